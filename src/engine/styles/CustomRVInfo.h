@@ -1,0 +1,142 @@
+// The base of every style of the style sheet (name, base style, "standard" flag), the base of
+// text and paragraph styles (the link to a style template), the collection base with merging and
+// duplicate search, the rectangle of floating lengths, the INI key functions and the two
+// similarity measures from which styles build their scores.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/styles/RVStyleTypes.h"
+#include "platform/base/Classes.h"
+#include "platform/base/IniFiles.h"
+#include "platform/base/Persistent.h"
+
+class TRVStyle;
+class TCustomRVInfo;
+class TRVIntegerList;
+
+// Process-wide switches of the style unit; nothing in the program changes them.
+extern bool MergedStylesNotStandard;
+extern bool CompareStyleNames;
+extern bool SmartMergeAppendsNumberedLists;
+extern bool DoNotSaveListIDs;
+
+// What a document offers the style collections: a call for every style that merging appends.
+class IRVStyleAddListener {
+ public:
+  virtual void AfterAddStyle(TCustomRVInfo* Style) = 0;
+
+ protected:
+  ~IRVStyleAddListener() = default;
+};
+
+// Merging fills a list of own indices, one per incoming style.
+using TRVStyleMapping = std::vector<int>;
+
+class TCustomRVInfo : public TCollectionItem {
+  TAVRELO_PERSISTENT(TCustomRVInfo, TCollectionItem)
+  explicit TCustomRVInfo(TCollection* ACollection);
+
+  void Assign(TPersistent* Source) override;
+  UnicodeString GetDisplayName() const override;
+
+  virtual UnicodeString GetDefaultStyleName();
+  // The owning style sheet: the owner of the collection, nil outside a sheet.
+  virtual TRVStyle* GetRVStyle() const;
+
+  virtual bool IsSimpleEqual(TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID = false);
+  virtual bool IsSimpleEqualEx(TCustomRVInfo* Value, const TRVStyleMapping& Mapping);
+  virtual int SimilarityValue(TCustomRVInfo* Value);
+  virtual void Reset();
+  virtual void ConvertToDifferentUnits(TRVStyleUnits NewUnits) = 0;
+
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                   const UnicodeString& DefName);
+
+  int BaseStyleNo = -1;
+  UnicodeString StyleName;
+  bool Standard = true;
+
+ protected:
+  // Called by the most derived constructor: the name depends on the class.
+  void InitStyleName() { StyleName = GetDefaultStyleName(); }
+};
+
+class TCustomFontOrParaRVInfo : public TCustomRVInfo {
+  TAVRELO_PERSISTENT(TCustomFontOrParaRVInfo, TCustomRVInfo)
+  explicit TCustomFontOrParaRVInfo(TCollection* ACollection) : TCustomRVInfo(ACollection) {}
+  void Assign(TPersistent* Source) override;
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                   const UnicodeString& DefName);
+  // Whether the component stream stores StyleTemplateId.
+  bool StoreStyleTemplateId();
+
+  TRVStyleTemplateId StyleTemplateId = -1;
+};
+
+class TCustomRVInfos : public TCollection {
+  TAVRELO_PERSISTENT(TCustomRVInfos, TCollection)
+  TCustomRVInfos(TCollectionItemClass AItemClass, TPersistent* AOwner);
+
+  TPersistent* GetOwner() const override { return FOwner; }
+  TCustomRVInfo* GetInfo(int Index) const { return static_cast<TCustomRVInfo*>(GetItem(Index)); }
+
+  void MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVStyleMapping& Mapping,
+                 const TRVStyleMapping* TextStyleMapping, IRVStyleAddListener* RVData = nullptr);
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+  int FindDuplicate(int Index);
+  // The style names in collection order (the string list is cleared first).
+  void AssignTo(TStrings* Dest);
+
+ protected:
+  void AssignTo(TPersistent* Dest) override;
+
+ private:
+  TPersistent* FOwner;
+};
+
+class TRVUnitsRect : public TPersistent {
+  TAVRELO_PERSISTENT(TRVUnitsRect, TPersistent)
+  explicit TRVUnitsRect(TPersistent* AOwner) : FOwner(AOwner) {}
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() const override { return FOwner; }
+  void SetAll(TRVLength Value) { Left = Right = Top = Bottom = Value; }
+
+  TRVLength Left = 0, Right = 0, Top = 0, Bottom = 0;
+
+ private:
+  TPersistent* FOwner;
+};
+
+// ---- INI key functions -------------------------------------------------------------------------
+
+// The key of a property: fs (one "%s") formatted with the name. A format that cannot take the
+// name falls back to the name itself rather than failing.
+UnicodeString RVIniKey(const UnicodeString& fs, const UnicodeString& Name);
+
+void IniWriteString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                    const UnicodeString& Default, const UnicodeString& Value);
+void IniReadString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                   UnicodeString& Value, const UnicodeString& Default);
+void IniWriteInteger(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                     int Default, int Value);
+void IniWriteBool(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                  bool Default, bool Value);
+bool IniReadBool(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                 bool Default);
+void IniWriteLongString(TCustomIniFile* ini, const UnicodeString& Section,
+                        const UnicodeString& Key, const UnicodeString& Text);
+UnicodeString IniReadLongString(TCustomIniFile* ini, const UnicodeString& Section,
+                                const UnicodeString& Key);
+
+// ---- small helpers -------------------------------------------------------------------------------
+
+inline bool AreRectsEqual(const TRect& R1, const TRect& R2) { return R1 == R2; }
+inline UnicodeString RVStringToWide(const UnicodeString& s) { return s; }
+inline UnicodeString RVWideToString(const UnicodeString& s) { return s; }
+
+int IntSimilarity(int A, int B, int Weight);
+int ColorSimilarity(TColor Color1, TColor Color2, int Weight, int Bonus);
