@@ -1,0 +1,30 @@
+// Mouse cursors by integer id (the screen's cursor table) and the program's own built-in images:
+// cursors and bitmaps that the program draws itself rather than loading from files.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/graphics/Pictures.h"
+
+// A cursor: either a standard shape of the window system or an image with a hot spot.
+enum TCursorShape { csCustom, csArrow, csIBeam, csHand };
+struct TCursorImage {
+  TCursorShape Shape = csCustom;
+  TPixelImage Image;  // csCustom only; transparent pixels have alpha 0
+  int HotX = 0, HotY = 0;
+};
+using HCURSOR = const TCursorImage*;
+
+// A built-in cursor by resource name ("RV_JUMP_CURSOR", "RV_FLIPARROW_CURSOR",
+// "RV_LAYINGIBEAM_CURSOR"), drawn once and kept for the process; nullptr for an unknown name.
+HCURSOR LoadCursorResource(std::u16string_view Name);
+// The window system's hand cursor; nullptr when it has none.
+HCURSOR LoadSystemHandCursor();
+
+// The screen's cursor table. Setting nullptr removes the entry; an unknown id answers nullptr.
+void SetScreenCursor(int Id, HCURSOR Cursor);
+HCURSOR GetScreenCursor(int Id);
+
+// A built-in bitmap by resource name ("RV_BAD_PICTURE"); nullptr for an unknown name.
+std::unique_ptr<TBitmap> LoadBitmapResource(std::u16string_view Name);
