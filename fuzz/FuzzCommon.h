@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 // driver only calls it.
 #ifndef TAVRELO_FUZZ_DRIVER
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLStartUp.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Each library's start-up, from the bottom up, as the program's main does.
@@ -30,6 +33,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterBuiltInItemTypes();
   RegisterAnimators();
   RegisterTables();
+  RegisterRTF();
+  RegisterXML();
+  RegisterHTML();
   return 0;
 }
 #endif

@@ -22,6 +22,15 @@
 #ifdef TAVRELO_LINKS_engine_tables
 #include "engine/tables/RVTableStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_formats_rtf
+#include "formats/rtf/RVRTFStartUp.h"
+#endif
+#ifdef TAVRELO_LINKS_formats_xml
+#include "formats/xml/RVXMLStartUp.h"
+#endif
+#ifdef TAVRELO_LINKS_formats_html
+#include "formats/html/RVHtmlStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_spelling
 #include "spelling/RVHunSpell.h"
 #endif
@@ -46,6 +55,15 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_engine_tables
   RegisterTables();
+#endif
+#ifdef TAVRELO_LINKS_formats_rtf
+  RegisterRTF();
+#endif
+#ifdef TAVRELO_LINKS_formats_xml
+  RegisterXML();
+#endif
+#ifdef TAVRELO_LINKS_formats_html
+  RegisterHTML();
 #endif
 #ifdef TAVRELO_LINKS_spelling
   RegisterSpelling();

@@ -8,6 +8,9 @@
 #include "engine/layout/RVAnimate.h"
 #include "engine/styles/RVStyleDraw.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
 
@@ -20,6 +23,9 @@ int main(int argc, char** argv) {
   RegisterBuiltInItemTypes();
   RegisterAnimators();
   RegisterTables();
+  RegisterRTF();
+  RegisterXML();
+  RegisterHTML();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,9 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVAnimate.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLStartUp.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
   RegisterBuiltInItemTypes();
   RegisterAnimators();
   RegisterTables();
+  RegisterRTF();
+  RegisterXML();
+  RegisterHTML();
   RegisterSpelling();
   TRVStyle sheet(nullptr);
   SetSampleStyles(sheet);
