@@ -691,6 +691,12 @@ class TCustomRVData : public TPersistent,
   int FFirstParaLevel = -1;
   int CPCount = 0;
 
+  // ==== RTF writer (RVRTFWrite.cpp) ====
+
+  // ==== HTML writer (RVHTMLWrite.cpp) ====
+
+  // ==== CSS-styled HTML writer (RVHTMLWriteCSS.cpp) ====
+
  protected:
   // Items that continue a line after the last item; the add rule of AddItem and DoAddItem.
   void PrepareAddedItem(TCustomRVItemInfo* Item);

@@ -128,7 +128,7 @@ class TRVTableItemFormattingInfo : public TObject {
 
   // ==== printing (RVTablePrint.cpp) ====
 
-  // ==== editing (next issue) ====
+  // ==== editing (RVTableEditing.cpp) ====
 };
 // Class references: the constructors of the formatting-info and cell classes a table makes.
 using TRVTableItemFormattingInfoClass = std::unique_ptr<TRVTableItemFormattingInfo> (*)(bool CreateRows);
@@ -174,7 +174,7 @@ class TRVTableRow : public TRVDataList {
 
   // ==== printing (RVTablePrint.cpp) ====
 
-  // ==== editing (next issue) ====
+  // ==== editing (RVTableEditing.cpp) ====
 };
 
 // The grid: owns its rows.
@@ -213,11 +213,23 @@ class TRVTableRows : public TRVList {
 
   // ==== printing (RVTablePrint.cpp) ====
 
-  // ==== editing (next issue) ====
+  // ==== editing (RVTableEditing.cpp) ====
   // Merges the rectangle into the cell at (TopRow, LeftCol): the other cells' documents are
   // appended to it; the emptied cells go to the undo record (or are freed). With ChangeBestWidth
   // the merged cell's best width becomes the combined one.
   void MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AllowMergeRC, bool ChangeBestWidth);
+
+  // ==== cell editor (RVTableCellEditor.cpp) ====
+
+  // ==== cell moves and relays (RVTableCellMoves.cpp) ====
+
+  // ==== mouse and cell selection (RVTableMouse.cpp) ====
+
+  // ==== structure commands (RVTableCommands.cpp) ====
+
+  // ==== property setters (RVTableSetters.cpp) ====
+
+  // ==== focus and chosen cell (RVTableFocus.cpp) ====
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // Structure operations. Each keeps the grid invariants and, while undo is recorded for the
@@ -607,7 +619,7 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // Set while the table prints (made and freed by Print).
   class TRVTablePrintData* FPrintData = nullptr;
 
-  // ==== editing (next issue) ====
+  // ==== editing (RVTableEditing.cpp) ====
   // Cell editor.
   TCustomRVFormattedData* GetInplaceEditorRVData() const { return nullptr; }
   TRVTableCellData* GetEditedCell() const { return nullptr; }
@@ -625,6 +637,18 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   virtual TRVUnicodeString GetCellBackgroundImageHTML(int /*Row*/, int /*Col*/) { return {}; }
   void BeforeUndoChangeProperty() override {}
   void AfterUndoChangeProperty() override {}
+
+  // ==== cell editor (RVTableCellEditor.cpp) ====
+
+  // ==== cell moves and relays (RVTableCellMoves.cpp) ====
+
+  // ==== mouse and cell selection (RVTableMouse.cpp) ====
+
+  // ==== structure commands (RVTableCommands.cpp) ====
+
+  // ==== property setters (RVTableSetters.cpp) ====
+
+  // ==== focus and chosen cell (RVTableFocus.cpp) ====
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by

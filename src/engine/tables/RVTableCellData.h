@@ -215,7 +215,19 @@ class TRVTableCellData : public TRVItemFormattedData {
 
   // ==== printing (RVTablePrint.cpp) ====
 
-  // ==== editing (next issue) ====
+  // ==== editing (RVTableEditing.cpp) ====
+
+  // ==== cell editor (RVTableCellEditor.cpp) ====
+
+  // ==== cell moves and relays (RVTableCellMoves.cpp) ====
+
+  // ==== mouse and cell selection (RVTableMouse.cpp) ====
+
+  // ==== structure commands (RVTableCommands.cpp) ====
+
+  // ==== property setters (RVTableSetters.cpp) ====
+
+  // ==== focus and chosen cell (RVTableFocus.cpp) ====
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // Moves the last Count items of From to the end of this cell (the undoing of a merge).
