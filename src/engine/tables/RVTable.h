@@ -650,6 +650,12 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
 
   // ==== focus and chosen cell (RVTableFocus.cpp) ====
 
+  // ==== RTF export (RVTableRTF.cpp) ====
+
+  // ==== HTML and text export (RVTableHTML.cpp) ====
+
+  // ==== DOCX export (RVTableDocX.cpp) ====
+
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by
   // Inserted (storage section); undo is recorded only for such a table. Moving to an undo record
