@@ -576,6 +576,10 @@ class TCustomRVData : public TPersistent,
 
   // ---- layout record, save scope, blocks and progress ----
   int GetRVFSaveScope(bool SelectionOnly);
+  // ==== DOCX parts (RVDocXParts.cpp) ====
+
+  // ==== DOCX body writer (RVDocXBody.cpp) ====
+
   // ---- the native format (RVFReadWrite.cpp) ----
   // Writes the records of the scope; false when writing failed (the stream holds what was written).
   bool SaveRVFToStreamEx(TStream* Stream, int SaveScope, TColor Color, TObject* Background, TRVLayoutInfo* Layout,
