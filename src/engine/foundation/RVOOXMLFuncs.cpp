@@ -1,10 +1,12 @@
 #include "engine/foundation/RVOOXMLFuncs.h"
 
+#include <cstring>
 #include <type_traits>
 
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVFuncs.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 
 bool DocXHyperlinksAsFields = false;
 
@@ -89,40 +91,127 @@ void OOXMLRFontsElement(const TRVUnicodeString& FontName, TRVAnsiString& Output)
 
 void OOXMLWriteDrawing(TStream& Stream, const TRVAnsiString& Name, const TRVAnsiString& RelId, TColor FillColor,
                        TColor /*BorderColor*/, int BorderWidth, int DrawingIndex, int HSpacing, int VSpacing,
-                       TRVVAlign VAlign, int Height, int Width, const TRVUnicodeString& Alt) {
+                       TRVVAlign VAlign, int Height, int Width, const TRVUnicodeString& Title) {
+  auto u = [](int v) { return std::to_string(static_cast<unsigned>(v)); };
   const std::string id = std::to_string(DrawingIndex);
-  const std::string w = std::to_string(Width), h = std::to_string(Height), b = std::to_string(BorderWidth);
-  const std::string dist = "distT=\"" + std::to_string(VSpacing) + "\" distB=\"" + std::to_string(VSpacing) +
-                           "\" distL=\"" + std::to_string(HSpacing) + "\" distR=\"" + std::to_string(HSpacing) + "\"";
-  const bool anchored = VAlign == rvvaLeft || VAlign == rvvaRight;
-  std::string x = "<w:drawing>";
-  if (anchored) {
-    x += "<wp:anchor " + dist +
-         " simplePos=\"0\" relativeHeight=\"0\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
-         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:align>" +
-         std::string(VAlign == rvvaLeft ? "left" : "right") +
-         "</wp:align></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset>"
-         "</wp:positionV>";
+  const std::string b = std::to_string(BorderWidth);
+  const std::string title = Title.empty() ? std::string() : " title=\"" + OOXMLEncodeAttrValue(Title) + "\"";
+  const std::string name = Name.empty() ? std::string() : " name=\"" + Name + "\"";
+  const std::string fill =
+      FillColor == clNone ? std::string()
+                          : "<a:solidFill><a:srgbClr val=\"" + GetOOXMLColorStr(FillColor, false) + "\"/></a:solidFill>";
+  const std::string dist = "distT=\"" + u(VSpacing) + "\" distB=\"" + u(VSpacing) + "\" distL=\"" + u(HSpacing) +
+                           "\" distR=\"" + u(HSpacing) + "\"";
+  const std::string extents = "<wp:extent cx=\"" + u(Width) + "\" cy=\"" + u(Height) + "\"/><wp:effectExtent l=\"" +
+                              b + "\" t=\"" + b + "\" r=\"" + b + "\" b=\"" + b + "\"/>";
+  std::string place, close;
+  if (VAlign == rvvaLeft || VAlign == rvvaRight) {
+    const bool left = VAlign == rvvaLeft;
+    place = "<wp:anchor " + dist +
+            " behindDoc=\"0\" locked=\"0\" simplePos=\"0\" layoutInCell=\"1\" allowOverlap=\"0\" relativeHeight=\"1\">"
+            "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:align>" +
+            std::string(left ? "left" : "right") +
+            "</wp:align></wp:positionH><wp:positionV relativeFrom=\"line\"><wp:posOffset>0</wp:posOffset>"
+            "</wp:positionV>" +
+            extents + "<wp:wrapSquare wrapText=\"" + (left ? "right" : "left") + "\"/>";
+    close = "</wp:anchor>";
   } else {
-    x += "<wp:inline " + dist + ">";
+    place = "<wp:inline " + dist + ">" + extents;
+    close = "</wp:inline>";
   }
-  x += "<wp:extent cx=\"" + w + "\" cy=\"" + h + "\"/><wp:effectExtent l=\"" + b + "\" t=\"" + b + "\" r=\"" + b +
-       "\" b=\"" + b + "\"/>";
-  if (anchored) x += "<wp:wrapSquare wrapText=\"" + std::string(VAlign == rvvaLeft ? "right" : "left") + "\"/>";
-  x += "<wp:docPr id=\"" + id + "\" name=\"Pic " + id + "\"";
-  if (!Alt.empty()) x += " title=\"" + UnicodeToUtf8(OOXMLEscapeUnicodeText(Alt)) + "\"";
-  x += "/><wp:cNvGraphicFramePr><a:graphicFrameLocks "
-       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" noChangeAspect=\"1\"/>"
-       "</wp:cNvGraphicFramePr><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
-       "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-       "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
-       "<pic:cNvPr id=\"" + id + "\" name=\"" + OOXMLEscapeAnsiText(Name, true, true) +
-       "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + OOXMLEscapeAnsiText(RelId, true, true) +
-       "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-       "<a:ext cx=\"" + w + "\" cy=\"" + h + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
-  if (FillColor != clNone) x += "<a:solidFill><a:srgbClr val=\"" + GetOOXMLColorStr(FillColor, false) + "\"/></a:solidFill>";
-  x += "</pic:spPr></pic:pic></a:graphicData></a:graphic>";
-  x += anchored ? "</wp:anchor>" : "</wp:inline>";
-  x += "</w:drawing>";
+  const std::string dml = "http://schemas.openxmlformats.org/drawingml/2006/";
+  const std::string x = "<w:drawing>" + place + "<wp:docPr id=\"" + id + "\" name=\"Pic " + id + "\" " + title +
+                        "/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + dml +
+                        "main\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic xmlns:a=\"" + dml +
+                        "main\"><a:graphicData uri=\"" + dml + "picture\"><pic:pic xmlns:pic=\"" + dml +
+                        "picture\"><pic:nvPicPr><pic:cNvPr id=\"0\"" + name +
+                        "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + RelId +
+                        "\" cstate=\"print\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+                        "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + u(Width) + "\" cy=\"" + u(Height) +
+                        "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + fill +
+                        "</pic:spPr></pic:pic></a:graphicData></a:graphic>" + close + "</w:drawing>";
   Stream.WriteBuffer(x.data(), static_cast<std::int64_t>(x.size()));
+}
+
+TRVAnsiString OOXMLEncodeAttrValue(const TRVUnicodeString& Text) { return EncodeUtf8(Text, true); }
+
+TRVAnsiString OOXMLEncodeUrl(const TRVUnicodeString& Url, bool PercentEncoded) {
+  const TRVUnicodeString escaped = EscapeXmlText(ReplaceControlChars(Url));
+  TRVUnicodeString r;
+  r.reserve(escaped.size());
+  for (char16_t c : escaped) {
+    const bool encode = c == u'\n' || c == u'\r' || c == u' ' ||
+                        (!PercentEncoded && (c == u'"' || c == u'%' || c == u'+'));
+    if (!encode) {
+      r += c;
+      continue;
+    }
+    static const char Hex[] = "0123456789ABCDEF";
+    r += u'%';
+    r += static_cast<char16_t>(Hex[(c >> 4) & 0xF]);
+    r += static_cast<char16_t>(Hex[c & 0xF]);
+  }
+  return UnicodeToUtf8(r);
+}
+
+void OOXMLNamespaceDecls(std::initializer_list<const char*> Prefixes, TRVAnsiString& Result) {
+  static const struct {
+    const char* Prefix;
+    const char* Uri;
+  } Table[] = {
+      {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+      {"dc", "http://purl.org/dc/elements/1.1/"},
+      {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+      {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+      {"ve", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+      {"o", "urn:schemas-microsoft-com:office:office"},
+      {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+      {"v", "urn:schemas-microsoft-com:vml"},
+      {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+      {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+      {"w10", "urn:schemas-microsoft-com:office:word"},
+      {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+      {"wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+      {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+      {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+  };
+  Result.clear();
+  for (const char* p : Prefixes) {
+    for (const auto& e : Table) {
+      if (std::strcmp(e.Prefix, p) != 0) continue;
+      if (!Result.empty()) Result += ' ';
+      Result += std::string("xmlns:") + e.Prefix + "=\"" + e.Uri + "\"";
+      break;
+    }
+  }
+}
+
+void OOXMLWriteTextElement(TStream& Stream, const TRVAnsiString& Name, const TRVAnsiString& Text) {
+  const bool preserve = !Text.empty() && (Text.front() == ' ' || Text.back() == ' ');
+  const std::string x =
+      "<" + Name + (preserve ? " xml:space=\"preserve\"" : "") + ">" + Text + "</" + Name + ">";
+  Stream.WriteBuffer(x.data(), static_cast<std::int64_t>(x.size()));
+}
+
+TRVAnsiString GetOOXMLMarkerRunProps(const TFont& Font, bool Full) {
+  TRVAnsiString r;
+  const TFontStyles st = Font.GetStyle();
+  if (Full) {
+    OOXMLRFontsElement(Font.GetName(), r);
+    OOXMLBoolElement("b", st.Contains(fsBold), r);
+    OOXMLBoolElement("i", st.Contains(fsItalic), r);
+    OOXMLBoolElement("strike", st.Contains(fsStrikeOut), r);
+    OOXMLIntValElement("sz", Font.GetSize() * 2, r);
+    OOXMLColorValElement("color", Font.GetColor(), r);
+    OOXMLValElement("u", st.Contains(fsUnderline) ? "single" : "none", r);
+    return r;
+  }
+  if (!SameTextAscii(Font.GetName(), u"Arial")) OOXMLRFontsElement(Font.GetName(), r);
+  if (st.Contains(fsBold)) OOXMLBoolElement("b", true, r);
+  if (st.Contains(fsItalic)) OOXMLBoolElement("i", true, r);
+  if (st.Contains(fsStrikeOut)) OOXMLBoolElement("strike", true, r);
+  if (st.Contains(fsUnderline)) OOXMLValElement("u", "single", r);
+  if (Font.GetSize() != 10) OOXMLIntValElement("sz", Font.GetSize() * 2, r);
+  if (Font.GetColor() != clWindowText) OOXMLColorValElement("color", Font.GetColor(), r);
+  return r;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/foundation/RVOOXMLFuncs.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -70,7 +71,8 @@ TEST(RVOOXML, Drawings) {
        {"<w:drawing><wp:inline distT=\"57150\" distB=\"57150\" distL=\"114300\" distR=\"114300\">",
         "<wp:extent cx=\"1905000\" cy=\"952500\"/>",
         "<wp:effectExtent l=\"12700\" t=\"12700\" r=\"12700\" b=\"12700\"/>",
-        "<wp:docPr id=\"3\" name=\"Pic 3\"/>", "name=\"image1.png\"", "<a:blip r:embed=\"rId7\"/>",
+        "<wp:docPr id=\"3\" name=\"Pic 3\" />", "<pic:cNvPr id=\"0\" name=\"image1.png\"/>",
+        "<a:blip r:embed=\"rId7\" cstate=\"print\"/>",
         "<a:stretch><a:fillRect/></a:stretch>", "<a:ext cx=\"1905000\" cy=\"952500\"/>",
         "</wp:inline></w:drawing>"},
        {"solidFill", "anchor", "title=", "FF0000"}},
@@ -90,4 +92,60 @@ TEST(RVOOXML, Drawings) {
     for (const auto& a : c.absent) EXPECT_EQ(x.find(a), std::string::npos) << a << "\n" << x;
     ExpectWellFormed(x);
   }
+}
+
+TEST(RVOOXML, AttributeValuesUrlsAndTextElements) {
+  // Quotes stay in element text and are escaped in attribute values; an entity already in the
+  // text gets its ampersand escaped again; a tab survives and a vertical tab does not.
+  EXPECT_EQ(OOXMLEncodeText(u"\"x\" 'y' &lt;\t\v"), "\"x\" 'y' &amp;lt;\t?");
+  EXPECT_EQ(OOXMLEncodeAttrValue(u"\"x\" 'y' &lt;\t\v"), "&quot;x&quot; &apos;y&apos; &amp;lt;\t?");
+  const struct {
+    const char16_t* Url;
+    bool PercentEncoded;
+    const char* Result;
+  } urls[] = {
+      {u"http://h/a b%c+d", false, "http://h/a%20b%25c%2Bd"},
+      {u"http://h/a b%c+d", true, "http://h/a%20b%c+d"},
+      // Control characters, line ends included, became "?" before the percent step.
+      {u"http://h/?a=1&b=\"2\"\n", false, "http://h/?a=1&amp;b=&quot;2&quot;?"},
+      {u"file:///tmp/\u0436", false, "file:///tmp/\xD0\xB6"},
+  };
+  for (const auto& u : urls) EXPECT_EQ(OOXMLEncodeUrl(u.Url, u.PercentEncoded), u.Result) << u.Result;
+
+  TRVAnsiString decls = "old";
+  OOXMLNamespaceDecls({"r", "nope", "w"}, decls);
+  EXPECT_EQ(decls, "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+
+  const struct {
+    const char* Text;
+    const char* Result;
+  } texts[] = {{" lead", "<w:t xml:space=\"preserve\"> lead</w:t>"},
+               {"trail ", "<w:t xml:space=\"preserve\">trail </w:t>"},
+               {"in side", "<w:t>in side</w:t>"},
+               {"", "<w:t></w:t>"}};
+  for (const auto& t : texts) {
+    TMemoryStream ms;
+    OOXMLWriteTextElement(ms, "w:t", t.Text);
+    EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize())), t.Result);
+  }
+}
+
+TEST(RVOOXML, MarkerRunProperties) {
+  TFont f;
+  f.SetName(u"arial");
+  f.SetSize(10);
+  f.SetColor(clWindowText);
+  EXPECT_EQ(GetOOXMLMarkerRunProps(f, false), "");
+  EXPECT_EQ(GetOOXMLMarkerRunProps(f, true),
+            "<w:rFonts w:ascii=\"arial\" w:hAnsi=\"arial\" w:cs =\"arial\" w:eastAsia=\"arial\"/><w:b w:val=\"0\"/>"
+            "<w:i w:val=\"0\"/><w:strike w:val=\"0\"/><w:sz w:val=\"20\"/><w:color w:val=\"auto\"/>"
+            "<w:u w:val=\"none\"/>");
+  f.SetName(u"Symbol");
+  f.SetSize(12);
+  f.SetColor(clRed);
+  f.SetStyle({fsBold, fsUnderline});
+  EXPECT_EQ(GetOOXMLMarkerRunProps(f, false),
+            "<w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\" w:cs =\"Symbol\" w:eastAsia=\"Symbol\"/><w:b/>"
+            "<w:u w:val=\"single\"/><w:sz w:val=\"24\"/><w:color w:val=\"FF0000\"/>");
 }
