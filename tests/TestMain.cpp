@@ -31,6 +31,9 @@
 #ifdef TAVRELO_LINKS_formats_html
 #include "formats/html/RVHtmlStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_pagelayout
+#include "pagelayout/SRVStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_spelling
 #include "spelling/RVHunSpell.h"
 #endif
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_formats_html
   RegisterHTML();
+#endif
+#ifdef TAVRELO_LINKS_pagelayout
+  RegisterPageLayout();
 #endif
 #ifdef TAVRELO_LINKS_spelling
   RegisterSpelling();

@@ -11,6 +11,7 @@
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
+#include "pagelayout/SRVStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterPageLayout();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
+#include "pagelayout/SRVStartUp.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterPageLayout();
   RegisterSpelling();
   TRVStyle sheet(nullptr);
   SetSampleStyles(sheet);

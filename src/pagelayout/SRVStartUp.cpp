@@ -1,0 +1,5 @@
+#include "pagelayout/SRVStartUp.h"
+
+void RegisterPageLayout() {
+  // Each unit that installs something adds one call here.
+}
