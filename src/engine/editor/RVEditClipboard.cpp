@@ -14,6 +14,7 @@
 
 #include "engine/document/RVRTFReaderProps.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditHTMLHook.h"
 #include "engine/editor/RVEditRunProtected.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVError.h"
@@ -401,6 +402,12 @@ void TCustomViroZereEdit::Paste() {
     if (F.Contains(rvddRVF) && CanPasteRVF()) {
       PasteRVF();
       return;
+    }
+    // Clipboard HTML goes before RTF only when no RTF of substance is beside it.
+    if (F.Contains(rvddHTML) && RVInsertHTMLBlockHook && Has(HTMLClipboardFormat) &&
+        !(CanPasteRTF() && !ReadClipboardBlock(RTFClipboardFormat).empty())) {
+      const std::string Html = ReadClipboardBlock(HTMLClipboardFormat);
+      if (RVInsertHTMLBlockHook(*GetTopLevelEditor(), Html.data(), Html.size(), nullptr, nullptr)) return;
     }
     if (F.Contains(rvddRTF) && CanPasteRTF() && PasteRTF()) return;
     if (F.Contains(rvddURL) && CanPasteURL())
