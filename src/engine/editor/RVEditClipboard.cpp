@@ -260,7 +260,8 @@ bool TCustomViroZereEdit::CanPaste() {
   return (F.Contains(rvddText) && Has(CF_TEXT)) || (F.Contains(rvddUnicodeText) && Has(CF_UNICODETEXT)) ||
          (F.Contains(rvddBitmap) && Has(CF_BITMAP)) || (F.Contains(rvddMetafile) && Has(CF_METAFILEPICT)) ||
          (F.Contains(rvddFiles) && Has(CF_HDROP)) || (F.Contains(rvddRTF) && CanPasteRTF()) ||
-         (F.Contains(rvddURL) && CanPasteURL()) || (F.Contains(rvddRVF) && CanPasteRVF());
+         (F.Contains(rvddURL) && CanPasteURL()) || (F.Contains(rvddRVF) && CanPasteRVF()) ||
+         (F.Contains(rvddHTML) && RVInsertHTMLBlockHook && Has(HTMLClipboardFormat));
 }
 
 bool TCustomViroZereEdit::ClipboardDispatch(TMessage& Message) {

@@ -262,7 +262,8 @@ bool InsertHTMLBlock(TCustomViroZereEdit& Editor, const void* Block, std::size_t
   // The fragment is imported into a hidden viewer with a style sheet of its own, saved with its
   // styles in the native format and inserted at the caret (the editor merges the styles).
   TRVStyle sheet(nullptr);
-  sheet.Assign(Editor.GetStyle());
+  sheet.Units = Editor.GetStyle()->Units;
+  sheet.DefCodePage = Editor.GetStyle()->DefCodePage;
   TViroZere scratch(nullptr);
   scratch.SetStyle(&sheet);
   scratch.SetOptions(Editor.GetOptions());
