@@ -174,6 +174,9 @@ void TRvHtmlImporter::LoadFromClipboardBlock(std::string_view Block) {
 }
 
 void TRvHtmlImporter::LoadFromClipboard() {
+  // Without data nothing is imported, and the marks of an earlier import are not reported.
+  FSelRVData = nullptr;
+  FStartSelNo = FEndSelNo = -1;
   TClipboard* clipboard = Clipboard();
   if (!HTMLClipboardFormat || !clipboard->HasFormat(HTMLClipboardFormat)) return;
   std::string block;
@@ -273,7 +276,14 @@ bool InsertHTMLBlock(TCustomViroZereEdit& Editor, const void* Block, std::size_t
   scratch.SetRVFOptions(rvf);
   TRvHtmlImporter importer(nullptr);
   importer.ViroZere = &scratch;
-  importer.LoadFromClipboardBlock(std::string_view(static_cast<const char*>(Block), Size));
+  try {
+    importer.LoadFromClipboardBlock(std::string_view(static_cast<const char*>(Block), Size));
+  } catch (const EAbort&) {
+    // A header without its offsets: not clipboard HTML; the paste goes on with other formats.
+    return false;
+  } catch (const EConvertError&) {
+    return false;
+  }
   if (scratch.GetRVData()->ItemCount() == 0) return false;
   scratch.Format();
   if (!SelectFragment(scratch, importer)) return false;

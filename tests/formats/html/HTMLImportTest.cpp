@@ -8,6 +8,9 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditHTMLHook.h"
+#include "engine/editor/RVEditRVData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -286,6 +289,44 @@ TEST_F(HTMLImport, ClipboardFragmentFromCellToAfterTheTable) {
   EXPECT_EQ(Dump(Doc()), "|\"a\" |table 1x2 |\"b\" |\"z\"");
   EXPECT_EQ(s, 1);
   EXPECT_EQ(e, 1);
+  // A fragment that starts inside the table but outside its cells is the table, not the item
+  // before it.
+  Importer.LoadFromClipboardBlock("<p>a</p><table><!--StartFragment--><tr><td>c</td></tr><!--EndFragment--></table>"
+                                  "<p>z</p>");
+  ASSERT_TRUE(Importer.GetSelectionBounds(data, s, e));
+  EXPECT_EQ(Dump(Doc()), "|\"a\" |table 1x1 |\"z\"");
+  EXPECT_EQ(data, &Doc());
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(e, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's hook, without a window system: the fragment goes in at the caret as one undo
+// step; a block with a broken header inserts nothing and raises nothing.
+TEST(HTMLPasteHook, InsertsTheFragmentAsOneUndoStep) {
+  ASSERT_NE(RVInsertHTMLBlockHook, nullptr);
+  TRVStyle sheet(nullptr);
+  TViroZereEdit editor(nullptr);
+  editor.SetStyle(&sheet);
+  editor.SetBounds(0, 0, 400, 300);
+  editor.GetRVData()->AddNL(u"ab", 0, 0);
+  editor.Format();
+  TRVEditRVData* d = editor.GetEditRVData();
+  d->SetCaretAtItem(0, d->GetOffsAfterItem(0));
+  const std::string bad = "Version:1.0\r\nStartHTML:12\r\n<p>x</p>";
+  EXPECT_FALSE(RVInsertHTMLBlockHook(editor, bad.data(), bad.size(), nullptr, nullptr));
+  EXPECT_EQ(d->ItemCount(), 1);
+  const std::string html = "<p>out</p><!--StartFragment--><i>in</i><!--EndFragment--><p>out</p>";
+  EXPECT_TRUE(RVInsertHTMLBlockHook(editor, html.data(), html.size(), nullptr, nullptr));
+  ASSERT_EQ(d->ItemCount(), 2);
+  EXPECT_EQ(d->GetItemTextW(1), u"in");
+  EXPECT_TRUE(sheet.TextStyles()->Items(d->GetItem(1)->StyleNo)->Style.Contains(fsItalic));
+  editor.Undo();
+  EXPECT_EQ(d->ItemCount(), 1);
+  EXPECT_EQ(d->GetItemTextW(0), u"ab");
 }
 
 }  // namespace
