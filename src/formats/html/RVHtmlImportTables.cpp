@@ -354,12 +354,10 @@ void TRvHtmlImporter::TImportState::SpanCell(int ColSpan, int RowSpan) {
   const std::size_t added = rows * cols - static_cast<std::size_t>(t.RowCount()) * static_cast<std::size_t>(t.ColCount());
   if (added > CellBudget) return;
   CellBudget -= added;
-  while (t.RowCount() < CurTable->CurrRow + RowSpan) t.GetRows()->Add(t.ColCount());
-  if (CurTable->CurrCol + ColSpan > t.ColCount()) {
-    const int missing = CurTable->CurrCol + ColSpan - t.ColCount();
-    for (int r = 0; r < t.RowCount(); ++r)
-      for (int i = 0; i < missing; ++i) t.GetRows()->GetRow(r)->Add();
-  }
+  if (t.RowCount() < CurTable->CurrRow + RowSpan)
+    t.GetRows()->InsertRows(t.RowCount(), CurTable->CurrRow + RowSpan - t.RowCount(), false, -1);
+  if (CurTable->CurrCol + ColSpan > t.ColCount())
+    t.GetRows()->InsertCols(t.ColCount(), CurTable->CurrCol + ColSpan - t.ColCount(), false, -1);
   if (t.GetRows()->CanMergeCells(CurTable->CurrRow, CurTable->CurrCol, ColSpan, RowSpan, true))
     t.GetRows()->MergeCells(CurTable->CurrRow, CurTable->CurrCol, ColSpan, RowSpan, true, false);
 }
@@ -387,7 +385,7 @@ void TRvHtmlImporter::TImportState::StartCell(bool Heading) {
         break;
       }
       CellBudget -= static_cast<std::size_t>(t.RowCount());
-      for (int r = 0; r < t.RowCount(); ++r) t.GetRows()->GetRow(r)->Add();
+      t.GetRows()->InsertCols(t.ColCount(), 1, false, -1);
     }
     cell = t.Cells(b.CurrRow, b.CurrCol);
   }
@@ -467,7 +465,7 @@ void TRvHtmlImporter::TImportState::HandleTableTag(const TRVUnicodeString& Name)
           --CurTable->CurrRow;
         } else {
           CellBudget -= static_cast<std::size_t>(t.ColCount());
-          t.GetRows()->Add(t.ColCount());
+          t.GetRows()->InsertRows(t.RowCount(), 1, false, -1);
         }
       }
       CurTable->CurrCol = -1;
