@@ -83,7 +83,10 @@ bool TRvHtmlImporter::LoadFromFile(const TRVUnicodeString& FileName, TCustomViro
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.bad()) {
           ViroZere = RV;
-          BasePath = FilePathOf(FileName);
+          // The folder as an absolute path: pictures beside the page are found whatever the
+          // current folder is.
+          const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+          BasePath = FilePathOf(ec ? FileName : Utf8ToUnicode(absolute.string()));
           if (!BasePath.empty() && BasePath.back() != u'/' && BasePath.back() != u'\\') BasePath += u'/';
           LoadHtml(bytes);
           ok = true;

@@ -107,6 +107,21 @@ TEST_F(HTMLImport, TextStylesFromTags) {
   EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(1)->ParaNo)->OutlineLevel, 0);
 }
 
+// The style sheet our own export writes: its classes give the text and paragraph styles.
+TEST_F(HTMLImport, ExportedStyleSheetClasses) {
+  Load("<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
+       "span.rvts1 { font-weight: bold; color: #ff0000; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
+       "<body><p class=rvps1><span class=rvts1>x</span> y</p><p class=rvps9>z</p></body></html>");
+  ASSERT_EQ(Dump(Doc()), "|\"x\" \" y\" |\"z\"");
+  EXPECT_TRUE(FontOf(0)->Style.Contains(fsBold));
+  EXPECT_EQ(FontOf(0)->Color, clRed);
+  EXPECT_EQ(FontOf(1)->GetSize(), 10);
+  EXPECT_FALSE(FontOf(1)->Style.Contains(fsBold));
+  EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(0)->ParaNo)->Alignment, rvaCenter);
+  // A class beyond the sheet's: the paragraph is an ordinary one.
+  EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(2)->ParaNo)->Alignment, rvaLeft);
+}
+
 TEST_F(HTMLImport, HyperlinksAndCheckpoints) {
   Importer.BasePath = u"/pages/";
   Load("<a href='x.html'>one<a href='y'>two</a></a><a name=n>c</a><a href='#t' name=m>l</a>"
@@ -150,6 +165,9 @@ TEST_F(HTMLImport, ListsAndQuotes) {
   EXPECT_EQ(quote->FormatString, u"");
   EXPECT_EQ(quote->MarkerIndent, Sheet.PixelsToUnits(24));
   EXPECT_EQ(quote->LeftIndent, Sheet.PixelsToUnits(48));
+  // An item outside any list keeps its text; no marker points at a level that does not exist.
+  Load("<li>x");
+  EXPECT_EQ(Dump(Doc()), "|\"x\"");
   // Without enforced levels a second list of the same kind and depth shares the first's level.
   Importer.EnforceListLevels = false;
   Load("<ul><li>a</ul><ul><li>b</ul>");
@@ -221,6 +239,18 @@ TEST_F(HTMLImport, PicturesAndTheirSizes) {
   EXPECT_TRUE(Importer.LocalFileOf(u"http://example.invalid/p.bmp").empty());
   EXPECT_FALSE(Importer.LocalFileOf(u"p.bmp").empty());
   EXPECT_TRUE(Importer.LocalFileOf(u"nothere.bmp").empty());
+  // A page opened by a name relative to the current folder finds the pictures beside it.
+  {
+    std::ofstream page(dir / "page.html");
+    page << "<p><img src='p.bmp'></p>";
+  }
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.parent_path());
+  const bool loaded = Importer.LoadFromFile(Utf8ToUnicode(dir.filename().string() + "/page.html"), Viewer.get());
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(Dump(Doc()), "|img");
+  EXPECT_EQ(static_cast<TRVGraphicItemInfo*>(Doc().GetItem(0))->GetImage()->GetHeight(), 200);
   std::filesystem::remove_all(dir);
 }
 
