@@ -17,6 +17,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/SysUtils.h"
+#include "platform/ui/DragDrop.h"
 
 namespace {
 
@@ -356,6 +357,41 @@ TEST(HTMLPasteHook, InsertsTheFragmentAsOneUndoStep) {
   EXPECT_TRUE(sheet.TextStyles()->Items(d->GetItem(1)->StyleNo)->Style.Contains(fsItalic));
   editor.Undo();
   EXPECT_EQ(d->ItemCount(), 1);
+  EXPECT_EQ(d->GetItemTextW(0), u"ab");
+}
+
+}  // namespace
+
+namespace {
+
+// HTML that another program drops goes in at the drop point as one undo step, when the editor
+// accepts HTML drops.
+TEST(HTMLDrop, InsertsTheDroppedPageAsOneUndoStep) {
+  TRVStyle sheet(nullptr);
+  sheet.UseSound = false;
+  TViroZereEdit editor(nullptr);
+  editor.SetStyle(&sheet);
+  editor.SetBounds(0, 0, 400, 300);
+  editor.GetRVData()->AddNL(u"ab", 0, 0);
+  editor.HandleNeeded();
+  editor.Format();
+  TRVEditRVData* d = editor.GetEditRVData();
+  int x = 0, top = 0, bottom = 0;
+  d->GetCoordsOf(0, 3, x, top, bottom);
+  const TPoint at(x - d->GetHOffs() + 1, (top + bottom) / 2 - d->GetVOffs());
+  const std::vector<std::pair<std::string, std::string>> page{{"text/html", "<p><b>dropped</b></p>"}};
+  // Not accepted: nothing goes in.
+  EXPECT_EQ(SendMimeDragDropEvents(editor.GetHandle(), page, at, DROPEFFECT_COPY, 0), DROPEFFECT_NONE);
+  EXPECT_EQ(d->ItemCount(), 1);
+  TRVDragDropFormats formats = editor.GetAcceptDragDropFormats();
+  formats.Include(rvddHTML);
+  editor.SetAcceptDragDropFormats(formats);
+  EXPECT_EQ(SendMimeDragDropEvents(editor.GetHandle(), page, at, DROPEFFECT_COPY, 0), DROPEFFECT_COPY);
+  ASSERT_EQ(d->ItemCount(), 2);
+  EXPECT_EQ(d->GetItemTextW(1), u"dropped");
+  EXPECT_TRUE(sheet.TextStyles()->Items(d->GetItem(1)->StyleNo)->Style.Contains(fsBold));
+  editor.Undo();
+  ASSERT_EQ(d->ItemCount(), 1);
   EXPECT_EQ(d->GetItemTextW(0), u"ab");
 }
 
