@@ -220,6 +220,10 @@ int main(int argc, char** argv) {
   editor.SetName(u"Editor");
   editor.SetStyle(&sheet);
   editor.SetBounds(80, 80, 800, 600);
+  // Pages dropped from other programs come in through the HTML import.
+  TRVDragDropFormats dropFormats = editor.GetAcceptDragDropFormats();
+  dropFormats.Include(rvddHTML);
+  editor.SetAcceptDragDropFormats(dropFormats);
   if (argc > 1) {
     const TRVUnicodeString name = Utf8ToUnicode(argv[1]);
     if (!LoadFile(editor, name)) {
