@@ -3,12 +3,12 @@
 // toolkit's own reader of the same page into its own document (QTextDocument::setHtml).
 #include <benchmark/benchmark.h>
 
-#include <QTextDocument>
 #include <string>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/html/RVHtmlImporter.h"
+#include "platform/graphics/TextPeers.h"
 #include "support/HTMLSample.h"
 
 namespace {
@@ -37,9 +37,7 @@ void BM_HTMLImport(benchmark::State& state) {
 void BM_HTMLImport_QTextDocument(benchmark::State& state) {
   const std::string& html = Sample();
   for (auto _ : state) {
-    QTextDocument doc;
-    doc.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
-    benchmark::DoNotOptimize(doc.blockCount());
+    benchmark::DoNotOptimize(ToolkitReadHtml(html));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(html.size()));
 }
