@@ -16,6 +16,7 @@
 #include "engine/foundation/RVClasses.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVViewerLinear.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/html/RVHtmlImportState.h"
 #include "platform/ui/Clipbrd.h"
@@ -232,6 +233,13 @@ bool SelectFragment(TCustomViroZere& RV, TRvHtmlImporter& Importer) {
   };
   const int startOffs = root->GetItem(startNo)->StyleNo >= 0 ? 1 : 0;
   RV.SetSelectionBounds(startNo, startOffs, endNo, endOffset(endNo));
+  // The document is normalized (neighbouring texts of one style joined) with the selection kept
+  // as linear positions, which survive the renumbering.
+  TRVLinearSelection selection;
+  StoreLinearSelection(&RV, selection, -1);
+  root->NormalizeDocument(0, true);
+  RV.Format();
+  RestoreLinearSelection(&RV, selection, -1);
   return true;
 }
 

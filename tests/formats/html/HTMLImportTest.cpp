@@ -17,6 +17,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/DragDrop.h"
 
 namespace {
@@ -307,6 +308,29 @@ TEST_F(HTMLImport, ClipboardBlocksMarkTheFragment) {
   EXPECT_THROW(Importer.LoadFromClipboardBlock("Version:1.0\r\nStartHTML:5\r\n"), EAbort);
   EXPECT_THROW(Importer.LoadFromClipboardBlock(header(900000, 900100, 0, 0, "")), EAbort);
   Importer.LoadFromClipboardBlock(header(0, 900000, 0, 900000, "") + "<p>x</p>");
+}
+
+TEST_F(HTMLImport, LoadFromClipboardSelectsTheFragment) {
+  SetClipboardMimeData({{"text/html", "<p>a</p><!--StartFragment--><p>b</p><!--EndFragment--><p>c</p>"}});
+  bool useSelection = false;
+  ASSERT_TRUE(Importer.LoadFromClipboard(Viewer.get(), useSelection));
+  EXPECT_TRUE(useSelection);
+  EXPECT_EQ(Importer.ViroZere, Viewer.get());
+  int s = -1, so = -1, e = -1, eo = -1;
+  Viewer->GetRVData()->GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(Dump(Doc()), "|\"a\" |\"b\" |\"c\"");
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(e, 1);
+  // Without HTML on the clipboard nothing is imported and the whole document is selected; the
+  // fragment of the import before is not reported.
+  SetClipboardMimeData({{"text/plain", "x"}});
+  ASSERT_TRUE(Importer.LoadFromClipboard(Viewer.get(), useSelection));
+  TCustomRVData* data = nullptr;
+  EXPECT_FALSE(Importer.GetSelectionBounds(data, s, e));
+  Viewer->GetRVData()->GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 2);
+  SetClipboardMimeData({});
 }
 
 TEST_F(HTMLImport, ClipboardFragmentFromCellToAfterTheTable) {
