@@ -255,8 +255,9 @@ void TRvHtmlImporter::TImportState::ReadContainerColors(TContainerDataType& Cont
 
 void TRvHtmlImporter::TImportState::StartTable() {
   FlushText();
-  if (!CurData) return;
-  if (TableDepth >= MaxTableDepth) {
+  // A table that is not made (outside any cell of the table around it, or nested too deep) is
+  // counted, so that its end tag does not close the table around it.
+  if (!CurData || TableDepth >= MaxTableDepth) {
     ++IgnoredTables;
     return;
   }
@@ -489,8 +490,8 @@ void TRvHtmlImporter::TImportState::HandleTableTag(const TRVUnicodeString& Name)
     if (Name == u"/th") RestoreSavedStyle();
   } else if (Name == u"/table") {
     FlushText();
-    // Only a table that was started closes one: the end tag of a table read as text (nested too
-    // deep) or never started changes nothing.
+    // Only a table that was started closes one: the end tag of a table that was not made (nested
+    // too deep, or started outside any cell) changes nothing.
     if (IgnoredTables > 0) {
       --IgnoredTables;
       return;

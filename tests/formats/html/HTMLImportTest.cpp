@@ -200,6 +200,12 @@ TEST_F(HTMLImport, Tables) {
   t = static_cast<TRVTableItemInfo*>(Doc().GetItem(0));
   EXPECT_EQ(Dump(*t->Cells(0, 0)), "|table 1x1");
   EXPECT_EQ(Dump(*t->Cells(0, 1)), "|\"\"");
+  // A table started between the cells of another is not made, and its end tag leaves the other
+  // one open: the cell after it still belongs to the outer table.
+  Load("<table><tr><td>a</td><table><tr><td>b</td></tr></table><td>c</td></tr></table>after");
+  ASSERT_EQ(Dump(Doc()), "|table 2x2 |\"after\"");
+  t = static_cast<TRVTableItemInfo*>(Doc().GetItem(0));
+  EXPECT_EQ(Dump(*t->Cells(1, 1)), "|\"c\"");
 }
 
 TEST_F(HTMLImport, HostileStructuresStayBounded) {
