@@ -661,9 +661,9 @@ bool TCustomViroZereEdit::InsertDropFormat(const TDragDataObject* DataObj, WORD 
   }
   if (Format == HTMLClipboardFormat) {
     if (!offered(Format) || !DataObj->GetData(Format, block)) return false;
-    return RVInsertHTMLBlockHook(*top, block.data(), block.size(),
-                                 [](void* self) { static_cast<TCustomViroZereEdit*>(self)->BeginDropInsertion(); },
-                                 this);
+    return RVInsertHTMLBlockHook(
+        *top, block.data(), block.size(),
+        [](void* self) { static_cast<TCustomViroZereEdit*>(self)->BeginDropInsertion(); }, this);
   }
   if (Format == CF_HDROP) return offered(Format) && InsertDroppedFiles(DataObj);
   if (Format == URLWClipboardFormat || Format == URLClipboardFormat) {

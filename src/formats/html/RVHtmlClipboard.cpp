@@ -11,9 +11,9 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditHTMLHook.h"
+#include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVError.h"
-#include "engine/foundation/RVClasses.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVViewerLinear.h"
@@ -35,7 +35,8 @@ long long HeaderValue(std::string_view Block, std::string_view Key) {
     throw EConvertError(u"'" + Utf8ToUnicode(Block.substr(at + Key.size(), 10)) + u"' is not a valid integer value");
   long long v = 0;
   // Offsets past any block's size are all the same: past its end.
-  for (; i < Block.size() && Block[i] >= '0' && Block[i] <= '9'; ++i) v = std::min<long long>(v * 10 + (Block[i] - '0'), 1LL << 40);
+  for (; i < Block.size() && Block[i] >= '0' && Block[i] <= '9'; ++i)
+    v = std::min<long long>(v * 10 + (Block[i] - '0'), 1LL << 40);
   return negative ? -v : v;
 }
 

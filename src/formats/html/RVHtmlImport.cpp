@@ -24,9 +24,7 @@ namespace rvhtmlimport_detail {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-bool OnlyBlanks(const TRVUnicodeString& s) {
-  return std::all_of(s.begin(), s.end(), IsBlank);
-}
+bool OnlyBlanks(const TRVUnicodeString& s) { return std::all_of(s.begin(), s.end(), IsBlank); }
 
 TRVUnicodeString WithoutLineBreaks(TRVUnicodeString s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }), s.end());
@@ -183,8 +181,7 @@ void TRvHtmlImporter::LoadHtml(std::string_view Data) {
 
 // ---- the import ------------------------------------------------------------------------------------
 
-TRvHtmlImporter::TImportState::TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer,
-                                            std::size_t AInputSize)
+TRvHtmlImporter::TImportState::TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer, std::size_t AInputSize)
     : Owner(AOwner), Viewer(AViewer), Sheet(*AViewer.GetStyle()), CellBudget(4 * AInputSize + 1024) {}
 
 void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
@@ -259,7 +256,7 @@ void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
 // the names of tags between); with LowerCaseForSheet each text and comment goes to the imported
 // style sheet instead.
 void TRvHtmlImporter::TImportState::SkipTo(const TRVUnicodeString& EndTag, TRVUnicodeString* Collect,
-                                            bool LowerCaseForSheet) {
+                                           bool LowerCaseForSheet) {
   TRVHtmlStyleSheetImporter sheetImporter;
   sheetImporter.IgnorePictures = Owner.Options.Contains(rvhtmloIgnorePictures);
   sheetImporter.BackgroundRead = BackgroundRead;
@@ -270,7 +267,8 @@ void TRvHtmlImporter::TImportState::SkipTo(const TRVUnicodeString& EndTag, TRVUn
     Parser->Next();
     if (Parser->CurrBlock() == cbTag && LowerCaseUnicode(Parser->TagName()) == EndTag) break;
     if (LowerCaseForSheet) {
-      if (Parser->CurrBlock() != cbTag) ParseImportedStyleSheet(sheetImporter, LowerCaseUnicode(Parser->TagName()), &Viewer);
+      if (Parser->CurrBlock() != cbTag)
+        ParseImportedStyleSheet(sheetImporter, LowerCaseUnicode(Parser->TagName()), &Viewer);
     } else if (Collect) {
       *Collect += Parser->TagName();
     }
@@ -382,7 +380,8 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     const TRVUnicodeString cls = p.GetTagParam(u"class");
     if (cls.size() >= 5 && LowerCaseUnicode(cls.substr(0, 4)) == u"rvts") {
       const int n = StrToIntDef(cls.substr(4), -1);
-      if (n >= 0 && n < static_cast<int>(TRVFonts().size())) TakeStyle(TRVFonts()[static_cast<std::size_t>(n)].TextStyleNo);
+      if (n >= 0 && n < static_cast<int>(TRVFonts().size()))
+        TakeStyle(TRVFonts()[static_cast<std::size_t>(n)].TextStyleNo);
     }
   } else if (Name == u"/span") {
     FlushText();
@@ -637,7 +636,8 @@ int TRvHtmlImporter::TImportState::FindParaStyle(TRVAlignment Alignment, int Out
     ParaCacheStyles = styles->Count();
   }
   const bool cacheable = OutlineLevel >= 0 && OutlineLevel <= 6;
-  const std::size_t key = static_cast<std::size_t>(Alignment) * 7 + static_cast<std::size_t>(cacheable ? OutlineLevel : 0);
+  const std::size_t key =
+      static_cast<std::size_t>(Alignment) * 7 + static_cast<std::size_t>(cacheable ? OutlineLevel : 0);
   if (cacheable && ParaCache[key].first >= 0) return ParaCache[key].first;
   TParaInfo wanted(nullptr);
   wanted.Assign(styles->Items(0));
@@ -709,12 +709,18 @@ void TRvHtmlImporter::TImportState::AddImage() {
   gi->GraphicHolder->SetGraphic(picture.release());
   const TRVUnicodeString align = p.GetTagParam(u"align", true);
   TRVVAlign va = rvvaBaseline;
-  if (align == u"middle") va = rvvaMiddle;
-  else if (align == u"abstop") va = rvvaAbsTop;
-  else if (align == u"absbottom") va = rvvaAbsBottom;
-  else if (align == u"absmiddle") va = rvvaAbsMiddle;
-  else if (align == u"left") va = rvvaLeft;
-  else if (align == u"right") va = rvvaRight;
+  if (align == u"middle")
+    va = rvvaMiddle;
+  else if (align == u"abstop")
+    va = rvvaAbsTop;
+  else if (align == u"absbottom")
+    va = rvvaAbsBottom;
+  else if (align == u"absmiddle")
+    va = rvvaAbsMiddle;
+  else if (align == u"left")
+    va = rvvaLeft;
+  else if (align == u"right")
+    va = rvvaRight;
   gi->VAlign = va;
   // The marker of a waiting list item comes before the picture.
   TContainerDataType& c = Top();

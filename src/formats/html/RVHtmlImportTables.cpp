@@ -241,9 +241,12 @@ TRVTableItemInfoH* TRvHtmlImporter::TImportState::BuildOf(const TRVTableItemInfo
 void TRvHtmlImporter::TImportState::ReadContainerColors(TContainerDataType& Container) {
   THtmlParser& p = *Parser;
   const TRVUnicodeString valign = p.GetTagParam(u"valign", true);
-  if (valign == u"top") Container.VAlign = rvcTop;
-  else if (valign == u"bottom") Container.VAlign = rvcBottom;
-  else if (valign == u"middle") Container.VAlign = rvcMiddle;
+  if (valign == u"top")
+    Container.VAlign = rvcTop;
+  else if (valign == u"bottom")
+    Container.VAlign = rvcBottom;
+  else if (valign == u"middle")
+    Container.VAlign = rvcMiddle;
   const TRVUnicodeString bg = p.GetTagParam(u"bgcolor");
   if (!bg.empty()) {
     Container.BgColor = HtmlColorToColor(bg);
@@ -319,9 +322,12 @@ void TRvHtmlImporter::TImportState::StartTable() {
   PushContainer(BaseTextStyle, clTable, rvaLeft);
   TContainerDataType& c = Top();
   const TRVUnicodeString valign = p.GetTagParam(u"valign", true);
-  if (valign == u"top") c.VAlign = rvcTop;
-  else if (valign == u"bottom") c.VAlign = rvcBottom;
-  else if (valign == u"middle") c.VAlign = rvcMiddle;
+  if (valign == u"top")
+    c.VAlign = rvcTop;
+  else if (valign == u"bottom")
+    c.VAlign = rvcBottom;
+  else if (valign == u"middle")
+    c.VAlign = rvcMiddle;
   const TRVUnicodeString bgcolor = p.GetTagParam(u"bgcolor");
   if (!bgcolor.empty()) {
     c.BgColor = HtmlColorToColor(bgcolor);
@@ -352,7 +358,8 @@ void TRvHtmlImporter::TImportState::SpanCell(int ColSpan, int RowSpan) {
   // Spans grow the grid; the growth of all tables of a page is bounded by the page's size.
   const std::size_t rows = static_cast<std::size_t>(std::max(t.RowCount(), CurTable->CurrRow + RowSpan));
   const std::size_t cols = static_cast<std::size_t>(std::max(t.ColCount(), CurTable->CurrCol + ColSpan));
-  const std::size_t added = rows * cols - static_cast<std::size_t>(t.RowCount()) * static_cast<std::size_t>(t.ColCount());
+  const std::size_t added =
+      rows * cols - static_cast<std::size_t>(t.RowCount()) * static_cast<std::size_t>(t.ColCount());
   if (added > CellBudget) return;
   CellBudget -= added;
   if (t.RowCount() < CurTable->CurrRow + RowSpan)
@@ -400,9 +407,12 @@ void TRvHtmlImporter::TImportState::StartCell(bool Heading) {
     ApplyFont(true, LinkOpen());
   }
   const TRVUnicodeString valign = p.GetTagParam(u"valign", true);
-  if (valign == u"top") c.VAlign = rvcTop;
-  else if (valign == u"bottom") c.VAlign = rvcBottom;
-  else if (valign == u"middle") c.VAlign = rvcMiddle;
+  if (valign == u"top")
+    c.VAlign = rvcTop;
+  else if (valign == u"bottom")
+    c.VAlign = rvcBottom;
+  else if (valign == u"middle")
+    c.VAlign = rvcMiddle;
   cell->SetVAlign(c.VAlign);
   if (!Owner.Options.Contains(rvhtmloIgnorePictures)) {
     const TRVUnicodeString bg = p.GetTagParam(u"background");

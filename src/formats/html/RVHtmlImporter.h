@@ -29,7 +29,10 @@ class TRvHtmlImporter;
 // ==== HTML import (RVHtmlImport.cpp) ====
 
 enum TRVHTMLOption : std::uint8_t {
-  rvhtmloAutoHyperlinks, rvhtmloBasePathLinks, rvhtmloImgSrcToImageName, rvhtmloIgnorePictures
+  rvhtmloAutoHyperlinks,
+  rvhtmloBasePathLinks,
+  rvhtmloImgSrcToImageName,
+  rvhtmloIgnorePictures
 };
 using TRVHTMLOptions = TSet<TRVHTMLOption, 4>;
 

@@ -85,8 +85,9 @@ struct HTMLClipboardX11 : ::testing::Test {
 };
 
 TEST_F(HTMLClipboardX11, X11PastesTheMarkedFragmentAsOneUndoStep) {
-  const std::string Html = "<html><body><p>before</p><!--StartFragment--><p>one <b>bold</b></p><p>two</p>"
-                           "<!--EndFragment--><p>after</p></body></html>";
+  const std::string Html =
+      "<html><body><p>before</p><!--StartFragment--><p>one <b>bold</b></p><p>two</p>"
+      "<!--EndFragment--><p>after</p></body></html>";
   ASSERT_TRUE(OfferWithXclip("text/html", Html));
   ASSERT_TRUE(Clipboard()->HasFormat(HTMLClipboardFormat));
   ASSERT_TRUE(Editor->CanPaste());
@@ -102,8 +103,9 @@ TEST_F(HTMLClipboardX11, X11PastesTheMarkedFragmentAsOneUndoStep) {
 }
 
 TEST_F(HTMLClipboardX11, X11PastesATableWhenTheFragmentHoldsOne) {
-  const std::string Html = "<html><body><!--StartFragment--><table border=1><tr><td>c1</td><td>c2</td></tr>"
-                           "</table><!--EndFragment--></body></html>";
+  const std::string Html =
+      "<html><body><!--StartFragment--><table border=1><tr><td>c1</td><td>c2</td></tr>"
+      "</table><!--EndFragment--></body></html>";
   ASSERT_TRUE(OfferWithXclip("text/html", Html));
   Editor->Paste();
   EXPECT_NE(Items().find("table"), std::string::npos) << Items();

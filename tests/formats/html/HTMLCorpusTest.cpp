@@ -30,8 +30,7 @@ std::string ReadFile(const fs::path& Path) {
 }
 
 bool IsSpace(char32_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0 || c == 0x2009 ||
-         c == 0x200B;
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0 || c == 0x2009 || c == 0x200B;
 }
 
 // The text without any white space: the parsers put line and paragraph breaks in different places.

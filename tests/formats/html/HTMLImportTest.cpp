@@ -111,9 +111,10 @@ TEST_F(HTMLImport, TextStylesFromTags) {
 
 // The style sheet our own export writes: its classes give the text and paragraph styles.
 TEST_F(HTMLImport, ExportedStyleSheetClasses) {
-  Load("<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
-       "span.rvts1 { font-weight: bold; color: #ff0000; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
-       "<body><p class=rvps1><span class=rvts1>x</span> y</p><p class=rvps9>z</p></body></html>");
+  Load(
+      "<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
+      "span.rvts1 { font-weight: bold; color: #ff0000; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
+      "<body><p class=rvps1><span class=rvts1>x</span> y</p><p class=rvps9>z</p></body></html>");
   ASSERT_EQ(Dump(Doc()), "|\"x\" \" y\" |\"z\"");
   EXPECT_TRUE(FontOf(0)->Style.Contains(fsBold));
   EXPECT_EQ(FontOf(0)->Color, clRed);
@@ -126,8 +127,9 @@ TEST_F(HTMLImport, ExportedStyleSheetClasses) {
 
 TEST_F(HTMLImport, HyperlinksAndCheckpoints) {
   Importer.BasePath = u"/pages/";
-  Load("<a href='x.html'>one<a href='y'>two</a></a><a name=n>c</a><a href='#t' name=m>l</a>"
-       "<a href=''>plain</a>after");
+  Load(
+      "<a href='x.html'>one<a href='y'>two</a></a><a name=n>c</a><a href='#t' name=m>l</a>"
+      "<a href=''>plain</a>after");
   ASSERT_EQ(Dump(Doc()), "|\"one\" \"two\" \"c\" \"l\" \"plainafter\"");
   EXPECT_EQ(Doc().GetItemTag(0), u"/pages/x.html");
   EXPECT_EQ(Doc().GetItemTag(1), u"/pages/x.html");
@@ -150,11 +152,13 @@ TEST_F(HTMLImport, HyperlinksAndCheckpoints) {
 }
 
 TEST_F(HTMLImport, ListsAndQuotes) {
-  Load("<ul><li>a<ul><li>b<ul><li>c</ul></ul></ul>"
-       "<ol start=5><li>five<li value=10>ten<li>eleven</ol>"
-       "<ul><li><p>p1</p><p>p2</p></ul><blockquote>q</blockquote>");
-  EXPECT_EQ(Dump(Doc()), "|*0:1 \"a\" |*1:1 \"b\" |*2:1 \"c\" |*0:5 \"five\" |*0:10 \"ten\" |*0:11 \"eleven\" "
-                         "|*0:1 \"p1\" |*0:1 \"p2\" |*0:1 \"q\"");
+  Load(
+      "<ul><li>a<ul><li>b<ul><li>c</ul></ul></ul>"
+      "<ol start=5><li>five<li value=10>ten<li>eleven</ol>"
+      "<ul><li><p>p1</p><p>p2</p></ul><blockquote>q</blockquote>");
+  EXPECT_EQ(Dump(Doc()),
+            "|*0:1 \"a\" |*1:1 \"b\" |*2:1 \"c\" |*0:5 \"five\" |*0:10 \"ten\" |*0:11 \"eleven\" "
+            "|*0:1 \"p1\" |*0:1 \"p2\" |*0:1 \"q\"");
   TRVListInfos* lists = Sheet.ListStyles();
   ASSERT_EQ(lists->Count(), 4);
   TRVListLevelCollection* nested = lists->Items(0)->Levels();
@@ -179,8 +183,9 @@ TEST_F(HTMLImport, ListsAndQuotes) {
 }
 
 TEST_F(HTMLImport, Tables) {
-  Load("<table border=1 width='50%'>before<tr bgcolor=#ff0000><td colspan=2>a<td>b"
-       "<tr><td width=100>c</table>after");
+  Load(
+      "<table border=1 width='50%'>before<tr bgcolor=#ff0000><td colspan=2>a<td>b"
+      "<tr><td width=100>c</table>after");
   ASSERT_EQ(Dump(Doc()), "|\"before\" |table 2x3 |\"after\"");
   auto* t = static_cast<TRVTableItemInfo*>(Doc().GetItem(1));
   EXPECT_EQ(t->GetBestWidth(), -50);
@@ -194,8 +199,9 @@ TEST_F(HTMLImport, Tables) {
   EXPECT_EQ(t->Cells(1, 0)->GetBestWidth(), Sheet.PixelsToUnits(100));
   EXPECT_EQ(t->Cells(1, 1)->ItemCount(), 1);  // left as it was made
   // Nested tables, an empty cell and a table never closed.
-  Load("<table><tr><td><table><tr><td>in</td></tr></table><td></td></tr></table>"
-       "<table><tr><td>open");
+  Load(
+      "<table><tr><td><table><tr><td>in</td></tr></table><td></td></tr></table>"
+      "<table><tr><td>open");
   ASSERT_EQ(Dump(Doc()), "|table 1x2 |table 1x1");
   t = static_cast<TRVTableItemInfo*>(Doc().GetItem(0));
   EXPECT_EQ(Dump(*t->Cells(0, 0)), "|table 1x1");
@@ -277,19 +283,24 @@ TEST_F(HTMLImport, EncodingsAndFiles) {
 }
 
 TEST_F(HTMLImport, ClipboardBlocksMarkTheFragment) {
-  const std::string html = "<html><body><p>before</p><!--StartFragment--><p>frag</p><!--EndFragment--><p>after</p>"
-                           "</body></html>";
+  const std::string html =
+      "<html><body><p>before</p><!--StartFragment--><p>frag</p><!--EndFragment--><p>after</p>"
+      "</body></html>";
   auto header = [&](long long sh, long long eh, long long sf, long long ef, const std::string& extra) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "Version:0.9\r\nStartHTML:%010lld\r\nEndHTML:%010lld\r\nStartFragment:%010lld\r\n"
-                  "EndFragment:%010lld\r\n", sh, eh, sf, ef);
+    std::snprintf(buf, sizeof buf,
+                  "Version:0.9\r\nStartHTML:%010lld\r\nEndHTML:%010lld\r\nStartFragment:%010lld\r\n"
+                  "EndFragment:%010lld\r\n",
+                  sh, eh, sf, ef);
     return std::string(buf) + extra;
   };
   const std::string h0 = header(0, 0, 0, 0, "SourceURL:file:///home/u/page.html\r\n");
   const long long start = static_cast<long long>(h0.size());
-  const long long fs = start + static_cast<long long>(html.find("<p>frag")), fe = start + static_cast<long long>(html.find("<!--EndF"));
-  const std::string block = header(start, start + static_cast<long long>(html.size()), fs, fe,
-                                   "SourceURL:file:///home/u/page.html\r\n") + html;
+  const long long fs = start + static_cast<long long>(html.find("<p>frag")),
+                  fe = start + static_cast<long long>(html.find("<!--EndF"));
+  const std::string block =
+      header(start, start + static_cast<long long>(html.size()), fs, fe, "SourceURL:file:///home/u/page.html\r\n") +
+      html;
   Importer.LoadFromClipboardBlock(block);
   TCustomRVData* data = nullptr;
   int s = -1, e = -1;
@@ -340,8 +351,9 @@ TEST_F(HTMLImport, LoadFromClipboardSelectsTheFragment) {
 }
 
 TEST_F(HTMLImport, ClipboardFragmentFromCellToAfterTheTable) {
-  const std::string html = "<p>a</p><table><tr><td>X<!--StartFragment-->c1</td><td>c2</td></tr></table><p>b"
-                           "<!--EndFragment--></p><p>z</p>";
+  const std::string html =
+      "<p>a</p><table><tr><td>X<!--StartFragment-->c1</td><td>c2</td></tr></table><p>b"
+      "<!--EndFragment--></p><p>z</p>";
   Importer.LoadFromClipboardBlock(html);
   TCustomRVData* data = nullptr;
   int s = -1, e = -1;
@@ -352,8 +364,9 @@ TEST_F(HTMLImport, ClipboardFragmentFromCellToAfterTheTable) {
   EXPECT_EQ(e, 1);
   // A fragment that starts inside the table but outside its cells is the table, not the item
   // before it.
-  Importer.LoadFromClipboardBlock("<p>a</p><table><!--StartFragment--><tr><td>c</td></tr><!--EndFragment--></table>"
-                                  "<p>z</p>");
+  Importer.LoadFromClipboardBlock(
+      "<p>a</p><table><!--StartFragment--><tr><td>c</td></tr><!--EndFragment--></table>"
+      "<p>z</p>");
   ASSERT_TRUE(Importer.GetSelectionBounds(data, s, e));
   EXPECT_EQ(Dump(Doc()), "|\"a\" |table 1x1 |\"z\"");
   EXPECT_EQ(data, &Doc());
