@@ -51,6 +51,9 @@ fi
 # tests/data/rtf/make_corpus.sh: the two independent writers whose RTF the reader's corpus holds
 if [ "${1:-}" = "--corpus" ]; then
   PACKAGES+=(libreoffice-writer-nogui pandoc)
+  # tests/data/html/make_corpus.sh: the HTML parser whose reading the importer is compared with,
+  # and the documentation packages whose pages it copies
+  PACKAGES+=(python3-html5lib bc base-passwd fontconfig)
 fi
 # scripts/lint.sh: the formatter and the static checks, which compile with clang
 if [ "${1:-}" = "--lint" ]; then

@@ -18,6 +18,7 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVAnimate.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/html/RVHtmlImporter.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
@@ -156,7 +157,7 @@ bool HasExtension(const TRVUnicodeString& Name, const char16_t* Ext) {
   return true;
 }
 
-// Loads FileName into the editor: RVF by its extension, anything else as plain text.
+// Loads FileName into the editor: RVF and HTML by their extensions, anything else as plain text.
 bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
   TViroZereRVData* d = V.GetRVData();
   if (HasExtension(FileName, u".rvf")) {
@@ -166,6 +167,12 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
     if (color != clNone) V.SetColor(color);
     V.ApplyLayoutInfo(layout);
     return true;
+  }
+  if (HasExtension(FileName, u".html") || HasExtension(FileName, u".htm")) {
+    TRvHtmlImporter importer(nullptr);
+    // Pages written today are UTF-8 whatever they declare; older ones read as 8-bit text.
+    importer.Encoding = rvhtmleUTF8;
+    return importer.LoadFromFile(FileName, &V);
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);
@@ -215,6 +222,10 @@ int main(int argc, char** argv) {
   editor.SetName(u"Editor");
   editor.SetStyle(&sheet);
   editor.SetBounds(80, 80, 800, 600);
+  // Pages dropped from other programs come in through the HTML import.
+  TRVDragDropFormats dropFormats = editor.GetAcceptDragDropFormats();
+  dropFormats.Include(rvddHTML);
+  editor.SetAcceptDragDropFormats(dropFormats);
   if (argc > 1) {
     const TRVUnicodeString name = Utf8ToUnicode(argv[1]);
     if (!LoadFile(editor, name)) {

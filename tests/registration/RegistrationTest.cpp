@@ -8,6 +8,7 @@
 
 #include "engine/document/RVAnimatorLink.h"
 #include "engine/document/RVItem.h"
+#include "engine/editor/RVEditHTMLHook.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVUniscribeGrIn.h"
@@ -64,6 +65,8 @@ TEST(Registration, ClipboardFormatsDrawingBackEndsAndAnimators) {
   EXPECT_NE(SoftHyphensShownQuery, nullptr);
   // Pictures in documents get animators.
   EXPECT_NE(MakeAnimatorProc, nullptr);
+  // The editor pastes and drops HTML through the HTML import.
+  EXPECT_NE(RVInsertHTMLBlockHook, nullptr);
 }
 
 TEST(Registration, SpellingComponentByName) {

@@ -14,6 +14,7 @@
 
 #include "engine/document/RVRTFReaderProps.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditHTMLHook.h"
 #include "engine/editor/RVEditRunProtected.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVError.h"
@@ -259,7 +260,8 @@ bool TCustomViroZereEdit::CanPaste() {
   return (F.Contains(rvddText) && Has(CF_TEXT)) || (F.Contains(rvddUnicodeText) && Has(CF_UNICODETEXT)) ||
          (F.Contains(rvddBitmap) && Has(CF_BITMAP)) || (F.Contains(rvddMetafile) && Has(CF_METAFILEPICT)) ||
          (F.Contains(rvddFiles) && Has(CF_HDROP)) || (F.Contains(rvddRTF) && CanPasteRTF()) ||
-         (F.Contains(rvddURL) && CanPasteURL()) || (F.Contains(rvddRVF) && CanPasteRVF());
+         (F.Contains(rvddURL) && CanPasteURL()) || (F.Contains(rvddRVF) && CanPasteRVF()) ||
+         (F.Contains(rvddHTML) && RVInsertHTMLBlockHook && Has(HTMLClipboardFormat));
 }
 
 bool TCustomViroZereEdit::ClipboardDispatch(TMessage& Message) {
@@ -401,6 +403,12 @@ void TCustomViroZereEdit::Paste() {
     if (F.Contains(rvddRVF) && CanPasteRVF()) {
       PasteRVF();
       return;
+    }
+    // Clipboard HTML goes before RTF only when no RTF of substance is beside it.
+    if (F.Contains(rvddHTML) && RVInsertHTMLBlockHook && Has(HTMLClipboardFormat) &&
+        !(CanPasteRTF() && !ReadClipboardBlock(RTFClipboardFormat).empty())) {
+      const std::string Html = ReadClipboardBlock(HTMLClipboardFormat);
+      if (RVInsertHTMLBlockHook(*GetTopLevelEditor(), Html.data(), Html.size(), nullptr, nullptr)) return;
     }
     if (F.Contains(rvddRTF) && CanPasteRTF() && PasteRTF()) return;
     if (F.Contains(rvddURL) && CanPasteURL())

@@ -6,6 +6,7 @@
 // selection is deleted, and the deletion and the insertion are one undo step. When nothing could
 // be inserted, the deletion is undone at once, so a refused or failed drop never loses text.
 #include "engine/editor/RVEditDragDrop.h"
+#include "engine/editor/RVEditHTMLHook.h"
 
 #include <algorithm>
 #include <cstring>
@@ -343,6 +344,7 @@ bool TCustomViroZereEdit::OleCanAcceptFormat(WORD Format) {
   if (Format == RTFClipboardFormat) return f.Contains(rvddRTF);
   if (Format == RVFClipboardFormat) return f.Contains(rvddRVF);
   if (Format == URLClipboardFormat || Format == URLWClipboardFormat) return f.Contains(rvddURL);
+  if (Format == HTMLClipboardFormat) return f.Contains(rvddHTML) && RVInsertHTMLBlockHook;
   return false;
 }
 
@@ -582,7 +584,7 @@ bool TCustomViroZereEdit::InsertOleDropData(const TDragDataObject* DataObj, WORD
       inserted = InsertDropFormat(DataObj, TransferFormat, TransferFormat, fromSelf);
     } else {
       const WORD order[] = {static_cast<WORD>(RVFClipboardFormat),  static_cast<WORD>(RTFClipboardFormat),
-                            CF_HDROP,
+                            static_cast<WORD>(HTMLClipboardFormat), CF_HDROP,
                             static_cast<WORD>(URLWClipboardFormat), CF_UNICODETEXT,
                             CF_TEXT};
       for (WORD f : order)
@@ -656,6 +658,12 @@ bool TCustomViroZereEdit::InsertDropFormat(const TDragDataObject* DataObj, WORD 
     if (!FromSelf && HTMLClipboardFormat && DataObj->GetData(static_cast<WORD>(HTMLClipboardFormat), html))
       basePath = BasePathFromHTMLBlock(html.data(), html.size());
     return top->InsertRTFBlock(block.data(), block.size(), basePath, begin);
+  }
+  if (Format == HTMLClipboardFormat) {
+    if (!offered(Format) || !DataObj->GetData(Format, block)) return false;
+    return RVInsertHTMLBlockHook(
+        *top, block.data(), block.size(),
+        [](void* self) { static_cast<TCustomViroZereEdit*>(self)->BeginDropInsertion(); }, this);
   }
   if (Format == CF_HDROP) return offered(Format) && InsertDroppedFiles(DataObj);
   if (Format == URLWClipboardFormat || Format == URLClipboardFormat) {

@@ -16,8 +16,9 @@ class TCustomViroZere;
 
 // ==== values (RVHtmlValues.cpp) ====
 
-// List kinds of the "type" attribute of lists and list items.
-enum TListType { ltDisc, ltCircle, ltSquare, ltNumber, ltLowerAlpha, ltUpperAlpha, ltLowerRoman, ltUpperRoman };
+// List kinds of the "type" attribute of lists and list items; ltNone (never read from a
+// page) marks a quote's level and a list item whose marker is placed.
+enum TListType { ltDisc, ltCircle, ltSquare, ltNumber, ltLowerAlpha, ltUpperAlpha, ltLowerRoman, ltUpperRoman, ltNone };
 
 // An HTML or CSS colour: a keyword (CSS colours, system colours, "transparent" = clNone), an
 // "rgb(...)" value or hexadecimal digits; anything else gives black.

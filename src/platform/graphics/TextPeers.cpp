@@ -395,3 +395,9 @@ void TToolkitTablePeer::Paint(int top, int width, int height) {
   painter.translate(0, -top);
   F->Doc.drawContents(&painter, QRectF(0, top, width, height));
 }
+
+int ToolkitReadHtml(const std::string& Utf8Page) {
+  QTextDocument doc;
+  doc.setHtml(QString::fromUtf8(Utf8Page.data(), static_cast<qsizetype>(Utf8Page.size())));
+  return doc.blockCount();
+}

@@ -138,3 +138,7 @@ class TToolkitTablePeer {
   struct TImpl;
   std::unique_ptr<TImpl> F;
 };
+
+// The toolkit's own reader of HTML into its rich-text document, the peer of the HTML import: the
+// number of blocks of the document it builds from a UTF-8 page.
+int ToolkitReadHtml(const std::string& Utf8Page);

@@ -1,0 +1,3 @@
+#include "engine/editor/RVEditHTMLHook.h"
+
+TRVInsertHTMLBlockHook RVInsertHTMLBlockHook = nullptr;

@@ -1,0 +1,97 @@
+// The state of one HTML import (one call of TRvHtmlImporter::LoadHtml): the container stack, the
+// wanted font, the pending text and the steps that the tags take. Its text, paragraph and picture
+// steps are in RVHtmlImport.cpp, the list and table steps in RVHtmlImportTables.cpp, the fragment
+// tracking of clipboard HTML in RVHtmlClipboard.cpp.
+#pragma once
+
+#include "formats/html/RVHtmlImporter.h"
+
+class TCustomViroZere;
+class TRVStyle;
+
+struct TRvHtmlImporter::TImportState {
+  TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer, std::size_t AInputSize);
+
+  // The font wanted for the next text.
+  struct TCurFont {
+    TRVUnicodeString Name;
+    int Size = 12;
+    TColor Color = clWindowText;
+    TFontStyles Style;
+  };
+
+  TRvHtmlImporter& Owner;
+  TCustomViroZere& Viewer;
+  TRVStyle& Sheet;
+  std::unique_ptr<THtmlParser> Parser;
+  std::vector<std::unique_ptr<TContainerDataType>> Containers;
+  TCustomRVData* CurData = nullptr;
+  TRVTableItemInfoH* CurTable = nullptr;
+  int CurTextStyle = 0;
+  int BaseTextStyle = 0;
+  TCurFont CurFont;
+  TRVSubSuperScriptType CurSubSuper = rvsssNormal;
+  TRVUnicodeString LinkTarget;
+  int LinkStackDepth = 0;
+  TColor LinkColor = clBlue;
+  TRVUnicodeString PendingText;
+  int OpenParaNo = -1;
+  bool AfterLineBreak = false;
+  bool BackgroundRead = false;
+  bool TextUnicode = true;
+  // Bounds that keep the work within a multiple of the input: cells of all tables, table nesting.
+  std::size_t CellBudget = 0;
+  int TableDepth = 0;
+  int IgnoredTables = 0;
+  // Paragraph styles already looked up by (alignment, outline level), valid while the number of
+  // paragraph styles is unchanged.
+  std::vector<std::pair<int, int>> ParaCache;
+  int ParaCacheStyles = -1;
+
+  TContainerDataType& Top() { return *Containers.back(); }
+
+  // ---- RVHtmlImport.cpp ----
+  void Run(std::string_view Text);
+  void HandleTag(const TRVUnicodeString& Name);
+  void SkipTo(const TRVUnicodeString& EndTag, TRVUnicodeString* Collect, bool LowerCaseForSheet);
+  void FlushText();
+  void NewLine();
+  void AddText();
+  int ParaDecision();
+  void ApplyFont(bool Save, bool Jump);
+  void RestoreSavedStyle();
+  void TakeStyle(int StyleNo);
+  void SetFontStyle(TFontStyle Style, bool On);
+  void EnterAlignment(TRVAlignment Alignment, int OutlineLevel, int ParaStyleNo);
+  void LeaveAlignment();
+  TRVAlignment CurAlignment();
+  int FindParaStyle(TRVAlignment Alignment, int OutlineLevel);
+  void BlockBoundary() { OpenParaNo = -1; }
+  void AddImage();
+  void ReadBody();
+  bool LinkOpen() const { return !LinkTarget.empty(); }
+  TRVUnicodeString CompletedLinkTarget(TRVUnicodeString Target);
+
+  // ---- RVHtmlImportTables.cpp ----
+  void PushContainer(int TextStyle, TContainerLevel Level, TRVAlignment Alignment);
+  void PopContainer(TContainerLevel Level);
+  void EnterIndent(TIndentType IndentType, TListType Type, int StartAt);
+  void LeaveIndent(TIndentType IndentType);
+  int ListCount();
+  void AddListMarker();
+  int FindOrAddListLevel(TListType ListType, int Depth);
+  void SetupListLevel(TRVListLevel* Level, TListType ListType, int N);
+  void HandleListTag(const TRVUnicodeString& Name);
+  void HandleTableTag(const TRVUnicodeString& Name);
+  void StartTable();
+  void LeaveCell();
+  void StartCell(bool Heading);
+  void SpanCell(int ColSpan, int RowSpan);
+  void EndTable();
+  void FinishTables();
+  void ReadContainerColors(TContainerDataType& Container);
+  TRVTableItemInfoH* BuildOf(const TRVTableItemInfo* Table);
+
+  // ---- RVHtmlClipboard.cpp ----
+  void TrackFragment();
+};
