@@ -134,7 +134,9 @@ void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWr
       if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true);
     }
   }
-  (void)ctx;
+  TXMLTag* doc = AddChild(Root, "document");
+  RVXMLAddAttr(doc, "stringtags", u"1");
+  WriteContentToXML(RVData, doc, ctx, true);
 }
 
 void WriteDocumentToXML(TCustomViroZere* Viewer, TXMLTag* Root, TRVPrint* RVPrint, bool SaveLineBreaks,

@@ -112,5 +112,7 @@ bool ReadDocumentFromXML(const TRVXMLLoadContext& Context, int& InsertIndex, boo
 // The same for a document without a viewer (RVData's own style sheet; no background).
 bool ReadDocumentDataFromXML(TCustomRVData* RVData, const TRVXMLLoadContext& Context, int& InsertIndex,
                              bool& FullReformat, int& NonFirstItemsAdded);
+// The same for a document without a viewer: its style sheet (Context.Style), parameters,
+// properties, bullets, extra documents and "document", without background and print margins.
 void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWriteContext& Context, bool SaveStyles,
                             bool SaveStyleNames, bool SaveDocParameters);
