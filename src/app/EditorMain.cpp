@@ -20,6 +20,7 @@
 #include "engine/tables/RVTableStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLComponent.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
@@ -165,6 +166,11 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
     if (color != clNone) V.SetColor(color);
     V.ApplyLayoutInfo(layout);
     return true;
+  }
+  if (HasExtension(FileName, u".xml")) {
+    // The file's style sheet replaces the sample's; pictures are read from the file's folder only.
+    TViroZereXML xml;
+    return xml.LoadFromFile(FileName, &V);
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);

@@ -4,6 +4,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/print/RVPrint.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/Classes.h"
 
@@ -31,14 +32,20 @@ bool ReadDocument(TCustomRVData* RVData, TCustomViroZere* Viewer, const TRVXMLLo
   TRVStyle* style = RVData->GetRVStyle();
   TRVIntegerList textMap, paraMap, listMap;
   bool fileInTwips = false;
+  TRVDataRootProperties* rp = RVData->GetRootProperties();
+  const bool useTemplates = rp && rp->UseStyleTemplates;
+  const TRVStyleTemplateInsertMode insertMode = rp ? rp->StyleTemplateInsertMode : rvstimUseTargetFormatting;
+  // The file's templates are read into a collection of the reader's own.
+  std::unique_ptr<TRVStyleTemplateCollection> templates;
+  if (useTemplates && insertMode != rvstimIgnoreSourceStyleTemplates && !style->GetMainRVStyle())
+    templates = std::make_unique<TRVStyleTemplateCollection>(nullptr);
   ReadStyleSheetFromXML(root->Items.FindTagOfName("style"), style, Ctx.StyleLoadingMode, textMap, paraMap, listMap,
-                        Ctx.CanChangeUnits && !Ctx.Inserting && Ctx.StyleLoadingMode == slmReplace, fileInTwips, false,
-                        rvstimUseTargetFormatting, nullptr, Ctx.AllowAnyPictureFile);
+                        Ctx.CanChangeUnits && !Ctx.Inserting && Ctx.StyleLoadingMode == slmReplace, fileInTwips,
+                        useTemplates, insertMode, templates.get(), Ctx.AllowAnyPictureFile);
   TImgListList imageLists;
   if (TXMLTag* b = root->Items.FindTagOfName("bullets")) imageLists.LoadFromXML(b, Ctx.AllowAnyPictureFile);
   if (Ctx.LoadPrint && Ctx.RVPrint)
     if (TXMLTag* p = root->Items.FindTagOfName("print")) ReadPrintFromXML(p, Ctx.RVPrint);
-  TRVDataRootProperties* rp = RVData->GetRootProperties();
   if (Ctx.LoadDocParameters && !Ctx.Inserting && rp) {
     // Without the element the parameters go back to their defaults (unassigned, so that saving
     // again writes no element either).
@@ -57,9 +64,16 @@ bool ReadDocument(TCustomRVData* RVData, TCustomViroZere* Viewer, const TRVXMLLo
         TRVIntegerList tm, pm, lm;
         bool twips = false;
         TRVStyle* subStyle = e.Document->GetRVStyle();
+        TRVDataRootProperties* srp = e.Document->GetRootProperties();
+        const bool subTemplates = srp && srp->UseStyleTemplates;
+        std::unique_ptr<TRVStyleTemplateCollection> st;
+        if (subTemplates && srp->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates &&
+            !subStyle->GetMainRVStyle())
+          st = std::make_unique<TRVStyleTemplateCollection>(nullptr);
         ReadStyleSheetFromXML(el->Items.FindTagOfName("style"), subStyle, Ctx.StyleLoadingMode, tm, pm, lm,
-                              Ctx.CanChangeUnits && Ctx.StyleLoadingMode == slmReplace, twips, false,
-                              rvstimUseTargetFormatting, nullptr, Ctx.AllowAnyPictureFile);
+                              Ctx.CanChangeUnits && Ctx.StyleLoadingMode == slmReplace, twips, subTemplates,
+                              srp ? srp->StyleTemplateInsertMode : rvstimUseTargetFormatting, st.get(),
+                              Ctx.AllowAnyPictureFile);
         if (TXMLTag* d = el->Items.FindTagOfName("document")) {
           TRVXMLReadContext rc;
           rc.RVData = e.Document;
@@ -99,6 +113,7 @@ bool ReadDocument(TCustomRVData* RVData, TCustomViroZere* Viewer, const TRVXMLLo
   InsertIndex = rc.FirstItemIndex >= 0 ? rc.FirstItemIndex : InsertIndex;
   FullReformat = rc.FullReformat;
   NonFirstItemsAdded = rc.ItemsAdded;
+  if (templates) RVData->DoStyleTemplatesChange();
   return r;
 }
 
@@ -108,9 +123,10 @@ using namespace rvxmlcomponent_detail;
 
 void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWriteContext& Context, bool SaveStyles,
                             bool SaveStyleNames, bool SaveDocParameters) {
-  if (SaveStyles)
-    WriteStyleSheetToXML(AddChild(Root, "style"), Context.Style, SaveStyleNames, false, Context.SaveImgToFiles);
   TRVDataRootProperties* rp = RVData->GetRootProperties();
+  if (SaveStyles)
+    WriteStyleSheetToXML(AddChild(Root, "style"), Context.Style, SaveStyleNames, rp && rp->UseStyleTemplates,
+                         Context.SaveImgToFiles);
   if (SaveDocParameters && rp && rp->IsDocParametersAssigned())
     WriteDocParametersToXML(AddChild(Root, "docparameters"), *rp->GetDocParameters());
   if (SaveDocParameters && rp && !rp->DocProperties.empty())
@@ -127,8 +143,10 @@ void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWr
       if (!e.Document) continue;
       TRVXMLWriteContext sc = ctx;
       sc.Style = e.Document->GetRVStyle();
+      TRVDataRootProperties* srp = e.Document->GetRootProperties();
       if (SaveStyles && sc.Style)
-        WriteStyleSheetToXML(AddChild(el, "style"), sc.Style, SaveStyleNames, false, Context.SaveImgToFiles);
+        WriteStyleSheetToXML(AddChild(el, "style"), sc.Style, SaveStyleNames, srp && srp->UseStyleTemplates,
+                             Context.SaveImgToFiles);
       TXMLTag* d = AddChild(el, "document");
       RVXMLAddAttr(d, "stringtags", u"1");
       if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true);
@@ -174,8 +192,10 @@ void WriteDocumentToXML(TCustomViroZere* Viewer, TXMLTag* Root, TRVPrint* RVPrin
       TRVXMLWriteContext sc = ctx;
       sc.Style = e.Document->GetRVStyle();
       sc.SaveLineBreaks = false;
+      TRVDataRootProperties* srp = e.Document->GetRootProperties();
       if (SaveStyles && sc.Style)
-        WriteStyleSheetToXML(AddChild(el, "style"), sc.Style, SaveStyleNames, false, SaveImgToFiles);
+        WriteStyleSheetToXML(AddChild(el, "style"), sc.Style, SaveStyleNames, srp && srp->UseStyleTemplates,
+                             SaveImgToFiles);
       TXMLTag* d = AddChild(el, "document");
       RVXMLAddAttr(d, "stringtags", u"1");
       if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true);

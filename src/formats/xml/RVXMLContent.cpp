@@ -135,8 +135,8 @@ void WriteBoxProperties(TXMLTag* Parent, const TRVBoxProperties& P) {
   RVXMLAddIntAttr(n, "height", P.Height);
   if (P.VAlign == tlCenter) RVXMLAddAttr(n, "valign", u"center");
   if (P.VAlign == tlBottom) RVXMLAddAttr(n, "valign", u"bottom");
-  RVXMLWriteBorderAttrs(n, P.Border, 10, 5, rvbSingle, true);
-  RVXMLWriteBackgroundAttrs(n, P.Background, 10, 5, clWindow, true);
+  RVXMLWriteBorderAttrs(n, P.Border, 10, 5, rvbSingle, nullptr);
+  RVXMLWriteBackgroundAttrs(n, P.Background, 10, 5, clWindow, nullptr);
 }
 
 void WriteNoteDocument(TXMLTag* Node, TCustomRVNoteItemInfo* Note, const TRVXMLWriteContext& Ctx) {

@@ -15,6 +15,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/foundation/RVError.h"
 #include "engine/styles/RVBorder.h"
+#include "engine/styles/RVStyleTypes.h"
 #include "formats/xml/RVXMLTree.h"
 
 class TCustomImageList;
@@ -201,11 +202,12 @@ void ReadStyleSheetFromXML(TXMLTag* Element, TRVStyle* Style, TStyleLoadingMode 
                            TRVIntegerList& ParaMap, TRVIntegerList& ListMap, bool ConvertUnits, bool& FileInTwips,
                            bool UseStyleTemplates, TRVStyleTemplateInsertMode InsertMode,
                            TRVStyleTemplateCollection* StyleTemplates, bool AllowAnyFile);
-// Border and background attributes of paragraphs and boxes.
+// Border and background attributes of paragraphs and boxes: each written when its property is in
+// Mask (nil: every property) and its value differs from the default given.
 void RVXMLWriteBorderAttrs(TXMLTag* Node, const TRVBorder& Border, TRVStyleLength DefOffsLR, TRVStyleLength DefOffsTB,
-                           TRVBorderStyle DefStyle, bool All);
+                           TRVBorderStyle DefStyle, const TRVParaInfoProperties* Mask);
 void RVXMLWriteBackgroundAttrs(TXMLTag* Node, const TRVBackgroundRect& Back, TRVStyleLength DefOffsLR,
-                               TRVStyleLength DefOffsTB, TColor DefColor, bool All);
+                               TRVStyleLength DefOffsTB, TColor DefColor, const TRVParaInfoProperties* Mask);
 // Lengths are converted from FileUnits to TargetUnits.
 bool RVXMLReadBorderAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, TRVBorder& Border,
                          TRVStyleUnits TargetUnits, TRVStyleUnits FileUnits);

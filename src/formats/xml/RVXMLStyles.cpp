@@ -6,6 +6,7 @@
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "formats/xml/RVXMLDoc.h"
 #include "platform/base/ColorIdents.h"
 #include "platform/graphics/ImageList.h"
@@ -42,14 +43,15 @@ const TProtectAttr ProtectAttrs[] = {
 struct TParaOptionAttr {
   const char* Name;
   TRVParaOption Option;
+  TRVParaInfoProperty Prop;
 };
 const TParaOptionAttr ParaOptionAttrs[] = {
-    {"readonly", rvpaoReadOnly},
-    {"styleprotect", rvpaoStyleProtect},
-    {"ignoreenter", rvpaoDoNotWantReturns},
-    {"keeplinestogether", rvpaoKeepLinesTogether},
-    {"keepwithnext", rvpaoKeepWithNext},
-    {"widoworphancontrol", rvpaoWidowOrphanControl},
+    {"readonly", rvpaoReadOnly, rvpiReadOnly},
+    {"styleprotect", rvpaoStyleProtect, rvpiStyleProtect},
+    {"ignoreenter", rvpaoDoNotWantReturns, rvpiDoNotWantReturns},
+    {"keeplinestogether", rvpaoKeepLinesTogether, rvpiKeepLinesTogether},
+    {"keepwithnext", rvpaoKeepWithNext, rvpiKeepWithNext},
+    {"widoworphancontrol", rvpaoWidowOrphanControl, rvpiWidowOrphanControl},
 };
 
 struct TTextOptionAttr {
@@ -77,55 +79,86 @@ struct TStyleReader {
   }
 };
 
-void WriteFont(TXMLTag* n, TFontInfo* f, bool SaveNames) {
-  if (!f->Standard) RVXMLAddAttr(n, "standard", u"0");
-  if (SaveNames && f->StyleName != u"Font Style") RVXMLAddAttr(n, "name", f->StyleName);
-  if (f->BackColor != clNone) RVXMLAddColorAttr(n, "backcolor", f->BackColor);
-  if (f->CharScale != 100) RVXMLAddIntAttr(n, "charscale", f->CharScale);
-  if (f->CharSpacing != 0) RVXMLAddIntAttr(n, "charspacing", f->CharSpacing);
+// A text style: a sheet's (Sheet set: every property, its name and sheet-only attributes) or a
+// template's (Mask: the template's valid properties).
+void WriteFont(TXMLTag* n, TCustomRVFontInfo* f, const TRVFontInfoProperties& Mask, TFontInfo* Sheet, bool SaveNames,
+               TRVStyleTemplateCollection* Templates) {
+  auto has = [&](TRVFontInfoProperty p) { return Mask.Contains(p); };
+  if (Sheet) {
+    if (!Sheet->Standard) RVXMLAddAttr(n, "standard", u"0");
+    if (SaveNames && Sheet->StyleName != u"Font Style") RVXMLAddAttr(n, "name", Sheet->StyleName);
+    if (Templates)
+      if (TRVStyleTemplate* t = Templates->FindItemById(Sheet->StyleTemplateId))
+        RVXMLAddAttr(n, "styletemplate", t->GetName());
+  }
+  if (has(rvfiBackColor) && f->BackColor != clNone) RVXMLAddColorAttr(n, "backcolor", f->BackColor);
+  if (has(rvfiCharScale) && f->CharScale != 100) RVXMLAddIntAttr(n, "charscale", f->CharScale);
+  if (has(rvfiCharSpacing) && f->CharSpacing != 0) RVXMLAddIntAttr(n, "charspacing", f->CharSpacing);
   UnicodeString cs;
-  if (f->Charset != DEFAULT_CHARSET && CharsetToIdent(f->Charset, cs)) RVXMLAddAttr(n, "charset", cs);
-  if (f->Color != clWindowText) RVXMLAddColorAttr(n, "color", f->Color);
-  if (f->UnderlineColor != clNone) RVXMLAddColorAttr(n, "underlinecolor", f->UnderlineColor);
-  if (f->FontName != u"Arial") RVXMLAddAttr(n, "fontname", f->FontName);
-  if (f->UnderlineType != rvutNormal)
+  if (has(rvfiCharset) && f->Charset != DEFAULT_CHARSET && CharsetToIdent(f->Charset, cs))
+    RVXMLAddAttr(n, "charset", cs);
+  if (has(rvfiColor) && f->Color != clWindowText) RVXMLAddColorAttr(n, "color", f->Color);
+  if (has(rvfiUnderlineColor) && f->UnderlineColor != clNone) RVXMLAddColorAttr(n, "underlinecolor", f->UnderlineColor);
+  if (has(rvfiFontName) && f->FontName != u"Arial") RVXMLAddAttr(n, "fontname", f->FontName);
+  if (has(rvfiUnderlineType) && f->UnderlineType != rvutNormal)
     RVXMLAddAttr(n, "underlinetype",
                  RVXMLStr(f->UnderlineType <= rvutThickDashDotted ? UnderlineNames[f->UnderlineType] : "normal"));
-  if (f->HoverBackColor != clNone) RVXMLAddColorAttr(n, "hoverbackcolor", f->HoverBackColor);
-  if (f->HoverColor != clNone) RVXMLAddColorAttr(n, "hovercolor", f->HoverColor);
-  if (f->HoverEffects.Contains(rvheUnderline)) RVXMLAddAttr(n, "hoverunderline", u"1");
-  if (f->HoverUnderlineColor != clNone) RVXMLAddColorAttr(n, "hoverunderlinecolor", f->HoverUnderlineColor);
-  for (const TProtectAttr& p : ProtectAttrs)
-    if (f->Protection.Contains(p.Option)) RVXMLAddAttr(n, p.Name, u"1");
-  if (f->SizeDouble != 20) {
+  if (has(rvfiHoverBackColor) && f->HoverBackColor != clNone) RVXMLAddColorAttr(n, "hoverbackcolor", f->HoverBackColor);
+  if (has(rvfiHoverColor) && f->HoverColor != clNone) RVXMLAddColorAttr(n, "hovercolor", f->HoverColor);
+  if (has(rvfiHoverUnderline) && f->HoverEffects.Contains(rvheUnderline)) RVXMLAddAttr(n, "hoverunderline", u"1");
+  if (has(rvfiHoverUnderlineColor) && f->HoverUnderlineColor != clNone)
+    RVXMLAddColorAttr(n, "hoverunderlinecolor", f->HoverUnderlineColor);
+  if (has(rvfiProtection))
+    for (const TProtectAttr& p : ProtectAttrs)
+      if (f->Protection.Contains(p.Option)) RVXMLAddAttr(n, p.Name, u"1");
+  if (has(rvfiSize) && f->SizeDouble != 20) {
     if (f->SizeDouble % 2 != 0)
       RVXMLAddIntAttr(n, "sizedouble", f->SizeDouble);
     else
       RVXMLAddIntAttr(n, "size", f->SizeDouble / 2);
   }
-  if (f->Style.Contains(fsBold)) RVXMLAddAttr(n, "bold", u"1");
-  if (f->Style.Contains(fsItalic)) RVXMLAddAttr(n, "italic", u"1");
-  if (f->Style.Contains(fsUnderline)) RVXMLAddAttr(n, "underline", u"1");
-  if (f->Style.Contains(fsStrikeOut)) RVXMLAddAttr(n, "strikeout", u"1");
-  if (f->StyleEx.Contains(rvfsOverline)) RVXMLAddAttr(n, "overline", u"1");
-  if (f->StyleEx.Contains(rvfsAllCaps)) RVXMLAddAttr(n, "allcaps", u"1");
-  if (f->VShift != 0) RVXMLAddIntAttr(n, "vshift", f->VShift);
-  if (f->SubSuperScriptType == rvsssSubscript) RVXMLAddAttr(n, "subsuperscripttype", u"sub");
-  if (f->SubSuperScriptType == rvsssSuperScript) RVXMLAddAttr(n, "subsuperscripttype", u"super");
-  if (f->BiDiMode == rvbdLeftToRight) RVXMLAddAttr(n, "bidimode", u"ltr");
-  if (f->BiDiMode == rvbdRightToLeft) RVXMLAddAttr(n, "bidimode", u"rtl");
-  for (const TTextOptionAttr& o : TextOptionAttrs)
-    if (f->Options.Contains(o.Option)) RVXMLAddAttr(n, o.Name, u"1");
-  if (f->Jump) RVXMLAddAttr(n, "jump", u"1");
-  RVXMLAddAttr(n, "unicode", f->Unicode ? u"1" : u"0");
-  if (f->NextStyleNo != -1) RVXMLAddIntAttr(n, "nextstyleno", f->NextStyleNo);
+  if (has(rvfiBold) && f->Style.Contains(fsBold)) RVXMLAddAttr(n, "bold", u"1");
+  if (has(rvfiItalic) && f->Style.Contains(fsItalic)) RVXMLAddAttr(n, "italic", u"1");
+  if (has(rvfiUnderline) && f->Style.Contains(fsUnderline)) RVXMLAddAttr(n, "underline", u"1");
+  if (has(rvfiStrikeout) && f->Style.Contains(fsStrikeOut)) RVXMLAddAttr(n, "strikeout", u"1");
+  if (has(rvfiOverline) && f->StyleEx.Contains(rvfsOverline)) RVXMLAddAttr(n, "overline", u"1");
+  if (has(rvfiAllCaps) && f->StyleEx.Contains(rvfsAllCaps)) RVXMLAddAttr(n, "allcaps", u"1");
+  if (has(rvfiVShift) && f->VShift != 0) RVXMLAddIntAttr(n, "vshift", f->VShift);
+  if (has(rvfiSubSuperScriptType) && f->SubSuperScriptType == rvsssSubscript)
+    RVXMLAddAttr(n, "subsuperscripttype", u"sub");
+  if (has(rvfiSubSuperScriptType) && f->SubSuperScriptType == rvsssSuperScript)
+    RVXMLAddAttr(n, "subsuperscripttype", u"super");
+  if (has(rvfiBiDiMode) && f->BiDiMode == rvbdLeftToRight) RVXMLAddAttr(n, "bidimode", u"ltr");
+  if (has(rvfiBiDiMode) && f->BiDiMode == rvbdRightToLeft) RVXMLAddAttr(n, "bidimode", u"rtl");
+  for (const TTextOptionAttr& o : TextOptionAttrs) {
+    const TRVFontInfoProperty prop = o.Option == rvteoRTFCode    ? rvfiRTFCode
+                                     : o.Option == rvteoHTMLCode ? rvfiHTMLCode
+                                     : o.Option == rvteoHidden   ? rvfiHidden
+                                                                 : rvfiDocXCode;
+    if (has(prop) && f->Options.Contains(o.Option)) RVXMLAddAttr(n, o.Name, u"1");
+  }
+  if (Sheet && Templates)
+    if (TRVStyleTemplate* t = Templates->FindItemById(f->ParaStyleTemplateId))
+      RVXMLAddAttr(n, "parastyletemplate", t->GetName());
+  if (Sheet) {
+    if (Sheet->Jump) RVXMLAddAttr(n, "jump", u"1");
+    RVXMLAddAttr(n, "unicode", Sheet->Unicode ? u"1" : u"0");
+    if (Sheet->NextStyleNo != -1) RVXMLAddIntAttr(n, "nextstyleno", Sheet->NextStyleNo);
+  }
 }
 
-void ReadFont(TXMLTag* n, TFontInfo* f, const TStyleReader& R) {
+// Sheet: the sheet's style (sheet-only attributes read); Templates: the templates being read from
+// the same file, for "styletemplate" and "parastyletemplate" (nil inside templates).
+void ReadFont(TXMLTag* n, TCustomRVFontInfo* f, TFontInfo* Sheet, const TStyleReader& R,
+              TRVStyleTemplateCollection* Templates) {
   for (int i = 0; i < n->Attr.Count(); ++i) {
     const TRVAnsiString name = RVXMLLowerName(n->Attr.Get(i)->Name);
     const TRVUnicodeString& v = n->Attr.Get(i)->Value;
-    if (name == "standard")
+    if (name == "styletemplate" || name == "parastyletemplate") {
+      if (Templates)
+        if (TRVStyleTemplate* t = Templates->FindItemByName(v))
+          (name == "styletemplate" ? f->StyleTemplateId : f->ParaStyleTemplateId) = t->GetId();
+    } else if (name == "standard")
       f->Standard = v != u"0";
     else if (name == "name")
       f->StyleName = v;
@@ -182,12 +215,12 @@ void ReadFont(TXMLTag* n, TFontInfo* f, const TStyleReader& R) {
       if (v == u"ltr") f->BiDiMode = rvbdLeftToRight;
       if (v == u"rtl") f->BiDiMode = rvbdRightToLeft;
       if (v == u"none") f->BiDiMode = rvbdUnspecified;
-    } else if (name == "jump")
-      f->Jump = v != u"0";
-    else if (name == "unicode")
-      f->Unicode = v != u"0";
-    else if (name == "nextstyleno")
-      f->NextStyleNo = RVXMLReadInt(v, f->NextStyleNo);
+    } else if (Sheet && name == "jump")
+      Sheet->Jump = v != u"0";
+    else if (Sheet && name == "unicode")
+      Sheet->Unicode = v != u"0";
+    else if (Sheet && name == "nextstyleno")
+      Sheet->NextStyleNo = RVXMLReadInt(v, Sheet->NextStyleNo);
     else {
       for (const TProtectAttr& p : ProtectAttrs)
         if (name == p.Name) ReadSetFlag(v, f->Protection, p.Option);
@@ -197,31 +230,41 @@ void ReadFont(TXMLTag* n, TFontInfo* f, const TStyleReader& R) {
   }
 }
 
-void WritePara(TXMLTag* n, TParaInfo* p, bool SaveNames) {
-  if (!p->Standard) RVXMLAddAttr(n, "standard", u"0");
-  if (SaveNames && p->StyleName != u"Paragraph Style") RVXMLAddAttr(n, "name", p->StyleName);
+// A paragraph style: a sheet's (Sheet set) or a template's (Mask: its valid properties).
+void WritePara(TXMLTag* n, TCustomRVParaInfo* p, const TRVParaInfoProperties& Mask, TParaInfo* Sheet, bool SaveNames,
+               TRVStyleTemplateCollection* Templates) {
+  auto has = [&](TRVParaInfoProperty x) { return Mask.Contains(x); };
+  if (Sheet) {
+    if (!Sheet->Standard) RVXMLAddAttr(n, "standard", u"0");
+    if (SaveNames && Sheet->StyleName != u"Paragraph Style") RVXMLAddAttr(n, "name", Sheet->StyleName);
+    if (Templates)
+      if (TRVStyleTemplate* t = Templates->FindItemById(Sheet->StyleTemplateId))
+        RVXMLAddAttr(n, "styletemplate", t->GetName());
+  }
   static const char* const AlignNames[] = {"left", "right", "center", "justify", "distribute"};
-  if (p->Alignment != rvaLeft) RVXMLAddAttr(n, "align", RVXMLStr(AlignNames[p->Alignment]));
+  if (has(rvpiAlignment) && p->Alignment != rvaLeft) RVXMLAddAttr(n, "align", RVXMLStr(AlignNames[p->Alignment]));
   static const char* const LastNames[] = {"default", "left", "right", "center", "both"};
-  if (p->LastLineAlignment != rvllaDefault) RVXMLAddAttr(n, "lastlinealign", RVXMLStr(LastNames[p->LastLineAlignment]));
-  if (p->BiDiMode == rvbdLeftToRight) RVXMLAddAttr(n, "bidimode", u"ltr");
-  if (p->BiDiMode == rvbdRightToLeft) RVXMLAddAttr(n, "bidimode", u"rtl");
-  if (p->FirstIndent != 0) RVXMLAddIntAttr(n, "firstindent", p->FirstIndent);
-  if (p->LineSpacing != 100) RVXMLAddIntAttr(n, "linespacing", p->LineSpacing);
+  if (has(rvpiLastLineAlignment) && p->LastLineAlignment != rvllaDefault)
+    RVXMLAddAttr(n, "lastlinealign", RVXMLStr(LastNames[p->LastLineAlignment]));
+  if (has(rvpiBiDiMode) && p->BiDiMode == rvbdLeftToRight) RVXMLAddAttr(n, "bidimode", u"ltr");
+  if (has(rvpiBiDiMode) && p->BiDiMode == rvbdRightToLeft) RVXMLAddAttr(n, "bidimode", u"rtl");
+  if (has(rvpiFirstIndent) && p->FirstIndent != 0) RVXMLAddIntAttr(n, "firstindent", p->FirstIndent);
+  if (has(rvpiLineSpacing) && p->LineSpacing != 100) RVXMLAddIntAttr(n, "linespacing", p->LineSpacing);
   static const char* const LSNames[] = {"%", "spacebetween", "atleast", "exact"};
-  if (p->LineSpacingType != rvlsPercent) RVXMLAddAttr(n, "linespacingtype", RVXMLStr(LSNames[p->LineSpacingType]));
-  if (p->LeftIndent != 0) RVXMLAddIntAttr(n, "leftindent", p->LeftIndent);
-  if (p->Options.Contains(rvpaoNoWrap)) RVXMLAddAttr(n, "wrap", u"0");
+  if (has(rvpiLineSpacingType) && p->LineSpacingType != rvlsPercent)
+    RVXMLAddAttr(n, "linespacingtype", RVXMLStr(LSNames[p->LineSpacingType]));
+  if (has(rvpiLeftIndent) && p->LeftIndent != 0) RVXMLAddIntAttr(n, "leftindent", p->LeftIndent);
+  if (has(rvpiNoWrap) && p->Options.Contains(rvpaoNoWrap)) RVXMLAddAttr(n, "wrap", u"0");
   for (const TParaOptionAttr& o : ParaOptionAttrs)
-    if (p->Options.Contains(o.Option)) RVXMLAddAttr(n, o.Name, u"1");
-  if (p->RightIndent != 0) RVXMLAddIntAttr(n, "rightindent", p->RightIndent);
-  if (p->GetSpaceAfter() != 0) RVXMLAddIntAttr(n, "spaceafter", p->GetSpaceAfter());
-  if (p->GetSpaceBefore() != 0) RVXMLAddIntAttr(n, "spacebefore", p->GetSpaceBefore());
-  if (p->OutlineLevel != 0) RVXMLAddIntAttr(n, "outlinelevel", p->OutlineLevel);
-  RVXMLWriteBorderAttrs(n, *p->Border(), 0, 0, rvbNone, false);
-  RVXMLWriteBackgroundAttrs(n, *p->Background(), 0, 0, clNone, false);
-  if (p->NextParaNo != -1) RVXMLAddIntAttr(n, "nextparano", p->NextParaNo);
-  for (int i = 0; i < p->Tabs()->Count(); ++i) {
+    if (has(o.Prop) && p->Options.Contains(o.Option)) RVXMLAddAttr(n, o.Name, u"1");
+  if (has(rvpiRightIndent) && p->RightIndent != 0) RVXMLAddIntAttr(n, "rightindent", p->RightIndent);
+  if (has(rvpiSpaceAfter) && p->GetSpaceAfter() != 0) RVXMLAddIntAttr(n, "spaceafter", p->GetSpaceAfter());
+  if (has(rvpiSpaceBefore) && p->GetSpaceBefore() != 0) RVXMLAddIntAttr(n, "spacebefore", p->GetSpaceBefore());
+  if (has(rvpiOutlineLevel) && p->OutlineLevel != 0) RVXMLAddIntAttr(n, "outlinelevel", p->OutlineLevel);
+  RVXMLWriteBorderAttrs(n, *p->Border(), 0, 0, rvbNone, &Mask);
+  RVXMLWriteBackgroundAttrs(n, *p->Background(), 0, 0, clNone, &Mask);
+  if (Sheet && Sheet->NextParaNo != -1) RVXMLAddIntAttr(n, "nextparano", Sheet->NextParaNo);
+  for (int i = 0; has(rvpiTabs) && i < p->Tabs()->Count(); ++i) {
     TRVTabInfo* t = p->Tabs()->Items(i);
     TXMLTag* tn = RVXMLAddChild(n, "tab");
     RVXMLAddIntAttr(tn, "position", t->GetPosition());
@@ -231,14 +274,18 @@ void WritePara(TXMLTag* n, TParaInfo* p, bool SaveNames) {
   }
 }
 
-void ReadPara(TXMLTag* n, TParaInfo* p, const TStyleReader& R) {
+void ReadPara(TXMLTag* n, TCustomRVParaInfo* p, TParaInfo* Sheet, const TStyleReader& R,
+              TRVStyleTemplateCollection* Templates) {
   bool lineSpacingRead = false;
   for (int i = 0; i < n->Attr.Count(); ++i) {
     const TRVAnsiString name = RVXMLLowerName(n->Attr.Get(i)->Name);
     const TRVUnicodeString& v = n->Attr.Get(i)->Value;
     if (RVXMLReadBorderAttr(name, v, *p->Border(), R.TargetUnits, R.FileUnits)) continue;
     if (RVXMLReadBackgroundAttr(name, v, *p->Background(), R.TargetUnits, R.FileUnits)) continue;
-    if (name == "standard")
+    if (name == "styletemplate") {
+      if (Templates)
+        if (TRVStyleTemplate* t = Templates->FindItemByName(v)) p->StyleTemplateId = t->GetId();
+    } else if (name == "standard")
       p->Standard = v != u"0";
     else if (name == "name")
       p->StyleName = v;
@@ -281,8 +328,8 @@ void ReadPara(TXMLTag* n, TParaInfo* p, const TStyleReader& R) {
       p->SetSpaceBefore(R.Length(v));
     else if (name == "outlinelevel")
       p->OutlineLevel = RVXMLReadInt(v, p->OutlineLevel);
-    else if (name == "nextparano")
-      p->NextParaNo = RVXMLReadInt(v, p->NextParaNo);
+    else if (Sheet && name == "nextparano")
+      Sheet->NextParaNo = RVXMLReadInt(v, Sheet->NextParaNo);
     else
       for (const TParaOptionAttr& o : ParaOptionAttrs)
         if (name == o.Name) ReadSetFlag(v, p->Options, o.Option);
@@ -480,6 +527,145 @@ void ReadList(TXMLTag* n, TRVListInfo* l, const TStyleReader& R) {
   }
 }
 
+const char* const TextPropNames[] = {"fontname",
+                                     "size",
+                                     "charset",
+                                     "unicode",
+                                     "bold",
+                                     "italic",
+                                     "underline",
+                                     "strikeout",
+                                     "overline",
+                                     "allcaps",
+                                     "subsuperscripttype",
+                                     "vshift",
+                                     "color",
+                                     "backcolor",
+                                     "jump",
+                                     "hoverbackcolor",
+                                     "hovercolor",
+                                     "hoverunderline",
+                                     "jumpcursor",
+                                     "nextstyleno",
+                                     "protection",
+                                     "charscale",
+                                     "basestyleno",
+                                     "bidimode",
+                                     "charspacing",
+                                     "htmlcode",
+                                     "rtfcode",
+                                     "docxcode",
+                                     "hidden",
+                                     "underlinetype",
+                                     "underlinecolor",
+                                     "hoverunderlinecolor",
+                                     "emptywidth"};
+const char* const ParaPropNames[] = {"firstindent",
+                                     "leftindent",
+                                     "rightindent",
+                                     "spacebefore",
+                                     "spaceafter",
+                                     "alignment",
+                                     "lastlinealignment",
+                                     "nextparano",
+                                     "defstyleno",
+                                     "linespacing",
+                                     "linespacingtype",
+                                     "background_color",
+                                     "background_opacity",
+                                     "background_bo_left",
+                                     "background_bo_top",
+                                     "background_bo_right",
+                                     "background_bo_bottom",
+                                     "border_color",
+                                     "border_style",
+                                     "border_width",
+                                     "border_internalwidth",
+                                     "border_bo_left",
+                                     "border_bo_top",
+                                     "border_bo_right",
+                                     "border_bo_bottom",
+                                     "border_vis_left",
+                                     "border_vis_top",
+                                     "border_vis_right",
+                                     "border_vis_bottom",
+                                     "nowrap",
+                                     "readonly",
+                                     "styleprotect",
+                                     "ignoreenter",
+                                     "keeplinestogether",
+                                     "keepwithnext",
+                                     "widoworphancontrol",
+                                     "tabs",
+                                     "bidimode",
+                                     "outlinelevel"};
+
+template <typename E, std::size_t M, std::size_t N>
+void WriteMask(TXMLTag* n, const TSet<E, M>& Mask, const char* const (&Names)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (Mask.Contains(static_cast<E>(i))) RVXMLAddAttr(n, Names[i], u"1");
+}
+
+template <typename E, std::size_t M, std::size_t N>
+TSet<E, M> ReadMask(TXMLTag* n, const char* const (&Names)[N]) {
+  TSet<E, M> r;
+  for (int k = 0; k < n->Attr.Count(); ++k) {
+    if (n->Attr.Get(k)->Value != u"1") continue;
+    const TRVAnsiString name = RVXMLLowerName(n->Attr.Get(k)->Name);
+    for (std::size_t i = 0; i < N; ++i)
+      if (name == Names[i]) r.Include(static_cast<E>(i));
+  }
+  return r;
+}
+
+void WriteTemplate(TXMLTag* n, TRVStyleTemplate* t) {
+  if (t->GetKind() != rvstkText && t->GetNext()) RVXMLAddAttr(n, "next", t->GetNext()->GetName());
+  RVXMLAddAttr(n, "name", t->GetName());
+  if (t->GetParent()) RVXMLAddAttr(n, "parent", t->GetParent()->GetName());
+  RVXMLAddAttr(n, "kind", t->GetKind() == rvstkParaText ? u"paratext" : t->GetKind() == rvstkPara ? u"para" : u"text");
+  if (t->QuickAccess) RVXMLAddAttr(n, "quickaccess", u"1");
+  WriteMask(RVXMLAddChild(n, "font_props"), t->ValidTextProperties, TextPropNames);
+  WriteFont(RVXMLAddChild(n, "font"), t->TextStyle(), t->ValidTextProperties, nullptr, false, nullptr);
+  if (t->GetKind() != rvstkText) {
+    WriteMask(RVXMLAddChild(n, "para_props"), t->ValidParaProperties, ParaPropNames);
+    WritePara(RVXMLAddChild(n, "para"), t->ParaStyle(), t->ValidParaProperties, nullptr, false, nullptr);
+  }
+}
+
+// Reads a template; its "next" and "parent" names are kept for linking once all are read.
+void ReadTemplate(TXMLTag* n, TRVStyleTemplate* t, const TStyleReader& R, TRVUnicodeString& Next,
+                  TRVUnicodeString& Parent) {
+  t->QuickAccess = false;
+  for (int i = 0; i < n->Attr.Count(); ++i) {
+    const TRVAnsiString name = RVXMLLowerName(n->Attr.Get(i)->Name);
+    const TRVUnicodeString& v = n->Attr.Get(i)->Value;
+    if (name == "name")
+      t->SetName(v);
+    else if (name == "quickaccess")
+      t->QuickAccess = v != u"0";
+    else if (name == "kind") {
+      if (v == u"paratext") t->SetKind(rvstkParaText);
+      if (v == u"para") t->SetKind(rvstkPara);
+      if (v == u"text") t->SetKind(rvstkText);
+    } else if (name == "next")
+      Next = v;
+    else if (name == "parent")
+      Parent = v;
+  }
+  for (int i = 0; i < n->Items.Count(); ++i) {
+    TXMLTag* c = n->Items.Get(i);
+    const TRVAnsiString name = RVXMLLowerName(c->Name);
+    if (name == "font_props")
+      t->ValidTextProperties = ReadMask<TRVFontInfoProperty, RVFontInfoPropertyCount>(c, TextPropNames);
+    else if (name == "para_props")
+      t->ValidParaProperties = ReadMask<TRVParaInfoProperty, RVParaInfoPropertyCount>(c, ParaPropNames);
+    else if (name == "font")
+      ReadFont(c, t->TextStyle(), nullptr, R, nullptr);
+    else if (name == "para")
+      ReadPara(c, t->ParaStyle(), nullptr, R, nullptr);
+  }
+}
+
 void Identity(TRVIntegerList& Map, int Count) {
   Map.Clear();
   for (int i = 0; i < Count; ++i) Map.Add(i);
@@ -490,28 +676,36 @@ void Identity(TRVIntegerList& Map, int Count) {
 using namespace rvxmlstyles_detail;
 
 void RVXMLWriteBorderAttrs(TXMLTag* Node, const TRVBorder& Border, TRVStyleLength DefOffsLR, TRVStyleLength DefOffsTB,
-                           TRVBorderStyle DefStyle, bool All) {
+                           TRVBorderStyle DefStyle, const TRVParaInfoProperties* Mask) {
+  auto has = [&](TRVParaInfoProperty p) { return !Mask || Mask->Contains(p); };
   TRVRect* o = const_cast<TRVBorder&>(Border).BorderOffsets();
-  if (All || o->Left != DefOffsLR) RVXMLAddIntAttr(Node, "borderleftoffset", o->Left);
-  if (All || o->Top != DefOffsTB) RVXMLAddIntAttr(Node, "bordertopoffset", o->Top);
-  if (All || o->Right != DefOffsLR) RVXMLAddIntAttr(Node, "borderrightoffset", o->Right);
-  if (All || o->Bottom != DefOffsTB) RVXMLAddIntAttr(Node, "borderbottomoffset", o->Bottom);
-  if (All || Border.Color != clWindowText) RVXMLAddColorAttr(Node, "bordercolor", Border.Color);
-  if (All || Border.InternalWidth != 1) RVXMLAddIntAttr(Node, "borderintwidth", Border.InternalWidth);
-  if (All || Border.Style != DefStyle) RVXMLAddAttr(Node, "borderstyle", RVXMLStr(BorderStyleNames[Border.Style]));
-  RVXMLWriteVisibleBorderAttrs(Node, *Border.VisibleBorders(), false);
-  if (All || Border.Width != 1) RVXMLAddIntAttr(Node, "borderwidth", Border.Width);
+  if (has(rvpiBorder_BO_Left) && o->Left != DefOffsLR) RVXMLAddIntAttr(Node, "borderleftoffset", o->Left);
+  if (has(rvpiBorder_BO_Top) && o->Top != DefOffsTB) RVXMLAddIntAttr(Node, "bordertopoffset", o->Top);
+  if (has(rvpiBorder_BO_Right) && o->Right != DefOffsLR) RVXMLAddIntAttr(Node, "borderrightoffset", o->Right);
+  if (has(rvpiBorder_BO_Bottom) && o->Bottom != DefOffsTB) RVXMLAddIntAttr(Node, "borderbottomoffset", o->Bottom);
+  if (has(rvpiBorder_Color) && Border.Color != clWindowText) RVXMLAddColorAttr(Node, "bordercolor", Border.Color);
+  if (has(rvpiBorder_InternalWidth) && Border.InternalWidth != 1)
+    RVXMLAddIntAttr(Node, "borderintwidth", Border.InternalWidth);
+  if (has(rvpiBorder_Style) && Border.Style != DefStyle)
+    RVXMLAddAttr(Node, "borderstyle", RVXMLStr(BorderStyleNames[Border.Style]));
+  const TRVBooleanRect& v = *Border.VisibleBorders();
+  if (has(rvpiBorder_Vis_Left) && !v.Left) RVXMLAddAttr(Node, "borderleftvisible", u"0");
+  if (has(rvpiBorder_Vis_Top) && !v.Top) RVXMLAddAttr(Node, "bordertopvisible", u"0");
+  if (has(rvpiBorder_Vis_Right) && !v.Right) RVXMLAddAttr(Node, "borderrightvisible", u"0");
+  if (has(rvpiBorder_Vis_Bottom) && !v.Bottom) RVXMLAddAttr(Node, "borderbottomvisible", u"0");
+  if (has(rvpiBorder_Width) && Border.Width != 1) RVXMLAddIntAttr(Node, "borderwidth", Border.Width);
 }
 
 void RVXMLWriteBackgroundAttrs(TXMLTag* Node, const TRVBackgroundRect& Back, TRVStyleLength DefOffsLR,
-                               TRVStyleLength DefOffsTB, TColor DefColor, bool All) {
+                               TRVStyleLength DefOffsTB, TColor DefColor, const TRVParaInfoProperties* Mask) {
+  auto has = [&](TRVParaInfoProperty p) { return !Mask || Mask->Contains(p); };
   TRVRect* o = const_cast<TRVBackgroundRect&>(Back).BorderOffsets();
-  if (All || o->Left != DefOffsLR) RVXMLAddIntAttr(Node, "backleftoffset", o->Left);
-  if (All || o->Top != DefOffsTB) RVXMLAddIntAttr(Node, "backtopoffset", o->Top);
-  if (All || o->Right != DefOffsLR) RVXMLAddIntAttr(Node, "backrightoffset", o->Right);
-  if (All || o->Bottom != DefOffsTB) RVXMLAddIntAttr(Node, "backbottomoffset", o->Bottom);
-  if (All || Back.Color != DefColor) RVXMLAddColorAttr(Node, "backcolor", Back.Color);
-  if (All || Back.Opacity != 100000) RVXMLAddIntAttr(Node, "backopacity", Back.Opacity);
+  if (has(rvpiBackground_BO_Left) && o->Left != DefOffsLR) RVXMLAddIntAttr(Node, "backleftoffset", o->Left);
+  if (has(rvpiBackground_BO_Top) && o->Top != DefOffsTB) RVXMLAddIntAttr(Node, "backtopoffset", o->Top);
+  if (has(rvpiBackground_BO_Right) && o->Right != DefOffsLR) RVXMLAddIntAttr(Node, "backrightoffset", o->Right);
+  if (has(rvpiBackground_BO_Bottom) && o->Bottom != DefOffsTB) RVXMLAddIntAttr(Node, "backbottomoffset", o->Bottom);
+  if (has(rvpiBackground_Color) && Back.Color != DefColor) RVXMLAddColorAttr(Node, "backcolor", Back.Color);
+  if (has(rvpiBackground_Opacity) && Back.Opacity != 100000) RVXMLAddIntAttr(Node, "backopacity", Back.Opacity);
 }
 
 TRVStyleLength RVXMLConvertUnits(TRVStyleLength Value, TRVStyleUnits FromUnits, TRVStyleUnits ToUnits) {
@@ -565,25 +759,33 @@ bool RVXMLReadBackgroundAttr(const TRVAnsiString& Name, const TRVUnicodeString& 
   return true;
 }
 
-void WriteStyleSheetToXML(TXMLTag* Element, TRVStyle* Style, bool SaveStyleNames, bool /*SaveStyleTemplates*/,
+void WriteStyleSheetToXML(TXMLTag* Element, TRVStyle* Style, bool SaveStyleNames, bool SaveStyleTemplates,
                           bool SaveImgToFiles) {
   RVXMLAddColorAttr(Element, "inactiveselcolor", Style->InactiveSelColor);
   RVXMLAddColorAttr(Element, "inactiveseltextcolor", Style->InactiveSelTextColor);
   RVXMLAddColorAttr(Element, "selcolor", Style->SelColor);
   RVXMLAddColorAttr(Element, "seltextcolor", Style->SelTextColor);
   if (Style->Units == rvstuTwips) RVXMLAddAttr(Element, "units", u"twips");
-  for (int i = 0; i < Style->TextStyles()->Count(); ++i)
-    WriteFont(RVXMLAddChild(Element, "font"), Style->TextStyles()->Items(i), SaveStyleNames);
-  for (int i = 0; i < Style->ParaStyles()->Count(); ++i)
-    WritePara(RVXMLAddChild(Element, "para"), Style->ParaStyles()->Items(i), SaveStyleNames);
+  TRVStyleTemplateCollection* templates = SaveStyleTemplates ? Style->StyleTemplates() : nullptr;
+  if (templates && !Style->GetMainRVStyle())
+    for (int i = 0; i < templates->Count(); ++i)
+      WriteTemplate(RVXMLAddChild(Element, "styletemplate"), templates->Items(i));
+  for (int i = 0; i < Style->TextStyles()->Count(); ++i) {
+    TFontInfo* f = Style->TextStyles()->Items(i);
+    WriteFont(RVXMLAddChild(Element, "font"), f, AllTextStyleProperties, f, SaveStyleNames, templates);
+  }
+  for (int i = 0; i < Style->ParaStyles()->Count(); ++i) {
+    TParaInfo* p = Style->ParaStyles()->Items(i);
+    WritePara(RVXMLAddChild(Element, "para"), p, AllParaStyleProperties, p, SaveStyleNames, templates);
+  }
   for (int i = 0; i < Style->ListStyles()->Count(); ++i)
     WriteList(RVXMLAddChild(Element, "list"), Style->ListStyles()->Items(i), SaveStyleNames, SaveImgToFiles);
 }
 
 void ReadStyleSheetFromXML(TXMLTag* Element, TRVStyle* Style, TStyleLoadingMode Mode, TRVIntegerList& TextMap,
                            TRVIntegerList& ParaMap, TRVIntegerList& ListMap, bool ConvertUnits, bool& FileInTwips,
-                           bool /*UseStyleTemplates*/, TRVStyleTemplateInsertMode /*InsertMode*/,
-                           TRVStyleTemplateCollection* /*StyleTemplates*/, bool AllowAnyFile) {
+                           bool UseStyleTemplates, TRVStyleTemplateInsertMode InsertMode,
+                           TRVStyleTemplateCollection* StyleTemplates, bool AllowAnyFile) {
   TextMap.Clear();
   ParaMap.Clear();
   ListMap.Clear();
@@ -619,28 +821,103 @@ void ReadStyleSheetFromXML(TXMLTag* Element, TRVStyle* Style, TStyleLoadingMode 
   // Converting the sheet to the file's units first means no length needs converting.
   const TRVStyleUnits targetUnits = ConvertUnits ? fileUnits : Style->Units;
   TStyleReader r{targetUnits, fileUnits, AllowAnyFile};
+  const bool templatesUsed = UseStyleTemplates && !Style->GetMainRVStyle() && StyleTemplates;
+  const bool readTemplates = templatesUsed && InsertMode != rvstimIgnoreSourceStyleTemplates;
+  std::vector<std::pair<TRVUnicodeString, TRVUnicodeString>> links;  // next, parent of each template read
   for (int i = 0; i < Element->Items.Count(); ++i) {
     TXMLTag* child = Element->Items.Get(i);
     const TRVAnsiString name = RVXMLLowerName(child->Name);
-    if (name == "font")
-      ReadFont(child, texts->Add(), r);
-    else if (name == "para")
-      ReadPara(child, paras->Add(), r);
-    else if (name == "list")
+    if (name == "font") {
+      TFontInfo* f = texts->Add();
+      ReadFont(child, f, f, r, readTemplates ? StyleTemplates : nullptr);
+    } else if (name == "para") {
+      TParaInfo* p = paras->Add();
+      ReadPara(child, p, p, r, readTemplates ? StyleTemplates : nullptr);
+    } else if (name == "list") {
       ReadList(child, lists->Add(), r);
+    } else if (name == "styletemplate" && readTemplates) {
+      links.emplace_back();
+      ReadTemplate(child, StyleTemplates->Add(), r, links.back().first, links.back().second);
+    }
   }
   Style->SelColor = sel;
   Style->SelTextColor = selText;
   Style->InactiveSelColor = inSel;
   Style->InactiveSelTextColor = inSelText;
   if (ConvertUnits && Style->Units != fileUnits) Style->ConvertToDifferentUnits(fileUnits);
+  TRVStyleTemplateCollection* target = Style->StyleTemplates();
+  if (templatesUsed) {
+    // Links between the templates read, by name; a name that is not there (or a link the
+    // templates refuse) leaves the link unset.
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      TRVStyleTemplate* t = StyleTemplates->Items(static_cast<int>(i));
+      if (TRVStyleTemplate* n = StyleTemplates->FindItemByName(links[i].first)) t->SetNextId(n->GetId());
+      if (TRVStyleTemplate* p = StyleTemplates->FindItemByName(links[i].second)) {
+        try {
+          t->SetParentId(p->GetId());
+        } catch (const EViroZereError&) {
+        }
+      }
+    }
+    if (Mode == slmReplace)
+      target->AssignStyleTemplates(StyleTemplates, true);
+    else if (Mode == slmMerge)
+      target->MergeWith(StyleTemplates, nullptr);
+  }
+  // The template references of the new styles become references to the target's templates.
+  const bool ignoreSource = Mode == slmMerge && InsertMode == rvstimIgnoreSourceStyleTemplates;
+  const bool useTarget = Mode == slmMerge && InsertMode == rvstimUseTargetFormatting;
+  auto fileTemplate = [&](TRVStyleTemplateId Id) -> TRVStyleTemplate* {
+    return StyleTemplates && Id >= 0 ? StyleTemplates->FindItemById(Id) : nullptr;
+  };
+  auto paraTarget = [&](TRVStyleTemplateId Id) -> TRVStyleTemplate* {
+    if (ignoreSource) return target->FindItemByName(u"Normal");
+    TRVStyleTemplate* t = nullptr;
+    if (TRVStyleTemplate* f = fileTemplate(Id)) t = target->FindItemByName(f->GetName());
+    if (!t && RVFUseNormalStyleTemplate) t = target->FindItemByName(u"Normal");
+    return t;
+  };
+  if (!UseStyleTemplates) {
+    for (int i = 0; i < paras->Count(); ++i) paras->Items(i)->StyleTemplateId = -1;
+    for (int i = 0; i < texts->Count(); ++i) {
+      texts->Items(i)->StyleTemplateId = -1;
+      texts->Items(i)->ParaStyleTemplateId = -1;
+    }
+  } else if (Mode != slmMap) {
+    for (int i = 0; i < paras->Count(); ++i) {
+      TParaInfo* p = paras->Items(i);
+      TRVStyleTemplate* t = paraTarget(p->StyleTemplateId);
+      if (t && useTarget) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(fileTemplate(p->StyleTemplateId), p);
+        t->ApplyToParaStyle(p);
+      }
+      p->StyleTemplateId = t ? t->GetId() : -1;
+    }
+    for (int i = 0; i < texts->Count(); ++i) {
+      TFontInfo* f = texts->Items(i);
+      TRVStyleTemplate* paraT = paraTarget(f->ParaStyleTemplateId);
+      TRVStyleTemplate* ownT = nullptr;
+      if (ignoreSource)
+        ownT = f->Jump ? target->FindItemByName(u"Hyperlink") : nullptr;
+      else if (TRVStyleTemplate* ft = fileTemplate(f->StyleTemplateId))
+        ownT = target->FindItemByName(ft->GetName());
+      if (ownT == paraT) ownT = nullptr;
+      if (useTarget && (ownT || paraT)) {
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(fileTemplate(f->StyleTemplateId), f,
+                                                            fileTemplate(f->ParaStyleTemplateId));
+        TRVStyleTemplate::ApplyToTextStyle(ownT, f, paraT);
+      }
+      f->StyleTemplateId = ownT ? ownT->GetId() : -1;
+      f->ParaStyleTemplateId = paraT ? paraT->GetId() : -1;
+    }
+  }
   if (Mode == slmReplace) {
     // A sheet needs one text and one paragraph style at least; a file without them keeps the first.
     if (texts->Count() > 0) Style->TextStyles()->Assign(texts.get());
     if (paras->Count() > 0) Style->ParaStyles()->Assign(paras.get());
     Style->ListStyles()->Assign(lists.get());
-    Identity(TextMap, texts->Count() > 0 ? texts->Count() : Style->TextStyles()->Count());
-    Identity(ParaMap, paras->Count() > 0 ? paras->Count() : Style->ParaStyles()->Count());
+    Identity(TextMap, Style->TextStyles()->Count());
+    Identity(ParaMap, Style->ParaStyles()->Count());
     Identity(ListMap, Style->ListStyles()->Count());
     return;
   }

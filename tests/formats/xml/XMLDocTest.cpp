@@ -28,6 +28,7 @@
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/TableTestUtil.h"
 #include "formats/xml/RVXMLComponent.h"
@@ -432,6 +433,61 @@ TEST(XMLDocStyles, EveryStylePropertyRoundTrips) {
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
   ASSERT_EQ(b.Sheet.ListStyles()->Count(), a.Sheet.ListStyles()->Count());
   EXPECT_TRUE(b.Sheet.ListStyles()->Items(2)->Levels()->Items(1)->HasPicture());
+}
+
+// Style templates with their masks, links and kinds; styles that refer to them by name.
+TEST(XMLDocStyles, StyleTemplatesRoundTrip) {
+  TEditorDoc a, b;
+  AddStyles(a.Sheet);
+  a.E->SetUseStyleTemplates(true);
+  b.E->SetUseStyleTemplates(true);
+  TRVStyleTemplateCollection* st = a.Sheet.StyleTemplates();
+  TRVStyleTemplate* normal = st->Add();
+  normal->SetName(u"Normal");
+  normal->TextStyle()->FontName = u"Georgia";
+  normal->ValidTextProperties.Include(rvfiFontName);
+  TRVStyleTemplate* heading = st->Add();
+  heading->SetName(u"heading 1");
+  heading->SetKind(rvstkPara);
+  heading->SetParentId(normal->GetId());
+  heading->SetNextId(normal->GetId());
+  heading->ParaStyle()->SetSpaceBefore(12);
+  heading->ParaStyle()->Alignment = rvaCenter;
+  heading->ValidParaProperties = {rvpiSpaceBefore, rvpiAlignment};
+  heading->QuickAccess = false;
+  TRVStyleTemplate* link = st->Add();
+  link->SetName(u"Hyperlink");
+  link->SetKind(rvstkText);
+  link->TextStyle()->Color = clBlue;
+  link->TextStyle()->Style.Include(fsUnderline);
+  link->ValidTextProperties = {rvfiColor, rvfiUnderline};
+  a.Sheet.ParaStyles()->Items(1)->StyleTemplateId = heading->GetId();
+  a.Sheet.TextStyles()->Items(3)->StyleTemplateId = link->GetId();
+  a.Sheet.TextStyles()->Items(3)->ParaStyleTemplateId = normal->GetId();
+  a.Data()->AddNL(u"Heading", 0, 1);
+  a.Data()->AddNL(u"link", 3, 0);
+  const std::string x1 = SaveXML(a.E.get());
+  EXPECT_NE(x1.find("<styletemplate next=\"Normal\" name=\"heading 1\" parent=\"Normal\""), std::string::npos);
+  EXPECT_NE(x1.find("<para_props spacebefore=\"1\" alignment=\"1\" />"), std::string::npos);
+  EXPECT_NE(x1.find("styletemplate=\"heading 1\""), std::string::npos);
+  LoadXML(b.E.get(), x1);
+  ASSERT_EQ(b.Sheet.StyleTemplates()->Count(), 3);
+  TRVStyleTemplate* h = b.Sheet.StyleTemplates()->FindItemByName(u"heading 1");
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h->GetParent(), nullptr);
+  EXPECT_EQ(h->GetParent()->GetName(), u"Normal");
+  EXPECT_EQ(b.Sheet.ParaStyles()->Items(1)->StyleTemplateId, h->GetId());
+  // Styles without a template of their own take "Normal" on reading, and saving gives items the
+  // styles their templates make; after that the document saves as it loads.
+  const std::string x2 = SaveXML(b.E.get());
+  TEditorDoc d;
+  d.E->SetUseStyleTemplates(true);
+  LoadXML(d.E.get(), x2);
+  EXPECT_EQ(SaveXML(d.E.get()), x2);
+  // Without templates in the viewer, the references are dropped.
+  TEditorDoc c;
+  LoadXML(c.E.get(), x1);
+  EXPECT_EQ(c.Sheet.ParaStyles()->Items(1)->StyleTemplateId, -1);
 }
 
 // Lengths of a twips file are converted into a pixel sheet; slmReplace with CanChangeUnits makes
