@@ -1,7 +1,7 @@
 // The XML document format: saving and loading the generated 300-page document with a table of
-// short texts every 30 paragraphs, beside the XML library's own reader building its tree from the
-// same bytes (xmlReadMemory) for loading, and the floor of writing the same bytes into a memory
-// stream for saving.
+// short texts every 30 items, beside the XML library's own reader building its tree from the same
+// bytes (xmlReadMemory) for loading, and for saving the floor of writing the same bytes, into a
+// memory stream and into a file through the safe-save routine.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "formats/xml/RVXMLComponent.h"
@@ -104,6 +105,36 @@ void XMLDoc_Save_WriteBytesFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
+// The same two as a program saves a file: through the safe-save routine (a temporary file beside
+// the target, synced, renamed over it).
+const TRVUnicodeString BenchFile = u"XMLDocBench.xml";
+
+void XMLDoc_SaveToFile(benchmark::State& state) {
+  TBenchDoc& d = Source(state.range(0) != 0);
+  const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
+  for (auto _ : state) {
+    const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
+      const std::string bytes = Save(d);
+      s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      return true;
+    });
+    if (!ok) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+void XMLDoc_SaveToFile_WriteBytesFloor(benchmark::State& state) {
+  const std::string& bytes = Saved(state.range(0) != 0);
+  for (auto _ : state) {
+    const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
+      s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      return true;
+    });
+    if (!ok) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
 void XMLDoc_Load(benchmark::State& state) {
   const std::string& bytes = Saved(state.range(0) != 0);
   TBenchDoc into;
@@ -126,6 +157,8 @@ void XMLDoc_Load_LibXml2Tree(benchmark::State& state) {
 // Argument: 1 with the generated pictures (hexadecimal picture data), 0 text and tables only.
 BENCHMARK(XMLDoc_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Save_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_SaveToFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_SaveToFile_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Load_LibXml2Tree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

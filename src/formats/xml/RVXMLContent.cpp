@@ -503,7 +503,7 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
   item->ParaNo = Ctx.Default->ParaNo;
   item->VAlign = Ctx.Default->VAlign;
   std::unique_ptr<TGraphic> graphic;
-  TRVUnicodeString hex;
+  const TRVUnicodeString* hex = nullptr;  // the attribute's own text, not copied
   bool hasHex = false, transparent = false;
   TTransparentMode mode = tmAuto;
   TColor transparentColor = 0;
@@ -516,7 +516,7 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
       TGraphicClass cls = GraphicHandler->GetGraphicClass(v);
       graphic = cls ? GraphicHandler->CreateGraphic(cls) : nullptr;
     } else if (name == "img") {
-      hex = v;
+      hex = &v;
       hasHex = true;
     } else if (name == "imgsource") {
       graphic = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
@@ -549,10 +549,8 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
   }
   if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
   if (hasHex && graphic) {
-    const TRVRawByteString bytes = RVXMLHexToBytes(hex);
     TMemoryStream m;
-    if (!bytes.empty()) m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    m.SetPosition(0);
+    RVXMLHexToStream(*hex, m);
     graphic->LoadFromStream(m);
   }
   if (!graphic) return;

@@ -19,6 +19,7 @@
 #include "formats/xml/RVXMLTree.h"
 
 class TCustomImageList;
+class TMemoryStream;
 class TCustomViroZere;
 class TRVPrint;
 class TRVStyleTemplateCollection;
@@ -73,6 +74,8 @@ TColor RVXMLReadColor(const TRVUnicodeString& Value);
 // Two upper-case hexadecimal digits per byte, and back (invalid text gives what decodes).
 TRVUnicodeString RVXMLBytesToHex(const TRVRawByteString& Bytes);
 TRVRawByteString RVXMLHexToBytes(const TRVUnicodeString& Hex);
+// The same into Stream (sized to the bytes decoded, position 0).
+void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream);
 // A graphic's stream form as hexadecimal text, and a graphic of the class loaded from it (nil for
 // an unknown class; undecodable data raises the picture's own error).
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);

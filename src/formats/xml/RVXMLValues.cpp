@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -83,14 +84,32 @@ TRVUnicodeString RVXMLBytesToHex(const TRVRawByteString& Bytes) {
 }
 
 TRVRawByteString RVXMLHexToBytes(const TRVUnicodeString& Hex) {
-  TRVRawByteString r;
-  r.reserve(Hex.size() / 2);
-  for (std::size_t i = 0; i + 1 < Hex.size(); i += 2) {
-    const int hi = rvxmlvalues_detail::HexDigit(Hex[i]), lo = rvxmlvalues_detail::HexDigit(Hex[i + 1]);
+  TMemoryStream m;
+  RVXMLHexToStream(Hex, m);
+  return TRVRawByteString(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+}
+
+void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream) {
+  // Pictures are most of a document's bytes: decoded by table straight into the stream's memory.
+  static const auto Table = [] {
+    std::array<std::int8_t, 128> t{};
+    t.fill(-1);
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) t['A' + i] = t['a' + i] = static_cast<std::int8_t>(10 + i);
+    return t;
+  }();
+  const std::size_t pairs = Hex.size() / 2;
+  Stream.SetSize(static_cast<std::int64_t>(pairs));
+  auto* out = static_cast<unsigned char*>(Stream.Memory());
+  std::size_t n = 0;
+  for (; n < pairs; ++n) {
+    const char16_t a = Hex[2 * n], b = Hex[2 * n + 1];
+    const int hi = a < 128 ? Table[a] : -1, lo = b < 128 ? Table[b] : -1;
     if (hi < 0 || lo < 0) break;
-    r.push_back(static_cast<char>(hi * 16 + lo));
+    out[n] = static_cast<unsigned char>(hi * 16 + lo);
   }
-  return r;
+  Stream.SetSize(static_cast<std::int64_t>(n));
+  Stream.SetPosition(0);
 }
 
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic) {
@@ -104,10 +123,8 @@ std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName,
   if (!cls) return nullptr;
   std::unique_ptr<TGraphic> g = GraphicHandler->CreateGraphic(cls);
   if (!g) return nullptr;
-  const TRVRawByteString bytes = RVXMLHexToBytes(Hex);
   TMemoryStream m;
-  if (!bytes.empty()) m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  m.SetPosition(0);
+  RVXMLHexToStream(Hex, m);
   g->LoadFromStream(m);
   return g;
 }
