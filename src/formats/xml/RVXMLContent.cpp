@@ -5,6 +5,7 @@
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVBulletItem.h"
+#include "engine/document/RVControlItem.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVLabelItem.h"
@@ -12,6 +13,7 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/document/RVTextItems.h"
+#include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
@@ -20,6 +22,7 @@
 #include "platform/base/Classes.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Controls.h"
 
 namespace rvxmlcontent_detail {
 
@@ -227,6 +230,24 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
       };
       writeImage(h->ImageIndex, "img", "imgsource");
       if (h->HotImageIndex != h->ImageIndex) writeImage(h->HotImageIndex, "hotimg", "hotimgsource");
+      break;
+    }
+    case ItemKindControl: {
+      auto* c = static_cast<TRVControlItemInfo*>(item);
+      n = RVXMLAddChild(Parent, "control");
+      WriteRectAttrs(n, RVData, ItemNo, Ctx);
+      if (c->FResizable) RVXMLAddAttr(n, "resizable", u"1");
+      if (!c->FVisible) RVXMLAddAttr(n, "visible", u"0");
+      if (c->PercentWidth != 0) RVXMLAddIntAttr(n, "percentwidth", c->PercentWidth);
+      if (Ctx.SaveControl) {
+        TRVUnicodeString data;
+        Ctx.SaveControl(c->Control, n, data);
+        RVXMLAddAttr(n, "data", data);
+      } else if (c->Control) {
+        // The control as the component stream writes it, in hexadecimal.
+        RVXMLAddAttr(n, "class", c->Control->ClassName());
+        RVXMLAddAttr(n, "data", AsciiToUnicode(ControlToHex(c->Control)));
+      }
       break;
     }
     case ItemKindListMarker: {
@@ -642,6 +663,55 @@ void ReadBulletElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hotspot) {
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
 
+void ReadControlElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
+  auto item = NewItem<TRVControlItemInfo>(Ctx);
+  item->ParaNo = Ctx.Default->ParaNo;
+  item->VAlign = Ctx.Default->VAlign;
+  TRVUnicodeString className, data;
+  bool hasData = false;
+  TObject* loaded = nullptr;
+  for (int i = 0; i < Node->Attr.Count(); ++i) {
+    const TRVAnsiString name = RVXMLLowerName(Node->Attr.Get(i)->Name);
+    const TRVUnicodeString& v = Node->Attr.Get(i)->Value;
+    if (RVXMLReadCommonAttr(name, v, item.get(), true, Ctx)) continue;
+    ReadRectAttr(name, v, item.get(), Ctx);
+    if (name == "resizable") {
+      item->FResizable = RVXMLReadStrictInt(v) != 0;
+    } else if (name == "visible") {
+      item->FVisible = RVXMLReadStrictInt(v) != 0;
+    } else if (name == "percentwidth") {
+      item->PercentWidth = RVXMLReadStrictInt(v);
+    } else if (name == "class") {
+      if (!GetClass(v)) throw EViroZereXMLError(u"Class " + v + u" not found");
+      className = v;
+    } else if (name == "data") {
+      data = v;
+      hasData = true;
+      if (Ctx.LoadControl) Ctx.LoadControl(className, data, loaded, Node);
+    }
+  }
+  if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
+  std::unique_ptr<TControl> control(dynamic_cast<TControl*>(loaded));
+  if (loaded && !control) delete loaded;
+  if (!control && hasData && !className.empty()) {
+    std::unique_ptr<TComponent> comp;
+    const TReaderError ignore = [](TReader&, const UnicodeString&, bool& handled) { handled = true; };
+    TRVAnsiString hex;
+    for (char16_t c : data) hex.push_back(c < 128 ? static_cast<char>(c) : '?');
+    if (LoadControlFromHex(hex, comp, className, ignore, nullptr))
+      if (auto* c = dynamic_cast<TControl*>(comp.get())) {
+        comp.release();
+        control.reset(c);
+      }
+  }
+  if (!control) return;
+  TControl* raw = control.get();
+  item->SetControl(std::move(control), Ctx.RVData);
+  if (Ctx.AfterLoadControl) Ctx.AfterLoadControl(raw);
+  RVXMLFinishParaNo(item.get(), Ctx);
+  AddItemFromXML(Node->Value, std::move(item), Ctx);
+}
+
 void ReadMarkerElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   // Start 0, the value the writer leaves out, so that a marker reads back as it was written.
   auto item = std::make_unique<TRVMarkerItemInfo>(Ctx.RVData, -1, 0, 0, false);
@@ -984,7 +1054,7 @@ bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context) {
     else if (name == "hotspot")
       ReadBulletElement(child, Context, true);
     else if (name == "control")
-      ;  // controls are not read (see the library note)
+      ReadControlElement(child, Context);
     else if (name == "marker")
       ReadMarkerElement(child, Context);
     else if (name == "tab")

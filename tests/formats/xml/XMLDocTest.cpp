@@ -13,6 +13,7 @@
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVBulletItem.h"
+#include "engine/document/RVControlItem.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVGraphicItem.h"
@@ -36,6 +37,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -553,6 +555,96 @@ TEST(XMLDocLevel, MetaIsKeptAndWrittenBackFirst) {
   EXPECT_NE(s.find("<k>v</k>"), std::string::npos);
 }
 
+// Controls: written through the component stream, or through the save-control callback and read
+// back only through the load-control one.
+TEST(XMLDocItems, ControlsRoundTripByStreamOrByCallback) {
+  RegisterClass(TButton::StaticClassInfo());
+  TEditorDoc a, b;
+  auto* button = new TButton(nullptr);
+  button->SetBounds(0, 0, 80, 24);
+  button->SetCaption(u"Press");
+  auto item = std::make_unique<TRVControlItemInfo>(a.Data(), button, rvvaMiddle);
+  item->PercentWidth = 40;
+  item->FResizable = true;
+  a.Data()->AddItem(u"btn", std::move(item));
+  const std::string x1 = SaveXML(a.E.get());
+  EXPECT_NE(x1.find("class=\"TButton\""), std::string::npos);
+  int after = 0;
+  LoadXML(b.E.get(), x1, [&](TViroZereXML& x) { x.OnAfterLoadControl = [&](TObject*) { ++after; }; });
+  ASSERT_EQ(b.Data()->ItemCount(), 1);
+  auto* back = dynamic_cast<TRVControlItemInfo*>(b.Data()->GetItem(0));
+  ASSERT_NE(back, nullptr);
+  auto* bb = dynamic_cast<TButton*>(back->Control);
+  ASSERT_NE(bb, nullptr);
+  EXPECT_EQ(bb->GetCaption(), u"Press");
+  EXPECT_EQ(back->PercentWidth, 40);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(SaveXML(b.E.get()), x1);
+  // With the callbacks: "data" is the callback's, there is no "class", and without a load-control
+  // callback nothing is added.
+  const std::string x2 = SaveXML(a.E.get(), [](TViroZereXML& x) {
+    x.OnSaveControl = [](TObject* c, TXMLTag*, TRVUnicodeString& s) { s = static_cast<TButton*>(c)->GetCaption(); };
+  });
+  EXPECT_NE(x2.find("data=\"Press\""), std::string::npos);
+  EXPECT_EQ(x2.find("class=\"TButton\""), std::string::npos);
+  TEditorDoc c, d;
+  LoadXML(c.E.get(), x2);
+  EXPECT_EQ(c.Data()->ItemCount(), 0);
+  LoadXML(d.E.get(), x2, [](TViroZereXML& x) {
+    x.OnLoadControl = [](const TRVUnicodeString&, const TRVUnicodeString& Data, TObject*& Control, TXMLTag*) {
+      auto* b = new TButton(nullptr);
+      b->SetCaption(Data + u"!");
+      Control = b;
+    };
+  });
+  ASSERT_EQ(d.Data()->ItemCount(), 1);
+  EXPECT_EQ(static_cast<TButton*>(static_cast<TRVControlItemInfo*>(d.Data()->GetItem(0))->Control)->GetCaption(),
+            u"Press!");
+}
+
+// Unknown kinds and elements go to the callbacks; an element the callback turns into one item
+// moves the insertion point past it.
+TEST(XMLDocItems, UnknownElementsGoToTheCallbacks) {
+  TEditorDoc e;
+  LoadXML(e.E.get(), "<rvxml><document><utext>a</utext><xyz v=\"1\">made</xyz><utext>b</utext></document></rvxml>",
+          [](TViroZereXML& x) {
+            x.OnUnknownTag = [](TXMLTag* Node, TCustomRVData* RVData, int ItemNo) {
+              auto item = std::make_unique<TRVTextItemInfo>(RVData);
+              TRVUnicodeString text = Node->Value;
+              item->Inserting(RVData, text, true);
+              item->ItemText = text;
+              RVData->GetItems()->Insert(ItemNo, item.release());
+            };
+          });
+  ASSERT_EQ(e.Data()->ItemCount(), 3);
+  EXPECT_EQ(e.Data()->GetItemTextW(1), u"made");
+  EXPECT_EQ(e.Data()->GetItemTextW(2), u"b");
+}
+
+// Style names instead of numbers, line breaks of a formatted document, a "default" record.
+TEST(XMLDocItems, StyleNamesLineBreaksAndDefaults) {
+  TEditorDoc a, b;
+  AddStyles(a.Sheet);
+  // Names are references here: each must be unique.
+  a.Sheet.ParaStyles()->Items(2)->StyleName = u"Indented";
+  a.E->SetBounds(0, 0, 120, 400);
+  a.Data()->AddNL(u"one two three four five six seven eight nine ten eleven twelve", 1, 1);
+  a.Data()->AddNL(u"tail", 1, 2);
+  a.E->Format();
+  const std::string x = SaveXML(a.E.get(), [](TViroZereXML& c) {
+    c.UseStyleNames = true;
+    c.SaveLineBreaks = true;
+    c.DefaultStyle.StyleNo = 1;
+  });
+  EXPECT_NE(x.find("<default textstyleno=\"1\" valign=\"baseline\" />"), std::string::npos);
+  EXPECT_NE(x.find("<linebreak position=\""), std::string::npos);
+  EXPECT_NE(x.find("parastyle=\"Centered\""), std::string::npos);
+  EXPECT_EQ(x.find("textstyleno=\"1\" br"), std::string::npos);
+  LoadXML(b.E.get(), x);
+  ASSERT_EQ(b.Data()->ItemCount(), a.Data()->ItemCount());
+  EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
+}
+
 // ---- pictures as files ----
 
 struct XMLDocFiles : ::testing::Test {
@@ -817,15 +909,26 @@ TEST(XMLDocInsert, InsertionAtTheCaretIsOneUndoStep) {
   EXPECT_EQ(dst.Data()->GetItemTextW(0), u"Hello world");
 }
 
-TEST(XMLDocInsert, InsertionIntoAViewerIsRefused) {
+TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
   TRVStyle sheet(nullptr);
+  sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
   TViroZere v(nullptr);
+  v.SetBounds(0, 0, 300, 200);
   v.SetStyle(&sheet);
+  v.HandleNeeded();
   TViroZereXML x;
   x.ViroZere = &v;
-  const std::string xml = "<rvxml><document><utext>a</utext></document></rvxml>";
+  const std::string xml =
+      "<rvxml><document tabnavigation=\"ctrltab\" ignoretab=\"0\"><utext>a</utext>"
+      "<table rows=\"1\" cols=\"2\"><row><cell><utext>b</utext></cell><cell/></row></table>"
+      "</document></rvxml>";
   TMemoryStream m;
   m.WriteBuffer(xml.data(), static_cast<std::int64_t>(xml.size()));
+  m.SetPosition(0);
+  x.LoadFromStream(m);
+  v.Format();
+  EXPECT_EQ(v.GetRVData()->ItemCount(), 2);
+  EXPECT_EQ(v.GetTabNavigation(), rvtnCtrlTab);
   m.SetPosition(0);
   EXPECT_THROW(x.InsertFromStream(m), EViroZereXMLError);
 }
