@@ -25,6 +25,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/layout/RVBack.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -536,6 +537,30 @@ TEST(XMLDocLevel, ParametersPropertiesAndBackgroundRoundTrip) {
   LoadXML(b.E.get(), "<rvxml><document><utext>y</utext></document></rvxml>");
   EXPECT_EQ(b.E->GetDocParameters()->Orientation, poPortrait);
   EXPECT_TRUE(b.E->DocProperties().empty());
+}
+
+TEST(XMLDocLevel, BackgroundPictureAndExtraDocumentsRoundTrip) {
+  TEditorDoc a, b;
+  a.E->SetBackgroundStyle(bsTiled);
+  a.E->SetBackgroundBitmap(SmallBitmap(clRed).get());
+  TRVPlainRootData headerA(&a.Sheet), headerB(&b.Sheet);
+  headerA.AddNL(u"the header", 0, 0);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &headerA);
+  b.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &headerB);
+  a.Data()->AddNL(u"body", 0, 0);
+  const std::string x1 = SaveXML(a.E.get());
+  EXPECT_NE(x1.find("backstyle=\"fixedtile\""), std::string::npos);
+  EXPECT_EQ(x1.find("backcolor=\""), std::string::npos);
+  EXPECT_NE(x1.find("<subdocuments>"), std::string::npos);
+  LoadXML(b.E.get(), x1);
+  EXPECT_EQ(b.E->GetBackgroundStyle(), bsTiled);
+  ASSERT_NE(b.E->GetBackgroundBitmap(), nullptr);
+  EXPECT_EQ(b.E->GetBackgroundBitmap()->GetWidth(), 4);
+  ASSERT_EQ(headerB.ItemCount(), 1);
+  EXPECT_EQ(headerB.GetItemTextW(0), u"the header");
+  EXPECT_EQ(SaveXML(b.E.get()), x1);
+  a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
+  b.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
 }
 
 TEST(XMLDocLevel, MetaIsKeptAndWrittenBackFirst) {
