@@ -26,6 +26,7 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/layout/RVBack.h"
+#include "engine/print/RVPrint.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -561,6 +562,32 @@ TEST(XMLDocLevel, BackgroundPictureAndExtraDocumentsRoundTrip) {
   EXPECT_EQ(SaveXML(b.E.get()), x1);
   a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
   b.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
+}
+
+TEST(XMLDocLevel, PrintMarginsTravelWhenAsked) {
+  TEditorDoc a, b;
+  TRVPrint pa(nullptr), pb(nullptr);
+  pa.SetLeftMarginMM(31);
+  pa.SetFooterYMM(7);
+  pa.SetMirrorMargins(true);
+  pa.SetTransparentBackground(true);
+  a.Data()->AddNL(u"x", 0, 0);
+  const std::string x = SaveXML(a.E.get(), [&](TViroZereXML& c) {
+    c.RVPrint = &pa;
+    c.SavePrint = true;
+  });
+  EXPECT_NE(x.find("<print "), std::string::npos);
+  EXPECT_NE(x.find("printback=\"0\""), std::string::npos);
+  LoadXML(b.E.get(), x, [&](TViroZereXML& c) { c.RVPrint = &pb; });
+  EXPECT_NE(pb.GetLeftMarginMM(), 31);  // LoadPrint is off by default
+  LoadXML(b.E.get(), x, [&](TViroZereXML& c) {
+    c.RVPrint = &pb;
+    c.LoadPrint = true;
+  });
+  EXPECT_EQ(pb.GetLeftMarginMM(), 31);
+  EXPECT_EQ(pb.GetFooterYMM(), 7);
+  EXPECT_TRUE(pb.GetMirrorMargins());
+  EXPECT_TRUE(pb.GetTransparentBackground());
 }
 
 TEST(XMLDocLevel, MetaIsKeptAndWrittenBackFirst) {
