@@ -799,7 +799,9 @@ void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
     }
   }
   if constexpr (!IsTextBox) {
-    if (item->GetTextStyleNo() >= Ctx.Style->TextStyles()->Count()) item->SetTextStyleNo(0);
+    // A style name the target lacks (-1) or a number past its styles: the first text style.
+    if (item->GetTextStyleNo() < 0 || item->GetTextStyleNo() >= Ctx.Style->TextStyles()->Count())
+      item->SetTextStyleNo(0);
     if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
   }
   if constexpr (IsNote) {

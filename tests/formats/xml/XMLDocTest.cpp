@@ -907,7 +907,7 @@ TEST(XMLDocHostile, OutOfRangeNumbersAndHugeGridsStaySafe) {
   LoadXML(e.E.get(),
           "<rvxml><style><font/><para/></style><document>"
           "<utext textstyleno=\"99\" parastyleno=\"-7\">a</utext>"
-          "<label textstyleno=\"12345\">l</label>"
+          "<label textstyleno=\"12345\">l</label><label textstyle=\"no such style\">m</label>"
           "<marker styleno=\"40\" level=\"-3\"/>"
           "<bullet img=\"5\"/>"
           "<table rows=\"100000000\" cols=\"100000000\"><row><cell colspan=\"9\" rowspan=\"9\"><utext>c</utext></cell>"
@@ -918,6 +918,8 @@ TEST(XMLDocHostile, OutOfRangeNumbersAndHugeGridsStaySafe) {
   ASSERT_GE(d->ItemCount(), 4);
   EXPECT_EQ(d->GetItem(0)->StyleNo, 0);
   EXPECT_EQ(d->GetItem(0)->ParaNo, 0);
+  for (int i = 0; i < d->ItemCount(); ++i)
+    if (auto* l = dynamic_cast<TRVLabelItemInfo*>(d->GetItem(i))) EXPECT_EQ(l->GetTextStyleNo(), 0) << i;
   for (int i = 0; i < d->ItemCount(); ++i)
     if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i))) {
       EXPECT_LE(t->RowCount(), 3);
