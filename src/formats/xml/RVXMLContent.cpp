@@ -574,7 +574,9 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
     RVXMLHexToStream(*hex, m);
     graphic->LoadFromStream(m);
   }
-  if (!graphic) return;
+  // A class without data is a picture without picture: nothing is added (an empty picture would
+  // be written as data that does not read back).
+  if (!graphic || graphic->GetEmpty()) return;
   if (graphic->InheritsFrom(TBitmap::StaticClassInfo())) {
     graphic->SetTransparent(transparent);
     auto* bmp = static_cast<TBitmap*>(graphic.get());
