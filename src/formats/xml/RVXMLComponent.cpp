@@ -392,7 +392,22 @@ void TViroZereXML::InsertFromXML(TXMLTag* Node) {
   TMemoryStream m;
   if (!scratch.SaveRVFToStream(&m, false, clNone, nullptr, nullptr, true)) throw EViroZereXMLError(u"Cannot insert");
   m.SetPosition(0);
-  editor->InsertRVFFromStreamEd(&m);
+  // Bullets name their image lists by tag in the native format: the lists this format made are
+  // found by theirs while the editor reads, any other tag by the handler the document had.
+  TRVDataRootEvents* events = editor->GetRVData()->GetRootEvents();
+  auto previous = events ? events->OnRVFImageListNeeded : nullptr;
+  if (events)
+    events->OnRVFImageListNeeded = [previous](int Tag) -> TCustomImageList* {
+      if (TCustomImageList* l = RVXMLFindImageList(Tag)) return l;
+      return previous ? previous(Tag) : nullptr;
+    };
+  try {
+    editor->InsertRVFFromStreamEd(&m);
+  } catch (...) {
+    if (events) events->OnRVFImageListNeeded = previous;
+    throw;
+  }
+  if (events) events->OnRVFImageListNeeded = previous;
 }
 
 bool TViroZereXML::LoadFromFile(const TRVUnicodeString& FileName, TCustomViroZere* RV) {

@@ -113,8 +113,11 @@ class TImgListList {
  private:
   std::vector<TCustomImageList*> FItems;
 };
-// An image list made by the format, kept alive for the rest of the process.
+// An image list made by the format, kept alive for the rest of the process. Its Tag (from
+// RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it again.
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List);
+constexpr int RVXMLImageListTagBase = 0x52580000;
+TCustomImageList* RVXMLFindImageList(int Tag);
 // Gives every bullet of the document (cells, notes and boxes included) a single-picture image list
 // of ImageLists; equal bullets share one.
 void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists);

@@ -60,8 +60,17 @@ void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bull
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List) {
   std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
   TCustomImageList* raw = List.get();
-  rvxmlimages_detail::Keeper().push_back(std::move(List));
+  auto& kept = rvxmlimages_detail::Keeper();
+  raw->Tag = RVXMLImageListTagBase + static_cast<int>(kept.size());
+  kept.push_back(std::move(List));
   return raw;
+}
+
+TCustomImageList* RVXMLFindImageList(int Tag) {
+  std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
+  auto& kept = rvxmlimages_detail::Keeper();
+  const std::int64_t i = static_cast<std::int64_t>(Tag) - RVXMLImageListTagBase;
+  return i >= 0 && i < static_cast<std::int64_t>(kept.size()) ? kept[static_cast<std::size_t>(i)].get() : nullptr;
 }
 
 TCustomImageList* TImgListList::Add(int Width, int Height) {

@@ -128,7 +128,16 @@ std::string RVFOf(TCustomViroZere* V) {
   const TRVFOptions saved = rp->RVFOptions;
   rp->RVFOptions.Include(rvfoSaveTextStyles);
   rp->RVFOptions.Include(rvfoSaveParaStyles);
+  // Image lists are named by their tags, which tell lists apart, not pictures: written as 0.
+  std::vector<std::pair<TCustomImageList*, int>> tags;
+  for (int i = 0; i < d->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVBulletItemInfo*>(d->GetItem(i)))
+      if (b->ImageList) {
+        tags.emplace_back(b->ImageList, b->ImageList->Tag);
+        b->ImageList->Tag = 0;
+      }
   d->SaveRVFToStream(&m, false, clNone, nullptr, nullptr, true);
+  for (auto it = tags.rbegin(); it != tags.rend(); ++it) it->first->Tag = it->second;
   rp->RVFOptions = saved;
   return Bytes(m);
 }
@@ -961,6 +970,29 @@ TEST(XMLDocInsert, InsertionAtTheCaretIsOneUndoStep) {
   EXPECT_EQ(dst.E->UndoAction(), rvutNone);
   EXPECT_EQ(dst.Data()->ItemCount(), 1);
   EXPECT_EQ(dst.Data()->GetItemTextW(0), u"Hello world");
+}
+
+TEST(XMLDocInsert, InsertedBulletsAndHotspotsKeepTheirPictures) {
+  TEditorDoc src, dst;
+  Bullets(*src.Data());
+  const std::string xml = SaveXML(src.E.get());
+  dst.Data()->AddNL(u"x", 0, 0);
+  dst.E->Format();
+  dst.E->SetSelectionBounds(0, 1, 0, 1);
+  TViroZereXML x;
+  x.ViroZere = dst.E.get();
+  TMemoryStream m;
+  m.WriteBuffer(xml.data(), static_cast<std::int64_t>(xml.size()));
+  m.SetPosition(0);
+  x.InsertFromStream(m);
+  int bullets = 0;
+  for (int i = 0; i < dst.Data()->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVBulletItemInfo*>(dst.Data()->GetItem(i))) {
+      ++bullets;
+      ASSERT_NE(b->ImageList, nullptr) << i;
+      EXPECT_EQ(b->ImageList->GetWidth(), 4);
+    }
+  EXPECT_EQ(bullets, 3);
 }
 
 TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
