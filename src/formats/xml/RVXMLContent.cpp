@@ -359,7 +359,7 @@ void WriteTextItem(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRV
   n->Value = RVData->GetItemTextW(ItemNo);
   if (Ctx.SaveLineBreaks) {
     if (auto* fd = RVData->AsFormattedData()) {
-      int first = -1, last = -1;
+      int first = -1;
       fd->Item2FirstDrawItem(ItemNo, first);
       if (first >= 0) {
         for (int d = first; d < fd->DrawItems->Count(); ++d) {
@@ -369,10 +369,8 @@ void WriteTextItem(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRV
             TXMLTag* lb = Parent->Items.InsertTag(Parent->Items.Count() - 1, "linebreak", Parent, Parent->Root, false);
             RVXMLAddIntAttr(lb, "position", dli->Offs);
           }
-          last = d;
         }
       }
-      (void)last;
     }
   }
   RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
@@ -496,21 +494,25 @@ void ReadTextElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   auto item = std::make_unique<TRVTextItemInfo>(Ctx.RVData);
   item->StyleNo = Ctx.Default->StyleNo;
   item->ParaNo = Ctx.Default->ParaNo;
-  bool styleSet = false;
+  // A style found by name is the target's own: it does not go through the map (which would take
+  // it for a number of the file after a merge).
+  bool byName = false;
   for (int i = 0; i < Node->Attr.Count(); ++i) {
     const TRVAnsiString name = RVXMLLowerName(Node->Attr.Get(i)->Name);
     const TRVUnicodeString& v = Node->Attr.Get(i)->Value;
     if (RVXMLReadCommonAttr(name, v, item.get(), false, Ctx)) continue;
     if (name == "textstyleno") {
       item->StyleNo = RVXMLReadInt(v, item->StyleNo);
+      byName = false;
     } else if (name == "textstyle") {
       item->StyleNo = StyleIndexByName(Ctx.Style->TextStyles(), v);
-      styleSet = true;
+      byName = item->StyleNo >= 0;
     }
   }
-  (void)styleSet;
-  if (item->StyleNo < 0) item->StyleNo = Ctx.Default->StyleNo;
-  item->StyleNo = Ctx.MapText(item->StyleNo);
+  if (!byName) {
+    if (item->StyleNo < 0) item->StyleNo = Ctx.Default->StyleNo;
+    item->StyleNo = Ctx.MapText(item->StyleNo);
+  }
   RVXMLFinishParaNo(item.get(), Ctx);
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
@@ -719,6 +721,7 @@ void ReadMarkerElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   auto item = std::make_unique<TRVMarkerItemInfo>(Ctx.RVData, -1, 0, 0, false);
   if (Ctx.Style->Units == rvstuTwips) item->ConvertToDifferentUnits(rvstuTwips, Ctx.Style, true);
   item->ParaNo = 0;
+  bool listByName = false;
   for (int i = 0; i < Node->Attr.Count(); ++i) {
     const TRVAnsiString name = RVXMLLowerName(Node->Attr.Get(i)->Name);
     const TRVUnicodeString& v = Node->Attr.Get(i)->Value;
@@ -726,18 +729,20 @@ void ReadMarkerElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
     if (name == "htmlimagesize") {
       if (v == u"1") item->NoHTMLImageSize = false;
       if (v == u"0") item->NoHTMLImageSize = true;
-    } else if (name == "style")
+    } else if (name == "style") {
       item->ListNo = StyleIndexByName(Ctx.Style->ListStyles(), v);
-    else if (name == "styleno")
+      listByName = item->ListNo >= 0;
+    } else if (name == "styleno") {
       item->ListNo = RVXMLReadInt(v, item->ListNo);
-    else if (name == "level")
+      listByName = false;
+    } else if (name == "level")
       item->Level = RVXMLReadInt(v, item->Level);
     else if (name == "start")
       item->StartFrom = RVXMLReadInt(v, item->StartFrom);
     else if (name == "usestart")
       RVXMLReadFlag(v, item->Reset);
   }
-  if (item->ListNo >= 0) item->ListNo = Ctx.MapList(item->ListNo);
+  if (item->ListNo >= 0 && !listByName) item->ListNo = Ctx.MapList(item->ListNo);
   if (item->ListNo >= Ctx.Style->ListStyles()->Count()) item->ListNo = -1;
   if (item->Level < 0) item->Level = 0;
   RVXMLFinishParaNo(item.get(), Ctx);
@@ -951,11 +956,13 @@ bool RVXMLReadCommonAttr(const TRVAnsiString& Name, const TRVUnicodeString& Valu
     Item->Tag = Value;
   else if (Name == "tagnumber")
     Item->Tag = Value == u"0" ? TRVUnicodeString() : Value;
-  else if (Name == "parastyleno")
+  else if (Name == "parastyleno") {
     Item->ParaNo = RVXMLReadInt(Value, Item->ParaNo);
-  else if (Name == "parastyle")
+    Ctx.ParaByName = false;
+  } else if (Name == "parastyle") {
     Item->ParaNo = StyleIndexByName(Ctx.Style->ParaStyles(), Value);
-  else if (Name == "hint")
+    Ctx.ParaByName = Item->ParaNo >= 0;
+  } else if (Name == "hint")
     Item->Hint = Value;
   else if (Name == "clearleft")
     Item->SetClearLeft(Value != u"0");
@@ -980,6 +987,10 @@ bool RVXMLReadCommonAttr(const TRVAnsiString& Name, const TRVUnicodeString& Valu
 }
 
 void RVXMLFinishParaNo(TCustomRVItemInfo* Item, const TRVXMLReadContext& Ctx) {
+  if (Ctx.ParaByName) {
+    Ctx.ParaByName = false;
+    return;
+  }
   if (Item->ParaNo == -1) Item->ParaNo = Ctx.Default->ParaNo;
   Item->ParaNo = Ctx.MapPara(Item->ParaNo);
 }
@@ -1043,6 +1054,7 @@ bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context) {
   for (int i = 0; i < Node->Items.Count(); ++i) {
     TXMLTag* child = Node->Items.Get(i);
     const TRVAnsiString name = RVXMLLowerName(child->Name);
+    Context.ParaByName = false;
     if (name == "text" || name == "utext")
       ReadTextElement(child, Context);
     else if (name == "check")

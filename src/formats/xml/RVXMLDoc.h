@@ -157,6 +157,9 @@ struct TRVXMLReadContext {
   bool FullReformat = false;
   bool PageBreakPending = false;
   int Depth = 0;
+  // The element being read named its paragraph style ("parastyle"): the index is the target's own
+  // and skips the map (RVXMLFinishParaNo clears it).
+  mutable bool ParaByName = false;
 
   // A context for a document nested in an item: same settings, index 0, no first-item insertion.
   TRVXMLReadContext Nested(TCustomRVData* Doc) const;

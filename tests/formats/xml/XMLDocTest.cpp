@@ -995,6 +995,43 @@ TEST(XMLDocInsert, InsertedBulletsAndHotspotsKeepTheirPictures) {
   EXPECT_EQ(bullets, 3);
 }
 
+// Styles named in the file are the target's styles of those names, also after a merge moved them.
+TEST(XMLDocInsert, StylesByNameAreTheTargetsOwn) {
+  TEditorDoc src, dst;
+  auto quote = [](TRVStyle& S, int Index) {
+    while (S.ParaStyles()->Count() <= Index) S.ParaStyles()->Add();
+    S.ParaStyles()->Items(Index)->StyleName = u"Quote";
+    S.ParaStyles()->Items(Index)->LeftIndent = 50;
+    while (S.TextStyles()->Count() <= Index) S.TextStyles()->Add();
+    S.TextStyles()->Items(Index)->StyleName = u"Small";
+    S.TextStyles()->Items(Index)->SizeDouble = 15;
+  };
+  quote(src.Sheet, 2);
+  quote(dst.Sheet, 4);
+  src.Data()->AddNL(u"quoted", 2, 2);
+  const std::string xml = SaveXML(src.E.get(), [](TViroZereXML& x) { x.UseStyleNames = true; });
+  EXPECT_NE(xml.find("parastyle=\"Quote\""), std::string::npos);
+  dst.Data()->AddNL(u"x", 0, 0);
+  dst.E->Format();
+  dst.E->SetSelectionBounds(0, 1, 0, 1);
+  const int paras = dst.Sheet.ParaStyles()->Count();
+  TViroZereXML x;
+  x.ViroZere = dst.E.get();
+  TMemoryStream m;
+  m.WriteBuffer(xml.data(), static_cast<std::int64_t>(xml.size()));
+  m.SetPosition(0);
+  x.InsertFromStream(m);
+  EXPECT_EQ(dst.Sheet.ParaStyles()->Count(), paras);
+  bool found = false;
+  for (int i = 0; i < dst.Data()->ItemCount(); ++i)
+    if (dst.Data()->GetItemTextW(i) == u"quoted") {
+      found = true;
+      EXPECT_EQ(dst.Data()->GetItem(i)->ParaNo, 4);
+      EXPECT_EQ(dst.Data()->GetItem(i)->StyleNo, 4);
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
   TRVStyle sheet(nullptr);
   sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
