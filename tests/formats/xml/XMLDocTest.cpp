@@ -522,6 +522,26 @@ TEST(XMLDocStyles, UnitsOfTheFileAreConvertedOrTaken) {
   EXPECT_EQ(tw.Sheet.ParaStyles()->Items(0)->LeftIndent, 1440);
 }
 
+// A "style" element without text or paragraph styles leaves the sheet's: a sheet without them
+// could format nothing. Its lists are still replaced, and slmIgnore takes nothing at all.
+TEST(XMLDocStyles, ReplacingWithoutFontsOrParagraphsKeepsTheSheets) {
+  TEditorDoc e;
+  AddStyles(e.Sheet);
+  const int texts = e.Sheet.TextStyles()->Count(), paras = e.Sheet.ParaStyles()->Count();
+  LoadXML(e.E.get(),
+          "<rvxml><style selcolor=\"clRed\"/><document><utext textstyleno=\"3\">a</utext></document></rvxml>");
+  EXPECT_EQ(e.Sheet.TextStyles()->Count(), texts);
+  EXPECT_EQ(e.Sheet.ParaStyles()->Count(), paras);
+  EXPECT_EQ(e.Sheet.ListStyles()->Count(), 0);
+  EXPECT_EQ(e.Sheet.SelColor, clRed);
+  EXPECT_EQ(e.Data()->GetItem(0)->StyleNo, 3);
+  e.E->Format();
+  LoadXML(e.E.get(), "<rvxml><style selcolor=\"clBlue\"><font/></style><document/></rvxml>",
+          [](TViroZereXML& x) { x.StyleLoadingMode = slmIgnore; });
+  EXPECT_EQ(e.Sheet.SelColor, clRed);
+  EXPECT_EQ(e.Sheet.TextStyles()->Count(), texts);
+}
+
 TEST(XMLDocLevel, ParametersPropertiesAndBackgroundRoundTrip) {
   TEditorDoc a, b;
   TRVDocParameters* p = a.E->GetDocParameters();
