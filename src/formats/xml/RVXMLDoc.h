@@ -89,6 +89,8 @@ TRVUnicodeString GetUniqueImageFileName(const TRVUnicodeString& Folder, const TR
 // and answers the file name without its folder.
 TRVUnicodeString RVXMLSaveGraphicToNewFile(TGraphic* Graphic, const TRVUnicodeString& Folder,
                                            const TRVUnicodeString& Base, const TRVUnicodeString& Ext);
+// Writes Graphic's stream form to FileName through the safe-save routine; raises on failure.
+void RVXMLSaveGraphicToFile(TGraphic* Graphic, const TRVUnicodeString& FileName);
 // The full path of a picture file that a document names, or raises EViroZereXMLError: unless
 // AllowAnyFile, the name must be relative, stay inside Folder (no ".." step, no link leading
 // out) and name a regular file.

@@ -208,7 +208,7 @@ void WriteBackgroundToXML(TXMLTag* Element, TCustomViroZere* Viewer, bool SaveIm
   if (bs == bsNoBitmap || bs == bsCentered || empty) RVXMLAddColorAttr(Element, "backcolor", Viewer->GetColor());
   if (bs != bsNoBitmap && !empty) {
     if (SaveImgToFiles) {
-      GraphicHandler->SaveToFile(bmp, Element->Root->BaseFilePath + u"backimg.bmp");
+      RVXMLSaveGraphicToFile(bmp, Element->Root->BaseFilePath + u"backimg.bmp");
       RVXMLAddAttr(Element, "backimgsource", u"backimg.bmp");
     } else {
       RVXMLAddAttr(Element, "backimg", RVXMLGraphicToHex(bmp));

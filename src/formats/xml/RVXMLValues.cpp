@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "formats/xml/RVXMLDoc.h"
 #include "platform/base/Classes.h"
 #include "platform/base/ColorIdents.h"
@@ -140,8 +141,16 @@ TRVUnicodeString GetUniqueImageFileName(const TRVUnicodeString& Folder, const TR
 TRVUnicodeString RVXMLSaveGraphicToNewFile(TGraphic* Graphic, const TRVUnicodeString& Folder,
                                            const TRVUnicodeString& Base, const TRVUnicodeString& Ext) {
   const TRVUnicodeString full = GetUniqueImageFileName(Folder, Base, Ext);
-  GraphicHandler->SaveToFile(Graphic, full);
+  RVXMLSaveGraphicToFile(Graphic, full);
   return full.substr(Folder.size());
+}
+
+void RVXMLSaveGraphicToFile(TGraphic* Graphic, const TRVUnicodeString& FileName) {
+  if (!RVSaveFileSafely(FileName, [Graphic](TStream* s) {
+        Graphic->SaveToStream(*s);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot write the picture file " + FileName);
 }
 
 TRVUnicodeString RVXMLPictureFilePath(const TRVUnicodeString& Folder, const TRVUnicodeString& Name, bool AllowAnyFile) {

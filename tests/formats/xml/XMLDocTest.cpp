@@ -748,6 +748,8 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   auto* t = static_cast<TRVTableItemInfo*>(a.Data()->GetItem(a.Data()->ItemCount() - 2));
   t->SetBackgroundImage(SmallBitmap(clRed).get());
   t->SetBackgroundStyle(rvbsTiled);
+  a.E->SetBackgroundStyle(bsCentered);
+  a.E->SetBackgroundBitmap(SmallBitmap(clGreen).get());
   // A name already taken moves the first bullet to the next number.
   std::ofstream(Dir / "bullet1.bmp") << "taken";
   TViroZereXML x;
@@ -756,6 +758,7 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   EXPECT_TRUE(fs::exists(Dir / "photo1.png"));
   EXPECT_TRUE(fs::exists(Dir / "bullet2.bmp"));
   EXPECT_TRUE(fs::exists(Dir / "Image1.bmp"));
+  EXPECT_TRUE(fs::exists(Dir / "backimg.bmp"));
   std::ifstream in(Dir / "doc.xml");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("imgsource=\"photo1.png\""), std::string::npos);
@@ -767,6 +770,8 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   ASSERT_NE(pic, nullptr);
   ASSERT_NE(pic->GetImage(), nullptr);
   EXPECT_EQ(pic->GetImage()->GetWidth(), 4);
+  ASSERT_NE(b.E->GetBackgroundBitmap(), nullptr);
+  EXPECT_EQ(b.E->GetBackgroundStyle(), bsCentered);
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
 }
 
