@@ -21,6 +21,7 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/tables/RVTable.h"
 #include "engine/styles/StyleTemplate.h"
+#include "formats/xml/RVXMLComponent.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/NLS.h"
 #include "platform/graphics/Gif.h"
@@ -346,6 +347,56 @@ void TableDocuments() {
   }
 }
 
+// XML documents as the XML writer makes them: styles, every common item kind, a table with merged
+// cells and a nested one, notes and a text box, a picture inline; in each loading mode.
+void XMLDocuments() {
+  TRVStyle sheet(nullptr);
+  while (sheet.TextStyles()->Count() < 3) sheet.TextStyles()->Add();
+  while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+  sheet.TextStyles()->Items(1)->Style.Include(fsBold);
+  sheet.ParaStyles()->Items(1)->LeftIndent = 20;
+  TRVPlainRootData doc(&sheet);
+  doc.AddNL(u"Text & <markup>", 0, 0);
+  doc.AddNL(u"bold", 1, -1);
+  doc.GetItem(1)->SetSameAsPrev(true);
+  doc.AddCheckpoint(u"cp", true);
+  doc.AddBreak(2, rvbsDotted, 0x0000FF);
+  doc.AddItem(u"label", new TRVLabelItemInfo(&doc, 2, u"label"));
+  doc.AddItem(u"", new TRVSeqItemInfo(&doc, u"Figure", rvseqDecimal, 0, 0, false));
+  doc.AddItem(u"pic", new TRVGraphicItemInfo(&doc, std::unique_ptr<TGraphic>(new TBitmap(2, 2)), rvvaBaseline));
+  auto* foot = new TRVFootnoteItemInfo(&doc);
+  foot->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(foot->GetDocument()));
+  foot->GetDocument()->AddNL(u"note", 0, 0);
+  doc.AddItem(u"", foot);
+  auto* box = new TRVTextBoxItemInfo(&doc);
+  box->GetDocument()->AddNL(u"box", 1, 1);
+  doc.AddItem(u"", box);
+  auto table = TRVTableItemInfo::CreateEx(2, 3, &doc);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(u"cell", 0, 0);
+    }
+  table->GetRows()->MergeCells(0, 0, 2, 2, true, true);
+  TRVTableCellData* outer = table->GetCells(1, 2);
+  auto inner = TRVTableItemInfo::CreateEx(1, 2, outer);
+  outer->AddItem(u"", inner.release());
+  doc.AddItem(u"", table.release());
+  doc.AddNL(u"last", 0, 1);
+  TXMLTree tree(u"UTF-8");
+  TXMLTag* root = tree.Items.AddTag("rvxml", &tree, &tree, false);
+  TRVXMLWriteContext ctx;
+  ctx.Style = &sheet;
+  WriteDocumentDataToXML(&doc, root, ctx, true, true, true);
+  TMemoryStream ms;
+  tree.SaveToStream(ms, true);
+  const std::string xml = Bytes(ms);
+  Seed("XMLDoc", "replace", Mode(1, xml), 1);
+  Seed("XMLDoc", "merge-insert", Mode(2 | 8, xml), 1);
+  Seed("XMLDoc", "map-units", Mode(3 | 4, xml), 1);
+  Seed("XMLDoc", "ignore", Mode(0, xml), 1);
+}
+
 // The draw items of a formatted document as the formatting stream keeps them: an empty list and
 // one of every kind with the items' own blocks.
 void FormattingStreams() {
@@ -376,6 +427,7 @@ int main(int argc, char** argv) {
   Texts();
   Documents();
   TableDocuments();
+  XMLDocuments();
   FormattingStreams();
   return 0;
 }

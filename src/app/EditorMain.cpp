@@ -21,6 +21,7 @@
 #include "formats/html/RVHtmlImporter.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLComponent.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "engine/styles/FontInfo.h"
@@ -173,6 +174,11 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
     // Pages written today are UTF-8 whatever they declare; older ones read as 8-bit text.
     importer.Encoding = rvhtmleUTF8;
     return importer.LoadFromFile(FileName, &V);
+  }
+  if (HasExtension(FileName, u".xml")) {
+    // The file's style sheet replaces the sample's; pictures are read from the file's folder only.
+    TViroZereXML xml;
+    return xml.LoadFromFile(FileName, &V);
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);

@@ -1,0 +1,165 @@
+// The XML document format: saving and loading the generated 300-page document with a table of
+// short texts every 30 items, beside the XML library's own reader building its tree from the same
+// bytes (xmlReadMemory) for loading, and for saving the floor of writing the same bytes, into a
+// memory stream and into a file through the safe-save routine.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/document/CustomRVData.h"
+#include "engine/foundation/RVSafeSave.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "formats/xml/RVXMLComponent.h"
+#include "support/GeneratedDocument.h"
+
+namespace {
+
+struct TBenchDoc {
+  TRVStyle Sheet{nullptr};
+  TRVPlainRootData Doc{&Sheet};
+  TBenchDoc() { SetGeneratedDocumentStyles(Sheet); }
+};
+
+// The generated document, then a 4 x 3 table after every 30th item (its first cell merged across
+// two columns), as a saved document holds them.
+void Build(TBenchDoc& d, bool Pictures) {
+  TGeneratedDocumentOptions o;
+  o.Pictures = Pictures;
+  GenerateDocument(d.Doc, o);
+  for (int i = d.Doc.ItemCount() - 1; i > 0; i -= 30) {
+    if (d.Doc.GetItem(i)->GetSameAsPrev()) continue;
+    auto t = TRVTableItemInfo::CreateEx(4, 3, &d.Doc);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c) {
+        t->GetCells(r, c)->Clear();
+        t->GetCells(r, c)->AddNL(u"cell " + AsciiToUnicode(std::to_string(r * 3 + c)), gtsBody, gpsBody);
+      }
+    t->GetRows()->MergeCells(0, 0, 2, 1, true, false);
+    TRVUnicodeString text;
+    TCustomRVItemInfo* raw = t.release();
+    raw->Inserting(&d.Doc, text, true);
+    d.Doc.GetItems()->Insert(i, raw);
+    raw->Inserted(&d.Doc, i);
+  }
+}
+
+std::string Save(TBenchDoc& d) {
+  TXMLTree tree(u"UTF-8");
+  TXMLTag* root = tree.Items.AddTag("rvxml", &tree, &tree, false);
+  TRVXMLWriteContext ctx;
+  ctx.Style = &d.Sheet;
+  WriteDocumentDataToXML(&d.Doc, root, ctx, true, true, true);
+  TMemoryStream m;
+  tree.SaveToStream(m, false);
+  return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+}
+
+void Load(const std::string& Bytes, TBenchDoc& Into) {
+  Into.Doc.Clear();
+  TXMLTree tree(u"UTF-8");
+  if (!tree.Parse(Bytes)) std::abort();
+  TRVXMLLoadContext ctx;
+  ctx.Root = tree.Items.Get(0);
+  int index = 0, added = 0;
+  bool full = false;
+  ReadDocumentDataFromXML(&Into.Doc, ctx, index, full, added);
+}
+
+TBenchDoc& Source(bool Pictures) {
+  static TBenchDoc* with = nullptr;
+  static TBenchDoc* without = nullptr;
+  TBenchDoc*& d = Pictures ? with : without;
+  if (!d) {
+    d = new TBenchDoc;
+    Build(*d, Pictures);
+  }
+  return *d;
+}
+
+const std::string& Saved(bool Pictures) {
+  static std::string with, without;
+  std::string& s = Pictures ? with : without;
+  if (s.empty()) s = Save(Source(Pictures));
+  return s;
+}
+
+void XMLDoc_Save(benchmark::State& state) {
+  TBenchDoc& d = Source(state.range(0) != 0);
+  const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
+  for (auto _ : state) benchmark::DoNotOptimize(Save(d).size());
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+// The floor of saving: the same bytes written into a memory stream.
+void XMLDoc_Save_WriteBytesFloor(benchmark::State& state) {
+  const std::string& bytes = Saved(state.range(0) != 0);
+  for (auto _ : state) {
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    benchmark::DoNotOptimize(m.Memory());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// The same two as a program saves a file: through the safe-save routine (a temporary file beside
+// the target, synced, renamed over it).
+const TRVUnicodeString BenchFile = u"XMLDocBench.xml";
+
+void XMLDoc_SaveToFile(benchmark::State& state) {
+  TBenchDoc& d = Source(state.range(0) != 0);
+  const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
+  for (auto _ : state) {
+    const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
+      const std::string bytes = Save(d);
+      s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      return true;
+    });
+    if (!ok) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+void XMLDoc_SaveToFile_WriteBytesFloor(benchmark::State& state) {
+  const std::string& bytes = Saved(state.range(0) != 0);
+  for (auto _ : state) {
+    const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
+      s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      return true;
+    });
+    if (!ok) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void XMLDoc_Load(benchmark::State& state) {
+  const std::string& bytes = Saved(state.range(0) != 0);
+  TBenchDoc into;
+  for (auto _ : state) Load(bytes, into);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// The peer of loading: libxml2 building its tree from the same bytes.
+void XMLDoc_Load_LibXml2Tree(benchmark::State& state) {
+  const std::string& bytes = Saved(state.range(0) != 0);
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "doc.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (!doc) state.SkipWithError("xmlReadMemory failed");
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// Argument: 1 with the generated pictures (hexadecimal picture data), 0 text and tables only.
+BENCHMARK(XMLDoc_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Save_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_SaveToFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_SaveToFile_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Load_LibXml2Tree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

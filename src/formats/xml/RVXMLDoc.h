@@ -1,0 +1,241 @@
+// The XML document format below the component: the value forms every element uses, the content
+// of one document (its items as elements, with the elements of tables), the style sheet, the
+// document-level elements, the image lists of bullets and the picture files beside the XML file.
+// Writers append children to a tag; readers walk a tag's children. Readers take their input as
+// hostile: unknown names are skipped, numbers that must be numbers raise a conversion error
+// (which fails the load), style numbers outside the file's styles fall back to the first style,
+// nesting is bounded, and picture files are read only inside the document's folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/document/CustomRVData.h"
+#include "engine/foundation/RVError.h"
+#include "engine/styles/RVBorder.h"
+#include "engine/styles/RVStyleTypes.h"
+#include "formats/xml/RVXMLTree.h"
+
+class TCustomImageList;
+class TMemoryStream;
+class TCustomViroZere;
+class TRVPrint;
+class TRVStyleTemplateCollection;
+
+TAVRELO_EXCEPTION(EViroZereXMLError, EViroZereError)
+
+// How a style sheet stored in a file is taken on loading or inserting.
+enum TStyleLoadingMode : std::uint8_t { slmIgnore, slmReplace, slmMerge, slmMap };
+
+// The defaults that item elements leave out: a text item's text style, an item's paragraph
+// style, a rectangle item's vertical alignment, a horizontal line's colour and width.
+struct TViroZereXMLStyle {
+  int StyleNo = 0;
+  int ParaNo = 0;
+  TRVVAlign VAlign = rvvaBaseline;
+  TColor BreakColor = clNone;
+  std::uint8_t BreakWidth = 1;
+  bool operator==(const TViroZereXMLStyle&) const = default;
+};
+
+// Callbacks of the component's events (empty when the event is not assigned).
+using TRVXMLSaveControlProc = std::function<void(TObject* Control, TXMLTag* Node, TRVUnicodeString& S)>;
+using TRVXMLLoadControlProc = std::function<void(const TRVUnicodeString& ClassName, const TRVUnicodeString& Data,
+                                                 TObject*& Control, TXMLTag* Node)>;
+using TRVXMLAfterLoadControlProc = std::function<void(TObject* Control)>;
+using TRVXMLUnknownItemProc =
+    std::function<void(TCustomRVData* RVData, int ItemNo, TCustomRVItemInfo* Item, TXMLTag* Node)>;
+using TRVXMLUnknownTagProc = std::function<void(TXMLTag* Node, TCustomRVData* RVData, int ItemNo)>;
+
+// Documents nested in items (notes in cells in text boxes...) deeper than this are not read.
+constexpr int RVXMLMaxDocumentDepth = 64;
+
+// ---- value forms (RVXMLValues.cpp) ----------------------------------------------------------
+
+// Names of the tree are 8-bit ASCII; values UTF-16.
+TRVUnicodeString RVXMLStr(const char* S);
+void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value);
+void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value);
+void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value);
+TXMLTag* RVXMLAddChild(TXMLTag* Parent, const char* Name);
+// The attribute's name lower-cased (names are ASCII).
+TRVAnsiString RVXMLLowerName(const TRVAnsiString& Name);
+TRVUnicodeString RVXMLLowerValue(const TRVUnicodeString& Value);
+// "1" sets, "0" clears, anything else leaves Flag.
+void RVXMLReadFlag(const TRVUnicodeString& Value, bool& Flag);
+// The integer, or Current when the text is not one.
+int RVXMLReadInt(const TRVUnicodeString& Value, int Current);
+// The integer; text that is not one raises EConvertError.
+int RVXMLReadStrictInt(const TRVUnicodeString& Value);
+// A colour name or an integer; anything else raises EConvertError.
+TColor RVXMLReadColor(const TRVUnicodeString& Value);
+// Two upper-case hexadecimal digits per byte, and back (invalid text gives what decodes).
+TRVUnicodeString RVXMLBytesToHex(const TRVRawByteString& Bytes);
+TRVRawByteString RVXMLHexToBytes(const TRVUnicodeString& Hex);
+// The same into Stream (sized to the bytes decoded, position 0).
+void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream);
+// A graphic's stream form as hexadecimal text, and a graphic of the class loaded from it (nil for
+// an unknown class; undecodable data raises the picture's own error).
+TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);
+std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
+
+// Picture files beside the XML file. The first Folder + Base + N + "." + Ext (N = 1, 2...) that
+// does not exist yet.
+TRVUnicodeString GetUniqueImageFileName(const TRVUnicodeString& Folder, const TRVUnicodeString& Base,
+                                        const TRVUnicodeString& Extension);
+// Writes Graphic to a new file named from Base and Ext in Folder (through the graphic handler)
+// and answers the file name without its folder.
+TRVUnicodeString RVXMLSaveGraphicToNewFile(TGraphic* Graphic, const TRVUnicodeString& Folder,
+                                           const TRVUnicodeString& Base, const TRVUnicodeString& Ext);
+// Writes Graphic's stream form to FileName through the safe-save routine; raises on failure.
+void RVXMLSaveGraphicToFile(TGraphic* Graphic, const TRVUnicodeString& FileName);
+// The full path of a picture file that a document names, or raises EViroZereXMLError: unless
+// AllowAnyFile, the name must be relative, stay inside Folder (no ".." step, no link leading
+// out) and name a regular file.
+TRVUnicodeString RVXMLPictureFilePath(const TRVUnicodeString& Folder, const TRVUnicodeString& Name, bool AllowAnyFile);
+// The picture of such a file, loaded through the graphic handler.
+std::unique_ptr<TGraphic> RVXMLLoadPictureFile(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
+                                               bool AllowAnyFile);
+
+// ---- image lists of bullets and hotspots (RVXMLImages.cpp) ------------------------------------
+
+// Image lists of one picture each. They outlive the list: bullets refer to them. A process-wide
+// keeper owns them (RVXMLKeepImageList) so that nothing leaks and nothing dangles.
+class TImgListList {
+ public:
+  TCustomImageList* Add(int Width, int Height);
+  TCustomImageList* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  int IndexOf(const TCustomImageList* List) const;
+  void LoadFromXML(TXMLTag* Node, bool AllowAnyFile);
+  void SaveToXML(TXMLTag* Node, bool SaveToFiles);
+
+ private:
+  std::vector<TCustomImageList*> FItems;
+};
+// An image list made by the format, kept alive for the rest of the process. Its Tag (from
+// RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it again.
+TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List);
+constexpr int RVXMLImageListTagBase = 0x52580000;
+TCustomImageList* RVXMLFindImageList(int Tag);
+// Gives every bullet of the document (cells, notes and boxes included) a single-picture image list
+// of ImageLists; equal bullets share one.
+void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists);
+
+// ---- document content (RVXMLContent.cpp, RVXMLTables.cpp) -------------------------------------
+
+struct TRVXMLWriteContext {
+  TViroZereXMLStyle Default;
+  bool SaveLineBreaks = false;
+  bool UseStyleNames = false;
+  bool SaveImgToFiles = false;
+  TImgListList* ImageLists = nullptr;
+  TRVStyle* Style = nullptr;
+  TRVXMLSaveControlProc SaveControl;
+  TRVXMLUnknownItemProc UnknownItem;
+};
+
+struct TRVXMLReadContext {
+  TCustomRVData* RVData = nullptr;
+  int InsertIndex = 0;
+  TRVStyleUnits FileUnits = rvstuPixels;
+  TRVStyle* Style = nullptr;
+  TRVIntegerList* TextMap = nullptr;
+  TRVIntegerList* ParaMap = nullptr;
+  TRVIntegerList* ListMap = nullptr;
+  TImgListList* ImageLists = nullptr;
+  TViroZereXMLStyle* Default = nullptr;
+  TRVXMLLoadControlProc LoadControl;
+  TRVXMLAfterLoadControlProc AfterLoadControl;
+  TRVXMLUnknownTagProc UnknownTag;
+  bool AllowAnyFile = false;
+  // Top-level content only: the first item goes through the document's first-item insertion.
+  bool FirstItemPending = false;
+  bool Inserting = false;
+  int ItemsAdded = 0;
+  int FirstItemIndex = -1;
+  bool FullReformat = false;
+  bool PageBreakPending = false;
+  int Depth = 0;
+  // The element being read named its paragraph style ("parastyle"): the index is the target's own
+  // and skips the map (RVXMLFinishParaNo clears it).
+  mutable bool ParaByName = false;
+
+  // A context for a document nested in an item: same settings, index 0, no first-item insertion.
+  TRVXMLReadContext Nested(TCustomRVData* Doc) const;
+  // A length of the file in the target's units.
+  TRVStyleLength Length(const TRVUnicodeString& Value) const;
+  TRVStyleLength ConvertLength(TRVStyleLength Value) const;
+  // Style numbers of the file through the maps; numbers outside the file's styles give 0.
+  int MapText(int StyleNo) const;
+  int MapPara(int ParaNo) const;
+  int MapList(int ListNo) const;
+};
+
+// Appends the elements of the items of RVData to Node. SaveDefault: write the "default" element.
+void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteContext& Context, bool SaveDefault);
+// Reads the children of Node into Context.RVData from Context.InsertIndex. With a null
+// Context.Default the top-level default record is made (and read from a "default" child).
+bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context);
+// Puts an item made by an element reader into the document at the insertion index.
+void AddItemFromXML(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVXMLReadContext& Context);
+
+// The item text an element holds: its value, except that an element with children whose value
+// is only the blanks of the line breaks around them (the writer's layout) holds none.
+TRVUnicodeString RVXMLItemText(TXMLTag* Node);
+// The attributes every item element shares, after the element is made.
+void RVXMLWriteCommonAttrs(TXMLTag* Node, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Context);
+// Offers one attribute to the common readers; true when it was one of theirs.
+bool RVXMLReadCommonAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, TCustomRVItemInfo* Item,
+                         bool NonText, const TRVXMLReadContext& Ctx);
+// A ParaNo of -1 becomes the default record's, then goes through the paragraph map.
+void RVXMLFinishParaNo(TCustomRVItemInfo* Item, const TRVXMLReadContext& Context);
+// The "check" element after an item with a checkpoint.
+void RVXMLWriteCheckpoint(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo);
+
+// Names of TRVVAlign ("?" for others) and back (anything unknown is the baseline).
+TRVUnicodeString RVXMLVAlignName(TRVVAlign VAlign);
+TRVVAlign RVXMLReadVAlign(const TRVUnicodeString& Value);
+
+// Tables: the "table" element and its reader (RVXMLTables.cpp).
+void RVXMLWriteTable(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Context);
+void RVXMLReadTable(TXMLTag* Node, TRVXMLReadContext& Context);
+
+// ---- style sheet (RVXMLStyles.cpp) --------------------------------------------------------------
+
+void WriteStyleSheetToXML(TXMLTag* Element, TRVStyle* Style, bool SaveStyleNames, bool SaveStyleTemplates,
+                          bool SaveImgToFiles);
+// Takes Element (may be nil) into Style by Mode and fills the maps (map[i] = target index of the
+// file's style i).
+void ReadStyleSheetFromXML(TXMLTag* Element, TRVStyle* Style, TStyleLoadingMode Mode, TRVIntegerList& TextMap,
+                           TRVIntegerList& ParaMap, TRVIntegerList& ListMap, bool ConvertUnits, bool& FileInTwips,
+                           bool UseStyleTemplates, TRVStyleTemplateInsertMode InsertMode,
+                           TRVStyleTemplateCollection* StyleTemplates, bool AllowAnyFile);
+// Border and background attributes of paragraphs and boxes: each written when its property is in
+// Mask (nil: every property) and its value differs from the default given.
+void RVXMLWriteBorderAttrs(TXMLTag* Node, const TRVBorder& Border, TRVStyleLength DefOffsLR, TRVStyleLength DefOffsTB,
+                           TRVBorderStyle DefStyle, const TRVParaInfoProperties* Mask);
+void RVXMLWriteBackgroundAttrs(TXMLTag* Node, const TRVBackgroundRect& Back, TRVStyleLength DefOffsLR,
+                               TRVStyleLength DefOffsTB, TColor DefColor, const TRVParaInfoProperties* Mask);
+// Lengths are converted from FileUnits to TargetUnits.
+bool RVXMLReadBorderAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, TRVBorder& Border,
+                         TRVStyleUnits TargetUnits, TRVStyleUnits FileUnits);
+bool RVXMLReadBackgroundAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, TRVBackgroundRect& Back,
+                             TRVStyleUnits TargetUnits, TRVStyleUnits FileUnits);
+TRVStyleLength RVXMLConvertUnits(TRVStyleLength Value, TRVStyleUnits FromUnits, TRVStyleUnits ToUnits);
+// "leftbordervisible"... and "borderleftvisible"...; true when Name was one of them.
+bool RVXMLReadVisibleBorderAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, TRVBooleanRect& Sides);
+void RVXMLWriteVisibleBorderAttrs(TXMLTag* Node, const TRVBooleanRect& Sides, bool TableNames);
+
+// ---- document-level elements (RVXMLDocElements.cpp) ---------------------------------------------
+
+void WriteDocParametersToXML(TXMLTag* Element, const TRVDocParameters& Params);
+void ReadDocParametersFromXML(TXMLTag* Element, TRVDocParameters& Params);
+void WriteDocPropertiesToXML(TXMLTag* Element, const std::vector<TRVUnicodeString>& Lines);
+void ReadDocPropertiesFromXML(TXMLTag* Element, std::vector<TRVUnicodeString>& Lines);
+void WritePrintToXML(TXMLTag* Element, TRVPrint* Print);
+void ReadPrintFromXML(TXMLTag* Element, TRVPrint* Print);
+void WriteBackgroundToXML(TXMLTag* Element, TCustomViroZere* Viewer, bool SaveImgToFiles);
+void ReadBackgroundFromXML(TXMLTag* Element, TCustomViroZere* Viewer, bool AllowAnyFile);

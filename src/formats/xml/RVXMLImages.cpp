@@ -1,0 +1,129 @@
+// The image lists of bullets: collected into single-picture lists before the content is written,
+// stored in the "bullets" element, read back before the content is read.
+#include <mutex>
+
+#include "engine/document/RVBulletItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/tables/RVTable.h"
+#include "formats/xml/RVXMLDoc.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/Pictures.h"
+
+namespace rvxmlimages_detail {
+
+std::mutex KeeperLock;
+std::vector<std::unique_ptr<TCustomImageList>>& Keeper() {
+  static auto* lists = new std::vector<std::unique_ptr<TCustomImageList>>();
+  return *lists;
+}
+
+struct TBullet {
+  int OldImgIndex;
+  int ImgIndex;
+  TCustomImageList* ImgList;
+};
+
+void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bullets) {
+  for (int i = 0; i < Doc->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Doc->GetItem(i);
+    if (item->StyleNo == ItemKindBullet) {
+      auto* b = static_cast<TRVBulletItemInfo*>(item);
+      if (!b->ImageList || b->ImageIndex < 0 || b->ImageIndex >= b->ImageList->Count()) continue;
+      if (Lists.IndexOf(b->ImageList) >= 0 && b->ImageIndex == 0) continue;
+      int pos = -1;
+      for (const TBullet& r : Bullets)
+        if (r.OldImgIndex == b->ImageIndex && r.ImgList == b->ImageList) pos = r.ImgIndex;
+      if (pos < 0) {
+        TBitmap bmp;
+        b->ImageList->GetBitmap(b->ImageIndex, &bmp);
+        TCustomImageList* list = Lists.Add(bmp.GetWidth(), bmp.GetHeight());
+        list->AddMasked(&bmp, bmp.GetPixel(0, 0));
+        pos = Lists.Count() - 1;
+        Bullets.push_back({b->ImageIndex, pos, b->ImageList});
+      }
+      b->ImageList = Lists.Get(pos);
+      b->ImageIndex = 0;
+    } else if (item->StyleNo == ItemKindTable) {
+      auto* t = static_cast<TRVTableItemInfo*>(item);
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (TRVTableCellData* cell = t->GetCells(r, c)) Collect(cell, Lists, Bullets);
+    } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      Collect(note->GetDocument(), Lists, Bullets);
+    }
+  }
+}
+
+}  // namespace rvxmlimages_detail
+
+TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List) {
+  std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
+  TCustomImageList* raw = List.get();
+  auto& kept = rvxmlimages_detail::Keeper();
+  raw->Tag = RVXMLImageListTagBase + static_cast<int>(kept.size());
+  kept.push_back(std::move(List));
+  return raw;
+}
+
+TCustomImageList* RVXMLFindImageList(int Tag) {
+  std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
+  auto& kept = rvxmlimages_detail::Keeper();
+  const std::int64_t i = static_cast<std::int64_t>(Tag) - RVXMLImageListTagBase;
+  return i >= 0 && i < static_cast<std::int64_t>(kept.size()) ? kept[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+TCustomImageList* TImgListList::Add(int Width, int Height) {
+  TCustomImageList* list = RVXMLKeepImageList(std::make_unique<TCustomImageList>(Width, Height));
+  FItems.push_back(list);
+  return list;
+}
+
+int TImgListList::IndexOf(const TCustomImageList* List) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] == List) return static_cast<int>(i);
+  return -1;
+}
+
+void TImgListList::SaveToXML(TXMLTag* Node, bool SaveToFiles) {
+  for (TCustomImageList* list : FItems) {
+    TBitmap bmp;
+    if (list->Count() > 0) list->GetBitmap(0, &bmp);
+    if (SaveToFiles) {
+      TXMLTag* n = RVXMLAddChild(Node, "imgsource");
+      n->Value = RVXMLSaveGraphicToNewFile(&bmp, Node->Root->BaseFilePath, u"bullet", u"bmp");
+    } else {
+      TXMLTag* n = RVXMLAddChild(Node, "img");
+      n->Value = RVXMLGraphicToHex(&bmp);
+    }
+  }
+}
+
+void TImgListList::LoadFromXML(TXMLTag* Node, bool AllowAnyFile) {
+  for (int i = 0; i < Node->Items.Count(); ++i) {
+    TXMLTag* child = Node->Items.Get(i);
+    const TRVAnsiString name = RVXMLLowerName(child->Name);
+    std::unique_ptr<TGraphic> g;
+    if (name == "img")
+      g = RVXMLGraphicFromHex(u"TBitmap", child->Value);
+    else if (name == "imgsource")
+      g = RVXMLLoadPictureFile(Node->Root->BaseFilePath, child->Value, AllowAnyFile);
+    else
+      continue;
+    std::unique_ptr<TBitmap> bmp = g ? GraphicHandler->ToBitmap(g.get()) : nullptr;
+    const int w = bmp ? bmp->GetWidth() : 0, h = bmp ? bmp->GetHeight() : 0;
+    TCustomImageList* list = Add(w > 0 ? w : 16, h > 0 ? h : 16);
+    if (w > 0 && h > 0) list->AddMasked(bmp.get(), bmp->GetPixel(0, 0));
+  }
+}
+
+void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists) {
+  std::vector<rvxmlimages_detail::TBullet> bullets;
+  if (TRVDataRootProperties* rp = Document->GetRootProperties())
+    for (const TRVExtraDocument& e : rp->ExtraDocumentEntries())
+      if (e.Document) {
+        std::vector<rvxmlimages_detail::TBullet> own;
+        rvxmlimages_detail::Collect(e.Document, ImageLists, own);
+      }
+  rvxmlimages_detail::Collect(Document, ImageLists, bullets);
+}
