@@ -351,8 +351,11 @@ TEST_P(XMLDocRoundTrip, SaveLoadSaveGivesTheSameDocumentAndBytes) {
   EXPECT_EQ(x1, x2);
   ASSERT_EQ(a.Data()->ItemCount(), b.Data()->ItemCount());
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
-  for (int i = 0; i < a.Data()->ItemCount(); ++i)
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(b.Data()->GetItem(i))) EXPECT_TRUE(CheckTableInvariants(*t));
+  for (int i = 0; i < a.Data()->ItemCount(); ++i) {
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(b.Data()->GetItem(i))) {
+      EXPECT_TRUE(CheckTableInvariants(*t));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XMLDocRoundTrip, ::testing::ValuesIn(RoundTripCases),
@@ -952,8 +955,11 @@ TEST(XMLDocHostile, OutOfRangeNumbersAndHugeGridsStaySafe) {
   ASSERT_GE(d->ItemCount(), 4);
   EXPECT_EQ(d->GetItem(0)->StyleNo, 0);
   EXPECT_EQ(d->GetItem(0)->ParaNo, 0);
-  for (int i = 0; i < d->ItemCount(); ++i)
-    if (auto* l = dynamic_cast<TRVLabelItemInfo*>(d->GetItem(i))) EXPECT_EQ(l->GetTextStyleNo(), 0) << i;
+  for (int i = 0; i < d->ItemCount(); ++i) {
+    if (auto* l = dynamic_cast<TRVLabelItemInfo*>(d->GetItem(i))) {
+      EXPECT_EQ(l->GetTextStyleNo(), 0) << i;
+    }
+  }
   for (int i = 0; i < d->ItemCount(); ++i)
     if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i))) {
       EXPECT_LE(t->RowCount(), 3);
