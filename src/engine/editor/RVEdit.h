@@ -475,6 +475,10 @@ class TCustomViroZereEdit : public TCustomViroZere {
       OnCheckStickingItems;
 
  protected:
+  // For descendants whose document data is another kind of editor data (DataClass makes a
+  // TRVEditRVData descendant).
+  TCustomViroZereEdit(TComponent* AOwner, TRVDataClass DataClass);
+
   bool FModified = false;
   bool FReadOnly = false;
   TRVEditorOptions FEditorOptions = RVDefaultEditorOptions;
@@ -498,6 +502,9 @@ class TViroZereEdit : public TCustomViroZereEdit {
   explicit TViroZereEdit(TComponent* AOwner) : TCustomViroZereEdit(AOwner) {}
   // Tab navigation between items is a viewer's: anything but rvtnNone raises EViroZereError.
   void SetTabNavigation(TRVTabNavigationType Value);
+
+ protected:
+  TViroZereEdit(TComponent* AOwner, TRVDataClass DataClass) : TCustomViroZereEdit(AOwner, DataClass) {}
 };
 
 template <class T>

@@ -620,11 +620,6 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   class TRVTablePrintData* FPrintData = nullptr;
 
   // ==== editing (RVTableEditing.cpp) ====
-  // Cell editor.
-  TCustomRVFormattedData* GetInplaceEditorRVData() const { return nullptr; }
-  TRVTableCellData* GetEditedCell() const { return nullptr; }
-  TCustomRVData* EditCell(int Row, int Col);
-  void CloseInplace(bool Unchoose);
   // Chosen and focused cell, cell sub-documents.
   void SetChosenCell(TRVTableCellData* Cell);
   void SetFocusedCell(TRVTableCellData* Cell);
@@ -639,8 +634,66 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   void AfterUndoChangeProperty() override {}
 
   // ==== cell editor (RVTableCellEditor.cpp) ====
+  // The cell editor (RVTableCellEditor.h) while a cell is edited, else nil.
+  class TRVTableInplaceEdit* GetInplaceEdit() const;
+  // The cell editor's document and the edited cell; nil when no cell is edited.
+  TCustomRVFormattedData* GetInplaceEditorRVData() const;
+  TRVTableCellData* GetEditedCell() const;
+  // The cell editor and the edited position; nil, -1, -1 when no cell is edited.
+  class TCustomViroZereEdit* GetEditedCell(int& Row, int& Col) const;
+  // Opens the cell editor on the main cell at (Row, Col) of a table inserted in an editor's
+  // document (ItemNo: the table's index there, or -1 to look it up). Nothing happens when the
+  // cell may not be edited (OnCellEditing refuses, unless Unquestioning).
+  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
+                     bool SetTime, bool Unquestioning);
+  // Starts editing a cell (a table nested in a cell has its outer cell edited first); outside
+  // edit mode the cell only becomes the chosen sub-document. Answers the cell's document.
+  TCustomRVData* EditCell(int Row, int Col);
+  void EditCellEx(int Row, int Col, bool Unquestioning);
+  // OnCellEditing's answer (True without a handler).
+  bool CanEditCell(int Row, int Col, bool Automatic);
+  // Frees the cell editor (its items go back to the cell). Without Unchoose the editor closes in
+  // the clearing state: the cell is not laid out again.
+  void CloseInplace(bool Unchoose);
+  // Places the cell editor over the rectangle of the table's document (at most 10000 pixels high
+  // outside a page-layout editor: a taller cell scrolls in the editor).
+  void SetInplaceBounds(int Left, int Top, int Width, int Height);
+  // Closes the editor remembering the cell and the selection in it; RestoreInplace opens it
+  // again there.
+  void SaveInplace();
+  void RestoreInplace();
+  void UpdateStoredInplaceSelection();
+  // The cell editor is being destroyed: its undo goes to the owner, its items back to the cell.
+  void InplaceDeleted(bool Clearing);
+  // Moves the cell editor's undo and redo steps into the owner's lists, one modify-item step
+  // for each (DestroyLists: the editor is closing).
+  void MergeInplaceUndo(bool DestroyLists);
+  void FinalizeUndoGroup() override { MergeInplaceUndo(false); }
+  bool OwnsInplaceEditor(TObject* AEditor) override;
+  // The cell editor's document changed.
+  void InplaceChanged(class TCustomViroZereEdit* Sender, bool ClearRedo);
+  // Refresh the cell editor after a change of paddings, rotation or alignment, colours.
+  void UpdateInplacePaddings();
+  void UpdateInplaceVAlign();
+  void UpdateInplaceColor();
+  // Whether the cell editor must be transparent (shows what lies below the cell).
+  bool IsInplaceTransparent(int Row, int Col);
 
   // ==== cell moves and relays (RVTableCellMoves.cpp) ====
+  // Directions of moves between cells; the first six equal TRVGetOutDirection.
+  enum TRVCellDirection : std::uint8_t {
+    rvcdLeft, rvcdUp, rvcdRight, rvcdDown, rvcdDocTop, rvcdDocBottom, rvcdNext, rvcdPrev
+  };
+  // The neighbouring main cell of (Row, Col) in direction Dir; False when there is none. Next
+  // from the last cell adds a row copying the last one when CanAddRow and the table may change;
+  // without a cell the computer beeps unless Quiet.
+  bool GetCellTo(int Row, int Col, TRVCellDirection Dir, int& NewRow, int& NewCol, bool Quiet, bool CanAddRow);
+  // The cell editor's caret tried to leave its document (Direction: a TRVGetOutDirection).
+  void InplaceCaretGetOut(class TCustomViroZereEdit* Sender, int Direction);
+  // A mouse button went down (Down) or up in the cell editor: posted to the root viewer as its
+  // OnRVMouseDown (OnRVMouseUp) event (Button: a TMouseButton; X, Y: the editor's client
+  // coordinates).
+  void RelayInplaceMouse(bool Down, int Button, TShiftState Shift, int X, int Y);
 
   // ==== mouse and cell selection (RVTableMouse.cpp) ====
 

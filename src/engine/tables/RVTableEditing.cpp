@@ -6,10 +6,6 @@
 // The cell editor, chosen cells and property undo arrive with table editing; until then a table
 // has no cell editor and property changes are stored directly.
 
-TCustomRVData* TRVTableItemInfo::EditCell(int Row, int Col) { return GetCells(Row, Col); }
-
-void TRVTableItemInfo::CloseInplace(bool /*Unchoose*/) { FInplaceEditor = nullptr; }
-
 void TRVTableItemInfo::SetChosenCell(TRVTableCellData* Cell) {
   if (!GetCellPosition(Cell, ChosenCellRow, ChosenCellCol)) ChosenCellRow = ChosenCellCol = -1;
 }

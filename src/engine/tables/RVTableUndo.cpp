@@ -3,6 +3,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 
 TRVUndoModifyItemProps* RVTableAddUndo(TCustomRVData* RVData, TRVUndoModifyItemPropsClass Make, int ItemNo,
                                        bool AffectWidth, bool AffectSize) {
@@ -283,4 +284,37 @@ void TRVUndoUnmerge::Undo(TCustomRVData* RVData) {
   else
     Rows->Do_Remerge(Row, Col, OldColSpan, OldRowSpan, UnmergeCols, UnmergeRows, OldBestWidth, OldBestHeight);
   Changed(RVData, ItemNo);
+}
+
+// ---- cell editing -------------------------------------------------------------------------------
+
+void TRVUndoCellModify::Undo(TCustomRVData* RVData) {
+  TRVTableItemInfo* Table = RVTableOfUndo(RVData, ItemNo);
+  int EditedRow = -1, EditedCol = -1;
+  Table->GetEditedCell(EditedRow, EditedCol);
+  if (EditedRow != Row || EditedCol != Col) Table->EditCellEx(Row, Col, true);
+  TRVTableInplaceEdit* Editor = Table->GetInplaceEdit();
+  if (!Editor || Editor->FRow != Row || Editor->FCol != Col) throw EViroZereError("Undo error");
+  TRVEditRVData* Data = Editor->GetEditRVData();
+  TRVUndoList* Dest = IsRedo ? static_cast<TRVUndoList*>(Data->RedoList.get()) : Data->UndoList.get();
+  // The steps move in their order; the nested list lets them go without freeing them.
+  while (UndoList->Count()) {
+    auto* Step = static_cast<TRVUndoInfos*>(UndoList->Get(0));
+    UndoList->DeleteAsPointer(0);
+    Step->ChangeUndoList(Dest);
+    Dest->Add(Step);
+  }
+  if (CaretItemNo >= 0 && CaretItemNo < Data->ItemCount())
+    Data->SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
+  Editor->FUndoPending = true;
+  if (!Editor->GetParent() ||
+      !PostMessage(Editor->GetHandle(), IsRedo ? WM_RVINPLACEREDO : WM_RVINPLACEUNDO, 0, 0)) {
+    // No window to post to: the cell editor performs the step now.
+    Editor->FUndoPending = false;
+    if (IsRedo)
+      Editor->Redo();
+    else
+      Editor->Undo();
+  }
+  Table->Changed();
 }

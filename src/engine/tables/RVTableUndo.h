@@ -257,3 +257,16 @@ class TRVUndoUnmerge : public TRVTableUndoRecord<TRVUndoUnmerge> {
   TRVStyleLength OldBestHeight = 0;
   TRVHTMLLength OldBestWidth = 0;
 };
+
+// ---- cell editing -------------------------------------------------------------------------------
+
+// The steps recorded by the cell editor in cell (Row, Col), as one record of the owner's list.
+// Undoing opens the cell editor on the cell, gives it the steps and posts the undo (redo) of the
+// last one to it, so that the cell editor performs it once the owner's undo has returned.
+class TRVUndoCellModify : public TRVCompositeUndo {
+ public:
+  TRVUndoCellModify() { Action = rvuModifyItem; }
+  void Undo(TCustomRVData* RVData) override;
+  bool RequiresFormattedDocBefore() override { return true; }
+  int Row = 0, Col = 0, CaretItemNo = -1, CaretOffs = -1;
+};

@@ -414,6 +414,9 @@ BOOL PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<TObject> Data);
 // How many messages with data wait in the queues now (for tests of their lifetime).
 int PostedMessageDataCount();
+// Takes the messages MsgFirst..MsgLast that wait for the window out of its queue: they are not
+// delivered (their data is freed as usual); messages posted later are. FALSE without a window.
+BOOL RemovePostedMessages(HWND Wnd, Cardinal MsgFirst, Cardinal MsgLast);
 // Milliseconds on a clock that never goes back, from 1: the time of the message being handled.
 DWORD GetMessageTime();
 // Screen coordinates to a window's client coordinates.

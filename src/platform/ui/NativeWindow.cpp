@@ -502,6 +502,9 @@ void TNativeWindow::timerEvent(QTimerEvent* e) {
 namespace {
 
 std::atomic<int> PostedDataCount{0};
+// Every posted message gets the next number, so that a removal can tell the messages that were
+// waiting from those posted after it.
+std::atomic<std::uint64_t> PostedSequence{0};
 
 const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -510,7 +513,8 @@ const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::regist
 class TPostedMessageEvent : public QEvent {
  public:
   TPostedMessageEvent(Cardinal msg, WPARAM w, LPARAM l, std::unique_ptr<TObject> data)
-      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)) {
+      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)),
+        Seq(++PostedSequence) {
     if (Data) ++PostedDataCount;
   }
   ~TPostedMessageEvent() override {
@@ -520,6 +524,7 @@ class TPostedMessageEvent : public QEvent {
   WPARAM WParam;
   LPARAM LParam;
   std::unique_ptr<TObject> Data;
+  std::uint64_t Seq;
 };
 
 QElapsedTimer& MessageClock() {
@@ -536,6 +541,7 @@ QElapsedTimer& MessageClock() {
 bool TNativeWindow::event(QEvent* e) {
   if (e->type() == PostedMessageEvent) {
     auto* m = static_cast<TPostedMessageEvent*>(e);
+    if (IsDropped(m->Msg, m->Seq)) return true;
     const LPARAM l = m->Data ? reinterpret_cast<LPARAM>(m->Data.get()) : m->LParam;
     Send(m->Msg, m->WParam, l);
     return true;
@@ -558,6 +564,29 @@ BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<
 }
 
 int PostedMessageDataCount() { return PostedDataCount.load(); }
+
+void TNativeWindow::DropPosted(Cardinal first, Cardinal last) {
+  const std::uint64_t before = PostedSequence.load() + 1;
+  for (TDroppedRange& r : FDropped)
+    if (r.First == first && r.Last == last) {
+      r.Before = before;
+      return;
+    }
+  FDropped.push_back({first, last, before});
+}
+
+bool TNativeWindow::IsDropped(Cardinal msg, std::uint64_t seq) const {
+  for (const TDroppedRange& r : FDropped)
+    if (msg >= r.First && msg <= r.Last && seq < r.Before) return true;
+  return false;
+}
+
+BOOL RemovePostedMessages(HWND Wnd, Cardinal MsgFirst, Cardinal MsgLast) {
+  QWidget* w = NativeWidgetOf(Wnd);
+  if (!w) return FALSE;
+  static_cast<TNativeWindow*>(w)->DropPosted(MsgFirst, MsgLast);
+  return TRUE;
+}
 
 DWORD GetMessageTime() { return static_cast<DWORD>(MessageClock().elapsed() + 1); }
 

@@ -1,0 +1,393 @@
+// The in-place cell editor of a table in an editor: opening and closing it over a cell, typing in
+// it with its steps joining the owner's undo list as one modify-item step, moving between cells
+// with Tab and the arrows (Tab in the last cell adds a row), Shift+arrow at a cell's edge, and the
+// rule that the messages which free the editor are posted, and are dropped with an editor that is
+// gone before they arrive.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/tables/RVTableCellEditor.h"
+#include "engine/tables/RVTableUndo.h"
+#include "engine/tables/TableTestUtil.h"
+#include "platform/ui/Input.h"
+
+namespace {
+
+std::string Utf8(const std::u16string& s) {
+  std::string r;
+  for (char16_t c : s) r += static_cast<char>(c);
+  return r;
+}
+
+// The modifier keys as the key messages of the test find them.
+void SetModifiers(bool Shift, bool Ctrl) {
+  std::array<BYTE, 256> State{};
+  if (Shift) State[VK_SHIFT] = 0x80;
+  if (Ctrl) State[VK_CONTROL] = 0x80;
+  SetKeyboardState(State.data());
+}
+
+struct TableCellEditor : ::testing::Test {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+  TRVTableItemInfo* Table = nullptr;
+
+  // "before", a Rows x Cols table whose cell (r, c) holds "rc", "after".
+  void Open(int Rows, int Cols) {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    Sheet.UseSound = false;
+    while (Sheet.TextStyles()->Count() < 3) Sheet.TextStyles()->Add();
+    Editor = std::make_unique<TViroZereEdit>(nullptr);
+    Editor->SetBounds(0, 0, 600, 400);
+    Editor->SetStyle(&Sheet);
+    TRVEditRVData& d = D();
+    d.AddNL(u"before", 0, 0);
+    auto T = TRVTableItemInfo::CreateEx(Rows, Cols, &d);
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Cols; ++c) {
+        TRVTableCellData* Cell = T->GetCells(r, c);
+        Cell->Clear();
+        Cell->AddNL(std::u16string{static_cast<char16_t>(u'0' + r), static_cast<char16_t>(u'0' + c)}, 0, 0);
+      }
+    Table = T.get();
+    d.AddItem(u"", std::move(T));
+    d.AddNL(u"after", 0, 0);
+    Editor->HandleNeeded();
+    Editor->Format();
+    SetModifiers(false, false);
+  }
+  void TearDown() override { SetModifiers(false, false); }
+
+  TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
+  TRVTableInplaceEdit* Cell() const { return Table->GetInplaceEdit(); }
+  // The edited position as "r,c", or "-" when no cell is edited.
+  std::string Edited() const {
+    int r = -1, c = -1;
+    return Table->GetEditedCell(r, c) ? std::to_string(r) + "," + std::to_string(c) : "-";
+  }
+  // The text of a cell: its editor's document while it is edited.
+  std::string Text(int Row, int Col) const {
+    TCustomRVData* Data = Table->GetCells(Row, Col)->GetRVData();
+    std::u16string s;
+    for (int i = 0; i < Data->ItemCount(); ++i) s += Data->GetItemTextW(i);
+    return Utf8(s);
+  }
+  void Key(TWinControl* W, WORD VKey, bool Shift = false, bool Ctrl = false) {
+    SetModifiers(Shift, Ctrl);
+    W->Perform(WM_KEYDOWN, VKey, 0);
+    ProcessMessages();
+    SetModifiers(false, false);
+  }
+  void Type(TWinControl* W, const std::string& s) {
+    for (char ch : s) W->Perform(WM_CHAR, static_cast<WPARAM>(ch), 0);
+  }
+  // Puts the caret of the edited cell at its start or end.
+  void CaretInCell(bool AtEnd) {
+    TRVEditRVData* Data = Cell()->GetEditRVData();
+    const int i = AtEnd ? Data->ItemCount() - 1 : 0;
+    const int o = AtEnd ? Data->GetOffsAfterItem(i) : Data->GetOffsBeforeItem(0);
+    Data->SetSelectionBounds(i, o, i, o);
+  }
+  // The owner's caret as "item:offset".
+  std::string OwnerCaret() const {
+    return std::to_string(D().GetCurItemNo()) + ":" + std::to_string(D().GetOffsetInCurItem());
+  }
+};
+
+TEST_F(TableCellEditor, OpensOverTheCellWithItsItemsAndGivesThemBack) {
+  Open(2, 2);
+  TRVTableCellData* C = Table->GetCells(1, 0);
+  Table->EditCell(1, 0);
+  ASSERT_EQ(Edited(), "1,0");
+  EXPECT_EQ(C->ItemCount(), 0) << "the cell is empty while it is edited";
+  EXPECT_EQ(Text(1, 0), "10") << "the cell's document is the editor's";
+  EXPECT_EQ(Cell()->GetParent(), Editor.get());
+  EXPECT_EQ(Cell()->GetWidth(), C->FWidth);
+  EXPECT_EQ(Editor->GetInplaceEditor(), Cell());
+  EXPECT_EQ(Editor->GetTopLevelEditor(), Cell());
+  EXPECT_EQ(Cell()->GetRootEditor(), Editor.get()) << "the cell editor's root is the owner";
+  Table->CloseInplace(true);
+  EXPECT_EQ(Edited(), "-");
+  EXPECT_EQ(Utf8(C->GetItemTextW(0)), "10");
+  EXPECT_TRUE(CheckTableInvariants(*Table));
+}
+
+TEST_F(TableCellEditor, ReadOnlyAndRefusalFollowTheOwner) {
+  Open(1, 2);
+  bool Allow = false;
+  Table->FOnCellEditing = [&](TRVTableItemInfo*, int, int, bool, bool& AllowEdit) { AllowEdit = Allow; };
+  Table->EditCell(0, 1);
+  EXPECT_EQ(Edited(), "-") << "OnCellEditing refused";
+  Allow = true;
+  Table->EditCell(0, 1);
+  ASSERT_EQ(Edited(), "0,1");
+  Editor->SetReadOnly(true);
+  EXPECT_TRUE(Cell()->GetReadOnly());
+  Type(Cell(), "x");
+  EXPECT_EQ(Text(0, 1), "01") << "a read-only owner refuses typing in the cell";
+  Editor->SetReadOnly(false);
+  Type(Cell(), "x");
+  EXPECT_EQ(Text(0, 1), "x01");
+}
+
+// Typing in a cell, leaving it and typing outside: one modify-item step for the cell's edits,
+// then the later step; undo and redo restore both.
+TEST_F(TableCellEditor, CellEditsBecomeOneModifyItemStepBeforeTheLaterStep) {
+  Open(2, 2);
+  Table->EditCell(0, 1);
+  ASSERT_TRUE(Cell());
+  CaretInCell(true);
+  Type(Cell(), "ab");
+  Key(Cell(), VK_RETURN);
+  Type(Cell(), "c");
+  EXPECT_EQ(Text(0, 1), "01abc");
+  // Leaving the cell: the caret goes to the paragraph after the table.
+  D().SetSelectionBounds(2, 6, 2, 6);
+  ASSERT_EQ(Edited(), "-");
+  Type(Editor.get(), "Z");
+  ASSERT_EQ(Utf8(D().GetItemTextW(2)), "afterZ");
+  TRVUndoList& U = *D().UndoList;
+  ASSERT_EQ(U.Count(), 2);
+  EXPECT_EQ(U.Items(0)->UndoType, rvutModifyItem);
+  ASSERT_EQ(U.Items(0)->Count(), 1);
+  auto* Record = dynamic_cast<TRVUndoCellModify*>(U.Items(0)->Items(0));
+  ASSERT_TRUE(Record);
+  EXPECT_EQ(Record->Row, 0);
+  EXPECT_EQ(Record->Col, 1);
+  EXPECT_FALSE(Record->IsRedo);
+  EXPECT_EQ(U.Items(1)->UndoType, rvutTyping);
+
+  Editor->Undo();
+  EXPECT_EQ(Utf8(D().GetItemTextW(2)), "after");
+  Editor->Undo();
+  ASSERT_EQ(Edited(), "0,1") << "undoing the cell step opens the editor on the cell";
+  EXPECT_EQ(Text(0, 1), "01abc") << "the cell's undo is posted, not run inside the owner's";
+  Type(Cell(), "q");
+  EXPECT_EQ(Text(0, 1), "01abc") << "typing waits for the posted undo";
+  ProcessMessages();
+  // The cell editor undoes its steps one by one, then the owner has nothing left.
+  while (Cell() && Cell()->UndoAction() != rvutNone) Editor->Undo();
+  EXPECT_EQ(Text(0, 1), "01");
+  EXPECT_EQ(D().UndoList->Count(), 0);
+
+  while (Editor->RedoAction() != rvutNone) {
+    Editor->Redo();
+    ProcessMessages();
+  }
+  EXPECT_EQ(Utf8(D().GetItemTextW(2)), "afterZ");
+  EXPECT_EQ(Utf8(Table->GetCells(0, 1)->GetItemTextW(0)) + Utf8(Table->GetCells(0, 1)->GetItemTextW(1)), "01abc");
+  EXPECT_EQ(Edited(), "-") << "redoing the outer step closed the cell editor";
+  ASSERT_EQ(D().UndoList->Count(), 2);
+  EXPECT_EQ(D().UndoList->Items(0)->UndoType, rvutModifyItem);
+  EXPECT_TRUE(CheckTableInvariants(*Table));
+}
+
+TEST_F(TableCellEditor, AnOuterStepMergesTheOpenEditorsStepsFirst) {
+  Open(1, 2);
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  Type(Cell(), "x");
+  // A step of the owner while the cell editor stays open.
+  D().BeginUndoSequence(rvutTable, true);
+  D().EndUndoSequence();
+  ASSERT_GE(D().UndoList->Count(), 1);
+  EXPECT_EQ(D().UndoList->Items(0)->UndoType, rvutModifyItem);
+  EXPECT_EQ(Cell()->UndoAction(), rvutNone) << "the cell's steps moved to the owner";
+}
+
+TEST_F(TableCellEditor, TabInTheLastCellAddsARowCopyingTheLastRow) {
+  Open(2, 2);
+  Table->GetRows()->GetRow(1)->FVAlign = rvcBottom;
+  Table->GetCells(1, 1)->SetColor(clRed);
+  Table->EditCell(1, 1);
+  Key(Cell(), VK_TAB);
+  ASSERT_EQ(Table->RowCount(), 3);
+  EXPECT_EQ(Edited(), "2,0") << "the caret goes to the new row's first cell";
+  EXPECT_EQ(Table->GetRows()->GetRow(2)->FVAlign, rvcBottom);
+  EXPECT_EQ(Table->GetCells(2, 1)->GetCellColorProp(), clRed);
+  EXPECT_TRUE(CheckTableInvariants(*Table));
+  // Undoing the added row is one step of the owner.
+  Table->CloseInplace(true);
+  Editor->Undo();
+  EXPECT_EQ(Table->RowCount(), 2);
+
+  // With the switch off, or with a refusing owner, Tab in the last cell stays there.
+  RVTableAutoAddRow = false;
+  Table->EditCell(1, 1);
+  Key(Cell(), VK_TAB);
+  RVTableAutoAddRow = true;
+  EXPECT_EQ(Table->RowCount(), 2);
+  EXPECT_EQ(Edited(), "1,1");
+  Editor->OnChanging = [](TCustomViroZereEdit*, bool& CanEdit) { CanEdit = false; };
+  Key(Cell(), VK_TAB);
+  EXPECT_EQ(Table->RowCount(), 2);
+  EXPECT_EQ(Edited(), "1,1");
+}
+
+TEST_F(TableCellEditor, CtrlTabTypesATabAndTabAloneDoesNot) {
+  Open(1, 2);
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  SetModifiers(false, true);
+  Cell()->Perform(WM_KEYDOWN, VK_TAB, 0);
+  ProcessMessages();
+  SetModifiers(false, false);
+  EXPECT_EQ(Edited(), "0,0");
+  EXPECT_EQ(Cell()->GetEditRVData()->ItemCount(), 2) << "a tab item follows the text";
+  Cell()->Perform(WM_CHAR, VK_TAB, 0);
+  EXPECT_EQ(Cell()->GetEditRVData()->ItemCount(), 2) << "a Tab character alone is swallowed";
+}
+
+// Moves between cells from the keys: the start cell, the caret at its start or end, the key with
+// Shift, and where the editing ends up ("r,c", or the owner's caret "item:offset" before or after
+// the table).
+TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
+  struct Case {
+    int Row, Col;
+    bool AtEnd;
+    WORD VKey;
+    bool Shift;
+    std::string Expected;
+  };
+  const Case Cases[] = {
+      {0, 0, true, VK_TAB, false, "0,1"},     {0, 2, true, VK_TAB, false, "1,0"},
+      {1, 0, false, VK_TAB, true, "0,2"},     {0, 0, false, VK_TAB, true, "0,0"},
+      {0, 0, true, VK_RIGHT, false, "0,1"},   {0, 2, true, VK_RIGHT, false, "1,0"},
+      {2, 2, true, VK_RIGHT, false, "1:1"},   {0, 0, false, VK_LEFT, false, "1:0"},
+      {1, 0, false, VK_LEFT, false, "0,2"},   {0, 1, false, VK_UP, false, "1:0"},
+      {2, 1, false, VK_UP, false, "1,1"},     {1, 1, true, VK_DOWN, false, "2,1"},
+      {2, 0, true, VK_DOWN, false, "1:1"},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE("from " + std::to_string(c.Row) + "," + std::to_string(c.Col) + " key " + std::to_string(c.VKey) +
+                 (c.Shift ? " shift" : ""));
+    Open(3, 3);
+    Table->EditCell(c.Row, c.Col);
+    ASSERT_TRUE(Cell());
+    CaretInCell(c.AtEnd);
+    Key(Cell(), c.VKey, c.Shift);
+    const std::string Got = Edited() != "-" ? Edited() : OwnerCaret();
+    EXPECT_EQ(Got, c.Expected);
+    EXPECT_EQ(Table->RowCount(), 3);
+    EXPECT_TRUE(CheckTableInvariants(*Table));
+  }
+}
+
+TEST_F(TableCellEditor, UpAndDownKeepTheCaretColumnAndLandOnTheNearLine) {
+  Open(3, 2);
+  // Cell (1,0) holds two lines; from (2,0) up lands on its last line, from (0,0) down on its first.
+  TRVTableCellData* Two = Table->GetCells(1, 0);
+  Two->Clear();
+  Two->AddNL(u"abcdef", 0, 0);
+  Two->AddNL(u"ghijkl", 0, 0);
+  Editor->Format();
+  Table->EditCell(2, 0);
+  TRVEditRVData* Data = Cell()->GetEditRVData();
+  Data->SetSelectionBounds(0, 2, 0, 2);
+  Key(Cell(), VK_UP);
+  ASSERT_EQ(Edited(), "1,0");
+  EXPECT_EQ(Cell()->GetEditRVData()->GetCurItemNo(), 1) << "the last line of the cell above";
+  EXPECT_EQ(Cell()->GetEditRVData()->GetOffsetInCurItem(), 2) << "at the same x";
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  Key(Cell(), VK_DOWN);
+  ASSERT_EQ(Edited(), "1,0");
+  EXPECT_EQ(Cell()->GetEditRVData()->GetCurItemNo(), 0) << "the first line of the cell below";
+}
+
+TEST_F(TableCellEditor, MovingRightFromAMergedCellSkipsTheMergedArea) {
+  Open(2, 4);
+  Table->GetRows()->MergeCells(0, 0, 2, 1, true, false);
+  Editor->Format();
+  int r = -1, c = -1;
+  EXPECT_TRUE(Table->GetCellTo(0, 0, TRVTableItemInfo::rvcdRight, r, c, true, false));
+  EXPECT_EQ(std::to_string(r) + "," + std::to_string(c), "0,2");
+  EXPECT_TRUE(Table->GetCellTo(1, 1, TRVTableItemInfo::rvcdUp, r, c, true, false));
+  EXPECT_EQ(std::to_string(r) + "," + std::to_string(c), "0,0") << "up names the main cell";
+  EXPECT_TRUE(Table->GetCellTo(1, 0, TRVTableItemInfo::rvcdPrev, r, c, true, false));
+  EXPECT_EQ(std::to_string(r) + "," + std::to_string(c), "0,3");
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  Key(Cell(), VK_RIGHT);
+  EXPECT_EQ(Edited(), "0,2");
+}
+
+// Shift+arrow at a cell's edge closes the editor and selects the cell with its neighbour.
+TEST_F(TableCellEditor, ShiftArrowAtTheEdgeStartsACellSelection) {
+  struct Case {
+    WORD VKey;
+    bool AtEnd;
+    int Rows, Cols;  // the selected rectangle from (1,1)
+  };
+  for (const Case& c : {Case{VK_RIGHT, true, 1, 2}, Case{VK_DOWN, true, 2, 1}, Case{VK_LEFT, false, 1, 2},
+                        Case{VK_UP, false, 2, 1}}) {
+    SCOPED_TRACE(c.VKey);
+    Open(3, 3);
+    Table->EditCell(1, 1);
+    CaretInCell(c.AtEnd);
+    Key(Cell(), c.VKey, true);
+    EXPECT_EQ(Edited(), "-");
+    int TopRow = -1, LeftCol = -1, RowOffs = 0, ColOffs = 0;
+    Table->GetSelectionBounds(TopRow, LeftCol, RowOffs, ColOffs);
+    EXPECT_EQ(std::abs(RowOffs) + 1, c.Rows);
+    EXPECT_EQ(std::abs(ColOffs) + 1, c.Cols);
+  }
+}
+
+// The messages that free the editor are posted; one queued for an editor that is gone is dropped,
+// and so are the queued undo requests that RemoveUndoMessagesFromQueue takes back.
+TEST_F(TableCellEditor, QueuedMessagesOfADestroyedEditorAreDropped) {
+  Open(2, 2);
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  TRVTableInplaceEdit* First = Cell();
+  PostMessage(First->GetHandle(), WM_RVMOVEEDITOR, TRVTableItemInfo::rvcdNext, 0);
+  PostMessage(First->GetHandle(), WM_RVCLOSEINPLACE, 0, 0);
+  EXPECT_EQ(Edited(), "0,0") << "nothing happens before the queue runs";
+  Table->CloseInplace(true);
+  ProcessMessages();
+  EXPECT_EQ(Edited(), "-") << "the move queued for the freed editor did not run";
+
+  // Tab posts the move: the editor is still there after the key and gone once the queue ran.
+  Table->EditCell(0, 0);
+  TRVTableInplaceEdit* Second = Cell();
+  SetModifiers(false, false);
+  Second->Perform(WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(Cell(), Second);
+  ProcessMessages();
+  EXPECT_EQ(Edited(), "0,1");
+
+  // A queued cell undo taken back does not run.
+  CaretInCell(true);
+  Type(Cell(), "k");
+  PostMessage(Cell()->GetHandle(), WM_RVINPLACEUNDO, 0, 0);
+  Cell()->RemoveUndoMessagesFromQueue();
+  ProcessMessages();
+  EXPECT_EQ(Text(0, 1), "01k");
+}
+
+TEST_F(TableCellEditor, MouseEventsOfTheCellGoToTheRootViewer) {
+  Open(1, 2);
+  int Downs = 0, ItemNo = -1;
+  Editor->OnRVMouseDown = [&](TObject* Sender, TMouseButton, TShiftState, int Item, int, int) {
+    EXPECT_EQ(Sender, Editor.get());
+    ++Downs;
+    ItemNo = Item;
+  };
+  Table->EditCell(0, 1);
+  ASSERT_TRUE(Cell());
+  Table->RelayInplaceMouse(true, mbLeft, TShiftState(), 3, 3);
+  EXPECT_EQ(Downs, 0) << "posted, not raised inside the cell editor's handling";
+  ProcessMessages();
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(ItemNo, 1) << "the table's item in the root document";
+}
+
+}  // namespace
