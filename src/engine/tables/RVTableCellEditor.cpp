@@ -440,9 +440,6 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
     Editor->SetOptions(Options);
   }
   Editor->FOnChangeEx = [this](TCustomViroZereEdit* Sender, bool ClearRedo) { InplaceChanged(Sender, ClearRedo); };
-  Editor->OnCaretGetOut = [this](TCustomViroZereEdit* Sender, TRVGetOutDirection Direction) {
-    InplaceCaretGetOut(Sender, static_cast<int>(Direction));
-  };
   if (Owner) {
     Editor->SetCursor(Owner->GetCursor());
     Editor->AssignEvents(Owner);
@@ -455,6 +452,11 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
     Editor->OnRVMouseUp = [this](TObject*, TMouseButton Button, TShiftState Shift, int, int X, int Y) {
       RelayInplaceMouse(false, Button, Shift, X, Y);
     };
+  }
+  Editor->OnCaretGetOut = [this](TCustomViroZereEdit* Sender, TRVGetOutDirection Direction) {
+    InplaceCaretGetOut(Sender, static_cast<int>(Direction));
+  };
+  if (Owner) {
     TRVEditorOptions EditorOptions = Owner->GetEditorOptions();
     EditorOptions.Include(rvoWantTabs);
     Editor->SetEditorOptions(EditorOptions);
@@ -491,6 +493,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
     EditorData->SetSelectionBounds(0, EditorData->GetOffsBeforeItem(0), 0, EditorData->GetOffsBeforeItem(0));
   }
   if (CaretAtStart || CaretAtEnd) {
+    EditorData->ChangeCaret(false, false, true, false);
     Editor->CurTextStyleChange();
     Editor->CurParaStyleChange();
   }

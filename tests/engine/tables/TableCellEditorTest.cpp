@@ -94,6 +94,7 @@ struct TableCellEditor : ::testing::Test {
     const int i = AtEnd ? Data->ItemCount() - 1 : 0;
     const int o = AtEnd ? Data->GetOffsAfterItem(i) : Data->GetOffsBeforeItem(0);
     Data->SetSelectionBounds(i, o, i, o);
+    Data->ChangeCaret(false, false, false, false);
   }
   // The owner's caret as "item:offset".
   std::string OwnerCaret() const {
@@ -291,6 +292,7 @@ TEST_F(TableCellEditor, UpAndDownKeepTheCaretColumnAndLandOnTheNearLine) {
   Table->EditCell(2, 0);
   TRVEditRVData* Data = Cell()->GetEditRVData();
   Data->SetSelectionBounds(0, 2, 0, 2);
+  Data->ChangeCaret(false, false, false, false);
   Key(Cell(), VK_UP);
   ASSERT_EQ(Edited(), "1,0");
   EXPECT_EQ(Cell()->GetEditRVData()->GetCurItemNo(), 1) << "the last line of the cell above";
