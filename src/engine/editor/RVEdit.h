@@ -47,6 +47,9 @@ class TCustomViroZereEdit : public TCustomViroZere {
   TAVRELO_PERSISTENT(TCustomViroZereEdit, TCustomViroZere)
  public:
   explicit TCustomViroZereEdit(TComponent* AOwner);
+  // An editor whose document data is another kind of editor data (DataClass makes a
+  // TRVEditRVData descendant): the cell editor's and the hidden editors of tables.
+  TCustomViroZereEdit(TComponent* AOwner, TRVDataClass DataClass);
   ~TCustomViroZereEdit() override;
 
   TRVEditRVData* GetEditRVData() const { return static_cast<TRVEditRVData*>(GetRVData()); }
@@ -475,10 +478,6 @@ class TCustomViroZereEdit : public TCustomViroZere {
       OnCheckStickingItems;
 
  protected:
-  // For descendants whose document data is another kind of editor data (DataClass makes a
-  // TRVEditRVData descendant).
-  TCustomViroZereEdit(TComponent* AOwner, TRVDataClass DataClass);
-
   bool FModified = false;
   bool FReadOnly = false;
   TRVEditorOptions FEditorOptions = RVDefaultEditorOptions;

@@ -16,6 +16,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/RVTableUndo.h"
 #include "engine/tables/TableTestUtil.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Input.h"
 
 namespace {
@@ -390,6 +391,85 @@ TEST_F(TableCellEditor, MouseEventsOfTheCellGoToTheRootViewer) {
   ProcessMessages();
   EXPECT_EQ(Downs, 1);
   EXPECT_EQ(ItemNo, 1) << "the table's item in the root document";
+}
+
+// A style applied to several cells records each cell's steps made in a hidden editor; one undo
+// of the owner takes them all back through another hidden editor, and redo applies them again.
+TEST_F(TableCellEditor, MultiCellStepUndoesEachCellThroughAHiddenEditor) {
+  Open(2, 2);
+  auto Styles = [&] {
+    std::string s;
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) s += std::to_string(Table->GetCells(r, c)->GetItem(0)->StyleNo);
+    return s;
+  };
+  D().BeginUndoSequence(rvutTableCell, true);
+  TRVUndoMultiCellsModify* Record = RVTableAddMultiCellsUndo(&D(), 1);
+  ASSERT_TRUE(Record);
+  {
+    TRVTableTemporalEditor Temp(Editor.get());
+    TRVEditRVData* TD = Temp.GetEditRVData();
+    EXPECT_EQ(TD->GetAbsoluteRootData(), &D());
+    for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 1}}) {
+      TRVTableCellData* C = Table->GetCells(r, c);
+      TD->Clear();
+      TD->DrainFrom(C);
+      Temp.Format();
+      TD->SelectAll();
+      Temp.ApplyTextStyle(2);
+      Record->RowList.Add(r);
+      Record->ColList.Add(c);
+      Record->CountList.Add(TD->UndoList->Count());
+      while (TD->UndoList->Count()) {
+        auto* Step = static_cast<TRVUndoInfos*>(TD->UndoList->Get(0));
+        TD->UndoList->DeleteAsPointer(0);
+        Step->ChangeUndoList(Record->UndoList.get());
+        Record->UndoList->Add(Step);
+      }
+      C->DrainFrom(TD);
+    }
+  }
+  D().EndUndoSequence();
+  Editor->Format();
+  ASSERT_EQ(Styles(), "2002");
+  Editor->Undo();
+  EXPECT_EQ(Styles(), "0000");
+  ASSERT_EQ(D().RedoList->Count(), 1);
+  Editor->Redo();
+  EXPECT_EQ(Styles(), "2002");
+  Editor->Undo();
+  EXPECT_EQ(Styles(), "0000");
+  EXPECT_TRUE(CheckTableInvariants(*Table));
+}
+
+TEST_F(TableCellEditor, BackgroundPictureRecordSwapsThePictures) {
+  Open(1, 2);
+  for (int Row : {-1, 0}) {
+    SCOPED_TRACE(Row);
+    auto Picture = [&]() -> TGraphic* {
+      return Row < 0 ? Table->GetBackgroundImage() : Table->GetCells(0, 1)->GetBackgroundImage();
+    };
+    D().BeginUndoSequence(rvutTableCell, true);
+    auto* R = static_cast<TRVUndoModifyBackgroundImage*>(
+        RVTableAddUndo(&D(), &TRVUndoModifyBackgroundImage::Make, 1, false, false));
+    ASSERT_TRUE(R);
+    R->Row = Row;
+    R->Col = 1;
+    TBitmap Bmp;
+    Bmp.SetSize(4, 3);
+    if (Row < 0)
+      Table->SetBackgroundImage(&Bmp);
+    else
+      Table->GetCells(0, 1)->SetBackgroundImage(&Bmp);
+    D().EndUndoSequence();
+    ASSERT_TRUE(Picture());
+    Editor->Undo();
+    EXPECT_TRUE(!Picture() || Picture()->GetEmpty());
+    Editor->Redo();
+    ASSERT_TRUE(Picture());
+    EXPECT_EQ(Picture()->GetWidth(), 4);
+    EXPECT_EQ(Picture()->GetHeight(), 3);
+  }
 }
 
 }  // namespace
