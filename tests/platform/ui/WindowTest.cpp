@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -140,6 +141,44 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
   }
   EXPECT_EQ(GetCaretWindow(nullptr, nullptr), nullptr);
   EXPECT_FALSE(SetCaretPos(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A control that records the user messages it gets.
+class TMessageLog : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::vector<Cardinal> Got;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg >= WM_USER) Got.push_back(m.Msg);
+    TCustomControl::Dispatch(m);
+  }
+};
+
+// Messages of a range taken back from the queue are not delivered (their data is freed); others,
+// and those posted afterwards, are; a window destroyed with messages waiting frees their data.
+TEST(PostedMessages, RemovedRangeIsDroppedLaterPostsArrive) {
+  TMessageLog c(nullptr);
+  HWND h = c.GetHandle();
+  const int DataBefore = PostedMessageDataCount();
+  PostMessage(h, WM_USER + 11, 0, 0);
+  PostMessage(h, WM_USER + 10, 0, 0);
+  PostMessageWithData(h, WM_USER + 12, 0, std::make_unique<TObject>());
+  EXPECT_TRUE(RemovePostedMessages(h, WM_USER + 11, WM_USER + 12));
+  PostMessage(h, WM_USER + 11, 0, 0);
+  ProcessMessages();
+  EXPECT_EQ(c.Got, (std::vector<Cardinal>{WM_USER + 10, WM_USER + 11}));
+  EXPECT_EQ(PostedMessageDataCount(), DataBefore);
+  EXPECT_FALSE(RemovePostedMessages(nullptr, WM_USER, WM_USER));
+
+  auto Gone = std::make_unique<TMessageLog>(nullptr);
+  PostMessageWithData(Gone->GetHandle(), WM_USER + 1, 0, std::make_unique<TObject>());
+  Gone.reset();
+  ProcessMessages();
+  EXPECT_EQ(PostedMessageDataCount(), DataBefore);
 }
 
 }  // namespace
