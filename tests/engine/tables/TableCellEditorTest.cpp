@@ -472,4 +472,59 @@ TEST_F(TableCellEditor, BackgroundPictureRecordSwapsThePictures) {
   }
 }
 
+// Clearing the document or destroying the owner while a cell is edited frees the cell editor in
+// the clearing state (nothing is laid out, nothing is left behind); leaving the table does not.
+TEST_F(TableCellEditor, ClearingOrDestroyingWhileACellIsEditedClosesTheEditor) {
+  int EndEdits = 0;
+  bool WasClearing = false;
+  for (int Way = 0; Way < 3; ++Way) {
+    SCOPED_TRACE(Way);
+    Open(2, 2);
+    Table->FOnCellEndEdit = [&](TRVTableItemInfo*, int, int, bool Clearing) {
+      ++EndEdits;
+      WasClearing = Clearing;
+    };
+    Table->EditCell(1, 1);
+    ASSERT_TRUE(Cell());
+    CaretInCell(true);
+    Type(Cell(), "q");
+    EndEdits = 0;
+    switch (Way) {
+      case 0:
+        Editor->Clear();
+        EXPECT_EQ(Editor->GetInplaceEditor(), nullptr);
+        break;
+      case 1:
+        // Not a clearing: the caret leaving the table closes the editor and lays the cell out.
+        D().SetSelectionBounds(0, 1, 0, 1);
+        EXPECT_EQ(Editor->GetInplaceEditor(), nullptr);
+        EXPECT_EQ(Utf8(Table->GetCells(1, 1)->GetItemTextW(0)), "11q");
+        EXPECT_GT(Table->GetCells(1, 1)->DrawItems->Count(), 0);
+        break;
+      case 2: Editor.reset(); break;
+    }
+    EXPECT_EQ(EndEdits, 1);
+    EXPECT_EQ(WasClearing, Way != 1);
+    ProcessMessages();
+    Editor.reset();
+  }
+}
+
+TEST_F(TableCellEditor, ACellTallerThanTenThousandPixelsScrollsInItsEditor) {
+  Open(2, 1);
+  TRVTableCellData* Tall = Table->GetCells(0, 0);
+  Tall->Clear();
+  for (int i = 0; i < 1200; ++i) Tall->AddNL(u"line", 0, 0);
+  Table->Changed();
+  Editor->Format();
+  ASSERT_GT(Tall->FHeight, 10000);
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  EXPECT_EQ(Cell()->GetHeight(), 10000);
+  EXPECT_TRUE(Cell()->NormalScrolling);
+  Table->EditCell(1, 0);
+  EXPECT_FALSE(Cell()->NormalScrolling) << "a short cell's editor is as tall as the cell";
+  EXPECT_EQ(Cell()->GetHeight(), Table->GetCells(1, 0)->FHeight);
+}
+
 }  // namespace
