@@ -685,7 +685,7 @@ void TRVTableItemInfo::EditCellEx(int Row, int Col, bool Unquestioning) {
   if (!Unquestioning && !FOptions.Contains(rvtoEditing)) return;
   // A table in a cell of another table: the outer cell is edited first, which moves this table
   // into the outer cell editor's document.
-  if (auto* OuterCell = dynamic_cast<TRVTableCellData*>(Doc->GetSourceRVData())) {
+  if (auto* OuterCell = dynamic_cast<TRVTableCellData*>(Doc)) {
     TRVTableItemInfo* Outer = OuterCell->GetTable();
     int OuterRow = -1, OuterCol = -1;
     if (!Outer || !Outer->GetCellPosition(OuterCell, OuterRow, OuterCol)) throw EViroZereError("Internal error");

@@ -527,4 +527,52 @@ TEST_F(TableCellEditor, ACellTallerThanTenThousandPixelsScrollsInItsEditor) {
   EXPECT_EQ(Cell()->GetHeight(), Table->GetCells(1, 0)->FHeight);
 }
 
+// A table in a cell: editing its cell opens the outer cell's editor first, the inner editor lies
+// in the outer one, and undo goes back through both levels.
+TEST_F(TableCellEditor, NestedTableCellIsEditedAndUndoneThroughBothEditors) {
+  Open(1, 2);
+  TRVTableCellData* OuterCell = Table->GetCells(0, 0);
+  auto InnerOwned = TRVTableItemInfo::CreateEx(2, 2, OuterCell);
+  TRVTableItemInfo* Inner = InnerOwned.get();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      Inner->GetCells(r, c)->Clear();
+      Inner->GetCells(r, c)->AddNL(std::u16string{u'i', char16_t(u'0' + r), char16_t(u'0' + c)}, 0, 0);
+    }
+  OuterCell->AddItem(u"", std::move(InnerOwned));
+  Table->Changed();
+  Editor->Format();
+
+  Inner->EditCell(1, 1);
+  ASSERT_EQ(Edited(), "0,0") << "the outer cell is edited first";
+  TRVTableInplaceEdit* InnerEditor = Inner->GetInplaceEdit();
+  ASSERT_TRUE(InnerEditor);
+  EXPECT_EQ(InnerEditor->GetParent(), Cell());
+  EXPECT_EQ(Editor->GetTopLevelEditor(), InnerEditor);
+  EXPECT_EQ(InnerEditor->GetRootEditor(), Editor.get());
+  TRVEditRVData* ID = InnerEditor->GetEditRVData();
+  ID->SetSelectionBounds(0, 4, 0, 4);
+  ID->ChangeCaret(false, false, false, false);
+  Type(InnerEditor, "n");
+  EXPECT_EQ(Utf8(ID->GetItemTextW(0)), "i11n");
+  // Out of both tables, then a change outside.
+  D().SetSelectionBounds(2, 5, 2, 5);
+  ASSERT_EQ(Edited(), "-");
+  Type(Editor.get(), "Z");
+  ASSERT_EQ(D().UndoList->Count(), 2);
+  EXPECT_EQ(D().UndoList->Items(0)->UndoType, rvutModifyItem);
+  EXPECT_EQ(Utf8(Inner->GetCells(1, 1)->GetItemTextW(0)), "i11n");
+
+  for (int i = 0; i < 6 && D().UndoList->Count() + (Cell() ? 1 : 0) > 0; ++i) {
+    Editor->Undo();
+    ProcessMessages();
+  }
+  EXPECT_EQ(Utf8(D().GetItemTextW(2)), "after");
+  TCustomRVData* InnerData = Inner->GetCells(1, 1)->GetRVData();
+  EXPECT_EQ(Utf8(InnerData->GetItemTextW(0)), "i11") << "the inner cell's typing undone";
+  D().SetSelectionBounds(0, 1, 0, 1);
+  EXPECT_EQ(Utf8(Inner->GetCells(1, 1)->GetItemTextW(0)), "i11");
+  EXPECT_TRUE(CheckTableInvariants(*Inner));
+}
+
 }  // namespace
