@@ -6,6 +6,7 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
 #include "engine/tables/RVTableUndo.h"
+#include "platform/ui/Dialogs.h"
 
 namespace rvtablecelleditor_detail {
 
@@ -301,7 +302,12 @@ void TRVTableInplaceEdit::Dispatch(TMessage& Message) {
     case WM_RVINPLACEUNDO:
     case WM_RVINPLACEREDO:
       FUndoPending = false;
-      SetReadOnly(false);
+      // The owner's undo posted this; an owner made read-only since then stays read-only and
+      // the step waits in the cell editor's list.
+      if (GetReadOnly()) {
+        MessageBeep(0);
+        return;
+      }
       if (Message.Msg == WM_RVINPLACEUNDO)
         Undo();
       else

@@ -191,6 +191,26 @@ TEST_F(TableCellEditor, CellEditsBecomeOneModifyItemStepBeforeTheLaterStep) {
   EXPECT_TRUE(CheckTableInvariants(*Table));
 }
 
+// The undo a cell step posts to the cell editor does not switch off a read-only mode that the
+// owner got before the message arrived: the step waits in the cell editor instead.
+TEST_F(TableCellEditor, PostedCellUndoLeavesAReadOnlyOwnerReadOnly) {
+  Open(1, 2);
+  Table->EditCell(0, 1);
+  CaretInCell(true);
+  Type(Cell(), "ab");
+  Table->CloseInplace(true);
+  Editor->Undo();
+  ASSERT_EQ(Edited(), "0,1");
+  Editor->SetReadOnly(true);
+  ProcessMessages();
+  EXPECT_TRUE(Editor->GetReadOnly());
+  EXPECT_EQ(Text(0, 1), "01ab");
+  Editor->SetReadOnly(false);
+  EXPECT_NE(Cell()->UndoAction(), rvutNone) << "the step is still the cell editor's";
+  while (Cell()->UndoAction() != rvutNone) Editor->Undo();
+  EXPECT_EQ(Text(0, 1), "01");
+}
+
 TEST_F(TableCellEditor, AnOuterStepMergesTheOpenEditorsStepsFirst) {
   Open(1, 2);
   Table->EditCell(0, 0);
