@@ -64,6 +64,8 @@ void TRVTableItemInfo::WithoutInserted(const std::function<void()>& Change) {
 
 void TRVTableItemInfo::SetPropertyWithUndo(const TRVUnicodeString& PropName, int Value, bool AffectSize,
                                            bool AffectWidth) {
+  // An unchanged value opens no undo step.
+  if (rvts::GetOrdByName(*this, PropName) == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
     const int ItemNo = GetMyItemNo();
     WithoutInserted([&] {
@@ -88,6 +90,7 @@ void TRVTableItemInfo::SetCellPropertyWithUndo(int ItemNo, const TRVUnicodeStrin
                                                bool AffectWidth, int Row, int Col, int Value) {
   TRVTableCellData* Cell = GetCells(Row, Col);
   if (!Cell) throw EViroZereError("Invalid row or column index");
+  if (rvts::GetOrdByName(*Cell, PropName) == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
     if (ItemNo < 0) ItemNo = GetMyItemNo();
     WithoutInserted([&] {
@@ -108,6 +111,8 @@ void TRVTableItemInfo::SetCellStrPropertyWithUndo(int ItemNo, const TRVUnicodeSt
                                                   const TRVUnicodeString& Value) {
   TRVTableCellData* Cell = GetCells(Row, Col);
   if (!Cell) throw EViroZereError("Invalid row or column index");
+  if (const TPropInfo* Prop = Cell->ClassInfo().FindProperty(PropName); Prop && Prop->GetStr && Prop->GetStr(*Cell) == Value)
+    return;
   if (TRVEditRVData* Data = GetEditRVData()) {
     if (ItemNo < 0) ItemNo = GetMyItemNo();
     WithoutInserted([&] {
