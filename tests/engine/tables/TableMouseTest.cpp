@@ -224,3 +224,16 @@ TEST(TableMouse, ShiftArrowsExtendAKeyboardSelection) {
   E.Table->SetOptions(E.Table->GetOptions() + rvtoNoCellSelect);
   EXPECT_FALSE(E.Table->StartSelecting(0, 0, true));
 }
+
+// A grid change made beneath the selection (an undo, a grid operation of another command)
+// leaves its corner outside the grid: the next query drops the selection instead of reading
+// past the rows.
+TEST(TableMouse, ASelectionLeftOutsideTheGridIsDroppedOnTheNextQuery) {
+  TMouseTable E(4, 3);
+  E.Table->Select(1, 1, 2, 1);
+  ASSERT_EQ((std::tuple{1, 1, 3, 2}), E.Selection());
+  E.Table->GetRows()->DeleteRows(2, 2, false);
+  EXPECT_EQ((std::tuple{-1, -1, 0, 0}), E.Selection());
+  EXPECT_FALSE(E.Table->IsCellSelected(1, 1));
+  EXPECT_FALSE(E.Table->PartiallySelected());
+}
