@@ -360,8 +360,6 @@ TCustomViroZereEdit* TRVTableItemInfo::GetEditedCell(int& Row, int& Col) const {
   return Editor;
 }
 
-bool TRVTableItemInfo::OwnsInplaceEditor(TObject* AEditor) { return AEditor && AEditor == FInplaceEditor; }
-
 bool TRVTableItemInfo::CanEditCell(int Row, int Col, bool Automatic) {
   bool AllowEdit = true;
   if (FOnCellEditing) FOnCellEditing(this, Row, Col, Automatic, AllowEdit);
