@@ -196,27 +196,13 @@ void TRVTableInplaceEdit::KeyboardCellSelectMessage(WORD Key) {
   TWinControl* Parent = GetParent();
   TRVTableItemInfo* Table = FTable;
   const int Row = FRow, Col = FCol;
-  if (!Table) return;
-  int dr = 0, dc = 0;
-  switch (Key) {
-    case VK_LEFT: dc = -1; break;
-    case VK_RIGHT: dc = 1; break;
-    case VK_UP: dr = -1; break;
-    case VK_DOWN: dr = 1; break;
-    default: return;
-  }
+  if (!Table || (Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)) return;
+  Table->StartSelecting(Row, Col, true);
   // This editor is freed here.
   Table->CloseInplace(true);
   if (auto* Owner = dynamic_cast<TRVScroller*>(Parent); Owner && Owner->CanFocus()) Owner->SetFocusSilent();
-  // A selection of the cell and its neighbour in the direction of the key, when there is one.
-  TRVTableCellData* Cell = Table->GetCells(Row, Col);
-  const int RowSpan = Cell ? Cell->FRowSpan : 1, ColSpan = Cell ? Cell->FColSpan : 1;
-  int EndRow = Row + (dr > 0 ? RowSpan : dr), EndCol = Col + (dc > 0 ? ColSpan : dc);
-  if (EndRow < 0 || EndRow >= Table->RowCount() || EndCol < 0 || EndCol >= Table->ColCount()) {
-    EndRow = Row;
-    EndCol = Col;
-  }
-  Table->Select(Row, Col, EndRow - Row, EndCol - Col);
+  // The keyboard selection grows by one cell in the key's direction.
+  Table->KeyDown(Key, TShiftState{ssShift});
 }
 
 void TRVTableInplaceEdit::CloseInplaceMessage() {
@@ -263,6 +249,12 @@ void TRVTableInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int 
   TRVEditRVData* Data = GetEditRVData();
   if (Button == mbLeft && Data->State.Contains(rvstMakingSelection)) MouseUp(mbLeft, Shift, X, Y);
   TViroZereEdit::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !FTable) return;
+  TCustomRVData* Root = Data->GetAbsoluteRootData();
+  if (Root && Root->State.Contains(rvstStartingDragDrop)) return;
+  // A drag from here may go on into other cells: the table starts a cell selection.
+  if (FTable->StartSelecting(FRow, FCol, false))
+    if (auto* Viewer = dynamic_cast<TCustomViroZere*>(GetParent())) Viewer->ActivateScrollTimer(false);
 }
 
 void TRVTableInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {

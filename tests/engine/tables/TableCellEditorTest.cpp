@@ -595,4 +595,22 @@ TEST_F(TableCellEditor, NestedTableCellIsEditedAndUndoneThroughBothEditors) {
   EXPECT_TRUE(CheckTableInvariants(*Inner));
 }
 
+// A click inside the cell editor places its caret and leaves the editor open, with no cell
+// selection left behind once the button is up.
+TEST_F(TableCellEditor, AClickInTheCellEditorKeepsItOpen) {
+  Open(2, 2);
+  Table->EditCell(0, 1);
+  ASSERT_TRUE(Cell());
+  TRVTableInplaceEdit* E = Cell();
+  E->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(25, 5));
+  E->Perform(WM_LBUTTONUP, 0, MakeLParam(25, 5));
+  ProcessMessages();
+  ASSERT_EQ(Cell(), E);
+  EXPECT_EQ(Edited(), "0,1");
+  EXPECT_FALSE(Table->FMakingSelection);
+  EXPECT_EQ(E->GetEditRVData()->GetCurItemNo(), 0);
+  Type(E, "k");
+  EXPECT_EQ(Text(0, 1).find('k') != std::string::npos, true);
+}
+
 }  // namespace
