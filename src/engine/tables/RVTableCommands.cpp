@@ -91,7 +91,7 @@ bool TRVTableItemInfo::OwnerAllowsChange() {
   return !Editor || Editor->BeforeChange(true);
 }
 
-void TRVTableItemInfo::EditCellAfterCommand(int Row, int Col) { EditCell(Row, Col); }
+void TRVTableItemInfo::EditCellAfterCommand(int Row, int Col) { CreateInplace(-1, Row, Col, false, true, false, false, false); }
 
 // ---- inserting ---------------------------------------------------------------------------------
 
@@ -282,10 +282,14 @@ bool TRVTableItemInfo::CanMergeSelectedCells(bool AllowMergeRC) {
 
 void TRVTableItemInfo::UnmergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool UnmergeRows,
                                     bool UnmergeCols) {
-  rvtc::TUndoBracket Bracket(this, rvutTableSplit);
+  // The cell editor comes back on its cell (or the cell that takes its place) afterwards.
+  SaveInplace();
+  BeginUndoBracket(rvutTableSplit);
   struct TFinally {
     TRVTableItemInfo* Table;
     ~TFinally() {
+      Table->EndUndoBracket();
+      Table->RestoreInplace();
       Table->RecheckSpelling();
       Table->Changed();
     }

@@ -6,6 +6,7 @@
 
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 
 namespace rvtablefocus_detail {
 
@@ -47,19 +48,34 @@ bool TRVTableItemInfo::EnterItem(TRVEnterDirection From, int Coord) {
   if (FRows->Empty() || !FOptions.Contains(rvtoEditing)) return false;
   int Row = 0, Col = 0;
   switch (From) {
-    case rvedLeft: break;
-    case rvedRight: FRows->GetMainCell(RowCount() - 1, ColCount() - 1, Row, Col); break;
+    case rvedLeft: CreateInplace(-1, 0, 0, false, true, false, false, false); return true;
+    case rvedRight:
+      FRows->GetMainCell(RowCount() - 1, ColCount() - 1, Row, Col);
+      CreateInplace(-1, Row, Col, false, false, true, false, false);
+      return true;
     case rvedTop:
     case rvedBottom: {
+      // The column under the caret's x; none between two columns.
       const int c = GetColNoAt(Coord);
       if (c < 0) return false;
       FRows->GetMainCell(From == rvedTop ? 0 : RowCount() - 1, c, Row, Col);
-      break;
+      CreateInplace(-1, Row, Col, false, From == rvedTop, From == rvedBottom, false, false);
+      TRVTableInplaceEdit* Editor = GetInplaceEdit();
+      if (Editor && Editor->FRow == Row && Editor->FCol == Col) {
+        TRVEditRVData* Data = Editor->GetEditRVData();
+        const int y = From == rvedTop ? 0 : Data->DocumentHeight - 1;
+        int No = -1, Offs = 0;
+        Data->FindDrawItemForSel(Coord - Fmt->ColStarts.Get(c), y, No, Offs, false);
+        if (No >= 0) {
+          int ItemNo, ItemOffs;
+          Data->DrawItem2Item(No, Offs, ItemNo, ItemOffs);
+          Data->SetSelectionBounds(ItemNo, ItemOffs, ItemNo, ItemOffs);
+        }
+      }
+      return true;
     }
     default: return false;
   }
-  EditCell(Row, Col);
-  return true;
 }
 
 // ---- hyperlinks and focus ------------------------------------------------------------------------

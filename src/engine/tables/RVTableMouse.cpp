@@ -10,6 +10,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 
 namespace rvtablemouse_detail {
 
@@ -210,9 +211,17 @@ void TRVTableItemInfo::InvalidateDocument() {
 bool TRVTableItemInfo::StartSelecting(int Row, int Col, bool FromKeyboard) {
   TCustomRVData* Data = FRows->FMainRVData;
   if (!rvtm::AllowsSelection(Data) || FOptions.Contains(rvtoNoCellSelect)) return false;
-  TRVTableCellData* Edited = GetEditedCell();
-  FStoredInplace.Stored = Edited != nullptr;
-  if (Edited) GetCellPosition(Edited, FStoredInplace.Row, FStoredInplace.Col);
+  // An open cell editor stays; its cell and selection are kept for a selection that ends on it.
+  TRVTableInplaceEdit* Editor = GetInplaceEdit();
+  FStoredInplace.Stored = Editor != nullptr;
+  if (Editor) {
+    FStoredInplace.Row = Editor->FRow;
+    FStoredInplace.Col = Editor->FCol;
+    TRVEditRVData* EditorData = Editor->GetEditRVData();
+    EditorData->GetSelectionBounds(FStoredInplace.StartNo, FStoredInplace.StartOffs, FStoredInplace.EndNo,
+                                   FStoredInplace.EndOffs, false);
+    FStoredInplace.PartialSelected = EditorData->FPartialSelectedItem;
+  }
   const int OldRow = FSelStartRow, OldCol = FSelStartCol, OldRowOffs = FSelRowOffs, OldColOffs = FSelColOffs;
   FSelStartRow = Row;
   FSelStartCol = Col;
@@ -308,7 +317,11 @@ void TRVTableItemInfo::KeyDown(WORD Key, const TShiftState& /*Shift*/) {
     FState.Exclude(rvtsSelExists);
   UpdateCellSel(&OldRow, &OldCol, &OldRowOffs, &OldColOffs);
   InvalidateDocument();
-  if (!FState.Contains(rvtsSelExists)) FStoredInplace.Stored = false;
+  if (!FState.Contains(rvtsSelExists)) {
+    // Back on the start cell: editing it goes on with its old selection.
+    RestoreInplace();
+    FStoredInplace.Stored = false;
+  }
 }
 
 // ---- the mouse -----------------------------------------------------------------------------------
@@ -372,6 +385,7 @@ bool TRVTableItemInfo::MouseMove(const TShiftState& Shift, int X, int Y, int Ite
       if (OldRowOffs != FSelRowOffs || OldColOffs != FSelColOffs) {
         UpdateCellSel(&OldRow, &OldCol, &OldRowOffs, &OldColOffs);
         InvalidateDocument();
+        if (TRVTableInplaceEdit* Editor = GetInplaceEdit()) Editor->SelectCompletely(FState.Contains(rvtsSelExists));
       }
     }
     if ((!FMakingSelection || (!FState.Contains(rvtsSelExists) && Cell != GetEditedCell())) &&
@@ -416,9 +430,31 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
   if (FMakingSelection && Button == static_cast<int>(mbLeft)) FinishSelectionDrag(Shift, X, Y, ItemNo, RVData);
   if (BusyCount > 0 || Shift.Contains(ssDouble)) return false;
   TCustomRVFormattedData* Doc = rvtm::Formatted(RVData);
-  MyClientLeft = MyClientTop = 0;
   const bool Left = Button == static_cast<int>(mbLeft);
   int Row, Col;
+  if ((Left || Button == static_cast<int>(mbRight)) && rvtm::IsEditorDocument(RVData) &&
+      FOptions.Contains(rvtoEditing) && GetCellAt(X, Y, Row, Col)) {
+    // A right click on a selected cell keeps the selection for the context menu.
+    if (!Left && (IsCellSelected(Row, Col) || IsWhollySelected())) return false;
+    int EditedRow = -1, EditedCol = -1;
+    GetEditedCell(EditedRow, EditedCol);
+    const bool WasEdited = EditedRow == Row && EditedCol == Col;
+    CreateInplace(ItemNo, Row, Col, Shift.Contains(ssCtrl), false, false, Left, false);
+    TRVTableInplaceEdit* Editor = GetInplaceEdit();
+    if (Editor && Editor->FRow == Row && Editor->FCol == Col) {
+      const int TextStyle = Editor->GetCurTextStyleNo(), ParaStyle = Editor->GetCurParaStyleNo();
+      TRVTableCellData* Cell = GetCells(Row, Col);
+      Editor->MouseDown(static_cast<TMouseButton>(Button), Shift, X - Cell->FLeft,
+                        Y - Cell->FTop - Cell->GetExtraVOffs());
+      if (!WasEdited && GetInplaceEdit() == Editor) {
+        // A changed style number has announced itself already.
+        if (Editor->GetCurTextStyleNo() == TextStyle) Editor->CurTextStyleChange();
+        if (Editor->GetCurParaStyleNo() == ParaStyle) Editor->CurParaStyleChange();
+      }
+    }
+    return false;
+  }
+  MyClientLeft = MyClientTop = 0;
   if (GetCellAt(X, Y, Row, Col)) {
     CloseInplace(true);
     TRVTableCellData* Cell = GetCells(Row, Col);
@@ -487,8 +523,8 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
     if (Dragging && Doc) {
       Doc->AssignXorDrawing(RuleDrawingHandler());
       Doc->SetMouseCapture(this, MyLeft, MyTop);
-      // The cell editor stays closed while the rule moves.
-      CloseInplace(false);
+      // The cell editor is closed while the rule moves and comes back on its cell afterwards.
+      SaveInplace();
     }
     return false;
   }
@@ -511,6 +547,7 @@ bool TRVTableItemInfo::MouseUp(int Button, const TShiftState& Shift, int X, int 
       }
     }
     Doc->ReleaseMouseCapture(this);
+    RestoreInplace();
     return false;
   }
   int Row, Col;
