@@ -791,6 +791,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   void SplitSelectedCellsHorizontally(int RowCount);
   bool CanDeletePartiallySelected() override;
   void DeletePartiallySelected() override;
+  // A style (ConvType: a TRVEStyleConversionType) applied to the content of the selected or all
+  // cells through a hidden editor; one multi-cell record holds every cell's steps.
+  void ApplyStyleConversionToSubRVDatas(int UserData, bool SelectedOnly, int ConvType) override;
 
   // The frame of a command; each does nothing unless the table lies in an editor's document.
   void BeginUndoBracket(TRVUndoType UndoType);

@@ -8,6 +8,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/RVTableUndo.h"
 
 namespace rvtablecommands_detail {
@@ -367,4 +368,88 @@ void TRVTableItemInfo::DeletePartiallySelected() {
   BeginUndoBracket(rvutDelete);
   FRows->Do_ClearCells(Rows, Cols);
   Changed();
+}
+
+// ---- styles in the cells -------------------------------------------------------------------------
+
+void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int UserData, bool SelectedOnly, int ConvType) {
+  if (!FOptions.Contains(rvtoEditing)) return;
+  TRVEditRVData* Data = GetEditRVData();
+  TCustomViroZereEdit* Owner = Data ? Data->GetEditor() : nullptr;
+  // The hidden editor stands in the owner editor; without one there is nothing to apply with.
+  if (!Owner) return;
+  if (SelectedOnly && (!FState.Contains(rvtsSelExists) || !OwnerAllowsChange())) return;
+  const auto Type = static_cast<TRVEStyleConversionType>(ConvType);
+  const int ItemNo = GetMyItemNo();
+  // The cell editor's items are in its own document: it closes first.
+  CloseInplace(true);
+  int ModifyData = 0;
+  if (SelectedOnly) {
+    ModifyData = BeginModify(ItemNo);
+    TRVUndoType UndoType = rvutPara;
+    if (Type == rvscTextStyle || Type == rvscTextStyleConversion)
+      UndoType = rvutStyleNo;
+    else if (Type >= rvscParaStyleTemplateReset)
+      UndoType = rvutStyleTemplate;
+    BeginUndoBracket(UndoType);
+  }
+  struct TFinally {
+    TRVTableItemInfo* Table;
+    bool SelectedOnly;
+    int ItemNo, ModifyData;
+    ~TFinally() {
+      if (!SelectedOnly) return;
+      if (Table->FState.Contains(rvtsModified)) Table->EndModify(ItemNo, ModifyData);
+      Table->EndUndoBracket();
+      Table->NotifyChange();
+    }
+  } Finally{this, SelectedOnly, ItemNo, ModifyData};
+  TRVTableTemporalEditor Temp(Owner);
+  if (Type == rvscParaStyleConversion) Temp.OnParaStyleConversion = Owner->OnParaStyleConversion;
+  if (Type == rvscTextStyleConversion) Temp.OnStyleConversion = Owner->OnStyleConversion;
+  TRVEditRVData* TD = Temp.GetEditRVData();
+  TRVUndoMultiCellsModify* Record = RVTableAddMultiCellsUndo(Data, ItemNo);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TRVTableCellData* Cell = GetCells(r, c);
+      if (!Cell || (SelectedOnly && !IsCellSelected(r, c)) || !CanEditCell(r, c, true)) continue;
+      TD->Clear();
+      TD->DrainFrom(Cell);
+      Temp.Format();
+      TD->SelectAll();
+      TD->State.Include(rvstSkipFormatting);
+      try {
+        switch (Type) {
+          case rvscParaStyle: Temp.ApplyParaStyle(UserData); break;
+          case rvscTextStyle: Temp.ApplyTextStyle(UserData); break;
+          case rvscParaStyleConversion: Temp.ApplyParaStyleConversion(UserData, true); break;
+          case rvscTextStyleConversion: Temp.ApplyStyleConversion(UserData, true); break;
+          case rvscParaStyleTemplateReset: Temp.ApplyParaStyleTemplate(UserData, true, true); break;
+          case rvscParaStyleTemplateNoReset: Temp.ApplyParaStyleTemplate(UserData, false, true); break;
+          case rvscTextStyleTemplateReset: Temp.ApplyTextStyleTemplate(UserData, true, true); break;
+          case rvscTextStyleTemplateNoReset: Temp.ApplyTextStyleTemplate(UserData, false, true); break;
+        }
+      } catch (...) {
+        // The cell gets its items back whatever happened to them.
+        TD->State.Exclude(rvstSkipFormatting);
+        Cell->DrainFrom(TD);
+        throw;
+      }
+      TD->State.Exclude(rvstSkipFormatting);
+      if (TD->UndoList->Count() > 0 && Record) {
+        Record->RowList.Add(r);
+        Record->ColList.Add(c);
+        Record->CountList.Add(TD->UndoList->Count());
+        // The steps move in order; the hidden editor's list forgets them.
+        while (TD->UndoList->Count() > 0) {
+          auto* Step = static_cast<TRVUndoInfos*>(TD->UndoList->Get(0));
+          TD->UndoList->DeleteAsPointer(0);
+          Step->ChangeUndoList(Record->UndoList.get());
+          Record->UndoList->Add(Step);
+        }
+      }
+      Changed();
+      Cell->DrainFrom(TD);
+    }
+  if (Type == rvscTextStyle || Type >= rvscTextStyleConversion) RecheckSpelling();
 }

@@ -3,11 +3,14 @@
 // registry, the old value recorded), so the user can undo it; in any other document the value is
 // set by name; outside a document the write accessor stores it.
 #include <functional>
+#include <string_view>
 #include <memory>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVGraphicHolder.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -67,6 +70,8 @@ void TRVTableItemInfo::SetPropertyWithUndo(const TRVUnicodeString& PropName, int
   // An unchanged value opens no undo step.
   if (rvts::GetOrdByName(*this, PropName) == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    // The cell editor's steps go into the owner's list before this one.
+    MergeInplaceUndo(false);
     const int ItemNo = GetMyItemNo();
     WithoutInserted([&] {
       Data->BeginUndoSequence(rvutTable, true);
@@ -83,6 +88,12 @@ void TRVTableItemInfo::SetPropertyWithUndo(const TRVUnicodeString& PropName, int
 bool TRVTableItemInfo::SetIntPropertyRouted(const char16_t* PropName, int Value, bool AffectSize, bool AffectWidth) {
   if (!FState.Contains(rvtsInserted) || !FRows || !FRows->FMainRVData) return false;
   SetPropertyWithUndo(PropName, Value, AffectSize, AffectWidth);
+  // What an open cell editor shows of the table's properties.
+  const std::u16string_view Name(PropName);
+  if (Name == u"CellHPadding" || Name == u"CellVPadding")
+    UpdateInplacePaddings();
+  else if (Name == u"Opacity")
+    UpdateInplaceColor();
   return true;
 }
 
@@ -92,6 +103,7 @@ void TRVTableItemInfo::SetCellPropertyWithUndo(int ItemNo, const TRVUnicodeStrin
   if (!Cell) throw EViroZereError("Invalid row or column index");
   if (rvts::GetOrdByName(*Cell, PropName) == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
     if (ItemNo < 0) ItemNo = GetMyItemNo();
     WithoutInserted([&] {
       Data->BeginUndoSequence(rvutTableCell, true);
@@ -114,6 +126,7 @@ void TRVTableItemInfo::SetCellStrPropertyWithUndo(int ItemNo, const TRVUnicodeSt
   if (const TPropInfo* Prop = Cell->ClassInfo().FindProperty(PropName); Prop && Prop->GetStr && Prop->GetStr(*Cell) == Value)
     return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
     if (ItemNo < 0) ItemNo = GetMyItemNo();
     WithoutInserted([&] {
       Data->BeginUndoSequence(rvutTableCell, true);
@@ -134,11 +147,15 @@ void TRVTableItemInfo::SetCellStrPropertyWithUndo(int ItemNo, const TRVUnicodeSt
 void TRVTableItemInfo::SetColor(TRVTableColorProperty ColorType, TColor Value) {
   if (!SetIntPropertyRouted(rvts::ColorNames[ColorType], static_cast<int>(Value), false, false))
     FColors[ColorType] = Value;
+  // The colours a cell can show (not the border, rule and override colours).
+  if (ColorType == rvtcColor || (ColorType >= rvtcHeadingRowColor && ColorType <= rvtcEvenColumnsColor))
+    UpdateInplaceColor();
 }
 
 void TRVTableItemInfo::SetIntegerProperty(int Index, int Value) {
   if (!SetIntPropertyRouted(rvts::IntegerNames[Index], Value, false, false))
     FIntegerProperties[static_cast<std::size_t>(Index)] = Value;
+  UpdateInplaceColor();
 }
 
 void TRVTableItemInfo::SetCellPadding(TRVStyleLength Value) {
@@ -185,8 +202,8 @@ void TRVTableItemInfo::SetBackgroundImage(TGraphic* Value) {
   TGraphic* Current = GetBackgroundImage();
   if (Value && Value == Current) return;
   if (!Value && !Current) return;
-  // The picture record of the undo list arrives with the remaining table records; until then
-  // a picture change is stored without undo.
+  // Stored without undo: the picture record of the table sets the old picture back through this
+  // very accessor, so recording here would record twice.
   AssignBackgroundImage(Value, true);
   Changed();
 }
@@ -205,7 +222,14 @@ void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
 
 // ---- cell properties ---------------------------------------------------------------------------
 
-void TRVTableItemInfo::AfterCellPropertyChange(int /*Row*/, int /*Col*/, bool /*Paddings*/, bool /*VAlign*/) {
+void TRVTableItemInfo::AfterCellPropertyChange(int Row, int Col, bool Paddings, bool VAlign) {
+  // The cell editor follows a change of the cell it edits (of any cell of the row for Col < 0).
+  int EditedRow = -1, EditedCol = -1;
+  GetEditedCell(EditedRow, EditedCol);
+  if (EditedRow >= 0 && EditedRow == Row && (Col < 0 || EditedCol == Col)) {
+    if (Paddings) UpdateInplacePaddings();
+    if (VAlign) UpdateInplaceVAlign();
+  }
   if (TCustomRVFormattedData* Doc = FRows && FRows->FMainRVData ? FRows->FMainRVData->AsFormattedData() : nullptr)
     Doc->ResetAniBackground();
 }
@@ -295,6 +319,23 @@ void TRVTableItemInfo::SetCellBackgroundImage(TGraphic* Value, int Row, int Col)
   if (!Cell) throw EViroZereError("Invalid row or column index");
   TGraphic* Current = Cell->GetBackgroundImage();
   if (Value == Current) return;
+  if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
+    Data->BeginUndoSequence(rvutTableCell, true);
+    if (auto* U = static_cast<TRVUndoModifyBackgroundImage*>(
+            RVTableAddUndo(Data, &TRVUndoModifyBackgroundImage::Make, GetMyItemNo(), false, false))) {
+      U->Row = Row;
+      U->Col = Col;
+      // The record keeps a copy: the cell's own picture goes with the cell's next change.
+      if (Current && !Current->GetEmpty() && GraphicHandler)
+        if (std::unique_ptr<TGraphic> Copy = GraphicHandler->CreateGraphic(Current->ClassType())) {
+          Copy->Assign(Current);
+          TRVDataRootProperties* Props = Data->GetRootProperties();
+          U->GraphicHolder = std::make_unique<TRVGraphicHolder>(Props ? Props->GetGraphicCache() : nullptr);
+          U->GraphicHolder->SetGraphic(Copy.release());
+        }
+    }
+  }
   Cell->SetBackgroundImage(Value);
   Changed();
 }
@@ -305,6 +346,7 @@ void TRVTableItemInfo::SetRowVAlign(TRVCellVAlign Value, int Row) {
   TRVTableRow* R = FRows->GetRow(Row);
   if (R->FVAlign == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
     Data->BeginUndoSequence(rvutTableRow, true);
     if (auto* U = static_cast<TRVUndoRowVAlign*>(
             RVTableAddUndo(Data, &TRVUndoRowVAlign::Make, GetMyItemNo(), false, true))) {
@@ -320,6 +362,7 @@ void TRVTableItemInfo::SetRowPageBreakBefore(bool Value, int Row) {
   TRVTableRow* R = FRows->GetRow(Row);
   if (R->FPageBreakBefore == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
     Data->BeginUndoSequence(rvutTableRow, true);
     if (auto* U = static_cast<TRVUndoRowPageBreakBefore*>(
             RVTableAddUndo(Data, &TRVUndoRowPageBreakBefore::Make, GetMyItemNo(), false, true))) {
@@ -334,6 +377,7 @@ void TRVTableItemInfo::SetRowKeepTogether(bool Value, int Row) {
   TRVTableRow* R = FRows->GetRow(Row);
   if (R->FKeepTogether == Value) return;
   if (TRVEditRVData* Data = GetEditRVData()) {
+    MergeInplaceUndo(false);
     Data->BeginUndoSequence(rvutTableRow, true);
     if (auto* U = static_cast<TRVUndoRowKeepTogether*>(
             RVTableAddUndo(Data, &TRVUndoRowKeepTogether::Make, GetMyItemNo(), false, true))) {

@@ -403,6 +403,26 @@ bool TToolkitTablePeer::Undo() {
   return true;
 }
 
+int TToolkitTablePeer::InsertRowAndUndo(int row) {
+  if (!F->Doc.isUndoRedoEnabled()) F->Doc.setUndoRedoEnabled(true);
+  F->Table->insertRows(row, 1);
+  F->Doc.documentLayout()->documentSize();
+  const int n = F->Table->rows();
+  F->Doc.undo();
+  F->Doc.documentLayout()->documentSize();
+  return n;
+}
+
+int TToolkitTablePeer::MergeAndUndo(int row, int col, int rows, int cols) {
+  if (!F->Doc.isUndoRedoEnabled()) F->Doc.setUndoRedoEnabled(true);
+  F->Table->mergeCells(row, col, rows, cols);
+  F->Doc.documentLayout()->documentSize();
+  const int n = F->Table->cellAt(row, col).rowSpan();
+  F->Doc.undo();
+  F->Doc.documentLayout()->documentSize();
+  return n;
+}
+
 void TToolkitTablePeer::Paint(int top, int width, int height) {
   if (F->View.width() != width || F->View.height() != height) F->View = QImage(width, height, QImage::Format_RGB32);
   F->View.fill(Qt::white);

@@ -138,6 +138,11 @@ class TToolkitTablePeer {
   // the last edit back without laying out (false when there is none).
   double TypeInCell(int row, int col, const std::u16string& text);
   bool Undo();
+  // Structure edits with the document's own undo, the layout brought up to date after the edit
+  // and after its undo: one row inserted before row; the block of rows x cols cells from
+  // (row, col) merged. The number of rows (the merged cell's row span) while the edit stood.
+  int InsertRowAndUndo(int row);
+  int MergeAndUndo(int row, int col, int rows, int cols);
 
  private:
   struct TImpl;

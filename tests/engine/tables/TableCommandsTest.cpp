@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/tables/RVTableUndo.h"
+#include "platform/graphics/Graphics.h"
 #include "engine/tables/TableEditTestUtil.h"
 
 TEST(TableCommands, Merging2x2WithTextIsOneStepAndUndoRestoresEachCellsParagraphs) {
@@ -329,4 +330,53 @@ TEST(TableSetters, CopyingPropertiesAndUnitsConversion) {
   EXPECT_EQ(Before, E.UndoSteps());
   EXPECT_EQ(-50, E.Table->GetBestWidth());
   EXPECT_EQ(E.Sheet.GetAsDifferentUnits(4, rvstuTwips), E.Table->GetBorderWidth());
+}
+
+// The first text style of each cell, rows from the top.
+static std::string FirstStyles(TRVTableItemInfo* T) {
+  std::string s;
+  for (int r = 0; r < T->RowCount(); ++r)
+    for (int c = 0; c < T->ColCount(); ++c) s += std::to_string(T->GetCells(r, c)->GetItem(0)->StyleNo);
+  return s;
+}
+
+TEST(TableCommands, ATextStyleAppliedToTheSelectedCellsIsOneStepAndRefusedCellsAreSkipped) {
+  TTableInEditor E(2, 2);
+  E.Table->FOnCellEditing = [](TRVTableItemInfo*, int Row, int Col, bool, bool& Allow) { Allow = !(Row == 1 && Col == 0); };
+  E.Table->Select(0, 0, 1, 0);
+  const int Steps = E.UndoSteps();
+  E.Table->ApplyStyleConversionToSubRVDatas(2, true, rvscTextStyle);
+  EXPECT_EQ(Steps + 1, E.UndoSteps());
+  EXPECT_EQ("2000", FirstStyles(E.Table));
+  EXPECT_EQ(2, E.Table->GetCells(0, 0)->GetItem(1)->StyleNo) << "every paragraph of the cell";
+  E.Editor->Undo();
+  EXPECT_EQ("0000", FirstStyles(E.Table));
+  E.Editor->Redo();
+  EXPECT_EQ("2000", FirstStyles(E.Table));
+  ASSERT_TRUE(CheckTableInvariants(*E.Table));
+  // Without a cell selection nothing changes.
+  E.Table->Deselect();
+  E.Table->ApplyStyleConversionToSubRVDatas(1, true, rvscTextStyle);
+  EXPECT_EQ("2000", FirstStyles(E.Table));
+}
+
+TEST(TableSetters, ACellsBackgroundPictureIsOneUndoStep) {
+  TTableInEditor E(1, 2);
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(4, 4);
+  const int Steps = E.UndoSteps();
+  E.Table->SetCellBackgroundImage(Picture.get(), 0, 1);
+  ASSERT_TRUE(E.Table->GetCells(0, 1)->HasBackgroundImage());
+  EXPECT_EQ(Steps + 1, E.UndoSteps());
+  E.Editor->Undo();
+  EXPECT_FALSE(E.Table->GetCells(0, 1)->HasBackgroundImage());
+  E.Editor->Redo();
+  ASSERT_TRUE(E.Table->GetCells(0, 1)->HasBackgroundImage());
+  EXPECT_EQ(4, E.Table->GetCells(0, 1)->GetBackgroundImage()->GetWidth());
+  // Removing it is a step too; the same picture object again is none.
+  E.Table->SetCellBackgroundImage(E.Table->GetCells(0, 1)->GetBackgroundImage(), 0, 1);
+  E.Table->SetCellBackgroundImage(nullptr, 0, 1);
+  EXPECT_FALSE(E.Table->GetCells(0, 1)->HasBackgroundImage());
+  E.Editor->Undo();
+  EXPECT_TRUE(E.Table->GetCells(0, 1)->HasBackgroundImage());
 }
