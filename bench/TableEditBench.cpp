@@ -7,6 +7,11 @@
 //   inserting the character in its table cell and bringing its layout up to date.
 // Each typed character is taken back through undo outside the timing, so every iteration starts
 // from the same document.
+// - a row inserted in the middle of the table (copying the row above) and the step undone;
+// - a block of 10 rows x 3 columns in the middle merged into one cell and the step undone;
+//   both sides bring the layout up to date after the edit and after the undo inside the timing
+//   (ours by reformatting the table item as a command of the editor does, the toolkit's by
+//   asking its layout for the document's size).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -138,7 +143,110 @@ void BM_TypeInCell_QTextTable(benchmark::State& state) {
   state.counters["table_height_px"] = h;
 }
 
+// ---- structure commands ----------------------------------------------------------------------------
+
+constexpr int MiddleRow = Rows / 2;
+
+// The same table in an editor of its own, no cell being edited.
+struct TTableCommandsDoc {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+  TRVTableItemInfo* Table = nullptr;
+  int ItemNo = 0;
+  TTableCommandsDoc() {
+    Sheet.TextStyles()->Items(0)->FontName = u"Arial";
+    Sheet.TextStyles()->Items(0)->SetSize(10);
+    Sheet.UseSound = false;
+    Editor = std::make_unique<TViroZereEdit>(nullptr);
+    Editor->SetBounds(0, 0, PageWidth, ViewHeight);
+    Editor->SetStyle(&Sheet);
+    TRVEditRVData* d = Editor->GetEditRVData();
+    d->AddNL(u"before", 0, 0);
+    auto t = TRVTableItemInfo::CreateEx(Rows, Cols, d);
+    Table = t.get();
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Cols; ++c) {
+        TRVTableCellData* cell = Table->GetCells(r, c);
+        cell->Clear();
+        cell->AddNL(CellText(r, c), 0, 0);
+      }
+    d->AddItem(u"", t.release());
+    ItemNo = d->ItemCount() - 1;
+    d->AddNL(u"after", 0, 0);
+    Editor->HandleNeeded();
+    Editor->Format();
+  }
+  TRVEditRVData* D() const { return Editor->GetEditRVData(); }
+  // A command the way an action of the editor runs it: inside the item's modify bracket, which
+  // lays the table out again when it closes.
+  template <class F>
+  void Modify(F Command) {
+    int data = 0;
+    D()->BeginItemModify(ItemNo, data);
+    Command();
+    D()->EndItemModify(ItemNo, data);
+    D()->Change();
+  }
+  void ForgetSteps() {
+    D()->UndoList->Clear();
+    D()->RedoList->Clear();
+  }
+};
+
+TTableCommandsDoc& CommandsDoc() {
+  static TTableCommandsDoc d;
+  return d;
+}
+
+void BM_InsertRowAndUndo(benchmark::State& state) {
+  TTableCommandsDoc& d = CommandsDoc();
+  int during = 0;
+  for (auto _ : state) {
+    d.Modify([&] { d.Table->InsertRows(MiddleRow, 1, MiddleRow - 1, false); });
+    during = d.Table->RowCount();
+    d.Editor->Undo();
+  }
+  if (during != Rows + 1 || d.Table->RowCount() != Rows) state.SkipWithError("the row was not inserted and undone");
+  d.ForgetSteps();
+  state.counters["rows_during"] = during;
+}
+
+void BM_InsertRowAndUndo_QTextTable(benchmark::State& state) {
+  TToolkitTablePeer& p = Peer();
+  p.Layout(PageWidth);
+  int during = 0;
+  for (auto _ : state) during = p.InsertRowAndUndo(MiddleRow);
+  if (during != Rows + 1) state.SkipWithError("the toolkit did not insert the row");
+  state.counters["rows_during"] = during;
+}
+
+void BM_Merge10x3AndUndo(benchmark::State& state) {
+  TTableCommandsDoc& d = CommandsDoc();
+  int span = 0;
+  for (auto _ : state) {
+    d.Modify([&] { d.Table->MergeCells(MiddleRow, 1, 3, 10, true); });
+    span = d.Table->GetCells(MiddleRow, 1)->FRowSpan;
+    d.Editor->Undo();
+  }
+  if (span != 10 || !d.Table->GetCells(MiddleRow + 1, 1)) state.SkipWithError("the block was not merged and undone");
+  d.ForgetSteps();
+  state.counters["row_span"] = span;
+}
+
+void BM_Merge10x3AndUndo_QTextTable(benchmark::State& state) {
+  TToolkitTablePeer& p = Peer();
+  p.Layout(PageWidth);
+  int span = 0;
+  for (auto _ : state) span = p.MergeAndUndo(MiddleRow, 1, 10, 3);
+  if (span != 10) state.SkipWithError("the toolkit did not merge the block");
+  state.counters["row_span"] = span;
+}
+
 }  // namespace
 
 BENCHMARK(BM_TypeInCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeInCell_QTextTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertRowAndUndo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertRowAndUndo_QTextTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge10x3AndUndo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge10x3AndUndo_QTextTable)->Unit(benchmark::kMillisecond);
