@@ -380,3 +380,21 @@ TEST(TableSetters, ACellsBackgroundPictureIsOneUndoStep) {
   E.Editor->Undo();
   EXPECT_TRUE(E.Table->GetCells(0, 1)->HasBackgroundImage());
 }
+
+TEST(TableCommands, DeletingTheEditedRowReopensTheEditorBelowOrOnTheNewLastRow) {
+  struct TCase {
+    int EditRow, DeleteRow, Count, Row;
+  };
+  for (const TCase& Case : {TCase{1, 1, 1, 1}, TCase{2, 2, 1, 1}, TCase{0, 1, 2, 0}, TCase{2, 0, 1, 1}}) {
+    SCOPED_TRACE(Case.EditRow * 10 + Case.DeleteRow);
+    TTableInEditor E(3, 3);
+    E.Editor->HandleNeeded();
+    E.Table->EditCell(Case.EditRow, 1);
+    ASSERT_NE(nullptr, E.Table->GetEditedCell());
+    E.Table->DeleteRows(Case.DeleteRow, Case.Count, false, true);
+    int Row = -1, Col = -1;
+    ASSERT_NE(nullptr, E.Table->GetEditedCell(Row, Col));
+    EXPECT_EQ(Case.Row, Row);
+    EXPECT_EQ(1, Col);
+  }
+}

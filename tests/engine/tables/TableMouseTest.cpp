@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/TableEditTestUtil.h"
 
 namespace {
@@ -236,4 +237,27 @@ TEST(TableMouse, ASelectionLeftOutsideTheGridIsDroppedOnTheNextQuery) {
   EXPECT_EQ((std::tuple{-1, -1, 0, 0}), E.Selection());
   EXPECT_FALSE(E.Table->IsCellSelected(1, 1));
   EXPECT_FALSE(E.Table->PartiallySelected());
+}
+
+// Shift+Right at the cell editor's edge selects two cells; Shift+Left goes back to editing the
+// first cell with the caret where it was.
+TEST(TableMouse, AKeyboardSelectionBackOnItsStartCellReturnsToTheCellEditor) {
+  TMouseTable E;
+  E.Table->EditCell(1, 1);
+  TRVEditRVData* Cell = E.Table->GetInplaceEdit()->GetEditRVData();
+  Cell->SetSelectionBounds(0, 1, 0, 1);
+  // What the cell editor does for Shift+Right at its edge.
+  ASSERT_TRUE(E.Table->StartSelecting(1, 1, true));
+  E.Table->CloseInplace(true);
+  E.Table->KeyDown(VK_RIGHT, TShiftState{ssShift});
+  EXPECT_EQ((std::tuple{1, 1, 1, 2}), E.Selection());
+  EXPECT_EQ(nullptr, E.Table->GetEditedCell());
+  E.Table->KeyDown(VK_LEFT, TShiftState{ssShift});
+  EXPECT_FALSE(E.Table->PartiallySelected());
+  int Row = -1, Col = -1;
+  ASSERT_NE(nullptr, E.Table->GetEditedCell(Row, Col));
+  EXPECT_EQ((std::pair{1, 1}), (std::pair{Row, Col}));
+  int StartNo, StartOffs, EndNo, EndOffs;
+  E.Table->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, false);
+  EXPECT_EQ((std::tuple{0, 1, 0, 1}), (std::tuple{StartNo, StartOffs, EndNo, EndOffs}));
 }
