@@ -442,6 +442,8 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
     CreateInplace(ItemNo, Row, Col, Shift.Contains(ssCtrl), false, false, Left, false);
     TRVTableInplaceEdit* Editor = GetInplaceEdit();
     if (Editor && Editor->FRow == Row && Editor->FCol == Col) {
+      // The cell editor gets the rest of the press: moves and the release.
+      SetCapture(Editor->GetHandle());
       const int TextStyle = Editor->GetCurTextStyleNo(), ParaStyle = Editor->GetCurParaStyleNo();
       TRVTableCellData* Cell = GetCells(Row, Col);
       Editor->MouseDown(static_cast<TMouseButton>(Button), Shift, X - Cell->FLeft,

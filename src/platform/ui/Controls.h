@@ -366,6 +366,12 @@ constexpr int SW_HIDE = 0, SW_SHOW = 5;
 BOOL ShowWindow(HWND Wnd, int CmdShow);
 // Brings a top-level window to the front and gives it the keyboard.
 BOOL SetForegroundWindow(HWND Wnd);
+// The mouse capture: the window gets the mouse messages that reach the program's other windows
+// (in its own client coordinates) until ReleaseCapture, or until the last mouse button is
+// released (the window gets that release first). SetCapture answers the window that held it.
+HWND SetCapture(HWND Wnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
 // Whether the window is shown (a top-level window the user closed is hidden).
 BOOL IsWindowVisible(HWND Wnd);
 // Copies what the screen shows in the rectangle at (X, Y) to DC at its origin: the pixels the

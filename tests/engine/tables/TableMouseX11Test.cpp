@@ -32,7 +32,9 @@ struct TableMouseX11 : EditorWindowX11 {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         T->GetCells(r, c)->Clear();
-        T->GetCells(r, c)->AddNL(std::u16string(1, static_cast<char16_t>(u'a' + r * 3 + c)), 0, 0);
+        T->GetCells(r, c)->AddNL(r == 1 && c == 1 ? std::u16string(u"alpha beta")
+                                                  : std::u16string(1, static_cast<char16_t>(u'a' + r * 3 + c)),
+                                 0, 0);
       }
     Table = T.get();
     D->AddItem(u"", std::move(T));
@@ -74,6 +76,28 @@ TEST_F(TableMouseX11, DraggingAcrossCellsSelectsTheirRectangle) {
   EXPECT_EQ(2, ColSpan);
   EXPECT_TRUE(Table->GetCells(2, 1)->State.Contains(rvstCompletelySelected));
   EXPECT_FALSE(Table->GetCells(0, 2)->State.Contains(rvstCompletelySelected));
+  EXPECT_TRUE(WaitUntil([&] { return !Table->GetEditedCell(); })) << "the cell editor closes after the selection";
+}
+
+// The press opens the cell editor, which holds the mouse until the release: a drag inside the
+// cell selects its text.
+TEST_F(TableMouseX11, DraggingInsideACellSelectsItsText) {
+  const TRVTableCellData* Cell = Table->GetCells(1, 1);
+  const int Y = Cell->FTop + Cell->FHeight / 2;
+  Xdo("mousemove " + Screen(Cell->FLeft + 3, Y));
+  Xdo("mousedown 1");
+  Xdo("mousemove " + Screen(Cell->FLeft + 30, Y));
+  Xdo("mousemove " + Screen(Cell->FLeft + 60, Y));
+  Xdo("mouseup 1");
+  int Row = -1, Col = -1;
+  ASSERT_TRUE(WaitUntil([&] { return Table->GetEditedCell(Row, Col) != nullptr; }));
+  EXPECT_EQ(1, Row);
+  EXPECT_EQ(1, Col);
+  TCustomRVFormattedData* Data = Table->GetInplaceEditorRVData();
+  ASSERT_NE(nullptr, Data);
+  EXPECT_TRUE(WaitUntil([&] { return Data->SelectionExists(false, false); })) << "the drag selected text in the cell";
+  EXPECT_FALSE(Table->PartiallySelected()) << "no cell selection inside one cell";
+  EXPECT_EQ(nullptr, GetCapture()) << "the release ended the capture";
 }
 
 TEST_F(TableMouseX11, DraggingAColumnRuleMovesWidthAndCtrlZTakesItBack) {
