@@ -21,7 +21,7 @@ bool AllowsSelection(TCustomRVData* Data) { return Data && Data->GetOptions().Co
 // Whether the document shows its table inside an editor, where rules may be dragged.
 bool IsEditorDocument(TCustomRVData* Data) { return dynamic_cast<TRVEditRVData*>(Data) != nullptr; }
 
-// The window system's cursors the table shows over its rules and cells.
+// The screen cursors the table shows over its cells and rules (the platform's cursor table).
 constexpr TCursor crArrow = -2, crHSplit = -14, crVSplit = -15;
 
 bool IsEditorRoot(TCustomRVData* Data) {

@@ -182,3 +182,21 @@ TEST(PostedMessages, RemovedRangeIsDroppedLaterPostsArrive) {
 }
 
 }  // namespace
+
+// The capture names one window at a time, answers the one it replaces and forgets a window that
+// is gone.
+TEST(MouseCapture, OneWindowAtATimeAndNoneOnceItIsGone) {
+  TBarsControl a(nullptr);
+  auto b = std::make_unique<TBarsControl>(nullptr);
+  HWND ha = a.GetHandle(), hb = b->GetHandle();
+  ReleaseCapture();
+  EXPECT_EQ(nullptr, SetCapture(ha));
+  EXPECT_EQ(ha, GetCapture());
+  EXPECT_EQ(ha, SetCapture(hb));
+  EXPECT_EQ(hb, GetCapture());
+  b.reset();
+  EXPECT_EQ(nullptr, GetCapture());
+  SetCapture(ha);
+  ReleaseCapture();
+  EXPECT_EQ(nullptr, GetCapture());
+}
