@@ -294,6 +294,33 @@ void TRVTableInplaceEdit::WndProc(TMessage& Message) {
   TViroZereEdit::WndProc(Message);
 }
 
+void TRVTableInplaceEdit::Paint() {
+  TViroZereEdit::Paint();
+  TRVStyle* Style = GetStyle();
+  if (!FTable || !FCell || !Style || FTable->GetCellBorderWidth() >= 1) return;
+  TCustomViroZereEdit* Root = GetRootEditor();
+  if (!Root || !Root->GetOptions().Contains(rvoShowGridLines)) return;
+  const bool ReadOnly = GetReadOnly();
+  const TPenStyle PenStyle = ReadOnly ? Style->GridReadOnlyStyle : Style->GridStyle;
+  const TColor Color = ReadOnly ? Style->GridReadOnlyColor : Style->GridColor;
+  if (PenStyle == psClear || Color == clNone) return;
+  TCanvas* Canvas = GetCanvas();
+  Canvas->Pen().SetWidth(1);
+  Canvas->Pen().SetStyle(PenStyle);
+  Canvas->Pen().SetColor(Color);
+  Canvas->Brush().SetStyle(bsClear);
+  const TRect R = GetClientRect();
+  if (GetHeight() == FCell->FHeight) {
+    Canvas->Rectangle(R);
+  } else {
+    // A shifted editor's top edge is not the cell's.
+    Canvas->MoveTo(R.Left, R.Top);
+    Canvas->LineTo(R.Left, R.Bottom - 1);
+    Canvas->LineTo(R.Right - 1, R.Bottom - 1);
+    Canvas->LineTo(R.Right - 1, R.Top - 1);
+  }
+}
+
 void TRVTableInplaceEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_RVMOVEEDITOR: MoveEditorMessage(static_cast<TRVCellDirection>(Message.WParam & 0xFF)); return;

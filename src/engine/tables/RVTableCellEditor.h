@@ -124,6 +124,9 @@ class TRVTableInplaceEdit : public TViroZereEdit {
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void WndProc(TMessage& Message) override;
+  // The document, then grid lines around the editor when the table shows no cell borders and
+  // the root editor shows grid lines.
+  void Paint() override;
 
  private:
   // The handlers of the posted messages (each frees the editor).

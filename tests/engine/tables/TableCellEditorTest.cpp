@@ -613,4 +613,30 @@ TEST_F(TableCellEditor, AClickInTheCellEditorKeepsItOpen) {
   EXPECT_EQ(Text(0, 1).find('k') != std::string::npos, true);
 }
 
+// Without cell borders the cell editor draws the grid line around itself; with borders it does
+// not.
+TEST_F(TableCellEditor, GridLinesAroundTheEditorWithoutCellBorders) {
+  Open(1, 2);
+  Sheet.GridColor = clRed;
+  Sheet.GridStyle = psSolid;
+  auto RedOnLeftEdge = [&] {
+    TRVTableInplaceEdit* E = Cell();
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf32bit);
+    Bmp.SetSize(E->GetWidth(), E->GetHeight());
+    E->PaintTo(Bmp.GetCanvas(), 0, 0);
+    int Red = 0;
+    for (int y = 0; y < E->GetHeight(); ++y) Red += (Bmp.GetPixel(0, y) & 0xFFFFFF) == (clRed & 0xFFFFFF);
+    return Red;
+  };
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  EXPECT_GE(RedOnLeftEdge(), Cell()->GetHeight() - 1);
+  Table->CloseInplace(true);
+  Table->SetCellBorderWidth(1);
+  Editor->Format();
+  Table->EditCell(0, 0);
+  EXPECT_EQ(RedOnLeftEdge(), 0);
+}
+
 }  // namespace
