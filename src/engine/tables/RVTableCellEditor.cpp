@@ -5,6 +5,7 @@
 
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFuncs.h"
 #include "engine/tables/RVTableUndo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -113,6 +114,40 @@ void TRVTableInplaceRVData::ShowRectangle(int Left, int Top, int Width, int Heig
   TRect R(Left, Top, Left + Width, Top + Height);
   RotateRectFromDocToScreen(R, rvtrbAbsRoot);
   Formatted->ShowRectangle(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+}
+
+void TRVTableInplaceRVData::DrawBackground(TCanvas* Canvas, const TRect& R, bool AllowThumbnails,
+                                           TRVGraphicInterface* GraphicInterface) {
+  TRVTableInplaceEdit* Editor = GetInplaceEdit();
+  TRVTableCellData* Cell = GetCell();
+  TRVTableItemInfo* Table = Editor ? Editor->FTable : nullptr;
+  if (!Cell || !Table || !GraphicInterface) {
+    TRVEditRVData::DrawBackground(Canvas, R, AllowThumbnails, GraphicInterface);
+    return;
+  }
+  // The cell's own rectangle in the editor's coordinates: the editor may start below its top.
+  const int Offset = Editor->GetTop() - (Table->MyTop + Cell->FTop);
+  TRVBackground* Picture = Cell->GetBackground();
+  const bool HasPicture = Picture && !Picture->Empty();
+  if (Table->IsCellTransparent(Editor->FRow, Editor->FCol)) {
+    if (Editor->FTransparent)
+      if (TColor Under = Editor->FRVData ? Editor->FRVData->GetColor() : clNone; Under != clNone)
+        GraphicInterface->FillRectAlpha(Canvas, R, RVColorToRGB(Under), 255);
+    Table->DrawBackgroundUnderCell(Canvas, Cell, R, GraphicInterface, AllowThumbnails);
+    const TColor Color = Table->GetCellColor(Editor->FRow, Editor->FCol, false, false);
+    if (HasPicture)
+      Picture->Draw(Canvas, R, 0, 0, R.Left, R.Top + Offset, Cell->FWidth, Cell->FHeight, Color, Cell->GetOpacity(),
+                    false, false, GraphicInterface, Cell, nullptr, AllowThumbnails);
+    else if (Color != clNone)
+      GraphicInterface->FillRectAlpha(Canvas, R, RVColorToRGB(Color), OpacityToAlpha(Cell->GetOpacity()));
+    return;
+  }
+  if (HasPicture) {
+    Picture->Draw(Canvas, R, 0, 0, R.Left, R.Top + Offset, Cell->FWidth, Cell->FHeight, GetColor(), Cell->GetOpacity(),
+                  false, false, GraphicInterface, Cell, nullptr, AllowThumbnails);
+    return;
+  }
+  TRVEditRVData::DrawBackground(Canvas, R, AllowThumbnails, GraphicInterface);
 }
 
 // ---- the cell editor --------------------------------------------------------------------------

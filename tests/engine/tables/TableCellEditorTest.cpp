@@ -639,4 +639,25 @@ TEST_F(TableCellEditor, GridLinesAroundTheEditorWithoutCellBorders) {
   EXPECT_EQ(RedOnLeftEdge(), 0);
 }
 
+// A half-transparent cell over a coloured table: the cell editor shows the table's colour
+// through the cell's, as the table paints the cell.
+TEST_F(TableCellEditor, TransparentCellShowsTheTableThroughItsColour) {
+  Open(1, 2);
+  Table->SetColor(rvtcColor, clBlue);
+  Table->GetCells(0, 0)->SetColor(clRed);
+  Table->GetCells(0, 0)->SetOpacity(50000);
+  Editor->Format();
+  Table->EditCell(0, 0);
+  TRVTableInplaceEdit* E = Cell();
+  ASSERT_TRUE(E);
+  TBitmap Bmp;
+  Bmp.SetPixelFormat(pf32bit);
+  Bmp.SetSize(E->GetWidth(), E->GetHeight());
+  E->PaintTo(Bmp.GetCanvas(), 0, 0);
+  const TColor Px = Bmp.GetPixel(E->GetWidth() - 3, E->GetHeight() - 3) & 0xFFFFFF;
+  const int Red = Px & 0xFF, Blue = (Px >> 16) & 0xFF;
+  EXPECT_GT(Red, 0x40) << std::hex << Px;
+  EXPECT_GT(Blue, 0x40) << std::hex << Px;
+}
+
 }  // namespace
