@@ -43,6 +43,16 @@ struct TTableInEditor {
   TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
   int UndoSteps() const { return Editor->GetEditRVData()->UndoList->Count(); }
 
+  // A cell's paragraphs joined by "/", read from the cell editor while the cell is edited.
+  static std::u16string Text(TRVTableCellData* Cell) {
+    TCustomRVData* Data = Cell->GetRVData();
+    std::u16string s;
+    for (int i = 0; i < Data->ItemCount(); ++i) {
+      if (i && !Data->GetItem(i)->GetSameAsPrev()) s += u"/";
+      s += Data->GetItemTextW(i);
+    }
+    return s;
+  }
   // The grid with each cell's spans, best size, colour and paragraphs.
   std::string State() const {
     std::string s;
@@ -57,7 +67,7 @@ struct TTableInEditor {
         s += " [" + std::to_string(Cell->FRowSpan) + "x" + std::to_string(Cell->FColSpan) + " w" +
              std::to_string(Cell->GetBestWidth()) + " h" + std::to_string(Cell->GetBestHeight()) + " c" +
              std::to_string(static_cast<long long>(Cell->GetCellColorProp())) + " ";
-        for (char16_t ch : CellText(Cell)) s += static_cast<char>(ch);
+        for (char16_t ch : Text(Cell)) s += static_cast<char>(ch);
         s += "]";
       }
       s += "\n";
