@@ -668,8 +668,8 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // Opens the cell editor on the main cell at (Row, Col) of a table inserted in an editor's
   // document (ItemNo: the table's index there, or -1 to look it up). Nothing happens when the
   // cell may not be edited (OnCellEditing refuses, unless Unquestioning).
-  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
-                     bool SetTime, bool Unquestioning);
+  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd, bool SetTime,
+                     bool Unquestioning);
   // Starts editing a cell (a table nested in a cell has its outer cell edited first); outside
   // edit mode the cell only becomes the chosen sub-document. Answers the cell's document.
   TCustomRVData* EditCell(int Row, int Col);

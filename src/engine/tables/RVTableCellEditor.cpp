@@ -465,8 +465,8 @@ void TRVTableItemInfo::UpdateInplaceVAlign() {
   FState.Include(rvtsFormatInplace);
 }
 
-void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart,
-                                     bool CaretAtEnd, bool SetTime, bool Unquestioning) {
+void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
+                                     bool SetTime, bool Unquestioning) {
   TCustomRVData* Doc = FRows->FMainRVData;
   TRVEditRVData* EditDoc = EditDataOf(Doc);
   if (!FState.Contains(rvtsInserted) || !EditDoc) return;
@@ -553,8 +553,9 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   FInplaceMinWidthPlus = EditorData->CalculateMinDocWidthPlus(0, nullptr, EditorData->GetFormatCanvas());
   if (CaretAtEnd) {
     const int Last = EditorData->ItemCount() - 1;
-    if (Last >= 0) EditorData->SetSelectionBounds(Last, EditorData->GetOffsAfterItem(Last), Last,
-                                                  EditorData->GetOffsAfterItem(Last));
+    if (Last >= 0)
+      EditorData->SetSelectionBounds(Last, EditorData->GetOffsAfterItem(Last), Last,
+                                     EditorData->GetOffsAfterItem(Last));
   } else if (CaretAtStart && EditorData->ItemCount() > 0) {
     EditorData->SetSelectionBounds(0, EditorData->GetOffsBeforeItem(0), 0, EditorData->GetOffsBeforeItem(0));
   }
@@ -702,6 +703,8 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
       Step->CaretOffs = CaretOffs;
     }
   }
+  // A closing editor (DestroyLists) keeps the fresh empty lists too: nothing in the editor's
+  // destruction then meets a list that is gone.
   (void)DestroyLists;
   Owner->UndoDest = SavedDest;
 }

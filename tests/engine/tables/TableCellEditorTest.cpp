@@ -279,12 +279,10 @@ TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
     std::string Expected;
   };
   const Case Cases[] = {
-      {0, 0, true, VK_TAB, false, "0,1"},     {0, 2, true, VK_TAB, false, "1,0"},
-      {1, 0, false, VK_TAB, true, "0,2"},     {0, 0, false, VK_TAB, true, "0,0"},
-      {0, 0, true, VK_RIGHT, false, "0,1"},   {0, 2, true, VK_RIGHT, false, "1,0"},
-      {2, 2, true, VK_RIGHT, false, "1:1"},   {0, 0, false, VK_LEFT, false, "1:0"},
-      {1, 0, false, VK_LEFT, false, "0,2"},   {0, 1, false, VK_UP, false, "1:0"},
-      {2, 1, false, VK_UP, false, "1,1"},     {1, 1, true, VK_DOWN, false, "2,1"},
+      {0, 0, true, VK_TAB, false, "0,1"},   {0, 2, true, VK_TAB, false, "1,0"},   {1, 0, false, VK_TAB, true, "0,2"},
+      {0, 0, false, VK_TAB, true, "0,0"},   {0, 0, true, VK_RIGHT, false, "0,1"}, {0, 2, true, VK_RIGHT, false, "1,0"},
+      {2, 2, true, VK_RIGHT, false, "1:1"}, {0, 0, false, VK_LEFT, false, "1:0"}, {1, 0, false, VK_LEFT, false, "0,2"},
+      {0, 1, false, VK_UP, false, "1:0"},   {2, 1, false, VK_UP, false, "1,1"},   {1, 1, true, VK_DOWN, false, "2,1"},
       {2, 0, true, VK_DOWN, false, "1:1"},
   };
   for (const Case& c : Cases) {
@@ -349,8 +347,8 @@ TEST_F(TableCellEditor, ShiftArrowAtTheEdgeStartsACellSelection) {
     bool AtEnd;
     int Rows, Cols;  // the selected rectangle from (1,1)
   };
-  for (const Case& c : {Case{VK_RIGHT, true, 1, 2}, Case{VK_DOWN, true, 2, 1}, Case{VK_LEFT, false, 1, 2},
-                        Case{VK_UP, false, 2, 1}}) {
+  for (const Case& c :
+       {Case{VK_RIGHT, true, 1, 2}, Case{VK_DOWN, true, 2, 1}, Case{VK_LEFT, false, 1, 2}, Case{VK_UP, false, 2, 1}}) {
     SCOPED_TRACE(c.VKey);
     Open(3, 3);
     Table->EditCell(1, 1);
