@@ -658,4 +658,27 @@ TEST_F(TableCellEditor, TransparentCellShowsTheTableThroughItsColour) {
   EXPECT_GT(Blue, 0x40) << std::hex << Px;
 }
 
+// A stored editor comes back on the same cell with the same selection; a stored selection that
+// no longer fits the cell is left alone.
+TEST_F(TableCellEditor, SaveAndRestoreKeepTheCellAndItsSelection) {
+  Open(2, 2);
+  Table->EditCell(1, 1);
+  Cell()->GetEditRVData()->SetSelectionBounds(0, 2, 0, 3);
+  Table->SaveInplace();
+  EXPECT_EQ(Edited(), "-");
+  ASSERT_TRUE(Table->FStoredInplace.Stored);
+  Table->RestoreInplace();
+  ASSERT_EQ(Edited(), "1,1");
+  EXPECT_FALSE(Table->FStoredInplace.Stored);
+  int sn = -1, so = -1, en = -1, eo = -1;
+  Cell()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so) + "-" + std::to_string(en) + ":" + std::to_string(eo),
+            "0:2-0:3");
+
+  Table->SaveInplace();
+  Table->FStoredInplace.EndNo = 7;
+  Table->RestoreInplace();
+  EXPECT_EQ(Edited(), "1,1") << "the editor opens; only the selection is not restored";
+}
+
 }  // namespace
