@@ -682,6 +682,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // Places the cell editor over the rectangle of the table's document (at most 10000 pixels high
   // outside a page-layout editor: a taller cell scrolls in the editor).
   void SetInplaceBounds(int Left, int Top, int Width, int Height);
+  // The table was placed at client point (X, Y) of its document: the cell editor follows its
+  // cell's place and size (formatting its document again when the width changed).
+  void AdjustInplacePlace(int X, int Y);
   // Closes the editor remembering the cell and the selection in it; RestoreInplace opens it
   // again there.
   void SaveInplace();

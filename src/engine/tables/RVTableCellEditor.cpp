@@ -594,6 +594,25 @@ void TRVTableItemInfo::SetInplaceBounds(int Left, int Top, int Width, int Height
   FState.Exclude(rvtsFormatInplace);
 }
 
+void TRVTableItemInfo::AdjustInplacePlace(int X, int Y) {
+  TRVTableInplaceEdit* Editor = GetInplaceEdit();
+  TRVTableCellData* Cell = Editor ? Editor->FCell : nullptr;
+  if (!Cell) return;
+  TRVEditRVData* EditorData = Editor->GetEditRVData();
+  const int Offset = Cell->GetExtraVOffs();
+  const bool WidthChanged = Editor->GetWidth() != Cell->FWidth || FState.Contains(rvtsFormatInplace);
+  MyLeft = X;
+  MyTop = Y;
+  const int Top = std::clamp(Y + Cell->FTop + Offset, -10000, 10000);
+  FState.Exclude(rvtsFormatInplace);
+  SetInplaceBounds(X + Cell->FLeft, Top, Cell->FWidth, Cell->FHeight - Offset);
+  Editor->SetTag(Top);
+  if (WidthChanged) {
+    EditorData->Format_(true, false, true, 0, EditorData->GetFormatCanvas(), false, false, false, false, false);
+    if (Editor->GetOptions().Contains(rvoFormatInvalidate)) Editor->Invalidate();
+  }
+}
+
 void TRVTableItemInfo::CloseInplace(bool Unchoose) {
   TRVTableInplaceEdit* Editor = GetInplaceEdit();
   if (!Editor || Editor->FDestroying) return;
@@ -734,7 +753,12 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
       FullFormat = !(c == FMinWidthPlus || (EditDoc->DocumentWidth >= c && FMinWidthPlus < EditDoc->DocumentWidth));
       FMinWidthPlus = c;
     }
-    if (ItemNo >= 0) EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+    if (ItemNo >= 0) {
+      EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+      // The cell may have changed its size or place: the editor follows it.
+      int X = 0, Y = 0;
+      if (EditDoc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
+    }
     if (TRVTableInplaceEdit* E = GetInplaceEdit(); E && E->GetBoundsRect() != OldBounds)
       if (auto* Window = dynamic_cast<TWinControl*>(Doc->GetParentControl())) Window->Invalidate();
   }

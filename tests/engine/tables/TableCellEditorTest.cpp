@@ -681,4 +681,24 @@ TEST_F(TableCellEditor, SaveAndRestoreKeepTheCellAndItsSelection) {
   EXPECT_EQ(Edited(), "1,1") << "the editor opens; only the selection is not restored";
 }
 
+// The editor follows its cell: a new line makes the cell and the editor taller, a long word
+// makes both wider, and the document below the table moves down.
+TEST_F(TableCellEditor, TheEditorFollowsItsCellsSize) {
+  Open(2, 2);
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  TRVTableCellData* C = Table->GetCells(0, 0);
+  const int Height = Cell()->GetHeight(), Width = Cell()->GetWidth();
+  const int TableHeight = Table->GetTableHeight();
+  Key(Cell(), VK_RETURN);
+  Type(Cell(), "x");
+  EXPECT_GT(Cell()->GetHeight(), Height);
+  EXPECT_EQ(Cell()->GetHeight(), C->FHeight);
+  EXPECT_GT(Table->GetTableHeight(), TableHeight);
+  Type(Cell(), "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwww");
+  EXPECT_GT(Cell()->GetWidth(), Width);
+  EXPECT_EQ(Cell()->GetWidth(), C->FWidth);
+  EXPECT_TRUE(CheckTableInvariants(*Table));
+}
+
 }  // namespace
