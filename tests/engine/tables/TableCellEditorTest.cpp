@@ -17,6 +17,7 @@
 #include "engine/tables/RVTableUndo.h"
 #include "engine/tables/TableTestUtil.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Input.h"
 
 namespace {
@@ -277,13 +278,27 @@ TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
     WORD VKey;
     bool Shift;
     std::string Expected;
+    bool Ctrl = false;
+    bool Beeps = false;
   };
   const Case Cases[] = {
-      {0, 0, true, VK_TAB, false, "0,1"},   {0, 2, true, VK_TAB, false, "1,0"},   {1, 0, false, VK_TAB, true, "0,2"},
-      {0, 0, false, VK_TAB, true, "0,0"},   {0, 0, true, VK_RIGHT, false, "0,1"}, {0, 2, true, VK_RIGHT, false, "1,0"},
-      {2, 2, true, VK_RIGHT, false, "1:1"}, {0, 0, false, VK_LEFT, false, "1:0"}, {1, 0, false, VK_LEFT, false, "0,2"},
-      {0, 1, false, VK_UP, false, "1:0"},   {2, 1, false, VK_UP, false, "1,1"},   {1, 1, true, VK_DOWN, false, "2,1"},
+      {0, 0, true, VK_TAB, false, "0,1"},
+      {0, 2, true, VK_TAB, false, "1,0"},
+      {1, 0, false, VK_TAB, true, "0,2"},
+      {0, 0, true, VK_RIGHT, false, "0,1"},
+      {0, 2, true, VK_RIGHT, false, "1,0"},
+      {2, 2, true, VK_RIGHT, false, "1:1"},
+      {0, 0, false, VK_LEFT, false, "1:0"},
+      {1, 0, false, VK_LEFT, false, "0,2"},
+      {0, 1, false, VK_UP, false, "1:0"},
+      {2, 1, false, VK_UP, false, "1,1"},
+      {1, 1, true, VK_DOWN, false, "2,1"},
       {2, 0, true, VK_DOWN, false, "1:1"},
+      // Shift+Tab in the first cell: a beep, the caret stays.
+      {0, 0, false, VK_TAB, true, "0,0", false, true},
+      // Ctrl+Home and Ctrl+End: the start and the end of the whole document.
+      {1, 1, false, VK_HOME, false, "0:1", true},
+      {1, 1, true, VK_END, false, "2:6", true},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE("from " + std::to_string(c.Row) + "," + std::to_string(c.Col) + " key " + std::to_string(c.VKey) +
@@ -292,7 +307,9 @@ TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
     Table->EditCell(c.Row, c.Col);
     ASSERT_TRUE(Cell());
     CaretInCell(c.AtEnd);
-    Key(Cell(), c.VKey, c.Shift);
+    const int Beeps = MessageBeepCount();
+    Key(Cell(), c.VKey, c.Shift, c.Ctrl);
+    EXPECT_EQ(MessageBeepCount() > Beeps, c.Beeps);
     const std::string Got = Edited() != "-" ? Edited() : OwnerCaret();
     EXPECT_EQ(Got, c.Expected);
     EXPECT_EQ(Table->RowCount(), 3);
