@@ -5,8 +5,11 @@
 //   editor's character message (the typing step, the cell laid out again, the table's layout
 //   brought up to date when the cell's size changed, the caret), against the toolkit's cursor
 //   inserting the character in its table cell and bringing its layout up to date.
-// Each typed character is taken back through undo outside the timing, so every iteration starts
-// from the same document.
+// - Enter at the end of that cell: a new paragraph makes the cell (and its row) taller, so the
+//   table is laid out again and the editor follows its cell, against the toolkit's cursor
+//   inserting a paragraph break in its cell.
+// Each edit is taken back through undo outside the timing, so every iteration starts from the
+// same document.
 // - a row inserted in the middle of the table (copying the row above) and the step undone;
 // - a block of 10 rows x 3 columns in the middle merged into one cell and the step undone;
 //   both sides bring the layout up to date after the edit and after the undo inside the timing
@@ -27,6 +30,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/TextPeers.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -124,6 +128,47 @@ void BM_TypeInCell(benchmark::State& state) {
     }
   }
   state.counters["table_height_px"] = Doc().Table->GetTableHeight();
+}
+
+void BM_EnterInCell(benchmark::State& state) {
+  TRVTableInplaceEdit* e = Doc().Open();
+  if (!e) {
+    state.SkipWithError("the cell editor did not open");
+    return;
+  }
+  const int height = Doc().Table->GetTableHeight();
+  for (auto _ : state) {
+    e->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    state.PauseTiming();
+    const bool taller =
+        Doc().Table->GetTableHeight() > height && e->GetHeight() == Doc().Table->GetCells(EditRow, EditCol)->FHeight;
+    while (e->UndoAction() != rvutNone) e->Undo();
+    e->ClearUndo();
+    const bool back = Doc().Table->GetTableHeight() == height;
+    state.ResumeTiming();
+    if (!taller || !back) {
+      state.SkipWithError(!taller ? "the table did not grow with its cell" : "undo did not take the paragraph back");
+      break;
+    }
+  }
+  state.counters["table_height_px"] = height;
+}
+
+void BM_EnterInCell_QTextTable(benchmark::State& state) {
+  TToolkitTablePeer& p = Peer();
+  p.Layout(PageWidth);
+  double h = 0;
+  for (auto _ : state) {
+    h = p.TypeInCell(EditRow, EditCol, u"\n");
+    state.PauseTiming();
+    const bool back = p.Undo();
+    state.ResumeTiming();
+    if (!back) {
+      state.SkipWithError("the toolkit did not undo the paragraph");
+      break;
+    }
+  }
+  state.counters["table_height_px"] = h;
 }
 
 void BM_TypeInCell_QTextTable(benchmark::State& state) {
@@ -246,6 +291,8 @@ void BM_Merge10x3AndUndo_QTextTable(benchmark::State& state) {
 
 BENCHMARK(BM_TypeInCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeInCell_QTextTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterInCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnterInCell_QTextTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertRowAndUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertRowAndUndo_QTextTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge10x3AndUndo)->Unit(benchmark::kMillisecond);

@@ -668,8 +668,8 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // Opens the cell editor on the main cell at (Row, Col) of a table inserted in an editor's
   // document (ItemNo: the table's index there, or -1 to look it up). Nothing happens when the
   // cell may not be edited (OnCellEditing refuses, unless Unquestioning).
-  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
-                     bool SetTime, bool Unquestioning);
+  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd, bool SetTime,
+                     bool Unquestioning);
   // Starts editing a cell (a table nested in a cell has its outer cell edited first); outside
   // edit mode the cell only becomes the chosen sub-document. Answers the cell's document.
   TCustomRVData* EditCell(int Row, int Col);
@@ -682,6 +682,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // Places the cell editor over the rectangle of the table's document (at most 10000 pixels high
   // outside a page-layout editor: a taller cell scrolls in the editor).
   void SetInplaceBounds(int Left, int Top, int Width, int Height);
+  // The table was placed at client point (X, Y) of its document: the cell editor follows its
+  // cell's place and size (formatting its document again when the width changed).
+  void AdjustInplacePlace(int X, int Y);
   // Closes the editor remembering the cell and the selection in it; RestoreInplace opens it
   // again there.
   void SaveInplace();

@@ -5,6 +5,7 @@
 
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFuncs.h"
 #include "engine/tables/RVTableUndo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -113,6 +114,40 @@ void TRVTableInplaceRVData::ShowRectangle(int Left, int Top, int Width, int Heig
   TRect R(Left, Top, Left + Width, Top + Height);
   RotateRectFromDocToScreen(R, rvtrbAbsRoot);
   Formatted->ShowRectangle(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+}
+
+void TRVTableInplaceRVData::DrawBackground(TCanvas* Canvas, const TRect& R, bool AllowThumbnails,
+                                           TRVGraphicInterface* GraphicInterface) {
+  TRVTableInplaceEdit* Editor = GetInplaceEdit();
+  TRVTableCellData* Cell = GetCell();
+  TRVTableItemInfo* Table = Editor ? Editor->FTable : nullptr;
+  if (!Cell || !Table || !GraphicInterface) {
+    TRVEditRVData::DrawBackground(Canvas, R, AllowThumbnails, GraphicInterface);
+    return;
+  }
+  // The cell's own rectangle in the editor's coordinates: the editor may start below its top.
+  const int Offset = Editor->GetTop() - (Table->MyTop + Cell->FTop);
+  TRVBackground* Picture = Cell->GetBackground();
+  const bool HasPicture = Picture && !Picture->Empty();
+  if (Table->IsCellTransparent(Editor->FRow, Editor->FCol)) {
+    if (Editor->FTransparent)
+      if (TColor Under = Editor->FRVData ? Editor->FRVData->GetColor() : clNone; Under != clNone)
+        GraphicInterface->FillRectAlpha(Canvas, R, RVColorToRGB(Under), 255);
+    Table->DrawBackgroundUnderCell(Canvas, Cell, R, GraphicInterface, AllowThumbnails);
+    const TColor Color = Table->GetCellColor(Editor->FRow, Editor->FCol, false, false);
+    if (HasPicture)
+      Picture->Draw(Canvas, R, 0, 0, R.Left, R.Top + Offset, Cell->FWidth, Cell->FHeight, Color, Cell->GetOpacity(),
+                    false, false, GraphicInterface, Cell, nullptr, AllowThumbnails);
+    else if (Color != clNone)
+      GraphicInterface->FillRectAlpha(Canvas, R, RVColorToRGB(Color), OpacityToAlpha(Cell->GetOpacity()));
+    return;
+  }
+  if (HasPicture) {
+    Picture->Draw(Canvas, R, 0, 0, R.Left, R.Top + Offset, Cell->FWidth, Cell->FHeight, GetColor(), Cell->GetOpacity(),
+                  false, false, GraphicInterface, Cell, nullptr, AllowThumbnails);
+    return;
+  }
+  TRVEditRVData::DrawBackground(Canvas, R, AllowThumbnails, GraphicInterface);
 }
 
 // ---- the cell editor --------------------------------------------------------------------------
@@ -294,6 +329,33 @@ void TRVTableInplaceEdit::WndProc(TMessage& Message) {
   TViroZereEdit::WndProc(Message);
 }
 
+void TRVTableInplaceEdit::Paint() {
+  TViroZereEdit::Paint();
+  TRVStyle* Style = GetStyle();
+  if (!FTable || !FCell || !Style || FTable->GetCellBorderWidth() >= 1) return;
+  TCustomViroZereEdit* Root = GetRootEditor();
+  if (!Root || !Root->GetOptions().Contains(rvoShowGridLines)) return;
+  const bool ReadOnly = GetReadOnly();
+  const TPenStyle PenStyle = ReadOnly ? Style->GridReadOnlyStyle : Style->GridStyle;
+  const TColor Color = ReadOnly ? Style->GridReadOnlyColor : Style->GridColor;
+  if (PenStyle == psClear || Color == clNone) return;
+  TCanvas* Canvas = GetCanvas();
+  Canvas->Pen().SetWidth(1);
+  Canvas->Pen().SetStyle(PenStyle);
+  Canvas->Pen().SetColor(Color);
+  Canvas->Brush().SetStyle(bsClear);
+  const TRect R = GetClientRect();
+  if (GetHeight() == FCell->FHeight) {
+    Canvas->Rectangle(R);
+  } else {
+    // A shifted editor's top edge is not the cell's.
+    Canvas->MoveTo(R.Left, R.Top);
+    Canvas->LineTo(R.Left, R.Bottom - 1);
+    Canvas->LineTo(R.Right - 1, R.Bottom - 1);
+    Canvas->LineTo(R.Right - 1, R.Top - 1);
+  }
+}
+
 void TRVTableInplaceEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_RVMOVEEDITOR: MoveEditorMessage(static_cast<TRVCellDirection>(Message.WParam & 0xFF)); return;
@@ -403,8 +465,8 @@ void TRVTableItemInfo::UpdateInplaceVAlign() {
   FState.Include(rvtsFormatInplace);
 }
 
-void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart,
-                                     bool CaretAtEnd, bool SetTime, bool Unquestioning) {
+void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
+                                     bool SetTime, bool Unquestioning) {
   TCustomRVData* Doc = FRows->FMainRVData;
   TRVEditRVData* EditDoc = EditDataOf(Doc);
   if (!FState.Contains(rvtsInserted) || !EditDoc) return;
@@ -491,8 +553,9 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   FInplaceMinWidthPlus = EditorData->CalculateMinDocWidthPlus(0, nullptr, EditorData->GetFormatCanvas());
   if (CaretAtEnd) {
     const int Last = EditorData->ItemCount() - 1;
-    if (Last >= 0) EditorData->SetSelectionBounds(Last, EditorData->GetOffsAfterItem(Last), Last,
-                                                  EditorData->GetOffsAfterItem(Last));
+    if (Last >= 0)
+      EditorData->SetSelectionBounds(Last, EditorData->GetOffsAfterItem(Last), Last,
+                                     EditorData->GetOffsAfterItem(Last));
   } else if (CaretAtStart && EditorData->ItemCount() > 0) {
     EditorData->SetSelectionBounds(0, EditorData->GetOffsBeforeItem(0), 0, EditorData->GetOffsBeforeItem(0));
   }
@@ -529,6 +592,25 @@ void TRVTableItemInfo::SetInplaceBounds(int Left, int Top, int Width, int Height
   }
   if (EditorData->DocumentHeight > 0 && EditorData->DocumentHeight > Height && !Rotated) Editor->NormalScrolling = true;
   FState.Exclude(rvtsFormatInplace);
+}
+
+void TRVTableItemInfo::AdjustInplacePlace(int X, int Y) {
+  TRVTableInplaceEdit* Editor = GetInplaceEdit();
+  TRVTableCellData* Cell = Editor ? Editor->FCell : nullptr;
+  if (!Cell) return;
+  TRVEditRVData* EditorData = Editor->GetEditRVData();
+  const int Offset = Cell->GetExtraVOffs();
+  const bool WidthChanged = Editor->GetWidth() != Cell->FWidth || FState.Contains(rvtsFormatInplace);
+  MyLeft = X;
+  MyTop = Y;
+  const int Top = std::clamp(Y + Cell->FTop + Offset, -10000, 10000);
+  FState.Exclude(rvtsFormatInplace);
+  SetInplaceBounds(X + Cell->FLeft, Top, Cell->FWidth, Cell->FHeight - Offset);
+  Editor->SetTag(Top);
+  if (WidthChanged) {
+    EditorData->Format_(true, false, true, 0, EditorData->GetFormatCanvas(), false, false, false, false, false);
+    if (Editor->GetOptions().Contains(rvoFormatInvalidate)) Editor->Invalidate();
+  }
 }
 
 void TRVTableItemInfo::CloseInplace(bool Unchoose) {
@@ -640,6 +722,8 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
       Step->CaretOffs = CaretOffs;
     }
   }
+  // A closing editor (DestroyLists) keeps the fresh empty lists too: nothing in the editor's
+  // destruction then meets a list that is gone.
   (void)DestroyLists;
   Owner->UndoDest = SavedDest;
 }
@@ -669,7 +753,12 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
       FullFormat = !(c == FMinWidthPlus || (EditDoc->DocumentWidth >= c && FMinWidthPlus < EditDoc->DocumentWidth));
       FMinWidthPlus = c;
     }
-    if (ItemNo >= 0) EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+    if (ItemNo >= 0) {
+      EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+      // The cell may have changed its size or place: the editor follows it.
+      int X = 0, Y = 0;
+      if (EditDoc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
+    }
     if (TRVTableInplaceEdit* E = GetInplaceEdit(); E && E->GetBoundsRect() != OldBounds)
       if (auto* Window = dynamic_cast<TWinControl*>(Doc->GetParentControl())) Window->Invalidate();
   }

@@ -52,6 +52,10 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   void SetDocumentAreaSize(int Width, int Height, bool UpdateH, bool AllowEvents) override;
   void ShowRectangle(int Left, int Top, int Width, int Height) override;
   int GetVerticalAlign() override { return VAlignment; }
+  // What the cell shows behind its text: under a transparent cell what the table paints there
+  // and the cell's colour at its opacity, else the cell's picture or the editor's colour.
+  void DrawBackground(TCanvas* Canvas, const TRect& R, bool AllowThumbnails,
+                      TRVGraphicInterface* GraphicInterface) override;
 
   // Set whenever the document area size is set; read and cleared by the editor's Resized.
   bool resized = false;
@@ -124,6 +128,9 @@ class TRVTableInplaceEdit : public TViroZereEdit {
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void WndProc(TMessage& Message) override;
+  // The document, then grid lines around the editor when the table shows no cell borders and
+  // the root editor shows grid lines.
+  void Paint() override;
 
  private:
   // The handlers of the posted messages (each frees the editor).

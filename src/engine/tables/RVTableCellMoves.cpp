@@ -47,9 +47,7 @@ bool TRVTableItemInfo::GetCellTo(int Row, int Col, TRVCellDirection Dir, int& Ne
                                  bool CanAddRow) {
   NewRow = NewCol = -1;
   if (Row < 0 || Col < 0 || Row >= RowCount() || Col >= ColCount()) return false;
-  auto MainOf = [this, &NewRow, &NewCol](int r, int c) {
-    return FRows->GetMainCell(r, c, NewRow, NewCol) != nullptr;
-  };
+  auto MainOf = [this, &NewRow, &NewCol](int r, int c) { return FRows->GetMainCell(r, c, NewRow, NewCol) != nullptr; };
   TRVTableCellData* Cell = GetCells(Row, Col);
   const int ColSpan = Cell ? Cell->FColSpan : 1, RowSpan = Cell ? Cell->FRowSpan : 1;
   switch (Dir) {
@@ -112,7 +110,7 @@ bool TRVTableItemInfo::GetCellTo(int Row, int Col, TRVCellDirection Dir, int& Ne
 
 void TRVTableItemInfo::InplaceCaretGetOut(TCustomViroZereEdit* Sender, int Direction) {
   auto* Editor = AsInplaceEdit(Sender);
-  if (!Editor || !Editor->HandleAllocated() && !Editor->GetParent()) return;
+  if (!Editor || !Editor->GetParent()) return;
   if (ShiftDown()) {
     static constexpr int Keys[] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
     if (Direction >= rvdLeft && Direction <= rvdDown)
@@ -159,8 +157,8 @@ void TRVTableInplaceEdit::MoveEditorMessage(TRVCellDirection Dir) {
       if (X == INT_MAX && Data->CaretOffs >= 0 && Data->CaretOffs < Data->CharEnds.Count())
         X = Data->CharEnds.GetItem(Data->CaretOffs)->X;
     }
-    const bool AtStart = Dir == TRVTableItemInfo::rvcdRight || Dir == TRVTableItemInfo::rvcdDown ||
-                         Dir == TRVTableItemInfo::rvcdNext;
+    const bool AtStart =
+        Dir == TRVTableItemInfo::rvcdRight || Dir == TRVTableItemInfo::rvcdDown || Dir == TRVTableItemInfo::rvcdNext;
     // This editor is freed here.
     Table->CreateInplace(ItemNo, NewRow, NewCol, false, AtStart, !AtStart, false, false);
     TRVTableInplaceEdit* NewEditor = Table->GetInplaceEdit();
@@ -261,7 +259,8 @@ void TRVTableInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
   TRVEditRVData* Data = GetEditRVData();
   if (!Shift.Contains(ssLeft) && Data->State.Contains(rvstMakingSelection)) {
     MouseUp(mbLeft, Shift, X, Y);
-  } else if (Shift.Contains(ssLeft) && Data->State.Contains(rvstMakingSelection) && FTable && FTable->FMakingSelection) {
+  } else if (Shift.Contains(ssLeft) && Data->State.Contains(rvstMakingSelection) && FTable &&
+             FTable->FMakingSelection) {
     if (auto* Viewer = dynamic_cast<TCustomViroZere*>(GetParent()))
       if (TViroZereRVData* ViewerData = Viewer->GetRVData()) ViewerData->MouseMove(Shift, X + GetLeft(), Y + GetTop());
   }

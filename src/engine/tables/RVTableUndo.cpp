@@ -308,8 +308,7 @@ void TRVUndoCellModify::Undo(TCustomRVData* RVData) {
   if (CaretItemNo >= 0 && CaretItemNo < Data->ItemCount())
     Data->SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
   Editor->FUndoPending = true;
-  if (!Editor->GetParent() ||
-      !PostMessage(Editor->GetHandle(), IsRedo ? WM_RVINPLACEREDO : WM_RVINPLACEUNDO, 0, 0)) {
+  if (!Editor->GetParent() || !PostMessage(Editor->GetHandle(), IsRedo ? WM_RVINPLACEREDO : WM_RVINPLACEUNDO, 0, 0)) {
     // No window to post to: the cell editor performs the step now.
     Editor->FUndoPending = false;
     if (IsRedo)
@@ -329,8 +328,7 @@ void TRVUndoModifyBackgroundImage::Undo(TCustomRVData* RVData) {
   TRVTableCellData* Cell = Row >= 0 ? Table->GetCells(Row, Col) : nullptr;
   if (Row >= 0 && !Cell) throw EViroZereError("Undo error");
   TGraphic* Current = Cell ? Cell->GetBackgroundImage() : Table->GetBackgroundImage();
-  auto* Opposite =
-      static_cast<TRVUndoModifyBackgroundImage*>(RVTableAddUndo(RVData, &Make, ItemNo, false, false));
+  auto* Opposite = static_cast<TRVUndoModifyBackgroundImage*>(RVTableAddUndo(RVData, &Make, ItemNo, false, false));
   if (Opposite) {
     Opposite->Row = Row;
     Opposite->Col = Col;

@@ -17,6 +17,7 @@
 #include "engine/tables/RVTableUndo.h"
 #include "engine/tables/TableTestUtil.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Input.h"
 
 namespace {
@@ -277,15 +278,27 @@ TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
     WORD VKey;
     bool Shift;
     std::string Expected;
+    bool Ctrl = false;
+    bool Beeps = false;
   };
   const Case Cases[] = {
-      {0, 0, true, VK_TAB, false, "0,1"},     {0, 2, true, VK_TAB, false, "1,0"},
-      {1, 0, false, VK_TAB, true, "0,2"},     {0, 0, false, VK_TAB, true, "0,0"},
-      {0, 0, true, VK_RIGHT, false, "0,1"},   {0, 2, true, VK_RIGHT, false, "1,0"},
-      {2, 2, true, VK_RIGHT, false, "1:1"},   {0, 0, false, VK_LEFT, false, "1:0"},
-      {1, 0, false, VK_LEFT, false, "0,2"},   {0, 1, false, VK_UP, false, "1:0"},
-      {2, 1, false, VK_UP, false, "1,1"},     {1, 1, true, VK_DOWN, false, "2,1"},
+      {0, 0, true, VK_TAB, false, "0,1"},
+      {0, 2, true, VK_TAB, false, "1,0"},
+      {1, 0, false, VK_TAB, true, "0,2"},
+      {0, 0, true, VK_RIGHT, false, "0,1"},
+      {0, 2, true, VK_RIGHT, false, "1,0"},
+      {2, 2, true, VK_RIGHT, false, "1:1"},
+      {0, 0, false, VK_LEFT, false, "1:0"},
+      {1, 0, false, VK_LEFT, false, "0,2"},
+      {0, 1, false, VK_UP, false, "1:0"},
+      {2, 1, false, VK_UP, false, "1,1"},
+      {1, 1, true, VK_DOWN, false, "2,1"},
       {2, 0, true, VK_DOWN, false, "1:1"},
+      // Shift+Tab in the first cell: a beep, the caret stays.
+      {0, 0, false, VK_TAB, true, "0,0", false, true},
+      // Ctrl+Home and Ctrl+End: the start and the end of the whole document.
+      {1, 1, false, VK_HOME, false, "0:1", true},
+      {1, 1, true, VK_END, false, "2:6", true},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE("from " + std::to_string(c.Row) + "," + std::to_string(c.Col) + " key " + std::to_string(c.VKey) +
@@ -294,7 +307,9 @@ TEST_F(TableCellEditor, KeysAtCellEdgesMoveAsTheTableSays) {
     Table->EditCell(c.Row, c.Col);
     ASSERT_TRUE(Cell());
     CaretInCell(c.AtEnd);
-    Key(Cell(), c.VKey, c.Shift);
+    const int Beeps = MessageBeepCount();
+    Key(Cell(), c.VKey, c.Shift, c.Ctrl);
+    EXPECT_EQ(MessageBeepCount() > Beeps, c.Beeps);
     const std::string Got = Edited() != "-" ? Edited() : OwnerCaret();
     EXPECT_EQ(Got, c.Expected);
     EXPECT_EQ(Table->RowCount(), 3);
@@ -349,8 +364,8 @@ TEST_F(TableCellEditor, ShiftArrowAtTheEdgeStartsACellSelection) {
     bool AtEnd;
     int Rows, Cols;  // the selected rectangle from (1,1)
   };
-  for (const Case& c : {Case{VK_RIGHT, true, 1, 2}, Case{VK_DOWN, true, 2, 1}, Case{VK_LEFT, false, 1, 2},
-                        Case{VK_UP, false, 2, 1}}) {
+  for (const Case& c :
+       {Case{VK_RIGHT, true, 1, 2}, Case{VK_DOWN, true, 2, 1}, Case{VK_LEFT, false, 1, 2}, Case{VK_UP, false, 2, 1}}) {
     SCOPED_TRACE(c.VKey);
     Open(3, 3);
     Table->EditCell(1, 1);
@@ -611,6 +626,96 @@ TEST_F(TableCellEditor, AClickInTheCellEditorKeepsItOpen) {
   EXPECT_EQ(E->GetEditRVData()->GetCurItemNo(), 0);
   Type(E, "k");
   EXPECT_EQ(Text(0, 1).find('k') != std::string::npos, true);
+}
+
+// Without cell borders the cell editor draws the grid line around itself; with borders it does
+// not.
+TEST_F(TableCellEditor, GridLinesAroundTheEditorWithoutCellBorders) {
+  Open(1, 2);
+  Sheet.GridColor = clRed;
+  Sheet.GridStyle = psSolid;
+  auto RedOnLeftEdge = [&] {
+    TRVTableInplaceEdit* E = Cell();
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf32bit);
+    Bmp.SetSize(E->GetWidth(), E->GetHeight());
+    E->PaintTo(Bmp.GetCanvas(), 0, 0);
+    int Red = 0;
+    for (int y = 0; y < E->GetHeight(); ++y) Red += (Bmp.GetPixel(0, y) & 0xFFFFFF) == (clRed & 0xFFFFFF);
+    return Red;
+  };
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  EXPECT_GE(RedOnLeftEdge(), Cell()->GetHeight() - 1);
+  Table->CloseInplace(true);
+  Table->SetCellBorderWidth(1);
+  Editor->Format();
+  Table->EditCell(0, 0);
+  EXPECT_EQ(RedOnLeftEdge(), 0);
+}
+
+// A half-transparent cell over a coloured table: the cell editor shows the table's colour
+// through the cell's, as the table paints the cell.
+TEST_F(TableCellEditor, TransparentCellShowsTheTableThroughItsColour) {
+  Open(1, 2);
+  Table->SetColor(rvtcColor, clBlue);
+  Table->GetCells(0, 0)->SetColor(clRed);
+  Table->GetCells(0, 0)->SetOpacity(50000);
+  Editor->Format();
+  Table->EditCell(0, 0);
+  TRVTableInplaceEdit* E = Cell();
+  ASSERT_TRUE(E);
+  TBitmap Bmp;
+  Bmp.SetPixelFormat(pf32bit);
+  Bmp.SetSize(E->GetWidth(), E->GetHeight());
+  E->PaintTo(Bmp.GetCanvas(), 0, 0);
+  const TColor Px = Bmp.GetPixel(E->GetWidth() - 3, E->GetHeight() - 3) & 0xFFFFFF;
+  const int Red = Px & 0xFF, Blue = (Px >> 16) & 0xFF;
+  EXPECT_GT(Red, 0x40) << std::hex << Px;
+  EXPECT_GT(Blue, 0x40) << std::hex << Px;
+}
+
+// A stored editor comes back on the same cell with the same selection; a stored selection that
+// no longer fits the cell is left alone.
+TEST_F(TableCellEditor, SaveAndRestoreKeepTheCellAndItsSelection) {
+  Open(2, 2);
+  Table->EditCell(1, 1);
+  Cell()->GetEditRVData()->SetSelectionBounds(0, 2, 0, 3);
+  Table->SaveInplace();
+  EXPECT_EQ(Edited(), "-");
+  ASSERT_TRUE(Table->FStoredInplace.Stored);
+  Table->RestoreInplace();
+  ASSERT_EQ(Edited(), "1,1");
+  EXPECT_FALSE(Table->FStoredInplace.Stored);
+  int sn = -1, so = -1, en = -1, eo = -1;
+  Cell()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::to_string(sn) + ":" + std::to_string(so) + "-" + std::to_string(en) + ":" + std::to_string(eo),
+            "0:2-0:3");
+
+  Table->SaveInplace();
+  Table->FStoredInplace.EndNo = 7;
+  Table->RestoreInplace();
+  EXPECT_EQ(Edited(), "1,1") << "the editor opens; only the selection is not restored";
+}
+
+// The editor follows its cell: a new line makes the cell and the editor taller, a long word
+// makes both wider, and the document below the table moves down.
+TEST_F(TableCellEditor, TheEditorFollowsItsCellsSize) {
+  Open(2, 2);
+  Table->EditCell(0, 0);
+  CaretInCell(true);
+  TRVTableCellData* C = Table->GetCells(0, 0);
+  const int Height = Cell()->GetHeight(), Width = Cell()->GetWidth();
+  const int TableHeight = Table->GetTableHeight();
+  Key(Cell(), VK_RETURN);
+  Type(Cell(), "x");
+  EXPECT_GT(Cell()->GetHeight(), Height);
+  EXPECT_EQ(Cell()->GetHeight(), C->FHeight);
+  EXPECT_GT(Table->GetTableHeight(), TableHeight);
+  Type(Cell(), "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwww");
+  EXPECT_GT(Cell()->GetWidth(), Width);
+  EXPECT_EQ(Cell()->GetWidth(), C->FWidth);
+  EXPECT_TRUE(CheckTableInvariants(*Table));
 }
 
 }  // namespace
