@@ -86,7 +86,12 @@ void TRVTableItemInfo::BuildJumps(int& StartJumpNo) {
     for (int c = 0; c < ColCount(); ++c)
       if (TRVTableCellData* Cell = GetCells(r, c)) {
         Cell->FFirstJumpNo = First;
-        Cell->BuildJumps(StartJumpNo);
+        // An edited cell's items are in the cell editor's document, which numbers them.
+        TRVTableInplaceEdit* Editor = GetInplaceEdit();
+        TCustomRVFormattedData* Data = Cell;
+        if (Editor && Editor->FCell == Cell) Data = Editor->GetEditRVData();
+        Data->FFirstJumpNo = First;
+        Data->BuildJumps(StartJumpNo);
       }
 }
 
