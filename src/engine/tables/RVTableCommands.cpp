@@ -92,7 +92,9 @@ bool TRVTableItemInfo::OwnerAllowsChange() {
   return !Editor || Editor->BeforeChange(true);
 }
 
-void TRVTableItemInfo::EditCellAfterCommand(int Row, int Col) { CreateInplace(-1, Row, Col, false, true, false, false, false); }
+void TRVTableItemInfo::EditCellAfterCommand(int Row, int Col) {
+  CreateInplace(-1, Row, Col, false, true, false, false, false);
+}
 
 // ---- inserting ---------------------------------------------------------------------------------
 

@@ -249,8 +249,8 @@ bool TRVTableItemInfo::ChosenCellHasSelection() {
 
 // ---- sub-documents -------------------------------------------------------------------------------
 
-TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState,
-                                              TRVSubRVDataPos Position, TCustomRVData* CurRVData) {
+TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                                              TCustomRVData* CurRVData) {
   if (FRows->Empty()) {
     StoreState.reset();
     return nullptr;
@@ -273,9 +273,9 @@ TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>
       int TopRow, LeftCol, ColSpan, RowSpan;
       if (GetNormalizedSelectionBounds(true, TopRow, LeftCol, ColSpan, RowSpan)) {
         int MRow, MCol;
-        TRVTableCellData* Cell =
-            Position == rvdChosenUp ? FRows->GetMainCell(TopRow + RowSpan - 1, LeftCol + ColSpan - 1, MRow, MCol)
-                                    : FRows->GetMainCell(TopRow, LeftCol, MRow, MCol);
+        TRVTableCellData* Cell = Position == rvdChosenUp
+                                     ? FRows->GetMainCell(TopRow + RowSpan - 1, LeftCol + ColSpan - 1, MRow, MCol)
+                                     : FRows->GetMainCell(TopRow, LeftCol, MRow, MCol);
         return Cell ? Cell->GetRVData() : nullptr;
       }
       CheckChosenCell();

@@ -289,7 +289,8 @@ void TRVTableItemInfo::Deselect() {
 }
 
 void TRVTableItemInfo::KeyDown(WORD Key, const TShiftState& /*Shift*/) {
-  if (!FState.Contains(rvtsSelExists) || !rvtm::AllowsSelection(FRows->FMainRVData) || FOptions.Contains(rvtoNoCellSelect))
+  if (!FState.Contains(rvtsSelExists) || !rvtm::AllowsSelection(FRows->FMainRVData) ||
+      FOptions.Contains(rvtoNoCellSelect))
     return;
   const int OldRowOffs = FSelRowOffs, OldColOffs = FSelColOffs, OldRow = FSelStartRow, OldCol = FSelStartCol;
   switch (Key) {
@@ -329,7 +330,9 @@ void TRVTableItemInfo::KeyDown(WORD Key, const TShiftState& /*Shift*/) {
 TRVXorDrawingHandler TRVTableItemInfo::RuleDrawingHandler() {
   TRVXorDrawingHandler Handler;
   Handler.Owner = this;
-  Handler.Draw = [this](TCustomRVFormattedData* RVData, TCanvas* Canvas, int X, int Y) { DrawRule(RVData, Canvas, X, Y); };
+  Handler.Draw = [this](TCustomRVFormattedData* RVData, TCanvas* Canvas, int X, int Y) {
+    DrawRule(RVData, Canvas, X, Y);
+  };
   return Handler;
 }
 
@@ -352,8 +355,7 @@ void TRVTableItemInfo::DrawRule(TCustomRVFormattedData* RVData, TCanvas* Canvas,
   Canvas->Pen().SetMode(pmCopy);
 }
 
-void TRVTableItemInfo::FinishSelectionDrag(const TShiftState& Shift, int X, int Y, int ItemNo,
-                                           TCustomRVData* RVData) {
+void TRVTableItemInfo::FinishSelectionDrag(const TShiftState& Shift, int X, int Y, int ItemNo, TCustomRVData* RVData) {
   TShiftState NoButtons = Shift;
   NoButtons.Exclude(ssLeft);
   NoButtons.Exclude(ssRight);

@@ -3,8 +3,8 @@
 // registry, the old value recorded), so the user can undo it; in any other document the value is
 // set by name; outside a document the write accessor stores it.
 #include <functional>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -20,11 +20,22 @@ namespace rvtablesetters_detail {
 
 // By accessor index: the names of the colour properties (in TRVTableColorProperty order) and of
 // the integer properties.
-constexpr const char16_t* ColorNames[RVTableColorPropertyCount] = {
-    u"Color",           u"BorderColor",      u"BorderLightColor", u"CellBorderColor", u"CellBorderLightColor",
-    u"HeadingRowColor", u"LastRowColor",     u"OddRowsColor",     u"EvenRowsColor",   u"FirstColumnColor",
-    u"LastColumnColor", u"OddColumnsColor",  u"EvenColumnsColor", u"VRuleColor",      u"HRuleColor",
-    u"CellOverrideColor"};
+constexpr const char16_t* ColorNames[RVTableColorPropertyCount] = {u"Color",
+                                                                   u"BorderColor",
+                                                                   u"BorderLightColor",
+                                                                   u"CellBorderColor",
+                                                                   u"CellBorderLightColor",
+                                                                   u"HeadingRowColor",
+                                                                   u"LastRowColor",
+                                                                   u"OddRowsColor",
+                                                                   u"EvenRowsColor",
+                                                                   u"FirstColumnColor",
+                                                                   u"LastColumnColor",
+                                                                   u"OddColumnsColor",
+                                                                   u"EvenColumnsColor",
+                                                                   u"VRuleColor",
+                                                                   u"HRuleColor",
+                                                                   u"CellOverrideColor"};
 constexpr const char16_t* IntegerNames[3] = {u"RowBandSize", u"ColBandSize", u"HeadingRowCount"};
 
 // Sets a published integer (ordinal) property of Object by name.
@@ -123,15 +134,16 @@ void TRVTableItemInfo::SetCellStrPropertyWithUndo(int ItemNo, const TRVUnicodeSt
                                                   const TRVUnicodeString& Value) {
   TRVTableCellData* Cell = GetCells(Row, Col);
   if (!Cell) throw EViroZereError("Invalid row or column index");
-  if (const TPropInfo* Prop = Cell->ClassInfo().FindProperty(PropName); Prop && Prop->GetStr && Prop->GetStr(*Cell) == Value)
+  if (const TPropInfo* Prop = Cell->ClassInfo().FindProperty(PropName);
+      Prop && Prop->GetStr && Prop->GetStr(*Cell) == Value)
     return;
   if (TRVEditRVData* Data = GetEditRVData()) {
     MergeInplaceUndo(false);
     if (ItemNo < 0) ItemNo = GetMyItemNo();
     WithoutInserted([&] {
       Data->BeginUndoSequence(rvutTableCell, true);
-      if (auto* U = dynamic_cast<TRVUndoModifyCellStrProperty*>(Data->Do_ModifyItemStrProperty(
-              ItemNo, Cell, PropName, Value, &TRVUndoModifyCellStrProperty::Make))) {
+      if (auto* U = dynamic_cast<TRVUndoModifyCellStrProperty*>(
+              Data->Do_ModifyItemStrProperty(ItemNo, Cell, PropName, Value, &TRVUndoModifyCellStrProperty::Make))) {
         U->Row = Row;
         U->Col = Col;
       }
@@ -348,8 +360,8 @@ void TRVTableItemInfo::SetRowVAlign(TRVCellVAlign Value, int Row) {
   if (TRVEditRVData* Data = GetEditRVData()) {
     MergeInplaceUndo(false);
     Data->BeginUndoSequence(rvutTableRow, true);
-    if (auto* U = static_cast<TRVUndoRowVAlign*>(
-            RVTableAddUndo(Data, &TRVUndoRowVAlign::Make, GetMyItemNo(), false, true))) {
+    if (auto* U =
+            static_cast<TRVUndoRowVAlign*>(RVTableAddUndo(Data, &TRVUndoRowVAlign::Make, GetMyItemNo(), false, true))) {
       U->Row = Row;
       U->OldVAlign = R->FVAlign;
     }
@@ -407,8 +419,8 @@ void TRVTableItemInfo::AssignCellAttributesWithUndo(int Row, int Col, TRVTableCe
   SetCellStrPropertyWithUndo(-1, u"Hint", Row, Col, SourceCell->GetHint());
   SetCellStrPropertyWithUndo(-1, u"Tag", Row, Col, SourceCell->GetTag());
   TStringList List;
-  for (const char16_t* Name : {u"Color", u"BorderColor", u"Opacity", u"BorderLightColor", u"VAlign",
-                               u"BackgroundStyle", u"Rotation", u"Options"})
+  for (const char16_t* Name : {u"Color", u"BorderColor", u"Opacity", u"BorderLightColor", u"VAlign", u"BackgroundStyle",
+                               u"Rotation", u"Options"})
     List.Add(TRVUnicodeString(Name) + u"=" + IntToStr(rvts::GetOrdByName(*SourceCell, Name)));
   if (IncludeSize) {
     List.Add(u"BestWidth=" + IntToStr(SourceCell->GetBestWidth() / std::max(DivColSpan, 1)));

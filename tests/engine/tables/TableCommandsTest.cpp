@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/tables/RVTableUndo.h"
-#include "platform/graphics/Graphics.h"
 #include "engine/tables/TableEditTestUtil.h"
+#include "platform/graphics/Graphics.h"
 
 TEST(TableCommands, Merging2x2WithTextIsOneStepAndUndoRestoresEachCellsParagraphs) {
   TTableInEditor E(3, 3);
@@ -342,7 +342,9 @@ static std::string FirstStyles(TRVTableItemInfo* T) {
 
 TEST(TableCommands, ATextStyleAppliedToTheSelectedCellsIsOneStepAndRefusedCellsAreSkipped) {
   TTableInEditor E(2, 2);
-  E.Table->FOnCellEditing = [](TRVTableItemInfo*, int Row, int Col, bool, bool& Allow) { Allow = !(Row == 1 && Col == 0); };
+  E.Table->FOnCellEditing = [](TRVTableItemInfo*, int Row, int Col, bool, bool& Allow) {
+    Allow = !(Row == 1 && Col == 0);
+  };
   E.Table->Select(0, 0, 1, 0);
   const int Steps = E.UndoSteps();
   E.Table->ApplyStyleConversionToSubRVDatas(2, true, rvscTextStyle);

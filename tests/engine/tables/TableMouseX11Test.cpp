@@ -47,7 +47,8 @@ struct TableMouseX11 : EditorWindowX11 {
   // The screen point (X, Y) of the table.
   std::string Screen(int X, int Y) const {
     const int di = Table->DrawItemNo;
-    TPoint p(D()->DrawItems->Get(di)->Left - D()->GetHOffs() + X, D()->GetTransformedDItemTop(di) - D()->GetVOffs() + Y);
+    TPoint p(D()->DrawItems->Get(di)->Left - D()->GetHOffs() + X,
+             D()->GetTransformedDItemTop(di) - D()->GetVOffs() + Y);
     ClientToScreen(Editor->GetHandle(), &p);
     return std::to_string(p.X) + " " + std::to_string(p.Y);
   }
@@ -119,7 +120,8 @@ TEST_F(TableMouseX11, DraggingAColumnRuleMovesWidthAndCtrlZTakesItBack) {
   EXPECT_TRUE(WaitUntil([&] {
     Editor->Format();
     return ColWidth(0) == W0 && ColWidth(1) == W1;
-  })) << ColWidth(0) << " " << ColWidth(1);
+  })) << ColWidth(0)
+      << " " << ColWidth(1);
 }
 
 }  // namespace table_mouse_x11_test
