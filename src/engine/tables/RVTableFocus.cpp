@@ -399,6 +399,7 @@ bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     case rvbpDrawingChangesFont:
     case rvbpAlwaysInText:
     case rvbpHasSubRVData:
+    // A table's paragraph is written as a division in HTML, not as a paragraph.
     case rvbpNoHTML: return true;
     case rvbpDocXInRun: return false;
     default: return TRVCustomTableItemInfo::GetBoolValue(Prop);
