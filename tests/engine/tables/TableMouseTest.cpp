@@ -72,7 +72,7 @@ int ColWidth(TRVTableItemInfo* T, int c) { return T->GetFormattingInfo()->ColWid
 
 }  // namespace
 
-TEST(TableMouse, DraggingAColumnRuleMovesWidthBetweenTheTwoColumnsAndShiftWidensTheTable) {
+TEST(TableMouse, DraggingAColumnRuleMovesWidthBetweenTheTwoColumnsInOneStep) {
   TMouseTable E;
   const int W0 = ColWidth(E.Table, 0), W1 = ColWidth(E.Table, 1), W2 = ColWidth(E.Table, 2);
   const int Width = E.Table->GetTableWidth();
