@@ -28,6 +28,13 @@ bool IsEditorRoot(TCustomRVData* Data) {
   return Data && dynamic_cast<TRVEditRVData*>(Data->GetAbsoluteRootData()) != nullptr;
 }
 
+// The keyboard goes to the editor showing the document (when the document is an editor's).
+void FocusEditor(TCustomRVData* Data) {
+  if (!IsEditorDocument(Data)) return;
+  if (auto* Window = dynamic_cast<TWinControl*>(Data->GetParentControl()); Window && Window->CanFocus())
+    Window->SetFocus();
+}
+
 }  // namespace rvtablemouse_detail
 
 namespace rvtm = rvtablemouse_detail;
@@ -461,6 +468,7 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
   MyClientLeft = MyClientTop = 0;
   if (GetCellAt(X, Y, Row, Col)) {
     CloseInplace(true);
+    rvtm::FocusEditor(RVData);
     TRVTableCellData* Cell = GetCells(Row, Col);
     if (Left && Doc) {
       Doc->AssignChosenRVData(Cell, this);
@@ -533,6 +541,7 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
     return false;
   }
   CloseInplace(true);
+  rvtm::FocusEditor(RVData);
   return false;
 }
 
