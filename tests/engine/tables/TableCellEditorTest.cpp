@@ -124,6 +124,8 @@ TEST_F(TableCellEditor, OpensOverTheCellWithItsItemsAndGivesThemBack) {
 
 TEST_F(TableCellEditor, ReadOnlyAndRefusalFollowTheOwner) {
   Open(1, 2);
+  int Asked = 0;
+  Editor->OnChanging = [&](TCustomViroZereEdit*, bool&) { ++Asked; };
   bool Allow = false;
   Table->FOnCellEditing = [&](TRVTableItemInfo*, int, int, bool, bool& AllowEdit) { AllowEdit = Allow; };
   Table->EditCell(0, 1);
@@ -136,8 +138,10 @@ TEST_F(TableCellEditor, ReadOnlyAndRefusalFollowTheOwner) {
   Type(Cell(), "x");
   EXPECT_EQ(Text(0, 1), "01") << "a read-only owner refuses typing in the cell";
   Editor->SetReadOnly(false);
+  Asked = 0;
   Type(Cell(), "x");
   EXPECT_EQ(Text(0, 1), "x01");
+  EXPECT_EQ(Asked, 1) << "the owner's gate is asked once for a typed character";
 }
 
 // Typing in a cell, leaving it and typing outside: one modify-item step for the cell's edits,
