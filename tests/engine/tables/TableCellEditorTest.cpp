@@ -722,4 +722,20 @@ TEST_F(TableCellEditor, TheEditorFollowsItsCellsSize) {
   EXPECT_TRUE(CheckTableInvariants(*Table));
 }
 
+// Undo in a cell editor without steps of its own closes it (through a posted message) and undoes
+// the owner's last step.
+TEST_F(TableCellEditor, UndoWithoutCellStepsClosesTheEditorAndUndoesTheOwner) {
+  Open(1, 2);
+  D().SetSelectionBounds(0, 7, 0, 7);
+  Type(Editor.get(), "Q");
+  ASSERT_EQ(Utf8(D().GetItemTextW(0)), "beforeQ");
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  Cell()->Undo();
+  EXPECT_EQ(Edited(), "0,0") << "the editor is not freed inside its own call";
+  ProcessMessages();
+  EXPECT_EQ(Edited(), "-");
+  EXPECT_EQ(Utf8(D().GetItemTextW(0)), "before");
+}
+
 }  // namespace
