@@ -738,4 +738,25 @@ TEST_F(TableCellEditor, UndoWithoutCellStepsClosesTheEditorAndUndoesTheOwner) {
   EXPECT_EQ(Utf8(D().GetItemTextW(0)), "before");
 }
 
+// The clicks after the one that opened the editor: the next press is a double click, and a
+// double click after it a triple click, relayed to the root viewer.
+TEST_F(TableCellEditor, ClicksAfterTheOpeningClickMakeDoubleAndTripleClicks) {
+  Open(1, 2);
+  Table->CreateInplace(-1, 0, 1, false, true, false, true, true);
+  TRVTableInplaceEdit* E = Cell();
+  ASSERT_TRUE(E);
+  ASSERT_NE(E->FClickTime, 0u);
+  const int Waiting = PostedMessageDataCount();
+  E->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  E->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_NE(E->FClickTime, 0u) << "the second click became a double click";
+  const int Posted = PostedMessageDataCount();
+  E->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
+  EXPECT_EQ(E->FClickTime, 0u);
+  EXPECT_EQ(PostedMessageDataCount(), Posted + 1) << "the triple click goes to the root viewer";
+  ProcessMessages();
+  EXPECT_EQ(PostedMessageDataCount(), Waiting) << "the root viewer took every relayed event";
+  E->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+}
+
 }  // namespace
