@@ -251,8 +251,18 @@ bool TRVTableInplaceEdit::BeforeChange(bool FromOutside) {
     GetEditRVData()->Beep();
     return false;
   }
+  // The owner's gate is the answer (its read-only state, its OnChanging); this editor's own
+  // document then gets ready for the change.
   if (!Owner->BeforeChange(true)) return false;
-  return TViroZereEdit::BeforeChange(FromOutside);
+  TRVEditRVData* Data = GetEditRVData();
+  if (!FromOutside && Data->FCaptureMouseItem) {
+    Data->Beep();
+    return false;
+  }
+  LiveSpellingBeforeChange();
+  Data->PrepareForEdit();
+  HideSmartPopup();
+  return true;
 }
 
 void TRVTableInplaceEdit::UpdateAfterScroll(bool Refresh) {

@@ -124,6 +124,8 @@ TEST_F(TableCellEditor, OpensOverTheCellWithItsItemsAndGivesThemBack) {
 
 TEST_F(TableCellEditor, ReadOnlyAndRefusalFollowTheOwner) {
   Open(1, 2);
+  int Asked = 0;
+  Editor->OnChanging = [&](TCustomViroZereEdit*, bool&) { ++Asked; };
   bool Allow = false;
   Table->FOnCellEditing = [&](TRVTableItemInfo*, int, int, bool, bool& AllowEdit) { AllowEdit = Allow; };
   Table->EditCell(0, 1);
@@ -136,8 +138,10 @@ TEST_F(TableCellEditor, ReadOnlyAndRefusalFollowTheOwner) {
   Type(Cell(), "x");
   EXPECT_EQ(Text(0, 1), "01") << "a read-only owner refuses typing in the cell";
   Editor->SetReadOnly(false);
+  Asked = 0;
   Type(Cell(), "x");
   EXPECT_EQ(Text(0, 1), "x01");
+  EXPECT_EQ(Asked, 1) << "the owner's gate is asked once for a typed character";
 }
 
 // Typing in a cell, leaving it and typing outside: one modify-item step for the cell's edits,
@@ -716,6 +720,43 @@ TEST_F(TableCellEditor, TheEditorFollowsItsCellsSize) {
   EXPECT_GT(Cell()->GetWidth(), Width);
   EXPECT_EQ(Cell()->GetWidth(), C->FWidth);
   EXPECT_TRUE(CheckTableInvariants(*Table));
+}
+
+// Undo in a cell editor without steps of its own closes it (through a posted message) and undoes
+// the owner's last step.
+TEST_F(TableCellEditor, UndoWithoutCellStepsClosesTheEditorAndUndoesTheOwner) {
+  Open(1, 2);
+  D().SetSelectionBounds(0, 7, 0, 7);
+  Type(Editor.get(), "Q");
+  ASSERT_EQ(Utf8(D().GetItemTextW(0)), "beforeQ");
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  Cell()->Undo();
+  EXPECT_EQ(Edited(), "0,0") << "the editor is not freed inside its own call";
+  ProcessMessages();
+  EXPECT_EQ(Edited(), "-");
+  EXPECT_EQ(Utf8(D().GetItemTextW(0)), "before");
+}
+
+// The clicks after the one that opened the editor: the next press is a double click, and a
+// double click after it a triple click, relayed to the root viewer.
+TEST_F(TableCellEditor, ClicksAfterTheOpeningClickMakeDoubleAndTripleClicks) {
+  Open(1, 2);
+  Table->CreateInplace(-1, 0, 1, false, true, false, true, true);
+  TRVTableInplaceEdit* E = Cell();
+  ASSERT_TRUE(E);
+  ASSERT_NE(E->FClickTime, 0u);
+  const int Waiting = PostedMessageDataCount();
+  E->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  E->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_NE(E->FClickTime, 0u) << "the second click became a double click";
+  const int Posted = PostedMessageDataCount();
+  E->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 5));
+  EXPECT_EQ(E->FClickTime, 0u);
+  EXPECT_EQ(PostedMessageDataCount(), Posted + 1) << "the triple click goes to the root viewer";
+  ProcessMessages();
+  EXPECT_EQ(PostedMessageDataCount(), Waiting) << "the root viewer took every relayed event";
+  E->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
 }
 
 }  // namespace
