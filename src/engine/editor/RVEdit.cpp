@@ -18,7 +18,10 @@ std::unique_ptr<TViroZereRVData> MakeEditData(TCustomViroZere* Viewer) {
 }
 }  // namespace
 
-TCustomViroZereEdit::TCustomViroZereEdit(TComponent* AOwner) : TCustomViroZere(AOwner, &MakeEditData) {
+TCustomViroZereEdit::TCustomViroZereEdit(TComponent* AOwner) : TCustomViroZereEdit(AOwner, &MakeEditData) {}
+
+TCustomViroZereEdit::TCustomViroZereEdit(TComponent* AOwner, TRVDataClass DataClass)
+    : TCustomViroZere(AOwner, DataClass) {
   TRVFlags F = GetViewerFlags();
   F.Include(rvflRootEditor);
   F.Exclude(rvflUseJumps);

@@ -47,6 +47,9 @@ class TCustomViroZereEdit : public TCustomViroZere {
   TAVRELO_PERSISTENT(TCustomViroZereEdit, TCustomViroZere)
  public:
   explicit TCustomViroZereEdit(TComponent* AOwner);
+  // An editor whose document data is another kind of editor data (DataClass makes a
+  // TRVEditRVData descendant): the cell editor's and the hidden editors of tables.
+  TCustomViroZereEdit(TComponent* AOwner, TRVDataClass DataClass);
   ~TCustomViroZereEdit() override;
 
   TRVEditRVData* GetEditRVData() const { return static_cast<TRVEditRVData*>(GetRVData()); }
@@ -498,6 +501,9 @@ class TViroZereEdit : public TCustomViroZereEdit {
   explicit TViroZereEdit(TComponent* AOwner) : TCustomViroZereEdit(AOwner) {}
   // Tab navigation between items is a viewer's: anything but rvtnNone raises EViroZereError.
   void SetTabNavigation(TRVTabNavigationType Value);
+
+ protected:
+  TViroZereEdit(TComponent* AOwner, TRVDataClass DataClass) : TCustomViroZereEdit(AOwner, DataClass) {}
 };
 
 template <class T>

@@ -135,8 +135,9 @@ void TRVEditRVData::FinalizeUndoGroup() {
     TRVEditRVData* D;
     ~Restore() { D->State.Exclude(rvstFinalizingUndo); }
   } restore{this};
-  // A table whose cell is being edited closes its cell editor's undo group here (tables come
-  // later: the item operation is the hook).
+  // A table whose cell is being edited moves its cell editor's steps into this list first, so
+  // that the list keeps the order in which the user made the changes.
+  if (TCustomRVItemInfo* Item = GetChosenItem()) Item->FinalizeUndoGroup();
 }
 int TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
   if (!IgnoreReadOnly && JumpsBlockedByReadOnly(*this)) return 0;

@@ -100,7 +100,9 @@ void TRVEditRVData::ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll,
     if (DItemNo >= 0 && DItemNo < DrawItems->Count()) FormatParas(DItemNo, DItemNo, 0, ThisLevelOnly);
   }
   if (CaretItemNo >= 0 && CaretItemNo < ItemCount()) SetCaretAtItem(CaretItemNo, CaretItemOffs);
-  if (SelStartNo >= 0) SetSelectionBounds(SelStartNo, SelStartOffs, SelEndNo, SelEndOffs);
+  // Setting the selection would close a cell editor open in the reformatted item; the selection
+  // of the document around it has not changed.
+  if (SelStartNo >= 0 && !GetInplaceEditor()) SetSelectionBounds(SelStartNo, SelStartOffs, SelEndNo, SelEndOffs);
   ChangeCaret(false, AUpdateView, false, AUpdateView);
   DoAfterFormatAndCaretPositioning(true);
 }

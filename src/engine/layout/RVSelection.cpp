@@ -88,8 +88,10 @@ void TCustomRVFormattedData::SetSelectionBoundsDown(int StartItemNo, int StartIt
 
 void TCustomRVFormattedData::DoSetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo, int EndItemOffs,
                                                   bool PreferLineBeginning) {
-  ChosenItemChanging(nullptr);
+  // The in-place editor goes first: it gives its items back to the chosen document while that
+  // is still chosen.
   DestroyInplaceEditor();
+  ChosenItemChanging(nullptr);
   const int n = ItemCount();
   if (StartItemNo >= 0 && EndItemNo >= 0) {
     // A list marker holds no position: a bound on it moves to the start of what follows it.

@@ -325,12 +325,6 @@ TColor TRVTableItemInfo::GetDefaultColorValue(TRVTableColorProperty ColorType) {
   }
 }
 
-void TRVTableItemInfo::SetColor(TRVTableColorProperty ColorType, TColor Value) { FColors[ColorType] = Value; }
-
-void TRVTableItemInfo::SetIntegerProperty(int Index, int Value) {
-  FIntegerProperties[static_cast<std::size_t>(Index)] = Value;
-}
-
 TRVStyleLength TRVTableItemInfo::GetCellPadding() const {
   // The mean of the two paddings, a half going to the even neighbour.
   const long long Sum = static_cast<long long>(FCellHPadding) + FCellVPadding;
@@ -341,11 +335,6 @@ TRVStyleLength TRVTableItemInfo::GetCellPadding() const {
     if (Half % 2 != 0) Half = Other;
   }
   return static_cast<TRVStyleLength>(Half);
-}
-
-void TRVTableItemInfo::SetCellPadding(TRVStyleLength Value) {
-  FCellHPadding = Value;
-  FCellVPadding = Value;
 }
 
 void TRVTableItemInfo::SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
@@ -364,30 +353,8 @@ bool TRVTableItemInfo::HasBackgroundImage() const {
   return Holder && !Holder->IsEmpty();
 }
 
-void TRVTableItemInfo::SetBackgroundImage(TGraphic* Value) {
-  // The background object exists only while it holds a picture or a picture style.
-  if (!Value || Value->GetEmpty()) {
-    if (FBackground) {
-      FBackground->FreeImage();
-      if (FBackground->Empty()) FBackground.reset();
-    }
-    return;
-  }
-  if (!FBackground) FBackground = std::make_unique<TRVBackground>(false, nullptr);
-  FBackground->AssignImage(Value, FRows ? FRows->FMainRVData : nullptr, true, nullptr);
-}
-
 TRVItemBackgroundStyle TRVTableItemInfo::GetBackgroundStyle() const {
   return FBackground ? FBackground->GetItemBackStyle() : rvbsColor;
-}
-
-void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
-  if (Value == GetBackgroundStyle()) return;
-  if (!FBackground && Value != rvbsColor) FBackground = std::make_unique<TRVBackground>(false, nullptr);
-  if (!FBackground) return;
-  FBackground->FreeThumbnail();
-  FBackground->SetItemBackStyle(Value);
-  if (FBackground->EmptyImage() && Value == rvbsColor) FBackground.reset();
 }
 
 void TRVTableItemInfo::GetSelectionBounds(int& StartRow, int& StartCol, int& RowOffs, int& ColOffs) {
@@ -395,17 +362,6 @@ void TRVTableItemInfo::GetSelectionBounds(int& StartRow, int& StartCol, int& Row
   StartCol = FSelStartCol;
   RowOffs = FSelRowOffs;
   ColOffs = FSelColOffs;
-}
-
-void TRVTableItemInfo::Select(int StartRow, int StartCol, int RowOffs, int ColOffs) {
-  FSelStartRow = StartRow;
-  FSelStartCol = StartCol;
-  FSelRowOffs = RowOffs;
-  FSelColOffs = ColOffs;
-  if (StartRow >= 0)
-    FState.Include(rvtsSelExists);
-  else
-    FState.Exclude(rvtsSelExists);
 }
 
 // ---- published properties -------------------------------------------------------------------------

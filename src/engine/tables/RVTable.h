@@ -26,6 +26,8 @@ class TRVTableItemInfo;
 class TRVTableRows;
 struct TRVTablePrintedCells;
 class TCustomRVFormattedData;
+struct TRVXorDrawingHandler;
+enum TRVUndoType : std::uint8_t;
 
 // ---- enums and sets ---------------------------------------------------------------------------
 
@@ -354,7 +356,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   int GetColBandSize() const { return FIntegerProperties[RVTableColBandSizeIndex]; }
   void SetColBandSize(int Value) { SetIntegerProperty(RVTableColBandSizeIndex, Value); }
   TRVOpacity GetOpacity() const { return FOpacity; }
-  void SetOpacity(TRVOpacity Value) { FOpacity = Value; }
+  void SetOpacity(TRVOpacity Value) {
+    if (!SetIntPropertyRouted(u"Opacity", static_cast<int>(Value), false, false)) FOpacity = Value;
+  }
   TGraphic* GetBackgroundImage() const;
   void SetBackgroundImage(TGraphic* Value);
   TRVItemBackgroundStyle GetBackgroundStyle() const;
@@ -369,44 +373,74 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   TRVTablePrintOptions GetPrintOptions() const { return FPrintOptions; }
   void SetPrintOptions(const TRVTablePrintOptions& Value) { FPrintOptions = Value; }
   TRVHTMLLength GetBestWidth() const { return FBestWidth; }
-  void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
+  void SetBestWidth(TRVHTMLLength Value) {
+    if (!SetIntPropertyRouted(u"BestWidth", static_cast<int>(Value), true, true)) FBestWidth = Value;
+  }
   const TRVUnicodeString& GetTextRowSeparator() const { return FTextRowSeparator; }
   void SetTextRowSeparator(const TRVUnicodeString& Value) { FTextRowSeparator = Value; }
   const TRVUnicodeString& GetTextColSeparator() const { return FTextColSeparator; }
   void SetTextColSeparator(const TRVUnicodeString& Value) { FTextColSeparator = Value; }
   TRVStyleLength GetBorderWidth() const override { return FBorderWidth; }
-  void SetBorderWidth(TRVStyleLength Value) { FBorderWidth = Value; }
+  void SetBorderWidth(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"BorderWidth", static_cast<int>(Value), true, true)) FBorderWidth = Value;
+  }
   TRVTableBorderStyle GetBorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TRVTableBorderStyle Value) { FBorderStyle = Value; }
+  void SetBorderStyle(TRVTableBorderStyle Value) {
+    if (!SetIntPropertyRouted(u"BorderStyle", static_cast<int>(Value), false, false)) FBorderStyle = Value;
+  }
   TRVStyleLength GetBorderVSpacing() const { return FBorderVSpacing; }
-  void SetBorderVSpacing(TRVStyleLength Value) { FBorderVSpacing = Value; }
+  void SetBorderVSpacing(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"BorderVSpacing", static_cast<int>(Value), true, false)) FBorderVSpacing = Value;
+  }
   TRVStyleLength GetBorderHSpacing() const { return FBorderHSpacing; }
-  void SetBorderHSpacing(TRVStyleLength Value) { FBorderHSpacing = Value; }
+  void SetBorderHSpacing(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"BorderHSpacing", static_cast<int>(Value), true, true)) FBorderHSpacing = Value;
+  }
   TRVBooleanRect* GetVisibleBorders() const { return FVisibleBorders.get(); }
   void SetVisibleBorders(TRVBooleanRect* Value);
   TRVStyleLength GetCellHPadding() const { return FCellHPadding; }
-  void SetCellHPadding(TRVStyleLength Value) { FCellHPadding = Value; }
+  void SetCellHPadding(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"CellHPadding", Value, true, true)) FCellHPadding = Value;
+  }
   TRVStyleLength GetCellVPadding() const { return FCellVPadding; }
-  void SetCellVPadding(TRVStyleLength Value) { FCellVPadding = Value; }
+  void SetCellVPadding(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"CellVPadding", Value, true, true)) FCellVPadding = Value;
+  }
   // The rounded mean (halves to even) of the two paddings; writing sets both.
   TRVStyleLength GetCellPadding() const;
   void SetCellPadding(TRVStyleLength Value);
   TRVTableBorderStyle GetCellBorderStyle() const { return FCellBorderStyle; }
-  void SetCellBorderStyle(TRVTableBorderStyle Value) { FCellBorderStyle = Value; }
+  void SetCellBorderStyle(TRVTableBorderStyle Value) {
+    if (!SetIntPropertyRouted(u"CellBorderStyle", static_cast<int>(Value), false, false)) FCellBorderStyle = Value;
+  }
   TRVStyleLength GetCellBorderWidth() const { return FCellBorderWidth; }
-  void SetCellBorderWidth(TRVStyleLength Value) { FCellBorderWidth = Value; }
+  void SetCellBorderWidth(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"CellBorderWidth", static_cast<int>(Value), true, true)) FCellBorderWidth = Value;
+  }
   TRVStyleLength GetCellVSpacing() const { return FCellVSpacing; }
-  void SetCellVSpacing(TRVStyleLength Value) { FCellVSpacing = Value; }
+  void SetCellVSpacing(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"CellVSpacing", static_cast<int>(Value), true, false)) FCellVSpacing = Value;
+  }
   TRVStyleLength GetCellHSpacing() const { return FCellHSpacing; }
-  void SetCellHSpacing(TRVStyleLength Value) { FCellHSpacing = Value; }
+  void SetCellHSpacing(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"CellHSpacing", static_cast<int>(Value), true, true)) FCellHSpacing = Value;
+  }
   TRVStyleLength GetVRuleWidth() const { return FVRuleWidth; }
-  void SetVRuleWidth(TRVStyleLength Value) { FVRuleWidth = Value; }
+  void SetVRuleWidth(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"VRuleWidth", static_cast<int>(Value), false, false)) FVRuleWidth = Value;
+  }
   TRVStyleLength GetHRuleWidth() const { return FHRuleWidth; }
-  void SetHRuleWidth(TRVStyleLength Value) { FHRuleWidth = Value; }
+  void SetHRuleWidth(TRVStyleLength Value) {
+    if (!SetIntPropertyRouted(u"HRuleWidth", static_cast<int>(Value), false, false)) FHRuleWidth = Value;
+  }
   bool GetVOutermostRule() const { return FVOutermostRule; }
-  void SetVOutermostRule(bool Value) { FVOutermostRule = Value; }
+  void SetVOutermostRule(bool Value) {
+    if (!SetIntPropertyRouted(u"VOutermostRule", static_cast<int>(Value), false, false)) FVOutermostRule = Value;
+  }
   bool GetHOutermostRule() const { return FHOutermostRule; }
-  void SetHOutermostRule(bool Value) { FHOutermostRule = Value; }
+  void SetHOutermostRule(bool Value) {
+    if (!SetIntPropertyRouted(u"HOutermostRule", static_cast<int>(Value), false, false)) FHOutermostRule = Value;
+  }
   // Stored rules of the component stream.
   bool IsCellHPaddingStored() const { return FCellHPadding != FCellVPadding && FCellHPadding != 1; }
   bool IsCellVPaddingStored() const { return FCellHPadding != FCellVPadding && FCellVPadding != 1; }
@@ -620,36 +654,255 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   class TRVTablePrintData* FPrintData = nullptr;
 
   // ==== editing (RVTableEditing.cpp) ====
-  // Cell editor.
-  TCustomRVFormattedData* GetInplaceEditorRVData() const { return nullptr; }
-  TRVTableCellData* GetEditedCell() const { return nullptr; }
-  TCustomRVData* EditCell(int Row, int Col);
-  void CloseInplace(bool Unchoose);
   // Chosen and focused cell, cell sub-documents.
-  void SetChosenCell(TRVTableCellData* Cell);
-  void SetFocusedCell(TRVTableCellData* Cell);
-  void CleanUpChosen() override;
-  void ResetSubCoords() override {}
-  // Undo of property changes.
+  virtual TRVUnicodeString GetCellBackgroundImageHTML(int /*Row*/, int /*Col*/) { return {}; }
+
+  // ==== cell editor (RVTableCellEditor.cpp) ====
+  // The cell editor (RVTableCellEditor.h) while a cell is edited, else nil.
+  class TRVTableInplaceEdit* GetInplaceEdit() const;
+  // The cell editor's document and the edited cell; nil when no cell is edited.
+  TCustomRVFormattedData* GetInplaceEditorRVData() const;
+  TRVTableCellData* GetEditedCell() const;
+  // The cell editor and the edited position; nil, -1, -1 when no cell is edited.
+  class TCustomViroZereEdit* GetEditedCell(int& Row, int& Col) const;
+  // Opens the cell editor on the main cell at (Row, Col) of a table inserted in an editor's
+  // document (ItemNo: the table's index there, or -1 to look it up). Nothing happens when the
+  // cell may not be edited (OnCellEditing refuses, unless Unquestioning).
+  void CreateInplace(int ItemNo, int Row, int Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd, bool SetTime,
+                     bool Unquestioning);
+  // Starts editing a cell (a table nested in a cell has its outer cell edited first); outside
+  // edit mode the cell only becomes the chosen sub-document. Answers the cell's document.
+  TCustomRVData* EditCell(int Row, int Col);
+  void EditCellEx(int Row, int Col, bool Unquestioning);
+  // OnCellEditing's answer (True without a handler).
+  bool CanEditCell(int Row, int Col, bool Automatic);
+  // Frees the cell editor (its items go back to the cell). Without Unchoose the editor closes in
+  // the clearing state: the cell is not laid out again.
+  void CloseInplace(bool Unchoose);
+  // Places the cell editor over the rectangle of the table's document (at most 10000 pixels high
+  // outside a page-layout editor: a taller cell scrolls in the editor).
+  void SetInplaceBounds(int Left, int Top, int Width, int Height);
+  // The table was placed at client point (X, Y) of its document: the cell editor follows its
+  // cell's place and size (formatting its document again when the width changed).
+  void AdjustInplacePlace(int X, int Y);
+  // Closes the editor remembering the cell and the selection in it; RestoreInplace opens it
+  // again there.
+  void SaveInplace();
+  void RestoreInplace();
+  void UpdateStoredInplaceSelection();
+  // The cell editor is being destroyed: its undo goes to the owner, its items back to the cell.
+  void InplaceDeleted(bool Clearing);
+  // Moves the cell editor's undo and redo steps into the owner's lists, one modify-item step
+  // for each (DestroyLists: the editor is closing).
+  void MergeInplaceUndo(bool DestroyLists);
+  void FinalizeUndoGroup() override { MergeInplaceUndo(false); }
+  // The cell editor's document changed.
+  void InplaceChanged(class TCustomViroZereEdit* Sender, bool ClearRedo);
+  // Refresh the cell editor after a change of paddings, rotation or alignment, colours.
+  void UpdateInplacePaddings();
+  void UpdateInplaceVAlign();
+  void UpdateInplaceColor();
+  // Whether the cell editor must be transparent (shows what lies below the cell).
+  bool IsInplaceTransparent(int Row, int Col);
+
+  // ==== cell moves and relays (RVTableCellMoves.cpp) ====
+  // Directions of moves between cells; the first six equal TRVGetOutDirection.
+  enum TRVCellDirection : std::uint8_t {
+    rvcdLeft, rvcdUp, rvcdRight, rvcdDown, rvcdDocTop, rvcdDocBottom, rvcdNext, rvcdPrev
+  };
+  // The neighbouring main cell of (Row, Col) in direction Dir; False when there is none. Next
+  // from the last cell adds a row copying the last one when CanAddRow and the table may change;
+  // without a cell the computer beeps unless Quiet.
+  bool GetCellTo(int Row, int Col, TRVCellDirection Dir, int& NewRow, int& NewCol, bool Quiet, bool CanAddRow);
+  // The cell editor's caret tried to leave its document (Direction: a TRVGetOutDirection).
+  void InplaceCaretGetOut(class TCustomViroZereEdit* Sender, int Direction);
+  // A mouse button went down (Down) or up in the cell editor: posted to the root viewer as its
+  // OnRVMouseDown (OnRVMouseUp) event (Button: a TMouseButton; X, Y: the editor's client
+  // coordinates).
+  void RelayInplaceMouse(bool Down, int Button, TShiftState Shift, int X, int Y);
+
+  // ==== mouse and cell selection (RVTableMouse.cpp) ====
+  // Mouse events of the table's document, in coordinates relative to the table's top-left
+  // corner; True when the table handled the event.
+  bool MouseMove(const TShiftState& Shift, int X, int Y, int ItemNo, TCustomRVData* RVData) override;
+  bool MouseDown(int Button, const TShiftState& Shift, int X, int Y, int ItemNo, TCustomRVData* RVData) override;
+  bool MouseUp(int Button, const TShiftState& Shift, int X, int Y, int ItemNo, TCustomRVData* RVData) override;
+  void MouseLeave() override;
+  // The main cell at a point of the table; with IgnoreBorders the nearest one (none only for an
+  // empty grid).
+  bool GetCellAt(int X, int Y, int& Row, int& Col, bool IgnoreBorders = false);
+  bool IsCellSelected(int Row, int Col);
+  // Anchors a cell selection at (Row, Col); False when the document or the table forbids it.
+  bool StartSelecting(int Row, int Col, bool FromKeyboard);
+  void SelectRows(int StartRow, int Count);
+  void SelectCols(int StartCol, int Count);
+  void Deselect();
+  void DeselectPartial() override { Deselect(); }
+  bool PartiallySelected() override { return FState.Contains(rvtsSelExists); }
+  // The selection as a rectangle of grid positions (merged cells reaching into it included);
+  // with IncludeEditedCell the edited cell counts as a one-cell selection.
+  bool GetNormalizedSelectionBounds(bool IncludeEditedCell, int& TopRow, int& LeftCol, int& ColSpan, int& RowSpan);
+  // Shift+arrow extension of a keyboard cell selection.
+  void KeyDown(WORD Key, const TShiftState& Shift) override;
+  // Pixel sizes measured from the row's (column's) start; one undo step each. With Shift the
+  // table widens instead of the next column giving way.
+  void ResizeRow(int Index, int Height);
+  void ResizeCol(int Index, int Width, bool Shift);
+  void AdjustInserted(int X, int Y, bool adjusty, TCustomRVData* RVData) override;
+
+ private:
+  // Sets rvstCompletelySelected on the selected cells (all cells, or only those in the union of
+  // the old and the current selection when Old is given).
+  void UpdateCellSel(const int* OldStartRow = nullptr, const int* OldStartCol = nullptr, const int* OldRowOffs = nullptr,
+                     const int* OldColOffs = nullptr);
+  void SelectionRect(int StartRow, int StartCol, int RowOffs, int ColOffs, int& TopRow, int& LeftCol, int& BottomRow,
+                     int& RightCol) const;
+  bool InCellContent(const TRVTableCellData* Cell, int X, int Y) const;
+  TRVXorDrawingHandler RuleDrawingHandler();
+  void DrawRule(TCustomRVFormattedData* RVData, TCanvas* Canvas, int X, int Y);
+  void InvalidateDocument();
+  void FinishSelectionDrag(const TShiftState& Shift, int X, int Y, int ItemNo, TCustomRVData* RVData);
+  bool ColumnUsesPercent(int Col) const;
+  void ResizeColAbsolute(int Col, int Width, bool NextColumn);
+  void ResizeColPercent(int Col, int Width);
+
+ public:
+  // ==== structure commands (RVTableCommands.cpp) ====
+  // Commands that change the structure or the content of several cells. Inside an editor each
+  // is one undo step; a bad index raises "Invalid row or column index" before anything changes.
+  void InsertCols(int Index, int Count, int CopyIndex, bool Select = true);
+  void InsertRows(int Index, int Count, int CopyIndex, bool Select = true);
+  // Next to the selection (or the edited cell); a beep without one.
+  void InsertColsLeft(int Count);
+  void InsertColsRight(int Count);
+  void InsertRowsAbove(int Count);
+  void InsertRowsBelow(int Count);
+  // Deleting every row (column) would leave a table without a grid: refused with a beep.
+  void DeleteRows(int Index, int Count, bool DecreaseHeight, bool EditCellAfter = true);
+  void DeleteCols(int Index, int Count, bool DecreaseWidth, bool EditCellAfter = true);
+  void DeleteSelectedRows();
+  void DeleteSelectedCols();
+  // Rows (columns) where no cell begins; one undo step per deleted row (column).
+  void DeleteEmptyRows();
+  void DeleteEmptyCols();
+  void MergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool AllowMergeRC);
+  void MergeSelectedCells(bool AllowMergeRC);
+  bool CanMergeSelectedCells(bool AllowMergeRC);
+  void UnmergeCells(int TopRow, int LeftCol, int ColSpan, int RowSpan, bool UnmergeRows, bool UnmergeCols);
+  void UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols);
+  void SplitSelectedCellsVertically(int ColCount);
+  void SplitSelectedCellsHorizontally(int RowCount);
+  bool CanDeletePartiallySelected() override;
+  void DeletePartiallySelected() override;
+  // A style (ConvType: a TRVEStyleConversionType) applied to the content of the selected or all
+  // cells through a hidden editor; one multi-cell record holds every cell's steps.
+  void ApplyStyleConversionToSubRVDatas(int UserData, bool SelectedOnly, int ConvType) override;
+
+  // The frame of a command; each does nothing unless the table lies in an editor's document.
+  void BeginUndoBracket(TRVUndoType UndoType);
+  void EndUndoBracket();
+  int BeginModify(int ItemNo);
+  void EndModify(int ItemNo, int ModifyData);
+  void NotifyChange() { NotifyChangeEx(true); }
+  void NotifyChangeEx(bool ClearRedo);
+  void RecheckSpelling();
+  bool OwnerAllowsChange();
+  // The editor's document data holding the inserted table; nil otherwise.
+  class TRVEditRVData* GetEditRVData() const;
+
+ private:
+  // The stand-in for opening the cell editor after a command (the cell editor's own entry point
+  // replaces it).
+  void EditCellAfterCommand(int Row, int Col);
+
+ public:
+  // ==== property setters (RVTableSetters.cpp) ====
+  // Table properties while the table lies in a document: through the editor's item-property
+  // undo in an editor's document, else stored by name.
+  void SetPropertyWithUndo(const TRVUnicodeString& PropName, int Value, bool AffectSize, bool AffectWidth);
+  void SetCellPropertyWithUndo(int ItemNo, const TRVUnicodeString& PropName, bool AffectSize, bool AffectWidth,
+                               int Row, int Col, int Value);
+  void SetCellStrPropertyWithUndo(int ItemNo, const TRVUnicodeString& PropName, int Row, int Col,
+                                  const TRVUnicodeString& Value);
+  // Routes a write accessor: True when the value went through the property path above (the
+  // accessor then stores nothing itself).
+  bool SetIntPropertyRouted(const char16_t* PropName, int Value, bool AffectSize, bool AffectWidth);
+  void SetCellBestHeight(TRVStyleLength Value, int Row, int Col);
+  void SetCellBestWidth(TRVHTMLLength Value, int Row, int Col);
+  void SetCellRotation(TRVDocRotation Value, int Row, int Col);
+  void SetCellOptions(const TRVTableCellOptions& Value, int Row, int Col);
+  void SetCellColor(TColor Value, int Row, int Col);
+  void SetCellOpacity(TRVOpacity Value, int Row, int Col);
+  void SetCellBackgroundStyle(TRVItemBackgroundStyle Value, int Row, int Col);
+  void SetCellBorderColor(TColor Value, int Row, int Col);
+  void SetCellBorderLightColor(TColor Value, int Row, int Col);
+  void SetCellVAlign(TRVCellVAlign Value, int Row, int Col);
+  void SetCellVisibleBorders(bool Left, bool Top, bool Right, bool Bottom, int Row, int Col);
+  void SetCellBackgroundImage(TGraphic* Value, int Row, int Col);
+  void SetCellBackgroundImageFileName(const TRVUnicodeString& Value, int Row, int Col);
+  void SetRowVAlign(TRVCellVAlign Value, int Row);
+  void SetRowPageBreakBefore(bool Value, int Row);
+  void SetRowKeepTogether(bool Value, int Row);
+  void SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom);
+  void AssignBackgroundImage(TGraphic* Graphic, bool Copy);
   virtual void AssignCellAttributesWithUndo(int Row, int Col, TRVTableCellData* SourceCell, bool IncludeSize,
                                             int DivColSpan, int DivRowSpan);
   virtual void AssignProperties(TRVTableItemInfo* Source);
-  virtual TRVUnicodeString GetCellBackgroundImageHTML(int /*Row*/, int /*Col*/) { return {}; }
-  void BeforeUndoChangeProperty() override {}
-  void AfterUndoChangeProperty() override {}
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle* ARVStyle, bool Recursive) override;
+  void BeforeUndoChangeProperty() override { FState.Exclude(rvtsInserted); }
+  void AfterUndoChangeProperty() override {
+    FState.Include(rvtsInserted);
+    Changed();
+  }
 
-  // ==== cell editor (RVTableCellEditor.cpp) ====
+ private:
+  // Runs Change with rvtsInserted taken away, putting it back on every way out.
+  void WithoutInserted(const std::function<void()>& Change);
+  void AfterCellPropertyChange(int Row, int Col, bool Paddings, bool VAlign);
 
-  // ==== cell moves and relays (RVTableCellMoves.cpp) ====
-
-  // ==== mouse and cell selection (RVTableMouse.cpp) ====
-
-  // ==== structure commands (RVTableCommands.cpp) ====
-
-  // ==== property setters (RVTableSetters.cpp) ====
-
+ public:
   // ==== focus and chosen cell (RVTableFocus.cpp) ====
+  bool EnterItem(TRVEnterDirection From, int Coord) override;
+  void BuildJumps(int& StartJumpNo) override;
+  bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, int& TopLevelItemNo) override;
+  void ClearFocus() override;
+  bool AdjustFocusToControl(TObject* Control, TCustomRVData*& TopLevelRVData, int& TopLevelItemNo) override;
+  bool OwnsControl(TObject* AControl) override;
+  bool OwnsInplaceEditor(TObject* AEditor) override;
+  bool GetCellWhichOwnsControl(TObject* AControl, int& ARow, int& ACol, int& AItemNo);
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                              TCustomRVData* CurRVData = nullptr) override;
+  void ChooseSubRVData(TRVStoreSubRVData* StoreState) override;
+  TCustomRVData* GetSubRVDataAt(int X, int Y, bool ReturnClosest) override;
+  void CleanUpChosen() override;
+  void ResetSubCoords() override;
+  void ChooseCell(int Row, int Col);
+  void UnchooseCell();
+  bool ChosenCellHasSelection();
+  // The chosen cell made valid: -1, -1 outside the grid, else the main cell of its position.
+  void CheckChosenCell();
+  void SetChosenCell(TRVTableCellData* Cell);
+  // A cell whose focus moved to one of its items.
+  void SetFocusedCell(TRVTableCellData* Cell);
+  void SetFocusedCellEx(int Row, int Col, TCustomRVData* TopLevelRVData, int TopLevelItemNo);
+  bool IsWhollySelected();
+  void MarkStylesInUse(TRVDeleteUnusedStylesData* Data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData* Data) override;
+  void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                             TRVIntegerList* OldIndices, int& Index) override;
+  void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                        TRVIntegerList* OldIndices, int& Index) override;
+  void MovingFromUndoList(int ItemNo, TCustomRVData* ARVData) override;
+  void Hiding() override;
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+  bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* ARVStyle) override;
+  bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) override;
+  bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
 
+ private:
+  void ValidateFocusedCell();
+
+ public:
   // ==== RTF export (RVTableRTF.cpp) ====
 
   // ==== HTML and text export (RVTableHTML.cpp) ====

@@ -305,17 +305,18 @@ int TRVTableCellData::GetCellHeight(TRVStyle* /*RVStyle*/) {
 }
 
 int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
-  if (ItemCount() == 0 || IsVerticalText()) return 0;
+  // While the cell is edited its items are in the cell editor's document.
+  TCustomRVData* Data = GetRVData();
+  if (Data->ItemCount() == 0 || IsVerticalText()) return 0;
   TRVStyle* Style = GetRVStyle();
-  if (ItemCount() == 1 && GetItem(0)->StyleNo >= 0 && GetItemTextW(0).empty()) {
+  if (Data->ItemCount() == 1 && Data->GetItem(0)->StyleNo >= 0 && Data->GetItemTextW(0).empty()) {
     if (!Style) return 0;
-    const int ParaNo = GetItem(0)->ParaNo;
+    const int ParaNo = Data->GetItem(0)->ParaNo;
     if (ParaNo < 0 || ParaNo >= Style->ParaStyles()->Count()) return 0;
     const TParaInfo* Para = Style->ParaStyles()->Items(ParaNo);
     auto Dev = [&](TRVStyleLength v) { return sad ? Style->GetAsDevicePixelsX(v, sad) : Style->GetAsPixels(v); };
     return Dev(Para->LeftIndent) + Dev(Para->RightIndent) + Dev(Para->FirstIndent);
   }
-  TCustomRVData* Data = GetRVData();
   TCustomRVFormattedData* Formatted = Data->AsFormattedData();
   const int Result = Formatted ? Formatted->CalculateMinDocWidthPlus(0, sad, Canvas) : 0;
   return Result == 0 && Data == this ? 10 : Result;

@@ -1,6 +1,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/tables/RVTable.h"

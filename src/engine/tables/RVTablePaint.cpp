@@ -299,6 +299,9 @@ void TRVTableItemInfo::DrawTable(TCanvas* Canvas, int X, int Y, const TRect& Cli
         completeSelection.Cell = cell;
       }
       sel = selColor;
+    } else if (!Printed && !Printing && !State.Contains(rvidsDrawPage) && IsCellSelected(r, c)) {
+      // A cell of the table's cell selection.
+      sel = selColor;
     }
     bool doDefault = true;
     if (FOnDrawBackground)

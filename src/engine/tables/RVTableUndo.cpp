@@ -2,7 +2,9 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVGrHandler.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 
 TRVUndoModifyItemProps* RVTableAddUndo(TCustomRVData* RVData, TRVUndoModifyItemPropsClass Make, int ItemNo,
                                        bool AffectWidth, bool AffectSize) {
@@ -283,4 +285,207 @@ void TRVUndoUnmerge::Undo(TCustomRVData* RVData) {
   else
     Rows->Do_Remerge(Row, Col, OldColSpan, OldRowSpan, UnmergeCols, UnmergeRows, OldBestWidth, OldBestHeight);
   Changed(RVData, ItemNo);
+}
+
+// ---- cell editing -------------------------------------------------------------------------------
+
+void TRVUndoCellModify::Undo(TCustomRVData* RVData) {
+  TRVTableItemInfo* Table = RVTableOfUndo(RVData, ItemNo);
+  int EditedRow = -1, EditedCol = -1;
+  Table->GetEditedCell(EditedRow, EditedCol);
+  if (EditedRow != Row || EditedCol != Col) Table->EditCellEx(Row, Col, true);
+  TRVTableInplaceEdit* Editor = Table->GetInplaceEdit();
+  if (!Editor || Editor->FRow != Row || Editor->FCol != Col) throw EViroZereError("Undo error");
+  TRVEditRVData* Data = Editor->GetEditRVData();
+  TRVUndoList* Dest = IsRedo ? static_cast<TRVUndoList*>(Data->RedoList.get()) : Data->UndoList.get();
+  // The steps move in their order; the nested list lets them go without freeing them.
+  while (UndoList->Count()) {
+    auto* Step = static_cast<TRVUndoInfos*>(UndoList->Get(0));
+    UndoList->DeleteAsPointer(0);
+    Step->ChangeUndoList(Dest);
+    Dest->Add(Step);
+  }
+  if (CaretItemNo >= 0 && CaretItemNo < Data->ItemCount())
+    Data->SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
+  Editor->FUndoPending = true;
+  if (!Editor->GetParent() || !PostMessage(Editor->GetHandle(), IsRedo ? WM_RVINPLACEREDO : WM_RVINPLACEUNDO, 0, 0)) {
+    // No window to post to: the cell editor performs the step now.
+    Editor->FUndoPending = false;
+    if (IsRedo)
+      Editor->Redo();
+    else
+      Editor->Undo();
+  }
+  Table->Changed();
+}
+
+// ---- the background picture -----------------------------------------------------------------------
+
+TRVUndoModifyBackgroundImage::~TRVUndoModifyBackgroundImage() = default;
+
+void TRVUndoModifyBackgroundImage::Undo(TCustomRVData* RVData) {
+  TRVTableItemInfo* Table = RVTableOfUndo(RVData, ItemNo);
+  TRVTableCellData* Cell = Row >= 0 ? Table->GetCells(Row, Col) : nullptr;
+  if (Row >= 0 && !Cell) throw EViroZereError("Undo error");
+  TGraphic* Current = Cell ? Cell->GetBackgroundImage() : Table->GetBackgroundImage();
+  auto* Opposite = static_cast<TRVUndoModifyBackgroundImage*>(RVTableAddUndo(RVData, &Make, ItemNo, false, false));
+  if (Opposite) {
+    Opposite->Row = Row;
+    Opposite->Col = Col;
+    if (Current && !Current->GetEmpty() && GraphicHandler) {
+      std::unique_ptr<TGraphic> Copy = GraphicHandler->CreateGraphic(Current->ClassType());
+      if (Copy) {
+        Copy->Assign(Current);
+        TRVDataRootProperties* Props = RVData->GetRootProperties();
+        Opposite->GraphicHolder = std::make_unique<TRVGraphicHolder>(Props ? Props->GetGraphicCache() : nullptr);
+        Opposite->GraphicHolder->SetGraphic(Copy.release());
+      }
+    }
+  }
+  TGraphic* Stored = GraphicHolder ? GraphicHolder->GetGraphic() : nullptr;
+  if (Cell)
+    Cell->SetBackgroundImage(Stored);
+  else
+    Table->SetBackgroundImage(Stored);
+  GraphicHolder.reset();
+  Table->Changed();
+}
+
+// ---- changes of many cells ------------------------------------------------------------------------
+
+TRVUndoMultiCellsModify* RVTableAddMultiCellsUndo(TCustomRVData* RVData, int ItemNo) {
+  auto* Data = dynamic_cast<TRVEditRVData*>(RVData);
+  TRVUndoList* List = Data ? Data->GetUndoList() : nullptr;
+  if (!List) return nullptr;
+  auto Record = std::make_unique<TRVUndoMultiCellsModify>();
+  Record->ItemNo = ItemNo;
+  Record->UndoList->FRVData = List->FRVData;
+  List->AddInfo(Record.get(), Data->GetEditor());
+  return Record.release();
+}
+
+namespace rvtableundo_detail {
+
+// The table's minimal width against its document's width.
+int TableMinWidth(TCustomRVData* RVData, int ItemNo) {
+  TCustomRVFormattedData* F = RVData->AsFormattedData();
+  return F ? F->CalculateMinItemWidthPlusEx(ItemNo) : 0;
+}
+int DocWidth(TCustomRVData* RVData) {
+  TCustomRVFormattedData* F = RVData->AsFormattedData();
+  return F ? F->DocumentWidth : 0;
+}
+
+}  // namespace rvtableundo_detail
+
+bool TRVUndoMultiCellsModify::RequiresFullReformat1(TCustomRVData* RVData) {
+  OldW = rvtableundo_detail::TableMinWidth(RVData, ItemNo);
+  return OldW >= rvtableundo_detail::DocWidth(RVData);
+}
+
+bool TRVUndoMultiCellsModify::RequiresFullReformat2(TCustomRVData* RVData) {
+  const int NewW = rvtableundo_detail::TableMinWidth(RVData, ItemNo);
+  return NewW != OldW && NewW > rvtableundo_detail::DocWidth(RVData);
+}
+
+void TRVUndoMultiCellsModify::Undo(TCustomRVData* RVData) {
+  TRVTableItemInfo* Table = RVTableOfUndo(RVData, ItemNo);
+  auto* Data = dynamic_cast<TRVEditRVData*>(RVData);
+  TCustomViroZereEdit* Owner = Data ? Data->GetEditor() : nullptr;
+  if (!Owner) throw EViroZereError("Undo error");
+  TRVUndoMultiCellsModify* Opposite = RVTableAddMultiCellsUndo(RVData, ItemNo);
+  if (Opposite) Opposite->IsRedo = !IsRedo;
+  TRVTableTemporalEditor Temp(Owner);
+  TRVEditRVData* TempData = Temp.GetEditRVData();
+  while (UndoList->Count() > 0 && RowList.Count() > 0) {
+    const int Row = RowList.Get(0), Col = ColList.Get(0), Count = CountList.Get(0);
+    TRVTableCellData* Cell = Table->GetCells(Row, Col);
+    if (!Cell) throw EViroZereError("Undo error");
+    TempData->Clear();
+    TempData->DrainFrom(Cell);
+    Temp.Format();
+    TempData->SelectAll();
+    for (int i = 0; i < Count && UndoList->Count() > 0; ++i) {
+      auto* Step = static_cast<TRVUndoInfos*>(UndoList->Get(0));
+      UndoList->DeleteAsPointer(0);
+      Step->ChangeUndoList(TempData->UndoList.get());
+      TempData->UndoList->Add(Step);
+    }
+    {
+      TempData->State.Include(rvstSkipFormatting);
+      struct TClear {
+        TRVEditRVData* D;
+        ~TClear() { D->State.Exclude(rvstSkipFormatting); }
+      } Clear{TempData};
+      while (TempData->UndoList->Count() > 0) TempData->UndoList->Undo(TempData);
+    }
+    TRVRedoList& Redone = *TempData->RedoList;
+    if (Opposite) {
+      Opposite->RowList.Add(Row);
+      Opposite->ColList.Add(Col);
+      Opposite->CountList.Add(Redone.Count());
+      while (Redone.Count() > 0) {
+        auto* Step = static_cast<TRVUndoInfos*>(Redone.Get(0));
+        Redone.DeleteAsPointer(0);
+        Step->ChangeUndoList(Opposite->UndoList.get());
+        Opposite->UndoList->Add(Step);
+      }
+    } else {
+      Redone.Clear();
+    }
+    Cell->DrainFrom(TempData);
+    RowList.Delete(0);
+    ColList.Delete(0);
+    CountList.Delete(0);
+  }
+  Table->Changed();
+}
+
+// ---- the temporal editor ----------------------------------------------------------------------------
+
+namespace rvtableundo_detail {
+std::unique_ptr<TViroZereRVData> MakeTemporalData(TCustomViroZere* Viewer) {
+  return std::make_unique<TRVTableTemporalEditorData>(Viewer);
+}
+}  // namespace rvtableundo_detail
+
+TRVTableTemporalEditor::TRVTableTemporalEditor(TCustomViroZereEdit* AParentEditor)
+    : TCustomViroZereEdit(nullptr, &rvtableundo_detail::MakeTemporalData), FParentEditor(AParentEditor) {
+  SetVisible(false);
+  TRVFlags F = GetViewerFlags();
+  F.Exclude(rvflRoot);
+  F.Exclude(rvflRootEditor);
+  SetViewerFlags(F);
+  SetLiveSpellingMode(rvlspManualStart);
+  if (!AParentEditor) return;
+  SetOptions(AParentEditor->GetOptions());
+  SetEditorOptions(AParentEditor->GetEditorOptions());
+  SetStyle(AParentEditor->GetStyle());
+  SetUseStyleTemplates(AParentEditor->GetUseStyleTemplates());
+  SetBiDiMode(AParentEditor->GetBiDiMode());
+  SetUndoLimit(AParentEditor->GetUndoLimit() != 0 ? -1 : 0);
+  SetBounds(0, 0, std::max(AParentEditor->GetWidth(), 1), std::max(AParentEditor->GetHeight(), 1));
+  TRVEditRVData* Data = GetEditRVData();
+  TCustomRVData* Root = AParentEditor->GetEditRVData()->GetAbsoluteRootData();
+  Data->UndoList->FRVData = Root->AsFormattedData();
+  Data->RedoList->FRVData = Root->AsFormattedData();
+}
+
+TRVTableTemporalEditor::~TRVTableTemporalEditor() = default;
+
+TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteParentData() const {
+  auto* Editor = dynamic_cast<TRVTableTemporalEditor*>(GetScroller());
+  return Editor && Editor->GetParentEditor() ? Editor->GetParentEditor()->GetEditRVData() : nullptr;
+}
+
+TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteRootData() {
+  TCustomRVData* Parent = GetAbsoluteParentData();
+  return Parent ? Parent->GetAbsoluteRootData() : this;
+}
+
+const TClassInfo& TRVTableTemporalEditor::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TRVTableTemporalEditor>(u"TRVTableTemporalEditor", &TCustomViroZereEdit::StaticClassInfo())
+          .Build();
+  return info;
 }

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/editor/RVEdit.h"
 #include "engine/editor/RVUndoRecords.h"
+#include "engine/foundation/RVGraphicHolder.h"
 #include "engine/tables/RVTableCellData.h"
 
 class TRVTableItemInfo;
@@ -256,4 +258,70 @@ class TRVUndoUnmerge : public TRVTableUndoRecord<TRVUndoUnmerge> {
   int Row = 0, Col = 0, OldColSpan = 1, OldRowSpan = 1;
   TRVStyleLength OldBestHeight = 0;
   TRVHTMLLength OldBestWidth = 0;
+};
+
+// ---- cell editing -------------------------------------------------------------------------------
+
+// The steps recorded by the cell editor in cell (Row, Col), as one record of the owner's list.
+// Undoing opens the cell editor on the cell, gives it the steps and posts the undo (redo) of the
+// last one to it, so that the cell editor performs it once the owner's undo has returned.
+class TRVUndoCellModify : public TRVCompositeUndo {
+ public:
+  TRVUndoCellModify() { Action = rvuModifyItem; }
+  void Undo(TCustomRVData* RVData) override;
+  bool RequiresFormattedDocBefore() override { return true; }
+  int Row = 0, Col = 0, CaretItemNo = -1, CaretOffs = -1;
+};
+
+// The background picture of the table (Row < 0) or of the cell (Row, Col) is set to the held one
+// (none when GraphicHolder is nil); the opposite record holds a copy of the picture it replaces.
+class TRVUndoModifyBackgroundImage : public TRVTableUndoRecord<TRVUndoModifyBackgroundImage> {
+ public:
+  ~TRVUndoModifyBackgroundImage() override;
+  void Undo(TCustomRVData* RVData) override;
+  int Row = -1, Col = -1;
+  std::unique_ptr<TRVGraphicHolder> GraphicHolder;
+};
+
+// A change made to many cells at once (a style applied to each): the nested list holds the
+// steps of every cell, CountList[i] of them for the cell (RowList[i], ColList[i]), in the order
+// of the lists. Undoing gives each cell's steps to a hidden editor holding the cell's items.
+class TRVUndoMultiCellsModify : public TRVCompositeUndo {
+ public:
+  TRVUndoMultiCellsModify() { Action = rvuModifyItem; }
+  void Undo(TCustomRVData* RVData) override;
+  bool RequiresFormat() override { return true; }
+  // Full reformats when the table's minimal width reaches the document's width.
+  bool RequiresFullReformat1(TCustomRVData* RVData) override;
+  bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  TRVIntegerList RowList, ColList, CountList;
+  int OldW = 0;
+};
+
+// The multi-cell record factory: a new TRVUndoMultiCellsModify for the table ItemNo added to the
+// undo list of RVData (the redo list while undoing); nil when RVData records no undo.
+TRVUndoMultiCellsModify* RVTableAddMultiCellsUndo(TCustomRVData* RVData, int ItemNo);
+
+// The hidden editor that performs the steps of single cells: it stands in the editor that holds
+// the table (its parent, not shown), with that editor's settings, and its undo lists refer to the
+// parent's absolute root document.
+class TRVTableTemporalEditor : public TCustomViroZereEdit {
+  TAVRELO_PERSISTENT(TRVTableTemporalEditor, TCustomViroZereEdit)
+ public:
+  explicit TRVTableTemporalEditor(TCustomViroZereEdit* AParentEditor);
+  ~TRVTableTemporalEditor() override;
+  TRVWordEnumThread* GetRootWordEnumThread() override { return nullptr; }
+  TCustomViroZereEdit* GetParentEditor() const { return FParentEditor; }
+
+ private:
+  TCustomViroZereEdit* FParentEditor;
+};
+
+// The temporal editor's document data.
+class TRVTableTemporalEditorData : public TRVEditRVData {
+ public:
+  using TRVEditRVData::TRVEditRVData;
+  TCustomRVData* GetAbsoluteParentData() const override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  std::shared_ptr<IRVScaleViroZereInterface> GetScaleViroZereInterface() override { return nullptr; }
 };

@@ -476,7 +476,10 @@ TCustomRVData* TRVScroller::GetChosenRVData() const { return FChosenRVData ? FCh
 
 TWinControl* TRVScroller::GetInplaceEditor() const {
   if (!FChosenRVData) return nullptr;
-  auto* editor = dynamic_cast<TWinControl*>(FChosenRVData->GetParentControl());
+  // The chosen document answers through the document that shows it: a cell edited in place
+  // through its editor's.
+  TCustomRVData* shown = FChosenRVData->GetRVData();
+  auto* editor = dynamic_cast<TWinControl*>((shown ? shown : FChosenRVData)->GetParentControl());
   return editor != this ? editor : nullptr;
 }
 

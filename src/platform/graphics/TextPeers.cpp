@@ -356,6 +356,7 @@ int TToolkitDocumentPeer::HitTest(double x, double y) const {
 struct TToolkitTablePeer::TImpl {
   QTextDocument Doc;
   QImage View;
+  QTextTable* Table = nullptr;
 };
 
 TToolkitTablePeer::TToolkitTablePeer(int Rows, int Cols, const std::vector<std::u16string>& Texts,
@@ -373,6 +374,7 @@ TToolkitTablePeer::TToolkitTablePeer(int Rows, int Cols, const std::vector<std::
   tf.setBorder(0);
   tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
   QTextTable* table = c.insertTable(Rows, Cols, tf);
+  F->Table = table;
   for (int r = 0; r < Rows; ++r)
     for (int k = 0; k < Cols; ++k) {
       const std::size_t i = static_cast<std::size_t>(r) * Cols + k;
@@ -386,6 +388,39 @@ double TToolkitTablePeer::Layout(int width) {
   if (F->Doc.textWidth() != width) F->Doc.setTextWidth(width);
   F->Doc.markContentsDirty(0, F->Doc.characterCount());
   return F->Doc.documentLayout()->documentSize().height();
+}
+
+double TToolkitTablePeer::TypeInCell(int row, int col, const std::u16string& text) {
+  if (!F->Doc.isUndoRedoEnabled()) F->Doc.setUndoRedoEnabled(true);
+  QTextCursor c = F->Table->cellAt(row, col).lastCursorPosition();
+  c.insertText(QString::fromStdU16String(text));
+  return F->Doc.documentLayout()->documentSize().height();
+}
+
+bool TToolkitTablePeer::Undo() {
+  if (!F->Doc.isUndoAvailable()) return false;
+  F->Doc.undo();
+  return true;
+}
+
+int TToolkitTablePeer::InsertRowAndUndo(int row) {
+  if (!F->Doc.isUndoRedoEnabled()) F->Doc.setUndoRedoEnabled(true);
+  F->Table->insertRows(row, 1);
+  F->Doc.documentLayout()->documentSize();
+  const int n = F->Table->rows();
+  F->Doc.undo();
+  F->Doc.documentLayout()->documentSize();
+  return n;
+}
+
+int TToolkitTablePeer::MergeAndUndo(int row, int col, int rows, int cols) {
+  if (!F->Doc.isUndoRedoEnabled()) F->Doc.setUndoRedoEnabled(true);
+  F->Table->mergeCells(row, col, rows, cols);
+  F->Doc.documentLayout()->documentSize();
+  const int n = F->Table->cellAt(row, col).rowSpan();
+  F->Doc.undo();
+  F->Doc.documentLayout()->documentSize();
+  return n;
 }
 
 void TToolkitTablePeer::Paint(int top, int width, int height) {

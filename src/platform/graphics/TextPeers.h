@@ -133,6 +133,16 @@ class TToolkitTablePeer {
   double Layout(int width);
   // Paints the area (0, top, width, height) of the laid-out document onto an image.
   void Paint(int top, int width, int height);
+  // Types text at the end of cell (row, col) through a cursor, as one edit of the document's
+  // undo (switched on at the first call), and answers the height after the relayout; Undo takes
+  // the last edit back without laying out (false when there is none).
+  double TypeInCell(int row, int col, const std::u16string& text);
+  bool Undo();
+  // Structure edits with the document's own undo, the layout brought up to date after the edit
+  // and after its undo: one row inserted before row; the block of rows x cols cells from
+  // (row, col) merged. The number of rows (the merged cell's row span) while the edit stood.
+  int InsertRowAndUndo(int row);
+  int MergeAndUndo(int row, int col, int rows, int cols);
 
  private:
   struct TImpl;

@@ -366,6 +366,12 @@ constexpr int SW_HIDE = 0, SW_SHOW = 5;
 BOOL ShowWindow(HWND Wnd, int CmdShow);
 // Brings a top-level window to the front and gives it the keyboard.
 BOOL SetForegroundWindow(HWND Wnd);
+// The mouse capture: the window gets the mouse messages that reach the program's other windows
+// (in its own client coordinates) until ReleaseCapture, or until the last mouse button is
+// released (the window gets that release first). SetCapture answers the window that held it.
+HWND SetCapture(HWND Wnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
 // Whether the window is shown (a top-level window the user closed is hidden).
 BOOL IsWindowVisible(HWND Wnd);
 // Copies what the screen shows in the rectangle at (X, Y) to DC at its origin: the pixels the
@@ -414,6 +420,9 @@ BOOL PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<TObject> Data);
 // How many messages with data wait in the queues now (for tests of their lifetime).
 int PostedMessageDataCount();
+// Takes the messages MsgFirst..MsgLast that wait for the window out of its queue: they are not
+// delivered (their data is freed as usual); messages posted later are. FALSE without a window.
+BOOL RemovePostedMessages(HWND Wnd, Cardinal MsgFirst, Cardinal MsgLast);
 // Milliseconds on a clock that never goes back, from 1: the time of the message being handled.
 DWORD GetMessageTime();
 // Screen coordinates to a window's client coordinates.

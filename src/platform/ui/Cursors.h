@@ -8,7 +8,11 @@
 #include "platform/graphics/Pictures.h"
 
 // A cursor: either a standard shape of the window system or an image with a hot spot.
-enum TCursorShape { csCustom, csArrow, csIBeam, csHand, csCross, csSizeNS, csSizeWE, csSizeNWSE, csSizeNESW };
+enum TCursorShape {
+  csCustom, csArrow, csIBeam, csHand, csCross, csSizeNS, csSizeWE, csSizeNWSE, csSizeNESW,
+  // The splitters: moving a boundary between columns (HSplit) or rows (VSplit).
+  csHSplit, csVSplit
+};
 struct TCursorImage {
   TCursorShape Shape = csCustom;
   TPixelImage Image;  // csCustom only; transparent pixels have alpha 0

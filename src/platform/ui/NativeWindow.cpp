@@ -36,6 +36,25 @@ namespace {
 
 LPARAM PointParam(QPointF p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 
+// The window that holds the mouse capture (SetCapture): it gets the mouse messages that reach
+// any other window of the program, in its own client coordinates, until the last button is
+// released or the capture is released.
+struct TMouseCapture {
+  HWND Handle = nullptr;
+  QPointer<TNativeWindow> Window;
+};
+TMouseCapture& Capture() {
+  static TMouseCapture c;
+  return c;
+}
+
+// The capture window when a message of From belongs to it instead; nil otherwise.
+TNativeWindow* CaptureTarget(TNativeWindow* From) {
+  TMouseCapture& c = Capture();
+  if (!c.Window) c.Handle = nullptr;
+  return c.Window && c.Window != From ? c.Window.data() : nullptr;
+}
+
 // The virtual-key code of a toolkit key; 0 for keys without one. Keypad digits (the toolkit marks
 // keypad keys) are the keypad's own codes, as with Num Lock on.
 int VirtualKeyOf(int key, bool keypad) {
@@ -256,7 +275,16 @@ void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
   // Down, up and double-click messages keep the documented distances from the button's first.
   if (down == 1) msg += 1;
   else if (dbl) msg += 2;
+  if (TNativeWindow* target = CaptureTarget(FOwner)) {
+    // The release of the last button ends the capture after it is delivered.
+    const bool last = down == 1 && e->buttons() == Qt::NoButton;
+    target->Send(msg, MouseKeyFlags(e->buttons(), e->modifiers()),
+                 PointParam(target->Client()->mapFromGlobal(e->globalPosition())));
+    if (last) ReleaseCapture();
+    return;
+  }
   FOwner->Send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), PointParam(e->position()));
+  if (down == 1 && e->buttons() == Qt::NoButton && Capture().Window == FOwner) ReleaseCapture();
 }
 
 void TClientArea::mousePressEvent(QMouseEvent* e) { MouseButton(e, 0, false); }
@@ -264,6 +292,11 @@ void TClientArea::mouseDoubleClickEvent(QMouseEvent* e) { MouseButton(e, 0, true
 void TClientArea::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, 1, false); }
 
 void TClientArea::mouseMoveEvent(QMouseEvent* e) {
+  if (TNativeWindow* target = CaptureTarget(FOwner)) {
+    target->Send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()),
+                 PointParam(target->Client()->mapFromGlobal(e->globalPosition())));
+    return;
+  }
   FOwner->Send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()), PointParam(e->position()));
 }
 
@@ -502,6 +535,9 @@ void TNativeWindow::timerEvent(QTimerEvent* e) {
 namespace {
 
 std::atomic<int> PostedDataCount{0};
+// Every posted message gets the next number, so that a removal can tell the messages that were
+// waiting from those posted after it.
+std::atomic<std::uint64_t> PostedSequence{0};
 
 const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -510,7 +546,8 @@ const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::regist
 class TPostedMessageEvent : public QEvent {
  public:
   TPostedMessageEvent(Cardinal msg, WPARAM w, LPARAM l, std::unique_ptr<TObject> data)
-      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)) {
+      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)),
+        Seq(++PostedSequence) {
     if (Data) ++PostedDataCount;
   }
   ~TPostedMessageEvent() override {
@@ -520,6 +557,7 @@ class TPostedMessageEvent : public QEvent {
   WPARAM WParam;
   LPARAM LParam;
   std::unique_ptr<TObject> Data;
+  std::uint64_t Seq;
 };
 
 QElapsedTimer& MessageClock() {
@@ -536,6 +574,7 @@ QElapsedTimer& MessageClock() {
 bool TNativeWindow::event(QEvent* e) {
   if (e->type() == PostedMessageEvent) {
     auto* m = static_cast<TPostedMessageEvent*>(e);
+    if (IsDropped(m->Msg, m->Seq)) return true;
     const LPARAM l = m->Data ? reinterpret_cast<LPARAM>(m->Data.get()) : m->LParam;
     Send(m->Msg, m->WParam, l);
     return true;
@@ -558,6 +597,29 @@ BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<
 }
 
 int PostedMessageDataCount() { return PostedDataCount.load(); }
+
+void TNativeWindow::DropPosted(Cardinal first, Cardinal last) {
+  const std::uint64_t before = PostedSequence.load() + 1;
+  for (TDroppedRange& r : FDropped)
+    if (r.First == first && r.Last == last) {
+      r.Before = before;
+      return;
+    }
+  FDropped.push_back({first, last, before});
+}
+
+bool TNativeWindow::IsDropped(Cardinal msg, std::uint64_t seq) const {
+  for (const TDroppedRange& r : FDropped)
+    if (msg >= r.First && msg <= r.Last && seq < r.Before) return true;
+  return false;
+}
+
+BOOL RemovePostedMessages(HWND Wnd, Cardinal MsgFirst, Cardinal MsgLast) {
+  QWidget* w = NativeWidgetOf(Wnd);
+  if (!w) return FALSE;
+  static_cast<TNativeWindow*>(w)->DropPosted(MsgFirst, MsgLast);
+  return TRUE;
+}
 
 DWORD GetMessageTime() { return static_cast<DWORD>(MessageClock().elapsed() + 1); }
 
@@ -682,6 +744,26 @@ BOOL ShowWindow(HWND Wnd, int CmdShow) {
 BOOL IsWindowVisible(HWND Wnd) {
   TNativeWindow* w = WindowOf(Wnd);
   return w && w->isVisible() ? TRUE : FALSE;
+}
+
+HWND SetCapture(HWND Wnd) {
+  TMouseCapture& c = Capture();
+  HWND previous = c.Window ? c.Handle : nullptr;
+  c.Window = WindowOf(Wnd);
+  c.Handle = c.Window ? Wnd : nullptr;
+  return previous;
+}
+
+BOOL ReleaseCapture() {
+  TMouseCapture& c = Capture();
+  c.Window = nullptr;
+  c.Handle = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() {
+  TMouseCapture& c = Capture();
+  return c.Window ? c.Handle : nullptr;
 }
 
 BOOL SetForegroundWindow(HWND Wnd) {

@@ -9,8 +9,10 @@
 #include <QFrame>
 #include <QPointer>
 #include <QScrollBar>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Controls.h"
@@ -123,6 +125,11 @@ class TNativeWindow : public QFrame {
   // Sends a message to the control, safely: nothing once the window is gone.
   LRESULT Send(Cardinal msg, WPARAM w, LPARAM l);
 
+  // Messages in [first, last] posted to the window up to now are dropped when their turn comes.
+  void DropPosted(Cardinal first, Cardinal last);
+  // Whether a message posted with the sequence number seq is one of the dropped ones.
+  bool IsDropped(Cardinal msg, std::uint64_t seq) const;
+
   // The drop target the window is registered with (DragDrop.cpp); null when none.
   std::shared_ptr<IDropTarget> DropTarget;
   // The input-method state of the window, made on first use (Imm.cpp).
@@ -143,6 +150,11 @@ class TNativeWindow : public QFrame {
   QSize FClientSize{-1, -1};
   std::map<std::uintptr_t, int> FTimers;  // our id -> the toolkit's timer id
   std::unique_ptr<TInputContext> FInputContext;
+  struct TDroppedRange {
+    Cardinal First, Last;
+    std::uint64_t Before;  // posted with a smaller sequence number
+  };
+  std::vector<TDroppedRange> FDropped;
 };
 
 struct TWindowHandleTag {

@@ -17,6 +17,8 @@ QCursor ToQtCursor(HCURSOR Cursor) {
     case csSizeWE: return QCursor(Qt::SizeHorCursor);
     case csSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
     case csSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case csHSplit: return QCursor(Qt::SplitHCursor);
+    case csVSplit: return QCursor(Qt::SplitVCursor);
     case csCustom: break;
   }
   const TPixelImage& p = Cursor->Image;
@@ -42,6 +44,8 @@ TCursorImage FromQtCursor(const QCursor& q) {
     case Qt::SizeHorCursor: r.Shape = csSizeWE; return r;
     case Qt::SizeFDiagCursor: r.Shape = csSizeNWSE; return r;
     case Qt::SizeBDiagCursor: r.Shape = csSizeNESW; return r;
+    case Qt::SplitHCursor: r.Shape = csHSplit; return r;
+    case Qt::SplitVCursor: r.Shape = csVSplit; return r;
     default: break;
   }
   const QImage img = q.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -81,7 +81,8 @@ TEST(ScreenCursors, TheTableStartsWithTheStandardShapes) {
     int Id;
     TCursorShape Shape;
   } cases[] = {{-2, csArrow},     {-3, csCross},    {-4, csIBeam},   {-6, csSizeNESW},
-               {-7, csSizeNS},    {-8, csSizeNWSE}, {-9, csSizeWE}};
+               {-7, csSizeNS},    {-8, csSizeNWSE}, {-9, csSizeWE},  {-14, csHSplit},
+               {-15, csVSplit}};
   for (const auto& c : cases) {
     ASSERT_NE(GetScreenCursor(c.Id), nullptr) << c.Id;
     EXPECT_EQ(GetScreenCursor(c.Id)->Shape, c.Shape) << c.Id;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -143,3 +144,59 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that records the user messages it gets.
+class TMessageLog : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::vector<Cardinal> Got;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg >= WM_USER) Got.push_back(m.Msg);
+    TCustomControl::Dispatch(m);
+  }
+};
+
+// Messages of a range taken back from the queue are not delivered (their data is freed); others,
+// and those posted afterwards, are; a window destroyed with messages waiting frees their data.
+TEST(PostedMessages, RemovedRangeIsDroppedLaterPostsArrive) {
+  TMessageLog c(nullptr);
+  HWND h = c.GetHandle();
+  const int DataBefore = PostedMessageDataCount();
+  PostMessage(h, WM_USER + 11, 0, 0);
+  PostMessage(h, WM_USER + 10, 0, 0);
+  PostMessageWithData(h, WM_USER + 12, 0, std::make_unique<TObject>());
+  EXPECT_TRUE(RemovePostedMessages(h, WM_USER + 11, WM_USER + 12));
+  PostMessage(h, WM_USER + 11, 0, 0);
+  ProcessMessages();
+  EXPECT_EQ(c.Got, (std::vector<Cardinal>{WM_USER + 10, WM_USER + 11}));
+  EXPECT_EQ(PostedMessageDataCount(), DataBefore);
+  EXPECT_FALSE(RemovePostedMessages(nullptr, WM_USER, WM_USER));
+
+  auto Gone = std::make_unique<TMessageLog>(nullptr);
+  PostMessageWithData(Gone->GetHandle(), WM_USER + 1, 0, std::make_unique<TObject>());
+  Gone.reset();
+  ProcessMessages();
+  EXPECT_EQ(PostedMessageDataCount(), DataBefore);
+}
+
+}  // namespace
+
+// The capture names one window at a time, answers the one it replaces and forgets a window that
+// is gone.
+TEST(MouseCapture, OneWindowAtATimeAndNoneOnceItIsGone) {
+  TBarsControl a(nullptr);
+  auto b = std::make_unique<TBarsControl>(nullptr);
+  HWND ha = a.GetHandle(), hb = b->GetHandle();
+  ReleaseCapture();
+  EXPECT_EQ(nullptr, SetCapture(ha));
+  EXPECT_EQ(ha, GetCapture());
+  EXPECT_EQ(ha, SetCapture(hb));
+  EXPECT_EQ(hb, GetCapture());
+  b.reset();
+  EXPECT_EQ(nullptr, GetCapture());
+  SetCapture(ha);
+  ReleaseCapture();
+  EXPECT_EQ(nullptr, GetCapture());
+}
