@@ -1,4 +1,5 @@
 #include "formats/rtf/RVRTFProps.h"
+#include "platform/graphics/Pictures.h"
 
 void TRVRTFReaderProperties::DoNewPicture(TObject*, TRVRTFPicture*, TGraphic* Graphic, TRVRTFPosition,
                                           const TRVUnicodeString&, bool& Inserted) {
