@@ -247,6 +247,9 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
+  FTextStyleCache.clear();
+  FTextStyleCacheSheet = nullptr;
+  FTextStyleCacheCount = -1;
   FHeaderYMM = -1;
   FFooterYMM = -1;
 
