@@ -19,6 +19,7 @@
 #include "engine/layout/RVAnimate.h"
 #include "engine/tables/RVTableStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFProps.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "engine/styles/FontInfo.h"
@@ -165,6 +166,15 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
     if (color != clNone) V.SetColor(color);
     V.ApplyLayoutInfo(layout);
     return true;
+  }
+  if (HasExtension(FileName, u".rtf")) {
+    // An opened file keeps its own formatting and page settings.
+    if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(V.GetRTFReadProperties())) {
+      props->SetTextStyleMode(rvrsAddIfNeeded);
+      props->SetParaStyleMode(rvrsAddIfNeeded);
+      props->SetReadDocParameters(true);
+    }
+    return V.LoadRTF(FileName);
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);

@@ -259,13 +259,32 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
-  // Fill a style from RTF properties (ParaNo -1: no paragraph).
+  // Fill a style from RTF properties (ParaNo -1: no paragraph). While the list marker of a
+  // list-table paragraph is pending (LastMarkerIndex >= 0, IsLastMarkerWord97), the first indent
+  // is LastMarkerFirstIndent (style units).
   void AssignTextStyleFromRTF(TRVRTFCharProperties* RTFCharProps, TCustomRVFontInfo* TextStyle, int ParaNo);
   void AssignParaStyleFromRTF(TRVRTFParaProperties* RTFParaProps, TCustomRVParaInfo* ParaStyle);
   // An RTF border type with its width in twips as a border style with widths in style units.
   void ConvertRTFBorderType(TRVRTFBorderType RTFType, int WidthTw, bool RightOrBottom, TRVBorderStyle& Style,
                             TRVStyleLength& Width, TRVStyleLength& InternalWidth) const;
  protected:
+  // The border of an RTF paragraph in style units; sides in the order left, top, right, bottom.
+  struct TParaBorderData {
+    bool Present = false;
+    TRVBorderStyle Style = rvbNone;
+    TRVStyleLength Width = 0, InternalWidth = 0;
+    TColor Color = clNone;
+    TRVStyleLength Offsets[4] = {0, 0, 0, 0};
+    bool Visible[4] = {false, false, false, false};
+    class TRVRTFBorderSide* Sides[4] = {nullptr, nullptr, nullptr, nullptr};  // those with a border
+  };
+  TParaBorderData GetParaBorder(TRVRTFParaProperties* RTFParaProps) const;
+  // The direction a text style takes: unspecified without a bidirectional document or when the
+  // RTF direction equals that of paragraph style ParaNo.
+  TRVBiDiMode TextDirection(TRVRTFCharProperties* RTFCharProps, int ParaNo);
+  bool PassesJumpRule(TFontInfo* TextStyle, bool Jump) const;
+  bool PassesProtectionRule(TFontInfo* TextStyle, bool DoNotAutoSwitch, TRVRTFCharProperties* RTFCharProps) const;
+  bool UsesStyleTemplates() const;
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
   void AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position);
