@@ -20,6 +20,7 @@
 #include "platform/base/Classes.h"
 
 class TCustomRVData;
+class TRVDataRootEvents;
 class TCustomRVItemInfo;
 class TRVStyle;
 class TFontInfo;
@@ -404,6 +405,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // stands inside a hyperlink.
   void AddLabelItem(TCustomRVItemInfo* Item, TRVRTFPosition Position);
   void AddPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount);
+  // The target's root events; a document without a root gets the events' defaults.
+  TRVDataRootEvents* RootEvents();
+  std::unique_ptr<TRVDataRootEvents> FDefaultRootEvents;
 };
 
 // Installs the builder as the viewers' RTF reader properties.

@@ -94,6 +94,12 @@ const TRVUnicodeString* TRVRTFReaderProperties::FindFieldCode(bool Merge) const 
   return nullptr;
 }
 
+TRVDataRootEvents* TRVRTFReaderProperties::RootEvents() {
+  if (TRVDataRootEvents* events = RVData ? RVData->GetRootEvents() : nullptr) return events;
+  if (!FDefaultRootEvents) FDefaultRootEvents = std::make_unique<TRVDataRootEvents>();
+  return FDefaultRootEvents.get();
+}
+
 bool TRVRTFReaderProperties::IsInHyperlink() { return FindFieldCode(false) != nullptr; }
 
 void TRVRTFReaderProperties::DoBookmarkStart(TObject* /*Sender*/, const TRVUnicodeString& BookmarkName) {
@@ -172,7 +178,7 @@ void TRVRTFReaderProperties::AddLabelItem(TCustomRVItemInfo* Item, TRVRTFPositio
     owned->Hint = hint;
     int styleNo = owned->StyleNo;
     TRVUnicodeString tag = owned->Tag;
-    RVData->GetRootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
+    RootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
     owned->Tag = tag;
   }
   InsertItem(name, owned.release(), Position);

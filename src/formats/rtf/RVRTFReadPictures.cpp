@@ -77,7 +77,7 @@ void TRVRTFReaderProperties::DoImportPicture(TObject* /*Sender*/, const TRVUnico
   Graphic = nullptr;
   Invalid = false;
   // The viewer's handler, when it has one, decides for itself.
-  std::unique_ptr<TGraphic> g = RVData->GetRootEvents()->ImportPicture(Location, 0, 0, Invalid);
+  std::unique_ptr<TGraphic> g = RootEvents()->ImportPicture(Location, 0, 0, Invalid);
   if (!g) {
     TRVUnicodeString fileName;
     if (!IsLinkedFileAllowed(Location, fileName)) return;
@@ -111,7 +111,7 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
     if (item && hypertext) {
       int styleNo = item->StyleNo;
       TRVUnicodeString tag = item->Tag;
-      RVData->GetRootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
+      RootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
       item->Tag = tag;
     }
   } else {
@@ -126,10 +126,10 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
     }
     int styleNo = ItemKindPicture;
     TRVUnicodeString tag;
-    if (hypertext) RVData->GetRootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
+    if (hypertext) RootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, styleNo, tag);
     TRVUnicodeString fieldName;
     if (GetMergeFieldName(fieldName))
-      RVData->GetRootEvents()->ReadMergeField(CurrentRVData, fieldName, extras, rvlfRTF, styleNo, tag, name);
+      RootEvents()->ReadMergeField(CurrentRVData, fieldName, extras, rvlfRTF, styleNo, tag, name);
     item = CreateItemByStyleNo(styleNo, CurrentRVData);
     if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get())) {
       pic->GraphicHolder->SetGraphic(graphic.release());
@@ -164,7 +164,7 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
   item->ParaNo = GetItemParaNo(Position);
   item->Hint = hint;
   if (RVData->GetOptions().Contains(rvoAssignImageFileNames))
-    item->SetExtraStrProperty(rvespImageFileName, RVData->GetRootEvents()->GetImageFileName(FileName));
+    item->SetExtraStrProperty(rvespImageFileName, RootEvents()->GetImageFileName(FileName));
   item->BeforeLoading(rvlfRTF);
   InsertItem(name, item.release(), Position);
   Inserted = true;
