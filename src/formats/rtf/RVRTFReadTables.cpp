@@ -25,10 +25,11 @@ namespace rvrtfreadtables_detail {
 constexpr int SideLeft = rtf_side_Left, SideTop = rtf_side_Top, SideRight = rtf_side_Right,
               SideBottom = rtf_side_Bottom;
 
-// A table grid grows one column per distinct boundary; a file whose rows all disagree could ask
+// A table grid grows one column per distinct boundary (word processors stop at 63 columns); a file
+// whose rows all disagree could ask
 // for a grid of rows x boundaries cells. Past these limits boundaries snap to the nearest existing
 // one and further rows join the last one, so that no file costs more than a bounded grid.
-constexpr int MaxTableColumns = 1024;
+constexpr int MaxTableColumns = 128;
 constexpr long long MaxTableCells = 1 << 20;
 
 int RoundEven(double Value) {
