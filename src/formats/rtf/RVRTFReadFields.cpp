@@ -120,7 +120,8 @@ bool TRVRTFReaderProperties::GetHyperlinkTarget(TRVUnicodeString& Target, TRVUni
   const TRVUnicodeString upper = UpperCaseUnicode(code);
   if (rvrtfreadfields_detail::StartsWith(upper, u"HYPERLINK")) {
     int start = 0, len = 0;
-    Target = RTFReader->GetFieldCommandValueEx(code, start, len, true);
+    // A switch before any argument ("\\l" alone) leaves the target empty.
+    Target = RTFReader->GetFieldCommandValueEx(code, start, len, false);
     TRVUnicodeString rest = code;
     if (start > 0) rest.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len));
     rest.erase(0, std::min<std::size_t>(9, rest.size()));

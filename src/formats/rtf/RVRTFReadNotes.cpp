@@ -19,6 +19,19 @@ struct TNoteSubDataInfo : TSubDataInfo {
 
 namespace rvrtfreadnotes_detail {
 
+// A note, header or footer ends with a paragraph mark, which leaves an empty last paragraph.
+void DropTrailingEmptyParagraph(TCustomRVData* Data) {
+  const int n = Data->ItemCount();
+  if (n < 2) return;
+  TCustomRVItemInfo* last = Data->GetItem(n - 1);
+  if (last->StyleNo >= 0 && !last->GetSameAsPrev() && Data->GetItemText(n - 1).empty() && !last->Checkpoint)
+    Data->DeleteItems(n - 1, 1);
+}
+
+}  // namespace rvrtfreadnotes_detail
+
+namespace rvrtfreadnotes_detail {
+
 // Puts Item in place of the item at Index of Data (which frees the old one).
 void ReplaceItem(TCustomRVData* Data, int Index, TCustomRVItemInfo* Item) {
   std::unique_ptr<TCustomRVItemInfo> old(Data->GetItem(Index));
@@ -149,7 +162,10 @@ void TRVRTFReaderProperties::NoteIsEndnote() {
 void TRVRTFReaderProperties::EndNote() {
   TNoteSubDataInfo* info = CurrentNoteInfo();
   if (!info) return;
-  if (dynamic_cast<TRVNoteData*>(CurrentRVData)) CurrentRVData->MassSimpleConcateAll();
+  if (dynamic_cast<TRVNoteData*>(CurrentRVData)) {
+    rvrtfreadnotes_detail::DropTrailingEmptyParagraph(CurrentRVData);
+    CurrentRVData->MassSimpleConcateAll();
+  }
   const int noteIndex = info->NoteIndex;
   TCustomRVData* parent = info->PrevRVData;
   CurrentRow = info->ParentRow;
@@ -190,6 +206,7 @@ void TRVRTFReaderProperties::DoHeaderFooter(TObject* /*Sender*/, TRVRTFHeaderFoo
       HFType = AHFType;
     }
   } else if (HFType != rtf_hf_MainText) {
+    rvrtfreadnotes_detail::DropTrailingEmptyParagraph(CurrentRVData);
     CurrentRVData->MassSimpleConcateAll();
     CurrentRVData = RVData;
     HFType = rtf_hf_MainText;
