@@ -71,10 +71,11 @@ TRVUnicodeString SwitchValue(const TRVUnicodeString& s, std::size_t& Pos) {
 
 }  // namespace rvrtfreadfields_detail
 
-
 TRVUnicodeString TRVRTFReaderProperties::MakeAbsolutePath(const TRVUnicodeString& Target,
                                                           const TRVUnicodeString& BasePath) {
-  if (Target.empty() || Target[0] == u'#' || rvrtfreadfields_detail::StartsWith(Target, u"\\\\") || rvrtfreadfields_detail::StartsWith(Target, u"//")) return Target;
+  if (Target.empty() || Target[0] == u'#' || rvrtfreadfields_detail::StartsWith(Target, u"\\\\") ||
+      rvrtfreadfields_detail::StartsWith(Target, u"//"))
+    return Target;
   if (Target.find(u':') != TRVUnicodeString::npos && (IsUrl(Target) || (Target.size() > 1 && Target[1] == u':')))
     return Target;
   if (Target[0] == u'\\' || Target[0] == u'/') return UrlRootOrDriveOf(BasePath) + Target;
@@ -203,14 +204,13 @@ void TRVRTFReaderProperties::DoNewSeq(TObject* /*Sender*/, TRVRTFPosition Positi
   if (lower == u"@footnote@" || lower == u"@endnote@") name.insert(0, u"_");
   const int paraNo = GetItemParaNo(Position);
   const TRVSeqType type = NumberingType <= rtf_seqUpperRoman ? static_cast<TRVSeqType>(NumberingType) : rvseqDecimal;
-  auto item = std::make_unique<TRVSeqItemInfo>(CurrentRVData, name, type, GetTextStyleNo(false, paraNo), StartFrom,
-                                               Reset);
+  auto item =
+      std::make_unique<TRVSeqItemInfo>(CurrentRVData, name, type, GetTextStyleNo(false, paraNo), StartFrom, Reset);
   item->ParaNo = paraNo;
   AddLabelItem(item.release(), Position);
 }
 
-void TRVRTFReaderProperties::AddPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType,
-                                          bool PageCount) {
+void TRVRTFReaderProperties::AddPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount) {
   if (rvrtfreadfields_detail::DropField(*RTFReader, FSkipHiddenText)) return;
   if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
   const int paraNo = GetItemParaNo(Position);

@@ -61,7 +61,6 @@ bool IsNumberedOrBullet(TRVListType t) { return t == rvlstBullet || (t >= rvlstD
 
 }  // namespace rvrtfreadlists_detail
 
-
 const TRVRTFFont* TRVRTFReaderProperties::MarkerFontOf(int FontIndex) const {
   const TRVRTFFontList* fonts = RTFReader->FontTable();
   if (!fonts || fonts->Count() == 0) return nullptr;
@@ -108,7 +107,8 @@ bool TRVRTFReaderProperties::IsSameList97(TRVListInfo* Style, TRVRTFList97& List
     if (font->Style != rl.FFontStyle || font->Color != rl.FColor || font->GetSize() != rl.FFontSize) return false;
     const TRVRTFFont* f = MarkerFontOf(rl.FFontIndex);
     if (f && LowerCaseUnicode(font->Name) != LowerCaseUnicode(f->Name)) return false;
-    if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) && l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, true) &&
+    if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) &&
+        l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, true) &&
         l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, false))
       return false;
   }
@@ -327,9 +327,9 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
           l->LeftIndent = RVStyle->TwipsToUnits(L);
           int markerTab = para.FMarkerTabTw;
           if (F < 0 && markerTab == -1000) markerTab = L;
-          LastMarkerFirstIndent =
-              (markerTab == -1000 ? oldLeft + oldFirst + l->MarkerIndent - oldMarker : RVStyle->TwipsToUnits(markerTab)) -
-              l->LeftIndent;
+          LastMarkerFirstIndent = (markerTab == -1000 ? oldLeft + oldFirst + l->MarkerIndent - oldMarker
+                                                      : RVStyle->TwipsToUnits(markerTab)) -
+                                  l->LeftIndent;
           l->FirstIndent = LastMarkerFirstIndent;
         }
         rl->FIndentsUpdated = true;

@@ -60,7 +60,6 @@ TRVUnicodeString TakeLastChar(TRVUnicodeString& s) {
 
 }  // namespace rvrtfreadnotes_detail
 
-
 void TRVRTFReaderProperties::PlaceNoteReference(TRVRTFPosition Position) {
   if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
   const int paraNo = GetItemParaNo(Position);

@@ -58,13 +58,13 @@ bool NormalizePath(const TRVUnicodeString& Path, TRVUnicodeString& Result) {
 
 }  // namespace rvrtfreadpictures_detail
 
-
-bool TRVRTFReaderProperties::IsLinkedFileAllowed(const TRVUnicodeString& Location,
-                                                 TRVUnicodeString& FileName) const {
+bool TRVRTFReaderProperties::IsLinkedFileAllowed(const TRVUnicodeString& Location, TRVUnicodeString& FileName) const {
   FileName.clear();
   if (EditFlag || BasePath.empty() || Location.empty()) return false;
   TRVUnicodeString folder, path;
-  if (!rvrtfreadpictures_detail::NormalizePath(BasePath, folder) || !rvrtfreadpictures_detail::NormalizePath(Location, path)) return false;
+  if (!rvrtfreadpictures_detail::NormalizePath(BasePath, folder) ||
+      !rvrtfreadpictures_detail::NormalizePath(Location, path))
+    return false;
   if (folder.empty() || folder == u"/") return false;
   if (folder.back() != u'/') folder += u'/';
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
@@ -72,8 +72,8 @@ bool TRVRTFReaderProperties::IsLinkedFileAllowed(const TRVUnicodeString& Locatio
   return true;
 }
 
-void TRVRTFReaderProperties::DoImportPicture(TObject* /*Sender*/, const TRVUnicodeString& Location,
-                                             TGraphic*& Graphic, bool& Invalid) {
+void TRVRTFReaderProperties::DoImportPicture(TObject* /*Sender*/, const TRVUnicodeString& Location, TGraphic*& Graphic,
+                                             bool& Invalid) {
   Graphic = nullptr;
   Invalid = false;
   // The viewer's handler, when it has one, decides for itself.
@@ -152,8 +152,10 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
       const int ownH = RVStyle->PixelsToUnits(g->GetHeight());
       const int w = goalW > 0 ? RVStyle->TwipsToUnits(goalW) : ownW;
       const int h = goalH > 0 ? RVStyle->TwipsToUnits(goalH) : ownH;
-      if (scaling || w != ownW) pic->ImageWidth = rvrtfreadpictures_detail::RoundEven(static_cast<double>(w) / 100 * scaleX);
-      if (scaling || h != ownH) pic->ImageHeight = rvrtfreadpictures_detail::RoundEven(static_cast<double>(h) / 100 * scaleY);
+      if (scaling || w != ownW)
+        pic->ImageWidth = rvrtfreadpictures_detail::RoundEven(static_cast<double>(w) / 100 * scaleX);
+      if (scaling || h != ownH)
+        pic->ImageHeight = rvrtfreadpictures_detail::RoundEven(static_cast<double>(h) / 100 * scaleY);
     }
   }
   if (cp.FBorderWidthTw > 0 && cp.FBorderType != rtf_brdr_None) {

@@ -26,9 +26,9 @@ constexpr int SideLeft = rtf_side_Left, SideTop = rtf_side_Top, SideRight = rtf_
               SideBottom = rtf_side_Bottom;
 
 // A table grid grows one column per distinct boundary (word processors stop at 63 columns); a file
-// whose rows all disagree could ask
-// for a grid of rows x boundaries cells. Past these limits boundaries snap to the nearest existing
-// one and further rows join the last one, so that no file costs more than a bounded grid.
+// whose rows all disagree could ask for a grid of rows x boundaries cells, each new column costing
+// a pass over all rows. Past these limits boundaries snap to the nearest existing one and further
+// rows join the last one, so that no file costs more than a bounded grid.
 constexpr int MaxTableColumns = 128;
 constexpr long long MaxTableCells = 1 << 20;
 
@@ -51,7 +51,6 @@ const TRVRTFBorderSide* SideOf(const TRVRTFParaBorder* Border, int Side) {
 }
 
 }  // namespace rvrtfreadtables_detail
-
 
 // One open table: what to restore when it ends and the figures collected from its rows.
 struct TTableSubDataInfo : TSubDataInfo {
@@ -110,7 +109,9 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, int DefStyleNo, int DefParaN
     const long long c = std::clamp<long long>(x, -2000000000LL, 2000000000LL);
     return RVStyle->TwipsToUnits(static_cast<TRVStyleLength>(c));
   };
-  auto Avg = [](long long Sum, int Count) { return Count > 0 ? rvrtfreadtables_detail::RoundEven(static_cast<double>(Sum) / Count) : 0; };
+  auto Avg = [](long long Sum, int Count) {
+    return Count > 0 ? rvrtfreadtables_detail::RoundEven(static_cast<double>(Sum) / Count) : 0;
+  };
   if (CellFlatBorder) T->SetCellBorderStyle(rvtbColor);
   if (T->GetColor(rvtcBorderColor) == T->GetColor(rvtcBorderLightColor)) T->SetBorderStyle(rvtbColor);
   // Padding.
@@ -152,9 +153,12 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, int DefStyleNo, int DefParaN
   } else {
     T->SetBorderWidth(0);
     T->SetBorderVSpacing(0);
-    const int n = OutermostCellBorderCount[rvrtfreadtables_detail::SideTop] + OutermostCellBorderCount[rvrtfreadtables_detail::SideBottom];
+    const int n = OutermostCellBorderCount[rvrtfreadtables_detail::SideTop] +
+                  OutermostCellBorderCount[rvrtfreadtables_detail::SideBottom];
     if (n > 0) {
-      T->SetBorderWidth(std::max(0, WidthOf(OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideTop] + OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideBottom], n) -
+      T->SetBorderWidth(std::max(0, WidthOf(OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideTop] +
+                                                OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideBottom],
+                                            n) -
                                         T->GetCellBorderWidth()));
       outermostCounted = true;
     }
@@ -166,11 +170,15 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, int DefStyleNo, int DefParaN
     T->SetCellHSpacing(-T->GetCellBorderWidth());
     T->SetBorderHSpacing(0);
     T->SetBorderVSpacing(0);
-    long long sum = OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideLeft] + OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideRight];
-    int n = OutermostCellBorderCount[rvrtfreadtables_detail::SideLeft] + OutermostCellBorderCount[rvrtfreadtables_detail::SideRight];
+    long long sum = OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideLeft] +
+                    OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideRight];
+    int n = OutermostCellBorderCount[rvrtfreadtables_detail::SideLeft] +
+            OutermostCellBorderCount[rvrtfreadtables_detail::SideRight];
     if (!UseBorderVSpacing) {
-      sum += OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideTop] + OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideBottom];
-      n += OutermostCellBorderCount[rvrtfreadtables_detail::SideTop] + OutermostCellBorderCount[rvrtfreadtables_detail::SideBottom];
+      sum += OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideTop] +
+             OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideBottom];
+      n += OutermostCellBorderCount[rvrtfreadtables_detail::SideTop] +
+           OutermostCellBorderCount[rvrtfreadtables_detail::SideBottom];
     }
     if (n > 0) {
       T->SetBorderWidth(std::max(0, WidthOf(sum, n) - T->GetCellBorderWidth()));
@@ -179,11 +187,13 @@ void TTableSubDataInfo::Finalize(TRVStyle* RVStyle, int DefStyleNo, int DefParaN
   }
   if (outermostCounted) {
     bool vis[4];
-    T->GetVisibleBorders()->GetValues(vis[rvrtfreadtables_detail::SideLeft], vis[rvrtfreadtables_detail::SideTop], vis[rvrtfreadtables_detail::SideRight], vis[rvrtfreadtables_detail::SideBottom]);
+    T->GetVisibleBorders()->GetValues(vis[rvrtfreadtables_detail::SideLeft], vis[rvrtfreadtables_detail::SideTop],
+                                      vis[rvrtfreadtables_detail::SideRight], vis[rvrtfreadtables_detail::SideBottom]);
     for (int side = 0; side < 4; ++side)
       if (OutermostCellBorderCount[side] > 0)
         vis[side] = WidthOf(OutermostCellBorderWidthTw[side], OutermostCellBorderCount[side]) > T->GetCellBorderWidth();
-    T->GetVisibleBorders()->SetValues(vis[rvrtfreadtables_detail::SideLeft], vis[rvrtfreadtables_detail::SideTop], vis[rvrtfreadtables_detail::SideRight], vis[rvrtfreadtables_detail::SideBottom]);
+    T->GetVisibleBorders()->SetValues(vis[rvrtfreadtables_detail::SideLeft], vis[rvrtfreadtables_detail::SideTop],
+                                      vis[rvrtfreadtables_detail::SideRight], vis[rvrtfreadtables_detail::SideBottom]);
   }
   // Cell widths lose their share of padding and borders.
   const int cols = T->ColCount();
@@ -294,8 +304,10 @@ void TRVRTFReaderProperties::ApplyCellProperties(TTableSubDataInfo& Info, TRVTab
   for (int side = 0; side < 4; ++side) {
     const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(b, side);
     if (!s) continue;
-    const bool outer = (side == rvrtfreadtables_detail::SideLeft && Col1 == 0) || (side == rvrtfreadtables_detail::SideTop && Row == 0) ||
-                       (side == rvrtfreadtables_detail::SideRight && Col2 >= lastBoundary) || side == rvrtfreadtables_detail::SideBottom;
+    const bool outer = (side == rvrtfreadtables_detail::SideLeft && Col1 == 0) ||
+                       (side == rvrtfreadtables_detail::SideTop && Row == 0) ||
+                       (side == rvrtfreadtables_detail::SideRight && Col2 >= lastBoundary) ||
+                       side == rvrtfreadtables_detail::SideBottom;
     if (outer) {
       Info.OutermostCellBorderWidthTw[side] += s->FWidthTw;
       ++Info.OutermostCellBorderCount[side];
@@ -304,10 +316,16 @@ void TRVRTFReaderProperties::ApplyCellProperties(TTableSubDataInfo& Info, TRVTab
       ++Info.CellBorderCount;
     }
   }
-  Cell->GetVisibleBorders()->SetValues(rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideLeft), rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideTop), rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideRight),
-                                      rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideBottom));
-  const TRVRTFBorderSide* dark = rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideLeft) ? rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideLeft) : rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideTop);
-  const TRVRTFBorderSide* light = rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideRight) ? rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideRight) : rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideBottom);
+  Cell->GetVisibleBorders()->SetValues(rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideLeft),
+                                       rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideTop),
+                                       rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideRight),
+                                       rvrtfreadtables_detail::HasBorder(b, rvrtfreadtables_detail::SideBottom));
+  const TRVRTFBorderSide* dark = rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideLeft)
+                                     ? rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideLeft)
+                                     : rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideTop);
+  const TRVRTFBorderSide* light = rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideRight)
+                                      ? rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideRight)
+                                      : rvrtfreadtables_detail::SideOf(b, rvrtfreadtables_detail::SideBottom);
   Cell->SetBorderColor(dark ? dark->FColor : clNone);
   Cell->SetBorderLightColor(light ? light->FColor : clNone);
   if (dark && light && dark->FColor != light->FColor) Info.CellFlatBorder = false;
@@ -318,7 +336,7 @@ void TRVRTFReaderProperties::ApplyCellProperties(TTableSubDataInfo& Info, TRVTab
     Cell->SetBestWidth(CP.FBestWidth > 0 ? RVStyle->TwipsToUnits(CP.FBestWidth) : CP.FBestWidth / 50);
   } else if (Col1 >= 0 && Col2 <= lastBoundary && Col2 > Col1) {
     Cell->SetBestWidth(RVStyle->TwipsToUnits(Info.HRules[static_cast<std::size_t>(Col2)] -
-                                              Info.HRules[static_cast<std::size_t>(Col1)]));
+                                             Info.HRules[static_cast<std::size_t>(Col1)]));
   }
   if (CP.FTextFlow == rtf_ctf_TopDown)
     Cell->SetRotation(rvrot90);
@@ -363,7 +381,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
   const int R = T->RowCount();
   const int lCells = L->RowCount() > 0 ? L->ColCount() : 0;
   // A grid this large takes no further rows: their text joins the last row's first cell.
-  if (R > 0 && static_cast<long long>(R + 1) * std::max(T->ColCount(), lCells + 1) > rvrtfreadtables_detail::MaxTableCells) {
+  if (R > 0 &&
+      static_cast<long long>(R + 1) * std::max(T->ColCount(), lCells + 1) > rvrtfreadtables_detail::MaxTableCells) {
     TRVTableCellData* last = nullptr;
     for (int c = 0; c < T->ColCount() && !last; ++c) {
       int mr = 0, mc = 0;
@@ -414,8 +433,10 @@ void TRVRTFReaderProperties::FinishTableRow() {
   if (given(rvrtfreadtables_detail::SideLeft) || given(rvrtfreadtables_detail::SideRight)) I.UseHSpacing = true;
   I.UsePrevBottomSpacing = given(rvrtfreadtables_detail::SideBottom);
   I.HasPrevBottomSpacing = given(rvrtfreadtables_detail::SideBottom);
-  I.PrevBottomSpacingTw = given(rvrtfreadtables_detail::SideBottom) ? RP.FSpacingTw[rvrtfreadtables_detail::SideBottom] : 0;
-  if (given(rvrtfreadtables_detail::SideBottom)) I.VBorderSpacing2Tw = RP.FSpacingTw[rvrtfreadtables_detail::SideBottom];
+  I.PrevBottomSpacingTw =
+      given(rvrtfreadtables_detail::SideBottom) ? RP.FSpacingTw[rvrtfreadtables_detail::SideBottom] : 0;
+  if (given(rvrtfreadtables_detail::SideBottom))
+    I.VBorderSpacing2Tw = RP.FSpacingTw[rvrtfreadtables_detail::SideBottom];
   for (int side : {rvrtfreadtables_detail::SideLeft, rvrtfreadtables_detail::SideRight}) {
     if (given(side))
       I.HSpacingTw += RP.FSpacingTw[side];
@@ -427,8 +448,10 @@ void TRVRTFReaderProperties::FinishTableRow() {
       I.BorderWidthTw += s->FWidthTw;
       ++I.BorderCount;
     }
-  I.CellHPaddingTw += static_cast<long long>(RP.FPaddingTw[rvrtfreadtables_detail::SideLeft]) + RP.FPaddingTw[rvrtfreadtables_detail::SideRight];
-  I.CellVPaddingTw += static_cast<long long>(RP.FPaddingTw[rvrtfreadtables_detail::SideTop]) + RP.FPaddingTw[rvrtfreadtables_detail::SideBottom];
+  I.CellHPaddingTw += static_cast<long long>(RP.FPaddingTw[rvrtfreadtables_detail::SideLeft]) +
+                      RP.FPaddingTw[rvrtfreadtables_detail::SideRight];
+  I.CellVPaddingTw += static_cast<long long>(RP.FPaddingTw[rvrtfreadtables_detail::SideTop]) +
+                      RP.FPaddingTw[rvrtfreadtables_detail::SideBottom];
   I.CellHPaddingCount += 2;
   I.CellVPaddingCount += 2;
   // 5. Width.
@@ -441,9 +464,13 @@ void TRVRTFReaderProperties::FinishTableRow() {
   }
   I.LastRowWidth = RP.FBestWidth;
   // 6. Row border colours.
-  if (const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideLeft) ? rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideLeft) : rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideTop))
+  if (const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideLeft)
+                                      ? rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideLeft)
+                                      : rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideTop))
     T->SetColor(rvtcBorderLightColor, s->FColor);
-  if (const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideRight) ? rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideRight) : rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideBottom))
+  if (const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideRight)
+                                      ? rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideRight)
+                                      : rvrtfreadtables_detail::SideOf(rb, rvrtfreadtables_detail::SideBottom))
     T->SetColor(rvtcBorderColor, s->FColor);
   if (nCells == 0) {
     // A row without cell definitions: its cells stay as they are, fillers beyond the first.
@@ -537,9 +564,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
       rvrtfreadtables_detail::MergeBlock(T, R, 0, C, 1);
       if (TRVTableCellData* c0 = T->GetCells(R, 0)) {
         ClearFillerCell(T, R, 0);
-        c0->SetBestWidth(RVStyle->TwipsToUnits(static_cast<TRVStyleLength>(
-            std::clamp<long long>(static_cast<long long>(H[static_cast<std::size_t>(C)]) - H[0], -2000000000LL,
-                                  2000000000LL))));
+        c0->SetBestWidth(RVStyle->TwipsToUnits(static_cast<TRVStyleLength>(std::clamp<long long>(
+            static_cast<long long>(H[static_cast<std::size_t>(C)]) - H[0], -2000000000LL, 2000000000LL))));
       }
     }
   }
@@ -563,9 +589,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
         if (R > 0) {
           rvrtfreadtables_detail::MergeBlock(T, 0, K - 1, 1, R);
           if (TRVTableCellData* c = T->GetCells(0, K - 1))
-            c->SetBestWidth(RVStyle->TwipsToUnits(static_cast<TRVStyleLength>(
-                std::clamp<long long>(static_cast<long long>(B) - H[static_cast<std::size_t>(K - 1)], -2000000000LL,
-                                      2000000000LL))));
+            c->SetBestWidth(RVStyle->TwipsToUnits(static_cast<TRVStyleLength>(std::clamp<long long>(
+                static_cast<long long>(B) - H[static_cast<std::size_t>(K - 1)], -2000000000LL, 2000000000LL))));
           ClearFillerCell(T, 0, K - 1);
         }
         BCol = K;
@@ -601,7 +626,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
         rvrtfreadtables_detail::MergeBlock(T, mr, mc, span, R - mr + 1);
         if (!RP.ViroZereSpecial && RP.FHeightTw > 0)
           main->SetBestHeight(main->GetBestHeight() + RVStyle->TwipsToUnits(RP.FHeightTw));
-        if (const TRVRTFBorderSide* s = rvrtfreadtables_detail::SideOf(cp.Border(), rvrtfreadtables_detail::SideBottom)) {
+        if (const TRVRTFBorderSide* s =
+                rvrtfreadtables_detail::SideOf(cp.Border(), rvrtfreadtables_detail::SideBottom)) {
           main->GetVisibleBorders()->Bottom = true;
           I.OutermostCellBorderWidthTw[rvrtfreadtables_detail::SideBottom] += s->FWidthTw;
           ++I.OutermostCellBorderCount[rvrtfreadtables_detail::SideBottom];

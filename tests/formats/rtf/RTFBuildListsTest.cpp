@@ -32,7 +32,8 @@ std::vector<TRVMarkerItemInfo*> Markers(TCustomRVData& D) {
 TEST(RTFBuildListsTest, ListTableGivesLevelsAndMarkers) {
   TRTFDoc d;
   ASSERT_EQ(d.Read(Rtf("\\pard\\fi-360\\li720\\ls1\\ilvl0 one\\par\\pard\\fi-360\\li1440\\ls1\\ilvl1 sub\\par"
-                       "\\pard\\fi-360\\li720\\ls1\\ilvl0 two\\par")), rtf_ec_OK);
+                       "\\pard\\fi-360\\li720\\ls1\\ilvl0 two\\par")),
+            rtf_ec_OK);
   const auto markers = Markers(d.Doc);
   ASSERT_EQ(markers.size(), 3u);
   EXPECT_EQ(d.Text(), u"[-11]one\n[-11]sub\n[-11]two");

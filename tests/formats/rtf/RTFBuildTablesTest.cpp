@@ -24,17 +24,19 @@ TEST(RTFBuildTablesTest, RowsGiveTheGridWithMergedCells) {
   const Case cases[] = {
       {"plain 2x2", Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") + Row("\\cellx1000\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x1'b' / 1x1'c' 1x1'd'"},
-      {"horizontal merge", Row("\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000", "ab\\cell \\cell c\\cell") +
-                               Row("\\cellx1000\\cellx2000\\cellx3000", "d\\cell e\\cell f\\cell"),
+      {"horizontal merge",
+       Row("\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000", "ab\\cell \\cell c\\cell") +
+           Row("\\cellx1000\\cellx2000\\cellx3000", "d\\cell e\\cell f\\cell"),
        "1x2'ab' 1x1'c' / 1x1'd' 1x1'e' 1x1'f'"},
-      {"vertical merge", Row("\\clvmgf\\cellx1000\\cellx2000", "a\\cell b\\cell") +
-                             Row("\\clvmrg\\cellx1000\\cellx2000", "\\cell d\\cell"),
+      {"vertical merge",
+       Row("\\clvmgf\\cellx1000\\cellx2000", "a\\cell b\\cell") +
+           Row("\\clvmrg\\cellx1000\\cellx2000", "\\cell d\\cell"),
        "2x1'a' 1x1'b' / 1x1'd'"},
-      {"boundaries 1 twip apart share columns", Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
-                                                   Row("\\cellx1001\\cellx2000", "c\\cell d\\cell"),
+      {"boundaries 1 twip apart share columns",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") + Row("\\cellx1001\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x1'b' / 1x1'c' 1x1'd'"},
-      {"a boundary 500 twips off splits a column", Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
-                                                      Row("\\cellx1500\\cellx2000", "c\\cell d\\cell"),
+      {"a boundary 500 twips off splits a column",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") + Row("\\cellx1500\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x2'b' / 1x2'c' 1x1'd'"},
       {"a wider second row", Row("\\cellx1000", "a\\cell") + Row("\\cellx1000\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x1'' / 1x1'c' 1x1'd'"},
@@ -52,10 +54,10 @@ TEST(RTFBuildTablesTest, RowsGiveTheGridWithMergedCells) {
 
 TEST(RTFBuildTablesTest, NestedTableStaysInItsCell) {
   TRTFBuildDoc d;
-  const std::string rtf = Doc(
-      "\\pard\\intbl\\itap1 outer\\cell "
-      "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx1000\\nestrow}"
-      "\\pard\\intbl\\itap1 \\cell\\trowd\\cellx1500\\cellx3000\\row\\pard after\\par");
+  const std::string rtf =
+      Doc("\\pard\\intbl\\itap1 outer\\cell "
+          "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx1000\\nestrow}"
+          "\\pard\\intbl\\itap1 \\cell\\trowd\\cellx1500\\cellx3000\\row\\pard after\\par");
   ASSERT_EQ(d.Read(rtf), rtf_ec_OK);
   TRVTableItemInfo* outer = d.Table();
   ASSERT_NE(outer, nullptr);
