@@ -518,6 +518,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
   // 11. Later rows: the left edge.
   int C = FindBoundary(H, left);
   const int hCount = static_cast<int>(H.size());
+  // A grid at its column limit takes no new edge: the row starts at the nearest boundary.
+  if (hCount >= rvrtfreadtables_detail::MaxTableColumns) C = std::min(C, hCount - 2);
   if (C >= hCount) {
     // Beyond all boundaries.
     I.SideBordersInner(rvrtfreadtables_detail::SideRight);
@@ -535,7 +537,8 @@ void TRVRTFReaderProperties::FinishTableRow() {
       c0->SetBestWidth(RVStyle->TwipsToUnits(
           static_cast<TRVStyleLength>(std::clamp<long long>(left - H[0] - 2 * rowGap, -2000000000LL, 2000000000LL))));
     C = static_cast<int>(H.size()) - 1;
-  } else if (static_cast<long long>(left) < static_cast<long long>(H[0]) - 1 && C == 0) {
+  } else if (static_cast<long long>(left) < static_cast<long long>(H[0]) - 1 && C == 0 &&
+             hCount < rvrtfreadtables_detail::MaxTableColumns) {
     // Left of the first boundary.
     I.SideBordersInner(rvrtfreadtables_detail::SideLeft);
     H.insert(H.begin(), left);
@@ -798,29 +801,38 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
   if (Kind == rvf_tbl_TableLastRowEnd) {
     LastRowForNewTable = std::move(scratch);
   } else if (Kind == rvf_tbl_TableForcedEnd && scratch && scratch->RowCount() > 0 && scratch->ColCount() > 0) {
-    // The unfinished row's first cell comes after the table as ordinary paragraphs.
-    TRVTableCellData* first = scratch->GetCells(0, 0);
-    if (first && first->ItemCount() > 0) {
-      IgnoreLists = true;
-      try {
-        while (first->ItemCount() > 0) {
-          TCustomRVItemInfo* item = first->GetItem(0);
-          TRVUnicodeString text = first->GetItemText(0);
-          const bool newPara = !item->GetSameAsPrev();
-          const bool br = item->GetBR();
-          first->GetItems()->Put(0, nullptr);
-          first->GetItems()->Delete(0);
+    // The unfinished row comes after the table as ordinary paragraphs, cell by cell, so that
+    // nothing read into it is lost.
+    IgnoreLists = true;
+    try {
+      for (int c = 0; c < scratch->ColCount(); ++c) {
+        TRVTableCellData* cell = scratch->GetCells(0, c);
+        if (!cell) continue;
+        bool firstOfCell = true;
+        while (cell->ItemCount() > 0) {
+          TCustomRVItemInfo* item = cell->GetItem(0);
+          TRVUnicodeString text = cell->GetItemText(0);
+          const bool newPara = firstOfCell || !item->GetSameAsPrev();
+          const bool br = !firstOfCell && item->GetBR();
+          firstOfCell = false;
+          if (item->Checkpoint) {
+            if (FBookmarkName.empty()) FBookmarkName = item->Checkpoint->Name;
+            cell->FreeCheckpoint(item->Checkpoint, true, true);
+          }
+          cell->GetItems()->Put(0, nullptr);
+          cell->GetItems()->Delete(0);
           item->SetSameAsPrev(false);
+          item->SetBR(false);
           InsertItem(text, item, newPara ? (br ? rtf_ts_NewLine : rtf_ts_NewPara) : rtf_ts_ContinuePara);
         }
-      } catch (...) {
-        IgnoreLists = false;
-        throw;
       }
+    } catch (...) {
       IgnoreLists = false;
-      LastMarkerIndex = -1;
-      LastNoteRefIndex = -1;
+      throw;
     }
+    IgnoreLists = false;
+    LastMarkerIndex = -1;
+    LastNoteRefIndex = -1;
   }
   if (heldPageBreak) {
     PageBreak = true;

@@ -126,3 +126,37 @@ TEST(RTFBuildTablesTest, HostileRowsStayBounded) {
     EXPECT_TRUE(CheckTableInvariants(*d.Table()));
   }
 }
+
+TEST(RTFBuildTablesTest, RowShapesAndEndsGiveTablesAndText) {
+  struct Case {
+    const char* Name;
+    std::string Rtf;
+    std::string Text;
+    std::vector<std::string> Grids;
+  };
+  const Case cases[] = {
+      {"a second row starting left of the first adds a filler column",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
+           "\\trowd\\trleft-500\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row ",
+       "<table>", {"1x1'' 1x1'a' 1x1'b' / 1x2'c' 1x1'd'"}},
+      {"cells after a last row start a new table",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
+           "\\trowd\\lastrow\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row " + Row("\\cellx3000", "e\\cell"),
+       "<table>|<table>", {"1x1'a' 1x1'b' / 1x1'c' 1x1'd'", "1x1'e'"}},
+      {"an unfinished row at the end comes after the table, every cell of it",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") + "\\pard\\intbl{\\*\\bkmkstart m}x\\cell y\\par z",
+       "<table>|x|y|z", {"1x1'a' 1x1'b'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read(Doc(c.Rtf)), rtf_ec_OK);
+    EXPECT_EQ(RTFBuildText(d.Doc), c.Text);
+    for (std::size_t i = 0; i < c.Grids.size(); ++i) {
+      TRVTableItemInfo* t = d.Table(static_cast<int>(i));
+      ASSERT_NE(t, nullptr);
+      EXPECT_TRUE(CheckTableInvariants(*t));
+      EXPECT_EQ(RTFBuildGrid(*t), c.Grids[i]);
+    }
+  }
+}
