@@ -94,12 +94,8 @@ TRVUnicodeString TRVRTFReader::GetFieldCommandValueEx(const TRVUnicodeString& s,
   return {};
 }
 
-std::vector<const TRVUnicodeString*> TRVRTFReader::SavedFieldCodes() const {
-  std::vector<const TRVUnicodeString*> codes;
-  codes.reserve(static_cast<std::size_t>(SaveList.Count()));
-  for (int i = SaveList.Count() - 1; i >= 0; --i)
-    codes.push_back(&static_cast<const TRVRTFReaderState*>(SaveList.Get(i))->FFieldCode);
-  return codes;
+const TRVUnicodeString& TRVRTFReader::SavedFieldCode(int Index) const {
+  return static_cast<const TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1 - Index))->FFieldCode;
 }
 
 TRVUnicodeString TRVRTFReader::GetFieldCommandValue(const TRVUnicodeString& s) const {

@@ -84,14 +84,22 @@ TRVUnicodeString TRVRTFReaderProperties::MakeAbsolutePath(const TRVUnicodeString
 
 const TRVUnicodeString* TRVRTFReaderProperties::FindFieldCode(bool Merge) const {
   if (!RTFReader) return nullptr;
+  // Asked for every text run: codes are looked at in place, without copies.
   auto matches = [this, Merge](const TRVUnicodeString& code) {
-    const TRVUnicodeString t = Trim(code);
-    return Merge ? RTFReader->IsMergeField(t) : RTFReader->IsHyperlinkField(t);
+    std::size_t first = 0;
+    while (first < code.size() && code[first] <= u' ') ++first;
+    if (first >= code.size()) return false;
+    auto test = [this, Merge](const TRVUnicodeString& t) {
+      return Merge ? RTFReader->IsMergeField(t) : RTFReader->IsHyperlinkField(t);
+    };
+    return first == 0 ? test(code) : test(code.substr(first));
   };
   const TRVUnicodeString& own = RTFReader->RTFState()->FieldCode();
   if (matches(own)) return &own;
-  for (const TRVUnicodeString* code : RTFReader->SavedFieldCodes())
-    if (matches(*code)) return code;
+  for (int i = 0; i < RTFReader->SavedFieldCodeCount(); ++i) {
+    const TRVUnicodeString& code = RTFReader->SavedFieldCode(i);
+    if (matches(code)) return &code;
+  }
   return nullptr;
 }
 

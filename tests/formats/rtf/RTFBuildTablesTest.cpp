@@ -138,14 +138,17 @@ TEST(RTFBuildTablesTest, RowShapesAndEndsGiveTablesAndText) {
       {"a second row starting left of the first adds a filler column",
        Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
            "\\trowd\\trleft-500\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row ",
-       "<table>", {"1x1'' 1x1'a' 1x1'b' / 1x2'c' 1x1'd'"}},
+       "<table>",
+       {"1x1'' 1x1'a' 1x1'b' / 1x2'c' 1x1'd'"}},
       {"cells after a last row start a new table",
        Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") +
            "\\trowd\\lastrow\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row " + Row("\\cellx3000", "e\\cell"),
-       "<table>|<table>", {"1x1'a' 1x1'b' / 1x1'c' 1x1'd'", "1x1'e'"}},
+       "<table>|<table>",
+       {"1x1'a' 1x1'b' / 1x1'c' 1x1'd'", "1x1'e'"}},
       {"an unfinished row at the end comes after the table, every cell of it",
        Row("\\cellx1000\\cellx2000", "a\\cell b\\cell") + "\\pard\\intbl{\\*\\bkmkstart m}x\\cell y\\par z",
-       "<table>|x|y|z", {"1x1'a' 1x1'b'"}},
+       "<table>|x|y|z",
+       {"1x1'a' 1x1'b'"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
