@@ -107,6 +107,17 @@ TEST(RTFBuildPicturesTest, HyperlinkedPictureIsHotAndHiddenPictureIsDropped) {
   TRTFBuildDoc h;
   ASSERT_EQ(h.Read("{\\rtf1 a{\\v " + pict + "}b\\par}"), rtf_ec_OK);
   EXPECT_EQ(OnlyPicture(h), nullptr);
+
+  // A picture without a graphic shows the invalid-picture image, unless a shape's alternative
+  // follows it.
+  TRTFBuildDoc m;
+  ASSERT_EQ(m.Read("{\\rtf1 {\\pict\\macpict 01}\\par}"), rtf_ec_OK);
+  ASSERT_NE(OnlyPicture(m), nullptr);
+  EXPECT_EQ(OnlyPicture(m)->GetImage()->GetWidth(), m.Sheet.GetInvalidPicture()->GetGraphic()->GetWidth());
+  TRTFBuildDoc s;
+  ASSERT_EQ(s.Read("{\\rtf1 {\\*\\shppict{\\pict\\macpict 01}}{\\nonshppict " + pict + "}\\par}"), rtf_ec_OK);
+  ASSERT_NE(OnlyPicture(s), nullptr);
+  EXPECT_EQ(OnlyPicture(s)->GetImage()->GetWidth(), 3);
 }
 
 TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
