@@ -217,7 +217,8 @@ int TRVRTFReaderProperties::GetOldStyleListNo(const TRVRTFMarkerProperties* Mark
   const TRVRTFMarkerProperties& mp = *MarkerProps;
   const TRVRTFFontList* fonts = RTFReader->FontTable();
   const int fontCount = fonts ? fonts->Count() : 0;
-  if (mp.FFontIndex >= fontCount && !(mp.FFontIndex < 0)) return -1;
+  // A negative font index means the first font; one beyond the table means no list.
+  if ((mp.FFontIndex < 0 ? 0 : mp.FFontIndex) >= fontCount) return -1;
   if (mp.FLevel < 1 || mp.FLevel > rvrtfreadlists_detail::OldStyleLevelCount) return -1;
   if (!LevelToListNo) LevelToListNo = std::make_unique<TRVIntegerList>();
   if (LevelToListNo->Count() == 0)

@@ -127,7 +127,7 @@ void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
   } else {
     // No reference could be made (nothing before the group): the note's text has nowhere to go
     // and is read into a document of its own that is dropped at the note's end.
-    auto orphan = std::make_unique<TRVFootnoteItemInfo>(CurrentRVData, 0, 1, false);
+    auto orphan = std::make_unique<TRVFootnoteItemInfo>(RVData, 0, 1, false);
     CurrentRVData = orphan->GetDocument();
     FOrphanNote = std::move(orphan);
   }

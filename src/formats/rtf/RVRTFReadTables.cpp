@@ -504,9 +504,6 @@ void TRVRTFReaderProperties::FinishTableRow() {
         if (main && mr == R) rvrtfreadtables_detail::MergeBlock(T, R, mc, i + 1 - mc, 1);
         continue;
       }
-      if (cp.FVMerge == rtf_cm_Merged && R > 0) {
-        // A later first row of a grid: only when boundaries were reset.
-      }
       if (TRVTableCellData* cell = T->GetCells(R, i)) {
         ApplyCellProperties(I, cell, cp, i, i + 1, R);
         rvrtfreadtables_detail::TakeScratchContent(cell, L, i);
@@ -658,7 +655,11 @@ void TRVRTFReaderProperties::FinishTableRow() {
 
 void TRVRTFReaderProperties::StartTable() {
   auto info = std::make_unique<TTableSubDataInfo>();
-  info->table = TRVTableItemInfo::CreateEx(0, 0, CurrentRVData);
+  // Until it is placed (which gives it its document), a table hangs on a document that outlives
+  // every open table: a scratch cell may be freed first when a read ends with tables open.
+  TCustomRVData* owner = HFType == rtf_hf_MainText ? RVData : GetHFRVData(HFType);
+  if (!owner) owner = RVData;
+  info->table = TRVTableItemInfo::CreateEx(0, 0, owner);
   TRVTableItemInfo* T = info->table.get();
   if (PageBreak && PageBreakRVData == CurrentRVData) {
     T->SetPageBreakBefore(true);
@@ -679,7 +680,7 @@ void TRVRTFReaderProperties::StartTable() {
   if (LastRowForNewTable) {
     info->lastrow = std::move(LastRowForNewTable);
   } else {
-    info->lastrow = TRVTableItemInfo::CreateEx(1, 1, CurrentRVData);
+    info->lastrow = TRVTableItemInfo::CreateEx(1, 1, owner);
     info->lastrow->BeforeLoading(rvlfRTF);
     fresh = true;
   }

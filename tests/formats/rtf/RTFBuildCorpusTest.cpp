@@ -10,6 +10,7 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/foundation/RVError.h"
 #include "engine/layout/RVPlainFormattedData.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/tables/TableTestUtil.h"
@@ -98,4 +99,41 @@ TEST(RTFBuildCorpusTest, EveryFileLoadsWithSoundTables) {
     d.Doc.GetRootProperties()->SetFooter(nullptr, rvhftNormal);
   }
   EXPECT_GT(files, 10);
+}
+
+TEST(RTFBuildCorpusTest, FuzzSeedsReadIntoDocumentsEveryWay) {
+  // Loaded into a root document with a header and a first-page footer, inserted into an editor's
+  // document, and read with the closest styles: no fault, whatever the reader answers.
+  int seeds = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(TAVRELO_TEST_DATA) / "fuzz" / "RTF")) {
+    ++seeds;
+    for (int mode = 0; mode < 3; ++mode) {
+      SCOPED_TRACE(entry.path().filename().string() + " mode " + std::to_string(mode));
+      TRTFDoc d(mode != 1, mode == 2 ? rvrsUseClosest : rvrsAddIfNeeded);
+      TRVPlainFormattedData header{&d.Sheet}, footer{&d.Sheet};
+      d.Doc.GetRootProperties()->SetHeader(&header, rvhftNormal);
+      d.Doc.GetRootProperties()->SetFooter(&footer, rvhftFirstPage);
+      TMemoryStream ms;
+      ms.LoadFromFile(Utf8ToUnicode(entry.path().string()));
+      ms.SetPosition(0);
+      if (mode == 1) {
+        int index = 0;
+        try {
+          d.Props.InsertFromStreamEd(&ms, &d.Doc, index);
+        } catch (const EViroZereError&) {
+          // An insertion lets the builder's own errors pass to the editor.
+        }
+      } else {
+        d.Props.ReadFromStream(&ms, &d.Doc, false);
+      }
+      TCounts c;
+      bool sound = true;
+      Walk(d.Doc, c, sound);
+      EXPECT_TRUE(sound);
+      d.Doc.GetRootProperties()->SetHeader(nullptr, rvhftNormal);
+      d.Doc.GetRootProperties()->SetFooter(nullptr, rvhftFirstPage);
+    }
+  }
+  EXPECT_GT(seeds, 10);
 }

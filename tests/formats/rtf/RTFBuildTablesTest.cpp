@@ -163,3 +163,9 @@ TEST(RTFBuildTablesTest, RowShapesAndEndsGiveTablesAndText) {
     }
   }
 }
+
+TEST(RTFBuildTablesTest, AReadThatStopsWithNestedTablesOpenFreesThem) {
+  TRTFBuildDoc d;
+  const std::string rtf = Doc("\\pard\\intbl\\itap1 a\\cell \\pard\\intbl\\itap2 x\\nestcell {\\pict{\\pict 00}}");
+  EXPECT_EQ(d.Read(rtf), rtf_ec_InvalidPicture);
+}
