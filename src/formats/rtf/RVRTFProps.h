@@ -381,6 +381,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   struct TNoteSubDataInfo* CurrentNoteInfo() const;
   // A note whose reference could not be placed: its text is read here and dropped.
   std::unique_ptr<TCustomRVItemInfo> FOrphanNote;
+  void DropOrphanNote();
 
  public:
   // ==== fields, hyperlinks and bookmarks (RVRTFReadFields.cpp) ====

@@ -305,7 +305,9 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
   if (IsLastMarkerWord97) {
     int listIndex = -1;
     TRVRTFListOverride97* ov = nullptr;
-    if (para.FListOverrideIndex >= 0 && GetOverride97(listIndex, ov)) {
+    // A list without levels has nothing to give the marker.
+    if (para.FListOverrideIndex >= 0 && GetOverride97(listIndex, ov) &&
+        RTFReader->ListTable()->Get(listIndex)->Count() > 0) {
       para.Finalize();
       TRVRTFList97& list = *RTFReader->ListTable()->Get(listIndex);
       const int level = std::clamp(marker->Level, 0, TRVRTFList97::MaxLevelCount - 1);

@@ -44,6 +44,8 @@ void ReplaceItem(TCustomRVData* Data, int Index, TCustomRVItemInfo* Item) {
     Item->Checkpoint->ItemInfo = Item;
     old->Checkpoint = nullptr;
   }
+  // The old item leaves the document's numbering lists before it is freed.
+  Data->DoOnDeleteSpecialItem(old.get(), false);
   Data->GetItems()->SetObject(Index, Item);
   Data->DoOnAddSpecialItem(Index);
   Item->Inserted(Data, Index);
@@ -127,10 +129,18 @@ void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
   } else {
     // No reference could be made (nothing before the group): the note's text has nowhere to go
     // and is read into a document of its own that is dropped at the note's end.
+    DropOrphanNote();
     auto orphan = std::make_unique<TRVFootnoteItemInfo>(RVData, 0, 1, false);
     CurrentRVData = orphan->GetDocument();
     FOrphanNote = std::move(orphan);
   }
+}
+
+void TRVRTFReaderProperties::DropOrphanNote() {
+  if (!FOrphanNote) return;
+  // Its text leaves the numbering lists before the note goes.
+  if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(FOrphanNote.get())) note->GetDocument()->Clear();
+  FOrphanNote.reset();
 }
 
 TNoteSubDataInfo* TRVRTFReaderProperties::CurrentNoteInfo() const {
@@ -174,7 +184,7 @@ void TRVRTFReaderProperties::EndNote() {
   FRTFParaStyleTemplate = info->RTFParaStyleTemplate;
   FParaStyleTemplate = info->ParaStyleTemplate;
   SubDataList.pop_back();
-  FOrphanNote.reset();
+  DropOrphanNote();
   LastNoteRefIndex = -1;
   if (noteIndex >= 0 && noteIndex < parent->ItemCount()) parent->AfterReadNote(parent, noteIndex);
 }

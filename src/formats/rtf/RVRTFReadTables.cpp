@@ -50,11 +50,32 @@ const TRVRTFBorderSide* SideOf(const TRVRTFParaBorder* Border, int Side) {
   return Border->FindSide(static_cast<TRVRTFSide>(Side));
 }
 
+// Frees the content of every cell of a table that is not placed, so that its notes, sequences and
+// markers leave the document's numbering lists first: a cell's destructor frees its items without
+// that.
+void ClearTableCells(TRVTableItemInfo* Table) {
+  if (!Table) return;
+  for (int r = 0; r < Table->RowCount(); ++r)
+    for (int c = 0; c < Table->ColCount(); ++c)
+      if (TRVTableCellData* cell = Table->GetCells(r, c)) cell->Clear();
+}
+
+struct TClearCellsOnExit {
+  std::unique_ptr<TRVTableItemInfo>& Table;
+  ~TClearCellsOnExit() { ClearTableCells(Table.get()); }
+};
+
 }  // namespace rvrtfreadtables_detail
 
 // One open table: what to restore when it ends and the figures collected from its rows.
 struct TTableSubDataInfo : TSubDataInfo {
   TTableSubDataInfo() = default;
+  TTableSubDataInfo(const TTableSubDataInfo&) = delete;
+  TTableSubDataInfo& operator=(const TTableSubDataInfo&) = delete;
+  ~TTableSubDataInfo() override {
+    rvrtfreadtables_detail::ClearTableCells(lastrow.get());
+    rvrtfreadtables_detail::ClearTableCells(table.get());
+  }
   TRVUnicodeString BookmarkName;
   std::vector<int> HRules;  // sorted column boundaries in twips
   std::unique_ptr<TRVTableItemInfo> table;
@@ -737,6 +758,7 @@ void TRVRTFReaderProperties::TableRowEnd() {
   info->RowFinished = true;
   ++CurrentRow;
   CurrentCol = 0;
+  rvrtfreadtables_detail::ClearTableCells(info->lastrow.get());
   info->lastrow->GetRows()->Reset(1, 1);
   info->IsLastRow = RTFReader->RTFState()->RowProps()->FLastRow;
   info->PageBreakBefore = false;
@@ -786,6 +808,8 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
   std::unique_ptr<TRVTableItemInfo> scratch = std::move(info->lastrow);
   const int prevMarker = info->LastMarkerIndex;
   std::unique_ptr<TRVTableItemInfo> table = std::move(info->table);
+  // What is left of the scratch row, or a table that is not placed, goes on every path.
+  rvrtfreadtables_detail::TClearCellsOnExit clearScratch{scratch}, clearTable{table};
   const bool hidden = info->Hidden;
   const int paraNo = GetTableParaNo(align, boundaries > 0 ? info->HRules[0] : 0);
   SubDataList.pop_back();
