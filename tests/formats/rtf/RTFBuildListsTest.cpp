@@ -102,3 +102,11 @@ TEST(RTFBuildListsTest, IndexesThatPointNowhereAreSafe) {
     }
   }
 }
+
+TEST(RTFBuildListsTest, AListWithoutLevelsGivesItsMarkerNothing) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listid9}}"
+                   "{\\*\\listoverridetable{\\listoverride\\listid9\\ls2}}\\pard\\ls2 a\\par b\\par}"),
+            rtf_ec_OK);
+  EXPECT_EQ(d.Text(), u"[-11]a\n[-11]b");
+}

@@ -147,3 +147,19 @@ TEST(RTFBuildFieldsTest, SequencePageAndBookmarks) {
   EXPECT_EQ(d.Doc.GetItem(0)->Checkpoint->Name, u"second");
   EXPECT_EQ(d.Doc.CPCount, 1);
 }
+
+TEST(RTFBuildNotesTest, NotesThatAreReplacedOrDroppedLeaveTheNumbering) {
+  // An endnote replacing its footnote, then a further note; a note in a cell that no cell
+  // definition takes (dropped at the row end), then a further note.
+  const std::string cases[] = {
+      "a{\\chftn{\\footnote\\ftnalt x\\par}}b{\\chftn{\\footnote y\\par}}c\\par",
+      "\\trowd\\cellx1000\\pard\\intbl a\\cell b{\\chftn{\\footnote x\\par}}\\cell\\row\\pard c{\\chftn{\\footnote "
+      "y\\par}}\\par",
+  };
+  for (const std::string& body : cases) {
+    SCOPED_TRACE(body);
+    TRTFDoc d;
+    ASSERT_EQ(d.Read(Rtf(body)), rtf_ec_OK);
+    EXPECT_NE(ItemOf<TCustomRVNoteItemInfo>(d.Doc), nullptr);
+  }
+}
