@@ -23,6 +23,7 @@
 #include "platform/base/Classes.h"
 
 class TCustomRVData;
+class TRVDataRootEvents;
 class TCustomRVItemInfo;
 class TRVStyle;
 class TFontInfo;
@@ -324,6 +325,23 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // before it is added (a first-column cell may take the page break), after it is at ItemNo.
   void SubDataItemAdding(TCustomRVData* Data, TCustomRVItemInfo* Item);
   void SubDataItemAdded(TCustomRVData* Data, int ItemNo);
+  // The table being read (the innermost), nil outside tables.
+  struct TTableSubDataInfo* CurrentTableInfo() const;
+  void StartTable();
+  void TableCellEnd();
+  void TableRowEnd();
+  // Table end, forced end and last-row end; Processed false refuses an end of an unfinished row.
+  void EndTable(TRVRTFTableEventKind Kind, bool& Processed);
+  // Merges the row just read (the scratch row) into the table on the common column grid.
+  void FinishTableRow();
+  // The index in HRules of the boundary at X (within 1 twip), else where X would be inserted.
+  static int FindBoundary(const std::vector<int>& HRules, int X);
+  void MergeColumnWithNext(TRVTableItemInfo* Table, int Col);
+  void ClearFillerCell(TRVTableItemInfo* Table, int Row, int Col);
+  void ApplyCellProperties(struct TTableSubDataInfo& Info, class TRVTableCellData* Cell,
+                           const class TRVRTFCellProperties& CP, int Col1, int Col2, int Row);
+  // Rows whose every position belongs to a cell of a row above are dropped.
+  static void DeleteEmptyRows(TRVTableItemInfo* Table);
 
  public:
   // ==== lists (RVRTFReadLists.cpp) ====
@@ -333,6 +351,17 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // Handler of the parser's OnUpdateMarker; also run at cell ends and when a read ends.
   void UpdateMarker(TObject* Sender);
  protected:
+  // Maps the list table of the part being read to list styles (once per part).
+  void CreateLists97();
+  bool InsertMarker97(int ParaNo);
+  // The override of the current paragraph and its list index; false when either is unknown.
+  bool GetOverride97(int& ListIndex, class TRVRTFListOverride97*& Override) const;
+  bool IsSameList97(class TRVListInfo* Style, class TRVRTFList97& List);
+  void AssignLevelFromRTF97(class TRVListLevel* Level, const class TRVRTFListLevel97& RTFLevel);
+  // The list style of an old-style ("\pn") marker, found or added; -1 when none applies.
+  int GetOldStyleListNo(const class TRVRTFMarkerProperties* MarkerProps);
+  // The font-table entry of a marker font (entry 0 for an index outside the table); nil for none.
+  const class TRVRTFFont* MarkerFontOf(int FontIndex) const;
 
  public:
   // ==== pictures (RVRTFReadPictures.cpp) ====
@@ -340,12 +369,29 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   void DoNewPicture(TObject* Sender, TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
                     const TRVUnicodeString& FileName, bool& Inserted);
   void DoImportPicture(TObject* Sender, const TRVUnicodeString& Location, TGraphic*& Graphic, bool& Invalid);
+ public:
+  // Largest linked picture file read.
+  static constexpr std::int64_t MaxLinkedPictureSize = 64 << 20;
+  // Whether a picture field may read the file at Location: only while a document is read from a
+  // file (not inserted into an editor) and only from below that file's folder (BasePath);
+  // FileName is the path to read.
+  bool IsLinkedFileAllowed(const TRVUnicodeString& Location, TRVUnicodeString& FileName) const;
+ protected:
 
  public:
   // ==== notes, headers and footers (RVRTFReadNotes.cpp) ====
  protected:
   void DoNote(TObject* Sender, TRVRTFNoteEventType What, TRVRTFPosition Position);
   void DoHeaderFooter(TObject* Sender, TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
+  void PlaceNoteReference(TRVRTFPosition Position);
+  void StartNote(TRVRTFPosition Position);
+  void NoteIsEndnote();
+  void EndNote();
+  // The note being read (the innermost open table or note when it is a note), nil otherwise.
+  struct TNoteSubDataInfo* CurrentNoteInfo() const;
+  // A note whose reference could not be placed: its text is read here and dropped.
+  std::unique_ptr<TCustomRVItemInfo> FOrphanNote;
+  void DropOrphanNote();
 
  public:
   // ==== fields, hyperlinks and bookmarks (RVRTFReadFields.cpp) ====
@@ -361,7 +407,18 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool IsInHyperlink();
   // The field name of the innermost enclosing MERGEFIELD; false outside or when it is empty.
   bool GetMergeFieldName(TRVUnicodeString& FieldName);
+  // A relative Target made absolute against BasePath (a leading separator takes BasePath's root).
+  static TRVUnicodeString MakeAbsolutePath(const TRVUnicodeString& Target, const TRVUnicodeString& BasePath);
  protected:
+  // The instruction of the innermost enclosing hyperlink (Merge: merge) field; nil outside.
+  const TRVUnicodeString* FindFieldCode(bool Merge) const;
+  // Places a note reference, sequence, page-number or page-count item (owned), linked when it
+  // stands inside a hyperlink.
+  void AddLabelItem(TCustomRVItemInfo* Item, TRVRTFPosition Position);
+  void AddPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount);
+  // The target's root events; a document without a root gets the events' defaults.
+  TRVDataRootEvents* RootEvents();
+  std::unique_ptr<TRVDataRootEvents> FDefaultRootEvents;
 };
 
 // Installs the builder as the viewers' RTF reader properties.
