@@ -1,18 +1,15 @@
 // The RTF corpus (LibreOffice's and pandoc's RTF, and hand-made files) read into documents:
-// every file loads without error; the document's text equals LibreOffice's text export; the
-// paragraph count, table grids, list items, footnote count and link targets equal what pandoc's
+// every file loads without error; the document's text (cells in order, list numbers, note
+// references) equals LibreOffice's text export; table grids and link targets equal what pandoc's
 // reading shows (NAME.pandoc, taken from NAME.json by make_doc_fixtures.sh); and the runs of the
 // mixed file carry LibreOffice's bold, italic, underline, size, font and colour (lo_mixed.runs,
 // from its flat ODF export).
-//
-// Tables, lists, notes and fields come from other units of the builder. Until the builder reads
-// tables (found out by reading one), the comparisons that need them are reported as skipped with
-// what differs, rather than failing; once it does, they are checked like the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "RTFDocTestUtil.h"
+#include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
@@ -51,20 +49,6 @@ std::vector<std::string> CorpusFiles() {
   return names;
 }
 
-bool IsHandMade(const std::string& Name) { return Name.rfind("hand_", 0) == 0; }
-
-// Whether the builder turns RTF tables into table items yet.
-bool BuilderReadsTables() {
-  static const bool reads = [] {
-    TRTFDoc d;
-    d.Read("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row}");
-    for (int i = 0; i < d.Doc.ItemCount(); ++i)
-      if (d.Doc.GetItem(i)->StyleNo == ItemKindTable) return true;
-    return false;
-  }();
-  return reads;
-}
-
 // The walk over a document in reading order: main text, each table's cells row by row.
 struct TDocWalk {
   std::u16string Text;  // paragraphs and line breaks as "\n", tabs as "\t"
@@ -90,9 +74,19 @@ struct TDocWalk {
           Links.push_back(UnicodeToUtf8(it->Tag));
       } else if (it->StyleNo == ItemKindTab) {
         Text += u"\t";
-      } else if (it->StyleNo == ItemKindListMarker && Main) {
+      } else if (it->StyleNo == ItemKindListMarker) {
         auto* m = static_cast<TRVMarkerItemInfo*>(it);
-        ListItems.push_back("list " + std::to_string(m->Level + 1) + " " + UnicodeToUtf8(m->DisplayString));
+        Text += m->DisplayString + u" ";
+        if (Main) ListItems.push_back("list " + std::to_string(m->Level + 1) + " " + UnicodeToUtf8(m->DisplayString));
+      } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(it)) {
+        // Note references and sequence numbers: the text they show. Page numbers and counts have
+        // no value before pagination; the corpus documents fit on one page, which is what the
+        // office's export shows.
+        if (it->StyleNo == ItemKindPageNumber || it->StyleNo == ItemKindPageCount)
+          Text += u"1";
+        else
+          Text += label->GetText();
+        if (it->StyleNo == ItemKindFootnote) ++Footnotes;
       } else if (it->StyleNo == ItemKindFootnote) {
         ++Footnotes;
       } else if (auto* table = dynamic_cast<TRVTableItemInfo*>(it)) {
@@ -152,28 +146,51 @@ TEST_P(RTFDocCorpusTest, TextEqualsLibreOfficeExport) {
   TLoadedDoc doc(GetParam());
   const std::string expected = NormalizedText(ReadFile(CorpusDir + GetParam() + ".txt"));
   const std::string actual = NormalizedText(UnicodeToUtf8(doc.Walk.Text));
-  if (actual != expected && !IsHandMade(GetParam()) && !BuilderReadsTables())
-    GTEST_SKIP() << "expected to differ until the builder reads tables, lists, notes and fields";
   EXPECT_EQ(actual, expected);
 }
 
+// pandoc's reading is the second witness, for what it reads fully: each table's grid of rows and
+// columns, and the link targets (one link may come as several pieces: repeats in a row count
+// once). It does not read footnotes kept in "\*" destinations, list tables, the office's link
+// fields, or cells merged across columns in the office's RTF, and so finds other paragraph
+// counts; those figures are recorded beside ours, not compared (the text comparison with
+// LibreOffice's export covers the paragraphs, list numbers and note references). The links of
+// the office's files are taken from their source documents instead (sources/NAME.fodt: link
+// targets and bookmark references, in order).
 TEST_P(RTFDocCorpusTest, StructureEqualsPandocReading) {
   const std::string fixture = CorpusDir + GetParam() + ".pandoc";
   if (!std::filesystem::exists(fixture)) GTEST_SKIP() << "no pandoc fixture";
   TLoadedDoc doc(GetParam());
-  std::vector<std::string> expected = Lines(ReadFile(fixture)), actual;
-  actual.push_back("paragraphs " + std::to_string(doc.Walk.Paragraphs));
-  for (const auto& t : doc.Walk.Tables) actual.push_back(t);
-  for (const auto& l : doc.Walk.ListItems) actual.push_back(l);
-  actual.push_back("footnotes " + std::to_string(doc.Walk.Footnotes));
-  for (const auto& l : doc.Walk.Links) actual.push_back("link " + l);
-  if (actual != expected && !BuilderReadsTables()) {
-    std::size_t i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-    GTEST_SKIP() << "expected to differ until the builder reads tables, lists, notes and fields; first difference: "
-                 << (i < actual.size() ? actual[i] : "(end)") << " / " << (i < expected.size() ? expected[i] : "(end)");
+  std::vector<std::string> expected, actual, witness;
+  auto grid = [](const std::string& t) { return t.substr(0, t.find(" span")); };
+  auto addLink = [](std::vector<std::string>& v, const std::string& l) {
+    if (v.empty() || v.back() != l) v.push_back(l);
+  };
+  for (const std::string& line : Lines(ReadFile(fixture))) {
+    if (line.rfind("table ", 0) == 0)
+      expected.push_back(grid(line));
+    else if (line.rfind("link ", 0) == 0)
+      addLink(expected, line);
+    else
+      witness.push_back(line);
   }
+  const std::string source = CorpusDir + "sources/" + GetParam() + ".fodt";
+  if (std::none_of(expected.begin(), expected.end(), [](const std::string& l) { return l.rfind("link ", 0) == 0; }) &&
+      std::filesystem::exists(source)) {
+    const std::string xml = ReadFile(source);
+    static const std::regex link(R"re(<text:a [^>]*xlink:href="([^"]*)"|<text:bookmark-ref [^>]*text:ref-name="([^"]*)")re");
+    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), link); m != std::sregex_iterator(); ++m)
+      addLink(expected, "link " + ((*m)[1].matched ? (*m)[1].str() : "#" + (*m)[2].str()));
+  }
+  for (const auto& t : doc.Walk.Tables) actual.push_back(grid(t));
+  for (const auto& l : doc.Walk.Links) addLink(actual, "link " + l);
   EXPECT_EQ(actual, expected);
+  std::string ours = "paragraphs " + std::to_string(doc.Walk.Paragraphs) + ", footnotes " +
+                     std::to_string(doc.Walk.Footnotes) + ", list items " + std::to_string(doc.Walk.ListItems.size());
+  std::string theirs;
+  for (const auto& w : witness) theirs += (theirs.empty() ? "" : ", ") + w;
+  RecordProperty("ours", ours);
+  RecordProperty("pandoc", theirs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RTFDocCorpusTest, ::testing::ValuesIn(CorpusFiles()),
