@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program (Release, in build/release) and opens a window with the editor showing FILE
-# (an RVF file by its .rvf extension, an HTML page by .html or .htm, any other file as plain text),
-# or a built-in sample document when no file is given. FILE is taken relative to the folder the
-# script was started in.
+# (an RVF file by its .rvf extension, an RTF file by .rtf, an HTML page by .html or .htm, an XML
+# document by .xml, any other file as plain text), or a built-in sample document when no file is
+# given. FILE is taken relative to the folder the script was started in.
 #   scripts/run.sh [FILE]
 set -euo pipefail
 start=$PWD

@@ -20,6 +20,7 @@
 #include "engine/tables/RVTableStartUp.h"
 #include "formats/html/RVHtmlImporter.h"
 #include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFProps.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLComponent.h"
 #include "formats/xml/RVXMLStartUp.h"
@@ -179,6 +180,15 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
     // The file's style sheet replaces the sample's; pictures are read from the file's folder only.
     TViroZereXML xml;
     return xml.LoadFromFile(FileName, &V);
+  }
+  if (HasExtension(FileName, u".rtf")) {
+    // An opened file keeps its own formatting and page settings.
+    if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(V.GetRTFReadProperties())) {
+      props->SetTextStyleMode(rvrsAddIfNeeded);
+      props->SetParaStyleMode(rvrsAddIfNeeded);
+      props->SetReadDocParameters(true);
+    }
+    return V.LoadRTF(FileName);
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);

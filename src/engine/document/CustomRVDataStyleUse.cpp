@@ -296,7 +296,7 @@ void TCustomRVData::NormalizeDocument(int FirstItemNo, bool Recursive) {
 // ---- reading RTF ----------------------------------------------------------------------------------------
 
 int TCustomRVData::LoadRTF(const TRVUnicodeString& FileName) {
-  auto* reader = dynamic_cast<TRVRTFReaderProperties*>(GetRTFProperties());
+  auto* reader = dynamic_cast<TCustomRVRTFReaderProperties*>(GetRTFProperties());
   if (!reader) return rtf_ec_Assertion;
   const int before = ItemCount();
   reader->BasePath = FilePathOf(FileName);
@@ -313,7 +313,7 @@ int TCustomRVData::LoadRTF(const TRVUnicodeString& FileName) {
 }
 
 int TCustomRVData::LoadRTFFromStream(TStream* Stream) {
-  auto* reader = dynamic_cast<TRVRTFReaderProperties*>(GetRTFProperties());
+  auto* reader = dynamic_cast<TCustomRVRTFReaderProperties*>(GetRTFProperties());
   if (!reader) return rtf_ec_Assertion;
   const int before = ItemCount();
   const int r = reader->ReadFromStream(Stream, this, false);

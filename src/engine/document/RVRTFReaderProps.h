@@ -1,5 +1,6 @@
-// What documents need of the RTF reader: the results of a read and the reader's properties object,
-// which the root of a document tree supplies (GetRTFProperties). The reader itself derives from it.
+// What documents need of the RTF reader: the results of a read and the base of the reader's
+// properties object, which the root of a document tree supplies (GetRTFProperties). The RTF
+// library derives the real reader properties from it and installs their factory in the viewer.
 #pragma once
 
 #include "engine/foundation/RVTypes.h"
@@ -22,13 +23,19 @@ enum TRVRTFErrorCode : int {
   rtf_ec_Aborted
 };
 
-class TRVRTFReaderProperties : public TObject {
+class TCustomRVRTFReaderProperties : public TPersistent {
  public:
   // Read RTF into ARVData after its items (InsertMode false) or at the caret (true); the reader's
   // result, rtf_ec_Exception when an exception escaped the reading.
   virtual TRVRTFErrorCode ReadFromFile(const TRVUnicodeString& AFileName, TCustomRVData* ARVData,
                                        bool InsertMode) = 0;
   virtual TRVRTFErrorCode ReadFromStream(TStream* AStream, TCustomRVData* ARVData, bool InsertMode) = 0;
+  // Inserts RTF into an editor's document at item AIndex; AIndex becomes the first inserted item
+  // (-1 when none). Exceptions pass to the caller. The results below tell the editor the rest.
+  virtual TRVRTFErrorCode InsertFromStreamEd(TStream* AStream, TCustomRVData* ARVData, int& AIndex) = 0;
+  virtual bool GetFailedBecauseOfProtect() const { return false; }
+  virtual int GetNonFirstItemsAdded() const { return 0; }
+  virtual bool GetFullReformat() const { return false; }
   // The folder of the file being read, for the pictures it links to.
   TRVUnicodeString BasePath;
 };

@@ -84,7 +84,7 @@ bool TCustomViroZereEdit::InsertRVFBlock(const void* Block, std::size_t Size,
 
 bool TCustomViroZereEdit::InsertRTFBlock(const void* Block, std::size_t Size, const TRVUnicodeString& BasePath,
                                          const std::function<void()>& BeforeInsert) {
-  auto* Props = dynamic_cast<TRVRTFReaderProperties*>(GetRTFReadProperties());
+  auto* Props = dynamic_cast<TCustomRVRTFReaderProperties*>(GetRTFReadProperties());
   const TRVAnsiString RTF = TextOfBlockA(Block, Size);
   auto Stream = rveditclipboard_detail::StreamOf(RTF.data(), RTF.size());
   bool Result = false;

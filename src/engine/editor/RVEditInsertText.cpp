@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/document/RVRTFReaderProps.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVError.h"
@@ -422,8 +423,64 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
 }
 
 bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
-  // No RTF reader is built yet: only an empty rest of the stream can be inserted (as nothing).
-  return Stream->GetSize() - Stream->GetPosition() <= 0;
+  if (Stream->GetSize() - Stream->GetPosition() <= 0) return true;
+  auto* Props = dynamic_cast<TCustomRVRTFReaderProperties*>(GetRTFProperties());
+  if (!Props) return false;
+  int ParaStartDItem = -1, ParaEndDItem = -1;
+  insert_text::CaretParaDrawItems(*this, ParaStartDItem, ParaEndDItem);
+  int Index = GetCurItemNo();
+  if (Index < 0) return false;
+  const int Offs = GetOffsetInCurItem();
+  if (Offs >= GetOffsAfterItem(Index)) ++Index;
+
+  BeginUndoSequence(rvutInsert, true);
+  const int OldCount = ItemCount();
+  // The reader inserts the first item at the caret (splitting the caret's item) and the rest after
+  // it; exceptions pass on to the editor's change gate.
+  const TRVRTFErrorCode Code = Props->InsertFromStreamEd(Stream, this, Index);
+  if (Props->GetFailedBecauseOfProtect() || Index < 0 || Index >= ItemCount()) {
+    // A refused place or RTF with nothing to insert: no empty step is left to undo, and the
+    // caller hears so (a paste then goes on with the other formats offered).
+    EndUndoSequence();
+    return false;
+  }
+  if (Code != rtf_ec_OK) {
+    EndUndoSequence();
+    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    InvalidateDocument();
+    Beep();
+    return false;
+  }
+  const int NewCount = Props->GetNonFirstItemsAdded() + 1;
+  bool Full = Props->GetFullReformat();
+  int ItemsAdded = ItemCount() - OldCount;
+  int LastInserted = std::min(Index + NewCount - 1, ItemCount() - 1);
+  if (NewCount > 1) {
+    bool InsFull = false;
+    TRVUndoInsertItemsInfo* Info = Do_InsertItems_1(Index + 1, NewCount - 1);
+    Do_InsertItems_2(Index + 1, NewCount - 1, Info, InsFull);
+    Full = Full || InsFull;
+  }
+  Full = Full || CalculateMinItemsWidthPlusEx(Index, LastInserted, DocumentWidth) > DocumentWidth;
+  int InsertPoint = Index;
+  int CaretOffs = GetOffsAfterItem(LastInserted);
+  ConcateAfterAdding(InsertPoint, LastInserted, ItemsAdded, CaretOffs);
+  if (Full || ParaStartDItem < 0) {
+    Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    InvalidateDocument();
+  } else {
+    FormatParasExact(ParaStartDItem, ParaEndDItem, ItemsAdded, false);
+  }
+  LastInserted = std::clamp(LastInserted, 0, ItemCount() - 1);
+  SetCaretAtItem(LastInserted, CaretOffs);
+  if (TRVDataRootProperties* RootProps = GetRootProperties(); RootProps && RootProps->UseStyleTemplates &&
+                                                              RootProps->StyleTemplateInsertMode !=
+                                                                  rvstimIgnoreSourceStyleTemplates)
+    State.Include(rvstForceStyleChangeEvent);
+  ChangeCaret(false, true, false, false);
+  if (!Full) UpdateRangeAfterMarkersOrSeq(InsertPoint, LastInserted);
+  DoAfterFormatAndCaretPositioning(true);
+  return true;
 }
 
 void TRVEditRVData::ConcateAfterAdding(int& InsertPoint, int& LastInserted, int& ItemsAdded, int& Offs) {

@@ -348,7 +348,8 @@ class TRVEditRVData : public TViroZereRVData {
   bool InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag);
   bool InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, int CodePage);
   bool InsertRVFFromStreamEd_(TStream* Stream);
-  // No RTF reader yet: an empty rest of the stream succeeds, anything else answers false.
+  // An empty rest of the stream succeeds with nothing inserted; without reader properties, or when
+  // the read fails or protection refuses the place, the answer is false.
   bool InsertRTFFromStreamEd_(TStream* Stream);
   void ConcateAfterAdding(int& InsertPoint, int& LastInserted, int& ItemsAdded, int& Offs);
   bool InsertFirstRVFItem(int& Index, TRVUnicodeString& Text, TCustomRVItemInfo*& Item, bool EditFlag,

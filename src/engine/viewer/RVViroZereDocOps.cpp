@@ -8,6 +8,7 @@
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVRTFReaderProps.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVViroZere.h"
 #include "engine/viewer/RVWordEnumThread.h"
@@ -221,14 +222,16 @@ bool TCustomViroZere::SaveRVF(const TRVUnicodeString& FileName, bool SelectionOn
 
 // ---- formats not built in yet -------------------------------------------------------------------
 
-bool TCustomViroZere::LoadRTFFromStream(TStream* /*Stream*/) {
-  GetRTFReadProperties();  // made first, as a reader would need them
-  return false;
+// RTF is read by the reader properties that the RTF library installs; appended after the items
+// the document has, and true only for a read that ended without error.
+bool TCustomViroZere::LoadRTFFromStream(TStream* Stream) {
+  GetRTFReadProperties();
+  return RVData->LoadRTFFromStream(Stream) == rtf_ec_OK;
 }
 
-bool TCustomViroZere::LoadRTF(const TRVUnicodeString& /*FileName*/) {
+bool TCustomViroZere::LoadRTF(const TRVUnicodeString& FileName) {
   GetRTFReadProperties();
-  return false;
+  return RVData->LoadRTF(FileName) == rtf_ec_OK;
 }
 
 bool TCustomViroZere::SaveRTFToStream(TStream* /*Stream*/, bool /*SelectionOnly*/) { return false; }

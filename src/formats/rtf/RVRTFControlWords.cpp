@@ -67,7 +67,7 @@ P("chcbpat", 0, 16, Ch), P("highlight", 0, 17, Ch), P("lang", 0, 18, Ch), P("def
 P("sl", 240, 20, Pa), P("slmult", 1, 21, Pa), P("pagebb", 1, 22, Pa), P("li", 0, 23, Pa), P("ri", 0, 24, Pa),
 P("fi", 0, 25, Pa), P("cols", 1, 26, No), P("pgnx", 0, 27, No), P("pgny", 0, 28, No), P("headery", 720, 29, No),
 P("footery", 720, 30, No), P("widowctrl", 1, 31, No), P("titlepg", 1, 32, No), P("paperw", 12240, 33, No),
-P("paperh", 15480, 34, No), P("margl", 1800, 35, No), P("margr", 1800, 36, No), P("margt", 1440, 37, No),
+P("paperh", 15840, 34, No), P("margl", 1800, 35, No), P("margr", 1800, 36, No), P("margt", 1440, 37, No),
 P("margb", 1440, 38, No), P("pgnstart", 1, 39, No),
 U("sbknone", 0, 40, No), U("sbkcol", 1, 40, No), U("sbkeven", 2, 40, No), U("sbkodd", 3, 40, No),
 U("sbkpage", 4, 40, No),

@@ -94,6 +94,10 @@ TRVUnicodeString TRVRTFReader::GetFieldCommandValueEx(const TRVUnicodeString& s,
   return {};
 }
 
+const TRVUnicodeString& TRVRTFReader::SavedFieldCode(int Index) const {
+  return static_cast<const TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1 - Index))->FFieldCode;
+}
+
 TRVUnicodeString TRVRTFReader::GetFieldCommandValue(const TRVUnicodeString& s) const {
   int start = 0, len = 0;
   return GetFieldCommandValueEx(s, start, len, true);
@@ -204,14 +208,19 @@ TRVRTFErrorCode TRVRTFReader::AppendFieldWideChar(TRVUnicodeChar ch) {
 TGraphic* TRVRTFReader::ImportFieldPicture(const TRVUnicodeString& Path, bool& Invalid) {
   Invalid = false;
   TGraphic* graphic = nullptr;
-  if (OnImportPicture) OnImportPicture(this, Path, graphic, Invalid);
-  std::unique_ptr<TGraphic> owned(graphic);
-  if (!owned) {
-    // Paths in documents use either separator; the file system here knows only "/".
+  std::unique_ptr<TGraphic> owned;
+  if (OnImportPicture) {
+    // A handler decides alone which files may be read: without a picture from it, none is.
+    OnImportPicture(this, Path, graphic, Invalid);
+    owned.reset(graphic);
+  } else {
+    // Paths in documents use either separator; the file system here knows only "/". Only regular
+    // files up to MaxFieldPictureSize are read, never a device, a FIFO or a directory.
     TRVUnicodeString native = Path;
     for (auto& c : native)
       if (c == u'\\') c = u'/';
-    if (FileExists(native)) owned = GraphicHandler->LoadFromFile(native);
+    TMemoryStream data;
+    if (ReadRegularFile(native, MaxFieldPictureSize, data)) owned = GraphicHandler->LoadFromStream(data);
   }
   if (owned && owned->GetWidth() == 0 && owned->GetHeight() == 0) owned.reset();
   return owned.release();

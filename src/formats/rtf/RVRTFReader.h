@@ -321,6 +321,11 @@ class TRVRTFReader : public TComponent {
   TRVUnicodeString GetFieldCommandValueEx(const TRVUnicodeString& s, int& StartIndex, int& Len,
                                           bool IgnorePrefixes) const;
   TRVUnicodeString GetFieldCommandValue(const TRVUnicodeString& s) const;
+  // The field instructions of the saved group states: Index 0 is the most recent.
+  int SavedFieldCodeCount() const { return SaveList.Count(); }
+  const TRVUnicodeString& SavedFieldCode(int Index) const;
+  // Largest file an INCLUDEPICTURE or IMPORT field reads when no OnImportPicture handler is set.
+  static constexpr std::int64_t MaxFieldPictureSize = 64 << 20;
  private:
   // Destinations 17, 18, 19 ("\field", "\fldinst", "\fldrslt").
   TRVRTFErrorCode EnterFieldDestination(int Dest);

@@ -1,5 +1,8 @@
 #include "formats/rtf/RVRTFStartUp.h"
 
+#include "formats/rtf/RVRTFProps.h"
+
 void RegisterRTF() {
   // Each unit that installs something adds one call here.
+  RegisterRTFReaderProperties();
 }

@@ -181,6 +181,38 @@ bool DirectoryExists(const UnicodeString& dirName) {
 
 bool DeleteFile(const UnicodeString& fileName) { return ::unlink(FileNameToNative(fileName).c_str()) == 0; }
 
+bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream) {
+  stream.Clear();
+  // Opened without waiting, so that a FIFO without a writer or a device cannot block; the checks
+  // are made on what was opened, not on the name, which may change in between.
+  const int fd = ::open(FileNameToNative(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= maxSize;
+  if (ok) {
+    try {
+      stream.SetSize(st.st_size);
+      std::int64_t done = 0;
+      // A file that shrinks while it is read gives what it had; one that grows, no more than its
+      // size when opened.
+      while (done < st.st_size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(stream.Memory()) + done,
+                                 static_cast<std::size_t>(std::min<std::int64_t>(st.st_size - done, 1 << 20)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+      }
+      stream.SetSize(done);
+      stream.SetPosition(0);
+    } catch (const EStreamError&) {
+      ok = false;
+    }
+  }
+  ::close(fd);
+  if (!ok) stream.Clear();
+  return ok;
+}
+
 TFileStream::TFileStream(const UnicodeString& fileName, unsigned mode) : FFileName(fileName) {
   const std::string native = FileNameToNative(fileName);
   if ((mode & 0xFF00) == fmCreate) {

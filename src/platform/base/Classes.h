@@ -129,6 +129,10 @@ std::string FileNameToNative(const UnicodeString& fileName);
 bool FileExists(const UnicodeString& fileName);
 bool DirectoryExists(const UnicodeString& dirName);
 bool DeleteFile(const UnicodeString& fileName);
+// Reads the whole of a regular file of at most maxSize bytes into stream (replacing its content,
+// position 0). False, with the stream emptied, for anything else: a missing or unreadable file, a
+// directory, a device, a FIFO or a socket (none of which is waited on) or a larger file.
+bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream);
 
 // ---- pointer list ---------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@ void AddText(TCustomRVData& D, const char16_t* S, int Style, int Para, bool Same
 }
 
 // A reader that appends "cd" on the line of the document's last item and notes the base path.
-class TFakeRTFReader : public TRVRTFReaderProperties {
+class TFakeRTFReader : public TCustomRVRTFReaderProperties {
  public:
   TRVUnicodeString PathDuringRead;
   TRVRTFErrorCode ReadFromFile(const TRVUnicodeString&, TCustomRVData* D, bool) override {
@@ -25,6 +25,10 @@ class TFakeRTFReader : public TRVRTFReaderProperties {
     AddText(*D, u"c", 0, 0, true);
     AddText(*D, u"d", 0, 0, true);
     return rtf_ec_UnmatchedBrace;
+  }
+  TRVRTFErrorCode InsertFromStreamEd(TStream*, TCustomRVData*, int& AIndex) override {
+    AIndex = -1;
+    return rtf_ec_OK;
   }
 };
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "RTFEventRecorder.h"
 #include "RTFTestRead.h"
 #include "formats/rtf/RVRTFReader.h"
@@ -342,4 +345,44 @@ TEST(RTFFieldsTest, ImportHandlerGivesThePathAndMayCallThePictureInvalid) {
       EXPECT_EQ(seen, expected);
     }
   }
+}
+
+TEST(RTFFieldsTest, IncludedPicturesReadOnlyRegularFilesAndOnlyWithoutAHandler) {
+  const std::string dir = TAVRELO_TEST_OUTPUT "/rtf-field-files";
+  ::mkdir(dir.c_str(), 0700);
+  const std::string fifo = dir + "/fifo.png";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::u16string pictures = Utf8ToUnicode(std::string(TAVRELO_TEST_DATA) + "/pictures/");
+  struct Case {
+    const char* Name;
+    std::u16string Base;
+    std::string Path;
+    bool Handler;  // a handler that gives nothing
+    bool Loads;
+  };
+  const Case cases[] = {
+      {"a picture file", pictures, "rgba3x2.png", false, true},
+      {"a handler that gives nothing: no file is read", pictures, "rgba3x2.png", true, false},
+      {"a FIFO, not waited on", Utf8ToUnicode(dir + "/"), "fifo.png", false, false},
+      {"a directory", pictures, ".", false, false},
+      {"a device", u"", "/dev/zero", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRVRTFReader reader(nullptr);
+    reader.BasePath = c.Base;
+    if (c.Handler)
+      reader.OnImportPicture = [](TObject*, const TRVUnicodeString&, TGraphic*& graphic, bool&) { graphic = nullptr; };
+    int pictures = 0;
+    reader.OnNewPicture = [&](TObject*, TRVRTFPicture*, TGraphic* graphic, TRVRTFPosition, const TRVUnicodeString&,
+                              bool& inserted) {
+      std::unique_ptr<TGraphic> owned(graphic);
+      ++pictures;
+      inserted = true;
+    };
+    ASSERT_EQ(ReadString(reader, Field("INCLUDEPICTURE \"" + c.Path + "\"", "r")), rtf_ec_OK);
+    EXPECT_EQ(pictures, c.Loads ? 1 : 0);
+  }
+  ::unlink(fifo.c_str());
 }

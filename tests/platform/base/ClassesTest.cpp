@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/base/Classes.h"
 
 TEST(MemoryStream, WriteSeekPastEndAndRead) {
@@ -75,4 +78,40 @@ TEST(StringList, SortedFindTextAndValues) {
   EXPECT_EQ(kv[2], u"d\"e");
   EXPECT_EQ(kv.GetCommaText(), u"a,\"b c\",\"d\"\"e\"");
   EXPECT_THROW(kv.Get(3), EStringListError);
+}
+
+TEST(FileStream, ReadRegularFileTakesOnlyRegularFilesUpToTheCap) {
+  const std::string dir = TAVRELO_TEST_OUTPUT "/regular-file-test";
+  ::mkdir(dir.c_str(), 0700);
+  const UnicodeString file = Utf8ToUnicode(dir + "/data.bin");
+  {
+    TFileStream f(file, fmCreate);
+    f.WriteBuffer("0123456789", 10);
+  }
+  const std::string fifo = dir + "/fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* Name;
+    UnicodeString Path;
+    std::int64_t Cap;
+    bool Read;
+  };
+  const Case cases[] = {
+      {"a regular file", file, 10, true},
+      {"a file over the cap", file, 9, false},
+      {"a directory", Utf8ToUnicode(dir), 1 << 20, false},
+      {"a FIFO without a writer (not waited on)", Utf8ToUnicode(fifo), 1 << 20, false},
+      {"a device", u"/dev/zero", 1 << 20, false},
+      {"a missing file", Utf8ToUnicode(dir + "/none"), 1 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream ms;
+    ms.WriteBuffer("old", 3);
+    EXPECT_EQ(ReadRegularFile(c.Path, c.Cap, ms), c.Read);
+    EXPECT_EQ(ms.GetSize(), c.Read ? 10 : 0);
+    if (c.Read) EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 10), "0123456789");
+  }
+  ::unlink(fifo.c_str());
 }

@@ -1,0 +1,371 @@
+// Lists of the RTF builder: old-style paragraph numbering ("\pn") and the list and list override
+// tables become list styles of the target's style sheet, and every numbered paragraph begins with
+// a list marker item. Lists are made only when paragraph styles are added as needed. Every list,
+// level and override index the file gives is checked before it is used.
+#include <algorithm>
+#include <vector>
+
+#include "engine/document/CustomRVData.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "formats/rtf/RVRTFDocTables.h"
+#include "formats/rtf/RVRTFListTables.h"
+#include "formats/rtf/RVRTFProps.h"
+#include "formats/rtf/RVRTFReader.h"
+#include "formats/rtf/RVRTFReaderState.h"
+
+namespace rvrtfreadlists_detail {
+
+// Old-style numbering has levels 1 to 11.
+constexpr int OldStyleLevelCount = 11;
+
+TRVListType ListTypeOf(TRVRTFParaListType Type) {
+  switch (Type) {
+    case rtf_pn_LowerLetter: return rvlstLowerAlpha;
+    case rtf_pn_UpperLetter: return rvlstUpperAlpha;
+    case rtf_pn_LowerRoman: return rvlstLowerRoman;
+    case rtf_pn_UpperRoman: return rvlstUpperRoman;
+    case rtf_pn_Bullet: return rvlstBullet;
+    default: return rvlstDecimal;
+  }
+}
+
+TRVMarkerAlignment MarkerAlignmentOf(TRVRTFAlignment Alignment) {
+  switch (Alignment) {
+    case rtf_al_Right: return rvmaRight;
+    case rtf_al_Center: return rvmaCenter;
+    default: return rvmaLeft;
+  }
+}
+
+// The level text without its length character, placeholders (codes 0 to 9) as "%N:s"; in the
+// stored form level 0 is "%s".
+TRVUnicodeString MakeLevelFormat97(const TRVUnicodeString& Text, bool Stored) {
+  TRVUnicodeString r;
+  for (std::size_t i = 1; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (c <= 9) {
+      if (Stored && c == 0)
+        r += u"%s";
+      else
+        r += u"%" + TRVUnicodeString(1, static_cast<char16_t>(u'0' + c)) + u":s";
+    } else {
+      r.push_back(c);
+    }
+  }
+  return r;
+}
+
+bool IsNumberedOrBullet(TRVListType t) { return t == rvlstBullet || (t >= rvlstDecimal && t <= rvlstUpperRoman); }
+
+}  // namespace rvrtfreadlists_detail
+
+const TRVRTFFont* TRVRTFReaderProperties::MarkerFontOf(int FontIndex) const {
+  const TRVRTFFontList* fonts = RTFReader->FontTable();
+  if (!fonts || fonts->Count() == 0) return nullptr;
+  if (FontIndex < 0 || FontIndex >= fonts->Count()) FontIndex = 0;
+  return fonts->Get(FontIndex);
+}
+
+void TRVRTFReaderProperties::AssignLevelFromRTF97(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel) {
+  Level->ListType = rvrtfreadlists_detail::ListTypeOf(RTFLevel.FListType);
+  Level->FormatString = rvrtfreadlists_detail::MakeLevelFormat97(RTFLevel.FText, true);
+  Level->MarkerAlignment = rvrtfreadlists_detail::MarkerAlignmentOf(RTFLevel.FAlignment);
+  TRVMarkerFont* font = Level->GetFont();
+  if (const TRVRTFFont* f = MarkerFontOf(RTFLevel.FFontIndex)) {
+    font->Name = f->Name;
+    font->Charset = f->Charset;
+  }
+  font->Style = RTFLevel.FFontStyle;
+  font->Color = RTFLevel.FColor;
+  font->SetSize(std::clamp(RTFLevel.FFontSize, 1, 1638));
+  Level->LeftIndent = RVStyle->TwipsToUnits(RTFLevel.FLeftIndentTw);
+  Level->MarkerIndent = RVStyle->TwipsToUnits(RTFLevel.FFirstIndentTw) + Level->LeftIndent;
+  Level->FirstIndent = RTFLevel.FTabPosTw == -1000 ? 0 : RVStyle->TwipsToUnits(RTFLevel.FTabPosTw) - Level->LeftIndent;
+  Level->StartFrom = RTFLevel.FStart;
+  if (RTFLevel.FNoRestart) Level->Options.Exclude(rvloLevelReset);
+  if (RTFLevel.FLegal) Level->Options.Include(rvloLegalStyleNumbering);
+}
+
+bool TRVRTFReaderProperties::IsSameList97(TRVListInfo* Style, TRVRTFList97& List) {
+  const int n = List.Count();
+  if (Style->Levels()->Count() < n) return false;
+  for (int i = 0; i < n; ++i) {
+    const TRVRTFListLevel97& rl = *List.Items(i);
+    TRVListLevel* l = Style->Levels()->Items(i);
+    const TRVStyleLength left = RVStyle->TwipsToUnits(rl.FLeftIndentTw);
+    if (l->ListType != rvrtfreadlists_detail::ListTypeOf(rl.FListType) || l->StartFrom != rl.FStart ||
+        l->MarkerAlignment != rvrtfreadlists_detail::MarkerAlignmentOf(rl.FAlignment) || l->LeftIndent != left ||
+        l->LeftIndent + RVStyle->TwipsToUnits(rl.FFirstIndentTw) != l->MarkerIndent ||
+        l->Options.Contains(rvloLevelReset) == rl.FNoRestart ||
+        l->Options.Contains(rvloLegalStyleNumbering) != rl.FLegal)
+      return false;
+    const TRVStyleLength first = rl.FTabPosTw == -1000 ? 0 : RVStyle->TwipsToUnits(rl.FTabPosTw) - l->LeftIndent;
+    if (l->FirstIndent != first) return false;
+    TRVMarkerFont* font = l->GetFont();
+    if (font->Style != rl.FFontStyle || font->Color != rl.FColor || font->GetSize() != rl.FFontSize) return false;
+    const TRVRTFFont* f = MarkerFontOf(rl.FFontIndex);
+    if (f && LowerCaseUnicode(font->Name) != LowerCaseUnicode(f->Name)) return false;
+    if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) &&
+        l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, true) &&
+        l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, false))
+      return false;
+  }
+  return true;
+}
+
+void TRVRTFReaderProperties::CreateLists97() {
+  if (FParaStyleMode != rvrsAddIfNeeded || FListTableMap97) return;
+  RTFReader->CreateListsFromOverrides();
+  TRVListInfos* styles = RVStyle->ListStyles();
+  ListStylesCountBefore = styles->Count();
+  ListTableMaps97[HFType] = std::make_unique<TRVIntegerList>();
+  FListTableMap97 = ListTableMaps97[HFType].get();
+  TRVRTFListTable97* lists = RTFReader->ListTable();
+  if (!lists) return;
+  // Styles made by this read are all taken by this map: only those before it can match.
+  std::vector<bool> used(static_cast<std::size_t>(ListStylesCountBefore), false);
+  for (int i = 0; i < lists->Count(); ++i) {
+    TRVRTFList97& list = *lists->Get(i);
+    int found = -1;
+    for (int j = 0; j < ListStylesCountBefore && found < 0; ++j)
+      if (!used[static_cast<std::size_t>(j)] && IsSameList97(styles->Items(j), list)) found = j;
+    if (found >= 0) {
+      used[static_cast<std::size_t>(found)] = true;
+      FListTableMap97->Add(found);
+      continue;
+    }
+    TRVListInfo* style = styles->Add();
+    style->Standard = false;
+    for (int k = 0; k < list.Count(); ++k) AssignLevelFromRTF97(style->Levels()->Add(), *list.Items(k));
+    FListTableMap97->Add(styles->Count() - 1);
+    CurrentRVData->AfterAddStyle(style);
+  }
+}
+
+bool TRVRTFReaderProperties::GetOverride97(int& ListIndex, TRVRTFListOverride97*& Override) const {
+  ListIndex = -1;
+  Override = nullptr;
+  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFListOverrideTable97* overrides = RTFReader->ListOverrideTable();
+  const TRVRTFListTable97* lists = RTFReader->ListTable();
+  if (!overrides || !lists || para.FListOverrideIndex < 0 || para.FListOverrideIndex >= overrides->Count())
+    return false;
+  Override = overrides->Get(para.FListOverrideIndex);
+  ListIndex = Override->FListIndex;
+  return ListIndex >= 0 && ListIndex < lists->Count();
+}
+
+bool TRVRTFReaderProperties::InsertMarker97(int ParaNo) {
+  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const int level = std::clamp(para.FListLevel, 0, TRVRTFList97::MaxLevelCount - 1);
+  int listIndex = -1;
+  TRVRTFListOverride97* ov = nullptr;
+  const bool valid = GetOverride97(listIndex, ov);
+  int start = 1;
+  bool reset = false;
+  if (ov && level < ov->Count()) {
+    TRVRTFListOverrideLevel97* ol = ov->Get(level);
+    if (!ol->Used) {
+      start = ol->FStart;
+      reset = ol->FUseStart;
+      ol->Used = true;
+    }
+  }
+  int listNo = -1;
+  if (valid && FListTableMap97 && listIndex < FListTableMap97->Count()) listNo = FListTableMap97->Get(listIndex);
+  TRVListInfos* styles = RVStyle->ListStyles();
+  LastMarkerFirstIndent = 0;
+  if (listNo >= 0 && listNo < styles->Count() && level < styles->Items(listNo)->Levels()->Count())
+    LastMarkerFirstIndent = styles->Items(listNo)->Levels()->Items(level)->FirstIndent;
+  auto marker = std::make_unique<TRVMarkerItemInfo>(CurrentRVData, listNo, level, start, reset);
+  marker->ParaNo = ParaNo;
+  marker->BeforeLoading(rvlfRTF);
+  TRVUnicodeString text;
+  InsertItem(text, marker.release(), rtf_ts_NewPara);
+  IsLastMarkerWord97 = true;
+  return true;
+}
+
+bool TRVRTFReaderProperties::InsertMarker(int ParaNo) {
+  if (FParaStyleMode != rvrsAddIfNeeded) return false;
+  TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  if (!para.HasMarker() && LevelToListNo) LevelToListNo->Clear();
+  if (para.FListOverrideIndex >= 0) {
+    CreateLists97();
+    return InsertMarker97(ParaNo);
+  }
+  if (!para.HasMarker()) return false;
+  const TRVRTFMarkerProperties& mp = *para.MarkerProps();
+  if (mp.FLevel < 1 || mp.FLevel > rvrtfreadlists_detail::OldStyleLevelCount) return false;
+  if (!LevelToListNo) LevelToListNo = std::make_unique<TRVIntegerList>();
+  if (LevelToListNo->Count() == 0)
+    for (int i = 0; i < rvrtfreadlists_detail::OldStyleLevelCount; ++i) LevelToListNo->Add(-1);
+  const bool reset = LevelToListNo->Get(mp.FLevel - 1) < 0;
+  auto marker = std::make_unique<TRVMarkerItemInfo>(CurrentRVData, -1, -1, mp.FStart, reset);
+  marker->ParaNo = ParaNo;
+  marker->BeforeLoading(rvlfRTF);
+  TRVUnicodeString text;
+  InsertItem(text, marker.release(), rtf_ts_NewPara);
+  IsLastMarkerWord97 = false;
+  return true;
+}
+
+int TRVRTFReaderProperties::GetOldStyleListNo(const TRVRTFMarkerProperties* MarkerProps) {
+  if (FParaStyleMode != rvrsAddIfNeeded || !MarkerProps) return -1;
+  const TRVRTFMarkerProperties& mp = *MarkerProps;
+  const TRVRTFFontList* fonts = RTFReader->FontTable();
+  const int fontCount = fonts ? fonts->Count() : 0;
+  // A negative font index means the first font; one beyond the table means no list.
+  if ((mp.FFontIndex < 0 ? 0 : mp.FFontIndex) >= fontCount) return -1;
+  if (mp.FLevel < 1 || mp.FLevel > rvrtfreadlists_detail::OldStyleLevelCount) return -1;
+  if (!LevelToListNo) LevelToListNo = std::make_unique<TRVIntegerList>();
+  if (LevelToListNo->Count() == 0)
+    for (int i = 0; i < rvrtfreadlists_detail::OldStyleLevelCount; ++i) LevelToListNo->Add(-1);
+  TRVListInfos* styles = RVStyle->ListStyles();
+  const int recorded = LevelToListNo->Get(mp.FLevel - 1);
+  if (mp.FLevel <= 10 && recorded >= 0 && recorded < styles->Count()) return recorded;
+  // The format.
+  TRVListType type = rvrtfreadlists_detail::ListTypeOf(mp.FListType);
+  TRVUnicodeString format = mp.FTextBefore + u"%s" + mp.FTextAfter;
+  TRVUnicodeString format2 = mp.FTextBefore + u"%0:s" + mp.FTextAfter;
+  const bool bullet = mp.FLevel == 11 || (mp.FLevel == 10 && mp.FListType == rtf_pn_Default);
+  if (bullet) {
+    type = rvlstBullet;
+    format = format2 = mp.FTextBefore;
+  }
+  const TRVMarkerAlignment align = mp.FLevel == 11 ? rvmaLeft : rvrtfreadlists_detail::MarkerAlignmentOf(mp.FAlignment);
+  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const int left = RVStyle->TwipsToUnits(para.FLeftIndentTw);
+  const int first = RVStyle->TwipsToUnits(para.FFirstIndentTw);
+  const int indent = RVStyle->TwipsToUnits(mp.FIndentTw);
+  const int space = RVStyle->TwipsToUnits(mp.FSpaceTw);
+  const int expFirst = mp.FHanging ? std::max(space, first + indent) : std::max(0, std::max(space, indent) + first);
+  int expMarker = left + first;
+  if (align == rvmaRight)
+    expMarker = expFirst + left;
+  else if (align == rvmaCenter)
+    expMarker = (left + first + expFirst + left) / 2;
+  const TRVRTFFont* f = MarkerFontOf(mp.FFontIndex < 0 ? 0 : mp.FFontIndex);
+  const TRVUnicodeString fontName = f ? f->Name : TRVUnicodeString();
+  const int size = std::clamp(mp.FFontSize, 1, 1638);
+  for (int j = 0; j < styles->Count(); ++j) {
+    TRVListInfo* s = styles->Items(j);
+    if (s->Levels()->Count() < 1) continue;
+    TRVListLevel* l = s->Levels()->Items(0);
+    TRVMarkerFont* font = l->GetFont();
+    if (l->ListType == type && l->MarkerAlignment == align && l->LeftIndent == left && l->FirstIndent == expFirst &&
+        l->MarkerIndent == expMarker && font->GetSize() == size && font->Style == mp.FFontStyle &&
+        font->Color == mp.FColor && LowerCaseUnicode(font->Name) == LowerCaseUnicode(fontName) &&
+        (l->FormatString == format || l->FormatString == format2)) {
+      LevelToListNo->Put(mp.FLevel - 1, j);
+      return j;
+    }
+  }
+  TRVListInfo* style = styles->Add();
+  style->Standard = false;
+  TRVListLevel* l = style->Levels()->Add();
+  l->ListType = type;
+  l->LeftIndent = left;
+  l->MarkerIndent = left + first;
+  l->FirstIndent = expFirst;
+  l->MarkerAlignment = align;
+  if (align == rvmaRight)
+    l->MarkerIndent = l->FirstIndent + l->LeftIndent;
+  else if (align == rvmaCenter)
+    l->MarkerIndent = (l->FirstIndent + l->LeftIndent + l->MarkerIndent) / 2;
+  TRVMarkerFont* font = l->GetFont();
+  font->SetSize(size);
+  font->Style = mp.FFontStyle;
+  font->Color = mp.FColor;
+  font->Name = fontName.empty() ? font->Name : fontName;
+  if (f) font->Charset = f->Charset;
+  l->FormatString = format;
+  LevelToListNo->Put(mp.FLevel - 1, styles->Count() - 1);
+  CurrentRVData->AfterAddStyle(style);
+  return styles->Count() - 1;
+}
+
+void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
+  if (FParaStyleMode != rvrsAddIfNeeded || LastMarkerIndex < 0) return;
+  const int index = LastMarkerIndex;
+  if (index >= CurrentRVData->ItemCount()) {
+    LastMarkerIndex = -1;
+    return;
+  }
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(CurrentRVData->GetItem(index));
+  if (!marker) {
+    LastMarkerIndex = -1;
+    return;
+  }
+  TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFCharProperties& cp = *RTFReader->RTFState()->CharProps();
+  TRVListInfos* styles = RVStyle->ListStyles();
+  if (IsLastMarkerWord97) {
+    int listIndex = -1;
+    TRVRTFListOverride97* ov = nullptr;
+    // A list without levels has nothing to give the marker.
+    if (para.FListOverrideIndex >= 0 && GetOverride97(listIndex, ov) &&
+        RTFReader->ListTable()->Get(listIndex)->Count() > 0) {
+      para.Finalize();
+      TRVRTFList97& list = *RTFReader->ListTable()->Get(listIndex);
+      const int level = std::clamp(marker->Level, 0, TRVRTFList97::MaxLevelCount - 1);
+      TRVRTFListLevel97* rl = list.Get(level);
+      const bool ours = marker->ListNo >= ListStylesCountBefore && marker->ListNo < styles->Count();
+      auto ensureLevels = [&](TRVListInfo* s) {
+        for (int k = s->Levels()->Count(); k < list.Count(); ++k)
+          AssignLevelFromRTF97(s->Levels()->Add(), *list.Items(k));
+      };
+      TRVListInfo* style =
+          marker->ListNo >= 0 && marker->ListNo < styles->Count() ? styles->Items(marker->ListNo) : nullptr;
+      if (style && !rl->FIndentsUpdated) {
+        ensureLevels(style);
+        if (ours && level < style->Levels()->Count()) {
+          TRVListLevel* l = style->Levels()->Items(level);
+          const int L = para.FBiDiMode == rtf_bidi_RTL ? para.FRightIndentTw : para.FLeftIndentTw;
+          const int F = para.FFirstIndentTw;
+          const int oldLeft = l->LeftIndent, oldFirst = l->FirstIndent, oldMarker = l->MarkerIndent;
+          l->MarkerIndent = RVStyle->TwipsToUnits(L + F);
+          l->LeftIndent = RVStyle->TwipsToUnits(L);
+          int markerTab = para.FMarkerTabTw;
+          if (F < 0 && markerTab == -1000) markerTab = L;
+          LastMarkerFirstIndent = (markerTab == -1000 ? oldLeft + oldFirst + l->MarkerIndent - oldMarker
+                                                      : RVStyle->TwipsToUnits(markerTab)) -
+                                  l->LeftIndent;
+          l->FirstIndent = LastMarkerFirstIndent;
+        }
+        rl->FIndentsUpdated = true;
+      }
+      if (style && !rl->FFontSizeDefined) {
+        ensureLevels(style);
+        if (ours && level < style->Levels()->Count()) {
+          TRVMarkerFont* font = style->Levels()->Items(level)->GetFont();
+          font->SetSize(std::clamp(cp.FSizeDouble / 2, 1, 1638));
+          font->Style = font->Style + cp.FStyle;
+          font->Color = cp.FColor;
+        }
+        rl->FFontSizeDefined = true;
+      }
+    }
+  } else if (para.HasMarker()) {
+    const int listNo = GetOldStyleListNo(para.MarkerProps());
+    if (listNo >= 0) {
+      marker->ListNo = listNo;
+      marker->Level = 0;
+      CurrentRVData->RecalcMarker(index, true);
+    }
+  }
+  // The paragraph's style, now that the marker is known.
+  const int paraNo = GetParaNo();
+  if (paraNo != marker->ParaNo) {
+    marker->ParaNo = paraNo;
+    const int end = CurrentRVData == RVData ? std::min(InsertPoint, RVData->ItemCount()) : CurrentRVData->ItemCount();
+    for (int i = index + 1; i < end; ++i) {
+      TCustomRVItemInfo* item = CurrentRVData->GetItem(i);
+      if (!item->GetSameAsPrev()) break;
+      item->ParaNo = paraNo;
+    }
+  }
+  LastMarkerIndex = -1;
+}

@@ -1,0 +1,225 @@
+// Notes, headers and footers of the RTF builder. A footnote group follows its reference mark; the
+// mark becomes a footnote or endnote item that owns the note's text as a document of its own.
+// Header and footer groups are read into the header and footer documents that the owning control
+// registered with the target's root.
+#include <cmath>
+
+#include "engine/document/CustomRVData.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVTextItems.h"
+#include "engine/foundation/RVUni.h"
+#include "formats/rtf/RVRTFProps.h"
+#include "formats/rtf/RVRTFReader.h"
+#include "formats/rtf/RVRTFReaderState.h"
+
+// One open note: what to restore, and where its note item stands in the document it returns to.
+struct TNoteSubDataInfo : TSubDataInfo {
+  int NoteIndex = -1;
+};
+
+namespace rvrtfreadnotes_detail {
+
+// A note, header or footer ends with a paragraph mark, which leaves an empty last paragraph.
+void DropTrailingEmptyParagraph(TCustomRVData* Data) {
+  const int n = Data->ItemCount();
+  if (n < 2) return;
+  TCustomRVItemInfo* last = Data->GetItem(n - 1);
+  if (last->StyleNo >= 0 && !last->GetSameAsPrev() && Data->GetItemText(n - 1).empty() && !last->Checkpoint)
+    Data->DeleteItems(n - 1, 1);
+}
+
+}  // namespace rvrtfreadnotes_detail
+
+namespace rvrtfreadnotes_detail {
+
+// Puts Item in place of the item at Index of Data (which frees the old one).
+void ReplaceItem(TCustomRVData* Data, int Index, TCustomRVItemInfo* Item) {
+  std::unique_ptr<TCustomRVItemInfo> old(Data->GetItem(Index));
+  Item->BeforeLoading(rvlfRTF);
+  TRVUnicodeString text = old->ItemText;
+  Item->Inserting(Data, text, false);
+  Item->ItemText = text;
+  if (old->Checkpoint) {
+    Item->Checkpoint = old->Checkpoint;
+    Item->Checkpoint->ItemInfo = Item;
+    old->Checkpoint = nullptr;
+  }
+  // The old item leaves the document's numbering lists before it is freed.
+  Data->DoOnDeleteSpecialItem(old.get(), false);
+  Data->GetItems()->SetObject(Index, Item);
+  Data->DoOnAddSpecialItem(Index);
+  Item->Inserted(Data, Index);
+}
+
+// The last character (a whole code point) of s, taken off s.
+TRVUnicodeString TakeLastChar(TRVUnicodeString& s) {
+  std::size_t n = 1;
+  if (s.size() >= 2 && IsLowSurrogate(s.back()) && IsHighSurrogate(s[s.size() - 2])) n = 2;
+  TRVUnicodeString last = s.substr(s.size() - n);
+  s.erase(s.size() - n);
+  return last;
+}
+
+}  // namespace rvrtfreadnotes_detail
+
+void TRVRTFReaderProperties::PlaceNoteReference(TRVRTFPosition Position) {
+  if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  const int paraNo = GetItemParaNo(Position);
+  if (NoteCharTextStyleNo < 0) NoteCharTextStyleNo = GetTextStyleNo(true, paraNo);
+  auto item = std::make_unique<TRVNoteReferenceItemInfo>(CurrentRVData, NoteCharTextStyleNo);
+  NoteCharTextStyleNo = -1;
+  item->ParaNo = paraNo;
+  AddLabelItem(item.release(), Position);
+}
+
+void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
+  TRVUnicodeString mark;
+  if (LastNoteRefIndex < 0) {
+    // A typed mark: the last character before the note group becomes the note's own mark.
+    int last = -1;
+    if (CurrentRVData != RVData)
+      last = CurrentRVData->ItemCount() - 1;
+    else if (Index >= 0)
+      last = InsertPoint - 1;
+    if (last >= 0 && last < CurrentRVData->ItemCount()) {
+      TCustomRVItemInfo* prev = CurrentRVData->GetItem(last);
+      if (prev->StyleNo >= 0 && !prev->ItemText.empty()) {
+        NoteCharTextStyleNo = prev->StyleNo;
+        mark = rvrtfreadnotes_detail::TakeLastChar(prev->ItemText);
+        // A run that was only the mark leaves no empty text in the middle of its paragraph.
+        if (prev->ItemText.empty() && prev->GetSameAsPrev() && !prev->Checkpoint &&
+            (CurrentRVData != RVData || (last > Index && last == InsertPoint - 1))) {
+          CurrentRVData->DeleteItems(last, 1);
+          if (CurrentRVData == RVData) {
+            --InsertPoint;
+            --NonFirstItemsAdded;
+          }
+        }
+      }
+    }
+    PlaceNoteReference(rtf_ts_ContinuePara);
+  }
+  auto info = std::make_unique<TNoteSubDataInfo>();
+  info->PrevRVData = CurrentRVData;
+  info->RTFParaStyleTemplate = FRTFParaStyleTemplate;
+  info->ParaStyleTemplate = FParaStyleTemplate;
+  info->ParentRow = CurrentRow;
+  info->ParentCol = CurrentCol;
+  info->LastMarkerIndex = LastMarkerIndex;
+  TRVNoteData* noteDoc = nullptr;
+  const int refIndex = LastNoteRefIndex;
+  if (refIndex >= 0 && refIndex < CurrentRVData->ItemCount() &&
+      CurrentRVData->GetItem(refIndex)->StyleNo == ItemKindNoteReference) {
+    TCustomRVItemInfo* ref = CurrentRVData->GetItem(refIndex);
+    auto note = std::make_unique<TRVFootnoteItemInfo>(CurrentRVData, 0, 1, false);
+    note->Assign(ref);
+    if (!mark.empty()) note->FormatString = mark;
+    note->Tag = ref->Tag;
+    noteDoc = note->GetDocument();
+    rvrtfreadnotes_detail::ReplaceItem(CurrentRVData, refIndex, note.release());
+    info->NoteIndex = refIndex;
+  }
+  (void)Position;
+  SubDataList.push_back(std::move(info));
+  LastMarkerIndex = -1;
+  CurrentRow = -1;
+  CurrentCol = -1;
+  if (noteDoc) {
+    CurrentRVData = noteDoc;
+  } else {
+    // No reference could be made (nothing before the group): the note's text has nowhere to go
+    // and is read into a document of its own that is dropped at the note's end.
+    DropOrphanNote();
+    auto orphan = std::make_unique<TRVFootnoteItemInfo>(RVData, 0, 1, false);
+    CurrentRVData = orphan->GetDocument();
+    FOrphanNote = std::move(orphan);
+  }
+}
+
+void TRVRTFReaderProperties::DropOrphanNote() {
+  if (!FOrphanNote) return;
+  // Its text leaves the numbering lists before the note goes.
+  if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(FOrphanNote.get())) note->GetDocument()->Clear();
+  FOrphanNote.reset();
+}
+
+TNoteSubDataInfo* TRVRTFReaderProperties::CurrentNoteInfo() const {
+  if (SubDataList.empty()) return nullptr;
+  return dynamic_cast<TNoteSubDataInfo*>(SubDataList.back().get());
+}
+
+void TRVRTFReaderProperties::NoteIsEndnote() {
+  TNoteSubDataInfo* info = CurrentNoteInfo();
+  if (!info || !dynamic_cast<TRVNoteData*>(CurrentRVData) || info->NoteIndex < 0) return;
+  TCustomRVData* parent = info->PrevRVData;
+  if (info->NoteIndex >= parent->ItemCount()) return;
+  auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(parent->GetItem(info->NoteIndex));
+  if (!footnote) return;
+  auto endnote = std::make_unique<TRVEndnoteItemInfo>(parent, 0, 1, false);
+  endnote->Assign(footnote);
+  endnote->Tag = footnote->Tag;
+  endnote->SeqName = u"@endnote@";
+  TRVNoteData* doc = endnote->GetDocument();
+  // What the note read so far goes with it.
+  doc->Clear();
+  doc->DrainFrom(footnote->GetDocument());
+  rvrtfreadnotes_detail::ReplaceItem(parent, info->NoteIndex, endnote.release());
+  CurrentRVData = doc;
+  LastNoteRefIndex = -1;
+}
+
+void TRVRTFReaderProperties::EndNote() {
+  TNoteSubDataInfo* info = CurrentNoteInfo();
+  if (!info) return;
+  if (dynamic_cast<TRVNoteData*>(CurrentRVData)) {
+    rvrtfreadnotes_detail::DropTrailingEmptyParagraph(CurrentRVData);
+    CurrentRVData->MassSimpleConcateAll();
+  }
+  const int noteIndex = info->NoteIndex;
+  TCustomRVData* parent = info->PrevRVData;
+  CurrentRow = info->ParentRow;
+  CurrentCol = info->ParentCol;
+  LastMarkerIndex = info->LastMarkerIndex;
+  CurrentRVData = parent;
+  FRTFParaStyleTemplate = info->RTFParaStyleTemplate;
+  FParaStyleTemplate = info->ParaStyleTemplate;
+  SubDataList.pop_back();
+  DropOrphanNote();
+  LastNoteRefIndex = -1;
+  if (noteIndex >= 0 && noteIndex < parent->ItemCount()) parent->AfterReadNote(parent, noteIndex);
+}
+
+void TRVRTFReaderProperties::DoNote(TObject* /*Sender*/, TRVRTFNoteEventType What, TRVRTFPosition Position) {
+  switch (What) {
+    case rtf_ne_Character: PlaceNoteReference(Position); break;
+    case rtf_ne_Start: StartNote(Position); break;
+    case rtf_ne_EndNote: NoteIsEndnote(); break;
+    case rtf_ne_End: EndNote(); break;
+  }
+}
+
+void TRVRTFReaderProperties::DoHeaderFooter(TObject* /*Sender*/, TRVRTFHeaderFooterType AHFType, bool Starting,
+                                            bool& Supported) {
+  Supported = false;
+  if (Starting) {
+    const TRVRTFSectionProperties* sp = RTFReader->RTFState()->SectProps();
+    if (sp && AHFType == rtf_hf_Header)
+      FHeaderYMM = static_cast<int>(std::nearbyint(static_cast<double>(sp->FHeaderYTw) * 127 / 7200));
+    if (sp && AHFType == rtf_hf_Footer)
+      FFooterYMM = static_cast<int>(std::nearbyint(static_cast<double>(sp->FFooterYTw) * 127 / 7200));
+    TCustomRVData* doc = AHFType == rtf_hf_MainText ? nullptr : GetHFRVData(AHFType);
+    if (doc && HFType == rtf_hf_MainText && SubDataList.empty()) {
+      CurrentRVData = doc;
+      doc->Clear();
+      Supported = true;
+      HFType = AHFType;
+    }
+  } else if (HFType != rtf_hf_MainText) {
+    rvrtfreadnotes_detail::DropTrailingEmptyParagraph(CurrentRVData);
+    CurrentRVData->MassSimpleConcateAll();
+    CurrentRVData = RVData;
+    HFType = rtf_hf_MainText;
+  }
+  FListTableMap97 = ListTableMaps97[HFType].get();
+  RVStyle = StyleOf(CurrentRVData);
+}

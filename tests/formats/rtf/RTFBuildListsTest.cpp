@@ -1,0 +1,112 @@
+// Lists read from RTF into documents: list styles and markers from the list tables and from
+// old-style numbering, their levels and numbering text, and indexes from the file that point
+// nowhere.
+#include <gtest/gtest.h>
+
+#include "engine/document/RVMarkerItem.h"
+#include "engine/styles/ListInfo.h"
+#include "formats/rtf/RTFDocTestUtil.h"
+
+namespace {
+
+// A list table with one list of two levels ("%s." decimal, "(%1:s)" lower letter) and the
+// override "\ls1" of it.
+const std::string ListTables =
+    "{\\*\\listtable{\\list\\listtemplateid1"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\fi-360\\li1440}"
+    "\\listid7}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}";
+
+std::string Rtf(const std::string& Body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + ListTables + Body + "}"; }
+
+std::vector<TRVMarkerItemInfo*> Markers(TCustomRVData& D) {
+  std::vector<TRVMarkerItemInfo*> r;
+  for (int i = 0; i < D.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D.GetItem(i))) r.push_back(m);
+  return r;
+}
+
+}  // namespace
+
+TEST(RTFBuildListsTest, ListTableGivesLevelsAndMarkers) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read(Rtf("\\pard\\fi-360\\li720\\ls1\\ilvl0 one\\par\\pard\\fi-360\\li1440\\ls1\\ilvl1 sub\\par"
+                       "\\pard\\fi-360\\li720\\ls1\\ilvl0 two\\par")),
+            rtf_ec_OK);
+  const auto markers = Markers(d.Doc);
+  ASSERT_EQ(markers.size(), 3u);
+  EXPECT_EQ(d.Text(), u"[-11]one\n[-11]sub\n[-11]two");
+  const int listNo = markers[0]->ListNo;
+  ASSERT_GE(listNo, 0);
+  ASSERT_LT(listNo, d.Sheet.ListStyles()->Count());
+  for (TRVMarkerItemInfo* m : markers) EXPECT_EQ(m->ListNo, listNo);
+  EXPECT_EQ(markers[0]->Level, 0);
+  EXPECT_EQ(markers[1]->Level, 1);
+  TRVListInfo* list = d.Sheet.ListStyles()->Items(listNo);
+  ASSERT_GE(list->Levels()->Count(), 2);
+  EXPECT_EQ(list->Levels()->Items(0)->ListType, rvlstDecimal);
+  EXPECT_EQ(list->Levels()->Items(0)->FormatString, u"%s.");
+  EXPECT_EQ(list->Levels()->Items(1)->ListType, rvlstLowerAlpha);
+  EXPECT_EQ(list->Levels()->Items(1)->FormatString, u"(%1:s)");
+  // Numbering text: 1. (a) 2.
+  EXPECT_EQ(markers[0]->DisplayString, u"1.");
+  EXPECT_EQ(markers[1]->DisplayString, u"(a)");
+  EXPECT_EQ(markers[2]->DisplayString, u"2.");
+  // The same list read again into a sheet that has its style reuses that style.
+  TRTFDoc again;
+  again.Sheet.ListStyles()->Assign(d.Sheet.ListStyles());
+  ASSERT_EQ(again.Read(Rtf("\\pard\\fi-360\\li720\\ls1 x\\par")), rtf_ec_OK);
+  EXPECT_EQ(again.Sheet.ListStyles()->Count(), d.Sheet.ListStyles()->Count());
+}
+
+TEST(RTFBuildListsTest, OldStyleNumberingSharesAStyleUntilAPlainParagraph) {
+  TRTFDoc d;
+  const std::string pn = "{\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}";
+  ASSERT_EQ(d.Read(Rtf("\\pard" + pn + " a\\par\\pard" + pn + " b\\par")), rtf_ec_OK);
+  const auto markers = Markers(d.Doc);
+  ASSERT_EQ(markers.size(), 2u);
+  ASSERT_GE(markers[0]->ListNo, 0);
+  EXPECT_EQ(markers[0]->ListNo, markers[1]->ListNo);
+  EXPECT_EQ(d.Sheet.ListStyles()->Items(markers[0]->ListNo)->Levels()->Items(0)->FormatString, u"%s.");
+}
+
+TEST(RTFBuildListsTest, NoListsUnlessStylesAreAdded) {
+  TRTFDoc d(true, rvrsUseClosest);
+  ASSERT_EQ(d.Read(Rtf("\\pard\\ls1 one\\par")), rtf_ec_OK);
+  EXPECT_TRUE(Markers(d.Doc).empty());
+  EXPECT_EQ(d.Sheet.ListStyles()->Count(), 0);
+}
+
+TEST(RTFBuildListsTest, IndexesThatPointNowhereAreSafe) {
+  struct Case {
+    const char* Name;
+    std::string Body;
+  };
+  const Case cases[] = {
+      {"unknown override", "\\pard\\ls99 a\\par"},
+      {"level beyond the list", "\\pard\\ls1\\ilvl8 a\\par"},
+      {"huge level", "\\pard\\ls1\\ilvl2147483647 a\\par"},
+      {"negative level", "\\pard\\ls1\\ilvl-5 a\\par"},
+      {"old-style level beyond 11", "\\pard{\\pn\\pnlvl99\\pndec} a\\par"},
+      {"old-style font beyond the table", "\\pard{\\pn\\pnlvlbody\\pndec\\pnf999} a\\par"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFDoc d;
+    ASSERT_EQ(d.Read(Rtf(c.Body)), rtf_ec_OK);
+    for (TRVMarkerItemInfo* m : Markers(d.Doc)) {
+      EXPECT_GE(m->Level, -1);
+      EXPECT_LT(m->Level, 9);
+      EXPECT_LT(m->ListNo, d.Sheet.ListStyles()->Count());
+    }
+  }
+}
+
+TEST(RTFBuildListsTest, AListWithoutLevelsGivesItsMarkerNothing) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listid9}}"
+                   "{\\*\\listoverridetable{\\listoverride\\listid9\\ls2}}\\pard\\ls2 a\\par b\\par}"),
+            rtf_ec_OK);
+  EXPECT_EQ(d.Text(), u"[-11]a\n[-11]b");
+}

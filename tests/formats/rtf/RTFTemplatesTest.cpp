@@ -1,0 +1,108 @@
+// The RTF builder's style templates: the RTF style sheet as templates on a load, their merge on an
+// insertion, the links of new styles, and the header and footer checks that come first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RTFDocTestUtil.h"
+#include "engine/styles/StyleTemplate.h"
+
+namespace {
+
+const char* const Sheet =
+    "{\\stylesheet{\\s0\\fs28 Normal;}{\\s1\\sbasedon0\\snext0\\b\\fs32 heading 1;}"
+    "{\\*\\cs10\\additive Default Paragraph Font;}{\\*\\cs11\\additive\\i Emphasis;}"
+    "{\\*\\cs12\\slink13\\ul Linked Char;}{\\s13\\slink12\\qc Linked;}{\\*\\cs14\\sbasedon13\\b Under Linked;}"
+    "{\\*\\cs15\\f1\\fs24 Plain Char;}}";
+
+std::string Rtf(const std::string& Body, const char* StyleSheet = Sheet) {
+  return std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}") + StyleSheet + Body + "}";
+}
+
+struct TTemplateDoc : TRTFDoc {
+  TTemplateDoc() { Doc.GetRootProperties()->UseStyleTemplates = true; }
+  TRVStyleTemplateCollection* Templates() { return Sheet.StyleTemplates(); }
+  TRVStyleTemplate* Named(const char16_t* Name) { return Templates()->FindItemByName(Name); }
+};
+
+}  // namespace
+
+TEST(RTFTemplates, LoadReplacesTemplatesWithTheStyleSheet) {
+  TTemplateDoc d;
+  d.Templates()->Add()->SetName(u"Old");
+  ASSERT_EQ(d.Read(Rtf("")), rtf_ec_OK);
+  EXPECT_EQ(d.Named(u"Old"), nullptr);
+  EXPECT_EQ(d.Named(u"Default Paragraph Font"), nullptr);
+  EXPECT_EQ(d.Named(u"Linked Char"), nullptr);  // a character style of a paragraph style
+  ASSERT_NE(d.Named(u"Normal"), nullptr);
+  ASSERT_NE(d.Named(u"heading 1"), nullptr);
+  EXPECT_EQ(d.Named(u"heading 1")->GetParent(), d.Named(u"Normal"));
+  EXPECT_EQ(d.Named(u"heading 1")->GetNext(), d.Named(u"Normal"));
+  EXPECT_EQ(d.Named(u"Emphasis")->GetKind(), rvstkText);
+  EXPECT_EQ(d.Named(u"Linked")->GetKind(), rvstkParaText);
+  // Based on a paragraph-and-text template, a character style becomes one too.
+  EXPECT_EQ(d.Named(u"Under Linked")->GetKind(), rvstkParaText);
+  // A 12-point Times New Roman character style sets neither size nor font.
+  EXPECT_FALSE(d.Named(u"Plain Char")->ValidTextProperties.Contains(rvfiSize));
+  EXPECT_FALSE(d.Named(u"Plain Char")->ValidTextProperties.Contains(rvfiFontName));
+  EXPECT_TRUE(d.Named(u"heading 1")->ValidTextProperties.Contains(rvfiBold));
+  // One text and one paragraph style remain, formatted from "Normal".
+  EXPECT_EQ(d.Sheet.TextStyles()->Count(), 1);
+  EXPECT_EQ(d.Sheet.ParaStyles()->Count(), 1);
+  EXPECT_EQ(d.Sheet.TextStyles()->Items(0)->SizeDouble, 28);
+  EXPECT_EQ(d.Sheet.ParaStyles()->Items(0)->StyleTemplateId, d.Named(u"Normal")->GetId());
+}
+
+TEST(RTFTemplates, TextAndParagraphsLinkToTheirTemplates) {
+  TTemplateDoc d;
+  ASSERT_EQ(d.Read(Rtf("\\pard\\s1\\b\\fs32 Head\\par\\pard\\s13\\qc{\\cs12\\ul x}{\\cs11\\i y}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Doc.ItemCount(), 3);
+  EXPECT_EQ(d.ParaStyleOf(0)->StyleTemplateId, d.Named(u"heading 1")->GetId());
+  EXPECT_EQ(d.TextStyleOf(0)->ParaStyleTemplateId, d.Named(u"heading 1")->GetId());
+  // Text in the character style of a paragraph style links to the paragraph style's template.
+  EXPECT_EQ(d.TextStyleOf(1)->StyleTemplateId, d.Named(u"Linked")->GetId());
+  EXPECT_EQ(d.TextStyleOf(2)->StyleTemplateId, d.Named(u"Emphasis")->GetId());
+}
+
+TEST(RTFTemplates, WithoutStyleSheetParagraphsLinkToNormal) {
+  TTemplateDoc d;
+  TRVStyleTemplate* normal = d.Templates()->Add();
+  normal->SetName(u"Normal");
+  ASSERT_EQ(d.Read("{\\rtf1\\ansi x\\par}"), rtf_ec_OK);
+  EXPECT_EQ(d.ParaStyleOf(0)->StyleTemplateId, normal->GetId());
+}
+
+TEST(RTFTemplates, InsertionMergesByNameAndRefusesASecondStyleSheet) {
+  TTemplateDoc d;
+  d.Doc.AddNL(u"there", 0, 0);
+  TRVStyleTemplate* mine = d.Templates()->Add();
+  mine->SetName(u"Normal");
+  const int count = d.Templates()->Count();
+  ASSERT_EQ(d.Read(Rtf("x\\par")), rtf_ec_OK);
+  EXPECT_EQ(d.Named(u"Normal"), mine);
+  EXPECT_GT(d.Templates()->Count(), count);
+  EXPECT_NE(d.Named(u"heading 1"), nullptr);
+  EXPECT_EQ(d.Read(Rtf(std::string(Sheet) + "y\\par")), rtf_ec_Exception);
+}
+
+TEST(RTFTemplates, HeadersAndFootersAreAllCheckedBeforeAnyIsCleared) {
+  TTemplateDoc d;
+  TRVPlainRootData shared(&d.Sheet);
+  shared.GetRootProperties()->UseStyleTemplates = true;
+  shared.AddNL(u"kept", 0, 0);
+  TRVStyle otherSheet(nullptr);
+  TRVPlainRootData other(&otherSheet);
+  other.GetRootProperties()->UseStyleTemplates = true;
+  other.AddNL(u"kept too", 0, 0);
+  d.Doc.GetRootProperties()->SetHeader(&shared, rvhftNormal);
+  d.Doc.GetRootProperties()->SetFooter(&other, rvhftNormal);
+  EXPECT_EQ(d.Read(Rtf("x\\par")), rtf_ec_Exception);
+  EXPECT_EQ(TRTFDoc::TextOf(shared), u"kept");
+  EXPECT_EQ(TRTFDoc::TextOf(other), u"kept too");
+  EXPECT_EQ(d.Doc.ItemCount(), 0);
+  // Once the footer shares the templates too, the read goes on and clears both.
+  d.Doc.GetRootProperties()->SetFooter(nullptr, rvhftNormal);
+  EXPECT_EQ(d.Read(Rtf("x\\par")), rtf_ec_OK);
+  EXPECT_EQ(shared.ItemCount(), 0);
+  d.Doc.GetRootProperties()->SetHeader(nullptr, rvhftNormal);
+}
