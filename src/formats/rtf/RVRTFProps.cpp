@@ -24,15 +24,6 @@ namespace rvrtfprops_detail {
 // answers it as rtf_ec_Exception like any data error.
 TAVRELO_EXCEPTION(ERTFInsertRefused, EViroZereError)
 
-// Restores what a read changed on every path.
-template <typename F>
-struct TFinally {
-  F f;
-  ~TFinally() { f(); }
-};
-template <typename F>
-TFinally(F) -> TFinally<F>;
-
 }  // namespace rvrtfprops_detail
 
 // ---- creation and options ------------------------------------------------------------------------------
@@ -139,29 +130,42 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(TStream* AStream, TCu
   InsertFlag = true;
   InsertPoint = std::clamp(AIndex, 0, ARVData->ItemCount());
   Index = -1;
-  rvrtfprops_detail::TFinally copyIndex{[&] { AIndex = Index; }};
-  ErrorCode = Read(AStream);
+  try {
+    ErrorCode = Read(AStream);
+  } catch (...) {
+    AIndex = Index;
+    throw;
+  }
+  AIndex = Index;
   return ErrorCode;
 }
 
 TRVRTFErrorCode TRVRTFReaderProperties::Read(TStream* AStream) {
   RTFReader = CreateRVRTFReader();
   TRVDataRootProperties* root = RVData->GetRootProperties();
-  rvrtfprops_detail::TFinally done{[&] {
-    if (RTFReader) {
-      try {
-        DoneReading();
-      } catch (...) {
-        RTFReader.reset();
-        throw;
-      }
+  // The read state goes and the templates are announced on every path; an exception of the read
+  // passes on after that.
+  auto finish = [&] {
+    try {
+      DoneReading();
+    } catch (...) {
       RTFReader.reset();
+      throw;
     }
+    RTFReader.reset();
     if (root && root->UseStyleTemplates && root->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
       RVData->DoStyleTemplatesChange();
-  }};
-  PrepareReading();
-  return RTFReader->ReadFromStream(AStream);
+  };
+  TRVRTFErrorCode Result;
+  try {
+    PrepareReading();
+    Result = RTFReader->ReadFromStream(AStream);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return Result;
 }
 
 // ---- starting and ending a read ------------------------------------------------------------------------
@@ -247,6 +251,9 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
+  FTextStyleCache.clear();
+  FTextStyleCacheSheet = nullptr;
+  FTextStyleCacheCount = -1;
   FHeaderYMM = -1;
   FFooterYMM = -1;
 

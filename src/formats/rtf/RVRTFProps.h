@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/RVRTFReaderProps.h"
 #include "formats/rtf/RVRTFReader.h"
+#include "formats/rtf/RVRTFReaderState.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyleTypes.h"
@@ -286,6 +289,13 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool PassesJumpRule(TFontInfo* TextStyle, bool Jump) const;
   bool PassesProtectionRule(TFontInfo* TextStyle, bool DoNotAutoSwitch, TRVRTFCharProperties* RTFCharProps) const;
   bool UsesStyleTemplates() const;
+  // Text styles found or added without templates in this read, by what they were found for
+  // (the character properties, the paragraph style, link and protection): a formatting met
+  // again needs no search. Dropped when the style sheet or its style count changes otherwise.
+  std::unordered_map<std::string, int> FTextStyleCache;
+  TRVStyle* FTextStyleCacheSheet = nullptr;
+  int FTextStyleCacheCount = -1;
+  std::string TextStyleKey(bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
   void AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position);

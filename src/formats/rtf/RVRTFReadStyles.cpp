@@ -373,12 +373,41 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
     return r;
   }
+  const bool cached = !FStyleComparer;
+  std::string key;
+  if (cached) {
+    if (FTextStyleCacheSheet != RVStyle || FTextStyleCacheCount != styles->Count()) {
+      FTextStyleCache.clear();
+      FTextStyleCacheSheet = RVStyle;
+    }
+    key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
+    if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+  }
   int r = FindSameTextStyle(jump, DoNotAutoSwitch, ParaNo);
-  if (r >= 0) return r;
-  TFontInfo* fi = styles->Add();
-  FillTextStyle(fi, jump, ParaNo, DoNotAutoSwitch);
-  CurrentRVData->AfterAddStyle(fi);
-  return fi->GetIndex();
+  if (r < 0) {
+    TFontInfo* fi = styles->Add();
+    FillTextStyle(fi, jump, ParaNo, DoNotAutoSwitch);
+    CurrentRVData->AfterAddStyle(fi);
+    r = fi->GetIndex();
+  }
+  if (cached) {
+    FTextStyleCache.emplace(std::move(key), r);
+    FTextStyleCacheCount = styles->Count();
+  }
+  return r;
+}
+
+std::string TRVRTFReaderProperties::TextStyleKey(bool Jump, bool DoNotAutoSwitch, int ParaNo) const {
+  const TRVRTFCharProperties& c = *RTFReader->RTFState()->CharProps();
+  const int values[] = {c.FHidden, c.FIsProtected, c.FBiDiMode, static_cast<int>(c.FColor),
+                        static_cast<int>(c.FBackColor), static_cast<int>(c.FUnderlineColor), c.FSizeDouble,
+                        c.FFontIndex, c.FCharScaleX, c.FVShiftPt, c.FCharSpacingTw, c.FStyle.Contains(fsBold),
+                        c.FStyle.Contains(fsItalic), c.FStyle.Contains(fsUnderline), c.FStyle.Contains(fsStrikeOut),
+                        c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
+                        Jump, DoNotAutoSwitch, ParaNo};
+  std::string key(reinterpret_cast<const char*>(values), sizeof values);
+  key.append(reinterpret_cast<const char*>(c.FFontName.data()), c.FFontName.size() * sizeof(char16_t));
+  return key;
 }
 
 bool TRVRTFReaderProperties::UsesStyleTemplates() const {

@@ -211,6 +211,12 @@ double TToolkitDocumentPeer::Layout(int width) {
   return F->Doc.documentLayout()->documentSize().height();
 }
 
+double TToolkitDocumentPeer::SetHtmlAndLayout(const std::u16string& html, int width) {
+  F->Doc.setHtml(QString::fromUtf16(html.data(), static_cast<qsizetype>(html.size())));
+  F->Doc.setTextWidth(width);
+  return F->Doc.documentLayout()->documentSize().height();
+}
+
 int TToolkitDocumentPeer::Paginate(int width, int height) {
   const QSizeF size(width, height);
   if (F->Doc.pageSize() != size) F->Doc.setPageSize(size);

@@ -68,6 +68,9 @@ class TToolkitDocumentPeer {
   void AddImage(int width, int height);
   // Lays the whole document out again at width pixels; the height of the result.
   double Layout(int width);
+  // Replaces the document by HTML read with the toolkit's own HTML reader and lays it out at
+  // width pixels; the height of the result.
+  double SetHtmlAndLayout(const std::u16string& html, int width);
   // Lays the whole document out again on pages of width x height pixels (the toolkit's own
   // pagination); the number of pages.
   int Paginate(int width, int height);
@@ -131,6 +134,9 @@ class TToolkitTablePeer {
   ~TToolkitTablePeer();
   // Lays the whole document out again at width pixels; the height of the result.
   double Layout(int width);
+  // Replaces the document by HTML read with the toolkit's own HTML reader and lays it out at
+  // width pixels; the height of the result.
+  double SetHtmlAndLayout(const std::u16string& html, int width);
   // Paints the area (0, top, width, height) of the laid-out document onto an image.
   void Paint(int top, int width, int height);
 

@@ -22,7 +22,7 @@ done
 
 rm -rf "$src"
 mkdir -p "$src"
-rm -f "$here"/*.rtf "$here"/*.txt
+rm -f "$here"/*.rtf "$here"/*.txt "$here"/*.json "$here"/*.pandoc "$here"/*.fodt "$here"/*.runs
 
 # --- Sample texts -------------------------------------------------------------------------------
 LATIN="The quick brown fox jumps over the lazy dog. Français : déjà vu, naïve, cœur ; Deutsch: Größe, Straße, Übung."
@@ -296,5 +296,8 @@ for f in "$here"/*.rtf; do
   soffice "$profile" --headless --convert-to 'txt:Text (encoded):UTF8,LF' --outdir "$work/txt" "$f" >/dev/null 2>&1
   sed '1s/^\xEF\xBB\xBF//' "$work/txt/$n.txt" >"$here/$n.txt"
 done
+
+# The fixtures of the document test: pandoc's reading and the runs of the mixed file.
+bash "$here/make_doc_fixtures.sh"
 
 du -sh "$here" | cut -f1 | sed 's/^/corpus size: /'

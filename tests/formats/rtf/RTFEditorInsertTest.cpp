@@ -78,6 +78,17 @@ TEST_F(RTFEditor, EmptyAndDamagedRTF) {
   EXPECT_FALSE(Insert("{\\rtf1 X"));  // unmatched brace: what was read stays, the caller hears of the failure
 }
 
+TEST_F(RTFEditor, ProtectedPlaceRefusesTheInsertion) {
+  Sheet.TextStyles()->Items(1)->Protection = {rvprModifyProtect};
+  Add(u"abcd", 1, 0);
+  FormatAndPlace(0, 3);
+  EXPECT_FALSE(Insert("{\\rtf1 X\\par Y}"));
+  EXPECT_EQ(Text(), "abcd");
+  auto* Props = dynamic_cast<TRVRTFReaderProperties*>(Editor->GetRTFReadProperties());
+  ASSERT_NE(Props, nullptr);
+  EXPECT_TRUE(Props->GetFailedBecauseOfProtect());
+}
+
 TEST_F(RTFEditor, PasteTakesRichTextFormat) {
   Add(u"abcd", 0, 0);
   FormatAndPlace(0, 3);

@@ -309,7 +309,7 @@ TEST(RTFParserTest, PropertyDispatch) {
       {"\\cf5", [&](TRVRTFReader& r) { return cp(r).FColor == clWindowText; }},  // out of the table
       {"\\cf-1", [&](TRVRTFReader& r) { return cp(r).FColor == clWindowText; }},
       {"\\uc3", [&](TRVRTFReader& r) { return cp(r).FSkipAnsiCount == 3; }},
-      {"\\paperh", [&](TRVRTFReader& r) { return r.DocProps()->FPaperHeightTw == 15480; }},
+      {"\\paperh", [&](TRVRTFReader& r) { return r.DocProps()->FPaperHeightTw == 15840; }},  // Letter height
       {"\\paperw10000", [&](TRVRTFReader& r) { return r.DocProps()->FPaperWidthTw == 10000; }},
       {"\\viewzk2", [&](TRVRTFReader& r) { return r.DocProps()->FZoomKind == rtf_zk_BestFit; }},
       {"\\viewzk7", [&](TRVRTFReader& r) { return r.DocProps()->FZoomKind == rtf_zk_None; }},
