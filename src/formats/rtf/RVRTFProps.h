@@ -389,9 +389,10 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   void EndNote();
   // The note being read (the innermost open table or note when it is a note), nil otherwise.
   struct TNoteSubDataInfo* CurrentNoteInfo() const;
-  // A note whose reference could not be placed: its text is read here and dropped.
-  std::unique_ptr<TCustomRVItemInfo> FOrphanNote;
-  void DropOrphanNote();
+  // Notes whose reference could not be placed: their text is read there and dropped.
+  std::vector<std::unique_ptr<TCustomRVItemInfo>> FOrphanNotes;
+  // Drops the last such note when Document is its text (the note that just ended).
+  void DropOrphanNote(TCustomRVData* Document);
 
  public:
   // ==== fields, hyperlinks and bookmarks (RVRTFReadFields.cpp) ====

@@ -74,6 +74,10 @@ void TRVRTFReaderProperties::PlaceNoteReference(TRVRTFPosition Position) {
 
 void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
   TRVUnicodeString mark;
+  // A reference placed just before is one only if it is still there.
+  if (LastNoteRefIndex >= CurrentRVData->ItemCount() ||
+      (LastNoteRefIndex >= 0 && CurrentRVData->GetItem(LastNoteRefIndex)->StyleNo != ItemKindNoteReference))
+    LastNoteRefIndex = -1;
   if (LastNoteRefIndex < 0) {
     // A typed mark: the last character before the note group becomes the note's own mark.
     int last = -1;
@@ -129,18 +133,19 @@ void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
   } else {
     // No reference could be made (nothing before the group): the note's text has nowhere to go
     // and is read into a document of its own that is dropped at the note's end.
-    DropOrphanNote();
     auto orphan = std::make_unique<TRVFootnoteItemInfo>(RVData, 0, 1, false);
     CurrentRVData = orphan->GetDocument();
-    FOrphanNote = std::move(orphan);
+    FOrphanNotes.push_back(std::move(orphan));
   }
 }
 
-void TRVRTFReaderProperties::DropOrphanNote() {
-  if (!FOrphanNote) return;
+void TRVRTFReaderProperties::DropOrphanNote(TCustomRVData* Document) {
+  if (FOrphanNotes.empty()) return;
+  auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(FOrphanNotes.back().get());
+  if (!note || note->GetDocument() != Document) return;
   // Its text leaves the numbering lists before the note goes.
-  if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(FOrphanNote.get())) note->GetDocument()->Clear();
-  FOrphanNote.reset();
+  note->GetDocument()->Clear();
+  FOrphanNotes.pop_back();
 }
 
 TNoteSubDataInfo* TRVRTFReaderProperties::CurrentNoteInfo() const {
@@ -176,6 +181,7 @@ void TRVRTFReaderProperties::EndNote() {
     CurrentRVData->MassSimpleConcateAll();
   }
   const int noteIndex = info->NoteIndex;
+  TCustomRVData* ended = CurrentRVData;
   TCustomRVData* parent = info->PrevRVData;
   CurrentRow = info->ParentRow;
   CurrentCol = info->ParentCol;
@@ -184,7 +190,7 @@ void TRVRTFReaderProperties::EndNote() {
   FRTFParaStyleTemplate = info->RTFParaStyleTemplate;
   FParaStyleTemplate = info->ParaStyleTemplate;
   SubDataList.pop_back();
-  DropOrphanNote();
+  DropOrphanNote(ended);
   LastNoteRefIndex = -1;
   if (noteIndex >= 0 && noteIndex < parent->ItemCount()) parent->AfterReadNote(parent, noteIndex);
 }

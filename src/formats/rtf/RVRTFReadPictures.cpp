@@ -65,10 +65,17 @@ bool TRVRTFReaderProperties::IsLinkedFileAllowed(const TRVUnicodeString& Locatio
   if (!rvrtfreadpictures_detail::NormalizePath(BasePath, folder) ||
       !rvrtfreadpictures_detail::NormalizePath(Location, path))
     return false;
-  if (folder.empty() || folder == u"/") return false;
-  if (folder.back() != u'/') folder += u'/';
-  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
-  FileName = path;
+  auto below = [](TRVUnicodeString Folder, const TRVUnicodeString& Path) {
+    if (Folder.empty() || Folder == u"/") return false;
+    if (Folder.back() != u'/') Folder += u'/';
+    return Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0;
+  };
+  if (!below(folder, path)) return false;
+  // Symbolic links are followed before the check, so that none leads out of the folder.
+  TRVUnicodeString realFolder, realPath;
+  if (!ResolveFileName(folder, realFolder) || !ResolveFileName(path, realPath) || !below(realFolder, realPath))
+    return false;
+  FileName = realPath;
   return true;
 }
 

@@ -792,8 +792,13 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
   RVStyle = CurrentRVData->GetRVStyle();
   TRVTableItemInfo* T = info->table.get();
   const int boundaries = static_cast<int>(info->HRules.size());
-  if (boundaries >= 1 && T->ColCount() > boundaries - 1 && T->RowCount() > 0)
+  if (boundaries >= 1 && T->ColCount() > boundaries - 1 && T->RowCount() > 0) {
+    // Deleting a column frees its cells as they are: their items leave the lists first.
+    for (int r = 0; r < T->RowCount(); ++r)
+      for (int c = boundaries - 1; c < T->ColCount(); ++c)
+        if (TRVTableCellData* cell = T->GetCells(r, c)) cell->Clear();
     T->GetRows()->DeleteCols(boundaries - 1, T->ColCount() - (boundaries - 1), false);
+  }
   TRVAlignment align = rvaLeft;
   if (info->AlignmentDefined) {
     switch (info->Alignment) {

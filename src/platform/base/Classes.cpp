@@ -181,6 +181,15 @@ bool DirectoryExists(const UnicodeString& dirName) {
 
 bool DeleteFile(const UnicodeString& fileName) { return ::unlink(FileNameToNative(fileName).c_str()) == 0; }
 
+bool ResolveFileName(const UnicodeString& fileName, UnicodeString& resolved) {
+  resolved.clear();
+  char* path = ::realpath(FileNameToNative(fileName).c_str(), nullptr);
+  if (!path) return false;
+  resolved = Utf8ToUnicode(path);
+  std::free(path);
+  return true;
+}
+
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream) {
   stream.Clear();
   // Opened without waiting, so that a FIFO without a writer or a device cannot block; the checks

@@ -131,6 +131,9 @@ TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
       f.WriteBuffer(png.data(), static_cast<std::int64_t>(png.size()));
     }
   }
+  const std::string link = dir + "/sub/link.png";
+  ::unlink(link.c_str());
+  ASSERT_EQ(::symlink((dir + "/../rtf-outside.png").c_str(), link.c_str()), 0);
   const std::string fifo = dir + "/sub/fifo.png";
   ::unlink(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -147,6 +150,7 @@ TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
       {"relative to the file's folder", field("sub/pic.png"), false, true},
       {"climbing back into the folder", field("sub/../sub/pic.png"), false, true},
       {"climbing out of the folder", field("../rtf-outside.png"), false, false},
+      {"a link leading out of the folder", field("sub/link.png"), false, false},
       {"outside the folder", field("/etc/hostname"), false, false},
       {"a FIFO (never waited on)", field("sub/fifo.png"), false, false},
       {"a device", field("/dev/zero"), false, false},
@@ -172,4 +176,5 @@ TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
     if (!c.Loads) EXPECT_NE(RTFBuildText(d.Doc).find('r'), std::string::npos);
   }
   ::unlink(fifo.c_str());
+  ::unlink(link.c_str());
 }

@@ -115,3 +115,19 @@ TEST(FileStream, ReadRegularFileTakesOnlyRegularFilesUpToTheCap) {
   }
   ::unlink(fifo.c_str());
 }
+
+TEST(FileStream, ResolveFileNameFollowsLinksAndSteps) {
+  const std::string dir = TAVRELO_TEST_OUTPUT "/resolve-test";
+  ::mkdir(dir.c_str(), 0700);
+  ::mkdir((dir + "/a").c_str(), 0700);
+  const std::string link = dir + "/l";
+  ::unlink(link.c_str());
+  ASSERT_EQ(::symlink((dir + "/a").c_str(), link.c_str()), 0);
+  UnicodeString real, viaLink;
+  ASSERT_TRUE(ResolveFileName(Utf8ToUnicode(dir + "/a"), real));
+  ASSERT_TRUE(ResolveFileName(Utf8ToUnicode(dir + "/l/../l/."), viaLink));
+  EXPECT_EQ(viaLink, real);
+  EXPECT_FALSE(ResolveFileName(Utf8ToUnicode(dir + "/missing"), viaLink));
+  EXPECT_TRUE(viaLink.empty());
+  ::unlink(link.c_str());
+}
