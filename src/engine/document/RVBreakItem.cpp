@@ -218,7 +218,7 @@ void TRVBreakItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
 }
 
 void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*, TCustomRVData*) {
-  if (auto* t = dynamic_cast<TRVRTFTables*>(RTFTables); t && Color != clNone) t->AddColor(Color);
+  if (auto* t = RTFTables; t && Color != clNone) t->AddColor(Color);
 }
 
 void TRVBreakItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int, const TRVUnicodeString&,

@@ -579,7 +579,7 @@ void TRVLabelItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
 }
 
 void TRVLabelItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*, TCustomRVData*) {
-  if (auto* t = dynamic_cast<TRVRTFTables*>(RTFTables); t && BorderWidth > 0) t->AddColor(BorderColor);
+  if (auto* t = RTFTables; t && BorderWidth > 0) t->AddColor(BorderColor);
 }
 
 void TRVLabelItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, TRVDocXSavingData*, bool) {
