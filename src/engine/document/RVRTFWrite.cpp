@@ -51,7 +51,8 @@ class TIdSource {
     Mine.push_back(v);
     return v;
   }
-  std::mt19937 FGen{std::random_device{}()};
+  // A fixed seed: the same document gives the same file.
+  std::mt19937 FGen{20250611u};
   std::vector<int> FTemplateIds, FListIds;
 };
 
