@@ -708,7 +708,9 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       if (formatted) {
         TFontInfo* f = st->TextStyles()->Items(ts);
         if (ts != w.LastTextStyle) {
-          Put(Stream, "\\plain ");
+          // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
+          // paragraph, and it repeats only what "\pard" already said.
+          Put(Stream, Level > 0 ? "\\plain\\intbl " : "\\plain ");
           w.WriteTextProps(ts, false);
         }
         if (f->BiDiMode == rvbdUnspecified) {

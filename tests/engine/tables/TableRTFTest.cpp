@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "TableTestUtil.h"
@@ -7,6 +9,7 @@
 #include "engine/styles/RVRTFTables.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "support/RTFWriteSamples.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ TEST(TableRTF, OneCellTableWritesTheRowDefinitionTwice) {
   const std::string r = Rtf(t.Doc);
   EXPECT_EQ(Count(r, "\\trowd"), 2) << r;
   EXPECT_NE(r.find("{\\pard\\intbl\\trowd"), std::string::npos) << r;
-  EXPECT_NE(r.find("\\intbl \\plain \\f0"), std::string::npos) << r;  // the cell's paragraph
+  EXPECT_NE(r.find("\\intbl \\plain\\intbl \\f0"), std::string::npos) << r;  // the cell's paragraph
   EXPECT_NE(r.find("r0c0\\cell}\\trowd"), std::string::npos) << r;
   EXPECT_NE(r.find("\\lastrow"), std::string::npos);
   EXPECT_NE(r.find("\\row}"), std::string::npos);
@@ -96,4 +99,33 @@ TEST(TableRTF, PageBreakBeforeTheFirstBodyRowIsNotWritten) {
   EXPECT_EQ(Count(r, "\\pagebb"), 1) << r;
   EXPECT_LT(r.find("r1c0"), r.find("\\pagebb"));
   EXPECT_EQ(Count(r, "\\trhdr"), 2);
+}
+
+// The whole writer on one document. With TAVRELO_RTF_SAMPLE_DIR set the file is also left there
+// for the independent readers (tests/rtf_readers.sh).
+TEST(TableRTF, SampleDocumentWithEveryPart) {
+  TRTFSampleDocument d;
+  const std::string r = d.Rtf();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+  // Page settings from the document parameters (millimetres to twips).
+  EXPECT_NE(r.find("\\paperw11906\\paperh16838\\margl1701\\margr850\\margt1134\\margb1134"), std::string::npos);
+  EXPECT_NE(r.find("{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Times New Roman;}"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\red255\\green0\\blue0;"), std::string::npos);
+  EXPECT_NE(r.find("{\\header \r\n\\pard"), std::string::npos);
+  EXPECT_NE(r.find("Header text\\par}"), std::string::npos);
+  EXPECT_NE(r.find("{\\footer "), std::string::npos);
+  EXPECT_EQ(Count(r, "{\\listlevel"), 9);
+  EXPECT_NE(r.find("\\ls1\\ilvl1"), std::string::npos);
+  EXPECT_NE(r.find("{\\listtext\\pard\\plain\\f0\\fs16 2.\\tab}"), std::string::npos) << r;
+  EXPECT_EQ(Count(r, "\\clvmgf"), 2);
+  EXPECT_EQ(Count(r, "\\clvmrg"), 2);
+  EXPECT_NE(r.find("{\\pict\\picwgoal240\\pichgoal120\\dibitmap0"), std::string::npos);
+  EXPECT_NE(r.find("\\fet2{\\*\\ftnsep"), std::string::npos);
+  EXPECT_NE(r.find("\\chftn{\\footnote{}\r\n\\pard"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\chftn  The footnote text.}"), std::string::npos) << r;
+  EXPECT_EQ(d.Rtf(), r);
+  if (const char* dir = std::getenv("TAVRELO_RTF_SAMPLE_DIR")) {
+    std::ofstream(std::string(dir) + "/sample.rtf", std::ios::binary) << r;
+  }
 }
