@@ -19,6 +19,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/Pictures.h"
+#include "support/GeneratedDocument.h"
 
 // Text styles: 0 Arial 10; 1 bold; 2 italic 14 pt; 3 red Times New Roman 12.
 // Paragraph styles: 0 left; 1 centred. List 0: decimal "%0:s." at two levels.
@@ -127,3 +128,27 @@ struct TRTFSampleDocument {
     return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
   }
 };
+
+// The generated document of about Pages pages (support/GeneratedDocument.h) with a table of
+// Rows x 4 cells after every 5 pages of text: cells of one or two sentences, the first row a
+// heading, and every tenth table with a cell spanning two rows.
+inline void GenerateDocumentWithTables(TCustomRVData& Doc, int Pages = 300, int Rows = 6) {
+  int words = 0;
+  for (int chunk = 0; chunk * 5 < Pages; ++chunk) {
+    GenerateDocument(Doc, {.Seed = static_cast<std::uint32_t>(chunk + 1), .Pages = 5, .Pictures = true});
+    TGenRandom r(1000 + chunk);
+    auto table = TRVTableItemInfo::CreateEx(Rows, 4, &Doc);
+    for (int row = 0; row < Rows; ++row)
+      for (int c = 0; c < 4; ++c) {
+        TRVTableCellData* cell = table->GetCells(row, c);
+        cell->Clear();
+        cell->AddNL(generated_document_detail::Sentences(r, r.Range(1, 2), words), row == 0 ? gtsBold : gtsBody,
+                    gpsBody);
+      }
+    table->SetHeadingRowCount(1);
+    table->SetCellBorderWidth(1);
+    if (chunk % 10 == 0) table->GetRows()->MergeCells(1, 0, 1, 2, true, false);
+    table->ParaNo = gpsBody;
+    Doc.AddItem(u"", std::move(table));
+  }
+}

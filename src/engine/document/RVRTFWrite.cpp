@@ -1,6 +1,8 @@
 // The RTF writer of documents: the tables of the header, the style sheet, the list tables, the
 // page settings, headers and footers, and the item loop. Items, tables, styles and the document
 // parameters write their own groups; this unit decides the order and what they are given.
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -324,12 +326,18 @@ struct TWriter {
   int LastParaStyle = -1, LastTextStyle = -1, LastDirParaStyle = -1;
   TRVListLevel* LastListLevel = nullptr;
   int LastParaTemplateId = -1, LastParaTemplateNo = -1, LastTextTemplateId = -1, LastTextTemplateNo = -1;
+  static std::string Captured(const std::function<void(TStream*)>& Write) {
+    TMemoryStream m;
+    Write(&m);
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  }
 
   TRVAnsiString Extra(int Area, TObject* Obj, int I1, int I2, bool InStyleSheet) const {
     return Ev ? Ev->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
   }
 
   void WriteParaProps(int ParaNo, TRVMarkerItemInfo* Marker, bool InStyleSheet) {
+    if (ParaNo < 0 || ParaNo >= St->ParaStyles()->Count()) ParaNo = 0;  // a damaged reference
     TParaInfo* p = St->ParaStyles()->Items(ParaNo);
     std::string s;
     if (!InStyleSheet) {
@@ -357,7 +365,14 @@ struct TWriter {
       LastListLevel = nullptr;
     }
     Put(Stream, s);
-    p->SaveRTFToStream(Stream, SD->RTFTables, minTab, fili, St);
+    // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
+    auto key = std::make_pair(ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
+    auto found = SD->ParaKeywords.find(key);
+    if (found == SD->ParaKeywords.end())
+      found = SD->ParaKeywords
+                  .emplace(key, Captured([&](TStream* m) { p->SaveRTFToStream(m, SD->RTFTables, minTab, fili, St); }))
+                  .first;
+    Put(Stream, found->second);
     s.clear();
     if (!InStyleSheet) {
       s += Level == 1 ? std::string("\\intbl") : "\\itap" + I(Level);
@@ -390,7 +405,14 @@ struct TWriter {
     const int fi = SD->StyleToFont && StyleNo < SD->StyleToFont->Count() ? SD->StyleToFont->Get(StyleNo) : 0;
     s += "\\f" + I(fi);
     Put(Stream, s);
-    f->SaveRTFToStream(Stream, SD->StyleToFont.get(), SD->RTFTables, St, false);
+    auto found = SD->TextKeywords.find(StyleNo);
+    if (found == SD->TextKeywords.end())
+      found = SD->TextKeywords
+                  .emplace(StyleNo, Captured([&](TStream* m) {
+                    f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
+                  }))
+                  .first;
+    Put(Stream, found->second);
     s.clear();
     if (HiddenParent && !f->Options.Contains(rvteoHidden)) s += "\\v ";
     s += Extra(rv_rtfs_TextStyle, f, StyleNo, -1, InStyleSheet);
@@ -473,7 +495,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
                                     TCustomRVData* EvenPagesFooter) {
   TRVStyle* st = GetRVStyle();
   TRVDataRootProperties* rp = GetRootProperties();
-  if (!st) return false;
+  if (!st || st->ParaStyles()->Count() == 0) return false;
   const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
   if (!SelectionOnly) DoBeforeSaving();
   if (SelectionOnly)
@@ -634,7 +656,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (IsParaStart(i)) Put(Stream, "\\par");
         break;
       }
-      TParaInfo* para = st->ParaStyles()->Items(item->ParaNo);
+      const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
+      TParaInfo* para = st->ParaStyles()->Items(paraNo);
       if (IsParaStart(i) || i == startNo) {
         std::string s = "\r\n";
         const bool starts = IsParaStart(i);
@@ -658,9 +681,9 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (!item->GetBR() || i == startNo) {
           auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
           TRVListLevel* L = marker ? marker->GetLevelInfo(st) : nullptr;
-          if (item->ParaNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
+          if (paraNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
             Put(Stream, "\\pard");
-            w.WriteParaProps(item->ParaNo, marker, false);
+            w.WriteParaProps(paraNo, marker, false);
           }
           prevParaHadMarker = marker != nullptr;
           if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) Put(Stream, "\\ltrch ");

@@ -2,7 +2,10 @@
 // objects; items read and advance the counters while they write their own fragments.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -41,4 +44,8 @@ class TRVRTFSavingData : public TObject {
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
   // The next paragraph properties carry "\pagebb" (then it is cleared).
   bool SavePageBreakBeforePara = false;
+  // The writer's keywords of each paragraph style (with the list level that gives its indents)
+  // and of each text style, made once per save: making them converts lengths.
+  std::map<std::pair<int, const void*>, std::string> ParaKeywords;
+  std::map<int, std::string> TextKeywords;
 };

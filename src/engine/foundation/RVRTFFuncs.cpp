@@ -1,7 +1,9 @@
 #include "engine/foundation/RVRTFFuncs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVStrFuncs.h"
@@ -78,22 +80,73 @@ TRVAnsiString RTFEscapeAnsiText(const TRVAnsiString& S, bool Raw, bool SpecialNB
   return r;
 }
 
+namespace rvrtffuncs_detail {
+// The ASCII characters that RTF text writes as they are.
+struct TPlainCharacters {
+  bool Is[128];
+  constexpr TPlainCharacters() : Is() {
+    for (int c = 0x20; c < 0x7F; ++c) Is[c] = c != '\\' && c != '{' && c != '}' && c != '"';
+  }
+};
+constexpr TPlainCharacters PlainCharacter;
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::PlainCharacter;
+
 void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  static const char Digits[] = "0123456789abcdef";
   const std::size_t initialCount = DuplicateUnicode ? 1 : 0;
   std::size_t count = initialCount;
   if (ForceFallback) DuplicateUnicode = true;
-  for (char16_t c : Text) {
+  // The text is escaped into one buffer and written at once: most of it is ASCII that needs no
+  // escape at all.
+  // One buffer per thread, kept between calls: most calls write a short run of text.
+  thread_local std::string out;
+  out.clear();
+  out.reserve(Text.size() + 16);
+  auto byteEscape = [&](unsigned char b) {
+    out += '\\';
+    out += '\'';
+    out += Digits[b >> 4];
+    out += Digits[b & 0xF];
+  };
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // A run of characters that stand for themselves goes over in one step.
+    std::size_t j = i;
+    while (j < n && Text[j] < 0x80 && PlainCharacter.Is[Text[j]]) ++j;
+    if (j > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (j - i));
+      for (std::size_t k = i; k < j; ++k) out[at + (k - i)] = static_cast<char>(Text[k]);
+      i = j;
+      if (i == n) break;
+    }
+    const char16_t c = Text[i];
     if (c >= 1 && c <= 127) {
-      if (c == u'\\' && !Raw && DoubleBackslash)
-        Put(Stream, "\\\\\\\\");
-      else
-        Put(Stream, RTFEscapeAnsiText(std::string(1, static_cast<char>(c)), Raw, false, Hex, Quote));
+      const char ch = static_cast<char>(c);
+      const bool special = ch == '\\' || ch == '{' || ch == '}';
+      if (ch == '\\' && !Raw && DoubleBackslash) {
+        out += "\\\\\\\\";
+      } else if (c < 0x20) {
+        byteEscape(static_cast<unsigned char>(c));
+      } else if (special && Hex) {
+        byteEscape(static_cast<unsigned char>(c));  // as RTFEscapeAnsiText with Hex
+      } else {
+        if (!Raw && !Hex) {
+          if (special)
+            out += '\\';
+          else if (ch == '"' && Quote)
+            out += "\\\\";
+        }
+        out += ch;
+      }
       continue;
     }
     if (!Raw)
       if (const char* named = NamedCharacter(c)) {
-        Put(Stream, named);
+        out += named;
         continue;
       }
     std::string fallback;
@@ -101,15 +154,17 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
       fallback = UnicodeToAnsiCP(CodePage, TRVUnicodeString(1, c));
       if (fallback.size() != count) {
         count = fallback.size();
-        Put(Stream, "\\uc" + std::to_string(count));
+        out += "\\uc" + std::to_string(count);
       }
     }
-    Put(Stream, "\\u" + std::to_string(static_cast<unsigned>(c)) + " ");
+    out += "\\u" + std::to_string(static_cast<unsigned>(c)) + " ";
     // "\~" stands for the non-breaking space only: a 0xA0 byte of another character (a trail byte
     // in a double-byte code page) stays a byte.
-    if (DuplicateUnicode) Put(Stream, RTFEscapeAnsiText(fallback, false, c == 0xA0, false, Quote));
+    if (DuplicateUnicode) out += RTFEscapeAnsiText(fallback, false, c == 0xA0, false, Quote);
   }
-  if (count != initialCount) Put(Stream, "\\uc" + std::to_string(initialCount));
+  if (count != initialCount) out += "\\uc" + std::to_string(initialCount);
+  Put(Stream, out);
+  if (out.capacity() > (1u << 20)) std::string().swap(out);  // keep no huge buffer
 }
 
 namespace rvrtffuncs_detail {
@@ -195,20 +250,42 @@ void PutInt(TStream* Stream, const char* Keyword, std::int64_t Value) {
   Put(*Stream, Keyword + std::to_string(Value));
 }
 
-// Bytes as hexadecimal text, two lower-case digits a byte, written in blocks.
-void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
-  static const char Digits[] = "0123456789abcdef";
-  char buf[8192];
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < Size; ++i) {
-    buf[n++] = Digits[Data[i] >> 4];
-    buf[n++] = Digits[Data[i] & 0xF];
-    if (n == sizeof(buf)) {
-      Stream->WriteBuffer(buf, static_cast<std::int64_t>(n));
-      n = 0;
+// The two lower-case hexadecimal digits of every byte.
+struct THexPairs {
+  char Pair[256][2];
+  constexpr THexPairs() : Pair() {
+    const char* digits = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      Pair[b][0] = digits[b >> 4];
+      Pair[b][1] = digits[b & 0xF];
     }
   }
-  if (n) Stream->WriteBuffer(buf, static_cast<std::int64_t>(n));
+};
+constexpr THexPairs HexPairs;
+
+// Bytes as hexadecimal text, two digits a byte: straight into a memory stream that is being
+// appended to, else in blocks of 64 KB.
+void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
+  if (auto* ms = dynamic_cast<TMemoryStream*>(Stream); ms && Size > 0) {
+    const std::int64_t at = ms->GetPosition();
+    if (at == ms->GetSize()) {
+      ms->SetSize(at + 2 * static_cast<std::int64_t>(Size));
+      char* o = static_cast<char*>(ms->Memory()) + at;
+      for (std::size_t i = 0; i < Size; ++i, o += 2) std::memcpy(o, HexPairs.Pair[Data[i]], 2);
+      ms->Seek(0, soEnd);
+      return;
+    }
+  }
+  constexpr std::size_t Block = 32768;  // bytes in, twice as many out
+  std::vector<char> buf(2 * std::min(Size, Block));
+  for (std::size_t done = 0; done < Size;) {
+    const std::size_t n = std::min(Size - done, Block);
+    const std::uint8_t* in = Data + done;
+    char* o = buf.data();
+    for (std::size_t i = 0; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
+    Stream->WriteBuffer(buf.data(), static_cast<std::int64_t>(2 * n));
+    done += n;
+  }
 }
 
 bool IsBitmap(TGraphic* Graphic) { return dynamic_cast<TBitmap*>(Graphic) != nullptr; }

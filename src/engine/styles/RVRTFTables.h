@@ -2,6 +2,8 @@
 // need the style sheet: the font keywords of a list marker and whole picture groups.
 #pragma once
 
+#include <type_traits>
+
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/styles/RVStyleTypes.h"

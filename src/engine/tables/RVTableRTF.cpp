@@ -1,6 +1,7 @@
 // The table's RTF: row definitions with borders, spacing, padding and widths in twips, one group
 // per cell with the cell's document, vertical merges as "\clvmgf"/"\clvmrg", nested tables in the
 // nesting destinations, and the engine's own best-width keywords for its own reader.
+#include <map>
 #include <string>
 
 #include "engine/document/CustomRVData.h"
@@ -108,8 +109,22 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
     LayoutPass(width, Fmt.get(), canvasOwner.GetCanvas(), TRVDocWidthChangeStates{});
     cursad = old;
   }
-  auto tw = [&](TRVStyleLength v) -> std::int64_t { return st->GetAsTwips(v); };
-  auto pxTw = [&](int px) -> std::int64_t { return TRVStyle::PixelsToTwips(px); };
+  // Lengths repeat from row to row and converting one asks the screen's resolution: each distinct
+  // length is converted once.
+  std::map<TRVStyleLength, std::int64_t> twips, pixelTwips;
+  std::map<int, TRVStyleLength> pixelUnits;
+  auto tw = [&](TRVStyleLength v) -> std::int64_t {
+    auto it = twips.find(v);
+    return it != twips.end() ? it->second : twips.emplace(v, st->GetAsTwips(v)).first->second;
+  };
+  auto pxTw = [&](int px) -> std::int64_t {
+    auto it = pixelTwips.find(px);
+    return it != pixelTwips.end() ? it->second : pixelTwips.emplace(px, TRVStyle::PixelsToTwips(px)).first->second;
+  };
+  auto pxUnits = [&](int px) -> TRVStyleLength {
+    auto it = pixelUnits.find(px);
+    return it != pixelUnits.end() ? it->second : pixelUnits.emplace(px, st->PixelsToUnits(px)).first->second;
+  };
   const bool hidden = HiddenParent || (ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() &&
                                        ARVData->IsHiddenItem(ItemNo));
   const int paraNo = ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() ? ARVData->GetItemPara(ItemNo) : 0;
@@ -235,7 +250,7 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       if (ev) s += ev->GetExtraRTFCode(rv_rtfs_CellProps, this, r, c, false);
       const int lastCol = mc + main->GetColSpan() - 1;
       const int right = Fmt->ColStarts.Get(lastCol) + Fmt->ColWidths.Get(lastCol) - firstStart;
-      std::int64_t x = tw(st->PixelsToUnits(right) + 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing);
+      std::int64_t x = tw(pxUnits(right) + 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing);
       if (FCellHSpacing > 0) x += lastCol == cols - 1 ? tw(FCellHSpacing) : tw(FCellHSpacing) / 2;
       s += "\\cellx" + I(x + L);
     }

@@ -129,3 +129,13 @@ TEST(TableRTF, SampleDocumentWithEveryPart) {
     std::ofstream(std::string(dir) + "/sample.rtf", std::ios::binary) << r;
   }
 }
+
+TEST(TableRTF, TwoTablesWithAPageBreakBetween) {
+  TTableDoc t;
+  t.AddTable(1, 1, Name);
+  t.AddTable(1, 1, Name);
+  t.Doc.SetPageBreaksBeforeItems(1, true);
+  const std::string r = Rtf(t.Doc);
+  EXPECT_NE(r.find("\\row}\r\n\\page \\par \\pard"), std::string::npos) << r;
+  EXPECT_EQ(Count(r, "\\lastrow"), 4);
+}
