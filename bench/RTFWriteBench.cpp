@@ -1,5 +1,5 @@
 // RTF save of the generated document of about 300 pages with pictures and a table after every
-// five pages, into memory. Beside it, in the same program: the floor of writing the same number of
+// five pages, into memory (argument 1; argument 0: the same without pictures). Beside it, in the same program: the floor of writing the same number of
 // bytes through the same kind of stream in as many writes as the writer made, and the toolkit's
 // own rich-text document written as HTML (the same text, runs and pictures, without the tables).
 #include <benchmark/benchmark.h>
@@ -32,9 +32,9 @@ struct TBenchDocument {
   std::string Saved;
   std::int64_t Writes = 0;
 
-  TBenchDocument() {
+  explicit TBenchDocument(bool Pictures) {
     SetGeneratedDocumentStyles(Sheet);
-    GenerateDocumentWithTables(Doc);
+    GenerateDocumentWithTables(Doc, 300, 6, Pictures);
     TCountingStream s;
     Save(s);
     Saved.assign(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
@@ -46,13 +46,14 @@ struct TBenchDocument {
   }
 };
 
-TBenchDocument& Document() {
-  static TBenchDocument d;
-  return d;
+// Argument 1: with pictures; 0: the same text, lists and tables without them.
+TBenchDocument& Document(std::int64_t Pictures) {
+  static TBenchDocument with(true), without(false);
+  return Pictures ? with : without;
 }
 
 void BM_RTFSave(benchmark::State& state) {
-  TBenchDocument& d = Document();
+  TBenchDocument& d = Document(state.range(0));
   for (auto _ : state) {
     TMemoryStream s;
     if (!d.Save(s)) state.SkipWithError("the save failed");
@@ -65,7 +66,7 @@ void BM_RTFSave(benchmark::State& state) {
 
 // The same bytes in the same number of writes into a new memory stream.
 void BM_RTFSave_WriteFloor(benchmark::State& state) {
-  TBenchDocument& d = Document();
+  TBenchDocument& d = Document(state.range(0));
   const std::size_t n = d.Saved.size(), writes = static_cast<std::size_t>(std::max<std::int64_t>(d.Writes, 1));
   const std::size_t piece = std::max<std::size_t>(n / writes, 1);
   for (auto _ : state) {
@@ -78,7 +79,7 @@ void BM_RTFSave_WriteFloor(benchmark::State& state) {
 }
 
 void BM_RTFSave_QTextDocument(benchmark::State& state) {
-  TBenchDocument& d = Document();
+  TBenchDocument& d = Document(state.range(0));
   std::unique_ptr<TToolkitDocumentPeer> peer = ToolkitCopy(d.Doc, d.Sheet);
   std::size_t size = 0;
   for (auto _ : state) {
@@ -92,6 +93,6 @@ void BM_RTFSave_QTextDocument(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RTFSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RTFSave_WriteFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RTFSave_QTextDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RTFSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RTFSave_WriteFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RTFSave_QTextDocument)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -55,8 +55,8 @@ void TRVGraphicItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVInteger
   if (RTFTables && BorderWidth > 0 && BorderColor != clNone) RTFTables->AddColor(BorderColor);
 }
 
-void TRVBulletItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*,
-                                TRVRTFDocType, bool HiddenParent) {
+void TRVBulletItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*, TRVRTFDocType,
+                                bool HiddenParent) {
   const bool hidden = Hidden || HiddenParent;
   if (hidden) Put(Stream, "{\\v");
   RTFWriteImageListImage(Stream, ImageList, ImageIndex, rvitemsrtf_detail::OptionsOf(ARVData));
@@ -81,8 +81,7 @@ void TCustomRVNoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int
   else
     Put(Stream, "\\chftn");
   Put(Stream, "{\\footnote" + GetRTFNoteKeyword());
-  if (FDocument)
-    FDocument->SaveRTFToStream(Stream, false, 0, clNone, nullptr, SavingData, rvrtfdtNote, false, hidden);
+  if (FDocument) FDocument->SaveRTFToStream(Stream, false, 0, clNone, nullptr, SavingData, rvrtfdtNote, false, hidden);
   Put(Stream, "}");
   if (hidden) Put(Stream, "}");
 }
@@ -129,8 +128,8 @@ void TRVSidenoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int I
   const std::int64_t y = p.VerticalPositionKind == rvfpkAbsPosition ? tw(p.VerticalOffset) : 0;
   const std::int64_t w = b.WidthType == rvbwtAbsolute ? tw(b.Width) : 0;
   const std::int64_t h = b.HeightType == rvbhtAbsolute ? tw(b.Height)
-                          : b.HeightType == rvbhtAuto   ? TRVStyle::PixelsToTwips(100)
-                                                        : 0;
+                         : b.HeightType == rvbhtAuto   ? TRVStyle::PixelsToTwips(100)
+                                                       : 0;
   s = "{\\shp{\\*\\shpinst\\shpleft" + I(x);
   if (w > 0) s += "\\shpright" + I(x + w);
   s += "\\shptop" + I(y);
@@ -152,20 +151,19 @@ void TRVSidenoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int I
        "}}{\\sp{\\sn dyTextBottom}{\\sv " + I(tw(pad->Bottom) * 635) + "}}";
   if (b.WidthType != rvbwtAbsolute) {
     static const int RelH[] = {0, 1, 0, 2, 3, 4, 5};
-    s += "{\\sp{\\sn sizerelh}{\\sv " + I(RelH[b.WidthType]) + "}}{\\sp{\\sn pctHoriz}{\\sv " + I(b.Width / 100) +
-         "}}";
+    s += "{\\sp{\\sn sizerelh}{\\sv " + I(RelH[b.WidthType]) + "}}{\\sp{\\sn pctHoriz}{\\sv " + I(b.Width / 100) + "}}";
   }
   if (b.HeightType == rvbhtAuto) {
     s += "{\\sp{\\sn fFitShapeToText}{\\sv 1}}";
   } else if (b.HeightType != rvbhtAbsolute) {
     static const int RelV[] = {0, 1, 0, 2, 3, 0};
-    s += "{\\sp{\\sn sizerelv}{\\sv " + I(RelV[b.HeightType]) + "}}{\\sp{\\sn pctVert}{\\sv " + I(b.Height / 100) +
-         "}}";
+    s +=
+        "{\\sp{\\sn sizerelv}{\\sv " + I(RelV[b.HeightType]) + "}}{\\sp{\\sn pctVert}{\\sv " + I(b.Height / 100) + "}}";
   }
   static const int PosRelH[] = {3, 1, 0, 4, 5, 6, 7};
-  const int posRelV = p.VerticalAnchor == rvvanLine        ? 3
-                      : p.VerticalAnchor == rvvanParagraph ? (p.VerticalPositionKind != rvfpkAlignment ? 2 : 3)
-                      : p.VerticalAnchor == rvvanPage      ? 1
+  const int posRelV = p.VerticalAnchor == rvvanLine           ? 3
+                      : p.VerticalAnchor == rvvanParagraph    ? (p.VerticalPositionKind != rvfpkAlignment ? 2 : 3)
+                      : p.VerticalAnchor == rvvanPage         ? 1
                       : p.VerticalAnchor == rvvanMainTextArea ? 0
                       : p.VerticalAnchor == rvvanTopMargin    ? 4
                                                               : 5;
@@ -202,15 +200,14 @@ void TRVSidenoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int I
       default: break;
     }
     s += "{\\sp{\\sn fLine}{\\sv 1}}{\\sp{\\sn lineStyle}{\\sv " + I(style) + "}}{\\sp{\\sn lineColor}{\\sv " +
-         I(ColorToRGB(b.Border.Color)) + "}}{\\sp{\\sn lineWidth}{\\sv " + I(tw(b.Border.GetTotalWidth()) * 635) +
-         "}}";
+         I(ColorToRGB(b.Border.Color)) + "}}{\\sp{\\sn lineWidth}{\\sv " + I(tw(b.Border.GetTotalWidth()) * 635) + "}}";
   } else {
     s += "{\\sp{\\sn fLine}{\\sv 0}}";
   }
   s += "{\\shptxt";
   Put(Stream, s);
   if (FDocument)
-    FDocument->SaveRTFToStream(Stream, false, 0, clNone, nullptr, SavingData, box ? rvrtfdtTextBox : rvrtfdtNote,
-                               false, Hidden || HiddenParent);
+    FDocument->SaveRTFToStream(Stream, false, 0, clNone, nullptr, SavingData, box ? rvrtfdtTextBox : rvrtfdtNote, false,
+                               Hidden || HiddenParent);
   Put(Stream, "\\par}}{\\shprslt}}");
 }

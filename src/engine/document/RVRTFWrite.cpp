@@ -144,7 +144,7 @@ void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList*
     for (int i = 0; i < t->Count(); ++i) {
       TRVStyleTemplate* tm = t->Items(i);
       StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(tm->TextStyle(), tm->ValidTextProperties,
-                                                              !tm->GetParent() && tm->GetKind() != rvstkText));
+                                                             !tm->GetParent() && tm->GetKind() != rvstkText));
     }
   }
   for (int i = 0; i < st->ListStyles()->Count(); ++i) {
@@ -168,8 +168,8 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
   if (!st) return;
   for (int i = 0; i < st->TextStyles()->Count(); ++i) {
     TFontInfo* f = st->TextStyles()->Items(i);
-    for (TColor c : {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor,
-                     f->HoverUnderlineColor})
+    for (TColor c :
+         {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
       RTFTables->AddColor(c);
   }
   for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
@@ -409,8 +409,8 @@ struct TWriter {
     if (found == SD->TextKeywords.end())
       found = SD->TextKeywords
                   .emplace(StyleNo, Captured([&](TStream* m) {
-                    f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
-                  }))
+                             f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
+                           }))
                   .first;
     Put(Stream, found->second);
     s.clear();
@@ -468,8 +468,7 @@ void WriteTemplateStyleSheet(TWriter& w, TCustomRVRTFTables* Tables, TRVIntegerL
     TFontInfo font(nullptr);
     tm->ApplyToTextStyle(&font, nullptr);
     font.SaveRTFToStream(w.Stream, nullptr, Tables, st, text || tm->GetParent());
-    Put(w.Stream, w.Extra(rv_rtfs_StyleTemplate, tm, i, -1, true) + " " + RTFEncodeText(tm->GetName(), cp, Dup) +
-                      ";}");
+    Put(w.Stream, w.Extra(rv_rtfs_StyleTemplate, tm, i, -1, true) + " " + RTFEncodeText(tm->GetName(), cp, Dup) + ";}");
     if (tm->GetKind() == rvstkParaText) {
       s = "{\\*\\cs" + I(no + 1) + " \\additive\\slink" + I(no);
       if (TRVStyleTemplate* parent = tm->GetParent())
@@ -487,12 +486,11 @@ void WriteTemplateStyleSheet(TWriter& w, TCustomRVRTFTables* Tables, TRVIntegerL
 
 }  // namespace rvrtfwrite_detail
 
-bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color,
-                                    TObject* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
-                                    bool CompleteDocument, bool HiddenParent, TCustomRVData* Header,
-                                    TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
-                                    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
-                                    TCustomRVData* EvenPagesFooter) {
+bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
+                                    TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
+                                    bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
+                                    TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
+                                    TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) {
   TRVStyle* st = GetRVStyle();
   TRVDataRootProperties* rp = GetRootProperties();
   if (!st || st->ParaStyles()->Count() == 0) return false;
@@ -500,8 +498,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   if (!SelectionOnly) DoBeforeSaving();
   if (SelectionOnly)
     if (TCustomRVData* chosen = GetChosenRVData(); chosen && chosen != this)
-      return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true,
-                                     HiddenParent);
+      return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent);
   int startNo, startOffs, endNo, endOffs;
   TRVMultiDrawItemPart *startPart, *endPart;
   TCustomRVItemInfo* selected;
@@ -530,8 +527,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   bool ok = true;
   try {
     if (Level == 0 && !emptyRange) progressStarted = SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
-    rvrtfwrite_detail::TWriter w{this, Stream, st, SavingData, GetRootEvents(), options,
-                                 rp && rp->UseStyleTemplates, Level, HiddenParent};
+    rvrtfwrite_detail::TWriter w{
+        this, Stream, st, SavingData, GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
     bool firstPara = true;
     const bool dup = options.Contains(rvrtfDuplicateUnicode);
     if (top) {
@@ -549,8 +546,10 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       const LANGID lang = st->TextStyles()->Count() ? CharsetToLanguageId(st->TextStyles()->Items(0)->Charset) : 0;
       s += I(lang) + "\\deflangfe" + I(lang);
       const TRVBiDiMode dir = GetBiDiMode();
-      if (dir == rvbdLeftToRight) s += "\\ltrdoc";
-      else if (dir == rvbdRightToLeft) s += "\\rtldoc";
+      if (dir == rvbdLeftToRight)
+        s += "\\ltrdoc";
+      else if (dir == rvbdRightToLeft)
+        s += "\\rtldoc";
       bool hasFootnote = false, hasEndnote = false;
       for (int i = 0; i < ItemCount(); ++i) {
         hasFootnote |= GetItem(i)->StyleNo == ItemKindFootnote;
@@ -608,14 +607,12 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
                          FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
       *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
       const std::pair<const char*, TCustomRVData*> hf[] = {
-          {"{\\header ", Header},           {"{\\footer ", Footer},
-          {"{\\headerf ", FirstPageHeader}, {"{\\footerf ", FirstPageFooter},
-          {"{\\headerl ", EvenPagesHeader}, {"{\\footerl ", EvenPagesFooter}};
+          {"{\\header ", Header},           {"{\\footer ", Footer},           {"{\\headerf ", FirstPageHeader},
+          {"{\\footerf ", FirstPageFooter}, {"{\\headerl ", EvenPagesHeader}, {"{\\footerl ", EvenPagesFooter}};
       for (const auto& [word, doc] : hf) {
         if (!doc) continue;
         Put(Stream, word);
-        if (!doc->SaveRTFToStream(Stream, false, Level, clNone, nullptr, SavingData, rvrtfdtHeaderFooter, false,
-                                  false))
+        if (!doc->SaveRTFToStream(Stream, false, Level, clNone, nullptr, SavingData, rvrtfdtHeaderFooter, false, false))
           ok = false;
         Put(Stream, "\\par}");
       }
@@ -737,8 +734,10 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
           w.WriteTextProps(ts, false);
         }
         if (f->BiDiMode == rvbdUnspecified) {
-          if (para->BiDiMode == rvbdLeftToRight) Put(Stream, "\\ltrch ");
-          else if (para->BiDiMode == rvbdRightToLeft) Put(Stream, "\\rtlch ");
+          if (para->BiDiMode == rvbdLeftToRight)
+            Put(Stream, "\\ltrch ");
+          else if (para->BiDiMode == rvbdRightToLeft)
+            Put(Stream, "\\rtlch ");
         }
         if (byHandler) {
           Put(Stream, UnicodeToAnsiCP(defCP, handled));
@@ -793,8 +792,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   return ok;
 }
 
-bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background,
-                            TColor Color) {
+bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background, TColor Color) {
   return RVSaveFileSafely(FileName, [&](TStream* Stream) {
     TRVRTFSavingData data;
     data.Path = FilePathOf(FileName);

@@ -119,7 +119,9 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
     if (j > i) {
       const std::size_t at = out.size();
       out.resize(at + (j - i));
-      for (std::size_t k = i; k < j; ++k) out[at + (k - i)] = static_cast<char>(Text[k]);
+      char* o = out.data() + at;
+      const char16_t* from = Text.data() + i;
+      for (std::size_t k = 0; k < j - i; ++k) o[k] = static_cast<char>(from[k]);
       i = j;
       if (i == n) break;
     }

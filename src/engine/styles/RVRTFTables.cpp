@@ -63,8 +63,8 @@ void RTFWriteFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTabl
   if (style.Contains(fsStrikeOut)) s += "\\strike";
   s += "\\fs" + std::to_string(Font->GetSize() * 2);
   const TFontCharset cs = Font->GetCharset();
-  const bool differs = !RVStyle || RVStyle->TextStyles()->Count() == 0 ||
-                       RVStyle->TextStyles()->Items(0)->Charset != cs;
+  const bool differs =
+      !RVStyle || RVStyle->TextStyles()->Count() == 0 || RVStyle->TextStyles()->Items(0)->Charset != cs;
   if (cs != DEFAULT_CHARSET && differs)
     if (const LANGID lang = CharsetToLanguageId(cs); lang != 0) s += "\\lang" + std::to_string(lang);
   if (Font->GetColor() != clWindowText) RTFAppendColorKeyword(s, "\\cf", RTFTables, Font->GetColor());
@@ -170,8 +170,8 @@ void RTFWritePicture(TStream* Stream, TRVStyle* RVStyle, TGraphic* Graphic, int 
       RTFWriteEmfHeader(Stream, &mf);
       RTFWritePictureData(Stream, &mf, 0, RTFOptions);
     } else {
-      Put(Stream, "\\wmetafile1\\picw" + std::to_string(mf.GetWidth()) + "\\pich" + std::to_string(mf.GetHeight()) +
-                      " ");
+      Put(Stream,
+          "\\wmetafile1\\picw" + std::to_string(mf.GetWidth()) + "\\pich" + std::to_string(mf.GetHeight()) + " ");
       RTFWriteWmfData(Stream, &mf, RTFOptions);
     }
   } else {

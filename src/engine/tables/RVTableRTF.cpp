@@ -125,8 +125,8 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
     auto it = pixelUnits.find(px);
     return it != pixelUnits.end() ? it->second : pixelUnits.emplace(px, st->PixelsToUnits(px)).first->second;
   };
-  const bool hidden = HiddenParent || (ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() &&
-                                       ARVData->IsHiddenItem(ItemNo));
+  const bool hidden =
+      HiddenParent || (ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->IsHiddenItem(ItemNo));
   const int paraNo = ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() ? ARVData->GetItemPara(ItemNo) : 0;
   TParaInfo* para = paraNo < st->ParaStyles()->Count() ? st->ParaStyles()->Items(paraNo) : nullptr;
   const std::int64_t L = para ? tw(para->LeftIndent) : 0;
@@ -135,10 +135,12 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   const bool nested = ALevel > 0;
 
   auto rowDef = [&](int r) {
-    std::string s = "\\trowd\\trgaph" + I(Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) +
-                                                                                     FCellHSpacing))));
-    if (para && para->Alignment == rvaRight) s += "\\trqr";
-    else if (para && para->Alignment == rvaCenter) s += "\\trqc";
+    std::string s = "\\trowd\\trgaph" +
+                    I(Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing))));
+    if (para && para->Alignment == rvaRight)
+      s += "\\trqr";
+    else if (para && para->Alignment == rvaCenter)
+      s += "\\trqc";
     s += "\\trleft" + I(L);
     if (r < heading) s += "\\trhdr";
     TRVTableRow* row = FRows->GetRow(r);
@@ -161,7 +163,8 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       if (FOptions.Contains(rvtoRTFAllowAutofit))
         s += "\\trftsWidth1\\trautofit1";
       else
-        s += "\\trwWidth" + I(pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0)) +
+        s += "\\trwWidth" +
+             I(pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0)) +
              "\\trftsWidth3";
     } else {
       std::int64_t w = tw(FBestWidth + 2 * FBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0);
@@ -196,8 +199,10 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       TRVTableCellData* main = FRows->GetMainCell(r, c, mr, mc);
       if (!main || mc != c) continue;  // covered from the left
       TRVTableCellData* cell = Cells(r, c);
-      if (!cell) s += "\\clvmrg";
-      else if (cell->GetRowSpan() > 1) s += "\\clvmgf";
+      if (!cell)
+        s += "\\clvmrg";
+      else if (cell->GetRowSpan() > 1)
+        s += "\\clvmgf";
       if (cell) {
         const TRVHTMLLength bw = cell->GetBestWidth();
         const TRVStyleLength extraSp = FCellHSpacing <= 0 ? FCellHSpacing : 0;
@@ -212,8 +217,10 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
         s += st->Units == rvstuTwips ? "\\virozerecbwtw" + I(bw) + "\\virozerecbhtw" + I(cell->GetBestHeight())
                                      : "\\virozerecbw" + I(bw) + "\\virozerecbh" + I(cell->GetBestHeight());
       }
-      if (main->GetCellRotation() == rvrot90) s += "\\cltxtbrl";
-      else if (main->GetCellRotation() == rvrot270) s += "\\cltxbtlr";
+      if (main->GetCellRotation() == rvrot90)
+        s += "\\cltxtbrl";
+      else if (main->GetCellRotation() == rvrot270)
+        s += "\\cltxbtlr";
       if (FCellBorderWidth > 0) {
         const int cbw = static_cast<int>(tw(FCellBorderWidth));
         TColor cc = main->GetBorderColor(), cl = main->GetBorderLightColor();
@@ -223,7 +230,11 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
         if (FBorderVSpacing > 0) s += "\\trbrdrv" + BorderString(FCellBorderStyle, cbw, tables, cc);
         const TRVBooleanRect* cv = main->GetVisibleBorders();
         const bool endsRight = mc + main->GetColSpan() >= cols, endsBottom = mr + main->GetRowSpan() >= rows;
-        struct Side { const char* word; bool visible, edge, leftOrTop; TRVStyleLength outerSpacing; };
+        struct Side {
+          const char* word;
+          bool visible, edge, leftOrTop;
+          TRVStyleLength outerSpacing;
+        };
         const Side sides[] = {
             {"\\clbrdrl", !cv || cv->Left, mc == 0 && FCellHSpacing <= 0, true, FBorderHSpacing},
             {"\\clbrdrt", !cv || cv->Top, mr == 0 && FBorderVSpacing <= 0, true, FBorderVSpacing},
@@ -242,11 +253,13 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
           s += side.word + BorderString(style, w, tables, c1);
         }
       }
-      if (const TColor color = GetCellColor(mr, mc, false, false); color != clNone && tables &&
-                                                                    tables->GetColorIndex(color) >= 0)
+      if (const TColor color = GetCellColor(mr, mc, false, false);
+          color != clNone && tables && tables->GetColorIndex(color) >= 0)
         s += "\\clcbpat" + I(tables->GetColorIndex(color));
-      if (main->GetRealVAlign() == rvcMiddle) s += "\\clvertalc";
-      else if (main->GetRealVAlign() == rvcBottom) s += "\\clvertalb";
+      if (main->GetRealVAlign() == rvcMiddle)
+        s += "\\clvertalc";
+      else if (main->GetRealVAlign() == rvcBottom)
+        s += "\\clvertalb";
       if (ev) s += ev->GetExtraRTFCode(rv_rtfs_CellProps, this, r, c, false);
       const int lastCol = mc + main->GetColSpan() - 1;
       const int right = Fmt->ColStarts.Get(lastCol) + Fmt->ColWidths.Get(lastCol) - firstStart;
@@ -258,11 +271,12 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   };
 
   for (int r = 0; r < rows; ++r) {
+    const std::string def = rowDef(r);  // written twice at the top level
     std::string s = "{";
     if (hidden) s += "\\v";
     s += "\\pard\\intbl";
     if (nested) s += "\\itap" + I(ALevel + 1);
-    if (!nested) s += rowDef(r);
+    if (!nested) s += def;
     Put(Stream, s);
     for (int c = 0; c < cols; ++c) {
       int mr, mc;
@@ -278,9 +292,9 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       Put(Stream, nested ? "\\nestcell}" : "\\cell}");
     }
     if (nested)
-      Put(Stream, "{\\*\\nesttableprops" + rowDef(r) + "\\nestrow}");
+      Put(Stream, "{\\*\\nesttableprops" + def + "\\nestrow}");
     else
-      Put(Stream, rowDef(r) + "\\row");
+      Put(Stream, def + "\\row");
     Put(Stream, "}");
   }
   if (ARVData) ARVData->RTFSkipPar = true;

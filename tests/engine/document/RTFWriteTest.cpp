@@ -93,8 +93,8 @@ TEST(RTFWrite, StyleSheetAndPageSettingsByOption) {
 TEST(RTFWrite, ListTableLevelsAndOverrides) {
   TTestDoc t;
   const int one = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
-  const int three = AddList(t.Sheet, {{rvlstBullet, u"\u00B7"}, {rvlstLowerAlpha, u"%0:s.%1:s)"},
-                                      {rvlstUpperRoman, u"100% %2:s %d"}});
+  const int three = AddList(
+      t.Sheet, {{rvlstBullet, u"\u00B7"}, {rvlstLowerAlpha, u"%0:s.%1:s)"}, {rvlstUpperRoman, u"100% %2:s %d"}});
   AddListPara(t, one, 0);
   AddListPara(t, one, 0, 5);  // restarts: an override of its own
   AddListPara(t, three, 1);
@@ -141,8 +141,7 @@ TEST(RTFWrite, BookmarksAndHyperlinks) {
   t.Doc.AddNL(u"none", 3, -1, u"");
   const std::string r = Rtf(t.Doc);
   EXPECT_NE(r.find("{\\*\\bkmkstart Section_1_2}{\\*\\bkmkend Section_1_2}"), std::string::npos) << r;
-  EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK \"file.rtf\"  \\\\l \"part%20two\"}{\\fldrslt "),
-            std::string::npos)
+  EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK \"file.rtf\"  \\\\l \"part%20two\"}{\\fldrslt "), std::string::npos)
       << r;
   EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK  \\\\l \"top\"}{\\fldrslt "), std::string::npos) << r;
   EXPECT_EQ(Count(r, "{\\field"), 2);  // an empty target writes no field
@@ -152,9 +151,7 @@ TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
   char dir[] = "/tmp/rtfwriteXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/doc.rtf";
-  {
-    std::ofstream(path) << "previous";
-  }
+  { std::ofstream(path) << "previous"; }
   TRVPlainRootData noSheet(nullptr);  // a document without a style sheet cannot be written
   noSheet.AddNL(u"x", 0, 0);
   EXPECT_FALSE(noSheet.SaveRTF(AsciiToUnicode(path.c_str()), false, nullptr, clWindow));
@@ -167,8 +164,8 @@ TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
   t.Doc.AddNL(u"new", 0, 0);
   EXPECT_TRUE(t.Doc.SaveRTF(AsciiToUnicode(path.c_str()), false, nullptr, clWindow));
   EXPECT_EQ(read().rfind("{\\rtf1", 0), 0u);
-  EXPECT_FALSE(t.Doc.SaveRTF(AsciiToUnicode((std::string(dir) + "/missing/doc.rtf").c_str()), false, nullptr,
-                             clWindow));
+  EXPECT_FALSE(
+      t.Doc.SaveRTF(AsciiToUnicode((std::string(dir) + "/missing/doc.rtf").c_str()), false, nullptr, clWindow));
   std::remove(path.c_str());
   rmdir(dir);
 }

@@ -6,17 +6,19 @@
 
 TEST(RVListFormat, OnlyStringPlaceholdersAreReplaced) {
   const std::vector<TRVUnicodeString> args{u"1", u"2", u"3"};
-  struct Case { std::u16string fmt, result; };
+  struct Case {
+    std::u16string fmt, result;
+  };
   const Case cases[] = {
       {u"%0:s.", u"1."},
       {u"%0:s.%1:s.%2:s", u"1.2.3"},
       {u"(%s)", u"(1)"},
       {u"%s-%s-%s", u"1-2-3"},
-      {u"%1:s/%s", u"2/3"},           // "%s" goes on after the last indexed one
-      {u"%2:S", u"3"},                // upper-case "S" too
+      {u"%1:s/%s", u"2/3"},                              // "%s" goes on after the last indexed one
+      {u"%2:S", u"3"},                                   // upper-case "S" too
       {u"%d %x %n %p %5s %-s", u"%d %x %n %p %5s %-s"},  // never a general format
       {u"100%", u"100%"},
-      {u"%%s", u"%1"},                // no "%%" escape: the first "%" is text
+      {u"%%s", u"%1"},                    // no "%%" escape: the first "%" is text
       {u"%9:s|%s%s%s%s", u"%9:s|123%s"},  // missing arguments stay as written
       {u"%0:", u"%0:"},
       {u"%99999999999999999999:s", u"%99999999999999999999:s"},

@@ -115,7 +115,9 @@ TEST(RVRTFTables, FontPropsOfAMarkerFont) {
 }
 
 TEST(RVRTFPictures, GoalsAreCappedKeepingTheRatio) {
-  struct Case { int w, h, rw, rh; };
+  struct Case {
+    int w, h, rw, rh;
+  };
   for (const Case c : {Case{30000, 15000, 30000, 15000}, Case{40000, 10000, 31681, 7920},
                        Case{10000, 40000, 7920, 31681}, Case{31681, 31681, 31681, 31681}, Case{0, 0, 0, 0}}) {
     int w = c.w, h = c.h;
@@ -138,7 +140,8 @@ TEST(RVRTFPictures, PngAsPngAndAsBinary) {
   RTFWritePicture(&bin, &sheet, png.get(), 6, 0, TRVRTFOptions{rvrtfSavePngAsPng, rvrtfSavePicturesBinary}, nullptr);
   const std::string h = Text(hex), b = Text(bin);
   EXPECT_EQ(h.rfind("{\\pict\\picwgoal45\\pichgoal30\\pngblip\\picw3\\pich2 89504e47", 0), 0u) << h.substr(0, 80);
-  EXPECT_EQ(h.size(), std::string("{\\pict\\picwgoal45\\pichgoal30\\pngblip\\picw3\\pich2 }").size() + 2 * raw.GetSize());
+  EXPECT_EQ(h.size(),
+            std::string("{\\pict\\picwgoal45\\pichgoal30\\pngblip\\picw3\\pich2 }").size() + 2 * raw.GetSize());
   const std::string head = "{\\pict\\picscalex200\\picwgoal45\\pichgoal30\\pngblip\\picw3\\pich2 {\\bin" +
                            std::to_string(raw.GetSize()) + " ";
   ASSERT_EQ(b.rfind(head, 0), 0u) << b.substr(0, 90);

@@ -26,7 +26,9 @@ int Count(const std::string& s, const std::string& what) {
   return n;
 }
 
-std::u16string Name(int r, int c) { return u"r" + std::u16string(1, char16_t(u'0' + r)) + u"c" + std::u16string(1, char16_t(u'0' + c)); }
+std::u16string Name(int r, int c) {
+  return u"r" + std::u16string(1, char16_t(u'0' + r)) + u"c" + std::u16string(1, char16_t(u'0' + c));
+}
 
 }  // namespace
 
