@@ -12,6 +12,8 @@
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
+#include "engine/styles/StyleTemplate.h"
+#include "platform/graphics/Metafile.h"
 
 namespace {
 
@@ -176,4 +178,58 @@ TEST(RTFWrite, EmptyDocumentIsStillAFile) {
   EXPECT_EQ(r.rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
   EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+}
+
+TEST(RTFWrite, TemplateStyleSheet) {
+  TTestDoc t;
+  TRVStyleTemplateCollection* templates = t.Sheet.StyleTemplates();
+  TRVStyleTemplate* normal = templates->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkPara);
+  TRVStyleTemplate* heading = templates->Add();
+  heading->SetName(u"heading 1");
+  heading->SetKind(rvstkParaText);
+  heading->SetParentId(normal->GetId());
+  heading->SetNextId(normal->GetId());
+  TRVStyleTemplate* emphasis = templates->Add();
+  emphasis->SetName(u"Emphasis");
+  emphasis->SetKind(rvstkText);
+  t.Sheet.ParaStyles()->Items(1)->StyleTemplateId = heading->GetId();
+  t.Sheet.TextStyles()->Items(1)->StyleTemplateId = emphasis->GetId();
+  t.Doc.GetRootProperties()->UseStyleTemplates = true;
+  t.Doc.AddNL(u"Title", 0, 1);
+  t.Doc.AddNL(u"body ", 0, 0);
+  t.Doc.AddNL(u"stressed", 1, -1);
+  const std::string r = Rtf(t.Doc);
+  // Numbers: Normal 0, "Default Paragraph Font" 1, heading 2 and its character style 3, Emphasis 4.
+  EXPECT_NE(r.find("{\\stylesheet{\\s0"), std::string::npos) << r;
+  EXPECT_NE(r.find("Normal;}{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}{\\s2"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("\\sbasedon0\\snext0\\slink3"), std::string::npos) << r;
+  EXPECT_NE(r.find("{\\*\\cs3 \\additive\\slink2\\sbasedon1"), std::string::npos) << r;
+  EXPECT_NE(r.find("heading 1 Text;}"), std::string::npos);
+  EXPECT_NE(r.find("{\\*\\cs4 \\additive"), std::string::npos);
+  EXPECT_NE(r.find("\\pard\\s2"), std::string::npos);
+  EXPECT_NE(r.find("\\cs4\\f0"), std::string::npos) << r;
+  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+}
+
+TEST(RTFWrite, PicturesByKindAndOption) {
+  TRVStyle sheet{nullptr};
+  auto text = [](TMemoryStream& s) { return StreamText(s); };
+  TMetafile emf;
+  emf.SetWidth(40);
+  emf.SetHeight(20);
+  {
+    TMetafileCanvas canvas(emf, 0);
+    canvas.FillRect(TRect{0, 0, 40, 20});
+  }
+  ASSERT_TRUE(emf.GetEnhanced());
+  TMemoryStream asWmf, asEmf;
+  RTFWritePicture(&asWmf, &sheet, &emf, 0, 0, TRVRTFOptions{rvrtfSaveEMFAsWMF}, nullptr);
+  RTFWritePicture(&asEmf, &sheet, &emf, 0, 0, {}, nullptr);
+  EXPECT_NE(text(asWmf).find("\\wmetafile8\\picw"), std::string::npos) << text(asWmf).substr(0, 120);
+  EXPECT_NE(text(asEmf).find("\\emfblip\\picw"), std::string::npos) << text(asEmf).substr(0, 120);
+  EXPECT_EQ(text(asEmf).back(), '}');
 }
