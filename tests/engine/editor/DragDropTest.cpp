@@ -161,14 +161,15 @@ TEST_F(DragDrop, AMoveWhoseInsertionIsRefusedLosesNothing) {
   EXPECT_EQ(Text(), "hello world|second");
   EXPECT_EQ(Editor->UndoAction(), rvutNone);
   EXPECT_EQ(Editor->RedoAction(), rvutNone);
-  // With no format the source can render ahead, nothing is deleted: RTF has no writer yet.
+  // RTF is rendered, but no RTF reader is linked into this program: the insertion fails and
+  // nothing is deleted.
   Editor->OnChanging = nullptr;
   Editor->SetAcceptDragDropFormats({rvddRTF});
   Data->SetSelectionBounds(0, 1, 0, 7);
   EXPECT_EQ(DragSelectionTo(PointAt(1, 4)), DROPEFFECT_NONE);
   EXPECT_EQ(Text(), "hello world|second");
-  // The next format the editor accepts carries the move instead.
-  Editor->SetAcceptDragDropFormats({rvddRTF, rvddUnicodeText});
+  // A format the editor can insert carries the move.
+  Editor->SetAcceptDragDropFormats({rvddUnicodeText});
   Data->SetSelectionBounds(0, 1, 0, 7);
   EXPECT_EQ(DragSelectionTo(PointAt(1, 4)), DROPEFFECT_MOVE);
   EXPECT_EQ(Text(), "world|sechello ond");
