@@ -402,9 +402,16 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
       const TRVAnsiString charset = SaveOptions.Contains(rvsoUTF8)
                                         ? TRVAnsiString("UTF-8")
                                         : GetHTMLCharsetName(st->TextStyles()->Items(0)->Charset);
-      if (SaveOptions.Contains(rvsoXHTML))
+      if (SaveOptions.Contains(rvsoXHTML)) {
         PutLine(Stream, "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
-      PutLine(Stream, "<html><head><title>" + RVHTMLEncodeText(Title, SaveOptions) + "</title>");
+        // The entities the text uses ("&nbsp;") exist in XML only through the XHTML document type.
+        PutLine(Stream, "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+        PutLine(Stream, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
+                            RVHTMLEncodeText(Title, SaveOptions) + "</title>");
+      } else {
+        PutLine(Stream, "<html><head><title>" + RVHTMLEncodeText(Title, SaveOptions) + "</title>");
+      }
       if (!charset.empty())
         PutLine(Stream, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" +
                             GetHTMLEmptyTagEnd(SaveOptions) + ">");
