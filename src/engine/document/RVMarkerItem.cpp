@@ -10,6 +10,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVListFormat.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/foundation/RVUni.h"
@@ -79,8 +80,8 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
   if (!R) return;
   switch (R->ListType) {
     case rvlstBullet: {
-      std::vector<TVarRec> args(20, TVarRec(TRVUnicodeString()));
-      DisplayString = RVSafeFormat(R->FormatString, args.data(), args.size());
+      const std::vector<TRVUnicodeString> args(20);
+      DisplayString = RVExpandListFormat(R->FormatString, args.data(), args.size());
       return;
     }
     case rvlstDecimal:
@@ -119,10 +120,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     curList = parentList;
     curIndex = parentIndex;
   }
-  std::vector<TVarRec> args;
-  args.reserve(text.size());
-  for (const auto& s : text) args.emplace_back(s);
-  DisplayString = RVSafeFormat(R->FormatString, args.data(), args.size());
+  DisplayString = RVExpandListFormat(R->FormatString, text.data(), text.size());
 }
 
 void TRVMarkerItemInfo::Assign(TPersistent* Source) {

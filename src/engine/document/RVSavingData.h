@@ -22,10 +22,23 @@ class TRVDocXSavingData : public TObject {
   int EndnoteIndex = 0;
 };
 
+// Areas of extra RTF code that the viewer may add (root events' GetExtraRTFCode).
+enum TRVRTFSaveArea : std::uint8_t {
+  rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_ListStyle, rv_rtfs_StyleTemplate, rv_rtfs_StyleTemplateText,
+  rv_rtfs_Doc, rv_rtfs_CellProps, rv_rtfs_RowProps
+};
+
+// The state of one RTF save, handed to every item, table and style that writes RTF. The top-level
+// writer makes the tables and lists and frees them when the save ends.
 class TRVRTFSavingData : public TObject {
  public:
-  TCustomRVRTFTables* Tables = nullptr;
-  // Present only when the writer writes list tables: per list style, its own override number and
-  // the running override counter.
+  TRVUnicodeString Path;  // folder of the file being written
+  TCustomRVRTFTables* RTFTables = nullptr;
+  // Font-table index of each text style.
+  std::unique_ptr<TRVIntegerList> StyleToFont;
+  // Per list style: its first override number (list 1), and the last override number a
+  // restarting marker of it took (list 2).
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  // The next paragraph properties carry "\pagebb" (then it is cleared).
+  bool SavePageBreakBeforePara = false;
 };

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVStrFuncs.h"
+#include "platform/base/NLS.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Pictures.h"
+
+namespace rvrtffuncs_detail {
 void Put(TStream& Stream, const std::string& s) {
   if (!s.empty()) Stream.WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
 }
@@ -27,7 +35,10 @@ const char* NamedCharacter(char16_t c) {
     default: return nullptr;
   }
 }
-}  // namespace
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::NamedCharacter;
+using rvrtffuncs_detail::Put;
 
 void RTFEscapeBytes(TRVAnsiString& S, bool SpecialNBSP, bool Hex) {
   static const char Digits[] = "0123456789abcdef";
@@ -101,7 +112,7 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
   if (count != initialCount) Put(Stream, "\\uc" + std::to_string(initialCount));
 }
 
-namespace {
+namespace rvrtffuncs_detail {
 TRVAnsiString EncodeThroughStream(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                                   bool ForceFallback, bool Raw, bool Hex) {
   TMemoryStream stream;
@@ -109,7 +120,9 @@ TRVAnsiString EncodeThroughStream(const TRVUnicodeString& Text, TRVCodePage Code
   if (stream.GetSize() == 0) return {};
   return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
 }
-}  // namespace
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::EncodeThroughStream;
 
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
   return EncodeThroughStream(Text, CodePage, DuplicateUnicode, true, false, false);
@@ -120,8 +133,35 @@ TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage
   return EncodeThroughStream(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, Hex);
 }
 
-void TRVRTFTables::AddColor(TColor Color) {
-  if (std::find(FColors.begin(), FColors.end(), Color) == FColors.end()) FColors.push_back(Color);
+TRVAnsiString RTFEncodeFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
+  TMemoryStream stream;
+  RTFWriteEscapedText(stream, Text, CodePage, DuplicateUnicode, true, false, true, false, true);
+  if (stream.GetSize() == 0) return {};
+  return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+}
+
+TRVUnicodeString RTFMakeBookmarkName(const TRVUnicodeString& Name) {
+  TRVUnicodeString r = Name.substr(0, std::min<std::size_t>(Name.size(), 43));
+  for (auto& c : r)
+    if (!IsCharAlphaNumericW(c)) c = u'_';
+  return r;
+}
+
+void InsertBeforeCharsInSet(TRVAnsiString& S, const TRVAnsiString& Prefix, const bool (&Chars)[256]) {
+  TRVAnsiString r;
+  r.reserve(S.size());
+  for (char c : S) {
+    if (Chars[static_cast<unsigned char>(c)]) r += Prefix;
+    r += c;
+  }
+  S.swap(r);
+}
+
+void SetRTFHexByte(std::uint8_t B, TRVAnsiString& Template) {
+  static const char Digits[] = "0123456789abcdef";
+  if (Template.size() < 3) Template.resize(3, '0');
+  Template[1] = Digits[B >> 4];
+  Template[2] = Digits[B & 0xF];
 }
 
 void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTables* Tables, TColor Color) {
@@ -129,7 +169,172 @@ void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTa
   if (index >= 0) s += Keyword + std::to_string(index);
 }
 
-int TRVRTFTables::GetColorIndex(TColor Color) {
-  const auto it = std::find(FColors.begin(), FColors.end(), Color);
-  return it == FColors.end() ? -1 : static_cast<int>(it - FColors.begin());
+// ---- font table ----
+
+int TRVRTFFontTable::Find(const TRVUnicodeString& FontName, TFontCharset Charset) const {
+  const TRVUnicodeString name = LowerCaseUnicode(FontName);
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->Charset == Charset && LowerCaseUnicode(FItems[i]->FontName) == name) return static_cast<int>(i);
+  return -1;
+}
+
+int TRVRTFFontTable::AddUnique(const TRVUnicodeString& FontName, TFontCharset Charset) {
+  const int i = Find(FontName, Charset);
+  if (i >= 0) return i;
+  auto item = std::make_unique<TRVRTFFontTableItem>();
+  item->FontName = FontName;
+  item->Charset = Charset;
+  FItems.push_back(std::move(item));
+  return Count() - 1;
+}
+
+// ---- pictures ----
+
+namespace rvrtffuncs_detail {
+void PutInt(TStream* Stream, const char* Keyword, std::int64_t Value) {
+  Put(*Stream, Keyword + std::to_string(Value));
+}
+
+// Bytes as hexadecimal text, two lower-case digits a byte, written in blocks.
+void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
+  static const char Digits[] = "0123456789abcdef";
+  char buf[8192];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < Size; ++i) {
+    buf[n++] = Digits[Data[i] >> 4];
+    buf[n++] = Digits[Data[i] & 0xF];
+    if (n == sizeof(buf)) {
+      Stream->WriteBuffer(buf, static_cast<std::int64_t>(n));
+      n = 0;
+    }
+  }
+  if (n) Stream->WriteBuffer(buf, static_cast<std::int64_t>(n));
+}
+
+bool IsBitmap(TGraphic* Graphic) { return dynamic_cast<TBitmap*>(Graphic) != nullptr; }
+}  // namespace rvrtffuncs_detail
+
+void RTFLimitPictureSize(int& Width, int& Height) {
+  constexpr int Limit = 31681;
+  const int larger = std::max(Width, Height);
+  if (larger <= Limit) return;
+  Width = MulDiv(Width, Limit, larger);
+  Height = MulDiv(Height, Limit, larger);
+}
+
+void RTFWritePictureData(TStream* Stream, TGraphic* Graphic, int SkipBytes, const TRVRTFOptions& RTFOptions) {
+  TMemoryStream data;
+  Graphic->SaveToStream(data);
+  const std::int64_t size = data.GetSize();
+  if (SkipBytes < 0) SkipBytes = 0;
+  if (size <= SkipBytes) return;
+  const auto* bytes = static_cast<const std::uint8_t*>(data.Memory()) + SkipBytes;
+  const std::int64_t count = size - SkipBytes;
+  if (RTFOptions.Contains(rvrtfSavePicturesBinary)) {
+    rvrtffuncs_detail::PutInt(Stream, "{\\bin", count);
+    Put(*Stream, " ");
+    Stream->WriteBuffer(bytes, count);
+    Put(*Stream, "}");
+  } else {
+    rvrtffuncs_detail::PutHex(Stream, bytes, static_cast<std::size_t>(count));
+  }
+}
+
+void RTFWritePngHeader(TStream* Stream, TGraphic* Graphic) {
+  Put(*Stream, "\\pngblip\\picw" + std::to_string(Graphic->GetWidth()) + "\\pich" +
+                   std::to_string(Graphic->GetHeight()) + " ");
+}
+
+bool RTFWritePng(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  std::unique_ptr<TGraphic> made;
+  TGraphic* png = Graphic;
+  if (GraphicHandler->GetGraphicType(Graphic) != rvgtPNG) {
+    made = GraphicHandler->GraphicToPng(Graphic);
+    png = made.get();
+  }
+  if (!png) return false;
+  RTFWritePngHeader(Stream, png);
+  RTFWritePictureData(Stream, png, 0, RTFOptions);
+  return true;
+}
+
+void RTFWriteDibHeader(TStream* Stream, TGraphic* Bitmap) {
+  Put(*Stream, "\\dibitmap0\\wbmwidthbytes" + std::to_string(GraphicHandler->GetBitmapScanLineWidth(Bitmap)) +
+                   "\\picw" + std::to_string(Bitmap->GetWidth()) + "\\pich" + std::to_string(Bitmap->GetHeight()) +
+                   " ");
+}
+
+void RTFWriteDibData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  RTFWritePictureData(Stream, Graphic, 14, RTFOptions);
+}
+
+void RTFWriteDib(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  std::unique_ptr<TBitmap> made;
+  TGraphic* bmp = Graphic;
+  if (!rvrtffuncs_detail::IsBitmap(Graphic)) {
+    made = GraphicHandler->ToBitmap(Graphic);
+    bmp = made.get();
+  }
+  if (!bmp) return;
+  RTFWriteDibHeader(Stream, bmp);
+  RTFWriteDibData(Stream, bmp, RTFOptions);
+}
+
+void RTFWriteWmfData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  RTFWritePictureData(Stream, Graphic, 22, RTFOptions);
+}
+
+void RTFWriteEmfHeader(TStream* Stream, TGraphic* Graphic) {
+  TSize size{};
+  GraphicHandler->GetMetafileMMSize(Graphic, size);
+  int w = size.cx, h = size.cy;
+  RTFLimitPictureSize(w, h);
+  Put(*Stream, "\\emfblip\\picw" + std::to_string(w) + "\\pich" + std::to_string(h) + " ");
+}
+
+void RTFWriteBitmap(TStream* Stream, TGraphic* Bitmap, const TRVRTFOptions& RTFOptions) {
+  if (RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) && GraphicHandler->IsPngClassAssigned() &&
+      RTFWritePng(Stream, Bitmap, RTFOptions))
+    return;
+  TBitmap white;
+  white.SetPixelFormat(pf24bit);
+  white.SetSize(Bitmap->GetWidth(), Bitmap->GetHeight());
+  TCanvas* canvas = white.GetCanvas();
+  canvas->Brush().SetColor(clWhite);
+  canvas->FillRect(TRect{0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()});
+  canvas->Draw(0, 0, Bitmap);
+  RTFWriteDib(Stream, &white, RTFOptions);
+}
+
+void RTFWriteImageListImage(TStream* Stream, TCustomImageList* ImageList, int ImageIndex,
+                            const TRVRTFOptions& RTFOptions) {
+  if (!ImageList || ImageIndex < 0 || ImageIndex >= ImageList->Count()) return;
+  Put(*Stream, "{\\pict");
+  TBitmap bmp;
+  ImageList->GetBitmap(ImageIndex, &bmp);
+  if (RTFOptions.Contains(rvrtfSaveBitmapDefault)) {
+    bool written = false;
+    if (RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) && GraphicHandler->IsPngClassAssigned())
+      written = RTFWritePng(Stream, &bmp, RTFOptions);
+    if (!written) {
+      Put(*Stream, "\\picwgoal" + std::to_string(bmp.GetWidth() * 15) + "\\pichgoal" +
+                       std::to_string(bmp.GetHeight() * 15));
+      RTFWriteBitmap(Stream, &bmp, RTFOptions);
+    }
+  } else {
+    TMetafile mf;
+    mf.SetEnhanced(false);
+    mf.SetWidth(ImageList->GetWidth());
+    mf.SetHeight(ImageList->GetHeight());
+    {
+      TMetafileCanvas canvas(mf, 0);
+      ImageList->Draw(canvas, 0, 0, ImageIndex);
+    }
+    Put(*Stream, "\\wmetafile1\\picw" + std::to_string(mf.GetWidth()) + "\\pich" +
+                     std::to_string(mf.GetHeight()) + " ");
+    TRVRTFOptions hex = RTFOptions;
+    hex.Exclude(rvrtfSavePicturesBinary);
+    RTFWriteWmfData(Stream, &mf, hex);
+  }
+  Put(*Stream, "}");
 }
