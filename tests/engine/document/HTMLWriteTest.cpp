@@ -341,3 +341,33 @@ TEST(HTMLWrite, FailedSaveLeavesThePreviousFile) {
   EXPECT_TRUE(Has(written, "<b>bold</b>"));
   std::filesystem::remove(path);
 }
+
+TEST(HTMLWrite, MarkersAsTextExpandOnlyStringPlaceholders) {
+  TTestDoc t(1, 1);
+  t.Sheet.TextStyles()->Items(0)->Charset = 0;
+  TRVListInfo* list = t.Sheet.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = u"%0:s.%d%x%";  // only %0:s is a placeholder
+  level->FirstIndent = 20;
+  for (const char16_t* s : {u"one", u"two"}) {
+    t.Doc.AddNL(s, 0, 0);
+    t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, 0, 0, 1, 0, false);
+  }
+  int n = 0;
+  TMemoryStream attr, css;
+  TColor cur = clNone;
+  ASSERT_TRUE(t.Doc.SaveHTMLToStream(&attr, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone,
+                                     Opts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), u"", u""));
+  ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&css, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone,
+                                       Opts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), {}, {}, {}, u"", u""));
+  for (TMemoryStream* m : {&attr, &css}) {
+    const std::string s = StreamText(*m);
+    EXPECT_TRUE(Has(s, "1.%d%x%") && Has(s, "2.%d%x%")) << s;
+    EXPECT_FALSE(Has(s, "<li")) << s;
+    if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "markers-attr" : "markers-css", s));
+  }
+  // The CSS writer's marker finds its rule in the style sheet.
+  EXPECT_TRUE(Has(StreamText(css), "span.bullet0 {")) << StreamText(css);
+  EXPECT_TRUE(Has(StreamText(css), "<span class=\"bullet0\">1.%d%x%</span>")) << StreamText(css);
+}
