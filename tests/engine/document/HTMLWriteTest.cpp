@@ -4,7 +4,10 @@
 #include "../../support/HTMLCheck.h"
 #include "DocTestUtil.h"
 #include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVBulletItem.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
+#include "platform/graphics/ImageList.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVHtmlFuncs.h"
 #include "engine/styles/ListInfo.h"
@@ -370,4 +373,37 @@ TEST(HTMLWrite, MarkersAsTextExpandOnlyStringPlaceholders) {
   // The CSS writer's marker finds its rule in the style sheet.
   EXPECT_TRUE(Has(StreamText(css), "span.bullet0 {")) << StreamText(css);
   EXPECT_TRUE(Has(StreamText(css), "<span class=\"bullet0\">1.%d%x%</span>")) << StreamText(css);
+}
+
+TEST(HTMLWrite, PicturesAndBulletsAreSavedOnce) {
+  const std::filesystem::path dir = std::filesystem::path(TAVRELO_TEST_OUTPUT) / "html-pictures";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  TTestDoc t(1, 1);
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(6, 4);
+  t.Doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&t.Doc, std::move(bmp), rvvaBaseline));
+  TCustomImageList images(8, 8);
+  TBitmap face(8, 8);
+  images.Add(&face, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new TRVBulletItemInfo(&t.Doc, 0, &images, rvvaBaseline);
+    b->ParaNo = -1;
+    t.Doc.AddItem(u"", b);
+  }
+  TMemoryStream m;
+  int n = 0;
+  const TRVUnicodeString path = dir.u16string() + u"/";
+  ASSERT_TRUE(t.Doc.SaveHTMLToStream(&m, path, nullptr, nullptr, 0, 0, 0, 0, n, clWhite,
+                                     Opts({rvsoMiddleOnly, rvsoXHTML, rvsoImageSizes}), u"img", u""));
+  const std::string s = StreamText(m);
+  int imgs = 0;
+  for (std::size_t p = s.find("<img"); p != std::string::npos; p = s.find("<img", p + 1)) ++imgs;
+  EXPECT_EQ(imgs, 3) << s;
+  EXPECT_TRUE(Has(s, "width=\"8\" height=\"8\"")) << s;
+  // Two bullets of the same image on the same background: one file.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2) << s;
+  std::filesystem::remove_all(dir);
 }
