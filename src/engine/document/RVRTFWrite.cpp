@@ -484,9 +484,11 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   TRVMultiDrawItemPart *startPart, *endPart;
   TCustomRVItemInfo* selected;
   GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
-  if (startNo < 0 || endNo < startNo || endNo >= ItemCount()) return true;
-
   const bool top = Level == 0 && CompleteDocument;
+  // An empty document still becomes a file that readers open: the header and an empty paragraph.
+  const bool emptyRange = startNo < 0 || endNo < startNo || endNo >= ItemCount();
+  if (emptyRange && !(top && !SelectionOnly)) return true;
+  if (emptyRange) startNo = 0, endNo = -1, startOffs = endOffs = 0;
   // The tables of a complete save live as long as this call; a sub-document uses its caller's.
   TRVRTFSavingData ownData;
   std::unique_ptr<TRVRTFTables> ownTables;
@@ -505,7 +507,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   bool progressStarted = false;
   bool ok = true;
   try {
-    if (Level == 0) progressStarted = SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
+    if (Level == 0 && !emptyRange) progressStarted = SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
     rvrtfwrite_detail::TWriter w{this, Stream, st, SavingData, GetRootEvents(), options,
                                  rp && rp->UseStyleTemplates, Level, HiddenParent};
     bool firstPara = true;

@@ -172,3 +172,11 @@ TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
   std::remove(path.c_str());
   rmdir(dir);
 }
+
+TEST(RTFWrite, EmptyDocumentIsStillAFile) {
+  TTestDoc t;
+  const std::string r = Rtf(t.Doc);
+  EXPECT_EQ(r.rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
+  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+}
