@@ -66,6 +66,8 @@ class TToolkitDocumentPeer {
                     int spaceBefore = 0, int spaceAfter = 0);
   void AddRun(const TRun& run);
   void AddImage(int width, int height);
+  // The document as the toolkit's own HTML, in UTF-8 (the peer of the HTML writers).
+  std::string ToHtml();
   // Lays the whole document out again at width pixels; the height of the result.
   double Layout(int width);
   // Lays the whole document out again on pages of width x height pixels (the toolkit's own
@@ -129,6 +131,8 @@ class TToolkitTablePeer {
   TToolkitTablePeer(int Rows, int Cols, const std::vector<std::u16string>& Texts, const std::u16string& Family,
                     double PointSize);
   ~TToolkitTablePeer();
+  // The document as the toolkit's own HTML, in UTF-8 (the peer of the HTML writers).
+  std::string ToHtml();
   // Lays the whole document out again at width pixels; the height of the result.
   double Layout(int width);
   // Paints the area (0, top, width, height) of the laid-out document onto an image.
