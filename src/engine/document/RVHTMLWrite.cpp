@@ -133,8 +133,8 @@ void OpenMissing(TRVAnsiString& r, const TTagStyles& a, const TTagStyles& b) {
   if (a.s && !b.s) r += "<s>";
 }
 
-TRVAnsiString FaceAttr(const TRVUnicodeString& Name) {
-  return " face=\"" + HTMLEncodeAttrValue(Name, true) + "\"";
+TRVAnsiString FaceAttr(const TRVUnicodeString& Name, const TRVSaveOptions& SaveOptions) {
+  return " face=\"" + HTMLEncodeAttrValue(Name, SaveOptions.Contains(rvsoUTF8)) + "\"";
 }
 
 bool IsSub(const TFontInfo* f) {
@@ -155,7 +155,7 @@ TRVUnicodeString GetHTMLTextStyleOpenTags(const TFontInfo* Style, const TFontInf
   if (!Compare || Style->SizeDouble != RefStyle->SizeDouble)
     attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Style->GetSize()), SaveOptions);
   if (!Compare || Style->Color != RefStyle->Color) attrs += " color=" + GetHTMLColorStr(Style->Color, true);
-  if (!Compare || !SameTextAscii(Style->FontName, RefStyle->FontName)) attrs += FaceAttr(Style->FontName);
+  if (!Compare || !SameTextAscii(Style->FontName, RefStyle->FontName)) attrs += FaceAttr(Style->FontName, SaveOptions);
   TRVAnsiString r;
   if (!attrs.empty()) r = "<font" + attrs + ">";
   const TTagStyles s = StylesOf(Style->Style);
@@ -198,7 +198,7 @@ TRVUnicodeString GetHTMLFontOpenTags(TFont& Font, const TFontInfo* TextStyle, bo
   if (Font.GetSize() != TextStyle->GetSize())
     attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Font.GetSize()), SaveOptions);
   if (Font.GetColor() != TextStyle->Color) attrs += " color=" + GetHTMLColorStr(Font.GetColor(), true);
-  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName)) attrs += FaceAttr(Font.GetName());
+  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName)) attrs += FaceAttr(Font.GetName(), SaveOptions);
   TRVAnsiString r;
   if (!attrs.empty()) r = "<font" + attrs + ">";
   const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);

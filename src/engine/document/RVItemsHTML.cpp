@@ -4,6 +4,7 @@
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVFuncs.h"
@@ -87,4 +88,17 @@ void TRVBulletItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
   TRVAnsiString first = GetHTMLImageAttributes(SaveOptions, w, h, NoHTMLImageSize);
   if (!second.empty()) second.erase(0, 1);
   rvitemshtml_detail::WriteImg(Stream, first + second, location, {}, SaveOptions);
+}
+
+void TCustomRVNoteItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                       const TRVUnicodeString& AText, const TRVUnicodeString& Path,
+                                       const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                                       TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
+                                       TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
+  const TRVUnicodeString anchor = ARVData ? ARVData->GetAbsoluteRootData()->GetNoteHTMLAnchorName(this) : TRVUnicodeString();
+  if (!anchor.empty())
+    RVWriteAnsiX(Stream, "<a href=\"#" + RVHTMLEncodeAttr(anchor, SaveOptions) + "\">", false);
+  TRVLabelItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, Path, imgSavePrefix, imgSaveNo, CurrentFileColor,
+                               SaveOptions, UseCSS, Bullets, ListBullets);
+  if (!anchor.empty()) RVWriteAnsiX(Stream, "</a>", false);
 }

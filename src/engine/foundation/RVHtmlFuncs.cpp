@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVFuncs.h"
@@ -406,34 +407,72 @@ TRVAnsiString HTMLEncodeUnicodeAsNumRefs(const TRVUnicodeString& S, bool Raw, bo
 
 TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace,
                                       bool EncodeQuotes, bool SpecialSpaces) {
-  using namespace rvhtmlfuncs_detail;
   if (Raw) return UnicodeToUtf8(S);
-  TRVAnsiString r;
-  r.reserve(S.size() + S.size() / 8);
-  bool prevSpace = true;
+  // Written straight into a buffer of the largest size the text can take (6 bytes a unit: an
+  // entity), then cut to what was written.
   const std::size_t n = S.size();
-  std::size_t runStart = 0;
-  auto flush = [&](std::size_t end) {
-    if (end > runStart) r += UnicodeToUtf8(std::u16string_view(S).substr(runStart, end - runStart));
+  TRVAnsiString r(n * 6, '\0');
+  char* out = r.data();
+  auto put = [&out](const char* s, std::size_t len) {
+    std::memcpy(out, s, len);
+    out += len;
   };
+  bool prevSpace = true;
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = S[i];
-    const bool special = c == u'&' || c == u'<' || c == u'>' || c == 0x00A0 ||
-                         ((c == u'"' || c == u'\'') && EncodeQuotes) || (c == u' ' && SpecialSpaces);
-    if (!special) {
+    if (c < 0x80) {
+      switch (c) {
+        case u' ':
+          if (!SpecialSpaces) break;
+          if (prevSpace || (NextStartsWithSpace && i + 1 == n)) {
+            put("&nbsp;", 6);
+            prevSpace = false;
+          } else {
+            *out++ = ' ';
+            prevSpace = true;
+          }
+          continue;
+        case u'&': put("&amp;", 5); prevSpace = false; continue;
+        case u'<': put("&lt;", 4); prevSpace = false; continue;
+        case u'>': put("&gt;", 4); prevSpace = false; continue;
+        case u'"':
+          if (!EncodeQuotes) break;
+          put("&quot;", 6);
+          prevSpace = false;
+          continue;
+        case u'\'':
+          if (!EncodeQuotes) break;
+          put("&apos;", 6);
+          prevSpace = false;
+          continue;
+        default: break;
+      }
+      *out++ = static_cast<char>(c);
       prevSpace = false;
       continue;
     }
-    flush(i);
-    runStart = i + 1;
-    if (c == u' ')
-      AppendVisibleBlank(r, prevSpace, NextStartsWithSpace && i + 1 == n);
-    else {
-      r += GetHTMLCharEntity(c);
-      prevSpace = false;
+    prevSpace = false;
+    if (c == 0x00A0) {
+      put("&nbsp;", 6);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(S[i + 1])) {
+      const std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (S[i + 1] - 0xDC00);
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+      ++i;
+    } else {
+      // An unpaired surrogate has no UTF-8 form: it stands as U+FFFD, as the UTF-8 conversion gives.
+      const std::uint32_t cp = IsHighSurrogate(c) || IsLowSurrogate(c) ? 0xFFFD : c;
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  flush(n);
+  r.resize(static_cast<std::size_t>(out - r.data()));
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "platform/graphics/ImageList.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVHtmlFuncs.h"
@@ -406,4 +407,31 @@ TEST(HTMLWrite, PicturesAndBulletsAreSavedOnce) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 2) << s;
   std::filesystem::remove_all(dir);
+}
+
+TEST(HTMLWrite, NotesSectionFollowsTheBody) {
+  TTestDoc t(1, 1);
+  t.Sheet.TextStyles()->Items(0)->Charset = 0;
+  t.Doc.AddNL(u"text", 0, 0);
+  auto* note = new TRVFootnoteItemInfo(&t.Doc);
+  note->GetDocument()->AddNL(u"the note", 0, 0);
+  note->ParaNo = -1;
+  t.Doc.AddItem(u"", note);
+  for (bool css : {false, true}) {
+    TMemoryStream m;
+    int n = 0;
+    TColor cur = clNone;
+    const TRVSaveOptions o = Opts({rvsoXHTML, rvsoUTF8});
+    ASSERT_TRUE(css ? t.Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone, o, {},
+                                               {}, {}, u"", u"")
+                    : t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, o, u"", u""));
+    const std::string s = StreamText(m);
+    const std::size_t link = s.find("<a href=\"#_footnote0\">"), hr = s.find("<hr noshade=\"noshade\" "),
+                      anchor = s.find("<a name=\"_footnote0\"></a>"), text = s.find("the note");
+    EXPECT_TRUE(link != std::string::npos && hr != std::string::npos && anchor != std::string::npos &&
+                text != std::string::npos)
+        << s;
+    EXPECT_TRUE(link < hr && hr < anchor && anchor < text) << s;
+    if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(css ? "notes-css" : "notes-attr", s));
+  }
 }

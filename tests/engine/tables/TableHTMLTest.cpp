@@ -134,4 +134,12 @@ TEST(TableHTML, InsideDocumentWriters) {
     EXPECT_LT(s.find("</table>"), s.find("after"));
     if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "doc-table-attr" : "doc-table-css", s));
   }
+  if (Html5libPresent()) {
+    TMemoryStream a, c;
+    ASSERT_TRUE(d.Doc.SaveHTMLToStream(&a, u"", nullptr, nullptr, 0, 0, 0, 0, n, clWhite, Opts({rvsoUTF8}), u"", u"t"));
+    ASSERT_TRUE(d.Doc.SaveHTMLToStreamEx(&c, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clWhite,
+                                         Opts({rvsoUTF8}), {}, {}, {}, u"", u"t"));
+    EXPECT_TRUE(HTMLParsesCleanly("doc-table-attr", Text(a)));
+    EXPECT_TRUE(HTMLParsesCleanly("doc-table-css", Text(c)));
+  }
 }
