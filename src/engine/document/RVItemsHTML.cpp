@@ -2,6 +2,7 @@
 // (or named by the document's image-saving event).
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVBulletItem.h"
+#include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVHTMLWrite.h"
 #include "engine/document/RVNoteItems.h"
@@ -101,4 +102,13 @@ void TCustomRVNoteItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, 
   TRVLabelItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, Path, imgSavePrefix, imgSaveNo, CurrentFileColor,
                                SaveOptions, UseCSS, Bullets, ListBullets);
   if (!anchor.empty()) RVWriteAnsiX(Stream, "</a>", false);
+}
+
+void TRVControlItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
+                                    const TRVUnicodeString& Path, const TRVUnicodeString&, int&, TColor,
+                                    const TRVSaveOptions& SaveOptions, bool, TRVList*, TRVHTMLListCSSList*) {
+  TRVDataRootEvents* ev = ARVData ? ARVData->GetRootEvents() : nullptr;
+  if (!ev || !ev->OnSaveComponentToFile || !Control) return;
+  const TRVUnicodeString code = ev->OnSaveComponentToFile(Path, Control, ARVData, ItemNo, rvsfHTML);
+  if (!code.empty()) RVWriteAnsiX(Stream, EncodeTextForStyleSheet(code, SaveOptions, ARVData->GetRVStyle()), false);
 }

@@ -143,3 +143,21 @@ TEST(TableHTML, InsideDocumentWriters) {
     EXPECT_TRUE(HTMLParsesCleanly("doc-table-css", Text(c)));
   }
 }
+
+// The sample that tests/html_readers.sh opens in independent readers: a paragraph, the 2 x 2 table
+// with a row-spanning cell and a paragraph after it, in both writers. Written only when the
+// script names a folder.
+TEST(TableHTML, SampleForReaders) {
+  const char* dir = std::getenv("TAVRELO_HTML_SAMPLE_DIR");
+  if (!dir) GTEST_SKIP() << "written for tests/html_readers.sh only";
+  TTableDoc d;
+  d.Doc.AddNL(u"before", 0, 0);
+  RowSpanTable(d);
+  d.Doc.AddNL(u"after", 0, 0);
+  int n = 0;
+  TColor cur = clNone;
+  const std::u16string base = Utf8ToUnicode(dir);
+  ASSERT_TRUE(d.Doc.SaveHTML(base + u"/attr.html", u"t", nullptr, 0, 0, 0, 0, n, clWhite, Opts({rvsoUTF8}), u"img"));
+  ASSERT_TRUE(d.Doc.SaveHTMLEx(base + u"/css.html", u"t", nullptr, 0, 0, 0, 0, n, cur, clWhite, Opts({rvsoUTF8}), {},
+                               {}, {}, u"img"));
+}
