@@ -75,8 +75,8 @@ void SaveAttributes(TStream* s) {
 void SaveCSS(TStream* s) {
   int n = 0;
   TColor cur = clNone;
-  Doc().Doc->SaveHTMLToStreamEx(s, u"", nullptr, nullptr, nullptr, 5, 5, 5, 5, n, cur, clWhite, Options(), {}, {},
-                                {}, u"img", u"Bench");
+  Doc().Doc->SaveHTMLToStreamEx(s, u"", nullptr, nullptr, nullptr, 5, 5, 5, 5, n, cur, clWhite, Options(), {}, {}, {},
+                                u"img", u"Bench");
 }
 
 template <void (*Save)(TStream*)>

@@ -7,9 +7,9 @@
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
-#include "engine/document/RVMarkerItem.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFileFuncs.h"
@@ -198,7 +198,8 @@ TRVUnicodeString GetHTMLFontOpenTags(TFont& Font, const TFontInfo* TextStyle, bo
   if (Font.GetSize() != TextStyle->GetSize())
     attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Font.GetSize()), SaveOptions);
   if (Font.GetColor() != TextStyle->Color) attrs += " color=" + GetHTMLColorStr(Font.GetColor(), true);
-  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName)) attrs += FaceAttr(Font.GetName(), SaveOptions);
+  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName))
+    attrs += FaceAttr(Font.GetName(), SaveOptions);
   TRVAnsiString r;
   if (!attrs.empty()) r = "<font" + attrs + ">";
   const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);
@@ -277,9 +278,7 @@ bool TCustomRVData::NextItemFromSpace(int ItemNo) {
   return !t.empty() && t[0] == u' ';
 }
 
-bool TCustomRVData::TextStyleFitsHTML(int StyleNo) {
-  return TextStyleFitsFormat(GetRVStyle(), StyleNo, rvteoHTMLCode);
-}
+bool TCustomRVData::TextStyleFitsHTML(int StyleNo) { return TextStyleFitsFormat(GetRVStyle(), StyleNo, rvteoHTMLCode); }
 
 TRVAnsiString TCustomRVData::GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString& ClassAttr,
                                                 const TRVSaveOptions& SaveOptions) {
@@ -290,7 +289,8 @@ TRVAnsiString TCustomRVData::GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString&
   ev->WriteHyperlink(item->JumpID + FFirstJumpNo, this, ItemNo, rvsfHTML, target, extras);
   if (target.empty() && extras.empty()) return {};
   const TRVAnsiString cls = ClassAttr.empty() ? TRVAnsiString() : " " + ClassAttr;
-  const TRVAnsiString ext = extras.empty() ? TRVAnsiString() : " " + EncodeTextForStyleSheet(extras, SaveOptions, GetRVStyle());
+  const TRVAnsiString ext =
+      extras.empty() ? TRVAnsiString() : " " + EncodeTextForStyleSheet(extras, SaveOptions, GetRVStyle());
   if (target.empty()) return "<a" + cls + ext + ">";
   TRVUnicodeString url = GetOptions().Contains(rvoPercentEncodedURL) ? target : EncodeUrlText(target);
   // The target is an attribute value: markup characters and quotes never end it.
@@ -340,8 +340,8 @@ TRVUnicodeString TCustomRVData::SaveBackgroundToHTML(TGraphic* Bitmap, TColor Co
 }
 
 TRVUnicodeString TCustomRVData::GetNoteHTMLAnchorName(TCustomRVItemInfo* Note) {
-  const char16_t* prefix = Note->StyleNo == ItemKindFootnote  ? u"_footnote"
-                           : Note->StyleNo == ItemKindEndnote ? u"_endnote"
+  const char16_t* prefix = Note->StyleNo == ItemKindFootnote   ? u"_footnote"
+                           : Note->StyleNo == ItemKindEndnote  ? u"_endnote"
                            : Note->StyleNo == ItemKindSidenote ? u"_sidenote"
                                                                : nullptr;
   if (!prefix) return {};
@@ -403,10 +403,12 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
                                         ? TRVAnsiString("UTF-8")
                                         : GetHTMLCharsetName(st->TextStyles()->Items(0)->Charset);
       if (SaveOptions.Contains(rvsoXHTML)) {
-        PutLine(Stream, "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
+        PutLine(Stream,
+                "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
         // The entities the text uses ("&nbsp;") exist in XML only through the XHTML document type.
-        PutLine(Stream, "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+        PutLine(Stream,
+                "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
         PutLine(Stream, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
                             RVHTMLEncodeText(Title, SaveOptions) + "</title>");
       } else {
@@ -631,8 +633,8 @@ bool TCustomRVData::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeS
   const TRVUnicodeString path = FilePathOf(FileName);
   try {
     return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-      return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
-                              CurrentFileColor, SaveOptions, ImagesPrefix, Title);
+      return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
+                              SaveOptions, ImagesPrefix, Title);
     });
   } catch (...) {
     RVRethrowUnlessDataError();

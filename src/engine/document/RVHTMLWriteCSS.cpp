@@ -71,8 +71,8 @@ class TCSSWriter {
   TRVAnsiString TextStyleAttr(int T) {
     if (!Inline) return "class=" + GetHTMLQuotedAttrValue("rvts" + std::to_string(T), Options);
     TFontInfo* f = St->TextStyles()->Items(T);
-    const TRVAnsiString css = CaptureCSS(
-        [&](TStream* s) { f->SaveCSSToStream(s, nullptr, false, Options.Contains(rvsoUTF8), f->Jump); });
+    const TRVAnsiString css =
+        CaptureCSS([&](TStream* s) { f->SaveCSSToStream(s, nullptr, false, Options.Contains(rvsoUTF8), f->Jump); });
     return "style=\"" + Quoted(css) + "\"";
   }
 
@@ -156,11 +156,11 @@ TRVAnsiString BiDiMark(TCustomRVData* Doc, int ItemNo) {
   return b == rvbdLeftToRight ? "&rlm;" : "&lrm;";
 }
 
-TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, int Bottom, int Right, int Top,
-                        int Left, int& imgSaveNo, const TRVSaveOptions& Options, const TRVUnicodeString& ImagesPrefix,
+TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, int Bottom, int Right, int Top, int Left,
+                        int& imgSaveNo, const TRVSaveOptions& Options, const TRVUnicodeString& ImagesPrefix,
                         const TRVUnicodeString& Path, const TRVAnsiString& Sep, char Quote) {
-  TRVAnsiString r = "margin: " + std::to_string(Top) + "px " + std::to_string(Right) + "px " +
-                    std::to_string(Bottom) + "px " + std::to_string(Left) + "px;";
+  TRVAnsiString r = "margin: " + std::to_string(Top) + "px " + std::to_string(Right) + "px " + std::to_string(Bottom) +
+                    "px " + std::to_string(Left) + "px;";
   if (Color != clNone) r += Sep + "background-color: " + GetHTMLColorStr(Color, false) + ";";
   auto* bg = dynamic_cast<IRVFBackground*>(Background);
   TGraphic* image = bg ? bg->GetRVFBackgroundImage() : nullptr;
@@ -171,9 +171,9 @@ TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, i
   if (name.empty()) return r;
   // The name is a CSS string: escaped so that it can end neither the string nor the attribute.
   r += Sep + "background-image: url(" + Quote + CSSEscapeString(name, Options.Contains(rvsoUTF8)) + Quote + ");";
-  static const char* const Repeat[] = {"", "no-repeat", "repeat", "repeat", "no-repeat",
+  static const char* const Repeat[] = {"",          "no-repeat", "repeat",    "repeat",   "no-repeat",
                                        "no-repeat", "no-repeat", "no-repeat", "no-repeat"};
-  static const char* const Position[] = {nullptr,      nullptr,    nullptr,       nullptr,       "center center",
+  static const char* const Position[] = {nullptr,    nullptr,     nullptr,       nullptr,       "center center",
                                          "top left", "top right", "bottom left", "bottom right"};
   const int s = style >= 1 && style <= 8 ? style : 2;
   r += Sep + "background-repeat: " + Repeat[s] + ";";
@@ -185,13 +185,12 @@ TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, i
 
 }  // namespace rvhtmlwritecss_detail
 
-bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path,
-                                       TRVHTMLListCSSList* ListBullets, TRVList* Bullets, TObject* Background,
-                                       int Bottom, int Right, int Top, int Left, int& imgSaveNo,
-                                       TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
-                                       const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ExternalCSS,
-                                       const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ImagesPrefix,
-                                       const TRVUnicodeString& Title) {
+bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
+                                       TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
+                                       int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
+                                       const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
+                                       const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
+                                       const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) {
   using namespace rvhtmlwritecss_detail;
   DoBeforeSaving();
   TRVStyle* st = GetRVStyle();
@@ -226,7 +225,8 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
                                         : GetHTMLCharsetName(st->TextStyles()->Items(0)->Charset);
       const bool strict = SaveOptions.Contains(rvsoMarkersAsText);
       if (xhtml) {
-        PutLine(Stream, "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
+        PutLine(Stream,
+                "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
         PutLine(Stream, strict ? "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                                  "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
                                : "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -242,7 +242,8 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
       if (!charset.empty())
         PutLine(Stream, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" +
                             GetHTMLEmptyTagEnd(SaveOptions) + ">");
-      PutLine(Stream, "<meta http-equiv=\"Content-Style-Type\" content=\"text/css\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">");
+      PutLine(Stream,
+              "<meta http-equiv=\"Content-Style-Type\" content=\"text/css\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">");
       if (!inlineCSS || !ExtraStyles.empty()) {
         PutLine(Stream, "<style type=\"text/css\">");
         if (!xhtml) PutLine(Stream, "<!--");
@@ -281,21 +282,27 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
       PutLine(Stream, "</head>");
       Put(Stream, "<body");
       if (inlineCSS)
-        Put(Stream, " style=\"" + BodyStyle(this, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
-                                            ImagesPrefix, Path, " ", '\'') + "\"");
+        Put(Stream, " style=\"" +
+                        BodyStyle(this, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
+                                  ImagesPrefix, Path, " ", '\'') +
+                        "\"");
       if (const TRVAnsiString a = extra(rv_thms_BodyAttribute); !a.empty()) Put(Stream, " " + a);
       PutLine(Stream, ">");
       Put(Stream, extra(rv_thms_Body));
     }
     if (body) {
       TRVSaveOptions hfOptions = SaveOptions;
-      hfOptions.Include(rvsoMiddleOnly).Include(rvsoInlineCSS).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly).Exclude(
-          rvsoHeaderFooter);
+      hfOptions.Include(rvsoMiddleOnly)
+          .Include(rvsoInlineCSS)
+          .Exclude(rvsoFirstOnly)
+          .Exclude(rvsoLastOnly)
+          .Exclude(rvsoHeaderFooter);
       const TRVAnsiString clearLine =
           "<br clear=" + GetHTMLQuotedAttrValue("all", SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">";
       if (header) {
         TColor c = Color;
-        header->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix, ImagesPrefix);
+        header->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
+                               ImagesPrefix);
         PutLine(Stream, clearLine);
       }
       SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, CurrentFileColor, Color, SaveOptions, CPPrefix,
@@ -303,7 +310,8 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
       if (footer) {
         PutLine(Stream, clearLine);
         TColor c = Color;
-        footer->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix, ImagesPrefix);
+        footer->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
+                               ImagesPrefix);
       }
     }
     if (end) {
@@ -388,8 +396,8 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
     if (newLine) {
       if (i > 0 && paraItemNo < 0 && !inListItem) PutLine(Stream, {});
       if (!newPara) {
-        Put(Stream, "<br" + TCSSWriter::AsStyleAttr(TCSSWriter::ClearDecl(item), true) +
-                        GetHTMLEmptyTagEnd(SaveOptions) + ">");
+        Put(Stream,
+            "<br" + TCSSWriter::AsStyleAttr(TCSSWriter::ClearDecl(item), true) + GetHTMLEmptyTagEnd(SaveOptions) + ">");
       } else if (inListItem) {
         closeListItem(listItemNo);
       } else {
@@ -449,8 +457,8 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
       } else if (item->StyleNo >= 0) {
         Put(Stream, GetTextItemHTML(Path, i, SaveOptions));
       } else {
-        item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, CurrentFileColor,
-                         SaveOptions, true, Bullets, ListBullets);
+        item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, CurrentFileColor, SaveOptions,
+                         true, Bullets, ListBullets);
       }
     };
     if (item->StyleNo < 0 && ts < 0) {
@@ -502,8 +510,8 @@ bool TCustomRVData::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicod
   try {
     return RVSaveFileSafely(FileName, [&](TStream* Stream) {
       return SaveHTMLToStreamEx(Stream, path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
-                                CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles,
-                                ImagesPrefix, Title);
+                                CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles, ImagesPrefix,
+                                Title);
     });
   } catch (...) {
     RVRethrowUnlessDataError();

@@ -15,8 +15,8 @@
 
 namespace rvitemshtml_detail {
 
-void WriteImg(TStream* Stream, const TRVAnsiString& Attrs, const TRVUnicodeString& Location,
-              const TRVAnsiString& More, const TRVSaveOptions& SaveOptions) {
+void WriteImg(TStream* Stream, const TRVAnsiString& Attrs, const TRVUnicodeString& Location, const TRVAnsiString& More,
+              const TRVSaveOptions& SaveOptions) {
   // The location is an attribute value: quotes and markup characters in a file name never end it.
   RVWriteAnsiX(Stream,
                "<img" + Attrs + "src=\"" + RVHTMLEncodeAttr(BackslashesToSlashes(Location), SaveOptions) + "\"" + More +
@@ -27,9 +27,9 @@ void WriteImg(TStream* Stream, const TRVAnsiString& Attrs, const TRVUnicodeStrin
 }  // namespace rvitemshtml_detail
 
 void TRVGraphicItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
-                                    const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix,
-                                    int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
-                                    bool UseCSS, TRVList*, TRVHTMLListCSSList*) {
+                                    const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                                    TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList*,
+                                    TRVHTMLListCSSList*) {
   if (!ARVData) return;
   TRVStyle* st = ARVData->GetRVStyle();
   TRVUnicodeString location;
@@ -54,9 +54,9 @@ void TRVGraphicItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int
 }
 
 void TRVBulletItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
-                                   const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix,
-                                   int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
-                                   bool UseCSS, TRVList* Bullets, TRVHTMLListCSSList*) {
+                                   const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                                   TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
+                                   TRVList* Bullets, TRVHTMLListCSSList*) {
   if (!ARVData) return;
   TRVStyle* st = ARVData->GetRVStyle();
   TRVUnicodeString location;
@@ -81,8 +81,8 @@ void TRVBulletItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
   if (!UseCSS && Spacing > 0) {
     const int hs = st ? st->GetAsPixels(Spacing + OuterHSpacing) : Spacing + OuterHSpacing;
     const int vs = st ? st->GetAsPixels(Spacing + OuterVSpacing) : Spacing + OuterVSpacing;
-    AppendWithSpaceAnsi(second, "hspace=" + GetHTMLIntAttrValue(hs, SaveOptions) +
-                                    " vspace=" + GetHTMLIntAttrValue(vs, SaveOptions));
+    AppendWithSpaceAnsi(
+        second, "hspace=" + GetHTMLIntAttrValue(hs, SaveOptions) + " vspace=" + GetHTMLIntAttrValue(vs, SaveOptions));
   }
   if (!second.empty()) second = " " + second + " ";
   // The first attributes end with a blank, so the second begin without one.
@@ -93,12 +93,12 @@ void TRVBulletItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
 
 void TCustomRVNoteItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
                                        const TRVUnicodeString& AText, const TRVUnicodeString& Path,
-                                       const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
-                                       TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
-                                       TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
-  const TRVUnicodeString anchor = ARVData ? ARVData->GetAbsoluteRootData()->GetNoteHTMLAnchorName(this) : TRVUnicodeString();
-  if (!anchor.empty())
-    RVWriteAnsiX(Stream, "<a href=\"#" + RVHTMLEncodeAttr(anchor, SaveOptions) + "\">", false);
+                                       const TRVUnicodeString& imgSavePrefix, int& imgSaveNo, TColor CurrentFileColor,
+                                       const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                                       TRVHTMLListCSSList* ListBullets) {
+  const TRVUnicodeString anchor =
+      ARVData ? ARVData->GetAbsoluteRootData()->GetNoteHTMLAnchorName(this) : TRVUnicodeString();
+  if (!anchor.empty()) RVWriteAnsiX(Stream, "<a href=\"#" + RVHTMLEncodeAttr(anchor, SaveOptions) + "\">", false);
   TRVLabelItemInfo::SaveToHTML(Stream, ARVData, ItemNo, AText, Path, imgSavePrefix, imgSaveNo, CurrentFileColor,
                                SaveOptions, UseCSS, Bullets, ListBullets);
   if (!anchor.empty()) RVWriteAnsiX(Stream, "</a>", false);

@@ -14,9 +14,9 @@
 #include "platform/graphics/ImageList.h"
 
 void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
-                                   const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix,
-                                   int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
-                                   bool UseCSS, TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
+                                   const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                                   TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
+                                   TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
   if (!SaveOptions.Contains(rvsoMarkersAsText) || !ARVData) return;
   TRVStyle* st = ARVData->GetRVStyle();
   TRVListLevel* L = GetLevelInfo(st);
@@ -50,8 +50,8 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
           (Hidden ? " display : none;" : "") + "\">");
     if (!location.empty()) {
       const TRVAnsiString hidden = UseCSS && Hidden ? (imageList ? TRVAnsiString(" style=\" display : none;\"")
-                                                                  : TRVAnsiString(" style = \"display : none;\""))
-                                                     : TRVAnsiString();
+                                                                 : TRVAnsiString(" style = \"display : none;\""))
+                                                    : TRVAnsiString();
       put("<img" + GetHTMLImageAttributes(SaveOptions, w, h, w == 0 || NoHTMLImageSize) + "src=\"" +
           RVHTMLEncodeAttr(location, SaveOptions) + "\"" + hidden + GetHTMLEmptyTagEnd(SaveOptions) + ">");
     }
@@ -70,7 +70,8 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
     TRVAnsiString css = SaveOptions.Contains(rvsoUTF8) ? UnicodeToUtf8(decl) : UnicodeToAnsiCP(0, decl);
     const TRVStyleLength width = L->LeftIndent + L->FirstIndent - L->MarkerIndent;
     const bool block = width > 0;
-    if (block) css += " display: inline-block; text-indent: " + RVCSSSize(st, 0) + "; min-width: " + RVCSSSize(st, width) + ";";
+    if (block)
+      css += " display: inline-block; text-indent: " + RVCSSSize(st, 0) + "; min-width: " + RVCSSSize(st, width) + ";";
     const int n = ListBullets ? ListBullets->Find(css) : -1;
     if (n >= 0) {
       put("<span class=" + GetHTMLQuotedAttrValue("bullet" + std::to_string(n), SaveOptions) +
@@ -91,7 +92,6 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
     return;
   }
   TFontInfo* f0 = st->TextStyles()->Items(0);
-  put(UnicodeToUtf8(GetHTMLFontOpenTags(font, f0, true, SaveOptions)) + text +
-      GetHTMLFontCloseTags(font, f0, true));
+  put(UnicodeToUtf8(GetHTMLFontOpenTags(font, f0, true, SaveOptions)) + text + GetHTMLFontCloseTags(font, f0, true));
   RVWriteAnsiX(Stream, {}, true);
 }

@@ -138,23 +138,25 @@ TRVAnsiString GetHTMLCharsetName(int Charset) {
 }
 
 TRVUnicodeString GetCSSFontFamily(const TRVUnicodeString& FontName) {
-  static const struct { const char16_t* Name; const char16_t* Family; } Table[16] = {
-      {u"Arial", u"'Arial', 'Helvetica', sans-serif"},
-      {u"Trebuchet MS", u"'Trebuchet MS', 'Helvetica', sans-serif"},
-      {u"Times New Roman", u"'Times New Roman', 'Times', serif"},
-      {u"Verdana", u"'Verdana', 'Geneva', sans-serif"},
-      {u"Tahoma", u"'Tahoma', 'Geneva', sans-serif"},
-      {u"MS Sans Serif", u"'MS Sans Serif', 'Geneva', sans-serif"},
-      {u"Arial Black", u"'Arial Black', 'Gadget', sans-serif"},
-      {u"MS Serif", u"'MS Serif', 'New York', serif"},
-      {u"Book Antiqua", u"'Book Antiqua', 'Palatino', serif"},
-      {u"Palatino Linotype", u"'Palatino Linotype', 'Palatino', serif"},
-      {u"Georgia", u"'Georgia', serif"},
-      {u"Lucida Console", u"'Lucida Console', 'Monaco', monospace"},
-      {u"Courier New", u"'Courier New', 'Courier', monospace"},
-      {u"Comic Sans MS", u"'Comic Sans MS', cursive"},
-      {u"Impact", u"'Impact', 'Charcoal', fantasy"},
-      {u"Arial Unicode MS", u"'Arial Unicode MS', 'Arial', 'Helvetica', sans-serif"}};
+  static const struct {
+    const char16_t* Name;
+    const char16_t* Family;
+  } Table[16] = {{u"Arial", u"'Arial', 'Helvetica', sans-serif"},
+                 {u"Trebuchet MS", u"'Trebuchet MS', 'Helvetica', sans-serif"},
+                 {u"Times New Roman", u"'Times New Roman', 'Times', serif"},
+                 {u"Verdana", u"'Verdana', 'Geneva', sans-serif"},
+                 {u"Tahoma", u"'Tahoma', 'Geneva', sans-serif"},
+                 {u"MS Sans Serif", u"'MS Sans Serif', 'Geneva', sans-serif"},
+                 {u"Arial Black", u"'Arial Black', 'Gadget', sans-serif"},
+                 {u"MS Serif", u"'MS Serif', 'New York', serif"},
+                 {u"Book Antiqua", u"'Book Antiqua', 'Palatino', serif"},
+                 {u"Palatino Linotype", u"'Palatino Linotype', 'Palatino', serif"},
+                 {u"Georgia", u"'Georgia', serif"},
+                 {u"Lucida Console", u"'Lucida Console', 'Monaco', monospace"},
+                 {u"Courier New", u"'Courier New', 'Courier', monospace"},
+                 {u"Comic Sans MS", u"'Comic Sans MS', cursive"},
+                 {u"Impact", u"'Impact', 'Charcoal', fantasy"},
+                 {u"Arial Unicode MS", u"'Arial Unicode MS', 'Arial', 'Helvetica', sans-serif"}};
   // The table's names are plain ASCII, so a case-insensitive ASCII comparison finds the same rows
   // as a locale-aware one.
   for (const auto& row : Table)
@@ -208,7 +210,9 @@ TRVUnicodeString GetCSSFontDeclarations(TFont& Font, bool WithFamily) {
   }
   const bool underline = style.Contains(fsUnderline), strike = style.Contains(fsStrikeOut);
   if (underline || strike) {
-    const char16_t* decoration = underline && strike ? u"underline line-through" : underline ? u"underline" : u"line-through";
+    const char16_t* decoration = underline && strike ? u"underline line-through"
+                                 : underline         ? u"underline"
+                                                     : u"line-through";
     r = Format(u"%s text-decoration: %s;", {r, decoration});
   }
   return Format(u"%s color: %s;", {r, GetHTMLColorStr(Font.GetColor(), false)});
@@ -269,31 +273,36 @@ const std::array<const char*, 256>& SymbolEntities() {
     for (int b = 40; b <= 59; ++b) t[b] = Self[b];
     for (int b = 123; b <= 126; ++b) t[b] = Self[b];
     t[96] = "-";
-    static const struct { int Code; const char* Name; } Names[] = {
-        {34, "forall"}, {36, "exist"}, {38, "amp"}, {39, "#8717"}, {60, "lt"}, {62, "gt"}, {64, "cong"},
-        {65, "Alpha"}, {66, "Beta"}, {67, "Chi"}, {68, "Delta"}, {69, "Epsilon"}, {70, "Phi"}, {71, "Gamma"},
-        {72, "Eta"}, {73, "Iota"}, {74, "thetasym"}, {75, "Kappa"}, {76, "Lambda"}, {77, "Mu"}, {78, "Nu"},
-        {79, "Omicron"}, {80, "Pi"}, {81, "Theta"}, {82, "Rho"}, {83, "Sigma"}, {84, "Tau"}, {85, "Upsilon"},
-        {86, "sigmaf"}, {87, "Omega"}, {88, "Xi"}, {89, "Psi"}, {90, "Zeta"}, {92, "there4"}, {94, "perp"},
-        {97, "alpha"}, {98, "beta"}, {99, "chi"}, {100, "delta"}, {101, "epsilon"}, {102, "#981"}, {103, "gamma"},
-        {104, "eta"}, {105, "iota"}, {106, "phi"}, {107, "kappa"}, {108, "lambda"}, {109, "mu"}, {110, "nu"},
-        {111, "omicron"}, {112, "pi"}, {113, "theta"}, {114, "rho"}, {115, "sigma"}, {116, "tau"},
-        {117, "upsilon"}, {118, "#982"}, {119, "omega"}, {120, "xi"}, {121, "psi"}, {122, "zeta"},
-        {161, "upsih"}, {162, "prime"}, {163, "le"}, {164, "frasl"}, {165, "infin"}, {166, "fnof"},
-        {167, "clubs"}, {168, "diams"}, {169, "hearts"}, {170, "spades"}, {171, "harr"}, {172, "larr"},
-        {173, "uarr"}, {174, "rarr"}, {175, "darr"}, {176, "deg"}, {177, "plusmn"}, {178, "Prime"}, {179, "ge"},
-        {180, "times"}, {181, "prop"}, {182, "part"}, {183, "#9679"}, {184, "divide"}, {185, "ne"},
-        {186, "equiv"}, {187, "asymp"}, {188, "hellip"}, {189, "#9168"}, {190, "#9135"}, {191, "crarr"},
-        {192, "alefsym"}, {193, "image"}, {194, "real"}, {195, "weierp"}, {196, "otimes"}, {197, "oplus"},
-        {198, "empty"}, {199, "cap"}, {200, "cup"}, {201, "sup"}, {202, "supe"}, {203, "nsub"}, {204, "sub"},
-        {205, "sube"}, {206, "isin"}, {207, "notin"}, {208, "ang"}, {209, "nabla"}, {210, "reg"},
-        {211, "copy"}, {212, "trade"}, {213, "prod"}, {214, "radic"}, {215, "sdot"}, {216, "not"}, {217, "and"},
-        {218, "or"}, {219, "hArr"}, {220, "lArr"}, {221, "uArr"}, {222, "rArr"}, {223, "dArr"}, {224, "loz"},
-        {225, "lang"}, {226, "reg"}, {227, "copy"}, {228, "trade"}, {229, "sum"}, {230, "#9115"},
-        {231, "#9116"}, {232, "#9117"}, {233, "#9121"}, {234, "#9122"}, {235, "#9123"}, {236, "#9127"},
-        {237, "#9128"}, {238, "#9129"}, {239, "#9130"}, {241, "rang"}, {242, "int"}, {243, "#8992"},
-        {244, "#9134"}, {245, "#8993"}, {246, "#9118"}, {247, "#9119"}, {248, "#9120"}, {249, "#9124"},
-        {250, "#9125"}, {251, "#9126"}, {252, "#9131"}, {253, "#9132"}, {254, "#9133"}};
+    static const struct {
+      int Code;
+      const char* Name;
+    } Names[] = {
+        {34, "forall"},  {36, "exist"},    {38, "amp"},      {39, "#8717"},    {60, "lt"},       {62, "gt"},
+        {64, "cong"},    {65, "Alpha"},    {66, "Beta"},     {67, "Chi"},      {68, "Delta"},    {69, "Epsilon"},
+        {70, "Phi"},     {71, "Gamma"},    {72, "Eta"},      {73, "Iota"},     {74, "thetasym"}, {75, "Kappa"},
+        {76, "Lambda"},  {77, "Mu"},       {78, "Nu"},       {79, "Omicron"},  {80, "Pi"},       {81, "Theta"},
+        {82, "Rho"},     {83, "Sigma"},    {84, "Tau"},      {85, "Upsilon"},  {86, "sigmaf"},   {87, "Omega"},
+        {88, "Xi"},      {89, "Psi"},      {90, "Zeta"},     {92, "there4"},   {94, "perp"},     {97, "alpha"},
+        {98, "beta"},    {99, "chi"},      {100, "delta"},   {101, "epsilon"}, {102, "#981"},    {103, "gamma"},
+        {104, "eta"},    {105, "iota"},    {106, "phi"},     {107, "kappa"},   {108, "lambda"},  {109, "mu"},
+        {110, "nu"},     {111, "omicron"}, {112, "pi"},      {113, "theta"},   {114, "rho"},     {115, "sigma"},
+        {116, "tau"},    {117, "upsilon"}, {118, "#982"},    {119, "omega"},   {120, "xi"},      {121, "psi"},
+        {122, "zeta"},   {161, "upsih"},   {162, "prime"},   {163, "le"},      {164, "frasl"},   {165, "infin"},
+        {166, "fnof"},   {167, "clubs"},   {168, "diams"},   {169, "hearts"},  {170, "spades"},  {171, "harr"},
+        {172, "larr"},   {173, "uarr"},    {174, "rarr"},    {175, "darr"},    {176, "deg"},     {177, "plusmn"},
+        {178, "Prime"},  {179, "ge"},      {180, "times"},   {181, "prop"},    {182, "part"},    {183, "#9679"},
+        {184, "divide"}, {185, "ne"},      {186, "equiv"},   {187, "asymp"},   {188, "hellip"},  {189, "#9168"},
+        {190, "#9135"},  {191, "crarr"},   {192, "alefsym"}, {193, "image"},   {194, "real"},    {195, "weierp"},
+        {196, "otimes"}, {197, "oplus"},   {198, "empty"},   {199, "cap"},     {200, "cup"},     {201, "sup"},
+        {202, "supe"},   {203, "nsub"},    {204, "sub"},     {205, "sube"},    {206, "isin"},    {207, "notin"},
+        {208, "ang"},    {209, "nabla"},   {210, "reg"},     {211, "copy"},    {212, "trade"},   {213, "prod"},
+        {214, "radic"},  {215, "sdot"},    {216, "not"},     {217, "and"},     {218, "or"},      {219, "hArr"},
+        {220, "lArr"},   {221, "uArr"},    {222, "rArr"},    {223, "dArr"},    {224, "loz"},     {225, "lang"},
+        {226, "reg"},    {227, "copy"},    {228, "trade"},   {229, "sum"},     {230, "#9115"},   {231, "#9116"},
+        {232, "#9117"},  {233, "#9121"},   {234, "#9122"},   {235, "#9123"},   {236, "#9127"},   {237, "#9128"},
+        {238, "#9129"},  {239, "#9130"},   {241, "rang"},    {242, "int"},     {243, "#8992"},   {244, "#9134"},
+        {245, "#8993"},  {246, "#9118"},   {247, "#9119"},   {248, "#9120"},   {249, "#9124"},   {250, "#9125"},
+        {251, "#9126"},  {252, "#9131"},   {253, "#9132"},   {254, "#9133"}};
     for (const auto& n : Names) t[n.Code] = n.Name;
     return t;
   }();
@@ -405,8 +414,8 @@ TRVAnsiString HTMLEncodeUnicodeAsNumRefs(const TRVUnicodeString& S, bool Raw, bo
   return r;
 }
 
-TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace,
-                                      bool EncodeQuotes, bool SpecialSpaces) {
+TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace, bool EncodeQuotes,
+                                      bool SpecialSpaces) {
   if (Raw) return UnicodeToUtf8(S);
   // Written straight into a buffer of the largest size the text can take (6 bytes a unit: an
   // entity), then cut to what was written.
@@ -432,9 +441,18 @@ TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool 
             prevSpace = true;
           }
           continue;
-        case u'&': put("&amp;", 5); prevSpace = false; continue;
-        case u'<': put("&lt;", 4); prevSpace = false; continue;
-        case u'>': put("&gt;", 4); prevSpace = false; continue;
+        case u'&':
+          put("&amp;", 5);
+          prevSpace = false;
+          continue;
+        case u'<':
+          put("&lt;", 4);
+          prevSpace = false;
+          continue;
+        case u'>':
+          put("&gt;", 4);
+          prevSpace = false;
+          continue;
         case u'"':
           if (!EncodeQuotes) break;
           put("&quot;", 6);

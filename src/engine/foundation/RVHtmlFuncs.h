@@ -45,8 +45,8 @@ void HTMLEscapeChar(TRVUnicodeChar Ch, bool& PrevSpace, bool Raw, TRVAnsiString&
 TRVAnsiString HTMLEncodeUnicodeAsNumRefs(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace,
                                          bool EncodeQuotes, bool SpecialSpaces);
 // UTF-16 to UTF-8 HTML; with Raw only the UTF-8 encoding.
-TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace,
-                                      bool EncodeQuotes, bool SpecialSpaces);
+TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace, bool EncodeQuotes,
+                                      bool SpecialSpaces);
 // The text of a text item in FontName: symbol fonts through their own tables, other fonts as
 // UTF-8 or numeric references.
 TRVAnsiString MakeHTMLTextForFont(const TRVUnicodeString& S, bool Raw, bool NextStartsWithSpace,

@@ -23,9 +23,9 @@ struct TExport {
   TCustomRVData* RVData;
   TRVStyle* St;
   TRVSaveOptions Options;
-  bool UseCSS;       // the caller's choice: colours and pictures go into style attributes
-  bool CSS;          // borders, padding and spacing as CSS
-  bool SizesInCSS;   // cell sizes in style attributes
+  bool UseCSS;      // the caller's choice: colours and pictures go into style attributes
+  bool CSS;         // borders, padding and spacing as CSS
+  bool SizesInCSS;  // cell sizes in style attributes
   int ItemNo;
   TRVUnicodeString Path, Prefix;
   int* imgSaveNo;
@@ -137,14 +137,14 @@ struct TExport {
       AppendWithSpaceAnsi(r, "border-collapse: collapse;");
     } else {
       const TRVStyleLength H = std::max(0, Table->GetCellHSpacing()), V = std::max(0, Table->GetCellVSpacing());
-      AppendWithSpaceAnsi(r, H == V ? "border-spacing: " + CSSSize(H) + ";"
-                                    : "border-spacing: " + CSSSize(H) + " " + CSSSize(V) + ";");
+      AppendWithSpaceAnsi(
+          r, H == V ? "border-spacing: " + CSSSize(H) + ";" : "border-spacing: " + CSSSize(H) + " " + CSSSize(V) + ";");
       if (H < Table->GetBorderHSpacing() || V < Table->GetBorderVSpacing()) {
         const TRVStyleLength ph = std::max(0, Table->GetBorderHSpacing() - Table->GetCellHSpacing());
         const TRVStyleLength pv = std::max(0, Table->GetBorderVSpacing() - Table->GetCellVSpacing());
         if (ph + pv > 0)
-          AppendWithSpaceAnsi(r, ph == pv ? "padding: " + CSSSize(pv) + ";"
-                                          : "padding: " + CSSSize(pv) + " " + CSSSize(ph) + ";");
+          AppendWithSpaceAnsi(
+              r, ph == pv ? "padding: " + CSSSize(pv) + ";" : "padding: " + CSSSize(pv) + " " + CSSSize(ph) + ";");
       }
     }
     if (bw > 0) HiddenSides(r, Table->GetVisibleBorders());
@@ -221,9 +221,9 @@ void WriteW(TStream* Stream, const TRVUnicodeString& s) {
 }  // namespace rvtablehtml_detail
 
 void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
-                                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix,
-                                  int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
-                                  bool UseCSS, TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
+                                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
+                                  TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
   using namespace rvtablehtml_detail;
   TExport e{this,
             ARVData,
@@ -293,7 +293,8 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
           ca += e.Attr("height", std::to_string(std::max(1, e.Px(cell->GetBestHeight() + 2 * vpad))));
       }
       ca += e.Attr("valign", VAlignWords[cell->GetVAlign()]);
-      const TRVAnsiString cellImage = e.BackgroundRef(cell->GetBackground(), cell->GetBackgroundImageFileName(), own, -1);
+      const TRVAnsiString cellImage =
+          e.BackgroundRef(cell->GetBackground(), cell->GetBackgroundImageFileName(), own, -1);
       if (!UseCSS) {
         ca += e.Attr("bgcolor", e.ColorValue(own), e.ColorValue(tableColor));
         if (!cellImage.empty()) ca += " background=\"" + TExport::AttrRef(cellImage) + "\"";
@@ -302,10 +303,10 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
       if (e.CSS) {
         css = cell->GetBorderColor() == clNone && cell->GetBorderLightColor() == clNone
                   ? defaultCellStyle
-                  : e.CellBorderStyle(cell->GetBorderColor() != clNone ? cell->GetBorderColor()
-                                                                        : GetColor(rvtcCellBorderColor),
-                                      cell->GetBorderLightColor() != clNone ? cell->GetBorderLightColor()
-                                                                             : GetColor(rvtcCellBorderLightColor));
+                  : e.CellBorderStyle(
+                        cell->GetBorderColor() != clNone ? cell->GetBorderColor() : GetColor(rvtcCellBorderColor),
+                        cell->GetBorderLightColor() != clNone ? cell->GetBorderLightColor()
+                                                              : GetColor(rvtcCellBorderLightColor));
         TRVAnsiString images, positions, repeats;
         if (const TRVUnicodeString hook = GetCellBackgroundImageHTML(r, c); !hook.empty()) {
           images = EncodeTextForStyleSheet(hook, SaveOptions, e.St);
@@ -313,9 +314,14 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
         }
         if (TRVBackground* back = cell->GetBackground(); back && back->Visible()) {
           const TRVItemBackgroundStyle bs = back->GetItemBackStyle();
-          AppendWithSeparatorAnsi(positions, bs == rvbsStretched ? "100%" : bs == rvbsCentered ? "center center" : "left top", ", ");
+          AppendWithSeparatorAnsi(positions,
+                                  bs == rvbsStretched  ? "100%"
+                                  : bs == rvbsCentered ? "center center"
+                                                       : "left top",
+                                  ", ");
           AppendWithSeparatorAnsi(repeats, bs == rvbsStretched || bs == rvbsCentered ? "no-repeat" : "repeat", ", ");
-          if (UseCSS && !cellImage.empty()) AppendWithSeparatorAnsi(images, "url('" + TExport::CSSRef(cellImage) + "')", ", ");
+          if (UseCSS && !cellImage.empty())
+            AppendWithSeparatorAnsi(images, "url('" + TExport::CSSRef(cellImage) + "')", ", ");
         }
         if (!images.empty()) AppendWithSpaceAnsi(css, "background-image: " + images + ";");
         if (!positions.empty()) AppendWithSpaceAnsi(css, "background-position: " + positions + ";");
@@ -332,7 +338,8 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
       if (e.SizesInCSS) {
         if (cell->GetBestWidth() != 0) AppendWithSpaceAnsi(css, "width: " + e.CSSLength(cell->GetBestWidth()) + ";");
         if (cell->GetBestHeight() > 0)
-          AppendWithSpaceAnsi(css, "height: " + e.CSSSize(std::max<TRVStyleLength>(1, cell->GetBestHeight() + 2 * vpad)) + ";");
+          AppendWithSpaceAnsi(
+              css, "height: " + e.CSSSize(std::max<TRVStyleLength>(1, cell->GetBestHeight() + 2 * vpad)) + ";");
       }
       if (!css.empty()) ca += " style=\"" + css + "\"";
       Put(Stream, "<td" + ca + ">");
@@ -374,8 +381,10 @@ TRVUnicodeString TRVTableItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeS
 void TRVTableItemInfo::SaveTextSelectionW(TStream* Stream, TCustomRVData*, TObject* SavingData) {
   using namespace rvtablehtml_detail;
   if (FSelStartRow < 0 || FSelStartCol < 0) return;
-  const int r1 = std::min(FSelStartRow, FSelStartRow + FSelRowOffs), r2 = std::max(FSelStartRow, FSelStartRow + FSelRowOffs);
-  const int c1 = std::min(FSelStartCol, FSelStartCol + FSelColOffs), c2 = std::max(FSelStartCol, FSelStartCol + FSelColOffs);
+  const int r1 = std::min(FSelStartRow, FSelStartRow + FSelRowOffs),
+            r2 = std::max(FSelStartRow, FSelStartRow + FSelRowOffs);
+  const int c1 = std::min(FSelStartCol, FSelStartCol + FSelColOffs),
+            c2 = std::max(FSelStartCol, FSelStartCol + FSelColOffs);
   for (int row = 0; row < RowCount(); ++row) {
     bool any = false;
     for (int c = 0; c < ColCount(); ++c) {

@@ -3,16 +3,16 @@
 
 #include "../../support/HTMLCheck.h"
 #include "DocTestUtil.h"
-#include "engine/document/RVHTMLWrite.h"
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVHTMLWrite.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
-#include "platform/graphics/ImageList.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVHtmlFuncs.h"
 #include "engine/styles/ListInfo.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/ImageList.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ struct THTMLDoc : TTestDoc {
     TMemoryStream m;
     int n = 0;
     TColor cur = clNone;
-    EXPECT_TRUE(Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 1, 2, 3, 4, n, cur, clWhite, o, {},
-                                       External, Extra, u"img", u"T <&>"));
+    EXPECT_TRUE(Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 1, 2, 3, 4, n, cur, clWhite, o, {}, External,
+                                       Extra, u"img", u"T <&>"));
     return StreamText(m);
   }
 };
@@ -203,8 +203,8 @@ TEST(HTMLWrite, IndependentReadersAcceptIt) {
     std::cout << "html5lib is not installed: the HTML parse checks were skipped\n";
   }
   if (PandocPresent()) {
-    for (const auto& [name, html] : {std::pair{"pandoc-attr", d.Save(Opts({rvsoUTF8}))},
-                                     std::pair{"pandoc-css", d.SaveCSS(Opts({rvsoUTF8}))}}) {
+    for (const auto& [name, html] :
+         {std::pair{"pandoc-attr", d.Save(Opts({rvsoUTF8}))}, std::pair{"pandoc-css", d.SaveCSS(Opts({rvsoUTF8}))}}) {
       const std::string text = PandocPlainText(name, html);
       EXPECT_TRUE(Has(text, DocText)) << name << ": " << text;
       EXPECT_TRUE(Has(text, "first") && Has(text, "second") && Has(text, "caf\xc3\xa9 \xf0\x9f\x98\x80 end"))
@@ -221,8 +221,9 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   THTMLDoc d;
   const std::string css = d.SaveCSS({});
   EXPECT_TRUE(Has(css, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
-  EXPECT_TRUE(Has(css, "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
-                       "background-color: #ffffff;\r\n}\r\n"))
+  EXPECT_TRUE(Has(css,
+                  "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
+                  "background-color: #ffffff;\r\n}\r\n"))
       << css;
   EXPECT_TRUE(Has(css, "span.rvts1"));
   EXPECT_TRUE(Has(css, "<span class=rvts1>bold</span>"));
@@ -242,8 +243,9 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   // A linked style sheet: the body rule stays, the classes go, the link follows the style block.
   const std::string ext = d.SaveCSS({}, u"my \"sheet\".css", u"p { color: red; }");
   EXPECT_FALSE(Has(ext, "span.rvts1"));
-  EXPECT_TRUE(Has(ext, "p { color: red; }\r\n-->\r\n</style>\r\n<link type=\"text/css\" "
-                       "href=\"my &quot;sheet&quot;.css\" rel=\"stylesheet\">"))
+  EXPECT_TRUE(Has(ext,
+                  "p { color: red; }\r\n-->\r\n</style>\r\n<link type=\"text/css\" "
+                  "href=\"my &quot;sheet&quot;.css\" rel=\"stylesheet\">"))
       << ext;
 }
 
@@ -277,8 +279,8 @@ TEST(HTMLWrite, CheckpointsNotesAndEscapedPictureNames) {
   t.Doc.AddCheckpoint(u"", false);  // trailing
   TMemoryStream m;
   int n = 0;
-  ASSERT_TRUE(t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, Opts({rvsoMiddleOnly}), u"",
-                                     u""));
+  ASSERT_TRUE(
+      t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, Opts({rvsoMiddleOnly}), u"", u""));
   const std::string s = StreamText(m);
   EXPECT_TRUE(Has(s, "<a name=\"ViroZereCheckpoint0\"></a>")) << s;
   EXPECT_TRUE(Has(s, "<a name=\"ViroZereCheckpoint1\"></a>")) << s;

@@ -34,9 +34,8 @@ std::string TableHTML(TTableDoc& d, TRVTableItemInfo* t, const TRVSaveOptions& o
 
 // "a1 b1 / a2 b2" with the left column merged down: a 2 x 2 grid with a row-spanning cell.
 TRVTableItemInfo* RowSpanTable(TTableDoc& d) {
-  TRVTableItemInfo* t = d.AddTable(2, 2, [](int r, int c) {
-    return std::u16string(1, char16_t(u'a' + c)) + std::u16string(1, char16_t(u'1' + r));
-  });
+  TRVTableItemInfo* t = d.AddTable(
+      2, 2, [](int r, int c) { return std::u16string(1, char16_t(u'a' + c)) + std::u16string(1, char16_t(u'1' + r)); });
   t->GetRows()->MergeCells(0, 0, 1, 2, true, false);
   EXPECT_TRUE(CheckTableInvariants(*t));
   return t;
@@ -58,16 +57,16 @@ TEST(TableHTML, RowSpanningCellAndGrid) {
   EXPECT_EQ(count("<td"), 3);  // the covered position writes nothing
   EXPECT_EQ(count("</td>\r\n"), 3);
   EXPECT_FALSE(Has(html, "colspan"));
-  EXPECT_TRUE(Has(html, "<table border=0 cellpadding=1 cellspacing=2 bgcolor=\"#ffffff\">\r\n<tr valign=top>\r\n"
-                       "<td rowspan=2>"))
+  EXPECT_TRUE(Has(html,
+                  "<table border=0 cellpadding=1 cellspacing=2 bgcolor=\"#ffffff\">\r\n<tr valign=top>\r\n"
+                  "<td rowspan=2>"))
       << html;
   const std::string xhtml = TableHTML(d, t, Opts({rvsoXHTML}), false);
   EXPECT_TRUE(Has(xhtml, "<td rowspan=\"2\"")) << xhtml;
-  if (XmlLintPresent())
-    EXPECT_TRUE(XHTMLWellFormed("table", "<?xml version=\"1.0\"?>\n<div>" + xhtml + "</div>"));
+  if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed("table", "<?xml version=\"1.0\"?>\n<div>" + xhtml + "</div>"));
   if (Html5libPresent())
-    EXPECT_TRUE(HTMLParsesCleanly("table", "<!DOCTYPE html><html><head><title>t</title></head><body>" + html +
-                                               "</body></html>"));
+    EXPECT_TRUE(HTMLParsesCleanly(
+        "table", "<!DOCTYPE html><html><head><title>t</title></head><body>" + html + "</body></html>"));
 }
 
 TEST(TableHTML, BordersInAttributesAndCSS) {
@@ -90,9 +89,8 @@ TEST(TableHTML, BordersInAttributesAndCSS) {
 
 TEST(TableHTML, PlainTextSeparators) {
   TTableDoc d;
-  TRVTableItemInfo* t = d.AddTable(2, 2, [](int r, int c) {
-    return std::u16string(1, char16_t(u'a' + c)) + std::u16string(1, char16_t(u'1' + r));
-  });
+  TRVTableItemInfo* t = d.AddTable(
+      2, 2, [](int r, int c) { return std::u16string(1, char16_t(u'a' + c)) + std::u16string(1, char16_t(u'1' + r)); });
   EXPECT_EQ(t->AsText(&d.Doc, 0, u"", nullptr), u"a1\r\nb1\r\na2\r\nb2");
   t->SetTextColSeparator(u"\t");
   t->SetTextRowSeparator(u"|");

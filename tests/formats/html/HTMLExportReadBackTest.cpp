@@ -25,8 +25,8 @@ TEST(HTMLExportReadBack, WrittenStyleBlockReadsBack) {
   TMemoryStream ms;
   int n = 0;
   TColor cur = clNone;
-  ASSERT_TRUE(doc.SaveHTMLToStreamEx(&ms, u"", nullptr, nullptr, nullptr, 7, 8, 9, 10, n, cur, clYellow, {}, {}, {},
-                                     {}, u"", u"t"));
+  ASSERT_TRUE(doc.SaveHTMLToStreamEx(&ms, u"", nullptr, nullptr, nullptr, 7, 8, 9, 10, n, cur, clYellow, {}, {}, {}, {},
+                                     u"", u"t"));
   const std::string page(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
   const std::size_t from = page.find("<!--"), to = page.find("-->");
   ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << page;
