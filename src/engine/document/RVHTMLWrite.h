@@ -46,6 +46,14 @@ TRVUnicodeString GetHTMLBulletImageFileName(TCustomImageList* ImageList, int Ima
                                             int& imgSaveNo, const TRVUnicodeString& ImagesPrefix,
                                             const TRVUnicodeString& Path, int ItemNo, TCustomRVData* RVData);
 
+// The picture file of a list marker whose level shows a picture or an image of an image list (the
+// image event's, else the rendered bullet's); empty for other levels.
+class TRVMarkerItemInfo;
+TRVUnicodeString RVGetMarkerImageLocation(TRVMarkerItemInfo* Marker, TCustomRVData* RVData, int ItemNo,
+                                          const TRVUnicodeString& Path, const TRVUnicodeString& ImagesPrefix,
+                                          int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
+                                          TRVList* Bullets);
+
 // Text of the document (titles, names) as HTML text: UTF-8 or numeric references, escaped.
 TRVAnsiString RVHTMLEncodeText(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions);
 // The same for a double-quoted attribute value.

@@ -126,8 +126,8 @@ class TCSSWriter {
     return AsStyleAttr(BreakDecl(Item), false);
   }
 
-  TRVAnsiString ListItemAttr(TRVMarkerItemInfo* Marker, int ItemNo) {
-    TRVAnsiString d = Marker->GetLICSS(Doc, ItemNo, {});
+  TRVAnsiString ListItemAttr(TRVMarkerItemInfo* Marker, int ItemNo, const TRVUnicodeString& ImageLocation) {
+    TRVAnsiString d = Marker->GetLICSS(Doc, ItemNo, ImageLocation);
     AppendWithSeparatorAnsi(d, ParaInlineStyle(Marker), "; ");
     TRVAnsiString r = d.empty() ? TRVAnsiString() : "style=\"" + Quoted(d) + "\"";
     if (ParaHasClass(Marker)) AppendWithSpaceAnsi(r, ParaClass(Marker));
@@ -432,7 +432,9 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
         openMarker = marker;
         Put(Stream, level->HasNumbering() ? "<li value=" + GetHTMLIntAttrValue(marker->Counter, SaveOptions)
                                           : TRVAnsiString("<li"));
-        if (const TRVAnsiString a = w.ListItemAttr(marker, i); !a.empty()) Put(Stream, " " + a);
+        const TRVUnicodeString image = RVGetMarkerImageLocation(marker, this, i, Path, ImagesPrefix, imgSaveNo,
+                                                                CurrentFileColor, SaveOptions, Bullets);
+        if (const TRVAnsiString a = w.ListItemAttr(marker, i, image); !a.empty()) Put(Stream, " " + a);
         Put(Stream, ">");
         inListItem = true;
         listItemNo = i;

@@ -13,6 +13,29 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 
+TRVUnicodeString RVGetMarkerImageLocation(TRVMarkerItemInfo* Marker, TCustomRVData* RVData, int ItemNo,
+                                          const TRVUnicodeString& Path, const TRVUnicodeString& ImagesPrefix,
+                                          int& imgSaveNo, TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
+                                          TRVList* Bullets) {
+  TRVListLevel* L = RVData ? Marker->GetLevelInfo(RVData->GetRVStyle()) : nullptr;
+  if (!L) return {};
+  const bool imageList = L->ListType == rvlstImageList || L->ListType == rvlstImageListCounter;
+  if (L->ListType != rvlstPicture && !imageList) return {};
+  TRVUnicodeString location;
+  bool doDefault = true;
+  if (TRVDataRootEvents* ev = RVData->GetRootEvents())
+    ev->HTMLSaveImage(RVData, ItemNo, Path, CurrentFileColor, location, doDefault);
+  if (!doDefault) return location;
+  const int index = L->ImageIndex + (L->ListType == rvlstImageListCounter ? Marker->Counter - 1 : 0);
+  if (L->ListType == rvlstPicture && L->HasPicture())
+    return GetHTMLBulletImageFileName(nullptr, 0, L->GetPicture()->GetGraphic(), Bullets, SaveOptions, CurrentFileColor,
+                                      imgSaveNo, ImagesPrefix, Path, ItemNo, RVData);
+  if (imageList && L->ImageList && index >= 0 && index < L->ImageList->Count())
+    return GetHTMLBulletImageFileName(L->ImageList, index, nullptr, Bullets, SaveOptions, CurrentFileColor, imgSaveNo,
+                                      ImagesPrefix, Path, ItemNo, RVData);
+  return {};
+}
+
 void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
                                    const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
                                    TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
@@ -24,25 +47,15 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
   auto put = [Stream](const TRVAnsiString& s) { RVWriteAnsiX(Stream, s, false); };
   const bool imageList = L->ListType == rvlstImageList || L->ListType == rvlstImageListCounter;
   if (L->ListType == rvlstPicture || imageList) {
-    TRVUnicodeString location;
-    bool doDefault = true;
-    if (TRVDataRootEvents* ev = ARVData->GetRootEvents())
-      ev->HTMLSaveImage(ARVData, ItemNo, Path, CurrentFileColor, location, doDefault);
-    const int index = L->ImageIndex + (L->ListType == rvlstImageListCounter ? Counter - 1 : 0);
+    const TRVUnicodeString location = RVGetMarkerImageLocation(this, ARVData, ItemNo, Path, imgSavePrefix, imgSaveNo,
+                                                               CurrentFileColor, SaveOptions, Bullets);
     int w = 0, h = 0;
-    if (doDefault) {
-      if (L->ListType == rvlstPicture && L->HasPicture()) {
-        TGraphic* g = L->GetPicture()->GetGraphic();
-        w = g->GetWidth();
-        h = g->GetHeight();
-        location = GetHTMLBulletImageFileName(nullptr, 0, g, Bullets, SaveOptions, CurrentFileColor, imgSaveNo,
-                                              imgSavePrefix, Path, ItemNo, ARVData);
-      } else if (imageList && L->ImageList && index >= 0 && index < L->ImageList->Count()) {
-        w = L->ImageList->GetWidth();
-        h = L->ImageList->GetHeight();
-        location = GetHTMLBulletImageFileName(L->ImageList, index, nullptr, Bullets, SaveOptions, CurrentFileColor,
-                                              imgSaveNo, imgSavePrefix, Path, ItemNo, ARVData);
-      }
+    if (L->ListType == rvlstPicture && L->HasPicture()) {
+      w = L->GetPicture()->GetGraphic()->GetWidth();
+      h = L->GetPicture()->GetGraphic()->GetHeight();
+    } else if (imageList && L->ImageList) {
+      w = L->ImageList->GetWidth();
+      h = L->ImageList->GetHeight();
     }
     const bool wrap = UseCSS && imageList && L->MarkerIndent >= L->LeftIndent;
     if (wrap)

@@ -437,3 +437,29 @@ TEST(HTMLWrite, NotesSectionFollowsTheBody) {
     if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(css ? "notes-css" : "notes-attr", s));
   }
 }
+
+TEST(HTMLWrite, PictureListLevelsNameTheirImageEscaped) {
+  TTestDoc t(1, 1);
+  TRVListInfo* list = t.Sheet.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->ListType = rvlstPicture;
+  TPicture pic;
+  TBitmap face(5, 5);
+  pic.Assign(&face);
+  level->SetPicture(&pic);
+  t.Doc.AddNL(u"item", 0, 0);
+  t.Doc.SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  t.Doc.GetRootEvents()->OnHTMLSaveImage = [](TCustomRVData*, int, const TRVUnicodeString&, TColor,
+                                              TRVUnicodeString& Location, bool& DoDefault) {
+    Location = u"dot').png";
+    DoDefault = false;
+  };
+  TMemoryStream m;
+  int n = 0;
+  TColor cur = clNone;
+  ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone,
+                                       Opts({rvsoXHTML}), {}, {}, {}, u"", u""));
+  const std::string s = StreamText(m);
+  EXPECT_TRUE(Has(s, "list-style-image: url('dot\\27 \\29 .png')")) << s;
+  if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed("picture-list", s));
+}
