@@ -271,7 +271,7 @@ TEST(HTMLWrite, CSSParagraphBreaksAndDirectionMarks) {
 
 // ---- shared pieces -------------------------------------------------------------------------------------
 
-TEST(HTMLWrite, CheckpointsNotesAndEscapedPictureNames) {
+TEST(HTMLWrite, CheckpointAnchors) {
   TTestDoc t(2, 1);
   t.Doc.AddNL(u"one", 0, 0);
   t.Doc.AddCheckpoint(u"named", false);
