@@ -723,8 +723,66 @@ class TCustomRVData : public TPersistent,
   bool RTFSkipPar = false;
 
   // ==== HTML writer (RVHTMLWrite.cpp) ====
+  // HTML whose formatting is carried by tags and attributes. Background: an IRVFBackground or nil;
+  // margins in pixels; Bullets: the rendered bullet pictures of the whole save (nil: a list of
+  // this call); imgSaveNo counts the picture files written. False when writing failed (the stream
+  // keeps what was written).
+  virtual bool SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, TObject* Background,
+                                int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor Color,
+                                const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix,
+                                const TRVUnicodeString& Title);
+  // The file form: written beside FileName and put in its place only when the whole save worked.
+  bool SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background, int Bottom,
+                int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
+                const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix);
+  // The location of the saved background picture (slashes only); empty when none was saved.
+  TRVUnicodeString SaveBackgroundToHTML(TGraphic* Bitmap, TColor Color, bool OverrideImages, int& imgSaveNo,
+                                        const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Path);
+  // The next item continues the line as a text item that begins with a blank.
+  bool NextItemFromSpace(int ItemNo);
+  // "<a href=...>" of a hyperlink item (ClassAttr: " class=..." or empty); empty without target
+  // and extras.
+  TRVAnsiString GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString& ClassAttr, const TRVSaveOptions& SaveOptions);
+  void SaveHTMLCheckpoint(TStream* Stream, TRVCPInfo* CP, const TRVSaveOptions& SaveOptions, bool LineStart,
+                          const TRVUnicodeString& Prefix, int& Counter);
+  TRVAnsiString GetTextItemHTML(const TRVUnicodeString& Path, int ItemNo, const TRVSaveOptions& SaveOptions);
+  // Footnotes, endnotes or sidenotes (NoteKind: the item kind) after a root document's body.
+  void SaveHTMLNotes(TStream* Stream, int NoteKind, bool UseCSS, const TRVUnicodeString& Path,
+                     const TRVUnicodeString& ImagesPrefix, int& imgSaveNo, TColor Color,
+                     const TRVSaveOptions& SaveOptions, TRVList* Bullets, TRVHTMLListCSSList* ListBullets);
+  bool TextStyleFitsHTML(int StyleNo);
+  // The named anchor of a note in the notes section ("_footnote3"); empty for other items.
+  TRVUnicodeString GetNoteHTMLAnchorName(TCustomRVItemInfo* Note);
+
+ private:
+  void SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, int& imgSaveNo, TColor Color,
+                    const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix);
+
+ public:
 
   // ==== CSS-styled HTML writer (RVHTMLWriteCSS.cpp) ====
+  // HTML formatted by CSS: the style sheet's classes in the head (or a linked ExternalCSS), or
+  // inline style attributes with rvsoInlineCSS. ListBullets and Bullets: the lists of the whole
+  // save (nil: lists of this call). CurrentFileColor: the background under the text being written.
+  virtual bool SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
+                                  TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
+                                  int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
+                                  const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
+                                  const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
+                                  const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title);
+  bool SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background, int Bottom,
+                  int Right, int Top, int Left, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
+                  const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
+                  const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
+                  const TRVUnicodeString& ImagesPrefix);
+
+ private:
+  void SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
+                      TRVList* Bullets, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
+                      const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
+                      const TRVUnicodeString& ImagesPrefix);
+
+ public:
 
  protected:
   // Items that continue a line after the last item; the add rule of AddItem and DoAddItem.

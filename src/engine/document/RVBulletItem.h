@@ -30,6 +30,11 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   bool GetExtraIntPropertyEx(int Prop, int& Value) override;
   bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
   bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) override;
+  // The img element of the picture, saved as a file beside the page (RVItemsHTML.cpp).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
   int GetRVFExtraPropertyCount() override;
   void SaveRVFExtraProperties(TStream* Stream) override;
   TRVRawByteString GetRVFHeaderTailText(TCustomRVData* ARVData) override;

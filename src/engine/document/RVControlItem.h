@@ -44,6 +44,11 @@ class TRVControlItemInfo : public TRVRectItemInfo {
                      TRVColorMode ColorMode) override;
   TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
                           TObject* SavingData) override;
+  // The text the component-saving event gives for HTML (RVItemsHTML.cpp).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
 
   bool SetExtraIntProperty(TRVExtraItemProperty Prop, int Value) override;
   bool GetExtraIntProperty(TRVExtraItemProperty Prop, int& Value) override;

@@ -43,6 +43,11 @@ class TRVGraphicItemInfo : public TRVRectItemInfo {
                                                 const TRVSaveOptions& /*SaveOptions*/, bool /*UseCSS*/) {
     return {};
   }
+  // The img element of the picture, saved as a file beside the page (RVItemsHTML.cpp).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
   void FreeThumbnail() override;
   void MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) override;
 

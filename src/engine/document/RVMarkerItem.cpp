@@ -475,7 +475,7 @@ TRVAnsiString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, int, const TRV
   if (!L) return css;
   auto add = [&css](const TRVAnsiString& d) { AppendWithSeparatorAnsi(css, d, "; "); };
   if ((L->ListType == rvlstPicture || IsImageListType(L->ListType)) && !ImageLocation.empty())
-    add("list-style-image: url('" + UnicodeToUtf8(ImageLocation) + "')");
+    add("list-style-image: url('" + CSSEscapeString(ImageLocation, false) + "')");  // a name cannot end the string
   TParaInfo* p = st->ParaStyles()->Items(ParaNo);
   if (p->LeftIndent != 0) add("margin-left: " + RVCSSSize(st, 0));
   const TRVStyleLength ti = L->MarkerIndent >= L->LeftIndent ? L->MarkerIndent - L->LeftIndent : L->FirstIndent;

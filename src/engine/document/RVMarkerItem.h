@@ -64,6 +64,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                            const TRVSaveOptions& SaveOptions, bool UseCSS, TRVHTMLListCSSList* ListBullets);
   // The CSS of the list item, declarations joined by "; ".
   TRVAnsiString GetLICSS(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& ImageLocation);
+  // With rvsoMarkersAsText, the marker inline (its text in the marker font, or its picture);
+  // nothing otherwise, where the list element stands for it (RVMarkerItemHTML.cpp).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
 
   // Measures the marker: width, height, descent, overhang and marker offset; all 0 without a level.
   void MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* sad, bool ForMinWidth,

@@ -85,6 +85,12 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                    bool& AssStyleNameUsed) override;
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle* ARVStyle, bool Recursive) override;
 
+  // The label inside a link to the note's text in the notes section (RVItemsHTML.cpp).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
+
   int SRVCounter = -1;
   // RTF (RVItemsRTF.cpp): footnotes and endnotes as "\footnote" groups; boxes override.
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,

@@ -913,6 +913,18 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
                TRVRTFDocType DocType, bool HiddenParent) override;
 
   // ==== HTML and text export (RVTableHTML.cpp) ====
+  // One table element; each cell's document is written by the document's HTML writer (with CSS
+  // when UseCSS).
+  void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                  const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
+                  TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
+                  TRVHTMLListCSSList* ListBullets) override;
+  // The cells' text, TextColSeparator after every grid position but a row's last, TextRowSeparator
+  // after every row but the last (SavingData: a TRVTextSavingData or nil).
+  TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                          TObject* SavingData) override;
+  // The text of the selected cells, as UTF-16.
+  void SaveTextSelectionW(TStream* Stream, TCustomRVData* ARVData, TObject* SavingData) override;
 
   // ==== DOCX export (RVTableDocX.cpp) ====
 

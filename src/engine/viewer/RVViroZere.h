@@ -532,7 +532,9 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   bool SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, const TRVUnicodeString& ImagesPrefix,
                 const TRVSaveOptions& Options);
   bool SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
-                  const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options);
+                  const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options,
+                  const TRVUnicodeString& ExtraStyles = {}, const TRVUnicodeString& ExternalCSS = {},
+                  const TRVUnicodeString& CPPrefix = {});
   virtual bool SaveDocXToStream(TStream* Stream, bool SelectionOnly);
   bool SaveDocX(const TRVUnicodeString& FileName, bool SelectionOnly);
   // Writing nil frees the RTF reader settings; anything else is copied into them.

@@ -251,21 +251,28 @@ bool TCustomViroZere::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOn
   return RVSaveFileSafely(FileName, [&](TStream* Stream) { return SaveRTFToStream(Stream, SelectionOnly); });
 }
 
-bool TCustomViroZere::SaveHTML(const TRVUnicodeString& /*FileName*/, const TRVUnicodeString& /*Title*/,
+bool TCustomViroZere::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
                                const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options) {
   imgSavePrefix = ImagesPrefix;
   SaveOptions = Options;
   imgSaveNo = 0;
   CurrentFileColor = GetEffectiveColor();
-  return false;
+  TViewerRVFBackground back(this);
+  return RVData->SaveHTML(FileName, Title, &back, GetBottomMargin(), GetRightMargin(), GetTopMargin(),
+                          GetLeftMargin(), imgSaveNo, CurrentFileColor, Options, ImagesPrefix);
 }
 
-bool TCustomViroZere::SaveHTMLEx(const TRVUnicodeString& /*FileName*/, const TRVUnicodeString& /*Title*/,
-                                 const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options) {
+bool TCustomViroZere::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
+                                 const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options,
+                                 const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ExternalCSS,
+                                 const TRVUnicodeString& CPPrefix) {
   imgSavePrefix = ImagesPrefix;
   SaveOptions = Options;
   imgSaveNo = 0;
-  return false;
+  TViewerRVFBackground back(this);
+  return RVData->SaveHTMLEx(FileName, Title, &back, GetBottomMargin(), GetRightMargin(), GetTopMargin(),
+                            GetLeftMargin(), imgSaveNo, CurrentFileColor, GetEffectiveColor(), Options, CPPrefix,
+                            ExternalCSS, ExtraStyles, ImagesPrefix);
 }
 
 bool TCustomViroZere::SaveDocXToStream(TStream* /*Stream*/, bool /*SelectionOnly*/) { return false; }

@@ -1,0 +1,643 @@
+// The attribute-styled HTML writer of documents (font, b, i, u, s, sub, sup, align and bgcolor; no
+// style sheet) and the pieces both HTML writers share: hyperlink tags, checkpoint anchors, the text
+// of text items, background pictures and the notes section.
+#include "engine/document/RVHTMLWrite.h"
+
+#include "engine/document/CustomRVData.h"
+#include "engine/document/RVDataRootTypes.h"
+#include "engine/document/RVDocParams.h"
+#include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVSeqItem.h"
+#include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFileFuncs.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/foundation/RVSafeSave.h"
+#include "engine/foundation/RVStrFuncs.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageList.h"
+
+namespace rvhtmlwrite_detail {
+
+void Put(TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiX(Stream, s, false); }
+void PutLine(TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiX(Stream, s, true); }
+
+TRVAnsiString Narrow(const TRVUnicodeString& s) { return UnicodeToUtf8(s); }
+
+// Code that a handler supplies is HTML already: only its encoding changes.
+TRVAnsiString EncodeCode(const TRVUnicodeString& Code, const TRVSaveOptions& SaveOptions, TRVStyle* Style) {
+  return EncodeTextForStyleSheet(Code, SaveOptions, Style);
+}
+
+TRVAnsiString ExtraCode(TCustomRVData* Doc, int Area, bool UseCSS, const TRVSaveOptions& SaveOptions) {
+  TRVDataRootEvents* ev = Doc->GetRootEvents();
+  if (!ev) return {};
+  return EncodeCode(ev->GetExtraHTMLCode(Area, UseCSS), SaveOptions, Doc->GetRVStyle());
+}
+
+TRVAnsiString ParaCode(TCustomRVData* Doc, int ItemNo, bool Opening, bool UseCSS, const TRVSaveOptions& SaveOptions) {
+  TRVDataRootEvents* ev = Doc->GetRootEvents();
+  if (!ev) return {};
+  return EncodeCode(ev->GetParaHTMLCode(Doc, ItemNo, Opening, UseCSS), SaveOptions, Doc->GetRVStyle());
+}
+
+TRVAnsiString ClearAttr(TCustomRVItemInfo* Item, const TRVSaveOptions& SaveOptions) {
+  const bool l = Item->GetClearLeft(), r = Item->GetClearRight();
+  if (!l && !r) return {};
+  return " clear=" + GetHTMLQuotedAttrValue(l && r ? "all" : l ? "left" : "right", SaveOptions);
+}
+
+// Attributes of a div or heading of the attribute writer.
+TRVAnsiString ParaAttrs(TCustomRVData* Doc, TCustomRVItemInfo* Item, const TRVSaveOptions& SaveOptions) {
+  TRVStyle* st = Doc->GetRVStyle();
+  TParaInfo* p = st->ParaStyles()->Items(Item->ParaNo);
+  TRVAnsiString a;
+  switch (p->Alignment) {
+    case rvaRight: a += " align=" + GetHTMLQuotedAttrValue("right", SaveOptions); break;
+    case rvaCenter: a += " align=" + GetHTMLQuotedAttrValue("center", SaveOptions); break;
+    case rvaJustify:
+    case rvaDistribute: a += " align=" + GetHTMLQuotedAttrValue("justify", SaveOptions); break;
+    default: break;
+  }
+  if (p->BiDiMode == rvbdLeftToRight) a += " dir=" + GetHTMLQuotedAttrValue("LTR", SaveOptions);
+  if (p->BiDiMode == rvbdRightToLeft) a += " dir=" + GetHTMLQuotedAttrValue("RTL", SaveOptions);
+  if (SaveOptions.Contains(rvsoForceNonTextCSS) && Item->GetPageBreakBefore())
+    a += " style=\"page-break-before: always;\"";
+  return a;
+}
+
+int HeadingLevel(TCustomRVData* Doc, TCustomRVItemInfo* Item) {
+  TParaInfo* p = Doc->GetRVStyle()->ParaStyles()->Items(Item->ParaNo);
+  return p->IsHeading(6) ? p->OutlineLevel : 0;
+}
+
+TRVAnsiString Style0OpenTags(TRVStyle* st, const TRVSaveOptions& SaveOptions) {
+  TFontInfo* f0 = st->TextStyles()->Items(0);
+  return Narrow(GetHTMLTextStyleOpenTags(f0, f0, false, SaveOptions));
+}
+
+TRVAnsiString ParaOpenTag(TCustomRVData* Doc, TCustomRVItemInfo* Item, const TRVSaveOptions& SaveOptions) {
+  const int level = HeadingLevel(Doc, Item);
+  const TRVAnsiString tag = level > 0 ? "h" + std::to_string(level) : TRVAnsiString("div");
+  TRVAnsiString r = "<" + tag + ParaAttrs(Doc, Item, SaveOptions) + ">";
+  const TRVAnsiString clear = ClearAttr(Item, SaveOptions);
+  if (!clear.empty()) r = "<font size=1><br" + clear + GetHTMLEmptyTagEnd(SaveOptions) + "></font>" + r;
+  if (level > 0) r += Style0OpenTags(Doc->GetRVStyle(), SaveOptions);
+  return r;
+}
+
+TRVAnsiString ParaCloseTag(TCustomRVData* Doc, TCustomRVItemInfo* Item, const TRVSaveOptions& SaveOptions) {
+  const int level = HeadingLevel(Doc, Item);
+  if (level == 0) return "</div>";
+  TFontInfo* f0 = Doc->GetRVStyle()->TextStyles()->Items(0);
+  (void)SaveOptions;
+  return GetHTMLTextStyleCloseTags(f0, f0, false) + "</h" + std::to_string(level) + ">";
+}
+
+bool IsBreakLine(TCustomRVItemInfo* Item) { return Item->StyleNo == ItemKindHorizontalLine; }
+
+}  // namespace rvhtmlwrite_detail
+
+// ---- text and font tags ----------------------------------------------------------------------------
+
+namespace rvhtmlwrite_detail {
+
+struct TTagStyles {
+  bool b, i, u, s;
+};
+
+TTagStyles StylesOf(const TFontStyles& st) {
+  return {st.Contains(fsBold), st.Contains(fsItalic), st.Contains(fsUnderline), st.Contains(fsStrikeOut)};
+}
+
+// "</s></u></i></b>" for what A has and B lacks.
+void CloseMissing(TRVAnsiString& r, const TTagStyles& a, const TTagStyles& b) {
+  if (a.s && !b.s) r += "</s>";
+  if (a.u && !b.u) r += "</u>";
+  if (a.i && !b.i) r += "</i>";
+  if (a.b && !b.b) r += "</b>";
+}
+
+// "<b><i><u><s>" for what A has and B lacks.
+void OpenMissing(TRVAnsiString& r, const TTagStyles& a, const TTagStyles& b) {
+  if (a.b && !b.b) r += "<b>";
+  if (a.i && !b.i) r += "<i>";
+  if (a.u && !b.u) r += "<u>";
+  if (a.s && !b.s) r += "<s>";
+}
+
+TRVAnsiString FaceAttr(const TRVUnicodeString& Name, const TRVSaveOptions& SaveOptions) {
+  return " face=\"" + HTMLEncodeAttrValue(Name, SaveOptions.Contains(rvsoUTF8)) + "\"";
+}
+
+bool IsSub(const TFontInfo* f) {
+  return f->SubSuperScriptType == rvsssSubscript || (f->SubSuperScriptType == rvsssNormal && f->VShift < 0);
+}
+bool IsSup(const TFontInfo* f) {
+  return f->SubSuperScriptType == rvsssSuperScript || (f->SubSuperScriptType == rvsssNormal && f->VShift > 0);
+}
+
+TRVUnicodeString Widen(const TRVAnsiString& s) { return Utf8ToUnicode(s); }
+
+}  // namespace rvhtmlwrite_detail
+
+TRVUnicodeString GetHTMLTextStyleOpenTags(const TFontInfo* Style, const TFontInfo* RefStyle, bool Compare,
+                                          const TRVSaveOptions& SaveOptions) {
+  using namespace rvhtmlwrite_detail;
+  TRVAnsiString attrs;
+  if (!Compare || Style->SizeDouble != RefStyle->SizeDouble)
+    attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Style->GetSize()), SaveOptions);
+  if (!Compare || Style->Color != RefStyle->Color) attrs += " color=" + GetHTMLColorStr(Style->Color, true);
+  if (!Compare || !SameTextAscii(Style->FontName, RefStyle->FontName)) attrs += FaceAttr(Style->FontName, SaveOptions);
+  TRVAnsiString r;
+  if (!attrs.empty()) r = "<font" + attrs + ">";
+  const TTagStyles s = StylesOf(Style->Style);
+  if (Compare) {
+    const TTagStyles ref = StylesOf(RefStyle->Style);
+    CloseMissing(r, ref, s);
+    OpenMissing(r, s, ref);
+  } else {
+    OpenMissing(r, s, {false, false, false, false});
+  }
+  if (IsSub(Style)) r += "<sub>";
+  if (IsSup(Style)) r += "<sup>";
+  return Widen(r);
+}
+
+TRVAnsiString GetHTMLTextStyleCloseTags(const TFontInfo* Style, const TFontInfo* NextStyle, bool Compare) {
+  using namespace rvhtmlwrite_detail;
+  TRVAnsiString r;
+  if (IsSub(Style)) r += "</sub>";
+  if (IsSup(Style)) r += "</sup>";
+  const TTagStyles s = StylesOf(Style->Style);
+  if (Compare) {
+    const TTagStyles next = StylesOf(NextStyle->Style);
+    CloseMissing(r, s, next);
+    OpenMissing(r, next, s);
+    if (Style->SizeDouble != NextStyle->SizeDouble || Style->Color != NextStyle->Color ||
+        !SameTextAscii(Style->FontName, NextStyle->FontName))
+      r += "</font>";
+  } else {
+    CloseMissing(r, s, {false, false, false, false});
+    r += "</font>";
+  }
+  return r;
+}
+
+TRVUnicodeString GetHTMLFontOpenTags(TFont& Font, const TFontInfo* TextStyle, bool CompareFace,
+                                     const TRVSaveOptions& SaveOptions) {
+  using namespace rvhtmlwrite_detail;
+  TRVAnsiString attrs;
+  if (Font.GetSize() != TextStyle->GetSize())
+    attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Font.GetSize()), SaveOptions);
+  if (Font.GetColor() != TextStyle->Color) attrs += " color=" + GetHTMLColorStr(Font.GetColor(), true);
+  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName))
+    attrs += FaceAttr(Font.GetName(), SaveOptions);
+  TRVAnsiString r;
+  if (!attrs.empty()) r = "<font" + attrs + ">";
+  const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);
+  CloseMissing(r, t, f);
+  OpenMissing(r, f, t);
+  return Widen(r);
+}
+
+TRVAnsiString GetHTMLFontCloseTags(TFont& Font, const TFontInfo* TextStyle, bool CompareFace) {
+  using namespace rvhtmlwrite_detail;
+  TRVAnsiString r;
+  const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);
+  CloseMissing(r, f, t);
+  OpenMissing(r, t, f);
+  if (Font.GetSize() != TextStyle->GetSize() || Font.GetColor() != TextStyle->Color ||
+      (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName)))
+    r += "</font>";
+  return r;
+}
+
+TRVAnsiString RVHTMLEncodeText(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions) {
+  const TRVUnicodeString clean = ReplaceControlChars(Text);
+  return SaveOptions.Contains(rvsoUTF8) ? HTMLEncodeUnicodeAsUTF8(clean, false, false, false, false)
+                                        : HTMLEncodeUnicodeAsNumRefs(clean, false, false, false, false);
+}
+
+TRVAnsiString RVHTMLEncodeAttr(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions) {
+  return HTMLEncodeAttrValue(Text, SaveOptions.Contains(rvsoUTF8));
+}
+
+TRVUnicodeString GetHTMLBulletImageFileName(TCustomImageList* ImageList, int ImageIndex, TGraphic* Graphic,
+                                            TRVList* Bullets, const TRVSaveOptions& SaveOptions, TColor BackColor,
+                                            int& imgSaveNo, const TRVUnicodeString& ImagesPrefix,
+                                            const TRVUnicodeString& Path, int ItemNo, TCustomRVData* RVData) {
+  if (Bullets)
+    for (int i = 0; i < Bullets->Count(); ++i) {
+      auto* b = static_cast<TRVHTMLBulletInfo*>(Bullets->Get(i));
+      if (b->ImageList == ImageList && b->ImageIndex == ImageIndex && b->Graphic == Graphic &&
+          b->BackColor == BackColor)
+        return b->FileName;
+    }
+  const int w = Graphic ? Graphic->GetWidth() : ImageList ? ImageList->GetWidth() : 0;
+  const int h = Graphic ? Graphic->GetHeight() : ImageList ? ImageList->GetHeight() : 0;
+  TBitmap bmp(std::max(w, 1), std::max(h, 1));
+  TCanvas* c = bmp.GetCanvas();
+  const TColor fill = BackColor == clNone ? clWhite : BackColor;
+  c->Brush().SetColor(fill);
+  c->Pen().SetColor(fill);
+  c->FillRect(TRect(0, 0, bmp.GetWidth(), bmp.GetHeight()));
+  if (Graphic)
+    c->Draw(0, 0, Graphic);
+  else if (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count())
+    ImageList->Draw(*c, 0, 0, ImageIndex);
+  TRVUnicodeString name = RVData->DoSavePicture(rvsfHTML, RVData, ItemNo, ImagesPrefix, Path, imgSaveNo,
+                                                SaveOptions.Contains(rvsoOverrideImages), BackColor, &bmp);
+  name = BackslashesToSlashes(name);
+  if (Bullets) {
+    auto info = std::make_unique<TRVHTMLBulletInfo>();
+    info->FileName = name;
+    info->ImageList = ImageList;
+    info->ImageIndex = ImageIndex;
+    info->Graphic = Graphic;
+    info->BackColor = BackColor;
+    Bullets->Add(info.release());
+  }
+  return name;
+}
+
+// ---- shared pieces of both writers --------------------------------------------------------------------
+
+bool TCustomRVData::NextItemFromSpace(int ItemNo) {
+  if (ItemNo + 1 >= ItemCount()) return false;
+  TCustomRVItemInfo* next = GetItem(ItemNo + 1);
+  if (!next->GetSameAsPrev() || next->StyleNo < 0) return false;
+  const TRVUnicodeString& t = GetItemTextW(ItemNo + 1);
+  return !t.empty() && t[0] == u' ';
+}
+
+bool TCustomRVData::TextStyleFitsHTML(int StyleNo) { return TextStyleFitsFormat(GetRVStyle(), StyleNo, rvteoHTMLCode); }
+
+TRVAnsiString TCustomRVData::GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString& ClassAttr,
+                                                const TRVSaveOptions& SaveOptions) {
+  TRVDataRootEvents* ev = GetRootEvents();
+  if (!ev) return {};
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  TRVUnicodeString target, extras;
+  ev->WriteHyperlink(item->JumpID + FFirstJumpNo, this, ItemNo, rvsfHTML, target, extras);
+  if (target.empty() && extras.empty()) return {};
+  const TRVAnsiString cls = ClassAttr.empty() ? TRVAnsiString() : " " + ClassAttr;
+  const TRVAnsiString ext =
+      extras.empty() ? TRVAnsiString() : " " + EncodeTextForStyleSheet(extras, SaveOptions, GetRVStyle());
+  if (target.empty()) return "<a" + cls + ext + ">";
+  TRVUnicodeString url = GetOptions().Contains(rvoPercentEncodedURL) ? target : EncodeUrlText(target);
+  // The target is an attribute value: markup characters and quotes never end it.
+  return "<a" + cls + " href=\"" + RVHTMLEncodeAttr(url, SaveOptions) + "\"" + ext + ">";
+}
+
+void TCustomRVData::SaveHTMLCheckpoint(TStream* Stream, TRVCPInfo* CP, const TRVSaveOptions& SaveOptions,
+                                       bool LineStart, const TRVUnicodeString& Prefix, int& Counter) {
+  using namespace rvhtmlwrite_detail;
+  if (!CP) return;
+  if (LineStart) PutLine(Stream, {});
+  TRVUnicodeString name;
+  if (SaveOptions.Contains(rvsoUseCheckpointsNames) && !CP->Name.empty())
+    name = CP->Name;
+  else
+    name = (Prefix.empty() ? TRVUnicodeString(u"ViroZereCheckpoint") : Prefix) + IntToStr(Counter);
+  PutLine(Stream, "<a name=\"" + RVHTMLEncodeAttr(name, SaveOptions) + "\"></a>");
+  ++Counter;
+}
+
+TRVAnsiString TCustomRVData::GetTextItemHTML(const TRVUnicodeString& Path, int ItemNo,
+                                             const TRVSaveOptions& SaveOptions) {
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  TRVStyle* st = GetRVStyle();
+  const int ts = GetActualStyle(item);
+  TFontInfo* f = st->TextStyles()->Items(ts);
+  if (TRVDataRootEvents* ev = GetRootEvents(); ev && ev->OnSaveItemToFile) {
+    TRVUnicodeString text = GetItemTextW(ItemNo);
+    if (ev->SaveItemToFile(Path, this, ItemNo, rvsfHTML, text))
+      return EncodeTextUTF8OrCodePage(text, SaveOptions.Contains(rvsoUTF8), GetStyleCodePage(ts));
+  }
+  const TRVUnicodeString& text = GetItemTextW(ItemNo);
+  if (text.empty() && !item->GetSameAsPrev() && (ItemNo + 1 == ItemCount() || IsParaStart(ItemNo + 1)))
+    return "<br" + GetHTMLEmptyTagEnd(SaveOptions) + ">";
+  return MakeHTMLTextForFont(text, f->Options.Contains(rvteoHTMLCode), NextItemFromSpace(ItemNo), f->FontName,
+                             SaveOptions.Contains(rvsoUTF8), false, true);
+}
+
+TRVUnicodeString TCustomRVData::SaveBackgroundToHTML(TGraphic* Bitmap, TColor Color, bool OverrideImages,
+                                                     int& imgSaveNo, const TRVUnicodeString& ImagesPrefix,
+                                                     const TRVUnicodeString& Path) {
+  TRVUnicodeString name;
+  bool doDefault = true;
+  if (TRVDataRootEvents* ev = GetRootEvents()) ev->HTMLSaveImage(this, -1, Path, Color, name, doDefault);
+  if (doDefault) name = DoSavePicture(rvsfHTML, this, -1, ImagesPrefix, Path, imgSaveNo, OverrideImages, Color, Bitmap);
+  return BackslashesToSlashes(name);
+}
+
+TRVUnicodeString TCustomRVData::GetNoteHTMLAnchorName(TCustomRVItemInfo* Note) {
+  const char16_t* prefix = Note->StyleNo == ItemKindFootnote   ? u"_footnote"
+                           : Note->StyleNo == ItemKindEndnote  ? u"_endnote"
+                           : Note->StyleNo == ItemKindSidenote ? u"_sidenote"
+                                                               : nullptr;
+  if (!prefix) return {};
+  TRVSeqList* list = GetAbsoluteRootData()->GetSeqList(false);
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(Note);
+  return prefix + IntToStr(list && seq ? seq->GetIndexInList(list) : 0);
+}
+
+void TCustomRVData::SaveHTMLNotes(TStream* Stream, int NoteKind, bool UseCSS, const TRVUnicodeString& Path,
+                                  const TRVUnicodeString& ImagesPrefix, int& imgSaveNo, TColor Color,
+                                  const TRVSaveOptions& SaveOptions, TRVList* Bullets,
+                                  TRVHTMLListCSSList* ListBullets) {
+  using namespace rvhtmlwrite_detail;
+  if (!GetFlags().Contains(rvflRoot) || dynamic_cast<TRVNoteData*>(this)) return;
+  TRVSeqList* list = GetSeqList(false);
+  if (!list) return;
+  std::vector<TCustomRVNoteItemInfo*> notes;
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->Items(i)->StyleNo == NoteKind)
+      if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i)); n && n->GetDocument()) notes.push_back(n);
+  if (notes.empty()) return;
+  TRVAnsiString colorAttr;
+  if (UseCSS || SaveOptions.Contains(rvsoForceNonTextCSS))
+    colorAttr = "style=\"color: " + GetHTMLColorStr(clSilver, false) + "; border-width: 0px\"";
+  else
+    colorAttr = "color=" + GetHTMLColorStr(clSilver, true);
+  PutLine(Stream, "<hr " + GetHTMLBoolAttr("noshade", SaveOptions) + " " + colorAttr +
+                      " width=\"30%\" align=\"left\" size=\"2\" " + GetHTMLEmptyTagEnd(SaveOptions) + ">");
+  TRVSaveOptions bodyOptions = SaveOptions;
+  bodyOptions.Include(rvsoMiddleOnly).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly);
+  for (TCustomRVNoteItemInfo* n : notes) {
+    PutLine(Stream, "<a name=\"" + RVHTMLEncodeAttr(GetNoteHTMLAnchorName(n), SaveOptions) + "\"></a>");
+    TCustomRVData* doc = n->GetDocument();
+    if (UseCSS) {
+      TColor cur = Color;
+      doc->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, cur, Color, bodyOptions, {}, ImagesPrefix);
+    } else {
+      doc->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, bodyOptions, ImagesPrefix);
+    }
+  }
+}
+
+// ---- the attribute writer -------------------------------------------------------------------------------
+
+bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets,
+                                     TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo,
+                                     TColor Color, const TRVSaveOptions& SaveOptions,
+                                     const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) {
+  using namespace rvhtmlwrite_detail;
+  DoBeforeSaving();
+  TRVStyle* st = GetRVStyle();
+  if (!st) return false;
+  try {
+    const bool head = !SaveOptions.Contains(rvsoMiddleOnly) && !SaveOptions.Contains(rvsoLastOnly);
+    const bool body = !SaveOptions.Contains(rvsoFirstOnly) && !SaveOptions.Contains(rvsoLastOnly);
+    const bool end = !SaveOptions.Contains(rvsoFirstOnly) && !SaveOptions.Contains(rvsoMiddleOnly);
+    if (head) {
+      const TRVAnsiString charset = SaveOptions.Contains(rvsoUTF8)
+                                        ? TRVAnsiString("UTF-8")
+                                        : GetHTMLCharsetName(st->TextStyles()->Items(0)->Charset);
+      if (SaveOptions.Contains(rvsoXHTML)) {
+        PutLine(Stream,
+                "<?xml version=\"1.0\"" + (charset.empty() ? TRVAnsiString() : " encoding=\"" + charset + "\"") + "?>");
+        // The entities the text uses ("&nbsp;") exist in XML only through the XHTML document type.
+        PutLine(Stream,
+                "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+        PutLine(Stream, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
+                            RVHTMLEncodeText(Title, SaveOptions) + "</title>");
+      } else {
+        PutLine(Stream, "<html><head><title>" + RVHTMLEncodeText(Title, SaveOptions) + "</title>");
+      }
+      if (!charset.empty())
+        PutLine(Stream, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" +
+                            GetHTMLEmptyTagEnd(SaveOptions) + ">");
+      Put(Stream, ExtraCode(this, rv_thms_Head, false, SaveOptions));
+      PutLine(Stream, "</head>");
+      Put(Stream, "<body");
+      if (Color != clNone) Put(Stream, " bgcolor=" + GetHTMLColorStr(Color, true));
+      if (auto* bg = dynamic_cast<IRVFBackground*>(Background)) {
+        TGraphic* image = bg->GetRVFBackgroundImage();
+        const int style = bg->GetRVFBackgroundStyle();
+        if (style != 0 && image && !image->GetEmpty()) {
+          const TRVUnicodeString name = SaveBackgroundToHTML(image, Color, SaveOptions.Contains(rvsoOverrideImages),
+                                                             imgSaveNo, ImagesPrefix, Path);
+          if (!name.empty()) {
+            Put(Stream, " background=\"" + RVHTMLEncodeAttr(name, SaveOptions) + "\"");
+            if (style != 3 /* tiled and scrolled */)
+              Put(Stream, " bgproperties=" + GetHTMLQuotedAttrValue("fixed", SaveOptions));
+          }
+        }
+      }
+      if (const TRVAnsiString extra = ExtraCode(this, rv_thms_BodyAttribute, false, SaveOptions); !extra.empty())
+        Put(Stream, " " + extra);
+      PutLine(Stream, " leftmargin=" + GetHTMLIntAttrValue(Left, SaveOptions) +
+                          " topmargin=" + GetHTMLIntAttrValue(Top, SaveOptions) +
+                          " rightmargin=" + GetHTMLIntAttrValue(Right, SaveOptions) +
+                          " bottommargin=" + GetHTMLIntAttrValue(Bottom, SaveOptions) + ">");
+      Put(Stream, ExtraCode(this, rv_thms_Body, false, SaveOptions));
+    }
+    if (body) {
+      TCustomRVData* header = nullptr;
+      TCustomRVData* footer = nullptr;
+      if (SaveOptions.Contains(rvsoHeaderFooter) && GetFlags().Contains(rvflRoot))
+        if (TRVDataRootProperties* rp = GetRootProperties()) {
+          TRVDocParameters* dp = GetDocParameters(false);
+          const bool title = dp && dp->TitlePage;
+          header = rp->GetHeaderFooter(title ? 0 : 2);
+          footer = rp->GetHeaderFooter(title ? 3 : 5);
+          if (header && header->IsEmpty()) header = nullptr;
+          if (footer && footer->IsEmpty()) footer = nullptr;
+        }
+      TRVSaveOptions hfOptions = SaveOptions;
+      hfOptions.Include(rvsoMiddleOnly).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly).Exclude(rvsoHeaderFooter);
+      const TRVAnsiString clearLine =
+          "<br clear=" + GetHTMLQuotedAttrValue("all", SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">";
+      if (header) {
+        header->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
+        PutLine(Stream, clearLine);
+      }
+      SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, SaveOptions, ImagesPrefix);
+      if (footer) {
+        PutLine(Stream, clearLine);
+        footer->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
+      }
+    }
+    if (end) {
+      Put(Stream, ExtraCode(this, rv_thms_End, false, SaveOptions));
+      PutLine(Stream, "</body></html>");
+    }
+    return true;
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+}
+
+void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, int& imgSaveNo,
+                                 TColor Color, const TRVSaveOptions& SaveOptions,
+                                 const TRVUnicodeString& ImagesPrefix) {
+  using namespace rvhtmlwrite_detail;
+  TRVStyle* st = GetRVStyle();
+  std::unique_ptr<TRVList> ownBullets;
+  int progress = 0;
+  bool progressStarted = false;
+  if (!Bullets) {
+    ownBullets = std::make_unique<TRVList>();
+    Bullets = ownBullets.get();
+    progressStarted = SaveProgressInit(progress, ItemCount(), rvloHTMLWrite);
+  }
+  struct TProgressEnd {
+    TCustomRVData* Doc;
+    bool Active;
+    ~TProgressEnd() {
+      if (Active) Doc->SaveProgressDone(rvloHTMLWrite);
+    }
+  } progressEnd{this, progressStarted};
+
+  TFontInfo* f0 = st->TextStyles()->Items(0);
+  const bool wrap0 = !SaveOptions.Contains(rvsoDefault0Style);
+  if (wrap0) PutLine(Stream, Narrow(GetHTMLTextStyleOpenTags(f0, f0, false, SaveOptions)));
+  const bool utf8 = SaveOptions.Contains(rvsoUTF8);
+  TRVDataRootEvents* ev = GetRootEvents();
+  const bool saveHook = ev && ev->OnSaveItemToFile;
+
+  bool paraOpen = false;
+  int paraItemNo = -1;  // the item that opened the paragraph
+  TRVMarkerItemInfo* openMarker = nullptr;
+  int markerItemNo = -1;
+  bool listDiv = false;
+  int cpCounter = 0;
+
+  auto closeListItem = [&](int itemNo) {
+    PutLine(Stream, listDiv ? "</li></div>" : "</li>");
+    Put(Stream, ParaCode(this, itemNo, false, false, SaveOptions));
+    listDiv = false;
+  };
+  auto closeLists = [&] {
+    if (openMarker) {
+      openMarker->HTMLOpenOrCloseTags(Stream, openMarker->Level, -1, st, SaveOptions, false, nullptr);
+      openMarker = nullptr;
+    }
+  };
+  bool inListItem = false;
+
+  const int n = ItemCount();
+  for (int i = 0; i < n; ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    const bool newLine = !item->GetSameAsPrev();
+    const bool newPara = newLine && !item->GetBR() && IsParaStart(i);
+    if (newLine) {
+      if (item->GetBR() || !newPara) {
+        Put(Stream, "<br" + ClearAttr(item, SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">");
+      } else {
+        if (inListItem) {
+          closeListItem(markerItemNo);
+          inListItem = false;
+        } else if (paraOpen) {
+          PutLine(Stream, ParaCloseTag(this, GetItem(paraItemNo), SaveOptions));
+          Put(Stream, ParaCode(this, paraItemNo, false, false, SaveOptions));
+          paraOpen = false;
+        }
+      }
+    }
+    if (newPara) {
+      auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
+      TRVListLevel* level = marker ? marker->GetLevelInfo(st) : nullptr;
+      if (marker && level && !SaveOptions.Contains(rvsoMarkersAsText)) {
+        marker->SaveHTMLSpecial(Stream, openMarker, st, false, SaveOptions, nullptr);
+        Put(Stream, ParaCode(this, i, true, false, SaveOptions));
+        openMarker = marker;
+        markerItemNo = i;
+        const TRVAnsiString attrs = ParaAttrs(this, item, SaveOptions);
+        listDiv = !attrs.empty();
+        if (listDiv) Put(Stream, "<div" + attrs + ">");
+        const TRVAnsiString pb = item->GetPageBreakBefore() && SaveOptions.Contains(rvsoForceNonTextCSS)
+                                     ? TRVAnsiString(" style=\"page-break-before: always;\"")
+                                     : TRVAnsiString();
+        if (level->HasNumbering())
+          Put(Stream, "<li value=" + GetHTMLIntAttrValue(marker->Counter, SaveOptions) + pb + ">");
+        else
+          Put(Stream, "<li" + pb + ">");
+        inListItem = true;
+      } else if (!IsBreakLine(item)) {
+        closeLists();
+        Put(Stream, ParaCode(this, i, true, false, SaveOptions));
+        Put(Stream, ParaOpenTag(this, item, SaveOptions));
+        paraOpen = true;
+        paraItemNo = i;
+      } else {
+        closeLists();
+      }
+    }
+    SaveHTMLCheckpoint(Stream, GetItemCheckpoint(i), SaveOptions, true, u"ViroZereCheckpoint", cpCounter);
+
+    TRVAnsiString linkOpen;
+    TRVAnsiString hintAttr;
+    if (item->GetBoolValueEx(rvbpJump, st)) linkOpen = GetHTMLLinkOpenTag(i, {}, SaveOptions);
+    if (linkOpen.empty()) {
+      TRVUnicodeString hint;
+      if (item->GetExtraStrProperty(rvespHint, hint) && !hint.empty())
+        hintAttr = EncodeTextForStyleSheet(MakeHintAttribute(rvsfHTML, hint), SaveOptions, st);
+    }
+    Put(Stream, linkOpen);
+    const int ts = GetActualTextStyle(item);
+    if (item->StyleNo < 0 && ts < 0) {
+      TRVUnicodeString text;
+      if (saveHook && ev->SaveItemToFile(Path, this, i, rvsfHTML, text))
+        Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, GetItemCodePage(i)));
+      else
+        item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
+                         Bullets, nullptr);
+      if (IsBreakLine(item)) PutLine(Stream, {});
+    } else if (ts >= 0 && TextStyleFitsHTML(ts)) {
+      if (!hintAttr.empty()) Put(Stream, "<span " + hintAttr + ">");
+      TFontInfo* f = st->TextStyles()->Items(ts);
+      if (ts != 0) Put(Stream, Narrow(GetHTMLTextStyleOpenTags(f, f0, true, SaveOptions)));
+      if (item->StyleNo >= 0) {
+        Put(Stream, GetTextItemHTML(Path, i, SaveOptions));
+      } else {
+        TRVUnicodeString text;
+        if (saveHook && ev->SaveItemToFile(Path, this, i, rvsfHTML, text))
+          Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, GetItemCodePage(i)));
+        else
+          item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
+                           Bullets, nullptr);
+      }
+      if (ts != 0) Put(Stream, GetHTMLTextStyleCloseTags(f, f0, true));
+      if (!hintAttr.empty()) Put(Stream, "</span>");
+    }
+    if (!linkOpen.empty()) Put(Stream, "</a>");
+    if (progressStarted) SaveProgressRun(progress, i, n, rvloHTMLWrite);
+  }
+  if (inListItem) closeListItem(n);
+  closeLists();
+  if (paraOpen) {
+    PutLine(Stream, ParaCloseTag(this, GetItem(paraItemNo), SaveOptions));
+    Put(Stream, ParaCode(this, paraItemNo, false, false, SaveOptions));
+  }
+  if (wrap0) PutLine(Stream, GetHTMLTextStyleCloseTags(f0, f0, false));
+  SaveHTMLCheckpoint(Stream, NotAddedCP, SaveOptions, false, u"ViroZereCheckpoint", cpCounter);
+  for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote})
+    SaveHTMLNotes(Stream, kind, false, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, nullptr);
+}
+
+bool TCustomRVData::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background,
+                             int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
+                             const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix) {
+  const TRVUnicodeString path = FilePathOf(FileName);
+  try {
+    return RVSaveFileSafely(FileName, [&](TStream* Stream) {
+      return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
+                              SaveOptions, ImagesPrefix, Title);
+    });
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+}

@@ -1,0 +1,55 @@
+// The viewer's SaveHTML and SaveHTMLEx: its colour, margins and picture counter reach the writers,
+// and the file replaces the old one only when the save worked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVViroZere.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(ViewerHTMLSave, BothWritersTakeTheViewersSettings) {
+  TRVStyle sheet(nullptr);
+  sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 400, 300);
+  v.SetStyle(&sheet);
+  v.SetColor(clYellow);
+  v.SetLeftMargin(11);
+  v.SetTopMargin(12);
+  v.AddNL(u"hello <world>", 0, 0);
+  const std::filesystem::path path = std::filesystem::path(TAVRELO_TEST_OUTPUT) / "viewer-save.html";
+
+  TRVSaveOptions utf8;
+  utf8.Include(rvsoUTF8);
+  ASSERT_TRUE(v.SaveHTML(path.u16string(), u"Page", u"img", utf8));
+  std::string s = ReadAll(path);
+  EXPECT_NE(s.find("<title>Page</title>"), std::string::npos) << s;
+  EXPECT_NE(s.find("bgcolor=\"#ffff00\" leftmargin=11 topmargin=12"), std::string::npos) << s;
+  EXPECT_NE(s.find("hello &lt;world&gt;"), std::string::npos) << s;
+  EXPECT_EQ(v.CurrentFileColor, clYellow);
+
+  ASSERT_TRUE(v.SaveHTMLEx(path.u16string(), u"Page", u"img", utf8, u"p { color: red; }"));
+  s = ReadAll(path);
+  EXPECT_NE(s.find("margin: 12px 5px 5px 11px;"), std::string::npos) << s;
+  EXPECT_NE(s.find("background-color: #ffff00;"), std::string::npos) << s;
+  EXPECT_NE(s.find("p { color: red; }"), std::string::npos) << s;
+
+  // Without a style sheet nothing is written and the last page stays.
+  v.SetStyle(nullptr);
+  EXPECT_FALSE(v.SaveHTML(path.u16string(), u"Page", u"img", utf8));
+  EXPECT_EQ(ReadAll(path), s);
+  std::filesystem::remove(path);
+}
