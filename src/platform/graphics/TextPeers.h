@@ -134,8 +134,6 @@ class TToolkitTablePeer {
   TToolkitTablePeer(int Rows, int Cols, const std::vector<std::u16string>& Texts, const std::u16string& Family,
                     double PointSize);
   ~TToolkitTablePeer();
-  // The document as the toolkit's own HTML, in UTF-8 (the peer of the HTML writers).
-  std::string ToHtml();
   // Lays the whole document out again at width pixels; the height of the result.
   double Layout(int width);
   // Replaces the document by HTML read with the toolkit's own HTML reader and lays it out at
