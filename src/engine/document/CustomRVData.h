@@ -19,6 +19,8 @@ class TRVItemList;
 class TRVSeqList;
 class TRVMarkerList;
 class TRVDocParameters;
+class TRVRTFSavingData;
+class TCustomRVRTFTables;
 class TRVGraphicCache;
 class TRVThumbnailCache;
 class TRVStringList;
@@ -696,6 +698,29 @@ class TCustomRVData : public TPersistent,
   int CPCount = 0;
 
   // ==== RTF writer (RVRTFWrite.cpp) ====
+  // Writes the document, its selection or, below the top (Level > 0), a sub-document as RTF. At
+  // level 0 with CompleteDocument the header (tables, style sheet, list tables, page settings,
+  // headers and footers) comes first and the closing brace last; below, only the items, with the
+  // tables of the top level in SavingData. False when writing failed (what was written stays).
+  virtual bool SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
+                               TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
+                               bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
+                               TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
+                               TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
+  // Through the foundation's safe save: a failed save leaves the previous file whole.
+  bool SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background, TColor Color);
+  void MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
+                     std::unique_ptr<TRVIntegerList>& StyleTemplateToFont);
+  void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors);
+  // What the document's non-text items need in the tables (and one override per restarting marker).
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
+  // The list table and the list override table; turns the count list into first override numbers.
+  void SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideOffsetsList,
+                          TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                          TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                          TCustomRVData* EvenPagesFooter);
+  // Set by an item (a table) that ended its own paragraph: the next paragraph writes no "\par".
+  bool RTFSkipPar = false;
 
   // ==== HTML writer (RVHTMLWrite.cpp) ====
 

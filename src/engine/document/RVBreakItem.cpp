@@ -202,7 +202,7 @@ void TRVBreakItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
                                TRVRTFDocType, bool HiddenParent) {
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
   int ci = 0;
-  if (Color != clNone && SavingData && SavingData->Tables) ci = std::max(SavingData->Tables->GetColorIndex(Color), 0);
+  if (Color != clNone && SavingData && SavingData->RTFTables) ci = std::max(SavingData->RTFTables->GetColorIndex(Color), 0);
   TRVAnsiString prefix;
   if (ALevel == 1)
     prefix = "\\intbl\\itap1";
@@ -218,7 +218,7 @@ void TRVBreakItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
 }
 
 void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*, TCustomRVData*) {
-  if (auto* t = dynamic_cast<TRVRTFTables*>(RTFTables); t && Color != clNone) t->AddColor(Color);
+  if (auto* t = RTFTables; t && Color != clNone) t->AddColor(Color);
 }
 
 void TRVBreakItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int, const TRVUnicodeString&,

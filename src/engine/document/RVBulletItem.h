@@ -33,6 +33,9 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   int GetRVFExtraPropertyCount() override;
   void SaveRVFExtraProperties(TStream* Stream) override;
   TRVRawByteString GetRVFHeaderTailText(TCustomRVData* ARVData) override;
+  // RTF (RVItemsRTF.cpp).
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
   bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
   void SaveRVF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int AParaNo, const TRVUnicodeString& Name,
                TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;

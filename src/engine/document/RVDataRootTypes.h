@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/foundation/RVEventHandlerList.h"
+#include "engine/foundation/RVRTFFuncs.h"  // TRVRTFOptions
 #include "platform/base/Types.h"
 
 // The kind of page a header or footer is for.
@@ -15,14 +16,6 @@ enum TRVHFType : std::uint8_t { rvhftNormal, rvhftFirstPage, rvhftEvenPages };
 enum TRVStyleTemplateInsertMode : std::uint8_t {
   rvstimUseTargetFormatting, rvstimUseSourceFormatting, rvstimIgnoreSourceStyleTemplates
 };
-
-// Options of RTF writing.
-enum TRVRTFOption : std::uint8_t {
-  rvrtfSaveStyleSheet, rvrtfDuplicateUnicode, rvrtfSaveEMFAsWMF, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng,
-  rvrtfSaveBitmapDefault, rvrtfSaveEMFDefault, rvrtfSavePicturesBinary, rvrtfPNGInsteadOfBitmap,
-  rvrtfSaveHeaderFooter, rvrtfSaveDocParameters
-};
-using TRVRTFOptions = TSet<TRVRTFOption, 16>;
 
 // The document-wide properties of a tree (the root's one set of them).
 class TCustomRVDataProperties : public TObject {

@@ -51,6 +51,11 @@ class TRVGraphicItemInfo : public TRVRectItemInfo {
   bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
   bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) override;
   int GetRVFExtraPropertyCount() override;
+  // RTF (RVItemsRTF.cpp).
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
   void SaveRVFExtraProperties(TStream* Stream) override;
   void SaveRVF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int AParaNo, const TRVUnicodeString& Name,
                TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;

@@ -562,7 +562,7 @@ void TRVLabelItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
   TRVAnsiString s;
   if (hidden) s += "{\\v";
   if (border) {
-    const int ci = SavingData && SavingData->Tables ? std::max(SavingData->Tables->GetColorIndex(BorderColor), 0) : 0;
+    const int ci = SavingData && SavingData->RTFTables ? std::max(SavingData->RTFTables->GetColorIndex(BorderColor), 0) : 0;
     s += "{\\chbrdr\\brdrs\\brdrw" + std::to_string(RVTwipsOf(st, BorderWidth)) + "\\brsp" +
          std::to_string(RVTwipsOf(st, Spacing)) + "\\brdrcf" + std::to_string(ci) + " ";
   }
@@ -579,7 +579,7 @@ void TRVLabelItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int
 }
 
 void TRVLabelItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*, TCustomRVData*) {
-  if (auto* t = dynamic_cast<TRVRTFTables*>(RTFTables); t && BorderWidth > 0) t->AddColor(BorderColor);
+  if (auto* t = RTFTables; t && BorderWidth > 0) t->AddColor(BorderColor);
 }
 
 void TRVLabelItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, TRVDocXSavingData*, bool) {

@@ -10,6 +10,8 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVListFormat.h"
+#include "engine/styles/RVRTFTables.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/foundation/RVUni.h"
@@ -79,8 +81,8 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
   if (!R) return;
   switch (R->ListType) {
     case rvlstBullet: {
-      std::vector<TVarRec> args(20, TVarRec(TRVUnicodeString()));
-      DisplayString = RVSafeFormat(R->FormatString, args.data(), args.size());
+      const std::vector<TRVUnicodeString> args(20);
+      DisplayString = RVExpandListFormat(R->FormatString, args.data(), args.size());
       return;
     }
     case rvlstDecimal:
@@ -119,10 +121,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     curList = parentList;
     curIndex = parentIndex;
   }
-  std::vector<TVarRec> args;
-  args.reserve(text.size());
-  for (const auto& s : text) args.emplace_back(s);
-  DisplayString = RVSafeFormat(R->FormatString, args.data(), args.size());
+  DisplayString = RVExpandListFormat(R->FormatString, text.data(), text.size());
 }
 
 void TRVMarkerItemInfo::Assign(TPersistent* Source) {
@@ -402,17 +401,26 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
                                 TRVRTFDocType, bool) {
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
   TRVListLevel* L = GetLevelInfo(st);
-  if (!L || L->ListType == rvlstPicture || IsImageListType(L->ListType)) return;
+  if (!L) return;
+  TRVDataRootProperties* rp = ARVData->GetRootProperties();
+  const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
+  if (L->ListType == rvlstPicture) {
+    if (L->HasPicture()) RTFWritePicture(Stream, st, L->GetPicture()->GetGraphic(), 0, 0, options, nullptr);
+    return;
+  }
+  if (IsImageListType(L->ListType)) {
+    const int index = L->ImageIndex + (L->ListType == rvlstImageListCounter ? Counter - 1 : 0);
+    RTFWriteImageListImage(Stream, L->ImageList, index, options);
+    return;
+  }
   const bool tables = SavingData && SavingData->ListOverrideOffsetsList1 && SavingData->ListOverrideOffsetsList2;
-  TRVAnsiString s = tables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
-  TRVMarkerFont* f = L->GetFont();
-  if (f->Style.Contains(fsBold)) s += "\\b";
-  if (f->Style.Contains(fsItalic)) s += "\\i";
-  s += "\\fs";
-  s += std::to_string(f->GetSize() * 2);
+  WriteRVFAnsi(Stream, tables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain");
+  TFont font;
+  L->GetFont()->AssignTo(font);
+  RTFWriteFontProps(Stream, &font, SavingData ? SavingData->RTFTables : nullptr, st);
   const TRVUnicodeString& text = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString;
-  s += ' ';
-  s += RTFEncodeText(text, st->DefCodePage, false);
+  TRVAnsiString s = " ";
+  s += RTFEncodeText(text, st->DefCodePage, options.Contains(rvrtfDuplicateUnicode));
   s += "\\tab}";
   if (tables && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
     int over = SavingData->ListOverrideOffsetsList1->Get(ListNo);

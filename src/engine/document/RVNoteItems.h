@@ -86,6 +86,13 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle* ARVStyle, bool Recursive) override;
 
   int SRVCounter = -1;
+  // RTF (RVItemsRTF.cpp): footnotes and endnotes as "\footnote" groups; boxes override.
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  // "{}" for footnotes, "\\ftnalt " for endnotes.
+  virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
 
  protected:
   // The record's extra-property lines beyond the note's own (boxes add theirs).
@@ -99,6 +106,7 @@ class TRVFootnoteItemInfo : public TCustomRVNoteItemInfo {
  public:
   explicit TRVFootnoteItemInfo(TCustomRVData* ARVData);
   TRVFootnoteItemInfo(TCustomRVData* ARVData, int ATextStyleNo, int AStartFrom, bool AReset);
+  TRVAnsiString GetRTFNoteKeyword() const override { return "{}"; }
   int GetNumberType() const override;
   void SetNumberType(int) override {}
 };
@@ -108,6 +116,7 @@ class TRVEndnoteItemInfo : public TCustomRVNoteItemInfo {
  public:
   explicit TRVEndnoteItemInfo(TCustomRVData* ARVData);
   TRVEndnoteItemInfo(TCustomRVData* ARVData, int ATextStyleNo, int AStartFrom, bool AReset);
+  TRVAnsiString GetRTFNoteKeyword() const override { return "\\ftnalt "; }
   int GetNumberType() const override;
   void SetNumberType(int) override {}
 };
@@ -126,6 +135,9 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
                    bool& AssStyleNameUsed) override;
   TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
                           TObject* SavingData) override;
+  // RTF (RVItemsRTF.cpp).
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
 };
 
 // A box beside the text holding a numbered note.
@@ -145,6 +157,9 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
   bool IsBehindText() const { return BoxPosition.PositionInText == rvpitBelowText; }
   int GetNumberType() const override;
   void SetNumberType(int) override {}
+  // RTF (RVItemsRTF.cpp): a shape with the note text.
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
 
   TRVBoxProperties BoxProperties;
   TRVBoxPosition BoxPosition;

@@ -2,7 +2,10 @@
 // objects; items read and advance the counters while they write their own fragments.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -22,10 +25,27 @@ class TRVDocXSavingData : public TObject {
   int EndnoteIndex = 0;
 };
 
+// Areas of extra RTF code that the viewer may add (root events' GetExtraRTFCode).
+enum TRVRTFSaveArea : std::uint8_t {
+  rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_ListStyle, rv_rtfs_StyleTemplate, rv_rtfs_StyleTemplateText,
+  rv_rtfs_Doc, rv_rtfs_CellProps, rv_rtfs_RowProps
+};
+
+// The state of one RTF save, handed to every item, table and style that writes RTF. The top-level
+// writer makes the tables and lists and frees them when the save ends.
 class TRVRTFSavingData : public TObject {
  public:
-  TCustomRVRTFTables* Tables = nullptr;
-  // Present only when the writer writes list tables: per list style, its own override number and
-  // the running override counter.
+  TRVUnicodeString Path;  // folder of the file being written
+  TCustomRVRTFTables* RTFTables = nullptr;
+  // Font-table index of each text style.
+  std::unique_ptr<TRVIntegerList> StyleToFont;
+  // Per list style: its first override number (list 1), and the last override number a
+  // restarting marker of it took (list 2).
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  // The next paragraph properties carry "\pagebb" (then it is cleared).
+  bool SavePageBreakBeforePara = false;
+  // The writer's keywords of each paragraph style (with the list level that gives its indents)
+  // and of each text style, made once per save: making them converts lengths.
+  std::map<std::pair<int, const void*>, std::string> ParaKeywords;
+  std::map<int, std::string> TextKeywords;
 };

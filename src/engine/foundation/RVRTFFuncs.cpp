@@ -1,9 +1,19 @@
 #include "engine/foundation/RVRTFFuncs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
-namespace {
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVStrFuncs.h"
+#include "platform/base/NLS.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/Pictures.h"
+
+namespace rvrtffuncs_detail {
 void Put(TStream& Stream, const std::string& s) {
   if (!s.empty()) Stream.WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
 }
@@ -27,7 +37,10 @@ const char* NamedCharacter(char16_t c) {
     default: return nullptr;
   }
 }
-}  // namespace
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::NamedCharacter;
+using rvrtffuncs_detail::Put;
 
 void RTFEscapeBytes(TRVAnsiString& S, bool SpecialNBSP, bool Hex) {
   static const char Digits[] = "0123456789abcdef";
@@ -67,22 +80,75 @@ TRVAnsiString RTFEscapeAnsiText(const TRVAnsiString& S, bool Raw, bool SpecialNB
   return r;
 }
 
+namespace rvrtffuncs_detail {
+// The ASCII characters that RTF text writes as they are.
+struct TPlainCharacters {
+  bool Is[128];
+  constexpr TPlainCharacters() : Is() {
+    for (int c = 0x20; c < 0x7F; ++c) Is[c] = c != '\\' && c != '{' && c != '}' && c != '"';
+  }
+};
+constexpr TPlainCharacters PlainCharacter;
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::PlainCharacter;
+
 void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  static const char Digits[] = "0123456789abcdef";
   const std::size_t initialCount = DuplicateUnicode ? 1 : 0;
   std::size_t count = initialCount;
   if (ForceFallback) DuplicateUnicode = true;
-  for (char16_t c : Text) {
+  // The text is escaped into one buffer and written at once: most of it is ASCII that needs no
+  // escape at all.
+  // One buffer per thread, kept between calls: most calls write a short run of text.
+  thread_local std::string out;
+  out.clear();
+  out.reserve(Text.size() + 16);
+  auto byteEscape = [&](unsigned char b) {
+    out += '\\';
+    out += '\'';
+    out += Digits[b >> 4];
+    out += Digits[b & 0xF];
+  };
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // A run of characters that stand for themselves goes over in one step.
+    std::size_t j = i;
+    while (j < n && Text[j] < 0x80 && PlainCharacter.Is[Text[j]]) ++j;
+    if (j > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (j - i));
+      char* o = out.data() + at;
+      const char16_t* from = Text.data() + i;
+      for (std::size_t k = 0; k < j - i; ++k) o[k] = static_cast<char>(from[k]);
+      i = j;
+      if (i == n) break;
+    }
+    const char16_t c = Text[i];
     if (c >= 1 && c <= 127) {
-      if (c == u'\\' && !Raw && DoubleBackslash)
-        Put(Stream, "\\\\\\\\");
-      else
-        Put(Stream, RTFEscapeAnsiText(std::string(1, static_cast<char>(c)), Raw, false, Hex, Quote));
+      const char ch = static_cast<char>(c);
+      const bool special = ch == '\\' || ch == '{' || ch == '}';
+      if (ch == '\\' && !Raw && DoubleBackslash) {
+        out += "\\\\\\\\";
+      } else if (c < 0x20) {
+        byteEscape(static_cast<unsigned char>(c));
+      } else if (special && Hex) {
+        byteEscape(static_cast<unsigned char>(c));  // as RTFEscapeAnsiText with Hex
+      } else {
+        if (!Raw && !Hex) {
+          if (special)
+            out += '\\';
+          else if (ch == '"' && Quote)
+            out += "\\\\";
+        }
+        out += ch;
+      }
       continue;
     }
     if (!Raw)
       if (const char* named = NamedCharacter(c)) {
-        Put(Stream, named);
+        out += named;
         continue;
       }
     std::string fallback;
@@ -90,18 +156,20 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
       fallback = UnicodeToAnsiCP(CodePage, TRVUnicodeString(1, c));
       if (fallback.size() != count) {
         count = fallback.size();
-        Put(Stream, "\\uc" + std::to_string(count));
+        out += "\\uc" + std::to_string(count);
       }
     }
-    Put(Stream, "\\u" + std::to_string(static_cast<unsigned>(c)) + " ");
+    out += "\\u" + std::to_string(static_cast<unsigned>(c)) + " ";
     // "\~" stands for the non-breaking space only: a 0xA0 byte of another character (a trail byte
     // in a double-byte code page) stays a byte.
-    if (DuplicateUnicode) Put(Stream, RTFEscapeAnsiText(fallback, false, c == 0xA0, false, Quote));
+    if (DuplicateUnicode) out += RTFEscapeAnsiText(fallback, false, c == 0xA0, false, Quote);
   }
-  if (count != initialCount) Put(Stream, "\\uc" + std::to_string(initialCount));
+  if (count != initialCount) out += "\\uc" + std::to_string(initialCount);
+  Put(Stream, out);
+  if (out.capacity() > (1u << 20)) std::string().swap(out);  // keep no huge buffer
 }
 
-namespace {
+namespace rvrtffuncs_detail {
 TRVAnsiString EncodeThroughStream(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                                   bool ForceFallback, bool Raw, bool Hex) {
   TMemoryStream stream;
@@ -109,7 +177,9 @@ TRVAnsiString EncodeThroughStream(const TRVUnicodeString& Text, TRVCodePage Code
   if (stream.GetSize() == 0) return {};
   return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
 }
-}  // namespace
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::EncodeThroughStream;
 
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
   return EncodeThroughStream(Text, CodePage, DuplicateUnicode, true, false, false);
@@ -120,8 +190,35 @@ TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage
   return EncodeThroughStream(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, Hex);
 }
 
-void TRVRTFTables::AddColor(TColor Color) {
-  if (std::find(FColors.begin(), FColors.end(), Color) == FColors.end()) FColors.push_back(Color);
+TRVAnsiString RTFEncodeFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
+  TMemoryStream stream;
+  RTFWriteEscapedText(stream, Text, CodePage, DuplicateUnicode, true, false, true, false, true);
+  if (stream.GetSize() == 0) return {};
+  return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+}
+
+TRVUnicodeString RTFMakeBookmarkName(const TRVUnicodeString& Name) {
+  TRVUnicodeString r = Name.substr(0, std::min<std::size_t>(Name.size(), 43));
+  for (auto& c : r)
+    if (!IsCharAlphaNumericW(c)) c = u'_';
+  return r;
+}
+
+void InsertBeforeCharsInSet(TRVAnsiString& S, const TRVAnsiString& Prefix, const bool (&Chars)[256]) {
+  TRVAnsiString r;
+  r.reserve(S.size());
+  for (char c : S) {
+    if (Chars[static_cast<unsigned char>(c)]) r += Prefix;
+    r += c;
+  }
+  S.swap(r);
+}
+
+void SetRTFHexByte(std::uint8_t B, TRVAnsiString& Template) {
+  static const char Digits[] = "0123456789abcdef";
+  if (Template.size() < 3) Template.resize(3, '0');
+  Template[1] = Digits[B >> 4];
+  Template[2] = Digits[B & 0xF];
 }
 
 void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTables* Tables, TColor Color) {
@@ -129,7 +226,194 @@ void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTa
   if (index >= 0) s += Keyword + std::to_string(index);
 }
 
-int TRVRTFTables::GetColorIndex(TColor Color) {
-  const auto it = std::find(FColors.begin(), FColors.end(), Color);
-  return it == FColors.end() ? -1 : static_cast<int>(it - FColors.begin());
+// ---- font table ----
+
+int TRVRTFFontTable::Find(const TRVUnicodeString& FontName, TFontCharset Charset) const {
+  const TRVUnicodeString name = LowerCaseUnicode(FontName);
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->Charset == Charset && LowerCaseUnicode(FItems[i]->FontName) == name) return static_cast<int>(i);
+  return -1;
+}
+
+int TRVRTFFontTable::AddUnique(const TRVUnicodeString& FontName, TFontCharset Charset) {
+  const int i = Find(FontName, Charset);
+  if (i >= 0) return i;
+  auto item = std::make_unique<TRVRTFFontTableItem>();
+  item->FontName = FontName;
+  item->Charset = Charset;
+  FItems.push_back(std::move(item));
+  return Count() - 1;
+}
+
+// ---- pictures ----
+
+namespace rvrtffuncs_detail {
+void PutInt(TStream* Stream, const char* Keyword, std::int64_t Value) {
+  Put(*Stream, Keyword + std::to_string(Value));
+}
+
+// The two lower-case hexadecimal digits of every byte.
+struct THexPairs {
+  char Pair[256][2];
+  constexpr THexPairs() : Pair() {
+    const char* digits = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      Pair[b][0] = digits[b >> 4];
+      Pair[b][1] = digits[b & 0xF];
+    }
+  }
+};
+constexpr THexPairs HexPairs;
+
+// Bytes as hexadecimal text, two digits a byte: straight into a memory stream that is being
+// appended to, else in blocks of 64 KB.
+void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
+  if (auto* ms = dynamic_cast<TMemoryStream*>(Stream); ms && Size > 0) {
+    const std::int64_t at = ms->GetPosition();
+    if (at == ms->GetSize()) {
+      ms->SetSize(at + 2 * static_cast<std::int64_t>(Size));
+      char* o = static_cast<char*>(ms->Memory()) + at;
+      for (std::size_t i = 0; i < Size; ++i, o += 2) std::memcpy(o, HexPairs.Pair[Data[i]], 2);
+      ms->Seek(0, soEnd);
+      return;
+    }
+  }
+  constexpr std::size_t Block = 32768;  // bytes in, twice as many out
+  std::vector<char> buf(2 * std::min(Size, Block));
+  for (std::size_t done = 0; done < Size;) {
+    const std::size_t n = std::min(Size - done, Block);
+    const std::uint8_t* in = Data + done;
+    char* o = buf.data();
+    for (std::size_t i = 0; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
+    Stream->WriteBuffer(buf.data(), static_cast<std::int64_t>(2 * n));
+    done += n;
+  }
+}
+
+bool IsBitmap(TGraphic* Graphic) { return dynamic_cast<TBitmap*>(Graphic) != nullptr; }
+}  // namespace rvrtffuncs_detail
+
+void RTFLimitPictureSize(int& Width, int& Height) {
+  constexpr int Limit = 31681;
+  const int larger = std::max(Width, Height);
+  if (larger <= Limit) return;
+  Width = MulDiv(Width, Limit, larger);
+  Height = MulDiv(Height, Limit, larger);
+}
+
+void RTFWritePictureData(TStream* Stream, TGraphic* Graphic, int SkipBytes, const TRVRTFOptions& RTFOptions) {
+  TMemoryStream data;
+  Graphic->SaveToStream(data);
+  const std::int64_t size = data.GetSize();
+  if (SkipBytes < 0) SkipBytes = 0;
+  if (size <= SkipBytes) return;
+  const auto* bytes = static_cast<const std::uint8_t*>(data.Memory()) + SkipBytes;
+  const std::int64_t count = size - SkipBytes;
+  if (RTFOptions.Contains(rvrtfSavePicturesBinary)) {
+    rvrtffuncs_detail::PutInt(Stream, "{\\bin", count);
+    Put(*Stream, " ");
+    Stream->WriteBuffer(bytes, count);
+    Put(*Stream, "}");
+  } else {
+    rvrtffuncs_detail::PutHex(Stream, bytes, static_cast<std::size_t>(count));
+  }
+}
+
+void RTFWritePngHeader(TStream* Stream, TGraphic* Graphic) {
+  Put(*Stream, "\\pngblip\\picw" + std::to_string(Graphic->GetWidth()) + "\\pich" +
+                   std::to_string(Graphic->GetHeight()) + " ");
+}
+
+bool RTFWritePng(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  std::unique_ptr<TGraphic> made;
+  TGraphic* png = Graphic;
+  if (GraphicHandler->GetGraphicType(Graphic) != rvgtPNG) {
+    made = GraphicHandler->GraphicToPng(Graphic);
+    png = made.get();
+  }
+  if (!png) return false;
+  RTFWritePngHeader(Stream, png);
+  RTFWritePictureData(Stream, png, 0, RTFOptions);
+  return true;
+}
+
+void RTFWriteDibHeader(TStream* Stream, TGraphic* Bitmap) {
+  Put(*Stream, "\\dibitmap0\\wbmwidthbytes" + std::to_string(GraphicHandler->GetBitmapScanLineWidth(Bitmap)) +
+                   "\\picw" + std::to_string(Bitmap->GetWidth()) + "\\pich" + std::to_string(Bitmap->GetHeight()) +
+                   " ");
+}
+
+void RTFWriteDibData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  RTFWritePictureData(Stream, Graphic, 14, RTFOptions);
+}
+
+void RTFWriteDib(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  std::unique_ptr<TBitmap> made;
+  TGraphic* bmp = Graphic;
+  if (!rvrtffuncs_detail::IsBitmap(Graphic)) {
+    made = GraphicHandler->ToBitmap(Graphic);
+    bmp = made.get();
+  }
+  if (!bmp) return;
+  RTFWriteDibHeader(Stream, bmp);
+  RTFWriteDibData(Stream, bmp, RTFOptions);
+}
+
+void RTFWriteWmfData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions) {
+  RTFWritePictureData(Stream, Graphic, 22, RTFOptions);
+}
+
+void RTFWriteEmfHeader(TStream* Stream, TGraphic* Graphic) {
+  TSize size{};
+  GraphicHandler->GetMetafileMMSize(Graphic, size);
+  int w = size.cx, h = size.cy;
+  RTFLimitPictureSize(w, h);
+  Put(*Stream, "\\emfblip\\picw" + std::to_string(w) + "\\pich" + std::to_string(h) + " ");
+}
+
+void RTFWriteBitmap(TStream* Stream, TGraphic* Bitmap, const TRVRTFOptions& RTFOptions) {
+  if (RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) && GraphicHandler->IsPngClassAssigned() &&
+      RTFWritePng(Stream, Bitmap, RTFOptions))
+    return;
+  TBitmap white;
+  white.SetPixelFormat(pf24bit);
+  white.SetSize(Bitmap->GetWidth(), Bitmap->GetHeight());
+  TCanvas* canvas = white.GetCanvas();
+  canvas->Brush().SetColor(clWhite);
+  canvas->FillRect(TRect{0, 0, Bitmap->GetWidth(), Bitmap->GetHeight()});
+  canvas->Draw(0, 0, Bitmap);
+  RTFWriteDib(Stream, &white, RTFOptions);
+}
+
+void RTFWriteImageListImage(TStream* Stream, TCustomImageList* ImageList, int ImageIndex,
+                            const TRVRTFOptions& RTFOptions) {
+  if (!ImageList || ImageIndex < 0 || ImageIndex >= ImageList->Count()) return;
+  Put(*Stream, "{\\pict");
+  TBitmap bmp;
+  ImageList->GetBitmap(ImageIndex, &bmp);
+  if (RTFOptions.Contains(rvrtfSaveBitmapDefault)) {
+    bool written = false;
+    if (RTFOptions.Contains(rvrtfPNGInsteadOfBitmap) && GraphicHandler->IsPngClassAssigned())
+      written = RTFWritePng(Stream, &bmp, RTFOptions);
+    if (!written) {
+      Put(*Stream, "\\picwgoal" + std::to_string(bmp.GetWidth() * 15) + "\\pichgoal" +
+                       std::to_string(bmp.GetHeight() * 15));
+      RTFWriteBitmap(Stream, &bmp, RTFOptions);
+    }
+  } else {
+    TMetafile mf;
+    mf.SetEnhanced(false);
+    mf.SetWidth(ImageList->GetWidth());
+    mf.SetHeight(ImageList->GetHeight());
+    {
+      TMetafileCanvas canvas(mf, 0);
+      ImageList->Draw(canvas, 0, 0, ImageIndex);
+    }
+    Put(*Stream, "\\wmetafile1\\picw" + std::to_string(mf.GetWidth()) + "\\pich" +
+                     std::to_string(mf.GetHeight()) + " ");
+    TRVRTFOptions hex = RTFOptions;
+    hex.Exclude(rvrtfSavePicturesBinary);
+    RTFWriteWmfData(Stream, &mf, hex);
+  }
+  Put(*Stream, "}");
 }

@@ -2,11 +2,31 @@
 // and UTF-16 text as RTF, and the colour table of the document being written.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVTypes.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
+#include "platform/graphics/Graphics.h"
+
+class TCustomRVFontInfo;
+class TCustomImageList;
+class TGraphic;
+class TBitmap;
+enum TRVFontInfoProperty : std::uint8_t;
+// The style sheet's set of text properties (TRVFontInfoProperties; the style sheet checks that
+// the two agree).
+using TRVRTFFontInfoProperties = TSet<TRVFontInfoProperty, 38>;
+
+// Options of RTF writing.
+enum TRVRTFOption : std::uint8_t {
+  rvrtfSaveStyleSheet, rvrtfDuplicateUnicode, rvrtfSaveEMFAsWMF, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng,
+  rvrtfSaveBitmapDefault, rvrtfSaveEMFDefault, rvrtfSavePicturesBinary, rvrtfPNGInsteadOfBitmap,
+  rvrtfSaveHeaderFooter, rvrtfSaveDocParameters
+};
+using TRVRTFOptions = TSet<TRVRTFOption, 16>;
 
 // Bytes below 0x20 and from 0x80 up become "\'hh" (0xA0 "\~" with SpecialNBSP); with Hex also
 // the backslash and the braces.
@@ -24,24 +44,75 @@ TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, 
 TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                               bool ForceFallback, bool Raw, bool Hex);
 
-// The tables of the RTF document being written, as styles see them.
+// Text for field instructions: backslashes doubled twice, double quotes escaped, with the fallback.
+TRVAnsiString RTFEncodeFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode);
+// Letters and digits stay, everything else becomes "_"; at most 43 characters.
+TRVUnicodeString RTFMakeBookmarkName(const TRVUnicodeString& Name);
+// Prefix goes before every byte of S that Chars holds (Chars[b] true).
+void InsertBeforeCharsInSet(TRVAnsiString& S, const TRVAnsiString& Prefix, const bool (&Chars)[256]);
+// B as two lower-case hexadecimal digits in characters 2 and 3 (1-based) of a "'hh" template.
+void SetRTFHexByte(std::uint8_t B, TRVAnsiString& Template);
+
+// The tables of the RTF document being written (fonts, colours, style-sheet numbers), as items,
+// tables and styles see them. The slots follow the order the writer fills and asks them in.
 class TCustomRVRTFTables : public TObject {
  public:
+  virtual void ClearColors() = 0;
+  virtual void ClearFonts() = 0;
+  virtual void AddColor(TColor Color) = 0;
+  virtual int AddFontFromStyle(TCustomRVFontInfo* TextStyle) = 0;
+  virtual int AddFontFromStyleEx(TCustomRVFontInfo* TextStyle, const TRVRTFFontInfoProperties& ValidProperties,
+                                 bool Root) = 0;
+  virtual int AddFont(TFont* Font) = 0;
   // The colour's position in the colour table; -1 when it was never added.
   virtual int GetColorIndex(TColor Color) = 0;
+  virtual int GetFontStyleIndex(TCustomRVFontInfo* TextStyle) = 0;
+  virtual int GetFontIndex(TFont* Font) = 0;
+  virtual void ClearStyleSheetMap() {}
+  virtual void AddStyleSheetMap(int /*StyleTemplateNo*/) {}
+  virtual int GetStyleSheetIndex(int /*StyleTemplateNo*/, bool /*CharStyle*/) { return -1; }
 };
 
 // Appends Keyword and the colour's index in Tables; nothing without a table entry, as a keyword
 // with -1 would only confuse readers.
 void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTables* Tables, TColor Color);
 
-class TRVRTFTables : public TCustomRVRTFTables {
+class TRVRTFFontTableItem : public TObject {
  public:
-  // Adds a colour unless the table has it already.
-  void AddColor(TColor Color);
-  int GetColorIndex(TColor Color) override;
-  const std::vector<TColor>& Colors() const { return FColors; }
+  TRVUnicodeString FontName;
+  TFontCharset Charset = 0;
+};
+
+// The font table of the file; an item's position is its RTF font number.
+class TRVRTFFontTable {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TRVRTFFontTableItem* Get(int Index) const { return FItems[static_cast<std::size_t>(Index)].get(); }
+  void Clear() { FItems.clear(); }
+  // The first item of that name (case-insensitive) and charset; -1 when none.
+  int Find(const TRVUnicodeString& FontName, TFontCharset Charset) const;
+  int AddUnique(const TRVUnicodeString& FontName, TFontCharset Charset);
 
  private:
-  std::vector<TColor> FColors;
+  std::vector<std::unique_ptr<TRVRTFFontTableItem>> FItems;
 };
+
+// ---- pictures ----
+
+// Caps the pair so that the larger is at most 31681, keeping the ratio.
+void RTFLimitPictureSize(int& Width, int& Height);
+// The graphic's saved bytes after the first SkipBytes, as "{\bin" or as hexadecimal text.
+void RTFWritePictureData(TStream* Stream, TGraphic* Graphic, int SkipBytes, const TRVRTFOptions& RTFOptions);
+void RTFWritePngHeader(TStream* Stream, TGraphic* Graphic);
+// False when no PNG could be made of the graphic.
+bool RTFWritePng(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions);
+void RTFWriteDibHeader(TStream* Stream, TGraphic* Bitmap);
+void RTFWriteDibData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions);
+void RTFWriteDib(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions);
+void RTFWriteWmfData(TStream* Stream, TGraphic* Graphic, const TRVRTFOptions& RTFOptions);
+void RTFWriteEmfHeader(TStream* Stream, TGraphic* Graphic);
+// Transparent areas become white unless the bitmap goes out as PNG.
+void RTFWriteBitmap(TStream* Stream, TGraphic* Bitmap, const TRVRTFOptions& RTFOptions);
+// A whole "{\pict" group for one image of the list; nothing without the list or the image.
+void RTFWriteImageListImage(TStream* Stream, TCustomImageList* ImageList, int ImageIndex,
+                            const TRVRTFOptions& RTFOptions);

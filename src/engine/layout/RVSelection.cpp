@@ -7,6 +7,7 @@
 
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVSavingData.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVUni.h"
@@ -280,8 +281,12 @@ void TCustomRVFormattedData::CopyRVF(TColor Color, TObject* Background) {
   SetClipboardRVF(stream.Memory(), static_cast<std::size_t>(stream.GetSize()));
 }
 
-void TCustomRVFormattedData::CopyRTF(TColor /*Color*/, TObject* /*Background*/) {
-  // No RTF writer yet: the format is left off the clipboard.
+void TCustomRVFormattedData::CopyRTF(TColor Color, TObject* Background) {
+  TMemoryStream stream;
+  TRVRTFSavingData data;
+  if (!SaveRTFToStream(&stream, true, 0, Color, Background, &data, rvrtfdtMain, true, false)) return;
+  SetClipboardAnsiText(TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize())),
+                       RTFClipboardFormat);
 }
 
 void TCustomRVFormattedData::CopyTextA() {

@@ -651,6 +651,13 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // ==== focus and chosen cell (RVTableFocus.cpp) ====
 
   // ==== RTF export (RVTableRTF.cpp) ====
+  // The table's colours and those of its cells, then what the cells' documents need.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  // Row by row: the row definition, a group per cell (cells' documents at Level + 1), the end of
+  // the row; nested tables in the nesting destinations. Leaves no paragraph open behind it.
+  void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
+               TRVRTFDocType DocType, bool HiddenParent) override;
 
   // ==== HTML and text export (RVTableHTML.cpp) ====
 

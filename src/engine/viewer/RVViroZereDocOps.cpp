@@ -8,6 +8,8 @@
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVViroZere.h"
 #include "engine/viewer/RVWordEnumThread.h"
@@ -231,8 +233,20 @@ bool TCustomViroZere::LoadRTF(const TRVUnicodeString& /*FileName*/) {
   return false;
 }
 
-bool TCustomViroZere::SaveRTFToStream(TStream* /*Stream*/, bool /*SelectionOnly*/) { return false; }
-bool TCustomViroZere::SaveRTF(const TRVUnicodeString& /*FileName*/, bool /*SelectionOnly*/) { return false; }
+// The whole document carries the headers and footers a page-layout editor registered with the
+// root (normal, first-page and even-page ones); a selection carries none.
+bool TCustomViroZere::SaveRTFToStream(TStream* Stream, bool SelectionOnly) {
+  TViewerRVFBackground back(this);
+  TRVRTFSavingData data;
+  TRVDataRootProperties* rp = RVData->GetRootProperties();
+  auto hf = [&](int Slot) { return rp && !SelectionOnly ? rp->GetHeaderFooter(Slot) : nullptr; };
+  return RVData->SaveRTFToStream(Stream, SelectionOnly, 0, GetColor(), &back, &data, rvrtfdtMain, true, false, hf(2),
+                                 hf(5), hf(0), hf(3), hf(1), hf(4));
+}
+
+bool TCustomViroZere::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly) {
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) { return SaveRTFToStream(Stream, SelectionOnly); });
+}
 
 bool TCustomViroZere::SaveHTML(const TRVUnicodeString& /*FileName*/, const TRVUnicodeString& /*Title*/,
                                const TRVUnicodeString& ImagesPrefix, const TRVSaveOptions& Options) {

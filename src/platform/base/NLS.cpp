@@ -1054,3 +1054,9 @@ bool LibraryUnicodeToCodePage(UINT codePage, std::u16string_view src, std::strin
   out.resize(static_cast<size_t>(n));
   return true;
 }
+
+BOOL IsCharAlphaNumericW(WideChar ch) {
+  const auto c = static_cast<UChar32>(ch);
+  if (c >= 0xD800 && c <= 0xDFFF) return 0;
+  return u_isalnum(c) ? 1 : 0;
+}

@@ -154,3 +154,8 @@ struct OSVERSIONINFOW {
 // written for the older platforms can be exercised.
 BOOL GetVersionExW(OSVERSIONINFOW* info);
 void SetReportedVersion(DWORD platformId, DWORD majorVersion, DWORD minorVersion);
+
+// ---- character classes --------------------------------------------------------------------------
+
+// Whether the UTF-16 code unit is a letter or a digit (a lone surrogate is neither).
+BOOL IsCharAlphaNumericW(WideChar ch);

@@ -204,6 +204,8 @@ void TToolkitDocumentPeer::AddImage(int width, int height) {
   F->Cursor.insertImage(img);
 }
 
+std::string TToolkitDocumentPeer::ToHtml() const { return F->Doc.toHtml().toStdString(); }
+
 double TToolkitDocumentPeer::Layout(int width) {
   if (F->Doc.textWidth() != width) F->Doc.setTextWidth(width);
   // Everything is laid out again, as a full format does.

@@ -115,6 +115,8 @@ class TToolkitDocumentPeer {
   int LineCount() const;
   // The character position under a point of the laid-out document (the toolkit's fuzzy hit).
   int HitTest(double x, double y) const;
+  // The document written as the toolkit's own HTML, UTF-8; the peer of the HTML and RTF writers.
+  std::string ToHtml() const;
 
  private:
   struct TImpl;

@@ -109,7 +109,7 @@ TEST(MarkerNumbering, HostileLevelsAndFormatsNeverRaise) {
   std::vector<TRVUnicodeString> texts;
   EXPECT_NO_THROW(texts = Number(t, list, {{0}, {300}, {2147483647}, {256}, {1}}));
   ASSERT_EQ(texts.size(), 5u);
-  EXPECT_EQ(texts[0], u"%0:s.%s%s%s%n");  // a format the formatter refuses is shown as it is
+  EXPECT_EQ(texts[0], u"1.%n");  // only "%s" and "%N:s" are placeholders; "%n" is text
   EXPECT_EQ(texts[4], u"%300:s");
   // A list number beyond the sheet's lists and a negative level give no text at all.
   TRVMarkerItemInfo lost(&t.Doc, 99, 0, 1, false);
@@ -457,7 +457,7 @@ TEST(HostileDocument, NumbersAndLoadsWithoutRaising) {
   });
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Level, 300);
-  EXPECT_EQ(m->DisplayString, u"%s%s%s%n");
+  EXPECT_EQ(m->DisplayString, u"111%n");  // the three parent levels, "%n" as text
   // A huge start value in Roman numerals stays a short text.
   TRVSeqItemInfo seq(&t.Doc, u"s", rvseqUpperRoman, 0, 2147483647, true);
   TRVSeqList seqs;

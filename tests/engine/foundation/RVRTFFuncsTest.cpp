@@ -65,28 +65,23 @@ TEST(RVRTF, EscapedTextWithDoubledBackslashesAndQuotes) {
             "C:\\\\\\\\dir \\\\\"x\\\\\"");
 }
 
-TEST(RVRTF, ColorTable) {
-  TRVRTFTables tables;
-  tables.AddColor(clRed);
-  tables.AddColor(clBlue);
-  tables.AddColor(clRed);
-  tables.AddColor(clWindowText);
-  EXPECT_EQ(tables.Colors().size(), 3u);
-  TCustomRVRTFTables& base = tables;
-  EXPECT_EQ(base.GetColorIndex(clRed), 0);
-  EXPECT_EQ(base.GetColorIndex(clBlue), 1);
-  EXPECT_EQ(base.GetColorIndex(clWindowText), 2);
-  EXPECT_EQ(base.GetColorIndex(clGreen), -1);
-}
-
-TEST(RVRTF, ColorKeywordOnlyForTableEntries) {
-  TRVRTFTables tables;
-  tables.AddColor(clRed);
-  tables.AddColor(clBlue);
-  TRVAnsiString s = "\\x";
-  RTFAppendColorKeyword(s, "\\cf", &tables, clBlue);
-  RTFAppendColorKeyword(s, "\\cb", &tables, clGreen);
-  RTFAppendColorKeyword(s, "\\ulc", nullptr, clRed);
-  RTFAppendColorKeyword(s, "\\cbpat", &tables, clRed);
-  EXPECT_EQ(s, "\\x\\cf1\\cbpat0");
+TEST(RVRTF, FieldTextBookmarksAndBytes) {
+  EXPECT_EQ(RTFEncodeFieldText(u"C:\\a\\b.rtf", 1252, false), "C:\\\\\\\\a\\\\\\\\b.rtf");
+  EXPECT_EQ(RTFEncodeFieldText(u"say \"x\"", 1252, false), "say \\\\\"x\\\\\"");
+  struct Case { std::u16string name, result; };
+  const Case cases[] = {
+      {u"Section 1.2", u"Section_1_2"},
+      {u"\u00E9t\u00E9-\u0416", u"\u00E9t\u00E9_\u0416"},
+      {std::u16string(60, u'a'), std::u16string(43, u'a')},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RTFMakeBookmarkName(c.name), c.result);
+  TRVAnsiString t = "'00";
+  SetRTFHexByte(0xAF, t);
+  EXPECT_EQ(t, "'af");
+  bool set[256] = {};
+  set[static_cast<unsigned char>('{')] = set[static_cast<unsigned char>('}')] = true;
+  TRVAnsiString s = "a{b}c";
+  InsertBeforeCharsInSet(s, "\\", set);
+  EXPECT_EQ(s, "a\\{b\\}c");
 }

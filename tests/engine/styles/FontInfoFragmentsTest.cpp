@@ -9,6 +9,7 @@
 #include "FragmentTestUtil.h"
 #include "StyleTestUtil.h"
 #include "engine/foundation/RVRTFFuncs.h"
+#include "engine/styles/RVRTFTables.h"
 #include "engine/styles/FontInfo.h"
 #include "platform/base/NLS.h"
 

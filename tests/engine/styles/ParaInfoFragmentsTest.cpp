@@ -4,6 +4,7 @@
 #include "FragmentTestUtil.h"
 #include "StyleTestUtil.h"
 #include "engine/foundation/RVRTFFuncs.h"
+#include "engine/styles/RVRTFTables.h"
 #include "engine/styles/ParaInfo.h"
 
 namespace {

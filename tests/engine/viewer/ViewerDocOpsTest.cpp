@@ -142,10 +142,14 @@ TEST_F(ViewerDocOpsTest, PlainTextRoundTrip) {
 TEST_F(ViewerDocOpsTest, FormatsNotBuiltYetAnswerFalse) {
   TMemoryStream stream;
   EXPECT_FALSE(V->LoadRTFFromStream(&stream));
-  EXPECT_FALSE(V->SaveRTFToStream(&stream, false));
   EXPECT_FALSE(V->SaveHTML(u"x.html", u"", u"img", {}));
   EXPECT_FALSE(V->SaveDocXToStream(&stream, false));
   EXPECT_EQ(stream.GetSize(), 0);
+  // RTF is written.
+  ASSERT_TRUE(V->SaveRTFToStream(&stream, false));
+  const std::string rtf(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(rtf.back(), '}');
 }
 
 TEST_F(ViewerDocOpsTest, NumberedProperties) {

@@ -1,0 +1,801 @@
+// The RTF writer of documents: the tables of the header, the style sheet, the list tables, the
+// page settings, headers and footers, and the item loop. Items, tables, styles and the document
+// parameters write their own groups; this unit decides the order and what they are given.
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/document/CustomRVData.h"
+#include "engine/document/RVDocParams.h"
+#include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFMisc.h"
+#include "engine/foundation/RVFileFuncs.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/foundation/RVListFormat.h"
+#include "engine/foundation/RVRTFFuncs.h"
+#include "engine/foundation/RVSafeSave.h"
+#include "engine/foundation/RVUni.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVRTFTables.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
+#include "platform/base/NLS.h"
+
+namespace rvrtfwrite_detail {
+
+void Put(TStream* Stream, const std::string& s) {
+  if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
+}
+
+std::string I(std::int64_t v) { return std::to_string(v); }
+
+// Every list style's list and override ids: pseudo-random, a template id never equal to a list id
+// already drawn and the other way round.
+class TIdSource {
+ public:
+  int NewTemplateId() { return Draw(FTemplateIds, FListIds); }
+  int NewListId() { return Draw(FListIds, FTemplateIds); }
+
+ private:
+  int Draw(std::vector<int>& Mine, const std::vector<int>& Others) {
+    std::uniform_int_distribution<int> d(0, 2147483646);
+    int v;
+    do v = d(FGen);
+    while (std::find(Others.begin(), Others.end(), v) != Others.end());
+    Mine.push_back(v);
+    return v;
+  }
+  // A fixed seed: the same document gives the same file.
+  std::mt19937 FGen{20250611u};
+  std::vector<int> FTemplateIds, FListIds;
+};
+
+int LevelNumberFormat(TRVListType t) {
+  switch (t) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return 0;
+    case rvlstUpperRoman: return 1;
+    case rvlstLowerRoman: return 2;
+    case rvlstUpperAlpha: return 3;
+    case rvlstLowerAlpha: return 4;
+    case rvlstBullet:
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstUnicodeBullet: return 23;
+    default: return 255;
+  }
+}
+
+std::string HexByte(int b) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string s = "\\'";
+  s += Digits[(b >> 4) & 0xF];
+  s += Digits[b & 0xF];
+  return s;
+}
+
+// "{\leveltext...;}{\levelnumbers...;}" of one level.
+std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool DuplicateUnicode) {
+  std::string text, numbers;
+  switch (L->ListType) {
+    case rvlstBullet:
+    case rvlstUnicodeBullet: {
+      const TRVUnicodeString& f = L->ListType == rvlstBullet ? L->FormatString : L->FormatStringW;
+      text = HexByte(static_cast<int>(std::min<std::size_t>(f.size(), 255))) +
+             RTFEncodeTextEx(f, CodePage, DuplicateUnicode, false, false, false);
+      break;
+    }
+    case rvlstDecimal:
+    case rvlstLowerAlpha:
+    case rvlstUpperAlpha:
+    case rvlstLowerRoman:
+    case rvlstUpperRoman:
+    case rvlstImageListCounter: {
+      const TRVAnsiString encoded = RTFEncodeTextEx(L->FormatString, CodePage, DuplicateUnicode, false, false, true);
+      std::vector<TRVAnsiString> args;
+      for (int i = 0; i < 9; ++i) args.push_back(HexByte(i));
+      for (int i = 0; i < 3; ++i) args.emplace_back("?");
+      text = RVExpandListFormat(encoded, args.data(), args.size());
+      // The same format with one character per argument: its length is the length byte and the
+      // positions of the level placeholders are the level numbers.
+      std::vector<TRVUnicodeString> marks;
+      for (int i = 0; i < 12; ++i) marks.emplace_back(1, static_cast<char16_t>(0xE000 + i));
+      const TRVUnicodeString shown = RVExpandListFormat(L->FormatString, marks.data(), marks.size());
+      for (std::size_t i = 0; i < shown.size() && i < 255; ++i)
+        if (shown[i] >= 0xE000 && shown[i] < 0xE000 + 9) numbers += HexByte(static_cast<int>(i + 1));
+      text = HexByte(static_cast<int>(std::min<std::size_t>(shown.size(), 255))) + text;
+      break;
+    }
+    default: text = "\\'00"; break;
+  }
+  return "{\\leveltext" + text + ";}{\\levelnumbers" + numbers + ";}";
+}
+
+bool ParagraphHasDirection(TRVBiDiMode m) { return m != rvbdUnspecified; }
+
+}  // namespace rvrtfwrite_detail
+
+using rvrtfwrite_detail::I;
+using rvrtfwrite_detail::Put;
+
+// ---- tables --------------------------------------------------------------------------------------
+
+void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
+                                  std::unique_ptr<TRVIntegerList>& StyleTemplateToFont) {
+  TRVStyle* st = GetRVStyle();
+  RTFTables->ClearFonts();
+  StyleToFont->Clear();
+  StyleTemplateToFont.reset();
+  if (!st) return;
+  for (int i = 0; i < st->TextStyles()->Count(); ++i)
+    StyleToFont->Add(RTFTables->AddFontFromStyle(st->TextStyles()->Items(i)));
+  TRVDataRootProperties* rp = GetRootProperties();
+  if (rp && rp->UseStyleTemplates) {
+    StyleTemplateToFont = std::make_unique<TRVIntegerList>();
+    TRVStyleTemplateCollection* t = st->StyleTemplates();
+    for (int i = 0; i < t->Count(); ++i) {
+      TRVStyleTemplate* tm = t->Items(i);
+      StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(tm->TextStyle(), tm->ValidTextProperties,
+                                                             !tm->GetParent() && tm->GetKind() != rvstkText));
+    }
+  }
+  for (int i = 0; i < st->ListStyles()->Count(); ++i) {
+    TRVListInfo* list = st->ListStyles()->Items(i);
+    for (int j = 0; j < list->Levels()->Count(); ++j) {
+      TRVListLevel* L = list->Levels()->Items(j);
+      if (!L->UsesFont()) continue;
+      TFont f;
+      L->GetFont()->AssignTo(f);
+      RTFTables->AddFont(&f);
+    }
+  }
+}
+
+void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                                  bool AddDefColors) {
+  TRVStyle* st = GetRVStyle();
+  if (ListOverrideCountList) ListOverrideCountList->Clear();
+  RTFTables->ClearColors();
+  if (AddDefColors) RTFTables->AddColor(clWindowText);
+  if (!st) return;
+  for (int i = 0; i < st->TextStyles()->Count(); ++i) {
+    TFontInfo* f = st->TextStyles()->Items(i);
+    for (TColor c :
+         {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
+      RTFTables->AddColor(c);
+  }
+  for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
+    TParaInfo* p = st->ParaStyles()->Items(i);
+    if (p->Border()->Style != rvbNone) RTFTables->AddColor(p->Border()->Color);
+    RTFTables->AddColor(p->Background()->Color);
+  }
+  TRVDataRootProperties* rp = GetRootProperties();
+  if (rp && rp->UseStyleTemplates) {
+    TRVStyleTemplateCollection* t = st->StyleTemplates();
+    for (int i = 0; i < t->Count(); ++i) {
+      TRVStyleTemplate* tm = t->Items(i);
+      const TRVFontInfoProperties& v = tm->ValidTextProperties;
+      TCustomRVFontInfo* f = tm->TextStyle();
+      if (v.Contains(rvfiColor)) RTFTables->AddColor(f->Color);
+      if (v.Contains(rvfiBackColor)) RTFTables->AddColor(f->BackColor);
+      if (v.Contains(rvfiHoverColor)) RTFTables->AddColor(f->HoverColor);
+      if (v.Contains(rvfiHoverBackColor)) RTFTables->AddColor(f->HoverBackColor);
+      if (v.Contains(rvfiUnderlineColor)) RTFTables->AddColor(f->UnderlineColor);
+      if (v.Contains(rvfiHoverUnderlineColor)) RTFTables->AddColor(f->HoverUnderlineColor);
+      if (tm->ValidParaProperties.Contains(rvpiBorder_Color)) RTFTables->AddColor(tm->ParaStyle()->Border()->Color);
+      if (tm->ValidParaProperties.Contains(rvpiBackground_Color))
+        RTFTables->AddColor(tm->ParaStyle()->Background()->Color);
+    }
+  }
+  for (int i = 0; i < st->ListStyles()->Count(); ++i) {
+    if (ListOverrideCountList) ListOverrideCountList->Add(1);
+    TRVListInfo* list = st->ListStyles()->Items(i);
+    for (int j = 0; j < list->Levels()->Count(); ++j) {
+      TRVListLevel* L = list->Levels()->Items(j);
+      if (L->UsesFont()) RTFTables->AddColor(L->GetFont()->Color);
+    }
+  }
+}
+
+void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
+  for (int i = 0; i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (item->StyleNo < 0) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
+  }
+}
+
+// ---- list table ----------------------------------------------------------------------------------
+
+void TCustomRVData::SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFTables,
+                                       TRVIntegerList* ListOverrideOffsetsList, TCustomRVData* Header,
+                                       TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                                       TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                                       TCustomRVData* EvenPagesFooter) {
+  TRVStyle* st = GetRVStyle();
+  if (!st || st->ListStyles()->Count() == 0) {
+    Put(Stream, "\r\n");
+    return;
+  }
+  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootProperties* rp = GetRootProperties();
+  const bool dup = rp && rp->RTFOptions.Contains(rvrtfDuplicateUnicode);
+  const TRVCodePage cp = st->DefCodePage;
+  auto extra = [&](TObject* obj, int i1, int i2) {
+    return ev ? ev->GetExtraRTFCode(rv_rtfs_ListStyle, obj, i1, i2, false) : TRVAnsiString();
+  };
+  rvrtfwrite_detail::TIdSource ids;
+  const int listCount = st->ListStyles()->Count();
+  std::vector<int> listIds(static_cast<std::size_t>(listCount));
+  std::string s = "{\\*\\listtable";
+  for (int i = 0; i < listCount; ++i) {
+    TRVListInfo* list = st->ListStyles()->Items(i);
+    const int levelCount = list->Levels()->Count();
+    s += "{\\list\\listtemplateid" + I(ids.NewTemplateId());
+    if (levelCount == 1) s += "\\listsimple1";
+    s += extra(list, -1, i);
+    s += "\r\n";
+    if (levelCount > 0) {
+      const int written = levelCount > 1 ? 9 : 1;
+      for (int j = 0; j < written; ++j) {
+        TRVListLevel* L = list->Levels()->Items(std::min(j, levelCount - 1));
+        const int nfc = rvrtfwrite_detail::LevelNumberFormat(L->ListType);
+        const int jc = L->MarkerAlignment == rvmaRight ? 2 : L->MarkerAlignment == rvmaCenter ? 1 : 0;
+        s += "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(jc) + "\\li" + I(RVTwipsOf(st, L->LeftIndent)) +
+             "\\fi" + I(RVTwipsOf(st, L->MarkerIndent - L->LeftIndent)) + "\\jclisttab\\tx" +
+             I(RVTwipsOf(st, L->FirstIndent + L->LeftIndent));
+        if (nfc != 23) s += "\\levelstartat" + I(L->StartFrom);
+        if (L->Options.Contains(rvloLegalStyleNumbering)) s += "\\levellegal1";
+        if (!L->Options.Contains(rvloLevelReset)) s += "\\levelnorestart1";
+        s += rvrtfwrite_detail::LevelTextAndNumbers(L, cp, dup);
+        if (L->UsesFont()) {
+          Put(Stream, s);
+          s.clear();
+          TFont f;
+          L->GetFont()->AssignTo(f);
+          RTFWriteFontProps(Stream, &f, RTFTables, st);
+        }
+        s += extra(list, j, i);
+        s += "}\r\n";
+      }
+    }
+    listIds[static_cast<std::size_t>(i)] = ids.NewListId();
+    s += "\\listid" + I(listIds[static_cast<std::size_t>(i)]) + "}\r\n";
+  }
+  s += "}\r\n{\\*\\listoverridetable\r\n";
+  int over = 0;
+  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
+  for (int i = 0; i < listCount; ++i) {
+    const int id = listIds[static_cast<std::size_t>(i)];
+    s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount0\\ls" + I(++over) + "}\r\n";
+    if (!ListOverrideOffsetsList || i >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(i) <= 1)
+      continue;
+    for (TCustomRVData* d : docs) {
+      if (!d) continue;
+      int unused = 0;
+      d->EnumItems(
+          [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
+            auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(ItemNo));
+            if (!m || m->ListNo != i || m->Level < 0 || !m->Reset) return;
+            TRVListLevel* L = m->GetLevelInfo(st);
+            // Only the markers that counted an override of their own.
+            if (!L || !L->HasNumbering() || L->ListType == rvlstImageListCounter) return;
+            s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
+            for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
+            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
+          },
+          unused, {});
+    }
+  }
+  s += "}\r\n";
+  Put(Stream, s);
+  if (ListOverrideOffsetsList) {
+    int prev = 1, prevCount = 0;
+    for (int i = 0; i < ListOverrideOffsetsList->Count(); ++i) {
+      const int count = ListOverrideOffsetsList->Get(i);
+      const int first = i == 0 ? 1 : prev + prevCount;
+      ListOverrideOffsetsList->Put(i, first);
+      prev = first;
+      prevCount = count;
+    }
+  }
+}
+
+// ---- the writer ----------------------------------------------------------------------------------
+
+namespace rvrtfwrite_detail {
+
+// The state of one SaveRTFToStream call's item loop.
+struct TWriter {
+  TCustomRVData* Data;
+  TStream* Stream;
+  TRVStyle* St;
+  TRVRTFSavingData* SD;
+  TRVDataRootEvents* Ev;
+  TRVRTFOptions Options;
+  bool Templates;
+  int Level;
+  bool HiddenParent;
+  int LastParaStyle = -1, LastTextStyle = -1, LastDirParaStyle = -1;
+  TRVListLevel* LastListLevel = nullptr;
+  int LastParaTemplateId = -1, LastParaTemplateNo = -1, LastTextTemplateId = -1, LastTextTemplateNo = -1;
+  static std::string Captured(const std::function<void(TStream*)>& Write) {
+    TMemoryStream m;
+    Write(&m);
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  }
+
+  TRVAnsiString Extra(int Area, TObject* Obj, int I1, int I2, bool InStyleSheet) const {
+    return Ev ? Ev->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
+  }
+
+  void WriteParaProps(int ParaNo, TRVMarkerItemInfo* Marker, bool InStyleSheet) {
+    if (ParaNo < 0 || ParaNo >= St->ParaStyles()->Count()) ParaNo = 0;  // a damaged reference
+    TParaInfo* p = St->ParaStyles()->Items(ParaNo);
+    std::string s;
+    if (!InStyleSheet) {
+      if (Templates) {
+        if (p->StyleTemplateId != LastParaTemplateId) {
+          LastParaTemplateId = p->StyleTemplateId;
+          TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(p->StyleTemplateId);
+          LastParaTemplateNo = t ? SD->RTFTables->GetStyleSheetIndex(t->GetIndex(), false) : -1;
+        }
+        if (LastParaTemplateNo >= 0) s += "\\s" + I(LastParaTemplateNo);
+      } else if (Options.Contains(rvrtfSaveStyleSheet) && p->Standard) {
+        s += "\\s" + I(ParaNo);
+      }
+      LastParaStyle = ParaNo;
+    }
+    TRVAnsiString fili;
+    TRVStyleLength minTab = -1;
+    TRVListLevel* L = Marker ? Marker->GetLevelInfo(St) : nullptr;
+    if (L) {
+      LastListLevel = L;
+      fili = "\\li" + I(RVTwipsOf(St, L->LeftIndent)) + "\\fi" + I(RVTwipsOf(St, L->MarkerIndent - L->LeftIndent)) +
+             "\\jclisttab\\tx" + I(RVTwipsOf(St, L->FirstIndent + L->LeftIndent));
+      minTab = L->FirstIndent + L->LeftIndent;
+    } else {
+      LastListLevel = nullptr;
+    }
+    Put(Stream, s);
+    // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
+    auto key = std::make_pair(ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
+    auto found = SD->ParaKeywords.find(key);
+    if (found == SD->ParaKeywords.end())
+      found = SD->ParaKeywords
+                  .emplace(key, Captured([&](TStream* m) { p->SaveRTFToStream(m, SD->RTFTables, minTab, fili, St); }))
+                  .first;
+    Put(Stream, found->second);
+    s.clear();
+    if (!InStyleSheet) {
+      s += Level == 1 ? std::string("\\intbl") : "\\itap" + I(Level);
+      if (SD->SavePageBreakBeforePara) {
+        s += "\\pagebb";
+        SD->SavePageBreakBeforePara = false;
+      }
+    }
+    s += Extra(rv_rtfs_ParaStyle, p, ParaNo, -1, InStyleSheet);
+    s += ' ';
+    Put(Stream, s);
+  }
+
+  void WriteTextProps(int StyleNo, bool InStyleSheet) {
+    TFontInfo* f = St->TextStyles()->Items(StyleNo);
+    std::string s;
+    if (!InStyleSheet) {
+      if (Templates) {
+        if (f->StyleTemplateId != LastTextTemplateId) {
+          LastTextTemplateId = f->StyleTemplateId;
+          TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(f->StyleTemplateId);
+          LastTextTemplateNo = t ? SD->RTFTables->GetStyleSheetIndex(t->GetIndex(), true) : -1;
+        }
+        if (LastTextTemplateNo >= 0) s += "\\cs" + I(LastTextTemplateNo);
+      } else if (Options.Contains(rvrtfSaveStyleSheet) && f->Standard) {
+        s += "\\cs" + I(StyleNo + St->ParaStyles()->Count());
+      }
+      LastTextStyle = StyleNo;
+    }
+    const int fi = SD->StyleToFont && StyleNo < SD->StyleToFont->Count() ? SD->StyleToFont->Get(StyleNo) : 0;
+    s += "\\f" + I(fi);
+    Put(Stream, s);
+    auto found = SD->TextKeywords.find(StyleNo);
+    if (found == SD->TextKeywords.end())
+      found = SD->TextKeywords
+                  .emplace(StyleNo, Captured([&](TStream* m) {
+                             f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
+                           }))
+                  .first;
+    Put(Stream, found->second);
+    s.clear();
+    if (HiddenParent && !f->Options.Contains(rvteoHidden)) s += "\\v ";
+    s += Extra(rv_rtfs_TextStyle, f, StyleNo, -1, InStyleSheet);
+    s += ' ';
+    Put(Stream, s);
+  }
+};
+
+// The style sheet made of the style templates: the map of RTF style numbers is rebuilt here.
+void WriteTemplateStyleSheet(TWriter& w, TCustomRVRTFTables* Tables, TRVIntegerList* TemplateToFont, bool Dup) {
+  TRVStyle* st = w.St;
+  TRVStyleTemplateCollection* t = st->StyleTemplates();
+  const TRVCodePage cp = st->DefCodePage;
+  Tables->ClearStyleSheetMap();
+  bool defAdded = false;
+  for (int i = 0; i < t->Count(); ++i) {
+    TRVStyleTemplate* tm = t->Items(i);
+    if (!defAdded && tm->GetKind() != rvstkPara) {
+      Tables->AddStyleSheetMap(-1);
+      defAdded = true;
+    }
+    Tables->AddStyleSheetMap(i);
+    if (tm->GetKind() == rvstkParaText) Tables->AddStyleSheetMap(i);
+  }
+  const int defNo = Tables->GetStyleSheetIndex(-1, false);
+  auto fontOf = [&](int i) { return TemplateToFont && i < TemplateToFont->Count() ? TemplateToFont->Get(i) : -1; };
+  Put(w.Stream, "{\\stylesheet");
+  bool defWritten = false;
+  for (int i = 0; i < t->Count(); ++i) {
+    TRVStyleTemplate* tm = t->Items(i);
+    const bool text = tm->GetKind() == rvstkText;
+    const int no = Tables->GetStyleSheetIndex(i, false);
+    if (!defWritten && tm->GetKind() != rvstkPara) {
+      Put(w.Stream, "{\\*\\cs" + I(defNo) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
+      defWritten = true;
+    }
+    if (text) {
+      Put(w.Stream, "{\\*\\cs" + I(no) + " \\additive");
+    } else {
+      Put(w.Stream, "{\\s" + I(no));
+      TParaInfo para(nullptr);
+      tm->ApplyToParaStyle(&para);
+      para.SaveRTFToStream(w.Stream, Tables, -1, {}, st);
+    }
+    std::string s;
+    if (TRVStyleTemplate* parent = tm->GetParent())
+      s += "\\sbasedon" + I(Tables->GetStyleSheetIndex(parent->GetIndex(), text));
+    if (TRVStyleTemplate* next = tm->GetNext(); next && next != tm)
+      s += "\\snext" + I(Tables->GetStyleSheetIndex(next->GetIndex(), false));
+    if (tm->GetKind() == rvstkParaText) s += "\\slink" + I(no + 1);
+    if (fontOf(i) >= 0) s += "\\f" + I(fontOf(i));
+    Put(w.Stream, s);
+    TFontInfo font(nullptr);
+    tm->ApplyToTextStyle(&font, nullptr);
+    font.SaveRTFToStream(w.Stream, nullptr, Tables, st, text || tm->GetParent());
+    Put(w.Stream, w.Extra(rv_rtfs_StyleTemplate, tm, i, -1, true) + " " + RTFEncodeText(tm->GetName(), cp, Dup) + ";}");
+    if (tm->GetKind() == rvstkParaText) {
+      s = "{\\*\\cs" + I(no + 1) + " \\additive\\slink" + I(no);
+      if (TRVStyleTemplate* parent = tm->GetParent())
+        s += "\\sbasedon" +
+             I(parent == t->NormalStyleTemplate() ? defNo : Tables->GetStyleSheetIndex(parent->GetIndex(), true));
+      if (fontOf(i) >= 0) s += "\\f" + I(fontOf(i));
+      Put(w.Stream, s);
+      font.SaveRTFToStream(w.Stream, nullptr, Tables, st, true);
+      Put(w.Stream, w.Extra(rv_rtfs_StyleTemplateText, tm, i, -1, true) + " " +
+                        RTFEncodeText(t->MakeNameUnique(tm->GetName() + u" Text"), cp, Dup) + ";}");
+    }
+  }
+  Put(w.Stream, "}\r\n");
+}
+
+}  // namespace rvrtfwrite_detail
+
+bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
+                                    TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
+                                    bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
+                                    TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
+                                    TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) {
+  TRVStyle* st = GetRVStyle();
+  TRVDataRootProperties* rp = GetRootProperties();
+  if (!st || st->ParaStyles()->Count() == 0) return false;
+  const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
+  if (!SelectionOnly) DoBeforeSaving();
+  if (SelectionOnly)
+    if (TCustomRVData* chosen = GetChosenRVData(); chosen && chosen != this)
+      return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent);
+  int startNo, startOffs, endNo, endOffs;
+  TRVMultiDrawItemPart *startPart, *endPart;
+  TCustomRVItemInfo* selected;
+  GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
+  const bool top = Level == 0 && CompleteDocument;
+  // An empty document still becomes a file that readers open: the header and an empty paragraph.
+  const bool emptyRange = startNo < 0 || endNo < startNo || endNo >= ItemCount();
+  if (emptyRange && !(top && !SelectionOnly)) return true;
+  if (emptyRange) startNo = 0, endNo = -1, startOffs = endOffs = 0;
+  // The tables of a complete save live as long as this call; a sub-document uses its caller's.
+  TRVRTFSavingData ownData;
+  std::unique_ptr<TRVRTFTables> ownTables;
+  std::unique_ptr<TRVIntegerList> templateToFont;
+  if (top) {
+    ownTables = std::make_unique<TRVRTFTables>();
+    ownData.Path = SavingData ? SavingData->Path : TRVUnicodeString();
+    ownData.RTFTables = ownTables.get();
+    ownData.StyleToFont = std::make_unique<TRVIntegerList>();
+    ownData.ListOverrideOffsetsList1 = std::make_unique<TRVIntegerList>();
+    ownData.ListOverrideOffsetsList2 = std::make_unique<TRVIntegerList>();
+    SavingData = &ownData;
+  }
+  if (!SavingData || !SavingData->RTFTables) return false;
+  int progress = 0;
+  bool progressStarted = false;
+  bool ok = true;
+  try {
+    if (Level == 0 && !emptyRange) progressStarted = SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
+    rvrtfwrite_detail::TWriter w{
+        this, Stream, st, SavingData, GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
+    bool firstPara = true;
+    const bool dup = options.Contains(rvrtfDuplicateUnicode);
+    if (top) {
+      TCustomRVRTFTables* tables = SavingData->RTFTables;
+      MakeFontTable(tables, SavingData->StyleToFont.get(), templateToFont);
+      MakeRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), true);
+      for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
+        if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+      FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+      if (Color != clWindow) tables->AddColor(Color);
+
+      // Header.
+      std::string s = "{\\rtf1\\fbidis\\ansi\\ansicpg" + I(st->DefCodePage ? st->DefCodePage : GetACP()) + "\\uc" +
+                      I(dup ? 1 : 0) + "\\deff0\\deflang";
+      const LANGID lang = st->TextStyles()->Count() ? CharsetToLanguageId(st->TextStyles()->Items(0)->Charset) : 0;
+      s += I(lang) + "\\deflangfe" + I(lang);
+      const TRVBiDiMode dir = GetBiDiMode();
+      if (dir == rvbdLeftToRight)
+        s += "\\ltrdoc";
+      else if (dir == rvbdRightToLeft)
+        s += "\\rtldoc";
+      bool hasFootnote = false, hasEndnote = false;
+      for (int i = 0; i < ItemCount(); ++i) {
+        hasFootnote |= GetItem(i)->StyleNo == ItemKindFootnote;
+        hasEndnote |= GetItem(i)->StyleNo == ItemKindEndnote;
+      }
+      if (hasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
+      if (hasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
+      Put(Stream, s);
+      s.clear();
+      if (options.Contains(rvrtfSaveDocParameters)) {
+        if (TRVDocParameters* dp = GetDocParameters(false))
+          dp->SaveToRTF(Stream, dup);
+        else
+          Put(Stream, "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
+      }
+      auto* rtables = dynamic_cast<TRVRTFTables*>(tables);
+      s = "{\\fonttbl";
+      if (rtables)
+        for (int i = 0; i < rtables->FontTable.Count(); ++i) {
+          const TRVRTFFontTableItem* f = rtables->FontTable.Get(i);
+          s += "{\\f" + I(i) + "\\fnil";
+          if (f->Charset != DEFAULT_CHARSET) s += "\\fcharset" + I(f->Charset);
+          s += " " + RTFEncodeText(f->FontName, st->DefCodePage, dup) + ";}";
+        }
+      s += "}\r\n{\\colortbl;";
+      if (rtables)
+        for (int i = 1; i < rtables->ColorList.Count(); ++i) {
+          const TColor c = ColorToRGB(static_cast<TColor>(rtables->ColorList.Get(i)));
+          s += "\\red" + I(GetRValue(c)) + "\\green" + I(GetGValue(c)) + "\\blue" + I(GetBValue(c)) + ";";
+        }
+      s += "}\r\n";
+      Put(Stream, s);
+      s.clear();
+      if (w.Templates)
+        rvrtfwrite_detail::WriteTemplateStyleSheet(w, tables, templateToFont.get(), dup);
+      else if (options.Contains(rvrtfSaveStyleSheet)) {
+        Put(Stream, "{\\stylesheet");
+        for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
+          TParaInfo* p = st->ParaStyles()->Items(i);
+          if (!p->Standard) continue;
+          Put(Stream, "{\\s" + I(i));
+          w.WriteParaProps(i, nullptr, true);
+          Put(Stream, RTFEncodeText(p->StyleName, st->DefCodePage, dup) + ";}");
+        }
+        for (int i = 0; i < st->TextStyles()->Count(); ++i) {
+          TFontInfo* f = st->TextStyles()->Items(i);
+          if (!f->Standard) continue;
+          Put(Stream, "{\\*\\cs" + I(i + st->ParaStyles()->Count()));
+          w.WriteTextProps(i, true);
+          Put(Stream, RTFEncodeText(f->StyleName, st->DefCodePage, dup) + ";}");
+        }
+        Put(Stream, "}\r\n");
+      }
+      SaveRTFListTable97(Stream, tables, SavingData->ListOverrideOffsetsList1.get(), Header, Footer, FirstPageHeader,
+                         FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
+      *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
+      const std::pair<const char*, TCustomRVData*> hf[] = {
+          {"{\\header ", Header},           {"{\\footer ", Footer},           {"{\\headerf ", FirstPageHeader},
+          {"{\\footerf ", FirstPageFooter}, {"{\\headerl ", EvenPagesHeader}, {"{\\footerl ", EvenPagesFooter}};
+      for (const auto& [word, doc] : hf) {
+        if (!doc) continue;
+        Put(Stream, word);
+        if (!doc->SaveRTFToStream(Stream, false, Level, clNone, nullptr, SavingData, rvrtfdtHeaderFooter, false, false))
+          ok = false;
+        Put(Stream, "\\par}");
+      }
+      if (Color != clWindow && Color != clNone) {
+        Put(Stream,
+            "\\viewbksp1{\\*\\background {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
+            "\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn "
+            "shapeType}{\\sv 1}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv " +
+                I(ColorToRGB(Color)) +
+                "}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn "
+                "bWMode}{\\sv 9}}{\\sp{\\sn fBackground}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}}}\r\n");
+      }
+      if (TRVAnsiString x = w.Extra(rv_rtfs_Doc, nullptr, -1, -1, false); !x.empty()) Put(Stream, x + "\r\n");
+      // A selection that starts inside a list paragraph keeps its marker.
+      if (SelectionOnly && startNo > 0) {
+        const int first = GetFirstParaItem(startNo);
+        if (first != startNo)
+          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first))) {
+            Put(Stream, "\\pard");
+            w.WriteParaProps(m->ParaNo, m, false);
+            m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
+            firstPara = false;
+          }
+      }
+    }
+    RTFSkipPar = false;
+    const TRVCodePage defCP = st->DefCodePage;
+    bool prevParaHadMarker = false;
+    TRVBiDiMode prevParaDir = rvbdUnspecified;
+    for (int i = startNo; i <= endNo; ++i) {
+      TCustomRVItemInfo* item = GetItem(i);
+      const bool isText = item->StyleNo >= 0;
+      int from = GetOffsBeforeItem(i), to = GetOffsAfterItem(i);
+      if (i == startNo) from = startOffs;
+      if (i == endNo) to = endOffs;
+      if (SelectionOnly && i == startNo && i < endNo && from >= GetOffsAfterItem(i)) continue;
+      if (SelectionOnly && i == endNo && i > startNo && to <= GetOffsBeforeItem(i)) {
+        if (IsParaStart(i)) Put(Stream, "\\par");
+        break;
+      }
+      const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
+      TParaInfo* para = st->ParaStyles()->Items(paraNo);
+      if (IsParaStart(i) || i == startNo) {
+        std::string s = "\r\n";
+        const bool starts = IsParaStart(i);
+        if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
+          s += "\\page ";
+          if (item->StyleNo == ItemKindTable && i > 0 && GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
+        } else if (starts && item->GetBR()) {
+          s += "\\line ";
+        } else if (starts) {
+          if (!firstPara && !RTFSkipPar) {
+            s += "\\par ";
+            if (prevParaHadMarker) {
+              s += "\\plain";
+              w.LastTextStyle = -1;
+            }
+          }
+          if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page ";
+        }
+        RTFSkipPar = false;
+        Put(Stream, s);
+        if (!item->GetBR() || i == startNo) {
+          auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
+          TRVListLevel* L = marker ? marker->GetLevelInfo(st) : nullptr;
+          if (paraNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
+            Put(Stream, "\\pard");
+            w.WriteParaProps(paraNo, marker, false);
+          }
+          prevParaHadMarker = marker != nullptr;
+          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) Put(Stream, "\\ltrch ");
+          prevParaDir = para->BiDiMode;
+        }
+        firstPara = false;
+      }
+      // Bookmarks.
+      if (item->Checkpoint && !item->Checkpoint->Name.empty()) {
+        const TRVUnicodeString name = RTFMakeBookmarkName(item->Checkpoint->Name);
+        if (!name.empty()) {
+          const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
+          Put(Stream, "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}");
+        }
+      }
+      // Hyperlinks.
+      bool fieldOpen = false;
+      if (item->GetBoolValueEx(rvbpJump, st)) {
+        TRVUnicodeString target, extras;
+        if (w.Ev)
+          w.Ev->WriteHyperlink(item->JumpID + FFirstJumpNo, this, i, rvsfRTF, target, extras);
+        else
+          target = item->Tag;
+        if (!GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
+        TRVUnicodeString anchor;
+        SplitURLAnchor(target, anchor);
+        std::string inst;
+        if (!target.empty()) inst = "\"" + RTFEncodeFieldText(target, defCP, dup) + "\"";
+        if (!anchor.empty()) {
+          if (!inst.empty()) inst += " ";
+          inst += " \\\\l \"" + RTFEncodeFieldText(anchor, defCP, dup) + "\"";
+        }
+        if (!inst.empty() && !extras.empty()) inst += " " + RTFEncodeTextEx(extras, defCP, dup, false, false, false);
+        if (!inst.empty()) {
+          Put(Stream, "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ");
+          fieldOpen = true;
+        }
+        w.LastTextStyle = -1;
+      }
+      // Character formatting.
+      int ts = isText ? GetActualStyle(item) : GetActualTextStyle(item);
+      const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
+      TRVUnicodeString handled;
+      const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, this, i, rvsfRTF, handled);
+      if (formatted) {
+        TFontInfo* f = st->TextStyles()->Items(ts);
+        if (ts != w.LastTextStyle) {
+          // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
+          // paragraph, and it repeats only what "\pard" already said.
+          Put(Stream, Level > 0 ? "\\plain\\intbl " : "\\plain ");
+          w.WriteTextProps(ts, false);
+        }
+        if (f->BiDiMode == rvbdUnspecified) {
+          if (para->BiDiMode == rvbdLeftToRight)
+            Put(Stream, "\\ltrch ");
+          else if (para->BiDiMode == rvbdRightToLeft)
+            Put(Stream, "\\rtlch ");
+        }
+        if (byHandler) {
+          Put(Stream, UnicodeToAnsiCP(defCP, handled));
+        } else if (!isText) {
+          item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
+        } else if (to > from) {
+          const TRVUnicodeString& t = GetItemTextW(i);
+          const auto a = static_cast<std::size_t>(from - GetOffsBeforeItem(i));
+          RTFWriteEscapedText(*Stream, t.substr(a, static_cast<std::size_t>(to - from)), GetStyleCodePage(ts), dup,
+                              false, f->Options.Contains(rvteoRTFCode), false, false, false);
+        }
+      } else {
+        const bool rtl = para->BiDiMode == rvbdRightToLeft;
+        if (rtl) Put(Stream, "\\ltrpar");
+        if (byHandler)
+          Put(Stream, UnicodeToAnsiCP(defCP, handled));
+        else if (!isText)
+          item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
+        if (rtl) Put(Stream, "\\rtlpar");
+        w.LastTextStyle = -1;
+      }
+      if (!isText && item->StyleNo == ItemKindTable) {
+        // The table ends its own rows: the paragraph properties must be written again after it.
+        w.LastParaStyle = -1;
+        w.LastListLevel = nullptr;
+        w.LastTextStyle = -1;
+      }
+      if (fieldOpen) {
+        Put(Stream, "}}");
+        w.LastTextStyle = -1;
+      }
+      if (progressStarted) SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
+    }
+    if (NotAddedCP && !NotAddedCP->Name.empty()) {
+      const TRVUnicodeString name = RTFMakeBookmarkName(NotAddedCP->Name);
+      if (!name.empty()) {
+        const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
+        Put(Stream, "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}");
+      }
+    }
+    if (top) {
+      const bool toEnd = !SelectionOnly || (endNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endNo));
+      if (toEnd) Put(Stream, "\\par");
+      Put(Stream, "}");
+    }
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    ok = false;
+  }
+  RTFSkipPar = false;
+  if (top && progressStarted) SaveProgressDone(rvloRTFWrite);
+  return ok;
+}
+
+bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background, TColor Color) {
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
+    TRVRTFSavingData data;
+    data.Path = FilePathOf(FileName);
+    return SaveRTFToStream(Stream, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain, true, false);
+  });
+}

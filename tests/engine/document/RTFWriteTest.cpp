@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "DocTestUtil.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/RVRTFTables.h"
+#include "engine/styles/StyleTemplate.h"
+#include "platform/graphics/Metafile.h"
+
+namespace {
+
+std::string Rtf(TCustomRVData& Doc, bool SelectionOnly = false) {
+  TMemoryStream s;
+  TRVRTFSavingData data;
+  EXPECT_TRUE(Doc.SaveRTFToStream(&s, SelectionOnly, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
+  return StreamText(s);
+}
+
+int Count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
+}
+
+int AddList(TRVStyle& Sheet, std::initializer_list<std::pair<TRVListType, const char16_t*>> Levels,
+            bool LevelReset = true) {
+  TRVListInfo* list = Sheet.ListStyles()->Add();
+  for (const auto& [type, format] : Levels) {
+    TRVListLevel* l = list->Levels()->Add();
+    l->ListType = type;
+    l->FormatString = format;
+    l->Options = {rvloContinuous};
+    if (LevelReset) l->Options.Include(rvloLevelReset);
+  }
+  return list->GetIndex();
+}
+
+void AddListPara(TTestDoc& t, int List, int Level, int StartFrom = -1) {
+  t.Doc.AddNL(u"item", 0, 0);
+  t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, List, Level, StartFrom < 0 ? 1 : StartFrom, 0, StartFrom >= 0);
+}
+
+}  // namespace
+
+TEST(RTFWrite, PlainDocumentHeaderTablesAndBody) {
+  TTestDoc t;
+  t.Sheet.TextStyles()->Items(1)->Color = clRed;
+  t.Sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  t.Sheet.TextStyles()->Items(2)->FontName = u"Courier New";
+  t.Sheet.TextStyles()->Items(2)->Charset = 204;
+  t.Doc.AddNL(u"Hello {world}\\", 0, 0);
+  t.Doc.AddNL(u" red \u20AC", 1, -1);
+  t.Doc.AddNL(u"second", 2, 1);
+  const std::string r = Rtf(t.Doc);
+  EXPECT_EQ(r.rfind("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\deflang", 0), 0u) << r.substr(0, 80);
+  // The automatic colour is entry 0 and is not written; red follows.
+  EXPECT_NE(r.find("{\\colortbl;\\red255\\green0\\blue0;"), std::string::npos) << r;
+  // A font with the default charset has no "\fcharset".
+  EXPECT_NE(r.find("{\\f0\\fnil Arial;}"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\fcharset204 Courier New;}"), std::string::npos) << r;
+  EXPECT_EQ(r.find("{\\stylesheet"), std::string::npos);
+  EXPECT_EQ(r.find("\\s0"), std::string::npos);
+  EXPECT_EQ(r.find("\\cs"), std::string::npos);
+  EXPECT_EQ(r.find("\\paperw"), std::string::npos);
+  EXPECT_EQ(Count(r, "\\itap0"), 2);  // one per paragraph style change
+  EXPECT_NE(r.find("Hello \\{world\\}\\\\"), std::string::npos);
+  EXPECT_NE(r.find("\\b\\fs20\\cf1  red \\u8364 \\'80"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\par \\pard"), std::string::npos);
+  EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
+  // A second write of the same document gives the same bytes.
+  EXPECT_EQ(Rtf(t.Doc), r);
+}
+
+TEST(RTFWrite, StyleSheetAndPageSettingsByOption) {
+  TTestDoc t;
+  t.Doc.AddNL(u"x", 1, 1);
+  t.Doc.GetRootProperties()->RTFOptions = {rvrtfSaveStyleSheet, rvrtfSaveDocParameters};
+  const std::string r = Rtf(t.Doc);
+  EXPECT_NE(r.find("\\uc0"), std::string::npos);
+  EXPECT_NE(r.find("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440"), std::string::npos);
+  EXPECT_NE(r.find("{\\stylesheet{\\s0"), std::string::npos) << r;
+  EXPECT_NE(r.find("{\\*\\cs4"), std::string::npos);  // text style 1 after the 3 paragraph styles
+  EXPECT_NE(r.find("\\pard\\s1"), std::string::npos);
+  EXPECT_NE(r.find("\\plain \\cs4\\f0"), std::string::npos) << r;
+}
+
+TEST(RTFWrite, ListTableLevelsAndOverrides) {
+  TTestDoc t;
+  const int one = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
+  const int three = AddList(
+      t.Sheet, {{rvlstBullet, u"\u00B7"}, {rvlstLowerAlpha, u"%0:s.%1:s)"}, {rvlstUpperRoman, u"100% %2:s %d"}});
+  AddListPara(t, one, 0);
+  AddListPara(t, one, 0, 5);  // restarts: an override of its own
+  AddListPara(t, three, 1);
+  const std::string r = Rtf(t.Doc);
+  const std::size_t table = r.find("{\\*\\listtable");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_EQ(Count(r, "\\listsimple1"), 1);
+  EXPECT_EQ(Count(r, "{\\listlevel"), 10);  // 1 + 9, the last six repeating the third
+  EXPECT_EQ(Count(r, "\\levelnfc1\\"), 7);
+  EXPECT_EQ(Count(r, "\\levelnorestart1"), 1);
+  // "%0:s." : length 2, the placeholder at position 1.
+  EXPECT_NE(r.find("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"), std::string::npos) << r;
+  EXPECT_NE(r.find("{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}"), std::string::npos);
+  // Only "%N:s" is a placeholder: "100%" and "%d" stay as text.
+  EXPECT_NE(r.find("{\\leveltext\\'09100% \\'02 %d;}{\\levelnumbers\\'06;}"), std::string::npos) << r;
+  // A bullet level writes no start value.
+  const std::size_t bullet = r.find("\\levelnfc23");
+  ASSERT_NE(bullet, std::string::npos);
+  EXPECT_EQ(r.substr(bullet, r.find('}', bullet) - bullet).find("\\levelstartat"), std::string::npos);
+  EXPECT_NE(r.find("\\listoverridecount0\\ls1}"), std::string::npos);
+  EXPECT_NE(r.find("{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls2}"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\listoverridecount0\\ls3}"), std::string::npos);
+  // Paragraphs refer to the base override of their list, the restarting one to its own.
+  EXPECT_NE(r.find("\\ls1\\ilvl0"), std::string::npos);
+  EXPECT_NE(r.find("\\ls2\\ilvl0"), std::string::npos);
+  EXPECT_NE(r.find("\\ls3\\ilvl1"), std::string::npos) << r;
+  EXPECT_NE(r.find("\\jclisttab\\tx"), std::string::npos);
+  EXPECT_EQ(Rtf(t.Doc), r);  // ids are stable
+}
+
+TEST(RTFWrite, NoListStylesNoListTable) {
+  TTestDoc t;
+  t.Doc.AddNL(u"x", 0, 0);
+  EXPECT_EQ(Rtf(t.Doc).find("listtable"), std::string::npos);
+}
+
+TEST(RTFWrite, BookmarksAndHyperlinks) {
+  TTestDoc t;
+  t.Sheet.TextStyles()->Items(3)->Jump = true;
+  t.Doc.AddNL(u"a", 0, 0);
+  t.Doc.SetCheckpointInfo(0, {}, u"Section 1.2", false);
+  t.Doc.AddNL(u"link", 3, -1, u"file.rtf#part two");
+  t.Doc.AddNL(u"anchor", 3, -1, u"#top");
+  t.Doc.AddNL(u"none", 3, -1, u"");
+  const std::string r = Rtf(t.Doc);
+  EXPECT_NE(r.find("{\\*\\bkmkstart Section_1_2}{\\*\\bkmkend Section_1_2}"), std::string::npos) << r;
+  EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK \"file.rtf\"  \\\\l \"part%20two\"}{\\fldrslt "), std::string::npos)
+      << r;
+  EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK  \\\\l \"top\"}{\\fldrslt "), std::string::npos) << r;
+  EXPECT_EQ(Count(r, "{\\field"), 2);  // an empty target writes no field
+}
+
+TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
+  char dir[] = "/tmp/rtfwriteXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/doc.rtf";
+  { std::ofstream(path) << "previous"; }
+  TRVPlainRootData noSheet(nullptr);  // a document without a style sheet cannot be written
+  noSheet.AddNL(u"x", 0, 0);
+  EXPECT_FALSE(noSheet.SaveRTF(AsciiToUnicode(path.c_str()), false, nullptr, clWindow));
+  auto read = [&] {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(read(), "previous");
+  TTestDoc t;
+  t.Doc.AddNL(u"new", 0, 0);
+  EXPECT_TRUE(t.Doc.SaveRTF(AsciiToUnicode(path.c_str()), false, nullptr, clWindow));
+  EXPECT_EQ(read().rfind("{\\rtf1", 0), 0u);
+  EXPECT_FALSE(
+      t.Doc.SaveRTF(AsciiToUnicode((std::string(dir) + "/missing/doc.rtf").c_str()), false, nullptr, clWindow));
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
+TEST(RTFWrite, EmptyDocumentIsStillAFile) {
+  TTestDoc t;
+  const std::string r = Rtf(t.Doc);
+  EXPECT_EQ(r.rfind("{\\rtf1", 0), 0u);
+  EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
+  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+}
+
+TEST(RTFWrite, TemplateStyleSheet) {
+  TTestDoc t;
+  TRVStyleTemplateCollection* templates = t.Sheet.StyleTemplates();
+  TRVStyleTemplate* normal = templates->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkPara);
+  TRVStyleTemplate* heading = templates->Add();
+  heading->SetName(u"heading 1");
+  heading->SetKind(rvstkParaText);
+  heading->SetParentId(normal->GetId());
+  heading->SetNextId(normal->GetId());
+  TRVStyleTemplate* emphasis = templates->Add();
+  emphasis->SetName(u"Emphasis");
+  emphasis->SetKind(rvstkText);
+  t.Sheet.ParaStyles()->Items(1)->StyleTemplateId = heading->GetId();
+  t.Sheet.TextStyles()->Items(1)->StyleTemplateId = emphasis->GetId();
+  t.Doc.GetRootProperties()->UseStyleTemplates = true;
+  t.Doc.AddNL(u"Title", 0, 1);
+  t.Doc.AddNL(u"body ", 0, 0);
+  t.Doc.AddNL(u"stressed", 1, -1);
+  const std::string r = Rtf(t.Doc);
+  // Numbers: Normal 0, "Default Paragraph Font" 1, heading 2 and its character style 3, Emphasis 4.
+  EXPECT_NE(r.find("{\\stylesheet{\\s0"), std::string::npos) << r;
+  EXPECT_NE(r.find("Normal;}{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}{\\s2"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("\\sbasedon0\\snext0\\slink3"), std::string::npos) << r;
+  EXPECT_NE(r.find("{\\*\\cs3 \\additive\\slink2\\sbasedon1"), std::string::npos) << r;
+  EXPECT_NE(r.find("heading 1 Text;}"), std::string::npos);
+  EXPECT_NE(r.find("{\\*\\cs4 \\additive"), std::string::npos);
+  EXPECT_NE(r.find("\\pard\\s2"), std::string::npos);
+  EXPECT_NE(r.find("\\cs4\\f0"), std::string::npos) << r;
+  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+}
+
+TEST(RTFWrite, PicturesByKindAndOption) {
+  TRVStyle sheet{nullptr};
+  auto text = [](TMemoryStream& s) { return StreamText(s); };
+  TMetafile emf;
+  emf.SetWidth(40);
+  emf.SetHeight(20);
+  {
+    TMetafileCanvas canvas(emf, 0);
+    canvas.FillRect(TRect{0, 0, 40, 20});
+  }
+  ASSERT_TRUE(emf.GetEnhanced());
+  TMemoryStream asWmf, asEmf;
+  RTFWritePicture(&asWmf, &sheet, &emf, 0, 0, TRVRTFOptions{rvrtfSaveEMFAsWMF}, nullptr);
+  RTFWritePicture(&asEmf, &sheet, &emf, 0, 0, {}, nullptr);
+  EXPECT_NE(text(asWmf).find("\\wmetafile8\\picw"), std::string::npos) << text(asWmf).substr(0, 120);
+  EXPECT_NE(text(asEmf).find("\\emfblip\\picw"), std::string::npos) << text(asEmf).substr(0, 120);
+  EXPECT_EQ(text(asEmf).back(), '}');
+}
