@@ -265,8 +265,6 @@ bool TCustomViroZere::SaveHTMLEx(const TRVUnicodeString& /*FileName*/, const TRV
   return false;
 }
 
-bool TCustomViroZere::SaveDocXToStream(TStream* /*Stream*/, bool /*SelectionOnly*/) { return false; }
-bool TCustomViroZere::SaveDocX(const TRVUnicodeString& /*FileName*/, bool /*SelectionOnly*/) { return false; }
 
 void TCustomViroZere::SetRTFReadProperties(TObject* Value) {
   if (!Value) {
