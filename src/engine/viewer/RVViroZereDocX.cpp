@@ -88,16 +88,16 @@ void WriteBodyStandIn(TCustomRVData* Data, TStream& Stream, TRVDocXSavingData& S
       Put(Stream, "</w:r>");
     }
   }
-  if (open || !header && !footer) Put(Stream, open ? "</w:p>" : "");
-  if (!open && (header || footer)) Put(Stream, "<w:p/>");
+  Put(Stream, open ? "</w:p>" : "<w:p/>");
   if (SD.CurPart == rvdocxpMain) Put(Stream, "<w:sectPr>" + SD.SectProps + "</w:sectPr></w:body>");
   Put(Stream, "</" + root + ">");
 }
 
 class TDocXPackageWriter {
  public:
-  TDocXPackageWriter(TCustomViroZere& Viewer, TRVZipPacker& Zip, TRVDocXSavingData& SD, bool SelectionOnly)
-      : V(Viewer), Zip(Zip), SD(SD), SelectionOnly(SelectionOnly), Root(Viewer.RVData.get()) {}
+  TDocXPackageWriter(TCustomViroZere& Viewer, TCustomRVData* Root, TRVZipPacker& Zip, TRVDocXSavingData& SD,
+                     bool SelectionOnly)
+      : V(Viewer), Zip(Zip), SD(SD), SelectionOnly(SelectionOnly), Root(Root) {}
 
   void Write() {
     if (Root->SaveOOXMLCorePropertiesToStream(&Scratch)) {
@@ -319,7 +319,7 @@ bool TCustomViroZere::SaveDocXToStream(TStream* Stream, bool SelectionOnly) {
   const int listCount = st ? st->ListStyles()->Count() : 0;
   bool ok = false;
   try {
-    TDocXPackageWriter(*this, zip, sd, SelectionOnly).Write();
+    TDocXPackageWriter(*this, RVData.get(), zip, sd, SelectionOnly).Write();
     // A package whose directory could not be written is no package: the save failed.
     ok = zip.Close();
   } catch (...) {
