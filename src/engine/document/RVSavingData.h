@@ -22,6 +22,13 @@ enum TRVDocXPart {
   rvdocxpMain, rvdocxpNumbering, rvdocxpFootnotes, rvdocxpEndnotes, rvdocxpHeader, rvdocxpFooter,
   rvdocxpHeader1, rvdocxpFooter1, rvdocxpHeaderEven, rvdocxpFooterEven
 };
+// Where the extra-code event is asked while a DOCX package is written.
+enum TRVDocXSaveArea {
+  rv_docxs_TextStyle, rv_docxs_ParaStyle, rv_docxs_ListStyle, rv_docxs_StyleTemplate, rv_docxs_StyleTemplateText,
+  rv_docxs_StyleTemplatePara, rv_docxs_SectProps, rv_docxs_Settings, rv_docxs_CoreProperties,
+  rv_docxs_TableProps, rv_docxs_RowProps, rv_docxs_CellProps
+};
+
 constexpr int RVDocXPartCount = rvdocxpFooterEven + 1;
 using TRVDocXParts = TSet<TRVDocXPart, RVDocXPartCount>;
 

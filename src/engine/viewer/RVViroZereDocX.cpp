@@ -12,6 +12,7 @@
 #include "engine/foundation/RVOOXMLFuncs.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/foundation/RVZipPacker.h"
+#include "engine/styles/RVRTFTables.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 
@@ -110,7 +111,7 @@ class TDocXPackageWriter {
     Root->SaveOOXMLDocumentSettingsToStream(&Scratch, color != clNone && color != clWindow);
     Store("word/settings.xml");
     SD.ListOverrideOffsetsList1->Clear();
-    Root->MakeRTFTables(nullptr, SD.ListOverrideOffsetsList1.get(), false);
+    Root->MakeRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get(), false);
     WriteHeadersAndFooters();
     SD.CurPart = rvdocxpMain;
     WriteBodyStandIn(Root, Scratch, SD);
@@ -140,6 +141,8 @@ class TDocXPackageWriter {
   bool SelectionOnly;
   TCustomRVData* Root;
   TMemoryStream Scratch;
+  // The list counts are taken by the RTF writer's collection, which fills these tables as well.
+  TRVRTFTables RTFTables;
   bool HasCore = false;
 
   // A refused entry spoils the archive: the save stops here and answers false.
@@ -166,10 +169,10 @@ class TDocXPackageWriter {
   void WriteNumberingPart(TCustomRVData* const (&Docs)[6]) {
     if (!HasLists()) return;
     SD.ListOverrideOffsetsList1->Clear();
-    Root->MakeRTFTables(nullptr, SD.ListOverrideOffsetsList1.get(), false);
+    Root->MakeRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get(), false);
     for (TCustomRVData* d : Docs)
-      if (d) d->FillRTFTables(nullptr, SD.ListOverrideOffsetsList1.get());
-    Root->FillRTFTables(nullptr, SD.ListOverrideOffsetsList1.get());
+      if (d) d->FillRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get());
+    Root->FillRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get());
     Root->SaveOOXMLListTable(&Scratch, &SD, Docs[5], Docs[4], Docs[3], Docs[2], Docs[1], Docs[0]);
     Store("word/numbering.xml");
   }
