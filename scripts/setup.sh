@@ -26,6 +26,8 @@ PACKAGES=(
   fonts-lohit-deva fonts-wqy-microhei
   # peer tools the tests call
   libc-bin libxml2-utils python3 qpdf poppler-utils
+  # reads our DOCX packages back in the package tests (style names, header text); unzip tests them
+  python3-docx unzip
   # composes animated GIF frames for the animation tests to compare with
   imagemagick
   # locale sources: a test builds a locale of its own to show the locale changes no measure

@@ -2,12 +2,12 @@
 // objects; items read and advance the counters while they write their own fragments.
 #pragma once
 
-#include <map>
 #include <array>
+#include <map>
 #include <memory>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -109,6 +109,14 @@ class TRVDocXSavingData : public TObject {
   std::vector<std::unique_ptr<TRVDocXImageListItem>> FImageLists;
 };
 
+// Areas of extra RTF code that the viewer may add (root events' GetExtraRTFCode).
+enum TRVRTFSaveArea : std::uint8_t {
+  rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_ListStyle, rv_rtfs_StyleTemplate, rv_rtfs_StyleTemplateText,
+  rv_rtfs_Doc, rv_rtfs_CellProps, rv_rtfs_RowProps
+};
+
+// The state of one RTF save, handed to every item, table and style that writes RTF. The top-level
+// writer makes the tables and lists and frees them when the save ends.
 class TRVRTFSavingData : public TObject {
  public:
   TRVUnicodeString Path;  // folder of the file being written
