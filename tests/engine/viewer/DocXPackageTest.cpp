@@ -20,7 +20,7 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/Classes.h"
-#include "tests/support/FailingStream.h"
+#include "support/FailingStream.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ struct DocXPackageTest : ::testing::Test {
 
   std::string Path() const { return (Dir / "doc.docx").string(); }
   std::string Save(bool SelectionOnly = false) {
-    EXPECT_TRUE(V->SaveDocX(TRVUnicodeString(Path().begin(), Path().end()), SelectionOnly));
+    EXPECT_TRUE(V->SaveDocX((Dir / "doc.docx").u16string(), SelectionOnly));
     return Path();
   }
   // The entry names in archive order (our own reading of the central directory by python's zipfile).
@@ -235,6 +235,8 @@ TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
   V->SelectAll();
   Save(true);
   EXPECT_EQ(Entries().size(), 7u);
+  V->SetHeader(nullptr, rvhftNormal);
+  V->SetFooter(nullptr, rvhftEvenPages);
 }
 
 TEST_F(DocXPackageTest, CorePropertiesOnlyWithSomethingToSay) {
@@ -287,10 +289,15 @@ TEST_F(DocXPackageTest, StyleTemplatesBecomeLinkedStyles) {
 // A package whose writes stop at any 4 KB boundary is reported as failed; on a file the previous
 // content stays whole.
 TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
-  // Lines that differ so that deflate cannot fold them into a few bytes.
-  for (int i = 0; i < 400; ++i) {
-    const std::string n = std::to_string(i * 7919 % 100003);
-    V->AddNL(u"A line of text that makes the package longer " + TRVUnicodeString(n.begin(), n.end()), 0, 0);
+  // Letters at random, so that deflate cannot fold the lines into a few bytes.
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 600; ++i) {
+    TRVUnicodeString line;
+    for (int k = 0; k < 40; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      line += static_cast<char16_t>(u'a' + (seed >> 16) % 26);
+    }
+    V->AddNL(line, 0, 0);
   }
   TMemoryStream whole;
   ASSERT_TRUE(V->SaveDocXToStream(&whole, false));
@@ -308,7 +315,7 @@ TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
     rlimit r = old;
     r.rlim_cur = limit;
     setrlimit(RLIMIT_FSIZE, &r);
-    const bool ok = V->SaveDocX(TRVUnicodeString(Path().begin(), Path().end()), false);
+    const bool ok = V->SaveDocX((Dir / "doc.docx").u16string(), false);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok) << limit;
     EXPECT_EQ(ReadFile(Path()), previous) << limit;
