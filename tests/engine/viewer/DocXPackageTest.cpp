@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -190,6 +191,40 @@ TEST_F(DocXPackageTest, NumberingComesBeforeTheBodyAndCountsItsLevels) {
   EXPECT_EQ(Count(n, "<w:num "), 4);
   EXPECT_NE(n.find("<w:lvl w:ilvl=\"8\"><w:numFmt w:val=\"decimal\"/>"), std::string::npos);
   EXPECT_NE(Entry("word/_rels/document.xml.rels").find("Id=\"rIdNm\""), std::string::npos);
+}
+
+// Picture bullets: stored once each under word/media with the numbering part's relations and an
+// image content type; a repeated level refers to the last real picture.
+TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
+  TRVListInfo* list = Sheet.ListStyles()->Add();
+  for (int i = 0; i < 2; ++i) {
+    TRVListLevel* l = list->Levels()->Add();
+    l->ListType = rvlstPicture;
+    TBitmap bmp;
+    bmp.SetSize(4 + i, 4);
+    TPicture pic;
+    pic.SetGraphic(&bmp);
+    l->SetPicture(&pic);
+  }
+  AddListPara(V.get(), u"a", 0, 0);
+  Save();
+  CheckPackage();
+  const std::vector<std::string> e = Entries();
+  ASSERT_GE(e.size(), 4u);
+  EXPECT_EQ(e[1].rfind("word/media/img1.", 0), 0u) << e[1];
+  EXPECT_EQ(e[2].rfind("word/media/img2.", 0), 0u) << e[2];
+  EXPECT_EQ(e[3], "word/numbering.xml");
+  EXPECT_NE(std::find(e.begin(), e.end(), "word/_rels/numbering.xml.rels"), e.end());
+  const std::string ext = e[1].substr(e[1].rfind('.') + 1);
+  EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"" + ext + "\""), 1);
+  const std::string rels = Entry("word/_rels/numbering.xml.rels");
+  EXPECT_NE(rels.find("Id=\"prId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                      "image\" Target=\"media/img2." + ext + "\""),
+            std::string::npos);
+  const std::string n = Entry("word/numbering.xml");
+  EXPECT_EQ(Count(n, "<w:numPicBullet "), 2);
+  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
+  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"1\"/>"), 8);
 }
 
 TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
