@@ -35,7 +35,9 @@ struct TBenchDocument {
   // The entries through their local headers, inflated once.
   void ReadEntries() {
     std::size_t p = 0;
-    auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(Saved[at]) | std::uint8_t(Saved[at + 1]) << 8); };
+    auto u16 = [&](std::size_t at) {
+      return std::uint16_t(std::uint8_t(Saved[at]) | std::uint8_t(Saved[at + 1]) << 8);
+    };
     auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
     while (p + 30 <= Saved.size() && u32(p) == 0x04034b50) {
       const std::uint32_t csize = u32(p + 18), usize = u32(p + 22);

@@ -38,12 +38,16 @@ std::string Decls(std::initializer_list<const char*> Prefixes) {
 
 const char* GetOOXMLNumFmt(TRVListType t) {
   switch (t) {
-    case rvlstDecimal: case rvlstImageListCounter: return "decimal";
+    case rvlstDecimal:
+    case rvlstImageListCounter: return "decimal";
     case rvlstLowerAlpha: return "lowerLetter";
     case rvlstUpperAlpha: return "upperLetter";
     case rvlstLowerRoman: return "lowerRoman";
     case rvlstUpperRoman: return "upperRoman";
-    case rvlstBullet: case rvlstPicture: case rvlstImageList: case rvlstUnicodeBullet: return "bullet";
+    case rvlstBullet:
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstUnicodeBullet: return "bullet";
     default: return "none";
   }
 }
@@ -52,7 +56,8 @@ std::string GetOOXMLLevelText(const TRVListLevel* L) {
   switch (L->ListType) {
     case rvlstBullet: return OOXMLEncodeText(L->FormatString);
     case rvlstUnicodeBullet: return OOXMLEncodeText(L->FormatStringW);
-    case rvlstPicture: case rvlstImageList: return {};
+    case rvlstPicture:
+    case rvlstImageList: return {};
     default:
       if (L->ListType > rvlstUnicodeBullet) return {};
       {
@@ -80,14 +85,13 @@ std::string GetOOXMLMultiLevelType(TRVListInfo* List) {
 
 bool IsPictureBullet(TRVListLevel* L) {
   if (L->ListType == rvlstPicture) return L->HasPicture();
-  return L->ListType == rvlstImageList && L->ImageList && L->ImageIndex >= 0 &&
-         L->ImageIndex < L->ImageList->Count();
+  return L->ListType == rvlstImageList && L->ImageList && L->ImageIndex >= 0 && L->ImageIndex < L->ImageList->Count();
 }
 
 std::string NumPicBullet(int b, const TRVAnsiString& Width, const TRVAnsiString& Height, const std::string& RelId) {
-  return "<w:numPicBullet w:numPicBulletId=\"" + I(b) + "\"><w:pict><v:shape id=\"numpic" + I(b) + "\" style=\"width:" +
-         Width + ";height:" + Height + "\" o:bullet=\"t\"><v:imagedata r:id=\"" + RelId + "\" o:title=\"numpic" +
-         I(b) + "\"/></v:shape></w:pict></w:numPicBullet>";
+  return "<w:numPicBullet w:numPicBulletId=\"" + I(b) + "\"><w:pict><v:shape id=\"numpic" + I(b) +
+         "\" style=\"width:" + Width + ";height:" + Height + "\" o:bullet=\"t\"><v:imagedata r:id=\"" + RelId +
+         "\" o:title=\"numpic" + I(b) + "\"/></v:shape></w:pict></w:numPicBullet>";
 }
 
 // Restores the part being written when the numbering writer is done, also after an error.
@@ -115,7 +119,8 @@ void TCustomRVData::SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* Savin
   TRVDataRootProperties* rp = GetRootProperties();
   const bool fullFonts = rp && rp->UseStyleTemplates;
   TRVListInfos* lists = st->ListStyles();
-  std::string s = std::string(XmlDecl) + "<w:numbering " + Decls({"ve", "o", "r", "m", "v", "wp", "w10", "w", "wne"}) + ">";
+  std::string s =
+      std::string(XmlDecl) + "<w:numbering " + Decls({"ve", "o", "r", "m", "v", "wp", "w10", "w", "wne"}) + ">";
 
   // Picture bullets.
   int b = 0;
@@ -265,7 +270,8 @@ void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
   OOXMLRFontsElement(u"Arial", s);
   s += "<w:sz w:val=\"20\"/></w:rPr></w:rPrDefault></w:docDefaults>";
   if (!st || !rp || !rp->UseStyleTemplates) {
-    s += "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/><w:qFormat/></w:style>";
+    s += "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name "
+         "w:val=\"Normal\"/><w:qFormat/></w:style>";
     Put(Stream, s + "</w:styles>");
     return;
   }
@@ -281,9 +287,7 @@ void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
       case rvstkPara:
         if (parent) basedOn = I(parent->GetIndex());
         break;
-      case rvstkText:
-        basedOn = parent ? "c" + I(parent->GetIndex()) : "def";
-        break;
+      case rvstkText: basedOn = parent ? "c" + I(parent->GetIndex()) : "def"; break;
       case rvstkParaText:
         if (twin)
           basedOn = parent && parent != templates->NormalStyleTemplate() ? "c" + I(parent->GetIndex()) : "def";
@@ -298,8 +302,8 @@ void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
     s += extra(rv_docxs_StyleTemplate, t, -1, n);
   };
   auto runProps = [&](TRVStyleTemplate* t, int n) {
-    const TRVAnsiString r = t->TextStyle()->GetOOXMLStr(st, t->ValidTextProperties) +
-                            extra(rv_docxs_StyleTemplateText, t, -1, n);
+    const TRVAnsiString r =
+        t->TextStyle()->GetOOXMLStr(st, t->ValidTextProperties) + extra(rv_docxs_StyleTemplateText, t, -1, n);
     if (!r.empty()) s += "<w:rPr>" + r + "</w:rPr>";
   };
   bool defWritten = false;
@@ -349,8 +353,7 @@ bool TCustomRVData::SaveOOXMLDocumentSettingsToStream(TStream* Stream, bool Save
 bool TCustomRVData::SaveOOXMLCorePropertiesToStream(TStream* Stream) {
   using namespace rvdocxparts_detail;
   TRVDataRootEvents* ev = GetRootEvents();
-  const TRVAnsiString code =
-      ev ? TRVAnsiString(ev->GetExtraDocXCode(rv_docxs_CoreProperties, nullptr, -1, -1)) : "";
+  const TRVAnsiString code = ev ? TRVAnsiString(ev->GetExtraDocXCode(rv_docxs_CoreProperties, nullptr, -1, -1)) : "";
   TRVDataRootProperties* rp = GetRootProperties();
   const bool params = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) && rp->IsDocParametersAssigned() &&
                       rp->GetDocParameters()->HasOOXMLCoreProperties();

@@ -32,7 +32,7 @@ struct THFSlot {
   int RootSlot;
 };
 const THFSlot HFSlots[6] = {
-    {"header", "default", 2},         {"footer", "default", 5},         {"headerFirstPage", "first", 0},
+    {"header", "default", 2},        {"footer", "default", 5},       {"headerFirstPage", "first", 0},
     {"footerFirstPage", "first", 3}, {"headerEvenPages", "even", 1}, {"footerEvenPages", "even", 4},
 };
 bool IsHeaderSlot(int Slot) { return Slot % 2 == 0; }
@@ -50,8 +50,10 @@ std::string MakeRelationshipElement(const std::string& Id, const std::string& Ty
 }
 
 std::string MakeContentTypeOverride(const std::string& Part, const std::string& Type) {
-  return "<Override PartName=\"/" + Part + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-         "wordprocessingml." + Type + "+xml\"/>";
+  return "<Override PartName=\"/" + Part +
+         ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+         "wordprocessingml." +
+         Type + "+xml\"/>";
 }
 
 std::string GetImageContentSubtype(const std::string& Ext) {
@@ -206,8 +208,7 @@ class TDocXPackageWriter {
            "\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:" + t +
            "/></w:r></w:p></w:" + Kind + ">";
     Put(Scratch, s);
-    if (Notes && Notes->GetSize() > 0)
-      Scratch.WriteBuffer(Notes->Memory(), Notes->GetSize());
+    if (Notes && Notes->GetSize() > 0) Scratch.WriteBuffer(Notes->Memory(), Notes->GetSize());
     Put(Scratch, "</w:" + Kind + "s>");
     Store("word/" + Kind + "s.xml");
   }
@@ -245,8 +246,8 @@ class TDocXPackageWriter {
       for (std::size_t i = 0; i < lists[l]->SavedIndices.size(); ++i)
         if (lists[l]->SavedIndices[i].Contains(Part)) {
           const std::string key = std::to_string(l) + "_" + std::to_string(i);
-          s += MakeRelationshipElement("prId" + key, "image", "media/bullet" + key + "." + lists[l]->Extension(),
-                                       false);
+          s +=
+              MakeRelationshipElement("prId" + key, "image", "media/bullet" + key + "." + lists[l]->Extension(), false);
         }
     Put(Scratch, s + "</Relationships>");
     Store(ArchiveName);
@@ -297,7 +298,8 @@ class TDocXPackageWriter {
     if (SavesHeadersAndFooters())
       for (int i = 0; i < 6; ++i)
         if (SlotDocument(i))
-          s += MakeContentTypeOverride(std::string("word/") + HFSlots[i].PartName, IsHeaderSlot(i) ? "header" : "footer");
+          s += MakeContentTypeOverride(std::string("word/") + HFSlots[i].PartName,
+                                       IsHeaderSlot(i) ? "header" : "footer");
     s += MakeContentTypeOverride("word/settings", "settings");
     if (HasCore)
       s += "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package."

@@ -58,9 +58,8 @@ struct DocXPackageTest : ::testing::Test {
     while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
     while (Sheet.ParaStyles()->Count() < 2) Sheet.ParaStyles()->Add();
     V = NewViewer();
-    Dir = std::filesystem::temp_directory_path() /
-          ("tavrelo-docx-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = std::filesystem::temp_directory_path() / ("tavrelo-docx-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Dir);
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
@@ -94,7 +93,10 @@ struct DocXPackageTest : ::testing::Test {
   std::vector<std::string> Entries() {
     std::string out;
     EXPECT_EQ(Shell("python3 -c \"import zipfile,sys;[print(n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]\" '" +
-                  Path() + "'", &out), 0) << out;
+                        Path() + "'",
+                    &out),
+              0)
+        << out;
     std::vector<std::string> names;
     std::istringstream is(out);
     for (std::string l; std::getline(is, l);) names.push_back(l);
@@ -102,8 +104,12 @@ struct DocXPackageTest : ::testing::Test {
   }
   std::string Entry(const std::string& Name) {
     std::string out;
-    EXPECT_EQ(Shell("python3 -c \"import zipfile,sys;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\" '" +
-                  Path() + "' '" + Name + "'", &out), 0) << out;
+    EXPECT_EQ(Shell("python3 -c \"import "
+                    "zipfile,sys;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\" '" +
+                        Path() + "' '" + Name + "'",
+                    &out),
+              0)
+        << out;
     return out;
   }
   // Both archive checkers and the XML checker accept every part; every part but the relation and
@@ -140,12 +146,13 @@ TEST_F(DocXPackageTest, PlainDocumentHasTheFixedEntries) {
   V->AddNL(u"Hello", 0, 0);
   Save();
   CheckPackage();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"word/settings.xml", "word/document.xml", "word/fontTable.xml",
-                                                 "word/styles.xml", "word/_rels/document.xml.rels", "_rels/.rels",
-                                                 "[Content_Types].xml"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                      "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
   const std::string rels = Entry("word/_rels/document.xml.rels");
   EXPECT_EQ(Count(rels, "<Relationship "), 3);
-  for (const char* id : {"rIdFT", "rIdSt", "rIdSet"}) EXPECT_NE(rels.find(std::string("Id=\"") + id + "\""), std::string::npos);
+  for (const char* id : {"rIdFT", "rIdSt", "rIdSet"})
+    EXPECT_NE(rels.find(std::string("Id=\"") + id + "\""), std::string::npos);
   EXPECT_EQ(Count(Entry("_rels/.rels"), "<Relationship "), 1);
   const std::string types = Entry("[Content_Types].xml");
   EXPECT_EQ(Count(types, "<Override "), 4);
@@ -180,8 +187,10 @@ TEST_F(DocXPackageTest, NumberingComesBeforeTheBodyAndCountsItsLevels) {
   const std::string n = Entry("word/numbering.xml");
   // One level, then nine for each list of two levels.
   EXPECT_EQ(Count(n, "<w:lvl "), 1 + 9 + 9);
-  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/>"), std::string::npos);
-  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"), std::string::npos);
+  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/>"),
+            std::string::npos);
+  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"),
+            std::string::npos);
   EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"2\"><w:multiLevelType w:val=\"multilevel\"/>"), std::string::npos);
   // The restarting marker's numbering follows its list's base numbering.
   EXPECT_NE(n.find("<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId "
@@ -219,7 +228,8 @@ TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
   EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"" + ext + "\""), 1);
   const std::string rels = Entry("word/_rels/numbering.xml.rels");
   EXPECT_NE(rels.find("Id=\"prId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                      "image\" Target=\"media/img2." + ext + "\""),
+                      "image\" Target=\"media/img2." +
+                      ext + "\""),
             std::string::npos);
   const std::string n = Entry("word/numbering.xml");
   EXPECT_EQ(Count(n, "<w:numPicBullet "), 2);
@@ -241,10 +251,10 @@ TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
   const int textStyles = Sheet.TextStyles()->Count(), paraStyles = Sheet.ParaStyles()->Count();
   Save();
   CheckPackage();
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"word/settings.xml", "word/header.xml", "word/footerEvenPages.xml",
-                                                 "word/document.xml", "word/fontTable.xml", "word/styles.xml",
-                                                 "word/_rels/document.xml.rels", "_rels/.rels",
-                                                 "[Content_Types].xml"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"word/settings.xml", "word/header.xml", "word/footerEvenPages.xml",
+                                      "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                      "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
   EXPECT_NE(Entry("word/header.xml").find("<w:hdr "), std::string::npos);
   const std::string rels = Entry("word/_rels/document.xml.rels");
   EXPECT_NE(rels.find("Id=\"rIdHF0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
@@ -261,7 +271,11 @@ TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
   if (Shell("python3 -c 'import docx'") == 0) {
     std::string out;
     EXPECT_EQ(Shell("python3 -c \"import docx,sys;d=docx.Document(sys.argv[1]);print(d.sections[0].header."
-                  "paragraphs[0].text)\" '" + Path() + "'", &out), 0) << out;
+                    "paragraphs[0].text)\" '" +
+                        Path() + "'",
+                    &out),
+              0)
+        << out;
     EXPECT_EQ(out, "Header text\n");
   } else {
     std::printf("python-docx is not installed: the header is not read back\n");
@@ -311,12 +325,17 @@ TEST_F(DocXPackageTest, StyleTemplatesBecomeLinkedStyles) {
   const std::string s = Entry("word/styles.xml");
   EXPECT_NE(s.find("w:styleId=\"def\"><w:name w:val=\"Default Paragraph Font\"/>"), std::string::npos);
   EXPECT_NE(s.find("<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"Heading\"/>"), std::string::npos);
-  EXPECT_NE(s.find("<w:style w:type=\"character\" w:styleId=\"c1\"><w:name w:val=\"Heading Text\"/>"), std::string::npos);
+  EXPECT_NE(s.find("<w:style w:type=\"character\" w:styleId=\"c1\"><w:name w:val=\"Heading Text\"/>"),
+            std::string::npos);
   EXPECT_NE(s.find("<w:link w:val=\"c1\"/>"), std::string::npos);
   if (Shell("python3 -c 'import docx'") == 0) {
     std::string out;
-    EXPECT_EQ(Shell("python3 -c \"import docx,sys;print(sorted(s.name for s in docx.Document(sys.argv[1]).styles))\" '" +
-                  Path() + "'", &out), 0) << out;
+    EXPECT_EQ(
+        Shell("python3 -c \"import docx,sys;print(sorted(s.name for s in docx.Document(sys.argv[1]).styles))\" '" +
+                  Path() + "'",
+              &out),
+        0)
+        << out;
     EXPECT_NE(out.find("'Heading Text'"), std::string::npos) << out;
   }
 }
