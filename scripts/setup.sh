@@ -28,6 +28,8 @@ PACKAGES=(
   libc-bin libxml2-utils python3 qpdf poppler-utils
   # the independent HTML parser the HTML writers' output is checked with
   python3-html5lib
+  # reads our DOCX packages back in the package tests (style names, header text); unzip tests them
+  python3-docx unzip
   # composes animated GIF frames for the animation tests to compare with
   imagemagick
   # locale sources: a test builds a locale of its own to show the locale changes no measure

@@ -579,6 +579,16 @@ class TCustomRVData : public TPersistent,
   // ---- layout record, save scope, blocks and progress ----
   int GetRVFSaveScope(bool SelectionOnly);
   // ==== DOCX parts (RVDocXParts.cpp) ====
+  // The package's parts besides the body, each with its XML declaration: numbering (the
+  // header/footer documents may be null), font table, styles, settings (always written, true) and
+  // core properties (false when there is nothing to write).
+  void SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* SavingData, TCustomRVData* EvenPagesFooter,
+                          TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter,
+                          TCustomRVData* FirstPageHeader, TCustomRVData* Footer, TCustomRVData* Header);
+  void SaveOOXMLFontTableToStream(TStream* Stream);
+  void SaveOOXMLStylesToStream(TStream* Stream);
+  bool SaveOOXMLDocumentSettingsToStream(TStream* Stream, bool SaveColor);
+  bool SaveOOXMLCorePropertiesToStream(TStream* Stream);
 
   // ==== DOCX body writer (RVDocXBody.cpp) ====
 

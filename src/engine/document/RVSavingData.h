@@ -2,27 +2,111 @@
 // objects; items read and advance the counters while they write their own fragments.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
 
-enum TRVDocXPart { rvdocxpMain, rvdocxpHeader, rvdocxpFooter, rvdocxpFootnote, rvdocxpEndnote, rvdocxpNumbering };
+class TCustomImageList;
+class TGraphic;
+class TMemoryStream;
+class TRVZipPacker;
 
+// The parts of a DOCX package whose relations are tracked, in the package writer's order.
+enum TRVDocXPart {
+  rvdocxpMain, rvdocxpNumbering, rvdocxpFootnotes, rvdocxpEndnotes, rvdocxpHeader, rvdocxpFooter,
+  rvdocxpHeader1, rvdocxpFooter1, rvdocxpHeaderEven, rvdocxpFooterEven
+};
+// Where the extra-code event is asked while a DOCX package is written.
+enum TRVDocXSaveArea {
+  rv_docxs_TextStyle, rv_docxs_ParaStyle, rv_docxs_ListStyle, rv_docxs_StyleTemplate, rv_docxs_StyleTemplateText,
+  rv_docxs_StyleTemplatePara, rv_docxs_SectProps, rv_docxs_Settings, rv_docxs_CoreProperties,
+  rv_docxs_TableProps, rv_docxs_RowProps, rv_docxs_CellProps
+};
+
+constexpr int RVDocXPartCount = rvdocxpFooterEven + 1;
+using TRVDocXParts = TSet<TRVDocXPart, RVDocXPartCount>;
+
+// The relations of one part: hyperlink targets (ids "hrId1"...) and image files under
+// "word/media/" (ids "prId1"...). Each list is made on first use.
+class TRVDocXRelationCatalog : public TObject {
+ public:
+  TRVStringList* Hyperlinks();
+  TRVStringList* Images();
+  TRVStringList* HyperlinksOrNull() const { return FHyperlinks.get(); }
+  TRVStringList* ImagesOrNull() const { return FImages.get(); }
+  bool IsEmpty() const { return !FHyperlinks && !FImages; }
+
+ private:
+  std::unique_ptr<TRVStringList> FHyperlinks, FImages;
+};
+
+enum TRVDocXImageListPicType { rvdxilptBitmap, rvdxilptIcon, rvdxilptPng };
+
+// One image list with one picture type used by list bullets: per image, the parts that refer to
+// it (empty while its file is not stored).
+class TRVDocXImageListItem : public TObject {
+ public:
+  TRVDocXImageListItem(TCustomImageList* AImageList, TRVDocXImageListPicType APicsType, int ImageCount)
+      : ImageList(AImageList), PicsType(APicsType), SavedIndices(ImageCount > 0 ? ImageCount : 0) {}
+  void IncludePart(int Index, TRVDocXPart Part) { SavedIndices[Index].Include(Part); }
+  const char* Extension() const;
+
+  TCustomImageList* ImageList;  // not owned
+  TRVDocXImageListPicType PicsType;
+  std::vector<TRVDocXParts> SavedIndices;
+};
+
+// The state of one DOCX save, handed to every writer and item that writes itself.
 class TRVDocXSavingData : public TObject {
  public:
+  explicit TRVDocXSavingData(TRVZipPacker* Zip = nullptr);
+  ~TRVDocXSavingData() override;
+
+  TRVZipPacker* Zip() const { return FZip; }
+  TRVDocXRelationCatalog* Catalogs(TRVDocXPart Part);
+  TRVDocXRelationCatalog* CatalogOrNull(TRVDocXPart Part) const { return FCatalogs[Part].get(); }
+  TRVDocXRelationCatalog* CurCatalog() { return Catalogs(CurPart); }
+  std::vector<std::unique_ptr<TRVDocXImageListItem>>& ImageLists() { return FImageLists; }
+
+  // Stores the graphic as "word/media/" + FileName; raises EViroZereError "Error while saving
+  // image to DocX" when it cannot be stored.
+  void AddGraphic(TGraphic* Graphic, const TRVAnsiString& FileName);
+  // Stores one image of an image list for a list bullet (once per list, type and index) and
+  // answers its relation id and file name; both stay empty for an absent list or a bad index.
+  void AddImageListImage(TCustomImageList* ImageList, int AImageIndex, TRVAnsiString& RelId,
+                         TRVAnsiString& FileName);
+  bool HasImageListImagesFor(TRVDocXPart Part) const;
+
   TRVDocXPart CurPart = rvdocxpMain;
+  bool HasNumPics = false;
+  bool HasBitmaps = false, HasIcons = false, HasPng = false;
   bool CurInTextBox = false;
+  bool SavePageBreakBeforePara = false;
+  int BookmarkIndex = 0;
   int ImageIndex = 0;
   int DrawingIndex = 0;
   int BreakIndex = 0;
-  int BookmarkIndex = 0;
   int NoteBookmarkIndex = 0;
+  // Per list style: first the number of numIds it needs, then its first numId.
+  std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
   int FootnoteIndex = 0;
   int EndnoteIndex = 0;
+  // The note elements collected while the body is written (made by the note items).
+  std::unique_ptr<TMemoryStream> FootnotesStream, EndnotesStream;
+  // Header and footer references of the final sectPr.
+  TRVAnsiString SectProps;
+  bool CallProgress = false;
+
+ private:
+  TRVZipPacker* FZip;
+  std::array<std::unique_ptr<TRVDocXRelationCatalog>, RVDocXPartCount> FCatalogs;
+  std::vector<std::unique_ptr<TRVDocXImageListItem>> FImageLists;
 };
 
 // Areas of extra RTF code that the viewer may add (root events' GetExtraRTFCode).

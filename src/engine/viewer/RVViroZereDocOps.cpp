@@ -275,8 +275,6 @@ bool TCustomViroZere::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnic
                             ExternalCSS, ExtraStyles, ImagesPrefix);
 }
 
-bool TCustomViroZere::SaveDocXToStream(TStream* /*Stream*/, bool /*SelectionOnly*/) { return false; }
-bool TCustomViroZere::SaveDocX(const TRVUnicodeString& /*FileName*/, bool /*SelectionOnly*/) { return false; }
 
 void TCustomViroZere::SetRTFReadProperties(TObject* Value) {
   if (!Value) {

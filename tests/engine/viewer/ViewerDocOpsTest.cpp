@@ -142,7 +142,6 @@ TEST_F(ViewerDocOpsTest, PlainTextRoundTrip) {
 TEST_F(ViewerDocOpsTest, FormatsNotBuiltYetAnswerFalse) {
   TMemoryStream stream;
   EXPECT_FALSE(V->LoadRTFFromStream(&stream));
-  EXPECT_FALSE(V->SaveDocXToStream(&stream, false));
   EXPECT_EQ(stream.GetSize(), 0);
   // RTF is written.
   ASSERT_TRUE(V->SaveRTFToStream(&stream, false));

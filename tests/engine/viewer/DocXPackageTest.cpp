@@ -1,0 +1,381 @@
+// The DOCX package: entries and their order, relations, content types, the numbering, styles, font,
+// settings and core-properties parts, checked by independent tools where they are installed; a
+// failed write reports failure and leaves the previous file whole.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/document/RVDocParams.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
+#include "engine/viewer/RVViroZere.h"
+#include "platform/base/Classes.h"
+#include "support/FailingStream.h"
+
+namespace {
+
+inline const bool DocXTestsScreenResolutionFixed = (ScreenPixelsPerInchOverride = 96, true);
+
+// Runs a shell command; answers its exit status and what it printed.
+int Shell(const std::string& Cmd, std::string* Out = nullptr) {
+  FILE* p = popen((Cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::string s;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) s.append(buf, n);
+  const int rc = pclose(p);
+  if (Out) *Out = s;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+bool HasTool(const std::string& Tool) { return Shell("command -v " + Tool + " >/dev/null") == 0; }
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+struct DocXPackageTest : ::testing::Test {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZere> V;
+  std::filesystem::path Dir;
+
+  void SetUp() override {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
+    while (Sheet.ParaStyles()->Count() < 2) Sheet.ParaStyles()->Add();
+    V = NewViewer();
+    Dir = std::filesystem::temp_directory_path() / ("tavrelo-docx-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  std::unique_ptr<TViroZere> NewViewer() {
+    auto v = std::make_unique<TViroZere>(nullptr);
+    v->SetBounds(0, 0, 400, 300);
+    v->SetStyle(&Sheet);
+    return v;
+  }
+  int AddList(std::initializer_list<TRVListType> Types) {
+    TRVListInfo* list = Sheet.ListStyles()->Add();
+    for (TRVListType t : Types) {
+      TRVListLevel* l = list->Levels()->Add();
+      l->ListType = t;
+      l->FormatString = t == rvlstBullet ? u"\u00B7" : u"%0:s.";
+    }
+    return list->GetIndex();
+  }
+  void AddListPara(TCustomViroZere* v, const char16_t* Text, int List, int Level, int StartFrom = -1) {
+    v->AddNL(Text, 0, 0);
+    v->SetListMarkerInfo(v->GetItemCount() - 1, List, Level, StartFrom < 0 ? 1 : StartFrom, 0, StartFrom >= 0);
+  }
+
+  std::string Path() const { return (Dir / "doc.docx").string(); }
+  std::string Save(bool SelectionOnly = false) {
+    EXPECT_TRUE(V->SaveDocX((Dir / "doc.docx").u16string(), SelectionOnly));
+    return Path();
+  }
+  // The entry names in archive order (our own reading of the central directory by python's zipfile).
+  std::vector<std::string> Entries() {
+    std::string out;
+    EXPECT_EQ(Shell("python3 -c \"import zipfile,sys;[print(n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]\" '" +
+                        Path() + "'",
+                    &out),
+              0)
+        << out;
+    std::vector<std::string> names;
+    std::istringstream is(out);
+    for (std::string l; std::getline(is, l);) names.push_back(l);
+    return names;
+  }
+  std::string Entry(const std::string& Name) {
+    std::string out;
+    EXPECT_EQ(Shell("python3 -c \"import "
+                    "zipfile,sys;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\" '" +
+                        Path() + "' '" + Name + "'",
+                    &out),
+              0)
+        << out;
+    return out;
+  }
+  // Both archive checkers and the XML checker accept every part; every part but the relation and
+  // content-type parts has its content type and a relation pointing at it.
+  void CheckPackage() {
+    std::string out;
+    if (HasTool("unzip")) {
+      EXPECT_EQ(Shell("unzip -t '" + Path() + "'", &out), 0) << out;
+    }
+    EXPECT_EQ(Shell("python3 -m zipfile -t '" + Path() + "'", &out), 0) << out;
+    const std::string types = Entry("[Content_Types].xml");
+    std::string rels = Entry("_rels/.rels") + Entry("word/_rels/document.xml.rels");
+    for (const std::string& e : Entries()) {
+      if (HasTool("xmllint") && e.find("media/") == std::string::npos) {
+        std::ofstream(Dir / "part.xml", std::ios::binary) << Entry(e);
+        EXPECT_EQ(Shell("xmllint --noout '" + (Dir / "part.xml").string() + "'", &out), 0) << e << ": " << out;
+      }
+      if (e.find("_rels/") != std::string::npos || e == "[Content_Types].xml" || e.find("media/") != std::string::npos)
+        continue;
+      EXPECT_NE(types.find("PartName=\"/" + e + "\""), std::string::npos) << e;
+      const std::string target = e.rfind("word/", 0) == 0 && e != "word/document.xml" ? e.substr(5) : e;
+      EXPECT_NE(rels.find("Target=\"" + target + "\""), std::string::npos) << e;
+    }
+  }
+};
+
+int Count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
+}
+
+TEST_F(DocXPackageTest, PlainDocumentHasTheFixedEntries) {
+  V->AddNL(u"Hello", 0, 0);
+  Save();
+  CheckPackage();
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                      "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
+  const std::string rels = Entry("word/_rels/document.xml.rels");
+  EXPECT_EQ(Count(rels, "<Relationship "), 3);
+  for (const char* id : {"rIdFT", "rIdSt", "rIdSet"})
+    EXPECT_NE(rels.find(std::string("Id=\"") + id + "\""), std::string::npos);
+  EXPECT_EQ(Count(Entry("_rels/.rels"), "<Relationship "), 1);
+  const std::string types = Entry("[Content_Types].xml");
+  EXPECT_EQ(Count(types, "<Override "), 4);
+  // Every part starts with the declaration and CR LF and has no other line break.
+  const std::string styles = Entry("word/styles.xml");
+  EXPECT_EQ(styles.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:styles ", 0), 0u);
+  EXPECT_EQ(Count(styles, "\n"), 1);
+  // Without style templates: the defaults and Normal only.
+  EXPECT_EQ(Count(styles, "<w:style "), 1);
+  EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
+                        "<w:qFormat/></w:style></w:styles>"),
+            std::string::npos);
+  EXPECT_NE(Entry("word/settings.xml").find("w:name=\"compatibilityMode\""), std::string::npos);
+  EXPECT_NE(Entry("word/fontTable.xml").find("<w:font w:name="), std::string::npos);
+}
+
+TEST_F(DocXPackageTest, NumberingComesBeforeTheBodyAndCountsItsLevels) {
+  const int single = AddList({rvlstDecimal});
+  const int mixed = AddList({rvlstBullet, rvlstDecimal});
+  const int bullets = AddList({rvlstBullet, rvlstBullet});
+  AddListPara(V.get(), u"a", single, 0);
+  AddListPara(V.get(), u"b", single, 0, 5);  // restarts: a numbering of its own
+  AddListPara(V.get(), u"c", mixed, 1);
+  AddListPara(V.get(), u"d", bullets, 0);
+  Save();
+  CheckPackage();
+  const std::vector<std::string> e = Entries();
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_EQ(e[1], "word/numbering.xml");
+  EXPECT_EQ(e[2], "word/document.xml");
+  EXPECT_EQ(std::count(e.begin(), e.end(), "word/_rels/numbering.xml.rels"), 0);
+  const std::string n = Entry("word/numbering.xml");
+  // One level, then nine for each list of two levels.
+  EXPECT_EQ(Count(n, "<w:lvl "), 1 + 9 + 9);
+  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/>"),
+            std::string::npos);
+  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"),
+            std::string::npos);
+  EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"2\"><w:multiLevelType w:val=\"multilevel\"/>"), std::string::npos);
+  // The restarting marker's numbering follows its list's base numbering.
+  EXPECT_NE(n.find("<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId "
+                   "w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"
+                   "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>"),
+            std::string::npos);
+  EXPECT_EQ(Count(n, "<w:num "), 4);
+  EXPECT_NE(n.find("<w:lvl w:ilvl=\"8\"><w:numFmt w:val=\"decimal\"/>"), std::string::npos);
+  EXPECT_NE(Entry("word/_rels/document.xml.rels").find("Id=\"rIdNm\""), std::string::npos);
+}
+
+// Picture bullets: stored once each under word/media with the numbering part's relations and an
+// image content type; a repeated level refers to the last real picture.
+TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
+  TRVListInfo* list = Sheet.ListStyles()->Add();
+  for (int i = 0; i < 2; ++i) {
+    TRVListLevel* l = list->Levels()->Add();
+    l->ListType = rvlstPicture;
+    TBitmap bmp;
+    bmp.SetSize(4 + i, 4);
+    TPicture pic;
+    pic.SetGraphic(&bmp);
+    l->SetPicture(&pic);
+  }
+  AddListPara(V.get(), u"a", 0, 0);
+  Save();
+  CheckPackage();
+  const std::vector<std::string> e = Entries();
+  ASSERT_GE(e.size(), 4u);
+  EXPECT_EQ(e[1].rfind("word/media/img1.", 0), 0u) << e[1];
+  EXPECT_EQ(e[2].rfind("word/media/img2.", 0), 0u) << e[2];
+  EXPECT_EQ(e[3], "word/numbering.xml");
+  EXPECT_NE(std::find(e.begin(), e.end(), "word/_rels/numbering.xml.rels"), e.end());
+  const std::string ext = e[1].substr(e[1].rfind('.') + 1);
+  EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"" + ext + "\""), 1);
+  const std::string rels = Entry("word/_rels/numbering.xml.rels");
+  EXPECT_NE(rels.find("Id=\"prId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                      "image\" Target=\"media/img2." +
+                      ext + "\""),
+            std::string::npos);
+  const std::string n = Entry("word/numbering.xml");
+  EXPECT_EQ(Count(n, "<w:numPicBullet "), 2);
+  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
+  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"1\"/>"), 8);
+}
+
+TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
+  V->AddNL(u"Body", 0, 0);
+  auto header = NewViewer();
+  header->AddNL(u"Header text", 0, 0);
+  auto evenFooter = NewViewer();
+  evenFooter->AddNL(u"Even footer", 0, 0);
+  V->SetHeader(header->GetRVData(), rvhftNormal);
+  V->SetFooter(evenFooter->GetRVData(), rvhftEvenPages);
+  TRVRTFOptions o = V->GetRTFOptions();
+  o.Include(rvrtfSaveHeaderFooter);
+  V->SetRTFOptions(o);
+  const int textStyles = Sheet.TextStyles()->Count(), paraStyles = Sheet.ParaStyles()->Count();
+  Save();
+  CheckPackage();
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"word/settings.xml", "word/header.xml", "word/footerEvenPages.xml",
+                                      "word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                      "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
+  EXPECT_NE(Entry("word/header.xml").find("<w:hdr "), std::string::npos);
+  const std::string rels = Entry("word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Id=\"rIdHF0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                      "header\" Target=\"header.xml\""),
+            std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rIdHF5\""), std::string::npos);
+  const std::string types = Entry("[Content_Types].xml");
+  EXPECT_NE(types.find("PartName=\"/word/footerEvenPages.xml\" ContentType=\"application/vnd.openxmlformats-"
+                       "officedocument.wordprocessingml.footer+xml\""),
+            std::string::npos);
+  EXPECT_EQ(Sheet.TextStyles()->Count(), textStyles);
+  EXPECT_EQ(Sheet.ParaStyles()->Count(), paraStyles);
+  // python-docx reads the header text (when it is installed).
+  if (Shell("python3 -c 'import docx'") == 0) {
+    std::string out;
+    EXPECT_EQ(Shell("python3 -c \"import docx,sys;d=docx.Document(sys.argv[1]);print(d.sections[0].header."
+                    "paragraphs[0].text)\" '" +
+                        Path() + "'",
+                    &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "Header text\n");
+  } else {
+    std::printf("python-docx is not installed: the header is not read back\n");
+  }
+  // Only the selection: no header or footer parts.
+  V->SelectAll();
+  Save(true);
+  EXPECT_EQ(Entries().size(), 7u);
+  V->SetHeader(nullptr, rvhftNormal);
+  V->SetFooter(nullptr, rvhftEvenPages);
+}
+
+TEST_F(DocXPackageTest, CorePropertiesOnlyWithSomethingToSay) {
+  V->AddNL(u"Body", 0, 0);
+  TRVRTFOptions o = V->GetRTFOptions();
+  o.Include(rvrtfSaveDocParameters);
+  V->SetRTFOptions(o);
+  V->GetDocParameters()->Author = u"";
+  Save();
+  EXPECT_EQ(Entries().front(), "word/settings.xml");
+  EXPECT_EQ(Entry("_rels/.rels").find("rId2"), std::string::npos);
+  V->GetDocParameters()->Author = u"A & B";
+  V->GetDocParameters()->Title = u"Title";
+  Save();
+  CheckPackage();
+  EXPECT_EQ(Entries().front(), "docProps/core.xml");
+  const std::string core = Entry("docProps/core.xml");
+  EXPECT_NE(core.find("<dc:creator>A &amp; B</dc:creator><dc:title>Title</dc:title></cp:coreProperties>"),
+            std::string::npos);
+  EXPECT_NE(Entry("_rels/.rels").find("Id=\"rId2\""), std::string::npos);
+  EXPECT_NE(Entry("[Content_Types].xml").find("<Override PartName=\"/docProps/core.xml\""), std::string::npos);
+}
+
+TEST_F(DocXPackageTest, StyleTemplatesBecomeLinkedStyles) {
+  V->GetRVData()->GetRootProperties()->UseStyleTemplates = true;
+  TRVStyleTemplateCollection* t = Sheet.StyleTemplates();
+  TRVStyleTemplate* normal = t->Add();
+  normal->SetName(u"Normal");
+  TRVStyleTemplate* heading = t->Add();
+  heading->SetName(u"Heading");
+  heading->SetKind(rvstkParaText);
+  heading->SetParentId(normal->GetId());
+  t->UpdateReferences();
+  V->AddNL(u"Body", 0, 0);
+  Save();
+  CheckPackage();
+  const std::string s = Entry("word/styles.xml");
+  EXPECT_NE(s.find("w:styleId=\"def\"><w:name w:val=\"Default Paragraph Font\"/>"), std::string::npos);
+  EXPECT_NE(s.find("<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"Heading\"/>"), std::string::npos);
+  EXPECT_NE(s.find("<w:style w:type=\"character\" w:styleId=\"c1\"><w:name w:val=\"Heading Text\"/>"),
+            std::string::npos);
+  EXPECT_NE(s.find("<w:link w:val=\"c1\"/>"), std::string::npos);
+  if (Shell("python3 -c 'import docx'") == 0) {
+    std::string out;
+    EXPECT_EQ(
+        Shell("python3 -c \"import docx,sys;print(sorted(s.name for s in docx.Document(sys.argv[1]).styles))\" '" +
+                  Path() + "'",
+              &out),
+        0)
+        << out;
+    EXPECT_NE(out.find("'Heading Text'"), std::string::npos) << out;
+  }
+}
+
+// A package whose writes stop at any 4 KB boundary is reported as failed; on a file the previous
+// content stays whole.
+TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
+  // Letters at random, so that deflate cannot fold the lines into a few bytes.
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 600; ++i) {
+    TRVUnicodeString line;
+    for (int k = 0; k < 40; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      line += static_cast<char16_t>(u'a' + (seed >> 16) % 26);
+    }
+    V->AddNL(line, 0, 0);
+  }
+  TMemoryStream whole;
+  ASSERT_TRUE(V->SaveDocXToStream(&whole, false));
+  ASSERT_GT(whole.GetSize(), 8192);
+  for (std::int64_t limit = 4096; limit < whole.GetSize(); limit += 4096) {
+    TFailingStream s(limit);
+    EXPECT_FALSE(V->SaveDocXToStream(&s, false)) << limit;
+  }
+  const std::string previous = "previous content";
+  std::ofstream(Path(), std::ios::binary) << previous;
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  for (rlim_t limit : {rlim_t(4096), rlim_t(8192)}) {
+    rlimit r = old;
+    r.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+    const bool ok = V->SaveDocX((Dir / "doc.docx").u16string(), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(ok) << limit;
+    EXPECT_EQ(ReadFile(Path()), previous) << limit;
+  }
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
