@@ -33,7 +33,19 @@ class TRVLayoutInfo {
 
 enum TRVFSaveScope { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage };
 
-enum TRVLongOperation { rvloLoading, rvloSaving, rvloRTFWrite, rvloHTMLWrite, rvloDocXWrite, rvloTextWrite, rvloRVFWrite, rvloRVFRead, rvloRTFRead };
+enum TRVLongOperation {
+  rvloLoading,
+  rvloSaving,
+  rvloRTFWrite,
+  rvloHTMLWrite,
+  rvloDocXWrite,
+  rvloTextWrite,
+  rvloRVFWrite,
+  rvloRVFRead,
+  rvloRTFRead,
+  rvloConvertImport,
+  rvloConvertExport
+};
 enum TRVProgressStage { rvpstgStarting, rvpstgRunning, rvpstgEnding };
 
 // UTF-8 with rvsoUTF8, else the sheet's default code page.

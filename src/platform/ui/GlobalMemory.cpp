@@ -1,6 +1,7 @@
 #include "platform/ui/GlobalMemory.h"
 
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 struct TGlobalBlock {
@@ -39,6 +40,18 @@ BOOL GlobalUnlock(HGLOBAL h) {
 }
 
 std::size_t GlobalSize(HGLOBAL h) { return h ? h->Bytes.size() : 0; }
+
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT /*flags*/) {
+  if (!h || h->LockCount > 0 || bytes > GlobalAllocLimit) return nullptr;
+  try {
+    h->Bytes.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
+  return h;
+}
 
 HGLOBAL GlobalFree(HGLOBAL h) {
   delete h;

@@ -25,5 +25,8 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 void* GlobalLock(HGLOBAL h);
 BOOL GlobalUnlock(HGLOBAL h);
 std::size_t GlobalSize(HGLOBAL h);
+// The block resized to bytes, new bytes zero-filled; the same handle. nullptr when the block is
+// locked or the size cannot be had: the block is then unchanged.
+HGLOBAL GlobalReAlloc(HGLOBAL h, std::size_t bytes, UINT flags);
 // Always succeeds here and so answers nullptr.
 HGLOBAL GlobalFree(HGLOBAL h);

@@ -1,0 +1,420 @@
+#include "formats/rtf/RVOfficeCnv.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/foundation/RVError.h"
+#include "engine/viewer/RVViroZere.h"
+#include "formats/rtf/RVTextConverterAPI.h"
+#include "platform/base/DynamicLibrary.h"
+#include "platform/base/IniFiles.h"
+#include "platform/base/SysUtils.h"
+
+// The program's memory blocks, exported for the converters it loads.
+extern "C" {
+__attribute__((visibility("default"), used)) RVCNV_HANDLE RVCnvGlobalAlloc(unsigned Flags, size_t Bytes) {
+  return GlobalAlloc(Flags, Bytes);
+}
+__attribute__((visibility("default"), used)) RVCNV_HANDLE RVCnvGlobalReAlloc(RVCNV_HANDLE Block, size_t Bytes,
+                                                                           unsigned Flags) {
+  return GlobalReAlloc(static_cast<HGLOBAL>(Block), Bytes, Flags);
+}
+__attribute__((visibility("default"), used)) void* RVCnvGlobalLock(RVCNV_HANDLE Block) {
+  return GlobalLock(static_cast<HGLOBAL>(Block));
+}
+__attribute__((visibility("default"), used)) int RVCnvGlobalUnlock(RVCNV_HANDLE Block) {
+  return GlobalUnlock(static_cast<HGLOBAL>(Block));
+}
+__attribute__((visibility("default"), used)) size_t RVCnvGlobalSize(RVCNV_HANDLE Block) {
+  return GlobalSize(static_cast<HGLOBAL>(Block));
+}
+__attribute__((visibility("default"), used)) RVCNV_HANDLE RVCnvGlobalFree(RVCNV_HANDLE Block) {
+  return GlobalFree(static_cast<HGLOBAL>(Block));
+}
+}
+
+namespace rvofficecnv_detail {
+
+// The list whose conversion is running: the callbacks carry no context, so conversions are one
+// at a time in the process.
+TRVOfficeCnvList* CurrentList = nullptr;
+
+// The registration data every converter is given.
+const unsigned char RegAppData[11] = {0x0B, 0x00, 0x06, 0x01, 0x14, 0x00, 0x00, 0x00, 0x03, 0x03, 0x01};
+
+TRVUnicodeString EnvOr(const char* Name, const char* Default) {
+  const char* v = std::getenv(Name);
+  return Utf8ToUnicode(v && *v ? v : Default);
+}
+
+TRVUnicodeString FileNameOnly(const TRVUnicodeString& Path) {
+  const auto slash = Path.find_last_of(u'/');
+  return slash == TRVUnicodeString::npos ? Path : Path.substr(slash + 1);
+}
+
+// "%COMMONPROGRAMFILES%", in any case, becomes the variable's value (empty when unset).
+TRVUnicodeString ExpandCommonFiles(TRVUnicodeString Path) {
+  static const TRVUnicodeString Key = u"%commonprogramfiles%";
+  const char* v = std::getenv("COMMONPROGRAMFILES");
+  const TRVUnicodeString value = Utf8ToUnicode(v ? v : "");
+  for (std::size_t i = 0; i + Key.size() <= Path.size();) {
+    if (SameTextAscii(std::u16string_view(Path).substr(i, Key.size()), Key)) {
+      Path.replace(i, Key.size(), value);
+      i += value.size();
+    } else {
+      ++i;
+    }
+  }
+  return Path;
+}
+
+// "doc dot" gives "*.doc;*.dot"; every blank ends a piece, so two blanks give an empty one.
+TRVUnicodeString MakeFilter(const TRVUnicodeString& Extensions) {
+  TRVUnicodeString result;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t blank = Extensions.find(u' ', start);
+    if (!result.empty() || start > 0) result += u';';
+    result += u"*." + Extensions.substr(start, blank == TRVUnicodeString::npos ? TRVUnicodeString::npos : blank - start);
+    if (blank == TRVUnicodeString::npos) break;
+    start = blank + 1;
+  }
+  return result;
+}
+
+// A movable zero-filled block holding Text as UTF-8 and a zero byte.
+HGLOBAL NameBlock(const TRVUnicodeString& Text) {
+  const std::string bytes = UnicodeToUtf8(Text);
+  HGLOBAL h = GlobalAlloc(GHND, bytes.size() + 1);
+  if (!h) throw ERVOfficeConverterError("Out of memory for a converter's file name");
+  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(GlobalLock(h)));
+  GlobalUnlock(h);
+  return h;
+}
+
+std::string ModuleName() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("tavrelopad");
+}
+
+std::uint8_t Percent(long Value) { return static_cast<std::uint8_t>(std::clamp(Value, 0L, 100L)); }
+
+// Everything one conversion holds, released in the reverse order whatever happens: the converter
+// is told to finish when it was initialised, the library is freed, and the blocks.
+struct TConversion {
+  explicit TConversion(TRVOfficeCnvList* List) {
+    if (CurrentList) throw ERVOfficeConverterError("Another conversion is running");
+    CurrentList = List;
+  }
+  ~TConversion() {
+    if (Initialised)
+      if (auto uninit = reinterpret_cast<TRVCnvUninitConverter>(GetProcAddress(Library, "UninitConverter"))) uninit();
+    if (Library) FreeLibrary(Library);
+    for (HGLOBAL h : Blocks) GlobalFree(h);
+    CurrentList = nullptr;
+  }
+  TConversion(const TConversion&) = delete;
+  TConversion& operator=(const TConversion&) = delete;
+  HGLOBAL Keep(HGLOBAL h) {
+    Blocks.push_back(h);
+    return h;
+  }
+  // Loads the library, initialises the converter and registers the program with it.
+  void Start(TRVOfficeConverter* Owner, const TRVUnicodeString& Path, unsigned long RegisterFlags) {
+    Library = LoadLibraryW(Path);
+    if (!Library) Fail(Owner, 1, "The converter library could not be loaded");
+    auto init = reinterpret_cast<TRVCnvInitConverter32>(GetProcAddress(Library, "InitConverter32"));
+    if (!init) Fail(Owner, 2, "The converter has no InitConverter32");
+    const std::string module = ModuleName();
+    if (init(nullptr, module.c_str()) == 0) Fail(Owner, 3, "The converter could not be initialised");
+    Initialised = true;
+    if (auto reg = reinterpret_cast<TRVCnvRegisterApp>(GetProcAddress(Library, "RegisterApp")))
+      if (RVCNV_HANDLE h = reg(RegisterFlags, RegAppData)) GlobalFree(static_cast<HGLOBAL>(h));
+  }
+  FARPROC Entry(TRVOfficeConverter* Owner, const char* Name) {
+    FARPROC p = GetProcAddress(Library, Name);
+    if (!p) Fail(Owner, 2, "The converter lacks an entry point");
+    return p;
+  }
+  [[noreturn]] static void Fail(TRVOfficeConverter* Owner, int Code, const char* Why) {
+    Owner->SetErrorCode(Code);
+    throw ERVOfficeConverterError(Why);
+  }
+
+  HMODULE Library = nullptr;
+  bool Initialised = false;
+  std::vector<HGLOBAL> Blocks;
+};
+
+}  // namespace rvofficecnv_detail
+
+// The callbacks the converters call; they find their list through CurrentList. Nothing may
+// unwind through the converter's own frames, so a failure is kept and raised again after the
+// converter returns.
+struct TRVOfficeCnvCallbacks {
+  static long Import(long cchBuff, long nPercent) {
+    TRVOfficeCnvList* L = rvofficecnv_detail::CurrentList;
+    if (!L) return -1;
+    try {
+      if (L->FOnConverting) L->FOnConverting(L->FOwner, static_cast<int>(nPercent));
+      if (L->FViroZere && L->FViroZere->OnProgress)
+        L->FViroZere->OnProgress(L->FViroZere, rvloConvertImport, rvpstgRunning, rvofficecnv_detail::Percent(nPercent));
+      if (cchBuff > 0) {
+        // The converter says how much of its buffer is RTF: never more than the buffer holds.
+        if (static_cast<std::size_t>(cchBuff) > GlobalSize(L->hBuffer))
+          throw ERVOfficeConverterError("The converter reported more RTF than its buffer holds");
+        const void* p = GlobalLock(L->hBuffer);
+        L->FStream->WriteBuffer(p, cchBuff);
+        GlobalUnlock(L->hBuffer);
+      }
+      return 0;
+    } catch (...) {
+      L->FCallbackError = std::current_exception();  // raised again by the conversion
+      return -1;
+    }
+  }
+  static long Export(long /*rgfOptions*/, long /*nReserved*/) {
+    TRVOfficeCnvList* L = rvofficecnv_detail::CurrentList;
+    if (!L) return 0;
+    try {
+      const std::int64_t left = L->FStream->GetSize() - L->FStream->GetPosition();
+      const std::int64_t count =
+          std::min<std::int64_t>({L->FStep, left, static_cast<std::int64_t>(GlobalSize(L->hBuffer))});
+      if (count > 0) {
+        void* p = GlobalLock(L->hBuffer);
+        L->FStream->ReadBuffer(p, count);
+        GlobalUnlock(L->hBuffer);
+      }
+      const auto percent = static_cast<int>((L->FStream->GetPosition() - L->FStart) * 100 / L->FSize);
+      if (L->FOnConverting) L->FOnConverting(L->FOwner, percent);
+      if (L->FViroZere && L->FViroZere->OnProgress)
+        L->FViroZere->OnProgress(L->FViroZere, rvloConvertExport, rvpstgRunning, rvofficecnv_detail::Percent(percent));
+      return static_cast<long>(std::max<std::int64_t>(count, 0));
+    } catch (...) {
+      L->FCallbackError = std::current_exception();  // raised again by the conversion
+      return 0;
+    }
+  }
+};
+
+std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
+  using namespace rvofficecnv_detail;
+  const TRVUnicodeString tail = u"/tavrelopad/text-converters.ini";
+  std::vector<TRVUnicodeString> files;
+  const char* home = std::getenv("HOME");
+  files.push_back(EnvOr("XDG_CONFIG_HOME", (std::string(home ? home : "") + "/.config").c_str()) + tail);
+  const TRVUnicodeString dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t colon = std::min(dirs.find(u':', start), dirs.size());
+    if (colon > start) files.push_back(dirs.substr(start, colon - start) + tail);
+    start = colon + 1;
+  }
+  return files;
+}
+
+TRVOfficeCnvList::TRVOfficeCnvList(const TRVUnicodeString& RegPath, TRVOfficeConverter* Owner, bool ExcludeHTML,
+                                   bool ExcludeDocX)
+    : FOwner(Owner) {
+  using namespace rvofficecnv_detail;
+  const TRVUnicodeString prefix = RegPath + u"\\";
+  for (const TRVUnicodeString& file : RVOfficeConverterSettingsFiles()) {
+    if (!FileExists(file)) continue;
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+      ini = std::make_unique<TMemIniFile>(file);
+    } catch (const EIniFileException&) {
+      continue;  // an unreadable settings file lists nothing
+    }
+    TStringList sections;
+    ini->ReadSections(sections);
+    for (int i = 0; i < sections.Count(); ++i) {
+      const TRVUnicodeString section = sections[i];
+      if (section.size() <= prefix.size() || !SameTextAscii(section.substr(0, prefix.size()), prefix)) continue;
+      auto info = std::make_unique<TRVOfficeConverterInfo>();
+      info->ClsName = section.substr(prefix.size());
+      if (std::any_of(FItems.begin(), FItems.end(), [&](const auto& c) { return c->ClsName == info->ClsName; }))
+        continue;
+      TStringList keys;
+      ini->ReadSection(section, keys);
+      auto has = [&](const char16_t* key) { return keys.IndexOf(key) >= 0; };
+      if (!has(u"Name") || !has(u"Path") || !has(u"Extensions")) continue;
+      info->Name = ini->ReadString(section, u"Name", u"");
+      info->Path = ini->ReadString(section, u"Path", u"");
+      const TRVUnicodeString extensions = ini->ReadString(section, u"Extensions", u"");
+      const TRVUnicodeString library = FileNameOnly(info->Path);
+      if (ExcludeHTML && SameTextAscii(library, u"HTML32.CNV")) continue;
+      if (ExcludeDocX && SameTextAscii(extensions, u"docx") && SameTextAscii(library, u"wordcnvpxy.cnv")) continue;
+      info->Path = ExpandCommonFiles(info->Path);
+      info->Filter = MakeFilter(extensions);
+      FItems.push_back(std::move(info));
+    }
+  }
+}
+
+TRVOfficeCnvList::~TRVOfficeCnvList() = default;
+
+TRVUnicodeString TRVOfficeCnvList::GetFilter(bool IncludeExtensions) const {
+  TRVUnicodeString result;
+  for (const auto& c : FItems) {
+    if (!result.empty()) result += u'|';
+    result += IncludeExtensions ? c->Name + u" (" + c->Filter + u")|" + c->Filter : c->Name + u"|" + c->Filter;
+  }
+  return result;
+}
+
+void TRVOfficeCnvList::ImportRTF(const TRVUnicodeString& FileName, int Index) {
+  using namespace rvofficecnv_detail;
+  TRVOfficeConverterInfo* info = Items(Index);
+  FStream->Clear();
+  FCallbackError = nullptr;
+  TConversion c(this);
+  HGLOBAL file = c.Keep(NameBlock(FileName));
+  hBuffer = c.Keep(GlobalAlloc(GHND, 4096));
+  if (!hBuffer) throw ERVOfficeConverterError("Out of memory for the converter's buffer");
+  c.Start(FOwner, info->Path, FOwner->PreviewMode ? 4 : 0);
+  auto convert = reinterpret_cast<TRVCnvForeignToRtf32>(c.Entry(FOwner, "ForeignToRtf32"));
+  const short r = convert(file, nullptr, hBuffer, nullptr, nullptr, &TRVOfficeCnvCallbacks::Import);
+  hBuffer = nullptr;
+  if (FCallbackError) std::rethrow_exception(std::exchange(FCallbackError, nullptr));
+  FOwner->SetErrorCode(r);
+  if (r != 0) throw ERVOfficeConverterError("The converter failed");
+}
+
+void TRVOfficeCnvList::ExportRTF(const TRVUnicodeString& FileName, int Index) {
+  using namespace rvofficecnv_detail;
+  TRVOfficeConverterInfo* info = Items(Index);
+  FStart = FStream->GetPosition();
+  FSize = FStream->GetSize() - FStart;
+  // No RTF means nothing was written: a failure, not an empty file reported as saved.
+  if (FSize <= 0) throw ERVOfficeConverterError("There is no RTF to export");
+  FStep = std::min<std::int64_t>(4096, FSize);
+  if (FOnConverting) FOnConverting(FOwner, 0);
+  FCallbackError = nullptr;
+  TConversion c(this);
+  HGLOBAL file = c.Keep(NameBlock(FileName));
+  HGLOBAL cls = c.Keep(NameBlock(info->ClsName));
+  hBuffer = c.Keep(GlobalAlloc(GHND, static_cast<std::size_t>(FStep)));
+  if (!hBuffer) throw ERVOfficeConverterError("Out of memory for the converter's buffer");
+  c.Start(FOwner, info->Path, 0);
+  auto convert = reinterpret_cast<TRVCnvRtfToForeign32>(c.Entry(FOwner, "RtfToForeign32"));
+  const short r = convert(file, nullptr, hBuffer, cls, &TRVOfficeCnvCallbacks::Export);
+  hBuffer = nullptr;
+  if (FCallbackError) std::rethrow_exception(std::exchange(FCallbackError, nullptr));
+  FOwner->SetErrorCode(r);
+  if (r != 0) throw ERVOfficeConverterError("The converter failed");
+}
+
+TRVOfficeConverter::TRVOfficeConverter(TComponent* AOwner) : TComponent(AOwner) {}
+TRVOfficeConverter::~TRVOfficeConverter() = default;
+
+TRVOfficeCnvList* TRVOfficeConverter::ImportConverters() {
+  if (!FImportConverters)
+    FImportConverters = std::make_unique<TRVOfficeCnvList>(u"Import", this, FExcludeHTMLImportConverter,
+                                                           FExcludeDocXImportConverter);
+  return FImportConverters.get();
+}
+
+TRVOfficeCnvList* TRVOfficeConverter::ExportConverters() {
+  if (!FExportConverters)
+    FExportConverters = std::make_unique<TRVOfficeCnvList>(u"Export", this, FExcludeHTMLExportConverter,
+                                                           FExcludeDocXExportConverter);
+  return FExportConverters.get();
+}
+
+TRVUnicodeString TRVOfficeConverter::GetImportFilter() { return ImportConverters()->GetFilter(ExtensionsInFilter); }
+TRVUnicodeString TRVOfficeConverter::GetExportFilter() { return ExportConverters()->GetFilter(ExtensionsInFilter); }
+
+namespace rvofficecnv_detail {
+// Runs one list conversion: a failed conversion, a stream or memory error answers false.
+template <class F>
+bool Run(TRVOfficeCnvList* List, int Index, TMemoryStream* Stream, const TConvertingEvent& OnConverting, F&& f) {
+  if (Index < 0 || Index >= List->Count()) return false;
+  List->Prepare(Stream, OnConverting);
+  try {
+    f();
+  } catch (const ERVOfficeConverterError&) {
+    return false;
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+  return true;
+}
+}  // namespace rvofficecnv_detail
+
+bool TRVOfficeConverter::ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
+  FErrorCode = 0;
+  TRVOfficeCnvList* list = ImportConverters();
+  return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
+                                 [&] { list->ImportRTF(FileName, ConverterIndex); });
+}
+
+bool TRVOfficeConverter::ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
+  FErrorCode = 0;
+  TRVOfficeCnvList* list = ExportConverters();
+  return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
+                                 [&] { list->ExportRTF(FileName, ConverterIndex); });
+}
+
+bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
+  FErrorCode = 0;
+  TRVOfficeCnvList* list = ImportConverters();
+  list->FViroZere = rv;
+  if (rv->OnProgress) rv->OnProgress(rv, rvloConvertImport, rvpstgStarting, 0);
+  bool ok = ImportRTF(FileName, ConverterIndex);
+  if (rv->OnProgress) rv->OnProgress(rv, rvloConvertImport, rvpstgEnding, 0);
+  list->FViroZere = nullptr;
+  if (ok) {
+    FStream.SetPosition(0);
+    ok = rv->LoadRTFFromStream(&FStream);
+  }
+  FStream.Clear();
+  return ok;
+}
+
+bool TRVOfficeConverter::ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
+  FErrorCode = 0;
+  FStream.Clear();
+  if (!rv->SaveRTFToStream(&FStream, false)) {
+    FStream.Clear();
+    return false;
+  }
+  FStream.SetPosition(0);
+  TRVOfficeCnvList* list = ExportConverters();
+  list->FViroZere = rv;
+  if (rv->OnProgress) rv->OnProgress(rv, rvloConvertExport, rvpstgStarting, 0);
+  const bool ok = ExportRTF(FileName, ConverterIndex);
+  if (rv->OnProgress) rv->OnProgress(rv, rvloConvertExport, rvpstgEnding, 0);
+  list->FViroZere = nullptr;
+  FStream.Clear();
+  return ok;
+}
+
+void TRVOfficeConverter::SetExcludeHTMLImportConverter(bool Value) {
+  if (Value == FExcludeHTMLImportConverter) return;
+  FExcludeHTMLImportConverter = Value;
+  FImportConverters.reset();
+}
+
+void TRVOfficeConverter::SetExcludeHTMLExportConverter(bool Value) {
+  if (Value == FExcludeHTMLExportConverter) return;
+  FExcludeHTMLExportConverter = Value;
+  FExportConverters.reset();
+}
+
+void TRVOfficeConverter::SetExcludeDocXImportConverter(bool Value) {
+  if (Value == FExcludeDocXImportConverter) return;
+  FExcludeDocXImportConverter = Value;
+  FImportConverters.reset();
+}
+
+void TRVOfficeConverter::SetExcludeDocXExportConverter(bool Value) {
+  if (Value == FExcludeDocXExportConverter) return;
+  FExcludeDocXExportConverter = Value;
+  FExportConverters.reset();
+}

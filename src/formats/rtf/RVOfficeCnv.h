@@ -1,0 +1,122 @@
+// Import and export through the text converters installed on the machine: shared libraries that
+// convert between a format of their own and RTF (RVTextConverterAPI.h). The converters are listed
+// in "text-converters.ini" files, the user's first and then the system's: in each, a section
+// "[Import\<class name>]" or "[Export\<class name>]" per converter, with the keys "Name" (shown in
+// dialogs), "Path" (the library) and "Extensions" (blank-separated, without dots).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/RVTypes.h"
+#include "platform/base/Classes.h"
+#include "platform/base/Persistent.h"
+#include "platform/ui/GlobalMemory.h"
+
+class TCustomViroZere;
+class TRVOfficeConverter;
+
+// A conversion that cannot go on: the library, an entry point, the converter's initialisation or
+// its result (ErrorCode of the component says which), or a callback's failure.
+TAVRELO_EXCEPTION(ERVOfficeConverterError, Exception)
+
+using TConvertingEvent = std::function<void(TObject* Sender, int Percent)>;
+
+// One installed converter.
+class TRVOfficeConverterInfo : public TObject {
+ public:
+  TRVUnicodeString ClsName;  // its section's name after the direction: the converter's class name
+  TRVUnicodeString Name;     // its display name
+  TRVUnicodeString Path;     // the library, "%COMMONPROGRAMFILES%" expanded
+  TRVUnicodeString Filter;   // its file masks, "*.doc;*.dot"
+};
+
+// The settings files the converter lists are read from, in order: the user's
+// ($XDG_CONFIG_HOME, else ~/.config) and then the system's ($XDG_CONFIG_DIRS, else /etc/xdg), each
+// followed by "/tavrelopad/text-converters.ini".
+std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles();
+
+// The converters of one direction and the conversions through them.
+class TRVOfficeCnvList : public TObject {
+ public:
+  // RegPath is "Import" or "Export". A converter is listed once (the first file naming its class
+  // wins) and only with all three keys.
+  TRVOfficeCnvList(const TRVUnicodeString& RegPath, TRVOfficeConverter* Owner, bool ExcludeHTML, bool ExcludeDocX);
+  ~TRVOfficeCnvList() override;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TRVOfficeConverterInfo* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+  // "Name (*.a;*.b)|*.a;*.b|..." with IncludeExtensions, else "Name|*.a;*.b|...".
+  TRVUnicodeString GetFilter(bool IncludeExtensions) const;
+  // Converts FileName to RTF appended to the owner's stream (emptied first); raises
+  // ERVOfficeConverterError when the conversion fails.
+  void ImportRTF(const TRVUnicodeString& FileName, int Index);
+  // Converts the RTF of the owner's stream, from its position, to FileName; raises
+  // ERVOfficeConverterError when it fails or when there is no RTF to convert.
+  void ExportRTF(const TRVUnicodeString& FileName, int Index);
+
+  // The owner's RTF stream and progress event, given before each conversion.
+  void Prepare(TMemoryStream* Stream, const TConvertingEvent& OnConverting) {
+    FStream = Stream;
+    FOnConverting = OnConverting;
+  }
+  // Set by the owner around ImportRV and ExportRV: its progress event is raised too.
+  TCustomViroZere* FViroZere = nullptr;
+
+ private:
+  friend struct TRVOfficeCnvCallbacks;
+  TRVOfficeConverter* FOwner;
+  std::vector<std::unique_ptr<TRVOfficeConverterInfo>> FItems;
+  HGLOBAL hBuffer = nullptr;
+  TConvertingEvent FOnConverting;
+  TMemoryStream* FStream = nullptr;
+  std::int64_t FStep = 0, FStart = 0, FSize = 0;
+  // A failure inside a callback, raised again once the converter has returned.
+  std::exception_ptr FCallbackError;
+};
+
+class TRVOfficeConverter : public TComponent {
+ public:
+  explicit TRVOfficeConverter(TComponent* AOwner);
+  ~TRVOfficeConverter() override;
+
+  TRVOfficeCnvList* ImportConverters();
+  TRVOfficeCnvList* ExportConverters();
+  TRVUnicodeString GetImportFilter();
+  TRVUnicodeString GetExportFilter();
+
+  // Each answers whether the conversion succeeded; ErrorCode says why not: 1 the library did not
+  // load, 2 an entry point is missing, 3 the converter's initialisation failed, else the
+  // converter's own result.
+  bool ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
+  bool ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
+  bool ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex);
+  bool ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex);
+
+  TMemoryStream* Stream() { return &FStream; }
+  int ErrorCode() const { return FErrorCode; }
+  // Only for the lists' conversions.
+  void SetErrorCode(int Value) { FErrorCode = Value; }
+
+  bool GetExcludeHTMLImportConverter() const { return FExcludeHTMLImportConverter; }
+  void SetExcludeHTMLImportConverter(bool Value);
+  bool GetExcludeHTMLExportConverter() const { return FExcludeHTMLExportConverter; }
+  void SetExcludeHTMLExportConverter(bool Value);
+  bool GetExcludeDocXImportConverter() const { return FExcludeDocXImportConverter; }
+  void SetExcludeDocXImportConverter(bool Value);
+  bool GetExcludeDocXExportConverter() const { return FExcludeDocXExportConverter; }
+  void SetExcludeDocXExportConverter(bool Value);
+
+  bool PreviewMode = false;
+  bool ExtensionsInFilter = false;
+  TConvertingEvent OnConverting;
+
+ private:
+  std::unique_ptr<TRVOfficeCnvList> FImportConverters, FExportConverters;
+  TMemoryStream FStream;
+  int FErrorCode = 0;
+  bool FExcludeHTMLImportConverter = false, FExcludeHTMLExportConverter = false;
+  bool FExcludeDocXImportConverter = false, FExcludeDocXExportConverter = false;
+};
