@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/styles/ListInfo.h"

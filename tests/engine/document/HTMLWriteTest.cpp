@@ -371,7 +371,9 @@ TEST(HTMLWrite, MarkersAsTextExpandOnlyStringPlaceholders) {
     const std::string s = StreamText(*m);
     EXPECT_TRUE(Has(s, "1.%d%x%") && Has(s, "2.%d%x%")) << s;
     EXPECT_FALSE(Has(s, "<li")) << s;
-    if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "markers-attr" : "markers-css", s));
+    if (XmlLintPresent()) {
+      EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "markers-attr" : "markers-css", s));
+    }
   }
   // The CSS writer's marker finds its rule in the style sheet.
   EXPECT_TRUE(Has(StreamText(css), "span.bullet0 {")) << StreamText(css);
@@ -434,7 +436,9 @@ TEST(HTMLWrite, NotesSectionFollowsTheBody) {
                 text != std::string::npos)
         << s;
     EXPECT_TRUE(link < hr && hr < anchor && anchor < text) << s;
-    if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(css ? "notes-css" : "notes-attr", s));
+    if (XmlLintPresent()) {
+      EXPECT_TRUE(XHTMLWellFormed(css ? "notes-css" : "notes-attr", s));
+    }
   }
 }
 
@@ -461,5 +465,7 @@ TEST(HTMLWrite, PictureListLevelsNameTheirImageEscaped) {
                                        Opts({rvsoXHTML}), {}, {}, {}, u"", u""));
   const std::string s = StreamText(m);
   EXPECT_TRUE(Has(s, "list-style-image: url('dot\\27 \\29 .png')")) << s;
-  if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed("picture-list", s));
+  if (XmlLintPresent()) {
+    EXPECT_TRUE(XHTMLWellFormed("picture-list", s));
+  }
 }

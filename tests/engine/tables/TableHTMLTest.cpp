@@ -63,10 +63,13 @@ TEST(TableHTML, RowSpanningCellAndGrid) {
       << html;
   const std::string xhtml = TableHTML(d, t, Opts({rvsoXHTML}), false);
   EXPECT_TRUE(Has(xhtml, "<td rowspan=\"2\"")) << xhtml;
-  if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed("table", "<?xml version=\"1.0\"?>\n<div>" + xhtml + "</div>"));
-  if (Html5libPresent())
+  if (XmlLintPresent()) {
+    EXPECT_TRUE(XHTMLWellFormed("table", "<?xml version=\"1.0\"?>\n<div>" + xhtml + "</div>"));
+  }
+  if (Html5libPresent()) {
     EXPECT_TRUE(HTMLParsesCleanly(
         "table", "<!DOCTYPE html><html><head><title>t</title></head><body>" + html + "</body></html>"));
+  }
 }
 
 TEST(TableHTML, BordersInAttributesAndCSS) {
@@ -130,7 +133,9 @@ TEST(TableHTML, InsideDocumentWriters) {
     EXPECT_TRUE(Has(s, "rowspan=\"2\"")) << s;
     EXPECT_LT(s.find("before"), s.find("<table"));
     EXPECT_LT(s.find("</table>"), s.find("after"));
-    if (XmlLintPresent()) EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "doc-table-attr" : "doc-table-css", s));
+    if (XmlLintPresent()) {
+      EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "doc-table-attr" : "doc-table-css", s));
+    }
   }
   if (Html5libPresent()) {
     TMemoryStream a, c;

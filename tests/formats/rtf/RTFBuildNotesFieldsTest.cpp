@@ -47,7 +47,9 @@ TEST(RTFBuildNotesTest, NotesTakeThePlaceOfTheirMarks) {
     auto* note = ItemOf<TCustomRVNoteItemInfo>(d.Doc);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(dynamic_cast<TRVEndnoteItemInfo*>(note) != nullptr, c.Endnote);
-    if (c.Endnote) EXPECT_EQ(note->SeqName, u"@endnote@");
+    if (c.Endnote) {
+      EXPECT_EQ(note->SeqName, u"@endnote@");
+    }
     EXPECT_EQ(note->FormatString, c.Mark);
     EXPECT_EQ(TRTFDoc::TextOf(*note->GetDocument()), c.NoteText);
   }

@@ -173,7 +173,9 @@ TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
     TRVGraphicItemInfo* pic = OnlyPicture(d);
     EXPECT_EQ(pic != nullptr, c.Loads);
     // What is not loaded leaves the field's result.
-    if (!c.Loads) EXPECT_NE(RTFBuildText(d.Doc).find('r'), std::string::npos);
+    if (!c.Loads) {
+      EXPECT_NE(RTFBuildText(d.Doc).find('r'), std::string::npos);
+    }
   }
   ::unlink(fifo.c_str());
   ::unlink(link.c_str());

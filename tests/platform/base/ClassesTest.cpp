@@ -111,7 +111,9 @@ TEST(FileStream, ReadRegularFileTakesOnlyRegularFilesUpToTheCap) {
     ms.WriteBuffer("old", 3);
     EXPECT_EQ(ReadRegularFile(c.Path, c.Cap, ms), c.Read);
     EXPECT_EQ(ms.GetSize(), c.Read ? 10 : 0);
-    if (c.Read) EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 10), "0123456789");
+    if (c.Read) {
+      EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 10), "0123456789");
+    }
   }
   ::unlink(fifo.c_str());
 }
