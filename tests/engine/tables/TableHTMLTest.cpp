@@ -104,6 +104,7 @@ TEST(TableHTML, PlainTextSeparators) {
   EXPECT_EQ(t->AsText(&d.Doc, 0, u"", nullptr), u"a1\r\nb1\t|a2\tb2");
 
   // A selection of one cell: its text and one row separator.
+  d.Doc.GetRootState()->Options.Include(rvoAllowSelection);
   t->Select(1, 1, 0, 0);
   TMemoryStream m;
   TRVTextSavingData data;
