@@ -157,21 +157,35 @@ bool AppendSpace(TRVAnsiString& out, const TRVUnicodeString& s, std::size_t i, b
 // Whether a character below 128 is written as it is (in both modes, quotes aside).
 constexpr bool PlainAscii(char16_t c) { return c >= 32 && c < 128 && c != u'&' && c != u'<' && c != u'>'; }
 
-// The length of the run of characters from i that are written as they are.
-std::size_t PlainRun(const TRVUnicodeString& s, std::size_t i, bool quotes, bool spaces) {
+// Which characters below 128 end a plain run: bit 1 always (controls, "&", "<", ">"), bit 2 when
+// quotes are escaped, bit 4 when runs of spaces are kept.
+struct TPlainTable {
+  unsigned char Stop[128];
+  constexpr TPlainTable() : Stop() {
+    for (int c = 0; c < 128; ++c) Stop[c] = PlainAscii(static_cast<char16_t>(c)) ? 0 : 1;
+    Stop[static_cast<int>('"')] |= 2;
+    Stop[static_cast<int>('\'')] |= 2;
+    Stop[static_cast<int>(' ')] |= 4;
+  }
+};
+constexpr TPlainTable PlainTable;
+
+// Copies, narrowed to bytes, the run of characters from i that are written as they are, and
+// answers its length. The bytes go straight into r's storage, grown at most once for the rest of s.
+std::size_t AppendPlainRun(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t i, bool quotes, bool spaces) {
+  const unsigned char mask = static_cast<unsigned char>(1 | (quotes ? 2 : 0) | (spaces ? 4 : 0));
+  const char16_t* src = s.data();
+  const std::size_t n = s.size();
   std::size_t j = i;
-  for (; j < s.size(); ++j) {
-    char16_t c = s[j];
-    if (!PlainAscii(c) || (quotes && (c == u'"' || c == u'\'')) || (spaces && c == u' ')) break;
+  while (j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask)) ++j;
+  if (j > i) {
+    const std::size_t old = r.size();
+    if (r.capacity() < old + (n - i)) r.reserve(std::max(old + (n - i) + (n - i) / 8 + 16, 2 * r.capacity()));
+    r.resize(old + (j - i));
+    char* d = r.data() + old;
+    for (std::size_t k = i; k < j; ++k) *d++ = static_cast<char>(src[k]);
   }
   return j - i;
-}
-
-void AppendNarrowed(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t i, std::size_t count) {
-  std::size_t old = r.size();
-  r.resize(old + count);
-  char* d = r.data() + old;
-  for (std::size_t k = 0; k < count; ++k) d[k] = static_cast<char>(s[i + k]);
 }
 
 // What both encodings below write alike at s[i]: a run of characters that need no escaping, a
@@ -179,8 +193,7 @@ void AppendNarrowed(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t i, 
 // taken.
 bool AppendAlike(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t& i, bool EscapeQuotes, bool Spaces,
                  const char* nbsp) {
-  if (std::size_t run = PlainRun(s, i, EscapeQuotes, Spaces)) {
-    AppendNarrowed(r, s, i, run);
+  if (std::size_t run = AppendPlainRun(r, s, i, EscapeQuotes, Spaces)) {
     i += run - 1;
     return true;
   }
@@ -231,14 +244,16 @@ void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes
   }
 }
 
-// Appends the lines of top and its subtree without recursion, so that no depth of tree
-// can exhaust the stack.
-void AppendLines(const TXMLTag& top, TRVXMLUniStringList& s, bool Tabs, bool UTF8) {
-  auto esc = [UTF8](TRVAnsiString& line, const TRVUnicodeString& v, bool quotes) {
-    UTF8 ? EncodeAsUTF8(line, v, quotes, false, true) : EncodeAsNumRefs(line, v, quotes, false, true);
+// Writes the lines of top and its subtree into out without recursion, so that no depth of tree
+// can exhaust the stack. Sink is called with out before each line (Begin) and after it (End): it
+// may start a line break there, hand the line over, or pass a full buffer on to a stream.
+template <class Sink>
+void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, bool UTF8) {
+  auto esc = [UTF8, &out](const TRVUnicodeString& v, bool quotes) {
+    UTF8 ? EncodeAsUTF8(out, v, quotes, false, true) : EncodeAsNumRefs(out, v, quotes, false, true);
   };
-  auto indent = [Tabs](const TXMLTag& t) {
-    return (Tabs && t.Level > 0) ? TRVAnsiString(static_cast<std::size_t>(t.Level), '\t') : TRVAnsiString();
+  auto indent = [Tabs, &out](const TXMLTag& t) {
+    if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
   };
   struct Frame {
     const TXMLTag* Tag;
@@ -246,36 +261,33 @@ void AppendLines(const TXMLTag& top, TRVXMLUniStringList& s, bool Tabs, bool UTF
   };
   std::vector<Frame> stack;
   auto open = [&](const TXMLTag& t) {
-    // Room for the line as it is when nothing needs escaping, so that it grows at most rarely.
-    std::size_t room =
-        (Tabs ? static_cast<std::size_t>(std::max(t.Level, 0)) : 0) + 2 * t.Name.size() + t.Value.size() + 8;
-    for (int i = 0; i < t.Attr.Count(); ++i) room += t.Attr.Get(i)->Name.size() + t.Attr.Get(i)->Value.size() + 4;
-    TRVAnsiString line;
-    line.reserve(room + room / 8);
-    line += indent(t);
-    line += '<';
-    line += t.Name;
+    sink.Begin(out);
+    indent(t);
+    out += '<';
+    out += t.Name;
     for (int i = 0; i < t.Attr.Count(); ++i) {
       const TXMLAttr* a = t.Attr.Get(i);
-      line += ' ';
-      line += a->Name;
-      line += "=\"";
-      esc(line, a->Value, true);
-      line += '"';
+      out += ' ';
+      out += a->Name;
+      out += "=\"";
+      esc(a->Value, true);
+      out += '"';
     }
     if (t.Value.empty() && t.Items.Count() == 0) {
-      line += " />";
-      s.Add(std::move(line));
+      out += " />";
+      sink.End(out);
       return;
     }
-    line += '>';
-    esc(line, t.Value, false);
+    out += '>';
+    esc(t.Value, false);
     if (t.Items.Count() == 0) {
-      line += "</" + t.Name + ">";
-      s.Add(std::move(line));
+      out += "</";
+      out += t.Name;
+      out += '>';
+      sink.End(out);
       return;
     }
-    s.Add(std::move(line));
+    sink.End(out);
     stack.push_back({&t, 0});
   };
   open(top);
@@ -285,10 +297,49 @@ void AppendLines(const TXMLTag& top, TRVXMLUniStringList& s, bool Tabs, bool UTF
       const TXMLTag* child = f.Tag->Items.Get(f.Next++);
       open(*child);
     } else {
-      s.Add(indent(*f.Tag) + "</" + f.Tag->Name + ">");
+      sink.Begin(out);
+      indent(*f.Tag);
+      out += "</";
+      out += f.Tag->Name;
+      out += '>';
+      sink.End(out);
       stack.pop_back();
     }
   }
+}
+
+// Each line handed to a list as a string of its own.
+struct TListSink {
+  TRVXMLUniStringList& List;
+  void Begin(TRVAnsiString&) {}
+  void End(TRVAnsiString& out) {
+    List.Add(out);
+    out.clear();
+  }
+};
+
+// The lines joined by CR LF in one buffer, passed to the stream in blocks of about BlockSize.
+struct TStreamSink {
+  static constexpr std::size_t BlockSize = 1 << 20;
+  TStream& Stream;
+  bool First = true;
+  void Begin(TRVAnsiString& out) {
+    if (!First) out += "\r\n";
+    First = false;
+  }
+  void End(TRVAnsiString& out) {
+    if (out.size() >= BlockSize) Flush(out);
+  }
+  void Flush(TRVAnsiString& out) {
+    if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+    out.clear();
+  }
+};
+
+void AppendLines(const TXMLTag& top, TRVXMLUniStringList& s, bool Tabs, bool UTF8) {
+  TRVAnsiString line;
+  TListSink sink{s};
+  WriteLines(top, line, sink, Tabs, UTF8);
 }
 
 }  // namespace rvxmltree_detail
@@ -593,9 +644,12 @@ void TXMLTree::SaveToStream(TStream& Stream, bool Tabs) const {
   decl += utf8 ? UnicodeToUtf8(Encoding) : TRVAnsiString(UnicodeToAnsiCP(CP_ACP, Encoding));
   decl += "\"?>\r\n";
   Stream.WriteBuffer(decl.data(), static_cast<std::int64_t>(decl.size()));
-  TRVXMLUniStringList lines;
-  GetDocument(lines, Tabs);
-  lines.SaveToStream(Stream);
+  if (Items.Count() == 0) return;
+  TRVAnsiString out;
+  out.reserve(TStreamSink::BlockSize + TStreamSink::BlockSize / 4);
+  TStreamSink sink{Stream};
+  WriteLines(*Items.Get(0), out, sink, Tabs, utf8);
+  sink.Flush(out);
 }
 
 void TRVXMLUniStringList::SaveToStream(TStream& Stream) const {

@@ -300,3 +300,29 @@ TEST(XMLTreeTest, LoadsFromTheStreamPositionAndListsCanInsert) {
   ASSERT_EQ(lines.Count(), 4);
   EXPECT_EQ(lines.Get(1), "<first x=\"1\" />");
 }
+
+// The stream is written in blocks: a tree of several blocks, with values that need escaping across
+// the block ends, saves the same bytes as its lines joined, in both encodings and indents.
+TEST(XMLTreeTest, LargeTreesSaveTheirLinesJoinedAcrossBlocks) {
+  for (const char16_t* enc : {u"utf-8", u"windows-1252"}) {
+    TXMLTree t(enc);
+    TXMLTag* r = t.Items.AddTag("rvxml", &t, &t, false);
+    TXMLTag* parent = r;
+    for (int i = 0; i < 30000; ++i) {
+      if (i % 1000 == 0) parent = r->Items.AddTag("table", r, &t, false);
+      TXMLTag* p = parent->Items.AddTag("p", parent, &t, false);
+      p->Attr.AddAttr("style", i % 3 ? u"\"q\" & 'a'" : u"plain");
+      p->Value = TRVUnicodeString(static_cast<std::size_t>(i % 97), u'w') + u"<\u00A0\u0416\U0001F600\x01>";
+    }
+    for (bool tabs : {true, false}) {
+      TRVXMLUniStringList lines;
+      t.GetDocument(lines, tabs);
+      std::string joined;
+      for (int i = 0; i < lines.Count(); ++i) joined += (i ? "\r\n" : "") + lines.Get(i);
+      std::string saved = Saved(t, tabs);
+      ASSERT_GT(saved.size(), 2u << 20);
+      std::size_t body = saved.find("?>\r\n") + 4;
+      EXPECT_TRUE(saved.compare(body, std::string::npos, joined) == 0) << "encoding and indents differ";
+    }
+  }
+}
