@@ -1,5 +1,6 @@
 #include "pagelayout/SclRView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/editor/RVEditRVData.h"
@@ -341,7 +342,57 @@ void TSViroZereEdit::SetAutoScroll(bool Value) {
   }
 }
 
-void TSViroZereEdit::AutoScrollTimerTick() {}
+TPoint TSViroZereEdit::AutoScrollDelta(const TRect& Client, TPoint P, bool Dragging, int Width, int Height,
+                                       int HSmall, int HLarge, int VSmall, int VLarge) {
+  if (P.X >= Client.Left && P.X < Client.Right && P.Y >= Client.Top && P.Y < Client.Bottom) return TPoint(0, 0);
+  TPoint d(0, 0);
+  if (Dragging) {
+    if (P.X < Client.Left) d.X = -HSmall;
+    else if (P.X >= Client.Right) d.X = HSmall;
+    if (P.Y < Client.Top) d.Y = -VSmall;
+    else if (P.Y >= Client.Bottom) d.Y = VSmall;
+    return d;
+  }
+  auto step = [](int Beyond, int Small, int Large) { return Beyond <= 0 ? 0 : Beyond <= 100 ? Small : Large; };
+  if (P.X < 0) d.X = -step(-P.X, HSmall, HLarge);
+  else if (P.X > Width) d.X = step(P.X - Width, HSmall, HLarge);
+  if (P.Y < 0) d.Y = -step(-P.Y, VSmall, VLarge);
+  else if (P.Y > Height) d.Y = step(P.Y - Height, VSmall, VLarge);
+  return d;
+}
+
+void TSViroZereEdit::AutoScrollTimerTick() {
+  if (!IsReady()) return;
+  // Whether this program's window is in front is not known here: the step always runs.
+  const bool dragging = FActiveEditor && FActiveEditor->GetEditRVData() &&
+                        FActiveEditor->GetEditRVData()->GetDragDropCaretInfo() != nullptr;
+  TRect client = GetClientRect();
+  if (dragging) client = TRect(client.Left + 20, client.Top + 20, client.Right - 20, client.Bottom - 20);
+  TPoint p;
+  GetCursorPos(&p);
+  ScreenToClient(GetHandle(), &p);
+  const TPoint d = AutoScrollDelta(client, p, dragging, GetWidth(), GetHeight(), ScrollBarH->GetSmallChange(),
+                                   ScrollBarH->GetLargeChange(), ScrollBarV->GetSmallChange(),
+                                   ScrollBarV->GetLargeChange());
+  if (d.X == 0 && d.Y == 0) return;
+  const bool hint = FState.Contains(srvs_HintScroll), canUpdate = FState.Contains(srvs_CanUpdate);
+  FState.Exclude(srvs_CanUpdate).Exclude(srvs_IsScrollTimer);
+  {
+    struct Restore {
+      TSRVStates& S;
+      bool Hint, CanUpdate;
+      ~Restore() {
+        Hint ? S.Include(srvs_HintScroll) : S.Exclude(srvs_HintScroll);
+        S.Include(srvs_IsScrollTimer);
+        if (CanUpdate) S.Include(srvs_CanUpdate);
+      }
+    } restore{FState, hint, canUpdate};
+    if (d.X) ScrollBarH->SetPosition(ScrollBarH->GetPosition() + d.X);
+    if (d.Y) ScrollBarV->SetPosition(ScrollBarV->GetPosition() + d.Y);
+  }
+  Invalidate();
+  MouseMove(TShiftState{ssLeft}, std::clamp(p.X, 0, GetWidth()), std::clamp(p.Y, 0, GetHeight()));
+}
 
 // ---- binding the main editor -------------------------------------------------------------------
 

@@ -134,6 +134,12 @@ class TSViroZereEdit : public TCustomRVControl {
   void StopCaretTimer();
   void SetAutoScroll(bool Value);
   void AutoScrollTimerTick();
+  // How far one auto-scroll step moves (horizontal, vertical) for the cursor at P (client
+  // coordinates): nothing inside Client; while dragging, the small steps towards P; otherwise
+  // against the control's own edges, the small step up to 100 pixels beyond one and the large
+  // step further out.
+  static TPoint AutoScrollDelta(const TRect& Client, TPoint P, bool Dragging, int Width, int Height, int HSmall,
+                                int HLarge, int VSmall, int VLarge);
   virtual void CaretTimerTick();
 
   // The engine bridge the inner editors ask for.

@@ -263,6 +263,27 @@ TEST_F(PageLayoutComponent, CaretTimerRunsOnlyWithABlinkTime) {
   EXPECT_FALSE(IsTimerSet(h, 2));
 }
 
+TEST(PageLayoutComponentAlone, AutoScrollStepsBySmallThenLargeChange) {
+  const TRect client(0, 0, 300, 280);
+  struct Case {
+    TPoint P;
+    bool Dragging;
+    int DX, DY;
+  };
+  const Case cases[] = {
+      {{150, 140}, false, 0, 0},  {{150, 400}, false, 0, 1},  {{150, 401}, false, 0, 10},
+      {{-100, 10}, false, -1, 0}, {{-101, 10}, false, -5, 0}, {{150, 290}, false, 0, 0},
+      {{-3, -3}, true, -1, -1},   {{150, 285}, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.P.X) + "," + std::to_string(c.P.Y));
+    // The control is 300 x 300; its client area ends above the bottom strip.
+    const TPoint d = TSViroZereEdit::AutoScrollDelta(client, c.P, c.Dragging, 300, 300, 1, 5, 1, 10);
+    EXPECT_EQ(d.X, c.DX);
+    EXPECT_EQ(d.Y, c.DY);
+  }
+}
+
 // ---- line numbers ----------------------------------------------------------------------------
 
 std::vector<TSRVLineNumberItem> Lines(int N) {
