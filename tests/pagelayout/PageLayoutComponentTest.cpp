@@ -248,6 +248,17 @@ TEST_F(PageLayoutComponent, ActiveEditorChangeReachesEventAndHandlers) {
   EXPECT_EQ(SRV->GetRVHeader()->GetAnimationMode(), rvaniDisabled);
 }
 
+TEST_F(PageLayoutComponent, EnteringTheHeaderEditorRemembersItsContent) {
+  TCustomViroZereEdit* header = SRV->GetRVHeader();
+  header->SetModified(true);
+  SRV->ChangeActiveEditor(true, header);
+  EXPECT_FALSE(header->GetModified());
+  // The main editor and the note editor are never remembered as headers.
+  SRV->GetInternalRV()->SetModified(true);
+  SRV->ChangeActiveEditor(true, SRV->GetInternalRV());
+  EXPECT_TRUE(SRV->GetInternalRV()->GetModified());
+}
+
 TEST_F(PageLayoutComponent, CaretTimerRunsOnlyWithABlinkTime) {
   Host.HandleNeeded();
   HWND h = SRV->GetHandle();
