@@ -1,0 +1,190 @@
+#include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SclRView.h"
+
+TCustomViroZereEdit* TSViroZereEdit::CreateMainEditor() { return new TViroZereEdit(Panel); }
+
+TCustomViroZereEdit* TSViroZereEdit::CreateHeaderFooterEditor() { return new TSRVViroZereHeaderFooterEdit(Panel); }
+
+TCustomViroZereEdit* TSViroZereEdit::CreateNoteEditor() { return new TSRVViroZereNoteEdit(Panel); }
+
+TCustomViroZereEdit* TSViroZereEdit::CreateInnerEditor(const UnicodeString& Name, TRVStyle* Style) {
+  TCustomViroZereEdit* e;
+  if (Name == u"RVComponent")
+    e = CreateMainEditor();
+  else if (Name == u"RVNote")
+    e = CreateNoteEditor();
+  else if (Name == u"RVHeader" || Name == u"RVFooter")
+    e = CreateHeaderFooterEditor();
+  else
+    e = new TViroZereEdit(Panel);
+  e->SetName(Name);
+  e->SetReadOnly(false);
+  e->SetWheelStep(5);
+  e->SetPopupMenu(nullptr);
+  e->SetParent(Panel);
+  e->SetStyle(Style);
+  e->SetColor(clWhite);
+  TRVOptions o{rvoAllowSelection,      rvoScrollToEnd,  rvoTagsArePChars,       rvoAutoCopyUnicodeText,
+               rvoAutoCopyRVF,         rvoAutoCopyImage, rvoAutoCopyRTF,        rvoFormatInvalidate,
+               rvoDblClickSelectsWord, rvoRClickDeselects, rvoFastFormatting};
+  if (!FViroZereEdit || FViroZereEdit->GetOptions().Contains(rvoShowGridLines)) o.Include(rvoShowGridLines);
+  e->SetOptions(o);
+  e->SetRVFOptions(TRVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoIgnoreUnknownPicFmt,
+                               rvfoIgnoreUnknownCtrls, rvfoConvUnknownStylesToZero, rvfoConvLargeImageIdxToZero,
+                               rvfoSaveBinary, rvfoSaveBack, rvfoLoadBack, rvfoSaveTextStyles, rvfoSaveParaStyles,
+                               rvfoSaveLayout, rvfoLoadLayout, rvfoSaveDocProperties, rvfoLoadDocProperties});
+  TRVRTFOptions rtf = e->GetRTFOptions();
+  rtf.Include(rvrtfSaveDocParameters).Include(rvrtfSaveHeaderFooter);
+  e->SetRTFOptions(rtf);
+  e->SetVisible(true);
+  return e;
+}
+
+TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
+  if (FInternalRVN) return FInternalRVN;
+  const bool canUpdate = FState.Contains(srvs_CanUpdate), blocked = FState.Contains(srvs_IsBlockRepaint);
+  FState.Exclude(srvs_CanUpdate).Include(srvs_IsBlockRepaint);
+  struct Restore {
+    TSRVStates& S;
+    bool CanUpdate, Blocked;
+    ~Restore() {
+      CanUpdate ? S.Include(srvs_CanUpdate) : S.Exclude(srvs_CanUpdate);
+      Blocked ? S.Include(srvs_IsBlockRepaint) : S.Exclude(srvs_IsBlockRepaint);
+    }
+  } restore{FState, canUpdate, blocked};
+  TCustomViroZereEdit* main = FViroZereEdit;
+  TCustomViroZereEdit* n = CreateInnerEditor(u"RVNote", main ? main->GetStyle() : FInternalRVStyle.get());
+  if (main) {
+    n->SetBiDiMode(main->GetBiDiMode());
+    n->SetAcceptDragDropFormats(main->GetAcceptDragDropFormats());
+    n->SetAcceptPasteFormats(main->GetAcceptPasteFormats());
+  }
+  n->SetLeftMargin(0), n->SetRightMargin(0), n->SetTopMargin(0), n->SetBottomMargin(0);
+  n->SetNoVScroll(true);
+  n->SetNoHScroll(true);
+  n->SetUseVCLThemes(FViewProperty->GetUseVCLThemes());
+  if (main && main->GetStyle() && n->GetStyle()) n->GetStyle()->SetTextEngine(main->GetStyle()->GetTextEngine());
+  if (OnSpellingCheck)
+    n->OnSpellingCheck = [this](auto&&... a) {
+      if (OnSpellingCheck) OnSpellingCheck(a...);
+    };
+  FInternalRVN = n;
+  return n;
+}
+
+void TSViroZereEdit::ReleaseNoteEditor() {
+  // Storing an open note's text back into the note comes with the notes on pages.
+  FCurrentNote = nullptr;
+  FCurrentNoteParentEditor = nullptr;
+  if (!FInternalRVN) return;
+  FTableIconItem = nullptr;
+  if (FActiveEditor == FInternalRVN) {
+    FActiveEditor = FViroZereEdit;
+    FPageNoEditor = 0;
+    ChangeActiveEditor(true, FActiveEditor);
+  }
+  if (FRVNote == FInternalRVN) FRVNote = nullptr;
+  FState.Exclude(srvs_CanScrollToCaret);
+  struct Restore {
+    TSRVStates& S;
+    ~Restore() { S.Include(srvs_CanScrollToCaret); }
+  } restore{FState};
+  TCustomViroZereEdit* n = FInternalRVN;
+  FInternalRVN = nullptr;
+  delete n;
+}
+
+void TSViroZereEdit::FocusActiveEditor() {
+  if (!FActiveEditor || !FActiveEditor->CanFocus()) return;
+  FActiveEditor->SetFocus();
+}
+
+bool TSViroZereEdit::GetReadOnly() const { return FViroZereEdit && FViroZereEdit->GetReadOnly(); }
+
+void TSViroZereEdit::SetReadOnly(bool Value) {
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter, FRVNote})
+    if (e && e->GetReadOnly() != Value) e->SetReadOnly(Value);
+  if (FViroZereEdit && FViroZereEdit->GetReadOnly() != Value) {
+    FViroZereEdit->SetReadOnly(Value);
+    Invalidate();
+  }
+}
+
+void TSViroZereEdit::SetCaretVisible(bool Value) {
+  Value ? FState.Include(srvs_CaretVisible) : FState.Exclude(srvs_CaretVisible);
+  Invalidate();
+}
+
+void TSViroZereEdit::StartCursor() {
+  if (!FState.Contains(srvs_BusyCaret)) return;
+  if (!FState.Contains(srvs_ShowCaret)) {
+    FState.Include(srvs_ShowCaret);
+    UpdateBuffer();
+  }
+  FState.Exclude(srvs_BusyCaret);
+  FPaintedCaretRect = TRect(0, 0, 0, 0);
+  Invalidate();
+}
+
+bool TSViroZereEdit::GetHScrollBar() const { return ScrollBarH && ScrollBarH->GetVisible(); }
+bool TSViroZereEdit::GetVScrollBar() const { return ScrollBarV && ScrollBarV->GetVisible(); }
+
+void TSViroZereEdit::SetHScrollBar(bool Value) {
+  ScrollBarH->SetVisible(Value);
+  ApplyScrollBarPanels();
+}
+
+void TSViroZereEdit::SetVScrollBar(bool Value) {
+  ScrollBarV->SetVisible(Value);
+  ApplyScrollBarPanels();
+}
+
+// The strips stay visible while their scroll bar or button bar is; then they are laid out along
+// the bottom and right edges.
+void TSViroZereEdit::ApplyScrollBarPanels() {
+  if (!PanelBottom || !PanelRight) return;
+  const bool bottom = ScrollBarH->GetVisible() || (FMenuHorizontal && FMenuHorizontal->GetVisible());
+  const bool right = ScrollBarV->GetVisible() || (FMenuVertical && FMenuVertical->GetVisible());
+  PanelBottom->SetVisible(bottom);
+  PanelRight->SetVisible(right);
+  const int h = GetSystemMetrics(SM_CYHSCROLL), w = GetSystemMetrics(SM_CXVSCROLL);
+  const int cw = GetWidth(), ch = GetHeight();
+  PanelRight->SetBounds(cw - w, 0, w, ch - (bottom ? h : 0));
+  PanelBottom->SetBounds(0, ch - h, cw - (right ? w : 0), h);
+  ScrollBarH->SetBounds(0, 0, PanelBottom->GetWidth() - (FMenuToolBarH ? FMenuToolBarH->GetWidth() : 0), h);
+  ScrollBarV->SetBounds(0, 0, w, PanelRight->GetHeight() - (FMenuToolBarV ? FMenuToolBarV->GetHeight() : 0));
+  Invalidate();
+}
+
+void TSViroZereEdit::SetPageProperty(TSRVPageProperty* Value) {
+  FPageProperty->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetViewProperty(TSRVViewProperty* Value) {
+  FViewProperty->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetLineNumberProperty(TSRVLineNumberProperty* Value) {
+  FLineNumberProperty->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetBackgroundProperty(TSRVBackgroundProperty* Value) {
+  FBackgroundProperty->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetMenuHButtons(TSRVButtonCollection* Value) {
+  FMenuHButtons->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetMenuVButtons(TSRVButtonCollection* Value) {
+  FMenuVButtons->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetMenuHorizontal(TSRVPropertyTBH* Value) {
+  FMenuHorizontal->Assign(Value);
+  Invalidate();
+}
+void TSViroZereEdit::SetMenuVertical(TSRVPropertyTBV* Value) {
+  FMenuVertical->Assign(Value);
+  Invalidate();
+}

@@ -1,0 +1,375 @@
+// The page-layout editor: a control that shows the document of an inner editor as pages. The
+// inner main, header, footer and note editors live on a one-pixel panel inside the control and
+// serve as the document, layout and editing engines; the control paginates their formatted text,
+// places and paints the pages and routes input to the editor that is active. It takes over the
+// main editor's events (calling the editor's own handler first, then its own event) and gives
+// them back when another editor is bound or when it is destroyed.
+//
+// Units of the control add their declarations in their own sections below.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVEventHandlerList.h"
+#include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVControls.h"
+#include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVSupport.h"
+#include "platform/graphics/Pictures.h"
+
+TAVRELO_EXCEPTION(EOutOfResources, Exception)
+
+class TRVSRVInterface;
+class TRVMemoryStream;
+class TCustomRVItemInfo;
+class TSRVSubDocuments;  // the stored header and footer variants
+class TSRVZoomPanel;     // the zoom panel: not built here
+
+enum TSRVState : std::uint8_t {
+  srvs_NeedsPSPaintPage, srvs_IsInLeft, srvs_TableIconPerCursor, srvs_MouseDownSize, srvs_RepaintOldRect,
+  srvs_BoundObjectMouse, srvs_BoundObjectMouseIn, srvs_BoundObjectMouseLeft, srvs_BoundObjectMouseRight,
+  srvs_BoundObjectMouseTop, srvs_BoundObjectMouseBottom, srvs_CanZoomMode, srvs_CanUpdateMargin,
+  srvs_CanCalculatePage, srvs_CanCallOnChange, srvs_CanRefreshData, srvs_CanUpdatePosition, srvs_UpdatingPosition,
+  srvs_IsMouseDown, srvs_ForbidChangeHeight, srvs_HintScroll, srvs_rvCanFocus, srvs_UseDrawHyperlinksEvent,
+  srvs_CanUpdate, srvs_IsBlockRepaint, srvs_NoteChange, srvs_CaretUpdate, srvs_CanInsert, srvs_IsScrollTimer,
+  srvs_isSelectCell, srvs_ShowCaret, srvs_PosCaret, srvs_UpdateScreen, srvs_TimerCaret, srvs_isLoaded, srvs_Busy,
+  srvs_BusyScroll, srvs_CanScrollToCaret, srvs_BusyCaret, srvs_IsEmptyHeader, srvs_IsEmptyFooter,
+  srvs_CaretVisible, srvs_NoUndoRedirect, srvs_ReformattingNote, srvs_MustKeepCurrentNoteSelection,
+  srvs_NeedsPagination, srvs_DrawingForMetafile, srvs_DrawingHeader, srvs_Printing
+};
+using TSRVStates = TSet<TSRVState, 56>;
+
+enum TSRVHeaderFooterType {
+  srvhftNormalHeader, srvhftNormalFooter, srvhftFirstPageHeader, srvhftFirstPageFooter, srvhftEvenPagesHeader,
+  srvhftEvenPagesFooter
+};
+enum TSRVFixMarginsMode { srvfmmAutoCorrect, srvfmmIgnore };
+enum TSRVRepaintType { srvrtNone, srvrtTotalRepaint, srvrtSRV, srvrtViroZereEdit, srvrtRVNote };
+
+// The header and footer editors.
+class TSRVViroZereHeaderFooterEdit : public TViroZereEdit {
+ public:
+  explicit TSRVViroZereHeaderFooterEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
+};
+
+// The note editor.
+class TSRVViroZereNoteEdit : public TViroZereEdit {
+ public:
+  explicit TSRVViroZereNoteEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
+};
+
+// The operating system's major version, as the wheel rule asks it (10 here: inner editors keep
+// their own wheel handling). Tests set it.
+extern int SRVOSMajorVersion;
+
+// Events of the main editor the control takes over and forwards to its own events of the same
+// name: X(event name). OnKeyDown, OnKeyUp, OnKeyPress, OnExit and OnResize are the control's own
+// window events; the others are declared by the control below.
+#define TAVRELO_SRV_FORWARDED_EVENTS(X)                                                                               \
+  X(OnPaint) X(OnHScrolled) X(OnVScrolled) X(OnChange) X(OnStyleTemplatesChange) X(OnSelect) X(OnExit) X(OnKeyDown) \
+  X(OnKeyUp) X(OnJump) X(OnReadHyperlink) X(OnWriteHyperlink) X(OnReadMergeField) X(OnGetItemCursor) X(OnResize)   \
+  X(OnCaretMove) X(OnSmartPopupClick) X(OnStyleConversion) X(OnParaStyleConversion) X(OnCurParaStyleChanged)        \
+  X(OnCurTextStyleChanged) X(OnKeyPress) X(OnSpellingCheck) X(OnPaste) X(OnCheckStickingItems) X(OnCopy)            \
+  X(OnOleDragLeave) X(OnOleDragEnter) X(OnOleDragOver) X(OnOleDrop) X(OnBeforeOleDrop) X(OnAfterOleDrop)            \
+  X(OnAssignImageFileName) X(OnCaretGetOut) X(OnChanging) X(OnContextPopup) X(OnDropFiles) X(OnDropFile)            \
+  X(OnHTMLSaveImage) X(OnImportPicture) X(OnItemHint) X(OnItemResize) X(OnItemTextEdit) X(OnProgress)               \
+  X(OnRVDblClick) X(OnRVFControlNeeded) X(OnRVFImageListNeeded) X(OnRVFPictureNeeded) X(OnRVMouseDown)              \
+  X(OnRVMouseMove) X(OnRVMouseUp) X(OnRVRightClick) X(OnSaveComponentToFile) X(OnSaveHTMLExtra) X(OnSaveImage2)     \
+  X(OnSaveItemToFile) X(OnSaveRTFExtra) X(OnSaveDocXExtra)
+// The two action events, given back only when another main editor is bound.
+#define TAVRELO_SRV_ACTION_EVENTS(X) X(OnControlAction) X(OnItemAction)
+// The events the control declares itself (the rest of both lists above).
+#define TAVRELO_SRV_OWN_EVENTS(X)                                                                                     \
+  X(OnPaint) X(OnHScrolled) X(OnVScrolled) X(OnChange) X(OnStyleTemplatesChange) X(OnSelect) X(OnJump)              \
+  X(OnReadHyperlink) X(OnWriteHyperlink) X(OnReadMergeField) X(OnGetItemCursor) X(OnCaretMove) X(OnSmartPopupClick) \
+  X(OnStyleConversion) X(OnParaStyleConversion) X(OnCurParaStyleChanged) X(OnCurTextStyleChanged)                   \
+  X(OnSpellingCheck) X(OnPaste) X(OnCheckStickingItems) X(OnCopy) X(OnOleDragLeave) X(OnOleDragEnter)               \
+  X(OnOleDragOver) X(OnOleDrop) X(OnBeforeOleDrop) X(OnAfterOleDrop) X(OnAssignImageFileName) X(OnCaretGetOut)      \
+  X(OnChanging) X(OnContextPopup) X(OnDropFiles) X(OnDropFile) X(OnHTMLSaveImage) X(OnImportPicture) X(OnItemHint)  \
+  X(OnItemResize) X(OnItemTextEdit) X(OnProgress) X(OnRVDblClick) X(OnRVFControlNeeded) X(OnRVFImageListNeeded)    \
+  X(OnRVFPictureNeeded) X(OnRVMouseDown) X(OnRVMouseMove) X(OnRVMouseUp) X(OnRVRightClick)                          \
+  X(OnSaveComponentToFile) X(OnSaveHTMLExtra) X(OnSaveImage2) X(OnSaveItemToFile) X(OnSaveRTFExtra)                 \
+  X(OnSaveDocXExtra) X(OnControlAction) X(OnItemAction)
+
+class TSViroZereEdit : public TCustomRVControl {
+ public:
+  explicit TSViroZereEdit(TComponent* AOwner);
+  ~TSViroZereEdit() override;
+
+  // ==== component (SclRView.cpp) ====
+  void Loaded() override;
+  void WndProc(TMessage& Message) override;
+
+  // Ready: it has a main editor and a parent and creation has finished (destruction clears it).
+  bool IsReady() const;
+  const TSRVStates& State() const { return FState; }
+  TSRVStates& State() { return FState; }
+  // Sets or clears one flag by its ordinal; ordinals above 55 are ignored.
+  void SetStateFlag(int Ordinal, bool Value);
+
+  // Binds a main editor (nil: the internal one).
+  virtual void SetViroZereEdit(TCustomViroZereEdit* Value);
+  TCustomViroZereEdit* GetViroZereEdit() const { return FViroZereEdit; }
+  // Gives back the events taken over from Editor; the two action events only when All is set.
+  void RestoreEditorEvents(TCustomViroZereEdit* Editor, bool All);
+  // Ends a switch of the active editor: raises the change, with Notify finishes the stored header
+  // or footer editing and starts storing for Editor, then hands out the animation.
+  void ChangeActiveEditor(bool Notify, TCustomViroZereEdit* Editor);
+  void DoChangeActiveEditor(bool Notify);
+  TCustomViroZereEdit* GetActiveEditor() const { return FActiveEditor; }
+  TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override;
+  void RegisterSRVChangeActiveEditorHandler(TComponent* Component, std::function<void(TObject*)> Event) override;
+  void UnregisterSRVChangeActiveEditorHandler(TComponent* Component) override;
+  void RegisterStyleTemplatesChangeHandler(TComponent* Component, std::function<void(TObject*)> Event) override;
+  void UnregisterStyleTemplatesChangeHandler(TComponent* Component) override;
+  // The header or footer editor's content as it was when editing began (RVF), and leaving it.
+  void RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bool Check);
+  void StoreHeaderFooterChanges(TCustomViroZereEdit* NewEditor);
+
+  // Timers: 1 blinks the caret, 2 scrolls while the mouse is held outside the control.
+  void RestartCaretTimer();
+  void StopCaretTimer();
+  void SetAutoScroll(bool Value);
+  void AutoScrollTimerTick();
+  // How far one auto-scroll step moves (horizontal, vertical) for the cursor at P (client
+  // coordinates): nothing inside Client; while dragging, the small steps towards P; otherwise
+  // against the control's own edges, the small step up to 100 pixels beyond one and the large
+  // step further out.
+  static TPoint AutoScrollDelta(const TRect& Client, TPoint P, bool Dragging, int Width, int Height, int HSmall,
+                                int HLarge, int VSmall, int VLarge);
+  virtual void CaretTimerTick();
+
+  // The engine bridge the inner editors ask for.
+  std::shared_ptr<TRVSRVInterface> GetSRVInterface() const { return FRVSRVInterfaceObject; }
+  TCanvas* GetFormatCanvas() const { return FFormatCanvas.get(); }
+
+  // Header, footer and note editors in use (internal or external).
+  TCustomViroZereEdit* GetRVHeader() const { return FRVHeader; }
+  TCustomViroZereEdit* GetRVFooter() const { return FRVFooter; }
+  TCustomViroZereEdit* GetRVNote() const { return FRVNote; }
+  TCustomViroZereEdit* GetInternalRV() const { return FInternalRV; }
+
+  TCustomViroZereEdit* GetExternalRV() const { return FExternalRV; }
+  void SetExternalRV(TCustomViroZereEdit* Value);
+  TRVStyle* GetExternalRVStyle() const { return FExternalRVStyle; }
+  TRVStyle* GetInternalRVStyle() const { return FInternalRVStyle.get(); }
+  TRVStyle* GetInternalRVStyleHeader() const { return FInternalRVStyleHeader.get(); }
+  TRVStyle* GetInternalRVStyleFooter() const { return FInternalRVStyleFooter.get(); }
+
+  TRVUnits GetUnitsProgram() const { return FUnitsProgram; }
+  TSRVFixMarginsMode GetFixMarginsMode() const { return FFixMarginsMode; }
+  void SetFixMarginsMode(TSRVFixMarginsMode Value) { FFixMarginsMode = Value; }
+  unsigned GetCaretBlinkTime() const { return FCaretBlinkTime; }
+  void SetCaretBlinkTime(unsigned Value);
+  TRVAnimationMode GetAnimationMode() const { return FAnimationMode; }
+  void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
+  bool GetUseDrawHyperlinksEvent() const { return FState.Contains(srvs_UseDrawHyperlinksEvent); }
+  void SetUseDrawHyperlinksEvent(bool Value) { SetStateFlag(srvs_UseDrawHyperlinksEvent, Value); }
+  int GetMinPrintedItemNo() const { return FMinPrintedItemNo; }
+  void SetMinPrintedItemNo(int Value) { FMinPrintedItemNo = Value; }
+  int GetMaxPrintedItemNo() const { return FMaxPrintedItemNo; }
+  void SetMaxPrintedItemNo(int Value) { FMaxPrintedItemNo = Value; }
+  UnicodeString GetVersion() const { return u"v8.5"; }
+  void SetVersion(const UnicodeString&) {}
+  int GetPageCount() const { return FPageCount; }
+
+  // Pass-through properties of the main editor.
+  TRVOptions GetRVOptions() const;
+  void SetRVOptions(const TRVOptions& Value);
+  TRVRTFOptions GetRTFOptions() const;
+  void SetRTFOptions(const TRVRTFOptions& Value);
+  TRVFOptions GetRVFOptions() const;
+  void SetRVFOptions(const TRVFOptions& Value);
+  TRVBiDiMode GetRVBiDiMode() const;
+  void SetRVBiDiMode(TRVBiDiMode Value);
+
+  // Hooks a bound thumbnail strip sets.
+  std::function<void(TObject* Sender, int FromPageNo, int ToPageNo, int PageCount)> PSPageChange;
+  std::function<void(TObject* Sender)> PSFormatChanged, PSFullRedraw;
+
+  // The control's events (those forwarded from the main editor carry its types).
+#define TAVRELO_SRV_DECLARE_EVENT(E) decltype(TCustomViroZereEdit::E) E;
+  TAVRELO_SRV_OWN_EVENTS(TAVRELO_SRV_DECLARE_EVENT)
+#undef TAVRELO_SRV_DECLARE_EVENT
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor)> OnChangeActiveEditor;
+  TNotifyEvent OnChangeViewModeAfter, OnChangeViewModeBefore, OnMarginsChanged, OnFullRedraw, OnPageFormatChanged,
+      OnZoomChanged, OnZoomViewChanged, OnPageCountChanged, OnCurrentPageChange, OnPageScrolled;
+  TSRVClickButtonEvent OnHMenuClickButton, OnHMenuEnterButton, OnVMenuClickButton, OnVMenuEnterButton;
+
+  // Owned parts, reachable for the other units and the companions.
+  TPanel* Panel = nullptr;
+  TSRVInternalPanel* PanelBottom = nullptr;
+  TSRVInternalPanel* PanelRight = nullptr;
+  TSRVScrollBar* ScrollBarH = nullptr;
+  TSRVScrollBar* ScrollBarV = nullptr;
+  TBitmap* TableImg = nullptr;
+  TCustomViroZereEdit* RVHFPaint = nullptr;
+  TCustomViroZereEdit* RVNPaint = nullptr;
+  std::unique_ptr<TBitmap> bClientRect;
+
+  // Per-page arrays, indexed by page number minus 1 (grown by pagination).
+  std::vector<TRect> FRVPageRectArray;
+  std::vector<int> PageStartItemNo, PageEndItemNo, PageStartDrawItemNo, PageStartTableItem, PageEndTableItem,
+      PageStartTableRow, PageEndTableRow, PageTableHeaderHeights, PageFootNoteHeight;
+  std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd, PageEndnoteStart, PageEndnoteEnd;
+  std::vector<TPoint> PagePos;
+  std::vector<float> PageZoomPercent;
+  std::vector<int> UsePageOrders;
+  std::vector<int> ListPOrder;
+  std::vector<TObject*> RControls;  // rendered hosted controls (not owned)
+  int countPO = 0;
+
+  // Scalar state.
+  TSRVHeaderFooterType CurHType = srvhftNormalHeader, CurFType = srvhftNormalFooter;
+  int FPageCount = 0, OldPageCount = 0, FEndnotePageCount = 0;
+  int FCurrentPage = 0;
+  int FPageNoEditor = 0;
+  int FPageNoMouseMove = 1, FPageNoMouseDown = 0;
+  TRect FRefreshRect{-1, -1, -1, -1};
+  TSRVRepaintType FRepaintType = srvrtNone;
+  bool RangeSearch = false;
+  int RangeSearchFirstY = -1, RangeSearchLastY = -1;
+  TCustomRVData* OldCPRVData = nullptr;
+  int OldCPItemNo = -1;
+  TPoint FMaxPosPage{0, 0};
+  int fHintTime = 0, fHintScrollOffset = 30, fHintScrollWidth = 170, fHintScrollPos = 0, fHintScrollPageNo = 1;
+  int CursorZOOM = 102;
+  TRect FPaintedCaretRect, FPaintedDDCaretRect, FRVCaretRect;
+  TRect FOldCaretRect{-1, -1, -1, -1};
+  int OldDocHeight = -1;
+  int FColPageCount = 1;
+  int FWidthBetweenPage = 10, FHeightBetweenPageY = 10;
+  int FBorderWidth = 10, FBorderHeight = 30;
+  int RulerSelItem = 0, CountRCtrs = 0;
+  TPoint MouseSideNote{0, 0};
+
+  // ==== inner editors (SRVInnerEditors.cpp) ====
+  // Makes and configures an inner editor by kind name ("RVComponent", "RVHeader", "RVFooter",
+  // "RVNote", any other name: a plain editor).
+  TCustomViroZereEdit* CreateInnerEditor(const UnicodeString& Name, TRVStyle* Style);
+  virtual TCustomViroZereEdit* CreateMainEditor();
+  virtual TCustomViroZereEdit* CreateHeaderFooterEditor();
+  virtual TCustomViroZereEdit* CreateNoteEditor();
+  virtual bool AlwaysTrue() { return true; }
+  // The internal note editor, made on first use.
+  TCustomViroZereEdit* GetInternalNoteEditor();
+  TCustomViroZereEdit* GetInternalRVN() const { return FInternalRVN; }
+  // Stores an open note's text back, closes it and frees the internal note editor.
+  void ReleaseNoteEditor();
+  void FocusActiveEditor();
+  bool GetReadOnly() const;
+  void SetReadOnly(bool Value);
+  bool GetCaretVisible() const { return FState.Contains(srvs_CaretVisible); }
+  void SetCaretVisible(bool Value);
+  void StopCursor() { FState.Include(srvs_BusyCaret); }
+  bool isStopCursor() const { return FState.Contains(srvs_BusyCaret); }
+  void StartCursor();
+  TObject* GetTableIconItem() const { return FTableIconItem; }
+  bool GetHScrollBar() const;
+  void SetHScrollBar(bool Value);
+  bool GetVScrollBar() const;
+  void SetVScrollBar(bool Value);
+  TSRVPageProperty* GetPageProperty() const { return FPageProperty.get(); }
+  void SetPageProperty(TSRVPageProperty* Value);
+  TSRVViewProperty* GetViewProperty() const { return FViewProperty.get(); }
+  void SetViewProperty(TSRVViewProperty* Value);
+  TSRVLineNumberProperty* GetLineNumberProperty() const { return FLineNumberProperty.get(); }
+  void SetLineNumberProperty(TSRVLineNumberProperty* Value);
+  TSRVBackgroundProperty* GetBackgroundProperty() const { return FBackgroundProperty.get(); }
+  void SetBackgroundProperty(TSRVBackgroundProperty* Value);
+  TSRVButtonCollection* GetMenuHButtons() const { return FMenuHButtons.get(); }
+  void SetMenuHButtons(TSRVButtonCollection* Value);
+  TSRVButtonCollection* GetMenuVButtons() const { return FMenuVButtons.get(); }
+  void SetMenuVButtons(TSRVButtonCollection* Value);
+  TSRVPropertyTBH* GetMenuHorizontal() const { return FMenuHorizontal.get(); }
+  void SetMenuHorizontal(TSRVPropertyTBH* Value);
+  TSRVPropertyTBV* GetMenuVertical() const { return FMenuVertical.get(); }
+  void SetMenuVertical(TSRVPropertyTBV* Value);
+  TSRVToolBar* GetMenuToolBarH() const { return FMenuToolBarH; }
+  TSRVToolBar* GetMenuToolBarV() const { return FMenuToolBarV; }
+
+  // ==== pagination (SRVPagination.cpp) ====
+
+  // ==== page placement (SRVPagePlacement.cpp) ====
+
+  // ==== zoom and geometry (SRVGeometry.cpp) ====
+
+  // ==== coordinate mapping (SRVCoords.cpp) ====
+
+  // ==== formatting, margins and units (SRVFormatting.cpp) ====
+
+ protected:
+  // ==== component (SclRView.cpp) ====
+  // Repaints the whole control (the painting units replace what it does).
+  virtual void UpdateBuffer();
+  void Paint() override;
+
+  TSRVStates FState;
+  std::shared_ptr<TRVSRVInterface> FRVSRVInterfaceObject;
+  std::unique_ptr<TRVStyle> FInternalRVStyle, FInternalRVStyleHeader, FInternalRVStyleFooter;
+  std::unique_ptr<TSRVPageProperty> FPageProperty;
+  std::unique_ptr<TSRVViewProperty> FViewProperty;
+  std::unique_ptr<TSRVLineNumberProperty> FLineNumberProperty;
+  std::unique_ptr<TSRVBackgroundProperty> FBackgroundProperty;
+  TSRVToolBar* FMenuToolBarH = nullptr;
+  TSRVToolBar* FMenuToolBarV = nullptr;
+  std::unique_ptr<TSRVButtonCollection> FMenuHButtons, FMenuVButtons;
+  std::unique_ptr<TSRVPropertyTBH> FMenuHorizontal;
+  std::unique_ptr<TSRVPropertyTBV> FMenuVertical;
+  TSRVZoomPanel* FZoomPanel = nullptr;
+  TCustomViroZereEdit* FInternalRV = nullptr;
+  TCustomViroZereEdit* FInternalRVH = nullptr;
+  TCustomViroZereEdit* FInternalRVF = nullptr;
+  TCustomViroZereEdit* FInternalRVN = nullptr;
+  TSRVSubDocuments* FSubDocuments = nullptr;
+  std::unique_ptr<TCanvas> FFormatCanvas;
+  HDC FFormatDC = nullptr;
+  std::unique_ptr<TRVMemoryStream> FHFStream;
+  std::unique_ptr<TRVEventHandlerList> FChangeActiveEditorHandlers, FHScrollHandlers, FVScrollHandlers,
+      FZoomChangedHandlers, FCaretMoveHandlers, FBiDiModeChangedHandlers, FResizeCellHandlers, FResizeTableHandlers,
+      FChangeHandlers, FPageCountChangedHandlers, FStyleTemplatesChangeHandlers;
+
+  TCustomViroZereEdit* FViroZereEdit = nullptr;
+  TCustomViroZereEdit* FActiveEditor = nullptr;
+  TCustomViroZereEdit* FRVHeader = nullptr;
+  TCustomViroZereEdit* FRVFooter = nullptr;
+  TCustomViroZereEdit* FRVNote = nullptr;
+  TCustomViroZereEdit* FExternalRV = nullptr;
+  TCustomViroZereEdit* FExternalRVH = nullptr;
+  TCustomViroZereEdit* FExternalRVF = nullptr;
+  TCustomViroZereEdit* FExternalRVN = nullptr;
+  TRVStyle* FExternalRVStyle = nullptr;
+  TRVStyle* FExternalRVStyleHeader = nullptr;
+  TRVStyle* FExternalRVStyleFooter = nullptr;
+  TObject* FDropTarget = nullptr;
+  TCustomRVItemInfo* FCurrentNote = nullptr;
+  TCustomViroZereEdit* FCurrentNoteParentEditor = nullptr;
+  TCustomViroZereEdit* FStoredHFEditor = nullptr;
+  TSRVHeaderFooterType FStoredHFType = srvhftNormalHeader;
+  TObject* FTableIconItem = nullptr;
+
+  TRVAnimationMode FAnimationMode = rvaniOnFormat;
+  int FMinPrintedItemNo = 0, FMaxPrintedItemNo = -1;
+  unsigned FCaretBlinkTime = 0;
+  TRVUnits FUnitsProgram = rvuMillimeters;
+  TSRVFixMarginsMode FFixMarginsMode = srvfmmAutoCorrect;
+  bool FFirstHandleDone = false;
+
+  // The stored handlers of the main editor's events.
+#define TAVRELO_SRV_DECLARE_STORED(E) decltype(TCustomViroZereEdit::E) FStored##E;
+  TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_DECLARE_STORED)
+  TAVRELO_SRV_ACTION_EVENTS(TAVRELO_SRV_DECLARE_STORED)
+  TAVRELO_SRV_DECLARE_STORED(OnGetScaleViroZereInterface)
+  TAVRELO_SRV_DECLARE_STORED(OnMouseWheel)
+#undef TAVRELO_SRV_DECLARE_STORED
+
+ private:
+  void TakeOverEditorEvents(TCustomViroZereEdit* Editor);
+
+  // ==== inner editors (SRVInnerEditors.cpp) ====
+ private:
+  void ApplyScrollBarPanels();
+};
