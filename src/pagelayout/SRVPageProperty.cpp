@@ -1,5 +1,7 @@
 #include "pagelayout/SRVPageProperty.h"
 
+#include "pagelayout/SclRView.h"
+
 #include <cmath>
 #include <utility>
 
@@ -121,10 +123,9 @@ void TSRVPageProperty::ScaleLengths(TRVLength FactorH, TRVLength FactorV) {
 void TSRVPageProperty::SetPageFormat(TSRVPageFormat Value) {
   FPageFormat = Value;
   TRVLength W, H;
-  // The custom format keeps the current size; a named one takes its size in the page's units
-  // (millimetres unless the owner says otherwise).
+  // The custom format keeps the current size; a named one takes its size in the owner's units.
   if (Value == srvfmCustom) return;
-  ConvertPageFormatToPageSize(Value, rvuMillimeters, W, H);
+  ConvertPageFormatToPageSize(Value, SRV ? SRV->GetUnitsProgram() : rvuMillimeters, W, H);
   if (FOrientation == poLandscape) std::swap(W, H);
   FPageWidth = W;
   FPageHeight = H;

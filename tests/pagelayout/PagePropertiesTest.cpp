@@ -34,6 +34,9 @@ TEST(PageProperty, A4MarginsGiveTheSamePixelsInEveryUnit) {
   SRV->GetPageProperty()->SetLeftMargin(2.5L);
   SRV->RefreshMarginUnit();
   EXPECT_EQ(SRV->GetLeftMargin100Pix(), 94);
+  // A named format is applied in the editor's units.
+  SRV->GetPageProperty()->SetPageFormat(srvfmA5);
+  EXPECT_NEAR(static_cast<double>(SRV->GetPageProperty()->GetPageWidth()), 14.8, 1e-12);
 }
 
 TEST(PageProperty, ZoomedMarginsRoundHalfToEven) {
