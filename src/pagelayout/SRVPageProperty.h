@@ -1,50 +1,183 @@
 // The page, view and background settings of the page-layout editor and the settings of its two
-// button bars. Shells for now: the engineer building these settings fills this file (and its
-// source) in; the members already here are those the control itself reads.
+// button bars. Lengths are in the editor's UnitsProgram (millimetres by default); pixel values
+// at 100 % zoom are at 96 pixels per inch.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/document/RVDocParams.h"
 #include "platform/base/Persistent.h"
 
 class TSViroZereEdit;
 class TSRVToolBar;
 
+// The named paper formats, in the order ConvertPageSizeToPageFormat tries them.
+enum TSRVPageFormat : std::uint8_t {
+  srvfmCustom,
+  srvfm4A0, srvfm2A0, srvfmA0, srvfmA1, srvfmA2, srvfmA3, srvfmA4, srvfmA5, srvfmA6, srvfmA7,
+  srvfmA8, srvfmA9, srvfmA10,
+  srvfmB0, srvfmB1, srvfmB2, srvfmB3, srvfmB4, srvfmB5, srvfmB6, srvfmB7, srvfmB8, srvfmB9, srvfmB10,
+  srvfmC0, srvfmC1, srvfmC2, srvfmC3, srvfmC4, srvfmC5, srvfmC6, srvfmC7, srvfmC8, srvfmC9, srvfmC10,
+  srvfmLetter, srvfmLegal, srvfmLedger, srvfmTabloid, srvfmStatement, srvfmQuarto, srvfmFoolscap,
+  srvfmFolio, srvfmExecutive, srvfmMonarch, srvfmGovernmentLetter,
+  srvfmPost, srvfmCrown, srvfmLargePost, srvfmDemy, srvfmMedium, srvfmRoyal, srvfmElephant,
+  srvfmDoubleDemy, srvfmQuadDemy,
+  srvfmIndexCard3_5, srvfmIndexCard4_6, srvfmIndexCard5_8, srvfmInternationalBusinessCard,
+  srvfmUSBusinessCard,
+  srvfmEmperor, srvfmAntiquarian, srvfmGrandEagle, srvfmDoubleElephant, srvfmAtlas, srvfmColombier,
+  srvfmImperial, srvfmDoubleLargePost, srvfmPrincess, srvfmCartridge, srvfmSheet, srvfmHalfPost,
+  srvfmDoublePost, srvfmSuperRoyal, srvfmCopyDraught, srvfmPinchedPost, srvfmSmallFoolscap,
+  srvfmBrief, srvfmPott,
+  srvfmPA0, srvfmPA1, srvfmPA2, srvfmPA3, srvfmPA4, srvfmPA5, srvfmPA6, srvfmPA7, srvfmPA8,
+  srvfmPA9, srvfmPA10,
+  srvfmF4, srvfmA0a,
+  srvfmJISB0, srvfmJISB1, srvfmJISB2, srvfmJISB3, srvfmJISB4, srvfmJISB5, srvfmJISB6, srvfmJISB7,
+  srvfmJISB8, srvfmJISB9, srvfmJISB10, srvfmJISB11, srvfmJISB12,
+  srvfmANSI_A, srvfmANSI_B, srvfmANSI_C, srvfmANSI_D, srvfmANSI_E,
+  srvfmArch_A, srvfmArch_B, srvfmArch_C, srvfmArch_D, srvfmArch_E, srvfmArch_E1,
+};
+constexpr int SRVPageFormatCount = srvfmArch_E1 + 1;
+
+// Units per inch of a unit (1 for inches ... 96 for pixels, 72 for points).
+TRVLength SRVUnitsPerInch(TRVUnits Units);
+// A length in Units as whole pixels at 96 pixels per inch, rounded half to even.
+int SRVLengthTo100Pix(TRVLength Value, TRVUnits Units);
+// The size of a named format, portrait, in millimetres (width, height).
+void SRVPaperSizeMM(TSRVPageFormat Format, TRVLength& Width, TRVLength& Height);
+
+enum TSRVHAlign : std::uint8_t { srvhaLeft, srvhaCenter, srvhaRight };
+enum TSRVVAlign : std::uint8_t { srvvaUp, srvvaDown };
+
 class TSRVPageProperty : public TPersistent {
  public:
   explicit TSRVPageProperty(TSViroZereEdit* AOwner) : SRV(AOwner) {}
-  void Assign(TPersistent* Source) override {
-    if (!dynamic_cast<TSRVPageProperty*>(Source)) TPersistent::Assign(Source);
-  }
+  // Copies every setting (not the owner) without any effect on the editor.
+  void Assign(TPersistent* Source) override;
+
+  // The size of Format in UnitsPaper, portrait; srvfmCustom gives the current size (exchanged
+  // in landscape), unconverted.
+  void ConvertPageFormatToPageSize(TSRVPageFormat Format, TRVUnits UnitsPaper, TRVLength& PaperWidth,
+                                   TRVLength& PaperHeight) const;
+  // The first named format whose size in whole millimetres equals the given size, else srvfmCustom.
+  static TSRVPageFormat ConvertPageSizeToPageFormat(TRVUnits UnitsPaper, TRVLength PaperWidth,
+                                                    TRVLength PaperHeight);
+  // Applies a unit change to every stored length (Factor = new units per inch / old).
+  void ScaleLengths(TRVLength FactorH, TRVLength FactorV);
+
+  // Page format and orientation: writing either applies the format's size.
+  TSRVPageFormat GetPageFormat() const { return FPageFormat; }
+  void SetPageFormat(TSRVPageFormat Value);
+  TPrinterOrientation GetOrientation() const { return FOrientation; }
+  void SetOrientation(TPrinterOrientation Value);
+
+  TRVLength GetPageWidth() const { return FPageWidth; }
+  void SetPageWidth(TRVLength Value) { FPageWidth = Value; }
+  TRVLength GetPageHeight() const { return FPageHeight; }
+  void SetPageHeight(TRVLength Value) { FPageHeight = Value; }
+  TRVLength GetLeftMargin() const { return FLeftMargin; }
+  void SetLeftMargin(TRVLength Value) { FLeftMargin = Value; }
+  TRVLength GetRightMargin() const { return FRightMargin; }
+  void SetRightMargin(TRVLength Value) { FRightMargin = Value; }
+  TRVLength GetTopMargin() const { return FTopMargin; }
+  void SetTopMargin(TRVLength Value) { FTopMargin = Value; }
+  TRVLength GetBottomMargin() const { return FBottomMargin; }
+  void SetBottomMargin(TRVLength Value) { FBottomMargin = Value; }
+  TRVLength GetHeaderY() const { return FHeaderY; }
+  void SetHeaderY(TRVLength Value) { FHeaderY = Value; }
+  TRVLength GetFooterY() const { return FFooterY; }
+  void SetFooterY(TRVLength Value) { FFooterY = Value; }
+
+  bool AutoWidth = false, PageViewMode = true, ShowPageBreaks = false;
+  int PageBreakHeight = 20, MinPageBreakHeight = 5, MaxPageBreakHeight = 25, BoundLeftRight = 20;
+  bool PageNoVisible = true;
+  int PageNoFirst = 1, PageNoFromNumber = 1;
+  TSRVHAlign PageNoHAlign = srvhaCenter;
+  TSRVVAlign PageNoVAlign = srvvaDown;
+  bool UsePageOrders = false, MirrorMargins = false, FacingPages = false, TitlePage = false;
+  bool HeaderVisible = true, FooterVisible = true;
+  TColor CaretPenColor = 0x000000, BorderPenColor = 0x3E3E3E, PrintableAreaPenColor = 0x0000FF;
 
  private:
   TSViroZereEdit* SRV;  // the owner
+  TSRVPageFormat FPageFormat = srvfmA4;
+  TPrinterOrientation FOrientation = poPortrait;
+  TRVLength FPageWidth = 210, FPageHeight = 297;
+  TRVLength FLeftMargin = 35, FRightMargin = 15, FTopMargin = 25, FBottomMargin = 25;
+  TRVLength FHeaderY = 10, FFooterY = 10;
 };
+
+enum TSRVViewMode : std::uint8_t { srvvmEditMode, srvvmPreviewMode };
 
 class TSRVViewProperty : public TPersistent {
  public:
   explicit TSRVViewProperty(TSViroZereEdit* AOwner) : SRV(AOwner) {}
-  void Assign(TPersistent* Source) override {
-    if (!dynamic_cast<TSRVViewProperty*>(Source)) TPersistent::Assign(Source);
-  }
+  // Copies the settings but the zoom limits, the column count and the theme switch; no zooming.
+  void Assign(TPersistent* Source) override;
   int GetWheelStep() const { return FWheelStep; }
   void SetWheelStep(int Value) { FWheelStep = Value; }
   bool GetUseVCLThemes() const { return FUseVCLThemes; }
   void SetUseVCLThemes(bool Value) { FUseVCLThemes = Value; }
 
+  // A zoom percent as the zoom write keeps it: at least 1, then ZoomMin, then at most ZoomMax.
+  float ClampZoom(float Value) const;
+  float GetZoomPercent() const { return FZoomPercent; }
+  // Stores the clamped value and makes the mode custom.
+  void SetZoomPercent(float Value);
+  TRVZoomMode GetZoomMode() const { return FZoomMode; }
+  void SetZoomMode(TRVZoomMode Value) { FZoomMode = Value; }
+  // The page as shown, kept equal to the page property's size.
+  TRVLength PageWidth = 210, PageHeight = 297;
+  int GetMaxPageColCount() const { return FMaxPageColCount; }
+  void SetMaxPageColCount(int Value) { FMaxPageColCount = Value < 0 ? 0 : Value; }
+
+  bool AutoVScrollBarPosition = true, MouseWheelZoom = true, ShowScrollHint = true;
+  TRVUnicodeString HintPrefixText = u"Page ";
+  TSRVViewMode ViewMode = srvvmEditMode;
+  bool MarginsRectVisible = false, UseTableIcons = true;
+  unsigned TableIconDelay = 3000;
+  float ZoomPercentEdit = 100, ZoomPercentIN = 100, ZoomPercentOUT = 100;
+  TRVZoomMode ZoomModeEdit = rvzmPageWidth, ZoomModeIN = rvzmFullPage, ZoomModeOUT = rvzmCustom;
+  bool ZoomPanelVisible = false, ZoomPanelUsesGradient = true;
+  int ZoomMin = 20, ZoomMax = 500;
+  TColor MainTitleColor = 0xF3E2D5, HeaderTitleColor = 0xF3E2D5, FooterTitleColor = 0xF3E2D5;
+  bool MainDocumentShade = true, HeaderFooterShade = false, FreePosPage = false;
+
  private:
   TSViroZereEdit* SRV;  // the owner
   int FWheelStep = 3;
   bool FUseVCLThemes = false;
+  float FZoomPercent = 100;
+  TRVZoomMode FZoomMode = rvzmPageWidth;
+  int FMaxPageColCount = 0;
+};
+
+enum TSRVFillType : std::uint8_t { srvtfFlat, srvtfGradientH, srvtfGradientV };
+enum TSRVPicturePosition : std::uint8_t {
+  srvtpNone, srvtpTopLeft, srvtpCenter, srvtpTile, srvtpStretch, srvtpScale
 };
 
 class TSRVBackgroundProperty : public TPersistent {
  public:
   explicit TSRVBackgroundProperty(TSViroZereEdit* AOwner) : SRV(AOwner) {}
-  void Assign(TPersistent* Source) override {
-    if (!dynamic_cast<TSRVBackgroundProperty*>(Source)) TPersistent::Assign(Source);
-  }
+  // Copies all but ColorMiddle and PercentMiddle; a hidden source leaves no cached bitmap.
+  void Assign(TPersistent* Source) override;
+
+  TColor GlobalPageBackgroundColor = clNone;
+  TColor ColorBegin = 0xE7BE9F, ColorMiddle = 0xBD865D, ColorEnd = 0xCD9165;
+  TSRVFillType FillType = srvtfFlat;
+  TSRVPicturePosition PicturePosition = srvtpNone;
+  float PercentMiddle = 50;
+  TColor TransparentColor = clNone;
+  bool GetVisible() const { return FVisible; }
+  // Showing the background caches a bitmap of the client size; hiding drops it.
+  void SetVisible(bool Value);
+  // The cached background size (0 x 0 while none is cached).
+  bool HasBackground() const { return FHasBackground; }
 
  private:
   TSViroZereEdit* SRV;  // the owner
+  bool FVisible = false;
+  bool FHasBackground = false;
 };
 
 // Settings of a button bar; creating them copies their button sizes into the bar.
@@ -57,14 +190,23 @@ class TSRVCustomPropertyTB : public TPersistent {
   TSRVToolBar* FToolBar;  // not owned
 };
 
+enum TSRVTBAlignH : std::uint8_t { srvtbaLeft, srvtbaRight };
+enum TSRVTBAlignV : std::uint8_t { srvtbaTop, srvtbaBottom };
+
 class TSRVPropertyTBH : public TSRVCustomPropertyTB {
  public:
   explicit TSRVPropertyTBH(TSRVToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
   void Assign(TPersistent* Source) override {
-    if (!dynamic_cast<TSRVPropertyTBH*>(Source)) TPersistent::Assign(Source);
+    if (auto* S = dynamic_cast<TSRVPropertyTBH*>(Source)) {
+      FVisible = S->FVisible;
+      Align = S->Align;
+    } else {
+      TPersistent::Assign(Source);
+    }
   }
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
+  TSRVTBAlignH Align = srvtbaLeft;
 
  private:
   bool FVisible = false;
@@ -74,10 +216,16 @@ class TSRVPropertyTBV : public TSRVCustomPropertyTB {
  public:
   explicit TSRVPropertyTBV(TSRVToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
   void Assign(TPersistent* Source) override {
-    if (!dynamic_cast<TSRVPropertyTBV*>(Source)) TPersistent::Assign(Source);
+    if (auto* S = dynamic_cast<TSRVPropertyTBV*>(Source)) {
+      FVisible = S->FVisible;
+      Align = S->Align;
+    } else {
+      TPersistent::Assign(Source);
+    }
   }
   bool GetVisible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
+  TSRVTBAlignV Align = srvtbaTop;
 
  private:
   bool FVisible = false;

@@ -300,6 +300,31 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== coordinate mapping (SRVCoords.cpp) ====
 
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
+  // Units per inch of a unit, the same on both axes (1 for inches ... 96 for pixels).
+  static TRVLength UnitsPerInchH(TRVUnits Units);
+  static TRVLength UnitsPerInchV(TRVUnits Units);
+  // Changes the unit of every stored page length; the pixel values stay as they were.
+  void SetUnitsProgram(TRVUnits Value);
+  // The 100 % pixel margins and page size from the page and view settings, then the zoomed ones.
+  void RefreshMarginUnit();
+  void UpdateMarginPix();
+  int GetLeftMargin100Pix() const { return FLeftMargin100Pix; }
+  int GetRightMargin100Pix() const { return FRightMargin100Pix; }
+  int GetTopMargin100Pix() const { return FTopMargin100Pix; }
+  int GetBottomMargin100Pix() const { return FBottomMargin100Pix; }
+  int GetPageWidth100Pix() const { return FPageWidth100Pix; }
+  int GetPageHeight100Pix() const { return FPageHeight100Pix; }
+  int GetLeftMarginPix() const { return FLeftMarginPix; }
+  int GetRightMarginPix() const { return FRightMarginPix; }
+  int GetTopMarginPix() const { return FTopMarginPix; }
+  int GetBottomMarginPix() const { return FBottomMarginPix; }
+
+ private:
+  int FLeftMargin100Pix = 132, FRightMargin100Pix = 57, FTopMargin100Pix = 94, FBottomMargin100Pix = 94;
+  int FPageWidth100Pix = 794, FPageHeight100Pix = 1123;
+  int FLeftMarginPix = 132, FRightMarginPix = 57, FTopMarginPix = 94, FBottomMarginPix = 94;
+
+ public:
 
  protected:
   // ==== component (SclRView.cpp) ====

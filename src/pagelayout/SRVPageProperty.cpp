@@ -1,0 +1,193 @@
+#include "pagelayout/SRVPageProperty.h"
+
+#include "pagelayout/SclRView.h"
+
+#include <cmath>
+#include <utility>
+
+namespace srvpageproperty_detail {
+
+struct TPaperSize {
+  TRVLength Width, Height;  // millimetres, portrait as listed
+};
+
+// Indexed by TSRVPageFormat; the first row (custom) is unused. Quad Demy is 889 x 1143 mm; Letter
+// and Legal are their exact inch sizes, so that a size in inches matches them again.
+const TPaperSize PaperSizes[SRVPageFormatCount] = {
+    {0, 0},
+    {1682, 2378}, {1189, 1682}, {841, 1189}, {594, 841}, {420, 594}, {297, 420}, {210, 297},
+    {148, 210}, {105, 148}, {74, 105}, {52, 74}, {37, 52}, {26, 37},
+    {1000, 1414}, {707, 1000}, {500, 707}, {353, 500}, {250, 353}, {176, 250}, {125, 176},
+    {88, 125}, {62, 88}, {44, 62}, {31, 44},
+    {917, 1297}, {648, 917}, {458, 648}, {324, 458}, {229, 324}, {162, 229}, {114, 162},
+    {81, 114}, {57, 81}, {40, 57}, {28, 40},
+    {215.9L, 279.4L}, {215.9L, 355.6L}, {279, 432}, {279, 432}, {140, 216}, {203, 254},
+    {203, 330}, {203, 330}, {184, 267}, {184, 267}, {203, 267},
+    {394, 489}, {381, 508}, {419, 533}, {445, 572}, {457, 584}, {508, 635}, {584, 711},
+    {572, 889}, {889, 1143},
+    {76, 127}, {102, 152}, {127, 203}, {53.98L, 85.6L}, {51, 89},
+    {1219, 1829}, {787, 1346}, {730, 1067}, {678, 1016}, {660, 864}, {597, 876}, {559, 762},
+    {533, 838}, {546, 711}, {533, 660}, {495, 597}, {495, 597}, {483, 762}, {483, 686},
+    {406, 508}, {375, 470}, {337, 419}, {343, 406}, {318, 381},
+    {840, 1120}, {560, 840}, {420, 560}, {280, 420}, {210, 280}, {140, 210}, {105, 140},
+    {70, 105}, {52, 70}, {35, 52}, {26, 35},
+    {210, 330}, {1000, 1370},
+    {1030, 1456}, {728, 1030}, {515, 728}, {364, 515}, {257, 364}, {182, 257}, {128, 182},
+    {91, 128}, {64, 91}, {45, 64}, {32, 45}, {22, 32}, {16, 22},
+    {279, 216}, {432, 279}, {559, 432}, {864, 559}, {1118, 864},
+    {305, 229}, {457, 305}, {610, 457}, {914, 610}, {1219, 914}, {1067, 762},
+};
+
+// Whole millimetres of a table size, as sizes are matched.
+long WholeMM(TRVLength Value) { return std::lrint(static_cast<double>(Value)); }
+
+}  // namespace srvpageproperty_detail
+
+TRVLength SRVUnitsPerInch(TRVUnits Units) {
+  switch (Units) {
+    case rvuInches: return 1;
+    case rvuCentimeters: return 2.54L;
+    case rvuMillimeters: return 25.4L;
+    case rvuPicas: return 6;
+    case rvuPixels: return 96;
+    case rvuPoints: return 72;
+  }
+  return 25.4L;
+}
+
+int SRVLengthTo100Pix(TRVLength Value, TRVUnits Units) {
+  // Round half to even in the default rounding mode.
+  return static_cast<int>(std::lrint(static_cast<double>(Value * 96 / SRVUnitsPerInch(Units))));
+}
+
+void SRVPaperSizeMM(TSRVPageFormat Format, TRVLength& Width, TRVLength& Height) {
+  const auto& P = srvpageproperty_detail::PaperSizes[Format < SRVPageFormatCount ? Format : 0];
+  Width = P.Width;
+  Height = P.Height;
+}
+
+void TSRVPageProperty::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSRVPageProperty*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  TSViroZereEdit* Owner = SRV;
+  *this = *S;
+  SRV = Owner;
+}
+
+void TSRVPageProperty::ConvertPageFormatToPageSize(TSRVPageFormat Format, TRVUnits UnitsPaper,
+                                                   TRVLength& PaperWidth, TRVLength& PaperHeight) const {
+  if (Format == srvfmCustom || Format >= SRVPageFormatCount) {
+    PaperWidth = FPageWidth;
+    PaperHeight = FPageHeight;
+    if (FOrientation == poLandscape) std::swap(PaperWidth, PaperHeight);
+    return;
+  }
+  SRVPaperSizeMM(Format, PaperWidth, PaperHeight);
+  if (UnitsPaper != rvuMillimeters) {
+    PaperWidth = PaperWidth * SRVUnitsPerInch(UnitsPaper) / 25.4L;
+    PaperHeight = PaperHeight * SRVUnitsPerInch(UnitsPaper) / 25.4L;
+  }
+}
+
+TSRVPageFormat TSRVPageProperty::ConvertPageSizeToPageFormat(TRVUnits UnitsPaper, TRVLength PaperWidth,
+                                                             TRVLength PaperHeight) {
+  using namespace srvpageproperty_detail;
+  if (!std::isfinite(static_cast<double>(PaperWidth)) || !std::isfinite(static_cast<double>(PaperHeight)))
+    return srvfmCustom;
+  const long w = WholeMM(PaperWidth * 25.4L / SRVUnitsPerInch(UnitsPaper));
+  const long h = WholeMM(PaperHeight * 25.4L / SRVUnitsPerInch(UnitsPaper));
+  for (int f = srvfm4A0; f < SRVPageFormatCount; ++f) {
+    const auto& P = PaperSizes[f];
+    if (WholeMM(P.Width) == w && WholeMM(P.Height) == h) return static_cast<TSRVPageFormat>(f);
+    // Legal also as 215 x 355 (its sizes rounded down); the business card as 54 x 86.
+    if (f == srvfmLegal && w == 215 && h == 355) return srvfmLegal;
+    if (f == srvfmInternationalBusinessCard && w == 54 && h == 86) return srvfmInternationalBusinessCard;
+  }
+  return srvfmCustom;
+}
+
+void TSRVPageProperty::ScaleLengths(TRVLength FactorH, TRVLength FactorV) {
+  FLeftMargin *= FactorH;
+  FRightMargin *= FactorH;
+  FPageWidth *= FactorH;
+  FTopMargin *= FactorV;
+  FBottomMargin *= FactorV;
+  FPageHeight *= FactorV;
+  FHeaderY *= FactorV;
+  FFooterY *= FactorV;
+}
+
+void TSRVPageProperty::SetPageFormat(TSRVPageFormat Value) {
+  FPageFormat = Value;
+  TRVLength W, H;
+  // The custom format keeps the current size; a named one takes its size in the owner's units.
+  if (Value == srvfmCustom) return;
+  ConvertPageFormatToPageSize(Value, SRV ? SRV->GetUnitsProgram() : rvuMillimeters, W, H);
+  if (FOrientation == poLandscape) std::swap(W, H);
+  FPageWidth = W;
+  FPageHeight = H;
+}
+
+void TSRVPageProperty::SetOrientation(TPrinterOrientation Value) {
+  if (Value == FOrientation) return;
+  FOrientation = Value;
+  if (FPageFormat == srvfmCustom)
+    std::swap(FPageWidth, FPageHeight);
+  else
+    SetPageFormat(FPageFormat);
+}
+
+void TSRVViewProperty::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSRVViewProperty*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  // Zoom limits, column count and the theme switch stay this object's own.
+  TSViroZereEdit* Owner = SRV;
+  const int KeepMin = ZoomMin, KeepMax = ZoomMax, KeepCols = FMaxPageColCount;
+  const bool KeepThemes = FUseVCLThemes;
+  *this = *S;
+  SRV = Owner;
+  ZoomMin = KeepMin;
+  ZoomMax = KeepMax;
+  FMaxPageColCount = KeepCols;
+  FUseVCLThemes = KeepThemes;
+}
+
+float TSRVViewProperty::ClampZoom(float Value) const {
+  // A NaN would pass every comparison: take it as the smallest zoom.
+  if (!(Value > 1)) Value = 1;
+  if (Value < ZoomMin) Value = static_cast<float>(ZoomMin);
+  if (Value > ZoomMax) Value = static_cast<float>(ZoomMax);
+  return Value;
+}
+
+void TSRVViewProperty::SetZoomPercent(float Value) {
+  FZoomMode = rvzmCustom;
+  FZoomPercent = ClampZoom(Value);
+}
+
+void TSRVBackgroundProperty::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSRVBackgroundProperty*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  GlobalPageBackgroundColor = S->GlobalPageBackgroundColor;
+  ColorBegin = S->ColorBegin;
+  ColorEnd = S->ColorEnd;
+  TransparentColor = S->TransparentColor;
+  FillType = S->FillType;
+  PicturePosition = S->PicturePosition;
+  FVisible = S->FVisible;
+  FHasBackground = FVisible && S->FHasBackground;
+}
+
+void TSRVBackgroundProperty::SetVisible(bool Value) {
+  FVisible = Value;
+  FHasBackground = Value;
+}
