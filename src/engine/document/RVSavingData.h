@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -23,6 +24,25 @@ class TRVDocXSavingData : public TObject {
   int NoteBookmarkIndex = 0;
   int FootnoteIndex = 0;
   int EndnoteIndex = 0;
+
+  // ==== DOCX body writer (RVDocXBody.cpp) ====
+  // The next paragraph properties carry "<w:pageBreakBefore/>" (then it is cleared).
+  bool SavePageBreakBeforePara = false;
+  // The main part's writer reports progress.
+  bool CallProgress = false;
+  // Header and footer references of the final section properties.
+  TRVAnsiString SectProps;
+  // Hyperlink targets of the part being written; relation "hrId<n>" is the n-th (from 1).
+  std::vector<TRVUnicodeString> Hyperlinks;
+  // Per list style: the numId of its last restart (list 1) and its base numId (list 2); nil
+  // when no numbering is written.
+  std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+};
+
+// Areas of extra DOCX code that the viewer may add (root events' GetExtraDocXCode).
+enum TRVDocXSaveArea : std::uint8_t {
+  rv_docxs_TextStyle, rv_docxs_ParaStyle, rv_docxs_SectProps, rv_docxs_TableProps, rv_docxs_RowProps,
+  rv_docxs_CellProps
 };
 
 // Areas of extra RTF code that the viewer may add (root events' GetExtraRTFCode).
