@@ -197,8 +197,9 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
   TRVStyle* st = GetRVStyle();
   TRVDataRootProperties* rp = GetRootProperties();
   const bool mainPart = SavingData->CurPart == rvdocxpMain;
-  const char* rootName =
-      SavingData->CurPart == rvdocxpHeader ? "hdr" : SavingData->CurPart == rvdocxpFooter ? "ftr" : "document";
+  const char* rootName = SavingData->CurPart == rvdocxpHeader   ? "hdr"
+                         : SavingData->CurPart == rvdocxpFooter ? "ftr"
+                                                                : "document";
   if (RootDocument) {
     TRVAnsiString ns;
     OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
@@ -213,11 +214,11 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
   TRVMultiDrawItemPart *startPart = nullptr, *endPart = nullptr;
   TCustomRVItemInfo* selected = nullptr;
   if (st && st->ParaStyles()->Count() > 0)
-    GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
-                      selected);
+    GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
   const bool valid = startNo >= 0 && endNo >= startNo && endNo < ItemCount();
   if (valid) {
-    TBodyWriter w{this, Stream, st, SavingData, GetRootEvents(), rp && rp->UseStyleTemplates, HiddenParent, FFirstJumpNo};
+    TBodyWriter w{this,         Stream,      st, SavingData, GetRootEvents(), rp && rp->UseStyleTemplates,
+                  HiddenParent, FFirstJumpNo};
     w.FirstParaItem = GetFirstParaItem(startNo);
     int progress = 0;
     bool reporting = false;
@@ -255,8 +256,7 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
             Put(Stream, "<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + GetOOXMLBreak(item) + "</w:r>");
         }
         w.UpdateHyperlink(i);
-        if (item->GetBR())
-          Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
+        if (item->GetBR()) Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
         if (item->Checkpoint) Put(Stream, GetOOXMLCheckpointStr(item->Checkpoint, SavingData));
         TRVUnicodeString handled;
         const bool byHandler = w.Ev && w.Ev->SaveItemToFile(Path, this, i, rvsfDocX, handled);
@@ -265,14 +265,17 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
           const bool known = ts >= 0 && ts < st->TextStyles()->Count();
           TFontInfo* f = known ? st->TextStyles()->Items(ts) : nullptr;
           const bool code = f && TextStyleFitsFormat(st, ts, rvteoDocXCode) && f->Options.Contains(rvteoDocXCode);
-          const bool inRunCode = f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) &&
-                                 f->Options.Contains(rvteoDocXInRunCode);
+          const bool inRunCode =
+              f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
           if (f && (TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) {
             TRVUnicodeString t = GetItemTextW(i);
-            if (i == endNo) t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
-            if (i == startNo) t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
-            const std::string text =
-                byHandler ? UnicodeToUtf8(handled) : code || inRunCode ? UnicodeToUtf8(t) : std::string(OOXMLEncodeText(t));
+            if (i == endNo)
+              t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
+            if (i == startNo)
+              t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
+            const std::string text = byHandler           ? UnicodeToUtf8(handled)
+                                     : code || inRunCode ? UnicodeToUtf8(t)
+                                                         : std::string(OOXMLEncodeText(t));
             if (code) {
               Put(Stream, text);
             } else {
@@ -298,8 +301,9 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
         } else {
           const int ts = GetActualTextStyle(item);
           const bool needsStyle = item->StyleNo == ItemKindListMarker || item->GetAssociatedTextStyleNo() >= 0;
-          const bool fits = ts >= 0 && ts < st->TextStyles()->Count() &&
-                            (TextStyleFitsFormat(st, ts, rvteoDocXCode) || TextStyleFitsFormat(st, ts, rvteoDocXInRunCode));
+          const bool fits =
+              ts >= 0 && ts < st->TextStyles()->Count() &&
+              (TextStyleFitsFormat(st, ts, rvteoDocXCode) || TextStyleFitsFormat(st, ts, rvteoDocXInRunCode));
           if (!needsStyle || fits) {
             item->SaveOOXMLBeforeRun(Stream, this, i, SavingData, HiddenParent);
             if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {

@@ -64,8 +64,7 @@ TEST(DocXBody, LineBreaksPageBreaksAndBookmarks) {
   EXPECT_NE(r.find("<w:r><w:br/></w:r>"), std::string::npos) << r;
   EXPECT_NE(r.find("</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p>"), std::string::npos) << r;
   // A named checkpoint gives one bookmark and advances the index; an unnamed one gives nothing.
-  EXPECT_NE(r.find("<w:bookmarkStart w:id=\"0\" w:name=\"my_mark_\"/><w:bookmarkEnd w:id=\"0\"/>"),
-            std::string::npos)
+  EXPECT_NE(r.find("<w:bookmarkStart w:id=\"0\" w:name=\"my_mark_\"/><w:bookmarkEnd w:id=\"0\"/>"), std::string::npos)
       << r;
   EXPECT_EQ(data.BookmarkIndex, 1);
   EXPECT_EQ(Count(r, "<w:p>"), 3) << r;
