@@ -662,6 +662,10 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // ==== HTML and text export (RVTableHTML.cpp) ====
 
   // ==== DOCX export (RVTableDocX.cpp) ====
+  // One w:tbl: the table properties, the grid, and a w:tr per row with a w:tc per cell start (the
+  // cells' documents written by the body writer; a position covered from above gets "<w:p/>").
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by
