@@ -666,6 +666,8 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // cells' documents written by the body writer; a position covered from above gets "<w:p/>").
   void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                  bool HiddenParent) override;
+  // A table is a block of the body, never part of a run (rvbpDocXInRun is false).
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by

@@ -75,3 +75,16 @@ TEST(TableDocX, PropertiesInSchemaOrder) {
   EXPECT_EQ(Count(r, "<w:gridCol "), 3) << r;
   EXPECT_EQ(Count(r, "<w:tc>"), 2) << r;
 }
+
+TEST(TableDocX, CellEndingWithNestedTableGetsFinalParagraph) {
+  TTableDoc t;
+  TRVTableItemInfo* table = t.AddTable(1, 1, [](int, int) { return std::u16string(u"outer"); });
+  TRVTableCellData* cell = table->GetCells(0, 0);
+  auto inner = TRVTableItemInfo::CreateEx(1, 1, cell);
+  inner->GetCells(0, 0)->Clear();
+  inner->GetCells(0, 0)->AddNL(u"inner", 0, 0);
+  cell->AddItem(u"", std::move(inner));
+  const std::string r = DocX(table, t.Doc);
+  EXPECT_EQ(Count(r, "<w:tbl>"), 2) << r;
+  EXPECT_NE(r.find("</w:tbl><w:p/></w:tc></w:tr></w:tbl>"), std::string::npos) << r;
+}
