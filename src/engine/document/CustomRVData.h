@@ -591,6 +591,14 @@ class TCustomRVData : public TPersistent,
   bool SaveOOXMLCorePropertiesToStream(TStream* Stream);
 
   // ==== DOCX body writer (RVDocXBody.cpp) ====
+  // Writes the items (the selection with SelectionOnly) as WordprocessingML paragraphs, runs and
+  // block elements. RootDocument adds the declaration, the root element and, in the main part,
+  // the body and final section properties; InCell makes the content end with a paragraph.
+  virtual void SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeString& Path,
+                                         TRVDocXSavingData* SavingData, TObject* Background, TColor Color,
+                                         bool HiddenParent, bool InCell, bool RootDocument, bool SelectionOnly);
+  // An empty bookmark for a named checkpoint (advances BookmarkIndex); empty without a name.
+  TRVAnsiString GetOOXMLCheckpointStr(TRVCPInfo* CP, TRVDocXSavingData* SavingData);
 
   // ---- the native format (RVFReadWrite.cpp) ----
   // Writes the records of the scope; false when writing failed (the stream holds what was written).

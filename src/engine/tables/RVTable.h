@@ -927,6 +927,12 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   void SaveTextSelectionW(TStream* Stream, TCustomRVData* ARVData, TObject* SavingData) override;
 
   // ==== DOCX export (RVTableDocX.cpp) ====
+  // One w:tbl: the table properties, the grid, and a w:tr per row with a w:tc per cell start (the
+  // cells' documents written by the body writer; a position covered from above gets "<w:p/>").
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  // A table is a block of the body, never part of a run (rvbpDocXInRun is false).
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by

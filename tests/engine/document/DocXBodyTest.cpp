@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocTestUtil.h"
+#include "engine/document/RVSavingData.h"
+
+namespace {
+
+std::string Body(TCustomRVData& Doc, TRVDocXSavingData& Data, bool Root = true) {
+  TMemoryStream s;
+  Doc.SaveOOXMLDocumentToStream(&s, u"", &Data, nullptr, clNone, false, false, Root, false);
+  return StreamText(s);
+}
+
+std::string Body(TCustomRVData& Doc, bool Root = true) {
+  TRVDocXSavingData data;
+  return Body(Doc, data, Root);
+}
+
+int Count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(DocXBody, EmptyDocumentWritesRootAndBodyOnly) {
+  TTestDoc t;
+  const std::string r = Body(t.Doc);
+  EXPECT_EQ(r.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << r;
+  EXPECT_NE(r.find("<w:document "), std::string::npos) << r;
+  EXPECT_NE(r.find(" mc:Ignorable=\"wp14\"><w:body></w:body></w:document>"), std::string::npos) << r;
+  EXPECT_EQ(r.find("<w:p"), std::string::npos) << r;
+}
+
+TEST(DocXBody, ParagraphsRunsAndPreservedBlanks) {
+  TTestDoc t;
+  t.Doc.AddNL(u"Hello <world>", 0, 0);
+  t.Doc.AddNL(u" next run ", 0, -1);
+  t.Doc.AddNL(u"second", 0, 0);
+  const std::string r = Body(t.Doc, false);
+  EXPECT_EQ(Count(r, "<w:p>"), 2) << r;
+  EXPECT_EQ(Count(r, "</w:p>"), 2) << r;
+  EXPECT_NE(r.find("<w:t>Hello &lt;world&gt;</w:t>"), std::string::npos) << r;
+  EXPECT_NE(r.find("<w:t xml:space=\"preserve\"> next run </w:t>"), std::string::npos) << r;
+  // Without the root flag there is no declaration and no body.
+  EXPECT_EQ(r.find("<?xml"), std::string::npos);
+  EXPECT_EQ(r.find("<w:body>"), std::string::npos);
+}
+
+TEST(DocXBody, LineBreaksPageBreaksAndBookmarks) {
+  TTestDoc t;
+  t.Doc.AddNL(u"first", 0, 0);
+  t.Doc.AddNL(u"broken", 0, 0);
+  t.Doc.GetItem(1)->SetBR(true);
+  t.Doc.AddNL(u"page", 0, 0);
+  t.Doc.GetItem(2)->SetPageBreakBefore(true);
+  t.Doc.SetCheckpointInfo(0, u"", u"my mark!", false);
+  t.Doc.SetCheckpointInfo(2, u"", u"", false);
+  TRVDocXSavingData data;
+  const std::string r = Body(t.Doc, data, false);
+  EXPECT_NE(r.find("<w:r><w:br/></w:r>"), std::string::npos) << r;
+  EXPECT_NE(r.find("</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p>"), std::string::npos) << r;
+  // A named checkpoint gives one bookmark and advances the index; an unnamed one gives nothing.
+  EXPECT_NE(r.find("<w:bookmarkStart w:id=\"0\" w:name=\"my_mark_\"/><w:bookmarkEnd w:id=\"0\"/>"), std::string::npos)
+      << r;
+  EXPECT_EQ(data.BookmarkIndex, 1);
+  EXPECT_EQ(Count(r, "<w:p>"), 3) << r;
+}
+
+TEST(DocXBody, NeighbouringLinksShareOneElementAndParagraphEndsCloseIt) {
+  TTestDoc t;
+  t.Sheet.TextStyles()->Items(1)->Jump = true;
+  t.Doc.AddNL(u"a", 1, 0, u"http://x.example/#top");
+  t.Doc.AddNL(u"b", 1, -1, u"http://x.example/#top");
+  t.Doc.AddNL(u"c", 1, 0, u"http://x.example/#top");
+  TRVDocXSavingData data;
+  const std::string r = Body(t.Doc, data, false);
+  EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId1\" w:anchor=\"top\">"), 1) << r;
+  EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId2\" w:anchor=\"top\">"), 1) << r;
+  EXPECT_EQ(Count(r, "</w:hyperlink></w:p>"), 2) << r;
+  ASSERT_EQ(data.Hyperlinks.size(), 2u);
+  EXPECT_EQ(data.Hyperlinks[0], u"http://x.example/");
+}
