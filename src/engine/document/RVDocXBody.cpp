@@ -61,8 +61,9 @@ struct TBodyWriter {
   void OpenHyperlink() {
     std::string s = "<w:hyperlink";
     if (!LinkTarget.empty()) {
-      SD->Hyperlinks.push_back(LinkTarget);
-      s += " r:id=\"hrId" + I(static_cast<int>(SD->Hyperlinks.size())) + "\"";
+      TRVStringList* links = SD->CurCatalog()->Hyperlinks();
+      links->AddUnicodeString(LinkTarget);
+      s += " r:id=\"hrId" + I(links->Count()) + "\"";
     }
     if (!LinkExtras.empty()) s += "  " + UnicodeToUtf8(LinkExtras);
     if (!LinkAnchor.empty())

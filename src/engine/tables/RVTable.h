@@ -931,8 +931,7 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // cells' documents written by the body writer; a position covered from above gets "<w:p/>").
   void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                  bool HiddenParent) override;
-  // A table is a block of the body, never part of a run (rvbpDocXInRun is false).
-  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+  // (A table is a block of the body, never part of a run: GetBoolValue answers rvbpDocXInRun false.)
 
   // ==== grid editing (RVTableGrid.cpp) ====
   // A table placed in a document (or coming back from an undo record) is marked inserted by

@@ -47,11 +47,6 @@ TColor SideColor(TRVTableBorderStyle Style, bool LeftOrTop, TColor Color, TColor
 
 }  // namespace rvtabledocx_detail
 
-bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
-  if (Prop == rvbpDocXInRun) return false;
-  return TRVCustomTableItemInfo::GetBoolValue(Prop);
-}
-
 void TRVTableItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                                  bool HiddenParent) {
   using namespace rvtabledocx_detail;

@@ -68,34 +68,6 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-// Until the body writer is in, the package's documents are written as plain paragraphs of their
-// text: enough for a well-formed part that readers open.
-void WriteBodyStandIn(TCustomRVData* Data, TStream& Stream, TRVDocXSavingData& SD) {
-  const bool header = SD.CurPart == rvdocxpHeader || SD.CurPart == rvdocxpHeader1 || SD.CurPart == rvdocxpHeaderEven;
-  const bool footer = SD.CurPart == rvdocxpFooter || SD.CurPart == rvdocxpFooter1 || SD.CurPart == rvdocxpFooterEven;
-  const std::string root = header ? "w:hdr" : footer ? "w:ftr" : "w:document";
-  std::string ns;
-  OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
-  Put(Stream, std::string(XmlDecl) + "<" + root + " " + ns + " mc:Ignorable=\"wp14\">");
-  if (SD.CurPart == rvdocxpMain) Put(Stream, "<w:body>");
-  bool open = false;
-  for (int i = 0; i < Data->ItemCount(); ++i) {
-    if (Data->IsParaStart(i)) {
-      if (open) Put(Stream, "</w:p>");
-      Put(Stream, "<w:p>");
-      open = true;
-    }
-    if (Data->GetItemStyle(i) >= 0) {
-      Put(Stream, "<w:r>");
-      OOXMLWriteTextElement(Stream, "w:t", OOXMLEncodeText(Data->GetItemTextW(i)));
-      Put(Stream, "</w:r>");
-    }
-  }
-  Put(Stream, open ? "</w:p>" : "<w:p/>");
-  if (SD.CurPart == rvdocxpMain) Put(Stream, "<w:sectPr>" + SD.SectProps + "</w:sectPr></w:body>");
-  Put(Stream, "</" + root + ">");
-}
-
 class TDocXPackageWriter {
  public:
   TDocXPackageWriter(TCustomViroZere& Viewer, TCustomRVData* Root, TRVZipPacker& Zip, TRVDocXSavingData& SD,
@@ -116,7 +88,7 @@ class TDocXPackageWriter {
     Root->MakeRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get(), false);
     WriteHeadersAndFooters();
     SD.CurPart = rvdocxpMain;
-    WriteBodyStandIn(Root, Scratch, SD);
+    Root->SaveOOXMLDocumentToStream(&Scratch, u"", &SD, nullptr, color, false, false, true, SelectionOnly);
     Store("word/document.xml");
     Root->SaveOOXMLFontTableToStream(&Scratch);
     Store("word/fontTable.xml");
@@ -190,7 +162,7 @@ class TDocXPackageWriter {
     for (int s = 0; s < 6; ++s) {
       if (!docs[s]) continue;
       SD.CurPart = static_cast<TRVDocXPart>(rvdocxpHeader + s);
-      WriteBodyStandIn(docs[s], Scratch, SD);
+      docs[s]->SaveOOXMLDocumentToStream(&Scratch, u"", &SD, nullptr, clNone, false, false, true, false);
       const std::string name = HFSlots[s].PartName;
       Store("word/" + name + ".xml");
       WritePartRelationships("word/_rels/" + name + ".xml.rels", SD.CurPart);

@@ -81,6 +81,7 @@ TEST(DocXBody, NeighbouringLinksShareOneElementAndParagraphEndsCloseIt) {
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId1\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId2\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "</w:hyperlink></w:p>"), 2) << r;
-  ASSERT_EQ(data.Hyperlinks.size(), 2u);
-  EXPECT_EQ(data.Hyperlinks[0], u"http://x.example/");
+  TRVStringList* links = data.CurCatalog()->Hyperlinks();
+  ASSERT_EQ(links->Count(), 2);
+  EXPECT_EQ(links->Get(0), u"http://x.example/");
 }
