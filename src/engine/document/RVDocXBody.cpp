@@ -198,9 +198,11 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
   TRVStyle* st = GetRVStyle();
   TRVDataRootProperties* rp = GetRootProperties();
   const bool mainPart = SavingData->CurPart == rvdocxpMain;
-  const char* rootName = SavingData->CurPart == rvdocxpHeader   ? "hdr"
-                         : SavingData->CurPart == rvdocxpFooter ? "ftr"
-                                                                : "document";
+  const TRVDocXPart part = SavingData->CurPart;
+  const char* rootName =
+      part == rvdocxpHeader || part == rvdocxpHeader1 || part == rvdocxpHeaderEven   ? "hdr"
+      : part == rvdocxpFooter || part == rvdocxpFooter1 || part == rvdocxpFooterEven ? "ftr"
+                                                                                     : "document";
   if (RootDocument) {
     TRVAnsiString ns;
     OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
