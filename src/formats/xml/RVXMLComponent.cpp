@@ -117,6 +117,23 @@ bool ReadDocument(TCustomRVData* RVData, TCustomViroZere* Viewer, const TRVXMLLo
   return r;
 }
 
+// Runs Op with the component's viewer set to RV and puts the previous one back whatever happens;
+// false when a data error ended it.
+template <class F>
+bool WithViewer(TCustomViroZere*& Slot, TCustomViroZere* RV, F&& Op) {
+  TCustomViroZere* saved = Slot;
+  Slot = RV;
+  try {
+    Op();
+  } catch (...) {
+    Slot = saved;
+    RVRethrowUnlessDataError();
+    return false;
+  }
+  Slot = saved;
+  return true;
+}
+
 }  // namespace rvxmlcomponent_detail
 
 using namespace rvxmlcomponent_detail;
@@ -411,44 +428,13 @@ void TViroZereXML::InsertFromXML(TXMLTag* Node) {
 }
 
 bool TViroZereXML::LoadFromFile(const TRVUnicodeString& FileName, TCustomViroZere* RV) {
-  TCustomViroZere* saved = ViroZere;
-  ViroZere = RV;
-  bool ok = true;
-  try {
-    LoadFromFile(FileName);
-  } catch (...) {
-    ViroZere = saved;
-    RVRethrowUnlessDataError();
-    return false;
-  }
-  ViroZere = saved;
-  return ok;
+  return rvxmlcomponent_detail::WithViewer(ViroZere, RV, [&] { LoadFromFile(FileName); });
 }
 
 bool TViroZereXML::InsertFromFile(const TRVUnicodeString& FileName, TCustomViroZere* RV) {
-  TCustomViroZere* saved = ViroZere;
-  ViroZere = RV;
-  try {
-    InsertFromFile(FileName);
-  } catch (...) {
-    ViroZere = saved;
-    RVRethrowUnlessDataError();
-    return false;
-  }
-  ViroZere = saved;
-  return true;
+  return rvxmlcomponent_detail::WithViewer(ViroZere, RV, [&] { InsertFromFile(FileName); });
 }
 
 bool TViroZereXML::SaveToFile(const TRVUnicodeString& FileName, TCustomViroZere* RV) {
-  TCustomViroZere* saved = ViroZere;
-  ViroZere = RV;
-  try {
-    SaveToFile(FileName);
-  } catch (...) {
-    ViroZere = saved;
-    RVRethrowUnlessDataError();
-    return false;
-  }
-  ViroZere = saved;
-  return true;
+  return rvxmlcomponent_detail::WithViewer(ViroZere, RV, [&] { SaveToFile(FileName); });
 }
