@@ -25,8 +25,8 @@ bool TSRVPages::CalculatePagePosition(int PageNo, bool IgnorePageCount) {
     zoom = ZoomPercent;
   } else {
     zoom = FreePosPage ? PageZoomPercent[i - 1] : ZoomPercent;
-    pos = {PagePos[i - 1].X, PagePos[i - 1].Y + SRVRound(FPageHeight100Pix * static_cast<double>(zoom) / 100 +
-                                                         FHeightBetweenPageY)};
+    pos = {PagePos[i - 1].X,
+           PagePos[i - 1].Y + SRVRound(FPageHeight100Pix * static_cast<double>(zoom) / 100 + FHeightBetweenPageY)};
   }
   if (MaxPageColCount != 1) pos = CalcPagePosition(PageNo, zoom);
   if (FreePosPage && OnGetPagePos) {
@@ -40,8 +40,8 @@ bool TSRVPages::CalculatePagePosition(int PageNo, bool IgnorePageCount) {
   PagePos[i] = pos;
   PageZoomPercent[i] = zoom;
   FMaxPosPage.X = std::max<int>(FMaxPosPage.X, pos.X + SRVRound(FPageWidth100Pix * static_cast<double>(zoom) / 100));
-  FMaxPosPage.Y = std::max<int>(
-      FMaxPosPage.Y, pos.Y + SRVRound(FPageHeight100Pix * static_cast<double>(zoom) / 100) + FBorderHeight);
+  FMaxPosPage.Y = std::max<int>(FMaxPosPage.Y,
+                                pos.Y + SRVRound(FPageHeight100Pix * static_cast<double>(zoom) / 100) + FBorderHeight);
   return true;
 }
 
@@ -65,8 +65,8 @@ TRect TSRVPages::GetPageClientRect(int PageNo) const {
   if (ShowPageBreaks) {
     // One strip: each page is as high as its band.
     auto band = [&](int n) { return FRVPageRectArray[static_cast<std::size_t>(n - 1)].Height(); };
-    height = SRVRound(z * (band(PageNo) + (PageNo == 1 ? FTopMargin100Pix : 0) +
-                           (PageNo == FPageCount ? FBottomMargin100Pix : 0)));
+    height = SRVRound(
+        z * (band(PageNo) + (PageNo == 1 ? FTopMargin100Pix : 0) + (PageNo == FPageCount ? FBottomMargin100Pix : 0)));
     double sum = PageNo > 1 ? FTopMargin100Pix : 0;
     for (int n = 1; n < PageNo; ++n) sum += band(n);
     top = FHeightBetweenPageY + z * sum;
@@ -125,7 +125,8 @@ int TSRVPages::GetRVPageNo(TPoint P) const {
   if (it == first) return 1;
   int i = static_cast<int>(it - first) - 1;
   // Endnote pages have empty bands: they hold no main-document coordinate.
-  while (i > 0 && FRVPageRectArray[static_cast<std::size_t>(i)].Bottom <= FRVPageRectArray[static_cast<std::size_t>(i)].Top &&
+  while (i > 0 &&
+         FRVPageRectArray[static_cast<std::size_t>(i)].Bottom <= FRVPageRectArray[static_cast<std::size_t>(i)].Top &&
          PageStartDrawItemNo[static_cast<std::size_t>(i)] < 0)
     --i;
   // A page repeating heading rows shows the earlier page's coordinates in its heading band.

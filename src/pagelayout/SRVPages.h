@@ -60,8 +60,7 @@ class TSRVPages {
   TRect ClientRect{0, 0, 800, 600};
   float OffsetDocX = 0, OffsetDocY = 0;
   // Free placement: may move and zoom each page.
-  std::function<void(int PageNo, int StartItemNo, int EndItemNo, TPoint& Position, float& ZoomPercent,
-                     int& ZOrder)>
+  std::function<void(int PageNo, int StartItemNo, int EndItemNo, TPoint& Position, float& ZoomPercent, int& ZOrder)>
       OnGetPagePos;
 
   // ==== pagination (SRVPagination.cpp) ====

@@ -29,7 +29,7 @@ struct TSRVItemInfo {
 // Row geometry of one table relative to its top (pixels).
 struct TTableRows {
   const TCustomRVItemInfo* Table = nullptr;
-  std::vector<bool> Candidate;  // a page may break above this row
+  std::vector<bool> Candidate;   // a page may break above this row
   std::vector<int> Top, Bottom;  // top of the row; bottom of the rows up to the next candidate
   std::vector<bool> BreakBefore;
   int Heading = 0, CellBorder = 0, BottomBorder = 0;
@@ -175,9 +175,10 @@ int TSRVPages::CalculatePageCount() {
     FPageCount = 0;
     return 0;
   }
-  const std::vector<TRect> oldBands(FRVPageRectArray.begin(),
-                                    FRVPageRectArray.begin() + std::min<std::size_t>(FRVPageRectArray.size(),
-                                                                                     static_cast<std::size_t>(OldPageCount)));
+  const std::vector<TRect> oldBands(
+      FRVPageRectArray.begin(),
+      FRVPageRectArray.begin() +
+          std::min<std::size_t>(FRVPageRectArray.size(), static_cast<std::size_t>(OldPageCount)));
   GrowPageArrays(2);
   const TRVDrawLines& D = *MainData->DrawItems;
   TRVStyle* style = MainData->GetRVStyle();
@@ -316,8 +317,8 @@ int TSRVPages::CalculatePageCount() {
       int top = std::min(d->Top, d->GetObjectTop());
 
       // Keep bookkeeping.
-      const bool anyKeep = o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext) ||
-                           o.Contains(rvpaoWidowOrphanControl);
+      const bool anyKeep =
+          o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext) || o.Contains(rvpaoWidowOrphanControl);
       if (anyKeep && lineStart) {
         if (paraStart) {
           S.ParaRow = static_cast<int>(InfoRow.size());
@@ -356,8 +357,9 @@ int TSRVPages::CalculatePageCount() {
         if (PageTableHeaderHeights[pi] <= 0)
           extra = px(tbl->GetCellBorderWidth()) + px(tbl->GetBorderVSpacing()) + px(tbl->GetBorderWidth());
         else
-          extra = tbl->RowCount() > table.Heading ? std::max(0, px(tbl->GetCellVSpacing()) + px(tbl->GetCellBorderWidth()))
-                                                  : 0;
+          extra = tbl->RowCount() > table.Heading
+                      ? std::max(0, px(tbl->GetCellVSpacing()) + px(tbl->GetCellBorderWidth()))
+                      : 0;
         S.MinTop -= extra - 1;
         itemBottom = d->Top + d->GetObjectHeight();
       } else {
@@ -378,16 +380,15 @@ int TSRVPages::CalculatePageCount() {
       }
 
       const int startRow = tbl && PageStartTableItem[pi] == item ? std::max(0, PageStartTableRow[pi]) : 0;
-      const bool splittable =
-          tbl && tbl->RowCount() > table.Heading &&
-          (table.RowsSplit || table.HasBreakBefore(std::max(startRow, table.Heading) + 1));
+      const bool splittable = tbl && tbl->RowCount() > table.Heading &&
+                              (table.RowsSplit || table.HasBreakBefore(std::max(startRow, table.Heading) + 1));
       bool overflow = itemBottom - S.MinTop >= B - PageTableHeaderHeights[pi] - S.TotalNoteHeight;
       // A line that opens a page stays on it (cut at the band's bottom): moving it would give an
       // empty page and the same line again. Tables that can split are split below.
       if (overflow && (firstLine || opensPage) && !splittable) overflow = false;
       const bool forced = splittable && table.HasBreakBefore(std::max(startRow, table.Heading) + 1);
-      bool pageBreak = j > 0 && item != pageStartItem && !opensPage && paraStart &&
-                       MainData->GetPageBreaksBeforeItems(item);
+      bool pageBreak =
+          j > 0 && item != pageStartItem && !opensPage && paraStart && MainData->GetPageBreaksBeforeItems(item);
       if (pageBreak && !overflow) InfoRow.back().MaxBottom = std::max(InfoRow.back().MaxBottom, InfoRow.back().Top);
 
       if (PageViewMode && splittable && (overflow || forced || pageBreak)) {
@@ -405,10 +406,9 @@ int TSRVPages::CalculatePageCount() {
           const int rowTop = r == 0 ? lt : lt + table.Top[static_cast<std::size_t>(r)];
           const int rowBottom = lt + table.BlockBottom(r);
           const int u = std::max(S.MaxPageH, rowTop - S.MinTop);
-          const bool breaksHere =
-              (table.RowsSplit && u + (rowBottom - rowTop) + S.TotalNoteHeight >= room) ||
-              (table.BreakBefore[static_cast<std::size_t>(r)] && r > h && !(r == startRow && continuing) &&
-               r != startRow);
+          const bool breaksHere = (table.RowsSplit && u + (rowBottom - rowTop) + S.TotalNoteHeight >= room) ||
+                                  (table.BreakBefore[static_cast<std::size_t>(r)] && r > h &&
+                                   !(r == startRow && continuing) && r != startRow);
           const bool breakBeforeTable = pageBreak && r == startRow && !opensPage;
           if (!breaksHere && !breakBeforeTable) {
             lastFitBottom = rowBottom;
@@ -532,8 +532,8 @@ int TSRVPages::CalculatePageCount() {
   const std::vector<int> endnotes = EndnoteHeights ? EndnoteHeights() : std::vector<int>{};
   if (!endnotes.empty()) {
     const std::size_t last = static_cast<std::size_t>(textPages - 1);
-    int running = FRVPageRectArray[last].Height() + PageTableHeaderHeights[last] +
-                  std::max(0, PageFootNoteHeight[last]) + 10;
+    int running =
+        FRVPageRectArray[last].Height() + PageTableHeaderHeights[last] + std::max(0, PageFootNoteHeight[last]) + 10;
     int e = 0;
     int budget = GetPageBudget(textPages);
     PageEndnoteStart[0] = 0;
@@ -546,8 +546,8 @@ int TSRVPages::CalculatePageCount() {
         GrowPageArrays(std::max(p, e + 1) + 1);
         const std::size_t i = static_cast<std::size_t>(p - 1);
         FRVPageRectArray[i] = TRect{FLeftMargin100Pix, 0, FLeftMargin100Pix + MainTextWidth, 0};
-        for (auto* a : {&PageStartItemNo, &PageEndItemNo, &PageStartDrawItemNo, &PageStartTableItem,
-                        &PageStartTableRow, &PageEndTableItem, &PageEndTableRow})
+        for (auto* a : {&PageStartItemNo, &PageEndItemNo, &PageStartDrawItemNo, &PageStartTableItem, &PageStartTableRow,
+                        &PageEndTableItem, &PageEndTableRow})
           (*a)[i] = -1;
         PageTableHeaderHeights[i] = 0;
         PageFootNoteHeight[i] = -1;

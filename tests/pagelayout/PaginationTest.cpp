@@ -70,7 +70,9 @@ TEST(Pagination, SmallDocumentsBreakWhereTheKeepRulesSay) {
       {"an orphan goes with its paragraph", {{9, psPlain}, {6, psWidow}}, -1, "0 9"},
       {"a widow takes a second line along", {{6, psPlain}, {5, psWidow}}, -1, "0 9"},
       {"two lines of a controlled paragraph may stay behind", {{8, psPlain}, {5, psWidow}}, -1, "0 10"},
-      {"a heading at the page foot moves on with the next line", {{9, psPlain}, {1, psHeading}, {3, psPlain}}, -1,
+      {"a heading at the page foot moves on with the next line",
+       {{9, psPlain}, {1, psHeading}, {3, psPlain}},
+       -1,
        "0 9"},
       {"lines kept together move as one", {{7, psPlain}, {4, psTogether}}, -1, "0 7"},
       {"a kept paragraph taller than a page is split", {{12, psTogether}}, -1, "0 10"},
@@ -124,7 +126,8 @@ void CheckTablePages(TPagedDoc& t, TRVTableItemInfo* Table, int TableItem, bool 
 TEST(Pagination, LongTableContinuesWithItsHeadingRows) {
   TPagedDoc t(400);
   t.AddPara(3);
-  TRVTableItemInfo* table = t.AddTable(200, 2, [](int r, int c) { return std::u16string(r < 2 ? u"hd" : u"ab") + (c ? u"x" : u""); });
+  TRVTableItemInfo* table =
+      t.AddTable(200, 2, [](int r, int c) { return std::u16string(r < 2 ? u"hd" : u"ab") + (c ? u"x" : u""); });
   const int tableItem = t.Doc.ItemCount() - 1;
   table->SetHeadingRowCount(2);
   t.AddPara(3);
@@ -189,8 +192,7 @@ TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
       if (d <= 0) continue;
       const int item = D.Get(d)->ItemNo, prevItem = D.Get(d - 1)->ItemNo;
       const int prevPara = t.Doc.GetItem(prevItem)->ParaNo;
-      if (item != prevItem)
-        EXPECT_NE(prevPara, psHeading) << "heading alone at the foot of page " << p;
+      if (item != prevItem) EXPECT_NE(prevPara, psHeading) << "heading alone at the foot of page " << p;
       if (item == prevItem && t.Doc.GetItem(item)->ParaNo == psWidow) {
         int before = 0, after = 0;  // lines of the paragraph on either side of the break
         for (int k = d - 1; k >= 0 && D.Get(k)->ItemNo == item; --k) ++before;
