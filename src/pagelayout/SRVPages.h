@@ -1,0 +1,147 @@
+// The pages of the page-layout editor: pagination of the main inner editor's formatted document
+// (SRVPagination.cpp), page placement and page rectangles (SRVPagePlacement.cpp), zoom and page
+// geometry getters (SRVGeometry.cpp), and the conversion of points between the control, the pages
+// and the main editor (SRVCoords.cpp).
+//
+// Lengths named with 100Pix are pixels at zoom 100 and 96 pixels per inch; Pix alone means at the
+// current zoom. Page numbers are 1-based in every operation; the per-page arrays are 0-based.
+// The control owns one TSRVPages and keeps its inputs (page size, margins, view settings, the
+// main editor's scroll position) up to date before it asks anything.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/base/Types.h"
+
+class TCustomRVFormattedData;
+class TCustomRVItemInfo;
+
+// How a point of the control lies on its page (ConvertSRVtoRVEx).
+enum TSRVPagesWorkArea { srvpwaTextRect, srvpwaPageRect };
+
+class TSRVPages {
+ public:
+  // ---- inputs ------------------------------------------------------------------------------------
+  // The main editor's formatted document (draw lines at 100 %), its top margin and text width.
+  TCustomRVFormattedData* MainData = nullptr;
+  int MainTopMargin = 0;
+  int MainTextWidth = 0;
+  // The main editor's scroll position in pixels (HPos and VPos x small step).
+  int MainHPos = 0, MainVPosPix = 0;
+
+  int FPageWidth100Pix = 794, FPageHeight100Pix = 1123;
+  int FLeftMargin100Pix = 94, FRightMargin100Pix = 94, FTopMargin100Pix = 94, FBottomMargin100Pix = 94;
+  bool MirrorMargins = false;
+  // Room taken above and below the text of page n (header and footer space); by default the
+  // top and bottom margins.
+  std::function<int(int PageNo)> HeaderOffs, FooterOffs;
+  // Height of the page number's line when page numbers are shown (0: not shown); it is at the top
+  // with PageNoAtTop, else at the bottom.
+  int PageNoHeight = 0;
+  bool PageNoAtTop = false;
+
+  bool PageViewMode = true;
+  bool FootnotePageReset = false;
+  // Room a footnote takes in the page's note area (0 when the item is no footnote).
+  std::function<int(TCustomRVItemInfo* Note)> FootnoteHeight;
+  // The heights of the main document's endnotes, in order.
+  std::function<std::vector<int>()> EndnoteHeights;
+
+  // View.
+  float ZoomPercent = 100;
+  float ZoomMin = 10, ZoomMax = 500;
+  bool FreePosPage = false;
+  int MaxPageColCount = 1;
+  bool ShowPageBreaks = false;
+  int BoundLeftRight = 10;
+  TSRVPagesWorkArea WorkArea = srvpwaTextRect;
+  // The control's client rectangle (without scroll bars) and the scroll offsets of the view.
+  TRect ClientRect{0, 0, 800, 600};
+  float OffsetDocX = 0, OffsetDocY = 0;
+  // Free placement: may move and zoom each page.
+  std::function<void(int PageNo, int StartItemNo, int EndItemNo, TPoint& Position, float& ZoomPercent, int& ZOrder)>
+      OnGetPagePos;
+
+  // ==== pagination (SRVPagination.cpp) ====
+  // Cuts the main document into pages; the page count (an empty document has one page).
+  int CalculatePageCount();
+  // The text height of page n.
+  int GetPageBudget(int PageNo) const;
+  int GetHeaderOffs(int PageNo) const;
+  int GetFooterOffs(int PageNo) const;
+  int PageCount() const { return FPageCount; }
+  int EndnotePageCount() const { return FEndnotePageCount; }
+
+  // Per page (index page number - 1).
+  std::vector<TRect> FRVPageRectArray;
+  std::vector<int> PageStartItemNo, PageEndItemNo, PageStartDrawItemNo, PageStartTableItem, PageStartTableRow,
+      PageEndTableItem, PageEndTableRow, PageTableHeaderHeights, PageFootNoteHeight;
+  // First and last endnote (in the order of EndnoteHeights) of endnote page e (0-based among the
+  // endnote pages); they grow with the other per-page arrays.
+  std::vector<int> PageEndnoteStart, PageEndnoteEnd;
+  // Pages whose band changed in the last run (FromPage > ToPage: none).
+  int ChangedFromPage = 1, ChangedToPage = 0;
+
+  // ==== page placement (SRVPagePlacement.cpp) ====
+  bool CalculatePagePosition(int PageNo, bool IgnorePageCount);
+  TRect GetPageClientRect(int PageNo) const;
+  int GetClosestPageAt(TPoint P) const;
+  int GetRVPageNo(TPoint P) const;
+  TRect RectRich(int PageNo) const;
+  TRect RectRichEx(int PageNo, int OffX, int OffY) const;
+  static TRect ScaleRect(const TRect& R, float RatioX, float RatioY);
+  static TRect ScaleRectOut(const TRect& R, float RatioX, float RatioY);
+  static TRect ZoomRectIn(const TRect& R, float Ratio) { return ScaleRect(R, Ratio, Ratio); }
+  static TRect ZoomRectOut(const TRect& R, float Ratio) { return ScaleRectOut(R, Ratio, Ratio); }
+  int GetPageGap() const { return FHeightBetweenPageY; }
+  // Places every page (grid and free placement).
+  void PlaceAllPages();
+
+  std::vector<TPoint> PagePos;
+  std::vector<float> PageZoomPercent;
+  TPoint FMaxPosPage{0, 0};
+  int CurrentPage = 1;
+  static constexpr int FHeightBetweenPageY = 10, FWidthBetweenPage = 10, FBorderWidth = 10, FBorderHeight = 30;
+
+  // ==== zoom and geometry (SRVGeometry.cpp) ====
+  float GetZoomPercent(int PageNo) const;
+  int GetLeftMargin100Pix(int PageNo) const;
+  int GetRightMargin100Pix(int PageNo) const;
+  int GetLeftMarginPix(int PageNo) const;
+  int GetRightMarginPix(int PageNo) const;
+  int GetPageWidthPix() const;
+  int GetPageHeightPix() const;
+  int GetTopMarginPix() const;
+  int GetBottomMarginPix() const;
+  double GetOffsetX() const;
+  double GetOffsetY() const;
+  int PageColCount() const { return MaxPageColCount == 1 ? 1 : FColPageCount; }
+  int PageRowCount() const;
+  // The grid position of a page at a zoom (updates the column count).
+  TPoint CalcPagePosition(int PageNo, float Zoom);
+  int ClientWidth() const { return ClientRect.Width(); }
+  int ClientHeight() const { return ClientRect.Height(); }
+  int FColPageCount = 1;
+
+  // ==== coordinates (SRVCoords.cpp) ====
+  // A point of the control to the main editor's client coordinates, clamped to the page's text
+  // (or page) area; PageNo <= 0 looks the closest page up.
+  TPoint ConvertSRVtoRVEx(int X, int Y, bool ClampToText, int PageNo, bool& InPage, bool& InLeft, bool& InText) const;
+  TPoint ConvertSRVtoRV(TPoint P, bool& InText, bool& InLeft, bool& InPage) const {
+    return ConvertSRVtoRVEx(P.X, P.Y, false, 0, InPage, InLeft, InText);
+  }
+  // A point of the main editor to control coordinates (or to 100 % page space with In100); without
+  // PageGiven the page is the one whose band holds the point.
+  TPoint ConvertRVToSRVEx(TPoint P, int TargetPage, bool In100, bool PageGiven, int& PageNo) const;
+  bool GetPageAt(int X, int Y, int& PageNo) const;
+
+ private:
+  // ==== pagination (SRVPagination.cpp) ====
+  void GrowPageArrays(int Needed);
+  int FPageCount = 0, FEndnotePageCount = 0, OldPageCount = 0;
+  bool FCalculating = false;
+};
+
+// Halves to the even neighbour, as every conversion of the page-layout editor rounds.
+int SRVRound(double Value);

@@ -1,0 +1,224 @@
+// Pagination of the page-layout editor over small documents of the fixed-metrics sheet (every line
+// 10 pixels high): keep rules, widows and orphans, explicit breaks, tables split between rows with
+// their heading rows repeated, and the endnote pages.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/tables/TableTestUtil.h"
+#include "pagelayout/SRVPages.h"
+
+namespace {
+
+// Paragraph styles of the fixture.
+enum { psPlain, psWidow, psHeading, psTogether, psCount };
+
+struct TPagedDoc : TTableDoc {
+  TSRVPages Pages;
+  // Text 50 pixels wide: a word of four letters per line.
+  explicit TPagedDoc(int Budget = 105) : TTableDoc(50) {
+    while (Sheet.ParaStyles()->Count() < psCount) Sheet.ParaStyles()->Add();
+    for (int i = 0; i < psCount; ++i) Para(i)->Alignment = rvaLeft;
+    Para(psWidow)->Options = TRVParaOptions{rvpaoWidowOrphanControl};
+    Para(psHeading)->Options = TRVParaOptions{rvpaoKeepWithNext};
+    Para(psTogether)->Options = TRVParaOptions{rvpaoKeepLinesTogether};
+    Pages.MainData = &Doc;
+    Pages.MainTextWidth = 50;
+    Pages.FTopMargin100Pix = Pages.FBottomMargin100Pix = 20;
+    Pages.FLeftMargin100Pix = Pages.FRightMargin100Pix = 10;
+    Pages.FPageWidth100Pix = 70;
+    Pages.FPageHeight100Pix = Budget + 40;
+  }
+  // A paragraph of Lines lines.
+  int AddPara(int Lines, int ParaStyle = psPlain) {
+    std::u16string s;
+    for (int i = 0; i < Lines; ++i) s += i ? u" aaaa" : u"aaaa";
+    Doc.AddNL(s, 0, ParaStyle);
+    return Doc.ItemCount() - 1;
+  }
+  int Paginate() {
+    Doc.Format(false);
+    return Pages.CalculatePageCount();
+  }
+  // The visual line (0-based) each page starts at, "0 9 18".
+  std::string Starts() {
+    std::string s;
+    for (int p = 0; p < Pages.PageCount(); ++p) {
+      const int d = Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)];
+      if (d < 0) continue;
+      int line = 0;
+      for (int i = 1; i <= d; ++i)
+        if (D().Get(i)->FromNewLine) ++line;
+      s += (s.empty() ? "" : " ") + std::to_string(line);
+    }
+    return s;
+  }
+};
+
+TEST(Pagination, SmallDocumentsBreakWhereTheKeepRulesSay) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, int>> Paras;  // lines, paragraph style
+    int BreakBeforePara;                     // -1: none
+    const char* Starts;
+  };
+  const TCase Cases[] = {
+      {"plain text fills ten lines a page", {{6, psPlain}, {6, psPlain}, {9, psPlain}}, -1, "0 10 20"},
+      {"a three-line controlled paragraph is not split", {{9, psPlain}, {3, psWidow}}, -1, "0 9"},
+      {"an orphan goes with its paragraph", {{9, psPlain}, {6, psWidow}}, -1, "0 9"},
+      {"a widow takes a second line along", {{6, psPlain}, {5, psWidow}}, -1, "0 9"},
+      {"two lines of a controlled paragraph may stay behind", {{8, psPlain}, {5, psWidow}}, -1, "0 10"},
+      {"a heading at the page foot moves on with the next line",
+       {{9, psPlain}, {1, psHeading}, {3, psPlain}},
+       -1,
+       "0 9"},
+      {"lines kept together move as one", {{7, psPlain}, {4, psTogether}}, -1, "0 7"},
+      {"a kept paragraph taller than a page is split", {{12, psTogether}}, -1, "0 10"},
+      {"an explicit break starts a page", {{2, psPlain}, {2, psPlain}}, 1, "0 2"},
+      {"a break before the first item gives no empty page", {{2, psPlain}, {2, psPlain}}, 0, "0"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TPagedDoc t;
+    int n = 0;
+    for (auto [lines, style] : c.Paras) {
+      const int item = t.AddPara(lines, style);
+      if (n++ == c.BreakBeforePara) t.Doc.SetPageBreaksBeforeItems(item, true);
+    }
+    t.Paginate();
+    EXPECT_EQ(t.Starts(), c.Starts);
+  }
+}
+
+TEST(Pagination, EmptyDocumentAndContinuousView) {
+  TPagedDoc t;
+  EXPECT_EQ(t.Paginate(), 1);
+  EXPECT_EQ(t.Pages.FRVPageRectArray[0], (TRect{0, 0, 50, 105}));
+  EXPECT_EQ(t.Pages.PageStartDrawItemNo[0], -1);
+
+  TPagedDoc v;
+  v.AddPara(35);
+  v.Pages.PageViewMode = false;
+  EXPECT_EQ(v.Paginate(), 1);
+  EXPECT_GE(v.Pages.FRVPageRectArray[0].Height(), 350);
+}
+
+// The pages of a table: rows follow each other from page to page, each row on exactly one page,
+// the heading rows repeated above every continued part, no band taller than the page's text.
+void CheckTablePages(TPagedDoc& t, TRVTableItemInfo* Table, int TableItem, bool HeadingsRepeated) {
+  int nextRow = 0;
+  for (int p = 0; p < t.Pages.PageCount(); ++p) {
+    const std::size_t i = static_cast<std::size_t>(p);
+    EXPECT_LE(t.Pages.FRVPageRectArray[i].Height(), t.Pages.GetPageBudget(p + 1) + 1) << "page " << p + 1;
+    if (t.Pages.PageStartTableItem[i] == TableItem && t.Pages.PageStartTableRow[i] > 0) {
+      EXPECT_EQ(t.Pages.PageStartTableRow[i], nextRow) << "page " << p + 1;
+      if (HeadingsRepeated) {
+        EXPECT_GT(t.Pages.PageTableHeaderHeights[i], 0) << "page " << p + 1;
+        EXPECT_GE(t.Pages.PageStartTableRow[i], Table->GetHeadingRowCount());
+      }
+    }
+    if (t.Pages.PageEndTableItem[i] == TableItem) nextRow = t.Pages.PageEndTableRow[i] + 1;
+  }
+}
+
+TEST(Pagination, LongTableContinuesWithItsHeadingRows) {
+  TPagedDoc t(400);
+  t.AddPara(3);
+  TRVTableItemInfo* table =
+      t.AddTable(200, 2, [](int r, int c) { return std::u16string(r < 2 ? u"hd" : u"ab") + (c ? u"x" : u""); });
+  const int tableItem = t.Doc.ItemCount() - 1;
+  table->SetHeadingRowCount(2);
+  t.AddPara(3);
+  const int pages = t.Paginate();
+  ASSERT_GT(pages, 5);
+  CheckTablePages(t, table, tableItem, true);
+  // Every page but the first continues the table and repeats the same heading height.
+  EXPECT_EQ(t.Pages.PageStartTableItem[1], tableItem);
+  EXPECT_EQ(t.Pages.PageTableHeaderHeights[1], t.Pages.PageTableHeaderHeights[2]);
+  // A point in the heading band of page 3 belongs to page 2's coordinates.
+  const TRect band3 = t.Pages.FRVPageRectArray[2];
+  EXPECT_EQ(t.Pages.GetRVPageNo({0, band3.Top + 1}), 2);
+  EXPECT_EQ(t.Pages.GetRVPageNo({0, band3.Top + t.Pages.PageTableHeaderHeights[2] + 2}), 3);
+}
+
+TEST(Pagination, TableThatMayNotSplitMovesWholeAndRowBreaksStartPages) {
+  {
+    TPagedDoc t(200);
+    t.AddPara(15);
+    TRVTableItemInfo* table = t.AddTable(8, 1, [](int, int) { return u"ab"; });
+    table->SetPrintOptions(TRVTablePrintOptions{});
+    t.Paginate();
+    ASSERT_EQ(t.Pages.PageCount(), 2);
+    EXPECT_EQ(t.Pages.PageStartItemNo[1], 1);
+    EXPECT_EQ(t.Pages.PageEndTableItem[0], -1);
+  }
+  {
+    TPagedDoc t(1000);
+    t.AddPara(2);
+    TRVTableItemInfo* table = t.AddTable(6, 1, [](int, int) { return u"ab"; });
+    table->GetRows()->GetRow(3)->FPageBreakBefore = true;
+    t.Paginate();
+    ASSERT_EQ(t.Pages.PageCount(), 2);
+    EXPECT_EQ(t.Pages.PageEndTableRow[0], 2);
+    EXPECT_EQ(t.Pages.PageStartTableRow[1], 3);
+  }
+}
+
+// A generated document of headings, three-line paragraphs, controlled paragraphs and a long
+// table: whatever the page height, no heading ends a page, no controlled paragraph leaves one line
+// alone, and the table's rows and headings go on from page to page.
+TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
+  for (int budget : {105, 137, 181, 260}) {
+    SCOPED_TRACE(budget);
+    TPagedDoc t(budget);
+    std::mt19937 rnd(7);
+    std::vector<int> paraOf;  // paragraph style per item
+    for (int i = 0; i < 60; ++i) {
+      t.AddPara(1, psHeading);
+      t.AddPara(3, psWidow);
+      t.AddPara(2 + static_cast<int>(rnd() % 6), rnd() % 2 ? psWidow : psPlain);
+    }
+    TRVTableItemInfo* table = t.AddTable(200, 2, [](int r, int) { return r < 2 ? u"hd" : u"ab"; });
+    const int tableItem = t.Doc.ItemCount() - 1;
+    table->SetHeadingRowCount(2);
+    t.AddPara(4, psWidow);
+    t.Paginate();
+    ASSERT_GT(t.Pages.PageCount(), 10);
+    const TRVDrawLines& D = t.D();
+    for (int p = 1; p < t.Pages.PageCount(); ++p) {
+      const int d = t.Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)];
+      if (d <= 0) continue;
+      const int item = D.Get(d)->ItemNo, prevItem = D.Get(d - 1)->ItemNo;
+      const int prevPara = t.Doc.GetItem(prevItem)->ParaNo;
+      if (item != prevItem) EXPECT_NE(prevPara, psHeading) << "heading alone at the foot of page " << p;
+      if (item == prevItem && t.Doc.GetItem(item)->ParaNo == psWidow) {
+        int before = 0, after = 0;  // lines of the paragraph on either side of the break
+        for (int k = d - 1; k >= 0 && D.Get(k)->ItemNo == item; --k) ++before;
+        for (int k = d; k < D.Count() && D.Get(k)->ItemNo == item; ++k) ++after;
+        EXPECT_GE(before, 2) << "orphan at the foot of page " << p;
+        EXPECT_GE(after, 2) << "widow at the head of page " << p + 1;
+      }
+    }
+    CheckTablePages(t, table, tableItem, true);
+  }
+}
+
+TEST(Pagination, EndnotePagesGrowBeyondAHundred) {
+  TPagedDoc t;
+  t.AddPara(3);
+  // 400 endnotes of 60 pixels: one or two a page, far more than a hundred endnote pages.
+  t.Pages.EndnoteHeights = [] { return std::vector<int>(400, 60); };
+  const int pages = t.Paginate();
+  EXPECT_GT(t.Pages.EndnotePageCount(), 150);
+  EXPECT_EQ(pages, 1 + t.Pages.EndnotePageCount() - 1);
+  const int e = t.Pages.EndnotePageCount() - 1;
+  EXPECT_EQ(t.Pages.PageEndnoteEnd[static_cast<std::size_t>(e)], 399);
+  for (int i = 1; i <= e; ++i)
+    EXPECT_EQ(t.Pages.PageEndnoteStart[static_cast<std::size_t>(i)],
+              t.Pages.PageEndnoteEnd[static_cast<std::size_t>(i - 1)] + 1);
+  EXPECT_EQ(t.Pages.PageFootNoteHeight[static_cast<std::size_t>(pages - 1)], -1);
+}
+
+}  // namespace
