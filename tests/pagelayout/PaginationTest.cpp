@@ -192,7 +192,9 @@ TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
       if (d <= 0) continue;
       const int item = D.Get(d)->ItemNo, prevItem = D.Get(d - 1)->ItemNo;
       const int prevPara = t.Doc.GetItem(prevItem)->ParaNo;
-      if (item != prevItem) EXPECT_NE(prevPara, psHeading) << "heading alone at the foot of page " << p;
+      if (item != prevItem) {
+        EXPECT_NE(prevPara, psHeading) << "heading alone at the foot of page " << p;
+      }
       if (item == prevItem && t.Doc.GetItem(item)->ParaNo == psWidow) {
         int before = 0, after = 0;  // lines of the paragraph on either side of the break
         for (int k = d - 1; k >= 0 && D.Get(k)->ItemNo == item; --k) ++before;
