@@ -572,14 +572,10 @@ void TRVRTFReaderProperties::FinishTableRow() {
     if (std::abs(static_cast<long long>(H[static_cast<std::size_t>(C)]) - left) > 1 &&
         static_cast<int>(H.size()) < rvrtfreadtables_detail::MaxTableColumns) {
       // A new boundary inside.
-      try {
-        H.insert(H.begin() + C, left);
-        rvrtfreadtables_detail::InsertColumns(T, C - 1 >= 0 ? C - 1 : 0, 1);
-        ClearFillerCell(T, R, C - 1 >= 0 ? C - 1 : 0);
-        MergeColumnWithNext(T, C - 1 >= 0 ? C - 1 : 0);
-      } catch (...) {
-        RVRethrowUnlessDataError();
-      }
+      H.insert(H.begin() + C, left);
+      rvrtfreadtables_detail::InsertColumns(T, C - 1 >= 0 ? C - 1 : 0, 1);
+      ClearFillerCell(T, R, C - 1 >= 0 ? C - 1 : 0);
+      MergeColumnWithNext(T, C - 1 >= 0 ? C - 1 : 0);
     }
     if (C > 0) {
       rvrtfreadtables_detail::MergeBlock(T, R, 0, C, 1);
@@ -620,13 +616,9 @@ void TRVRTFReaderProperties::FinishTableRow() {
       }
     } else if (std::abs(static_cast<long long>(H[static_cast<std::size_t>(BCol)]) - B) > 1 &&
                nH < rvrtfreadtables_detail::MaxTableColumns) {
-      try {
-        H.insert(H.begin() + BCol, B);
-        rvrtfreadtables_detail::InsertColumns(T, BCol - 1, 1);
-        MergeColumnWithNext(T, BCol - 1);
-      } catch (...) {
-        RVRethrowUnlessDataError();
-      }
+      H.insert(H.begin() + BCol, B);
+      rvrtfreadtables_detail::InsertColumns(T, BCol - 1, 1);
+      MergeColumnWithNext(T, BCol - 1);
     } else if (std::abs(static_cast<long long>(H[static_cast<std::size_t>(std::min(BCol, nH - 1))]) - B) > 1 &&
                BCol == 0) {
       BCol = 1;
