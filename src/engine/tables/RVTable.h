@@ -506,6 +506,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
                         const TRVDocWidthChangeStates& State) override;
   // One layout pass on Info (the table's own or a printing copy) with cursad as set by the
   // caller: column widths, cell formatting, row heights and cell places.
+  // For writers of a table that was never laid out (a document built in code and never shown):
+  // a layout for the document's width, or 600 pixels; nothing when a layout is there.
+  void EnsureLayoutForExport(TCustomRVData* ARVData);
   void LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info, TCanvas* Canvas,
                   const TRVDocWidthChangeStates& State);
   // Which column (row) boundary lies at a coordinate relative to the table (screen pixels): 0

@@ -54,19 +54,7 @@ void TRVTableItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int It
   if (rows == 0 || cols == 0) return;
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   if (!st) return;
-  if (Fmt->FWidth == 0 || Fmt->ColWidths.Count() != cols) {
-    // Never laid out (a document built in code and never shown): a layout for the document's
-    // width, or 600 pixels.
-    int width = 600;
-    if (ARVData && ARVData->AsFormattedData())
-      if (const int w = ARVData->GetWidth(); w > 0) width = w;
-    TBitmap canvasOwner;
-    canvasOwner.SetSize(1, 1);
-    const TRVScreenAndDevice* old = cursad;
-    cursad = nullptr;
-    LayoutPass(width, Fmt.get(), canvasOwner.GetCanvas(), TRVDocWidthChangeStates{});
-    cursad = old;
-  }
+  EnsureLayoutForExport(ARVData);
   auto tw = [&](TRVStyleLength v) -> std::int64_t { return st->GetAsTwips(v); };
   auto pxTw = [&](int px) -> std::int64_t { return TRVStyle::PixelsToTwips(px); };
   TRVDataRootEvents* ev = ARVData ? ARVData->GetRootEvents() : nullptr;

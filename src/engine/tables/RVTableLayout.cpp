@@ -302,3 +302,16 @@ int TRVTableItemInfo::GetColNoAt(int X) const { return IndexAt(ToVector(Fmt->Col
 int TRVTableItemInfo::GetRowNoAt(int Y) const {
   return IndexAt(ToVector(Fmt->RowStarts), ToVector(Fmt->RowHeights), Y);
 }
+
+void TRVTableItemInfo::EnsureLayoutForExport(TCustomRVData* ARVData) {
+  if (Fmt->FWidth != 0 && Fmt->ColWidths.Count() == ColCount()) return;
+  int width = 600;
+  if (ARVData && ARVData->AsFormattedData())
+    if (const int w = ARVData->GetWidth(); w > 0) width = w;
+  TBitmap canvasOwner;
+  canvasOwner.SetSize(1, 1);
+  const TRVScreenAndDevice* old = cursad;
+  cursad = nullptr;
+  LayoutPass(width, Fmt.get(), canvasOwner.GetCanvas(), TRVDocWidthChangeStates{});
+  cursad = old;
+}

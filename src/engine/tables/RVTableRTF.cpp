@@ -96,19 +96,7 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   if (!st) return;
   TCustomRVRTFTables* tables = SavingData ? SavingData->RTFTables : nullptr;
-  if (Fmt->FWidth == 0 || Fmt->ColWidths.Count() != cols) {
-    // Never laid out (a document built in code and never shown): a layout for the document's
-    // width, or 600 pixels.
-    int width = 600;
-    if (ARVData && ARVData->AsFormattedData())
-      if (const int w = ARVData->GetWidth(); w > 0) width = w;
-    TBitmap canvasOwner;
-    canvasOwner.SetSize(1, 1);
-    const TRVScreenAndDevice* old = cursad;
-    cursad = nullptr;
-    LayoutPass(width, Fmt.get(), canvasOwner.GetCanvas(), TRVDocWidthChangeStates{});
-    cursad = old;
-  }
+  EnsureLayoutForExport(ARVData);
   // Lengths repeat from row to row and converting one asks the screen's resolution: each distinct
   // length is converted once.
   std::map<TRVStyleLength, std::int64_t> twips, pixelTwips;
