@@ -12,6 +12,7 @@
 #include "engine/tables/RVTableColumns.h"
 #include "engine/tables/RVTablePrint.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
 
 namespace rvtablelayout_detail {
 
