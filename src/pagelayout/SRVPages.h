@@ -136,6 +136,12 @@ class TSRVPages {
   TPoint ConvertRVToSRVEx(TPoint P, int TargetPage, bool In100, bool PageGiven, int& PageNo) const;
   bool GetPageAt(int X, int Y, int& PageNo) const;
 
+  // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+
+  // ==== sidenotes (SRVSidenotes.cpp) ====
+
+  // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+
  private:
   // ==== pagination (SRVPagination.cpp) ====
   void GrowPageArrays(int Needed);

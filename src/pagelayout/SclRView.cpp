@@ -102,14 +102,10 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
                       srvs_CanScrollToCaret, srvs_CaretVisible})
     FState.Include(s);
   // 5. Units, margin mode, hints, cursor, caret rectangles: field initialisers. 6. Per-page arrays.
-  FRVPageRectArray.assign(100, TRect());
-  for (auto* a : {&PageStartItemNo, &PageEndItemNo, &PageStartDrawItemNo, &PageStartTableItem, &PageEndTableItem,
-                  &PageStartTableRow, &PageEndTableRow, &PageTableHeaderHeights, &PageFootNoteHeight, &UsePageOrders})
-    a->assign(100, 0);
-  for (auto* a : {&PageNoteStart, &PageNoteEnd, &PageEndnoteStart, &PageEndnoteEnd}) a->assign(100, nullptr);
-  PagePos.assign(100, TPoint());
-  PageZoomPercent.assign(100, 0.0f);
-  PageZoomPercent[0] = 100;
+  Pages.PageZoomPercent.assign(100, 0.0f);
+  Pages.PageZoomPercent[0] = 100;
+  for (auto* a : {&PageNoteStart, &PageNoteEnd}) a->assign(100, nullptr);
+  UsePageOrders.assign(100, 0);
   ListPOrder.assign(10, 0);
   RControls.assign(30, nullptr);
   SetCursor(-4);  // the I-beam
@@ -277,8 +273,6 @@ void TSViroZereEdit::Loaded() {
   FState.Exclude(srvs_isLoaded);
   FMenuHorizontal->SetVisible(FMenuHorizontal->GetVisible());
   FMenuVertical->SetVisible(FMenuVertical->GetVisible());
-  FPageCount = -1;
-  FEndnotePageCount = 0;
   FCurrentPage = -1;
   FState.Include(srvs_isLoaded);
 }

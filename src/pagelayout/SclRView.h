@@ -17,6 +17,7 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVControls.h"
 #include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVSupport.h"
 #include "platform/graphics/Pictures.h"
 
@@ -174,7 +175,7 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetMaxPrintedItemNo(int Value) { FMaxPrintedItemNo = Value; }
   UnicodeString GetVersion() const { return u"v8.5"; }
   void SetVersion(const UnicodeString&) {}
-  int GetPageCount() const { return FPageCount; }
+  int GetPageCount() const { return Pages.PageCount(); }
 
   // Pass-through properties of the main editor.
   TRVOptions GetRVOptions() const;
@@ -210,13 +211,11 @@ class TSViroZereEdit : public TCustomRVControl {
   TCustomViroZereEdit* RVNPaint = nullptr;
   std::unique_ptr<TBitmap> bClientRect;
 
-  // Per-page arrays, indexed by page number minus 1 (grown by pagination).
-  std::vector<TRect> FRVPageRectArray;
-  std::vector<int> PageStartItemNo, PageEndItemNo, PageStartDrawItemNo, PageStartTableItem, PageEndTableItem,
-      PageStartTableRow, PageEndTableRow, PageTableHeaderHeights, PageFootNoteHeight;
-  std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd, PageEndnoteStart, PageEndnoteEnd;
-  std::vector<TPoint> PagePos;
-  std::vector<float> PageZoomPercent;
+  // The pages: pagination, placement, geometry and coordinates (SRVPages.h). The control keeps
+  // its inputs current and asks it every geometric question about pages.
+  TSRVPages Pages;
+  // Per-page note bounds, indexed by page number minus 1 (grown with the pages).
+  std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd;
   std::vector<int> UsePageOrders;
   std::vector<int> ListPOrder;
   std::vector<TObject*> RControls;  // rendered hosted controls (not owned)
@@ -224,7 +223,7 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // Scalar state.
   TSRVHeaderFooterType CurHType = srvhftNormalHeader, CurFType = srvhftNormalFooter;
-  int FPageCount = 0, OldPageCount = 0, FEndnotePageCount = 0;
+  int OldPageCount = 0;
   int FCurrentPage = 0;
   int FPageNoEditor = 0;
   int FPageNoMouseMove = 1, FPageNoMouseDown = 0;
@@ -234,13 +233,11 @@ class TSViroZereEdit : public TCustomRVControl {
   int RangeSearchFirstY = -1, RangeSearchLastY = -1;
   TCustomRVData* OldCPRVData = nullptr;
   int OldCPItemNo = -1;
-  TPoint FMaxPosPage{0, 0};
   int fHintTime = 0, fHintScrollOffset = 30, fHintScrollWidth = 170, fHintScrollPos = 0, fHintScrollPageNo = 1;
   int CursorZOOM = 102;
   TRect FPaintedCaretRect, FPaintedDDCaretRect, FRVCaretRect;
   TRect FOldCaretRect{-1, -1, -1, -1};
   int OldDocHeight = -1;
-  int FColPageCount = 1;
   int FWidthBetweenPage = 10, FHeightBetweenPageY = 10;
   int FBorderWidth = 10, FBorderHeight = 30;
   int RulerSelItem = 0, CountRCtrs = 0;
@@ -318,6 +315,54 @@ class TSViroZereEdit : public TCustomRVControl {
   int GetRightMarginPix() const { return FRightMarginPix; }
   int GetTopMarginPix() const { return FTopMarginPix; }
   int GetBottomMarginPix() const { return FBottomMarginPix; }
+
+  // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+
+  // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
+
+  // ==== page painting (SRVPaint.cpp) ====
+
+  // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
+
+  // ==== engine bridge (SRVInterface.cpp) ====
+
+  // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
+
+  // ==== companion handlers (SRVCompanions.cpp) ====
+
+  // ==== scroll bars and scrolling (SRVScroll.cpp) ====
+
+  // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
+
+  // ==== mouse input routing (SRVMouse.cpp) ====
+
+  // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+
+  // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
+
+  // ==== page-layout undo (SRVUndo.cpp) ====
+
+  // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+
+  // ==== sidenotes (SRVSidenotes.cpp) ====
+
+  // ==== sidenote painting (SRVSidenotePaint.cpp) ====
+
+  // ==== navigation (SRVNavigation.cpp) ====
+
+  // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+
+  // ==== hosted controls (SRVHostedControls.cpp) ====
+
+  // ==== drop target (SRVDropTarget.cpp) ====
+
+  // ==== printer information and printing (SRVPrint.cpp) ====
+
+  // ==== page setup dialog (SRVPageSetup.cpp) ====
+
+  // ==== touch gestures (SRVGestures.cpp) ====
+
+  // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 
  private:
   int FLeftMargin100Pix = 132, FRightMargin100Pix = 57, FTopMargin100Pix = 94, FBottomMargin100Pix = 94;
@@ -397,4 +442,55 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== inner editors (SRVInnerEditors.cpp) ====
  private:
   void ApplyScrollBarPanels();
+ protected:
+  // Each unit's own fields and helpers (add a private: label of your own where needed).
+  // ==== formatting, margins and units (SRVFormatting.cpp) ====
+
+  // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+
+  // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
+
+  // ==== page painting (SRVPaint.cpp) ====
+
+  // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
+
+  // ==== engine bridge (SRVInterface.cpp) ====
+
+  // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
+
+  // ==== companion handlers (SRVCompanions.cpp) ====
+
+  // ==== scroll bars and scrolling (SRVScroll.cpp) ====
+
+  // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
+
+  // ==== mouse input routing (SRVMouse.cpp) ====
+
+  // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+
+  // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
+
+  // ==== page-layout undo (SRVUndo.cpp) ====
+
+  // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+
+  // ==== sidenotes (SRVSidenotes.cpp) ====
+
+  // ==== sidenote painting (SRVSidenotePaint.cpp) ====
+
+  // ==== navigation (SRVNavigation.cpp) ====
+
+  // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+
+  // ==== hosted controls (SRVHostedControls.cpp) ====
+
+  // ==== drop target (SRVDropTarget.cpp) ====
+
+  // ==== printer information and printing (SRVPrint.cpp) ====
+
+  // ==== page setup dialog (SRVPageSetup.cpp) ====
+
+  // ==== touch gestures (SRVGestures.cpp) ====
+
+  // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 };

@@ -35,9 +35,8 @@ TEST_F(PageLayoutComponent, CreationLeavesTheDocumentedStateAndOwnedParts) {
   EXPECT_EQ(SRV->GetColor(), static_cast<TColor>(0x99A8AC));
   EXPECT_EQ(SRV->GetUnitsProgram(), rvuMillimeters);
   EXPECT_EQ(SRV->GetVersion(), u"v8.5");
-  ASSERT_EQ(SRV->PageStartItemNo.size(), 100u);
-  ASSERT_EQ(SRV->PageEndnoteEnd.size(), 100u);
-  EXPECT_EQ(SRV->PageZoomPercent[0], 100.0f);
+  ASSERT_EQ(SRV->PageNoteEnd.size(), 100u);
+  EXPECT_EQ(SRV->Pages.PageZoomPercent[0], 100.0f);
   EXPECT_EQ(SRV->ListPOrder.size(), 10u);
   EXPECT_EQ(SRV->RControls.size(), 30u);
   EXPECT_EQ(SRV->GetActiveEditor(), SRV->GetInternalRV());
