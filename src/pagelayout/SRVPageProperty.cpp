@@ -167,8 +167,36 @@ float TSRVViewProperty::ClampZoom(float Value) const {
 }
 
 void TSRVViewProperty::SetZoomPercent(float Value) {
-  FZoomMode = rvzmCustom;
-  FZoomPercent = ClampZoom(Value);
+  const bool loading = SRV && SRV->ComponentState().Contains(csLoading);
+  if (!loading) FZoomMode = rvzmCustom;
+  Value = ClampZoom(Value);
+  const bool changed = SRV && SRV->State().Contains(srvs_CanZoomMode) && Value != FZoomPercent;
+  FZoomPercent = Value;
+  if (SRV) SRV->ZoomChanged(changed);
+}
+
+void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
+  if (!SRV) {
+    FZoomMode = Value;
+    return;
+  }
+  const bool canZoomMode = SRV->State().Contains(srvs_CanZoomMode);
+  const bool changed = canZoomMode && Value != FZoomMode;
+  if (canZoomMode) {
+    FZoomMode = Value;
+    if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->ZoomMode = Value;
+  }
+  const bool canUpdate = SRV->GetCanUpdate();
+  SRV->State().Exclude(srvs_CanUpdate);
+  struct TRestore {
+    TSViroZereEdit* E;
+    bool CanUpdate;
+    ~TRestore() {
+      if (CanUpdate) E->State().Include(srvs_CanUpdate);
+    }
+  } restore{SRV, canUpdate};
+  SRV->ApplyZoomMode();
+  if (changed && FZoomMode != rvzmCustom) SRV->DoZoomChanged(false);
 }
 
 void TSRVBackgroundProperty::Assign(TPersistent* Source) {

@@ -70,6 +70,16 @@ class TSRVPageProperty : public TPersistent {
   TPrinterOrientation GetOrientation() const { return FOrientation; }
   void SetOrientation(TPrinterOrientation Value);
 
+  // Plain stores of the formatting code, without any effect on the editor.
+  void SetPageFormatField(TSRVPageFormat Value) { FPageFormat = Value; }
+  void SetOrientationField(TPrinterOrientation Value) { FOrientation = Value; }
+  void SetLeftMarginField(TRVLength Value) { FLeftMargin = Value; }
+  void SetRightMarginField(TRVLength Value) { FRightMargin = Value; }
+  void SetTopMarginField(TRVLength Value) { FTopMargin = Value; }
+  void SetBottomMarginField(TRVLength Value) { FBottomMargin = Value; }
+  void SetHeaderYField(TRVLength Value) { FHeaderY = Value; }
+  void SetFooterYField(TRVLength Value) { FFooterY = Value; }
+
   TRVLength GetPageWidth() const { return FPageWidth; }
   void SetPageWidth(TRVLength Value) { FPageWidth = Value; }
   TRVLength GetPageHeight() const { return FPageHeight; }
@@ -124,7 +134,9 @@ class TSRVViewProperty : public TPersistent {
   // Stores the clamped value and makes the mode custom.
   void SetZoomPercent(float Value);
   TRVZoomMode GetZoomMode() const { return FZoomMode; }
-  void SetZoomMode(TRVZoomMode Value) { FZoomMode = Value; }
+  // Applies the mode's zoom (the editor keeps the mode only while it allows zoom-mode changes).
+  void SetZoomMode(TRVZoomMode Value);
+  void SetZoomModeField(TRVZoomMode Value) { FZoomMode = Value; }
   // The page as shown, kept equal to the page property's size.
   TRVLength PageWidth = 210, PageHeight = 297;
   int GetMaxPageColCount() const { return FMaxPageColCount; }
