@@ -321,3 +321,193 @@ void TSViroZereEdit::Reformat() {
   SetRVMargins(false);
   FState.Include(srvs_CanCalculatePage);
 }
+
+// ---- writes of the page settings -----------------------------------------------------------------
+
+void TSViroZereEdit::UpdatePageWidth() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  TSRVViewProperty* VP = FViewProperty.get();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!PP || !VP || !E) return;
+  const bool canUpdate = GetCanUpdate();
+  FState.Exclude(srvs_CanUpdate);
+  TAtExit restore([&] {
+    if (canUpdate) FState.Include(srvs_CanUpdate);
+  });
+  int t;
+  if (PP->AutoWidth) {
+    const double zoom = std::max(1.0f, VP->GetZoomPercent());
+    const int bound = Nearest(PP->BoundLeftRight * 200 / zoom);
+    VP->SetZoomModeField(rvzmCustom);
+    UpdatePagesInput();
+    const int client = Nearest(Pages.ClientWidth() * 100 / zoom);
+    FPageWidth100Pix = client - bound;
+    t = FPageWidth100Pix - (FLeftMargin100Pix + FRightMargin100Pix);
+    if (t < 4) {
+      FPageWidth100Pix = FLeftMargin100Pix + FRightMargin100Pix + 4;
+      t = 4;
+    }
+    VP->PageWidth = FPageWidth100Pix * UnitsPerInchH(FUnitsProgram) / 96;
+  } else {
+    FPageWidth100Pix = Nearest(PP->GetPageWidth() * 96 / UnitsPerInchV(FUnitsProgram));
+    for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter, RVHFPaint})
+      if (e) e->SetLeftMargin(FLeftMargin100Pix), e->SetRightMargin(FRightMargin100Pix);
+    VP->PageWidth = PP->GetPageWidth();
+    t = FPageWidth100Pix - FLeftMargin100Pix - FRightMargin100Pix;
+  }
+  for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
+    if (e) e->SetMinTextWidth(t), e->SetMaxTextWidth(t);
+  FormatMainEditor(false);
+}
+
+void TSViroZereEdit::UpdatePageHeight() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  TSRVViewProperty* VP = FViewProperty.get();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!PP || !VP || !E) return;
+  if (PP->PageViewMode) {
+    FPageHeight100Pix = Nearest(PP->GetPageHeight() * 96 / UnitsPerInchV(FUnitsProgram));
+    VP->PageHeight = PP->GetPageHeight();
+  } else {
+    // One endless page as tall as the document.
+    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) +
+                        E->GetVSmallStep() - E->GetTopMargin() - E->GetBottomMargin() + 1;
+    VP->PageHeight = Nearest(FPageHeight100Pix * UnitsPerInchV(FUnitsProgram) / 96);
+  }
+}
+
+void TSViroZereEdit::PageWidthChanged() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  FPageWidth100Pix = Nearest(PP->GetPageWidth() * 96 / UnitsPerInchH(FUnitsProgram));
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E) return;
+  E->GetDocParameters()->PageWidth = PP->GetPageWidth();
+  {
+    FState.Include(srvs_Busy);
+    TAtExit busy([this] { FState.Exclude(srvs_Busy); });
+    UpdatePageWidth();
+    FState.Exclude(srvs_CanZoomMode);
+    {
+      TAtExit zoomMode([this] { FState.Include(srvs_CanZoomMode); });
+      ApplyZoomMode();
+    }
+    if (FState.Contains(srvs_isLoaded) && FState.Contains(srvs_CanCallOnChange)) E->Change();
+  }
+  FHScrollHandlers->Execute(this);
+  if (!PP->PageViewMode && PSFormatChanged) PSFormatChanged(this);
+}
+
+void TSViroZereEdit::PageHeightChanged() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  FPageHeight100Pix = Nearest(PP->GetPageHeight() * 96 / UnitsPerInchV(FUnitsProgram));
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E) return;
+  E->GetDocParameters()->PageHeight = PP->GetPageHeight();
+  UpdatePageHeight();
+  {
+    FState.Include(srvs_Busy);
+    TAtExit busy([this] { FState.Exclude(srvs_Busy); });
+    E->SetTopMargin(FTopMargin100Pix);
+    E->SetBottomMargin(FBottomMargin100Pix);
+    FormatMainEditor(false);
+    FState.Exclude(srvs_CanZoomMode);
+    {
+      TAtExit zoomMode([this] { FState.Include(srvs_CanZoomMode); });
+      ApplyZoomMode();
+    }
+    if (FState.Contains(srvs_isLoaded) && FState.Contains(srvs_CanCallOnChange)) E->Change();
+  }
+  FVScrollHandlers->Execute(this);
+}
+
+void TSViroZereEdit::PageFormatChanging(TRVLength W, TRVLength H) {
+  using namespace srvformatting_detail;
+  TCustomViroZereEdit* E = FViroZereEdit;
+  TFlagKeeper calc(FState, srvs_CanCalculatePage);
+  FState.Exclude(srvs_CanCalculatePage);
+  TViroZereRVData* Data = E->GetRVData();
+  const bool skipWasSet = Data->State.Contains(rvstSkipFormatting);
+  Data->State.Include(rvstSkipFormatting);
+  TAtExit restore([&] {
+    if (!skipWasSet) Data->State.Exclude(rvstSkipFormatting);
+  });
+  // Both sizes are taken even while a margin change runs: the format decides the page.
+  const bool busy = FState.Contains(srvs_Busy), canMargin = FState.Contains(srvs_CanUpdateMargin);
+  FState.Exclude(srvs_Busy).Include(srvs_CanUpdateMargin);
+  TAtExit flags([&] {
+    busy ? FState.Include(srvs_Busy) : FState.Exclude(srvs_Busy);
+    canMargin ? FState.Include(srvs_CanUpdateMargin) : FState.Exclude(srvs_CanUpdateMargin);
+  });
+  FPageProperty->SetPageWidth(W);
+  FPageProperty->SetPageHeight(H);
+}
+
+void TSViroZereEdit::PageFormatChanged(TObject* Sender) {
+  using namespace srvformatting_detail;
+  const bool canUpdate = GetCanUpdate();
+  FState.Exclude(srvs_CanUpdate);
+  {
+    TAtExit restore([&] {
+      if (canUpdate) FState.Include(srvs_CanUpdate);
+    });
+    Reformat();
+    if (FState.Contains(srvs_CanCallOnChange)) {
+      FChangeHandlers->Execute(this);
+      if (OnChange) OnChange(this);
+    }
+  }
+  if (OnPageFormatChanged) OnPageFormatChanged(Sender);
+  if (PSFormatChanged) PSFormatChanged(this);
+}
+
+void TSViroZereEdit::MarginChanged(int Side, TRVLength Value) {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  if (!FState.Contains(srvs_CanUpdateMargin) || !PP) return;
+  const bool horizontal = Side == 0 || Side == 2;
+  const long double f = 96 / (horizontal ? UnitsPerInchH(FUnitsProgram) : UnitsPerInchV(FUnitsProgram));
+  const int p = Nearest(Value * f);
+  int* const current[4] = {&FLeftMargin100Pix, &FTopMargin100Pix, &FRightMargin100Pix, &FBottomMargin100Pix};
+  int n[4] = {-1, -1, -1, -1}, o[4] = {-1, -1, -1, -1};
+  n[Side] = p;
+  o[Side] = *current[Side];
+  if (OnMarginsChanged) {
+    TFlagKeeper forbid(FState, srvs_ForbidChangeHeight);
+    FState.Include(srvs_ForbidChangeHeight);
+    OnMarginsChanged(this, n[0], n[1], n[2], n[3], o[0], o[1], o[2], o[3]);
+  }
+  const int v = n[Side];
+  if (v == -1) return;
+  if (v != p) Value = v / f;
+  *current[Side] = v;
+  const int zoomed = Nearest(v * (FViewProperty ? FViewProperty->GetZoomPercent() : 100.0f) * 0.01L);
+  TRVDocParameters* DP = FViroZereEdit ? FViroZereEdit->GetDocParameters() : nullptr;
+  switch (Side) {
+    case 0: PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed; if (DP) DP->LeftMargin = Value; break;
+    case 1: PP->SetTopMarginField(Value), FTopMarginPix = zoomed; if (DP) DP->TopMargin = Value; break;
+    case 2: PP->SetRightMarginField(Value), FRightMarginPix = zoomed; if (DP) DP->RightMargin = Value; break;
+    default: PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed; if (DP) DP->BottomMargin = Value; break;
+  }
+  if (!FViroZereEdit) return;
+  if (horizontal) {
+    PP->SetPageWidth(PP->GetPageWidth());
+  } else {
+    PP->SetPageHeight(PP->GetPageHeight());
+    UpdateBuffer();
+  }
+}
+
+void TSViroZereEdit::HeaderFooterYChanged(bool Header, TRVLength Value) {
+  using namespace srvformatting_detail;
+  (Header ? FHeaderY100Pix : FFooterY100Pix) = Nearest(Value * 96 / UnitsPerInchV(FUnitsProgram));
+  if (FViroZereEdit) {
+    TRVDocParameters* DP = FViroZereEdit->GetDocParameters();
+    const TRVLength converted = Value * UnitsPerInchV(DP->Units) / UnitsPerInchV(FUnitsProgram);
+    (Header ? DP->HeaderY : DP->FooterY) = converted;
+  }
+  RecalculatePages();
+}

@@ -383,8 +383,13 @@ class TSViroZereEdit : public TCustomRVControl {
   // The page and view settings' writes reach the control through these.
   void PageWidthChanged();
   void PageHeightChanged();
+  // A new page size (W x H as the page stands) written without formatting in between, then the
+  // editors reformatted and the format change raised.
+  void PageFormatChanging(TRVLength W, TRVLength H);
   void PageFormatChanged(TObject* Sender);
+  // Side: 0 left, 1 top, 2 right, 3 bottom.
   void MarginChanged(int Side, TRVLength Value);
+  void HeaderFooterYChanged(bool Header, TRVLength Value);
   void UpdatePageWidth();
   void UpdatePageHeight();
   // Switches that suspend painting, scrolling, margin updates and pagination.
@@ -537,6 +542,7 @@ class TSViroZereEdit : public TCustomRVControl {
   void FormatMainEditor(bool Full);
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
+  int FHeaderY100Pix = 38, FFooterY100Pix = 38;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
 
