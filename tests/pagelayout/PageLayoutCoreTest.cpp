@@ -584,3 +584,30 @@ TEST_F(PageLayoutCore, ConvertingUnitsConvertsEachSheetOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, ZoomVariantsOfEditAndPreview) {
+  AddText(20, 20);
+  SRV->Format();
+  TSRVViewProperty* VP = SRV->GetViewProperty();
+  int viewChanges = 0;
+  SRV->OnZoomViewChanged = [&](TObject*) { ++viewChanges; };
+  // Edit mode: the edit zoom is the zoom.
+  VP->SetZoomPercentEdit(80);
+  EXPECT_EQ(VP->ZoomModeEdit, rvzmCustom);
+  EXPECT_EQ(VP->GetZoomPercent(), 80);
+  VP->SetZoomModeEdit(rvzmPageWidth);
+  EXPECT_EQ(VP->GetZoomMode(), rvzmPageWidth);
+  EXPECT_EQ(VP->ZoomPercentEdit, SRV->CalcZoomPercent(rvzmPageWidth, 80));
+  EXPECT_EQ(VP->GetZoomPercent(), VP->ZoomPercentEdit);
+  // The preview zooms are only remembered while editing.
+  VP->SetZoomModeIN(rvzmPageWidth);
+  EXPECT_EQ(VP->ZoomPercentIN, SRV->CalcZoomPercent(rvzmPageWidth, 100));
+  VP->SetZoomPercentOUT(30);
+  EXPECT_EQ(VP->ZoomModeOUT, rvzmCustom);
+  EXPECT_EQ(VP->GetZoomPercent(), VP->ZoomPercentEdit);
+  EXPECT_EQ(viewChanges, 4);
+}
+
+}  // namespace
