@@ -495,6 +495,8 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
   if (ScrollBarV && !ScrollBarV->OnScroll)
     ScrollBarV->OnScroll = [this](TObject* S, TScrollCode C, int& P) { ScrollBarVScroll(S, C, P); };
   if (!E) return;
+  // Points reach the editor from any page, far outside its own small window.
+  E->Flags.Include(rvflMouseXYAlwaysCorrect);
   E->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
   E->OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { InnerEditorKeyDown(Sender, Key, Shift); };
   E->OnKeyUp = [this](TObject* Sender, WORD& Key, TShiftState Shift) { InnerEditorKeyUp(Sender, Key, Shift); };
