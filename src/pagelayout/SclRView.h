@@ -28,6 +28,7 @@ class TRVMemoryStream;
 class TCustomRVItemInfo;
 class TSRVSubDocuments;  // the stored header and footer variants
 class TSRVZoomPanel;     // the zoom panel: not built here
+class TSRVDropTarget;
 
 enum TSRVState : std::uint8_t {
   srvs_NeedsPSPaintPage, srvs_IsInLeft, srvs_TableIconPerCursor, srvs_MouseDownSize, srvs_RepaintOldRect,
@@ -355,6 +356,15 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== hosted controls (SRVHostedControls.cpp) ====
 
   // ==== drop target (SRVDropTarget.cpp) ====
+  // The control's window takes drops for its main editor (made and registered once, when the
+  // window is made; false without a window or main editor) / stops taking them.
+  bool RegisterDropTarget();
+  void UnregisterDropTarget();
+  TSRVDropTarget* GetDropTarget() const { return FDropTarget; }
+  // The target went (its registration let it go).
+  void ReleaseDropTarget() { FDropTarget = nullptr; }
+  // Repaints the main editor's drop caret on the pages.
+  void DrawDragDropCaretOnPages();
 
   // ==== printer information and printing (SRVPrint.cpp) ====
 
@@ -414,7 +424,7 @@ class TSViroZereEdit : public TCustomRVControl {
   TRVStyle* FExternalRVStyle = nullptr;
   TRVStyle* FExternalRVStyleHeader = nullptr;
   TRVStyle* FExternalRVStyleFooter = nullptr;
-  TObject* FDropTarget = nullptr;
+  TSRVDropTarget* FDropTarget = nullptr;  // held by the window's registration
   TCustomRVItemInfo* FCurrentNote = nullptr;
   TCustomViroZereEdit* FCurrentNoteParentEditor = nullptr;
   TCustomViroZereEdit* FStoredHFEditor = nullptr;
@@ -485,6 +495,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== hosted controls (SRVHostedControls.cpp) ====
 
   // ==== drop target (SRVDropTarget.cpp) ====
+  void CreateWnd() override;
+  void DestroyWnd() override;
 
   // ==== printer information and printing (SRVPrint.cpp) ====
 
