@@ -29,6 +29,7 @@ class TCustomRVItemInfo;
 class TSRVSubDocuments;  // the stored header and footer variants
 class TSRVZoomPanel;     // the zoom panel: not built here
 class TSRVDropTarget;
+class TRVItemResizer;
 
 enum TSRVState : std::uint8_t {
   srvs_NeedsPSPaintPage, srvs_IsInLeft, srvs_TableIconPerCursor, srvs_MouseDownSize, srvs_RepaintOldRect,
@@ -371,6 +372,16 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== page setup dialog (SRVPageSetup.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
+  // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
+  void InitGestures();
+  // Zooms keeping the document point under (X, Y) in place: nothing when neither the mode nor
+  // (for a custom zoom) the percent changes, or when no page lies there.
+  void ZoomAtPoint(int X, int Y, TRVZoomMode Mode, float Percent);
+  // The same from a remembered start: PageRect is the page's client rectangle (its top-left
+  // counts) and OldMode and OldPercent the zoom when the gesture began; PageNo <= 0 looks the
+  // page up at (X, Y).
+  void ZoomAtPointEx(int X, int Y, int PageNo, const TRect& PageRect, int VScrollPos, int HScrollPos,
+                     TRVZoomMode OldMode, float OldPercent, TRVZoomMode Mode, float Percent);
 
   // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 
@@ -503,6 +514,21 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== page setup dialog (SRVPageSetup.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
+  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+  void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
+  void PanGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  void ZoomGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  // False (declined) unless the pan begins on a resize handle of the active editor's object or
+  // continues such a drag.
+  bool ResizeGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  bool SelectionHandleGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  // Erases the last resize frame and, while Dragging, draws the resizer's frame on the control.
+  void DrawGestureResizeFrame(TCustomViroZereEdit* Editor, TRVItemResizer* Resizer, bool Dragging);
+  TPoint FPanPoint{0, 0}, FPanPageRectOrigin{0, 0};
+  int FPanHScrollPos = 0, FPanVScrollPos = 0, FPanDistance = 0;
+  float FPanZoomPercent = 100;
+  TRVZoomMode FPanZoomMode = rvzmCustom;
+  TRect FOldObjectRect{-1, -1, -1, -1};
 
   // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 };
