@@ -101,8 +101,8 @@ bool TSViroZereEdit::ResizeGesture(const TGestureEventInfo& EventInfo, bool& Han
   if (!resizer) return false;
   bool inText = false, inLeft = false, inPage = false;
   const TPoint client = Pages.ConvertSRVtoRV(EventInfo.Location, inText, inLeft, inPage);
-  int x = client.X, y = client.Y;
-  data->ClientToDocument(x, y);
+  const TPoint doc = top->ClientToDocument(client);
+  const int x = doc.X, y = doc.Y;
   const TInteractiveGestureFlags& f = EventInfo.Flags;
   TRVResizeHandleIndex index;
   if (!(f.Contains(gfBegin) && resizer->GetResizeHandleAt(x, y, true, index)) && !resizer->IsDragging()) return false;
@@ -126,13 +126,13 @@ bool TSViroZereEdit::ResizeGesture(const TGestureEventInfo& EventInfo, bool& Han
 void TSViroZereEdit::DrawGestureResizeFrame(TCustomViroZereEdit* Editor, TRVItemResizer* Resizer, bool Dragging) {
   if (!HandleAllocated()) return;
   TCanvas* canvas = GetCanvas();
-  canvas->GetPen()->SetStyle(psDot);
-  canvas->GetPen()->SetWidth(1);
-  canvas->GetPen()->SetMode(pmNot);
-  canvas->GetBrush()->SetStyle(bsClear);
+  canvas->Pen().SetStyle(psDot);
+  canvas->Pen().SetWidth(1);
+  canvas->Pen().SetMode(pmNot);
+  canvas->Brush().SetStyle(bsClear);
   struct RestorePen {
     TCanvas* C;
-    ~RestorePen() { C->GetPen()->SetMode(pmCopy); }
+    ~RestorePen() { C->Pen().SetMode(pmCopy); }
   } restore{canvas};
   if (FState.Contains(srvs_RepaintOldRect) && FOldObjectRect.Left >= 0)
     canvas->Rectangle(FOldObjectRect.Left, FOldObjectRect.Top, FOldObjectRect.Right, FOldObjectRect.Bottom);
