@@ -68,6 +68,9 @@ class TSRVViroZereNoteEdit : public TViroZereEdit {
 // their own wheel handling). Tests set it.
 extern int SRVOSMajorVersion;
 
+// A control drawn on pages asks for its area to be repainted.
+constexpr Cardinal SRV_CONTROLREPAINT = 0x0BC1;
+
 // Events of the main editor the control takes over and forwards to its own events of the same
 // name: X(event name). OnKeyDown, OnKeyUp, OnKeyPress, OnExit and OnResize are the control's own
 // window events; the others are declared by the control below.
@@ -355,6 +358,49 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
+  // Controls held by the documents of the inner editors, drawn on the pages and used there.
+  // The item's control rectangle in its document (nothing while formatting) and on the control.
+  TRect GetControlItemRect(TCustomRVData* RVData, int ItemNo);
+  TRect GetControlItemClientRect(TCustomRVData* RVData, int ItemNo);
+  // A document point relative to the control of a control item.
+  TPoint PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P);
+  // Searches the main, header, footer and note documents (tables included) for the item holding
+  // Control.
+  bool FindControlInAllEditors(TControl* Control, TCustomRVData*& RVData, int& ItemNo);
+  bool ValidateCurControl();
+  TRect GetControlRect(TControl* Control);
+  TControl* GetCurControl() const { return FCurControl; }
+  // Makes a control current: its messages pass through ControlWindowProc until another one is.
+  void SetCurrentControl(TControl* AControl);
+  void InvalidateControlItem(TCustomRVData* RVData, int ItemNo);
+  void InvalidateControl(TControl* Control);
+  // While the count is above 0 messages of hosted controls repaint nothing.
+  void BeginComponentsUpdate();
+  void EndComponentsUpdate();
+  int GetComponentsUpdateLock() const { return FLockUpdateComponentCounter; }
+  // Draws the control of the control item at DrawItemNo of RVData with its top-left at (ALeft, ATop).
+  void DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCustomRVData* RVData, int DrawItemNo);
+  // Subclasses a hosted windowed control (once; the scroll bars of the control are never) / undoes it.
+  void RegisterCtrl(TComponent* AComponent);
+  void UnregisterCtrl(TComponent* AComponent);
+  static bool IsCtrlRegistered(TControl* Control);
+  // What a message of a hosted control does to the pages (WParam and LParam may change).
+  void DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam);
+  // The mouse on a control item: DocPoint in the item's document coordinates. The press and the
+  // release reach the control (or its windowed child under the point) in its own coordinates.
+  void ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
+                            bool DoubleClick);
+  void ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
+                          bool DoubleClick);
+  void ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint);
+  bool IsControlMouseDown() const { return FControlMouseDown; }
+  void LeaveControl(bool Repaint);
+  // Control items inserted, destroyed or moved to the undo list: registration follows them.
+  void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
+  std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
+      OnPaintComponent;
+  std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;
+  std::function<void(TObject* Sender, TControl* AControl, TMessage& Message)> OnMessageControl;
 
   // ==== drop target (SRVDropTarget.cpp) ====
   // The control's window takes drops for its main editor (made and registered once, when the
@@ -504,6 +550,19 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
+  void ControlWindowProc(TMessage& Message);
+  void InvalidateControlArea(const TRect& R);
+  TControl* FCurControl = nullptr;
+  TCustomRVData* FCurControlRVData = nullptr;
+  int FCurControlItemNo = -1;
+  TControl* FMouseMoveControl = nullptr;
+  TControl* FControlMouseTarget = nullptr;  // the control a press went to
+  TPoint FControlMouseOrigin{0, 0};          // its place inside the item's control
+  std::function<void(TMessage&)> StoredControlWindowProc;
+  int FLockUpdateComponentCounter = 0;
+  bool FControlMouseDown = false;
+  // Above 0 while an inner editor formats (nothing is located then).
+  int FInnerFormatting = 0;
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;
