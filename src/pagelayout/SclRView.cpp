@@ -280,6 +280,7 @@ void TSViroZereEdit::Loaded() {
 
 void TSViroZereEdit::WndProc(TMessage& Message) {
   TCustomRVControl::WndProc(Message);
+  if (Message.Msg == WM_SETFOCUS) WMSetFocus();
   if (Message.Msg == WM_TIMER && IsReady()) {
     if (Message.WParam == CaretTimerId)
       CaretTimerTick();
@@ -301,13 +302,6 @@ void TSViroZereEdit::Paint() {
 }
 
 void TSViroZereEdit::UpdateBuffer() { Invalidate(); }
-
-void TSViroZereEdit::CaretTimerTick() {
-  if (FState.Contains(srvs_ShowCaret))
-    FState.Exclude(srvs_ShowCaret);
-  else
-    FState.Include(srvs_ShowCaret);
-}
 
 void TSViroZereEdit::RestartCaretTimer() {
   if (!IsReady()) return;
@@ -456,6 +450,7 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
   Value->SetWheelStep(FViewProperty->GetWheelStep());
   Value->SetHeight(32767);
   TakeOverEditorEvents(Value);
+  InstallInputHandlers(Value);
   Value->SetShowHint(GetShowHint());
   Value->SetHint(GetHint());
   const bool couldUpdate = FState.Contains(srvs_CanUpdate);

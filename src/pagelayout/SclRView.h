@@ -336,10 +336,76 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== companion handlers (SRVCompanions.cpp) ====
 
   // ==== scroll bars and scrolling (SRVScroll.cpp) ====
+  // The view's client area: the control less the visible scroll-bar strips (the vertical one on
+  // the left for a right-to-left main editor when AutoVScrollBarPosition is on).
+  TRect GetSRVClientRect() const;
+  int GetSRVClientWidth() const { return GetSRVClientRect().Width(); }
+  int GetSRVClientHeight() const { return GetSRVClientRect().Height(); }
+  // Pixels per vertical scroll step: the main editor's small step.
+  int GetVSmallStep() const;
+  // Scroll positions (horizontal in zoomed pixels, vertical in steps). Writing one applies the
+  // scroll, places the caret again and repaints; writing the current value does nothing.
+  int GetHScrollPos() const { return ScrollBarH ? ScrollBarH->GetPosition() : 0; }
+  void SetHScrollPos(int Value);
+  int GetVScrollPos() const { return ScrollBarV ? ScrollBarV->GetPosition() : 0; }
+  void SetVScrollPos(int Value);
+  // The ranges; each enables or disables its bar (a disabled bar gets the range 0).
+  int HMaxScrollPos();
+  int VMaxScrollPos();
+  float GetOffsetDocX() const { return Pages.OffsetDocX; }
+  float GetOffsetDocY() const { return Pages.OffsetDocY; }
+  void SetOffsetDocX(float Value);
+  void SetOffsetDocY(float Value);
+  int GetScrolledPage() const { return FScrolledPage; }
+  // Scrolls without repainting.
+  void SetHScrollPosInternal(int Pos);
+  void SetVScrollPosInternal(int Pos);
+  void SetHScrollRange(int Max);
+  void SetVScrollRange(int Max);
+  bool HScrollRangeDiffers(int Max);
+  bool VScrollRangeDiffers(int Max);
+  // Gives each bar the range computed now.
+  void UpdateScrollRanges();
+  void SyncHScrollBar();
+  void SyncVScrollBar();
+  // Places the caret again and, with Scroll, scrolls it into view; true when it is visible.
+  bool UpdateCaretAndScroll(bool Scroll);
+  // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
+  void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+  // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
+  // own scroll position.
+  void SyncPagesView();
+  // Until the control formats and paginates its main editor itself: lays the main editor out on
+  // the page's text width and counts the pages, then the scroll ranges.
+  void FormatPagesForInput();
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
+  // The active editor's caret on its page (FCaretRect, control coordinates); false when there is
+  // none or it is not visible on its page.
+  bool CalculateCaretPos();
+  bool IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole);
+  TRect GetCaretRect() const { return FCaretRect; }
+  int GetCaretSide() const { return FCaretSide; }
+  int GetCurrentPage() const { return FCurrentPage; }
+  // The caret of the active editor in its root document's coordinates and its page (0: none).
+  void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
+  // Makes a page current: OnCurrentPageChange.
+  void MakePageCurrent(int PageNo);
+  // Hides the table icon and the page hint before a repaint; true when one was shown.
+  bool HideTableIconAndHint();
+  // Redraws the caret's area.
+  void InvalidateCaret();
+  TNotifyEvent OnCaretMoving;
 
   // ==== mouse input routing (SRVMouse.cpp) ====
+  using TSRVMouseEvent =
+      std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int PageNo)>;
+  TSRVMouseEvent OnClickPage, OnTableIconClick;
+  int GetPageNoMouseDown() const { return FPageNoMouseDown; }
+  int GetPageNoMouseMove() const { return FPageNoMouseMove; }
+  // Selects from the line pressed in the left area to the line under Y (client coordinates).
+  void SelectLinesInLeft(int Y);
 
   // ==== header and footer editing (SRVHeaderFooter.cpp) ====
 
@@ -528,10 +594,49 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== companion handlers (SRVCompanions.cpp) ====
 
   // ==== scroll bars and scrolling (SRVScroll.cpp) ====
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void ScrollBarHScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+  void ScrollBarVScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+  // The main editor's events this unit and the caret and mouse units answer (the editor's own
+  // handler and the control's event are still called).
+  void InstallInputHandlers(TCustomViroZereEdit* Editor);
+ private:
+  void ApplyVScroll(int Pos, bool ShowHint);
+  int FHScrollPos = 0, FVScrollPos = 0, FScrolledPage = 0;
+ protected:
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
+  void InnerEditorCaretMove(TObject* Sender);
+  void InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  void InnerEditorSelect(TObject* Sender);
+  void InnerEditorExit(TObject* Sender);
+  // The control took the focus: it goes on to the active editor.
+  void WMSetFocus();
+  TRect FCaretRect{-1, -1, -1, -1};
+  int FCaretSide = 2;
+  // The table icon's age (milliseconds) and the tick it was shown at.
+  std::int64_t FTableDelay = 0, FTableBeginTime = 0;
+ protected:
 
   // ==== mouse input routing (SRVMouse.cpp) ====
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Which editor a press at (X, Y) goes to; switches the active editor when needed.
+  void ChooseEditorAt(int X, int Y, TShiftState Shift);
+  // Passes a press, move or release to the active editor at a point of its client area.
+  void PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P);
+  TCustomRVFormattedData* FRVDataMouseDown = nullptr;
+  int FMouseDownItemNo = -1;
+  int MouseDownTypeObj = 0;
+  TPoint FPosMouseDown{0, 0};
+  bool FControlMouseDown = false;
+  TPoint CoordInLeft{0, 0};
+  TCustomRVFormattedData* rvdInLeft = nullptr;
+  int InLeftItemNoB = -1, InLeftOffsB = -1, InLeftItemNoE = -1, InLeftOffsE = -1;
+  bool FMouseDownRecorded = false;
+ protected:
 
   // ==== header and footer editing (SRVHeaderFooter.cpp) ====
 

@@ -1,0 +1,288 @@
+// The caret on pages: where the active editor's caret lies on its zoomed page, whether it is
+// visible there, following the inner editors' caret moves, the caret timer (blink phase, page hint
+// and table icon), the keys that decide whether the view follows the caret, and the focus.
+#include <algorithm>
+#include <chrono>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/viewer/RVRootData.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Input.h"
+
+namespace srvcaret_detail {
+
+constexpr WORD ShiftKey = 16, CtrlKey = 17, AltKey = 18, EscapeKey = 27, DeleteKey = 46, BackspaceKey = 8;
+constexpr WORD PageUpKey = 33, PageDownKey = 34;
+// Posted to the control for the page keys: with Ctrl and without.
+constexpr UINT PageKeyCtrlMessage = 0x0BBF, PageKeyMessage = 0x0BBD;
+
+bool NoCaret(const TRect& R) { return R.Left == -1 && R.Top == -1; }
+
+// Milliseconds of a steady clock, as the table icon's age is counted.
+std::int64_t TickCount() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The system caret width (at least 1).
+int SystemCaretWidth() {
+  DWORD w = 1;
+  if (!SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &w, 0) || w < 1) w = 1;
+  return static_cast<int>(w);
+}
+
+}  // namespace srvcaret_detail
+
+using namespace srvcaret_detail;
+
+void TSViroZereEdit::GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide) {
+  RVCaretRect = TRect(-1, -1, -1, -1);
+  PageNo = 0;
+  if (!IsReady() || !FActiveEditor || !FViroZereEdit->GetRVData()) return;
+  if (FViroZereEdit->GetRVData()->State.Contains(rvstSkipFormatting)) return;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  if (!top) return;
+  TRVEditRVData* data = top->GetEditRVData();
+  if (!data || data->CaretDrawItemNo < 0 || data->CaretDrawItemNo >= data->DrawItems->Count() ||
+      data->CaretOffs < 0 || data->CaretOffs >= data->CharEnds.Count())
+    return;
+  TRVDrawLineInfo* d = (*data->DrawItems)[data->CaretDrawItemNo];
+  TRect r;
+  r.Left = r.Right = data->CharEnds.GetItem(data->CaretOffs)->X;
+  r.Top = data->GetTransformedDItemTop(data->CaretDrawItemNo);
+  r.Bottom = r.Top + d->Height;
+  CaretSide = data->GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft ? 0 : 2;
+  data->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  RVCaretRect = r;
+  if (FActiveEditor != FViroZereEdit) return;  // header, footer and note editors: no page here
+  const int probeY = std::min(r.Top + 3, r.Bottom);
+  PageNo = Pages.GetRVPageNo(TPoint(r.Left, probeY));
+  if (PageNo <= 0 || PageNo > static_cast<int>(Pages.FRVPageRectArray.size())) return;
+  // Clipped to the page's band.
+  const TRect band = Pages.FRVPageRectArray[static_cast<std::size_t>(PageNo - 1)];
+  int height = std::max(0, std::min(RVCaretRect.Bottom - RVCaretRect.Top, band.Bottom - RVCaretRect.Top));
+  if (RVCaretRect.Top < band.Top) {
+    height = std::max(0, height - (band.Top - RVCaretRect.Top));
+    RVCaretRect.Top = band.Top;
+  }
+  RVCaretRect.Bottom = RVCaretRect.Top + height;
+}
+
+bool TSViroZereEdit::CalculateCaretPos() {
+  if (!IsReady() || !FActiveEditor || Pages.PageCount() <= 0) return false;
+  if (FViroZereEdit->GetRVData()->GetInplaceEditor()) return false;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  if (top && top->GetRVData() && top->GetRVData()->FPartialSelectedItem) return false;
+  int page = 0;
+  GetRVCaretRect(page, FRVCaretRect, FCaretSide);
+  if (FActiveEditor != FViroZereEdit) {
+    // Header, footer and note editors are placed on their pages by their own units.
+    FCaretRect = TRect(-1, -1, -1, -1);
+    return false;
+  }
+  if (page <= 0) {
+    FCaretRect = TRect(-1, -1, -1, -1);
+    return false;
+  }
+  SyncPagesView();
+  // The caret's corners from the main editor's client coordinates to the control's.
+  const TPoint client(FRVCaretRect.Left - Pages.MainHPos, FRVCaretRect.Top - Pages.MainVPosPix);
+  int p = page;
+  const TPoint tl = Pages.ConvertRVToSRVEx(client, -1, false, true, p);
+  const double k = Pages.GetZoomPercent(page) / 100.0;
+  TRect r(tl.X, tl.Y, tl.X, tl.Y + SRVRound(FRVCaretRect.Height() * k));
+  SetRectSizeFromSide(r, static_cast<TRVSide>(FCaretSide), SystemCaretWidth(), false);
+  FCaretRect = r;
+  if (page != FCurrentPage) MakePageCurrent(page);
+  return IsCaretVisibleOnPage(page, false, false);
+}
+
+void TSViroZereEdit::MakePageCurrent(int PageNo) {
+  FCurrentPage = PageNo;
+  Pages.CurrentPage = std::max(1, PageNo);
+  if (OnCurrentPageChange) OnCurrentPageChange(this);
+}
+
+bool TSViroZereEdit::IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole) {
+  if (!IsReady() || !FActiveEditor) return false;
+  if (!IgnoreSelectedImage && FActiveEditor->GetSelectedImage()) return false;
+  if (NoCaret(FCaretRect)) return false;
+  const TRect& c = FCaretRect;
+  const TRect r = GetSRVClientRect();
+  TRect g = Pages.GetPageClientRect(PageNo);
+  g.Left += r.Left;
+  g.Right += r.Left;
+  g.Top += r.Top;
+  g.Bottom += r.Top;
+  const double z = Pages.GetZoomPercent(PageNo);
+  const int f = FActiveEditor == FViroZereEdit ? SRVRound(Pages.GetFooterOffs(PageNo) * z / 100) : 0;
+  int workLeft = g.Left, workRight = g.Right;
+  if (Pages.WorkArea == srvpwaTextRect) {
+    workLeft += Pages.GetLeftMarginPix(PageNo);
+    workRight -= Pages.GetRightMarginPix(PageNo);
+  }
+  const int workBottom = g.Bottom - f;
+  const int left = std::max(r.Left, workLeft), right = std::min(r.Right, workRight);
+  if (Whole)
+    return c.Left >= left && c.Right <= right && c.Top >= r.Top && c.Bottom <= r.Bottom && c.Bottom <= workBottom;
+  return c.Right >= left && c.Left < right && c.Bottom >= r.Top && c.Top < r.Bottom && c.Top < workBottom;
+}
+
+void TSViroZereEdit::InvalidateCaret() {
+  if (!HandleAllocated()) return;
+  for (const TRect* p : {&FCaretRect, &FPaintedCaretRect}) {
+    if (NoCaret(*p) || p->Width() <= 0 || p->Height() <= 0) continue;
+    const RECT rc{p->Left, p->Top, p->Right, p->Bottom};
+    InvalidateRect(GetHandle(), &rc, FALSE);
+  }
+}
+
+bool TSViroZereEdit::HideTableIconAndHint() {
+  if (!FTableIconItem && fHintTime == 0 && !FState.Contains(srvs_HintScroll)) return false;
+  FTableIconItem = nullptr;
+  fHintTime = 0;
+  FState.Exclude(srvs_HintScroll);
+  Invalidate();
+  return true;
+}
+
+void TSViroZereEdit::CaretTimerTick() {
+  // The table icon goes once the mouse has left tables for longer than its delay.
+  if (FTableIconItem && !FState.Contains(srvs_TableIconPerCursor)) {
+    if (FTableDelay > static_cast<std::int64_t>(FViewProperty->TableIconDelay)) {
+      FTableIconItem = nullptr;
+      UpdateBuffer();
+    } else {
+      FTableDelay = TickCount() - FTableBeginTime;
+    }
+  }
+  // The page hint counts down.
+  if (fHintTime == 1) {
+    fHintTime = 0;
+    FState.Exclude(srvs_HintScroll);
+    UpdateBuffer();
+    return;
+  }
+  fHintTime = fHintTime >= 2 ? fHintTime - 1 : 0;
+  fHintTime != 0 ? FState.Include(srvs_HintScroll) : FState.Exclude(srvs_HintScroll);
+  if (!FState.Contains(srvs_BusyCaret)) {
+    FState.Contains(srvs_ShowCaret) ? FState.Exclude(srvs_ShowCaret) : FState.Include(srvs_ShowCaret);
+    InvalidateCaret();
+  }
+}
+
+// ---- the inner editors' events -----------------------------------------------------------------
+
+void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
+  auto forward = [&] {
+    if (FStoredOnCaretMove) FStoredOnCaretMove(Sender);
+    if (OnCaretMove) OnCaretMove(Sender);
+    FCaretMoveHandlers->Execute(Sender);
+  };
+  if (!IsReady() || FState.Contains(srvs_Busy) || !FState.Contains(srvs_CanUpdate) || !FActiveEditor) return;
+  if (FViroZereEdit->GetRVData()->State.Contains(rvstSkipFormatting)) return;
+  if (Sender != FActiveEditor && Sender != FActiveEditor->GetTopLevelEditor()) return;
+  if (FActiveEditor->GetCurItemNo() < 0) return;
+  if (NoCaret(FCaretRect)) {
+    FOldCaretRect = TRect(-1, -1, -1, -1);
+    const int pages = Pages.PageCount();
+    if (Pages.MainData && Pages.CalculatePageCount() != pages) UpdateScrollRanges();
+  }
+  if (FViewProperty->ViewMode != srvvmPreviewMode) {
+    if (FActiveEditor->SelectionExists())
+      StopCursor();
+    else
+      StartCursor();
+  }
+  CalculateCaretPos();
+  if (FCaretRect == FOldCaretRect) return;
+  InvalidateCaret();  // where it was
+  FOldCaretRect = FCaretRect;
+  if (OnCaretMoving) OnCaretMoving(Sender);
+  if (FState.Contains(srvs_PosCaret))
+    UpdateCaretAndScroll(true);
+  else
+    CalculateCaretPos();
+  if (!FState.Contains(srvs_BusyCaret)) {
+    FState.Include(srvs_ShowCaret);
+    InvalidateCaret();
+  }
+  fHintTime = 0;
+  FState.Exclude(srvs_HintScroll);
+  forward();
+}
+
+void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  if (Key == ShiftKey || Key == CtrlKey || Key == AltKey)
+    FState.Exclude(srvs_PosCaret);
+  else
+    FState.Include(srvs_PosCaret);
+  if ((Key == PageUpKey || Key == PageDownKey) && IsReady()) {
+    // The page movement is done by the handlers of the posted message.
+    PostMessage(GetHandle(), Shift.Contains(ssCtrl) ? PageKeyCtrlMessage : PageKeyMessage, Key,
+                Shift.Contains(ssShift) ? 1 : 0);
+    UpdateCaretAndScroll(true);
+    Key = 0;
+    return;
+  }
+  if (HandleAllocated()) {
+    TPoint p;
+    GetCursorPos(&p);
+    ScreenToClient(GetHandle(), &p);
+    MouseMove(Shift, p.X, p.Y);
+  }
+  if (FStoredOnKeyDown) FStoredOnKeyDown(Sender, Key, Shift);
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Shift) {
+  const bool escape = Key == EscapeKey && FState.Contains(srvs_IsMouseDown);
+  if (escape) {
+    FState.Exclude(srvs_MouseDownSize).Exclude(srvs_IsMouseDown);
+    if (HandleAllocated()) {
+      TPoint p;
+      GetCursorPos(&p);
+      ScreenToClient(GetHandle(), &p);
+      MouseMove(Shift, p.X, p.Y);
+    }
+    UpdateBuffer();
+  }
+  if ((Key == DeleteKey || Key == BackspaceKey) && isStopCursor() && FActiveEditor && !FActiveEditor->SelectionExists())
+    StartCursor();
+  if (FStoredOnKeyUp) FStoredOnKeyUp(Sender, Key, Shift);
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TSViroZereEdit::InnerEditorSelect(TObject* Sender) {
+  if (!FState.Contains(srvs_BusyScroll) && FState.Contains(srvs_CanUpdate) && FActiveEditor &&
+      FActiveEditor->GetRVData() && FActiveEditor->GetRVData()->ItemCount() > 0) {
+    {
+      TSRVStates& s = FState;
+      s.Include(srvs_BusyScroll);
+      struct Restore {
+        TSRVStates& S;
+        ~Restore() { S.Exclude(srvs_BusyScroll); }
+      } restore{s};
+      TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+      const bool atTable = top && top->GetCurrentItem() && top->GetCurrentItem()->StyleNo == ItemKindTable;
+      CalculateCaretPos();
+      if (!atTable && !IsCaretVisibleOnPage(FCurrentPage, true, true)) UpdateCaretAndScroll(true);
+    }
+  }
+  if (FStoredOnSelect) FStoredOnSelect(Sender);
+  if (OnSelect) OnSelect(Sender);
+}
+
+void TSViroZereEdit::InnerEditorExit(TObject* Sender) {
+  SetAutoScroll(false);
+  if (FStoredOnExit) FStoredOnExit(Sender);
+  if (OnExit) OnExit(this);
+}
+
+void TSViroZereEdit::WMSetFocus() {
+  if (!IsReady() || !GetEnabled() || !GetVisible()) return;
+  FState.Exclude(srvs_BusyCaret);
+  FocusActiveEditor();
+}

@@ -1,0 +1,231 @@
+// Mouse input of the page-layout editor: which inner editor a press, move or release goes to, the
+// point carried from the pages into that editor's client coordinates, line selection in the left
+// margin, the cursor shape, the preview click and the page-click event.
+#include <algorithm>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/viewer/RVRootData.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Input.h"
+
+namespace srvmouse_detail {
+
+constexpr int LeftAreaCursor = 106, DefaultCursor = 0;
+enum TMouseKind { mkDown, mkMove, mkUp };
+
+}  // namespace srvmouse_detail
+
+using namespace srvmouse_detail;
+
+void TSViroZereEdit::ChooseEditorAt(int /*X*/, int /*Y*/, TShiftState Shift) {
+  // The header, footer and note areas are told apart by their own units; until they are, every
+  // point of a page belongs to the main text.
+  TCustomViroZereEdit* e = FViroZereEdit;
+  if (!e || e == FActiveEditor) return;
+  const bool single = !Shift.Contains(ssDouble);
+  if (single && e != FRVNote && (FActiveEditor == FViroZereEdit || e == FViroZereEdit)) return;
+  if (FActiveEditor) FActiveEditor->Deselect();
+  FActiveEditor = e;
+  if (e->CanFocus()) e->SetFocus();
+  ChangeActiveEditor(true, e);
+}
+
+void TSViroZereEdit::PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P) {
+  TCustomViroZereEdit* e = FActiveEditor;
+  if (!e) return;
+  switch (Kind) {
+    case mkDown:
+      e->InputMouseDown(Button, Shift, P.X, P.Y);
+      // The control scrolls while the button is held outside it; the hidden editor must not.
+      e->DeactivateScrollTimer();
+      break;
+    case mkMove: e->InputMouseMove(Shift, P.X, P.Y); break;
+    default: e->InputMouseUp(Button, Shift, P.X, P.Y); break;
+  }
+}
+
+void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (!IsReady()) return;
+  TCustomRVData* absRoot = FActiveEditor->GetRVData()->GetAbsoluteRootData();
+  Shift.Contains(ssTouch) ? absRoot->State.Include(rvstTouchMouseDown) : absRoot->State.Exclude(rvstTouchMouseDown);
+  FState.Exclude(srvs_MouseDownSize);
+  if (FControlMouseDown && !Shift.Contains(ssLeft) && !Shift.Contains(ssRight) && !Shift.Contains(ssMiddle)) {
+    FControlMouseDown = false;
+    FRVDataMouseDown = nullptr;
+    FState.Exclude(srvs_isSelectCell);
+  }
+  FState.Exclude(srvs_IsInLeft);
+  SyncPagesView();
+  const bool onPage = Pages.GetPageAt(X, Y, FPageNoMouseDown);
+  if (onPage && FViewProperty->ViewMode == srvvmPreviewMode) {
+    SetCursor(CursorZOOM);
+    return;
+  }
+  // The editor under the point; the flags around the choice are put back on every path.
+  {
+    FState.Include(srvs_BusyScroll).Exclude(srvs_IsMouseDown).Exclude(srvs_CanUpdate);
+    struct Restore {
+      TSRVStates& S;
+      ~Restore() { S.Include(srvs_IsMouseDown).Include(srvs_CanUpdate).Exclude(srvs_BusyScroll); }
+    } restore{FState};
+    ChooseEditorAt(X, Y, Shift);
+  }
+  if (FActiveEditor && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
+  SyncPagesView();
+  bool inPage = false, inLeft = false, inText = false;
+  TPoint p = Pages.ConvertSRVtoRVEx(X, Y, false, 0, inPage, inLeft, inText);
+  if (!FViroZereEdit->GetOptions().Contains(rvoAllowSelection)) inLeft = false;
+  int cursor = inText ? FViroZereEdit->GetCursor() : inLeft ? LeftAreaCursor : DefaultCursor;
+  if (inPage && inLeft) --p.X;
+  FPosMouseDown = FActiveEditor->ClientToDocument(p);
+  // The item under the press.
+  TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1, offs = -1;
+  if (!FActiveEditor->GetItemAt(p.X, p.Y, data, itemNo, offs, inText)) {
+    data = nullptr;
+    itemNo = -1;
+  }
+  FRVDataMouseDown = data;
+  FMouseDownItemNo = itemNo;
+  MouseDownTypeObj = 0;
+  if (Button == mbLeft && data && itemNo >= 0 && !inLeft) {
+    MouseDownTypeObj = data->GetItem(itemNo)->StyleNo;
+  }
+  // Painting waits while the editor takes the press.
+  FState.Exclude(srvs_CanUpdate);
+  PassMouseToEditor(mkDown, Button, Shift, p);
+  SetCursor(cursor);
+  if (Button == mbLeft && inLeft && data && itemNo >= 0) {
+    FState.Include(srvs_IsInLeft);
+    CoordInLeft = TPoint(X, Y);
+    rvdInLeft = data;
+    InLeftItemNoB = itemNo;
+    InLeftOffsB = offs;
+    SelectLinesInLeft(Y);
+    MouseDownTypeObj = 0;
+  }
+  FState.Exclude(srvs_BusyCaret).Include(srvs_CanUpdate);
+  FMouseDownRecorded = true;
+  if (Button == mbLeft && !FActiveEditor->GetRVData()->State.Contains(rvstStartingDragDrop)) SetAutoScroll(true);
+  TCustomRVControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TSViroZereEdit::SelectLinesInLeft(int Y) {
+  TCustomRVFormattedData* d = rvdInLeft;
+  if (!d || InLeftItemNoB < 0 || InLeftItemNoB >= d->ItemCount()) return;
+  // The line pressed: from the position under the press to the end of its visual line.
+  int drawNo = -1, drawOffs = 0;
+  d->Item2DrawItem(InLeftItemNoB, InLeftOffsB, drawNo, drawOffs);
+  if (drawNo < 0) return;
+  const TRVDrawLines& lines = *d->DrawItems;
+  int lineStart = drawNo;
+  while (lineStart > 0 && !lines[lineStart]->FromNewLine) --lineStart;
+  int last = lineStart;
+  while (last + 1 < lines.Count() && !lines[last + 1]->FromNewLine) ++last;
+  TRVDrawLineInfo* s = lines[lineStart];
+  TRVDrawLineInfo* e = lines[last];
+  InLeftItemNoB = s->ItemNo;
+  InLeftOffsB = d->GetItem(s->ItemNo)->StyleNo >= 0 ? s->Offs : 0;
+  InLeftItemNoE = e->ItemNo;
+  InLeftOffsE = d->GetItem(e->ItemNo)->StyleNo >= 0 ? e->Offs + e->TextLength : 1;
+  int bItem = InLeftItemNoB, bOffs = InLeftOffsB, eItem = InLeftItemNoE, eOffs = InLeftOffsE;
+  // Dragging above the pressed line selects from the current position to its end, below it from
+  // its start to the end of the current line.
+  if (Y != CoordInLeft.Y) {
+    bool inPage = false, inLeft = false, inText = false;
+    const TPoint p = Pages.ConvertSRVtoRVEx(CoordInLeft.X, Y, true, 0, inPage, inLeft, inText);
+    TCustomRVFormattedData* cd = nullptr;
+    int ci = -1, co = -1;
+    if (FActiveEditor->GetItemAt(p.X, p.Y, cd, ci, co, false) && cd == d && ci >= 0) {
+      int cdn = -1, cdo = 0;
+      d->Item2DrawItem(ci, co, cdn, cdo);
+      if (cdn >= 0) {
+        int cs = cdn, ce = cdn;
+        while (cs > 0 && !lines[cs]->FromNewLine) --cs;
+        while (ce + 1 < lines.Count() && !lines[ce + 1]->FromNewLine) ++ce;
+        if (Y < CoordInLeft.Y) {
+          bItem = InLeftItemNoE, bOffs = InLeftOffsE;
+          eItem = lines[cs]->ItemNo;
+          eOffs = d->GetItem(eItem)->StyleNo >= 0 ? lines[cs]->Offs : 0;
+        } else {
+          eItem = lines[ce]->ItemNo;
+          eOffs = d->GetItem(eItem)->StyleNo >= 0 ? lines[ce]->Offs + lines[ce]->TextLength : 1;
+        }
+      }
+    }
+  }
+  d->SetSelectionBounds(bItem, bOffs, eItem, eOffs);
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
+  if (!IsReady()) return;
+  const bool anyButton = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
+  if (FControlMouseDown && !anyButton) {
+    FControlMouseDown = false;
+    FRVDataMouseDown = nullptr;
+    FState.Exclude(srvs_isSelectCell);
+  }
+  SyncPagesView();
+  const bool resizing = FState.Contains(srvs_MouseDownSize);
+  if (resizing) {
+    FPageNoMouseMove = FPageNoMouseDown;
+  } else {
+    const bool onPage = Pages.GetPageAt(X, Y, FPageNoMouseMove);
+    if (onPage && FViewProperty->ViewMode == srvvmPreviewMode) {
+      SetCursor(CursorZOOM);
+      return;
+    }
+  }
+  if (FState.Contains(srvs_IsScrollTimer)) {
+    const TRect r = GetSRVClientRect();
+    if (X < r.Left || X >= r.Right || Y < r.Top || Y >= r.Bottom) return;
+  }
+  bool inPage = false, inLeft = false, inText = false;
+  // While the button is held the point is on the page under it (the closest one in a gap).
+  const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !resizing, 0, inPage, inLeft, inText);
+  if (!FViroZereEdit->GetOptions().Contains(rvoAllowSelection)) inLeft = false;
+  int cursor = inLeft ? LeftAreaCursor : inText ? FActiveEditor->GetCursor() : DefaultCursor;
+  if (FState.Contains(srvs_IsInLeft) && Shift.Contains(ssLeft)) {
+    SelectLinesInLeft(Y);
+  } else if (inText || Shift.Contains(ssLeft)) {
+    PassMouseToEditor(mkMove, mbLeft, Shift, p);
+    if (Shift.Contains(ssLeft) && FState.Contains(srvs_IsMouseDown)) UpdateBuffer();  // the selection grows
+  }
+  if (cursor != GetCursor()) SetCursor(cursor);
+  TCustomRVControl::MouseMove(Shift, X, Y);
+}
+
+void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (!IsReady()) return;
+  SyncPagesView();
+  if (FState.Contains(srvs_MouseDownSize)) {
+    FPageNoMouseMove = FPageNoMouseDown;
+  } else {
+    const bool onPage = Pages.GetPageAt(X, Y, FPageNoMouseMove);
+    if (onPage && FViewProperty->ViewMode == srvvmPreviewMode) {
+      if (OnClickPage) OnClickPage(this, Button, Shift, X, Y, FPageNoMouseMove);
+      return;
+    }
+  }
+  bool inPage = false, inLeft = false, inText = false;
+  const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText);
+  SetCursor(inText ? FActiveEditor->GetCursor() : inLeft ? LeftAreaCursor : DefaultCursor);
+  FRVDataMouseDown = nullptr;
+  FState.Exclude(srvs_isSelectCell);
+  if (!FState.Contains(srvs_IsInLeft)) PassMouseToEditor(mkUp, Button, Shift, p);
+  FState.Exclude(srvs_IsInLeft);
+  if (FMouseDownRecorded) {
+    if (FActiveEditor->SelectionExists())
+      UpdateBuffer();
+    else if (!FViroZereEdit->GetSelectedImage())
+      UpdateCaretAndScroll(true);
+  }
+  if (OnClickPage) OnClickPage(this, Button, Shift, X, Y, FPageNoMouseDown);
+  if (Button == mbLeft && FMouseDownRecorded && !FActiveEditor->GetRVData()->State.Contains(rvstStartingDragDrop))
+    SetAutoScroll(false);
+  FMouseDownRecorded = false;
+  FState.Exclude(srvs_IsMouseDown);
+  TCustomRVControl::MouseUp(Button, Shift, X, Y);
+}

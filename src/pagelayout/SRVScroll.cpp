@@ -1,0 +1,537 @@
+// Scroll bars and scrolling of the page-layout editor: the two bars, their ranges and positions,
+// the view's offsets that painting and the point mapping read, the main editor's own scroll
+// position kept on the page shown, the wheel, the page keys, the page hint while the vertical bar
+// moves, and bringing the caret into view.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/viewer/RVRootData.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Input.h"
+
+namespace srvscroll_detail {
+
+// Sets a state flag for the life of the guard and puts back what it was, also on exceptions.
+class TStateGuard {
+ public:
+  TStateGuard(TSRVStates& S, TSRVState F, bool Value) : FS(S), FF(F), FWas(S.Contains(F)) {
+    Value ? FS.Include(F) : FS.Exclude(F);
+  }
+  ~TStateGuard() { FWas ? FS.Include(FF) : FS.Exclude(FF); }
+  TStateGuard(const TStateGuard&) = delete;
+  TStateGuard& operator=(const TStateGuard&) = delete;
+
+ private:
+  TSRVStates& FS;
+  TSRVState FF;
+  bool FWas;
+};
+
+// Integer a x b / c rounded to the nearest, halves away from zero.
+int MulDivRound(int A, int B, int C) {
+  if (C == 0) return -1;
+  return static_cast<int>(std::lround(static_cast<double>(A) * B / C));
+}
+
+int CeilDiv(int A, int B) { return B <= 0 ? 0 : (A + B - 1) / B; }
+
+constexpr WORD PageUpKey = 33, PageDownKey = 34;
+// Posted to the control for the page keys: with Ctrl and without.
+constexpr UINT PageKeyCtrlMessage = 0x0BBF, PageKeyMessage = 0x0BBD;
+
+}  // namespace srvscroll_detail
+
+using namespace srvscroll_detail;
+
+TRect TSViroZereEdit::GetSRVClientRect() const {
+  if (!FViroZereEdit) return TRect(0, 0, std::max(0, GetWidth()), std::max(0, GetHeight()));
+  const int rightW = PanelRight && PanelRight->GetVisible() ? PanelRight->GetWidth() : 0;
+  const int bottomH = PanelBottom && PanelBottom->GetVisible() ? PanelBottom->GetHeight() : 0;
+  TRect r(0, 0, std::max(0, GetWidth() - rightW), std::max(0, GetHeight() - bottomH));
+  if (FViewProperty && FViewProperty->AutoVScrollBarPosition && FViroZereEdit->GetBiDiMode() == rvbdRightToLeft) {
+    r.Left += rightW;
+    r.Right += rightW;
+  }
+  return r;
+}
+
+int TSViroZereEdit::GetVSmallStep() const { return FViroZereEdit ? std::max(1, FViroZereEdit->GetVSmallStep()) : 1; }
+
+void TSViroZereEdit::SyncPagesView() {
+  Pages.ClientRect = GetSRVClientRect();
+  if (FViroZereEdit) {
+    Pages.MainHPos = FViroZereEdit->GetHScrollPos();
+    Pages.MainVPosPix = FViroZereEdit->GetVScrollPos() * GetVSmallStep();
+  }
+}
+
+void TSViroZereEdit::FormatPagesForInput() {
+  if (!FViroZereEdit || !FViroZereEdit->GetRVData()) return;
+  RefreshMarginUnit();
+  const int textWidth = std::max(1, GetPageWidth100Pix() - GetLeftMargin100Pix() - GetRightMargin100Pix());
+  TCustomViroZereEdit* e = FViroZereEdit;
+  e->SetLeftMargin(GetLeftMargin100Pix());
+  e->SetRightMargin(GetRightMargin100Pix());
+  e->SetTopMargin(GetTopMargin100Pix());
+  e->SetBottomMargin(GetBottomMargin100Pix());
+  e->SetMinTextWidth(textWidth);
+  e->SetMaxTextWidth(textWidth);
+  e->Format();
+  Pages.MainData = e->GetRVData();
+  Pages.MainTopMargin = GetTopMargin100Pix();
+  Pages.MainTextWidth = textWidth;
+  Pages.FPageWidth100Pix = GetPageWidth100Pix();
+  Pages.FPageHeight100Pix = GetPageHeight100Pix();
+  Pages.FLeftMargin100Pix = GetLeftMargin100Pix();
+  Pages.FRightMargin100Pix = GetRightMargin100Pix();
+  Pages.FTopMargin100Pix = GetTopMargin100Pix();
+  Pages.FBottomMargin100Pix = GetBottomMargin100Pix();
+  Pages.MirrorMargins = FPageProperty->MirrorMargins;
+  Pages.PageViewMode = FPageProperty->PageViewMode;
+  Pages.ShowPageBreaks = FPageProperty->ShowPageBreaks;
+  Pages.BoundLeftRight = FPageProperty->BoundLeftRight;
+  Pages.ZoomPercent = FViewProperty->GetZoomPercent();
+  Pages.ZoomMin = static_cast<float>(FViewProperty->ZoomMin);
+  Pages.ZoomMax = static_cast<float>(FViewProperty->ZoomMax);
+  Pages.FreePosPage = FViewProperty->FreePosPage;
+  Pages.MaxPageColCount = FViewProperty->GetMaxPageColCount();
+  SyncPagesView();
+  Pages.CalculatePageCount();
+  UpdateScrollRanges();
+  // The main editor follows the page shown.
+  SetVScrollPosInternal(GetVScrollPos());
+  CalculateCaretPos();
+}
+
+// ---- ranges ------------------------------------------------------------------------------------
+
+int TSViroZereEdit::HMaxScrollPos() {
+  if (!ScrollBarH) return 0;
+  const int w = Pages.FreePosPage || Pages.MaxPageColCount != 1 ? Pages.FMaxPosPage.X + Pages.BoundLeftRight
+                                                                 : Pages.GetPageWidthPix() + 2 * Pages.BoundLeftRight;
+  int result = w <= 0 ? -1 : w - 1;
+  const bool enable = GetSRVClientWidth() < result && FViewProperty->GetZoomMode() != rvzmPageWidth;
+  ScrollBarH->SetEnabled(enable);
+  if (!enable) {
+    SetHScrollRange(0);
+    result = 0;
+  }
+  return result;
+}
+
+int TSViroZereEdit::VMaxScrollPos() {
+  if (!FViroZereEdit || !ScrollBarV) return 0;
+  const int step = GetVSmallStep();
+  double h;
+  if (Pages.FreePosPage || Pages.MaxPageColCount != 1) {
+    h = Pages.FMaxPosPage.Y;
+  } else {
+    float gap = static_cast<float>(FPageProperty->PageBreakHeight) * Pages.ZoomPercent / 100.0f;
+    gap = std::min(gap, static_cast<float>(FPageProperty->MaxPageBreakHeight));
+    gap = std::max(gap, static_cast<float>(FPageProperty->MinPageBreakHeight));
+    if (Pages.ShowPageBreaks) {
+      const int docHeight = FViroZereEdit->GetRVData() ? FViroZereEdit->GetRVData()->DocumentHeight : 0;
+      h = SRVRound(docHeight * static_cast<double>(Pages.ZoomPercent) / 100 + 2.0 * gap);
+    } else {
+      h = SRVRound(Pages.PageCount() * (Pages.GetPageHeightPix() + static_cast<double>(gap)) + gap);
+    }
+  }
+  int result = static_cast<int>(std::max(h, 0.0)) / step - 1;
+  const bool enable = GetSRVClientHeight() / step < result;
+  ScrollBarV->SetEnabled(enable);
+  if (!enable) {
+    SetVScrollRange(0);
+    result = 0;
+  }
+  return result;
+}
+
+void TSViroZereEdit::SetHScrollRange(int Max) {
+  if (!ScrollBarH) return;
+  const bool redraw = ScrollBarH->HandleAllocated();
+  if (redraw) ScrollBarH->Perform(WM_SETREDRAW, 0, 0);
+  struct Redraw {
+    TSRVScrollBar* Bar;
+    bool On;
+    ~Redraw() {
+      if (!On) return;
+      Bar->Perform(WM_SETREDRAW, 1, 0);
+      Bar->Invalidate();
+    }
+  } redrawAfter{ScrollBarH, redraw};
+  ScrollBarH->SetPageSize(0);
+  ScrollBarH->SetMax(Max);
+  ScrollBarH->SetPageSize(std::min(GetSRVClientWidth(), Max));
+}
+
+void TSViroZereEdit::SetVScrollRange(int Max) {
+  if (!ScrollBarV) return;
+  const bool redraw = ScrollBarV->HandleAllocated();
+  if (redraw) ScrollBarV->Perform(WM_SETREDRAW, 0, 0);
+  struct Redraw {
+    TSRVScrollBar* Bar;
+    bool On;
+    ~Redraw() {
+      if (!On) return;
+      Bar->Perform(WM_SETREDRAW, 1, 0);
+      Bar->Invalidate();
+    }
+  } redrawAfter{ScrollBarV, redraw};
+  ScrollBarV->SetPageSize(0);
+  ScrollBarV->SetMax(Max);
+  ScrollBarV->SetPageSize(std::min(GetSRVClientHeight() / GetVSmallStep(), Max));
+}
+
+bool TSViroZereEdit::HScrollRangeDiffers(int Max) { return ScrollBarH->GetEnabled() && ScrollBarH->GetMax() != Max; }
+bool TSViroZereEdit::VScrollRangeDiffers(int Max) { return ScrollBarV->GetEnabled() && ScrollBarV->GetMax() != Max; }
+
+void TSViroZereEdit::UpdateScrollRanges() {
+  if (!ScrollBarH || !ScrollBarV) return;
+  SyncPagesView();
+  const int h = HMaxScrollPos();
+  if (HScrollRangeDiffers(h)) SetHScrollRange(h);
+  const int v = VMaxScrollPos();
+  if (VScrollRangeDiffers(v)) SetVScrollRange(v);
+  // A shorter range may leave the positions beyond its end.
+  if (FHScrollPos != ScrollBarH->GetPosition()) SetHScrollPosInternal(ScrollBarH->GetPosition());
+  if (FVScrollPos != ScrollBarV->GetPosition()) SetVScrollPosInternal(ScrollBarV->GetPosition());
+}
+
+// ---- applying a scroll -------------------------------------------------------------------------
+
+void TSViroZereEdit::SetHScrollPosInternal(int Pos) {
+  if (!IsReady() || FState.Contains(srvs_Busy)) return;
+  TStateGuard busy(FState, srvs_Busy, true);
+  const int v = std::min(Pos, ScrollBarH->GetMax());
+  ScrollBarH->SetPosition(v);
+  FHScrollPos = ScrollBarH->GetPosition();
+  Pages.OffsetDocX = static_cast<float>(FHScrollPos);
+  FState.Exclude(srvs_PosCaret);
+  if (OnHScrolled) OnHScrolled(this);
+  FHScrollHandlers->Execute(this);
+}
+
+void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
+  if (FState.Contains(srvs_Busy)) return;
+  if (!IsReady()) {
+    FVScrollPos = 0;
+    return;
+  }
+  TStateGuard busy(FState, srvs_Busy, true);
+  const int step = GetVSmallStep();
+  const int v = std::min(Pos, ScrollBarV->GetMax());
+  ScrollBarV->SetPosition(v);
+  FVScrollPos = ScrollBarV->GetPosition();
+  Pages.OffsetDocY = static_cast<float>(FVScrollPos) * static_cast<float>(step);
+  SyncPagesView();
+  // The page shown.
+  int page;
+  if (Pages.FreePosPage || FState.Contains(srvs_IsMouseDown))
+    page = FPageNoMouseMove;
+  else
+    page = Pages.GetClosestPageAt(TPoint(0, SRVRound(Pages.OffsetDocY)));
+  page = std::clamp(page, 1, std::max(1, Pages.PageCount()));
+  // The main editor stays on that page, so that its client coordinates reach it.
+  if (Pages.PageCount() > 0 && page <= static_cast<int>(Pages.FRVPageRectArray.size())) {
+    int pos;
+    if (Pages.PageViewMode || Pages.ShowPageBreaks) {
+      pos = (Pages.FRVPageRectArray[static_cast<std::size_t>(page - 1)].Top - FViroZereEdit->GetTopMargin()) / step;
+    } else {
+      bool inText = false, inLeft = false, inPage = false;
+      const TPoint p = Pages.ConvertSRVtoRV(TPoint(0, 0), inText, inLeft, inPage);
+      pos = (p.Y + FViroZereEdit->GetVScrollPos() * step - GetHeight() - FViroZereEdit->GetTopMargin()) / step;
+    }
+    pos = std::max(pos, 0);
+    if (pos != FViroZereEdit->GetVScrollPos()) FViroZereEdit->SetVScrollPos(pos);
+    SyncPagesView();
+  }
+  const int oldPage = FScrolledPage;
+  FScrolledPage = page;
+  if (OnVScrolled) OnVScrolled(this);
+  FVScrollHandlers->Execute(this);
+  if (page != oldPage && OnPageScrolled) OnPageScrolled(this);
+}
+
+void TSViroZereEdit::SetHScrollPos(int Value) {
+  if (Value == GetHScrollPos()) return;
+  SetHScrollPosInternal(Value);
+  CalculateCaretPos();
+  FState.Exclude(srvs_PosCaret);
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SetVScrollPos(int Value) {
+  if (Value == GetVScrollPos()) return;
+  SetVScrollPosInternal(Value);
+  CalculateCaretPos();
+  FState.Exclude(srvs_PosCaret);
+  FRepaintType = srvrtNone;
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SetOffsetDocX(float Value) {
+  Pages.OffsetDocX = Value;
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SetOffsetDocY(float Value) {
+  Pages.OffsetDocY = Value;
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SyncHScrollBar() {
+  if (FState.Contains(srvs_BusyScroll)) return;
+  TStateGuard busy(FState, srvs_BusyScroll, true);
+  ScrollBarH->SetPosition(FHScrollPos);
+  if (OnHScrolled) OnHScrolled(this);
+  FHScrollHandlers->Execute(this);
+}
+
+void TSViroZereEdit::SyncVScrollBar() {
+  if (FState.Contains(srvs_BusyScroll)) return;
+  TStateGuard busy(FState, srvs_BusyScroll, true);
+  ScrollBarV->SetPosition(FVScrollPos);
+  if (OnVScrolled) OnVScrolled(this);
+  FVScrollHandlers->Execute(this);
+}
+
+// ---- the bars' own events ----------------------------------------------------------------------
+
+void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
+  // A position this unit is applying itself is no new scroll.
+  if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
+  TStateGuard busy(FState, srvs_BusyScroll, true);
+  const int old = FHScrollPos;
+  SetHScrollPosInternal(ScrollPos);
+  CalculateCaretPos();
+  FState.Exclude(srvs_PosCaret);
+  UpdateBuffer();
+  HideTableIconAndHint();
+  (void)old;
+}
+
+void TSViroZereEdit::ScrollBarVScroll(TObject*, TScrollCode, int& ScrollPos) {
+  if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
+  TStateGuard busy(FState, srvs_BusyScroll, true);
+  ApplyVScroll(ScrollPos, true);
+}
+
+void TSViroZereEdit::ApplyVScroll(int Pos, bool ShowHint) {
+  SetVScrollPosInternal(Pos);
+  CalculateCaretPos();
+  FState.Exclude(srvs_PosCaret);
+  FRepaintType = srvrtNone;
+  if (ShowHint && Pages.PageCount() > 0) {
+    // The page the hint names.
+    const int step = GetVSmallStep();
+    const long long y = static_cast<long long>(Pos) * step;
+    int page = 1;
+    if (Pages.FreePosPage || Pages.MaxPageColCount != 1) {
+      const int n = Pages.PageCount();
+      const long long last = static_cast<long long>(VMaxScrollPos()) * step + 1;
+      for (int i = 1; i <= n && i <= static_cast<int>(Pages.PagePos.size()); ++i) {
+        const TPoint& pp = Pages.PagePos[static_cast<std::size_t>(i - 1)];
+        const long long top = i == 1 ? -1 : pp.Y;
+        const long long bottom =
+            i == n ? last : static_cast<long long>(Pages.PagePos[static_cast<std::size_t>(i)].Y) + 1;
+        if (y >= top && y < bottom) {
+          page = i;
+          break;
+        }
+      }
+    } else {
+      const float gap = std::clamp(static_cast<float>(FPageProperty->PageBreakHeight) * Pages.ZoomPercent / 100.0f,
+                                   static_cast<float>(FPageProperty->MinPageBreakHeight),
+                                   static_cast<float>(std::max(FPageProperty->MinPageBreakHeight,
+                                                               FPageProperty->MaxPageBreakHeight)));
+      const long long pageStep = std::max(1, SRVRound(Pages.GetPageHeightPix() + static_cast<double>(gap)));
+      page = static_cast<int>((y + Pages.GetPageHeightPix() / 4) / pageStep) + 1;
+    }
+    fHintScrollPageNo = std::clamp(page, 1, Pages.PageCount());
+    if (fHintTime == 0) {
+      TPoint m;
+      GetCursorPos(&m);
+      if (ScrollBarV->HandleAllocated()) ScreenToClient(ScrollBarV->GetHandle(), &m);
+      fHintScrollPos = std::max(std::min(m.Y, ScrollBarV->GetHeight() - 60), 10);
+    }
+    // Shown for about 1.5 s of caret ticks; without a caret timer nothing counts it down, so it
+    // is shown for one tick's worth only (ended by the next caret move or table icon).
+    fHintTime = FCaretBlinkTime ? static_cast<int>(1500 / FCaretBlinkTime) : 0;
+    if (fHintTime > 0) FState.Include(srvs_HintScroll);
+  }
+  UpdateBuffer();
+}
+
+// ---- the caret into view -----------------------------------------------------------------------
+
+bool TSViroZereEdit::UpdateCaretAndScroll(bool Scroll) {
+  if (!FState.Contains(srvs_CanUpdatePosition)) return false;
+  FState.Exclude(srvs_UpdateScreen);
+  if (!IsReady() || FState.Contains(srvs_UpdatingPosition) || !FActiveEditor) return false;
+  if (FActiveEditor->GetRVData() && FActiveEditor->GetRVData()->GetInplaceEditor()) return false;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  if (top && top->GetRVData() && top->GetRVData()->FPartialSelectedItem) return false;
+  TStateGuard updating(FState, srvs_UpdatingPosition, true);
+  const float oldX = Pages.OffsetDocX, oldY = Pages.OffsetDocY;
+  CalculateCaretPos();
+  bool scrolledV = false;
+  if (Scroll && FCaretRect.Left != -1) {
+    const TRect r = GetSRVClientRect();
+    const int step = GetVSmallStep();
+    if (FCaretRect.Left < r.Left)
+      SetHScrollPosInternal(FHScrollPos + FCaretRect.Left - r.Left);
+    else if (FCaretRect.Right > r.Right)
+      SetHScrollPosInternal(FCaretRect.Right + FHScrollPos - r.Right);
+    if (FCaretRect.Left != -1 && FCaretRect.Bottom > r.Bottom) {
+      int steps;
+      if (FCaretRect.Height() < r.Bottom) {
+        steps = CeilDiv(FCaretRect.Bottom - r.Bottom, step);
+      } else {
+        steps = (FCaretRect.Top - r.Top) / step;
+        if ((FCaretRect.Top - r.Top) % step > 0) --steps;
+      }
+      if (steps >= 1) {
+        SetVScrollPosInternal(FVScrollPos + steps);
+        scrolledV = true;
+        CalculateCaretPos();
+      }
+    }
+    if (FCaretRect.Left != -1 && FCaretRect.Top < r.Top) {
+      SetVScrollPosInternal(FVScrollPos - CeilDiv(r.Top - FCaretRect.Top, step));
+      scrolledV = true;
+      CalculateCaretPos();
+    }
+    const int pos = SRVRound(Pages.OffsetDocY) / step;
+    if (ScrollBarV->GetPosition() != pos) {
+      TStateGuard busy(FState, srvs_Busy, true);
+      ScrollBarV->SetPosition(pos);
+    }
+  }
+  const bool result = CalculateCaretPos();
+  if (Scroll) {
+    const bool xChanged = Pages.OffsetDocX != oldX, yChanged = Pages.OffsetDocY != oldY;
+    if (xChanged) {
+      SyncHScrollBar();
+      FState.Include(srvs_UpdateScreen);
+    }
+    if (yChanged) {
+      SyncVScrollBar();
+      FState.Include(srvs_UpdateScreen);
+    }
+    if (xChanged || yChanged || scrolledV) UpdateBuffer();
+  }
+  return result;
+}
+
+// ---- the wheel ---------------------------------------------------------------------------------
+
+bool TSViroZereEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  // The inherited handling raises OnMouseWheel; the wheel routine must not raise it again.
+  if (TCustomRVControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (SRVOSMajorVersion <= 9) return false;
+  bool handled = false;
+  auto event = std::move(OnMouseWheel);
+  struct Restore {
+    decltype(OnMouseWheel)& E;
+    decltype(OnMouseWheel) Saved;
+    ~Restore() { E = std::move(Saved); }
+  } restore{OnMouseWheel, std::move(event)};
+  MouseWheelRoutine(Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+
+void TSViroZereEdit::MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled) {
+  if (!IsReady()) return;
+  if (SRVOSMajorVersion <= 9 && FStoredOnMouseWheel) {
+    FStoredOnMouseWheel(FViroZereEdit, Shift, WheelDelta, MousePos, Handled);
+    if (Handled) return;
+  }
+  if (OnMouseWheel) {
+    OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    if (Handled) return;
+  }
+  const int steps = MulDivRound(WheelDelta, FViroZereEdit->GetWheelStep(), 90);
+  if (FViewProperty->MouseWheelZoom && Shift.Contains(ssCtrl)) {
+    const float zoom = std::clamp(Pages.ZoomPercent + static_cast<float>(SRVRound(steps * 1.0)), 10.0f, 500.0f);
+    FViewProperty->SetZoomPercent(zoom);
+  } else {
+    FState.Exclude(srvs_PosCaret);
+    SetVScrollPosInternal(ScrollBarV->GetPosition() - steps);
+    CalculateCaretPos();
+    InvalidateCaret();
+    SyncVScrollBar();
+    UpdateBuffer();
+  }
+  Handled = true;
+}
+
+// ---- resizing ----------------------------------------------------------------------------------
+
+void TSViroZereEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TCustomRVControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // During creation the strips and the bars are not all there yet.
+  if (!IsReady() || FState.Contains(srvs_IsBlockRepaint) || !PanelBottom || !PanelRight || !ScrollBarV) return;
+  ApplyScrollBarPanels();
+  SyncPagesView();
+  if (FState.Contains(srvs_CanUpdatePosition)) {
+    ScrollBarV->SetLargeChange(std::max(1, GetSRVClientHeight() / GetVSmallStep()));
+    FState.Exclude(srvs_HintScroll);
+    if (Pages.PageCount() > 0) {
+      Pages.PlaceAllPages();
+      UpdateScrollRanges();
+    }
+    UpdateCaretAndScroll(true);
+  }
+  Invalidate();
+  if (OnResize) OnResize(this);
+}
+
+// ---- the main editor's events ------------------------------------------------------------------
+
+void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
+  if (ScrollBarH && !ScrollBarH->OnScroll)
+    ScrollBarH->OnScroll = [this](TObject* S, TScrollCode C, int& P) { ScrollBarHScroll(S, C, P); };
+  if (ScrollBarV && !ScrollBarV->OnScroll)
+    ScrollBarV->OnScroll = [this](TObject* S, TScrollCode C, int& P) { ScrollBarVScroll(S, C, P); };
+  if (!E) return;
+  // Points reach the editor from any page, far outside its own small window.
+  E->Flags.Include(rvflMouseXYAlwaysCorrect);
+  E->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
+  E->OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { InnerEditorKeyDown(Sender, Key, Shift); };
+  E->OnKeyUp = [this](TObject* Sender, WORD& Key, TShiftState Shift) { InnerEditorKeyUp(Sender, Key, Shift); };
+  E->OnSelect = [this](TObject* Sender) { InnerEditorSelect(Sender); };
+  E->OnExit = [this](TObject* Sender) { InnerEditorExit(Sender); };
+  // Its own horizontal scroll is undone; a vertical one puts back the page shown.
+  E->OnHScrolled = [this](TObject* Sender) {
+    if (FViroZereEdit && FViroZereEdit->GetHScrollPos() != 0) FViroZereEdit->SetHScrollPos(0);
+    SyncPagesView();
+    if (FStoredOnHScrolled) FStoredOnHScrolled(Sender);
+    UpdateBuffer();
+  };
+  E->OnVScrolled = [this](TObject* Sender) {
+    SetVScrollPosInternal(FVScrollPos);
+    SyncPagesView();
+    if (FStoredOnVScrolled) FStoredOnVScrolled(Sender);
+  };
+  E->OnResize = [this](TObject* Sender) {
+    if (!HideTableIconAndHint()) {
+      if (FActiveEditor != FViroZereEdit) FPageNoEditor = std::clamp(FPageNoEditor, 0, Pages.PageCount());
+      UpdateBuffer();
+    }
+    if (FStoredOnResize) FStoredOnResize(Sender);
+  };
+  E->OnPaint = [this](TObject* Sender, TCanvas* Canvas, bool Prepaint) {
+    {
+      TStateGuard zoomMode(FState, srvs_CanZoomMode, false);
+      if (Pages.PageCount() > 0) {
+        const int h = HMaxScrollPos();
+        if (h != ScrollBarH->GetMax()) SetHScrollRange(h);
+        const int v = VMaxScrollPos();
+        if (v != ScrollBarV->GetMax()) SetVScrollRange(v);
+      }
+    }
+    Invalidate();
+    if (FStoredOnPaint) FStoredOnPaint(Sender, Canvas, Prepaint);
+  };
+}

@@ -1,0 +1,219 @@
+// Scrolling, the caret and the mouse of the page-layout editor over documents of one to three A4
+// pages, one line a paragraph: the scroll ranges and positions, the
+// wheel, the caret placed on the page it is on, the page hint counted down by the caret timer, and
+// presses and drags carried from the pages into the main editor.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Messages.h"
+#include "support/PageLayoutInput.h"
+
+namespace {
+
+using page_layout_input::PageLayoutOnPages;
+
+TEST_F(PageLayoutOnPages, VerticalRangeCountsPagesAndGapsInSteps) {
+  Build(3);
+  ASSERT_EQ(SRV->GetPageCount(), 3);
+  ASSERT_EQ(SRV->Pages.GetPageHeightPix(), 1123);
+  // One column at 100 %, a page gap of 20 (within 5 .. 25), steps of 10 pixels.
+  EXPECT_EQ(SRV->VMaxScrollPos(), 343);
+  EXPECT_TRUE(SRV->ScrollBarV->GetEnabled());
+  EXPECT_EQ(SRV->ScrollBarV->GetMax(), 343);
+  // The gap follows the zoom within its limits: 20 x 300 % is cut to 25.
+  SRV->Pages.ZoomPercent = 300;
+  EXPECT_EQ(SRV->VMaxScrollPos(), (SRVRound(3 * (3 * 1123.0 + 25) + 25)) / 10 - 1);
+  SRV->Pages.ZoomPercent = 100;
+  // A client area taller than the document: the bar is disabled and its range is 0.
+  SRV->SetBounds(0, 0, 900, 5000);
+  EXPECT_EQ(SRV->VMaxScrollPos(), 0);
+  EXPECT_FALSE(SRV->ScrollBarV->GetEnabled());
+  EXPECT_EQ(SRV->ScrollBarV->GetMax(), 0);
+}
+
+TEST_F(PageLayoutOnPages, HorizontalBarIsOffInPageWidthZoom) {
+  Build(1);
+  SRV->SetBounds(0, 0, 500, 600);  // narrower than the page
+  SRV->GetViewProperty()->SetZoomMode(rvzmPageWidth);
+  EXPECT_EQ(SRV->HMaxScrollPos(), 0);
+  EXPECT_FALSE(SRV->ScrollBarH->GetEnabled());
+  SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+  EXPECT_EQ(SRV->HMaxScrollPos(), 794 + 2 * SRV->Pages.BoundLeftRight - 1);
+  EXPECT_TRUE(SRV->ScrollBarH->GetEnabled());
+}
+
+TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
+  Build(3);
+  int vScrolled = 0, pageScrolled = 0;
+  SRV->OnVScrolled = [&](TObject*) { ++vScrolled; };
+  SRV->OnPageScrolled = [&](TObject*) { ++pageScrolled; };
+  const int step = SRV->GetVSmallStep();
+  // The view position of page 3's top (rounded up: the page shown is the one at the top).
+  const int page3Top = (PageRect(3).Top + step - 1) / step;
+  SRV->SetVScrollPos(page3Top);
+  EXPECT_EQ(SRV->GetVScrollPos(), page3Top);
+  EXPECT_EQ(SRV->GetOffsetDocY(), static_cast<float>(page3Top * step));
+  EXPECT_EQ(SRV->GetScrolledPage(), 3);
+  EXPECT_EQ(vScrolled, 1);
+  EXPECT_EQ(pageScrolled, 1);
+  // The main editor's own position reaches page 3's band (as far as the editor can scroll).
+  const TRect band = SRV->Pages.FRVPageRectArray[2];
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  EXPECT_EQ(SRV->Pages.MainVPosPix, e->GetVScrollPos() * e->GetVSmallStep());
+  EXPECT_LE(SRV->Pages.MainVPosPix, band.Top);
+  EXPECT_LT(band.Top - SRV->Pages.MainVPosPix, e->GetClientHeight());
+  // Writing the same position again does nothing.
+  SRV->SetVScrollPos(page3Top);
+  EXPECT_EQ(vScrolled, 1);
+  // Beyond the end is cut to the last position.
+  SRV->SetVScrollPos(100000);
+  EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1);
+}
+
+TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
+  Build(3);
+  // WheelStep 3: a notch is MulDiv(120, 3, 90) = 4 steps.
+  SRV->Perform(WM_MOUSEWHEEL, MakeWParam(0, static_cast<WORD>(-120)), MakeLParam(100, 100));
+  EXPECT_EQ(SRV->GetVScrollPos(), 4);
+  SRV->Perform(WM_MOUSEWHEEL, MakeWParam(0, 120), MakeLParam(100, 100));
+  EXPECT_EQ(SRV->GetVScrollPos(), 0);
+  struct Case {
+    float From;
+    int Delta;
+    float To;
+  };
+  SRV->GetViewProperty()->ZoomMin = 5;
+  for (const Case& c : {Case{498, 120, 500}, Case{12, -120, 10}, Case{100, 120, 104}}) {
+    SCOPED_TRACE(c.From);
+    SRV->Pages.ZoomPercent = c.From;
+    SRV->Perform(WM_MOUSEWHEEL, MakeWParam(MK_CONTROL, static_cast<WORD>(c.Delta)), MakeLParam(100, 100));
+    EXPECT_EQ(SRV->GetViewProperty()->GetZoomPercent(), c.To);
+  }
+}
+
+TEST_F(PageLayoutOnPages, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
+  Build(3);
+  ShowPage(3);
+  const TPoint at = PointOnPage(3, 60, 200);
+  bool inText = false, inLeft = false, inPage = false;
+  const TPoint rv = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  ASSERT_TRUE(inText && inPage);
+  TCustomRVFormattedData* data = nullptr;
+  int item = -1, offs = -1;
+  ASSERT_TRUE(SRV->GetViroZereEdit()->GetItemAt(rv.X, rv.Y, data, item, offs, true));
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  Click(at);
+  EXPECT_EQ(e->GetCurItemNo(), item);
+  EXPECT_EQ(e->GetOffsetInCurItem(), offs);
+  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  // The caret is drawn on page 3 at the point clicked (within a character of it).
+  const TRect c = SRV->GetCaretRect();
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
+  EXPECT_NEAR(c.Left, at.X, 10);
+  EXPECT_LE(c.Top, at.Y);
+  EXPECT_GE(c.Bottom, at.Y);
+  // A press in the gap below a page goes to that page's text (its last line).
+  const TRect r2 = PageRect(2);
+  Click(TPoint(r2.Left + 300, r2.Bottom + 4));
+  EXPECT_EQ(SRV->GetCurrentPage(), 2);
+  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.PageEndItemNo[1]);
+}
+
+TEST_F(PageLayoutOnPages, ADragFromPageTwoToPageThreeSelectsAcrossTheBreak) {
+  Build(3);
+  // The end of page 2 300 pixels below the client's top, page 3 below it.
+  SRV->SetVScrollPos((PageRect(2).Bottom + static_cast<int>(SRV->GetOffsetDocY()) - 300) / SRV->GetVSmallStep());
+  const TPoint from = PointOnPage(2, 10, PageRect(2).Height() - 200);
+  const TPoint to = PointOnPage(3, 30, 120);
+  ASSERT_GE(from.Y, SRV->GetSRVClientRect().Top);
+  ASSERT_LT(to.Y, SRV->GetSRVClientRect().Bottom);
+  Drag(from, to);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  ASSERT_TRUE(e->SelectionExists());
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  const int lastOfPage2 = SRV->Pages.PageEndItemNo[1], firstOfPage3 = SRV->Pages.PageStartItemNo[2];
+  EXPECT_LE(si, lastOfPage2);
+  EXPECT_GE(ei, firstOfPage3);
+  EXPECT_FALSE(SRV->State().Contains(srvs_IsMouseDown));
+  EXPECT_FALSE(SRV->State().Contains(srvs_IsScrollTimer));
+}
+
+TEST_F(PageLayoutOnPages, APressInTheLeftMarginSelectsTheLine) {
+  Build(1);
+  const TPoint at = PointOnPage(1, -40, 300);  // left of the text
+  Click(at);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  ASSERT_TRUE(e->SelectionExists());
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_EQ(si, ei);  // one line: one paragraph of the fixture
+  EXPECT_EQ(so, 1);
+  EXPECT_EQ(eo, static_cast<int>(e->GetRVData()->GetItemTextW(si).size()) + 1);
+}
+
+TEST_F(PageLayoutOnPages, KeysDecideWhetherTheViewFollowsTheCaret) {
+  Build(1);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  struct Case {
+    WORD Key;
+    bool Follows;
+  };
+  for (const Case& c : {Case{16, false}, Case{17, false}, Case{18, false}, Case{39, true}, Case{65, true}}) {
+    SCOPED_TRACE(c.Key);
+    WORD key = c.Key;
+    e->OnKeyDown(e, key, TShiftState{});
+    EXPECT_EQ(SRV->State().Contains(srvs_PosCaret), c.Follows);
+  }
+}
+
+TEST_F(PageLayoutOnPages, ThePageHintLastsAboutOneAndAHalfSecondsOfCaretTicks) {
+  Build(3);
+  for (unsigned blink : {530u, 0u}) {
+    SCOPED_TRACE(blink);
+    SRV->SetCaretBlinkTime(blink);
+    SRV->ScrollBarV->SetPosition(120);  // as the user drags the bar
+    EXPECT_EQ(SRV->GetVScrollPos(), 120);
+    EXPECT_EQ(SRV->fHintScrollPageNo, 2);
+    if (blink == 0) {
+      // Nothing counts a hint down without a caret timer: none is shown.
+      EXPECT_EQ(SRV->fHintTime, 0);
+      EXPECT_FALSE(SRV->State().Contains(srvs_HintScroll));
+      continue;
+    }
+    EXPECT_EQ(SRV->fHintTime, 1500 / 530);
+    EXPECT_TRUE(SRV->State().Contains(srvs_HintScroll));
+    SRV->CaretTimerTick();
+    EXPECT_TRUE(SRV->State().Contains(srvs_HintScroll));
+    SRV->CaretTimerTick();
+    EXPECT_FALSE(SRV->State().Contains(srvs_HintScroll));
+    EXPECT_EQ(SRV->fHintTime, 0);
+  }
+}
+
+TEST_F(PageLayoutOnPages, CaretTicksBlinkUnlessTheCaretIsStopped) {
+  Build(1);
+  const bool shown = SRV->State().Contains(srvs_ShowCaret);
+  SRV->CaretTimerTick();
+  EXPECT_NE(SRV->State().Contains(srvs_ShowCaret), shown);
+  SRV->StopCursor();
+  SRV->CaretTimerTick();
+  EXPECT_NE(SRV->State().Contains(srvs_ShowCaret), shown);
+}
+
+TEST(PageLayoutInputAlone, WithoutAParentPressesAndScrollsDoNothing) {
+  TSViroZereEdit srv(nullptr);
+  srv.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 50));
+  EXPECT_FALSE(srv.State().Contains(srvs_IsMouseDown));
+  srv.SetVScrollPosInternal(10);
+  EXPECT_EQ(srv.GetVScrollPos(), 0);
+  EXPECT_FALSE(srv.CalculateCaretPos());
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The page-layout editor in a real window under an X server, driven by xdotool: a click on page 3
+// puts the caret where the point mapping says, a drag from page 2 to page 3 selects across the
+// page break, and typing there changes the document and repaints the control. CTest runs these
+// through xvfb-run as test_pagelayout_x11; elsewhere they are skipped.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/GuiSession.h"
+#include "support/PageLayoutInput.h"
+#include "support/X11TestUtil.h"
+
+namespace page_layout_x11_test {
+
+using x11_test_util::RunCommand;
+using x11_test_util::WaitUntil;
+
+// Counts the control's paints.
+class TCountingSRV : public TSViroZereEdit {
+ public:
+  using TSViroZereEdit::TSViroZereEdit;
+  int Paints = 0;
+
+ protected:
+  void Paint() override {
+    ++Paints;
+    TSViroZereEdit::Paint();
+  }
+};
+
+struct PageLayoutX11 : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TCountingSRV* SRV = nullptr;  // owned by the form
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_pagelayout_x11)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(20, 20, 900, 700);
+    SRV = new TCountingSRV(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    page_layout_input::FillPages(*SRV, 3);
+    ASSERT_EQ(SRV->GetPageCount(), 3);
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    SetForegroundWindow(Form->GetHandle());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ProcessMessages(100);
+  }
+  void TearDown() override {
+    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+  }
+  // The screen point of a control point.
+  std::string Screen(TPoint P) const {
+    ClientToScreen(SRV->GetHandle(), &P);
+    return std::to_string(P.X) + " " + std::to_string(P.Y);
+  }
+  TPoint PointOnPage(int n, int DX, int DY) const {
+    const TRect c = SRV->GetSRVClientRect();
+    const TRect r = SRV->Pages.GetPageClientRect(n);
+    return TPoint(r.Left + c.Left + SRV->Pages.GetLeftMarginPix(n) + DX, r.Top + c.Top + DY);
+  }
+  void Xdo(const std::string& Args) {
+    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
+    ProcessMessages(50);
+  }
+  void ScrollTo(int ViewY) { SRV->SetVScrollPos(ViewY / SRV->GetVSmallStep()); }
+};
+
+TEST_F(PageLayoutX11, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
+  ScrollTo(SRV->Pages.GetPageClientRect(3).Top - 20);
+  const TPoint at = PointOnPage(3, 80, 250);
+  bool inText = false, inLeft = false, inPage = false;
+  const TPoint rv = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  ASSERT_TRUE(inText);
+  TCustomRVFormattedData* data = nullptr;
+  int item = -1, offs = -1;
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  ASSERT_TRUE(e->GetItemAt(rv.X, rv.Y, data, item, offs, true));
+  Xdo("mousemove " + Screen(at) + " click 1");
+  EXPECT_TRUE(WaitUntil([&] { return e->GetCurItemNo() == item && e->GetOffsetInCurItem() == offs; }))
+      << e->GetCurItemNo() << ":" << e->GetOffsetInCurItem() << " instead of " << item << ":" << offs;
+  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
+  // The keyboard went on to the inner editor.
+  EXPECT_TRUE(WaitUntil([&] { return e->Focused(); }));
+}
+
+TEST_F(PageLayoutX11, ADragFromPageTwoToPageThreeSelectsAcrossTheBreakAndTypingReplacesIt) {
+  ScrollTo(SRV->Pages.GetPageClientRect(2).Bottom - 300);
+  const TPoint from = PointOnPage(2, 20, SRV->Pages.GetPageClientRect(2).Height() - 200);
+  const TPoint to = PointOnPage(3, 40, 130);
+  Xdo("mousemove " + Screen(from));
+  Xdo("mousedown 1");
+  for (int i = 1; i <= 4; ++i)
+    Xdo("mousemove " + Screen(TPoint(from.X + (to.X - from.X) * i / 4, from.Y + (to.Y - from.Y) * i / 4)));
+  Xdo("mouseup 1");
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  ASSERT_TRUE(WaitUntil([&] { return e->SelectionExists() && !SRV->State().Contains(srvs_IsMouseDown); }));
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_LE(si, SRV->Pages.PageEndItemNo[1]);
+  EXPECT_GE(ei, SRV->Pages.PageStartItemNo[2]);
+  // Typing replaces the selection: the paragraphs between are gone, the letter is in the text, and
+  // the control is painted again.
+  const int items = e->GetRVData()->ItemCount();
+  ASSERT_TRUE(WaitUntil([&] { return e->Focused(); }));
+  ProcessMessages(100);
+  const int paints = SRV->Paints;
+  Xdo("type --delay 30 Q");
+  EXPECT_TRUE(WaitUntil([&] { return e->GetRVData()->ItemCount() == items - (ei - si); }))
+      << e->GetRVData()->ItemCount() << " items";
+  EXPECT_NE(e->GetRVData()->GetItemTextW(si).find(u'Q'), std::u16string::npos);
+  EXPECT_TRUE(WaitUntil([&] { return SRV->Paints > paints; }));
+}
+
+}  // namespace page_layout_x11_test
