@@ -204,6 +204,7 @@ void TSViroZereEdit::ZoomAtPointEx(int X, int Y, int PageNo, const TRect& PageRe
   FViewProperty->SetZoomMode(Mode);
   if (Mode == rvzmCustom) FViewProperty->SetZoomPercent(Percent);
   ZoomChanged(true);
+  UpdateScrollRanges();
   const double ratio = FViewProperty->GetZoomPercent() / static_cast<double>(OldPercent > 0 ? OldPercent : 1);
   const TRect r1 = Pages.GetPageClientRect(PageNo);
   const double x1 = r1.Left + GetHScrollPos(), y1 = r1.Top + static_cast<double>(s) * GetVScrollPos();

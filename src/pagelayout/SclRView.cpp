@@ -110,6 +110,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   ListPOrder.assign(10, 0);
   RControls.assign(30, nullptr);
   SetCursor(-4);  // the I-beam
+  InitGestures();
   // 7. The host panel and the strips with the scroll bars.
   Panel = new TPanel(this);
   Panel->SetParent(this);

@@ -544,7 +544,6 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole);
   TRect GetCaretRect() const { return FCaretRect; }
   int GetCaretSide() const { return FCaretSide; }
-  int GetCurrentPage() const { return FCurrentPage; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
   // Makes a page current: OnCurrentPageChange.
@@ -643,6 +642,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== touch gestures (SRVGestures.cpp) ====
   // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
   void InitGestures();
+  // No pinches with free page placement or a fixed zoom.
+  void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
   // Zooms keeping the document point under (X, Y) in place: nothing when neither the mode nor
   // (for a custom zoom) the percent changes, or when no page lies there.
   void ZoomAtPoint(int X, int Y, TRVZoomMode Mode, float Percent);
@@ -843,7 +844,6 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== touch gestures (SRVGestures.cpp) ====
   void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
-  void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
   void PanGesture(const TGestureEventInfo& EventInfo, bool& Handled);
   void ZoomGesture(const TGestureEventInfo& EventInfo, bool& Handled);
   // False (declined) unless the pan begins on a resize handle of the active editor's object or

@@ -41,18 +41,13 @@ struct PageDrop : ::testing::Test {
   void Fill(TCustomViroZereEdit* Editor, const std::u16string& Word) {
     Editor->Clear();
     for (int i = 0; i < 300; ++i) Editor->AddNL(Word + u" " + std::u16string(1, u'a' + i % 26), 0, 0);
-    Editor->Format();
-    TSRVPages& p = SRV->Pages;
-    p.MainData = Editor->GetRVData();
-    p.MainTextWidth = 606;
-    p.ClientRect = TRect{0, 0, 780, 580};
-    p.CalculatePageCount();
+    SRV->Format();
   }
   // A client point of the control in the middle of the text of page n, scrolling it into view.
   TPoint PointOnPage(int PageNo) {
-    TSRVPages& p = SRV->Pages;
-    p.OffsetDocY += static_cast<float>(p.GetPageClientRect(PageNo).Top - 50);
-    const TRect r = p.GetPageClientRect(PageNo);
+    const int step = SRV->GetVSmallStep();
+    SRV->SetVScrollPos(SRV->GetVScrollPos() + (SRV->Pages.GetPageClientRect(PageNo).Top - 50) / step);
+    const TRect r = SRV->Pages.GetPageClientRect(PageNo);
     return TPoint(r.Left + 150, r.Top + 300);
   }
   std::u16string Dropped(TCustomViroZereEdit* Editor) const {
