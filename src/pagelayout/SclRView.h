@@ -578,6 +578,25 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== navigation (SRVNavigation.cpp) ====
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  // Sets the edge flags (srvs_BoundObjectMouseLeft ... In) and srvs_BoundObjectMouse for a point
+  // and an object's rectangle: an edge is the 5 pixels inside it.
+  void DetectResizeEdges(const TRect& R, TPoint P);
+  // The size a drag by (dx, dy) gives an object of W x H: a corner keeps the proportions, a side
+  // changes one dimension; never below 0, never taller than MaxHeight.
+  static TSize TrackedObjectSize(int W, int H, int dx, int dy, bool Left, bool Right, bool Top, bool Bottom,
+                                 int MaxHeight);
+  // The selected resizable object under a point of the active editor's document: sets the cursor
+  // and, with Press, starts the drag. ClientPoint is the point on the control.
+  bool DetectObjectResize(TPoint DocPoint, TPoint ClientPoint, bool Press);
+  void TrackObjectResize(TPoint Press, TPoint Current);
+  // Applies the dragged size as one undo step (nothing when the mouse never moved).
+  void FinishObjectResize();
+  // A rule or the frame of the table at ItemNo of Data under a document point.
+  bool DetectTableBorder(TCustomRVFormattedData* Data, int ItemNo, TPoint DocPoint, bool Press);
+  void TrackTableBorder(TPoint Press, TPoint Current);
+  void FinishTableBorder(TShiftState Shift);
+  TSize GetNewObjectSize() const { return FNewObjectSize; }
+  TPoint GetCellBelowMouse() const { return FCellBelowMouse; }
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
   // Controls held by the documents of the inner editors, drawn on the pages and used there.
@@ -819,6 +838,14 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== navigation (SRVNavigation.cpp) ====
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
+  TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
+  void DrawResizeOutline(const TRect& R);
+  int FMouseDownDrawItem = -1;
+  TPoint FObjectCoord{0, 0}, FObjectScaledCoord{0, 0};
+  TSize FNewObjectSize{0, 0};
+  int FExtraSpaceAroundSizedObject = 0, FMinX = 0, FMinY = 0, FZeroChangeX = 0, FZeroChangeY = 0;
+  TPoint FCellBelowMouse{-1, -1};
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);
