@@ -7,6 +7,7 @@
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/viewer/RVRootData.h"
+#include "pagelayout/SRVDropTarget.h"
 #include "pagelayout/SRVInterface.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Cursors.h"
@@ -109,6 +110,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   ListPOrder.assign(10, 0);
   RControls.assign(30, nullptr);
   SetCursor(-4);  // the I-beam
+  InitGestures();
   // 7. The host panel and the strips with the scroll bars.
   Panel = new TPanel(this);
   Panel->SetParent(this);
@@ -201,8 +203,8 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
 }
 
 TSViroZereEdit::~TSViroZereEdit() {
-  // 1.
-  FDropTarget = nullptr;
+  // 1. The drop target forgets the control before the window can let it go.
+  UnregisterDropTarget();
   CountRCtrs = 0;
   bClientRect.reset();
   // 2. Readiness goes first.
@@ -457,6 +459,7 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
     ChangeActiveEditor(false, Value);
   }
   FViroZereEdit = Value;
+  if (FDropTarget) FDropTarget->UpdateOwner();
   if (Value == FInternalRV) FExternalRV = nullptr;
   if (Value && Value->GetStyle() == FInternalRVStyle.get()) FExternalRVStyle = nullptr;
   if (!Value) return;

@@ -28,6 +28,8 @@ class TRVMemoryStream;
 class TCustomRVItemInfo;
 class TSRVSubDocuments;  // the stored header and footer variants
 class TSRVZoomPanel;     // the zoom panel: not built here
+class TSRVDropTarget;
+class TRVItemResizer;
 
 enum TSRVState : std::uint8_t {
   srvs_NeedsPSPaintPage, srvs_IsInLeft, srvs_TableIconPerCursor, srvs_MouseDownSize, srvs_RepaintOldRect,
@@ -67,6 +69,9 @@ class TSRVViroZereNoteEdit : public TViroZereEdit {
 // The operating system's major version, as the wheel rule asks it (10 here: inner editors keep
 // their own wheel handling). Tests set it.
 extern int SRVOSMajorVersion;
+
+// A control drawn on pages asks for its area to be repainted.
+constexpr Cardinal SRV_CONTROLREPAINT = 0x0BC1;
 
 // Events of the main editor the control takes over and forwards to its own events of the same
 // name: X(event name). OnKeyDown, OnKeyUp, OnKeyPress, OnExit and OnResize are the control's own
@@ -539,7 +544,6 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole);
   TRect GetCaretRect() const { return FCaretRect; }
   int GetCaretSide() const { return FCaretSide; }
-  int GetCurrentPage() const { return FCurrentPage; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
   // Makes a page current: OnCurrentPageChange.
@@ -574,16 +578,99 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== navigation (SRVNavigation.cpp) ====
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  // Sets the edge flags (srvs_BoundObjectMouseLeft ... In) and srvs_BoundObjectMouse for a point
+  // and an object's rectangle: an edge is the 5 pixels inside it.
+  void DetectResizeEdges(const TRect& R, TPoint P);
+  // The size a drag by (dx, dy) gives an object of W x H: a corner keeps the proportions, a side
+  // changes one dimension; never below 0, never taller than MaxHeight.
+  static TSize TrackedObjectSize(int W, int H, int dx, int dy, bool Left, bool Right, bool Top, bool Bottom,
+                                 int MaxHeight);
+  // The selected resizable object under a point of the active editor's document: sets the cursor
+  // and, with Press, starts the drag. ClientPoint is the point on the control.
+  bool DetectObjectResize(TPoint DocPoint, TPoint ClientPoint, bool Press);
+  void TrackObjectResize(TPoint Press, TPoint Current);
+  // Applies the dragged size as one undo step (nothing when the mouse never moved).
+  void FinishObjectResize();
+  // A rule or the frame of the table at ItemNo of Data under a document point.
+  bool DetectTableBorder(TCustomRVFormattedData* Data, int ItemNo, TPoint DocPoint, bool Press);
+  void TrackTableBorder(TPoint Press, TPoint Current);
+  void FinishTableBorder(TShiftState Shift);
+  TSize GetNewObjectSize() const { return FNewObjectSize; }
+  TPoint GetCellBelowMouse() const { return FCellBelowMouse; }
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
+  // Controls held by the documents of the inner editors, drawn on the pages and used there.
+  // The item's control rectangle in its document (nothing while formatting) and on the control.
+  TRect GetControlItemRect(TCustomRVData* RVData, int ItemNo);
+  TRect GetControlItemClientRect(TCustomRVData* RVData, int ItemNo);
+  // A document point relative to the control of a control item.
+  TPoint PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P);
+  // Searches the main, header, footer and note documents (tables included) for the item holding
+  // Control.
+  bool FindControlInAllEditors(TControl* Control, TCustomRVData*& RVData, int& ItemNo);
+  bool ValidateCurControl();
+  TRect GetControlRect(TControl* Control);
+  TControl* GetCurControl() const { return FCurControl; }
+  // Makes a control current: its messages pass through ControlWindowProc until another one is.
+  void SetCurrentControl(TControl* AControl);
+  void InvalidateControlItem(TCustomRVData* RVData, int ItemNo);
+  void InvalidateControl(TControl* Control);
+  // While the count is above 0 messages of hosted controls repaint nothing.
+  void BeginComponentsUpdate();
+  void EndComponentsUpdate();
+  int GetComponentsUpdateLock() const { return FLockUpdateComponentCounter; }
+  // Draws the control of the control item at DrawItemNo of RVData with its top-left at (ALeft, ATop).
+  void DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCustomRVData* RVData, int DrawItemNo);
+  // Subclasses a hosted windowed control (once; the scroll bars of the control are never) / undoes it.
+  void RegisterCtrl(TComponent* AComponent);
+  void UnregisterCtrl(TComponent* AComponent);
+  static bool IsCtrlRegistered(TControl* Control);
+  // What a message of a hosted control does to the pages (WParam and LParam may change).
+  void DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam);
+  // The mouse on a control item: DocPoint in the item's document coordinates. The press and the
+  // release reach the control (or its windowed child under the point) in its own coordinates.
+  void ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
+                            bool DoubleClick);
+  void ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
+                          bool DoubleClick);
+  void ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint);
+  bool IsControlMouseDown() const { return FControlMouseDown; }
+  void LeaveControl(bool Repaint);
+  // Control items inserted, destroyed or moved to the undo list: registration follows them.
+  void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
+  std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
+      OnPaintComponent;
+  std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;
+  std::function<void(TObject* Sender, TControl* AControl, TMessage& Message)> OnMessageControl;
 
   // ==== drop target (SRVDropTarget.cpp) ====
+  // The control's window takes drops for its main editor (made and registered once, when the
+  // window is made; false without a window or main editor) / stops taking them.
+  bool RegisterDropTarget();
+  void UnregisterDropTarget();
+  TSRVDropTarget* GetDropTarget() const { return FDropTarget; }
+  // The target went (its registration let it go).
+  void ReleaseDropTarget() { FDropTarget = nullptr; }
+  // Repaints the main editor's drop caret on the pages.
+  void DrawDragDropCaretOnPages();
 
   // ==== printer information and printing (SRVPrint.cpp) ====
 
   // ==== page setup dialog (SRVPageSetup.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
+  // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
+  void InitGestures();
+  // No pinches with free page placement or a fixed zoom.
+  void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
+  // Zooms keeping the document point under (X, Y) in place: nothing when neither the mode nor
+  // (for a custom zoom) the percent changes, or when no page lies there.
+  void ZoomAtPoint(int X, int Y, TRVZoomMode Mode, float Percent);
+  // The same from a remembered start: PageRect is the page's client rectangle (its top-left
+  // counts) and OldMode and OldPercent the zoom when the gesture began; PageNo <= 0 looks the
+  // page up at (X, Y).
+  void ZoomAtPointEx(int X, int Y, int PageNo, const TRect& PageRect, int VScrollPos, int HScrollPos,
+                     TRVZoomMode OldMode, float OldPercent, TRVZoomMode Mode, float Percent);
 
   // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 
@@ -637,7 +724,7 @@ class TSViroZereEdit : public TCustomRVControl {
   TRVStyle* FExternalRVStyle = nullptr;
   TRVStyle* FExternalRVStyleHeader = nullptr;
   TRVStyle* FExternalRVStyleFooter = nullptr;
-  TObject* FDropTarget = nullptr;
+  TSRVDropTarget* FDropTarget = nullptr;  // held by the window's registration
   TCustomRVItemInfo* FCurrentNote = nullptr;
   TCustomViroZereEdit* FCurrentNoteParentEditor = nullptr;
   TCustomViroZereEdit* FStoredHFEditor = nullptr;
@@ -751,16 +838,52 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== navigation (SRVNavigation.cpp) ====
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
+  TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
+  void DrawResizeOutline(const TRect& R);
+  int FMouseDownDrawItem = -1;
+  TPoint FObjectCoord{0, 0}, FObjectScaledCoord{0, 0};
+  TSize FNewObjectSize{0, 0};
+  int FExtraSpaceAroundSizedObject = 0, FMinX = 0, FMinY = 0, FZeroChangeX = 0, FZeroChangeY = 0;
+  TPoint FCellBelowMouse{-1, -1};
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
+  void ControlWindowProc(TMessage& Message);
+  void InvalidateControlArea(const TRect& R);
+  TControl* FCurControl = nullptr;
+  TCustomRVData* FCurControlRVData = nullptr;
+  int FCurControlItemNo = -1;
+  TControl* FMouseMoveControl = nullptr;
+  TControl* FControlMouseTarget = nullptr;  // the control a press went to
+  TPoint FControlMouseOrigin{0, 0};          // its place inside the item's control
+  std::function<void(TMessage&)> StoredControlWindowProc;
+  int FLockUpdateComponentCounter = 0;
+  // Above 0 while an inner editor formats (nothing is located then).
+  int FInnerFormatting = 0;
 
   // ==== drop target (SRVDropTarget.cpp) ====
+  void CreateWnd() override;
+  void DestroyWnd() override;
 
   // ==== printer information and printing (SRVPrint.cpp) ====
 
   // ==== page setup dialog (SRVPageSetup.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
+  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+  void PanGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  void ZoomGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  // False (declined) unless the pan begins on a resize handle of the active editor's object or
+  // continues such a drag.
+  bool ResizeGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  bool SelectionHandleGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  // Erases the last resize frame and, while Dragging, draws the resizer's frame on the control.
+  void DrawGestureResizeFrame(TCustomViroZereEdit* Editor, TRVItemResizer* Resizer, bool Dragging);
+  TPoint FPanPoint{0, 0}, FPanPageRectOrigin{0, 0};
+  int FPanHScrollPos = 0, FPanVScrollPos = 0, FPanDistance = 0;
+  float FPanZoomPercent = 100;
+  TRVZoomMode FPanZoomMode = rvzmCustom;
+  TRect FOldObjectRect{-1, -1, -1, -1};
 
   // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
 };

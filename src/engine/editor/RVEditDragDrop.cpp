@@ -105,7 +105,9 @@ DWORD RVDropEffectMaskOf(TRVOleDropEffect Effect) {
 
 // ---- the drop target ----------------------------------------------------------------------------
 
-TRVDropTarget::~TRVDropTarget() { OwnerReleaseDropTarget(); }
+TRVDropTarget::~TRVDropTarget() {
+  if (FTellOwnerOnRelease) OwnerReleaseDropTarget();
+}
 
 bool TRVDropTarget::RegisterDragDropWindow() {
   if (!FOwner->HandleAllocated()) return false;

@@ -58,6 +58,10 @@ class TRVDropTarget : public TRVScrollerInternalIfcObject,
   // Runs at the end of every call from the window; nothing here.
   virtual void AfterDragEvent() {}
   virtual bool CanDragOverAt(TPoint /*ClientPt*/) { return true; }
+  // Whether the owner is told when the target goes (a target registered for another control's
+  // window forwards to an editor that never held it, and clears it: false).
+  bool FTellOwnerOnRelease = true;
+  void SetAccepted(bool Value) { FAccepted = Value; }
 
  private:
   bool FAccepted = false;

@@ -204,10 +204,11 @@ class TRVScrollerInternalIfcObject {
   TRVScrollerInternalIfcObject(const TRVScrollerInternalIfcObject&) = delete;
   TRVScrollerInternalIfcObject& operator=(const TRVScrollerInternalIfcObject&) = delete;
 
-  bool OleDragEnter(int X, int Y) { return FOwner->OleDragEnter(X, Y); }
-  void OleDragLeave() { FOwner->OleDragLeave(); }
-  bool OleDragOver(int X, int Y) { return FOwner->OleDragOver(X, Y); }
-  DWORD OleDrop(const TDragDataObject* DataObj, int KeyState, TPoint Pt, DWORD& Effect) {
+  // The owner's drag hooks; a target of another control may add to them.
+  virtual bool OleDragEnter(int X, int Y) { return FOwner->OleDragEnter(X, Y); }
+  virtual void OleDragLeave() { FOwner->OleDragLeave(); }
+  virtual bool OleDragOver(int X, int Y) { return FOwner->OleDragOver(X, Y); }
+  virtual DWORD OleDrop(const TDragDataObject* DataObj, int KeyState, TPoint Pt, DWORD& Effect) {
     return FOwner->OleDrop(DataObj, KeyState, Pt, Effect);
   }
   void CallOleDragEnterEvent(const TDragDataObject* DataObj, int KeyState, TPoint Pt, DWORD& Effect) {

@@ -353,7 +353,11 @@ void TWinControl::CreateWnd() {
   w->setGeometry(GetLeft() + d, GetTop() + d, std::max(0, GetWidth()), std::max(0, GetHeight()));
   w->Client()->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
   w->Client()->setCursor(ScreenCursorToQt(GetCursor()));
-  if (FTouchGestures.Contains(igPan)) w->Client()->grabGesture(Qt::PanGesture);
+  TInteractiveGestures gestures;
+  TInteractiveGestureOptions options;
+  DoGetGestureOptions(gestures, options);
+  if (gestures.Contains(igPan)) w->Client()->grabGesture(Qt::PanGesture);
+  if (gestures.Contains(igZoom)) w->Client()->grabGesture(Qt::PinchGesture);
   w->setEnabled(GetEnabled());
   FHandle = std::move(tag);
   w->Relayout();

@@ -46,11 +46,13 @@ enum TInteractiveGestureOption {
 using TInteractiveGestureOptions = TSet<TInteractiveGestureOption, 8>;
 enum TInteractiveGestureFlag { gfBegin, gfInertia, gfEnd };
 using TInteractiveGestureFlags = TSet<TInteractiveGestureFlag, 8>;
-constexpr int igiPan = 4;  // the gesture id of a pan
+constexpr int igiZoom = 259;  // the gesture id of a pinch
+constexpr int igiPan = 260;   // the gesture id of a pan
 struct TGestureEventInfo {
   int GestureID = 0;
   TPoint Location;  // client coordinates of the control
   TInteractiveGestureFlags Flags;
+  int Distance = 0;  // a pinch: the distance between the fingers, in pixels
 };
 
 class TWinControl;
@@ -173,6 +175,11 @@ class TControl : public TComponent {
   virtual bool DoMouseWheelDown(TShiftState /*Shift*/, TPoint /*MousePos*/) { return false; }
   virtual bool DoMouseWheelUp(TShiftState /*Shift*/, TPoint /*MousePos*/) { return false; }
   virtual void DoGesture(const TGestureEventInfo& /*EventInfo*/, bool& /*Handled*/) {}
+  // The gestures the window takes and their options: the control's touch settings.
+  virtual void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) {
+    Gestures = FTouchGestures;
+    Options = FTouchGestureOptions;
+  }
   // The size changed: OnResize.
   virtual void Resize();
 

@@ -142,6 +142,9 @@ constexpr Cardinal CM_WANTSPECIALKEY = CM_BASE + 30;
 // Enter or Escape that the focused control does not want, passed to the form it stands on
 // (WParam: the virtual key); a non-zero Result means the form used it.
 constexpr Cardinal CM_DIALOGKEY = CM_BASE + 5;
+// The focus moved to another control of the form; the parent's colour changed.
+constexpr Cardinal CM_FOCUSCHANGED = CM_BASE + 7;
+constexpr Cardinal CM_PARENTCOLORCHANGED = CM_BASE + 9;
 
 struct TMessage {
   Cardinal Msg = 0;

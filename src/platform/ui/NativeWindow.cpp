@@ -198,6 +198,20 @@ bool TClientArea::event(QEvent* e) {
       if (FOwner->Send(WM_GESTURE, 0, reinterpret_cast<LPARAM>(&info))) g->accept(pan);
       return true;
     }
+    if (auto* pinch = static_cast<QPinchGesture*>(g->gesture(Qt::PinchGesture))) {
+      // The fingers' distance is not reported, only its ratio to the start: a nominal distance
+      // at the start, scaled, gives the same ratios.
+      constexpr double StartDistance = 100;
+      TGestureEventInfo info;
+      info.GestureID = igiZoom;
+      if (pinch->state() == Qt::GestureStarted) info.Flags.Include(gfBegin);
+      if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) info.Flags.Include(gfEnd);
+      const QPointF at = mapFromGlobal(pinch->centerPoint());
+      info.Location = TPoint(static_cast<int>(at.x()), static_cast<int>(at.y()));
+      info.Distance = static_cast<int>(StartDistance * pinch->totalScaleFactor() + 0.5);
+      if (FOwner->Send(WM_GESTURE, 0, reinterpret_cast<LPARAM>(&info))) g->accept(pinch);
+      return true;
+    }
   }
   if (e->type() == QEvent::ToolTip && FOwner->Control()) {
     auto* h = static_cast<QHelpEvent*>(e);

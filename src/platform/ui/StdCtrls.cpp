@@ -94,6 +94,99 @@ void TButton::Dispatch(TMessage& Message) {
   TWinControl::Dispatch(Message);
 }
 
+// ---- TButtonControl, TCheckBox, TRadioButton ------------------------------------------------------
+
+const TClassInfo& TButtonControl::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TButtonControl>(u"TButtonControl", &TWinControl::StaticClassInfo())
+          .String(u"Caption", &TButtonControl::GetCaption, &TButtonControl::SetCaption)
+          .Boolean(u"Checked", &TButtonControl::GetChecked, &TButtonControl::SetChecked)
+          .Build();
+  return info;
+}
+
+const TClassInfo& TCheckBox::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TCheckBox>(u"TCheckBox", &TButtonControl::StaticClassInfo()).Build();
+  return info;
+}
+
+const TClassInfo& TRadioButton::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TRadioButton>(u"TRadioButton", &TButtonControl::StaticClassInfo()).Build();
+  return info;
+}
+
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csSetCaption, csDoubleClicks};
+  SetBounds(0, 0, 97, 17);
+  SetColor(clBtnFace);
+}
+
+void TButtonControl::SetChecked(bool v) { SetLookField(FChecked, v); }
+
+void TButtonControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TButtonControl::PaintWindow(HDC DC) {
+  const RECT c = GetClientRect();
+  HBRUSH back = CreateSolidBrush(ColorToRGB(GetColor()));
+  FillRect(DC, &c, back);
+  DeleteObject(back);
+  RECT box(0, 0, c.Bottom, c.Bottom);
+  DrawFrameControl(DC, &box, DFC_BUTTON,
+                   FrameKind() | (FChecked ? DFCS_CHECKED : 0) | (FPressed ? DFCS_PUSHED : 0) |
+                       (GetEnabled() ? 0 : DFCS_INACTIVE));
+  TFont font;
+  font.Assign(Font());
+  if (!GetEnabled()) font.SetColor(clGrayText);
+  DrawControlText(DC, font, u" " + GetCaption(), TRect(c.Bottom, 0, c.Right, c.Bottom), DT_SINGLELINE | DT_VCENTER);
+}
+
+void TButtonControl::MouseDown(TMouseButton Button, TShiftState, int, int) {
+  if (Button != mbLeft || !GetEnabled()) return;
+  FPressed = true;
+  Invalidate();
+}
+
+void TButtonControl::MouseUp(TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button != mbLeft || !FPressed) return;
+  FPressed = false;
+  Invalidate();
+  if (X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight()) Click();
+}
+
+void TButtonControl::KeyDown(WORD& Key, TShiftState Shift) {
+  TWinControl::KeyDown(Key, Shift);
+  if (Key == VK_SPACE) {
+    Key = 0;
+    if (GetEnabled()) Click();
+  }
+}
+
+UINT TCheckBox::FrameKind() const { return DFCS_BUTTONCHECK; }
+
+void TCheckBox::Click() {
+  SetChecked(!GetChecked());
+  TButtonControl::Click();
+}
+
+UINT TRadioButton::FrameKind() const { return DFCS_BUTTONRADIO; }
+
+void TRadioButton::SetChecked(bool v) {
+  TButtonControl::SetChecked(v);
+  if (!v || !GetParent()) return;
+  for (int i = 0; i < GetParent()->ControlCount(); ++i)
+    if (auto* other = dynamic_cast<TRadioButton*>(GetParent()->GetControl(i)); other && other != this)
+      other->SetChecked(false);
+}
+
+void TRadioButton::Click() {
+  SetChecked(true);
+  TButtonControl::Click();
+}
+
 // ---- TCustomEdit --------------------------------------------------------------------------------
 
 const TClassInfo& TCustomEdit::StaticClassInfo() {

@@ -39,6 +39,53 @@ class TButton : public TWinControl {
   bool FPressed = false;
 };
 
+// A check box or a radio button: a box (or circle) at the left, the caption after it. A click
+// (or Space) toggles a check box; it checks a radio button and unchecks the radio buttons beside
+// it (those of the same parent).
+class TButtonControl : public TWinControl {
+  TAVRELO_PERSISTENT(TButtonControl, TWinControl)
+ public:
+  explicit TButtonControl(TComponent* AOwner);
+  bool GetChecked() const { return FChecked; }
+  virtual void SetChecked(bool v);
+  std::function<void(TObject*)> OnClick;
+  // What a click does: the check changes, then OnClick. Nothing while disabled.
+  virtual void Click();
+
+ protected:
+  void PaintWindow(HDC DC) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  // DFCS_BUTTONCHECK or DFCS_BUTTONRADIO.
+  virtual UINT FrameKind() const = 0;
+
+ private:
+  bool FChecked = false;
+  bool FPressed = false;
+};
+
+class TCheckBox : public TButtonControl {
+  TAVRELO_PERSISTENT(TCheckBox, TButtonControl)
+ public:
+  using TButtonControl::TButtonControl;
+  void Click() override;
+
+ protected:
+  UINT FrameKind() const override;
+};
+
+class TRadioButton : public TButtonControl {
+  TAVRELO_PERSISTENT(TRadioButton, TButtonControl)
+ public:
+  using TButtonControl::TButtonControl;
+  void SetChecked(bool v) override;
+  void Click() override;
+
+ protected:
+  UINT FrameKind() const override;
+};
+
 class TCustomEdit : public TWinControl {
   TAVRELO_PERSISTENT(TCustomEdit, TWinControl)
  public:

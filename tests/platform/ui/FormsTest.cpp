@@ -285,4 +285,34 @@ TEST_F(FormsX11, AModalFormAnswersRealClicksAndKeys) {
   EXPECT_EQ(d.Edit->GetText(), u"ab");
 }
 
+TEST(ButtonControls, AClickTogglesACheckBoxAndChecksOneRadioButtonOfItsParent) {
+  TForm form(nullptr);
+  auto* box = new TCheckBox(&form);
+  box->SetParent(&form);
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  box->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  box->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_TRUE(box->GetChecked());
+  box->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  box->Perform(WM_LBUTTONUP, 0, MakeLParam(500, 5));  // released beside it: no click
+  EXPECT_TRUE(box->GetChecked());
+  box->SetEnabled(false);
+  box->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  box->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_TRUE(box->GetChecked());
+  EXPECT_EQ(clicks, 1);
+
+  auto* a = new TRadioButton(&form);
+  auto* b = new TRadioButton(&form);
+  a->SetParent(&form);
+  b->SetParent(&form);
+  a->SetChecked(true);
+  b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  b->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_TRUE(b->GetChecked());
+  EXPECT_FALSE(a->GetChecked());
+  EXPECT_TRUE(box->GetChecked());  // a check box is no radio button
+}
+
 }  // namespace

@@ -1,0 +1,437 @@
+// Controls that documents hold, on pages: where each one is drawn and how (its picture at its page
+// position and zoom), which one is current (the one under the mouse or with the focus), the
+// registry of subclassed controls, and the routing of their messages and of the mouse to them.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/document/RVControlItem.h"
+#include "engine/document/RVItem.h"
+#include "engine/foundation/RVGrIn.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVPaintControl.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Messages.h"
+
+namespace srvhostedcontrols_detail {
+
+// One subclassed control: its page-layout editor and the handler it had before.
+struct TSRVCtrlEntry {
+  TSViroZereEdit* Owner;
+  TWinControl* Control;
+  std::function<void(TMessage&)> Previous;
+};
+
+// The process-wide registry (main thread only).
+std::vector<std::unique_ptr<TSRVCtrlEntry>>& Registry() {
+  static std::vector<std::unique_ptr<TSRVCtrlEntry>> registry;
+  return registry;
+}
+
+TSRVCtrlEntry* FindEntry(const TControl* Control) {
+  for (auto& e : Registry())
+    if (e->Control == Control) return e.get();
+  return nullptr;
+}
+
+TCustomRVFormattedData* Formatted(TCustomRVData* RVData) { return dynamic_cast<TCustomRVFormattedData*>(RVData); }
+
+// A document whose layout can be read: formatted and not in the middle of formatting or of making
+// an in-place editor.
+bool LayoutReadable(TCustomRVData* RVData) {
+  if (!RVData) return false;
+  if (RVData->State.Contains(rvstEditorUnformatted) || RVData->State.Contains(rvstFormatting) ||
+      RVData->State.Contains(rvstFormattingPart))
+    return false;
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  return !(root && root->State.Contains(rvstCreatingInplace));
+}
+
+bool FindControlIn(TCustomRVData* RVData, TControl* Control, TCustomRVData*& Found, int& ItemNo) {
+  if (!RVData) return false;
+  for (int i = 0; i < RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = RVData->GetItem(i);
+    if (auto* c = dynamic_cast<TRVControlItemInfo*>(item); c && c->Control == Control) {
+      Found = RVData;
+      ItemNo = i;
+      return true;
+    }
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* d = item->GetSubRVData(state, rvdFirst); d; d = item->GetSubRVData(state, rvdNext, d))
+      if (FindControlIn(d, Control, Found, ItemNo)) return true;
+  }
+  return false;
+}
+
+// The object rectangle of the item's first draw item less the item's border (document space).
+TRect ItemObjectRect(TCustomRVFormattedData* Data, int ItemNo, bool Transformed) {
+  const int d = Data->Item2FirstDrawItem(ItemNo);
+  if (d < 0 || d >= Data->DrawItems->Count()) return TRect(0, 0, 0, 0);
+  const TRVDrawLineInfo* dli = Data->DrawItems->Get(d);
+  const int top = Transformed ? Data->GetTransformedDItemObjectTop(d) : dli->GetObjectTop();
+  TRect r(dli->GetObjectLeft(), top, dli->GetObjectLeft() + dli->GetObjectWidth(), top + dli->GetObjectHeight());
+  TCustomRVItemInfo* item = Data->GetItem(ItemNo);
+  if (TRVStyle* st = Data->GetRVStyle()) {
+    const int bw = st->GetAsPixels(item->GetBorderWidth(), 0), bh = st->GetAsPixels(item->GetBorderHeight(), 0);
+    r = TRect(r.Left + bw, r.Top + bh, r.Right - bw, r.Bottom - bh);
+  }
+  return r;
+}
+
+LPARAM PointToLParam(TPoint P) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(P.Y) << 16) | (static_cast<std::uint32_t>(P.X) & 0xFFFF));
+}
+
+WPARAM KeyFlags(TShiftState Shift, int ButtonFlag) {
+  WPARAM f = static_cast<WPARAM>(ButtonFlag);
+  if (Shift.Contains(ssShift)) f |= MK_SHIFT;
+  if (Shift.Contains(ssCtrl)) f |= MK_CONTROL;
+  if (Shift.Contains(ssLeft)) f |= MK_LBUTTON;
+  if (Shift.Contains(ssRight)) f |= MK_RBUTTON;
+  if (Shift.Contains(ssMiddle)) f |= MK_MBUTTON;
+  return f;
+}
+
+// The innermost enabled control at a point of Parent (its own coordinates), or nil.
+TControl* ControlAtPoint(TWinControl* Parent, TPoint P) {
+  for (int i = Parent->ControlCount() - 1; i >= 0; --i) {
+    TControl* c = Parent->GetControl(i);
+    if (!c->GetVisible() || !c->GetEnabled()) continue;
+    if (P.X < c->GetLeft() || P.Y < c->GetTop() || P.X >= c->GetLeft() + c->GetWidth() ||
+        P.Y >= c->GetTop() + c->GetHeight())
+      continue;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TControl* inner = ControlAtPoint(w, TPoint(P.X - c->GetLeft(), P.Y - c->GetTop()))) return inner;
+    return c;
+  }
+  return nullptr;
+}
+
+bool IsRepaintingMessage(Cardinal Msg) {
+  switch (Msg) {
+    case WM_SIZE: case WM_PAINT: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_TIMER: case WM_HSCROLL:
+    case WM_VSCROLL: case WM_USER + 1: case SRV_CONTROLREPAINT: case CM_DIALOGKEY: case CM_FOCUSCHANGED:
+    case CM_PARENTCOLORCHANGED: case CM_TEXTCHANGED: case CM_MOUSEENTER: case CM_MOUSELEAVE: case WM_CONTEXTMENU:
+      return true;
+    default:
+      return Msg >= WM_MOUSEMOVE && Msg <= WM_RBUTTONDBLCLK;
+  }
+}
+
+}  // namespace srvhostedcontrols_detail
+
+using namespace srvhostedcontrols_detail;
+
+// ---- geometry ---------------------------------------------------------------------------------------
+
+TRect TSViroZereEdit::GetControlItemRect(TCustomRVData* RVData, int ItemNo) {
+  TCustomRVFormattedData* data = Formatted(RVData);
+  if (!data || FInnerFormatting > 0 || !LayoutReadable(RVData) || ItemNo < 0 || ItemNo >= RVData->ItemCount())
+    return TRect(0, 0, 0, 0);
+  return ItemObjectRect(data, ItemNo, true);
+}
+
+TRect TSViroZereEdit::GetControlItemClientRect(TCustomRVData* RVData, int ItemNo) {
+  const TRect doc = GetControlItemRect(RVData, ItemNo);
+  if (doc.IsEmpty()) return doc;
+  // To the root editor's client coordinates, then to the page.
+  const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
+  if (!FViroZereEdit || RVData->GetAbsoluteRootData() != FViroZereEdit->GetRVData()) return TRect(0, 0, 0, 0);
+  int pageNo = 0;
+  const TPoint p1 = Pages.ConvertRVToSRVEx(TPoint(client.Left, client.Top), 0, false, false, pageNo);
+  const TPoint p2 = Pages.ConvertRVToSRVEx(TPoint(client.Right, client.Bottom), pageNo, false, true, pageNo);
+  return TRect(p1.X, p1.Y, p2.X, p2.Y);
+}
+
+TPoint TSViroZereEdit::PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P) {
+  TCustomRVFormattedData* data = Formatted(RVData);
+  if (!data || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return P;
+  const TRect r = ItemObjectRect(data, ItemNo, false);
+  return TPoint(P.X - r.Left, P.Y - r.Top);
+}
+
+bool TSViroZereEdit::FindControlInAllEditors(TControl* Control, TCustomRVData*& RVData, int& ItemNo) {
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e && e->GetRVData() && FindControlIn(e->GetRVData(), Control, RVData, ItemNo)) return true;
+  RVData = nullptr;
+  ItemNo = -1;
+  return false;
+}
+
+bool TSViroZereEdit::ValidateCurControl() {
+  if (!FCurControl) {
+    FCurControlRVData = nullptr;
+    FCurControlItemNo = -1;
+    return false;
+  }
+  if (FCurControlRVData && FCurControlItemNo >= 0 && FCurControlItemNo < FCurControlRVData->ItemCount() &&
+      FInnerFormatting == 0 && LayoutReadable(FCurControlRVData))
+    if (auto* c = dynamic_cast<TRVControlItemInfo*>(FCurControlRVData->GetItem(FCurControlItemNo));
+        c && c->Control == FCurControl)
+      return true;
+  return FindControlInAllEditors(FCurControl, FCurControlRVData, FCurControlItemNo);
+}
+
+TRect TSViroZereEdit::GetControlRect(TControl* Control) {
+  TCustomRVData* data = nullptr;
+  int itemNo = -1;
+  if (Control == FCurControl) {
+    if (!ValidateCurControl()) return TRect(0, 0, 0, 0);
+    data = FCurControlRVData;
+    itemNo = FCurControlItemNo;
+  } else if (!FindControlInAllEditors(Control, data, itemNo)) {
+    return TRect(0, 0, 0, 0);
+  }
+  return GetControlItemClientRect(data, itemNo);
+}
+
+// ---- the current control ------------------------------------------------------------------------------
+
+void TSViroZereEdit::SetCurrentControl(TControl* AControl) {
+  if (!AControl) {
+    FMouseMoveControl = nullptr;
+    FCurControlRVData = nullptr;
+    FCurControlItemNo = -1;
+  }
+  if (AControl == FCurControl) return;
+  if (FCurControl) FCurControl->WindowProc = std::move(StoredControlWindowProc);
+  FCurControl = AControl;
+  StoredControlWindowProc = nullptr;
+  if (AControl) {
+    StoredControlWindowProc = AControl->WindowProc;
+    AControl->WindowProc = [this](TMessage& Message) { ControlWindowProc(Message); };
+    ValidateCurControl();
+  }
+  if (OnChangeCurrentControl) OnChangeCurrentControl(this, AControl);
+}
+
+void TSViroZereEdit::ControlWindowProc(TMessage& Message) {
+  if (!FCurControl) return;
+  TControl* control = FCurControl;
+  if (Message.Msg != WM_CONTEXTMENU) {
+    if (StoredControlWindowProc)
+      StoredControlWindowProc(Message);
+    else
+      control->WndProc(Message);
+  }
+  WPARAM w = Message.WParam;
+  LPARAM l = Message.LParam;
+  DoCtrlWndProc(control, Message.Msg, w, l);
+}
+
+void TSViroZereEdit::InvalidateControlItem(TCustomRVData* RVData, int ItemNo) {
+  if (!RVData || ItemNo < 0) return;
+  TRect r = GetControlItemClientRect(RVData, ItemNo);
+  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
+  InvalidateControlArea(r);
+}
+
+void TSViroZereEdit::InvalidateControl(TControl* Control) {
+  if (!Control || FInnerFormatting > 0) return;
+  if (!FState.Contains(srvs_CanUpdate)) return;
+  TRect r = GetControlRect(Control);
+  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
+  InvalidateControlArea(r);
+}
+
+void TSViroZereEdit::InvalidateControlArea(const TRect& R) {
+  if (R.IsEmpty()) return;
+  RECT r = R;
+  if (HandleAllocated()) InvalidateRect(GetHandle(), &r, false);
+}
+
+void TSViroZereEdit::BeginComponentsUpdate() { ++FLockUpdateComponentCounter; }
+
+void TSViroZereEdit::EndComponentsUpdate() {
+  if (FLockUpdateComponentCounter > 0) --FLockUpdateComponentCounter;
+}
+
+// ---- drawing ------------------------------------------------------------------------------------------
+
+void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCustomRVData* RVData, int DrawItemNo) {
+  TCustomRVFormattedData* data = Formatted(RVData);
+  if (!data || DrawItemNo < 0 || DrawItemNo >= data->DrawItems->Count()) return;
+  const TRVDrawLineInfo* dli = data->DrawItems->Get(DrawItemNo);
+  auto* item = dynamic_cast<TRVControlItemInfo*>(RVData->GetItem(dli->ItemNo));
+  if (!item || !item->Control) return;
+  TRect r(ALeft, ATop, ALeft + dli->GetObjectWidth(), ATop + dli->GetObjectHeight());
+  if (TRVStyle* st = RVData->GetRVStyle()) {
+    const int bw = st->GetAsPixels(item->GetBorderWidth(), 0), bh = st->GetAsPixels(item->GetBorderHeight(), 0);
+    r = TRect(r.Left + bw, r.Top + bh, r.Right - bw, r.Bottom - bh);
+  }
+  if (OnPaintComponent) {
+    bool painted = false;
+    OnPaintComponent(this, item->Control, ACanvas, r, painted);
+    if (painted) return;
+  }
+  TRVStyle* st = RVData->GetRVStyle();
+  if (TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr)
+    PaintControl(item->Control, ACanvas, r.Left, r.Top, gi);
+}
+
+// ---- the registry and the messages of hosted controls ----------------------------------------------------
+
+void TSViroZereEdit::RegisterCtrl(TComponent* AComponent) {
+  if (!AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
+  auto* control = dynamic_cast<TWinControl*>(AComponent);
+  if (!control || dynamic_cast<TSRVScrollBar*>(control) || FindEntry(control)) return;
+  auto entry = std::make_unique<TSRVCtrlEntry>(TSRVCtrlEntry{this, control, control->WindowProc});
+  control->WindowProc = [control](TMessage& Message) {
+    TSRVCtrlEntry* e = FindEntry(control);
+    if (!e) {
+      Message.Result = 0;
+      return;
+    }
+    WPARAM w = Message.WParam;
+    LPARAM l = Message.LParam;
+    e->Owner->DoCtrlWndProc(control, Message.Msg, w, l);
+    Message.WParam = w;
+    Message.LParam = l;
+    if (e->Previous)
+      e->Previous(Message);
+    else
+      control->WndProc(Message);
+  };
+  Registry().push_back(std::move(entry));
+}
+
+void TSViroZereEdit::UnregisterCtrl(TComponent* AComponent) {
+  auto* control = dynamic_cast<TWinControl*>(AComponent);
+  if (!control) return;
+  auto& reg = Registry();
+  auto it = std::find_if(reg.begin(), reg.end(), [control](const auto& e) { return e->Control == control; });
+  if (it == reg.end()) return;
+  // The current control's hook sits above the registry's: put the registry's previous one under it.
+  if (control == FCurControl)
+    StoredControlWindowProc = (*it)->Previous;
+  else
+    control->WindowProc = (*it)->Previous;
+  reg.erase(it);
+}
+
+bool TSViroZereEdit::IsCtrlRegistered(TControl* Control) { return FindEntry(Control) != nullptr; }
+
+void TSViroZereEdit::DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam) {
+  if (!Control) return;
+  TMessage message{Msg, WParam, LParam, 0};
+  if (OnMessageControl) OnMessageControl(this, Control, message);
+  WParam = message.WParam;
+  LParam = message.LParam;
+  if (FLockUpdateComponentCounter > 0) return;
+  const Cardinal msg = Msg == WM_RBUTTONUP ? static_cast<Cardinal>(WM_LBUTTONUP) : Msg;
+  if (msg == CM_FOCUSCHANGED || msg == WM_KILLFOCUS) InvalidateControl(Control);
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN)
+    SetCursor(Control->GetCursor());
+  if (!IsRepaintingMessage(msg)) return;
+  // The repaint request of a control drawn on pages names no other control: its own area goes.
+  if (msg == SRV_CONTROLREPAINT) {
+    InvalidateControl(Control);
+    return;
+  }
+  if (FInnerFormatting > 0) return;
+  InvalidateControl(Control);
+}
+
+// ---- the mouse on control items -----------------------------------------------------------------------
+
+void TSViroZereEdit::ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift,
+                                          TPoint DocPoint, bool DoubleClick) {
+  if (DoubleClick || !RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return;
+  auto* item = dynamic_cast<TRVControlItemInfo*>(RVData->GetItem(ItemNo));
+  if (!item || !item->Control) return;
+  TControl* control = item->Control;
+  const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
+  FState.Include(srvs_CanUpdate);
+  SetCurrentControl(control);
+  FCurControlRVData = RVData;
+  FCurControlItemNo = ItemNo;
+  const Cardinal msg = Button == mbRight ? WM_RBUTTONDOWN : Button == mbMiddle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+  const int flag = Button == mbRight ? MK_RBUTTON : Button == mbMiddle ? MK_MBUTTON : MK_LBUTTON;
+  FControlMouseDown = true;
+  TControl* target = control;
+  TPoint at = p;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    TControl* inner = ControlAtPoint(w, p);
+    // The nearest windowed control at the point takes the press, in its own coordinates.
+    while (inner && inner != control && !dynamic_cast<TWinControl*>(inner)) inner = inner->GetParent();
+    if (inner && inner != control) {
+      for (TControl* c = inner; c && c != control; c = c->GetParent()) at = TPoint(at.X - c->GetLeft(), at.Y - c->GetTop());
+      target = inner;
+    }
+    if (auto* tw = dynamic_cast<TWinControl*>(target); tw && tw->CanFocus()) tw->SetFocus();
+  }
+  FControlMouseTarget = target;
+  FControlMouseOrigin = TPoint(p.X - at.X, p.Y - at.Y);
+  if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
+  InvalidateControlItem(RVData, ItemNo);
+  SetCursor(control->GetCursor());
+}
+
+void TSViroZereEdit::ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift,
+                                        TPoint DocPoint, bool DoubleClick) {
+  if (DoubleClick || !FControlMouseDown || !RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return;
+  auto* item = dynamic_cast<TRVControlItemInfo*>(RVData->GetItem(ItemNo));
+  FControlMouseDown = false;
+  TControl* target = FControlMouseTarget;
+  FControlMouseTarget = nullptr;
+  if (!item || !item->Control) return;
+  if (!target) target = item->Control;
+  const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
+  const TPoint at(p.X - FControlMouseOrigin.X, p.Y - FControlMouseOrigin.Y);
+  FState.Include(srvs_CanUpdate);
+  SetCursor(item->Control->GetCursor());
+  const Cardinal msg = Button == mbRight ? WM_RBUTTONUP : Button == mbMiddle ? WM_MBUTTONUP : WM_LBUTTONUP;
+  const int flag = Button == mbRight ? MK_RBUTTON : Button == mbMiddle ? MK_MBUTTON : MK_LBUTTON;
+  if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
+  InvalidateControlItem(RVData, ItemNo);
+}
+
+void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint) {
+  if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return;
+  auto* item = dynamic_cast<TRVControlItemInfo*>(RVData->GetItem(ItemNo));
+  if (!item || !item->Control) return;
+  TControl* control = item->Control;
+  const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
+  if (control != FMouseMoveControl) {
+    LeaveControl(false);
+    control->Perform(CM_MOUSEENTER, 0, 0);
+    FMouseMoveControl = control;
+  }
+  control->Perform(WM_MOUSEMOVE, KeyFlags(Shift, 0), PointToLParam(p));
+  if (control != FCurControl) InvalidateControlItem(RVData, ItemNo);
+  SetCursor(control->GetCursor());
+}
+
+void TSViroZereEdit::LeaveControl(bool Repaint) {
+  if (!FMouseMoveControl) return;
+  TControl* c = FMouseMoveControl;
+  c->Perform(CM_MOUSELEAVE, 0, 0);
+  InvalidateControl(c);
+  FMouseMoveControl = nullptr;
+  if (Repaint) Invalidate();
+}
+
+void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {
+  auto* c = dynamic_cast<TRVControlItemInfo*>(Item);
+  if (!c || !c->Control) return;
+  switch (ItemAction) {
+    case rviaInserted:
+      if (!RVData || !RVData->State.Contains(rvstClearing)) RegisterCtrl(c->Control);
+      if (c->Control == FCurControl) ValidateCurControl();
+      break;
+    case rviaDestroying:
+      if (c->Control == FCurControl) SetCurrentControl(nullptr);
+      if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
+      UnregisterCtrl(c->Control);
+      break;
+    case rviaMovingToUndoList:
+      if (c->Control == FCurControl) SetCurrentControl(nullptr);
+      if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
+      UnregisterCtrl(c->Control);
+      break;
+    default:
+      break;
+  }
+}

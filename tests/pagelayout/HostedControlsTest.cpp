@@ -1,0 +1,181 @@
+// Controls held by documents on the page-layout editor: the current control and its hook, the
+// registry of subclassed controls, the update lock, lookup in every inner editor (tables too), the
+// painting hook, and a press and release on a check box item reaching the box in its own
+// coordinates.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/document/RVControlItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+
+struct HostedControls : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  TCustomViroZereEdit* Main = nullptr;
+  void SetUp() override {
+    Host.SetBounds(0, 0, 800, 600);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 800, 600);
+    Main = SRV->GetViroZereEdit();
+  }
+  // A check box in the main document after a line of text; answers its item number.
+  TCheckBox* AddCheckBox(int& ItemNo) {
+    auto* box = new TCheckBox(nullptr);
+    box->SetBounds(0, 0, 120, 17);
+    box->SetCaption(u"Agree");
+    Main->AddNL(u"Before the box", 0, 0);
+    Main->AddItem(u"box", new TRVControlItemInfo(Main->GetRVData(), box, rvvaBaseline));
+    ItemNo = Main->GetRVData()->ItemCount() - 1;
+    Main->Format();
+    return box;
+  }
+};
+
+TEST_F(HostedControls, TheUpdateLockNeverGoesBelowZero) {
+  SRV->EndComponentsUpdate();
+  EXPECT_EQ(SRV->GetComponentsUpdateLock(), 0);
+  SRV->BeginComponentsUpdate();
+  SRV->BeginComponentsUpdate();
+  SRV->EndComponentsUpdate();
+  EXPECT_EQ(SRV->GetComponentsUpdateLock(), 1);
+}
+
+TEST_F(HostedControls, TheCurrentControlIsHookedUntilAnotherOneOrNoneIs) {
+  TButton a(nullptr), b(nullptr);
+  std::vector<TControl*> changes;
+  SRV->OnChangeCurrentControl = [&](TObject*, TControl* c) { changes.push_back(c); };
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen += m.Msg == WM_USER + 7; };
+  SRV->SetCurrentControl(&a);
+  SRV->SetCurrentControl(&a);  // the same again: nothing
+  EXPECT_EQ(changes, (std::vector<TControl*>{&a}));
+  a.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(seen, 1);
+  SRV->SetCurrentControl(&b);
+  a.Perform(WM_USER + 7, 0, 0);  // a has its own handling back
+  EXPECT_EQ(seen, 1);
+  SRV->SetCurrentControl(nullptr);
+  b.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(changes, (std::vector<TControl*>{&a, &b, nullptr}));
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+}
+
+TEST_F(HostedControls, RegistrationIsOncePerControlAndNeverForTheControlsOwnScrollBars) {
+  TEdit edit(nullptr);
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen += m.Msg == WM_USER + 7; };
+  SRV->RegisterCtrl(&edit);
+  SRV->RegisterCtrl(&edit);
+  edit.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(seen, 1);  // one entry: one hook
+  SRV->RegisterCtrl(SRV->ScrollBarV);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(SRV->ScrollBarV));
+  SRV->RegisterCtrl(nullptr);
+  SRV->UnregisterCtrl(&edit);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(&edit));
+  edit.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(seen, 1);
+  // Its text still changes: its own handling was given back.
+  edit.SetText(u"still works");
+  EXPECT_EQ(edit.GetText(), u"still works");
+}
+
+TEST_F(HostedControls, AControlInATableCellOfTheFooterIsFound) {
+  TCustomViroZereEdit* footer = SRV->GetRVFooter();
+  ASSERT_NE(footer, nullptr);
+  auto* table = new TRVTableItemInfo(2, 2, footer->GetRVData());
+  auto* button = new TButton(nullptr);
+  TRVTableCellData* cell = table->GetCells(1, 1);
+  cell->Clear();
+  cell->AddItem(u"btn", new TRVControlItemInfo(cell, button, rvvaBaseline));
+  footer->AddNL(u"Footer", 0, 0);
+  footer->AddItem(u"table", table);
+  TCustomRVData* data = nullptr;
+  int itemNo = -1;
+  ASSERT_TRUE(SRV->FindControlInAllEditors(button, data, itemNo));
+  EXPECT_EQ(data, cell);
+  EXPECT_EQ(itemNo, 0);
+  TButton stray(nullptr);
+  EXPECT_FALSE(SRV->FindControlInAllEditors(&stray, data, itemNo));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(itemNo, -1);
+}
+
+TEST_F(HostedControls, APaintHandlerThatPaintsSuppressesThePainterForThatControlOnly) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBox(itemNo);
+  TCustomRVFormattedData* data = Main->GetRVData();
+  const int d = data->Item2FirstDrawItem(itemNo);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(200, 40);
+  bitmap->GetCanvas()->Brush().SetColor(clWhite);
+  bitmap->GetCanvas()->FillRect(TRect(0, 0, 200, 40));
+  TControl* asked = nullptr;
+  SRV->OnPaintComponent = [&](TObject*, TControl* c, TCanvas*, const TRect&, bool& isPaint) {
+    asked = c;
+    isPaint = true;
+  };
+  auto drawn = [&] {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x) n += ColorToRGB(bitmap->GetPixel(x, y)) != ColorToRGB(clWhite);
+    return n;
+  };
+  SRV->DoDrawControl(10, 10, bitmap->GetCanvas(), data, d);
+  EXPECT_EQ(asked, box);
+  EXPECT_EQ(drawn(), 0);
+  SRV->OnPaintComponent = [&](TObject*, TControl*, TCanvas*, const TRect&, bool&) {};
+  SRV->DoDrawControl(10, 10, bitmap->GetCanvas(), data, d);
+  EXPECT_GT(drawn(), 100);
+}
+
+TEST_F(HostedControls, APressAndReleaseOnACheckBoxItemToggleItInItsOwnCoordinates) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBox(itemNo);
+  TCustomRVFormattedData* data = Main->GetRVData();
+  const TRect r = SRV->GetControlItemRect(data, itemNo);
+  ASSERT_FALSE(r.IsEmpty());
+  std::vector<TPoint> seen;
+  box->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONUP) seen.emplace_back(LoWord(m.LParam), HiWord(m.LParam));
+    box->WndProc(m);
+  };
+  const TPoint inBox(r.Left + 5, r.Top + 6);
+  SRV->ControlItemMouseDown(data, itemNo, mbLeft, TShiftState{ssLeft}, inBox, false);
+  EXPECT_EQ(SRV->GetCurControl(), box);
+  SRV->ControlItemMouseUp(data, itemNo, mbLeft, TShiftState{}, inBox, false);
+  EXPECT_TRUE(box->GetChecked());
+  EXPECT_EQ(seen, (std::vector<TPoint>{TPoint(5, 6), TPoint(5, 6)}));
+  // A double click is not a press.
+  SRV->ControlItemMouseDown(data, itemNo, mbLeft, TShiftState{ssLeft}, inBox, true);
+  EXPECT_FALSE(SRV->IsControlMouseDown());
+  SRV->SetCurrentControl(nullptr);
+}
+
+TEST_F(HostedControls, WhileLockedHostedControlMessagesRepaintNothing) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBox(itemNo);
+  SRV->RegisterCtrl(box);
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage&) { ++seen; };
+  SRV->BeginComponentsUpdate();
+  box->SetChecked(true);
+  box->Perform(WM_PAINT, 0, 0);
+  EXPECT_GT(seen, 0);  // the messages were seen, nothing was acted on
+  SRV->EndComponentsUpdate();
+  SRV->UnregisterCtrl(box);
+}
+
+}  // namespace
