@@ -97,6 +97,14 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                TRVRTFDocType DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
+  // DOCX (RVItemsDocX.cpp): footnotes and endnotes write their reference in the run and their text
+  // into the notes part; nothing before or after the run.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
   // "{}" for footnotes, "\\ftnalt " for endnotes.
   virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
 
@@ -144,6 +152,13 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
   // RTF (RVItemsRTF.cpp).
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp): the note mark in footnotes and endnotes, a REF field in sidenotes.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
 };
 
 // A box beside the text holding a numbered note.
