@@ -181,6 +181,14 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
   // RTF (RVItemsRTF.cpp): a shape with the note text.
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp): a sidenote's number as a bookmarked SEQ field, then the box as a
+  // shape with a VML fallback, in the main document, headers and footers only.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
 
   TRVBoxProperties BoxProperties;
   TRVBoxPosition BoxPosition;
@@ -188,6 +196,8 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
  protected:
   int GetBoxPropertyCount() override;
   void SaveBoxProperties(TStream* Stream) override;
+  // The bookmark id of the sidenote being written to DOCX, for its end.
+  int FDocXBookmark = 0;
 };
 
 // A box over or behind the text; it shows no number.

@@ -506,4 +506,51 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
   EXPECT_NE(Entry("word/endnotes.xml").find("<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>"), std::string::npos);
 }
 
+// A sidenote: its number as a bookmarked SEQ field and its box as a shape with a VML fallback, the
+// reference inside its text as a REF field to that bookmark; a box inside a box is not written.
+TEST_F(DocXPackageTest, SidenotesAndTextBoxesBecomeShapes) {
+  V->AddNL(u"Aside", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(V->GetRVData());
+  side->BoxProperties.Background.Color = 0x00FFFF;  // yellow
+  side->BoxProperties.WidthType = rvbwtRelPage;
+  side->BoxProperties.Width = 20000;
+  V->AddItem(u"", side);
+  TRVNoteData* sd = side->GetDocument();
+  sd->AddItem(u"", new TRVNoteReferenceItemInfo(sd));
+  sd->AddNL(u" side text", 0, -1);
+  auto* box = new TRVTextBoxItemInfo(V->GetRVData());
+  box->BoxPosition.HorizontalPositionKind = rvfpkPercentPosition;
+  box->BoxPosition.HorizontalOffset = 5000;
+  V->AddItem(u"", box);
+  box->GetDocument()->AddNL(u"boxed", 0, 0);
+  auto* inner = new TRVTextBoxItemInfo(box->GetDocument());
+  box->GetDocument()->AddItem(u"", inner);
+  inner->GetDocument()->AddNL(u"never written", 0, 0);
+  Save();
+  CheckPackage();
+  const std::string d = Entry("word/document.xml");
+  EXPECT_NE(d.find("<w:bookmarkStart w:id=\"0\" w:name=\"_sidenote0\"/><w:fldSimple w:instr=\" SEQ @Sidenote@"),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("</w:fldSimple><w:bookmarkEnd w:id=\"0\"/><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">"
+                   "<w:drawing><wp:anchor "),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("<wp:docPr id=\"1\" name=\"TextBox 1\"/>"), std::string::npos);
+  EXPECT_NE(d.find("<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill><a:ln w=\""), std::string::npos)
+      << d;
+  EXPECT_NE(d.find("<wp14:sizeRelH relativeFrom=\"page\"><wp14:pctWidth>20000</wp14:pctWidth></wp14:sizeRelH>"),
+            std::string::npos);
+  // The reference, in the shape and in its fallback.
+  EXPECT_EQ(Count(d, "<w:fldSimple w:instr=\" REF _sidenote0\"><w:r><w:t>"), 2) << d;
+  EXPECT_EQ(Count(d, "side text"), 2);
+  // A percentage relative to the character: a zero offset, "absolute" in VML.
+  EXPECT_NE(d.find("<wp:positionH relativeFrom=\"character\"><wp:posOffset>0</wp:posOffset></wp:positionH>"),
+            std::string::npos);
+  EXPECT_NE(d.find("mso-position-horizontal:absolute;mso-position-horizontal-relative:char;"), std::string::npos);
+  EXPECT_EQ(Count(d, "boxed"), 2);
+  EXPECT_EQ(d.find("never written"), std::string::npos);
+  EXPECT_EQ(Count(d, "<w:txbxContent>"), 4);
+}
+
 }  // namespace
