@@ -52,7 +52,8 @@ PACKAGES=(
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
-# tests/data/rtf/make_corpus.sh: the two independent writers whose RTF the reader's corpus holds
+# tests/data/rtf/make_corpus.sh: the two independent writers whose RTF the reader's corpus holds;
+# tests/docx_readers.sh reads our DOCX packages with them
 if [ "${1:-}" = "--corpus" ]; then
   PACKAGES+=(libreoffice-writer-nogui pandoc)
   # tests/data/html/make_corpus.sh: the HTML parser whose reading the importer is compared with,

@@ -41,6 +41,9 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   // RTF (RVItemsRTF.cpp).
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp).
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
   bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
   void SaveRVF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int AParaNo, const TRVUnicodeString& Name,
                TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;

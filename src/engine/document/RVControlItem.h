@@ -42,6 +42,9 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   // Draws an image of the control into Bkgnd, a TBitmap; false for an invisible control.
   bool PrintToBitmap(TObject* Bkgnd, bool Preview, TCustomRVData* ARVData, int DItemNo, TRVMultiDrawItemPart* Part,
                      TRVColorMode ColorMode) override;
+  // DOCX (RVItemsDocX.cpp): the text the component-saving event gives.
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
   TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
                           TObject* SavingData) override;
   // The text the component-saving event gives for HTML (RVItemsHTML.cpp).

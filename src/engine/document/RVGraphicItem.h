@@ -59,6 +59,11 @@ class TRVGraphicItemInfo : public TRVRectItemInfo {
   // RTF (RVItemsRTF.cpp).
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp).
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  TRVAnsiString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int ItemNo,
+                                                TRVDocXSavingData* SavingData) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
   void SaveRVFExtraProperties(TStream* Stream) override;

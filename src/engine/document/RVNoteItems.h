@@ -97,6 +97,14 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                TRVRTFDocType DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
+  // DOCX (RVItemsDocX.cpp): footnotes and endnotes write their reference in the run and their text
+  // into the notes part; nothing before or after the run.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
   // "{}" for footnotes, "\\ftnalt " for endnotes.
   virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
 
@@ -144,6 +152,13 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
   // RTF (RVItemsRTF.cpp).
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp): the note mark in footnotes and endnotes, a REF field in sidenotes.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
 };
 
 // A box beside the text holding a numbered note.
@@ -166,6 +181,14 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
   // RTF (RVItemsRTF.cpp): a shape with the note text.
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;
+  // DOCX (RVItemsDocX.cpp): a sidenote's number as a bookmarked SEQ field, then the box as a
+  // shape with a VML fallback, in the main document, headers and footers only.
+  void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
 
   TRVBoxProperties BoxProperties;
   TRVBoxPosition BoxPosition;
@@ -173,6 +196,8 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
  protected:
   int GetBoxPropertyCount() override;
   void SaveBoxProperties(TStream* Stream) override;
+  // The bookmark id of the sidenote being written to DOCX, for its end.
+  int FDocXBookmark = 0;
 };
 
 // A box over or behind the text; it shows no number.

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "TableTestUtil.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/StyleTemplate.h"
+#include "engine/viewer/RVViroZere.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 
@@ -87,4 +96,96 @@ TEST(TableDocX, CellEndingWithNestedTableGetsFinalParagraph) {
   const std::string r = DocX(table, t.Doc);
   EXPECT_EQ(Count(r, "<w:tbl>"), 2) << r;
   EXPECT_NE(r.find("</w:tbl><w:p/></w:tc></w:tr></w:tbl>"), std::string::npos) << r;
+}
+
+// The document that tests/docx_readers.sh opens in independent readers: a heading, a paragraph
+// with a link, a list of two levels, a table with a row-spanning and a column-spanning cell, a
+// picture, a footnote and a header. With TAVRELO_DOCX_SAMPLE_DIR set the package is left there as
+// sample.docx, with the text a reader shows (list markers and the note's number included) in
+// sample.txt.
+TEST(TableDocX, SampleDocumentForReaders) {
+  TRVStyle sheet{nullptr};
+  sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+  while (sheet.TextStyles()->Count() < 3) sheet.TextStyles()->Add();
+  while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+  sheet.TextStyles()->Items(1)->Jump = true;
+  sheet.TextStyles()->Items(2)->SetSize(16);
+  TRVStyleTemplateCollection* templates = sheet.StyleTemplates();
+  TRVStyleTemplate* normal = templates->Add();
+  normal->SetName(u"Normal");
+  TRVStyleTemplate* heading = templates->Add();
+  heading->SetName(u"heading 1");
+  heading->SetKind(rvstkPara);
+  heading->SetParentId(normal->GetId());
+  templates->UpdateReferences();
+  sheet.ParaStyles()->Items(0)->StyleTemplateId = normal->GetId();
+  sheet.ParaStyles()->Items(1)->StyleTemplateId = heading->GetId();
+  TRVListInfo* list = sheet.ListStyles()->Add();
+  for (int lv = 0; lv < 2; ++lv) {
+    TRVListLevel* l = list->Levels()->Add();
+    l->ListType = lv ? rvlstLowerAlpha : rvlstDecimal;
+    l->FormatString = lv ? u"%1:s)" : u"%0:s.";
+    l->LeftIndent = 24 * (lv + 1);
+    l->Options.Include(rvloLevelReset);
+  }
+
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 600, 400);
+  v.SetStyle(&sheet);
+  v.GetRVData()->GetRootProperties()->UseStyleTemplates = true;
+  TCustomRVData* doc = v.GetRVData();
+  doc->AddNL(u"Sample heading", 2, 1);
+  doc->AddNL(u"Plain text and ", 0, 0);
+  doc->AddNL(u"a link", 1, -1, u"https://example.com/target?a=1&b=2");
+  doc->AddNL(u".", 0, -1);
+  const std::pair<const char16_t*, int> items[] = {
+      {u"First item", 0}, {u"Second item", 0}, {u"Nested item", 1}, {u"Third item", 0}};
+  for (const auto& [text, level] : items) {
+    doc->AddNL(text, 0, 0);
+    doc->SetListMarkerInfo(doc->ItemCount() - 1, 0, level, 1, 0, false);
+  }
+  // 3 x 2: (0,0) spans two rows, row 2 is one cell spanning both columns.
+  auto table = TRVTableItemInfo::CreateEx(3, 2, doc);
+  const char16_t* texts[3][2] = {{u"Tall cell", u"Top right"}, {u"", u"Middle right"}, {u"Wide cell", u""}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(texts[r][c], 0, 0);
+    }
+  table->GetRows()->MergeCells(0, 0, 1, 2, true, false);
+  table->GetRows()->MergeCells(2, 0, 2, 1, true, false);
+  table->SetBorderWidth(1);
+  table->SetCellBorderWidth(1);
+  doc->AddItem(u"", std::move(table));
+  doc->AddNL(u"A picture: ", 0, 0);
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(16, 8);
+  auto* picture = new TRVGraphicItemInfo(doc, std::move(bmp), rvvaBaseline);
+  picture->ParaNo = -1;
+  doc->AddItem(u"", picture);
+  doc->AddNL(u"Text with a note", 0, 0);
+  auto* note = new TRVFootnoteItemInfo(doc);
+  note->ParaNo = -1;
+  doc->AddItem(u"", note);
+  note->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(note->GetDocument()));
+  note->GetDocument()->AddNL(u" The footnote text.", 0, -1);
+  doc->AddNL(u"Last paragraph.", 0, 0);
+  TViroZere header(nullptr);
+  header.SetStyle(&sheet);
+  header.AddNL(u"Header text", 0, 0);
+  v.SetHeader(header.GetRVData(), rvhftNormal);
+  TRVRTFOptions o = v.GetRTFOptions();
+  o.Include(rvrtfSaveHeaderFooter);
+  v.SetRTFOptions(o);
+
+  TMemoryStream s;
+  ASSERT_TRUE(v.SaveDocXToStream(&s, false));
+  const std::string docx(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  EXPECT_EQ(docx.rfind("PK\x03\x04", 0), 0u);
+  if (const char* dir = std::getenv("TAVRELO_DOCX_SAMPLE_DIR")) {
+    std::ofstream(std::string(dir) + "/sample.docx", std::ios::binary) << docx;
+    std::ofstream(std::string(dir) + "/sample.txt", std::ios::binary)
+        << "Sample heading\nPlain text and a link.\n1. First item\n2. Second item\na) Nested item\n3. Third item\n"
+           "Tall cell\nTop right\nMiddle right\nWide cell\nA picture:\nText with a note1\nLast paragraph.\n";
+  }
 }

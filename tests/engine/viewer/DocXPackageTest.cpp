@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVBulletItem.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/ListInfo.h"
@@ -21,6 +24,7 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/Classes.h"
+#include "platform/graphics/ImageList.h"
 #include "support/FailingStream.h"
 
 namespace {
@@ -376,6 +380,177 @@ TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
   }
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
+}
+
+// A marker that restarts its list takes the next numbering of the list; the markers around it keep
+// the list's base numbering.
+TEST_F(DocXPackageTest, RestartingMarkerTakesTheNextNumbering) {
+  const int list = AddList({rvlstDecimal});
+  const int other = AddList({rvlstDecimal});
+  AddListPara(V.get(), u"one", list, 0);
+  AddListPara(V.get(), u"again", list, 0, 3);
+  AddListPara(V.get(), u"two", list, 0);
+  AddListPara(V.get(), u"more", list, 0, 7);
+  AddListPara(V.get(), u"x", other, 0);
+  Save();
+  CheckPackage();
+  const std::string d = Entry("word/document.xml");
+  auto numIdOf = [&](const std::string& Text) {
+    const std::size_t t = d.find("<w:t>" + Text + "</w:t>");
+    const std::size_t n = d.rfind("<w:numId w:val=\"", t);
+    if (t == std::string::npos || n == std::string::npos) return std::string("none");
+    return d.substr(n + 16, d.find('"', n + 16) - n - 16);
+  };
+  EXPECT_EQ(numIdOf("one"), "1") << d;
+  EXPECT_EQ(numIdOf("again"), "2");
+  EXPECT_EQ(numIdOf("two"), "1");
+  EXPECT_EQ(numIdOf("more"), "3");
+  EXPECT_EQ(numIdOf("x"), "4");  // the second list's base numbering follows the first list's three
+  const std::string n = Entry("word/numbering.xml");
+  EXPECT_NE(n.find("<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride "
+                   "w:val=\"7\"/></w:lvlOverride></w:num><w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\"/></w:num>"),
+            std::string::npos)
+      << n;
+}
+
+// A selection that starts after the end of its first item, with the next item in the same
+// paragraph: the paragraph opens at the first item written, so no run stands outside a w:p.
+TEST_F(DocXPackageTest, SelectionStartingAfterItsFirstItemKeepsRunsInParagraphs) {
+  V->AddNL(u"first", 0, 0);
+  V->AddNL(u"second", 0, -1);
+  V->AddNL(u"third", 0, 0);
+  V->Format();
+  V->SetSelectionBounds(0, 6, 2, 3);
+  Save(true);
+  CheckPackage();
+  const std::string d = Entry("word/document.xml");
+  EXPECT_EQ(d.find("first"), std::string::npos) << d;
+  EXPECT_NE(d.find("<w:body><w:p><w:r><w:t>second</w:t></w:r></w:p><w:p><w:r><w:t>th</w:t></w:r></w:p>"),
+            std::string::npos)
+      << d;
+}
+
+// Pictures, image-list bullets, footnotes with their mark, endnotes: media entries with their
+// relations and content types, the notes parts with their separators and the references.
+TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(30, 20);
+  auto* picture = new TRVGraphicItemInfo(V->GetRVData(), std::move(bmp), rvvaBaseline);
+  picture->BorderWidth = 2;
+  picture->BorderColor = 0x0000FF;
+  picture->Alt = u"A \"red\" frame";
+  V->AddNL(u"Text with a picture ", 0, 0);
+  V->AddItem(u"pic", picture);
+  TCustomImageList images(16, 16);
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  images.Add(&strip, nullptr);
+  V->AddBullet(1, &images, -1);
+  V->AddBullet(1, &images, -1);  // the same list image: stored once
+  V->AddBullet(5, &images, -1);  // no such image: an empty text
+  auto* foot = new TRVFootnoteItemInfo(V->GetRVData());
+  V->AddNL(u"Noted", 0, 0);
+  V->AddItem(u"", foot);
+  foot->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(foot->GetDocument()));
+  foot->GetDocument()->AddNL(u" the note & more", 0, -1);
+  auto* starred = new TRVFootnoteItemInfo(V->GetRVData());
+  starred->FormatString = u"*";
+  V->AddItem(u"", starred);
+  auto* end = new TRVEndnoteItemInfo(V->GetRVData());
+  V->AddItem(u"", end);
+  end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument()));
+  end->GetDocument()->AddNL(u" the end", 0, -1);
+  Save();
+  CheckPackage();
+  const std::vector<std::string> e = Entries();
+  EXPECT_EQ(std::count(e.begin(), e.end(), "word/media/img1.png"), 1);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "word/media/bullet0_1.png"), 1);
+  const std::vector<std::string> tail = {"word/fontTable.xml",
+                                         "word/styles.xml",
+                                         "word/_rels/document.xml.rels",
+                                         "word/footnotes.xml",
+                                         "word/endnotes.xml",
+                                         "_rels/.rels",
+                                         "[Content_Types].xml"};
+  ASSERT_GE(e.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(e.end() - tail.size(), e.end()), tail);
+  const std::string d = Entry("word/document.xml");
+  EXPECT_NE(d.find("<w:r><w:rPr><w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"1\" w:color=\"FF0000\"/></w:rPr>"
+                   "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"285750\" "
+                   "cy=\"190500\"/><wp:effectExtent l=\"19050\" t=\"19050\" r=\"19050\" b=\"19050\"/>"
+                   "<wp:docPr id=\"1\" name=\"Pic 1\"  title=\"A &quot;red&quot; frame\"/>"),
+            std::string::npos)
+      << d.substr(0, 3000);
+  EXPECT_NE(d.find("<pic:cNvPr id=\"0\" name=\"img1.png\"/>"), std::string::npos);
+  EXPECT_NE(d.find("<a:blip r:embed=\"prId1\" cstate=\"print\"/>"), std::string::npos);
+  EXPECT_EQ(Count(d, "<a:blip r:embed=\"prId0_1\" cstate=\"print\"/>"), 2);
+  EXPECT_EQ(Count(d, "<w:r><w:t/></w:r>"), 1);
+  EXPECT_NE(d.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos);
+  EXPECT_NE(d.find("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t>"), std::string::npos);
+  EXPECT_NE(d.find("<w:endnoteReference w:id=\"1\"/>"), std::string::npos);
+  const std::string rels = Entry("word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find("Id=\"rIdFn\""), std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rIdEn\""), std::string::npos);
+  EXPECT_NE(rels.find("Id=\"prId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                      "Target=\"media/img1.png\""),
+            std::string::npos)
+      << rels;
+  EXPECT_EQ(Count(rels, "Target=\"media/bullet0_1.png\""), 1);
+  EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"png\" ContentType=\"image/png\"/>"), 1);
+  const std::string f = Entry("word/footnotes.xml");
+  EXPECT_NE(f.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\">"), std::string::npos);
+  EXPECT_NE(f.find("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> the "
+                   "note &amp; more</w:t></w:r></w:p></w:footnote><w:footnote w:id=\"2\">"),
+            std::string::npos)
+      << f;
+  EXPECT_NE(Entry("word/endnotes.xml").find("<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>"), std::string::npos);
+}
+
+// A sidenote: its number as a bookmarked SEQ field and its box as a shape with a VML fallback, the
+// reference inside its text as a REF field to that bookmark; a box inside a box is not written.
+TEST_F(DocXPackageTest, SidenotesAndTextBoxesBecomeShapes) {
+  V->AddNL(u"Aside", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(V->GetRVData());
+  side->BoxProperties.Background.Color = 0x00FFFF;  // yellow
+  side->BoxProperties.WidthType = rvbwtRelPage;
+  side->BoxProperties.Width = 20000;
+  V->AddItem(u"", side);
+  TRVNoteData* sd = side->GetDocument();
+  sd->AddItem(u"", new TRVNoteReferenceItemInfo(sd));
+  sd->AddNL(u" side text", 0, -1);
+  auto* box = new TRVTextBoxItemInfo(V->GetRVData());
+  box->BoxPosition.HorizontalPositionKind = rvfpkPercentPosition;
+  box->BoxPosition.HorizontalOffset = 5000;
+  V->AddItem(u"", box);
+  box->GetDocument()->AddNL(u"boxed", 0, 0);
+  auto* inner = new TRVTextBoxItemInfo(box->GetDocument());
+  box->GetDocument()->AddItem(u"", inner);
+  inner->GetDocument()->AddNL(u"never written", 0, 0);
+  Save();
+  CheckPackage();
+  const std::string d = Entry("word/document.xml");
+  EXPECT_NE(d.find("<w:bookmarkStart w:id=\"0\" w:name=\"_sidenote0\"/><w:fldSimple w:instr=\" SEQ @Sidenote@"),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("</w:fldSimple><w:bookmarkEnd w:id=\"0\"/><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">"
+                   "<w:drawing><wp:anchor "),
+            std::string::npos)
+      << d;
+  EXPECT_NE(d.find("<wp:docPr id=\"1\" name=\"TextBox 1\"/>"), std::string::npos);
+  EXPECT_NE(d.find("<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill><a:ln w=\""), std::string::npos)
+      << d;
+  EXPECT_NE(d.find("<wp14:sizeRelH relativeFrom=\"page\"><wp14:pctWidth>20000</wp14:pctWidth></wp14:sizeRelH>"),
+            std::string::npos);
+  // The reference, in the shape and in its fallback.
+  EXPECT_EQ(Count(d, "<w:fldSimple w:instr=\" REF _sidenote0\"><w:r><w:t>"), 2) << d;
+  EXPECT_EQ(Count(d, "side text"), 2);
+  // A percentage relative to the character: a zero offset, "absolute" in VML.
+  EXPECT_NE(d.find("<wp:positionH relativeFrom=\"character\"><wp:posOffset>0</wp:posOffset></wp:positionH>"),
+            std::string::npos);
+  EXPECT_NE(d.find("mso-position-horizontal:absolute;mso-position-horizontal-relative:char;"), std::string::npos);
+  EXPECT_EQ(Count(d, "boxed"), 2);
+  EXPECT_EQ(d.find("never written"), std::string::npos);
+  EXPECT_EQ(Count(d, "<w:txbxContent>"), 4);
 }
 
 }  // namespace
