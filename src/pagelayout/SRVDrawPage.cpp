@@ -125,19 +125,22 @@ bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect,
               static_cast<float>(bh), SX, SY, pr);
   };
   using srvdrawpage_detail::FirstTile;
+  const float tileX = static_cast<float>(tw) / static_cast<float>(bw), tileY = static_cast<float>(th) / static_cast<float>(bh);
   switch (style) {
     case bsStretched:
       draw(x0 + OffsetX, y0 + OffsetY, static_cast<float>(pw) / static_cast<float>(bw),
            static_cast<float>(ph) / static_cast<float>(bh));
       break;
+    // Tiles are drawn at the size of the step, so that they meet without gaps or overlaps
+    // whatever the scale's rounding (a 1-pixel picture at 0.3 still covers its pixel).
     case bsTiled:
       for (int x = FirstTile(x0, tw); x < PageRect.Right; x += tw)
         for (int y = pr.Top - (pr.Top % th); y < PageRect.Bottom; y += th)
-          draw(x + OffsetX, y + OffsetY + ScrollY, ScaleX, ScaleY);
+          draw(x + OffsetX, y + OffsetY + ScrollY, tileX, tileY);
       break;
     case bsTiledAndScrolled:
       for (int x = FirstTile(x0, tw); x < PageRect.Right; x += tw)
-        for (int y = FirstTile(y0, th); y < PageRect.Bottom; y += th) draw(x + OffsetX, y + OffsetY, ScaleX, ScaleY);
+        for (int y = FirstTile(y0, th); y < PageRect.Bottom; y += th) draw(x + OffsetX, y + OffsetY, tileX, tileY);
       break;
     case bsCentered:
       draw(x0 + OffsetX + (pw - tw) / 2, y0 + OffsetY + (ph - th) / 2, ScaleX, ScaleY);

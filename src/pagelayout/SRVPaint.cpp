@@ -57,10 +57,16 @@ struct TDCKeeper {
 
 int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uint32_t>(C) >> Shift) & 0xFF); }
 
-// The last draw line of page i (0-based): the one before the next page that starts a line.
+// The last draw line of page i (0-based): the one before the next page's first, or that one
+// itself when the next page continues it (a table split between rows).
 int PageEndDrawItem(const TSRVPages& Pages, int i, int Count) {
-  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.PageStartDrawItemNo.size()); ++j)
-    if (const int s = Pages.PageStartDrawItemNo[static_cast<std::size_t>(j)]; s >= 0) return std::min(s, Count) - 1;
+  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.PageStartDrawItemNo.size()); ++j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    const int s = Pages.PageStartDrawItemNo[k];
+    if (s < 0) continue;
+    const bool continued = Pages.PageStartTableItem[k] >= 0 && Pages.PageStartTableRow[k] > 0;
+    return std::min(continued ? s : s - 1, Count - 1);
+  }
   return Count - 1;
 }
 
