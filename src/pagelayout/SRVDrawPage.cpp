@@ -84,6 +84,9 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   // there rather than handing the offset over in 100 % pixels, which would round it.
   const TRect page(OffX, OffY, OffX + a.Right, OffY + a.Bottom);
   const TRect paint(OffX + i.Left, OffY + i.Top, OffX + i.Right, OffY + i.Bottom);
+  HlOffsetX = HlOffsetY = 0;
+  HlPaintRect = i;
+  HlCanvas = CanvasPage;
   PaintPage(PageNo, CanvasPage, ForMetafile, true, UseWordPainters, Printing, ScrollY, 0, 0, page, paint, page, ratioY,
             ratioX);
 }

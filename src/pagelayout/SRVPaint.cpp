@@ -195,6 +195,17 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
     IntersectClipRect(dc, left, textTop, right, bottom - band.Top + headerOffs);
     data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX, extraY, first,
                   last, nullptr, nullptr, ForMetafile);
+    // The hyperlinks drawn, for the application to decorate.
+    if (OnDrawHyperlink && FState.Contains(srvs_UseDrawHyperlinksEvent)) {
+      TRVStyle* st = data->GetRVStyle();
+      const TRect repaint = Pages.GetPageClientRect(PageNo);
+      for (int k = first; k <= last; ++k) {
+        const TRVDrawLineInfo* dl = d[k];
+        if (!data->GetItem(dl->ItemNo)->GetBoolValueEx(rvbpJump, st)) continue;
+        const int x = dl->Left - band.Left + lm, y = dl->Top - band.Top + headerOffs;
+        OnDrawHyperlink(this, Canvas, data, PageNo, dl->ItemNo, repaint, TRect(x, y, x + dl->Width, y + dl->Height));
+      }
+    }
   }
   // The heading rows of a table continued from the previous page, above its first row here.
   const int tableItem = Pages.PageStartTableItem[i];
@@ -366,6 +377,7 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   Canvas->Font().SetPixelsPerInch(96);
 
   HlRVRect = Pages.RectRich(PageNo);
+  HlCanvas = Canvas;
   if (Pages.ShowPageBreaks) HlRVRect.Bottom = data->DocumentHeight;
   const TRect paint = SRVMovedRect(PaintRect, dx, dy);
   srvpaint_detail::TDCKeeper keep(Canvas);

@@ -489,6 +489,17 @@ class TSViroZereEdit : public TCustomRVControl {
                         float ScaleX, float ScaleY, const TRect& PaintRect);
   // Adds or removes an option in every inner editor that exists.
   void SetOptionInAllEditors(TRVOption Option, bool Include);
+  // Hyperlinks of the main document drawn on a page: raised for each while the flag
+  // srvs_UseDrawHyperlinksEvent is set, with the hyperlink's rectangle R in the page's 100 %
+  // pixels (the canvas is mapped to them at the time) and RepaintRect the page's rectangle in the
+  // control.
+  std::function<void(TObject* Sender, TCanvas* Canvas, TCustomRVData* RVData, int PageNo, int ItemNo,
+                     const TRect& RepaintRect, const TRect& R)>
+      OnDrawHyperlink;
+  // What the page being drawn is drawn on, and the part of it.
+  TCanvas* HlCanvas = nullptr;
+  TRect HlPaintRect;
+  int HlOffsetX = 0, HlOffsetY = 0;
 
   // ==== engine bridge (SRVInterface.cpp) ====
 

@@ -379,4 +379,42 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   EXPECT_EQ(b.GetPixel(200, 110), under);
 }
 
+TEST_F(PagePaint, HyperlinksDrawnOnAPageAreReportedInPagePixels) {
+  SetGeneratedDocumentStyles(*Main().GetStyle());
+  for (int i = 0; i < 3; ++i) {
+    Data().AddNL(u"Read ", gtsBody, 0);
+    Data().AddNL(u"the linked page", gtsHyperlink, -1);
+    Data().AddNL(u" now.", gtsBody, -1);
+  }
+  Paginate();
+  int calls = 0, page = 1;
+  TRect first;
+  SRV->OnDrawHyperlink = [&](TObject*, TCanvas* Canvas, TCustomRVData* RVData, int PageNo, int ItemNo, const TRect&,
+                             const TRect& R) {
+    EXPECT_EQ(PageNo, page);
+    EXPECT_EQ(RVData, &Data());
+    EXPECT_TRUE(RVData->GetItem(ItemNo)->GetBoolValueEx(rvbpJump, Main().GetStyle()));
+    // Inside the page's text area, in 100 % pixels.
+    EXPECT_GE(R.Left, SRV->GetLeftMargin100Pix(2) - 1);
+    EXPECT_LE(R.Right, SRV->GetPageWidth100Pix() - SRV->GetRightMargin100Pix(2) + 1);
+    EXPECT_GE(R.Top, SRV->GetTopMargin100Pix() - 2);
+    EXPECT_LE(R.Bottom, SRV->GetPageHeight100Pix() - SRV->GetBottomMargin100Pix() + 30);
+    if (calls++ == 0) {
+      first = R;
+      // The canvas is mapped to the page: a frame drawn at R lands on the hyperlink at 200 %.
+      Canvas->Brush().SetColor(0x00FF00);
+      Canvas->FrameRect(R);
+    }
+  };
+  std::unique_ptr<TBitmap> b;
+  for (page = 1; page <= SRV->GetPageCount() && calls == 0; ++page) b = DrawPage(page, 200);
+  ASSERT_GT(calls, 0) << "the sample has hyperlinks";
+  --page;
+  EXPECT_EQ(b->GetPixel(first.Left * 2, (first.Top + first.Bottom)), 0x00FF00);
+  calls = 0;
+  SRV->SetUseDrawHyperlinksEvent(false);
+  DrawPage(page, 100);
+  EXPECT_EQ(calls, 0);
+}
+
 }  // namespace
