@@ -187,3 +187,48 @@ void TSViroZereEdit::SetOptionInAllEditors(TRVOption Option, bool Include) {
     e->SetOptions(o);
   }
 }
+
+void TSViroZereEdit::DrawDragDropCaret() {
+  if (!IsReady() || !bClientRect) return;
+  TCustomRVFormattedData* main = FViroZereEdit->GetRVData();
+  TCanvas* c = bClientRect->GetCanvas();
+  c->Pen().SetColor(FPageProperty->CaretPenColor);
+  c->Pen().SetWidth(1);
+  c->Pen().SetStyle(psSolid);
+  c->Pen().SetMode(pmNot);
+  c->Brush().SetStyle(bsClear);
+  struct TPenBack {
+    TCanvas* C;
+    ~TPenBack() {
+      C->Pen().SetMode(pmCopy);
+      C->Brush().SetStyle(bsSolid);
+    }
+  } back{c};
+  // A caret line is vertical: Left = Right, drawn from Bottom up to Top.
+  auto line = [c](const TRect& R) {
+    c->MoveTo(R.Left, R.Bottom);
+    c->LineTo(R.Right, R.Top);
+  };
+  if (FPaintedDDCaretRect.Bottom > FPaintedDDCaretRect.Top) {
+    line(FPaintedDDCaretRect);
+    Invalidate();
+  }
+  FPaintedDDCaretRect = TRect(0, 0, 0, 0);
+  TRVDragDropCaretInfo* info = main ? main->GetDragDropCaretInfo() : nullptr;
+  if (!info || !info->RVData || info->Height <= 0) return;
+  int ox = 0, oy = 0;
+  if (info->RVData != main) info->RVData->GetOriginEx(ox, oy);
+  // Document coordinates of the main editor to its client coordinates, then onto the page.
+  const TPoint top(info->X + ox - Pages.MainHPos, info->Y + oy - Pages.MainVPosPix);
+  int pageNo = 0;
+  const TPoint a = Pages.ConvertRVToSRVEx(top, -1, false, false, pageNo);
+  const TPoint b = Pages.ConvertRVToSRVEx(TPoint(top.X, top.Y + info->Height), -1, false, true, pageNo);
+  const TRect client = Pages.ClientRect;
+  const int x = a.X - client.Left;
+  const int y1 = std::max<int>(a.Y - client.Top, 0), y2 = std::min<int>(b.Y - client.Top, client.Height());
+  if (x < 0 || x >= client.Width() || y2 <= y1) return;
+  if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) return;
+  FPaintedDDCaretRect = TRect(x, y1, x, y2);
+  line(FPaintedDDCaretRect);
+  Invalidate();
+}

@@ -496,6 +496,9 @@ class TSViroZereEdit : public TCustomRVControl {
   std::function<void(TObject* Sender, TCanvas* Canvas, TCustomRVData* RVData, int PageNo, int ItemNo,
                      const TRect& RepaintRect, const TRect& R)>
       OnDrawHyperlink;
+  // Draws the main editor's drag-and-drop caret where it now stands on the pages (inverting the
+  // one drawn before away); nothing when there is none.
+  void DrawDragDropCaret();
   // What the page being drawn is drawn on, and the part of it.
   TCanvas* HlCanvas = nullptr;
   TRect HlPaintRect;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVStartUp.h"
@@ -415,6 +416,43 @@ TEST_F(PagePaint, HyperlinksDrawnOnAPageAreReportedInPagePixels) {
   SRV->SetUseDrawHyperlinksEvent(false);
   DrawPage(page, 100);
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(PagePaint, TheDropCaretIsDrawnOnItsPageAndTakenAwayAgain) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  auto* data = dynamic_cast<TRVEditRVData*>(Main().GetRVData());
+  ASSERT_TRUE(data);
+  data->CreateDragDropCaretInfo();
+  TRVDragDropCaretInfo* info = data->GetDragDropCaretInfo();
+  // At the first line of the text, 10 pixels in.
+  const TRVDrawLineInfo* d0 = (*data->DrawItems)[0];
+  info->RVData = data;
+  info->X = d0->Left + 10;
+  info->Y = d0->Top;
+  info->Height = d0->Height;
+  b.Flush();
+  const TPixelImage before = b.ToPixels();
+  SRV->DrawDragDropCaret();
+  b.Flush();
+  const TRect r = SRV->FPaintedDDCaretRect;
+  ASSERT_GT(r.Bottom, r.Top);
+  // Where the page shows that line at the view's zoom: the page's left margin plus 10.
+  const TRect page = SRV->Pages.GetPageClientRect(1);
+  const double z = SRV->Pages.ZoomPercent / 100.0;
+  EXPECT_NEAR(r.Left, page.Left + (SRV->GetLeftMargin100Pix(1) + 10) * z, 1);
+  EXPECT_NEAR(r.Bottom - r.Top, d0->Height * z, 1);
+  const int mid = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(b.ToPixels().At(r.Left, mid) & 0xFFFFFF, ~before.At(r.Left, mid) & 0xFFFFFF);
+  // Gone when the drag leaves: the pixels are as before.
+  data->ReleaseDragDropCaretInfo();
+  SRV->DrawDragDropCaret();
+  b.Flush();
+  EXPECT_TRUE(SRV->FPaintedDDCaretRect.Bottom <= SRV->FPaintedDDCaretRect.Top);
+  EXPECT_EQ(PixelsBeyondTolerance(before, b.ToPixels(), 0), 0);
 }
 
 }  // namespace
