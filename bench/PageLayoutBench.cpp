@@ -91,3 +91,97 @@ BENCHMARK(BM_PageLayoutPaginate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_ReportRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_QTextDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutConvertPoints)->Unit(benchmark::kMillisecond);
+
+// ---- painting the page-layout editor's screen ------------------------------------------------
+// The control itself with the generated document of about 300 pages, its client area 1000 x 800
+// pixels, shown at page 150: one screen of pages rebuilt in the off-screen buffer at 100 % and
+// at 50 %, and one screen scrolled down and rebuilt; the peer is the toolkit's rich-text document
+// drawing the same area of the same text (the text height the screen shows: 800 pixels at 100 %,
+// 1600 at 50 %).
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace {
+
+constexpr int ScreenWidth = 1000, ScreenHeight = 800;
+
+struct TControlDoc {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  std::unique_ptr<TToolkitDocumentPeer> Peer;
+  int PeerTextWidth = 0;
+  TControlDoc() {
+    RegisterPageLayout();
+    Host.SetBounds(0, 0, ScreenWidth, ScreenHeight);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, ScreenWidth, ScreenHeight);
+    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+    SetGeneratedDocumentStyles(*e->GetStyle());
+    GenerateDocument(*e->GetRVData(), {.Seed = Seeds[0], .Pages = 300, .Pictures = true});
+    SRV->Format();
+    PeerTextWidth = SRV->GetPageWidth100Pix() - SRV->GetLeftMargin100Pix() - SRV->GetRightMargin100Pix();
+    Peer = ToolkitCopy(*e->GetRVData(), *e->GetStyle());
+    Peer->Layout(PeerTextWidth);
+  }
+  // Shows page 150 at Zoom.
+  void Show(float Zoom) {
+    TSRVPages& p = SRV->Pages;
+    p.ClientRect = TRect(0, 0, ScreenWidth, ScreenHeight);
+    p.ZoomPercent = Zoom;
+    p.OffsetDocX = 0;
+    p.OffsetDocY = 0;
+    p.PlaceAllPages();
+    p.OffsetDocY = static_cast<float>(p.GetPageClientRect(150).Top);
+  }
+  // The top of page 150's text in the peer's document.
+  int PeerTop() const { return static_cast<int>(SRV->Pages.FRVPageRectArray[149].Top); }
+};
+
+TControlDoc& ControlDoc() {
+  static TControlDoc d;
+  return d;
+}
+
+void BM_PageLayoutPaintScreen(benchmark::State& state) {
+  TControlDoc& d = ControlDoc();
+  d.Show(static_cast<float>(state.range(0)));
+  for (auto _ : state) {
+    d.SRV->UpdateRect(d.SRV->Pages.ClientRect);
+    d.SRV->bClientRect->Flush();
+  }
+  state.counters["pages"] = d.SRV->GetPageCount();
+}
+
+void BM_PageLayoutPaintScreen_QTextDocument(benchmark::State& state) {
+  TControlDoc& d = ControlDoc();
+  const int height = ScreenHeight * 100 / static_cast<int>(state.range(0));
+  for (auto _ : state) d.Peer->Paint(d.PeerTop(), d.PeerTextWidth, height);
+}
+
+// One screen down per step, from page 150 on, each step a rebuilt screen (ten steps, then back).
+void BM_PageLayoutScrollScreen(benchmark::State& state) {
+  TControlDoc& d = ControlDoc();
+  d.Show(100);
+  const float start = d.SRV->Pages.OffsetDocY;
+  int n = 0;
+  for (auto _ : state) {
+    d.SRV->Pages.OffsetDocY = start + static_cast<float>((n++ % 10) * ScreenHeight);
+    d.SRV->UpdateRect(d.SRV->Pages.ClientRect);
+    d.SRV->bClientRect->Flush();
+  }
+}
+
+void BM_PageLayoutScrollScreen_QTextDocument(benchmark::State& state) {
+  TControlDoc& d = ControlDoc();
+  int n = 0;
+  for (auto _ : state) d.Peer->Paint(d.PeerTop() + (n++ % 10) * ScreenHeight, d.PeerTextWidth, ScreenHeight);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PageLayoutPaintScreen)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutPaintScreen_QTextDocument)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutScrollScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutScrollScreen_QTextDocument)->Unit(benchmark::kMillisecond);

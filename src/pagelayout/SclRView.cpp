@@ -308,12 +308,15 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
 }
 
 void TSViroZereEdit::Paint() {
-  TCanvas* c = GetCanvas();
-  c->Brush().SetColor(GetColor());
-  c->FillRect(GetClientRect());
+  // The window shows the buffer; a missing or outgrown one is rebuilt first.
+  const TRect client = Pages.ClientRect;
+  if (!bClientRect || bClientRect->GetWidth() != client.Width() || bClientRect->GetHeight() != client.Height())
+    UpdateRect(client);
+  if (!bClientRect) return;
+  GetCanvas()->Draw(client.Left, client.Top, bClientRect.get());
 }
 
-void TSViroZereEdit::UpdateBuffer() { Invalidate(); }
+void TSViroZereEdit::UpdateBuffer() { UpdateRect(Pages.ClientRect); }
 
 void TSViroZereEdit::RestartCaretTimer() {
   if (!IsReady()) return;

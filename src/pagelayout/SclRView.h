@@ -483,8 +483,96 @@ class TSViroZereEdit : public TCustomRVControl {
   void UnregisterChangeHandler(TComponent* Component);
 
   // ==== page painting (SRVPaint.cpp) ====
+  // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
+  // it.
+  void UpdateRect(TRect PaintRect);
+  // Draws page PageNo into PageRect of Canvas, limited to PaintRect (both in canvas pixels); the
+  // scales are factors (zoom / 100) and OffsetX, OffsetY move the page by that many 100 % pixels.
+  void PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bool AllowTransparency, bool UseWordPainters,
+                 bool Printing, int ScrollY, int OffsetY, int OffsetX, const TRect& RClient, const TRect& PaintRect,
+                 const TRect& PageRect, float ScaleY, float ScaleX);
+  // The desk background (fill and picture of the background settings) in a Width x Height area.
+  void DrawBackground(TCanvas* Canvas, int Width, int Height);
+  // Fills a rectangle of the desk: from the prepared background when it is shown, else the
+  // control's colour.
+  void PageBG(TCanvas* Canvas, const TRect& PaintRect);
+  // Draws the rendered hosted controls (none are rendered yet).
+  void PrepareVideo(TCanvas* Canvas);
+  // Draws the caret at FCaretRect on the buffer (inverting the one painted before); with
+  // RefreshFirst a pending buffer refresh is done first.
+  void DrawCaret(bool RefreshFirst);
+  // The caret's width in pixels: the caret pen's when positive, else the system's, at least 1.
+  int GetCaretWidth() const;
+  // The colour of line I (0-based) of a gradient of Length lines: begin to middle over M lines,
+  // then middle to end (each channel in integer arithmetic).
+  static TColor GradientColor(TColor Begin, TColor Middle, TColor End, int Length, int M, int I);
+  // The box of a header or footer title: the text size grown by 5 x 3 pixels on each side (at
+  // the resolution PPI), 10 pixels from the band's left, above or below the line at LineY; an
+  // empty rectangle when the band is narrower than the box.
+  static TRect TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI);
+
+  // The page and scale PaintPage is drawing (the bridge reports them to items).
+  int FDrawnPageNo = 0;
+  float FDrawnPageZoomPercent = 100;
+  // The band of the page being drawn, in the main editor's coordinates.
+  TRect HlRVRect;
+  // Which layers of a page may be drawn (0 to 7: sidenotes below the header, below the footer,
+  // the header and footer, sidenotes above them, sidenotes below the text, the text, sidenotes
+  // above the text).
+  int FBackgroundDrawStateLimit = 7;
+  int FBackgroundDrawState = 0;
+  // Where the caret is to be drawn (buffer coordinates).
+  TRect FCaretRect;
+  // The page-number font, the look of explicit and automatic page breaks in the continuous view
+  // and the caret pen.
+  TSRVPageNoFont PageNoFont;
+  TSRVPageBreak PageBreak, SoftPageBreak;
+  TPen CaretPen;
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
+                     bool Prepaint, bool Printing)>
+      OnPaintPage;
+  std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
+  // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, TCanvas* Canvas)> PSPaintPage;
+  // What other units draw on a page, in 100 % page pixels of the canvas's current mapping: the
+  // header and footer, the footnotes, the endnotes and the sidenotes of one layer. Nothing here.
+  virtual void PaintPageHeaderFooter(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
+  virtual void PaintPageFootnotes(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
+  virtual void PaintPageEndnotes(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
+  virtual void PaintPageSidenotes(int /*PageNo*/, TCanvas* /*Canvas*/, int /*Layer*/, bool /*Printing*/) {}
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
+  // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
+  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the picture's
+  // pixels.
+  void DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* CanvasPage, TRect PaintRect,
+                  bool PageNoVisible, bool ClipMargins, bool Printing, bool UseWordPainters, bool ForMetafile,
+                  int ScrollY);
+  // The page colour and the main editor's background picture; false only when a background style
+  // is set but there is no picture.
+  bool DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect, const TRect& PaintRect, float ScaleX, float ScaleY,
+                          int OffsetX, int OffsetY, int ScrollY, int PageNo, bool Printing, bool UseWordPainters,
+                          bool AllowTransparency);
+  // Stretches BGImage to (ALeft, ATop) with the picture's size times the scales when that meets
+  // PaintRect; false when nothing was drawn.
+  static bool DrawImage(TCanvas* ACanvas, TGraphic* BGImage, float ALeft, float ATop, float AWidth, float AHeight,
+                        float ScaleX, float ScaleY, const TRect& PaintRect);
+  // Adds or removes an option in every inner editor that exists.
+  void SetOptionInAllEditors(TRVOption Option, bool Include);
+  // Hyperlinks of the main document drawn on a page: raised for each while the flag
+  // srvs_UseDrawHyperlinksEvent is set, with the hyperlink's rectangle R in the page's 100 %
+  // pixels (the canvas is mapped to them at the time) and RepaintRect the page's rectangle in the
+  // control.
+  std::function<void(TObject* Sender, TCanvas* Canvas, TCustomRVData* RVData, int PageNo, int ItemNo,
+                     const TRect& RepaintRect, const TRect& R)>
+      OnDrawHyperlink;
+  // Draws the main editor's drag-and-drop caret where it now stands on the pages (inverting the
+  // one drawn before away); nothing when there is none.
+  void DrawDragDropCaret();
+  // What the page being drawn is drawn on, and the part of it.
+  TCanvas* HlCanvas = nullptr;
+  TRect HlPaintRect;
+  int HlOffsetX = 0, HlOffsetY = 0;
 
   // ==== engine bridge (SRVInterface.cpp) ====
 
@@ -769,6 +857,15 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
 
   // ==== page painting (SRVPaint.cpp) ====
+  void PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters);
+  void PaintPageLineNumbers(int PageNo, TCanvas* Canvas);
+  void PaintPageNumber(int PageNo, TCanvas* Canvas, bool Printing);
+  void PaintMarginBounds(int PageNo, TCanvas* Canvas);
+  void PaintPageBreaks(TCanvas* Canvas);
+  // The buffer at the size of the client area; false when there is none to draw on.
+  bool EnsureBuffer();
+  // The prepared desk background (the client size) while the background settings are shown.
+  std::unique_ptr<TBitmap> FDeskBackground;
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
 

@@ -302,13 +302,25 @@ bool TRunDraw::DrawWithAdvances() {
   if (s.empty()) return false;
   const int len = Length();
   std::unique_ptr<TCustomRVGlyphDXData> data;
+  // With a reference canvas the run is measured there and drawn in its font (the reference
+  // canvas's scale) on Canvas scaled down by the same factor; Canvas gets its own font back
+  // however the drawing ends.
+  struct TRefFont {
+    TRVGraphicInterface* GI = nullptr;
+    TCanvas *Ref = nullptr, *Canvas = nullptr;
+    TRVCanvasStoreFontParams Old;
+    ~TRefFont() {
+      if (GI) GI->FinalizeCopyCanvasFont(Ref, Canvas, Old);
+    }
+  } refFont;
   if (RefCanvas) {
-    TRVCanvasStoreFontParams oldFont;
-    GI->CopyCanvasFont(Canvas, RefCanvas, oldFont);
+    GI->CopyCanvasFont(RefCanvas, Canvas, refFont.Old);
+    refFont.GI = GI;
+    refFont.Ref = RefCanvas;
+    refFont.Canvas = Canvas;
     data = GI->GetGlyphDX(RefCanvas, s.data(), len, SpaceCount,
                           ToRefCanvas(Width - SpaceAtLeft - TextWidth, true), BiDi(), MeasureInvisibles(), true,
                           false, LeftNoExpIndex, RightNoExpIndex);
-    GI->FinalizeCopyCanvasFont(Canvas, RefCanvas, oldFont);
   } else {
     int textWidth = TextWidth;
     if (PreviewCorrection) textWidth = GI->TextSize(Canvas, s.data(), len, BiDi(), MeasureInvisibles()).cx;
@@ -350,7 +362,7 @@ void TRunDraw::DrawSpecialCharacters() {
   TRVCanvasStoreTransformParams oldTransform;
   int x0 = Left + SpaceAtLeft, y = BaseLine;
   if (RefCanvas) {
-    GI->CopyCanvasFont(Canvas, RefCanvas, oldFont);
+    GI->CopyCanvasFont(RefCanvas, Canvas, oldFont);
     GI->ScaleCanvasTransform(Canvas, oldTransform, RefCanvasScaleFactor);
     x0 *= RefCanvasScaleFactor;
     y *= RefCanvasScaleFactor;
@@ -391,7 +403,7 @@ void TRunDraw::DrawSpecialCharacters() {
   if (recolor) Canvas->Font().SetColor(oldColor);
   if (RefCanvas) {
     GI->RestoreCanvasTransform(Canvas, oldTransform);
-    GI->FinalizeCopyCanvasFont(Canvas, RefCanvas, oldFont);
+    GI->FinalizeCopyCanvasFont(RefCanvas, Canvas, oldFont);
   }
 }
 

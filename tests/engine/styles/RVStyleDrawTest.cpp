@@ -838,3 +838,42 @@ TEST(RVStyleDrawRun, DegenerateRunsDrawSafely) {
   }
   EXPECT_EQ(s.Canvas()->Brush().GetStyle(), bsClear);
 }
+
+namespace {
+
+// Measured on a reference canvas (a font of the reference scale there) and drawn on a canvas whose
+// mapping takes that scale back: the text comes out as large as drawn directly, and the canvas
+// keeps its own font afterwards.
+TEST(StyleDraw, TextMeasuredOnAReferenceCanvasIsDrawnAtItsSize) {
+  const TRVUnicodeString text = u"Reference";
+  auto extent = [&](bool WithRef) {
+    StyleDrawSurface s;
+    HDC mem = CreateCompatibleDC(nullptr);
+    TCanvas ref(mem);
+    SetMapMode(s.Canvas()->GetHandle(), MM_ANISOTROPIC);
+    SetWindowExtEx(s.Canvas()->GetHandle(), SurfaceWidth, SurfaceHeight, nullptr);
+    SetViewportExtEx(s.Canvas()->GetHandle(), SurfaceWidth, SurfaceHeight, nullptr);
+    s.Prepare({});
+    const int tw = s.TextWidth(text), h = s.LineHeight(), base = StyleDrawSurface::Top + s.Ascent();
+    s.Style->Apply(&ref, rvbdUnspecified, false, false, nullptr, false, true, false, nullptr, &s.Sheet);
+    const int fontBefore = s.Canvas()->Font().GetHeight();
+    s.Style->Draw(text, s.Canvas(), 0, 0, 10, StyleDrawSurface::Top, tw, h, base, tw, 0, &s.Sheet, {}, false, false,
+                  false, rvcmColor, rvbdUnspecified, WithRef ? &ref : nullptr, s.GI(), -1, -1, nullptr);
+    EXPECT_EQ(s.Canvas()->Font().GetHeight(), fontBefore);
+    s.Bmp.Flush();
+    TInk ink;
+    for (int y = 0; y < SurfaceHeight; ++y)
+      for (int x = 0; x < SurfaceWidth; ++x)
+        if ((s.Bmp.GetPixel(x, y) & 0xFFFFFF) != clWhite) ink.Add(x, y);
+    ref.SetHandle(nullptr);
+    DeleteDC(mem);
+    return ink;
+  };
+  const TInk direct = extent(false), measured = extent(true);
+  ASSERT_FALSE(direct.Empty());
+  ASSERT_FALSE(measured.Empty());
+  EXPECT_NEAR(measured.MaxX - measured.MinX, direct.MaxX - direct.MinX, 3);
+  EXPECT_NEAR(measured.MaxY - measured.MinY, direct.MaxY - direct.MinY, 2);
+}
+
+}  // namespace

@@ -1,0 +1,571 @@
+// Page painting of the page-layout editor. Everything is drawn into the off-screen bitmap of the
+// client area, bClientRect, which the window only copies: the desk around the pages, each page
+// that meets the rebuilt rectangle (its background, text, heading rows, page number, line numbers
+// and what the header, footer and note units draw through their hooks), the margin bounds, the
+// page breaks of the continuous view, the scroll hint and the caret.
+//
+// A page is drawn in its 100 % pixels: the canvas is mapped so that one 100 % pixel covers the
+// page's scale, and the main editor's draw lines of the page are painted with the shift that puts
+// the page's band below its header room.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/foundation/RVFuncs.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
+#include "pagelayout/SRVPaintRects.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
+
+namespace srvpaint_detail {
+
+// Maps the canvas so that 100 % page pixels land on the page at its scales, and puts the canvas's
+// state (mapping and clip) back when it goes.
+struct TPageMapping {
+  HDC DC;
+  int Saved;
+  TPageMapping(TCanvas* Canvas, const TRect& Page, int Width100, int Height100, float ScaleX, float ScaleY)
+      : DC(Canvas->GetHandle()), Saved(SaveDC(DC)) {
+    POINT org{0, 0};
+    GetViewportOrgEx(DC, &org);
+    SetMapMode(DC, MM_ANISOTROPIC);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    SetWindowExtEx(DC, std::max(1, Width100), std::max(1, Height100), nullptr);
+    SetViewportExtEx(DC, std::max(1, SRVRound(Width100 * static_cast<double>(ScaleX))),
+                     std::max(1, SRVRound(Height100 * static_cast<double>(ScaleY))), nullptr);
+    SetViewportOrgEx(DC, org.X + Page.Left, org.Y + Page.Top, nullptr);
+  }
+  ~TPageMapping() {
+    if (Saved) RestoreDC(DC, Saved);
+  }
+  TPageMapping(const TPageMapping&) = delete;
+  TPageMapping& operator=(const TPageMapping&) = delete;
+};
+
+// The canvas's state (clip, objects, mapping) as it was, however the drawing ends.
+struct TDCKeeper {
+  HDC DC;
+  int Saved;
+  explicit TDCKeeper(TCanvas* Canvas) : DC(Canvas->GetHandle()), Saved(SaveDC(DC)) {}
+  ~TDCKeeper() {
+    if (Saved) RestoreDC(DC, Saved);
+  }
+  TDCKeeper(const TDCKeeper&) = delete;
+  TDCKeeper& operator=(const TDCKeeper&) = delete;
+};
+
+int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uint32_t>(C) >> Shift) & 0xFF); }
+
+// The last draw line of page i (0-based): the one before the next page's first, or that one
+// itself when the next page continues it (a table split between rows).
+int PageEndDrawItem(const TSRVPages& Pages, int i, int Count) {
+  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.PageStartDrawItemNo.size()); ++j) {
+    const std::size_t k = static_cast<std::size_t>(j);
+    const int s = Pages.PageStartDrawItemNo[k];
+    if (s < 0) continue;
+    const bool continued = Pages.PageStartTableItem[k] >= 0 && Pages.PageStartTableRow[k] > 0;
+    return std::min(continued ? s : s - 1, Count - 1);
+  }
+  return Count - 1;
+}
+
+}  // namespace srvpaint_detail
+
+TColor TSViroZereEdit::GradientColor(TColor Begin, TColor Middle, TColor End, int Length, int M, int I) {
+  using srvpaint_detail::Channel;
+  if (I <= 0) return Begin;
+  // The colour after line I - 1.
+  const int j = I - 1;
+  std::uint32_t c = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int b = Channel(Begin, shift), m = Channel(Middle, shift), e = Channel(End, shift);
+    int v;
+    if (j <= M)
+      v = M > 0 ? b + j * (m - b) / M : m;  // no middle stretch: the middle colour at once
+    else
+      v = Length > M ? m + (j - M) * (e - m) / (Length - M) : m;
+    c |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
+  }
+  return static_cast<TColor>(c);
+}
+
+TRect TSViroZereEdit::TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI) {
+  auto scaled = [PPI](int V) { return SRVRound(V * static_cast<double>(PPI) / 96); };
+  const int w = TextSize.cx + 2 * scaled(5), h = TextSize.cy + 2 * scaled(3);
+  if (Band.Width() < w) return TRect(0, 0, 0, 0);
+  const int left = Band.Left + scaled(10);
+  return Above ? TRect(left, LineY - h, left + w, LineY) : TRect(left, LineY, left + w, LineY + h);
+}
+
+void TSViroZereEdit::DrawBackground(TCanvas* Canvas, int Width, int Height) {
+  if (!Canvas || Width <= 0 || Height <= 0) return;
+  const TSRVBackgroundProperty& b = *FBackgroundProperty;
+  Canvas->Brush().SetStyle(bsSolid);
+  if (b.FillType == srvtfFlat) {
+    Canvas->Brush().SetColor(b.ColorBegin);
+    Canvas->FillRect(TRect(0, 0, Width, Height));
+    return;
+  }
+  const bool columns = b.FillType == srvtfGradientH;
+  const int l = columns ? Width : Height;
+  TColor middle = b.ColorMiddle;
+  int m = SRVRound(l * static_cast<double>(b.PercentMiddle) / 100);
+  if (middle == clNone) {
+    middle = b.ColorEnd;
+    m = l;
+  }
+  m = std::clamp(m, 0, l);
+  for (int i = 0; i < l; ++i) {
+    Canvas->Brush().SetColor(GradientColor(b.ColorBegin, middle, b.ColorEnd, l, m, i));
+    Canvas->FillRect(columns ? TRect(i, 0, i + 1, Height) : TRect(0, i, Width, i + 1));
+  }
+}
+
+void TSViroZereEdit::PageBG(TCanvas* Canvas, const TRect& PaintRect) {
+  if (!Canvas) return;
+  if (!PaintRect.IsEmpty()) {
+    if (FBackgroundProperty && FBackgroundProperty->GetVisible() && FDeskBackground) {
+      Canvas->CopyRect(PaintRect, *FDeskBackground->GetCanvas(), PaintRect);
+    } else {
+      Canvas->Brush().SetStyle(bsSolid);
+      Canvas->Brush().SetColor(GetSRVStyledColor(GetColor()));
+      Canvas->FillRect(PaintRect);
+    }
+  }
+  if (!IsReady()) {
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(static_cast<TColor>(0x808080));
+    Canvas->FrameRect(TRect(0, 0, Pages.ClientWidth(), Pages.ClientHeight()));
+  }
+}
+
+void TSViroZereEdit::PrepareVideo(TCanvas* /*Canvas*/) {
+  // No hosted control renders itself as a picture yet (CountRCtrs stays 0).
+}
+
+bool TSViroZereEdit::EnsureBuffer() {
+  const int w = Pages.ClientWidth(), h = Pages.ClientHeight();
+  if (w <= 0 || h <= 0) return false;
+  if (!bClientRect) bClientRect = std::make_unique<TBitmap>(w, h);
+  if (bClientRect->GetWidth() != w || bClientRect->GetHeight() != h) bClientRect->SetSize(w, h);
+  if (FBackgroundProperty->GetVisible()) {
+    if (!FDeskBackground || FDeskBackground->GetWidth() != w || FDeskBackground->GetHeight() != h) {
+      FDeskBackground = std::make_unique<TBitmap>(w, h);
+      DrawBackground(FDeskBackground->GetCanvas(), w, h);
+    }
+  } else {
+    FDeskBackground.reset();
+  }
+  return true;
+}
+
+void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing,
+                                   bool UseWordPainters) {
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  if (!data || !data->DrawItems) return;
+  const TRVDrawLines& d = *data->DrawItems;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  if (i >= Pages.PageStartDrawItemNo.size()) return;
+  int first = Pages.PageStartDrawItemNo[i];
+  if (first < 0 || first >= d.Count()) return;
+  int last = srvpaint_detail::PageEndDrawItem(Pages, static_cast<int>(i), d.Count());
+  if (Printing)
+    while (first <= last && d[first]->ItemNo < FMinPrintedItemNo) ++first;
+  if (first > last) return;
+  const TRect band = Pages.FRVPageRectArray[i];
+  const int heading = Pages.PageTableHeaderHeights[i];
+  const int headerOffs = Pages.GetHeaderOffs(PageNo);
+  const int lm = Pages.GetLeftMargin100Pix(PageNo);
+  // Page x = document x - band left + left margin; page y = document y - band top + header room.
+  const int extraX = band.Left - lm - data->GetHOffs();
+  const int extraY = band.Top - headerOffs - data->GetVOffs();
+  const int left = lm, right = lm + std::max(band.Width(), Pages.MainTextWidth);
+  int bottom = band.Bottom;
+  // A last line that reaches at most 2 pixels below the band is shown whole.
+  for (int k = last; k >= first; --k) {
+    const int b = d[k]->Top + d[k]->Height;
+    if (b > bottom && b <= band.Bottom + 2) bottom = b;
+    if (d[k]->FromNewLine) break;
+  }
+  const int textTop = headerOffs + (heading > 0 ? heading + 1 : 0);
+  HDC dc = Canvas->GetHandle();
+  {
+    srvpaint_detail::TDCKeeper keep(Canvas);
+    IntersectClipRect(dc, left, textTop, right, bottom - band.Top + headerOffs);
+    data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX, extraY, first,
+                  last, nullptr, nullptr, ForMetafile);
+    // The hyperlinks drawn, for the application to decorate.
+    if (OnDrawHyperlink && FState.Contains(srvs_UseDrawHyperlinksEvent)) {
+      TRVStyle* st = data->GetRVStyle();
+      const TRect repaint = Pages.GetPageClientRect(PageNo);
+      for (int k = first; k <= last; ++k) {
+        const TRVDrawLineInfo* dl = d[k];
+        if (!data->GetItem(dl->ItemNo)->GetBoolValueEx(rvbpJump, st)) continue;
+        const int x = dl->Left - band.Left + lm, y = dl->Top - band.Top + headerOffs;
+        OnDrawHyperlink(this, Canvas, data, PageNo, dl->ItemNo, repaint, TRect(x, y, x + dl->Width, y + dl->Height));
+      }
+    }
+  }
+  // The heading rows of a table continued from the previous page, above its first row here.
+  const int tableItem = Pages.PageStartTableItem[i];
+  if (heading <= 0 || tableItem < 0) return;
+  int td = std::min(Pages.PageStartDrawItemNo[i], d.Count() - 1);
+  while (td > 0 && d[td]->ItemNo != tableItem) --td;
+  if (d[td]->ItemNo != tableItem) return;
+  int shift = 0;
+  if (auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(tableItem))) {
+    const int s = static_cast<int>(table->GetBorderVSpacing() + table->GetBorderWidth());
+    if (s < 0) shift = s;
+  }
+  srvpaint_detail::TDCKeeper keep(Canvas);
+  IntersectClipRect(dc, left, headerOffs, right, headerOffs + heading + 1);
+  data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX,
+                d[td]->Top - headerOffs - shift - data->GetVOffs(), td, td, nullptr, nullptr, ForMetafile);
+}
+
+void TSViroZereEdit::PaintPageLineNumbers(int PageNo, TCanvas* Canvas) {
+  if (!FLineNumberProperty || !FLineNumberProperty->GetVisible()) return;
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  if (!data || !data->DrawItems) return;
+  const TRVDrawLines& d = *data->DrawItems;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  const int first = Pages.PageStartDrawItemNo[i];
+  if (first < 0 || first >= d.Count()) return;
+  const int last = srvpaint_detail::PageEndDrawItem(Pages, static_cast<int>(i), d.Count());
+  const TRect band = Pages.FRVPageRectArray[i];
+  const int headerOffs = Pages.GetHeaderOffs(PageNo);
+  std::vector<TSRVLineNumberItem> items;
+  int prevItem = -1;
+  for (int k = first; k <= last; ++k) {
+    const TRVDrawLineInfo* dl = d[k];
+    if (dl->ItemNo != prevItem) {
+      items.emplace_back();
+      items.back().IsTable = dynamic_cast<TRVTableItemInfo*>(data->GetItem(dl->ItemNo)) != nullptr;
+      prevItem = dl->ItemNo;
+    }
+    const int top = headerOffs + dl->Top - band.Top;
+    items.back().Parts.push_back({top, top + dl->Height, dl->FromNewLine});
+  }
+  const bool rtl = GetRVBiDiMode() == rvbdRightToLeft;
+  const int margin = rtl ? Pages.GetRightMargin100Pix(PageNo) : Pages.GetLeftMargin100Pix(PageNo);
+  PaintLineNumbers(*FLineNumberProperty, Canvas, TRect(0, 0, GetPageWidth100Pix(), GetPageHeight100Pix()), margin,
+                   GetTopMargin100Pix(), GetBottomMargin100Pix(), rtl, items);
+}
+
+void TSViroZereEdit::PaintPageNumber(int PageNo, TCanvas* Canvas, bool /*Printing*/) {
+  const TSRVPageProperty& p = *FPageProperty;
+  if (!p.PageNoVisible || PageNo < p.PageNoFirst) return;
+  const UnicodeString text = Utf8ToUnicode(std::to_string(PageNo + p.PageNoFromNumber - 1));
+  Canvas->SetFont(PageNoFont);
+  Canvas->Brush().SetStyle(bsClear);
+  const int tw = Canvas->TextWidth(text), th = Canvas->TextHeight(text);
+  const int w = GetPageWidth100Pix(), h = GetPageHeight100Pix();
+  const int lm = Pages.GetLeftMargin100Pix(PageNo), rm = Pages.GetRightMargin100Pix(PageNo);
+  TSRVHAlign a = p.PageNoHAlign;
+  if (p.MirrorMargins && PageNo % 2 == 0 && a != srvhaCenter) a = a == srvhaLeft ? srvhaRight : srvhaLeft;
+  const int x = a == srvhaLeft ? lm : a == srvhaRight ? w - rm - tw : (w - tw) / 2;
+  const int y = p.PageNoVAlign == srvvaUp ? (GetTopMargin100Pix() - th) / 2
+                                          : h - GetBottomMargin100Pix() + (GetBottomMargin100Pix() - th) / 2;
+  Canvas->TextOut(x, y, text);
+  Canvas->Brush().SetStyle(bsSolid);
+}
+
+void TSViroZereEdit::PaintMarginBounds(int PageNo, TCanvas* Canvas) {
+  const int w = GetPageWidth100Pix(), h = GetPageHeight100Pix();
+  const int l = Pages.GetLeftMargin100Pix(PageNo), r = w - Pages.GetRightMargin100Pix(PageNo);
+  const int t = Pages.GetHeaderOffs(PageNo), b = h - Pages.GetFooterOffs(PageNo);
+  const int len = std::max(4, std::min({20, l, w - r, t, h - b}));
+  Canvas->Pen().SetStyle(psSolid);
+  Canvas->Pen().SetWidth(1);
+  Canvas->Pen().SetMode(pmCopy);
+  Canvas->Pen().SetColor(GetSRVStyledColor(FPageProperty->BorderPenColor));
+  Canvas->Brush().SetStyle(bsClear);
+  for (const TPoint c : {TPoint{l, t}, TPoint{r, t}, TPoint{l, b}, TPoint{r, b}}) {
+    const int dx = c.X == l ? -len : len, dy = c.Y == t ? -len : len;
+    Canvas->MoveTo(c.X + dx, c.Y);
+    Canvas->LineTo(c.X, c.Y);
+    Canvas->LineTo(c.X, c.Y + dy);
+  }
+  Canvas->Brush().SetStyle(bsSolid);
+}
+
+void TSViroZereEdit::PaintPageBreaks(TCanvas* Canvas) {
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  for (int n = 2; n <= Pages.PageCount(); ++n) {
+    const TRect r = Pages.GetPageClientRect(n);
+    if (r.Top < 0 || r.Top >= Pages.ClientHeight()) continue;
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    const int item = Pages.PageStartItemNo[i];
+    const bool soft = !(data && item >= 0 && item < data->ItemCount() && data->GetPageBreaksBeforeItems(item));
+    if (OnDrawPageBreak) {
+      OnDrawPageBreak(this, Canvas, r.Left, r.Right, r.Top, soft);
+      continue;
+    }
+    const TSRVPageBreak& pb = soft ? SoftPageBreak : PageBreak;
+    Canvas->SetPen(*pb.GetPen());
+    Canvas->Pen().SetMode(pmCopy);
+    Canvas->MoveTo(r.Left, r.Top);
+    Canvas->LineTo(r.Right, r.Top);
+    if (pb.GetText().empty()) continue;
+    Canvas->Font().SetName(u"Arial");
+    Canvas->Font().SetSize(7);
+    Canvas->Font().SetStyle(TFontStyles());
+    Canvas->Font().SetColor(pb.GetPen()->GetColor());
+    const int tw = Canvas->TextWidth(pb.GetText()), th = Canvas->TextHeight(pb.GetText());
+    const int x = pb.GetAlignment() == taLeftJustify ? r.Left + 4
+                  : pb.GetAlignment() == taCenter    ? (r.Left + r.Right - tw) / 2
+                                                     : r.Right - tw - 4;
+    const TRect box(x - 2, r.Top - th / 2, x + tw + 2, r.Top - th / 2 + th);
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(clInfoBk);
+    Canvas->FillRect(box);
+    Canvas->Brush().SetStyle(bsClear);
+    Canvas->TextOut(x, box.Top, pb.GetText());
+    Canvas->Brush().SetStyle(bsSolid);
+  }
+}
+
+void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bool AllowTransparency,
+                               bool UseWordPainters, bool Printing, int ScrollY, int OffsetY, int OffsetX,
+                               const TRect& /*RClient*/, const TRect& PaintRect, const TRect& PageRect, float ScaleY,
+                               float ScaleX) {
+  if (!Canvas || FState.Contains(srvs_NeedsPagination)) return;
+  FState.Exclude(srvs_UpdateScreen);
+  const int dx = SRVRound(OffsetX * static_cast<double>(ScaleX)), dy = SRVRound(OffsetY * static_cast<double>(ScaleY));
+  const TRect page = SRVMovedRect(PageRect, dx, dy);
+  const int w100 = GetPageWidth100Pix(), h100 = GetPageHeight100Pix();
+  if (!IsReady()) {
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(GetSRVStyledColor(GetColor()));
+    Canvas->FillRect(TRect(page.Left, page.Top, page.Left + SRVRound(w100 * static_cast<double>(ScaleX)),
+                           page.Top + SRVRound(h100 * static_cast<double>(ScaleY))));
+    return;
+  }
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  if (PageNo < 1 || PageNo > Pages.PageCount() || !data || !data->DrawItems) return;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  if (Printing && Pages.PageEndItemNo[i] >= 0 && Pages.PageEndItemNo[i] < FMinPrintedItemNo) return;
+  const bool inRange = !Printing || Pages.PageStartItemNo[i] >= FMinPrintedItemNo;
+
+  // Drawing state, put back on every path.
+  struct TRestore {
+    TSViroZereEdit* S;
+    TCanvas* C;
+    bool Metafile, Printing;
+    int PageNo, PPI;
+    float Zoom;
+    ~TRestore() {
+      S->FState.Exclude(srvs_DrawingForMetafile).Exclude(srvs_Printing);
+      if (Metafile) S->FState.Include(srvs_DrawingForMetafile);
+      if (Printing) S->FState.Include(srvs_Printing);
+      S->FDrawnPageNo = PageNo;
+      S->FDrawnPageZoomPercent = Zoom;
+      C->Font().SetPixelsPerInch(PPI);
+    }
+  } restore{this,
+            Canvas,
+            FState.Contains(srvs_DrawingForMetafile),
+            FState.Contains(srvs_Printing),
+            FDrawnPageNo,
+            Canvas->Font().GetPixelsPerInch(),
+            FDrawnPageZoomPercent};
+  if (ForMetafile) FState.Include(srvs_DrawingForMetafile); else FState.Exclude(srvs_DrawingForMetafile);
+  if (Printing) FState.Include(srvs_Printing); else FState.Exclude(srvs_Printing);
+  FDrawnPageZoomPercent = ScaleX * 100;
+  FDrawnPageNo = PageNo;
+  Canvas->Font().SetPixelsPerInch(96);
+
+  HlRVRect = Pages.RectRich(PageNo);
+  HlCanvas = Canvas;
+  if (Pages.ShowPageBreaks) HlRVRect.Bottom = data->DocumentHeight;
+  const TRect paint = SRVMovedRect(PaintRect, dx, dy);
+  srvpaint_detail::TDCKeeper keep(Canvas);
+  IntersectClipRect(Canvas->GetHandle(), paint.Left, paint.Top, paint.Right, paint.Bottom);
+
+  if (inRange)
+    DrawPageBackground(Canvas, page, paint, ScaleX, ScaleY, 0, 0, ScrollY, PageNo, Printing, UseWordPainters,
+                       AllowTransparency);
+  const TRect r100 = TSRVPages::ScaleRectOut(SRVMovedRect(paint, -page.Left, -page.Top), ScaleX, ScaleY);
+  if (OnPaintPage && inRange) OnPaintPage(this, PageNo, page, r100, Canvas, true, Printing);
+  {
+    srvpaint_detail::TPageMapping map(Canvas, page, w100, h100, ScaleX, ScaleY);
+    PaintPageLineNumbers(PageNo, Canvas);
+    const bool hasText = Pages.PageStartDrawItemNo[i] >= 0;
+    auto allowed = [this](int Layer) { return Layer <= FBackgroundDrawStateLimit; };
+    struct TLayer {
+      int& State;
+      int Old;
+      ~TLayer() { State = Old; }
+    } layer{FBackgroundDrawState, FBackgroundDrawState};
+    for (int l = 0; l <= 7; ++l) {
+      if (!allowed(l)) break;
+      FBackgroundDrawState = l;
+      switch (l) {
+        case 0:
+          if (FPageProperty->HeaderVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 0, Printing);
+          break;
+        case 1:
+          if (FPageProperty->FooterVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 1, Printing);
+          break;
+        case 2:
+          PaintPageHeaderFooter(PageNo, Canvas, Printing);
+          break;
+        case 3:
+        case 4:
+        case 5:
+          PaintPageSidenotes(PageNo, Canvas, l, Printing);
+          break;
+        case 6:
+          PaintPageText(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
+          if (inRange) PaintPageNumber(PageNo, Canvas, Printing);
+          if (hasText) PaintPageFootnotes(PageNo, Canvas, Printing);
+          if (inRange) PaintPageEndnotes(PageNo, Canvas, Printing);
+          break;
+        case 7:
+          PaintPageSidenotes(PageNo, Canvas, 7, Printing);
+          break;
+      }
+    }
+  }
+  if (OnPaintPage && inRange) OnPaintPage(this, PageNo, page, r100, Canvas, false, Printing);
+}
+
+void TSViroZereEdit::UpdateRect(TRect PaintRect) {
+  if (FState.Contains(srvs_IsBlockRepaint)) return;
+  FRefreshRect = TRect(-1, -1, -1, -1);
+  FRepaintType = srvrtNone;
+  FState.Exclude(srvs_RepaintOldRect);
+  if (!FState.Contains(srvs_CanUpdate) || !GetParent()) return;
+  if (!EnsureBuffer()) return;
+  const TRect client = Pages.ClientRect;
+  const TRect whole(0, 0, client.Width(), client.Height());
+  TCanvas* c = bClientRect->GetCanvas();
+  if (!IsReady()) {
+    PageBG(c, whole);
+    Invalidate();
+    return;
+  }
+  const bool total = PaintRect == client;
+  TRect area;
+  if (!SRVIntersectRect(area, TRect(PaintRect.Left - 3, PaintRect.Top - 3, PaintRect.Right + 3, PaintRect.Bottom + 3),
+                        client))
+    return;
+  area = SRVMovedRect(area, -client.Left, -client.Top);
+
+  struct TRestore {
+    TSRVStates& S;
+    bool Busy, CanUpdate;
+    ~TRestore() {
+      S.Exclude(srvs_BusyCaret).Exclude(srvs_CanUpdate);
+      if (Busy) S.Include(srvs_BusyCaret);
+      if (CanUpdate) S.Include(srvs_CanUpdate);
+    }
+  } restore{FState, FState.Contains(srvs_BusyCaret), FState.Contains(srvs_CanUpdate)};
+  FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
+
+  // The caret is part of the picture only where it is drawn again below.
+  FPaintedCaretRect = TRect(0, 0, 0, 0);
+  PageBG(c, area);
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  if (data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0) {
+    const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+    const bool limitToEditor = !total && FPageNoEditor > 0 && FActiveEditor &&
+                               (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
+    for (int n = 1; n <= Pages.PageCount(); ++n) {
+      if (limitToEditor && n != FPageNoEditor) continue;
+      const TRect pr = Pages.GetPageClientRect(n);
+      if (oneColumn && pr.Top >= area.Bottom) break;
+      TRect part;
+      if (!SRVIntersectRect(part, pr, area)) continue;
+      const float scale = Pages.GetZoomPercent(n) / 100;
+      PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
+      {
+        srvpaint_detail::TDCKeeper keep(c);
+        IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+        srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
+        PaintMarginBounds(n, c);
+      }
+      if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
+    }
+    if (Pages.ShowPageBreaks) {
+      srvpaint_detail::TDCKeeper keep(c);
+      IntersectClipRect(c->GetHandle(), area.Left, area.Top, area.Right, area.Bottom);
+      PaintPageBreaks(c);
+    }
+  }
+  PrepareVideo(c);
+  if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {
+    const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
+    const UnicodeString line1 =
+        FViewProperty->HintPrefixText + Utf8ToUnicode(std::to_string(pageNo + FPageProperty->PageNoFromNumber - 1));
+    c->Font().SetName(u"Arial");
+    c->Font().SetSize(8);
+    c->Font().SetColor(GetSRVStyledColor(clInfoText));
+    const int lh = c->TextHeight(u"Wg"), pad = 5;
+    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos,
+                    whole.Right - fHintScrollOffset, fHintScrollPos + 2 * lh + 2 * pad);
+    c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
+    c->Pen().SetMode(pmCopy);
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clInfoBk);
+    c->Rectangle(box);
+    c->Brush().SetStyle(bsClear);
+    c->TextOut(box.Left + pad, box.Top + pad, line1);
+    c->Brush().SetStyle(bsSolid);
+  }
+  if (OnPaint) OnPaint(this, c, false);
+  Invalidate();
+  TRect caret;
+  if (SRVIntersectRect(caret, FCaretRect, area)) {
+    FState.Exclude(srvs_BusyCaret);
+    DrawCaret(false);
+  }
+}
+
+int TSViroZereEdit::GetCaretWidth() const { return std::max(1, CaretPen.GetWidth()); }
+
+void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
+  if (!IsReady() || FState.Contains(srvs_BusyCaret) || !FActiveEditor || !bClientRect) return;
+  if (FActiveEditor->SelectionExists()) return;
+  struct TBusy {
+    TSRVStates& S;
+    ~TBusy() { S.Exclude(srvs_BusyCaret); }
+  } busy{FState};
+  FState.Include(srvs_BusyCaret);
+  if (RefreshFirst && FState.Contains(srvs_UpdateScreen)) {
+    FState.Exclude(srvs_BusyCaret);
+    UpdateBuffer();
+    FState.Include(srvs_BusyCaret);
+    FState.Exclude(srvs_UpdateScreen);
+  }
+  TRect r;
+  SRVIntersectRect(r, FCaretRect, TRect(0, 0, bClientRect->GetWidth(), bClientRect->GetHeight()));
+  const bool readOnlyHidden = FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
+  const bool show = !readOnlyHidden && GetCaretVisible() && FState.Contains(srvs_ShowCaret) && !r.IsEmpty() &&
+                    (FActiveEditor->Focused() || Focused()) &&
+                    !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
+  TCanvas* c = bClientRect->GetCanvas();
+  c->Pen().SetColor(CaretPen.GetColor());
+  c->Pen().SetWidth(1);
+  c->Pen().SetStyle(psSolid);
+  c->Pen().SetMode(pmNot);
+  c->Brush().SetStyle(bsClear);
+  auto invert = [c](const TRect& R) {
+    for (int x = R.Left; x < R.Right; ++x) {
+      c->MoveTo(x, R.Top);
+      c->LineTo(x, R.Bottom);
+    }
+  };
+  const TRect old = FPaintedCaretRect;
+  if (!old.IsEmpty()) invert(old);
+  if (show) {
+    invert(r);
+    FPaintedCaretRect = r;
+  } else {
+    FPaintedCaretRect = TRect(0, 0, 0, 0);
+  }
+  c->Pen().SetMode(pmCopy);
+  c->Brush().SetStyle(bsSolid);
+  if (!old.IsEmpty() || show) Invalidate();
+}

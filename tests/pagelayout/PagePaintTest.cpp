@@ -1,0 +1,458 @@
+// Painting of the page-layout editor: pages drawn on any canvas at any scale (compared with kept
+// reference pictures), the page background and its picture, the client-area buffer with the desk,
+// page numbers, heading rows of continued tables and the caret.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/Png.h"
+#include "platform/ui/ExtCtrls.h"
+#include "support/GeneratedDocument.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+constexpr TColor Desk = 0x99A8AC;
+
+void SaveLook(TBitmap& Bmp, const std::string& Path) {
+  TPngImage png;
+  png.Assign(&Bmp);
+  png.SaveToFile(Utf8ToUnicode(Path));
+}
+
+struct PagePaint : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  void SetUp() override {
+    RegisterPageLayout();
+    Host.SetBounds(0, 0, 900, 700);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 900, 700);
+  }
+  TCustomViroZereEdit& Main() { return *SRV->GetViroZereEdit(); }
+  TCustomRVFormattedData& Data() { return *Main().GetRVData(); }
+
+  void Paginate() { SRV->Format(); }
+  // The generated sample: about three pages of headings, text, lists and hyperlinks.
+  void FillSample() {
+    SetGeneratedDocumentStyles(*Main().GetStyle());
+    GenerateDocument(Data(), {.Seed = 40, .Pages = 3, .Pictures = false});
+    Paginate();
+  }
+  // Page PageNo drawn by DrawPageEx on a white bitmap of its size at Zoom percent.
+  std::unique_ptr<TBitmap> DrawPage(int PageNo, int Zoom, TRect Part = TRect(0, 0, 0, 0)) {
+    const int w = SRV->GetPageWidth100Pix() * Zoom / 100, h = SRV->GetPageHeight100Pix() * Zoom / 100;
+    auto b = std::make_unique<TBitmap>(w, h);
+    if (Part.IsEmpty()) Part = TRect(0, 0, w, h);
+    SRV->DrawPageEx(PageNo, w, h, 0, 0, b->GetCanvas(), Part, true, false, false, true, false, 0);
+    b->Flush();
+    return b;
+  }
+};
+
+int CountColor(TBitmap& B, const TRect& R, TColor C) {
+  int n = 0;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x) n += B.GetPixel(x, y) == C;
+  return n;
+}
+int CountInk(TBitmap& B, const TRect& R, TColor Background = clWhite) {
+  return R.Width() * R.Height() - CountColor(B, R, Background);
+}
+
+// Pages 1 to 3 at 50, 100 and 200 % as kept in tests/data/pagelayout. To renew the pictures
+// after a deliberate change of painting, run this test with TAVRELO_RENEW_REFERENCES=1 in the
+// environment: it writes them (and fails, to say so); look at them, then commit them.
+TEST_F(PagePaint, DrawPageExMatchesTheReferencePictures) {
+  FillSample();
+  ASSERT_GE(SRV->GetPageCount(), 3);
+  const bool renew = [] {
+    const char* v = std::getenv("TAVRELO_RENEW_REFERENCES");
+    return v && *v == '1';
+  }();
+  for (int page = 1; page <= 3; ++page)
+    for (int zoom : {50, 100, 200}) {
+      SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(zoom) + " %");
+      auto got = DrawPage(page, zoom);
+      const std::string name = "page" + std::to_string(page) + "-" + std::to_string(zoom) + ".png";
+      SaveLook(*got, std::string(TAVRELO_TEST_OUTPUT) + "/" + name);
+      const std::string reference = std::string(TAVRELO_TEST_DATA) + "/pagelayout/" + name;
+      if (renew) {
+        SaveLook(*got, reference);
+        ADD_FAILURE() << "reference written to " << reference << ": look at it and commit it";
+        continue;
+      }
+      TPngImage png;
+      png.LoadFromFile(Utf8ToUnicode(reference));
+      const TPixelImage want = png.ToPixels(), have = got->ToPixels();
+      ASSERT_EQ(want.Width, have.Width);
+      ASSERT_EQ(want.Height, have.Height);
+      // Glyph edges may differ by a few levels between rasteriser versions; no pixel may differ
+      // by more than 48 levels in a channel beyond a handful of them.
+      EXPECT_LE(PixelsBeyondTolerance(want, have, 48), 20) << "the drawn page is " << name << " in the test output";
+    }
+}
+
+TEST_F(PagePaint, DrawPageExLimitsThePageAndPutsTheSettingsBack) {
+  FillSample();
+  const int n = SRV->GetPageCount();
+  // Page 0 draws page 1 and a page beyond the count the last one.
+  auto first = DrawPage(1, 50), zero = DrawPage(0, 50), last = DrawPage(n, 50), beyond = DrawPage(n + 5, 50);
+  EXPECT_EQ(PixelsBeyondTolerance(first->ToPixels(), zero->ToPixels(), 0), 0);
+  EXPECT_EQ(PixelsBeyondTolerance(last->ToPixels(), beyond->ToPixels(), 0), 0);
+  EXPECT_GT(CountInk(*first, TRect(0, 0, first->GetWidth(), first->GetHeight())), 1000);
+
+  // Grid lines, page breaks, page numbers and the work area are as before; painting is allowed
+  // again.
+  SRV->SetOptionInAllEditors(rvoShowGridLines, true);
+  SRV->GetPageProperty()->ShowPageBreaks = true;
+  SRV->GetPageProperty()->PageNoVisible = true;
+  auto b = std::make_unique<TBitmap>(100, 100);
+  SRV->DrawPageEx(1, 100, 140, 0, 0, b->GetCanvas(), TRect(0, 0, 100, 140), false, true, false, true, false, 0);
+  EXPECT_TRUE(Main().GetOptions().Contains(rvoShowGridLines));
+  EXPECT_TRUE(SRV->GetRVHeader()->GetOptions().Contains(rvoShowGridLines));
+  EXPECT_TRUE(SRV->GetPageProperty()->ShowPageBreaks);
+  EXPECT_TRUE(SRV->GetPageProperty()->PageNoVisible);
+  EXPECT_EQ(SRV->Pages.WorkArea, srvpwaTextRect);
+  EXPECT_TRUE(SRV->State().Contains(srvs_CanUpdate));
+  SRV->SetOptionInAllEditors(rvoShowGridLines, false);
+  EXPECT_FALSE(Main().GetOptions().Contains(rvoShowGridLines));
+  EXPECT_FALSE(SRV->RVNPaint->GetOptions().Contains(rvoShowGridLines));
+}
+
+TEST_F(PagePaint, DrawPageExDrawsOnlyThePartAskedAtTheOffsetGiven) {
+  FillSample();
+  // The whole page at 100 % on a bigger canvas at (30, 20): the page's picture moves with it.
+  const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+  auto alone = DrawPage(1, 100);
+  TBitmap big(w + 60, h + 40);
+  big.GetCanvas()->Brush().SetColor(static_cast<TColor>(0x00FF00));
+  big.GetCanvas()->FillRect(TRect(0, 0, w + 60, h + 40));
+  SRV->DrawPageEx(1, w, h, 30, 20, big.GetCanvas(), TRect(0, 0, w, 300), true, false, false, true, false, 0);
+  big.Flush();
+  int differ = 0;
+  for (int y = 0; y < 300; y += 3)
+    for (int x = 0; x < w; x += 3) differ += big.GetPixel(x + 30, y + 20) != alone->GetPixel(x, y);
+  EXPECT_EQ(differ, 0);
+  // Outside the part asked for (below it, and left of the page) the canvas is untouched.
+  EXPECT_EQ(CountColor(big, TRect(30, 320, 30 + w, h + 20), 0x00FF00), w * (h - 300));
+  EXPECT_EQ(CountColor(big, TRect(0, 0, 30, h + 40), 0x00FF00), 30 * (h + 40));
+}
+
+TEST_F(PagePaint, AnEmptyDocumentDrawsNothingAndKeepsTheClip) {
+  Data().Clear();  // no draw lines at all
+  TBitmap b(200, 200);
+  TCanvas* c = b.GetCanvas();
+  c->Brush().SetColor(static_cast<TColor>(0x00FF00));
+  c->FillRect(TRect(0, 0, 200, 200));
+  IntersectClipRect(c->GetHandle(), 10, 10, 50, 50);
+  SRV->DrawPageEx(1, 200, 280, 0, 0, c, TRect(0, 0, 200, 200), true, false, false, true, false, 0);
+  RECT box{};
+  GetClipBox(c->GetHandle(), &box);
+  EXPECT_EQ(TRect(box.Left, box.Top, box.Right, box.Bottom), TRect(10, 10, 50, 50));
+  b.Flush();
+  EXPECT_EQ(CountColor(b, TRect(0, 0, 200, 200), 0x00FF00), 200 * 200);
+}
+
+TEST_F(PagePaint, PageNumbersFollowTheFirstNumberAndTheStart) {
+  FillSample();
+  // Only the footer's strip: the page number lives there.
+  const int h = SRV->GetPageHeight100Pix(), w = SRV->GetPageWidth100Pix();
+  const TRect footer(0, h - SRV->GetBottomMargin100Pix(), w, h);
+  auto footerInk = [&](int Page) {
+    auto b = DrawPage(Page, 100);
+    return CountInk(*b, footer);
+  };
+  const int numbered = footerInk(1);
+  EXPECT_GT(numbered, 10);
+  SRV->GetPageProperty()->PageNoFirst = 2;
+  EXPECT_EQ(footerInk(1), 0);
+  EXPECT_GT(footerInk(2), 10);
+  // Starting from 5, the first page shows "5": the same picture as page 5 of a count from 1.
+  SRV->GetPageProperty()->PageNoFirst = 1;
+  SRV->GetPageProperty()->PageNoFromNumber = 5;
+  auto five = DrawPage(1, 100);
+  TBitmap want(w, h);
+  TCanvas* c = want.GetCanvas();
+  c->SetFont(SRV->PageNoFont);
+  c->Font().SetPixelsPerInch(96);
+  const int tw = c->TextWidth(u"5"), th = c->TextHeight(u"5");
+  c->Brush().SetStyle(bsClear);
+  c->TextOut((w - tw) / 2, h - SRV->GetBottomMargin100Pix() + (SRV->GetBottomMargin100Pix() - th) / 2, u"5");
+  want.Flush();
+  int differ = 0;
+  for (int y = footer.Top; y < footer.Bottom; ++y)
+    for (int x = 0; x < w; ++x) differ += want.GetPixel(x, y) != five->GetPixel(x, y);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(PagePaint, PageBackgroundColourAndTransparency) {
+  FillSample();
+  TBitmap b(50, 50);
+  TCanvas* c = b.GetCanvas();
+  auto fresh = [&] {
+    c->Brush().SetColor(static_cast<TColor>(0x00FF00));
+    c->FillRect(TRect(0, 0, 50, 50));
+  };
+  const TRect page(0, 0, 50, 50);
+  // The page colour of the settings first, then the editor's, then white unless transparent.
+  SRV->GetBackgroundProperty()->GlobalPageBackgroundColor = 0x0000FF;
+  fresh();
+  EXPECT_TRUE(SRV->DrawPageBackground(c, page, page, 1, 1, 0, 0, 0, 1, false, true, false));
+  EXPECT_EQ(b.GetPixel(25, 25), 0x0000FF);
+  SRV->GetBackgroundProperty()->GlobalPageBackgroundColor = clNone;
+  Main().SetColor(0xFF0000);
+  fresh();
+  SRV->DrawPageBackground(c, page, page, 1, 1, 0, 0, 0, 1, false, true, false);
+  EXPECT_EQ(b.GetPixel(25, 25), 0xFF0000);
+  Main().SetColor(clNone);
+  fresh();
+  SRV->DrawPageBackground(c, page, page, 1, 1, 0, 0, 0, 1, false, true, false);
+  EXPECT_EQ(b.GetPixel(25, 25), clWhite);
+  fresh();
+  SRV->DrawPageBackground(c, page, page, 1, 1, 0, 0, 0, 1, false, true, true);
+  EXPECT_EQ(b.GetPixel(25, 25), 0x00FF00);
+  // A style without a picture answers false.
+  Main().SetBackgroundStyle(bsTiled);
+  EXPECT_FALSE(SRV->DrawPageBackground(c, page, page, 1, 1, 0, 0, 0, 1, false, true, true));
+}
+
+TEST_F(PagePaint, ATinyBackgroundPictureIsTiledPixelByPixel) {
+  FillSample();
+  Main().SetColor(clWhite);
+  TBitmap dot(1, 1);
+  dot.SetPixel(0, 0, 0x0000FF);
+  Main().SetBackgroundBitmap(&dot);
+  Main().SetBackgroundStyle(bsTiled);
+  TBitmap b(40, 40);
+  const TRect page(0, 0, 40, 40);
+  // At 0.3 a tile would be 0 pixels wide: it is 1, and the tiles cover the page.
+  EXPECT_TRUE(SRV->DrawPageBackground(b.GetCanvas(), page, page, 0.3f, 0.3f, 0, 0, 0, 1, true, false, false));
+  b.Flush();
+  EXPECT_EQ(CountColor(b, page, 0x0000FF), 40 * 40);
+}
+
+TEST(PagePaintImage, DrawImageDrawsOnlyWhatMeetsThePaintRectangle) {
+  TBitmap pic(10, 10), b(100, 100);
+  pic.GetCanvas()->Brush().SetColor(0x0000FF);
+  pic.GetCanvas()->FillRect(TRect(0, 0, 10, 10));
+  b.GetCanvas()->Brush().SetColor(clWhite);
+  b.GetCanvas()->FillRect(TRect(0, 0, 100, 100));
+  const TRect paint(40, 40, 80, 80);
+  struct TCase {
+    float Left, Top;
+    bool Drawn;
+  } cases[] = {{0, 50, false}, {25, 50, false}, {30, 50, true}, {80, 50, false}, {50, 20, false}, {50, 79.5f, true}};
+  for (const TCase& t : cases)
+    EXPECT_EQ(TSViroZereEdit::DrawImage(b.GetCanvas(), &pic, t.Left, t.Top, 10, 10, 1, 1, paint), t.Drawn)
+        << t.Left << ", " << t.Top;
+  // Scaled: 10 x 10 at 2 covers 20 x 20 pixels.
+  TSViroZereEdit::DrawImage(b.GetCanvas(), &pic, 50, 50, 10, 10, 2, 2, paint);
+  b.Flush();
+  EXPECT_EQ(b.GetPixel(69, 69), 0x0000FF);
+  EXPECT_EQ(b.GetPixel(71, 71), clWhite);
+}
+
+TEST(PagePaintDesk, GradientColours) {
+  // From black to white over 10 lines with the middle at 4 lines: grey 0x40 after 1 line of 4 ...
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 4, 0), 0x000000);
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 4, 3), 0x404040);
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 4, 5), 0x808080);
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 4, 8), 0xBFBFBF);
+  // A middle at 0 % stands for the middle colour at once, not a division by zero.
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 0, 1), 0x808080);
+  EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 0, 10), 0xF2F2F2);
+}
+
+TEST(PagePaintDesk, TitleBoxFitsItsBandOrIsNotDrawn) {
+  const TRect band(100, 0, 300, 50);
+  EXPECT_EQ(TSViroZereEdit::TitleBox(band, 40, false, {40, 12}, 96), TRect(110, 40, 160, 58));
+  EXPECT_EQ(TSViroZereEdit::TitleBox(band, 40, true, {40, 12}, 96), TRect(110, 22, 160, 40));
+  EXPECT_EQ(TSViroZereEdit::TitleBox(band, 40, false, {40, 12}, 192), TRect(120, 40, 180, 64));
+  EXPECT_TRUE(TSViroZereEdit::TitleBox(band, 40, false, {191, 12}, 96).IsEmpty());
+  EXPECT_FALSE(TSViroZereEdit::TitleBox(band, 40, false, {190, 12}, 96).IsEmpty());
+}
+
+TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 600, 500);
+  SRV->Pages.ZoomPercent = 50;
+  SRV->Pages.PlaceAllPages();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ASSERT_TRUE(SRV->bClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  b.Flush();
+  ASSERT_EQ(b.GetWidth(), 600);
+  ASSERT_EQ(b.GetHeight(), 500);
+  const TRect p1 = SRV->Pages.GetPageClientRect(1);
+  EXPECT_EQ(p1.Width(), SRVRound(SRV->GetPageWidth100Pix() / 2.0));
+  // The desk left of the page is the control's colour; the page's own picture matches
+  // DrawPageEx at the same scale.
+  EXPECT_EQ(CountColor(b, TRect(0, 0, p1.Left, 500), Desk), p1.Left * 500);
+  TBitmap page(p1.Width(), p1.Height());
+  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(), TRect(0, 0, p1.Width(), p1.Height()), true,
+                  false, false, true, false, 0);
+  page.Flush();
+  // Compared inside the text area (the buffer adds the margin bounds at the corners).
+  int differ = 0;
+  for (int y = 60; y < std::min<int>(500 - p1.Top, p1.Height() - 60); ++y)
+    for (int x = 80; x < p1.Width() - 40; ++x) differ += b.GetPixel(p1.Left + x, p1.Top + y) != page.GetPixel(x, y);
+  EXPECT_EQ(differ, 0);
+  // A background shown on the desk: a horizontal gradient without a middle colour runs from
+  // the first colour to the last across the width.
+  TSRVBackgroundProperty& bg = *SRV->GetBackgroundProperty();
+  bg.FillType = srvtfGradientH;
+  bg.ColorBegin = 0x000000;
+  bg.ColorEnd = 0xFFFFFF;
+  bg.ColorMiddle = clNone;
+  bg.SetVisible(true);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  b.Flush();
+  EXPECT_EQ(b.GetPixel(0, 5), 0x000000);
+  EXPECT_EQ(b.GetPixel(1, 5), 0x000000);
+  EXPECT_EQ(b.GetPixel(2, 5), 0x000000 + 0x010101 * (255 / 600));
+  const TColor right = b.GetPixel(599, 5);
+  EXPECT_GE(right & 0xFF, 0xFC);
+}
+
+TEST_F(PagePaint, AContinuedTableShowsItsHeadingRowsAboveItsFirstRow) {
+  SetGeneratedDocumentStyles(*Main().GetStyle());
+  TCustomRVData& d = Data();
+  // Sixty rows of one cell under a heading row in red.
+  auto t = TRVTableItemInfo::CreateEx(60, 1, &d);
+  TRVTableItemInfo* table = t.get();
+  table->ParaNo = 0;
+  table->SetHeadingRowCount(1);
+  table->SetColor(rvtcHeadingRowColor, 0x0000FF);
+  for (int r = 0; r < 60; ++r) table->GetCells(r, 0)->AddNL(r == 0 ? u"H" : u"row", 0, 0);
+  d.AddItem(u"", t.release());
+  Paginate();
+  ASSERT_GE(SRV->GetPageCount(), 2);
+  ASSERT_GT(SRV->Pages.PageTableHeaderHeights[1], 0);
+  auto two = DrawPage(2, 100);
+  const int top = SRV->Pages.GetHeaderOffs(2);
+  const TRect headingBand(0, top, SRV->GetPageWidth100Pix(), top + SRV->Pages.PageTableHeaderHeights[1]);
+  EXPECT_GT(CountColor(*two, headingBand, 0x0000FF), 100);
+  // Page 1 shows it once, at the table's top; nothing red below it there.
+  auto one = DrawPage(1, 100);
+  EXPECT_EQ(CountColor(*one, TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
+                                   SRV->GetPageHeight100Pix()),
+                       0x0000FF),
+            0);
+}
+
+TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 400, 300);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  SRV->FCaretRect = TRect(200, 100, 201, 120);
+  const TColor under = b.GetPixel(200, 110);
+  SRV->State().Include(srvs_ShowCaret);
+  SRV->SetFocus();
+  Main().SetFocus();
+  SRV->DrawCaret(false);
+  const bool focused = Main().Focused() || SRV->Focused();
+  if (focused) {
+    EXPECT_EQ(SRV->FPaintedCaretRect, SRV->FCaretRect);
+    EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
+  }
+  // The invisible phase takes it away again.
+  SRV->State().Exclude(srvs_ShowCaret);
+  SRV->DrawCaret(false);
+  EXPECT_TRUE(SRV->FPaintedCaretRect.IsEmpty());
+  EXPECT_EQ(b.GetPixel(200, 110), under);
+  // Read-only with the option that hides its caret: never drawn.
+  Main().SetReadOnly(true);
+  TRVEditorOptions o = Main().GetEditorOptions();
+  o.Include(rvoHideReadOnlyCaret);
+  Main().SetEditorOptions(o);
+  SRV->State().Include(srvs_ShowCaret);
+  SRV->DrawCaret(false);
+  EXPECT_TRUE(SRV->FPaintedCaretRect.IsEmpty());
+  EXPECT_EQ(b.GetPixel(200, 110), under);
+}
+
+TEST_F(PagePaint, HyperlinksDrawnOnAPageAreReportedInPagePixels) {
+  SetGeneratedDocumentStyles(*Main().GetStyle());
+  for (int i = 0; i < 3; ++i) {
+    Data().AddNL(u"Read ", gtsBody, 0);
+    Data().AddNL(u"the linked page", gtsHyperlink, -1);
+    Data().AddNL(u" now.", gtsBody, -1);
+  }
+  Paginate();
+  int calls = 0, page = 1;
+  TRect first;
+  SRV->OnDrawHyperlink = [&](TObject*, TCanvas* Canvas, TCustomRVData* RVData, int PageNo, int ItemNo, const TRect&,
+                             const TRect& R) {
+    EXPECT_EQ(PageNo, page);
+    EXPECT_EQ(RVData, &Data());
+    EXPECT_TRUE(RVData->GetItem(ItemNo)->GetBoolValueEx(rvbpJump, Main().GetStyle()));
+    // Inside the page's text area, in 100 % pixels.
+    EXPECT_GE(R.Left, SRV->GetLeftMargin100Pix(2) - 1);
+    EXPECT_LE(R.Right, SRV->GetPageWidth100Pix() - SRV->GetRightMargin100Pix(2) + 1);
+    EXPECT_GE(R.Top, SRV->GetTopMargin100Pix() - 2);
+    EXPECT_LE(R.Bottom, SRV->GetPageHeight100Pix() - SRV->GetBottomMargin100Pix() + 30);
+    if (calls++ == 0) {
+      first = R;
+      // The canvas is mapped to the page: a frame drawn at R lands on the hyperlink at 200 %.
+      Canvas->Brush().SetColor(0x00FF00);
+      Canvas->FrameRect(R);
+    }
+  };
+  std::unique_ptr<TBitmap> b;
+  for (page = 1; page <= SRV->GetPageCount() && calls == 0; ++page) b = DrawPage(page, 200);
+  ASSERT_GT(calls, 0) << "the sample has hyperlinks";
+  --page;
+  EXPECT_EQ(b->GetPixel(first.Left * 2, (first.Top + first.Bottom)), 0x00FF00);
+  calls = 0;
+  SRV->SetUseDrawHyperlinksEvent(false);
+  DrawPage(page, 100);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(PagePaint, TheDropCaretIsDrawnOnItsPageAndTakenAwayAgain) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  auto* data = dynamic_cast<TRVEditRVData*>(Main().GetRVData());
+  ASSERT_TRUE(data);
+  data->CreateDragDropCaretInfo();
+  TRVDragDropCaretInfo* info = data->GetDragDropCaretInfo();
+  // At the first line of the text, 10 pixels in.
+  const TRVDrawLineInfo* d0 = (*data->DrawItems)[0];
+  info->RVData = data;
+  info->X = d0->Left + 10;
+  info->Y = d0->Top;
+  info->Height = d0->Height;
+  b.Flush();
+  const TPixelImage before = b.ToPixels();
+  SRV->DrawDragDropCaret();
+  b.Flush();
+  const TRect r = SRV->FPaintedDDCaretRect;
+  ASSERT_GT(r.Bottom, r.Top);
+  // Where the page shows that line at the view's zoom: the page's left margin plus 10.
+  const TRect page = SRV->Pages.GetPageClientRect(1);
+  const double z = SRV->Pages.ZoomPercent / 100.0;
+  EXPECT_NEAR(r.Left, page.Left + (SRV->GetLeftMargin100Pix(1) + 10) * z, 1);
+  EXPECT_NEAR(r.Bottom - r.Top, d0->Height * z, 1);
+  const int mid = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(b.ToPixels().At(r.Left, mid) & 0xFFFFFF, ~before.At(r.Left, mid) & 0xFFFFFF);
+  // Gone when the drag leaves: the pixels are as before.
+  data->ReleaseDragDropCaretInfo();
+  SRV->DrawDragDropCaret();
+  b.Flush();
+  EXPECT_TRUE(SRV->FPaintedDDCaretRect.Bottom <= SRV->FPaintedDDCaretRect.Top);
+  EXPECT_EQ(PixelsBeyondTolerance(before, b.ToPixels(), 0), 0);
+}
+
+}  // namespace
