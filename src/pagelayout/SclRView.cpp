@@ -299,7 +299,6 @@ void TSViroZereEdit::Paint() {
   c->FillRect(GetClientRect());
 }
 
-void TSViroZereEdit::UpdateBuffer() { Invalidate(); }
 
 void TSViroZereEdit::CaretTimerTick() {
   if (FState.Contains(srvs_ShowCaret))
