@@ -140,7 +140,7 @@ void TRVSRVInterface::DoOnDeleteLastUndo(TObject* ViroZere) {
   TCustomViroZereEdit* editor = AsEditor(ViroZere);
   if (!editor || RootEditorOf(ViroZere) == FOwner->FActiveEditor) return;
   TRVEditRVData* target = FOwner->FActiveEditor->GetEditRVData();
-  TRVUndoList* list = target ? target->GetUndoList() : nullptr;
+  TRVUndoList* list = target ? target->UndoList.get() : nullptr;
   TRVUndoInfos* last = list ? list->LastStep() : nullptr;
   if (!last || last->Count() != 1) return;
   auto* redirect = dynamic_cast<TSRVUndoRedirect*>(last->Items(0));
