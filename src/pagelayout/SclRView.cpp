@@ -191,10 +191,13 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   FRVFooter = FInternalRVF;
   FActiveEditor = FViroZereEdit;
   FPageNoEditor = 0;
+  RefreshMarginUnit();
   // 13. Ready.
   FState.Include(srvs_rvCanFocus).Include(srvs_CanInsert).Exclude(srvs_isLoaded);
   // 14. Linked style sheets, buffer, tab stop, gestures.
   SetTabStop(true);
+  // The main editor formats at the page's text width from the start.
+  RefreshData();
 }
 
 TSViroZereEdit::~TSViroZereEdit() {
@@ -273,6 +276,9 @@ void TSViroZereEdit::Loaded() {
   FState.Exclude(srvs_isLoaded);
   FMenuHorizontal->SetVisible(FMenuHorizontal->GetVisible());
   FMenuVertical->SetVisible(FMenuVertical->GetVisible());
+  RefreshData();
+  FReportedPageCount = -1;
+  CalculatePageCount();
   FCurrentPage = -1;
   FState.Include(srvs_isLoaded);
 }
@@ -289,7 +295,9 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     FFirstHandleDone = true;
     FState.Include(srvs_TimerCaret);
     RestartCaretTimer();
+    ApplyZoomMode();
     OldPageCount = 0;
+    CalculatePageCount();
   }
 }
 
@@ -455,6 +463,7 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
   TakeOverEditorEvents(Value);
   Value->SetShowHint(GetShowHint());
   Value->SetHint(GetHint());
+  UpdateDocParameters();
   const bool couldUpdate = FState.Contains(srvs_CanUpdate);
   FState.Exclude(srvs_CanUpdate).Include(srvs_Busy).Include(srvs_BusyScroll);
   struct Restore {

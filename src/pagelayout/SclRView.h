@@ -50,6 +50,8 @@ enum TSRVHeaderFooterType {
   srvhftEvenPagesFooter
 };
 enum TSRVFixMarginsMode { srvfmmAutoCorrect, srvfmmIgnore };
+using TSRVMarginsChanged = std::function<void(TObject* Sender, int& NewLeft, int& NewTop, int& NewRight,
+                                              int& NewBottom, int OldLeft, int OldTop, int OldRight, int OldBottom)>;
 enum TSRVRepaintType { srvrtNone, srvrtTotalRepaint, srvrtSRV, srvrtViroZereEdit, srvrtRVNote };
 
 // The header and footer editors.
@@ -198,7 +200,7 @@ class TSViroZereEdit : public TCustomRVControl {
   TAVRELO_SRV_OWN_EVENTS(TAVRELO_SRV_DECLARE_EVENT)
 #undef TAVRELO_SRV_DECLARE_EVENT
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor)> OnChangeActiveEditor;
-  TNotifyEvent OnChangeViewModeAfter, OnChangeViewModeBefore, OnMarginsChanged, OnFullRedraw, OnPageFormatChanged,
+  TNotifyEvent OnChangeViewModeAfter, OnChangeViewModeBefore, OnFullRedraw, OnPageFormatChanged,
       OnZoomChanged, OnZoomViewChanged, OnPageCountChanged, OnCurrentPageChange, OnPageScrolled;
   TSRVClickButtonEvent OnHMenuClickButton, OnHMenuEnterButton, OnVMenuClickButton, OnVMenuEnterButton;
 
@@ -291,10 +293,63 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVToolBar* GetMenuToolBarV() const { return FMenuToolBarV; }
 
   // ==== pagination (SRVPagination.cpp) ====
+  // Hands the pages their inputs (main editor's formatted data, text width, scroll position,
+  // margins and page size at 100 %, view settings, client rectangle and offsets).
+  void UpdatePagesInput();
+  // Paginates the main editor's formatted document (nothing while not ready or while page
+  // calculation is switched off); raises the page-count change when the count changed.
+  void CalculatePageCount();
+  // Paginates again from scratch and repaints (nothing while data refreshes are switched off).
+  void RecalculatePages();
+  // The page of the caret (1-based; -1 before the first pagination after loading).
+  int GetCurrentPage() const { return FCurrentPage; }
+  void SetCurrentPage(int Value);
+  int GetEndnotePageCount() const { return Pages.EndnotePageCount(); }
+  // The page count pagination last reported (0: report the next count whatever it is).
+  int GetReportedPageCount() const { return FReportedPageCount; }
+  void RegisterPageCountChangedHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterPageCountChangedHandler(TComponent* Component);
 
   // ==== page placement (SRVPagePlacement.cpp) ====
 
   // ==== zoom and geometry (SRVGeometry.cpp) ====
+  // The zoom a zoom mode gives for the client area (rvzmCustom: Current).
+  float CalcZoomPercent(TRVZoomMode Mode, float Current) const;
+  // Sets the zoom from the view's zoom mode (100 with AutoWidth and a mode other than custom).
+  void ApplyZoomMode();
+  // The zoom and the zoomed page lengths changed: zoomed margins, pages placed again, repaint.
+  void ZoomChanged(bool Changed);
+  // Raises OnZoomChanged (unless Suppress) and always the zoom-changed handlers.
+  void DoZoomChanged(bool Suppress);
+  void RegisterZoomChangedHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterZoomChangedHandler(TComponent* Component);
+  float GetZoomPercent(int PageNo) const;
+  int GetPageWidth100Pix(int) const { return FPageWidth100Pix; }
+  int GetPageHeight100Pix(int) const { return FPageHeight100Pix; }
+  int GetMainTextWidth100Pix(int PageNo) const;
+  // Margins of a page: left and right exchange on even pages with mirrored margins.
+  int GetLeftMargin100Pix(int PageNo) const;
+  int GetRightMargin100Pix(int PageNo) const;
+  int GetLeftMarginPix(int PageNo) const;
+  int GetRightMarginPix(int PageNo) const;
+  int GetTopMargin100Pix(int) const { return FTopMargin100Pix; }
+  int GetBottomMargin100Pix(int) const { return FBottomMargin100Pix; }
+  int GetHeaderOffs100Pix(int PageNo) const { return Pages.GetHeaderOffs(PageNo); }
+  int GetFooterOffs100Pix(int PageNo) const { return Pages.GetFooterOffs(PageNo); }
+  int GetOnlyMainTextHeight100Pix(int PageNo) const;
+  int GetPageColCount() const;
+  int GetPageRowCount() const;
+  int GetPageRow() const;
+  int GetPageCol() const;
+  // The first and last page of the printed item range.
+  int GetFirstPageNo() const;
+  int GetLastPageNo() const;
+  int GetPageNoLeft100Pix(int PageNo, int TextWidth) const;
+  int GetPageFirstDrawItem(int PageNo, bool UsePrintRange) const;
+  int GetPageLastDrawItem(int PageNo, bool UsePrintRange) const;
+  bool IsItemInPrintRange(int ItemNo) const;
+  // The page of an item position (Offs as the caret takes it); 1 when none.
+  int GetPageNoOfItem(int ItemNo, int Offs) const;
 
   // ==== coordinate mapping (SRVCoords.cpp) ====
 
@@ -317,6 +372,43 @@ class TSViroZereEdit : public TCustomRVControl {
   int GetRightMarginPix() const { return FRightMarginPix; }
   int GetTopMarginPix() const { return FTopMarginPix; }
   int GetBottomMarginPix() const { return FBottomMarginPix; }
+  // Formats every editor from the document parameters (Reformat keeps the formatting where it
+  // can); SetRVMargins carries the document parameters into the page settings and formats.
+  void Format();
+  void Reformat();
+  void SetRVMargins(bool CompleteFormat);
+  // Margins in UnitsProgram (-1 leaves one unchanged) to the pixel margins of the inner editors.
+  void SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TRVLength MarginRight, TRVLength MarginBottom);
+  // The page settings to the main editor (margins, text width) and to its document parameters.
+  void RefreshData();
+  void UpdateDocParameters();
+  // The page and view settings' writes reach the control through these.
+  void PageWidthChanged();
+  void PageHeightChanged();
+  // A new page size (W x H as the page stands) written without formatting in between, then the
+  // editors reformatted and the format change raised.
+  void PageFormatChanging(TRVLength W, TRVLength H);
+  void PageFormatChanged(TObject* Sender);
+  // Side: 0 left, 1 top, 2 right, 3 bottom.
+  void MarginChanged(int Side, TRVLength Value);
+  void HeaderFooterYChanged(bool Header, TRVLength Value);
+  void UpdatePageWidth();
+  void UpdatePageHeight();
+  // Switches that suspend painting, scrolling, margin updates and pagination.
+  bool GetCanUpdate() const { return FState.Contains(srvs_CanUpdate); }
+  void SetCanUpdate(bool Value);
+  bool GetCanScroll() const { return !FState.Contains(srvs_BusyScroll); }
+  void SetCanScroll(bool Value);
+  bool GetCanUpdatePosition() const { return FState.Contains(srvs_CanUpdatePosition); }
+  void SetCanUpdatePosition(bool Value) { SetStateFlag(srvs_CanUpdatePosition, Value); }
+  bool GetCanUpdateMargin() const { return FState.Contains(srvs_CanUpdateMargin); }
+  void SetCanUpdateMargin(bool Value);
+  bool GetCanCalculatePage() const { return FState.Contains(srvs_CanCalculatePage); }
+  void SetCanCalculatePage(bool Value);
+  void SetBusy(bool Value) { SetStateFlag(srvs_Busy, Value); }
+  bool IsBusy() const { return FState.Contains(srvs_Busy); }
+  // Asked before pixel margins change: the handler may change the new ones (-1: leave that side).
+  TSRVMarginsChanged OnMarginsChanged;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
 
@@ -544,6 +636,12 @@ class TSViroZereEdit : public TCustomRVControl {
  protected:
   // Each unit's own fields and helpers (add a private: label of your own where needed).
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
+  // Whether any inner editor is formatting now.
+  bool AnyEditorFormatting() const;
+  void FormatMainEditor(bool Full);
+  int FReportedPageCount = 0;
+  float FOldZoomPercent = 100;
+  int FHeaderY100Pix = 38, FFooterY100Pix = 38;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
 
