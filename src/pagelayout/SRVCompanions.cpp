@@ -31,24 +31,20 @@ using namespace srvcompanions_detail;
 
 TAVRELO_SRV_HANDLER_LIST(HScroll, FHScrollHandlers)
 TAVRELO_SRV_HANDLER_LIST(VScroll, FVScrollHandlers)
-TAVRELO_SRV_HANDLER_LIST(ZoomChanged, FZoomChangedHandlers)
 TAVRELO_SRV_HANDLER_LIST(CaretMove, FCaretMoveHandlers)
 TAVRELO_SRV_HANDLER_LIST(BiDiModeChanged, FBiDiModeChangedHandlers)
 TAVRELO_SRV_HANDLER_LIST(ResizeTable, FResizeTableHandlers)
 TAVRELO_SRV_HANDLER_LIST(ResizeCell, FResizeCellHandlers)
 TAVRELO_SRV_HANDLER_LIST(Change, FChangeHandlers)
-TAVRELO_SRV_HANDLER_LIST(PageCountChanged, FPageCountChangedHandlers)
 #undef TAVRELO_SRV_HANDLER_LIST
 
 void TSViroZereEdit::DoHScrollHandlers() { Run(FHScrollHandlers, this); }
 void TSViroZereEdit::DoVScrollHandlers() { Run(FVScrollHandlers, this); }
-void TSViroZereEdit::DoZoomChangedHandlers() { Run(FZoomChangedHandlers, this); }
 void TSViroZereEdit::DoCaretMoveHandlers(TObject* Editor) { Run(FCaretMoveHandlers, Editor); }
 void TSViroZereEdit::DoBiDiModeChangedHandlers() { Run(FBiDiModeChangedHandlers, this); }
 void TSViroZereEdit::DoResizeTableHandlers() { Run(FResizeTableHandlers, this); }
 void TSViroZereEdit::DoResizeCellHandlers() { Run(FResizeCellHandlers, this); }
 void TSViroZereEdit::DoChangeHandlers() { Run(FChangeHandlers, this); }
-void TSViroZereEdit::DoPageCountChangedHandlers() { Run(FPageCountChangedHandlers, this); }
 
 void TSViroZereEdit::SaveActiveEditor() {
   // The note, header and footer editors are written back into the document by the notes and the

@@ -113,7 +113,7 @@ void TRVSRVInterface::UpdateHFEditors(bool) {
 }
 
 void TRVSRVInterface::Paginate() {
-  if (FOwner) FOwner->PaginateSRV();
+  if (FOwner) FOwner->CalculatePageCount();
 }
 
 // Undo redirection: a step recorded by the main, header or footer editor while another editor is
@@ -170,7 +170,7 @@ void TRVSRVInterface::DoAfterInsertNote(TCustomRVData* RVData, int ItemNo) {
 
 void TRVSRVInterface::DoAfterInsertPageField(TCustomRVData* RVData, int) {
   if (!FOwner || !FOwner->FViroZereEdit || FOwner->GetRootEditorOf(RVData) != FOwner->FViroZereEdit) return;
-  FOwner->PaginateSRV();
+  FOwner->CalculatePageCount();
   FOwner->UpdateBuffer();
 }
 
@@ -188,7 +188,7 @@ void TRVSRVInterface::FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool
         if (!Kept) S.Exclude(srvs_MustKeepCurrentNoteSelection);
       }
     } restore{state, kept};
-    FOwner->PaginateSRV();
+    FOwner->CalculatePageCount();
     FOwner->ScrollToCaretSRV();
   }
   FOwner->UpdateBuffer();
@@ -202,7 +202,7 @@ TCustomViroZereEdit* TRVSRVInterface::GetActiveEditor(bool MainEditor) {
 }
 
 void TRVSRVInterface::Format() {
-  if (FOwner) FOwner->FormatSRV();
+  if (FOwner) FOwner->Format();
 }
 
 void TRVSRVInterface::StoreSubDocChanges() {
@@ -269,7 +269,7 @@ void TSViroZereEdit::DoBiDiModeChangeSRV(TObject* ViroZere) {
 
 void TSViroZereEdit::DoAfterFormatSRV(TCustomRVData* RVData) {
   if (FState.Contains(srvs_IsBlockRepaint) || !GetRootEditorOf(RVData)) return;
-  PaginateSRV();
+  CalculatePageCount();
   ScrollToCaretSRV();
   UpdateBuffer();
 }
@@ -313,23 +313,7 @@ TRVColorMode TSViroZereEdit::GetSRVColorMode() const {
 }
 
 void TSViroZereEdit::UpdateInsertedNote(TCustomRVData*, int) {
-  PaginateSRV();
+  CalculatePageCount();
   UpdateBuffer();
 }
 
-int TSViroZereEdit::PaginateSRV() {
-  FState.Exclude(srvs_NeedsPagination);
-  if (!IsReady() || !FState.Contains(srvs_CanCalculatePage)) return Pages.PageCount();
-  if (!Pages.MainData) Pages.MainData = FViroZereEdit->GetRVData();
-  const int count = Pages.CalculatePageCount();
-  if (count != FBridgePageCount) {
-    FBridgePageCount = count;
-    if (OnPageCountChanged) OnPageCountChanged(this);
-    DoPageCountChangedHandlers();
-  }
-  return count;
-}
-
-void TSViroZereEdit::FormatSRV() {
-  if (FViroZereEdit) FViroZereEdit->Format();
-}

@@ -448,11 +448,6 @@ class TSViroZereEdit : public TCustomRVControl {
   virtual std::unique_ptr<TObject> CreateNoteRecord(int /*Kind*/) { return nullptr; }
   // A note was inserted at ItemNo of RVData: pages again, then a repaint.
   virtual void UpdateInsertedNote(TCustomRVData* RVData, int ItemNo);
-  // Makes the pages again from the main editor's formatted document; raises the page-count
-  // change (event, then handlers) when the count changed. Answers the page count.
-  virtual int PaginateSRV();
-  // Formats the main editor's document again.
-  virtual void FormatSRV();
   // Keeps the caret in view after the pages changed (scrolling fills it in).
   virtual void ScrollToCaretSRV() {}
 
@@ -487,13 +482,12 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== companion handlers (SRVCompanions.cpp) ====
   // Companions register one handler each per kind of notification (Component is the key; a second
-  // registration replaces the first); the handlers run from the last registered to the first.
+  // registration replaces the first); the handlers run from the last registered to the first. The
+  // zoom and page-count lists register with the zoom and the pagination.
   void RegisterHScrollHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterHScrollHandler(TComponent* Component);
   void RegisterVScrollHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterVScrollHandler(TComponent* Component);
-  void RegisterZoomChangedHandler(TComponent* Component, TNotifyEvent Event);
-  void UnregisterZoomChangedHandler(TComponent* Component);
   void RegisterCaretMoveHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterCaretMoveHandler(TComponent* Component);
   void RegisterBiDiModeChangedHandler(TComponent* Component, TNotifyEvent Event);
@@ -504,19 +498,15 @@ class TSViroZereEdit : public TCustomRVControl {
   void UnregisterResizeCellHandler(TComponent* Component);
   void RegisterChangeHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterChangeHandler(TComponent* Component);
-  void RegisterPageCountChangedHandler(TComponent* Component, TNotifyEvent Event);
-  void UnregisterPageCountChangedHandler(TComponent* Component);
   // The notifications: each runs its handlers with the Sender the companions expect (the control;
   // for a caret move the inner editor whose caret moved).
   void DoHScrollHandlers();
   void DoVScrollHandlers();
-  void DoZoomChangedHandlers();
   void DoCaretMoveHandlers(TObject* Editor);
   void DoBiDiModeChangedHandlers();
   void DoResizeTableHandlers();
   void DoResizeCellHandlers();
   void DoChangeHandlers();
-  void DoPageCountChangedHandlers();
   // Stores the pending content of the note, header and footer editors back into the document
   // (print and page-property commands call it before they read the document).
   void SaveActiveEditor();
@@ -652,9 +642,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
 
   // ==== engine bridge (SRVInterface.cpp) ====
- private:
-  int FBridgePageCount = -1;  // the page count of the last pagination the bridge asked for
- protected:
 
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
   void Dispatch(TMessage& Message) override;

@@ -40,8 +40,6 @@ TEST_F(CompanionHandlers, EachKindKeepsOneEntryPerCompanionAndRunsTheLastRegiste
        &TSViroZereEdit::DoHScrollHandlers},
       {"vscroll", &TSViroZereEdit::RegisterVScrollHandler, &TSViroZereEdit::UnregisterVScrollHandler,
        &TSViroZereEdit::DoVScrollHandlers},
-      {"zoom", &TSViroZereEdit::RegisterZoomChangedHandler, &TSViroZereEdit::UnregisterZoomChangedHandler,
-       &TSViroZereEdit::DoZoomChangedHandlers},
       {"bidi", &TSViroZereEdit::RegisterBiDiModeChangedHandler, &TSViroZereEdit::UnregisterBiDiModeChangedHandler,
        &TSViroZereEdit::DoBiDiModeChangedHandlers},
       {"table", &TSViroZereEdit::RegisterResizeTableHandler, &TSViroZereEdit::UnregisterResizeTableHandler,
@@ -50,8 +48,6 @@ TEST_F(CompanionHandlers, EachKindKeepsOneEntryPerCompanionAndRunsTheLastRegiste
        &TSViroZereEdit::DoResizeCellHandlers},
       {"change", &TSViroZereEdit::RegisterChangeHandler, &TSViroZereEdit::UnregisterChangeHandler,
        &TSViroZereEdit::DoChangeHandlers},
-      {"pages", &TSViroZereEdit::RegisterPageCountChangedHandler,
-       &TSViroZereEdit::UnregisterPageCountChangedHandler, &TSViroZereEdit::DoPageCountChangedHandlers},
   };
   for (const Kind& k : kinds) {
     Calls.clear();

@@ -21,12 +21,8 @@ namespace {
 class TBridgeSRV : public TSViroZereEdit {
  public:
   using TSViroZereEdit::TSViroZereEdit;
-  int Paginations = 0, Paints = 0, RecordsMade = 0;
+  int Paints = 0, RecordsMade = 0;
   std::vector<std::pair<TCustomRVData*, int>> StaleNotes;
-  int PaginateSRV() override {
-    ++Paginations;
-    return TSViroZereEdit::PaginateSRV();
-  }
   void MarkNoteRecordStale(TCustomRVData* RVData, int ItemNo) override { StaleNotes.emplace_back(RVData, ItemNo); }
   std::unique_ptr<TObject> CreateNoteRecord(int) override {
     ++RecordsMade;
@@ -85,33 +81,36 @@ TEST_F(EngineBridge, FormattingTheMainDocumentMakesThePagesAndTellsTheCompanions
   EXPECT_TRUE(SRV->State().Contains(srvs_NeedsPagination));
   Main->SetSelectionBounds(0, 0, 0, 0);
   Main->InsertText(u"x");
-  EXPECT_GE(SRV->Paginations, 1);
   EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPagination));
-  EXPECT_GE(SRV->GetPageCount(), 1);
-  EXPECT_EQ(countEvents, 1);
-  EXPECT_EQ(handlerRuns, 1);
-  // Paginating again without a change of the count tells nobody.
-  Main->InsertText(u"x");
-  EXPECT_EQ(countEvents, 1);
+  EXPECT_EQ(SRV->GetPageCount(), 1);
+  // More pages: each new count is told once, to the event and to the handlers.
+  const int events = countEvents;
+  int counts = 0, lastCount = SRV->GetPageCount();
+  for (int i = 0; i < 80; ++i) {
+    Main->InsertText(u"A line of text on the page\r");
+    if (SRV->GetPageCount() != lastCount) ++counts, lastCount = SRV->GetPageCount();
+  }
+  EXPECT_GE(SRV->GetPageCount(), 2);
+  EXPECT_EQ(countEvents, events + counts);
+  EXPECT_EQ(handlerRuns, countEvents);
   // While repainting is blocked, an edit paginates nothing.
-  const int before = SRV->Paginations;
-  SRV->State().Include(srvs_IsBlockRepaint);
+  SRV->State().Include(srvs_IsBlockRepaint).Include(srvs_NeedsPagination);
   Main->InsertText(u"x");
-  EXPECT_EQ(SRV->Paginations, before);
+  EXPECT_TRUE(SRV->State().Contains(srvs_NeedsPagination));
   SRV->State().Exclude(srvs_IsBlockRepaint);
   // The undo list asks for pages again after a step that needs it; the bridge paginates.
   Bridge().Paginate();
-  EXPECT_EQ(SRV->Paginations, before + 1);
+  EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPagination));
 }
 
 TEST_F(EngineBridge, APageFieldRepaginatesOnlyInTheMainDocument) {
   Fill(Main, 1);
   Fill(Header, 1);
-  const int before = SRV->Paginations;
+  SRV->State().Include(srvs_NeedsPagination);
   Bridge().DoAfterInsertPageField(Header->GetRVData(), 0);
-  EXPECT_EQ(SRV->Paginations, before);
+  EXPECT_TRUE(SRV->State().Contains(srvs_NeedsPagination));
   Bridge().DoAfterInsertPageField(Main->GetRVData(), 0);
-  EXPECT_EQ(SRV->Paginations, before + 1);
+  EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPagination));
 }
 
 TEST_F(EngineBridge, NotesReadFromRVFAreMarkedStaleAndRecordsAreMadeByKind) {
