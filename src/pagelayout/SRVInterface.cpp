@@ -93,8 +93,9 @@ int TRVSRVInterface::GetCurrentPageZoomPercent() {
 }
 
 double TRVSRVInterface::GetDrawnPageZoomPercent() {
-  // The zoom of the page being painted; between paints, the view's.
-  return FOwner ? FOwner->Pages.ZoomPercent : 100.0;
+  // The scale of the page being painted (1: actual size), as items multiply their sizes by it;
+  // until page painting tells it, the view's.
+  return FOwner ? FOwner->Pages.ZoomPercent / 100.0 : 1.0;
 }
 
 bool TRVSRVInterface::IsOnReadHyperlinkAssigned() { return FOwner && bool(FOwner->OnReadHyperlink); }

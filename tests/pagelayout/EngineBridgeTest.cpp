@@ -199,6 +199,12 @@ TEST_F(EngineBridge, ClearingTheMainDocumentMakesTheMainEditorActive) {
   EXPECT_EQ(SRV->GetActiveEditor(), Main);
 }
 
+TEST_F(EngineBridge, ZoomsArePercentsForTheCurrentPageAndAScaleForThePageDrawn) {
+  SRV->Pages.ZoomPercent = 200;
+  EXPECT_DOUBLE_EQ(Bridge().GetDrawnPageZoomPercent(), 2.0);
+  EXPECT_EQ(Bridge().GetCurrentPageZoomPercent(), 200);
+}
+
 TEST_F(EngineBridge, TheColourModeFollowsPrintingThenTheVisualStyles) {
   EXPECT_EQ(Main->GetRVData()->GetScreenColorMode(), rvcmColor);
   SRV->GetViewProperty()->SetUseVCLThemes(true);
