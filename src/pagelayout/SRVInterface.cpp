@@ -152,6 +152,22 @@ void TRVSRVInterface::DoOnChange(TObject* ViroZere, bool ClearRedo) {
   if (FOwner) FOwner->DoChangeSRV(ViroZere, ClearRedo);
 }
 
+void TRVSRVInterface::DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) {
+  if (!FOwner || !FOwner->FActiveEditor || !RVData) return;
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  TSViroZereEdit& o = *FOwner;
+  TCustomViroZereEdit* active = o.FActiveEditor;
+  if (!root || root->GetParentControl() != active) return;
+  const bool inHeaderOrFooter =
+      active == o.FRVHeader || active == o.FRVFooter ||
+      (active == o.FRVNote && o.FCurrentNoteParentEditor &&
+       (o.FCurrentNoteParentEditor == o.FRVHeader || o.FCurrentNoteParentEditor == o.FRVFooter));
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
+  if (!inHeaderOrFooter || !data) return;
+  const int shownPageNo = o.FPageNoEditor + (o.GetPageProperty() ? o.GetPageProperty()->PageNoFromNumber : 1) - 1;
+  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, shownPageNo, o.GetPageCount(), nullptr);
+}
+
 TRVColorMode TRVSRVInterface::GetColorMode() { return FOwner ? FOwner->GetSRVColorMode() : rvcmColor; }
 
 void TRVSRVInterface::GetMouseClientCoords(TObject*, int& X, int& Y) {

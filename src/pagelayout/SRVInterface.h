@@ -50,6 +50,9 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   void DoOnAddUndo(TObject* ViroZere) override;
   void DoOnDeleteLastUndo(TObject* ViroZere) override;
   void DoOnChange(TObject* ViroZere, bool ClearRedo) override;
+  // Page-number and page-count fields of the header or footer being edited show the values of
+  // the page it is edited on.
+  void DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) override;
   TRVColorMode GetColorMode() override;
 
   // ---- the rest of the bridge, for the page-layout units and the items ----

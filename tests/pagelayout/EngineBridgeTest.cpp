@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/RVFieldItems.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/layout/DrawLines.h"
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
@@ -190,6 +192,26 @@ TEST_F(EngineBridge, AChangeOfTheHeaderIsAChangeOfTheMainDocument) {
   SRV->State().Exclude(srvs_CanCallOnChange);
   Header->Change();
   EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EngineBridge, APageNumberInTheEditedHeaderShowsThePageItIsEditedOn) {
+  Header->AddNL(u"Page ", 0, 0);
+  Header->GetRVData()->AddItem(u"", new TRVPageNumberItemInfo(Header->GetRVData()));
+  Header->Format();
+  TRVEditRVData* d = Header->GetEditRVData();
+  const int fieldDrawItem = d->DrawItems->Count() - 1;
+  auto widthOnPage = [&](int PageNo) {
+    SRV->FPageNoEditor = PageNo;
+    d->CaretDrawItemNo = fieldDrawItem;
+    d->OnChangeCaretLine(0);
+    return d->DrawItems->Get(fieldDrawItem)->Width;
+  };
+  // Only while the header is the editor being worked in.
+  SRV->SetActive(Header);
+  const int one = widthOnPage(1), many = widthOnPage(1000);
+  EXPECT_GT(many, one);
+  SRV->SetActive(Main);
+  EXPECT_EQ(widthOnPage(1), many);
 }
 
 TEST_F(EngineBridge, ClearingTheMainDocumentMakesTheMainEditorActive) {
