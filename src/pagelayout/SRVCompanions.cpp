@@ -47,7 +47,6 @@ void TSViroZereEdit::DoResizeCellHandlers() { Run(FResizeCellHandlers, this); }
 void TSViroZereEdit::DoChangeHandlers() { Run(FChangeHandlers, this); }
 
 void TSViroZereEdit::SaveActiveEditor() {
-  // The note, header and footer editors are written back into the document by the notes and the
-  // sub-documents; what is pending of a header or footer edit is committed here.
-  if (FStoredHFEditor && FStoredHFEditor != FActiveEditor) StoreHeaderFooterChanges(FActiveEditor);
+  // Writing the note, header and footer editors back into the document comes with the notes and
+  // the header and footer sub-documents; until then their content lives in those editors only.
 }

@@ -211,6 +211,24 @@ void TRVSRVInterface::FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool
   FOwner->UpdateBuffer();
 }
 
+bool TRVSRVInterface::IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent) {
+  // Rectangles of the main editor map through the page their centre lies on; the header, footer
+  // and note editors come with their own placement on the page.
+  if (!FOwner || AsEditor(ViroZere) != FOwner->FViroZereEdit || FOwner->GetPageCount() <= 0) return false;
+  const TSRVPages& pages = FOwner->Pages;
+  int pageNo = 0;
+  pages.ConvertRVToSRVEx(TPoint((ClientR.Left + ClientR.Right) / 2, (ClientR.Top + ClientR.Bottom) / 2), 0, false,
+                         false, pageNo);
+  if (pageNo <= 0) return false;
+  int p = pageNo;
+  const TPoint a = pages.ConvertRVToSRVEx(TPoint(ClientR.Left, ClientR.Top), pageNo, false, true, p);
+  const TPoint b = pages.ConvertRVToSRVEx(TPoint(ClientR.Right, ClientR.Bottom), pageNo, false, true, p);
+  ClientR = TRect(a.X, a.Y, b.X, b.Y);
+  if (ClientR.Bottom <= 0 || ClientR.Top >= FOwner->GetClientHeight()) return false;
+  ZoomPercent = pages.GetZoomPercent(pageNo);
+  return true;
+}
+
 TRect TRVSRVInterface::GetClientRect() { return FOwner ? FOwner->GetClientRect() : TRect(); }
 
 TCustomViroZereEdit* TRVSRVInterface::GetActiveEditor(bool MainEditor) {

@@ -63,6 +63,9 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   // A page-number field was inserted: the main document paginates again.
   void DoAfterInsertPageField(TCustomRVData* RVData, int ItemNo);
   void FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing);
+  // Whether an animated rectangle of ViroZere (its client coordinates; control coordinates
+  // afterwards) is on a page inside the client area; then ZoomPercent is that page's zoom.
+  bool IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent);
   TRect GetClientRect();
   // MainEditor: the main inner editor; else the active one.
   TCustomViroZereEdit* GetActiveEditor(bool MainEditor);

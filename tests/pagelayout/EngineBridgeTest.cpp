@@ -227,6 +227,25 @@ TEST_F(EngineBridge, ZoomsArePercentsForTheCurrentPageAndAScaleForThePageDrawn) 
   EXPECT_EQ(Bridge().GetCurrentPageZoomPercent(), 200);
 }
 
+TEST_F(EngineBridge, AnAnimatedRectangleIsVisibleOnlyOnAPageInsideTheClientArea) {
+  Fill(Main, 3);
+  Main->SetSelectionBounds(0, 0, 0, 0);
+  Main->InsertText(u"x");
+  ASSERT_GE(SRV->GetPageCount(), 1);
+  double zoom = -1;
+  TRect r(10, 10, 30, 30);
+  EXPECT_TRUE(Bridge().IsAniRectVisible(Main, r, zoom));
+  EXPECT_DOUBLE_EQ(zoom, 100.0);
+  // Far above the first page: not visible, and the zoom is left alone.
+  zoom = -1;
+  r = TRect(10, -3000, 30, -2980);
+  EXPECT_FALSE(Bridge().IsAniRectVisible(Main, r, zoom));
+  EXPECT_DOUBLE_EQ(zoom, -1.0);
+  // Rectangles of the paint copies are no page's.
+  r = TRect(10, 10, 30, 30);
+  EXPECT_FALSE(Bridge().IsAniRectVisible(SRV->RVNPaint, r, zoom));
+}
+
 TEST_F(EngineBridge, TheColourModeFollowsPrintingThenTheVisualStyles) {
   EXPECT_EQ(Main->GetRVData()->GetScreenColorMode(), rvcmColor);
   SRV->GetViewProperty()->SetUseVCLThemes(true);
