@@ -23,10 +23,10 @@ void Run(const std::unique_ptr<TRVEventHandlerList>& List, TObject* Sender) {
 
 using namespace srvcompanions_detail;
 
-#define TAVRELO_SRV_HANDLER_LIST(Name, List)                                                      \
-  void TSViroZereEdit::Register##Name##Handler(TComponent* Component, TNotifyEvent Event) {       \
-    Register(List, Component, std::move(Event));                                                  \
-  }                                                                                               \
+#define TAVRELO_SRV_HANDLER_LIST(Name, List)                                                \
+  void TSViroZereEdit::Register##Name##Handler(TComponent* Component, TNotifyEvent Event) { \
+    Register(List, Component, std::move(Event));                                            \
+  }                                                                                         \
   void TSViroZereEdit::Unregister##Name##Handler(TComponent* Component) { Unregister(List, Component); }
 
 TAVRELO_SRV_HANDLER_LIST(HScroll, FHScrollHandlers)

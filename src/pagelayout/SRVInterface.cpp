@@ -252,8 +252,8 @@ void TRVSRVInterface::UpdateSRVBuffer() {
 
 void TRVSRVInterface::ChangeOptions(const TRVOptions& Options) {
   if (!FOwner) return;
-  for (TCustomViroZereEdit* e : {FOwner->FViroZereEdit, FOwner->FRVHeader, FOwner->FRVFooter, FOwner->FRVNote,
-                                 FOwner->RVNPaint})
+  for (TCustomViroZereEdit* e :
+       {FOwner->FViroZereEdit, FOwner->FRVHeader, FOwner->FRVFooter, FOwner->FRVNote, FOwner->RVNPaint})
     if (e) e->SetOptions(Options);
 }
 
@@ -351,4 +351,3 @@ void TSViroZereEdit::UpdateInsertedNote(TCustomRVData*, int) {
   CalculatePageCount();
   UpdateBuffer();
 }
-

@@ -4,8 +4,8 @@
 // document still holding the bridge afterwards gets plain answers.
 #pragma once
 
-#include "engine/document/RVScaleViroZere.h"
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVUndo.h"
 #include "platform/base/Types.h"
 

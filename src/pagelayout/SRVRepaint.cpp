@@ -49,8 +49,7 @@ void TSViroZereEdit::ResolveRefreshRect() {
     if (Pages.PageCount() > 0) {
       int first = 0, last = 0;
       const TPoint a = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Left, FRefreshRect.Top), 0, false, false, first);
-      const TPoint b =
-          Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), 0, false, false, last);
+      const TPoint b = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), 0, false, false, last);
       FRefreshRect = TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1);
     } else {
       FRefreshRect = GetClientRect();
@@ -138,8 +137,9 @@ void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation,
   const bool wholeArea = root == FRVHeader || root == FRVFooter ||
                          (root == FRVNote && FCurrentNoteParentEditor &&
                           (FCurrentNoteParentEditor == FRVHeader || FCurrentNoteParentEditor == FRVFooter));
-  const TSRVRepaintType rootKind =
-      root == FViroZereEdit ? srvrtViroZereEdit : root == FRVNote ? srvrtRVNote : srvrtTotalRepaint;
+  const TSRVRepaintType rootKind = root == FViroZereEdit ? srvrtViroZereEdit
+                                   : root == FRVNote     ? srvrtRVNote
+                                                         : srvrtTotalRepaint;
   const TPoint offset = viewer == root ? TPoint(0, 0) : GetControlOffsetInAncestor(TPoint(0, 0), viewer, root);
   TRect r;
   TSRVRepaintType kind;
@@ -189,8 +189,8 @@ void TSViroZereEdit::UpdateBuffer() {
 }
 
 void TSViroZereEdit::UpdateBufferAt(TRect PaintRect) {
-  if (ComponentState().Contains(csDestroying) || !FViroZereEdit || !GetParent() ||
-      !FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdate))
+  if (ComponentState().Contains(csDestroying) || !FViroZereEdit || !GetParent() || !FState.Contains(srvs_rvCanFocus) ||
+      !FState.Contains(srvs_CanUpdate))
     return;
   const TRect client = GetClientRect();
   if (!RectsMeet(PaintRect, client)) return;
