@@ -314,6 +314,19 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
   TCustomRVControl::Dispatch(Message);
 }
 
+void TSViroZereEdit::Resize() {
+  TCustomRVControl::Resize();
+  if (!IsReady()) return;
+  UpdatePagesInput();
+  if (FPageProperty && FPageProperty->AutoWidth && Pages.ZoomPercent > 0 &&
+      SRVRound(GetClientWidth() * 100.0 / Pages.ZoomPercent) - 2 * FPageProperty->BoundLeftRight != FPageWidth100Pix)
+    UpdatePageWidth();
+  if (Pages.FreePosPage || Pages.MaxPageColCount != 1)
+    Pages.PlaceAllPages();
+  else
+    FZoomChangedHandlers->Execute(this);
+}
+
 // ---- the input method's composition window -------------------------------------------------------
 
 TPoint TSViroZereEdit::IMECaretPos() {

@@ -645,6 +645,9 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
   void Dispatch(TMessage& Message) override;
+  // The size changed: a page as wide as the view follows it, the pages are placed again and the
+  // zoom-changed handlers are told.
+  void Resize() override;
   // Paints R (control coordinates) from the pages: the page painting fills it in; until then the
   // window is asked to repaint R.
   virtual void UpdateRect(const TRect& R);

@@ -214,6 +214,22 @@ TEST_F(DeferredRepaint, TheCompositionWindowGoesToTheCaretAndThePanelBackAfterwa
   EXPECT_EQ(SRV->Panel->GetWidth(), 1);
 }
 
+TEST_F(DeferredRepaint, ANewSizeTellsTheZoomHandlersOfASingleColumnOnlyWhenReady) {
+  int runs = 0;
+  TComponent companion(nullptr);
+  SRV->RegisterZoomChangedHandler(&companion, [&](TObject*) { ++runs; });
+  // Pages in as many columns as fit are placed again instead.
+  SRV->Perform(WM_SIZE, 0, 0);
+  EXPECT_EQ(runs, 0);
+  SRV->GetViewProperty()->SetMaxPageColCount(1);
+  SRV->Perform(WM_SIZE, 0, 0);
+  EXPECT_EQ(runs, 1);
+  TPaintCountingSRV alone(nullptr);  // without a parent: not ready
+  alone.RegisterZoomChangedHandler(&companion, [&](TObject*) { ++runs; });
+  alone.Perform(WM_SIZE, 0, 0);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(PageHint, LastsAboutOneAndAHalfSecondsOfCaretTicksAndNeverDividesByZero) {
   struct {
     unsigned Blink;
