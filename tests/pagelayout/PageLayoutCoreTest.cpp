@@ -434,3 +434,180 @@ TEST_F(PageLayoutCore, LinesAndPagesAreTheSameAtEveryFormatResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- external editors and style sheets; property wrappers ----------------------------------------
+
+TEST_F(PageLayoutCore, ExternalMainEditorIsFormattedAndPaginatedAndGivenBack) {
+  TViroZereEdit ext(nullptr);
+  TRVStyle sheet(nullptr);
+  ext.SetStyle(&sheet);
+  ext.SetParent(SRV->Panel);
+  for (int i = 0; i < 200; ++i) ext.AddNL(u"external text of the program's own editor, long enough to wrap", 0, 0);
+  SRV->SetExternalRV(&ext);
+  EXPECT_EQ(SRV->GetViroZereEdit(), &ext);
+  EXPECT_EQ(SRV->GetActiveEditor(), &ext);
+  SRV->Format();
+  EXPECT_EQ(ext.GetMinTextWidth(), 605);
+  EXPECT_EQ(SRV->Pages.MainData, ext.GetRVData());
+  EXPECT_GT(SRV->GetPageCount(), 1);
+  // The control's change event comes from the program's editor too, with the control as sender.
+  TObject* sender = nullptr;
+  SRV->OnChange = [&](TObject* S) { sender = S; };
+  ext.Change();
+  EXPECT_EQ(sender, SRV.get());
+  // Nil binds the internal editor again.
+  SRV->SetExternalRV(nullptr);
+  EXPECT_EQ(SRV->GetViroZereEdit(), SRV->GetInternalRV());
+  EXPECT_EQ(SRV->GetExternalRV(), nullptr);
+  SRV->Format();
+  EXPECT_EQ(SRV->Pages.MainData, SRV->GetInternalRV()->GetRVData());
+}
+
+TEST_F(PageLayoutCore, ExternalHeaderFooterAndNoteEditorsAndStyleSheets) {
+  TViroZereEdit header(nullptr), footer(nullptr), note(nullptr);
+  TRVStyle headerSheet(nullptr);
+  header.SetStyle(&headerSheet);
+  footer.SetStyle(&headerSheet);
+  SRV->SetExternalRVH(&header);
+  SRV->SetExternalRVF(&footer);
+  SRV->SetExternalRVN(&note);
+  EXPECT_EQ(SRV->GetRVHeader(), &header);
+  EXPECT_EQ(SRV->GetRVFooter(), &footer);
+  // Their sheets follow the main one; the note editor writes with the main sheet.
+  EXPECT_EQ(headerSheet.GetMainRVStyle(), Main()->GetStyle());
+  EXPECT_EQ(note.GetStyle(), Main()->GetStyle());
+  EXPECT_EQ(header.GetLeftMargin(), 132);
+  SRV->SetExternalRVH(nullptr);
+  EXPECT_EQ(SRV->GetRVHeader(), nullptr);
+
+  // An external main sheet reaches the main editor; one that is destroyed is forgotten.
+  auto sheet = std::make_unique<TRVStyle>(nullptr);
+  SRV->SetExternalRVStyle(sheet.get());
+  EXPECT_EQ(Main()->GetStyle(), sheet.get());
+  EXPECT_EQ(SRV->RVNPaint->GetStyle(), sheet.get());
+  sheet.reset();
+  EXPECT_EQ(SRV->GetExternalRVStyle(), nullptr);
+  EXPECT_EQ(Main()->GetStyle(), SRV->GetInternalRVStyle());
+  EXPECT_EQ(SRV->RVNPaint->GetStyle(), SRV->GetInternalRVStyle());
+  // Nil gives the internal sheet back too.
+  TRVStyle other(nullptr);
+  SRV->SetExternalRVStyle(&other);
+  SRV->SetExternalRVStyle(nullptr);
+  EXPECT_EQ(Main()->GetStyle(), SRV->GetInternalRVStyle());
+  // An external footer sheet, then the control goes first: the sheet outlives it safely.
+  auto footerSheet = std::make_unique<TRVStyle>(nullptr);
+  SRV->SetExternalRVStyleFooter(footerSheet.get());
+  EXPECT_EQ(footer.GetStyle(), footerSheet.get());
+  SRV->SetExternalRVF(nullptr);
+  SRV->SetExternalRVN(nullptr);
+  SRV.reset();
+  footerSheet.reset();
+}
+
+TEST_F(PageLayoutCore, SpellingEventAssignedTwiceCallsEachHandlerOnce) {
+  int own = 0, control = 0;
+  // The program's own handler on its editor, then the control's event assigned twice.
+  TViroZereEdit ext(nullptr);
+  ext.OnSpellingCheck = [&](TObject*, const TRVUnicodeString&, int, bool&) { ++own; };
+  SRV->SetExternalRV(&ext);
+  TViroZereEdit note(nullptr);
+  SRV->SetExternalRVN(&note);
+  auto handler = [&](TObject*, const TRVUnicodeString&, int, bool& Misspelled) {
+    ++control;
+    Misspelled = true;
+  };
+  SRV->SetOnSpellingCheck(handler);
+  SRV->SetOnSpellingCheck(handler);
+  bool misspelled = false;
+  ext.OnSpellingCheck(&ext, u"wrod", 0, misspelled);
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(control, 1);
+  EXPECT_TRUE(misspelled);
+  note.OnSpellingCheck(&note, u"wrod", 0, misspelled);
+  EXPECT_EQ(own, 2);
+  EXPECT_EQ(control, 2);
+  // Cleared: the program's editor keeps only its own handler; the note editor has none.
+  SRV->SetOnSpellingCheck(nullptr);
+  ext.OnSpellingCheck(&ext, u"wrod", 0, misspelled);
+  EXPECT_EQ(own, 3);
+  EXPECT_EQ(control, 2);
+  EXPECT_FALSE(note.OnSpellingCheck);
+  SRV->SetExternalRVN(nullptr);
+  SRV->SetExternalRV(nullptr);
+  EXPECT_TRUE(ext.OnSpellingCheck);
+}
+
+TEST_F(PageLayoutCore, PropertyWrappersReachTheirEditors) {
+  TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
+  ASSERT_TRUE(note);
+  // The note editor is bound only by the notes; options still reach the header and footer.
+  TRVOptions o = SRV->GetRVOptions();
+  o.Include(rvoShowGridLines);
+  SRV->SetRVOptions(o);
+  EXPECT_TRUE(SRV->GetRVHeader()->GetOptions().Contains(rvoShowGridLines));
+  EXPECT_TRUE(SRV->RVNPaint->GetOptions().Contains(rvoShowGridLines));
+  SRV->SetTabNavigation(rvtnCtrlTab);
+  EXPECT_EQ(Main()->GetTabNavigation(), rvtnCtrlTab);
+  EXPECT_NE(SRV->GetRVHeader()->GetTabNavigation(), rvtnCtrlTab);
+  SRV->SetAcceptPasteFormats(TRVDragDropFormats{rvddText});
+  EXPECT_TRUE(SRV->GetRVFooter()->GetAcceptPasteFormats() == TRVDragDropFormats{rvddText});
+  SRV->SetUseStyleTemplates(true);
+  EXPECT_TRUE(SRV->GetRVHeader()->GetUseStyleTemplates());
+  SRV->SetRVColor(clYellow);
+  EXPECT_EQ(SRV->GetRVColor(), clYellow);
+  EXPECT_EQ(SRV->GetTextEngine(), rvteUniscribe);
+  // A header change may happen only while the main document may change.
+  bool asked = false;
+  SRV->OnChanging = [&](TCustomViroZereEdit*, bool&) { asked = true; };
+  bool can = true;
+  SRV->DoEditorChanging(SRV->GetRVHeader(), can);
+  EXPECT_TRUE(can);
+  EXPECT_TRUE(asked);
+  Main()->SetReadOnly(true);
+  asked = false;
+  SRV->DoEditorChanging(SRV->GetRVHeader(), can);
+  EXPECT_FALSE(can);
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(PageLayoutCore, ConvertingUnitsConvertsEachSheetOnce) {
+  Main()->GetStyle()->TextStyles()->Items(0)->SetSize(12);
+  const TRVStyleLength tab = Main()->GetStyle()->DefTabWidth;
+  SRV->ConvertToTwips();
+  EXPECT_EQ(Main()->GetStyle()->Units, rvstuTwips);
+  EXPECT_EQ(SRV->GetRVHeader()->GetStyle()->Units, rvstuTwips);
+  EXPECT_EQ(Main()->GetStyle()->DefTabWidth, tab * 15);
+  SRV->ConvertToDifferentUnits(rvstuPixels);
+  EXPECT_EQ(Main()->GetStyle()->DefTabWidth, tab);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, ZoomVariantsOfEditAndPreview) {
+  AddText(20, 20);
+  SRV->Format();
+  TSRVViewProperty* VP = SRV->GetViewProperty();
+  int viewChanges = 0;
+  SRV->OnZoomViewChanged = [&](TObject*) { ++viewChanges; };
+  // Edit mode: the edit zoom is the zoom.
+  VP->SetZoomPercentEdit(80);
+  EXPECT_EQ(VP->ZoomModeEdit, rvzmCustom);
+  EXPECT_EQ(VP->GetZoomPercent(), 80);
+  VP->SetZoomModeEdit(rvzmPageWidth);
+  EXPECT_EQ(VP->GetZoomMode(), rvzmPageWidth);
+  EXPECT_EQ(VP->ZoomPercentEdit, SRV->CalcZoomPercent(rvzmPageWidth, 80));
+  EXPECT_EQ(VP->GetZoomPercent(), VP->ZoomPercentEdit);
+  // The preview zooms are only remembered while editing.
+  VP->SetZoomModeIN(rvzmPageWidth);
+  EXPECT_EQ(VP->ZoomPercentIN, SRV->CalcZoomPercent(rvzmPageWidth, 100));
+  VP->SetZoomPercentOUT(30);
+  EXPECT_EQ(VP->ZoomModeOUT, rvzmCustom);
+  EXPECT_EQ(VP->GetZoomPercent(), VP->ZoomPercentEdit);
+  EXPECT_EQ(viewChanges, 4);
+}
+
+}  // namespace
