@@ -35,7 +35,6 @@ TAVRELO_SRV_HANDLER_LIST(CaretMove, FCaretMoveHandlers)
 TAVRELO_SRV_HANDLER_LIST(BiDiModeChanged, FBiDiModeChangedHandlers)
 TAVRELO_SRV_HANDLER_LIST(ResizeTable, FResizeTableHandlers)
 TAVRELO_SRV_HANDLER_LIST(ResizeCell, FResizeCellHandlers)
-TAVRELO_SRV_HANDLER_LIST(Change, FChangeHandlers)
 #undef TAVRELO_SRV_HANDLER_LIST
 
 void TSViroZereEdit::DoHScrollHandlers() { Run(FHScrollHandlers, this); }
@@ -44,7 +43,6 @@ void TSViroZereEdit::DoCaretMoveHandlers(TObject* Editor) { Run(FCaretMoveHandle
 void TSViroZereEdit::DoBiDiModeChangedHandlers() { Run(FBiDiModeChangedHandlers, this); }
 void TSViroZereEdit::DoResizeTableHandlers() { Run(FResizeTableHandlers, this); }
 void TSViroZereEdit::DoResizeCellHandlers() { Run(FResizeCellHandlers, this); }
-void TSViroZereEdit::DoChangeHandlers() { Run(FChangeHandlers, this); }
 
 void TSViroZereEdit::SaveActiveEditor() {
   // Writing the note, header and footer editors back into the document comes with the notes and

@@ -67,7 +67,7 @@ void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
 }
 
 void TRVSRVInterface::DoOnFormat(TCustomRVData* RVData) {
-  if (FOwner) FOwner->DoAfterFormatSRV(RVData);
+  if (FOwner) FOwner->DoDocumentFormatted(RVData);
 }
 
 void TRVSRVInterface::DoOnClear(TCustomRVData* RVData) {
@@ -149,7 +149,7 @@ void TRVSRVInterface::DoOnDeleteLastUndo(TObject* ViroZere) {
 }
 
 void TRVSRVInterface::DoOnChange(TObject* ViroZere, bool ClearRedo) {
-  if (FOwner) FOwner->DoChangeSRV(ViroZere, ClearRedo);
+  if (FOwner) FOwner->DoEngineChange(ViroZere, ClearRedo);
 }
 
 void TRVSRVInterface::DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) {
@@ -251,10 +251,7 @@ void TRVSRVInterface::UpdateSRVBuffer() {
 }
 
 void TRVSRVInterface::ChangeOptions(const TRVOptions& Options) {
-  if (!FOwner) return;
-  for (TCustomViroZereEdit* e :
-       {FOwner->FViroZereEdit, FOwner->FRVHeader, FOwner->FRVFooter, FOwner->FRVNote, FOwner->RVNPaint})
-    if (e) e->SetOptions(Options);
+  if (FOwner) FOwner->SetRVOptions(Options);
 }
 
 void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
@@ -302,13 +299,6 @@ void TSViroZereEdit::DoBiDiModeChangeSRV(TObject* ViroZere) {
   if (ViroZere) DoBiDiModeChangedHandlers();
 }
 
-void TSViroZereEdit::DoAfterFormatSRV(TCustomRVData* RVData) {
-  if (FState.Contains(srvs_IsBlockRepaint) || !GetRootEditorOf(RVData)) return;
-  CalculatePageCount();
-  ScrollToCaretSRV();
-  UpdateBuffer();
-}
-
 void TSViroZereEdit::DoClearSRV(TCustomRVData* RVData) {
   if (!FViroZereEdit || !RVData || RVData != FViroZereEdit->GetRVData()) return;
   if (FActiveEditor != FViroZereEdit) {
@@ -324,21 +314,6 @@ void TSViroZereEdit::DoSetHint(TObject* ViroZere) {
   // The window shows the control's hint while the pointer rests over it; an empty hint shows none.
   auto* v = dynamic_cast<TControl*>(ViroZere);
   if (v && v->GetHint() != GetHint()) SetHint(v->GetHint());
-}
-
-void TSViroZereEdit::DoChangeSRV(TObject* ViroZere, bool ClearRedo) {
-  if (FState.Contains(srvs_IsBlockRepaint) || FState.Contains(srvs_BusyScroll) ||
-      !FState.Contains(srvs_CanRefreshData) || !FState.Contains(srvs_CanCallOnChange))
-    return;
-  TCustomViroZereEdit* e = AsEditor(ViroZere);
-  if (!e) return;
-  TCustomViroZereEdit* target = nullptr;
-  if (e == FRVNote)
-    target = FCurrentNoteParentEditor;
-  else if (e == FRVHeader || e == FRVFooter)
-    target = FViroZereEdit;
-  // Reported as a change of that editor, whose own change notification reaches the control.
-  if (target && target != e) target->DoChange(ClearRedo);
 }
 
 TRVColorMode TSViroZereEdit::GetSRVColorMode() const {

@@ -493,17 +493,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // The main editor's reading direction changed: the header, footer, note and paint editors take
   // it, the control repaints and (ViroZere given) the bidi-mode handlers run.
   void DoBiDiModeChangeSRV(TObject* ViroZere);
-  // An inner editor's document was formatted: unless repainting is blocked, pages are made again,
-  // the caret is kept in view and the control repaints.
-  void DoAfterFormatSRV(TCustomRVData* RVData);
   // A document was cleared: for the main one, the main editor becomes active, the note editor goes
   // and the focus returns to the main editor.
   void DoClearSRV(TCustomRVData* RVData);
   // The hint of an inner editor becomes the control's.
   void DoSetHint(TObject* ViroZere);
-  // A change in the note, header or footer editor is a change of the editor the note belongs to
-  // (the main one for headers and footers).
-  void DoChangeSRV(TObject* ViroZere, bool ClearRedo);
   TRVColorMode GetSRVColorMode() const;
   // What the notes on pages, pagination and formatting do for the bridge. The notes keep a
   // formatting record per note item: stale after the note was read or its text changed; records
@@ -548,7 +542,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== companion handlers (SRVCompanions.cpp) ====
   // Companions register one handler each per kind of notification (Component is the key; a second
   // registration replaces the first); the handlers run from the last registered to the first. The
-  // zoom and page-count lists register with the zoom and the pagination.
+  // zoom, page-count and change lists register with the zoom, the pagination and the change rules.
   void RegisterHScrollHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterHScrollHandler(TComponent* Component);
   void RegisterVScrollHandler(TComponent* Component, TNotifyEvent Event);
@@ -561,8 +555,6 @@ class TSViroZereEdit : public TCustomRVControl {
   void UnregisterResizeTableHandler(TComponent* Component);
   void RegisterResizeCellHandler(TComponent* Component, TNotifyEvent Event);
   void UnregisterResizeCellHandler(TComponent* Component);
-  void RegisterChangeHandler(TComponent* Component, TNotifyEvent Event);
-  void UnregisterChangeHandler(TComponent* Component);
   // The notifications: each runs its handlers with the Sender the companions expect (the control;
   // for a caret move the inner editor whose caret moved).
   void DoHScrollHandlers();
@@ -571,7 +563,6 @@ class TSViroZereEdit : public TCustomRVControl {
   void DoBiDiModeChangedHandlers();
   void DoResizeTableHandlers();
   void DoResizeCellHandlers();
-  void DoChangeHandlers();
   // Stores the pending content of the note, header and footer editors back into the document
   // (print and page-property commands call it before they read the document).
   void SaveActiveEditor();

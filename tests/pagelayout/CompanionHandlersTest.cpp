@@ -46,8 +46,6 @@ TEST_F(CompanionHandlers, EachKindKeepsOneEntryPerCompanionAndRunsTheLastRegiste
        &TSViroZereEdit::DoResizeTableHandlers},
       {"cell", &TSViroZereEdit::RegisterResizeCellHandler, &TSViroZereEdit::UnregisterResizeCellHandler,
        &TSViroZereEdit::DoResizeCellHandlers},
-      {"change", &TSViroZereEdit::RegisterChangeHandler, &TSViroZereEdit::UnregisterChangeHandler,
-       &TSViroZereEdit::DoChangeHandlers},
   };
   for (const Kind& k : kinds) {
     Calls.clear();
