@@ -100,8 +100,15 @@ TEST_F(EngineBridge, FormattingTheMainDocumentMakesThePagesAndTellsTheCompanions
   Main->InsertText(u"x");
   EXPECT_TRUE(SRV->State().Contains(srvs_NeedsPagination));
   SRV->State().Exclude(srvs_IsBlockRepaint);
-  // The undo list asks for pages again after a step that needs it; the bridge paginates.
   Bridge().Paginate();
+  EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPagination));
+  // Undoing a stored header or footer asks for pages again.
+  Fill(Header, 1);
+  auto* stream = new TRVMemoryStream;
+  Header->SaveRVFToStream(stream, false);
+  Main->GetEditRVData()->RememberSubDoc(stream, Header->GetRVData());
+  SRV->State().Include(srvs_NeedsPagination);
+  Main->Undo();
   EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPagination));
 }
 
