@@ -7,6 +7,8 @@
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/viewer/RVViroZere.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/NLS.h"
@@ -31,6 +33,13 @@ TRect IntersectionOf(const TRect& A, const TRect& B) {
 }
 
 TRect Moved(TRect R, int DX, int DY) { return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY); }
+
+// Whether Viewer edits a cell of a table's heading rows, which repeat on every page the table
+// crosses.
+bool EditsRepeatedHeadingRow(TCustomViroZereEdit* Viewer) {
+  auto* cell = dynamic_cast<TRVTableInplaceEdit*>(Viewer);
+  return cell && cell->FTable && cell->FRow >= 0 && cell->FRow < cell->FTable->GetRealHeadingRowCount();
+}
 
 }  // namespace srvrepaint_detail
 
@@ -133,10 +142,12 @@ void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation,
     return;
   }
   FState.Include(srvs_NeedsPSPaintPage);
-  // Headers, footers and their notes repeat on many pages: all of the area.
+  // Headers, footers, their notes and the heading rows of tables repeat on many pages: all of the
+  // area.
   const bool wholeArea = root == FRVHeader || root == FRVFooter ||
                          (root == FRVNote && FCurrentNoteParentEditor &&
-                          (FCurrentNoteParentEditor == FRVHeader || FCurrentNoteParentEditor == FRVFooter));
+                          (FCurrentNoteParentEditor == FRVHeader || FCurrentNoteParentEditor == FRVFooter)) ||
+                         (root == FViroZereEdit && EditsRepeatedHeadingRow(viewer));
   const TSRVRepaintType rootKind = root == FViroZereEdit ? srvrtViroZereEdit
                                    : root == FRVNote     ? srvrtRVNote
                                                          : srvrtTotalRepaint;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/NLS.h"
@@ -103,6 +105,34 @@ TEST_F(DeferredRepaint, TheHeaderMakesAPendingMainRectangleATotalRepaint) {
   ProcessMessages(50);
   ASSERT_EQ(SRV->Painted.size(), 1u);
   EXPECT_FALSE(SRV->State().Contains(srvs_NeedsPSPaintPage));
+}
+
+TEST_F(DeferredRepaint, ACellOfARepeatedHeadingRowRepaintsTheWholeArea) {
+  TRVEditRVData* d = Main->GetEditRVData();
+  auto table = TRVTableItemInfo::CreateEx(3, 1, d);
+  table->SetHeadingRowCount(1);
+  for (int r = 0; r < 3; ++r) {
+    table->GetCells(r, 0)->Clear();
+    table->GetCells(r, 0)->AddNL(u"cell", 0, 0);
+  }
+  TRVTableItemInfo* t = table.get();
+  d->AddItem(u"", std::move(table));
+  Main->HandleNeeded();
+  Main->Format();
+  ProcessMessages(50);
+  struct Case {
+    int Row;
+    TSRVRepaintType Kind;
+  } cases[] = {{0, srvrtTotalRepaint}, {1, srvrtViroZereEdit}};
+  for (const Case& c : cases) {
+    SRV->ProcessRepaint();
+    t->EditCell(c.Row, 0);
+    ASSERT_NE(t->GetInplaceEdit(), nullptr);
+    SRV->ProcessRepaint();
+    const TRect r(0, 0, 5, 5);
+    SRV->DoRepaint(t->GetInplaceEdit(), rvrrInvalidate, &r);
+    EXPECT_EQ(SRV->GetRepaintType(), c.Kind) << c.Row;
+  }
 }
 
 TEST_F(DeferredRepaint, NothingIsRecordedWhilePaintingIsOffOrForThePaintCopies) {
