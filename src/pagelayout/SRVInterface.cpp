@@ -1,15 +1,328 @@
 #include "pagelayout/SRVInterface.h"
 
+#include <algorithm>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/Input.h"
+
+namespace srvinterface_detail {
+
+TCustomViroZereEdit* AsEditor(TObject* O) { return dynamic_cast<TCustomViroZereEdit*>(O); }
+
+// The editor whose root document holds Editor's (itself, or the editor of a cell it edits in).
+TCustomViroZereEdit* RootEditorOf(TObject* Editor) {
+  TCustomViroZereEdit* e = AsEditor(Editor);
+  if (!e) return nullptr;
+  TCustomViroZereEdit* r = e->GetRootEditor();
+  return r ? r : e;
+}
+
+}  // namespace srvinterface_detail
+
+using namespace srvinterface_detail;
+
+// ---- the bridge ---------------------------------------------------------------------------------
 
 TCanvas* TRVSRVInterface::GetFormatCanvas() { return FOwner ? FOwner->GetFormatCanvas() : nullptr; }
 
+void TRVSRVInterface::DoOnBiDiModeChange(TObject* ViroZere) {
+  if (FOwner) FOwner->DoBiDiModeChangeSRV(ViroZere);
+}
+
+void TRVSRVInterface::DoAfterReadNote(TCustomRVData* RVData, int ItemNo) {
+  if (FOwner) FOwner->MarkNoteRecordStale(RVData, ItemNo);
+}
+
+void TRVSRVInterface::NoteDocChanged(TCustomRVItemInfo* Note) {
+  if (FOwner && Note) FOwner->NoteRecordChanged(Note);
+}
+
+std::unique_ptr<TObject> TRVSRVInterface::CreateNoteSRVData(int Kind) {
+  if (!FOwner || Kind < 1 || Kind > 3) return nullptr;
+  return FOwner->CreateNoteRecord(Kind);
+}
+
 TObject* TRVSRVInterface::GetSViroZereEdit() { return FOwner; }
 
+void TRVSRVInterface::DoBeforeSaving(TObject* ViroZere) {
+  // Storing the open note and the header and footer variants into the document comes with the
+  // notes and the sub-documents; the main editor's own content needs nothing.
+  if (FOwner && AsEditor(ViroZere) == FOwner->FViroZereEdit) FOwner->SaveActiveEditor();
+}
+
+void TRVSRVInterface::DoOnSetHint(TObject* ViroZere) {
+  if (FOwner) FOwner->DoSetHint(ViroZere);
+}
+
+void TRVSRVInterface::DoOnRepaint(TObject* ViroZere, TRVRepaintOperation Operation, bool) {
+  if (FOwner) FOwner->DoRepaint(ViroZere, Operation, nullptr);
+}
+
+void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
+  if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit)
+    FOwner->FState.Include(srvs_NeedsPagination);
+}
+
+void TRVSRVInterface::DoOnFormat(TCustomRVData* RVData) {
+  if (FOwner) FOwner->DoDocumentFormatted(RVData);
+}
+
+void TRVSRVInterface::DoOnClear(TCustomRVData* RVData) {
+  if (FOwner) FOwner->DoClearSRV(RVData);
+}
+
+TObject* TRVSRVInterface::GetSmartPopupProperties() {
+  return FOwner && FOwner->FViroZereEdit ? FOwner->FViroZereEdit->GetSmartPopupProperties() : nullptr;
+}
+
+void TRVSRVInterface::ConvertRVToSRV(TPoint& ClientPt) {
+  // Points of the main editor map through its pages; the header, footer and note editors come
+  // with their own placement on the page.
+  if (!FOwner || FOwner->FActiveEditor != FOwner->FViroZereEdit || FOwner->GetPageCount() <= 0) return;
+  int pageNo = 0;
+  ClientPt = FOwner->Pages.ConvertRVToSRVEx(ClientPt, 0, false, false, pageNo);
+}
+
+int TRVSRVInterface::GetCurrentPageZoomPercent() {
+  if (!FOwner) return 100;
+  const int page = std::max(FOwner->FCurrentPage, 1);
+  return SRVRound(FOwner->Pages.GetZoomPercent(page));
+}
+
+double TRVSRVInterface::GetDrawnPageZoomPercent() {
+  // The scale of the page being painted (1: actual size), as items multiply their sizes by it;
+  // until page painting tells it, the view's.
+  return FOwner ? FOwner->Pages.ZoomPercent / 100.0 : 1.0;
+}
+
 bool TRVSRVInterface::IsOnReadHyperlinkAssigned() { return FOwner && bool(FOwner->OnReadHyperlink); }
-
 bool TRVSRVInterface::IsOnWriteHyperlinkAssigned() { return FOwner && bool(FOwner->OnWriteHyperlink); }
-
 bool TRVSRVInterface::IsOnReadMergeFieldAssigned() { return FOwner && bool(FOwner->OnReadMergeField); }
-
 bool TRVSRVInterface::IsOnCopyAssigned() { return FOwner && bool(FOwner->OnCopy); }
+
+std::unique_ptr<TObject> TRVSRVInterface::CreateRTFReadProperties(TObject*) {
+  // The page-layout editor's RTF reading defaults come with their own unit; until then documents
+  // read RTF with the engine's.
+  return nullptr;
+}
+
+void TRVSRVInterface::UpdateHFEditors(bool) {
+  // Storing the header and footer editors into their sub-documents comes with those.
+}
+
+void TRVSRVInterface::Paginate() {
+  if (FOwner) FOwner->CalculatePageCount();
+}
+
+// Undo redirection: a step recorded by the main, header or footer editor while another editor is
+// active gets a placeholder in the active editor's history, so that undoing there undoes it.
+void TRVSRVInterface::DoOnAddUndo(TObject* ViroZere) {
+  if (!FOwner || !FOwner->FActiveEditor) return;
+  TCustomViroZereEdit* root = RootEditorOf(ViroZere);
+  if (!root || root == FOwner->FActiveEditor || FOwner->FState.Contains(srvs_NoUndoRedirect)) return;
+  if (root != FOwner->FViroZereEdit && root != FOwner->FRVHeader && root != FOwner->FRVFooter) return;
+  TRVEditRVData* recording = AsEditor(ViroZere) ? AsEditor(ViroZere)->GetEditRVData() : nullptr;
+  TCustomViroZereEdit* top = FOwner->FActiveEditor->GetTopLevelEditor();
+  TRVEditRVData* target = top ? top->GetEditRVData() : nullptr;
+  if (!recording || !target) return;
+  switch (recording->UndoDest) {
+    case udUndo: target->BeginUndoSequence(rvutModifyItem, true); break;
+    case udRedo: target->BeginRedoSequence(rvutModifyItem, u""); break;
+    default: return;
+  }
+  if (TRVUndoList* list = target->GetUndoList()) list->AddInfo(new TSRVUndoRedirect(root), top);
+}
+
+void TRVSRVInterface::DoOnDeleteLastUndo(TObject* ViroZere) {
+  if (!FOwner || !FOwner->FActiveEditor) return;
+  TCustomViroZereEdit* editor = AsEditor(ViroZere);
+  if (!editor || RootEditorOf(ViroZere) == FOwner->FActiveEditor) return;
+  TRVEditRVData* target = FOwner->FActiveEditor->GetEditRVData();
+  TRVUndoList* list = target ? target->UndoList.get() : nullptr;
+  TRVUndoInfos* last = list ? list->LastStep() : nullptr;
+  if (!last || last->Count() != 1) return;
+  auto* redirect = dynamic_cast<TSRVUndoRedirect*>(last->Items(0));
+  if (redirect && redirect->OtherEditor == RootEditorOf(editor)) list->Delete(list->Count() - 1);
+}
+
+void TRVSRVInterface::DoOnChange(TObject* ViroZere, bool ClearRedo) {
+  if (FOwner) FOwner->DoEngineChange(ViroZere, ClearRedo);
+}
+
+void TRVSRVInterface::DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) {
+  if (!FOwner || !FOwner->FActiveEditor || !RVData) return;
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  TSViroZereEdit& o = *FOwner;
+  TCustomViroZereEdit* active = o.FActiveEditor;
+  if (!root || root->GetParentControl() != active) return;
+  const bool inHeaderOrFooter =
+      active == o.FRVHeader || active == o.FRVFooter ||
+      (active == o.FRVNote && o.FCurrentNoteParentEditor &&
+       (o.FCurrentNoteParentEditor == o.FRVHeader || o.FCurrentNoteParentEditor == o.FRVFooter));
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
+  if (!inHeaderOrFooter || !data) return;
+  const int shownPageNo = o.FPageNoEditor + (o.GetPageProperty() ? o.GetPageProperty()->PageNoFromNumber : 1) - 1;
+  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, shownPageNo, o.GetPageCount(), nullptr);
+}
+
+TRVColorMode TRVSRVInterface::GetColorMode() { return FOwner ? FOwner->GetSRVColorMode() : rvcmColor; }
+
+void TRVSRVInterface::GetMouseClientCoords(TObject*, int& X, int& Y) {
+  if (!FOwner || !FOwner->HandleAllocated()) return;
+  TPoint p;
+  GetCursorPos(&p);
+  ScreenToClient(FOwner->GetHandle(), &p);
+  bool inPage = false, inLeft = false, inText = false;
+  const TPoint r = FOwner->Pages.ConvertSRVtoRVEx(p.X, p.Y, false, 0, inPage, inLeft, inText);
+  X = r.X;
+  Y = r.Y;
+}
+
+void TRVSRVInterface::DoAfterInsertNote(TCustomRVData* RVData, int ItemNo) {
+  if (FOwner && dynamic_cast<TCustomRVFormattedData*>(RVData)) FOwner->UpdateInsertedNote(RVData, ItemNo);
+}
+
+void TRVSRVInterface::DoAfterInsertPageField(TCustomRVData* RVData, int) {
+  if (!FOwner || !FOwner->FViroZereEdit || FOwner->GetRootEditorOf(RVData) != FOwner->FViroZereEdit) return;
+  FOwner->CalculatePageCount();
+  FOwner->UpdateBuffer();
+}
+
+void TRVSRVInterface::FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
+  if (!FOwner) return;
+  if (!OnlyRedrawing) {
+    FOwner->MarkNoteRecordStale(RVData, ItemNo);
+    TSRVStates& state = FOwner->FState;
+    const bool kept = state.Contains(srvs_MustKeepCurrentNoteSelection);
+    state.Include(srvs_MustKeepCurrentNoteSelection);
+    struct Restore {
+      TSRVStates& S;
+      bool Kept;
+      ~Restore() {
+        if (!Kept) S.Exclude(srvs_MustKeepCurrentNoteSelection);
+      }
+    } restore{state, kept};
+    FOwner->CalculatePageCount();
+    FOwner->ScrollToCaretSRV();
+  }
+  FOwner->UpdateBuffer();
+}
+
+bool TRVSRVInterface::IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent) {
+  // Rectangles of the main editor map through the page their centre lies on; the header, footer
+  // and note editors come with their own placement on the page.
+  if (!FOwner || AsEditor(ViroZere) != FOwner->FViroZereEdit || FOwner->GetPageCount() <= 0) return false;
+  const TSRVPages& pages = FOwner->Pages;
+  int pageNo = 0;
+  pages.ConvertRVToSRVEx(TPoint((ClientR.Left + ClientR.Right) / 2, (ClientR.Top + ClientR.Bottom) / 2), 0, false,
+                         false, pageNo);
+  if (pageNo <= 0) return false;
+  int p = pageNo;
+  const TPoint a = pages.ConvertRVToSRVEx(TPoint(ClientR.Left, ClientR.Top), pageNo, false, true, p);
+  const TPoint b = pages.ConvertRVToSRVEx(TPoint(ClientR.Right, ClientR.Bottom), pageNo, false, true, p);
+  ClientR = TRect(a.X, a.Y, b.X, b.Y);
+  if (ClientR.Bottom <= 0 || ClientR.Top >= FOwner->GetClientHeight()) return false;
+  ZoomPercent = pages.GetZoomPercent(pageNo);
+  return true;
+}
+
+TRect TRVSRVInterface::GetClientRect() { return FOwner ? FOwner->GetClientRect() : TRect(); }
+
+TCustomViroZereEdit* TRVSRVInterface::GetActiveEditor(bool MainEditor) {
+  if (!FOwner) return nullptr;
+  return MainEditor ? FOwner->FViroZereEdit : FOwner->FActiveEditor;
+}
+
+void TRVSRVInterface::Format() {
+  if (FOwner) FOwner->Format();
+}
+
+void TRVSRVInterface::StoreSubDocChanges() {
+  if (!FOwner) return;
+  FOwner->StoreHeaderFooterChanges(nullptr);
+  FOwner->RememberHeaderFooterContent(FOwner->FActiveEditor, false);
+}
+
+void TRVSRVInterface::UpdateSRVBuffer() {
+  if (FOwner) FOwner->UpdateBuffer();
+}
+
+void TRVSRVInterface::ChangeOptions(const TRVOptions& Options) {
+  if (FOwner) FOwner->SetRVOptions(Options);
+}
+
+void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
+  auto* data = dynamic_cast<TRVEditRVData*>(RVData);
+  if (!data || !OtherEditor) return;
+  // The list performing the placeholder records its inverse: undoing records on the redo list.
+  if (data->UndoDest == udRedo)
+    OtherEditor->Undo();
+  else if (data->UndoDest == udUndo)
+    OtherEditor->Redo();
+}
+
+// ---- the control's side ------------------------------------------------------------------------
+
+void TSViroZereEdit::GetScaleInterfaceHandler(TObject*, std::shared_ptr<IRVScaleViroZereInterface>& Result) {
+  Result = FRVSRVInterfaceObject;
+}
+
+TCustomViroZereEdit* TSViroZereEdit::GetRootEditorOf(TCustomRVData* RVData) const {
+  TCustomRVData* root = RVData ? RVData->GetAbsoluteRootData() : nullptr;
+  TObject* control = root ? root->GetParentControl() : nullptr;
+  if (!control) return nullptr;
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e && control == e) return e;
+  return nullptr;
+}
+
+void TSViroZereEdit::DoBiDiModeChangeSRV(TObject* ViroZere) {
+  if (!FViroZereEdit) return;
+  const bool canUpdate = FState.Contains(srvs_CanUpdate);
+  FState.Exclude(srvs_CanUpdate);
+  {
+    struct Restore {
+      TSRVStates& S;
+      bool CanUpdate;
+      ~Restore() {
+        if (CanUpdate) S.Include(srvs_CanUpdate);
+      }
+    } restore{FState, canUpdate};
+    const TRVBiDiMode mode = FViroZereEdit->GetBiDiMode();
+    for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter, FRVNote, RVHFPaint, RVNPaint})
+      if (e && e != FViroZereEdit) e->SetBiDiMode(mode);
+  }
+  UpdateBuffer();
+  if (ViroZere) DoBiDiModeChangedHandlers();
+}
+
+void TSViroZereEdit::DoClearSRV(TCustomRVData* RVData) {
+  if (!FViroZereEdit || !RVData || RVData != FViroZereEdit->GetRVData()) return;
+  if (FActiveEditor != FViroZereEdit) {
+    FActiveEditor = FViroZereEdit;
+    FPageNoEditor = 0;
+    ChangeActiveEditor(true, FViroZereEdit);
+  }
+  ReleaseNoteEditor();
+  FocusActiveEditor();
+}
+
+void TSViroZereEdit::DoSetHint(TObject* ViroZere) {
+  // The window shows the control's hint while the pointer rests over it; an empty hint shows none.
+  auto* v = dynamic_cast<TControl*>(ViroZere);
+  if (v && v->GetHint() != GetHint()) SetHint(v->GetHint());
+}
+
+TRVColorMode TSViroZereEdit::GetSRVColorMode() const {
+  if (FState.Contains(srvs_Printing)) return rvcmPrinterColor;
+  if (FViewProperty && FViewProperty->GetUseVCLThemes()) return rvcmVCLThemeColor;
+  return rvcmColor;
+}
+
+void TSViroZereEdit::UpdateInsertedNote(TCustomRVData*, int) {
+  CalculatePageCount();
+  UpdateBuffer();
+}

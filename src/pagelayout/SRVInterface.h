@@ -1,11 +1,17 @@
-// The engine's way into the page-layout editor: the interface documents ask their root for. The
+// The engine's way into the page-layout editor: the interface documents ask their root for. Every
+// operation is a thin dispatch into the control; the decisions live in what it reaches. The
 // control holds one reference from creation to destruction; destruction cuts the link, so that a
 // document still holding the bridge afterwards gets plain answers.
 #pragma once
 
+#include "engine/document/CustomRVData.h"
 #include "engine/document/RVScaleViroZere.h"
+#include "engine/editor/RVUndo.h"
+#include "platform/base/Types.h"
 
 class TSViroZereEdit;
+class TCustomViroZereEdit;
+class TCustomRVControl;
 
 class TRVSRVInterface : public IRVScaleViroZereInterface {
  public:
@@ -14,28 +20,71 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   // The control is going: answer plainly from now on.
   void Detach() { FOwner = nullptr; }
 
-  void DoAfterReadNote(TCustomRVData*, int) override {}
-  void DoBeforeSaving(TObject*) override {}
-  TRVColorMode GetColorMode() override { return rvcmColor; }
-  void NoteDocChanged(TCustomRVItemInfo*) override {}
-  std::unique_ptr<TObject> CreateNoteSRVData(int) override { return nullptr; }
+  // ---- what the engine asks ----
   TCanvas* GetFormatCanvas() override;
-  void DoOnBiDiModeChange(TObject*) override {}
+  void DoOnBiDiModeChange(TObject* ViroZere) override;
+  // The formatting record of the note at ItemNo is stale.
+  void DoAfterReadNote(TCustomRVData* RVData, int ItemNo) override;
+  void NoteDocChanged(TCustomRVItemInfo* Note) override;
+  // Kind 1 footnote, 2 endnote, 3 sidenote; nil for any other kind.
+  std::unique_ptr<TObject> CreateNoteSRVData(int Kind) override;
   TObject* GetSViroZereEdit() override;
-  void DoOnSetHint(TObject*) override {}
-  void DoOnRepaint(TObject*, TRVRepaintOperation, bool) override {}
-  void DoOnClear(TCustomRVData*) override {}
-  TObject* GetSmartPopupProperties() override { return nullptr; }
-  void ConvertRVToSRV(TPoint&) override {}
-  int GetCurrentPageZoomPercent() override { return 100; }
-  double GetDrawnPageZoomPercent() override { return 1.0; }
+  void DoBeforeSaving(TObject* ViroZere) override;
+  void DoOnSetHint(TObject* ViroZere) override;
+  void DoOnRepaint(TObject* ViroZere, TRVRepaintOperation Operation, bool Flag) override;
+  void DoBeforeFormat(TCustomRVData* RVData) override;
+  void DoOnFormat(TCustomRVData* RVData) override;
+  void DoOnClear(TCustomRVData* RVData) override;
+  TObject* GetSmartPopupProperties() override;
+  // A client point of the active editor becomes a point of the control.
+  void ConvertRVToSRV(TPoint& ClientPt) override;
+  int GetCurrentPageZoomPercent() override;
+  double GetDrawnPageZoomPercent() override;
   bool IsOnReadHyperlinkAssigned() override;
   bool IsOnWriteHyperlinkAssigned() override;
   bool IsOnReadMergeFieldAssigned() override;
   bool IsOnCopyAssigned() override;
-  std::unique_ptr<TObject> CreateRTFReadProperties(TObject*) override { return nullptr; }
-  void UpdateHFEditors(bool) override {}
+  std::unique_ptr<TObject> CreateRTFReadProperties(TObject* Owner) override;
+  void UpdateHFEditors(bool AFormat) override;
+  void Paginate() override;
+  void DoOnAddUndo(TObject* ViroZere) override;
+  void DoOnDeleteLastUndo(TObject* ViroZere) override;
+  void DoOnChange(TObject* ViroZere, bool ClearRedo) override;
+  // Page-number and page-count fields of the header or footer being edited show the values of
+  // the page it is edited on.
+  void DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) override;
+  TRVColorMode GetColorMode() override;
+
+  // ---- the rest of the bridge, for the page-layout units and the items ----
+  // The cursor in the active editor's client coordinates (the page found by closeness).
+  void GetMouseClientCoords(TObject* ViroZere, int& X, int& Y);
+  // A note was inserted at ItemNo of RVData (a formatted document).
+  void DoAfterInsertNote(TCustomRVData* RVData, int ItemNo);
+  // A page-number field was inserted: the main document paginates again.
+  void DoAfterInsertPageField(TCustomRVData* RVData, int ItemNo);
+  void FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing);
+  // Whether an animated rectangle of ViroZere (its client coordinates; control coordinates
+  // afterwards) is on a page inside the client area; then ZoomPercent is that page's zoom.
+  bool IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent);
+  TRect GetClientRect();
+  // MainEditor: the main inner editor; else the active one.
+  TCustomViroZereEdit* GetActiveEditor(bool MainEditor);
+  void Format();
+  // Commits the pending header or footer edit, then starts tracking the active editor.
+  void StoreSubDocChanges();
+  void UpdateSRVBuffer();
+  void ChangeOptions(const TRVOptions& Options);
 
  private:
   TSViroZereEdit* FOwner;  // not owned
+};
+
+// A placeholder in the active editor's history for a step another inner editor recorded: undoing
+// it undoes the real step there (redoing redoes it).
+class TSRVUndoRedirect : public TRVUndoInfo {
+ public:
+  explicit TSRVUndoRedirect(TCustomViroZereEdit* AOtherEditor) : OtherEditor(AOtherEditor) {}
+  void Undo(TCustomRVData* RVData) override;
+  bool RequiresFormat() override { return false; }
+  TCustomViroZereEdit* OtherEditor;  // not owned
 };

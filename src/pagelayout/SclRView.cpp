@@ -318,6 +318,13 @@ void TSViroZereEdit::Paint() {
 
 void TSViroZereEdit::UpdateBuffer() { UpdateRect(Pages.ClientRect); }
 
+void TSViroZereEdit::CaretTimerTick() {
+  if (FState.Contains(srvs_ShowCaret))
+    FState.Exclude(srvs_ShowCaret);
+  else
+    FState.Include(srvs_ShowCaret);
+}
+
 void TSViroZereEdit::RestartCaretTimer() {
   if (!IsReady()) return;
   HWND h = GetHandle();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVEventHandlerList.h"
 #include "engine/styles/RVStyle.h"
@@ -20,6 +21,7 @@
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVSupport.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Imm.h"
 
 TAVRELO_EXCEPTION(EOutOfResources, Exception)
 
@@ -575,10 +577,88 @@ class TSViroZereEdit : public TCustomRVControl {
   int HlOffsetX = 0, HlOffsetY = 0;
 
   // ==== engine bridge (SRVInterface.cpp) ====
+  friend class TRVSRVInterface;
+  // The handler of every inner editor's OnGetScaleViroZereInterface: the bridge.
+  void GetScaleInterfaceHandler(TObject* Sender, std::shared_ptr<IRVScaleViroZereInterface>& Result);
+  // The main, header, footer or note editor whose document is RVData's absolute root; nil for any
+  // other document (a paint copy's, one of no editor of this control).
+  TCustomViroZereEdit* GetRootEditorOf(TCustomRVData* RVData) const;
+  // The main editor's reading direction changed: the header, footer, note and paint editors take
+  // it, the control repaints and (ViroZere given) the bidi-mode handlers run.
+  void DoBiDiModeChangeSRV(TObject* ViroZere);
+  // A document was cleared: for the main one, the main editor becomes active, the note editor goes
+  // and the focus returns to the main editor.
+  void DoClearSRV(TCustomRVData* RVData);
+  // The hint of an inner editor becomes the control's.
+  void DoSetHint(TObject* ViroZere);
+  TRVColorMode GetSRVColorMode() const;
+  // What the notes on pages, pagination and formatting do for the bridge. The notes keep a
+  // formatting record per note item: stale after the note was read or its text changed; records
+  // are made by kind (1 footnote, 2 endnote, 3 sidenote). Until those land the records are none.
+  virtual void MarkNoteRecordStale(TCustomRVData* /*RVData*/, int /*ItemNo*/) {}
+  virtual void NoteRecordChanged(TCustomRVItemInfo* /*Note*/) {}
+  virtual std::unique_ptr<TObject> CreateNoteRecord(int /*Kind*/) { return nullptr; }
+  // A note was inserted at ItemNo of RVData: pages again, then a repaint.
+  virtual void UpdateInsertedNote(TCustomRVData* RVData, int ItemNo);
+  // Keeps the caret in view after the pages changed (scrolling fills it in).
+  virtual void ScrollToCaretSRV() {}
 
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
+  // Private messages to the control's own window.
+  static constexpr Cardinal WM_SRVREPAINT = 0x0BBE, WM_SRVIMEWINDOW = 0x0BC0;
+  // Repaints collected during one message are carried out once, after it: UpdateBuffer the whole
+  // client area, UpdateBufferAt a part of it.
+  void UpdateBufferAt(TRect PaintRect);
+  // An inner editor asks for a repaint (Rect in its client coordinates; nil: all of it).
+  void DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation, const TRect* Rect);
+  void AddRepaintRequest(TSRVRepaintType Kind, const TRect& R);
+  void AddRefreshRect(const TRect& R);
+  // Turns a pending rectangle of the main or note editor into control coordinates.
+  void ResolveRefreshRect();
+  void RequestFullRepaint();
+  void InvalidateRectDeferred(const TRect& R);
+  void InvalidateDeferred();
+  void PostRepaint();
+  // Carries out the pending repaint (WM_SRVREPAINT).
+  void ProcessRepaint();
+  // Where the composition window of the active editor goes: at the caret, in the active editor's
+  // client coordinates (the internal panel is moved under the caret for it).
+  void GetCompositionForm(COMPOSITIONFORM& Form);
+  // The caret's top-left in control coordinates (the caret on pages fills it in).
+  virtual TPoint IMECaretPos();
+  TRect GetRefreshRect() const { return FRefreshRect; }
+  TSRVRepaintType GetRepaintType() const { return FRepaintType; }
+  // The ticks the page hint shown while scrolling stays: about 1.5 s of caret blinks; with no
+  // caret timer (blink time 0) one tick, so the hint goes with the next caret move.
+  static int HintTicks(unsigned CaretBlinkTime);
 
   // ==== companion handlers (SRVCompanions.cpp) ====
+  // Companions register one handler each per kind of notification (Component is the key; a second
+  // registration replaces the first); the handlers run from the last registered to the first. The
+  // zoom, page-count and change lists register with the zoom, the pagination and the change rules.
+  void RegisterHScrollHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterHScrollHandler(TComponent* Component);
+  void RegisterVScrollHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterVScrollHandler(TComponent* Component);
+  void RegisterCaretMoveHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterCaretMoveHandler(TComponent* Component);
+  void RegisterBiDiModeChangedHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterBiDiModeChangedHandler(TComponent* Component);
+  void RegisterResizeTableHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterResizeTableHandler(TComponent* Component);
+  void RegisterResizeCellHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterResizeCellHandler(TComponent* Component);
+  // The notifications: each runs its handlers with the Sender the companions expect (the control;
+  // for a caret move the inner editor whose caret moved).
+  void DoHScrollHandlers();
+  void DoVScrollHandlers();
+  void DoCaretMoveHandlers(TObject* Editor);
+  void DoBiDiModeChangedHandlers();
+  void DoResizeTableHandlers();
+  void DoResizeCellHandlers();
+  // Stores the pending content of the note, header and footer editors back into the document
+  // (print and page-property commands call it before they read the document).
+  void SaveActiveEditor();
 
   // ==== scroll bars and scrolling (SRVScroll.cpp) ====
   // The view's client area: the control less the visible scroll-bar strips (the vertical one on
@@ -872,6 +952,16 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== engine bridge (SRVInterface.cpp) ====
 
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
+  void Dispatch(TMessage& Message) override;
+  // The size changed: a page as wide as the view follows it, the pages are placed again and the
+  // zoom-changed handlers are told.
+  void Resize() override;
+  // Paints R (control coordinates) from the pages: the page painting fills it in; until then the
+  // window is asked to repaint R.
+  virtual void UpdateRect(const TRect& R);
+ private:
+  DWORD FDblClickTime = 0;  // message time of the last double click, for triple clicks
+ protected:
 
   // ==== companion handlers (SRVCompanions.cpp) ====
 

@@ -176,7 +176,8 @@ void TRVBackground::UpdateThumbnail(TCustomRVData* RVData, IRVThumbnailOwner* Ba
   int h = Style == bsStretched ? Height : imgH;
   if (RVData)
     if (auto srv = RVData->GetScaleViroZereInterface()) {
-      const double zoom = srv->GetDrawnPageZoomPercent() / 100.0;
+      // The scale the page is drawn at (1: actual size).
+      const double zoom = srv->GetDrawnPageZoomPercent();
       w = static_cast<int>(Round(w * zoom));
       h = static_cast<int>(Round(h * zoom));
     }

@@ -9,6 +9,7 @@
 #include "engine/layout/RVPalette.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/Pictures.h"
+#include "support/PageLayoutDouble.h"
 
 namespace {
 
@@ -219,6 +220,40 @@ TEST(Background, ThumbnailsOfStretchedImages) {
   p.Draw(b, TRect(0, 0, 100, 60), 0, 0, clNone, 100000, true, &doc, &doc);
   EXPECT_FALSE(b.HasThumbnail());
   EXPECT_EQ(p.At(0, 0), kRed);
+}
+
+namespace {
+
+// A page-layout owner drawing its pages at a scale (1: actual size).
+struct TScaledPages : TPageLayoutDouble {
+  double Scale = 1.0;
+  double GetDrawnPageZoomPercent() override { return Scale; }
+};
+
+struct THostedThumbDoc : TThumbDoc {
+  std::shared_ptr<IRVScaleViroZereInterface> Host;
+  std::shared_ptr<IRVScaleViroZereInterface> GetScaleViroZereInterface() override { return Host; }
+};
+
+}  // namespace
+
+// On pages drawn at a scale the thumbnail is made at the size the page shows the image.
+TEST(Background, ThumbnailsOfPagesFollowTheDrawnScale) {
+  for (const double scale : {1.0, 2.0, 0.5}) {
+    THostedThumbDoc doc;
+    auto pages = std::make_shared<TScaledPages>();
+    pages->Scale = scale;
+    doc.Host = pages;
+    doc.Props.Cache.MaxCount = 5;
+    auto owner = WithImage(bsStretched);
+    TRVBackground& b = *owner;
+    doc.Back = &b;
+    TPaint p;
+    p.Draw(b, TRect(0, 0, 100, 60), 0, 0, clNone, 100000, true, &doc, &doc);
+    ASSERT_TRUE(b.HasThumbnail()) << scale;
+    EXPECT_EQ(b.GetThumbnail()->GetWidth(), static_cast<int>(100 * scale)) << scale;
+    EXPECT_EQ(b.GetThumbnail()->GetHeight(), static_cast<int>(60 * scale)) << scale;
+  }
 }
 
 // Pages never scroll: a background that tiles with the scroll position is drawn tiled from the
