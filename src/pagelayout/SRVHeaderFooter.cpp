@@ -236,6 +236,17 @@ void TSViroZereEdit::StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor) 
   GetSubDocuments()->LoadFromSRV(CurFType);
 }
 
+void TSViroZereEdit::LoadHeaderFooterEditors() {
+  if (FRVHeader) {
+    ForgetEditorReferences(FRVHeader);
+    GetSubDocuments()->SaveToSRV(CurHType, false, true);
+  }
+  if (FRVFooter) {
+    ForgetEditorReferences(FRVFooter);
+    GetSubDocuments()->SaveToSRV(CurFType, false, true);
+  }
+}
+
 void TSViroZereEdit::ForgetEditorReferences(TCustomViroZereEdit* /*Editor*/) { FTableIconItem = nullptr; }
 
 // ---- switching editors ---------------------------------------------------------------------------------

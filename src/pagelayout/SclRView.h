@@ -383,6 +383,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void ActivateFooter(int PageNo);
   // The editor under a control point (nil off the pages), switching to it with Activate.
   TCustomViroZereEdit* GetEditorAt(int X, int Y, bool Activate, bool ADblClick);
+  // Loads the variants of CurHType and CurFType into the header and footer editors again (after
+  // the document was loaded, cleared or a variant changed by undo).
+  void LoadHeaderFooterEditors();
   // Before Editor's document is saved: the header and footer being edited go to their variants.
   void StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor);
   // The captions of the bands.
