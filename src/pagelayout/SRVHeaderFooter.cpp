@@ -168,15 +168,13 @@ TSRVSubDocumentRVData* TSViroZereEdit::GetCurFooter() { return GetSubDocuments()
 int TSViroZereEdit::GetHeaderY100Pix() const {
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp) return 0;
-  const int y = SRVLengthTo100Pix(pp->GetHeaderY(), FUnitsProgram);
-  return pp->PageViewMode ? std::min(y, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : y;
+  return pp->PageViewMode ? std::min(FHeaderY100Pix, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : FHeaderY100Pix;
 }
 
 int TSViroZereEdit::GetFooterY100Pix() const {
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp) return 0;
-  const int y = SRVLengthTo100Pix(pp->GetFooterY(), FUnitsProgram);
-  return pp->PageViewMode ? std::min(y, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : y;
+  return pp->PageViewMode ? std::min(FFooterY100Pix, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : FFooterY100Pix;
 }
 
 int TSViroZereEdit::GetHeaderOffs(int PageNo) {

@@ -293,8 +293,6 @@ TEST_F(HeaderFooter, MovingToAnotherVariantCommitsAndKeepsTheEdits) {
 }
 
 TEST_F(HeaderFooter, PagePropertyChangesAreUndoneAndRedone) {
-  int changes = 0;
-  SRV->OnChange = [&](TObject*) { ++changes; };
   const int steps = Main->GetEditRVData()->UndoList->Count();
   SRV->SetFloatPropertyEd(srvfpPPLeftMargin, 20, true);
   SRV->SetFloatPropertyEd(srvfpPPLeftMargin, 20, true);
@@ -308,11 +306,11 @@ TEST_F(HeaderFooter, PagePropertyChangesAreUndoneAndRedone) {
   EXPECT_EQ(Main->RedoAction(), rvutLayout);
   Main->Redo();
   EXPECT_NEAR(static_cast<double>(PP->GetLeftMargin()), 20, 1e-12);
-  // Orientation without reformatting: the page write does not call the change handling.
-  changes = 0;
+  // Orientation without reformatting: the page write does not call the main editor's Change.
+  Main->SetModified(false);
   SRV->SetIntPropertyEd(srvipPPOrientation, 1, false);
   EXPECT_EQ(PP->GetOrientation(), poLandscape);
-  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(Main->GetModified());
   EXPECT_TRUE(SRV->State().Contains(srvs_CanCallOnChange));
   EXPECT_FALSE(Main->GetRVData()->State.Contains(rvstSkipFormatting));
   Main->Undo();
