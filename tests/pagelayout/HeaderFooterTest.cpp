@@ -363,6 +363,34 @@ TEST_F(HeaderFooter, PlaceholdersAndOwnersReachTheRealStep) {
   EXPECT_EQ(note->UndoAction(), rvutNone);
 }
 
+TEST_F(HeaderFooter, TheEditorUnderAPointIsActivatedByADoubleClick) {
+  SRV->SetBounds(0, 0, 800, 600);
+  for (int i = 0; i < 5; ++i) Main->AddNL(u"Body text", 0, 0);
+  SRV->Format();
+  Fill(srvhftNormalHeader, u"Head", 30);
+  Fill(srvhftNormalFooter, u"Foot", 30);
+  const TRect r = SRV->Pages.GetPageClientRect(1);
+  const TPoint inHeader(r.Left + 200, r.Top + 5), inFooter(r.Left + 200, r.Bottom - 5);
+  const TPoint inBody(r.Left + 200, r.Top + (r.Bottom - r.Top) / 2);
+  // A single click while the main text is edited names the header without loading it.
+  EXPECT_EQ(SRV->GetEditorAt(inHeader.X, inHeader.Y, true, false), SRV->GetRVHeader());
+  EXPECT_EQ(SRV->GetActiveEditor(), Main);
+  EXPECT_EQ(DocText(SRV->GetRVHeader()->GetRVData()), "");
+  EXPECT_EQ(SRV->GetEditorAt(inBody.X, inBody.Y, true, false), Main);
+  // A double click loads the page's variant.
+  EXPECT_EQ(SRV->GetEditorAt(inHeader.X, inHeader.Y, true, true), SRV->GetRVHeader());
+  EXPECT_EQ(DocText(SRV->GetRVHeader()->GetRVData()), "Head");
+  EXPECT_EQ(SRV->GetEditorAt(inFooter.X, inFooter.Y, true, true), SRV->GetRVFooter());
+  EXPECT_EQ(DocText(SRV->GetRVFooter()->GetRVData()), "Foot");
+  EXPECT_EQ(SRV->GetEditorType(SRV->GetRVFooter()), srvrveFooter);
+  EXPECT_EQ(SRV->GetEditorType(SRV->GetInternalNoteEditor()), srvrveMain);
+  // Off the pages: none.
+  EXPECT_EQ(SRV->GetEditorAt(r.Right + 3, r.Top + 5, true, false), nullptr);
+  // A hidden header band: the point belongs to the main text.
+  PP->HeaderVisible = false;
+  EXPECT_EQ(SRV->GetEditorAt(inHeader.X, inHeader.Y, true, true), Main);
+}
+
 // The RTF that LibreOffice writes for a document with a title page: page 1 shows the first-page
 // variants, the pages after it the normal ones; an RTF with facing pages adds the even-pages
 // variants on pages 2 and 4.
