@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
@@ -390,4 +392,21 @@ void TSViroZereEdit::CommitStoredHeaderFooter() {
     FViroZereEdit->GetEditRVData()->RememberSubDoc(stream.release(), doc);
   }
   stored->ClearUndo();
+}
+
+// ---- the page of a position ------------------------------------------------------------------------
+
+int TSViroZereEdit::GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs) {
+  TCustomRVFormattedData* fd = RVData ? RVData->AsFormattedData() : nullptr;
+  if (!fd || !fd->DrawItems || ItemNo < 0 || ItemNo >= fd->ItemCount()) return 0;
+  int dNo = -1, dOffs = 0;
+  fd->Item2DrawItem(ItemNo, Offs, dNo, dOffs);
+  if (dNo < 0 || dNo >= fd->DrawItems->Count()) return 0;
+  const TRVDrawLineInfo* di = (*fd->DrawItems)[dNo];
+  TRect r(di->Left, di->Top, di->Left + di->Width, di->Top + di->Height);
+  fd->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  // A position after the draw item's start belongs to its last line, else to its first.
+  const bool after = dOffs > fd->GetOffsBeforeDrawItem(dNo);
+  const int y = after ? std::max(r.Bottom - 3, r.Top) : std::min(r.Top + 3, r.Bottom);
+  return Pages.GetRVPageNo(TPoint(r.Left, y));
 }

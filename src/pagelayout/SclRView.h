@@ -540,6 +540,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void ActivateFooter(int PageNo);
   // The editor under a control point (nil off the pages), switching to it with Activate.
   TCustomViroZereEdit* GetEditorAt(int X, int Y, bool Activate, bool ADblClick);
+  // The page a position of any document of the main editor lies on (0: none).
+  int GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs);
   // Loads the variants of CurHType and CurFType into the header and footer editors again (after
   // the document was loaded, cleared or a variant changed by undo).
   void LoadHeaderFooterEditors();

@@ -384,6 +384,14 @@ TEST_F(HeaderFooter, TheEditorUnderAPointIsActivatedByADoubleClick) {
   EXPECT_EQ(DocText(SRV->GetRVFooter()->GetRVData()), "Foot");
   EXPECT_EQ(SRV->GetEditorType(SRV->GetRVFooter()), srvrveFooter);
   EXPECT_EQ(SRV->GetEditorType(SRV->GetInternalNoteEditor()), srvrveMain);
+  // The page of a position: the first and the last paragraph of a long text.
+  for (int i = 0; i < 200; ++i) Main->AddNL(u"More body text to fill the pages", 0, 0);
+  SRV->Format();
+  ASSERT_GT(SRV->GetPageCount(), 2);
+  EXPECT_EQ(SRV->GetPageNo(Main->GetRVData(), 0, 0), 1);
+  const int last = Main->GetItemCount() - 1;
+  EXPECT_EQ(SRV->GetPageNo(Main->GetRVData(), last, Main->GetRVData()->GetOffsAfterItem(last)), SRV->GetPageCount());
+  EXPECT_EQ(SRV->GetPageNo(nullptr, 0, 0), 0);
   // Off the pages: none.
   EXPECT_EQ(SRV->GetEditorAt(r.Right + 3, r.Top + 5, true, false), nullptr);
   // A hidden header band: the point belongs to the main text.
