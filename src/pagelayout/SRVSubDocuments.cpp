@@ -262,7 +262,11 @@ TSRVSubDocuments* TSViroZereEdit::GetSubDocuments() {
   return FSubDocuments;
 }
 
-void TSViroZereEdit::SubDocumentsTakeMainEditor() { GetSubDocuments()->UpdateMainEditor(); }
+void TSViroZereEdit::SubDocumentsTakeMainEditor() {
+  GetSubDocuments()->UpdateMainEditor();
+  // The variants share the style templates of the main style sheet.
+  if (FViroZereEdit && FViroZereEdit->GetStyle()) FSubDocuments->SetMainRVStyle(FViroZereEdit->GetStyle());
+}
 
 void TSViroZereEdit::SetRVHVSize(TCustomViroZereEdit* RV, bool /*HF*/, bool UseFormat, bool FullFormat) {
   if (!RV) return;

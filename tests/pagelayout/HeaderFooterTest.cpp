@@ -236,6 +236,26 @@ TEST_F(HeaderFooter, TransfersKeepStylesAndStoreOnlyChanges) {
   SRV->SetRVHeader(nullptr);
 }
 
+TEST_F(HeaderFooter, VariantsConvertUnitsAndShareTheMainTemplates) {
+  for (TSRVHeaderFooterType t : SRVHeaderFooterTypes) {
+    TRVStyle* st = Variant(t)->GetRVStyle();
+    EXPECT_EQ(st->GetMainRVStyle(), Main->GetStyle());
+    EXPECT_EQ(st->TextStyles()->Count(), 1);
+    EXPECT_EQ(st->ParaStyles()->Count(), 1);
+  }
+  TRVStyle* st = Variant(srvhftEvenPagesFooter)->GetRVStyle();
+  st->ParaStyles()->Items(0)->FirstIndent = 10;
+  SRV->GetSubDocuments()->ConvertToDifferentUnits(rvstuTwips);
+  EXPECT_EQ(st->Units, rvstuTwips);
+  EXPECT_EQ(st->ParaStyles()->Items(0)->FirstIndent, 150);
+  // Converting to the units a sheet has already changes nothing.
+  SRV->GetSubDocuments()->ConvertToDifferentUnits(rvstuTwips);
+  EXPECT_EQ(st->ParaStyles()->Items(0)->FirstIndent, 150);
+  Variant(srvhftNormalHeader)->FormattingStream->Write("x", 1);
+  SRV->GetSubDocuments()->InvalidateFormattingStreams();
+  EXPECT_EQ(Variant(srvhftNormalHeader)->FormattingStream->GetSize(), 0);
+}
+
 TEST_F(HeaderFooter, LeavingAnEditedHeaderIsOneUndoStepOfTheMainEditor) {
   Fill(srvhftNormalHeader, u"Old");
   ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
