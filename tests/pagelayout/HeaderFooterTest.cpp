@@ -190,6 +190,49 @@ TEST_F(HeaderFooter, VariantsAreTheMainEditorsHeadersAndFooters) {
   SRV->SetExternalRV(nullptr);
   EXPECT_EQ(other.GetHeaderRVData(), nullptr);
   EXPECT_EQ(Main->GetHeaderRVData(), Variant(srvhftNormalHeader));
+  // The program's editor outlives the control: it keeps no variant of the freed control.
+  {
+    TTestSRV short_lived(nullptr);
+    short_lived.SetParent(&Host);
+    short_lived.SetExternalRV(&other);
+    EXPECT_NE(other.GetHeaderRVData(), nullptr);
+  }
+  EXPECT_EQ(other.GetHeaderRVData(), nullptr);
+  EXPECT_EQ(other.GetFooterRVData(), nullptr);
+  other.Clear();
+}
+
+TEST_F(HeaderFooter, VariantsTravelWithTheDocumentInRVFAndRTF) {
+  Fill(srvhftFirstPageHeader, u"First");
+  Fill(srvhftEvenPagesFooter, u"Even foot");
+  Fill(srvhftNormalHeader, u"Normal");
+  // The header being edited goes with a save that happens meanwhile.
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  TypeIntoHeader(u" edited");
+  SRV->StoreSubDocumentsBeforeSaving(Main);
+  EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "Normal edited");
+  for (const char* format : {"RVF", "RTF"}) {
+    SCOPED_TRACE(format);
+    TMemoryStream ms;
+    TTestSRV other(nullptr);
+    other.SetParent(&Host);
+    TCustomViroZereEdit* main2 = other.GetViroZereEdit();
+    if (std::string(format) == "RVF") {
+      ASSERT_TRUE(Main->SaveRVFToStream(&ms, false));
+      ms.SetPosition(0);
+      ASSERT_TRUE(main2->LoadRVFFromStream(&ms));
+    } else {
+      ASSERT_TRUE(Main->SaveRTFToStream(&ms, false));
+      ms.SetPosition(0);
+      TRVRTFReaderProperties reader(main2->GetRVData());
+      ASSERT_EQ(reader.ReadFromStream(&ms, main2->GetRVData(), false), rtf_ec_OK);
+    }
+    TSRVSubDocuments* v = other.GetSubDocuments();
+    EXPECT_EQ(DocText(v->GetItems(srvhftFirstPageHeader)), "First");
+    EXPECT_EQ(DocText(v->GetItems(srvhftEvenPagesFooter)), "Even foot");
+    EXPECT_EQ(DocText(v->GetItems(srvhftNormalHeader)), "Normal edited");
+    EXPECT_TRUE(v->GetItems(srvhftNormalFooter)->IsEmpty());
+  }
 }
 
 TEST_F(HeaderFooter, TransfersKeepStylesAndStoreOnlyChanges) {
