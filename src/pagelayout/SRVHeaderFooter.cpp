@@ -8,6 +8,7 @@
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 
 namespace srvheaderfooter_detail {
 
@@ -27,6 +28,21 @@ class TFlagKeeper {
 
 // Right and bottom edges excluded.
 bool InRect(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
+
+// Saves the device context's state (clipping above all) and gives it back.
+class TDCStateKeeper {
+ public:
+  explicit TDCStateKeeper(TCanvas* Canvas) : FDC(Canvas->GetHandle()), FSaved(SaveDC(FDC)) {}
+  ~TDCStateKeeper() {
+    if (FSaved) RestoreDC(FDC, FSaved);
+  }
+  TDCStateKeeper(const TDCStateKeeper&) = delete;
+  TDCStateKeeper& operator=(const TDCStateKeeper&) = delete;
+
+ private:
+  HDC FDC;
+  int FSaved;
+};
 
 }  // namespace srvheaderfooter_detail
 
@@ -239,10 +255,12 @@ void TSViroZereEdit::StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor) 
 void TSViroZereEdit::LoadHeaderFooterEditors() {
   if (FRVHeader) {
     ForgetEditorReferences(FRVHeader);
+    SetRVHVSize(FRVHeader, true, false, false);
     GetSubDocuments()->SaveToSRV(CurHType, false, true);
   }
   if (FRVFooter) {
     ForgetEditorReferences(FRVFooter);
+    SetRVHVSize(FRVFooter, true, false, false);
     GetSubDocuments()->SaveToSRV(CurFType, false, true);
   }
 }
@@ -298,6 +316,7 @@ void TSViroZereEdit::ActivateHeader(int PageNo) {
   if (typeChanged || !noteOfHeader) {
     if (previousActive != FRVHeader || typeChanged) {
       ForgetEditorReferences(FRVHeader);
+      SetRVHVSize(FRVHeader, true, false, false);
       GetSubDocuments()->SaveToSRV(CurHType, false, true);
     }
   }
@@ -319,6 +338,7 @@ void TSViroZereEdit::ActivateFooter(int PageNo) {
   if (typeChanged || !noteOfFooter) {
     if (previousActive != FRVFooter || typeChanged) {
       ForgetEditorReferences(FRVFooter);
+      SetRVHVSize(FRVFooter, true, false, false);
       GetSubDocuments()->SaveToSRV(CurFType, false, true);
     }
   }
@@ -409,4 +429,41 @@ int TSViroZereEdit::GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs) {
   const bool after = dOffs > fd->GetOffsBeforeDrawItem(dNo);
   const int y = after ? std::max(r.Bottom - 3, r.Top) : std::min(r.Top + 3, r.Bottom);
   return Pages.GetRVPageNo(TPoint(r.Left, y));
+}
+
+// ---- drawing the bands -----------------------------------------------------------------------------
+
+void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing,
+                                          bool UseWordPainters) {
+  if (!Canvas || PageNo < 1) return;
+  for (bool header : {true, false}) {
+    TCustomViroZereEdit* E = PrepareHeaderFooterPaintEditor(PageNo, header);
+    TCustomRVFormattedData* data = E ? E->GetRVData() : nullptr;
+    if (!data || !data->DrawItems || data->DrawItems->Count() == 0) continue;
+    // Page numbers and counts take this page's values.
+    data->AdjustAllItemsPrintingWidth(PageNo, Pages.PageCount(), nullptr);
+    if (FViroZereEdit) E->SetColor(FViroZereEdit->GetColor());
+    // The text starts at the page's own left margin (mirrored on even pages).
+    const int dx = Pages.GetLeftMargin100Pix(PageNo) - E->GetLeftMargin();
+    int top, clipTop, clipBottom;
+    if (header) {
+      top = GetHeaderY100Pix();
+      clipTop = top;
+      clipBottom = GetHeaderOffs(PageNo);
+    } else {
+      const int room = GetFooterOffs(PageNo);
+      const int fh =
+          std::min(room, E->GetDocumentHeight() + GetFooterY100Pix() - E->GetTopMargin() - E->GetBottomMargin());
+      top = FPageHeight100Pix - fh;
+      clipTop = FPageHeight100Pix - room;
+      clipBottom = FPageHeight100Pix - GetFooterY100Pix();
+    }
+    if (clipBottom <= clipTop) continue;
+    TDCStateKeeper keep(Canvas);
+    IntersectClipRect(Canvas->GetHandle(), 0, clipTop, FPageWidth100Pix, clipBottom);
+    TFlagKeeper drawing(FState, srvs_DrawingHeader);
+    if (header) FState.Include(srvs_DrawingHeader);
+    data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -dx - data->GetHOffs(),
+                  -top + E->GetTopMargin() - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
+  }
 }

@@ -9,8 +9,15 @@
 class TSViroZereEdit;
 
 enum TSRVTextItem : std::uint8_t {
-  srvtiNormalPageHeader, srvtiNormalPageFooter, srvtiFirstPageHeader, srvtiFirstPageFooter, srvtiEvenPageHeader,
-  srvtiEvenPageFooter, srvtiOddPageHeader, srvtiOddPageFooter, srvtiMainDocument
+  srvtiNormalPageHeader,
+  srvtiNormalPageFooter,
+  srvtiFirstPageHeader,
+  srvtiFirstPageFooter,
+  srvtiEvenPageHeader,
+  srvtiEvenPageFooter,
+  srvtiOddPageHeader,
+  srvtiOddPageFooter,
+  srvtiMainDocument
 };
 using TSRVTextChangedEvent = std::function<void(TObject* Sender, TSRVTextItem Item)>;
 

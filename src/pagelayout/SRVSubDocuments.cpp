@@ -197,8 +197,7 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
       E->Format();
       FOwner->CopyNoteFormattingRecords(E->GetRVData(), variant);
       variant->FormattingStream->Clear();
-      if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get()))
-        variant->FormattingStream->Clear();
+      if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get())) variant->FormattingStream->Clear();
     }
   }
   if (auto* hf = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(E)) hf->FModified2 = false;

@@ -1,5 +1,5 @@
-#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
+#include "pagelayout/SRVSubDocuments.h"
 
 #include <cmath>
 

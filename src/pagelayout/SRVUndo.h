@@ -17,12 +17,22 @@
 
 // The page lengths an undo step can restore (extended floats in the control's UnitsProgram).
 enum TSRVFloatProperty : std::uint8_t {
-  srvfpPPLeftMargin, srvfpPPRightMargin, srvfpPPTopMargin, srvfpPPBottomMargin, srvfpPPHeaderY, srvfpPPFooterY,
-  srvfpPPPageWidth, srvfpPPPageHeight
+  srvfpPPLeftMargin,
+  srvfpPPRightMargin,
+  srvfpPPTopMargin,
+  srvfpPPBottomMargin,
+  srvfpPPHeaderY,
+  srvfpPPFooterY,
+  srvfpPPPageWidth,
+  srvfpPPPageHeight
 };
 // The other page settings, read and written as integers (ordinals, 0 or 1 for the switches).
 enum TSRVIntProperty : std::uint8_t {
-  srvipPPOrientation, srvipPPPageFormat, srvipPPMirrorMargins, srvipPPFacingPages, srvipPPTitlePage
+  srvipPPOrientation,
+  srvipPPPageFormat,
+  srvipPPMirrorMargins,
+  srvipPPFacingPages,
+  srvipPPTitlePage
 };
 
 class TSRVUndoFloatProp : public TRVUndoInfo {

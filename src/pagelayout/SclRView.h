@@ -540,6 +540,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void ActivateFooter(int PageNo);
   // The editor under a control point (nil off the pages), switching to it with Activate.
   TCustomViroZereEdit* GetEditorAt(int X, int Y, bool Activate, bool ADblClick);
+  // Draws page PageNo's header and footer on Canvas, whose mapping puts the page's top-left corner
+  // at 0, 0 in 100 % pixels (the page painting calls it for the header and footer layer).
+  void DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters);
   // The page a position of any document of the main editor lies on (0: none).
   int GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs);
   // Loads the variants of CurHType and CurFType into the header and footer editors again (after

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/document/DLines.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVRTFProps.h"
 #include "pagelayout/SRVHeaderFooter.h"
@@ -18,6 +21,7 @@
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
 
 namespace {
@@ -462,6 +466,65 @@ TEST_F(HeaderFooter, TheEditorUnderAPointIsActivatedByADoubleClick) {
   EXPECT_EQ(SRV->GetEditorAt(inHeader.X, inHeader.Y, true, true), Main);
 }
 
+// The rows of R (within the bitmap) that hold a dark pixel.
+std::vector<int> DarkRows(TBitmap& B, int Left, int Right) {
+  B.Flush();
+  std::vector<int> rows;
+  for (int y = 0; y < B.GetHeight(); ++y)
+    for (int x = Left; x < Right; ++x) {
+      const TColor c = B.GetPixel(x, y);
+      if ((c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  return rows;
+}
+
+TEST_F(HeaderFooter, BandsAreDrawnInsideTheirRoomOnThePage) {
+  SRV->SetBounds(0, 0, 800, 600);
+  SRV->Format();
+  // Breaks (lines drawn with a pen) stand for the bands' content.
+  for (TSRVHeaderFooterType t : {srvhftNormalHeader, srvhftNormalFooter}) {
+    Variant(t)->Clear();
+    Variant(t)->AddBreak(3, rvbsLine, clBlack);
+    Variant(t)->AddBreak(3, rvbsLine, clBlack);
+  }
+  SRV->LoadHeaderFooterEditors();
+  Variant(srvhftNormalHeader)->SRVDocumentHeight = SRV->GetRVHeader()->GetDocumentHeight();
+  TBitmap page(SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
+  page.GetCanvas()->Brush().SetColor(clWhite);
+  page.GetCanvas()->FillRect(TRect(0, 0, page.GetWidth(), page.GetHeight()));
+  SRV->DrawPageHeaderFooter(1, page.GetCanvas(), false, false, false);
+  const std::vector<int> rows = DarkRows(page, 0, page.GetWidth());
+  ASSERT_FALSE(rows.empty());
+  const int headerTop = SRV->GetHeaderY100Pix(), headerBottom = SRV->GetHeaderOffs(1);
+  const int footerTop = SRV->GetPageHeight100Pix() - SRV->GetFooterOffs(1);
+  const int footerBottom = SRV->GetPageHeight100Pix() - SRV->GetFooterY100Pix();
+  int inHeader = 0, inFooter = 0;
+  for (int y : rows) {
+    SCOPED_TRACE(y);
+    const bool h = y >= headerTop && y < headerBottom, f = y >= footerTop && y < footerBottom;
+    EXPECT_TRUE(h || f);
+    inHeader += h;
+    inFooter += f;
+  }
+  EXPECT_GT(inHeader, 3);
+  EXPECT_GT(inFooter, 3);
+  // The text starts at the page's left margin.
+  EXPECT_TRUE(DarkRows(page, 0, SRV->GetLeftMargin100Pix()).empty());
+  EXPECT_FALSE(DarkRows(page, SRV->GetLeftMargin100Pix(), SRV->GetLeftMargin100Pix() + 40).empty());
+  // With mirrored margins an even page's bands start at its own (the narrower) left margin.
+  Main->GetDocParameters()->MirrorMargins = true;
+  SRV->Format();
+  const int even = SRV->Pages.GetLeftMargin100Pix(2);
+  ASSERT_LT(even, SRV->GetLeftMargin100Pix());
+  page.GetCanvas()->FillRect(TRect(0, 0, page.GetWidth(), page.GetHeight()));
+  SRV->DrawPageHeaderFooter(2, page.GetCanvas(), false, false, false);
+  EXPECT_TRUE(DarkRows(page, 0, even).empty());
+  EXPECT_FALSE(DarkRows(page, even, even + 40).empty());
+}
+
 // The RTF that LibreOffice writes for a document with a title page: page 1 shows the first-page
 // variants, the pages after it the normal ones; an RTF with facing pages adds the even-pages
 // variants on pages 2 and 4.
@@ -472,10 +535,14 @@ TEST_F(HeaderFooter, RTFVariantsShowOnPagesOneToFour) {
     const char* Headers[4];
     const char* Footers[4];
   } samples[] = {
-      {"title_facing.rtf", true, false,
+      {"title_facing.rtf",
+       true,
+       false,
        {"Title page header", "Odd page header", "Odd page header", "Odd page header"},
        {"Title page footer", "Odd page footer", "Odd page footer", "Odd page footer"}},
-      {"facing_title.rtf", true, true,
+      {"facing_title.rtf",
+       true,
+       true,
        {"Title page header", "Even page header", "Odd page header", "Even page header"},
        {"Title page footer", "Even page footer", "Odd page footer", "Even page footer"}},
   };
