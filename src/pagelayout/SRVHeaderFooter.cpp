@@ -46,8 +46,6 @@ class TDCStateKeeper {
 
 }  // namespace srvheaderfooter_detail
 
-using namespace srvheaderfooter_detail;
-
 // ---- captions ---------------------------------------------------------------------------------------
 
 TSRVTexts::TSRVTexts(TSViroZereEdit* AOwner) : FOwner(AOwner) {
@@ -302,7 +300,7 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
 void TSViroZereEdit::ActivateHeader(int PageNo) {
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp || !pp->HeaderVisible) return;
-  TFlagKeeper keep(FState, srvs_CanUpdatePosition);
+  srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_CanUpdatePosition);
   FState.Exclude(srvs_CanUpdatePosition);
   const TSRVHeaderFooterType oldType = CurHType;
   const bool noteOfHeader = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVHeader;
@@ -326,7 +324,7 @@ void TSViroZereEdit::ActivateHeader(int PageNo) {
 void TSViroZereEdit::ActivateFooter(int PageNo) {
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp || !pp->FooterVisible) return;
-  TFlagKeeper keep(FState, srvs_CanUpdatePosition);
+  srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_CanUpdatePosition);
   FState.Exclude(srvs_CanUpdatePosition);
   const TSRVHeaderFooterType oldType = CurFType;
   const bool noteOfFooter = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVFooter;
@@ -357,8 +355,8 @@ TCustomViroZereEdit* TSViroZereEdit::GetEditorAt(int X, int Y, bool Activate, bo
   StoreEditedHeaderFooter();
   const TSRVPageProperty* pp = FPageProperty.get();
   const TPoint p(X, Y);
-  const bool inHeader = pp && pp->HeaderVisible && InRect(headerZone, p);
-  const bool inFooter = pp && pp->FooterVisible && InRect(footerZone, p);
+  const bool inHeader = pp && pp->HeaderVisible && srvheaderfooter_detail::InRect(headerZone, p);
+  const bool inFooter = pp && pp->FooterVisible && srvheaderfooter_detail::InRect(footerZone, p);
   FPageNoEditor = pageNo;
   TCustomViroZereEdit* result = nullptr;
   const bool editingBand = IsHeaderEditing() || IsFooterEditing();
@@ -407,7 +405,7 @@ void TSViroZereEdit::CommitStoredHeaderFooter() {
   if (!stored || !stream || !stored->GetModified() || !FViroZereEdit) return;
   TSRVSubDocumentRVData* doc = GetSubDocuments()->GetItems(FStoredHFType);
   {
-    TFlagKeeper keep(FState, srvs_NoUndoRedirect);
+    srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_NoUndoRedirect);
     FState.Include(srvs_NoUndoRedirect);
     FViroZereEdit->GetEditRVData()->RememberSubDoc(stream.release(), doc);
   }
@@ -459,9 +457,9 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
       clipBottom = FPageHeight100Pix - GetFooterY100Pix();
     }
     if (clipBottom <= clipTop) continue;
-    TDCStateKeeper keep(Canvas);
+    srvheaderfooter_detail::TDCStateKeeper keep(Canvas);
     IntersectClipRect(Canvas->GetHandle(), 0, clipTop, FPageWidth100Pix, clipBottom);
-    TFlagKeeper drawing(FState, srvs_DrawingHeader);
+    srvheaderfooter_detail::TFlagKeeper drawing(FState, srvs_DrawingHeader);
     if (header) FState.Include(srvs_DrawingHeader);
     data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -dx - data->GetHOffs(),
                   -top + E->GetTopMargin() - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);

@@ -45,8 +45,6 @@ void CopyStyleCollections(TRVStyle* Source, TRVStyle* Dest) {
 
 }  // namespace srvsubdocuments_detail
 
-using namespace srvsubdocuments_detail;
-
 // ---- the variant ------------------------------------------------------------------------------------
 
 TSRVSubDocumentRVData::TSRVSubDocumentRVData(TSViroZereEdit* AOwner)
@@ -151,7 +149,7 @@ void TSRVSubDocuments::UpdateMainEditor() {
   if (!main) return;
   FRegisteredEditor = main;
   for (TSRVHeaderFooterType t : SRVHeaderFooterTypes) {
-    TCustomRVData* doc = BandVisible(FOwner, t) ? GetItems(t) : nullptr;
+    TCustomRVData* doc = srvsubdocuments_detail::BandVisible(FOwner, t) ? GetItems(t) : nullptr;
     if (IsHeaderType(t))
       main->SetHeader(doc, HeaderFooterTypeToHFType(t));
     else
@@ -160,8 +158,8 @@ void TSRVSubDocuments::UpdateMainEditor() {
 }
 
 void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool ApplyFormatting) {
-  if (!ForPaint && !BandVisible(FOwner, Index)) return;
-  TCustomViroZereEdit* E = ForPaint ? FOwner->RVHFPaint : BandEditor(FOwner, Index);
+  if (!ForPaint && !srvsubdocuments_detail::BandVisible(FOwner, Index)) return;
+  TCustomViroZereEdit* E = ForPaint ? FOwner->RVHFPaint : srvsubdocuments_detail::BandEditor(FOwner, Index);
   if (!E) return;
   TSRVSubDocumentRVData* variant = GetItems(Index);
   auto stream = std::make_unique<TRVMemoryStream>();
@@ -169,14 +167,14 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
     TRVDataRootProperties* rp = variant->GetRootProperties();
     TRVFOptions scratch;
     TRVFOptions& options = rp ? rp->RVFOptions : scratch;
-    TOptionsWithout<TRVFOptions, TRVFOption> without(
+    srvsubdocuments_detail::TOptionsWithout<TRVFOptions, TRVFOption> without(
         options, {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoSaveDocProperties});
     variant->SaveRVFToStream(stream.get(), false, clNone, nullptr, nullptr, false);
   }
   if (ForPaint)
     E->SetStyle(variant->GetRVStyle());
   else
-    CopyStyleCollections(variant->GetRVStyle(), E->GetStyle());
+    srvsubdocuments_detail::CopyStyleCollections(variant->GetRVStyle(), E->GetStyle());
   stream->SetPosition(0);
   E->LoadRVFFromStream(stream.get());
   stream.reset();
@@ -204,8 +202,8 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
 }
 
 void TSRVSubDocuments::LoadFromSRV(TSRVHeaderFooterType Index) {
-  if (!BandVisible(FOwner, Index)) return;
-  TCustomViroZereEdit* editor = BandEditor(FOwner, Index);
+  if (!srvsubdocuments_detail::BandVisible(FOwner, Index)) return;
+  TCustomViroZereEdit* editor = srvsubdocuments_detail::BandEditor(FOwner, Index);
   if (!editor) return;
   auto* E = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(editor);
   if (!E) throw EInvalidCast("Invalid class typecast");
@@ -224,7 +222,7 @@ void TSRVSubDocuments::LoadFromSRV(TSRVHeaderFooterType Index) {
     } restore{E, saved};
     E->SaveRVFToStream(stream.get(), false);
   }
-  CopyStyleCollections(E->GetStyle(), variant->GetRVStyle());
+  srvsubdocuments_detail::CopyStyleCollections(E->GetStyle(), variant->GetRVStyle());
   stream->SetPosition(0);
   TColor color = clNone;
   variant->LoadRVFFromStream(stream.get(), color, nullptr, nullptr);

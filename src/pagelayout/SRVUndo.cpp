@@ -20,18 +20,41 @@ TCustomViroZereEdit* OwnerEditorOf(TCustomViroZereEdit* E) {
   return dynamic_cast<TCustomViroZereEdit*>(E->GetOwnerItemInMainDocEditor());
 }
 
-}  // namespace srvundo_detail
+// The page writes neither format the main document nor call its change handling; both come back
+// as they were, also when a write raises.
+class TSRVPageWriteBracket {
+ public:
+  TSRVPageWriteBracket(TSRVStates& State, TCustomViroZereEdit* Main)
+      : FState(State),
+        FData(Main ? Main->GetRVData() : nullptr),
+        FHadSkip(FData && FData->State.Contains(rvstSkipFormatting)),
+        FCouldCallOnChange(State.Contains(srvs_CanCallOnChange)) {
+    if (FData) FData->State.Include(rvstSkipFormatting);
+    FState.Exclude(srvs_CanCallOnChange);
+  }
+  ~TSRVPageWriteBracket() {
+    if (FData && !FHadSkip) FData->State.Exclude(rvstSkipFormatting);
+    FCouldCallOnChange ? FState.Include(srvs_CanCallOnChange) : FState.Exclude(srvs_CanCallOnChange);
+  }
+  TSRVPageWriteBracket(const TSRVPageWriteBracket&) = delete;
+  TSRVPageWriteBracket& operator=(const TSRVPageWriteBracket&) = delete;
 
-using namespace srvundo_detail;
+ private:
+  TSRVStates& FState;
+  TCustomRVData* FData;
+  bool FHadSkip, FCouldCallOnChange;
+};
+
+}  // namespace srvundo_detail
 
 // ---- undo records ---------------------------------------------------------------------------------
 
 void TSRVUndoFloatProp::Undo(TCustomRVData* RVData) {
-  if (TSViroZereEdit* srv = HostOf(RVData)) srv->SetFloatPropertyUndoable(Prop, OldValue);
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(RVData)) srv->SetFloatPropertyUndoable(Prop, OldValue);
 }
 
 void TSRVUndoIntProp::Undo(TCustomRVData* RVData) {
-  if (TSViroZereEdit* srv = HostOf(RVData)) srv->SetIntPropertyUndoable(Prop, OldValue);
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(RVData)) srv->SetIntPropertyUndoable(Prop, OldValue);
 }
 
 void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
@@ -65,9 +88,9 @@ void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) {
     TViroZereEdit::DoUndo(AllowMessages);
     return;
   }
-  TSViroZereEdit* srv = HostOf(GetRVData());
+  TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData());
   if (!srv) return;
-  TCustomViroZereEdit* owner = OwnerEditorOf(this);
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   if (!owner || owner == this || owner->UndoAction() == rvutNone) return;
   SetModified(false);
   srv->StartEditing(srv->GetEditorType(owner));
@@ -77,19 +100,19 @@ void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) {
 TRVUndoType TSRVSubDocViroZereEdit::UndoAction() {
   const TRVUndoType own = TViroZereEdit::UndoAction();
   if (own != rvutNone) return own;
-  TCustomViroZereEdit* owner = OwnerEditorOf(this);
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   return owner && owner != this ? owner->UndoAction() : rvutNone;
 }
 
 TRVUnicodeString TSRVSubDocViroZereEdit::UndoName() {
   if (TViroZereEdit::UndoAction() != rvutNone) return TViroZereEdit::UndoName();
-  TCustomViroZereEdit* owner = OwnerEditorOf(this);
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   return owner && owner != this ? owner->UndoName() : TRVUnicodeString();
 }
 
 void TSRVSubDocViroZereEdit::ClearRedo() {
   TViroZereEdit::ClearRedo();
-  TCustomViroZereEdit* owner = OwnerEditorOf(this);
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   if (owner && owner != this) owner->ClearRedo();
 }
 
@@ -99,7 +122,7 @@ void TSRVViroZereHeaderFooterEdit::DoChange(bool AClearRedo) {
 }
 
 TCustomRVControl* TSRVViroZereNoteEdit::GetOwnerItemInMainDocEditor() {
-  if (TSViroZereEdit* srv = HostOf(GetRVData())) return srv->GetCurrentNoteParentEditor();
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData())) return srv->GetCurrentNoteParentEditor();
   return TSRVSubDocViroZereEdit::GetOwnerItemInMainDocEditor();
 }
 
@@ -180,35 +203,10 @@ void TSViroZereEdit::SetIntPropertyUndoable(TSRVIntProperty Prop, int Value) {
   ApplyIntProperty(Prop, Value);
 }
 
-// The page writes neither format the main document nor call its change handling; both come back
-// as they were, also when a write raises.
-class TSRVPageWriteBracket {
- public:
-  TSRVPageWriteBracket(TSRVStates& State, TCustomViroZereEdit* Main)
-      : FState(State),
-        FData(Main ? Main->GetRVData() : nullptr),
-        FHadSkip(FData && FData->State.Contains(rvstSkipFormatting)),
-        FCouldCallOnChange(State.Contains(srvs_CanCallOnChange)) {
-    if (FData) FData->State.Include(rvstSkipFormatting);
-    FState.Exclude(srvs_CanCallOnChange);
-  }
-  ~TSRVPageWriteBracket() {
-    if (FData && !FHadSkip) FData->State.Exclude(rvstSkipFormatting);
-    FCouldCallOnChange ? FState.Include(srvs_CanCallOnChange) : FState.Exclude(srvs_CanCallOnChange);
-  }
-  TSRVPageWriteBracket(const TSRVPageWriteBracket&) = delete;
-  TSRVPageWriteBracket& operator=(const TSRVPageWriteBracket&) = delete;
-
- private:
-  TSRVStates& FState;
-  TCustomRVData* FData;
-  bool FHadSkip, FCouldCallOnChange;
-};
-
 void TSViroZereEdit::ApplyFloatProperty(TSRVFloatProperty Prop, TRVLength Value) {
   TSRVPageProperty* pp = FPageProperty.get();
   if (!pp) return;
-  TSRVPageWriteBracket bracket(FState, FViroZereEdit);
+  srvundo_detail::TSRVPageWriteBracket bracket(FState, FViroZereEdit);
   switch (Prop) {
     case srvfpPPLeftMargin: pp->SetLeftMargin(Value); break;
     case srvfpPPRightMargin: pp->SetRightMargin(Value); break;
@@ -225,7 +223,7 @@ void TSViroZereEdit::ApplyFloatProperty(TSRVFloatProperty Prop, TRVLength Value)
 void TSViroZereEdit::ApplyIntProperty(TSRVIntProperty Prop, int Value) {
   TSRVPageProperty* pp = FPageProperty.get();
   if (!pp) return;
-  TSRVPageWriteBracket bracket(FState, FViroZereEdit);
+  srvundo_detail::TSRVPageWriteBracket bracket(FState, FViroZereEdit);
   switch (Prop) {
     case srvipPPOrientation:
       if (Value >= poPortrait && Value <= poLandscape) pp->SetOrientation(static_cast<TPrinterOrientation>(Value));
