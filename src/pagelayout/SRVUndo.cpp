@@ -60,6 +60,10 @@ void TSRVUndoIntProp::Undo(TCustomRVData* RVData) {
 void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
   auto* data = dynamic_cast<TRVEditRVData*>(RVData);
   if (!data || !OtherEditor) return;
+  // The internal note editor is freed when its note closes: a placeholder for one of its steps
+  // then has nothing left to undo.
+  TSViroZereEdit* srv = srvundo_detail::HostOf(RVData);
+  if (!srv || !srv->IsInnerEditor(OtherEditor)) return;
   // Undoing records its inverse among the redo steps, and the other way round.
   if (data->UndoDest == udRedo)
     OtherEditor->Undo();
@@ -243,4 +247,9 @@ void TSViroZereEdit::ApplyIntProperty(TSRVIntProperty Prop, int Value) {
 void TSViroZereEdit::PagePropertyApplied() {
   RefreshMarginUnit();
   if (FSubDocuments) FSubDocuments->InvalidateFormattingStreams();
+}
+
+bool TSViroZereEdit::IsInnerEditor(const TCustomViroZereEdit* Editor) const {
+  return Editor && (Editor == FViroZereEdit || Editor == FRVHeader || Editor == FRVFooter || Editor == FRVNote ||
+                    Editor == FInternalRVN);
 }

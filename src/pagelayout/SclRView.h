@@ -583,6 +583,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void ApplyIntProperty(TSRVIntProperty Prop, int Value);
   // The editor whose document holds the note being edited.
   TCustomViroZereEdit* GetCurrentNoteParentEditor() const { return FCurrentNoteParentEditor; }
+  // Editor is one of the inner editors in use now (main, header, footer, note).
+  bool IsInnerEditor(const TCustomViroZereEdit* Editor) const;
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
 

@@ -428,6 +428,14 @@ TEST_F(HeaderFooter, PlaceholdersAndOwnersReachTheRealStep) {
   // Not hosted: the engine's own owner (itself), so nothing to fall back on.
   note->OnGetScaleViroZereInterface = nullptr;
   EXPECT_EQ(note->UndoAction(), rvutNone);
+  // A placeholder for a step of the note editor outlives the editor when the note closes: undoing
+  // it then does nothing.
+  AddUndoRedirect(Main->GetEditRVData(), note, udUndo);
+  EXPECT_EQ(Main->UndoAction(), rvutModifyItem);
+  SRV->ReleaseNoteEditor();
+  ASSERT_EQ(SRV->GetInternalRVN(), nullptr);
+  Main->Undo();
+  EXPECT_NEAR(static_cast<double>(PP->GetRightMargin()), 15, 1e-12);
 }
 
 TEST_F(HeaderFooter, TheEditorUnderAPointIsActivatedByADoubleClick) {
