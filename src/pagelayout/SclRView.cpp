@@ -178,7 +178,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   RVNPaint->SetHeight(1000);
   for (TCustomViroZereEdit* e : {FInternalRVH, FInternalRVF, RVHFPaint, RVNPaint})
     e->SetLeftMargin(0), e->SetRightMargin(0), e->SetTopMargin(0), e->SetBottomMargin(0);
-  for (TCustomViroZereEdit* e : {RVHFPaint, RVNPaint}) {
+  for (TCustomViroZereEdit* e : {RVHFPaint, RVNPaint, FInternalRVH, FInternalRVF}) {
     e->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& Result) {
       Result = FRVSRVInterfaceObject;
     };
@@ -218,6 +218,7 @@ TSViroZereEdit::~TSViroZereEdit() {
   // outlives it and gets the two action events back as well, which would otherwise still call
   // into the freed control.
   RestoreEditorEvents(FViroZereEdit, FViroZereEdit != FInternalRV);
+  UnregisterSubDocuments();
   ForgetExternalStyle(FExternalRVStyle);
   ForgetExternalStyle(FExternalRVStyleHeader);
   ForgetExternalStyle(FExternalRVStyleFooter);
@@ -486,6 +487,7 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
     TSRVStates& S;
     ~Restore() { S.Include(srvs_CanUpdate).Exclude(srvs_Busy).Exclude(srvs_BusyScroll); }
   } restore{FState};
+  SubDocumentsTakeMainEditor();
   (void)couldUpdate;
 }
 
@@ -557,10 +559,7 @@ void TSViroZereEdit::StoreHeaderFooterChanges(TCustomViroZereEdit* NewEditor) {
   if (!FStoredHFEditor) return;
   if (NewEditor == FStoredHFEditor || (NewEditor && NewEditor == FRVNote && FCurrentNoteParentEditor == FStoredHFEditor))
     return;
-  // Recording the previous content as an undo step of the main editor needs the stored header
-  // and footer variants, which come with them.
-  FHFStream.reset();
-  FStoredHFEditor = nullptr;
+  CommitStoredHeaderFooter();
 }
 
 // ---- pass-through properties --------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVSupport.h"
+#include "pagelayout/SRVUndo.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Imm.h"
 
@@ -29,6 +30,9 @@ class TRVSRVInterface;
 class TRVMemoryStream;
 class TCustomRVItemInfo;
 class TSRVSubDocuments;  // the stored header and footer variants
+class TSRVSubDocumentRVData;
+class TSRVTexts;
+class TCustomRVNoteItemInfo;
 class TSRVZoomPanel;     // the zoom panel: not built here
 class TSRVDropTarget;
 class TRVItemResizer;
@@ -51,21 +55,27 @@ enum TSRVHeaderFooterType {
   srvhftNormalHeader, srvhftNormalFooter, srvhftFirstPageHeader, srvhftFirstPageFooter, srvhftEvenPagesHeader,
   srvhftEvenPagesFooter
 };
+enum TSRVViroZereEditType { srvrveMain, srvrveHeader, srvrveFooter };
 enum TSRVFixMarginsMode { srvfmmAutoCorrect, srvfmmIgnore };
 using TSRVMarginsChanged = std::function<void(TObject* Sender, int& NewLeft, int& NewTop, int& NewRight,
                                               int& NewBottom, int OldLeft, int OldTop, int OldRight, int OldBottom)>;
 enum TSRVRepaintType { srvrtNone, srvrtTotalRepaint, srvrtSRV, srvrtViroZereEdit, srvrtRVNote };
 
-// The header and footer editors.
-class TSRVViroZereHeaderFooterEdit : public TViroZereEdit {
+// The header and footer editors. FModified2 is set by every change and cleared when the editor
+// and its stored variant are equal again, whatever the engine's Modified says.
+class TSRVViroZereHeaderFooterEdit : public TSRVSubDocViroZereEdit {
  public:
-  explicit TSRVViroZereHeaderFooterEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
+  explicit TSRVViroZereHeaderFooterEdit(TComponent* AOwner) : TSRVSubDocViroZereEdit(AOwner) {}
+  void DoChange(bool AClearRedo) override;
+  bool FModified2 = false;
 };
 
-// The note editor.
-class TSRVViroZereNoteEdit : public TViroZereEdit {
+// The note editor: its document always belongs to an item of another editor.
+class TSRVViroZereNoteEdit : public TSRVSubDocViroZereEdit {
  public:
-  explicit TSRVViroZereNoteEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
+  explicit TSRVViroZereNoteEdit(TComponent* AOwner) : TSRVSubDocViroZereEdit(AOwner) {}
+  bool HasOwnerItemInMainDoc() override { return true; }
+  TCustomRVControl* GetOwnerItemInMainDocEditor() override;
 };
 
 // The operating system's major version, as the wheel rule asks it (10 here: inner editors keep
@@ -732,10 +742,87 @@ class TSViroZereEdit : public TCustomRVControl {
   void SelectLinesInLeft(int Y);
 
   // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+  // Binds the header (footer) editor; nil leaves the control without one.
+  void SetRVHeader(TCustomViroZereEdit* Value);
+  void SetRVFooter(TCustomViroZereEdit* Value);
+  TSRVViroZereEditType GetEditorType(TCustomViroZereEdit* Editor) const;
+  // The variant page PageNo shows: the first-page one on page 1 with a title page, the even-pages
+  // one on even pages with facing pages, else the normal one.
+  TSRVHeaderFooterType GetHeaderType(int PageNo) const;
+  TSRVHeaderFooterType GetFooterType(int PageNo) const;
+  TSRVSubDocumentRVData* GetHeaderSubDoc(int PageNo);
+  TSRVSubDocumentRVData* GetFooterSubDoc(int PageNo);
+  // The variants held by the header and footer editors.
+  TSRVSubDocumentRVData* GetCurHeader();
+  TSRVSubDocumentRVData* GetCurFooter();
+  // Distances of the header's top from the page's top and of the footer's bottom from the page's
+  // bottom (100 % pixels), limited in page view mode.
+  int GetHeaderY100Pix() const;
+  int GetFooterY100Pix() const;
+  // The room above (below) the main text of page PageNo, 100 % pixels.
+  int GetHeaderOffs(int PageNo);
+  int GetFooterOffs(int PageNo);
+  // The header (footer) editor holds page PageNo's variant and is not empty.
+  bool IsH(int PageNo);
+  bool IsF(int PageNo);
+  bool IsEditedHeader() const;
+  bool IsEditedFooter() const;
+  bool IsHeaderEditing() const;
+  bool IsFooterEditing() const;
+  // Writes the header or footer being edited back to its variant.
+  void StoreEditedHeaderFooter();
+  // Makes the main, header or footer editor active; false when it already was.
+  bool StartEditing(TSRVViroZereEditType Editor);
+  // Loads page PageNo's variant into the header (footer) editor.
+  void ActivateHeader(int PageNo);
+  void ActivateFooter(int PageNo);
+  // The editor under a control point (nil off the pages), switching to it with Activate.
+  TCustomViroZereEdit* GetEditorAt(int X, int Y, bool Activate, bool ADblClick);
+  // Draws page PageNo's header and footer on Canvas, whose mapping puts the page's top-left corner
+  // at 0, 0 in 100 % pixels (the page painting calls it for the header and footer layer).
+  void DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters);
+  // The page a position of any document of the main editor lies on (0: none).
+  int GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs);
+  // Loads the variants of CurHType and CurFType into the header and footer editors again (after
+  // the document was loaded, cleared or a variant changed by undo).
+  void LoadHeaderFooterEditors();
+  // Before Editor's document is saved: the header and footer being edited go to their variants.
+  void StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor);
+  // The captions of the bands.
+  TSRVTexts* GetTexts();
+  // The editor that paints page PageNo's header (footer): the header (footer) editor when it holds
+  // the page's variant, else the paint editor loaded with it; nil for a hidden or empty band.
+  TCustomViroZereEdit* PrepareHeaderFooterPaintEditor(int PageNo, bool Header);
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
+  // The six variants, made with the first main editor.
+  TSRVSubDocuments* GetSubDocuments();
+  // The variants go with the main editor just bound.
+  void SubDocumentsTakeMainEditor();
+  // Lays out a header, footer or paint editor for the page (HF is not used).
+  void SetRVHVSize(TCustomViroZereEdit* RV, bool HF, bool UseFormat, bool FullFormat);
+  // Copies the notes' formatting records of Source onto the notes of Dest, in document order;
+  // "Assertion failure" when the two hold different numbers of notes.
+  void CopyNoteFormattingRecords(TCustomRVData* Source, TCustomRVData* Dest);
+  // Copies one note's formatting record (set by the notes on pages).
+  std::function<void(TCustomRVNoteItemInfo* Source, TCustomRVNoteItemInfo* Dest)> CopyNoteFormattingRecord;
 
   // ==== page-layout undo (SRVUndo.cpp) ====
+  // Page-property changes as undo steps of the main editor: nothing when the value is the
+  // current one or the main editor refuses the change.
+  void SetFloatPropertyEd(TSRVFloatProperty Prop, TRVLength Value, bool AutoReformat);
+  void SetIntPropertyEd(TSRVIntProperty Prop, int Value, bool AutoReformat);
+  TRVLength GetFloatPropertyValue(TSRVFloatProperty Prop) const;
+  int GetIntPropertyValue(TSRVIntProperty Prop) const;
+  // Records the current value (when the main document has an undo list), then applies.
+  void SetFloatPropertyUndoable(TSRVFloatProperty Prop, TRVLength Value);
+  void SetIntPropertyUndoable(TSRVIntProperty Prop, int Value);
+  void ApplyFloatProperty(TSRVFloatProperty Prop, TRVLength Value);
+  void ApplyIntProperty(TSRVIntProperty Prop, int Value);
+  // The editor whose document holds the note being edited.
+  TCustomViroZereEdit* GetCurrentNoteParentEditor() const { return FCurrentNoteParentEditor; }
+  // Editor is one of the inner editors in use now (main, header, footer, note).
+  bool IsInnerEditor(const TCustomViroZereEdit* Editor) const;
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
 
@@ -1011,10 +1098,32 @@ class TSViroZereEdit : public TCustomRVControl {
  protected:
 
   // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+ private:
+  struct TSRVTextsDeleter {
+    void operator()(TSRVTexts* Value) const;
+  };
+  std::unique_ptr<TSRVTexts, TSRVTextsDeleter> FTexts;
+  // Drops what points into Editor's document (mouse-down data, the table icon).
+  void ForgetEditorReferences(TCustomViroZereEdit* Editor);
+  void BindHeaderFooterEditor(TCustomViroZereEdit* Value, bool Header);
+  // Records the stored header or footer content as one undo step of the main editor when the
+  // stored editor was changed, and forgets it.
+  void CommitStoredHeaderFooter();
+ protected:
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
+ private:
+  struct TSRVSubDocumentsDeleter {
+    void operator()(TSRVSubDocuments* Value) const;
+  };
+  std::unique_ptr<TSRVSubDocuments, TSRVSubDocumentsDeleter> FSubDocumentsOwned;
+  // The variants leave the main editor (the control is going).
+  void UnregisterSubDocuments();
+ protected:
 
   // ==== page-layout undo (SRVUndo.cpp) ====
+  // After a page write: the pixel margins follow and the stored header and footer layouts go.
+  void PagePropertyApplied();
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
 

@@ -1,0 +1,467 @@
+#include "pagelayout/SRVHeaderFooter.h"
+
+#include <algorithm>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "pagelayout/SRVInterface.h"
+#include "pagelayout/SRVSubDocuments.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
+
+namespace srvheaderfooter_detail {
+
+// Keeps a state flag as it was, whatever happens in between.
+class TFlagKeeper {
+ public:
+  TFlagKeeper(TSRVStates& State, TSRVState Flag) : FState(State), FFlag(Flag), FHad(State.Contains(Flag)) {}
+  ~TFlagKeeper() { FHad ? FState.Include(FFlag) : FState.Exclude(FFlag); }
+  TFlagKeeper(const TFlagKeeper&) = delete;
+  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
+
+ private:
+  TSRVStates& FState;
+  TSRVState FFlag;
+  bool FHad;
+};
+
+// Right and bottom edges excluded.
+bool InRect(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
+
+// Saves the device context's state (clipping above all) and gives it back.
+class TDCStateKeeper {
+ public:
+  explicit TDCStateKeeper(TCanvas* Canvas) : FDC(Canvas->GetHandle()), FSaved(SaveDC(FDC)) {}
+  ~TDCStateKeeper() {
+    if (FSaved) RestoreDC(FDC, FSaved);
+  }
+  TDCStateKeeper(const TDCStateKeeper&) = delete;
+  TDCStateKeeper& operator=(const TDCStateKeeper&) = delete;
+
+ private:
+  HDC FDC;
+  int FSaved;
+};
+
+}  // namespace srvheaderfooter_detail
+
+// ---- captions ---------------------------------------------------------------------------------------
+
+TSRVTexts::TSRVTexts(TSViroZereEdit* AOwner) : FOwner(AOwner) {
+  for (int i = 0; i < 9; ++i) FStrings[i] = DefaultText(static_cast<TSRVTextItem>(i));
+}
+
+UnicodeString TSRVTexts::DefaultText(TSRVTextItem Item) {
+  switch (Item) {
+    case srvtiNormalPageHeader: return u"Header";
+    case srvtiNormalPageFooter: return u"Footer";
+    case srvtiFirstPageHeader: return u"First Page Header";
+    case srvtiFirstPageFooter: return u"First Page Footer";
+    case srvtiEvenPageHeader: return u"Even Page Header";
+    case srvtiEvenPageFooter: return u"Even Page Footer";
+    case srvtiOddPageHeader: return u"Odd Page Header";
+    case srvtiOddPageFooter: return u"Odd Page Footer";
+    case srvtiMainDocument: break;
+  }
+  return UnicodeString();
+}
+
+void TSRVTexts::Assign(TPersistent* Source) {
+  if (auto* other = dynamic_cast<TSRVTexts*>(Source)) {
+    for (int i = 0; i < 9; ++i) FStrings[i] = other->FStrings[i];
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TSRVTexts::SetText(TSRVTextItem Item, const UnicodeString& Value) {
+  if (FStrings[Item] == Value) return;
+  FStrings[Item] = Value;
+  DoSRVTextChanged(Item);
+  if (FOwner) FOwner->Invalidate();
+}
+
+void TSRVTexts::DoSRVTextChanged(TSRVTextItem Item) {
+  if (OnSRVTextChanged) OnSRVTextChanged(FOwner, Item);
+}
+
+bool TSRVTexts::IsTextStored(TSRVTextItem Item) const { return FStrings[Item] != DefaultText(Item); }
+
+UnicodeString TSRVTexts::GetHeaderTitle(int PageNo) const {
+  const TSRVPageProperty* pp = FOwner ? FOwner->GetPageProperty() : nullptr;
+  if (PageNo == 1 && pp && pp->TitlePage) return FStrings[srvtiFirstPageHeader];
+  if (!pp || !pp->FacingPages) return FStrings[srvtiNormalPageHeader];
+  return FStrings[PageNo % 2 ? srvtiOddPageHeader : srvtiEvenPageHeader];
+}
+
+UnicodeString TSRVTexts::GetFooterTitle(int PageNo) const {
+  const TSRVPageProperty* pp = FOwner ? FOwner->GetPageProperty() : nullptr;
+  if (PageNo == 1 && pp && pp->TitlePage) return FStrings[srvtiFirstPageFooter];
+  if (!pp || !pp->FacingPages) return FStrings[srvtiNormalPageFooter];
+  return FStrings[PageNo % 2 ? srvtiOddPageFooter : srvtiEvenPageFooter];
+}
+
+void TSViroZereEdit::TSRVTextsDeleter::operator()(TSRVTexts* Value) const { delete Value; }
+
+TSRVTexts* TSViroZereEdit::GetTexts() {
+  if (!FTexts) FTexts.reset(new TSRVTexts(this));
+  return FTexts.get();
+}
+
+// ---- binding the header and footer editors ---------------------------------------------------------
+
+void TSViroZereEdit::SetRVHeader(TCustomViroZereEdit* Value) { BindHeaderFooterEditor(Value, true); }
+
+void TSViroZereEdit::SetRVFooter(TCustomViroZereEdit* Value) { BindHeaderFooterEditor(Value, false); }
+
+void TSViroZereEdit::BindHeaderFooterEditor(TCustomViroZereEdit* Value, bool Header) {
+  TCustomViroZereEdit*& current = Header ? FRVHeader : FRVFooter;
+  if (current && current == FActiveEditor) {
+    FActiveEditor = Value;
+    FPageNoEditor = 0;
+    ChangeActiveEditor(false, Value);
+  }
+  current = Value;
+  if (!Value || Value == (Header ? FInternalRVH : FInternalRVF)) (Header ? FExternalRVH : FExternalRVF) = nullptr;
+  TRVStyle* internalStyle = Header ? FInternalRVStyleHeader.get() : FInternalRVStyleFooter.get();
+  if (Value && Value->GetStyle() == internalStyle) (Header ? FExternalRVStyleHeader : FExternalRVStyleFooter) = nullptr;
+  if (!Value) return;
+  Value->SetWheelStep(FViewProperty->GetWheelStep());
+  Value->SetHeight(10000);
+  Value->SetReadOnly(GetReadOnly());
+  Value->SetShowHint(GetShowHint());
+  Value->SetHint(GetHint());
+  const int textWidth = FPageWidth100Pix - FLeftMargin100Pix - FRightMargin100Pix;
+  Value->SetMinTextWidth(textWidth);
+  Value->SetMaxTextWidth(textWidth);
+  Value->SetLeftMargin(FLeftMargin100Pix);
+  Value->SetRightMargin(FRightMargin100Pix);
+  if (FViroZereEdit) Value->SetWidth(FViroZereEdit->GetWidth());
+  // Its documents find the page-layout editor through the bridge.
+  Value->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& Result) {
+    Result = FRVSRVInterfaceObject;
+  };
+  if (HandleAllocated()) OldPageCount = 0;
+}
+
+TSRVViroZereEditType TSViroZereEdit::GetEditorType(TCustomViroZereEdit* Editor) const {
+  if (Editor && Editor == FRVHeader) return srvrveHeader;
+  if (Editor && Editor == FRVFooter) return srvrveFooter;
+  return srvrveMain;
+}
+
+// ---- which variant a page shows ----------------------------------------------------------------------
+
+TSRVHeaderFooterType TSViroZereEdit::GetHeaderType(int PageNo) const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (PageNo == 1 && pp && pp->TitlePage) return srvhftFirstPageHeader;
+  if (!pp || !pp->FacingPages || PageNo % 2 != 0) return srvhftNormalHeader;
+  return srvhftEvenPagesHeader;
+}
+
+TSRVHeaderFooterType TSViroZereEdit::GetFooterType(int PageNo) const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (PageNo == 1 && pp && pp->TitlePage) return srvhftFirstPageFooter;
+  if (!pp || !pp->FacingPages || PageNo % 2 != 0) return srvhftNormalFooter;
+  return srvhftEvenPagesFooter;
+}
+
+TSRVSubDocumentRVData* TSViroZereEdit::GetHeaderSubDoc(int PageNo) {
+  return GetSubDocuments()->GetItems(GetHeaderType(PageNo));
+}
+
+TSRVSubDocumentRVData* TSViroZereEdit::GetFooterSubDoc(int PageNo) {
+  return GetSubDocuments()->GetItems(GetFooterType(PageNo));
+}
+
+TSRVSubDocumentRVData* TSViroZereEdit::GetCurHeader() { return GetSubDocuments()->GetItems(CurHType); }
+
+TSRVSubDocumentRVData* TSViroZereEdit::GetCurFooter() { return GetSubDocuments()->GetItems(CurFType); }
+
+// ---- geometry ------------------------------------------------------------------------------------------
+
+int TSViroZereEdit::GetHeaderY100Pix() const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return 0;
+  return pp->PageViewMode ? std::min(FHeaderY100Pix, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : FHeaderY100Pix;
+}
+
+int TSViroZereEdit::GetFooterY100Pix() const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return 0;
+  return pp->PageViewMode ? std::min(FFooterY100Pix, FPageHeight100Pix / 3 - FPageHeight100Pix / 12) : FFooterY100Pix;
+}
+
+int TSViroZereEdit::GetHeaderOffs(int PageNo) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp || !pp->HeaderVisible || !FRVHeader) return FTopMargin100Pix;
+  const bool inEditor = IsH(PageNo);
+  TSRVSubDocumentRVData* doc = GetHeaderSubDoc(PageNo);
+  if (!inEditor && doc->IsEmpty()) return FTopMargin100Pix;
+  const int h = inEditor ? FRVHeader->GetDocumentHeight() : doc->SRVDocumentHeight;
+  const int v = std::max(h + GetHeaderY100Pix(), FTopMargin100Pix);
+  return pp->PageViewMode ? std::min(v, FPageHeight100Pix / 3) : v;
+}
+
+int TSViroZereEdit::GetFooterOffs(int PageNo) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp || !pp->FooterVisible || !FRVFooter) return FBottomMargin100Pix;
+  const bool inEditor = IsF(PageNo);
+  TSRVSubDocumentRVData* doc = GetFooterSubDoc(PageNo);
+  if (!inEditor && doc->IsEmpty()) return FBottomMargin100Pix;
+  const int h = inEditor ? FRVFooter->GetDocumentHeight() : doc->SRVDocumentHeight;
+  const int v = std::max(h + GetFooterY100Pix(), FBottomMargin100Pix);
+  return pp->PageViewMode ? std::min(v, FPageHeight100Pix / 3) : v;
+}
+
+bool TSViroZereEdit::IsH(int PageNo) {
+  return FRVHeader && !FRVHeader->GetRVData()->IsEmpty() && GetHeaderType(PageNo) == CurHType;
+}
+
+bool TSViroZereEdit::IsF(int PageNo) {
+  return FRVFooter && !FRVFooter->GetRVData()->IsEmpty() && GetFooterType(PageNo) == CurFType;
+}
+
+// ---- which editor is being edited ----------------------------------------------------------------------
+
+bool TSViroZereEdit::IsHeaderEditing() const {
+  return (FActiveEditor && FActiveEditor == FRVHeader) ||
+         (FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVHeader);
+}
+
+bool TSViroZereEdit::IsFooterEditing() const {
+  return (FActiveEditor && FActiveEditor == FRVFooter) ||
+         (FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVFooter);
+}
+
+bool TSViroZereEdit::IsEditedHeader() const { return FRVHeader && IsHeaderEditing(); }
+
+bool TSViroZereEdit::IsEditedFooter() const { return FRVFooter && IsFooterEditing(); }
+
+void TSViroZereEdit::StoreEditedHeaderFooter() {
+  if (IsHeaderEditing()) GetSubDocuments()->LoadFromSRV(CurHType);
+  if (IsFooterEditing()) GetSubDocuments()->LoadFromSRV(CurFType);
+}
+
+void TSViroZereEdit::StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor) {
+  if (!Editor || Editor != FViroZereEdit) return;
+  GetSubDocuments()->LoadFromSRV(CurHType);
+  GetSubDocuments()->LoadFromSRV(CurFType);
+}
+
+void TSViroZereEdit::LoadHeaderFooterEditors() {
+  if (FRVHeader) {
+    ForgetEditorReferences(FRVHeader);
+    SetRVHVSize(FRVHeader, true, false, false);
+    GetSubDocuments()->SaveToSRV(CurHType, false, true);
+  }
+  if (FRVFooter) {
+    ForgetEditorReferences(FRVFooter);
+    SetRVHVSize(FRVFooter, true, false, false);
+    GetSubDocuments()->SaveToSRV(CurFType, false, true);
+  }
+}
+
+void TSViroZereEdit::ForgetEditorReferences(TCustomViroZereEdit* /*Editor*/) { FTableIconItem = nullptr; }
+
+// ---- switching editors ---------------------------------------------------------------------------------
+
+bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  const int page = std::max(FCurrentPage, 1);
+  TCustomViroZereEdit* target = FViroZereEdit;
+  if (Editor == srvrveHeader && pp && pp->HeaderVisible && FRVHeader) {
+    ActivateHeader(page);
+    target = FRVHeader;
+  } else if (Editor == srvrveFooter && pp && pp->FooterVisible && FRVFooter) {
+    ActivateFooter(page);
+    target = FRVFooter;
+  }
+  if (!target || target == FActiveEditor) return false;
+  SetStateFlag(srvs_CanUpdate, false);
+  struct TRestore {
+    TSViroZereEdit* S;
+    ~TRestore() { S->SetStateFlag(srvs_CanUpdate, true); }
+  } restore{this};
+  StoreEditedHeaderFooter();
+  if (target == FViroZereEdit && FActiveEditor) FActiveEditor->Deselect();
+  if (FActiveEditor) FActiveEditor->GetEditRVData()->DestroyResizer();
+  FActiveEditor = target;
+  StartCursor();
+  FocusActiveEditor();
+  FPageNoEditor = std::min(FCurrentPage, Pages.PageCount());
+  ChangeActiveEditor(true, FActiveEditor);
+  ReleaseNoteEditor();
+  if (FActiveEditor) FActiveEditor->CurTextStyleChange();
+  return true;
+}
+
+void TSViroZereEdit::ActivateHeader(int PageNo) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp || !pp->HeaderVisible) return;
+  srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_CanUpdatePosition);
+  FState.Exclude(srvs_CanUpdatePosition);
+  const TSRVHeaderFooterType oldType = CurHType;
+  const bool noteOfHeader = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVHeader;
+  const bool typeChanged = IsHeaderEditing() && oldType != GetHeaderType(PageNo);
+  // Edits of the variant being left go to it before its undo step is committed; otherwise
+  // loading the new variant would drop them.
+  if (typeChanged) GetSubDocuments()->LoadFromSRV(oldType);
+  CurHType = GetHeaderType(PageNo);
+  TCustomViroZereEdit* previousActive = FActiveEditor;
+  if (typeChanged) CommitStoredHeaderFooter();
+  if (typeChanged || !noteOfHeader) {
+    if (previousActive != FRVHeader || typeChanged) {
+      ForgetEditorReferences(FRVHeader);
+      SetRVHVSize(FRVHeader, true, false, false);
+      GetSubDocuments()->SaveToSRV(CurHType, false, true);
+    }
+  }
+  if (typeChanged) RememberHeaderFooterContent(FRVHeader, false);
+}
+
+void TSViroZereEdit::ActivateFooter(int PageNo) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp || !pp->FooterVisible) return;
+  srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_CanUpdatePosition);
+  FState.Exclude(srvs_CanUpdatePosition);
+  const TSRVHeaderFooterType oldType = CurFType;
+  const bool noteOfFooter = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVFooter;
+  const bool typeChanged = IsFooterEditing() && oldType != GetFooterType(PageNo);
+  if (typeChanged) GetSubDocuments()->LoadFromSRV(oldType);
+  CurFType = GetFooterType(PageNo);
+  TCustomViroZereEdit* previousActive = FActiveEditor;
+  if (typeChanged) CommitStoredHeaderFooter();
+  if (typeChanged || !noteOfFooter) {
+    if (previousActive != FRVFooter || typeChanged) {
+      ForgetEditorReferences(FRVFooter);
+      SetRVHVSize(FRVFooter, true, false, false);
+      GetSubDocuments()->SaveToSRV(CurFType, false, true);
+    }
+  }
+  if (typeChanged) RememberHeaderFooterContent(FRVFooter, false);
+}
+
+TCustomViroZereEdit* TSViroZereEdit::GetEditorAt(int X, int Y, bool Activate, bool ADblClick) {
+  int pageNo = 0;
+  if (!Pages.GetPageAt(X, Y, pageNo) || pageNo < 1) return nullptr;
+  const TRect r = Pages.GetPageClientRect(pageNo);
+  const float zoom = FViewProperty ? FViewProperty->GetZoomPercent() : 100.0f;
+  const TRect headerZone(r.Left, r.Top, r.Right, r.Top + SRVRound(GetHeaderOffs(pageNo) * zoom / 100.0));
+  const TRect footerZone(r.Left, r.Bottom - SRVRound(GetFooterOffs(pageNo) * zoom / 100.0), r.Right, r.Bottom);
+  SetStateFlag(srvs_IsEmptyHeader, !FRVHeader || GetHeaderSubDoc(pageNo)->IsEmpty());
+  SetStateFlag(srvs_IsEmptyFooter, !FRVFooter || GetFooterSubDoc(pageNo)->IsEmpty());
+  StoreEditedHeaderFooter();
+  const TSRVPageProperty* pp = FPageProperty.get();
+  const TPoint p(X, Y);
+  const bool inHeader = pp && pp->HeaderVisible && srvheaderfooter_detail::InRect(headerZone, p);
+  const bool inFooter = pp && pp->FooterVisible && srvheaderfooter_detail::InRect(footerZone, p);
+  FPageNoEditor = pageNo;
+  TCustomViroZereEdit* result = nullptr;
+  const bool editingBand = IsHeaderEditing() || IsFooterEditing();
+  if (inHeader && FRVHeader) {
+    if (Activate && (ADblClick || editingBand)) ActivateHeader(pageNo);
+    result = FRVHeader;
+  } else if (inFooter && FRVFooter) {
+    if (Activate && (ADblClick || editingBand)) ActivateFooter(pageNo);
+    result = FRVFooter;
+  } else {
+    result = FViroZereEdit;
+  }
+  // Leaving a note that belongs to the main text.
+  if (FInternalRVN && result != FInternalRVN && FCurrentNoteParentEditor != FRVHeader &&
+      FCurrentNoteParentEditor != FRVFooter && FActiveEditor == FInternalRVN) {
+    FActiveEditor->Deselect();
+    FActiveEditor = FViroZereEdit;
+    FocusActiveEditor();
+    if (Activate) ChangeActiveEditor(true, result);
+    ReleaseNoteEditor();
+    if (Activate && FActiveEditor) FActiveEditor->CurTextStyleChange();
+  }
+  return result;
+}
+
+TCustomViroZereEdit* TSViroZereEdit::PrepareHeaderFooterPaintEditor(int PageNo, bool Header) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp || !(Header ? pp->HeaderVisible : pp->FooterVisible)) return nullptr;
+  TSRVSubDocumentRVData* doc = Header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
+  if (doc->IsEmpty()) return nullptr;
+  if (doc == (Header ? GetCurHeader() : GetCurFooter()) && (Header ? FRVHeader : FRVFooter))
+    return Header ? FRVHeader : FRVFooter;
+  if (!RVHFPaint) return nullptr;
+  RVHFPaint->Clear();
+  SetRVHVSize(RVHFPaint, true, false, false);
+  GetSubDocuments()->SaveToSRV(Header ? GetHeaderType(PageNo) : GetFooterType(PageNo), true, true);
+  return RVHFPaint;
+}
+
+// ---- one undo step per header or footer editing -----------------------------------------------------
+
+void TSViroZereEdit::CommitStoredHeaderFooter() {
+  TCustomViroZereEdit* stored = FStoredHFEditor;
+  std::unique_ptr<TRVMemoryStream> stream = std::move(FHFStream);
+  FStoredHFEditor = nullptr;
+  if (!stored || !stream || !stored->GetModified() || !FViroZereEdit) return;
+  TSRVSubDocumentRVData* doc = GetSubDocuments()->GetItems(FStoredHFType);
+  {
+    srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_NoUndoRedirect);
+    FState.Include(srvs_NoUndoRedirect);
+    FViroZereEdit->GetEditRVData()->RememberSubDoc(stream.release(), doc);
+  }
+  stored->ClearUndo();
+}
+
+// ---- the page of a position ------------------------------------------------------------------------
+
+int TSViroZereEdit::GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs) {
+  TCustomRVFormattedData* fd = RVData ? RVData->AsFormattedData() : nullptr;
+  if (!fd || !fd->DrawItems || ItemNo < 0 || ItemNo >= fd->ItemCount()) return 0;
+  int dNo = -1, dOffs = 0;
+  fd->Item2DrawItem(ItemNo, Offs, dNo, dOffs);
+  if (dNo < 0 || dNo >= fd->DrawItems->Count()) return 0;
+  const TRVDrawLineInfo* di = (*fd->DrawItems)[dNo];
+  TRect r(di->Left, di->Top, di->Left + di->Width, di->Top + di->Height);
+  fd->RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  // A position after the draw item's start belongs to its last line, else to its first.
+  const bool after = dOffs > fd->GetOffsBeforeDrawItem(dNo);
+  const int y = after ? std::max(r.Bottom - 3, r.Top) : std::min(r.Top + 3, r.Bottom);
+  return Pages.GetRVPageNo(TPoint(r.Left, y));
+}
+
+// ---- drawing the bands -----------------------------------------------------------------------------
+
+void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing,
+                                          bool UseWordPainters) {
+  if (!Canvas || PageNo < 1) return;
+  for (bool header : {true, false}) {
+    TCustomViroZereEdit* E = PrepareHeaderFooterPaintEditor(PageNo, header);
+    TCustomRVFormattedData* data = E ? E->GetRVData() : nullptr;
+    if (!data || !data->DrawItems || data->DrawItems->Count() == 0) continue;
+    // Page numbers and counts take this page's values.
+    data->AdjustAllItemsPrintingWidth(PageNo, Pages.PageCount(), nullptr);
+    if (FViroZereEdit) E->SetColor(FViroZereEdit->GetColor());
+    // The text starts at the page's own left margin (mirrored on even pages).
+    const int dx = Pages.GetLeftMargin100Pix(PageNo) - E->GetLeftMargin();
+    int top, clipTop, clipBottom;
+    if (header) {
+      top = GetHeaderY100Pix();
+      clipTop = top;
+      clipBottom = GetHeaderOffs(PageNo);
+    } else {
+      const int room = GetFooterOffs(PageNo);
+      const int fh =
+          std::min(room, E->GetDocumentHeight() + GetFooterY100Pix() - E->GetTopMargin() - E->GetBottomMargin());
+      top = FPageHeight100Pix - fh;
+      clipTop = FPageHeight100Pix - room;
+      clipBottom = FPageHeight100Pix - GetFooterY100Pix();
+    }
+    if (clipBottom <= clipTop) continue;
+    srvheaderfooter_detail::TDCStateKeeper keep(Canvas);
+    IntersectClipRect(Canvas->GetHandle(), 0, clipTop, FPageWidth100Pix, clipBottom);
+    srvheaderfooter_detail::TFlagKeeper drawing(FState, srvs_DrawingHeader);
+    if (header) FState.Include(srvs_DrawingHeader);
+    data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -dx - data->GetHOffs(),
+                  -top + E->GetTopMargin() - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
+  }
+}

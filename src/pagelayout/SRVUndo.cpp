@@ -1,0 +1,255 @@
+#include "pagelayout/SRVUndo.h"
+#include "pagelayout/SRVSubDocuments.h"
+
+#include <cmath>
+
+#include "engine/document/RVScaleViroZere.h"
+#include "pagelayout/SclRView.h"
+
+namespace srvundo_detail {
+
+// The page-layout editor hosting a document (nil when none does).
+TSViroZereEdit* HostOf(TCustomRVData* RVData) {
+  if (!RVData) return nullptr;
+  std::shared_ptr<IRVScaleViroZereInterface> sv = RVData->GetScaleViroZereInterface();
+  return sv ? dynamic_cast<TSViroZereEdit*>(sv->GetSViroZereEdit()) : nullptr;
+}
+
+// The editor that owns the document E edits, as a page-layout editor sees it.
+TCustomViroZereEdit* OwnerEditorOf(TCustomViroZereEdit* E) {
+  return dynamic_cast<TCustomViroZereEdit*>(E->GetOwnerItemInMainDocEditor());
+}
+
+// The page writes neither format the main document nor call its change handling; both come back
+// as they were, also when a write raises.
+class TSRVPageWriteBracket {
+ public:
+  TSRVPageWriteBracket(TSRVStates& State, TCustomViroZereEdit* Main)
+      : FState(State),
+        FData(Main ? Main->GetRVData() : nullptr),
+        FHadSkip(FData && FData->State.Contains(rvstSkipFormatting)),
+        FCouldCallOnChange(State.Contains(srvs_CanCallOnChange)) {
+    if (FData) FData->State.Include(rvstSkipFormatting);
+    FState.Exclude(srvs_CanCallOnChange);
+  }
+  ~TSRVPageWriteBracket() {
+    if (FData && !FHadSkip) FData->State.Exclude(rvstSkipFormatting);
+    FCouldCallOnChange ? FState.Include(srvs_CanCallOnChange) : FState.Exclude(srvs_CanCallOnChange);
+  }
+  TSRVPageWriteBracket(const TSRVPageWriteBracket&) = delete;
+  TSRVPageWriteBracket& operator=(const TSRVPageWriteBracket&) = delete;
+
+ private:
+  TSRVStates& FState;
+  TCustomRVData* FData;
+  bool FHadSkip, FCouldCallOnChange;
+};
+
+}  // namespace srvundo_detail
+
+// ---- undo records ---------------------------------------------------------------------------------
+
+void TSRVUndoFloatProp::Undo(TCustomRVData* RVData) {
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(RVData)) srv->SetFloatPropertyUndoable(Prop, OldValue);
+}
+
+void TSRVUndoIntProp::Undo(TCustomRVData* RVData) {
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(RVData)) srv->SetIntPropertyUndoable(Prop, OldValue);
+}
+
+void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
+  auto* data = dynamic_cast<TRVEditRVData*>(RVData);
+  if (!data || !OtherEditor) return;
+  // The internal note editor is freed when its note closes: a placeholder for one of its steps
+  // then has nothing left to undo.
+  TSViroZereEdit* srv = srvundo_detail::HostOf(RVData);
+  if (!srv || !srv->IsInnerEditor(OtherEditor)) return;
+  // Undoing records its inverse among the redo steps, and the other way round.
+  if (data->UndoDest == udRedo)
+    OtherEditor->Undo();
+  else if (data->UndoDest == udUndo)
+    OtherEditor->Redo();
+}
+
+void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TRVUndoDest Destination) {
+  if (!RVData || Destination == udNone) return;
+  if (Destination == udUndo)
+    RVData->BeginUndoSequence(rvutModifyItem, true);
+  else
+    RVData->BeginRedoSequence(rvutModifyItem, TRVUnicodeString());
+  TRVUndoList* list = RVData->GetUndoList();
+  if (!list) return;
+  auto info = std::make_unique<TSRVUndoRedirect>();
+  info->OtherEditor = OtherEditor;
+  list->AddInfo(info.get(), RVData->GetEditor());
+  info.release();  // the list owns it now
+}
+
+// ---- the sub-document editors ---------------------------------------------------------------------
+
+void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) {
+  if (TViroZereEdit::UndoAction() != rvutNone) {
+    TViroZereEdit::DoUndo(AllowMessages);
+    return;
+  }
+  TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData());
+  if (!srv) return;
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  if (!owner || owner == this || owner->UndoAction() == rvutNone) return;
+  SetModified(false);
+  srv->StartEditing(srv->GetEditorType(owner));
+  owner->Undo();
+}
+
+TRVUndoType TSRVSubDocViroZereEdit::UndoAction() {
+  const TRVUndoType own = TViroZereEdit::UndoAction();
+  if (own != rvutNone) return own;
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  return owner && owner != this ? owner->UndoAction() : rvutNone;
+}
+
+TRVUnicodeString TSRVSubDocViroZereEdit::UndoName() {
+  if (TViroZereEdit::UndoAction() != rvutNone) return TViroZereEdit::UndoName();
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  return owner && owner != this ? owner->UndoName() : TRVUnicodeString();
+}
+
+void TSRVSubDocViroZereEdit::ClearRedo() {
+  TViroZereEdit::ClearRedo();
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  if (owner && owner != this) owner->ClearRedo();
+}
+
+void TSRVViroZereHeaderFooterEdit::DoChange(bool AClearRedo) {
+  TSRVSubDocViroZereEdit::DoChange(AClearRedo);
+  FModified2 = true;
+}
+
+TCustomRVControl* TSRVViroZereNoteEdit::GetOwnerItemInMainDocEditor() {
+  if (TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData())) return srv->GetCurrentNoteParentEditor();
+  return TSRVSubDocViroZereEdit::GetOwnerItemInMainDocEditor();
+}
+
+// ---- undoable page-property changes ----------------------------------------------------------------
+
+TRVLength TSViroZereEdit::GetFloatPropertyValue(TSRVFloatProperty Prop) const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return 0;
+  switch (Prop) {
+    case srvfpPPLeftMargin: return pp->GetLeftMargin();
+    case srvfpPPRightMargin: return pp->GetRightMargin();
+    case srvfpPPTopMargin: return pp->GetTopMargin();
+    case srvfpPPBottomMargin: return pp->GetBottomMargin();
+    case srvfpPPHeaderY: return pp->GetHeaderY();
+    case srvfpPPFooterY: return pp->GetFooterY();
+    case srvfpPPPageWidth: return pp->GetPageWidth();
+    case srvfpPPPageHeight: return pp->GetPageHeight();
+  }
+  return 0;
+}
+
+int TSViroZereEdit::GetIntPropertyValue(TSRVIntProperty Prop) const {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return 0;
+  switch (Prop) {
+    case srvipPPOrientation: return static_cast<int>(pp->GetOrientation());
+    case srvipPPPageFormat: return static_cast<int>(pp->GetPageFormat());
+    case srvipPPMirrorMargins: return pp->MirrorMargins ? 1 : 0;
+    case srvipPPFacingPages: return pp->FacingPages ? 1 : 0;
+    case srvipPPTitlePage: return pp->TitlePage ? 1 : 0;
+  }
+  return 0;
+}
+
+void TSViroZereEdit::SetFloatPropertyEd(TSRVFloatProperty Prop, TRVLength Value, bool AutoReformat) {
+  if (std::fabs(GetFloatPropertyValue(Prop) - Value) <= 1e-20L) return;
+  if (!FViroZereEdit || !FViroZereEdit->CanChange()) return;
+  FViroZereEdit->GetEditRVData()->BeginUndoSequence(rvutLayout, true);
+  SetFloatPropertyUndoable(Prop, Value);
+  if (AutoReformat) {
+    FViroZereEdit->Reformat();
+    FViroZereEdit->Change();
+  }
+}
+
+void TSViroZereEdit::SetIntPropertyEd(TSRVIntProperty Prop, int Value, bool AutoReformat) {
+  if (GetIntPropertyValue(Prop) == Value) return;
+  if (!FViroZereEdit || !FViroZereEdit->CanChange()) return;
+  FViroZereEdit->GetEditRVData()->BeginUndoSequence(rvutLayout, true);
+  SetIntPropertyUndoable(Prop, Value);
+  if (AutoReformat) {
+    FViroZereEdit->Reformat();
+    FViroZereEdit->Change();
+  }
+}
+
+void TSViroZereEdit::SetFloatPropertyUndoable(TSRVFloatProperty Prop, TRVLength Value) {
+  if (std::fabs(GetFloatPropertyValue(Prop) - Value) <= 1e-20L) return;
+  if (TRVUndoList* list = FViroZereEdit ? FViroZereEdit->GetEditRVData()->GetUndoList() : nullptr) {
+    auto info = std::make_unique<TSRVUndoFloatProp>();
+    info->Prop = Prop;
+    info->OldValue = GetFloatPropertyValue(Prop);
+    list->AddInfo(info.get(), FViroZereEdit);
+    info.release();  // the list owns it now
+  }
+  ApplyFloatProperty(Prop, Value);
+}
+
+void TSViroZereEdit::SetIntPropertyUndoable(TSRVIntProperty Prop, int Value) {
+  if (GetIntPropertyValue(Prop) == Value) return;
+  if (TRVUndoList* list = FViroZereEdit ? FViroZereEdit->GetEditRVData()->GetUndoList() : nullptr) {
+    auto info = std::make_unique<TSRVUndoIntProp>();
+    info->Prop = Prop;
+    info->OldValue = GetIntPropertyValue(Prop);
+    list->AddInfo(info.get(), FViroZereEdit);
+    info.release();  // the list owns it now
+  }
+  ApplyIntProperty(Prop, Value);
+}
+
+void TSViroZereEdit::ApplyFloatProperty(TSRVFloatProperty Prop, TRVLength Value) {
+  TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return;
+  srvundo_detail::TSRVPageWriteBracket bracket(FState, FViroZereEdit);
+  switch (Prop) {
+    case srvfpPPLeftMargin: pp->SetLeftMargin(Value); break;
+    case srvfpPPRightMargin: pp->SetRightMargin(Value); break;
+    case srvfpPPTopMargin: pp->SetTopMargin(Value); break;
+    case srvfpPPBottomMargin: pp->SetBottomMargin(Value); break;
+    case srvfpPPHeaderY: pp->SetHeaderY(Value); break;
+    case srvfpPPFooterY: pp->SetFooterY(Value); break;
+    case srvfpPPPageWidth: pp->SetPageWidth(Value); break;
+    case srvfpPPPageHeight: pp->SetPageHeight(Value); break;
+  }
+  PagePropertyApplied();
+}
+
+void TSViroZereEdit::ApplyIntProperty(TSRVIntProperty Prop, int Value) {
+  TSRVPageProperty* pp = FPageProperty.get();
+  if (!pp) return;
+  srvundo_detail::TSRVPageWriteBracket bracket(FState, FViroZereEdit);
+  switch (Prop) {
+    case srvipPPOrientation:
+      if (Value >= poPortrait && Value <= poLandscape) pp->SetOrientation(static_cast<TPrinterOrientation>(Value));
+      break;
+    case srvipPPPageFormat:
+      if (Value >= 0 && Value < SRVPageFormatCount) pp->SetPageFormat(static_cast<TSRVPageFormat>(Value));
+      break;
+    case srvipPPMirrorMargins: pp->MirrorMargins = Value != 0; break;
+    case srvipPPFacingPages: pp->FacingPages = Value != 0; break;
+    case srvipPPTitlePage: pp->TitlePage = Value != 0; break;
+  }
+  PagePropertyApplied();
+}
+
+// After a page write: the pixel margins follow, and the stored header and footer layouts no
+// longer fit.
+void TSViroZereEdit::PagePropertyApplied() {
+  RefreshMarginUnit();
+  if (FSubDocuments) FSubDocuments->InvalidateFormattingStreams();
+}
+
+bool TSViroZereEdit::IsInnerEditor(const TCustomViroZereEdit* Editor) const {
+  return Editor && (Editor == FViroZereEdit || Editor == FRVHeader || Editor == FRVFooter || Editor == FRVNote ||
+                    Editor == FInternalRVN);
+}

@@ -1,0 +1,79 @@
+// Undo of the page-layout editor. The control has several inner editors (main, header, footer,
+// note), each with an undo history of its own, and the user works in one at a time:
+// - a page-property change (margins, header and footer distances, page size, orientation, format,
+//   mirror margins, facing pages, title page) is a step of the main editor's history
+//   (TSRVUndoFloatProp, TSRVUndoIntProp); undoing it sets the old value back and repaginates;
+// - a step recorded by another inner editor leaves a placeholder in the active editor's history
+//   (TSRVUndoRedirect), whose undo undoes the real step there;
+// - the header, footer and note editors (TSRVSubDocViroZereEdit) answer Undo from the editor
+//   that owns their document when they have no step of their own.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
+
+// The page lengths an undo step can restore (extended floats in the control's UnitsProgram).
+enum TSRVFloatProperty : std::uint8_t {
+  srvfpPPLeftMargin,
+  srvfpPPRightMargin,
+  srvfpPPTopMargin,
+  srvfpPPBottomMargin,
+  srvfpPPHeaderY,
+  srvfpPPFooterY,
+  srvfpPPPageWidth,
+  srvfpPPPageHeight
+};
+// The other page settings, read and written as integers (ordinals, 0 or 1 for the switches).
+enum TSRVIntProperty : std::uint8_t {
+  srvipPPOrientation,
+  srvipPPPageFormat,
+  srvipPPMirrorMargins,
+  srvipPPFacingPages,
+  srvipPPTitlePage
+};
+
+class TSRVUndoFloatProp : public TRVUndoInfo {
+ public:
+  TSRVUndoFloatProp() { Action = rvuProperty; }
+  bool RequiresFormat() override { return true; }
+  bool RequiresFullReformat2(TCustomRVData* /*RVData*/) override { return true; }
+  void Undo(TCustomRVData* RVData) override;
+  TSRVFloatProperty Prop = srvfpPPLeftMargin;
+  long double OldValue = 0;
+};
+
+class TSRVUndoIntProp : public TRVUndoInfo {
+ public:
+  TSRVUndoIntProp() { Action = rvuProperty; }
+  bool RequiresFormat() override { return true; }
+  bool RequiresFullReformat2(TCustomRVData* /*RVData*/) override { return true; }
+  void Undo(TCustomRVData* RVData) override;
+  TSRVIntProperty Prop = srvipPPOrientation;
+  std::int32_t OldValue = 0;
+};
+
+// Stands in the active editor's history for a step another inner editor holds.
+class TSRVUndoRedirect : public TRVUndoInfo {
+ public:
+  bool RequiresFormat() override { return false; }
+  void Undo(TCustomRVData* RVData) override;
+  TCustomViroZereEdit* OtherEditor = nullptr;  // not owned
+};
+
+// Puts a placeholder for a step of OtherEditor into RVData's current list (Destination: where
+// RVData records; udNone adds nothing).
+void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TRVUndoDest Destination);
+
+// The class of the header, footer and note editors: without a step of its own, Undo reaches the
+// editor that owns the document being edited.
+class TSRVSubDocViroZereEdit : public TViroZereEdit {
+ public:
+  explicit TSRVSubDocViroZereEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
+  void DoUndo(bool AllowMessages) override;
+  TRVUndoType UndoAction() override;
+  TRVUnicodeString UndoName() override;
+  void ClearRedo() override;
+};
