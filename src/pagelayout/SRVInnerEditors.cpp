@@ -75,7 +75,7 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
 void TSViroZereEdit::ReleaseNoteEditor() {
   if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
   FCurrentNote = nullptr;
-  FCurrentNoteParentEditor = nullptr;
+  SetCurrentNoteParentEditor(nullptr);
   if (!FInternalRVN) return;
   FTableIconItem = nullptr;
   if (FActiveEditor == FInternalRVN) {

@@ -299,7 +299,10 @@ void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
 }
 
 void TSViroZereEdit::SetCurrentNoteParentEditor(TCustomViroZereEdit* Editor) {
+  // Fields of the document holding the open note are highlighted.
+  if (FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetForceFieldHighlight(false);
   FCurrentNoteParentEditor = Editor;
+  if (Editor) Editor->SetForceFieldHighlight(true);
 }
 
 bool TSViroZereEdit::GetNoteInfo(TCustomRVItemInfo* Note, TCustomRVData*& RVData, int& ItemNo) {

@@ -309,6 +309,7 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(t.SRV->GetActiveEditor(), n);
   EXPECT_EQ(t.SRV->GetCurrentNote(), f1);
+  EXPECT_TRUE(t.Main->GetForceFieldHighlight());  // the document holding the open note
   ASSERT_EQ(n->GetItemCount(), 1);
   EXPECT_EQ(n->GetRVData()->GetItemTextW(0), u"one");
   EXPECT_EQ(f1->GetDocument()->ItemCount(), 1);  // a copy: the body keeps its items
@@ -330,6 +331,7 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
   t.SRV->ReturnToNote();
   EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
   EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+  EXPECT_FALSE(t.Main->GetForceFieldHighlight());
   ASSERT_EQ(f1->GetDocument()->ItemCount(), 1);
   EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"changed");
 }
