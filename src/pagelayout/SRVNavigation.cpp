@@ -77,7 +77,7 @@ bool TSViroZereEdit::InSearchRange(TCustomRVData* RVData, int ItemNo) {
   if (d < 0 || d >= main->DrawItems->Count()) return false;
   const TRVDrawLineInfo* di = (*main->DrawItems)[d];
   int page = 0;
-  const TPoint top = Pages.ConvertRVToSRVEx(TPoint(di->Left - Pages.MainHPos, di->Top - Pages.MainVPosPix), 0,
+  const TPoint top = Pages.ConvertRVToSRVEx(TPoint(di->Left - Pages.MainHPos, di->Top - Pages.MainVPosPix), -1,
                                             false, false, page);
   const int bottom = top.Y + SRVRound(di->Height * Pages.GetZoomPercent(page) / 100.0);
   return bottom >= RangeSearchFirstY && top.Y <= RangeSearchLastY;
@@ -368,7 +368,7 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
     data = parent;
   }
   int page = 0;
-  const TPoint a = Pages.ConvertRVToSRVEx(TPoint(r.Left - Pages.MainHPos, r.Top - Pages.MainVPosPix), 0, false, false,
+  const TPoint a = Pages.ConvertRVToSRVEx(TPoint(r.Left - Pages.MainHPos, r.Top - Pages.MainVPosPix), -1, false, false,
                                           page);
   const float z = Pages.GetZoomPercent(page) / 100;
   const TRect R(a.X, a.Y, a.X + SRVRound(r.Width() * z), a.Y + SRVRound(r.Height() * z));
@@ -399,4 +399,77 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
     ScrollToDrawItem(RVData, RVData->GetSourceRVData()->GetItem(ItemNo)->DrawItemNo, ToItemCenter);
   UpdateBuffer();
   return true;
+}
+
+// ---- line and column, visible checkpoints -------------------------------------------------------------
+
+void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
+  Line = Column = -1;
+  if (!IsReady() || !FViroZereEdit || Pages.PageCount() < 1 || FCurrentPage < 1 || FCurrentPage > Pages.PageCount())
+    return;
+  auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
+  if (!main->DrawItems || FActiveEditor != FViroZereEdit) return;
+  const TRVDrawLines& D = *main->DrawItems;
+  const int S = Pages.PageStartDrawItemNo[static_cast<std::size_t>(FCurrentPage - 1)];
+  if (S >= D.Count()) return;
+  const int item = FViroZereEdit->GetCurItemNo();
+  if (item < 0) return;
+  int di = -1, offs = 0;
+  main->Item2DrawItem(item, FViroZereEdit->GetOffsetInCurItem(), di, offs);
+  if (di < 0) return;
+  if (S < 0) {
+    Line = Column = 1;
+    return;
+  }
+  Line = 0;
+  for (int i = S; i <= di && i < D.Count(); ++i) Line += D[i]->FromNewLine || i == S ? 1 : 0;
+  Column = offs;
+  for (int i = di; i > S && !D[i]->FromNewLine; --i) Column += D[i - 1]->TextLength;
+}
+
+int TSViroZereEdit::FirstVisibleMainItem() {
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (!main || !main->DrawItems) return -1;
+  const TRVDrawLines& D = *main->DrawItems;
+  for (int i = 0; i < D.Count(); ++i) {
+    int page = 0;
+    const TPoint p =
+        Pages.ConvertRVToSRVEx(TPoint(D[i]->Left - Pages.MainHPos, D[i]->Top - Pages.MainVPosPix), -1, false, false, page);
+    if (p.Y + SRVRound(D[i]->Height * Pages.GetZoomPercent(page) / 100.0) >= 0) return D[i]->ItemNo;
+  }
+  return -1;
+}
+
+void TSViroZereEdit::CheckCheckpointVisible() {
+  if (!IsReady() || !FViroZereEdit) return;
+  const TCPEventKind kind = FViroZereEdit->GetCPEventKind();
+  if (kind == cpeNone) return;
+  TCustomRVData* main = FViroZereEdit->GetRVData();
+  const int first = FirstVisibleMainItem();
+  TCustomRVData* data = main;
+  int item = first - 1;
+  RangeSearch = true;
+  RangeSearchFirstY = 0;
+  RangeSearchLastY = Pages.ClientHeight();
+  struct TOff {
+    bool& R;
+    ~TOff() { R = false; }
+  } off{RangeSearch};
+  bool found = first >= 0 && FindNextCheckpoint(data, item, true);
+  if (!found && kind == cpeAsSectionStart && first >= 0) {
+    RangeSearch = false;
+    data = main;
+    item = first + 1;
+    found = FindPriorCheckpoint(data, item, true);
+  }
+  if (!found) {
+    data = nullptr;
+    item = -1;
+  }
+  RangeSearch = false;
+  if (OnCheckpointVisible && (data != OldCPRVData || item != OldCPItemNo)) {
+    OnCheckpointVisible(this, data, item);
+    OldCPRVData = data;
+    OldCPItemNo = item;
+  }
 }

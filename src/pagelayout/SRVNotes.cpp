@@ -158,10 +158,11 @@ std::unique_ptr<TSRVNoteInfo> ReadSRVNoteInfo(TStream* Stream) {
 }
 
 TSRVNoteInfo* TSViroZereEdit::GetNoteRecord(TCustomRVItemInfo* Item, bool Create) {
-  auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Item);
+  // The kind follows the item's style number; only this editor stores records in the field.
   const int kind = SRVNoteKindOfItem(Item);
-  if (!note || kind == 0) return nullptr;
-  auto* r = dynamic_cast<TSRVNoteInfo*>(note->SRVFormattingData.get());
+  if (kind == 0) return nullptr;
+  auto* note = static_cast<TCustomRVNoteItemInfo*>(Item);
+  auto* r = static_cast<TSRVNoteInfo*>(note->SRVFormattingData.get());
   if (r && r->GetNoteKind() == kind) return r;
   if (!Create) return nullptr;
   note->SRVFormattingData = CreateSRVNoteInfo(kind);
@@ -203,9 +204,12 @@ std::vector<TCustomRVItemInfo*> TSViroZereEdit::MainDocumentNotes() {
   TRVSeqList* list = data ? data->GetSeqList(false) : nullptr;
   if (!list) return out;
   const bool hidden = FViroZereEdit->GetOptions().Contains(rvoShowHiddenText);
+  out.reserve(static_cast<std::size_t>(list->Count()));
   for (int i = 0; i < list->Count(); ++i) {
-    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i));
-    if (!note || SRVNoteKindOfItem(note) == 0 || (note->Hidden && !hidden)) continue;
+    TRVSeqItemInfo* item = list->Items(i);
+    if (SRVNoteKindOfItem(item) == 0) continue;
+    auto* note = static_cast<TCustomRVNoteItemInfo*>(static_cast<TCustomRVItemInfo*>(item));
+    if (note->Hidden && !hidden) continue;
     out.push_back(note);
   }
   return out;
@@ -570,11 +574,15 @@ namespace srvnotes_detail {
 // The item of the main document that holds Note (climbing out of table cells), and the row of
 // the outermost table cell on the way (-1 when the note is not in a table).
 bool OuterItem(TCustomRVItemInfo* Note, TCustomRVData* Main, int& ItemNo, int& Row) {
-  auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
+  auto* note = SRVNoteKindOfItem(Note) ? static_cast<TCustomRVNoteItemInfo*>(Note) : nullptr;
   TCustomRVData* data = note ? note->GetParentRVData() : nullptr;
   if (!data) return false;
-  ItemNo = data->GetItemNo(Note);
   Row = -1;
+  if (data == Main) {
+    ItemNo = -2;  // the note itself: its own draw item tells the page
+    return true;
+  }
+  ItemNo = data->GetItemNo(Note);
   for (int guard = 0; data && data != Main && guard < 64; ++guard) {
     TRVStoreSubRVData* loc = nullptr;
     int parentItem = -1;
@@ -603,7 +611,7 @@ void TSViroZereEdit::FillPageNoteBounds() {
     int itemNo = -1, row = -1;
     if (!srvnotes_detail::OuterItem(n, main, itemNo, row)) continue;
     int page = -1;
-    TCustomRVItemInfo* outer = main->GetItem(itemNo);
+    TCustomRVItemInfo* outer = itemNo == -2 ? n : main->GetItem(itemNo);
     if (row >= 0)
       for (int p = 0; p < textPages; ++p)
         if (Pages.PageStartTableItem[static_cast<std::size_t>(p)] == itemNo &&
@@ -638,6 +646,7 @@ bool TSViroZereEdit::NoteItemInPrintRange(TCustomRVItemInfo* Note) {
   auto* main = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
   int itemNo = -1, row = -1;
   if (!srvnotes_detail::OuterItem(Note, main, itemNo, row)) return true;
+  if (itemNo == -2) itemNo = main->GetItemNo(Note);
   return itemNo >= FMinPrintedItemNo && itemNo <= FMaxPrintedItemNo;
 }
 

@@ -39,8 +39,10 @@ std::vector<TCustomRVItemInfo*> NotesOf(TCustomRVData* RVData, bool Hidden) {
   TRVSeqList* list = RVData ? RVData->GetSeqList(false) : nullptr;
   if (!list) return out;
   for (int i = 0; i < list->Count(); ++i) {
-    auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i));
-    if (n && SRVNoteKindOfItem(n) != 0 && (!n->Hidden || Hidden)) out.push_back(n);
+    TCustomRVItemInfo* item = list->Items(i);
+    if (SRVNoteKindOfItem(item) == 0) continue;
+    auto* n = static_cast<TCustomRVNoteItemInfo*>(item);
+    if (!n->Hidden || Hidden) out.push_back(n);
   }
   return out;
 }
@@ -270,6 +272,24 @@ void TSViroZereEdit::CalculateSideNotePositionEx(TCustomRVItemInfo* SideNote, co
   CalculateSideNotePositionV(SideNote, ARefCoords, Result);
 }
 
+namespace srvsidenotes_detail {
+
+// Measures a box when it has no record or a stale one, then places it for its page.
+void PlaceOne(TSViroZereEdit* Self, TCustomRVItemInfo* N, int PageNo, bool IsHeader, bool IsFooter) {
+  auto* r = static_cast<TSRVSideNoteInfo*>(Self->GetNoteRecord(N, false));
+  if (!r || r->Changed) {
+    r = static_cast<TSRVSideNoteInfo*>(Self->GetNoteRecord(N, true));
+    r->PageNo = PageNo;
+    Self->UpdateNoteEx2(N, false);
+  }
+  r->PageNo = PageNo;
+  r->IsHeader = IsHeader;
+  r->IsFooter = IsFooter;
+  Self->CalculateSideNotePosition(N);
+}
+
+}  // namespace srvsidenotes_detail
+
 void TSViroZereEdit::RecalcSidenotePositions(TCustomRVData* RVData, TRVStyle*, int PageNo, TCustomRVItemInfo* FirstNote,
                                              TCustomRVItemInfo* EndNote, bool IsHeader, bool IsFooter) {
   using namespace srvsidenotes_detail;
@@ -277,30 +297,27 @@ void TSViroZereEdit::RecalcSidenotePositions(TCustomRVData* RVData, TRVStyle*, i
   const std::vector<TCustomRVItemInfo*> notes = NotesOf(RVData, hidden);
   auto it = FirstNote ? std::find(notes.begin(), notes.end(), FirstNote) : notes.begin();
   for (; it != notes.end(); ++it) {
-    TCustomRVItemInfo* n = *it;
-    if (AsSide(n)) {
-      auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, false));
-      if (!r || r->Changed) {
-        r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
-        r->PageNo = PageNo;
-        UpdateNoteEx2(n, false);
-      }
-      r->PageNo = PageNo;
-      r->IsHeader = IsHeader;
-      r->IsFooter = IsFooter;
-      CalculateSideNotePosition(n);
-    }
-    if (n == EndNote) break;
+    if (AsSide(*it)) PlaceOne(this, *it, PageNo, IsHeader, IsFooter);
+    if (*it == EndNote) break;
   }
 }
 
 void TSViroZereEdit::RecalcAllSidenotePositions() {
-  TCustomRVData* main = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
-  if (!main) return;
-  for (std::size_t p = 0; p < PageNoteStart.size(); ++p)
-    if (PageNoteStart[p])
-      RecalcSidenotePositions(main, FViroZereEdit->GetStyle(), static_cast<int>(p) + 1, PageNoteStart[p],
-                              PageNoteEnd[p], false, false);
+  // One walk over the main document's notes, page by page.
+  const std::vector<TCustomRVItemInfo*> notes = MainDocumentNotes();
+  auto it = notes.begin();
+  for (std::size_t p = 0; p < PageNoteStart.size() && it != notes.end(); ++p) {
+    if (!PageNoteStart[p]) continue;
+    if (*it != PageNoteStart[p]) it = std::find(it, notes.end(), PageNoteStart[p]);
+    for (; it != notes.end(); ++it) {
+      if (srvsidenotes_detail::AsSide(*it))
+        srvsidenotes_detail::PlaceOne(this, *it, static_cast<int>(p) + 1, false, false);
+      if (*it == PageNoteEnd[p]) {
+        ++it;
+        break;
+      }
+    }
+  }
 }
 
 void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords) {

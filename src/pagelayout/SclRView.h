@@ -476,6 +476,13 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetViewScrollPos(int X, int Y);
   static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);
   static int ItemEndOffs(TCustomRVData* RVData, int ItemNo);
+  // The caret's line on the current page (1-based, counted from the page's first line) and its
+  // column in that line; -1 and -1 when there is none.
+  void GetCurrentLineCol(int& Line, int& Column);
+  // Raises OnCheckpointVisible when the checkpoint the main editor's CPEventKind picks for the
+  // visible part of the pages changed.
+  void CheckCheckpointVisible();
+  std::function<void(TObject* Sender, TCustomRVData* RVData, int ItemNo)> OnCheckpointVisible;
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
 
@@ -621,6 +628,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // Puts the caret on (RVData, ItemNo), selecting the whole item or only at its start.
   bool GoToFound(TCustomRVData* RVData, int ItemNo, bool Select);
   bool CurSearch(bool Forward, const TSRVItemTest& Test, bool Select);
+  // The first item of the main document whose draw item shows in the client area (-1: none).
+  int FirstVisibleMainItem();
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
 

@@ -185,13 +185,15 @@ TEST(Navigation, PagesStepAndTheTargetScrollsIntoView) {
   t.SRV->SetCurPage(1);
   const int far = t.Doc()->ItemCount() - 1;
   EXPECT_FALSE(t.SRV->ScrollToItem(t.Doc(), -1, false, false, false));
+  const TRVDrawLines& D = *static_cast<TCustomRVFormattedData*>(t.Doc())->DrawItems;
+  const TRVDrawLineInfo* d = D[t.Doc()->GetItem(far)->DrawItemNo];
   for (bool center : {false, true}) {
     t.SRV->SetCurPage(1);
-    ASSERT_TRUE(t.SRV->ScrollToItem(t.Doc(), far, true, true, center));
     int page = 0;
-    const TRVDrawLines& D = *static_cast<TCustomRVFormattedData*>(t.Doc())->DrawItems;
-    const TRVDrawLineInfo* d = D[t.Doc()->GetItem(far)->DrawItemNo];
-    const TPoint p = t.SRV->Pages.ConvertRVToSRVEx(TPoint(d->Left, d->Top), 0, false, false, page);
+    EXPECT_GT(t.SRV->Pages.ConvertRVToSRVEx(TPoint(d->Left, d->Top), -1, false, false, page).Y,
+              t.SRV->Pages.ClientHeight());  // out of view before
+    ASSERT_TRUE(t.SRV->ScrollToItem(t.Doc(), far, true, true, center));
+    const TPoint p = t.SRV->Pages.ConvertRVToSRVEx(TPoint(d->Left, d->Top), -1, false, false, page);
     EXPECT_GE(p.Y, 0) << center;
     EXPECT_LE(p.Y + d->Height, t.SRV->Pages.ClientHeight()) << center;
     EXPECT_EQ(t.Main->GetCurItemNo(), far);
@@ -203,4 +205,76 @@ TEST(Navigation, PagesStepAndTheTargetScrollsIntoView) {
   EXPECT_EQ(offs, TSViroZereEdit::ItemEndOffs(t.Doc(), far));
   t.SRV->GetPageLastItemNo(pages + 1, item, offs);
   EXPECT_EQ(item, -1);
+}
+
+TEST(Navigation, LineAndColumnOnTheCurrentPageAndVisibleCheckpoints) {
+  TNavDoc t(120);
+  for (int i = 0; i < 30; ++i) {
+    if (i == 12) t.Doc()->AddCheckpoint(u"section", true);
+    t.Para(u"line");
+  }
+  ASSERT_GT(t.Paginate(), 2);
+  t.SRV->SetCurPage(2);
+  int item = -1, offs = -1;
+  t.SRV->GetPageStartItemNo(2, item, offs);
+  t.Main->SetSelectionBounds(item, 3, item, 3);
+  int line = 0, col = 0;
+  t.SRV->GetCurrentLineCol(line, col);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(col, 3);
+  t.Main->SetSelectionBounds(item + 2, 1, item + 2, 1);
+  t.SRV->GetCurrentLineCol(line, col);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(col, 1);
+
+  // The checkpoint on item 12 is reported once while its page is in view, and the report goes
+  // when nothing qualifies any more.
+  std::vector<int> reported;
+  t.SRV->OnCheckpointVisible = [&](TObject*, TCustomRVData*, int ItemNo) { reported.push_back(ItemNo); };
+  t.Main->SetCPEventKind(cpeWhenVisible);
+  int page = 0;
+  for (int p = 1; p <= t.SRV->Pages.PageCount(); ++p) {
+    int a = -1, o = -1, b = -1, bo = -1;
+    t.SRV->GetPageStartItemNo(p, a, o);
+    t.SRV->GetPageLastItemNo(p, b, bo);
+    if (a <= 12 && 12 <= b) page = p;
+  }
+  ASSERT_GT(page, 0);
+  t.SRV->SetCurPage(page);
+  t.SRV->CheckCheckpointVisible();
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], 12);
+  EXPECT_FALSE(t.SRV->RangeSearch);
+  t.SRV->SetCurPage(t.SRV->Pages.PageCount());
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1], -1);
+  // As a section start, the last checkpoint above the view still counts.
+  t.Main->SetCPEventKind(cpeAsSectionStart);
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[2], 12);
+}
+
+TEST(Navigation, AnEndnotePageOpensItsFirstEndnote) {
+  TNotesDoc t;
+  t.Para(u"text");
+  for (int i = 0; i < 30; ++i) t.Note<TRVEndnoteItemInfo>(3);
+  const int pages = t.Paginate();
+  ASSERT_GT(t.SRV->Pages.EndnotePageCount(), 1);
+  t.SRV->SetCurPage(pages);
+  const int e = t.SRV->Pages.EndnotePageCount() - 1;
+  TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[static_cast<std::size_t>(e)]);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), first);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.SRV->GetRVNote());
+  EXPECT_EQ(t.SRV->Pages.GetPageClientRect(pages).Top, 0);
+  // Again for the same page: only paginated, the note stays open.
+  t.SRV->SetCurPage(pages);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), first);
+  EXPECT_EQ(t.SRV->Pages.PageCount(), pages);
+  // A text page gives the main editor back.
+  t.SRV->SetCurPage(1);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
 }
