@@ -339,6 +339,13 @@ void TSViroZereEdit::SetCurPage(int PageNo) {
   FViroZereEdit->SetSelectionBounds(itemNo, std::max(0, offs), itemNo, std::max(0, offs));
 }
 
+void TSViroZereEdit::WMSRVChangePage(WPARAM Key, LPARAM) {
+  if (Key == 34)
+    NextCurPage();
+  else
+    PriorCurPage();
+}
+
 void TSViroZereEdit::PriorCurPage() {
   if (FCurrentPage > 1) SetCurPage(FCurrentPage - 1);
 }

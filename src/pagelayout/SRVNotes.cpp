@@ -302,6 +302,17 @@ void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
   };
 }
 
+void TSViroZereEdit::SetExternalRVN(TCustomViroZereEdit* Value) {
+  if (Value == FExternalRVN) return;
+  if (FCurrentNote) ReleaseNoteEditor();
+  FExternalRVN = Value;
+  SetRVNote(Value);
+  if (Value && !Value->OnSpellingCheck && FStoredOnSpellingCheck)
+    Value->OnSpellingCheck = [this](auto&&... a) {
+      if (OnSpellingCheck) OnSpellingCheck(a...);
+    };
+}
+
 void TSViroZereEdit::SetCurrentNoteParentEditor(TCustomViroZereEdit* Editor) {
   // Fields of the document holding the open note are highlighted.
   if (FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetForceFieldHighlight(false);

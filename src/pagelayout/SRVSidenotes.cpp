@@ -414,6 +414,18 @@ TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
     }
     if (*it == PageNoteEnd[i]) break;
   }
+  // Then the boxes of the header and of the footer, as they stand on this page.
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter}) {
+    if (!e) continue;
+    for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText))) {
+      if (!AsSide(n) || !GetNoteRecord(n, false)) continue;
+      TRect box, item;
+      GetRectNote(n, p, box, item, false);
+      box = TSRVPages::ZoomRectIn(box, z);
+      ShiftRect(box, c.Left, c.Top);
+      if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) return n;
+    }
+  }
   return nullptr;
 }
 

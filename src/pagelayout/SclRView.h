@@ -351,6 +351,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetNoteHeight(TCustomRVItemInfo* Note, int Height, int ContentHeight);
   void SetRVNote(TCustomViroZereEdit* Value);
   TCustomRVItemInfo* GetCurrentNote() const { return FCurrentNote; }
+  // The application's note editor (nil: the internal one, made while a note is open).
+  TCustomViroZereEdit* GetExternalRVN() const { return FExternalRVN; }
+  void SetExternalRVN(TCustomViroZereEdit* Value);
   TCustomViroZereEdit* GetCurrentNoteParentEditor() const { return FCurrentNoteParentEditor; }
   // Opens the note at ItemNo of RVData in the note editor (which becomes the active editor).
   TCustomViroZereEdit* StartEditNote(TCustomRVData* RVData, int ItemNo, bool ScrollToNote);
@@ -472,6 +475,10 @@ class TSViroZereEdit : public TCustomRVControl {
   bool NextCurHeading();
   void ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter);
   bool ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCaret, bool ToItemEnd, bool ToItemCenter);
+  // The page-key message posted with Ctrl: 34 (Page Down) the next page, any other key the
+  // previous one.
+  static constexpr unsigned WM_SRVCHANGEPAGE = 0x0BBF, WM_SRVCARETPAGE = 0x0BBD;
+  void WMSRVChangePage(WPARAM Key, LPARAM Shift);
   // The view's scroll position in control pixels (a stand-in until the scroll bars drive it).
   void SetViewScrollPos(int X, int Y);
   static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);

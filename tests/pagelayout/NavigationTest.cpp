@@ -181,6 +181,12 @@ TEST(Navigation, PagesStepAndTheTargetScrollsIntoView) {
     t.SRV->GetPageStartItemNo(c.Expected, item, offs);
     EXPECT_EQ(t.Main->GetCurItemNo(), item) << c.Name;
   }
+  // The page keys with Ctrl.
+  t.SRV->SetCurPage(2);
+  t.SRV->WMSRVChangePage(34, 0);
+  EXPECT_EQ(t.SRV->Pages.CurrentPage, 3);
+  t.SRV->WMSRVChangePage(33, 0);
+  EXPECT_EQ(t.SRV->Pages.CurrentPage, 2);
   // Scrolling an item on another page into view.
   t.SRV->SetCurPage(1);
   const int far = t.Doc()->ItemCount() - 1;

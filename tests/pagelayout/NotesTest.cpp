@@ -334,4 +334,30 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
   EXPECT_FALSE(t.Main->GetForceFieldHighlight());
   ASSERT_EQ(f1->GetDocument()->ItemCount(), 1);
   EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"changed");
+  // The written-back note is measured again at the next pagination.
+  const int before = t.SRV->GetNoteHeight(f1);
+  EXPECT_TRUE(t.SRV->GetNoteRecord(f1, false)->Changed);
+  f1->GetDocument()->AddNL(u"second line", 0, 0);
+  t.Paginate();
+  EXPECT_GT(t.SRV->GetNoteHeight(f1), before);
+  EXPECT_FALSE(t.SRV->GetNoteRecord(f1, false)->Changed);
+}
+
+TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  t.Paginate();
+  TViroZereEdit external(nullptr);
+  external.SetParent(&t.Host);
+  external.SetStyle(t.Main->GetStyle());
+  t.SRV->SetExternalRVN(&external);
+  EXPECT_EQ(t.SRV->GetRVNote(), &external);
+  EXPECT_EQ(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
+  EXPECT_EQ(t.SRV->GetInternalRVN(), nullptr);
+  EXPECT_EQ(external.GetRVData()->GetItemTextW(0), u"one");
+  t.SRV->ReturnToNote();
+  EXPECT_EQ(t.SRV->GetRVNote(), &external);  // kept for the next note
+  t.SRV->SetExternalRVN(nullptr);
+  EXPECT_EQ(t.SRV->GetRVNote(), nullptr);
 }
