@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "engine/document/RVDocParams.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
+#include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/GeneratedDocument.h"
@@ -23,24 +25,19 @@ struct TNotesPagedDoc {
   int Footnotes = 0, Sidenotes = 0;
 
   explicit TNotesPagedDoc(bool WithNotes) {
+    RegisterPageLayout();
     Host.SetBounds(0, 0, 1000, 800);
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
     SRV->SetParent(&Host);
     Main = SRV->GetViroZereEdit();
-    Main->OnGetScaleViroZereInterface = nullptr;
-    SRV->RVNPaint->OnGetScaleViroZereInterface = nullptr;
     SetGeneratedDocumentStyles(*Main->GetStyle());
-    TSRVPages& P = SRV->Pages;
-    P.FPageWidth100Pix = PageWidth + 144;
-    P.FLeftMargin100Pix = P.FRightMargin100Pix = 72;
-    P.FTopMargin100Pix = P.FBottomMargin100Pix = 77;
-    P.FPageHeight100Pix = PageHeight + 154;
-    Main->SetLeftMargin(72);
-    Main->SetRightMargin(72);
-    Main->SetTopMargin(0);
-    Main->SetBottomMargin(0);
-    Main->SetMinTextWidth(PageWidth);
-    Main->SetMaxTextWidth(PageWidth);
+    // The page from the document parameters, in pixels: text 650 x 969 with margins 72 and 77.
+    TRVDocParameters* DP = Main->GetDocParameters();
+    DP->Units = rvuPixels;
+    DP->PageWidth = PageWidth + 144;
+    DP->PageHeight = PageHeight + 154;
+    DP->LeftMargin = DP->RightMargin = 72;
+    DP->TopMargin = DP->BottomMargin = 77;
     // 300 generated pages of 11 paragraphs; with notes, a footnote closes each page's text and a
     // sidenote every tenth page's.
     TCustomRVData* doc = Main->GetRVData();
@@ -61,8 +58,7 @@ struct TNotesPagedDoc {
         ++Sidenotes;
       }
     }
-    Main->Format();
-    SRV->CalculatePageCountWithNotes();
+    SRV->Format();
   }
 };
 
@@ -74,7 +70,10 @@ TNotesPagedDoc& Doc(bool WithNotes) {
 void BM_PageLayoutNotesPaginate(benchmark::State& state) {
   TNotesPagedDoc& d = Doc(true);
   int pages = 0;
-  for (auto _ : state) pages = d.SRV->CalculatePageCountWithNotes();
+  for (auto _ : state) {
+    d.SRV->CalculatePageCount();
+    pages = d.SRV->GetPageCount();
+  }
   state.counters["pages"] = pages;
   state.counters["footnotes"] = d.Footnotes;
   state.counters["sidenotes"] = d.Sidenotes;
@@ -85,7 +84,8 @@ void BM_PageLayoutNotesPaginate_Stale(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     d.SRV->UpdateNotes();
-    pages = d.SRV->CalculatePageCountWithNotes();
+    d.SRV->CalculatePageCount();
+    pages = d.SRV->GetPageCount();
   }
   state.counters["pages"] = pages;
 }
@@ -93,7 +93,10 @@ void BM_PageLayoutNotesPaginate_Stale(benchmark::State& state) {
 void BM_PageLayoutNotesPaginate_NoNotes(benchmark::State& state) {
   TNotesPagedDoc& d = Doc(false);
   int pages = 0;
-  for (auto _ : state) pages = d.SRV->CalculatePageCountWithNotes();
+  for (auto _ : state) {
+    d.SRV->CalculatePageCount();
+    pages = d.SRV->GetPageCount();
+  }
   state.counters["pages"] = pages;
 }
 

@@ -310,13 +310,11 @@ void TSViroZereEdit::SetCurPage(int PageNo) {
         if (TCustomViroZereEdit* n = StartEditNote(data, itemNo, false)) {
           if (n->GetItemCount() > 0) n->SetSelectionBounds(0, ItemStartOffs(n->GetRVData(), 0), 0,
                                                           ItemStartOffs(n->GetRVData(), 0));
-          Pages.CurrentPage = FCurrentPage = PageNo;
+          SetCurrentPage(PageNo);
           scrollPageToTop();
         }
     }
-    InstallNoteHeights();
-    Pages.CalculatePageCount();
-    FillPageNoteBounds();
+    CalculatePageCount();
     return;
   }
   // Editing goes back to the main document.
@@ -324,7 +322,7 @@ void TSViroZereEdit::SetCurPage(int PageNo) {
     if (FCurrentNote) ReleaseNoteEditor();
     FActiveEditor = FViroZereEdit;
   }
-  Pages.CurrentPage = FCurrentPage = PageNo;
+  SetCurrentPage(PageNo);
   scrollPageToTop();
   int itemNo = -1, offs = -1;
   GetPageStartItemNo(PageNo, itemNo, offs);

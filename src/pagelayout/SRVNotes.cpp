@@ -302,17 +302,6 @@ void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
   };
 }
 
-void TSViroZereEdit::SetExternalRVN(TCustomViroZereEdit* Value) {
-  if (Value == FExternalRVN) return;
-  if (FCurrentNote) ReleaseNoteEditor();
-  FExternalRVN = Value;
-  SetRVNote(Value);
-  if (Value && !Value->OnSpellingCheck && FStoredOnSpellingCheck)
-    Value->OnSpellingCheck = [this](auto&&... a) {
-      if (OnSpellingCheck) OnSpellingCheck(a...);
-    };
-}
-
 void TSViroZereEdit::SetCurrentNoteParentEditor(TCustomViroZereEdit* Editor) {
   // Fields of the document holding the open note are highlighted.
   if (FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetForceFieldHighlight(false);
@@ -532,11 +521,7 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
 }
 
 bool TSViroZereEdit::UpdateNoteEx(TCustomRVItemInfo* Note) {
-  if (FViroZereEdit && FViroZereEdit->GetRVData()) {
-    InstallNoteHeights();
-    Pages.CalculatePageCount();
-    FillPageNoteBounds();
-  }
+  CalculatePageCount();
   UpdateBuffer();
   return Note != nullptr;
 }
@@ -956,14 +941,3 @@ void TSViroZereEdit::DoNoteCaretGetOut(TObject* Sender, TRVGetOutDirection Direc
   if (OnCaretGetOut) OnCaretGetOut(dynamic_cast<TCustomViroZereEdit*>(Sender), Direction);
 }
 
-int TSViroZereEdit::CalculatePageCountWithNotes() {
-  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
-  if (!main) return 0;
-  Pages.MainData = main;
-  Pages.MainTopMargin = FViroZereEdit->GetTopMargin();
-  Pages.MainTextWidth = std::max(1, Pages.FPageWidth100Pix - Pages.FLeftMargin100Pix - Pages.FRightMargin100Pix);
-  InstallNoteHeights();
-  const int n = Pages.CalculatePageCount();
-  FillPageNoteBounds();
-  return n;
-}

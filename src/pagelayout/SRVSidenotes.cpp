@@ -521,11 +521,7 @@ void TSViroZereEdit::DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, boo
     MarkNoteStale(RVData, ItemNo);
     const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
     FState.Include(srvs_MustKeepCurrentNoteSelection);
-    if (FViroZereEdit && FViroZereEdit->GetRVData()) {
-      InstallNoteHeights();
-      Pages.CalculatePageCount();
-      FillPageNoteBounds();
-    }
+    CalculatePageCount();
     if (!keep) FState.Exclude(srvs_MustKeepCurrentNoteSelection);
   }
   UpdateBuffer();

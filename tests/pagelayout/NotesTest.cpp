@@ -352,12 +352,13 @@ TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {
   external.SetParent(&t.Host);
   external.SetStyle(t.Main->GetStyle());
   t.SRV->SetExternalRVN(&external);
-  EXPECT_EQ(t.SRV->GetRVNote(), &external);
   EXPECT_EQ(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
+  EXPECT_EQ(t.SRV->GetRVNote(), &external);
   EXPECT_EQ(t.SRV->GetInternalRVN(), nullptr);
   EXPECT_EQ(external.GetRVData()->GetItemTextW(0), u"one");
   t.SRV->ReturnToNote();
   EXPECT_EQ(t.SRV->GetRVNote(), &external);  // kept for the next note
   t.SRV->SetExternalRVN(nullptr);
-  EXPECT_EQ(t.SRV->GetRVNote(), nullptr);
+  ASSERT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
+  EXPECT_EQ(t.SRV->GetRVNote(), t.SRV->GetInternalRVN());
 }

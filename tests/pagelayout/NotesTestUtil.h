@@ -1,13 +1,16 @@
 // A page-layout control over a small document for the notes, sidenote and navigation tests: pages
-// 400 x 300 pixels with margins of 20, the main editor formatted one column as wide as the text.
+// 400 x PageHeight pixels with margins of 20 (from the document parameters, in pixels), the main
+// editor formatted and paginated by the control.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/document/RVDocParams.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -16,25 +19,25 @@ struct TNotesDoc {
   std::unique_ptr<TSViroZereEdit> SRV;
   TCustomViroZereEdit* Main = nullptr;
 
-  explicit TNotesDoc(int PageHeight = 300) {
+  explicit TNotesDoc(int PageHeight = 300, int LeftMargin = 20, int RightMargin = 20) {
+    RegisterPageLayout();
     Host.SetBounds(0, 0, 800, 600);
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
     SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 620, 420);
     Main = SRV->GetViroZereEdit();
-    // Measured and painted on the canvas at hand: the control's format canvas is not set up here.
-    Main->OnGetScaleViroZereInterface = nullptr;
+    // Zoom 100 %; note bodies measured and painted on the canvas at hand (text painted through the
+    // control's format canvas does not reach a plain bitmap here).
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(100);
     SRV->RVNPaint->OnGetScaleViroZereInterface = nullptr;
-    TSRVPages& P = SRV->Pages;
-    P.FPageWidth100Pix = 400;
-    P.FPageHeight100Pix = PageHeight;
-    P.FLeftMargin100Pix = P.FRightMargin100Pix = P.FTopMargin100Pix = P.FBottomMargin100Pix = 20;
-    P.ClientRect = TRect(0, 0, 600, 400);
-    Main->SetLeftMargin(20);
-    Main->SetRightMargin(20);
-    Main->SetTopMargin(0);
-    Main->SetBottomMargin(0);
-    Main->SetMinTextWidth(360);
-    Main->SetMaxTextWidth(360);
+    TRVDocParameters* DP = Main->GetDocParameters();
+    DP->Units = rvuPixels;
+    DP->PageWidth = 400;
+    DP->PageHeight = PageHeight;
+    DP->TopMargin = DP->BottomMargin = 20;
+    DP->LeftMargin = LeftMargin;
+    DP->RightMargin = RightMargin;
   }
   TCustomRVData* Doc() const { return Main->GetRVData(); }
   void Para(const std::u16string& Text, int ParaNo = 0) { Doc()->AddNL(Text, 0, ParaNo); }
@@ -49,7 +52,7 @@ struct TNotesDoc {
     return result;
   }
   int Paginate() {
-    Main->Format();
-    return SRV->CalculatePageCountWithNotes();
+    SRV->Format();
+    return SRV->GetPageCount();
   }
 };

@@ -72,11 +72,10 @@ TEST(Sidenotes, PlacementAgainstTheAnchor) {
 }
 
 TEST(Sidenotes, FixedSizesMarginAnchorsAndTheBodyOffsetInATallerBox) {
-  TNotesDoc t;
-  t.SRV->Pages.FLeftMargin100Pix = 30;
-  t.SRV->Pages.FRightMargin100Pix = 50;
+  TNotesDoc t(300, 30, 50);
   t.Para(u"text");
   auto* n = Side(t);
+  t.Paginate();
   TSRVNoteInfo* r = t.SRV->GetNoteRecord(n, false);
   struct TCase {
     TRVHorizontalAnchor Anchor;
