@@ -332,3 +332,49 @@ TEST(SidenotePainting, ClippingAtThePageEdge) {
     EXPECT_EQ(p.Bmp.GetPixel(195, r->Coords.Top + 3) & 0xFFFFFF, static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
   }
 }
+
+TEST(SidenotePainting, TheOpenBoxIsDrawnAboveTheTextWithAFrameAndPrintRangesSkipBoxes) {
+  TBoxesPage p;
+  TRVStyle* st = p.t.Main->GetStyle();
+  p.Below->BoxProperties.Border.Style = rvbNone;
+  p.Below->BoxProperties.Border.Width = 0;
+  ASSERT_NE(p.t.SRV->StartEditNote(p.t.Doc(), p.t.Doc()->GetItemNo(p.Below), false), nullptr);
+  auto* r = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Below, false));
+  const std::uint32_t frame = static_cast<std::uint32_t>(st->FloatingLineColor) & 0xFFFFFF;
+  auto paintLayer = [&](TRVFloatPositionInText Layer) {
+    TCanvas* c = p.Bmp.GetCanvas();
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 400, 300));
+    const TRect page(0, 0, 400, 300);
+    p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, Layer, 0, 0, 1, 1, false, false, page, page);
+    p.Bmp.Flush();
+  };
+  // Its own layer is below the text, but open it is drawn only above the text.
+  paintLayer(rvpitBelowText);
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left + 3, r->Coords.Top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  paintLayer(rvpitAboveText);
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left + 3, r->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clYellow) & 0xFFFFFF);
+  // No border of its own: a frame in the connector colour.
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left, r->Coords.Top + 5) & 0xFFFFFF, frame);
+  p.t.SRV->ReturnToNote();
+
+  // Printing items 0..0 only: the boxes' markers lie outside the range and are skipped.
+  p.t.SRV->SetStateFlag(srvs_Printing, true);
+  p.t.SRV->SetMinPrintedItemNo(0);
+  p.t.SRV->SetMaxPrintedItemNo(0);
+  TCanvas* c = p.Bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  const TRect page(0, 0, 400, 300);
+  p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, rvpitAboveText, 0, 0, 1, 1, false, true, page, page);
+  p.Bmp.Flush();
+  auto* a = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Above, false));
+  EXPECT_EQ(p.Bmp.GetPixel(a->Coords.Left + 3, a->Coords.Top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  p.t.SRV->SetMaxPrintedItemNo(-1);  // the whole document
+  p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, rvpitAboveText, 0, 0, 1, 1, false, true, page, page);
+  p.Bmp.Flush();
+  EXPECT_EQ(p.Bmp.GetPixel(a->Coords.Left + 3, a->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
+}
