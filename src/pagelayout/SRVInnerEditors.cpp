@@ -73,9 +73,9 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
 }
 
 void TSViroZereEdit::ReleaseNoteEditor() {
-  // Storing an open note's text back into the note comes with the notes on pages.
+  if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
   FCurrentNote = nullptr;
-  FCurrentNoteParentEditor = nullptr;
+  SetCurrentNoteParentEditor(nullptr);
   if (!FInternalRVN) return;
   FTableIconItem = nullptr;
   if (FActiveEditor == FInternalRVN) {

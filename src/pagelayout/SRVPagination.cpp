@@ -633,10 +633,12 @@ void TSViroZereEdit::CalculatePageCount() {
     }
   } restore{FState, keepNote};
   UpdatePagesInput();
+  InstallNoteHeights();
   const int count = Pages.CalculatePageCount();
   Pages.PlaceAllPages();
   // The control's own per-page arrays grow with the pages.
   const std::size_t need = Pages.PageStartItemNo.size();
+  FillPageNoteBounds();
   for (auto* a : {&PageNoteStart, &PageNoteEnd})
     if (a->size() < need) a->resize(need, nullptr);
   if (UsePageOrders.size() < need) UsePageOrders.resize(need, 0);

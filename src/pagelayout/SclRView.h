@@ -19,6 +19,7 @@
 #include "pagelayout/SRVControls.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SRVPages.h"
+#include "pagelayout/SRVSidenotePaint.h"
 #include "pagelayout/SRVSupport.h"
 #include "pagelayout/SRVUndo.h"
 #include "platform/graphics/Pictures.h"
@@ -825,12 +826,147 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsInnerEditor(const TCustomViroZereEdit* Editor) const;
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+  // The formatting record of a note item, made of the item's class when it has none and Create
+  // is set; nil for items that are no notes.
+  static TSRVNoteInfo* GetNoteRecord(TCustomRVItemInfo* Item, bool Create);
+  int GetNoteHeight(TCustomRVItemInfo* Item);
+  void SetNoteHeight(TCustomRVItemInfo* Note, int Height, int ContentHeight);
+  void SetRVNote(TCustomViroZereEdit* Value);
+  TCustomRVItemInfo* GetCurrentNote() const { return FCurrentNote; }
+  TCustomViroZereEdit* GetCurrentNoteParentEditor() const { return FCurrentNoteParentEditor; }
+  // Opens the note at ItemNo of RVData in the note editor (which becomes the active editor).
+  TCustomViroZereEdit* StartEditNote(TCustomRVData* RVData, int ItemNo, bool ScrollToNote);
+  // Leaves the note editor for the note's parent editor, the caret just after the note.
+  void ReturnToNote();
+  void SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable);
+  void LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note, bool Drain,
+                          bool CanUseStoredFormatting);
+  void GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note);
+  void SetRVNoteSize(TCustomViroZereEdit* RVNote, TCustomRVItemInfo* Note, bool CanUseStoredFormatting);
+  bool GetNoteInfo(TCustomRVItemInfo* Note, TCustomRVData*& RVData, int& ItemNo);
+  void SetCurrentNoteParentEditor(TCustomViroZereEdit* Editor);
+  // Measures a note; false for nil.
+  bool UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat);
+  bool UpdateNoteEx(TCustomRVItemInfo* Note);
+  void UpdateNote(TCustomRVData* RVData, int ItemNo);
+  void UpdateNotes();
+  void MarkNoteStale(TCustomRVData* RVData, int ItemNo);
+  // Numbering over the main document (0-based, in document order).
+  int FootnoteCount();
+  int EndnoteCount();
+  TCustomRVItemInfo* GetFootnote(int Index);
+  TCustomRVItemInfo* GetEndnote(int Index);
+  int GetFootnoteIndex(TCustomRVItemInfo* Note);
+  int GetEndnoteIndex(TCustomRVItemInfo* Note);
+  int GetNoteIndexEx(TCustomRVData* RVData, TCustomRVItemInfo* Note);
+  int GetNoteIndex(TCustomRVItemInfo* Note);
+  // The notes of the main document in order (hidden ones only while the main editor shows them).
+  std::vector<TCustomRVItemInfo*> MainDocumentNotes();
+  // Geometry: the page and rectangle of a note body at 100 % and in control coordinates.
+  bool GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& PageNo, TRect& RectNote);
+  bool GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote);
+  // The footnote area and the endnotes of a page on any canvas (page coordinates minus OffX, OffY).
+  void DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double ScaleY,
+                     double ScaleX, bool UseWordPainters, bool Printing, const TRect& PaintRect);
+  void DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double ScaleY,
+                    double ScaleX, bool UseWordPainters, bool Printing, const TRect& PaintRect);
+  TCustomRVItemInfo* GetFootnoteAt(int X, int Y);
+  TCustomRVItemInfo* GetEndnoteAt(int X, int Y);
+  void DoNoteCaretGetOut(TObject* Sender, TRVGetOutDirection Direction);
+  // Lets the pages ask the notes for their room (footnote and endnote heights) and, after a
+  // pagination, fills the per-page note bounds PageNoteStart / PageNoteEnd; the control's
+  // CalculatePageCount calls both.
+  void InstallNoteHeights();
+  void FillPageNoteBounds();
+  // Whether an item of the main document lies in the printed range (all of it while not printing
+  // a range).
+  bool NoteItemInPrintRange(TCustomRVItemInfo* Note);
 
   // ==== sidenotes (SRVSidenotes.cpp) ====
+  int SidenoteCount();
+  TCustomRVItemInfo* GetSidenote(int Index);
+  int GetSidenoteIndexEx(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note);
+  int GetSidenoteIndex(TCustomRVItemInfo* Note);
+  int GetNoteFixedWidth(TCustomRVItemInfo* SideNote);
+  int GetNoteFixedHeight(TCustomRVItemInfo* Note);
+  void SetSidenoteWidth(TCustomRVItemInfo* Note, int Width);
+  bool GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords);
+  void CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords);
+  void CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords);
+  void CalculateSideNotePosition(TCustomRVItemInfo* SideNote);
+  void CalculateSideNotePositionEx(TCustomRVItemInfo* SideNote, const TRect& ARefCoords, TRect& Result);
+  void RecalcSidenotePositions(TCustomRVData* RVData, TRVStyle* Style, int PageNo, TCustomRVItemInfo* FirstNote,
+                               TCustomRVItemInfo* EndNote, bool IsHeader, bool IsFooter);
+  // Places the sidenotes of every page of the main document.
+  void RecalcAllSidenotePositions();
+  void SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords);
+  void GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect& RectNote, TRect& ItemNote, bool IsTableHeader);
+  TCustomRVItemInfo* GetSidenoteAt(int X, int Y);
+  bool IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItemInfo*& SideNote);
+  bool IsSideNoteAtMarker(int X, int Y, TCustomRVItemInfo*& SideNote, int& PageNo, bool& IsLeft, bool& IsRight,
+                          bool& IsTop, bool& IsBottom, bool& IsLeftTop, bool& IsLeftBottom, bool& IsRightTop,
+                          bool& IsRightBottom);
+  int GetBoxBorderWidth(TCustomRVItemInfo* SideNote);
+  bool ClipRectBySidenotes(TRect& R);
+  void DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing);
 
   // ==== sidenote painting (SRVSidenotePaint.cpp) ====
+  // Draws the boxes of one document (main, header or footer editor) on one page in one layer.
+  void DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, TCustomViroZereEdit* ViroZere,
+                     TRVFloatPositionInText PositionInText, int OffY, int OffX, double ScaleY, double ScaleX,
+                     bool UseWordPainters, bool Printing, const TRect& PageRect, const TRect& PaintRect);
+  void DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle* Style, bool DrawAllInRVData,
+                         TCustomViroZereEdit* ReferenceEditor, bool ForMetafile, int HeaderOffY, bool IsFooter,
+                         bool IsHeader, TRVFloatPositionInText PositionInText, int OffY, int OffX, double ScaleY,
+                         double ScaleX, bool UseWordPainters, bool Printing, const TRect& PageRect,
+                         const TRect& PaintRect, int PageNo, TCanvas* ACanvas, TCustomRVItemInfo* EndNote,
+                         TCustomRVItemInfo* FirstNote);
+  TSRVBackgroundDrawState* GetBackgroundDrawState() const { return FBackgroundDrawState.get(); }
+  TSRVBackgroundDrawState* GetBackgroundDrawStateLimit() const { return FBackgroundDrawStateLimit; }
+  void SetBackgroundDrawStateLimit(TSRVBackgroundDrawState* Value) { FBackgroundDrawStateLimit = Value; }
+  TCustomRVItemInfo* GetDrawnNote() const { return FDrawnNote; }
+  // The view's rule for cutting boxes at the page edge (kept here until the view settings hold it).
+  TSRVClipFloatingObjects GetClipFloatingObjects() const { return FClipFloatingObjects; }
+  void SetClipFloatingObjects(TSRVClipFloatingObjects Value) { FClipFloatingObjects = Value; }
+  void SetBackgroundDrawStateLayer(TRVBackgroundDrawState Value);
 
   // ==== navigation (SRVNavigation.cpp) ====
+  void SetCurPage(int PageNo);
+  void PriorCurPage();
+  void NextCurPage();
+  void GetPageStartItemNo(int PageNo, int& ItemNo, int& Offs);
+  void GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs);
+  bool FindPriorItem(const std::vector<int>& StyleNo, TCustomRVData*& RVData, int& ItemNo);
+  bool FindNextItem(const std::vector<int>& StyleNo, TCustomRVData*& RVData, int& ItemNo);
+  bool FindPriorHyperlink(TCustomRVData*& RVData, int& ItemNo);
+  bool FindNextHyperlink(TCustomRVData*& RVData, int& ItemNo);
+  bool FindPriorCheckpoint(TCustomRVData*& RVData, int& ItemNo, bool CheckRaiseEvent);
+  bool FindNextCheckpoint(TCustomRVData*& RVData, int& ItemNo, bool CheckRaiseEvent);
+  bool FindPriorHeading(TCustomRVData*& RVData, int& ItemNo);
+  bool FindNextHeading(TCustomRVData*& RVData, int& ItemNo);
+  bool PriorCurItem(const std::vector<int>& StyleNo);
+  bool NextCurItem(const std::vector<int>& StyleNo);
+  bool PriorCurHyperlink();
+  bool NextCurHyperlink();
+  bool PriorCurHeading();
+  bool NextCurHeading();
+  void ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter);
+  bool ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCaret, bool ToItemEnd, bool ToItemCenter);
+  // The page-key message posted with Ctrl: 34 (Page Down) the next page, any other key the
+  // previous one.
+  static constexpr unsigned WM_SRVCHANGEPAGE = 0x0BBF, WM_SRVCARETPAGE = 0x0BBD;
+  void WMSRVChangePage(WPARAM Key, LPARAM Shift);
+  // The view's scroll position in control pixels (a stand-in until the scroll bars drive it).
+  void SetViewScrollPos(int X, int Y);
+  static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);
+  static int ItemEndOffs(TCustomRVData* RVData, int ItemNo);
+  // The caret's line on the current page (1-based, counted from the page's first line) and its
+  // column in that line; -1 and -1 when there is none.
+  void GetCurrentLineCol(int& Line, int& Column);
+  // Raises OnCheckpointVisible when the checkpoint the main editor's CPEventKind picks for the
+  // visible part of the pages changed.
+  void CheckCheckpointVisible();
+  std::function<void(TObject* Sender, TCustomRVData* RVData, int ItemNo)> OnCheckpointVisible;
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
   // Sets the edge flags (srvs_BoundObjectMouseLeft ... In) and srvs_BoundObjectMouse for a point
@@ -1126,12 +1262,29 @@ class TSViroZereEdit : public TCustomRVControl {
   void PagePropertyApplied();
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+  TCustomRVItemInfo* FDrawnNote = nullptr;
+  // Paints the body of a note from Editor at the page point (X, Y) of the canvas.
+  void PaintNoteBody(TCustomViroZereEdit* Editor, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
+                     bool UseWordPainters, bool Printing);
 
   // ==== sidenotes (SRVSidenotes.cpp) ====
 
   // ==== sidenote painting (SRVSidenotePaint.cpp) ====
+  std::unique_ptr<TSRVBackgroundDrawState> FBackgroundDrawState;
+  TSRVBackgroundDrawState* FBackgroundDrawStateLimit = nullptr;
+  TCustomViroZereEdit* FDrawnNoteParentEditor = nullptr;
+  TSRVClipFloatingObjects FClipFloatingObjects = srvcfoDefault;
 
   // ==== navigation (SRVNavigation.cpp) ====
+  using TSRVItemTest = std::function<bool(TCustomRVData* RVData, int ItemNo)>;
+  // The search walk shared by the Find family (forward or backward from RVData, ItemNo).
+  bool FindItemWalk(bool Forward, const TSRVItemTest& Test, TCustomRVData*& RVData, int& ItemNo);
+  bool InSearchRange(TCustomRVData* RVData, int ItemNo);
+  // Puts the caret on (RVData, ItemNo), selecting the whole item or only at its start.
+  bool GoToFound(TCustomRVData* RVData, int ItemNo, bool Select);
+  bool CurSearch(bool Forward, const TSRVItemTest& Test, bool Select);
+  // The first item of the main document whose draw item shows in the client area (-1: none).
+  int FirstVisibleMainItem();
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);

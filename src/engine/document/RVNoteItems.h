@@ -92,6 +92,8 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                   TRVHTMLListCSSList* ListBullets) override;
 
   int SRVCounter = -1;
+  // The page-layout editor's formatting record of the note (none until that editor makes one).
+  std::unique_ptr<TObject> SRVFormattingData;
   // RTF (RVItemsRTF.cpp): footnotes and endnotes as "\footnote" groups; boxes override.
   void SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel, TRVRTFSavingData* SavingData,
                TRVRTFDocType DocType, bool HiddenParent) override;

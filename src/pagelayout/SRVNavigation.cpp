@@ -1,0 +1,480 @@
+// Navigation of the page-layout editor: going to a page, the searches for the previous or next
+// item, hyperlink, checkpoint or heading that walk the main document in reading order through
+// table cells, and scrolling the page view so that an item or a draw item is visible.
+#include <algorithm>
+
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SclRView.h"
+
+namespace srvnavigation_detail {
+
+// The cells of a table in the order a search visits them, from a cell onwards (or from the
+// start: forward (0, 0), backward the last cell), skipping cells merged away.
+std::vector<TRVTableCellData*> CellsFrom(TRVTableItemInfo* T, bool Forward, int Row, int Col, bool Inclusive) {
+  std::vector<TRVTableCellData*> out;
+  const int rows = T->RowCount(), cols = T->ColCount();
+  if (rows == 0 || cols == 0) return out;
+  int r = Row, c = Col;
+  if (r < 0) {
+    r = Forward ? 0 : rows - 1;
+    c = Forward ? 0 : cols - 1;
+    Inclusive = true;
+  }
+  auto step = [&] {
+    if (Forward) {
+      if (++c >= cols) c = 0, ++r;
+    } else if (--c < 0) {
+      c = cols - 1, --r;
+    }
+  };
+  if (!Inclusive) step();
+  for (; r >= 0 && r < rows; step())
+    if (TRVTableCellData* cell = T->GetCells(r, c)) out.push_back(cell);
+  return out;
+}
+
+}  // namespace srvnavigation_detail
+
+int TSViroZereEdit::ItemStartOffs(TCustomRVData* RVData, int ItemNo) {
+  return RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount() && RVData->GetItem(ItemNo)->StyleNo >= 0 ? 1 : 0;
+}
+
+int TSViroZereEdit::ItemEndOffs(TCustomRVData* RVData, int ItemNo) {
+  if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return 0;
+  TCustomRVItemInfo* it = RVData->GetItem(ItemNo);
+  if (auto* t = dynamic_cast<TRVTableItemInfo*>(it)) return t->RowCount() - 1;
+  if (it->StyleNo < 0) return 1;
+  const int len = RVData->GetItemTextLength(ItemNo);
+  if (len == 0) {
+    TRVStyle* st = RVData->GetRVStyle();
+    if (st && it->StyleNo < st->TextStyles()->Count() && st->TextStyles()->Items(it->StyleNo)->EmptyWidth > 0)
+      return 2;
+  }
+  return len + 1;
+}
+
+bool TSViroZereEdit::InSearchRange(TCustomRVData* RVData, int ItemNo) {
+  if (!RangeSearch) return true;
+  // The bounds of the item's outermost item of the main document, in control coordinates.
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (!main || !main->DrawItems) return false;
+  TCustomRVData* data = RVData;
+  int item = ItemNo;
+  for (int guard = 0; data && data->GetSourceRVData() != main && guard < 64; ++guard) {
+    TRVStoreSubRVData* loc = nullptr;
+    int parentItem = -1;
+    data->GetParentInfo(parentItem, loc);
+    data = data->GetParentData();
+    item = parentItem;
+  }
+  if (!data || item < 0 || item >= main->ItemCount()) return false;
+  const int d = main->GetItem(item)->DrawItemNo;
+  if (d < 0 || d >= main->DrawItems->Count()) return false;
+  const TRVDrawLineInfo* di = (*main->DrawItems)[d];
+  int page = 0;
+  const TPoint top = Pages.ConvertRVToSRVEx(TPoint(di->Left - Pages.MainHPos, di->Top - Pages.MainVPosPix), -1,
+                                            false, false, page);
+  const int bottom = top.Y + SRVRound(di->Height * Pages.GetZoomPercent(page) / 100.0);
+  return bottom >= RangeSearchFirstY && top.Y <= RangeSearchLastY;
+}
+
+bool TSViroZereEdit::FindItemWalk(bool Forward, const TSRVItemTest& Test, TCustomRVData*& RVData, int& ItemNo) {
+  using namespace srvnavigation_detail;
+  if (!IsReady() || !RVData) return false;
+  auto matches = [&](TCustomRVData* D, int I) { return Test(D, I) && InSearchRange(D, I); };
+  // Scans D from Start in the direction, descending into tables.
+  std::function<bool(TCustomRVData*, int)> scan = [&](TCustomRVData* D, int Start) -> bool {
+    const int n = D ? D->ItemCount() : 0;
+    for (int i = Start; Forward ? i < n : i >= 0; i += Forward ? 1 : -1) {
+      if (i < 0 || i >= n) continue;
+      if (matches(D, i)) {
+        RVData = D;
+        ItemNo = i;
+        return true;
+      }
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+        int r = -1, c = -1;
+        t->GetEditedCell(r, c);
+        for (TRVTableCellData* cell : CellsFrom(t, Forward, r, c, true))
+          if (scan(cell, Forward ? 0 : cell->ItemCount() - 1)) return true;
+      }
+    }
+    return false;
+  };
+  TCustomRVData* data = RVData->GetSourceRVData();
+  int item = ItemNo;
+  for (int guard = 0; guard < 64; ++guard) {
+    if (scan(data, Forward ? item + 1 : item - 1)) return true;
+    // Step out: the neighbouring cells first, then the document holding the table.
+    TRVStoreSubRVData* loc = nullptr;
+    int parentItem = -1;
+    data->GetParentInfo(parentItem, loc);
+    TCustomRVData* parent = data->GetParentData();
+    if (!parent || parentItem < 0) {
+      RVData = data;
+      ItemNo = item;
+      return false;
+    }
+    if (auto* cell = dynamic_cast<TRVTableCellData*>(data))
+      if (TRVTableItemInfo* t = cell->GetTable()) {
+        int r = -1, c = -1;
+        t->GetCellPosition(cell, r, c);
+        for (TRVTableCellData* next : CellsFrom(t, Forward, r, c, false))
+          if (scan(next, Forward ? 0 : next->ItemCount() - 1)) return true;
+      }
+    data = parent->GetSourceRVData();
+    item = parentItem;
+  }
+  return false;
+}
+
+bool TSViroZereEdit::FindPriorItem(const std::vector<int>& StyleNo, TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(false, [&](TCustomRVData* D, int I) {
+    return StyleNo.empty() || std::find(StyleNo.begin(), StyleNo.end(), D->GetItem(I)->StyleNo) != StyleNo.end();
+  }, RVData, ItemNo);
+}
+
+bool TSViroZereEdit::FindNextItem(const std::vector<int>& StyleNo, TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(true, [&](TCustomRVData* D, int I) {
+    return StyleNo.empty() || std::find(StyleNo.begin(), StyleNo.end(), D->GetItem(I)->StyleNo) != StyleNo.end();
+  }, RVData, ItemNo);
+}
+
+namespace srvnavigation_detail {
+
+bool IsJump(TCustomRVData* D, int I) { return D->GetItem(I)->GetBoolValueEx(rvbpJump, D->GetRVStyle()); }
+
+bool IsHeading(TCustomRVData* D, int I) {
+  TCustomRVItemInfo* it = D->GetItem(I);
+  if (it->GetSameAsPrev() || it->GetBR()) return false;
+  TRVStyle* st = D->GetRVStyle();
+  return st && it->ParaNo >= 0 && it->ParaNo < st->ParaStyles()->Count() &&
+         st->ParaStyles()->Items(it->ParaNo)->OutlineLevel > 0;
+}
+
+}  // namespace srvnavigation_detail
+
+bool TSViroZereEdit::FindPriorHyperlink(TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(false, srvnavigation_detail::IsJump, RVData, ItemNo);
+}
+bool TSViroZereEdit::FindNextHyperlink(TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(true, srvnavigation_detail::IsJump, RVData, ItemNo);
+}
+bool TSViroZereEdit::FindPriorCheckpoint(TCustomRVData*& RVData, int& ItemNo, bool CheckRaiseEvent) {
+  return FindItemWalk(false, [&](TCustomRVData* D, int I) {
+    TRVCPInfo* cp = D->GetItem(I)->Checkpoint;
+    return cp && (!CheckRaiseEvent || cp->RaiseEvent);
+  }, RVData, ItemNo);
+}
+bool TSViroZereEdit::FindNextCheckpoint(TCustomRVData*& RVData, int& ItemNo, bool CheckRaiseEvent) {
+  return FindItemWalk(true, [&](TCustomRVData* D, int I) {
+    TRVCPInfo* cp = D->GetItem(I)->Checkpoint;
+    return cp && (!CheckRaiseEvent || cp->RaiseEvent);
+  }, RVData, ItemNo);
+}
+bool TSViroZereEdit::FindPriorHeading(TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(false, srvnavigation_detail::IsHeading, RVData, ItemNo);
+}
+bool TSViroZereEdit::FindNextHeading(TCustomRVData*& RVData, int& ItemNo) {
+  return FindItemWalk(true, srvnavigation_detail::IsHeading, RVData, ItemNo);
+}
+
+// ---- moving the caret ---------------------------------------------------------------------------------
+
+bool TSViroZereEdit::GoToFound(TCustomRVData* RVData, int ItemNo, bool Select) {
+  if (!FViroZereEdit || !RVData) return false;
+  TCustomViroZereEdit* editor = FViroZereEdit;
+  TCustomRVData* data = RVData->GetSourceRVData();
+  if (auto* cell = dynamic_cast<TRVTableCellData*>(data)) {
+    // The cell is made editable: its in-place editor takes the caret.
+    TRVTableItemInfo* t = cell->GetTable();
+    int r = -1, c = -1;
+    if (t) t->GetCellPosition(cell, r, c);
+    if (!t || r < 0 || cell->GetParentData() != FViroZereEdit->GetRVData()) return false;
+    FViroZereEdit->SetSelectionBounds(t->GetMyItemNo(), 0, t->GetMyItemNo(), 0);
+    t->EditCell(r, c);
+    int er = -1, ec = -1;
+    editor = t->GetEditedCell(er, ec);
+    if (!editor) return false;
+  }
+  const int a = ItemStartOffs(RVData, ItemNo);
+  const int b = Select ? ItemEndOffs(RVData, ItemNo) : a;
+  editor->SetSelectionBounds(ItemNo, a, ItemNo, b);
+  return true;
+}
+
+bool TSViroZereEdit::CurSearch(bool Forward, const TSRVItemTest& Test, bool Select) {
+  if (!IsReady() || !FViroZereEdit) return false;
+  TCustomViroZereEdit* top = FViroZereEdit->GetTopLevelEditor();
+  if (!top) top = FViroZereEdit;
+  TCustomRVData* data = top->GetRVData();
+  int item = top->GetCurItemNo();
+  if (!FindItemWalk(Forward, Test, data, item)) return false;
+  const bool canUpdate = FState.Contains(srvs_CanUpdate);
+  FState.Exclude(srvs_CanUpdate);
+  struct TRestore {
+    TSRVStates& S;
+    bool V;
+    ~TRestore() { V ? S.Include(srvs_CanUpdate) : S.Exclude(srvs_CanUpdate); }
+  } restore{FState, canUpdate};
+  GoToFound(data, item, Select);
+  ScrollToItem(data, item, false, false, false);
+  return true;
+}
+
+bool TSViroZereEdit::PriorCurItem(const std::vector<int>& StyleNo) {
+  return CurSearch(false, [&](TCustomRVData* D, int I) {
+    return StyleNo.empty() || std::find(StyleNo.begin(), StyleNo.end(), D->GetItem(I)->StyleNo) != StyleNo.end();
+  }, true);
+}
+bool TSViroZereEdit::NextCurItem(const std::vector<int>& StyleNo) {
+  return CurSearch(true, [&](TCustomRVData* D, int I) {
+    return StyleNo.empty() || std::find(StyleNo.begin(), StyleNo.end(), D->GetItem(I)->StyleNo) != StyleNo.end();
+  }, true);
+}
+bool TSViroZereEdit::PriorCurHyperlink() { return CurSearch(false, srvnavigation_detail::IsJump, true); }
+bool TSViroZereEdit::NextCurHyperlink() { return CurSearch(true, srvnavigation_detail::IsJump, true); }
+bool TSViroZereEdit::PriorCurHeading() { return CurSearch(false, srvnavigation_detail::IsHeading, false); }
+bool TSViroZereEdit::NextCurHeading() { return CurSearch(true, srvnavigation_detail::IsHeading, false); }
+
+// ---- pages --------------------------------------------------------------------------------------------
+
+void TSViroZereEdit::GetPageStartItemNo(int PageNo, int& ItemNo, int& Offs) {
+  ItemNo = Offs = -1;
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  const int d = Pages.PageStartDrawItemNo[i];
+  if (d < 0 || d >= main->DrawItems->Count()) return;
+  ItemNo = (*main->DrawItems)[d]->ItemNo;
+  Offs = Pages.PageStartTableItem[i] >= 0 ? Pages.PageStartTableRow[i] : (*main->DrawItems)[d]->Offs;
+}
+
+void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
+  ItemNo = Offs = -1;
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  if (Pages.PageStartDrawItemNo[i] < 0) return;
+  const TRVDrawLines& D = *main->DrawItems;
+  const bool lastTextPage = PageNo == Pages.PageCount() || Pages.PageStartDrawItemNo[i + 1] < 0;
+  if (lastTextPage) {
+    ItemNo = main->ItemCount() - 1;
+    Offs = ItemEndOffs(main, ItemNo);
+    return;
+  }
+  ItemNo = Pages.PageEndItemNo[i];
+  const int nextStart = Pages.PageStartDrawItemNo[i + 1];
+  if (nextStart >= 0 && nextStart < D.Count() && D[nextStart]->ItemNo == ItemNo) {
+    if (Pages.PageStartTableItem[i + 1] < 0 && nextStart > 0) {
+      const TRVDrawLineInfo* before = D[nextStart - 1];
+      ItemNo = before->ItemNo;
+      Offs = before->Offs + before->TextLength;
+    } else {
+      Offs = Pages.PageEndTableRow[i];
+    }
+  } else {
+    Offs = ItemEndOffs(main, ItemNo);
+  }
+}
+
+void TSViroZereEdit::SetViewScrollPos(int X, int Y) {
+  Pages.OffsetDocX = static_cast<float>(std::max(0, X));
+  Pages.OffsetDocY = static_cast<float>(std::max(0, Y));
+  if (ScrollBarH) ScrollBarH->SetPosition(std::max(0, X));
+  if (ScrollBarV) ScrollBarV->SetPosition(std::max(0, Y));
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SetCurPage(int PageNo) {
+  if (!IsReady() || PageNo < 1 || PageNo > Pages.PageCount() || !FViroZereEdit) return;
+  auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  const int d = Pages.PageStartDrawItemNo[i];
+  auto scrollPageToTop = [&] {
+    const TRect r = Pages.GetPageClientRect(PageNo);
+    SetViewScrollPos(static_cast<int>(Pages.OffsetDocX), SRVRound(r.Top + Pages.OffsetDocY));
+  };
+  if (d < 0 || !main->DrawItems || d >= main->DrawItems->Count()) {
+    if (PageNo >= Pages.PageCount() + 1 - Pages.EndnotePageCount()) {
+      const int e = PageNo + Pages.EndnotePageCount() - Pages.PageCount();
+      TCustomRVItemInfo* first = e >= 1 ? GetEndnote(Pages.PageEndnoteStart[static_cast<std::size_t>(e - 1)]) : nullptr;
+      TCustomRVData* data = nullptr;
+      int itemNo = -1;
+      if (first && first != FCurrentNote && GetNoteInfo(first, data, itemNo))
+        if (TCustomViroZereEdit* n = StartEditNote(data, itemNo, false)) {
+          if (n->GetItemCount() > 0) n->SetSelectionBounds(0, ItemStartOffs(n->GetRVData(), 0), 0,
+                                                          ItemStartOffs(n->GetRVData(), 0));
+          SetCurrentPage(PageNo);
+          scrollPageToTop();
+        }
+    }
+    CalculatePageCount();
+    return;
+  }
+  // Editing goes back to the main document.
+  if (FActiveEditor != FViroZereEdit) {
+    if (FCurrentNote) ReleaseNoteEditor();
+    FActiveEditor = FViroZereEdit;
+  }
+  SetCurrentPage(PageNo);
+  scrollPageToTop();
+  int itemNo = -1, offs = -1;
+  GetPageStartItemNo(PageNo, itemNo, offs);
+  if (itemNo < 0) return;
+  if (auto* t = dynamic_cast<TRVTableItemInfo*>(main->GetItem(itemNo))) {
+    TRVTableCellData* cell = offs >= 0 && offs < t->RowCount() ? t->GetCells(offs, 0) : nullptr;
+    if (cell && cell->ItemCount() > 0) {
+      GoToFound(cell, 0, false);
+      return;
+    }
+  }
+  FViroZereEdit->SetSelectionBounds(itemNo, std::max(0, offs), itemNo, std::max(0, offs));
+}
+
+void TSViroZereEdit::WMSRVChangePage(WPARAM Key, LPARAM) {
+  if (Key == 34)
+    NextCurPage();
+  else
+    PriorCurPage();
+}
+
+void TSViroZereEdit::PriorCurPage() {
+  if (FCurrentPage > 1) SetCurPage(FCurrentPage - 1);
+}
+
+void TSViroZereEdit::NextCurPage() {
+  if (FCurrentPage < Pages.PageCount()) SetCurPage(FCurrentPage + 1);
+}
+
+// ---- scrolling ----------------------------------------------------------------------------------------
+
+void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter) {
+  if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
+  auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData ? RVData->GetSourceRVData() : nullptr);
+  if (!data || !data->DrawItems || DrawItemNo < 0 || DrawItemNo >= data->DrawItems->Count()) return;
+  // The draw item's box in the main document's coordinates (climbing out of table cells).
+  const TRVDrawLineInfo* di = (*data->DrawItems)[DrawItemNo];
+  TRect r(di->Left, di->Top, di->Left + di->Width, di->Top + di->Height);
+  for (int guard = 0; data != main && guard < 64; ++guard) {
+    auto* cell = dynamic_cast<TRVTableCellData*>(data);
+    TRVTableItemInfo* t = cell ? cell->GetTable() : nullptr;
+    auto* parent = t ? dynamic_cast<TCustomRVFormattedData*>(cell->GetParentData()) : nullptr;
+    if (!parent || !parent->DrawItems || t->DrawItemNo < 0) return;
+    const TRVDrawLineInfo* td = (*parent->DrawItems)[t->DrawItemNo];
+    r = TRect(r.Left + td->Left + cell->FLeft, r.Top + td->Top + cell->FTop, r.Right + td->Left + cell->FLeft,
+              r.Bottom + td->Top + cell->FTop);
+    data = parent;
+  }
+  int page = 0;
+  const TPoint a = Pages.ConvertRVToSRVEx(TPoint(r.Left - Pages.MainHPos, r.Top - Pages.MainVPosPix), -1, false, false,
+                                          page);
+  const float z = Pages.GetZoomPercent(page) / 100;
+  const TRect R(a.X, a.Y, a.X + SRVRound(r.Width() * z), a.Y + SRVRound(r.Height() * z));
+  int X, Y;
+  if (ToItemCenter) {
+    X = (R.Left + R.Right - Pages.ClientWidth()) / 2;
+    Y = (R.Top + R.Bottom - Pages.ClientHeight()) / 2;
+  } else {
+    X = R.Left;
+    Y = R.Top;
+  }
+  const int step = std::max(1, FViroZereEdit->GetVSmallStep());
+  X += static_cast<int>(Pages.OffsetDocX);
+  Y += static_cast<int>(Pages.OffsetDocY);
+  SetViewScrollPos(X - 1, (Y / step - 1) * step);
+}
+
+bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCaret, bool ToItemEnd, bool ToItemCenter) {
+  if (!FState.Contains(srvs_rvCanFocus) || ItemNo < 0 || !RVData || ItemNo >= RVData->ItemCount()) return false;
+  if (SetCaret) {
+    GoToFound(RVData, ItemNo, false);
+    if (ToItemEnd && RVData->GetSourceRVData() == FViroZereEdit->GetRVData()) {
+      const int e = ItemEndOffs(RVData, ItemNo);
+      FViroZereEdit->SetSelectionBounds(ItemNo, e, ItemNo, e);
+    }
+  }
+  if (FState.Contains(srvs_CanUpdatePosition))
+    ScrollToDrawItem(RVData, RVData->GetSourceRVData()->GetItem(ItemNo)->DrawItemNo, ToItemCenter);
+  UpdateBuffer();
+  return true;
+}
+
+// ---- line and column, visible checkpoints -------------------------------------------------------------
+
+void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
+  Line = Column = -1;
+  if (!IsReady() || !FViroZereEdit || Pages.PageCount() < 1 || FCurrentPage < 1 || FCurrentPage > Pages.PageCount())
+    return;
+  auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
+  if (!main->DrawItems || FActiveEditor != FViroZereEdit) return;
+  const TRVDrawLines& D = *main->DrawItems;
+  const int S = Pages.PageStartDrawItemNo[static_cast<std::size_t>(FCurrentPage - 1)];
+  if (S >= D.Count()) return;
+  const int item = FViroZereEdit->GetCurItemNo();
+  if (item < 0) return;
+  int di = -1, offs = 0;
+  main->Item2DrawItem(item, FViroZereEdit->GetOffsetInCurItem(), di, offs);
+  if (di < 0) return;
+  if (S < 0) {
+    Line = Column = 1;
+    return;
+  }
+  Line = 0;
+  for (int i = S; i <= di && i < D.Count(); ++i) Line += D[i]->FromNewLine || i == S ? 1 : 0;
+  Column = offs;
+  for (int i = di; i > S && !D[i]->FromNewLine; --i) Column += D[i - 1]->TextLength;
+}
+
+int TSViroZereEdit::FirstVisibleMainItem() {
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (!main || !main->DrawItems) return -1;
+  const TRVDrawLines& D = *main->DrawItems;
+  for (int i = 0; i < D.Count(); ++i) {
+    int page = 0;
+    const TPoint p =
+        Pages.ConvertRVToSRVEx(TPoint(D[i]->Left - Pages.MainHPos, D[i]->Top - Pages.MainVPosPix), -1, false, false, page);
+    if (p.Y + SRVRound(D[i]->Height * Pages.GetZoomPercent(page) / 100.0) >= 0) return D[i]->ItemNo;
+  }
+  return -1;
+}
+
+void TSViroZereEdit::CheckCheckpointVisible() {
+  if (!IsReady() || !FViroZereEdit) return;
+  const TCPEventKind kind = FViroZereEdit->GetCPEventKind();
+  if (kind == cpeNone) return;
+  TCustomRVData* main = FViroZereEdit->GetRVData();
+  const int first = FirstVisibleMainItem();
+  TCustomRVData* data = main;
+  int item = first - 1;
+  RangeSearch = true;
+  RangeSearchFirstY = 0;
+  RangeSearchLastY = Pages.ClientHeight();
+  struct TOff {
+    bool& R;
+    ~TOff() { R = false; }
+  } off{RangeSearch};
+  bool found = first >= 0 && FindNextCheckpoint(data, item, true);
+  if (!found && kind == cpeAsSectionStart && first >= 0) {
+    RangeSearch = false;
+    data = main;
+    item = first + 1;
+    found = FindPriorCheckpoint(data, item, true);
+  }
+  if (!found) {
+    data = nullptr;
+    item = -1;
+  }
+  RangeSearch = false;
+  if (OnCheckpointVisible && (data != OldCPRVData || item != OldCPItemNo)) {
+    OnCheckpointVisible(this, data, item);
+    OldCPRVData = data;
+    OldCPItemNo = item;
+  }
+}

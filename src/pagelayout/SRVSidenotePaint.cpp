@@ -1,0 +1,226 @@
+// Painting the sidenote and text-box boxes of one document on one page in one layer: the body
+// from the note editor or the note paint editor, background, border, clipping to the page, the
+// connector line to the marker and the frame of the open box; and the layer record that decides
+// what is drawn behind a semi-transparent box.
+#include <algorithm>
+
+#include "engine/document/RVNoteItems.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/foundation/RVGrIn.h"
+#include "engine/layout/RVFormattedData.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SclRView.h"
+
+bool SRVIsSidenoteLayer(TRVBackgroundDrawState State) {
+  return State != srvbdsHeaderAndFooter && State != srvbdsMainDocument;
+}
+
+bool TSRVBackgroundDrawState::IsDrawingAllowed() const {
+  const TSRVBackgroundDrawState* cur = FOwner ? FOwner->GetBackgroundDrawState() : nullptr;
+  if (!cur) return true;
+  if (cur->DrawState < DrawState) return true;
+  if (cur->DrawState == DrawState) return SRVIsSidenoteLayer(DrawState);
+  return false;
+}
+
+bool TSRVBackgroundDrawState::ShouldDrawSidenote() const {
+  const TSRVBackgroundDrawState* cur = FOwner ? FOwner->GetBackgroundDrawState() : nullptr;
+  if (!cur) return true;
+  if (cur->DrawState < DrawState) return true;
+  if (cur->DrawState == DrawState) return cur->SideNote != SideNote;
+  return false;
+}
+
+void TSViroZereEdit::SetBackgroundDrawStateLayer(TRVBackgroundDrawState Value) {
+  if (!FBackgroundDrawState) FBackgroundDrawState = std::make_unique<TSRVBackgroundDrawState>(this);
+  FBackgroundDrawState->DrawState = Value;
+}
+
+namespace srvsidenotepaint_detail {
+
+void ShiftRect(TRect& R, int DX, int DY) {
+  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
+}
+
+TRVSidenoteItemInfo* AsSide(TCustomRVItemInfo* I) {
+  return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox)
+             ? static_cast<TRVSidenoteItemInfo*>(I)
+             : nullptr;
+}
+
+// Every item of RVData, descending into the cells of tables row by row.
+void VisitAll(TCustomRVData* RVData, const std::function<void(TCustomRVItemInfo*)>& Visit) {
+  if (!RVData) return;
+  for (int i = 0; i < RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* it = RVData->GetItem(i);
+    Visit(it);
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(it))
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (TRVTableCellData* cell = t->GetCells(r, c)) VisitAll(cell, Visit);
+  }
+}
+
+}  // namespace srvsidenotepaint_detail
+
+void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, TCustomViroZereEdit* ViroZere,
+                                   TRVFloatPositionInText PositionInText, int OffY, int OffX, double ScaleY,
+                                   double ScaleX, bool UseWordPainters, bool Printing, const TRect& PageRect,
+                                   const TRect& PaintRect) {
+  if (PageNo < 1 || PageNo > Pages.PageCount() || !ViroZere || !ACanvas) return;
+  RVNPaint->SetStyle(ViroZere->GetStyle());
+  if (ViroZere == FViroZereEdit) {
+    const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+    if (i < PageNoteStart.size() && PageNoteStart[i])
+      DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, false, false,
+                        PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
+                        PageNo, ACanvas, PageNoteEnd[i], PageNoteStart[i]);
+    return;
+  }
+  const bool header = ViroZere == FRVHeader, footer = ViroZere == FRVFooter;
+  if (header || footer)
+    DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, footer, header,
+                      PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
+                      PageNo, ACanvas, nullptr, nullptr);
+}
+
+void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool DrawAllInRVData,
+                                       TCustomViroZereEdit* ReferenceEditor, bool ForMetafile, int HeaderOffY,
+                                       bool IsFooter, bool IsHeader, TRVFloatPositionInText PositionInText, int OffY,
+                                       int OffX, double, double, bool UseWordPainters, bool Printing,
+                                       const TRect& PageRect, const TRect&, int PageNo, TCanvas* ACanvas,
+                                       TCustomRVItemInfo* EndNote, TCustomRVItemInfo* FirstNote) {
+  using namespace srvsidenotepaint_detail;
+  if (!RVData || !ACanvas) return;
+  if (!FBackgroundDrawState) FBackgroundDrawState = std::make_unique<TSRVBackgroundDrawState>(this);
+  struct TRestore {
+    TSViroZereEdit* S;
+    TCustomRVItemInfo* Note;
+    TCustomViroZereEdit* Parent;
+    ~TRestore() {
+      S->FDrawnNote = Note;
+      S->FDrawnNoteParentEditor = Parent;
+      S->FBackgroundDrawState->SideNote = nullptr;
+    }
+  } restore{this, FDrawnNote, FDrawnNoteParentEditor};
+  FDrawnNoteParentEditor = ReferenceEditor;
+
+  const TRect L = PageRect;  // the canvas works in logical pixels already
+  TCustomRVItemInfo* caretNote = nullptr;
+  if (FActiveEditor && !FActiveEditor->GetOptions().Contains(rvoShowSpecialCharacters)) {
+    TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+    const int cur = top ? top->GetCurItemNo() : -1;
+    if (cur >= 0 && cur < top->GetItemCount()) caretNote = AsSide(top->GetRVData()->GetItem(cur));
+  }
+  const bool showSpecial = FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowSpecialCharacters);
+  const bool printingState = FState.Contains(srvs_Printing);
+
+  auto drawOne = [&](TRVSidenoteItemInfo* N) {
+    auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, false));
+    if (!r) {
+      r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, true));
+      r->PageNo = PageNo;
+      UpdateNoteEx2(N, false);
+      CalculateSideNotePosition(N);
+    }
+    FDrawnNote = N;
+    FBackgroundDrawState->SideNote = N;
+    if (FBackgroundDrawStateLimit && !FBackgroundDrawStateLimit->ShouldDrawSidenote()) return;
+    const bool open = N == FCurrentNote && FRVNote;
+    if (Printing || !open) {
+      if (N->BoxPosition.PositionInText != PositionInText) return;
+    } else if (PositionInText != rvpitAboveText) {
+      return;
+    }
+    if (Printing && !IsHeader && !IsFooter && !NoteItemInPrintRange(N)) return;
+
+    TCustomViroZereEdit* E = open ? FRVNote : RVNPaint;
+    if (!open) LoadNoteIntoEditor(RVNPaint, N, true, true);
+    struct TGiveBack {
+      TSViroZereEdit* S;
+      TCustomViroZereEdit* E;
+      TCustomRVItemInfo* N;
+      ~TGiveBack() {
+        if (E == S->RVNPaint) S->GiveBackNoteItems(E, N);
+      }
+    } giveBack{this, E, N};
+
+    TRect rect, item;
+    GetRectNote(N, PageNo, rect, item, HeaderOffY != 0);
+    TRect X = rect;
+    ShiftRect(X, -OffX, -OffY + HeaderOffY);
+    TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
+    bool clip;
+    switch (FClipFloatingObjects) {
+      case srvcfoAlways: clip = true; break;
+      case srvcfoNever: clip = false; break;
+      case srvcfoOtherPages: clip = PageNo == Pages.CurrentPage; break;
+      default: clip = !showSpecial; break;
+    }
+    if (printingState) clip = false;
+    if (clip) {
+      D = TRect(std::max(D.Left, L.Left), std::max(D.Top, L.Top), std::min(D.Right, L.Right),
+                std::min(D.Bottom, L.Bottom));
+      if (D.IsEmpty()) D = TRect(0, 0, 0, 0);
+    }
+
+    TRVStyle* st = N->GetDocument()->GetRVStyle();
+    TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr;
+    {
+      // The canvas is clipped to the box (or its part on the page) while it is painted.
+      struct TClipGuard {
+        TRVGraphicInterface* GI;
+        TCanvas* C;
+        HRGN Rgn = nullptr;
+        bool Valid = false;
+        ~TClipGuard() {
+          if (GI) GI->RestoreClipRgn(C, Rgn, Valid);
+        }
+      } clipGuard{gi, ACanvas};
+      if (gi) {
+        gi->GetClipRgn(ACanvas, clipGuard.Rgn, clipGuard.Valid);
+        gi->IntersectClipRect(ACanvas, D.Left, D.Top, D.Right, D.Bottom);
+      }
+      TRect I = N->BoxProperties.GetInternalRect(X, st);
+      TRect bg = I;
+      N->BoxProperties.Background.PrepareDraw(bg, st);
+      N->BoxProperties.Background.Draw(bg, ACanvas, Printing, rvcmColor, gi, true);
+      PaintNoteBody(E, ACanvas, X.Left, X.Top + r->VOffs, ForMetafile, UseWordPainters, Printing);
+      N->BoxProperties.Border.Draw(I, ACanvas, st, gi, rvcmColor);
+    }
+    const TColor lineColor = RVNPaint->GetStyle() ? RVNPaint->GetStyle()->FloatingLineColor : clNone;
+    if (open && N->BoxProperties.Border.GetTotalWidth() <= 0 && !printingState && lineColor != clNone) {
+      ACanvas->Pen().SetStyle(psSolid);
+      ACanvas->Pen().SetColor(lineColor);
+      ACanvas->Brush().SetStyle(bsClear);
+      ACanvas->Rectangle(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
+    }
+    if (!printingState && lineColor != clNone && (open || N == caretNote || showSpecial)) {
+      TRect m = item;
+      ShiftRect(m, -OffX, -OffY + HeaderOffY);
+      ACanvas->Pen().SetStyle(psSolid);
+      ACanvas->Pen().SetColor(lineColor);
+      DrawLineBetweenRects(m.Left, m.Top, m.Width(), m.Height(), X.Left, X.Top, X.Width(), X.Height(), ACanvas, gi);
+    }
+  };
+
+  if (DrawAllInRVData) {
+    VisitAll(RVData, [&](TCustomRVItemInfo* it) {
+      if (TRVSidenoteItemInfo* n = AsSide(it)) drawOne(n);
+    });
+    return;
+  }
+  const bool hidden = FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowHiddenText);
+  TRVSeqList* list = RVData->GetSeqList(false);
+  if (!list) return;
+  bool started = FirstNote == nullptr;
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i));
+    if (!note || (note->Hidden && !hidden)) continue;
+    if (!started && note != FirstNote) continue;
+    started = true;
+    if (TRVSidenoteItemInfo* n = AsSide(note)) drawOne(n);
+    if (note == EndNote) break;
+  }
+}

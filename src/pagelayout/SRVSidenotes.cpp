@@ -1,0 +1,528 @@
+// Sidenotes and text boxes on pages: the fixed sizes of a box, the anchor rectangle its position is
+// relative to, placing it on its page, turning a user's move or resize into position and size
+// properties of the item, and finding a box, its border band and its resize markers under the
+// mouse.
+#include <algorithm>
+
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "pagelayout/SclRView.h"
+
+namespace srvsidenotes_detail {
+
+void UnionRect(TRect& R, const TRect& B) {
+  R = TRect(std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right), std::max(R.Bottom, B.Bottom));
+}
+
+void ShiftRect(TRect& R, int DX, int DY) {
+  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
+}
+
+TRVSidenoteItemInfo* AsSide(TCustomRVItemInfo* I) {
+  return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox)
+             ? static_cast<TRVSidenoteItemInfo*>(I)
+             : nullptr;
+}
+
+TRVStyle* BodyStyle(TRVSidenoteItemInfo* N) { return N->GetDocument()->GetRVStyle(); }
+
+int Px(TRVStyle* St, int Value) { return St ? static_cast<int>(St->GetAsPixels(Value)) : Value; }
+
+// Base x Value / 100000, rounded (a size or offset in thousandths of a percent).
+int Percent(int Base, int Value) { return SRVRound(static_cast<double>(Base) * Value / 100000.0); }
+
+// The notes of a document in order (hidden ones only when Hidden).
+std::vector<TCustomRVItemInfo*> NotesOf(TCustomRVData* RVData, bool Hidden) {
+  std::vector<TCustomRVItemInfo*> out;
+  TRVSeqList* list = RVData ? RVData->GetSeqList(false) : nullptr;
+  if (!list) return out;
+  for (int i = 0; i < list->Count(); ++i) {
+    TCustomRVItemInfo* item = list->Items(i);
+    if (SRVNoteKindOfItem(item) == 0) continue;
+    auto* n = static_cast<TCustomRVNoteItemInfo*>(item);
+    if (!n->Hidden || Hidden) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace srvsidenotes_detail
+
+int TSViroZereEdit::SidenoteCount() {
+  int n = 0;
+  for (TCustomRVItemInfo* i : MainDocumentNotes()) n += srvsidenotes_detail::AsSide(i) ? 1 : 0;
+  return n;
+}
+
+TCustomRVItemInfo* TSViroZereEdit::GetSidenote(int Index) {
+  int n = 0;
+  for (TCustomRVItemInfo* i : MainDocumentNotes())
+    if (srvsidenotes_detail::AsSide(i) && n++ == Index) return i;
+  return nullptr;
+}
+
+int TSViroZereEdit::GetSidenoteIndexEx(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note) {
+  if (!Note || !Editor) return -1;
+  int n = -1;
+  const bool hidden = Editor->GetOptions().Contains(rvoShowHiddenText);
+  for (TCustomRVItemInfo* i : srvsidenotes_detail::NotesOf(Editor->GetRVData(), hidden))
+    if (srvsidenotes_detail::AsSide(i)) {
+      ++n;
+      if (i == Note) return n;
+    }
+  return n;
+}
+
+int TSViroZereEdit::GetSidenoteIndex(TCustomRVItemInfo* Note) { return GetSidenoteIndexEx(FViroZereEdit, Note); }
+
+// ---- sizes --------------------------------------------------------------------------------------------
+
+int TSViroZereEdit::GetNoteFixedWidth(TCustomRVItemInfo* SideNote) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  if (!n) return 0;
+  TSRVNoteInfo* r = GetNoteRecord(n, true);
+  const int P = r->PageNo;
+  const TRVBoxProperties& b = n->BoxProperties;
+  const int left = Pages.GetLeftMargin100Pix(P), right = Pages.GetRightMargin100Pix(P);
+  switch (b.WidthType) {
+    case rvbwtAbsolute: return Px(BodyStyle(n), b.Width);
+    case rvbwtRelPage: return Percent(Pages.FPageWidth100Pix, b.Width);
+    case rvbwtRelMainTextArea: return Percent(Pages.FPageWidth100Pix - left - right, b.Width);
+    case rvbwtRelLeftMargin: return Percent(left, b.Width);
+    case rvbwtRelRightMargin: return Percent(right, b.Width);
+    case rvbwtRelInnerMargin: return Percent(P % 2 == 1 ? left : right, b.Width);
+    case rvbwtRelOuterMargin: return Percent(P % 2 == 0 ? left : right, b.Width);
+  }
+  return 0;
+}
+
+int TSViroZereEdit::GetNoteFixedHeight(TCustomRVItemInfo* Note) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(Note);
+  if (!n) return 0;
+  TSRVNoteInfo* r = GetNoteRecord(n, true);
+  const int P = r->PageNo;
+  const TRVBoxProperties& b = n->BoxProperties;
+  switch (b.HeightType) {
+    case rvbhtAbsolute: return Px(BodyStyle(n), b.Height);
+    case rvbhtRelPage: return Percent(Pages.FPageHeight100Pix, b.Height);
+    case rvbhtRelMainTextArea:
+      return Percent(Pages.FPageHeight100Pix - Pages.GetHeaderOffs(std::max(1, P)) - Pages.GetFooterOffs(std::max(1, P)),
+                     b.Height);
+    case rvbhtRelTopMargin: return Percent(Pages.FTopMargin100Pix, b.Height);
+    case rvbhtRelBottomMargin: return Percent(Pages.FBottomMargin100Pix, b.Height);
+    case rvbhtAuto: return 0;
+  }
+  return 0;
+}
+
+void TSViroZereEdit::SetSidenoteWidth(TCustomRVItemInfo* Note, int Width) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(Note);
+  if (!n) return;
+  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
+  r->Coords.Right = r->Coords.Left + std::max(n->BoxProperties.GetMinWidth(BodyStyle(n)), Width);
+}
+
+// ---- position -----------------------------------------------------------------------------------------
+
+bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  if (!n) return false;
+  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
+  const int RP = std::max(1, r->PageNo);
+  const int P = std::max(RP, vPageNo);
+  const TRVBoxPosition& pos = n->BoxPosition;
+  const int pw = Pages.FPageWidth100Pix, ph = Pages.FPageHeight100Pix;
+  const int lm = Pages.GetLeftMargin100Pix(P), rm = Pages.GetRightMargin100Pix(P);
+
+  // The marker: its draw item in page coordinates (for a note of the main document).
+  TRect marker{0, 0, 0, 0};
+  TRect line{0, 0, 0, 0}, para{0, 0, 0, 0};
+  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
+  if (main && n->GetParentRVData() == main && main->DrawItems && n->DrawItemNo >= 0 &&
+      n->DrawItemNo < main->DrawItems->Count()) {
+    const TRVDrawLines& D = *main->DrawItems;
+    const int band = RP <= Pages.PageCount() ? Pages.FRVPageRectArray[static_cast<std::size_t>(RP - 1)].Top : 0;
+    const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin();
+    const int dy = Pages.GetHeaderOffs(RP) - band;
+    auto toPage = [&](int i) {
+      const TRVDrawLineInfo* d = D[i];
+      return TRect(d->Left + dx, d->Top + dy, d->Left + d->Width + dx, d->Top + d->Height + dy);
+    };
+    const int di = n->DrawItemNo;
+    marker = toPage(di);
+    int a = di, b = di;
+    while (a > 0 && !D[a]->FromNewLine) --a;
+    while (b + 1 < D.Count() && !D[b + 1]->FromNewLine) ++b;
+    line = toPage(a);
+    for (int i = a; i <= b; ++i) UnionRect(line, toPage(i));
+    int pa = a, pb = b;
+    while (pa > 0 && !(D[pa]->FromNewLine && main->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
+      --pa;
+    while (pb + 1 < D.Count() &&
+           !(D[pb + 1]->FromNewLine && main->IsParaStart(D[pb + 1]->ItemNo) && D[pb]->ItemNo != D[pb + 1]->ItemNo))
+      ++pb;
+    para = toPage(pa);
+    for (int i = pa; i <= pb; ++i) UnionRect(para, toPage(i));
+  }
+
+  switch (pos.HorizontalAnchor) {
+    case rvhanCharacter:
+      vRefCoords.Left = marker.Left;
+      vRefCoords.Right = marker.Right;
+      break;
+    case rvhanPage: vRefCoords.Left = 0, vRefCoords.Right = pw; break;
+    case rvhanMainTextArea: vRefCoords.Left = lm, vRefCoords.Right = pw - rm; break;
+    case rvhanLeftMargin: vRefCoords.Left = 0, vRefCoords.Right = lm; break;
+    case rvhanRightMargin: vRefCoords.Left = pw - rm, vRefCoords.Right = pw; break;
+    case rvhanInnerMargin:
+      if (RP % 2 == 1)
+        vRefCoords.Left = 0, vRefCoords.Right = lm;
+      else
+        vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
+      break;
+    case rvhanOuterMargin:
+      if (RP % 2 == 0)
+        vRefCoords.Left = 0, vRefCoords.Right = lm;
+      else
+        vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
+      break;
+  }
+  if (pos.HorizontalAnchor == rvhanCharacter) {
+    vRefCoords.Top = marker.Top;
+    vRefCoords.Bottom = marker.Bottom;
+  }
+  switch (pos.VerticalAnchor) {
+    case rvvanLine: vRefCoords.Top = line.Top, vRefCoords.Bottom = line.Bottom; break;
+    case rvvanParagraph: vRefCoords.Top = para.Top, vRefCoords.Bottom = para.Bottom; break;
+    case rvvanPage: vRefCoords.Top = 0, vRefCoords.Bottom = ph; break;
+    case rvvanMainTextArea:
+      vRefCoords.Top = Pages.GetHeaderOffs(P), vRefCoords.Bottom = ph - Pages.GetFooterOffs(P);
+      break;
+    case rvvanTopMargin: vRefCoords.Top = 0, vRefCoords.Bottom = Pages.FTopMargin100Pix; break;
+    case rvvanBottomMargin: vRefCoords.Top = ph - Pages.FBottomMargin100Pix, vRefCoords.Bottom = ph; break;
+  }
+  vItemCoords = marker;
+  return true;
+}
+
+void TSViroZereEdit::CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  if (!n) return;
+  const int W = vCoords.Right - vCoords.Left;
+  const TRVBoxPosition& pos = n->BoxPosition;
+  switch (pos.HorizontalPositionKind) {
+    case rvfpkAlignment:
+      if (pos.HorizontalAlignment == rvfphalLeft)
+        vCoords.Left = vRefCoords.Left;
+      else if (pos.HorizontalAlignment == rvfphalCenter)
+        vCoords.Left = (vRefCoords.Left + vRefCoords.Right - W) / 2;
+      else
+        vCoords.Left = vRefCoords.Right - W;
+      break;
+    case rvfpkAbsPosition: vCoords.Left = vRefCoords.Left + Px(BodyStyle(n), pos.HorizontalOffset); break;
+    case rvfpkPercentPosition:
+      vCoords.Left = vRefCoords.Left + Percent(vRefCoords.Right - vRefCoords.Left, pos.HorizontalOffset);
+      break;
+  }
+  vCoords.Right = vCoords.Left + W;
+}
+
+void TSViroZereEdit::CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  if (!n) return;
+  const int H = vCoords.Bottom - vCoords.Top;
+  const TRVBoxPosition& pos = n->BoxPosition;
+  switch (pos.VerticalPositionKind) {
+    case rvfpkAlignment:
+      if (pos.VerticalAlignment == rvfpvalTop)
+        vCoords.Top = vRefCoords.Top;
+      else if (pos.VerticalAlignment == rvfpvalCenter)
+        vCoords.Top = (vRefCoords.Top + vRefCoords.Bottom - H) / 2;
+      else
+        vCoords.Top = vRefCoords.Bottom - H;
+      break;
+    case rvfpkAbsPosition: vCoords.Top = vRefCoords.Top + Px(BodyStyle(n), pos.VerticalOffset); break;
+    case rvfpkPercentPosition:
+      vCoords.Top = vRefCoords.Top + Percent(vRefCoords.Bottom - vRefCoords.Top, pos.VerticalOffset);
+      break;
+  }
+  vCoords.Bottom = vCoords.Top + H;
+}
+
+void TSViroZereEdit::CalculateSideNotePosition(TCustomRVItemInfo* SideNote) {
+  auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(SideNote, false));
+  if (!r || !srvsidenotes_detail::AsSide(SideNote)) return;
+  GetItemsCoords(SideNote, r->RefCoords, -1, r->ItemCoords);
+  CalculateSideNotePositionH(SideNote, r->RefCoords, r->Coords);
+  CalculateSideNotePositionV(SideNote, r->RefCoords, r->Coords);
+}
+
+void TSViroZereEdit::CalculateSideNotePositionEx(TCustomRVItemInfo* SideNote, const TRect& ARefCoords, TRect& Result) {
+  auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(SideNote, false));
+  if (!r) return;
+  Result = r->Coords;
+  CalculateSideNotePositionH(SideNote, ARefCoords, Result);
+  CalculateSideNotePositionV(SideNote, ARefCoords, Result);
+}
+
+namespace srvsidenotes_detail {
+
+// Measures a box when it has no record or a stale one, then places it for its page.
+void PlaceOne(TSViroZereEdit* Self, TCustomRVItemInfo* N, int PageNo, bool IsHeader, bool IsFooter) {
+  auto* r = static_cast<TSRVSideNoteInfo*>(Self->GetNoteRecord(N, false));
+  if (!r || r->Changed) {
+    r = static_cast<TSRVSideNoteInfo*>(Self->GetNoteRecord(N, true));
+    r->PageNo = PageNo;
+    Self->UpdateNoteEx2(N, false);
+  }
+  r->PageNo = PageNo;
+  r->IsHeader = IsHeader;
+  r->IsFooter = IsFooter;
+  Self->CalculateSideNotePosition(N);
+}
+
+}  // namespace srvsidenotes_detail
+
+void TSViroZereEdit::RecalcSidenotePositions(TCustomRVData* RVData, TRVStyle*, int PageNo, TCustomRVItemInfo* FirstNote,
+                                             TCustomRVItemInfo* EndNote, bool IsHeader, bool IsFooter) {
+  using namespace srvsidenotes_detail;
+  const bool hidden = FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowHiddenText);
+  const std::vector<TCustomRVItemInfo*> notes = NotesOf(RVData, hidden);
+  auto it = FirstNote ? std::find(notes.begin(), notes.end(), FirstNote) : notes.begin();
+  for (; it != notes.end(); ++it) {
+    if (AsSide(*it)) PlaceOne(this, *it, PageNo, IsHeader, IsFooter);
+    if (*it == EndNote) break;
+  }
+}
+
+void TSViroZereEdit::RecalcAllSidenotePositions() {
+  // One walk over the main document's notes, page by page.
+  const std::vector<TCustomRVItemInfo*> notes = MainDocumentNotes();
+  auto it = notes.begin();
+  for (std::size_t p = 0; p < PageNoteStart.size() && it != notes.end(); ++p) {
+    if (!PageNoteStart[p]) continue;
+    if (*it != PageNoteStart[p]) it = std::find(it, notes.end(), PageNoteStart[p]);
+    for (; it != notes.end(); ++it) {
+      if (srvsidenotes_detail::AsSide(*it))
+        srvsidenotes_detail::PlaceOne(this, *it, static_cast<int>(p) + 1, false, false);
+      if (*it == PageNoteEnd[p]) {
+        ++it;
+        break;
+      }
+    }
+  }
+}
+
+void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords) {
+  using namespace srvsidenotes_detail;
+  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  auto* r = n ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, false)) : nullptr;
+  if (!r || NewNoteCoords == r->Coords) return;
+  FState.Exclude(srvs_CanUpdatePosition);
+  struct TRestore {
+    TSRVStates& S;
+    ~TRestore() { S.Include(srvs_CanUpdatePosition); }
+  } restore{FState};
+  TRect ref{0, 0, 0, 0}, item{0, 0, 0, 0};
+  GetItemsCoords(n, ref, -1, item);
+  TCustomRVData* data = n->GetParentRVData();
+  auto* editor = data ? dynamic_cast<TCustomViroZereEdit*>(data->GetAbsoluteRootData()->GetParentControl()) : nullptr;
+  const int itemNo = data ? data->GetItemNo(n) : -1;
+  TRVStyle* st = BodyStyle(n);
+  auto units = [&](int v) { return st ? static_cast<int>(st->PixelsToUnits(v)) : v; };
+  bool opened = false;
+  auto set = [&](int Prop, int Value) {
+    if (!editor || itemNo < 0) return;
+    if (!opened) {
+      editor->BeginUndoGroup(rvutModifyItem);
+      editor->SetUndoGroupMode(true);
+      opened = true;
+    }
+    editor->SetItemExtraIntPropertyExEd(itemNo, Prop, Value, false);
+  };
+  const TRect& old = r->Coords;
+  if (NewNoteCoords.Left != old.Left) {
+    set(501, rvfpkAbsPosition);
+    set(502, units(NewNoteCoords.Left - ref.Left));
+  }
+  if (NewNoteCoords.Top != old.Top) {
+    set(505, rvfpkAbsPosition);
+    set(506, units(NewNoteCoords.Top - ref.Top));
+  }
+  if (NewNoteCoords.Width() != old.Width()) {
+    set(602, rvbwtAbsolute);
+    set(600, units(NewNoteCoords.Width()));
+  }
+  if (NewNoteCoords.Height() != old.Height()) {
+    set(603, rvbhtAbsolute);
+    set(601, units(NewNoteCoords.Height()));
+  }
+  if (opened) {
+    editor->SetUndoGroupMode(false);
+    editor->Change();
+  }
+  r->Coords = NewNoteCoords;
+  const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+  FState.Include(srvs_MustKeepCurrentNoteSelection);
+  struct TKeep {
+    TSRVStates& S;
+    bool V;
+    ~TKeep() { V ? S.Include(srvs_MustKeepCurrentNoteSelection) : S.Exclude(srvs_MustKeepCurrentNoteSelection); }
+  } keepGuard{FState, keep};
+  r->Changed = true;
+  UpdateNoteEx(n);
+}
+
+void TSViroZereEdit::GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect& RectNote, TRect& ItemNote,
+                                 bool IsTableHeader) {
+  auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(SideNote, false));
+  if (!r) return;
+  RectNote = r->Coords;
+  ItemNote = r->ItemCoords;
+  if (Pages.MirrorMargins && PageNo % 2 == 0 && (r->IsHeader || r->IsFooter || IsTableHeader)) {
+    const int keep = r->PageNo;
+    r->PageNo = PageNo;
+    CalculateSideNotePositionEx(SideNote, r->RefCoords, RectNote);
+    r->PageNo = keep;
+  }
+}
+
+// ---- hit tests ----------------------------------------------------------------------------------------
+
+TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
+  using namespace srvsidenotes_detail;
+  int p = 0;
+  if (!Pages.GetPageAt(X, Y, p) || p < 1 || p > static_cast<int>(PageNoteStart.size())) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(p - 1);
+  if (!PageNoteStart[i]) return nullptr;
+  const TRect c = Pages.GetPageClientRect(p);
+  const float z = Pages.GetZoomPercent(p) / 100;
+  const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
+  auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
+  for (; it != all.end(); ++it) {
+    if (auto* r = AsSide(*it) ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(*it, false)) : nullptr) {
+      TRect b = TSRVPages::ZoomRectIn(r->Coords, z);
+      ShiftRect(b, c.Left, c.Top);
+      if (X >= b.Left && X < b.Right && Y >= b.Top && Y < b.Bottom) return *it;
+    }
+    if (*it == PageNoteEnd[i]) break;
+  }
+  // Then the boxes of the header and of the footer, as they stand on this page.
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter}) {
+    if (!e) continue;
+    for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText))) {
+      if (!AsSide(n) || !GetNoteRecord(n, false)) continue;
+      TRect box, item;
+      GetRectNote(n, p, box, item, false);
+      box = TSRVPages::ZoomRectIn(box, z);
+      ShiftRect(box, c.Left, c.Top);
+      if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) return n;
+    }
+  }
+  return nullptr;
+}
+
+int TSViroZereEdit::GetBoxBorderWidth(TCustomRVItemInfo* SideNote) {
+  TRVSidenoteItemInfo* n = srvsidenotes_detail::AsSide(SideNote);
+  if (!n) return 0;
+  TRVStyle* st = RVNPaint && RVNPaint->GetStyle() ? RVNPaint->GetStyle() : srvsidenotes_detail::BodyStyle(n);
+  return srvsidenotes_detail::Px(st, n->BoxProperties.Border.GetTotalWidth());
+}
+
+bool TSViroZereEdit::IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItemInfo*& SideNote) {
+  using namespace srvsidenotes_detail;
+  SideNote = nullptr;
+  int p = 0;
+  if (!Pages.GetPageAt(X, Y, p)) return false;
+  PageNo = p;
+  if (p > static_cast<int>(PageNoteStart.size()) || !PageNoteStart[static_cast<std::size_t>(p - 1)]) return false;
+  const std::size_t i = static_cast<std::size_t>(p - 1);
+  const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
+  auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
+  for (; it != all.end(); ++it) {
+    if (AsSide(*it)) {
+      int page = -1;
+      TRect R;
+      if (GetNoteCoords(*it, page, -1, R) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
+        SideNote = *it;
+        const int G = std::max(GetBoxBorderWidth(*it), 3);
+        TRect inner(R.Left + G, R.Top + G, R.Right - G + 1, R.Bottom - G + 1);
+        if (!(X >= inner.Left && X < inner.Right && Y >= inner.Top && Y < inner.Bottom)) return true;
+      }
+    }
+    if (*it == PageNoteEnd[i]) break;
+  }
+  SideNote = nullptr;
+  return false;
+}
+
+bool TSViroZereEdit::IsSideNoteAtMarker(int X, int Y, TCustomRVItemInfo*& SideNote, int& PageNo, bool& IsLeft,
+                                        bool& IsRight, bool& IsTop, bool& IsBottom, bool& IsLeftTop,
+                                        bool& IsLeftBottom, bool& IsRightTop, bool& IsRightBottom) {
+  IsLeft = IsRight = IsTop = IsBottom = IsLeftTop = IsLeftBottom = IsRightTop = IsRightBottom = false;
+  if (!IsSideNoteAtBounds(X, Y, PageNo, SideNote)) return false;
+  int page = -1;
+  TRect R;
+  if (!GetNoteCoords(SideNote, page, -1, R)) {
+    SideNote = nullptr;
+    return false;
+  }
+  auto in = [&](int L, int T) { return X >= L && X < L + 3 && Y >= T && Y < T + 3; };
+  const int midY = (R.Top + R.Bottom - 3) / 2, midX = (R.Left + R.Right - 3) / 2;
+  IsLeft = in(R.Left, midY);
+  IsRight = in(R.Right - 3, midY);
+  IsTop = in(midX, R.Top);
+  IsBottom = in(midX, R.Bottom - 3);
+  IsLeftTop = in(R.Left, R.Top);
+  IsLeftBottom = in(R.Left, R.Bottom - 3);
+  IsRightTop = in(R.Right - 3, R.Top);
+  IsRightBottom = in(R.Right - 3, R.Bottom - 3);
+  const bool any = IsLeft || IsRight || IsTop || IsBottom || IsLeftTop || IsLeftBottom || IsRightTop || IsRightBottom;
+  if (!any) SideNote = nullptr;
+  return any;
+}
+
+bool TSViroZereEdit::ClipRectBySidenotes(TRect& R) {
+  using namespace srvsidenotes_detail;
+  const int page = Pages.CurrentPage;
+  const TRect c = Pages.GetPageClientRect(page);
+  const float z = Pages.GetZoomPercent(page) / 100;
+  auto inside = [](const TRect& B, int X, int Y) { return X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom; };
+  for (TCustomRVItemInfo* n : MainDocumentNotes()) {
+    TRVSidenoteItemInfo* s = AsSide(n);
+    auto* r = s ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, false)) : nullptr;
+    if (!r || n == FCurrentNote || s->BoxPosition.PositionInText != rvpitAboveText || r->PageNo != page) continue;
+    TRect box, item;
+    GetRectNote(n, page, box, item, false);
+    box = TSRVPages::ZoomRectIn(box, z);
+    ShiftRect(box, c.Left, c.Top);
+    const bool tl = inside(box, R.Left, R.Top), br = inside(box, R.Right, R.Bottom);
+    if (tl && br) {
+      R = TRect(0, 0, 0, 0);
+      return false;
+    }
+    if (tl)
+      R.Top = std::max(R.Top, box.Bottom);
+    else if (br)
+      R.Bottom = std::min(R.Bottom, box.Top);
+  }
+  return true;
+}
+
+void TSViroZereEdit::DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
+  if (!OnlyRedrawing) {
+    MarkNoteStale(RVData, ItemNo);
+    const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+    FState.Include(srvs_MustKeepCurrentNoteSelection);
+    CalculatePageCount();
+    if (!keep) FState.Exclude(srvs_MustKeepCurrentNoteSelection);
+  }
+  UpdateBuffer();
+}

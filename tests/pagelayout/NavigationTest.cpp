@@ -1,0 +1,286 @@
+// Navigation: the searches for the previous and next item, hyperlink, checkpoint and heading
+// through table cells in both directions, the Cur operations that move the caret there, going to
+// pages, and scrolling an item into view.
+#include <gtest/gtest.h>
+
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "NotesTestUtil.h"
+
+namespace {
+
+enum { tsPlain, tsLink };
+enum { psPlain, psHeading };
+
+// 0 "intro", 1 heading, 2 link, 3 table [a | link] [heading | d (checkpoint)], 4 "after"
+// (checkpoint raising its event), 5 heading, 6 link.
+struct TNavDoc : TNotesDoc {
+  TRVTableItemInfo* Table = nullptr;
+  explicit TNavDoc(int PageHeight = 300) : TNotesDoc(PageHeight) {
+    TRVStyle* st = Main->GetStyle();
+    while (st->TextStyles()->Count() < 2) st->TextStyles()->Add();
+    st->TextStyles()->Items(tsLink)->Jump = true;
+    while (st->ParaStyles()->Count() < 2) st->ParaStyles()->Add();
+    st->ParaStyles()->Items(psHeading)->OutlineLevel = 1;
+  }
+  void Build() {
+    Doc()->AddNL(u"intro", tsPlain, psPlain);
+    Doc()->AddNL(u"Heading one", tsPlain, psHeading);
+    Doc()->AddNL(u"link one", tsLink, psPlain);
+    auto t = TRVTableItemInfo::CreateEx(2, 2, Doc());
+    const char16_t* texts[2][2] = {{u"a", u"link two"}, {u"Cell heading", u"d"}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        TRVTableCellData* cell = t->GetCells(r, c);
+        cell->Clear();
+        if (r == 1 && c == 1) cell->AddCheckpoint(u"quiet", false);
+        cell->AddNL(texts[r][c], r == 0 && c == 1 ? tsLink : tsPlain, r == 1 && c == 0 ? psHeading : psPlain);
+      }
+    Table = t.get();
+    Doc()->AddItem(u"", std::move(t));
+    Doc()->AddCheckpoint(u"loud", true);
+    Doc()->AddNL(u"after", tsPlain, psPlain);
+    Doc()->AddNL(u"Heading two", tsPlain, psHeading);
+    Doc()->AddNL(u"link three", tsLink, psPlain);
+  }
+  TCustomRVData* Cell(int R, int C) { return Table->GetCells(R, C); }
+};
+
+}  // namespace
+
+TEST(Navigation, SearchesWalkThroughCellsInBothDirections) {
+  TNavDoc t;
+  t.Build();
+  t.Paginate();
+  TCustomRVData* doc = t.Doc();
+  enum TKind { Item, AnyItem, Link, Checkpoint, LoudCheckpoint, Heading };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    bool Forward;
+    TCustomRVData* From;
+    int FromItem;
+    TCustomRVData* To;  // nil: nothing found
+    int ToItem;
+  };
+  const TCase Cases[] = {
+      {"next link after the intro", Link, true, doc, 0, doc, 2},
+      {"next link goes into the table", Link, true, doc, 2, t.Cell(0, 1), 0},
+      {"next link climbs out of the table", Link, true, t.Cell(0, 1), 0, doc, 6},
+      {"prior link goes into the table from behind", Link, false, doc, 6, t.Cell(0, 1), 0},
+      {"prior link from the first cell steps out before the table", Link, false, t.Cell(0, 0), 0, doc, 2},
+      {"no wrap-around forward", Link, true, doc, 6, nullptr, 0},
+      {"no wrap-around backward", Link, false, doc, 0, nullptr, 0},
+      {"next heading in a cell", Heading, true, doc, 1, t.Cell(1, 0), 0},
+      {"next heading after the table", Heading, true, t.Cell(1, 0), 0, doc, 5},
+      {"prior heading into the table", Heading, false, doc, 5, t.Cell(1, 0), 0},
+      {"prior heading before the table", Heading, false, t.Cell(0, 1), 0, doc, 1},
+      {"next checkpoint in a cell", Checkpoint, true, doc, 0, t.Cell(1, 1), 0},
+      {"next checkpoint raising its event", LoudCheckpoint, true, doc, 0, doc, 4},
+      {"prior checkpoint", Checkpoint, false, doc, 6, doc, 4},
+      {"any next item: the next cell's first item", AnyItem, true, t.Cell(0, 0), 0, t.Cell(0, 1), 0},
+      {"any next item: the table itself", AnyItem, true, doc, 2, doc, 3},
+      {"any prior item from the last cell: the cell before", AnyItem, false, t.Cell(1, 1), 0, t.Cell(1, 0), 0},
+      {"a table by its style number", Item, true, doc, 0, doc, 3},
+  };
+  for (const TCase& c : Cases) {
+    TCustomRVData* data = c.From;
+    int item = c.FromItem;
+    bool found = false;
+    switch (c.Kind) {
+      case Item:
+        found = c.Forward ? t.SRV->FindNextItem({ItemKindTable}, data, item)
+                          : t.SRV->FindPriorItem({ItemKindTable}, data, item);
+        break;
+      case AnyItem: found = c.Forward ? t.SRV->FindNextItem({}, data, item) : t.SRV->FindPriorItem({}, data, item); break;
+      case Link: found = c.Forward ? t.SRV->FindNextHyperlink(data, item) : t.SRV->FindPriorHyperlink(data, item); break;
+      case Checkpoint:
+      case LoudCheckpoint:
+        found = c.Forward ? t.SRV->FindNextCheckpoint(data, item, c.Kind == LoudCheckpoint)
+                          : t.SRV->FindPriorCheckpoint(data, item, c.Kind == LoudCheckpoint);
+        break;
+      case Heading: found = c.Forward ? t.SRV->FindNextHeading(data, item) : t.SRV->FindPriorHeading(data, item); break;
+    }
+    EXPECT_EQ(found, c.To != nullptr) << c.Name;
+    if (c.To && found) {
+      EXPECT_EQ(data, c.To) << c.Name;
+      EXPECT_EQ(item, c.ToItem) << c.Name;
+    }
+  }
+  // Not ready: nothing is searched.
+  TSViroZereEdit alone(nullptr);
+  TCustomRVData* data = doc;
+  int item = 0;
+  EXPECT_FALSE(alone.FindNextHyperlink(data, item));
+}
+
+TEST(Navigation, CurOperationsSelectTheFoundItemOrPutTheCaretAtAHeading) {
+  TNavDoc t;
+  t.Build();
+  t.Paginate();
+  t.Main->SetSelectionBounds(0, 1, 0, 1);
+  ASSERT_TRUE(t.SRV->NextCurHyperlink());
+  int a, ao, b, bo;
+  t.Main->GetSelectionBounds(a, ao, b, bo, true);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(ao, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(bo, 9);  // "link one" and one past its end
+  ASSERT_TRUE(t.SRV->NextCurHeading());  // in a cell: the cell is edited
+  TCustomViroZereEdit* top = t.Main->GetTopLevelEditor();
+  ASSERT_NE(top, t.Main);
+  EXPECT_EQ(top->GetRVData()->GetSourceRVData(), t.Cell(1, 0));
+  ASSERT_TRUE(t.SRV->NextCurHeading());
+  EXPECT_EQ(t.Main->GetTopLevelEditor(), t.Main);
+  t.Main->GetSelectionBounds(a, ao, b, bo, true);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(ao, 1);
+  EXPECT_EQ(bo, 1);  // the caret only
+  ASSERT_TRUE(t.SRV->PriorCurItem({}));
+  t.Main->GetSelectionBounds(a, ao, b, bo, true);
+  EXPECT_EQ(a, 4);
+  EXPECT_FALSE(t.SRV->NextCurItem({ItemKindTable}));
+}
+
+TEST(Navigation, PagesStepAndTheTargetScrollsIntoView) {
+  TNavDoc t(120);
+  for (int i = 0; i < 40; ++i) t.Para(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+  const int pages = t.Paginate();
+  ASSERT_GT(pages, 3);
+  t.SRV->SetCurPage(1);
+  struct TCase {
+    const char* Name;
+    int Step;  // -1 prior, +1 next, 0 set to Page
+    int Page;
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {"prior on page 1 stays", -1, 0, 1},
+      {"next goes to 2", +1, 0, 2},
+      {"set to 3", 0, 3, 3},
+      {"out of range is ignored", 0, pages + 1, 3},
+      {"set to the last", 0, pages, pages},
+      {"next on the last stays", +1, 0, pages},
+      {"prior from the last", -1, 0, pages - 1},
+  };
+  for (const TCase& c : Cases) {
+    if (c.Step < 0)
+      t.SRV->PriorCurPage();
+    else if (c.Step > 0)
+      t.SRV->NextCurPage();
+    else
+      t.SRV->SetCurPage(c.Page);
+    EXPECT_EQ(t.SRV->Pages.CurrentPage, c.Expected) << c.Name;
+    // The page's top stands at the top of the view; the caret is at the page's first item.
+    EXPECT_EQ(t.SRV->Pages.GetPageClientRect(c.Expected).Top, 0) << c.Name;
+    int item = -1, offs = -1;
+    t.SRV->GetPageStartItemNo(c.Expected, item, offs);
+    EXPECT_EQ(t.Main->GetCurItemNo(), item) << c.Name;
+  }
+  // The page keys with Ctrl.
+  t.SRV->SetCurPage(2);
+  t.SRV->WMSRVChangePage(34, 0);
+  EXPECT_EQ(t.SRV->Pages.CurrentPage, 3);
+  t.SRV->WMSRVChangePage(33, 0);
+  EXPECT_EQ(t.SRV->Pages.CurrentPage, 2);
+  // Scrolling an item on another page into view.
+  t.SRV->SetCurPage(1);
+  const int far = t.Doc()->ItemCount() - 1;
+  EXPECT_FALSE(t.SRV->ScrollToItem(t.Doc(), -1, false, false, false));
+  const TRVDrawLines& D = *static_cast<TCustomRVFormattedData*>(t.Doc())->DrawItems;
+  const TRVDrawLineInfo* d = D[t.Doc()->GetItem(far)->DrawItemNo];
+  for (bool center : {false, true}) {
+    t.SRV->SetCurPage(1);
+    int page = 0;
+    EXPECT_GT(t.SRV->Pages.ConvertRVToSRVEx(TPoint(d->Left, d->Top), -1, false, false, page).Y,
+              t.SRV->Pages.ClientHeight());  // out of view before
+    ASSERT_TRUE(t.SRV->ScrollToItem(t.Doc(), far, true, true, center));
+    const TPoint p = t.SRV->Pages.ConvertRVToSRVEx(TPoint(d->Left, d->Top), -1, false, false, page);
+    EXPECT_GE(p.Y, 0) << center;
+    EXPECT_LE(p.Y + d->Height, t.SRV->Pages.ClientHeight()) << center;
+    EXPECT_EQ(t.Main->GetCurItemNo(), far);
+  }
+  // The last item of a page and of the last page.
+  int item = -1, offs = -1;
+  t.SRV->GetPageLastItemNo(pages, item, offs);
+  EXPECT_EQ(item, far);
+  EXPECT_EQ(offs, TSViroZereEdit::ItemEndOffs(t.Doc(), far));
+  t.SRV->GetPageLastItemNo(pages + 1, item, offs);
+  EXPECT_EQ(item, -1);
+}
+
+TEST(Navigation, LineAndColumnOnTheCurrentPageAndVisibleCheckpoints) {
+  TNavDoc t(120);
+  for (int i = 0; i < 30; ++i) {
+    if (i == 12) t.Doc()->AddCheckpoint(u"section", true);
+    t.Para(u"line");
+  }
+  ASSERT_GT(t.Paginate(), 2);
+  t.SRV->SetCurPage(2);
+  int item = -1, offs = -1;
+  t.SRV->GetPageStartItemNo(2, item, offs);
+  t.Main->SetSelectionBounds(item, 3, item, 3);
+  int line = 0, col = 0;
+  t.SRV->GetCurrentLineCol(line, col);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(col, 3);
+  t.Main->SetSelectionBounds(item + 2, 1, item + 2, 1);
+  t.SRV->GetCurrentLineCol(line, col);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(col, 1);
+
+  // The checkpoint on item 12 is reported once while its page is in view, and the report goes
+  // when nothing qualifies any more.
+  std::vector<int> reported;
+  t.SRV->OnCheckpointVisible = [&](TObject*, TCustomRVData*, int ItemNo) { reported.push_back(ItemNo); };
+  t.Main->SetCPEventKind(cpeWhenVisible);
+  int page = 0;
+  for (int p = 1; p <= t.SRV->Pages.PageCount(); ++p) {
+    int a = -1, o = -1, b = -1, bo = -1;
+    t.SRV->GetPageStartItemNo(p, a, o);
+    t.SRV->GetPageLastItemNo(p, b, bo);
+    if (a <= 12 && 12 <= b) page = p;
+  }
+  ASSERT_GT(page, 0);
+  t.SRV->SetCurPage(page);
+  t.SRV->CheckCheckpointVisible();
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], 12);
+  EXPECT_FALSE(t.SRV->RangeSearch);
+  t.SRV->SetCurPage(t.SRV->Pages.PageCount());
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1], -1);
+  // As a section start, the last checkpoint above the view still counts.
+  t.Main->SetCPEventKind(cpeAsSectionStart);
+  t.SRV->CheckCheckpointVisible();
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[2], 12);
+}
+
+TEST(Navigation, AnEndnotePageOpensItsFirstEndnote) {
+  TNotesDoc t;
+  t.Para(u"text");
+  for (int i = 0; i < 30; ++i) t.Note<TRVEndnoteItemInfo>(3);
+  const int pages = t.Paginate();
+  ASSERT_GT(t.SRV->Pages.EndnotePageCount(), 1);
+  t.SRV->SetCurPage(pages);
+  const int e = t.SRV->Pages.EndnotePageCount() - 1;
+  TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[static_cast<std::size_t>(e)]);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), first);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.SRV->GetRVNote());
+  EXPECT_EQ(t.SRV->Pages.GetPageClientRect(pages).Top, 0);
+  // Again for the same page: only paginated, the note stays open.
+  t.SRV->SetCurPage(pages);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), first);
+  EXPECT_EQ(t.SRV->Pages.PageCount(), pages);
+  // A text page gives the main editor back.
+  t.SRV->SetCurPage(1);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+}

@@ -1,0 +1,364 @@
+// Footnotes and endnotes on pages: the formatting records and their stream, numbering, footnotes
+// stacked at the foot of their page and moving with their reference, endnotes after the text,
+// painting with the separator, hit tests and the note editor.
+#include <gtest/gtest.h>
+
+#include "engine/foundation/RVClasses.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/graphics/Png.h"
+#include "NotesTestUtil.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(TRVMemoryStream& M) {
+  const auto* p = static_cast<const std::uint8_t*>(M.Memory());
+  return {p, p + M.GetSize()};
+}
+
+std::int32_t IntAt(const std::vector<std::uint8_t>& B, std::size_t Offs) {
+  return static_cast<std::int32_t>(B[Offs] | B[Offs + 1] << 8 | B[Offs + 2] << 16 | B[Offs + 3] << 24);
+}
+
+}  // namespace
+
+TEST(NoteRecords, StreamLayoutRoundTripAndDamage) {
+  TSRVSideNoteInfo side;
+  side.SRVHeight = 120;
+  side.PageNo = 3;
+  side.Changed = true;
+  side.Coords = TRect(1, 2, 3, 4);
+  side.RefCoords = TRect(5, 6, 7, 8);
+  side.ItemCoords = TRect(9, 10, 11, 12);
+  side.VOffs = 40;
+  side.IsFooter = true;
+  side.FormattingStream = std::make_unique<TRVMemoryStream>();
+  side.FormattingStream->WriteBuffer("abcde", 5);
+  TRVMemoryStream m;
+  side.SaveToStream(&m);
+  const auto b = Bytes(m);
+  ASSERT_EQ(b.size(), 80u + 5);
+  EXPECT_EQ(IntAt(b, 0), 3);
+  EXPECT_EQ(IntAt(b, 4), 120);
+  EXPECT_EQ(IntAt(b, 8), 3);
+  EXPECT_EQ(b[12], 1);
+  EXPECT_EQ(IntAt(b, 20), 1);   // Coords.Left
+  EXPECT_EQ(IntAt(b, 52), 9);   // ItemCoords.Left
+  EXPECT_EQ(IntAt(b, 68), 40);  // VOffs
+  EXPECT_EQ(b[72], 0);
+  EXPECT_EQ(b[73], 1);
+  EXPECT_EQ(IntAt(b, 76), 5);
+  m.SetPosition(0);
+  auto back = ReadSRVNoteInfo(&m);
+  auto* s = dynamic_cast<TSRVSideNoteInfo*>(back.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->SRVHeight, 120);
+  EXPECT_EQ(s->PageNo, 3);
+  EXPECT_TRUE(s->Changed);
+  EXPECT_EQ(s->RefCoords, TRect(5, 6, 7, 8));
+  EXPECT_TRUE(s->IsFooter);
+  ASSERT_NE(s->FormattingStream, nullptr);
+  EXPECT_EQ(s->FormattingStream->GetSize(), 5);
+
+  // A footnote record without cached formatting: 24 bytes, N at 20.
+  TSRVFootNoteInfo foot;
+  foot.SRVHeight = 17;
+  TRVMemoryStream f;
+  foot.SaveToStream(&f);
+  EXPECT_EQ(f.GetSize(), 24);
+  EXPECT_EQ(IntAt(Bytes(f), 20), 0);
+  f.SetPosition(0);
+  auto fb = ReadSRVNoteInfo(&f);
+  ASSERT_NE(dynamic_cast<TSRVFootNoteInfo*>(fb.get()), nullptr);
+  EXPECT_EQ(fb->FormattingStream, nullptr);
+
+  // A cached length running past the stream, or a negative one, is an error, not an allocation.
+  for (std::int32_t bad : {1 << 30, -1}) {
+    TRVMemoryStream d;
+    foot.SaveToStream(&d);
+    d.SetPosition(20);
+    d.WriteValue<std::int32_t>(bad);
+    d.SetPosition(0);
+    EXPECT_THROW(ReadSRVNoteInfo(&d), EReadError) << bad;
+  }
+  // An unknown kind gives no record.
+  TRVMemoryStream u;
+  u.WriteValue<std::int32_t>(9);
+  u.SetPosition(0);
+  EXPECT_EQ(ReadSRVNoteInfo(&u), nullptr);
+
+  // Assign: a deep copy of the stream; the sidenote rectangles but not IsHeader / IsFooter.
+  TSRVSideNoteInfo copy;
+  copy.Assign(&side);
+  EXPECT_EQ(copy.Coords, side.Coords);
+  EXPECT_EQ(copy.VOffs, 40);
+  EXPECT_FALSE(copy.IsFooter);
+  ASSERT_NE(copy.FormattingStream, nullptr);
+  EXPECT_NE(copy.FormattingStream.get(), side.FormattingStream.get());
+  EXPECT_EQ(copy.FormattingStream->GetSize(), 5);
+  TSRVFootNoteInfo plain;
+  plain.Assign(&side);
+  EXPECT_EQ(plain.SRVHeight, 120);
+}
+
+TEST(NotesOnPages, CountsIndexesAndHiddenNotes) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f1 = t.Note<TRVFootnoteItemInfo>();
+  auto* e1 = t.Note<TRVEndnoteItemInfo>();
+  auto* s1 = t.Note<TRVSidenoteItemInfo>();
+  auto* f2 = t.Note<TRVFootnoteItemInfo>();
+  auto* hidden = t.Note<TRVFootnoteItemInfo>();
+  hidden->Hidden = true;
+  EXPECT_EQ(t.SRV->FootnoteCount(), 2);
+  EXPECT_EQ(t.SRV->EndnoteCount(), 1);
+  EXPECT_EQ(t.SRV->SidenoteCount(), 1);
+  EXPECT_EQ(t.SRV->GetFootnote(1), f2);
+  EXPECT_EQ(t.SRV->GetFootnote(2), nullptr);
+  EXPECT_EQ(t.SRV->GetFootnote(-1), nullptr);
+  EXPECT_EQ(t.SRV->GetEndnote(0), e1);
+  EXPECT_EQ(t.SRV->GetSidenote(0), s1);
+  EXPECT_EQ(t.SRV->GetFootnoteIndex(nullptr), -1);
+  EXPECT_EQ(t.SRV->GetFootnoteIndex(f2), 1);
+  EXPECT_EQ(t.SRV->GetFootnoteIndex(hidden), 1);  // not found: the count minus 1
+  // Footnotes and sidenotes together, endnotes not counted.
+  EXPECT_EQ(t.SRV->GetNoteIndex(f1), 0);
+  EXPECT_EQ(t.SRV->GetNoteIndex(s1), 1);
+  EXPECT_EQ(t.SRV->GetNoteIndex(f2), 2);
+  t.Main->SetOptions(t.Main->GetOptions().Include(rvoShowHiddenText));
+  EXPECT_EQ(t.SRV->FootnoteCount(), 3);
+  EXPECT_EQ(t.SRV->GetFootnoteIndex(hidden), 2);
+  // Records: none for items that are no notes; made of the item's class.
+  EXPECT_EQ(t.SRV->GetNoteHeight(nullptr), 0);
+  EXPECT_EQ(t.SRV->GetNoteHeight(t.Doc()->GetItem(0)), 0);
+  EXPECT_EQ(t.SRV->GetNoteRecord(e1, true)->GetNoteKind(), 2);
+  EXPECT_NE(dynamic_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(s1, true)), nullptr);
+}
+
+TEST(NotesOnPages, ThreeFootnotesStackAtTheFootWithTheSeparator) {
+  TNotesDoc t;
+  t.Para(u"first");
+  TRVFootnoteItemInfo* f[3];
+  for (int i = 0; i < 3; ++i) f[i] = t.Note<TRVFootnoteItemInfo>(i + 1);
+  ASSERT_EQ(t.Paginate(), 1);
+  const int h1 = t.SRV->GetNoteHeight(f[0]);
+  ASSERT_GT(h1, 0);
+  EXPECT_GT(t.SRV->GetNoteHeight(f[1]), h1);  // two lines against one
+  EXPECT_EQ(t.SRV->PageNoteStart[0], f[0]);
+  EXPECT_EQ(t.SRV->PageNoteEnd[0], f[2]);
+  const int area = t.SRV->Pages.PageFootNoteHeight[0];
+  int sum = 10;
+  for (auto* n : f) sum += t.SRV->GetNoteHeight(n);
+  EXPECT_EQ(area, sum);
+  // Numbered 1 to 3, stacked from 10 pixels below the top of the footnote area.
+  int y = 300 - 20 - area + 10;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f[i]->GetNoteText(), std::u16string(1, static_cast<char16_t>(u'1' + i))) << i;
+    int page = 0;
+    TRect r;
+    ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(f[i], page, r)) << i;
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(r.Top, y) << i;
+    EXPECT_EQ(r.Height(), t.SRV->GetNoteHeight(f[i]));
+    y += r.Height();
+  }
+  EXPECT_LE(y, 300 - 20);  // above the bottom margin
+
+  // Painted: the separator 5 pixels below the area's top, a third of the text width long, and
+  // each body's ink inside its own band.
+  TBitmap bmp(400, 300);
+  TCanvas* c = bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  t.SRV->DrawFootnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  bmp.Flush();
+  const int sepY = 300 - 20 - area + 5;
+  const int W = t.SRV->Pages.RectRich(1).Width();
+  EXPECT_EQ(bmp.GetPixel(20, sepY) & 0xFFFFFF, 0u);
+  EXPECT_EQ(bmp.GetPixel(20 + W / 3 - 1, sepY) & 0xFFFFFF, 0u);
+  EXPECT_EQ(bmp.GetPixel(20 + W / 3 + 2, sepY) & 0xFFFFFF, 0xFFFFFFu);
+  auto ink = [&](int Top, int Bottom) {
+    int n = 0;
+    for (int yy = Top; yy < Bottom; ++yy)
+      for (int x = 0; x < 400; ++x) n += (bmp.GetPixel(x, yy) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  };
+  int top = 300 - 20 - area + 10;
+  for (auto* n : f) {
+    EXPECT_GT(ink(top, top + t.SRV->GetNoteHeight(n)), 0);
+    top += t.SRV->GetNoteHeight(n);
+  }
+  EXPECT_EQ(ink(0, sepY), 0);  // nothing above the separator
+  // The bodies went back into their notes.
+  EXPECT_EQ(f[2]->GetDocument()->ItemCount(), 3);
+
+  // Hit test: the second footnote's band at zoom 100.
+  const TRect pc = t.SRV->Pages.GetPageClientRect(1);
+  int page = 0;
+  TRect r;
+  t.SRV->GetCoordsNoteAtPage100Pix(f[1], page, r);
+  EXPECT_EQ(t.SRV->GetFootnoteAt(pc.Left + 50, pc.Top + r.Top + 1), f[1]);
+  EXPECT_EQ(t.SRV->GetFootnoteAt(pc.Left + 50, pc.Top + 50), nullptr);
+}
+
+TEST(NotesOnPages, RightToLeftSeparatorEndsAtTheRightOfTheText) {
+  TNotesDoc t;
+  t.Para(u"first");
+  t.Note<TRVFootnoteItemInfo>();
+  t.Main->SetBiDiMode(rvbdRightToLeft);
+  t.Paginate();
+  TBitmap bmp(400, 300);
+  TCanvas* c = bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  t.SRV->DrawFootnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  bmp.Flush();
+  const int sepY = 300 - 20 - t.SRV->Pages.PageFootNoteHeight[0] + 5;
+  const int right = 20 + t.SRV->Pages.RectRich(1).Width();
+  EXPECT_EQ(bmp.GetPixel(right - 2, sepY) & 0xFFFFFF, 0u);
+  EXPECT_EQ(bmp.GetPixel(22, sepY) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(NotesOnPages, AFootnoteMovesWithItsReferenceToTheNextPage) {
+  TNotesDoc t;
+  for (int i = 0; i < 3; ++i) t.Para(u"line");
+  auto* f = t.Note<TRVFootnoteItemInfo>(2);
+  ASSERT_EQ(t.Paginate(), 1);
+  EXPECT_EQ(t.SRV->PageNoteStart[0], f);
+  // Text before the reference pushes it onto page 2: the footnote goes along.
+  int lines = 3;
+  while (t.Paginate() == 1 && lines < 200) {
+    t.Doc()->Clear();
+    for (int i = 0; i <= lines; ++i) t.Para(u"line");
+    ++lines;
+    f = t.Note<TRVFootnoteItemInfo>(2);
+  }
+  ASSERT_EQ(t.SRV->Pages.PageCount(), 2);
+  EXPECT_EQ(t.SRV->PageNoteStart[0], nullptr);
+  EXPECT_EQ(t.SRV->PageNoteStart[1], f);
+  int page = 0;
+  TRect r;
+  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(f, page, r));
+  EXPECT_EQ(page, 2);
+  EXPECT_EQ(t.SRV->Pages.PageFootNoteHeight[0], 0);
+  EXPECT_EQ(t.SRV->Pages.PageFootNoteHeight[1], 10 + t.SRV->GetNoteHeight(f));
+}
+
+TEST(NotesOnPages, EndnotesFollowTheTextOnItsLastPage) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* e1 = t.Note<TRVEndnoteItemInfo>();
+  auto* e2 = t.Note<TRVEndnoteItemInfo>(2);
+  ASSERT_EQ(t.Paginate(), 1);  // room enough: the endnotes share the text's page
+  EXPECT_EQ(t.SRV->Pages.EndnotePageCount(), 1);
+  int page = 0;
+  TRect r1, r2;
+  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(e1, page, r1));
+  EXPECT_EQ(page, 1);
+  const TRect band = t.SRV->Pages.RectRich(1);
+  EXPECT_EQ(r1.Top, 20 + band.Height() + 10);
+  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(e2, page, r2));
+  EXPECT_EQ(r2.Top, r1.Bottom);
+  // The separator after text is a third of the text width.
+  TBitmap bmp(400, 300);
+  TCanvas* c = bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  t.SRV->DrawEndnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  bmp.Flush();
+  const int sepY = r1.Top - 5;
+  EXPECT_EQ(bmp.GetPixel(21, sepY) & 0xFFFFFF, 0u);
+  EXPECT_EQ(bmp.GetPixel(20 + band.Width() / 3 + 2, sepY) & 0xFFFFFF, 0xFFFFFFu);
+  const TRect pc = t.SRV->Pages.GetPageClientRect(1);
+  EXPECT_EQ(t.SRV->GetEndnoteAt(pc.Left + 40, pc.Top + r2.Top + 1), e2);
+}
+
+TEST(NotesOnPages, EndnotePagesOfTheirOwnDrawTheSeparatorOverTheWholeWidth) {
+  TNotesDoc t;
+  t.Para(u"text");
+  std::vector<TRVEndnoteItemInfo*> notes;
+  for (int i = 0; i < 30; ++i) notes.push_back(t.Note<TRVEndnoteItemInfo>(3));
+  const int pages = t.Paginate();
+  ASSERT_GT(pages, 1);
+  ASSERT_GT(t.SRV->Pages.EndnotePageCount(), 1);
+  // The last page holds only endnotes: its first one starts below the header room.
+  const int e = t.SRV->Pages.EndnotePageCount() - 1;
+  TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[static_cast<std::size_t>(e)]);
+  int page = 0;
+  TRect r;
+  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(first, page, r));
+  EXPECT_EQ(page, pages);
+  EXPECT_EQ(r.Top, 20 + 10);
+  TBitmap bmp(400, 300);
+  TCanvas* c = bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  t.SRV->DrawEndnotes(c, pages, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  bmp.Flush();
+  EXPECT_EQ(bmp.GetPixel(20 + 355, 25) & 0xFFFFFF, 0u);
+}
+
+TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f1 = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  auto* f2 = t.Note<TRVFootnoteItemInfo>(1, u"two");
+  t.Paginate();
+  EXPECT_EQ(t.SRV->StartEditNote(t.Doc(), 0, false), nullptr);  // no note
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f1), false);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), n);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f1);
+  EXPECT_TRUE(t.Main->GetForceFieldHighlight());  // the document holding the open note
+  ASSERT_EQ(n->GetItemCount(), 1);
+  EXPECT_EQ(n->GetRVData()->GetItemTextW(0), u"one");
+  EXPECT_EQ(f1->GetDocument()->ItemCount(), 1);  // a copy: the body keeps its items
+  // Not modified: nothing is written back when another note opens.
+  TCustomRVItemInfo* bodyItem = f1->GetDocument()->GetItem(0);
+  t.SRV->DoNoteCaretGetOut(n, rvdDown);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f2);
+  EXPECT_EQ(f1->GetDocument()->GetItem(0), bodyItem);
+  // Down at the end of the last note does nothing; bottom opens the last, top the first.
+  t.SRV->DoNoteCaretGetOut(t.SRV->GetRVNote(), rvdDown);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f2);
+  t.SRV->DoNoteCaretGetOut(t.SRV->GetRVNote(), rvdTop);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f1);
+  // A modified note is written back when left.
+  TCustomViroZereEdit* e = t.SRV->GetRVNote();
+  e->GetRVData()->Clear();
+  e->GetRVData()->AddNL(u"changed", 0, 0);
+  e->SetModified(true);
+  t.SRV->ReturnToNote();
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+  EXPECT_FALSE(t.Main->GetForceFieldHighlight());
+  ASSERT_EQ(f1->GetDocument()->ItemCount(), 1);
+  EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"changed");
+  // The written-back note is measured again at the next pagination.
+  const int before = t.SRV->GetNoteHeight(f1);
+  EXPECT_TRUE(t.SRV->GetNoteRecord(f1, false)->Changed);
+  f1->GetDocument()->AddNL(u"second line", 0, 0);
+  t.Paginate();
+  EXPECT_GT(t.SRV->GetNoteHeight(f1), before);
+  EXPECT_FALSE(t.SRV->GetNoteRecord(f1, false)->Changed);
+}
+
+TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  t.Paginate();
+  TViroZereEdit external(nullptr);
+  external.SetParent(&t.Host);
+  external.SetStyle(t.Main->GetStyle());
+  t.SRV->SetExternalRVN(&external);
+  EXPECT_EQ(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
+  EXPECT_EQ(t.SRV->GetRVNote(), &external);
+  EXPECT_EQ(t.SRV->GetInternalRVN(), nullptr);
+  EXPECT_EQ(external.GetRVData()->GetItemTextW(0), u"one");
+  t.SRV->ReturnToNote();
+  EXPECT_EQ(t.SRV->GetRVNote(), &external);  // kept for the next note
+  t.SRV->SetExternalRVN(nullptr);
+  ASSERT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
+  EXPECT_EQ(t.SRV->GetRVNote(), t.SRV->GetInternalRVN());
+}

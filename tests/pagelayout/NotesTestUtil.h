@@ -1,0 +1,58 @@
+// A page-layout control over a small document for the notes, sidenote and navigation tests: pages
+// 400 x PageHeight pixels with margins of 20 (from the document parameters, in pixels), the main
+// editor formatted and paginated by the control.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/document/RVDocParams.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/ExtCtrls.h"
+
+struct TNotesDoc {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  TCustomViroZereEdit* Main = nullptr;
+
+  explicit TNotesDoc(int PageHeight = 300, int LeftMargin = 20, int RightMargin = 20) {
+    RegisterPageLayout();
+    Host.SetBounds(0, 0, 800, 600);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 620, 420);
+    Main = SRV->GetViroZereEdit();
+    // Zoom 100 %; note bodies measured and painted on the canvas at hand (text painted through the
+    // control's format canvas does not reach a plain bitmap here).
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(100);
+    SRV->RVNPaint->OnGetScaleViroZereInterface = nullptr;
+    TRVDocParameters* DP = Main->GetDocParameters();
+    DP->Units = rvuPixels;
+    DP->PageWidth = 400;
+    DP->PageHeight = PageHeight;
+    DP->TopMargin = DP->BottomMargin = 20;
+    DP->LeftMargin = LeftMargin;
+    DP->RightMargin = RightMargin;
+  }
+  TCustomRVData* Doc() const { return Main->GetRVData(); }
+  void Para(const std::u16string& Text, int ParaNo = 0) { Doc()->AddNL(Text, 0, ParaNo); }
+  // A note of class T with a body of Lines one-word paragraphs, continuing the last paragraph.
+  template <typename T>
+  T* Note(int Lines = 1, const std::u16string& Word = u"body") {
+    auto n = std::make_unique<T>(Doc(), 0, 0, false);
+    for (int i = 0; i < Lines; ++i) n->GetDocument()->AddNL(Word, 0, 0);
+    T* result = n.get();
+    n->SetSameAsPrev(true);
+    Doc()->AddItem(u"", std::move(n));
+    return result;
+  }
+  int Paginate() {
+    SRV->Format();
+    return SRV->GetPageCount();
+  }
+};

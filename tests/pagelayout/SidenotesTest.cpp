@@ -1,0 +1,380 @@
+// Sidenotes and text boxes: placing a box against its anchor, fixed sizes and the vertical offset
+// of a body in a taller box, the border band and resize markers under the mouse, clipping the caret
+// by boxes above the text, turning a drag into position properties, the layer record, and the
+// boxes painted in their layers against a kept reference picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/styles/RVStyle.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/graphics/Png.h"
+#include "support/PixelCompare.h"
+#include "NotesTestUtil.h"
+
+namespace {
+
+TRVStyle* Sheet(TNotesDoc& t) { return t.Main->GetStyle(); }
+
+// A sidenote with a body of Lines lines; its record made and its page set.
+TRVSidenoteItemInfo* Side(TNotesDoc& t, int Lines = 1) {
+  auto* n = t.Note<TRVSidenoteItemInfo>(Lines);
+  t.SRV->GetNoteRecord(n, true)->PageNo = 1;
+  return n;
+}
+
+}  // namespace
+
+TEST(Sidenotes, PlacementAgainstTheAnchor) {
+  TNotesDoc t;
+  t.Para(u"text");
+  TRVStyle* st = Sheet(t);
+  struct TCase {
+    const char* Name;
+    TRVFloatPositionKind Kind;
+    int AlignOrOffset;
+    TRect Ref;
+    int Width;
+    int Left;
+  };
+  const int abs40 = static_cast<int>(st->GetAsPixels(st->PixelsToUnits(40)));
+  const TCase Cases[] = {
+      {"centred, halves toward zero", rvfpkAlignment, rvfphalCenter, TRect(10, 0, 301, 0), 100, 105},
+      {"left aligned", rvfpkAlignment, rvfphalLeft, TRect(10, 0, 301, 0), 100, 10},
+      {"right aligned", rvfpkAlignment, rvfphalRight, TRect(10, 0, 301, 0), 100, 201},
+      {"percent 50000 of 0..600", rvfpkPercentPosition, 50000, TRect(0, 0, 600, 0), 80, 300},
+      {"percent rounds half to even", rvfpkPercentPosition, 50000, TRect(0, 0, 5, 0), 1, 2},
+      {"absolute offset in the sheet's units", rvfpkAbsPosition, static_cast<int>(st->PixelsToUnits(40)),
+       TRect(7, 0, 100, 0), 30, 7 + abs40},
+  };
+  auto* n = Side(t);
+  for (const TCase& c : Cases) {
+    n->BoxPosition.HorizontalPositionKind = c.Kind;
+    n->BoxPosition.VerticalPositionKind = c.Kind;
+    if (c.Kind == rvfpkAlignment) {
+      n->BoxPosition.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(c.AlignOrOffset);
+      n->BoxPosition.VerticalAlignment = static_cast<TRVFloatVerticalAlignment>(c.AlignOrOffset);
+    } else {
+      n->BoxPosition.HorizontalOffset = n->BoxPosition.VerticalOffset = c.AlignOrOffset;
+    }
+    TRect box(0, 0, c.Width, 17);
+    t.SRV->CalculateSideNotePositionH(n, c.Ref, box);
+    EXPECT_EQ(box.Left, c.Left) << c.Name;
+    EXPECT_EQ(box.Width(), c.Width) << c.Name;
+    // The same rule vertically, on the transposed anchor.
+    TRect tall(0, 0, 17, c.Width);
+    t.SRV->CalculateSideNotePositionV(n, TRect(0, c.Ref.Left, 0, c.Ref.Right), tall);
+    EXPECT_EQ(tall.Top, c.Left) << c.Name;
+    EXPECT_EQ(tall.Height(), c.Width) << c.Name;
+  }
+}
+
+TEST(Sidenotes, FixedSizesMarginAnchorsAndTheBodyOffsetInATallerBox) {
+  TNotesDoc t(300, 30, 50);
+  t.Para(u"text");
+  auto* n = Side(t);
+  t.Paginate();
+  TSRVNoteInfo* r = t.SRV->GetNoteRecord(n, false);
+  struct TCase {
+    TRVHorizontalAnchor Anchor;
+    int Page;
+    int Left, Right;
+  };
+  for (const TCase& c : {TCase{rvhanInnerMargin, 3, 0, 30}, TCase{rvhanInnerMargin, 4, 350, 400},
+                         TCase{rvhanOuterMargin, 3, 350, 400}, TCase{rvhanOuterMargin, 4, 0, 30},
+                         TCase{rvhanPage, 3, 0, 400}, TCase{rvhanMainTextArea, 3, 30, 350}}) {
+    n->BoxPosition.HorizontalAnchor = c.Anchor;
+    r->PageNo = c.Page;
+    TRect ref, item;
+    ASSERT_TRUE(t.SRV->GetItemsCoords(n, ref, -1, item));
+    EXPECT_EQ(ref.Left, c.Left) << c.Anchor << " page " << c.Page;
+    EXPECT_EQ(ref.Right, c.Right) << c.Anchor << " page " << c.Page;
+  }
+  n->BoxProperties.WidthType = rvbwtRelInnerMargin;
+  n->BoxProperties.Width = 100000;
+  r->PageNo = 3;
+  EXPECT_EQ(t.SRV->GetNoteFixedWidth(n), 30);
+  r->PageNo = 4;
+  EXPECT_EQ(t.SRV->GetNoteFixedWidth(n), 50);
+  n->BoxProperties.HeightType = rvbhtRelPage;
+  n->BoxProperties.Height = 50000;
+  EXPECT_EQ(t.SRV->GetNoteFixedHeight(n), 150);
+  n->BoxProperties.HeightType = rvbhtAuto;
+  EXPECT_EQ(t.SRV->GetNoteFixedHeight(n), 0);
+  EXPECT_EQ(t.SRV->GetNoteFixedHeight(t.Doc()->GetItem(0)), 0);
+
+  // A box 200 high with a body 120 high: the free 80 pixels go by the vertical alignment.
+  for (auto [align, voffs] : {std::pair{tlTop, 0}, std::pair{tlCenter, 40}, std::pair{tlBottom, 80}}) {
+    n->BoxProperties.VAlign = align;
+    t.SRV->SetNoteHeight(n, 200, 120);
+    auto* s = static_cast<TSRVSideNoteInfo*>(r);
+    EXPECT_EQ(s->VOffs, voffs) << align;
+    EXPECT_EQ(s->Coords.Height(), 200);
+    EXPECT_FALSE(s->IsHeader || s->IsFooter);
+  }
+  // Measured: a fixed height keeps the box, the body sits by VAlign.
+  n->BoxProperties.HeightType = rvbhtAbsolute;
+  n->BoxProperties.Height = static_cast<int>(Sheet(t)->PixelsToUnits(200));
+  n->BoxProperties.VAlign = tlBottom;
+  ASSERT_TRUE(t.SRV->UpdateNoteEx2(n, false));
+  auto* s = static_cast<TSRVSideNoteInfo*>(r);
+  EXPECT_EQ(s->SRVHeight, 200);
+  EXPECT_GT(s->VOffs, 0);
+  EXPECT_LT(s->VOffs, 200);
+}
+
+TEST(Sidenotes, BorderBandMarkersAndTheCaretClip) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* n = Side(t);
+  ASSERT_EQ(t.Paginate(), 1);
+  ASSERT_EQ(t.SRV->PageNoteStart[0], n);
+  auto* r = static_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(n, false));
+  r->Coords = TRect(100, 100, 200, 160);
+  const TRect pc = t.SRV->Pages.GetPageClientRect(1);
+  auto at = [&](int X, int Y) {
+    int page = 0;
+    TCustomRVItemInfo* s = nullptr;
+    return t.SRV->IsSideNoteAtBounds(pc.Left + X, pc.Top + Y, page, s) && s == n;
+  };
+  TRVStyle* st = n->GetDocument()->GetRVStyle();
+  for (auto [border, band] : {std::pair{1, 3}, std::pair{6, 6}}) {
+    n->BoxProperties.Border.Width = static_cast<int>(st->PixelsToUnits(border));
+    EXPECT_TRUE(at(100 + band - 1, 130)) << border;
+    EXPECT_FALSE(at(100 + band, 130)) << border;
+    // At the bottom the inner rectangle reaches one pixel further.
+    EXPECT_TRUE(at(150, 160 - band + 1)) << border;
+    EXPECT_FALSE(at(150, 160 - band)) << border;
+  }
+  EXPECT_FALSE(at(99, 130));
+  EXPECT_EQ(t.SRV->GetSidenoteAt(pc.Left + 150, pc.Top + 130), n);
+  EXPECT_EQ(t.SRV->GetSidenoteAt(pc.Left + 200, pc.Top + 130), nullptr);  // right edge excluded
+
+  bool l, rt, tp, b, lt, lb, rtp, rb;
+  TCustomRVItemInfo* s = nullptr;
+  int page = 0;
+  EXPECT_TRUE(t.SRV->IsSideNoteAtMarker(pc.Left + 149, pc.Top + 100, s, page, l, rt, tp, b, lt, lb, rtp, rb));
+  EXPECT_TRUE(tp);
+  EXPECT_FALSE(b || l);
+  EXPECT_TRUE(t.SRV->IsSideNoteAtMarker(pc.Left + 149, pc.Top + 159, s, page, l, rt, tp, b, lt, lb, rtp, rb));
+  EXPECT_TRUE(b);
+  EXPECT_TRUE(t.SRV->IsSideNoteAtMarker(pc.Left + 198, pc.Top + 158, s, page, l, rt, tp, b, lt, lb, rtp, rb));
+  EXPECT_TRUE(rb);
+  EXPECT_FALSE(t.SRV->IsSideNoteAtMarker(pc.Left + 120, pc.Top + 100, s, page, l, rt, tp, b, lt, lb, rtp, rb));
+  EXPECT_EQ(s, nullptr);
+
+  // The caret against a box above the text on the current page.
+  t.SRV->Pages.CurrentPage = 1;
+  TRect inside(pc.Left + 120, pc.Top + 110, pc.Left + 121, pc.Top + 130);
+  EXPECT_FALSE(t.SRV->ClipRectBySidenotes(inside));
+  EXPECT_EQ(inside, TRect(0, 0, 0, 0));
+  TRect reaching(pc.Left + 120, pc.Top + 90, pc.Left + 121, pc.Top + 110);
+  EXPECT_TRUE(t.SRV->ClipRectBySidenotes(reaching));
+  EXPECT_EQ(reaching.Bottom, pc.Top + 100);
+  n->BoxPosition.PositionInText = rvpitBelowText;
+  TRect below(pc.Left + 120, pc.Top + 110, pc.Left + 121, pc.Top + 130);
+  EXPECT_TRUE(t.SRV->ClipRectBySidenotes(below));
+  EXPECT_EQ(below.Top, pc.Top + 110);
+}
+
+TEST(Sidenotes, DraggingTheLeftEdgeWritesPositionAndWidthAsOneUndoStep) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* n = Side(t);
+  n->BoxPosition.HorizontalAnchor = rvhanPage;
+  n->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  t.Paginate();
+  t.Main->ClearUndo();
+  auto* r = static_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(n, false));
+  TRect moved = r->Coords;
+  moved.Left -= 20;
+  t.SRV->SetSideNoteRect(n, moved);
+  TRVStyle* st = n->GetDocument()->GetRVStyle();
+  EXPECT_EQ(n->BoxPosition.HorizontalPositionKind, rvfpkAbsPosition);
+  EXPECT_EQ(static_cast<int>(st->GetAsPixels(n->BoxPosition.HorizontalOffset)), moved.Left);
+  EXPECT_EQ(n->BoxProperties.WidthType, rvbwtAbsolute);
+  EXPECT_EQ(static_cast<int>(st->GetAsPixels(n->BoxProperties.Width)), moved.Width());
+  EXPECT_EQ(t.Main->UndoAction(), rvutModifyItem);
+  t.Main->Undo();
+  EXPECT_EQ(t.Main->UndoAction(), rvutNone);
+  EXPECT_EQ(n->BoxPosition.HorizontalPositionKind, rvfpkAlignment);
+  // The same rectangle again writes nothing.
+  t.Main->ClearUndo();
+  t.SRV->SetSideNoteRect(n, r->Coords);
+  EXPECT_EQ(t.Main->UndoAction(), rvutNone);
+}
+
+TEST(Sidenotes, LayerRecordDrawsLowerLayersAndTheOtherBoxesOfItsOwn) {
+  TNotesDoc t;
+  TRVSidenoteItemInfo* a = t.Note<TRVSidenoteItemInfo>();
+  TRVSidenoteItemInfo* b = t.Note<TRVSidenoteItemInfo>();
+  TSRVBackgroundDrawState limit(t.SRV.get());
+  limit.DrawState = srvbdsSidenotes1;
+  limit.SideNote = a;
+  struct TCase {
+    TRVBackgroundDrawState Cur;
+    TCustomRVItemInfo* Note;
+    bool Allowed, Draw;
+  };
+  for (const TCase& c : {TCase{srvbdsHeaderSidenotes1, b, true, true}, TCase{srvbdsHeaderAndFooter, b, true, true},
+                         TCase{srvbdsSidenotes1, b, true, true}, TCase{srvbdsSidenotes1, a, true, false},
+                         TCase{srvbdsMainDocument, b, false, false}, TCase{srvbdsSidenotes2, b, false, false}}) {
+    t.SRV->SetBackgroundDrawStateLayer(c.Cur);
+    t.SRV->GetBackgroundDrawState()->SideNote = c.Note;
+    EXPECT_EQ(limit.IsDrawingAllowed(), c.Allowed) << c.Cur;
+    EXPECT_EQ(limit.ShouldDrawSidenote(), c.Draw) << c.Cur;
+  }
+  limit.DrawState = srvbdsMainDocument;
+  t.SRV->SetBackgroundDrawStateLayer(srvbdsMainDocument);
+  EXPECT_FALSE(limit.IsDrawingAllowed());  // the text layer itself is not drawn behind a box
+}
+
+namespace {
+
+// A page with one box below the text (yellow) and one above (cyan, overlapping it), painted layer
+// by layer on a white page.
+struct TBoxesPage {
+  TNotesDoc t;
+  TRVSidenoteItemInfo* Below;
+  TRVSidenoteItemInfo* Above;
+  TBitmap Bmp{400, 300};
+  TBoxesPage() {
+    t.Para(u"text");
+    Below = Box(60, 60, 120, clYellow, rvpitBelowText, u"below");
+    Above = Box(120, 100, 140, clAqua, rvpitAboveText, u"above");
+    t.Paginate();
+  }
+  TRVSidenoteItemInfo* Box(int Left, int Top, int Width, TColor Color, TRVFloatPositionInText Layer,
+                           const std::u16string& Word) {
+    auto* n = t.Note<TRVSidenoteItemInfo>(2, Word);
+    TRVStyle* st = t.Main->GetStyle();
+    n->BoxPosition.HorizontalAnchor = rvhanPage;
+    n->BoxPosition.VerticalAnchor = rvvanPage;
+    n->BoxPosition.HorizontalOffset = static_cast<int>(st->PixelsToUnits(Left));
+    n->BoxPosition.VerticalOffset = static_cast<int>(st->PixelsToUnits(Top));
+    n->BoxPosition.PositionInText = Layer;
+    n->BoxProperties.Width = static_cast<int>(st->PixelsToUnits(Width));
+    n->BoxProperties.Background.Color = Color;
+    return n;
+  }
+  void Paint() {
+    TCanvas* c = Bmp.GetCanvas();
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 400, 300));
+    const TRect page(0, 0, 400, 300);
+    for (TRVFloatPositionInText layer : {rvpitBelowText, rvpitAboveText})
+      t.SRV->DrawSideNotes(c, 1, false, t.Main, layer, 0, 0, 1, 1, false, false, page, page);
+    Bmp.Flush();
+  }
+};
+
+}  // namespace
+
+TEST(SidenotePainting, BoxesPaintInTheirLayersLikeTheKeptPicture) {
+  TBoxesPage p;
+  p.t.SRV->SetClipFloatingObjects(srvcfoAlways);
+  p.Paint();
+  // The box above the text covers the one below where they overlap.
+  auto* above = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Above, false));
+  auto* below = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Below, false));
+  ASSERT_GT(below->Coords.Bottom, above->Coords.Top);
+  EXPECT_EQ(p.Bmp.GetPixel(above->Coords.Left + 3, above->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
+  EXPECT_EQ(p.Bmp.GetPixel(below->Coords.Left + 3, below->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clYellow) & 0xFFFFFF);
+  // The bodies went back into their notes.
+  EXPECT_EQ(p.Above->GetDocument()->ItemCount(), 2);
+
+  TPngImage out;
+  out.Assign(&p.Bmp);
+  out.SaveToFile(Utf8ToUnicode(std::string(TAVRELO_TEST_OUTPUT) + "/sidenote-boxes.png"));
+  const std::string reference = std::string(TAVRELO_TEST_DATA) + "/pagelayout/sidenote-boxes.png";
+  if (const char* renew = std::getenv("TAVRELO_RENEW_REFERENCES"); renew && *renew == '1') {
+    out.SaveToFile(Utf8ToUnicode(reference));
+    FAIL() << "reference written to " << reference << ": look at it and commit it";
+  }
+  TPngImage png;
+  png.LoadFromFile(Utf8ToUnicode(reference));
+  const TPixelImage want = png.ToPixels();
+  const TPixelImage got = p.Bmp.ToPixels();
+  ASSERT_EQ(want.Width, got.Width);
+  ASSERT_EQ(want.Height, got.Height);
+  EXPECT_EQ(PixelsBeyondTolerance(want, got, 48), 0)
+      << "pixels beyond the tolerance; the painted picture is sidenote-boxes.png in the test output";
+}
+
+TEST(SidenotePainting, ClippingAtThePageEdge) {
+  struct TCase {
+    TSRVClipFloatingObjects Rule;
+    bool Printing;
+    bool Cut;
+  };
+  for (const TCase& c : {TCase{srvcfoAlways, false, true}, TCase{srvcfoNever, false, false},
+                         TCase{srvcfoAlways, true, false}}) {
+    TBoxesPage p;
+    p.t.SRV->SetClipFloatingObjects(c.Rule);
+    p.t.SRV->SetStateFlag(srvs_Printing, c.Printing);
+    auto* r = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Above, false));
+    // The page stands at (0, 0, 300, 300) of a wider canvas: the box crosses its right edge.
+    TCanvas* cv = p.Bmp.GetCanvas();
+    cv->Brush().SetColor(clWhite);
+    cv->FillRect(TRect(0, 0, 400, 300));
+    const TRect page(0, 0, 200, 300);
+    p.t.SRV->DrawSideNotes(cv, 1, false, p.t.Main, rvpitAboveText, 0, 0, 1, 1, false, c.Printing, page, page);
+    p.Bmp.Flush();
+    ASSERT_GT(r->Coords.Right, 210);
+    const bool painted =
+        (p.Bmp.GetPixel(205, r->Coords.Top + 3) & 0xFFFFFF) == (static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
+    EXPECT_EQ(painted, !c.Cut) << c.Rule << " printing " << c.Printing;
+    EXPECT_EQ(p.Bmp.GetPixel(195, r->Coords.Top + 3) & 0xFFFFFF, static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
+  }
+}
+
+TEST(SidenotePainting, TheOpenBoxIsDrawnAboveTheTextWithAFrameAndPrintRangesSkipBoxes) {
+  TBoxesPage p;
+  TRVStyle* st = p.t.Main->GetStyle();
+  p.Below->BoxProperties.Border.Style = rvbNone;
+  p.Below->BoxProperties.Border.Width = 0;
+  ASSERT_NE(p.t.SRV->StartEditNote(p.t.Doc(), p.t.Doc()->GetItemNo(p.Below), false), nullptr);
+  auto* r = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Below, false));
+  const std::uint32_t frame = static_cast<std::uint32_t>(st->FloatingLineColor) & 0xFFFFFF;
+  auto paintLayer = [&](TRVFloatPositionInText Layer) {
+    TCanvas* c = p.Bmp.GetCanvas();
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 400, 300));
+    const TRect page(0, 0, 400, 300);
+    p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, Layer, 0, 0, 1, 1, false, false, page, page);
+    p.Bmp.Flush();
+  };
+  // Its own layer is below the text, but open it is drawn only above the text.
+  paintLayer(rvpitBelowText);
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left + 3, r->Coords.Top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  paintLayer(rvpitAboveText);
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left + 3, r->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clYellow) & 0xFFFFFF);
+  // No border of its own: a frame in the connector colour.
+  EXPECT_EQ(p.Bmp.GetPixel(r->Coords.Left, r->Coords.Top + 5) & 0xFFFFFF, frame);
+  p.t.SRV->ReturnToNote();
+
+  // Printing items 0..0 only: the boxes' markers lie outside the range and are skipped.
+  p.t.SRV->SetStateFlag(srvs_Printing, true);
+  p.t.SRV->SetMinPrintedItemNo(0);
+  p.t.SRV->SetMaxPrintedItemNo(0);
+  TCanvas* c = p.Bmp.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  const TRect page(0, 0, 400, 300);
+  p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, rvpitAboveText, 0, 0, 1, 1, false, true, page, page);
+  p.Bmp.Flush();
+  auto* a = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Above, false));
+  EXPECT_EQ(p.Bmp.GetPixel(a->Coords.Left + 3, a->Coords.Top + 3) & 0xFFFFFF, 0xFFFFFFu);
+  p.t.SRV->SetMaxPrintedItemNo(-1);  // the whole document
+  p.t.SRV->DrawSideNotes(c, 1, false, p.t.Main, rvpitAboveText, 0, 0, 1, 1, false, true, page, page);
+  p.Bmp.Flush();
+  EXPECT_EQ(p.Bmp.GetPixel(a->Coords.Left + 3, a->Coords.Top + 3) & 0xFFFFFF,
+            static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
+}
