@@ -33,7 +33,7 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   bool IsOnWriteHyperlinkAssigned() override;
   bool IsOnReadMergeFieldAssigned() override;
   bool IsOnCopyAssigned() override;
-  std::unique_ptr<TObject> CreateRTFReadProperties(TObject*) override { return nullptr; }
+  std::unique_ptr<TObject> CreateRTFReadProperties(TObject* Owner) override;  // SRVRTFDefaults.cpp
   void UpdateHFEditors(bool) override {}
 
  private:
