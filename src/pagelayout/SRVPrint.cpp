@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/RVFuncs.h"
 #include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SclRView.h"
 #include "pagelayout/SRVPages.h"
@@ -736,11 +737,17 @@ void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX,
     }
   HDC dc = Canvas->GetHandle();
   const int saved = SaveDC(dc);
+  // Fonts are sized for the resolution the lines were formatted at (the page's 100 % pixels).
+  const int oldPpi = Canvas->Font().GetPixelsPerInch();
+  Canvas->Font().SetPixelsPerInch(GetScreenPixelsPerInch());
   struct TRestoreDC {
-    HDC DC;
-    int Saved;
-    ~TRestoreDC() { RestoreDC(DC, Saved); }
-  } restoreDC{dc, saved};
+    TCanvas* Canvas;
+    int Saved, Ppi;
+    ~TRestoreDC() {
+      RestoreDC(Canvas->GetHandle(), Saved);
+      Canvas->Font().SetPixelsPerInch(Ppi);
+    }
+  } restoreDC{Canvas, saved, oldPpi};
   // The page at 100 % is mapped onto PageWd x PageHt device pixels at (OffX, OffY): the lines keep
   // the breaks they have on screen.
   SetMapMode(dc, MM_ANISOTROPIC);
@@ -755,6 +762,14 @@ void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX,
     IntersectClipRect(dc, left, top, left + band.Width(), top + band.Height());
   else
     IntersectClipRect(dc, PaintRect.Left, PaintRect.Top, PaintRect.Right, PaintRect.Bottom);
+  // The lines are drawn with the printer canvas's own fonts, fitted to the widths they were
+  // formatted to, not through the control's format canvas.
+  struct TFormatCanvasAside {
+    std::unique_ptr<TCanvas>& Slot;
+    std::unique_ptr<TCanvas> Kept;
+    explicit TFormatCanvasAside(std::unique_ptr<TCanvas>& S) : Slot(S), Kept(std::move(S)) {}
+    ~TFormatCanvasAside() { Slot = std::move(Kept); }
+  } aside{FFormatCanvas};
   data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters,
                 -left - data->GetHOffs(), band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr,
                 ForMetafile);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -89,7 +90,7 @@ struct PrintFixture : ::testing::Test {
   void TearDown() override {
     Printer()->SetOutputFileName(u"");
     Printer()->SetPaperSize(0, 0);
-    std::filesystem::remove(File);
+    if (!std::getenv("SRVPRINT_KEEP_PDF")) std::filesystem::remove(File);
   }
   // Fills the document until it has at least Pages pages; answers the page count.
   int Fill(int Pages) {
@@ -298,6 +299,39 @@ TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
         NormalizedLines(RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -"));
     EXPECT_EQ(printed, expected);
   }
+}
+
+TEST_F(PrintFixture, APosterPrintsItsQuartersRowByRow) {
+  ASSERT_GE(Fill(1), 1);
+  TSRVPrint print(nullptr);
+  print.SetSViroZereEdit(SRV.get());
+  print.SetPrintMode(srvpPoster);
+  print.SetFrameCountX(2);
+  print.SetFrameCountY(2);
+  print.PrintPages(1, 1, u"poster", 1, false, rvpsAll, true);
+  ASSERT_EQ(PdfPageCount(File), 4);
+  std::vector<std::vector<std::string>> sheets;
+  for (int s = 1; s <= 4; ++s)
+    sheets.push_back(NormalizedLines(
+        RunTool("pdftotext -f " + std::to_string(s) + " -l " + std::to_string(s) + " -layout '" + File + "' -")));
+  const std::vector<std::u16string> page = PageLines(*SRV, 1);
+  // Top left: the page's first line begins there; top right: the rest of the same lines;
+  // bottom left: later paragraphs; bottom right: no paragraph starts.
+  ASSERT_FALSE(sheets[0].empty());
+  EXPECT_EQ(sheets[0].front().substr(0, 4), "p000");
+  ASSERT_FALSE(sheets[1].empty());
+  EXPECT_NE(sheets[1].front()[0], 'p');
+  auto paragraphs = [](const std::vector<std::string>& Sheet) {
+    std::vector<std::string> p;
+    for (const std::string& l : Sheet)
+      if (l[0] == 'p') p.push_back(l.substr(0, 4));
+    return p;
+  };
+  const std::vector<std::string> top = paragraphs(sheets[0]), bottom = paragraphs(sheets[2]);
+  ASSERT_FALSE(top.empty());
+  ASSERT_FALSE(bottom.empty());
+  EXPECT_GT(bottom.front(), top.back());
+  for (const std::string& l : sheets[3]) EXPECT_NE(l.substr(0, 2), "p0");
 }
 
 TEST_F(PrintFixture, AFailingPageAbortsTheJobAndIsReported) {
