@@ -22,6 +22,82 @@ void DrawControlText(HDC DC, TFont& font, const UnicodeString& text, RECT r, UIN
 
 }  // namespace
 
+// ---- TCheckBox ----------------------------------------------------------------------------------
+
+const TClassInfo& TCheckBox::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TCheckBox>(u"TCheckBox", &TWinControl::StaticClassInfo())
+                                     .String(u"Caption", &TCheckBox::GetCaption, &TCheckBox::SetCaption)
+                                     .Boolean(u"Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked)
+                                     .Build();
+  return info;
+}
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csSetCaption, csDoubleClicks};
+  SetBounds(0, 0, 97, 17);
+  SetColor(clBtnFace);
+}
+
+void TCheckBox::SetChecked(bool v) {
+  if (v == FChecked) return;
+  FChecked = v;
+  Invalidate();
+  if (OnClick) OnClick(this);
+}
+
+void TCheckBox::PaintWindow(HDC DC) {
+  const RECT client = GetClientRect();
+  const int box = 13, top = (client.Bottom - box) / 2;
+  RECT r(0, top, box, top + box);
+  DrawFrameControl(DC, &r, DFC_BUTTON,
+                   DFCS_BUTTONCHECK | (FChecked ? DFCS_CHECKED : 0) | (GetEnabled() ? 0 : DFCS_INACTIVE));
+  TFont font;
+  font.Assign(Font());
+  if (!GetEnabled()) font.SetColor(clGrayText);
+  DrawControlText(DC, font, GetCaption(), RECT(box + 4, 0, client.Right, client.Bottom),
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+}
+
+void TCheckBox::MouseUp(TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button == mbLeft && GetEnabled() && X >= 0 && Y >= 0 && X < GetWidth() && Y < GetHeight())
+    SetChecked(!FChecked);
+}
+
+void TCheckBox::KeyDown(WORD& Key, TShiftState Shift) {
+  TWinControl::KeyDown(Key, Shift);
+  if (Key == VK_SPACE && GetEnabled()) {
+    Key = 0;
+    SetChecked(!FChecked);
+  }
+}
+
+// ---- TGroupBox ----------------------------------------------------------------------------------
+
+const TClassInfo& TGroupBox::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TGroupBox>(u"TGroupBox", &TWinControl::StaticClassInfo())
+                                     .String(u"Caption", &TGroupBox::GetCaption, &TGroupBox::SetCaption)
+                                     .Build();
+  return info;
+}
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csAcceptsControls, csSetCaption};
+  SetBounds(0, 0, 185, 105);
+  SetColor(clBtnFace);
+}
+
+void TGroupBox::PaintWindow(HDC DC) {
+  const RECT client = GetClientRect();
+  RECT frame(0, 7, client.Right, client.Bottom);
+  DrawEdge(DC, &frame, EDGE_ETCHED, BF_RECT);
+  TFont font;
+  font.Assign(Font());
+  if (!GetCaption().empty()) {
+    RECT text(8, 0, client.Right - 8, 15);
+    DrawControlText(DC, font, GetCaption(), text, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+  }
+}
+
 // ---- TButton ------------------------------------------------------------------------------------
 
 const TClassInfo& TButton::StaticClassInfo() {

@@ -39,6 +39,35 @@ class TButton : public TWinControl {
   bool FPressed = false;
 };
 
+// A check box with its caption to the right of the box; a click or Space toggles Checked.
+class TCheckBox : public TWinControl {
+  TAVRELO_PERSISTENT(TCheckBox, TWinControl)
+ public:
+  explicit TCheckBox(TComponent* AOwner);
+  bool GetChecked() const { return FChecked; }
+  // Raises OnClick when the state changes.
+  void SetChecked(bool v);
+  std::function<void(TObject*)> OnClick;
+
+ protected:
+  void PaintWindow(HDC DC) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+
+ private:
+  bool FChecked = false;
+};
+
+// A frame with its caption in the top line, holding other controls.
+class TGroupBox : public TWinControl {
+  TAVRELO_PERSISTENT(TGroupBox, TWinControl)
+ public:
+  explicit TGroupBox(TComponent* AOwner);
+
+ protected:
+  void PaintWindow(HDC DC) override;
+};
+
 class TCustomEdit : public TWinControl {
   TAVRELO_PERSISTENT(TCustomEdit, TWinControl)
  public:
