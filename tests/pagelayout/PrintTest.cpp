@@ -188,6 +188,18 @@ TEST_F(PrintFixture, EveryModeGivesTheFrameCountsOfItsPage) {
     EXPECT_NEAR(print.GetFrameCountX(), c.X, 1e-9);
     EXPECT_NEAR(print.GetFrameCountY(), c.Y, 1e-9);
   }
+  // Auto chooses the printer's paper of the page's size and fits the page to it.
+  SRV->GetPageProperty()->SetPageFormat(srvfmA5);
+  {
+    TSRVPrint print(nullptr);
+    print.SetSViroZereEdit(SRV.get());
+    print.SetPrintMode(srvpAuto);
+    EXPECT_EQ(Printer()->GetPaperWidth(), 1480);
+    EXPECT_EQ(Printer()->GetPaperHeight(), 2100);
+    EXPECT_EQ(print.GetFrameCountX(), 1.0);
+    EXPECT_EQ(print.GetFrameCountY(), 1.0);
+  }
+  Printer()->SetPaperSize(2100, 2970);
   SRV->GetPageProperty()->SetPageFormat(srvfmA4);
   TSRVPrint print(nullptr);
   print.SetSViroZereEdit(SRV.get());

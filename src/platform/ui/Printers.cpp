@@ -171,8 +171,8 @@ QPageLayout FileLayoutOf(int paperW, int paperH, TPrinterOrientationKind o, cons
 }
 
 // What a file offers as papers.
-constexpr QPageSize::PageSizeId kFilePapers[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5,
-                                                 QPageSize::Letter, QPageSize::Legal, QPageSize::Executive};
+constexpr QPageSize::PageSizeId kFilePapers[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5,
+                                                 QPageSize::Letter, QPageSize::Legal};
 
 TPrinterPaper PaperEntry(const QPageSize& size) {
   TPrinterPaper p;
