@@ -76,13 +76,12 @@ void WriteSetting(TSViroZereEdit* Edit, TPageSetting What, double Value) {
     case psFacing: p->FacingPages = Value != 0; break;
     case psTitle: p->TitlePage = Value != 0; break;
   }
+  // The switches are plain fields: the document parameters take them over from here.
+  Edit->UpdateDocParameters();
 }
 
 // Lays the pages out again after the settings changed.
-void Relayout(TSViroZereEdit* Edit) {
-  Edit->RefreshMarginUnit();
-  Edit->Invalidate();
-}
+void Relayout(TSViroZereEdit* Edit) { Edit->Reformat(); }
 
 // One page setting as it was before a change: undoing writes it back and leaves the value it
 // replaced for redoing. (The page-property undo records of the editor take its place once they
@@ -368,8 +367,8 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
   // 2. From the display units to the editor's.
   const double f = UnitsPerInchOf(Edit->GetUnitsProgram()) / UnitsPerInchOf(ControlPanel()->UnitsDisplay);
   // 3. One undo group; whatever happens, the group is closed and the editor laid out again.
-  const bool couldUpdate = Edit->State().Contains(srvs_CanUpdate);
-  Edit->SetStateFlag(srvs_CanUpdate, false);
+  const bool couldUpdate = Edit->GetCanUpdate();
+  Edit->SetCanUpdate(false);
   E->BeginUndoGroup(rvutLayout);
   E->SetUndoGroupMode(true);
   struct TFinish {
@@ -380,7 +379,7 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
       E->SetUndoGroupMode(false);
       E->GetEditRVData()->EndUndoSequence();
       Relayout(Edit);
-      Edit->SetStateFlag(srvs_CanUpdate, CouldUpdate);
+      if (CouldUpdate) Edit->SetCanUpdate(true);
       E->Change();
     }
   } finish{Edit, E, couldUpdate};

@@ -771,6 +771,7 @@ void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX,
     ~TFormatCanvasAside() { Slot = std::move(Kept); }
   } aside{FFormatCanvas};
   data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters,
-                -left - data->GetHOffs(), band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr,
+                (FViroZereEdit ? FViroZereEdit->GetLeftMargin() : 0) - left - data->GetHOffs(),
+                band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr,
                 ForMetafile);
 }

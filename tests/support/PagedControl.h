@@ -1,6 +1,5 @@
-// A page-layout editor whose main document is laid out on its pages: the text as wide as the page
-// between its margins, formatted at 96 pixels per inch and paginated. Tests and benchmarks of
-// printing use it to stand for the control's own formatting.
+// A page-layout editor whose main document is laid out on its pages (formatted at the page's text
+// width and paginated), and the text of each page as the editor shows it.
 #pragma once
 
 #include <string>
@@ -12,27 +11,8 @@
 #include "pagelayout/SclRView.h"
 
 inline int LayOutControlPages(TSViroZereEdit& SRV) {
-  SRV.RefreshMarginUnit();
-  TCustomViroZereEdit* E = SRV.GetViroZereEdit();
-  const int textW = SRV.GetPageWidth100Pix() - SRV.GetLeftMargin100Pix() - SRV.GetRightMargin100Pix();
-  E->SetLeftMargin(0);
-  E->SetRightMargin(0);
-  E->SetTopMargin(0);
-  E->SetBottomMargin(0);
-  E->SetMinTextWidth(textW);
-  E->SetMaxTextWidth(textW);
-  E->Format();
-  TSRVPages& P = SRV.Pages;
-  P.MainData = E->GetRVData();
-  P.MainTextWidth = textW;
-  P.MainTopMargin = 0;
-  P.FPageWidth100Pix = SRV.GetPageWidth100Pix();
-  P.FPageHeight100Pix = SRV.GetPageHeight100Pix();
-  P.FLeftMargin100Pix = SRV.GetLeftMargin100Pix();
-  P.FRightMargin100Pix = SRV.GetRightMargin100Pix();
-  P.FTopMargin100Pix = SRV.GetTopMargin100Pix();
-  P.FBottomMargin100Pix = SRV.GetBottomMargin100Pix();
-  return P.CalculatePageCount();
+  SRV.Format();
+  return SRV.GetPageCount();
 }
 
 // The text of page PageNo as the editor shows it: one string per line.
