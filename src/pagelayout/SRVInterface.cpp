@@ -103,12 +103,6 @@ bool TRVSRVInterface::IsOnWriteHyperlinkAssigned() { return FOwner && bool(FOwne
 bool TRVSRVInterface::IsOnReadMergeFieldAssigned() { return FOwner && bool(FOwner->OnReadMergeField); }
 bool TRVSRVInterface::IsOnCopyAssigned() { return FOwner && bool(FOwner->OnCopy); }
 
-std::unique_ptr<TObject> TRVSRVInterface::CreateRTFReadProperties(TObject*) {
-  // The page-layout editor's RTF reading defaults come with their own unit; until then documents
-  // read RTF with the engine's.
-  return nullptr;
-}
-
 void TRVSRVInterface::UpdateHFEditors(bool) {
   // Storing the header and footer editors into their sub-documents comes with those.
 }

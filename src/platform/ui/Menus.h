@@ -19,6 +19,8 @@ class TMenuItem {
   bool Enabled = true;
   bool Checked = false;
   std::function<void(TObject* Sender)> OnClick;
+  bool Break = false;  // starts a new column of the menu (shown as one column here)
+  int Tag = 0;
 };
 
 class TPopupMenu : public TComponent {

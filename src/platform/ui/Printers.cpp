@@ -170,7 +170,55 @@ QPageLayout FileLayoutOf(int paperW, int paperH, TPrinterOrientationKind o, cons
                      QMarginsF());
 }
 
+// What a file offers as papers.
+constexpr QPageSize::PageSizeId kFilePapers[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5,
+                                                 QPageSize::Letter, QPageSize::Legal};
+
+TPrinterPaper PaperEntry(const QPageSize& size) {
+  TPrinterPaper p;
+  p.Name = UStr(size.name());
+  p.Code = size.windowsId();
+  const QSizeF mm = size.size(QPageSize::Millimeter);
+  p.WidthTenthsMM = static_cast<int>(std::lround(mm.width() * 10));
+  p.HeightTenthsMM = static_cast<int>(std::lround(mm.height() * 10));
+  return p;
+}
+
 }  // namespace
+
+int PrinterPaperCodeOf(int widthTenthsMM, int heightTenthsMM) {
+  if (widthTenthsMM <= 0 || heightTenthsMM <= 0) return 0;
+  const QPageSize size(QSizeF(widthTenthsMM / 10.0, heightTenthsMM / 10.0), QPageSize::Millimeter);
+  return size.id() == QPageSize::Custom ? 0 : size.windowsId();
+}
+
+bool PrinterPaperSizeOf(int code, int& widthTenthsMM, int& heightTenthsMM) {
+  const QPageSize::PageSizeId id = QPageSize::id(code);
+  if (code <= 0 || id == QPageSize::Custom) return false;
+  const TPrinterPaper p = PaperEntry(QPageSize(id));
+  widthTenthsMM = p.WidthTenthsMM;
+  heightTenthsMM = p.HeightTenthsMM;
+  return true;
+}
+
+std::vector<TPrinterPaper> TPrinter::GetPapers() {
+  std::vector<TPrinterPaper> papers;
+  if (!FOutputFileName.empty()) {
+    for (QPageSize::PageSizeId id : kFilePapers) papers.push_back(PaperEntry(QPageSize(id)));
+    return papers;
+  }
+  if (!GuiSessionRunning()) return papers;
+  const QPrinterInfo info = FPrinterIndex >= 0 ? QPrinterInfo::printerInfo(QStr(GetPrinters()->Get(FPrinterIndex)))
+                                               : QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return papers;
+  for (const QPageSize& size : info.supportedPageSizes()) papers.push_back(PaperEntry(size));
+  return papers;
+}
+
+std::vector<TPrinterPaperSource> TPrinter::GetPaperSources() {
+  // The toolkit names no trays of a device: jobs take paper from a tray chosen by code only.
+  return {};
+}
 
 TPrinterMetrics TPrinter::DeviceMetrics() {
   if (FJob) return FJob->Metrics;
@@ -268,6 +316,7 @@ void TPrinter::BeginDoc() {
     if (FPaperWidth > 0 && FPaperHeight > 0) printer->setPageSize(PaperOf(FPaperWidth, FPaperHeight));
     printer->setPageOrientation(orient);
     printer->setCopyCount(FCopies);
+    if (FPaperSource >= 0) printer->setPaperSource(static_cast<QPrinter::PaperSource>(FPaperSource));
     printer->setDocName(QStr(FTitle));
     job->Device = std::move(printer);
   }

@@ -28,6 +28,24 @@ struct TPrinterMetrics {
   int PageWidth = 4676, PageHeight = 6700;           // printable area
 };
 
+// A paper a device offers: its name, its code in the drivers' common numbering (0: none) and its
+// portrait size in tenths of a millimetre.
+struct TPrinterPaper {
+  UnicodeString Name;
+  int Code = 0;
+  int WidthTenthsMM = 0, HeightTenthsMM = 0;
+};
+// The code of the paper of a size in tenths of a millimetre (0: no common paper), and back
+// (false for an unknown code).
+int PrinterPaperCodeOf(int widthTenthsMM, int heightTenthsMM);
+bool PrinterPaperSizeOf(int code, int& widthTenthsMM, int& heightTenthsMM);
+
+// A paper tray.
+struct TPrinterPaperSource {
+  UnicodeString Name;
+  int Code = 0;
+};
+
 class TPrinter : public TObject {
  public:
   TPrinter();
@@ -52,6 +70,15 @@ class TPrinter : public TObject {
 
   // Paper in tenths of a millimetre (portrait orientation); 0 x 0 is the device's default.
   void SetPaperSize(int widthTenthsMM, int heightTenthsMM);
+  int GetPaperWidth() const { return FPaperWidth; }
+  int GetPaperHeight() const { return FPaperHeight; }
+  // The papers the device offers, in its order (for a file: the common office sizes).
+  std::vector<TPrinterPaper> GetPapers();
+  // The paper trays the device offers (none here: the toolkit lists none), and the tray jobs take
+  // paper from by its code (-1: the device's default).
+  std::vector<TPrinterPaperSource> GetPaperSources();
+  int GetPaperSource() const { return FPaperSource; }
+  void SetPaperSource(int code) { FPaperSource = code; }
   TPrinterOrientationKind GetOrientation() const { return FOrientation; }
   void SetOrientation(TPrinterOrientationKind o);
   int GetCopies() const { return FCopies; }
@@ -90,6 +117,7 @@ class TPrinter : public TObject {
   int FFileResolution = 600;
   int FFileMargins[4] = {0, 0, 0, 0};
   int FPaperWidth = 0, FPaperHeight = 0;
+  int FPaperSource = -1;
   TPrinterOrientationKind FOrientation = poPrinterPortrait;
   int FCopies = 1;
   UnicodeString FTitle;

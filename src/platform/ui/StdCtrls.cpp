@@ -22,6 +22,33 @@ void DrawControlText(HDC DC, TFont& font, const UnicodeString& text, RECT r, UIN
 
 }  // namespace
 
+// ---- TGroupBox ----------------------------------------------------------------------------------
+
+const TClassInfo& TGroupBox::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TGroupBox>(u"TGroupBox", &TWinControl::StaticClassInfo())
+                                     .String(u"Caption", &TGroupBox::GetCaption, &TGroupBox::SetCaption)
+                                     .Build();
+  return info;
+}
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = {csAcceptsControls, csSetCaption};
+  SetBounds(0, 0, 185, 105);
+  SetColor(clBtnFace);
+}
+
+void TGroupBox::PaintWindow(HDC DC) {
+  const RECT client = GetClientRect();
+  RECT frame(0, 7, client.Right, client.Bottom);
+  DrawEdge(DC, &frame, EDGE_ETCHED, BF_RECT);
+  TFont font;
+  font.Assign(Font());
+  if (!GetCaption().empty()) {
+    RECT text(8, 0, client.Right - 8, 15);
+    DrawControlText(DC, font, GetCaption(), text, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+  }
+}
+
 // ---- TButton ------------------------------------------------------------------------------------
 
 const TClassInfo& TButton::StaticClassInfo() {

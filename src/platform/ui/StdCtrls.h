@@ -86,6 +86,16 @@ class TRadioButton : public TButtonControl {
   UINT FrameKind() const override;
 };
 
+// A frame with its caption in the top line, holding other controls.
+class TGroupBox : public TWinControl {
+  TAVRELO_PERSISTENT(TGroupBox, TWinControl)
+ public:
+  explicit TGroupBox(TComponent* AOwner);
+
+ protected:
+  void PaintWindow(HDC DC) override;
+};
+
 class TCustomEdit : public TWinControl {
   TAVRELO_PERSISTENT(TCustomEdit, TWinControl)
  public:

@@ -136,6 +136,26 @@ TEST_F(Forms, AButtonClicksWhenTheMouseIsReleasedOverIt) {
   EXPECT_EQ(clicks, 2);
 }
 
+TEST(StdControls, ACheckBoxTogglesByClickOverItAndBySpace) {
+  TCheckBox c(nullptr);
+  c.SetBounds(0, 0, 100, 17);
+  int clicks = 0;
+  c.OnClick = [&](TObject*) { ++clicks; };
+  c.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  c.Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+  EXPECT_TRUE(c.GetChecked());
+  c.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+  c.Perform(WM_LBUTTONUP, 0, MakeLParam(150, 5));  // released beside it
+  EXPECT_TRUE(c.GetChecked());
+  c.Perform(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_FALSE(c.GetChecked());
+  c.SetChecked(false);  // no change, no click
+  EXPECT_EQ(clicks, 2);
+  c.SetEnabled(false);
+  c.Perform(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_FALSE(c.GetChecked());
+}
+
 TEST(StdControls, AnEditTakesTypingAtTheCaretUnlessReadOnly) {
   TEdit e(nullptr);
   int changes = 0;

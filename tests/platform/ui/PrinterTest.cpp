@@ -57,6 +57,27 @@ TEST(Printer, FileOutputMetricsFollowPaperResolutionAndMargins) {
   EXPECT_EQ(prn.GetMaxCopies(), 1);
 }
 
+TEST(Printer, PaperCodesAndTheFilesPapers) {
+  int w = 0, h = 0;
+  ASSERT_TRUE(PrinterPaperSizeOf(PrinterPaperCodeOf(2100, 2970), w, h));
+  EXPECT_EQ(w, 2100);
+  EXPECT_EQ(h, 2970);
+  EXPECT_EQ(PrinterPaperCodeOf(1234, 567), 0);  // no common paper
+  EXPECT_EQ(PrinterPaperCodeOf(0, 0), 0);
+  EXPECT_FALSE(PrinterPaperSizeOf(0, w, h));
+  TPrinter p;
+  p.SetOutputFileName(u"/tmp/never-written.pdf");
+  const std::vector<TPrinterPaper> papers = p.GetPapers();
+  ASSERT_FALSE(papers.empty());
+  for (const TPrinterPaper& paper : papers) {
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(PrinterPaperSizeOf(paper.Code, pw, ph)) << paper.Code;
+    EXPECT_EQ(pw, paper.WidthTenthsMM);
+    EXPECT_EQ(ph, paper.HeightTenthsMM);
+  }
+  EXPECT_TRUE(p.GetPaperSources().empty());
+}
+
 TEST(Printer, JobErrors) {
   TPrinter prn;
   EXPECT_THROW(prn.NewPage(), EPrinter);

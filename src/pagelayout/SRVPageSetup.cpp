@@ -1,0 +1,399 @@
+// The page setup dialog: building, localizing, filling from an editor and applying as one undo
+// group of the main editor.
+#include "pagelayout/SRVPageSetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVError.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Printers.h"
+
+namespace srvpagesetup_detail {
+
+const char16_t* const PageFormatNames[] = {
+    u"srvfmCustom", u"srvfm4A0", u"srvfm2A0", u"srvfmA0", u"srvfmA1", u"srvfmA2", u"srvfmA3", u"srvfmA4",
+    u"srvfmA5", u"srvfmA6", u"srvfmA7", u"srvfmA8", u"srvfmA9", u"srvfmA10", u"srvfmB0", u"srvfmB1",
+    u"srvfmB2", u"srvfmB3", u"srvfmB4", u"srvfmB5", u"srvfmB6", u"srvfmB7", u"srvfmB8", u"srvfmB9",
+    u"srvfmB10", u"srvfmC0", u"srvfmC1", u"srvfmC2", u"srvfmC3", u"srvfmC4", u"srvfmC5", u"srvfmC6",
+    u"srvfmC7", u"srvfmC8", u"srvfmC9", u"srvfmC10", u"srvfmLetter", u"srvfmLegal", u"srvfmLedger",
+    u"srvfmTabloid", u"srvfmStatement", u"srvfmQuarto", u"srvfmFoolscap", u"srvfmFolio", u"srvfmExecutive",
+    u"srvfmMonarch", u"srvfmGovernmentLetter", u"srvfmPost", u"srvfmCrown", u"srvfmLargePost", u"srvfmDemy",
+    u"srvfmMedium", u"srvfmRoyal", u"srvfmElephant", u"srvfmDoubleDemy", u"srvfmQuadDemy",
+    u"srvfmIndexCard3_5", u"srvfmIndexCard4_6", u"srvfmIndexCard5_8", u"srvfmInternationalBusinessCard",
+    u"srvfmUSBusinessCard", u"srvfmEmperor", u"srvfmAntiquarian", u"srvfmGrandEagle", u"srvfmDoubleElephant",
+    u"srvfmAtlas", u"srvfmColombier", u"srvfmImperial", u"srvfmDoubleLargePost", u"srvfmPrincess",
+    u"srvfmCartridge", u"srvfmSheet", u"srvfmHalfPost", u"srvfmDoublePost", u"srvfmSuperRoyal",
+    u"srvfmCopyDraught", u"srvfmPinchedPost", u"srvfmSmallFoolscap", u"srvfmBrief", u"srvfmPott", u"srvfmPA0",
+    u"srvfmPA1", u"srvfmPA2", u"srvfmPA3", u"srvfmPA4", u"srvfmPA5", u"srvfmPA6", u"srvfmPA7", u"srvfmPA8",
+    u"srvfmPA9", u"srvfmPA10", u"srvfmF4", u"srvfmA0a", u"srvfmJISB0", u"srvfmJISB1", u"srvfmJISB2",
+    u"srvfmJISB3", u"srvfmJISB4", u"srvfmJISB5", u"srvfmJISB6", u"srvfmJISB7", u"srvfmJISB8", u"srvfmJISB9",
+    u"srvfmJISB10", u"srvfmJISB11", u"srvfmJISB12", u"srvfmANSI_A", u"srvfmANSI_B", u"srvfmANSI_C",
+    u"srvfmANSI_D", u"srvfmANSI_E", u"srvfmArch_A", u"srvfmArch_B", u"srvfmArch_C", u"srvfmArch_D",
+    u"srvfmArch_E", u"srvfmArch_E1",
+};
+
+// The page settings the dialog writes.
+enum TPageSetting { psLeft, psRight, psTop, psBottom, psHeaderY, psFooterY, psFormat, psOrientation, psMirror,
+                    psFacing, psTitle };
+
+double ReadSetting(TSViroZereEdit* Edit, TPageSetting What) {
+  const TSRVPageProperty* p = Edit->GetPageProperty();
+  switch (What) {
+    case psLeft: return static_cast<double>(p->GetLeftMargin());
+    case psRight: return static_cast<double>(p->GetRightMargin());
+    case psTop: return static_cast<double>(p->GetTopMargin());
+    case psBottom: return static_cast<double>(p->GetBottomMargin());
+    case psHeaderY: return static_cast<double>(p->GetHeaderY());
+    case psFooterY: return static_cast<double>(p->GetFooterY());
+    case psFormat: return p->GetPageFormat();
+    case psOrientation: return p->GetOrientation();
+    case psMirror: return p->MirrorMargins;
+    case psFacing: return p->FacingPages;
+    case psTitle: return p->TitlePage;
+  }
+  return 0;
+}
+
+void WriteSetting(TSViroZereEdit* Edit, TPageSetting What, double Value) {
+  TSRVPageProperty* p = Edit->GetPageProperty();
+  const TRVLength v = static_cast<TRVLength>(Value);
+  switch (What) {
+    case psLeft: p->SetLeftMargin(v); break;
+    case psRight: p->SetRightMargin(v); break;
+    case psTop: p->SetTopMargin(v); break;
+    case psBottom: p->SetBottomMargin(v); break;
+    case psHeaderY: p->SetHeaderY(v); break;
+    case psFooterY: p->SetFooterY(v); break;
+    case psFormat: p->SetPageFormat(static_cast<TSRVPageFormat>(static_cast<int>(Value))); break;
+    case psOrientation: p->SetOrientation(Value != 0 ? poLandscape : poPortrait); break;
+    case psMirror: p->MirrorMargins = Value != 0; break;
+    case psFacing: p->FacingPages = Value != 0; break;
+    case psTitle: p->TitlePage = Value != 0; break;
+  }
+  // The switches are plain fields: the document parameters take them over from here.
+  Edit->UpdateDocParameters();
+}
+
+// Lays the pages out again after the settings changed.
+void Relayout(TSViroZereEdit* Edit) { Edit->Reformat(); }
+
+// One page setting as it was before a change: undoing writes it back and leaves the value it
+// replaced for redoing. (The page-property undo records of the editor take its place once they
+// exist.)
+class TPageSettingUndo : public TRVUndoInfo {
+ public:
+  TPageSettingUndo(TSViroZereEdit* AEdit, TPageSetting AWhat, double AValue) : Edit(AEdit), What(AWhat), Value(AValue) {}
+  bool RequiresFormat() override { return false; }
+  void Undo(TCustomRVData* RVData) override {
+    const double now = ReadSetting(Edit, What);
+    WriteSetting(Edit, What, Value);
+    Relayout(Edit);
+    auto* data = dynamic_cast<TRVEditRVData*>(RVData);
+    if (!data) return;
+    TRVUndoList* other = FUndoList == data->UndoList.get() ? static_cast<TRVUndoList*>(data->RedoList.get())
+                                                           : data->UndoList.get();
+    if (other && other->LastStep()) other->AddInfoIfPossible(new TPageSettingUndo(Edit, What, now), data->GetEditor());
+  }
+  TSViroZereEdit* Edit;
+  TPageSetting What;
+  double Value;
+};
+
+// Writes a setting that differs as a step of the main editor's open undo group.
+void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
+  const double old = ReadSetting(Edit, What);
+  // A length shown in other units comes back with the conversion's last-digit noise.
+  if (std::abs(old - Value) <= 1e-9 * std::max(1.0, std::abs(old))) return;
+  TCustomViroZereEdit* E = Edit->GetViroZereEdit();
+  TRVEditRVData* data = E ? E->GetEditRVData() : nullptr;
+  if (data) {
+    data->BeginUndoSequence(rvutLayout, false);
+    if (TRVUndoList* list = data->GetUndoList()) list->AddInfoIfPossible(new TPageSettingUndo(Edit, What, old), E);
+  }
+  WriteSetting(Edit, What, Value);
+}
+
+}  // namespace srvpagesetup_detail
+
+using namespace srvpagesetup_detail;
+
+// ---- building -----------------------------------------------------------------------------------
+
+namespace srvpagesetup_detail {
+
+template <class T>
+T* Make(TWinControl* Parent, int L, int T_, int W, int H, const UnicodeString& Caption = {}) {
+  auto* c = new T(Parent);
+  c->SetParent(Parent);
+  c->SetBounds(L, T_, W, H);
+  if (!Caption.empty()) c->SetCaption(Caption);
+  return c;
+}
+
+TRVSpinEdit* MakeSpin(TWinControl* Parent, int L, int T_) {
+  auto* e = Make<TRVSpinEdit>(Parent, L, T_, 65, 21);
+  e->Increment = 1;
+  e->MaxValue = 100;
+  return e;
+}
+
+TObject* FormatTag(TSRVPageFormat Format) {
+  return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Format));
+}
+
+}  // namespace srvpagesetup_detail
+
+TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AControlPanel)
+    : TfrmRVBase(AOwner, AControlPanel) {
+  SetClientWidth(422);
+  SetClientHeight(425);
+  SetCaption(u"Page Setup");
+  gbMargins = Make<TGroupBox>(this, 8, 8, 406, 105, u" Margins ");
+  lblTop = Make<TLabel>(gbMargins, 12, 24, 60, 17, u"&Top:");
+  seTop = MakeSpin(gbMargins, 80, 20);
+  lblBottom = Make<TLabel>(gbMargins, 12, 52, 60, 17, u"&Bottom");
+  seBottom = MakeSpin(gbMargins, 80, 48);
+  lblLeft = Make<TLabel>(gbMargins, 210, 24, 60, 17, u"&Left:");
+  seLeft = MakeSpin(gbMargins, 290, 20);
+  lblRight = Make<TLabel>(gbMargins, 210, 52, 60, 17, u"&Right");
+  seRight = MakeSpin(gbMargins, 290, 48);
+  cbMirrorMargins = Make<TCheckBox>(gbMargins, 12, 80, 250, 17, u"&Mirror margins");
+  rgOrientation = Make<TRVOfficeRadioGroup>(this, 8, 120, 130, 80, u" Orientation ");
+  rgOrientation->Items().Add().Caption = u"&Portrait";
+  rgOrientation->Items().Add().Caption = u"L&andscape";
+  gbPaper = Make<TGroupBox>(this, 146, 120, 268, 80, u" Paper ");
+  lblSize = Make<TLabel>(gbPaper, 10, 24, 60, 17, u"Si&ze:");
+  cmbSize = Make<TComboBox>(gbPaper, 70, 20, 160, 21);
+  cmbSize->SetStyle(csDropDownList);
+  BitBtn1 = Make<TButton>(gbPaper, 234, 20, 24, 21, u"...");
+  BitBtn1->OnClick = [this](TObject*) { BitBtn1Click(); };
+  lblSource = Make<TLabel>(gbPaper, 10, 52, 60, 17, u"&Source:");
+  cmbSource = Make<TComboBox>(gbPaper, 70, 48, 188, 21);
+  cmbSource->SetStyle(csDropDownList);
+  gbHeaderFooter = Make<TGroupBox>(this, 8, 208, 406, 170, u"Header and Footer");
+  lblFromEdge = Make<TLabel>(gbHeaderFooter, 12, 22, 150, 17, u"From edge:");
+  lblHeader = Make<TLabel>(gbHeaderFooter, 12, 46, 80, 17, u"&Header:");
+  seHeaderY = MakeSpin(gbHeaderFooter, 100, 42);
+  lblFooter = Make<TLabel>(gbHeaderFooter, 12, 74, 80, 17, u"&Footer:");
+  seFooterY = MakeSpin(gbHeaderFooter, 100, 70);
+  lblSpecialHF = Make<TLabel>(gbHeaderFooter, 12, 100, 300, 17, u"Special headers and footers:");
+  cbTitlePage = Make<TCheckBox>(gbHeaderFooter, 24, 122, 300, 17, u"For the f&irst page");
+  cbFacingPages = Make<TCheckBox>(gbHeaderFooter, 24, 144, 300, 17, u"For &odd and even pages");
+  btnOk = Make<TButton>(this, 258, 388, 75, 25, u"OK");
+  btnOk->SetDefault(true);
+  btnOk->SetModalResult(mrOk);
+  btnCancel = Make<TButton>(this, 339, 388, 75, 25, u"Cancel");
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(mrCancel);
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->OnPopup = [this](TObject*) { PopupMenu1Popup(); };
+  FormCreate();
+}
+
+TfrmSRVPageSetup::~TfrmSRVPageSetup() = default;
+
+void TfrmSRVPageSetup::FormCreate() {
+  ScaleImageList(il, 1);
+  TfrmRVBase::FormCreate();
+  FormResize();
+}
+
+bool TfrmSRVPageSetup::GetMyClientSize(int& AWidth, int& AHeight) {
+  AWidth = 2 * gbMargins->GetLeft() + gbMargins->GetWidth();
+  AHeight = btnOk->GetHeight() + 2 * btnOk->GetTop() - gbHeaderFooter->GetTop() - gbHeaderFooter->GetHeight();
+  return true;
+}
+
+void TfrmSRVPageSetup::FormResize() {
+  const int gap = 10;
+  for (auto [label, edit] : {std::pair{lblHeader, seHeaderY}, std::pair{lblFooter, seFooterY}}) {
+    label->SetAlignment(taRightJustify);
+    label->SetBounds(edit->GetLeft() - gap - label->GetWidth(), label->GetTop(), label->GetWidth(), label->GetHeight());
+  }
+}
+
+void TfrmSRVPageSetup::BitBtn1Click() {
+  TPoint p{0, BitBtn1->GetHeight()};
+  if (BitBtn1->HandleAllocated()) ClientToScreen(BitBtn1->GetHandle(), &p);
+  PopupMenu1->Popup(p.X, p.Y);
+}
+
+void TfrmSRVPageSetup::Localize() {
+  TRVAControlPanel* cp = ControlPanel();
+  const TRVUnits units = cp->UnitsDisplay;
+  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, cp));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, cp));
+  SetCaption(GetRVAMessage(rvam_pg_Title, cp));
+  UnicodeString margins = GetRVAMessagePadded(rvam_pg_MarginsMM, cp);
+  if (const std::size_t at = margins.find(u'('); at != UnicodeString::npos) margins.resize(at);
+  while (!margins.empty() && margins.back() == u' ') margins.pop_back();
+  gbMargins->SetCaption(FormatTextWithUnits(margins, units, cp));
+  lblLeft->SetCaption(GetRVAMessage(rvam_pg_Left, cp));
+  lblTop->SetCaption(GetRVAMessage(rvam_pg_Top, cp));
+  lblRight->SetCaption(GetRVAMessage(rvam_pg_Right, cp));
+  lblBottom->SetCaption(GetRVAMessage(rvam_pg_Bottom, cp));
+  cbMirrorMargins->SetCaption(GetRVAMessage(rvam_pg_MirrorMargins, cp));
+  rgOrientation->SetCaption(GetRVAMessagePadded(rvam_pg_Orientation, cp));
+  rgOrientation->Items().Items(0).Caption = GetRVAMessageText(rvam_pg_Portrait, cp);
+  rgOrientation->Items().Items(1).Caption = GetRVAMessageText(rvam_pg_Landscape, cp);
+  gbPaper->SetCaption(GetRVAMessagePadded(rvam_pg_Paper, cp));
+  lblSize->SetCaption(GetRVAMessage(rvam_pg_Size, cp));
+  lblSource->SetCaption(GetRVAMessage(rvam_pg_Source, cp));
+  gbHeaderFooter->SetCaption(GetSRVAMessageWithUnits(srvam_ps_HeaderFooter, units, cp));
+  lblFromEdge->SetCaption(GetSRVAMessage(srvam_ps_FromEdge, cp));
+  lblHeader->SetCaption(GetSRVAMessage(srvam_ps_Header, cp));
+  lblFooter->SetCaption(GetSRVAMessage(srvam_ps_Footer, cp));
+  lblSpecialHF->SetCaption(GetSRVAMessage(srvam_ps_SpecialHF, cp));
+  cbTitlePage->SetCaption(GetSRVAMessage(srvam_ps_SpecialHFFirst, cp));
+  cbFacingPages->SetCaption(GetSRVAMessage(srvam_ps_SpecialHFOddEven, cp));
+}
+
+// ---- format captions and the size list ----------------------------------------------------------
+
+UnicodeString TfrmSRVPageSetup::PageFormatToCaption(TSRVPageFormat Format) {
+  UnicodeString s = UnicodeString(PageFormatNames[Format]).substr(5);
+  for (char16_t& c : s)
+    if (c == u'_') c = u' ';
+  auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+  for (std::size_t i = s.size(); i-- > 1;)
+    if (upper(s[i]) && s[i - 1] != u' ' && !upper(s[i - 1])) s.insert(i, 1, u' ');
+  return s;
+}
+
+TSRVPageFormat TfrmSRVPageSetup::SizeFormat(int Index) const {
+  return static_cast<TSRVPageFormat>(reinterpret_cast<std::intptr_t>(cmbSize->Items().GetObject(Index)));
+}
+
+void TfrmSRVPageSetup::PopupMenu1Popup() {
+  static const TSRVPageFormat GroupStarts[] = {srvfmA0,    srvfmB0,   srvfmC0,  srvfmLetter, srvfmIndexCard3_5,
+                                               srvfmEmperor, srvfmPA0, srvfmF4,  srvfmJISB0,  srvfmANSI_A,
+                                               srvfmArch_A};
+  static const TSRVPageFormat ColumnStarts[] = {srvfmC0, srvfmIndexCard3_5, srvfmPA0, srvfmANSI_A};
+  auto in = [](TSRVPageFormat f, const auto& list) {
+    for (TSRVPageFormat g : list)
+      if (g == f) return true;
+    return false;
+  };
+  PopupMenu1->Clear();
+  bool setApart = false, groupFirstListed = true;
+  for (int i = srvfm4A0; i <= srvfmArch_E1; ++i) {
+    const auto f = static_cast<TSRVPageFormat>(i);
+    if (in(f, GroupStarts) && PopupMenu1->Count() > 0) {
+      setApart = true;
+      groupFirstListed = false;
+    }
+    if (FPageFormats.Contains(f)) {
+      if (in(f, GroupStarts)) groupFirstListed = true;
+      continue;
+    }
+    if (setApart) {
+      if (!groupFirstListed && in(f, ColumnStarts)) {
+        TMenuItem& item = PopupMenu1->Add(PageFormatToCaption(f), [this, f](TObject*) { AddSizeFromMenu(f); });
+        item.Tag = f;
+        item.Break = true;
+        setApart = false;
+        continue;
+      }
+      PopupMenu1->Add(u"-");
+      setApart = false;
+    }
+    TMenuItem& item = PopupMenu1->Add(PageFormatToCaption(f), [this, f](TObject*) { AddSizeFromMenu(f); });
+    item.Tag = f;
+  }
+}
+
+void TfrmSRVPageSetup::AddSizeFromMenu(TSRVPageFormat Format) {
+  XBoxItemsAddObject(cmbSize, PageFormatToCaption(Format), FormatTag(Format));
+  SetXBoxItemIndex(cmbSize, GetXBoxItemCount(cmbSize) - 1);
+  FPageFormats.Include(Format);
+}
+
+// ---- filling and applying -----------------------------------------------------------------------
+
+void TfrmSRVPageSetup::Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFormats) {
+  // 1. Paper sources of the printer (none without one).
+  cmbSource->Items().Clear();
+  try {
+    if (Printer()->GetPrinters()->Count() > 0) {
+      int selected = -1;
+      for (const TPrinterPaperSource& src : Printer()->GetPaperSources()) {
+        XBoxItemsAddObject(cmbSource, src.Name, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(src.Code)));
+        if (src.Code == Printer()->GetPaperSource()) selected = GetXBoxItemCount(cmbSource) - 1;
+      }
+      if (selected >= 0) SetXBoxItemIndex(cmbSource, selected);
+    }
+  } catch (const EPrinter&) {
+    cmbSource->Items().Clear();
+  }
+  // 2., 3. The sizes offered: the given ones and the editor's current one.
+  FPageFormats = PageFormats;
+  TSRVPageProperty* pp = Edit->GetPageProperty();
+  cmbSize->Items().Clear();
+  for (int i = 0; i < SRVPageFormatCount; ++i) {
+    const auto f = static_cast<TSRVPageFormat>(i);
+    if (!PageFormats.Contains(f) && f != pp->GetPageFormat()) continue;
+    XBoxItemsAddObject(cmbSize, PageFormatToCaption(f), FormatTag(f));
+    if (f == pp->GetPageFormat()) SetXBoxItemIndex(cmbSize, GetXBoxItemCount(cmbSize) - 1);
+  }
+  // 4. Orientation.
+  rgOrientation->SetItemIndex(pp->GetOrientation() == poLandscape ? 1 : 0);
+  // 5. Lengths in the display units.
+  const double k = UnitsPerInchOf(ControlPanel()->UnitsDisplay) / UnitsPerInchOf(Edit->GetUnitsProgram());
+  const std::pair<TRVSpinEdit*, TRVLength> lengths[] = {{seLeft, pp->GetLeftMargin()},     {seRight, pp->GetRightMargin()},
+                                                        {seTop, pp->GetTopMargin()},       {seBottom, pp->GetBottomMargin()},
+                                                        {seHeaderY, pp->GetHeaderY()},     {seFooterY, pp->GetFooterY()}};
+  for (const auto& [edit, value] : lengths) {
+    UpdateLengthSpinEdit(edit);
+    edit->SetValue(static_cast<double>(value) * k);
+  }
+  // 6. The switches.
+  SetCheckBoxChecked(cbMirrorMargins, pp->MirrorMargins);
+  SetCheckBoxChecked(cbFacingPages, pp->FacingPages);
+  SetCheckBoxChecked(cbTitlePage, pp->TitlePage);
+}
+
+void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
+  TCustomViroZereEdit* E = Edit->GetViroZereEdit();
+  if (!E) return;
+  // 1. The paper source goes to the printer.
+  if (const int i = GetXBoxItemIndex(cmbSource); i >= 0)
+    Printer()->SetPaperSource(static_cast<int>(reinterpret_cast<std::intptr_t>(GetXBoxObject(cmbSource, i))));
+  // 2. From the display units to the editor's.
+  const double f = UnitsPerInchOf(Edit->GetUnitsProgram()) / UnitsPerInchOf(ControlPanel()->UnitsDisplay);
+  // 3. One undo group; whatever happens, the group is closed and the editor laid out again.
+  const bool couldUpdate = Edit->GetCanUpdate();
+  Edit->SetCanUpdate(false);
+  E->BeginUndoGroup(rvutLayout);
+  E->SetUndoGroupMode(true);
+  struct TFinish {
+    TSViroZereEdit* Edit;
+    TCustomViroZereEdit* E;
+    bool CouldUpdate;
+    ~TFinish() {
+      E->SetUndoGroupMode(false);
+      E->GetEditRVData()->EndUndoSequence();
+      Relayout(Edit);
+      if (CouldUpdate) Edit->SetCanUpdate(true);
+      E->Change();
+    }
+  } finish{Edit, E, couldUpdate};
+  // 4. Lengths that are not indeterminate.
+  const std::pair<TRVSpinEdit*, TPageSetting> lengths[] = {{seLeft, psLeft},     {seRight, psRight},
+                                                           {seTop, psTop},       {seBottom, psBottom},
+                                                           {seHeaderY, psHeaderY}, {seFooterY, psFooterY}};
+  for (const auto& [edit, what] : lengths)
+    if (!edit->GetIndeterminate()) SetSettingEd(Edit, what, edit->GetValue() * f);
+  // 5., 6. Size and orientation.
+  if (const int i = GetXBoxItemIndex(cmbSize); i >= 0) SetSettingEd(Edit, psFormat, SizeFormat(i));
+  if (const int o = rgOrientation->GetItemIndex(); o == 0 || o == 1) SetSettingEd(Edit, psOrientation, o);
+  // 7. The switches.
+  SetSettingEd(Edit, psMirror, GetCheckBoxChecked(cbMirrorMargins));
+  SetSettingEd(Edit, psFacing, GetCheckBoxChecked(cbFacingPages));
+  SetSettingEd(Edit, psTitle, GetCheckBoxChecked(cbTitlePage));
+}
