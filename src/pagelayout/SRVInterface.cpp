@@ -5,6 +5,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/RVFormattedData.h"
+#include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Input.h"
 
@@ -122,12 +123,7 @@ void TRVSRVInterface::DoOnAddUndo(TObject* ViroZere) {
   TCustomViroZereEdit* top = FOwner->FActiveEditor->GetTopLevelEditor();
   TRVEditRVData* target = top ? top->GetEditRVData() : nullptr;
   if (!recording || !target) return;
-  switch (recording->UndoDest) {
-    case udUndo: target->BeginUndoSequence(rvutModifyItem, true); break;
-    case udRedo: target->BeginRedoSequence(rvutModifyItem, u""); break;
-    default: return;
-  }
-  if (TRVUndoList* list = target->GetUndoList()) list->AddInfo(new TSRVUndoRedirect(root), top);
+  AddUndoRedirect(target, root, recording->UndoDest);
 }
 
 void TRVSRVInterface::DoOnDeleteLastUndo(TObject* ViroZere) {
@@ -246,16 +242,6 @@ void TRVSRVInterface::UpdateSRVBuffer() {
 
 void TRVSRVInterface::ChangeOptions(const TRVOptions& Options) {
   if (FOwner) FOwner->SetRVOptions(Options);
-}
-
-void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
-  auto* data = dynamic_cast<TRVEditRVData*>(RVData);
-  if (!data || !OtherEditor) return;
-  // The list performing the placeholder records its inverse: undoing records on the redo list.
-  if (data->UndoDest == udRedo)
-    OtherEditor->Undo();
-  else if (data->UndoDest == udUndo)
-    OtherEditor->Redo();
 }
 
 // ---- the control's side ------------------------------------------------------------------------

@@ -79,12 +79,3 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   TSViroZereEdit* FOwner;  // not owned
 };
 
-// A placeholder in the active editor's history for a step another inner editor recorded: undoing
-// it undoes the real step there (redoing redoes it).
-class TSRVUndoRedirect : public TRVUndoInfo {
- public:
-  explicit TSRVUndoRedirect(TCustomViroZereEdit* AOtherEditor) : OtherEditor(AOtherEditor) {}
-  void Undo(TCustomRVData* RVData) override;
-  bool RequiresFormat() override { return false; }
-  TCustomViroZereEdit* OtherEditor;  // not owned
-};

@@ -3,6 +3,7 @@
 // frame. The control sees the mouse (the inner editors never do) and makes the document changes
 // through the editor and the table, so that each is one undo step.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVItemResizer.h"

@@ -392,15 +392,15 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
     srvpaint_detail::TPageMapping map(Canvas, page, w100, h100, ScaleX, ScaleY);
     PaintPageLineNumbers(PageNo, Canvas);
     const bool hasText = Pages.PageStartDrawItemNo[i] >= 0;
-    auto allowed = [this](int Layer) { return Layer <= FBackgroundDrawStateLimit; };
+    auto allowed = [this](int Layer) { return Layer <= FPaintLayerLimit; };
     struct TLayer {
       int& State;
       int Old;
       ~TLayer() { State = Old; }
-    } layer{FBackgroundDrawState, FBackgroundDrawState};
+    } layer{FPaintLayer, FPaintLayer};
     for (int l = 0; l <= 7; ++l) {
       if (!allowed(l)) break;
-      FBackgroundDrawState = l;
+      FPaintLayer = l;
       switch (l) {
         case 0:
           if (FPageProperty->HeaderVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 0, Printing);

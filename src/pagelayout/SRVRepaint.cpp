@@ -187,12 +187,6 @@ void TSViroZereEdit::ProcessRepaint() {
   }
 }
 
-void TSViroZereEdit::UpdateRect(const TRect& R) {
-  if (!HandleAllocated()) return;
-  const RECT r = R;
-  InvalidateRect(GetHandle(), &r, FALSE);
-}
-
 void TSViroZereEdit::UpdateBuffer() {
   if (ComponentState().Contains(csDestroying)) return;
   UpdateBufferAt(GetClientRect());

@@ -64,7 +64,16 @@ void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
   // then has nothing left to undo.
   TSViroZereEdit* srv = srvundo_detail::HostOf(RVData);
   if (!srv || !srv->IsInnerEditor(OtherEditor)) return;
-  // Undoing records its inverse among the redo steps, and the other way round.
+  // Undoing records its inverse among the redo steps, and the other way round. The step the
+  // other editor records meanwhile needs no placeholder of its own: this one stays.
+  // A placeholder reached while another one is being performed points back where the undo
+  // came from: it has nothing of its own to do.
+  if (srv->State().Contains(srvs_NoUndoRedirect)) return;
+  srv->State().Include(srvs_NoUndoRedirect);
+  struct TBack {
+    TSViroZereEdit* S;
+    ~TBack() { S->State().Exclude(srvs_NoUndoRedirect); }
+  } back{srv};
   if (data->UndoDest == udRedo)
     OtherEditor->Undo();
   else if (data->UndoDest == udUndo)

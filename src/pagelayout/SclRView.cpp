@@ -317,15 +317,6 @@ void TSViroZereEdit::Paint() {
   GetCanvas()->Draw(client.Left, client.Top, bClientRect.get());
 }
 
-void TSViroZereEdit::UpdateBuffer() { UpdateRect(Pages.ClientRect); }
-
-void TSViroZereEdit::CaretTimerTick() {
-  if (FState.Contains(srvs_ShowCaret))
-    FState.Exclude(srvs_ShowCaret);
-  else
-    FState.Include(srvs_ShowCaret);
-}
-
 void TSViroZereEdit::RestartCaretTimer() {
   if (!IsReady()) return;
   HWND h = GetHandle();

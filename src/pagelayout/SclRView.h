@@ -498,7 +498,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== page painting (SRVPaint.cpp) ====
   // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
   // it.
-  void UpdateRect(TRect PaintRect);
+  virtual void UpdateRect(TRect PaintRect);
   // Draws page PageNo into PageRect of Canvas, limited to PaintRect (both in canvas pixels); the
   // scales are factors (zoom / 100) and OffsetX, OffsetY move the page by that many 100 % pixels.
   void PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bool AllowTransparency, bool UseWordPainters,
@@ -532,10 +532,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // Which layers of a page may be drawn (0 to 7: sidenotes below the header, below the footer,
   // the header and footer, sidenotes above them, sidenotes below the text, the text, sidenotes
   // above the text).
-  int FBackgroundDrawStateLimit = 7;
-  int FBackgroundDrawState = 0;
-  // Where the caret is to be drawn (buffer coordinates).
-  TRect FCaretRect;
+  int FPaintLayerLimit = 7;
+  int FPaintLayer = 0;
   // The page-number font, the look of explicit and automatic page breaks in the continuous view
   // and the caret pen.
   TSRVPageNoFont PageNoFont;
@@ -722,6 +720,7 @@ class TSViroZereEdit : public TCustomRVControl {
   bool CalculateCaretPos();
   bool IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole);
   TRect GetCaretRect() const { return FCaretRect; }
+  void SetCaretRect(const TRect& R) { FCaretRect = R; }
   int GetCaretSide() const { return FCaretSide; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
@@ -820,8 +819,6 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetIntPropertyUndoable(TSRVIntProperty Prop, int Value);
   void ApplyFloatProperty(TSRVFloatProperty Prop, TRVLength Value);
   void ApplyIntProperty(TSRVIntProperty Prop, int Value);
-  // The editor whose document holds the note being edited.
-  TCustomViroZereEdit* GetCurrentNoteParentEditor() const { return FCurrentNoteParentEditor; }
   // Editor is one of the inner editors in use now (main, header, footer, note).
   bool IsInnerEditor(const TCustomViroZereEdit* Editor) const;
 
@@ -1185,9 +1182,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // The size changed: a page as wide as the view follows it, the pages are placed again and the
   // zoom-changed handlers are told.
   void Resize() override;
-  // Paints R (control coordinates) from the pages: the page painting fills it in; until then the
-  // window is asked to repaint R.
-  virtual void UpdateRect(const TRect& R);
  private:
   DWORD FDblClickTime = 0;  // message time of the last double click, for triple clicks
  protected:

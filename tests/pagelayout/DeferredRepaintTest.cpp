@@ -23,7 +23,7 @@ class TPaintCountingSRV : public TSViroZereEdit {
   using TSViroZereEdit::TSViroZereEdit;
   std::vector<TRect> Painted;
   int RepaintMessages = 0;
-  void UpdateRect(const TRect& R) override { Painted.push_back(R); }
+  void UpdateRect(TRect R) override { Painted.push_back(R); }
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_SRVREPAINT) ++RepaintMessages;
     TSViroZereEdit::Dispatch(Message);

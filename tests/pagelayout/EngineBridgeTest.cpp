@@ -30,7 +30,7 @@ class TBridgeSRV : public TSViroZereEdit {
     ++RecordsMade;
     return std::make_unique<TObject>();
   }
-  void UpdateRect(const TRect&) override { ++Paints; }
+  void UpdateRect(TRect) override { ++Paints; }
   void SetActive(TCustomViroZereEdit* E) { FActiveEditor = E; }
 };
 

@@ -353,7 +353,7 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   SRV->Pages.ClientRect = TRect(0, 0, 400, 300);
   SRV->UpdateRect(SRV->Pages.ClientRect);
   TBitmap& b = *SRV->bClientRect;
-  SRV->FCaretRect = TRect(200, 100, 201, 120);
+  SRV->SetCaretRect(TRect(200, 100, 201, 120));
   const TColor under = b.GetPixel(200, 110);
   SRV->State().Include(srvs_ShowCaret);
   SRV->SetFocus();
@@ -361,7 +361,7 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   SRV->DrawCaret(false);
   const bool focused = Main().Focused() || SRV->Focused();
   if (focused) {
-    EXPECT_EQ(SRV->FPaintedCaretRect, SRV->FCaretRect);
+    EXPECT_EQ(SRV->FPaintedCaretRect, SRV->GetCaretRect());
     EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
   }
   // The invisible phase takes it away again.
