@@ -82,6 +82,18 @@ void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
 
 void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TRVUndoDest Destination) {
   if (!RVData || Destination == udNone) return;
+  // The placeholder is no step of its own: recording it must not put a placeholder for it into
+  // the active editor's history (when RVData is not the active editor's, as while an undo runs
+  // elsewhere), or undoing there would come back here.
+  TSViroZereEdit* srv = srvundo_detail::HostOf(RVData);
+  const bool redirecting = srv && !srv->State().Contains(srvs_NoUndoRedirect);
+  if (redirecting) srv->State().Include(srvs_NoUndoRedirect);
+  struct TBack {
+    TSViroZereEdit* S;
+    ~TBack() {
+      if (S) S->State().Exclude(srvs_NoUndoRedirect);
+    }
+  } back{redirecting ? srv : nullptr};
   if (Destination == udUndo)
     RVData->BeginUndoSequence(rvutModifyItem, true);
   else
