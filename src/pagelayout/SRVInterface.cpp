@@ -281,13 +281,17 @@ void TSViroZereEdit::DoBiDiModeChangeSRV(TObject* ViroZere) {
 
 void TSViroZereEdit::DoClearSRV(TCustomRVData* RVData) {
   if (!FViroZereEdit || !RVData || RVData != FViroZereEdit->GetRVData()) return;
-  if (FActiveEditor != FViroZereEdit) {
+  const bool wasActive = FActiveEditor == FViroZereEdit;
+  if (!wasActive) {
     FActiveEditor = FViroZereEdit;
     FPageNoEditor = 0;
     ChangeActiveEditor(true, FViroZereEdit);
   }
   ReleaseNoteEditor();
-  FocusActiveEditor();
+  // The focus comes back from the editor that had it. The main editor that was active keeps what
+  // it has: focusing it here, in the middle of its clearing, would give the cleared document an
+  // empty line, and whatever is read next would be inserted after it instead of loaded.
+  if (!wasActive) FocusActiveEditor();
 }
 
 void TSViroZereEdit::DoSetHint(TObject* ViroZere) {
