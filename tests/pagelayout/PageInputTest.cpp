@@ -43,7 +43,14 @@ TEST_F(PageLayoutOnPages, HorizontalBarIsOffInPageWidthZoom) {
   SRV->GetViewProperty()->SetZoomMode(rvzmPageWidth);
   EXPECT_EQ(SRV->HMaxScrollPos(), 0);
   EXPECT_FALSE(SRV->ScrollBarH->GetEnabled());
+  // The custom mode keeps the zoom the page width gave, which fits; at 100 % the page is wider.
+  const float fitted = SRV->Pages.ZoomPercent;
+  EXPECT_LT(fitted, 100.0f);
   SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+  EXPECT_EQ(SRV->Pages.ZoomPercent, fitted);
+  EXPECT_EQ(SRV->HMaxScrollPos(), 0);
+  SRV->GetViewProperty()->SetZoomPercent(100);
+  EXPECT_EQ(SRV->GetViewProperty()->GetZoomMode(), rvzmCustom);
   EXPECT_EQ(SRV->HMaxScrollPos(), 794 + 2 * SRV->Pages.BoundLeftRight - 1);
   EXPECT_TRUE(SRV->ScrollBarH->GetEnabled());
 }
