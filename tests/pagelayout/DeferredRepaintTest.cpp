@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVInterface.h"
@@ -198,8 +200,26 @@ TEST_F(DeferredRepaint, AClickRightAfterADoubleClickIsATripleClickOfTheActiveEdi
   Main->HandleNeeded();
   Main->Format();
   Main->SetSelectionBounds(1, 2, 1, 2);
-  SRV->Perform(WM_LBUTTONDBLCLK, 0, MakeLParam(-1000, -1000));
-  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(-1000, -1000));
+  // The three clicks land on the second paragraph, on its page (a double click anywhere reaches
+  // the main document at the closest page's point, and selects the word there): a point of the
+  // page that the pages map into the middle of that paragraph's first word.
+  ASSERT_GE(SRV->GetPageCount(), 1);
+  TCustomRVFormattedData* d = Main->GetRVData();
+  const TRVDrawLineInfo* line = nullptr;
+  for (int i = 0; i < d->DrawItems->Count() && !line; ++i)
+    if (d->DrawItems->Get(i)->ItemNo == 1) line = d->DrawItems->Get(i);
+  ASSERT_NE(line, nullptr);
+  const TPoint target = Main->DocumentToClient(TPoint(line->Left + 10, line->Top + line->Height / 2));
+  TPoint at(-1, -1);
+  for (int i = 0; i < SRV->GetClientHeight() * SRV->GetClientWidth() && at.Y < 0; ++i) {
+    const int x = i % SRV->GetClientWidth(), y = i / SRV->GetClientWidth();
+    bool inPage = false, inLeft = false, inText = false;
+    const TPoint p = SRV->Pages.ConvertSRVtoRVEx(x, y, false, 0, inPage, inLeft, inText);
+    if (inPage && p.Y >= target.Y && p.X >= target.X) at = TPoint(x, y);
+  }
+  ASSERT_GE(at.Y, 0);
+  SRV->Perform(WM_LBUTTONDBLCLK, 0, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
   ProcessMessages(50);
   // The whole paragraph of the caret is selected.
   int startNo, startOffs, endNo, endOffs;
