@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,6 +58,19 @@ std::vector<std::string> NormalizedLines(const std::string& Text) {
     if (!s.empty()) lines.push_back(s);
   }
   return lines;
+}
+
+// The height in points of the first word pdftotext finds on a sheet.
+double FirstWordHeight(const std::string& File, int Sheet) {
+  const std::string n = std::to_string(Sheet);
+  const std::string html = RunTool("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' -");
+  const std::size_t at = html.find("<word ");
+  if (at == std::string::npos) return 0;
+  auto attr = [&](const char* name) {
+    const std::size_t p = html.find(name, at);
+    return p == std::string::npos ? 0.0 : std::stod(html.substr(p + std::strlen(name) + 2));
+  };
+  return attr("yMax") - attr("yMin");
 }
 
 std::string Utf8(const std::u16string& S) {
@@ -311,6 +325,9 @@ TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
         NormalizedLines(RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -"));
     EXPECT_EQ(printed, expected);
   }
+  // The text keeps its size on paper: a 10-point font gives words about 10 points high.
+  EXPECT_GT(FirstWordHeight(File, 1), 7.0);
+  EXPECT_LT(FirstWordHeight(File, 1), 14.0);
 }
 
 TEST_F(PrintFixture, APosterPrintsItsQuartersRowByRow) {
