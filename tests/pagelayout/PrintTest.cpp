@@ -76,8 +76,10 @@ double FirstWordHeight(const std::string& File, int Sheet) {
 std::string Utf8(const std::u16string& S) {
   std::string out;
   for (char16_t c : S) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else out += '?';
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      out += '?';
   }
   return out;
 }
@@ -259,8 +261,7 @@ TEST_F(PrintFixture, JobsGiveTheSheetsOfTheirModeRangeSetOrderAndCopies) {
       {"odd pages of 2-6", {srvpStretchToFit, 1, 1, 1, 1, 2, 6, rvpsOdd, true, 1, false}, 2},
       {"two collated copies of three pages", {srvpStretchToFit, 1, 1, 1, 1, 1, 3, rvpsAll, true, 2, true}, 6},
       {"two uncollated copies of three pages", {srvpStretchToFit, 1, 1, 1, 1, 1, 3, rvpsAll, true, 2, false}, 6},
-      {"a range beyond the document is cut", {srvpStretchToFit, 1, 1, 1, 1, 6, 99, rvpsAll, true, 1, false},
-       pages - 5},
+      {"a range beyond the document is cut", {srvpStretchToFit, 1, 1, 1, 1, 6, 99, rvpsAll, true, 1, false}, pages - 5},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -276,7 +277,9 @@ TEST_F(PrintFixture, JobsGiveTheSheetsOfTheirModeRangeSetOrderAndCopies) {
       print.SetFrameCountY(c.Job.CountY);
     }
     int finished = 0;
-    print.OnSendingToPrinter = [&](TSViroZereEdit*, int, int, TRVPrintingStep Step) { finished += Step == rvpsFinished; };
+    print.OnSendingToPrinter = [&](TSViroZereEdit*, int, int, TRVPrintingStep Step) {
+      finished += Step == rvpsFinished;
+    };
     print.PrintPages(c.Job.First, c.Job.Last, u"job", c.Job.Copies, c.Job.Collate, c.Job.Set, c.Job.Ascending);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(PdfPageCount(File), c.Sheets);
