@@ -89,6 +89,24 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
       const int color = (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
       for (int i = 0; i < 7; ++i) FillSys(dc, x0 + i, y0 + kTop[i], x0 + i + 1, y0 + kTop[i] + 3, color);
     }
+  } else if ((state & 0xFF) == DFCS_BUTTONRADIO) {
+    // A round box, white inside (grey while inactive or pushed), with a dot when checked.
+    const int saved = SaveDC(dc);
+    if (!saved) return FALSE;
+    const bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    SelectObject(dc, pen);
+    SelectObject(dc, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    Ellipse(dc, r.Left, r.Top, r.Right, r.Bottom);
+    if (state & DFCS_CHECKED) {
+      const int color = (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, GetSysColorBrush(color));
+      const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+      Ellipse(dc, cx - 2, cy - 2, cx + 3, cy + 3);
+    }
+    RestoreDC(dc, saved);
+    DeleteObject(pen);
   } else {
     return FALSE;
   }
