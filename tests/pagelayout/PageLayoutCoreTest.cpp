@@ -651,3 +651,24 @@ TEST_F(PageLayoutCore, PageSettingsRepaginate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, CanvasZoomIsUndoneExactly) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TCanvas c(dc);
+  const TSViroZereEdit::TSRVZoomInfo old = SRV->ZoomCanvas(&c, 1.5, 0.5);
+  EXPECT_EQ(GetMapMode(dc), MM_ANISOTROPIC);
+  SIZE ext;
+  GetViewportExtEx(dc, &ext);
+  const TRect r = SRV->GetClientRect();
+  EXPECT_EQ(ext.cx, SRVRound(r.Right * 1.5));
+  EXPECT_EQ(ext.cy, SRVRound(r.Bottom * 0.5));
+  TSViroZereEdit::RestoreCanvasZoom(&c, old);
+  EXPECT_EQ(GetMapMode(dc), old.MapMode);
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  c.SetHandle(nullptr);
+  DeleteDC(dc);
+}
+
+}  // namespace
