@@ -237,6 +237,20 @@ void TSRVPageProperty::SetPageViewMode(bool Value) {
   SRV->CalculatePageCount();
 }
 
+void TSRVViewProperty::SetWheelStep(int Value) {
+  FWheelStep = Value;
+  if (!SRV || !SRV->GetViroZereEdit()) return;
+  SRV->GetViroZereEdit()->SetWheelStep(Value);
+  SRV->RefreshData();
+}
+
+void TSRVViewProperty::SetMaxPageColCount(int Value) {
+  FMaxPageColCount = Value < 0 ? 0 : Value;
+  if (!SRV) return;
+  SRV->UpdatePagesInput();
+  SRV->Pages.PlaceAllPages();
+}
+
 void TSRVViewProperty::SetFreePosPage(bool Value) {
   if (Value == FreePosPage) return;
   FreePosPage = Value;

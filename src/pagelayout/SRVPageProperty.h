@@ -133,7 +133,7 @@ class TSRVViewProperty : public TPersistent {
   // Copies the settings but the zoom limits, the column count and the theme switch; no zooming.
   void Assign(TPersistent* Source) override;
   int GetWheelStep() const { return FWheelStep; }
-  void SetWheelStep(int Value) { FWheelStep = Value; }
+  void SetWheelStep(int Value);
   bool GetUseVCLThemes() const { return FUseVCLThemes; }
   void SetUseVCLThemes(bool Value) { FUseVCLThemes = Value; }
 
@@ -149,7 +149,8 @@ class TSRVViewProperty : public TPersistent {
   // The page as shown, kept equal to the page property's size.
   TRVLength PageWidth = 210, PageHeight = 297;
   int GetMaxPageColCount() const { return FMaxPageColCount; }
-  void SetMaxPageColCount(int Value) { FMaxPageColCount = Value < 0 ? 0 : Value; }
+  // Stores max(Value, 0) and places the pages again.
+  void SetMaxPageColCount(int Value);
 
   bool AutoVScrollBarPosition = true, MouseWheelZoom = true, ShowScrollHint = true;
   TRVUnicodeString HintPrefixText = u"Page ";
