@@ -634,6 +634,7 @@ void TSViroZereEdit::CalculatePageCount() {
     }
   } restore{FState, keepNote};
   UpdatePagesInput();
+  ++FPaginationRuns;
   const int count = Pages.CalculatePageCount();
   Pages.PlaceAllPages();
   // The control's own per-page arrays grow with the pages.

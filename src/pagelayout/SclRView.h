@@ -617,6 +617,7 @@ class TSViroZereEdit : public TCustomRVControl {
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
+  unsigned FPaginationRuns = 0;  // counts the paginations that ran
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).
