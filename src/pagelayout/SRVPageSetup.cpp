@@ -181,12 +181,10 @@ void WriteSetting(TSViroZereEdit* Edit, TPageSetting What, double Value) {
     case psFooterY: p->SetFooterY(v); break;
     case psFormat: p->SetPageFormat(static_cast<TSRVPageFormat>(static_cast<int>(Value))); break;
     case psOrientation: p->SetOrientation(Value != 0 ? poLandscape : poPortrait); break;
-    case psMirror: p->MirrorMargins = Value != 0; break;
-    case psFacing: p->FacingPages = Value != 0; break;
-    case psTitle: p->TitlePage = Value != 0; break;
+    case psMirror: p->SetMirrorMargins(Value != 0); break;
+    case psFacing: p->SetFacingPages(Value != 0); break;
+    case psTitle: p->SetTitlePage(Value != 0); break;
   }
-  // The switches are plain fields: the document parameters take them over from here.
-  Edit->UpdateDocParameters();
 }
 
 // Lays the pages out again after the settings changed.
