@@ -152,11 +152,13 @@ void TSViroZereEdit::FormatMainEditor(bool Full) {
   // The reference canvas measures at 96 pixels per inch whatever its device context was made
   // compatible with, so that every screen, printer and PDF resolution gives the same lines.
   if (FFormatDC) SetDeviceResolution(FFormatDC, 96, 96);
+  // The engine's report of the format may have made the pages already.
+  const unsigned runs = FPaginationRuns;
   if (Full)
     E->Format();
   else
     E->Reformat();
-  CalculatePageCount();
+  if (FPaginationRuns == runs) CalculatePageCount();
 }
 
 void TSViroZereEdit::RefreshData() {

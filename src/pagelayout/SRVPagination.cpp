@@ -598,7 +598,8 @@ void TSViroZereEdit::UpdatePagesInput() {
   P.FTopMargin100Pix = FTopMargin100Pix;
   P.FBottomMargin100Pix = FBottomMargin100Pix;
   if (FPageProperty) {
-    P.MirrorMargins = FPageProperty->MirrorMargins;
+    // Mirrored margins are the document's, as every page getter reads them.
+    P.MirrorMargins = E ? E->GetDocParameters()->MirrorMargins : FPageProperty->MirrorMargins;
     P.PageViewMode = FPageProperty->PageViewMode;
     P.ShowPageBreaks = FPageProperty->ShowPageBreaks;
     P.BoundLeftRight = FPageProperty->BoundLeftRight;
@@ -634,6 +635,7 @@ void TSViroZereEdit::CalculatePageCount() {
   } restore{FState, keepNote};
   UpdatePagesInput();
   InstallNoteHeights();
+  ++FPaginationRuns;
   const int count = Pages.CalculatePageCount();
   Pages.PlaceAllPages();
   // The control's own per-page arrays grow with the pages.

@@ -611,3 +611,64 @@ TEST_F(PageLayoutCore, ZoomVariantsOfEditAndPreview) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, PageSettingsRepaginate) {
+  AddText(120, 30);
+  SRV->Format();
+  const int pages = SRV->GetPageCount();
+  ASSERT_GT(pages, 3);
+  int counts = 0;
+  SRV->OnPageCountChanged = [&](TObject*) { ++counts; };
+  // One endless page without page view; the pages again with it.
+  SRV->GetPageProperty()->SetPageViewMode(false);
+  EXPECT_EQ(SRV->GetPageCount(), 1);
+  EXPECT_GT(SRV->GetPageHeight100Pix(), 1123 * (pages - 1));
+  SRV->GetPageProperty()->SetPageViewMode(true);
+  EXPECT_EQ(SRV->GetPageCount(), pages);
+  EXPECT_EQ(SRV->GetPageHeight100Pix(), 1123);
+  EXPECT_EQ(counts, 2);
+  // Mirrored margins reach the document and the pages.
+  SRV->GetPageProperty()->SetMirrorMargins(true);
+  EXPECT_TRUE(Main()->GetDocParameters()->MirrorMargins);
+  EXPECT_TRUE(SRV->Pages.MirrorMargins);
+  EXPECT_EQ(SRV->Pages.GetLeftMargin100Pix(2), 57);
+  // A taller page: fewer pages, the main editor's width unchanged.
+  SRV->GetPageProperty()->SetPageHeight(400);
+  EXPECT_EQ(SRV->GetPageHeight100Pix(), 1512);
+  EXPECT_LT(SRV->GetPageCount(), pages);
+  EXPECT_EQ(Main()->GetDocParameters()->PageHeight, 400);
+  // A page format in landscape: A5 turned is 210 x 148 mm.
+  SRV->GetPageProperty()->SetOrientation(poLandscape);
+  SRV->GetPageProperty()->SetPageFormat(srvfmA5);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageWidth(), 210);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageHeight(), 148);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageFormat(), srvfmA5);
+  EXPECT_EQ(SRV->GetPageWidth100Pix(), 794);
+  EXPECT_EQ(Main()->GetMinTextWidth(), 794 - 132 - 57);
+  EXPECT_EQ(Main()->GetDocParameters()->Orientation, poLandscape);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, CanvasZoomIsUndoneExactly) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TCanvas c(dc);
+  const TSViroZereEdit::TSRVZoomInfo old = SRV->ZoomCanvas(&c, 1.5, 0.5);
+  EXPECT_EQ(GetMapMode(dc), MM_ANISOTROPIC);
+  SIZE ext;
+  GetViewportExtEx(dc, &ext);
+  const TRect r = SRV->GetClientRect();
+  EXPECT_EQ(ext.cx, SRVRound(r.Right * 1.5));
+  EXPECT_EQ(ext.cy, SRVRound(r.Bottom * 0.5));
+  TSViroZereEdit::RestoreCanvasZoom(&c, old);
+  EXPECT_EQ(GetMapMode(dc), old.MapMode);
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  c.SetHandle(nullptr);
+  DeleteDC(dc);
+}
+
+}  // namespace
