@@ -672,3 +672,37 @@ TEST_F(PageLayoutCore, CanvasZoomIsUndoneExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, DocumentParametersOutOfRangeGiveAUsablePage) {
+  AddText(30, 20);
+  struct TCase {
+    const char* Name;
+    TRVLength W, H, L, T, R, B;
+  };
+  const double nan = std::nan("");
+  const TCase Cases[] = {
+      {"a margin that is not a number", 210, 297, static_cast<TRVLength>(nan), 25, 15, 25},
+      {"margins wider than the page", 210, 297, 150, 25, 150, 25},
+      {"margins taller than the page", 210, 297, 35, 200, 15, 200},
+      {"a huge margin", 210, 297, 1e15L, 25, 15, 25},
+      {"a page size that is not a number", static_cast<TRVLength>(nan), 297, 35, 25, 15, 25},
+      {"a page of no size", 0, 0, 35, 25, 15, 25},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRVDocParameters* DP = Main()->GetDocParameters();
+    DP->Units = rvuMillimeters;
+    DP->PageWidth = c.W, DP->PageHeight = c.H;
+    DP->LeftMargin = c.L, DP->TopMargin = c.T, DP->RightMargin = c.R, DP->BottomMargin = c.B;
+    SRV->Format();
+    EXPECT_GE(Main()->GetMinTextWidth(), 1);
+    EXPECT_GE(SRV->GetLeftMargin100Pix(), 0);
+    EXPECT_LE(SRV->GetLeftMargin100Pix(), 1000000);
+    EXPECT_GE(SRV->GetPageCount(), 1);
+    EXPECT_LT(SRV->GetPageCount(), 100000);
+  }
+}
+
+}  // namespace
