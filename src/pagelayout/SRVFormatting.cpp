@@ -5,8 +5,8 @@
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
-#include "platform/graphics/DeviceContext.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 
 namespace srvformatting_detail {
 
@@ -304,8 +304,9 @@ void TSViroZereEdit::SetRVMargins(bool CompleteFormat) {
   {
     const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
     if (!CompleteFormat) FState.Include(srvs_MustKeepCurrentNoteSelection);
-    TAtExit restore([&] { keepNote ? FState.Include(srvs_MustKeepCurrentNoteSelection)
-                                   : FState.Exclude(srvs_MustKeepCurrentNoteSelection); });
+    TAtExit restore([&] {
+      keepNote ? FState.Include(srvs_MustKeepCurrentNoteSelection) : FState.Exclude(srvs_MustKeepCurrentNoteSelection);
+    });
     FormatMainEditor(CompleteFormat);
   }
   if (canUpdate) {
@@ -394,8 +395,8 @@ void TSViroZereEdit::UpdatePageHeight() {
     VP->PageHeight = PP->GetPageHeight();
   } else {
     // One endless page as tall as the document.
-    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) +
-                        E->GetVSmallStep() - E->GetTopMargin() - E->GetBottomMargin() + 1;
+    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) + E->GetVSmallStep() -
+                        E->GetTopMargin() - E->GetBottomMargin() + 1;
     VP->PageHeight = Nearest(FPageHeight100Pix * UnitsPerInchV(FUnitsProgram) / 96);
   }
 }
@@ -509,10 +510,22 @@ void TSViroZereEdit::MarginChanged(int Side, TRVLength Value) {
   const int zoomed = Nearest(v * (FViewProperty ? FViewProperty->GetZoomPercent() : 100.0f) * 0.01L);
   TRVDocParameters* DP = FViroZereEdit ? FViroZereEdit->GetDocParameters() : nullptr;
   switch (Side) {
-    case 0: PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed; if (DP) DP->LeftMargin = Value; break;
-    case 1: PP->SetTopMarginField(Value), FTopMarginPix = zoomed; if (DP) DP->TopMargin = Value; break;
-    case 2: PP->SetRightMarginField(Value), FRightMarginPix = zoomed; if (DP) DP->RightMargin = Value; break;
-    default: PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed; if (DP) DP->BottomMargin = Value; break;
+    case 0:
+      PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed;
+      if (DP) DP->LeftMargin = Value;
+      break;
+    case 1:
+      PP->SetTopMarginField(Value), FTopMarginPix = zoomed;
+      if (DP) DP->TopMargin = Value;
+      break;
+    case 2:
+      PP->SetRightMarginField(Value), FRightMarginPix = zoomed;
+      if (DP) DP->RightMargin = Value;
+      break;
+    default:
+      PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed;
+      if (DP) DP->BottomMargin = Value;
+      break;
   }
   if (!FViroZereEdit) return;
   if (horizontal) {
