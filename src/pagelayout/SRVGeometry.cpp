@@ -84,8 +84,7 @@ float TSViroZereEdit::CalcZoomPercent(TRVZoomMode Mode, float Current) const {
   const int B = FPageProperty ? FPageProperty->BoundLeftRight : 0;
   const int W = std::max(1, FPageWidth100Pix), H = std::max(1, FPageHeight100Pix);
   switch (Mode) {
-    case rvzmPageWidth:
-      return static_cast<float>(srvgeometry_detail::MulDivRound(CW - 2 * B - 2, 100, W));
+    case rvzmPageWidth: return static_cast<float>(srvgeometry_detail::MulDivRound(CW - 2 * B - 2, 100, W));
     case rvzmFullPage: {
       const float w = static_cast<float>(CW - 2 * B - 2) * 100.0f / static_cast<float>(W);
       const float h = static_cast<float>(CH - 2 - 2 * FBorderHeight) * 100.0f / static_cast<float>(H);
@@ -95,8 +94,7 @@ float TSViroZereEdit::CalcZoomPercent(TRVZoomMode Mode, float Current) const {
       const float h2 = static_cast<float>(CH - 2 - 2 * FBorderHeight) * 100.0f / (static_cast<float>(H) + 2 * t);
       return h2 < w ? h2 : w;
     }
-    default:
-      return Current;
+    default: return Current;
   }
 }
 

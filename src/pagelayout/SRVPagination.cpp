@@ -622,6 +622,7 @@ void TSViroZereEdit::UpdatePagesInput() {
 
 void TSViroZereEdit::CalculatePageCount() {
   if (!IsReady() || !FState.Contains(srvs_CanCalculatePage)) return;
+  ++FPaginationRuns;
   FState.Exclude(srvs_CanCalculatePage);
   const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
   FState.Include(srvs_MustKeepCurrentNoteSelection);
