@@ -26,13 +26,19 @@ void SaveLook(TBitmap& Bmp, const std::string& Path) {
   png.SaveToFile(Utf8ToUnicode(Path));
 }
 
+// The control with its active editor settable (the header and footer unit switches it).
+struct TPaintedSRV : TSViroZereEdit {
+  using TSViroZereEdit::TSViroZereEdit;
+  void SetActiveEditor(TCustomViroZereEdit* E) { FActiveEditor = E; }
+};
+
 struct PagePaint : ::testing::Test {
   TPanel Host{nullptr};
-  std::unique_ptr<TSViroZereEdit> SRV;
+  std::unique_ptr<TPaintedSRV> SRV;
   void SetUp() override {
     RegisterPageLayout();
     Host.SetBounds(0, 0, 900, 700);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV = std::make_unique<TPaintedSRV>(nullptr);
     SRV->SetParent(&Host);
     SRV->SetBounds(0, 0, 900, 700);
   }
@@ -453,6 +459,46 @@ TEST_F(PagePaint, TheDropCaretIsDrawnOnItsPageAndTakenAwayAgain) {
   b.Flush();
   EXPECT_TRUE(SRV->FPaintedDDCaretRect.Bottom <= SRV->FPaintedDDCaretRect.Top);
   EXPECT_EQ(PixelsBeyondTolerance(before, b.ToPixels(), 0), 0);
+}
+
+TEST_F(PagePaint, EditingAHeaderShadesTheTextAndShowsTheTitles) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  const TRect page = SRV->Pages.GetPageClientRect(1);
+  const double z = SRV->Pages.ZoomPercent / 100.0;
+  const int headerLine = page.Top + SRVRound(SRV->Pages.GetHeaderOffs(1) * z);
+  const TRect text(page.Left + 150, headerLine + 60, page.Right - 80, std::min<int>(page.Bottom, 700) - 10);
+  auto paint = [&] {
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  };
+  auto whites = [&](const TPixelImage& P) {
+    int n = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+      for (int x = text.Left; x < text.Right; ++x) n += (P.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    return n;
+  };
+  auto titled = [&](const TPixelImage& P, std::uint32_t Rgb) {
+    int n = 0;
+    for (int y = headerLine; y < headerLine + 40; ++y)
+      for (int x = page.Left; x < page.Left + 200; ++x) n += (P.At(x, y) & 0xFFFFFF) == Rgb;
+    return n;
+  };
+  const TPixelImage plain = paint();
+  // The title colours are 0xF3E2D5 as TColor (blue, green, red): D5 E2 F3 as red, green, blue.
+  constexpr std::uint32_t TitleRgb = 0xD5E2F3;
+  EXPECT_EQ(titled(plain, TitleRgb), 0);
+  SRV->SetActiveEditor(SRV->GetRVHeader());
+  const TPixelImage editing = paint();
+  EXPECT_GT(titled(editing, TitleRgb), 100);
+  // Half the text's pixels are laid over in white.
+  EXPECT_GT(whites(editing), whites(plain) + (text.Width() * text.Height() - whites(plain)) / 3);
+  // Back in the main text with shaded header and footer: the main document's title at the line.
+  SRV->SetActiveEditor(SRV->GetViroZereEdit());
+  SRV->GetViewProperty()->HeaderFooterShade = true;
+  EXPECT_GT(titled(paint(), TitleRgb), 100);
 }
 
 }  // namespace
