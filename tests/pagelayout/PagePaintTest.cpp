@@ -311,6 +311,15 @@ TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
   for (int y = 60; y < std::min<int>(500 - p1.Top, p1.Height() - 60); ++y)
     for (int x = 80; x < p1.Width() - 40; ++x) differ += b.GetPixel(p1.Left + x, p1.Top + y) != page.GetPixel(x, y);
   EXPECT_EQ(differ, 0);
+  // The window shows the buffer as it is (away from the strips of the scroll bars and tool bars
+  // and from the one-pixel host of the inner editors in the corner).
+  TBitmap shot(900, 700);
+  SRV->PaintTo(shot.GetCanvas(), 0, 0);
+  shot.Flush();
+  int shown = 0;
+  for (int y = 2; y < 280; ++y)
+    for (int x = 2; x < 280; ++x) shown += shot.GetPixel(x, y) != b.GetPixel(x, y);
+  EXPECT_EQ(shown, 0);
   // A background shown on the desk: a horizontal gradient without a middle colour runs from
   // the first colour to the last across the width.
   TSRVBackgroundProperty& bg = *SRV->GetBackgroundProperty();
@@ -499,6 +508,23 @@ TEST_F(PagePaint, EditingAHeaderShadesTheTextAndShowsTheTitles) {
   SRV->SetActiveEditor(SRV->GetViroZereEdit());
   SRV->GetViewProperty()->HeaderFooterShade = true;
   EXPECT_GT(titled(paint(), TitleRgb), 100);
+}
+
+TEST_F(PagePaint, InnerEditorsNarrowerThanAPageAreWidenedWithoutFormatting) {
+  FillSample();
+  const int height = Data().DocumentHeight;
+  const int lines = Data().DrawItems->Count();
+  Data().State.Include(rvstSkipFormatting);
+  Main().SetWidth(300);
+  SRV->GetRVHeader()->SetWidth(300);
+  Data().State.Exclude(rvstSkipFormatting);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  EXPECT_EQ(Main().GetWidth(), SRV->GetPageWidth100Pix() + 100);
+  EXPECT_EQ(SRV->GetRVHeader()->GetWidth(), SRV->GetPageWidth100Pix() + 100);
+  EXPECT_EQ(Data().DocumentHeight, height);
+  EXPECT_EQ(Data().DrawItems->Count(), lines);
+  EXPECT_FALSE(Data().State.Contains(rvstSkipFormatting));
+  EXPECT_TRUE(SRV->State().Contains(srvs_CanCalculatePage));
 }
 
 }  // namespace
