@@ -472,6 +472,10 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   PageBG(c, area);
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   if (data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0) {
+    // The printable area of the selected printer, framed on every page.
+    TSRVPrinterMetrics printer;
+    const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
+                                printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
     const bool limitToEditor = !total && FPageNoEditor > 0 && FActiveEditor &&
                                (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
@@ -488,6 +492,18 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
         srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
         PaintMarginBounds(n, c);
+        if (framePrintable) {
+          auto x100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchX); };
+          auto y100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchY); };
+          c->Pen().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
+          c->Pen().SetStyle(psSolid);
+          c->Pen().SetWidth(1);
+          c->Brush().SetStyle(bsClear);
+          c->Rectangle(x100(printer.PhysicalOffsetX), y100(printer.PhysicalOffsetY),
+                       GetPageWidth100Pix() - x100(printer.UnprintableRight),
+                       GetPageHeight100Pix() - y100(printer.UnprintableBottom));
+          c->Brush().SetStyle(bsSolid);
+        }
       }
       {
         srvpaint_detail::TDCKeeper keep(c);
