@@ -527,4 +527,36 @@ TEST_F(PagePaint, InnerEditorsNarrowerThanAPageAreWidenedWithoutFormatting) {
   EXPECT_TRUE(SRV->State().Contains(srvs_CanCalculatePage));
 }
 
+TEST_F(PagePaint, TheContinuousViewMarksEachPageBreak) {
+  SetGeneratedDocumentStyles(*Main().GetStyle());
+  for (int i = 0; i < 60; ++i) Data().AddNL(u"A line of text.", gtsBody, 0);
+  Data().SetPageBreaksBeforeItems(10, true);
+  Paginate();
+  ASSERT_GE(SRV->GetPageCount(), 3);
+  TSRVPages& p = SRV->Pages;
+  p.ClientRect = TRect(0, 0, 900, 4000);
+  p.ShowPageBreaks = true;
+  p.ZoomPercent = 100;
+  p.PlaceAllPages();
+  std::vector<std::pair<int, bool>> breaks;
+  SRV->OnDrawPageBreak = [&](TObject*, TCanvas*, int X1, int X2, int Y, bool Soft) {
+    EXPECT_LT(X1, X2);
+    breaks.push_back({Y, Soft});
+  };
+  SRV->UpdateRect(p.ClientRect);
+  ASSERT_EQ(breaks.size(), static_cast<std::size_t>(SRV->GetPageCount() - 1));
+  // Page 2 starts at item 10, after the explicit break; the others are automatic.
+  EXPECT_FALSE(breaks[0].second);
+  EXPECT_TRUE(breaks[1].second);
+  EXPECT_EQ(breaks[0].first, p.GetPageClientRect(2).Top);
+  // Without a handler: a line in the pen's colour across the strip.
+  SRV->OnDrawPageBreak = nullptr;
+  SRV->SoftPageBreak.GetPen()->SetColor(0x0000FF);
+  SRV->UpdateRect(p.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  b.Flush();
+  const TRect third = p.GetPageClientRect(3);
+  EXPECT_EQ(b.GetPixel((third.Left + third.Right) / 2, third.Top), 0x0000FF);
+}
+
 }  // namespace
