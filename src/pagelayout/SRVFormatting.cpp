@@ -2,7 +2,9 @@
 // pixel values at 96 pixels per inch that the inner editors format with.
 #include <cmath>
 
+#include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
+#include "platform/graphics/DeviceContext.h"
 #include "pagelayout/SclRView.h"
 
 namespace srvformatting_detail {
@@ -55,6 +57,9 @@ void TSViroZereEdit::SetUnitsProgram(TRVUnits Value) {
   }
   FUnitsProgram = Value;
   RefreshMarginUnit();
+  if (FViroZereEdit) FViroZereEdit->GetDocParameters()->Units = Value;
+  UpdateDocParameters();
+  RefreshData();
 }
 
 // ---- switches ------------------------------------------------------------------------------------
@@ -144,6 +149,9 @@ void TSViroZereEdit::UpdateDocParameters() {
 void TSViroZereEdit::FormatMainEditor(bool Full) {
   TCustomViroZereEdit* E = FViroZereEdit;
   if (!E || !E->GetRVData() || E->GetRVData()->State.Contains(rvstSkipFormatting)) return;
+  // The reference canvas measures at 96 pixels per inch whatever its device context was made
+  // compatible with, so that every screen, printer and PDF resolution gives the same lines.
+  if (FFormatDC) SetDeviceResolution(FFormatDC, 96, 96);
   if (Full)
     E->Format();
   else

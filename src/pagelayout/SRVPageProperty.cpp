@@ -265,6 +265,70 @@ void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
   if (changed && FZoomMode != rvzmCustom) SRV->DoZoomChanged(false);
 }
 
+namespace srvpageproperty_detail {
+
+bool Loading(TSViroZereEdit* SRV) { return SRV && SRV->ComponentState().Contains(csLoading); }
+
+void ZoomViewChanged(TSViroZereEdit* SRV) {
+  if (SRV && SRV->OnZoomViewChanged) SRV->OnZoomViewChanged(SRV);
+}
+
+}  // namespace srvpageproperty_detail
+
+void TSRVViewProperty::SetZoomPercentEdit(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentEdit) return;
+  ZoomPercentEdit = Value;
+  if (!Loading(SRV)) ZoomModeEdit = rvzmCustom;
+  if (ViewMode == srvvmEditMode) SetZoomPercent(Value);
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeEdit(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeEdit) return;
+  ZoomModeEdit = Value;
+  if (SRV) ZoomPercentEdit = SRV->CalcZoomPercent(Value, ZoomPercentEdit);
+  if (ViewMode == srvvmEditMode) {
+    SetZoomMode(Value);
+    if (Value == rvzmCustom) SetZoomPercent(ZoomPercentEdit);
+  }
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomPercentIN(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentIN) return;
+  ZoomPercentIN = Value;
+  if (!Loading(SRV)) ZoomModeIN = rvzmCustom;
+  if (ViewMode == srvvmPreviewMode && SRV && SRV->CursorZOOM == 102) SetZoomPercent(Value);
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeIN(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeIN) return;
+  ZoomModeIN = Value;
+  if (SRV) ZoomPercentIN = SRV->CalcZoomPercent(Value, ZoomPercentIN);
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomPercentOUT(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentOUT) return;
+  ZoomPercentOUT = Value;
+  if (!Loading(SRV)) ZoomModeOUT = rvzmCustom;
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeOUT(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeOUT) return;
+  ZoomModeOUT = Value;
+  if (SRV) ZoomPercentOUT = SRV->CalcZoomPercent(Value, ZoomPercentOUT);
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
+}
+
 void TSRVBackgroundProperty::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TSRVBackgroundProperty*>(Source);
   if (!S) {

@@ -150,8 +150,16 @@ class TSRVViewProperty : public TPersistent {
   TSRVViewMode ViewMode = srvvmEditMode;
   bool MarginsRectVisible = false, UseTableIcons = true;
   unsigned TableIconDelay = 3000;
+  // The zoom of edit mode and the zooms in and out of preview mode (plain fields; the setters
+  // below apply them as the view mode asks and raise the editor's OnZoomViewChanged).
   float ZoomPercentEdit = 100, ZoomPercentIN = 100, ZoomPercentOUT = 100;
   TRVZoomMode ZoomModeEdit = rvzmPageWidth, ZoomModeIN = rvzmFullPage, ZoomModeOUT = rvzmCustom;
+  void SetZoomPercentEdit(float Value);
+  void SetZoomModeEdit(TRVZoomMode Value);
+  void SetZoomPercentIN(float Value);
+  void SetZoomModeIN(TRVZoomMode Value);
+  void SetZoomPercentOUT(float Value);
+  void SetZoomModeOUT(TRVZoomMode Value);
   bool ZoomPanelVisible = false, ZoomPanelUsesGradient = true;
   int ZoomMin = 20, ZoomMax = 500;
   TColor MainTitleColor = 0xF3E2D5, HeaderTitleColor = 0xF3E2D5, FooterTitleColor = 0xF3E2D5;

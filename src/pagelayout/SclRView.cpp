@@ -216,6 +216,9 @@ TSViroZereEdit::~TSViroZereEdit() {
   // outlives it and gets the two action events back as well, which would otherwise still call
   // into the freed control.
   RestoreEditorEvents(FViroZereEdit, FViroZereEdit != FInternalRV);
+  ForgetExternalStyle(FExternalRVStyle);
+  ForgetExternalStyle(FExternalRVStyleHeader);
+  ForgetExternalStyle(FExternalRVStyleFooter);
   // 4. References cleared; the active-editor change without notification and without an editor.
   FExternalRV = FExternalRVH = FExternalRVF = FExternalRVN = nullptr;
   FViroZereEdit = nullptr;
@@ -419,6 +422,10 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
     TAVRELO_SRV_TAKE(OnMouseWheel)
   }
 #undef TAVRELO_SRV_TAKE
+  // Changes follow rules of their own: the main editor is asked before another may change, and
+  // the control reports a change as its own.
+  E->OnChanging = [this](TCustomViroZereEdit* Sender, bool& CanEdit) { DoEditorChanging(Sender, CanEdit); };
+  E->OnChange = [this](TObject* Sender) { DoEditorChange(Sender); };
   // Entering the inner editor is the control's own entering: not stored.
   E->OnEnter = [this](TObject* Sender) {
     if (OnEnter) OnEnter(Sender);
@@ -478,8 +485,10 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
 }
 
 void TSViroZereEdit::SetExternalRV(TCustomViroZereEdit* Value) {
+  if (Value == FExternalRV && Value) return;
   FExternalRV = Value;
   SetViroZereEdit(Value);
+  SubordinateStyleSheets();
 }
 
 void TSViroZereEdit::DoChangeActiveEditor(bool Notify) {
@@ -553,23 +562,26 @@ void TSViroZereEdit::StoreHeaderFooterChanges(TCustomViroZereEdit* NewEditor) {
 
 TRVOptions TSViroZereEdit::GetRVOptions() const { return FViroZereEdit ? FViroZereEdit->GetOptions() : TRVOptions(); }
 void TSViroZereEdit::SetRVOptions(const TRVOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote, RVNPaint})
+    if (e) e->SetOptions(Value);
 }
 TRVRTFOptions TSViroZereEdit::GetRTFOptions() const {
   return FViroZereEdit ? FViroZereEdit->GetRTFOptions() : TRVRTFOptions();
 }
 void TSViroZereEdit::SetRTFOptions(const TRVRTFOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetRTFOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e) e->SetRTFOptions(Value);
 }
 TRVFOptions TSViroZereEdit::GetRVFOptions() const {
   return FViroZereEdit ? FViroZereEdit->GetRVFOptions() : TRVFOptions();
 }
 void TSViroZereEdit::SetRVFOptions(const TRVFOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetRVFOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e) e->SetRVFOptions(Value);
 }
 TRVBiDiMode TSViroZereEdit::GetRVBiDiMode() const {
   return FViroZereEdit ? FViroZereEdit->GetBiDiMode() : rvbdUnspecified;
 }
 void TSViroZereEdit::SetRVBiDiMode(TRVBiDiMode Value) {
-  if (FViroZereEdit) FViroZereEdit->SetBiDiMode(Value);
+  if (FViroZereEdit && FViroZereEdit->GetBiDiMode() != Value) FViroZereEdit->SetBiDiMode(Value);
 }

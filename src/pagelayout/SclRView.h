@@ -409,8 +409,73 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVMarginsChanged OnMarginsChanged;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+  // Editors and style sheets of the program's own, used instead of the internal ones (not owned;
+  // an external style sheet that is destroyed is forgotten and the internal one takes over).
+  // Writing nil as the header or footer editor leaves the control without one.
+  TCustomViroZereEdit* GetExternalRVH() const { return FExternalRVH; }
+  void SetExternalRVH(TCustomViroZereEdit* Value);
+  TCustomViroZereEdit* GetExternalRVF() const { return FExternalRVF; }
+  void SetExternalRVF(TCustomViroZereEdit* Value);
+  // The program's note editor, opened for notes instead of the internal one.
+  TCustomViroZereEdit* GetExternalRVN() const { return FExternalRVN; }
+  void SetExternalRVN(TCustomViroZereEdit* Value);
+  void SetExternalRVStyle(TRVStyle* Value);
+  TRVStyle* GetExternalRVStyleHeader() const { return FExternalRVStyleHeader; }
+  void SetExternalRVStyleHeader(TRVStyle* Value);
+  TRVStyle* GetExternalRVStyleFooter() const { return FExternalRVStyleFooter; }
+  void SetExternalRVStyleFooter(TRVStyle* Value);
+  // The header, footer and note editors' style sheets follow the main editor's one.
+  void SubordinateStyleSheets();
+  // The spelling event: the main editor's own handler runs first, then this one; the header,
+  // footer and note editors call the same pair. Assigning it again never makes it call itself.
+  void SetOnSpellingCheck(decltype(TCustomViroZereEdit::OnSpellingCheck) Value);
+  // Converts every document and style sheet of the control to pixels or twips.
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+  void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
+  // A component the control refers to goes away (opRemove): the control forgets it.
+  void Notification(TObject* AComponent, TOperation Operation);
+  // A document was cleared: when it is the main editor's, editing returns to the main text.
+  void ReturnToMainEditorOnClear(TCustomRVData* RVData);
 
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
+  // Editing properties: read from the main editor (the listed value without one), written to the
+  // editors named beside each.
+  TRVDragDropFormats GetAcceptPasteFormats() const;
+  void SetAcceptPasteFormats(const TRVDragDropFormats& Value);  // every editor
+  TRVDragDropFormats GetAcceptDragDropFormats() const;
+  void SetAcceptDragDropFormats(const TRVDragDropFormats& Value);  // every editor
+  TRVEditorOptions GetRVEditorOptions() const;
+  void SetRVEditorOptions(const TRVEditorOptions& Value);  // every editor
+  TRVTabNavigationType GetTabNavigation() const;
+  void SetTabNavigation(TRVTabNavigationType Value);  // main editor
+  TRVTextEngine GetTextEngine() const;
+  void SetTextEngine(TRVTextEngine Value);  // every editor's style sheet
+  TBackgroundStyle GetRVBackgroundStyle() const;
+  void SetRVBackgroundStyle(TBackgroundStyle Value);
+  void SetRVBackgroundBitmap(TGraphic* Value);
+  TCPEventKind GetCPEventKind() const;
+  void SetCPEventKind(TCPEventKind Value);
+  TColor GetRVColor() const;
+  void SetRVColor(TColor Value);
+  bool GetUseStyleTemplates() const;
+  void SetUseStyleTemplates(bool Value);
+  TRVStyleTemplateInsertMode GetStyleTemplateInsertMode() const;
+  void SetStyleTemplateInsertMode(TRVStyleTemplateInsertMode Value);
+  TRVFReaderStyleMode GetRVFParaStylesReadMode() const;
+  void SetRVFParaStylesReadMode(TRVFReaderStyleMode Value);
+  TRVFReaderStyleMode GetRVFTextStylesReadMode() const;
+  void SetRVFTextStylesReadMode(TRVFReaderStyleMode Value);
+  // An inner editor asks whether it may change: the main editor is asked first for the others.
+  void DoEditorChanging(TCustomViroZereEdit* Sender, bool& CanEdit);
+  // An inner editor's document changed (its OnChange).
+  void DoEditorChange(TObject* Sender);
+  // The engine reports a change of Editor: a header, footer or note change counts as one of the
+  // main document.
+  void DoEngineChange(TObject* Editor, bool ClearRedo);
+  // A document of the main, header, footer or note editor was formatted: the pages follow.
+  void DoDocumentFormatted(TCustomRVData* RVData);
+  void RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterChangeHandler(TComponent* Component);
 
   // ==== page painting (SRVPaint.cpp) ====
   // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
@@ -644,6 +709,8 @@ class TSViroZereEdit : public TCustomRVControl {
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+  // Stops listening to the external style sheets (the control goes, or another sheet comes).
+  void ForgetExternalStyle(TRVStyle*& Field);
 
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
 
