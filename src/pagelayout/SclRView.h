@@ -533,6 +533,14 @@ class TSViroZereEdit : public TCustomRVControl {
   // empty rectangle when the band is narrower than the box.
   static TRect TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI);
 
+  // The titles of the header and footer areas and of the main document shown while a header or
+  // footer is edited, their font and the pen of their separator lines.
+  UnicodeString HeaderTitle = u"Header", FirstPageHeaderTitle = u"First Page Header",
+                EvenPagesHeaderTitle = u"Even Page Header", FooterTitle = u"Footer",
+                FirstPageFooterTitle = u"First Page Footer", EvenPagesFooterTitle = u"Even Page Footer",
+                MainDocumentTitle = u"Main Document";
+  TSRVHeaderFooterFont TitleFont;
+  TPen TitlePen;
   // The page and scale PaintPage is drawing (the bridge reports them to items).
   int FDrawnPageNo = 0;
   float FDrawnPageZoomPercent = 100;
@@ -543,6 +551,9 @@ class TSViroZereEdit : public TCustomRVControl {
   // above the text).
   int FPaintLayerLimit = 7;
   int FPaintLayer = 0;
+  // Where the table icon is shown (buffer coordinates) and on which page (0: nowhere).
+  TRect FTableIconRect;
+  int FTableIconPageNo = 0;
   // The page-number font, the look of explicit and automatic page breaks in the continuous view
   // and the caret pen.
   TSRVPageNoFont PageNoFont;
@@ -1173,6 +1184,13 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
 
   // ==== page painting (SRVPaint.cpp) ====
+  // The header and footer areas or the main text shaded and the titles drawn, as the active
+  // editor asks, on the page at PageRect of the buffer.
+  void PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect& PageRect, float Scale);
+  // A horizontal line in the pen's dash pattern from X1 to X2.
+  void DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, const TPen& Pen);
+  // The inner editors at least a page wide (they are never formatted by it).
+  void WidenInnerEditors();
   void PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters);
   void PaintPageLineNumbers(int PageNo, TCanvas* Canvas);
   void PaintPageNumber(int PageNo, TCanvas* Canvas, bool Printing);
