@@ -38,6 +38,13 @@ int Emu(TRVStyle* St, TRVStyleLength V) {
 std::unique_ptr<TGraphic> PackagePicture(TGraphic* G) {
   if (!G || !GraphicHandler->IsPngClassAssigned() || dynamic_cast<TPngImage*>(G)) return nullptr;
   if (auto* b = dynamic_cast<TBitmap*>(G)) {
+    // Without an alpha channel or a transparent colour the pixels go over as they are; otherwise
+    // the handler's conversion, which changes the bitmap it is given, works on a copy.
+    if (b->GetPixelFormat() != pf32bit && !b->GetTransparent()) {
+      std::unique_ptr<TGraphic> png = GraphicHandler->CreateGraphicByType(rvgtPNG);
+      if (png) png->Assign(b);
+      return png;
+    }
     TBitmap copy;
     copy.Assign(b);
     return GraphicHandler->BitmapToPng(&copy);

@@ -460,7 +460,13 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
   V->AddItem(u"", end);
   end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument()));
   end->GetDocument()->AddNL(u" the end", 0, -1);
+  auto* image = static_cast<TBitmap*>(picture->GetImage());
+  image->SetPixelFormat(pf24bit);
+  image->SetTransparent(true);
   Save();
+  // Stored as PNG from a copy: the item's own picture is as it was.
+  EXPECT_EQ(image->GetPixelFormat(), pf24bit);
+  EXPECT_TRUE(image->GetTransparent());
   CheckPackage();
   const std::vector<std::string> e = Entries();
   EXPECT_EQ(std::count(e.begin(), e.end(), "word/media/img1.png"), 1);
