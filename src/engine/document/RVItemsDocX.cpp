@@ -124,15 +124,26 @@ void TRVControlItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int 
 
 // ---- footnotes and endnotes ----
 
-void TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(TStream*, TCustomRVData*, int, TRVDocXSavingData*, bool) {}
-void TCustomRVNoteItemInfo::SaveOOXMLAfterRun(TStream*, TCustomRVData*, int, TRVDocXSavingData*, bool) {}
+// A sidenote's number is a SEQ field around its run; footnotes and endnotes write nothing there.
+void TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                               TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (Is<TRVSidenoteItemInfo>()) TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+void TCustomRVNoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                              TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (Is<TRVSidenoteItemInfo>()) TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
 
-void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData* SavingData,
-                                      bool HiddenParent) {
+void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                      TRVDocXSavingData* SavingData, bool HiddenParent) {
   using namespace rvitemsdocx_detail;
   if (!SavingData) return;
   const bool foot = Is<TRVFootnoteItemInfo>();
-  if (!foot && !Is<TRVEndnoteItemInfo>()) return;
+  if (!foot && !Is<TRVEndnoteItemInfo>()) {
+    // A sidenote's run is its number; a text box shows none.
+    if (!Is<TRVTextBoxItemInfo>()) TRVSeqItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+    return;
+  }
   if (foot && !FootnotesAllowed(SavingData)) return;
   std::unique_ptr<TMemoryStream>& notes = foot ? SavingData->FootnotesStream : SavingData->EndnotesStream;
   if (!notes) notes = std::make_unique<TMemoryStream>();
@@ -243,13 +254,13 @@ void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARV
   rvitemsdocx_detail::Put(Stream, "<w:bookmarkStart w:id=\"" + rvitemsdocx_detail::I(FDocXBookmark) +
                                       "\" w:name=\"_sidenote" + rvitemsdocx_detail::I(list ? GetIndexInList(list) : 0) +
                                       "\"/>");
-  TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
 }
 
 void TRVSidenoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                                     bool HiddenParent) {
   if (!rvitemsdocx_detail::BoxesAllowed(SavingData) || Is<TRVTextBoxItemInfo>()) return;
-  TRVLabelItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  TCustomRVNoteItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
 }
 
 void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
@@ -257,7 +268,7 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
   using namespace rvitemsdocx_detail;
   if (!BoxesAllowed(SavingData)) return;
   if (!Is<TRVTextBoxItemInfo>()) {
-    TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+    TCustomRVNoteItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
     Put(Stream, "<w:bookmarkEnd w:id=\"" + I(FDocXBookmark) + "\"/>");
   }
   const bool hidden = Hidden || HiddenParent;
