@@ -8,6 +8,7 @@
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVLabelItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/document/RVSeqItem.h"
@@ -53,6 +54,16 @@ std::unique_ptr<TGraphic> PackagePicture(TGraphic* G) {
   return nullptr;
 }
 
+// The border of a picture or label as a run border: width in eighths of a point, spacing in points.
+std::string BorderRunProperty(const TRVRectItemInfo* Item, TCustomRVData* ARVData) {
+  if (Item->BorderWidth <= 0 || Item->BorderColor == clNone) return {};
+  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
+  const long double twips = RVTwipsOf(st, Item->BorderWidth);
+  const long double points = RVTwipsOf(st, Item->Spacing) / 20.0L;
+  return "<w:bdr w:val=\"single\" w:sz=\"" + I(Round(twips * 8 / 20)) + "\" w:space=\"" + I(Round(points)) +
+         "\" w:color=\"" + std::string(GetOOXMLColorStr(Item->BorderColor, true)) + "\"/>";
+}
+
 // Whether footnotes may be written in the part being written: the main document, headers and
 // footers, outside text boxes.
 bool FootnotesAllowed(const TRVDocXSavingData* SD) {
@@ -85,13 +96,13 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
 }
 
 TRVAnsiString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int, TRVDocXSavingData*) {
-  using namespace rvitemsdocx_detail;
-  if (BorderWidth <= 0 || BorderColor == clNone) return {};
-  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
-  const long double twips = st ? st->GetAsTwips(BorderWidth) : TRVStyle::PixelsToTwips(BorderWidth);
-  const long double points = st ? st->GetAsPoints(Spacing) : Spacing * 72.0L / 96;
-  return "<w:bdr w:val=\"single\" w:sz=\"" + I(Round(twips * 8 / 20)) + "\" w:space=\"" + I(Round(points)) +
-         "\" w:color=\"" + std::string(GetOOXMLColorStr(BorderColor, true)) + "\"/>";
+  return rvitemsdocx_detail::BorderRunProperty(this, ARVData);
+}
+
+// ---- labels ----
+
+TRVAnsiString TRVLabelItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int, TRVDocXSavingData*) {
+  return rvitemsdocx_detail::BorderRunProperty(this, ARVData);
 }
 
 // ---- image-list bullets and hot spots ----
