@@ -621,7 +621,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // The hint of an inner editor becomes the control's.
   void DoSetHint(TObject* ViroZere);
   TRVColorMode GetSRVColorMode() const;
-  // What the notes on pages, pagination and formatting do for the bridge. The notes keep a
+  // What the notes on pages do for the bridge. They keep a
   // formatting record per note item: stale after the note was read or its text changed; records
   // are made by kind (1 footnote, 2 endnote, 3 sidenote). Until those land the records are none.
   virtual void MarkNoteRecordStale(TCustomRVData* /*RVData*/, int /*ItemNo*/) {}
