@@ -1315,6 +1315,14 @@ class TSViroZereEdit : public TCustomRVControl {
   int FirstVisibleMainItem();
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  // The pointer's presses, moves and releases the control handles itself (an object's edges, a
+  // table's rules and frame, a hosted control), with the points in the right document.
+  bool TakesPressItself(TMouseButton Button, TShiftState Shift, int X, int Y, TCustomRVFormattedData* Data, int ItemNo,
+                        bool InLeft, bool InText);
+  bool MoveTakenItself(TShiftState Shift, int X, int Y, TPoint ClientPoint, bool InText);
+  bool ReleaseTakenItself(TMouseButton Button, TShiftState Shift, TPoint ClientPoint);
+  // A point of the active editor's document in the coordinates of Data (a cell's, for one).
+  TPoint PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const;
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
   TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
   void DrawResizeOutline(const TRect& R);
