@@ -1,6 +1,8 @@
 // DOCX save of the generated document of about 300 pages (text, lists, pictures and a table after
 // every five pages) into memory. Beside it, in the same program: the floor of deflating the same
-// parts' bytes with zlib's raw deflate at the same level, as the package holds them.
+// parts' bytes with zlib's raw deflate at the same level, as the package holds them, and the floor
+// of the pictures: encoding the document's bitmaps as PNG with the platform's encoder, which the
+// package must do since it stores bitmaps as PNG.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -10,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVGraphicItem.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/graphics/Png.h"
 #include "support/RTFWriteSamples.h"
 
 namespace {
@@ -102,5 +106,27 @@ void BM_DocXSave_DeflateFloor(benchmark::State& state) {
 
 }  // namespace
 
+// Every picture of the document encoded once as PNG: the least the package must spend on them.
+void BM_DocXSave_PictureFloor(benchmark::State& state) {
+  TBenchDocument& d = Document();
+  std::vector<TGraphic*> pictures;
+  TCustomRVData* doc = d.V->GetRVData();
+  for (int i = 0; i < doc->ItemCount(); ++i)
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(doc->GetItem(i))) pictures.push_back(g->GetImage());
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (TGraphic* g : pictures) {
+      TPngImage png;
+      png.Assign(g);
+      TMemoryStream s;
+      png.SaveToStream(s);
+      bytes += static_cast<std::size_t>(s.GetSize());
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["pictures"] = static_cast<double>(pictures.size());
+}
+
 BENCHMARK(BM_DocXSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocXSave_PictureFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocXSave_DeflateFloor)->Unit(benchmark::kMillisecond);

@@ -82,7 +82,7 @@ void BM_PrintPagesToPdf(benchmark::State& state) {
   state.counters["pages"] = PdfPages(d.File);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.File));
   Printer()->SetOutputFileName(u"");
-  std::filesystem::remove(d.File);
+  if (!std::getenv("PAGEPRINT_KEEP")) std::filesystem::remove(d.File);
 }
 
 void BM_PrintPagesToPdf_QTextDocument(benchmark::State& state) {

@@ -88,3 +88,9 @@ bool TSRVPages::GetPageAt(int X, int Y, int& PageNo) const {
   const TRect r = GetPageClientRect(PageNo);
   return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
 }
+
+TRect TSRVPages::ConvertRVRectToSRV(const TRect& R, bool PageGiven, int& PageNo) const {
+  const TPoint p1 = ConvertRVToSRVEx(TPoint(R.Left, R.Top), -1, false, PageGiven, PageNo);
+  const TPoint p2 = ConvertRVToSRVEx(TPoint(R.Right, R.Bottom), -1, false, true, PageNo);
+  return TRect(p1.X, p1.Y, p2.X, p2.Y);
+}

@@ -12,14 +12,16 @@
 
 namespace srvdialogbase_detail {
 
-const char16_t* const RVAMessages[] = {
-    u"OK",          u"Cancel",       u"Page Setup", u"Margins (mm)", u"&Left:",     u"&Top:",
-    u"&Right:",     u"&Bottom:",     u"&Mirror margins", u"Orientation", u"&Portrait", u"L&andscape",
-    u"Paper",       u"Si&ze:",       u"&Source:"};
+const char16_t* const RVAMessages[] = {u"OK",        u"Cancel",     u"Page Setup", u"Margins (mm)",    u"&Left:",
+                                       u"&Top:",     u"&Right:",    u"&Bottom:",   u"&Mirror margins", u"Orientation",
+                                       u"&Portrait", u"L&andscape", u"Paper",      u"Si&ze:",          u"&Source:"};
 
-const char16_t* const SRVAMessages[] = {u"Header and Footer",       u"From edge:",
-                                        u"&Header:",                u"&Footer:",
-                                        u"Special headers and footers:", u"For the f&irst page",
+const char16_t* const SRVAMessages[] = {u"Header and Footer",
+                                        u"From edge:",
+                                        u"&Header:",
+                                        u"&Footer:",
+                                        u"Special headers and footers:",
+                                        u"For the f&irst page",
                                         u"For &odd and even pages"};
 
 const char16_t* UnitsLongName(TRVUnits Units) {
@@ -36,14 +38,12 @@ const char16_t* UnitsLongName(TRVUnits Units) {
 
 }  // namespace srvdialogbase_detail
 
-using namespace srvdialogbase_detail;
-
 TRVAControlPanel* MainRVAControlPanel() {
   static TRVAControlPanel* panel = new TRVAControlPanel(nullptr);
   return panel;
 }
 
-UnicodeString GetRVAMessage(TRVAMessageID Id, TRVAControlPanel*) { return RVAMessages[Id]; }
+UnicodeString GetRVAMessage(TRVAMessageID Id, TRVAControlPanel*) { return srvdialogbase_detail::RVAMessages[Id]; }
 UnicodeString GetRVAMessageText(TRVAMessageID Id, TRVAControlPanel* ControlPanel) {
   return GetRVAMessage(Id, ControlPanel);
 }
@@ -51,10 +51,10 @@ UnicodeString GetRVAMessagePadded(TRVAMessageID Id, TRVAControlPanel* ControlPan
   return u" " + GetRVAMessage(Id, ControlPanel) + u" ";
 }
 
-UnicodeString GetSRVAMessage(TSRVAMessageID Id, TRVAControlPanel*) { return SRVAMessages[Id]; }
+UnicodeString GetSRVAMessage(TSRVAMessageID Id, TRVAControlPanel*) { return srvdialogbase_detail::SRVAMessages[Id]; }
 
 UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units, TRVAControlPanel*) {
-  return u" " + Text + u", " + UnicodeString(UnitsLongName(Units)) + u" ";
+  return u" " + Text + u", " + UnicodeString(srvdialogbase_detail::UnitsLongName(Units)) + u" ";
 }
 
 UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Id, TRVUnits Units, TRVAControlPanel* ControlPanel) {

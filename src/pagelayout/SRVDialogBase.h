@@ -23,9 +23,20 @@ TRVAControlPanel* MainRVAControlPanel();
 
 // Interface texts of the dialogs.
 enum TRVAMessageID {
-  rvam_btn_OK, rvam_btn_Cancel,
-  rvam_pg_Title, rvam_pg_MarginsMM, rvam_pg_Left, rvam_pg_Top, rvam_pg_Right, rvam_pg_Bottom,
-  rvam_pg_MirrorMargins, rvam_pg_Orientation, rvam_pg_Portrait, rvam_pg_Landscape, rvam_pg_Paper, rvam_pg_Size,
+  rvam_btn_OK,
+  rvam_btn_Cancel,
+  rvam_pg_Title,
+  rvam_pg_MarginsMM,
+  rvam_pg_Left,
+  rvam_pg_Top,
+  rvam_pg_Right,
+  rvam_pg_Bottom,
+  rvam_pg_MirrorMargins,
+  rvam_pg_Orientation,
+  rvam_pg_Portrait,
+  rvam_pg_Landscape,
+  rvam_pg_Paper,
+  rvam_pg_Size,
   rvam_pg_Source
 };
 UnicodeString GetRVAMessage(TRVAMessageID Id, TRVAControlPanel* ControlPanel);
@@ -36,8 +47,13 @@ UnicodeString GetRVAMessagePadded(TRVAMessageID Id, TRVAControlPanel* ControlPan
 
 // Interface texts of the page-layout editor.
 enum TSRVAMessageID {
-  srvam_ps_HeaderFooter, srvam_ps_FromEdge, srvam_ps_Header, srvam_ps_Footer, srvam_ps_SpecialHF,
-  srvam_ps_SpecialHFFirst, srvam_ps_SpecialHFOddEven
+  srvam_ps_HeaderFooter,
+  srvam_ps_FromEdge,
+  srvam_ps_Header,
+  srvam_ps_Footer,
+  srvam_ps_SpecialHF,
+  srvam_ps_SpecialHFFirst,
+  srvam_ps_SpecialHFOddEven
 };
 UnicodeString GetSRVAMessage(TSRVAMessageID Id, TRVAControlPanel* ControlPanel);
 // " text, units " : a blank, the text, the list separator, a blank, the units' long name, a blank.

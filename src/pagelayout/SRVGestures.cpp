@@ -140,12 +140,7 @@ void TSViroZereEdit::DrawGestureResizeFrame(TCustomViroZereEdit* Editor, TRVItem
     // The dragged frame at the object's place in the document, then on the control.
     const TRect d = Resizer->GetDragRect();
     const int left = Resizer->GetObjectLeft(), top = Resizer->GetObjectTop();
-    const TPoint c1 = Editor->DocumentToClient(TPoint(left + d.Left, top + d.Top));
-    const TPoint c2 = Editor->DocumentToClient(TPoint(left + d.Right, top + d.Bottom));
-    int pageNo = 0;
-    const TPoint p1 = Pages.ConvertRVToSRVEx(c1, 0, false, false, pageNo);
-    const TPoint p2 = Pages.ConvertRVToSRVEx(c2, pageNo, false, true, pageNo);
-    FOldObjectRect = TRect(p1.X, p1.Y, p2.X, p2.Y);
+    FOldObjectRect = DocRectToControl(Editor, TRect(left + d.Left, top + d.Top, left + d.Right, top + d.Bottom));
     canvas->Rectangle(FOldObjectRect.Left, FOldObjectRect.Top, FOldObjectRect.Right, FOldObjectRect.Bottom);
     FState.Include(srvs_RepaintOldRect);
   } else {

@@ -140,9 +140,7 @@ TRect TSViroZereEdit::GetControlItemClientRect(TCustomRVData* RVData, int ItemNo
   const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
   if (!FViroZereEdit || RVData->GetAbsoluteRootData() != FViroZereEdit->GetRVData()) return TRect(0, 0, 0, 0);
   int pageNo = 0;
-  const TPoint p1 = Pages.ConvertRVToSRVEx(TPoint(client.Left, client.Top), 0, false, false, pageNo);
-  const TPoint p2 = Pages.ConvertRVToSRVEx(TPoint(client.Right, client.Bottom), pageNo, false, true, pageNo);
-  return TRect(p1.X, p1.Y, p2.X, p2.Y);
+  return Pages.ConvertRVRectToSRV(client, false, pageNo);
 }
 
 TPoint TSViroZereEdit::PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P) {

@@ -240,6 +240,12 @@ void TRVSRVInterface::UpdateSRVBuffer() {
   if (FOwner) FOwner->UpdateBuffer();
 }
 
+bool TRVSRVInterface::DrawControl(int Left, int Top, int DrawItemNo, TCustomRVData* RVData, TCanvas* Canvas) {
+  if (!FOwner) return false;
+  FOwner->DoDrawControl(Left, Top, Canvas, RVData, DrawItemNo);
+  return true;
+}
+
 void TRVSRVInterface::ChangeOptions(const TRVOptions& Options) {
   if (FOwner) FOwner->SetRVOptions(Options);
 }

@@ -74,6 +74,7 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   void StoreSubDocChanges();
   void UpdateSRVBuffer();
   void ChangeOptions(const TRVOptions& Options);
+  bool DrawControl(int Left, int Top, int DrawItemNo, TCustomRVData* RVData, TCanvas* Canvas) override;
 
  private:
   TSViroZereEdit* FOwner;  // not owned

@@ -3,6 +3,7 @@
 // margin, the cursor shape, the preview click and the page-click event.
 #include <algorithm>
 
+#include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
@@ -91,6 +92,12 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   MouseDownTypeObj = 0;
   if (Button == mbLeft && data && itemNo >= 0 && !inLeft) {
     MouseDownTypeObj = data->GetItem(itemNo)->StyleNo;
+  }
+  // A selected object's edge, a table's rule or frame, or a hosted control takes the press.
+  if (TakesPressItself(Button, Shift, X, Y, data, itemNo, inLeft, inText)) {
+    FState.Exclude(srvs_BusyCaret).Include(srvs_CanUpdate);
+    TCustomRVControl::MouseDown(Button, Shift, X, Y);
+    return;
   }
   // Painting waits while the editor takes the press.
   FState.Exclude(srvs_CanUpdate);
@@ -185,6 +192,10 @@ void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
   bool inPage = false, inLeft = false, inText = false;
   // While the button is held the point is on the page under it (the closest one in a gap).
   const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !resizing, 0, inPage, inLeft, inText);
+  if (MoveTakenItself(Shift, X, Y, p, inText)) {
+    TCustomRVControl::MouseMove(Shift, X, Y);
+    return;
+  }
   if (!FViroZereEdit->GetOptions().Contains(rvoAllowSelection)) inLeft = false;
   int cursor = inLeft ? LeftAreaCursor : inText ? FActiveEditor->GetCursor() : DefaultCursor;
   if (FState.Contains(srvs_IsInLeft) && Shift.Contains(ssLeft)) {
@@ -211,6 +222,14 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   }
   bool inPage = false, inLeft = false, inText = false;
   const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText);
+  if (ReleaseTakenItself(Button, Shift, p)) {
+    FRVDataMouseDown = nullptr;
+    FState.Exclude(srvs_IsMouseDown);
+    FMouseDownRecorded = false;
+    if (Button == mbLeft) SetAutoScroll(false);
+    TCustomRVControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   SetCursor(inText ? FActiveEditor->GetCursor() : inLeft ? LeftAreaCursor : DefaultCursor);
   FRVDataMouseDown = nullptr;
   FState.Exclude(srvs_isSelectCell);
@@ -228,4 +247,78 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   FMouseDownRecorded = false;
   FState.Exclude(srvs_IsMouseDown);
   TCustomRVControl::MouseUp(Button, Shift, X, Y);
+}
+
+// ---- presses the control takes itself ---------------------------------------------------------------
+
+TPoint TSViroZereEdit::PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const {
+  TCustomRVFormattedData* root = FActiveEditor ? FActiveEditor->GetRVData() : nullptr;
+  if (!Data || Data == root) return RootDocPoint;
+  int dx = 0, dy = 0, rx = 0, ry = 0;
+  Data->GetOriginEx(dx, dy);
+  if (root) root->GetOriginEx(rx, ry);
+  return TPoint(RootDocPoint.X - (dx - rx), RootDocPoint.Y - (dy - ry));
+}
+
+bool TSViroZereEdit::TakesPressItself(TMouseButton Button, TShiftState Shift, int X, int Y,
+                                      TCustomRVFormattedData* Data, int ItemNo, bool InLeft, bool InText) {
+  if (Button == mbLeft && !InLeft) {
+    if (DetectObjectResize(FPosMouseDown, TPoint(X, Y), true)) return true;
+    if (Data && ItemNo >= 0 && Data->GetItem(ItemNo)->StyleNo == ItemKindTable &&
+        DetectTableBorder(Data, ItemNo, PointInDocument(Data, FPosMouseDown), true))
+      return true;
+  }
+  if (Data && ItemNo >= 0 && InText && dynamic_cast<TRVControlItemInfo*>(Data->GetItem(ItemNo))) {
+    ControlItemMouseDown(Data, ItemNo, Button, Shift, PointInDocument(Data, FPosMouseDown), Shift.Contains(ssDouble));
+    return FControlMouseDown;
+  }
+  return false;
+}
+
+bool TSViroZereEdit::MoveTakenItself(TShiftState Shift, int X, int Y, TPoint ClientPoint, bool InText) {
+  if (!FActiveEditor) return false;
+  const TPoint doc = FActiveEditor->ClientToDocument(ClientPoint);
+  if (FState.Contains(srvs_MouseDownSize)) {
+    if (MouseDownTypeObj == ItemKindTable)
+      TrackTableBorder(FPosMouseDown, PointInDocument(FRVDataMouseDown, doc));
+    else
+      TrackObjectResize(FPosMouseDown, doc);
+    return true;
+  }
+  if (FControlMouseDown) {
+    if (FCurControlRVData && FCurControlItemNo >= 0)
+      ControlItemMouseMove(FCurControlRVData, FCurControlItemNo, Shift,
+                           PointInDocument(dynamic_cast<TCustomRVFormattedData*>(FCurControlRVData), doc));
+    return true;
+  }
+  const bool buttons = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
+  if (buttons) return false;
+  // Without a button: the cursor of an edge, and the control under the mouse.
+  if (DetectObjectResize(doc, TPoint(X, Y), false)) return true;
+  TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1, offs = -1;
+  if (InText && FActiveEditor->GetItemAt(ClientPoint.X, ClientPoint.Y, data, itemNo, offs, true) && data &&
+      itemNo >= 0 && dynamic_cast<TRVControlItemInfo*>(data->GetItem(itemNo))) {
+    ControlItemMouseMove(data, itemNo, Shift, PointInDocument(data, doc));
+    return true;
+  }
+  LeaveControl(false);
+  return false;
+}
+
+bool TSViroZereEdit::ReleaseTakenItself(TMouseButton Button, TShiftState Shift, TPoint ClientPoint) {
+  if (FState.Contains(srvs_MouseDownSize)) {
+    if (MouseDownTypeObj == ItemKindTable)
+      FinishTableBorder(Shift);
+    else
+      FinishObjectResize();
+    return true;
+  }
+  if (FControlMouseDown && FActiveEditor && FCurControlRVData && FCurControlItemNo >= 0) {
+    const TPoint doc = FActiveEditor->ClientToDocument(ClientPoint);
+    ControlItemMouseUp(FCurControlRVData, FCurControlItemNo, Button, Shift,
+                       PointInDocument(dynamic_cast<TCustomRVFormattedData*>(FCurControlRVData), doc), false);
+    return true;
+  }
+  return false;
 }

@@ -131,9 +131,7 @@ TRect TSViroZereEdit::DocRectToControl(TCustomViroZereEdit* Editor, const TRect&
   const TPoint c1 = Editor->DocumentToClient(TPoint(R.Left, R.Top));
   const TPoint c2 = Editor->DocumentToClient(TPoint(R.Right, R.Bottom));
   int pageNo = FPageNoMouseDown;
-  const TPoint p1 = Pages.ConvertRVToSRVEx(c1, pageNo, false, pageNo > 0, pageNo);
-  const TPoint p2 = Pages.ConvertRVToSRVEx(c2, pageNo, false, true, pageNo);
-  return TRect(p1.X, p1.Y, p2.X, p2.Y);
+  return Pages.ConvertRVRectToSRV(TRect(c1.X, c1.Y, c2.X, c2.Y), pageNo > 0, pageNo);
 }
 
 void TSViroZereEdit::DrawResizeOutline(const TRect& R) {

@@ -17,30 +17,139 @@
 namespace srvpagesetup_detail {
 
 const char16_t* const PageFormatNames[] = {
-    u"srvfmCustom", u"srvfm4A0", u"srvfm2A0", u"srvfmA0", u"srvfmA1", u"srvfmA2", u"srvfmA3", u"srvfmA4",
-    u"srvfmA5", u"srvfmA6", u"srvfmA7", u"srvfmA8", u"srvfmA9", u"srvfmA10", u"srvfmB0", u"srvfmB1",
-    u"srvfmB2", u"srvfmB3", u"srvfmB4", u"srvfmB5", u"srvfmB6", u"srvfmB7", u"srvfmB8", u"srvfmB9",
-    u"srvfmB10", u"srvfmC0", u"srvfmC1", u"srvfmC2", u"srvfmC3", u"srvfmC4", u"srvfmC5", u"srvfmC6",
-    u"srvfmC7", u"srvfmC8", u"srvfmC9", u"srvfmC10", u"srvfmLetter", u"srvfmLegal", u"srvfmLedger",
-    u"srvfmTabloid", u"srvfmStatement", u"srvfmQuarto", u"srvfmFoolscap", u"srvfmFolio", u"srvfmExecutive",
-    u"srvfmMonarch", u"srvfmGovernmentLetter", u"srvfmPost", u"srvfmCrown", u"srvfmLargePost", u"srvfmDemy",
-    u"srvfmMedium", u"srvfmRoyal", u"srvfmElephant", u"srvfmDoubleDemy", u"srvfmQuadDemy",
-    u"srvfmIndexCard3_5", u"srvfmIndexCard4_6", u"srvfmIndexCard5_8", u"srvfmInternationalBusinessCard",
-    u"srvfmUSBusinessCard", u"srvfmEmperor", u"srvfmAntiquarian", u"srvfmGrandEagle", u"srvfmDoubleElephant",
-    u"srvfmAtlas", u"srvfmColombier", u"srvfmImperial", u"srvfmDoubleLargePost", u"srvfmPrincess",
-    u"srvfmCartridge", u"srvfmSheet", u"srvfmHalfPost", u"srvfmDoublePost", u"srvfmSuperRoyal",
-    u"srvfmCopyDraught", u"srvfmPinchedPost", u"srvfmSmallFoolscap", u"srvfmBrief", u"srvfmPott", u"srvfmPA0",
-    u"srvfmPA1", u"srvfmPA2", u"srvfmPA3", u"srvfmPA4", u"srvfmPA5", u"srvfmPA6", u"srvfmPA7", u"srvfmPA8",
-    u"srvfmPA9", u"srvfmPA10", u"srvfmF4", u"srvfmA0a", u"srvfmJISB0", u"srvfmJISB1", u"srvfmJISB2",
-    u"srvfmJISB3", u"srvfmJISB4", u"srvfmJISB5", u"srvfmJISB6", u"srvfmJISB7", u"srvfmJISB8", u"srvfmJISB9",
-    u"srvfmJISB10", u"srvfmJISB11", u"srvfmJISB12", u"srvfmANSI_A", u"srvfmANSI_B", u"srvfmANSI_C",
-    u"srvfmANSI_D", u"srvfmANSI_E", u"srvfmArch_A", u"srvfmArch_B", u"srvfmArch_C", u"srvfmArch_D",
-    u"srvfmArch_E", u"srvfmArch_E1",
+    u"srvfmCustom",
+    u"srvfm4A0",
+    u"srvfm2A0",
+    u"srvfmA0",
+    u"srvfmA1",
+    u"srvfmA2",
+    u"srvfmA3",
+    u"srvfmA4",
+    u"srvfmA5",
+    u"srvfmA6",
+    u"srvfmA7",
+    u"srvfmA8",
+    u"srvfmA9",
+    u"srvfmA10",
+    u"srvfmB0",
+    u"srvfmB1",
+    u"srvfmB2",
+    u"srvfmB3",
+    u"srvfmB4",
+    u"srvfmB5",
+    u"srvfmB6",
+    u"srvfmB7",
+    u"srvfmB8",
+    u"srvfmB9",
+    u"srvfmB10",
+    u"srvfmC0",
+    u"srvfmC1",
+    u"srvfmC2",
+    u"srvfmC3",
+    u"srvfmC4",
+    u"srvfmC5",
+    u"srvfmC6",
+    u"srvfmC7",
+    u"srvfmC8",
+    u"srvfmC9",
+    u"srvfmC10",
+    u"srvfmLetter",
+    u"srvfmLegal",
+    u"srvfmLedger",
+    u"srvfmTabloid",
+    u"srvfmStatement",
+    u"srvfmQuarto",
+    u"srvfmFoolscap",
+    u"srvfmFolio",
+    u"srvfmExecutive",
+    u"srvfmMonarch",
+    u"srvfmGovernmentLetter",
+    u"srvfmPost",
+    u"srvfmCrown",
+    u"srvfmLargePost",
+    u"srvfmDemy",
+    u"srvfmMedium",
+    u"srvfmRoyal",
+    u"srvfmElephant",
+    u"srvfmDoubleDemy",
+    u"srvfmQuadDemy",
+    u"srvfmIndexCard3_5",
+    u"srvfmIndexCard4_6",
+    u"srvfmIndexCard5_8",
+    u"srvfmInternationalBusinessCard",
+    u"srvfmUSBusinessCard",
+    u"srvfmEmperor",
+    u"srvfmAntiquarian",
+    u"srvfmGrandEagle",
+    u"srvfmDoubleElephant",
+    u"srvfmAtlas",
+    u"srvfmColombier",
+    u"srvfmImperial",
+    u"srvfmDoubleLargePost",
+    u"srvfmPrincess",
+    u"srvfmCartridge",
+    u"srvfmSheet",
+    u"srvfmHalfPost",
+    u"srvfmDoublePost",
+    u"srvfmSuperRoyal",
+    u"srvfmCopyDraught",
+    u"srvfmPinchedPost",
+    u"srvfmSmallFoolscap",
+    u"srvfmBrief",
+    u"srvfmPott",
+    u"srvfmPA0",
+    u"srvfmPA1",
+    u"srvfmPA2",
+    u"srvfmPA3",
+    u"srvfmPA4",
+    u"srvfmPA5",
+    u"srvfmPA6",
+    u"srvfmPA7",
+    u"srvfmPA8",
+    u"srvfmPA9",
+    u"srvfmPA10",
+    u"srvfmF4",
+    u"srvfmA0a",
+    u"srvfmJISB0",
+    u"srvfmJISB1",
+    u"srvfmJISB2",
+    u"srvfmJISB3",
+    u"srvfmJISB4",
+    u"srvfmJISB5",
+    u"srvfmJISB6",
+    u"srvfmJISB7",
+    u"srvfmJISB8",
+    u"srvfmJISB9",
+    u"srvfmJISB10",
+    u"srvfmJISB11",
+    u"srvfmJISB12",
+    u"srvfmANSI_A",
+    u"srvfmANSI_B",
+    u"srvfmANSI_C",
+    u"srvfmANSI_D",
+    u"srvfmANSI_E",
+    u"srvfmArch_A",
+    u"srvfmArch_B",
+    u"srvfmArch_C",
+    u"srvfmArch_D",
+    u"srvfmArch_E",
+    u"srvfmArch_E1",
 };
 
 // The page settings the dialog writes.
-enum TPageSetting { psLeft, psRight, psTop, psBottom, psHeaderY, psFooterY, psFormat, psOrientation, psMirror,
-                    psFacing, psTitle };
+enum TPageSetting {
+  psLeft,
+  psRight,
+  psTop,
+  psBottom,
+  psHeaderY,
+  psFooterY,
+  psFormat,
+  psOrientation,
+  psMirror,
+  psFacing,
+  psTitle
+};
 
 double ReadSetting(TSViroZereEdit* Edit, TPageSetting What) {
   const TSRVPageProperty* p = Edit->GetPageProperty();
@@ -72,12 +181,10 @@ void WriteSetting(TSViroZereEdit* Edit, TPageSetting What, double Value) {
     case psFooterY: p->SetFooterY(v); break;
     case psFormat: p->SetPageFormat(static_cast<TSRVPageFormat>(static_cast<int>(Value))); break;
     case psOrientation: p->SetOrientation(Value != 0 ? poLandscape : poPortrait); break;
-    case psMirror: p->MirrorMargins = Value != 0; break;
-    case psFacing: p->FacingPages = Value != 0; break;
-    case psTitle: p->TitlePage = Value != 0; break;
+    case psMirror: p->SetMirrorMargins(Value != 0); break;
+    case psFacing: p->SetFacingPages(Value != 0); break;
+    case psTitle: p->SetTitlePage(Value != 0); break;
   }
-  // The switches are plain fields: the document parameters take them over from here.
-  Edit->UpdateDocParameters();
 }
 
 // Lays the pages out again after the settings changed.
@@ -88,7 +195,8 @@ void Relayout(TSViroZereEdit* Edit) { Edit->Reformat(); }
 // exist.)
 class TPageSettingUndo : public TRVUndoInfo {
  public:
-  TPageSettingUndo(TSViroZereEdit* AEdit, TPageSetting AWhat, double AValue) : Edit(AEdit), What(AWhat), Value(AValue) {}
+  TPageSettingUndo(TSViroZereEdit* AEdit, TPageSetting AWhat, double AValue)
+      : Edit(AEdit), What(AWhat), Value(AValue) {}
   bool RequiresFormat() override { return false; }
   void Undo(TCustomRVData* RVData) override {
     const double now = ReadSetting(Edit, What);
@@ -96,8 +204,8 @@ class TPageSettingUndo : public TRVUndoInfo {
     Relayout(Edit);
     auto* data = dynamic_cast<TRVEditRVData*>(RVData);
     if (!data) return;
-    TRVUndoList* other = FUndoList == data->UndoList.get() ? static_cast<TRVUndoList*>(data->RedoList.get())
-                                                           : data->UndoList.get();
+    TRVUndoList* other =
+        FUndoList == data->UndoList.get() ? static_cast<TRVUndoList*>(data->RedoList.get()) : data->UndoList.get();
     if (other && other->LastStep()) other->AddInfoIfPossible(new TPageSettingUndo(Edit, What, now), data->GetEditor());
   }
   TSViroZereEdit* Edit;
@@ -121,8 +229,6 @@ void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
 
 }  // namespace srvpagesetup_detail
 
-using namespace srvpagesetup_detail;
-
 // ---- building -----------------------------------------------------------------------------------
 
 namespace srvpagesetup_detail {
@@ -143,9 +249,7 @@ TRVSpinEdit* MakeSpin(TWinControl* Parent, int L, int T_) {
   return e;
 }
 
-TObject* FormatTag(TSRVPageFormat Format) {
-  return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Format));
-}
+TObject* FormatTag(TSRVPageFormat Format) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Format)); }
 
 }  // namespace srvpagesetup_detail
 
@@ -154,41 +258,41 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   SetClientWidth(422);
   SetClientHeight(425);
   SetCaption(u"Page Setup");
-  gbMargins = Make<TGroupBox>(this, 8, 8, 406, 105, u" Margins ");
-  lblTop = Make<TLabel>(gbMargins, 12, 24, 60, 17, u"&Top:");
-  seTop = MakeSpin(gbMargins, 80, 20);
-  lblBottom = Make<TLabel>(gbMargins, 12, 52, 60, 17, u"&Bottom");
-  seBottom = MakeSpin(gbMargins, 80, 48);
-  lblLeft = Make<TLabel>(gbMargins, 210, 24, 60, 17, u"&Left:");
-  seLeft = MakeSpin(gbMargins, 290, 20);
-  lblRight = Make<TLabel>(gbMargins, 210, 52, 60, 17, u"&Right");
-  seRight = MakeSpin(gbMargins, 290, 48);
-  cbMirrorMargins = Make<TCheckBox>(gbMargins, 12, 80, 250, 17, u"&Mirror margins");
-  rgOrientation = Make<TRVOfficeRadioGroup>(this, 8, 120, 130, 80, u" Orientation ");
+  gbMargins = srvpagesetup_detail::Make<TGroupBox>(this, 8, 8, 406, 105, u" Margins ");
+  lblTop = srvpagesetup_detail::Make<TLabel>(gbMargins, 12, 24, 60, 17, u"&Top:");
+  seTop = srvpagesetup_detail::MakeSpin(gbMargins, 80, 20);
+  lblBottom = srvpagesetup_detail::Make<TLabel>(gbMargins, 12, 52, 60, 17, u"&Bottom");
+  seBottom = srvpagesetup_detail::MakeSpin(gbMargins, 80, 48);
+  lblLeft = srvpagesetup_detail::Make<TLabel>(gbMargins, 210, 24, 60, 17, u"&Left:");
+  seLeft = srvpagesetup_detail::MakeSpin(gbMargins, 290, 20);
+  lblRight = srvpagesetup_detail::Make<TLabel>(gbMargins, 210, 52, 60, 17, u"&Right");
+  seRight = srvpagesetup_detail::MakeSpin(gbMargins, 290, 48);
+  cbMirrorMargins = srvpagesetup_detail::Make<TCheckBox>(gbMargins, 12, 80, 250, 17, u"&Mirror margins");
+  rgOrientation = srvpagesetup_detail::Make<TRVOfficeRadioGroup>(this, 8, 120, 130, 80, u" Orientation ");
   rgOrientation->Items().Add().Caption = u"&Portrait";
   rgOrientation->Items().Add().Caption = u"L&andscape";
-  gbPaper = Make<TGroupBox>(this, 146, 120, 268, 80, u" Paper ");
-  lblSize = Make<TLabel>(gbPaper, 10, 24, 60, 17, u"Si&ze:");
-  cmbSize = Make<TComboBox>(gbPaper, 70, 20, 160, 21);
+  gbPaper = srvpagesetup_detail::Make<TGroupBox>(this, 146, 120, 268, 80, u" Paper ");
+  lblSize = srvpagesetup_detail::Make<TLabel>(gbPaper, 10, 24, 60, 17, u"Si&ze:");
+  cmbSize = srvpagesetup_detail::Make<TComboBox>(gbPaper, 70, 20, 160, 21);
   cmbSize->SetStyle(csDropDownList);
-  BitBtn1 = Make<TButton>(gbPaper, 234, 20, 24, 21, u"...");
+  BitBtn1 = srvpagesetup_detail::Make<TButton>(gbPaper, 234, 20, 24, 21, u"...");
   BitBtn1->OnClick = [this](TObject*) { BitBtn1Click(); };
-  lblSource = Make<TLabel>(gbPaper, 10, 52, 60, 17, u"&Source:");
-  cmbSource = Make<TComboBox>(gbPaper, 70, 48, 188, 21);
+  lblSource = srvpagesetup_detail::Make<TLabel>(gbPaper, 10, 52, 60, 17, u"&Source:");
+  cmbSource = srvpagesetup_detail::Make<TComboBox>(gbPaper, 70, 48, 188, 21);
   cmbSource->SetStyle(csDropDownList);
-  gbHeaderFooter = Make<TGroupBox>(this, 8, 208, 406, 170, u"Header and Footer");
-  lblFromEdge = Make<TLabel>(gbHeaderFooter, 12, 22, 150, 17, u"From edge:");
-  lblHeader = Make<TLabel>(gbHeaderFooter, 12, 46, 80, 17, u"&Header:");
-  seHeaderY = MakeSpin(gbHeaderFooter, 100, 42);
-  lblFooter = Make<TLabel>(gbHeaderFooter, 12, 74, 80, 17, u"&Footer:");
-  seFooterY = MakeSpin(gbHeaderFooter, 100, 70);
-  lblSpecialHF = Make<TLabel>(gbHeaderFooter, 12, 100, 300, 17, u"Special headers and footers:");
-  cbTitlePage = Make<TCheckBox>(gbHeaderFooter, 24, 122, 300, 17, u"For the f&irst page");
-  cbFacingPages = Make<TCheckBox>(gbHeaderFooter, 24, 144, 300, 17, u"For &odd and even pages");
-  btnOk = Make<TButton>(this, 258, 388, 75, 25, u"OK");
+  gbHeaderFooter = srvpagesetup_detail::Make<TGroupBox>(this, 8, 208, 406, 170, u"Header and Footer");
+  lblFromEdge = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 22, 150, 17, u"From edge:");
+  lblHeader = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 46, 80, 17, u"&Header:");
+  seHeaderY = srvpagesetup_detail::MakeSpin(gbHeaderFooter, 100, 42);
+  lblFooter = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 74, 80, 17, u"&Footer:");
+  seFooterY = srvpagesetup_detail::MakeSpin(gbHeaderFooter, 100, 70);
+  lblSpecialHF = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 100, 300, 17, u"Special headers and footers:");
+  cbTitlePage = srvpagesetup_detail::Make<TCheckBox>(gbHeaderFooter, 24, 122, 300, 17, u"For the f&irst page");
+  cbFacingPages = srvpagesetup_detail::Make<TCheckBox>(gbHeaderFooter, 24, 144, 300, 17, u"For &odd and even pages");
+  btnOk = srvpagesetup_detail::Make<TButton>(this, 258, 388, 75, 25, u"OK");
   btnOk->SetDefault(true);
   btnOk->SetModalResult(mrOk);
-  btnCancel = Make<TButton>(this, 339, 388, 75, 25, u"Cancel");
+  btnCancel = srvpagesetup_detail::Make<TButton>(this, 339, 388, 75, 25, u"Cancel");
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(mrCancel);
   PopupMenu1 = new TPopupMenu(this);
@@ -257,7 +361,7 @@ void TfrmSRVPageSetup::Localize() {
 // ---- format captions and the size list ----------------------------------------------------------
 
 UnicodeString TfrmSRVPageSetup::PageFormatToCaption(TSRVPageFormat Format) {
-  UnicodeString s = UnicodeString(PageFormatNames[Format]).substr(5);
+  UnicodeString s = UnicodeString(srvpagesetup_detail::PageFormatNames[Format]).substr(5);
   for (char16_t& c : s)
     if (c == u'_') c = u' ';
   auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
@@ -271,9 +375,9 @@ TSRVPageFormat TfrmSRVPageSetup::SizeFormat(int Index) const {
 }
 
 void TfrmSRVPageSetup::PopupMenu1Popup() {
-  static const TSRVPageFormat GroupStarts[] = {srvfmA0,    srvfmB0,   srvfmC0,  srvfmLetter, srvfmIndexCard3_5,
-                                               srvfmEmperor, srvfmPA0, srvfmF4,  srvfmJISB0,  srvfmANSI_A,
-                                               srvfmArch_A};
+  static const TSRVPageFormat GroupStarts[] = {srvfmA0,           srvfmB0,      srvfmC0,    srvfmLetter,
+                                               srvfmIndexCard3_5, srvfmEmperor, srvfmPA0,   srvfmF4,
+                                               srvfmJISB0,        srvfmANSI_A,  srvfmArch_A};
   static const TSRVPageFormat ColumnStarts[] = {srvfmC0, srvfmIndexCard3_5, srvfmPA0, srvfmANSI_A};
   auto in = [](TSRVPageFormat f, const auto& list) {
     for (TSRVPageFormat g : list)
@@ -309,7 +413,7 @@ void TfrmSRVPageSetup::PopupMenu1Popup() {
 }
 
 void TfrmSRVPageSetup::AddSizeFromMenu(TSRVPageFormat Format) {
-  XBoxItemsAddObject(cmbSize, PageFormatToCaption(Format), FormatTag(Format));
+  XBoxItemsAddObject(cmbSize, PageFormatToCaption(Format), srvpagesetup_detail::FormatTag(Format));
   SetXBoxItemIndex(cmbSize, GetXBoxItemCount(cmbSize) - 1);
   FPageFormats.Include(Format);
 }
@@ -338,16 +442,16 @@ void TfrmSRVPageSetup::Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFor
   for (int i = 0; i < SRVPageFormatCount; ++i) {
     const auto f = static_cast<TSRVPageFormat>(i);
     if (!PageFormats.Contains(f) && f != pp->GetPageFormat()) continue;
-    XBoxItemsAddObject(cmbSize, PageFormatToCaption(f), FormatTag(f));
+    XBoxItemsAddObject(cmbSize, PageFormatToCaption(f), srvpagesetup_detail::FormatTag(f));
     if (f == pp->GetPageFormat()) SetXBoxItemIndex(cmbSize, GetXBoxItemCount(cmbSize) - 1);
   }
   // 4. Orientation.
   rgOrientation->SetItemIndex(pp->GetOrientation() == poLandscape ? 1 : 0);
   // 5. Lengths in the display units.
   const double k = UnitsPerInchOf(ControlPanel()->UnitsDisplay) / UnitsPerInchOf(Edit->GetUnitsProgram());
-  const std::pair<TRVSpinEdit*, TRVLength> lengths[] = {{seLeft, pp->GetLeftMargin()},     {seRight, pp->GetRightMargin()},
-                                                        {seTop, pp->GetTopMargin()},       {seBottom, pp->GetBottomMargin()},
-                                                        {seHeaderY, pp->GetHeaderY()},     {seFooterY, pp->GetFooterY()}};
+  const std::pair<TRVSpinEdit*, TRVLength> lengths[] = {
+      {seLeft, pp->GetLeftMargin()},     {seRight, pp->GetRightMargin()}, {seTop, pp->GetTopMargin()},
+      {seBottom, pp->GetBottomMargin()}, {seHeaderY, pp->GetHeaderY()},   {seFooterY, pp->GetFooterY()}};
   for (const auto& [edit, value] : lengths) {
     UpdateLengthSpinEdit(edit);
     edit->SetValue(static_cast<double>(value) * k);
@@ -378,22 +482,25 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
     ~TFinish() {
       E->SetUndoGroupMode(false);
       E->GetEditRVData()->EndUndoSequence();
-      Relayout(Edit);
+      srvpagesetup_detail::Relayout(Edit);
       if (CouldUpdate) Edit->SetCanUpdate(true);
       E->Change();
     }
   } finish{Edit, E, couldUpdate};
   // 4. Lengths that are not indeterminate.
-  const std::pair<TRVSpinEdit*, TPageSetting> lengths[] = {{seLeft, psLeft},     {seRight, psRight},
-                                                           {seTop, psTop},       {seBottom, psBottom},
-                                                           {seHeaderY, psHeaderY}, {seFooterY, psFooterY}};
+  const std::pair<TRVSpinEdit*, srvpagesetup_detail::TPageSetting> lengths[] = {
+      {seLeft, srvpagesetup_detail::psLeft},       {seRight, srvpagesetup_detail::psRight},
+      {seTop, srvpagesetup_detail::psTop},         {seBottom, srvpagesetup_detail::psBottom},
+      {seHeaderY, srvpagesetup_detail::psHeaderY}, {seFooterY, srvpagesetup_detail::psFooterY}};
   for (const auto& [edit, what] : lengths)
-    if (!edit->GetIndeterminate()) SetSettingEd(Edit, what, edit->GetValue() * f);
+    if (!edit->GetIndeterminate()) srvpagesetup_detail::SetSettingEd(Edit, what, edit->GetValue() * f);
   // 5., 6. Size and orientation.
-  if (const int i = GetXBoxItemIndex(cmbSize); i >= 0) SetSettingEd(Edit, psFormat, SizeFormat(i));
-  if (const int o = rgOrientation->GetItemIndex(); o == 0 || o == 1) SetSettingEd(Edit, psOrientation, o);
+  if (const int i = GetXBoxItemIndex(cmbSize); i >= 0)
+    srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psFormat, SizeFormat(i));
+  if (const int o = rgOrientation->GetItemIndex(); o == 0 || o == 1)
+    srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psOrientation, o);
   // 7. The switches.
-  SetSettingEd(Edit, psMirror, GetCheckBoxChecked(cbMirrorMargins));
-  SetSettingEd(Edit, psFacing, GetCheckBoxChecked(cbFacingPages));
-  SetSettingEd(Edit, psTitle, GetCheckBoxChecked(cbTitlePage));
+  srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psMirror, GetCheckBoxChecked(cbMirrorMargins));
+  srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psFacing, GetCheckBoxChecked(cbFacingPages));
+  srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psTitle, GetCheckBoxChecked(cbTitlePage));
 }

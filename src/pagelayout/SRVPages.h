@@ -135,6 +135,9 @@ class TSRVPages {
   // PageGiven the page is the one whose band holds the point.
   TPoint ConvertRVToSRVEx(TPoint P, int TargetPage, bool In100, bool PageGiven, int& PageNo) const;
   bool GetPageAt(int X, int Y, int& PageNo) const;
+  // A rectangle of the main editor's client area to control coordinates, both corners on one
+  // page: PageNo's when PageGiven, else the page holding the top-left corner (PageNo answers it).
+  TRect ConvertRVRectToSRV(const TRect& R, bool PageGiven, int& PageNo) const;
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
 

@@ -343,9 +343,9 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
     return;
   }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
-  if (PageNo < 1 || PageNo > Pages.PageCount() || !data || !data->DrawItems) return;
+  if (PageNo < 1 || PageNo > Pages.PageCount() || !data || !data->DrawItems || AnyEditorFormatting()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  if (Printing && Pages.PageEndItemNo[i] >= 0 && Pages.PageEndItemNo[i] < FMinPrintedItemNo) return;
+  if (Printing && (PageNo < GetFirstPageNo() || PageNo > GetLastPageNo())) return;
   const bool inRange = !Printing || Pages.PageStartItemNo[i] >= FMinPrintedItemNo;
 
   // Drawing state, put back on every path.
@@ -446,6 +446,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     Invalidate();
     return;
   }
+  // Nothing while an editor formats: its draw lines are being made.
+  if (AnyEditorFormatting()) return;
   const bool total = PaintRect == client;
   TRect area;
   if (!SRVIntersectRect(area, TRect(PaintRect.Left - 3, PaintRect.Top - 3, PaintRect.Right + 3, PaintRect.Bottom + 3),
@@ -463,12 +465,17 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     }
   } restore{FState, FState.Contains(srvs_BusyCaret), FState.Contains(srvs_CanUpdate)};
   FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
+  WidenInnerEditors();
 
   // The caret is part of the picture only where it is drawn again below.
   FPaintedCaretRect = TRect(0, 0, 0, 0);
   PageBG(c, area);
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   if (data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0) {
+    // The printable area of the selected printer, framed on every page.
+    TSRVPrinterMetrics printer;
+    const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
+                                printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
     const bool limitToEditor = !total && FPageNoEditor > 0 && FActiveEditor &&
                                (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
@@ -485,7 +492,27 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
         srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
         PaintMarginBounds(n, c);
+        if (framePrintable) {
+          auto x100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchX); };
+          auto y100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchY); };
+          c->Pen().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
+          c->Pen().SetStyle(psSolid);
+          c->Pen().SetWidth(1);
+          c->Brush().SetStyle(bsClear);
+          c->Rectangle(x100(printer.PhysicalOffsetX), y100(printer.PhysicalOffsetY),
+                       GetPageWidth100Pix() - x100(printer.UnprintableRight),
+                       GetPageHeight100Pix() - y100(printer.UnprintableBottom));
+          c->Brush().SetStyle(bsSolid);
+        }
       }
+      {
+        srvpaint_detail::TDCKeeper keep(c);
+        IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+        PaintEditingAreas(n, c, pr, scale);
+      }
+      if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
+          FTableIconPageNo == n)
+        c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
       if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
     }
     if (Pages.ShowPageBreaks) {
@@ -568,4 +595,132 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
   c->Pen().SetMode(pmCopy);
   c->Brush().SetStyle(bsSolid);
   if (!old.IsEmpty() || show) Invalidate();
+}
+
+void TSViroZereEdit::WidenInnerEditors() {
+  TCustomRVData* main = FViroZereEdit->GetRVData();
+  if (!main || main->State.Contains(rvstSkipFormatting)) return;
+  const int w = FPageWidth100Pix + 100;
+  if (FViroZereEdit->GetWidth() >= FPageWidth100Pix) return;
+  // Pagination and formatting stay off while the widths change, and come back as they were.
+  struct TRestore {
+    TSRVStates& S;
+    bool CanCalculate;
+    std::vector<TCustomRVData*> Skipped;
+    ~TRestore() {
+      for (TCustomRVData* d : Skipped) d->State.Exclude(rvstSkipFormatting);
+      if (CanCalculate) S.Include(srvs_CanCalculatePage);
+    }
+  } restore{FState, FState.Contains(srvs_CanCalculatePage), {}};
+  FState.Exclude(srvs_CanCalculatePage);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, RVHFPaint, RVNPaint, FRVNote}) {
+    if (!e || !e->GetRVData()) continue;
+    TCustomRVData* d = e->GetRVData();
+    if (!d->State.Contains(rvstSkipFormatting)) {
+      d->State.Include(rvstSkipFormatting);
+      restore.Skipped.push_back(d);
+    }
+    if (e->GetWidth() < w) e->SetWidth(w);
+  }
+}
+
+void TSViroZereEdit::DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, const TPen& Pen) {
+  const int w = std::max(1, Pen.GetWidth());
+  std::vector<int> pattern;  // on, off, on, off... in pen widths
+  switch (Pen.GetStyle()) {
+    case psClear:
+      return;
+    case psDash:
+      pattern = {4, 2};
+      break;
+    case psDot:
+      pattern = {2, 2};
+      break;
+    case psDashDot:
+      pattern = {6, 3, 2, 3};
+      break;
+    case psDashDotDot:
+      pattern = {6, 2, 2, 2, 2, 2};
+      break;
+    default:
+      break;
+  }
+  Canvas->Pen().SetColor(Pen.GetColor());
+  Canvas->Pen().SetWidth(w);
+  Canvas->Pen().SetStyle(psSolid);
+  Canvas->Pen().SetMode(pmCopy);
+  if (pattern.empty()) {
+    Canvas->MoveTo(X1, Y);
+    Canvas->LineTo(X2, Y);
+    return;
+  }
+  std::size_t k = 0;
+  for (int x = X1; x < X2; k = (k + 1) % pattern.size()) {
+    const int len = pattern[k] * w;
+    if (k % 2 == 0) {
+      Canvas->MoveTo(x, Y);
+      Canvas->LineTo(std::min(x + len, X2), Y);
+    }
+    x += len;
+  }
+}
+
+void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect& PageRect, float Scale) {
+  const bool editingHF = FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter ||
+                                           (FActiveEditor == FRVNote && FCurrentNoteParentEditor &&
+                                            (FCurrentNoteParentEditor == FRVHeader ||
+                                             FCurrentNoteParentEditor == FRVFooter)));
+  const TSRVViewProperty& v = *FViewProperty;
+  if (!editingHF && !v.HeaderFooterShade) return;
+  const int headerLine = PageRect.Top + SRVRound(Pages.GetHeaderOffs(PageNo) * static_cast<double>(Scale));
+  const int footerLine =
+      PageRect.Top + SRVRound((GetPageHeight100Pix() - Pages.GetFooterOffs(PageNo)) * static_cast<double>(Scale));
+  TColor shade = FViroZereEdit->GetColor();
+  if (shade == clNone && FViroZereEdit->GetStyle()) shade = FViroZereEdit->GetStyle()->Color;
+  // Every other row of pixels in the background colour: what lies below shows through, faded.
+  auto shadeArea = [&](int Top, int Bottom) {
+    if (Bottom <= Top || shade == clNone) return;
+    Canvas->Pen().SetColor(shade);
+    Canvas->Pen().SetWidth(1);
+    Canvas->Pen().SetStyle(psSolid);
+    Canvas->Pen().SetMode(pmCopy);
+    for (int y = Top + (Top & 1); y < Bottom; y += 2) {
+      Canvas->MoveTo(PageRect.Left, y);
+      Canvas->LineTo(PageRect.Right, y);
+    }
+  };
+  auto title = [&](const UnicodeString& Text, int LineY, bool Above, TColor Color) {
+    DrawStyledLine(Canvas, PageRect.Left, PageRect.Right, LineY, TitlePen);
+    const UnicodeString t = Trim(Text);
+    if (t.empty()) return;
+    Canvas->SetFont(TitleFont);
+    const int ppi = GetScreenPixelsPerInch();
+    const TRect box = TitleBox(PageRect, LineY, Above, {Canvas->TextWidth(t), Canvas->TextHeight(t)}, ppi);
+    if (box.IsEmpty()) return;
+    Canvas->Pen().SetColor(TitlePen.GetColor());
+    Canvas->Pen().SetStyle(psSolid);
+    Canvas->Pen().SetWidth(1);
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(Color);
+    Canvas->Rectangle(box);
+    Canvas->Brush().SetStyle(bsClear);
+    Canvas->TextOut(box.Left + SRVRound(5 * ppi / 96.0), box.Top + SRVRound(3 * ppi / 96.0), t);
+    Canvas->Brush().SetStyle(bsSolid);
+  };
+  if (editingHF) {
+    if (v.MainDocumentShade) shadeArea(headerLine + 1, footerLine);
+    const UnicodeString header = CurHType == srvhftFirstPageHeader    ? FirstPageHeaderTitle
+                                 : CurHType == srvhftEvenPagesHeader ? EvenPagesHeaderTitle
+                                                                     : HeaderTitle;
+    const UnicodeString footer = CurFType == srvhftFirstPageFooter    ? FirstPageFooterTitle
+                                 : CurFType == srvhftEvenPagesFooter ? EvenPagesFooterTitle
+                                                                     : FooterTitle;
+    title(header, headerLine, false, v.HeaderTitleColor);
+    title(footer, footerLine, true, v.FooterTitleColor);
+  } else {
+    shadeArea(PageRect.Top, headerLine);
+    shadeArea(footerLine + 1, PageRect.Bottom);
+    title(MainDocumentTitle, headerLine, false, v.MainTitleColor);
+    title(MainDocumentTitle, footerLine, true, v.MainTitleColor);
+  }
 }

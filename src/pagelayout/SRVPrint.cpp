@@ -6,9 +6,9 @@
 
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/RVFormattedData.h"
-#include "pagelayout/SclRView.h"
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVSupport.h"
+#include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/PrinterCaps.h"
 #include "platform/ui/Printers.h"
@@ -79,8 +79,6 @@ bool InPageSet(int PageNo, TRVPageSet Set) {
 
 }  // namespace srvprint_detail
 
-using namespace srvprint_detail;
-
 // ---- paper list -------------------------------------------------------------------------------
 
 void TSRVPrinterPaperFormatList::SetItems(int Index, TSRVPrinterPaperFormat* Value) {
@@ -99,7 +97,7 @@ TSRVPrtInfo::~TSRVPrtInfo() {
   if (FPrinterDCCreated && FPrinterDC) DeleteDC(FPrinterDC);
 }
 
-bool TSRVPrtInfo::IsPrinter() const { return PrinterUsable(); }
+bool TSRVPrtInfo::IsPrinter() const { return srvprint_detail::PrinterUsable(); }
 
 void TSRVPrtInfo::UpdateCurPrinterData() {
   if (FPrinterDCCreated && FPrinterDC) DeleteDC(FPrinterDC);
@@ -197,11 +195,11 @@ int TSRVPrtInfo::GetPaperHeight() {
 
 TPrinterOrientation TSRVPrtInfo::GetOrientation() const {
   if (!IsPrinter()) return poPortrait;
-  return PrinterLandscape() ? poLandscape : poPortrait;
+  return srvprint_detail::PrinterLandscape() ? poLandscape : poPortrait;
 }
 
 void TSRVPrtInfo::SetOrientation(TPrinterOrientation Value) {
-  if (GetOrientation() != Value) SetPrinterOrientation(Value);
+  if (GetOrientation() != Value) srvprint_detail::SetPrinterOrientation(Value);
 }
 
 TSRVPrinterPaperFormatList* TSRVPrtInfo::PaperFormatsList() {
@@ -249,9 +247,9 @@ void TSRVPrint::SetSViroZereEdit(TSViroZereEdit* Value) {
 }
 
 void TSRVPrint::calculateSize() {
-  UpdatePrinterMetrics();
+  srvprint_detail::UpdatePrinterMetrics();
   int w = SRVPrtInfo->PageWidthPixels(), h = SRVPrtInfo->PageHeightPixels();
-  if (PrinterLandscape()) std::swap(w, h);
+  if (srvprint_detail::PrinterLandscape()) std::swap(w, h);
   FPageW = w;
   FPageH = h;
   if (FSViroZereEdit && FSViroZereEdit->GetPageProperty()->GetOrientation() == poLandscape) std::swap(FPageW, FPageH);
@@ -278,18 +276,18 @@ void TSRVPrint::SetFrameCounts(double CountX, double CountY) {
   FFrameCountX = CountX;
   FFrameCountY = CountY;
   if (FIntegerCount) {
-    FFrameCountX = WholeSheets(FFrameCountX);
-    FFrameCountY = WholeSheets(FFrameCountY);
+    FFrameCountX = srvprint_detail::WholeSheets(FFrameCountX);
+    FFrameCountY = srvprint_detail::WholeSheets(FFrameCountY);
   }
-  FPageWidthPix = std::floor(WholeSheets(FFrameCountX) * FFrameWidthPix);
-  FPageHeightPix = std::floor(WholeSheets(FFrameCountY) * FFrameHeightPix);
+  FPageWidthPix = std::floor(srvprint_detail::WholeSheets(FFrameCountX) * FFrameWidthPix);
+  FPageHeightPix = std::floor(srvprint_detail::WholeSheets(FFrameCountY) * FFrameHeightPix);
   FinishGeometry();
 }
 
 void TSRVPrint::ApplyPosterFormat(TSRVPageFormat Format) {
   if (!FSViroZereEdit) return;
   FPageFormat = Format;
-  const TMetrics m = UpdatePrinterMetrics();
+  const srvprint_detail::TMetrics m = srvprint_detail::UpdatePrinterMetrics();
   TRVLength W = 0, H = 0;
   FSViroZereEdit->GetPageProperty()->ConvertPageFormatToPageSize(Format, rvuMillimeters, W, H);
   if (FSViroZereEdit->GetPageProperty()->GetOrientation() == poLandscape) {
@@ -360,17 +358,17 @@ void TSRVPrint::CalcStretchToFit() {
   BeginUpdate();
   FPageFormat = srvfmCustom;
   double Wp, Hp, Ws, Hs, X, Y;
-  SheetMM(UpdatePrinterMetrics(), Ws, Hs);
-  PageMM(FSViroZereEdit, Wp, Hp);
-  FitCounts(Wp, Hp, Ws, Hs, X, Y);
+  srvprint_detail::SheetMM(srvprint_detail::UpdatePrinterMetrics(), Ws, Hs);
+  srvprint_detail::PageMM(FSViroZereEdit, Wp, Hp);
+  srvprint_detail::FitCounts(Wp, Hp, Ws, Hs, X, Y);
   SetFrameCounts(X, Y);
   EndUpdate();
 }
 
 void TSRVPrint::CalcStretchIfLarger() {
   double Wp, Hp, Ws, Hs;
-  SheetMM(UpdatePrinterMetrics(), Ws, Hs);
-  PageMM(FSViroZereEdit, Wp, Hp);
+  srvprint_detail::SheetMM(srvprint_detail::UpdatePrinterMetrics(), Ws, Hs);
+  srvprint_detail::PageMM(FSViroZereEdit, Wp, Hp);
   if (Wp > Ws + 2 || Hp > Hs + 2)
     CalcStretchToFit();
   else
@@ -381,18 +379,18 @@ void TSRVPrint::CalcNatural() {
   BeginUpdate();
   FPageFormat = srvfmCustom;
   double Wp, Hp, Ws, Hs;
-  SheetMM(UpdatePrinterMetrics(), Ws, Hs);
-  PageMM(FSViroZereEdit, Wp, Hp);
-  SetFrameCounts(Percent(Wp * 100 / Ws), Percent(Hp * 100 / Hs));
+  srvprint_detail::SheetMM(srvprint_detail::UpdatePrinterMetrics(), Ws, Hs);
+  srvprint_detail::PageMM(FSViroZereEdit, Wp, Hp);
+  SetFrameCounts(srvprint_detail::Percent(Wp * 100 / Ws), srvprint_detail::Percent(Hp * 100 / Hs));
   EndUpdate();
 }
 
 void TSRVPrint::CalcGrid() {
   BeginUpdate();
   FPageFormat = srvfmCustom;
-  const TMetrics m = UpdatePrinterMetrics();
+  const srvprint_detail::TMetrics m = srvprint_detail::UpdatePrinterMetrics();
   double Wp, Hp;
-  PageMM(FSViroZereEdit, Wp, Hp);
+  srvprint_detail::PageMM(FSViroZereEdit, Wp, Hp);
   const int pw = FUsePhysicalOffsets ? m.PhysW : m.PrintW, ph = FUsePhysicalOffsets ? m.PhysH : m.PrintH;
   const double Wg = SRVRound(static_cast<double>(pw) / m.DpiX * 25.4);
   const double Hg = SRVRound(static_cast<double>(ph) / m.DpiY * 25.4);
@@ -402,19 +400,19 @@ void TSRVPrint::CalcGrid() {
     ch = Hg / rows;
     cw = Wp * ch / Hp;
   }
-  SetFrameCounts(Percent(cw * 100 / Wg), Percent(ch * 100 / Hg));
+  SetFrameCounts(srvprint_detail::Percent(cw * 100 / Wg), srvprint_detail::Percent(ch * 100 / Hg));
   EndUpdate();
 }
 
 void TSRVPrint::CalcAuto() {
   BeginUpdate();
   const TPrinterOrientation o = FSViroZereEdit->GetPageProperty()->GetOrientation();
-  if (PrinterUsable()) SetPrinterOrientation(o);
+  if (srvprint_detail::PrinterUsable()) srvprint_detail::SetPrinterOrientation(o);
   FOrientation = o;
   double Wp, Hp, Ws, Hs;
-  SheetMM(UpdatePrinterMetrics(), Ws, Hs);
-  PageMM(FSViroZereEdit, Wp, Hp);
-  const bool landscape = PrinterLandscape();
+  srvprint_detail::SheetMM(srvprint_detail::UpdatePrinterMetrics(), Ws, Hs);
+  srvprint_detail::PageMM(FSViroZereEdit, Wp, Hp);
+  const bool landscape = srvprint_detail::PrinterLandscape();
   if (landscape) std::swap(Ws, Hs);
   if (std::abs(Ws - Wp) > 2 || std::abs(Hs - Hp) > 2) {
     TSRVPrinterPaperFormat* found = nullptr;
@@ -439,11 +437,11 @@ void TSRVPrint::CalcAuto() {
   const double a = Hs * Wp / Hp;
   double X, Y;
   if (SRVRound(a * 100 / Ws) / 100.0 <= 1) {
-    X = Percent(a * 100 / Ws);
+    X = srvprint_detail::Percent(a * 100 / Ws);
     Y = 1;
   } else {
     X = 1;
-    Y = Percent(Ws * Hp / Wp * 100 / Hs);
+    Y = srvprint_detail::Percent(Ws * Hp / Wp * 100 / Hs);
   }
   SetFrameCounts(X, Y);
   EndUpdate();
@@ -483,9 +481,9 @@ void TSRVPrint::SetCenter(bool Value) {
 }
 
 void TSRVPrint::SetOrientation(TPrinterOrientation Value) {
-  if (!PrinterUsable()) return;
+  if (!srvprint_detail::PrinterUsable()) return;
   FOrientation = Value;
-  SetPrinterOrientation(Value);
+  srvprint_detail::SetPrinterOrientation(Value);
   ReRunModeUnlessPoster();
 }
 
@@ -545,9 +543,9 @@ void TSRVPrint::SetPageRowCount(int Value) {
 int TSRVPrint::MirrorShift(int PageNo, double W) {
   if (!FMirrorMargins || PageNo % 2 != 0) return 0;
   const int w100 = std::max(FSViroZereEdit->GetPageWidth100Pix(), 1);
-  return SRVRound((FSViroZereEdit->Pages.GetRightMargin100Pix(PageNo) -
-                   FSViroZereEdit->Pages.GetLeftMargin100Pix(PageNo)) *
-                  W / w100);
+  return SRVRound(
+      (FSViroZereEdit->Pages.GetRightMargin100Pix(PageNo) - FSViroZereEdit->Pages.GetLeftMargin100Pix(PageNo)) * W /
+      w100);
 }
 
 bool TSRVPrint::DrawFrame(int PageNo, int FrameIndex, TCanvas* Canvas) {
@@ -556,8 +554,9 @@ bool TSRVPrint::DrawFrame(int PageNo, int FrameIndex, TCanvas* Canvas) {
   if (!exists || !FSViroZereEdit || (FPrintMode == srvpTiles && FrameIndex > 1)) return exists;
   calculateSize();
   TSViroZereEdit* E = FSViroZereEdit;
-  const TMetrics m = UpdatePrinterMetrics();
-  const int pageWd = static_cast<int>(std::floor(FTotalFrameWPix)), pageHt = static_cast<int>(std::floor(FTotalFrameHPix));
+  const srvprint_detail::TMetrics m = srvprint_detail::UpdatePrinterMetrics();
+  const int pageWd = static_cast<int>(std::floor(FTotalFrameWPix)),
+            pageHt = static_cast<int>(std::floor(FTotalFrameHPix));
   const TRect paintRect{0, 0, E->GetPageWidth100Pix(), E->GetPageHeight100Pix()};
   const bool pageNoVisible = E->GetPageProperty()->PageNoVisible;
   const int first = 1, last = E->GetPageCount();
@@ -603,7 +602,7 @@ bool TSRVPrint::DrawFrame(int PageNo, int FrameIndex, TCanvas* Canvas) {
 }
 
 bool TSRVPrint::PrintFrame(int PageNo, int FrameIndex) {
-  if (!PrinterUsable() || FrameIndex <= 0) return false;
+  if (!srvprint_detail::PrinterUsable() || FrameIndex <= 0) return false;
   if (std::ceil(FFrameCountX) * std::ceil(FFrameCountY) < FrameIndex) return false;
   BeginUpdate();
   struct TUnlock {
@@ -631,7 +630,7 @@ bool TSRVPrint::PrintFrame(int PageNo, int FrameIndex) {
 }
 
 void TSRVPrint::PrintFramesEx(int PageNo) {
-  if (!PrinterUsable()) return;
+  if (!srvprint_detail::PrinterUsable()) return;
   for (int f = 1; PrintFrame(PageNo, f); ++f) {
   }
 }
@@ -647,7 +646,7 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
   if (FPrintMode == srvpGrid && PageSet != rvpsAll)
     throw EViroZereError(
         std::string_view("Printing only odd or only even pages is not supported for this printing mode"));
-  if (!PrinterUsable() || !FSViroZereEdit) return;
+  if (!srvprint_detail::PrinterUsable() || !FSViroZereEdit) return;
   FailedPages.clear();
   SRVPrtInfo->UpdateCurPrinterData();
   TPrinter* printer = Printer();
@@ -656,8 +655,8 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
   int First = std::max(FirstPageNo, 1), Last = std::min(LastPageNo, count);
   First = std::max(std::min(First, count), 1);
   Last = std::max(std::min(Last, count), 1);
-  if (!InPageSet(First, PageSet)) ++First;
-  if (!InPageSet(Last, PageSet)) --Last;
+  if (!srvprint_detail::InPageSet(First, PageSet)) ++First;
+  if (!srvprint_detail::InPageSet(Last, PageSet)) --Last;
   if (Last < First) return;
   int Step = FPrintMode == srvpGrid ? FPageColCount * FPageRowCount : 1;
   if (Step <= 0) return;
@@ -685,11 +684,11 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
     int Copies;
     ~TRestore() {
       P->EndUpdate();
-      SetPrinterOrientation(P->GetOrientation());
+      srvprint_detail::SetPrinterOrientation(P->GetOrientation());
       Printer->SetCopies(Copies);
     }
   } restore{this, printer, oldCopies};
-  SetPrinterOrientation(FOrientation);
+  srvprint_detail::SetPrinterOrientation(FOrientation);
   printer->BeginDoc();
   try {
     if (OnSendingToPrinter) OnSendingToPrinter(FSViroZereEdit, 0, 0, rvpsStarting);
@@ -697,7 +696,7 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
     for (int round = 0; round < rounds; ++round)
       for (int p = First; Step > 0 ? p <= Last : p >= Last; p += Step)
         for (int k = 0; k < repeats; ++k) {
-          if (!InPageSet(p, PageSet)) continue;
+          if (!srvprint_detail::InPageSet(p, PageSet)) continue;
           if (!firstSheet) printer->NewPage();
           firstSheet = false;
           if (FPrintMode == srvpGrid) {
@@ -723,8 +722,7 @@ void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX,
                                    const TRect& PaintRect, bool /*PageNoVisible*/, bool ClipMargins, bool Printing,
                                    bool UseWordPainters, bool ForMetafile, int /*ScrollY*/) {
   TCustomRVFormattedData* data = Pages.MainData;
-  if (!Canvas || !data || PageNo < 1 || PageNo > Pages.PageCount() || PaintRect.Width() <= 0 ||
-      PaintRect.Height() <= 0)
+  if (!Canvas || !data || PageNo < 1 || PageNo > Pages.PageCount() || PaintRect.Width() <= 0 || PaintRect.Height() <= 0)
     return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   const int firstDraw = Pages.PageStartDrawItemNo[i];
@@ -772,6 +770,5 @@ void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX,
   } aside{FFormatCanvas};
   data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters,
                 (FViroZereEdit ? FViroZereEdit->GetLeftMargin() : 0) - left - data->GetHOffs(),
-                band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr,
-                ForMetafile);
+                band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr, ForMetafile);
 }

@@ -54,13 +54,13 @@ class TSRVPrtInfo : public TObject {
 
   int PixelsPerInchX();
   int PixelsPerInchY();
-  int PageWidthPixels();   // the whole sheet
+  int PageWidthPixels();  // the whole sheet
   int PageHeightPixels();
-  int PageResolutionX();   // the printable area
+  int PageResolutionX();  // the printable area
   int PageResolutionY();
-  int MarginPixelsX();     // where the printable area starts
+  int MarginPixelsX();  // where the printable area starts
   int MarginPixelsY();
-  int PageWidthMM();       // the printable area in millimetres
+  int PageWidthMM();  // the printable area in millimetres
   int PageHeightMM();
 
   // Truncating toward zero.
@@ -84,7 +84,7 @@ class TSRVPrtInfo : public TObject {
   // The paper of the printer's settings (-1 without a printer); writing selects a paper by code.
   int GetPaperSizeCode();
   void SetPaperSizeCode(int Value);
-  int GetPaperWidth();   // tenths of a millimetre, -1 without a printer
+  int GetPaperWidth();  // tenths of a millimetre, -1 without a printer
   int GetPaperHeight();
   TPrinterOrientation GetOrientation() const;
   void SetOrientation(TPrinterOrientation Value);

@@ -366,6 +366,15 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsItemInPrintRange(int ItemNo) const;
   // The page of an item position (Offs as the caret takes it); 1 when none.
   int GetPageNoOfItem(int ItemNo, int Offs) const;
+  // A canvas's mapping before ZoomCanvas scaled it, for RestoreCanvasZoom.
+  struct TSRVZoomInfo {
+    int MapMode = 0;
+    TPoint WindowOrg, ViewportOrg;
+    TSize WindowExt, ViewportExt;
+  };
+  // Scales what is drawn on ACanvas by ScaleX, ScaleY (the client area mapped on its scaled size).
+  TSRVZoomInfo ZoomCanvas(TCanvas* ACanvas, double ScaleX, double ScaleY) const;
+  static void RestoreCanvasZoom(TCanvas* ACanvas, const TSRVZoomInfo& OldInfo);
 
   // ==== coordinate mapping (SRVCoords.cpp) ====
 
@@ -524,6 +533,14 @@ class TSViroZereEdit : public TCustomRVControl {
   // empty rectangle when the band is narrower than the box.
   static TRect TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI);
 
+  // The titles of the header and footer areas and of the main document shown while a header or
+  // footer is edited, their font and the pen of their separator lines.
+  UnicodeString HeaderTitle = u"Header", FirstPageHeaderTitle = u"First Page Header",
+                EvenPagesHeaderTitle = u"Even Page Header", FooterTitle = u"Footer",
+                FirstPageFooterTitle = u"First Page Footer", EvenPagesFooterTitle = u"Even Page Footer",
+                MainDocumentTitle = u"Main Document";
+  TSRVHeaderFooterFont TitleFont;
+  TPen TitlePen;
   // The page and scale PaintPage is drawing (the bridge reports them to items).
   int FDrawnPageNo = 0;
   float FDrawnPageZoomPercent = 100;
@@ -534,6 +551,9 @@ class TSViroZereEdit : public TCustomRVControl {
   // above the text).
   int FPaintLayerLimit = 7;
   int FPaintLayer = 0;
+  // Where the table icon is shown (buffer coordinates) and on which page (0: nowhere).
+  TRect FTableIconRect;
+  int FTableIconPageNo = 0;
   // The page-number font, the look of explicit and automatic page breaks in the continuous view
   // and the caret pen.
   TSRVPageNoFont PageNoFont;
@@ -601,7 +621,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // The hint of an inner editor becomes the control's.
   void DoSetHint(TObject* ViroZere);
   TRVColorMode GetSRVColorMode() const;
-  // What the notes on pages, pagination and formatting do for the bridge. The notes keep a
+  // What the notes on pages do for the bridge. They keep a
   // formatting record per note item: stale after the note was read or its text changed; records
   // are made by kind (1 footnote, 2 endnote, 3 sidenote). Until those land the records are none.
   virtual void MarkNoteRecordStale(TCustomRVData* /*RVData*/, int /*ItemNo*/) {}
@@ -1155,6 +1175,7 @@ class TSViroZereEdit : public TCustomRVControl {
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
+  unsigned FPaginationRuns = 0;  // counts the paginations that ran
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).
@@ -1163,6 +1184,13 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
 
   // ==== page painting (SRVPaint.cpp) ====
+  // The header and footer areas or the main text shaded and the titles drawn, as the active
+  // editor asks, on the page at PageRect of the buffer.
+  void PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect& PageRect, float Scale);
+  // A horizontal line in the pen's dash pattern from X1 to X2.
+  void DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, const TPen& Pen);
+  // The inner editors at least a page wide (they are never formatted by it).
+  void WidenInnerEditors();
   void PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters);
   void PaintPageLineNumbers(int PageNo, TCanvas* Canvas);
   void PaintPageNumber(int PageNo, TCanvas* Canvas, bool Printing);
@@ -1287,6 +1315,14 @@ class TSViroZereEdit : public TCustomRVControl {
   int FirstVisibleMainItem();
 
   // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  // The pointer's presses, moves and releases the control handles itself (an object's edges, a
+  // table's rules and frame, a hosted control), with the points in the right document.
+  bool TakesPressItself(TMouseButton Button, TShiftState Shift, int X, int Y, TCustomRVFormattedData* Data, int ItemNo,
+                        bool InLeft, bool InText);
+  bool MoveTakenItself(TShiftState Shift, int X, int Y, TPoint ClientPoint, bool InText);
+  bool ReleaseTakenItself(TMouseButton Button, TShiftState Shift, TPoint ClientPoint);
+  // A point of the active editor's document in the coordinates of Data (a cell's, for one).
+  TPoint PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const;
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
   TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
   void DrawResizeOutline(const TRect& R);

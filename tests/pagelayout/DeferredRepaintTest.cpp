@@ -280,6 +280,30 @@ TEST_F(DeferredRepaint, ANewSizeTellsTheZoomHandlersOfASingleColumnOnlyWhenReady
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(DeferredRepaint, TextBeingComposedShowsAtTheCaretOnThePage) {
+  Main->AddNL(u"Some text on the first page", 0, 0);
+  Main->HandleNeeded();
+  Main->Format();
+  Main->SetSelectionBounds(0, 5, 0, 5);  // after "Some"
+  Main->GetEditRVData()->ChangeCaret(false, false, false, false);
+  SetKeyboardLayoutLanguage(0x0409);
+  SendInputMethodEvent(Main->GetHandle(), u"ka", u"");
+  TRect shown;
+  ASSERT_EQ(ShownComposition(Main->GetHandle(), &shown), u"ka");
+  // Where the inner editor shows it, in the control's coordinates: at the caret.
+  TPoint p(shown.Left, shown.Top);
+  ClientToScreen(Main->GetHandle(), &p);
+  ScreenToClient(SRV->GetHandle(), &p);
+  const TPoint caret = SRV->IMECaretPos();
+  EXPECT_NEAR(p.X, caret.X, 1);
+  EXPECT_NEAR(p.Y, caret.Y, 1);
+  // Committing types the text into the document; the panel goes back afterwards.
+  SendInputMethodEvent(Main->GetHandle(), u"", u"ka");
+  EXPECT_EQ(Main->GetRVData()->GetItemTextW(0), u"Someka text on the first page");
+  EXPECT_EQ(ShownComposition(Main->GetHandle(), nullptr), u"");
+  EXPECT_EQ(SRV->Panel->GetLeft(), -1);
+}
+
 TEST(PageHint, LastsAboutOneAndAHalfSecondsOfCaretTicksAndNeverDividesByZero) {
   struct {
     unsigned Blink;

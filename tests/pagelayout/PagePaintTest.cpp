@@ -26,13 +26,19 @@ void SaveLook(TBitmap& Bmp, const std::string& Path) {
   png.SaveToFile(Utf8ToUnicode(Path));
 }
 
+// The control with its active editor settable (the header and footer unit switches it).
+struct TPaintedSRV : TSViroZereEdit {
+  using TSViroZereEdit::TSViroZereEdit;
+  void SetActiveEditor(TCustomViroZereEdit* E) { FActiveEditor = E; }
+};
+
 struct PagePaint : ::testing::Test {
   TPanel Host{nullptr};
-  std::unique_ptr<TSViroZereEdit> SRV;
+  std::unique_ptr<TPaintedSRV> SRV;
   void SetUp() override {
     RegisterPageLayout();
     Host.SetBounds(0, 0, 900, 700);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV = std::make_unique<TPaintedSRV>(nullptr);
     SRV->SetParent(&Host);
     SRV->SetBounds(0, 0, 900, 700);
   }
@@ -305,6 +311,15 @@ TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
   for (int y = 60; y < std::min<int>(500 - p1.Top, p1.Height() - 60); ++y)
     for (int x = 80; x < p1.Width() - 40; ++x) differ += b.GetPixel(p1.Left + x, p1.Top + y) != page.GetPixel(x, y);
   EXPECT_EQ(differ, 0);
+  // The window shows the buffer as it is (away from the strips of the scroll bars and tool bars
+  // and from the one-pixel host of the inner editors in the corner).
+  TBitmap shot(900, 700);
+  SRV->PaintTo(shot.GetCanvas(), 0, 0);
+  shot.Flush();
+  int shown = 0;
+  for (int y = 2; y < 280; ++y)
+    for (int x = 2; x < 280; ++x) shown += shot.GetPixel(x, y) != b.GetPixel(x, y);
+  EXPECT_EQ(shown, 0);
   // A background shown on the desk: a horizontal gradient without a middle colour runs from
   // the first colour to the last across the width.
   TSRVBackgroundProperty& bg = *SRV->GetBackgroundProperty();
@@ -453,6 +468,95 @@ TEST_F(PagePaint, TheDropCaretIsDrawnOnItsPageAndTakenAwayAgain) {
   b.Flush();
   EXPECT_TRUE(SRV->FPaintedDDCaretRect.Bottom <= SRV->FPaintedDDCaretRect.Top);
   EXPECT_EQ(PixelsBeyondTolerance(before, b.ToPixels(), 0), 0);
+}
+
+TEST_F(PagePaint, EditingAHeaderShadesTheTextAndShowsTheTitles) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  const TRect page = SRV->Pages.GetPageClientRect(1);
+  const double z = SRV->Pages.ZoomPercent / 100.0;
+  const int headerLine = page.Top + SRVRound(SRV->Pages.GetHeaderOffs(1) * z);
+  const TRect text(page.Left + 150, headerLine + 60, page.Right - 80, std::min<int>(page.Bottom, 700) - 10);
+  auto paint = [&] {
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  };
+  auto whites = [&](const TPixelImage& P) {
+    int n = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+      for (int x = text.Left; x < text.Right; ++x) n += (P.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    return n;
+  };
+  auto titled = [&](const TPixelImage& P, std::uint32_t Rgb) {
+    int n = 0;
+    for (int y = headerLine; y < headerLine + 40; ++y)
+      for (int x = page.Left; x < page.Left + 200; ++x) n += (P.At(x, y) & 0xFFFFFF) == Rgb;
+    return n;
+  };
+  const TPixelImage plain = paint();
+  // The title colours are 0xF3E2D5 as TColor (blue, green, red): D5 E2 F3 as red, green, blue.
+  constexpr std::uint32_t TitleRgb = 0xD5E2F3;
+  EXPECT_EQ(titled(plain, TitleRgb), 0);
+  SRV->SetActiveEditor(SRV->GetRVHeader());
+  const TPixelImage editing = paint();
+  EXPECT_GT(titled(editing, TitleRgb), 100);
+  // Half the text's pixels are laid over in white.
+  EXPECT_GT(whites(editing), whites(plain) + (text.Width() * text.Height() - whites(plain)) / 3);
+  // Back in the main text with shaded header and footer: the main document's title at the line.
+  SRV->SetActiveEditor(SRV->GetViroZereEdit());
+  SRV->GetViewProperty()->HeaderFooterShade = true;
+  EXPECT_GT(titled(paint(), TitleRgb), 100);
+}
+
+TEST_F(PagePaint, InnerEditorsNarrowerThanAPageAreWidenedWithoutFormatting) {
+  FillSample();
+  const int height = Data().DocumentHeight;
+  const int lines = Data().DrawItems->Count();
+  Data().State.Include(rvstSkipFormatting);
+  Main().SetWidth(300);
+  SRV->GetRVHeader()->SetWidth(300);
+  Data().State.Exclude(rvstSkipFormatting);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  EXPECT_EQ(Main().GetWidth(), SRV->GetPageWidth100Pix() + 100);
+  EXPECT_EQ(SRV->GetRVHeader()->GetWidth(), SRV->GetPageWidth100Pix() + 100);
+  EXPECT_EQ(Data().DocumentHeight, height);
+  EXPECT_EQ(Data().DrawItems->Count(), lines);
+  EXPECT_FALSE(Data().State.Contains(rvstSkipFormatting));
+  EXPECT_TRUE(SRV->State().Contains(srvs_CanCalculatePage));
+}
+
+TEST_F(PagePaint, TheContinuousViewMarksEachPageBreak) {
+  SetGeneratedDocumentStyles(*Main().GetStyle());
+  for (int i = 0; i < 60; ++i) Data().AddNL(u"A line of text.", gtsBody, 0);
+  Data().SetPageBreaksBeforeItems(10, true);
+  Paginate();
+  ASSERT_GE(SRV->GetPageCount(), 3);
+  TSRVPages& p = SRV->Pages;
+  p.ClientRect = TRect(0, 0, 900, 4000);
+  p.ShowPageBreaks = true;
+  p.ZoomPercent = 100;
+  p.PlaceAllPages();
+  std::vector<std::pair<int, bool>> breaks;
+  SRV->OnDrawPageBreak = [&](TObject*, TCanvas*, int X1, int X2, int Y, bool Soft) {
+    EXPECT_LT(X1, X2);
+    breaks.push_back({Y, Soft});
+  };
+  SRV->UpdateRect(p.ClientRect);
+  ASSERT_EQ(breaks.size(), static_cast<std::size_t>(SRV->GetPageCount() - 1));
+  // Page 2 starts at item 10, after the explicit break; the others are automatic.
+  EXPECT_FALSE(breaks[0].second);
+  EXPECT_TRUE(breaks[1].second);
+  EXPECT_EQ(breaks[0].first, p.GetPageClientRect(2).Top);
+  // Without a handler: a line in the pen's colour across the strip.
+  SRV->OnDrawPageBreak = nullptr;
+  SRV->SoftPageBreak.GetPen()->SetColor(0x0000FF);
+  SRV->UpdateRect(p.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  b.Flush();
+  const TRect third = p.GetPageClientRect(3);
+  EXPECT_EQ(b.GetPixel((third.Left + third.Right) / 2, third.Top), 0x0000FF);
 }
 
 }  // namespace

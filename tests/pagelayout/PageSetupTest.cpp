@@ -33,7 +33,8 @@ struct PageSetup : ::testing::Test {
     return s;
   }
   // The captions the menu offers ("-" for separators, "|" before an item that opens a column).
-  static std::vector<std::u16string> Menu(TfrmSRVPageSetup& D, int Choose = -1, const char16_t* ChooseCaption = nullptr) {
+  static std::vector<std::u16string> Menu(TfrmSRVPageSetup& D, int Choose = -1,
+                                          const char16_t* ChooseCaption = nullptr) {
     std::vector<std::u16string> items;
     TPopupMenu::ShowHook = [&](TPopupMenu& M, TPoint) {
       int chosen = -1;
@@ -94,7 +95,9 @@ TEST_F(PageSetup, TheSizeListHoldsTheGivenFormatsAndTheCurrentOneAndTheMenuTheRe
   EXPECT_EQ(Sizes(D).back(), u"Index Card3 5");
   EXPECT_EQ(D.cmbSize->GetItemIndex(), 5);
   menu = Menu(D);
-  EXPECT_EQ(std::count(menu.begin(), menu.end(), u"Index Card3 5") + std::count(menu.begin(), menu.end(), u"|Index Card3 5"), 0);
+  EXPECT_EQ(
+      std::count(menu.begin(), menu.end(), u"Index Card3 5") + std::count(menu.begin(), menu.end(), u"|Index Card3 5"),
+      0);
 }
 
 TEST_F(PageSetup, LengthsShowInTheDisplayUnitsAndGoBackUnchanged) {

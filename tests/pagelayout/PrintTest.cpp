@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,11 +60,26 @@ std::vector<std::string> NormalizedLines(const std::string& Text) {
   return lines;
 }
 
+// The height in points of the first word pdftotext finds on a sheet.
+double FirstWordHeight(const std::string& File, int Sheet) {
+  const std::string n = std::to_string(Sheet);
+  const std::string html = RunTool("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' -");
+  const std::size_t at = html.find("<word ");
+  if (at == std::string::npos) return 0;
+  auto attr = [&](const char* name) {
+    const std::size_t p = html.find(name, at);
+    return p == std::string::npos ? 0.0 : std::stod(html.substr(p + std::strlen(name) + 2));
+  };
+  return attr("yMax") - attr("yMin");
+}
+
 std::string Utf8(const std::u16string& S) {
   std::string out;
   for (char16_t c : S) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else out += '?';
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+      out += '?';
   }
   return out;
 }
@@ -245,8 +261,7 @@ TEST_F(PrintFixture, JobsGiveTheSheetsOfTheirModeRangeSetOrderAndCopies) {
       {"odd pages of 2-6", {srvpStretchToFit, 1, 1, 1, 1, 2, 6, rvpsOdd, true, 1, false}, 2},
       {"two collated copies of three pages", {srvpStretchToFit, 1, 1, 1, 1, 1, 3, rvpsAll, true, 2, true}, 6},
       {"two uncollated copies of three pages", {srvpStretchToFit, 1, 1, 1, 1, 1, 3, rvpsAll, true, 2, false}, 6},
-      {"a range beyond the document is cut", {srvpStretchToFit, 1, 1, 1, 1, 6, 99, rvpsAll, true, 1, false},
-       pages - 5},
+      {"a range beyond the document is cut", {srvpStretchToFit, 1, 1, 1, 1, 6, 99, rvpsAll, true, 1, false}, pages - 5},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -262,7 +277,9 @@ TEST_F(PrintFixture, JobsGiveTheSheetsOfTheirModeRangeSetOrderAndCopies) {
       print.SetFrameCountY(c.Job.CountY);
     }
     int finished = 0;
-    print.OnSendingToPrinter = [&](TSViroZereEdit*, int, int, TRVPrintingStep Step) { finished += Step == rvpsFinished; };
+    print.OnSendingToPrinter = [&](TSViroZereEdit*, int, int, TRVPrintingStep Step) {
+      finished += Step == rvpsFinished;
+    };
     print.PrintPages(c.Job.First, c.Job.Last, u"job", c.Job.Copies, c.Job.Collate, c.Job.Set, c.Job.Ascending);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(PdfPageCount(File), c.Sheets);
@@ -311,6 +328,9 @@ TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
         NormalizedLines(RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -"));
     EXPECT_EQ(printed, expected);
   }
+  // The text keeps its size on paper: a 10-point font gives words about 10 points high.
+  EXPECT_GT(FirstWordHeight(File, 1), 7.0);
+  EXPECT_LT(FirstWordHeight(File, 1), 14.0);
 }
 
 TEST_F(PrintFixture, APosterPrintsItsQuartersRowByRow) {

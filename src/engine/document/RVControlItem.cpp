@@ -2,6 +2,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVPlainText.h"
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVControlImages.h"
 #include "engine/foundation/RVError.h"
@@ -164,7 +165,10 @@ void TRVControlItemInfo::OnDocWidthChange(int DocWidth, TRVDrawLineInfo* dli, TC
 
 void TRVControlItemInfo::Paint(int X, int Y, TCanvas* Canvas, const TRVItemDrawStates& State, TRVDrawLineInfo* dli,
                                TCustomRVData* ARVData, bool) {
-  if (FVisible) PaintDef(X, Y, Canvas, State, dli, ARVData, true);
+  if (!FVisible) return;
+  if (std::shared_ptr<IRVScaleViroZereInterface> sv = ARVData ? ARVData->GetScaleViroZereInterface() : nullptr)
+    if (sv->DrawControl(X, Y, DrawItemNo, ARVData, Canvas)) return;
+  PaintDef(X, Y, Canvas, State, dli, ARVData, true);
 }
 
 bool TRVControlItemInfo::PrintToBitmap(TObject* Bkgnd, bool, TCustomRVData*, int, TRVMultiDrawItemPart* Part,

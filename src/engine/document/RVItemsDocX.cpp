@@ -8,6 +8,7 @@
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVLabelItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/document/RVSeqItem.h"
@@ -38,12 +39,29 @@ int Emu(TRVStyle* St, TRVStyleLength V) {
 std::unique_ptr<TGraphic> PackagePicture(TGraphic* G) {
   if (!G || !GraphicHandler->IsPngClassAssigned() || dynamic_cast<TPngImage*>(G)) return nullptr;
   if (auto* b = dynamic_cast<TBitmap*>(G)) {
+    // Without an alpha channel or a transparent colour the pixels go over as they are; otherwise
+    // the handler's conversion, which changes the bitmap it is given, works on a copy.
+    if (b->GetPixelFormat() != pf32bit && !b->GetTransparent()) {
+      std::unique_ptr<TGraphic> png = GraphicHandler->CreateGraphicByType(rvgtPNG);
+      if (png) png->Assign(b);
+      return png;
+    }
     TBitmap copy;
     copy.Assign(b);
     return GraphicHandler->BitmapToPng(&copy);
   }
   if (dynamic_cast<TIcon*>(G)) return GraphicHandler->IconToPng(G);
   return nullptr;
+}
+
+// The border of a picture or label as a run border: width in eighths of a point, spacing in points.
+std::string BorderRunProperty(const TRVRectItemInfo* Item, TCustomRVData* ARVData) {
+  if (Item->BorderWidth <= 0 || Item->BorderColor == clNone) return {};
+  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
+  const long double twips = RVTwipsOf(st, Item->BorderWidth);
+  const long double points = RVTwipsOf(st, Item->Spacing) / 20.0L;
+  return "<w:bdr w:val=\"single\" w:sz=\"" + I(Round(twips * 8 / 20)) + "\" w:space=\"" + I(Round(points)) +
+         "\" w:color=\"" + std::string(GetOOXMLColorStr(Item->BorderColor, true)) + "\"/>";
 }
 
 // Whether footnotes may be written in the part being written: the main document, headers and
@@ -57,8 +75,7 @@ bool FootnotesAllowed(const TRVDocXSavingData* SD) {
 
 // ---- pictures ----
 
-void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, TRVDocXSavingData* SavingData,
-                                   bool) {
+void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, TRVDocXSavingData* SavingData, bool) {
   using namespace rvitemsdocx_detail;
   TGraphic* g = GetImage();
   if (!g || !SavingData) return;
@@ -69,8 +86,7 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
   const TRVStyleLength h = ImageHeight > 0 ? ImageHeight : st ? st->PixelsToUnits(g->GetHeight()) : g->GetHeight();
   ++SavingData->ImageIndex;
   ++SavingData->DrawingIndex;
-  const std::string name =
-      "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));
+  const std::string name = "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));
   TRVStringList* images = SavingData->CurCatalog()->Images();
   images->Add(Utf8ToUnicode(name));
   SavingData->AddGraphic(pic, name);
@@ -80,13 +96,13 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
 }
 
 TRVAnsiString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int, TRVDocXSavingData*) {
-  using namespace rvitemsdocx_detail;
-  if (BorderWidth <= 0 || BorderColor == clNone) return {};
-  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
-  const long double twips = st ? st->GetAsTwips(BorderWidth) : TRVStyle::PixelsToTwips(BorderWidth);
-  const long double points = st ? st->GetAsPoints(Spacing) : Spacing * 72.0L / 96;
-  return "<w:bdr w:val=\"single\" w:sz=\"" + I(Round(twips * 8 / 20)) + "\" w:space=\"" + I(Round(points)) +
-         "\" w:color=\"" + std::string(GetOOXMLColorStr(BorderColor, true)) + "\"/>";
+  return rvitemsdocx_detail::BorderRunProperty(this, ARVData);
+}
+
+// ---- labels ----
+
+TRVAnsiString TRVLabelItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int, TRVDocXSavingData*) {
+  return rvitemsdocx_detail::BorderRunProperty(this, ARVData);
 }
 
 // ---- image-list bullets and hot spots ----
@@ -119,23 +135,34 @@ void TRVControlItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int 
 
 // ---- footnotes and endnotes ----
 
-void TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(TStream*, TCustomRVData*, int, TRVDocXSavingData*, bool) {}
-void TCustomRVNoteItemInfo::SaveOOXMLAfterRun(TStream*, TCustomRVData*, int, TRVDocXSavingData*, bool) {}
+// A sidenote's number is a SEQ field around its run; footnotes and endnotes write nothing there.
+void TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                               TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (Is<TRVSidenoteItemInfo>()) TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+void TCustomRVNoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                              TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (Is<TRVSidenoteItemInfo>()) TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
 
-void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData* SavingData,
-                                      bool HiddenParent) {
+void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
+                                      TRVDocXSavingData* SavingData, bool HiddenParent) {
   using namespace rvitemsdocx_detail;
   if (!SavingData) return;
   const bool foot = Is<TRVFootnoteItemInfo>();
-  if (!foot && !Is<TRVEndnoteItemInfo>()) return;
+  if (!foot && !Is<TRVEndnoteItemInfo>()) {
+    // A sidenote's run is its number; a text box shows none.
+    if (!Is<TRVTextBoxItemInfo>()) TRVSeqItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+    return;
+  }
   if (foot && !FootnotesAllowed(SavingData)) return;
   std::unique_ptr<TMemoryStream>& notes = foot ? SavingData->FootnotesStream : SavingData->EndnotesStream;
   if (!notes) notes = std::make_unique<TMemoryStream>();
   const int id = foot ? ++SavingData->FootnoteIndex : ++SavingData->EndnoteIndex;
   const std::string kind = foot ? "footnote" : "endnote";
   const bool custom = FormatString.size() == 1;
-  std::string s = "<w:" + kind + "Reference" + (custom ? " w:customMarkFollows=\"1\"" : "") + " w:id=\"" + I(id) +
-                  "\"/>";
+  std::string s =
+      "<w:" + kind + "Reference" + (custom ? " w:customMarkFollows=\"1\"" : "") + " w:id=\"" + I(id) + "\"/>";
   if (custom) s += "<w:t>" + std::string(OOXMLEncodeText(GetText())) + "</w:t>";
   Put(Stream, s);
   Put(notes.get(), "<w:" + kind + " w:id=\"" + I(id) + "\">");
@@ -143,8 +170,8 @@ void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData*, int, TRVD
   SavingData->CurPart = foot ? rvdocxpFootnotes : rvdocxpEndnotes;
   try {
     if (FDocument)
-      FDocument->SaveOOXMLDocumentToStream(notes.get(), u"", SavingData, nullptr, clNone, Hidden || HiddenParent,
-                                           false, false, false);
+      FDocument->SaveOOXMLDocumentToStream(notes.get(), u"", SavingData, nullptr, clNone, Hidden || HiddenParent, false,
+                                           false, false);
   } catch (...) {
     SavingData->CurPart = saved;
     throw;
@@ -236,15 +263,15 @@ void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARV
   TRVSeqList* list = ARVData ? ARVData->GetSeqList(false) : nullptr;
   FDocXBookmark = SavingData->BookmarkIndex++;
   rvitemsdocx_detail::Put(Stream, "<w:bookmarkStart w:id=\"" + rvitemsdocx_detail::I(FDocXBookmark) +
-                                      "\" w:name=\"_sidenote" +
-                                      rvitemsdocx_detail::I(list ? GetIndexInList(list) : 0) + "\"/>");
-  TRVSeqItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+                                      "\" w:name=\"_sidenote" + rvitemsdocx_detail::I(list ? GetIndexInList(list) : 0) +
+                                      "\"/>");
+  TCustomRVNoteItemInfo::SaveOOXMLBeforeRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
 }
 
-void TRVSidenoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
-                                    TRVDocXSavingData* SavingData, bool HiddenParent) {
+void TRVSidenoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
+                                    bool HiddenParent) {
   if (!rvitemsdocx_detail::BoxesAllowed(SavingData) || Is<TRVTextBoxItemInfo>()) return;
-  TRVLabelItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  TCustomRVNoteItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
 }
 
 void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo,
@@ -252,7 +279,7 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
   using namespace rvitemsdocx_detail;
   if (!BoxesAllowed(SavingData)) return;
   if (!Is<TRVTextBoxItemInfo>()) {
-    TRVSeqItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+    TCustomRVNoteItemInfo::SaveOOXMLAfterRun(Stream, ARVData, ItemNo, SavingData, HiddenParent);
     Put(Stream, "<w:bookmarkEnd w:id=\"" + I(FDocXBookmark) + "\"/>");
   }
   const bool hidden = Hidden || HiddenParent;
@@ -270,8 +297,8 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
   const std::string hPt = b.HeightType != rvbhtAbsolute ? std::string(PointsToCSSText(75)) : u.Pt(b.Height);
 
   // Relations and alignments by anchor.
-  static const char* const HRel[] = {"character", "page", "margin", "leftMargin", "rightMargin", "insideMargin",
-                                     "outsideMargin"};
+  static const char* const HRel[] = {"character",   "page",         "margin",       "leftMargin",
+                                     "rightMargin", "insideMargin", "outsideMargin"};
   static const char* const HAlign[] = {"left", "center", "right"};
   static const char* const VAlignNames[] = {"top", "center", "bottom"};
   std::string vRel;
@@ -283,50 +310,65 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
     case rvvanTopMargin: vRel = "topMargin"; break;
     default: vRel = "bottomMargin"; break;
   }
-  const std::string posH =
-      PositionElement("positionH", HRel[p.HorizontalAnchor], p.HorizontalPositionKind,
-                      HAlign[p.HorizontalAlignment % 3], u.Emu(p.HorizontalOffset), p.HorizontalOffset,
-                      p.HorizontalAnchor != rvhanCharacter, true, "wp14:pctPosHOffset");
-  const std::string posV = PositionElement(
-      "positionV", vRel, p.VerticalPositionKind, VAlignNames[p.VerticalAlignment % 3], u.Emu(p.VerticalOffset),
-      p.VerticalOffset, p.VerticalAnchor != rvvanLine && p.VerticalAnchor != rvvanParagraph, false, "wp14:pctPosVOffset");
+  const std::string posH = PositionElement(
+      "positionH", HRel[p.HorizontalAnchor], p.HorizontalPositionKind, HAlign[p.HorizontalAlignment % 3],
+      u.Emu(p.HorizontalOffset), p.HorizontalOffset, p.HorizontalAnchor != rvhanCharacter, true, "wp14:pctPosHOffset");
+  const std::string posV =
+      PositionElement("positionV", vRel, p.VerticalPositionKind, VAlignNames[p.VerticalAlignment % 3],
+                      u.Emu(p.VerticalOffset), p.VerticalOffset,
+                      p.VerticalAnchor != rvvanLine && p.VerticalAnchor != rvvanParagraph, false, "wp14:pctPosVOffset");
 
-  const std::string fill =
-      b.Background.Color == clNone ? "<a:noFill/>" : "<a:solidFill><a:srgbClr val=\"" + Rgb(b.Background.Color) + "\"/></a:solidFill>";
+  const std::string fill = b.Background.Color == clNone
+                               ? "<a:noFill/>"
+                               : "<a:solidFill><a:srgbClr val=\"" + Rgb(b.Background.Color) + "\"/></a:solidFill>";
   std::string line = "<a:ln><a:noFill/></a:ln>", vmlLineStyle;
   if (HasLine(b)) {
     const char* cmpd = "sng";
     switch (b.Border.Style) {
-      case rvbDouble: cmpd = "dbl"; vmlLineStyle = "thinThin"; break;
-      case rvbTriple: cmpd = "tri"; vmlLineStyle = "thickBetweenThin"; break;
-      case rvbThickInside: cmpd = "thinThick"; vmlLineStyle = "thinThick"; break;
-      case rvbThickOutside: cmpd = "thickThin"; vmlLineStyle = "thickThin"; break;
+      case rvbDouble:
+        cmpd = "dbl";
+        vmlLineStyle = "thinThin";
+        break;
+      case rvbTriple:
+        cmpd = "tri";
+        vmlLineStyle = "thickBetweenThin";
+        break;
+      case rvbThickInside:
+        cmpd = "thinThick";
+        vmlLineStyle = "thinThick";
+        break;
+      case rvbThickOutside:
+        cmpd = "thickThin";
+        vmlLineStyle = "thickThin";
+        break;
       default: break;
     }
-    line = "<a:ln w=\"" + I(u.Emu(b.Border.GetTotalWidth())) + "\" cmpd=\"" + cmpd + "\"><a:solidFill><a:srgbClr val=\"" +
-           Rgb(b.Border.Color) + "\"/></a:solidFill><a:miter lim=\"800000\"/><a:headEnd/><a:tailEnd/></a:ln>";
+    line = "<a:ln w=\"" + I(u.Emu(b.Border.GetTotalWidth())) + "\" cmpd=\"" + cmpd +
+           "\"><a:solidFill><a:srgbClr val=\"" + Rgb(b.Border.Color) +
+           "\"/></a:solidFill><a:miter lim=\"800000\"/><a:headEnd/><a:tailEnd/></a:ln>";
   }
   const TRVRect* pad = const_cast<TRVBoxBorder&>(b.Border).BorderOffsets();
   static const char* const Anchor[] = {"t", "ctr", "b"};
   static const char* const VmlAnchor[] = {"top", "middle", "bottom"};
   std::string sizes;
   if (relW) {
-    static const char* const Rel[] = {"", "page", "margin", "leftMargin", "rightMargin", "insideMargin",
-                                      "outsideMargin"};
+    static const char* const Rel[] = {
+        "", "page", "margin", "leftMargin", "rightMargin", "insideMargin", "outsideMargin"};
     sizes += std::string("<wp14:sizeRelH relativeFrom=\"") + Rel[b.WidthType] + "\"><wp14:pctWidth>" + I(b.Width) +
              "</wp14:pctWidth></wp14:sizeRelH>";
   }
   if (relH) {
     static const char* const Rel[] = {"", "page", "margin", "topMargin", "bottomMargin", ""};
-    sizes += std::string("<wp14:sizeRelV relativeFrom=\"") + Rel[b.HeightType] + "\"><wp14:pctHeight>" +
-             I(b.Height) + "</wp14:pctHeight></wp14:sizeRelV>";
+    sizes += std::string("<wp14:sizeRelV relativeFrom=\"") + Rel[b.HeightType] + "\"><wp14:pctHeight>" + I(b.Height) +
+             "</wp14:pctHeight></wp14:sizeRelV>";
   }
 
   TRVDocXSavingData& sd = *SavingData;
   const bool wasInBox = sd.CurInTextBox;
   sd.CurInTextBox = true;
   auto body = [&]() {
-    if (FDocument) FDocument->SaveOOXMLDocumentToStream(Stream, u"", SavingData, nullptr, clNone, hidden, false, false, false);
+    if (FDocument)
+      FDocument->SaveOOXMLDocumentToStream(Stream, u"", SavingData, nullptr, clNone, hidden, false, false, false);
   };
   try {
     Put(Stream, std::string("<w:r>") + (hidden ? "<w:rPr><w:vanish/></w:rPr>" : "") +
@@ -353,14 +395,16 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
                     "</wp:anchor></w:drawing></mc:Choice><mc:Fallback>");
 
     // The VML picture for readers without shapes.
-    static const char* const WRelCss[] = {"", "page", "margin", "left-margin-area", "right-margin-area",
-                                          "inner-margin-area", "outer-margin-area"};
+    static const char* const WRelCss[] = {
+        "", "page", "margin", "left-margin-area", "right-margin-area", "inner-margin-area", "outer-margin-area"};
     static const char* const HRelCss[] = {"", "page", "margin", "top-margin-area", "bottom-margin-area", ""};
-    static const char* const HPosRel[] = {"char", "page", "margin", "left-margin-area", "right-margin-area",
-                                          "inner-margin-area", "outer-margin-area"};
+    static const char* const HPosRel[] = {
+        "char", "page", "margin", "left-margin-area", "right-margin-area", "inner-margin-area", "outer-margin-area"};
     std::string hPos, vPos;
     switch (p.HorizontalPositionKind) {
-      case rvfpkAlignment: hPos = std::string("mso-position-horizontal:") + HAlign[p.HorizontalAlignment % 3] + ";"; break;
+      case rvfpkAlignment:
+        hPos = std::string("mso-position-horizontal:") + HAlign[p.HorizontalAlignment % 3] + ";";
+        break;
       case rvfpkAbsPosition: hPos = "mso-position-horizontal:absolute;"; break;
       case rvfpkPercentPosition:
         hPos = p.HorizontalAnchor == rvhanCharacter ? "mso-position-horizontal:absolute;"
@@ -368,7 +412,9 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
         break;
     }
     switch (p.VerticalPositionKind) {
-      case rvfpkAlignment: vPos = std::string("mso-position-vertical:") + VAlignNames[p.VerticalAlignment % 3] + ";"; break;
+      case rvfpkAlignment:
+        vPos = std::string("mso-position-vertical:") + VAlignNames[p.VerticalAlignment % 3] + ";";
+        break;
       case rvfpkAbsPosition: vPos = "mso-position-vertical:absolute;"; break;
       case rvfpkPercentPosition:
         vPos = p.VerticalAnchor == rvvanLine || p.VerticalAnchor == rvvanParagraph
@@ -398,20 +444,22 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
         "bottom:3.75pt;" +
         hPos + "mso-position-horizontal-relative:" + HPosRel[p.HorizontalAnchor] + ";" + vPos +
         "mso-position-vertical-relative:" + vRelCss + ";v-text-anchor:" + VmlAnchor[b.VAlign % 3];
-    std::string vfill = b.Background.Color == clNone ? "filled=\"f\"" : "fillcolor=\"#" + Rgb(b.Background.Color) + "\"";
+    std::string vfill =
+        b.Background.Color == clNone ? "filled=\"f\"" : "fillcolor=\"#" + Rgb(b.Background.Color) + "\"";
     std::string stroke = "stroked=\"f\"", strokeStyle;
     if (HasLine(b)) {
       stroke = "strokecolor=\"#" + Rgb(b.Border.Color) + "\" strokeweight=\"" + u.Pt(b.Border.GetTotalWidth()) + "\"";
       if (!vmlLineStyle.empty()) strokeStyle = "<v:stroke linestyle=\"" + vmlLineStyle + "\"/>";
     }
-    Put(Stream, "<w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
-                "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
-                "o:connecttype=\"rect\"/></v:shapetype><v:shape id=\"TextBox " +
-                    I(n) + "\" type=\"#_x0000_t202\" style=\"" + style + "\"" +
-                    (p.RelativeToCell ? "" : " o:allowincell=\"f\"") + " " + vfill + " " + stroke + ">" + strokeStyle +
-                    "<v:textbox " + (b.HeightType == rvbhtAuto ? "style=\"mso-fit-shape-to-text:t\" " : "") +
-                    "inset=\"" + u.Pt(pad->Left) + "," + u.Pt(pad->Top) + "," + u.Pt(pad->Right) + "," +
-                    u.Pt(pad->Bottom) + "\"><w:txbxContent>");
+    Put(Stream,
+        "<w:pict><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+        "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
+        "o:connecttype=\"rect\"/></v:shapetype><v:shape id=\"TextBox " +
+            I(n) + "\" type=\"#_x0000_t202\" style=\"" + style + "\"" +
+            (p.RelativeToCell ? "" : " o:allowincell=\"f\"") + " " + vfill + " " + stroke + ">" + strokeStyle +
+            "<v:textbox " + (b.HeightType == rvbhtAuto ? "style=\"mso-fit-shape-to-text:t\" " : "") + "inset=\"" +
+            u.Pt(pad->Left) + "," + u.Pt(pad->Top) + "," + u.Pt(pad->Right) + "," + u.Pt(pad->Bottom) +
+            "\"><w:txbxContent>");
     body();
     Put(Stream, "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>");
   } catch (...) {

@@ -90,6 +90,9 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                  bool HiddenParent) override;
+  // The border as a run border (RVItemsDocX.cpp).
+  TRVAnsiString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int ItemNo,
+                                                TRVDocXSavingData* SavingData) override;
   void SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
                   const TRVUnicodeString& Path, const TRVUnicodeString& imgSavePrefix, int& imgSaveNo,
                   TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,

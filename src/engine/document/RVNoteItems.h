@@ -100,7 +100,7 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
   // DOCX (RVItemsDocX.cpp): footnotes and endnotes write their reference in the run and their text
-  // into the notes part; nothing before or after the run.
+  // into the notes part, nothing around the run; a sidenote's number is a SEQ field.
   void SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,
                           bool HiddenParent) override;
   void SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, TRVDocXSavingData* SavingData,

@@ -59,4 +59,11 @@ class IRVScaleViroZereInterface {
   virtual void DoBeforeCaretPositioning(TCustomRVData* /*RVData*/, int /*FirstDrawItemNo*/, int /*LastDrawItemNo*/) {}
   virtual void DoOnChange(TObject* /*Editor*/, bool /*ClearRedo*/) {}
   virtual void Paginate() {}
+  // Draws the control of the control item whose first draw item is DrawItemNo of RVData at (Left,
+  // Top) of Canvas: true when drawn (the page-layout editor draws hosted controls at its pages'
+  // place and zoom; the item then draws nothing of its own).
+  virtual bool DrawControl(int /*Left*/, int /*Top*/, int /*DrawItemNo*/, TCustomRVData* /*RVData*/,
+                           TCanvas* /*Canvas*/) {
+    return false;
+  }
 };

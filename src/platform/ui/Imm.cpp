@@ -41,7 +41,10 @@ QPoint CompositionPoint(const TInputContext& c) {
   return p;
 }
 
-// Shows the composition where the control put the composition window, or hides it.
+// Shows the composition where the control put the composition window, or hides it. Like the
+// window system's composition window it floats over the top-level window: a window that lies
+// inside a tiny or hidden parent (the page-layout editor's inner editors) still shows it where
+// the composition window points.
 void UpdateOverlay(TInputContext& c) {
   QWidget* client = c.Window ? c.Window->Client() : nullptr;
   if (!client) return;
@@ -49,8 +52,10 @@ void UpdateOverlay(TInputContext& c) {
     if (c.Overlay) c.Overlay->hide();
     return;
   }
+  QWidget* top = client->window();
+  if (c.Overlay && c.Overlay->parentWidget() != top) delete c.Overlay.data();
   if (!c.Overlay) {
-    c.Overlay = new QLabel(client);  // owned by the client area
+    c.Overlay = new QLabel(top);  // owned by the top-level window, freed with the context
     c.Overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.Overlay->setAutoFillBackground(true);
     c.Overlay->setFocusPolicy(Qt::NoFocus);
@@ -60,7 +65,7 @@ void UpdateOverlay(TInputContext& c) {
   c.Overlay->setFont(f);
   c.Overlay->setText(ToQ(c.Composition));
   c.Overlay->adjustSize();
-  c.Overlay->move(CompositionPoint(c));
+  c.Overlay->move(client->mapTo(top, CompositionPoint(c)));
   c.Overlay->show();
   c.Overlay->raise();
 }
@@ -99,6 +104,8 @@ void Announce(TInputContext& c, const UnicodeString& Commit, const UnicodeString
 }
 
 }  // namespace
+
+TInputContext::~TInputContext() { delete Overlay.data(); }
 
 TInputContext& TNativeWindow::InputContext() {
   if (!FInputContext) {
@@ -202,7 +209,9 @@ UnicodeString ShownComposition(HWND Wnd, TRect* Rect) {
   if (!w) return {};
   TInputContext& c = w->InputContext();
   if (!c.Overlay || c.Overlay->isHidden()) return {};
-  const QRect g = c.Overlay->geometry();
-  if (Rect) *Rect = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+  QWidget* client = w->Client();
+  const QPoint p =
+      c.Overlay->parentWidget() ? client->mapFrom(c.Overlay->parentWidget(), c.Overlay->pos()) : c.Overlay->pos();
+  if (Rect) *Rect = TRect(p.x(), p.y(), p.x() + c.Overlay->width(), p.y() + c.Overlay->height());
   return FromQ(c.Overlay->text());
 }

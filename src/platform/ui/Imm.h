@@ -5,8 +5,9 @@
 // control: WM_IME_STARTCOMPOSITION when a composition begins, WM_IME_COMPOSITION with
 // GCS_COMPSTR while it changes and with GCS_RESULTSTR when text is committed (the string is read
 // with ImmGetCompositionStringW during the message), WM_IME_ENDCOMPOSITION when it ends. The text
-// being composed is shown by the window itself, in the composition font, at the composition
-// window's point; a control that leaves WM_IME_COMPOSITION to the default handling gets the
+// being composed is shown for the window, in the composition font, at the composition window's
+// point, floating over the top-level window (a window inside a tiny or hidden parent shows it all
+// the same); a control that leaves WM_IME_COMPOSITION to the default handling gets the
 // committed text as WM_IME_CHAR and then WM_CHAR messages.
 #pragma once
 

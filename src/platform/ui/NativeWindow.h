@@ -31,7 +31,11 @@ struct TInputContext {
   COMPOSITIONFORM Form;
   LOGFONTW Font;
   bool FontSet = false;
-  QPointer<QLabel> Overlay;  // shows the composition; a child of the client area
+  QPointer<QLabel> Overlay;  // shows the composition; a child of the top-level window
+  TInputContext() = default;
+  TInputContext(const TInputContext&) = delete;
+  TInputContext& operator=(const TInputContext&) = delete;
+  ~TInputContext();
 };
 
 // The MK_ flags of mouse messages for buttons and modifiers held.

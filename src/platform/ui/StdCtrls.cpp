@@ -44,7 +44,14 @@ void TGroupBox::PaintWindow(HDC DC) {
   TFont font;
   font.Assign(Font());
   if (!GetCaption().empty()) {
+    // The caption interrupts the frame's top line.
     RECT text(8, 0, client.Right - 8, 15);
+    const int saved = SaveDC(DC);
+    SelectObject(DC, font.GetHandle());
+    RECT extent = text;
+    DrawTextW(DC, GetCaption().c_str(), -1, &extent, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+    RestoreDC(DC, saved);
+    FillRect(DC, &extent, GetSysColorBrush(COLOR_BTNFACE));
     DrawControlText(DC, font, GetCaption(), text, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
   }
 }

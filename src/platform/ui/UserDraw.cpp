@@ -90,27 +90,23 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
       for (int i = 0; i < 7; ++i) FillSys(dc, x0 + i, y0 + kTop[i], x0 + i + 1, y0 + kTop[i] + 3, color);
     }
   } else if ((state & 0xFF) == DFCS_BUTTONRADIO) {
-    // A sunken circle filled with the window colour, with a dot when checked.
-    const int side = std::min(r.Right - r.Left, r.Bottom - r.Top);
-    const int x0 = r.Left + (r.Right - r.Left - side) / 2, y0 = r.Top + (r.Bottom - r.Top - side) / 2;
-    const bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
+    // A round box, white inside (grey while inactive or pushed), with a dot when checked.
     const int saved = SaveDC(dc);
+    if (!saved) return FALSE;
+    const bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    HBRUSH brush = CreateSolidBrush(GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
     SelectObject(dc, pen);
-    SelectObject(dc, brush);
-    Ellipse(dc, x0, y0, x0 + side, y0 + side);
-    HBRUSH dot = nullptr;
+    SelectObject(dc, GetSysColorBrush(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    Ellipse(dc, r.Left, r.Top, r.Right, r.Bottom);
     if (state & DFCS_CHECKED) {
-      dot = CreateSolidBrush(GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-      SelectObject(dc, dot);
-      const int d = std::max(2, side / 3), dx = x0 + (side - d) / 2, dy = y0 + (side - d) / 2;
-      Ellipse(dc, dx, dy, dx + d, dy + d);
+      const int color = (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, GetSysColorBrush(color));
+      const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+      Ellipse(dc, cx - 2, cy - 2, cx + 3, cy + 3);
     }
     RestoreDC(dc, saved);
     DeleteObject(pen);
-    DeleteObject(brush);
-    if (dot) DeleteObject(dot);
   } else {
     return FALSE;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DocTestUtil.h"
+#include "engine/document/RVLabelItem.h"
 #include "engine/document/RVSavingData.h"
 
 namespace {
@@ -84,4 +85,21 @@ TEST(DocXBody, NeighbouringLinksShareOneElementAndParagraphEndsCloseIt) {
   TRVStringList* links = data.CurCatalog()->Hyperlinks();
   ASSERT_EQ(links->Count(), 2);
   EXPECT_EQ(links->Get(0), u"http://x.example/");
+}
+
+// A label writes its text in a run of its text style; a border becomes the run's border.
+TEST(DocXBody, LabelWithBorderWritesARunBorder) {
+  TTestDoc t;
+  t.Doc.AddNL(u"before ", 0, 0);
+  auto* label = new TRVLabelItemInfo(&t.Doc, 0, u"A&B");
+  label->BorderWidth = 2;  // 30 twips: 12 eighths of a point
+  label->Spacing = 4;      // 3 points
+  label->BorderColor = 0x00FF00;
+  label->SetSameAsPrev(true);
+  t.Doc.AddItem(u"", label);
+  const std::string r = Body(t.Doc, false);
+  EXPECT_NE(r.find("<w:r><w:rPr><w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"3\" w:color=\"00FF00\"/>"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("<w:t>A&amp;B</w:t></w:r></w:p>"), std::string::npos) << r;
 }

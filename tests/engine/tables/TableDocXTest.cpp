@@ -12,9 +12,9 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/StyleTemplate.h"
-#include "engine/viewer/RVViroZere.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVViroZere.h"
 
 namespace {
 

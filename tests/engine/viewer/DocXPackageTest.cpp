@@ -460,17 +460,19 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
   V->AddItem(u"", end);
   end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument()));
   end->GetDocument()->AddNL(u" the end", 0, -1);
+  auto* image = static_cast<TBitmap*>(picture->GetImage());
+  image->SetPixelFormat(pf24bit);
+  image->SetTransparent(true);
   Save();
+  // Stored as PNG from a copy: the item's own picture is as it was.
+  EXPECT_EQ(image->GetPixelFormat(), pf24bit);
+  EXPECT_TRUE(image->GetTransparent());
   CheckPackage();
   const std::vector<std::string> e = Entries();
   EXPECT_EQ(std::count(e.begin(), e.end(), "word/media/img1.png"), 1);
   EXPECT_EQ(std::count(e.begin(), e.end(), "word/media/bullet0_1.png"), 1);
-  const std::vector<std::string> tail = {"word/fontTable.xml",
-                                         "word/styles.xml",
-                                         "word/_rels/document.xml.rels",
-                                         "word/footnotes.xml",
-                                         "word/endnotes.xml",
-                                         "_rels/.rels",
+  const std::vector<std::string> tail = {"word/fontTable.xml", "word/styles.xml",   "word/_rels/document.xml.rels",
+                                         "word/footnotes.xml", "word/endnotes.xml", "_rels/.rels",
                                          "[Content_Types].xml"};
   ASSERT_GE(e.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(e.end() - tail.size(), e.end()), tail);
@@ -503,7 +505,8 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
                    "note &amp; more</w:t></w:r></w:p></w:footnote><w:footnote w:id=\"2\">"),
             std::string::npos)
       << f;
-  EXPECT_NE(Entry("word/endnotes.xml").find("<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>"), std::string::npos);
+  EXPECT_NE(Entry("word/endnotes.xml").find("<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>"),
+            std::string::npos);
 }
 
 // A sidenote: its number as a bookmarked SEQ field and its box as a shape with a VML fallback, the
@@ -537,8 +540,7 @@ TEST_F(DocXPackageTest, SidenotesAndTextBoxesBecomeShapes) {
             std::string::npos)
       << d;
   EXPECT_NE(d.find("<wp:docPr id=\"1\" name=\"TextBox 1\"/>"), std::string::npos);
-  EXPECT_NE(d.find("<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill><a:ln w=\""), std::string::npos)
-      << d;
+  EXPECT_NE(d.find("<a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill><a:ln w=\""), std::string::npos) << d;
   EXPECT_NE(d.find("<wp14:sizeRelH relativeFrom=\"page\"><wp14:pctWidth>20000</wp14:pctWidth></wp14:sizeRelH>"),
             std::string::npos);
   // The reference, in the shape and in its fallback.

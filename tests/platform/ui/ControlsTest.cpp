@@ -293,6 +293,17 @@ TEST(UserDraw, DrawFrameControlButtons) {
   EXPECT_TRUE(box.Dark(6, 6)) << "the tick";
   EXPECT_EQ(box.At(3, 9), 0xFFFFFFu);
   EXPECT_FALSE(DrawFrameControl(box.DC, &b, DFC_CAPTION, 0));
+
+  // A radio button: white inside, a dot in the middle only when checked.
+  for (bool checked : {false, true}) {
+    TSurface radio(13, 13);
+    radio.Clear(0x0000FF);
+    RECT c(0, 0, 13, 13);
+    EXPECT_TRUE(DrawFrameControl(radio.DC, &c, DFC_BUTTON, DFCS_BUTTONRADIO | (checked ? DFCS_CHECKED : 0)));
+    EXPECT_EQ(radio.Dark(6, 6), checked);
+    EXPECT_EQ(radio.At(3, 6), 0xFFFFFFu);
+    EXPECT_EQ(radio.At(0, 0), 0x0000FFu) << "the corners stay outside the circle";
+  }
 }
 
 TEST(UserDraw, DrawTextMeasuresLikeTheTextItShows) {

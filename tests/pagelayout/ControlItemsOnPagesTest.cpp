@@ -1,0 +1,104 @@
+// Hosted controls on zoomed pages: a check box item drawn at its page place through the engine's
+// bridge, and a press and release over its picture toggling it (offscreen, through the control's
+// window messages; and under an X server with real clicks, as test_pagelayout_x11).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/document/RVControlItem.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/StdCtrls.h"
+#include "support/PageLayoutInput.h"
+#include "support/X11TestUtil.h"
+
+namespace control_items_on_pages {
+
+// A check box item after the first paragraph, the pages at 150 %; answers the box.
+TCheckBox* AddCheckBoxAt150(TSViroZereEdit& SRV, int& ItemNo) {
+  TCustomViroZereEdit* e = SRV.GetViroZereEdit();
+  auto* box = new TCheckBox(nullptr);
+  box->SetBounds(0, 0, 120, 20);
+  box->SetCaption(u"Agree");
+  e->AddNL(u"Before the box", 0, 0);
+  e->AddItem(u"box", new TRVControlItemInfo(e->GetRVData(), box, rvvaBaseline));
+  ItemNo = e->GetRVData()->ItemCount() - 1;
+  for (int i = 0; i < 5; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+  SRV.Format();
+  SRV.GetViewProperty()->SetZoomPercent(150);
+  SRV.ZoomChanged(true);
+  SRV.UpdateScrollRanges();
+  return box;
+}
+
+// The middle of the box's square on the control.
+TPoint BoxPoint(TSViroZereEdit& SRV, int ItemNo) {
+  const TRect r = SRV.GetControlItemClientRect(SRV.GetViroZereEdit()->GetRVData(), ItemNo);
+  return TPoint(r.Left + r.Height() / 2, r.Top + r.Height() / 2);
+}
+
+using page_layout_input::PageLayoutOnPages;
+
+TEST_F(PageLayoutOnPages, ACheckBoxOnAPageAt150PercentIsDrawnThereAndToggledByAClick) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  const TRect r = SRV->GetControlItemClientRect(SRV->GetViroZereEdit()->GetRVData(), itemNo);
+  ASSERT_FALSE(r.IsEmpty());
+  // 150 %: the box's picture is half as large again as the box.
+  EXPECT_NEAR(r.Width(), 180, 2);
+  EXPECT_NEAR(r.Height(), 30, 2);
+  const TPoint at = BoxPoint(*SRV, itemNo);
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  EXPECT_TRUE(box->GetChecked());
+  EXPECT_EQ(SRV->GetCurControl(), box);
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  EXPECT_FALSE(box->GetChecked());
+  // A click beside the box goes to the text, not to the box.
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y - 60));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y - 60));
+  EXPECT_FALSE(box->GetChecked());
+  SRV->SetCurrentControl(nullptr);
+}
+
+struct ControlItemsX11 : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_pagelayout_x11)";
+    ASSERT_TRUE(x11_test_util::RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(20, 20, 900, 700);
+    SRV = new TSViroZereEdit(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    SetForegroundWindow(Form->GetHandle());
+    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ProcessMessages(100);
+  }
+  void TearDown() override {
+    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+  }
+};
+
+TEST_F(ControlItemsX11, ARealClickOnACheckBoxOnAPageAt150PercentTogglesIt) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  ProcessMessages(100);
+  TPoint at = BoxPoint(*SRV, itemNo);
+  ClientToScreen(SRV->GetHandle(), &at);
+  ASSERT_TRUE(x11_test_util::RunCommand("xdotool mousemove " + std::to_string(at.X) + " " + std::to_string(at.Y) +
+                                        " click 1"));
+  EXPECT_TRUE(x11_test_util::WaitUntil([&] { return box->GetChecked(); }));
+  SRV->SetCurrentControl(nullptr);
+}
+
+}  // namespace control_items_on_pages
