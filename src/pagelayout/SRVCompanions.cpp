@@ -44,7 +44,4 @@ void TSViroZereEdit::DoBiDiModeChangedHandlers() { Run(FBiDiModeChangedHandlers,
 void TSViroZereEdit::DoResizeTableHandlers() { Run(FResizeTableHandlers, this); }
 void TSViroZereEdit::DoResizeCellHandlers() { Run(FResizeCellHandlers, this); }
 
-void TSViroZereEdit::SaveActiveEditor() {
-  // Writing the note, header and footer editors back into the document comes with the notes and
-  // the header and footer sub-documents; until then their content lives in those editors only.
-}
+void TSViroZereEdit::SaveActiveEditor() { StoreSubDocumentsBeforeSaving(FViroZereEdit); }

@@ -245,18 +245,24 @@ void TSViroZereEdit::StoreEditedHeaderFooter() {
 }
 
 void TSViroZereEdit::StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor) {
-  if (!Editor || Editor != FViroZereEdit) return;
+  if (!Editor || (Editor != FViroZereEdit && Editor != FRVHeader && Editor != FRVFooter)) return;
+  if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
+  if (Editor != FViroZereEdit) return;
   GetSubDocuments()->LoadFromSRV(CurHType);
   GetSubDocuments()->LoadFromSRV(CurFType);
 }
 
-void TSViroZereEdit::LoadHeaderFooterEditors() {
-  if (FRVHeader) {
+void TSViroZereEdit::LoadHeaderFooterEditors(bool KeepPendingEdits) {
+  auto pending = [KeepPendingEdits](TCustomViroZereEdit* E) {
+    auto* hf = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(E);
+    return KeepPendingEdits && hf && hf->FModified2;
+  };
+  if (FRVHeader && !pending(FRVHeader)) {
     ForgetEditorReferences(FRVHeader);
     SetRVHVSize(FRVHeader, true, false, false);
     GetSubDocuments()->SaveToSRV(CurHType, false, true);
   }
-  if (FRVFooter) {
+  if (FRVFooter && !pending(FRVFooter)) {
     ForgetEditorReferences(FRVFooter);
     SetRVHVSize(FRVFooter, true, false, false);
     GetSubDocuments()->SaveToSRV(CurFType, false, true);

@@ -5,6 +5,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/RVFormattedData.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Input.h"
@@ -34,24 +35,22 @@ void TRVSRVInterface::DoOnBiDiModeChange(TObject* ViroZere) {
 }
 
 void TRVSRVInterface::DoAfterReadNote(TCustomRVData* RVData, int ItemNo) {
-  if (FOwner) FOwner->MarkNoteRecordStale(RVData, ItemNo);
+  if (FOwner) FOwner->MarkNoteStale(RVData, ItemNo);
 }
 
 void TRVSRVInterface::NoteDocChanged(TCustomRVItemInfo* Note) {
-  if (FOwner && Note) FOwner->NoteRecordChanged(Note);
+  if (FOwner) TSViroZereEdit::MarkNoteChanged(Note);
 }
 
 std::unique_ptr<TObject> TRVSRVInterface::CreateNoteSRVData(int Kind) {
-  if (!FOwner || Kind < 1 || Kind > 3) return nullptr;
-  return FOwner->CreateNoteRecord(Kind);
+  if (!FOwner) return nullptr;
+  return CreateSRVNoteInfo(Kind);
 }
 
 TObject* TRVSRVInterface::GetSViroZereEdit() { return FOwner; }
 
 void TRVSRVInterface::DoBeforeSaving(TObject* ViroZere) {
-  // Storing the open note and the header and footer variants into the document comes with the
-  // notes and the sub-documents; the main editor's own content needs nothing.
-  if (FOwner && AsEditor(ViroZere) == FOwner->FViroZereEdit) FOwner->SaveActiveEditor();
+  if (FOwner) FOwner->StoreSubDocumentsBeforeSaving(AsEditor(ViroZere));
 }
 
 void TRVSRVInterface::DoOnSetHint(TObject* ViroZere) {
@@ -105,7 +104,11 @@ bool TRVSRVInterface::IsOnReadMergeFieldAssigned() { return FOwner && bool(FOwne
 bool TRVSRVInterface::IsOnCopyAssigned() { return FOwner && bool(FOwner->OnCopy); }
 
 void TRVSRVInterface::UpdateHFEditors(bool) {
-  // Storing the header and footer editors into their sub-documents comes with those.
+  // A variant changed under the editors (undone, or the whole document formatted again): the
+  // editors show it again, laid out anew, unless they hold edits not yet stored.
+  if (!FOwner || !FOwner->IsReady()) return;
+  FOwner->GetSubDocuments()->InvalidateFormattingStreams();
+  FOwner->LoadHeaderFooterEditors(true);
 }
 
 void TRVSRVInterface::Paginate() {
@@ -172,7 +175,7 @@ void TRVSRVInterface::GetMouseClientCoords(TObject*, int& X, int& Y) {
 }
 
 void TRVSRVInterface::DoAfterInsertNote(TCustomRVData* RVData, int ItemNo) {
-  if (FOwner && dynamic_cast<TCustomRVFormattedData*>(RVData)) FOwner->UpdateInsertedNote(RVData, ItemNo);
+  if (FOwner && dynamic_cast<TCustomRVFormattedData*>(RVData)) FOwner->UpdateNote(RVData, ItemNo);
 }
 
 void TRVSRVInterface::DoAfterInsertPageField(TCustomRVData* RVData, int) {
@@ -182,23 +185,7 @@ void TRVSRVInterface::DoAfterInsertPageField(TCustomRVData* RVData, int) {
 }
 
 void TRVSRVInterface::FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
-  if (!FOwner) return;
-  if (!OnlyRedrawing) {
-    FOwner->MarkNoteRecordStale(RVData, ItemNo);
-    TSRVStates& state = FOwner->FState;
-    const bool kept = state.Contains(srvs_MustKeepCurrentNoteSelection);
-    state.Include(srvs_MustKeepCurrentNoteSelection);
-    struct Restore {
-      TSRVStates& S;
-      bool Kept;
-      ~Restore() {
-        if (!Kept) S.Exclude(srvs_MustKeepCurrentNoteSelection);
-      }
-    } restore{state, kept};
-    FOwner->CalculatePageCount();
-    FOwner->ScrollToCaretSRV();
-  }
-  FOwner->UpdateBuffer();
+  if (FOwner) FOwner->DoFloatingBoxChanged(RVData, ItemNo, OnlyRedrawing);
 }
 
 bool TRVSRVInterface::IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent) {
@@ -294,6 +281,8 @@ void TSViroZereEdit::DoClearSRV(TCustomRVData* RVData) {
     ChangeActiveEditor(true, FViroZereEdit);
   }
   ReleaseNoteEditor();
+  // The editors of the header and footer show the variants of the cleared document.
+  if (IsReady()) LoadHeaderFooterEditors();
   // The focus comes back from the editor that had it. The main editor that was active keeps what
   // it has: focusing it here, in the middle of its clearing, would give the cleared document an
   // empty line, and whatever is read next would be inserted after it instead of loaded.
@@ -310,9 +299,4 @@ TRVColorMode TSViroZereEdit::GetSRVColorMode() const {
   if (FState.Contains(srvs_Printing)) return rvcmPrinterColor;
   if (FViewProperty && FViewProperty->GetUseVCLThemes()) return rvcmVCLThemeColor;
   return rvcmColor;
-}
-
-void TSViroZereEdit::UpdateInsertedNote(TCustomRVData*, int) {
-  CalculatePageCount();
-  UpdateBuffer();
 }

@@ -413,10 +413,7 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   note->GetDocument()->Clear();
   note->GetDocument()->LoadRVFFromStream(&m);
   if (Undoable && FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetModified(true);
-  if (TSRVNoteInfo* r = GetNoteRecord(Note, false)) {
-    r->FormattingStream.reset();
-    r->Changed = true;
-  }
+  MarkNoteChanged(Note);
   NoteEditor->SetModified(false);
 }
 
@@ -531,11 +528,14 @@ void TSViroZereEdit::UpdateNote(TCustomRVData* RVData, int ItemNo) {
 }
 
 void TSViroZereEdit::UpdateNotes() {
-  for (TCustomRVItemInfo* n : MainDocumentNotes())
-    if (TSRVNoteInfo* r = GetNoteRecord(n, false)) {
-      r->Changed = true;
-      r->FormattingStream.reset();
-    }
+  for (TCustomRVItemInfo* n : MainDocumentNotes()) MarkNoteChanged(n);
+}
+
+void TSViroZereEdit::MarkNoteChanged(TCustomRVItemInfo* Note) {
+  if (TSRVNoteInfo* r = GetNoteRecord(Note, false)) {
+    r->Changed = true;
+    r->FormattingStream.reset();
+  }
 }
 
 void TSViroZereEdit::MarkNoteStale(TCustomRVData* RVData, int ItemNo) {

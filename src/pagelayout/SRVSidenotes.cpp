@@ -519,10 +519,19 @@ bool TSViroZereEdit::ClipRectBySidenotes(TRect& R) {
 void TSViroZereEdit::DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
   if (!OnlyRedrawing) {
     MarkNoteStale(RVData, ItemNo);
-    const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
-    FState.Include(srvs_MustKeepCurrentNoteSelection);
-    CalculatePageCount();
-    if (!keep) FState.Exclude(srvs_MustKeepCurrentNoteSelection);
+    {
+      const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+      FState.Include(srvs_MustKeepCurrentNoteSelection);
+      struct TRestore {
+        TSRVStates& S;
+        bool Keep;
+        ~TRestore() {
+          if (!Keep) S.Exclude(srvs_MustKeepCurrentNoteSelection);
+        }
+      } restore{FState, keep};
+      CalculatePageCount();
+    }
+    UpdateCaretAndScroll(true);
   }
   UpdateBuffer();
 }

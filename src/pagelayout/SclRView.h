@@ -621,16 +621,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // The hint of an inner editor becomes the control's.
   void DoSetHint(TObject* ViroZere);
   TRVColorMode GetSRVColorMode() const;
-  // What the notes on pages do for the bridge. They keep a
-  // formatting record per note item: stale after the note was read or its text changed; records
-  // are made by kind (1 footnote, 2 endnote, 3 sidenote). Until those land the records are none.
-  virtual void MarkNoteRecordStale(TCustomRVData* /*RVData*/, int /*ItemNo*/) {}
-  virtual void NoteRecordChanged(TCustomRVItemInfo* /*Note*/) {}
-  virtual std::unique_ptr<TObject> CreateNoteRecord(int /*Kind*/) { return nullptr; }
-  // A note was inserted at ItemNo of RVData: pages again, then a repaint.
-  virtual void UpdateInsertedNote(TCustomRVData* RVData, int ItemNo);
-  // Keeps the caret in view after the pages changed (scrolling fills it in).
-  virtual void ScrollToCaretSRV() {}
 
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
   // Private messages to the control's own window.
@@ -804,9 +794,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // The page a position of any document of the main editor lies on (0: none).
   int GetPageNo(TCustomRVData* RVData, int ItemNo, int Offs);
   // Loads the variants of CurHType and CurFType into the header and footer editors again (after
-  // the document was loaded, cleared or a variant changed by undo).
-  void LoadHeaderFooterEditors();
-  // Before Editor's document is saved: the header and footer being edited go to their variants.
+  // the document was loaded, cleared or a variant changed by undo). With KeepPendingEdits an editor
+  // holding edits not yet stored in its variant keeps them.
+  void LoadHeaderFooterEditors(bool KeepPendingEdits = false);
+  // Before Editor's document is saved: the open note (for the main, header or footer editor) and,
+  // for the main editor, the header and footer being edited go into the document.
   void StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor);
   // The captions of the bands.
   TSRVTexts* GetTexts();
@@ -868,6 +860,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void UpdateNote(TCustomRVData* RVData, int ItemNo);
   void UpdateNotes();
   void MarkNoteStale(TCustomRVData* RVData, int ItemNo);
+  // A note whose text changed: measured again at the next pagination, its cached formatting gone.
+  static void MarkNoteChanged(TCustomRVItemInfo* Note);
   // Numbering over the main document (0-based, in document order).
   int FootnoteCount();
   int EndnoteCount();

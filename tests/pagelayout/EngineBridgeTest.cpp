@@ -14,6 +14,7 @@
 #include "engine/foundation/RVClasses.h"
 #include "engine/layout/DrawLines.h"
 #include "pagelayout/SRVInterface.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -23,13 +24,7 @@ namespace {
 class TBridgeSRV : public TSViroZereEdit {
  public:
   using TSViroZereEdit::TSViroZereEdit;
-  int Paints = 0, RecordsMade = 0;
-  std::vector<std::pair<TCustomRVData*, int>> StaleNotes;
-  void MarkNoteRecordStale(TCustomRVData* RVData, int ItemNo) override { StaleNotes.emplace_back(RVData, ItemNo); }
-  std::unique_ptr<TObject> CreateNoteRecord(int) override {
-    ++RecordsMade;
-    return std::make_unique<TObject>();
-  }
+  int Paints = 0;
   void UpdateRect(TRect) override { ++Paints; }
   void SetActive(TCustomViroZereEdit* E) { FActiveEditor = E; }
 };
@@ -131,16 +126,39 @@ TEST_F(EngineBridge, NotesReadFromRVFAreMarkedStaleAndRecordsAreMadeByKind) {
   TRVMemoryStream stream;
   ASSERT_TRUE(Main->SaveRVFToStream(&stream, false));
   Main->Clear();
-  SRV->StaleNotes.clear();
   stream.SetPosition(0);
   ASSERT_TRUE(Main->LoadRVFFromStream(&stream));
-  ASSERT_EQ(SRV->StaleNotes.size(), 1u);
-  EXPECT_EQ(SRV->StaleNotes[0].first, Main->GetRVData());
-  EXPECT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(Main->GetRVData()->GetItem(SRV->StaleNotes[0].second)));
-  // Records only for the three note kinds.
+  // The note read is measured by the pagination after the load.
+  TCustomRVData* d = Main->GetRVData();
+  int noteNo = -1;
+  for (int i = 0; i < d->ItemCount(); ++i)
+    if (dynamic_cast<TRVFootnoteItemInfo*>(d->GetItem(i))) noteNo = i;
+  ASSERT_GE(noteNo, 0);
+  TCustomRVItemInfo* note = d->GetItem(noteNo);
+  SRV->Format();
+  TSRVNoteInfo* record = SRV->GetNoteRecord(note, false);
+  ASSERT_NE(record, nullptr);
+  EXPECT_GT(record->SRVHeight, 0);
+  EXPECT_FALSE(record->Changed);
+  // Read again (as the reader reports it) or changed: stale; a change also drops the cached layout.
+  Bridge().DoAfterReadNote(d, noteNo);
+  EXPECT_TRUE(record->Changed);
+  SRV->Format();
+  EXPECT_FALSE(record->Changed);
+  record->FormattingStream = std::make_unique<TRVMemoryStream>();
+  Bridge().NoteDocChanged(note);
+  EXPECT_TRUE(record->Changed);
+  EXPECT_EQ(record->FormattingStream, nullptr);
+  Bridge().NoteDocChanged(nullptr);
+  Bridge().DoAfterReadNote(d, d->ItemCount());  // past the end: nothing
+  // Records only for the three note kinds, of the kind's class.
   for (int kind : {0, 4, -1}) EXPECT_EQ(Bridge().CreateNoteSRVData(kind), nullptr) << kind;
-  for (int kind : {1, 2, 3}) EXPECT_NE(Bridge().CreateNoteSRVData(kind), nullptr) << kind;
-  EXPECT_EQ(SRV->RecordsMade, 3);
+  for (int kind : {1, 2, 3}) {
+    std::unique_ptr<TObject> made = Bridge().CreateNoteSRVData(kind);
+    auto* r = dynamic_cast<TSRVNoteInfo*>(made.get());
+    ASSERT_NE(r, nullptr) << kind;
+    EXPECT_EQ(r->GetNoteKind(), kind);
+  }
 }
 
 TEST_F(EngineBridge, AStepRecordedInTheHeaderIsUndoneFromTheActiveMainEditor) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/RVClasses.h"
+#include "pagelayout/SRVInterface.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
@@ -334,10 +335,14 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
   EXPECT_FALSE(t.Main->GetForceFieldHighlight());
   ASSERT_EQ(f1->GetDocument()->ItemCount(), 1);
   EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"changed");
-  // The written-back note is measured again at the next pagination.
+  // The written-back note is measured again (leaving it puts the caret back into the main text,
+  // whose pages are counted again), and so is a body the engine reports changed.
+  t.Paginate();
   const int before = t.SRV->GetNoteHeight(f1);
-  EXPECT_TRUE(t.SRV->GetNoteRecord(f1, false)->Changed);
+  EXPECT_FALSE(t.SRV->GetNoteRecord(f1, false)->Changed);
   f1->GetDocument()->AddNL(u"second line", 0, 0);
+  t.SRV->GetSRVInterface()->NoteDocChanged(f1);
+  EXPECT_TRUE(t.SRV->GetNoteRecord(f1, false)->Changed);
   t.Paginate();
   EXPECT_GT(t.SRV->GetNoteHeight(f1), before);
   EXPECT_FALSE(t.SRV->GetNoteRecord(f1, false)->Changed);
