@@ -15,6 +15,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPaintRects.h"
+#include "pagelayout/SRVSidenotePaint.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 
@@ -392,38 +393,53 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
     srvpaint_detail::TPageMapping map(Canvas, page, w100, h100, ScaleX, ScaleY);
     PaintPageLineNumbers(PageNo, Canvas);
     const bool hasText = Pages.PageStartDrawItemNo[i] >= 0;
-    auto allowed = [this](int Layer) { return Layer <= FPaintLayerLimit; };
+    // The canvas works in 100 % page pixels now: the units below draw at scale 1 from the page's
+    // top-left corner.
+    const TRect page100(0, 0, w100, h100);
+    // The layer being painted is what a transparent box asks to see behind itself; a page drawn
+    // behind such a box (FBackgroundDrawStateLimit set) stops at that box's layer. The layer of
+    // an outer page (the page this one is drawn behind) comes back afterwards.
+    if (!GetBackgroundDrawState()) SetBackgroundDrawStateLayer(srvbdsHeaderSidenotes1);
     struct TLayer {
-      int& State;
-      int Old;
-      ~TLayer() { State = Old; }
-    } layer{FPaintLayer, FPaintLayer};
-    for (int l = 0; l <= 7; ++l) {
-      if (!allowed(l)) break;
-      FPaintLayer = l;
-      switch (l) {
-        case 0:
-          if (FPageProperty->HeaderVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 0, Printing);
+      TSRVBackgroundDrawState& State;
+      TRVBackgroundDrawState Old;
+      ~TLayer() { State.DrawState = Old; }
+    } layer{*FBackgroundDrawState, FBackgroundDrawState->DrawState};
+    auto boxes = [&](TCustomViroZereEdit* Editor, TRVFloatPositionInText Position) {
+      DrawSideNotes(Canvas, PageNo, ForMetafile, Editor, Position, 0, 0, 1, 1, UseWordPainters, Printing, page100,
+                    page100);
+    };
+    for (int l = srvbdsHeaderSidenotes1; l <= srvbdsSidenotes2; ++l) {
+      FBackgroundDrawState->DrawState = static_cast<TRVBackgroundDrawState>(l);
+      if (FBackgroundDrawStateLimit && !FBackgroundDrawStateLimit->IsDrawingAllowed()) continue;
+      switch (static_cast<TRVBackgroundDrawState>(l)) {
+        case srvbdsHeaderSidenotes1:
+          if (FPageProperty->HeaderVisible && hasText) boxes(FRVHeader, rvpitBelowText);
           break;
-        case 1:
-          if (FPageProperty->FooterVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 1, Printing);
+        case srvbdsFooterSidenotes1:
+          if (FPageProperty->FooterVisible && hasText) boxes(FRVFooter, rvpitBelowText);
           break;
-        case 2:
-          PaintPageHeaderFooter(PageNo, Canvas, Printing);
+        case srvbdsHeaderAndFooter:
+          DrawPageHeaderFooter(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
           break;
-        case 3:
-        case 4:
-        case 5:
-          PaintPageSidenotes(PageNo, Canvas, l, Printing);
+        case srvbdsHeaderSidenotes2:
+          boxes(FRVHeader, rvpitAboveText);
           break;
-        case 6:
+        case srvbdsFooterSidenotes2:
+          boxes(FRVFooter, rvpitAboveText);
+          break;
+        case srvbdsSidenotes1:
+          boxes(FViroZereEdit, rvpitBelowText);
+          break;
+        case srvbdsMainDocument:
           PaintPageText(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
           if (inRange) PaintPageNumber(PageNo, Canvas, Printing);
-          if (hasText) PaintPageFootnotes(PageNo, Canvas, Printing);
-          if (inRange) PaintPageEndnotes(PageNo, Canvas, Printing);
+          if (hasText)
+            DrawFootnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
+          if (inRange) DrawEndnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
           break;
-        case 7:
-          PaintPageSidenotes(PageNo, Canvas, 7, Printing);
+        case srvbdsSidenotes2:
+          boxes(FViroZereEdit, rvpitAboveText);
           break;
       }
     }

@@ -546,11 +546,6 @@ class TSViroZereEdit : public TCustomRVControl {
   float FDrawnPageZoomPercent = 100;
   // The band of the page being drawn, in the main editor's coordinates.
   TRect HlRVRect;
-  // Which layers of a page may be drawn (0 to 7: sidenotes below the header, below the footer,
-  // the header and footer, sidenotes above them, sidenotes below the text, the text, sidenotes
-  // above the text).
-  int FPaintLayerLimit = 7;
-  int FPaintLayer = 0;
   // Where the table icon is shown (buffer coordinates) and on which page (0: nowhere).
   TRect FTableIconRect;
   int FTableIconPageNo = 0;
@@ -565,12 +560,6 @@ class TSViroZereEdit : public TCustomRVControl {
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
   // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).
   std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, TCanvas* Canvas)> PSPaintPage;
-  // What other units draw on a page, in 100 % page pixels of the canvas's current mapping: the
-  // header and footer, the footnotes, the endnotes and the sidenotes of one layer. Nothing here.
-  virtual void PaintPageHeaderFooter(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
-  virtual void PaintPageFootnotes(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
-  virtual void PaintPageEndnotes(int /*PageNo*/, TCanvas* /*Canvas*/, bool /*Printing*/) {}
-  virtual void PaintPageSidenotes(int /*PageNo*/, TCanvas* /*Canvas*/, int /*Layer*/, bool /*Printing*/) {}
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
   // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
