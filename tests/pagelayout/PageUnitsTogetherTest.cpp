@@ -1,0 +1,184 @@
+// The units of the page-layout editor meeting each other through the control: a page drawn with
+// its header, footnotes and sidenote boxes in their layers (and only up to a layer when drawn
+// behind a box), saving that stores the open note and the edited header, clearing and undoing
+// that reload the header editor, and a moved box that is measured again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "NotesTestUtil.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SRVInterface.h"
+#include "pagelayout/SRVSidenotePaint.h"
+#include "pagelayout/SRVSubDocuments.h"
+#include "platform/graphics/Pictures.h"
+
+namespace {
+
+std::string Text(TCustomRVData* D) {
+  std::string s;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (D->GetItem(i)->StyleNo >= 0) s += UnicodeToUtf8(D->GetItemTextW(i));
+  return s;
+}
+
+bool Dark(TColor C) { return (C & 0xFF) < 100 && ((C >> 8) & 0xFF) < 100 && ((C >> 16) & 0xFF) < 100; }
+
+// A 400 x 300 page with a header, a footnote and a yellow box below the text.
+struct TLayeredPage {
+  TNotesDoc t;
+  TRVFootnoteItemInfo* Foot;
+  TRVSidenoteItemInfo* Box;
+  TBitmap Bmp{400, 300};
+  TLayeredPage() {
+    // The note paint editor measures on the control's format canvas, as it does in the program.
+    t.SRV->RVNPaint->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& R) {
+      R = t.SRV->GetSRVInterface();
+    };
+    t.Para(u"text");
+    Foot = t.Note<TRVFootnoteItemInfo>(1, u"foot");
+    Box = t.Note<TRVSidenoteItemInfo>(2, u"box");
+    TRVStyle* st = t.Main->GetStyle();
+    Box->BoxPosition.HorizontalAnchor = rvhanPage;
+    Box->BoxPosition.VerticalAnchor = rvvanPage;
+    Box->BoxPosition.HorizontalOffset = static_cast<int>(st->PixelsToUnits(250));
+    Box->BoxPosition.VerticalOffset = static_cast<int>(st->PixelsToUnits(60));
+    Box->BoxPosition.PositionInText = rvpitBelowText;
+    Box->BoxProperties.Width = static_cast<int>(st->PixelsToUnits(100));
+    Box->BoxProperties.Background.Color = clYellow;
+    TSRVSubDocumentRVData* head = t.SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+    head->Clear();
+    head->AddNL(u"HEADER HEADER", 0, 0);
+    head->SRVDocumentHeight = 15;
+    t.SRV->LoadHeaderFooterEditors();  // as after a load
+    t.Paginate();
+  }
+  void Draw() {
+    TCanvas* c = Bmp.GetCanvas();
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 400, 300));
+    t.SRV->DrawPageEx(1, 400, 300, 0, 0, c, TRect(0, 0, 400, 300), false, false, false, false, false, 0);
+    Bmp.Flush();
+  }
+  bool HeaderDrawn() {
+    for (int y = 0; y < t.SRV->GetHeaderOffs(1); ++y)
+      for (int x = 0; x < 400; ++x)
+        if (Dark(Bmp.GetPixel(x, y))) return true;
+    return false;
+  }
+  // The separator sits 5 pixels above the footnote bodies' area (which starts 10 pixels down).
+  bool SeparatorDrawn() {
+    int page = 0;
+    TRect r;
+    if (!t.SRV->GetCoordsNoteAtPage100Pix(Foot, page, r)) return false;
+    return Dark(Bmp.GetPixel(t.SRV->Pages.GetLeftMargin100Pix(1) + 3, r.Top - 5));
+  }
+  // The box's yellow background shows somewhere inside its rectangle.
+  bool BoxDrawn() {
+    auto* r = static_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(Box, false));
+    if (!r) return false;
+    for (int y = r->Coords.Top; y < r->Coords.Bottom; ++y)
+      for (int x = r->Coords.Left; x < r->Coords.Right; ++x)
+        if ((Bmp.GetPixel(x, y) & 0xFFFFFF) == (static_cast<std::uint32_t>(clYellow) & 0xFFFFFF)) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(PageUnitsTogether, APageShowsItsHeaderFootnotesAndBoxesUpToTheLayerItIsDrawnFor) {
+  TLayeredPage p;
+  ASSERT_EQ(p.t.SRV->GetPageCount(), 1);
+  p.Draw();
+  EXPECT_TRUE(p.HeaderDrawn());
+  EXPECT_TRUE(p.SeparatorDrawn());
+  EXPECT_TRUE(p.BoxDrawn());
+  // Drawn behind the box (its own layer the limit): the header below it shows, the box itself and
+  // the text layer with the footnotes do not.
+  TSRVBackgroundDrawState limit(p.t.SRV.get());
+  limit.DrawState = srvbdsSidenotes1;
+  limit.SideNote = p.Box;
+  p.t.SRV->SetBackgroundDrawStateLimit(&limit);
+  p.Draw();
+  p.t.SRV->SetBackgroundDrawStateLimit(nullptr);
+  EXPECT_TRUE(p.HeaderDrawn());
+  EXPECT_FALSE(p.SeparatorDrawn());
+  EXPECT_FALSE(p.BoxDrawn());
+  // Behind the header and footer layer nothing of it is drawn either.
+  limit.DrawState = srvbdsHeaderAndFooter;
+  limit.SideNote = nullptr;
+  p.t.SRV->SetBackgroundDrawStateLimit(&limit);
+  p.Draw();
+  p.t.SRV->SetBackgroundDrawStateLimit(nullptr);
+  EXPECT_FALSE(p.HeaderDrawn());
+}
+
+TEST(PageUnitsTogether, SavingStoresTheOpenNoteAndTheEditedHeader) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"old");
+  t.Paginate();
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false);
+  ASSERT_NE(n, nullptr);
+  n->GetRVData()->Clear();
+  n->GetRVData()->AddNL(u"new", 0, 0);
+  n->SetModified(true);
+  TRVMemoryStream stream;
+  ASSERT_TRUE(t.Main->SaveRVFToStream(&stream, false));
+  EXPECT_EQ(Text(f->GetDocument()), "new");
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f);  // still open
+  // The header being edited goes into its variant before the main document is written.
+  t.SRV->ReturnToNote();
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  TCustomViroZereEdit* h = t.SRV->GetRVHeader();
+  h->SetSelectionBounds(0, 0, 0, 0);
+  h->InsertText(u"Edited");
+  TSRVSubDocumentRVData* variant = t.SRV->GetSubDocuments()->GetItems(t.SRV->CurHType);
+  EXPECT_EQ(Text(variant), "");
+  stream.Clear();
+  ASSERT_TRUE(t.Main->SaveRVFToStream(&stream, false));
+  EXPECT_EQ(Text(variant), "Edited");
+}
+
+TEST(PageUnitsTogether, ClearingAndUndoingAVariantReloadTheHeaderEditor) {
+  TNotesDoc t;
+  t.Para(u"text");
+  t.Paginate();
+  TSRVSubDocumentRVData* variant = t.SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  TCustomViroZereEdit* h = t.SRV->GetRVHeader();
+  h->SetSelectionBounds(0, 0, 0, 0);
+  h->InsertText(u"Edited");
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));  // one undo step of the main editor
+  EXPECT_EQ(Text(variant), "Edited");
+  t.Main->Undo();
+  EXPECT_EQ(Text(variant), "");
+  EXPECT_EQ(Text(h->GetRVData()), "");
+  // Clearing the main document: the header editor shows the variant again.
+  h->GetRVData()->Clear();
+  h->GetRVData()->AddNL(u"stale", 0, 0);
+  t.Main->Clear();
+  EXPECT_EQ(Text(h->GetRVData()), Text(variant));
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+}
+
+TEST(PageUnitsTogether, AMovedBoxIsMeasuredAgainAndTheRecordsAreTheNotesOwn) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* box = t.Note<TRVSidenoteItemInfo>(1, u"box");
+  t.Paginate();
+  TSRVNoteInfo* r = t.SRV->GetNoteRecord(box, false);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->Changed);
+  box->GetDocument()->AddNL(u"and a second line", 0, 0);
+  const int before = r->SRVHeight;
+  // The engine reports the change of the box: measured again and the caret kept in view.
+  t.SRV->GetSRVInterface()->FloatingBoxChanged(t.Doc(), t.Doc()->GetItemNo(box), false);
+  EXPECT_FALSE(r->Changed);
+  EXPECT_GT(r->SRVHeight, before);
+  EXPECT_FALSE(t.SRV->State().Contains(srvs_MustKeepCurrentNoteSelection));
+}
