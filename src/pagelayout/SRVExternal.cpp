@@ -29,18 +29,16 @@ void TSViroZereEdit::ForgetExternalStyle(TRVStyle*& Field) {
 
 void TSViroZereEdit::SetExternalRVH(TCustomViroZereEdit* Value) {
   if (Value == FExternalRVH) return;
-  FExternalRVH = Value;
   // Binding the header editor: the program's one, or none until the header is shown again.
-  FRVHeader = Value;
-  if (Value) Value->SetLeftMargin(FLeftMargin100Pix), Value->SetRightMargin(FRightMargin100Pix);
+  SetRVHeader(Value);
+  FExternalRVH = Value;
   SubordinateStyleSheets();
 }
 
 void TSViroZereEdit::SetExternalRVF(TCustomViroZereEdit* Value) {
   if (Value == FExternalRVF) return;
+  SetRVFooter(Value);
   FExternalRVF = Value;
-  FRVFooter = Value;
-  if (Value) Value->SetLeftMargin(FLeftMargin100Pix), Value->SetRightMargin(FRightMargin100Pix);
   SubordinateStyleSheets();
 }
 
@@ -158,14 +156,4 @@ void TSViroZereEdit::Notification(TObject* AComponent, TOperation Operation) {
   } else if (AComponent == FExternalRVN) {
     FExternalRVN = nullptr;
   }
-}
-
-void TSViroZereEdit::ReturnToMainEditorOnClear(TCustomRVData* RVData) {
-  TCustomViroZereEdit* E = FViroZereEdit;
-  if (!E || !RVData || RVData->GetAbsoluteRootData() != E->GetRVData()) return;
-  if (FActiveEditor == E) return;
-  FActiveEditor = E;
-  FPageNoEditor = GetPageCount();
-  FCurrentNote = nullptr;
-  ChangeActiveEditor(true, E);
 }

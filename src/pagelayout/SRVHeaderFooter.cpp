@@ -117,10 +117,15 @@ void TSViroZereEdit::SetRVFooter(TCustomViroZereEdit* Value) { BindHeaderFooterE
 
 void TSViroZereEdit::BindHeaderFooterEditor(TCustomViroZereEdit* Value, bool Header) {
   TCustomViroZereEdit*& current = Header ? FRVHeader : FRVFooter;
+  // An editor of the program's that is let go stops asking this control for the bridge.
+  if (current && current != Value && current != (Header ? FInternalRVH : FInternalRVF))
+    current->OnGetScaleViroZereInterface = nullptr;
   if (current && current == FActiveEditor) {
-    FActiveEditor = Value;
+    // Without a new header or footer editor the main text is edited again: the control always
+    // has an active editor.
+    FActiveEditor = Value ? Value : FViroZereEdit;
     FPageNoEditor = 0;
-    ChangeActiveEditor(false, Value);
+    ChangeActiveEditor(false, FActiveEditor);
   }
   current = Value;
   if (!Value || Value == (Header ? FInternalRVH : FInternalRVF)) (Header ? FExternalRVH : FExternalRVF) = nullptr;
@@ -318,6 +323,8 @@ void TSViroZereEdit::ActivateHeader(int PageNo) {
   TCustomViroZereEdit* previousActive = FActiveEditor;
   if (typeChanged) CommitStoredHeaderFooter();
   if (typeChanged || !noteOfHeader) {
+    // A note of the old variant is left for the header editor before the variant changes.
+    if (noteOfHeader) ReturnToNote();
     if (previousActive != FRVHeader || typeChanged) {
       ForgetEditorReferences(FRVHeader);
       SetRVHVSize(FRVHeader, true, false, false);
@@ -340,6 +347,8 @@ void TSViroZereEdit::ActivateFooter(int PageNo) {
   TCustomViroZereEdit* previousActive = FActiveEditor;
   if (typeChanged) CommitStoredHeaderFooter();
   if (typeChanged || !noteOfFooter) {
+    // A note of the old variant is left for the footer editor before the variant changes.
+    if (noteOfFooter) ReturnToNote();
     if (previousActive != FRVFooter || typeChanged) {
       ForgetEditorReferences(FRVFooter);
       SetRVHVSize(FRVFooter, true, false, false);
@@ -366,15 +375,54 @@ TCustomViroZereEdit* TSViroZereEdit::GetEditorAt(int X, int Y, bool Activate, bo
   FPageNoEditor = pageNo;
   TCustomViroZereEdit* result = nullptr;
   const bool editingBand = IsHeaderEditing() || IsFooterEditing();
-  if (inHeader && FRVHeader) {
+  // A box under the point counts only when it belongs to the document being edited (for a header
+  // or footer, to the variant the editor holds).
+  auto editedDocument = [&](TCustomRVItemInfo* Note) {
+    TCustomRVData* data = nullptr;
+    int itemNo = -1;
+    if (!GetNoteInfo(Note, data, itemNo)) return false;
+    TCustomRVData* root = data->GetAbsoluteRootData();
+    TCustomViroZereEdit* editing = FActiveEditor == FRVNote && FRVNote ? FCurrentNoteParentEditor : FActiveEditor;
+    if (!editing || root != editing->GetRVData()) return false;
+    if (editing == FRVHeader) return GetHeaderType(pageNo) == CurHType;
+    if (editing == FRVFooter) return GetFooterType(pageNo) == CurFType;
+    return editing == FViroZereEdit;
+  };
+  // Opens a note under the point; its editor is the result.
+  auto openNote = [&](TCustomRVItemInfo* Note) -> TCustomViroZereEdit* {
+    if (!Activate) return nullptr;
+    if (Note == FCurrentNote && FRVNote) return FRVNote;
+    TCustomRVData* data = nullptr;
+    int itemNo = -1;
+    if (!GetNoteInfo(Note, data, itemNo)) return nullptr;
+    TCustomViroZereEdit* editor = StartEditNote(data, itemNo, false);
+    if (!editor) return nullptr;
+    // The caret of the document holding the note goes just after it.
+    if (auto* holder = dynamic_cast<TCustomRVFormattedData*>(data->Edit()))
+      if (itemNo < holder->ItemCount()) holder->SetSelectionBounds(itemNo, 1, itemNo, 1);
+    if (FCurrentPage != pageNo || FPageNoEditor != pageNo) {
+      SetCurrentPage(pageNo);
+      FPageNoEditor = pageNo;
+      if (GetHeaderType(FCurrentPage) != CurHType) ActivateHeader(FCurrentPage);
+      if (GetFooterType(FCurrentPage) != CurFType) ActivateFooter(FCurrentPage);
+    }
+    return editor;
+  };
+  TCustomRVItemInfo* box = GetSidenoteAt(X, Y);
+  if (box && editedDocument(box)) {
+    result = openNote(box);
+  } else if (inHeader && FRVHeader) {
     if (Activate && (ADblClick || editingBand)) ActivateHeader(pageNo);
     result = FRVHeader;
   } else if (inFooter && FRVFooter) {
     if (Activate && (ADblClick || editingBand)) ActivateFooter(pageNo);
     result = FRVFooter;
   } else {
-    result = FViroZereEdit;
+    TCustomRVItemInfo* note = GetFootnoteAt(X, Y);
+    if (!note) note = GetEndnoteAt(X, Y);
+    if (note) result = openNote(note);
   }
+  if (!result) result = FViroZereEdit;
   // Leaving a note that belongs to the main text.
   if (FInternalRVN && result != FInternalRVN && FCurrentNoteParentEditor != FRVHeader &&
       FCurrentNoteParentEditor != FRVFooter && FActiveEditor == FInternalRVN) {

@@ -5,6 +5,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVRootData.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVUndo.h"
 
 namespace srvsubdocuments_detail {
@@ -193,6 +194,8 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
         ~TRestore() { Blocked ? S.Include(srvs_IsBlockRepaint) : S.Exclude(srvs_IsBlockRepaint); }
       } restore{state, blocked};
       E->Format();
+      FOwner->RecalcSidenotePositions(E->GetRVData(), E->GetStyle(), GetHeaderFooterSamplePage(Index), nullptr,
+                                      nullptr, IsHeaderType(Index), !IsHeaderType(Index));
       FOwner->CopyNoteFormattingRecords(E->GetRVData(), variant);
       variant->FormattingStream->Clear();
       if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get())) variant->FormattingStream->Clear();
@@ -292,7 +295,14 @@ void TSViroZereEdit::CopyNoteFormattingRecords(TCustomRVData* Source, TCustomRVD
   TCustomRVNoteItemInfo* s = FindNoteOfClass<TCustomRVNoteItemInfo>(Source, nullptr, true);
   TCustomRVNoteItemInfo* d = FindNoteOfClass<TCustomRVNoteItemInfo>(Dest, nullptr, true);
   while (s && d) {
-    if (CopyNoteFormattingRecord) CopyNoteFormattingRecord(s, d);
+    d->SRVFormattingData.reset();
+    if (auto* record = dynamic_cast<TSRVNoteInfo*>(s->SRVFormattingData.get())) {
+      std::unique_ptr<TSRVNoteInfo> copy = CreateSRVNoteInfo(record->GetNoteKind());
+      if (copy) {
+        copy->Assign(record);
+        d->SRVFormattingData = std::move(copy);
+      }
+    }
     s = FindNoteOfClass<TCustomRVNoteItemInfo>(Source, s, true);
     d = FindNoteOfClass<TCustomRVNoteItemInfo>(Dest, d, true);
   }

@@ -219,10 +219,18 @@ TSViroZereEdit::~TSViroZereEdit() {
   // into the freed control.
   RestoreEditorEvents(FViroZereEdit, FViroZereEdit != FInternalRV);
   UnregisterSubDocuments();
+  // The header and footer variants go while the main editor is still there: notes in them refer
+  // to its document until they are freed.
+  FSubDocuments = nullptr;
+  FSubDocumentsOwned.reset();
   ForgetExternalStyle(FExternalRVStyle);
   ForgetExternalStyle(FExternalRVStyleHeader);
   ForgetExternalStyle(FExternalRVStyleFooter);
   // 4. References cleared; the active-editor change without notification and without an editor.
+  // Header and footer editors of the program's outlive the control: they stop asking it for the
+  // bridge.
+  for (TCustomViroZereEdit* e : {FExternalRVH, FExternalRVF})
+    if (e) e->OnGetScaleViroZereInterface = nullptr;
   FExternalRV = FExternalRVH = FExternalRVF = FExternalRVN = nullptr;
   FViroZereEdit = nullptr;
   FActiveEditor = nullptr;

@@ -461,8 +461,6 @@ class TSViroZereEdit : public TCustomRVControl {
   void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
   // A component the control refers to goes away (opRemove): the control forgets it.
   void Notification(TObject* AComponent, TOperation Operation);
-  // A document was cleared: when it is the main editor's, editing returns to the main text.
-  void ReturnToMainEditorOnClear(TCustomRVData* RVData);
 
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
   // Editing properties: read from the main editor (the listed value without one), written to the
@@ -805,8 +803,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // Copies the notes' formatting records of Source onto the notes of Dest, in document order;
   // "Assertion failure" when the two hold different numbers of notes.
   void CopyNoteFormattingRecords(TCustomRVData* Source, TCustomRVData* Dest);
-  // Copies one note's formatting record (set by the notes on pages).
-  std::function<void(TCustomRVNoteItemInfo* Source, TCustomRVNoteItemInfo* Dest)> CopyNoteFormattingRecord;
 
   // ==== page-layout undo (SRVUndo.cpp) ====
   // Page-property changes as undo steps of the main editor: nothing when the value is the

@@ -182,3 +182,72 @@ TEST(PageUnitsTogether, AMovedBoxIsMeasuredAgainAndTheRecordsAreTheNotesOwn) {
   EXPECT_GT(r->SRVHeight, before);
   EXPECT_FALSE(t.SRV->State().Contains(srvs_MustKeepCurrentNoteSelection));
 }
+
+TEST(PageUnitsTogether, AClickOnANoteOpensItAndAHeaderVariantCarriesItsBoxRecords) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"foot");
+  t.Paginate();
+  // A click on the footnote's body opens it in the note editor, the caret of the main text after it.
+  int page = 0;
+  TRect r;
+  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(f, page, r));
+  const TRect c = t.SRV->Pages.GetPageClientRect(page);
+  const float z = t.SRV->Pages.GetZoomPercent(page) / 100;
+  const int x = c.Left + static_cast<int>((r.Left + 5) * z), y = c.Top + static_cast<int>((r.Top + 3) * z);
+  EXPECT_EQ(t.SRV->GetEditorAt(x, y, false, false), t.Main);  // only named, not opened
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  TCustomViroZereEdit* n = t.SRV->GetEditorAt(x, y, true, false);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n, t.SRV->GetRVNote());
+  EXPECT_EQ(t.SRV->GetCurrentNote(), f);
+  int sNo, sOffs, eNo, eOffs;
+  t.Main->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+  EXPECT_EQ(sNo, t.Doc()->GetItemNo(f));
+  EXPECT_EQ(sOffs, 1);
+  EXPECT_EQ(t.SRV->GetEditorAt(x, y, true, false), n);  // the open note stays open
+
+  // A header variant with a box: loading it lays the box out for the variant's sample page and
+  // the variant's box gets a record of the same kind.
+  TSRVSubDocumentRVData* head = t.SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+  head->Clear();
+  head->AddNL(u"head", 0, 0);
+  auto box = std::make_unique<TRVSidenoteItemInfo>(head, 0, 0, false);
+  box->GetDocument()->AddNL(u"box", 0, 0);
+  TRVSidenoteItemInfo* variantBox = box.get();
+  head->AddItem(u"", std::move(box));
+  t.SRV->ReturnToNote();
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  TCustomRVData* edited = t.SRV->GetRVHeader()->GetRVData();
+  TCustomRVItemInfo* editedBox = nullptr;
+  for (int i = 0; i < edited->ItemCount(); ++i)
+    if (dynamic_cast<TRVSidenoteItemInfo*>(edited->GetItem(i))) editedBox = edited->GetItem(i);
+  ASSERT_NE(editedBox, nullptr);
+  auto* placed = dynamic_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(editedBox, false));
+  auto* record = dynamic_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(variantBox, false));
+  ASSERT_NE(placed, nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(placed->IsHeader);
+  EXPECT_GT(record->Coords.Width(), 0);
+  EXPECT_TRUE(record->Coords == placed->Coords);
+}
+
+TEST(PageUnitsTogether, ExternalHeaderAndFooterEditorsAreBoundLikeTheControlsOwn) {
+  TNotesDoc t;
+  t.Para(u"text");
+  t.Paginate();
+  TViroZereEdit header(nullptr);
+  header.SetParent(&t.Host);
+  t.SRV->SetExternalRVH(&header);
+  EXPECT_EQ(t.SRV->GetRVHeader(), &header);
+  // It asks the control for the bridge and is laid out for the page's text width.
+  EXPECT_EQ(header.GetRVData()->GetScaleViroZereInterface(), t.SRV->GetSRVInterface());
+  EXPECT_EQ(header.GetMinTextWidth(),
+            t.SRV->Pages.FPageWidth100Pix - t.SRV->Pages.GetLeftMargin100Pix(1) - t.SRV->Pages.GetRightMargin100Pix(1));
+  // Taken away while it is edited: the main text is edited again.
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  EXPECT_EQ(t.SRV->GetActiveEditor(), &header);
+  t.SRV->SetExternalRVH(nullptr);
+  EXPECT_EQ(t.SRV->GetRVHeader(), nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+}
