@@ -261,7 +261,6 @@ class TSViroZereEdit : public TCustomRVControl {
   int FWidthBetweenPage = 10, FHeightBetweenPageY = 10;
   int FBorderWidth = 10, FBorderHeight = 30;
   int RulerSelItem = 0, CountRCtrs = 0;
-  TPoint MouseSideNote{0, 0};
 
   // ==== inner editors (SRVInnerEditors.cpp) ====
   // Makes and configures an inner editor by kind name ("RVComponent", "RVHeader", "RVFooter",
@@ -1004,6 +1003,23 @@ class TSViroZereEdit : public TCustomRVControl {
   void TrackTableBorder(TPoint Press, TPoint Current);
   void FinishTableBorder(TShiftState Shift);
   TSize GetNewObjectSize() const { return FNewObjectSize; }
+  // A sidenote box held by the mouse: by a resize marker (the eight directions) or by its border.
+  struct TSRVMouseSideNote {
+    bool IsMarker = false, IsBounds = false;
+    bool IsLeft = false, IsRight = false, IsTop = false, IsBottom = false;
+    bool IsLeftTop = false, IsLeftBottom = false, IsRightTop = false, IsRightBottom = false;
+    int PageNo = 0;
+    TCustomRVItemInfo* SideNote = nullptr;
+    TRect NoteCoords{0, 0, 0, 0};  // 100 % page pixels
+    TPoint MousePos{0, 0};         // control coordinates of the press
+    bool Held() const { return IsMarker || IsBounds; }
+  };
+  const TSRVMouseSideNote& GetMouseSideNote() const { return MouseSideNote; }
+  // A press on a box's marker or border holds the box (true); a move of a held box moves or
+  // resizes it, otherwise sets the cursor over boxes; the release stores the rectangle.
+  bool SideNoteMouseDown(int X, int Y);
+  bool SideNoteMouseMove(int X, int Y);
+  bool SideNoteMouseUp();
   TPoint GetCellBelowMouse() const { return FCellBelowMouse; }
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
@@ -1331,6 +1347,9 @@ class TSViroZereEdit : public TCustomRVControl {
   TSize FNewObjectSize{0, 0};
   int FExtraSpaceAroundSizedObject = 0, FMinX = 0, FMinY = 0, FZeroChangeX = 0, FZeroChangeY = 0;
   TPoint FCellBelowMouse{-1, -1};
+  TSRVMouseSideNote MouseSideNote;
+  // The box test at a point: fills Record (markers first, then the border); false on none.
+  bool FindSideNoteHandle(int X, int Y, TSRVMouseSideNote& Record);
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);
