@@ -1075,8 +1075,6 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVDropTarget* GetDropTarget() const { return FDropTarget; }
   // The target went (its registration let it go).
   void ReleaseDropTarget() { FDropTarget = nullptr; }
-  // Repaints the main editor's drop caret on the pages.
-  void DrawDragDropCaretOnPages();
 
   // ==== printer information and printing (SRVPrint.cpp) ====
   // Draws page PageNo (its 100 % area PaintRect) onto PageWd x PageHt device pixels of Canvas at
