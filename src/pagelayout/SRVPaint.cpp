@@ -469,9 +469,14 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
 
   // The caret is part of the picture only where it is drawn again below.
   FPaintedCaretRect = TRect(0, 0, 0, 0);
-  PageBG(c, area);
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
-  if (data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0) {
+  const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0;
+  // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
+  // or leave any shape of desk, and it is filled first.
+  const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+  if (!deskAround) PageBG(c, area);
+  std::vector<TRect> drawnPages;
+  if (hasPages) {
     // The printable area of the selected printer, framed on every page.
     TSRVPrinterMetrics printer;
     const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
@@ -487,33 +492,50 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (!SRVIntersectRect(part, pr, area)) continue;
       const float scale = Pages.GetZoomPercent(n) / 100;
       PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
+      drawnPages.push_back(pr);
       {
         srvpaint_detail::TDCKeeper keep(c);
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
         srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
         PaintMarginBounds(n, c);
-        if (framePrintable) {
-          auto x100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchX); };
-          auto y100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchY); };
-          c->Pen().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
-          c->Pen().SetStyle(psSolid);
-          c->Pen().SetWidth(1);
-          c->Brush().SetStyle(bsClear);
-          c->Rectangle(x100(printer.PhysicalOffsetX), y100(printer.PhysicalOffsetY),
-                       GetPageWidth100Pix() - x100(printer.UnprintableRight),
-                       GetPageHeight100Pix() - y100(printer.UnprintableBottom));
-          c->Brush().SetStyle(bsSolid);
-        }
       }
       {
         srvpaint_detail::TDCKeeper keep(c);
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+        if (framePrintable) {
+          // Four one-pixel bars (lines would be plotted pixel by pixel).
+          auto x = [&](int V) { return pr.Left + SRVRound(V * 96.0 / printer.PixelsPerInchX * scale); };
+          auto y = [&](int V) { return pr.Top + SRVRound(V * 96.0 / printer.PixelsPerInchY * scale); };
+          const int l = x(printer.PhysicalOffsetX), t = y(printer.PhysicalOffsetY);
+          const int r = pr.Right - (x(printer.UnprintableRight) - pr.Left) - 1;
+          const int b = pr.Bottom - (y(printer.UnprintableBottom) - pr.Top) - 1;
+          c->Brush().SetStyle(bsSolid);
+          c->Brush().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
+          c->FillRect(TRect(l, t, r + 1, t + 1));
+          c->FillRect(TRect(l, b, r + 1, b + 1));
+          c->FillRect(TRect(l, t, l + 1, b + 1));
+          c->FillRect(TRect(r, t, r + 1, b + 1));
+        }
         PaintEditingAreas(n, c, pr, scale);
       }
       if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
           FTableIconPageNo == n)
         c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
       if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
+    }
+    if (deskAround) {
+      // Beside the column, and above, between and below the pages drawn (top to bottom).
+      int top = area.Top;
+      for (const TRect& r : drawnPages) {
+        PageBG(c, TRect(area.Left, top, area.Right, std::max<int>(top, std::min<int>(r.Top, area.Bottom))));
+        const int t = std::max<int>(r.Top, area.Top), b = std::min<int>(r.Bottom, area.Bottom);
+        if (b > t) {
+          PageBG(c, TRect(area.Left, t, std::min<int>(r.Left, area.Right), b));
+          PageBG(c, TRect(std::max<int>(r.Right, area.Left), t, area.Right, b));
+        }
+        top = std::max<int>(top, b);
+      }
+      PageBG(c, TRect(area.Left, top, area.Right, area.Bottom));
     }
     if (Pages.ShowPageBreaks) {
       srvpaint_detail::TDCKeeper keep(c);
