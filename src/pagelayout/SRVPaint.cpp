@@ -160,8 +160,7 @@ bool TSViroZereEdit::EnsureBuffer() {
   return true;
 }
 
-void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing,
-                                   bool UseWordPainters) {
+void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters) {
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   if (!data || !data->DrawItems) return;
   const TRVDrawLines& d = *data->DrawItems;
@@ -370,8 +369,14 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
             FDrawnPageNo,
             Canvas->Font().GetPixelsPerInch(),
             FDrawnPageZoomPercent};
-  if (ForMetafile) FState.Include(srvs_DrawingForMetafile); else FState.Exclude(srvs_DrawingForMetafile);
-  if (Printing) FState.Include(srvs_Printing); else FState.Exclude(srvs_Printing);
+  if (ForMetafile)
+    FState.Include(srvs_DrawingForMetafile);
+  else
+    FState.Exclude(srvs_DrawingForMetafile);
+  if (Printing)
+    FState.Include(srvs_Printing);
+  else
+    FState.Exclude(srvs_Printing);
   FDrawnPageZoomPercent = ScaleX * 100;
   FDrawnPageNo = PageNo;
   Canvas->Font().SetPixelsPerInch(96);
@@ -408,23 +413,17 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
         case 1:
           if (FPageProperty->FooterVisible && hasText) PaintPageSidenotes(PageNo, Canvas, 1, Printing);
           break;
-        case 2:
-          PaintPageHeaderFooter(PageNo, Canvas, Printing);
-          break;
+        case 2: PaintPageHeaderFooter(PageNo, Canvas, Printing); break;
         case 3:
         case 4:
-        case 5:
-          PaintPageSidenotes(PageNo, Canvas, l, Printing);
-          break;
+        case 5: PaintPageSidenotes(PageNo, Canvas, l, Printing); break;
         case 6:
           PaintPageText(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
           if (inRange) PaintPageNumber(PageNo, Canvas, Printing);
           if (hasText) PaintPageFootnotes(PageNo, Canvas, Printing);
           if (inRange) PaintPageEndnotes(PageNo, Canvas, Printing);
           break;
-        case 7:
-          PaintPageSidenotes(PageNo, Canvas, 7, Printing);
-          break;
+        case 7: PaintPageSidenotes(PageNo, Canvas, 7, Printing); break;
       }
     }
   }
@@ -482,8 +481,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
                                 printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
-    const bool limitToEditor = !total && FPageNoEditor > 0 && FActiveEditor &&
-                               (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
+    const bool limitToEditor =
+        !total && FPageNoEditor > 0 && FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
     for (int n = 1; n <= Pages.PageCount(); ++n) {
       if (limitToEditor && n != FPageNoEditor) continue;
       const TRect pr = Pages.GetPageClientRect(n);
@@ -552,8 +551,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     c->Font().SetSize(8);
     c->Font().SetColor(GetSRVStyledColor(clInfoText));
     const int lh = c->TextHeight(u"Wg"), pad = 5;
-    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos,
-                    whole.Right - fHintScrollOffset, fHintScrollPos + 2 * lh + 2 * pad);
+    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, whole.Right - fHintScrollOffset,
+                    fHintScrollPos + 2 * lh + 2 * pad);
     c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
     c->Pen().SetMode(pmCopy);
     c->Brush().SetStyle(bsSolid);
@@ -590,7 +589,8 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
   }
   TRect r;
   SRVIntersectRect(r, FCaretRect, TRect(0, 0, bClientRect->GetWidth(), bClientRect->GetHeight()));
-  const bool readOnlyHidden = FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
+  const bool readOnlyHidden =
+      FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
   const bool show = !readOnlyHidden && GetCaretVisible() && FState.Contains(srvs_ShowCaret) && !r.IsEmpty() &&
                     (FActiveEditor->Focused() || Focused()) &&
                     !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
@@ -650,22 +650,12 @@ void TSViroZereEdit::DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, cons
   const int w = std::max(1, Pen.GetWidth());
   std::vector<int> pattern;  // on, off, on, off... in pen widths
   switch (Pen.GetStyle()) {
-    case psClear:
-      return;
-    case psDash:
-      pattern = {4, 2};
-      break;
-    case psDot:
-      pattern = {2, 2};
-      break;
-    case psDashDot:
-      pattern = {6, 3, 2, 3};
-      break;
-    case psDashDotDot:
-      pattern = {6, 2, 2, 2, 2, 2};
-      break;
-    default:
-      break;
+    case psClear: return;
+    case psDash: pattern = {4, 2}; break;
+    case psDot: pattern = {2, 2}; break;
+    case psDashDot: pattern = {6, 3, 2, 3}; break;
+    case psDashDotDot: pattern = {6, 2, 2, 2, 2, 2}; break;
+    default: break;
   }
   Canvas->Pen().SetColor(Pen.GetColor());
   Canvas->Pen().SetWidth(w);
@@ -688,10 +678,10 @@ void TSViroZereEdit::DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, cons
 }
 
 void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect& PageRect, float Scale) {
-  const bool editingHF = FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter ||
-                                           (FActiveEditor == FRVNote && FCurrentNoteParentEditor &&
-                                            (FCurrentNoteParentEditor == FRVHeader ||
-                                             FCurrentNoteParentEditor == FRVFooter)));
+  const bool editingHF =
+      FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter ||
+                        (FActiveEditor == FRVNote && FCurrentNoteParentEditor &&
+                         (FCurrentNoteParentEditor == FRVHeader || FCurrentNoteParentEditor == FRVFooter)));
   const TSRVViewProperty& v = *FViewProperty;
   if (!editingHF && !v.HeaderFooterShade) return;
   const int headerLine = PageRect.Top + SRVRound(Pages.GetHeaderOffs(PageNo) * static_cast<double>(Scale));
@@ -731,10 +721,10 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
   };
   if (editingHF) {
     if (v.MainDocumentShade) shadeArea(headerLine + 1, footerLine);
-    const UnicodeString header = CurHType == srvhftFirstPageHeader    ? FirstPageHeaderTitle
+    const UnicodeString header = CurHType == srvhftFirstPageHeader   ? FirstPageHeaderTitle
                                  : CurHType == srvhftEvenPagesHeader ? EvenPagesHeaderTitle
                                                                      : HeaderTitle;
-    const UnicodeString footer = CurFType == srvhftFirstPageFooter    ? FirstPageFooterTitle
+    const UnicodeString footer = CurFType == srvhftFirstPageFooter   ? FirstPageFooterTitle
                                  : CurFType == srvhftEvenPagesFooter ? EvenPagesFooterTitle
                                                                      : FooterTitle;
     title(header, headerLine, false, v.HeaderTitleColor);

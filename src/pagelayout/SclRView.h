@@ -534,8 +534,8 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVPageNoFont PageNoFont;
   TSRVPageBreak PageBreak, SoftPageBreak;
   TPen CaretPen;
-  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
-                     bool Prepaint, bool Printing)>
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                     bool Printing)>
       OnPaintPage;
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
   // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).

@@ -303,8 +303,8 @@ TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
   // DrawPageEx at the same scale.
   EXPECT_EQ(CountColor(b, TRect(0, 0, p1.Left, 500), Desk), p1.Left * 500);
   TBitmap page(p1.Width(), p1.Height());
-  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(), TRect(0, 0, p1.Width(), p1.Height()), true,
-                  false, false, true, false, 0);
+  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(), TRect(0, 0, p1.Width(), p1.Height()), true, false,
+                  false, true, false, 0);
   page.Flush();
   // Compared inside the text area (the buffer adds the margin bounds at the corners).
   int differ = 0;
@@ -357,8 +357,9 @@ TEST_F(PagePaint, AContinuedTableShowsItsHeadingRowsAboveItsFirstRow) {
   EXPECT_GT(CountColor(*two, headingBand, 0x0000FF), 100);
   // Page 1 shows it once, at the table's top; nothing red below it there.
   auto one = DrawPage(1, 100);
-  EXPECT_EQ(CountColor(*one, TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
-                                   SRV->GetPageHeight100Pix()),
+  EXPECT_EQ(CountColor(*one,
+                       TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
+                             SRV->GetPageHeight100Pix()),
                        0x0000FF),
             0);
 }
