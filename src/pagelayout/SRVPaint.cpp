@@ -547,19 +547,30 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
     const UnicodeString line1 =
         FViewProperty->HintPrefixText + Utf8ToUnicode(std::to_string(pageNo + FPageProperty->PageNoFromNumber - 1));
-    c->Font().SetName(u"Arial");
-    c->Font().SetSize(8);
-    c->Font().SetColor(GetSRVStyledColor(clInfoText));
-    const int lh = c->TextHeight(u"Wg"), pad = 5;
+    // The beginning of the page's text.
+    UnicodeString start;
+    if (hasPages) {
+      const int first = Pages.PageStartItemNo[static_cast<std::size_t>(pageNo - 1)];
+      for (int k = std::max(0, first); k < data->ItemCount() && start.size() < 200; ++k) {
+        if (k > first && data->IsParaStart(k)) start += u' ';
+        if (data->GetItem(k)->StyleNo >= 0) start += data->GetItemTextW(k);
+      }
+    }
+    c->SetFont(HintFont);
+    c->Font().SetColor(GetSRVStyledColor(HintFont.GetColor()));
+    const int ppi = GetScreenPixelsPerInch();
+    const int lh = c->TextHeight(u"Wg"), pad = SRVRound(5 * ppi / 96.0);
     const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, whole.Right - fHintScrollOffset,
                     fHintScrollPos + 2 * lh + 2 * pad);
     c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
+    c->Pen().SetStyle(psSolid);
     c->Pen().SetMode(pmCopy);
     c->Brush().SetStyle(bsSolid);
     c->Brush().SetColor(clInfoBk);
     c->Rectangle(box);
     c->Brush().SetStyle(bsClear);
     c->TextOut(box.Left + pad, box.Top + pad, line1);
+    c->TextOut(box.Left + pad, box.Top + pad + lh, FitText(c, Trim(start), fHintScrollWidth - 2 * pad));
     c->Brush().SetStyle(bsSolid);
   }
   if (OnPaint) OnPaint(this, c, false);
@@ -569,6 +580,22 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
   }
+}
+
+UnicodeString TSViroZereEdit::FitText(TCanvas* Canvas, const UnicodeString& Text, int Width) {
+  if (!Canvas || Canvas->TextWidth(Text) <= Width) return Text;
+  // The longest start that fits with the ellipsis (a binary search over the length).
+  int lo = 0, hi = static_cast<int>(Text.size());
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (Canvas->TextWidth(Text.substr(0, static_cast<std::size_t>(mid)) + u"...") <= Width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo > 0 && Text[static_cast<std::size_t>(lo - 1)] >= 0xD800 && Text[static_cast<std::size_t>(lo - 1)] <= 0xDBFF)
+    --lo;  // never half a surrogate pair
+  return Text.substr(0, static_cast<std::size_t>(lo)) + u"...";
 }
 
 int TSViroZereEdit::GetCaretWidth() const { return std::max(1, CaretPen.GetWidth()); }

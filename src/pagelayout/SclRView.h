@@ -514,6 +514,10 @@ class TSViroZereEdit : public TCustomRVControl {
                 MainDocumentTitle = u"Main Document";
   TSRVHeaderFooterFont TitleFont;
   TPen TitlePen;
+  // Text cut to fit Width pixels in the canvas's font, ending in "..." when cut.
+  static UnicodeString FitText(TCanvas* Canvas, const UnicodeString& Text, int Width);
+  // The scroll hint's font.
+  TSRVHintFont HintFont;
   // The page and scale PaintPage is drawing (the bridge reports them to items).
   int FDrawnPageNo = 0;
   float FDrawnPageZoomPercent = 100;

@@ -560,4 +560,54 @@ TEST_F(PagePaint, TheContinuousViewMarksEachPageBreak) {
   EXPECT_EQ(b.GetPixel((third.Left + third.Right) / 2, third.Top), 0x0000FF);
 }
 
+TEST(PagePaintHint, TextIsCutToFitWithAnEllipsis) {
+  TBitmap b(10, 10);
+  TCanvas* c = b.GetCanvas();
+  c->Font().SetName(u"Arial");
+  c->Font().SetSize(8);
+  const UnicodeString text = u"The beginning of the page's text";
+  EXPECT_EQ(TSViroZereEdit::FitText(c, text, c->TextWidth(text)), text);
+  for (int w : {200, 120, 60, 30}) {
+    const UnicodeString fit = TSViroZereEdit::FitText(c, text, w);
+    EXPECT_LE(c->TextWidth(fit), w) << w;
+    if (fit != text) {
+      EXPECT_EQ(fit.substr(fit.size() - 3), u"...");
+      // One character more would not fit.
+      const UnicodeString longer = text.substr(0, fit.size() - 2) + u"...";
+      EXPECT_GT(c->TextWidth(longer), w) << w;
+    }
+  }
+  EXPECT_EQ(TSViroZereEdit::FitText(c, text, 1), u"...");
+  // A surrogate pair is never split.
+  const UnicodeString pair = u"ab\U0001D11E\U0001D11Ecd";
+  for (int w = 1; w < 80; ++w) {
+    const UnicodeString fit = TSViroZereEdit::FitText(c, pair, w);
+    if (fit.size() > 3 && fit != pair) {
+      const char16_t last = fit[fit.size() - 4];
+      EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << w;
+    }
+  }
+}
+
+TEST_F(PagePaint, TheScrollHintShowsThePageAndItsFirstWords) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  SRV->fHintScrollPageNo = 2;
+  SRV->fHintScrollPos = 100;
+  SRV->State().Include(srvs_HintScroll);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  b.Flush();
+  const TRect box(900 - SRV->fHintScrollWidth - SRV->fHintScrollOffset, 100, 900 - SRV->fHintScrollOffset, 140);
+  EXPECT_GT(CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))), box.Width() * box.Height() / 2);
+  EXPECT_GT(box.Width() * box.Height() - CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))),
+            100);  // two lines of text
+  // Hidden again: no hint box.
+  SRV->State().Exclude(srvs_HintScroll);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  b.Flush();
+  EXPECT_EQ(CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))), 0);
+}
+
 }  // namespace
