@@ -196,8 +196,8 @@ void BM_PageLayoutControlConvertPoints(benchmark::State& state) {
       p.OffsetDocY = static_cast<float>(rnd() % 400000);
       bool inPage, inLeft, inText;
       const TPoint d = p.ConvertSRVtoRVEx(static_cast<int>(rnd() % static_cast<unsigned>(client.Width())),
-                                          static_cast<int>(rnd() % static_cast<unsigned>(client.Height())), false,
-                                          0, inPage, inLeft, inText);
+                                          static_cast<int>(rnd() % static_cast<unsigned>(client.Height())), false, 0,
+                                          inPage, inLeft, inText);
       int page = 0;
       const TPoint back = p.ConvertRVToSRVEx(d, -1, false, false, page);
       benchmark::DoNotOptimize(back);

@@ -64,7 +64,9 @@ void TSViroZereEdit::SetRVBackgroundBitmap(TGraphic* Value) {
   if (FViroZereEdit) FViroZereEdit->SetBackgroundBitmap(Value);
 }
 
-TCPEventKind TSViroZereEdit::GetCPEventKind() const { return FViroZereEdit ? FViroZereEdit->GetCPEventKind() : cpeNone; }
+TCPEventKind TSViroZereEdit::GetCPEventKind() const {
+  return FViroZereEdit ? FViroZereEdit->GetCPEventKind() : cpeNone;
+}
 void TSViroZereEdit::SetCPEventKind(TCPEventKind Value) {
   if (FViroZereEdit && FViroZereEdit->GetCPEventKind() != Value) FViroZereEdit->SetCPEventKind(Value);
 }
@@ -94,13 +96,15 @@ TRVFReaderStyleMode TSViroZereEdit::GetRVFParaStylesReadMode() const {
   return FViroZereEdit ? FViroZereEdit->GetRVFParaStylesReadMode() : rvf_sInsertMerge;
 }
 void TSViroZereEdit::SetRVFParaStylesReadMode(TRVFReaderStyleMode Value) {
-  if (FViroZereEdit && FViroZereEdit->GetRVFParaStylesReadMode() != Value) FViroZereEdit->SetRVFParaStylesReadMode(Value);
+  if (FViroZereEdit && FViroZereEdit->GetRVFParaStylesReadMode() != Value)
+    FViroZereEdit->SetRVFParaStylesReadMode(Value);
 }
 TRVFReaderStyleMode TSViroZereEdit::GetRVFTextStylesReadMode() const {
   return FViroZereEdit ? FViroZereEdit->GetRVFTextStylesReadMode() : rvf_sInsertMerge;
 }
 void TSViroZereEdit::SetRVFTextStylesReadMode(TRVFReaderStyleMode Value) {
-  if (FViroZereEdit && FViroZereEdit->GetRVFTextStylesReadMode() != Value) FViroZereEdit->SetRVFTextStylesReadMode(Value);
+  if (FViroZereEdit && FViroZereEdit->GetRVFTextStylesReadMode() != Value)
+    FViroZereEdit->SetRVFTextStylesReadMode(Value);
 }
 
 // ---- events --------------------------------------------------------------------------------------
@@ -116,8 +120,7 @@ void TSViroZereEdit::DoEditorChanging(TCustomViroZereEdit* Sender, bool& CanEdit
 }
 
 void TSViroZereEdit::DoEditorChange(TObject* Sender) {
-  if (FState.Contains(srvs_IsBlockRepaint) || FState.Contains(srvs_BusyScroll) ||
-      !FState.Contains(srvs_CanRefreshData))
+  if (FState.Contains(srvs_IsBlockRepaint) || FState.Contains(srvs_BusyScroll) || !FState.Contains(srvs_CanRefreshData))
     return;
   if (!FState.Contains(srvs_CanCallOnChange)) return;
   if (Sender == FViroZereEdit && FStoredOnChange) FStoredOnChange(Sender);

@@ -1,16 +1,28 @@
 // Formatting, margins and units of the page-layout editor: page lengths in UnitsProgram and the
 // pixel values at 96 pixels per inch that the inner editors format with.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
-#include "platform/graphics/DeviceContext.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 
 namespace srvformatting_detail {
 
-// Nearest integer, halves to even.
-int Nearest(long double Value) { return static_cast<int>(std::lrint(static_cast<double>(Value))); }
+// Lengths in pixels are kept within a million (about 260 metres at 96 pixels per inch): a
+// document's parameters may hold any number, and the layout multiplies pixel lengths further.
+constexpr long double MaxPixels = 1000000;
+
+// Nearest integer, halves to even; a value that is not a number gives 0.
+int Nearest(long double Value) {
+  if (!std::isfinite(static_cast<double>(Value))) return 0;
+  return static_cast<int>(std::lrint(static_cast<double>(std::clamp(Value, -MaxPixels, MaxPixels))));
+}
+
+// The width of the text between two margins: at least a few pixels, however wide the margins.
+constexpr int MinTextWidth = 4;
+int TextWidth(int PageWidth, int Left, int Right) { return std::max(MinTextWidth, PageWidth - Left - Right); }
 
 }  // namespace srvformatting_detail
 
@@ -152,11 +164,13 @@ void TSViroZereEdit::FormatMainEditor(bool Full) {
   // The reference canvas measures at 96 pixels per inch whatever its device context was made
   // compatible with, so that every screen, printer and PDF resolution gives the same lines.
   if (FFormatDC) SetDeviceResolution(FFormatDC, 96, 96);
+  // The engine's report of the format may have made the pages already.
+  const unsigned runs = FPaginationRuns;
   if (Full)
     E->Format();
   else
     E->Reformat();
-  CalculatePageCount();
+  if (FPaginationRuns == runs) CalculatePageCount();
 }
 
 void TSViroZereEdit::RefreshData() {
@@ -166,7 +180,7 @@ void TSViroZereEdit::RefreshData() {
   TAtExit restore([this] { FState.Include(srvs_CanZoomMode).Include(srvs_CanRefreshData); });
   UpdateMarginPix();
   UpdateDocParameters();
-  const int W = FPageWidth100Pix - FLeftMargin100Pix - FRightMargin100Pix;
+  const int W = TextWidth(FPageWidth100Pix, FLeftMargin100Pix, FRightMargin100Pix);
   TCustomViroZereEdit* E = FViroZereEdit;
   const bool changed = E->GetLeftMargin() != FLeftMargin100Pix || E->GetRightMargin() != FRightMargin100Pix ||
                        E->GetTopMargin() != FTopMargin100Pix || E->GetBottomMargin() != FBottomMargin100Pix ||
@@ -226,7 +240,7 @@ void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TR
   sides(R, &TCustomViroZere::SetRightMargin, &TCustomViroZere::GetRightMargin);
   if (T != -1 && T != E->GetTopMargin()) E->SetTopMargin(T);
   if (B != -1 && B != E->GetBottomMargin()) E->SetBottomMargin(B);
-  const int W = FPageWidth100Pix - E->GetLeftMargin() - E->GetRightMargin();
+  const int W = TextWidth(FPageWidth100Pix, E->GetLeftMargin(), E->GetRightMargin());
   for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
     if (e) e->SetMinTextWidth(W), e->SetMaxTextWidth(W);
   FormatMainEditor(false);
@@ -290,8 +304,9 @@ void TSViroZereEdit::SetRVMargins(bool CompleteFormat) {
   {
     const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
     if (!CompleteFormat) FState.Include(srvs_MustKeepCurrentNoteSelection);
-    TAtExit restore([&] { keepNote ? FState.Include(srvs_MustKeepCurrentNoteSelection)
-                                   : FState.Exclude(srvs_MustKeepCurrentNoteSelection); });
+    TAtExit restore([&] {
+      keepNote ? FState.Include(srvs_MustKeepCurrentNoteSelection) : FState.Exclude(srvs_MustKeepCurrentNoteSelection);
+    });
     FormatMainEditor(CompleteFormat);
   }
   if (canUpdate) {
@@ -362,7 +377,7 @@ void TSViroZereEdit::UpdatePageWidth() {
     for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter, RVHFPaint})
       if (e) e->SetLeftMargin(FLeftMargin100Pix), e->SetRightMargin(FRightMargin100Pix);
     VP->PageWidth = PP->GetPageWidth();
-    t = FPageWidth100Pix - FLeftMargin100Pix - FRightMargin100Pix;
+    t = TextWidth(FPageWidth100Pix, FLeftMargin100Pix, FRightMargin100Pix);
   }
   for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
     if (e) e->SetMinTextWidth(t), e->SetMaxTextWidth(t);
@@ -380,8 +395,8 @@ void TSViroZereEdit::UpdatePageHeight() {
     VP->PageHeight = PP->GetPageHeight();
   } else {
     // One endless page as tall as the document.
-    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) +
-                        E->GetVSmallStep() - E->GetTopMargin() - E->GetBottomMargin() + 1;
+    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) + E->GetVSmallStep() -
+                        E->GetTopMargin() - E->GetBottomMargin() + 1;
     VP->PageHeight = Nearest(FPageHeight100Pix * UnitsPerInchV(FUnitsProgram) / 96);
   }
 }
@@ -495,10 +510,22 @@ void TSViroZereEdit::MarginChanged(int Side, TRVLength Value) {
   const int zoomed = Nearest(v * (FViewProperty ? FViewProperty->GetZoomPercent() : 100.0f) * 0.01L);
   TRVDocParameters* DP = FViroZereEdit ? FViroZereEdit->GetDocParameters() : nullptr;
   switch (Side) {
-    case 0: PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed; if (DP) DP->LeftMargin = Value; break;
-    case 1: PP->SetTopMarginField(Value), FTopMarginPix = zoomed; if (DP) DP->TopMargin = Value; break;
-    case 2: PP->SetRightMarginField(Value), FRightMarginPix = zoomed; if (DP) DP->RightMargin = Value; break;
-    default: PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed; if (DP) DP->BottomMargin = Value; break;
+    case 0:
+      PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed;
+      if (DP) DP->LeftMargin = Value;
+      break;
+    case 1:
+      PP->SetTopMarginField(Value), FTopMarginPix = zoomed;
+      if (DP) DP->TopMargin = Value;
+      break;
+    case 2:
+      PP->SetRightMarginField(Value), FRightMarginPix = zoomed;
+      if (DP) DP->RightMargin = Value;
+      break;
+    default:
+      PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed;
+      if (DP) DP->BottomMargin = Value;
+      break;
   }
   if (!FViroZereEdit) return;
   if (horizontal) {

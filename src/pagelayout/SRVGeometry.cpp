@@ -67,6 +67,7 @@ TPoint TSRVPages::CalcPagePosition(int PageNo, float Zoom) {
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 
 namespace srvgeometry_detail {
 
@@ -83,8 +84,7 @@ float TSViroZereEdit::CalcZoomPercent(TRVZoomMode Mode, float Current) const {
   const int B = FPageProperty ? FPageProperty->BoundLeftRight : 0;
   const int W = std::max(1, FPageWidth100Pix), H = std::max(1, FPageHeight100Pix);
   switch (Mode) {
-    case rvzmPageWidth:
-      return static_cast<float>(srvgeometry_detail::MulDivRound(CW - 2 * B - 2, 100, W));
+    case rvzmPageWidth: return static_cast<float>(srvgeometry_detail::MulDivRound(CW - 2 * B - 2, 100, W));
     case rvzmFullPage: {
       const float w = static_cast<float>(CW - 2 * B - 2) * 100.0f / static_cast<float>(W);
       const float h = static_cast<float>(CH - 2 - 2 * FBorderHeight) * 100.0f / static_cast<float>(H);
@@ -94,8 +94,7 @@ float TSViroZereEdit::CalcZoomPercent(TRVZoomMode Mode, float Current) const {
       const float h2 = static_cast<float>(CH - 2 - 2 * FBorderHeight) * 100.0f / (static_cast<float>(H) + 2 * t);
       return h2 < w ? h2 : w;
     }
-    default:
-      return Current;
+    default: return Current;
   }
 }
 
@@ -297,4 +296,27 @@ bool TSViroZereEdit::IsItemInPrintRange(int ItemNo) const {
   const int count = FViroZereEdit ? FViroZereEdit->GetItemCount() : 0;
   if (ItemNo == -1) return FMinPrintedItemNo < count && (FMaxPrintedItemNo == -1 || FMaxPrintedItemNo >= count - 1);
   return ItemNo >= FMinPrintedItemNo && (FMaxPrintedItemNo == -1 || FMaxPrintedItemNo >= ItemNo);
+}
+
+TSViroZereEdit::TSRVZoomInfo TSViroZereEdit::ZoomCanvas(TCanvas* ACanvas, double ScaleX, double ScaleY) const {
+  TSRVZoomInfo Old;
+  HDC dc = ACanvas ? ACanvas->GetHandle() : nullptr;
+  if (!dc) return Old;
+  const TRect R = GetClientRect();
+  Old.MapMode = SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, &Old.WindowOrg);
+  SetWindowExtEx(dc, R.Right, R.Bottom, &Old.WindowExt);
+  SetViewportOrgEx(dc, 0, 0, &Old.ViewportOrg);
+  SetViewportExtEx(dc, SRVRound(R.Right * ScaleX), SRVRound(R.Bottom * ScaleY), &Old.ViewportExt);
+  return Old;
+}
+
+void TSViroZereEdit::RestoreCanvasZoom(TCanvas* ACanvas, const TSRVZoomInfo& OldInfo) {
+  HDC dc = ACanvas ? ACanvas->GetHandle() : nullptr;
+  if (!dc || OldInfo.MapMode == 0) return;
+  SetViewportOrgEx(dc, OldInfo.ViewportOrg.X, OldInfo.ViewportOrg.Y, nullptr);
+  SetViewportExtEx(dc, OldInfo.ViewportExt.cx, OldInfo.ViewportExt.cy, nullptr);
+  SetWindowOrgEx(dc, OldInfo.WindowOrg.X, OldInfo.WindowOrg.Y, nullptr);
+  SetWindowExtEx(dc, OldInfo.WindowExt.cx, OldInfo.WindowExt.cy, nullptr);
+  SetMapMode(dc, OldInfo.MapMode);
 }

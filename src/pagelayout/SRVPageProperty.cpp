@@ -206,6 +206,57 @@ void TSRVPageProperty::SetFooterY(TRVLength Value) {
   if (SRV) SRV->HeaderFooterYChanged(false, Value);
 }
 
+void TSRVPageProperty::SetMirrorMargins(bool Value) {
+  if (Value == MirrorMargins) return;
+  MirrorMargins = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->MirrorMargins = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetFacingPages(bool Value) {
+  if (Value == FacingPages) return;
+  FacingPages = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->FacingPages = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetTitlePage(bool Value) {
+  if (Value == TitlePage) return;
+  TitlePage = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->TitlePage = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetPageViewMode(bool Value) {
+  PageViewMode = Value;
+  if (!SRV || !SRV->IsReady()) return;
+  SRV->UpdatePageHeight();
+  SRV->CalculatePageCount();
+}
+
+void TSRVViewProperty::SetWheelStep(int Value) {
+  FWheelStep = Value;
+  if (!SRV || !SRV->GetViroZereEdit()) return;
+  SRV->GetViroZereEdit()->SetWheelStep(Value);
+  SRV->RefreshData();
+}
+
+void TSRVViewProperty::SetMaxPageColCount(int Value) {
+  FMaxPageColCount = Value < 0 ? 0 : Value;
+  if (!SRV) return;
+  SRV->UpdatePagesInput();
+  SRV->Pages.PlaceAllPages();
+}
+
+void TSRVViewProperty::SetFreePosPage(bool Value) {
+  if (Value == FreePosPage) return;
+  FreePosPage = Value;
+  if (SRV) SRV->RecalculatePages();
+}
+
 void TSRVViewProperty::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TSRVViewProperty*>(Source);
   if (!S) {

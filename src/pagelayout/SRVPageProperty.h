@@ -107,6 +107,12 @@ class TSRVPageProperty : public TPersistent {
   TSRVHAlign PageNoHAlign = srvhaCenter;
   TSRVVAlign PageNoVAlign = srvvaDown;
   bool UsePageOrders = false, MirrorMargins = false, FacingPages = false, TitlePage = false;
+  // Writes that reach the editor (the fields above stay plain stores): the document parameters
+  // take the value and the pages are made again.
+  void SetMirrorMargins(bool Value);
+  void SetFacingPages(bool Value);
+  void SetTitlePage(bool Value);
+  void SetPageViewMode(bool Value);
   bool HeaderVisible = true, FooterVisible = true;
   TColor CaretPenColor = 0x000000, BorderPenColor = 0x3E3E3E, PrintableAreaPenColor = 0x0000FF;
 
@@ -127,7 +133,7 @@ class TSRVViewProperty : public TPersistent {
   // Copies the settings but the zoom limits, the column count and the theme switch; no zooming.
   void Assign(TPersistent* Source) override;
   int GetWheelStep() const { return FWheelStep; }
-  void SetWheelStep(int Value) { FWheelStep = Value; }
+  void SetWheelStep(int Value);
   bool GetUseVCLThemes() const { return FUseVCLThemes; }
   void SetUseVCLThemes(bool Value) { FUseVCLThemes = Value; }
 
@@ -143,7 +149,8 @@ class TSRVViewProperty : public TPersistent {
   // The page as shown, kept equal to the page property's size.
   TRVLength PageWidth = 210, PageHeight = 297;
   int GetMaxPageColCount() const { return FMaxPageColCount; }
-  void SetMaxPageColCount(int Value) { FMaxPageColCount = Value < 0 ? 0 : Value; }
+  // Stores max(Value, 0) and places the pages again.
+  void SetMaxPageColCount(int Value);
 
   bool AutoVScrollBarPosition = true, MouseWheelZoom = true, ShowScrollHint = true;
   TRVUnicodeString HintPrefixText = u"Page ";
@@ -164,6 +171,8 @@ class TSRVViewProperty : public TPersistent {
   int ZoomMin = 20, ZoomMax = 500;
   TColor MainTitleColor = 0xF3E2D5, HeaderTitleColor = 0xF3E2D5, FooterTitleColor = 0xF3E2D5;
   bool MainDocumentShade = true, HeaderFooterShade = false, FreePosPage = false;
+  // Free placement switched: the pages are made and placed again.
+  void SetFreePosPage(bool Value);
 
  private:
   TSViroZereEdit* SRV;  // the owner

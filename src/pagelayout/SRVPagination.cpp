@@ -598,7 +598,8 @@ void TSViroZereEdit::UpdatePagesInput() {
   P.FTopMargin100Pix = FTopMargin100Pix;
   P.FBottomMargin100Pix = FBottomMargin100Pix;
   if (FPageProperty) {
-    P.MirrorMargins = FPageProperty->MirrorMargins;
+    // Mirrored margins are the document's, as every page getter reads them.
+    P.MirrorMargins = E ? E->GetDocParameters()->MirrorMargins : FPageProperty->MirrorMargins;
     P.PageViewMode = FPageProperty->PageViewMode;
     P.ShowPageBreaks = FPageProperty->ShowPageBreaks;
     P.BoundLeftRight = FPageProperty->BoundLeftRight;
@@ -621,6 +622,7 @@ void TSViroZereEdit::UpdatePagesInput() {
 
 void TSViroZereEdit::CalculatePageCount() {
   if (!IsReady() || !FState.Contains(srvs_CanCalculatePage)) return;
+  ++FPaginationRuns;
   FState.Exclude(srvs_CanCalculatePage);
   const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
   FState.Include(srvs_MustKeepCurrentNoteSelection);

@@ -348,6 +348,15 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsItemInPrintRange(int ItemNo) const;
   // The page of an item position (Offs as the caret takes it); 1 when none.
   int GetPageNoOfItem(int ItemNo, int Offs) const;
+  // A canvas's mapping before ZoomCanvas scaled it, for RestoreCanvasZoom.
+  struct TSRVZoomInfo {
+    int MapMode = 0;
+    TPoint WindowOrg, ViewportOrg;
+    TSize WindowExt, ViewportExt;
+  };
+  // Scales what is drawn on ACanvas by ScaleX, ScaleY (the client area mapped on its scaled size).
+  TSRVZoomInfo ZoomCanvas(TCanvas* ACanvas, double ScaleX, double ScaleY) const;
+  static void RestoreCanvasZoom(TCanvas* ACanvas, const TSRVZoomInfo& OldInfo);
 
   // ==== coordinate mapping (SRVCoords.cpp) ====
 
@@ -711,6 +720,7 @@ class TSViroZereEdit : public TCustomRVControl {
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
+  unsigned FPaginationRuns = 0;  // counts the paginations that ran
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).

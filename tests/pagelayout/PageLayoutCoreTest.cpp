@@ -17,9 +17,9 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVRootData.h"
-#include "platform/graphics/DeviceContext.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/ui/ExtCtrls.h"
 
 namespace {
@@ -74,8 +74,8 @@ TEST_F(PageLayoutCore, MarginsInUnitsGiveTheDocumentedPixelsWhateverTheUnit) {
   AddText(3, 5);
   SRV->Format();
   auto pixels = [&] {
-    return std::vector<int>{SRV->GetLeftMargin100Pix(), SRV->GetRightMargin100Pix(), SRV->GetTopMargin100Pix(),
-                            SRV->GetBottomMargin100Pix(), SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix()};
+    return std::vector<int>{SRV->GetLeftMargin100Pix(),   SRV->GetRightMargin100Pix(), SRV->GetTopMargin100Pix(),
+                            SRV->GetBottomMargin100Pix(), SRV->GetPageWidth100Pix(),   SRV->GetPageHeight100Pix()};
   };
   const std::vector<int> expected{132, 57, 94, 94, 794, 1123};
   EXPECT_EQ(pixels(), expected);
@@ -109,12 +109,9 @@ TEST_F(PageLayoutCore, DocumentPageSizesGiveTheirPaperFormat) {
     TSRVPageFormat Format;
   };
   const TCase Cases[] = {
-      {rvuMillimeters, 297, 210, poLandscape, srvfmA4},
-      {rvuMillimeters, 210, 297, poPortrait, srvfmA4},
-      {rvuMillimeters, 279, 432, poPortrait, srvfmLedger},
-      {rvuInches, 8.5L, 11, poPortrait, srvfmLetter},
-      {rvuInches, 14, 8.5L, poLandscape, srvfmLegal},
-      {rvuMillimeters, 889, 1143, poPortrait, srvfmQuadDemy},
+      {rvuMillimeters, 297, 210, poLandscape, srvfmA4},    {rvuMillimeters, 210, 297, poPortrait, srvfmA4},
+      {rvuMillimeters, 279, 432, poPortrait, srvfmLedger}, {rvuInches, 8.5L, 11, poPortrait, srvfmLetter},
+      {rvuInches, 14, 8.5L, poLandscape, srvfmLegal},      {rvuMillimeters, 889, 1143, poPortrait, srvfmQuadDemy},
       {rvuMillimeters, 200, 200, poPortrait, srvfmCustom},
   };
   AddText(2, 3);
@@ -128,7 +125,8 @@ TEST_F(PageLayoutCore, DocumentPageSizesGiveTheirPaperFormat) {
     SRV->SetRVMargins(true);
     EXPECT_EQ(SRV->GetPageProperty()->GetPageFormat(), c.Format);
     EXPECT_EQ(SRV->GetPageProperty()->GetPageWidth(), c.W);
-    EXPECT_EQ(SRV->GetPageWidth100Pix(), static_cast<int>(std::lrint(static_cast<double>(c.W * 96 / SRVUnitsPerInch(c.Units)))));
+    EXPECT_EQ(SRV->GetPageWidth100Pix(),
+              static_cast<int>(std::lrint(static_cast<double>(c.W * 96 / SRVUnitsPerInch(c.Units)))));
   }
 }
 
@@ -232,8 +230,7 @@ TEST_F(PageLayoutCore, ZoomModesAndGeometryGetters) {
   EXPECT_EQ(SRV->GetFirstPageNo(), 1);
   EXPECT_EQ(SRV->GetLastPageNo(), SRV->GetPageCount());
   EXPECT_EQ(SRV->GetPageFirstDrawItem(1, false), 0);
-  EXPECT_EQ(SRV->GetPageLastDrawItem(SRV->GetPageCount(), false),
-            Main()->GetRVData()->DrawItems->Count() - 1);
+  EXPECT_EQ(SRV->GetPageLastDrawItem(SRV->GetPageCount(), false), Main()->GetRVData()->DrawItems->Count() - 1);
   for (int p = 1; p < SRV->GetPageCount(); ++p)
     EXPECT_EQ(SRV->GetPageLastDrawItem(p, false) + 1, SRV->GetPageFirstDrawItem(p + 1, false)) << p;
   // Page numbers: centred, or at the margin.
@@ -311,8 +308,7 @@ TEST_F(PagedControl, SmallDocumentsBreakWhereTheKeepRulesSay) {
       {"a three-line controlled paragraph is not split", {{9, psPlain}, {3, psWidow}}, "0 9"},
       {"an orphan goes with its paragraph", {{9, psPlain}, {6, psWidow}}, "0 9"},
       {"a widow takes a second line along", {{6, psPlain}, {5, psWidow}}, "0 9"},
-      {"a heading at the page foot moves on with the next line", {{9, psPlain}, {1, psHeading}, {3, psPlain}},
-       "0 9"},
+      {"a heading at the page foot moves on with the next line", {{9, psPlain}, {1, psHeading}, {3, psPlain}}, "0 9"},
       {"two headings move on together", {{8, psPlain}, {1, psHeading}, {1, psHeading}, {3, psPlain}}, "0 8"},
       {"lines kept together move as one", {{7, psPlain}, {4, psTogether}}, "0 7"},
   };
@@ -608,6 +604,101 @@ TEST_F(PageLayoutCore, ZoomVariantsOfEditAndPreview) {
   EXPECT_EQ(VP->ZoomModeOUT, rvzmCustom);
   EXPECT_EQ(VP->GetZoomPercent(), VP->ZoomPercentEdit);
   EXPECT_EQ(viewChanges, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, PageSettingsRepaginate) {
+  AddText(120, 30);
+  SRV->Format();
+  const int pages = SRV->GetPageCount();
+  ASSERT_GT(pages, 3);
+  int counts = 0;
+  SRV->OnPageCountChanged = [&](TObject*) { ++counts; };
+  // One endless page without page view; the pages again with it.
+  SRV->GetPageProperty()->SetPageViewMode(false);
+  EXPECT_EQ(SRV->GetPageCount(), 1);
+  EXPECT_GT(SRV->GetPageHeight100Pix(), 1123 * (pages - 1));
+  SRV->GetPageProperty()->SetPageViewMode(true);
+  EXPECT_EQ(SRV->GetPageCount(), pages);
+  EXPECT_EQ(SRV->GetPageHeight100Pix(), 1123);
+  EXPECT_EQ(counts, 2);
+  // Mirrored margins reach the document and the pages.
+  SRV->GetPageProperty()->SetMirrorMargins(true);
+  EXPECT_TRUE(Main()->GetDocParameters()->MirrorMargins);
+  EXPECT_TRUE(SRV->Pages.MirrorMargins);
+  EXPECT_EQ(SRV->Pages.GetLeftMargin100Pix(2), 57);
+  // A taller page: fewer pages, the main editor's width unchanged.
+  SRV->GetPageProperty()->SetPageHeight(400);
+  EXPECT_EQ(SRV->GetPageHeight100Pix(), 1512);
+  EXPECT_LT(SRV->GetPageCount(), pages);
+  EXPECT_EQ(Main()->GetDocParameters()->PageHeight, 400);
+  // A page format in landscape: A5 turned is 210 x 148 mm.
+  SRV->GetPageProperty()->SetOrientation(poLandscape);
+  SRV->GetPageProperty()->SetPageFormat(srvfmA5);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageWidth(), 210);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageHeight(), 148);
+  EXPECT_EQ(SRV->GetPageProperty()->GetPageFormat(), srvfmA5);
+  EXPECT_EQ(SRV->GetPageWidth100Pix(), 794);
+  EXPECT_EQ(Main()->GetMinTextWidth(), 794 - 132 - 57);
+  EXPECT_EQ(Main()->GetDocParameters()->Orientation, poLandscape);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, CanvasZoomIsUndoneExactly) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TCanvas c(dc);
+  const TSViroZereEdit::TSRVZoomInfo old = SRV->ZoomCanvas(&c, 1.5, 0.5);
+  EXPECT_EQ(GetMapMode(dc), MM_ANISOTROPIC);
+  SIZE ext;
+  GetViewportExtEx(dc, &ext);
+  const TRect r = SRV->GetClientRect();
+  EXPECT_EQ(ext.cx, SRVRound(r.Right * 1.5));
+  EXPECT_EQ(ext.cy, SRVRound(r.Bottom * 0.5));
+  TSViroZereEdit::RestoreCanvasZoom(&c, old);
+  EXPECT_EQ(GetMapMode(dc), old.MapMode);
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  c.SetHandle(nullptr);
+  DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLayoutCore, DocumentParametersOutOfRangeGiveAUsablePage) {
+  AddText(30, 20);
+  struct TCase {
+    const char* Name;
+    TRVLength W, H, L, T, R, B;
+  };
+  const double nan = std::nan("");
+  const TCase Cases[] = {
+      {"a margin that is not a number", 210, 297, static_cast<TRVLength>(nan), 25, 15, 25},
+      {"margins wider than the page", 210, 297, 150, 25, 150, 25},
+      {"margins taller than the page", 210, 297, 35, 200, 15, 200},
+      {"a huge margin", 210, 297, 1e15L, 25, 15, 25},
+      {"a page size that is not a number", static_cast<TRVLength>(nan), 297, 35, 25, 15, 25},
+      {"a page of no size", 0, 0, 35, 25, 15, 25},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRVDocParameters* DP = Main()->GetDocParameters();
+    DP->Units = rvuMillimeters;
+    DP->PageWidth = c.W, DP->PageHeight = c.H;
+    DP->LeftMargin = c.L, DP->TopMargin = c.T, DP->RightMargin = c.R, DP->BottomMargin = c.B;
+    SRV->Format();
+    EXPECT_GE(Main()->GetMinTextWidth(), 1);
+    EXPECT_GE(SRV->GetLeftMargin100Pix(), 0);
+    EXPECT_LE(SRV->GetLeftMargin100Pix(), 1000000);
+    EXPECT_GE(SRV->GetPageCount(), 1);
+    EXPECT_LT(SRV->GetPageCount(), 100000);
+  }
 }
 
 }  // namespace
