@@ -72,7 +72,8 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   const float ratioX = static_cast<float>(PageWd) / static_cast<float>(w100);
   const float ratioY = static_cast<float>(PageHt) / static_cast<float>(h100);
   srvdrawpage_detail::TClipKeeper keep(CanvasPage);
-  const TRect pr = PaintRect;
+  // The part asked for, from the page's 100 % pixels to the picture's.
+  const TRect pr = TSRVPages::ScaleRect(PaintRect, ratioX, ratioY);
   IntersectClipRect(CanvasPage->GetHandle(), OffX + pr.Left, OffY + pr.Top, OffX + pr.Right, OffY + pr.Bottom);
   FPageProperty->PageNoVisible = PageNoVisible;
   Pages.WorkArea = ClipMargins ? srvpwaTextRect : srvpwaPageRect;

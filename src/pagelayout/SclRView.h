@@ -562,8 +562,8 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
   // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
-  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the picture's
-  // pixels.
+  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the page's 100 %
+  // pixels (the whole page: 0, 0, GetPageWidth100Pix(), GetPageHeight100Pix()).
   void DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* CanvasPage, TRect PaintRect,
                   bool PageNoVisible, bool ClipMargins, bool Printing, bool UseWordPainters, bool ForMetafile,
                   int ScrollY);

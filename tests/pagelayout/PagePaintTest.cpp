@@ -56,7 +56,7 @@ struct PagePaint : ::testing::Test {
   std::unique_ptr<TBitmap> DrawPage(int PageNo, int Zoom, TRect Part = TRect(0, 0, 0, 0)) {
     const int w = SRV->GetPageWidth100Pix() * Zoom / 100, h = SRV->GetPageHeight100Pix() * Zoom / 100;
     auto b = std::make_unique<TBitmap>(w, h);
-    if (Part.IsEmpty()) Part = TRect(0, 0, w, h);
+    if (Part.IsEmpty()) Part = TRect(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
     SRV->DrawPageEx(PageNo, w, h, 0, 0, b->GetCanvas(), Part, true, false, false, true, false, 0);
     b->Flush();
     return b;
@@ -121,7 +121,8 @@ TEST_F(PagePaint, DrawPageExLimitsThePageAndPutsTheSettingsBack) {
   SRV->GetPageProperty()->ShowPageBreaks = true;
   SRV->GetPageProperty()->PageNoVisible = true;
   auto b = std::make_unique<TBitmap>(100, 100);
-  SRV->DrawPageEx(1, 100, 140, 0, 0, b->GetCanvas(), TRect(0, 0, 100, 140), false, true, false, true, false, 0);
+  const TRect whole(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
+  SRV->DrawPageEx(1, 100, 140, 0, 0, b->GetCanvas(), whole, false, true, false, true, false, 0);
   EXPECT_TRUE(Main().GetOptions().Contains(rvoShowGridLines));
   EXPECT_TRUE(SRV->GetRVHeader()->GetOptions().Contains(rvoShowGridLines));
   EXPECT_TRUE(SRV->GetPageProperty()->ShowPageBreaks);
@@ -150,6 +151,15 @@ TEST_F(PagePaint, DrawPageExDrawsOnlyThePartAskedAtTheOffsetGiven) {
   // Outside the part asked for (below it, and left of the page) the canvas is untouched.
   EXPECT_EQ(CountColor(big, TRect(30, 320, 30 + w, h + 20), 0x00FF00), w * (h - 300));
   EXPECT_EQ(CountColor(big, TRect(0, 0, 30, h + 40), 0x00FF00), 30 * (h + 40));
+  // The part is given in the page's 100 % pixels whatever the picture's size: the top half at
+  // 200 % fills the top half of the picture.
+  TBitmap twice(2 * w, 2 * h);
+  twice.GetCanvas()->Brush().SetColor(static_cast<TColor>(0x00FF00));
+  twice.GetCanvas()->FillRect(TRect(0, 0, 2 * w, 2 * h));
+  SRV->DrawPageEx(1, 2 * w, 2 * h, 0, 0, twice.GetCanvas(), TRect(0, 0, w, h / 2), true, false, false, true, false, 0);
+  twice.Flush();
+  EXPECT_EQ(CountColor(twice, TRect(0, 0, 2 * w, h - 1), 0x00FF00), 0);
+  EXPECT_EQ(CountColor(twice, TRect(0, h + 1, 2 * w, 2 * h), 0x00FF00), 2 * w * (h - 1));
 }
 
 TEST_F(PagePaint, AnEmptyDocumentDrawsNothingAndKeepsTheClip) {
@@ -303,8 +313,9 @@ TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
   // DrawPageEx at the same scale.
   EXPECT_EQ(CountColor(b, TRect(0, 0, p1.Left, 500), Desk), p1.Left * 500);
   TBitmap page(p1.Width(), p1.Height());
-  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(), TRect(0, 0, p1.Width(), p1.Height()), true, false,
-                  false, true, false, 0);
+  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(),
+                  TRect(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix()), true, false, false, true, false,
+                  0);
   page.Flush();
   // Compared inside the text area (the buffer adds the margin bounds at the corners).
   int differ = 0;
