@@ -55,6 +55,21 @@ struct TDCKeeper {
   TDCKeeper& operator=(const TDCKeeper&) = delete;
 };
 
+// Inverts the pixel columns of R (the caret's mark, drawn and taken away the same way).
+void InvertColumns(TCanvas* C, const TRect& R, TColor PenColor) {
+  C->Pen().SetColor(PenColor);
+  C->Pen().SetWidth(1);
+  C->Pen().SetStyle(psSolid);
+  C->Pen().SetMode(pmNot);
+  C->Brush().SetStyle(bsClear);
+  for (int x = R.Left; x < R.Right; ++x) {
+    C->MoveTo(x, R.Top);
+    C->LineTo(x, R.Bottom);
+  }
+  C->Pen().SetMode(pmCopy);
+  C->Brush().SetStyle(bsSolid);
+}
+
 int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uint32_t>(C) >> Shift) & 0xFF); }
 
 // The last draw line of page i (0-based): the one before the next page's first, or that one
@@ -466,8 +481,12 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
   WidenInnerEditors();
 
-  // The caret is part of the picture only where it is drawn again below.
-  FPaintedCaretRect = TRect(0, 0, 0, 0);
+  // The caret is taken out of the picture first (the rebuilt part may cover only some of it)
+  // and drawn again at the end.
+  if (!FPaintedCaretRect.IsEmpty()) {
+    srvpaint_detail::InvertColumns(c, FPaintedCaretRect, CaretPen.GetColor());
+    FPaintedCaretRect = TRect(0, 0, 0, 0);
+  }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0;
   // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
@@ -575,8 +594,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   }
   if (OnPaint) OnPaint(this, c, false);
   Invalidate();
-  TRect caret;
-  if (SRVIntersectRect(caret, FCaretRect, area)) {
+  if (!FCaretRect.IsEmpty() && !restore.Busy) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
   }
@@ -608,10 +626,9 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
     ~TBusy() { S.Exclude(srvs_BusyCaret); }
   } busy{FState};
   FState.Include(srvs_BusyCaret);
+  // A pending refresh first (it takes the painted caret out and leaves the drawing to us).
   if (RefreshFirst && FState.Contains(srvs_UpdateScreen)) {
-    FState.Exclude(srvs_BusyCaret);
     UpdateBuffer();
-    FState.Include(srvs_BusyCaret);
     FState.Exclude(srvs_UpdateScreen);
   }
   TRect r;
@@ -622,27 +639,14 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
                     (FActiveEditor->Focused() || Focused()) &&
                     !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   TCanvas* c = bClientRect->GetCanvas();
-  c->Pen().SetColor(CaretPen.GetColor());
-  c->Pen().SetWidth(1);
-  c->Pen().SetStyle(psSolid);
-  c->Pen().SetMode(pmNot);
-  c->Brush().SetStyle(bsClear);
-  auto invert = [c](const TRect& R) {
-    for (int x = R.Left; x < R.Right; ++x) {
-      c->MoveTo(x, R.Top);
-      c->LineTo(x, R.Bottom);
-    }
-  };
   const TRect old = FPaintedCaretRect;
-  if (!old.IsEmpty()) invert(old);
+  if (!old.IsEmpty()) srvpaint_detail::InvertColumns(c, old, CaretPen.GetColor());
   if (show) {
-    invert(r);
+    srvpaint_detail::InvertColumns(c, r, CaretPen.GetColor());
     FPaintedCaretRect = r;
   } else {
     FPaintedCaretRect = TRect(0, 0, 0, 0);
   }
-  c->Pen().SetMode(pmCopy);
-  c->Brush().SetStyle(bsSolid);
   if (!old.IsEmpty() || show) Invalidate();
 }
 

@@ -383,14 +383,19 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   SRV->FCaretRect = TRect(200, 100, 201, 120);
   const TColor under = b.GetPixel(200, 110);
   SRV->State().Include(srvs_ShowCaret);
-  SRV->SetFocus();
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
   Main().SetFocus();
+  ProcessMessages(20);
   SRV->DrawCaret(false);
-  const bool focused = Main().Focused() || SRV->Focused();
-  if (focused) {
-    EXPECT_EQ(SRV->FPaintedCaretRect, SRV->FCaretRect);
-    EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
-  }
+  ASSERT_TRUE(Main().Focused() || SRV->Focused());
+  EXPECT_EQ(SRV->FPaintedCaretRect, SRV->FCaretRect);
+  EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
+  // A rebuild of another part of the buffer leaves no second caret behind.
+  SRV->UpdateRect(TRect(0, 0, 50, 50));
+  b.Flush();
+  EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
   // The invisible phase takes it away again.
   SRV->State().Exclude(srvs_ShowCaret);
   SRV->DrawCaret(false);
