@@ -540,6 +540,10 @@ class TSViroZereEdit : public TCustomRVControl {
                 MainDocumentTitle = u"Main Document";
   TSRVHeaderFooterFont TitleFont;
   TPen TitlePen;
+  // Text cut to fit Width pixels in the canvas's font, ending in "..." when cut.
+  static UnicodeString FitText(TCanvas* Canvas, const UnicodeString& Text, int Width);
+  // The scroll hint's font.
+  TSRVHintFont HintFont;
   // The page and scale PaintPage is drawing (the bridge reports them to items).
   int FDrawnPageNo = 0;
   float FDrawnPageZoomPercent = 100;
@@ -558,8 +562,8 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVPageNoFont PageNoFont;
   TSRVPageBreak PageBreak, SoftPageBreak;
   TPen CaretPen;
-  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
-                     bool Prepaint, bool Printing)>
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                     bool Printing)>
       OnPaintPage;
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
   // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).
@@ -573,8 +577,8 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
   // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
-  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the picture's
-  // pixels.
+  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the page's 100 %
+  // pixels (the whole page: 0, 0, GetPageWidth100Pix(), GetPageHeight100Pix()).
   void DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* CanvasPage, TRect PaintRect,
                   bool PageNoVisible, bool ClipMargins, bool Printing, bool UseWordPainters, bool ForMetafile,
                   int ScrollY);
