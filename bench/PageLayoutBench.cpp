@@ -2,14 +2,22 @@
 // pixels of text a page): pagination of the formatted document beside the report renderer's
 // pagination of the same formatted document and the toolkit's rich-text document laying out and
 // paginating the same text; and a million point conversions between the control and the main
-// editor. Two documents of different seeds take turns.
+// editor. Two documents of different seeds take turns. The same measures run in the control
+// itself (its main editor holding the document, formatted at the page's text width), with one
+// character typed near the start and the pages made again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/print/PtblRVData.h"
 #include "pagelayout/SRVPages.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/ExtCtrls.h"
 #include "support/GeneratedDocument.h"
 #include "support/PrintTestUtil.h"
 
@@ -85,8 +93,125 @@ void BM_PageLayoutConvertPoints(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
+// ---- the control -----------------------------------------------------------------------------------
+
+// The control on a host, its main editor holding the generated document: A4 wide with margins of
+// 72 pixels (650 pixels of text), 969 pixels of text a page, all from the document parameters.
+struct TControlDoc {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  explicit TControlDoc(std::uint32_t Seed) {
+    RegisterPageLayout();
+    Host.SetBounds(0, 0, 1400, 900);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 1400, 900);
+    SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    GenerateDocument(*E->GetRVData(), {.Seed = Seed, .Pages = 300, .Pictures = true});
+    TRVDocParameters* DP = E->GetDocParameters();
+    DP->Units = rvuPixels;
+    DP->Orientation = poPortrait;
+    DP->PageWidth = PageWidth + 144, DP->PageHeight = PageHeight + 154;
+    DP->LeftMargin = DP->RightMargin = 72;
+    DP->TopMargin = DP->BottomMargin = 77;
+    DP->ZoomMode = rvzmCustom;
+    DP->ZoomPercent = 100;
+    SRV->Format();
+  }
+  TRVEditRVData* Data() { return SRV->GetViroZereEdit()->GetEditRVData(); }
+};
+
+TControlDoc& Control(int i) {
+  static TControlDoc docs[2] = {TControlDoc(Seeds[0]), TControlDoc(Seeds[1])};
+  return docs[i];
+}
+
+void BM_PageLayoutControlPaginate(benchmark::State& state) {
+  Control(1);
+  int n = 0;
+  for (auto _ : state) Control(n++ % 2).SRV->CalculatePageCount();
+  state.counters["pages"] = Control(0).SRV->GetPageCount();
+}
+
+// A text item near the start with room for the characters typed into it.
+int SiteNearStart(TRVEditRVData* Data) {
+  for (int i = 2; i < Data->ItemCount(); ++i)
+    if (Data->GetItem(i)->StyleNo >= 0 && Data->GetItemTextLength(i) > 30) return i;
+  return 0;
+}
+
+// One character typed as the editor does it: an undo step, the paragraph formatted again, the
+// caret after it, the change announced.
+void TypeChar(TRVEditRVData* Data, int ItemNo, int Offset) {
+  int w0 = 0, w1 = 0;
+  Data->BeginItemModify(ItemNo, w0);
+  Data->BeginUndoSequence(rvutInsert, true);
+  Data->Do_InsertSubstring(ItemNo, Offset, u"x");
+  Data->EndUndoSequence();
+  Data->BeginItemModify(ItemNo, w1);
+  Data->ReformatEx(Data->WidthRuleRequiresFull(w0, w1), true, true, ItemNo, false, -1, 0, -1, 0);
+  Data->SetCaretAtItem(ItemNo, Offset + 1);
+  Data->ChangeCaret(false, false, false, false);
+  Data->Change();
+}
+
+void TakeBack(TRVEditRVData* Data) {
+  for (int steps = Data->UndoList->Count(); steps > 0 && Data->UndoList->Count(); --steps) Data->UndoList->Undo(Data);
+  Data->RedoList->Clear();
+}
+
+// Typing and the pages after it (Arg 1), or the pages alone after a character was typed (Arg 0).
+void BM_PageLayoutControlTypeAndRepaginate(benchmark::State& state) {
+  const bool withTyping = state.range(0) != 0;
+  TControlDoc& c = Control(0);
+  TRVEditRVData* data = c.Data();
+  const int item = SiteNearStart(data);
+  const int before = c.SRV->GetPageCount();
+  int n = 0;
+  for (auto _ : state) {
+    const int offset = 5 + (n++ * 7) % 20;
+    if (!withTyping) state.PauseTiming();
+    TypeChar(data, item, offset);
+    if (!withTyping) state.ResumeTiming();
+    c.SRV->CalculatePageCount();
+    state.PauseTiming();
+    TakeBack(data);
+    state.ResumeTiming();
+  }
+  c.SRV->CalculatePageCount();
+  if (c.SRV->GetPageCount() != before) state.SkipWithError("taking the characters back changed the page count");
+  state.counters["item"] = item;
+  state.counters["pages"] = before;
+}
+
+// A million control points to the main editor and back through the control's pages.
+void BM_PageLayoutControlConvertPoints(benchmark::State& state) {
+  TSViroZereEdit& srv = *Control(0).SRV;
+  TSRVPages& p = srv.Pages;
+  std::mt19937 rnd(3);
+  const TRect client = p.ClientRect;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000000; ++i) {
+      p.OffsetDocY = static_cast<float>(rnd() % 400000);
+      bool inPage, inLeft, inText;
+      const TPoint d = p.ConvertSRVtoRVEx(static_cast<int>(rnd() % static_cast<unsigned>(client.Width())),
+                                          static_cast<int>(rnd() % static_cast<unsigned>(client.Height())), false, 0,
+                                          inPage, inLeft, inText);
+      int page = 0;
+      const TPoint back = p.ConvertRVToSRVEx(d, -1, false, false, page);
+      benchmark::DoNotOptimize(back);
+    }
+  }
+  p.OffsetDocY = 0;
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PageLayoutControlPaginate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutControlTypeAndRepaginate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutControlConvertPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_ReportRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_QTextDocument)->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ struct TTypingDoc {
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     Info = GenerateDocument(*Editor->GetRVData(), {.Seed = 11, .Pages = 300, .Pictures = true});
     Form->HandleNeeded();
-    SRV->FormatPagesForInput();
+    SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     ProcessMessages(50);

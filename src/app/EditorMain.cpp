@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     AddSampleDocument(*editor.GetRVData());
   }
   window.HandleNeeded();
-  pages->FormatPagesForInput();
+  pages->Format();
   // Live spelling with the system's English dictionary, when it is installed.
   speller.SetDictDir(Utf8ToUnicode(SystemDictionaryDir.c_str()));
   if (std::filesystem::exists(SystemDictionaryDir + "/en_US.dic") && speller.GetDictionaries()->Add()->Load(u"en_US")) {

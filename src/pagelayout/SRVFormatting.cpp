@@ -1,14 +1,28 @@
 // Formatting, margins and units of the page-layout editor: page lengths in UnitsProgram and the
 // pixel values at 96 pixels per inch that the inner editors format with.
+#include <algorithm>
 #include <cmath>
 
+#include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/DeviceContext.h"
 
 namespace srvformatting_detail {
 
-// Nearest integer, halves to even.
-int Nearest(long double Value) { return static_cast<int>(std::lrint(static_cast<double>(Value))); }
+// Lengths in pixels are kept within a million (about 260 metres at 96 pixels per inch): a
+// document's parameters may hold any number, and the layout multiplies pixel lengths further.
+constexpr long double MaxPixels = 1000000;
+
+// Nearest integer, halves to even; a value that is not a number gives 0.
+int Nearest(long double Value) {
+  if (!std::isfinite(static_cast<double>(Value))) return 0;
+  return static_cast<int>(std::lrint(static_cast<double>(std::clamp(Value, -MaxPixels, MaxPixels))));
+}
+
+// The width of the text between two margins: at least a few pixels, however wide the margins.
+constexpr int MinTextWidth = 4;
+int TextWidth(int PageWidth, int Left, int Right) { return std::max(MinTextWidth, PageWidth - Left - Right); }
 
 }  // namespace srvformatting_detail
 
@@ -55,4 +69,480 @@ void TSViroZereEdit::SetUnitsProgram(TRVUnits Value) {
   }
   FUnitsProgram = Value;
   RefreshMarginUnit();
+  if (FViroZereEdit) FViroZereEdit->GetDocParameters()->Units = Value;
+  UpdateDocParameters();
+  RefreshData();
+}
+
+// ---- switches ------------------------------------------------------------------------------------
+
+namespace srvformatting_detail {
+
+// Puts one flag of the state back as it was when the guard was made, also when an exception passes.
+struct TFlagKeeper {
+  TSRVStates& S;
+  TSRVState Flag;
+  bool Was;
+  TFlagKeeper(TSRVStates& AS, TSRVState AFlag) : S(AS), Flag(AFlag), Was(AS.Contains(AFlag)) {}
+  TFlagKeeper(const TFlagKeeper&) = delete;
+  TFlagKeeper& operator=(const TFlagKeeper&) = delete;
+  ~TFlagKeeper() { Was ? S.Include(Flag) : S.Exclude(Flag); }
+};
+
+// Runs Body at the end of the scope, also when an exception passes.
+template <class F>
+struct TAtExit {
+  F Body;
+  explicit TAtExit(F ABody) : Body(std::move(ABody)) {}
+  TAtExit(const TAtExit&) = delete;
+  TAtExit& operator=(const TAtExit&) = delete;
+  ~TAtExit() { Body(); }
+};
+
+bool IsFormatting(TCustomViroZereEdit* E) {
+  return E && E->GetRVData() && E->GetRVData()->State.Contains(rvstFormatting);
+}
+
+}  // namespace srvformatting_detail
+
+bool TSViroZereEdit::AnyEditorFormatting() const {
+  using srvformatting_detail::IsFormatting;
+  return IsFormatting(FViroZereEdit) || IsFormatting(FRVHeader) || IsFormatting(FRVFooter) || IsFormatting(FRVNote);
+}
+
+void TSViroZereEdit::SetCanUpdate(bool Value) {
+  if (!Value) {
+    FState.Exclude(srvs_CanUpdate);
+    return;
+  }
+  FState.Include(srvs_CanUpdate);
+  UpdateBuffer();
+  if (PSPageChange) PSPageChange(this, 1, GetPageCount(), GetPageCount());
+}
+
+void TSViroZereEdit::SetCanScroll(bool Value) { SetStateFlag(srvs_BusyScroll, !Value); }
+
+void TSViroZereEdit::SetCanUpdateMargin(bool Value) {
+  SetStateFlag(srvs_CanUpdateMargin, Value);
+  if (Value) RefreshData();
+}
+
+void TSViroZereEdit::SetCanCalculatePage(bool Value) {
+  SetStateFlag(srvs_CanCalculatePage, Value);
+  if (Value) CalculatePageCount();
+}
+
+// ---- document parameters -------------------------------------------------------------------------
+
+void TSViroZereEdit::UpdateDocParameters() {
+  if (!FViroZereEdit || !FPageProperty || !FViewProperty) return;
+  TRVDocParameters* DP = FViroZereEdit->GetDocParameters();
+  if (!DP) return;
+  const TSRVPageProperty* PP = FPageProperty.get();
+  DP->Orientation = PP->GetOrientation();
+  DP->ZoomPercent = srvformatting_detail::Nearest(FViewProperty->GetZoomPercent());
+  DP->ZoomMode = FViewProperty->GetZoomMode();
+  DP->Units = FUnitsProgram;
+  DP->PageWidth = PP->GetPageWidth();
+  DP->PageHeight = PP->GetPageHeight();
+  DP->LeftMargin = PP->GetLeftMargin();
+  DP->RightMargin = PP->GetRightMargin();
+  DP->TopMargin = PP->GetTopMargin();
+  DP->BottomMargin = PP->GetBottomMargin();
+  DP->MirrorMargins = PP->MirrorMargins;
+  DP->FacingPages = PP->FacingPages;
+  DP->TitlePage = PP->TitlePage;
+  DP->HeaderY = PP->GetHeaderY();
+  DP->FooterY = PP->GetFooterY();
+}
+
+// The main editor formatted (Full) or reformatted, then its pages made again. A document whose
+// formatting is suspended is left alone.
+void TSViroZereEdit::FormatMainEditor(bool Full) {
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E || !E->GetRVData() || E->GetRVData()->State.Contains(rvstSkipFormatting)) return;
+  // The reference canvas measures at 96 pixels per inch whatever its device context was made
+  // compatible with, so that every screen, printer and PDF resolution gives the same lines.
+  if (FFormatDC) SetDeviceResolution(FFormatDC, 96, 96);
+  // The engine's report of the format may have made the pages already.
+  const unsigned runs = FPaginationRuns;
+  if (Full)
+    E->Format();
+  else
+    E->Reformat();
+  if (FPaginationRuns == runs) CalculatePageCount();
+}
+
+void TSViroZereEdit::RefreshData() {
+  using namespace srvformatting_detail;
+  if (!IsReady() || !FState.Contains(srvs_CanRefreshData) || AnyEditorFormatting()) return;
+  FState.Exclude(srvs_CanRefreshData).Exclude(srvs_CanUpdateMargin);
+  TAtExit restore([this] { FState.Include(srvs_CanZoomMode).Include(srvs_CanRefreshData); });
+  UpdateMarginPix();
+  UpdateDocParameters();
+  const int W = TextWidth(FPageWidth100Pix, FLeftMargin100Pix, FRightMargin100Pix);
+  TCustomViroZereEdit* E = FViroZereEdit;
+  const bool changed = E->GetLeftMargin() != FLeftMargin100Pix || E->GetRightMargin() != FRightMargin100Pix ||
+                       E->GetTopMargin() != FTopMargin100Pix || E->GetBottomMargin() != FBottomMargin100Pix ||
+                       E->GetMinTextWidth() != W || E->GetMaxTextWidth() != W;
+  E->SetLeftMargin(FLeftMargin100Pix);
+  E->SetRightMargin(FRightMargin100Pix);
+  E->SetTopMargin(FTopMargin100Pix);
+  E->SetBottomMargin(FBottomMargin100Pix);
+  E->SetMinTextWidth(W);
+  E->SetMaxTextWidth(W);
+  if (changed) FormatMainEditor(false);
+  FState.Include(srvs_CanUpdateMargin).Exclude(srvs_CanZoomMode);
+  if (GetCanUpdate()) ApplyZoomMode();
+}
+
+// ---- margins in units ----------------------------------------------------------------------------
+
+void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TRVLength MarginRight,
+                                   TRVLength MarginBottom) {
+  using namespace srvformatting_detail;
+  if (!FState.Contains(srvs_CanUpdateMargin) || FState.Contains(srvs_Busy) || !IsReady() || AnyEditorFormatting())
+    return;
+  FState.Exclude(srvs_CanUpdateMargin).Include(srvs_ForbidChangeHeight).Include(srvs_Busy);
+  TAtExit restore([this] {
+    FState.Exclude(srvs_ForbidChangeHeight).Exclude(srvs_CanZoomMode);
+    TAtExit zoomMode([this] { FState.Include(srvs_CanZoomMode); });
+    TAtExit margins([this] { FState.Include(srvs_CanUpdateMargin).Exclude(srvs_Busy); });
+    ApplyZoomMode();
+  });
+  const long double FH = UnitsPerInchH(rvuPixels) / UnitsPerInchH(FUnitsProgram);
+  const long double FV = UnitsPerInchV(rvuPixels) / UnitsPerInchV(FUnitsProgram);
+  auto px = [](TRVLength V, long double F) { return V == -1 ? -1 : Nearest(V * F); };
+  int L = px(MarginLeft, FH), T = px(MarginTop, FV), R = px(MarginRight, FH), B = px(MarginBottom, FV);
+  if (OnMarginsChanged)
+    OnMarginsChanged(this, L, T, R, B, FLeftMargin100Pix, FTopMargin100Pix, FRightMargin100Pix, FBottomMargin100Pix);
+  // The settings keep the lengths as given in units, not the handler's pixels.
+  if (L != -1) FPageProperty->SetLeftMarginField(MarginLeft);
+  if (T != -1) FPageProperty->SetTopMarginField(MarginTop);
+  if (R != -1) FPageProperty->SetRightMarginField(MarginRight);
+  if (B != -1) FPageProperty->SetBottomMarginField(MarginBottom);
+  RefreshMarginUnit();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  const bool differs = E->GetLeftMargin() != FLeftMargin100Pix || E->GetTopMargin() != FTopMargin100Pix ||
+                       E->GetRightMargin() != FRightMargin100Pix || E->GetBottomMargin() != FBottomMargin100Pix;
+  E->SetModified(E->GetModified() || (FState.Contains(srvs_CanCallOnChange) && differs));
+  const bool noteActive = FRVNote && FActiveEditor == FRVNote && FCurrentNote;
+  auto sides = [&](int Value, void (TCustomViroZere::*Set)(int), int (TCustomViroZere::*Get)()) {
+    if (Value == -1 || (E->*Get)() == Value) return;
+    for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter, RVHFPaint})
+      if (e) (e->*Set)(Value);
+    if (noteActive) {
+      (FRVNote->*Set)(Value);
+      if (RVNPaint) (RVNPaint->*Set)(Value);
+    }
+  };
+  sides(L, &TCustomViroZere::SetLeftMargin, &TCustomViroZere::GetLeftMargin);
+  sides(R, &TCustomViroZere::SetRightMargin, &TCustomViroZere::GetRightMargin);
+  if (T != -1 && T != E->GetTopMargin()) E->SetTopMargin(T);
+  if (B != -1 && B != E->GetBottomMargin()) E->SetBottomMargin(B);
+  const int W = TextWidth(FPageWidth100Pix, E->GetLeftMargin(), E->GetRightMargin());
+  for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
+    if (e) e->SetMinTextWidth(W), e->SetMaxTextWidth(W);
+  FormatMainEditor(false);
+  if (noteActive) FRVNote->SetMinTextWidth(W), FRVNote->SetMaxTextWidth(W);
+}
+
+// ---- formatting from the document parameters ----------------------------------------------------
+
+void TSViroZereEdit::SetRVMargins(bool CompleteFormat) {
+  using namespace srvformatting_detail;
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E || !E->GetRVData()) return;
+  const bool canUpdate = GetCanUpdate(), canScroll = GetCanScroll(), canCalc = GetCanCalculatePage();
+  FState.Exclude(srvs_CanUpdate);
+  SetCanScroll(false);
+  TViroZereRVData* Data = E->GetRVData();
+  const bool skipWasSet = Data->State.Contains(rvstSkipFormatting);
+  Data->State.Include(rvstSkipFormatting);
+  FReportedPageCount = 0;
+  TRVDocParameters DP;
+  DP.Assign(E->GetDocParameters());
+  FState.Exclude(srvs_CanCalculatePage).Exclude(srvs_CanRefreshData);
+  {
+    TAtExit restore([&] {
+      canCalc ? FState.Include(srvs_CanCalculatePage) : FState.Exclude(srvs_CanCalculatePage);
+      FState.Include(srvs_CanRefreshData);
+      if (!skipWasSet) Data->State.Exclude(rvstSkipFormatting);
+      if (canUpdate) FState.Include(srvs_CanUpdate);
+      SetCanScroll(canScroll);
+    });
+    SetUnitsProgram(DP.Units);
+    // A margin of zero or less is no margin; a NaN passes as it is.
+    auto margin = [](TRVLength V) { return V <= 0 ? TRVLength(0) : V; };
+    SetMarginUnit(margin(DP.LeftMargin), margin(DP.TopMargin), margin(DP.RightMargin), margin(DP.BottomMargin));
+    FPageProperty->MirrorMargins = DP.MirrorMargins;
+    Pages.MirrorMargins = DP.MirrorMargins;
+    FPageProperty->SetOrientationField(DP.Orientation);
+    FPageProperty->SetPageWidth(DP.PageWidth);
+    FPageProperty->SetPageHeight(DP.PageHeight);
+    const bool landscape = DP.Orientation == poLandscape;
+    FPageProperty->SetPageFormatField(TSRVPageProperty::ConvertPageSizeToPageFormat(
+        FUnitsProgram, landscape ? DP.PageHeight : DP.PageWidth, landscape ? DP.PageWidth : DP.PageHeight));
+    if (DP.ZoomMode == rvzmCustom && FViewProperty->GetZoomPercent() != static_cast<float>(DP.ZoomPercent)) {
+      FViewProperty->SetZoomPercent(static_cast<float>(DP.ZoomPercent));
+    } else if (FViewProperty->GetZoomMode() != DP.ZoomMode) {
+      FViewProperty->SetZoomModeField(DP.ZoomMode);
+      ApplyZoomMode();
+    }
+    FPageProperty->TitlePage = DP.TitlePage;
+    FPageProperty->FacingPages = DP.FacingPages;
+    FPageProperty->SetHeaderYField(DP.HeaderY);
+    FPageProperty->SetFooterYField(DP.FooterY);
+    // Page size and margins in pixels follow the settings just taken.
+    FViewProperty->PageWidth = FPageProperty->GetPageWidth();
+    FViewProperty->PageHeight = FPageProperty->GetPageHeight();
+    RefreshMarginUnit();
+    FState.Include(srvs_CanRefreshData);
+    RefreshData();
+  }
+  if (!skipWasSet) Data->State.Exclude(rvstSkipFormatting);
+  {
+    const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+    if (!CompleteFormat) FState.Include(srvs_MustKeepCurrentNoteSelection);
+    TAtExit restore([&] {
+      keepNote ? FState.Include(srvs_MustKeepCurrentNoteSelection) : FState.Exclude(srvs_MustKeepCurrentNoteSelection);
+    });
+    FormatMainEditor(CompleteFormat);
+  }
+  if (canUpdate) {
+    if (FRepaintType != srvrtNone)
+      UpdateBuffer();
+    else
+      Invalidate();
+  }
+  FZoomChangedHandlers->Execute(this);
+}
+
+void TSViroZereEdit::Format() {
+  using namespace srvformatting_detail;
+  FState.Exclude(srvs_CanCallOnChange);
+  const bool canUpdate = GetCanUpdate();
+  if (canUpdate) SetCanUpdate(false);
+  TAtExit restore([&] {
+    FState.Include(srvs_CanCallOnChange);
+    if (canUpdate) SetCanUpdate(true);
+  });
+  SetRVMargins(true);
+  FState.Include(srvs_CanCalculatePage);
+  if (FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
+}
+
+void TSViroZereEdit::Reformat() {
+  using namespace srvformatting_detail;
+  FState.Exclude(srvs_CanCallOnChange);
+  const bool canUpdate = GetCanUpdate();
+  if (canUpdate) SetCanUpdate(false);
+  TAtExit restore([&] {
+    FState.Include(srvs_CanCallOnChange);
+    if (canUpdate) SetCanUpdate(true);
+  });
+  SetRVMargins(false);
+  FState.Include(srvs_CanCalculatePage);
+}
+
+// ---- writes of the page settings -----------------------------------------------------------------
+
+void TSViroZereEdit::UpdatePageWidth() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  TSRVViewProperty* VP = FViewProperty.get();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!PP || !VP || !E) return;
+  const bool canUpdate = GetCanUpdate();
+  FState.Exclude(srvs_CanUpdate);
+  TAtExit restore([&] {
+    if (canUpdate) FState.Include(srvs_CanUpdate);
+  });
+  int t;
+  if (PP->AutoWidth) {
+    const double zoom = std::max(1.0f, VP->GetZoomPercent());
+    const int bound = Nearest(PP->BoundLeftRight * 200 / zoom);
+    VP->SetZoomModeField(rvzmCustom);
+    UpdatePagesInput();
+    const int client = Nearest(Pages.ClientWidth() * 100 / zoom);
+    FPageWidth100Pix = client - bound;
+    t = FPageWidth100Pix - (FLeftMargin100Pix + FRightMargin100Pix);
+    if (t < 4) {
+      FPageWidth100Pix = FLeftMargin100Pix + FRightMargin100Pix + 4;
+      t = 4;
+    }
+    VP->PageWidth = FPageWidth100Pix * UnitsPerInchH(FUnitsProgram) / 96;
+  } else {
+    FPageWidth100Pix = Nearest(PP->GetPageWidth() * 96 / UnitsPerInchV(FUnitsProgram));
+    for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter, RVHFPaint})
+      if (e) e->SetLeftMargin(FLeftMargin100Pix), e->SetRightMargin(FRightMargin100Pix);
+    VP->PageWidth = PP->GetPageWidth();
+    t = TextWidth(FPageWidth100Pix, FLeftMargin100Pix, FRightMargin100Pix);
+  }
+  for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
+    if (e) e->SetMinTextWidth(t), e->SetMaxTextWidth(t);
+  FormatMainEditor(false);
+}
+
+void TSViroZereEdit::UpdatePageHeight() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  TSRVViewProperty* VP = FViewProperty.get();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!PP || !VP || !E) return;
+  if (PP->PageViewMode) {
+    FPageHeight100Pix = Nearest(PP->GetPageHeight() * 96 / UnitsPerInchV(FUnitsProgram));
+    VP->PageHeight = PP->GetPageHeight();
+  } else {
+    // One endless page as tall as the document.
+    FPageHeight100Pix = E->GetDocumentHeight() + Pages.GetHeaderOffs(1) + Pages.GetFooterOffs(1) + E->GetVSmallStep() -
+                        E->GetTopMargin() - E->GetBottomMargin() + 1;
+    VP->PageHeight = Nearest(FPageHeight100Pix * UnitsPerInchV(FUnitsProgram) / 96);
+  }
+}
+
+void TSViroZereEdit::PageWidthChanged() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  FPageWidth100Pix = Nearest(PP->GetPageWidth() * 96 / UnitsPerInchH(FUnitsProgram));
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E) return;
+  E->GetDocParameters()->PageWidth = PP->GetPageWidth();
+  {
+    FState.Include(srvs_Busy);
+    TAtExit busy([this] { FState.Exclude(srvs_Busy); });
+    UpdatePageWidth();
+    FState.Exclude(srvs_CanZoomMode);
+    {
+      TAtExit zoomMode([this] { FState.Include(srvs_CanZoomMode); });
+      ApplyZoomMode();
+    }
+    if (FState.Contains(srvs_isLoaded) && FState.Contains(srvs_CanCallOnChange)) E->Change();
+  }
+  FHScrollHandlers->Execute(this);
+  if (!PP->PageViewMode && PSFormatChanged) PSFormatChanged(this);
+}
+
+void TSViroZereEdit::PageHeightChanged() {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  FPageHeight100Pix = Nearest(PP->GetPageHeight() * 96 / UnitsPerInchV(FUnitsProgram));
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E) return;
+  E->GetDocParameters()->PageHeight = PP->GetPageHeight();
+  UpdatePageHeight();
+  {
+    FState.Include(srvs_Busy);
+    TAtExit busy([this] { FState.Exclude(srvs_Busy); });
+    E->SetTopMargin(FTopMargin100Pix);
+    E->SetBottomMargin(FBottomMargin100Pix);
+    FormatMainEditor(false);
+    FState.Exclude(srvs_CanZoomMode);
+    {
+      TAtExit zoomMode([this] { FState.Include(srvs_CanZoomMode); });
+      ApplyZoomMode();
+    }
+    if (FState.Contains(srvs_isLoaded) && FState.Contains(srvs_CanCallOnChange)) E->Change();
+  }
+  FVScrollHandlers->Execute(this);
+}
+
+void TSViroZereEdit::PageFormatChanging(TRVLength W, TRVLength H) {
+  using namespace srvformatting_detail;
+  TCustomViroZereEdit* E = FViroZereEdit;
+  TFlagKeeper calc(FState, srvs_CanCalculatePage);
+  FState.Exclude(srvs_CanCalculatePage);
+  TViroZereRVData* Data = E->GetRVData();
+  const bool skipWasSet = Data->State.Contains(rvstSkipFormatting);
+  Data->State.Include(rvstSkipFormatting);
+  TAtExit restore([&] {
+    if (!skipWasSet) Data->State.Exclude(rvstSkipFormatting);
+  });
+  // Both sizes are taken even while a margin change runs: the format decides the page.
+  const bool busy = FState.Contains(srvs_Busy), canMargin = FState.Contains(srvs_CanUpdateMargin);
+  FState.Exclude(srvs_Busy).Include(srvs_CanUpdateMargin);
+  TAtExit flags([&] {
+    busy ? FState.Include(srvs_Busy) : FState.Exclude(srvs_Busy);
+    canMargin ? FState.Include(srvs_CanUpdateMargin) : FState.Exclude(srvs_CanUpdateMargin);
+  });
+  FPageProperty->SetPageWidth(W);
+  FPageProperty->SetPageHeight(H);
+}
+
+void TSViroZereEdit::PageFormatChanged(TObject* Sender) {
+  using namespace srvformatting_detail;
+  const bool canUpdate = GetCanUpdate();
+  FState.Exclude(srvs_CanUpdate);
+  {
+    TAtExit restore([&] {
+      if (canUpdate) FState.Include(srvs_CanUpdate);
+    });
+    Reformat();
+    if (FState.Contains(srvs_CanCallOnChange)) {
+      FChangeHandlers->Execute(this);
+      if (OnChange) OnChange(this);
+    }
+  }
+  if (OnPageFormatChanged) OnPageFormatChanged(Sender);
+  if (PSFormatChanged) PSFormatChanged(this);
+}
+
+void TSViroZereEdit::MarginChanged(int Side, TRVLength Value) {
+  using namespace srvformatting_detail;
+  TSRVPageProperty* PP = FPageProperty.get();
+  if (!FState.Contains(srvs_CanUpdateMargin) || !PP) return;
+  const bool horizontal = Side == 0 || Side == 2;
+  const long double f = 96 / (horizontal ? UnitsPerInchH(FUnitsProgram) : UnitsPerInchV(FUnitsProgram));
+  const int p = Nearest(Value * f);
+  int* const current[4] = {&FLeftMargin100Pix, &FTopMargin100Pix, &FRightMargin100Pix, &FBottomMargin100Pix};
+  int n[4] = {-1, -1, -1, -1}, o[4] = {-1, -1, -1, -1};
+  n[Side] = p;
+  o[Side] = *current[Side];
+  if (OnMarginsChanged) {
+    TFlagKeeper forbid(FState, srvs_ForbidChangeHeight);
+    FState.Include(srvs_ForbidChangeHeight);
+    OnMarginsChanged(this, n[0], n[1], n[2], n[3], o[0], o[1], o[2], o[3]);
+  }
+  const int v = n[Side];
+  if (v == -1) return;
+  if (v != p) Value = v / f;
+  *current[Side] = v;
+  const int zoomed = Nearest(v * (FViewProperty ? FViewProperty->GetZoomPercent() : 100.0f) * 0.01L);
+  TRVDocParameters* DP = FViroZereEdit ? FViroZereEdit->GetDocParameters() : nullptr;
+  switch (Side) {
+    case 0:
+      PP->SetLeftMarginField(Value), FLeftMarginPix = zoomed;
+      if (DP) DP->LeftMargin = Value;
+      break;
+    case 1:
+      PP->SetTopMarginField(Value), FTopMarginPix = zoomed;
+      if (DP) DP->TopMargin = Value;
+      break;
+    case 2:
+      PP->SetRightMarginField(Value), FRightMarginPix = zoomed;
+      if (DP) DP->RightMargin = Value;
+      break;
+    default:
+      PP->SetBottomMarginField(Value), FBottomMarginPix = zoomed;
+      if (DP) DP->BottomMargin = Value;
+      break;
+  }
+  if (!FViroZereEdit) return;
+  if (horizontal) {
+    PP->SetPageWidth(PP->GetPageWidth());
+  } else {
+    PP->SetPageHeight(PP->GetPageHeight());
+    UpdateBuffer();
+  }
+}
+
+void TSViroZereEdit::HeaderFooterYChanged(bool Header, TRVLength Value) {
+  using namespace srvformatting_detail;
+  (Header ? FHeaderY100Pix : FFooterY100Pix) = Nearest(Value * 96 / UnitsPerInchV(FUnitsProgram));
+  if (FViroZereEdit) {
+    TRVDocParameters* DP = FViroZereEdit->GetDocParameters();
+    const TRVLength converted = Value * UnitsPerInchV(DP->Units) / UnitsPerInchV(FUnitsProgram);
+    (Header ? DP->HeaderY : DP->FooterY) = converted;
+  }
+  RecalculatePages();
 }

@@ -124,20 +124,137 @@ void TSRVPageProperty::SetPageFormat(TSRVPageFormat Value) {
   FPageFormat = Value;
   TRVLength W, H;
   // The custom format keeps the current size; a named one takes its size in the owner's units.
-  if (Value == srvfmCustom) return;
+  if (Value == srvfmCustom && !(SRV && SRV->GetViroZereEdit())) return;
   ConvertPageFormatToPageSize(Value, SRV ? SRV->GetUnitsProgram() : rvuMillimeters, W, H);
+  // The custom size is reported as portrait; the page takes it in its orientation.
   if (FOrientation == poLandscape) std::swap(W, H);
-  FPageWidth = W;
-  FPageHeight = H;
+  if (!SRV || !SRV->GetViroZereEdit()) {
+    FPageWidth = W;
+    FPageHeight = H;
+    return;
+  }
+  SRV->PageFormatChanging(W, H);
+  SRV->PageFormatChanged(this);
 }
 
 void TSRVPageProperty::SetOrientation(TPrinterOrientation Value) {
   if (Value == FOrientation) return;
   FOrientation = Value;
-  if (FPageFormat == srvfmCustom)
-    std::swap(FPageWidth, FPageHeight);
-  else
+  if (SRV && SRV->GetViroZereEdit()) SRV->GetViroZereEdit()->GetDocParameters()->Orientation = Value;
+  if (FPageFormat == srvfmCustom) {
+    // The custom size turns with the page.
+    if (SRV && SRV->GetViroZereEdit()) {
+      SRV->PageFormatChanging(FPageHeight, FPageWidth);
+      SRV->PageFormatChanged(this);
+    } else {
+      std::swap(FPageWidth, FPageHeight);
+    }
+  } else {
     SetPageFormat(FPageFormat);
+  }
+}
+
+void TSRVPageProperty::SetPageWidth(TRVLength Value) {
+  if (SRV && (!SRV->GetCanUpdateMargin() || SRV->IsBusy())) return;
+  FPageWidth = Value;
+  if (SRV) SRV->PageWidthChanged();
+}
+
+void TSRVPageProperty::SetPageHeight(TRVLength Value) {
+  if (SRV && (!SRV->GetCanUpdateMargin() || SRV->IsBusy())) return;
+  FPageHeight = Value;
+  if (SRV) SRV->PageHeightChanged();
+}
+
+void TSRVPageProperty::SetLeftMargin(TRVLength Value) {
+  if (SRV)
+    SRV->MarginChanged(0, Value);
+  else
+    FLeftMargin = Value;
+}
+
+void TSRVPageProperty::SetTopMargin(TRVLength Value) {
+  if (SRV)
+    SRV->MarginChanged(1, Value);
+  else
+    FTopMargin = Value;
+}
+
+void TSRVPageProperty::SetRightMargin(TRVLength Value) {
+  if (SRV)
+    SRV->MarginChanged(2, Value);
+  else
+    FRightMargin = Value;
+}
+
+void TSRVPageProperty::SetBottomMargin(TRVLength Value) {
+  if (SRV)
+    SRV->MarginChanged(3, Value);
+  else
+    FBottomMargin = Value;
+}
+
+void TSRVPageProperty::SetHeaderY(TRVLength Value) {
+  if (Value == FHeaderY) return;
+  FHeaderY = Value;
+  if (SRV) SRV->HeaderFooterYChanged(true, Value);
+}
+
+void TSRVPageProperty::SetFooterY(TRVLength Value) {
+  if (Value == FFooterY) return;
+  FFooterY = Value;
+  if (SRV) SRV->HeaderFooterYChanged(false, Value);
+}
+
+void TSRVPageProperty::SetMirrorMargins(bool Value) {
+  if (Value == MirrorMargins) return;
+  MirrorMargins = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->MirrorMargins = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetFacingPages(bool Value) {
+  if (Value == FacingPages) return;
+  FacingPages = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->FacingPages = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetTitlePage(bool Value) {
+  if (Value == TitlePage) return;
+  TitlePage = Value;
+  if (!SRV) return;
+  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->TitlePage = Value;
+  SRV->RecalculatePages();
+}
+
+void TSRVPageProperty::SetPageViewMode(bool Value) {
+  PageViewMode = Value;
+  if (!SRV || !SRV->IsReady()) return;
+  SRV->UpdatePageHeight();
+  SRV->CalculatePageCount();
+}
+
+void TSRVViewProperty::SetWheelStep(int Value) {
+  FWheelStep = Value;
+  if (!SRV || !SRV->GetViroZereEdit()) return;
+  SRV->GetViroZereEdit()->SetWheelStep(Value);
+  SRV->RefreshData();
+}
+
+void TSRVViewProperty::SetMaxPageColCount(int Value) {
+  FMaxPageColCount = Value < 0 ? 0 : Value;
+  if (!SRV) return;
+  SRV->UpdatePagesInput();
+  SRV->Pages.PlaceAllPages();
+}
+
+void TSRVViewProperty::SetFreePosPage(bool Value) {
+  if (Value == FreePosPage) return;
+  FreePosPage = Value;
+  if (SRV) SRV->RecalculatePages();
 }
 
 void TSRVViewProperty::Assign(TPersistent* Source) {
@@ -167,8 +284,100 @@ float TSRVViewProperty::ClampZoom(float Value) const {
 }
 
 void TSRVViewProperty::SetZoomPercent(float Value) {
-  FZoomMode = rvzmCustom;
-  FZoomPercent = ClampZoom(Value);
+  const bool loading = SRV && SRV->ComponentState().Contains(csLoading);
+  if (!loading) FZoomMode = rvzmCustom;
+  Value = ClampZoom(Value);
+  const bool changed = SRV && SRV->State().Contains(srvs_CanZoomMode) && Value != FZoomPercent;
+  FZoomPercent = Value;
+  if (SRV) SRV->ZoomChanged(changed);
+}
+
+void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
+  if (!SRV) {
+    FZoomMode = Value;
+    return;
+  }
+  const bool canZoomMode = SRV->State().Contains(srvs_CanZoomMode);
+  const bool changed = canZoomMode && Value != FZoomMode;
+  if (canZoomMode) {
+    FZoomMode = Value;
+    if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->ZoomMode = Value;
+  }
+  const bool canUpdate = SRV->GetCanUpdate();
+  SRV->State().Exclude(srvs_CanUpdate);
+  struct TRestore {
+    TSViroZereEdit* E;
+    bool CanUpdate;
+    ~TRestore() {
+      if (CanUpdate) E->State().Include(srvs_CanUpdate);
+    }
+  } restore{SRV, canUpdate};
+  SRV->ApplyZoomMode();
+  if (changed && FZoomMode != rvzmCustom) SRV->DoZoomChanged(false);
+}
+
+namespace srvpageproperty_detail {
+
+bool Loading(TSViroZereEdit* SRV) { return SRV && SRV->ComponentState().Contains(csLoading); }
+
+void ZoomViewChanged(TSViroZereEdit* SRV) {
+  if (SRV && SRV->OnZoomViewChanged) SRV->OnZoomViewChanged(SRV);
+}
+
+}  // namespace srvpageproperty_detail
+
+void TSRVViewProperty::SetZoomPercentEdit(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentEdit) return;
+  ZoomPercentEdit = Value;
+  if (!Loading(SRV)) ZoomModeEdit = rvzmCustom;
+  if (ViewMode == srvvmEditMode) SetZoomPercent(Value);
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeEdit(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeEdit) return;
+  ZoomModeEdit = Value;
+  if (SRV) ZoomPercentEdit = SRV->CalcZoomPercent(Value, ZoomPercentEdit);
+  if (ViewMode == srvvmEditMode) {
+    SetZoomMode(Value);
+    if (Value == rvzmCustom) SetZoomPercent(ZoomPercentEdit);
+  }
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomPercentIN(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentIN) return;
+  ZoomPercentIN = Value;
+  if (!Loading(SRV)) ZoomModeIN = rvzmCustom;
+  if (ViewMode == srvvmPreviewMode && SRV && SRV->CursorZOOM == 102) SetZoomPercent(Value);
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeIN(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeIN) return;
+  ZoomModeIN = Value;
+  if (SRV) ZoomPercentIN = SRV->CalcZoomPercent(Value, ZoomPercentIN);
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomPercentOUT(float Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomPercentOUT) return;
+  ZoomPercentOUT = Value;
+  if (!Loading(SRV)) ZoomModeOUT = rvzmCustom;
+  ZoomViewChanged(SRV);
+}
+
+void TSRVViewProperty::SetZoomModeOUT(TRVZoomMode Value) {
+  using namespace srvpageproperty_detail;
+  if (Value == ZoomModeOUT) return;
+  ZoomModeOUT = Value;
+  if (SRV) ZoomPercentOUT = SRV->CalcZoomPercent(Value, ZoomPercentOUT);
+  if (Value != rvzmCustom) ZoomViewChanged(SRV);
 }
 
 void TSRVBackgroundProperty::Assign(TPersistent* Source) {

@@ -70,22 +70,35 @@ class TSRVPageProperty : public TPersistent {
   TPrinterOrientation GetOrientation() const { return FOrientation; }
   void SetOrientation(TPrinterOrientation Value);
 
+  // Plain stores of the formatting code, without any effect on the editor.
+  void SetPageFormatField(TSRVPageFormat Value) { FPageFormat = Value; }
+  void SetOrientationField(TPrinterOrientation Value) { FOrientation = Value; }
+  void SetLeftMarginField(TRVLength Value) { FLeftMargin = Value; }
+  void SetRightMarginField(TRVLength Value) { FRightMargin = Value; }
+  void SetTopMarginField(TRVLength Value) { FTopMargin = Value; }
+  void SetBottomMarginField(TRVLength Value) { FBottomMargin = Value; }
+  void SetHeaderYField(TRVLength Value) { FHeaderY = Value; }
+  void SetFooterYField(TRVLength Value) { FFooterY = Value; }
+
+  // Writes of the geometry: the owning editor takes the new length into its pixel values, its
+  // inner editors and its document parameters, formats and paginates again. The page size is not
+  // taken while the editor refuses margin updates or is busy with another change.
   TRVLength GetPageWidth() const { return FPageWidth; }
-  void SetPageWidth(TRVLength Value) { FPageWidth = Value; }
+  void SetPageWidth(TRVLength Value);
   TRVLength GetPageHeight() const { return FPageHeight; }
-  void SetPageHeight(TRVLength Value) { FPageHeight = Value; }
+  void SetPageHeight(TRVLength Value);
   TRVLength GetLeftMargin() const { return FLeftMargin; }
-  void SetLeftMargin(TRVLength Value) { FLeftMargin = Value; }
+  void SetLeftMargin(TRVLength Value);
   TRVLength GetRightMargin() const { return FRightMargin; }
-  void SetRightMargin(TRVLength Value) { FRightMargin = Value; }
+  void SetRightMargin(TRVLength Value);
   TRVLength GetTopMargin() const { return FTopMargin; }
-  void SetTopMargin(TRVLength Value) { FTopMargin = Value; }
+  void SetTopMargin(TRVLength Value);
   TRVLength GetBottomMargin() const { return FBottomMargin; }
-  void SetBottomMargin(TRVLength Value) { FBottomMargin = Value; }
+  void SetBottomMargin(TRVLength Value);
   TRVLength GetHeaderY() const { return FHeaderY; }
-  void SetHeaderY(TRVLength Value) { FHeaderY = Value; }
+  void SetHeaderY(TRVLength Value);
   TRVLength GetFooterY() const { return FFooterY; }
-  void SetFooterY(TRVLength Value) { FFooterY = Value; }
+  void SetFooterY(TRVLength Value);
 
   bool AutoWidth = false, PageViewMode = true, ShowPageBreaks = false;
   int PageBreakHeight = 20, MinPageBreakHeight = 5, MaxPageBreakHeight = 25, BoundLeftRight = 20;
@@ -94,6 +107,12 @@ class TSRVPageProperty : public TPersistent {
   TSRVHAlign PageNoHAlign = srvhaCenter;
   TSRVVAlign PageNoVAlign = srvvaDown;
   bool UsePageOrders = false, MirrorMargins = false, FacingPages = false, TitlePage = false;
+  // Writes that reach the editor (the fields above stay plain stores): the document parameters
+  // take the value and the pages are made again.
+  void SetMirrorMargins(bool Value);
+  void SetFacingPages(bool Value);
+  void SetTitlePage(bool Value);
+  void SetPageViewMode(bool Value);
   bool HeaderVisible = true, FooterVisible = true;
   TColor CaretPenColor = 0x000000, BorderPenColor = 0x3E3E3E, PrintableAreaPenColor = 0x0000FF;
 
@@ -114,7 +133,7 @@ class TSRVViewProperty : public TPersistent {
   // Copies the settings but the zoom limits, the column count and the theme switch; no zooming.
   void Assign(TPersistent* Source) override;
   int GetWheelStep() const { return FWheelStep; }
-  void SetWheelStep(int Value) { FWheelStep = Value; }
+  void SetWheelStep(int Value);
   bool GetUseVCLThemes() const { return FUseVCLThemes; }
   void SetUseVCLThemes(bool Value) { FUseVCLThemes = Value; }
 
@@ -124,23 +143,36 @@ class TSRVViewProperty : public TPersistent {
   // Stores the clamped value and makes the mode custom.
   void SetZoomPercent(float Value);
   TRVZoomMode GetZoomMode() const { return FZoomMode; }
-  void SetZoomMode(TRVZoomMode Value) { FZoomMode = Value; }
+  // Applies the mode's zoom (the editor keeps the mode only while it allows zoom-mode changes).
+  void SetZoomMode(TRVZoomMode Value);
+  void SetZoomModeField(TRVZoomMode Value) { FZoomMode = Value; }
   // The page as shown, kept equal to the page property's size.
   TRVLength PageWidth = 210, PageHeight = 297;
   int GetMaxPageColCount() const { return FMaxPageColCount; }
-  void SetMaxPageColCount(int Value) { FMaxPageColCount = Value < 0 ? 0 : Value; }
+  // Stores max(Value, 0) and places the pages again.
+  void SetMaxPageColCount(int Value);
 
   bool AutoVScrollBarPosition = true, MouseWheelZoom = true, ShowScrollHint = true;
   TRVUnicodeString HintPrefixText = u"Page ";
   TSRVViewMode ViewMode = srvvmEditMode;
   bool MarginsRectVisible = false, UseTableIcons = true;
   unsigned TableIconDelay = 3000;
+  // The zoom of edit mode and the zooms in and out of preview mode (plain fields; the setters
+  // below apply them as the view mode asks and raise the editor's OnZoomViewChanged).
   float ZoomPercentEdit = 100, ZoomPercentIN = 100, ZoomPercentOUT = 100;
   TRVZoomMode ZoomModeEdit = rvzmPageWidth, ZoomModeIN = rvzmFullPage, ZoomModeOUT = rvzmCustom;
+  void SetZoomPercentEdit(float Value);
+  void SetZoomModeEdit(TRVZoomMode Value);
+  void SetZoomPercentIN(float Value);
+  void SetZoomModeIN(TRVZoomMode Value);
+  void SetZoomPercentOUT(float Value);
+  void SetZoomModeOUT(TRVZoomMode Value);
   bool ZoomPanelVisible = false, ZoomPanelUsesGradient = true;
   int ZoomMin = 20, ZoomMax = 500;
   TColor MainTitleColor = 0xF3E2D5, HeaderTitleColor = 0xF3E2D5, FooterTitleColor = 0xF3E2D5;
   bool MainDocumentShade = true, HeaderFooterShade = false, FreePosPage = false;
+  // Free placement switched: the pages are made and placed again.
+  void SetFreePosPage(bool Value);
 
  private:
   TSViroZereEdit* SRV;  // the owner

@@ -575,3 +575,101 @@ int TSRVPages::CalculatePageCount() {
   OldPageCount = FPageCount;
   return FPageCount;
 }
+
+// ---- the control's pagination --------------------------------------------------------------------
+
+#include "engine/editor/RVEdit.h"
+#include "pagelayout/SclRView.h"
+
+void TSViroZereEdit::UpdatePagesInput() {
+  TSRVPages& P = Pages;
+  TCustomViroZereEdit* E = FViroZereEdit;
+  P.MainData = E ? E->GetRVData() : nullptr;
+  if (E) {
+    P.MainTopMargin = E->GetTopMargin();
+    P.MainTextWidth = E->GetMinTextWidth();
+    P.MainHPos = E->GetHScrollPos();
+    P.MainVPosPix = E->GetVScrollPos() * E->GetVSmallStep();
+  }
+  P.FPageWidth100Pix = FPageWidth100Pix;
+  P.FPageHeight100Pix = FPageHeight100Pix;
+  P.FLeftMargin100Pix = FLeftMargin100Pix;
+  P.FRightMargin100Pix = FRightMargin100Pix;
+  P.FTopMargin100Pix = FTopMargin100Pix;
+  P.FBottomMargin100Pix = FBottomMargin100Pix;
+  if (FPageProperty) {
+    // Mirrored margins are the document's, as every page getter reads them.
+    P.MirrorMargins = E ? E->GetDocParameters()->MirrorMargins : FPageProperty->MirrorMargins;
+    P.PageViewMode = FPageProperty->PageViewMode;
+    P.ShowPageBreaks = FPageProperty->ShowPageBreaks;
+    P.BoundLeftRight = FPageProperty->BoundLeftRight;
+  }
+  if (FViewProperty) {
+    P.ZoomPercent = FViewProperty->GetZoomPercent();
+    P.ZoomMin = static_cast<float>(FViewProperty->ZoomMin);
+    P.ZoomMax = static_cast<float>(FViewProperty->ZoomMax);
+    P.FreePosPage = FViewProperty->FreePosPage;
+    P.MaxPageColCount = FViewProperty->GetMaxPageColCount();
+  }
+  // The client area is what the scroll-bar strips leave.
+  TRect R = GetClientRect();
+  if (PanelRight && PanelRight->GetVisible()) R.Right -= PanelRight->GetWidth();
+  if (PanelBottom && PanelBottom->GetVisible()) R.Bottom -= PanelBottom->GetHeight();
+  if (R.Right < R.Left) R.Right = R.Left;
+  if (R.Bottom < R.Top) R.Bottom = R.Top;
+  P.ClientRect = R;
+}
+
+void TSViroZereEdit::CalculatePageCount() {
+  if (!IsReady() || !FState.Contains(srvs_CanCalculatePage)) return;
+  ++FPaginationRuns;
+  FState.Exclude(srvs_CanCalculatePage);
+  const bool keepNote = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+  FState.Include(srvs_MustKeepCurrentNoteSelection);
+  struct TRestore {
+    TSRVStates& S;
+    bool KeepNote;
+    ~TRestore() {
+      S.Include(srvs_CanCalculatePage);
+      KeepNote ? S.Include(srvs_MustKeepCurrentNoteSelection) : S.Exclude(srvs_MustKeepCurrentNoteSelection);
+    }
+  } restore{FState, keepNote};
+  UpdatePagesInput();
+  const int count = Pages.CalculatePageCount();
+  Pages.PlaceAllPages();
+  // The control's own per-page arrays grow with the pages.
+  const std::size_t need = Pages.PageStartItemNo.size();
+  for (auto* a : {&PageNoteStart, &PageNoteEnd})
+    if (a->size() < need) a->resize(need, nullptr);
+  if (UsePageOrders.size() < need) UsePageOrders.resize(need, 0);
+  FState.Exclude(srvs_NeedsPagination);
+  if (FCurrentPage > count) SetCurrentPage(count);
+  if (count != FReportedPageCount) {
+    FReportedPageCount = count;
+    OldPageCount = count;
+    if (OnPageCountChanged) OnPageCountChanged(this);
+    FPageCountChangedHandlers->Execute(this);
+  }
+}
+
+void TSViroZereEdit::RecalculatePages() {
+  if (!FState.Contains(srvs_CanRefreshData) || ComponentState().Contains(csLoading)) return;
+  OldPageCount = 0;
+  CalculatePageCount();
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::SetCurrentPage(int Value) {
+  if (Value == FCurrentPage) return;
+  FCurrentPage = Value;
+  Pages.CurrentPage = std::max(1, Value);
+  if (OnCurrentPageChange) OnCurrentPageChange(this);
+}
+
+void TSViroZereEdit::RegisterPageCountChangedHandler(TComponent* Component, std::function<void(TObject*)> Event) {
+  FPageCountChangedHandlers->RegisterHandler(Component, std::move(Event));
+}
+
+void TSViroZereEdit::UnregisterPageCountChangedHandler(TComponent* Component) {
+  FPageCountChangedHandlers->UnregisterHandler(Component);
+}

@@ -191,10 +191,13 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   FRVFooter = FInternalRVF;
   FActiveEditor = FViroZereEdit;
   FPageNoEditor = 0;
+  RefreshMarginUnit();
   // 13. Ready.
   FState.Include(srvs_rvCanFocus).Include(srvs_CanInsert).Exclude(srvs_isLoaded);
   // 14. Linked style sheets, buffer, tab stop, gestures.
   SetTabStop(true);
+  // The main editor formats at the page's text width from the start.
+  RefreshData();
 }
 
 TSViroZereEdit::~TSViroZereEdit() {
@@ -213,6 +216,9 @@ TSViroZereEdit::~TSViroZereEdit() {
   // outlives it and gets the two action events back as well, which would otherwise still call
   // into the freed control.
   RestoreEditorEvents(FViroZereEdit, FViroZereEdit != FInternalRV);
+  ForgetExternalStyle(FExternalRVStyle);
+  ForgetExternalStyle(FExternalRVStyleHeader);
+  ForgetExternalStyle(FExternalRVStyleFooter);
   // 4. References cleared; the active-editor change without notification and without an editor.
   FExternalRV = FExternalRVH = FExternalRVF = FExternalRVN = nullptr;
   FViroZereEdit = nullptr;
@@ -273,6 +279,9 @@ void TSViroZereEdit::Loaded() {
   FState.Exclude(srvs_isLoaded);
   FMenuHorizontal->SetVisible(FMenuHorizontal->GetVisible());
   FMenuVertical->SetVisible(FMenuVertical->GetVisible());
+  RefreshData();
+  FReportedPageCount = -1;
+  CalculatePageCount();
   FCurrentPage = -1;
   FState.Include(srvs_isLoaded);
 }
@@ -290,7 +299,9 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     FFirstHandleDone = true;
     FState.Include(srvs_TimerCaret);
     RestartCaretTimer();
+    ApplyZoomMode();
     OldPageCount = 0;
+    CalculatePageCount();
   }
 }
 
@@ -402,6 +413,10 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
     TAVRELO_SRV_TAKE(OnMouseWheel)
   }
 #undef TAVRELO_SRV_TAKE
+  // Changes follow rules of their own: the main editor is asked before another may change, and
+  // the control reports a change as its own.
+  E->OnChanging = [this](TCustomViroZereEdit* Sender, bool& CanEdit) { DoEditorChanging(Sender, CanEdit); };
+  E->OnChange = [this](TObject* Sender) { DoEditorChange(Sender); };
   // Entering the inner editor is the control's own entering: not stored.
   E->OnEnter = [this](TObject* Sender) {
     if (OnEnter) OnEnter(Sender);
@@ -451,6 +466,7 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
   InstallInputHandlers(Value);
   Value->SetShowHint(GetShowHint());
   Value->SetHint(GetHint());
+  UpdateDocParameters();
   const bool couldUpdate = FState.Contains(srvs_CanUpdate);
   FState.Exclude(srvs_CanUpdate).Include(srvs_Busy).Include(srvs_BusyScroll);
   struct Restore {
@@ -461,8 +477,10 @@ void TSViroZereEdit::SetViroZereEdit(TCustomViroZereEdit* Value) {
 }
 
 void TSViroZereEdit::SetExternalRV(TCustomViroZereEdit* Value) {
+  if (Value == FExternalRV && Value) return;
   FExternalRV = Value;
   SetViroZereEdit(Value);
+  SubordinateStyleSheets();
 }
 
 void TSViroZereEdit::DoChangeActiveEditor(bool Notify) {
@@ -536,23 +554,26 @@ void TSViroZereEdit::StoreHeaderFooterChanges(TCustomViroZereEdit* NewEditor) {
 
 TRVOptions TSViroZereEdit::GetRVOptions() const { return FViroZereEdit ? FViroZereEdit->GetOptions() : TRVOptions(); }
 void TSViroZereEdit::SetRVOptions(const TRVOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote, RVNPaint})
+    if (e) e->SetOptions(Value);
 }
 TRVRTFOptions TSViroZereEdit::GetRTFOptions() const {
   return FViroZereEdit ? FViroZereEdit->GetRTFOptions() : TRVRTFOptions();
 }
 void TSViroZereEdit::SetRTFOptions(const TRVRTFOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetRTFOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e) e->SetRTFOptions(Value);
 }
 TRVFOptions TSViroZereEdit::GetRVFOptions() const {
   return FViroZereEdit ? FViroZereEdit->GetRVFOptions() : TRVFOptions();
 }
 void TSViroZereEdit::SetRVFOptions(const TRVFOptions& Value) {
-  if (FViroZereEdit) FViroZereEdit->SetRVFOptions(Value);
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, FRVNote})
+    if (e) e->SetRVFOptions(Value);
 }
 TRVBiDiMode TSViroZereEdit::GetRVBiDiMode() const {
   return FViroZereEdit ? FViroZereEdit->GetBiDiMode() : rvbdUnspecified;
 }
 void TSViroZereEdit::SetRVBiDiMode(TRVBiDiMode Value) {
-  if (FViroZereEdit) FViroZereEdit->SetBiDiMode(Value);
+  if (FViroZereEdit && FViroZereEdit->GetBiDiMode() != Value) FViroZereEdit->SetBiDiMode(Value);
 }

@@ -48,6 +48,8 @@ enum TSRVHeaderFooterType {
   srvhftEvenPagesFooter
 };
 enum TSRVFixMarginsMode { srvfmmAutoCorrect, srvfmmIgnore };
+using TSRVMarginsChanged = std::function<void(TObject* Sender, int& NewLeft, int& NewTop, int& NewRight,
+                                              int& NewBottom, int OldLeft, int OldTop, int OldRight, int OldBottom)>;
 enum TSRVRepaintType { srvrtNone, srvrtTotalRepaint, srvrtSRV, srvrtViroZereEdit, srvrtRVNote };
 
 // The header and footer editors.
@@ -196,7 +198,7 @@ class TSViroZereEdit : public TCustomRVControl {
   TAVRELO_SRV_OWN_EVENTS(TAVRELO_SRV_DECLARE_EVENT)
 #undef TAVRELO_SRV_DECLARE_EVENT
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor)> OnChangeActiveEditor;
-  TNotifyEvent OnChangeViewModeAfter, OnChangeViewModeBefore, OnMarginsChanged, OnFullRedraw, OnPageFormatChanged,
+  TNotifyEvent OnChangeViewModeAfter, OnChangeViewModeBefore, OnFullRedraw, OnPageFormatChanged,
       OnZoomChanged, OnZoomViewChanged, OnPageCountChanged, OnCurrentPageChange, OnPageScrolled;
   TSRVClickButtonEvent OnHMenuClickButton, OnHMenuEnterButton, OnVMenuClickButton, OnVMenuEnterButton;
 
@@ -289,10 +291,72 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVToolBar* GetMenuToolBarV() const { return FMenuToolBarV; }
 
   // ==== pagination (SRVPagination.cpp) ====
+  // Hands the pages their inputs (main editor's formatted data, text width, scroll position,
+  // margins and page size at 100 %, view settings, client rectangle and offsets).
+  void UpdatePagesInput();
+  // Paginates the main editor's formatted document (nothing while not ready or while page
+  // calculation is switched off); raises the page-count change when the count changed.
+  void CalculatePageCount();
+  // Paginates again from scratch and repaints (nothing while data refreshes are switched off).
+  void RecalculatePages();
+  // The page of the caret (1-based; -1 before the first pagination after loading).
+  int GetCurrentPage() const { return FCurrentPage; }
+  void SetCurrentPage(int Value);
+  int GetEndnotePageCount() const { return Pages.EndnotePageCount(); }
+  // The page count pagination last reported (0: report the next count whatever it is).
+  int GetReportedPageCount() const { return FReportedPageCount; }
+  void RegisterPageCountChangedHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterPageCountChangedHandler(TComponent* Component);
 
   // ==== page placement (SRVPagePlacement.cpp) ====
 
   // ==== zoom and geometry (SRVGeometry.cpp) ====
+  // The zoom a zoom mode gives for the client area (rvzmCustom: Current).
+  float CalcZoomPercent(TRVZoomMode Mode, float Current) const;
+  // Sets the zoom from the view's zoom mode (100 with AutoWidth and a mode other than custom).
+  void ApplyZoomMode();
+  // The zoom and the zoomed page lengths changed: zoomed margins, pages placed again, repaint.
+  void ZoomChanged(bool Changed);
+  // Raises OnZoomChanged (unless Suppress) and always the zoom-changed handlers.
+  void DoZoomChanged(bool Suppress);
+  void RegisterZoomChangedHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterZoomChangedHandler(TComponent* Component);
+  float GetZoomPercent(int PageNo) const;
+  int GetPageWidth100Pix(int) const { return FPageWidth100Pix; }
+  int GetPageHeight100Pix(int) const { return FPageHeight100Pix; }
+  int GetMainTextWidth100Pix(int PageNo) const;
+  // Margins of a page: left and right exchange on even pages with mirrored margins.
+  int GetLeftMargin100Pix(int PageNo) const;
+  int GetRightMargin100Pix(int PageNo) const;
+  int GetLeftMarginPix(int PageNo) const;
+  int GetRightMarginPix(int PageNo) const;
+  int GetTopMargin100Pix(int) const { return FTopMargin100Pix; }
+  int GetBottomMargin100Pix(int) const { return FBottomMargin100Pix; }
+  int GetHeaderOffs100Pix(int PageNo) const { return Pages.GetHeaderOffs(PageNo); }
+  int GetFooterOffs100Pix(int PageNo) const { return Pages.GetFooterOffs(PageNo); }
+  int GetOnlyMainTextHeight100Pix(int PageNo) const;
+  int GetPageColCount() const;
+  int GetPageRowCount() const;
+  int GetPageRow() const;
+  int GetPageCol() const;
+  // The first and last page of the printed item range.
+  int GetFirstPageNo() const;
+  int GetLastPageNo() const;
+  int GetPageNoLeft100Pix(int PageNo, int TextWidth) const;
+  int GetPageFirstDrawItem(int PageNo, bool UsePrintRange) const;
+  int GetPageLastDrawItem(int PageNo, bool UsePrintRange) const;
+  bool IsItemInPrintRange(int ItemNo) const;
+  // The page of an item position (Offs as the caret takes it); 1 when none.
+  int GetPageNoOfItem(int ItemNo, int Offs) const;
+  // A canvas's mapping before ZoomCanvas scaled it, for RestoreCanvasZoom.
+  struct TSRVZoomInfo {
+    int MapMode = 0;
+    TPoint WindowOrg, ViewportOrg;
+    TSize WindowExt, ViewportExt;
+  };
+  // Scales what is drawn on ACanvas by ScaleX, ScaleY (the client area mapped on its scaled size).
+  TSRVZoomInfo ZoomCanvas(TCanvas* ACanvas, double ScaleX, double ScaleY) const;
+  static void RestoreCanvasZoom(TCanvas* ACanvas, const TSRVZoomInfo& OldInfo);
 
   // ==== coordinate mapping (SRVCoords.cpp) ====
 
@@ -315,10 +379,112 @@ class TSViroZereEdit : public TCustomRVControl {
   int GetRightMarginPix() const { return FRightMarginPix; }
   int GetTopMarginPix() const { return FTopMarginPix; }
   int GetBottomMarginPix() const { return FBottomMarginPix; }
+  // Formats every editor from the document parameters (Reformat keeps the formatting where it
+  // can); SetRVMargins carries the document parameters into the page settings and formats.
+  void Format();
+  void Reformat();
+  void SetRVMargins(bool CompleteFormat);
+  // Margins in UnitsProgram (-1 leaves one unchanged) to the pixel margins of the inner editors.
+  void SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TRVLength MarginRight, TRVLength MarginBottom);
+  // The page settings to the main editor (margins, text width) and to its document parameters.
+  void RefreshData();
+  void UpdateDocParameters();
+  // The page and view settings' writes reach the control through these.
+  void PageWidthChanged();
+  void PageHeightChanged();
+  // A new page size (W x H as the page stands) written without formatting in between, then the
+  // editors reformatted and the format change raised.
+  void PageFormatChanging(TRVLength W, TRVLength H);
+  void PageFormatChanged(TObject* Sender);
+  // Side: 0 left, 1 top, 2 right, 3 bottom.
+  void MarginChanged(int Side, TRVLength Value);
+  void HeaderFooterYChanged(bool Header, TRVLength Value);
+  void UpdatePageWidth();
+  void UpdatePageHeight();
+  // Switches that suspend painting, scrolling, margin updates and pagination.
+  bool GetCanUpdate() const { return FState.Contains(srvs_CanUpdate); }
+  void SetCanUpdate(bool Value);
+  bool GetCanScroll() const { return !FState.Contains(srvs_BusyScroll); }
+  void SetCanScroll(bool Value);
+  bool GetCanUpdatePosition() const { return FState.Contains(srvs_CanUpdatePosition); }
+  void SetCanUpdatePosition(bool Value) { SetStateFlag(srvs_CanUpdatePosition, Value); }
+  bool GetCanUpdateMargin() const { return FState.Contains(srvs_CanUpdateMargin); }
+  void SetCanUpdateMargin(bool Value);
+  bool GetCanCalculatePage() const { return FState.Contains(srvs_CanCalculatePage); }
+  void SetCanCalculatePage(bool Value);
+  void SetBusy(bool Value) { SetStateFlag(srvs_Busy, Value); }
+  bool IsBusy() const { return FState.Contains(srvs_Busy); }
+  // Asked before pixel margins change: the handler may change the new ones (-1: leave that side).
+  TSRVMarginsChanged OnMarginsChanged;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+  // Editors and style sheets of the program's own, used instead of the internal ones (not owned;
+  // an external style sheet that is destroyed is forgotten and the internal one takes over).
+  // Writing nil as the header or footer editor leaves the control without one.
+  TCustomViroZereEdit* GetExternalRVH() const { return FExternalRVH; }
+  void SetExternalRVH(TCustomViroZereEdit* Value);
+  TCustomViroZereEdit* GetExternalRVF() const { return FExternalRVF; }
+  void SetExternalRVF(TCustomViroZereEdit* Value);
+  // The program's note editor, opened for notes instead of the internal one.
+  TCustomViroZereEdit* GetExternalRVN() const { return FExternalRVN; }
+  void SetExternalRVN(TCustomViroZereEdit* Value);
+  void SetExternalRVStyle(TRVStyle* Value);
+  TRVStyle* GetExternalRVStyleHeader() const { return FExternalRVStyleHeader; }
+  void SetExternalRVStyleHeader(TRVStyle* Value);
+  TRVStyle* GetExternalRVStyleFooter() const { return FExternalRVStyleFooter; }
+  void SetExternalRVStyleFooter(TRVStyle* Value);
+  // The header, footer and note editors' style sheets follow the main editor's one.
+  void SubordinateStyleSheets();
+  // The spelling event: the main editor's own handler runs first, then this one; the header,
+  // footer and note editors call the same pair. Assigning it again never makes it call itself.
+  void SetOnSpellingCheck(decltype(TCustomViroZereEdit::OnSpellingCheck) Value);
+  // Converts every document and style sheet of the control to pixels or twips.
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+  void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
+  // A component the control refers to goes away (opRemove): the control forgets it.
+  void Notification(TObject* AComponent, TOperation Operation);
+  // A document was cleared: when it is the main editor's, editing returns to the main text.
+  void ReturnToMainEditorOnClear(TCustomRVData* RVData);
 
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
+  // Editing properties: read from the main editor (the listed value without one), written to the
+  // editors named beside each.
+  TRVDragDropFormats GetAcceptPasteFormats() const;
+  void SetAcceptPasteFormats(const TRVDragDropFormats& Value);  // every editor
+  TRVDragDropFormats GetAcceptDragDropFormats() const;
+  void SetAcceptDragDropFormats(const TRVDragDropFormats& Value);  // every editor
+  TRVEditorOptions GetRVEditorOptions() const;
+  void SetRVEditorOptions(const TRVEditorOptions& Value);  // every editor
+  TRVTabNavigationType GetTabNavigation() const;
+  void SetTabNavigation(TRVTabNavigationType Value);  // main editor
+  TRVTextEngine GetTextEngine() const;
+  void SetTextEngine(TRVTextEngine Value);  // every editor's style sheet
+  TBackgroundStyle GetRVBackgroundStyle() const;
+  void SetRVBackgroundStyle(TBackgroundStyle Value);
+  void SetRVBackgroundBitmap(TGraphic* Value);
+  TCPEventKind GetCPEventKind() const;
+  void SetCPEventKind(TCPEventKind Value);
+  TColor GetRVColor() const;
+  void SetRVColor(TColor Value);
+  bool GetUseStyleTemplates() const;
+  void SetUseStyleTemplates(bool Value);
+  TRVStyleTemplateInsertMode GetStyleTemplateInsertMode() const;
+  void SetStyleTemplateInsertMode(TRVStyleTemplateInsertMode Value);
+  TRVFReaderStyleMode GetRVFParaStylesReadMode() const;
+  void SetRVFParaStylesReadMode(TRVFReaderStyleMode Value);
+  TRVFReaderStyleMode GetRVFTextStylesReadMode() const;
+  void SetRVFTextStylesReadMode(TRVFReaderStyleMode Value);
+  // An inner editor asks whether it may change: the main editor is asked first for the others.
+  void DoEditorChanging(TCustomViroZereEdit* Sender, bool& CanEdit);
+  // An inner editor's document changed (its OnChange).
+  void DoEditorChange(TObject* Sender);
+  // The engine reports a change of Editor: a header, footer or note change counts as one of the
+  // main document.
+  void DoEngineChange(TObject* Editor, bool ClearRedo);
+  // A document of the main, header, footer or note editor was formatted: the pages follow.
+  void DoDocumentFormatted(TCustomRVData* RVData);
+  void RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event);
+  void UnregisterChangeHandler(TComponent* Component);
 
   // ==== page painting (SRVPaint.cpp) ====
 
@@ -370,9 +536,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
   // own scroll position.
   void SyncPagesView();
-  // Until the control formats and paginates its main editor itself: lays the main editor out on
-  // the page's text width and counts the pages, then the scroll ranges.
-  void FormatPagesForInput();
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
@@ -382,10 +545,9 @@ class TSViroZereEdit : public TCustomRVControl {
   bool IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole);
   TRect GetCaretRect() const { return FCaretRect; }
   int GetCaretSide() const { return FCaretSide; }
-  int GetCurrentPage() const { return FCurrentPage; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
-  // Makes a page current: OnCurrentPageChange.
+  // Makes a page current (SetCurrentPage; the header and footer variants follow with their unit).
   void MakePageCurrent(int PageNo);
   // Hides the table icon and the page hint before a repaint; true when one was shown.
   bool HideTableIconAndHint();
@@ -511,8 +673,17 @@ class TSViroZereEdit : public TCustomRVControl {
  protected:
   // Each unit's own fields and helpers (add a private: label of your own where needed).
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
+  // Whether any inner editor is formatting now.
+  bool AnyEditorFormatting() const;
+  void FormatMainEditor(bool Full);
+  int FReportedPageCount = 0;
+  float FOldZoomPercent = 100;
+  int FHeaderY100Pix = 38, FFooterY100Pix = 38;
+  unsigned FPaginationRuns = 0;  // counts the paginations that ran
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+  // Stops listening to the external style sheets (the control goes, or another sheet comes).
+  void ForgetExternalStyle(TRVStyle*& Field);
 
   // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
 

@@ -1,0 +1,171 @@
+// Editing properties of the page-layout editor passed to its inner editors, and the rules by
+// which the inner editors' change events reach the control.
+#include "engine/editor/RVEdit.h"
+#include "engine/viewer/RVRootData.h"
+#include "pagelayout/SclRView.h"
+
+namespace srveditorprops_detail {
+
+// The editors that exist among the main, header, footer and note editors.
+template <class F>
+void ForEachEditor(TCustomViroZereEdit* Main, TCustomViroZereEdit* Header, TCustomViroZereEdit* Footer,
+                   TCustomViroZereEdit* Note, F Body) {
+  for (TCustomViroZereEdit* e : {Main, Header, Footer, Note})
+    if (e) Body(e);
+}
+
+}  // namespace srveditorprops_detail
+
+using srveditorprops_detail::ForEachEditor;
+
+TRVDragDropFormats TSViroZereEdit::GetAcceptPasteFormats() const {
+  return FViroZereEdit ? FViroZereEdit->GetAcceptPasteFormats() : TRVDragDropFormats();
+}
+void TSViroZereEdit::SetAcceptPasteFormats(const TRVDragDropFormats& Value) {
+  ForEachEditor(FViroZereEdit, FRVHeader, FRVFooter, FRVNote, [&](auto* e) { e->SetAcceptPasteFormats(Value); });
+}
+
+TRVDragDropFormats TSViroZereEdit::GetAcceptDragDropFormats() const {
+  return FViroZereEdit ? FViroZereEdit->GetAcceptDragDropFormats() : TRVDragDropFormats();
+}
+void TSViroZereEdit::SetAcceptDragDropFormats(const TRVDragDropFormats& Value) {
+  ForEachEditor(FViroZereEdit, FRVHeader, FRVFooter, FRVNote, [&](auto* e) { e->SetAcceptDragDropFormats(Value); });
+}
+
+TRVEditorOptions TSViroZereEdit::GetRVEditorOptions() const {
+  return FViroZereEdit ? FViroZereEdit->GetEditorOptions() : TRVEditorOptions();
+}
+void TSViroZereEdit::SetRVEditorOptions(const TRVEditorOptions& Value) {
+  ForEachEditor(FViroZereEdit, FRVHeader, FRVFooter, FRVNote, [&](auto* e) { e->SetEditorOptions(Value); });
+}
+
+TRVTabNavigationType TSViroZereEdit::GetTabNavigation() const {
+  return FViroZereEdit ? FViroZereEdit->GetTabNavigation() : rvtnNone;
+}
+void TSViroZereEdit::SetTabNavigation(TRVTabNavigationType Value) {
+  if (FViroZereEdit && FViroZereEdit->GetTabNavigation() != Value) FViroZereEdit->SetTabNavigation(Value);
+}
+
+TRVTextEngine TSViroZereEdit::GetTextEngine() const {
+  return FViroZereEdit && FViroZereEdit->GetStyle() ? FViroZereEdit->GetStyle()->GetTextEngine() : rvteUniscribe;
+}
+void TSViroZereEdit::SetTextEngine(TRVTextEngine Value) {
+  for (TCustomViroZereEdit* e : {FViroZereEdit, FRVHeader, FRVFooter, RVHFPaint, FRVNote, RVNPaint})
+    if (e && e->GetStyle()) e->GetStyle()->SetTextEngine(Value);
+}
+
+TBackgroundStyle TSViroZereEdit::GetRVBackgroundStyle() const {
+  return FViroZereEdit ? FViroZereEdit->GetBackgroundStyle() : bsNoBitmap;
+}
+void TSViroZereEdit::SetRVBackgroundStyle(TBackgroundStyle Value) {
+  if (FViroZereEdit && FViroZereEdit->GetBackgroundStyle() != Value) FViroZereEdit->SetBackgroundStyle(Value);
+}
+void TSViroZereEdit::SetRVBackgroundBitmap(TGraphic* Value) {
+  if (FViroZereEdit) FViroZereEdit->SetBackgroundBitmap(Value);
+}
+
+TCPEventKind TSViroZereEdit::GetCPEventKind() const {
+  return FViroZereEdit ? FViroZereEdit->GetCPEventKind() : cpeNone;
+}
+void TSViroZereEdit::SetCPEventKind(TCPEventKind Value) {
+  if (FViroZereEdit && FViroZereEdit->GetCPEventKind() != Value) FViroZereEdit->SetCPEventKind(Value);
+}
+
+TColor TSViroZereEdit::GetRVColor() const { return FViroZereEdit ? FViroZereEdit->GetColor() : clNone; }
+void TSViroZereEdit::SetRVColor(TColor Value) {
+  if (FViroZereEdit && FViroZereEdit->GetColor() != Value) FViroZereEdit->SetColor(Value);
+}
+
+bool TSViroZereEdit::GetUseStyleTemplates() const { return FViroZereEdit && FViroZereEdit->GetUseStyleTemplates(); }
+void TSViroZereEdit::SetUseStyleTemplates(bool Value) {
+  if (!FViroZereEdit || FViroZereEdit->GetUseStyleTemplates() == Value) return;
+  FViroZereEdit->SetUseStyleTemplates(Value);
+  SubordinateStyleSheets();
+}
+
+TRVStyleTemplateInsertMode TSViroZereEdit::GetStyleTemplateInsertMode() const {
+  return FViroZereEdit ? FViroZereEdit->GetStyleTemplateInsertMode() : rvstimUseTargetFormatting;
+}
+void TSViroZereEdit::SetStyleTemplateInsertMode(TRVStyleTemplateInsertMode Value) {
+  if (!FViroZereEdit || FViroZereEdit->GetStyleTemplateInsertMode() == Value) return;
+  FViroZereEdit->SetStyleTemplateInsertMode(Value);
+  SubordinateStyleSheets();
+}
+
+TRVFReaderStyleMode TSViroZereEdit::GetRVFParaStylesReadMode() const {
+  return FViroZereEdit ? FViroZereEdit->GetRVFParaStylesReadMode() : rvf_sInsertMerge;
+}
+void TSViroZereEdit::SetRVFParaStylesReadMode(TRVFReaderStyleMode Value) {
+  if (FViroZereEdit && FViroZereEdit->GetRVFParaStylesReadMode() != Value)
+    FViroZereEdit->SetRVFParaStylesReadMode(Value);
+}
+TRVFReaderStyleMode TSViroZereEdit::GetRVFTextStylesReadMode() const {
+  return FViroZereEdit ? FViroZereEdit->GetRVFTextStylesReadMode() : rvf_sInsertMerge;
+}
+void TSViroZereEdit::SetRVFTextStylesReadMode(TRVFReaderStyleMode Value) {
+  if (FViroZereEdit && FViroZereEdit->GetRVFTextStylesReadMode() != Value)
+    FViroZereEdit->SetRVFTextStylesReadMode(Value);
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+void TSViroZereEdit::DoEditorChanging(TCustomViroZereEdit* Sender, bool& CanEdit) {
+  // A header, footer or note may change only while the main document may.
+  if (Sender != FViroZereEdit && FViroZereEdit && !FViroZereEdit->CanChange()) {
+    CanEdit = false;
+    return;
+  }
+  if (FStoredOnChanging) FStoredOnChanging(Sender, CanEdit);
+  if (OnChanging) OnChanging(Sender, CanEdit);
+}
+
+void TSViroZereEdit::DoEditorChange(TObject* Sender) {
+  if (FState.Contains(srvs_IsBlockRepaint) || FState.Contains(srvs_BusyScroll) || !FState.Contains(srvs_CanRefreshData))
+    return;
+  if (!FState.Contains(srvs_CanCallOnChange)) return;
+  if (Sender == FViroZereEdit && FStoredOnChange) FStoredOnChange(Sender);
+  FChangeHandlers->Execute(this);
+  if (OnChange) OnChange(this);
+}
+
+void TSViroZereEdit::DoEngineChange(TObject* Editor, bool ClearRedo) {
+  if (FState.Contains(srvs_IsBlockRepaint) || FState.Contains(srvs_BusyScroll) ||
+      !FState.Contains(srvs_CanRefreshData) || !FState.Contains(srvs_CanCallOnChange))
+    return;
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E || Editor == E) return;
+  // A note's change is its holder's; any editor's change but the main one's is the main document's.
+  if (Editor == FRVNote && FCurrentNoteParentEditor && FCurrentNoteParentEditor != E) {
+    FCurrentNoteParentEditor->DoChange(ClearRedo);
+    return;
+  }
+  E->DoChange(ClearRedo);
+}
+
+void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
+  if (FState.Contains(srvs_IsBlockRepaint) || !RVData) return;
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  TCustomViroZereEdit* E = FViroZereEdit;
+  const bool main = E && root == E->GetRVData();
+  const bool other = (FRVHeader && root == FRVHeader->GetRVData()) || (FRVFooter && root == FRVFooter->GetRVData()) ||
+                     (FRVNote && root == FRVNote->GetRVData());
+  if (!main && !other) return;
+  const bool busyScroll = FState.Contains(srvs_BusyScroll);
+  FState.Include(srvs_BusyScroll);
+  struct TRestore {
+    TSRVStates& S;
+    bool Busy;
+    ~TRestore() {
+      if (!Busy) S.Exclude(srvs_BusyScroll);
+      S.Exclude(srvs_NoteChange);
+    }
+  } restore{FState, busyScroll};
+  if (main) CalculatePageCount();
+  UpdateBuffer();
+}
+
+void TSViroZereEdit::RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event) {
+  FChangeHandlers->RegisterHandler(Component, std::move(Event));
+}
+
+void TSViroZereEdit::UnregisterChangeHandler(TComponent* Component) { FChangeHandlers->UnregisterHandler(Component); }
