@@ -732,9 +732,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
   // own scroll position.
   void SyncPagesView();
-  // Until the control formats and paginates its main editor itself: lays the main editor out on
-  // the page's text width and counts the pages, then the scroll ranges.
-  void FormatPagesForInput();
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
@@ -747,7 +744,7 @@ class TSViroZereEdit : public TCustomRVControl {
   int GetCaretSide() const { return FCaretSide; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
-  // Makes a page current: OnCurrentPageChange.
+  // Makes a page current (SetCurrentPage; the header and footer variants follow with their unit).
   void MakePageCurrent(int PageNo);
   // Hides the table icon and the page hint before a repaint; true when one was shown.
   bool HideTableIconAndHint();

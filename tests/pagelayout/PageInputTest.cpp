@@ -44,6 +44,8 @@ TEST_F(PageLayoutOnPages, HorizontalBarIsOffInPageWidthZoom) {
   EXPECT_EQ(SRV->HMaxScrollPos(), 0);
   EXPECT_FALSE(SRV->ScrollBarH->GetEnabled());
   SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+  SRV->GetViewProperty()->SetZoomPercent(100);
+  SRV->Pages.ZoomPercent = 100;
   EXPECT_EQ(SRV->HMaxScrollPos(), 794 + 2 * SRV->Pages.BoundLeftRight - 1);
   EXPECT_TRUE(SRV->ScrollBarH->GetEnabled());
 }
