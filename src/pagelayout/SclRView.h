@@ -1184,6 +1184,8 @@ class TSViroZereEdit : public TCustomRVControl {
  protected:
   // Each unit's own fields and helpers (add a private: label of your own where needed).
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
+  // Format (Full) or Reformat: the margins set again and the main editor laid out.
+  void FormatWithoutChangeEvents(bool Full);
   // Whether any inner editor is formatting now.
   bool AnyEditorFormatting() const;
   void FormatMainEditor(bool Full);
