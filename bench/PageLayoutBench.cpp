@@ -223,20 +223,16 @@ BENCHMARK(BM_PageLayoutConvertPoints)->Unit(benchmark::kMillisecond);
 // at 50 %, and one screen scrolled down and rebuilt; the peer is the toolkit's rich-text document
 // drawing the same area of the same text (the text height the screen shows: 800 pixels at 100 %,
 // 1600 at 50 %).
-#include "pagelayout/SRVStartUp.h"
-#include "pagelayout/SclRView.h"
-#include "platform/ui/ExtCtrls.h"
-
 namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 800;
 
-struct TControlDoc {
+struct TPaintScreenDoc {
   TPanel Host{nullptr};
   std::unique_ptr<TSViroZereEdit> SRV;
   std::unique_ptr<TToolkitDocumentPeer> Peer;
   int PeerTextWidth = 0;
-  TControlDoc() {
+  TPaintScreenDoc() {
     RegisterPageLayout();
     Host.SetBounds(0, 0, ScreenWidth, ScreenHeight);
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
@@ -264,13 +260,13 @@ struct TControlDoc {
   int PeerTop() const { return static_cast<int>(SRV->Pages.FRVPageRectArray[149].Top); }
 };
 
-TControlDoc& ControlDoc() {
-  static TControlDoc d;
+TPaintScreenDoc& PaintScreenDoc() {
+  static TPaintScreenDoc d;
   return d;
 }
 
 void BM_PageLayoutPaintScreen(benchmark::State& state) {
-  TControlDoc& d = ControlDoc();
+  TPaintScreenDoc& d = PaintScreenDoc();
   d.Show(static_cast<float>(state.range(0)));
   for (auto _ : state) {
     d.SRV->UpdateRect(d.SRV->Pages.ClientRect);
@@ -280,14 +276,14 @@ void BM_PageLayoutPaintScreen(benchmark::State& state) {
 }
 
 void BM_PageLayoutPaintScreen_QTextDocument(benchmark::State& state) {
-  TControlDoc& d = ControlDoc();
+  TPaintScreenDoc& d = PaintScreenDoc();
   const int height = ScreenHeight * 100 / static_cast<int>(state.range(0));
   for (auto _ : state) d.Peer->Paint(d.PeerTop(), d.PeerTextWidth, height);
 }
 
 // One screen down per step, from page 150 on, each step a rebuilt screen (ten steps, then back).
 void BM_PageLayoutScrollScreen(benchmark::State& state) {
-  TControlDoc& d = ControlDoc();
+  TPaintScreenDoc& d = PaintScreenDoc();
   d.Show(100);
   const float start = d.SRV->Pages.OffsetDocY;
   int n = 0;
@@ -299,7 +295,7 @@ void BM_PageLayoutScrollScreen(benchmark::State& state) {
 }
 
 void BM_PageLayoutScrollScreen_QTextDocument(benchmark::State& state) {
-  TControlDoc& d = ControlDoc();
+  TPaintScreenDoc& d = PaintScreenDoc();
   int n = 0;
   for (auto _ : state) d.Peer->Paint(d.PeerTop() + (n++ % 10) * ScreenHeight, d.PeerTextWidth, ScreenHeight);
 }

@@ -4,14 +4,6 @@
 // file, which lays the text out for the pages as part of printing).
 #include <benchmark/benchmark.h>
 
-#include <QFont>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QString>
-#include <QTextCursor>
-#include <QTextDocument>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +14,7 @@
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/graphics/TextPeers.h"
 #include "platform/ui/Printers.h"
 #include "support/GeneratedDocument.h"
 #include "support/PagedControl.h"
@@ -43,13 +36,12 @@ struct TPrintedDoc {
     Pages = LayOutControlPages(SRV);
   }
   // The document's text, a line a paragraph.
-  QString Text() {
-    QString s;
+  std::u16string Text() {
+    std::u16string s;
     TCustomRVData* d = SRV.GetViroZereEdit()->GetRVData();
     for (int i = 0; i < d->ItemCount(); ++i) {
-      if (i > 0 && d->IsParaStart(i)) s += QChar(u'\n');
-      const std::u16string& t = d->GetItemTextW(i);
-      s += QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
+      if (i > 0 && d->IsParaStart(i)) s += u'\n';
+      s += d->GetItemTextW(i);
     }
     return s;
   }
@@ -87,20 +79,13 @@ void BM_PrintPagesToPdf(benchmark::State& state) {
 
 void BM_PrintPagesToPdf_QTextDocument(benchmark::State& state) {
   TPrintedDoc& d = Doc();
-  QTextDocument doc;
-  doc.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
-  doc.setPlainText(d.Text());
-  const QString file = QString::fromStdString(d.File + ".peer.pdf");
-  for (auto _ : state) {
-    QPdfWriter writer(file);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(35, 25, 15, 25),
-                                     QPageLayout::Millimeter));
-    doc.print(&writer);
-  }
-  state.counters["pages"] = PdfPages(file.toStdString());
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file.toStdString()));
-  if (!std::getenv("PAGEPRINT_KEEP")) std::filesystem::remove(file.toStdString());
+  const std::u16string text = d.Text();
+  const std::string file = d.File + ".peer.pdf";
+  const double margins[4] = {35, 25, 15, 25};
+  for (auto _ : state) ToolkitPrintPlainTextToPdf(text, u"Arial", 10, file, 600, margins);
+  state.counters["pages"] = PdfPages(file);
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  if (!std::getenv("PAGEPRINT_KEEP")) std::filesystem::remove(file);
 }
 
 BENCHMARK(BM_PrintPagesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3);

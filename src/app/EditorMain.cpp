@@ -25,6 +25,7 @@
 #include "formats/xml/RVXMLComponent.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -35,6 +36,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
@@ -230,14 +232,19 @@ int main(int argc, char** argv) {
   RegisterHTML();
   RegisterPageLayout();
   RegisterSpelling();
-  TRVStyle sheet(nullptr);
-  SetSampleStyles(sheet);
   // The spelling component outlives the editor, whose live-spelling thread calls it.
   TRVHunSpell speller(nullptr);
-  TViroZereEdit editor(nullptr);
-  editor.SetName(u"Editor");
-  editor.SetStyle(&sheet);
-  editor.SetBounds(80, 80, 800, 600);
+  // The window: the page-layout editor fills it; its inner main editor holds the document.
+  TForm window(nullptr);
+  window.SetCaption(u"Tavrelopad");
+  window.SetBounds(80, 80, 900, 700);
+  auto* pages = new TSViroZereEdit(&window);  // owned by the window
+  pages->SetParent(&window);
+  pages->SetName(u"Pages");
+  pages->SetBounds(0, 0, window.GetClientWidth(), window.GetClientHeight());
+  window.OnResize = [&](TObject*) { pages->SetBounds(0, 0, window.GetClientWidth(), window.GetClientHeight()); };
+  SetSampleStyles(*pages->GetInternalRVStyle());
+  TCustomViroZereEdit& editor = *pages->GetViroZereEdit();
   // Pages dropped from other programs come in through the HTML import.
   TRVDragDropFormats dropFormats = editor.GetAcceptDragDropFormats();
   dropFormats.Include(rvddHTML);
@@ -254,8 +261,8 @@ int main(int argc, char** argv) {
   } else {
     AddSampleDocument(*editor.GetRVData());
   }
-  editor.HandleNeeded();
-  editor.Format();
+  window.HandleNeeded();
+  pages->Format();
   // Live spelling with the system's English dictionary, when it is installed.
   speller.SetDictDir(Utf8ToUnicode(SystemDictionaryDir.c_str()));
   if (std::filesystem::exists(SystemDictionaryDir + "/en_US.dic") && speller.GetDictionaries()->Add()->Load(u"en_US")) {
@@ -263,9 +270,10 @@ int main(int argc, char** argv) {
     RVConnectLiveSpelling(&editor, &speller);
     editor.StartLiveSpelling();
   }
-  ShowWindow(editor.GetHandle(), SW_SHOW);
-  SetForegroundWindow(editor.GetHandle());
+  window.SetVisible(true);
+  ShowWindow(window.GetHandle(), SW_SHOW);
+  SetForegroundWindow(window.GetHandle());
   editor.SetFocus();
-  while (IsWindowVisible(editor.GetHandle())) WaitMessage();
+  while (IsWindowVisible(window.GetHandle())) WaitMessage();
   return 0;
 }

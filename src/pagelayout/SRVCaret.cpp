@@ -99,11 +99,7 @@ bool TSViroZereEdit::CalculateCaretPos() {
   return IsCaretVisibleOnPage(page, false, false);
 }
 
-void TSViroZereEdit::MakePageCurrent(int PageNo) {
-  FCurrentPage = PageNo;
-  Pages.CurrentPage = std::max(1, PageNo);
-  if (OnCurrentPageChange) OnCurrentPageChange(this);
-}
+void TSViroZereEdit::MakePageCurrent(int PageNo) { SetCurrentPage(PageNo); }
 
 bool TSViroZereEdit::IsCaretVisibleOnPage(int PageNo, bool IgnoreSelectedImage, bool Whole) {
   if (!IsReady() || !FActiveEditor) return false;

@@ -72,7 +72,8 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   const float ratioX = static_cast<float>(PageWd) / static_cast<float>(w100);
   const float ratioY = static_cast<float>(PageHt) / static_cast<float>(h100);
   srvdrawpage_detail::TClipKeeper keep(CanvasPage);
-  const TRect pr = PaintRect;
+  // The part asked for, from the page's 100 % pixels to the picture's.
+  const TRect pr = TSRVPages::ScaleRect(PaintRect, ratioX, ratioY);
   IntersectClipRect(CanvasPage->GetHandle(), OffX + pr.Left, OffY + pr.Top, OffX + pr.Right, OffY + pr.Bottom);
   FPageProperty->PageNoVisible = PageNoVisible;
   Pages.WorkArea = ClipMargins ? srvpwaTextRect : srvpwaPageRect;
@@ -121,14 +122,15 @@ bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect,
   const int tw = std::max(1, SRVRound(bw * static_cast<double>(ScaleX)));
   const int th = std::max(1, SRVRound(bh * static_cast<double>(ScaleY)));
   const int x0 = PageRect.Left, y0 = PageRect.Top;
-  TGraphic* pic = !Printing && UseWordPainters && back->HasThumbnail() && back->GetThumbnail() ? back->GetThumbnail()
-                                                                                                 : bg;
+  TGraphic* pic =
+      !Printing && UseWordPainters && back->HasThumbnail() && back->GetThumbnail() ? back->GetThumbnail() : bg;
   auto draw = [&](double X, double Y, float SX, float SY) {
     DrawImage(ACanvas, pic, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(bw),
               static_cast<float>(bh), SX, SY, pr);
   };
   using srvdrawpage_detail::FirstTile;
-  const float tileX = static_cast<float>(tw) / static_cast<float>(bw), tileY = static_cast<float>(th) / static_cast<float>(bh);
+  const float tileX = static_cast<float>(tw) / static_cast<float>(bw),
+              tileY = static_cast<float>(th) / static_cast<float>(bh);
   switch (style) {
     case bsStretched:
       draw(x0 + OffsetX, y0 + OffsetY, static_cast<float>(pw) / static_cast<float>(bw),
@@ -145,23 +147,12 @@ bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect,
       for (int x = FirstTile(x0, tw); x < PageRect.Right; x += tw)
         for (int y = FirstTile(y0, th); y < PageRect.Bottom; y += th) draw(x + OffsetX, y + OffsetY, tileX, tileY);
       break;
-    case bsCentered:
-      draw(x0 + OffsetX + (pw - tw) / 2, y0 + OffsetY + (ph - th) / 2, ScaleX, ScaleY);
-      break;
-    case bsTopLeft:
-      draw(x0 + OffsetX, y0 + OffsetY, ScaleX, ScaleY);
-      break;
-    case bsTopRight:
-      draw(x0 + OffsetX + pw - tw, y0 + OffsetY, ScaleX, ScaleY);
-      break;
-    case bsBottomLeft:
-      draw(x0 + OffsetX, y0 + OffsetY + ph - th, ScaleX, ScaleY);
-      break;
-    case bsBottomRight:
-      draw(x0 + OffsetX + pw - tw, y0 + OffsetY + ph - th, ScaleX, ScaleY);
-      break;
-    default:
-      break;
+    case bsCentered: draw(x0 + OffsetX + (pw - tw) / 2, y0 + OffsetY + (ph - th) / 2, ScaleX, ScaleY); break;
+    case bsTopLeft: draw(x0 + OffsetX, y0 + OffsetY, ScaleX, ScaleY); break;
+    case bsTopRight: draw(x0 + OffsetX + pw - tw, y0 + OffsetY, ScaleX, ScaleY); break;
+    case bsBottomLeft: draw(x0 + OffsetX, y0 + OffsetY + ph - th, ScaleX, ScaleY); break;
+    case bsBottomRight: draw(x0 + OffsetX + pw - tw, y0 + OffsetY + ph - th, ScaleX, ScaleY); break;
+    default: break;
   }
   return true;
 }

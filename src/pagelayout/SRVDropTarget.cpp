@@ -61,7 +61,7 @@ DWORD TSRVDropTarget::OleDrop(const TDragDataObject* DataObj, int KeyState, TPoi
 }
 
 void TSRVDropTarget::AfterDragEvent() {
-  if (FSViroZereEdit) FSViroZereEdit->DrawDragDropCaretOnPages();
+  if (FSViroZereEdit) FSViroZereEdit->DrawDragDropCaret();
 }
 
 // ---- the control's side ----------------------------------------------------------------------------
@@ -95,5 +95,3 @@ void TSViroZereEdit::DestroyWnd() {
   UnregisterDropTarget();
   TCustomRVControl::DestroyWnd();
 }
-
-void TSViroZereEdit::DrawDragDropCaretOnPages() { Invalidate(); }

@@ -318,32 +318,26 @@ void TSViroZereEdit::SetRVMargins(bool CompleteFormat) {
   FZoomChangedHandlers->Execute(this);
 }
 
-void TSViroZereEdit::Format() {
+void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
   using namespace srvformatting_detail;
+  // Formatting is no change of the document: the change event stays as it was (off when a caller
+  // had switched it off), painting waits until the end.
+  const bool canCallOnChange = FState.Contains(srvs_CanCallOnChange);
   FState.Exclude(srvs_CanCallOnChange);
   const bool canUpdate = GetCanUpdate();
   if (canUpdate) SetCanUpdate(false);
   TAtExit restore([&] {
-    FState.Include(srvs_CanCallOnChange);
+    if (canCallOnChange) FState.Include(srvs_CanCallOnChange);
     if (canUpdate) SetCanUpdate(true);
   });
-  SetRVMargins(true);
+  SetRVMargins(Full);
   FState.Include(srvs_CanCalculatePage);
-  if (FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
+  if (Full && FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
 }
 
-void TSViroZereEdit::Reformat() {
-  using namespace srvformatting_detail;
-  FState.Exclude(srvs_CanCallOnChange);
-  const bool canUpdate = GetCanUpdate();
-  if (canUpdate) SetCanUpdate(false);
-  TAtExit restore([&] {
-    FState.Include(srvs_CanCallOnChange);
-    if (canUpdate) SetCanUpdate(true);
-  });
-  SetRVMargins(false);
-  FState.Include(srvs_CanCalculatePage);
-}
+void TSViroZereEdit::Format() { FormatWithoutChangeEvents(true); }
+
+void TSViroZereEdit::Reformat() { FormatWithoutChangeEvents(false); }
 
 // ---- writes of the page settings -----------------------------------------------------------------
 

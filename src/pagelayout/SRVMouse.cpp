@@ -262,6 +262,7 @@ TPoint TSViroZereEdit::PointInDocument(TCustomRVFormattedData* Data, TPoint Root
 
 bool TSViroZereEdit::TakesPressItself(TMouseButton Button, TShiftState Shift, int X, int Y,
                                       TCustomRVFormattedData* Data, int ItemNo, bool InLeft, bool InText) {
+  if (Button == mbLeft && SideNoteMouseDown(X, Y)) return true;
   if (Button == mbLeft && !InLeft) {
     if (DetectObjectResize(FPosMouseDown, TPoint(X, Y), true)) return true;
     if (Data && ItemNo >= 0 && Data->GetItem(ItemNo)->StyleNo == ItemKindTable &&
@@ -278,6 +279,7 @@ bool TSViroZereEdit::TakesPressItself(TMouseButton Button, TShiftState Shift, in
 bool TSViroZereEdit::MoveTakenItself(TShiftState Shift, int X, int Y, TPoint ClientPoint, bool InText) {
   if (!FActiveEditor) return false;
   const TPoint doc = FActiveEditor->ClientToDocument(ClientPoint);
+  if (MouseSideNote.Held()) return SideNoteMouseMove(X, Y);
   if (FState.Contains(srvs_MouseDownSize)) {
     if (MouseDownTypeObj == ItemKindTable)
       TrackTableBorder(FPosMouseDown, PointInDocument(FRVDataMouseDown, doc));
@@ -293,8 +295,9 @@ bool TSViroZereEdit::MoveTakenItself(TShiftState Shift, int X, int Y, TPoint Cli
   }
   const bool buttons = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
   if (buttons) return false;
-  // Without a button: the cursor of an edge, and the control under the mouse.
+  // Without a button: the cursor of an edge or a box, and the control under the mouse.
   if (DetectObjectResize(doc, TPoint(X, Y), false)) return true;
+  if (SideNoteMouseMove(X, Y)) return true;
   TCustomRVFormattedData* data = nullptr;
   int itemNo = -1, offs = -1;
   if (InText && FActiveEditor->GetItemAt(ClientPoint.X, ClientPoint.Y, data, itemNo, offs, true) && data &&
@@ -307,6 +310,7 @@ bool TSViroZereEdit::MoveTakenItself(TShiftState Shift, int X, int Y, TPoint Cli
 }
 
 bool TSViroZereEdit::ReleaseTakenItself(TMouseButton Button, TShiftState Shift, TPoint ClientPoint) {
+  if (SideNoteMouseUp()) return true;
   if (FState.Contains(srvs_MouseDownSize)) {
     if (MouseDownTypeObj == ItemKindTable)
       FinishTableBorder(Shift);

@@ -10,6 +10,7 @@
 #include "engine/foundation/RVGrIn.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Dialogs.h"
 
@@ -18,7 +19,7 @@ namespace srvobjectresize_detail {
 constexpr int HandleZone = 5;        // pixels of an edge that take the mouse
 constexpr int OutsideHandles = 6;    // extra room around items whose handles are outside them
 constexpr int FrameCursorLeft = 104, FrameCursorTop = 105;
-constexpr TCursor crHSplit = -14, crVSplit = -15;  // the split cursors of the screen
+constexpr TCursor crHSplit = -14, crVSplit = -15, crSizeAll = -22;  // the screen's split and move cursors
 constexpr TColor OutlineColor = static_cast<TColor>(0x808080);
 
 // Draws a rectangle or line in XOR with a dotted (or solid) grey pen and a clear brush, leaving
@@ -361,4 +362,90 @@ void TSViroZereEdit::FinishTableBorder(TShiftState Shift) {
   } else if (FResizeTableHandlers) {
     FResizeTableHandlers->Execute(this);
   }
+}
+
+// ---- sidenote boxes ------------------------------------------------------------------------------------
+
+bool TSViroZereEdit::FindSideNoteHandle(int X, int Y, TSRVMouseSideNote& Record) {
+  Record = TSRVMouseSideNote();
+  TSRVMouseSideNote& r = Record;
+  if (IsSideNoteAtMarker(X, Y, r.SideNote, r.PageNo, r.IsLeft, r.IsRight, r.IsTop, r.IsBottom, r.IsLeftTop,
+                         r.IsLeftBottom, r.IsRightTop, r.IsRightBottom) &&
+      r.SideNote) {
+    r.IsMarker = true;
+  } else if (IsSideNoteAtBounds(X, Y, r.PageNo, r.SideNote) && r.SideNote) {
+    r.IsBounds = true;
+  } else {
+    Record = TSRVMouseSideNote();
+    return false;
+  }
+  TRect item;
+  GetRectNote(r.SideNote, r.PageNo, r.NoteCoords, item, false);
+  r.MousePos = TPoint(X, Y);
+  return true;
+}
+
+namespace srvobjectresize_detail {
+
+TCursor SideNoteCursor(const TSViroZereEdit::TSRVMouseSideNote& R) {
+  if (R.IsBounds) return crSizeAll;
+  if (R.IsLeft || R.IsRight) return crRVSizeWE;
+  if (R.IsTop || R.IsBottom) return crRVSizeNS;
+  if (R.IsLeftTop || R.IsRightBottom) return crRVSizeNWSE;
+  return crRVSizeNESW;
+}
+
+}  // namespace srvobjectresize_detail
+
+bool TSViroZereEdit::SideNoteMouseDown(int X, int Y) {
+  if (!FindSideNoteHandle(X, Y, MouseSideNote)) return false;
+  SetCursor(SideNoteCursor(MouseSideNote));
+  return true;
+}
+
+bool TSViroZereEdit::SideNoteMouseMove(int X, int Y) {
+  TSRVMouseSideNote& m = MouseSideNote;
+  if (!m.Held()) {
+    TSRVMouseSideNote scratch;
+    if (!FindSideNoteHandle(X, Y, scratch)) return false;
+    SetCursor(SideNoteCursor(scratch));
+    return true;
+  }
+  const TRect old = m.NoteCoords;
+  TRect item;
+  GetRectNote(m.SideNote, m.PageNo, m.NoteCoords, item, false);
+  const double k = Pages.GetZoomPercent(m.PageNo) / 100.0;
+  const int dx = SRVRound((X - m.MousePos.X) / k), dy = SRVRound((Y - m.MousePos.Y) / k);
+  TRect& c = m.NoteCoords;
+  if (m.IsBounds) {
+    c = TRect(c.Left + dx, c.Top + dy, c.Right + dx, c.Bottom + dy);
+  } else {
+    if (m.IsLeft || m.IsLeftTop || m.IsLeftBottom) c.Left += dx;
+    if (m.IsRight || m.IsRightTop || m.IsRightBottom) c.Right += dx;
+    if (m.IsTop || m.IsLeftTop || m.IsRightTop) c.Top += dy;
+    if (m.IsBottom || m.IsLeftBottom || m.IsRightBottom) c.Bottom += dy;
+  }
+  // The union of the old and new boxes, zoomed and placed on the page.
+  const TRect page = Pages.GetPageClientRect(m.PageNo);
+  const TRect u(std::min(old.Left, c.Left), std::min(old.Top, c.Top), std::max(old.Right, c.Right),
+                std::max(old.Bottom, c.Bottom));
+  const TRect z = TSRVPages::ZoomRectIn(u, static_cast<float>(k));
+  InvalidateControlArea(TRect(page.Left + z.Left - 1, page.Top + z.Top - 1, page.Left + z.Right + 1, page.Top + z.Bottom + 1));
+  SetCursor(SideNoteCursor(m));
+  return true;
+}
+
+bool TSViroZereEdit::SideNoteMouseUp() {
+  TSRVMouseSideNote m = MouseSideNote;
+  MouseSideNote = TSRVMouseSideNote();
+  if (!m.Held()) return false;
+  TRect c = m.NoteCoords;
+  auto* record = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(m.SideNote, false));
+  if (Pages.MirrorMargins && record && (record->IsHeader || record->IsFooter) && m.PageNo % 2 == 0) {
+    const int shift = Pages.GetRightMargin100Pix(m.PageNo) - Pages.GetLeftMargin100Pix(m.PageNo);
+    c = TRect(c.Left + shift, c.Top, c.Right + shift, c.Bottom);
+  }
+  SetSideNoteRect(m.SideNote, c);
+  Invalidate();
+  return true;
 }

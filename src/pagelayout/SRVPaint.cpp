@@ -56,6 +56,21 @@ struct TDCKeeper {
   TDCKeeper& operator=(const TDCKeeper&) = delete;
 };
 
+// Inverts the pixel columns of R (the caret's mark, drawn and taken away the same way).
+void InvertColumns(TCanvas* C, const TRect& R, TColor PenColor) {
+  C->Pen().SetColor(PenColor);
+  C->Pen().SetWidth(1);
+  C->Pen().SetStyle(psSolid);
+  C->Pen().SetMode(pmNot);
+  C->Brush().SetStyle(bsClear);
+  for (int x = R.Left; x < R.Right; ++x) {
+    C->MoveTo(x, R.Top);
+    C->LineTo(x, R.Bottom);
+  }
+  C->Pen().SetMode(pmCopy);
+  C->Brush().SetStyle(bsSolid);
+}
+
 int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uint32_t>(C) >> Shift) & 0xFF); }
 
 // The last draw line of page i (0-based): the one before the next page's first, or that one
@@ -161,8 +176,7 @@ bool TSViroZereEdit::EnsureBuffer() {
   return true;
 }
 
-void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing,
-                                   bool UseWordPainters) {
+void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile, bool Printing, bool UseWordPainters) {
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   if (!data || !data->DrawItems) return;
   const TRVDrawLines& d = *data->DrawItems;
@@ -371,8 +385,14 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
             FDrawnPageNo,
             Canvas->Font().GetPixelsPerInch(),
             FDrawnPageZoomPercent};
-  if (ForMetafile) FState.Include(srvs_DrawingForMetafile); else FState.Exclude(srvs_DrawingForMetafile);
-  if (Printing) FState.Include(srvs_Printing); else FState.Exclude(srvs_Printing);
+  if (ForMetafile)
+    FState.Include(srvs_DrawingForMetafile);
+  else
+    FState.Exclude(srvs_DrawingForMetafile);
+  if (Printing)
+    FState.Include(srvs_Printing);
+  else
+    FState.Exclude(srvs_Printing);
   FDrawnPageZoomPercent = ScaleX * 100;
   FDrawnPageNo = PageNo;
   Canvas->Font().SetPixelsPerInch(96);
@@ -483,18 +503,27 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
   WidenInnerEditors();
 
-  // The caret is part of the picture only where it is drawn again below.
-  FPaintedCaretRect = TRect(0, 0, 0, 0);
-  PageBG(c, area);
+  // The caret is taken out of the picture first (the rebuilt part may cover only some of it)
+  // and drawn again at the end.
+  if (!FPaintedCaretRect.IsEmpty()) {
+    srvpaint_detail::InvertColumns(c, FPaintedCaretRect, CaretPen.GetColor());
+    FPaintedCaretRect = TRect(0, 0, 0, 0);
+  }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
-  if (data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0) {
+  const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0;
+  // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
+  // or leave any shape of desk, and it is filled first.
+  const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+  if (!deskAround) PageBG(c, area);
+  std::vector<TRect> drawnPages;
+  if (hasPages) {
     // The printable area of the selected printer, framed on every page.
     TSRVPrinterMetrics printer;
     const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
                                 printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
-    const bool limitToEditor = !total && FPageNoEditor > 0 && FActiveEditor &&
-                               (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
+    const bool limitToEditor =
+        !total && FPageNoEditor > 0 && FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
     for (int n = 1; n <= Pages.PageCount(); ++n) {
       if (limitToEditor && n != FPageNoEditor) continue;
       const TRect pr = Pages.GetPageClientRect(n);
@@ -503,33 +532,50 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (!SRVIntersectRect(part, pr, area)) continue;
       const float scale = Pages.GetZoomPercent(n) / 100;
       PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
+      drawnPages.push_back(pr);
       {
         srvpaint_detail::TDCKeeper keep(c);
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
         srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
         PaintMarginBounds(n, c);
-        if (framePrintable) {
-          auto x100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchX); };
-          auto y100 = [&](int V) { return SRVRound(V * 96.0 / printer.PixelsPerInchY); };
-          c->Pen().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
-          c->Pen().SetStyle(psSolid);
-          c->Pen().SetWidth(1);
-          c->Brush().SetStyle(bsClear);
-          c->Rectangle(x100(printer.PhysicalOffsetX), y100(printer.PhysicalOffsetY),
-                       GetPageWidth100Pix() - x100(printer.UnprintableRight),
-                       GetPageHeight100Pix() - y100(printer.UnprintableBottom));
-          c->Brush().SetStyle(bsSolid);
-        }
       }
       {
         srvpaint_detail::TDCKeeper keep(c);
         IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+        if (framePrintable) {
+          // Four one-pixel bars (lines would be plotted pixel by pixel).
+          auto x = [&](int V) { return pr.Left + SRVRound(V * 96.0 / printer.PixelsPerInchX * scale); };
+          auto y = [&](int V) { return pr.Top + SRVRound(V * 96.0 / printer.PixelsPerInchY * scale); };
+          const int l = x(printer.PhysicalOffsetX), t = y(printer.PhysicalOffsetY);
+          const int r = pr.Right - (x(printer.UnprintableRight) - pr.Left) - 1;
+          const int b = pr.Bottom - (y(printer.UnprintableBottom) - pr.Top) - 1;
+          c->Brush().SetStyle(bsSolid);
+          c->Brush().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
+          c->FillRect(TRect(l, t, r + 1, t + 1));
+          c->FillRect(TRect(l, b, r + 1, b + 1));
+          c->FillRect(TRect(l, t, l + 1, b + 1));
+          c->FillRect(TRect(r, t, r + 1, b + 1));
+        }
         PaintEditingAreas(n, c, pr, scale);
       }
       if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
           FTableIconPageNo == n)
         c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
       if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
+    }
+    if (deskAround) {
+      // Beside the column, and above, between and below the pages drawn (top to bottom).
+      int top = area.Top;
+      for (const TRect& r : drawnPages) {
+        PageBG(c, TRect(area.Left, top, area.Right, std::max<int>(top, std::min<int>(r.Top, area.Bottom))));
+        const int t = std::max<int>(r.Top, area.Top), b = std::min<int>(r.Bottom, area.Bottom);
+        if (b > t) {
+          PageBG(c, TRect(area.Left, t, std::min<int>(r.Left, area.Right), b));
+          PageBG(c, TRect(std::max<int>(r.Right, area.Left), t, area.Right, b));
+        }
+        top = std::max<int>(top, b);
+      }
+      PageBG(c, TRect(area.Left, top, area.Right, area.Bottom));
     }
     if (Pages.ShowPageBreaks) {
       srvpaint_detail::TDCKeeper keep(c);
@@ -542,28 +588,54 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
     const UnicodeString line1 =
         FViewProperty->HintPrefixText + Utf8ToUnicode(std::to_string(pageNo + FPageProperty->PageNoFromNumber - 1));
-    c->Font().SetName(u"Arial");
-    c->Font().SetSize(8);
-    c->Font().SetColor(GetSRVStyledColor(clInfoText));
-    const int lh = c->TextHeight(u"Wg"), pad = 5;
-    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos,
-                    whole.Right - fHintScrollOffset, fHintScrollPos + 2 * lh + 2 * pad);
+    // The beginning of the page's text.
+    UnicodeString start;
+    if (hasPages) {
+      const int first = Pages.PageStartItemNo[static_cast<std::size_t>(pageNo - 1)];
+      for (int k = std::max(0, first); k < data->ItemCount() && start.size() < 200; ++k) {
+        if (k > first && data->IsParaStart(k)) start += u' ';
+        if (data->GetItem(k)->StyleNo >= 0) start += data->GetItemTextW(k);
+      }
+    }
+    c->SetFont(HintFont);
+    c->Font().SetColor(GetSRVStyledColor(HintFont.GetColor()));
+    const int ppi = GetScreenPixelsPerInch();
+    const int lh = c->TextHeight(u"Wg"), pad = SRVRound(5 * ppi / 96.0);
+    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, whole.Right - fHintScrollOffset,
+                    fHintScrollPos + 2 * lh + 2 * pad);
     c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
+    c->Pen().SetStyle(psSolid);
     c->Pen().SetMode(pmCopy);
     c->Brush().SetStyle(bsSolid);
     c->Brush().SetColor(clInfoBk);
     c->Rectangle(box);
     c->Brush().SetStyle(bsClear);
     c->TextOut(box.Left + pad, box.Top + pad, line1);
+    c->TextOut(box.Left + pad, box.Top + pad + lh, FitText(c, Trim(start), fHintScrollWidth - 2 * pad));
     c->Brush().SetStyle(bsSolid);
   }
   if (OnPaint) OnPaint(this, c, false);
   Invalidate();
-  TRect caret;
-  if (SRVIntersectRect(caret, FCaretRect, area)) {
+  if (!FCaretRect.IsEmpty() && !restore.Busy) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
   }
+}
+
+UnicodeString TSViroZereEdit::FitText(TCanvas* Canvas, const UnicodeString& Text, int Width) {
+  if (!Canvas || Canvas->TextWidth(Text) <= Width) return Text;
+  // The longest start that fits with the ellipsis (a binary search over the length).
+  int lo = 0, hi = static_cast<int>(Text.size());
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (Canvas->TextWidth(Text.substr(0, static_cast<std::size_t>(mid)) + u"...") <= Width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo > 0 && Text[static_cast<std::size_t>(lo - 1)] >= 0xD800 && Text[static_cast<std::size_t>(lo - 1)] <= 0xDBFF)
+    --lo;  // never half a surrogate pair
+  return Text.substr(0, static_cast<std::size_t>(lo)) + u"...";
 }
 
 int TSViroZereEdit::GetCaretWidth() const { return std::max(1, CaretPen.GetWidth()); }
@@ -576,40 +648,27 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
     ~TBusy() { S.Exclude(srvs_BusyCaret); }
   } busy{FState};
   FState.Include(srvs_BusyCaret);
+  // A pending refresh first (it takes the painted caret out and leaves the drawing to us).
   if (RefreshFirst && FState.Contains(srvs_UpdateScreen)) {
-    FState.Exclude(srvs_BusyCaret);
     UpdateBuffer();
-    FState.Include(srvs_BusyCaret);
     FState.Exclude(srvs_UpdateScreen);
   }
   TRect r;
   SRVIntersectRect(r, FCaretRect, TRect(0, 0, bClientRect->GetWidth(), bClientRect->GetHeight()));
-  const bool readOnlyHidden = FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
+  const bool readOnlyHidden =
+      FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
   const bool show = !readOnlyHidden && GetCaretVisible() && FState.Contains(srvs_ShowCaret) && !r.IsEmpty() &&
                     (FActiveEditor->Focused() || Focused()) &&
                     !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   TCanvas* c = bClientRect->GetCanvas();
-  c->Pen().SetColor(CaretPen.GetColor());
-  c->Pen().SetWidth(1);
-  c->Pen().SetStyle(psSolid);
-  c->Pen().SetMode(pmNot);
-  c->Brush().SetStyle(bsClear);
-  auto invert = [c](const TRect& R) {
-    for (int x = R.Left; x < R.Right; ++x) {
-      c->MoveTo(x, R.Top);
-      c->LineTo(x, R.Bottom);
-    }
-  };
   const TRect old = FPaintedCaretRect;
-  if (!old.IsEmpty()) invert(old);
+  if (!old.IsEmpty()) srvpaint_detail::InvertColumns(c, old, CaretPen.GetColor());
   if (show) {
-    invert(r);
+    srvpaint_detail::InvertColumns(c, r, CaretPen.GetColor());
     FPaintedCaretRect = r;
   } else {
     FPaintedCaretRect = TRect(0, 0, 0, 0);
   }
-  c->Pen().SetMode(pmCopy);
-  c->Brush().SetStyle(bsSolid);
   if (!old.IsEmpty() || show) Invalidate();
 }
 
@@ -644,22 +703,12 @@ void TSViroZereEdit::DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, cons
   const int w = std::max(1, Pen.GetWidth());
   std::vector<int> pattern;  // on, off, on, off... in pen widths
   switch (Pen.GetStyle()) {
-    case psClear:
-      return;
-    case psDash:
-      pattern = {4, 2};
-      break;
-    case psDot:
-      pattern = {2, 2};
-      break;
-    case psDashDot:
-      pattern = {6, 3, 2, 3};
-      break;
-    case psDashDotDot:
-      pattern = {6, 2, 2, 2, 2, 2};
-      break;
-    default:
-      break;
+    case psClear: return;
+    case psDash: pattern = {4, 2}; break;
+    case psDot: pattern = {2, 2}; break;
+    case psDashDot: pattern = {6, 3, 2, 3}; break;
+    case psDashDotDot: pattern = {6, 2, 2, 2, 2, 2}; break;
+    default: break;
   }
   Canvas->Pen().SetColor(Pen.GetColor());
   Canvas->Pen().SetWidth(w);
@@ -682,10 +731,10 @@ void TSViroZereEdit::DrawStyledLine(TCanvas* Canvas, int X1, int X2, int Y, cons
 }
 
 void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect& PageRect, float Scale) {
-  const bool editingHF = FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter ||
-                                           (FActiveEditor == FRVNote && FCurrentNoteParentEditor &&
-                                            (FCurrentNoteParentEditor == FRVHeader ||
-                                             FCurrentNoteParentEditor == FRVFooter)));
+  const bool editingHF =
+      FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter ||
+                        (FActiveEditor == FRVNote && FCurrentNoteParentEditor &&
+                         (FCurrentNoteParentEditor == FRVHeader || FCurrentNoteParentEditor == FRVFooter)));
   const TSRVViewProperty& v = *FViewProperty;
   if (!editingHF && !v.HeaderFooterShade) return;
   const int headerLine = PageRect.Top + SRVRound(Pages.GetHeaderOffs(PageNo) * static_cast<double>(Scale));
@@ -725,10 +774,10 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
   };
   if (editingHF) {
     if (v.MainDocumentShade) shadeArea(headerLine + 1, footerLine);
-    const UnicodeString header = CurHType == srvhftFirstPageHeader    ? FirstPageHeaderTitle
+    const UnicodeString header = CurHType == srvhftFirstPageHeader   ? FirstPageHeaderTitle
                                  : CurHType == srvhftEvenPagesHeader ? EvenPagesHeaderTitle
                                                                      : HeaderTitle;
-    const UnicodeString footer = CurFType == srvhftFirstPageFooter    ? FirstPageFooterTitle
+    const UnicodeString footer = CurFType == srvhftFirstPageFooter   ? FirstPageFooterTitle
                                  : CurFType == srvhftEvenPagesFooter ? EvenPagesFooterTitle
                                                                      : FooterTitle;
     title(header, headerLine, false, v.HeaderTitleColor);

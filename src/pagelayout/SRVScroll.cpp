@@ -66,44 +66,6 @@ void TSViroZereEdit::SyncPagesView() {
   }
 }
 
-void TSViroZereEdit::FormatPagesForInput() {
-  if (!FViroZereEdit || !FViroZereEdit->GetRVData()) return;
-  RefreshMarginUnit();
-  const int textWidth = std::max(1, GetPageWidth100Pix() - GetLeftMargin100Pix() - GetRightMargin100Pix());
-  TCustomViroZereEdit* e = FViroZereEdit;
-  e->SetLeftMargin(GetLeftMargin100Pix());
-  e->SetRightMargin(GetRightMargin100Pix());
-  e->SetTopMargin(GetTopMargin100Pix());
-  e->SetBottomMargin(GetBottomMargin100Pix());
-  e->SetMinTextWidth(textWidth);
-  e->SetMaxTextWidth(textWidth);
-  e->Format();
-  Pages.MainData = e->GetRVData();
-  Pages.MainTopMargin = GetTopMargin100Pix();
-  Pages.MainTextWidth = textWidth;
-  Pages.FPageWidth100Pix = GetPageWidth100Pix();
-  Pages.FPageHeight100Pix = GetPageHeight100Pix();
-  Pages.FLeftMargin100Pix = GetLeftMargin100Pix();
-  Pages.FRightMargin100Pix = GetRightMargin100Pix();
-  Pages.FTopMargin100Pix = GetTopMargin100Pix();
-  Pages.FBottomMargin100Pix = GetBottomMargin100Pix();
-  Pages.MirrorMargins = FPageProperty->MirrorMargins;
-  Pages.PageViewMode = FPageProperty->PageViewMode;
-  Pages.ShowPageBreaks = FPageProperty->ShowPageBreaks;
-  Pages.BoundLeftRight = FPageProperty->BoundLeftRight;
-  Pages.ZoomPercent = FViewProperty->GetZoomPercent();
-  Pages.ZoomMin = static_cast<float>(FViewProperty->ZoomMin);
-  Pages.ZoomMax = static_cast<float>(FViewProperty->ZoomMax);
-  Pages.FreePosPage = FViewProperty->FreePosPage;
-  Pages.MaxPageColCount = FViewProperty->GetMaxPageColCount();
-  SyncPagesView();
-  Pages.CalculatePageCount();
-  UpdateScrollRanges();
-  // The main editor follows the page shown.
-  SetVScrollPosInternal(GetVScrollPos());
-  CalculateCaretPos();
-}
-
 // ---- ranges ------------------------------------------------------------------------------------
 
 int TSViroZereEdit::HMaxScrollPos() {
@@ -490,10 +452,18 @@ void TSViroZereEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 // ---- the main editor's events ------------------------------------------------------------------
 
 void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
-  if (ScrollBarH && !ScrollBarH->OnScroll)
+  if (ScrollBarH && !ScrollBarH->OnScroll) {
     ScrollBarH->OnScroll = [this](TObject* S, TScrollCode C, int& P) { ScrollBarHScroll(S, C, P); };
-  if (ScrollBarV && !ScrollBarV->OnScroll)
     ScrollBarV->OnScroll = [this](TObject* S, TScrollCode C, int& P) { ScrollBarVScroll(S, C, P); };
+    // New pages or a new zoom give the bars new ranges (the control is told first, before the
+    // companions that register later).
+    auto ranges = [this](TObject*) {
+      UpdateScrollRanges();
+      CalculateCaretPos();
+    };
+    FPageCountChangedHandlers->RegisterHandler(this, ranges);
+    FZoomChangedHandlers->RegisterHandler(this, ranges);
+  }
   if (!E) return;
   // Points reach the editor from any page, far outside its own small window.
   E->Flags.Include(rvflMouseXYAlwaysCorrect);

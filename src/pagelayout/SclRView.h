@@ -261,7 +261,6 @@ class TSViroZereEdit : public TCustomRVControl {
   int FWidthBetweenPage = 10, FHeightBetweenPageY = 10;
   int FBorderWidth = 10, FBorderHeight = 30;
   int RulerSelItem = 0, CountRCtrs = 0;
-  TPoint MouseSideNote{0, 0};
 
   // ==== inner editors (SRVInnerEditors.cpp) ====
   // Makes and configures an inner editor by kind name ("RVComponent", "RVHeader", "RVFooter",
@@ -539,6 +538,10 @@ class TSViroZereEdit : public TCustomRVControl {
                 MainDocumentTitle = u"Main Document";
   TSRVHeaderFooterFont TitleFont;
   TPen TitlePen;
+  // Text cut to fit Width pixels in the canvas's font, ending in "..." when cut.
+  static UnicodeString FitText(TCanvas* Canvas, const UnicodeString& Text, int Width);
+  // The scroll hint's font.
+  TSRVHintFont HintFont;
   // The page and scale PaintPage is drawing (the bridge reports them to items).
   int FDrawnPageNo = 0;
   float FDrawnPageZoomPercent = 100;
@@ -552,8 +555,8 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVPageNoFont PageNoFont;
   TSRVPageBreak PageBreak, SoftPageBreak;
   TPen CaretPen;
-  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
-                     bool Prepaint, bool Printing)>
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                     bool Printing)>
       OnPaintPage;
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
   // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).
@@ -561,8 +564,8 @@ class TSViroZereEdit : public TCustomRVControl {
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
   // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
-  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the picture's
-  // pixels.
+  // corner is at (OffX, OffY) of CanvasPage; PaintRect is the part to draw, in the page's 100 %
+  // pixels (the whole page: 0, 0, GetPageWidth100Pix(), GetPageHeight100Pix()).
   void DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* CanvasPage, TRect PaintRect,
                   bool PageNoVisible, bool ClipMargins, bool Printing, bool UseWordPainters, bool ForMetafile,
                   int ScrollY);
@@ -706,9 +709,6 @@ class TSViroZereEdit : public TCustomRVControl {
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
   // own scroll position.
   void SyncPagesView();
-  // Until the control formats and paginates its main editor itself: lays the main editor out on
-  // the page's text width and counts the pages, then the scroll ranges.
-  void FormatPagesForInput();
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
@@ -721,7 +721,7 @@ class TSViroZereEdit : public TCustomRVControl {
   int GetCaretSide() const { return FCaretSide; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
-  // Makes a page current: OnCurrentPageChange.
+  // Makes a page current (SetCurrentPage; the header and footer variants follow with their unit).
   void MakePageCurrent(int PageNo);
   // Hides the table icon and the page hint before a repaint; true when one was shown.
   bool HideTableIconAndHint();
@@ -983,6 +983,23 @@ class TSViroZereEdit : public TCustomRVControl {
   void TrackTableBorder(TPoint Press, TPoint Current);
   void FinishTableBorder(TShiftState Shift);
   TSize GetNewObjectSize() const { return FNewObjectSize; }
+  // A sidenote box held by the mouse: by a resize marker (the eight directions) or by its border.
+  struct TSRVMouseSideNote {
+    bool IsMarker = false, IsBounds = false;
+    bool IsLeft = false, IsRight = false, IsTop = false, IsBottom = false;
+    bool IsLeftTop = false, IsLeftBottom = false, IsRightTop = false, IsRightBottom = false;
+    int PageNo = 0;
+    TCustomRVItemInfo* SideNote = nullptr;
+    TRect NoteCoords{0, 0, 0, 0};  // 100 % page pixels
+    TPoint MousePos{0, 0};         // control coordinates of the press
+    bool Held() const { return IsMarker || IsBounds; }
+  };
+  const TSRVMouseSideNote& GetMouseSideNote() const { return MouseSideNote; }
+  // A press on a box's marker or border holds the box (true); a move of a held box moves or
+  // resizes it, otherwise sets the cursor over boxes; the release stores the rectangle.
+  bool SideNoteMouseDown(int X, int Y);
+  bool SideNoteMouseMove(int X, int Y);
+  bool SideNoteMouseUp();
   TPoint GetCellBelowMouse() const { return FCellBelowMouse; }
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
@@ -1038,8 +1055,6 @@ class TSViroZereEdit : public TCustomRVControl {
   TSRVDropTarget* GetDropTarget() const { return FDropTarget; }
   // The target went (its registration let it go).
   void ReleaseDropTarget() { FDropTarget = nullptr; }
-  // Repaints the main editor's drop caret on the pages.
-  void DrawDragDropCaretOnPages();
 
   // ==== printer information and printing (SRVPrint.cpp) ====
   // Draws page PageNo (its 100 % area PaintRect) onto PageWd x PageHt device pixels of Canvas at
@@ -1148,6 +1163,8 @@ class TSViroZereEdit : public TCustomRVControl {
  protected:
   // Each unit's own fields and helpers (add a private: label of your own where needed).
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
+  // Format (Full) or Reformat: the margins set again and the main editor laid out.
+  void FormatWithoutChangeEvents(bool Full);
   // Whether any inner editor is formatting now.
   bool AnyEditorFormatting() const;
   void FormatMainEditor(bool Full);
@@ -1310,6 +1327,9 @@ class TSViroZereEdit : public TCustomRVControl {
   TSize FNewObjectSize{0, 0};
   int FExtraSpaceAroundSizedObject = 0, FMinX = 0, FMinY = 0, FZeroChangeX = 0, FZeroChangeY = 0;
   TPoint FCellBelowMouse{-1, -1};
+  TSRVMouseSideNote MouseSideNote;
+  // The box test at a point: fills Record (markers first, then the border); false on none.
+  bool FindSideNoteHandle(int X, int Y, TSRVMouseSideNote& Record);
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);

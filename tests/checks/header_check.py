@@ -54,7 +54,7 @@ def main():
         if entry is None:
             continue
         topmost = topmost or entry
-        if target in ("engine_print", "engine_tables"):
+        if target in ("engine_print", "engine_tables", "pagelayout"):
             topmost = entry
         for h in headers_under(os.path.join(source, "tests", folder)):
             jobs.append((h, h, entry))

@@ -60,6 +60,9 @@ struct PageDrop : ::testing::Test {
   DWORD DropText(TPoint Pt) {
     return SendMimeDragDropEvents(SRV->GetHandle(), {{"text/plain", "XYZ"}}, Pt, DROPEFFECT_COPY, 0);
   }
+  DWORD DropRTF(TPoint Pt) {
+    return SendMimeDragDropEvents(SRV->GetHandle(), {{"text/rtf", "{\\rtf1\\ansi XYZ}"}}, Pt, DROPEFFECT_COPY, 0);
+  }
 };
 
 TEST_F(PageDrop, RegisteringNeedsAWindow) {
@@ -74,7 +77,7 @@ TEST_F(PageDrop, RegisteringNeedsAWindow) {
   EXPECT_EQ(SRV->GetDropTarget(), nullptr);
 }
 
-TEST_F(PageDrop, TextDroppedOnPageThreeLandsAtTheDocumentPointUnderThePointer) {
+TEST_F(PageDrop, RTFDroppedOnPageThreeLandsAtTheDocumentPointUnderThePointer) {
   ASSERT_GE(SRV->Pages.PageCount(), 4);
   const TPoint pt = PointOnPage(3);
   bool inText = false, inLeft = false, inPage = false;
@@ -85,9 +88,12 @@ TEST_F(PageDrop, TextDroppedOnPageThreeLandsAtTheDocumentPointUnderThePointer) {
   ASSERT_TRUE(Main->GetItemAt(rv.X, rv.Y, data, item, offs, false));
   const std::u16string before = Main->GetRVData()->GetItemTextW(item);
 
-  EXPECT_NE(DropText(pt), static_cast<DWORD>(DROPEFFECT_NONE));
-  // The dropped text went into the paragraph under the pointer, at the offset under it.
-  const std::u16string after = Main->GetRVData()->GetItemTextW(item);
+  EXPECT_NE(DropRTF(pt), static_cast<DWORD>(DROPEFFECT_NONE));
+  // The dropped text went into the paragraph under the pointer, at the offset under it (RTF may
+  // bring its own text style: the paragraph's items together).
+  std::u16string after;
+  TCustomRVData* d = Main->GetRVData();
+  for (int i = item; i < d->ItemCount() && (i == item || !d->IsParaStart(i)); ++i) after += d->GetItemTextW(i);
   std::u16string expected = before;
   expected.insert(static_cast<std::size_t>(offs - 1), u"XYZ");
   EXPECT_EQ(std::string(after.begin(), after.end()), std::string(expected.begin(), expected.end()));

@@ -56,7 +56,7 @@ struct PagePaint : ::testing::Test {
   std::unique_ptr<TBitmap> DrawPage(int PageNo, int Zoom, TRect Part = TRect(0, 0, 0, 0)) {
     const int w = SRV->GetPageWidth100Pix() * Zoom / 100, h = SRV->GetPageHeight100Pix() * Zoom / 100;
     auto b = std::make_unique<TBitmap>(w, h);
-    if (Part.IsEmpty()) Part = TRect(0, 0, w, h);
+    if (Part.IsEmpty()) Part = TRect(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
     SRV->DrawPageEx(PageNo, w, h, 0, 0, b->GetCanvas(), Part, true, false, false, true, false, 0);
     b->Flush();
     return b;
@@ -121,7 +121,8 @@ TEST_F(PagePaint, DrawPageExLimitsThePageAndPutsTheSettingsBack) {
   SRV->GetPageProperty()->ShowPageBreaks = true;
   SRV->GetPageProperty()->PageNoVisible = true;
   auto b = std::make_unique<TBitmap>(100, 100);
-  SRV->DrawPageEx(1, 100, 140, 0, 0, b->GetCanvas(), TRect(0, 0, 100, 140), false, true, false, true, false, 0);
+  const TRect whole(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
+  SRV->DrawPageEx(1, 100, 140, 0, 0, b->GetCanvas(), whole, false, true, false, true, false, 0);
   EXPECT_TRUE(Main().GetOptions().Contains(rvoShowGridLines));
   EXPECT_TRUE(SRV->GetRVHeader()->GetOptions().Contains(rvoShowGridLines));
   EXPECT_TRUE(SRV->GetPageProperty()->ShowPageBreaks);
@@ -150,6 +151,15 @@ TEST_F(PagePaint, DrawPageExDrawsOnlyThePartAskedAtTheOffsetGiven) {
   // Outside the part asked for (below it, and left of the page) the canvas is untouched.
   EXPECT_EQ(CountColor(big, TRect(30, 320, 30 + w, h + 20), 0x00FF00), w * (h - 300));
   EXPECT_EQ(CountColor(big, TRect(0, 0, 30, h + 40), 0x00FF00), 30 * (h + 40));
+  // The part is given in the page's 100 % pixels whatever the picture's size: the top half at
+  // 200 % fills the top half of the picture.
+  TBitmap twice(2 * w, 2 * h);
+  twice.GetCanvas()->Brush().SetColor(static_cast<TColor>(0x00FF00));
+  twice.GetCanvas()->FillRect(TRect(0, 0, 2 * w, 2 * h));
+  SRV->DrawPageEx(1, 2 * w, 2 * h, 0, 0, twice.GetCanvas(), TRect(0, 0, w, h / 2), true, false, false, true, false, 0);
+  twice.Flush();
+  EXPECT_EQ(CountColor(twice, TRect(0, 0, 2 * w, h - 1), 0x00FF00), 0);
+  EXPECT_EQ(CountColor(twice, TRect(0, h + 1, 2 * w, 2 * h), 0x00FF00), 2 * w * (h - 1));
 }
 
 TEST_F(PagePaint, AnEmptyDocumentDrawsNothingAndKeepsTheClip) {
@@ -303,8 +313,9 @@ TEST_F(PagePaint, TheBufferShowsTheDeskAndThePagesAtTheZoom) {
   // DrawPageEx at the same scale.
   EXPECT_EQ(CountColor(b, TRect(0, 0, p1.Left, 500), Desk), p1.Left * 500);
   TBitmap page(p1.Width(), p1.Height());
-  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(), TRect(0, 0, p1.Width(), p1.Height()), true,
-                  false, false, true, false, 0);
+  SRV->DrawPageEx(1, p1.Width(), p1.Height(), 0, 0, page.GetCanvas(),
+                  TRect(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix()), true, false, false, true, false,
+                  0);
   page.Flush();
   // Compared inside the text area (the buffer adds the margin bounds at the corners).
   int differ = 0;
@@ -357,8 +368,9 @@ TEST_F(PagePaint, AContinuedTableShowsItsHeadingRowsAboveItsFirstRow) {
   EXPECT_GT(CountColor(*two, headingBand, 0x0000FF), 100);
   // Page 1 shows it once, at the table's top; nothing red below it there.
   auto one = DrawPage(1, 100);
-  EXPECT_EQ(CountColor(*one, TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
-                                   SRV->GetPageHeight100Pix()),
+  EXPECT_EQ(CountColor(*one,
+                       TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
+                             SRV->GetPageHeight100Pix()),
                        0x0000FF),
             0);
 }
@@ -371,14 +383,19 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   SRV->SetCaretRect(TRect(200, 100, 201, 120));
   const TColor under = b.GetPixel(200, 110);
   SRV->State().Include(srvs_ShowCaret);
-  SRV->SetFocus();
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
   Main().SetFocus();
+  ProcessMessages(20);
   SRV->DrawCaret(false);
-  const bool focused = Main().Focused() || SRV->Focused();
-  if (focused) {
-    EXPECT_EQ(SRV->FPaintedCaretRect, SRV->GetCaretRect());
-    EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
-  }
+  ASSERT_TRUE(Main().Focused() || SRV->Focused());
+  EXPECT_EQ(SRV->FPaintedCaretRect, SRV->GetCaretRect());
+  EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
+  // A rebuild of another part of the buffer leaves no second caret behind.
+  SRV->UpdateRect(TRect(0, 0, 50, 50));
+  b.Flush();
+  EXPECT_EQ(b.GetPixel(200, 110), static_cast<TColor>(~under & 0xFFFFFF));
   // The invisible phase takes it away again.
   SRV->State().Exclude(srvs_ShowCaret);
   SRV->DrawCaret(false);
@@ -557,6 +574,56 @@ TEST_F(PagePaint, TheContinuousViewMarksEachPageBreak) {
   b.Flush();
   const TRect third = p.GetPageClientRect(3);
   EXPECT_EQ(b.GetPixel((third.Left + third.Right) / 2, third.Top), 0x0000FF);
+}
+
+TEST(PagePaintHint, TextIsCutToFitWithAnEllipsis) {
+  TBitmap b(10, 10);
+  TCanvas* c = b.GetCanvas();
+  c->Font().SetName(u"Arial");
+  c->Font().SetSize(8);
+  const UnicodeString text = u"The beginning of the page's text";
+  EXPECT_EQ(TSViroZereEdit::FitText(c, text, c->TextWidth(text)), text);
+  for (int w : {200, 120, 60, 30}) {
+    const UnicodeString fit = TSViroZereEdit::FitText(c, text, w);
+    EXPECT_LE(c->TextWidth(fit), w) << w;
+    if (fit != text) {
+      EXPECT_EQ(fit.substr(fit.size() - 3), u"...");
+      // One character more would not fit.
+      const UnicodeString longer = text.substr(0, fit.size() - 2) + u"...";
+      EXPECT_GT(c->TextWidth(longer), w) << w;
+    }
+  }
+  EXPECT_EQ(TSViroZereEdit::FitText(c, text, 1), u"...");
+  // A surrogate pair is never split.
+  const UnicodeString pair = u"ab\U0001D11E\U0001D11Ecd";
+  for (int w = 1; w < 80; ++w) {
+    const UnicodeString fit = TSViroZereEdit::FitText(c, pair, w);
+    if (fit.size() > 3 && fit != pair) {
+      const char16_t last = fit[fit.size() - 4];
+      EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF) << w;
+    }
+  }
+}
+
+TEST_F(PagePaint, TheScrollHintShowsThePageAndItsFirstWords) {
+  FillSample();
+  SRV->Pages.ClientRect = TRect(0, 0, 900, 700);
+  SRV->Pages.PlaceAllPages();
+  SRV->fHintScrollPageNo = 2;
+  SRV->fHintScrollPos = 100;
+  SRV->State().Include(srvs_HintScroll);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  TBitmap& b = *SRV->bClientRect;
+  b.Flush();
+  const TRect box(900 - SRV->fHintScrollWidth - SRV->fHintScrollOffset, 100, 900 - SRV->fHintScrollOffset, 140);
+  EXPECT_GT(CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))), box.Width() * box.Height() / 2);
+  EXPECT_GT(box.Width() * box.Height() - CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))),
+            100);  // two lines of text
+  // Hidden again: no hint box.
+  SRV->State().Exclude(srvs_HintScroll);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  b.Flush();
+  EXPECT_EQ(CountColor(b, box, static_cast<TColor>(ColorToRGB(clInfoBk))), 0);
 }
 
 }  // namespace

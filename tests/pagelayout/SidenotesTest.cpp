@@ -378,3 +378,38 @@ TEST(SidenotePainting, TheOpenBoxIsDrawnAboveTheTextWithAFrameAndPrintRangesSkip
   EXPECT_EQ(p.Bmp.GetPixel(a->Coords.Left + 3, a->Coords.Top + 3) & 0xFFFFFF,
             static_cast<std::uint32_t>(clAqua) & 0xFFFFFF);
 }
+
+namespace sidenote_mouse {
+
+TEST(SidenoteMouse, DraggingABoxByItsBorderMovesItAsOneUndoStep) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* n = t.Note<TRVSidenoteItemInfo>();
+  n->BoxPosition.HorizontalAnchor = rvhanPage;
+  n->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  t.Paginate();
+  t.Main->ClearUndo();
+  int page = -1;
+  TRect box;
+  ASSERT_TRUE(t.SRV->GetNoteCoords(n, page, -1, box));
+  auto* r = static_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(n, false));
+  const TRect before = r->Coords;
+  // The border's band, a quarter along the top edge (away from the markers).
+  const TPoint at(box.Left + box.Width() / 4, box.Top + 1);
+  t.SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  ASSERT_TRUE(t.SRV->GetMouseSideNote().IsBounds);
+  t.SRV->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 15, at.Y + 10));
+  t.SRV->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 30, at.Y + 20));
+  t.SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X + 30, at.Y + 20));
+  EXPECT_FALSE(t.SRV->GetMouseSideNote().Held());
+  const double k = t.SRV->Pages.GetZoomPercent(page) / 100.0;
+  EXPECT_EQ(r->Coords.Left, before.Left + SRVRound(30 / k));
+  EXPECT_EQ(r->Coords.Width(), before.Width());
+  EXPECT_EQ(t.Main->UndoAction(), rvutModifyItem);
+  // A press outside every box holds none.
+  t.SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+  EXPECT_FALSE(t.SRV->GetMouseSideNote().Held());
+  t.SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+}
+
+}  // namespace sidenote_mouse

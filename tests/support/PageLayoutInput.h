@@ -35,13 +35,13 @@ inline void FillPages(TSViroZereEdit& SRV, int Pages) {
     for (int i = 0; i < Count; ++i, ++n) e->AddNL(LineText(n), 0, 0);
   };
   add(30);
-  SRV.FormatPagesForInput();
+  SRV.Format();
   while (SRV.GetPageCount() < Pages) {
     add(10);
-    SRV.FormatPagesForInput();
+    SRV.Format();
   }
   add(30);
-  SRV.FormatPagesForInput();
+  SRV.Format();
 }
 
 struct PageLayoutOnPages : ::testing::Test {

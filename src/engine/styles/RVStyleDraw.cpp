@@ -318,9 +318,8 @@ bool TRunDraw::DrawWithAdvances() {
     refFont.GI = GI;
     refFont.Ref = RefCanvas;
     refFont.Canvas = Canvas;
-    data = GI->GetGlyphDX(RefCanvas, s.data(), len, SpaceCount,
-                          ToRefCanvas(Width - SpaceAtLeft - TextWidth, true), BiDi(), MeasureInvisibles(), true,
-                          false, LeftNoExpIndex, RightNoExpIndex);
+    data = GI->GetGlyphDX(RefCanvas, s.data(), len, SpaceCount, ToRefCanvas(Width - SpaceAtLeft - TextWidth, true),
+                          BiDi(), MeasureInvisibles(), true, false, LeftNoExpIndex, RightNoExpIndex);
   } else {
     int textWidth = TextWidth;
     if (PreviewCorrection) textWidth = GI->TextSize(Canvas, s.data(), len, BiDi(), MeasureInvisibles()).cx;

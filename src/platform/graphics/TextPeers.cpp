@@ -6,7 +6,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -443,4 +446,18 @@ int ToolkitReadHtml(const std::string& Utf8Page) {
   QTextDocument doc;
   doc.setHtml(QString::fromUtf8(Utf8Page.data(), static_cast<qsizetype>(Utf8Page.size())));
   return doc.blockCount();
+}
+
+void ToolkitPrintPlainTextToPdf(const std::u16string& Text, const std::u16string& Family, double PointSize,
+                                const std::string& File, int Dpi, const double MarginsMM[4]) {
+  QTextDocument doc;
+  doc.setDefaultFont(QFont(QString::fromUtf16(Family.data(), static_cast<qsizetype>(Family.size())),
+                           static_cast<int>(PointSize)));
+  doc.setPlainText(QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())));
+  QPdfWriter writer(QString::fromStdString(File));
+  writer.setResolution(Dpi);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(MarginsMM[0], MarginsMM[1], MarginsMM[2], MarginsMM[3]),
+                                   QPageLayout::Millimeter));
+  doc.print(&writer);
 }

@@ -160,3 +160,9 @@ class TToolkitTablePeer {
 // The toolkit's own reader of HTML into its rich-text document, the peer of the HTML import: the
 // number of blocks of the document it builds from a UTF-8 page.
 int ToolkitReadHtml(const std::string& Utf8Page);
+
+// The toolkit's own printing of plain text (a paragraph a line) in one font to a PDF file on A4
+// pages with the given margins (millimetres: left, top, right, bottom) at dpi: the peer of
+// printing a laid-out document. Laying the text out for the pages is part of it.
+void ToolkitPrintPlainTextToPdf(const std::u16string& Text, const std::u16string& Family, double PointSize,
+                                const std::string& File, int Dpi, const double MarginsMM[4]);

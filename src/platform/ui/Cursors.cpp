@@ -112,12 +112,13 @@ struct TResources {
   std::map<std::u16string, std::unique_ptr<TCursorImage>> Cursors;
   std::map<int, HCURSOR> Screen;
   TCursorImage Hand{csHand, {}, 0, 0};
-  TCursorImage Standard[9] = {{csArrow, {}, 0, 0},    {csCross, {}, 0, 0}, {csIBeam, {}, 0, 0},
-                              {csSizeNESW, {}, 0, 0}, {csSizeNS, {}, 0, 0}, {csSizeNWSE, {}, 0, 0},
-                              {csSizeWE, {}, 0, 0},   {csHSplit, {}, 0, 0}, {csVSplit, {}, 0, 0}};
+  TCursorImage Standard[10] = {{csArrow, {}, 0, 0},    {csCross, {}, 0, 0}, {csIBeam, {}, 0, 0},
+                               {csSizeNESW, {}, 0, 0}, {csSizeNS, {}, 0, 0}, {csSizeNWSE, {}, 0, 0},
+                               {csSizeWE, {}, 0, 0},   {csHSplit, {}, 0, 0}, {csVSplit, {}, 0, 0},
+                               {csSizeAll, {}, 0, 0}};
   TResources() {
-    const int ids[] = {-2, -3, -4, -6, -7, -8, -9, -14, -15};
-    for (int i = 0; i < 9; ++i) Screen[ids[i]] = &Standard[i];
+    const int ids[] = {-2, -3, -4, -6, -7, -8, -9, -14, -15, -22};
+    for (int i = 0; i < 10; ++i) Screen[ids[i]] = &Standard[i];
   }
 };
 

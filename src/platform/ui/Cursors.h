@@ -11,7 +11,9 @@
 enum TCursorShape {
   csCustom, csArrow, csIBeam, csHand, csCross, csSizeNS, csSizeWE, csSizeNWSE, csSizeNESW,
   // The splitters: moving a boundary between columns (HSplit) or rows (VSplit).
-  csHSplit, csVSplit
+  csHSplit, csVSplit,
+  // Moving something in any direction.
+  csSizeAll
 };
 struct TCursorImage {
   TCursorShape Shape = csCustom;
@@ -30,7 +32,7 @@ HCURSOR LoadSystemHandCursor();
 // The screen's cursor table. Setting nullptr removes the entry; an unknown id answers nullptr.
 // It starts with the window system's standard shapes under the class library's ids: the arrow
 // (-2), the cross (-3), the I-beam (-4) and the sizing arrows NE-SW (-6), N-S (-7), NW-SE (-8) and
-// W-E (-9).
+// W-E (-9), the splitters (-14, -15) and moving in any direction (-22).
 void SetScreenCursor(int Id, HCURSOR Cursor);
 HCURSOR GetScreenCursor(int Id);
 

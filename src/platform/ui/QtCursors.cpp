@@ -19,6 +19,7 @@ QCursor ToQtCursor(HCURSOR Cursor) {
     case csSizeNESW: return QCursor(Qt::SizeBDiagCursor);
     case csHSplit: return QCursor(Qt::SplitHCursor);
     case csVSplit: return QCursor(Qt::SplitVCursor);
+    case csSizeAll: return QCursor(Qt::SizeAllCursor);
     case csCustom: break;
   }
   const TPixelImage& p = Cursor->Image;
@@ -46,6 +47,7 @@ TCursorImage FromQtCursor(const QCursor& q) {
     case Qt::SizeBDiagCursor: r.Shape = csSizeNESW; return r;
     case Qt::SplitHCursor: r.Shape = csHSplit; return r;
     case Qt::SplitVCursor: r.Shape = csVSplit; return r;
+    case Qt::SizeAllCursor: r.Shape = csSizeAll; return r;
     default: break;
   }
   const QImage img = q.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);

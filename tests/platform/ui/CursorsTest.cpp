@@ -82,7 +82,7 @@ TEST(ScreenCursors, TheTableStartsWithTheStandardShapes) {
     TCursorShape Shape;
   } cases[] = {{-2, csArrow},     {-3, csCross},    {-4, csIBeam},   {-6, csSizeNESW},
                {-7, csSizeNS},    {-8, csSizeNWSE}, {-9, csSizeWE},  {-14, csHSplit},
-               {-15, csVSplit}};
+               {-15, csVSplit},  {-22, csSizeAll}};
   for (const auto& c : cases) {
     ASSERT_NE(GetScreenCursor(c.Id), nullptr) << c.Id;
     EXPECT_EQ(GetScreenCursor(c.Id)->Shape, c.Shape) << c.Id;
