@@ -13,6 +13,19 @@
 
 namespace {
 
+// A page scrolled to stands at the top of the view, unless the view is scrolled as far as it goes
+// (the pages at the end of the document): then it is shown from its top.
+void ExpectPageAtViewTop(TNotesDoc& t, int Page, const char* Name) {
+  const int top = t.SRV->Pages.GetPageClientRect(Page).Top;
+  const int last = t.SRV->ScrollBarV->GetMax() - t.SRV->ScrollBarV->GetPageSize() + 1;
+  if (t.SRV->GetVScrollPos() < last) {
+    EXPECT_EQ(top, 0) << Name;
+  } else {
+    EXPECT_GE(top, 0) << Name;
+    EXPECT_LT(top, t.SRV->GetClientHeight()) << Name;
+  }
+}
+
 enum { tsPlain, tsLink };
 enum { psPlain, psHeading };
 
@@ -175,8 +188,9 @@ TEST(Navigation, PagesStepAndTheTargetScrollsIntoView) {
     else
       t.SRV->SetCurPage(c.Page);
     EXPECT_EQ(t.SRV->Pages.CurrentPage, c.Expected) << c.Name;
-    // The page's top stands at the top of the view; the caret is at the page's first item.
-    EXPECT_EQ(t.SRV->Pages.GetPageClientRect(c.Expected).Top, 0) << c.Name;
+    // The page's top stands at the top of the view (or the view goes as far as it can); the caret
+    // is at the page's first item.
+    ExpectPageAtViewTop(t, c.Expected, c.Name);
     int item = -1, offs = -1;
     t.SRV->GetPageStartItemNo(c.Expected, item, offs);
     EXPECT_EQ(t.Main->GetCurItemNo(), item) << c.Name;
@@ -274,7 +288,7 @@ TEST(Navigation, AnEndnotePageOpensItsFirstEndnote) {
   TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[static_cast<std::size_t>(e)]);
   EXPECT_EQ(t.SRV->GetCurrentNote(), first);
   EXPECT_EQ(t.SRV->GetActiveEditor(), t.SRV->GetRVNote());
-  EXPECT_EQ(t.SRV->Pages.GetPageClientRect(pages).Top, 0);
+  ExpectPageAtViewTop(t, pages, "the endnote page");
   // Again for the same page: only paginated, the note stays open.
   t.SRV->SetCurPage(pages);
   EXPECT_EQ(t.SRV->GetCurrentNote(), first);
