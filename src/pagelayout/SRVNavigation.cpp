@@ -284,10 +284,9 @@ void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
 }
 
 void TSViroZereEdit::SetViewScrollPos(int X, int Y) {
-  Pages.OffsetDocX = static_cast<float>(std::max(0, X));
-  Pages.OffsetDocY = static_cast<float>(std::max(0, Y));
-  if (ScrollBarH) ScrollBarH->SetPosition(std::max(0, X));
-  if (ScrollBarV) ScrollBarV->SetPosition(std::max(0, Y));
+  // The scroll bars drive the view: the horizontal one counts pixels, the vertical one steps.
+  SetHScrollPos(std::max(0, X));
+  SetVScrollPos(std::max(0, Y) / std::max(1, GetVSmallStep()));
   UpdateBuffer();
 }
 

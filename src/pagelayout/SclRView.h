@@ -952,7 +952,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // previous one.
   static constexpr unsigned WM_SRVCHANGEPAGE = 0x0BBF, WM_SRVCARETPAGE = 0x0BBD;
   void WMSRVChangePage(WPARAM Key, LPARAM Shift);
-  // The view's scroll position in control pixels (a stand-in until the scroll bars drive it).
+  // Scrolls the view to a position in document pixels (through the scroll bars).
   void SetViewScrollPos(int X, int Y);
   static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);
   static int ItemEndOffs(TCustomRVData* RVData, int ItemNo);

@@ -251,3 +251,20 @@ TEST(PageUnitsTogether, ExternalHeaderAndFooterEditorsAreBoundLikeTheControlsOwn
   EXPECT_EQ(t.SRV->GetRVHeader(), nullptr);
   EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
 }
+
+TEST(PageUnitsTogether, NavigationScrollsThroughTheScrollBars) {
+  TNotesDoc t(120);
+  for (int i = 0; i < 40; ++i) t.Para(u"line");
+  ASSERT_GT(t.Paginate(), 3);
+  t.Main->SetVSmallStep(7);
+  t.SRV->UpdateScrollRanges();
+  int scrolled = 0;
+  t.SRV->OnVScrolled = [&](TObject*) { ++scrolled; };
+  t.SRV->SetCurPage(3);
+  EXPECT_EQ(scrolled, 1);
+  // The view's offset is the bar's position in steps, and page 3 is within a step of the top.
+  EXPECT_EQ(t.SRV->GetOffsetDocY(), static_cast<float>(t.SRV->GetVScrollPos() * 7));
+  const int top = t.SRV->Pages.GetPageClientRect(3).Top;
+  EXPECT_GE(top, 0);
+  EXPECT_LT(top, 7);
+}
