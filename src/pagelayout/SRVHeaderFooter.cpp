@@ -511,6 +511,15 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
       clipBottom = FPageHeight100Pix - GetFooterY100Pix();
     }
     if (clipBottom <= clipTop) continue;
+    // The band is drawn with its own sheet's fonts: the canvas's font comes back afterwards, for
+    // whatever is drawn on the page next.
+    TFont font;
+    font.Assign(Canvas->Font());
+    struct TFontBack {
+      TCanvas* C;
+      TFont& F;
+      ~TFontBack() { C->Font().Assign(F); }
+    } fontBack{Canvas, font};
     srvheaderfooter_detail::TDCStateKeeper keep(Canvas);
     IntersectClipRect(Canvas->GetHandle(), 0, clipTop, FPageWidth100Pix, clipBottom);
     srvheaderfooter_detail::TFlagKeeper drawing(FState, srvs_DrawingHeader);

@@ -652,6 +652,9 @@ void TSViroZereEdit::PaintNoteBody(TCustomViroZereEdit* Editor, TCanvas* ACanvas
                                    bool UseWordPainters, bool Printing) {
   TCustomRVFormattedData* data = Editor ? Editor->GetRVData() : nullptr;
   if (!data || !ACanvas) return;
+  // A body is drawn over what the page shows already: whatever was drawn before it (the text of
+  // the page, another box) leaves no opaque text background behind for it.
+  SetBkMode(ACanvas->GetHandle(), TRANSPARENT);
   data->PaintTo(ACanvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -X - data->GetHOffs(),
                 -Y - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
 }

@@ -432,6 +432,10 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
     for (int l = srvbdsHeaderSidenotes1; l <= srvbdsSidenotes2; ++l) {
       FBackgroundDrawState->DrawState = static_cast<TRVBackgroundDrawState>(l);
       if (FBackgroundDrawStateLimit && !FBackgroundDrawStateLimit->IsDrawingAllowed()) continue;
+      // Each layer is drawn over the ones below: no opaque text background and no font resolution
+      // left by one of them (the header and footer documents measure in their own sheets' units).
+      SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+      Canvas->Font().SetPixelsPerInch(96);
       switch (static_cast<TRVBackgroundDrawState>(l)) {
         case srvbdsHeaderSidenotes1:
           if (FPageProperty->HeaderVisible && hasText) boxes(FRVHeader, rvpitBelowText);

@@ -77,14 +77,23 @@ struct TLayeredPage {
     if (!t.SRV->GetCoordsNoteAtPage100Pix(Foot, page, r)) return false;
     return Dark(Bmp.GetPixel(t.SRV->Pages.GetLeftMargin100Pix(1) + 3, r.Top - 5));
   }
-  // The box's yellow background shows somewhere inside its rectangle.
+  // The box's yellow background shows at its corner: nothing drawn later covers it there.
   bool BoxDrawn() {
     auto* r = static_cast<TSRVSideNoteInfo*>(t.SRV->GetNoteRecord(Box, false));
-    if (!r) return false;
-    for (int y = r->Coords.Top; y < r->Coords.Bottom; ++y)
-      for (int x = r->Coords.Left; x < r->Coords.Right; ++x)
-        if ((Bmp.GetPixel(x, y) & 0xFFFFFF) == (static_cast<std::uint32_t>(clYellow) & 0xFFFFFF)) return true;
-    return false;
+    return r && (Bmp.GetPixel(r->Coords.Left + 3, r->Coords.Top + 3) & 0xFFFFFF) ==
+                    (static_cast<std::uint32_t>(clYellow) & 0xFFFFFF);
+  }
+  // The footnote's text shows as text: its area has light pixels between the dark ones (a text
+  // background left opaque by what was drawn before would fill it black).
+  bool FootnoteReadable() {
+    int page = 0;
+    TRect r;
+    if (!t.SRV->GetCoordsNoteAtPage100Pix(Foot, page, r)) return false;
+    int dark = 0, all = 0;
+    for (int y = r.Top; y < r.Top + 12; ++y)
+      for (int x = r.Left; x < r.Left + 20; ++x, ++all)
+        if (Dark(Bmp.GetPixel(x, y))) ++dark;
+    return dark > 0 && dark < all / 2;
   }
 };
 
@@ -96,6 +105,9 @@ TEST(PageUnitsTogether, APageShowsItsHeaderFootnotesAndBoxesUpToTheLayerItIsDraw
   p.Draw();
   EXPECT_TRUE(p.HeaderDrawn());
   EXPECT_TRUE(p.SeparatorDrawn());
+  EXPECT_TRUE(p.FootnoteReadable());
+  // The header's fonts do not reach the note markers of the text drawn after it (they would
+  // cover the box in large black glyphs).
   EXPECT_TRUE(p.BoxDrawn());
   // Drawn behind the box (its own layer the limit): the header below it shows, the box itself and
   // the text layer with the footnotes do not.
