@@ -94,8 +94,9 @@ int TRVSRVInterface::GetCurrentPageZoomPercent() {
 
 double TRVSRVInterface::GetDrawnPageZoomPercent() {
   // The scale of the page being painted (1: actual size), as items multiply their sizes by it;
-  // until page painting tells it, the view's.
-  return FOwner ? FOwner->Pages.ZoomPercent / 100.0 : 1.0;
+  // outside page painting, the view's.
+  if (!FOwner) return 1.0;
+  return (FOwner->FDrawnPageNo > 0 ? FOwner->FDrawnPageZoomPercent : FOwner->Pages.ZoomPercent) / 100.0;
 }
 
 bool TRVSRVInterface::IsOnReadHyperlinkAssigned() { return FOwner && bool(FOwner->OnReadHyperlink); }

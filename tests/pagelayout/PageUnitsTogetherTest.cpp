@@ -280,3 +280,17 @@ TEST(PageUnitsTogether, NavigationScrollsThroughTheScrollBars) {
   EXPECT_GE(top, 0);
   EXPECT_LT(top, 7);
 }
+
+TEST(PageUnitsTogether, TheBridgeTellsTheScaleOfThePageBeingPainted) {
+  TNotesDoc t;
+  t.Para(u"text");
+  t.Paginate();
+  double during = 0;
+  t.SRV->OnPaintPage = [&](TObject*, int, const TRect&, const TRect&, TCanvas*, bool Prepaint, bool) {
+    if (Prepaint) during = t.SRV->GetSRVInterface()->GetDrawnPageZoomPercent();
+  };
+  TBitmap bmp(200, 150);
+  t.SRV->DrawPageEx(1, 200, 150, 0, 0, bmp.GetCanvas(), TRect(0, 0, 400, 300), false, false, false, false, false, 0);
+  EXPECT_NEAR(during, 0.5, 1e-6);
+  EXPECT_NEAR(t.SRV->GetSRVInterface()->GetDrawnPageZoomPercent(), 1.0, 1e-6);
+}
