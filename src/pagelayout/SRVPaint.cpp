@@ -443,28 +443,17 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
         case srvbdsFooterSidenotes1:
           if (FPageProperty->FooterVisible && hasText) boxes(FRVFooter, rvpitBelowText);
           break;
-        case srvbdsHeaderAndFooter:
-          DrawPageHeaderFooter(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
-          break;
-        case srvbdsHeaderSidenotes2:
-          boxes(FRVHeader, rvpitAboveText);
-          break;
-        case srvbdsFooterSidenotes2:
-          boxes(FRVFooter, rvpitAboveText);
-          break;
-        case srvbdsSidenotes1:
-          boxes(FViroZereEdit, rvpitBelowText);
-          break;
+        case srvbdsHeaderAndFooter: DrawPageHeaderFooter(PageNo, Canvas, ForMetafile, Printing, UseWordPainters); break;
+        case srvbdsHeaderSidenotes2: boxes(FRVHeader, rvpitAboveText); break;
+        case srvbdsFooterSidenotes2: boxes(FRVFooter, rvpitAboveText); break;
+        case srvbdsSidenotes1: boxes(FViroZereEdit, rvpitBelowText); break;
         case srvbdsMainDocument:
           PaintPageText(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
           if (inRange) PaintPageNumber(PageNo, Canvas, Printing);
-          if (hasText)
-            DrawFootnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
+          if (hasText) DrawFootnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
           if (inRange) DrawEndnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
           break;
-        case srvbdsSidenotes2:
-          boxes(FViroZereEdit, rvpitAboveText);
-          break;
+        case srvbdsSidenotes2: boxes(FViroZereEdit, rvpitAboveText); break;
       }
     }
   }

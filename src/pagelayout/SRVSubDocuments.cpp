@@ -194,8 +194,8 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
         ~TRestore() { Blocked ? S.Include(srvs_IsBlockRepaint) : S.Exclude(srvs_IsBlockRepaint); }
       } restore{state, blocked};
       E->Format();
-      FOwner->RecalcSidenotePositions(E->GetRVData(), E->GetStyle(), GetHeaderFooterSamplePage(Index), nullptr,
-                                      nullptr, IsHeaderType(Index), !IsHeaderType(Index));
+      FOwner->RecalcSidenotePositions(E->GetRVData(), E->GetStyle(), GetHeaderFooterSamplePage(Index), nullptr, nullptr,
+                                      IsHeaderType(Index), !IsHeaderType(Index));
       FOwner->CopyNoteFormattingRecords(E->GetRVData(), variant);
       variant->FormattingStream->Clear();
       if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get())) variant->FormattingStream->Clear();
