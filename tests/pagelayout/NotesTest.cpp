@@ -3,12 +3,12 @@
 // painting with the separator, hit tests and the note editor.
 #include <gtest/gtest.h>
 
-#include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
 #include "pagelayout/SRVInterface.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
+#include "NotesTestUtil.h"
 
 namespace {
 
