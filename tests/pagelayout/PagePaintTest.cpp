@@ -380,14 +380,18 @@ TEST_F(PagePaint, TheCaretIsInvertedInAndOutAndHiddenForReadOnly) {
   SRV->Pages.ClientRect = TRect(0, 0, 400, 300);
   SRV->UpdateRect(SRV->Pages.ClientRect);
   TBitmap& b = *SRV->bClientRect;
-  SRV->SetCaretRect(TRect(200, 100, 201, 120));
-  const TColor under = b.GetPixel(200, 110);
-  SRV->State().Include(srvs_ShowCaret);
   Host.HandleNeeded();
   ShowWindow(Host.GetHandle(), SW_SHOW);
   ProcessMessages(20);
   Main().SetFocus();
   ProcessMessages(20);
+  // The focused editor's caret has been placed and drawn by now: taken away, then put where the
+  // test wants it.
+  SRV->State().Exclude(srvs_ShowCaret);
+  SRV->DrawCaret(false);
+  SRV->SetCaretRect(TRect(200, 100, 201, 120));
+  const TColor under = b.GetPixel(200, 110);
+  SRV->State().Include(srvs_ShowCaret);
   SRV->DrawCaret(false);
   ASSERT_TRUE(Main().Focused() || SRV->Focused());
   EXPECT_EQ(SRV->FPaintedCaretRect, SRV->GetCaretRect());
