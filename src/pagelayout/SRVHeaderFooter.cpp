@@ -316,15 +316,14 @@ void TSViroZereEdit::ActivateHeader(int PageNo) {
   const TSRVHeaderFooterType oldType = CurHType;
   const bool noteOfHeader = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVHeader;
   const bool typeChanged = IsHeaderEditing() && oldType != GetHeaderType(PageNo);
-  // Edits of the variant being left go to it before its undo step is committed; otherwise
-  // loading the new variant would drop them.
+  // A note of the variant being left goes back into it first; then the variant's edits go to it
+  // before its undo step is committed (loading the new variant would drop them otherwise).
+  if (typeChanged && noteOfHeader) ReturnToNote();
   if (typeChanged) GetSubDocuments()->LoadFromSRV(oldType);
   CurHType = GetHeaderType(PageNo);
   TCustomViroZereEdit* previousActive = FActiveEditor;
   if (typeChanged) CommitStoredHeaderFooter();
   if (typeChanged || !noteOfHeader) {
-    // A note of the old variant is left for the header editor before the variant changes.
-    if (noteOfHeader) ReturnToNote();
     if (previousActive != FRVHeader || typeChanged) {
       ForgetEditorReferences(FRVHeader);
       SetRVHVSize(FRVHeader, true, false, false);
@@ -342,13 +341,12 @@ void TSViroZereEdit::ActivateFooter(int PageNo) {
   const TSRVHeaderFooterType oldType = CurFType;
   const bool noteOfFooter = FRVNote && FActiveEditor == FRVNote && FCurrentNoteParentEditor == FRVFooter;
   const bool typeChanged = IsFooterEditing() && oldType != GetFooterType(PageNo);
+  if (typeChanged && noteOfFooter) ReturnToNote();
   if (typeChanged) GetSubDocuments()->LoadFromSRV(oldType);
   CurFType = GetFooterType(PageNo);
   TCustomViroZereEdit* previousActive = FActiveEditor;
   if (typeChanged) CommitStoredHeaderFooter();
   if (typeChanged || !noteOfFooter) {
-    // A note of the old variant is left for the footer editor before the variant changes.
-    if (noteOfFooter) ReturnToNote();
     if (previousActive != FRVFooter || typeChanged) {
       ForgetEditorReferences(FRVFooter);
       SetRVHVSize(FRVFooter, true, false, false);

@@ -413,6 +413,8 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   note->GetDocument()->Clear();
   note->GetDocument()->LoadRVFFromStream(&m);
   if (Undoable && FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetModified(true);
+  // A header or footer holding the note changed too: its variant is stored when it is left.
+  if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(FCurrentNoteParentEditor)) band->FModified2 = true;
   MarkNoteChanged(Note);
   NoteEditor->SetModified(false);
 }

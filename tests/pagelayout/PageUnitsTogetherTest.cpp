@@ -294,3 +294,40 @@ TEST(PageUnitsTogether, TheBridgeTellsTheScaleOfThePageBeingPainted) {
   EXPECT_NEAR(during, 0.5, 1e-6);
   EXPECT_NEAR(t.SRV->GetSRVInterface()->GetDrawnPageZoomPercent(), 1.0, 1e-6);
 }
+
+TEST(PageUnitsTogether, ANoteOfTheHeaderIsLeftBeforeTheHeaderChangesItsVariant) {
+  TNotesDoc t;
+  for (int i = 0; i < 30; ++i) t.Para(u"line");
+  t.Main->GetDocParameters()->TitlePage = true;  // the page settings come from the document
+  // The title page's header holds a footnote.
+  TSRVSubDocumentRVData* first = t.SRV->GetSubDocuments()->GetItems(srvhftFirstPageHeader);
+  first->Clear();
+  first->AddNL(u"title", 0, 0);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(first, 0, 0, false);
+  note->GetDocument()->AddNL(u"old", 0, 0);
+  first->AddItem(u"", std::move(note));
+  ASSERT_GT(t.Paginate(), 1);
+  t.SRV->SetCurPage(1);
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  ASSERT_EQ(t.SRV->CurHType, srvhftFirstPageHeader);
+  TCustomRVData* h = t.SRV->GetRVHeader()->GetRVData();
+  int noteNo = -1;
+  for (int i = 0; i < h->ItemCount(); ++i)
+    if (dynamic_cast<TRVFootnoteItemInfo*>(h->GetItem(i))) noteNo = i;
+  ASSERT_GE(noteNo, 0);
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(h, noteNo, false);
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(t.SRV->GetCurrentNoteParentEditor(), t.SRV->GetRVHeader());
+  n->GetRVData()->Clear();
+  n->GetRVData()->AddNL(u"new", 0, 0);
+  n->SetModified(true);
+  // The header of page 2 (the normal variant): the note goes back into the title page's header
+  // first, which is stored, and the header editor then holds the normal variant.
+  t.SRV->ActivateHeader(2);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.SRV->GetRVHeader());
+  EXPECT_EQ(t.SRV->CurHType, srvhftNormalHeader);
+  TCustomRVData* stored = first;
+  for (int i = 0; i < stored->ItemCount(); ++i)
+    if (auto* f = dynamic_cast<TRVFootnoteItemInfo*>(stored->GetItem(i))) EXPECT_EQ(Text(f->GetDocument()), "new");
+}
