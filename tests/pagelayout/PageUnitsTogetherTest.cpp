@@ -331,3 +331,24 @@ TEST(PageUnitsTogether, ANoteOfTheHeaderIsLeftBeforeTheHeaderChangesItsVariant) 
   for (int i = 0; i < stored->ItemCount(); ++i)
     if (auto* f = dynamic_cast<TRVFootnoteItemInfo*>(stored->GetItem(i))) EXPECT_EQ(Text(f->GetDocument()), "new");
 }
+
+TEST(PageUnitsTogether, AClickOnABoxOpensItOnlyWhileItsDocumentIsEdited) {
+  TLayeredPage p;
+  auto* r = static_cast<TSRVSideNoteInfo*>(p.t.SRV->GetNoteRecord(p.Box, false));
+  ASSERT_NE(r, nullptr);
+  const TRect c = p.t.SRV->Pages.GetPageClientRect(1);
+  const float z = p.t.SRV->Pages.GetZoomPercent(1) / 100;
+  const int x = c.Left + static_cast<int>((r->Coords.Left + 10) * z);
+  const int y = c.Top + static_cast<int>((r->Coords.Top + 10) * z);
+  // While the header is edited, a box of the main text is no target: the point is the main text's.
+  ASSERT_TRUE(p.t.SRV->StartEditing(srvrveHeader));
+  EXPECT_EQ(p.t.SRV->GetEditorAt(x, y, true, false), p.t.Main);
+  EXPECT_EQ(p.t.SRV->GetCurrentNote(), nullptr);
+  ASSERT_TRUE(p.t.SRV->StartEditing(srvrveMain));
+  // While the main text is edited, the box opens in the note editor.
+  TCustomViroZereEdit* n = p.t.SRV->GetEditorAt(x, y, true, false);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n, p.t.SRV->GetRVNote());
+  EXPECT_EQ(p.t.SRV->GetCurrentNote(), p.Box);
+  EXPECT_EQ(Text(n->GetRVData()), "boxbox");
+}
