@@ -549,6 +549,24 @@ const QRawFont* RawFontOf(const TFontFace& face) {
   return fonts.back().second.get();
 }
 
+// The font of a face at a size, kept: sizing a font makes a new font engine (its hinting
+// programs run again), which a page of a few faces would pay for every run.
+const QRawFont& SizedRawFont(const TFontFace& face, const QRawFont& unsized, int ppem) {
+  struct TSized {
+    std::string File;
+    int Ppem;
+    QRawFont Font;
+  };
+  thread_local std::vector<TSized> sized;
+  for (const TSized& e : sized)
+    if (e.Ppem == ppem && e.File == face.File) return e.Font;
+  if (sized.size() >= 64) sized.erase(sized.begin());
+  QRawFont raw = unsized;
+  raw.setPixelSize(ppem);
+  sized.push_back({face.File, ppem, std::move(raw)});
+  return sized.back().Font;
+}
+
 }  // namespace
 
 // Runs of one face each, at the font's size in logical units; the painter's transform is already
@@ -566,10 +584,12 @@ bool TPainterBackend::DrawGlyphRuns(QPainter& p, const TFontInstance& f, const T
   std::size_t i = 0;
   while (i < r.Glyphs.size()) {
     const int faceNo = r.Glyphs[i].Face;
-    QRawFont raw = *RawFontOf(f.Face(faceNo));
-    raw.setPixelSize(f.Ppem);
+    const TFontFace& face = f.Face(faceNo);
+    const QRawFont& raw = SizedRawFont(face, *RawFontOf(face), f.Ppem);
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
+    positions.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
     for (; i < r.Glyphs.size() && r.Glyphs[i].Face == faceNo; ++i) {
       glyphs.push_back(r.Glyphs[i].Glyph);
       positions.push_back(QPointF(r.Glyphs[i].X, r.Glyphs[i].Y));
