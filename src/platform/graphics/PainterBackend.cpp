@@ -574,11 +574,14 @@ const QRawFont& SizedRawFont(const TFontFace& face, const QRawFont& unsized, int
 // scaling, rotated upright glyphs, faces inside collections) leave the run to the outlines.
 bool TPainterBackend::DrawGlyphRuns(QPainter& p, const TFontInstance& f, const TTextRequest& r, COLORREF color) {
   if (f.XScale != 1 || f.SynthBold || f.SynthItalic || f.Ppem <= 0) return false;
+  int checked = -1;  // the face of the glyphs before: a run's faces are looked up once each
   for (const TPlacedGlyph& g : r.Glyphs) {
     if (g.Rotated) return false;
+    if (g.Face == checked) continue;
     const TFontFace& face = f.Face(g.Face);
     if (!RawFontOf(face)) return false;
     if (g.Face != 0 && ((f.Log.lfItalic && !face.Italic) || (f.Log.lfWeight >= 600 && face.Weight < 600))) return false;
+    checked = g.Face;
   }
   p.setPen(Col(color));
   std::size_t i = 0;
