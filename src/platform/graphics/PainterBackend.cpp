@@ -16,6 +16,17 @@ QColor Col(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c))
 
 QTransform ToQ(const TGdiMatrix& m) { return QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy); }
 
+// Sets the painter's transform only when it changes: a vector device writes out its state again
+// for every transform set, even the same one (the painter keeps no memory of what it set).
+void SetTransform(QPainter& p, const QTransform& t) {
+  if (p.transform() != t) p.setTransform(t);
+}
+
+// A render hint set only when it changes (the painter marks its state changed on every set).
+void SetHint(QPainter& p, QPainter::RenderHint hint, bool on) {
+  if (p.testRenderHint(hint) != on) p.setRenderHint(hint, on);
+}
+
 QPainter::CompositionMode ModeOfRop2(int rop2) {
   switch (rop2) {
     case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
@@ -143,21 +154,28 @@ void TPainterBackend::End() {
 bool TPainterBackend::Prepare(const TDCState& dc) {
   QPainter* p = Painter();
   if (!p) return false;
+  // A context's clip gets a new serial on every change, also back to the rectangles it had
+  // (a band clipped and released around each line): the painter's clip is set again only when
+  // the rectangles differ, or when the painter's own clip is unknown (~0u).
   if (FClipSerial != dc.ClipSerial) {
-    p->setTransform(FBase);
-    if (dc.HasClip) {
-      QRegion rgn;
-      for (const TRect& r : dc.ClipRects) rgn += QRect(r.Left, r.Top, r.Width(), r.Height());
-      p->setClipRegion(rgn);
-    } else {
-      p->setClipping(false);
+    if (FClipSerial == ~0u || FClipHas != dc.HasClip || (dc.HasClip && FClipRects != dc.ClipRects)) {
+      SetTransform(*p, FBase);
+      if (dc.HasClip) {
+        QRegion rgn;
+        for (const TRect& r : dc.ClipRects) rgn += QRect(r.Left, r.Top, r.Width(), r.Height());
+        p->setClipRegion(rgn);
+      } else {
+        p->setClipping(false);
+      }
+      FClipHas = dc.HasClip;
+      FClipRects = dc.ClipRects;
     }
     FClipSerial = dc.ClipSerial;
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(1);
-  p->setRenderHint(QPainter::Antialiasing, false);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  SetHint(*p, QPainter::Antialiasing, false);
+  SetHint(*p, QPainter::SmoothPixmapTransform, false);
   return !(dc.HasClip && dc.ClipRects.empty());
 }
 
@@ -170,7 +188,7 @@ void TPainterBackend::PlotPixels(QPainter& p, const TDCState& dc, const TGdiOutl
   const QColor on = Rop2Color(dc.Rop2, dc.PenInfo.Color);
   const QColor gap = Col(dc.BkColor);
   const bool drawGaps = !dash.empty() && dc.BkMode == OPAQUE;
-  p.setTransform(FBase);
+  SetTransform(p, FBase);
   p.setCompositionMode(ModeOfRop2(dc.Rop2));
   if (dc.Rop2 == R2_NOP) return;
   // Runs of pixels on one row with one colour are filled together.
@@ -300,7 +318,7 @@ void TPainterBackend::StrokeOutline(QPainter& p, const TDCState& dc, const TGdiO
   }
   const QTransform t = deviceUnits ? FBase : ToQ(m) * FBase;
   // Pixel centres lie on integer device coordinates for strokes.
-  p.setTransform(QTransform::fromTranslate(0.5, 0.5) * t);
+  SetTransform(p, QTransform::fromTranslate(0.5, 0.5) * t);
   p.setCompositionMode(ModeOfRop2(dc.Rop2));
   QPen qp(Rop2Color(dc.Rop2, pen.Color));
   qp.setWidthF(geometric ? std::max(1, pen.Width) : std::max(1, pen.Width) / std::max(scale, 1e-9));
@@ -323,7 +341,7 @@ void TPainterBackend::StrokeOutline(QPainter& p, const TDCState& dc, const TGdiO
 void TPainterBackend::FillOutline(QPainter& p, const TDCState& dc, const TGdiOutline& outline, const TBrushInfo& brush,
                                   bool deviceUnits) {
   const QTransform t = deviceUnits ? FBase : ToQ(dc.LogicalToDevice) * FBase;
-  p.setTransform(t);
+  SetTransform(p, t);
   bool none = false;
   QBrush qb = MakeBrush(dc, brush, t, none);
   if (none) return;
@@ -340,7 +358,7 @@ void TPainterBackend::FocusRect(QPainter& p, const TDCState& dc, const TRect& r)
   int l = static_cast<int>(std::lround(std::min(x1, x2))), t = static_cast<int>(std::lround(std::min(y1, y2)));
   int rr = static_cast<int>(std::lround(std::max(x1, x2))), b = static_cast<int>(std::lround(std::max(y1, y2)));
   if (rr <= l || b <= t) return;
-  p.setTransform(FBase);
+  SetTransform(p, FBase);
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   // Every other pixel of the one-pixel frame, each pixel once, so that drawing twice erases.
   auto dot = [&](int x, int y) {
@@ -370,7 +388,7 @@ void TPainterBackend::DrawShape(const TDCState& dc, const TShapeRequest& r) {
       // A pixel mapped far outside any surface (or to no number at all) is not drawn.
       constexpr double Limit = 1 << 29;
       if (!(std::fabs(x) <= Limit && std::fabs(y) <= Limit)) return;
-      p.setTransform(FBase);
+      SetTransform(p, FBase);
       p.fillRect(QRect(static_cast<int>(std::floor(x + 0.5)), static_cast<int>(std::floor(y + 0.5)), 1, 1), Col(r.PixelColor));
       return;
     }
@@ -413,13 +431,17 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
   QPainter& p = *Painter();
   const TFontInstance& f = *r.Font;
   const QTransform page = ToQ(dc.LogicalToDevice) * FBase;
-  p.setTransform(page);
-  p.save();
+  SetTransform(p, page);
+  // Only a run clipped to its rectangle keeps the painter's state aside: every drawing sets the
+  // transform, hints and pen it needs, and a vector device writes a save, a restore and the
+  // whole clip again for each one.
+  const bool clipped = r.HasRect && (r.Options & ETO_CLIPPED);
+  if (clipped) p.save();
   if (r.HasRect && (r.Options & ETO_OPAQUE)) {
     const TRect& q = r.Rect;
     p.fillRect(QRectF(q.Left, q.Top, q.Width(), q.Height()), Col(dc.BkColor));
   }
-  if (r.HasRect && (r.Options & ETO_CLIPPED)) {
+  if (clipped) {
     const TRect& q = r.Rect;
     p.setClipRect(QRectF(q.Left, q.Top, q.Width(), q.Height()), Qt::IntersectClip);
   }
@@ -429,7 +451,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
   if (const int esc = f.Log.lfEscapement % 3600) {
     t = QTransform::fromTranslate(-r.X, -r.Y) * QTransform().rotate(-esc / 10.0) *
         QTransform::fromTranslate(r.X, r.Y) * page;
-    p.setTransform(t);
+    SetTransform(p, t);
   }
   const double asc = f.TM.tmAscent, desc = f.TM.tmDescent;
   if (dc.BkMode == OPAQUE && r.Width > 0)
@@ -438,7 +460,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     // drawn as text
   } else if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
     // Unrotated: glyph images cached per device size and quarter-pixel position.
-    p.setTransform(QTransform());
+    SetTransform(p, QTransform());
     for (const TPlacedGlyph& g : r.Glyphs) {
       const QPointF pos = t.map(QPointF(r.OriginX + g.X, r.OriginY + g.Y));
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
@@ -450,7 +472,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, t.m11(), t.m22(), sub, dc.TextColor, off);
       if (!img.isNull()) p.drawImage(QPoint(ix + off.x(), iy + off.y()), img);
     }
-    p.setTransform(t);
+    SetTransform(p, t);
   } else {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -459,9 +481,9 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       if (gp.isEmpty()) continue;
       path.addPath(gp.translated(r.OriginX + g.X, r.OriginY + g.Y));
     }
-    p.setRenderHint(QPainter::Antialiasing, f.Antialiased);
+    SetHint(p, QPainter::Antialiasing, f.Antialiased);
     p.fillPath(path, Col(dc.TextColor));
-    p.setRenderHint(QPainter::Antialiasing, false);
+    SetHint(p, QPainter::Antialiasing, false);
   }
   if (r.Width > 0 && (f.Log.lfUnderline || f.Log.lfStrikeOut)) {
     // A line is at least one device pixel thick: a large font drawn through a transform that
@@ -476,9 +498,9 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
         int y = static_cast<int>(std::lround(a.y()));
         if (belowBaseline) y = std::max(y, static_cast<int>(std::lround(t.map(QPointF(0, r.OriginY)).y())) + 1);
         const int h = std::max(1, static_cast<int>(std::lround(b.y() - a.y())));
-        p.setTransform(QTransform());
+        SetTransform(p, QTransform());
         p.fillRect(QRectF(a.x(), y, b.x() - a.x(), h), Col(dc.TextColor));
-        p.setTransform(t);
+        SetTransform(p, t);
       } else {
         if (sy > 0 && size * sy < 1) size = 1 / sy;
         p.fillRect(QRectF(r.OriginX, r.OriginY + top, r.Width, size), Col(dc.TextColor));
@@ -494,8 +516,8 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       band(top, size, false);
     }
   }
-  p.restore();
-  FClipSerial = ~0u;  // restore() may have changed the clip
+  // Back to the clip Prepare set (FClipSerial stays true).
+  if (clipped) p.restore();
 }
 
 namespace {
@@ -527,6 +549,24 @@ const QRawFont* RawFontOf(const TFontFace& face) {
   return fonts.back().second.get();
 }
 
+// The font of a face at a size, kept: sizing a font makes a new font engine (its hinting
+// programs run again), which a page of a few faces would pay for every run.
+const QRawFont& SizedRawFont(const TFontFace& face, const QRawFont& unsized, int ppem) {
+  struct TSized {
+    std::string File;
+    int Ppem;
+    QRawFont Font;
+  };
+  thread_local std::vector<TSized> sized;
+  for (const TSized& e : sized)
+    if (e.Ppem == ppem && e.File == face.File) return e.Font;
+  if (sized.size() >= 64) sized.erase(sized.begin());
+  QRawFont raw = unsized;
+  raw.setPixelSize(ppem);
+  sized.push_back({face.File, ppem, std::move(raw)});
+  return sized.back().Font;
+}
+
 }  // namespace
 
 // Runs of one face each, at the font's size in logical units; the painter's transform is already
@@ -534,20 +574,25 @@ const QRawFont* RawFontOf(const TFontFace& face) {
 // scaling, rotated upright glyphs, faces inside collections) leave the run to the outlines.
 bool TPainterBackend::DrawGlyphRuns(QPainter& p, const TFontInstance& f, const TTextRequest& r, COLORREF color) {
   if (f.XScale != 1 || f.SynthBold || f.SynthItalic || f.Ppem <= 0) return false;
+  int checked = -1;  // the face of the glyphs before: a run's faces are looked up once each
   for (const TPlacedGlyph& g : r.Glyphs) {
     if (g.Rotated) return false;
+    if (g.Face == checked) continue;
     const TFontFace& face = f.Face(g.Face);
     if (!RawFontOf(face)) return false;
     if (g.Face != 0 && ((f.Log.lfItalic && !face.Italic) || (f.Log.lfWeight >= 600 && face.Weight < 600))) return false;
+    checked = g.Face;
   }
   p.setPen(Col(color));
   std::size_t i = 0;
   while (i < r.Glyphs.size()) {
     const int faceNo = r.Glyphs[i].Face;
-    QRawFont raw = *RawFontOf(f.Face(faceNo));
-    raw.setPixelSize(f.Ppem);
+    const TFontFace& face = f.Face(faceNo);
+    const QRawFont& raw = SizedRawFont(face, *RawFontOf(face), f.Ppem);
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
+    positions.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
     for (; i < r.Glyphs.size() && r.Glyphs[i].Face == faceNo; ++i) {
       glyphs.push_back(r.Glyphs[i].Glyph);
       positions.push_back(QPointF(r.Glyphs[i].X, r.Glyphs[i].Y));
@@ -564,7 +609,7 @@ bool TPainterBackend::DrawGlyphRuns(QPainter& p, const TFontInstance& f, const T
 void TPainterBackend::DrawImage(const TDCState& dc, const TImageRequest& r) {
   if (!Prepare(dc)) return;
   QPainter& p = *Painter();
-  p.setTransform(ToQ(dc.LogicalToDevice) * FBase);
+  SetTransform(p, ToQ(dc.LogicalToDevice) * FBase);
   QRectF dest(r.Dest.Left, r.Dest.Top, r.Dest.Width(), r.Dest.Height());
   bool skip = false;
   QPainter::CompositionMode mode = ModeOfRop3(r.Rop3, skip);
@@ -630,7 +675,7 @@ void TPainterBackend::DrawImage(const TDCState& dc, const TImageRequest& r) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setOpacity(r.Blend.SourceConstantAlpha / 255.0);
   }
-  p.setRenderHint(QPainter::SmoothPixmapTransform, dc.StretchBltMode == HALFTONE);
+  SetHint(p, QPainter::SmoothPixmapTransform, dc.StretchBltMode == HALFTONE);
   p.drawImage(dest, src, s);
   p.setOpacity(1);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/DeviceBackend.h"
 
@@ -29,7 +30,10 @@ class TPainterBackend : public TDeviceBackend {
   // Device pixel space of the surface to the painter's coordinates (a flip for bottom-up rows).
   QTransform FBase;
   std::unique_ptr<QPainter> FPainter;
-  unsigned FClipSerial = ~0u;
+  unsigned FClipSerial = ~0u;  // ~0u: the painter's clip is unknown and set on the next drawing
+  // The clip last given to the painter.
+  bool FClipHas = false;
+  std::vector<TRect> FClipRects;
 
  private:
   bool Prepare(const TDCState& dc);
