@@ -81,8 +81,10 @@ void PressKey(TCustomViroZereEdit* Editor, WORD VK, char16_t Ch) {
   Editor->Perform(WM_KEYUP, VK, 0);
 }
 
-// The key, the typing, the caret on the page and the control's paint of what became invalid.
-void BM_PageLayoutTypeOnPage150(benchmark::State& state) {
+// The key, the typing, the caret on the page and the control's paint of what became invalid; with
+// Repaginate, the pages are made again after the key as well (as the engine bridge will have the
+// control do after every change of the main document).
+void TypeOnPage150(benchmark::State& state, bool Repaginate) {
   TTypingDoc& d = Doc();
   if (!d.OnPage()) {
     state.SkipWithError("the click did not put the caret on page 150");
@@ -92,6 +94,7 @@ void BM_PageLayoutTypeOnPage150(benchmark::State& state) {
   const int length = data->GetItemTextLength(d.ItemNo);
   for (auto _ : state) {
     PressKey(d.Editor, 'X', u'x');
+    if (Repaginate) d.SRV->CalculatePageCount();
     d.SRV->Update();
     state.PauseTiming();
     const bool typed = data->GetItemTextLength(d.ItemNo) == length + 1 && d.SRV->GetCurrentPage() == kPage;
@@ -107,6 +110,9 @@ void BM_PageLayoutTypeOnPage150(benchmark::State& state) {
   }
   state.counters["page"] = d.SRV->GetCurrentPage();
 }
+
+void BM_PageLayoutTypeOnPage150(benchmark::State& state) { TypeOnPage150(state, false); }
+void BM_PageLayoutTypeOnPage150Repaginated(benchmark::State& state) { TypeOnPage150(state, true); }
 
 // The toolkit's document: the character typed in the same paragraph, the layout brought up to
 // date, and one page's height of the view painted.
@@ -126,4 +132,5 @@ void BM_PageLayoutTypeOnPage150_QTextDocument(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PageLayoutTypeOnPage150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutTypeOnPage150Repaginated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutTypeOnPage150_QTextDocument)->Unit(benchmark::kMillisecond);

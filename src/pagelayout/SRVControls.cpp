@@ -56,24 +56,60 @@ void TSRVScrollBar::SetSkinSchemeIndex(int Value) {
   Invalidate();
 }
 
-void TSRVScrollBar::Paint() {
-  TCanvas* c = GetCanvas();
+TRect TSRVScrollBar::ThumbRect() const {
   const TRect r = GetClientRect();
-  c->Brush().SetColor(clBtnFace);
-  c->FillRect(r);
   const int range = std::max(FMax - FMin + 1, 1);
   const int page = std::max(FPageSize, 1);
   const int pos = Clamp(FPosition) - FMin;
-  c->Brush().SetColor(GetEnabled() ? clBtnShadow : clBtnFace);
   if (FKind == sbHorizontal) {
     const int len = std::max(r.Width() * page / range, 8);
     const int x = (r.Width() - len) * pos / std::max(range - page, 1);
-    c->FillRect(TRect(x, 2, x + len, r.Height() - 2));
-  } else {
-    const int len = std::max(r.Height() * page / range, 8);
-    const int y = (r.Height() - len) * pos / std::max(range - page, 1);
-    c->FillRect(TRect(2, y, r.Width() - 2, y + len));
+    return TRect(x, 2, x + len, r.Height() - 2);
   }
+  const int len = std::max(r.Height() * page / range, 8);
+  const int y = (r.Height() - len) * pos / std::max(range - page, 1);
+  return TRect(2, y, r.Width() - 2, y + len);
+}
+
+void TSRVScrollBar::Paint() {
+  TCanvas* c = GetCanvas();
+  c->Brush().SetColor(clBtnFace);
+  c->FillRect(GetClientRect());
+  c->Brush().SetColor(GetEnabled() ? clBtnShadow : clBtnFace);
+  c->FillRect(ThumbRect());
+}
+
+void TSRVScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !GetEnabled()) return;
+  const TRect t = ThumbRect();
+  const bool vertical = FKind == sbVertical;
+  const int at = vertical ? Y : X, start = vertical ? t.Top : t.Left, end = vertical ? t.Bottom : t.Right;
+  if (at >= start && at < end) {
+    FDragging = true;
+    FDragOffset = at - start;
+    return;
+  }
+  const int step = std::max(FPageSize > 0 ? FPageSize : FLargeChange, 1);
+  SetPosition(GetPosition() + (at < start ? -step : step));
+}
+
+void TSRVScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FDragging) return;
+  const TRect r = GetClientRect(), t = ThumbRect();
+  const bool vertical = FKind == sbVertical;
+  const int track = (vertical ? r.Height() - t.Height() : r.Width() - t.Width());
+  const int positions = std::max(FMax - FMin + 1, 1) - std::max(FPageSize, 1);
+  if (track <= 0 || positions <= 0) return;
+  const int start = std::clamp((vertical ? Y : X) - FDragOffset, 0, track);
+  const int pos = FMin + static_cast<int>((static_cast<long long>(start) * positions + track / 2) / track);
+  if (pos != GetPosition()) SetPosition(pos);
+}
+
+void TSRVScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft) FDragging = false;
 }
 
 void TSRVToolButton::Assign(TPersistent* Source) {

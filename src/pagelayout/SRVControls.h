@@ -41,12 +41,21 @@ class TSRVScrollBar : public TCustomControl {
   void SetSkinSchemeIndex(int Value);
 
   std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)> OnScroll;
+  // The thumb in client coordinates.
+  TRect ThumbRect() const;
 
  protected:
   void Paint() override;
+  // The left button pages beside the thumb (by the page size, else LargeChange) and drags the
+  // thumb itself.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
   int Clamp(int Value) const;
+  bool FDragging = false;
+  int FDragOffset = 0;
 
   TScrollBarKind FKind = sbHorizontal;
   int FMin = 0, FMax = 100, FPageSize = 0, FPosition = 0;

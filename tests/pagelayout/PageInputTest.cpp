@@ -214,6 +214,27 @@ TEST_F(PageLayoutOnPages, CaretTicksBlinkUnlessTheCaretIsStopped) {
   EXPECT_NE(SRV->State().Contains(srvs_ShowCaret), shown);
 }
 
+TEST_F(PageLayoutOnPages, TheVerticalBarPagesAndDragsTheView) {
+  Build(3);
+  TSRVScrollBar* bar = SRV->ScrollBarV;
+  const int page = bar->GetPageSize();
+  ASSERT_GT(page, 0);
+  // Below the thumb: one page down; the view follows.
+  bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, bar->GetHeight() - 5));
+  bar->Perform(WM_LBUTTONUP, 0, MakeLParam(5, bar->GetHeight() - 5));
+  EXPECT_EQ(SRV->GetVScrollPos(), page);
+  // The thumb dragged to the end: the last position.
+  const TRect t = bar->ThumbRect();
+  bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, t.Top + 2));
+  bar->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, bar->GetHeight() + 50));
+  bar->Perform(WM_LBUTTONUP, 0, MakeLParam(5, bar->GetHeight() + 50));
+  EXPECT_EQ(SRV->GetVScrollPos(), bar->GetMax() - page + 1);
+  EXPECT_EQ(SRV->GetOffsetDocY(), static_cast<float>(SRV->GetVScrollPos() * SRV->GetVSmallStep()));
+  // Above it: a page up.
+  bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 2));
+  EXPECT_EQ(SRV->GetVScrollPos(), bar->GetMax() - 2 * page + 1);
+}
+
 TEST(PageLayoutInputAlone, WithoutAParentPressesAndScrollsDoNothing) {
   TSViroZereEdit srv(nullptr);
   srv.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 50));
