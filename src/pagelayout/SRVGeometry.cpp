@@ -118,15 +118,7 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
     if (FState.Contains(srvs_CanZoomMode) && !ComponentState().Contains(csLoading)) DP->ZoomMode = rvzmCustom;
     DP->ZoomPercent = SRVRound(v);
   }
-  const bool canUpdate = GetCanUpdate();
-  FState.Exclude(srvs_CanUpdate);
-  struct TRestore {
-    TSRVStates& S;
-    bool CanUpdate;
-    ~TRestore() {
-      if (CanUpdate) S.Include(srvs_CanUpdate);
-    }
-  } restore{FState, canUpdate};
+  const TSRVStateOff noPainting(FState);
   UpdateMarginPix();
   // The view keeps its place on the document: the offsets follow the zoom, or start anew.
   if (Changed) {

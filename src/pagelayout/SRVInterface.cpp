@@ -255,16 +255,8 @@ TCustomViroZereEdit* TSViroZereEdit::GetRootEditorOf(TCustomRVData* RVData) cons
 
 void TSViroZereEdit::DoBiDiModeChangeSRV(TObject* ViroZere) {
   if (!FViroZereEdit) return;
-  const bool canUpdate = FState.Contains(srvs_CanUpdate);
-  FState.Exclude(srvs_CanUpdate);
   {
-    struct Restore {
-      TSRVStates& S;
-      bool CanUpdate;
-      ~Restore() {
-        if (CanUpdate) S.Include(srvs_CanUpdate);
-      }
-    } restore{FState, canUpdate};
+    const TSRVStateOff noPainting(FState);
     const TRVBiDiMode mode = FViroZereEdit->GetBiDiMode();
     for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter, FRVNote, RVHFPaint, RVNPaint})
       if (e && e != FViroZereEdit) e->SetBiDiMode(mode);

@@ -215,13 +215,7 @@ bool TSViroZereEdit::CurSearch(bool Forward, const TSRVItemTest& Test, bool Sele
   TCustomRVData* data = top->GetRVData();
   int item = top->GetCurItemNo();
   if (!FindItemWalk(Forward, Test, data, item)) return false;
-  const bool canUpdate = FState.Contains(srvs_CanUpdate);
-  FState.Exclude(srvs_CanUpdate);
-  struct TRestore {
-    TSRVStates& S;
-    bool V;
-    ~TRestore() { V ? S.Include(srvs_CanUpdate) : S.Exclude(srvs_CanUpdate); }
-  } restore{FState, canUpdate};
+  const TSRVStateOff noPainting(FState);
   GoToFound(data, item, Select);
   ScrollToItem(data, item, false, false, false);
   return true;

@@ -280,13 +280,7 @@ void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
   FRVNote = Value;
   if (!Value || Value == FInternalRVN) FExternalRVN = nullptr;
   if (!Value) return;
-  const bool canUpdate = FState.Contains(srvs_CanUpdate);
-  FState.Exclude(srvs_CanUpdate);
-  struct TRestore {
-    TSRVStates& S;
-    bool V;
-    ~TRestore() { V ? S.Include(srvs_CanUpdate) : S.Exclude(srvs_CanUpdate); }
-  } restore{FState, canUpdate};
+  const TSRVStateOff noPainting(FState);
   Value->SetWheelStep(FViewProperty->GetWheelStep());
   Value->SetReadOnly(GetReadOnly());
   Value->SetShowHint(GetShowHint());
@@ -682,6 +676,23 @@ std::vector<TCustomRVItemInfo*> Range(const std::vector<TCustomRVItemInfo*>& All
 
 }  // namespace srvnotes_detail
 
+void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
+                                 bool UseWordPainters, bool Printing) {
+  // The note being edited shows the note editor's text; any other is loaded into the paint editor
+  // for the time of its drawing.
+  if (Note == FCurrentNote && FRVNote) {
+    PaintNoteBody(FRVNote, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing);
+    return;
+  }
+  LoadNoteIntoEditor(RVNPaint, Note, true, true);
+  struct TGiveBack {
+    TSViroZereEdit* S;
+    TCustomRVItemInfo* N;
+    ~TGiveBack() { S->GiveBackNoteItems(S->RVNPaint, N); }
+  } giveBack{this, Note};
+  PaintNoteBody(RVNPaint, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing);
+}
+
 void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double,
                                    double, bool UseWordPainters, bool Printing, const TRect&) {
   using namespace srvnotes_detail;
@@ -708,17 +719,7 @@ void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     any = true;
     lastInRange = !Printing || NoteItemInPrintRange(n);
     if (lastInRange) {
-      if (n == FCurrentNote && FRVNote) {
-        PaintNoteBody(FRVNote, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-      } else {
-        LoadNoteIntoEditor(RVNPaint, n, true, true);
-        struct TGiveBack {
-          TSViroZereEdit* S;
-          TCustomRVItemInfo* N;
-          ~TGiveBack() { S->GiveBackNoteItems(S->RVNPaint, N); }
-        } giveBack{this, n};
-        PaintNoteBody(RVNPaint, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-      }
+      PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
     }
     Y += GetNoteHeight(n);
   }
@@ -777,17 +778,7 @@ void TSViroZereEdit::DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile
   int Y = T0 + 10;
   for (int k = first; k <= last && k < static_cast<int>(notes.size()); ++k) {
     TCustomRVItemInfo* n = notes[static_cast<std::size_t>(k)];
-    if (n == FCurrentNote && FRVNote) {
-      PaintNoteBody(FRVNote, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-    } else {
-      LoadNoteIntoEditor(RVNPaint, n, true, true);
-      struct TGiveBack {
-        TSViroZereEdit* S;
-        TCustomRVItemInfo* N;
-        ~TGiveBack() { S->GiveBackNoteItems(S->RVNPaint, N); }
-      } giveBack{this, n};
-      PaintNoteBody(RVNPaint, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-    }
+    PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
     Y += GetNoteHeight(n);
   }
 }

@@ -303,15 +303,7 @@ void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
     FZoomMode = Value;
     if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->ZoomMode = Value;
   }
-  const bool canUpdate = SRV->GetCanUpdate();
-  SRV->State().Exclude(srvs_CanUpdate);
-  struct TRestore {
-    TSViroZereEdit* E;
-    bool CanUpdate;
-    ~TRestore() {
-      if (CanUpdate) E->State().Include(srvs_CanUpdate);
-    }
-  } restore{SRV, canUpdate};
+  const TSRVStateOff noPainting(SRV->State());
   SRV->ApplyZoomMode();
   if (changed && FZoomMode != rvzmCustom) SRV->DoZoomChanged(false);
 }

@@ -250,15 +250,7 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
                                                 inPage, inLeft, inText);
         if (inPage && FActiveEditor->GetRVData()) FActiveEditor->GetRVData()->DblClickAt(p.X, p.Y);
       } else {
-        const bool canUpdate = FState.Contains(srvs_CanUpdate);
-        FState.Exclude(srvs_CanUpdate);
-        struct Restore {
-          TSRVStates& S;
-          bool CanUpdate;
-          ~Restore() {
-            if (CanUpdate) S.Include(srvs_CanUpdate);
-          }
-        } restore{FState, canUpdate};
+        const TSRVStateOff noPainting(FState);
         FCurrentNoteParentEditor = nullptr;
         if (FActiveEditor) FActiveEditor->Deselect();
         FActiveEditor = editor;

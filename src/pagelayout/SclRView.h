@@ -52,6 +52,27 @@ enum TSRVState : std::uint8_t {
 };
 using TSRVStates = TSet<TSRVState, 56>;
 
+// Switches a state flag off for a scope (painting, srvs_CanUpdate, by default) and puts back what
+// was there, also when an exception passes.
+class TSRVStateOff {
+ public:
+  explicit TSRVStateOff(TSRVStates& States, TSRVState Flag = srvs_CanUpdate)
+      : FStates(States), FFlag(Flag), FWasOn(States.Contains(Flag)) {
+    FStates.Exclude(FFlag);
+  }
+  ~TSRVStateOff() {
+    if (FWasOn) FStates.Include(FFlag);
+  }
+  TSRVStateOff(const TSRVStateOff&) = delete;
+  TSRVStateOff& operator=(const TSRVStateOff&) = delete;
+  bool WasOn() const { return FWasOn; }
+
+ private:
+  TSRVStates& FStates;
+  TSRVState FFlag;
+  bool FWasOn;
+};
+
 enum TSRVHeaderFooterType {
   srvhftNormalHeader, srvhftNormalFooter, srvhftFirstPageHeader, srvhftFirstPageFooter, srvhftEvenPagesHeader,
   srvhftEvenPagesFooter
@@ -1286,6 +1307,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void PagePropertyApplied();
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+  // Draws a note's text at (X, Y) of the canvas (100 % page pixels).
+  void PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int X, int Y, bool ForMetafile, bool UseWordPainters,
+                   bool Printing);
   TCustomRVItemInfo* FDrawnNote = nullptr;
   // Paints the body of a note from Editor at the page point (X, Y) of the canvas.
   void PaintNoteBody(TCustomViroZereEdit* Editor, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
