@@ -13,10 +13,6 @@
 
 namespace srvnotes_detail {
 
-void ShiftRect(TRect& R, int DX, int DY) {
-  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
-}
-
 void WriteInt(TStream* S, std::int32_t V) { S->WriteValue<std::int32_t>(V); }
 std::int32_t ReadInt(TStream* S) { return S->ReadValue<std::int32_t>(); }
 void WriteRect(TStream* S, const TRect& R) {
@@ -858,7 +854,7 @@ bool TSViroZereEdit::GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int For
   const float zoom = ForPageNo == -1 ? FViewProperty->GetZoomPercent() : Pages.GetZoomPercent(ForPageNo);
   RectNote = TSRVPages::ZoomRectIn(r, zoom / 100);
   const TRect c = Pages.GetPageClientRect(page);
-  srvnotes_detail::ShiftRect(RectNote, c.Left, c.Top);
+  SRVShiftRect(RectNote, c.Left, c.Top);
   return true;
 }
 

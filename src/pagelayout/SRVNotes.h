@@ -14,6 +14,12 @@
 #include "platform/base/Types.h"
 
 class TCustomRVItemInfo;
+class TRVSidenoteItemInfo;
+
+// The item as a sidenote or a text box; nil for any other item.
+TRVSidenoteItemInfo* SRVAsSidenote(TCustomRVItemInfo* Item);
+// Moves a rectangle by (DX, DY).
+void SRVShiftRect(TRect& R, int DX, int DY);
 
 class TSRVNoteInfo : public TObject {
  public:

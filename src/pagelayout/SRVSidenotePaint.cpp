@@ -39,15 +39,6 @@ void TSViroZereEdit::SetBackgroundDrawStateLayer(TRVBackgroundDrawState Value) {
 
 namespace srvsidenotepaint_detail {
 
-void ShiftRect(TRect& R, int DX, int DY) {
-  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
-}
-
-TRVSidenoteItemInfo* AsSide(TCustomRVItemInfo* I) {
-  return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox)
-             ? static_cast<TRVSidenoteItemInfo*>(I)
-             : nullptr;
-}
 
 // Every item of RVData, descending into the cells of tables row by row.
 void VisitAll(TCustomRVData* RVData, const std::function<void(TCustomRVItemInfo*)>& Visit) {
@@ -111,7 +102,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
   if (FActiveEditor && !FActiveEditor->GetOptions().Contains(rvoShowSpecialCharacters)) {
     TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
     const int cur = top ? top->GetCurItemNo() : -1;
-    if (cur >= 0 && cur < top->GetItemCount()) caretNote = AsSide(top->GetRVData()->GetItem(cur));
+    if (cur >= 0 && cur < top->GetItemCount()) caretNote = SRVAsSidenote(top->GetRVData()->GetItem(cur));
   }
   const bool showSpecial = FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowSpecialCharacters);
   const bool printingState = FState.Contains(srvs_Printing);
@@ -149,7 +140,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     TRect rect, item;
     GetRectNote(N, PageNo, rect, item, HeaderOffY != 0);
     TRect X = rect;
-    ShiftRect(X, -OffX, -OffY + HeaderOffY);
+    SRVShiftRect(X, -OffX, -OffY + HeaderOffY);
     TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
     bool clip;
     switch (FClipFloatingObjects) {
@@ -198,7 +189,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     }
     if (!printingState && lineColor != clNone && (open || N == caretNote || showSpecial)) {
       TRect m = item;
-      ShiftRect(m, -OffX, -OffY + HeaderOffY);
+      SRVShiftRect(m, -OffX, -OffY + HeaderOffY);
       ACanvas->Pen().SetStyle(psSolid);
       ACanvas->Pen().SetColor(lineColor);
       DrawLineBetweenRects(m.Left, m.Top, m.Width(), m.Height(), X.Left, X.Top, X.Width(), X.Height(), ACanvas, gi);
@@ -207,7 +198,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
 
   if (DrawAllInRVData) {
     VisitAll(RVData, [&](TCustomRVItemInfo* it) {
-      if (TRVSidenoteItemInfo* n = AsSide(it)) drawOne(n);
+      if (TRVSidenoteItemInfo* n = SRVAsSidenote(it)) drawOne(n);
     });
     return;
   }
@@ -220,7 +211,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     if (!note || (note->Hidden && !hidden)) continue;
     if (!started && note != FirstNote) continue;
     started = true;
-    if (TRVSidenoteItemInfo* n = AsSide(note)) drawOne(n);
+    if (TRVSidenoteItemInfo* n = SRVAsSidenote(note)) drawOne(n);
     if (note == EndNote) break;
   }
 }

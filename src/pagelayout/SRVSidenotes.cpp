@@ -10,21 +10,22 @@
 #include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SclRView.h"
 
+void SRVShiftRect(TRect& R, int DX, int DY) {
+  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
+}
+
+TRVSidenoteItemInfo* SRVAsSidenote(TCustomRVItemInfo* Item) {
+  return Item && (Item->StyleNo == ItemKindSidenote || Item->StyleNo == ItemKindTextBox)
+             ? static_cast<TRVSidenoteItemInfo*>(Item)
+             : nullptr;
+}
+
 namespace srvsidenotes_detail {
 
 void UnionRect(TRect& R, const TRect& B) {
   R = TRect(std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right), std::max(R.Bottom, B.Bottom));
 }
 
-void ShiftRect(TRect& R, int DX, int DY) {
-  R.Left += DX, R.Right += DX, R.Top += DY, R.Bottom += DY;
-}
-
-TRVSidenoteItemInfo* AsSide(TCustomRVItemInfo* I) {
-  return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox)
-             ? static_cast<TRVSidenoteItemInfo*>(I)
-             : nullptr;
-}
 
 TRVStyle* BodyStyle(TRVSidenoteItemInfo* N) { return N->GetDocument()->GetRVStyle(); }
 
@@ -51,14 +52,14 @@ std::vector<TCustomRVItemInfo*> NotesOf(TCustomRVData* RVData, bool Hidden) {
 
 int TSViroZereEdit::SidenoteCount() {
   int n = 0;
-  for (TCustomRVItemInfo* i : MainDocumentNotes()) n += srvsidenotes_detail::AsSide(i) ? 1 : 0;
+  for (TCustomRVItemInfo* i : MainDocumentNotes()) n += SRVAsSidenote(i) ? 1 : 0;
   return n;
 }
 
 TCustomRVItemInfo* TSViroZereEdit::GetSidenote(int Index) {
   int n = 0;
   for (TCustomRVItemInfo* i : MainDocumentNotes())
-    if (srvsidenotes_detail::AsSide(i) && n++ == Index) return i;
+    if (SRVAsSidenote(i) && n++ == Index) return i;
   return nullptr;
 }
 
@@ -67,7 +68,7 @@ int TSViroZereEdit::GetSidenoteIndexEx(TCustomViroZereEdit* Editor, TCustomRVIte
   int n = -1;
   const bool hidden = Editor->GetOptions().Contains(rvoShowHiddenText);
   for (TCustomRVItemInfo* i : srvsidenotes_detail::NotesOf(Editor->GetRVData(), hidden))
-    if (srvsidenotes_detail::AsSide(i)) {
+    if (SRVAsSidenote(i)) {
       ++n;
       if (i == Note) return n;
     }
@@ -80,7 +81,7 @@ int TSViroZereEdit::GetSidenoteIndex(TCustomRVItemInfo* Note) { return GetSideno
 
 int TSViroZereEdit::GetNoteFixedWidth(TCustomRVItemInfo* SideNote) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return 0;
   TSRVNoteInfo* r = GetNoteRecord(n, true);
   const int P = r->PageNo;
@@ -100,7 +101,7 @@ int TSViroZereEdit::GetNoteFixedWidth(TCustomRVItemInfo* SideNote) {
 
 int TSViroZereEdit::GetNoteFixedHeight(TCustomRVItemInfo* Note) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(Note);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(Note);
   if (!n) return 0;
   TSRVNoteInfo* r = GetNoteRecord(n, true);
   const int P = r->PageNo;
@@ -120,7 +121,7 @@ int TSViroZereEdit::GetNoteFixedHeight(TCustomRVItemInfo* Note) {
 
 void TSViroZereEdit::SetSidenoteWidth(TCustomRVItemInfo* Note, int Width) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(Note);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(Note);
   if (!n) return;
   auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
   r->Coords.Right = r->Coords.Left + std::max(n->BoxProperties.GetMinWidth(BodyStyle(n)), Width);
@@ -130,7 +131,7 @@ void TSViroZereEdit::SetSidenoteWidth(TCustomRVItemInfo* Note, int Width) {
 
 bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return false;
   auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
   const int RP = std::max(1, r->PageNo);
@@ -212,7 +213,7 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
 
 void TSViroZereEdit::CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return;
   const int W = vCoords.Right - vCoords.Left;
   const TRVBoxPosition& pos = n->BoxPosition;
@@ -235,7 +236,7 @@ void TSViroZereEdit::CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, con
 
 void TSViroZereEdit::CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return;
   const int H = vCoords.Bottom - vCoords.Top;
   const TRVBoxPosition& pos = n->BoxPosition;
@@ -258,7 +259,7 @@ void TSViroZereEdit::CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, con
 
 void TSViroZereEdit::CalculateSideNotePosition(TCustomRVItemInfo* SideNote) {
   auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(SideNote, false));
-  if (!r || !srvsidenotes_detail::AsSide(SideNote)) return;
+  if (!r || !SRVAsSidenote(SideNote)) return;
   GetItemsCoords(SideNote, r->RefCoords, -1, r->ItemCoords);
   CalculateSideNotePositionH(SideNote, r->RefCoords, r->Coords);
   CalculateSideNotePositionV(SideNote, r->RefCoords, r->Coords);
@@ -297,7 +298,7 @@ void TSViroZereEdit::RecalcSidenotePositions(TCustomRVData* RVData, TRVStyle*, i
   const std::vector<TCustomRVItemInfo*> notes = NotesOf(RVData, hidden);
   auto it = FirstNote ? std::find(notes.begin(), notes.end(), FirstNote) : notes.begin();
   for (; it != notes.end(); ++it) {
-    if (AsSide(*it)) PlaceOne(this, *it, PageNo, IsHeader, IsFooter);
+    if (SRVAsSidenote(*it)) PlaceOne(this, *it, PageNo, IsHeader, IsFooter);
     if (*it == EndNote) break;
   }
 }
@@ -310,7 +311,7 @@ void TSViroZereEdit::RecalcAllSidenotePositions() {
     if (!PageNoteStart[p]) continue;
     if (*it != PageNoteStart[p]) it = std::find(it, notes.end(), PageNoteStart[p]);
     for (; it != notes.end(); ++it) {
-      if (srvsidenotes_detail::AsSide(*it))
+      if (SRVAsSidenote(*it))
         srvsidenotes_detail::PlaceOne(this, *it, static_cast<int>(p) + 1, false, false);
       if (*it == PageNoteEnd[p]) {
         ++it;
@@ -322,7 +323,7 @@ void TSViroZereEdit::RecalcAllSidenotePositions() {
 
 void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords) {
   using namespace srvsidenotes_detail;
-  TRVSidenoteItemInfo* n = AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   auto* r = n ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, false)) : nullptr;
   if (!r || NewNoteCoords == r->Coords) return;
   FState.Exclude(srvs_CanUpdatePosition);
@@ -407,9 +408,9 @@ TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
   auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
   for (; it != all.end(); ++it) {
-    if (auto* r = AsSide(*it) ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(*it, false)) : nullptr) {
+    if (auto* r = SRVAsSidenote(*it) ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(*it, false)) : nullptr) {
       TRect b = TSRVPages::ZoomRectIn(r->Coords, z);
-      ShiftRect(b, c.Left, c.Top);
+      SRVShiftRect(b, c.Left, c.Top);
       if (X >= b.Left && X < b.Right && Y >= b.Top && Y < b.Bottom) return *it;
     }
     if (*it == PageNoteEnd[i]) break;
@@ -418,11 +419,11 @@ TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
   for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter}) {
     if (!e) continue;
     for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText))) {
-      if (!AsSide(n) || !GetNoteRecord(n, false)) continue;
+      if (!SRVAsSidenote(n) || !GetNoteRecord(n, false)) continue;
       TRect box, item;
       GetRectNote(n, p, box, item, false);
       box = TSRVPages::ZoomRectIn(box, z);
-      ShiftRect(box, c.Left, c.Top);
+      SRVShiftRect(box, c.Left, c.Top);
       if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) return n;
     }
   }
@@ -430,7 +431,7 @@ TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
 }
 
 int TSViroZereEdit::GetBoxBorderWidth(TCustomRVItemInfo* SideNote) {
-  TRVSidenoteItemInfo* n = srvsidenotes_detail::AsSide(SideNote);
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return 0;
   TRVStyle* st = RVNPaint && RVNPaint->GetStyle() ? RVNPaint->GetStyle() : srvsidenotes_detail::BodyStyle(n);
   return srvsidenotes_detail::Px(st, n->BoxProperties.Border.GetTotalWidth());
@@ -447,7 +448,7 @@ bool TSViroZereEdit::IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItem
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
   auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
   for (; it != all.end(); ++it) {
-    if (AsSide(*it)) {
+    if (SRVAsSidenote(*it)) {
       int page = -1;
       TRect R;
       if (GetNoteCoords(*it, page, -1, R) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
@@ -496,13 +497,13 @@ bool TSViroZereEdit::ClipRectBySidenotes(TRect& R) {
   const float z = Pages.GetZoomPercent(page) / 100;
   auto inside = [](const TRect& B, int X, int Y) { return X >= B.Left && X < B.Right && Y >= B.Top && Y < B.Bottom; };
   for (TCustomRVItemInfo* n : MainDocumentNotes()) {
-    TRVSidenoteItemInfo* s = AsSide(n);
+    TRVSidenoteItemInfo* s = SRVAsSidenote(n);
     auto* r = s ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, false)) : nullptr;
     if (!r || n == FCurrentNote || s->BoxPosition.PositionInText != rvpitAboveText || r->PageNo != page) continue;
     TRect box, item;
     GetRectNote(n, page, box, item, false);
     box = TSRVPages::ZoomRectIn(box, z);
-    ShiftRect(box, c.Left, c.Top);
+    SRVShiftRect(box, c.Left, c.Top);
     const bool tl = inside(box, R.Left, R.Top), br = inside(box, R.Right, R.Bottom);
     if (tl && br) {
       R = TRect(0, 0, 0, 0);
