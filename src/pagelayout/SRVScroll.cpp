@@ -4,6 +4,7 @@
 // moves, and bringing the caret into view.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/viewer/RVRootData.h"
@@ -150,6 +151,10 @@ bool TSViroZereEdit::VScrollRangeDiffers(int Max) { return ScrollBarV->GetEnable
 
 void TSViroZereEdit::UpdateScrollRanges() {
   if (!ScrollBarH || !ScrollBarV) return;
+  // The strips and bars were made before the control had a window: they get theirs with it.
+  if (HandleAllocated())
+    for (TWinControl* w : std::initializer_list<TWinControl*>{PanelRight, ScrollBarV, PanelBottom, ScrollBarH})
+      if (w->GetVisible() && !w->HandleAllocated()) w->HandleNeeded();
   SyncPagesView();
   const int h = HMaxScrollPos();
   if (HScrollRangeDiffers(h)) SetHScrollRange(h);
@@ -436,6 +441,7 @@ void TSViroZereEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (!IsReady() || FState.Contains(srvs_IsBlockRepaint) || !PanelBottom || !PanelRight || !ScrollBarV) return;
   ApplyScrollBarPanels();
   SyncPagesView();
+  if (HandleAllocated()) UpdateScrollRanges();
   if (FState.Contains(srvs_CanUpdatePosition)) {
     ScrollBarV->SetLargeChange(std::max(1, GetSRVClientHeight() / GetVSmallStep()));
     FState.Exclude(srvs_HintScroll);
