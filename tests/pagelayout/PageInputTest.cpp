@@ -90,6 +90,13 @@ TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
     int Delta;
     float To;
   };
+  // The control's own wheel event is raised once a notch (the inherited handling raised it).
+  int raised = 0;
+  SRV->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++raised; };
+  SRV->Perform(WM_MOUSEWHEEL, MakeWParam(0, static_cast<WORD>(-120)), MakeLParam(100, 100));
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(SRV->GetVScrollPos(), 4);
+  SRV->OnMouseWheel = nullptr;
   SRV->GetViewProperty()->ZoomMin = 5;
   for (const Case& c : {Case{498, 120, 500}, Case{12, -120, 10}, Case{100, 120, 104}}) {
     SCOPED_TRACE(c.From);
@@ -173,6 +180,25 @@ TEST_F(PageLayoutOnPages, KeysDecideWhetherTheViewFollowsTheCaret) {
     e->OnKeyDown(e, key, TShiftState{});
     EXPECT_EQ(SRV->State().Contains(srvs_PosCaret), c.Follows);
   }
+}
+
+TEST_F(PageLayoutOnPages, AnArrowKeyBringsTheCaretIntoViewAShiftAloneDoesNot) {
+  Build(3);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  // The caret on page 3 while the view shows page 1.
+  const int item = SRV->Pages.PageStartItemNo[2] + 5;
+  e->GetEditRVData()->SetCaretAtItem(item, 1);
+  SRV->SetVScrollPos(0);
+  ASSERT_EQ(SRV->GetVScrollPos(), 0);
+  e->Perform(WM_KEYDOWN, 16, 0);  // Shift
+  e->Perform(WM_KEYUP, 16, 0);
+  EXPECT_EQ(SRV->GetVScrollPos(), 0);
+  e->Perform(WM_KEYDOWN, 39, 0);  // Right
+  e->Perform(WM_KEYUP, 39, 0);
+  EXPECT_EQ(e->GetCurItemNo(), item);
+  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  EXPECT_GT(SRV->GetVScrollPos(), 0);
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
 }
 
 TEST_F(PageLayoutOnPages, ThePageHintLastsAboutOneAndAHalfSecondsOfCaretTicks) {
