@@ -269,13 +269,11 @@ void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
   // A position this unit is applying itself is no new scroll.
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
   TStateGuard busy(FState, srvs_BusyScroll, true);
-  const int old = FHScrollPos;
-  SetHScrollPosInternal(ScrollPos);
+  SetHScrollPosInternal(ScrollPos);  // raises the scrolled notifications when it moved
   CalculateCaretPos();
   FState.Exclude(srvs_PosCaret);
   UpdateBuffer();
   HideTableIconAndHint();
-  (void)old;
 }
 
 void TSViroZereEdit::ScrollBarVScroll(TObject*, TScrollCode, int& ScrollPos) {

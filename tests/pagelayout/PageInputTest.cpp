@@ -117,7 +117,10 @@ TEST_F(PageLayoutOnPages, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
   int item = -1, offs = -1;
   ASSERT_TRUE(SRV->GetViroZereEdit()->GetItemAt(rv.X, rv.Y, data, item, offs, true));
   TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  int moves = 0;
+  SRV->OnCaretMove = [&](TObject*) { ++moves; };
   Click(at);
+  EXPECT_GE(moves, 1);  // the program hears of the caret the click moved
   EXPECT_EQ(e->GetCurItemNo(), item);
   EXPECT_EQ(e->GetOffsetInCurItem(), offs);
   EXPECT_EQ(SRV->GetCurrentPage(), 3);
