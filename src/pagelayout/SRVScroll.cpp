@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/viewer/RVRootData.h"
@@ -387,6 +388,45 @@ bool TSViroZereEdit::UpdateCaretAndScroll(bool Scroll) {
     if (xChanged || yChanged || scrolledV) UpdateBuffer();
   }
   return result;
+}
+
+// ---- selection from the page keys' anchor -------------------------------------------------------
+
+void TSViroZereEdit::ExtendSelectionFromAnchor() {
+  TCustomViroZereEdit* top = FActiveEditor ? FActiveEditor->GetTopLevelEditor() : nullptr;
+  if (!top || !top->GetRVData() || !FirstRVData) return;
+  TCustomRVFormattedData* cur = top->GetRVData();
+  const int curItem = top->GetCurItemNo(), curOffs = top->GetOffsetInCurItem();
+  if (curItem < 0) return;
+  if (cur->GetSourceRVData() == FirstRVData) {
+    cur->SetSelectionBounds(FirstCurItemNo, FirstOffsetInCurItem, curItem, curOffs);
+    return;
+  }
+  // Each document from the innermost outwards, with the item that holds the next inner one.
+  struct TLevel {
+    TCustomRVData* Data;
+    int ItemNo;
+  };
+  auto chain = [](TCustomRVData* D, int ItemNo) {
+    std::vector<TLevel> c;
+    c.reserve(10);
+    for (; D; D = D->GetAbsoluteParentData()) {
+      c.push_back({D->GetSourceRVData(), ItemNo});
+      TRVStoreSubRVData* location = nullptr;
+      D->GetParentInfo(ItemNo, location);
+    }
+    return c;
+  };
+  const std::vector<TLevel> a = chain(FirstRVData, FirstCurItemNo), b = chain(cur->GetSourceRVData(), curItem);
+  // The deepest document both chains share, compared from their outer ends.
+  std::size_t ia = a.size(), ib = b.size();
+  while (ia > 0 && ib > 0 && a[ia - 1].Data == b[ib - 1].Data) --ia, --ib;
+  if (ia == a.size()) return;  // no document in common
+  const TLevel& from = a[ia];
+  const TLevel& to = b[ib];
+  auto* d = dynamic_cast<TCustomRVFormattedData*>(from.Data);
+  if (!d || from.ItemNo < 0 || to.ItemNo < 0) return;
+  d->SetSelectionBounds(from.ItemNo, d->GetOffsBeforeItem(from.ItemNo), to.ItemNo, d->GetOffsAfterItem(to.ItemNo));
 }
 
 // ---- the wheel ---------------------------------------------------------------------------------

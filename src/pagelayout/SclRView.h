@@ -531,6 +531,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void SyncVScrollBar();
   // Places the caret again and, with Scroll, scrolls it into view; true when it is visible.
   bool UpdateCaretAndScroll(bool Scroll);
+  // After a page key with Shift moved the caret: selects from where the selection started (kept
+  // by the key) to the caret, in the innermost document holding both (across table cells).
+  void ExtendSelectionFromAnchor();
   // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
   void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
@@ -707,6 +710,9 @@ class TSViroZereEdit : public TCustomRVControl {
  private:
   void ApplyVScroll(int Pos, bool ShowHint);
   int FHScrollPos = 0, FVScrollPos = 0, FScrolledPage = 0;
+  // Where the selection started when a page key with Shift was pressed.
+  int FirstCurItemNo = -1, FirstOffsetInCurItem = -1;
+  TCustomRVData* FirstRVData = nullptr;
  protected:
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====

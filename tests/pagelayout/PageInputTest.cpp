@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
@@ -257,6 +259,47 @@ TEST_F(PageLayoutOnPages, TheVerticalBarPagesAndDragsTheView) {
   // Above it: a page up.
   bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 2));
   EXPECT_EQ(SRV->GetVScrollPos(), bar->GetMax() - 2 * page + 1);
+}
+
+TEST_F(PageLayoutOnPages, ShiftPageKeysExtendTheSelectionFromWhereItStarted) {
+  Build(1);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  TRVEditRVData* d = e->GetEditRVData();
+  // In one document: from the anchor to the caret.
+  d->SetCaretAtItem(2, 3);
+  d->ChangeCaret(false, false, false, false);
+  WORD key = 34;
+  e->OnKeyDown(e, key, TShiftState{ssShift});
+  EXPECT_EQ(key, 0);  // the page key is the control's
+  d->SetCaretAtItem(10, 2);
+  SRV->ExtendSelectionFromAnchor();
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_EQ(std::vector<int>({si, so, ei, eo}), std::vector<int>({2, 3, 10, 2}));
+  // From a table cell to the text after the table: the whole table and the item after it.
+  auto t = TRVTableItemInfo::CreateEx(2, 2, d);
+  TRVTableItemInfo* table = t.get();
+  d->AddItem(u"", std::move(t));
+  d->AddNL(u"after the table", 0, 0);
+  SRV->Format();
+  const int tableNo = d->ItemCount() - 2, afterNo = d->ItemCount() - 1;
+  table->GetCells(1, 1)->Clear();
+  table->GetCells(1, 1)->AddNL(u"cell", 0, 0);
+  e->Format();
+  table->EditCell(1, 1);
+  ASSERT_NE(table->GetInplaceEdit(), nullptr);
+  TCustomViroZereEdit* cell = e->GetTopLevelEditor();
+  ASSERT_NE(cell, e);
+  cell->GetEditRVData()->SetCaretAtItem(0, 2);
+  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
+  key = 34;
+  e->OnKeyDown(e, key, TShiftState{ssShift});
+  table->CloseInplace(true);
+  d->SetCaretAtItem(afterNo, 3);
+  SRV->ExtendSelectionFromAnchor();
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_EQ(std::vector<int>({si, so, ei}), std::vector<int>({tableNo, 0, afterNo}));
+  EXPECT_EQ(eo, d->GetOffsAfterItem(afterNo));
 }
 
 TEST(PageLayoutInputAlone, WithoutAParentPressesAndScrollsDoNothing) {
