@@ -737,6 +737,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void ChooseEditorAt(int X, int Y, TShiftState Shift);
   // Passes a press, move or release to the active editor at a point of its client area.
   void PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P);
+  // A release on a page in preview mode: zooms in or out, the clicked page point kept in place.
+  void PreviewClick(TMouseButton Button, TShiftState Shift, int X, int Y);
   TCustomRVFormattedData* FRVDataMouseDown = nullptr;
   int FMouseDownItemNo = -1;
   int MouseDownTypeObj = 0;

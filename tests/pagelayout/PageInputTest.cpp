@@ -302,6 +302,40 @@ TEST_F(PageLayoutOnPages, ShiftPageKeysExtendTheSelectionFromWhereItStarted) {
   EXPECT_EQ(eo, d->GetOffsAfterItem(afterNo));
 }
 
+TEST_F(PageLayoutOnPages, APreviewClickZoomsInAndOutAroundThePoint) {
+  Build(3);
+  TSRVViewProperty* v = SRV->GetViewProperty();
+  v->ViewMode = srvvmPreviewMode;
+  v->SetZoomPercent(50);
+  v->ZoomModeIN = v->ZoomModeOUT = rvzmCustom;
+  v->ZoomPercentIN = v->ZoomPercentOUT = 50;
+  int clicks = 0;
+  SRV->OnClickPage = [&](TObject*, TMouseButton, TShiftState, int, int, int PageNo) {
+    ++clicks;
+    EXPECT_EQ(PageNo, 1);
+  };
+  const TPoint at = PointOnPage(1, 100, 200);
+  // Equal zooms in and out: the click is only reported.
+  Click(at);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(v->GetZoomPercent(), 50);
+  EXPECT_EQ(SRV->CursorZOOM, 0);
+  // In to 150 % and out again, the page point under the pointer staying there.
+  v->ZoomPercentIN = 150;
+  bool inText = false, inLeft = false, inPage = false;
+  const TPoint before = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  Click(at);
+  EXPECT_EQ(v->GetZoomPercent(), 150);
+  EXPECT_EQ(SRV->CursorZOOM, 103);
+  const TPoint after = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  EXPECT_NEAR(after.X, before.X, 2);
+  EXPECT_NEAR(after.Y, before.Y, 2 + SRV->GetVSmallStep());
+  Click(at);
+  EXPECT_EQ(v->GetZoomPercent(), 50);
+  EXPECT_EQ(SRV->CursorZOOM, 102);
+  EXPECT_EQ(clicks, 3);
+}
+
 TEST(PageLayoutInputAlone, WithoutAParentPressesAndScrollsDoNothing) {
   TSViroZereEdit srv(nullptr);
   srv.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 50));
