@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
     AddSampleDocument(*editor.GetRVData());
   }
   window.HandleNeeded();
+  pages->HandleNeeded();
   pages->Format();
   // Live spelling with the system's English dictionary, when it is installed.
   speller.SetDictDir(Utf8ToUnicode(SystemDictionaryDir.c_str()));

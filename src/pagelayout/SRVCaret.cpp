@@ -216,6 +216,15 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
   else
     FState.Include(srvs_PosCaret);
   if ((Key == PageUpKey || Key == PageDownKey) && IsReady()) {
+    if (Shift.Contains(ssShift) && FActiveEditor) {
+      // Where the selection starts: the page movement extends it from there.
+      TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+      int si = -1, so = -1, ei = -1, eo = -1;
+      top->GetSelectionBounds(si, so, ei, eo, false);
+      FirstCurItemNo = si;
+      FirstOffsetInCurItem = so;
+      FirstRVData = top->GetRVData()->GetSourceRVData();
+    }
     // The page movement is done by the handlers of the posted message.
     PostMessage(GetHandle(), Shift.Contains(ssCtrl) ? PageKeyCtrlMessage : PageKeyMessage, Key,
                 Shift.Contains(ssShift) ? 1 : 0);

@@ -12,7 +12,7 @@
 
 namespace srvmouse_detail {
 
-constexpr int LeftAreaCursor = 106, DefaultCursor = 0;
+constexpr int LeftAreaCursor = 106, DefaultCursor = 0, ZoomInCursorId = 102, ZoomOutCursorId = 103;
 enum TMouseKind { mkDown, mkMove, mkUp };
 
 }  // namespace srvmouse_detail
@@ -166,6 +166,47 @@ void TSViroZereEdit::SelectLinesInLeft(int Y) {
   UpdateBuffer();
 }
 
+void TSViroZereEdit::PreviewClick(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (OnClickPage) OnClickPage(this, Button, Shift, X, Y, FPageNoMouseMove);
+  TSRVViewProperty* v = FViewProperty.get();
+  if (v->ZoomModeIN == v->ZoomModeOUT && v->ZoomPercentIN == v->ZoomPercentOUT) {
+    CursorZOOM = 0;
+    return;
+  }
+  const TRVZoomMode mode = v->GetZoomMode();
+  const bool zoomIn = mode != v->ZoomModeIN || (mode == rvzmCustom && v->ZoomPercentIN != v->GetZoomPercent());
+  // The clicked point of the page at 100 %, to be under the pointer again after the zoom.
+  const int page = FPageNoMouseMove;
+  const TRect c = GetSRVClientRect();
+  TRect r = Pages.GetPageClientRect(page);
+  double k = Pages.GetZoomPercent(page) / 100.0;
+  const double px = (X - c.Left - r.Left) / k, py = (Y - c.Top - r.Top) / k;
+  const TRVZoomMode newMode = zoomIn ? v->ZoomModeIN : v->ZoomModeOUT;
+  const float newPercent = zoomIn ? v->ZoomPercentIN : v->ZoomPercentOUT;
+  v->SetZoomMode(newMode);
+  if (newMode == rvzmCustom)
+    v->SetZoomPercent(newPercent);
+  else
+    ApplyZoomMode();
+  UpdateScrollRanges();
+  r = Pages.GetPageClientRect(page);
+  k = Pages.GetZoomPercent(page) / 100.0;
+  const int dx = SRVRound(c.Left + r.Left + px * k) - X, dy = SRVRound(c.Top + r.Top + py * k) - Y;
+  if (dx) SetHScrollPosInternal(FHScrollPos + dx);
+  if (dy) SetVScrollPosInternal(FVScrollPos + SRVRound(static_cast<double>(dy) / GetVSmallStep()));
+  CalculateCaretPos();
+  UpdateBuffer();
+  // The cursor says what the next click does.
+  const float zin = CalcZoomPercent(v->ZoomModeIN, v->ZoomPercentIN);
+  const float zout = CalcZoomPercent(v->ZoomModeOUT, v->ZoomPercentOUT);
+  const float now = v->GetZoomPercent();
+  if (zin == zout && zin == now)
+    CursorZOOM = 0;
+  else
+    CursorZOOM = now < std::max(zin, zout) ? ZoomInCursorId : ZoomOutCursorId;
+  SetCursor(CursorZOOM);
+}
+
 void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
   if (!IsReady()) return;
   const bool anyButton = Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
@@ -216,7 +257,7 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   } else {
     const bool onPage = Pages.GetPageAt(X, Y, FPageNoMouseMove);
     if (onPage && FViewProperty->ViewMode == srvvmPreviewMode) {
-      if (OnClickPage) OnClickPage(this, Button, Shift, X, Y, FPageNoMouseMove);
+      PreviewClick(Button, Shift, X, Y);
       return;
     }
   }

@@ -4,6 +4,8 @@
 // moves, and bringing the caret into view.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/viewer/RVRootData.h"
@@ -150,6 +152,10 @@ bool TSViroZereEdit::VScrollRangeDiffers(int Max) { return ScrollBarV->GetEnable
 
 void TSViroZereEdit::UpdateScrollRanges() {
   if (!ScrollBarH || !ScrollBarV) return;
+  // The strips and bars were made before the control had a window: they get theirs with it.
+  if (HandleAllocated())
+    for (TWinControl* w : std::initializer_list<TWinControl*>{PanelRight, ScrollBarV, PanelBottom, ScrollBarH})
+      if (w->GetVisible() && !w->HandleAllocated()) w->HandleNeeded();
   SyncPagesView();
   const int h = HMaxScrollPos();
   if (HScrollRangeDiffers(h)) SetHScrollRange(h);
@@ -264,13 +270,11 @@ void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
   // A position this unit is applying itself is no new scroll.
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
   TStateGuard busy(FState, srvs_BusyScroll, true);
-  const int old = FHScrollPos;
-  SetHScrollPosInternal(ScrollPos);
+  SetHScrollPosInternal(ScrollPos);  // raises the scrolled notifications when it moved
   CalculateCaretPos();
   FState.Exclude(srvs_PosCaret);
   UpdateBuffer();
   HideTableIconAndHint();
-  (void)old;
 }
 
 void TSViroZereEdit::ScrollBarVScroll(TObject*, TScrollCode, int& ScrollPos) {
@@ -386,6 +390,45 @@ bool TSViroZereEdit::UpdateCaretAndScroll(bool Scroll) {
   return result;
 }
 
+// ---- selection from the page keys' anchor -------------------------------------------------------
+
+void TSViroZereEdit::ExtendSelectionFromAnchor() {
+  TCustomViroZereEdit* top = FActiveEditor ? FActiveEditor->GetTopLevelEditor() : nullptr;
+  if (!top || !top->GetRVData() || !FirstRVData) return;
+  TCustomRVFormattedData* cur = top->GetRVData();
+  const int curItem = top->GetCurItemNo(), curOffs = top->GetOffsetInCurItem();
+  if (curItem < 0) return;
+  if (cur->GetSourceRVData() == FirstRVData) {
+    cur->SetSelectionBounds(FirstCurItemNo, FirstOffsetInCurItem, curItem, curOffs);
+    return;
+  }
+  // Each document from the innermost outwards, with the item that holds the next inner one.
+  struct TLevel {
+    TCustomRVData* Data;
+    int ItemNo;
+  };
+  auto chain = [](TCustomRVData* D, int ItemNo) {
+    std::vector<TLevel> c;
+    c.reserve(10);
+    for (; D; D = D->GetAbsoluteParentData()) {
+      c.push_back({D->GetSourceRVData(), ItemNo});
+      TRVStoreSubRVData* location = nullptr;
+      D->GetParentInfo(ItemNo, location);
+    }
+    return c;
+  };
+  const std::vector<TLevel> a = chain(FirstRVData, FirstCurItemNo), b = chain(cur->GetSourceRVData(), curItem);
+  // The deepest document both chains share, compared from their outer ends.
+  std::size_t ia = a.size(), ib = b.size();
+  while (ia > 0 && ib > 0 && a[ia - 1].Data == b[ib - 1].Data) --ia, --ib;
+  if (ia == a.size()) return;  // no document in common
+  const TLevel& from = a[ia];
+  const TLevel& to = b[ib];
+  auto* d = dynamic_cast<TCustomRVFormattedData*>(from.Data);
+  if (!d || from.ItemNo < 0 || to.ItemNo < 0) return;
+  d->SetSelectionBounds(from.ItemNo, d->GetOffsBeforeItem(from.ItemNo), to.ItemNo, d->GetOffsAfterItem(to.ItemNo));
+}
+
 // ---- the wheel ---------------------------------------------------------------------------------
 
 bool TSViroZereEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -436,6 +479,7 @@ void TSViroZereEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (!IsReady() || FState.Contains(srvs_IsBlockRepaint) || !PanelBottom || !PanelRight || !ScrollBarV) return;
   ApplyScrollBarPanels();
   SyncPagesView();
+  if (HandleAllocated()) UpdateScrollRanges();
   if (FState.Contains(srvs_CanUpdatePosition)) {
     ScrollBarV->SetLargeChange(std::max(1, GetSRVClientHeight() / GetVSmallStep()));
     FState.Exclude(srvs_HintScroll);

@@ -725,6 +725,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void SyncVScrollBar();
   // Places the caret again and, with Scroll, scrolls it into view; true when it is visible.
   bool UpdateCaretAndScroll(bool Scroll);
+  // After a page key with Shift moved the caret: selects from where the selection started (kept
+  // by the key) to the caret, in the innermost document holding both (across table cells).
+  void ExtendSelectionFromAnchor();
   // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
   void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
@@ -1243,6 +1246,9 @@ class TSViroZereEdit : public TCustomRVControl {
  private:
   void ApplyVScroll(int Pos, bool ShowHint);
   int FHScrollPos = 0, FVScrollPos = 0, FScrolledPage = 0;
+  // Where the selection started when a page key with Shift was pressed.
+  int FirstCurItemNo = -1, FirstOffsetInCurItem = -1;
+  TCustomRVData* FirstRVData = nullptr;
  protected:
 
   // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
@@ -1267,6 +1273,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void ChooseEditorAt(int X, int Y, TShiftState Shift);
   // Passes a press, move or release to the active editor at a point of its client area.
   void PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P);
+  // A release on a page in preview mode: zooms in or out, the clicked page point kept in place.
+  void PreviewClick(TMouseButton Button, TShiftState Shift, int X, int Y);
   TCustomRVFormattedData* FRVDataMouseDown = nullptr;
   int FMouseDownItemNo = -1;
   int MouseDownTypeObj = 0;

@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
@@ -95,6 +97,13 @@ TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
     int Delta;
     float To;
   };
+  // The control's own wheel event is raised once a notch (the inherited handling raised it).
+  int raised = 0;
+  SRV->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++raised; };
+  SRV->Perform(WM_MOUSEWHEEL, MakeWParam(0, static_cast<WORD>(-120)), MakeLParam(100, 100));
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(SRV->GetVScrollPos(), 4);
+  SRV->OnMouseWheel = nullptr;
   SRV->GetViewProperty()->ZoomMin = 5;
   for (const Case& c : {Case{498, 120, 500}, Case{12, -120, 10}, Case{100, 120, 104}}) {
     SCOPED_TRACE(c.From);
@@ -115,7 +124,10 @@ TEST_F(PageLayoutOnPages, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
   int item = -1, offs = -1;
   ASSERT_TRUE(SRV->GetViroZereEdit()->GetItemAt(rv.X, rv.Y, data, item, offs, true));
   TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  int moves = 0;
+  SRV->OnCaretMove = [&](TObject*) { ++moves; };
   Click(at);
+  EXPECT_GE(moves, 1);  // the program hears of the caret the click moved
   EXPECT_EQ(e->GetCurItemNo(), item);
   EXPECT_EQ(e->GetOffsetInCurItem(), offs);
   EXPECT_EQ(SRV->GetCurrentPage(), 3);
@@ -180,6 +192,25 @@ TEST_F(PageLayoutOnPages, KeysDecideWhetherTheViewFollowsTheCaret) {
   }
 }
 
+TEST_F(PageLayoutOnPages, AnArrowKeyBringsTheCaretIntoViewAShiftAloneDoesNot) {
+  Build(3);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  // The caret on page 3 while the view shows page 1.
+  const int item = SRV->Pages.PageStartItemNo[2] + 5;
+  e->GetEditRVData()->SetCaretAtItem(item, 1);
+  SRV->SetVScrollPos(0);
+  ASSERT_EQ(SRV->GetVScrollPos(), 0);
+  e->Perform(WM_KEYDOWN, 16, 0);  // Shift
+  e->Perform(WM_KEYUP, 16, 0);
+  EXPECT_EQ(SRV->GetVScrollPos(), 0);
+  e->Perform(WM_KEYDOWN, 39, 0);  // Right
+  e->Perform(WM_KEYUP, 39, 0);
+  EXPECT_EQ(e->GetCurItemNo(), item);
+  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  EXPECT_GT(SRV->GetVScrollPos(), 0);
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
+}
+
 TEST_F(PageLayoutOnPages, ThePageHintLastsAboutOneAndAHalfSecondsOfCaretTicks) {
   Build(3);
   for (unsigned blink : {530u, 0u}) {
@@ -233,6 +264,81 @@ TEST_F(PageLayoutOnPages, TheVerticalBarPagesAndDragsTheView) {
   // Above it: a page up.
   bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 2));
   EXPECT_EQ(SRV->GetVScrollPos(), bar->GetMax() - 2 * page + 1);
+}
+
+TEST_F(PageLayoutOnPages, ShiftPageKeysExtendTheSelectionFromWhereItStarted) {
+  Build(1);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  TRVEditRVData* d = e->GetEditRVData();
+  // In one document: from the anchor to the caret.
+  d->SetCaretAtItem(2, 3);
+  d->ChangeCaret(false, false, false, false);
+  WORD key = 34;
+  e->OnKeyDown(e, key, TShiftState{ssShift});
+  EXPECT_EQ(key, 0);  // the page key is the control's
+  d->SetCaretAtItem(10, 2);
+  SRV->ExtendSelectionFromAnchor();
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_EQ(std::vector<int>({si, so, ei, eo}), std::vector<int>({2, 3, 10, 2}));
+  // From a table cell to the text after the table: the whole table and the item after it.
+  auto t = TRVTableItemInfo::CreateEx(2, 2, d);
+  TRVTableItemInfo* table = t.get();
+  d->AddItem(u"", std::move(t));
+  d->AddNL(u"after the table", 0, 0);
+  SRV->Format();
+  const int tableNo = d->ItemCount() - 2, afterNo = d->ItemCount() - 1;
+  table->GetCells(1, 1)->Clear();
+  table->GetCells(1, 1)->AddNL(u"cell", 0, 0);
+  e->Format();
+  table->EditCell(1, 1);
+  ASSERT_NE(table->GetInplaceEdit(), nullptr);
+  TCustomViroZereEdit* cell = e->GetTopLevelEditor();
+  ASSERT_NE(cell, e);
+  cell->GetEditRVData()->SetCaretAtItem(0, 2);
+  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
+  key = 34;
+  e->OnKeyDown(e, key, TShiftState{ssShift});
+  table->CloseInplace(true);
+  d->SetCaretAtItem(afterNo, 3);
+  SRV->ExtendSelectionFromAnchor();
+  e->GetSelectionBounds(si, so, ei, eo, true);
+  EXPECT_EQ(std::vector<int>({si, so, ei}), std::vector<int>({tableNo, 0, afterNo}));
+  EXPECT_EQ(eo, d->GetOffsAfterItem(afterNo));
+}
+
+TEST_F(PageLayoutOnPages, APreviewClickZoomsInAndOutAroundThePoint) {
+  Build(3);
+  TSRVViewProperty* v = SRV->GetViewProperty();
+  v->ViewMode = srvvmPreviewMode;
+  v->SetZoomPercent(50);
+  v->ZoomModeIN = v->ZoomModeOUT = rvzmCustom;
+  v->ZoomPercentIN = v->ZoomPercentOUT = 50;
+  int clicks = 0;
+  SRV->OnClickPage = [&](TObject*, TMouseButton, TShiftState, int, int, int PageNo) {
+    ++clicks;
+    EXPECT_EQ(PageNo, 1);
+  };
+  const TPoint at = PointOnPage(1, 100, 200);
+  // Equal zooms in and out: the click is only reported.
+  Click(at);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(v->GetZoomPercent(), 50);
+  EXPECT_EQ(SRV->CursorZOOM, 0);
+  // In to 150 % and out again, the page point under the pointer staying there.
+  v->ZoomPercentIN = 150;
+  bool inText = false, inLeft = false, inPage = false;
+  const TPoint before = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  Click(at);
+  EXPECT_EQ(v->GetZoomPercent(), 150);
+  EXPECT_EQ(SRV->CursorZOOM, 103);
+  const TPoint after = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+  EXPECT_NEAR(after.X, before.X, 2);
+  EXPECT_NEAR(after.Y, before.Y, 2 + SRV->GetVSmallStep());
+  Click(at);
+  EXPECT_EQ(v->GetZoomPercent(), 50);
+  EXPECT_EQ(SRV->CursorZOOM, 102);
+  EXPECT_EQ(clicks, 3);
 }
 
 TEST(PageLayoutInputAlone, WithoutAParentPressesAndScrollsDoNothing) {

@@ -46,6 +46,7 @@ struct PageLayoutX11 : ::testing::Test {
     SRV->GetViewProperty()->SetMaxPageColCount(1);
     SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV->HandleNeeded();
     page_layout_input::FillPages(*SRV, 3);
     ASSERT_EQ(SRV->GetPageCount(), 3);
     Form->SetVisible(true);
