@@ -184,7 +184,10 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   if (NoCaret(FCaretRect)) {
     FOldCaretRect = TRect(-1, -1, -1, -1);
     const int pages = Pages.PageCount();
-    if (Pages.MainData && Pages.CalculatePageCount() != pages) UpdateScrollRanges();
+    if (Pages.MainData) {
+      CalculatePageCount();
+      if (Pages.PageCount() != pages) UpdateScrollRanges();
+    }
   }
   if (FViewProperty->ViewMode != srvvmPreviewMode) {
     if (FActiveEditor->SelectionExists())

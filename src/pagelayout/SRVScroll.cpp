@@ -111,10 +111,14 @@ int TSViroZereEdit::VMaxScrollPos() {
   return result;
 }
 
-void TSViroZereEdit::SetHScrollRange(int Max) {
-  if (!ScrollBarH) return;
-  const bool redraw = ScrollBarH->HandleAllocated();
-  if (redraw) ScrollBarH->Perform(WM_SETREDRAW, 0, 0);
+namespace srvscroll_detail {
+
+// A bar's maximum and page size, its drawing held until both are set (also when an exception
+// passes).
+void SetBarRange(TSRVScrollBar* Bar, int Max, int PageSize) {
+  if (!Bar) return;
+  const bool redraw = Bar->HandleAllocated();
+  if (redraw) Bar->Perform(WM_SETREDRAW, 0, 0);
   struct Redraw {
     TSRVScrollBar* Bar;
     bool On;
@@ -123,28 +127,18 @@ void TSViroZereEdit::SetHScrollRange(int Max) {
       Bar->Perform(WM_SETREDRAW, 1, 0);
       Bar->Invalidate();
     }
-  } redrawAfter{ScrollBarH, redraw};
-  ScrollBarH->SetPageSize(0);
-  ScrollBarH->SetMax(Max);
-  ScrollBarH->SetPageSize(std::min(GetSRVClientWidth(), Max));
+  } redrawAfter{Bar, redraw};
+  Bar->SetPageSize(0);
+  Bar->SetMax(Max);
+  Bar->SetPageSize(std::min(PageSize, Max));
 }
 
+}  // namespace srvscroll_detail
+
+void TSViroZereEdit::SetHScrollRange(int Max) { srvscroll_detail::SetBarRange(ScrollBarH, Max, GetSRVClientWidth()); }
+
 void TSViroZereEdit::SetVScrollRange(int Max) {
-  if (!ScrollBarV) return;
-  const bool redraw = ScrollBarV->HandleAllocated();
-  if (redraw) ScrollBarV->Perform(WM_SETREDRAW, 0, 0);
-  struct Redraw {
-    TSRVScrollBar* Bar;
-    bool On;
-    ~Redraw() {
-      if (!On) return;
-      Bar->Perform(WM_SETREDRAW, 1, 0);
-      Bar->Invalidate();
-    }
-  } redrawAfter{ScrollBarV, redraw};
-  ScrollBarV->SetPageSize(0);
-  ScrollBarV->SetMax(Max);
-  ScrollBarV->SetPageSize(std::min(GetSRVClientHeight() / GetVSmallStep(), Max));
+  srvscroll_detail::SetBarRange(ScrollBarV, Max, GetSRVClientHeight() / GetVSmallStep());
 }
 
 bool TSViroZereEdit::HScrollRangeDiffers(int Max) { return ScrollBarH->GetEnabled() && ScrollBarH->GetMax() != Max; }
