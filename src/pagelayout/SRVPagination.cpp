@@ -636,7 +636,6 @@ void TSViroZereEdit::CalculatePageCount() {
   } restore{FState, keepNote};
   UpdatePagesInput();
   InstallNoteHeights();
-  ++FPaginationRuns;
   const int count = Pages.CalculatePageCount();
   Pages.PlaceAllPages();
   // The control's own per-page arrays grow with the pages.

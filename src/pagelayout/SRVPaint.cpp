@@ -466,6 +466,9 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   FRepaintType = srvrtNone;
   FState.Exclude(srvs_RepaintOldRect);
   if (!FState.Contains(srvs_CanUpdate) || !GetParent()) return;
+  // A format made while pagination was held off left the pages to be counted: count them now,
+  // before they are drawn, rather than drawing none.
+  if (FState.Contains(srvs_NeedsPagination) && !AnyEditorFormatting()) CalculatePageCount();
   if (!EnsureBuffer()) return;
   const TRect client = Pages.ClientRect;
   const TRect whole(0, 0, client.Width(), client.Height());
