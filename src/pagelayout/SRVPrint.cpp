@@ -562,7 +562,7 @@ bool TSRVPrint::DrawFrame(int PageNo, int FrameIndex, TCanvas* Canvas) {
   const int first = 1, last = E->GetPageCount();
   auto draw = [&](int P, int X, int Y) {
     if (P < first || P > last) return;
-    E->PrintDrawPage(P, pageWd, pageHt, X, Y, Canvas, paintRect, pageNoVisible, FClipMargins, true, false,
+    E->DrawPageEx(P, pageWd, pageHt, X, Y, Canvas, paintRect, pageNoVisible, FClipMargins, true, false,
                      FMetafileCompatibility, 0);
   };
   const int physX = FUsePhysicalOffsets ? m.OffX : 0, physY = FUsePhysicalOffsets ? m.OffY : 0;
@@ -716,59 +716,3 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
   if (OnSendingToPrinter) OnSendingToPrinter(FSViroZereEdit, 0, 0, rvpsFinished);
 }
 
-// ---- a page on the printer's canvas ---------------------------------------------------------------
-
-void TSViroZereEdit::PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* Canvas,
-                                   const TRect& PaintRect, bool /*PageNoVisible*/, bool ClipMargins, bool Printing,
-                                   bool UseWordPainters, bool ForMetafile, int /*ScrollY*/) {
-  TCustomRVFormattedData* data = Pages.MainData;
-  if (!Canvas || !data || PageNo < 1 || PageNo > Pages.PageCount() || PaintRect.Width() <= 0 || PaintRect.Height() <= 0)
-    return;
-  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  const int firstDraw = Pages.PageStartDrawItemNo[i];
-  if (firstDraw < 0) return;  // nothing of the main document on this page
-  int lastDraw = -1;
-  for (std::size_t n = i + 1; n < static_cast<std::size_t>(Pages.PageCount()); ++n)
-    if (Pages.PageStartDrawItemNo[n] >= 0) {
-      lastDraw = Pages.PageStartDrawItemNo[n] - 1;
-      break;
-    }
-  HDC dc = Canvas->GetHandle();
-  const int saved = SaveDC(dc);
-  // Fonts are sized for the resolution the lines were formatted at (the page's 100 % pixels).
-  const int oldPpi = Canvas->Font().GetPixelsPerInch();
-  Canvas->Font().SetPixelsPerInch(GetScreenPixelsPerInch());
-  struct TRestoreDC {
-    TCanvas* Canvas;
-    int Saved, Ppi;
-    ~TRestoreDC() {
-      RestoreDC(Canvas->GetHandle(), Saved);
-      Canvas->Font().SetPixelsPerInch(Ppi);
-    }
-  } restoreDC{Canvas, saved, oldPpi};
-  // The page at 100 % is mapped onto PageWd x PageHt device pixels at (OffX, OffY): the lines keep
-  // the breaks they have on screen.
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, PaintRect.Width(), PaintRect.Height(), nullptr);
-  SetViewportExtEx(dc, PageWd, PageHt, nullptr);
-  SetViewportOrgEx(dc, OffX, OffY, nullptr);
-  SetWindowOrgEx(dc, PaintRect.Left, PaintRect.Top, nullptr);
-  const TRect band = Pages.FRVPageRectArray[i];
-  const int top = Pages.GetHeaderOffs(PageNo);
-  const int left = Pages.GetLeftMargin100Pix(PageNo);
-  if (ClipMargins)
-    IntersectClipRect(dc, left, top, left + band.Width(), top + band.Height());
-  else
-    IntersectClipRect(dc, PaintRect.Left, PaintRect.Top, PaintRect.Right, PaintRect.Bottom);
-  // The lines are drawn with the printer canvas's own fonts, fitted to the widths they were
-  // formatted to, not through the control's format canvas.
-  struct TFormatCanvasAside {
-    std::unique_ptr<TCanvas>& Slot;
-    std::unique_ptr<TCanvas> Kept;
-    explicit TFormatCanvasAside(std::unique_ptr<TCanvas>& S) : Slot(S), Kept(std::move(S)) {}
-    ~TFormatCanvasAside() { Slot = std::move(Kept); }
-  } aside{FFormatCanvas};
-  data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters,
-                (FViroZereEdit ? FViroZereEdit->GetLeftMargin() : 0) - left - data->GetHOffs(),
-                band.Top - top - data->GetVOffs(), firstDraw, lastDraw, nullptr, nullptr, ForMetafile);
-}

@@ -1081,12 +1081,6 @@ class TSViroZereEdit : public TCustomRVControl {
   void ReleaseDropTarget() { FDropTarget = nullptr; }
 
   // ==== printer information and printing (SRVPrint.cpp) ====
-  // Draws page PageNo (its 100 % area PaintRect) onto PageWd x PageHt device pixels of Canvas at
-  // (OffX, OffY): the main document's lines of the page with the page's margins. What printing
-  // needs of page drawing until the full page painter takes its place.
-  void PrintDrawPage(int PageNo, int PageWd, int PageHt, int OffX, int OffY, TCanvas* Canvas, const TRect& PaintRect,
-                     bool PageNoVisible, bool ClipMargins, bool Printing, bool UseWordPainters, bool ForMetafile,
-                     int ScrollY);
 
   // ==== page setup dialog (SRVPageSetup.cpp) ====
 

@@ -135,7 +135,8 @@ TEST_F(PrintOutputFixture, OneFaceIsEmbeddedOnceAndLinesShareThePagesState) {
   const int textObjects = CountContentLines(qdf, "BT");
   const int clips = CountContentLines(qdf, "W* n") + CountContentLines(qdf, "W n");
   ASSERT_GT(textObjects, 40 * pages);
-  EXPECT_LE(clips, 3 * pages);
+  // A few clips a page (the page, its text area, its bands), never one a line.
+  EXPECT_LE(clips, 4 * pages);
 }
 
 }  // namespace

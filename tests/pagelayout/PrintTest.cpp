@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pagelayout/SRVPrint.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
@@ -312,6 +313,8 @@ TEST_F(PrintFixture, EvenPagesDescendingComeInTheirOrderAndGridRefusesIt) {
 
 TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
   const int pages = Fill(4);
+  // Without page numbers a printed page's text is its lines alone.
+  SRV->GetPageProperty()->PageNoVisible = false;
   TSRVPrint print(nullptr);
   print.SetSViroZereEdit(SRV.get());
   print.SetPrintMode(srvpStretchToFit);
@@ -389,3 +392,31 @@ TEST_F(PrintFixture, AFailingPageAbortsTheJobAndIsReported) {
 }
 
 }  // namespace
+
+namespace print_bands {
+
+TEST_F(PrintFixture, APrintedPageCarriesItsHeaderAndFooter) {
+  const int pages = Fill(2);
+  ASSERT_GE(pages, 2);
+  for (auto [type, text] : {std::pair{srvhftNormalHeader, u"Printed head band"}, std::pair{srvhftNormalFooter, u"Printed foot band"}}) {
+    TSRVSubDocumentRVData* v = SRV->GetSubDocuments()->GetItems(type);
+    v->Clear();
+    v->AddNL(text, 0, 0);
+    v->SRVDocumentHeight = 20;
+  }
+  SRV->LoadHeaderFooterEditors();  // as after a load
+  SRV->CalculatePageCount();
+  SRV->GetPageProperty()->PageNoVisible = false;
+  TSRVPrint print(nullptr);
+  print.SetSViroZereEdit(SRV.get());
+  print.SetPrintMode(srvpStretchToFit);
+  print.Print(u"bands", 1, false, rvpsAll, true);
+  for (int p = 1; p <= 2; ++p) {
+    const std::string pn = std::to_string(p);
+    const std::string text = RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -");
+    EXPECT_NE(text.find("Printed head band"), std::string::npos) << "page " << p;
+    EXPECT_NE(text.find("Printed foot band"), std::string::npos) << "page " << p;
+  }
+}
+
+}  // namespace print_bands
