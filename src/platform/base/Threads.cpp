@@ -31,8 +31,10 @@ struct TSyncQueue {
 };
 
 TSyncQueue& Queue() {
-  static TSyncQueue q;
-  return q;
+  // Never destroyed: a thread still waiting on it when the process ends (one that a program left
+  // running) would otherwise make the destruction of its condition variables wait for ever.
+  static TSyncQueue* q = new TSyncQueue;
+  return *q;
 }
 
 // The nice value of a priority (the system's scale: 19 lowest, 0 normal).

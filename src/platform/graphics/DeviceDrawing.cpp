@@ -620,7 +620,8 @@ bool DibToBgrx(const BITMAPINFO* bmi, const void* bits, std::vector<BYTE>& out, 
   const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + hd.biSize);
   const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(bmi) + hd.biSize);
   const int palSize = bpp <= 8 ? (hd.biClrUsed && hd.biClrUsed < (1u << bpp) ? static_cast<int>(hd.biClrUsed) : 1 << bpp) : 0;
-  out.assign(static_cast<std::size_t>(w) * h * 4, 0);
+  // Every byte is written below: the buffer is only sized (a reused one keeps its pages).
+  out.resize(static_cast<std::size_t>(w) * h * 4);
   const auto* src = static_cast<const BYTE*>(bits);
   for (int y = 0; y < h; ++y) {
     const BYTE* row = src + (hd.biHeight > 0 ? (h - 1 - y) : y) * stride;
@@ -670,7 +671,9 @@ int StretchDIBits(HDC dst, int x, int y, int w, int h, int sx, int sy, int sw, i
                   const BITMAPINFO* bmi, UINT usage, DWORD rop) {
   TDeviceContext* d = Ctx(dst);
   if (!d || usage != DIB_RGB_COLORS) return 0;
-  std::vector<BYTE> pix;
+  // The converted pixels, kept for the next call of this thread: a window blitting its buffer on
+  // every paint would otherwise map and clear megabytes each time.
+  static thread_local std::vector<BYTE> pix;
   int bw = 0, bh = 0;
   if (!DibToBgrx(bmi, bits, pix, bw, bh)) return 0;
   TImageRequest req;
