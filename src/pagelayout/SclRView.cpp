@@ -322,7 +322,17 @@ void TSViroZereEdit::Paint() {
   if (!bClientRect || bClientRect->GetWidth() != client.Width() || bClientRect->GetHeight() != client.Height())
     UpdateRect(client);
   if (!bClientRect) return;
-  GetCanvas()->Draw(client.Left, client.Top, bClientRect.get());
+  // Only the part the window repaints is copied from the buffer.
+  TCanvas* canvas = GetCanvas();
+  RECT clip{};
+  const int kind = GetClipBox(canvas->GetHandle(), &clip);
+  TRect area(client.Left, client.Top, client.Left + bClientRect->GetWidth(), client.Top + bClientRect->GetHeight());
+  if (kind == SIMPLEREGION || kind == COMPLEXREGION)
+    area = TRect(std::max(area.Left, static_cast<int>(clip.Left)), std::max(area.Top, static_cast<int>(clip.Top)),
+                 std::min(area.Right, static_cast<int>(clip.Right)), std::min(area.Bottom, static_cast<int>(clip.Bottom)));
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return;
+  canvas->CopyRect(area, *bClientRect->GetCanvas(),
+                   TRect(area.Left - client.Left, area.Top - client.Top, area.Right - client.Left, area.Bottom - client.Top));
 }
 
 void TSViroZereEdit::RestartCaretTimer() {

@@ -164,6 +164,7 @@ struct TImageRequest {
   // StretchDIBits: the caller's header and bits, for recorders that keep the packed DIB.
   const BITMAPINFO* Dib = nullptr;
   const void* DibBits = nullptr;
+  TRect DibSrc;  // the source rectangle in the caller's DIB (top-down rows); Src is within Source
 };
 
 enum class TDCChange {

@@ -605,8 +605,10 @@ BOOL Blit(TImageKind kind, HDC dst, int x, int y, int w, int h, HDC src, int sx,
   return TRUE;
 }
 
-// Any BI_RGB (1, 4, 8, 16, 24, 32 bits) or standard-mask BI_BITFIELDS DIB as top-down BGRX rows.
-bool DibToBgrx(const BITMAPINFO* bmi, const void* bits, std::vector<BYTE>& out, int& w, int& h) {
+// Any BI_RGB (1, 4, 8, 16, 24, 32 bits) or standard-mask BI_BITFIELDS DIB as top-down BGRX rows:
+// w x h is the image's size; Part (top-down coordinates, inside the image; empty: all of it) is
+// the region converted into out, Part's width x height.
+bool DibToBgrx(const BITMAPINFO* bmi, const void* bits, std::vector<BYTE>& out, int& w, int& h, TRect& Part) {
   if (!bmi || !bits) return false;
   const BITMAPINFOHEADER& hd = bmi->bmiHeader;
   if (hd.biSize < sizeof(BITMAPINFOHEADER) || hd.biWidth <= 0 || hd.biHeight == 0) return false;
@@ -620,13 +622,15 @@ bool DibToBgrx(const BITMAPINFO* bmi, const void* bits, std::vector<BYTE>& out, 
   const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + hd.biSize);
   const DWORD* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(bmi) + hd.biSize);
   const int palSize = bpp <= 8 ? (hd.biClrUsed && hd.biClrUsed < (1u << bpp) ? static_cast<int>(hd.biClrUsed) : 1 << bpp) : 0;
+  if (Part.IsEmpty() || Part.Left < 0 || Part.Top < 0 || Part.Right > w || Part.Bottom > h) Part = TRect(0, 0, w, h);
+  const int pw = Part.Width(), ph = Part.Height();
   // Every byte is written below: the buffer is only sized (a reused one keeps its pages).
-  out.resize(static_cast<std::size_t>(w) * h * 4);
+  out.resize(static_cast<std::size_t>(pw) * ph * 4);
   const auto* src = static_cast<const BYTE*>(bits);
-  for (int y = 0; y < h; ++y) {
+  for (int y = Part.Top; y < Part.Bottom; ++y) {
     const BYTE* row = src + (hd.biHeight > 0 ? (h - 1 - y) : y) * stride;
-    BYTE* o = out.data() + static_cast<std::size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x, o += 4) {
+    BYTE* o = out.data() + static_cast<std::size_t>(y - Part.Top) * pw * 4;
+    for (int x = Part.Left; x < Part.Right; ++x, o += 4) {
       BYTE r = 0, g = 0, b = 0;
       if (bpp <= 8) {
         const int per = 8 / bpp;
@@ -674,19 +678,24 @@ int StretchDIBits(HDC dst, int x, int y, int w, int h, int sx, int sy, int sw, i
   // The converted pixels, kept for the next call of this thread: a window blitting its buffer on
   // every paint would otherwise map and clear megabytes each time.
   static thread_local std::vector<BYTE> pix;
+  if (!bmi) return 0;
+  // Source y counts from the bottom row for bottom-up bitmaps. Only the source rectangle is
+  // converted when it lies inside the image (a window blits the part of its buffer it repaints).
+  const int fullH = std::abs(bmi->bmiHeader.biHeight);
+  const int top = bmi->bmiHeader.biHeight > 0 ? fullH - (sy + sh) : sy;
+  TRect part(std::min(sx, sx + sw), std::min(top, top + sh), std::max(sx, sx + sw), std::max(top, top + sh));
   int bw = 0, bh = 0;
-  if (!DibToBgrx(bmi, bits, pix, bw, bh)) return 0;
+  if (!DibToBgrx(bmi, bits, pix, bw, bh, part)) return 0;
   TImageRequest req;
   req.Kind = TImageKind::StretchDIBits;
   req.Dest = TRect(x, y, x + w, y + h);
-  // Source y counts from the bottom row for bottom-up bitmaps.
-  const int top = bmi->bmiHeader.biHeight > 0 ? bh - (sy + sh) : sy;
-  req.Src = TRect(sx, top, sx + sw, top + sh);
+  req.Src = TRect(sx - part.Left, top - part.Top, sx - part.Left + sw, top - part.Top + sh);
   req.Rop3 = rop;
   req.HasSource = true;
-  req.Source = TPixelView{pix.data(), bw, bh, bw * 4, 32};
+  req.Source = TPixelView{pix.data(), part.Width(), part.Height(), part.Width() * 4, 32};
   req.Dib = bmi;
   req.DibBits = bits;
+  req.DibSrc = TRect(sx, top, sx + sw, top + sh);
   if (d->Backend) d->Backend->DrawImage(d->S, req);
   return sh == 0 ? bh : std::abs(sh);
 }

@@ -593,6 +593,7 @@ void TEmfRecorder::DibRecord(const TDCState& dc, const TImageRequest& r, const T
   int srcX = r.Src.Left, srcY = r.Src.Top, srcW = r.Src.Width(), srcH = r.Src.Height();
   UINT usage = DIB_RGB_COLORS;
   if (r.Kind == TImageKind::StretchDIBits && r.Dib && r.DibBits) {
+    srcX = r.DibSrc.Left, srcY = r.DibSrc.Top, srcW = r.DibSrc.Width(), srcH = r.DibSrc.Height();
     const BITMAPINFOHEADER& h = r.Dib->bmiHeader;
     const int bitCount = h.biBitCount;
     std::size_t colors = h.biClrUsed ? h.biClrUsed : (bitCount <= 8 ? (1u << bitCount) : 0);
