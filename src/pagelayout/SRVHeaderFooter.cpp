@@ -264,13 +264,11 @@ void TSViroZereEdit::LoadHeaderFooterEditors(bool KeepPendingEdits) {
   };
   if (FRVHeader && !pending(FRVHeader)) {
     ForgetEditorReferences(FRVHeader);
-    SetRVHVSize(FRVHeader, true, false, false);
-    GetSubDocuments()->SaveToSRV(CurHType, false, true);
+    LoadVariantIntoEditor(CurHType, FRVHeader);
   }
   if (FRVFooter && !pending(FRVFooter)) {
     ForgetEditorReferences(FRVFooter);
-    SetRVHVSize(FRVFooter, true, false, false);
-    GetSubDocuments()->SaveToSRV(CurFType, false, true);
+    LoadVariantIntoEditor(CurFType, FRVFooter);
   }
 }
 
@@ -326,8 +324,7 @@ void TSViroZereEdit::ActivateHeader(int PageNo) {
   if (typeChanged || !noteOfHeader) {
     if (previousActive != FRVHeader || typeChanged) {
       ForgetEditorReferences(FRVHeader);
-      SetRVHVSize(FRVHeader, true, false, false);
-      GetSubDocuments()->SaveToSRV(CurHType, false, true);
+      LoadVariantIntoEditor(CurHType, FRVHeader);
     }
   }
   if (typeChanged) RememberHeaderFooterContent(FRVHeader, false);
@@ -349,8 +346,7 @@ void TSViroZereEdit::ActivateFooter(int PageNo) {
   if (typeChanged || !noteOfFooter) {
     if (previousActive != FRVFooter || typeChanged) {
       ForgetEditorReferences(FRVFooter);
-      SetRVHVSize(FRVFooter, true, false, false);
-      GetSubDocuments()->SaveToSRV(CurFType, false, true);
+      LoadVariantIntoEditor(CurFType, FRVFooter);
     }
   }
   if (typeChanged) RememberHeaderFooterContent(FRVFooter, false);
@@ -525,4 +521,10 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
     data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -dx - data->GetHOffs(),
                   -top + E->GetTopMargin() - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
   }
+}
+
+void TSViroZereEdit::LoadVariantIntoEditor(TSRVHeaderFooterType Type, TCustomViroZereEdit* Editor) {
+  if (!Editor) return;
+  SetRVHVSize(Editor, true, false, false);
+  GetSubDocuments()->SaveToSRV(Type, false, true);
 }

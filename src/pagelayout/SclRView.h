@@ -1289,6 +1289,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // Drops what points into Editor's document (mouse-down data, the table icon).
   void ForgetEditorReferences(TCustomViroZereEdit* Editor);
   void BindHeaderFooterEditor(TCustomViroZereEdit* Value, bool Header);
+  // Lays Editor out for the page and loads variant Type into it.
+  void LoadVariantIntoEditor(TSRVHeaderFooterType Type, TCustomViroZereEdit* Editor);
   // Records the stored header or footer content as one undo step of the main editor when the
   // stored editor was changed, and forgets it.
   void CommitStoredHeaderFooter();

@@ -65,7 +65,6 @@ struct HeaderFooter : ::testing::Test {
   // Types at the end of the header editor's document.
   void TypeIntoHeader(const TRVUnicodeString& Text) {
     TCustomViroZereEdit* h = SRV->GetRVHeader();
-    if (h->GetItemCount() == 0) h->Format();
     h->SetSelectionBounds(h->GetItemCount() - 1, h->GetRVData()->GetOffsAfterItem(h->GetItemCount() - 1),
                           h->GetItemCount() - 1, h->GetRVData()->GetOffsAfterItem(h->GetItemCount() - 1));
     h->InsertText(Text);
@@ -331,6 +330,18 @@ TEST_F(HeaderFooter, LeavingAnEditedHeaderIsOneUndoStepOfTheMainEditor) {
   PP->HeaderVisible = false;
   EXPECT_FALSE(SRV->StartEditing(srvrveHeader));
   EXPECT_EQ(SRV->GetActiveEditor(), Main);
+}
+
+TEST_F(HeaderFooter, AnEmptyHeaderCanBeTypedInto) {
+  ASSERT_TRUE(Variant(srvhftNormalHeader)->IsEmpty());
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  TypeIntoHeader(u"New header");
+  ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+  EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "New header");
+  EXPECT_GT(Variant(srvhftNormalHeader)->SRVDocumentHeight, 0);
+  EXPECT_EQ(Main->UndoAction(), rvutSubDoc);
+  Main->Undo();
+  EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "");
 }
 
 TEST_F(HeaderFooter, MovingToAnotherVariantCommitsAndKeepsTheEdits) {
