@@ -412,7 +412,10 @@ void TSViroZereEdit::AutoScrollTimerTick() {
     if (d.Y) ScrollBarV->SetPosition(ScrollBarV->GetPosition() + d.Y);
   }
   Invalidate();
-  MouseMove(TShiftState{ssLeft}, std::clamp(p.X, 0, GetWidth()), std::clamp(p.Y, 0, GetHeight()));
+  // A selection drag follows the scroll; a drag of another program's data over the control is the
+  // drop target's (a move with the button held would start a selection drag inside the drop).
+  if (!dragging && FState.Contains(srvs_IsMouseDown))
+    MouseMove(TShiftState{ssLeft}, std::clamp(p.X, 0, GetWidth()), std::clamp(p.Y, 0, GetHeight()));
 }
 
 // ---- binding the main editor -------------------------------------------------------------------
