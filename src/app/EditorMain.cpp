@@ -113,11 +113,11 @@ std::unique_ptr<TGraphic> SamplePicture() {
 
 void AddSampleDocument(TCustomRVData& D) {
   D.AddNL(u"Tavrelopad", tsHeading, psHeading);
-  D.AddNL(u"This window shows a document formatted by the engine at the window's width; type to edit it. ", tsBody,
+  D.AddNL(u"This window shows a document laid out on A4 pages as it will print; type to edit it. ", tsBody,
           psJustified);
-  D.AddNL(u"Resize the window", tsBold, -1);
+  D.AddNL(u"Ctrl and the wheel", tsBold, -1);
   D.AddNL(
-      u" and the text flows again; scroll it with the wheel, the scroll bars or the keys. "
+      u" zoom the pages; scroll them with the wheel, the scroll bars or the keys. "
       u"Text comes in several styles: ",
       tsBody, -1);
   D.AddNL(u"italic serif", tsItalic, -1);
