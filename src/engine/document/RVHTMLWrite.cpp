@@ -630,14 +630,10 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
 bool TCustomRVData::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background,
                              int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
                              const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix) {
+  // The writer answers its own write failures; the safe save those of the file.
   const TRVUnicodeString path = FilePathOf(FileName);
-  try {
-    return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-      return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
-                              SaveOptions, ImagesPrefix, Title);
-    });
-  } catch (...) {
-    RVRethrowUnlessDataError();
-    return false;
-  }
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
+    return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
+                            SaveOptions, ImagesPrefix, Title);
+  });
 }

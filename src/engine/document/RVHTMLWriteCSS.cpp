@@ -509,14 +509,9 @@ bool TCustomRVData::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicod
                                const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
                                const TRVUnicodeString& ImagesPrefix) {
   const TRVUnicodeString path = FilePathOf(FileName);
-  try {
-    return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-      return SaveHTMLToStreamEx(Stream, path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
-                                CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles, ImagesPrefix,
-                                Title);
-    });
-  } catch (...) {
-    RVRethrowUnlessDataError();
-    return false;
-  }
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
+    return SaveHTMLToStreamEx(Stream, path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
+                              CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles, ImagesPrefix,
+                              Title);
+  });
 }

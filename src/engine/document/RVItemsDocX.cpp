@@ -168,15 +168,12 @@ void TCustomRVNoteItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, i
   Put(notes.get(), "<w:" + kind + " w:id=\"" + I(id) + "\">");
   const TRVDocXPart saved = SavingData->CurPart;
   SavingData->CurPart = foot ? rvdocxpFootnotes : rvdocxpEndnotes;
-  try {
+  {
+    const TFinally restore([&] { SavingData->CurPart = saved; });
     if (FDocument)
       FDocument->SaveOOXMLDocumentToStream(notes.get(), u"", SavingData, nullptr, clNone, Hidden || HiddenParent, false,
                                            false, false);
-  } catch (...) {
-    SavingData->CurPart = saved;
-    throw;
   }
-  SavingData->CurPart = saved;
   Put(notes.get(), "</w:" + kind + ">");
 }
 
@@ -370,7 +367,8 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
     if (FDocument)
       FDocument->SaveOOXMLDocumentToStream(Stream, u"", SavingData, nullptr, clNone, hidden, false, false, false);
   };
-  try {
+  const TFinally restore([&] { sd.CurInTextBox = wasInBox; });
+  {
     Put(Stream, std::string("<w:r>") + (hidden ? "<w:rPr><w:vanish/></w:rPr>" : "") +
                     "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor distT=\"45720\" "
                     "distB=\"45720\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" relativeHeight=\"251659264\" "
@@ -462,9 +460,5 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
             "\"><w:txbxContent>");
     body();
     Put(Stream, "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>");
-  } catch (...) {
-    sd.CurInTextBox = wasInBox;
-    throw;
   }
-  sd.CurInTextBox = wasInBox;
 }

@@ -16,6 +16,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTableCellData.h"
+#include "platform/base/SysUtils.h"
 #include "engine/viewer/RVViewerLinear.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/html/RVHtmlImportState.h"
@@ -162,17 +163,13 @@ void TRvHtmlImporter::LoadFromClipboardBlock(std::string_view Block) {
   Encoding = rvhtmleUTF8;
   // Marks of the block's fragment; without marks the whole import is the fragment.
   const bool marked = startSel >= 0 && endSel >= startSel;
-  try {
-    FStartSelection = marked ? static_cast<int>(std::min<long long>(startSel, INT_MAX)) : -1;
-    FEndSelection = marked ? static_cast<int>(std::min<long long>(endSel, INT_MAX)) : -1;
-    LoadHtml(context);
-  } catch (...) {
+  const TFinally restore([&] {
     Encoding = oldEncoding;
     FStartSelection = FEndSelection = -1;
-    throw;
-  }
-  Encoding = oldEncoding;
-  FStartSelection = FEndSelection = -1;
+  });
+  FStartSelection = marked ? static_cast<int>(std::min<long long>(startSel, INT_MAX)) : -1;
+  FEndSelection = marked ? static_cast<int>(std::min<long long>(endSel, INT_MAX)) : -1;
+  LoadHtml(context);
 }
 
 void TRvHtmlImporter::LoadFromClipboard() {
@@ -183,17 +180,14 @@ void TRvHtmlImporter::LoadFromClipboard() {
   if (!HTMLClipboardFormat || !clipboard->HasFormat(HTMLClipboardFormat)) return;
   std::string block;
   clipboard->Open();
-  try {
+  {
+    const TFinally close([clipboard] { clipboard->Close(); });
     if (HGLOBAL h = clipboard->GetAsHandle(HTMLClipboardFormat)) {
       const void* p = GlobalLock(h);
       block.assign(static_cast<const char*>(p), GlobalSize(h));
       GlobalUnlock(h);
     }
-  } catch (...) {
-    clipboard->Close();
-    throw;
   }
-  clipboard->Close();
   LoadFromClipboardBlock(block);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVRTFListTables.h"
+#include "platform/base/SysUtils.h"
 
 namespace rvrtfprops_detail {
 
@@ -98,8 +99,7 @@ TRVRTFErrorCode TRVRTFReaderProperties::ReadFromFile(const TRVUnicodeString& AFi
   std::unique_ptr<TFileStream> Stream;
   try {
     Stream = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
-  } catch (...) {
-    RVRethrowUnlessDataError();
+  } catch (const EStreamError&) {
     return rtf_ec_FileOpenError;
   }
   return ReadFromStream(Stream.get(), ARVData, InsertMode);
@@ -130,13 +130,8 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(TStream* AStream, TCu
   InsertFlag = true;
   InsertPoint = std::clamp(AIndex, 0, ARVData->ItemCount());
   Index = -1;
-  try {
-    ErrorCode = Read(AStream);
-  } catch (...) {
-    AIndex = Index;
-    throw;
-  }
-  AIndex = Index;
+  const TFinally reportIndex([&] { AIndex = Index; });
+  ErrorCode = Read(AStream);
   return ErrorCode;
 }
 

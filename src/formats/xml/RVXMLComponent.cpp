@@ -2,6 +2,7 @@
 
 #include "engine/document/RVDocParams.h"
 #include "engine/editor/RVEdit.h"
+#include "platform/base/SysUtils.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/print/RVPrint.h"
 #include "engine/styles/StyleTemplate.h"
@@ -371,13 +372,8 @@ void TViroZereXML::InsertFromXML(TXMLTag* Node) {
   if (auto* inplace = dynamic_cast<TCustomViroZereEdit*>(editor->GetInplaceEditor())) {
     TCustomViroZere* saved = ViroZere;
     ViroZere = inplace;
-    try {
-      InsertFromXML(Node);
-    } catch (...) {
-      ViroZere = saved;
-      throw;
-    }
-    ViroZere = saved;
+    const TFinally restore([&] { ViroZere = saved; });
+    InsertFromXML(Node);
     return;
   }
   TakeOverMeta(Node);
@@ -418,13 +414,10 @@ void TViroZereXML::InsertFromXML(TXMLTag* Node) {
       if (TCustomImageList* l = RVXMLFindImageList(Tag)) return l;
       return previous ? previous(Tag) : nullptr;
     };
-  try {
-    editor->InsertRVFFromStreamEd(&m);
-  } catch (...) {
+  const TFinally restore([&] {
     if (events) events->OnRVFImageListNeeded = previous;
-    throw;
-  }
-  if (events) events->OnRVFImageListNeeded = previous;
+  });
+  editor->InsertRVFFromStreamEd(&m);
 }
 
 bool TViroZereXML::LoadFromFile(const TRVUnicodeString& FileName, TCustomViroZere* RV) {
