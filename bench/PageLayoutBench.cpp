@@ -93,6 +93,22 @@ void BM_PageLayoutConvertPoints(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
+// The floor of the conversions: the same random points and offsets, each only scaled and moved
+// (what any mapping of a point to a page must at least do).
+void BM_PageLayoutConvertPoints_Floor(benchmark::State& state) {
+  std::mt19937 rnd(3);
+  const double k = 100.0 / 150.0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000000; ++i) {
+      const float offsetY = static_cast<float>(rnd() % 400000);
+      const int x = static_cast<int>(rnd() % 1400), y = static_cast<int>(rnd() % 900);
+      const TPoint d(static_cast<int>(x * k), static_cast<int>((y + offsetY) * k));
+      benchmark::DoNotOptimize(d);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 // ---- the control -----------------------------------------------------------------------------------
 
 // The control on a host, its main editor holding the generated document: A4 wide with margins of
@@ -216,6 +232,7 @@ BENCHMARK(BM_PageLayoutPaginate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_ReportRenderer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutPaginate_QTextDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutConvertPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLayoutConvertPoints_Floor)->Unit(benchmark::kMillisecond);
 
 // ---- painting the page-layout editor's screen ------------------------------------------------
 // The control itself with the generated document of about 300 pages, its client area 1000 x 800
