@@ -65,31 +65,10 @@ int CountContentLines(const std::string& Qdf, const std::string& Line) {
   return n;
 }
 
-struct PrintOutputFixture : ::testing::Test {
-  TPanel Host{nullptr};
-  std::unique_ptr<TSViroZereEdit> SRV;
-  std::string File;
-  void SetUp() override {
-    Host.SetBounds(0, 0, 800, 600);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
-    SRV->SetParent(&Host);
-    File = (std::filesystem::temp_directory_path() /
-            ("srvprintout_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf"))
-               .string();
-    Printer()->SetOutputFileName(UnicodeString(File.begin(), File.end()));
-    Printer()->SetFileResolution(600);
-    Printer()->SetFileMargins(0, 0, 0, 0);
-    Printer()->SetPaperSize(2100, 2970);
-    Printer()->SetOrientation(poPrinterPortrait);
-  }
+struct PrintOutputFixture : PrintToPdfFixture {
   void TearDown() override {
-    Printer()->SetOutputFileName(u"");
-    Printer()->SetPaperSize(0, 0);
-    if (!std::getenv("SRVPRINT_KEEP_PDF")) {
-      std::filesystem::remove(File);
-      std::filesystem::remove(File + ".qdf");
-    }
+    if (!std::getenv("SRVPRINT_KEEP_PDF")) std::filesystem::remove(File + ".qdf");
+    PrintToPdfFixture::TearDown();
   }
 };
 

@@ -86,29 +86,7 @@ std::string Utf8(const std::u16string& S) {
 }
 
 // A control with a parent and Paras numbered paragraphs of text: "p<n> " followed by words.
-struct PrintFixture : ::testing::Test {
-  TPanel Host{nullptr};
-  std::unique_ptr<TSViroZereEdit> SRV;
-  std::string File;
-  void SetUp() override {
-    Host.SetBounds(0, 0, 800, 600);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
-    SRV->SetParent(&Host);
-    File = (std::filesystem::temp_directory_path() /
-            ("srvprint_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf"))
-               .string();
-    Printer()->SetOutputFileName(UnicodeString(File.begin(), File.end()));
-    Printer()->SetFileResolution(600);
-    Printer()->SetFileMargins(0, 0, 0, 0);
-    Printer()->SetPaperSize(2100, 2970);
-    Printer()->SetOrientation(poPrinterPortrait);
-  }
-  void TearDown() override {
-    Printer()->SetOutputFileName(u"");
-    Printer()->SetPaperSize(0, 0);
-    if (!std::getenv("SRVPRINT_KEEP_PDF")) std::filesystem::remove(File);
-  }
+struct PrintFixture : PrintToPdfFixture {
   // Fills the document until it has at least Pages pages; answers the page count.
   int Fill(int Pages) {
     TCustomViroZereEdit* E = SRV->GetViroZereEdit();

@@ -2,6 +2,12 @@
 // width and paginated), and the text of each page as the editor shows it.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +15,8 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Printers.h"
 
 inline int LayOutControlPages(TSViroZereEdit& SRV) {
   SRV.Format();
@@ -35,3 +43,30 @@ inline std::vector<std::u16string> PageLines(TSViroZereEdit& SRV, int PageNo) {
   }
   return lines;
 }
+
+// A control with a parent, and the printer writing A4 portrait at 600 dots per inch without margins
+// into a PDF file of the test's own (removed afterwards unless SRVPRINT_KEEP_PDF is set).
+struct PrintToPdfFixture : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  std::string File;
+  void SetUp() override {
+    Host.SetBounds(0, 0, 800, 600);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    File = (std::filesystem::temp_directory_path() /
+            ("srvprint_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf"))
+               .string();
+    Printer()->SetOutputFileName(UnicodeString(File.begin(), File.end()));
+    Printer()->SetFileResolution(600);
+    Printer()->SetFileMargins(0, 0, 0, 0);
+    Printer()->SetPaperSize(2100, 2970);
+    Printer()->SetOrientation(poPrinterPortrait);
+  }
+  void TearDown() override {
+    Printer()->SetOutputFileName(u"");
+    Printer()->SetPaperSize(0, 0);
+    if (!std::getenv("SRVPRINT_KEEP_PDF")) std::filesystem::remove(File);
+  }
+};
