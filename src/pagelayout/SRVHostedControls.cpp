@@ -128,7 +128,7 @@ using namespace srvhostedcontrols_detail;
 
 TRect TSViroZereEdit::GetControlItemRect(TCustomRVData* RVData, int ItemNo) {
   TCustomRVFormattedData* data = Formatted(RVData);
-  if (!data || FInnerFormatting > 0 || !LayoutReadable(RVData) || ItemNo < 0 || ItemNo >= RVData->ItemCount())
+  if (!data || AnyEditorFormatting() || !LayoutReadable(RVData) || ItemNo < 0 || ItemNo >= RVData->ItemCount())
     return TRect(0, 0, 0, 0);
   return ItemObjectRect(data, ItemNo, true);
 }
@@ -165,7 +165,7 @@ bool TSViroZereEdit::ValidateCurControl() {
     return false;
   }
   if (FCurControlRVData && FCurControlItemNo >= 0 && FCurControlItemNo < FCurControlRVData->ItemCount() &&
-      FInnerFormatting == 0 && LayoutReadable(FCurControlRVData))
+      !AnyEditorFormatting() && LayoutReadable(FCurControlRVData))
     if (auto* c = dynamic_cast<TRVControlItemInfo*>(FCurControlRVData->GetItem(FCurControlItemNo));
         c && c->Control == FCurControl)
       return true;
@@ -227,7 +227,7 @@ void TSViroZereEdit::InvalidateControlItem(TCustomRVData* RVData, int ItemNo) {
 }
 
 void TSViroZereEdit::InvalidateControl(TControl* Control) {
-  if (!Control || FInnerFormatting > 0) return;
+  if (!Control || AnyEditorFormatting()) return;
   if (!FState.Contains(srvs_CanUpdate)) return;
   TRect r = GetControlRect(Control);
   r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
@@ -328,7 +328,7 @@ void TSViroZereEdit::DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WPar
     InvalidateControl(Control);
     return;
   }
-  if (FInnerFormatting > 0) return;
+  if (AnyEditorFormatting()) return;
   InvalidateControl(Control);
 }
 

@@ -1370,8 +1370,6 @@ class TSViroZereEdit : public TCustomRVControl {
   TPoint FControlMouseOrigin{0, 0};          // its place inside the item's control
   std::function<void(TMessage&)> StoredControlWindowProc;
   int FLockUpdateComponentCounter = 0;
-  // Above 0 while an inner editor formats (nothing is located then).
-  int FInnerFormatting = 0;
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;
