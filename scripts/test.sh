@@ -11,6 +11,8 @@ JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# A failing program prints only its failures and its summary, so a long one does not bury them.
+export GTEST_BRIEF=${GTEST_BRIEF:-1}
 status=0
 run() {  # run <build dir> <cmake options...>
   local dir=$1

@@ -92,6 +92,8 @@ void TSViroZereEdit::SetExternalRVStyleFooter(TRVStyle* Value) {
 }
 
 void TSViroZereEdit::SetOnSpellingCheck(decltype(TCustomViroZereEdit::OnSpellingCheck) Value) {
+  // The editors' workers call this event through their forwarders.
+  const TRVLiveSpellingPause pause = PauseLiveSpelling();
   OnSpellingCheck = std::move(Value);
   // The main editor's forwarder (installed when it was bound) calls its own remembered handler,
   // then this event: assigning the event again never makes the forwarder remember itself. The

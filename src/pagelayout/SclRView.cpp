@@ -420,7 +420,14 @@ void TSViroZereEdit::AutoScrollTimerTick() {
 
 // ---- binding the main editor -------------------------------------------------------------------
 
+TRVLiveSpellingPause TSViroZereEdit::PauseLiveSpelling(TCustomViroZereEdit* Also) {
+  return TRVLiveSpellingPause{FViroZereEdit, FInternalRV, FRVNote, FRVHeader, FRVFooter, FExternalRVN, FExternalRVH,
+                              FExternalRVF, Also};
+}
+
 void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
+  // The workers call the forwarders installed here, which read the stored handlers.
+  const TRVLiveSpellingPause pause = PauseLiveSpelling(E);
 #define TAVRELO_SRV_TAKE(Ev)                                        \
   FStored##Ev = E->Ev;                                              \
   E->Ev = [this](auto&&... a) {                                     \
@@ -449,6 +456,7 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
 }
 
 void TSViroZereEdit::RestoreEditorEvents(TCustomViroZereEdit* E, bool All) {
+  const TRVLiveSpellingPause pause = PauseLiveSpelling(E);
   if (E) {
 #define TAVRELO_SRV_GIVE(Ev) E->Ev = FStored##Ev;
     TAVRELO_SRV_GIVE(OnGetScaleViroZereInterface)

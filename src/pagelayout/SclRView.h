@@ -1174,6 +1174,9 @@ class TSViroZereEdit : public TCustomRVControl {
 
  private:
   void TakeOverEditorEvents(TCustomViroZereEdit* Editor);
+  // Stops the live-spelling workers of the editors the control binds (and of Also) while the
+  // handlers they call change; they continue when the result goes.
+  TRVLiveSpellingPause PauseLiveSpelling(TCustomViroZereEdit* Also = nullptr);
 
   // ==== inner editors (SRVInnerEditors.cpp) ====
  private:

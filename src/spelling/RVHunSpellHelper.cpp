@@ -110,6 +110,8 @@ bool TRVHunSpellHelper::ProcessWord() {
 }
 
 void RVConnectLiveSpelling(TCustomViroZere* Viewer, TRVHunSpell* Speller) {
+  // The viewer's worker may be calling the handler being replaced.
+  const TRVLiveSpellingPause pause{Viewer};
   if (!Speller) {
     Viewer->OnSpellingCheck = nullptr;
     return;

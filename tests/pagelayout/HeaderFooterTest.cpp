@@ -3,6 +3,8 @@
 // place as one undo step of the main editor, and the undo of page-property changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -598,7 +600,9 @@ TEST_F(HeaderFooter, DocxSavedAfterAHeaderEditCarriesIt) {
   ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
   TypeIntoHeader(u" and edited");
   ASSERT_TRUE(SRV->StartEditing(srvrveMain));
-  const std::string path = (std::filesystem::temp_directory_path() / "tavrelo_plhf_header.docx").string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                           ("tavrelo_plhf_header_" + std::to_string(::getpid()) + ".docx"))
+                              .string();
   ASSERT_TRUE(Main->SaveDocX(Utf8ToUnicode(path), false));
   // The header part holds the text whatever reads it.
   std::string out;

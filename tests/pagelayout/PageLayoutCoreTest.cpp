@@ -3,6 +3,8 @@
 // document parameters, the zoom modes and the geometry the control answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Threads.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -533,6 +536,41 @@ TEST_F(PageLayoutCore, SpellingEventAssignedTwiceCallsEachHandlerOnce) {
   SRV->SetExternalRVN(nullptr);
   SRV->SetExternalRV(nullptr);
   EXPECT_TRUE(ext.OnSpellingCheck);
+}
+
+// The program's editor checks its spelling in the background while the control is bound to it,
+// given a handler of its own, and let go, over and over: the worker calls the forwarders being
+// replaced, so it is paused each time and every word is checked in the end.
+TEST_F(PageLayoutCore, SpellingHandlersChangeWhileTheWorkerRuns) {
+  std::atomic<int> calls{0};
+  TViroZereEdit ext(nullptr);
+  ext.SetParent(&Host);
+  ext.SetStyle(Main()->GetStyle());
+  ext.OnSpellingCheck = [&](TObject*, const TRVUnicodeString&, int, bool&) { ++calls; };
+  for (int i = 0; i < 400; ++i) ext.AddNL(u"teh word teh word", 0, 0);
+  ext.HandleNeeded();
+  ext.Format();
+  ext.StartLiveSpelling();
+  const decltype(TCustomViroZereEdit::OnSpellingCheck) control = [](TObject*, const TRVUnicodeString&, int,
+                                                                    bool& Misspelled) { Misspelled = true; };
+  for (int i = 0; i < 30; ++i) {
+    SRV->SetExternalRV(&ext);
+    SRV->SetOnSpellingCheck(i % 2 ? control : nullptr);
+    CheckSynchronize(1);
+    SRV->SetExternalRV(nullptr);
+    CheckSynchronize(1);
+  }
+  SRV->SetOnSpellingCheck(nullptr);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto checked = [&] {
+    for (int i = 0; i < ext.GetItemCount(); ++i)
+      if (!ext.GetItem(i)->ItemState.Contains(rvisSpellChecked)) return false;
+    return true;
+  };
+  while (!checked() && std::chrono::steady_clock::now() < end) CheckSynchronize(5);
+  EXPECT_TRUE(checked());
+  EXPECT_GE(calls.load(), 4 * 400);
+  ext.EndLiveSpellingThread();
 }
 
 TEST_F(PageLayoutCore, PropertyWrappersReachTheirEditors) {

@@ -1,5 +1,6 @@
 #include "engine/viewer/RVViroZere.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -650,6 +651,22 @@ void TCustomViroZere::EndLiveSpellingThread(bool RaiseError) {
   }
   FWordEnumThread.reset();
   if (error && RaiseError) std::rethrow_exception(error);
+}
+
+TRVLiveSpellingPause::TRVLiveSpellingPause(std::initializer_list<TCustomViroZere*> Viewers) {
+  for (TCustomViroZere* v : Viewers) {
+    TRVWordEnumThread* t = v ? v->GetRootWordEnumThread() : nullptr;
+    if (!t || std::find(FSeen.begin(), FSeen.end(), t) != FSeen.end()) continue;
+    FSeen.push_back(t);
+    // Stopped by its viewer, or not started yet: left as it is.
+    if (t->GetWorkingStatus() != 0 || t->GetSuspended()) continue;
+    t->Stop(false, false);
+    FStopped.push_back(t);
+  }
+}
+
+TRVLiveSpellingPause::~TRVLiveSpellingPause() {
+  for (auto it = FStopped.rbegin(); it != FStopped.rend(); ++it) (*it)->DoContinueCheck();
 }
 
 void TCustomViroZere::ClearLiveSpellingResults() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,7 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   virtual TObject* CreateRVDropSource() { return nullptr; }
   // The live-spelling thread of the absolute root viewer (nil: none).
   virtual TRVWordEnumThread* GetRootWordEnumThread();
+  friend class TRVLiveSpellingPause;
 
   // ---- dynamic operations ----
   // Lets a descendant move the point where the context menu opens; nothing here.
@@ -670,6 +672,22 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   void EMLineFromChar(TMessage& Message);
   void EMLineIndex(TMessage& Message);
   void EMLineLength(TMessage& Message);
+};
+
+// While it lives, the live-spelling workers of the viewers given run no step, so the GUI thread
+// may change what a worker calls besides the document: a spelling handler, or what one forwards
+// to. The workers that were working continue afterwards; a worker shared by several viewers (an
+// inner editor's root) is stopped once. Null viewers are skipped.
+class TRVLiveSpellingPause {
+ public:
+  explicit TRVLiveSpellingPause(std::initializer_list<TCustomViroZere*> Viewers);
+  ~TRVLiveSpellingPause();
+  TRVLiveSpellingPause(const TRVLiveSpellingPause&) = delete;
+  TRVLiveSpellingPause& operator=(const TRVLiveSpellingPause&) = delete;
+
+ private:
+  std::vector<TRVWordEnumThread*> FSeen;
+  std::vector<TRVWordEnumThread*> FStopped;  // were working: continued at the end
 };
 
 // The auto-scroll of a selection dragged beyond the window may run (on by default).

@@ -318,6 +318,46 @@ TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnores
   EXPECT_EQ(t->GetWorkingStatus(), 3);
 }
 
+// The handler may be replaced while the worker runs: a pause stops the worker around the change
+// and it goes on with the new handler; a worker parked after its pass stays parked.
+TEST_F(LiveSpellEditor, AHandlerReplacedUnderAPauseWhileTheWorkerRuns) {
+  TWatchdog watchdog(60);
+  for (int i = 0; i < 300; ++i) Add(u"teh word teh word", 0, 0);
+  const auto first = Editor->OnSpellingCheck;
+  std::atomic<int> second{0};
+  const auto other = [&second](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+    ++second;
+    Misspelled = Word == u"teh";
+  };
+  Start();
+  for (int i = 0; i < 40; ++i) {
+    {
+      const TRVLiveSpellingPause pause{Editor.get(), nullptr, Editor.get()};
+      if (i % 2 == 0)
+        Editor->OnSpellingCheck = other;
+      else
+        Editor->OnSpellingCheck = first;
+    }
+    CheckSynchronize(1);
+  }
+  ASSERT_TRUE(WaitParked());
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+    EXPECT_EQ(Marks(i), (Words{"1:3", "10:3"})) << i;
+  }
+  const std::size_t calls = CallCount();
+  const int seconds = second.load();
+  {
+    const TRVLiveSpellingPause pause{Editor.get()};
+    Editor->OnSpellingCheck = other;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  CheckSynchronize(0);
+  EXPECT_TRUE(Worker()->GetSuspended());
+  EXPECT_EQ(CallCount(), calls);
+  EXPECT_EQ(second.load(), seconds);
+}
+
 // An error of the handler ends the pass; it reaches the caller that clears the results, and the
 // editor's destruction (which cannot raise) drops it.
 TEST_F(LiveSpellEditor, AHandlersErrorEndsThePassAndReachesWhoClearsTheResults) {
