@@ -323,7 +323,7 @@ void TSViroZereEdit::FinishTableBorder(TShiftState Shift) {
       S->StartCursor();
     }
   } end{this};
-  if (!FActiveEditor || FOldObjectRect.Left == -1 || FCellBelowMouse.X == -1 && FCellBelowMouse.Y == -1) return;
+  if (!FActiveEditor || FOldObjectRect.Left == -1 || (FCellBelowMouse.X == -1 && FCellBelowMouse.Y == -1)) return;
   if (FState.Contains(srvs_RepaintOldRect)) {
     // Erase the line.
     const bool vertical = FState.Contains(srvs_BoundObjectMouseRight) || FState.Contains(srvs_BoundObjectMouseLeft);

@@ -328,8 +328,11 @@ TEST(PageUnitsTogether, ANoteOfTheHeaderIsLeftBeforeTheHeaderChangesItsVariant) 
   EXPECT_EQ(t.SRV->GetActiveEditor(), t.SRV->GetRVHeader());
   EXPECT_EQ(t.SRV->CurHType, srvhftNormalHeader);
   TCustomRVData* stored = first;
-  for (int i = 0; i < stored->ItemCount(); ++i)
-    if (auto* f = dynamic_cast<TRVFootnoteItemInfo*>(stored->GetItem(i))) EXPECT_EQ(Text(f->GetDocument()), "new");
+  for (int i = 0; i < stored->ItemCount(); ++i) {
+    if (auto* f = dynamic_cast<TRVFootnoteItemInfo*>(stored->GetItem(i))) {
+      EXPECT_EQ(Text(f->GetDocument()), "new");
+    }
+  }
 }
 
 TEST(PageUnitsTogether, AClickOnABoxOpensItOnlyWhileItsDocumentIsEdited) {

@@ -34,7 +34,7 @@ TEST(ProgramFlow, TheFirstPaintAfterFormatShowsThePagesAndTheirText) {
   for (int y = std::max(page.Top, 0); y < std::min(page.Bottom, b.GetHeight()); y += 2)
     for (int x = std::max(page.Left, 0); x < std::min(page.Right, b.GetWidth()); x += 2) {
       const TColor c = ColorToRGB(b.GetPixel(x, y));
-      if (c == ColorToRGB(clWhite)) ++white;
+      if (c == static_cast<TColor>(ColorToRGB(clWhite))) ++white;
       if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++dark;
     }
   EXPECT_GT(white, 1000);
