@@ -1373,6 +1373,12 @@ class TSViroZereEdit : public TCustomRVControl {
   TPoint FControlMouseOrigin{0, 0};          // its place inside the item's control
   std::function<void(TMessage&)> StoredControlWindowProc;
   int FLockUpdateComponentCounter = 0;
+  // The control's own context-popup handling at the pointer, then its PopupMenu (AutoPopup).
+  void ControlContextPopup(TControl* Control);
+  // The pointer's place on Control's picture, in the control's coordinates; false when unknown.
+  bool CursorOnControl(TControl* Control, TPoint& P);
+  bool FControlReleaseInText = true;     // the release being handled lies in the text area
+  bool FControlContextMenuBusy = false;  // a release's context menu is being shown
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/document/RVControlItem.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/PageLayoutInput.h"
 #include "support/X11TestUtil.h"
@@ -63,6 +65,41 @@ TEST_F(PageLayoutOnPages, ACheckBoxOnAPageAt150PercentIsDrawnThereAndToggledByAC
   SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y - 60));
   EXPECT_FALSE(box->GetChecked());
   SRV->SetCurrentControl(nullptr);
+}
+
+// A control that holds the mouse gets moves and its release at the pointer's place on its picture,
+// whatever the message said; without the hold the message's point stands.
+TEST_F(PageLayoutOnPages, AControlHoldingTheMouseGetsThePointersPlaceOnItsPicture) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  std::vector<TPoint> got;
+  box->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP) got.emplace_back(LoWord(m.LParam), HiWord(m.LParam));
+    box->WndProc(m);
+  };
+  SRV->RegisterCtrl(box);
+  const TRect r = SRV->GetControlItemClientRect(SRV->GetViroZereEdit()->GetRVData(), itemNo);
+  ASSERT_FALSE(r.IsEmpty());
+  // The pointer 30 and 15 pixels into the box's picture: 20 and 10 pixels of the box at 150 %.
+  TPoint screen(r.Left + 30, r.Top + 15);
+  ClientToScreen(SRV->GetHandle(), &screen);
+  TPoint was;
+  GetCursorPos(&was);
+  ASSERT_TRUE(SetCursorPos(screen.X, screen.Y));
+  box->SetControlStyle(box->GetControlStyle().Include(csCaptureMouse));
+  box->Perform(WM_MOUSEMOVE, 0, MakeLParam(400, 300));
+  box->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(20, 10));  // the press takes the mouse
+  box->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(400, 300));
+  box->Perform(WM_LBUTTONUP, 0, MakeLParam(400, 300));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], TPoint(400, 300));
+  for (int i : {1, 2}) {
+    EXPECT_NEAR(got[i].X, 20, 1) << i;
+    EXPECT_NEAR(got[i].Y, 10, 1) << i;
+  }
+  EXPECT_FALSE(box->GetMouseCapture());  // the release ended the hold
+  SRV->UnregisterCtrl(box);
+  SetCursorPos(was.X, was.Y);
 }
 
 struct ControlItemsX11 : ::testing::Test {

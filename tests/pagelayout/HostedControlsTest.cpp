@@ -13,6 +13,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -176,6 +177,86 @@ TEST_F(HostedControls, WhileLockedHostedControlMessagesRepaintNothing) {
   EXPECT_GT(seen, 0);  // the messages were seen, nothing was acted on
   SRV->EndComponentsUpdate();
   SRV->UnregisterCtrl(box);
+}
+
+TEST_F(HostedControls, AContextMenuMessageNeverReachesTheCurrentControlsOwnHandling) {
+  TButton a(nullptr);
+  std::vector<Cardinal> own;
+  a.WindowProc = [&](TMessage& m) {
+    own.push_back(m.Msg);
+    a.WndProc(m);
+  };
+  std::vector<Cardinal> seen;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen.push_back(m.Msg); };
+  SRV->SetCurrentControl(&a);
+  a.Perform(WM_CONTEXTMENU, 0, MakeLParam(10, 10));
+  a.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(own, (std::vector<Cardinal>{WM_USER + 7}));
+  EXPECT_EQ(seen, (std::vector<Cardinal>{WM_CONTEXTMENU, WM_USER + 7}));
+  SRV->SetCurrentControl(nullptr);
+}
+
+// The control's menu comes from a context-menu message unless something answered it first: the
+// control's own context-popup handler, or a handler of OnMessageControl.
+TEST_F(HostedControls, AContextMenuMessagePopsTheControlsMenuUpAtThePointerUnlessHandled) {
+  TButton a(nullptr);
+  TPopupMenu menu(nullptr);
+  menu.Add(u"Item");
+  a.SetPopupMenu(&menu);
+  TPoint pointer;
+  ASSERT_TRUE(GetCursorPos(&pointer));
+  std::vector<TPoint> shown;
+  TPopupMenu::ShowHook = [&](TPopupMenu& m, TPoint P) {
+    EXPECT_EQ(m.GetPopupComponent(), &a);
+    shown.push_back(P);
+    return -1;
+  };
+  struct Case {
+    bool AutoPopup, ControlHandles, Answered;
+    size_t Shown;
+  };
+  for (const Case c : {Case{true, false, false, 1}, Case{false, false, false, 0}, Case{true, true, false, 0},
+                       Case{true, false, true, 0}}) {
+    shown.clear();
+    menu.SetAutoPopup(c.AutoPopup);
+    menu.SetPopupComponent(nullptr);
+    a.OnContextPopup = [&](TObject*, TPoint, bool& Handled) { Handled = c.ControlHandles; };
+    SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { m.Result = c.Answered; };
+    WPARAM w = 0;
+    LPARAM l = 0;
+    SRV->DoCtrlWndProc(&a, WM_CONTEXTMENU, w, l);
+    EXPECT_EQ(shown.size(), c.Shown) << c.AutoPopup << c.ControlHandles << c.Answered;
+    if (!shown.empty()) EXPECT_EQ(shown[0], pointer);
+  }
+  TPopupMenu::ShowHook = nullptr;
+}
+
+// The focus moving between hosted controls makes the focused one current; the focus going to the
+// editor itself leaves none current.
+TEST_F(HostedControls, TheFocusedControlInTheActiveEditorBecomesCurrent) {
+  auto* a = new TEdit(nullptr);
+  auto* b = new TEdit(nullptr);
+  Main->AddNL(u"Two fields", 0, 0);
+  Main->AddItem(u"a", new TRVControlItemInfo(Main->GetRVData(), a, rvvaBaseline));
+  Main->AddItem(u"b", new TRVControlItemInfo(Main->GetRVData(), b, rvvaBaseline));
+  Main->Format();
+  SRV->RegisterCtrl(a);
+  SRV->RegisterCtrl(b);
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  a->SetFocus();
+  ProcessMessages(20);
+  if (!a->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  b->SetFocus();  // a loses it to b
+  ProcessMessages(20);
+  EXPECT_EQ(SRV->GetCurControl(), b);
+  Main->SetFocus();  // b loses it to the editor
+  ProcessMessages(20);
+  ASSERT_TRUE(Main->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  SRV->UnregisterCtrl(a);
+  SRV->UnregisterCtrl(b);
 }
 
 }  // namespace
