@@ -494,6 +494,25 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   SetCursor(control->GetCursor());
 }
 
+bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Message) {
+  if (!FActiveEditor) return false;
+  TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1, offs = -1;
+  if (!FActiveEditor->GetItemAt(ClientPoint.X, ClientPoint.Y, data, itemNo, offs, true) || !data || itemNo < 0)
+    return false;
+  auto* item = dynamic_cast<TRVControlItemInfo*>(data->GetItem(itemNo));
+  if (!item || !item->Control) return false;
+  TControl* control = item->Control;
+  const TPoint p =
+      PointToControlItem(data, itemNo, PointInDocument(data, FActiveEditor->ClientToDocument(ClientPoint)));
+  TMessage copy{Message.Msg, Message.WParam, PointToLParam(p), 0};
+  SetCurrentControl(control);
+  if (OnMessageControl) OnMessageControl(this, control, copy);
+  if (control->GetEnabled()) control->Perform(copy.Msg, copy.WParam, copy.LParam);
+  InvalidateControlItem(data, itemNo);
+  return true;
+}
+
 void TSViroZereEdit::LeaveControl(bool Repaint) {
   if (!FMouseMoveControl) return;
   TControl* c = FMouseMoveControl;

@@ -1062,6 +1062,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
                           bool DoubleClick);
   void ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint);
+  // A double click at ClientPoint (the active editor's client coordinates) on a control item goes
+  // to the control, in its own coordinates; false when no control item is there.
+  bool ControlItemDblClick(TPoint ClientPoint, const TMessage& Message);
   bool IsControlMouseDown() const { return FControlMouseDown; }
   void LeaveControl(bool Repaint);
   // Control items inserted, destroyed or moved to the undo list: registration follows them.

@@ -68,6 +68,26 @@ TEST_F(PageLayoutOnPages, ACheckBoxOnAPageAt150PercentIsDrawnThereAndToggledByAC
   SRV->SetCurrentControl(nullptr);
 }
 
+TEST_F(PageLayoutOnPages, ADoubleClickOnACheckBoxReachesItInItsOwnCoordinatesAndMakesItCurrent) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  std::vector<TPoint> got;
+  box->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_LBUTTONDBLCLK) got.emplace_back(LoWord(m.LParam), HiWord(m.LParam));
+    box->WndProc(m);
+  };
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl* c, TMessage& m) { seen += c == box && m.Msg == WM_LBUTTONDBLCLK; };
+  const TPoint at = BoxPoint(*SRV, itemNo);  // 15 pixels into the picture at 150 %: 10 of the box
+  SRV->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].X, 10, 1);
+  EXPECT_NEAR(got[0].Y, 10, 1);
+  EXPECT_GE(seen, 1);
+  EXPECT_EQ(SRV->GetCurControl(), box);
+  SRV->SetCurrentControl(nullptr);
+}
+
 // A control that holds the mouse gets moves and its release at the pointer's place on its picture,
 // whatever the message said; without the hold the message's point stands.
 TEST_F(PageLayoutOnPages, AControlHoldingTheMouseGetsThePointersPlaceOnItsPicture) {
