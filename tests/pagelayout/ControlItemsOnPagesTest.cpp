@@ -10,6 +10,7 @@
 #include "engine/document/RVControlItem.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
@@ -86,6 +87,29 @@ TEST_F(PageLayoutOnPages, ADoubleClickOnACheckBoxReachesItInItsOwnCoordinatesAnd
   EXPECT_GE(seen, 1);
   EXPECT_EQ(SRV->GetCurControl(), box);
   SRV->SetCurrentControl(nullptr);
+}
+
+// Drawing a control's picture sends it paint messages: they are no change of the control and ask
+// for no repaint of the page (which would draw the picture again, and so on).
+TEST_F(PageLayoutOnPages, DrawingAHostedPanelsPictureAsksForNoFurtherRepaint) {
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  auto* panel = new TPanel(nullptr);
+  panel->SetBounds(0, 0, 120, 40);
+  e->AddNL(u"Before the panel", 0, 0);
+  e->AddItem(u"panel", new TRVControlItemInfo(e->GetRVData(), panel, rvvaBaseline));
+  SRV->Format();
+  SRV->HandleNeeded();
+  SRV->RegisterCtrl(panel);
+  SRV->SetCurrentControl(panel);
+  ProcessMessages(20);
+  int paints = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { paints += m.Msg == WM_PAINT; };
+  SRV->InvalidateDeferred();  // the pages drawn again, the panel's picture with them
+  for (int i = 0; i < 5; ++i) ProcessMessages(0);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(SRV->GetRepaintType(), srvrtNone);
+  SRV->SetCurrentControl(nullptr);
+  SRV->UnregisterCtrl(panel);
 }
 
 // A control that holds the mouse gets moves and its release at the pointer's place on its picture,
