@@ -522,6 +522,29 @@ void TSViroZereEdit::LeaveControl(bool Repaint) {
   if (Repaint) Invalidate();
 }
 
+void TSViroZereEdit::HookControlItemActions(TCustomViroZereEdit* E) {
+  if (!E) return;
+  E->OnItemAction = [this, forward = E->OnItemAction](TObject* Sender, TRVItemAction Action, TCustomRVItemInfo* Item,
+                                                      TRVUnicodeString& Text, TCustomRVData* RVData) {
+    ControlItemAction(Action, Item, RVData);
+    if (forward) forward(Sender, Action, Item, Text, RVData);
+  };
+}
+
+void TSViroZereEdit::ReleaseHostedControls() {
+  // No event: the control is going.
+  if (FCurControl) FCurControl->WindowProc = std::move(StoredControlWindowProc);
+  FCurControl = nullptr;
+  StoredControlWindowProc = nullptr;
+  FMouseMoveControl = nullptr;
+  FCurControlRVData = nullptr;
+  FCurControlItemNo = -1;
+  std::vector<TControl*> own;
+  for (const auto& e : Registry())
+    if (e->Owner == this) own.push_back(e->Control);
+  for (TControl* c : own) UnregisterCtrl(c);
+}
+
 void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {
   auto* c = dynamic_cast<TRVControlItemInfo*>(Item);
   if (!c || !c->Control) return;

@@ -1069,6 +1069,11 @@ class TSViroZereEdit : public TCustomRVControl {
   void LeaveControl(bool Repaint);
   // Control items inserted, destroyed or moved to the undo list: registration follows them.
   void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
+  // An inner editor's item actions reach ControlItemAction before the handler E had.
+  void HookControlItemActions(TCustomViroZereEdit* E);
+  // The control is going: the current control and every control it subclassed get their own
+  // handling back.
+  void ReleaseHostedControls();
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
       OnPaintComponent;
   std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;

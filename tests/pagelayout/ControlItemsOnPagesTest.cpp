@@ -118,10 +118,13 @@ TEST_F(PageLayoutOnPages, AControlHoldingTheMouseGetsThePointersPlaceOnItsPictur
   int itemNo = -1;
   TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
   std::vector<TPoint> got;
-  box->WindowProc = [&](TMessage& m) {
+  auto record = [&](TMessage& m) {
     if (m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP) got.emplace_back(LoWord(m.LParam), HiWord(m.LParam));
     box->WndProc(m);
   };
+  // The box was subclassed when its item came in; again over the recorder of what reaches the box.
+  SRV->UnregisterCtrl(box);
+  box->WindowProc = record;
   SRV->RegisterCtrl(box);
   const TRect r = SRV->GetControlItemClientRect(SRV->GetViroZereEdit()->GetRVData(), itemNo);
   ASSERT_FALSE(r.IsEmpty());

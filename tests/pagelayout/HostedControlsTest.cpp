@@ -93,6 +93,34 @@ TEST_F(HostedControls, RegistrationIsOncePerControlAndNeverForTheControlsOwnScro
   EXPECT_EQ(edit.GetText(), u"still works");
 }
 
+// A control is subclassed while its item is in a document: from its insertion until its deletion
+// (into the undo list, out of being current) and again when undo brings it back.
+TEST_F(HostedControls, ControlsAreSubclassedWhileTheirItemsAreInADocument) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBox(itemNo);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(box));
+  SRV->SetCurrentControl(box);
+  Main->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  Main->DeleteSelection();
+  auto controlAt = [&] {
+    TCustomRVData* d = Main->GetRVData();
+    return itemNo < d->ItemCount() ? dynamic_cast<TRVControlItemInfo*>(d->GetItem(itemNo)) : nullptr;
+  };
+  ASSERT_EQ(controlAt(), nullptr);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(box));
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  Main->Undo();
+  ASSERT_NE(controlAt(), nullptr);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(box));
+  // Freeing the page-layout editor gives every control it subclassed its own handling back.
+  TButton outliving(nullptr);
+  SRV->RegisterCtrl(&outliving);
+  SRV->SetCurrentControl(&outliving);
+  SRV.reset();
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(&outliving));
+  outliving.Perform(WM_USER + 7, 0, 0);  // nothing of the freed editor is called
+}
+
 TEST_F(HostedControls, AControlInATableCellOfTheFooterIsFound) {
   TCustomViroZereEdit* footer = SRV->GetRVFooter();
   ASSERT_NE(footer, nullptr);
