@@ -343,6 +343,8 @@ void TSViroZereEdit::DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WPar
   WParam = message.WParam;
   LParam = message.LParam;
   if (FLockUpdateComponentCounter > 0) return;
+  // The messages of a picture being taken (the control drawn on a page) change nothing.
+  if (Control->GetControlState().Contains(csPaintCopy)) return;
   // A right release counts as a left one here; the control still gets its own code.
   const Cardinal msg = Msg == WM_RBUTTONUP ? static_cast<Cardinal>(WM_LBUTTONUP) : Msg;
   if (msg == CM_FOCUSCHANGED || msg == WM_KILLFOCUS) {
@@ -437,6 +439,7 @@ void TSViroZereEdit::ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMo
   FControlMouseOrigin = TPoint(p.X - at.X, p.Y - at.Y);
   if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
   InvalidateControlItem(RVData, ItemNo);
+  if (FMouseMoveControl && FMouseMoveControl != control) InvalidateControl(FMouseMoveControl);
   SetCursor(control->GetCursor());
 }
 

@@ -293,8 +293,8 @@ TEST_F(ControlItemsX11, ARealRightClickOnACheckBoxWithAMenuOpensItOnce) {
   ProcessMessages(100);
   TPoint at = BoxPoint(*SRV, itemNo);
   ClientToScreen(SRV->GetHandle(), &at);
-  ASSERT_TRUE(x11_test_util::RunCommand("xdotool mousemove " + std::to_string(at.X) + " " + std::to_string(at.Y) +
-                                        " click 3"));
+  ASSERT_TRUE(
+      x11_test_util::RunCommand("xdotool mousemove " + std::to_string(at.X) + " " + std::to_string(at.Y) + " click 3"));
   EXPECT_TRUE(x11_test_util::WaitUntil([&] { return shown > 0; }));
   ProcessMessages(200);
   EXPECT_EQ(shown, 1);
