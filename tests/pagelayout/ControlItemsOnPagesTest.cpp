@@ -1,6 +1,8 @@
 // Hosted controls on zoomed pages: a check box item drawn at its page place through the engine's
 // bridge, and a press and release over its picture toggling it (offscreen, through the control's
-// window messages; and under an X server with real clicks, as test_pagelayout_x11).
+// window messages; and under an X server with real clicks, as test_pagelayout_x11); a right click
+// opening the control's own menu, a double click, the pointer's place for a control holding the
+// mouse, and a key typed into a hosted edit box.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Controls held by documents on the page-layout editor: the current control and its hook, the
-// registry of subclassed controls, the update lock, lookup in every inner editor (tables too), the
-// painting hook, and a press and release on a check box item reaching the box in its own
-// coordinates.
+// registry of subclassed controls (following their items), the update lock, lookup in every inner
+// editor (tables too), the painting hook, a press and release on a check box item reaching the box
+// in its own coordinates, the context menu of a control, and the focused control made current.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -285,6 +285,39 @@ TEST_F(HostedControls, TheFocusedControlInTheActiveEditorBecomesCurrent) {
   EXPECT_EQ(SRV->GetCurControl(), nullptr);
   SRV->UnregisterCtrl(a);
   SRV->UnregisterCtrl(b);
+}
+
+// The search for the focused control goes into a table's cell editor first: a field in the edited
+// cell that has the focus becomes current.
+TEST_F(HostedControls, AFocusedFieldInAnEditedTableCellBecomesCurrent) {
+  auto* field = new TEdit(nullptr);
+  auto* other = new TEdit(nullptr);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, Main->GetRVData());
+  TRVTableCellData* cell = table->GetCells(0, 0);
+  cell->Clear();
+  cell->AddItem(u"field", new TRVControlItemInfo(cell, field, rvvaBaseline));
+  TRVTableItemInfo* t = table.get();
+  Main->AddNL(u"A table", 0, 0);
+  Main->AddItem(u"", table.release());
+  Main->AddItem(u"other", new TRVControlItemInfo(Main->GetRVData(), other, rvvaBaseline));
+  Main->Format();
+  SRV->RegisterCtrl(other);
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  t->EditCell(0, 0);
+  ProcessMessages(20);
+  ASSERT_NE(Main->GetInplaceEditor(), nullptr);
+  ASSERT_EQ(field->GetParent(), Main->GetInplaceEditor());
+  other->SetFocus();
+  ProcessMessages(20);
+  if (!other->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  field->SetFocus();  // other loses it to the field in the cell
+  ProcessMessages(20);
+  ASSERT_TRUE(field->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), field);
+  SRV->SetCurrentControl(nullptr);
+  SRV->UnregisterCtrl(other);
 }
 
 }  // namespace
