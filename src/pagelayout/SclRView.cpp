@@ -185,8 +185,8 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
     e->OnItemAction = [this](TObject* S, TRVItemAction A, TCustomRVItemInfo* I, TRVUnicodeString& T,
                              TCustomRVData* D) { if (OnItemAction) OnItemAction(S, A, I, T, D); };
     e->OnRVFPictureNeeded = [this](auto&&... a) { if (OnRVFPictureNeeded) OnRVFPictureNeeded(a...); };
-    HookControlItemActions(e);
   }
+  HookControlItemActions(FInternalRVH), HookControlItemActions(FInternalRVF);
   // 12. Binding.
   FActiveEditor = FInternalRV;
   SetViroZereEdit(FInternalRV);
