@@ -13,6 +13,7 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVPaintControl.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 namespace srvhostedcontrols_detail {
@@ -105,6 +106,27 @@ TControl* ControlAtPoint(TWinControl* Parent, TPoint P) {
     if (auto* w = dynamic_cast<TWinControl*>(c))
       if (TControl* inner = ControlAtPoint(w, TPoint(P.X - c->GetLeft(), P.Y - c->GetTop()))) return inner;
     return c;
+  }
+  return nullptr;
+}
+
+// Whether Control or a windowed control inside it has the keyboard focus.
+bool HasFocusWithin(TWinControl* Control) {
+  if (Control->Focused()) return true;
+  for (int i = 0; i < Control->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Control->GetControl(i)); w && HasFocusWithin(w)) return true;
+  return false;
+}
+
+// The windowed child of Editor that has the focus or holds it, depth-first; the children of an
+// in-place cell editor (and of its own, inwards) come first, the cell editor itself is none.
+TWinControl* FocusedChildOf(TCustomViroZereEdit* Editor) {
+  auto* inplace = dynamic_cast<TCustomViroZereEdit*>(Editor->GetInplaceEditor());
+  if (inplace)
+    if (TWinControl* c = FocusedChildOf(inplace)) return c;
+  for (int i = 0; i < Editor->ControlCount(); ++i) {
+    auto* w = dynamic_cast<TWinControl*>(Editor->GetControl(i));
+    if (w && w != inplace && HasFocusWithin(w)) return w;
   }
   return nullptr;
 }
@@ -209,8 +231,9 @@ void TSViroZereEdit::ControlWindowProc(TMessage& Message) {
   if (!FCurControl) return;
   TControl* control = FCurControl;
   if (Message.Msg != WM_CONTEXTMENU) {
-    if (StoredControlWindowProc)
-      StoredControlWindowProc(Message);
+    // A copy: the message may make another control current, which gives this one its own back.
+    if (const std::function<void(TMessage&)> stored = StoredControlWindowProc)
+      stored(Message);
     else
       control->WndProc(Message);
   }
@@ -228,6 +251,7 @@ void TSViroZereEdit::InvalidateControlItem(TCustomRVData* RVData, int ItemNo) {
 
 void TSViroZereEdit::InvalidateControl(TControl* Control) {
   if (!Control || AnyEditorFormatting()) return;
+  CalculateCaretPos();
   if (!FState.Contains(srvs_CanUpdate)) return;
   TRect r = GetControlRect(Control);
   r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
@@ -235,9 +259,10 @@ void TSViroZereEdit::InvalidateControl(TControl* Control) {
 }
 
 void TSViroZereEdit::InvalidateControlArea(const TRect& R) {
-  if (R.IsEmpty()) return;
-  RECT r = R;
-  if (HandleAllocated()) InvalidateRect(GetHandle(), &r, false);
+  // The control's picture lives in the page buffer: the area is drawn again there, not only
+  // shown again from it.
+  if (R.Width() <= 2 || R.Height() <= 2) return;
+  InvalidateRectDeferred(R);
 }
 
 void TSViroZereEdit::BeginComponentsUpdate() { ++FLockUpdateComponentCounter; }
@@ -318,18 +343,68 @@ void TSViroZereEdit::DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WPar
   WParam = message.WParam;
   LParam = message.LParam;
   if (FLockUpdateComponentCounter > 0) return;
+  // The messages of a picture being taken (the control drawn on a page) change nothing.
+  if (Control->GetControlState().Contains(csPaintCopy)) return;
+  // A right release counts as a left one here; the control still gets its own code.
   const Cardinal msg = Msg == WM_RBUTTONUP ? static_cast<Cardinal>(WM_LBUTTONUP) : Msg;
-  if (msg == CM_FOCUSCHANGED || msg == WM_KILLFOCUS) InvalidateControl(Control);
+  if (msg == CM_FOCUSCHANGED || msg == WM_KILLFOCUS) {
+    InvalidateControl(Control);
+    // The control with the focus inside the active editor is current; the editor itself having
+    // it, none is.
+    if (FActiveEditor) {
+      if (TWinControl* focused = FocusedChildOf(FActiveEditor))
+        SetCurrentControl(focused);
+      else if (FActiveEditor->Focused())
+        SetCurrentControl(nullptr);
+    }
+  }
   if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN)
     SetCursor(Control->GetCursor());
+  if (msg == WM_CONTEXTMENU && message.Result == 0) ControlContextPopup(Control);
   if (!IsRepaintingMessage(msg)) return;
+  // A control holding the mouse gets moves and its release wherever the pointer is: the point
+  // becomes the pointer's place on the control's picture.
+  if ((msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) && Control->GetMouseCapture()) {
+    TPoint p;
+    if (CursorOnControl(Control, p)) LParam = PointToLParam(p);
+  }
   // The repaint request of a control drawn on pages names no other control: its own area goes.
   if (msg == SRV_CONTROLREPAINT) {
     InvalidateControl(Control);
     return;
   }
   if (AnyEditorFormatting()) return;
-  InvalidateControl(Control);
+  CalculateCaretPos();
+  if (msg != WM_KEYDOWN || IsCaretVisibleOnPage(FCurrentPage, false, true))
+    InvalidateControl(Control);
+  else
+    UpdateCaretAndScroll(true);  // a key typed with the caret out of view brings it back
+}
+
+void TSViroZereEdit::ControlContextPopup(TControl* Control) {
+  TPoint p;
+  if (!GetCursorPos(&p)) p = TPoint(0, 0);
+  bool handled = false;
+  Control->DoContextPopup(p, handled);
+  TPopupMenu* menu = Control->GetPopupMenu();
+  if (handled || !menu || !menu->GetAutoPopup()) return;
+  menu->SetPopupComponent(Control);
+  menu->Popup(p.X, p.Y);
+}
+
+bool TSViroZereEdit::CursorOnControl(TControl* Control, TPoint& P) {
+  TPoint screen;
+  if (!FActiveEditor || !HandleAllocated() || !GetCursorPos(&screen)) return false;
+  TCustomRVData* data = nullptr;
+  int itemNo = -1;
+  if (!FindControlInAllEditors(Control, data, itemNo)) return false;
+  ScreenToClient(GetHandle(), &screen);
+  SyncPagesView();
+  bool inPage = false, inLeft = false, inText = false;
+  const TPoint client = Pages.ConvertSRVtoRVEx(screen.X, screen.Y, false, 0, inPage, inLeft, inText);
+  const TPoint doc = FActiveEditor->ClientToDocument(client);
+  P = PointToControlItem(data, itemNo, PointInDocument(Formatted(data), doc));
+  return true;
 }
 
 // ---- the mouse on control items -----------------------------------------------------------------------
@@ -364,6 +439,7 @@ void TSViroZereEdit::ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMo
   FControlMouseOrigin = TPoint(p.X - at.X, p.Y - at.Y);
   if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
   InvalidateControlItem(RVData, ItemNo);
+  if (FMouseMoveControl && FMouseMoveControl != control) InvalidateControl(FMouseMoveControl);
   SetCursor(control->GetCursor());
 }
 
@@ -379,10 +455,29 @@ void TSViroZereEdit::ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMous
   const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
   const TPoint at(p.X - FControlMouseOrigin.X, p.Y - FControlMouseOrigin.Y);
   FState.Include(srvs_CanUpdate);
-  SetCursor(item->Control->GetCursor());
+  TControl* control = item->Control;
+  SetCursor(control->GetCursor());
   const Cardinal msg = Button == mbRight ? WM_RBUTTONUP : Button == mbMiddle ? WM_MBUTTONUP : WM_LBUTTONUP;
   const int flag = Button == mbRight ? MK_RBUTTON : Button == mbMiddle ? MK_MBUTTON : MK_LBUTTON;
-  if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
+  TPopupMenu* menu = control->GetPopupMenu();
+  if (Button == mbRight && menu && menu->GetAutoPopup()) {
+    // The control's menu instead of the release: once, and only over the text area.
+    if (control->GetEnabled() && FControlReleaseInText && !FControlContextMenuBusy) {
+      TPoint screen;
+      if (!GetCursorPos(&screen)) screen = TPoint(0, 0);
+      auto* w = dynamic_cast<TWinControl*>(control);
+      const WPARAM wnd = w && w->HandleAllocated() ? reinterpret_cast<WPARAM>(w->GetHandle()) : 0;
+      FControlContextMenuBusy = true;
+      struct Done {
+        bool& Busy;
+        ~Done() { Busy = false; }
+      } done{FControlContextMenuBusy};
+      control->Perform(WM_CONTEXTMENU, wnd, PointToLParam(screen));
+    }
+  } else if (target->GetEnabled()) {
+    target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
+  }
+  FControlReleaseInText = true;
   InvalidateControlItem(RVData, ItemNo);
 }
 
@@ -402,6 +497,25 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   SetCursor(control->GetCursor());
 }
 
+bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Message) {
+  if (!FActiveEditor) return false;
+  TCustomRVFormattedData* data = nullptr;
+  int itemNo = -1, offs = -1;
+  if (!FActiveEditor->GetItemAt(ClientPoint.X, ClientPoint.Y, data, itemNo, offs, true) || !data || itemNo < 0)
+    return false;
+  auto* item = dynamic_cast<TRVControlItemInfo*>(data->GetItem(itemNo));
+  if (!item || !item->Control) return false;
+  TControl* control = item->Control;
+  const TPoint p =
+      PointToControlItem(data, itemNo, PointInDocument(data, FActiveEditor->ClientToDocument(ClientPoint)));
+  TMessage copy{Message.Msg, Message.WParam, PointToLParam(p), 0};
+  SetCurrentControl(control);
+  if (OnMessageControl) OnMessageControl(this, control, copy);
+  if (control->GetEnabled()) control->Perform(copy.Msg, copy.WParam, copy.LParam);
+  InvalidateControlItem(data, itemNo);
+  return true;
+}
+
 void TSViroZereEdit::LeaveControl(bool Repaint) {
   if (!FMouseMoveControl) return;
   TControl* c = FMouseMoveControl;
@@ -409,6 +523,29 @@ void TSViroZereEdit::LeaveControl(bool Repaint) {
   InvalidateControl(c);
   FMouseMoveControl = nullptr;
   if (Repaint) Invalidate();
+}
+
+void TSViroZereEdit::HookControlItemActions(TCustomViroZereEdit* E) {
+  if (!E) return;
+  E->OnItemAction = [this, forward = E->OnItemAction](TObject* Sender, TRVItemAction Action, TCustomRVItemInfo* Item,
+                                                      TRVUnicodeString& Text, TCustomRVData* RVData) {
+    ControlItemAction(Action, Item, RVData);
+    if (forward) forward(Sender, Action, Item, Text, RVData);
+  };
+}
+
+void TSViroZereEdit::ReleaseHostedControls() {
+  // No event: the control is going.
+  if (FCurControl) FCurControl->WindowProc = std::move(StoredControlWindowProc);
+  FCurControl = nullptr;
+  StoredControlWindowProc = nullptr;
+  FMouseMoveControl = nullptr;
+  FCurControlRVData = nullptr;
+  FCurControlItemNo = -1;
+  std::vector<TControl*> own;
+  for (const auto& e : Registry())
+    if (e->Owner == this) own.push_back(e->Control);
+  for (TControl* c : own) UnregisterCtrl(c);
 }
 
 void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {

@@ -263,6 +263,7 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   }
   bool inPage = false, inLeft = false, inText = false;
   const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText);
+  FControlReleaseInText = inText;
   if (ReleaseTakenItself(Button, Shift, p)) {
     FRVDataMouseDown = nullptr;
     FState.Exclude(srvs_IsMouseDown);

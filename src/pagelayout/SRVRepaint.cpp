@@ -248,7 +248,8 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
         bool inPage = false, inLeft = false, inText = false;
         const TPoint p = Pages.ConvertSRVtoRVEx(LoWordSigned(Message.LParam), HiWordSigned(Message.LParam), false, 0,
                                                 inPage, inLeft, inText);
-        if (inPage && FActiveEditor->GetRVData()) FActiveEditor->GetRVData()->DblClickAt(p.X, p.Y);
+        if (inPage && !ControlItemDblClick(p, Message) && FActiveEditor->GetRVData())
+          FActiveEditor->GetRVData()->DblClickAt(p.X, p.Y);
       } else {
         const TSRVStateOff noPainting(FState);
         FCurrentNoteParentEditor = nullptr;

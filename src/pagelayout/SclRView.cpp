@@ -186,6 +186,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
                              TCustomRVData* D) { if (OnItemAction) OnItemAction(S, A, I, T, D); };
     e->OnRVFPictureNeeded = [this](auto&&... a) { if (OnRVFPictureNeeded) OnRVFPictureNeeded(a...); };
   }
+  HookControlItemActions(FInternalRVH), HookControlItemActions(FInternalRVF);
   // 12. Binding.
   FActiveEditor = FInternalRV;
   SetViroZereEdit(FInternalRV);
@@ -218,6 +219,7 @@ TSViroZereEdit::~TSViroZereEdit() {
   // outlives it and gets the two action events back as well, which would otherwise still call
   // into the freed control.
   RestoreEditorEvents(FViroZereEdit, FViroZereEdit != FInternalRV);
+  ReleaseHostedControls();
   UnregisterSubDocuments();
   // The header and footer variants go while the main editor is still there: notes in them refer
   // to its document until they are freed.
@@ -441,6 +443,7 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
   TAVRELO_SRV_TAKE(OnControlAction)
   TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_TAKE)
   TAVRELO_SRV_TAKE(OnItemAction)
+  HookControlItemActions(E);
   if (SRVOSMajorVersion <= 9) {
     TAVRELO_SRV_TAKE(OnMouseWheel)
   }

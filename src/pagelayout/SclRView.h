@@ -1062,10 +1062,18 @@ class TSViroZereEdit : public TCustomRVControl {
   void ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
                           bool DoubleClick);
   void ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint);
+  // A double click at ClientPoint (the active editor's client coordinates) on a control item goes
+  // to the control, in its own coordinates; false when no control item is there.
+  bool ControlItemDblClick(TPoint ClientPoint, const TMessage& Message);
   bool IsControlMouseDown() const { return FControlMouseDown; }
   void LeaveControl(bool Repaint);
   // Control items inserted, destroyed or moved to the undo list: registration follows them.
   void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
+  // An inner editor's item actions reach ControlItemAction before the handler E had.
+  void HookControlItemActions(TCustomViroZereEdit* E);
+  // The control is going: the current control and every control it subclassed get their own
+  // handling back.
+  void ReleaseHostedControls();
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
       OnPaintComponent;
   std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;
@@ -1373,6 +1381,12 @@ class TSViroZereEdit : public TCustomRVControl {
   TPoint FControlMouseOrigin{0, 0};          // its place inside the item's control
   std::function<void(TMessage&)> StoredControlWindowProc;
   int FLockUpdateComponentCounter = 0;
+  // The control's own context-popup handling at the pointer, then its PopupMenu (AutoPopup).
+  void ControlContextPopup(TControl* Control);
+  // The pointer's place on Control's picture, in the control's coordinates; false when unknown.
+  bool CursorOnControl(TControl* Control, TPoint& P);
+  bool FControlReleaseInText = true;     // the release being handled lies in the text area
+  bool FControlContextMenuBusy = false;  // a release's context menu is being shown
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

@@ -1,7 +1,7 @@
 // Controls held by documents on the page-layout editor: the current control and its hook, the
-// registry of subclassed controls, the update lock, lookup in every inner editor (tables too), the
-// painting hook, and a press and release on a check box item reaching the box in its own
-// coordinates.
+// registry of subclassed controls (following their items), the update lock, lookup in every inner
+// editor (tables too), the painting hook, a press and release on a check box item reaching the box
+// in its own coordinates, the context menu of a control, and the focused control made current.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -90,6 +91,34 @@ TEST_F(HostedControls, RegistrationIsOncePerControlAndNeverForTheControlsOwnScro
   // Its text still changes: its own handling was given back.
   edit.SetText(u"still works");
   EXPECT_EQ(edit.GetText(), u"still works");
+}
+
+// A control is subclassed while its item is in a document: from its insertion until its deletion
+// (into the undo list, out of being current) and again when undo brings it back.
+TEST_F(HostedControls, ControlsAreSubclassedWhileTheirItemsAreInADocument) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBox(itemNo);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(box));
+  SRV->SetCurrentControl(box);
+  Main->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  Main->DeleteSelection();
+  auto controlAt = [&] {
+    TCustomRVData* d = Main->GetRVData();
+    return itemNo < d->ItemCount() ? dynamic_cast<TRVControlItemInfo*>(d->GetItem(itemNo)) : nullptr;
+  };
+  ASSERT_EQ(controlAt(), nullptr);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(box));
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  Main->Undo();
+  ASSERT_NE(controlAt(), nullptr);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(box));
+  // Freeing the page-layout editor gives every control it subclassed its own handling back.
+  TButton outliving(nullptr);
+  SRV->RegisterCtrl(&outliving);
+  SRV->SetCurrentControl(&outliving);
+  SRV.reset();
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(&outliving));
+  outliving.Perform(WM_USER + 7, 0, 0);  // nothing of the freed editor is called
 }
 
 TEST_F(HostedControls, AControlInATableCellOfTheFooterIsFound) {
@@ -176,6 +205,119 @@ TEST_F(HostedControls, WhileLockedHostedControlMessagesRepaintNothing) {
   EXPECT_GT(seen, 0);  // the messages were seen, nothing was acted on
   SRV->EndComponentsUpdate();
   SRV->UnregisterCtrl(box);
+}
+
+TEST_F(HostedControls, AContextMenuMessageNeverReachesTheCurrentControlsOwnHandling) {
+  TButton a(nullptr);
+  std::vector<Cardinal> own;
+  a.WindowProc = [&](TMessage& m) {
+    own.push_back(m.Msg);
+    a.WndProc(m);
+  };
+  std::vector<Cardinal> seen;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen.push_back(m.Msg); };
+  SRV->SetCurrentControl(&a);
+  a.Perform(WM_CONTEXTMENU, 0, MakeLParam(10, 10));
+  a.Perform(WM_USER + 7, 0, 0);
+  EXPECT_EQ(own, (std::vector<Cardinal>{WM_USER + 7}));
+  EXPECT_EQ(seen, (std::vector<Cardinal>{WM_CONTEXTMENU, WM_USER + 7}));
+  SRV->SetCurrentControl(nullptr);
+}
+
+// The control's menu comes from a context-menu message unless something answered it first: the
+// control's own context-popup handler, or a handler of OnMessageControl.
+TEST_F(HostedControls, AContextMenuMessagePopsTheControlsMenuUpAtThePointerUnlessHandled) {
+  TButton a(nullptr);
+  TPopupMenu menu(nullptr);
+  menu.Add(u"Item");
+  a.SetPopupMenu(&menu);
+  TPoint pointer;
+  ASSERT_TRUE(GetCursorPos(&pointer));
+  std::vector<TPoint> shown;
+  TPopupMenu::ShowHook = [&](TPopupMenu& m, TPoint P) {
+    EXPECT_EQ(m.GetPopupComponent(), &a);
+    shown.push_back(P);
+    return -1;
+  };
+  struct Case {
+    bool AutoPopup, ControlHandles, Answered;
+    size_t Shown;
+  };
+  for (const Case c : {Case{true, false, false, 1}, Case{false, false, false, 0}, Case{true, true, false, 0},
+                       Case{true, false, true, 0}}) {
+    shown.clear();
+    menu.SetAutoPopup(c.AutoPopup);
+    menu.SetPopupComponent(nullptr);
+    a.OnContextPopup = [&](TObject*, TPoint, bool& Handled) { Handled = c.ControlHandles; };
+    SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { m.Result = c.Answered; };
+    WPARAM w = 0;
+    LPARAM l = 0;
+    SRV->DoCtrlWndProc(&a, WM_CONTEXTMENU, w, l);
+    EXPECT_EQ(shown.size(), c.Shown) << c.AutoPopup << c.ControlHandles << c.Answered;
+    if (!shown.empty()) EXPECT_EQ(shown[0], pointer);
+  }
+  TPopupMenu::ShowHook = nullptr;
+}
+
+// The focus moving between hosted controls makes the focused one current; the focus going to the
+// editor itself leaves none current.
+TEST_F(HostedControls, TheFocusedControlInTheActiveEditorBecomesCurrent) {
+  auto* a = new TEdit(nullptr);
+  auto* b = new TEdit(nullptr);
+  Main->AddNL(u"Two fields", 0, 0);
+  Main->AddItem(u"a", new TRVControlItemInfo(Main->GetRVData(), a, rvvaBaseline));
+  Main->AddItem(u"b", new TRVControlItemInfo(Main->GetRVData(), b, rvvaBaseline));
+  Main->Format();
+  SRV->RegisterCtrl(a);
+  SRV->RegisterCtrl(b);
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  a->SetFocus();
+  ProcessMessages(20);
+  if (!a->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  b->SetFocus();  // a loses it to b
+  ProcessMessages(20);
+  EXPECT_EQ(SRV->GetCurControl(), b);
+  Main->SetFocus();  // b loses it to the editor
+  ProcessMessages(20);
+  ASSERT_TRUE(Main->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  SRV->UnregisterCtrl(a);
+  SRV->UnregisterCtrl(b);
+}
+
+// The search for the focused control goes into a table's cell editor first: a field in the edited
+// cell that has the focus becomes current.
+TEST_F(HostedControls, AFocusedFieldInAnEditedTableCellBecomesCurrent) {
+  auto* field = new TEdit(nullptr);
+  auto* other = new TEdit(nullptr);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, Main->GetRVData());
+  TRVTableCellData* cell = table->GetCells(0, 0);
+  cell->Clear();
+  cell->AddItem(u"field", new TRVControlItemInfo(cell, field, rvvaBaseline));
+  TRVTableItemInfo* t = table.get();
+  Main->AddNL(u"A table", 0, 0);
+  Main->AddItem(u"", table.release());
+  Main->AddItem(u"other", new TRVControlItemInfo(Main->GetRVData(), other, rvvaBaseline));
+  Main->Format();
+  SRV->RegisterCtrl(other);
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  t->EditCell(0, 0);
+  ProcessMessages(20);
+  ASSERT_NE(Main->GetInplaceEditor(), nullptr);
+  ASSERT_EQ(field->GetParent(), Main->GetInplaceEditor());
+  other->SetFocus();
+  ProcessMessages(20);
+  if (!other->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  field->SetFocus();  // other loses it to the field in the cell
+  ProcessMessages(20);
+  ASSERT_TRUE(field->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), field);
+  SRV->SetCurrentControl(nullptr);
+  SRV->UnregisterCtrl(other);
 }
 
 }  // namespace

@@ -72,7 +72,31 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
   FFont->OnChange = [this](TObject*) { Perform(CM_FONTCHANGED, 0, 0); };
 }
 
+namespace {
+// The control that holds the mouse (GUI thread only).
+TControl*& CaptureControl() {
+  static TControl* control = nullptr;
+  return control;
+}
+}  // namespace
+
+TControl* GetCaptureControl() { return CaptureControl(); }
+
+bool TControl::GetMouseCapture() const { return CaptureControl() == this; }
+
+void TControl::SetMouseCapture(bool Value) {
+  if (Value)
+    CaptureControl() = this;
+  else if (CaptureControl() == this)
+    CaptureControl() = nullptr;
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
+}
+
 TControl::~TControl() {
+  SetMouseCapture(false);
   FFont->OnChange = nullptr;
   if (FParent) FParent->RemoveControl(this);
 }
@@ -153,6 +177,10 @@ void TControl::HandleMouseMessage(TMessage& Message) {
   if (Message.WParam & MK_MBUTTON) shift.Include(ssMiddle);
   const int x = LoWordSigned(static_cast<std::uintptr_t>(Message.LParam));
   const int y = HiWordSigned(static_cast<std::uintptr_t>(Message.LParam));
+  if (FControlStyle.Contains(csCaptureMouse)) {
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) SetMouseCapture(true);
+    if (Message.Msg == WM_LBUTTONUP) SetMouseCapture(false);
+  }
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
     case WM_LBUTTONDOWN: MouseDown(mbLeft, shift, x, y); break;

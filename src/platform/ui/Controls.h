@@ -117,6 +117,16 @@ class TControl : public TComponent {
   // The menu a right click or the context-menu key shows (not owned; null: the parent's).
   TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* v) { FPopupMenu = v; }
+  // The context menu asked for at MousePos: OnContextPopup; a handler that sets Handled keeps the
+  // menu from showing. The caller shows PopupMenu when nothing handled the request.
+  std::function<void(TObject*, TPoint MousePos, bool& Handled)> OnContextPopup;
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  // The control that holds the mouse: a left press on a control with csCaptureMouse makes it the
+  // holder until its left release (or until another takes the mouse or it is freed). Controls that
+  // are not on the screen themselves (drawn elsewhere and fed messages by whoever draws them)
+  // learn from it that a move or release belongs to them wherever the pointer is.
+  bool GetMouseCapture() const;
+  void SetMouseCapture(bool Value);
   int GetClientWidth() const { return GetClientRect().Width(); }
   int GetClientHeight() const { return GetClientRect().Height(); }
 
@@ -379,6 +389,8 @@ BOOL SetForegroundWindow(HWND Wnd);
 HWND SetCapture(HWND Wnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// The control that holds the mouse (TControl::SetMouseCapture), or nil.
+TControl* GetCaptureControl();
 // Whether the window is shown (a top-level window the user closed is hidden).
 BOOL IsWindowVisible(HWND Wnd);
 // Copies what the screen shows in the rectangle at (X, Y) to DC at its origin: the pixels the

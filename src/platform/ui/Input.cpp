@@ -16,6 +16,12 @@ BOOL GetCursorPos(TPoint* point) {
   return 1;
 }
 
+BOOL SetCursorPos(int X, int Y) {
+  if (!GuiSessionRunning() || !QGuiApplication::primaryScreen()) return 0;
+  QCursor::setPos(X, Y);
+  return 1;
+}
+
 std::int16_t GetAsyncKeyState(int vKey) {
   if (!GuiSessionRunning()) return 0;
   const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

@@ -27,6 +27,8 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The pointer position in screen coordinates; false when the window system cannot tell.
 BOOL GetCursorPos(TPoint* point);
+// Moves the pointer to a screen point; false when the window system cannot.
+BOOL SetCursorPos(int X, int Y);
 // For VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons: the high bit is set while the key is
 // down; 0 for other keys, whose state the window system does not give outside input events.
 std::int16_t GetAsyncKeyState(int vKey);

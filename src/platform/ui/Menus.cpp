@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include "platform/base/SysUtils.h"
@@ -34,6 +35,8 @@ void TPopupMenu::Popup(int X, int Y) {
 
 int TPopupMenu::ShowModal(TPoint ScreenPoint) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || FItems.empty()) return -1;
+  // Without a screen nobody could choose: the menu is dismissed at once instead of waiting.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return -1;
   QMenu menu;
   for (int i = 0; i < Count(); ++i) {
     const TMenuItem& it = FItems[static_cast<size_t>(i)];

@@ -1,5 +1,6 @@
 // Popup menus: a list of items shown at a screen point over the toolkit's own menu. Showing is
-// modal; ShowHook replaces it (tests record the request instead of opening a menu).
+// modal; ShowHook replaces it (tests record the request instead of opening a menu). On the
+// headless window system a menu is dismissed at once: OnPopup still tells that it popped up.
 #pragma once
 
 #include <functional>

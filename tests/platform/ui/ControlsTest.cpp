@@ -112,6 +112,60 @@ TEST(ControlMessages, AReplacedWindowProcSeesMessagesFirstAndPassesThemOn) {
   EXPECT_EQ(c.Seen, (std::vector<Cardinal>{WM_USER + 1}));
 }
 
+TEST(ControlMessages, ALeftPressHoldsTheMouseForControlsThatCaptureItUntilTheRelease) {
+  TButton capturing(nullptr), plain(nullptr);
+  capturing.SetControlStyle(capturing.GetControlStyle().Include(csCaptureMouse));
+  plain.Perform(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // A right press takes nothing; the left press does, a move keeps it, the left release ends it.
+  capturing.Perform(WM_RBUTTONDOWN, MK_RBUTTON, 0);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  capturing.Perform(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  capturing.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(500, 500));
+  EXPECT_TRUE(capturing.GetMouseCapture());
+  EXPECT_FALSE(plain.GetMouseCapture());
+  capturing.Perform(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // Another control taking the mouse ends the first one's hold; a freed holder leaves none.
+  capturing.SetMouseCapture(true);
+  {
+    TEdit gone(nullptr);
+    gone.SetMouseCapture(true);
+    EXPECT_FALSE(capturing.GetMouseCapture());
+    capturing.SetMouseCapture(false);  // not the holder: changes nothing
+    EXPECT_TRUE(gone.GetMouseCapture());
+  }
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
+TEST(ControlMessages, ThePointerIsWhereItWasMoved) {
+  TPoint was;
+  ASSERT_TRUE(GetCursorPos(&was));
+  for (const TPoint p : {TPoint(40, 50), TPoint(301, 7)}) {
+    ASSERT_TRUE(SetCursorPos(p.X, p.Y));
+    TPoint now;
+    ASSERT_TRUE(GetCursorPos(&now));
+    EXPECT_EQ(now, p);
+  }
+  SetCursorPos(was.X, was.Y);
+}
+
+TEST(ControlMessages, TheContextPopupHandlerSeesThePointAndMayHandleTheRequest) {
+  TButton c(nullptr);
+  bool handled = false;
+  c.DoContextPopup(TPoint(3, 4), handled);
+  EXPECT_FALSE(handled);
+  TPoint seen(-9, -9);
+  c.OnContextPopup = [&](TObject* Sender, TPoint P, bool& Handled) {
+    EXPECT_EQ(Sender, &c);
+    seen = P;
+    Handled = true;
+  };
+  c.DoContextPopup(TPoint(3, 4), handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(seen, TPoint(3, 4));
+}
+
 TEST(ControlMessages, PropertyChangesAreAnnouncedOnlyWhenTheValueChanges) {
   struct Case {
     const char* name;

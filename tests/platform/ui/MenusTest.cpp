@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/SysUtils.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/Menus.h"
 
 namespace {
@@ -63,6 +64,18 @@ TEST_F(PopupMenus, AMenuFreedByItsHandlersStopsQuietly) {
   Choice = 0;
   m->Popup(0, 0);
   EXPECT_EQ(Log, "show;closed;");
+}
+
+TEST(PopupMenusHeadless, AMenuWithoutAScreenIsDismissedAtOnceAndStillTellsItPoppedUp) {
+  if (WindowSystemName() != "offscreen") GTEST_SKIP() << "the headless window system only";
+  TPopupMenu m(nullptr);
+  int popped = 0, clicked = 0;
+  m.OnPopup = [&](TObject*) { ++popped; };
+  m.Add(u"Copy", [&](TObject*) { ++clicked; });
+  m.Popup(5, 6);  // returns: no modal loop waits for a choice nobody can make
+  EXPECT_EQ(popped, 1);
+  EXPECT_EQ(clicked, 0);
+  EXPECT_EQ(m.GetPopupPoint(), TPoint(5, 6));
 }
 
 }  // namespace
