@@ -191,7 +191,9 @@ TEST_F(PageLayoutOnPages, ARightClickOnAControlWithAMenuOpensItInsteadOfTheRelea
     SRV->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.X, at.Y));
     SRV->Perform(WM_RBUTTONUP, 0, MakeLParam(c.Release.X, c.Release.Y));
     EXPECT_EQ(shown.size(), c.Shown) << c.AutoPopup << " " << c.Release.X;
-    if (!shown.empty()) EXPECT_EQ(shown[0], pointer);
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0], pointer);
+    }
     EXPECT_EQ(own, c.Own) << c.AutoPopup << " " << c.Release.X;
     EXPECT_FALSE(box->GetChecked());
   }

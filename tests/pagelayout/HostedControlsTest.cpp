@@ -254,7 +254,9 @@ TEST_F(HostedControls, AContextMenuMessagePopsTheControlsMenuUpAtThePointerUnles
     LPARAM l = 0;
     SRV->DoCtrlWndProc(&a, WM_CONTEXTMENU, w, l);
     EXPECT_EQ(shown.size(), c.Shown) << c.AutoPopup << c.ControlHandles << c.Answered;
-    if (!shown.empty()) EXPECT_EQ(shown[0], pointer);
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0], pointer);
+    }
   }
   TPopupMenu::ShowHook = nullptr;
 }
