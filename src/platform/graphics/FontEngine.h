@@ -149,6 +149,8 @@ class TFontInstance {
   ~TFontInstance();
   // Realised font for a logical font (cached by its bytes).
   static std::shared_ptr<const TFontInstance> Get(const LOGFONTW& lf);
+  // Tells realised fonts apart (never given to two, also when one is made where another was).
+  std::uint64_t Serial() const { return FSerial; }
 
   LOGFONTW Log{};
   std::u16string RequestedFace;  // without the vertical-face mark
