@@ -29,7 +29,7 @@ struct TDrawnRun {
   std::vector<TPlacedGlyph> Glyphs;
   std::vector<int> GlyphDx;
   std::size_t Bytes = 0;
-  bool Listed = false;  // still in its thread's cache (an analysis may hold it past that)
+  bool Listed = false;          // still in its thread's cache (an analysis may hold it past that)
   const void* Owner = nullptr;  // that cache
 };
 
@@ -173,8 +173,9 @@ class TDrawnRuns {
     auto it = FIndex.find(hash);
     if (it == FIndex.end()) return nullptr;
     const std::shared_ptr<TDrawnRun>& r = *it->second;
-    if (r->Font != f.Serial() || r->Rtl != opt.RtlReading || r->Fallback != opt.Fallback || r->HasDx != (dx != nullptr) ||
-        r->Text.size() != static_cast<std::size_t>(n) || std::memcmp(r->Text.data(), s, n * sizeof(char16_t)) != 0 ||
+    if (r->Font != f.Serial() || r->Rtl != opt.RtlReading || r->Fallback != opt.Fallback ||
+        r->HasDx != (dx != nullptr) || r->Text.size() != static_cast<std::size_t>(n) ||
+        std::memcmp(r->Text.data(), s, n * sizeof(char16_t)) != 0 ||
         (dx && std::memcmp(r->Dx.data(), dx, n * sizeof(int)) != 0))
       return nullptr;
     FList.splice(FList.begin(), FList, it->second);

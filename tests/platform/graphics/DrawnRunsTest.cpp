@@ -118,9 +118,12 @@ TEST(DrawnRuns, StayWithinTheirBoundAndAreForgotten) {
   TSurface s(64, 64);
   const auto analyseMany = [&](int count) {
     for (int i = 0; i < count; ++i) {
-      const TRun r{u"Arial", 12, u"line number " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                                     std::u16string(static_cast<std::size_t>(i % 40), u'x'),
-                   {}, 0};
+      const TRun r{u"Arial",
+                   12,
+                   u"line number " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                       std::u16string(static_cast<std::size_t>(i % 40), u'x'),
+                   {},
+                   0};
       ASSERT_EQ(AnalyseAndDraw(s, r, 0, 20).Hr, S_OK);
     }
   };
