@@ -17,6 +17,7 @@
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/ScriptString.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/GeneratedDocument.h"
 #include "support/PrintTestUtil.h"
@@ -239,7 +240,7 @@ BENCHMARK(BM_PageLayoutConvertPoints_Floor)->Unit(benchmark::kMillisecond);
 // pixels, shown at page 150: one screen of pages rebuilt in the off-screen buffer at 100 % and
 // at 50 %, and one screen scrolled down and rebuilt; the peer is the toolkit's rich-text document
 // drawing the same area of the same text (the text height the screen shows: 800 pixels at 100 %,
-// 1600 at 50 %).
+// 1600 at 50 %). kept_KB: what the painting thread keeps of the runs it drew.
 namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 800;
@@ -290,6 +291,7 @@ void BM_PageLayoutPaintScreen(benchmark::State& state) {
     d.SRV->bClientRect->Flush();
   }
   state.counters["pages"] = d.SRV->GetPageCount();
+  state.counters["kept_KB"] = static_cast<double>(DrawnRunsBytes()) / 1024;
 }
 
 void BM_PageLayoutPaintScreen_QTextDocument(benchmark::State& state) {
@@ -309,6 +311,7 @@ void BM_PageLayoutScrollScreen(benchmark::State& state) {
     d.SRV->UpdateRect(d.SRV->Pages.ClientRect);
     d.SRV->bClientRect->Flush();
   }
+  state.counters["kept_KB"] = static_cast<double>(DrawnRunsBytes()) / 1024;
 }
 
 void BM_PageLayoutScrollScreen_QTextDocument(benchmark::State& state) {

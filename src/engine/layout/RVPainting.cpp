@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/document/RVItem.h"
@@ -22,6 +23,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/graphics/ScriptString.h"
 
 TRVPaintedSpecialCharacters PaintedSpecialCharacters =
     TRVPaintedSpecialCharacters::Range(rvpscLineEnds, rvpscFloatingLines);
@@ -683,6 +685,10 @@ void TCustomRVFormattedData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, bo
                                      TRVPaintItemPart* MaxItemPart, bool ForMetafile) {
   TRVStyle* st = GetRVStyle();
   if (!Canvas || !st || !DrawItems) return;
+  // A view shows the same lines again and again: their shaped runs are kept between paints.
+  // Printing and metafiles draw each line once.
+  std::optional<TDrawnRunsScope> keptRuns;
+  if (!PrintMode && !ForMetafile) keptRuns.emplace();
   TRVDocPainter p(this, Canvas);
   p.St = st;
   p.GI = st->GetGraphicInterface();

@@ -10,6 +10,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/graphics/ScriptString.h"
 #include "platform/ui/UserDraw.h"
 
 TRVRTFReadPropertiesClass RVDefaultRTFReadPropertiesClass;
@@ -287,7 +288,11 @@ void TCustomViroZere::ClearAll() {
   Clear();
 }
 
-void TCustomViroZere::Clear() { RVData->Clear(); }
+void TCustomViroZere::Clear() {
+  RVData->Clear();
+  // The runs kept for painting the old text are of no more use.
+  ForgetDrawnRuns();
+}
 
 void TCustomViroZere::InvalidateControlTree() {
   Invalidate();

@@ -1664,12 +1664,11 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
                           (static_cast<std::uint64_t>(glyph & 0xFFFFFF) << 32) |
                           (static_cast<std::uint64_t>(subX & 3) << 24) | (color & 0xFFFFFF),
                       (static_cast<std::uint64_t>(bx) << 32) | by};
-  auto it = FImages.find(key);
-  if (it != FImages.end()) {
-    offset = it->second.Offset;
-    return it->second.Image;
+  if (const TGlyphImage* found = FindImage(key)) {
+    offset = found->Offset;
+    return found->Image;
   }
-  if (FImages.size() > 8192) DropImages();
+  if (FImageCount > 8192) DropImages();
   const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
   const QPainterPath path = t.map(GlyphOutline(face, glyph, rotated));
   TGlyphImage gi;
@@ -1699,13 +1698,62 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
   }
   FImageBytes += bytes;
   budget.Images += bytes;
-  auto& slot = FImages.emplace(key, std::move(gi)).first->second;
-  offset = slot.Offset;
+  const TGlyphImage& kept = KeepImage(key, std::move(gi));
+  offset = kept.Offset;
+  return kept.Image;
+}
+
+namespace {
+
+// Slot of a glyph-image key: the bits mixed so that keys differing only in the glyph, the
+// quarter-pixel position or the scale spread over the table.
+inline std::size_t ImageSlotOf(std::uint64_t a, std::uint64_t b, std::size_t mask) {
+  std::uint64_t h = a ^ (b * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h) & mask;
+}
+
+}  // namespace
+
+const TFontInstance::TGlyphImage* TFontInstance::FindImage(const TImageKey& key) const {
+  if (FImageSlots.empty()) return nullptr;
+  const std::size_t mask = FImageSlots.size() - 1;
+  for (std::size_t i = ImageSlotOf(key.A, key.B, mask);; i = (i + 1) & mask) {
+    const TImageSlot& slot = FImageSlots[i];
+    if (!slot.Used) return nullptr;
+    if (slot.Key == key) return &slot.Image;
+  }
+}
+
+const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key, TGlyphImage&& image) const {
+  if (2 * (FImageCount + 1) > FImageSlots.size()) {
+    // Twice the slots, every kept image placed again.
+    std::vector<TImageSlot> table(std::max<std::size_t>(64, 2 * FImageSlots.size()));
+    const std::size_t mask = table.size() - 1;
+    for (TImageSlot& old : FImageSlots) {
+      if (!old.Used) continue;
+      std::size_t i = ImageSlotOf(old.Key.A, old.Key.B, mask);
+      while (table[i].Used) i = (i + 1) & mask;
+      table[i] = std::move(old);
+    }
+    FImageSlots = std::move(table);
+  }
+  const std::size_t mask = FImageSlots.size() - 1;
+  std::size_t i = ImageSlotOf(key.A, key.B, mask);
+  while (FImageSlots[i].Used) i = (i + 1) & mask;
+  TImageSlot& slot = FImageSlots[i];
+  slot.Key = key;
+  slot.Used = true;
+  slot.Image = std::move(image);
+  ++FImageCount;
   return slot.Image;
 }
 
 void TFontInstance::DropImages() const {
-  FImages.clear();
+  FImageSlots.clear();
+  FImageCount = 0;
   Budget().Images -= FImageBytes;
   FImageBytes = 0;
 }

@@ -149,6 +149,8 @@ class TFontInstance {
   ~TFontInstance();
   // Realised font for a logical font (cached by its bytes).
   static std::shared_ptr<const TFontInstance> Get(const LOGFONTW& lf);
+  // Tells realised fonts apart (never given to two, also when one is made where another was).
+  std::uint64_t Serial() const { return FSerial; }
 
   LOGFONTW Log{};
   std::u16string RequestedFace;  // without the vertical-face mark
@@ -232,14 +234,22 @@ class TFontInstance {
     std::uint64_t A, B;
     bool operator==(const TImageKey&) const = default;
   };
-  struct TImageKeyHash {
-    std::size_t operator()(const TImageKey& k) const { return std::hash<std::uint64_t>()(k.A * 31 + k.B); }
-  };
   struct TGlyphImage {
     QImage Image;
     QPoint Offset;
   };
-  mutable std::unordered_map<TImageKey, TGlyphImage, TImageKeyHash> FImages;
+  // Drawing looks an image up for every glyph: the images sit with their keys in a flat table
+  // probed in place (open addressing, a power of two of slots, at most half of them used), so a
+  // look-up touches one slot. A kept image stays where it is until the next one is kept.
+  struct TImageSlot {
+    TImageKey Key{0, 0};
+    bool Used = false;
+    TGlyphImage Image;
+  };
+  mutable std::vector<TImageSlot> FImageSlots;
+  mutable std::size_t FImageCount = 0;
+  const TGlyphImage* FindImage(const TImageKey& key) const;
+  const TGlyphImage& KeepImage(const TImageKey& key, TGlyphImage&& image) const;
   mutable std::size_t FImageBytes = 0;
   mutable TGlyphImage FUnkept;  // a glyph drawn while the images of all fonts are at their bound
   void DropImages() const;

@@ -461,15 +461,18 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
   } else if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
     // Unrotated: glyph images cached per device size and quarter-pixel position.
     SetTransform(p, QTransform());
+    // One taking of the font lock for the run: the images found stay where they are meanwhile.
+    std::lock_guard lock(FontLock());
+    const double sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
     for (const TPlacedGlyph& g : r.Glyphs) {
-      const QPointF pos = t.map(QPointF(r.OriginX + g.X, r.OriginY + g.Y));
+      const double px = sx * (r.OriginX + g.X) + dx, py = sy * (r.OriginY + g.Y) + dy;
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
-      if (!(std::abs(pos.x()) < 1e9 && std::abs(pos.y()) < 1e9)) continue;
-      const double fx = std::floor(pos.x() * 4 + 0.5) / 4;
+      if (!(std::abs(px) < 1e9 && std::abs(py) < 1e9)) continue;
+      const double fx = std::floor(px * 4 + 0.5) / 4;
       const int ix = static_cast<int>(std::floor(fx)), sub = static_cast<int>((fx - ix) * 4);
-      const int iy = static_cast<int>(std::floor(pos.y() + 0.5));
+      const int iy = static_cast<int>(std::floor(py + 0.5));
       QPoint off;
-      const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, t.m11(), t.m22(), sub, dc.TextColor, off);
+      const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor, off);
       if (!img.isNull()) p.drawImage(QPoint(ix + off.x(), iy + off.y()), img);
     }
     SetTransform(p, t);

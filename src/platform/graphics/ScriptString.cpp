@@ -4,10 +4,36 @@
 #include <unicode/ubidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <list>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/graphics/GdiInternal.h"
+
+namespace {
+
+// A run kept for drawing: its key, its shaping (with the caller's advances applied when it gave
+// them) and, once drawn, the glyphs and advances drawing sends.
+struct TDrawnRun {
+  std::uint64_t Hash = 0;
+  std::uint64_t Font = 0;  // the realised font's serial
+  bool Rtl = false, Fallback = false, HasDx = false;
+  std::u16string Text;
+  std::vector<int> Dx;
+  std::shared_ptr<const TShapedText> Shaped;
+  bool Placed = false;
+  std::vector<TPlacedGlyph> Glyphs;
+  std::vector<int> GlyphDx;
+  std::size_t Bytes = 0;
+  bool Listed = false;          // still in its thread's cache (an analysis may hold it past that)
+  const void* Owner = nullptr;  // that cache
+};
+
+}  // namespace
 
 class TScriptStringAnalysis {
  public:
@@ -23,6 +49,7 @@ class TScriptStringAnalysis {
   TShapedText Own;
   bool UseOwn = false;
   bool MeasuredOnly = false;
+  std::shared_ptr<TDrawnRun> Drawn;  // the kept run this analysis was answered from
 
   const TShapedText& Shaped() {
     if (MeasuredOnly) {
@@ -99,6 +126,7 @@ void GiveBackAnalysis(std::unique_ptr<TScriptStringAnalysis> a) {
   // What it holds goes now: the font and the shared result are not kept alive by the pool.
   a->Font.reset();
   a->Kept.reset();
+  a->Drawn.reset();
   a->UseOwn = a->MeasuredOnly = false;
   a->OutChars = 0;
   a->DC = nullptr;
@@ -106,7 +134,138 @@ void GiveBackAnalysis(std::unique_ptr<TScriptStringAnalysis> a) {
   if (p.Free.size() < 8 && a->Text.capacity() <= 4096) p.Free.push_back(std::move(a));
 }
 
+// ---- runs kept for drawing ----------------------------------------------------------------------
+
+constexpr int MaxDrawnLength = 1024;  // longer runs are not kept
+std::atomic<std::uint64_t> DrawnGeneration{0};
+std::atomic<std::size_t> DrawnLimit{16u << 20};
+
+std::size_t RunBytes(const TDrawnRun& r) {
+  std::size_t b = sizeof(TDrawnRun) + 64 + r.Text.capacity() * sizeof(char16_t) + r.Dx.capacity() * sizeof(int) +
+                  r.Glyphs.capacity() * sizeof(TPlacedGlyph) + r.GlyphDx.capacity() * sizeof(int);
+  if (r.Shaped) {
+    const TShapedText& t = *r.Shaped;
+    b += sizeof(TShapedText) + t.Glyphs.capacity() * sizeof(TShapedGlyph) +
+         (t.Widths.capacity() + t.Order.capacity() + t.Leading.capacity() + t.Trailing.capacity()) * sizeof(int) +
+         t.Levels.capacity() + t.Segments.capacity() * sizeof(TShapedText::TSegmentInfo);
+  }
+  return b;
+}
+
+// The calling thread's kept runs, most recently used first, found by the hash of their key (one
+// run a hash: a run whose key differs under the same hash replaces it).
+class TDrawnRuns {
+ public:
+  int Depth = 0;  // scopes open on this thread
+
+  void Enter() {
+    if (Depth++ > 0) return;
+    const std::uint64_t g = DrawnGeneration.load(std::memory_order_acquire);
+    if (g != FGeneration) {
+      Clear();
+      FGeneration = g;
+    }
+    Trim();
+  }
+
+  std::shared_ptr<TDrawnRun> Find(std::uint64_t hash, const TFontInstance& f, const TShapeOptions& opt,
+                                  const char16_t* s, int n, const int* dx) {
+    auto it = FIndex.find(hash);
+    if (it == FIndex.end()) return nullptr;
+    const std::shared_ptr<TDrawnRun>& r = *it->second;
+    if (r->Font != f.Serial() || r->Rtl != opt.RtlReading || r->Fallback != opt.Fallback ||
+        r->HasDx != (dx != nullptr) || r->Text.size() != static_cast<std::size_t>(n) ||
+        std::memcmp(r->Text.data(), s, n * sizeof(char16_t)) != 0 ||
+        (dx && std::memcmp(r->Dx.data(), dx, n * sizeof(int)) != 0))
+      return nullptr;
+    FList.splice(FList.begin(), FList, it->second);
+    return r;
+  }
+
+  std::shared_ptr<TDrawnRun> Keep(std::uint64_t hash, const TFontInstance& f, const TShapeOptions& opt,
+                                  const char16_t* s, int n, const int* dx, std::shared_ptr<const TShapedText> shaped) {
+    auto r = std::make_shared<TDrawnRun>();
+    r->Hash = hash;
+    r->Font = f.Serial();
+    r->Rtl = opt.RtlReading;
+    r->Fallback = opt.Fallback;
+    r->HasDx = dx != nullptr;
+    r->Text.assign(s, static_cast<std::size_t>(n));
+    if (dx) r->Dx.assign(dx, dx + n);
+    r->Shaped = std::move(shaped);
+    r->Bytes = RunBytes(*r);
+    r->Listed = true;
+    r->Owner = this;
+    if (auto it = FIndex.find(hash); it != FIndex.end()) Drop(it->second);
+    FList.push_front(r);
+    FIndex.emplace(hash, FList.begin());
+    FBytes += r->Bytes;
+    Trim();
+    return r;
+  }
+
+  // A kept run grew (its placed glyphs were made).
+  void Grew(TDrawnRun& r) {
+    if (!r.Listed || r.Owner != this) return;
+    const std::size_t now = RunBytes(r);
+    FBytes += now - r.Bytes;
+    r.Bytes = now;
+    Trim();
+  }
+
+  std::size_t Bytes() const { return FBytes; }
+
+ private:
+  std::list<std::shared_ptr<TDrawnRun>> FList;
+  std::unordered_map<std::uint64_t, std::list<std::shared_ptr<TDrawnRun>>::iterator> FIndex;
+  std::size_t FBytes = 0;
+  std::uint64_t FGeneration = 0;
+
+  void Drop(std::list<std::shared_ptr<TDrawnRun>>::iterator it) {
+    FBytes -= (*it)->Bytes;
+    (*it)->Listed = false;
+    FIndex.erase((*it)->Hash);
+    FList.erase(it);
+  }
+  void Trim() {
+    const std::size_t limit = DrawnLimit.load(std::memory_order_relaxed);
+    while (FBytes > limit && !FList.empty()) Drop(std::prev(FList.end()));
+  }
+  void Clear() {
+    for (const auto& r : FList) r->Listed = false;
+    FIndex.clear();
+    FList.clear();
+    FBytes = 0;
+  }
+};
+
+TDrawnRuns& DrawnRuns() {
+  static thread_local TDrawnRuns runs;
+  return runs;
+}
+
+std::uint64_t DrawnHash(const TFontInstance& f, const TShapeOptions& opt, const char16_t* s, int n, const int* dx) {
+  std::uint64_t h = std::hash<std::u16string_view>()(std::u16string_view(s, static_cast<std::size_t>(n)));
+  if (dx)
+    h ^= std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(dx), n * sizeof(int))) *
+         0xC2B2AE3D27D4EB4Full;
+  const std::uint64_t o = (opt.RtlReading ? 1u : 0u) | (opt.Fallback ? 2u : 0u) | (dx ? 4u : 0u);
+  return h ^ ((f.Serial() << 3 | o) * 0x9E3779B97F4A7C15ull);
+}
+
 }  // namespace
+
+TDrawnRunsScope::TDrawnRunsScope() { DrawnRuns().Enter(); }
+
+TDrawnRunsScope::~TDrawnRunsScope() { --DrawnRuns().Depth; }
+
+void ForgetDrawnRuns() { DrawnGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+void SetDrawnRunsLimit(std::size_t bytes) { DrawnLimit.store(bytes, std::memory_order_relaxed); }
+
+std::size_t DrawnRunsLimit() { return DrawnLimit.load(std::memory_order_relaxed); }
+
+std::size_t DrawnRunsBytes() { return DrawnRuns().Bytes(); }
 
 bool ScriptShapingAvailable() { return true; }
 
@@ -129,6 +288,38 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* str, int length, int glyphs, int
   opt.Fallback = (flags & (SSA_FALLBACK | SSA_LINK)) != 0;
   const bool clip = (flags & SSA_CLIP) && reqWidth >= 0;
   try {
+    // While a view is painted, its runs are answered from the runs kept for drawing.
+    if (TDrawnRuns& drawn = DrawnRuns(); drawn.Depth > 0 && !clip && length <= MaxDrawnLength && opt.CharExtra == 0) {
+      const std::uint64_t hash = DrawnHash(*font, opt, text, length, dx);
+      std::shared_ptr<TDrawnRun> run = drawn.Find(hash, *font, opt, text, length, dx);
+      if (!run) {
+        std::shared_ptr<const TShapedText> shaped;
+        if (dx) {
+          auto own = std::make_shared<TShapedText>();
+          font->Shape(text, length, opt, *own);
+          ApplyAdvances(*own, dx, length);
+          shaped = std::move(own);
+        } else {
+          shaped = font->Shaped(text, length, opt);
+        }
+        if (!shaped->Ok || shaped->Glyphs.empty()) {
+          GiveBackAnalysis(std::move(a));
+          return E_FAIL;
+        }
+        run = drawn.Keep(hash, *font, opt, text, length, dx, std::move(shaped));
+      }
+      const TShapedText& t = *run->Shaped;
+      if (static_cast<int>(t.Glyphs.size()) > glyphs) {
+        GiveBackAnalysis(std::move(a));
+        return E_OUTOFMEMORY;
+      }
+      a->Kept = run->Shaped;
+      a->Drawn = std::move(run);
+      a->OutChars = length;
+      a->Size = TSize(t.Width, font->TM.tmHeight);
+      *ssa = a.release();
+      return S_OK;
+    }
     // A piece of a text shaped just before is measured from its shaping.
     int fit = 0, width = 0;
     bool known = false;
@@ -265,12 +456,27 @@ HRESULT ScriptStringOut(SCRIPT_STRING_ANALYSIS ssa, int x, int y, UINT options, 
   if (!ssa) return E_INVALIDARG;
   TDeviceContext* c = DCLookup(ssa->DC);
   if (!c) return E_INVALIDARG;
+  const auto place = [](const TShapedText& t, std::vector<TPlacedGlyph>& glyphs, std::vector<int>& dx) {
+    glyphs.reserve(t.Glyphs.size());
+    dx.reserve(t.Glyphs.size());
+    for (const TShapedGlyph& g : t.Glyphs) {
+      glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated});
+      dx.push_back(g.Advance);
+    }
+  };
+  if (TDrawnRun* run = ssa->Drawn.get()) {
+    // A kept run's glyphs are placed at its first drawing and sent as they are after that.
+    if (!run->Placed) {
+      place(*run->Shaped, run->Glyphs, run->GlyphDx);
+      run->Placed = true;
+      DrawnRuns().Grew(*run);
+    }
+    Draw(c, *ssa->Font, run->Glyphs, run->GlyphDx, run->Shaped->Width, x, y, options, rect);
+    return S_OK;
+  }
   std::vector<TPlacedGlyph> glyphs;
   std::vector<int> dx;
-  for (const TShapedGlyph& g : ssa->Shaped().Glyphs) {
-    glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated});
-    dx.push_back(g.Advance);
-  }
+  place(ssa->Shaped(), glyphs, dx);
   Draw(c, *ssa->Font, glyphs, dx, ssa->Shaped().Width, x, y, options, rect);
   return S_OK;
 }

@@ -4,6 +4,7 @@
 // units, with the same glyph positions that GetTextExtentPoint32W and TextOutW use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/DeviceContext.h"
@@ -145,3 +146,27 @@ HRESULT ScriptGetFontProperties(HDC dc, SCRIPT_CACHE* cache, SCRIPT_FONTPROPERTI
 // levels or a level above 126.
 HRESULT ScriptLayout(int runs, const BYTE* levels, int* visualToLogical, int* logicalToVisual);
 HRESULT ScriptFreeCache(SCRIPT_CACHE* cache);
+
+// Runs kept for drawing. While a thread is inside a TDrawnRunsScope (painting a view), the string
+// analyses it makes without clipping take their shaping, and once drawn their placed glyphs, from
+// a cache of that thread, keyed by the realised font (a font of another face, size or style is
+// another realised font), the options, the text and the caller's advances: painting the same lines
+// again shapes nothing, and a changed text or font never meets a run kept for the old one.
+// Shaping is in the font's logical units, so the same run serves canvases of any resolution.
+// Least recently used runs go first when the bound is passed; outside a scope nothing is kept or
+// looked up. Each thread has its own cache, so no lock is taken.
+class TDrawnRunsScope {
+ public:
+  TDrawnRunsScope();
+  ~TDrawnRunsScope();
+  TDrawnRunsScope(const TDrawnRunsScope&) = delete;
+  TDrawnRunsScope& operator=(const TDrawnRunsScope&) = delete;
+};
+// Drops the runs kept by every thread (each drops its own when it next enters a scope): for a
+// document replaced or changed as a whole, so that its old runs do not hold memory.
+void ForgetDrawnRuns();
+// The bound in bytes of each thread's kept runs (lowering it drops what lies past it at the
+// thread's next scope), and what the calling thread's cache holds now.
+void SetDrawnRunsLimit(std::size_t bytes);
+std::size_t DrawnRunsLimit();
+std::size_t DrawnRunsBytes();
