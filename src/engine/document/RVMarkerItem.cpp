@@ -68,11 +68,12 @@ TRVListLevel* TRVMarkerItemInfo::GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo)
 }
 
 int TRVMarkerItemInfo::GetIndexInList(TList* List) {
-  if (!List) return -1;
-  if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
-    return FCachedIndexInList;
-  FCachedIndexInList = List->IndexOf(this);
-  return FCachedIndexInList;
+  if (!List || FCachedIndexInList < 0) return -1;
+  if (FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this) return FCachedIndexInList;
+  // Asked of a list other than its own (or of a list that went with the marker still in it).
+  const int index = List->IndexOf(this);
+  if (index >= 0) FCachedIndexInList = index;
+  return index;
 }
 
 void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index) {
@@ -488,16 +489,52 @@ TRVAnsiString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, int, const TRV
 
 TRVMarkerList::~TRVMarkerList() = default;
 
+// The markers may be gone already when the list is cleared, so they are not told.
 void TRVMarkerList::Clear() {
   TList::Clear();
   FOwned.clear();
+}
+
+void TRVMarkerList::Reindex(int From) {
+  for (int i = std::max(From, 0); i < Count(); ++i) Items(i)->FCachedIndexInList = i;
+}
+
+int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
+  const int index = TList::Add(Marker);
+  Marker->FCachedIndexInList = index;
+  return index;
+}
+
+void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
+  TList::Insert(Index, Marker);
+  Reindex(Index);
+}
+
+void TRVMarkerList::Delete(int Index) {
+  TRVMarkerItemInfo* m = Items(Index);
+  TList::Delete(Index);
+  m->FCachedIndexInList = -1;
+  Reindex(Index);
+}
+
+void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers) {
+  int first = Count();
+  for (TRVMarkerItemInfo* m : Markers) {
+    const int index = m->GetIndexInList(this);
+    if (index < 0) continue;
+    FList[static_cast<std::size_t>(index)] = nullptr;
+    m->FCachedIndexInList = -1;
+    first = std::min(first, index);
+  }
+  if (first == Count()) return;
+  FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
+  Reindex(first);
 }
 
 int TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
   int index = 0;
   if (AfterMe) index = AfterMe->GetIndexInList(this) + 1;
   Insert(index, InsertMe);
-  InsertMe->FCachedIndexInList = index;
   return index;
 }
 

@@ -18,6 +18,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // beyond the last is taken as the last.
   TRVListLevel* GetLevelInfo(TRVStyle* ARVStyle) const;
   TRVListLevel* GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo) const;
+  // The marker's position in List, -1 when it is not there. A marker knows its position in the
+  // marker list that holds it (the list keeps that true), so this asks nothing of the list but a
+  // check; a marker in no list answers -1 at once.
   int GetIndexInList(TList* List);
   // The text of DisplayString for the marker at Index of List.
   void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index);
@@ -95,10 +98,19 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 // or level, a list out of range or a list without levels.
 TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo);
 
+// The markers of a document tree in document order. Each marker in the list holds its position
+// (FCachedIndexInList) and a marker in no list holds -1: the list's own changes keep that true, so
+// finding a marker is a check rather than a search (the base list's changes are hidden for that).
 class TRVMarkerList : public TList {
  public:
   ~TRVMarkerList() override;
   TRVMarkerItemInfo* Items(int Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
+  int Add(TRVMarkerItemInfo* Marker);
+  void Insert(int Index, TRVMarkerItemInfo* Marker);
+  // Takes the entry out (the marker then holds -1); the marker is the caller's concern.
+  void Delete(int Index);
+  // Takes out those of Markers that are in the list, in one pass over it.
+  void RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers);
   int InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   // The nearest marker before Index with the same list and a smaller level, continuing in
   // PrevMarkerList; false without one.
@@ -117,6 +129,16 @@ class TRVMarkerList : public TList {
   TRVMarkerList* PrevMarkerList = nullptr;
 
  private:
+  // Positions from From to the end held again by their markers.
+  void Reindex(int From);
+  using TList::Exchange;
+  using TList::Extract;
+  using TList::Move;
+  using TList::Put;
+  using TList::Remove;
+  using TList::SetCount;
+  using TList::Sort;
+
   // Markers made by loading a stream, owned by the list.
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
 };
