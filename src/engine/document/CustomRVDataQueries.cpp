@@ -418,7 +418,7 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing)
   if (index < 0) return;
   list->Delete(index);
   if (list->Count() == 0) {
-    DestroyMarkers();
+    if (!list->Updating()) DestroyMarkers();
     return;
   }
   if (Clearing || m->ListNo < 0) return;
@@ -439,7 +439,7 @@ void TCustomRVData::DeleteMarkersFromListForClearing() {
       if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) markers.push_back(m);
   if (markers.empty()) return;
   list->RemoveMarkers(markers);
-  if (list->Count() == 0) DestroyMarkers();
+  if (list->Count() == 0 && !list->Updating()) DestroyMarkers();
 }
 
 void TCustomRVData::AddSeqInList(int ItemNo) {

@@ -515,6 +515,8 @@ void TRVMarkerList::Delete(int Index) {
   TList::Delete(Index);
   m->FCachedIndexInList = -1;
   Reindex(Index);
+  // The marker noted first moved one place back.
+  if (FPendingFrom > Index) --FPendingFrom;
 }
 
 void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers) {
@@ -529,6 +531,7 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
   if (first == Count()) return;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
   Reindex(first);
+  if (FPendingFrom > first) FPendingFrom = first;
 }
 
 int TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
@@ -563,15 +566,39 @@ bool TRVMarkerList::FindParentMarker(int Index, TRVMarkerItemInfo* Marker, TRVMa
 
 void TRVMarkerList::RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAllLists) {
   if (StartFrom < 0 || StartFrom >= Count()) return;
-  int L = Items(StartFrom)->ListNo;
+  const int L = Items(StartFrom)->ListNo;
   if (L < 0) return;
+  if (FUpdateCount > 0) {
+    FPendingFrom = FPendingFrom < 0 ? StartFrom : std::min(FPendingFrom, StartFrom);
+    if (ARVStyle) FPendingStyle = ARVStyle;
+    if (ForAllLists)
+      FPendingAllLists = true;
+    else if (std::find(FPendingLists.begin(), FPendingLists.end(), L) == FPendingLists.end())
+      FPendingLists.push_back(L);
+    return;
+  }
+  const std::vector<int> only{L};
+  Renumber(StartFrom, ARVStyle, ForAllLists ? nullptr : &only);
+}
+
+void TRVMarkerList::EndUpdate() {
+  if (FUpdateCount <= 0 || --FUpdateCount > 0) return;
+  const int from = FPendingFrom;
+  const bool all = FPendingAllLists;
+  const std::vector<int> lists = std::move(FPendingLists);
+  TRVStyle* style = FPendingStyle;
+  FPendingFrom = -1;
+  FPendingAllLists = false;
+  FPendingLists.clear();
+  FPendingStyle = nullptr;
+  if (from >= 0 && from < Count()) Renumber(from, style, all ? nullptr : &lists);
+}
+
+void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists) {
   for (int i = StartFrom; i < Count(); ++i) {
     TRVMarkerItemInfo* M = Items(i);
-    if (ForAllLists)
-      L = M->ListNo;
-    else if (M->ListNo != L)
-      continue;
-    M->FCachedIndexInList = i;
+    const int L = M->ListNo;
+    if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -659,4 +686,17 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& S, TCustomRVData* RVData)
   m.WriteBuffer(S.data(), static_cast<std::int64_t>(S.size()));
   m.Seek(0, soBeginning);
   return LoadFromStream(&m, RVData, false);
+}
+
+// ---- numbering once after a run of changes ---------------------------------------------------------
+
+TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc) : FDoc(Doc), FList(Doc ? Doc->GetMarkers(false) : nullptr) {
+  if (FList) FList->BeginUpdate();
+}
+
+TRVMarkerRenumbering::~TRVMarkerRenumbering() noexcept(false) {
+  if (!FList) return;
+  FList->EndUpdate();
+  // A list emptied while the update lasted was kept for it.
+  if (!FList->Updating() && FList->Count() == 0) FDoc->DestroyMarkers();
 }

@@ -116,6 +116,11 @@ class TRVMarkerList : public TList {
   // PrevMarkerList; false without one.
   bool FindParentMarker(int Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList, int& ParentIndex) const;
   void RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAllLists);
+  // While an update lasts, RecalcCounters only notes what it was asked (the first position and
+  // the lists concerned); the last EndUpdate numbers that once (TRVMarkerRenumbering).
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
 
   // Stream forms: (size), 0, count, then 17 bytes per marker.
   void SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const;
@@ -131,6 +136,14 @@ class TRVMarkerList : public TList {
  private:
   // Positions from From to the end held again by their markers.
   void Reindex(int From);
+  // Numbers the markers from StartFrom on whose list is in Lists (all markers when Lists is nil).
+  void Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists);
+
+  int FUpdateCount = 0;
+  int FPendingFrom = -1;  // -1: nothing to number
+  bool FPendingAllLists = false;
+  std::vector<int> FPendingLists;
+  TRVStyle* FPendingStyle = nullptr;
   using TList::Exchange;
   using TList::Extract;
   using TList::Move;
@@ -141,4 +154,21 @@ class TRVMarkerList : public TList {
 
   // Markers made by loading a stream, owned by the list.
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+};
+
+// Marker changes made while it lasts (items inserted or deleted in a run, a document read into
+// another) are numbered once when it ends, from the first position changed and only in the lists
+// concerned, rather than once per marker from there to the end. Nothing happens for a document
+// without a marker list when it begins (markers then only join at the end, cheaply, or make the
+// list as they come).
+class TRVMarkerRenumbering {
+ public:
+  explicit TRVMarkerRenumbering(TCustomRVData* Doc);
+  TRVMarkerRenumbering(const TRVMarkerRenumbering&) = delete;
+  TRVMarkerRenumbering& operator=(const TRVMarkerRenumbering&) = delete;
+  ~TRVMarkerRenumbering() noexcept(false);
+
+ private:
+  TCustomRVData* FDoc;
+  TRVMarkerList* FList;
 };
