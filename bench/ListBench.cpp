@@ -8,7 +8,9 @@
 // - Enter at the end of a paragraph near the start, the middle and the end of the document, through
 //   the editor control (the new paragraph continues the list, every number after it changes);
 // - deleting a whole paragraph (its marker with it) near the start, the middle and the end;
-// - undoing an Enter near the start of the document.
+// - undoing an Enter near the start of the document;
+// - a block of 1,000 paragraphs near the start deleted in one step, that step undone, and the
+//   RVF of 1,000 paragraphs pasted near the start.
 // Each edit is taken back outside the timing, so every iteration starts from the same document.
 #include <benchmark/benchmark.h>
 
@@ -305,6 +307,95 @@ void UndoEnter(benchmark::State& state, bool Markers) {
 void BM_ListUndoEnter_Markers(benchmark::State& state) { UndoEnter(state, true); }
 void BM_ListUndoEnter_Plain(benchmark::State& state) { UndoEnter(state, false); }
 
+// ---- blocks of paragraphs ----------------------------------------------------------------------------
+
+constexpr int kBlock = 1000;
+constexpr int kBlockFrom = 100;
+
+void SelectBlock(TEditDoc& d, int FirstPara, int Count) {
+  TRVEditRVData* data = d.Data();
+  const int from = d.TextItem(FirstPara - 1), to = d.TextItem(FirstPara + Count - 1);
+  d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
+}
+
+void DeleteBlock(benchmark::State& state, bool Markers) {
+  TEditDoc& d = EditDoc(Markers);
+  TRVEditRVData* data = d.Data();
+  TakeBack(data);
+  const int items = data->ItemCount();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SelectBlock(d, kBlockFrom, kBlock);
+    state.ResumeTiming();
+    PressKey(d.Editor.get(), VK_DELETE);
+    state.PauseTiming();
+    const bool deleted = data->ItemCount() == items - kBlock * (Markers ? 2 : 1);
+    TakeBack(data);
+    state.ResumeTiming();
+    if (!deleted) {
+      state.SkipWithError("Delete did not remove the block");
+      break;
+    }
+  }
+}
+void BM_ListDeleteBlock_Markers(benchmark::State& state) { DeleteBlock(state, true); }
+void BM_ListDeleteBlock_Plain(benchmark::State& state) { DeleteBlock(state, false); }
+
+void UndoDeleteBlock(benchmark::State& state, bool Markers) {
+  TEditDoc& d = EditDoc(Markers);
+  TRVEditRVData* data = d.Data();
+  TakeBack(data);
+  const int items = data->ItemCount();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SelectBlock(d, kBlockFrom, kBlock);
+    PressKey(d.Editor.get(), VK_DELETE);
+    state.ResumeTiming();
+    d.Editor->Undo();
+    state.PauseTiming();
+    const bool undone = data->ItemCount() == items;
+    data->RedoList->Clear();
+    state.ResumeTiming();
+    if (!undone) {
+      state.SkipWithError("Undo did not give the block back");
+      break;
+    }
+  }
+}
+void BM_ListUndoDeleteBlock_Markers(benchmark::State& state) { UndoDeleteBlock(state, true); }
+void BM_ListUndoDeleteBlock_Plain(benchmark::State& state) { UndoDeleteBlock(state, false); }
+
+void PasteBlock(benchmark::State& state, bool Markers) {
+  TEditDoc& d = EditDoc(Markers);
+  TRVEditRVData* data = d.Data();
+  TakeBack(data);
+  const int items = data->ItemCount(), markers = MarkerCount(*data);
+  SelectBlock(d, kParas / 4, kBlock);
+  TMemoryStream block;
+  data->SaveRVFToStream(&block, true, clNone, nullptr, nullptr, true);
+  const std::string bytes = Bytes(block);
+  TMemoryStream ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(ms, bytes);
+    CaretAtParaEnd(d, kBlockFrom);
+    data->Deselect(nullptr, true);
+    state.ResumeTiming();
+    d.Editor->InsertRVFFromStreamEd(&ms);
+    state.PauseTiming();
+    const bool pasted = data->ItemCount() >= items + kBlock * (Markers ? 2 : 1) - 1 &&
+                        MarkerCount(*data) == markers + (Markers ? kBlock : 0);
+    TakeBack(data);
+    state.ResumeTiming();
+    if (!pasted) {
+      state.SkipWithError("the block was not pasted");
+      break;
+    }
+  }
+}
+void BM_ListPasteBlock_Markers(benchmark::State& state) { PasteBlock(state, true); }
+void BM_ListPasteBlock_Plain(benchmark::State& state) { PasteBlock(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_ListLoadRVF_Markers)->Unit(benchmark::kMillisecond);
@@ -319,3 +410,9 @@ BENCHMARK(BM_ListDeleteParagraph_Markers)->Arg(0)->Arg(50)->Arg(100)->Unit(bench
 BENCHMARK(BM_ListDeleteParagraph_Plain)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListUndoEnter_Markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListUndoEnter_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListDeleteBlock_Markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListDeleteBlock_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListUndoDeleteBlock_Markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListUndoDeleteBlock_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPasteBlock_Markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPasteBlock_Plain)->Unit(benchmark::kMillisecond);

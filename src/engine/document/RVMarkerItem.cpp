@@ -41,6 +41,15 @@ TRVUnicodeString CounterText(int N, const TRVListLevel* L) { return L ? RVNumber
 bool IsImageListType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
 }  // namespace
 
+namespace rvmarkeritem_detail {
+// The arguments of a numbered format, one per level, all empty between uses: kept for the thread
+// rather than made for every marker numbered.
+std::vector<TRVUnicodeString>& LevelArguments() {
+  thread_local std::vector<TRVUnicodeString> arguments(MaxNumberedLevels);
+  return arguments;
+}
+}  // namespace rvmarkeritem_detail
+
 TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo) {
   if (!ARVStyle || ListNo < 0 || LevelNo < 0 || ListNo >= ARVStyle->ListStyles()->Count()) return nullptr;
   TRVListLevelCollection* levels = ARVStyle->ListStyles()->Items(ListNo)->Levels();
@@ -70,10 +79,8 @@ TRVListLevel* TRVMarkerItemInfo::GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo)
 int TRVMarkerItemInfo::GetIndexInList(TList* List) {
   if (!List || FCachedIndexInList < 0) return -1;
   if (FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this) return FCachedIndexInList;
-  // Asked of a list other than its own (or of a list that went with the marker still in it).
-  const int index = List->IndexOf(this);
-  if (index >= 0) FCachedIndexInList = index;
-  return index;
+  if (auto* markers = dynamic_cast<TRVMarkerList*>(List)) return markers->IndexOfMarker(this);
+  return List->IndexOf(this);
 }
 
 void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index) {
@@ -93,7 +100,15 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     case rvlstUpperRoman: break;
     default: return;
   }
-  std::vector<TRVUnicodeString> text(MaxNumberedLevels);
+  std::vector<TRVUnicodeString>& text = rvmarkeritem_detail::LevelArguments();
+  // Only the levels up to the marker's are filled; they are emptied again however this ends.
+  struct TEmptyAfter {
+    std::vector<TRVUnicodeString>& Text;
+    std::size_t Count;
+    ~TEmptyAfter() {
+      for (std::size_t k = 0; k < Count; ++k) Text[k].clear();
+    }
+  } emptyAfter{text, static_cast<std::size_t>(std::min(Level, MaxNumberedLevels - 1) + 1)};
   const bool legal = R->Options.Contains(rvloLegalStyleNumbering);
   if (Level < MaxNumberedLevels) text[static_cast<std::size_t>(Level)] = CounterText(Counter, R);
   TRVMarkerItemInfo* cur = this;
@@ -493,33 +508,52 @@ TRVMarkerList::~TRVMarkerList() = default;
 void TRVMarkerList::Clear() {
   TList::Clear();
   FOwned.clear();
+  FIndexedTo = 0;
 }
 
-void TRVMarkerList::Reindex(int From) {
-  for (int i = std::max(From, 0); i < Count(); ++i) Items(i)->FCachedIndexInList = i;
+void TRVMarkerList::Reindex() {
+  for (std::size_t i = static_cast<std::size_t>(std::max(FIndexedTo, 0)); i < FList.size(); ++i)
+    static_cast<TRVMarkerItemInfo*>(FList[i])->FCachedIndexInList = static_cast<int>(i);
+  FIndexedTo = Count();
+}
+
+int TRVMarkerList::IndexOfMarker(TRVMarkerItemInfo* Marker) {
+  if (!Marker || Marker->FCachedIndexInList < 0) return -1;
+  auto holds = [&] { return Marker->FCachedIndexInList < Count() && Get(Marker->FCachedIndexInList) == Marker; };
+  if (holds()) return Marker->FCachedIndexInList;
+  if (FIndexedTo < Count()) {
+    Reindex();
+    if (holds()) return Marker->FCachedIndexInList;
+  }
+  // A marker of another list (or of a list that went with the marker still in it).
+  return IndexOf(Marker);
 }
 
 int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
   const int index = TList::Add(Marker);
   Marker->FCachedIndexInList = index;
+  if (FIndexedTo == index) FIndexedTo = index + 1;
   return index;
 }
 
 void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
   TList::Insert(Index, Marker);
-  Reindex(Index);
+  Marker->FCachedIndexInList = Index;
+  FIndexedTo = std::min(FIndexedTo, Index + 1);
+  if (FIndexedTo == Index + 1 && Index + 1 == Count()) FIndexedTo = Count();
 }
 
 void TRVMarkerList::Delete(int Index) {
   TRVMarkerItemInfo* m = Items(Index);
   TList::Delete(Index);
   m->FCachedIndexInList = -1;
-  Reindex(Index);
+  FIndexedTo = std::min(FIndexedTo, Index);
   // The marker noted first moved one place back.
   if (FPendingFrom > Index) --FPendingFrom;
 }
 
 void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers) {
+  if (FIndexedTo < Count()) Reindex();  // before any entry is emptied
   int first = Count();
   for (TRVMarkerItemInfo* m : Markers) {
     const int index = m->GetIndexInList(this);
@@ -530,7 +564,7 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
   }
   if (first == Count()) return;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
-  Reindex(first);
+  FIndexedTo = std::min(FIndexedTo, first);
   if (FPendingFrom > first) FPendingFrom = first;
 }
 

@@ -99,12 +99,16 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo);
 
 // The markers of a document tree in document order. Each marker in the list holds its position
-// (FCachedIndexInList) and a marker in no list holds -1: the list's own changes keep that true, so
-// finding a marker is a check rather than a search (the base list's changes are hidden for that).
+// (FCachedIndexInList) and a marker in no list holds -1, so finding a marker is a check rather
+// than a search. The list's own changes keep that true (the base list's changes are hidden for
+// that): positions behind an insertion or a deletion are brought up to date when next asked,
+// once for a whole run of changes.
 class TRVMarkerList : public TList {
  public:
   ~TRVMarkerList() override;
   TRVMarkerItemInfo* Items(int Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
+  // The position of Marker, -1 when it is not in this list.
+  int IndexOfMarker(TRVMarkerItemInfo* Marker);
   int Add(TRVMarkerItemInfo* Marker);
   void Insert(int Index, TRVMarkerItemInfo* Marker);
   // Takes the entry out (the marker then holds -1); the marker is the caller's concern.
@@ -134,11 +138,12 @@ class TRVMarkerList : public TList {
   TRVMarkerList* PrevMarkerList = nullptr;
 
  private:
-  // Positions from From to the end held again by their markers.
-  void Reindex(int From);
+  // Positions from FIndexedTo to the end held again by their markers.
+  void Reindex();
   // Numbers the markers from StartFrom on whose list is in Lists (all markers when Lists is nil).
   void Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists);
 
+  int FIndexedTo = 0;  // the markers before this position hold their positions
   int FUpdateCount = 0;
   int FPendingFrom = -1;  // -1: nothing to number
   bool FPendingAllLists = false;
