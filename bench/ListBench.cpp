@@ -3,7 +3,8 @@
 // paragraphs without markers, doing the same work in the same program; the ratio is what the
 // markers and their numbering cost.
 // - loading the document from RVF and from RTF (a fresh style sheet for each RTF read, so the
-//   reader makes its lists as a file brings them);
+//   reader makes its lists as a file brings them); and from RVF the same lists indented, every
+//   item at level 1 or 2 (no item at level 0, so no marker has a parent at level 0);
 // - formatting the whole document;
 // - Enter at the end of a paragraph near the start, the middle and the end of the document, through
 //   the editor control (the new paragraph continues the list, every number after it changes);
@@ -61,11 +62,14 @@ std::u16string Line(int n) {
   return {s.begin(), s.end()};
 }
 
+constexpr int kIndentedLevels[] = {1, 2, 2, 1, 1, 2};
+
 // Fills Doc with the paragraphs, with markers or without.
-void Fill(TCustomRVData& Doc, bool Markers) {
+void Fill(TCustomRVData& Doc, bool Markers, bool Indented = false) {
   for (int n = 0; n < kParas; ++n) {
     if (Markers) {
-      Doc.SetListMarkerInfo(-1, n / (kParas / kLists), kLevels[n % std::size(kLevels)], 1, 0, false);
+      const int level = Indented ? kIndentedLevels[n % std::size(kIndentedLevels)] : kLevels[n % std::size(kLevels)];
+      Doc.SetListMarkerInfo(-1, n / (kParas / kLists), level, 1, 0, false);
       Doc.AddNL(Line(n), 0, -1);
     } else {
       Doc.AddNL(Line(n), 0, 0);
@@ -73,9 +77,9 @@ void Fill(TCustomRVData& Doc, bool Markers) {
   }
 }
 
-// The document saved as RVF and as RTF, once for each side.
+// The document saved as RVF and as RTF, once for each side; the indented lists as RVF.
 struct TSaved {
-  std::string RVF, RTF;
+  std::string RVF, RTF, IndentedRVF;
 };
 
 std::string Bytes(TMemoryStream& ms) {
@@ -98,6 +102,11 @@ const TSaved& Saved(bool Markers) {
     doc.SaveRTFToStream(&rtf, false, 0, clNone, nullptr, &saving, rvrtfdtMain, true, false);
     s->RVF = Bytes(rvf);
     s->RTF = Bytes(rtf);
+    TRVPlainFormattedData indented(&sheet);
+    Fill(indented, Markers, true);
+    TMemoryStream irvf;
+    indented.SaveRVFToStream(&irvf, false, clNone, nullptr, nullptr, true);
+    s->IndentedRVF = Bytes(irvf);
   }
   return *s;
 }
@@ -126,13 +135,13 @@ struct TLoadDoc {
   }
 };
 
-void LoadRVF(benchmark::State& state, bool Markers) {
+void LoadRVF(benchmark::State& state, bool Markers, bool Indented = false) {
   TLoadDoc d;
   TMemoryStream ms;
   for (auto _ : state) {
     state.PauseTiming();
     d.Doc.Clear();
-    Fill(ms, Saved(Markers).RVF);
+    Fill(ms, Indented ? Saved(Markers).IndentedRVF : Saved(Markers).RVF);
     state.ResumeTiming();
     TColor color = clNone;
     if (!d.Doc.LoadRVFFromStream(&ms, color, nullptr, nullptr)) {
@@ -145,6 +154,8 @@ void LoadRVF(benchmark::State& state, bool Markers) {
 }
 void BM_ListLoadRVF_Markers(benchmark::State& state) { LoadRVF(state, true); }
 void BM_ListLoadRVF_Plain(benchmark::State& state) { LoadRVF(state, false); }
+void BM_ListLoadRVFIndented_Markers(benchmark::State& state) { LoadRVF(state, true, true); }
+void BM_ListLoadRVFIndented_Plain(benchmark::State& state) { LoadRVF(state, false, true); }
 
 void LoadRTF(benchmark::State& state, bool Markers) {
   TMemoryStream ms;
@@ -400,6 +411,8 @@ void BM_ListPasteBlock_Plain(benchmark::State& state) { PasteBlock(state, false)
 
 BENCHMARK(BM_ListLoadRVF_Markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoadRVF_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListLoadRVFIndented_Markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListLoadRVFIndented_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoadRTF_Markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoadRTF_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFormat_Markers)->Unit(benchmark::kMillisecond);

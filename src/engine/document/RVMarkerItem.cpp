@@ -1,6 +1,7 @@
 #include "engine/document/RVMarkerItem.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "engine/document/CustomRVData.h"
@@ -84,6 +85,22 @@ int TRVMarkerItemInfo::GetIndexInList(TList* List) {
 }
 
 void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index) {
+  TRVMarkerItemInfo* cur = this;
+  TRVMarkerList* curList = List;
+  int curIndex = Index;
+  CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* {
+    TRVMarkerList* parentList = nullptr;
+    int parentIndex = -1;
+    if (!curList || !curList->FindParentMarker(curIndex, cur, parentList, parentIndex)) return nullptr;
+    cur = parentList->Items(parentIndex);
+    curList = parentList;
+    curIndex = parentIndex;
+    return cur;
+  });
+}
+
+void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
+                                              const std::function<TRVMarkerItemInfo*()>& NextAncestor) {
   TRVListLevel* R = GetLevelInfo(ARVStyle);
   DisplayString.clear();
   if (!R) return;
@@ -112,14 +129,9 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
   const bool legal = R->Options.Contains(rvloLegalStyleNumbering);
   if (Level < MaxNumberedLevels) text[static_cast<std::size_t>(Level)] = CounterText(Counter, R);
   TRVMarkerItemInfo* cur = this;
-  TRVMarkerList* curList = List;
-  int curIndex = Index;
   // Each step moves to a smaller level, so the walk ends after at most Level steps.
   for (int guard = 0; guard <= MaxNumberedLevels && cur && cur->Level > 0; ++guard) {
-    TRVMarkerList* parentList = nullptr;
-    int parentIndex = -1;
-    const bool hasParent = curList && curList->FindParentMarker(curIndex, cur, parentList, parentIndex);
-    TRVMarkerItemInfo* parent = hasParent ? parentList->Items(parentIndex) : nullptr;
+    TRVMarkerItemInfo* parent = NextAncestor();
     const int low = parent ? parent->Level : -1;
     for (int k = std::min(cur->Level - 1, MaxNumberedLevels - 1); k > low && k >= 0; --k) {
       TRVListLevel* Lk = GetLevelInfoEx(ARVStyle, k);
@@ -134,8 +146,6 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
       text[static_cast<std::size_t>(parent->Level)] = t;
     }
     cur = parent;
-    curList = parentList;
-    curIndex = parentIndex;
   }
   DisplayString = RVExpandListFormat(R->FormatString, text.data(), text.size());
 }
@@ -628,7 +638,34 @@ void TRVMarkerList::EndUpdate() {
   if (from >= 0 && from < Count()) Renumber(from, style, all ? nullptr : &lists);
 }
 
+std::vector<TRVMarkerItemInfo*> TRVMarkerList::AncestorChain(int Index, int ListNo) const {
+  std::vector<TRVMarkerItemInfo*> chain;
+  const TRVMarkerList* list = this;
+  int from = Index - 1;
+  // As far as FindParentMarker would look: this list, then the lists before it.
+  for (int depth = 0; list && depth < 64; ++depth) {
+    for (int i = std::min(from, list->Count() - 1); i >= 0; --i) {
+      TRVMarkerItemInfo* m = list->Items(i);
+      if (m->ListNo != ListNo || (!chain.empty() && m->Level >= chain.back()->Level)) continue;
+      chain.push_back(m);
+      // Nothing asks for the parent of a marker at level 0 or below.
+      if (m->Level <= 0) {
+        std::reverse(chain.begin(), chain.end());
+        return chain;
+      }
+    }
+    list = list->PrevMarkerList;
+    from = list ? list->Count() - 1 : -1;
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
 void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists) {
+  // For each list met, the markers that may still be the parent of its next marker: the nearest
+  // marker before it, the nearest before that one at a smaller level, and so on (outermost first).
+  // A marker's parent is the last of them at a smaller level, its grandparent the one before...
+  std::vector<std::pair<int, std::vector<TRVMarkerItemInfo*>>> chains;
   for (int i = StartFrom; i < Count(); ++i) {
     TRVMarkerItemInfo* M = Items(i);
     const int L = M->ListNo;
@@ -656,7 +693,13 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     } else {
       M->Counter = 0;
     }
-    M->CalcDisplayString(ARVStyle, this, i);
+    auto found = std::find_if(chains.begin(), chains.end(), [L](const auto& c) { return c.first == L; });
+    if (found == chains.end()) found = chains.emplace(chains.end(), L, AncestorChain(i, L));
+    std::vector<TRVMarkerItemInfo*>& chain = found->second;
+    while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
+    std::size_t next = chain.size();
+    M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
+    chain.push_back(M);
   }
 }
 
@@ -724,7 +767,9 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& S, TCustomRVData* RVData)
 
 // ---- numbering once after a run of changes ---------------------------------------------------------
 
-TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc) : FDoc(Doc), FList(Doc ? Doc->GetMarkers(false) : nullptr) {
+// The list is made now when there is none, so that markers read into an empty document are
+// numbered once too (the end takes an empty list away again).
+TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc) : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr) {
   if (FList) FList->BeginUpdate();
 }
 

@@ -3,6 +3,10 @@
 // document tree's markers in document order that numbers them, with its stream forms.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/document/RVNonTextItems.h"
 #include "engine/styles/ListInfo.h"
 
@@ -89,6 +93,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   bool NoHTMLImageSize = false;
 
  private:
+  friend class TRVMarkerList;
+  // DisplayString with the marker's ancestors given one by one, the parent first (nil: no more).
+  void CalcDisplayStringFrom(TRVStyle* ARVStyle, const std::function<TRVMarkerItemInfo*()>& NextAncestor);
   void DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
                   const TRVItemDrawStates& State, TRVColorMode ColorMode, const TRVScreenAndDevice* sad, bool Printing);
   void ApplyMarkerFont(TCanvas* Canvas, TRVListLevel* L, TCustomRVData* ARVData, TRVStyle* st, bool CustomPPI);
@@ -141,7 +148,12 @@ class TRVMarkerList : public TList {
   // Positions from FIndexedTo to the end held again by their markers.
   void Reindex();
   // Numbers the markers from StartFrom on whose list is in Lists (all markers when Lists is nil).
+  // The parents are followed along the way rather than searched for each marker.
   void Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists);
+  // The markers of list ListNo before Index that may be a parent of a marker at Index: the
+  // nearest, then the nearest before it at a smaller level..., outermost first, looking on into
+  // PrevMarkerList as FindParentMarker does.
+  std::vector<TRVMarkerItemInfo*> AncestorChain(int Index, int ListNo) const;
 
   int FIndexedTo = 0;  // the markers before this position hold their positions
   int FUpdateCount = 0;
@@ -163,9 +175,7 @@ class TRVMarkerList : public TList {
 
 // Marker changes made while it lasts (items inserted or deleted in a run, a document read into
 // another) are numbered once when it ends, from the first position changed and only in the lists
-// concerned, rather than once per marker from there to the end. Nothing happens for a document
-// without a marker list when it begins (markers then only join at the end, cheaply, or make the
-// list as they come).
+// concerned, rather than once per marker from there to the end.
 class TRVMarkerRenumbering {
  public:
   explicit TRVMarkerRenumbering(TCustomRVData* Doc);

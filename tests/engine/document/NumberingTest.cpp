@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "DocTestUtil.h"
 #include "engine/document/RVDocParams.h"
@@ -164,6 +165,41 @@ TEST(MarkerList, ParagraphsAndStreams) {
   EXPECT_EQ(markers->Items(0)->DisplayString, u"1.");
   t.Doc.Clear();
   EXPECT_EQ(t.Doc.GetMarkers(false), nullptr);
+}
+
+// A numbering pass follows the parents as it goes; each marker's text must be the one its own
+// parent search gives, whatever the levels (missing, negative, beyond the formats' 256), the
+// lists interleaved, the pass's first position, and markers before the list (PrevMarkerList).
+TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
+  TTestDoc t;
+  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s", false},
+                                  {rvlstUpperRoman, u"%0:s.%1:s.%2:s"}, {rvlstDecimal, u"%0:s.%1:s.%2:s.%3:s|%300:s", true, true}});
+  const int b = AddList(t.Sheet, {{rvlstUpperAlpha, u"%0:s)"}, {rvlstDecimal, u"%0:s-%1:s"}});
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+  TRVMarkerList before, list;
+  list.PrevMarkerList = &before;
+  auto add = [&](TRVMarkerList& to, int ListNo, int Level, bool Reset = false) {
+    owned.push_back(std::make_unique<TRVMarkerItemInfo>(&t.Doc, ListNo, Level, 4, Reset));
+    to.Add(owned.back().get());
+  };
+  for (int level : {0, 0, 0, 2, 2}) add(before, a, level);
+  add(before, b, 1);
+  const int levels[] = {3, 1, 5, 2, 0, 1, 300, 2, -1, 3, 1, 0, 2, 2, 1, 7, 0, 3};
+  for (int n = 0; n < 200; ++n) {
+    const int level = levels[n % std::size(levels)];
+    add(list, n % 5 == 2 ? b : a, n % 5 == 2 ? std::min(level, 1) : level, n % 31 == 9);
+  }
+  before.RecalcCounters(0, &t.Sheet, true);
+  for (int from : {0, 1, 57, 130, 199}) {
+    SCOPED_TRACE(from);
+    list.RecalcCounters(from, &t.Sheet, from % 2 == 0);
+    for (int i = 0; i < list.Count(); ++i) {
+      TRVMarkerItemInfo* m = list.Items(i);
+      const TRVUnicodeString passed = m->DisplayString;
+      m->CalcDisplayString(&t.Sheet, &list, i);
+      ASSERT_EQ(passed, m->DisplayString) << "marker " << i;
+    }
+  }
 }
 
 TEST(MarkerItem, RVFAndGeometry) {
