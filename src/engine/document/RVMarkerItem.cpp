@@ -519,6 +519,8 @@ void TRVMarkerList::Clear() {
   TList::Clear();
   FOwned.clear();
   FIndexedTo = 0;
+  FChainsAt = -1;
+  FChains.clear();
 }
 
 void TRVMarkerList::Reindex() {
@@ -547,6 +549,7 @@ int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
 }
 
 void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
+  if (Index != Count()) FChainsAt = -1;
   TList::Insert(Index, Marker);
   Marker->FCachedIndexInList = Index;
   FIndexedTo = std::min(FIndexedTo, Index + 1);
@@ -556,6 +559,7 @@ void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
 void TRVMarkerList::Delete(int Index) {
   TRVMarkerItemInfo* m = Items(Index);
   TList::Delete(Index);
+  FChainsAt = -1;
   m->FCachedIndexInList = -1;
   FIndexedTo = std::min(FIndexedTo, Index);
   // The marker noted first moved one place back.
@@ -573,6 +577,7 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
     first = std::min(first, index);
   }
   if (first == Count()) return;
+  FChainsAt = -1;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
   FIndexedTo = std::min(FIndexedTo, first);
   if (FPendingFrom > first) FPendingFrom = first;
@@ -638,26 +643,29 @@ void TRVMarkerList::EndUpdate() {
   if (from >= 0 && from < Count()) Renumber(from, style, all ? nullptr : &lists);
 }
 
-std::vector<TRVMarkerItemInfo*> TRVMarkerList::AncestorChain(int Index, int ListNo) const {
-  std::vector<TRVMarkerItemInfo*> chain;
+TRVMarkerList::TAncestorChain TRVMarkerList::AncestorChain(int Index, int ListNo) const {
+  TAncestorChain chain;
+  chain.ListNo = ListNo;
+  std::vector<TRVMarkerItemInfo*>& found = chain.Markers;
   const TRVMarkerList* list = this;
   int from = Index - 1;
   // As far as FindParentMarker would look: this list, then the lists before it.
   for (int depth = 0; list && depth < 64; ++depth) {
     for (int i = std::min(from, list->Count() - 1); i >= 0; --i) {
       TRVMarkerItemInfo* m = list->Items(i);
-      if (m->ListNo != ListNo || (!chain.empty() && m->Level >= chain.back()->Level)) continue;
-      chain.push_back(m);
+      if (m->ListNo != ListNo || (!found.empty() && m->Level >= found.back()->Level)) continue;
+      found.push_back(m);
+      chain.UsesPrev = chain.UsesPrev || list != this;
       // Nothing asks for the parent of a marker at level 0 or below.
       if (m->Level <= 0) {
-        std::reverse(chain.begin(), chain.end());
+        std::reverse(found.begin(), found.end());
         return chain;
       }
     }
     list = list->PrevMarkerList;
     from = list ? list->Count() - 1 : -1;
   }
-  std::reverse(chain.begin(), chain.end());
+  std::reverse(found.begin(), found.end());
   return chain;
 }
 
@@ -665,7 +673,20 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
   // For each list met, the markers that may still be the parent of its next marker: the nearest
   // marker before it, the nearest before that one at a smaller level, and so on (outermost first).
   // A marker's parent is the last of them at a smaller level, its grandparent the one before...
-  std::vector<std::pair<int, std::vector<TRVMarkerItemInfo*>>> chains;
+  std::vector<TAncestorChain> chains;
+  if (FChainsAt == StartFrom) {
+    chains = std::move(FChains);
+    // A chain whose markers changed list or level since (a style sheet's lists renumbered, a
+    // marker set anew) is made again.
+    auto changed = [](const TAncestorChain& c) {
+      for (std::size_t k = 0; k < c.Markers.size(); ++k)
+        if (c.Markers[k]->ListNo != c.ListNo || (k > 0 && c.Markers[k]->Level <= c.Markers[k - 1]->Level)) return true;
+      return false;
+    };
+    chains.erase(std::remove_if(chains.begin(), chains.end(), changed), chains.end());
+  }
+  FChains.clear();
+  FChainsAt = -1;
   for (int i = StartFrom; i < Count(); ++i) {
     TRVMarkerItemInfo* M = Items(i);
     const int L = M->ListNo;
@@ -693,14 +714,18 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     } else {
       M->Counter = 0;
     }
-    auto found = std::find_if(chains.begin(), chains.end(), [L](const auto& c) { return c.first == L; });
-    if (found == chains.end()) found = chains.emplace(chains.end(), L, AncestorChain(i, L));
-    std::vector<TRVMarkerItemInfo*>& chain = found->second;
+    auto found = std::find_if(chains.begin(), chains.end(), [L](const TAncestorChain& c) { return c.ListNo == L; });
+    if (found == chains.end()) found = chains.insert(chains.end(), AncestorChain(i, L));
+    std::vector<TRVMarkerItemInfo*>& chain = found->Markers;
     while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
     std::size_t next = chain.size();
     M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
     chain.push_back(M);
   }
+  chains.erase(std::remove_if(chains.begin(), chains.end(), [](const TAncestorChain& c) { return c.UsesPrev; }),
+               chains.end());
+  FChains = std::move(chains);
+  FChainsAt = Count();
 }
 
 void TRVMarkerList::SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const {

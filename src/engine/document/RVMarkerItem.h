@@ -152,8 +152,18 @@ class TRVMarkerList : public TList {
   void Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists);
   // The markers of list ListNo before Index that may be a parent of a marker at Index: the
   // nearest, then the nearest before it at a smaller level..., outermost first, looking on into
-  // PrevMarkerList as FindParentMarker does.
-  std::vector<TRVMarkerItemInfo*> AncestorChain(int Index, int ListNo) const;
+  // PrevMarkerList as FindParentMarker does (then UsesPrev is set).
+  struct TAncestorChain {
+    int ListNo = -1;
+    bool UsesPrev = false;
+    std::vector<TRVMarkerItemInfo*> Markers;
+  };
+  TAncestorChain AncestorChain(int Index, int ListNo) const;
+  // The chains the last pass ended with, valid at position FChainsAt (-1: none), so that the next
+  // marker appended starts from them rather than walking back; any other change drops them.
+  // Chains reaching into PrevMarkerList are not kept (that list may be loaded again).
+  std::vector<TAncestorChain> FChains;
+  int FChainsAt = -1;
 
   int FIndexedTo = 0;  // the markers before this position hold their positions
   int FUpdateCount = 0;

@@ -184,22 +184,37 @@ TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
   };
   for (int level : {0, 0, 0, 2, 2}) add(before, a, level);
   add(before, b, 1);
-  const int levels[] = {3, 1, 5, 2, 0, 1, 300, 2, -1, 3, 1, 0, 2, 2, 1, 7, 0, 3};
-  for (int n = 0; n < 200; ++n) {
-    const int level = levels[n % std::size(levels)];
-    add(list, n % 5 == 2 ? b : a, n % 5 == 2 ? std::min(level, 1) : level, n % 31 == 9);
-  }
   before.RecalcCounters(0, &t.Sheet, true);
-  for (int from : {0, 1, 57, 130, 199}) {
-    SCOPED_TRACE(from);
-    list.RecalcCounters(from, &t.Sheet, from % 2 == 0);
+  auto expectOwnSearch = [&] {
     for (int i = 0; i < list.Count(); ++i) {
       TRVMarkerItemInfo* m = list.Items(i);
       const TRVUnicodeString passed = m->DisplayString;
       m->CalcDisplayString(&t.Sheet, &list, i);
       ASSERT_EQ(passed, m->DisplayString) << "marker " << i;
     }
+  };
+  // Numbered as each is appended (each pass starts from what the one before ended with).
+  const int levels[] = {3, 1, 5, 2, 0, 1, 300, 2, -1, 3, 1, 0, 2, 2, 1, 7, 0, 3};
+  for (int n = 0; n < 200; ++n) {
+    const int level = levels[n % std::size(levels)];
+    add(list, n % 5 == 2 ? b : a, n % 5 == 2 ? std::min(level, 1) : level, n % 31 == 9);
+    list.RecalcCounters(list.Count() - 1, &t.Sheet, n % 3 == 0);
   }
+  expectOwnSearch();
+  for (int from : {0, 1, 57, 130, 199}) {
+    SCOPED_TRACE(from);
+    list.RecalcCounters(from, &t.Sheet, from % 2 == 0);
+    expectOwnSearch();
+  }
+  // A marker's list and level set anew in place, then more appended.
+  list.Items(199)->Level = 0;
+  list.Items(198)->ListNo = b;
+  list.RecalcCounters(198, &t.Sheet, true);
+  for (int level : {2, 1, 3}) {
+    add(list, a, level);
+    list.RecalcCounters(list.Count() - 1, &t.Sheet, false);
+  }
+  expectOwnSearch();
 }
 
 TEST(MarkerItem, RVFAndGeometry) {
