@@ -252,7 +252,8 @@ void Enter(benchmark::State& state, bool Markers) {
     state.ResumeTiming();
     PressKey(d.Editor.get(), VK_RETURN);
     state.PauseTiming();
-    const bool made = data->ItemCount() == items + (Markers ? 2 : 1) && MarkerCount(*data) == markers + (Markers ? 1 : 0);
+    const bool made =
+        data->ItemCount() == items + (Markers ? 2 : 1) && MarkerCount(*data) == markers + (Markers ? 1 : 0);
     TakeBack(data);
     state.ResumeTiming();
     if (!made) {

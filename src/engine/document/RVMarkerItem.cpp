@@ -1,8 +1,8 @@
 #include "engine/document/RVMarkerItem.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
@@ -794,7 +794,8 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& S, TCustomRVData* RVData)
 
 // The list is made now when there is none, so that markers read into an empty document are
 // numbered once too (the end takes an empty list away again).
-TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc) : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr) {
+TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc)
+    : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr) {
   if (FList) FList->BeginUpdate();
 }
 

@@ -172,8 +172,10 @@ TEST(MarkerList, ParagraphsAndStreams) {
 // lists interleaved, the pass's first position, and markers before the list (PrevMarkerList).
 TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
   TTestDoc t;
-  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s", false},
-                                  {rvlstUpperRoman, u"%0:s.%1:s.%2:s"}, {rvlstDecimal, u"%0:s.%1:s.%2:s.%3:s|%300:s", true, true}});
+  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."},
+                                  {rvlstLowerAlpha, u"%0:s.%1:s", false},
+                                  {rvlstUpperRoman, u"%0:s.%1:s.%2:s"},
+                                  {rvlstDecimal, u"%0:s.%1:s.%2:s.%3:s|%300:s", true, true}});
   const int b = AddList(t.Sheet, {{rvlstUpperAlpha, u"%0:s)"}, {rvlstDecimal, u"%0:s-%1:s"}});
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
   TRVMarkerList before, list;

@@ -26,8 +26,11 @@ void AddLists(TRVStyle& Sheet) {
     TRVListType Type;
     const char16_t* Format;
     bool LevelReset;
-  } levels[2][3] = {{{rvlstDecimal, u"%0:s.", true}, {rvlstLowerAlpha, u"%0:s.%1:s", true}, {rvlstUpperRoman, u"%0:s.%1:s.%2:s", true}},
-                    {{rvlstUpperAlpha, u"%0:s)", true}, {rvlstDecimal, u"%0:s-%1:s", false}, {rvlstDecimal, u"", false}}};
+  } levels[2][3] = {
+      {{rvlstDecimal, u"%0:s.", true},
+       {rvlstLowerAlpha, u"%0:s.%1:s", true},
+       {rvlstUpperRoman, u"%0:s.%1:s.%2:s", true}},
+      {{rvlstUpperAlpha, u"%0:s)", true}, {rvlstDecimal, u"%0:s-%1:s", false}, {rvlstDecimal, u"", false}}};
   for (int l = 0; l < 2; ++l) {
     TRVListInfo* list = Sheet.ListStyles()->Add();
     for (int k = 0; k < (l == 0 ? 3 : 2); ++k) {
@@ -153,10 +156,12 @@ TEST_F(LongListNumbering, EditsUndosAndRedosNumberAsAFreshCopy) {
       {"undo of Enter", [](auto& T) { T.Editor->Undo(); }},
       {"undo of the paste", [](auto& T) { T.Editor->Undo(); }},
       {"undo of the run deleted again", [](auto& T) { T.Editor->Undo(); }},
-      {"everything undone", [](auto& T) {
+      {"everything undone",
+       [](auto& T) {
          while (T.Data->UndoList->Count()) T.Editor->Undo();
        }},
-      {"everything redone", [](auto& T) {
+      {"everything redone",
+       [](auto& T) {
          while (T.Data->RedoList->Count()) T.Editor->Redo();
        }},
   };
