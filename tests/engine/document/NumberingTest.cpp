@@ -167,6 +167,26 @@ TEST(MarkerList, ParagraphsAndStreams) {
   EXPECT_EQ(t.Doc.GetMarkers(false), nullptr);
 }
 
+// A deleted marker renumbers its own list after it, even when the marker that takes its place
+// belongs to no list (or to another one).
+TEST(MarkerList, DeletionRenumbersItsOwnListWhateverFollows) {
+  for (int follower : {-1, 1}) {
+    SCOPED_TRACE(follower);
+    TTestDoc t;
+    const int list = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}});
+    AddList(t.Sheet, {{rvlstUpperAlpha, u"%0:s)"}});
+    for (int l : {list, list, follower, list}) {
+      t.Doc.AddNL(u"x", 0, 0);
+      t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, l, 0, 1, 0, false);
+    }
+    t.Doc.DeleteItems(2, 2);  // the second paragraph, its marker first
+    TRVMarkerList* markers = t.Doc.GetMarkers(false);
+    ASSERT_TRUE(markers);
+    ASSERT_EQ(markers->Count(), 3);
+    EXPECT_EQ(markers->Items(2)->DisplayString, u"2.");
+  }
+}
+
 // A numbering pass follows the parents as it goes; each marker's text must be the one its own
 // parent search gives, whatever the levels (missing, negative, beyond the formats' 256), the
 // lists interleaved, the pass's first position, and markers before the list (PrevMarkerList).
