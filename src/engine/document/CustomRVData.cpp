@@ -516,6 +516,7 @@ void TCustomRVData::Clear() {
   FFirstParaListNo = -1;
   FFirstParaLevel = -1;
   if (!SharesItemList() && FItems) {
+    DeleteMarkersFromListForClearing();
     // Every item is freed even when one of them raises while it goes.
     for (int i = 0; i < ItemCount(); ++i) {
       try {

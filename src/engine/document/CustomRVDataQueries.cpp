@@ -417,11 +417,29 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing)
   const int index = m->GetIndexInList(list);
   if (index < 0) return;
   list->Delete(index);
-  m->FCachedIndexInList = -1;
-  if (list->Count() == 0)
-    DestroyMarkers();
-  else if (!Clearing)
-    list->RecalcCounters(std::min(index, list->Count() - 1), GetRVStyle(), true);
+  if (list->Count() == 0) {
+    if (!list->Updating()) DestroyMarkers();
+    return;
+  }
+  if (Clearing || m->ListNo < 0) return;
+  // Only the markers of the same list after it take their numbers from it.
+  for (int i = index; i < list->Count(); ++i)
+    if (list->Items(i)->ListNo == m->ListNo) {
+      list->RecalcCounters(i, GetRVStyle(), false);
+      break;
+    }
+}
+
+void TCustomRVData::DeleteMarkersFromListForClearing() {
+  TRVMarkerList* list = ItemCount() > 0 ? GetMarkers(false) : nullptr;
+  if (!list) return;
+  std::vector<TRVMarkerItemInfo*> markers;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (TCustomRVItemInfo* item = GetItem(i); item && item->StyleNo < 0)
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) markers.push_back(m);
+  if (markers.empty()) return;
+  list->RemoveMarkers(markers);
+  if (list->Count() == 0 && !list->Updating()) DestroyMarkers();
 }
 
 void TCustomRVData::AddSeqInList(int ItemNo) {

@@ -5,6 +5,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVRTFReaderProps.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVFileFuncs.h"
@@ -302,6 +303,7 @@ int TCustomRVData::LoadRTF(const TRVUnicodeString& FileName) {
   reader->BasePath = FilePathOf(FileName);
   int r;
   try {
+    TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
     r = reader->ReadFromFile(FileName, this, false);
   } catch (...) {
     reader->BasePath.clear();
@@ -316,7 +318,11 @@ int TCustomRVData::LoadRTFFromStream(TStream* Stream) {
   auto* reader = dynamic_cast<TCustomRVRTFReaderProperties*>(GetRTFProperties());
   if (!reader) return rtf_ec_Assertion;
   const int before = ItemCount();
-  const int r = reader->ReadFromStream(Stream, this, false);
+  int r;
+  {
+    TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
+    r = reader->ReadFromStream(Stream, this, false);
+  }
   ConcateItemsInRange(before - 1, ItemCount() - 1);
   return r;
 }

@@ -2,6 +2,7 @@
 // RVF with style mapping and warnings. Object items write and read their own records; text
 // records, checkpoints and document-level records are handled here.
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -1563,6 +1564,8 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
   const int initial = std::clamp(Index, 0, ItemCount());
   int index = initial;
   bool ok = false;
+  // The markers read are numbered once, after the read.
+  std::optional<TRVMarkerRenumbering> renumbering(std::in_place, this);
   try {
     if (AllowReplaceStyles && GetFlags().Contains(rvflRoot) && reader.Root) reader.Root->ClearDocProperties();
     // The checkpoint chain continues from the one before the insertion point.
@@ -1591,6 +1594,7 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
     }
     int newCount = 0;
     ok = reader.Read(bytes ? bytes : "", static_cast<std::size_t>(left), index, newCount);
+    renumbering.reset();
     NewItemCount = newCount;
     RVFInserted = newCount > 0;
     if (!EditFlag && ItemCount() > 0) UnifyParagraphStyle(std::min(initial, ItemCount() - 1));
@@ -1598,6 +1602,7 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
     RVRethrowUnlessDataError();
     ok = false;
   }
+  renumbering.reset();
   FullReformat = reader.FullReformat;
   FailedBecauseOfProtect = reader.FailedBecauseOfProtect;
   if (reader.TemplatesRead && reader.Root && reader.Root->UseStyleTemplates &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
@@ -41,6 +42,15 @@ TRVUnicodeString CounterText(int N, const TRVListLevel* L) { return L ? RVNumber
 bool IsImageListType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
 }  // namespace
 
+namespace rvmarkeritem_detail {
+// The arguments of a numbered format, one per level, all empty between uses: kept for the thread
+// rather than made for every marker numbered.
+std::vector<TRVUnicodeString>& LevelArguments() {
+  thread_local std::vector<TRVUnicodeString> arguments(MaxNumberedLevels);
+  return arguments;
+}
+}  // namespace rvmarkeritem_detail
+
 TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo) {
   if (!ARVStyle || ListNo < 0 || LevelNo < 0 || ListNo >= ARVStyle->ListStyles()->Count()) return nullptr;
   TRVListLevelCollection* levels = ARVStyle->ListStyles()->Items(ListNo)->Levels();
@@ -68,14 +78,29 @@ TRVListLevel* TRVMarkerItemInfo::GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo)
 }
 
 int TRVMarkerItemInfo::GetIndexInList(TList* List) {
-  if (!List) return -1;
-  if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
-    return FCachedIndexInList;
-  FCachedIndexInList = List->IndexOf(this);
-  return FCachedIndexInList;
+  if (!List || FCachedIndexInList < 0) return -1;
+  if (FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this) return FCachedIndexInList;
+  if (auto* markers = dynamic_cast<TRVMarkerList*>(List)) return markers->IndexOfMarker(this);
+  return List->IndexOf(this);
 }
 
 void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index) {
+  TRVMarkerItemInfo* cur = this;
+  TRVMarkerList* curList = List;
+  int curIndex = Index;
+  CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* {
+    TRVMarkerList* parentList = nullptr;
+    int parentIndex = -1;
+    if (!curList || !curList->FindParentMarker(curIndex, cur, parentList, parentIndex)) return nullptr;
+    cur = parentList->Items(parentIndex);
+    curList = parentList;
+    curIndex = parentIndex;
+    return cur;
+  });
+}
+
+void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
+                                              const std::function<TRVMarkerItemInfo*()>& NextAncestor) {
   TRVListLevel* R = GetLevelInfo(ARVStyle);
   DisplayString.clear();
   if (!R) return;
@@ -92,18 +117,21 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
     case rvlstUpperRoman: break;
     default: return;
   }
-  std::vector<TRVUnicodeString> text(MaxNumberedLevels);
+  std::vector<TRVUnicodeString>& text = rvmarkeritem_detail::LevelArguments();
+  // Only the levels up to the marker's are filled; they are emptied again however this ends.
+  struct TEmptyAfter {
+    std::vector<TRVUnicodeString>& Text;
+    std::size_t Count;
+    ~TEmptyAfter() {
+      for (std::size_t k = 0; k < Count; ++k) Text[k].clear();
+    }
+  } emptyAfter{text, static_cast<std::size_t>(std::min(Level, MaxNumberedLevels - 1) + 1)};
   const bool legal = R->Options.Contains(rvloLegalStyleNumbering);
   if (Level < MaxNumberedLevels) text[static_cast<std::size_t>(Level)] = CounterText(Counter, R);
   TRVMarkerItemInfo* cur = this;
-  TRVMarkerList* curList = List;
-  int curIndex = Index;
   // Each step moves to a smaller level, so the walk ends after at most Level steps.
   for (int guard = 0; guard <= MaxNumberedLevels && cur && cur->Level > 0; ++guard) {
-    TRVMarkerList* parentList = nullptr;
-    int parentIndex = -1;
-    const bool hasParent = curList && curList->FindParentMarker(curIndex, cur, parentList, parentIndex);
-    TRVMarkerItemInfo* parent = hasParent ? parentList->Items(parentIndex) : nullptr;
+    TRVMarkerItemInfo* parent = NextAncestor();
     const int low = parent ? parent->Level : -1;
     for (int k = std::min(cur->Level - 1, MaxNumberedLevels - 1); k > low && k >= 0; --k) {
       TRVListLevel* Lk = GetLevelInfoEx(ARVStyle, k);
@@ -118,8 +146,6 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
       text[static_cast<std::size_t>(parent->Level)] = t;
     }
     cur = parent;
-    curList = parentList;
-    curIndex = parentIndex;
   }
   DisplayString = RVExpandListFormat(R->FormatString, text.data(), text.size());
 }
@@ -488,16 +514,79 @@ TRVAnsiString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, int, const TRV
 
 TRVMarkerList::~TRVMarkerList() = default;
 
+// The markers may be gone already when the list is cleared, so they are not told.
 void TRVMarkerList::Clear() {
   TList::Clear();
   FOwned.clear();
+  FIndexedTo = 0;
+  FChainsAt = -1;
+  FChains.clear();
+}
+
+void TRVMarkerList::Reindex() {
+  for (std::size_t i = static_cast<std::size_t>(std::max(FIndexedTo, 0)); i < FList.size(); ++i)
+    static_cast<TRVMarkerItemInfo*>(FList[i])->FCachedIndexInList = static_cast<int>(i);
+  FIndexedTo = Count();
+}
+
+int TRVMarkerList::IndexOfMarker(TRVMarkerItemInfo* Marker) {
+  if (!Marker || Marker->FCachedIndexInList < 0) return -1;
+  auto holds = [&] { return Marker->FCachedIndexInList < Count() && Get(Marker->FCachedIndexInList) == Marker; };
+  if (holds()) return Marker->FCachedIndexInList;
+  if (FIndexedTo < Count()) {
+    Reindex();
+    if (holds()) return Marker->FCachedIndexInList;
+  }
+  // A marker of another list (or of a list that went with the marker still in it).
+  return IndexOf(Marker);
+}
+
+int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
+  const int index = TList::Add(Marker);
+  Marker->FCachedIndexInList = index;
+  if (FIndexedTo == index) FIndexedTo = index + 1;
+  return index;
+}
+
+void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
+  if (Index != Count()) FChainsAt = -1;
+  TList::Insert(Index, Marker);
+  Marker->FCachedIndexInList = Index;
+  FIndexedTo = std::min(FIndexedTo, Index + 1);
+  if (FIndexedTo == Index + 1 && Index + 1 == Count()) FIndexedTo = Count();
+}
+
+void TRVMarkerList::Delete(int Index) {
+  TRVMarkerItemInfo* m = Items(Index);
+  TList::Delete(Index);
+  FChainsAt = -1;
+  m->FCachedIndexInList = -1;
+  FIndexedTo = std::min(FIndexedTo, Index);
+  // The marker noted first moved one place back.
+  if (FPendingFrom > Index) --FPendingFrom;
+}
+
+void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers) {
+  if (FIndexedTo < Count()) Reindex();  // before any entry is emptied
+  int first = Count();
+  for (TRVMarkerItemInfo* m : Markers) {
+    const int index = m->GetIndexInList(this);
+    if (index < 0) continue;
+    FList[static_cast<std::size_t>(index)] = nullptr;
+    m->FCachedIndexInList = -1;
+    first = std::min(first, index);
+  }
+  if (first == Count()) return;
+  FChainsAt = -1;
+  FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
+  FIndexedTo = std::min(FIndexedTo, first);
+  if (FPendingFrom > first) FPendingFrom = first;
 }
 
 int TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
   int index = 0;
   if (AfterMe) index = AfterMe->GetIndexInList(this) + 1;
   Insert(index, InsertMe);
-  InsertMe->FCachedIndexInList = index;
   return index;
 }
 
@@ -526,15 +615,82 @@ bool TRVMarkerList::FindParentMarker(int Index, TRVMarkerItemInfo* Marker, TRVMa
 
 void TRVMarkerList::RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAllLists) {
   if (StartFrom < 0 || StartFrom >= Count()) return;
-  int L = Items(StartFrom)->ListNo;
+  const int L = Items(StartFrom)->ListNo;
   if (L < 0) return;
+  if (FUpdateCount > 0) {
+    FPendingFrom = FPendingFrom < 0 ? StartFrom : std::min(FPendingFrom, StartFrom);
+    if (ARVStyle) FPendingStyle = ARVStyle;
+    if (ForAllLists)
+      FPendingAllLists = true;
+    else if (std::find(FPendingLists.begin(), FPendingLists.end(), L) == FPendingLists.end())
+      FPendingLists.push_back(L);
+    return;
+  }
+  const std::vector<int> only{L};
+  Renumber(StartFrom, ARVStyle, ForAllLists ? nullptr : &only);
+}
+
+void TRVMarkerList::EndUpdate() {
+  if (FUpdateCount <= 0 || --FUpdateCount > 0) return;
+  const int from = FPendingFrom;
+  const bool all = FPendingAllLists;
+  const std::vector<int> lists = std::move(FPendingLists);
+  TRVStyle* style = FPendingStyle;
+  FPendingFrom = -1;
+  FPendingAllLists = false;
+  FPendingLists.clear();
+  FPendingStyle = nullptr;
+  if (from >= 0 && from < Count()) Renumber(from, style, all ? nullptr : &lists);
+}
+
+TRVMarkerList::TAncestorChain TRVMarkerList::AncestorChain(int Index, int ListNo) const {
+  TAncestorChain chain;
+  chain.ListNo = ListNo;
+  std::vector<TRVMarkerItemInfo*>& found = chain.Markers;
+  const TRVMarkerList* list = this;
+  int from = Index - 1;
+  // As far as FindParentMarker would look: this list, then the lists before it.
+  for (int depth = 0; list && depth < 64; ++depth) {
+    for (int i = std::min(from, list->Count() - 1); i >= 0; --i) {
+      TRVMarkerItemInfo* m = list->Items(i);
+      if (m->ListNo != ListNo || (!found.empty() && m->Level >= found.back()->Level)) continue;
+      found.push_back(m);
+      chain.UsesPrev = chain.UsesPrev || list != this;
+      // Nothing asks for the parent of a marker at level 0 or below.
+      if (m->Level <= 0) {
+        std::reverse(found.begin(), found.end());
+        return chain;
+      }
+    }
+    list = list->PrevMarkerList;
+    from = list ? list->Count() - 1 : -1;
+  }
+  std::reverse(found.begin(), found.end());
+  return chain;
+}
+
+void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists) {
+  // For each list met, the markers that may still be the parent of its next marker: the nearest
+  // marker before it, the nearest before that one at a smaller level, and so on (outermost first).
+  // A marker's parent is the last of them at a smaller level, its grandparent the one before...
+  std::vector<TAncestorChain> chains;
+  if (FChainsAt == StartFrom) {
+    chains = std::move(FChains);
+    // A chain whose markers changed list or level since (a style sheet's lists renumbered, a
+    // marker set anew) is made again.
+    auto changed = [](const TAncestorChain& c) {
+      for (std::size_t k = 0; k < c.Markers.size(); ++k)
+        if (c.Markers[k]->ListNo != c.ListNo || (k > 0 && c.Markers[k]->Level <= c.Markers[k - 1]->Level)) return true;
+      return false;
+    };
+    chains.erase(std::remove_if(chains.begin(), chains.end(), changed), chains.end());
+  }
+  FChains.clear();
+  FChainsAt = -1;
   for (int i = StartFrom; i < Count(); ++i) {
     TRVMarkerItemInfo* M = Items(i);
-    if (ForAllLists)
-      L = M->ListNo;
-    else if (M->ListNo != L)
-      continue;
-    M->FCachedIndexInList = i;
+    const int L = M->ListNo;
+    if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -558,8 +714,18 @@ void TRVMarkerList::RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAl
     } else {
       M->Counter = 0;
     }
-    M->CalcDisplayString(ARVStyle, this, i);
+    auto found = std::find_if(chains.begin(), chains.end(), [L](const TAncestorChain& c) { return c.ListNo == L; });
+    if (found == chains.end()) found = chains.insert(chains.end(), AncestorChain(i, L));
+    std::vector<TRVMarkerItemInfo*>& chain = found->Markers;
+    while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
+    std::size_t next = chain.size();
+    M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
+    chain.push_back(M);
   }
+  chains.erase(std::remove_if(chains.begin(), chains.end(), [](const TAncestorChain& c) { return c.UsesPrev; }),
+               chains.end());
+  FChains = std::move(chains);
+  FChainsAt = Count();
 }
 
 void TRVMarkerList::SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const {
@@ -622,4 +788,20 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& S, TCustomRVData* RVData)
   m.WriteBuffer(S.data(), static_cast<std::int64_t>(S.size()));
   m.Seek(0, soBeginning);
   return LoadFromStream(&m, RVData, false);
+}
+
+// ---- numbering once after a run of changes ---------------------------------------------------------
+
+// The list is made now when there is none, so that markers read into an empty document are
+// numbered once too (the end takes an empty list away again).
+TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc)
+    : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr) {
+  if (FList) FList->BeginUpdate();
+}
+
+TRVMarkerRenumbering::~TRVMarkerRenumbering() noexcept(false) {
+  if (!FList) return;
+  FList->EndUpdate();
+  // A list emptied while the update lasted was kept for it.
+  if (!FList->Updating() && FList->Count() == 0) FDoc->DestroyMarkers();
 }

@@ -3,6 +3,10 @@
 // document tree's markers in document order that numbers them, with its stream forms.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/document/RVNonTextItems.h"
 #include "engine/styles/ListInfo.h"
 
@@ -18,6 +22,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // beyond the last is taken as the last.
   TRVListLevel* GetLevelInfo(TRVStyle* ARVStyle) const;
   TRVListLevel* GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo) const;
+  // The marker's position in List, -1 when it is not there. A marker knows its position in the
+  // marker list that holds it (the list keeps that true), so this asks nothing of the list but a
+  // check; a marker in no list answers -1 at once.
   int GetIndexInList(TList* List);
   // The text of DisplayString for the marker at Index of List.
   void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index);
@@ -86,6 +93,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   bool NoHTMLImageSize = false;
 
  private:
+  friend class TRVMarkerList;
+  // DisplayString with the marker's ancestors given one by one, the parent first (nil: no more).
+  void CalcDisplayStringFrom(TRVStyle* ARVStyle, const std::function<TRVMarkerItemInfo*()>& NextAncestor);
   void DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
                   const TRVItemDrawStates& State, TRVColorMode ColorMode, const TRVScreenAndDevice* sad, bool Printing);
   void ApplyMarkerFont(TCanvas* Canvas, TRVListLevel* L, TCustomRVData* ARVData, TRVStyle* st, bool CustomPPI);
@@ -95,15 +105,33 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 // or level, a list out of range or a list without levels.
 TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo);
 
+// The markers of a document tree in document order. Each marker in the list holds its position
+// (FCachedIndexInList) and a marker in no list holds -1, so finding a marker is a check rather
+// than a search. The list's own changes keep that true (the base list's changes are hidden for
+// that): positions behind an insertion or a deletion are brought up to date when next asked,
+// once for a whole run of changes.
 class TRVMarkerList : public TList {
  public:
   ~TRVMarkerList() override;
   TRVMarkerItemInfo* Items(int Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
+  // The position of Marker, -1 when it is not in this list.
+  int IndexOfMarker(TRVMarkerItemInfo* Marker);
+  int Add(TRVMarkerItemInfo* Marker);
+  void Insert(int Index, TRVMarkerItemInfo* Marker);
+  // Takes the entry out (the marker then holds -1); the marker is the caller's concern.
+  void Delete(int Index);
+  // Takes out those of Markers that are in the list, in one pass over it.
+  void RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers);
   int InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   // The nearest marker before Index with the same list and a smaller level, continuing in
   // PrevMarkerList; false without one.
   bool FindParentMarker(int Index, TRVMarkerItemInfo* Marker, TRVMarkerList*& ParentList, int& ParentIndex) const;
   void RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAllLists);
+  // While an update lasts, RecalcCounters only notes what it was asked (the first position and
+  // the lists concerned); the last EndUpdate numbers that once (TRVMarkerRenumbering).
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
 
   // Stream forms: (size), 0, count, then 17 bytes per marker.
   void SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const;
@@ -117,6 +145,55 @@ class TRVMarkerList : public TList {
   TRVMarkerList* PrevMarkerList = nullptr;
 
  private:
+  // Positions from FIndexedTo to the end held again by their markers.
+  void Reindex();
+  // Numbers the markers from StartFrom on whose list is in Lists (all markers when Lists is nil).
+  // The parents are followed along the way rather than searched for each marker.
+  void Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists);
+  // The markers of list ListNo before Index that may be a parent of a marker at Index: the
+  // nearest, then the nearest before it at a smaller level..., outermost first, looking on into
+  // PrevMarkerList as FindParentMarker does (then UsesPrev is set).
+  struct TAncestorChain {
+    int ListNo = -1;
+    bool UsesPrev = false;
+    std::vector<TRVMarkerItemInfo*> Markers;
+  };
+  TAncestorChain AncestorChain(int Index, int ListNo) const;
+  // The chains the last pass ended with, valid at position FChainsAt (-1: none), so that the next
+  // marker appended starts from them rather than walking back; any other change drops them.
+  // Chains reaching into PrevMarkerList are not kept (that list may be loaded again).
+  std::vector<TAncestorChain> FChains;
+  int FChainsAt = -1;
+
+  int FIndexedTo = 0;  // the markers before this position hold their positions
+  int FUpdateCount = 0;
+  int FPendingFrom = -1;  // -1: nothing to number
+  bool FPendingAllLists = false;
+  std::vector<int> FPendingLists;
+  TRVStyle* FPendingStyle = nullptr;
+  using TList::Exchange;
+  using TList::Extract;
+  using TList::Move;
+  using TList::Put;
+  using TList::Remove;
+  using TList::SetCount;
+  using TList::Sort;
+
   // Markers made by loading a stream, owned by the list.
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+};
+
+// Marker changes made while it lasts (items inserted or deleted in a run, a document read into
+// another) are numbered once when it ends, from the first position changed and only in the lists
+// concerned, rather than once per marker from there to the end.
+class TRVMarkerRenumbering {
+ public:
+  explicit TRVMarkerRenumbering(TCustomRVData* Doc);
+  TRVMarkerRenumbering(const TRVMarkerRenumbering&) = delete;
+  TRVMarkerRenumbering& operator=(const TRVMarkerRenumbering&) = delete;
+  ~TRVMarkerRenumbering() noexcept(false);
+
+ private:
+  TCustomRVData* FDoc;
+  TRVMarkerList* FList;
 };

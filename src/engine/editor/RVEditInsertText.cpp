@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVRTFReaderProps.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
@@ -437,7 +438,11 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
   const int OldCount = ItemCount();
   // The reader inserts the first item at the caret (splitting the caret's item) and the rest after
   // it; exceptions pass on to the editor's change gate.
-  const TRVRTFErrorCode Code = Props->InsertFromStreamEd(Stream, this, Index);
+  TRVRTFErrorCode Code;
+  {
+    TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
+    Code = Props->InsertFromStreamEd(Stream, this, Index);
+  }
   if (Props->GetFailedBecauseOfProtect() || Index < 0 || Index >= ItemCount()) {
     // A refused place or RTF with nothing to insert: no empty step is left to undo, and the
     // caller hears so (a paste then goes on with the other formats offered).

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/document/RVControlItem.h"
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNonTextItems.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
@@ -116,6 +117,7 @@ void TRVEditRVData::Do_InsertItems(int ItemNo, TRVItemList* List, bool FromUndo,
   if (ItemNo < 0 || ItemNo > ItemCount()) UndoError();
   const int n = List->Count();
   TRVUndoInsertItemsInfo* info = Do_InsertItems_1(ItemNo, n);
+  TRVMarkerRenumbering renumbering(this);
   for (int i = 0; i < n; ++i) {
     TCustomRVItemInfo* item = List->GetObject(i);
     TRVUnicodeString text = item->ItemText;
@@ -185,6 +187,7 @@ void TRVEditRVData::Do_DeleteItems(int StartItemNo, int EndItemNo, bool& FullRef
     r->EndItemNo = EndItemNo;
     info = Record(list, std::move(r), GetEditor());
   }
+  TRVMarkerRenumbering renumbering(this);
   for (int i = EndItemNo; i >= StartItemNo; --i) {
     TCustomRVItemInfo* item = RemoveItemRaw(this, i, info);
     if (info) info->List->AddObject(item->ItemText, item);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "DocTestUtil.h"
 #include "engine/document/RVDocParams.h"
@@ -164,6 +165,78 @@ TEST(MarkerList, ParagraphsAndStreams) {
   EXPECT_EQ(markers->Items(0)->DisplayString, u"1.");
   t.Doc.Clear();
   EXPECT_EQ(t.Doc.GetMarkers(false), nullptr);
+}
+
+// A deleted marker renumbers its own list after it, even when the marker that takes its place
+// belongs to no list (or to another one).
+TEST(MarkerList, DeletionRenumbersItsOwnListWhateverFollows) {
+  for (int follower : {-1, 1}) {
+    SCOPED_TRACE(follower);
+    TTestDoc t;
+    const int list = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}});
+    AddList(t.Sheet, {{rvlstUpperAlpha, u"%0:s)"}});
+    for (int l : {list, list, follower, list}) {
+      t.Doc.AddNL(u"x", 0, 0);
+      t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, l, 0, 1, 0, false);
+    }
+    t.Doc.DeleteItems(2, 2);  // the second paragraph, its marker first
+    TRVMarkerList* markers = t.Doc.GetMarkers(false);
+    ASSERT_TRUE(markers);
+    ASSERT_EQ(markers->Count(), 3);
+    EXPECT_EQ(markers->Items(2)->DisplayString, u"2.");
+  }
+}
+
+// A numbering pass follows the parents as it goes; each marker's text must be the one its own
+// parent search gives, whatever the levels (missing, negative, beyond the formats' 256), the
+// lists interleaved, the pass's first position, and markers before the list (PrevMarkerList).
+TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
+  TTestDoc t;
+  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."},
+                                  {rvlstLowerAlpha, u"%0:s.%1:s", false},
+                                  {rvlstUpperRoman, u"%0:s.%1:s.%2:s"},
+                                  {rvlstDecimal, u"%0:s.%1:s.%2:s.%3:s|%300:s", true, true}});
+  const int b = AddList(t.Sheet, {{rvlstUpperAlpha, u"%0:s)"}, {rvlstDecimal, u"%0:s-%1:s"}});
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+  TRVMarkerList before, list;
+  list.PrevMarkerList = &before;
+  auto add = [&](TRVMarkerList& to, int ListNo, int Level, bool Reset = false) {
+    owned.push_back(std::make_unique<TRVMarkerItemInfo>(&t.Doc, ListNo, Level, 4, Reset));
+    to.Add(owned.back().get());
+  };
+  for (int level : {0, 0, 0, 2, 2}) add(before, a, level);
+  add(before, b, 1);
+  before.RecalcCounters(0, &t.Sheet, true);
+  auto expectOwnSearch = [&] {
+    for (int i = 0; i < list.Count(); ++i) {
+      TRVMarkerItemInfo* m = list.Items(i);
+      const TRVUnicodeString passed = m->DisplayString;
+      m->CalcDisplayString(&t.Sheet, &list, i);
+      ASSERT_EQ(passed, m->DisplayString) << "marker " << i;
+    }
+  };
+  // Numbered as each is appended (each pass starts from what the one before ended with).
+  const int levels[] = {3, 1, 5, 2, 0, 1, 300, 2, -1, 3, 1, 0, 2, 2, 1, 7, 0, 3};
+  for (int n = 0; n < 200; ++n) {
+    const int level = levels[n % std::size(levels)];
+    add(list, n % 5 == 2 ? b : a, n % 5 == 2 ? std::min(level, 1) : level, n % 31 == 9);
+    list.RecalcCounters(list.Count() - 1, &t.Sheet, n % 3 == 0);
+  }
+  expectOwnSearch();
+  for (int from : {0, 1, 57, 130, 199}) {
+    SCOPED_TRACE(from);
+    list.RecalcCounters(from, &t.Sheet, from % 2 == 0);
+    expectOwnSearch();
+  }
+  // A marker's list and level set anew in place, then more appended.
+  list.Items(199)->Level = 0;
+  list.Items(198)->ListNo = b;
+  list.RecalcCounters(198, &t.Sheet, true);
+  for (int level : {2, 1, 3}) {
+    add(list, a, level);
+    list.RecalcCounters(list.Count() - 1, &t.Sheet, false);
+  }
+  expectOwnSearch();
 }
 
 TEST(MarkerItem, RVFAndGeometry) {

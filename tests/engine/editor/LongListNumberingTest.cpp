@@ -1,0 +1,176 @@
+// The numbering of a long document of lists after a run of edits, undos and redos: after every
+// step the marker list holds the document's markers in document order, each knowing its place,
+// and every marker's counter and text equal those numbered afresh on a copy of the document.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/document/RVMarkerItem.h"
+#include "engine/editor/EditorTestUtil.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/layout/RVPlainFormattedData.h"
+#include "engine/styles/ListInfo.h"
+#include "platform/base/Classes.h"
+
+namespace {
+
+constexpr int kParas = 400;
+
+// List 0: three levels, each restarting under its parent; list 1: two levels, the second
+// numbered on across the items of the first.
+void AddLists(TRVStyle& Sheet) {
+  const struct {
+    TRVListType Type;
+    const char16_t* Format;
+    bool LevelReset;
+  } levels[2][3] = {
+      {{rvlstDecimal, u"%0:s.", true},
+       {rvlstLowerAlpha, u"%0:s.%1:s", true},
+       {rvlstUpperRoman, u"%0:s.%1:s.%2:s", true}},
+      {{rvlstUpperAlpha, u"%0:s)", true}, {rvlstDecimal, u"%0:s-%1:s", false}, {rvlstDecimal, u"", false}}};
+  for (int l = 0; l < 2; ++l) {
+    TRVListInfo* list = Sheet.ListStyles()->Add();
+    for (int k = 0; k < (l == 0 ? 3 : 2); ++k) {
+      TRVListLevel* level = list->Levels()->Add();
+      level->ListType = levels[l][k].Type;
+      level->FormatString = levels[l][k].Format;
+      level->Options = {rvloContinuous};
+      if (levels[l][k].LevelReset) level->Options.Include(rvloLevelReset);
+    }
+  }
+}
+
+std::vector<TRVMarkerItemInfo*> MarkersOf(TCustomRVData& Doc) {
+  std::vector<TRVMarkerItemInfo*> r;
+  for (int i = 0; i < Doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Doc.GetItem(i))) r.push_back(m);
+  return r;
+}
+
+std::vector<std::pair<int, std::u16string>> Numbers(const std::vector<TRVMarkerItemInfo*>& Markers) {
+  std::vector<std::pair<int, std::u16string>> r;
+  for (TRVMarkerItemInfo* m : Markers) r.emplace_back(m->Counter, m->DisplayString);
+  return r;
+}
+
+struct LongListNumbering : EditorFixture {
+  void SetUp() override {
+    EditorFixture::SetUp();
+    AddLists(Sheet);
+    // Blocks of 30 paragraphs of one list, every seventh paragraph in the other, levels going up
+    // and down, and now and then a marker that restarts its numbering.
+    static const int levelsOf[] = {0, 1, 2, 2, 1, 0, 1, 1, 2, 0, 0, 2};
+    for (int n = 0; n < kParas; ++n) {
+      const int list = ((n / 30) + (n % 7 == 3 ? 1 : 0)) % 2;
+      const bool reset = n % 53 == 20;
+      Data->SetListMarkerInfo(-1, list, levelsOf[n % std::size(levelsOf)], reset ? 7 : 1, 0, reset);
+      Data->AddNL(u"paragraph " + std::u16string(1, char16_t(u'a' + n % 26)), 0, -1);
+    }
+    Editor->Format();
+  }
+
+  // The last item of paragraph Para (0-based), and the offset after it.
+  std::pair<int, int> ParaEnd(int Para) const {
+    int para = -1, last = -1;
+    for (int i = 0; i < Data->ItemCount(); ++i) {
+      if (Data->IsParaStart(i) && ++para > Para) break;
+      if (para == Para) last = i;
+    }
+    return {last, last >= 0 ? Data->GetOffsAfterItem(last) : 0};
+  }
+
+  void Enter(int Para) {
+    const auto [item, offs] = ParaEnd(Para);
+    Data->SetCaretAtItem(item, offs);
+    Data->ChangeCaret(false, false, false, false);
+    ASSERT_TRUE(Data->OnEnterPress_(false, false));
+  }
+
+  // Paragraphs First+1..Last deleted, from the end of paragraph First.
+  void DeleteParas(int First, int Last) {
+    const auto [from, fromOffs] = ParaEnd(First);
+    const auto [to, toOffs] = ParaEnd(Last);
+    Data->SetSelectionBounds(from, fromOffs, to, toOffs);
+    ASSERT_TRUE(Data->DeleteSelection_());
+  }
+
+  // Paragraphs First+1..Last copied as RVF and pasted at the end of paragraph At.
+  void CopyParas(int First, int Last, int At) {
+    const auto [from, fromOffs] = ParaEnd(First);
+    const auto [to, toOffs] = ParaEnd(Last);
+    Data->SetSelectionBounds(from, fromOffs, to, toOffs);
+    TMemoryStream ms;
+    ASSERT_TRUE(Data->SaveRVFToStream(&ms, true, clNone, nullptr, nullptr, true));
+    ms.SetPosition(0);
+    const auto [item, offs] = ParaEnd(At);
+    Data->SetCaretAtItem(item, offs);
+    Data->ChangeCaret(false, false, false, false);
+    Data->Deselect(nullptr, true);
+    ASSERT_TRUE(Editor->InsertRVFFromStreamEd(&ms));
+  }
+
+  void ExpectFreshNumbering() {
+    const std::vector<TRVMarkerItemInfo*> markers = MarkersOf(*Data);
+    TRVMarkerList* list = Data->GetMarkers(false);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), static_cast<int>(markers.size()));
+    for (int i = 0; i < list->Count(); ++i) {
+      ASSERT_EQ(list->Items(i), markers[static_cast<std::size_t>(i)]) << "marker " << i << " out of document order";
+      ASSERT_EQ(markers[static_cast<std::size_t>(i)]->GetIndexInList(list), i);
+    }
+    // The copy: the document read from its RVF into a document of its own, every marker then
+    // numbered again from the first.
+    TMemoryStream ms;
+    ASSERT_TRUE(Data->SaveRVFToStream(&ms, false, clNone, nullptr, nullptr, true));
+    ms.SetPosition(0);
+    TRVStyle copySheet{nullptr};
+    AddLists(copySheet);
+    TRVPlainFormattedData copy(&copySheet);
+    TColor color = clNone;
+    ASSERT_TRUE(copy.LoadRVFFromStream(&ms, color, nullptr, nullptr));
+    TRVMarkerList* copyList = copy.GetMarkers(false);
+    ASSERT_NE(copyList, nullptr);
+    copyList->RecalcCounters(0, &copySheet, true);
+    EXPECT_EQ(Numbers(markers), Numbers(MarkersOf(copy)));
+  }
+};
+
+TEST_F(LongListNumbering, EditsUndosAndRedosNumberAsAFreshCopy) {
+  ExpectFreshNumbering();
+  struct Step {
+    const char* What;
+    std::function<void(LongListNumbering&)> Do;
+  } steps[] = {
+      {"Enter near the start", [](auto& T) { T.Enter(2); }},
+      {"Enter inside the other list", [](auto& T) { T.Enter(45); }},
+      {"a run of paragraphs of both lists deleted", [](auto& T) { T.DeleteParas(10, 140); }},
+      {"the first marker paragraph deleted", [](auto& T) { T.DeleteParas(0, 1); }},
+      {"undo", [](auto& T) { T.Editor->Undo(); }},
+      {"undo of the run deleted", [](auto& T) { T.Editor->Undo(); }},
+      {"redo", [](auto& T) { T.Editor->Redo(); }},
+      {"list paragraphs pasted near the start", [](auto& T) { T.CopyParas(200, 260, 5); }},
+      {"Enter at the end", [](auto& T) { T.Enter(T.Data->GetMarkers(false)->Count() - 1); }},
+      {"undo of Enter", [](auto& T) { T.Editor->Undo(); }},
+      {"undo of the paste", [](auto& T) { T.Editor->Undo(); }},
+      {"undo of the run deleted again", [](auto& T) { T.Editor->Undo(); }},
+      {"everything undone",
+       [](auto& T) {
+         while (T.Data->UndoList->Count()) T.Editor->Undo();
+       }},
+      {"everything redone",
+       [](auto& T) {
+         while (T.Data->RedoList->Count()) T.Editor->Redo();
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.What);
+    s.Do(*this);
+    ExpectFreshNumbering();
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
