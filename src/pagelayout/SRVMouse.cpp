@@ -94,8 +94,11 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     MouseDownTypeObj = data->GetItem(itemNo)->StyleNo;
   }
   // A selected object's edge, a table's rule or frame, or a hosted control takes the press.
+  FPressOnControl = false;
   if (TakesPressItself(Button, Shift, X, Y, data, itemNo, inLeft, inText)) {
     FState.Exclude(srvs_BusyCaret).Include(srvs_CanUpdate);
+    // A press on a control item (a double click's too) ends with the control.
+    if (FPressOnControl) return;
     TCustomRVControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -311,9 +314,12 @@ bool TSViroZereEdit::TakesPressItself(TMouseButton Button, TShiftState Shift, in
         DetectTableBorder(Data, ItemNo, PointInDocument(Data, FPosMouseDown), true))
       return true;
   }
-  if (Data && ItemNo >= 0 && InText && dynamic_cast<TRVControlItemInfo*>(Data->GetItem(ItemNo))) {
-    ControlItemMouseDown(Data, ItemNo, Button, Shift, PointInDocument(Data, FPosMouseDown), Shift.Contains(ssDouble));
-    return FControlMouseDown;
+  // The left area keeps selecting the line even beside a control.
+  if (Data && ItemNo >= 0 && !InLeft && dynamic_cast<TRVControlItemInfo*>(Data->GetItem(ItemNo))) {
+    FPressOnControl = true;
+    ControlItemMouseDown(Data, ItemNo, Button, Shift, PointInDocument(Data, FPosMouseDown), Shift.Contains(ssDouble),
+                         InText);
+    return true;
   }
   return false;
 }
