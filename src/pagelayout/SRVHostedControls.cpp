@@ -567,6 +567,8 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   const TRVDocRotation rotation = RVData->GetRealRotation(true);
   if (cursor == IBeamCursor && (rotation == rvrot90 || rotation == rvrot270)) cursor = LyingIBeamCursor;
   SetCursor(cursor);
+  // The hint is the control's while the mouse is over it.
+  if (control->GetHint() != GetHint()) SetHint(control->GetHint());
 }
 
 bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Message) {

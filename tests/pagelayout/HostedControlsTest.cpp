@@ -400,13 +400,15 @@ TEST_F(HostedControls, AButtonTakingTheFocusFromAPressIsClickedOnlyByTheClick) {
 }
 
 // In a cell turned by 90 degrees a point of the cell (as laid on the page) reaches the control in
-// the control's own coordinates, and a text field there shows the lying text cursor.
+// the control's own coordinates, and a text field there shows the lying text cursor (and, as
+// anywhere, its hint).
 TEST_F(HostedControls, AControlInATurnedCellGetsItsOwnPointAndTheLyingTextCursor) {
   auto table = TRVTableItemInfo::CreateEx(1, 1, Main->GetRVData());
   TRVTableCellData* cell = table->GetCells(0, 0);
   auto* field = new TEdit(nullptr);
   field->SetBounds(0, 0, 60, 20);
   field->SetCursor(-4);  // the text cursor
+  field->SetHint(u"Type here");
   cell->Clear();
   cell->AddItem(u"field", new TRVControlItemInfo(cell, field, rvvaBaseline));
   Main->AddNL(u"A table", 0, 0);
@@ -417,6 +419,7 @@ TEST_F(HostedControls, AControlInATurnedCellGetsItsOwnPointAndTheLyingTextCursor
   EXPECT_EQ(SRV->PointToControlItem(cell, 0, TPoint(plain.Left + 5, plain.Top + 6)), TPoint(5, 6));
   SRV->ControlItemMouseMove(cell, 0, TShiftState{}, TPoint(plain.Left + 5, plain.Top + 6));
   EXPECT_EQ(SRV->GetCursor(), -4);
+  EXPECT_EQ(SRV->GetHint(), u"Type here");  // the hint follows the control's
   cell->SetRotation(rvrot90);
   Main->Format();
   const TRect r = SRV->GetControlItemRect(cell, 0);
