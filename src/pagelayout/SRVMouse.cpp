@@ -72,7 +72,6 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     } restore{FState};
     ChooseEditorAt(X, Y, Shift);
   }
-  if (FActiveEditor && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
   SyncPagesView();
   bool inPage = false, inLeft = false, inText = false;
   TPoint p = Pages.ConvertSRVtoRVEx(X, Y, false, 0, inPage, inLeft, inText);
@@ -89,6 +88,10 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
   FRVDataMouseDown = data;
   FMouseDownItemNo = itemNo;
+  // A press on a control gives the control the focus (the control takes it below), not the editor
+  // first: a focused control pressed again keeps it.
+  const bool onControl = data && itemNo >= 0 && !inLeft && dynamic_cast<TRVControlItemInfo*>(data->GetItem(itemNo));
+  if (!onControl && FActiveEditor && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
   MouseDownTypeObj = 0;
   if (Button == mbLeft && data && itemNo >= 0 && !inLeft) {
     MouseDownTypeObj = data->GetItem(itemNo)->StyleNo;

@@ -119,6 +119,7 @@ TEST_F(PageLayoutOnPages, APressOnAHostedEditGivesItTheFocus) {
   e->AddNL(u"Name", 0, 0);
   e->AddItem(u"edit", new TRVControlItemInfo(e->GetRVData(), edit, rvvaBaseline));
   const int itemNo = e->GetRVData()->ItemCount() - 1;
+  e->AddNL(u"After the box", 0, 0);
   SRV->Format();
   Host.HandleNeeded();
   ShowWindow(Host.GetHandle(), SW_SHOW);
@@ -134,6 +135,24 @@ TEST_F(PageLayoutOnPages, APressOnAHostedEditGivesItTheFocus) {
   ProcessMessages(20);
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(SRV->GetCurControl(), edit);
+  // Pressed again it keeps the focus and stays current: the editor does not take either between.
+  int changes = 0, lost = 0;
+  SRV->OnChangeCurrentControl = [&](TObject*, TControl*) { ++changes; };
+  edit->OnExit = [&](TObject*) { ++lost; };
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  ProcessMessages(20);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(lost, 0);
+  // A press on the text below gives the editor the focus back.
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, r.Bottom + 8));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, r.Bottom + 8));
+  ProcessMessages(20);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  SRV->OnChangeCurrentControl = nullptr;
+  edit->OnExit = nullptr;
   SRV->SetCurrentControl(nullptr);
 }
 
