@@ -15,6 +15,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace srvhostedcontrols_detail {
 
@@ -131,6 +132,23 @@ TWinControl* FocusedChildOf(TCustomViroZereEdit* Editor) {
   return nullptr;
 }
 
+// Whether a press may give Target (Hosted or inside it) the focus. The layout keeps a hosted
+// control's own window hidden (its picture is what shows), so only its editor's chain has to be
+// showing; the controls between Target and it must be enabled and shown.
+bool CanFocusOnPage(TControl* Target, TControl* Hosted) {
+  for (TControl* c = Target; c; c = c->GetParent()) {
+    if (!c->GetEnabled()) return false;
+    if (c == Hosted) {
+      TWinControl* parent = c->GetParent();
+      return !parent || parent->CanFocus();
+    }
+    if (!c->GetVisible()) return false;
+  }
+  return false;
+}
+
+constexpr TCursor IBeamCursor = -4, LyingIBeamCursor = 107;
+
 bool IsRepaintingMessage(Cardinal Msg) {
   switch (Msg) {
     case WM_SIZE: case WM_PAINT: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_TIMER: case WM_HSCROLL:
@@ -169,7 +187,10 @@ TPoint TSViroZereEdit::PointToControlItem(TCustomRVData* RVData, int ItemNo, TPo
   TCustomRVFormattedData* data = Formatted(RVData);
   if (!data || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return P;
   const TRect r = ItemObjectRect(data, ItemNo, false);
-  return TPoint(P.X - r.Left, P.Y - r.Top);
+  // The point as the document lays it out (a rotated cell's point turned back), then on the control.
+  int x = P.X, y = P.Y;
+  data->RotateCoordsFromScreenToDoc(x, y, false, false);
+  return TPoint(x - r.Left, y - r.Top);
 }
 
 bool TSViroZereEdit::FindControlInAllEditors(TControl* Control, TCustomRVData*& RVData, int& ItemNo) {
@@ -336,6 +357,30 @@ void TSViroZereEdit::UnregisterCtrl(TComponent* AComponent) {
 
 bool TSViroZereEdit::IsCtrlRegistered(TControl* Control) { return FindEntry(Control) != nullptr; }
 
+void TSViroZereEdit::ControlRepaintRequest(LPARAM LParam) {
+  // Anyone may post this message: the value is only compared with the controls this editor
+  // subclassed, never followed.
+  for (const auto& e : Registry())
+    if (e->Owner == this && reinterpret_cast<LPARAM>(static_cast<TControl*>(e->Control)) == LParam) {
+      InvalidateControl(e->Control);
+      return;
+    }
+}
+
+void TSViroZereEdit::InnerEditorEntered() {
+  if (!FActiveEditor || FEnteringInnerEditor) return;
+  FEnteringInnerEditor = true;
+  struct Done {
+    bool& B;
+    ~Done() { B = false; }
+  } done{FEnteringInnerEditor};
+  // The control found holds the focus already (a hidden one too): it keeps it. Without one the
+  // active editor takes the focus when it can.
+  TWinControl* focused = FocusedChildOf(FActiveEditor);
+  if (!focused && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
+  SetCurrentControl(focused);
+}
+
 void TSViroZereEdit::DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam) {
   if (!Control) return;
   TMessage message{Msg, WParam, LParam, 0};
@@ -410,11 +455,16 @@ bool TSViroZereEdit::CursorOnControl(TControl* Control, TPoint& P) {
 // ---- the mouse on control items -----------------------------------------------------------------------
 
 void TSViroZereEdit::ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift,
-                                          TPoint DocPoint, bool DoubleClick) {
+                                          TPoint DocPoint, bool DoubleClick, bool InText) {
   if (DoubleClick || !RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return;
   auto* item = dynamic_cast<TRVControlItemInfo*>(RVData->GetItem(ItemNo));
   if (!item || !item->Control) return;
   TControl* control = item->Control;
+  // Beside the text the press only shows the control's cursor.
+  if (!InText && dynamic_cast<TWinControl*>(control)) {
+    SetCursor(control->GetCursor());
+    return;
+  }
   const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
   FState.Include(srvs_CanUpdate);
   SetCurrentControl(control);
@@ -433,11 +483,29 @@ void TSViroZereEdit::ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMo
       for (TControl* c = inner; c && c != control; c = c->GetParent()) at = TPoint(at.X - c->GetLeft(), at.Y - c->GetTop());
       target = inner;
     }
-    if (auto* tw = dynamic_cast<TWinControl*>(target); tw && tw->CanFocus()) tw->SetFocus();
+    if (auto* tw = dynamic_cast<TWinControl*>(target); tw && CanFocusOnPage(tw, control)) {
+      // A button taking the focus is not clicked by it: the press and release click it.
+      auto* button = dynamic_cast<TButtonControl*>(tw);
+      const bool disabled = button && button->GetClicksDisabled();
+      if (button) button->SetClicksDisabled(true);
+      struct Restore {
+        TButtonControl* B;
+        bool Was;
+        ~Restore() {
+          if (B) B->SetClicksDisabled(Was);
+        }
+      } restore{button, disabled};
+      tw->SetFocus();
+    }
   }
   FControlMouseTarget = target;
   FControlMouseOrigin = TPoint(p.X - at.X, p.Y - at.Y);
   if (target->GetEnabled()) target->Perform(msg, KeyFlags(Shift, flag), PointToLParam(at));
+  // The press belongs to the document around the control's.
+  if (FRVDataMouseDown && FRVDataMouseDown == RVData) {
+    TCustomRVData* parent = RVData->GetParentData();
+    FRVDataMouseDown = parent ? parent->AsFormattedData() : nullptr;
+  }
   InvalidateControlItem(RVData, ItemNo);
   if (FMouseMoveControl && FMouseMoveControl != control) InvalidateControl(FMouseMoveControl);
   SetCursor(control->GetCursor());
@@ -494,7 +562,13 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   }
   control->Perform(WM_MOUSEMOVE, KeyFlags(Shift, 0), PointToLParam(p));
   if (control != FCurControl) InvalidateControlItem(RVData, ItemNo);
-  SetCursor(control->GetCursor());
+  // Text lying on its side gets the lying text cursor.
+  TCursor cursor = control->GetCursor();
+  const TRVDocRotation rotation = RVData->GetRealRotation(true);
+  if (cursor == IBeamCursor && (rotation == rvrot90 || rotation == rvrot270)) cursor = LyingIBeamCursor;
+  SetCursor(cursor);
+  // The hint is the control's while the mouse is over it.
+  if (control->GetHint() != GetHint()) SetHint(control->GetHint());
 }
 
 bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Message) {

@@ -68,6 +68,7 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
     n->OnSpellingCheck = [this](auto&&... a) {
       if (OnSpellingCheck) OnSpellingCheck(a...);
     };
+  HookControlItemActions(n);
   FInternalRVN = n;
   return n;
 }

@@ -72,7 +72,6 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     } restore{FState};
     ChooseEditorAt(X, Y, Shift);
   }
-  if (FActiveEditor && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
   SyncPagesView();
   bool inPage = false, inLeft = false, inText = false;
   TPoint p = Pages.ConvertSRVtoRVEx(X, Y, false, 0, inPage, inLeft, inText);
@@ -89,13 +88,20 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
   FRVDataMouseDown = data;
   FMouseDownItemNo = itemNo;
+  // A press on a control gives the control the focus (the control takes it below), not the editor
+  // first: a focused control pressed again keeps it.
+  const bool onControl = data && itemNo >= 0 && !inLeft && dynamic_cast<TRVControlItemInfo*>(data->GetItem(itemNo));
+  if (!onControl && FActiveEditor && !FActiveEditor->Focused() && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
   MouseDownTypeObj = 0;
   if (Button == mbLeft && data && itemNo >= 0 && !inLeft) {
     MouseDownTypeObj = data->GetItem(itemNo)->StyleNo;
   }
   // A selected object's edge, a table's rule or frame, or a hosted control takes the press.
+  FPressOnControl = false;
   if (TakesPressItself(Button, Shift, X, Y, data, itemNo, inLeft, inText)) {
     FState.Exclude(srvs_BusyCaret).Include(srvs_CanUpdate);
+    // A press on a control item (a double click's too) ends with the control.
+    if (FPressOnControl) return;
     TCustomRVControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -311,9 +317,12 @@ bool TSViroZereEdit::TakesPressItself(TMouseButton Button, TShiftState Shift, in
         DetectTableBorder(Data, ItemNo, PointInDocument(Data, FPosMouseDown), true))
       return true;
   }
-  if (Data && ItemNo >= 0 && InText && dynamic_cast<TRVControlItemInfo*>(Data->GetItem(ItemNo))) {
-    ControlItemMouseDown(Data, ItemNo, Button, Shift, PointInDocument(Data, FPosMouseDown), Shift.Contains(ssDouble));
-    return FControlMouseDown;
+  // The left area keeps selecting the line even beside a control.
+  if (Data && ItemNo >= 0 && !InLeft && dynamic_cast<TRVControlItemInfo*>(Data->GetItem(ItemNo))) {
+    FPressOnControl = true;
+    ControlItemMouseDown(Data, ItemNo, Button, Shift, PointInDocument(Data, FPosMouseDown), Shift.Contains(ssDouble),
+                         InText);
+    return true;
   }
   return false;
 }

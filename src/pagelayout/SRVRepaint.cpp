@@ -226,6 +226,7 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
       return;
     }
     case WM_ERASEBKGND: Message.Result = 1; return;
+    case SRV_CONTROLREPAINT: ControlRepaintRequest(Message.LParam); return;
     case WM_LBUTTONDOWN:
       if (FDblClickTime != 0 && GetMessageTime() - FDblClickTime < GetDoubleClickTime()) {
         // The third click of a triple click goes to the active editor as its triple-click event.

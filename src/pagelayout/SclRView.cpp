@@ -454,6 +454,7 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
   E->OnChange = [this](TObject* Sender) { DoEditorChange(Sender); };
   // Entering the inner editor is the control's own entering: not stored.
   E->OnEnter = [this](TObject* Sender) {
+    InnerEditorEntered();
     if (OnEnter) OnEnter(Sender);
   };
 }

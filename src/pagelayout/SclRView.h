@@ -1053,12 +1053,18 @@ class TSViroZereEdit : public TCustomRVControl {
   void RegisterCtrl(TComponent* AComponent);
   void UnregisterCtrl(TComponent* AComponent);
   static bool IsCtrlRegistered(TControl* Control);
+  // The repaint request of a control drawn on pages, sent to this editor: LParam names one of the
+  // controls it subclassed (any other value does nothing).
+  void ControlRepaintRequest(LPARAM LParam);
+  // An inner editor got the focus: a focused control inside the active editor becomes current.
+  void InnerEditorEntered();
   // What a message of a hosted control does to the pages (WParam and LParam may change).
   void DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam);
   // The mouse on a control item: DocPoint in the item's document coordinates. The press and the
   // release reach the control (or its windowed child under the point) in its own coordinates.
+  // A press beside the text (InText false) on a windowed control only shows its cursor.
   void ControlItemMouseDown(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
-                            bool DoubleClick);
+                            bool DoubleClick, bool InText = true);
   void ControlItemMouseUp(TCustomRVData* RVData, int ItemNo, TMouseButton Button, TShiftState Shift, TPoint DocPoint,
                           bool DoubleClick);
   void ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TShiftState Shift, TPoint DocPoint);
@@ -1387,6 +1393,8 @@ class TSViroZereEdit : public TCustomRVControl {
   bool CursorOnControl(TControl* Control, TPoint& P);
   bool FControlReleaseInText = true;     // the release being handled lies in the text area
   bool FControlContextMenuBusy = false;  // a release's context menu is being shown
+  bool FEnteringInnerEditor = false;    // InnerEditorEntered is moving the focus
+  bool FPressOnControl = false;         // the press being handled went to a control item
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

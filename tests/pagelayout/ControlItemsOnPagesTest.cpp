@@ -91,6 +91,93 @@ TEST_F(PageLayoutOnPages, ADoubleClickOnACheckBoxReachesItInItsOwnCoordinatesAnd
   SRV->SetCurrentControl(nullptr);
 }
 
+// A press on a control item ends with the control: a double click's press does not go on to the
+// editor either (which would put the caret at the control).
+TEST_F(PageLayoutOnPages, APressOnAControlItemNeverReachesTheEditor) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  const TPoint at = BoxPoint(*SRV, itemNo);
+  for (const Cardinal msg : {Cardinal(WM_LBUTTONDOWN), Cardinal(WM_LBUTTONDBLCLK)}) {
+    e->SetSelectionBounds(0, 1, 0, 1);
+    SRV->Perform(msg, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+    EXPECT_EQ(e->GetCurItemNo(), 0) << msg;
+    EXPECT_EQ(e->GetOffsetInCurItem(), 1) << msg;
+    EXPECT_FALSE(e->SelectionExists()) << msg;
+  }
+  EXPECT_EQ(SRV->GetCurControl(), box);
+  SRV->SetCurrentControl(nullptr);
+}
+
+// A press on an edit box's picture gives the box the focus, so that typing goes into it, although
+// the box's own window is kept hidden.
+TEST_F(PageLayoutOnPages, APressOnAHostedEditGivesItTheFocus) {
+  TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+  auto* edit = new TEdit(nullptr);
+  edit->SetBounds(0, 0, 150, 22);
+  e->AddNL(u"Name", 0, 0);
+  e->AddItem(u"edit", new TRVControlItemInfo(e->GetRVData(), edit, rvvaBaseline));
+  const int itemNo = e->GetRVData()->ItemCount() - 1;
+  e->AddNL(u"After the box", 0, 0);
+  SRV->Format();
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  e->SetFocus();
+  ProcessMessages(20);
+  if (!e->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  const TRect r = SRV->GetControlItemClientRect(e->GetRVData(), itemNo);
+  ASSERT_FALSE(r.IsEmpty());
+  const TPoint at(r.Left + 10, r.Top + r.Height() / 2);
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  ProcessMessages(20);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), edit);
+  // Pressed again it keeps the focus and stays current: the editor does not take either between.
+  int changes = 0, lost = 0;
+  SRV->OnChangeCurrentControl = [&](TObject*, TControl*) { ++changes; };
+  edit->OnExit = [&](TObject*) { ++lost; };
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  ProcessMessages(20);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(lost, 0);
+  // A press on the text below gives the editor the focus back.
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, r.Bottom + 8));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, r.Bottom + 8));
+  ProcessMessages(20);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  SRV->OnChangeCurrentControl = nullptr;
+  edit->OnExit = nullptr;
+  SRV->SetCurrentControl(nullptr);
+}
+
+// The repaint request sent to the page-layout editor names the control by a value anyone could
+// post: only a control the editor subclassed is repainted, any other value does nothing.
+TEST_F(PageLayoutOnPages, ARepaintRequestRepaintsOnlyASubclassedControlsArea) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  SRV->HandleNeeded();
+  ProcessMessages(20);
+  ASSERT_EQ(SRV->GetRepaintType(), srvrtNone);
+  TCheckBox stray(nullptr);
+  for (const LPARAM value : {LPARAM(0), LPARAM(12345), reinterpret_cast<LPARAM>(static_cast<TControl*>(&stray)),
+                             reinterpret_cast<LPARAM>(static_cast<TControl*>(box)) + 1}) {
+    SRV->Perform(SRV_CONTROLREPAINT, 0, value);
+    EXPECT_EQ(SRV->GetRepaintType(), srvrtNone) << value;
+  }
+  SRV->Perform(SRV_CONTROLREPAINT, 0, reinterpret_cast<LPARAM>(static_cast<TControl*>(box)));
+  ASSERT_EQ(SRV->GetRepaintType(), srvrtSRV);
+  const TRect r = SRV->GetControlItemClientRect(SRV->GetViroZereEdit()->GetRVData(), itemNo);
+  const TRect pending = SRV->GetRefreshRect();
+  EXPECT_TRUE(pending.Left <= r.Left && pending.Top <= r.Top && pending.Right >= r.Right && pending.Bottom >= r.Bottom);
+  ProcessMessages(20);
+}
+
 // Drawing a control's picture sends it paint messages: they are no change of the control and ask
 // for no repaint of the page (which would draw the picture again, and so on).
 TEST_F(PageLayoutOnPages, DrawingAHostedPanelsPictureAsksForNoFurtherRepaint) {

@@ -199,11 +199,19 @@ TEST_F(HostedControls, WhileLockedHostedControlMessagesRepaintNothing) {
   SRV->RegisterCtrl(box);
   int seen = 0;
   SRV->OnMessageControl = [&](TObject*, TControl*, TMessage&) { ++seen; };
+  SRV->Format();
+  SRV->HandleNeeded();
+  ProcessMessages(20);
+  ASSERT_EQ(SRV->GetRepaintType(), srvrtNone);
   SRV->BeginComponentsUpdate();
   box->SetChecked(true);
   box->Perform(WM_PAINT, 0, 0);
   EXPECT_GT(seen, 0);  // the messages were seen, nothing was acted on
+  EXPECT_EQ(SRV->GetRepaintType(), srvrtNone);
   SRV->EndComponentsUpdate();
+  box->Perform(WM_PAINT, 0, 0);  // unlocked: the box's area is drawn again
+  EXPECT_EQ(SRV->GetRepaintType(), srvrtSRV);
+  ProcessMessages(20);
   SRV->UnregisterCtrl(box);
 }
 
@@ -320,6 +328,109 @@ TEST_F(HostedControls, AFocusedFieldInAnEditedTableCellBecomesCurrent) {
   EXPECT_EQ(SRV->GetCurControl(), field);
   SRV->SetCurrentControl(nullptr);
   SRV->UnregisterCtrl(other);
+}
+
+// The note editor's controls are subclassed while their items are in its document, and no longer
+// once the note editor is gone.
+TEST_F(HostedControls, TheNoteEditorsControlsAreSubclassedWhileItHoldsThem) {
+  TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
+  ASSERT_NE(note, nullptr);
+  auto* field = new TEdit(nullptr);
+  note->AddNL(u"In the note", 0, 0);
+  note->AddItem(u"field", new TRVControlItemInfo(note->GetRVData(), field, rvvaBaseline));
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(field));
+  SRV->ReleaseNoteEditor();
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(field));
+}
+
+// Entering the inner editor makes the control focused inside it current, and none when the editor
+// itself has the focus; the component's own OnEnter follows.
+TEST_F(HostedControls, EnteringTheEditorMakesItsFocusedControlCurrent) {
+  auto* field = new TEdit(nullptr);
+  Main->AddNL(u"A field", 0, 0);
+  Main->AddItem(u"field", new TRVControlItemInfo(Main->GetRVData(), field, rvvaBaseline));
+  Main->Format();
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  field->SetFocus();
+  ProcessMessages(20);
+  if (!field->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  int entered = 0;
+  SRV->OnEnter = [&](TObject*) { ++entered; };
+  SRV->SetCurrentControl(nullptr);
+  ASSERT_TRUE(Main->OnEnter);
+  Main->OnEnter(Main);
+  EXPECT_EQ(SRV->GetCurControl(), field);
+  EXPECT_TRUE(field->Focused());
+  EXPECT_EQ(entered, 1);
+  Main->SetFocus();
+  ProcessMessages(20);
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  EXPECT_EQ(entered, 2);
+}
+
+// A radio button on a page that clicks itself when it gets the focus (as the window system's do)
+// is clicked once by a press and release on it: not by the focus the press gives it.
+TEST_F(HostedControls, AButtonTakingTheFocusFromAPressIsClickedOnlyByTheClick) {
+  auto* radio = new TRadioButton(nullptr);
+  radio->SetBounds(0, 0, 120, 17);
+  int clicks = 0;
+  radio->OnClick = [&](TObject*) { ++clicks; };
+  radio->OnEnter = [&](TObject*) { radio->Click(); };
+  Main->AddNL(u"Choose", 0, 0);
+  Main->AddItem(u"radio", new TRVControlItemInfo(Main->GetRVData(), radio, rvvaBaseline));
+  const int itemNo = Main->GetRVData()->ItemCount() - 1;
+  Main->Format();
+  Host.HandleNeeded();
+  ShowWindow(Host.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  const TRect r = SRV->GetControlItemRect(Main->GetRVData(), itemNo);
+  ASSERT_FALSE(r.IsEmpty());
+  const TPoint at(r.Left + 5, r.Top + 5);
+  SRV->ControlItemMouseDown(Main->GetRVData(), itemNo, mbLeft, TShiftState{ssLeft}, at, false);
+  ProcessMessages(20);
+  if (!radio->Focused()) GTEST_SKIP() << "the window system gives no window the focus here";
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(radio->GetClicksDisabled());
+  SRV->ControlItemMouseUp(Main->GetRVData(), itemNo, mbLeft, TShiftState{}, at, false);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(radio->GetChecked());
+  SRV->SetCurrentControl(nullptr);
+}
+
+// In a cell turned by 90 degrees a point of the cell (as laid on the page) reaches the control in
+// the control's own coordinates, and a text field there shows the lying text cursor (and, as
+// anywhere, its hint).
+TEST_F(HostedControls, AControlInATurnedCellGetsItsOwnPointAndTheLyingTextCursor) {
+  auto table = TRVTableItemInfo::CreateEx(1, 1, Main->GetRVData());
+  TRVTableCellData* cell = table->GetCells(0, 0);
+  auto* field = new TEdit(nullptr);
+  field->SetBounds(0, 0, 60, 20);
+  field->SetCursor(-4);  // the text cursor
+  field->SetHint(u"Type here");
+  cell->Clear();
+  cell->AddItem(u"field", new TRVControlItemInfo(cell, field, rvvaBaseline));
+  Main->AddNL(u"A table", 0, 0);
+  Main->AddItem(u"", table.release());
+  Main->Format();
+  const TRect plain = SRV->GetControlItemRect(cell, 0);
+  ASSERT_FALSE(plain.IsEmpty());
+  EXPECT_EQ(SRV->PointToControlItem(cell, 0, TPoint(plain.Left + 5, plain.Top + 6)), TPoint(5, 6));
+  SRV->ControlItemMouseMove(cell, 0, TShiftState{}, TPoint(plain.Left + 5, plain.Top + 6));
+  EXPECT_EQ(SRV->GetCursor(), -4);
+  EXPECT_EQ(SRV->GetHint(), u"Type here");  // the hint follows the control's
+  cell->SetRotation(rvrot90);
+  Main->Format();
+  const TRect r = SRV->GetControlItemRect(cell, 0);
+  ASSERT_FALSE(r.IsEmpty());
+  // Turned by 90 degrees: the cell's x runs down the page, its y from the right edge leftwards.
+  const TPoint onPage(cell->GetWidth() - (r.Top + 6), r.Left + 5);
+  EXPECT_EQ(SRV->PointToControlItem(cell, 0, onPage), TPoint(5, 6));
+  SRV->LeaveControl(false);
+  SRV->ControlItemMouseMove(cell, 0, TShiftState{}, onPage);
+  EXPECT_EQ(SRV->GetCursor(), 107);
+  SRV->LeaveControl(false);
 }
 
 }  // namespace

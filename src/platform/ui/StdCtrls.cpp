@@ -160,6 +160,7 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
 void TButtonControl::SetChecked(bool v) { SetLookField(FChecked, v); }
 
 void TButtonControl::Click() {
+  if (FClicksDisabled) return;
   if (OnClick) OnClick(this);
 }
 
@@ -202,6 +203,7 @@ void TButtonControl::KeyDown(WORD& Key, TShiftState Shift) {
 UINT TCheckBox::FrameKind() const { return DFCS_BUTTONCHECK; }
 
 void TCheckBox::Click() {
+  if (GetClicksDisabled()) return;
   SetChecked(!GetChecked());
   TButtonControl::Click();
 }
@@ -217,6 +219,7 @@ void TRadioButton::SetChecked(bool v) {
 }
 
 void TRadioButton::Click() {
+  if (GetClicksDisabled()) return;
   SetChecked(true);
   TButtonControl::Click();
 }

@@ -49,8 +49,11 @@ class TButtonControl : public TWinControl {
   bool GetChecked() const { return FChecked; }
   virtual void SetChecked(bool v);
   std::function<void(TObject*)> OnClick;
-  // What a click does: the check changes, then OnClick. Nothing while disabled.
+  // What a click does: the check changes, then OnClick. Nothing while disabled, nor while
+  // clicks are switched off (a caller giving the button the focus without clicking it).
   virtual void Click();
+  bool GetClicksDisabled() const { return FClicksDisabled; }
+  void SetClicksDisabled(bool v) { FClicksDisabled = v; }
 
  protected:
   void PaintWindow(HDC DC) override;
@@ -63,6 +66,7 @@ class TButtonControl : public TWinControl {
  private:
   bool FChecked = false;
   bool FPressed = false;
+  bool FClicksDisabled = false;
 };
 
 class TCheckBox : public TButtonControl {
