@@ -239,28 +239,41 @@ void CaretAtParaEnd(TEditDoc& d, int Para) {
   d.Data()->SetCaretAtItem(item, d.Data()->GetOffsAfterItem(item));
 }
 
+// One edit timed at a time: Prepare (untimed, given the iteration) places the caret or the
+// selection, or makes the edit that Edit undoes; Check (untimed) says whether Edit did its work;
+// then everything is taken back.
+template <class TPrepare, class TEdit, class TCheck>
+void TimeEdits(benchmark::State& state, TEditDoc& d, TPrepare Prepare, TEdit Edit, TCheck Check, const char* Error) {
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Prepare(n++);
+    state.ResumeTiming();
+    Edit();
+    state.PauseTiming();
+    const bool done = Check();
+    TakeBack(d.Data());
+    state.ResumeTiming();
+    if (!done) {
+      state.SkipWithError(Error);
+      break;
+    }
+  }
+}
+
 void Enter(benchmark::State& state, bool Markers) {
   const int percent = static_cast<int>(state.range(0));
   TEditDoc& d = EditDoc(Markers);
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount(), markers = MarkerCount(*data);
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    CaretAtParaEnd(d, SitePara(percent, n++));
-    state.ResumeTiming();
-    PressKey(d.Editor.get(), VK_RETURN);
-    state.PauseTiming();
-    const bool made =
-        data->ItemCount() == items + (Markers ? 2 : 1) && MarkerCount(*data) == markers + (Markers ? 1 : 0);
-    TakeBack(data);
-    state.ResumeTiming();
-    if (!made) {
-      state.SkipWithError("Enter did not make a new paragraph of the list");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d, [&](int n) { CaretAtParaEnd(d, SitePara(percent, n)); },
+      [&] { PressKey(d.Editor.get(), VK_RETURN); },
+      [&] {
+        return data->ItemCount() == items + (Markers ? 2 : 1) && MarkerCount(*data) == markers + (Markers ? 1 : 0);
+      },
+      "Enter did not make a new paragraph of the list");
 }
 void BM_ListEnter_Markers(benchmark::State& state) { Enter(state, true); }
 void BM_ListEnter_Plain(benchmark::State& state) { Enter(state, false); }
@@ -272,23 +285,15 @@ void DeletePara(benchmark::State& state, bool Markers) {
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const int para = SitePara(percent, n++);
-    const int from = d.TextItem(para - 1), to = d.TextItem(para);
-    d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
-    state.ResumeTiming();
-    PressKey(d.Editor.get(), VK_DELETE);
-    state.PauseTiming();
-    const bool deleted = data->ItemCount() == items - (Markers ? 2 : 1);
-    TakeBack(data);
-    state.ResumeTiming();
-    if (!deleted) {
-      state.SkipWithError("Delete did not remove the paragraph");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d,
+      [&](int n) {
+        const int para = SitePara(percent, n);
+        const int from = d.TextItem(para - 1), to = d.TextItem(para);
+        d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
+      },
+      [&] { PressKey(d.Editor.get(), VK_DELETE); }, [&] { return data->ItemCount() == items - (Markers ? 2 : 1); },
+      "Delete did not remove the paragraph");
 }
 void BM_ListDeleteParagraph_Markers(benchmark::State& state) { DeletePara(state, true); }
 void BM_ListDeleteParagraph_Plain(benchmark::State& state) { DeletePara(state, false); }
@@ -299,22 +304,14 @@ void UndoEnter(benchmark::State& state, bool Markers) {
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    CaretAtParaEnd(d, SitePara(0, n++));
-    PressKey(d.Editor.get(), VK_RETURN);
-    state.ResumeTiming();
-    d.Editor->Undo();
-    state.PauseTiming();
-    const bool undone = data->ItemCount() == items;
-    data->RedoList->Clear();
-    state.ResumeTiming();
-    if (!undone) {
-      state.SkipWithError("Undo did not take the paragraph back");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d,
+      [&](int n) {
+        CaretAtParaEnd(d, SitePara(0, n));
+        PressKey(d.Editor.get(), VK_RETURN);
+      },
+      [&] { d.Editor->Undo(); }, [&] { return data->ItemCount() == items; },
+      "Undo did not take the paragraph back");
 }
 void BM_ListUndoEnter_Markers(benchmark::State& state) { UndoEnter(state, true); }
 void BM_ListUndoEnter_Plain(benchmark::State& state) { UndoEnter(state, false); }
@@ -335,20 +332,9 @@ void DeleteBlock(benchmark::State& state, bool Markers) {
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
-  for (auto _ : state) {
-    state.PauseTiming();
-    SelectBlock(d, kBlockFrom, kBlock);
-    state.ResumeTiming();
-    PressKey(d.Editor.get(), VK_DELETE);
-    state.PauseTiming();
-    const bool deleted = data->ItemCount() == items - kBlock * (Markers ? 2 : 1);
-    TakeBack(data);
-    state.ResumeTiming();
-    if (!deleted) {
-      state.SkipWithError("Delete did not remove the block");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d, [&](int) { SelectBlock(d, kBlockFrom, kBlock); }, [&] { PressKey(d.Editor.get(), VK_DELETE); },
+      [&] { return data->ItemCount() == items - kBlock * (Markers ? 2 : 1); }, "Delete did not remove the block");
 }
 void BM_ListDeleteBlock_Markers(benchmark::State& state) { DeleteBlock(state, true); }
 void BM_ListDeleteBlock_Plain(benchmark::State& state) { DeleteBlock(state, false); }
@@ -358,21 +344,13 @@ void UndoDeleteBlock(benchmark::State& state, bool Markers) {
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
-  for (auto _ : state) {
-    state.PauseTiming();
-    SelectBlock(d, kBlockFrom, kBlock);
-    PressKey(d.Editor.get(), VK_DELETE);
-    state.ResumeTiming();
-    d.Editor->Undo();
-    state.PauseTiming();
-    const bool undone = data->ItemCount() == items;
-    data->RedoList->Clear();
-    state.ResumeTiming();
-    if (!undone) {
-      state.SkipWithError("Undo did not give the block back");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d,
+      [&](int) {
+        SelectBlock(d, kBlockFrom, kBlock);
+        PressKey(d.Editor.get(), VK_DELETE);
+      },
+      [&] { d.Editor->Undo(); }, [&] { return data->ItemCount() == items; }, "Undo did not give the block back");
 }
 void BM_ListUndoDeleteBlock_Markers(benchmark::State& state) { UndoDeleteBlock(state, true); }
 void BM_ListUndoDeleteBlock_Plain(benchmark::State& state) { UndoDeleteBlock(state, false); }
@@ -387,23 +365,19 @@ void PasteBlock(benchmark::State& state, bool Markers) {
   data->SaveRVFToStream(&block, true, clNone, nullptr, nullptr, true);
   const std::string bytes = Bytes(block);
   TMemoryStream ms;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Fill(ms, bytes);
-    CaretAtParaEnd(d, kBlockFrom);
-    data->Deselect(nullptr, true);
-    state.ResumeTiming();
-    d.Editor->InsertRVFFromStreamEd(&ms);
-    state.PauseTiming();
-    const bool pasted = data->ItemCount() >= items + kBlock * (Markers ? 2 : 1) - 1 &&
-                        MarkerCount(*data) == markers + (Markers ? kBlock : 0);
-    TakeBack(data);
-    state.ResumeTiming();
-    if (!pasted) {
-      state.SkipWithError("the block was not pasted");
-      break;
-    }
-  }
+  TimeEdits(
+      state, d,
+      [&](int) {
+        Fill(ms, bytes);
+        CaretAtParaEnd(d, kBlockFrom);
+        data->Deselect(nullptr, true);
+      },
+      [&] { d.Editor->InsertRVFFromStreamEd(&ms); },
+      [&] {
+        return data->ItemCount() >= items + kBlock * (Markers ? 2 : 1) - 1 &&
+               MarkerCount(*data) == markers + (Markers ? kBlock : 0);
+      },
+      "the block was not pasted");
 }
 void BM_ListPasteBlock_Markers(benchmark::State& state) { PasteBlock(state, true); }
 void BM_ListPasteBlock_Plain(benchmark::State& state) { PasteBlock(state, false); }

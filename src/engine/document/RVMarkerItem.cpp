@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 
 #include "engine/document/CustomRVData.h"
@@ -795,12 +796,26 @@ bool TRVMarkerList::LoadBinary(const TRVRawByteString& S, TCustomRVData* RVData)
 // The list is made now when there is none, so that markers read into an empty document are
 // numbered once too (the end takes an empty list away again).
 TRVMarkerRenumbering::TRVMarkerRenumbering(TCustomRVData* Doc)
-    : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr) {
+    : FDoc(Doc), FList(Doc ? Doc->GetMarkers(true) : nullptr), FUncaught(std::uncaught_exceptions()) {
   if (FList) FList->BeginUpdate();
 }
 
 TRVMarkerRenumbering::~TRVMarkerRenumbering() noexcept(false) {
   if (!FList) return;
+  if (std::uncaught_exceptions() <= FUncaught) {
+    Finish();
+    return;
+  }
+  // The change failed and its error is on the way out: that error is the one the caller hears
+  // of. Numbering the half-changed document may fail too, and a second error thrown while the
+  // first unwinds would end the program.
+  try {
+    Finish();
+  } catch (const std::exception&) {
+  }
+}
+
+void TRVMarkerRenumbering::Finish() {
   FList->EndUpdate();
   // A list emptied while the update lasted was kept for it.
   if (!FList->Updating() && FList->Count() == 0) FDoc->DestroyMarkers();

@@ -194,6 +194,8 @@ class TRVMarkerRenumbering {
   ~TRVMarkerRenumbering() noexcept(false);
 
  private:
+  void Finish();
   TCustomRVData* FDoc;
   TRVMarkerList* FList;
+  int FUncaught;  // exceptions in flight when the bracket opened
 };
