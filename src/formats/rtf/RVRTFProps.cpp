@@ -368,6 +368,12 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
     Item->SetBR(true);
   } else {
     Item->SetSameAsPrev(false);
+    // A paragraph of the main document that asks for a new page ("\pagebb", as other writers
+    // mark their page breaks) starts one, as a pending "\page" would.
+    if (CurrentRVData == RVData && RTFReader->RTFState()->ParaProps()->FPageBreakBefore) {
+      PageBreak = true;
+      PageBreakRVData = CurrentRVData;
+    }
     if (Item->StyleNo != ItemKindListMarker && Item->StyleNo != ItemKindTable && !IgnoreLists) {
       // The marker goes first; the item then continues the marker's paragraph.
       owned.release();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "RTFDocTestUtil.h"
 #include "engine/document/RVDocParams.h"
@@ -322,6 +323,21 @@ TEST(RTFBuilder, PageBreakAndBookmarkGoToTheNextItem) {
   ASSERT_NE(d.Doc.GetItem(1)->Checkpoint, nullptr);
   EXPECT_EQ(d.Doc.GetItem(1)->Checkpoint->Name, u"M");
   EXPECT_EQ(d.Doc.CPCount, 1);
+}
+
+// A paragraph marked to start a page starts one: its first item only, and not inside a cell.
+TEST(RTFBuilder, AParagraphMarkedToStartAPageStartsOne) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read(Rtf("\\pard a\\par\\pard\\pagebb b{\\b c}\\par\\pard d\\par"
+                       "\\trowd\\cellx2000\\pard\\intbl\\pagebb e\\cell\\row\\pard f\\par")),
+            rtf_ec_OK);
+  std::vector<bool> breaks;
+  std::vector<bool> want = {false, true, false, false, false, false};
+  ASSERT_GE(d.Doc.ItemCount(), 5);
+  for (int i = 0; i < d.Doc.ItemCount(); ++i) breaks.push_back(d.Doc.GetItem(i)->GetPageBreakBefore());
+  want.resize(breaks.size(), false);
+  EXPECT_EQ(breaks, want);
+  EXPECT_TRUE(d.Doc.GetItem(2)->GetSameAsPrev());
 }
 
 TEST(RTFBuilder, ReadsUnicodeAndCodePageText) {
