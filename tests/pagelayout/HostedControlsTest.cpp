@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEdit.h"
@@ -295,6 +296,21 @@ TEST_F(HostedControls, TheFocusedControlInTheActiveEditorBecomesCurrent) {
   EXPECT_EQ(SRV->GetCurControl(), nullptr);
   SRV->UnregisterCtrl(a);
   SRV->UnregisterCtrl(b);
+}
+
+// The component taking the focus itself leaves no hosted control current.
+TEST_F(HostedControls, TheComponentTakingTheFocusClearsTheCurrentControl) {
+  TEdit field(nullptr);
+  std::vector<TControl*> changes;
+  SRV->OnChangeCurrentControl = [&](TObject*, TControl* c) { changes.push_back(c); };
+  SRV->SetCurrentControl(&field);
+  SRV->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  EXPECT_EQ(changes, (std::vector<TControl*>{&field, nullptr}));
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen += m.Msg == WM_USER + 7; };
+  field.Perform(WM_USER + 7, 0, 0);  // its own handling is back
+  EXPECT_EQ(seen, 0);
 }
 
 // The search for the focused control goes into a table's cell editor first: a field in the edited
