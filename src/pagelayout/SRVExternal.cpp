@@ -156,6 +156,7 @@ void TSViroZereEdit::Notification(TObject* AComponent, TOperation Operation) {
   } else if (AComponent == FExternalRVStyleFooter) {
     SetExternalRVStyleFooter(nullptr);
   } else if (AComponent == FExternalRVN) {
+    ForgetHookedNoteEditor(AComponent);
     FExternalRVN = nullptr;
   }
 }

@@ -67,6 +67,18 @@ bool FindControlIn(TCustomRVData* RVData, TControl* Control, TCustomRVData*& Fou
   return false;
 }
 
+// Every control held by a control item of RVData (tables too).
+void CollectControls(TCustomRVData* RVData, std::vector<TControl*>& Controls) {
+  if (!RVData) return;
+  for (int i = 0; i < RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = RVData->GetItem(i);
+    if (auto* c = dynamic_cast<TRVControlItemInfo*>(item); c && c->Control) Controls.push_back(c->Control);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* d = item->GetSubRVData(state, rvdFirst); d; d = item->GetSubRVData(state, rvdNext, d))
+      CollectControls(d, Controls);
+  }
+}
+
 // The object rectangle of the item's first draw item less the item's border (document space).
 TRect ItemObjectRect(TCustomRVFormattedData* Data, int ItemNo, bool Transformed) {
   const int d = Data->Item2FirstDrawItem(ItemNo);
@@ -608,7 +620,45 @@ void TSViroZereEdit::HookControlItemActions(TCustomViroZereEdit* E) {
   };
 }
 
+void TSViroZereEdit::HookNoteEditorControls(TCustomViroZereEdit* E) {
+  // The internal note editor was hooked when it was made; the painting one never is.
+  if (E == FInternalRVN || E == RVNPaint) E = nullptr;
+  if (E == FHookedNoteEditor) return;
+  UnhookNoteEditorControls();
+  if (!E) return;
+  FHookedNoteEditor = E;
+  FHookedNoteEditorAction = E->OnItemAction;
+  HookControlItemActions(E);
+  // Controls it holds already are used on the pages from now on.
+  std::vector<TControl*> held;
+  CollectControls(E->GetRVData(), held);
+  for (TControl* c : held) RegisterCtrl(c);
+}
+
+void TSViroZereEdit::UnhookNoteEditorControls() {
+  TCustomViroZereEdit* e = FHookedNoteEditor;
+  if (!e) return;
+  FHookedNoteEditor = nullptr;
+  e->OnItemAction = std::move(FHookedNoteEditorAction);
+  FHookedNoteEditorAction = nullptr;
+  std::vector<TControl*> held;
+  CollectControls(e->GetRVData(), held);
+  for (TControl* c : held) {
+    if (c == FCurControl) SetCurrentControl(nullptr);
+    if (c == FMouseMoveControl) FMouseMoveControl = nullptr;
+    if (const TSRVCtrlEntry* entry = FindEntry(c); entry && entry->Owner == this) UnregisterCtrl(c);
+  }
+}
+
+void TSViroZereEdit::ForgetHookedNoteEditor(TObject* E) {
+  if (!E || E != FHookedNoteEditor) return;
+  FHookedNoteEditor = nullptr;
+  FHookedNoteEditorAction = nullptr;
+}
+
 void TSViroZereEdit::ReleaseHostedControls() {
+  // The program's note editor outlives the control: its own handler comes back.
+  UnhookNoteEditorControls();
   // No event: the control is going.
   if (FCurControl) FCurControl->WindowProc = std::move(StoredControlWindowProc);
   FCurControl = nullptr;

@@ -1080,6 +1080,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // The control is going: the current control and every control it subclassed get their own
   // handling back.
   void ReleaseHostedControls();
+  // The note editor bound (the program's own too) has its item actions hooked once; the one it
+  // replaces gets its handler back and its controls their own handling.
+  void HookNoteEditorControls(TCustomViroZereEdit* E);
+  // The program's note editor is going: it is no longer touched.
+  void ForgetHookedNoteEditor(TObject* E);
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
       OnPaintComponent;
   std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;
@@ -1395,6 +1400,10 @@ class TSViroZereEdit : public TCustomRVControl {
   bool FControlContextMenuBusy = false;  // a release's context menu is being shown
   bool FEnteringInnerEditor = false;    // InnerEditorEntered is moving the focus
   bool FPressOnControl = false;         // the press being handled went to a control item
+  // The program's note editor whose item actions are hooked, and the handler it had before.
+  TCustomViroZereEdit* FHookedNoteEditor = nullptr;
+  decltype(TCustomViroZereEdit::OnItemAction) FHookedNoteEditorAction;
+  void UnhookNoteEditorControls();
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

@@ -359,6 +359,41 @@ TEST_F(HostedControls, TheNoteEditorsControlsAreSubclassedWhileItHoldsThem) {
   EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(field));
 }
 
+// The program's own note editor, once bound, has its controls subclassed like the internal
+// one's (those it holds already too), hooked once however often it is bound again; replaced, it
+// gets its own handler back and its controls their own handling.
+TEST_F(HostedControls, AnExternalNoteEditorsControlsAreSubclassedWhileItIsBound) {
+  TViroZereEdit external(nullptr);
+  external.SetParent(&Host);
+  external.SetStyle(Main->GetStyle());
+  int ownActions = 0;
+  external.OnItemAction = [&](TObject*, TRVItemAction A, TCustomRVItemInfo*, TRVUnicodeString&, TCustomRVData*) {
+    ownActions += A == rviaInserted;
+  };
+  auto* before = new TEdit(nullptr);
+  external.AddNL(u"In the note", 0, 0);
+  external.AddItem(u"before", new TRVControlItemInfo(external.GetRVData(), before, rvvaBaseline));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(before));
+  SRV->SetRVNote(&external);
+  SRV->SetRVNote(&external);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(before));
+  ownActions = 0;
+  auto* after = new TEdit(nullptr);
+  external.AddItem(u"after", new TRVControlItemInfo(external.GetRVData(), after, rvvaBaseline));
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(after));
+  EXPECT_EQ(ownActions, 1);  // the program's handler still runs, once
+  SRV->SetCurrentControl(after);
+  SRV->SetRVNote(SRV->GetInternalNoteEditor());
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(before));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(after));
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  ownActions = 0;
+  auto* third = new TEdit(nullptr);
+  external.AddItem(u"third", new TRVControlItemInfo(external.GetRVData(), third, rvvaBaseline));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
+  EXPECT_EQ(ownActions, 1);
+}
+
 // Entering the inner editor makes the control focused inside it current, and none when the editor
 // itself has the focus; the component's own OnEnter follows.
 TEST_F(HostedControls, EnteringTheEditorMakesItsFocusedControlCurrent) {
