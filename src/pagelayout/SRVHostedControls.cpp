@@ -11,6 +11,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVPaintControl.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"
@@ -190,9 +191,51 @@ TRect TSViroZereEdit::GetControlItemClientRect(TCustomRVData* RVData, int ItemNo
   if (doc.IsEmpty()) return doc;
   // To the root editor's client coordinates, then to the page.
   const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
-  if (!FViroZereEdit || RVData->GetAbsoluteRootData() != FViroZereEdit->GetRVData()) return TRect(0, 0, 0, 0);
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  if (FViroZereEdit && root == FViroZereEdit->GetRVData()) {
+    int pageNo = 0;
+    return Pages.ConvertRVRectToSRV(client, false, pageNo);
+  }
+  // The header, footer and note editors lie on the page where they are drawn.
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter, FRVNote})
+    if (e && root == e->GetRVData()) return SubEditorRectToClient(e, client);
+  return TRect(0, 0, 0, 0);
+}
+
+TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client) {
+  TCustomRVFormattedData* data = E->GetRVData();
+  TRect r100 = Client;
   int pageNo = 0;
-  return Pages.ConvertRVRectToSRV(client, false, pageNo);
+  if (E == FRVHeader || E == FRVFooter) {
+    // The band edited is drawn on the page being edited (else on the current page), its text
+    // from the page's own left margin; the footer band ends at the footer's distance.
+    pageNo = FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
+    if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
+    const int dx = Pages.GetLeftMargin100Pix(pageNo) - E->GetLeftMargin();
+    int top;
+    if (E == FRVHeader) {
+      top = GetHeaderY100Pix();
+    } else {
+      const int room = GetFooterOffs(pageNo);
+      top = FPageHeight100Pix -
+            std::min(room, E->GetDocumentHeight() + GetFooterY100Pix() - E->GetTopMargin() - E->GetBottomMargin());
+    }
+    SRVShiftRect(r100, data->GetHOffs() + dx, data->GetVOffs() + top - E->GetTopMargin());
+  } else {
+    // The note being edited, at its place on its page (a side note in its box).
+    TRect note;
+    if (!FCurrentNote || !GetCoordsNoteAtPage100Pix(FCurrentNote, pageNo, note)) return TRect(0, 0, 0, 0);
+    if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
+    SRVShiftRect(r100, data->GetHOffs(), data->GetVOffs());
+    if (auto* side = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(FCurrentNote, false)))
+      SRVShiftRect(r100, note.Left, E->GetTopMargin() + note.Top + side->VOffs);
+    else
+      SRVShiftRect(r100, 0, note.Top);
+  }
+  TRect r = TSRVPages::ZoomRectIn(r100, Pages.GetZoomPercent(pageNo) / 100);
+  const TRect page = Pages.GetPageClientRect(pageNo);
+  SRVShiftRect(r, page.Left + Pages.ClientRect.Left, page.Top + Pages.ClientRect.Top);
+  return r;
 }
 
 TPoint TSViroZereEdit::PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P) {

@@ -1384,6 +1384,8 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);
   void InvalidateControlArea(const TRect& R);
+  // A rectangle of a header, footer or note editor's client area on the control.
+  TRect SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client);
   TControl* FCurControl = nullptr;
   TCustomRVData* FCurControlRVData = nullptr;
   int FCurControlItemNo = -1;

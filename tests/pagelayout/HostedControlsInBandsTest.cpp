@@ -1,0 +1,78 @@
+// Controls held by the header and footer documents: their area on the control is where the band
+// draws their pictures on the zoomed page, so that their messages repaint the right place.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/document/RVControlItem.h"
+#include "engine/editor/RVEdit.h"
+#include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVSubDocuments.h"
+#include "pagelayout/SclRView.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+
+struct HostedControlsInBands : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  TCustomViroZereEdit* Main = nullptr;
+  void SetUp() override {
+    Host.SetBounds(0, 0, 1000, 800);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 900, 700);
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    Main = SRV->GetViroZereEdit();
+    for (int i = 0; i < 5; ++i) Main->AddNL(u"Body text", 0, 0);
+    SRV->Format();
+  }
+};
+
+TEST_F(HostedControlsInBands, AControlInAHeaderOrFooterIsRepaintedWhereItsBandDrawsIt) {
+  for (const bool header : {true, false}) {
+    SCOPED_TRACE(header ? "header" : "footer");
+    const TSRVHeaderFooterType type = header ? srvhftNormalHeader : srvhftNormalFooter;
+    TSRVSubDocumentRVData* variant = SRV->GetSubDocuments()->GetItems(type);
+    variant->Clear();
+    variant->AddNL(u"Band", 0, 0);
+    variant->SRVDocumentHeight = 40;
+    SRV->LoadHeaderFooterEditors();
+    TCustomViroZereEdit* band = header ? SRV->GetRVHeader() : SRV->GetRVFooter();
+    ASSERT_NE(band, nullptr);
+    auto* box = new TCheckBox(nullptr);
+    box->SetBounds(0, 0, 100, 20);
+    box->SetCaption(u"Band box");
+    band->AddItem(u"box", new TRVControlItemInfo(band->GetRVData(), box, rvvaBaseline));
+    const int itemNo = band->GetItemCount() - 1;
+    band->Format();
+    variant->SRVDocumentHeight = band->GetDocumentHeight();
+    SRV->GetViewProperty()->SetZoomPercent(150);
+    SRV->ZoomChanged(true);
+    // Where the band draws the box's picture on page 1 (a 100 % page canvas).
+    TRect drawn(0, 0, 0, 0);
+    SRV->OnPaintComponent = [&](TObject*, TControl* c, TCanvas*, const TRect& R, bool& isPaint) {
+      if (c == box) drawn = R;
+      isPaint = true;
+    };
+    TBitmap page(SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
+    SRV->DrawPageHeaderFooter(1, page.GetCanvas(), false, false, false);
+    SRV->OnPaintComponent = nullptr;
+    ASSERT_FALSE(drawn.IsEmpty());
+    const TRect r = SRV->GetControlItemClientRect(band->GetRVData(), itemNo);
+    ASSERT_FALSE(r.IsEmpty());
+    // The same place, zoomed and on page 1 of the control.
+    const TRect c = SRV->GetSRVClientRect(), p = SRV->Pages.GetPageClientRect(1);
+    EXPECT_NEAR(r.Left, c.Left + p.Left + drawn.Left * 1.5, 2);
+    EXPECT_NEAR(r.Top, c.Top + p.Top + drawn.Top * 1.5, 2);
+    EXPECT_NEAR(r.Width(), drawn.Width() * 1.5, 2);
+    EXPECT_NEAR(r.Height(), drawn.Height() * 1.5, 2);
+    SRV->GetViewProperty()->SetZoomPercent(100);
+    SRV->ZoomChanged(true);
+  }
+}
+
+}  // namespace
