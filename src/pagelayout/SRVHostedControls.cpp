@@ -222,15 +222,20 @@ TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect&
     }
     SRVShiftRect(r100, data->GetHOffs() + dx, data->GetVOffs() + top - E->GetTopMargin());
   } else {
-    // The note being edited, at its place on its page (a side note in its box).
+    // The note being edited, at its place on its page: a side note in its box, a footnote or
+    // endnote in its band, shifted as the band is on even pages with mirrored margins.
     TRect note;
     if (!FCurrentNote || !GetCoordsNoteAtPage100Pix(FCurrentNote, pageNo, note)) return TRect(0, 0, 0, 0);
     if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
     SRVShiftRect(r100, data->GetHOffs(), data->GetVOffs());
-    if (auto* side = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(FCurrentNote, false)))
-      SRVShiftRect(r100, note.Left, E->GetTopMargin() + note.Top + side->VOffs);
-    else
-      SRVShiftRect(r100, 0, note.Top);
+    if (auto* side = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(FCurrentNote, false))) {
+      SRVShiftRect(r100, note.Left, note.Top + side->VOffs);
+    } else {
+      const int mirror = Pages.MirrorMargins && pageNo % 2 == 0
+                             ? Pages.GetRightMargin100Pix(pageNo) - Pages.GetLeftMargin100Pix(pageNo)
+                             : 0;
+      SRVShiftRect(r100, mirror, note.Top);
+    }
   }
   TRect r = TSRVPages::ZoomRectIn(r100, Pages.GetZoomPercent(pageNo) / 100);
   const TRect page = Pages.GetPageClientRect(pageNo);

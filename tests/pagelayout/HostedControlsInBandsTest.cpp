@@ -1,9 +1,10 @@
-// Controls held by the header and footer documents: their area on the control is where the band
-// draws their pictures on the zoomed page, so that their messages repaint the right place.
+// Controls held by the header, footer and note documents: their area on the control is where the
+// band or the note draws their pictures on the page, so that their messages repaint the right place.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "NotesTestUtil.h"
 #include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -73,6 +74,45 @@ TEST_F(HostedControlsInBands, AControlInAHeaderOrFooterIsRepaintedWhereItsBandDr
     SRV->GetViewProperty()->SetZoomPercent(100);
     SRV->ZoomChanged(true);
   }
+}
+
+TEST(HostedControlsInNotes, AControlInTheFootnoteBeingEditedIsRepaintedWhereTheNoteIsDrawn) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* note = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  t.Paginate();
+  TCustomViroZereEdit* editor = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), false);
+  ASSERT_NE(editor, nullptr);
+  // A box typed into the note being edited.
+  auto* box = new TCheckBox(nullptr);
+  box->SetBounds(0, 0, 80, 16);
+  TCustomRVData* data = editor->GetRVData();
+  editor->AddItem(u"box", new TRVControlItemInfo(data, box, rvvaBaseline));
+  const int itemNo = data->ItemCount() - 1;
+  editor->Format();
+  // The note editor draws its controls through the control's bridge here, as the main editor does.
+  std::shared_ptr<IRVScaleViroZereInterface> bridge;
+  ASSERT_TRUE(t.Main->OnGetScaleViroZereInterface);
+  t.Main->OnGetScaleViroZereInterface(t.Main, bridge);
+  ASSERT_NE(bridge, nullptr);
+  editor->OnGetScaleViroZereInterface = [bridge](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& Result) {
+    Result = bridge;
+  };
+  TRect drawn(0, 0, 0, 0);
+  t.SRV->OnPaintComponent = [&](TObject*, TControl* c, TCanvas*, const TRect& R, bool& isPaint) {
+    if (c == box) drawn = R;
+    isPaint = true;
+  };
+  TBitmap page(400, 300);
+  t.SRV->DrawFootnotes(page.GetCanvas(), 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  t.SRV->OnPaintComponent = nullptr;
+  ASSERT_FALSE(drawn.IsEmpty());
+  const TRect r = t.SRV->GetControlItemClientRect(data, itemNo);
+  const TRect c = t.SRV->GetSRVClientRect(), p = t.SRV->Pages.GetPageClientRect(1);
+  EXPECT_NEAR(r.Left, c.Left + p.Left + drawn.Left, 1);
+  EXPECT_NEAR(r.Top, c.Top + p.Top + drawn.Top, 1);
+  EXPECT_NEAR(r.Width(), drawn.Width(), 1);
+  EXPECT_NEAR(r.Height(), drawn.Height(), 1);
 }
 
 }  // namespace
