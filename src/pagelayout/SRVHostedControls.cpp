@@ -378,7 +378,8 @@ void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCusto
 // ---- the registry and the messages of hosted controls ----------------------------------------------------
 
 void TSViroZereEdit::RegisterCtrl(TComponent* AComponent) {
-  if (!AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
+  // Nothing more is hooked once this editor is going: the hook would call into it after it is gone.
+  if (FHostedControlsReleased || !AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
   auto* control = dynamic_cast<TWinControl*>(AComponent);
   if (!control || dynamic_cast<TSRVScrollBar*>(control) || FindEntry(control)) return;
   auto entry = std::make_unique<TSRVCtrlEntry>(TSRVCtrlEntry{this, control, control->WindowProc});
@@ -705,6 +706,7 @@ void TSViroZereEdit::ForgetHookedNoteEditor(TObject* E) {
 }
 
 void TSViroZereEdit::ReleaseHostedControls() {
+  FHostedControlsReleased = true;
   // The program's note editor outlives the control: its own handler comes back.
   UnhookNoteEditorControls();
   // No event: the control is going.

@@ -1078,7 +1078,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // An inner editor's item actions reach ControlItemAction before the handler E had.
   void HookControlItemActions(TCustomViroZereEdit* E);
   // The control is going: the current control and every control it subclassed get their own
-  // handling back.
+  // handling back, and no control is subclassed any more.
   void ReleaseHostedControls();
   // The note editor bound (the program's own too) has its item actions hooked once; the one it
   // replaces gets its handler back and its controls their own handling.
@@ -1406,6 +1406,7 @@ class TSViroZereEdit : public TCustomRVControl {
   TCustomViroZereEdit* FHookedNoteEditor = nullptr;
   decltype(TCustomViroZereEdit::OnItemAction) FHookedNoteEditorAction;
   void UnhookNoteEditorControls();
+  bool FHostedControlsReleased = false;  // the editor is going: no control is hooked any more
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

@@ -92,6 +92,11 @@ TEST_F(HostedControls, RegistrationIsOncePerControlAndNeverForTheControlsOwnScro
   // Its text still changes: its own handling was given back.
   edit.SetText(u"still works");
   EXPECT_EQ(edit.GetText(), u"still works");
+  // The editor going subclasses nothing any more (an item inserted meanwhile would otherwise
+  // leave a hook calling into it).
+  SRV->ReleaseHostedControls();
+  SRV->RegisterCtrl(&edit);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(&edit));
 }
 
 // A control is subclassed while its item is in a document: from its insertion until its deletion
