@@ -202,14 +202,14 @@ TRect TSViroZereEdit::GetControlItemClientRect(TCustomRVData* RVData, int ItemNo
   return TRect(0, 0, 0, 0);
 }
 
-TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client) {
+TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client, int PageNo) {
   TCustomRVFormattedData* data = E->GetRVData();
   TRect r100 = Client;
   int pageNo = 0;
   if (E == FRVHeader || E == FRVFooter) {
     // The band edited is drawn on the page being edited (else on the current page), its text
     // from the page's own left margin; the footer band ends at the footer's distance.
-    pageNo = FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
+    pageNo = PageNo > 0 ? PageNo : FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
     if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
     const int dx = Pages.GetLeftMargin100Pix(pageNo) - E->GetLeftMargin();
     int top;
@@ -325,18 +325,47 @@ void TSViroZereEdit::ControlWindowProc(TMessage& Message) {
 
 void TSViroZereEdit::InvalidateControlItem(TCustomRVData* RVData, int ItemNo) {
   if (!RVData || ItemNo < 0) return;
-  TRect r = GetControlItemClientRect(RVData, ItemNo);
-  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
-  InvalidateControlArea(r);
+  InvalidateControlItemArea(RVData, ItemNo);
 }
 
 void TSViroZereEdit::InvalidateControl(TControl* Control) {
   if (!Control || AnyEditorFormatting()) return;
   CalculateCaretPos();
   if (!FState.Contains(srvs_CanUpdate)) return;
-  TRect r = GetControlRect(Control);
-  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
-  InvalidateControlArea(r);
+  TCustomRVData* data = nullptr;
+  int itemNo = -1;
+  if (Control == FCurControl) {
+    if (!ValidateCurControl()) return;
+    data = FCurControlRVData;
+    itemNo = FCurControlItemNo;
+  } else if (!FindControlInAllEditors(Control, data, itemNo)) {
+    return;
+  }
+  InvalidateControlItemArea(data, itemNo);
+}
+
+void TSViroZereEdit::InvalidateControlItemArea(TCustomRVData* RVData, int ItemNo) {
+  auto inflated = [](TRect r) { return TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1); };
+  InvalidateControlArea(inflated(GetControlItemClientRect(RVData, ItemNo)));
+  // A band's control is drawn on every page showing the variant loaded in the band's editor:
+  // those in view are drawn again too.
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  const bool header = FRVHeader && root == FRVHeader->GetRVData();
+  const bool footer = !header && FRVFooter && root == FRVFooter->GetRVData();
+  if (!header && !footer) return;
+  const TRect doc = GetControlItemRect(RVData, ItemNo);
+  if (doc.IsEmpty()) return;
+  const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
+  TSRVSubDocumentRVData* loaded = header ? GetCurHeader() : GetCurFooter();
+  const int edited = FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
+  const TRect view(0, 0, Pages.ClientRect.Width(), Pages.ClientRect.Height());
+  for (int p = 1; p <= Pages.PageCount(); ++p) {
+    if (p == edited) continue;
+    const TRect page = Pages.GetPageClientRect(p);
+    if (page.Bottom < view.Top || page.Top > view.Bottom || page.Right < view.Left || page.Left > view.Right) continue;
+    if ((header ? GetHeaderSubDoc(p) : GetFooterSubDoc(p)) != loaded) continue;
+    InvalidateControlArea(inflated(SubEditorRectToClient(header ? FRVHeader : FRVFooter, client, p)));
+  }
 }
 
 void TSViroZereEdit::InvalidateControlArea(const TRect& R) {

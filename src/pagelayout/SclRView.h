@@ -1384,8 +1384,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);
   void InvalidateControlArea(const TRect& R);
-  // A rectangle of a header, footer or note editor's client area on the control.
-  TRect SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client);
+  // A rectangle of a header, footer or note editor's client area on the control (a band's on
+  // PageNo when given, else on the page being edited).
+  TRect SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client, int PageNo = 0);
+  // Draws the control item's picture again, on every page in view that shows it.
+  void InvalidateControlItemArea(TCustomRVData* RVData, int ItemNo);
   TControl* FCurControl = nullptr;
   TCustomRVData* FCurControlRVData = nullptr;
   int FCurControlItemNo = -1;

@@ -2,6 +2,7 @@
 // band or the note draws their pictures on the page, so that their messages repaint the right place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "NotesTestUtil.h"
@@ -74,6 +75,42 @@ TEST_F(HostedControlsInBands, AControlInAHeaderOrFooterIsRepaintedWhereItsBandDr
     SRV->GetViewProperty()->SetZoomPercent(100);
     SRV->ZoomChanged(true);
   }
+}
+
+// The header's box is drawn on every page showing the header: a change of it is drawn again on
+// each page in view, not only on the first.
+TEST_F(HostedControlsInBands, AHeaderControlIsRepaintedOnEveryPageInViewShowingIt) {
+  for (int i = 0; i < 120; ++i) Main->AddNL(u"More body text", 0, 0);
+  SRV->Format();
+  TSRVSubDocumentRVData* variant = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+  variant->Clear();
+  variant->AddNL(u"Band", 0, 0);
+  variant->SRVDocumentHeight = 40;
+  SRV->LoadHeaderFooterEditors();
+  TCustomViroZereEdit* band = SRV->GetRVHeader();
+  auto* box = new TCheckBox(nullptr);
+  box->SetBounds(0, 0, 100, 20);
+  band->AddItem(u"box", new TRVControlItemInfo(band->GetRVData(), box, rvvaBaseline));
+  band->Format();
+  variant->SRVDocumentHeight = band->GetDocumentHeight();
+  SRV->GetViewProperty()->SetZoomPercent(30);
+  SRV->ZoomChanged(true);
+  ASSERT_GE(SRV->GetPageCount(), 2);
+  const TRect p1 = SRV->Pages.GetPageClientRect(1), p2 = SRV->Pages.GetPageClientRect(2);
+  ASSERT_LT(p2.Top, SRV->GetSRVClientRect().Height());  // page 2 in view
+  SRV->HandleNeeded();
+  ProcessMessages(20);
+  ASSERT_EQ(SRV->GetRepaintType(), srvrtNone);
+  SRV->InvalidateControl(box);
+  const TRect r = SRV->GetControlItemClientRect(band->GetRVData(), band->GetItemCount() - 1);
+  ASSERT_FALSE(r.IsEmpty());
+  const TRect pending = SRV->GetRefreshRect();
+  // Its place on page 2 lies as far below as page 2 lies below page 1.
+  const int dy = p2.Top - p1.Top, dx = p2.Left - p1.Left;
+  EXPECT_LE(pending.Top, r.Top);
+  EXPECT_LE(pending.Left, std::min(r.Left, r.Left + dx));
+  EXPECT_GE(pending.Bottom, r.Bottom + dy - 1);
+  ProcessMessages(20);
 }
 
 TEST(HostedControlsInNotes, AControlInTheFootnoteBeingEditedIsRepaintedWhereTheNoteIsDrawn) {
