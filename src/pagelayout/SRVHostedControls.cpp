@@ -728,6 +728,10 @@ void TSViroZereEdit::UnhookNoteEditorControls() {
   }
 }
 
+void TSViroZereEdit::UnhookNoteEditor(TCustomViroZereEdit* E) {
+  if (E && E == FHookedNoteEditor) UnhookNoteEditorControls();
+}
+
 void TSViroZereEdit::ForgetHookedNoteEditor(TObject* E) {
   if (!E || E != FHookedNoteEditor) return;
   FHookedNoteEditor = nullptr;

@@ -1085,6 +1085,8 @@ class TSViroZereEdit : public TCustomRVControl {
   void HookNoteEditorControls(TCustomViroZereEdit* E);
   // The program's note editor is going: it is no longer touched.
   void ForgetHookedNoteEditor(TObject* E);
+  // The program takes its note editor E back: E's handler and its controls' own handling come back.
+  void UnhookNoteEditor(TCustomViroZereEdit* E);
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
       OnPaintComponent;
   std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;

@@ -397,6 +397,17 @@ TEST_F(HostedControls, AnExternalNoteEditorsControlsAreSubclassedWhileItIsBound)
   external.AddItem(u"third", new TRVControlItemInfo(external.GetRVData(), third, rvvaBaseline));
   EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
   EXPECT_EQ(ownActions, 1);
+  // Bound again as the program's note editor and then taken back by the program (it goes before
+  // the control does): it is let go at once.
+  SRV->SetExternalRVN(&external);
+  SRV->SetRVNote(&external);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(third));
+  SRV->SetExternalRVN(nullptr);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
+  ownActions = 0;
+  external.AddItem(u"fourth", new TRVControlItemInfo(external.GetRVData(), new TEdit(nullptr), rvvaBaseline));
+  EXPECT_EQ(ownActions, 1);
+  SRV->SetRVNote(SRV->GetInternalNoteEditor());  // the note editor bound must outlive the binding
 }
 
 // Entering the inner editor makes the control focused inside it current, and none when the editor
