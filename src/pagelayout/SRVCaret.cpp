@@ -292,5 +292,7 @@ void TSViroZereEdit::InnerEditorExit(TObject* Sender) {
 void TSViroZereEdit::WMSetFocus() {
   if (!IsReady() || !GetEnabled() || !GetVisible()) return;
   FState.Exclude(srvs_BusyCaret);
+  // The component itself taking the focus leaves no hosted control current.
+  SetCurrentControl(nullptr);
   FocusActiveEditor();
 }

@@ -44,6 +44,7 @@ void TSViroZereEdit::SetExternalRVF(TCustomViroZereEdit* Value) {
 
 void TSViroZereEdit::SetExternalRVN(TCustomViroZereEdit* Value) {
   if (Value == FExternalRVN) return;
+  UnhookNoteEditor(FExternalRVN);
   FExternalRVN = Value;
   // The note editor writes with the main style sheet and spells with the control.
   if (Value && FViroZereEdit && FViroZereEdit->GetStyle() && Value->GetStyle() != FViroZereEdit->GetStyle())
@@ -156,6 +157,7 @@ void TSViroZereEdit::Notification(TObject* AComponent, TOperation Operation) {
   } else if (AComponent == FExternalRVStyleFooter) {
     SetExternalRVStyleFooter(nullptr);
   } else if (AComponent == FExternalRVN) {
+    ForgetHookedNoteEditor(AComponent);
     FExternalRVN = nullptr;
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVPaintControl.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"
@@ -65,6 +66,18 @@ bool FindControlIn(TCustomRVData* RVData, TControl* Control, TCustomRVData*& Fou
       if (FindControlIn(d, Control, Found, ItemNo)) return true;
   }
   return false;
+}
+
+// Every control held by a control item of RVData (tables too).
+void CollectControls(TCustomRVData* RVData, std::vector<TControl*>& Controls) {
+  if (!RVData) return;
+  for (int i = 0; i < RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = RVData->GetItem(i);
+    if (auto* c = dynamic_cast<TRVControlItemInfo*>(item); c && c->Control) Controls.push_back(c->Control);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* d = item->GetSubRVData(state, rvdFirst); d; d = item->GetSubRVData(state, rvdNext, d))
+      CollectControls(d, Controls);
+  }
 }
 
 // The object rectangle of the item's first draw item less the item's border (document space).
@@ -178,9 +191,56 @@ TRect TSViroZereEdit::GetControlItemClientRect(TCustomRVData* RVData, int ItemNo
   if (doc.IsEmpty()) return doc;
   // To the root editor's client coordinates, then to the page.
   const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
-  if (!FViroZereEdit || RVData->GetAbsoluteRootData() != FViroZereEdit->GetRVData()) return TRect(0, 0, 0, 0);
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  if (FViroZereEdit && root == FViroZereEdit->GetRVData()) {
+    int pageNo = 0;
+    return Pages.ConvertRVRectToSRV(client, false, pageNo);
+  }
+  // The header, footer and note editors lie on the page where they are drawn.
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter, FRVNote})
+    if (e && root == e->GetRVData()) return SubEditorRectToClient(e, client);
+  return TRect(0, 0, 0, 0);
+}
+
+TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client, int PageNo) {
+  TCustomRVFormattedData* data = E->GetRVData();
+  TRect r100 = Client;
   int pageNo = 0;
-  return Pages.ConvertRVRectToSRV(client, false, pageNo);
+  if (E == FRVHeader || E == FRVFooter) {
+    // The band edited is drawn on the page being edited (else on the current page), its text
+    // from the page's own left margin; the footer band ends at the footer's distance.
+    pageNo = PageNo > 0 ? PageNo : FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
+    if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
+    const int dx = Pages.GetLeftMargin100Pix(pageNo) - E->GetLeftMargin();
+    int top;
+    if (E == FRVHeader) {
+      top = GetHeaderY100Pix();
+    } else {
+      const int room = GetFooterOffs(pageNo);
+      top = FPageHeight100Pix -
+            std::min(room, E->GetDocumentHeight() + GetFooterY100Pix() - E->GetTopMargin() - E->GetBottomMargin());
+    }
+    SRVShiftRect(r100, data->GetHOffs() + dx, data->GetVOffs() + top - E->GetTopMargin());
+  } else {
+    // The note being edited, at its place on its page: a side note in its box, a footnote or
+    // endnote in its band, shifted as the band is on even pages with mirrored margins.
+    TRect note;
+    if (!FCurrentNote || !GetCoordsNoteAtPage100Pix(FCurrentNote, pageNo, note)) return TRect(0, 0, 0, 0);
+    if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
+    SRVShiftRect(r100, data->GetHOffs(), data->GetVOffs());
+    if (auto* side = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(FCurrentNote, false))) {
+      SRVShiftRect(r100, note.Left, note.Top + side->VOffs);
+    } else {
+      const int mirror = Pages.MirrorMargins && pageNo % 2 == 0
+                             ? Pages.GetRightMargin100Pix(pageNo) - Pages.GetLeftMargin100Pix(pageNo)
+                             : 0;
+      SRVShiftRect(r100, mirror, note.Top);
+    }
+  }
+  TRect r = TSRVPages::ZoomRectIn(r100, Pages.GetZoomPercent(pageNo) / 100);
+  const TRect page = Pages.GetPageClientRect(pageNo);
+  SRVShiftRect(r, page.Left + Pages.ClientRect.Left, page.Top + Pages.ClientRect.Top);
+  return r;
 }
 
 TPoint TSViroZereEdit::PointToControlItem(TCustomRVData* RVData, int ItemNo, TPoint P) {
@@ -265,18 +325,47 @@ void TSViroZereEdit::ControlWindowProc(TMessage& Message) {
 
 void TSViroZereEdit::InvalidateControlItem(TCustomRVData* RVData, int ItemNo) {
   if (!RVData || ItemNo < 0) return;
-  TRect r = GetControlItemClientRect(RVData, ItemNo);
-  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
-  InvalidateControlArea(r);
+  InvalidateControlItemArea(RVData, ItemNo);
 }
 
 void TSViroZereEdit::InvalidateControl(TControl* Control) {
   if (!Control || AnyEditorFormatting()) return;
   CalculateCaretPos();
   if (!FState.Contains(srvs_CanUpdate)) return;
-  TRect r = GetControlRect(Control);
-  r = TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
-  InvalidateControlArea(r);
+  TCustomRVData* data = nullptr;
+  int itemNo = -1;
+  if (Control == FCurControl) {
+    if (!ValidateCurControl()) return;
+    data = FCurControlRVData;
+    itemNo = FCurControlItemNo;
+  } else if (!FindControlInAllEditors(Control, data, itemNo)) {
+    return;
+  }
+  InvalidateControlItemArea(data, itemNo);
+}
+
+void TSViroZereEdit::InvalidateControlItemArea(TCustomRVData* RVData, int ItemNo) {
+  auto inflated = [](TRect r) { return TRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1); };
+  InvalidateControlArea(inflated(GetControlItemClientRect(RVData, ItemNo)));
+  // A band's control is drawn on every page showing the variant loaded in the band's editor:
+  // those in view are drawn again too.
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  const bool header = FRVHeader && root == FRVHeader->GetRVData();
+  const bool footer = !header && FRVFooter && root == FRVFooter->GetRVData();
+  if (!header && !footer) return;
+  const TRect doc = GetControlItemRect(RVData, ItemNo);
+  if (doc.IsEmpty()) return;
+  const TRect client = Formatted(RVData)->AnimatedRectToClient(doc);
+  TSRVSubDocumentRVData* loaded = header ? GetCurHeader() : GetCurFooter();
+  const int edited = FPageNoEditor > 0 ? FPageNoEditor : FCurrentPage;
+  const TRect view(0, 0, Pages.ClientRect.Width(), Pages.ClientRect.Height());
+  for (int p = 1; p <= Pages.PageCount(); ++p) {
+    if (p == edited) continue;
+    const TRect page = Pages.GetPageClientRect(p);
+    if (page.Bottom < view.Top || page.Top > view.Bottom || page.Right < view.Left || page.Left > view.Right) continue;
+    if ((header ? GetHeaderSubDoc(p) : GetFooterSubDoc(p)) != loaded) continue;
+    InvalidateControlArea(inflated(SubEditorRectToClient(header ? FRVHeader : FRVFooter, client, p)));
+  }
 }
 
 void TSViroZereEdit::InvalidateControlArea(const TRect& R) {
@@ -318,7 +407,8 @@ void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCusto
 // ---- the registry and the messages of hosted controls ----------------------------------------------------
 
 void TSViroZereEdit::RegisterCtrl(TComponent* AComponent) {
-  if (!AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
+  // Nothing more is hooked once this editor is going: the hook would call into it after it is gone.
+  if (FHostedControlsReleased || !AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
   auto* control = dynamic_cast<TWinControl*>(AComponent);
   if (!control || dynamic_cast<TSRVScrollBar*>(control) || FindEntry(control)) return;
   auto entry = std::make_unique<TSRVCtrlEntry>(TSRVCtrlEntry{this, control, control->WindowProc});
@@ -608,7 +698,50 @@ void TSViroZereEdit::HookControlItemActions(TCustomViroZereEdit* E) {
   };
 }
 
+void TSViroZereEdit::HookNoteEditorControls(TCustomViroZereEdit* E) {
+  // The internal note editor was hooked when it was made; the painting one never is.
+  if (E == FInternalRVN || E == RVNPaint) E = nullptr;
+  if (E == FHookedNoteEditor) return;
+  UnhookNoteEditorControls();
+  if (!E) return;
+  FHookedNoteEditor = E;
+  FHookedNoteEditorAction = E->OnItemAction;
+  HookControlItemActions(E);
+  // Controls it holds already are used on the pages from now on.
+  std::vector<TControl*> held;
+  CollectControls(E->GetRVData(), held);
+  for (TControl* c : held) RegisterCtrl(c);
+}
+
+void TSViroZereEdit::UnhookNoteEditorControls() {
+  TCustomViroZereEdit* e = FHookedNoteEditor;
+  if (!e) return;
+  FHookedNoteEditor = nullptr;
+  e->OnItemAction = std::move(FHookedNoteEditorAction);
+  FHookedNoteEditorAction = nullptr;
+  std::vector<TControl*> held;
+  CollectControls(e->GetRVData(), held);
+  for (TControl* c : held) {
+    if (c == FCurControl) SetCurrentControl(nullptr);
+    if (c == FMouseMoveControl) FMouseMoveControl = nullptr;
+    if (const TSRVCtrlEntry* entry = FindEntry(c); entry && entry->Owner == this) UnregisterCtrl(c);
+  }
+}
+
+void TSViroZereEdit::UnhookNoteEditor(TCustomViroZereEdit* E) {
+  if (E && E == FHookedNoteEditor) UnhookNoteEditorControls();
+}
+
+void TSViroZereEdit::ForgetHookedNoteEditor(TObject* E) {
+  if (!E || E != FHookedNoteEditor) return;
+  FHookedNoteEditor = nullptr;
+  FHookedNoteEditorAction = nullptr;
+}
+
 void TSViroZereEdit::ReleaseHostedControls() {
+  FHostedControlsReleased = true;
+  // The program's note editor outlives the control: its own handler comes back.
+  UnhookNoteEditorControls();
   // No event: the control is going.
   if (FCurControl) FCurControl->WindowProc = std::move(StoredControlWindowProc);
   FCurControl = nullptr;

@@ -369,11 +369,15 @@ bool TSViroZereEdit::ReleaseTakenItself(TMouseButton Button, TShiftState Shift, 
       FinishObjectResize();
     return true;
   }
+  // A release after a press on a control item belongs to the control; after a double click's
+  // press (which the control had already) nothing more is done with it.
+  const bool afterControlPress = FPressOnControl;
+  FPressOnControl = false;
   if (FControlMouseDown && FActiveEditor && FCurControlRVData && FCurControlItemNo >= 0) {
     const TPoint doc = FActiveEditor->ClientToDocument(ClientPoint);
     ControlItemMouseUp(FCurControlRVData, FCurControlItemNo, Button, Shift,
                        PointInDocument(dynamic_cast<TCustomRVFormattedData*>(FCurControlRVData), doc), false);
     return true;
   }
-  return false;
+  return afterControlPress;
 }

@@ -274,6 +274,7 @@ int TSViroZereEdit::GetNoteIndex(TCustomRVItemInfo* Note) {
 
 void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
   FRVNote = Value;
+  HookNoteEditorControls(Value);
   if (!Value || Value == FInternalRVN) FExternalRVN = nullptr;
   if (!Value) return;
   const TSRVStateOff noPainting(FState);

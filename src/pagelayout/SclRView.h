@@ -1078,8 +1078,15 @@ class TSViroZereEdit : public TCustomRVControl {
   // An inner editor's item actions reach ControlItemAction before the handler E had.
   void HookControlItemActions(TCustomViroZereEdit* E);
   // The control is going: the current control and every control it subclassed get their own
-  // handling back.
+  // handling back, and no control is subclassed any more.
   void ReleaseHostedControls();
+  // The note editor bound (the program's own too) has its item actions hooked once; the one it
+  // replaces gets its handler back and its controls their own handling.
+  void HookNoteEditorControls(TCustomViroZereEdit* E);
+  // The program's note editor is going: it is no longer touched.
+  void ForgetHookedNoteEditor(TObject* E);
+  // The program takes its note editor E back: E's handler and its controls' own handling come back.
+  void UnhookNoteEditor(TCustomViroZereEdit* E);
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
       OnPaintComponent;
   std::function<void(TObject* Sender, TControl* AControl)> OnChangeCurrentControl;
@@ -1379,6 +1386,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // ==== hosted controls (SRVHostedControls.cpp) ====
   void ControlWindowProc(TMessage& Message);
   void InvalidateControlArea(const TRect& R);
+  // A rectangle of a header, footer or note editor's client area on the control (a band's on
+  // PageNo when given, else on the page being edited).
+  TRect SubEditorRectToClient(TCustomViroZereEdit* E, const TRect& Client, int PageNo = 0);
+  // Draws the control item's picture again, on every page in view that shows it.
+  void InvalidateControlItemArea(TCustomRVData* RVData, int ItemNo);
   TControl* FCurControl = nullptr;
   TCustomRVData* FCurControlRVData = nullptr;
   int FCurControlItemNo = -1;
@@ -1395,6 +1407,11 @@ class TSViroZereEdit : public TCustomRVControl {
   bool FControlContextMenuBusy = false;  // a release's context menu is being shown
   bool FEnteringInnerEditor = false;    // InnerEditorEntered is moving the focus
   bool FPressOnControl = false;         // the press being handled went to a control item
+  // The program's note editor whose item actions are hooked, and the handler it had before.
+  TCustomViroZereEdit* FHookedNoteEditor = nullptr;
+  decltype(TCustomViroZereEdit::OnItemAction) FHookedNoteEditorAction;
+  void UnhookNoteEditorControls();
+  bool FHostedControlsReleased = false;  // the editor is going: no control is hooked any more
 
   // ==== drop target (SRVDropTarget.cpp) ====
   void CreateWnd() override;

@@ -110,6 +110,27 @@ TEST_F(PageLayoutOnPages, APressOnAControlItemNeverReachesTheEditor) {
   SRV->SetCurrentControl(nullptr);
 }
 
+// The release that follows a press on a control item belongs to the control: after a double
+// click's press too, it never reaches the editor as a release without its press.
+TEST_F(PageLayoutOnPages, TheReleaseAfterADoubleClickOnAControlNeverReachesTheEditor) {
+  int itemNo = -1;
+  TCheckBox* box = AddCheckBoxAt150(*SRV, itemNo);
+  int editorReleases = 0;
+  SRV->OnRVMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int, int) { ++editorReleases; };
+  const TPoint at = BoxPoint(*SRV, itemNo);
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+  EXPECT_EQ(editorReleases, 0);
+  EXPECT_EQ(SRV->GetCurControl(), box);
+  // A click on the text afterwards is the editor's again, press and release.
+  SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y - 60));
+  SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y - 60));
+  EXPECT_EQ(editorReleases, 1);
+  SRV->SetCurrentControl(nullptr);
+}
+
 // A press on an edit box's picture gives the box the focus, so that typing goes into it, although
 // the box's own window is kept hidden.
 TEST_F(PageLayoutOnPages, APressOnAHostedEditGivesItTheFocus) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEdit.h"
@@ -91,6 +92,11 @@ TEST_F(HostedControls, RegistrationIsOncePerControlAndNeverForTheControlsOwnScro
   // Its text still changes: its own handling was given back.
   edit.SetText(u"still works");
   EXPECT_EQ(edit.GetText(), u"still works");
+  // The editor going subclasses nothing any more (an item inserted meanwhile would otherwise
+  // leave a hook calling into it).
+  SRV->ReleaseHostedControls();
+  SRV->RegisterCtrl(&edit);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(&edit));
 }
 
 // A control is subclassed while its item is in a document: from its insertion until its deletion
@@ -297,6 +303,21 @@ TEST_F(HostedControls, TheFocusedControlInTheActiveEditorBecomesCurrent) {
   SRV->UnregisterCtrl(b);
 }
 
+// The component taking the focus itself leaves no hosted control current.
+TEST_F(HostedControls, TheComponentTakingTheFocusClearsTheCurrentControl) {
+  TEdit field(nullptr);
+  std::vector<TControl*> changes;
+  SRV->OnChangeCurrentControl = [&](TObject*, TControl* c) { changes.push_back(c); };
+  SRV->SetCurrentControl(&field);
+  SRV->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  EXPECT_EQ(changes, (std::vector<TControl*>{&field, nullptr}));
+  int seen = 0;
+  SRV->OnMessageControl = [&](TObject*, TControl*, TMessage& m) { seen += m.Msg == WM_USER + 7; };
+  field.Perform(WM_USER + 7, 0, 0);  // its own handling is back
+  EXPECT_EQ(seen, 0);
+}
+
 // The search for the focused control goes into a table's cell editor first: a field in the edited
 // cell that has the focus becomes current.
 TEST_F(HostedControls, AFocusedFieldInAnEditedTableCellBecomesCurrent) {
@@ -341,6 +362,52 @@ TEST_F(HostedControls, TheNoteEditorsControlsAreSubclassedWhileItHoldsThem) {
   EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(field));
   SRV->ReleaseNoteEditor();
   EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(field));
+}
+
+// The program's own note editor, once bound, has its controls subclassed like the internal
+// one's (those it holds already too), hooked once however often it is bound again; replaced, it
+// gets its own handler back and its controls their own handling.
+TEST_F(HostedControls, AnExternalNoteEditorsControlsAreSubclassedWhileItIsBound) {
+  TViroZereEdit external(nullptr);
+  external.SetParent(&Host);
+  external.SetStyle(Main->GetStyle());
+  int ownActions = 0;
+  external.OnItemAction = [&](TObject*, TRVItemAction A, TCustomRVItemInfo*, TRVUnicodeString&, TCustomRVData*) {
+    ownActions += A == rviaInserted;
+  };
+  auto* before = new TEdit(nullptr);
+  external.AddNL(u"In the note", 0, 0);
+  external.AddItem(u"before", new TRVControlItemInfo(external.GetRVData(), before, rvvaBaseline));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(before));
+  SRV->SetRVNote(&external);
+  SRV->SetRVNote(&external);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(before));
+  ownActions = 0;
+  auto* after = new TEdit(nullptr);
+  external.AddItem(u"after", new TRVControlItemInfo(external.GetRVData(), after, rvvaBaseline));
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(after));
+  EXPECT_EQ(ownActions, 1);  // the program's handler still runs, once
+  SRV->SetCurrentControl(after);
+  SRV->SetRVNote(SRV->GetInternalNoteEditor());
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(before));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(after));
+  EXPECT_EQ(SRV->GetCurControl(), nullptr);
+  ownActions = 0;
+  auto* third = new TEdit(nullptr);
+  external.AddItem(u"third", new TRVControlItemInfo(external.GetRVData(), third, rvvaBaseline));
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
+  EXPECT_EQ(ownActions, 1);
+  // Bound again as the program's note editor and then taken back by the program (it goes before
+  // the control does): it is let go at once.
+  SRV->SetExternalRVN(&external);
+  SRV->SetRVNote(&external);
+  EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(third));
+  SRV->SetExternalRVN(nullptr);
+  EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
+  ownActions = 0;
+  external.AddItem(u"fourth", new TRVControlItemInfo(external.GetRVData(), new TEdit(nullptr), rvvaBaseline));
+  EXPECT_EQ(ownActions, 1);
+  SRV->SetRVNote(SRV->GetInternalNoteEditor());  // the note editor bound must outlive the binding
 }
 
 // Entering the inner editor makes the control focused inside it current, and none when the editor
