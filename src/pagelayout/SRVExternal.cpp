@@ -44,6 +44,8 @@ void TSViroZereEdit::SetExternalRVF(TCustomViroZereEdit* Value) {
 
 void TSViroZereEdit::SetExternalRVN(TCustomViroZereEdit* Value) {
   if (Value == FExternalRVN) return;
+  // The program takes its editor back: notes no longer open in it.
+  if (FExternalRVN && FRVNote == FExternalRVN) LeaveNoteEditor(FExternalRVN, true);
   UnhookNoteEditor(FExternalRVN);
   FExternalRVN = Value;
   // The note editor writes with the main style sheet and spells with the control.
@@ -157,6 +159,7 @@ void TSViroZereEdit::Notification(TObject* AComponent, TOperation Operation) {
   } else if (AComponent == FExternalRVStyleFooter) {
     SetExternalRVStyleFooter(nullptr);
   } else if (AComponent == FExternalRVN) {
+    if (FRVNote == FExternalRVN) LeaveNoteEditor(FExternalRVN, false);
     ForgetHookedNoteEditor(AComponent);
     FExternalRVN = nullptr;
   }

@@ -73,18 +73,26 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
   return n;
 }
 
-void TSViroZereEdit::ReleaseNoteEditor() {
-  if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
+void TSViroZereEdit::LeaveNoteEditor(TCustomViroZereEdit* Editor, bool SaveOpenNote) {
+  if (SaveOpenNote && FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
   FCurrentNote = nullptr;
   SetCurrentNoteParentEditor(nullptr);
-  if (!FInternalRVN) return;
-  FTableIconItem = nullptr;
-  if (FActiveEditor == FInternalRVN) {
+  if (!Editor) return;
+  if (FActiveEditor == Editor) {
     FActiveEditor = FViroZereEdit;
     FPageNoEditor = 0;
     ChangeActiveEditor(true, FActiveEditor);
   }
-  if (FRVNote == FInternalRVN) FRVNote = nullptr;
+  if (FRVNote == Editor) FRVNote = nullptr;
+}
+
+void TSViroZereEdit::ReleaseNoteEditor() {
+  if (!FInternalRVN) {
+    LeaveNoteEditor(nullptr, true);
+    return;
+  }
+  FTableIconItem = nullptr;
+  LeaveNoteEditor(FInternalRVN, true);
   FState.Exclude(srvs_CanScrollToCaret);
   struct Restore {
     TSRVStates& S;

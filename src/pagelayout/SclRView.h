@@ -296,6 +296,9 @@ class TSViroZereEdit : public TCustomRVControl {
   TCustomViroZereEdit* GetInternalRVN() const { return FInternalRVN; }
   // Stores an open note's text back, closes it and frees the internal note editor.
   void ReleaseNoteEditor();
+  // Notes stop opening in Editor: an open note goes back into its document (unless the editor is
+  // going and cannot be read), and the main editor takes the keys when Editor had them.
+  void LeaveNoteEditor(TCustomViroZereEdit* Editor, bool SaveOpenNote);
   void FocusActiveEditor();
   bool GetReadOnly() const;
   void SetReadOnly(bool Value);

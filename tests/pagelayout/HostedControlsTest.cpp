@@ -404,10 +404,11 @@ TEST_F(HostedControls, AnExternalNoteEditorsControlsAreSubclassedWhileItIsBound)
   EXPECT_TRUE(TSViroZereEdit::IsCtrlRegistered(third));
   SRV->SetExternalRVN(nullptr);
   EXPECT_FALSE(TSViroZereEdit::IsCtrlRegistered(third));
+  // Notes no longer open in it: the control, which goes after it, keeps nothing of it.
+  EXPECT_NE(SRV->GetRVNote(), &external);
   ownActions = 0;
   external.AddItem(u"fourth", new TRVControlItemInfo(external.GetRVData(), new TEdit(nullptr), rvvaBaseline));
   EXPECT_EQ(ownActions, 1);
-  SRV->SetRVNote(SRV->GetInternalNoteEditor());  // the note editor bound must outlive the binding
 }
 
 // Entering the inner editor makes the control focused inside it current, and none when the editor
