@@ -239,6 +239,13 @@ void CaretAtParaEnd(TEditDoc& d, int Para) {
   d.Data()->SetCaretAtItem(item, d.Data()->GetOffsAfterItem(item));
 }
 
+// Count paragraphs from FirstPara, with the end of the paragraph before them.
+void SelectParas(TEditDoc& d, int FirstPara, int Count) {
+  TRVEditRVData* data = d.Data();
+  const int from = d.TextItem(FirstPara - 1), to = d.TextItem(FirstPara + Count - 1);
+  d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
+}
+
 // One edit timed at a time: Prepare (untimed, given the iteration) places the caret or the
 // selection, or makes the edit that Edit undoes; Check (untimed) says whether Edit did its work;
 // then everything is taken back.
@@ -287,30 +294,33 @@ void DeletePara(benchmark::State& state, bool Markers) {
   const int items = data->ItemCount();
   TimeEdits(
       state, d,
-      [&](int n) {
-        const int para = SitePara(percent, n);
-        const int from = d.TextItem(para - 1), to = d.TextItem(para);
-        d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
-      },
+      [&](int n) { SelectParas(d, SitePara(percent, n), 1); },
       [&] { PressKey(d.Editor.get(), VK_DELETE); }, [&] { return data->ItemCount() == items - (Markers ? 2 : 1); },
       "Delete did not remove the paragraph");
 }
 void BM_ListDeleteParagraph_Markers(benchmark::State& state) { DeletePara(state, true); }
 void BM_ListDeleteParagraph_Plain(benchmark::State& state) { DeletePara(state, false); }
 
-// An Enter near the start made outside the timing, then undone.
-void UndoEnter(benchmark::State& state, bool Markers) {
+// An edit made outside the timing (Make, given the iteration), then its undo timed.
+template <class TMake>
+void TimeUndo(benchmark::State& state, bool Markers, TMake Make, const char* Error) {
   TEditDoc& d = EditDoc(Markers);
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
   TimeEdits(
-      state, d,
-      [&](int n) {
+      state, d, [&](int n) { Make(d, n); }, [&] { d.Editor->Undo(); }, [&] { return data->ItemCount() == items; },
+      Error);
+}
+
+// An Enter near the start, undone.
+void UndoEnter(benchmark::State& state, bool Markers) {
+  TimeUndo(
+      state, Markers,
+      [](TEditDoc& d, int n) {
         CaretAtParaEnd(d, SitePara(0, n));
         PressKey(d.Editor.get(), VK_RETURN);
       },
-      [&] { d.Editor->Undo(); }, [&] { return data->ItemCount() == items; },
       "Undo did not take the paragraph back");
 }
 void BM_ListUndoEnter_Markers(benchmark::State& state) { UndoEnter(state, true); }
@@ -321,36 +331,26 @@ void BM_ListUndoEnter_Plain(benchmark::State& state) { UndoEnter(state, false); 
 constexpr int kBlock = 1000;
 constexpr int kBlockFrom = 100;
 
-void SelectBlock(TEditDoc& d, int FirstPara, int Count) {
-  TRVEditRVData* data = d.Data();
-  const int from = d.TextItem(FirstPara - 1), to = d.TextItem(FirstPara + Count - 1);
-  d.Editor->SetSelectionBounds(from, data->GetOffsAfterItem(from), to, data->GetOffsAfterItem(to));
-}
-
 void DeleteBlock(benchmark::State& state, bool Markers) {
   TEditDoc& d = EditDoc(Markers);
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount();
   TimeEdits(
-      state, d, [&](int) { SelectBlock(d, kBlockFrom, kBlock); }, [&] { PressKey(d.Editor.get(), VK_DELETE); },
+      state, d, [&](int) { SelectParas(d, kBlockFrom, kBlock); }, [&] { PressKey(d.Editor.get(), VK_DELETE); },
       [&] { return data->ItemCount() == items - kBlock * (Markers ? 2 : 1); }, "Delete did not remove the block");
 }
 void BM_ListDeleteBlock_Markers(benchmark::State& state) { DeleteBlock(state, true); }
 void BM_ListDeleteBlock_Plain(benchmark::State& state) { DeleteBlock(state, false); }
 
 void UndoDeleteBlock(benchmark::State& state, bool Markers) {
-  TEditDoc& d = EditDoc(Markers);
-  TRVEditRVData* data = d.Data();
-  TakeBack(data);
-  const int items = data->ItemCount();
-  TimeEdits(
-      state, d,
-      [&](int) {
-        SelectBlock(d, kBlockFrom, kBlock);
+  TimeUndo(
+      state, Markers,
+      [](TEditDoc& d, int) {
+        SelectParas(d, kBlockFrom, kBlock);
         PressKey(d.Editor.get(), VK_DELETE);
       },
-      [&] { d.Editor->Undo(); }, [&] { return data->ItemCount() == items; }, "Undo did not give the block back");
+      "Undo did not give the block back");
 }
 void BM_ListUndoDeleteBlock_Markers(benchmark::State& state) { UndoDeleteBlock(state, true); }
 void BM_ListUndoDeleteBlock_Plain(benchmark::State& state) { UndoDeleteBlock(state, false); }
@@ -360,7 +360,7 @@ void PasteBlock(benchmark::State& state, bool Markers) {
   TRVEditRVData* data = d.Data();
   TakeBack(data);
   const int items = data->ItemCount(), markers = MarkerCount(*data);
-  SelectBlock(d, kParas / 4, kBlock);
+  SelectParas(d, kParas / 4, kBlock);
   TMemoryStream block;
   data->SaveRVFToStream(&block, true, clNone, nullptr, nullptr, true);
   const std::string bytes = Bytes(block);
