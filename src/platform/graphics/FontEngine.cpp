@@ -1655,6 +1655,30 @@ const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotat
 const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
                                         COLORREF color, QPoint& offset) const {
   std::lock_guard lock(FontLock());
+  const TGlyphImage& gi = FindOrMakeImage(face, glyph, rotated, sx, sy, subX, color);
+  offset = gi.Pixels.Offset;
+  return gi.Image;
+}
+
+const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy,
+                                                              int subX, COLORREF color) const {
+  std::lock_guard lock(FontLock());
+  return FindOrMakeImage(face, glyph, rotated, sx, sy, subX, color).Pixels;
+}
+
+std::uint32_t* TFontInstance::TakePixels(std::size_t count) const {
+  if (FPixelBlocks.empty() || FPixelBlockSize - FPixelBlockUsed < count) {
+    FPixelBlockSize = std::max<std::size_t>(std::size_t{16} << 10, count);
+    FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(FPixelBlockSize));
+    FPixelBlockUsed = 0;
+  }
+  std::uint32_t* p = FPixelBlocks.back().get() + FPixelBlockUsed;
+  FPixelBlockUsed += count;
+  return p;
+}
+
+const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT glyph, bool rotated, double sx,
+                                                                 double sy, int subX, COLORREF color) const {
   face = std::clamp(face, 0, FaceCount() - 1);
   const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
   std::uint32_t bx, by;
@@ -1664,10 +1688,7 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
                           (static_cast<std::uint64_t>(glyph & 0xFFFFFF) << 32) |
                           (static_cast<std::uint64_t>(subX & 3) << 24) | (color & 0xFFFFFF),
                       (static_cast<std::uint64_t>(bx) << 32) | by};
-  if (const TGlyphImage* found = FindImage(key)) {
-    offset = found->Offset;
-    return found->Image;
-  }
+  if (const TGlyphImage* found = FindImage(key)) return *found;
   if (FImageCount > 8192) DropImages();
   const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
   const QPainterPath path = t.map(GlyphOutline(face, glyph, rotated));
@@ -1683,7 +1704,7 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
     p.translate(-left, -top);
     p.fillPath(path, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     p.end();
-    gi.Offset = QPoint(left, top);
+    gi.Pixels.Offset = QPoint(left, top);
   }
   // Bounded by bytes with every font's images: this font's start over when the new one would
   // pass the bound, and a glyph that still does not fit is drawn without being kept.
@@ -1693,14 +1714,30 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
   if (budget.Images.load(std::memory_order_relaxed) + bytes > limit) DropImages();
   if (budget.Images.load(std::memory_order_relaxed) + bytes > limit) {
     FUnkept = std::move(gi);
-    offset = FUnkept.Offset;
-    return FUnkept.Image;
+    if (!FUnkept.Image.isNull()) {
+      FUnkept.Pixels.Bits = reinterpret_cast<const std::uint32_t*>(FUnkept.Image.constBits());
+      FUnkept.Pixels.Width = FUnkept.Image.width();
+      FUnkept.Pixels.Height = FUnkept.Image.height();
+      FUnkept.Pixels.Stride = static_cast<int>(FUnkept.Image.bytesPerLine() / 4);
+    }
+    return FUnkept;
+  }
+  if (!gi.Image.isNull()) {
+    // The kept image's pixels move to the packed blocks; the image reads them there.
+    const int w = gi.Image.width(), h = gi.Image.height();
+    std::uint32_t* px = TakePixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(px + static_cast<std::ptrdiff_t>(y) * w, gi.Image.constScanLine(y), static_cast<std::size_t>(w) * 4);
+    gi.Image = QImage(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+    gi.Pixels.Bits = px;
+    gi.Pixels.Width = w;
+    gi.Pixels.Height = h;
+    gi.Pixels.Stride = w;
   }
   FImageBytes += bytes;
   budget.Images += bytes;
-  const TGlyphImage& kept = KeepImage(key, std::move(gi));
-  offset = kept.Offset;
-  return kept.Image;
+  return KeepImage(key, std::move(gi));
 }
 
 namespace {
@@ -1753,6 +1790,8 @@ const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key,
 
 void TFontInstance::DropImages() const {
   FImageSlots.clear();
+  FPixelBlocks.clear();
+  FPixelBlockUsed = FPixelBlockSize = 0;
   FImageCount = 0;
   Budget().Images -= FImageBytes;
   FImageBytes = 0;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -203,6 +204,16 @@ class TFontInstance {
   // pen position (device pixels); subX is the pen's fractional x in quarters of a pixel.
   const QImage& GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX, COLORREF color,
                           QPoint& offset) const;
+  // The same image's pixels, for blending them straight into a 32-bit surface: premultiplied
+  // ARGB, Stride pixels a row, Bits null for a glyph without pixels. Valid while the caller holds
+  // the font lock and asks for no other glyph.
+  struct TGlyphPixels {
+    const std::uint32_t* Bits = nullptr;
+    int Width = 0, Height = 0, Stride = 0;
+    QPoint Offset;
+  };
+  const TGlyphPixels& GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
+                                  COLORREF color) const;
   // Bytes held by this font's cached glyph images (bounded with all fonts' by Limits).
   std::size_t GlyphImageBytes() const;
   // Drops the glyph images and outlines of this font and of its faces (as before a first draw).
@@ -236,7 +247,7 @@ class TFontInstance {
   };
   struct TGlyphImage {
     QImage Image;
-    QPoint Offset;
+    TGlyphPixels Pixels;
   };
   // Drawing looks an image up for every glyph: the images sit with their keys in a flat table
   // probed in place (open addressing, a power of two of slots, at most half of them used), so a
@@ -249,6 +260,13 @@ class TFontInstance {
   mutable std::vector<TImageSlot> FImageSlots;
   mutable std::size_t FImageCount = 0;
   const TGlyphImage* FindImage(const TImageKey& key) const;
+  const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
+                                     COLORREF color) const;
+  // The pixels of the kept images, packed one after another in large blocks (so that the images
+  // of a screen of text lie together in memory); dropped with the images.
+  mutable std::vector<std::unique_ptr<std::uint32_t[]>> FPixelBlocks;
+  mutable std::size_t FPixelBlockUsed = 0, FPixelBlockSize = 0;
+  std::uint32_t* TakePixels(std::size_t count) const;
   const TGlyphImage& KeepImage(const TImageKey& key, TGlyphImage&& image) const;
   mutable std::size_t FImageBytes = 0;
   mutable TGlyphImage FUnkept;  // a glyph drawn while the images of all fonts are at their bound

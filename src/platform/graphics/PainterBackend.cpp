@@ -2,11 +2,16 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/graphics/GdiInternal.h"
 
@@ -113,6 +118,84 @@ QBrush MakeBrush(const TDCState& dc, const TBrushInfo& b, const QTransform& pain
     }
     default: return QBrush(Col(b.Color));
   }
+}
+
+// A raster surface that drawing may write into directly, as the painter would: a 32-bit image
+// painted with source-over at full opacity, no transform beyond a whole-pixel translation, its clip
+// none or one rectangle. Clip is in the image's pixels.
+struct TDirectSurface {
+  std::uint32_t* Bits = nullptr;
+  qsizetype Stride = 0;  // pixels
+  QRect Clip;
+};
+
+bool DirectSurface(QPainter& p, const TDCState& dc, const QTransform& base, TDirectSurface& out) {
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || p.device()->devType() != QInternal::Image) return false;
+  const QImage& img = *static_cast<QImage*>(p.device());
+  if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1) return false;
+  if (base.type() > QTransform::TxTranslate || base.dx() != std::floor(base.dx()) || base.dy() != std::floor(base.dy()))
+    return false;
+  QRect clip = img.rect();
+  if (dc.HasClip) {
+    if (dc.ClipRects.size() != 1) return false;
+    const TRect& r = dc.ClipRects.front();
+    clip &= QRect(r.Left, r.Top, r.Width(), r.Height())
+                .translated(static_cast<int>(base.dx()), static_cast<int>(base.dy()));
+  }
+  // The surface's own memory, as the painter writes it (no copy made for a shared image).
+  out.Bits = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(img.constBits()));
+  out.Stride = img.bytesPerLine() / 4;
+  out.Clip = clip;
+  return true;
+}
+
+// Premultiplied source over the destination, rounded as the painter's raster engine rounds it
+// (each channel times the inverse alpha over 255, to nearest); an opaque source replaces the
+// destination and a transparent one keeps it, with no test needed.
+inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t a = 255 - (s >> 24);
+  std::uint32_t t = (d & 0xff00ff) * a;
+  t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  std::uint32_t x = ((d >> 8) & 0xff00ff) * a;
+  x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return s + (x | t);
+}
+
+// A row of a glyph: most of an image is empty, and the surface is not touched under it.
+void BlendRow(const std::uint32_t* s, std::uint32_t* d, int w) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), rb = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80),
+                full = _mm_set1_epi16(0xff), alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  for (; i + 4 <= w; i += 4) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), alphaBits)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+      continue;
+    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i a = _mm_srli_epi32(src, 24);
+    a = _mm_sub_epi16(full, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+    __m128i lo = _mm_mullo_epi16(_mm_and_si128(dst, rb), a);
+    __m128i hi = _mm_mullo_epi16(_mm_srli_epi16(dst, 8), a);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+    hi = _mm_andnot_si128(rb, _mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(src, _mm_or_si128(lo, hi)));
+  }
+#endif
+  for (; i < w; ++i)
+    if (s[i]) d[i] = Over(s[i], d[i]);
+}
+
+void BlendGlyph(const TDirectSurface& to, int x, int y, const TFontInstance::TGlyphPixels& g) {
+  const QRect r = to.Clip & QRect(x, y, g.Width, g.Height);
+  if (r.isEmpty()) return;
+  for (int row = r.top(); row <= r.bottom(); ++row)
+    BlendRow(g.Bits + static_cast<qsizetype>(row - y) * g.Stride + (r.left() - x),
+             to.Bits + static_cast<qsizetype>(row) * to.Stride + r.left(), r.width());
 }
 
 QPainterPath ToPath(const TGdiOutline& outline, Qt::FillRule rule, bool closeAll) {
@@ -464,6 +547,10 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     // One taking of the font lock for the run: the images found stay where they are meanwhile.
     std::lock_guard lock(FontLock());
     const double sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
+    // Straight into the surface where the painter would do no more than blend the image: the
+    // painter's per-image set-up (and a look at each image's header) costs more than a glyph.
+    TDirectSurface direct;
+    const bool toSurface = !clipped && DirectSurface(p, dc, FBase, direct);
     for (const TPlacedGlyph& g : r.Glyphs) {
       const double px = sx * (r.OriginX + g.X) + dx, py = sy * (r.OriginY + g.Y) + dy;
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
@@ -471,6 +558,11 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       const double fx = std::floor(px * 4 + 0.5) / 4;
       const int ix = static_cast<int>(std::floor(fx)), sub = static_cast<int>((fx - ix) * 4);
       const int iy = static_cast<int>(std::floor(py + 0.5));
+      if (toSurface) {
+        const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor);
+        if (gp.Bits) BlendGlyph(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp);
+        continue;
+      }
       QPoint off;
       const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor, off);
       if (!img.isNull()) p.drawImage(QPoint(ix + off.x(), iy + off.y()), img);
