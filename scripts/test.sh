@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The leak checker keeps no record of the thread-local blocks that libraries loaded at run time
+# (the toolkit's plugins) allocate: with this C library it read a stale record of one at
+# exit and crashed now and then after every test had passed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # A failing program prints only its failures and its summary, so a long one does not bury them.
 export GTEST_BRIEF=${GTEST_BRIEF:-1}
