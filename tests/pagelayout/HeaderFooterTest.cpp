@@ -25,6 +25,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
@@ -605,13 +606,7 @@ TEST_F(HeaderFooter, DocxSavedAfterAHeaderEditCarriesIt) {
                               .string();
   ASSERT_TRUE(Main->SaveDocX(Utf8ToUnicode(path), false));
   // The header part holds the text whatever reads it.
-  std::string out;
-  const std::string unzip = "unzip -p '" + path + "' word/header.xml 2>/dev/null";
-  if (FILE* p = popen(unzip.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
+  const std::string out = RunForOutput("unzip -p '" + path + "' word/header.xml 2>/dev/null");
   EXPECT_NE(out.find("Plain and edited"), std::string::npos) << out;
   // python-docx reads it as the section's header.
   const char* py = nullptr;
@@ -623,16 +618,13 @@ TEST_F(HeaderFooter, DocxSavedAfterAHeaderEditCarriesIt) {
   if (!py) {
     std::printf("python-docx is not installed: the header is not read back by it\n");
   } else {
-    std::string text;
     const std::string cmd = std::string(py) +
                             " -c \"import docx,sys;print(docx.Document(sys.argv[1]).sections[0].header.paragraphs[0]."
                             "text)\" '" +
                             path + "'";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[512];
-      while (fgets(buf, sizeof buf, p)) text += buf;
-      EXPECT_EQ(pclose(p), 0);
-    }
+    int status = -1;
+    const std::string text = RunForOutput(cmd, status);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(text, "Plain and edited\n");
   }
   std::filesystem::remove(path);

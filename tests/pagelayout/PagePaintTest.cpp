@@ -20,12 +20,6 @@ namespace {
 
 constexpr TColor Desk = 0x99A8AC;
 
-void SaveLook(TBitmap& Bmp, const std::string& Path) {
-  TPngImage png;
-  png.Assign(&Bmp);
-  png.SaveToFile(Utf8ToUnicode(Path));
-}
-
 // The control with its active editor settable (the header and footer unit switches it).
 struct TPaintedSRV : TSViroZereEdit {
   using TSViroZereEdit::TSViroZereEdit;
@@ -73,36 +67,17 @@ int CountInk(TBitmap& B, const TRect& R, TColor Background = clWhite) {
   return R.Width() * R.Height() - CountColor(B, R, Background);
 }
 
-// Pages 1 to 3 at 50, 100 and 200 % as kept in tests/data/pagelayout. To renew the pictures
-// after a deliberate change of painting, run this test with TAVRELO_RENEW_REFERENCES=1 in the
-// environment: it writes them (and fails, to say so); look at them, then commit them.
+// Pages 1 to 3 at 50, 100 and 200 % as kept in tests/data/pagelayout; no pixel may differ by
+// more than 48 levels in a channel beyond a handful of them.
 TEST_F(PagePaint, DrawPageExMatchesTheReferencePictures) {
   FillSample();
   ASSERT_GE(SRV->GetPageCount(), 3);
-  const bool renew = [] {
-    const char* v = std::getenv("TAVRELO_RENEW_REFERENCES");
-    return v && *v == '1';
-  }();
   for (int page = 1; page <= 3; ++page)
     for (int zoom : {50, 100, 200}) {
       SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(zoom) + " %");
       auto got = DrawPage(page, zoom);
       const std::string name = "page" + std::to_string(page) + "-" + std::to_string(zoom) + ".png";
-      SaveLook(*got, std::string(TAVRELO_TEST_OUTPUT) + "/" + name);
-      const std::string reference = std::string(TAVRELO_TEST_DATA) + "/pagelayout/" + name;
-      if (renew) {
-        SaveLook(*got, reference);
-        ADD_FAILURE() << "reference written to " << reference << ": look at it and commit it";
-        continue;
-      }
-      TPngImage png;
-      png.LoadFromFile(Utf8ToUnicode(reference));
-      const TPixelImage want = png.ToPixels(), have = got->ToPixels();
-      ASSERT_EQ(want.Width, have.Width);
-      ASSERT_EQ(want.Height, have.Height);
-      // Glyph edges may differ by a few levels between rasteriser versions; no pixel may differ
-      // by more than 48 levels in a channel beyond a handful of them.
-      EXPECT_LE(PixelsBeyondTolerance(want, have, 48), 20) << "the drawn page is " << name << " in the test output";
+      EXPECT_TRUE(MatchesReferencePicture(*got, std::string(TAVRELO_TEST_DATA) + "/pagelayout/" + name, name, 48, 20));
     }
 }
 

@@ -16,20 +16,10 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Printers.h"
+#include "support/CommandOutput.h"
 #include "support/PagedControl.h"
 
 namespace {
-
-std::string PrintOutputTool(const std::string& Command) {
-  std::string out;
-  if (FILE* f = popen(Command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
 
 // The rows of pdffonts: one per font object, the embedded column kept.
 struct TPrintedFont {
@@ -38,7 +28,7 @@ struct TPrintedFont {
 };
 std::vector<TPrintedFont> PrintedFonts(const std::string& File) {
   std::vector<TPrintedFont> fonts;
-  std::istringstream in(PrintOutputTool("pdffonts '" + File + "' 2>/dev/null"));
+  std::istringstream in(RunForOutput("pdffonts '" + File + "' 2>/dev/null"));
   std::string line;
   bool rows = false;
   while (std::getline(in, line)) {
@@ -75,7 +65,7 @@ struct PrintOutputFixture : PrintToPdfFixture {
 // One face in three sizes, plain, underlined and coloured, over a few pages: the file embeds that
 // face once, and the page's clip and transform are written a few times a page, not once a line.
 TEST_F(PrintOutputFixture, OneFaceIsEmbeddedOnceAndLinesShareThePagesState) {
-  if (PrintOutputTool("command -v pdffonts qpdf").empty()) GTEST_SKIP() << "poppler-utils and qpdf are needed";
+  if (RunForOutput("command -v pdffonts qpdf").empty()) GTEST_SKIP() << "poppler-utils and qpdf are needed";
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   TFontInfos* styles = E->GetStyle()->TextStyles();
   while (styles->Count() > 1) styles->Delete(styles->Count() - 1);
@@ -106,11 +96,11 @@ TEST_F(PrintOutputFixture, OneFaceIsEmbeddedOnceAndLinesShareThePagesState) {
   print.Print(u"one face", 1, false, rvpsAll, true);
 
   const std::vector<TPrintedFont> fonts = PrintedFonts(File);
-  ASSERT_EQ(fonts.size(), 1u) << PrintOutputTool("pdffonts '" + File + "'");
+  ASSERT_EQ(fonts.size(), 1u) << RunForOutput("pdffonts '" + File + "'");
   EXPECT_TRUE(fonts[0].Embedded);
 
-  PrintOutputTool("qpdf --qdf --object-streams=disable '" + File + "' '" + File + ".qdf'");
-  const std::string qdf = PrintOutputTool("cat '" + File + ".qdf'");
+  RunForOutput("qpdf --qdf --object-streams=disable '" + File + "' '" + File + ".qdf'");
+  const std::string qdf = RunForOutput("cat '" + File + ".qdf'");
   const int textObjects = CountContentLines(qdf, "BT");
   const int clips = CountContentLines(qdf, "W* n") + CountContentLines(qdf, "W n");
   ASSERT_GT(textObjects, 40 * pages);

@@ -19,23 +19,13 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Printers.h"
+#include "support/CommandOutput.h"
 #include "support/PagedControl.h"
 
 namespace {
 
-std::string RunTool(const std::string& Command) {
-  std::string out;
-  if (FILE* f = popen(Command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
 int PdfPageCount(const std::string& File) {
-  const std::string info = RunTool("pdfinfo '" + File + "' 2>/dev/null");
+  const std::string info = RunForOutput("pdfinfo '" + File + "' 2>/dev/null");
   const std::size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
@@ -64,7 +54,7 @@ std::vector<std::string> NormalizedLines(const std::string& Text) {
 // The height in points of the first word pdftotext finds on a sheet.
 double FirstWordHeight(const std::string& File, int Sheet) {
   const std::string n = std::to_string(Sheet);
-  const std::string html = RunTool("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' -");
+  const std::string html = RunForOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' -");
   const std::size_t at = html.find("<word ");
   if (at == std::string::npos) return 0;
   auto attr = [&](const char* name) {
@@ -278,7 +268,7 @@ TEST_F(PrintFixture, EvenPagesDescendingComeInTheirOrderAndGridRefusesIt) {
   EXPECT_EQ(order, (std::vector<int>{10, 8, 6, 4, 2}));
   EXPECT_EQ(PdfPageCount(File), 5);
   // The text of the first sheet is page 10's.
-  const std::vector<std::string> sheet = NormalizedLines(RunTool("pdftotext -f 1 -l 1 -layout '" + File + "' -"));
+  const std::vector<std::string> sheet = NormalizedLines(RunForOutput("pdftotext -f 1 -l 1 -layout '" + File + "' -"));
   ASSERT_FALSE(sheet.empty());
   EXPECT_EQ(sheet.front(), NormalizedLines(Utf8(PageLines(*SRV, 10).front())).front());
 
@@ -306,7 +296,7 @@ TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
     ASSERT_GT(expected.size(), p < pages ? 20u : 0u);
     const std::string pn = std::to_string(p);
     const std::vector<std::string> printed =
-        NormalizedLines(RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -"));
+        NormalizedLines(RunForOutput("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -"));
     EXPECT_EQ(printed, expected);
   }
   // The text keeps its size on paper: a 10-point font gives words about 10 points high.
@@ -326,7 +316,7 @@ TEST_F(PrintFixture, APosterPrintsItsQuartersRowByRow) {
   std::vector<std::vector<std::string>> sheets;
   for (int s = 1; s <= 4; ++s)
     sheets.push_back(NormalizedLines(
-        RunTool("pdftotext -f " + std::to_string(s) + " -l " + std::to_string(s) + " -layout '" + File + "' -")));
+        RunForOutput("pdftotext -f " + std::to_string(s) + " -l " + std::to_string(s) + " -layout '" + File + "' -")));
   const std::vector<std::u16string> page = PageLines(*SRV, 1);
   // Top left: the page's first line begins there; top right: the rest of the same lines;
   // bottom left: later paragraphs; bottom right: no paragraph starts.
@@ -391,7 +381,7 @@ TEST_F(PrintFixture, APrintedPageCarriesItsHeaderAndFooter) {
   print.Print(u"bands", 1, false, rvpsAll, true);
   for (int p = 1; p <= 2; ++p) {
     const std::string pn = std::to_string(p);
-    const std::string text = RunTool("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -");
+    const std::string text = RunForOutput("pdftotext -f " + pn + " -l " + pn + " -layout '" + File + "' -");
     EXPECT_NE(text.find("Printed head band"), std::string::npos) << "page " << p;
     EXPECT_NE(text.find("Printed foot band"), std::string::npos) << "page " << p;
   }

@@ -288,22 +288,8 @@ TEST(SidenotePainting, BoxesPaintInTheirLayersLikeTheKeptPicture) {
   // The bodies went back into their notes.
   EXPECT_EQ(p.Above->GetDocument()->ItemCount(), 2);
 
-  TPngImage out;
-  out.Assign(&p.Bmp);
-  out.SaveToFile(Utf8ToUnicode(std::string(TAVRELO_TEST_OUTPUT) + "/sidenote-boxes.png"));
-  const std::string reference = std::string(TAVRELO_TEST_DATA) + "/pagelayout/sidenote-boxes.png";
-  if (const char* renew = std::getenv("TAVRELO_RENEW_REFERENCES"); renew && *renew == '1') {
-    out.SaveToFile(Utf8ToUnicode(reference));
-    FAIL() << "reference written to " << reference << ": look at it and commit it";
-  }
-  TPngImage png;
-  png.LoadFromFile(Utf8ToUnicode(reference));
-  const TPixelImage want = png.ToPixels();
-  const TPixelImage got = p.Bmp.ToPixels();
-  ASSERT_EQ(want.Width, got.Width);
-  ASSERT_EQ(want.Height, got.Height);
-  EXPECT_EQ(PixelsBeyondTolerance(want, got, 48), 0)
-      << "pixels beyond the tolerance; the painted picture is sidenote-boxes.png in the test output";
+  EXPECT_TRUE(MatchesReferencePicture(p.Bmp, std::string(TAVRELO_TEST_DATA) + "/pagelayout/sidenote-boxes.png",
+                                      "sidenote-boxes.png"));
 }
 
 TEST(SidenotePainting, ClippingAtThePageEdge) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "CommandOutput.h"
+
 inline bool HTMLToolAvailable(const std::string& Check) {
   return std::system((Check + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -23,21 +25,6 @@ inline std::string WriteHTMLCheckFile(const std::string& Name, const std::string
   const std::string path = std::string(TAVRELO_TEST_OUTPUT) + "/" + Name;
   std::ofstream(path, std::ios::binary) << Content;
   return path;
-}
-
-// Runs a command and answers its standard output (and standard error when Both).
-inline std::string RunForOutput(const std::string& Command, int& Status) {
-  std::string out;
-  FILE* p = popen(Command.c_str(), "r");
-  if (!p) {
-    Status = -1;
-    return out;
-  }
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  Status = pclose(p);
-  return out;
 }
 
 inline ::testing::AssertionResult XHTMLWellFormed(const std::string& Name, const std::string& Content) {

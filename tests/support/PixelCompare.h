@@ -1,9 +1,15 @@
 // Compares a painted picture with its reference picture, channel by channel.
 #pragma once
 
-#include <cstdint>
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/graphics/Png.h"
 
 // The number of pixels of got (as large as want) that differ from want by more than Tolerance in
 // any of the red, green and blue channels.
@@ -21,4 +27,33 @@ inline int PixelsBeyondTolerance(const TPixelImage& want, const TPixelImage& got
       }
     }
   return bad;
+}
+
+// Compares a painted bitmap with its reference picture (a PNG file of the test data), keeping the
+// painting in the test output as OutputName. At most MaxBeyond pixels may differ by more than
+// Tolerance levels in a channel (glyph edges differ by a few levels between rasteriser versions).
+// To renew a reference after a deliberate change of painting, run the test with
+// TAVRELO_RENEW_REFERENCES=1 in the environment: the reference is written and the comparison
+// fails, to say so; look at the picture, then commit it.
+inline ::testing::AssertionResult MatchesReferencePicture(TBitmap& Bmp, const std::string& Reference,
+                                                          const std::string& OutputName, int Tolerance = 48,
+                                                          int MaxBeyond = 0) {
+  TPngImage out;
+  out.Assign(&Bmp);
+  out.SaveToFile(Utf8ToUnicode(std::string(TAVRELO_TEST_OUTPUT) + "/" + OutputName));
+  if (const char* renew = std::getenv("TAVRELO_RENEW_REFERENCES"); renew && *renew == '1') {
+    out.SaveToFile(Utf8ToUnicode(Reference));
+    return ::testing::AssertionFailure() << "reference written to " << Reference << ": look at it and commit it";
+  }
+  TPngImage png;
+  png.LoadFromFile(Utf8ToUnicode(Reference));
+  const TPixelImage want = png.ToPixels(), got = Bmp.ToPixels();
+  if (want.Width != got.Width || want.Height != got.Height)
+    return ::testing::AssertionFailure() << OutputName << " is " << got.Width << " x " << got.Height
+                                         << ", its reference " << want.Width << " x " << want.Height;
+  const int beyond = PixelsBeyondTolerance(want, got, Tolerance);
+  if (beyond > MaxBeyond)
+    return ::testing::AssertionFailure() << beyond << " pixels beyond the tolerance; the painted picture is "
+                                         << OutputName << " in the test output";
+  return ::testing::AssertionSuccess();
 }

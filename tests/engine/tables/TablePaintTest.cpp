@@ -273,22 +273,8 @@ TEST(TablePaint, ScreenshotOfASample) {
   t.Cell(2, 2)->SetOpacity(50000);
   t.Cell(2, 2)->SetColor(Red);
   t.Paint();
-  const std::string reference = std::string(TAVRELO_TEST_DATA) + "/tables/table-sample.png";
-  TPngImage out;
-  out.Assign(&t.Bmp);
-  out.SaveToFile(Utf8ToUnicode(std::string(TAVRELO_TEST_OUTPUT) + "/table-sample.png"));
-  if (const char* renew = std::getenv("TAVRELO_RENEW_REFERENCES"); renew && *renew == '1') {
-    out.SaveToFile(Utf8ToUnicode(reference));
-    FAIL() << "reference written to " << reference << ": look at it and commit it";
-  }
-  TPngImage png;
-  png.LoadFromFile(Utf8ToUnicode(reference));
-  const TPixelImage want = png.ToPixels();
-  const TPixelImage got = t.Bmp.ToPixels();
-  ASSERT_EQ(want.Width, got.Width);
-  ASSERT_EQ(want.Height, got.Height);
-  constexpr int Tolerance = 48;
-  EXPECT_EQ(PixelsBeyondTolerance(want, got, Tolerance), 0) << "pixels beyond the tolerance; the painted picture is table-sample.png in the test output";
+  EXPECT_TRUE(MatchesReferencePicture(t.Bmp, std::string(TAVRELO_TEST_DATA) + "/tables/table-sample.png",
+                                      "table-sample.png"));
 }
 
 // Painting a clipped area: the canvas origin stands for the clip's corner, rows above the clip
