@@ -45,6 +45,18 @@ class TSRVPageWriteBracket {
   bool FHadSkip, FCouldCallOnChange;
 };
 
+// Records the old value of a page property as an undo step of the main editor (none without one).
+template <class TInfo, class TProp, class TValue>
+void RecordPropertyUndo(TCustomViroZereEdit* Main, TProp Prop, TValue OldValue) {
+  TRVUndoList* list = Main ? Main->GetEditRVData()->GetUndoList() : nullptr;
+  if (!list) return;
+  auto info = std::make_unique<TInfo>();
+  info->Prop = Prop;
+  info->OldValue = OldValue;
+  list->AddInfo(info.get(), Main);
+  info.release();  // the list owns it now
+}
+
 }  // namespace srvundo_detail
 
 // ---- undo records ---------------------------------------------------------------------------------
@@ -206,25 +218,13 @@ void TSViroZereEdit::SetIntPropertyEd(TSRVIntProperty Prop, int Value, bool Auto
 
 void TSViroZereEdit::SetFloatPropertyUndoable(TSRVFloatProperty Prop, TRVLength Value) {
   if (std::fabs(GetFloatPropertyValue(Prop) - Value) <= 1e-20L) return;
-  if (TRVUndoList* list = FViroZereEdit ? FViroZereEdit->GetEditRVData()->GetUndoList() : nullptr) {
-    auto info = std::make_unique<TSRVUndoFloatProp>();
-    info->Prop = Prop;
-    info->OldValue = GetFloatPropertyValue(Prop);
-    list->AddInfo(info.get(), FViroZereEdit);
-    info.release();  // the list owns it now
-  }
+  srvundo_detail::RecordPropertyUndo<TSRVUndoFloatProp>(FViroZereEdit, Prop, GetFloatPropertyValue(Prop));
   ApplyFloatProperty(Prop, Value);
 }
 
 void TSViroZereEdit::SetIntPropertyUndoable(TSRVIntProperty Prop, int Value) {
   if (GetIntPropertyValue(Prop) == Value) return;
-  if (TRVUndoList* list = FViroZereEdit ? FViroZereEdit->GetEditRVData()->GetUndoList() : nullptr) {
-    auto info = std::make_unique<TSRVUndoIntProp>();
-    info->Prop = Prop;
-    info->OldValue = GetIntPropertyValue(Prop);
-    list->AddInfo(info.get(), FViroZereEdit);
-    info.release();  // the list owns it now
-  }
+  srvundo_detail::RecordPropertyUndo<TSRVUndoIntProp>(FViroZereEdit, Prop, GetIntPropertyValue(Prop));
   ApplyIntProperty(Prop, Value);
 }
 
