@@ -23,6 +23,11 @@ run() {  # run <build dir> <cmake options...>
   echo "== $dir: $*"
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$JOBS"
+  # The live-spelling tests' build under the thread sanitizer (a tree of its own, run by CTest
+  # in the configuration that runs the structure checks) is made here, not inside a test.
+  if [ -f "$dir/CTestTestfile.cmake" ] && grep -q live_spelling_under_thread_sanitizer "$dir/CTestTestfile.cmake"; then
+    bash tests/checks/tsan_live_spell.sh "$dir/tsan" "$JOBS" --build-only
+  fi
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" || status=1
 }
 run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON

@@ -6,6 +6,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SRVNotes.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Input.h"

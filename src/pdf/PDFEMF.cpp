@@ -8,7 +8,9 @@
 #include "pdf/PDFImage.h"
 #include "pdf/PDFMisc.h"
 #include "platform/base/NLS.h"
+#include "pdf/PDFTrueType.h"
 #include "platform/graphics/MetafileRecords.h"
+#include "platform/graphics/Pictures.h"
 
 namespace {
 
@@ -486,10 +488,14 @@ void TEMWParserImpl::Execute() {
   }
   while (reader.Next()) {
     const DWORD type = reader.Type();
+    // A record whose data cannot be drawn (a picture that does not decode, a font whose
+    // tables cannot be read, text with no Unicode form) is left out and the rest still drawn;
+    // any other error is a fault of ours and goes on to the caller.
     try {
       Dispatch(type, reader.Record());
-    } catch (const Exception&) {
-      // the record is left out
+    } catch (const EInvalidGraphic&) {
+    } catch (const ETTFException&) {
+    } catch (const EPDFException&) {
     }
   }
   CloseClip();

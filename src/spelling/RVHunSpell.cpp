@@ -104,7 +104,7 @@ bool TRVHunSpell::Spell(const TRVUnicodeString& Word, const TRVUnicodeString& La
   if (FIgnore->Find(Word, index) || FCustomDic->Find(Word, index)) return true;
   for (int i = 0; i < FItems->Count(); ++i) {
     const TDictionary* d = FItems->Items(i);
-    if (!Language.empty() && d->GetLanguage() != Language) continue;
+    if (!Language.empty() && !d->Serves(Language)) continue;
     if (d->Spell(Word)) return true;
   }
   return false;
@@ -115,7 +115,7 @@ void TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, c
   Suggestions.Clear();
   for (int i = 0; i < FItems->Count(); ++i) {
     const TDictionary* d = FItems->Items(i);
-    if (!Language.empty() && d->GetLanguage() != Language) continue;
+    if (!Language.empty() && !d->Serves(Language)) continue;
     d->Suggest(Word, Suggestions);
   }
 }
@@ -129,24 +129,61 @@ TRVUnicodeString TRVHunSpell::DictFolder() const {
 
 void TRVHunSpell::LoadAllDictionaries() {
   TGuard guard(FLock);
-  std::vector<TRVUnicodeString> languages;
+  namespace fs = std::filesystem;
+  const fs::path folder = UnicodeToUtf8(DictFolder());
+  // The files a language names, as the file system resolves them: languages whose .dic and .aff
+  // are links to the same files are one dictionary, loaded once and serving every name.
+  auto filesOf = [&folder](const TRVUnicodeString& language) {
+    std::string key;
+    for (const char* ext : {".dic", ".aff"}) {
+      const fs::path p = folder / (UnicodeToUtf8(language) + ext);
+      std::error_code ec;
+      const fs::path real = fs::canonical(p, ec);
+      key += (ec ? p : real).string();
+      key += '\n';
+    }
+    return key;
+  };
+  struct TFound {
+    TRVUnicodeString Language;
+    bool Link;  // the .dic file is a symbolic link
+  };
+  std::vector<TFound> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(UnicodeToUtf8(DictFolder()), ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0)
-      languages.push_back(Utf8ToUnicode(name.substr(0, name.size() - 4)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
+      std::error_code linkError;
+      found.push_back({Utf8ToUnicode(name.substr(0, name.size() - 4)), it->is_symlink(linkError)});
+    }
   }
   // The listing order of a folder is arbitrary; the order of the names keeps checks repeatable.
-  std::sort(languages.begin(), languages.end());
-  for (const TRVUnicodeString& language : languages) {
+  // Real files come before links to them, so a dictionary is known by its own name.
+  std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+    return a.Link != b.Link ? !a.Link : a.Language < b.Language;
+  });
+  std::vector<std::pair<std::string, TDictionary*>> loadedFiles;
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (FItems->Items(i)->GetActive())
+      loadedFiles.emplace_back(filesOf(FItems->Items(i)->GetLanguage()), FItems->Items(i));
+  for (const TFound& f : found) {
     // A language loaded already (an earlier call) is not loaded twice.
     bool loaded = false;
     for (int i = 0; i < FItems->Count() && !loaded; ++i)
-      loaded = FItems->Items(i)->GetActive() && FItems->Items(i)->GetLanguage() == language;
+      loaded = FItems->Items(i)->GetActive() && FItems->Items(i)->Serves(f.Language);
     if (loaded) continue;
+    const std::string files = filesOf(f.Language);
+    const auto same = std::find_if(loadedFiles.begin(), loadedFiles.end(),
+                                   [&files](const auto& l) { return l.first == files; });
+    if (same != loadedFiles.end()) {
+      same->second->AddAlias(f.Language);
+      continue;
+    }
     TDictionary* d = FItems->Add();
-    if (!d->Load(language) || !d->GetActive()) FItems->Delete(d->GetIndex());
+    if (!d->Load(f.Language) || !d->GetActive())
+      FItems->Delete(d->GetIndex());
+    else
+      loadedFiles.emplace_back(files, d);
   }
   LoadCustomDic();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/RVTypes.h"
 #include "platform/base/Classes.h"
@@ -69,6 +70,10 @@ class TDictionary : public TCollectionItem {
   bool GetActive() const { return FSpell != nullptr; }
   void SetActive(bool Value);
   const TRVUnicodeString& GetLanguage() const { return FLanguage; }
+  // True when the dictionary checks Language: its own, or another name of the same files (a
+  // folder may name one dictionary under several languages through symbolic links).
+  bool Serves(const TRVUnicodeString& Language) const;
+  void AddAlias(const TRVUnicodeString& Language);
   TRVHunSpellEncoding GetEncoding() const { return FEncoding; }
   std::uint32_t GetEncodingNumber() const { return FEncodingNumber; }
 
@@ -83,6 +88,7 @@ class TDictionary : public TCollectionItem {
  private:
   void* FSpell = nullptr;
   TRVUnicodeString FLanguage;
+  std::vector<TRVUnicodeString> FAliases;
   TRVHunSpellEncoding FEncoding = rvhseOther;
   std::uint32_t FEncodingNumber = 0;
   // The name the dictionary reported, and whether words are recoded by that name (an encoding

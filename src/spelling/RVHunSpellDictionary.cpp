@@ -69,6 +69,14 @@ TRVHunSpell* TDictionary::Speller() const {
   return c ? c->Speller() : nullptr;
 }
 
+bool TDictionary::Serves(const TRVUnicodeString& Language) const {
+  return FLanguage == Language || std::find(FAliases.begin(), FAliases.end(), Language) != FAliases.end();
+}
+
+void TDictionary::AddAlias(const TRVUnicodeString& Language) {
+  if (!Serves(Language)) FAliases.push_back(Language);
+}
+
 void TDictionary::Assign(TPersistent* Source) {
   if (auto* d = dynamic_cast<TDictionary*>(Source)) {
     UnLoad();
@@ -87,6 +95,7 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
     if (FLanguage == language) return true;
     UnLoad();
   }
+  if (FLanguage != language) FAliases.clear();
   FLanguage = language;
   if (language.empty()) return true;
   const TRVUnicodeString dllDir = speller ? speller->GetDllDir() : TRVUnicodeString();

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Every header compiles on its own.
+"""Every header, and with --sources every source of the libraries, compiles on its own.
 
 Each header under src/ is compiled alone, twice in one file (so a missing include guard shows as
 well), with the compile command of the library it belongs to; each header of a test folder with
 the command of that folder's test program, and the shared test support (tests/support) with the
 command of the topmost test program. The forced include of a precompiled header is taken out of
 the command, since it would supply what a header forgot to include.
-Usage: header_check.py <build dir> <source dir>
+With --sources each .cpp under src/ is checked instead, with its library's command: a unity build
+or a precompiled header must not be what makes a source compile (the lint script and builds
+without them compile each source alone).
+Usage: header_check.py <build dir> <source dir> [--sources]
 """
 import concurrent.futures
 import os
@@ -24,6 +27,7 @@ def compile_args(entry):
 
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
+    sources = "--sources" in sys.argv[3:]
     libs = []  # (target, folder under src)
     with open(os.path.join(build, "layering-manifest.txt")) as f:
         for line in f:
@@ -32,14 +36,26 @@ def main():
                 libs.append((parts[0], parts[1]))
     command_of = compile_command.command_finder(build)
 
-    def headers_under(root):
+    def files_under(root, suffix):
         found = []
         for d, _, files in os.walk(root):
-            found += [os.path.join(d, n) for n in files if n.endswith(".h")]
+            found += [os.path.join(d, n) for n in files if n.endswith(suffix)]
         return sorted(found)
+
+    def headers_under(root):
+        return files_under(root, ".h")
 
     jobs = []  # (header path, include spelling, compile entry)
     missing = []
+    if sources:
+        for target, folder in libs:
+            entry = command_of(target)
+            for c in files_under(os.path.join(source, "src", folder), ".cpp"):
+                if entry is None:
+                    missing.append(f"FAIL: no compile command for {target} ({c})")
+                else:
+                    jobs.append((c, None, entry))
+        libs = []  # no headers in this mode
     for target, folder in libs:
         entry = command_of(target)
         for h in headers_under(os.path.join(source, "src", folder)):
@@ -61,17 +77,21 @@ def main():
     if topmost is not None:
         for h in headers_under(os.path.join(source, "tests", "support")):
             jobs.append((h, h, topmost))
+    what = "sources" if sources else "headers"
     if not jobs:
-        print("FAIL: no headers found")
+        print(f"FAIL: no {what} found")
         return 1
 
     tmp = tempfile.mkdtemp(prefix="headers-")
 
     def run(i, job):
         path, spelling, entry = job
-        src = os.path.join(tmp, f"alone{i}.cpp")
-        with open(src, "w") as f:
-            f.write(f'#include "{spelling}"\n#include "{spelling}"\n')
+        if spelling is None:  # a source: compiled as it is
+            src = path
+        else:
+            src = os.path.join(tmp, f"alone{i}.cpp")
+            with open(src, "w") as f:
+                f.write(f'#include "{spelling}"\n#include "{spelling}"\n')
         r = subprocess.run(compile_args(entry) + ["-fsyntax-only", src], cwd=entry["directory"],
                            capture_output=True, text=True)
         if r.returncode != 0:
@@ -84,7 +104,7 @@ def main():
         failures = missing + [f for f in pool.map(run, range(len(jobs)), jobs) if f]
     for f in failures:
         print(f)
-    print(f"{len(jobs)} headers, {len(failures)} failed")
+    print(f"{len(jobs)} {what}, {len(failures)} failed")
     return 1 if failures else 0
 
 

@@ -110,12 +110,16 @@ TEST_F(PageLayoutCore, DocumentPageSizesGiveTheirPaperFormat) {
     TRVLength W, H;
     TPrinterOrientation Orientation;
     TSRVPageFormat Format;
+    int WidthPix;  // the page width at 100 % on a 96 dpi screen, rounded
   };
   const TCase Cases[] = {
-      {rvuMillimeters, 297, 210, poLandscape, srvfmA4},    {rvuMillimeters, 210, 297, poPortrait, srvfmA4},
-      {rvuMillimeters, 279, 432, poPortrait, srvfmLedger}, {rvuInches, 8.5L, 11, poPortrait, srvfmLetter},
-      {rvuInches, 14, 8.5L, poLandscape, srvfmLegal},      {rvuMillimeters, 889, 1143, poPortrait, srvfmQuadDemy},
-      {rvuMillimeters, 200, 200, poPortrait, srvfmCustom},
+      {rvuMillimeters, 297, 210, poLandscape, srvfmA4, 1123},
+      {rvuMillimeters, 210, 297, poPortrait, srvfmA4, 794},
+      {rvuMillimeters, 279, 432, poPortrait, srvfmLedger, 1054},
+      {rvuInches, 8.5L, 11, poPortrait, srvfmLetter, 816},
+      {rvuInches, 14, 8.5L, poLandscape, srvfmLegal, 1344},
+      {rvuMillimeters, 889, 1143, poPortrait, srvfmQuadDemy, 3360},
+      {rvuMillimeters, 200, 200, poPortrait, srvfmCustom, 756},
   };
   AddText(2, 3);
   for (const TCase& c : Cases) {
@@ -128,8 +132,7 @@ TEST_F(PageLayoutCore, DocumentPageSizesGiveTheirPaperFormat) {
     SRV->SetRVMargins(true);
     EXPECT_EQ(SRV->GetPageProperty()->GetPageFormat(), c.Format);
     EXPECT_EQ(SRV->GetPageProperty()->GetPageWidth(), c.W);
-    EXPECT_EQ(SRV->GetPageWidth100Pix(),
-              static_cast<int>(std::lrint(static_cast<double>(c.W * 96 / SRVUnitsPerInch(c.Units)))));
+    EXPECT_EQ(SRV->GetPageWidth100Pix(), c.WidthPix);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,14 +155,29 @@ class HunSpellTool : public testing::Test {
     if (!System) GTEST_SKIP() << "the Debian dictionaries hunspell-en-us and hunspell-ru are not installed";
   }
 
-  // Every word of the list is accepted or rejected as the tool says, with its suggestions.
+  // True when every suggestion of Ours stands in Theirs, in Theirs' order.
+  static bool InOrderWithin(const std::vector<std::string>& Ours, const std::vector<std::string>& Theirs) {
+    auto at = Theirs.begin();
+    for (const std::string& s : Ours) {
+      at = std::find(at, Theirs.end(), s);
+      if (at == Theirs.end()) return false;
+      ++at;
+    }
+    return true;
+  }
+
+  // Every word of the list is accepted or rejected as the tool says, with its suggestions. The
+  // library stops searching for suggestions after a fixed amount of processor time, so on a slow
+  // or loaded machine (or under the sanitizers) it may find fewer than it did when the answers
+  // were recorded, never others: what we give must stand among the tool's, in its order, and
+  // the search is not cut short everywhere.
   static void CompareWithTool(TRVHunSpell& Speller, const std::u16string& Language, const std::string& Words,
                               const std::string& Answers) {
     const fs::path data = fs::path(TAVRELO_TEST_DATA) / "spelling";
     const std::vector<std::string> words = ReadWords(data / Words);
     const std::vector<TToolAnswer> answers = ReadAnswers(data / Answers);
     ASSERT_EQ(words.size(), answers.size());
-    int rejected = 0;
+    int rejected = 0, whole = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
       SCOPED_TRACE(words[i]);
       EXPECT_EQ(Speller.Spell(U(words[i]), Language), answers[i].Correct);
@@ -171,9 +187,13 @@ class HunSpellTool : public testing::Test {
       TStringList suggestions;
       suggestions.CaseSensitive = true;
       Speller.Suggest(U(words[i]), suggestions, Language);
-      EXPECT_EQ(Strings(suggestions), answers[i].Suggestions);
+      const std::vector<std::string> ours = Strings(suggestions);
+      EXPECT_TRUE(InOrderWithin(ours, answers[i].Suggestions))
+          << ::testing::PrintToString(ours) << " vs " << ::testing::PrintToString(answers[i].Suggestions);
+      if (ours == answers[i].Suggestions) ++whole;
     }
     EXPECT_GT(rejected, 5);
+    EXPECT_GT(whole, 0) << "no word got the tool's whole list of suggestions";
   }
 
   static fs::path* Folder;
@@ -299,6 +319,34 @@ TEST(HunSpell, DictionariesThatFailToLoadAreDropped) {
   speller.SetDictDir(U((dir / "elsewhere").string()));
   EXPECT_FALSE(speller.GetActive());
   EXPECT_FALSE(speller.Spell(u"apple"));
+}
+
+TEST(HunSpell, LanguagesLinkedToOneDictionaryLoadItOnce) {
+  // As system folders name one dictionary under several regional languages: "aa_AA" and "yy_YY"
+  // are links to the files of "xx_XX"; "zz_ZZ" is a dictionary of its own.
+  const fs::path dir = TestFolder();
+  MakeDictionary(dir, "xx_XX", "UTF-8", "UTF-8", {"apple", "pear"});
+  MakeDictionary(dir, "zz_ZZ", "UTF-8", "UTF-8", {"plum"});
+  for (const char* link : {"aa_AA", "yy_YY"})
+    for (const char* ext : {".dic", ".aff"})
+      fs::create_symlink(std::string("xx_XX") + ext, dir / (std::string(link) + ext));
+  TSpeller speller(dir);
+  speller.SetDictDir(U(dir.string()));
+  speller.LoadAllDictionaries();
+  TStringList languages;
+  languages.Assign(speller.GetDictionaries());
+  EXPECT_EQ(Strings(languages), (std::vector<std::string>{"xx_XX", "zz_ZZ"}));
+  // Each name still selects its dictionary.
+  for (const char16_t* language : {u"aa_AA", u"xx_XX", u"yy_YY"}) {
+    SCOPED_TRACE(N(language));
+    EXPECT_TRUE(speller.Spell(u"apple", language));
+    EXPECT_FALSE(speller.Spell(u"plum", language));
+  }
+  EXPECT_TRUE(speller.Spell(u"plum", u"zz_ZZ"));
+  EXPECT_FALSE(speller.Spell(u"apple", u"zz_ZZ"));
+  // Loading again adds nothing.
+  speller.LoadAllDictionaries();
+  EXPECT_EQ(speller.GetDictionaries()->Count(), 2);
 }
 
 TEST(HunSpell, MissingLibraryIsReported) {

@@ -6,6 +6,7 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFuncs.h"
+#include "engine/foundation/RVGrIn.h"
 #include "engine/tables/RVTableUndo.h"
 #include "platform/ui/Dialogs.h"
 

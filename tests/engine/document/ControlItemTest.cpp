@@ -75,14 +75,29 @@ TEST(ControlItem, MeasuresWithPercentWidth) {
   EXPECT_EQ(copy.PercentWidth, 150);
 }
 
-TEST(ControlItem, SharedControlOutlivesItem) {
+TEST(ControlItem, SharedControlOutlivesItemOwnedOneGoesWithIt) {
+  // A button that tells when it is destroyed.
+  struct TWatchedButton : TButton {
+    bool* Destroyed;
+    explicit TWatchedButton(bool* D) : TButton(nullptr), Destroyed(D) {}
+    ~TWatchedButton() override { *Destroyed = true; }
+  };
   TTestDoc t;
-  TButton button(nullptr);
-  {
-    TRVControlItemInfo item(&t.Doc, &button, rvvaBaseline);
-    item.FShared = true;
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "owned");
+    bool destroyed = false;
+    auto* button = new TWatchedButton(&destroyed);
+    {
+      TRVControlItemInfo item(&t.Doc, button, rvvaBaseline);
+      item.FShared = shared;
+    }
+    EXPECT_EQ(destroyed, !shared);
+    if (shared) {
+      button->SetWidth(41);  // still usable (the address sanitizer watches the access)
+      EXPECT_EQ(button->GetWidth(), 41);
+      delete button;
+    }
   }
-  EXPECT_EQ(button.GetWidth(), button.GetWidth());  // still alive (LeakSanitizer/ASan watch the rest)
 }
 
 TEST(ControlItem, RecordCarriesTheComponent) {

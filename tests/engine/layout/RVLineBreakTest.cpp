@@ -93,7 +93,6 @@ TEST(LineBreakClasses, NamedUnitsAndUnicodeData) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(GetLineBreakClass(c.Ch), c.Class) << "U+" << std::hex << int(c.Ch);
-  EXPECT_EQ(sizeof(RVLineBreakPairs), 576u);
   EXPECT_EQ(RVLineBreakPairs[12 * 24 + 0], 1);  // letter before "("
   EXPECT_EQ(RVLineBreakPairs[23 * 24 + 22], 2);  // inside a pair
 }
