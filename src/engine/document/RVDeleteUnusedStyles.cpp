@@ -46,7 +46,8 @@ void TRVDeleteUnusedStylesData::DeleteUnused(TCustomRVInfos* Styles, const TRVIn
 
 int TRVDeleteUnusedStylesData::ShiftReference(const TRVIntegerList* L, int I) {
   if (I < 0) return I;
-  if (!L || I >= L->Count()) return -1;
+  // A reference beyond the list, or to a style that was deleted, goes away.
+  if (!L || I >= L->Count() || L->Get(I) == 0) return -1;
   return I + 1 - L->Get(I);
 }
 

@@ -313,6 +313,26 @@ TEST(DeleteUnusedStyles, ShiftsAndReferences) {
   for (int i = 0; i < t.Doc.ItemCount(); ++i) EXPECT_EQ(t.Doc.GetItem(i)->ParaNo, 0);
 }
 
+TEST(DeleteUnusedStyles, ReferencesToDeletedStylesAreCleared) {
+  // Style 1 is used and names the unused styles 2 and 0 as its next and base styles; nothing marks
+  // them, so they go, and the references with them (not onto whatever style now has the number).
+  TTestDoc t(4, 1);
+  for (int i = 0; i < 4; ++i) t.Sheet.TextStyles()->Items(i)->Standard = false;
+  t.Sheet.TextStyles()->Items(1)->NextStyleNo = 2;
+  t.Sheet.TextStyles()->Items(1)->BaseStyleNo = 0;
+  t.Sheet.TextStyles()->Items(3)->BaseStyleNo = 1;
+  t.Doc.AddNL(u"a", 1, 0);
+  t.Doc.AddNL(u"b", 3, 0);
+  TRVDeleteUnusedStylesData data(true, false, false);
+  data.Init(&t.Sheet);
+  for (int i = 0; i < t.Doc.ItemCount(); ++i) t.Doc.GetItem(i)->MarkStylesInUse(&data);
+  data.ConvertFlagsToShifts(&t.Sheet);
+  ASSERT_EQ(t.Sheet.TextStyles()->Count(), 2);
+  EXPECT_EQ(t.Sheet.TextStyles()->Items(0)->NextStyleNo, -1);
+  EXPECT_EQ(t.Sheet.TextStyles()->Items(0)->BaseStyleNo, -1);
+  EXPECT_EQ(t.Sheet.TextStyles()->Items(1)->BaseStyleNo, 0);
+}
+
 TEST(DeleteUnusedStyles, StandardAndDefaultUnicodeStylesStay) {
   TTestDoc t(4, 2);
   t.Sheet.TextStyles()->Items(2)->Standard = false;
