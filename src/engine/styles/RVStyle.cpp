@@ -1084,16 +1084,17 @@ int IndexOfStyleName(TInfos* Styles, const TRVUnicodeString& Name) {
 }
 }  // namespace
 
+// Without a style sheet a number reads as it stands, a name as style 0, in the system's code page.
 bool ReadRVFTextStyleRef(const TRVStyle* RVStyle, const char*& P, int& StyleNo, bool& NameUsed, bool UTF8) {
   return ReadRVFStyleRef(
-      P, [RVStyle](const TRVUnicodeString& n) { return IndexOfStyleName(RVStyle->TextStyles(), n); },
-      RVStyle->DefCodePage, StyleNo, NameUsed, UTF8);
+      P, [RVStyle](const TRVUnicodeString& n) { return RVStyle ? IndexOfStyleName(RVStyle->TextStyles(), n) : 0; },
+      RVStyle ? RVStyle->DefCodePage : TRVCodePage(0), StyleNo, NameUsed, UTF8);
 }
 
 bool ReadRVFParaStyleRef(const TRVStyle* RVStyle, const char*& P, int& ParaNo, bool& NameUsed, bool UTF8) {
   return ReadRVFStyleRef(
-      P, [RVStyle](const TRVUnicodeString& n) { return IndexOfStyleName(RVStyle->ParaStyles(), n); },
-      RVStyle->DefCodePage, ParaNo, NameUsed, UTF8);
+      P, [RVStyle](const TRVUnicodeString& n) { return RVStyle ? IndexOfStyleName(RVStyle->ParaStyles(), n) : 0; },
+      RVStyle ? RVStyle->DefCodePage : TRVCodePage(0), ParaNo, NameUsed, UTF8);
 }
 
 TRVRawByteString EncodeRVFTextStyleRef(const TRVStyle* RVStyle, bool UseStyleNames, int StyleNo) {

@@ -577,6 +577,16 @@ TEST(RVStyleRefs, TypedStyleReferences) {
   bool used = false;
   EXPECT_TRUE(ReadRVFParaStyleRef(&sheet, p, no, used, true));
   EXPECT_EQ(no, 1);
+  // Without a style sheet: numbers as they stand, names as style 0.
+  for (const Case c : {Case{"4 x", 4, false}, {"\"Centered\" x", 0, true}}) {
+    for (auto read : {&ReadRVFTextStyleRef, &ReadRVFParaStyleRef}) {
+      p = c.text;
+      no = -5;
+      EXPECT_TRUE(read(nullptr, p, no, used, true)) << c.text;
+      EXPECT_EQ(no, c.no) << c.text;
+      EXPECT_EQ(used, c.nameUsed) << c.text;
+    }
+  }
   EXPECT_EQ(EncodeRVFTextStyleRef(&sheet, true, 2), "\"Say \"\"hi\"\"\"");
   EXPECT_EQ(EncodeRVFTextStyleRef(&sheet, false, 2), "2");
   EXPECT_EQ(EncodeRVFTextStyleRef(&sheet, true, -1), "-1");
