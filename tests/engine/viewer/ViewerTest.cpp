@@ -150,6 +150,33 @@ TEST_F(ViewerTest, ResizingFormatsForTheNewWidth) {
   EXPECT_GT(resizes, 0);
 }
 
+// A new size that makes the vertical scroll bar appear (or go) narrows (or widens) the client
+// area once more: the document is laid out for the width left beside the bar.
+TEST_F(ViewerTest, ScrollBarAppearingOnResizeFormatsForTheWidthLeft) {
+  V->SetStyle(&Sheet);
+  for (int i = 0; i < 12; ++i)
+    V->GetRVData()->AddNL(u"aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss", 0, 0);
+  V->SetBounds(0, 0, 400, 4000);
+  V->Format();
+  ProcessMessages(0);
+  const int tall = V->GetClientWidth();
+  auto lines = [this] {
+    std::vector<std::pair<int, int>> r;
+    for (int i = 0; i < V->GetRVData()->DrawItems->Count(); ++i)
+      r.emplace_back(V->GetRVData()->DrawItems->Get(i)->Left, V->GetRVData()->DrawItems->Get(i)->Top);
+    return r;
+  };
+  for (int height : {300, 4000}) {
+    SCOPED_TRACE(height);
+    V->SetBounds(0, 0, 400, height);
+    ProcessMessages(0);
+    if (height == 300) EXPECT_LT(V->GetClientWidth(), tall);  // the bar took its place
+    const auto afterResize = lines();
+    V->Format();
+    EXPECT_EQ(afterResize, lines());
+  }
+}
+
 TEST_F(ViewerTest, WithoutStyleSheetPaintsTheNoticeWithItsName) {
   const int w = V->GetClientWidth();
   auto a = Shot(*V);
