@@ -295,29 +295,43 @@ void TCustomRVFormattedData::MouseDown(TMouseButton Button, TShiftState Shift, i
   LiveSpellingCheckCurrent();
   TCustomRVData* root = GetAbsoluteRootData();
   TRVStyle* st = GetRVStyle();
-  const int dx = X + GetHOffs(), dy = Y + GetVOffs();
-  TrackDrawItemUnderPointer(dx, dy);
-  const int di = LastDIMovedAbove >= 0 && LastDIMovedAbove < DrawItems->Count() ? LastDIMovedAbove : -1;
-  FClickedDrawItemNo = di;
   const bool dbl = Shift.Contains(ssDouble);
-  int itemNo = -1;
+  int dx = 0, dy = 0, di = -1, itemNo = -1;
+  TRVDrawLineInfo* d = nullptr;
   TCustomRVItemInfo* item = nullptr;
+  // What lies under the pointer.
+  auto locate = [&] {
+    dx = X + GetHOffs();
+    dy = Y + GetVOffs();
+    TrackDrawItemUnderPointer(dx, dy);
+    di = LastDIMovedAbove >= 0 && LastDIMovedAbove < DrawItems->Count() ? LastDIMovedAbove : -1;
+    FClickedDrawItemNo = di;
+    d = di >= 0 ? DrawItems->Get(di) : nullptr;
+    itemNo = d ? d->ItemNo : -1;
+    item = d ? GetItem(itemNo) : nullptr;
+  };
+  // Focusing may create the window, and its handlers may format the document anew: the drawing
+  // items found before are gone then, so they are found again.
+  auto focus = [&] {
+    if (dbl) return;
+    FocusControlOf(this);
+    locate();
+  };
+  locate();
   if (di < 0) {
     DestroyInplaceEditor();
-    if (!dbl) FocusControlOf(this);
+    focus();
   } else {
-    TRVDrawLineInfo* d = DrawItems->Get(di);
-    itemNo = d->ItemNo;
-    item = GetItem(itemNo);
     if (item != FPartialSelectedItem && item != GetChosenItem()) {
       ChosenItemChanging(nullptr);
-      if (!dbl) FocusControlOf(this);
+      focus();
     }
-    if (TObject* editor = GetInplaceEditor(); editor && !item->OwnsInplaceEditor(editor)) {
+    if (TObject* editor = GetInplaceEditor(); editor && item && !item->OwnsInplaceEditor(editor)) {
       DestroyInplaceEditor();
-      if (!dbl) FocusControlOf(this);
+      focus();
     }
-    item->MouseDown(static_cast<int>(Button), Shift, dx - d->Left, dy - GetTransformedDItemTop(di), itemNo, this);
+    if (item)
+      item->MouseDown(static_cast<int>(Button), Shift, dx - d->Left, dy - GetTransformedDItemTop(di), itemNo, this);
   }
   if (!GetInplaceEditor() && IsAssignedRVMouseDown()) DoRVMouseDown(Button, Shift, itemNo, X, Y);
   LastJumpDIDowned = item && root->GetFlags().Contains(rvflUseJumps) && item->GetBoolValueEx(rvbpJump, st) ? di : -1;
