@@ -394,32 +394,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
     return false;
   }
   if (V) V->SetColor(Color);
-  int ItemsAdded = ItemCount() - OldCount;
-  int LastInserted = Index + NewCount - 1;
-  if (NewCount > 1) {
-    bool InsFull = false;
-    TRVUndoInsertItemsInfo* Info = Do_InsertItems_1(Index + 1, NewCount - 1);
-    Do_InsertItems_2(Index + 1, NewCount - 1, Info, InsFull);
-    Full = Full || InsFull;
-  }
-  Full = Full || CalculateMinItemsWidthPlusEx(Index, LastInserted, DocumentWidth) > DocumentWidth;
-  int InsertPoint = Index;
-  int CaretOffs = GetOffsAfterItem(LastInserted);
-  ConcateAfterAdding(InsertPoint, LastInserted, ItemsAdded, CaretOffs);
-  if (Full || ParaStartDItem < 0) {
-    Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-    InvalidateDocument();
-  } else {
-    FormatParasExact(ParaStartDItem, ParaEndDItem, ItemsAdded, false);
-  }
-  LastInserted = std::clamp(LastInserted, 0, ItemCount() - 1);
-  SetCaretAtItem(LastInserted, CaretOffs);
-  if (TRVDataRootProperties* Props = GetRootProperties();
-      Props && Props->UseStyleTemplates && Props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
-    State.Include(rvstForceStyleChangeEvent);
-  ChangeCaret(false, true, false, false);
-  if (!Full) UpdateRangeAfterMarkersOrSeq(InsertPoint, LastInserted);
-  DoAfterFormatAndCaretPositioning(true);
+  FinishStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem);
   return true;
 }
 
@@ -456,9 +431,16 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
     Beep();
     return false;
   }
-  const int NewCount = Props->GetNonFirstItemsAdded() + 1;
-  bool Full = Props->GetFullReformat();
-  int ItemsAdded = ItemCount() - OldCount;
+  FinishStreamInsertion(Index, Props->GetNonFirstItemsAdded() + 1, ItemCount() - OldCount, Props->GetFullReformat(),
+                        ParaStartDItem, ParaEndDItem);
+  return true;
+}
+
+// The common end of a stream insertion: NewCount items from Index were inserted (ItemsAdded more
+// items in the document than before; the first may have been joined to the caret's item). They
+// enter the undo step, join their neighbours, are formatted, and the caret goes after the last.
+void TRVEditRVData::FinishStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
+                                          int ParaEndDItem) {
   int LastInserted = std::min(Index + NewCount - 1, ItemCount() - 1);
   if (NewCount > 1) {
     bool InsFull = false;
@@ -478,14 +460,12 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
   }
   LastInserted = std::clamp(LastInserted, 0, ItemCount() - 1);
   SetCaretAtItem(LastInserted, CaretOffs);
-  if (TRVDataRootProperties* RootProps = GetRootProperties(); RootProps && RootProps->UseStyleTemplates &&
-                                                              RootProps->StyleTemplateInsertMode !=
-                                                                  rvstimIgnoreSourceStyleTemplates)
+  if (TRVDataRootProperties* Props = GetRootProperties();
+      Props && Props->UseStyleTemplates && Props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
     State.Include(rvstForceStyleChangeEvent);
   ChangeCaret(false, true, false, false);
   if (!Full) UpdateRangeAfterMarkersOrSeq(InsertPoint, LastInserted);
   DoAfterFormatAndCaretPositioning(true);
-  return true;
 }
 
 void TRVEditRVData::ConcateAfterAdding(int& InsertPoint, int& LastInserted, int& ItemsAdded, int& Offs) {

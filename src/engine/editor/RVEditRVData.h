@@ -351,6 +351,8 @@ class TRVEditRVData : public TViroZereRVData {
   // An empty rest of the stream succeeds with nothing inserted; without reader properties, or when
   // the read fails or protection refuses the place, the answer is false.
   bool InsertRTFFromStreamEd_(TStream* Stream);
+  void FinishStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
+                             int ParaEndDItem);
   void ConcateAfterAdding(int& InsertPoint, int& LastInserted, int& ItemsAdded, int& Offs);
   bool InsertFirstRVFItem(int& Index, TRVUnicodeString& Text, TCustomRVItemInfo*& Item, bool EditFlag,
                           bool& FullReformat, int& NewListNo) override;
