@@ -98,14 +98,16 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
         while (Start > 0 && (*DrawItems)[Start - 1]->ItemNo >= paraFirst) --Start;
       }
     }
-    auto toParaEnd = [this, &n, ItemsInserted](int Start, int& End) {
-      while (End + 1 < n) {
-        const TRVDrawLineInfo* next = (*DrawItems)[End + 1];
-        const bool itemStart = End < 0 || (*DrawItems)[End]->ItemNo != next->ItemNo;
-        if (itemStart && IsDisplayedParaStart(next->ItemNo + ItemsInserted)) break;
-        ++End;
+    auto toParaEnd = [this, n, ItemsInserted](int From, int& To) {
+      while (To + 1 < n) {
+        const TRVDrawLineInfo* next = (*DrawItems)[To + 1];
+        const int item = next->ItemNo + ItemsInserted;
+        if (item < 0 || item >= ItemCount()) break;
+        const bool itemStart = To < 0 || (*DrawItems)[To]->ItemNo != next->ItemNo;
+        if (itemStart && IsDisplayedParaStart(item)) break;
+        ++To;
       }
-      End = std::max(End, Start - 1);
+      To = std::max(To, From - 1);
     };
     toParaEnd(Start, End);
     // 1. Lines below laid out under floating boxes join the range. The mark is kept by a line's
