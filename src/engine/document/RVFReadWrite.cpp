@@ -1055,6 +1055,17 @@ class TRVFReader {
       ReconcileTemplates(Kind, read.get());
     if (read->Count() == 0) return true;
     if (AllowReplaceStyles) {
+      // A whole document keeps the ids of its lists, so that saving it again writes what was read.
+      auto* lists = Kind == RVFDataListStyles ? static_cast<TRVListInfos*>(target) : nullptr;
+      struct TKeepIds {
+        TRVListInfos* Lists;
+        explicit TKeepIds(TRVListInfos* L) : Lists(L) {
+          if (Lists) Lists->FViroZereAllowAssignListID = true;
+        }
+        ~TKeepIds() {
+          if (Lists) Lists->FViroZereAllowAssignListID = false;
+        }
+      } keepIds(lists);
       target->Assign(read.get());
       return true;
     }

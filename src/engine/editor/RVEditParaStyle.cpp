@@ -81,6 +81,9 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
   const int subLast = eOffs <= GetOffsBeforeDrawItem(eNo) ? lastItem - 1 : lastItem;
 
   bool fullReformat = false, changed = false;
+  // The documents of items (table cells) change too: the width rule is asked again of the whole
+  // range once they have.
+  const int oldMinWidth = Recursive ? CalculateParaSectionsMinWidthDef(paraFirst, paraLast) : 0;
   if (ConvType == rvscParaStyle) {
     changed = Do_Para(paraFirst, paraLast, ParaStyleNo, fullReformat);
   } else {
@@ -95,12 +98,18 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
     changed = Do_ParaList(paraFirst, &list, fullReformat);
   }
   if (Recursive) {
+    bool subChanged = false;
     for (int i = subFirst; i <= subLast; ++i) {
       TCustomRVItemInfo* item = GetItem(i);
       if (item->StyleNo < 0) {
         item->ApplyStyleConversionToSubRVDatas(ParaStyleNo, false, ConvType);
-        changed = true;
+        subChanged = true;
       }
+    }
+    if (subChanged) {
+      changed = true;
+      fullReformat =
+          fullReformat || WidthRuleRequiresFull(oldMinWidth, CalculateParaSectionsMinWidthDef(paraFirst, paraLast));
     }
   }
   if (changed) {

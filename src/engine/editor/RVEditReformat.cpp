@@ -216,6 +216,10 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
     TCustomRVFormattedData* Root = GetAbsoluteRootData()->AsFormattedData();
     if (!Root) Root = this;
     Root->Format_(true, true, false, 0, Root->GetFormatCanvas(), false, false, false, false, false);
+    // A table cell being edited holds its items in its editor's own document, which the root's
+    // formatting does not reach: its markers and sequences are laid out with their new numbers
+    // here.
+    if (Root != this) Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Do_ReformateRange(-1, -1, true);
     if (auto* RootData = dynamic_cast<TRVEditRVData*>(Root))
       RootData->InvalidateDocument();

@@ -84,6 +84,32 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     int n = DrawItems->Count();
     Start = std::clamp(Start, 0, n);
     End = std::clamp(End, Start - 1, n - 1);
+    // 0. The range holds whole paragraphs. A line break starts a line but no paragraph: the lines
+    // after it take their indents from the paragraph's first item (a list item's from its
+    // marker), and an item that continues a line must be laid out after what stands before it on
+    // that line. Draw items before the range show items that have not changed; those after it
+    // show items ItemsInserted places further on.
+    {
+      const int first = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
+      int v = first;
+      while (v < ItemCount() && IsInvisibleItem(v)) ++v;
+      if (first > 0 && v < ItemCount() && !IsDisplayedParaStart(v)) {
+        const int paraFirst = GetParaFirstItemNo(v);
+        while (Start > 0 && (*DrawItems)[Start - 1]->ItemNo >= paraFirst) --Start;
+      }
+    }
+    auto toParaEnd = [this, n, ItemsInserted](int From, int& To) {
+      while (To + 1 < n) {
+        const TRVDrawLineInfo* next = (*DrawItems)[To + 1];
+        const int item = next->ItemNo + ItemsInserted;
+        if (item < 0 || item >= ItemCount()) break;
+        const bool itemStart = To < 0 || (*DrawItems)[To]->ItemNo != next->ItemNo;
+        if (itemStart && IsDisplayedParaStart(item)) break;
+        ++To;
+      }
+      To = std::max(To, From - 1);
+    };
+    toParaEnd(Start, End);
     // 1. Lines below laid out under floating boxes join the range. The mark is kept by a line's
     // first draw item, so the rest of such a line joins with it.
     int wEnd = End;
@@ -91,6 +117,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     if (wEnd != End) {
       int s2 = Start;
       AdjustDrawItemsForFormatParas(s2, wEnd, ItemsInserted);
+      toParaEnd(Start, wEnd);
     }
     // 2. Items of the range.
     const int itemCount = ItemCount();

@@ -402,3 +402,36 @@ TEST(RVFReadWrite, LayoutRecordInBothForms) {
     }
   }
 }
+
+// A whole document read back keeps the ids of its lists (they tell one list from another across
+// documents), so that saving it again writes the bytes that were read; a later save of the
+// document that was read writes them too.
+TEST(RVFReadWrite, AWholeLoadKeepsListIdsAndSavesTheSameBytes) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "hex");
+    TTestDoc a;
+    SetBinary(a.Doc, binary);
+    const int ids[] = {1234567, 7654321};
+    for (int id : ids) {
+      TRVListInfo* list = a.Sheet.ListStyles()->Add();
+      list->Levels()->Add()->ListType = id == ids[0] ? rvlstDecimal : rvlstBullet;
+      list->SetListID(id);
+    }
+    for (int i = 0; i < 4; ++i) {
+      a.Doc.AddNL(u"item", 0, 0);
+      a.Doc.SetListMarkerInfo(a.Doc.ItemCount() - 1, i % 2, 0, 1, 0, false);
+    }
+    const std::string first = Save(a.Doc);
+    TTestDoc b;
+    SetBinary(b.Doc, binary);
+    ASSERT_TRUE(Load(b.Doc, first));
+    ASSERT_EQ(b.Sheet.ListStyles()->Count(), 2);
+    EXPECT_EQ(b.Sheet.ListStyles()->Items(0)->GetListID(), ids[0]);
+    EXPECT_EQ(b.Sheet.ListStyles()->Items(1)->GetListID(), ids[1]);
+    EXPECT_EQ(Save(b.Doc), first);
+    TTestDoc c;
+    SetBinary(c.Doc, binary);
+    ASSERT_TRUE(Load(c.Doc, Save(b.Doc)));
+    EXPECT_EQ(Save(c.Doc), first);
+  }
+}

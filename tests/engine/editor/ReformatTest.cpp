@@ -3,6 +3,11 @@
 // list numbers that change after an insertion are laid out again.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/editor/EditorDocFixture.h"
@@ -225,4 +230,204 @@ TEST(ReformatAfterEdit, SelectionStaysOnItsItemsWhenLinesBeforeItChange) {
   const std::string after = t.Snapshot();
   d.Format_(true, true, true, 0, d.GetFormatCanvas(), false, false, false, false, false);
   EXPECT_EQ(after, t.Snapshot());
+}
+
+namespace {
+
+// One item of a small document: '|' starts a paragraph, '+' continues it, '/' breaks the line,
+// '#' starts a numbered list item.
+struct TKeyDocItem {
+  const char16_t* Text;
+  char Mode = '|';
+  int Style = gtsBody;
+};
+
+void BuildKeyDoc(TEditorDoc& t, const std::vector<TKeyDocItem>& Items) {
+  TRVEditRVData& d = t.D();
+  for (const TKeyDocItem& it : Items) {
+    if (it.Mode == '#') d.SetListMarkerInfo(-1, glsNumbers, 0, 1, gpsList, false);
+    d.AddNL(it.Text, it.Style, it.Mode == '+' || it.Mode == '#' ? -1 : gpsBody);
+    if (it.Mode == '/') d.GetItem(d.ItemCount() - 1)->SetBR(true);
+  }
+  t.Editor->HandleNeeded();
+  t.Editor->Format();
+}
+
+void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
+  d.SetCaretAtItem(ItemNo, Offs);
+  d.ChangeCaret(false, false, false, false);
+}
+
+void Type(TRVEditRVData& d, char16_t C) {
+  WideChar k = C;
+  d.KeyPress(k);
+}
+
+}  // namespace
+
+// Keys whose partial reformatting started or ended at a line break inside a paragraph: the
+// layout they leave is that of a full formatting.
+TEST(ReformatAfterKeys, EditsAroundLineBreaksInsideParagraphsGiveTheLayoutOfAFullFormat) {
+  struct Case {
+    const char* Name;
+    std::vector<TKeyDocItem> Doc;
+    std::function<void(TEditorDoc&)> Keys;
+  };
+  const Case cases[] = {
+      {"typing on a list item's second line made at the start of its text",
+       {{u"intro"}, {u"alpha beta gamma", '#'}, {u"after"}},
+       [](TEditorDoc& t) {
+         PlaceCaret(t.D(), 2, 1);
+         ASSERT_TRUE(t.D().OnEnterPress_(true, false));
+         Type(t.D(), u'x');
+       }},
+      {"typing on a list item's line after a break",
+       {{u"intro"}, {u"alpha", '#'}, {u"beta", '/'}, {u"after"}},
+       [](TEditorDoc& t) {
+         PlaceCaret(t.D(), 3, 3);
+         Type(t.D(), u'x');
+       }},
+      {"Delete joining a paragraph with a list item of two lines",
+       {{u"plain"}, {u"first", '#'}, {u"second", '/'}, {u"after"}},
+       [](TEditorDoc& t) {
+         PlaceCaret(t.D(), 0, 6);
+         t.D().OnDeletePress_(false, false);
+       }},
+      {"redo of a character typed in a new style before a line break",
+       {{u"one two"}, {u"three", '/'}, {u"after"}},
+       [](TEditorDoc& t) {
+         PlaceCaret(t.D(), 0, 8);
+         t.D().SetCurTextStyleNo(gtsBold);
+         Type(t.D(), u'x');
+         t.Editor->Undo();
+         t.Editor->Redo();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditorDoc t;
+    BuildKeyDoc(t, c.Doc);
+    c.Keys(t);
+    if (::testing::Test::HasFatalFailure()) continue;
+    const std::string after = t.Snapshot();
+    t.D().Format(false);
+    EXPECT_EQ(after, t.Snapshot());
+  }
+}
+
+namespace {
+
+// The first line where a layout differs from another, as "partial | full"; empty when they agree.
+std::string FirstDifference(const std::string& Partial, const std::string& Full) {
+  std::istringstream a(Partial), b(Full);
+  std::string la, lb;
+  while (true) {
+    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
+    if (!ga && !gb) return "";
+    if (!ga || !gb || la != lb) return la + " | " + lb;
+  }
+}
+
+// A random place for the caret: an item that is shown, and a caret position in it.
+bool PlaceCaretAtRandom(TRVEditRVData& d, TGenRandom& r) {
+  for (int tries = 0; tries < 20; ++tries) {
+    const int k = r.Range(0, d.ItemCount() - 1);
+    if (d.GetItem(k)->DrawItemNo < 0 || d.GetItem(k)->StyleNo == ItemKindListMarker) continue;
+    PlaceCaret(d, k, r.Range(d.GetOffsBeforeItem(k), d.GetOffsAfterItem(k)));
+    return true;
+  }
+  return false;
+}
+
+// Each step places the caret at random and makes one of the edits a person makes with the keys
+// and the style commands (or takes one back); the layout partial reformatting leaves must be that
+// of a full formatting of the same document, every time.
+void RandomKeyEditsMatchAFullFormat(TEditorDoc& t, std::uint32_t Seed, int Steps) {
+  TRVEditRVData& d = t.D();
+  TGenRandom r(Seed);
+  static const char* const Names[] = {"typing",       "typing in another style",
+                                      "Enter",        "Shift+Enter",
+                                      "Backspace",    "Delete",
+                                      "a para style", "a list",
+                                      "no list",      "undo",
+                                      "redo",         "a selection typed over"};
+  for (int step = 0; step < Steps; ++step) {
+    const int op = r.Range(0, 11);
+    if (op < 9 && !PlaceCaretAtRandom(d, r)) continue;
+    switch (op) {
+      case 0: Type(d, static_cast<char16_t>(u'a' + r.Range(0, 25))); break;
+      case 1:
+        d.SetCurTextStyleNo(r.Range(gtsBody, gtsHeading));
+        Type(d, r.Chance(30) ? u' ' : static_cast<char16_t>(u'a' + r.Range(0, 25)));
+        break;
+      // The keys, followed by the change notification as the control sends it.
+      case 2:
+      case 3:
+        if (d.OnEnterPress_(op == 3, false)) t.Editor->Change();
+        break;
+      case 4:
+        d.OnBackSpacePress_(false, false, false, 0);
+        t.Editor->Change();
+        break;
+      case 5:
+        d.OnDeletePress_(false, false);
+        t.Editor->Change();
+        break;
+      case 6: t.Editor->ApplyParaStyle(r.Chance(50) ? gpsBody : r.Range(gpsJustified, gpsTabbed)); break;
+      case 7: t.Editor->ApplyListStyle(r.Range(0, glsCount - 1), 0, 1, false, false); break;
+      case 8: t.Editor->RemoveLists(false); break;
+      case 9: t.Editor->Undo(); break;
+      case 10: t.Editor->Redo(); break;
+      default: {
+        const int a = r.Range(0, d.ItemCount() - 1), b = std::min(a + r.Range(0, 4), d.ItemCount() - 1);
+        if (d.GetItem(a)->DrawItemNo < 0 || d.GetItem(b)->DrawItemNo < 0) continue;
+        d.SetSelectionBounds(a, d.GetOffsBeforeItem(a) + (d.GetItem(a)->StyleNo >= 0 ? 1 : 0), b,
+                             d.GetOffsAfterItem(b));
+        Type(d, u'z');
+      }
+    }
+    const std::string after = t.Snapshot();
+    d.Format(false);
+    ASSERT_EQ(FirstDifference(after, t.Snapshot()), "") << "step " << step << ": " << Names[op];
+  }
+}
+
+// A generated document (lists among its paragraphs) with line breaks inside some paragraphs and
+// list items, in a window narrow enough to wrap.
+void GenerateDocumentWithLineBreaks(TEditorDoc& t, std::uint32_t Seed) {
+  TRVEditRVData& d = t.D();
+  GenerateDocument(d, {.Seed = Seed, .Pages = 2, .Pictures = false});
+  TGenRandom r(Seed);
+  for (int i = 1; i < d.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = d.GetItem(i);
+    if (item->StyleNo >= 0 && item->GetSameAsPrev() && d.GetItem(i - 1)->StyleNo >= 0 && r.Chance(35)) {
+      item->SetSameAsPrev(false);
+      item->SetBR(true);
+    }
+  }
+  // A third of the paragraphs become list items (from the last, so that the numbers still hold).
+  for (int i = d.ItemCount() - 1; i > 0; --i)
+    if (d.IsParaStart(i) && d.GetItem(i)->StyleNo >= 0 && d.GetItem(i - 1)->StyleNo != ItemKindListMarker &&
+        r.Chance(33))
+      d.SetListMarkerInfo(i, r.Range(0, glsCount - 1), 0, 1, gpsList, false);
+  t.Editor->HandleNeeded();
+  t.Editor->Format();
+}
+
+}  // namespace
+
+TEST(ReformatAfterKeys, RandomKeyEditsOnListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
+  for (std::uint32_t seed : {11u, 29u}) {
+    SCOPED_TRACE(seed);
+    TEditorDoc t(520);
+    GenerateDocumentWithLineBreaks(t, seed);
+    int breaks = 0, markers = 0;
+    for (int i = 0; i < t.D().ItemCount(); ++i) {
+      breaks += t.D().GetItem(i)->GetBR();
+      markers += t.D().GetItem(i)->StyleNo == ItemKindListMarker;
+    }
+    ASSERT_GT(breaks, 3);
+    ASSERT_GT(markers, 3);
+    RandomKeyEditsMatchAFullFormat(t, seed * 7, 250);
+  }
 }
