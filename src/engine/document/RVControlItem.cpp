@@ -8,6 +8,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Ownership.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Controls.h"
@@ -343,11 +344,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
       }
     }
     if (root && !hadSkip) root->State.Exclude(rvstSkipFormatting);
-    auto* c = dynamic_cast<TControl*>(comp.get());
-    if (c) {
-      comp.release();
-      SetControl(std::unique_ptr<TControl>(c), ARVData);
-    }
+    if (std::unique_ptr<TControl> c = OwnedAs<TControl>(comp)) SetControl(std::move(c), ARVData);
     ReadState = rstSkip;
     if (!Control) {
       if (rp) rp->RVFWarnings.Include(rvfwUnknownCtrls);

@@ -18,6 +18,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/base/Classes.h"
+#include "platform/base/Ownership.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
 
@@ -27,8 +28,7 @@ namespace {
 template <typename T>
 T* Record(TRVUndoList* List, std::unique_ptr<T> Info, TObject* Editor) {
   T* p = Info.get();
-  List->AddInfo(p, Editor);
-  Info.release();
+  HandOver(std::move(Info), [&](T* i) { List->AddInfo(i, Editor); });
   return p;
 }
 
@@ -879,9 +879,7 @@ void TRVEditRVData::Do_MoveCP(int FromItemNo, int ToItemNo) {
   if (!cp) return;
   if (ToItemNo != -1) CheckItemNo(this, ToItemNo);
   if (ToItemNo == -1 ? NotAddedCP != nullptr : GetItem(ToItemNo)->Checkpoint != nullptr) Do_DeleteCP(ToItemNo);
-  std::unique_ptr<TRVCPInfo> copy = cp->CreateCopy();
-  Do_AddCP(ToItemNo, copy.get());
-  copy.release();
+  HandOver(cp->CreateCopy(), [&](TRVCPInfo* copy) { Do_AddCP(ToItemNo, copy); });
   Do_DeleteCP(FromItemNo);
 }
 
@@ -923,10 +921,8 @@ TCustomRVItemInfo* TRVEditRVData::InsertNewTextItem(const TRVUnicodeString& Text
                                                     const TRVTag& Tag) {
   std::unique_ptr<TCustomRVItemInfo> item(CreateTextItem(Tag, ParaNo, BR, SameAsPrev, StyleNo));
   TRVUnicodeString text = Text;
-  TCustomRVItemInfo* p = item.get();
-  Do_InsertItem(ItemNo, text, p, false, FullReformat);
-  item.release();
-  return p;
+  return HandOver(std::move(item),
+                  [&](TCustomRVItemInfo* p) { Do_InsertItem(ItemNo, text, p, false, FullReformat); });
 }
 
 TCustomRVItemInfo* TRVEditRVData::InsertNewTextItemLike(const TRVUnicodeString& Text, int ItemNo, bool& FullReformat,
@@ -934,10 +930,8 @@ TCustomRVItemInfo* TRVEditRVData::InsertNewTextItemLike(const TRVUnicodeString& 
                                                         const TRVTag& Tag) {
   std::unique_ptr<TCustomRVItemInfo> item(CreateTextItemLike(Tag, Source, BR, SameAsPrev));
   TRVUnicodeString text = Text;
-  TCustomRVItemInfo* p = item.get();
-  Do_InsertItem(ItemNo, text, p, false, FullReformat);
-  item.release();
-  return p;
+  return HandOver(std::move(item),
+                  [&](TCustomRVItemInfo* p) { Do_InsertItem(ItemNo, text, p, false, FullReformat); });
 }
 
 TCustomRVItemInfo* TRVEditRVData::InsertEmptyTextItem(int ItemNo, const TRVTag& Tag, bool BR, bool SameAsPrev,

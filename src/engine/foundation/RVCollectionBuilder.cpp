@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/foundation/RVError.h"
+#include "platform/base/Ownership.h"
 
 // ---- TRVCollectionBuilderItem ---------------------------------------------------------------
 
@@ -29,10 +30,9 @@ void TRVCollectionBuilderItem::SetItemClassName(const TRVUnicodeString& value) {
   const TClassInfo* cls = GetClass(value);
   std::unique_ptr<TPersistent> made;
   if (cls && cls->Create && cls->InheritsFrom(TCollectionItem::StaticClassInfo())) made = cls->Create();
-  auto* item = dynamic_cast<TCollectionItem*>(made.get());
+  std::unique_ptr<TCollectionItem> item = OwnedAs<TCollectionItem>(made);
   if (!item) throw EViroZereError(Format(u"Unknown collection item class in DocObjects: %s", {value}));
-  made.release();
-  FItem = item;
+  FItem = item.release();  // freed by this builder (FOwnsItem)
   FOwnsItem = true;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/foundation/RVEventHandlerList.h"
+#include "platform/base/Ownership.h"
 
 int TRVEventHandlerList::Find(const TComponent* Component) const {
   for (int i = 0; i < Count(); ++i)
@@ -12,9 +13,8 @@ void TRVEventHandlerList::RegisterHandler(TComponent* Component, TNotifyEvent Ev
     GetItem(index)->Event = std::move(Event);
     return;
   }
-  auto item = std::make_unique<TRVEventHandlerItem>(Component, std::move(Event));
-  Add(item.get());
-  item.release();
+  HandOver(std::make_unique<TRVEventHandlerItem>(Component, std::move(Event)),
+           [this](TRVEventHandlerItem* item) { Add(item); });
 }
 
 void TRVEventHandlerList::UnregisterHandler(const TComponent* Component) {

@@ -6,6 +6,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVUni.h"
+#include "platform/base/Ownership.h"
 #include "platform/graphics/Pictures.h"
 
 bool RVFIgnoreControlChildren = false;
@@ -313,13 +314,12 @@ bool LoadControlFromBinaryString(const TRVRawByteString& S, std::unique_ptr<TCom
     if (!ClassName.empty()) {
       const TClassInfo& cls = FindClass(ClassName);
       std::unique_ptr<TPersistent> made = cls.Create ? cls.Create() : nullptr;
-      auto* c = dynamic_cast<TComponent*>(made.get());
+      std::unique_ptr<TComponent> c = OwnedAs<TComponent>(made);
       if (!c) {
         Control.reset();
         return false;
       }
-      made.release();
-      Control.reset(c);
+      Control = std::move(c);
     }
     if (Control && Control->HasParent()) Control->SetParentComponent(Parent);
     std::unique_ptr<TMemoryStream> ms = AnsiToMemoryStream(S);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/base/Ownership.h"
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"
@@ -452,13 +453,12 @@ std::unique_ptr<TBitmap> TRVGraphicHandler::ExtractBitmapFromMetafile(const TGra
         const DWORD offBmi = Get32(rec, 48), cbBmi = Get32(rec, 52), offBits = Get32(rec, 56), cbBits = Get32(rec, 60);
         if (cbBmi < 40 || offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits) break;
         std::unique_ptr<TGraphic> g = CreateGraphicByType(rvgtBitmap);
-        auto* bmp = dynamic_cast<TBitmap*>(g.get());
+        std::unique_ptr<TBitmap> bmp = OwnedAs<TBitmap>(g);
         if (!bmp) break;
         std::string dib(reinterpret_cast<const char*>(rec) + offBmi, cbBmi);
         dib.append(reinterpret_cast<const char*>(rec) + offBits, cbBits);
         if (!bmp->LoadFromDIB(reinterpret_cast<const std::uint8_t*>(dib.data()), dib.size())) break;
-        g.release();
-        result.reset(bmp);
+        result = std::move(bmp);
         return true;
       }
       default:

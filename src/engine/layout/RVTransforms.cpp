@@ -2,6 +2,7 @@
 // and scrolling a rectangle into view.
 #include "engine/layout/RVFormattedData.h"
 #include "engine/foundation/RVFuncs.h"
+#include "platform/base/Ownership.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 
@@ -102,8 +103,7 @@ void TCustomRVFormattedData::AssignSoftPageBreak(IRVSoftPageBreakSource* Source,
   }
   auto info = std::make_unique<TRVSoftPageBreakInfo>();
   Source->GetFirstItemOnPageEx(PageNo, info->ItemNo, info->Offset, info->ExtraData);
-  FSoftPageBreaks->Add(info.get());
-  info.release();
+  HandOver(std::move(info), [this](TRVSoftPageBreakInfo* i) { FSoftPageBreaks->Add(i); });
 }
 
 TRVSoftPageBreakInfo* TCustomRVFormattedData::GetSoftPageBreak(int Index) {

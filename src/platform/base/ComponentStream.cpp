@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/base/NLS.h"
+#include "platform/base/Ownership.h"
 
 namespace {
 
@@ -788,15 +789,16 @@ std::unique_ptr<TComponent> TReader::ReadComponentData(TComponent* instance, TCo
     const TClassInfo& cls = FindClass(className);
     if (!cls.Create) throw EClassNotFound(Format(u"Class %s not found", {className}));
     std::unique_ptr<TPersistent> p = cls.Create();
-    instance = dynamic_cast<TComponent*>(p.get());
-    if (!instance) InvalidStream();
-    p.release();
-    made.reset(instance);
+    made = OwnedAs<TComponent>(p);
+    if (!made) InvalidStream();
+    instance = made.get();
   }
   if (!FRoot) FRoot = instance;
   if (owner) {
-    owner->InsertComponent(instance);
-    made.release();  // the owner frees it from now on
+    if (made)
+      HandOver(std::move(made), [owner](TComponent* c) { owner->InsertComponent(c); });
+    else
+      owner->InsertComponent(instance);
   }
   instance->SetName(name);
   instance->FState.Include(csLoading);
