@@ -44,6 +44,16 @@ bool IsSectionElement(const TRVUnicodeString& name) {
   return false;
 }
 
+// The properties of style rules and attributes that the import reads.
+bool IsReadCSSProperty(const TRVUnicodeString& name) {
+  static const char16_t* const Names[] = {
+      u"font-weight", u"font-style",       u"text-decoration", u"text-decoration-line", u"color",
+      u"font-size",   u"background-color", u"text-align",      u"list-style-type",      u"list-style"};
+  for (const char16_t* n : Names)
+    if (name == n) return true;
+  return false;
+}
+
 // Elements that end the paragraph before and after them and nothing else.
 bool IsBoundaryElement(const TRVUnicodeString& name) { return name == u"dt" || name == u"dd" || name == u"summary"; }
 
@@ -328,12 +338,19 @@ void TRvHtmlImporter::TImportState::SkipTo(const TRVUnicodeString& EndTag, TRVUn
   // The rules of any page, for the properties the import knows; our own classes (read above) and
   // the body's rule are left to the exported sheet's reader.
   if (LowerCaseForSheet) {
-    std::map<TRVUnicodeString, TRVUnicodeString> rules;
-    ParseCSSRules(sheet, rules);
-    for (auto& [selector, declarations] : rules)
-      if (selector != u"body" && selector.find(u".rvts") == TRVUnicodeString::npos &&
-          selector.find(u".rvps") == TRVUnicodeString::npos)
-        CSSRules[selector] += declarations;
+    std::map<TRVUnicodeString, TCSSDeclarations> rules;
+    ParseCSSRules(sheet, rules, IsReadCSSProperty);
+    for (auto& [selector, declarations] : rules) {
+      if (selector == u"body" || selector.find(u".rvts") != TRVUnicodeString::npos ||
+          selector.find(u".rvps") != TRVUnicodeString::npos)
+        continue;
+      TCSSDeclarations& kept = CSSRules[selector];
+      for (auto& d : declarations) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&d](const auto& k) { return k.first == d.first; }),
+                   kept.end());
+        kept.push_back(std::move(d));
+      }
+    }
   }
 }
 
@@ -348,6 +365,8 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     EndCSSFont(Name.substr(1));
   else if (Name == u"p" || Name == u"li" || Name == u"dt" || Name == u"dd")
     if (!Top().CSSFonts.empty() && Top().CSSFonts.back().first == Name) EndCSSFont(Name);
+  // Relative sizes of the style are of the font around the element, before its own (a heading's).
+  const int parentSize = CurFont.Size;
   const bool linkOpen = LinkOpen();
   if (Name == u"title") {
     Owner.FTitle.clear();
@@ -531,10 +550,10 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
   if (!endTag && !ElementStyle.empty() && Name != u"br" && Name != u"img" && Name != u"hr" && Name != u"table" &&
       Name != u"tr" && Name != u"meta" && Name != u"link" && Name != u"body" && Name != u"html" && Name != u"col" &&
       Name != u"colgroup" && Name != u"input" && Name != u"wbr" && Name != u"area")
-    BeginCSSFont(Name, !IsSectionElement(Name) && !IsBoundaryElement(Name) && Name != u"p" && Name != u"div" &&
-                           Name != u"center" && Name != u"li" && Name != u"ul" && Name != u"ol" &&
-                           Name != u"blockquote" && Name != u"td" && Name != u"th" && Name != u"pre" &&
-                           !IsHeading(Name, level));
+    BeginCSSFont(Name, parentSize,
+                 !IsSectionElement(Name) && !IsBoundaryElement(Name) && Name != u"p" && Name != u"div" &&
+                     Name != u"center" && Name != u"li" && Name != u"ul" && Name != u"ol" && Name != u"blockquote" &&
+                     Name != u"td" && Name != u"th" && Name != u"pre" && !IsHeading(Name, level));
 }
 
 // ---- style attributes and the page's rules ---------------------------------------------------------
@@ -546,7 +565,8 @@ void TRvHtmlImporter::TImportState::ReadElementStyle(const TRVUnicodeString& Nam
   if (!CSSRules.empty()) {
     // Rules by rising weight: the element's, its classes', then both together.
     auto add = [this](const TRVUnicodeString& Selector) {
-      if (auto it = CSSRules.find(Selector); it != CSSRules.end()) ParseCSSDeclarations(it->second, ElementStyle);
+      if (auto it = CSSRules.find(Selector); it != CSSRules.end())
+        ElementStyle.insert(ElementStyle.end(), it->second.begin(), it->second.end());
     };
     add(Name);
     std::vector<TRVUnicodeString> classes;
@@ -573,7 +593,7 @@ TRVAlignment TRvHtmlImporter::TImportState::ElementAlignment(TRVAlignment Defaul
 }
 
 // The font of CurFont with the element's style applied; true when anything changed.
-bool TRvHtmlImporter::TImportState::ApplyElementFont(bool Inline) {
+bool TRvHtmlImporter::TImportState::ApplyElementFont(int ParentSize, bool Inline) {
   const TCurFont before = CurFont;
   TRVUnicodeString v = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"font-weight"));
   if (v == u"bold" || v == u"bolder" || v == u"600" || v == u"700" || v == u"800" || v == u"900")
@@ -599,7 +619,7 @@ bool TRvHtmlImporter::TImportState::ApplyElementFont(bool Inline) {
   if (!v.empty() && LowerCaseUnicode(v) != u"inherit" && LowerCaseUnicode(v) != u"currentcolor")
     CurFont.Color = HtmlColorToColor(LowerCaseUnicode(v));
   v = CSSDeclaration(ElementStyle, u"font-size");
-  if (!v.empty()) CurFont.Size = CSSFontSizePoints(v, CurFont.Size);
+  if (!v.empty()) CurFont.Size = CSSFontSizePoints(v, ParentSize);
   // A background of text; a block's background is its own, not its text's.
   if (Inline) {
     v = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"background-color"));
@@ -609,10 +629,10 @@ bool TRvHtmlImporter::TImportState::ApplyElementFont(bool Inline) {
          CurFont.BackColor != before.BackColor;
 }
 
-void TRvHtmlImporter::TImportState::BeginCSSFont(const TRVUnicodeString& Name, bool Inline) {
+void TRvHtmlImporter::TImportState::BeginCSSFont(const TRVUnicodeString& Name, int ParentSize, bool Inline) {
   if (!CurData) return;
   const TCurFont before = CurFont;
-  if (!ApplyElementFont(Inline)) return;
+  if (!ApplyElementFont(ParentSize, Inline)) return;
   const TCurFont wanted = CurFont;
   CurFont = before;
   FlushText();

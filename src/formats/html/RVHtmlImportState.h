@@ -52,7 +52,9 @@ struct TRvHtmlImporter::TImportState {
   int ParaCacheStyles = -1;
   // The page's style rules by simple selector ("p", ".c", "p.c"), and the declarations that apply
   // to the tag being handled (the rules', then its style attribute's).
-  std::map<TRVUnicodeString, TRVUnicodeString> CSSRules;
+  // Only the properties the import reads are kept, the last of each, so that a long sheet makes
+  // no tag slow.
+  std::map<TRVUnicodeString, TCSSDeclarations> CSSRules;
   TCSSDeclarations ElementStyle;
 
   TContainerDataType& Top() { return *Containers.back(); }
@@ -79,8 +81,8 @@ struct TRvHtmlImporter::TImportState {
   void ReadElementStyle(const TRVUnicodeString& Name);
   // The alignment the element asks for: its style's "text-align", else its align attribute.
   TRVAlignment ElementAlignment(TRVAlignment Default);
-  bool ApplyElementFont(bool Inline);
-  void BeginCSSFont(const TRVUnicodeString& Name, bool Inline);
+  bool ApplyElementFont(int ParentSize, bool Inline);
+  void BeginCSSFont(const TRVUnicodeString& Name, int ParentSize, bool Inline);
   bool EndCSSFont(const TRVUnicodeString& Name);
   void ReadBody();
   bool LinkOpen() const { return !LinkTarget.empty(); }

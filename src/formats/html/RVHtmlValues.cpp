@@ -600,7 +600,8 @@ TRVUnicodeString CSSDeclaration(const TCSSDeclarations& Declarations, std::u16st
   return {};
 }
 
-void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TRVUnicodeString>& Rules) {
+void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TCSSDeclarations>& Rules,
+                   const std::function<bool(const TRVUnicodeString& Property)>& Keep) {
   using namespace rvhtmlvalues_detail;
   const TRVUnicodeString s = LowerCaseUnicode(WithoutCSSComments(Sheet));
   std::size_t i = 0;
@@ -623,14 +624,27 @@ void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TRV
     const std::size_t blockEnd = depth == 0 ? close - 1 : s.size();
     i = depth == 0 ? close : s.size();
     if (selectors.empty() || selectors[0] == u'@') continue;
-    const TRVUnicodeString declarations = s.substr(open + 1, blockEnd - open - 1);
+    TCSSDeclarations all, declarations;
+    ParseCSSDeclarations(s.substr(open + 1, blockEnd - open - 1), all);
+    // The last of each property that is kept.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (Keep(it->first) &&
+          std::none_of(declarations.begin(), declarations.end(), [&it](const auto& d) { return d.first == it->first; }))
+        declarations.insert(declarations.begin(), *it);
+    if (declarations.empty()) continue;
     std::size_t from = 0;
     while (from <= selectors.size()) {
       std::size_t comma = selectors.find(u',', from);
       if (comma == TRVUnicodeString::npos) comma = selectors.size();
       const TRVUnicodeString selector = TrimCSS(std::u16string_view(selectors).substr(from, comma - from));
-      if (IsSimpleSelector(selector)) Rules[selector] += declarations + u";";
       from = comma + 1;
+      if (!IsSimpleSelector(selector)) continue;
+      TCSSDeclarations& kept = Rules[selector];
+      for (const auto& d : declarations) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&d](const auto& k) { return k.first == d.first; }),
+                   kept.end());
+        kept.push_back(d);
+      }
     }
   }
 }

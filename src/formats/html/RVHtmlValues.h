@@ -64,10 +64,12 @@ void ParseCSSDeclarations(const TRVUnicodeString& Text, TCSSDeclarations& Into);
 // The value of the last declaration of Name (the one that counts); empty when none.
 TRVUnicodeString CSSDeclaration(const TCSSDeclarations& Declarations, std::u16string_view Name);
 // The rules of a style sheet whose selectors are simple: an element name, a class (".c") or both
-// ("p.c"); keys lower-cased, the declarations of later rules after those of earlier ones. Comments,
-// at-rules (with their blocks) and selectors with combinators, attributes or pseudo-classes are
-// skipped.
-void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TRVUnicodeString>& Rules);
+// ("p.c"), lower-cased. Of each selector's declarations only those of properties Keep accepts are
+// kept, the last of each property (a later rule overrides an earlier one), so what is kept stays
+// small whatever the sheet. Comments, at-rules (with their blocks) and selectors with
+// combinators, attributes or pseudo-classes are skipped.
+void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TCSSDeclarations>& Rules,
+                   const std::function<bool(const TRVUnicodeString& Property)>& Keep);
 // "list-style-type" values; Default for anything else.
 TListType CSSListTypeOf(const TRVUnicodeString& Value, TListType Default);
 // A "font-size" value in points for text of Current points (lengths, percentages, "em", the

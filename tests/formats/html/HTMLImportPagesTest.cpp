@@ -142,7 +142,8 @@ TEST_F(HTMLImportPages, StyleAttributesAndRules) {
       "after</p>"
       "<p><span style='font-style: italic; text-decoration: line-through; font-size: 16px'>slanted</span>"
       "<i style=\"font-style: normal\">upright</i><b style='font-weight:normal'>thin</b></p>"
-      "<p class=note>note <span class=\"x big\">large</span> <em>em</em></p><p>plain</p>");
+      "<p class=note>note <span class=\"x big\">large</span> <em>em</em></p><p>plain</p>"
+      "<h2 style='font-size: 150%'>head</h2>");
   EXPECT_EQ(ParaOf(u"centred")->Alignment, rvaCenter);
   EXPECT_TRUE(FontOf(u"red")->Style.Contains(fsBold));
   EXPECT_EQ(FontOf(u"red")->Color, clRed);
@@ -164,6 +165,9 @@ TEST_F(HTMLImportPages, StyleAttributesAndRules) {
   // combinators are not applied.
   EXPECT_EQ(FontOf(u"plain")->Color, Sheet.TextStyles()->Items(0)->Color);
   EXPECT_EQ(ParaOf(u"plain")->Alignment, rvaLeft);
+  // A relative size is of the text around the heading, not of the heading's own size.
+  EXPECT_EQ(FontOf(u"head")->GetSize(), 18);
+  EXPECT_TRUE(FontOf(u"head")->Style.Contains(fsBold));
 }
 
 // A list item of two paragraphs: the second is indented as the item's text and has no number.
