@@ -410,11 +410,6 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     FlushText();
     EnterAlignment(ElementAlignment(CurAlignment()), 0, -1);
     BlockBoundary();
-  } else if (Name.size() > 1 && Name[0] == u'/' && IsSectionElement(Name.substr(1))) {
-    p.SetLastWasSpace(true);
-    FlushText();
-    LeaveAlignment();
-    BlockBoundary();
   } else if (IsBoundaryElement(Name) || (Name.size() > 1 && Name[0] == u'/' && IsBoundaryElement(Name.substr(1)))) {
     // Terms, definitions and summaries: their end tags are often left out, so they take no
     // alignment of their own.
@@ -425,7 +420,8 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     FlushText();
     EnterAlignment(rvaCenter, 0, -1);
     BlockBoundary();
-  } else if (Name == u"/div" || Name == u"/center") {
+  } else if (Name == u"/div" || Name == u"/center" ||
+             (Name.size() > 1 && Name[0] == u'/' && IsSectionElement(Name.substr(1)))) {
     p.SetLastWasSpace(true);
     FlushText();
     LeaveAlignment();
@@ -589,7 +585,7 @@ TRVAlignment TRvHtmlImporter::TImportState::ElementAlignment(TRVAlignment Defaul
   if (css == u"left" || css == u"right" || css == u"center" || css == u"justify") return HtmlAlignmentOf(css, Default);
   if (css == u"start") return rvaLeft;
   if (css == u"end") return rvaRight;
-  return HtmlAlignmentOf(Parser->GetTagParam(u"align", true), Default);
+  return HtmlAlignmentOf(Parser->GetTagParam(u"align", /*LowerCase=*/true), Default);
 }
 
 // The font of CurFont with the element's style applied; true when anything changed.
@@ -639,7 +635,7 @@ void TRvHtmlImporter::TImportState::BeginCSSFont(const TRVUnicodeString& Name, i
   CurFont = wanted;
   TContainerDataType& c = Top();
   c.CSSFonts.emplace_back(Name, c.PrevFont.size());
-  ApplyFont(true, LinkOpen());
+  ApplyFont(/*Save=*/true, LinkOpen());
 }
 
 bool TRvHtmlImporter::TImportState::EndCSSFont(const TRVUnicodeString& Name) {
