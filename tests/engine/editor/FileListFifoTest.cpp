@@ -36,14 +36,17 @@ class TUnblocker {
   void Run() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!FDone && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (FDone) return;
-    for (const fs::path& f : FFifos) {
-      // Only a reader that is waiting lets this open succeed.
-      const int w = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
-      if (w >= 0) {
-        FUnblocked = true;
-        ::close(w);
+    // From then on every reader found waiting is let go, until the test ends.
+    while (!FDone) {
+      for (const fs::path& f : FFifos) {
+        // Only a reader that is waiting lets this open succeed.
+        const int w = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) {
+          FUnblocked = true;
+          ::close(w);
+        }
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   std::vector<fs::path> FFifos;
