@@ -242,7 +242,8 @@ void TRVBreakItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int, 
     if (Hidden) AppendWithSpaceAnsi(d, "display: none;");
     WriteRVFAnsi(Stream, "<hr " + title + "style=\"" + d + "\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">");
   } else {
-    const TRVAnsiString noshade = Style == rvbs3d ? "" : "noshade ";
+    // In XHTML every attribute has a value: noshade="noshade".
+    const TRVAnsiString noshade = Style == rvbs3d ? "" : GetHTMLBoolAttr("noshade", SaveOptions) + " ";
     const int px = st ? st->GetAsPixels(LineWidth) : LineWidth;
     WriteRVFAnsi(Stream, "<hr " + noshade + "size=" + GetHTMLIntAttrValue(px, SaveOptions) + " " + title + "color=" +
                              GetHTMLColorStr(ActualColor(st), true) + GetHTMLEmptyTagEnd(SaveOptions) + ">");

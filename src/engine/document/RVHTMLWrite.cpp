@@ -3,6 +3,12 @@
 // of text items, background pictures and the notes section.
 #include "engine/document/RVHTMLWrite.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVDocParams.h"
@@ -343,6 +349,7 @@ TRVUnicodeString TCustomRVData::GetNoteHTMLAnchorName(TCustomRVItemInfo* Note) {
   const char16_t* prefix = Note->StyleNo == ItemKindFootnote   ? u"_footnote"
                            : Note->StyleNo == ItemKindEndnote  ? u"_endnote"
                            : Note->StyleNo == ItemKindSidenote ? u"_sidenote"
+                           : Note->StyleNo == ItemKindTextBox  ? u"_textbox"
                                                                : nullptr;
   if (!prefix) return {};
   TRVSeqList* list = GetAbsoluteRootData()->GetSeqList(false);
@@ -623,17 +630,69 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
   }
   if (wrap0) PutLine(Stream, GetHTMLTextStyleCloseTags(f0, f0, false));
   SaveHTMLCheckpoint(Stream, NotAddedCP, SaveOptions, false, u"ViroZereCheckpoint", cpCounter);
-  for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote})
+  for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox})
     SaveHTMLNotes(Stream, kind, false, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, nullptr);
+}
+
+namespace rvhtmlwrite_detail {
+
+// The picture files a save may make: "<prefix><number>.<extension>" in one folder.
+struct TPictureFiles {
+  std::filesystem::path Folder;
+  std::string Prefix;
+
+  bool Matches(const std::string& Name) const {
+    if (Name.compare(0, Prefix.size(), Prefix) != 0) return false;
+    std::size_t i = Prefix.size();
+    const std::size_t digits = i;
+    while (i < Name.size() && Name[i] >= '0' && Name[i] <= '9') ++i;
+    return i > digits && i + 1 < Name.size() && Name[i] == '.';
+  }
+  std::set<std::string> List() const {
+    std::set<std::string> r;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (Matches(name) && it->is_regular_file(ec)) r.insert(name);
+    }
+    return r;
+  }
+};
+
+}  // namespace rvhtmlwrite_detail
+
+bool RVSaveHTMLPage(const TRVUnicodeString& FileName, const TRVUnicodeString& ImagesPrefix,
+                    const std::function<bool(TStream* Stream, const TRVUnicodeString& Path)>& Write) {
+  using namespace rvhtmlwrite_detail;
+  // The page goes where a symbolic link points: its pictures go there too.
+  const TRVUnicodeString path = FilePathOf(RVSaveTargetOf(FileName));
+  // Pictures are named as GetNextFileNameBase names them.
+  const TRVUnicodeString base = ImagesPrefix.find(u':') != TRVUnicodeString::npos ? ImagesPrefix : path + ImagesPrefix;
+  TPictureFiles pictures;
+  const TRVUnicodeString folder = FilePathOf(base);
+  pictures.Folder = std::filesystem::path(FileNameToNative(folder.empty() ? TRVUnicodeString(u".") : folder));
+  pictures.Prefix = FileNameToNative(FileNameOf(base));
+  // Removes the picture files made since the save began, unless the page was saved.
+  struct TCleanUp {
+    const TPictureFiles& Pictures;
+    const std::set<std::string> Before;
+    bool Saved = false;
+    ~TCleanUp() {
+      if (Saved) return;
+      for (const std::string& name : Pictures.List())
+        if (!Before.count(name)) ::unlink((Pictures.Folder / name).c_str());
+    }
+  } cleanUp{pictures, pictures.List()};
+  // The writer answers its own write failures; the safe save those of the file.
+  cleanUp.Saved = RVSaveFileSafely(FileName, [&](TStream* Stream) { return Write(Stream, path); });
+  return cleanUp.Saved;
 }
 
 bool TCustomRVData::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background,
                              int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
                              const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix) {
-  // The writer answers its own write failures; the safe save those of the file.
-  const TRVUnicodeString path = FilePathOf(FileName);
-  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-    return SaveHTMLToStream(Stream, path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
+  return RVSaveHTMLPage(FileName, ImagesPrefix, [&](TStream* Stream, const TRVUnicodeString& Path) {
+    return SaveHTMLToStream(Stream, Path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
                             SaveOptions, ImagesPrefix, Title);
   });
 }

@@ -499,7 +499,7 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
   closeLists();
   closePara();
   SaveHTMLCheckpoint(Stream, NotAddedCP, SaveOptions, false, prefix, cpCounter);
-  for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote})
+  for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox})
     SaveHTMLNotes(Stream, kind, true, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, ListBullets);
 }
 
@@ -508,9 +508,8 @@ bool TCustomRVData::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicod
                                TColor Color, const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
                                const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
                                const TRVUnicodeString& ImagesPrefix) {
-  const TRVUnicodeString path = FilePathOf(FileName);
-  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-    return SaveHTMLToStreamEx(Stream, path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
+  return RVSaveHTMLPage(FileName, ImagesPrefix, [&](TStream* Stream, const TRVUnicodeString& Path) {
+    return SaveHTMLToStreamEx(Stream, Path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
                               CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles, ImagesPrefix,
                               Title);
   });

@@ -24,6 +24,19 @@ void WriteImg(TStream* Stream, const TRVAnsiString& Attrs, const TRVUnicodeStrin
                false);
 }
 
+bool HasPixels(TGraphic* Graphic) {
+  return Graphic && !Graphic->GetEmpty() && Graphic->GetWidth() > 0 && Graphic->GetHeight() > 0;
+}
+
+// The picture a page shows for Graphic: itself, or the invalid-picture mark for a picture without
+// data or size (whose file would be empty); nil when neither can be shown.
+TGraphic* SavablePicture(TGraphic* Graphic, TRVStyle* Style) {
+  if (HasPixels(Graphic)) return Graphic;
+  TPicture* invalid = Style ? Style->GetInvalidPicture() : nullptr;
+  TGraphic* mark = invalid ? invalid->GetGraphic() : nullptr;
+  return HasPixels(mark) ? mark : nullptr;
+}
+
 }  // namespace rvitemshtml_detail
 
 void TRVGraphicItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
@@ -39,7 +52,7 @@ void TRVGraphicItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int
   if (doDefault) {
     if (!ImageFileName.empty() && SaveOptions.Contains(rvsoUseItemImageFileNames))
       location = MakeRelativePath(Path, ImageFileName);
-    else if (TGraphic* g = GetImage(); g && !g->GetEmpty())
+    else if (TGraphic* g = rvitemshtml_detail::SavablePicture(GetImage(), st))
       location = ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, imgSavePrefix, Path, imgSaveNo,
                                         SaveOptions.Contains(rvsoOverrideImages),
                                         BackgroundColor != clNone ? BackgroundColor : CurrentFileColor, g);
@@ -96,6 +109,9 @@ void TCustomRVNoteItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, 
                                        const TRVUnicodeString& imgSavePrefix, int& imgSaveNo, TColor CurrentFileColor,
                                        const TRVSaveOptions& SaveOptions, bool UseCSS, TRVList* Bullets,
                                        TRVHTMLListCSSList* ListBullets) {
+  // A text box shows no number: its text comes in the notes section after the body, with nothing
+  // in the text where it stands.
+  if (StyleNo == ItemKindTextBox) return;
   const TRVUnicodeString anchor =
       ARVData ? ARVData->GetAbsoluteRootData()->GetNoteHTMLAnchorName(this) : TRVUnicodeString();
   if (!anchor.empty()) RVWriteAnsiX(Stream, "<a href=\"#" + RVHTMLEncodeAttr(anchor, SaveOptions) + "\">", false);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/document/RVGraphicItem.h"
 #include "engine/editor/RVEdit.h"
@@ -710,6 +712,9 @@ bool TCustomViroZereEdit::InsertDroppedFile(const TRVUnicodeString& FileName) {
     root->OnDropFile(root, FileName, doDefault);
     if (!doDefault) return true;
   }
+  // Only a regular file is read: a FIFO or a device in the list would block the program on opening.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(FileNameToNative(FileName)), ec)) return false;
   TCustomViroZereEdit* top = GetTopLevelEditor();
   try {
     if (GraphicHandler)

@@ -1,6 +1,8 @@
 #include "engine/foundation/RVGrHandler.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/base/Ownership.h"
 #include "platform/graphics/Gif.h"
@@ -113,6 +115,10 @@ TGraphicClass TRVGraphicHandler::GetGraphicClass(const TRVUnicodeString& aClassN
 
 std::unique_ptr<TGraphic> TRVGraphicHandler::LoadFromFile(const TRVUnicodeString& fileName) {
   std::unique_ptr<TGraphic> result;
+  // Only a regular file is opened: a FIFO or a device (named in a dropped or pasted list of files)
+  // would block the program on opening or never end. Asking what the name is waits on nothing.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(FileNameToNative(fileName)), ec)) return result;
   try {
     TPicture pic;
     pic.LoadFromFile(fileName);

@@ -173,6 +173,12 @@ bool ReplaceInPlace(const std::string& Temp, const std::string& Target) {
 
 }  // namespace
 
+TRVUnicodeString RVSaveTargetOf(const TRVUnicodeString& FileName) {
+  std::string target;
+  if (FileName.empty() || !FinalTarget(FileNameToNative(FileName), target)) return FileName;
+  return Utf8ToUnicode(target);
+}
+
 TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& Fd) {
   auto fail = [&](int Error) {
     return EFCreateError(Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToUnicode(std::strerror(Error))}));

@@ -19,6 +19,11 @@ class TStream;
 // any other exception (a fault of the writer) goes on to the caller.
 bool RVSaveFileSafely(const TRVUnicodeString& FileName, const std::function<bool(TStream*)>& Write);
 
+// The file that a save of FileName really writes: symbolic links followed to their end (a link
+// cycle gives FileName). Writers that put other files beside the saved one (the pictures of a page)
+// put them beside this one.
+TRVUnicodeString RVSaveTargetOf(const TRVUnicodeString& FileName);
+
 // A new file beside FileName's final target (symbolic links followed) that no other writer can
 // have (".<name>.XXXXXX"), with the target's permissions or those a new file would get. Answers
 // its name and leaves it open in Fd. Raises EFCreateError naming FileName with the system's reason.

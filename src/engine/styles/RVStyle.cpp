@@ -719,9 +719,19 @@ namespace {
 
 void WriteLine(TStream* Stream, const TRVAnsiString& s) { RVWriteAnsiX(Stream, s, true); }
 
+// The style's name as a CSS comment. A name is any text (a document file carries it), but a
+// comment cannot hold its own end, and the style element around it cannot hold markup: "*/",
+// "<", ">", "&" and control characters are left out, so the name can end neither.
 TRVAnsiString StyleComment(const TCustomRVInfo* Style, const TRVSaveCSSOptions& AOptions, TRVCodePage CodePage) {
   if (!Style->Standard) return {};
-  const UnicodeString text = u" /* " + Style->StyleName + u" */";
+  UnicodeString name;
+  name.reserve(Style->StyleName.size());
+  for (char16_t c : Style->StyleName) {
+    if (c < u' ' || c == u'<' || c == u'>' || c == u'&' || c == 0x7F) continue;
+    if (c == u'/' && !name.empty() && name.back() == u'*') continue;
+    name += c;
+  }
+  const UnicodeString text = u" /* " + name + u" */";
   if (AOptions.Contains(rvcssUTF8)) return UnicodeToUtf8(text);
   return UnicodeToAnsiCP(CodePage, text);
 }

@@ -139,7 +139,8 @@ void TRvHtmlImporter::LoadFromClipboardBlock(std::string_view Block) {
     context = Block.substr(static_cast<std::size_t>(startHTML), static_cast<std::size_t>(endHTML - startHTML));
     startSel = std::max<long long>(-1, startFragment - startHTML - 1);
     endSel = endFragment - startHTML - 1;
-    // The header's SourceURL: the folder of the page the HTML was copied from.
+    // The header's SourceURL: the folder of the page the HTML was copied from, against which its
+    // links are completed (never its pictures: pasted HTML reads no local file).
     if (const std::size_t at = Block.find("SourceURL:"); at != std::string_view::npos) {
       std::size_t end = Block.find_first_of("\r\n", at);
       TRVUnicodeString url =
@@ -161,10 +162,12 @@ void TRvHtmlImporter::LoadFromClipboardBlock(std::string_view Block) {
   }
   const TRVHTMLEncoding oldEncoding = Encoding;
   Encoding = rvhtmleUTF8;
+  FFromClipboard = true;
   // Marks of the block's fragment; without marks the whole import is the fragment.
   const bool marked = startSel >= 0 && endSel >= startSel;
   const TFinally restore([&] {
     Encoding = oldEncoding;
+    FFromClipboard = false;
     FStartSelection = FEndSelection = -1;
   });
   FStartSelection = marked ? static_cast<int>(std::min<long long>(startSel, INT_MAX)) : -1;

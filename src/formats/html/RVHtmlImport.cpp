@@ -19,6 +19,8 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/html/RVHtmlImportState.h"
+#include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 
 namespace rvhtmlimport_detail {
 
@@ -30,6 +32,30 @@ TRVUnicodeString WithoutLineBreaks(TRVUnicodeString s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }), s.end());
   return s;
 }
+
+// Elements that hold blocks and end the paragraph before and after them (with an alignment of
+// their own, as "div").
+bool IsSectionElement(const TRVUnicodeString& name) {
+  static const char16_t* const Names[] = {
+      u"section", u"article", u"header",   u"footer", u"nav",  u"main", u"aside", u"figure", u"figcaption", u"details",
+      u"address", u"hgroup",  u"fieldset", u"dl",     u"form", u"menu", u"dir",   u"legend", u"search"};
+  for (const char16_t* n : Names)
+    if (name == n) return true;
+  return false;
+}
+
+// The properties of style rules and attributes that the import reads.
+bool IsReadCSSProperty(const TRVUnicodeString& name) {
+  static const char16_t* const Names[] = {
+      u"font-weight", u"font-style",       u"text-decoration", u"text-decoration-line", u"color",
+      u"font-size",   u"background-color", u"text-align",      u"list-style-type",      u"list-style"};
+  for (const char16_t* n : Names)
+    if (name == n) return true;
+  return false;
+}
+
+// Elements that end the paragraph before and after them and nothing else.
+bool IsBoundaryElement(const TRVUnicodeString& name) { return name == u"dt" || name == u"dd" || name == u"summary"; }
 
 bool IsHeading(const TRVUnicodeString& name, int& level) {
   if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
@@ -104,46 +130,50 @@ bool TRvHtmlImporter::LoadFromFile(const TRVUnicodeString& FileName, TCustomViro
 
 TRVUnicodeString TRvHtmlImporter::LocalFileOf(const TRVUnicodeString& Location) const {
   TRVUnicodeString loc = Trim(Location);
-  if (loc.empty() || BasePath.empty()) return {};
+  if (FFromClipboard || loc.empty() || BasePath.empty()) return {};
   // The page's folder must itself be local: a web address as the base makes every location one.
   const TRVUnicodeString base = FileUrlToPath(BasePath);
   if (base.find(u"://") != TRVUnicodeString::npos || base.empty() || base[0] != u'/') return {};
-  TRVUnicodeString rel;
+  TRVUnicodeString path;
   if (loc.compare(0, 5, u"file:") == 0) {
-    // A "file:" URL counts only when it lies inside the page's folder.
-    TRVUnicodeString p = FileUrlToPath(loc);
-    if (p.compare(0, base.size(), base) != 0) return {};
-    rel = p.substr(base.size());
+    path = FileUrlToPath(loc);
   } else if (loc[0] == u'/' || loc[0] == u'\\') {
-    if (loc.compare(0, base.size(), base) != 0) return {};
-    rel = loc.substr(base.size());
+    path = loc;
   } else {
     // Any scheme ("http:", "ftp:", "javascript:"...) or drive: not a relative location.
     for (char16_t c : loc) {
       if (c == u':') return {};
       if (c == u'/' || c == u'?' || c == u'#') break;
     }
-    rel = loc;
+    path = base + (base.back() == u'/' ? u"" : u"/") + loc;
   }
   // Queries and anchors are not part of a file's name.
-  if (std::size_t q = rel.find_first_of(u"?#"); q != TRVUnicodeString::npos) rel.erase(q);
-  if (rel.empty()) return {};
-  std::replace(rel.begin(), rel.end(), u'\\', u'/');
-  TRVUnicodeString path = base + rel;
-  if (path.find(u'\0') != TRVUnicodeString::npos) return {};
-  std::error_code ec;
-  const std::filesystem::path fsPath(UnicodeToUtf8(path));
-  if (!std::filesystem::is_regular_file(fsPath, ec)) {
-    // Locations are often written with escapes ("%20").
+  if (std::size_t q = path.find_first_of(u"?#"); q != TRVUnicodeString::npos) path.erase(q);
+  std::replace(path.begin(), path.end(), u'\\', u'/');
+  if (path.empty() || path.back() == u'/' || path.find(u'\0') != TRVUnicodeString::npos) return {};
+  // The check is made on the names with their dots, escapes and symbolic links resolved: a string
+  // prefix of the name as written says nothing of where it leads.
+  TRVUnicodeString folder;
+  if (!ResolveFileName(base, folder)) return {};
+  if (folder.empty() || folder.back() != u'/') folder += u'/';
+  // 1: the file is inside the folder, -1: it is outside, 0: there is no such file.
+  auto where = [&folder](const TRVUnicodeString& Candidate, TRVUnicodeString& Resolved) {
+    if (!ResolveFileName(Candidate, Resolved)) return 0;
+    return Resolved.size() > folder.size() && Resolved.compare(0, folder.size(), folder) == 0 ? 1 : -1;
+  };
+  TRVUnicodeString resolved;
+  // Locations are often written with escapes ("%20"); the name as written is tried first.
+  int found = where(path, resolved);
+  if (found == 0) {
     const TRVUnicodeString decoded = DecodeUrlText(path, false);
-    if (decoded == path || decoded.find(u'\0') != TRVUnicodeString::npos) return {};
-    const std::filesystem::path fsDecoded(UnicodeToUtf8(decoded));
-    if (!std::filesystem::is_regular_file(fsDecoded, ec)) return {};
-    if (std::filesystem::file_size(fsDecoded, ec) > MaxPictureFileSize || ec) return {};
-    return decoded;
+    if (decoded != path && decoded.find(u'\0') == TRVUnicodeString::npos) found = where(decoded, resolved);
   }
+  if (found != 1) return {};
+  std::error_code ec;
+  const std::filesystem::path fsPath(FileNameToNative(resolved));
+  if (!std::filesystem::is_regular_file(fsPath, ec)) return {};
   if (std::filesystem::file_size(fsPath, ec) > MaxPictureFileSize || ec) return {};
-  return path;
+  return resolved;
 }
 
 std::unique_ptr<TGraphic> TRvHtmlImporter::LoadImage(const TRVUnicodeString& Location, int Width, int Height,
@@ -157,8 +187,11 @@ std::unique_ptr<TGraphic> TRvHtmlImporter::LoadImage(const TRVUnicodeString& Loc
     ViroZere->OnImportPicture(ViroZere, loc, Width, Height, img);
   }
   if (!img) {
+    // Read without waiting on anything but a regular file, then decoded by its signature.
     const TRVUnicodeString file = LocalFileOf(Location);
-    if (!file.empty()) img = GraphicHandler->LoadFromFile(file);
+    TMemoryStream data;
+    if (!file.empty() && ReadRegularFile(file, static_cast<std::int64_t>(MaxPictureFileSize), data))
+      img = GraphicHandler->LoadFromStream(data);
   }
   if (!img && UseInvalid && ViroZere && ViroZere->GetStyle()) {
     if (TPicture* invalid = ViroZere->GetStyle()->GetInvalidPicture(); invalid && invalid->GetGraphic()) {
@@ -218,12 +251,35 @@ void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
   PushContainer(BaseTextStyle, clMain, rvaLeft);
   Top().RVData = Viewer.GetRVData();
   CurData = Top().RVData;
+  // The encoding: a byte-order mark, else the charset the page declares, else the importer's.
+  TRVCodePage codePage = Sheet.DefCodePage;
+  std::string utf16AsUtf8;
   if (Text.size() >= 3 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     Text.remove_prefix(3);
     encoding = rvhtmleUTF8;
+  } else if (Text.size() >= 2 && (Text.compare(0, 2, "\xFF\xFE") == 0 || Text.compare(0, 2, "\xFE\xFF") == 0)) {
+    // A UTF-16 page is read as the same text in UTF-8.
+    const bool bigEndian = Text[0] == '\xFE';
+    TRVUnicodeString wide;
+    wide.reserve(Text.size() / 2);
+    for (std::size_t i = 2; i + 1 < Text.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(Text[i]), b = static_cast<unsigned char>(Text[i + 1]);
+      wide += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    }
+    utf16AsUtf8 = UnicodeToUtf8(wide);
+    Text = utf16AsUtf8;
+    encoding = rvhtmleUTF8;
+  } else if (!Owner.FFromClipboard) {
+    const TRVCodePage declared = HtmlCharsetCodePage(DeclaredHtmlCharset(Text));
+    if (declared == CP_UTF8) {
+      encoding = rvhtmleUTF8;
+    } else if (declared != 0) {
+      encoding = rvhtmleANSI;
+      codePage = declared;
+    }
   }
   Parser = std::make_unique<THtmlParser>(Text);
-  Parser->FCodePage = Sheet.DefCodePage;
+  Parser->FCodePage = codePage;
   Parser->FEncoding = encoding;
   Parser->SetLastWasSpace(true);
   while (!Parser->Done()) {
@@ -263,22 +319,54 @@ void TRvHtmlImporter::TImportState::SkipTo(const TRVUnicodeString& EndTag, TRVUn
   sheetImporter.LoadPicture = [this](const TRVUnicodeString& Location) {
     return Owner.LoadImage(Location, 0, 0, false);
   };
+  TRVUnicodeString sheet;
   while (!Parser->Done()) {
     Parser->Next();
     if (Parser->CurrBlock() == cbTag && LowerCaseUnicode(Parser->TagName()) == EndTag) break;
     if (LowerCaseForSheet) {
-      if (Parser->CurrBlock() != cbTag)
-        ParseImportedStyleSheet(sheetImporter, LowerCaseUnicode(Parser->TagName()), &Viewer);
+      if (Parser->CurrBlock() != cbTag) {
+        const TRVUnicodeString piece = LowerCaseUnicode(Parser->TagName());
+        ParseImportedStyleSheet(sheetImporter, piece, &Viewer);
+        sheet += piece;
+        sheet += u'\n';
+      }
     } else if (Collect) {
       *Collect += Parser->TagName();
     }
   }
   if (sheetImporter.BackgroundRead) BackgroundRead = true;
+  // The rules of any page, for the properties the import knows; our own classes (read above) and
+  // the body's rule are left to the exported sheet's reader.
+  if (LowerCaseForSheet) {
+    std::map<TRVUnicodeString, TCSSDeclarations> rules;
+    ParseCSSRules(sheet, rules, IsReadCSSProperty);
+    for (auto& [selector, declarations] : rules) {
+      if (selector == u"body" || selector.find(u".rvts") != TRVUnicodeString::npos ||
+          selector.find(u".rvps") != TRVUnicodeString::npos)
+        continue;
+      TCSSDeclarations& kept = CSSRules[selector];
+      for (auto& d : declarations) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&d](const auto& k) { return k.first == d.first; }),
+                   kept.end());
+        kept.push_back(std::move(d));
+      }
+    }
+  }
 }
 
 void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
   int level = 0;
   THtmlParser& p = *Parser;
+  const bool endTag = !Name.empty() && Name[0] == u'/';
+  ReadElementStyle(Name);
+  // The end of an element whose style changed the font gives the font back first; a paragraph
+  // ends the one before it, whose end tag may be missing.
+  if (endTag)
+    EndCSSFont(Name.substr(1));
+  else if (Name == u"p" || Name == u"li" || Name == u"dt" || Name == u"dd")
+    if (!Top().CSSFonts.empty() && Top().CSSFonts.back().first == Name) EndCSSFont(Name);
+  // Relative sizes of the style are of the font around the element, before its own (a heading's).
+  const int parentSize = CurFont.Size;
   const bool linkOpen = LinkOpen();
   if (Name == u"title") {
     Owner.FTitle.clear();
@@ -299,7 +387,7 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
         a = HtmlAlignmentOf(rec.TAlign, a);
       EnterAlignment(a, level, rec.ParaStyleNo);
     } else {
-      EnterAlignment(HtmlAlignmentOf(p.GetTagParam(u"align", true), CurAlignment()), level, -1);
+      EnterAlignment(ElementAlignment(CurAlignment()), level, -1);
     }
     BlockBoundary();
     if (level > 0) {
@@ -317,15 +405,23 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     LeaveAlignment();
     BlockBoundary();
     RestoreSavedStyle();
-  } else if (Name == u"div") {
+  } else if (Name == u"div" || IsSectionElement(Name)) {
+    p.SetLastWasSpace(true);
     FlushText();
-    EnterAlignment(HtmlAlignmentOf(p.GetTagParam(u"align", true), CurAlignment()), 0, -1);
+    EnterAlignment(ElementAlignment(CurAlignment()), 0, -1);
+    BlockBoundary();
+  } else if (IsBoundaryElement(Name) || (Name.size() > 1 && Name[0] == u'/' && IsBoundaryElement(Name.substr(1)))) {
+    // Terms, definitions and summaries: their end tags are often left out, so they take no
+    // alignment of their own.
+    p.SetLastWasSpace(true);
+    FlushText();
     BlockBoundary();
   } else if (Name == u"center") {
     FlushText();
     EnterAlignment(rvaCenter, 0, -1);
     BlockBoundary();
-  } else if (Name == u"/div" || Name == u"/center") {
+  } else if (Name == u"/div" || Name == u"/center" ||
+             (Name.size() > 1 && Name[0] == u'/' && IsSectionElement(Name.substr(1)))) {
     p.SetLastWasSpace(true);
     FlushText();
     LeaveAlignment();
@@ -423,6 +519,7 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     if (CurData) CurData->AddBreak(Sheet.PixelsToUnits(1), rvbsLine, clNone);
   } else if (Name == u"pre") {
     FlushText();
+    BlockBoundary();
     p.SetRemoveSpaces(false);
     CurFont.Name = Owner.DefaultCFontName;
     CurFont.Size = Owner.DefaultCFontSize;
@@ -431,6 +528,8 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     p.SetRemoveSpaces(true);
     FlushText();
     RestoreSavedStyle();
+    BlockBoundary();
+    p.SetLastWasSpace(true);
   } else if (Name == u"ol" || Name == u"/ol" || Name == u"ul" || Name == u"/ul" || Name == u"li" ||
              Name == u"blockquote" || Name == u"/blockquote") {
     HandleListTag(Name);
@@ -442,6 +541,118 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
   } else if (Name == u"script" || Name == u"noembed") {
     SkipTo(u"/" + Name, nullptr, false);
   }
+  // The font the element's style asks for, given back at its end tag. Elements that hold no text
+  // of their own take none.
+  if (!endTag && !ElementStyle.empty() && Name != u"br" && Name != u"img" && Name != u"hr" && Name != u"table" &&
+      Name != u"tr" && Name != u"meta" && Name != u"link" && Name != u"body" && Name != u"html" && Name != u"col" &&
+      Name != u"colgroup" && Name != u"input" && Name != u"wbr" && Name != u"area")
+    BeginCSSFont(Name, parentSize,
+                 !IsSectionElement(Name) && !IsBoundaryElement(Name) && Name != u"p" && Name != u"div" &&
+                     Name != u"center" && Name != u"li" && Name != u"ul" && Name != u"ol" && Name != u"blockquote" &&
+                     Name != u"td" && Name != u"th" && Name != u"pre" && !IsHeading(Name, level));
+}
+
+// ---- style attributes and the page's rules ---------------------------------------------------------
+
+void TRvHtmlImporter::TImportState::ReadElementStyle(const TRVUnicodeString& Name) {
+  ElementStyle.clear();
+  if (Name.empty() || Name[0] == u'/' || Name[0] == u'!') return;
+  THtmlParser& p = *Parser;
+  if (!CSSRules.empty()) {
+    // Rules by rising weight: the element's, its classes', then both together.
+    auto add = [this](const TRVUnicodeString& Selector) {
+      if (auto it = CSSRules.find(Selector); it != CSSRules.end())
+        ElementStyle.insert(ElementStyle.end(), it->second.begin(), it->second.end());
+    };
+    add(Name);
+    std::vector<TRVUnicodeString> classes;
+    const TRVUnicodeString cls = LowerCaseUnicode(p.GetTagParam(u"class"));
+    for (std::size_t i = 0; i < cls.size();) {
+      while (i < cls.size() && IsBlank(cls[i])) ++i;
+      std::size_t e = i;
+      while (e < cls.size() && !IsBlank(cls[e])) ++e;
+      if (e > i) classes.push_back(cls.substr(i, e - i));
+      i = e;
+    }
+    for (const TRVUnicodeString& c : classes) add(u"." + c);
+    for (const TRVUnicodeString& c : classes) add(Name + u"." + c);
+  }
+  ParseCSSDeclarations(p.GetTagParam(u"style"), ElementStyle);
+}
+
+TRVAlignment TRvHtmlImporter::TImportState::ElementAlignment(TRVAlignment Default) {
+  const TRVUnicodeString css = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"text-align"));
+  if (css == u"left" || css == u"right" || css == u"center" || css == u"justify") return HtmlAlignmentOf(css, Default);
+  if (css == u"start") return rvaLeft;
+  if (css == u"end") return rvaRight;
+  return HtmlAlignmentOf(Parser->GetTagParam(u"align", /*LowerCase=*/true), Default);
+}
+
+// The font of CurFont with the element's style applied; true when anything changed.
+bool TRvHtmlImporter::TImportState::ApplyElementFont(int ParentSize, bool Inline) {
+  const TCurFont before = CurFont;
+  TRVUnicodeString v = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"font-weight"));
+  if (v == u"bold" || v == u"bolder" || v == u"600" || v == u"700" || v == u"800" || v == u"900")
+    CurFont.Style.Include(fsBold);
+  else if (v == u"normal" || v == u"lighter" || v == u"100" || v == u"200" || v == u"300" || v == u"400")
+    CurFont.Style.Exclude(fsBold);
+  v = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"font-style"));
+  if (v == u"italic" || v.compare(0, 7, u"oblique") == 0)
+    CurFont.Style.Include(fsItalic);
+  else if (v == u"normal")
+    CurFont.Style.Exclude(fsItalic);
+  for (const char16_t* property : {u"text-decoration", u"text-decoration-line"}) {
+    v = LowerCaseUnicode(CSSDeclaration(ElementStyle, property));
+    if (v.empty()) continue;
+    if (v.find(u"none") != TRVUnicodeString::npos) {
+      CurFont.Style.Exclude(fsUnderline);
+      CurFont.Style.Exclude(fsStrikeOut);
+    }
+    if (v.find(u"underline") != TRVUnicodeString::npos) CurFont.Style.Include(fsUnderline);
+    if (v.find(u"line-through") != TRVUnicodeString::npos) CurFont.Style.Include(fsStrikeOut);
+  }
+  v = CSSDeclaration(ElementStyle, u"color");
+  if (!v.empty() && LowerCaseUnicode(v) != u"inherit" && LowerCaseUnicode(v) != u"currentcolor")
+    CurFont.Color = HtmlColorToColor(LowerCaseUnicode(v));
+  v = CSSDeclaration(ElementStyle, u"font-size");
+  if (!v.empty()) CurFont.Size = CSSFontSizePoints(v, ParentSize);
+  // A background of text; a block's background is its own, not its text's.
+  if (Inline) {
+    v = LowerCaseUnicode(CSSDeclaration(ElementStyle, u"background-color"));
+    if (!v.empty() && v != u"inherit") CurFont.BackColor = v == u"transparent" ? clNone : HtmlColorToColor(v);
+  }
+  return CurFont.Size != before.Size || CurFont.Color != before.Color || CurFont.Style != before.Style ||
+         CurFont.BackColor != before.BackColor;
+}
+
+void TRvHtmlImporter::TImportState::BeginCSSFont(const TRVUnicodeString& Name, int ParentSize, bool Inline) {
+  if (!CurData) return;
+  const TCurFont before = CurFont;
+  if (!ApplyElementFont(ParentSize, Inline)) return;
+  const TCurFont wanted = CurFont;
+  CurFont = before;
+  FlushText();
+  CurFont = wanted;
+  TContainerDataType& c = Top();
+  c.CSSFonts.emplace_back(Name, c.PrevFont.size());
+  ApplyFont(/*Save=*/true, LinkOpen());
+}
+
+bool TRvHtmlImporter::TImportState::EndCSSFont(const TRVUnicodeString& Name) {
+  TContainerDataType& c = Top();
+  for (std::size_t i = c.CSSFonts.size(); i-- > 0;) {
+    if (c.CSSFonts[i].first != Name) continue;
+    FlushText();
+    const std::size_t depth = c.CSSFonts[i].second;
+    c.CSSFonts.resize(i);
+    if (depth < c.PrevFont.size()) {
+      const int style = c.PrevFont[depth];
+      c.PrevFont.resize(depth);
+      TakeStyle(style);
+    }
+    return true;
+  }
+  return false;
 }
 
 void TRvHtmlImporter::TImportState::ReadBody() {
@@ -496,6 +707,7 @@ void TRvHtmlImporter::TImportState::AddText() {
     c.CurLIType = ltNone;
     OpenParaNo = c.ParaStyle;
     c.CurHadLI = false;
+    if (!c.IndentStack.empty()) c.IndentStack.back().ItemStarted = true;
   }
   if (OnlyBlanks(PendingText)) return;
   const int paraNo = ParaDecision();
@@ -530,7 +742,8 @@ void TRvHtmlImporter::TImportState::AddText() {
 }
 
 TRVUnicodeString TRvHtmlImporter::TImportState::CompletedLinkTarget(TRVUnicodeString Target) {
-  Target = THtmlParser::ReplaceEntities(WithoutLineBreaks(std::move(Target)));
+  // The tokenizer has replaced its references already: a second pass would read "&amp;lt;" as "<".
+  Target = WithoutLineBreaks(std::move(Target));
   if (Owner.Options.Contains(rvhtmloBasePathLinks)) Target = MakeAbsoluteLocation(Target, Owner.BasePath);
   return Target;
 }
@@ -540,8 +753,28 @@ int TRvHtmlImporter::TImportState::ParaDecision() {
   if (c.ParaStyle == OpenParaNo) return -1;
   OpenParaNo = c.ParaStyle;
   if (c.IndentStack.empty() || AfterLineBreak) return c.ParaStyle;
+  // A further paragraph of a list item whose marker is placed: indented as the item's text, with
+  // no number of its own.
+  if (const TContainerIndentType& e = c.IndentStack.back(); e.ItemStarted && !c.CurHadLI)
+    return ContinuationParaStyle(e.ItemIndent);
   AddListMarker();
   return -1;
+}
+
+int TRvHtmlImporter::TImportState::ContinuationParaStyle(TRVStyleLength LeftIndent) {
+  TParaInfos* styles = Sheet.ParaStyles();
+  TParaInfo wanted(nullptr);
+  wanted.Assign(styles->Items(Top().ParaStyle));
+  wanted.LeftIndent = LeftIndent;
+  wanted.FirstIndent = 0;
+  int n = styles->FindSuchStyle(0, &wanted, AllParaStyleProperties);
+  if (n < 0) {
+    TParaInfo* added = styles->Add();
+    added->Assign(&wanted);
+    added->Standard = false;
+    n = styles->Count() - 1;
+  }
+  return n;
 }
 
 // ---- text styles -----------------------------------------------------------------------------------
@@ -561,9 +794,9 @@ void TRvHtmlImporter::TImportState::ApplyFont(bool Save, bool Jump) {
   TFontInfos* styles = Sheet.TextStyles();
   for (int i = 0; i < styles->Count(); ++i) {
     TFontInfo* f = styles->Items(i);
-    if (f->SizeDouble == CurFont.Size * 2 && f->Color == CurFont.Color && f->Style == CurFont.Style &&
-        f->FontName == CurFont.Name && f->Jump == Jump && f->SubSuperScriptType == CurSubSuper &&
-        (!templates || f->StyleTemplateId == templateId)) {
+    if (f->SizeDouble == CurFont.Size * 2 && f->Color == CurFont.Color && f->BackColor == CurFont.BackColor &&
+        f->Style == CurFont.Style && f->FontName == CurFont.Name && f->Jump == Jump &&
+        f->SubSuperScriptType == CurSubSuper && (!templates || f->StyleTemplateId == templateId)) {
       CurTextStyle = i;
       return;
     }
@@ -572,6 +805,7 @@ void TRvHtmlImporter::TImportState::ApplyFont(bool Save, bool Jump) {
   f->FontName = CurFont.Name;
   f->SetSize(CurFont.Size);
   f->Color = CurFont.Color;
+  f->BackColor = CurFont.BackColor;
   f->Style = CurFont.Style;
   f->Jump = Jump;
   if (templates) f->StyleTemplateId = templateId;
@@ -587,6 +821,7 @@ void TRvHtmlImporter::TImportState::TakeStyle(int StyleNo) {
   CurFont.Name = f->FontName;
   CurFont.Size = f->GetSize();
   CurFont.Color = f->Color;
+  CurFont.BackColor = f->BackColor;
   CurFont.Style = f->Style;
   CurSubSuper = f->SubSuperScriptType;
 }
@@ -729,6 +964,7 @@ void TRvHtmlImporter::TImportState::AddImage() {
     c.CurLIType = ltNone;
     OpenParaNo = c.ParaStyle;
     c.CurHadLI = false;
+    if (!c.IndentStack.empty()) c.IndentStack.back().ItemStarted = true;
   }
   gi->ParaNo = ParaDecision();
   CurData->AddItem(name, std::move(item));

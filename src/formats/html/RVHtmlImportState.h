@@ -4,6 +4,8 @@
 // tracking of clipboard HTML in RVHtmlClipboard.cpp.
 #pragma once
 
+#include <map>
+
 #include "formats/html/RVHtmlImporter.h"
 
 class TCustomViroZere;
@@ -17,6 +19,7 @@ struct TRvHtmlImporter::TImportState {
     TRVUnicodeString Name;
     int Size = 12;
     TColor Color = clWindowText;
+    TColor BackColor = clNone;
     TFontStyles Style;
   };
 
@@ -47,6 +50,12 @@ struct TRvHtmlImporter::TImportState {
   // paragraph styles is unchanged.
   std::vector<std::pair<int, int>> ParaCache;
   int ParaCacheStyles = -1;
+  // The page's style rules by simple selector ("p", ".c", "p.c"), and the declarations that apply
+  // to the tag being handled (the rules', then its style attribute's).
+  // Only the properties the import reads are kept, the last of each, so that a long sheet makes
+  // no tag slow.
+  std::map<TRVUnicodeString, TCSSDeclarations> CSSRules;
+  TCSSDeclarations ElementStyle;
 
   TContainerDataType& Top() { return *Containers.back(); }
 
@@ -68,6 +77,13 @@ struct TRvHtmlImporter::TImportState {
   int FindParaStyle(TRVAlignment Alignment, int OutlineLevel);
   void BlockBoundary() { OpenParaNo = -1; }
   void AddImage();
+  int ContinuationParaStyle(TRVStyleLength LeftIndent);
+  void ReadElementStyle(const TRVUnicodeString& Name);
+  // The alignment the element asks for: its style's "text-align", else its align attribute.
+  TRVAlignment ElementAlignment(TRVAlignment Default);
+  bool ApplyElementFont(int ParentSize, bool Inline);
+  void BeginCSSFont(const TRVUnicodeString& Name, int ParentSize, bool Inline);
+  bool EndCSSFont(const TRVUnicodeString& Name);
   void ReadBody();
   bool LinkOpen() const { return !LinkTarget.empty(); }
   TRVUnicodeString CompletedLinkTarget(TRVUnicodeString Target);

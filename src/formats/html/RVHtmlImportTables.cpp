@@ -189,6 +189,8 @@ void TRvHtmlImporter::TImportState::AddListMarker() {
   // An "li" outside any list stands at depth 1.
   const int level = FindOrAddListLevel(c.CurLIType, std::max<int>(1, static_cast<int>(c.IndentStack.size())));
   if (level >= 0) {
+    if (!c.IndentStack.empty())
+      c.IndentStack.back().ItemIndent = lists->Items(c.IndentListStyle)->Levels()->Items(level)->LeftIndent;
     c.RVData->SetListMarkerInfo(-1, c.IndentListStyle, level, c.CurLIValue, c.ParaStyle, true);
     // The marker starts the paragraph that the next item continues.
     OpenParaNo = c.ParaStyle;
@@ -199,12 +201,20 @@ void TRvHtmlImporter::TImportState::HandleListTag(const TRVUnicodeString& Name) 
   THtmlParser& p = *Parser;
   FlushText();
   TContainerDataType& c = Top();
+  // The kind of marker: the type attribute, else the style's (our CSS-styled export writes it in
+  // the class of each list).
+  auto listType = [&](TListType Default) {
+    const TListType byAttribute = HtmlListTypeOf(p.GetTagParam(u"type"), Default);
+    const TRVUnicodeString shorthand = CSSDeclaration(ElementStyle, u"list-style");
+    const TRVUnicodeString type = CSSDeclaration(ElementStyle, u"list-style-type");
+    return CSSListTypeOf(type, CSSListTypeOf(shorthand, byAttribute));
+  };
   if (Name == u"ol") {
-    EnterIndent(llOL, HtmlListTypeOf(p.GetTagParam(u"type"), ltNumber), p.GetTagParamInt(u"start", 1));
+    EnterIndent(llOL, listType(ltNumber), p.GetTagParamInt(u"start", 1));
   } else if (Name == u"ul") {
     const int n = ListCount();
     const TListType def = n == 0 ? ltDisc : n == 1 ? ltCircle : ltSquare;
-    EnterIndent(llUL, HtmlListTypeOf(p.GetTagParam(u"type"), def), p.GetTagParamInt(u"start", 1));
+    EnterIndent(llUL, listType(def), p.GetTagParamInt(u"start", 1));
   } else if (Name == u"/ol" || Name == u"/ul") {
     LeaveIndent(Name == u"/ol" ? llOL : llUL);
   } else if (Name == u"li") {
@@ -218,8 +228,9 @@ void TRvHtmlImporter::TImportState::HandleListTag(const TRVUnicodeString& Name) 
       else
         e.ListValue = value;
       if (e.ListValue < INT_MAX) ++e.ListValue;
+      e.ItemStarted = false;
     }
-    c.CurLIType = HtmlListTypeOf(p.GetTagParam(u"type"), def);
+    c.CurLIType = listType(def);
     c.CurLIValue = value;
     c.CurHadLI = true;
   } else if (Name == u"blockquote") {
@@ -398,7 +409,7 @@ void TRvHtmlImporter::TImportState::StartCell(bool Heading) {
     cell = t.Cells(b.CurrRow, b.CurrCol);
   }
   cell->Clear();
-  PushContainer(BaseTextStyle, clCol, HtmlAlignmentOf(p.GetTagParam(u"align", true), rowAlignment));
+  PushContainer(BaseTextStyle, clCol, ElementAlignment(rowAlignment));
   TContainerDataType& c = Top();
   c.RVData = cell;
   CurData = cell;
@@ -480,7 +491,7 @@ void TRvHtmlImporter::TImportState::HandleTableTag(const TRVUnicodeString& Name)
         }
       }
       CurTable->CurrCol = -1;
-      PushContainer(BaseTextStyle, clRow, HtmlAlignmentOf(p.GetTagParam(u"align", true), rvaLeft));
+      PushContainer(BaseTextStyle, clRow, ElementAlignment(rvaLeft));
       ReadContainerColors(Top());
     }
   } else if (Name == u"/tr") {

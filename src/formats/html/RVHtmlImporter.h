@@ -54,6 +54,10 @@ struct TContainerIndentType {
   TIndentType IndentType = llUL;
   TListType ListType = ltDisc;
   int ListValue = 1;
+  // The current item of the list has its marker: further paragraphs of it are indented as its
+  // text (ItemIndent), with no marker of their own.
+  bool ItemStarted = false;
+  TRVStyleLength ItemIndent = 0;
 };
 
 // A table being built, with the position of the cell being filled (-1 before the first row and
@@ -80,6 +84,9 @@ struct TContainerDataType {
   TRVCellVAlign VAlign = rvcMiddle;
   TColor BgColor = clNone;
   std::unique_ptr<TRVTableItemInfoH> RVT;
+  // Elements whose style (attribute or the page's rules) changed the font: the element's name and
+  // the depth of PrevFont before the change, which its end tag goes back to.
+  std::vector<std::pair<TRVUnicodeString, std::size_t>> CSSFonts;
 };
 
 class TRvHtmlImporter : public TComponent {
@@ -129,14 +136,18 @@ class TRvHtmlImporter : public TComponent {
   // and not UseInvalid.
   std::unique_ptr<TGraphic> LoadImage(const TRVUnicodeString& Location, int Width, int Height, bool UseInvalid);
   // The local file a location stands for when the importer may read it: a relative location (or
-  // a "file:" URL, or a path, inside BasePath) completed with a local BasePath, naming a regular
-  // file; empty otherwise.
+  // a "file:" URL, or a path) completed with a local BasePath, naming a regular file inside that
+  // folder once its dots, escapes and symbolic links are resolved (the resolved name is given);
+  // empty otherwise, and always while clipboard HTML is read.
   TRVUnicodeString LocalFileOf(const TRVUnicodeString& Location) const;
 
  private:
   struct TImportState;
   friend struct TImportState;
   TRVFileFormatOperations FOperations{rvffoInsert};
+  // Set while clipboard HTML is read: it is UTF-8 whatever it declares, and it reads no local file
+  // (its header names the page it was copied from, which is no reason to read that machine's files).
+  bool FFromClipboard = false;
   TRVUnicodeString FTitle;
   int FCharCount = 0;
   int FLineCount = 0;

@@ -318,6 +318,18 @@ TRVUnicodeString THtmlParser::Decode(std::size_t Start, std::size_t End) const {
   return AnsiToUnicodeCP(FCodePage, bytes);
 }
 
+bool THtmlParser::StartsTag(std::size_t At) const {
+  // A "<" opens markup only before a letter, "!", "?" or "/" and a letter; any other is text.
+  auto letter = [this](std::size_t i) {
+    if (i >= OrgText.size()) return false;
+    const char c = OrgText[i];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (At + 1 >= OrgText.size()) return false;
+  const char c = OrgText[At + 1];
+  return letter(At + 1) || c == '!' || c == '?' || (c == '/' && letter(At + 2));
+}
+
 void THtmlParser::Next() {
   if (Done()) {
     FCurrBlock = cbText;
@@ -325,7 +337,7 @@ void THtmlParser::Next() {
     ClearTagParams();
     return;
   }
-  if (OrgText[P] == '<') {
+  if (OrgText[P] == '<' && StartsTag(P)) {
     if (OrgText.compare(P + 1, 3, "!--") == 0)
       ReadComment();
     else
@@ -375,12 +387,12 @@ void THtmlParser::ReadTag() {
           char q = OrgText[P++];
           s = P;
           while (P < n && OrgText[P] != q) ++P;
-          value = Decode(s, P);
+          value = ReplaceEntities(Decode(s, P));
           if (P < n) ++P;
         } else {
           s = P;
           while (P < n && !IsBlankByte(OrgText[P]) && OrgText[P] != '>') ++P;
-          value = Decode(s, P);
+          value = ReplaceEntities(Decode(s, P));
         }
         if (P < n && OrgText[P] == ' ') ++P;
       }
@@ -394,7 +406,7 @@ void THtmlParser::ReadTag() {
 void THtmlParser::ReadText() {
   const std::size_t n = OrgText.size();
   std::size_t s = P;
-  while (P < n && OrgText[P] != '<' && OrgText[P] != '\n') ++P;
+  while (P < n && !(OrgText[P] == '<' && StartsTag(P)) && OrgText[P] != '\n') ++P;
   if (P < n && OrgText[P] == '\n') {
     ++P;
     ++FCurrLine;
@@ -506,6 +518,7 @@ TRVUnicodeString THtmlParser::ReplaceEntities(const TRVUnicodeString& Text) {
   while (i < Text.size()) {
     if (Text[i] == u'&') {
       std::size_t j = i + 1;
+      if (j < Text.size() && Text[j] == u'#') ++j;  // a numeric reference
       while (j < Text.size() && isAlnum(Text[j])) ++j;
       if (j > i + 1 && j < Text.size() && Text[j] == u';') {
         result += DecodeEntity(Text.substr(i + 1, j - i - 1));

@@ -43,7 +43,8 @@ class THtmlParser {
   // The text of one character reference given without its "&" and ";": the character, or the
   // reference as written when the name is unknown or the number unusable.
   static TRVUnicodeString DecodeEntity(const TRVUnicodeString& Name);
-  // A copy of Text with its named references (letters and digits between "&" and ";") replaced.
+  // A copy of Text with its references replaced: names and numbers ("&name;", "&#N;", "&#xN;";
+  // letters and digits between "&" or "&#" and ";"). Attribute values are decoded so.
   static TRVUnicodeString ReplaceEntities(const TRVUnicodeString& Text);
   // The table of named references, sorted by name (ordinal).
   static const std::vector<TCTableEntry>& EntityTable();
@@ -66,6 +67,8 @@ class THtmlParser {
 
  private:
   TRVUnicodeString Decode(std::size_t Start, std::size_t End) const;
+  // Whether the "<" at At opens a tag, an end tag, a comment or a declaration.
+  bool StartsTag(std::size_t At) const;
   void ReadComment();
   void ReadTag();
   void ReadText();

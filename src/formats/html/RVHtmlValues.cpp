@@ -9,6 +9,7 @@
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 
 namespace rvhtmlvalues_detail {
 
@@ -505,4 +506,271 @@ TRVUnicodeString MakeAbsoluteLocation(const TRVUnicodeString& Location, const TR
   if (!Location.empty() && Location[0] == u'#') return Location;
   if (!Location.empty() && (Location[0] == u'\\' || Location[0] == u'/')) return SiteRootOf(BasePath) + Location;
   return BasePath + Location;
+}
+
+// ---- style rules and declarations of any page ------------------------------------------------------
+
+namespace rvhtmlvalues_detail {
+
+bool IsCSSBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+
+TRVUnicodeString TrimCSS(std::u16string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsCSSBlank(s[b])) ++b;
+  while (e > b && IsCSSBlank(s[e - 1])) --e;
+  return TRVUnicodeString(s.substr(b, e - b));
+}
+
+// The text without its comments ("/* */") and the markers "<!--" and "-->" that may wrap a sheet.
+TRVUnicodeString WithoutCSSComments(const TRVUnicodeString& s) {
+  TRVUnicodeString r;
+  r.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, 2, u"/*") == 0) {
+      const std::size_t e = s.find(u"*/", i + 2);
+      if (e == TRVUnicodeString::npos) break;
+      i = e + 2;
+      r += u' ';
+    } else if (s.compare(i, 4, u"<!--") == 0) {
+      i += 4;
+    } else if (s.compare(i, 3, u"-->") == 0) {
+      i += 3;
+    } else {
+      r += s[i++];
+    }
+  }
+  return r;
+}
+
+// An element name, a class or both, one of each at most.
+bool IsSimpleSelector(const TRVUnicodeString& s) {
+  if (s.empty()) return false;
+  int dots = 0;
+  for (char16_t c : s) {
+    if (c == u'.') {
+      ++dots;
+      continue;
+    }
+    if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_')) return false;
+  }
+  return dots == 0 || (dots == 1 && s.back() != u'.');
+}
+
+}  // namespace rvhtmlvalues_detail
+
+void ParseCSSDeclarations(const TRVUnicodeString& Text, TCSSDeclarations& Into) {
+  using namespace rvhtmlvalues_detail;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    // One declaration: up to a ";" outside quotes and parentheses.
+    std::size_t e = i;
+    char16_t quote = 0;
+    int depth = 0;
+    for (; e < Text.size(); ++e) {
+      const char16_t c = Text[e];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'(') {
+        ++depth;
+      } else if (c == u')') {
+        if (depth > 0) --depth;
+      } else if (c == u';' && depth == 0) {
+        break;
+      }
+    }
+    const std::u16string_view decl(Text.data() + i, e - i);
+    i = e + 1;
+    const std::size_t colon = decl.find(u':');
+    if (colon == std::u16string_view::npos) continue;
+    TRVUnicodeString name = LowerCaseUnicode(TrimCSS(decl.substr(0, colon)));
+    TRVUnicodeString value = TrimCSS(decl.substr(colon + 1));
+    if (const std::size_t bang = value.find(u'!'); bang != TRVUnicodeString::npos)
+      value = TrimCSS(value.substr(0, bang));
+    if (name.empty() || value.empty()) continue;
+    Into.emplace_back(std::move(name), std::move(value));
+  }
+}
+
+TRVUnicodeString CSSDeclaration(const TCSSDeclarations& Declarations, std::u16string_view Name) {
+  for (auto it = Declarations.rbegin(); it != Declarations.rend(); ++it)
+    if (it->first == Name) return it->second;
+  return {};
+}
+
+void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TCSSDeclarations>& Rules,
+                   const std::function<bool(const TRVUnicodeString& Property)>& Keep) {
+  using namespace rvhtmlvalues_detail;
+  const TRVUnicodeString s = LowerCaseUnicode(WithoutCSSComments(Sheet));
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t open = s.find_first_of(u"{;}", i);
+    if (open == TRVUnicodeString::npos) break;
+    if (s[open] != u'{') {
+      // A statement of its own ("@import ...;") or a stray character.
+      i = open + 1;
+      continue;
+    }
+    const TRVUnicodeString selectors = TrimCSS(std::u16string_view(s).substr(i, open - i));
+    // The block up to its matching "}" (at-rules hold blocks of their own).
+    int depth = 1;
+    std::size_t close = open + 1;
+    for (; close < s.size() && depth > 0; ++close) {
+      if (s[close] == u'{') ++depth;
+      if (s[close] == u'}') --depth;
+    }
+    const std::size_t blockEnd = depth == 0 ? close - 1 : s.size();
+    i = depth == 0 ? close : s.size();
+    if (selectors.empty() || selectors[0] == u'@') continue;
+    TCSSDeclarations all, declarations;
+    ParseCSSDeclarations(s.substr(open + 1, blockEnd - open - 1), all);
+    // The last of each property that is kept.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (Keep(it->first) &&
+          std::none_of(declarations.begin(), declarations.end(), [&it](const auto& d) { return d.first == it->first; }))
+        declarations.insert(declarations.begin(), *it);
+    if (declarations.empty()) continue;
+    std::size_t from = 0;
+    while (from <= selectors.size()) {
+      std::size_t comma = selectors.find(u',', from);
+      if (comma == TRVUnicodeString::npos) comma = selectors.size();
+      const TRVUnicodeString selector = TrimCSS(std::u16string_view(selectors).substr(from, comma - from));
+      from = comma + 1;
+      if (!IsSimpleSelector(selector)) continue;
+      TCSSDeclarations& kept = Rules[selector];
+      for (const auto& d : declarations) {
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&d](const auto& k) { return k.first == d.first; }),
+                   kept.end());
+        kept.push_back(d);
+      }
+    }
+  }
+}
+
+TListType CSSListTypeOf(const TRVUnicodeString& Value, TListType Default) {
+  const TRVUnicodeString v = LowerCaseUnicode(Value);
+  // "list-style" gives the type among other values.
+  auto has = [&v](std::u16string_view word) {
+    for (std::size_t p = v.find(word); p != TRVUnicodeString::npos; p = v.find(word, p + 1)) {
+      const bool before = p == 0 || v[p - 1] == u' ';
+      const bool after = p + word.size() == v.size() || v[p + word.size()] == u' ';
+      if (before && after) return true;
+    }
+    return false;
+  };
+  if (has(u"disc")) return ltDisc;
+  if (has(u"circle")) return ltCircle;
+  if (has(u"square")) return ltSquare;
+  if (has(u"decimal") || has(u"decimal-leading-zero")) return ltNumber;
+  if (has(u"lower-alpha") || has(u"lower-latin")) return ltLowerAlpha;
+  if (has(u"upper-alpha") || has(u"upper-latin")) return ltUpperAlpha;
+  if (has(u"lower-roman")) return ltLowerRoman;
+  if (has(u"upper-roman")) return ltUpperRoman;
+  return Default;
+}
+
+int CSSFontSizePoints(const TRVUnicodeString& Value, int Current) {
+  static const struct {
+    const char16_t* Name;
+    int Points;
+  } Keywords[] = {{u"xx-small", 7}, {u"x-small", 8},  {u"small", 10},    {u"medium", 12},
+                  {u"large", 14},   {u"x-large", 18}, {u"xx-large", 24}, {u"xxx-large", 36}};
+  const TRVUnicodeString v = LowerCaseUnicode(Value);
+  for (const auto& k : Keywords)
+    if (v == k.Name) return k.Points;
+  if (v == u"smaller") return std::clamp(static_cast<int>(std::lround(Current / 1.2)), 1, 1000);
+  if (v == u"larger") return std::clamp(static_cast<int>(std::lround(Current * 1.2)), 1, 1000);
+  std::size_t end = 0;
+  while (end < v.size() && ((v[end] >= u'0' && v[end] <= u'9') || v[end] == u'.')) ++end;
+  if (end == 0) return Current;
+  double number = 0;
+  try {
+    number = std::stod(UnicodeToUtf8(v.substr(0, end)));
+  } catch (const std::logic_error&) {
+    return Current;
+  }
+  const TRVUnicodeString unit = v.substr(end);
+  double points;
+  if (unit == u"pt")
+    points = number;
+  else if (unit == u"px" || unit.empty())
+    points = number * 72 / 96;
+  else if (unit == u"em" || unit == u"rem")
+    points = number * Current;
+  else if (unit == u"%")
+    points = number * Current / 100;
+  else if (unit == u"pc")
+    points = number * 12;
+  else if (unit == u"in")
+    points = number * 72;
+  else if (unit == u"cm")
+    points = number * 72 / 2.54;
+  else if (unit == u"mm")
+    points = number * 72 / 25.4;
+  else
+    return Current;
+  if (!(points < 1000)) return 1000;
+  return std::clamp(static_cast<int>(std::lround(points)), 1, 1000);
+}
+
+TRVCodePage HtmlCharsetCodePage(const TRVUnicodeString& Name) {
+  TRVUnicodeString n = LowerCaseUnicode(rvhtmlvalues_detail::TrimCSS(Name));
+  if (n == u"utf-8" || n == u"utf8" || n == u"unicode-1-1-utf-8") return CP_UTF8;
+  // Pages that say Latin-1 or ASCII are read as Windows-1252, as browsers read them.
+  if (n == u"iso-8859-1" || n == u"latin1" || n == u"l1" || n == u"us-ascii" || n == u"ascii" || n == u"iso8859-1" ||
+      n == u"iso_8859-1")
+    return 1252;
+  static const struct {
+    const char16_t* Name;
+    TRVCodePage CodePage;
+  } Names[] = {{u"koi8-r", 20866},    {u"koi8-u", 21866},      {u"shift_jis", 932},      {u"shift-jis", 932},
+               {u"sjis", 932},        {u"x-sjis", 932},        {u"windows-31j", 932},    {u"euc-jp", 20932},
+               {u"gb2312", 936},      {u"gbk", 936},           {u"x-gbk", 936},          {u"gb18030", 54936},
+               {u"big5", 950},        {u"euc-kr", 949},        {u"ks_c_5601-1987", 949}, {u"ibm866", 866},
+               {u"cp866", 866},       {u"macintosh", 10000},   {u"x-mac-roman", 10000},  {u"tis-620", 874},
+               {u"iso-8859-11", 874}, {u"iso-8859-15", 28605}, {u"latin9", 28605}};
+  TRVCodePage cp = 0;
+  for (const auto& e : Names)
+    if (n == e.Name) cp = e.CodePage;
+  auto numberAfter = [&n](std::u16string_view prefix) {
+    if (n.compare(0, prefix.size(), prefix) != 0) return 0;
+    return StrToIntDef(n.substr(prefix.size()), 0);
+  };
+  if (cp == 0) {
+    if (int w = numberAfter(u"windows-"); w == 874 || (w >= 1250 && w <= 1258))
+      cp = static_cast<TRVCodePage>(w);
+    else if (int c = numberAfter(u"cp"); c >= 1250 && c <= 1258)
+      cp = static_cast<TRVCodePage>(c);
+    else if (int x = numberAfter(u"x-cp"); x >= 1250 && x <= 1258)
+      cp = static_cast<TRVCodePage>(x);
+    else if (int iso = numberAfter(u"iso-8859-"); iso >= 2 && iso <= 16)
+      cp = static_cast<TRVCodePage>(28590 + iso);
+  }
+  return cp != 0 && IsValidCodePage(cp) ? cp : 0;
+}
+
+TRVUnicodeString DeclaredHtmlCharset(std::string_view Page) {
+  std::string head(Page.substr(0, 1024));
+  for (char& c : head)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (std::size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    const std::size_t end = head.find('>', at);
+    const std::string tag = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::size_t cs = tag.find("charset");
+    if (cs == std::string::npos) continue;
+    std::size_t v = cs + 7;
+    while (v < tag.size() && (tag[v] == ' ' || tag[v] == '\t' || tag[v] == '\r' || tag[v] == '\n')) ++v;
+    if (v >= tag.size() || tag[v] != '=') continue;
+    ++v;
+    while (v < tag.size() && (tag[v] == ' ' || tag[v] == '\t' || tag[v] == '\r' || tag[v] == '\n')) ++v;
+    if (v < tag.size() && (tag[v] == '"' || tag[v] == '\'')) ++v;
+    std::size_t e = v;
+    while (e < tag.size() && tag[e] != '"' && tag[e] != '\'' && tag[e] != ';' && tag[e] != ' ' && tag[e] != '/' &&
+           tag[e] != '\t' && tag[e] != '\r' && tag[e] != '\n')
+      ++e;
+    if (e > v) return AsciiToUnicode(tag.substr(v, e - v));
+  }
+  return {};
 }

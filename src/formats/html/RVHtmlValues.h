@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/styles/ParaInfo.h"
@@ -50,6 +53,35 @@ TRVUnicodeString FolderOf(const TRVUnicodeString& Path);
 // Location completed with BasePath (which ends with a delimiter); URLs, drive paths and "#"
 // anchors are given back unchanged.
 TRVUnicodeString MakeAbsoluteLocation(const TRVUnicodeString& Location, const TRVUnicodeString& BasePath);
+
+// ==== style rules and declarations of any page (RVHtmlValues.cpp) ====
+
+// The declarations of a style attribute or rule as (property, value) pairs in the order written:
+// names lower-cased, values trimmed, "!important" dropped.
+using TCSSDeclarations = std::vector<std::pair<TRVUnicodeString, TRVUnicodeString>>;
+// Appends the declarations of Text ("a: b; c: d") to Into; text that is no declaration is skipped.
+void ParseCSSDeclarations(const TRVUnicodeString& Text, TCSSDeclarations& Into);
+// The value of the last declaration of Name (the one that counts); empty when none.
+TRVUnicodeString CSSDeclaration(const TCSSDeclarations& Declarations, std::u16string_view Name);
+// The rules of a style sheet whose selectors are simple: an element name, a class (".c") or both
+// ("p.c"), lower-cased. Of each selector's declarations only those of properties Keep accepts are
+// kept, the last of each property (a later rule overrides an earlier one), so what is kept stays
+// small whatever the sheet. Comments, at-rules (with their blocks) and selectors with
+// combinators, attributes or pseudo-classes are skipped.
+void ParseCSSRules(const TRVUnicodeString& Sheet, std::map<TRVUnicodeString, TCSSDeclarations>& Rules,
+                   const std::function<bool(const TRVUnicodeString& Property)>& Keep);
+// "list-style-type" values; Default for anything else.
+TListType CSSListTypeOf(const TRVUnicodeString& Value, TListType Default);
+// A "font-size" value in points for text of Current points (lengths, percentages, "em", the
+// keywords); Current when unreadable. Kept within 1 to 1000 points.
+int CSSFontSizePoints(const TRVUnicodeString& Value, int Current);
+
+// The code page of a character-set name a page declares ("windows-1251", "koi8-r", "iso-8859-1"
+// ...): CP_UTF8 for UTF-8, 0 for a name this system has no code page for.
+TRVCodePage HtmlCharsetCodePage(const TRVUnicodeString& Name);
+// The character set a page declares in a "meta" element (its charset attribute, or the charset
+// in the content of an http-equiv one) within its first 1024 bytes; empty when none.
+TRVUnicodeString DeclaredHtmlCharset(std::string_view Page);
 
 // ==== imported style sheet (RVHtmlStyleSheet.cpp) ====
 

@@ -158,7 +158,7 @@ TEST_F(HTMLImport, ListsAndQuotes) {
       "<ul><li><p>p1</p><p>p2</p></ul><blockquote>q</blockquote>");
   EXPECT_EQ(Dump(Doc()),
             "|*0:1 \"a\" |*1:1 \"b\" |*2:1 \"c\" |*0:5 \"five\" |*0:10 \"ten\" |*0:11 \"eleven\" "
-            "|*0:1 \"p1\" |*0:1 \"p2\" |*0:1 \"q\"");
+            "|*0:1 \"p1\" |\"p2\" |*0:1 \"q\"");
   TRVListInfos* lists = Sheet.ListStyles();
   ASSERT_EQ(lists->Count(), 4);
   TRVListLevelCollection* nested = lists->Items(0)->Levels();

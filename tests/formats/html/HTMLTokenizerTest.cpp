@@ -55,10 +55,9 @@ TEST(HTMLTokenizer, TagsAndParameters) {
       {"<img src=a.png/>", "img", "src=a.png/"},
       {"<a href=\"x y\"title='t'>", "a", "href=x y|title=t"},
       {"<td nowrap width = 5>", "td", "nowrap=|width=5"},
-      {"<a href=\"&amp;\">", "a", "href=&amp;"},  // references in values are left as written
+      {"<a href=\"&amp;&#65;&#x42;&nosuch;\">", "a", "href=&AB&nosuch;"},  // references in values are read
       {"<a href=\"unterminated", "a", "href=unterminated"},
       {"<a =x>", "a", "=x"},
-      {"<", "", ""},
       {"<!DOCTYPE html>", "!DOCTYPE", "html="},
   };
   for (const Case& c : cases) {
@@ -108,6 +107,24 @@ TEST(HTMLTokenizer, TextBlocksAndWhiteSpace) {
   ASSERT_EQ(pre.size(), 2u);
   EXPECT_EQ(pre[0].Text, "a  b\r");
   EXPECT_EQ(pre[1].Text, "c");
+}
+
+// A "<" that opens no tag (not before a letter, "/" and a letter, "!" or "?") is text.
+TEST(HTMLTokenizer, LessThanThatOpensNoTag) {
+  const struct {
+    const char* Html;
+    const char* Kinds;
+    const char* First;
+  } cases[] = {
+      {"x < y > z", "t", "x < y > z"}, {"a<3<b>", "tT", "a<3"}, {"<", "t", "<"},           {"< p>", "t", "< p>"},
+      {"</ x>", "t", "</ x>"},         {"<!x>", "T", "!x"},     {"<?xml?>", "T", "?xml?"}, {"</b>", "T", "/b"},
+  };
+  for (const auto& c : cases) {
+    auto b = Blocks(c.Html);
+    EXPECT_EQ(Kinds(b), c.Kinds) << c.Html;
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b[0].Text, c.First) << c.Html;
+  }
 }
 
 TEST(HTMLTokenizer, LinesAndBytes) {
@@ -178,8 +195,8 @@ TEST(HTMLTokenizer, EntityTableAndHelpers) {
   EXPECT_EQ(THtmlParser::DecodeEntity(u"yuml"), u"\u00ff");
   EXPECT_EQ(THtmlParser::DecodeEntity(u"Yuml"), u"\u0178");
   EXPECT_EQ(THtmlParser::DecodeEntity(u"nosuch"), u"&nosuch;");
-  // Named references only; numeric ones and bare "&" stay.
-  EXPECT_EQ(THtmlParser::ReplaceEntities(u"a.php?x=1&amp;y=2&#38;z&"), u"a.php?x=1&y=2&#38;z&");
+  // Named and numeric references; a bare "&" stays.
+  EXPECT_EQ(THtmlParser::ReplaceEntities(u"a.php?x=1&amp;y=2&#38;z&#x41;&"), u"a.php?x=1&y=2&zA&");
   EXPECT_EQ(THtmlParser::ReplaceEntities(u"&&lt;&;"), u"&<&;");
 }
 

@@ -390,3 +390,47 @@ TEST_F(HTMLStyleSheet, ExportedSheetReadsBack) {
     EXPECT_EQ(got->LineSpacingType, want->LineSpacingType) << i;
   }
 }
+
+TEST(HTMLValues, StyleDeclarationsAndRules) {
+  TCSSDeclarations d;
+  ParseCSSDeclarations(u" Color : red ; font-family: 'a;b'; background: url(x;y) ; junk; color: blue !important;", d);
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[1].second, u"'a;b'");
+  EXPECT_EQ(d[2].second, u"url(x;y)");
+  EXPECT_EQ(CSSDeclaration(d, u"color"), u"blue");  // the last one counts
+  EXPECT_EQ(CSSDeclaration(d, u"font-size"), u"");
+
+  std::map<TRVUnicodeString, TCSSDeclarations> rules;
+  ParseCSSRules(
+      u"/* c { color: red } */ <!-- P.Note, .big ,em{color:#0f0;margin:0} -->\n@import 'x.css';"
+      u"@media print { p { color: red } } div > p, a:hover, [x] { color: red } p.note { color: blue }",
+      rules, [](const TRVUnicodeString& p) { return p == u"color"; });
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(CSSDeclaration(rules[u"p.note"], u"color"), u"blue");
+  EXPECT_EQ(rules[u"p.note"].size(), 1u);  // one declaration of each property
+  EXPECT_EQ(CSSDeclaration(rules[u".big"], u"color"), u"#0f0");
+  EXPECT_EQ(CSSDeclaration(rules[u"em"], u"margin"), u"");  // not kept
+  EXPECT_EQ(rules.count(u"p"), 0u);
+
+  EXPECT_EQ(CSSListTypeOf(u"lower-alpha", ltDisc), ltLowerAlpha);
+  EXPECT_EQ(CSSListTypeOf(u"square inside", ltDisc), ltSquare);
+  EXPECT_EQ(CSSListTypeOf(u"none", ltNumber), ltNumber);
+  const struct {
+    const char16_t* Value;
+    int Points;
+  } sizes[] = {{u"10pt", 10},   {u"16px", 12}, {u"150%", 18},     {u"2em", 24}, {u"x-large", 18},
+               {u"larger", 14}, {u"junk", 12}, {u"5000pt", 1000}, {u"0px", 1}};
+  for (const auto& s : sizes) EXPECT_EQ(CSSFontSizePoints(s.Value, 12), s.Points) << UnicodeToUtf8(s.Value);
+}
+
+TEST(HTMLValues, DeclaredCharsets) {
+  EXPECT_EQ(DeclaredHtmlCharset("<html><head><META CHARSET = 'Windows-1251'>"), u"windows-1251");
+  EXPECT_EQ(DeclaredHtmlCharset("<meta http-equiv=Content-Type content=\"text/html; charset=koi8-r\">"), u"koi8-r");
+  EXPECT_EQ(DeclaredHtmlCharset("<meta name=x><p>charset=utf-8</p>"), u"");
+  EXPECT_EQ(DeclaredHtmlCharset(std::string(1100, ' ') + "<meta charset=koi8-r>"), u"");  // too far in
+  EXPECT_EQ(HtmlCharsetCodePage(u"UTF-8"), 65001u);
+  EXPECT_EQ(HtmlCharsetCodePage(u"iso-8859-1"), 1252u);
+  EXPECT_EQ(HtmlCharsetCodePage(u"windows-1251"), 1251u);
+  EXPECT_EQ(HtmlCharsetCodePage(u"koi8-r"), 20866u);
+  EXPECT_EQ(HtmlCharsetCodePage(u"no-such-set"), 0u);
+}
