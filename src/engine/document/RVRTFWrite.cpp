@@ -655,13 +655,16 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
       TParaInfo* para = st->ParaStyles()->Items(paraNo);
-      if (IsParaStart(i) || i == startNo) {
+      // A line break item starts a line but no paragraph: it is written as "\line" (not at the start
+      // of what is written, where there is no line to end).
+      const bool lineBreak = i != startNo && item->GetBR() && IsFromNewLine(i);
+      if (IsParaStart(i) || lineBreak || i == startNo) {
         std::string s = "\r\n";
         const bool starts = IsParaStart(i);
         if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
           s += "\\page ";
           if (item->StyleNo == ItemKindTable && i > 0 && GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
-        } else if (starts && item->GetBR()) {
+        } else if (lineBreak) {
           s += "\\line ";
         } else if (starts) {
           if (!firstPara && !RTFSkipPar) {
