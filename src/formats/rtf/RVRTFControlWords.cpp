@@ -301,6 +301,7 @@ TRVRTFErrorCode TRVRTFReader::ApplySpecial(int Idx) {
     case 1:
       FRTFState->ris = risHex;
       FHexHaveFirst = false;
+      FHexBad = false;
       return rtf_ec_OK;
     case 2: fSkipDestIfUnk = true; return rtf_ec_OK;
     default: return rtf_ec_BadTable;
@@ -481,7 +482,11 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       if (Value > 0 && Value <= rtf_rvut_ThickDashDotDotted)
         cp.FUnderlineType = static_cast<TRVRTFUnderlineType>(Value);
       break;
-    case 6: GetTableColor(Value, cp.FUnderlineColor); break;
+    case 6:
+      // The automatic entry of the colour table means the text's own colour: no underline colour.
+      GetTableColor(Value, cp.FUnderlineColor);
+      if (cp.FUnderlineColor == clWindowText) cp.FUnderlineColor = clNone;
+      break;
     case 7: cp.FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
     case 8: cp.FCharScaleX = Value; break;
     case 9: cp.FCharSpacingTw = Value; break;

@@ -115,7 +115,11 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
         state.rds = rdsSkip;
         break;
       }
-      if (FPicture) return rtf_ec_InvalidPicture;
+      if (FPicture) {
+        // A picture inside a picture's data is no picture: its group is skipped.
+        state.rds = rdsSkip;
+        break;
+      }
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
@@ -243,10 +247,13 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
       }
       PicHexStrt = !PicHexStrt;
     } else if (nibble == -2) {
-      if (!anyDigit) return rtf_ec_InvalidPicture;
-      LastChar = ch;
-      UngetInputChar();
-      break;
+      // A byte that is no digit ends the call, to be read again; the first byte of a call is
+      // skipped instead (the data is damaged, and decoding decides what it gives).
+      if (anyDigit) {
+        LastChar = ch;
+        UngetInputChar();
+        break;
+      }
     }
     if (PicHexStrt && !UseLastChar) {
       // Whole bytes of two digits straight from the buffer, the common case of picture data.
@@ -419,7 +426,10 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         finish();
         return rtf_ec_OK;
       }
-      if (!picture) return OnNewPicture ? rtf_ec_InvalidPicture : rtf_ec_OK;
+      if (!picture) {
+        finish();
+        return rtf_ec_OK;
+      }
       FPicture = picture.get();
       std::unique_ptr<TGraphic> graphic;
       try {
@@ -430,7 +440,11 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         }
       } catch (...) {
         RVRethrowUnlessDataError();
-        ec = rtf_ec_InvalidPicture;
+        // A picture that cannot be decoded is reported without a graphic (the builder shows the
+        // invalid-picture image in its place) and the read goes on.
+        graphic.reset();
+        picture->FInvalid = true;
+        FWarnings.Include(rtf_w_InvalidPicture);
       }
       bool inserted = false;
       if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted);

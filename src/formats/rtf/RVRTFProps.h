@@ -100,6 +100,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // Results of the last editor insertion.
   bool GetFailedBecauseOfProtect() const override { return FailedBecauseOfProtect; }
   int GetNonFirstItemsAdded() const override { return NonFirstItemsAdded; }
+  TRVRTFWarnings GetWarnings() const override { return FWarnings; }
   bool GetFullReformat() const override { return FullReformat; }
 
   // ---- options (each setter calls OptionsChanged only when the value changes) ----
@@ -224,6 +225,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool EditFlag = false, InsertFlag = false;
   bool FailedBecauseOfProtect = false, FullReformat = false;
   TRVRTFErrorCode ErrorCode = rtf_ec_OK;
+  TRVRTFWarnings FWarnings;
   bool PageBreak = false;
   TCustomRVData* PageBreakRVData = nullptr;
   TRVUnicodeString FBookmarkName;

@@ -86,6 +86,10 @@ class TRVRTFReader : public TComponent {
   unsigned CodePage() const { return FCodePage; }
   bool WidowOrphanControl() const { return FWidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
+  // What the last read found damaged and read around: an input that ended with groups open (the
+  // read answers rtf_ec_UnmatchedBrace or rtf_ec_EndOfFile after closing them), a picture that
+  // could not be decoded (reported without a graphic), a "\'" escape without two digits.
+  TRVRTFWarnings Warnings() const { return FWarnings; }
 
   // Published properties.
   unsigned DefCodePage = 0;
@@ -199,6 +203,8 @@ class TRVRTFReader : public TComponent {
   TRVAnsiString FTmpString;
   unsigned char FHexFirstDigit = 0;
   bool FHexHaveFirst = false;
+  bool FHexBad = false;  // the "\'" escape being read has a byte that is not a digit
+  TRVRTFWarnings FWarnings;
 
   // Text and event state.
   TRVAnsiString Text;

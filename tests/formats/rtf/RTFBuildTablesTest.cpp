@@ -4,6 +4,7 @@
 
 #include "engine/tables/TableTestUtil.h"
 #include "formats/rtf/RTFBuildTestUtil.h"
+#include "formats/rtf/RVRTFReader.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ TEST(RTFBuildTablesTest, RowShapesAndEndsGiveTablesAndText) {
 
 TEST(RTFBuildTablesTest, AReadThatStopsWithNestedTablesOpenFreesThem) {
   TRTFBuildDoc d;
-  const std::string rtf = Doc("\\pard\\intbl\\itap1 a\\cell \\pard\\intbl\\itap2 x\\nestcell {\\pict{\\pict 00}}");
-  EXPECT_EQ(d.Read(rtf), rtf_ec_InvalidPicture);
+  const std::string rtf = Doc("\\pard\\intbl\\itap1 a\\cell \\pard\\intbl\\itap2 x\\nestcell " +
+                              std::string(TRVRTFReader::MaxGroupDepth + 1, '{'));
+  EXPECT_EQ(d.Read(rtf), rtf_ec_StackOverflow);
 }
