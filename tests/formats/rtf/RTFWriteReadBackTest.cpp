@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -110,4 +111,52 @@ TEST(RTFWriteReadBack, ViewerSavesHeadersAndFootersOnlyWhenAsked) {
   }
   main->SetHeader(nullptr, rvhftNormal);
   main->SetFooter(nullptr, rvhftNormal);
+}
+
+// A list item of two paragraphs: the second carries a marker of a level that shows nothing. It is
+// written as an indented paragraph, not as an item of the list, so the numbering goes on 1, 2.
+TEST(RTFWriteReadBack, SecondParagraphOfAListItemIsNoItem) {
+  TWritten w;
+  TRVListInfo* list = w.Sheet.ListStyles()->Add();
+  TRVListLevel* numbered = list->Levels()->Add();
+  numbered->ListType = rvlstDecimal;
+  numbered->FormatString = u"%0:s.";
+  TRVListLevel* silent = list->Levels()->Add();
+  silent->ListType = rvlstBullet;
+  silent->FormatString.clear();
+  for (TRVListLevel* l : {numbered, silent}) {
+    l->MarkerIndent = 24;
+    l->LeftIndent = 48;
+    l->FirstIndent = 0;
+  }
+  struct Para {
+    const char16_t* Text;
+    int Level;
+  };
+  for (const Para& p : {Para{u"one", 0}, Para{u"more of one", 1}, Para{u"two", 0}}) {
+    w.Doc.AddNL(p.Text, 0, 0);
+    w.Doc.SetListMarkerInfo(w.Doc.ItemCount() - 1, 0, p.Level, 1, 0, false);
+  }
+  const std::string rtf = w.Rtf();
+  const std::size_t more = rtf.find("more of one");
+  ASSERT_NE(more, std::string::npos);
+  const std::size_t para = rtf.rfind("\\par", more);
+  ASSERT_NE(para, std::string::npos);
+  EXPECT_EQ(rtf.substr(para, more - para).find("\\ls"), std::string::npos) << rtf.substr(para, more - para);
+  EXPECT_EQ(rtf.substr(para, more - para).find("\\listtext"), std::string::npos);
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  std::vector<std::string> labels;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(back.Doc.GetItem(i)))
+      labels.emplace_back(m->DisplayString.begin(), m->DisplayString.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"1.", "2."}));
+  // The further paragraph keeps the item's indent.
+  int moreItem = -1;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (back.Doc.GetItemTextW(i) == u"more of one") moreItem = i;
+  ASSERT_GE(moreItem, 0);
+  EXPECT_FALSE(back.Doc.GetItem(moreItem)->GetSameAsPrev());
+  EXPECT_EQ(back.ParaStyleOf(moreItem)->LeftIndent, back.Sheet.PixelsToUnits(48));
 }
