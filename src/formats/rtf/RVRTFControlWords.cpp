@@ -44,6 +44,7 @@ W("zwbo", 8204, 0), W("zwj", 8205, 0), W("zwnbo", 8205, 0),
 S("bin", 0), S("'", 1), S("*", 2),
 // Destination rows.
 D("shppict", 1), D("nonshppict", 2), D("pict", 3),
+D("shp", 48), D("shpinst", 49), D("shptxt", 50), D("sn", 51), D("sv", 52), D("shprslt", 53),
 D("nonesttables", 4), D("buptim", 4), D("comment", 4), D("creatim", 4), D("ftncn", 4), D("ftnsep", 4),
 D("ftnsepc", 4), D("keywords", 4), D("operator", 4), D("printim", 4), D("private1", 4), D("revtim", 4),
 D("rxe", 4), D("subject", 4), D("tc", 4), D("pntext", 4), D("listtext", 4),
@@ -366,6 +367,12 @@ TRVRTFErrorCode TRVRTFReader::EnterDestination(int Dest, int Param) {
     case 27:
     case 28: return StartHeaderFooter(Dest);
     case 29: return StartNote();
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53: return EnterShapeDestination(Dest);
     case 46:
       state.FUprOuterRds = state.rds;
       state.rds = rdsUpr;
@@ -394,6 +401,10 @@ TRVRTFErrorCode TRVRTFReader::LeaveDestination(TRTFrds Rds, TRVRTFReaderState& S
       name.clear();
       return rtf_ec_OK;
     }
+    case rdsShpPropName:
+      FShapePropName = FTmpString;
+      FTmpString.clear();
+      return rtf_ec_OK;
     case rdsAuthor:
       FDocProps->FAuthor += AnsiToUnicode(FTmpString, FCodePage);
       FTmpString.clear();
@@ -685,7 +696,8 @@ TRVRTFErrorCode TRVRTFReader::ProcessChar(unsigned char ch) {
     case rdsBmkStart:
     case rdsAuthor:
     case rdsTitle:
-    case rdsDocComm: FTmpString.push_back(static_cast<char>(ch)); break;
+    case rdsDocComm:
+    case rdsShpPropName: FTmpString.push_back(static_cast<char>(ch)); break;
     case rdsFldInst: ec = ProcessFieldChar(ch); break;
     case rdsPNTextAfter:
     case rdsPNTextBefore:

@@ -408,6 +408,45 @@ TRVRTFErrorCode TRVRTFReader::DoNewObject() {
   return rtf_ec_OK;
 }
 
+TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
+  TRVRTFReaderState& state = *FRTFState;
+  switch (Dest) {
+    case 48:  // "\shp": its group stays in the destination around it
+      FShapeRead = false;
+      FShapePropName.clear();
+      break;
+    case 49:  // "\shpinst": properties, no text of the document
+      state.rds = state.rds == rdsNorm ? rdsShpInst : rdsSkip;
+      break;
+    case 50:  // "\shptxt"
+      if (state.rds != rdsShpInst) {
+        state.rds = rdsSkip;
+        break;
+      }
+      return StartShapeText();
+    case 51:  // "\sn"
+      if (state.rds != rdsShpInst) {
+        state.rds = rdsSkip;
+        break;
+      }
+      state.rds = rdsShpPropName;
+      FShapePropName.clear();
+      FTmpString.clear();
+      break;
+    case 52:  // "\sv": of the values only the picture's is read (its "\pict" group)
+      if (state.rds != rdsShpInst || FShapePropName != "pib" || !OnNewPicture)
+        state.rds = rdsSkip;
+      else
+        FShapeRead = true;
+      break;
+    case 53:  // "\shprslt"
+      if (FShapeRead || state.rds != rdsNorm) state.rds = rdsSkip;
+      break;
+    default: state.rds = rdsSkip; break;
+  }
+  return rtf_ec_OK;
+}
+
 TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
   TRVRTFReaderState& state = *FRTFState;
   switch (Rds) {

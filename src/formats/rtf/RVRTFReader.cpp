@@ -103,6 +103,8 @@ void TRVRTFReader::Clear() {
   FHexHaveFirst = false;
   FHexBad = false;
   FWarnings = {};
+  FShapeRead = false;
+  FShapePropName.clear();
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();

@@ -240,6 +240,8 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode DoPageBreak();
   // "\footnote", "\ftnalt", "\chftn".
   TRVRTFErrorCode StartNote();
+  // "\shptxt": the shape's text, reported between rtf_ne_BoxStart and rtf_ne_End.
+  TRVRTFErrorCode StartShapeText();
   TRVRTFErrorCode NoteIsEndnote();
   TRVRTFErrorCode NoteCharacter();
   // "\header" ... "\footerf" (destinations 21 to 28).
@@ -319,6 +321,12 @@ class TRVRTFReader : public TComponent {
   void LoadPictureGraphic(std::unique_ptr<TGraphic>& Graphic);
   TRVRTFErrorCode DoNewPicture(TGraphic* Graphic, bool& Inserted);
   TRVRTFErrorCode DoNewObject();
+  // Destinations 48 to 53 ("\shp", "\shpinst", "\shptxt", "\sn", "\sv", "\shprslt"): of a shape's
+  // instructions its picture (the "pib" property) and its text are read; its result, which says
+  // the same for readers that know no shapes, is then skipped.
+  TRVRTFErrorCode EnterShapeDestination(int Dest);
+  TRVAnsiString FShapePropName;  // of the "\sp" being read
+  bool FShapeRead = false;        // the current shape gave its picture or its text
 
  public:
   // ==== fields (RVRTFFields.cpp) ====

@@ -219,3 +219,40 @@ TEST(RTFBuildPicturesTest, LinkedFilesOfADocumentOpenedByARelativeName) {
     EXPECT_EQ(pic->GetImage()->GetWidth(), 3);
   }
 }
+
+// A shape's picture (the "pib" property of its instructions) is read, and the shape's result,
+// which repeats it for readers that know no shapes, is not; a shape that gives neither picture nor
+// text leaves its result to be read.
+TEST(RTFBuildPicturesTest, PictureOfAShapeIsReadOnce) {
+  const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal400 " + HexOf(PictureFixture("rgba3x2.png")) + "}";
+  const std::string inst = "{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom400{\\sp{\\sn shapeType}{\\sv 75}}"
+                           "{\\sp{\\sn pib}{\\sv " +
+                           pict + "}}}";
+  struct Case {
+    const char* Name;
+    std::string Body;
+    std::string Text;
+    int Pictures;
+  };
+  const Case cases[] = {
+      {"a framed picture", "Before {\\shp" + inst + "}after.\\par", "Before <-3>after.", 1},
+      {"with a result", "a{\\shp" + inst + "{\\shprslt{\\*\\do\\dobxcolumn}" + pict + "}}b\\par", "a<-3>b", 1},
+      {"a shape of nothing but a result", "a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt r}}b\\par",
+       "arb", 0},
+      {"other values are not text", "a{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Name}}" + std::string("}}b\\par"), "ab",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read("{\\rtf1 " + c.Body + "}"), rtf_ec_OK);
+    EXPECT_EQ(RTFBuildText(d.Doc), c.Text);
+    int pictures = 0;
+    for (int i = 0; i < d.Doc.ItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(d.Doc.GetItem(i))) {
+        ++pictures;
+        EXPECT_EQ(g->GetImage()->GetWidth(), 3);
+      }
+    EXPECT_EQ(pictures, c.Pictures);
+  }
+}

@@ -160,3 +160,77 @@ TEST(RTFWriteReadBack, SecondParagraphOfAListItemIsNoItem) {
   EXPECT_FALSE(back.Doc.GetItem(moreItem)->GetSameAsPrev());
   EXPECT_EQ(back.ParaStyleOf(moreItem)->LeftIndent, back.Sheet.PixelsToUnits(48));
 }
+
+// Side notes and text boxes are written as shapes with their text; reading them back gives the
+// same items with their texts, the side note with its number in its own text.
+TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
+  TWritten w;
+  w.Doc.AddNL(u"Before ", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(&w.Doc);
+  side->SetSameAsPrev(true);
+  TRVNoteData* sideDoc = side->GetDocument();
+  sideDoc->AddItem(u"", new TRVNoteReferenceItemInfo(sideDoc));
+  sideDoc->AddNL(u" side text", 0, -1);
+  w.Doc.AddItem(u"", side);
+  w.Doc.AddNL(u" middle ", 0, -1);
+  auto* box = new TRVTextBoxItemInfo(&w.Doc);
+  box->SetSameAsPrev(true);
+  box->GetDocument()->AddNL(u"in the box", 0, 0);
+  box->GetDocument()->AddNL(u"second line", 0, 0);
+  w.Doc.AddItem(u"", box);
+  w.Doc.AddNL(u" after", 0, -1);
+  const std::string rtf = w.Rtf();
+  ASSERT_NE(rtf.find("\\shptxt"), std::string::npos);
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  TRVSidenoteItemInfo* readSide = nullptr;
+  TRVTextBoxItemInfo* readBox = nullptr;
+  std::u16string text;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = back.Doc.GetItem(i);
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(it)) {
+      readBox = b;
+      text += u"[box]";
+    } else if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(it)) {
+      readSide = s;
+      text += u"[side]";
+    } else if (it->StyleNo >= 0) {
+      text += back.Doc.GetItemTextW(i);
+    } else {
+      text += u"[?]";
+    }
+  }
+  EXPECT_EQ(text, u"Before [side] middle [box] after");
+  ASSERT_NE(readSide, nullptr);
+  ASSERT_NE(readBox, nullptr);
+  TRVNoteData* sd = readSide->GetDocument();
+  ASSERT_GE(sd->ItemCount(), 2);
+  EXPECT_NE(dynamic_cast<TRVNoteReferenceItemInfo*>(sd->GetItem(0)), nullptr);
+  EXPECT_EQ(sd->GetItemTextW(1), u" side text");
+  EXPECT_EQ(TRTFDoc::TextOf(*readBox->GetDocument()), u"in the box\nsecond line");
+  // No bookmark of the writer's own is left behind.
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) EXPECT_EQ(back.Doc.GetItem(i)->Checkpoint, nullptr);
+  // Written again, the same shapes.
+  TMemoryStream again;
+  TRVRTFSavingData data;
+  ASSERT_TRUE(back.Doc.SaveRTFToStream(&again, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
+  const std::string second = Str(again);
+  EXPECT_NE(second.find("side text"), std::string::npos);
+  EXPECT_NE(second.find("second line"), std::string::npos);
+}
+
+// A text box as an office suite writes it (a shape with its text) is read as a text box.
+TEST(RTFWriteReadBack, TextOfAForeignShapeIsATextBox) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1 Box: {\\shp{\\*\\shpinst\\shpwr1\\shpleft3685\\shpright5953{\\sp{\\sn shapeType}{\\sv 202}}"
+                   "{\\shptxt\\pard\\plain Inside the box\\par\\pard}}}end.\\par}"),
+            rtf_ec_OK);
+  ASSERT_EQ(d.Doc.ItemCount(), 3);
+  auto* box = dynamic_cast<TRVTextBoxItemInfo*>(d.Doc.GetItem(1));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->GetSameAsPrev());
+  EXPECT_EQ(TRTFDoc::TextOf(*box->GetDocument()), u"Inside the box");
+  EXPECT_EQ(d.Doc.GetItemTextW(2), u"end.");
+  EXPECT_TRUE(d.Doc.GetItem(2)->GetSameAsPrev());
+}
