@@ -654,7 +654,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
           if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first))) {
             Put(Stream, "\\pard");
             w.WriteParaProps(m->ParaNo, m, false);
-            if (!IsContinuationLevel(m->GetLevelInfo(st))) m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
+            if (!IsContinuationLevel(m->GetLevelInfo(st)))
+              m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
             firstPara = false;
           }
       }

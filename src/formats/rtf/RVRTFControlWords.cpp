@@ -146,6 +146,7 @@ U("clbrdrl", 0, 188, Pa), U("clbrdrt", 1, 188, Pa), U("clbrdrr", 2, 188, Pa), U(
 P("absnoovrlp", 0, 189, Pa),
 P("virozerecbw", 0, 191, No), P("virozerecbh", 0, 192, No), P("virozeretbw", 0, 193, No),
 P("virozerecbwtw", 0, 194, No), P("virozerecbhtw", 0, 195, No), P("virozeretbwtw", 0, 196, No),
+P("shpleft", 0, 197, No), P("shptop", 0, 198, No), P("shpright", 0, 199, No), P("shpbottom", 0, 200, No),
 };
 // clang-format on
 
@@ -455,6 +456,10 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
       if (Idx >= 80 && Idx <= 82) return ApplyDocTableProperty(Idx, Value);
       return rtf_ec_OK;
     case rdsPict: return ApplyPictureProperty(Idx, Value);
+    case rdsShpInst:
+      // Of a shape's own words only its bounds are kept; formatting words there format nothing.
+      if (Idx >= 197 && Idx <= 200) FShapeBoundsTw[Idx - 197] = Value;
+      return rtf_ec_OK;
     case rdsObject: return ApplyObjectProperty(Idx, Value);
     case rdsPN:
     case rdsPNSecLvl:

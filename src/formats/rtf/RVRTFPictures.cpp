@@ -414,6 +414,7 @@ TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
     case 48:  // "\shp": its group stays in the destination around it
       FShapeRead = false;
       FShapePropName.clear();
+      for (int& b : FShapeBoundsTw) b = 0;
       break;
     case 49:  // "\shpinst": properties, no text of the document
       state.rds = state.rds == rdsNorm ? rdsShpInst : rdsSkip;

@@ -162,6 +162,14 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
   if (!noteDoc) {
     auto box = std::make_unique<TRVTextBoxItemInfo>(CurrentRVData);
     box->ParaNo = GetItemParaNo(Position);
+    // The shape's width, when its bounds give one; its height is left to the box (the writer gives
+    // a box that grows with its text a nominal height).
+    const int* bounds = RTFReader->ShapeBoundsTw();
+    const long long width = static_cast<long long>(bounds[2]) - bounds[0];
+    if (width > 0 && width <= 31680) {  // at most 22 inches
+      box->BoxProperties.WidthType = rvbwtAbsolute;
+      box->BoxProperties.Width = RVStyle->TwipsToUnits(static_cast<int>(width));
+    }
     TRVTextBoxItemInfo* placed = box.get();
     TRVUnicodeString name;
     InsertItem(name, box.release(), Position);

@@ -407,8 +407,7 @@ void TRVRTFReaderProperties::FinishTableRow() {
     if (TRVTableCellData* last = L->GetCells(0, nCells - 1))
       for (int i = nCells; i < lCells; ++i)
         if (TRVTableCellData* from = L->GetCells(0, i))
-          if (from->ItemCount() > 1 || (from->ItemCount() == 1 && !from->GetItemText(0).empty()))
-            last->DrainFrom(from);
+          if (from->ItemCount() > 1 || (from->ItemCount() == 1 && !from->GetItemText(0).empty())) last->DrainFrom(from);
   // A grid this large takes no further rows: their text joins the last row's first cell.
   if (R > 0 &&
       static_cast<long long>(R + 1) * std::max(T->ColCount(), lCells + 1) > rvrtfreadtables_detail::MaxTableCells) {

@@ -105,6 +105,7 @@ void TRVRTFReader::Clear() {
   FWarnings = {};
   FShapeRead = false;
   FShapePropName.clear();
+  for (int& b : FShapeBoundsTw) b = 0;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();

@@ -326,7 +326,14 @@ class TRVRTFReader : public TComponent {
   // the same for readers that know no shapes, is then skipped.
   TRVRTFErrorCode EnterShapeDestination(int Dest);
   TRVAnsiString FShapePropName;  // of the "\sp" being read
-  bool FShapeRead = false;        // the current shape gave its picture or its text
+  bool FShapeRead = false;       // the current shape gave its picture or its text
+  int FShapeBoundsTw[4] = {0, 0, 0, 0};  // "\shpleft", "\shptop", "\shpright", "\shpbottom"
+
+ public:
+  // The bounds of the shape being read, in twips: left, top, right, bottom (0 when not given).
+  const int* ShapeBoundsTw() const { return FShapeBoundsTw; }
+
+ private:
 
  public:
   // ==== fields (RVRTFFields.cpp) ====

@@ -203,7 +203,8 @@ TEST(RTFBuildPicturesTest, LinkedFilesOfADocumentOpenedByARelativeName) {
     const char* Cwd;
     const char16_t* Name;
   };
-  for (const Case& c : {Case{"/doc", u"linked.rtf"}, Case{"", u"doc/linked.rtf"}, Case{"/doc/pics", u"../linked.rtf"}}) {
+  for (const Case& c :
+       {Case{"/doc", u"linked.rtf"}, Case{"", u"doc/linked.rtf"}, Case{"/doc/pics", u"../linked.rtf"}}) {
     SCOPED_TRACE(UnicodeToUtf8(c.Name));
     ASSERT_EQ(::chdir((dir + c.Cwd).c_str()), 0);
     TRVStyle sheet(nullptr);
@@ -225,9 +226,10 @@ TEST(RTFBuildPicturesTest, LinkedFilesOfADocumentOpenedByARelativeName) {
 // text leaves its result to be read.
 TEST(RTFBuildPicturesTest, PictureOfAShapeIsReadOnce) {
   const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal400 " + HexOf(PictureFixture("rgba3x2.png")) + "}";
-  const std::string inst = "{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom400{\\sp{\\sn shapeType}{\\sv 75}}"
-                           "{\\sp{\\sn pib}{\\sv " +
-                           pict + "}}}";
+  const std::string inst =
+      "{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom400{\\sp{\\sn shapeType}{\\sv 75}}"
+      "{\\sp{\\sn pib}{\\sv " +
+      pict + "}}}";
   struct Case {
     const char* Name;
     std::string Body;
@@ -239,8 +241,8 @@ TEST(RTFBuildPicturesTest, PictureOfAShapeIsReadOnce) {
       {"with a result", "a{\\shp" + inst + "{\\shprslt{\\*\\do\\dobxcolumn}" + pict + "}}b\\par", "a<-3>b", 1},
       {"a shape of nothing but a result", "a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt r}}b\\par",
        "arb", 0},
-      {"other values are not text", "a{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Name}}" + std::string("}}b\\par"), "ab",
-       0},
+      {"other values are not text", "a{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Name}}" + std::string("}}b\\par"),
+       "ab", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

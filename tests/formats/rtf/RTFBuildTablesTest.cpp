@@ -41,8 +41,8 @@ TEST(RTFBuildTablesTest, RowsGiveTheGridWithMergedCells) {
        "1x1'a' 1x2'b' / 1x2'c' 1x1'd'"},
       {"a wider second row", Row("\\cellx1000", "a\\cell") + Row("\\cellx1000\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x1'' / 1x1'c' 1x1'd'"},
-      {"more cells than definitions: the rest joins the last", Row("\\cellx1000\\cellx2000", "a\\cell b\\cell c\\cell d\\cell"),
-       "1x1'a' 1x1'b|c|d'"},
+      {"more cells than definitions: the rest joins the last",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell c\\cell d\\cell"), "1x1'a' 1x1'b|c|d'"},
       // A table written into a cell as a plain table (not nested): its row words end the cells
       // and rows of the outer table, and no cell's text is lost.
       {"a table inside a cell without nesting",

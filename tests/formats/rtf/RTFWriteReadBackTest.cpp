@@ -175,6 +175,7 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   w.Doc.AddNL(u" middle ", 0, -1);
   auto* box = new TRVTextBoxItemInfo(&w.Doc);
   box->SetSameAsPrev(true);
+  box->BoxProperties.Width = 150;
   box->GetDocument()->AddNL(u"in the box", 0, 0);
   box->GetDocument()->AddNL(u"second line", 0, 0);
   w.Doc.AddItem(u"", box);
@@ -209,6 +210,8 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   EXPECT_NE(dynamic_cast<TRVNoteReferenceItemInfo*>(sd->GetItem(0)), nullptr);
   EXPECT_EQ(sd->GetItemTextW(1), u" side text");
   EXPECT_EQ(TRTFDoc::TextOf(*readBox->GetDocument()), u"in the box\nsecond line");
+  EXPECT_EQ(readBox->BoxProperties.WidthType, rvbwtAbsolute);
+  EXPECT_EQ(readBox->BoxProperties.Width, 150);
   // No bookmark of the writer's own is left behind.
   for (int i = 0; i < back.Doc.ItemCount(); ++i) EXPECT_EQ(back.Doc.GetItem(i)->Checkpoint, nullptr);
   // Written again, the same shapes.
@@ -231,6 +234,7 @@ TEST(RTFWriteReadBack, TextOfAForeignShapeIsATextBox) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->GetSameAsPrev());
   EXPECT_EQ(TRTFDoc::TextOf(*box->GetDocument()), u"Inside the box");
+  EXPECT_EQ(box->BoxProperties.Width, d.Sheet.TwipsToUnits(5953 - 3685));
   EXPECT_EQ(d.Doc.GetItemTextW(2), u"end.");
   EXPECT_TRUE(d.Doc.GetItem(2)->GetSameAsPrev());
 }
