@@ -2,6 +2,7 @@
 // "\nonshppict", "\object" with its data and result.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,12 @@ namespace rvrtfpictures_detail {
 // Nibbles by byte: the value of a hexadecimal digit, -1 for a line end or a space (skipped in
 // picture data), -2 for any other byte.
 struct THexNibbles {
-  signed char Value[256];
+  std::int16_t Value[256];
   constexpr THexNibbles() : Value() {
     for (int c = 0; c < 256; ++c) Value[c] = -2;
-    for (int c = '0'; c <= '9'; ++c) Value[c] = static_cast<signed char>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) Value[c] = static_cast<signed char>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) Value[c] = static_cast<signed char>(c - 'A' + 10);
+    for (int c = '0'; c <= '9'; ++c) Value[c] = static_cast<std::int16_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) Value[c] = static_cast<std::int16_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) Value[c] = static_cast<std::int16_t>(c - 'A' + 10);
     Value['\r'] = Value['\n'] = Value[' '] = -1;
   }
 };

@@ -325,8 +325,8 @@ class TRVRTFReader : public TComponent {
   // instructions its picture (the "pib" property) and its text are read; its result, which says
   // the same for readers that know no shapes, is then skipped.
   TRVRTFErrorCode EnterShapeDestination(int Dest);
-  TRVAnsiString FShapePropName;  // of the "\sp" being read
-  bool FShapeRead = false;       // the current shape gave its picture or its text
+  TRVAnsiString FShapePropName;          // of the "\sp" being read
+  bool FShapeRead = false;               // the current shape gave its picture or its text
   int FShapeBoundsTw[4] = {0, 0, 0, 0};  // "\shpleft", "\shptop", "\shpright", "\shpbottom"
 
  public:
@@ -334,7 +334,6 @@ class TRVRTFReader : public TComponent {
   const int* ShapeBoundsTw() const { return FShapeBoundsTw; }
 
  private:
-
  public:
   // ==== fields (RVRTFFields.cpp) ====
   bool IsHyperlinkField(const TRVUnicodeString& FieldCode) const;
