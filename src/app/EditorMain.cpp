@@ -190,7 +190,12 @@ bool LoadFile(TCustomViroZere& V, const TRVUnicodeString& FileName) {
       props->SetParaStyleMode(rvrsAddIfNeeded);
       props->SetReadDocParameters(true);
     }
-    return V.LoadRTF(FileName);
+    if (!V.LoadRTF(FileName)) return false;
+    // A damaged file opens with what could be read; the person hears what was not.
+    if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(V.GetRTFReadProperties()))
+      if (const TRVUnicodeString warning = RTFWarningsText(props->GetWarnings()); !warning.empty())
+        std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(warning).c_str());
+    return true;
   }
   switch (TestUnicodeFile(FileName)) {
     case rvutrUnicode: return d->LoadTextW(FileName, tsBody, psBody, false);

@@ -12,6 +12,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
+#include "platform/base/Classes.h"
 
 // ---- finding and adding styles ------------------------------------------------------------------------
 
@@ -301,6 +302,16 @@ int TCustomRVData::LoadRTF(const TRVUnicodeString& FileName) {
   if (!reader) return rtf_ec_Assertion;
   const int before = ItemCount();
   reader->BasePath = FilePathOf(FileName);
+  // A bare or relative file name leaves the folder empty or relative: the reader takes an empty
+  // folder for a read that is not from a file (no linked picture is loaded), so the folder is made
+  // absolute against the current one.
+  const TRVUnicodeString& base = reader->BasePath;
+  const bool absolute = (!base.empty() && (base[0] == u'/' || base[0] == u'\\')) || FileDriveOf(base).size() == 2;
+  if (!absolute) {
+    TRVUnicodeString folder;
+    if (ResolveFileName(base.empty() ? TRVUnicodeString(u".") : base, folder) && !folder.empty())
+      reader->BasePath = folder.back() == u'/' ? folder : folder + u'/';
+  }
   int r;
   try {
     TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read

@@ -23,6 +23,27 @@ enum TRVRTFErrorCode : int {
   rtf_ec_Aborted
 };
 
+// What a read that succeeded found damaged and read around, for the caller to tell the person.
+enum TRVRTFWarning : std::uint8_t {
+  rtf_w_Truncated,       // the input ended before it closed its groups: what it held was read
+  rtf_w_InvalidPicture,  // a picture could not be decoded: the invalid-picture image stands in its place
+  rtf_w_InvalidHex       // a "\'" escape without two hexadecimal digits was skipped
+};
+using TRVRTFWarnings = TSet<TRVRTFWarning, 3>;
+
+// The warnings in words, a sentence each (empty when there are none).
+inline TRVUnicodeString RTFWarningsText(const TRVRTFWarnings& Warnings) {
+  TRVUnicodeString r;
+  auto add = [&r](const char16_t* Sentence) {
+    if (!r.empty()) r += u' ';
+    r += Sentence;
+  };
+  if (Warnings.Contains(rtf_w_Truncated)) add(u"The file is incomplete: it was read up to where it ends.");
+  if (Warnings.Contains(rtf_w_InvalidPicture)) add(u"A picture could not be read and is shown as invalid.");
+  if (Warnings.Contains(rtf_w_InvalidHex)) add(u"Damaged characters were skipped.");
+  return r;
+}
+
 class TCustomRVRTFReaderProperties : public TPersistent {
  public:
   // Read RTF into ARVData after its items (InsertMode false) or at the caret (true); the reader's
@@ -35,6 +56,8 @@ class TCustomRVRTFReaderProperties : public TPersistent {
   virtual TRVRTFErrorCode InsertFromStreamEd(TStream* AStream, TCustomRVData* ARVData, int& AIndex) = 0;
   virtual bool GetFailedBecauseOfProtect() const { return false; }
   virtual int GetNonFirstItemsAdded() const { return 0; }
+  // What the last read found damaged and read around (the read itself answered rtf_ec_OK).
+  virtual TRVRTFWarnings GetWarnings() const { return {}; }
   virtual bool GetFullReformat() const { return false; }
   // The folder of the file being read, for the pictures it links to.
   TRVUnicodeString BasePath;

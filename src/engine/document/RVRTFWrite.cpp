@@ -37,6 +37,18 @@ void Put(TStream* Stream, const std::string& s) {
 
 std::string I(std::int64_t v) { return std::to_string(v); }
 
+// A list level whose marker shows nothing and counts nothing (a bullet without text) marks a
+// further paragraph of the item before it: it is written as an indented paragraph, not as an
+// item of the list, which readers would number or give a bullet of their own.
+bool IsContinuationLevel(const TRVListLevel* L) {
+  if (!L || L->HasNumbering()) return false;
+  switch (L->ListType) {
+    case rvlstBullet: return L->FormatString.empty();
+    case rvlstUnicodeBullet: return L->FormatStringW.empty();
+    default: return false;
+  }
+}
+
 // Every list style's list and override ids: pseudo-random, a template id never equal to a list id
 // already drawn and the other way round.
 class TIdSource {
@@ -124,6 +136,7 @@ bool ParagraphHasDirection(TRVBiDiMode m) { return m != rvbdUnspecified; }
 }  // namespace rvrtfwrite_detail
 
 using rvrtfwrite_detail::I;
+using rvrtfwrite_detail::IsContinuationLevel;
 using rvrtfwrite_detail::Put;
 
 // ---- tables --------------------------------------------------------------------------------------
@@ -356,7 +369,11 @@ struct TWriter {
     TRVAnsiString fili;
     TRVStyleLength minTab = -1;
     TRVListLevel* L = Marker ? Marker->GetLevelInfo(St) : nullptr;
-    if (L) {
+    if (L && IsContinuationLevel(L)) {
+      // A further paragraph of a list item: the item's indents, no list.
+      LastListLevel = L;
+      fili = "\\li" + I(RVTwipsOf(St, L->LeftIndent)) + "\\fi" + I(RVTwipsOf(St, L->FirstIndent));
+    } else if (L) {
       LastListLevel = L;
       fili = "\\li" + I(RVTwipsOf(St, L->LeftIndent)) + "\\fi" + I(RVTwipsOf(St, L->MarkerIndent - L->LeftIndent)) +
              "\\jclisttab\\tx" + I(RVTwipsOf(St, L->FirstIndent + L->LeftIndent));
@@ -492,6 +509,10 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
                                     TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
                                     TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) {
   TRVStyle* st = GetRVStyle();
+  auto IsContinuationMarker = [st](TCustomRVItemInfo* Item) {
+    auto* m = Item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(Item) : nullptr;
+    return m && IsContinuationLevel(m->GetLevelInfo(st));
+  };
   TRVDataRootProperties* rp = GetRootProperties();
   if (!st || st->ParaStyles()->Count() == 0) return false;
   const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
@@ -633,7 +654,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
           if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first))) {
             Put(Stream, "\\pard");
             w.WriteParaProps(m->ParaNo, m, false);
-            m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
+            if (!IsContinuationLevel(m->GetLevelInfo(st)))
+              m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
             firstPara = false;
           }
       }
@@ -655,13 +677,16 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
       TParaInfo* para = st->ParaStyles()->Items(paraNo);
-      if (IsParaStart(i) || i == startNo) {
+      // A line break item starts a line but no paragraph: it is written as "\line" (not at the start
+      // of what is written, where there is no line to end).
+      const bool lineBreak = i != startNo && item->GetBR() && IsFromNewLine(i);
+      if (IsParaStart(i) || lineBreak || i == startNo) {
         std::string s = "\r\n";
         const bool starts = IsParaStart(i);
         if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
           s += "\\page ";
           if (item->StyleNo == ItemKindTable && i > 0 && GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
-        } else if (starts && item->GetBR()) {
+        } else if (lineBreak) {
           s += "\\line ";
         } else if (starts) {
           if (!firstPara && !RTFSkipPar) {
@@ -742,7 +767,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (byHandler) {
           Put(Stream, UnicodeToAnsiCP(defCP, handled));
         } else if (!isText) {
-          item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
+          if (!IsContinuationMarker(item)) item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
         } else if (to > from) {
           const TRVUnicodeString& t = GetItemTextW(i);
           const auto a = static_cast<std::size_t>(from - GetOffsBeforeItem(i));
@@ -754,7 +779,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (rtl) Put(Stream, "\\ltrpar");
         if (byHandler)
           Put(Stream, UnicodeToAnsiCP(defCP, handled));
-        else if (!isText)
+        else if (!isText && !IsContinuationMarker(item))
           item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
         if (rtl) Put(Stream, "\\rtlpar");
         w.LastTextStyle = -1;

@@ -237,12 +237,14 @@ bool TCustomViroZere::LoadRTF(const TRVUnicodeString& FileName) {
 }
 
 // The whole document carries the headers and footers a page-layout editor registered with the
-// root (normal, first-page and even-page ones); a selection carries none.
+// root (normal, first-page and even-page ones) when the RTF options ask for them, as the DocX save
+// does; a selection carries none.
 bool TCustomViroZere::SaveRTFToStream(TStream* Stream, bool SelectionOnly) {
   TViewerRVFBackground back(this);
   TRVRTFSavingData data;
   TRVDataRootProperties* rp = RVData->GetRootProperties();
-  auto hf = [&](int Slot) { return rp && !SelectionOnly ? rp->GetHeaderFooter(Slot) : nullptr; };
+  const bool withHF = rp && !SelectionOnly && GetRTFOptions().Contains(rvrtfSaveHeaderFooter);
+  auto hf = [&](int Slot) { return withHF ? rp->GetHeaderFooter(Slot) : nullptr; };
   return RVData->SaveRTFToStream(Stream, SelectionOnly, 0, GetColor(), &back, &data, rvrtfdtMain, true, false, hf(2),
                                  hf(5), hf(0), hf(3), hf(1), hf(4));
 }

@@ -205,13 +205,19 @@ std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
   using namespace rvofficecnv_detail;
   const TRVUnicodeString tail = u"/tavrelopad/text-converters.ini";
   std::vector<TRVUnicodeString> files;
+  // Only absolute folders count: a relative one would make the settings, and so the libraries
+  // they name, depend on the folder the program was started in.
+  auto absolute = [](const TRVUnicodeString& Dir) { return !Dir.empty() && Dir[0] == u'/'; };
   const char* home = std::getenv("HOME");
-  files.push_back(EnvOr("XDG_CONFIG_HOME", (std::string(home ? home : "") + "/.config").c_str()) + tail);
+  const TRVUnicodeString defaultHome = Utf8ToUnicode(std::string(home ? home : "") + "/.config");
+  const TRVUnicodeString userDir = EnvOr("XDG_CONFIG_HOME", "");
+  files.push_back((absolute(userDir) ? userDir : defaultHome) + tail);
   const TRVUnicodeString dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
   std::size_t start = 0;
   while (start <= dirs.size()) {
     const std::size_t colon = std::min(dirs.find(u':', start), dirs.size());
-    if (colon > start) files.push_back(dirs.substr(start, colon - start) + tail);
+    const TRVUnicodeString dir = dirs.substr(start, colon - start);
+    if (absolute(dir)) files.push_back(dir + tail);
     start = colon + 1;
   }
   return files;

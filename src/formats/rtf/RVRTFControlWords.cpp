@@ -44,6 +44,7 @@ W("zwbo", 8204, 0), W("zwj", 8205, 0), W("zwnbo", 8205, 0),
 S("bin", 0), S("'", 1), S("*", 2),
 // Destination rows.
 D("shppict", 1), D("nonshppict", 2), D("pict", 3),
+D("shp", 48), D("shpinst", 49), D("shptxt", 50), D("sn", 51), D("sv", 52), D("shprslt", 53),
 D("nonesttables", 4), D("buptim", 4), D("comment", 4), D("creatim", 4), D("ftncn", 4), D("ftnsep", 4),
 D("ftnsepc", 4), D("keywords", 4), D("operator", 4), D("printim", 4), D("private1", 4), D("revtim", 4),
 D("rxe", 4), D("subject", 4), D("tc", 4), D("pntext", 4), D("listtext", 4),
@@ -145,6 +146,7 @@ U("clbrdrl", 0, 188, Pa), U("clbrdrt", 1, 188, Pa), U("clbrdrr", 2, 188, Pa), U(
 P("absnoovrlp", 0, 189, Pa),
 P("virozerecbw", 0, 191, No), P("virozerecbh", 0, 192, No), P("virozeretbw", 0, 193, No),
 P("virozerecbwtw", 0, 194, No), P("virozerecbhtw", 0, 195, No), P("virozeretbwtw", 0, 196, No),
+P("shpleft", 0, 197, No), P("shptop", 0, 198, No), P("shpright", 0, 199, No), P("shpbottom", 0, 200, No),
 };
 // clang-format on
 
@@ -301,6 +303,7 @@ TRVRTFErrorCode TRVRTFReader::ApplySpecial(int Idx) {
     case 1:
       FRTFState->ris = risHex;
       FHexHaveFirst = false;
+      FHexBad = false;
       return rtf_ec_OK;
     case 2: fSkipDestIfUnk = true; return rtf_ec_OK;
     default: return rtf_ec_BadTable;
@@ -365,6 +368,12 @@ TRVRTFErrorCode TRVRTFReader::EnterDestination(int Dest, int Param) {
     case 27:
     case 28: return StartHeaderFooter(Dest);
     case 29: return StartNote();
+    case 48:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53: return EnterShapeDestination(Dest);
     case 46:
       state.FUprOuterRds = state.rds;
       state.rds = rdsUpr;
@@ -393,6 +402,10 @@ TRVRTFErrorCode TRVRTFReader::LeaveDestination(TRTFrds Rds, TRVRTFReaderState& S
       name.clear();
       return rtf_ec_OK;
     }
+    case rdsShpPropName:
+      FShapePropName = FTmpString;
+      FTmpString.clear();
+      return rtf_ec_OK;
     case rdsAuthor:
       FDocProps->FAuthor += AnsiToUnicode(FTmpString, FCodePage);
       FTmpString.clear();
@@ -443,6 +456,10 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
       if (Idx >= 80 && Idx <= 82) return ApplyDocTableProperty(Idx, Value);
       return rtf_ec_OK;
     case rdsPict: return ApplyPictureProperty(Idx, Value);
+    case rdsShpInst:
+      // Of a shape's own words only its bounds are kept; formatting words there format nothing.
+      if (Idx >= 197 && Idx <= 200) FShapeBoundsTw[Idx - 197] = Value;
+      return rtf_ec_OK;
     case rdsObject: return ApplyObjectProperty(Idx, Value);
     case rdsPN:
     case rdsPNSecLvl:
@@ -481,7 +498,11 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       if (Value > 0 && Value <= rtf_rvut_ThickDashDotDotted)
         cp.FUnderlineType = static_cast<TRVRTFUnderlineType>(Value);
       break;
-    case 6: GetTableColor(Value, cp.FUnderlineColor); break;
+    case 6:
+      // The automatic entry of the colour table means the text's own colour: no underline colour.
+      GetTableColor(Value, cp.FUnderlineColor);
+      if (cp.FUnderlineColor == clWindowText) cp.FUnderlineColor = clNone;
+      break;
     case 7: cp.FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
     case 8: cp.FCharScaleX = Value; break;
     case 9: cp.FCharSpacingTw = Value; break;
@@ -680,7 +701,8 @@ TRVRTFErrorCode TRVRTFReader::ProcessChar(unsigned char ch) {
     case rdsBmkStart:
     case rdsAuthor:
     case rdsTitle:
-    case rdsDocComm: FTmpString.push_back(static_cast<char>(ch)); break;
+    case rdsDocComm:
+    case rdsShpPropName: FTmpString.push_back(static_cast<char>(ch)); break;
     case rdsFldInst: ec = ProcessFieldChar(ch); break;
     case rdsPNTextAfter:
     case rdsPNTextBefore:

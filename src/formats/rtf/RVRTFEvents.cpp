@@ -142,6 +142,28 @@ TRVRTFErrorCode TRVRTFReader::StartNote() {
   return rtf_ec_OK;
 }
 
+TRVRTFErrorCode TRVRTFReader::StartShapeText() {
+  TRVRTFReaderState& st = *FRTFState;
+  FShapeRead = true;
+  if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
+    // No box can be made here (a box inside a note, a header or a footer): the text is read where
+    // the shape stands.
+    st.rds = rdsNorm;
+    return rtf_ec_OK;
+  }
+  const TRVRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  OnNote(this, rtf_ne_BoxStart, Position);
+  Position = rtf_ts_NewPara;
+  st.rds = rdsNorm;
+  st.FFieldCode.clear();
+  st.ParaProps()->FInTable = false;
+  st.ParaProps()->FNestingLevel = 0;
+  st.FInNote = true;
+  CurrentNestingLevel = 0;
+  return rtf_ec_OK;
+}
+
 TRVRTFErrorCode TRVRTFReader::NoteIsEndnote() {
   if (OnNote && FRTFState->FInNote) OnNote(this, rtf_ne_EndNote, Position);
   return rtf_ec_OK;

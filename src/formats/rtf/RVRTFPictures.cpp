@@ -2,6 +2,7 @@
 // "\nonshppict", "\object" with its data and result.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,12 @@ namespace rvrtfpictures_detail {
 // Nibbles by byte: the value of a hexadecimal digit, -1 for a line end or a space (skipped in
 // picture data), -2 for any other byte.
 struct THexNibbles {
-  signed char Value[256];
+  std::int16_t Value[256];
   constexpr THexNibbles() : Value() {
     for (int c = 0; c < 256; ++c) Value[c] = -2;
-    for (int c = '0'; c <= '9'; ++c) Value[c] = static_cast<signed char>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) Value[c] = static_cast<signed char>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) Value[c] = static_cast<signed char>(c - 'A' + 10);
+    for (int c = '0'; c <= '9'; ++c) Value[c] = static_cast<std::int16_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) Value[c] = static_cast<std::int16_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) Value[c] = static_cast<std::int16_t>(c - 'A' + 10);
     Value['\r'] = Value['\n'] = Value[' '] = -1;
   }
 };
@@ -115,7 +116,11 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
         state.rds = rdsSkip;
         break;
       }
-      if (FPicture) return rtf_ec_InvalidPicture;
+      if (FPicture) {
+        // A picture inside a picture's data is no picture: its group is skipped.
+        state.rds = rdsSkip;
+        break;
+      }
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
@@ -243,10 +248,13 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
       }
       PicHexStrt = !PicHexStrt;
     } else if (nibble == -2) {
-      if (!anyDigit) return rtf_ec_InvalidPicture;
-      LastChar = ch;
-      UngetInputChar();
-      break;
+      // A byte that is no digit ends the call, to be read again; the first byte of a call is
+      // skipped instead (the data is damaged, and decoding decides what it gives).
+      if (anyDigit) {
+        LastChar = ch;
+        UngetInputChar();
+        break;
+      }
     }
     if (PicHexStrt && !UseLastChar) {
       // Whole bytes of two digits straight from the buffer, the common case of picture data.
@@ -401,6 +409,46 @@ TRVRTFErrorCode TRVRTFReader::DoNewObject() {
   return rtf_ec_OK;
 }
 
+TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
+  TRVRTFReaderState& state = *FRTFState;
+  switch (Dest) {
+    case 48:  // "\shp": its group stays in the destination around it
+      FShapeRead = false;
+      FShapePropName.clear();
+      for (int& b : FShapeBoundsTw) b = 0;
+      break;
+    case 49:  // "\shpinst": properties, no text of the document
+      state.rds = state.rds == rdsNorm ? rdsShpInst : rdsSkip;
+      break;
+    case 50:  // "\shptxt"
+      if (state.rds != rdsShpInst) {
+        state.rds = rdsSkip;
+        break;
+      }
+      return StartShapeText();
+    case 51:  // "\sn"
+      if (state.rds != rdsShpInst) {
+        state.rds = rdsSkip;
+        break;
+      }
+      state.rds = rdsShpPropName;
+      FShapePropName.clear();
+      FTmpString.clear();
+      break;
+    case 52:  // "\sv": of the values only the picture's is read (its "\pict" group)
+      if (state.rds != rdsShpInst || FShapePropName != "pib" || !OnNewPicture)
+        state.rds = rdsSkip;
+      else
+        FShapeRead = true;
+      break;
+    case 53:  // "\shprslt"
+      if (FShapeRead || state.rds != rdsNorm) state.rds = rdsSkip;
+      break;
+    default: state.rds = rdsSkip; break;
+  }
+  return rtf_ec_OK;
+}
+
 TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
   TRVRTFReaderState& state = *FRTFState;
   switch (Rds) {
@@ -419,7 +467,10 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         finish();
         return rtf_ec_OK;
       }
-      if (!picture) return OnNewPicture ? rtf_ec_InvalidPicture : rtf_ec_OK;
+      if (!picture) {
+        finish();
+        return rtf_ec_OK;
+      }
       FPicture = picture.get();
       std::unique_ptr<TGraphic> graphic;
       try {
@@ -430,7 +481,11 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         }
       } catch (...) {
         RVRethrowUnlessDataError();
-        ec = rtf_ec_InvalidPicture;
+        // A picture that cannot be decoded is reported without a graphic (the builder shows the
+        // invalid-picture image in its place) and the read goes on.
+        graphic.reset();
+        picture->FInvalid = true;
+        FWarnings.Include(rtf_w_InvalidPicture);
       }
       bool inserted = false;
       if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted);

@@ -21,6 +21,7 @@ class TRVRTFPicture : public TObject {
   int FWBMWidthBytes = 0, FWBMBitsPixel = 1, FWBMPlanes = 1;
   bool FMetafileWithBitmap = false;
   bool FShpPict = false;
+  bool FInvalid = false;  // its data could not be decoded: reported without a graphic
   TMemoryStream* FData = nullptr;
   int SuggestedWidthTw = 0, SuggestedHeightTw = 0;
 };

@@ -152,14 +152,20 @@ TRVRTFErrorCode TRVRTFReaderProperties::Read(TStream* AStream) {
       RVData->DoStyleTemplatesChange();
   };
   TRVRTFErrorCode Result;
+  FWarnings = {};
   try {
     PrepareReading();
     Result = RTFReader->ReadFromStream(AStream);
+    FWarnings = RTFReader->Warnings();
   } catch (...) {
     finish();
     throw;
   }
   finish();
+  // An input that ends with groups open was read up to its end, its groups closed there: the
+  // document is what the file holds, with a warning that it is incomplete.
+  if ((Result == rtf_ec_UnmatchedBrace || Result == rtf_ec_EndOfFile) && FWarnings.Contains(rtf_w_Truncated))
+    Result = rtf_ec_OK;
   return Result;
 }
 

@@ -34,6 +34,7 @@ class TRVStyleTemplate;
 class TRVStyleTemplateCollection;
 class TRVIntegerList;
 class TRVTableItemInfo;
+class TRVNoteData;
 class TRVRTFCharProperties;
 class TRVRTFParaProperties;
 class TRVRTFPicture;
@@ -100,6 +101,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // Results of the last editor insertion.
   bool GetFailedBecauseOfProtect() const override { return FailedBecauseOfProtect; }
   int GetNonFirstItemsAdded() const override { return NonFirstItemsAdded; }
+  TRVRTFWarnings GetWarnings() const override { return FWarnings; }
   bool GetFullReformat() const override { return FullReformat; }
 
   // ---- options (each setter calls OptionsChanged only when the value changes) ----
@@ -224,6 +226,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool EditFlag = false, InsertFlag = false;
   bool FailedBecauseOfProtect = false, FullReformat = false;
   TRVRTFErrorCode ErrorCode = rtf_ec_OK;
+  TRVRTFWarnings FWarnings;
   bool PageBreak = false;
   TCustomRVData* PageBreakRVData = nullptr;
   TRVUnicodeString FBookmarkName;
@@ -385,6 +388,17 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   void DoHeaderFooter(TObject* Sender, TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
   void PlaceNoteReference(TRVRTFPosition Position);
   void StartNote(TRVRTFPosition Position);
+  // A shape's text: the side note whose number (a sequence of side notes) was read just before
+  // it, else a text box placed where the shape stands.
+  void StartBox(TRVRTFPosition Position);
+  // Reads on into NoteDoc, the document of the note at NoteIndex of the current document (into a
+  // document that is dropped at the end when NoteDoc is nil).
+  void EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex);
+  // The index of the item the builder placed last in the current document (-1 when none).
+  int LastPlacedIndex() const;
+  // Text read now is the number of the side note being read, in its own text (a reference to the
+  // bookmark the writer gives the note's number).
+  bool IsSidenoteReference() const;
   void NoteIsEndnote();
   void EndNote();
   // The note being read (the innermost open table or note when it is a note), nil otherwise.

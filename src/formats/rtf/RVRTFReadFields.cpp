@@ -112,6 +112,9 @@ TRVDataRootEvents* TRVRTFReaderProperties::RootEvents() {
 bool TRVRTFReaderProperties::IsInHyperlink() { return FindFieldCode(false) != nullptr; }
 
 void TRVRTFReaderProperties::DoBookmarkStart(TObject* /*Sender*/, const TRVUnicodeString& BookmarkName) {
+  // The writer marks each side note's number with a bookmark of its own for the reference in the
+  // note's text: no bookmark of the document.
+  if (LowerCaseUnicode(BookmarkName).rfind(u"_sidenote", 0) == 0) return;
   // A later start before any item replaces the pending one.
   FBookmarkName = BookmarkName;
 }

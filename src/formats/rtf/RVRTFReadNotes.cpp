@@ -6,7 +6,9 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVSeqItem.h"
 #include "engine/document/RVTextItems.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "formats/rtf/RVRTFProps.h"
 #include "formats/rtf/RVRTFReader.h"
@@ -103,14 +105,8 @@ void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
     }
     PlaceNoteReference(rtf_ts_ContinuePara);
   }
-  auto info = std::make_unique<TNoteSubDataInfo>();
-  info->PrevRVData = CurrentRVData;
-  info->RTFParaStyleTemplate = FRTFParaStyleTemplate;
-  info->ParaStyleTemplate = FParaStyleTemplate;
-  info->ParentRow = CurrentRow;
-  info->ParentCol = CurrentCol;
-  info->LastMarkerIndex = LastMarkerIndex;
   TRVNoteData* noteDoc = nullptr;
+  int noteIndex = -1;
   const int refIndex = LastNoteRefIndex;
   if (refIndex >= 0 && refIndex < CurrentRVData->ItemCount() &&
       CurrentRVData->GetItem(refIndex)->StyleNo == ItemKindNoteReference) {
@@ -121,9 +117,81 @@ void TRVRTFReaderProperties::StartNote(TRVRTFPosition Position) {
     note->Tag = ref->Tag;
     noteDoc = note->GetDocument();
     rvrtfreadnotes_detail::ReplaceItem(CurrentRVData, refIndex, note.release());
-    info->NoteIndex = refIndex;
+    noteIndex = refIndex;
   }
   (void)Position;
+  EnterNoteDocument(noteDoc, noteIndex);
+}
+
+bool TRVRTFReaderProperties::IsSidenoteReference() const {
+  TNoteSubDataInfo* info = CurrentNoteInfo();
+  if (!info || info->NoteIndex < 0 || info->NoteIndex >= info->PrevRVData->ItemCount()) return false;
+  TCustomRVItemInfo* note = info->PrevRVData->GetItem(info->NoteIndex);
+  if (!dynamic_cast<TRVSidenoteItemInfo*>(note) || dynamic_cast<TRVTextBoxItemInfo*>(note)) return false;
+  const TRVUnicodeString* code = FindFieldCode(false);
+  if (!code) return false;
+  const TRVUnicodeString words = LowerCaseUnicode(Trim(*code));
+  return words.rfind(u"ref _sidenote", 0) == 0;
+}
+
+int TRVRTFReaderProperties::LastPlacedIndex() const {
+  if (CurrentRVData != RVData) return CurrentRVData->ItemCount() - 1;
+  return Index >= 0 ? InsertPoint - 1 : -1;
+}
+
+void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
+  if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  TRVNoteData* noteDoc = nullptr;
+  int noteIndex = -1;
+  // A side note is written as its number, a sequence field of side notes, and the shape of its
+  // text right after it: that number becomes the side note.
+  const int last = LastPlacedIndex();
+  if (last >= 0 && last < CurrentRVData->ItemCount()) {
+    TCustomRVItemInfo* prev = CurrentRVData->GetItem(last);
+    auto* seq = dynamic_cast<TRVSeqItemInfo*>(prev);
+    if (seq && !dynamic_cast<TCustomRVNoteItemInfo*>(prev) && LowerCaseUnicode(seq->SeqName) == u"@sidenote@") {
+      auto side = std::make_unique<TRVSidenoteItemInfo>(CurrentRVData, seq->GetTextStyleNo(), 1, false);
+      side->ParaNo = prev->ParaNo;
+      side->ItemOptions = prev->ItemOptions;
+      side->Tag = prev->Tag;
+      noteDoc = side->GetDocument();
+      rvrtfreadnotes_detail::ReplaceItem(CurrentRVData, last, side.release());
+      noteIndex = last;
+    }
+  }
+  if (!noteDoc) {
+    auto box = std::make_unique<TRVTextBoxItemInfo>(CurrentRVData);
+    box->ParaNo = GetItemParaNo(Position);
+    // The shape's width, when its bounds give one; its height is left to the box (the writer gives
+    // a box that grows with its text a nominal height).
+    const int* bounds = RTFReader->ShapeBoundsTw();
+    const long long width = static_cast<long long>(bounds[2]) - bounds[0];
+    if (width > 0 && width <= 31680) {  // at most 22 inches
+      box->BoxProperties.WidthType = rvbwtAbsolute;
+      box->BoxProperties.Width = RVStyle->TwipsToUnits(static_cast<int>(width));
+    }
+    TRVTextBoxItemInfo* placed = box.get();
+    TRVUnicodeString name;
+    InsertItem(name, box.release(), Position);
+    const int at = LastPlacedIndex();
+    if (at >= 0 && at < CurrentRVData->ItemCount() && CurrentRVData->GetItem(at) == placed) {
+      noteDoc = placed->GetDocument();
+      noteIndex = at;
+    }
+  }
+  EnterNoteDocument(noteDoc, noteIndex);
+}
+
+void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {
+  auto info = std::make_unique<TNoteSubDataInfo>();
+  info->PrevRVData = CurrentRVData;
+  info->RTFParaStyleTemplate = FRTFParaStyleTemplate;
+  info->ParaStyleTemplate = FParaStyleTemplate;
+  info->ParentRow = CurrentRow;
+  info->ParentCol = CurrentCol;
+  info->LastMarkerIndex = LastMarkerIndex;
+  info->NoteIndex = NoteIndex;
+  TRVNoteData* noteDoc = NoteDoc;
   SubDataList.push_back(std::move(info));
   LastMarkerIndex = -1;
   CurrentRow = -1;
@@ -199,6 +267,7 @@ void TRVRTFReaderProperties::DoNote(TObject* /*Sender*/, TRVRTFNoteEventType Wha
   switch (What) {
     case rtf_ne_Character: PlaceNoteReference(Position); break;
     case rtf_ne_Start: StartNote(Position); break;
+    case rtf_ne_BoxStart: StartBox(Position); break;
     case rtf_ne_EndNote: NoteIsEndnote(); break;
     case rtf_ne_End: EndNote(); break;
   }

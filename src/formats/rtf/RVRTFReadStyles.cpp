@@ -679,6 +679,13 @@ void TRVRTFReaderProperties::DoNewUnicodeText(TObject*, const TRVUnicodeString& 
 
 void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position) {
   if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  if (IsSidenoteReference()) {
+    // The side note's number in its own text: its reference mark, once for the field's runs.
+    const int last = LastPlacedIndex();
+    if (Position != rtf_ts_ContinuePara || last < 0 || CurrentRVData->GetItem(last)->StyleNo != ItemKindNoteReference)
+      PlaceNoteReference(Position);
+    return;
+  }
   const int ParaNo = GetItemParaNo(Position);
   int StyleNo = GetTextStyleNo(false, ParaNo);
   if (RVStyle->SpacesInTab == 0 && Text == u"\t") {

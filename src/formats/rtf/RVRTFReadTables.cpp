@@ -401,6 +401,13 @@ void TRVRTFReaderProperties::FinishTableRow() {
   const int nCells = cells.Count();
   const int R = T->RowCount();
   const int lCells = L->RowCount() > 0 ? L->ColCount() : 0;
+  // Cells read beyond the row's definitions (a table written into a cell without being nested in
+  // it ends cells of the row it stands in) keep their text: it joins the last defined cell.
+  if (nCells > 0 && lCells > nCells)
+    if (TRVTableCellData* last = L->GetCells(0, nCells - 1))
+      for (int i = nCells; i < lCells; ++i)
+        if (TRVTableCellData* from = L->GetCells(0, i))
+          if (from->ItemCount() > 1 || (from->ItemCount() == 1 && !from->GetItemText(0).empty())) last->DrainFrom(from);
   // A grid this large takes no further rows: their text joins the last row's first cell.
   if (R > 0 &&
       static_cast<long long>(R + 1) * std::max(T->ColCount(), lCells + 1) > rvrtfreadtables_detail::MaxTableCells) {

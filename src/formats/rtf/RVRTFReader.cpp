@@ -101,6 +101,11 @@ void TRVRTFReader::Clear() {
   FSpltPgPar = false;
   fSkipDestIfUnk = false;
   FHexHaveFirst = false;
+  FHexBad = false;
+  FWarnings = {};
+  FShapeRead = false;
+  FShapePropName.clear();
+  for (int& b : FShapeBoundsTw) b = 0;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();
@@ -223,6 +228,12 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
       continue;
     }
     if (ch == 13 || ch == 10) continue;
+    if (state.ris == risHex && (ch == '\\' || ch == '{' || ch == '}')) {
+      // A "\'" escape cut short by a word or a brace is dropped; the word or brace is read.
+      state.ris = risNorm;
+      FHexHaveFirst = FHexBad = false;
+      FWarnings.Include(rtf_w_InvalidHex);
+    }
     TRVRTFErrorCode ec = rtf_ec_OK;
     switch (ch) {
       case '\\': ec = ReadControlWord(); break;
@@ -250,6 +261,8 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
         }
         break;
     }
+    // A word cut short by the end of the input ends it like any other byte would.
+    if (ec == rtf_ec_EndOfFile) return ParseEnd();
     if (ec != rtf_ec_OK) return ec;
   }
   return ParseEnd();
@@ -296,38 +309,54 @@ void TRVRTFReader::TakeBinaryRun() {
 }
 
 TRVRTFErrorCode TRVRTFReader::ReadHexByte(unsigned char ch) {
+  // An escape with a byte that is not a hexadecimal digit is skipped whole (its two bytes), and
+  // the read goes on after it.
   const int digit = HexDigit(ch);
-  if (digit < 0) return rtf_ec_InvalidHex;
+  if (digit < 0) FHexBad = true;
   if (!FHexHaveFirst) {
-    FHexFirstDigit = static_cast<unsigned char>(digit);
+    FHexFirstDigit = static_cast<unsigned char>(digit < 0 ? 0 : digit);
     FHexHaveFirst = true;
     return rtf_ec_OK;
   }
   FHexHaveFirst = false;
   FRTFState->ris = risNorm;
-  const unsigned char b = static_cast<unsigned char>(FHexFirstDigit * 16 + digit);
+  const unsigned char b = static_cast<unsigned char>(FHexFirstDigit * 16 + (digit < 0 ? 0 : digit));
+  const bool bad = FHexBad;
+  FHexBad = false;
   if (SkipNext > 0) {
     --SkipNext;
+    return rtf_ec_OK;
+  }
+  if (bad) {
+    FWarnings.Include(rtf_w_InvalidHex);
     return rtf_ec_OK;
   }
   return ProcessChar(b);
 }
 
 TRVRTFErrorCode TRVRTFReader::ParseEnd() {
+  if (cGroup < 0) return rtf_ec_StackUnderflow;
+  const bool truncated = cGroup > 0;
+  if (truncated) {
+    // The groups left open are closed where the input ends, as their braces would close them:
+    // notes, fields, pictures, headers and the document itself end as usual, and nothing read
+    // in them is lost. The read still answers that the input was incomplete.
+    FWarnings.Include(rtf_w_Truncated);
+    FHexHaveFirst = FHexBad = false;
+    while (cGroup > 0) {
+      FRTFState->ris = risNorm;
+      const TRVRTFErrorCode ec = EndGroup();
+      if (ec != rtf_ec_OK) return ec;
+    }
+  }
   DoUpdateMarker();
   for (int i = CurrentNestingLevel; i > 0; --i) DoTable(rvf_tbl_TableForcedEnd);
   EndColorTable();
-  if (cGroup < 0) return rtf_ec_StackUnderflow;
-  if (cGroup > 0) {
-    // The groups left open lose nothing: the text read in them is still reported.
-    if (!Text.empty() || !TextW.empty()) {
-      const TRVRTFErrorCode ec = AppendChar(0, true, true);
-      if (ec != rtf_ec_OK) return ec;
-    }
-    return rtf_ec_UnmatchedBrace;
+  if (!Text.empty() || !TextW.empty()) {
+    const TRVRTFErrorCode ec = AppendChar(0, true, true);
+    if (ec != rtf_ec_OK) return ec;
   }
-  if (!Text.empty()) return AppendChar(0, true, true);
-  return rtf_ec_OK;
+  return truncated ? rtf_ec_UnmatchedBrace : rtf_ec_OK;
 }
 
 TRVRTFErrorCode TRVRTFReader::ReadControlWord() {

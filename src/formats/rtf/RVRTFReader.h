@@ -86,6 +86,10 @@ class TRVRTFReader : public TComponent {
   unsigned CodePage() const { return FCodePage; }
   bool WidowOrphanControl() const { return FWidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
+  // What the last read found damaged and read around: an input that ended with groups open (the
+  // read answers rtf_ec_UnmatchedBrace or rtf_ec_EndOfFile after closing them), a picture that
+  // could not be decoded (reported without a graphic), a "\'" escape without two digits.
+  TRVRTFWarnings Warnings() const { return FWarnings; }
 
   // Published properties.
   unsigned DefCodePage = 0;
@@ -199,6 +203,8 @@ class TRVRTFReader : public TComponent {
   TRVAnsiString FTmpString;
   unsigned char FHexFirstDigit = 0;
   bool FHexHaveFirst = false;
+  bool FHexBad = false;  // the "\'" escape being read has a byte that is not a digit
+  TRVRTFWarnings FWarnings;
 
   // Text and event state.
   TRVAnsiString Text;
@@ -234,6 +240,8 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode DoPageBreak();
   // "\footnote", "\ftnalt", "\chftn".
   TRVRTFErrorCode StartNote();
+  // "\shptxt": the shape's text, reported between rtf_ne_BoxStart and rtf_ne_End.
+  TRVRTFErrorCode StartShapeText();
   TRVRTFErrorCode NoteIsEndnote();
   TRVRTFErrorCode NoteCharacter();
   // "\header" ... "\footerf" (destinations 21 to 28).
@@ -313,7 +321,19 @@ class TRVRTFReader : public TComponent {
   void LoadPictureGraphic(std::unique_ptr<TGraphic>& Graphic);
   TRVRTFErrorCode DoNewPicture(TGraphic* Graphic, bool& Inserted);
   TRVRTFErrorCode DoNewObject();
+  // Destinations 48 to 53 ("\shp", "\shpinst", "\shptxt", "\sn", "\sv", "\shprslt"): of a shape's
+  // instructions its picture (the "pib" property) and its text are read; its result, which says
+  // the same for readers that know no shapes, is then skipped.
+  TRVRTFErrorCode EnterShapeDestination(int Dest);
+  TRVAnsiString FShapePropName;          // of the "\sp" being read
+  bool FShapeRead = false;               // the current shape gave its picture or its text
+  int FShapeBoundsTw[4] = {0, 0, 0, 0};  // "\shpleft", "\shptop", "\shpright", "\shpbottom"
 
+ public:
+  // The bounds of the shape being read, in twips: left, top, right, bottom (0 when not given).
+  const int* ShapeBoundsTw() const { return FShapeBoundsTw; }
+
+ private:
  public:
   // ==== fields (RVRTFFields.cpp) ====
   bool IsHyperlinkField(const TRVUnicodeString& FieldCode) const;

@@ -25,7 +25,7 @@ enum TRTFrds : std::uint8_t {
   rdsShpPict, rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm,
   rdsField, rdsFldInst, rdsPN, rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable,
   rdsList, rdsListLevel, rdsListName, rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO,
-  rdsLOLevel, rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr
+  rdsLOLevel, rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsShpInst, rdsShpPropName
 };
 
 // How "\highlight" becomes a background colour.
@@ -75,7 +75,9 @@ enum TRVRTFZoomKind : std::uint8_t { rtf_zk_None, rtf_zk_FullPage, rtf_zk_BestFi
 
 // ---- document events ----
 
-enum TRVRTFNoteEventType : std::uint8_t { rtf_ne_Character, rtf_ne_Start, rtf_ne_EndNote, rtf_ne_End };
+// rtf_ne_BoxStart: the text of a shape ("\shptxt") starts, to be read as a text box or side note;
+// it ends with rtf_ne_End as a note does.
+enum TRVRTFNoteEventType : std::uint8_t { rtf_ne_Character, rtf_ne_Start, rtf_ne_EndNote, rtf_ne_End, rtf_ne_BoxStart };
 enum TRVRTFHeaderFooterType : std::uint8_t {
   rtf_hf_MainText, rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF
 };

@@ -103,6 +103,32 @@ TEST_F(OfficeConverterTest, ListsFromUserAndSystemSettingsWithExclusions) {
   EXPECT_EQ(UnicodeToUtf8(c.GetExportFilter()), "Text out (*.txt)|*.txt");
 }
 
+// The folders of the settings are taken only when absolute: a relative one would read the
+// settings (and load the libraries they name) from wherever the program was started.
+TEST_F(OfficeConverterTest, RelativeSettingsFoldersAreIgnored) {
+  const std::string sys = (Dir / "sys1").string();
+  ::setenv("XDG_CONFIG_HOME", "user", 1);
+  ::setenv("XDG_CONFIG_DIRS", ("relative:" + sys + ":./here::").c_str(), 1);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", (Dir / "home").c_str(), 1);
+  std::vector<std::string> files;
+  for (const TRVUnicodeString& f : RVOfficeConverterSettingsFiles()) files.push_back(UnicodeToUtf8(f));
+  EXPECT_EQ(files, (std::vector<std::string>{(Dir / "home").string() + "/.config/tavrelopad/text-converters.ini",
+                                             sys + "/tavrelopad/text-converters.ini"}));
+
+  // A settings file in the current folder lists nothing.
+  const fs::path old = fs::current_path();
+  fs::current_path(Dir);
+  Settings("relative", "[Import\\Here]\nName=Here\nPath=./here.so\nExtensions=txt\n");
+  Settings("user", "[Import\\User]\nName=User\nPath=./user.so\nExtensions=txt\n");
+  TRVOfficeConverter c(nullptr);
+  const int count = c.ImportConverters()->Count();
+  fs::current_path(old);
+  oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+  EXPECT_EQ(count, 0);
+}
+
 TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
   ListVariants({"normal", "minimal"});
   std::string text;

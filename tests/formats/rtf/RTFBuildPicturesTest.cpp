@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/document/RVGraphicItem.h"
+#include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RTFBuildTestUtil.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
@@ -179,4 +180,81 @@ TEST(RTFBuildPicturesTest, LinkedFilesLoadOnlyFromBelowTheFolderOfAFileLoad) {
   }
   ::unlink(fifo.c_str());
   ::unlink(link.c_str());
+}
+
+// A document opened by a bare or relative file name finds the pictures beside it: its folder is
+// taken from the current one.
+TEST(RTFBuildPicturesTest, LinkedFilesOfADocumentOpenedByARelativeName) {
+  const std::string dir = TAVRELO_TEST_OUTPUT "/rtf-relative";
+  ::mkdir(dir.c_str(), 0700);
+  ::mkdir((dir + "/doc").c_str(), 0700);
+  ::mkdir((dir + "/doc/pics").c_str(), 0700);
+  const std::string png = PictureFixture("rgba3x2.png");
+  {
+    TFileStream f(Utf8ToUnicode(dir + "/doc/pics/pic.png"), fmCreate);
+    f.WriteBuffer(png.data(), static_cast<std::int64_t>(png.size()));
+    const std::string rtf = "{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"pics/pic.png\"}{\\fldrslt r}}\\par}";
+    TFileStream r(Utf8ToUnicode(dir + "/doc/linked.rtf"), fmCreate);
+    r.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+  }
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  struct Case {
+    const char* Cwd;
+    const char16_t* Name;
+  };
+  for (const Case& c :
+       {Case{"/doc", u"linked.rtf"}, Case{"", u"doc/linked.rtf"}, Case{"/doc/pics", u"../linked.rtf"}}) {
+    SCOPED_TRACE(UnicodeToUtf8(c.Name));
+    ASSERT_EQ(::chdir((dir + c.Cwd).c_str()), 0);
+    TRVStyle sheet(nullptr);
+    TViroZere v(nullptr);
+    v.SetStyle(&sheet);
+    const bool loaded = v.LoadRTF(c.Name);
+    ASSERT_EQ(::chdir(old), 0);
+    ASSERT_TRUE(loaded);
+    TRVGraphicItemInfo* pic = nullptr;
+    for (int i = 0; i < v.GetItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(v.GetItem(i))) pic = g;
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->GetImage()->GetWidth(), 3);
+  }
+}
+
+// A shape's picture (the "pib" property of its instructions) is read, and the shape's result,
+// which repeats it for readers that know no shapes, is not; a shape that gives neither picture nor
+// text leaves its result to be read.
+TEST(RTFBuildPicturesTest, PictureOfAShapeIsReadOnce) {
+  const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal400 " + HexOf(PictureFixture("rgba3x2.png")) + "}";
+  const std::string inst =
+      "{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom400{\\sp{\\sn shapeType}{\\sv 75}}"
+      "{\\sp{\\sn pib}{\\sv " +
+      pict + "}}}";
+  struct Case {
+    const char* Name;
+    std::string Body;
+    std::string Text;
+    int Pictures;
+  };
+  const Case cases[] = {
+      {"a framed picture", "Before {\\shp" + inst + "}after.\\par", "Before <-3>after.", 1},
+      {"with a result", "a{\\shp" + inst + "{\\shprslt{\\*\\do\\dobxcolumn}" + pict + "}}b\\par", "a<-3>b", 1},
+      {"a shape of nothing but a result", "a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}{\\shprslt r}}b\\par",
+       "arb", 0},
+      {"other values are not text", "a{\\shp{\\*\\shpinst{\\sp{\\sn wzName}{\\sv Name}}" + std::string("}}b\\par"),
+       "ab", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read("{\\rtf1 " + c.Body + "}"), rtf_ec_OK);
+    EXPECT_EQ(RTFBuildText(d.Doc), c.Text);
+    int pictures = 0;
+    for (int i = 0; i < d.Doc.ItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(d.Doc.GetItem(i))) {
+        ++pictures;
+        EXPECT_EQ(g->GetImage()->GetWidth(), 3);
+      }
+    EXPECT_EQ(pictures, c.Pictures);
+  }
 }

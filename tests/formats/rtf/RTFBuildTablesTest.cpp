@@ -4,6 +4,7 @@
 
 #include "engine/tables/TableTestUtil.h"
 #include "formats/rtf/RTFBuildTestUtil.h"
+#include "formats/rtf/RVRTFReader.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ TEST(RTFBuildTablesTest, RowsGiveTheGridWithMergedCells) {
        "1x1'a' 1x2'b' / 1x2'c' 1x1'd'"},
       {"a wider second row", Row("\\cellx1000", "a\\cell") + Row("\\cellx1000\\cellx2000", "c\\cell d\\cell"),
        "1x1'a' 1x1'' / 1x1'c' 1x1'd'"},
+      {"more cells than definitions: the rest joins the last",
+       Row("\\cellx1000\\cellx2000", "a\\cell b\\cell c\\cell d\\cell"), "1x1'a' 1x1'b|c|d'"},
+      // A table written into a cell as a plain table (not nested): its row words end the cells
+      // and rows of the outer table, and no cell's text is lost.
+      {"a table inside a cell without nesting",
+       "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A1\\cell "
+       "\\trowd\\cellx1000\\cellx2000\\pard\\intbl n1\\cell n2\\cell \\row "
+       "\\trowd\\cellx1000\\cellx2000\\pard\\intbl n3\\cell n4\\cell \\row "
+       "\\pard\\intbl after\\cell \\row " +
+           Row("\\cellx1000\\cellx2000", "B1\\cell B2\\cell"),
+       "1x1'A1' 1x1'n1|n2' / 1x1'n3' 1x1'n4' / 1x1'after' 1x1'' / 1x1'B1' 1x1'B2'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -166,6 +178,7 @@ TEST(RTFBuildTablesTest, RowShapesAndEndsGiveTablesAndText) {
 
 TEST(RTFBuildTablesTest, AReadThatStopsWithNestedTablesOpenFreesThem) {
   TRTFBuildDoc d;
-  const std::string rtf = Doc("\\pard\\intbl\\itap1 a\\cell \\pard\\intbl\\itap2 x\\nestcell {\\pict{\\pict 00}}");
-  EXPECT_EQ(d.Read(rtf), rtf_ec_InvalidPicture);
+  const std::string rtf = Doc("\\pard\\intbl\\itap1 a\\cell \\pard\\intbl\\itap2 x\\nestcell " +
+                              std::string(TRVRTFReader::MaxGroupDepth + 1, '{'));
+  EXPECT_EQ(d.Read(rtf), rtf_ec_StackOverflow);
 }

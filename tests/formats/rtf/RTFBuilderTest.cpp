@@ -350,6 +350,9 @@ TEST(RTFBuilder, ReadsUnicodeAndCodePageText) {
 TEST(RTFBuilder, FileErrorsAreAnswered) {
   TRTFDoc d;
   EXPECT_EQ(d.Props.ReadFromFile(u"/nonexistent/x.rtf", &d.Doc, false), rtf_ec_FileOpenError);
-  EXPECT_EQ(d.Read("{\\rtf1 x"), rtf_ec_UnmatchedBrace);
+  EXPECT_EQ(d.Props.GetWarnings(), TRVRTFWarnings{});
+  // A file that ends with its groups open is read up to its end, with a warning.
+  EXPECT_EQ(d.Read("{\\rtf1 x"), rtf_ec_OK);
   EXPECT_EQ(d.Text(), u"x");
+  EXPECT_EQ(d.Props.GetWarnings(), TRVRTFWarnings{rtf_w_Truncated});
 }

@@ -75,7 +75,12 @@ TEST_F(RTFEditor, EmptyAndDamagedRTF) {
   EXPECT_TRUE(Insert(""));
   Insert("{\\rtf1 }");
   EXPECT_EQ(Text(), "abcd");
-  EXPECT_FALSE(Insert("{\\rtf1 X"));  // unmatched brace: what was read stays, the caller hears of the failure
+  // An unclosed group: what the input holds is inserted, with a warning for the caller.
+  EXPECT_TRUE(Insert("{\\rtf1 X"));
+  EXPECT_EQ(Text(), "abXcd");
+  auto* props = dynamic_cast<TRVRTFReaderProperties*>(Editor->GetRTFReadProperties());
+  ASSERT_NE(props, nullptr);
+  EXPECT_TRUE(props->GetWarnings().Contains(rtf_w_Truncated));
 }
 
 TEST_F(RTFEditor, ProtectedPlaceRefusesTheInsertion) {

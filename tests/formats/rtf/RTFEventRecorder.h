@@ -49,7 +49,7 @@ struct TRTFEventRecorder {
     };
     r.OnRequiredPageBreak = [this](TObject*) { Events.push_back("page"); };
     r.OnNote = [this](TObject*, TRVRTFNoteEventType w, TRVRTFPosition p) {
-      static const char* const names[] = {"note:char", "note:start", "note:endnote", "note:end"};
+      static const char* const names[] = {"note:char", "note:start", "note:endnote", "note:end", "box:start"};
       Events.push_back(w == rtf_ne_EndNote ? std::string(names[w]) : std::string(names[w]) + "@" + PositionName(p));
     };
     r.OnHeaderFooter = [this](TObject*, TRVRTFHeaderFooterType k, bool starting, bool& supported) {

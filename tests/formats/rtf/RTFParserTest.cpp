@@ -70,10 +70,10 @@ TEST(RTFParserTest, ErrorCodes) {
       {"bytes after the end not read", "{\\rtf1 a}\\'zz{", rtf_ec_OK},
       {"closing brace first", "}", rtf_ec_StackUnderflow},
       {"hex digit then end", "{\\'4", rtf_ec_UnmatchedBrace},
-      {"hex with a bad digit", "{\\'4x}", rtf_ec_InvalidHex},
-      {"hex with a bad first digit", "{\\'g0}", rtf_ec_InvalidHex},
+      {"hex with a bad digit skipped", "{\\'4x}", rtf_ec_OK},
+      {"hex with a bad first digit skipped", "{\\'g0}", rtf_ec_OK},
       {"line end between hex digits", "{\\'4\r\n1}", rtf_ec_OK},
-      {"backslash last", "{\\rtf1 \\", rtf_ec_EndOfFile},
+      {"backslash last", "{\\rtf1 \\", rtf_ec_UnmatchedBrace},
       {"binary data is not structure", "{\\bin3 {}\\}", rtf_ec_OK},
       {"binary length beyond the file", "{\\bin100 ab}", rtf_ec_UnmatchedBrace},
       {"binary length at the limit", "{\\bin2147483647 ab}", rtf_ec_UnmatchedBrace},
@@ -261,7 +261,7 @@ TEST(RTFParserTest, KnownWordAfterStarActs) {
 TEST(RTFParserTest, TableIsSortedAndEveryRowIsFound) {
   int count = 0;
   const TRVRTFsymbol* rows = RTFControlWordTable(count);
-  ASSERT_EQ(count, 405);
+  ASSERT_EQ(count, 415);
   for (int i = 1; i < count; ++i) EXPECT_LT(std::strcmp(rows[i - 1].Keyword, rows[i].Keyword), 0) << rows[i].Keyword;
   for (int i = 0; i < count; ++i) EXPECT_EQ(RTFFindControlWord(rows[i].Keyword), i) << rows[i].Keyword;
   for (const char* unknown : {"", "B", "Par", "bx", "zzzzzz", "\x01", "~~", "pardd", "a"})

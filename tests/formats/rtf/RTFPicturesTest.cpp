@@ -175,6 +175,8 @@ TEST(RTFPicturesTest, DeviceBitmapPixelsComeOutTopDown) {
   EXPECT_EQ(bottom, 0xFFFFFF);
 }
 
+// A damaged picture is reported without a graphic (the builder shows the invalid-picture image
+// in its place), with a warning, and the read goes on after it.
 TEST(RTFPicturesTest, DamagedPicturesAreInvalid) {
   struct Case {
     const char* Name;
@@ -191,15 +193,20 @@ TEST(RTFPicturesTest, DamagedPicturesAreInvalid) {
       {"png that is not one", "{\\pict\\pngblip 0011223344}"},
       {"jpeg that is not one", "{\\pict\\jpegblip ffd8ff00}"},
       {"metafile that is not one", "{\\pict\\wmetafile8\\picw10\\pich10 0011223344556677}"},
-      {"byte that is not hexadecimal", "{\\pict\\macpict zz}"},
-      {"picture inside a picture", "{\\pict\\macpict 00{\\pict 00}}"},
+      {"byte that is not hexadecimal", "{\\pict\\pngblip 0011zz2233}"},
+      {"picture inside a picture", "{\\pict\\pngblip 00{\\pict 00}}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TRVRTFReader reader(nullptr);
     PictureRecorder rec(reader);
-    EXPECT_EQ(ReadString(reader, Doc(c.Rtf)), rtf_ec_InvalidPicture);
-    EXPECT_TRUE(rec.Pictures.empty());
+    std::string text;
+    reader.OnNewText = [&](TObject*, const TRVAnsiString& t, TRVRTFPosition) { text += t; };
+    EXPECT_EQ(ReadString(reader, Doc("before " + c.Rtf + " after")), rtf_ec_OK);
+    ASSERT_EQ(rec.Pictures.size(), 1u);
+    EXPECT_FALSE(rec.Pictures[0].HasGraphic);
+    EXPECT_TRUE(reader.Warnings().Contains(rtf_w_InvalidPicture));
+    EXPECT_EQ(text, "before  after");
   }
 }
 
@@ -214,7 +221,8 @@ TEST(RTFPicturesTest, HexadecimalAndBinaryData) {
       {"odd digit left pending", "{\\pict\\macpict 0a1}", "\x0a"},
       {"binary bytes are data, not structure", "{\\pict\\macpict\\bin3 {}\\}", "{}\\"},
       {"hex then binary", "{\\pict\\macpict 41\\bin2 BC}", "ABC"},
-      {"a dib keeps room for its file header", "{\\pict\\dibitmap0 41}", std::string(14, '\0') + "A"},
+      {"a dib gets its file header in the room kept for it", "{\\pict\\dibitmap0 41}",
+       std::string("BM\x0F", 3) + std::string(11, '\0') + "A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -225,14 +233,9 @@ TEST(RTFPicturesTest, HexadecimalAndBinaryData) {
       std::unique_ptr<TGraphic> owned(graphic);
       data.assign(static_cast<const char*>(pic->FData->Memory()), static_cast<std::size_t>(pic->FData->GetSize()));
     };
-    const TRVRTFErrorCode ec = ReadString(reader, Doc(c.Rtf));
-    if (std::string(c.Name).find("dib") == std::string::npos) {
-      EXPECT_EQ(ec, rtf_ec_OK);
-    }
-    // The dib is too short to be a bitmap and fails to load; its bytes are checked by hand.
-    if (ec == rtf_ec_OK) {
-      EXPECT_EQ(data, c.Data);
-    }
+    // The dib is too short to be a bitmap and fails to load: it is reported without a graphic.
+    EXPECT_EQ(ReadString(reader, Doc(c.Rtf)), rtf_ec_OK);
+    EXPECT_EQ(data, c.Data);
   }
 }
 

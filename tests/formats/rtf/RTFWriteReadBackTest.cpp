@@ -1,0 +1,240 @@
+// What the RTF writer writes comes back through our reader: line breaks, the paragraphs of a list
+// item, side notes and text boxes; and a viewer's RTF save writes headers and footers only when
+// its options ask for them, as its DocX save does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVViroZere.h"
+#include "formats/rtf/RTFDocTestUtil.h"
+
+namespace {
+
+// A document with one text style and one paragraph style, written as RTF.
+struct TWritten {
+  TRVStyle Sheet{nullptr};
+  TRVPlainRootData Doc{&Sheet};
+
+  TWritten() {
+    Sheet.TextStyles()->Items(0)->FontName = u"Arial";
+    Doc.SetFlags(Doc.GetFlags() + rvflRoot);
+  }
+  std::string Rtf() {
+    TMemoryStream s;
+    TRVRTFSavingData data;
+    if (!Doc.SaveRTFToStream(&s, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false)) return {};
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  }
+};
+
+void AddLineBreak(TCustomRVData& D, const char16_t* Text) {
+  D.AddNL(Text, 0, 0);
+  D.GetItem(D.ItemCount() - 1)->ItemOptions.Include(rvioBR);
+}
+
+std::string Str(const TMemoryStream& s) {
+  return std::string(static_cast<const char*>(const_cast<TMemoryStream&>(s).Memory()),
+                     static_cast<std::size_t>(const_cast<TMemoryStream&>(s).GetSize()));
+}
+
+}  // namespace
+
+TEST(RTFWriteReadBack, LineBreaksAreWrittenAndReadBack) {
+  TWritten w;
+  w.Doc.AddNL(u"first", 0, 0);
+  AddLineBreak(w.Doc, u"second");
+  w.Doc.AddNL(u"next paragraph", 0, 0);
+  AddLineBreak(w.Doc, u"");
+  AddLineBreak(w.Doc, u"after two breaks");
+  auto table = TRVTableItemInfo::CreateEx(1, 1, &w.Doc);
+  TRVTableCellData* cell = table->GetCells(0, 0);
+  cell->Clear();
+  cell->AddNL(u"cell", 0, 0);
+  AddLineBreak(*cell, u"broken");
+  TRVTableItemInfo* t = table.get();
+  w.Doc.AddItem(u"", std::move(table));
+  (void)t;
+  const std::string rtf = w.Rtf();
+  EXPECT_NE(rtf.find("first"), std::string::npos);
+  EXPECT_NE(rtf.find("\\line"), std::string::npos);
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  ASSERT_GE(back.Doc.ItemCount(), 1);
+  // The text up to the table; the table's cell on its own.
+  std::u16string text = back.Text();
+  EXPECT_EQ(text.substr(0, text.find(u"[")), u"first|second\nnext paragraph||after two breaks\n");
+  TRVTableItemInfo* read = nullptr;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* x = dynamic_cast<TRVTableItemInfo*>(back.Doc.GetItem(i))) read = x;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(TRTFDoc::TextOf(*read->GetCells(0, 0)), u"cell|broken");
+}
+
+// The viewer writes the headers and footers registered with its root only with
+// rvrtfSaveHeaderFooter, in RTF as in DocX.
+TEST(RTFWriteReadBack, ViewerSavesHeadersAndFootersOnlyWhenAsked) {
+  TRVStyle sheet(nullptr);
+  auto viewer = [&] {
+    auto v = std::make_unique<TViroZere>(nullptr);
+    v->SetStyle(&sheet);
+    return v;
+  };
+  auto main = viewer(), header = viewer(), footer = viewer();
+  main->AddNL(u"Body", 0, 0);
+  header->AddNL(u"Header text", 0, 0);
+  footer->AddNL(u"Footer text", 0, 0);
+  main->SetHeader(header->GetRVData(), rvhftNormal);
+  main->SetFooter(footer->GetRVData(), rvhftNormal);
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    TRVRTFOptions o = main->GetRTFOptions();
+    if (asked)
+      o.Include(rvrtfSaveHeaderFooter);
+    else
+      o.Exclude(rvrtfSaveHeaderFooter);
+    main->SetRTFOptions(o);
+    TMemoryStream rtf, docx;
+    ASSERT_TRUE(main->SaveRTFToStream(&rtf, false));
+    ASSERT_TRUE(main->SaveDocXToStream(&docx, false));
+    EXPECT_EQ(Str(rtf).find("Header text") != std::string::npos, asked);
+    EXPECT_EQ(Str(rtf).find("{\\footer") != std::string::npos, asked);
+    EXPECT_EQ(Str(docx).find("word/header") != std::string::npos, asked);
+  }
+  main->SetHeader(nullptr, rvhftNormal);
+  main->SetFooter(nullptr, rvhftNormal);
+}
+
+// A list item of two paragraphs: the second carries a marker of a level that shows nothing. It is
+// written as an indented paragraph, not as an item of the list, so the numbering goes on 1, 2.
+TEST(RTFWriteReadBack, SecondParagraphOfAListItemIsNoItem) {
+  TWritten w;
+  TRVListInfo* list = w.Sheet.ListStyles()->Add();
+  TRVListLevel* numbered = list->Levels()->Add();
+  numbered->ListType = rvlstDecimal;
+  numbered->FormatString = u"%0:s.";
+  TRVListLevel* silent = list->Levels()->Add();
+  silent->ListType = rvlstBullet;
+  silent->FormatString.clear();
+  for (TRVListLevel* l : {numbered, silent}) {
+    l->MarkerIndent = 24;
+    l->LeftIndent = 48;
+    l->FirstIndent = 0;
+  }
+  struct Para {
+    const char16_t* Text;
+    int Level;
+  };
+  for (const Para& p : {Para{u"one", 0}, Para{u"more of one", 1}, Para{u"two", 0}}) {
+    w.Doc.AddNL(p.Text, 0, 0);
+    w.Doc.SetListMarkerInfo(w.Doc.ItemCount() - 1, 0, p.Level, 1, 0, false);
+  }
+  const std::string rtf = w.Rtf();
+  const std::size_t more = rtf.find("more of one");
+  ASSERT_NE(more, std::string::npos);
+  const std::size_t para = rtf.rfind("\\par", more);
+  ASSERT_NE(para, std::string::npos);
+  EXPECT_EQ(rtf.substr(para, more - para).find("\\ls"), std::string::npos) << rtf.substr(para, more - para);
+  EXPECT_EQ(rtf.substr(para, more - para).find("\\listtext"), std::string::npos);
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  std::vector<std::string> labels;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(back.Doc.GetItem(i)))
+      labels.emplace_back(m->DisplayString.begin(), m->DisplayString.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"1.", "2."}));
+  // The further paragraph keeps the item's indent.
+  int moreItem = -1;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (back.Doc.GetItemTextW(i) == u"more of one") moreItem = i;
+  ASSERT_GE(moreItem, 0);
+  EXPECT_FALSE(back.Doc.GetItem(moreItem)->GetSameAsPrev());
+  EXPECT_EQ(back.ParaStyleOf(moreItem)->LeftIndent, back.Sheet.PixelsToUnits(48));
+}
+
+// Side notes and text boxes are written as shapes with their text; reading them back gives the
+// same items with their texts, the side note with its number in its own text.
+TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
+  TWritten w;
+  w.Doc.AddNL(u"Before ", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(&w.Doc);
+  side->SetSameAsPrev(true);
+  TRVNoteData* sideDoc = side->GetDocument();
+  sideDoc->AddItem(u"", new TRVNoteReferenceItemInfo(sideDoc));
+  sideDoc->AddNL(u" side text", 0, -1);
+  w.Doc.AddItem(u"", side);
+  w.Doc.AddNL(u" middle ", 0, -1);
+  auto* box = new TRVTextBoxItemInfo(&w.Doc);
+  box->SetSameAsPrev(true);
+  box->BoxProperties.Width = 150;
+  box->GetDocument()->AddNL(u"in the box", 0, 0);
+  box->GetDocument()->AddNL(u"second line", 0, 0);
+  w.Doc.AddItem(u"", box);
+  w.Doc.AddNL(u" after", 0, -1);
+  const std::string rtf = w.Rtf();
+  ASSERT_NE(rtf.find("\\shptxt"), std::string::npos);
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  TRVSidenoteItemInfo* readSide = nullptr;
+  TRVTextBoxItemInfo* readBox = nullptr;
+  std::u16string text;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = back.Doc.GetItem(i);
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(it)) {
+      readBox = b;
+      text += u"[box]";
+    } else if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(it)) {
+      readSide = s;
+      text += u"[side]";
+    } else if (it->StyleNo >= 0) {
+      text += back.Doc.GetItemTextW(i);
+    } else {
+      text += u"[?]";
+    }
+  }
+  EXPECT_EQ(text, u"Before [side] middle [box] after");
+  ASSERT_NE(readSide, nullptr);
+  ASSERT_NE(readBox, nullptr);
+  TRVNoteData* sd = readSide->GetDocument();
+  ASSERT_GE(sd->ItemCount(), 2);
+  EXPECT_NE(dynamic_cast<TRVNoteReferenceItemInfo*>(sd->GetItem(0)), nullptr);
+  EXPECT_EQ(sd->GetItemTextW(1), u" side text");
+  EXPECT_EQ(TRTFDoc::TextOf(*readBox->GetDocument()), u"in the box\nsecond line");
+  EXPECT_EQ(readBox->BoxProperties.WidthType, rvbwtAbsolute);
+  EXPECT_EQ(readBox->BoxProperties.Width, 150);
+  // No bookmark of the writer's own is left behind.
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) EXPECT_EQ(back.Doc.GetItem(i)->Checkpoint, nullptr);
+  // Written again, the same shapes.
+  TMemoryStream again;
+  TRVRTFSavingData data;
+  ASSERT_TRUE(back.Doc.SaveRTFToStream(&again, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
+  const std::string second = Str(again);
+  EXPECT_NE(second.find("side text"), std::string::npos);
+  EXPECT_NE(second.find("second line"), std::string::npos);
+}
+
+// A text box as an office suite writes it (a shape with its text) is read as a text box.
+TEST(RTFWriteReadBack, TextOfAForeignShapeIsATextBox) {
+  TRTFDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1 Box: {\\shp{\\*\\shpinst\\shpwr1\\shpleft3685\\shpright5953{\\sp{\\sn shapeType}{\\sv 202}}"
+                   "{\\shptxt\\pard\\plain Inside the box\\par\\pard}}}end.\\par}"),
+            rtf_ec_OK);
+  ASSERT_EQ(d.Doc.ItemCount(), 3);
+  auto* box = dynamic_cast<TRVTextBoxItemInfo*>(d.Doc.GetItem(1));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->GetSameAsPrev());
+  EXPECT_EQ(TRTFDoc::TextOf(*box->GetDocument()), u"Inside the box");
+  EXPECT_EQ(box->BoxProperties.Width, d.Sheet.TwipsToUnits(5953 - 3685));
+  EXPECT_EQ(d.Doc.GetItemTextW(2), u"end.");
+  EXPECT_TRUE(d.Doc.GetItem(2)->GetSameAsPrev());
+}
