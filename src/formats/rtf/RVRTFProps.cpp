@@ -17,6 +17,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVRTFListTables.h"
+#include "platform/base/Ownership.h"
 #include "platform/base/SysUtils.h"
 
 namespace rvrtfprops_detail {
@@ -382,16 +383,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
     }
     if (Item->StyleNo != ItemKindListMarker && Item->StyleNo != ItemKindTable && !IgnoreLists) {
       // The marker goes first; the item then continues the marker's paragraph.
-      owned.release();
-      bool placed = false;
-      try {
-        placed = InsertMarker(Item->ParaNo);
-      } catch (...) {
-        delete Item;
-        throw;
-      }
-      owned.reset(Item);
-      if (placed) Item->SetSameAsPrev(true);
+      if (InsertMarker(Item->ParaNo)) Item->SetSameAsPrev(true);
     }
   }
   // 2. Hidden and protected non-text items.
@@ -424,10 +416,9 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
     TCustomRVData* D = CurrentRVData;
     SubDataItemAdding(D, Item);
     noContinuationAt(D, D->ItemCount());
-    owned.release();
     Item->Inserting(D, Text, false);
     const int at = D->ItemCount();
-    D->GetItems()->InsertObject(at, Text, Item);
+    HandOver(std::move(owned), [&](TCustomRVItemInfo* p) { D->GetItems()->InsertObject(at, Text, p); });
     if (cp) {
       ++D->CPCount;
       D->UpdateCPPos(cp, at);
@@ -478,9 +469,8 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
 
   // 7. Later items of the main text.
   noContinuationAt(RVData, InsertPoint);
-  owned.release();
   Item->Inserting(RVData, Text, false);
-  RVData->GetItems()->InsertObject(InsertPoint, Text, Item);
+  HandOver(std::move(owned), [&](TCustomRVItemInfo* p) { RVData->GetItems()->InsertObject(InsertPoint, Text, p); });
   if (!EditFlag && cp) {
     ++RVData->CPCount;
     RVData->UpdateCPPos(cp, InsertPoint);

@@ -11,6 +11,7 @@
 #include "formats/rtf/RVRTFListTables.h"
 #include "formats/rtf/RVRTFPictures.h"
 #include "formats/rtf/RVRTFTableProps.h"
+#include "platform/base/Ownership.h"
 #include "platform/base/SysUtils.h"
 
 namespace rvrtfreader_detail {
@@ -453,8 +454,7 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
       FFreeStates.pop_back();
     }
     saved->Assign(*FRTFState);
-    SaveList.Add(saved.get());
-    saved.release();
+    HandOver(std::move(saved), [this](TRVRTFReaderState* s) { SaveList.Add(s); });
   } catch (const std::bad_alloc&) {
     return rtf_ec_StackOverflow;
   }
