@@ -1,0 +1,182 @@
+// A table read from RTF edited in the page-layout editor the way a person does it: a click into a
+// cell, typing, a click into the text after the table. The page shows the cell's text while the
+// cell is edited and what is typed there, the document holds the typing afterwards, and the
+// control goes without a fault; once with a spelling handler connected and the live-spelling
+// worker walking the document (as the program connects its speller), once without one, when no
+// worker runs at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVFuncs.h"
+#include "engine/tables/RVTable.h"
+#include "engine/viewer/RVWordEnumThread.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Messages.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+const bool ScreenResolutionFixed = (ScreenPixelsPerInchOverride = 96, true);
+
+// Text, a 2 x 2 table with a word the handler below calls wrong, and text.
+const std::string TableRTF =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24"
+    "\\pard Text before the table.\\par"
+    "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl first cell\\cell second cell\\cell\\row"
+    "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl third wrng\\cell fourth\\cell\\row"
+    "\\pard Text after the table.\\par}";
+
+// The parameter: whether a spelling handler is connected.
+struct PageTableEditing : ::testing::TestWithParam<bool> {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  TRVTableItemInfo* Table = nullptr;
+  int TableNo = -1;
+
+  void SetUp() override {
+    Host.SetBounds(0, 0, 1000, 800);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->SetBounds(0, 0, 900, 700);
+    Host.HandleNeeded();
+    TMemoryStream s;
+    s.WriteBuffer(TableRTF.data(), static_cast<std::int64_t>(TableRTF.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Main()->LoadRTFFromStream(&s));
+    SRV->Format();
+    TCustomRVData* d = Main()->GetRVData();
+    for (int i = 0; i < d->ItemCount() && !Table; ++i)
+      if ((Table = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))) TableNo = i;
+    ASSERT_NE(Table, nullptr);
+    if (GetParam()) {
+      // The program's road: a handler on the main editor and the worker started.
+      Main()->OnSpellingCheck = [](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+        Misspelled = Word == u"wrng";
+      };
+      Main()->StartLiveSpelling();
+      ASSERT_TRUE(WaitParked());
+    }
+  }
+  void TearDown() override {
+    if (SRV) Main()->EndLiveSpellingThread();
+  }
+
+  TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
+  // Waits until the worker (if any) has walked the whole document and its calls are served.
+  bool WaitParked() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      CheckSynchronize(5);
+      ProcessMessages();
+      TRVWordEnumThread* t = Main()->GetRootWordEnumThread();
+      if (!t || (t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0)) return true;
+    }
+    return false;
+  }
+  // The point of the control that a press maps to the main editor's client point P (the mouse's
+  // mapping is the one that counts).
+  TPoint ControlPoint(TPoint P) const {
+    int page = 0;
+    TPoint at = SRV->Pages.ConvertRVToSRVEx(P, 0, false, false, page);
+    bool inText = false, inLeft = false, inPage = false;
+    const TPoint back = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+    return TPoint(at.X + P.X - back.X, at.Y + P.Y - back.Y);
+  }
+  // A point in the first line of cell (Row, Col), a few letters into it.
+  TPoint InCell(int Row, int Col) const {
+    int l = 0, t = 0;
+    Main()->GetRVData()->GetItemClientCoords(TableNo, l, t);
+    TRVTableCellData* c = Table->GetCells(Row, Col);
+    return ControlPoint(TPoint(l + c->FLeft + 30, t + c->FTop + 8));
+  }
+  // A point in the text of item ItemNo of the main document.
+  TPoint InItem(int ItemNo) const {
+    int l = 0, t = 0;
+    Main()->GetRVData()->GetItemClientCoords(ItemNo, l, t);
+    return ControlPoint(TPoint(l + 20, t + 6));
+  }
+  // The pointer comes to the point, presses and releases there.
+  void Click(TPoint P) {
+    SRV->Perform(WM_MOUSEMOVE, 0, MakeLParam(P.X, P.Y));
+    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(P.X, P.Y));
+    ProcessMessages();
+  }
+  // Keys go to the editor that has the caret, as the window system sends them.
+  void Type(const std::u16string& Text) {
+    for (char16_t c : Text) {
+      Main()->GetTopLevelEditor()->Perform(WM_CHAR, c, 0);
+      CheckSynchronize(0);
+    }
+    ProcessMessages();
+  }
+  void Key(WORD VKey) {
+    Main()->GetTopLevelEditor()->Perform(WM_KEYDOWN, VKey, 0);
+    Main()->GetTopLevelEditor()->Perform(WM_KEYUP, VKey, 0);
+    ProcessMessages();
+  }
+  // Page 1 as the control draws it at 100 %.
+  TPixelImage Page1() const {
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    TBitmap b(w, h);
+    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w, h), true, false, false, true, false, 0);
+    b.Flush();
+    return b.ToPixels();
+  }
+  // The text of cell (Row, Col), wherever its items are.
+  std::u16string CellText(int Row, int Col) const {
+    TCustomRVData* d = Table->GetCells(Row, Col)->GetRVData();
+    std::u16string s;
+    for (int i = 0; i < d->ItemCount(); ++i) s += d->GetItemTextW(i);
+    return s;
+  }
+};
+
+TEST_P(PageTableEditing, ACellEditedByClickAndKeysShowsItsTextOnThePageAndKeepsTheTyping) {
+  const TPixelImage before = Page1();
+  // A click into cell (0, 0), then the caret to the start of its line.
+  Click(InCell(0, 0));
+  ASSERT_NE(Table->GetInplaceEdit(), nullptr) << "the click did not open the cell";
+  ASSERT_NE(Main()->GetTopLevelEditor(), Main());
+  Key(VK_HOME);
+  // Entering the cell changes nothing on the page.
+  EXPECT_LE(PixelsBeyondTolerance(before, Page1(), 48), 4) << "the cell's text left the page";
+
+  Type(u"Zq");
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CellText(0, 0), u"Zqfirst cell");
+  const TPixelImage typed = Page1();
+  EXPECT_GT(PixelsBeyondTolerance(before, typed, 48), 20) << "the typing is not on the page";
+
+  // Out of the table into the text after it: the page stays as it was, the cell holds the typing.
+  Click(InItem(TableNo + 1));
+  ASSERT_EQ(Table->GetInplaceEdit(), nullptr);
+  ASSERT_EQ(Main()->GetTopLevelEditor(), Main());
+  EXPECT_EQ(Table->GetCells(0, 0)->ItemCount(), 1);
+  EXPECT_EQ(CellText(0, 0), u"Zqfirst cell");
+  EXPECT_LE(PixelsBeyondTolerance(typed, Page1(), 48), 4) << "the typing left the page with the caret";
+  // No worker walks the document unless a handler asks for it.
+  if (!GetParam()) {
+    EXPECT_EQ(Main()->GetRootWordEnumThread(), nullptr);
+  }
+  ASSERT_TRUE(WaitParked());
+  // Closing the document.
+  SRV.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spelling, PageTableEditing, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& I) {
+  return I.param ? std::string("WithSpellingHandler") : std::string("WithoutSpeller");
+});
+
+}  // namespace
