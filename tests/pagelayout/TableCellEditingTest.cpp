@@ -3,7 +3,8 @@
 // cell is edited and what is typed there, the document holds the typing afterwards, and the
 // control goes without a fault; once with a spelling handler connected and the live-spelling
 // worker walking the document (as the program connects its speller), once without one, when no
-// worker runs at all.
+// worker runs at all. The X11 case does it in a real window with the window system's own pointer
+// and keys (CTest runs it through xvfb-run as test_pagelayout_x11; elsewhere it is skipped).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,14 +15,19 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "support/PixelCompare.h"
+#include "support/X11TestUtil.h"
 
 namespace {
 
@@ -35,21 +41,15 @@ const std::string TableRTF =
     "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl third wrng\\cell fourth\\cell\\row"
     "\\pard Text after the table.\\par}";
 
-// The parameter: whether a spelling handler is connected.
-struct PageTableEditing : ::testing::TestWithParam<bool> {
-  TPanel Host{nullptr};
-  std::unique_ptr<TSViroZereEdit> SRV;
+// The control with the table loaded, and what the tests ask of it. SRV belongs to the fixture.
+struct TTableOnPage {
+  TSViroZereEdit* SRV = nullptr;
   TRVTableItemInfo* Table = nullptr;
   int TableNo = -1;
 
-  void SetUp() override {
-    Host.SetBounds(0, 0, 1000, 800);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
-    SRV->SetParent(&Host);
+  void Load() {
     SRV->GetViewProperty()->SetMaxPageColCount(1);
     SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->SetBounds(0, 0, 900, 700);
-    Host.HandleNeeded();
     TMemoryStream s;
     s.WriteBuffer(TableRTF.data(), static_cast<std::int64_t>(TableRTF.size()));
     s.SetPosition(0);
@@ -59,17 +59,14 @@ struct PageTableEditing : ::testing::TestWithParam<bool> {
     for (int i = 0; i < d->ItemCount() && !Table; ++i)
       if ((Table = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))) TableNo = i;
     ASSERT_NE(Table, nullptr);
-    if (GetParam()) {
-      // The program's road: a handler on the main editor and the worker started.
-      Main()->OnSpellingCheck = [](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
-        Misspelled = Word == u"wrng";
-      };
-      Main()->StartLiveSpelling();
-      ASSERT_TRUE(WaitParked());
-    }
   }
-  void TearDown() override {
-    if (SRV) Main()->EndLiveSpellingThread();
+  // The program's road: a handler on the main editor and the worker started.
+  void StartSpelling() {
+    Main()->OnSpellingCheck = [](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+      Misspelled = Word == u"wrng";
+    };
+    Main()->StartLiveSpelling();
+    ASSERT_TRUE(WaitParked());
   }
 
   TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
@@ -143,6 +140,26 @@ struct PageTableEditing : ::testing::TestWithParam<bool> {
   }
 };
 
+// The parameter: whether a spelling handler is connected.
+struct PageTableEditing : ::testing::TestWithParam<bool>, TTableOnPage {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> Owned;
+
+  void SetUp() override {
+    Host.SetBounds(0, 0, 1000, 800);
+    Owned = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV = Owned.get();
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 900, 700);
+    Host.HandleNeeded();
+    Load();
+    if (!HasFatalFailure() && GetParam()) StartSpelling();
+  }
+  void TearDown() override {
+    if (Owned) Main()->EndLiveSpellingThread();
+  }
+};
+
 TEST_P(PageTableEditing, ACellEditedByClickAndKeysShowsItsTextOnThePageAndKeepsTheTyping) {
   const TPixelImage before = Page1();
   // A click into cell (0, 0), then the caret to the start of its line.
@@ -172,11 +189,66 @@ TEST_P(PageTableEditing, ACellEditedByClickAndKeysShowsItsTextOnThePageAndKeepsT
   }
   ASSERT_TRUE(WaitParked());
   // Closing the document.
-  SRV.reset();
+  Owned.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Spelling, PageTableEditing, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& I) {
   return I.param ? std::string("WithSpellingHandler") : std::string("WithoutSpeller");
 });
+
+// The same in a real window: the pointer clicks into the cell and out of the table, the keys are
+// the window system's own, and the window goes with the document at the end.
+struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
+  std::unique_ptr<TForm> Form;
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_pagelayout_x11)";
+    ASSERT_TRUE(x11_test_util::RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(20, 20, 900, 700);
+    SRV = new TSViroZereEdit(Form.get());  // owned by the form
+    SRV->SetParent(Form.get());
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV->HandleNeeded();
+    Load();
+    if (HasFatalFailure()) return;
+    StartSpelling();
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    SetForegroundWindow(Form->GetHandle());
+    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ProcessMessages(100);
+  }
+  std::string Screen(TPoint P) const {
+    ClientToScreen(SRV->GetHandle(), &P);
+    return std::to_string(P.X) + " " + std::to_string(P.Y);
+  }
+  void Xdo(const std::string& Args) {
+    ASSERT_TRUE(x11_test_util::RunCommand("xdotool " + Args)) << Args;
+    ProcessMessages(50);
+  }
+};
+
+TEST_F(PageTableEditingX11, ARealClickIntoACellTypingThereAndAClickOutKeepTheTextOnThePage) {
+  using x11_test_util::WaitUntil;
+  const TPixelImage before = Page1();
+  Xdo("mousemove " + Screen(InCell(0, 0)) + " click 1");
+  ASSERT_TRUE(WaitUntil([&] { return Table->GetInplaceEdit() && Table->GetInplaceEdit()->Focused(); }))
+      << "the click did not open the cell";
+  Xdo("key Home");
+  EXPECT_LE(PixelsBeyondTolerance(before, Page1(), 48), 4) << "the cell's text left the page";
+  Xdo("type --delay 30 Zq");
+  EXPECT_TRUE(WaitUntil([&] { return CellText(0, 0) == u"Zqfirst cell"; })) << UnicodeToUtf8(CellText(0, 0));
+  ASSERT_TRUE(WaitParked());
+  const TPixelImage typed = Page1();
+  EXPECT_GT(PixelsBeyondTolerance(before, typed, 48), 20) << "the typing is not on the page";
+  Xdo("mousemove " + Screen(InItem(TableNo + 1)) + " click 1");
+  EXPECT_TRUE(WaitUntil([&] { return Table->GetInplaceEdit() == nullptr; })) << "the caret stayed in the cell";
+  EXPECT_EQ(CellText(0, 0), u"Zqfirst cell");
+  EXPECT_LE(PixelsBeyondTolerance(typed, Page1(), 48), 4) << "the typing left the page with the caret";
+  ASSERT_TRUE(WaitParked());
+  // The window closes with the document in it.
+  Form.reset();
+}
 
 }  // namespace
