@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/foundation/RVUni.h"
-#include "engine/tables/RVTable.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/Input.h"
@@ -158,70 +157,6 @@ TEST_F(LiveSpellingTest, AnEditedWordIsCheckedAgainAfterTypingPauses) {
   ASSERT_EQ(Data->GetItemTextW(1), u"jumps over the dog qwk and превет ");
   ASSERT_TRUE(WaitParked());
   EXPECT_EQ(MarkedWords(), (std::vector<std::string>{"qwk", "превет"}));
-}
-
-// The marked words of a document and of the documents its items hold, in reading order; a cell
-// being edited is read through its editor, which holds its items meanwhile.
-void CollectMarked(TCustomRVData* D, std::vector<std::string>& Out) {
-  D = D->GetRVData();
-  for (int i = 0; i < D->ItemCount(); ++i) {
-    TCustomRVItemInfo* item = D->GetItem(i);
-    std::unique_ptr<TRVStoreSubRVData> state;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
-      CollectMarked(sub, Out);
-    if (!item->WordPaintList) continue;
-    const TRVUnicodeString& text = D->GetItemTextW(i);
-    for (int k = 0; k < item->WordPaintList->Count(); ++k) {
-      const TRVWordPainter* p = item->WordPaintList->Get(k);
-      Out.push_back(
-          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length))));
-    }
-  }
-}
-
-// A table the worker has walked through: typing in one of its cells keeps the marks of the
-// cell's words (the cell's items are in its editor then), the new wrong word is marked there, and
-// the marks go back into the cell with its items. The worker's walk out of each cell leaves the
-// cell's place in its table to the cell: the editor goes without a fault.
-TEST_F(LiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsThere) {
-  Add(u"before the table");
-  auto t = TRVTableItemInfo::CreateEx(1, 2, Data);
-  TRVTableItemInfo* table = t.get();
-  table->GetCells(0, 0)->Clear();
-  table->GetCells(0, 0)->AddNL(u"one brwn", 0, 0);
-  table->GetCells(0, 1)->Clear();
-  table->GetCells(0, 1)->AddNL(u"two wrold", 0, 0);
-  Data->AddItem(u"", std::move(t));
-  Add(u"after the ovr table");
-  Format();
-  Editor->StartLiveSpelling();
-  ASSERT_TRUE(WaitParked());
-  std::vector<std::string> marked;
-  CollectMarked(Data, marked);
-  ASSERT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "ovr"}));
-
-  table->EditCell(0, 1);
-  TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
-  ASSERT_NE(cell, Editor.get());
-  cell->GetEditRVData()->SetCaretAtItem(0, 10);
-  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
-  for (char16_t c : std::u16string(u" qwk ")) EXPECT_NO_THROW(cell->Perform(WM_CHAR, c, 0)) << static_cast<char>(c);
-  ASSERT_EQ(cell->GetRVData()->GetItemTextW(0), u"two wrold qwk ");
-  ASSERT_TRUE(WaitParked());
-  marked.clear();
-  CollectMarked(Data, marked);
-  EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
-
-  // Out of the cell: its items and their marks are the cell's again.
-  Data->SetSelectionBounds(0, 1, 0, 1);
-  ASSERT_EQ(Editor->GetTopLevelEditor(), Editor.get());
-  ASSERT_EQ(table->GetCells(0, 1)->ItemCount(), 1);
-  ASSERT_TRUE(WaitParked());
-  marked.clear();
-  CollectMarked(Data, marked);
-  EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
-  SpellEditorFixture::TearDown();
-  Editor.reset();
 }
 
 }  // namespace

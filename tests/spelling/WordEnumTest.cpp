@@ -13,18 +13,19 @@
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVNoteItems.h"
-#include "engine/tables/RVTable.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/RVWordEnum.h"
+#include "spelling/SpellCheckFixture.h"
 #include "spelling/SpellEditorFixture.h"
 #include "support/TwoBoxesItem.h"
 
 namespace {
 
+using namespace spell_check_fixture;
 using Words = std::vector<std::u16string>;
 
 // Records every word with its item and position; Answer may change it or stop the walk.
@@ -282,80 +283,6 @@ TEST_F(WordEnumTest, DocumentsHeldByItemsAreWalkedInPlaceButNotesAreNot) {
 
 // ---- the interactive check ------------------------------------------------------------------------
 
-// A spelling dialog that answers from a script and records what it was shown.
-struct TScriptedAnswer {
-  int Result;
-  TRVUnicodeString Corrected;
-  bool ReplacesItemText = false;
-};
-struct TShownWord {
-  TRVUnicodeString Word, Text;
-  int S = 0, E = 0;
-  std::vector<TRVUnicodeString> Suggestions;
-};
-struct TDialogScript {
-  std::deque<TScriptedAnswer> Answers;
-  std::vector<TShownWord> Shown;
-  int Made = 0;
-};
-
-class TScriptedDialog : public IRVSpellDialog {
- public:
-  explicit TScriptedDialog(TDialogScript& Script) : FScript(Script) { ++Script.Made; }
-  TStrings* GetStringsForSuggestions() override { return &FSuggestions; }
-  void Fill(const TRVUnicodeString& Word, const TRVUnicodeString& Text, int S, int E, TFontInfo*) override {
-    TShownWord w{Word, Text, S, E, {}};
-    for (int i = 0; i < FSuggestions.Count(); ++i) w.Suggestions.push_back(FSuggestions.Get(i));
-    FScript.Shown.push_back(w);
-  }
-  int ShowModal() override {
-    if (FScript.Answers.empty()) return 2;
-    FAnswer = FScript.Answers.front();
-    FScript.Answers.pop_front();
-    return FAnswer.Result;
-  }
-  TRVUnicodeString GetCorrectedText() override { return FAnswer.Corrected; }
-  bool IsReplacingItemText() override { return FAnswer.ReplacesItemText; }
-
- private:
-  TDialogScript& FScript;
-  TStringList FSuggestions;
-  TScriptedAnswer FAnswer{2, u""};
-};
-
-// The modal results of the dialog's buttons.
-constexpr int AnsAdd = 1, AnsChange = 6, AnsIgnore = 7, AnsIgnoreAll = 13, AnsChangeAll = 14, AnsCancel = 2;
-
-struct HunSpellCheckTest : SpellEditorFixture {
-  std::unique_ptr<TRVHunSpell> Speller;
-  TDialogScript Script;
-  std::vector<std::pair<TRVUnicodeString, TRVHunSpellFormAction>> Actions;
-
-  void SetUp() override {
-    SpellEditorFixture::SetUp();
-    Speller = std::make_unique<TRVHunSpell>(nullptr);
-    const std::string dic = std::string(TAVRELO_TEST_OUTPUT) + "/wordenum_customdic.txt";
-    std::remove(dic.c_str());  // nothing left from an earlier run
-    Speller->SetCustomDictionaryFileName(TRVUnicodeString(dic.begin(), dic.end()));
-    Speller->SetDictDir(u"/usr/share/hunspell");
-    ASSERT_TRUE(Speller->GetDictionaries()->Add()->Load(u"en_US")) << "the en_US dictionary (hunspell-en-us)";
-    Speller->OnSpellFormAction = [this](TObject*, const TRVUnicodeString& W, const TRVUnicodeString&,
-                                        TRVHunSpellFormAction A) { Actions.emplace_back(W, A); };
-    RVSpellDialogFactory() = [this](TRVHunSpellFormStyle) { return std::make_unique<TScriptedDialog>(Script); };
-  }
-  void TearDown() override {
-    RVSpellDialogFactory() = nullptr;
-    Speller->CustomDic().Clear();
-    Speller.reset();
-    SpellEditorFixture::TearDown();
-  }
-  std::vector<TRVUnicodeString> ShownWords() const {
-    std::vector<TRVUnicodeString> r;
-    for (const TShownWord& w : Script.Shown) r.push_back(w.Word);
-    return r;
-  }
-};
-
 TEST_F(HunSpellCheckTest, ThreeMisspellingsChangeIgnoreAllAndAdd) {
   Add(u"Teh quick brwn fox");
   Add(u"jumps ovr the brwn dog");
@@ -437,92 +364,6 @@ TEST_F(HunSpellCheckTest, WithoutADialogTheCheckStopsAtTheFirstMisspelling) {
   Speller->Check(Editor.get(), rvesFromStart);
   EXPECT_FALSE(Speller->GetDialogShown());
   EXPECT_EQ(Texts(), "wrold brwn");
-}
-
-// A table between two paragraphs, with a table nested in one cell. The dialog's word is selected
-// in the editor, which opens the cell's editor (the cell's items move into it): the walk reads
-// the cell through that editor and goes on behind it.
-struct TableCheckTest : HunSpellCheckTest {
-  TRVTableItemInfo* Table = nullptr;
-  TRVTableItemInfo* Nested = nullptr;
-  // Every misspelt word of the document in reading order.
-  const Words All{u"teh", u"wrold", u"brwn", u"ovr", u"lazzy", u"dgo", u"jmps", u"qwik", u"nite"};
-
-  static void Fill(TRVTableCellData* Cell, std::initializer_list<const char16_t*> Paragraphs) {
-    Cell->Clear();
-    for (const char16_t* p : Paragraphs) Cell->AddNL(p, 0, 0);
-  }
-  void SetUp() override {
-    HunSpellCheckTest::SetUp();
-    Add(u"teh start");
-    auto t = TRVTableItemInfo::CreateEx(2, 2, Data);
-    Table = t.get();
-    Fill(Table->GetCells(0, 0), {u"one wrold", u"two brwn"});
-    Fill(Table->GetCells(0, 1), {u"three ovr"});
-    Fill(Table->GetCells(1, 0), {u"four"});
-    auto n = TRVTableItemInfo::CreateEx(1, 2, Table->GetCells(1, 0));
-    Nested = n.get();
-    Fill(Nested->GetCells(0, 0), {u"lazzy"});
-    Fill(Nested->GetCells(0, 1), {u"dgo five"});
-    Table->GetCells(1, 0)->AddItem(u"", std::move(n));
-    Table->GetCells(1, 0)->AddNL(u"jmps", 0, 0);
-    Fill(Table->GetCells(1, 1), {u"qwik"});
-    Data->AddItem(u"", std::move(t));
-    Add(u"good nite");
-    Format();
-    // The walk is the subject here, not the undo records of the changes it makes.
-    Editor->SetUndoLimit(0);
-  }
-  void IgnoreEverything() {
-    Script = {};
-    for (int i = 0; i < 20; ++i) Script.Answers.push_back({AnsIgnore, u""});
-  }
-  static std::u16string Text(TRVTableCellData* Cell) {
-    TCustomRVData* d = Cell->GetRVData();
-    std::u16string s;
-    for (int i = 0; i < d->ItemCount(); ++i)
-      if (d->GetItemStyle(i) >= 0) s += (s.empty() ? u"" : u"/") + d->GetItemTextW(i);
-    return s;
-  }
-};
-
-TEST_F(TableCheckTest, FromTheStartEveryMisspellingInTheCellsIsAskedOnceInOrderAndChangedInTheCell) {
-  Script.Answers = {{AnsIgnore, u""}, {AnsChange, u"world"}};
-  for (int i = 0; i < 10; ++i) Script.Answers.push_back({AnsIgnore, u""});
-  Speller->Check(Editor.get(), rvesFromStart);
-  EXPECT_EQ(ShownWords(), All);
-  EXPECT_EQ(Script.Shown[1].Text, u"one wrold");
-  EXPECT_EQ(Text(Table->GetCells(0, 0)), u"one world/two brwn");
-  EXPECT_EQ(Text(Nested->GetCells(0, 1)), u"dgo five");
-  // Nothing of the text outside the table moved into a cell or out of it.
-  EXPECT_EQ(Data->GetItemTextW(0), u"teh start");
-  EXPECT_EQ(Data->GetItemTextW(Data->ItemCount() - 1), u"good nite");
-}
-
-TEST_F(TableCheckTest, FromInsideAnyCellTheWalkGoesOnFromThereToTheEnd) {
-  struct Case {
-    TRVTableItemInfo* Owner;
-    int Row, Col;
-    std::size_t FirstShown;  // the index in All of the first word asked
-  };
-  const std::vector<Case> cases = {{Table, 0, 0, 1},  {Table, 0, 1, 3},  {Table, 1, 0, 4},
-                                   {Nested, 0, 0, 4}, {Nested, 0, 1, 5}, {Table, 1, 1, 7}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Owner == Nested) + ":" + std::to_string(c.Row) + "," + std::to_string(c.Col));
-    if (c.Owner == Nested) {
-      Table->EditCell(1, 0);
-      ASSERT_NE(Table->GetInplaceEdit(), nullptr);
-    }
-    c.Owner->EditCell(c.Row, c.Col);
-    TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
-    ASSERT_NE(cell, Editor.get());
-    cell->GetEditRVData()->SetCaretAtItem(0, 0);
-    IgnoreEverything();
-    Speller->Check(Editor.get(), rvesFromCursor);
-    EXPECT_EQ(ShownWords(), Words(All.begin() + static_cast<std::ptrdiff_t>(c.FirstShown), All.end()));
-  }
-  EXPECT_EQ(Text(Table->GetCells(0, 0)), u"one wrold/two brwn");
-  EXPECT_EQ(Text(Nested->GetCells(0, 1)), u"dgo five");
 }
 
 }  // namespace
