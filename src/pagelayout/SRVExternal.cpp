@@ -98,6 +98,19 @@ void TSViroZereEdit::SetOnSpellingCheck(decltype(TCustomViroZereEdit::OnSpelling
   // The editors' workers call this event through their forwarders.
   const TRVLiveSpellingPause pause = PauseLiveSpelling();
   OnSpellingCheck = std::move(Value);
+  // The main editor gets the forwarder with the control's handler and loses it with it, unless
+  // the editor has a handler of its own (then the forwarder stays) or was given one directly.
+  if (TCustomViroZereEdit* m = FViroZereEdit; m && !FStoredOnSpellingCheck) {
+    if (OnSpellingCheck && !m->OnSpellingCheck) {
+      m->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+        if (OnSpellingCheck) OnSpellingCheck(Sender, Word, StyleNo, Misspelled);
+      };
+      FSpellingForwarded = true;
+    } else if (!OnSpellingCheck && FSpellingForwarded) {
+      m->OnSpellingCheck = nullptr;
+      FSpellingForwarded = false;
+    }
+  }
   // The main editor's forwarder (installed when it was bound) calls its own remembered handler,
   // then this event: assigning the event again never makes the forwarder remember itself. The
   // other editors call the same pair while the event is set.

@@ -443,6 +443,9 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
   TAVRELO_SRV_TAKE(OnControlAction)
   TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_TAKE)
   TAVRELO_SRV_TAKE(OnItemAction)
+  // With no spelling handler on either side no worker is to walk the document for nothing.
+  FSpellingForwarded = FStoredOnSpellingCheck || OnSpellingCheck;
+  if (!FSpellingForwarded) E->OnSpellingCheck = nullptr;
   HookControlItemActions(E);
   if (SRVOSMajorVersion <= 9) {
     TAVRELO_SRV_TAKE(OnMouseWheel)
@@ -473,6 +476,7 @@ void TSViroZereEdit::RestoreEditorEvents(TCustomViroZereEdit* E, bool All) {
     }
 #undef TAVRELO_SRV_GIVE
   }
+  FSpellingForwarded = false;
 #define TAVRELO_SRV_CLEAR(Ev) FStored##Ev = nullptr;
   TAVRELO_SRV_CLEAR(OnGetScaleViroZereInterface)
   TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_CLEAR)

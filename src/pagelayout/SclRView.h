@@ -1195,6 +1195,9 @@ class TSViroZereEdit : public TCustomRVControl {
   TAVRELO_SRV_DECLARE_STORED(OnGetScaleViroZereInterface)
   TAVRELO_SRV_DECLARE_STORED(OnMouseWheel)
 #undef TAVRELO_SRV_DECLARE_STORED
+  // The main editor's spelling event is this control's forwarder. It stands only while a handler
+  // is behind it: any spelling handler lets the editor start its live-spelling worker.
+  bool FSpellingForwarded = false;
 
  private:
   void TakeOverEditorEvents(TCustomViroZereEdit* Editor);

@@ -15,6 +15,12 @@
 
 namespace rvwordenum_detail {
 
+// The document that holds D's items now. The walk keeps to the documents themselves (a table
+// cell, never its editor), but a cell being edited has lent its items to its editor, which
+// answers for them until it closes: every read goes through here, again after each word, since
+// showing a word opens the editor of the cell that holds it and closes the one open before.
+TCustomRVData* Live(TCustomRVData* D) { return D->GetRVData(); }
+
 bool IsText(TCustomRVData* D, int ItemNo) { return D->GetItemStyle(ItemNo) >= 0; }
 
 // The first position of item ItemNo: 1 for text, 0 for other items.
@@ -79,15 +85,16 @@ void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
     TCustomRVFormattedData* fd = top->GetRVData();
     int si = 0, so = 0, ei = 0, eo = 0;
     fd->GetSelectionBounds(si, so, ei, eo, true);
-    d = fd;
+    // A cell's editor holds the cell's items under the cell's own item numbers.
+    d = fd->GetSourceRVData();
     itemNo = si;
     pos = so;
-    if (itemNo < 0 || itemNo >= d->ItemCount()) {
+    if (itemNo < 0 || itemNo >= fd->ItemCount()) {
       fromStart = true;
-    } else if (pos >= d->GetOffsAfterItem(itemNo)) {
-      if (itemNo + 1 < d->ItemCount()) {
+    } else if (pos >= fd->GetOffsAfterItem(itemNo)) {
+      if (itemNo + 1 < fd->ItemCount()) {
         ++itemNo;
-        pos = rvwordenum_detail::FirstPos(d, itemNo);
+        pos = rvwordenum_detail::FirstPos(fd, itemNo);
       } else if (top == Editor) {
         fromStart = true;  // the caret at the very end of the document: check it all
       }
@@ -103,20 +110,22 @@ void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
 }
 
 bool TRVWordEnumerator::Walk(TCustomRVData* D, int ItemNo, int Pos) {
+  using rvwordenum_detail::Live;
   bool visitFrom = true;
-  if (D->ItemCount() == 0) {
+  TCustomRVData* L = Live(D);
+  if (L->ItemCount() == 0) {
     visitFrom = false;
-  } else if (Pos >= D->GetOffsAfterItem(ItemNo)) {
-    if (ItemNo + 1 < D->ItemCount()) {
+  } else if (Pos >= L->GetOffsAfterItem(ItemNo)) {
+    if (ItemNo + 1 < L->ItemCount()) {
       ++ItemNo;
-      Pos = rvwordenum_detail::FirstPos(D, ItemNo);
+      Pos = rvwordenum_detail::FirstPos(L, ItemNo);
     } else {
       visitFrom = false;  // the rest of this document is done; what holds it follows
     }
   }
   if (visitFrom) {
-    if (rvwordenum_detail::IsText(D, ItemNo)) {
-      Pos = rvwordenum_detail::WordStartAt(D, D->GetItemTextW(ItemNo), Pos);
+    if (rvwordenum_detail::IsText(L, ItemNo)) {
+      Pos = rvwordenum_detail::WordStartAt(L, L->GetItemTextW(ItemNo), Pos);
       if (!VisitWords(D, ItemNo, Pos)) return false;
       ++ItemNo;
     }
@@ -124,11 +133,12 @@ bool TRVWordEnumerator::Walk(TCustomRVData* D, int ItemNo, int Pos) {
   }
   // Climb out of the documents that hold D, up to the root.
   for (TCustomRVData* parent = D->GetAbsoluteParentData(); parent; parent = D->GetAbsoluteParentData()) {
+    parent = parent->GetSourceRVData();
     int parentItemNo = -1;
     TRVStoreSubRVData* location = nullptr;
     D->GetParentInfo(parentItemNo, location);
-    if (parentItemNo < 0 || parentItemNo >= parent->ItemCount()) return true;
-    if (!VisitSubDocuments(parent->GetItem(parentItemNo), D)) return false;
+    if (parentItemNo < 0 || parentItemNo >= Live(parent)->ItemCount()) return true;
+    if (!VisitSubDocuments(Live(parent)->GetItem(parentItemNo), D)) return false;
     if (!VisitItems(parent, parentItemNo + 1)) return false;
     D = parent;
   }
@@ -136,6 +146,7 @@ bool TRVWordEnumerator::Walk(TCustomRVData* D, int ItemNo, int Pos) {
 }
 
 bool TRVWordEnumerator::CanDescendInto(TCustomRVData* D, int ItemNo) {
+  D = rvwordenum_detail::Live(D);
   TCustomRVItemInfo* item = D->GetItem(ItemNo);
   if (!item->GetBoolValue(rvbpHasSubRVData)) return false;
   // The text of a note or a text box is edited in an editor of its own, not in place.
@@ -144,11 +155,12 @@ bool TRVWordEnumerator::CanDescendInto(TCustomRVData* D, int ItemNo) {
 }
 
 bool TRVWordEnumerator::VisitItems(TCustomRVData* D, int FromItemNo) {
-  for (int i = FromItemNo; i < D->ItemCount(); ++i) {
-    if (rvwordenum_detail::IsText(D, i)) {
+  using rvwordenum_detail::Live;
+  for (int i = FromItemNo; i < Live(D)->ItemCount(); ++i) {
+    if (rvwordenum_detail::IsText(Live(D), i)) {
       if (!VisitWords(D, i, 1)) return false;
     } else if (CanDescendInto(D, i)) {
-      if (!VisitSubDocuments(D->GetItem(i), nullptr)) return false;
+      if (!VisitSubDocuments(Live(D)->GetItem(i), nullptr)) return false;
     }
   }
   return true;
@@ -158,8 +170,9 @@ bool TRVWordEnumerator::VisitSubDocuments(TCustomRVItemInfo* Item, TCustomRVData
   std::unique_ptr<TRVStoreSubRVData> state;
   bool started = After == nullptr;
   for (TCustomRVData* sub = Item->GetSubRVData(state, rvdFirst); sub; sub = Item->GetSubRVData(state, rvdNext, sub)) {
+    sub = sub->GetSourceRVData();
     if (!started) {
-      started = sub == After || sub->GetRVData() == After || sub == After->GetSourceRVData();
+      started = sub == After->GetSourceRVData();
       continue;
     }
     if (!VisitItems(sub, 0)) return false;
@@ -168,8 +181,9 @@ bool TRVWordEnumerator::VisitSubDocuments(TCustomRVItemInfo* Item, TCustomRVData
 }
 
 bool TRVWordEnumerator::VisitWords(TCustomRVData* D, int& ItemNo, int Pos) {
-  if (!AllowItem(D, ItemNo)) return true;
-  TRVUnicodeString text = D->GetItemTextW(ItemNo);
+  using rvwordenum_detail::Live;
+  if (!AllowItem(Live(D), ItemNo)) return true;
+  TRVUnicodeString text = Live(D)->GetItemTextW(ItemNo);
   std::size_t p = static_cast<std::size_t>(std::max(Pos, 1) - 1);
   std::size_t wordStart = TRVUnicodeString::npos;
   while (p <= text.size()) {
@@ -193,48 +207,51 @@ bool TRVWordEnumerator::VisitWords(TCustomRVData* D, int& ItemNo, int Pos) {
     FWord = text.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s));
     FText = text;
     TRVStyle* st = D->GetRVStyle();
-    FFontStyle = st ? st->TextStyles()->Items(D->GetItemStyle(ItemNo)) : nullptr;
+    FFontStyle = st ? st->TextStyles()->Items(Live(D)->GetItemStyle(ItemNo)) : nullptr;
     FWordChanged = false;
     FTextChanged = false;
-    const int itemCount = D->ItemCount();
+    const int itemCount = Live(D)->ItemCount();
     if (!ProcessWord()) return false;
 
     bool changed = false;
     if (FTextChanged)
-      changed = ReplaceInEditor(D, ItemNo, D->GetOffsBeforeItem(ItemNo), D->GetOffsAfterItem(ItemNo), FText);
+      changed =
+          ReplaceInEditor(D, ItemNo, Live(D)->GetOffsBeforeItem(ItemNo), Live(D)->GetOffsAfterItem(ItemNo), FText);
     else if (FWordChanged)
       changed = ReplaceInEditor(D, ItemNo, s, e, FWord);
 
+    TCustomRVData* L = Live(D);
     int next = 0;  // the 1-based position to scan on from
-    if (changed && D->ItemCount() != itemCount) {
+    if (changed && L->ItemCount() != itemCount) {
       // The change joined or split items: go on from the caret of the editor that made it.
       TCustomViroZereEdit* top = FEditor->GetTopLevelEditor();
-      if (top->GetRVData() != D) return true;
+      if (top->GetRVData() != L) return true;
       ItemNo = top->GetCurItemNo();
-      if (ItemNo < 0 || ItemNo >= D->ItemCount()) return true;
-      if (!rvwordenum_detail::IsText(D, ItemNo) || !AllowItem(D, ItemNo)) return true;
+      if (ItemNo < 0 || ItemNo >= L->ItemCount()) return true;
+      if (!rvwordenum_detail::IsText(L, ItemNo) || !AllowItem(L, ItemNo)) return true;
       next = top->GetOffsetInCurItem();
     } else if (changed && FTextChanged) {
-      const TRVUnicodeString& now = D->GetItemTextW(ItemNo);
+      const TRVUnicodeString& now = L->GetItemTextW(ItemNo);
       std::size_t k = 0;
       while (k < now.size() && k < text.size() && now[k] == text[k]) ++k;
       // From the word that holds the first changed character or ends just before it.
-      next = std::min(rvwordenum_detail::WordStartAt(D, now, std::max(static_cast<int>(k), 1)), s);
+      next = std::min(rvwordenum_detail::WordStartAt(L, now, std::max(static_cast<int>(k), 1)), s);
     } else if (changed) {
       next = s + static_cast<int>(FWord.size());
     } else {
       next = e;
     }
-    if (changed) text = ItemNo < D->ItemCount() ? D->GetItemTextW(ItemNo) : TRVUnicodeString();
+    if (changed) text = ItemNo < L->ItemCount() ? L->GetItemTextW(ItemNo) : TRVUnicodeString();
     p = static_cast<std::size_t>(std::clamp(next, 1, static_cast<int>(text.size()) + 1) - 1);
 
     if (--FCounter <= 0) {
       ProcessMessages();
       FCounter = FCounterMax;
       // The user may have edited the document meanwhile: go on with what the item holds now.
-      if (ItemNo >= D->ItemCount() || !rvwordenum_detail::IsText(D, ItemNo)) return true;
-      if (D->GetItemTextW(ItemNo) != text) {
-        text = D->GetItemTextW(ItemNo);
+      L = Live(D);
+      if (ItemNo >= L->ItemCount() || !rvwordenum_detail::IsText(L, ItemNo)) return true;
+      if (L->GetItemTextW(ItemNo) != text) {
+        text = L->GetItemTextW(ItemNo);
         p = std::min(p, text.size());
         wordStart = TRVUnicodeString::npos;
       }
@@ -250,11 +267,12 @@ bool TRVWordEnumerator::ReplaceInEditor(TCustomRVData* D, int ItemNo, int From, 
   TCustomViroZereEdit* top = FEditor->GetTopLevelEditor();
   // Only where this editor edits D itself; anything else would put the text elsewhere.
   if (top->GetRVData() != fd || fd->GetSourceRVData() != D->GetSourceRVData()) return false;
-  const TRVUnicodeString before = D->GetItemTextW(ItemNo);
-  const int itemCount = D->ItemCount();
+  // The editor now holds D's items.
+  const TRVUnicodeString before = fd->GetItemTextW(ItemNo);
+  const int itemCount = fd->ItemCount();
   fd->SetSelectionBounds(ItemNo, From, ItemNo, To);
   top->InsertTextW(Text);
-  return D->ItemCount() != itemCount || D->GetItemTextW(ItemNo) != before;
+  return fd->ItemCount() != itemCount || fd->GetItemTextW(ItemNo) != before;
 }
 
 void TRVWordEnumerator::SelectCurrentWord() {

@@ -47,6 +47,8 @@ class TRVWordEnumerator : public TPersistent {
   bool FWorking = false;
   int FCounter = 0;
   bool FDialogShown = false;
+  // The document that holds the word: a table cell itself, also while its editor is open and
+  // holds its items (FRVData->GetRVData() reads them wherever they are).
   TCustomRVData* FRVData = nullptr;
   int FItemNo = -1;
   // The word's first character and the position just behind it (1-based positions of the item).

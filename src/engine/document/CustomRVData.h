@@ -369,6 +369,9 @@ class TCustomRVData : public TPersistent,
   // The style sheet (never owned): that of the parent.
   TRVStyle* GetRVStyle() const override;
   virtual TObject* GetParentControl();
+  // The item of the parent document that holds this one, and where in it this document stands.
+  // Location belongs to this document (it lives as long as the document does): callers never free
+  // it, and a walk that moves on from it works on a Duplicate.
   virtual void GetParentInfo(int& ParentItemNo, TRVStoreSubRVData*& Location) const;
   virtual TCustomRVData* GetChosenRVData() { return nullptr; }
   virtual TCustomRVItemInfo* GetChosenItem() { return nullptr; }

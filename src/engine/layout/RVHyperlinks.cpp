@@ -80,7 +80,6 @@ void TCustomRVFormattedData::ChooseMe() {
   int itemNo = -1;
   TRVStoreSubRVData* location = nullptr;
   GetParentInfo(itemNo, location);
-  std::unique_ptr<TRVStoreSubRVData> owned(location);
   if (itemNo >= 0 && itemNo < parent->ItemCount()) parent->GetItem(itemNo)->ChooseSubRVData(location);
 }
 

@@ -348,6 +348,32 @@ int TRVTableCellData::GetVOffs() {
   return -Table->GetDevVPadding() - Table->MyClientTop - GetExtraVOffs() - FTop;
 }
 
+void TRVTableCellData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, bool StrictTop, bool StrictBottom,
+                               bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, int ExtraXOffs,
+                               int ExtraYOffs, int MinDItemNo, int MaxDItemNo, TRVPaintItemPart* MinItemPart,
+                               TRVPaintItemPart* MaxItemPart, bool ForMetafile) {
+  TRVTableItemInfo* Table = GetTable();
+  TCustomRVData* Current = GetRVData();
+  TCustomRVFormattedData* Lent = Current != this ? Current->AsFormattedData() : nullptr;
+  if (!Table || !Lent || !Lent->DrawItems) {
+    TRVItemFormattedData::PaintTo(Canvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode,
+                                  UseWordPainters, ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart,
+                                  MaxItemPart, ForMetafile);
+    return;
+  }
+  // The editor lays the items out inside margins of the cell's paddings, scrolled by its own
+  // offsets; the cell's draw item numbers mean nothing there, so all of it is painted.
+  const int DX = GetHOffs() - Lent->GetHOffs() + Table->GetDevHPadding();
+  const int DY = GetVOffs() - Lent->GetVOffs() + Table->GetDevVPadding();
+  const bool WholeArea = AClipRect.Left == 0 && AClipRect.Top == 0 && AClipRect.Right == 0 && AClipRect.Bottom == 0;
+  const TRect Clip = WholeArea
+                         ? AClipRect
+                         : TRect(AClipRect.Left + DX, AClipRect.Top + DY, AClipRect.Right + DX, AClipRect.Bottom + DY);
+  Lent->PaintTo(Canvas, Clip, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode, UseWordPainters,
+                ExtraXOffs + (WholeArea ? DX : 0), ExtraYOffs + (WholeArea ? DY : 0), 0, -1, nullptr, nullptr,
+                ForMetafile);
+}
+
 void TRVTableCellData::AddTableOffset(int& ALeft, int& ATop) {
   TRVTableItemInfo* Table = GetTable();
   if (!Table) {

@@ -128,6 +128,11 @@ class TRVTableCellData : public TRVItemFormattedData {
   void ResetSubCoords() override;
   // Reverse line order.
   bool IsLineOrderReversed() override { return FOptions.Contains(rvtcoReverseLineOrder); }
+  // While the cell is edited its items are its editor's: the editor's document is painted in the
+  // cell's place (a page-layout owner draws its pages itself and never shows the editor's window).
+  void PaintTo(TCanvas* Canvas, const TRect& AClipRect, bool StrictTop, bool StrictBottom, bool InplaceOnMainCanvas,
+               bool PrintMode, bool UseWordPainters, int ExtraXOffs, int ExtraYOffs, int MinDItemNo, int MaxDItemNo,
+               TRVPaintItemPart* MinItemPart, TRVPaintItemPart* MaxItemPart, bool ForMetafile) override;
   int GetTransformedY(int Y, int LineTopY, int LineBottomY) override;
   int GetTransformedDItemObjectTop(int DrawItemNo) override;
 

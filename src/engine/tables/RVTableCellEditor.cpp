@@ -8,6 +8,7 @@
 #include "engine/foundation/RVFuncs.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/tables/RVTableUndo.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/ui/Dialogs.h"
 
 namespace rvtablecelleditor_detail {
@@ -40,6 +41,13 @@ struct TStateFlag {
   TRVState Flag;
   bool Had;
 };
+
+// The viewer whose live-spelling worker walks Doc (nil for none). The worker reads a cell's items
+// where they are (in the cell, or in its editor while it is edited): it is paused while they move.
+TCustomViroZere* SpellingViewerOf(TCustomRVData* Doc) {
+  TCustomRVData* Root = Doc ? Doc->GetAbsoluteRootData() : nullptr;
+  return Root ? dynamic_cast<TCustomViroZere*>(Root->GetParentControl()) : nullptr;
+}
 
 }  // namespace rvtablecelleditor_detail
 
@@ -489,6 +497,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   Col = MCol;
   if (!Unquestioning && !CanEditCell(Row, Col, false)) return;
   TStateFlag Creating(Doc->GetAbsoluteRootData(), rvstCreatingInplace);
+  const TRVLiveSpellingPause Pause{SpellingViewerOf(Doc)};
   if (ItemNo < 0) ItemNo = GetMyItemNo();
   if (ItemNo < 0) return;
   CloseInplace(true);
@@ -648,6 +657,7 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing) {
   TCustomRVData* AbsRoot = Doc ? Doc->GetAbsoluteRootData() : nullptr;
   auto* OwnerWindow = Doc ? dynamic_cast<TWinControl*>(Doc->GetParentControl()) : nullptr;
   if ((AbsRoot && AbsRoot->State.Contains(rvstClearing)) || !OwnerWindow) Clearing = true;
+  const TRVLiveSpellingPause Pause{SpellingViewerOf(Doc)};
   MergeInplaceUndo(true);
   TRVTableCellData* Cell = Editor->FCell;
   const int Row = Editor->FRow, Col = Editor->FCol;

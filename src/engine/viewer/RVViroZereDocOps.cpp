@@ -480,8 +480,10 @@ void TCustomViroZere::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
 void TCustomViroZere::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, int ItemNo, int Index, TRVUnicodeChar ch) {
   TRVWordEnumThread* t = GetRootWordEnumThread();
   if (!t || !t->IsChecked(ARVData, ItemNo)) return;
-  TCustomRVItemInfo* item = ARVData->GetItem(ItemNo);
-  if (item->AdjustWordPaintersOnInsert(Index, ARVData->GetItemTextW(ItemNo), ch, ARVData)) {
+  // A table cell being edited has lent its items to its editor: ItemNo is theirs there.
+  TCustomRVData* holder = ARVData->GetRVData();
+  TCustomRVItemInfo* item = holder->GetItem(ItemNo);
+  if (item->AdjustWordPaintersOnInsert(Index, holder->GetItemTextW(ItemNo), ch, holder)) {
     t->HasModifiedWord = false;
     t->CheckUnchecked = true;
     t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, 0);
@@ -493,7 +495,7 @@ void TCustomViroZere::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, int I
 void TCustomViroZere::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, int ItemNo, int Index, int Count) {
   TRVWordEnumThread* t = GetRootWordEnumThread();
   if (!t || !t->IsChecked(ARVData, ItemNo)) return;
-  if (ARVData->GetItem(ItemNo)->AdjustWordPaintersOnDelete(Index, Count)) {
+  if (ARVData->GetRVData()->GetItem(ItemNo)->AdjustWordPaintersOnDelete(Index, Count)) {
     t->HasModifiedWord = false;
     t->CheckUnchecked = true;
     t->LaterSetBackTo(ARVData->GetSourceRVData(), ItemNo, 0);

@@ -14,6 +14,12 @@ namespace rvwordenum_detail {
 
 constexpr TRVThreadWorkingStatus stWorking = 0, stStopAsked = 1, stIdle = 2, stEnded = 3;
 
+// The document that holds D's items now. The worker keeps its place in the documents themselves
+// (a table cell, never its editor), but a cell being edited has lent its items to its editor
+// until the editor closes; the GUI thread opens and closes cell editors only while the worker
+// is paused, so the answer holds for a whole step.
+TCustomRVData* Items(TCustomRVData* D) { return D->GetRVData(); }
+
 // Sets the status to 3 and releases the text when the body ends, also by an exception, and
 // tells a GUI thread that waits for the step to end.
 struct TEndGuard {
@@ -100,8 +106,8 @@ void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
   // itself then.
   WaitForIdle(l);
   if (!Delaying || IgnoreDelayed) SetSuspendedLocked(true);
-  if (ResetNexts && CurRVData && CurItemNo >= 0 && CurItemNo < CurRVData->ItemCount())
-    CurRVData->GetItem(CurItemNo)->ClearLiveSpellingResult();
+  if (ResetNexts && CurRVData && CurItemNo >= 0 && CurItemNo < Items(CurRVData)->ItemCount())
+    Items(CurRVData)->GetItem(CurItemNo)->ClearLiveSpellingResult();
   CurItemCheckStarted = false;
 }
 
@@ -168,8 +174,8 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
   if (cmp < 0) return;
   if (cmp == 0)
     CheckUnchecked = true;
-  else if (ItemNo >= 0 && ItemNo < RVData->ItemCount())
-    RVData->GetItem(ItemNo)->ClearLiveSpellingResult();
+  else if (ItemNo >= 0 && ItemNo < Items(RVData)->ItemCount())
+    Items(RVData)->GetItem(ItemNo)->ClearLiveSpellingResult();
   NextRVData = RVData;
   NextItemNo = ItemNo;
   NextOffs = 0;
@@ -234,18 +240,19 @@ void TRVWordEnumThread::ApplySetBack() {
   CurRVData = data;
   CurItemNo = itemNo;
   if (cmp > 0) {
-    CurItemCheckStarted = offs > 1 && itemNo < data->ItemCount() && data->GetItem(itemNo)->StyleNo >= 0;
+    CurItemCheckStarted = offs > 1 && itemNo < Items(data)->ItemCount() && Items(data)->GetItem(itemNo)->StyleNo >= 0;
     if (CurItemCheckStarted) {
       LoadCurText();
       RestartScanAt(offs);
     }
   } else {
-    if (!CheckUnchecked && itemNo >= 0 && itemNo < data->ItemCount()) data->GetItem(itemNo)->ClearLiveSpellingResult();
+    if (!CheckUnchecked && itemNo >= 0 && itemNo < Items(data)->ItemCount())
+      Items(data)->GetItem(itemNo)->ClearLiveSpellingResult();
     CurItemCheckStarted = false;
   }
 }
 
-void TRVWordEnumThread::LoadCurText() { CurText = CurRVData->GetItemTextW(CurItemNo); }
+void TRVWordEnumThread::LoadCurText() { CurText = Items(CurRVData)->GetItemTextW(CurItemNo); }
 
 // The scan restarts at the delimiter before the word that holds Offs (or at the text's start).
 void TRVWordEnumThread::RestartScanAt(int Offs) {
@@ -302,7 +309,7 @@ void TRVWordEnumThread::DoStep() {
     return;
   }
   TCustomRVData* root = FViroZere->GetRVData();
-  if (CurItemNo >= CurRVData->ItemCount()) {
+  if (CurItemNo >= Items(CurRVData)->ItemCount()) {
     if (CurRVData == root) {
       if (GetTerminated()) return;
       // The pass is complete: one call lets the GUI thread see it, then the worker parks until
@@ -316,15 +323,16 @@ void TRVWordEnumThread::DoStep() {
     int parentItemNo = -1;
     TRVStoreSubRVData* location = nullptr;
     CurRVData->GetParentInfo(parentItemNo, location);
-    std::unique_ptr<TRVStoreSubRVData> state(location);
+    // The location is the nested document's own: the walk to the next one goes on a copy.
+    std::unique_ptr<TRVStoreSubRVData> state = location ? location->Duplicate() : nullptr;
     TCustomRVData* parent = CurRVData->GetAbsoluteParentData();
-    if (!parent || parentItemNo < 0 || parentItemNo >= parent->ItemCount()) {
+    if (!parent || parentItemNo < 0 || parentItemNo >= Items(parent)->ItemCount()) {
       // A document that does not know its place: the pass continues no further.
       CurRVData = root;
       CurItemNo = root->ItemCount();
       return;
     }
-    TCustomRVData* next = parent->GetItem(parentItemNo)->GetSubRVData(state, rvdNext, CurRVData);
+    TCustomRVData* next = Items(parent)->GetItem(parentItemNo)->GetSubRVData(state, rvdNext, CurRVData);
     if (next) {
       CurRVData = next->GetSourceRVData();
       CurItemNo = 0;
@@ -335,7 +343,7 @@ void TRVWordEnumThread::DoStep() {
     CurItemCheckStarted = false;
     return;
   }
-  TCustomRVItemInfo* item = CurRVData->GetItem(CurItemNo);
+  TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   if (item->StyleNo < 0 || (item->ItemState.Contains(rvisSpellChecked) && !CheckUnchecked)) {
     std::unique_ptr<TRVStoreSubRVData> state;
     if (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst)) {
@@ -390,9 +398,9 @@ void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
 
 // On the GUI thread, while the worker waits in Synchronize.
 void TRVWordEnumThread::MarkMisspelling() {
-  TCustomRVItemInfo* item = CurRVData->GetItem(CurItemNo);
+  TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   item->AddMisspelling(WordOffs, WordLen);
-  auto* fd = dynamic_cast<TCustomRVFormattedData*>(CurRVData);
+  auto* fd = dynamic_cast<TCustomRVFormattedData*>(Items(CurRVData));
   if (!fd || !fd->DrawItems || fd->DrawItems->Count() == 0) return;
   int first = -1, last = -1, offs = 0;
   fd->Item2DrawItem(CurItemNo, WordOffs, first, offs);
@@ -404,7 +412,7 @@ void TRVWordEnumThread::MarkMisspelling() {
 bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
   const std::size_t n = CurText.size();
   auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || CurRVData->IsDelimiterW(c); };
-  TCustomRVItemInfo* item = CurRVData->GetItem(CurItemNo);
+  TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   std::size_t p = CurTextPos;
   for (;;) {
     while (p < n && (isSeparator(CurText[p]) || IsApostrophe(CurText[p]))) ++p;

@@ -1,0 +1,210 @@
+// The spell check and live spelling over documents with tables: the interactive check visits
+// every misspelt word once and in order, from the start and from the caret in any cell, although
+// showing a word opens the editor of the cell that holds it (the cell's items move into it); the
+// live-spelling worker walks in and out of cells, marks words typed in a cell being edited and
+// leaves each cell its own place in the table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/RVUni.h"
+#include "engine/tables/RVTable.h"
+#include "engine/viewer/RVWordEnumThread.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/Messages.h"
+#include "spelling/RVHunSpellHelper.h"
+#include "spelling/SpellCheckFixture.h"
+#include "spelling/SpellEditorFixture.h"
+
+namespace {
+
+using namespace spell_check_fixture;
+using Words = std::vector<std::u16string>;
+
+// A table between two paragraphs, with a table nested in one cell. The dialog's word is selected
+// in the editor, which opens the cell's editor (the cell's items move into it): the walk reads
+// the cell through that editor and goes on behind it.
+struct TableCheckTest : HunSpellCheckTest {
+  TRVTableItemInfo* Table = nullptr;
+  TRVTableItemInfo* Nested = nullptr;
+  // Every misspelt word of the document in reading order.
+  const Words All{u"teh", u"wrold", u"brwn", u"ovr", u"lazzy", u"dgo", u"jmps", u"qwik", u"nite"};
+
+  static void Fill(TRVTableCellData* Cell, std::initializer_list<const char16_t*> Paragraphs) {
+    Cell->Clear();
+    for (const char16_t* p : Paragraphs) Cell->AddNL(p, 0, 0);
+  }
+  void SetUp() override {
+    HunSpellCheckTest::SetUp();
+    Add(u"teh start");
+    auto t = TRVTableItemInfo::CreateEx(2, 2, Data);
+    Table = t.get();
+    Fill(Table->GetCells(0, 0), {u"one wrold", u"two brwn"});
+    Fill(Table->GetCells(0, 1), {u"three ovr"});
+    Fill(Table->GetCells(1, 0), {u"four"});
+    auto n = TRVTableItemInfo::CreateEx(1, 2, Table->GetCells(1, 0));
+    Nested = n.get();
+    Fill(Nested->GetCells(0, 0), {u"lazzy"});
+    Fill(Nested->GetCells(0, 1), {u"dgo five"});
+    Table->GetCells(1, 0)->AddItem(u"", std::move(n));
+    Table->GetCells(1, 0)->AddNL(u"jmps", 0, 0);
+    Fill(Table->GetCells(1, 1), {u"qwik"});
+    Data->AddItem(u"", std::move(t));
+    Add(u"good nite");
+    Format();
+    // The walk is the subject here, not the undo records of the changes it makes.
+    Editor->SetUndoLimit(0);
+  }
+  void IgnoreEverything() {
+    Script = {};
+    for (int i = 0; i < 20; ++i) Script.Answers.push_back({AnsIgnore, u""});
+  }
+  static std::u16string Text(TRVTableCellData* Cell) {
+    TCustomRVData* d = Cell->GetRVData();
+    std::u16string s;
+    for (int i = 0; i < d->ItemCount(); ++i)
+      if (d->GetItemStyle(i) >= 0) s += (s.empty() ? u"" : u"/") + d->GetItemTextW(i);
+    return s;
+  }
+};
+
+TEST_F(TableCheckTest, FromTheStartEveryMisspellingInTheCellsIsAskedOnceInOrderAndChangedInTheCell) {
+  Script.Answers = {{AnsIgnore, u""}, {AnsChange, u"world"}};
+  for (int i = 0; i < 10; ++i) Script.Answers.push_back({AnsIgnore, u""});
+  Speller->Check(Editor.get(), rvesFromStart);
+  EXPECT_EQ(ShownWords(), All);
+  EXPECT_EQ(Script.Shown[1].Text, u"one wrold");
+  EXPECT_EQ(Text(Table->GetCells(0, 0)), u"one world/two brwn");
+  EXPECT_EQ(Text(Nested->GetCells(0, 1)), u"dgo five");
+  // Nothing of the text outside the table moved into a cell or out of it.
+  EXPECT_EQ(Data->GetItemTextW(0), u"teh start");
+  EXPECT_EQ(Data->GetItemTextW(Data->ItemCount() - 1), u"good nite");
+}
+
+TEST_F(TableCheckTest, FromInsideAnyCellTheWalkGoesOnFromThereToTheEnd) {
+  struct Case {
+    TRVTableItemInfo* Owner;
+    int Row, Col;
+    std::size_t FirstShown;  // the index in All of the first word asked
+  };
+  const std::vector<Case> cases = {{Table, 0, 0, 1},  {Table, 0, 1, 3},  {Table, 1, 0, 4},
+                                   {Nested, 0, 0, 4}, {Nested, 0, 1, 5}, {Table, 1, 1, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Owner == Nested) + ":" + std::to_string(c.Row) + "," + std::to_string(c.Col));
+    if (c.Owner == Nested) {
+      Table->EditCell(1, 0);
+      ASSERT_NE(Table->GetInplaceEdit(), nullptr);
+    }
+    c.Owner->EditCell(c.Row, c.Col);
+    TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+    ASSERT_NE(cell, Editor.get());
+    cell->GetEditRVData()->SetCaretAtItem(0, 0);
+    IgnoreEverything();
+    Speller->Check(Editor.get(), rvesFromCursor);
+    EXPECT_EQ(ShownWords(), Words(All.begin() + static_cast<std::ptrdiff_t>(c.FirstShown), All.end()));
+  }
+  EXPECT_EQ(Text(Table->GetCells(0, 0)), u"one wrold/two brwn");
+  EXPECT_EQ(Text(Nested->GetCells(0, 1)), u"dgo five");
+}
+
+// ---- live spelling ---------------------------------------------------------------------------
+
+struct TableLiveSpellingTest : SpellEditorFixture {
+  std::unique_ptr<TRVHunSpell> Speller;
+
+  void SetUp() override {
+    SpellEditorFixture::SetUp();
+    Speller = std::make_unique<TRVHunSpell>(nullptr);
+    const std::string dic = std::string(TAVRELO_TEST_OUTPUT) + "/tablelivespelling_customdic.txt";
+    std::remove(dic.c_str());  // nothing left from an earlier run
+    Speller->SetCustomDictionaryFileName(TRVUnicodeString(dic.begin(), dic.end()));
+    Speller->SetDictDir(u"/usr/share/hunspell");
+    ASSERT_TRUE(Speller->GetDictionaries()->Add()->Load(u"en_US")) << "the en_US dictionary (hunspell-en-us)";
+    RVConnectLiveSpelling(Editor.get(), Speller.get());
+  }
+  void TearDown() override {
+    SpellEditorFixture::TearDown();  // the worker ends before the component goes
+    Speller->CustomDic().Clear();
+    Speller.reset();
+  }
+  bool WaitParked(int Seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      CheckSynchronize(5);
+      TRVWordEnumThread* t = Editor->GetRootWordEnumThread();
+      if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
+    }
+    return false;
+  }
+};
+
+// The marked words of a document and of the documents its items hold, in reading order; a cell
+// being edited is read through its editor, which holds its items meanwhile.
+void CollectMarked(TCustomRVData* D, std::vector<std::string>& Out) {
+  D = D->GetRVData();
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
+      CollectMarked(sub, Out);
+    if (!item->WordPaintList) continue;
+    const TRVUnicodeString& text = D->GetItemTextW(i);
+    for (int k = 0; k < item->WordPaintList->Count(); ++k) {
+      const TRVWordPainter* p = item->WordPaintList->Get(k);
+      Out.push_back(
+          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length))));
+    }
+  }
+}
+
+// A table the worker has walked through: typing in one of its cells keeps the marks of the
+// cell's words (the cell's items are in its editor then), the new wrong word is marked there, and
+// the marks go back into the cell with its items. The worker's walk out of each cell leaves the
+// cell's place in its table to the cell: the editor goes without a fault.
+TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsThere) {
+  Add(u"before the table");
+  auto t = TRVTableItemInfo::CreateEx(1, 2, Data);
+  TRVTableItemInfo* table = t.get();
+  table->GetCells(0, 0)->Clear();
+  table->GetCells(0, 0)->AddNL(u"one brwn", 0, 0);
+  table->GetCells(0, 1)->Clear();
+  table->GetCells(0, 1)->AddNL(u"two wrold", 0, 0);
+  Data->AddItem(u"", std::move(t));
+  Add(u"after the ovr table");
+  Format();
+  Editor->StartLiveSpelling();
+  ASSERT_TRUE(WaitParked());
+  std::vector<std::string> marked;
+  CollectMarked(Data, marked);
+  ASSERT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "ovr"}));
+
+  table->EditCell(0, 1);
+  TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+  ASSERT_NE(cell, Editor.get());
+  cell->GetEditRVData()->SetCaretAtItem(0, 10);
+  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
+  for (char16_t c : std::u16string(u" qwk ")) EXPECT_NO_THROW(cell->Perform(WM_CHAR, c, 0)) << static_cast<char>(c);
+  ASSERT_EQ(cell->GetRVData()->GetItemTextW(0), u"two wrold qwk ");
+  ASSERT_TRUE(WaitParked());
+  marked.clear();
+  CollectMarked(Data, marked);
+  EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
+
+  // Out of the cell: its items and their marks are the cell's again.
+  Data->SetSelectionBounds(0, 1, 0, 1);
+  ASSERT_EQ(Editor->GetTopLevelEditor(), Editor.get());
+  ASSERT_EQ(table->GetCells(0, 1)->ItemCount(), 1);
+  ASSERT_TRUE(WaitParked());
+  marked.clear();
+  CollectMarked(Data, marked);
+  EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
+  SpellEditorFixture::TearDown();
+  Editor.reset();
+}
+
+}  // namespace
