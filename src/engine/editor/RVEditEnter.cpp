@@ -14,6 +14,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "platform/base/Ownership.h"
 
 namespace enter_key {
 
@@ -99,8 +100,7 @@ bool SplitInsideItem(TRVEditRVData& D, int ItemNo, int Offs, bool Shift, const T
     ++added;
     split->SetSameAsPrev(true);
   }
-  D.Do_InsertItem(newNo, tail, split.get(), false, fr);
-  split.release();
+  HandOver(std::move(split), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(newNo, tail, p, false, fr); });
   full = full || fr;
   D.DoItemTextEdit(TRVUnicodeString(), newNo);
   SetBackLiveSpelling(D, ItemNo);
@@ -193,9 +193,7 @@ bool EnterAtSectionBoundary(TRVEditRVData& D, bool Shift, bool Recursive, int It
   }
 
   TRVUnicodeString empty;
-  TCustomRVItemInfo* n = added.get();
-  D.Do_InsertItem(pos, empty, n, false, fr);
-  added.release();
+  TCustomRVItemInfo* n = HandOver(std::move(added), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(pos, empty, p, false, fr); });
   const int caretItemNo = atEnd ? ItemNo : ItemNo + count;
   if (!atEnd && D.GetItem(caretItemNo)->Checkpoint && !D.IsProtected(caretItemNo, rvprModifyProtect))
     D.Do_MoveCP(caretItemNo, pos);
@@ -333,13 +331,11 @@ bool TRVEditRVData::InsertMarkerCopy(int FromItemNo, int Index, bool RequireVisi
   copy->SetPageBreakBefore(false);
   TRVUnicodeString text;
   if (Recorded) {
-    Do_InsertItem(Index, text, copy, false, FullReformat);
-    made.release();
+    HandOver(std::move(made), [&](TCustomRVItemInfo* p) { Do_InsertItem(Index, text, p, false, FullReformat); });
     return true;
   }
   copy->Inserting(this, text, true);
-  GetItems()->InsertObject(Index, text, copy);
-  made.release();
+  HandOver(std::move(made), [&](TCustomRVItemInfo* p) { GetItems()->InsertObject(Index, text, p); });
   copy->Inserted(this, Index);
   AddMarkerInList(Index);
   return true;

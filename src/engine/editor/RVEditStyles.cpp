@@ -23,6 +23,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/base/Ownership.h"
 #include "platform/ui/Dialogs.h"
 
 namespace rveditstyles_detail {
@@ -90,8 +91,7 @@ int SplitAndConvert(TRVEditRVData& D, int& ItemNo, int From, int To, int UserDat
     std::unique_ptr<TCustomRVItemInfo> part(D.CreateSplitTextItem(item));
     part->SetSameAsPrev(true);
     D.Do_DeleteSubstring(ItemNo, To, len - To + 1);
-    D.Do_InsertItem(ItemNo + 1, tail, part.get(), false, fr);
-    part.release();
+    HandOver(std::move(part), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(ItemNo + 1, tail, p, false, fr); });
     ++added;
   }
   if (From > 1) {
@@ -104,8 +104,7 @@ int SplitAndConvert(TRVEditRVData& D, int& ItemNo, int From, int To, int UserDat
     part->SetClearLeft(item->GetClearLeft());
     part->SetClearRight(item->GetClearRight());
     D.Do_DeleteSubstring(ItemNo, 1, From - 1);
-    D.Do_InsertItem(ItemNo, head, part.get(), false, fr);
-    part.release();
+    HandOver(std::move(part), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(ItemNo, head, p, false, fr); });
     ++added;
     ++ItemNo;
     if (D.GetItem(ItemNo)->Checkpoint) D.Do_MoveCP(ItemNo, ItemNo - 1);
@@ -441,8 +440,7 @@ void TRVEditRVData::Do_StyleNoList(int StartItemNo, TRVIntegerList* StyleList) {
     auto r = std::make_unique<TRVUndoStyleNoListInfo>();
     r->StartItemNo = StartItemNo;
     for (int i = StartItemNo; i <= last; ++i) r->List.Add(GetItem(i)->StyleNo);
-    list->AddInfo(r.get(), GetEditor());
-    r.release();
+    HandOver(std::move(r), [&](TRVUndoStyleNoListInfo* p) { list->AddInfo(p, GetEditor()); });
   }
   for (int i = 0; i < StyleList->Count(); ++i) {
     TCustomRVItemInfo* item = GetItem(StartItemNo + i);
@@ -478,9 +476,7 @@ void TRVEditRVData::Do_JoinTextItems(std::vector<TRVTextJoin>& Joins) {
     auto r = std::make_unique<TRVUndoTextJoinsInfo>();
     r->Joined = true;
     r->Count = static_cast<int>(Joins.size());
-    info = r.get();
-    list->AddInfo(info, GetEditor());
-    r.release();
+    info = HandOver(std::move(r), [&](TRVUndoTextJoinsInfo* p) { list->AddInfo(p, GetEditor()); });
   }
   for (const TRVTextJoin& j : Joins) {
     const int k = j.ItemNo;
@@ -519,9 +515,7 @@ void TRVEditRVData::Do_SplitTextItems(std::vector<TRVTextJoin>& Joins) {
     auto r = std::make_unique<TRVUndoTextJoinsInfo>();
     r->Joined = false;
     r->Count = static_cast<int>(Joins.size());
-    info = r.get();
-    list->AddInfo(info, GetEditor());
-    r.release();
+    info = HandOver(std::move(r), [&](TRVUndoTextJoinsInfo* p) { list->AddInfo(p, GetEditor()); });
   }
   for (TRVTextJoin& j : Joins) {
     const int k = j.ItemNo;
@@ -709,11 +703,10 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
       marker->Checkpoint = oldCheckpoint.release();
     }
     const int paraNo = marker->ParaNo;
-    TRVMarkerItemInfo* made = marker.get();
     TRVUnicodeString text;
     bool fr = false;
-    Do_InsertItem(i, text, made, false, fr);
-    marker.release();
+    TRVMarkerItemInfo* made =
+        HandOver(std::move(marker), [&](TRVMarkerItemInfo* p) { Do_InsertItem(i, text, p, false, fr); });
     Do_NewLine(i + 1, true, paraNo, fr);
     // Joining the text to the marker took the paragraph's page break off the marker.
     if (pageBreak) Do_PageBreak(i, true);

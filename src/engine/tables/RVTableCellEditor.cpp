@@ -9,6 +9,7 @@
 #include "engine/foundation/RVGrIn.h"
 #include "engine/tables/RVTableUndo.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/base/Ownership.h"
 #include "platform/ui/Dialogs.h"
 
 namespace rvtablecelleditor_detail {
@@ -736,8 +737,7 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
     const TRVUndoInfos* LastMoved = Moved->LastStep();
     const int CaretItemNo = LastMoved ? LastMoved->CaretItemNo : -1, CaretOffs = LastMoved ? LastMoved->CaretOffs : -1;
     Record->UndoList = std::move(Moved);
-    Dest->AddInfo(Record.get(), Owner->GetEditor());
-    Record.release();
+    HandOver(std::move(Record), [&](TRVUndoCellModify* r) { Dest->AddInfo(r, Owner->GetEditor()); });
     if (TRVUndoInfos* Step = Dest->LastStep()) {
       Step->CaretItemNo = CaretItemNo;
       Step->CaretOffs = CaretOffs;
