@@ -460,9 +460,14 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
   if (index < 0) return;
   list->Delete(index);
   s->FCachedIndexInList = -1;
-  if (list->Count() == 0)
+  if (list->Count() == 0) {
     DestroySeqList();
-  else if (!Clearing)
+    return;
+  }
+  // A document cleared inside one that stays (a cell, a row read and dropped) leaves numbers after
+  // it to count again; only a clearing of the whole tree leaves them.
+  TCustomRVData* root = Clearing ? GetAbsoluteRootData() : nullptr;
+  if (!Clearing || (root && !root->State.Contains(rvstClearing)))
     list->RecalcCounters(std::min(index, list->Count() - 1), GetRVStyle(), true);
 }
 
