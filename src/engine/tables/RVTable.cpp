@@ -3,9 +3,12 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSeqItem.h"
+#include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVViroZere.h"
+#include "engine/viewer/RVWordEnumThread.h"
 #include "platform/ui/Cursors.h"
 
 namespace rvtable_detail {
@@ -71,6 +74,48 @@ void RVTableForgetListedItems(TCustomRVData* Host, const std::vector<TRVTableCel
   }
   if (!Clearing && SeqList && FirstSeq >= 0 && SeqList->Count() > 0)
     SeqList->RecalcCounters(std::min(FirstSeq, SeqList->Count() - 1), Host->GetRVStyle(), true);
+}
+
+// ---- the edited cell's content while the table is written -----------------------------------------
+
+namespace rvtable_detail {
+
+// The two lists trade their entries (the items keep their texts and places).
+void TradeItemLists(TRVItemList* A, TRVItemList* B) {
+  std::vector<void*> FromA, FromB;
+  for (int i = 0; i < A->Count(); ++i) FromA.push_back(A->Get(i));
+  for (int i = 0; i < B->Count(); ++i) FromB.push_back(B->Get(i));
+  A->TList::Clear();
+  B->TList::Clear();
+  for (void* p : FromB) A->Add(p);
+  for (void* p : FromA) B->Add(p);
+}
+
+}  // namespace rvtable_detail
+
+TRVEditedCellContent::TRVEditedCellContent(TRVTableItemInfo* Table) {
+  if (!Table || !Table->FInplaceEditor) return;
+  TRVTableCellData* Cell = Table->GetEditedCell();
+  TCustomRVFormattedData* EditorData = Table->GetInplaceEditorRVData();
+  if (!Cell || !EditorData || !Cell->GetItems() || !EditorData->GetItems()) return;
+  // The live-spelling worker reads the documents: it waits while the lists trade places.
+  if (TCustomRVData* Root = Cell->GetAbsoluteRootData())
+    if (auto* Viewer = dynamic_cast<TCustomViroZere*>(Root->GetParentControl()))
+      FSpelling = Viewer->GetRootWordEnumThread();
+  if (FSpelling) FSpelling->Stop(false, true);
+  FTable = Table;
+  FEditor = Table->FInplaceEditor;
+  FCell = Cell;
+  FEditorData = EditorData;
+  rvtable_detail::TradeItemLists(FCell->GetItems(), FEditorData->GetItems());
+  Table->FInplaceEditor = nullptr;
+}
+
+TRVEditedCellContent::~TRVEditedCellContent() {
+  if (!FTable) return;
+  rvtable_detail::TradeItemLists(FCell->GetItems(), FEditorData->GetItems());
+  FTable->FInplaceEditor = FEditor;
+  if (FSpelling) FSpelling->ContinueCheck();
 }
 
 // ---- sub-document positions -------------------------------------------------------------------

@@ -23,6 +23,7 @@ class TRVUndoModifyItemProps;
 using TRVUndoModifyItemPropsClass = TRVUndoModifyItemProps* (*)();
 
 class TRVTableItemInfo;
+class TRVWordEnumThread;
 class TRVTableRows;
 struct TRVTablePrintedCells;
 class TCustomRVFormattedData;
@@ -299,6 +300,25 @@ class TRVTableRows : public TRVList {
   void Do_SetRowVAlign(int Row, TRVCellVAlign Value);
   void Do_SetRowKeepTogether(int Row, bool Value);
   void Do_SetRowPageBreakBefore(int Row, bool Value);
+};
+
+// While a cell is edited its items are in the cell editor's document and the cell is empty. A
+// writer of the table holds one of these for the time it writes: the edited cell gets its items
+// back (the two documents trade item lists) and the table is taken as not edited, so that every
+// writer, reading the cell, writes what the cell shows; the end of the scope undoes both.
+class TRVEditedCellContent {
+ public:
+  explicit TRVEditedCellContent(TRVTableItemInfo* Table);
+  ~TRVEditedCellContent();
+  TRVEditedCellContent(const TRVEditedCellContent&) = delete;
+  TRVEditedCellContent& operator=(const TRVEditedCellContent&) = delete;
+
+ private:
+  TRVTableItemInfo* FTable = nullptr;
+  TObject* FEditor = nullptr;
+  TCustomRVData* FCell = nullptr;
+  TCustomRVData* FEditorData = nullptr;
+  TRVWordEnumThread* FSpelling = nullptr;
 };
 
 // Before cells are freed rather than moved to an undo record: their notes, sequences, list markers
