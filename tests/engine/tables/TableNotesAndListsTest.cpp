@@ -15,6 +15,7 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
 
 namespace {
@@ -127,6 +128,20 @@ TEST_F(TableNotesAndLists, DroppedCellsRowsAndTablesLeaveTheLists) {
        },
        "1 2", 1},
       {"document cleared", [](TableNotesAndLists& t) { t.Editor->Clear(); }, "", 0},
+      {"document cleared while the cell is edited",
+       [](TableNotesAndLists& t) {
+         t.Table->EditCell(1, 0);
+         ASSERT_TRUE(t.Table->GetInplaceEdit());
+         t.Editor->Clear();
+       },
+       "", 0},
+      {"row deleted while its cell is edited",
+       [](TableNotesAndLists& t) {
+         t.Table->EditCell(1, 0);
+         t.Editor->SetUndoLimit(0);
+         t.Table->DeleteRows(1, 1, false, false);
+       },
+       "1 2 3", 1},
   };
   for (const TDropCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -169,6 +184,13 @@ TEST_F(TableNotesAndLists, ADocumentLoadedOverTheTableIsListedAlone) {
     TMemoryStream s;
     s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
     s.SetPosition(0);
+    // The second time, over a cell being edited.
+    if (Round == 1) {
+      Table = dynamic_cast<TRVTableItemInfo*>(D().GetItem(2));
+      ASSERT_TRUE(Table);
+      Table->EditCell(1, 0);
+      ASSERT_TRUE(Table->GetInplaceEdit());
+    }
     ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
     Editor->Format();
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
