@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -174,6 +175,17 @@ TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     EXPECT_EQ(SequenceTexts(&D()), WholeTable ? "1 2" : "1 2 3");
   }
+}
+
+// A cell emptied in a document that stays: the notes and numbered paragraphs after it count again.
+TEST_F(TableNotesAndLists, ACellClearedInTheDocumentRenumbersWhatFollows) {
+  auto* Last = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(D().ItemCount() - 2));
+  ASSERT_TRUE(Last);
+  EXPECT_EQ(Last->DisplayString, u"2.");
+  Table->GetCells(1, 0)->Clear();
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+  EXPECT_EQ(SequenceTexts(&D()), "1 2 3");
+  EXPECT_EQ(Last->DisplayString, u"1.");
 }
 
 // Another document read into the editor: the cleared cells' notes and markers are gone from the
