@@ -438,8 +438,18 @@ void TCustomRVData::DeleteMarkersFromListForClearing() {
     if (TCustomRVItemInfo* item = GetItem(i); item && item->StyleNo < 0)
       if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) markers.push_back(m);
   if (markers.empty()) return;
+  int first = -1;
+  for (TRVMarkerItemInfo* m : markers)
+    if (const int index = m->GetIndexInList(list); index >= 0 && (first < 0 || index < first)) first = index;
   list->RemoveMarkers(markers);
-  if (list->Count() == 0 && !list->Updating()) DestroyMarkers();
+  if (list->Count() == 0) {
+    if (!list->Updating()) DestroyMarkers();
+    return;
+  }
+  // As for sequences: a document cleared inside one that stays numbers the markers after it again.
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (first >= 0 && root && !root->State.Contains(rvstClearing))
+    list->RecalcCounters(std::min(first, list->Count() - 1), GetRVStyle(), true);
 }
 
 void TCustomRVData::AddSeqInList(int ItemNo) {
@@ -460,9 +470,14 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
   if (index < 0) return;
   list->Delete(index);
   s->FCachedIndexInList = -1;
-  if (list->Count() == 0)
+  if (list->Count() == 0) {
     DestroySeqList();
-  else if (!Clearing)
+    return;
+  }
+  // A document cleared inside one that stays (a cell, a row read and dropped) leaves numbers after
+  // it to count again; only a clearing of the whole tree leaves them.
+  TCustomRVData* root = Clearing ? GetAbsoluteRootData() : nullptr;
+  if (!Clearing || (root && !root->State.Contains(rvstClearing)))
     list->RecalcCounters(std::min(index, list->Count() - 1), GetRVStyle(), true);
 }
 

@@ -876,10 +876,13 @@ class TRVFReader {
         return false;
       }
       FullReformat = FullReformat || fullReformat;
-      FirstPending = false;
       if (incomingListNo >= 0 && newListNo >= 0 && ListMap && incomingListNo < ListMap->Count())
         ListMap->Put(incomingListNo, newListNo);
+      // An item the place took in without adding it (the list marker of a paragraph pasted into
+      // the middle of a text) leaves the next item to go where the first would have gone: at the
+      // caret, splitting the text there, rather than before the text the caret is in.
       if (!p) return true;
+      FirstPending = false;
       raw = p;
       FirstIndex = InsertIndex;
     } else {

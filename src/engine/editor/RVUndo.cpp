@@ -87,7 +87,7 @@ void TRVUndoInfos::Redo(TRVEditRVData* RVData, bool Reformat) {
 bool TRVUndoInfos::CanDelete() const { return Count() == 0 || !Items(0)->HoldsMore(); }
 
 void TRVUndoInfos::ChangeUndoList(TRVUndoList* List) {
-  for (int i = 0; i < Count(); ++i) Items(i)->FUndoList = List;
+  for (int i = 0; i < Count(); ++i) Items(i)->JoinList(List);
 }
 
 void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
@@ -257,7 +257,7 @@ void TRVUndoList::EndItem(TObject* Editor) {
 void TRVUndoList::AddInfo(TRVUndoInfo* Info, TObject* /*Editor*/) {
   if (!Count() || IsGroupMarker(LastStep())) throw EViroZereError("Can't modify empty undo list");
   if (IsTypingStep(LastStep())) throw EViroZereError("Incorrect adding into undo list");
-  Info->FUndoList = this;
+  Info->JoinList(this);
   LastStep()->Add(Info);
 }
 

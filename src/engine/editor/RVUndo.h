@@ -80,6 +80,10 @@ class TRVUndoInfo : public TObject {
 
   // The document data of the editor whose list holds the record (the list's FRVData).
   TCustomRVFormattedData* GetUndoListOwnerRVData() const;
+  // The record (or its step) joins List. Records holding items take the list's document as the
+  // one told when they free them: the document that made the record may go long before the
+  // record does (a cell editor's, whose lists name the document holding the table).
+  virtual void JoinList(TRVUndoList* List) { FUndoList = List; }
 
   TRVUndoAction Action = rvuMisc;
   TRVUndoList* FUndoList = nullptr;  // set when the record is added to a step

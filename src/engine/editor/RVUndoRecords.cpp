@@ -92,7 +92,17 @@ TRVUndoItemInfo::~TRVUndoItemInfo() {
   Item = nullptr;
 }
 
+void TRVUndoItemInfo::JoinList(TRVUndoList* List) {
+  TRVUndoRawStringInfo::JoinList(List);
+  if (List && List->FRVData) OwnerData = List->FRVData;
+}
+
 TRVUndoItemListInfo::TRVUndoItemListInfo() : List(std::make_unique<TRVItemList>()) {}
+
+void TRVUndoItemListInfo::JoinList(TRVUndoList* AList) {
+  TRVUndoInfo::JoinList(AList);
+  if (AList && AList->FRVData) OwnerData = AList->FRVData;
+}
 
 TRVUndoItemListInfo::~TRVUndoItemListInfo() {
   for (int i = 0; i < List->Count(); ++i) {

@@ -35,6 +35,7 @@ void RVUndoFreeHeldItem(TCustomRVData* RVData, TCustomRVItemInfo* Item);
 class TRVUndoItemInfo : public TRVUndoRawStringInfo {
  public:
   ~TRVUndoItemInfo() override;
+  void JoinList(TRVUndoList* List) override;
   TCustomRVItemInfo* Item = nullptr;
   // The document the item came from, told when the held item is freed. Kept here rather than
   // asked of the list: records are freed while their list is being destroyed.
@@ -46,6 +47,7 @@ class TRVUndoItemListInfo : public TRVUndoInfo {
  public:
   TRVUndoItemListInfo();
   ~TRVUndoItemListInfo() override;
+  void JoinList(TRVUndoList* List) override;
   std::unique_ptr<TRVItemList> List;
   TCustomRVData* OwnerData = nullptr;  // as in TRVUndoItemInfo
 };

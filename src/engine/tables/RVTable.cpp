@@ -1,9 +1,14 @@
 #include "engine/tables/RVTable.h"
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVSeqItem.h"
+#include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVViroZere.h"
+#include "engine/viewer/RVWordEnumThread.h"
 #include "platform/ui/Cursors.h"
 
 namespace rvtable_detail {
@@ -16,7 +21,102 @@ TRVTableCellData* NewCell(TRVTableRows* Rows, TRVTableRow* Row) {
 
 const TRVUnicodeString CRLF = u"\r\n";
 
+// Whether Item may stand in a numbering list of its document: sequences and notes, and list
+// markers, know their place in it (-1 out of every list); print fields are looked for.
+bool MayBeListed(TCustomRVItemInfo* Item) {
+  if (!Item || Item->StyleNo >= 0) return false;
+  if (auto* Seq = dynamic_cast<TRVSeqItemInfo*>(Item)) return Seq->FCachedIndexInList >= 0;
+  if (auto* Marker = dynamic_cast<TRVMarkerItemInfo*>(Item)) return Marker->FCachedIndexInList >= 0;
+  return Item->GetBoolValue(rvbpIsPrintField);
+}
+
+// The listed items of Cell and of the tables nested in it. A cell held by an undo record has had
+// its items taken out of the lists already.
+void CollectListedItems(TRVTableCellData* Cell, std::vector<TCustomRVItemInfo*>& Out, int Depth) {
+  if (!Cell || Cell->ContainerUndoItem || Depth > 200) return;
+  for (int i = 0; i < Cell->ItemCount(); ++i) {
+    TCustomRVItemInfo* Item = Cell->GetItem(i);
+    if (MayBeListed(Item)) Out.push_back(Item);
+    auto* Nested = Item && Item->StyleNo < 0 ? dynamic_cast<TRVTableItemInfo*>(Item) : nullptr;
+    if (!Nested || !Nested->GetRows()) continue;
+    for (int r = 0; r < Nested->GetRows()->Count(); ++r) {
+      TRVTableRow* Row = Nested->GetRows()->GetRow(r);
+      for (int c = 0; c < Row->Count(); ++c) CollectListedItems(Row->GetCell(c), Out, Depth + 1);
+    }
+  }
+}
+
 }  // namespace rvtable_detail
+
+void RVTableForgetListedItems(TCustomRVData* Host, const std::vector<TRVTableCellData*>& Cells) {
+  std::vector<TCustomRVItemInfo*> Listed;
+  for (TRVTableCellData* Cell : Cells) rvtable_detail::CollectListedItems(Cell, Listed, 0);
+  if (Listed.empty() || !Host) return;
+  TCustomRVData* Root = Host->GetAbsoluteRootData();
+  const bool Clearing = Root && Root->State.Contains(rvstClearing);
+  // Sequences leave one by one without a count each; the rest of the list is counted once.
+  TRVSeqList* SeqList = Host->GetSeqList(false);
+  int FirstSeq = -1;
+  {
+    std::unique_ptr<TRVMarkerRenumbering> Renumbering;
+    if (!Clearing) Renumbering = std::make_unique<TRVMarkerRenumbering>(Host);
+    for (TCustomRVItemInfo* Item : Listed) {
+      if (auto* Seq = dynamic_cast<TRVSeqItemInfo*>(Item); Seq && SeqList) {
+        const int Index = Seq->GetIndexInList(SeqList);
+        if (Index >= 0 && (FirstSeq < 0 || Index < FirstSeq)) FirstSeq = Index;
+        Host->DeleteSeqFromList(Item, true);
+        SeqList = Host->GetSeqList(false);
+        continue;
+      }
+      Host->DeleteMarkerFromList(Item, Clearing);
+      Host->DeletePrintFieldFromList(Item);
+    }
+  }
+  if (!Clearing && SeqList && FirstSeq >= 0 && SeqList->Count() > 0)
+    SeqList->RecalcCounters(std::min(FirstSeq, SeqList->Count() - 1), Host->GetRVStyle(), true);
+}
+
+// ---- the edited cell's content while the table is written -----------------------------------------
+
+namespace rvtable_detail {
+
+// The two lists trade their entries (the items keep their texts and places).
+void TradeItemLists(TRVItemList* A, TRVItemList* B) {
+  std::vector<void*> FromA, FromB;
+  for (int i = 0; i < A->Count(); ++i) FromA.push_back(A->Get(i));
+  for (int i = 0; i < B->Count(); ++i) FromB.push_back(B->Get(i));
+  A->TList::Clear();
+  B->TList::Clear();
+  for (void* p : FromB) A->Add(p);
+  for (void* p : FromA) B->Add(p);
+}
+
+}  // namespace rvtable_detail
+
+TRVEditedCellContent::TRVEditedCellContent(TRVTableItemInfo* Table) {
+  if (!Table || !Table->FInplaceEditor) return;
+  TRVTableCellData* Cell = Table->GetEditedCell();
+  TCustomRVFormattedData* EditorData = Table->GetInplaceEditorRVData();
+  if (!Cell || !EditorData || !Cell->GetItems() || !EditorData->GetItems()) return;
+  // The live-spelling worker reads the documents: it waits while the lists trade places.
+  if (TCustomRVData* Root = Cell->GetAbsoluteRootData())
+    if (auto* Viewer = dynamic_cast<TCustomViroZere*>(Root->GetParentControl()))
+      FSpelling = Viewer->GetRootWordEnumThread();
+  if (FSpelling) FSpelling->Stop(false, true);
+  FTable = Table;
+  FEditor = Table->FInplaceEditor;
+  FCell = Cell;
+  FEditorData = EditorData;
+  rvtable_detail::TradeItemLists(FCell->GetItems(), FEditorData->GetItems());
+  Table->FInplaceEditor = nullptr;
+}
+
+TRVEditedCellContent::~TRVEditedCellContent() {
+  if (!FTable) return;
+  rvtable_detail::TradeItemLists(FCell->GetItems(), FEditorData->GetItems());
+  FTable->FInplaceEditor = FEditor;
+  if (FSpelling) FSpelling->ContinueCheck();
+}
 
 // ---- sub-document positions -------------------------------------------------------------------
 
@@ -118,7 +218,18 @@ TRVTableRows::TRVTableRows(int nRows, int nCols, TCustomRVData* AMainRVData, TRV
 
 TRVTableRows::~TRVTableRows() { Clear(); }
 
+void TRVTableRows::ForgetAllListedItems() {
+  std::vector<TRVTableCellData*> Cells;
+  for (int r = 0; r < Count(); ++r) {
+    TRVTableRow* Row = GetRow(r);
+    for (int c = 0; c < Row->Count(); ++c)
+      if (TRVTableCellData* Cell = Row->GetCell(c)) Cells.push_back(Cell);
+  }
+  RVTableForgetListedItems(FMainRVData, Cells);
+}
+
 void TRVTableRows::Reset(int nRows, int nCols) {
+  ForgetAllListedItems();
   Clear();
   SetCapacity(nRows);
   for (int i = 0; i < nRows; ++i) Add(nCols);
@@ -249,6 +360,9 @@ TRVTableItemInfo::~TRVTableItemInfo() {
     if (FInplaceEditor) CloseInplace(false);
     if (TCustomRVFormattedData* Doc = FRows->FMainRVData->AsFormattedData()) Doc->ReleaseMouseCapture(this);
   }
+  // Whatever way the table goes (a document cleared, a row read and dropped), its cells' notes
+  // and markers go with it.
+  if (FRows) FRows->ForgetAllListedItems();
   if (Fmt) Fmt->Clear();
   FRows.reset();
 }

@@ -23,6 +23,7 @@ class TRVUndoModifyItemProps;
 using TRVUndoModifyItemPropsClass = TRVUndoModifyItemProps* (*)();
 
 class TRVTableItemInfo;
+class TRVWordEnumThread;
 class TRVTableRows;
 struct TRVTablePrintedCells;
 class TCustomRVFormattedData;
@@ -190,6 +191,8 @@ class TRVTableRows : public TRVList {
   TRVTableRow* operator[](int Index) const { return GetRow(Index); }
   // Frees every row, then appends nRows rows of nCols new cells.
   void Reset(int nRows, int nCols);
+  // RVTableForgetListedItems for every cell of the grid.
+  void ForgetAllListedItems();
   // Appends a row of nCols new cells.
   TRVTableRow* Add(int nCols);
   // An existing row inserted at Index; its back-reference becomes this grid.
@@ -298,6 +301,32 @@ class TRVTableRows : public TRVList {
   void Do_SetRowKeepTogether(int Row, bool Value);
   void Do_SetRowPageBreakBefore(int Row, bool Value);
 };
+
+// While a cell is edited its items are in the cell editor's document and the cell is empty. A
+// writer of the table holds one of these for the time it writes: the edited cell gets its items
+// back (the two documents trade item lists) and the table is taken as not edited, so that every
+// writer, reading the cell, writes what the cell shows; the end of the scope undoes both.
+class TRVEditedCellContent {
+ public:
+  explicit TRVEditedCellContent(TRVTableItemInfo* Table);
+  ~TRVEditedCellContent();
+  TRVEditedCellContent(const TRVEditedCellContent&) = delete;
+  TRVEditedCellContent& operator=(const TRVEditedCellContent&) = delete;
+
+ private:
+  TRVTableItemInfo* FTable = nullptr;
+  TObject* FEditor = nullptr;
+  TCustomRVData* FCell = nullptr;
+  TCustomRVData* FEditorData = nullptr;
+  TRVWordEnumThread* FSpelling = nullptr;
+};
+
+// Before cells are freed rather than moved to an undo record: their notes, sequences, list markers
+// and print fields, and those of the tables nested in them, leave the numbering lists of Host (the
+// document the table lies in), and what stays there is numbered again unless Host's root is being
+// cleared. Nothing is asked of Host when no item of the cells is in a list (cells of an undo
+// record, cells already emptied).
+void RVTableForgetListedItems(TCustomRVData* Host, const std::vector<TRVTableCellData*>& Cells);
 
 // ---- the table item -------------------------------------------------------------------------
 

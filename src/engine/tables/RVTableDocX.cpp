@@ -52,6 +52,7 @@ void TRVTableItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int It
   using namespace rvtabledocx_detail;
   const int rows = RowCount(), cols = ColCount();
   if (rows == 0 || cols == 0) return;
+  TRVEditedCellContent edited(this);
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   if (!st) return;
   EnsureLayoutForExport(ARVData);

@@ -81,6 +81,7 @@ void TRVTableRows::Do_Merge(int Row, int Col, int ColSpan, int RowSpan, bool Cha
         Entry->Cell = Cell;
         U->MergedItemsList.push_back(std::move(Entry));
       } else {
+        RVTableForgetListedItems(FMainRVData, {Cell});
         delete Cell;
       }
     }

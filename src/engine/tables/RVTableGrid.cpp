@@ -31,7 +31,12 @@ class TModifyBracket {
 
 // A new cell of the table's cell class that takes Source's attributes (sizes divided by the
 // spans given) and its first text and paragraph style for its empty item.
-void FreeCell(TRVTableCellData* Cell) { delete Cell; }
+// Frees a cell of Rows that no undo record keeps; its listed items leave their lists first.
+void FreeCell(TRVTableRows& Rows, TRVTableCellData* Cell) {
+  if (!Cell) return;
+  RVTableForgetListedItems(Rows.FMainRVData, {Cell});
+  delete Cell;
+}
 
 // One axis of the grid, so that an operation written once along "lines" serves rows (Cols
 // false) and columns alike. A position on it is (Line, Across): the index along the axis and
@@ -187,6 +192,10 @@ void TakeOutRows(TRVTableRows& Rows, int Row, int Count, TRVUndoInfo* Record, st
     TRVTableRow* R = Rows.GetRow(Row);
     Rows.DeleteAsPointer(Row);
     if (!Kept) {
+      std::vector<TRVTableCellData*> Cells;
+      for (int c = 0; c < R->Count(); ++c)
+        if (TRVTableCellData* Cell = R->GetCell(c)) Cells.push_back(Cell);
+      RVTableForgetListedItems(Rows.FMainRVData, Cells);
       delete R;
       continue;
     }
@@ -224,6 +233,16 @@ static T* AddTableUndo(TRVTableRows* Rows, bool AffectWidth, bool AffectSize) {
 void TRVTableItemInfo::MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) {
   TRVCustomTableItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   FState.Exclude(rvtsInserted);
+  // The cells' items leave the document's lists with the table, and the cells answer through the
+  // record while it holds them, as cells taken out alone do (MovingFromUndoList brings both back).
+  auto* Record = dynamic_cast<TRVUndoInfo*>(AContainerUndoItem);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TRVTableCellData* Cell = GetCells(r, c);
+      if (!Cell || Cell->ContainerUndoItem) continue;
+      for (int i = 0; i < Cell->ItemCount(); ++i) Cell->GetItem(i)->MovingToUndoList(i, Cell, AContainerUndoItem);
+      Cell->ContainerUndoItem = Record;
+    }
 }
 
 // ---- elementary steps --------------------------------------------------------------------------
@@ -295,7 +314,7 @@ void TRVTableRows::Do_UninsertCell(int Row, int Col) {
     Cell->MovingToUndoList(U);
     U->Cell = Cell;
   } else {
-    FreeCell(Cell);
+    FreeCell(*this, Cell);
   }
 }
 
@@ -311,7 +330,7 @@ void TRVTableRows::Do_SpreadOverEmptyCells(int Row, int Col, int ColSpan) {
   for (int c = Col + 1; c < Col + ColSpan; ++c) {
     TRVTableCellData* Cell = R->GetCell(c);
     R->PutCell(c, nullptr);
-    FreeCell(Cell);
+    FreeCell(*this, Cell);
   }
 }
 
@@ -366,7 +385,7 @@ void TRVTableRows::Do_FreeEmptyCells(int Row, int Col, int RowCount, int ColCoun
     for (int c = Col; c < Col + ColCount; ++c) {
       TRVTableCellData* Cell = GetRow(r)->GetCell(c);
       GetRow(r)->PutCell(c, nullptr);
-      FreeCell(Cell);
+      FreeCell(*this, Cell);
     }
 }
 
@@ -445,7 +464,7 @@ void TRVTableRows::Do_JoinCellHorz(int Row, int Col, int Row2, TRVStyleLength Ol
   Cell->SetBestHeight(OldBestHeight);
   Cell->FRowSpan += Lower->FRowSpan;
   GetRow(Row2)->PutCell(Col, nullptr);
-  FreeCell(Lower);
+  FreeCell(*this, Lower);
 }
 
 void TRVTableRows::Do_SplitCellVert(int Row, int Col, int Col2, bool DecreaseWidth) {
@@ -485,7 +504,7 @@ void TRVTableRows::Do_JoinCellVert(int Row, int Col, int Col2, TRVHTMLLength Old
   Cell->SetBestWidth(OldBestWidth);
   Cell->FColSpan += Right->FColSpan;
   GetRow(Row)->PutCell(Col2, nullptr);
-  FreeCell(Right);
+  FreeCell(*this, Right);
 }
 
 void TRVTableRows::Do_DeleteRows(int Row, int Count) {
@@ -530,7 +549,7 @@ void TRVTableRows::Do_DeleteCols(int Col, int Count) {
       TRVTableCellData* Cell = R->GetCell(c);
       R->DeleteAsPointer(c);
       if (!U) {
-        FreeCell(Cell);
+        FreeCell(*this, Cell);
         continue;
       }
       if (Cell) Cell->MovingToUndoList(U);
@@ -792,7 +811,7 @@ void TRVTableRows::Do_Remerge(int Row, int Col, int ColSpan, int RowSpan, bool U
       // The cells the split made are empty; anything typed into them since is kept.
       if (Cell->HasData(false)) Main->DrainFrom(Cell);
       GetRow(r)->PutCell(c, nullptr);
-      FreeCell(Cell);
+      FreeCell(*this, Cell);
     }
   Main->FColSpan = ColSpan;
   Main->FRowSpan = RowSpan;
@@ -890,7 +909,7 @@ void TRVTableRows::Do_RestoreClearedCells(const TRVIntegerList& Rows, const TRVI
     R->PutCell(Cols.Get(i), Cell);
     Cell->MovingFromUndoList();
     Cell->Inserted(Cell);
-    FreeCell(Current);
+    FreeCell(*this, Current);
   }
   Cells.clear();
 }

@@ -225,6 +225,7 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
                                   TColor CurrentFileColor, const TRVSaveOptions& SaveOptions, bool UseCSS,
                                   TRVList* Bullets, TRVHTMLListCSSList* ListBullets) {
   using namespace rvtablehtml_detail;
+  TRVEditedCellContent edited(this);
   TExport e{this,
             ARVData,
             ARVData ? ARVData->GetRVStyle() : GetRVStyle(),
@@ -366,6 +367,7 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
 
 TRVUnicodeString TRVTableItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject* SavingData) {
   using namespace rvtablehtml_detail;
+  TRVEditedCellContent edited(this);
   TRVUnicodeString r;
   const int rows = RowCount(), cols = ColCount();
   for (int row = 0; row < rows; ++row) {

@@ -93,6 +93,7 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   using rvtablertf_detail::SideColor;
   const int rows = RowCount(), cols = ColCount();
   if (rows == 0 || cols == 0) return;
+  TRVEditedCellContent edited(this);
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   if (!st) return;
   TCustomRVRTFTables* tables = SavingData ? SavingData->RTFTables : nullptr;

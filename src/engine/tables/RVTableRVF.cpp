@@ -181,6 +181,7 @@ void TRVTableSW::DefineProperties(TFiler& Filer) {
 // ---- the body stream ------------------------------------------------------------------------------
 
 void TRVTableItemInfo::WriteBody(TStream* Stream, TRVTableStreamSaveInfo& Info) {
+  TRVEditedCellContent edited(this);
   TSaveInfoScope scope(this, &Info);
   TRVTableSW sw;
   sw.FTable = this;

@@ -1,0 +1,213 @@
+// Footnotes and numbered paragraphs inside the cells of a table in an editor: whatever drops a
+// cell, a row or the table (a row or the table deleted, with or without undo, the document
+// cleared, another document loaded over it), the document's numbering lists keep only the items
+// it still holds, and the notes left are numbered without a gap.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/tables/NumberingListsTestUtil.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
+#include "platform/base/Classes.h"
+
+namespace {
+
+struct TableNotesAndLists : ::testing::Test {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+  TRVTableItemInfo* Table = nullptr;
+
+  TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
+
+  static void AddNote(TCustomRVData* Doc, const char16_t* Body) {
+    auto* Note = new TRVFootnoteItemInfo(Doc, 0, 1, false);
+    Note->GetDocument()->AddNL(Body, 0, 0);
+    Note->SetSameAsPrev(true);
+    Doc->AddItem(u"", Note);
+  }
+  static void AddListItem(TCustomRVData* Doc, const char16_t* Text) {
+    Doc->AddNL(Text, 0, 0);
+    Doc->SetListMarkerInfo(Doc->ItemCount() - 1, 0, 0, 1, 0, false);
+  }
+
+  // "a" with a note; a 2 x 1 table: "x" with a note, a numbered "L" with a note; "b" with a note;
+  // a numbered "M".
+  void SetUp() override {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    Sheet.UseSound = false;
+    TRVListLevel* Level = Sheet.ListStyles()->Add()->Levels()->Add();
+    Level->ListType = rvlstDecimal;
+    Level->FormatString = u"%0:s.";
+    Editor = std::make_unique<TViroZereEdit>(nullptr);
+    Editor->SetBounds(0, 0, 600, 400);
+    Editor->SetStyle(&Sheet);
+    TRVEditRVData& d = D();
+    d.AddNL(u"a", 0, 0);
+    AddNote(&d, u"note a");
+    auto T = TRVTableItemInfo::CreateEx(2, 1, &d);
+    Table = T.get();
+    d.AddItem(u"", std::move(T));
+    TRVTableCellData* Top = Table->GetCells(0, 0);
+    Top->Clear();
+    Top->AddNL(u"x", 0, 0);
+    AddNote(Top, u"note x");
+    TRVTableCellData* Bottom = Table->GetCells(1, 0);
+    Bottom->Clear();
+    AddListItem(Bottom, u"L");
+    AddNote(Bottom, u"note L");
+    d.AddNL(u"b", 0, 0);
+    AddNote(&d, u"note b");
+    AddListItem(&d, u"M");
+    Editor->HandleNeeded();
+    Editor->Format();
+  }
+  void TearDown() override {
+    // Clearing frees what is left, the undo records too.
+    if (Editor) Editor->Clear();
+    if (Editor) EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+  }
+  int TableItemNo() const { return D().GetItemNo(Table); }
+  std::string SavedRVF() {
+    TMemoryStream s;
+    EXPECT_TRUE(Editor->SaveRVFToStream(&s, false));
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  }
+};
+
+TEST_F(TableNotesAndLists, TheDocumentAsBuiltIsListedAndNumbered) {
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+  EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+  ASSERT_TRUE(D().GetMarkers(false));
+  EXPECT_EQ(D().GetMarkers(false)->Count(), 2);
+}
+
+// Each way of dropping the table's second row or the whole table, with the notes left after it.
+struct TDropCase {
+  const char* Name;
+  std::function<void(TableNotesAndLists&)> Drop;
+  const char* NotesAfter;
+  int MarkersAfter;
+};
+
+TEST_F(TableNotesAndLists, DroppedCellsRowsAndTablesLeaveTheLists) {
+  const TDropCase Cases[] = {
+      {"row deleted without undo",
+       [](TableNotesAndLists& t) {
+         t.Editor->SetUndoLimit(0);
+         t.Table->DeleteRows(1, 1, false, false);
+       },
+       "1 2 3", 1},
+      {"row deleted with undo",
+       [](TableNotesAndLists& t) {
+         t.Table->DeleteRows(1, 1, false, false);
+         ASSERT_GT(t.D().UndoList->Count(), 0);
+       },
+       "1 2 3", 1},
+      {"table deleted with undo",
+       [](TableNotesAndLists& t) {
+         const int No = t.TableItemNo();
+         t.D().SetSelectionBounds(No, 0, No, 1);
+         t.Editor->DeleteSelection();
+         ASSERT_EQ(t.TableItemNo(), -1);
+       },
+       "1 2", 1},
+      {"table deleted, then the undo list freed",
+       [](TableNotesAndLists& t) {
+         const int No = t.TableItemNo();
+         t.D().SetSelectionBounds(No, 0, No, 1);
+         t.Editor->DeleteSelection();
+         t.Editor->ClearUndo();
+       },
+       "1 2", 1},
+      {"document cleared", [](TableNotesAndLists& t) { t.Editor->Clear(); }, "", 0},
+      {"document cleared while the cell is edited",
+       [](TableNotesAndLists& t) {
+         t.Table->EditCell(1, 0);
+         ASSERT_TRUE(t.Table->GetInplaceEdit());
+         t.Editor->Clear();
+       },
+       "", 0},
+      {"row deleted while its cell is edited",
+       [](TableNotesAndLists& t) {
+         t.Table->EditCell(1, 0);
+         t.Editor->SetUndoLimit(0);
+         t.Table->DeleteRows(1, 1, false, false);
+       },
+       "1 2 3", 1},
+  };
+  for (const TDropCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    c.Drop(*this);
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), c.NotesAfter);
+    TRVMarkerList* Markers = D().GetMarkers(false);
+    EXPECT_EQ(Markers ? Markers->Count() : 0, c.MarkersAfter);
+  }
+}
+
+TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
+  for (bool WholeTable : {false, true}) {
+    SCOPED_TRACE(WholeTable ? "table" : "row");
+    TearDown();
+    SetUp();
+    if (WholeTable) {
+      const int No = TableItemNo();
+      D().SetSelectionBounds(No, 0, No, 1);
+      Editor->DeleteSelection();
+    } else {
+      Table->DeleteRows(1, 1, false, false);
+    }
+    Editor->Undo();
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+    Editor->Redo();
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), WholeTable ? "1 2" : "1 2 3");
+  }
+}
+
+// A cell emptied in a document that stays: the notes and numbered paragraphs after it count again.
+TEST_F(TableNotesAndLists, ACellClearedInTheDocumentRenumbersWhatFollows) {
+  auto* Last = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(D().ItemCount() - 2));
+  ASSERT_TRUE(Last);
+  EXPECT_EQ(Last->DisplayString, u"2.");
+  Table->GetCells(1, 0)->Clear();
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+  EXPECT_EQ(SequenceTexts(&D()), "1 2 3");
+  EXPECT_EQ(Last->DisplayString, u"1.");
+}
+
+// Another document read into the editor: the cleared cells' notes and markers are gone from the
+// lists before the new document's are counted.
+TEST_F(TableNotesAndLists, ADocumentLoadedOverTheTableIsListedAlone) {
+  const std::string Saved = SavedRVF();
+  for (int Round = 0; Round < 2; ++Round) {
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    // The second time, over a cell being edited.
+    if (Round == 1) {
+      Table = dynamic_cast<TRVTableItemInfo*>(D().GetItem(2));
+      ASSERT_TRUE(Table);
+      Table->EditCell(1, 0);
+      ASSERT_TRUE(Table->GetInplaceEdit());
+    }
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+  }
+}
+
+}  // namespace
