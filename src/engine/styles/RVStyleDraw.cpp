@@ -470,7 +470,9 @@ void TFontInfo::Draw(const TRVUnicodeString& s, TCanvas* Canvas, int ThisStyleNo
   const bool spaceUnderline = !underlined && fontUnderlined && SpaceAtLeft != 0;
   if (underlined || spaceUnderline || overline) {
     const bool useRef = RefCanvas != nullptr;
-    TRVOutlineTextMetrics otm = AllocOutlineTextMetrics(Canvas, sheetGI);
+    // Measured where the text was laid out: the reference canvas holds the reference font, whose
+    // metrics come back to the canvas's pixels (the canvas's own font is already the screen one).
+    TRVOutlineTextMetrics otm = AllocOutlineTextMetrics(useRef ? RefCanvas : Canvas, sheetGI);
     const int thickness = otm ? FromRefCanvas(otm->otmsUnderscoreSize, useRef)
                               : LineWidthForFontSize(Canvas->Font().GetSize());
     if (underlined || spaceUnderline) {

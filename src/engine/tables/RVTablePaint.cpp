@@ -3,6 +3,7 @@
 // and its border. Lines are drawn as one-pixel fills so that every width and style lands on
 // exact pixels on every back-end. All geometry comes from the last layout.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -22,16 +23,31 @@ namespace rvtablepaint_detail {
 
 bool ClipEmpty(const TRect& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
 
+// How many pixels across a line of one pixel is drawn so that it covers at least one pixel of
+// the device: one, unless the canvas is mapped smaller than its units (a page shown below 100 %),
+// where a one-pixel band could fall between two device rows and vanish.
+int LineThickness(TRVGraphicInterface* GI, TCanvas* Canvas, bool Vertical) {
+  const int mode = GI->GetMapMode(Canvas);
+  if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return 1;
+  SIZE window{}, viewport{};
+  GI->GetWindowExtEx(Canvas, window);
+  GI->GetViewportExtEx(Canvas, viewport);
+  const long w = Vertical ? window.cx : window.cy, v = Vertical ? viewport.cx : viewport.cy;
+  if (w == 0 || v == 0) return 1;
+  const double scale = std::abs(static_cast<double>(v) / static_cast<double>(w));
+  return scale >= 1 ? 1 : static_cast<int>(std::ceil(1 / scale));
+}
+
 // A horizontal line of pixels x1..x2 (inclusive) at y.
 void HLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C) {
   if (x2 < x1) std::swap(x1, x2);
-  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + 1), C);
+  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + LineThickness(GI, Canvas, false)), C);
 }
 
 // A vertical line of pixels y1..y2 (inclusive) at x.
 void VLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C) {
   if (y2 < y1) std::swap(y1, y2);
-  GI->FillColorRect(Canvas, TRect(x, y1, x + 1, y2 + 1), C);
+  GI->FillColorRect(Canvas, TRect(x, y1, x + LineThickness(GI, Canvas, true), y2 + 1), C);
 }
 
 // A line in a pen style: solid, or every other pixel for the dotted grid pen.
