@@ -212,13 +212,19 @@ TEST_F(OfficePage, PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt) {
   const TPageInk want = TPageInk::Read(DataDir + "office_page.ink");
   ASSERT_FALSE(want.VRules.empty());
   Open("office_page.rtf");
-  const TPageInk got(Page(100), 75);
+  const TPixelImage page = Page(100);
+  const TPageInk got(page, 75);
   // The header and the whole footer ("FOOTER TEXT, page 1", not a bare number).
   ExpectBox(want.Header, got.Header, 4, "header");
   ExpectBox(want.Footer, got.Footer, 4, "footer");
   ExpectBox(want.Picture, got.Picture, 4, "picture");
   // The hyperlink with its underline and nothing more above or below it.
   ExpectBox(want.Link, got.Link, 3, "link");
+  int stray = 0;
+  for (int x = want.Link.Left; x < want.Link.Right; ++x)
+    for (int y : {want.Link.Top - 5, want.Link.Top - 4, want.Link.Top - 3, want.Link.Bottom + 2, want.Link.Bottom + 3})
+      stray += Ink(page.At(x, y));
+  EXPECT_EQ(stray, 0) << "lines above or below the hyperlink";
   // Every border of the table where the suite draws it: the outer frame, the merged cells'
   // inner rules, rows as high as their padding makes them.
   ExpectRules(want.VRules, got.VRules, 3, "vertical rule");
