@@ -165,10 +165,11 @@ struct OfficePage : ::testing::Test {
   std::unique_ptr<TSViroZereEdit> SRV;
   void SetUp() override {
     RegisterPageLayout();
-    Host.SetBounds(0, 0, 900, 700);
+    // Tall enough for a whole A4 page at 100 %.
+    Host.SetBounds(0, 0, 900, 1250);
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
     SRV->SetParent(&Host);
-    SRV->SetBounds(0, 0, 900, 700);
+    SRV->SetBounds(0, 0, 900, 1250);
   }
   // The program's road: the file read with its own styles and page settings before the window
   // shows, then the pages formatted.
@@ -184,7 +185,24 @@ struct OfficePage : ::testing::Test {
     SRV->HandleNeeded();
     SRV->Format();
   }
-  // Page 1 drawn at Zoom percent, and its ink in 100 % pixels.
+  // Page 1 as the view shows it at Zoom percent: the part of the client area's buffer it covers.
+  TPixelImage ViewedPage(int Zoom) {
+    // The view's own marks (the margins' corners, the printer's printable area) in the page's
+    // colour: only the document's ink is compared.
+    SRV->GetPageProperty()->BorderPenColor = clWhite;
+    SRV->GetPageProperty()->PrintableAreaPenColor = clNone;
+    SRV->GetViewProperty()->SetZoomPercent(static_cast<float>(Zoom));
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    const TRect r = SRV->Pages.GetPageClientRect(1);
+    const TPixelImage all = SRV->bClientRect->ToPixels();
+    TPixelImage page;
+    page.Resize(r.Width(), r.Height(), 0xFFFFFFFFu);
+    for (int y = std::max(0, r.Top); y < std::min(r.Bottom, all.Height); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(r.Right, all.Width); ++x) page.At(x - r.Left, y - r.Top) = all.At(x, y);
+    return page;
+  }
+  // Page 1 drawn at Zoom percent by the page drawing of thumbnails and printing.
   TPixelImage Page(int Zoom) {
     const int w100 = SRV->GetPageWidth100Pix(), h100 = SRV->GetPageHeight100Pix();
     const int w = w100 * Zoom / 100, h = h100 * Zoom / 100;
@@ -229,6 +247,14 @@ TEST_F(OfficePage, PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt) {
   // inner rules, rows as high as their padding makes them.
   ExpectRules(want.VRules, got.VRules, 3, "vertical rule");
   ExpectRules(want.HRules, got.HRules, 3, "horizontal rule");
+  // The same in the view, as the window shows it at 100 %.
+  const TPixelImage viewed = ViewedPage(100);
+  ASSERT_EQ(viewed.Width, page.Width);
+  const TPageInk seen(viewed, 75);
+  ExpectBox(want.Header, seen.Header, 4, "header in the view");
+  ExpectBox(want.Footer, seen.Footer, 4, "footer in the view");
+  ExpectRules(want.VRules, seen.VRules, 3, "vertical rule in the view");
+  ExpectRules(want.HRules, seen.HRules, 3, "horizontal rule in the view");
 }
 
 // Thin borders stay on the page when it is shown smaller: at 60 % every rule of the table is
@@ -236,7 +262,9 @@ TEST_F(OfficePage, PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt) {
 TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
   const TPageInk want = TPageInk::Read(DataDir + "office_page.ink");
   Open("office_page.rtf");
-  const TPixelImage page = Page(60);
+  for (const bool view : {false, true}) {
+  SCOPED_TRACE(view ? "in the view" : "page drawn");
+  const TPixelImage page = view ? ViewedPage(60) : Page(60);
   for (const TRule& r : want.VRules) {
     SCOPED_TRACE("vertical rule at " + std::to_string(r.At));
     int found = 0;
@@ -256,6 +284,7 @@ TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
       found += dark;
     }
     EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
+  }
   }
 }
 
