@@ -199,7 +199,8 @@ struct OfficePage : ::testing::Test {
     TPixelImage page;
     page.Resize(r.Width(), r.Height(), 0xFFFFFFFFu);
     for (int y = std::max(0, r.Top); y < std::min(r.Bottom, all.Height); ++y)
-      for (int x = std::max(0, r.Left); x < std::min(r.Right, all.Width); ++x) page.At(x - r.Left, y - r.Top) = all.At(x, y);
+      for (int x = std::max(0, r.Left); x < std::min(r.Right, all.Width); ++x)
+        page.At(x - r.Left, y - r.Top) = all.At(x, y);
     return page;
   }
   // Page 1 drawn at Zoom percent by the page drawing of thumbnails and printing.
@@ -263,28 +264,28 @@ TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
   const TPageInk want = TPageInk::Read(DataDir + "office_page.ink");
   Open("office_page.rtf");
   for (const bool view : {false, true}) {
-  SCOPED_TRACE(view ? "in the view" : "page drawn");
-  const TPixelImage page = view ? ViewedPage(60) : Page(60);
-  for (const TRule& r : want.VRules) {
-    SCOPED_TRACE("vertical rule at " + std::to_string(r.At));
-    int found = 0;
-    for (int y = r.From * 60 / 100 + 3; y < r.To * 60 / 100 - 3; ++y) {
-      bool dark = false;
-      for (int x = r.At * 60 / 100 - 3; x <= r.At * 60 / 100 + 3; ++x) dark = dark || Dark(page.At(x, y));
-      found += dark;
+    SCOPED_TRACE(view ? "in the view" : "page drawn");
+    const TPixelImage page = view ? ViewedPage(60) : Page(60);
+    for (const TRule& r : want.VRules) {
+      SCOPED_TRACE("vertical rule at " + std::to_string(r.At));
+      int found = 0;
+      for (int y = r.From * 60 / 100 + 3; y < r.To * 60 / 100 - 3; ++y) {
+        bool dark = false;
+        for (int x = r.At * 60 / 100 - 3; x <= r.At * 60 / 100 + 3; ++x) dark = dark || Dark(page.At(x, y));
+        found += dark;
+      }
+      EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
     }
-    EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
-  }
-  for (const TRule& r : want.HRules) {
-    SCOPED_TRACE("horizontal rule at " + std::to_string(r.At));
-    int found = 0;
-    for (int x = r.From * 60 / 100 + 3; x < r.To * 60 / 100 - 3; ++x) {
-      bool dark = false;
-      for (int y = r.At * 60 / 100 - 3; y <= r.At * 60 / 100 + 3; ++y) dark = dark || Dark(page.At(x, y));
-      found += dark;
+    for (const TRule& r : want.HRules) {
+      SCOPED_TRACE("horizontal rule at " + std::to_string(r.At));
+      int found = 0;
+      for (int x = r.From * 60 / 100 + 3; x < r.To * 60 / 100 - 3; ++x) {
+        bool dark = false;
+        for (int y = r.At * 60 / 100 - 3; y <= r.At * 60 / 100 + 3; ++y) dark = dark || Dark(page.At(x, y));
+        found += dark;
+      }
+      EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
     }
-    EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
-  }
   }
 }
 

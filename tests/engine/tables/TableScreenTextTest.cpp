@@ -57,8 +57,7 @@ struct TPaintedDoc {
     c->Brush().SetStyle(bsSolid);
     c->Brush().SetColor(clWhite);
     c->FillRect(TRect(0, 0, Width, Height));
-    Doc->PaintTo(c, TRect(0, 0, Width, Height), false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr,
-                 false);
+    Doc->PaintTo(c, TRect(0, 0, Width, Height), false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr, false);
     Bmp.Flush();
   }
 };
@@ -73,7 +72,8 @@ TEST(TableScreenText, TextLaidOutOnTheReferenceCanvasHasItsScreenSize) {
   TPaintedDoc screen(false);
   const std::size_t before = GetFontCacheUsage().GlyphImageBytes;
   TPaintedDoc reference(true);
-  const std::size_t images = GetFontCacheUsage().GlyphImageBytes - std::min(before, GetFontCacheUsage().GlyphImageBytes);
+  const std::size_t images =
+      GetFontCacheUsage().GlyphImageBytes - std::min(before, GetFontCacheUsage().GlyphImageBytes);
   EXPECT_LT(images, 64u * 1024);
   // The paragraph's line, then the two cells of the row below it.
   const int split = Width / 2;
