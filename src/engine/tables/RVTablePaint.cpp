@@ -162,7 +162,7 @@ bool TRVTableItemInfo::IsCellTransparent(int Row, int Col) {
 void TRVTableItemInfo::PaintFullWidth(int Left, int /*Right*/, int Top, TCanvas* Canvas, const TRVItemDrawStates& State,
                                       TRVStyle* /*AStyle*/, const TRect& ClipRect, TCustomRVData* ARVData,
                                       TRVDrawLineInfo* dli, int ExtraX, int ExtraY, TRVPaintItemPart* /*PaintPart*/,
-                                      bool /*ForMetafile*/) {
+                                      bool ForMetafile) {
   BeforePaint();
   auto* fd = ARVData ? ARVData->AsFormattedData() : nullptr;
   const TRVColorMode mode = fd ? fd->GetPaintColorMode() : rvcmColor;
@@ -175,6 +175,16 @@ void TRVTableItemInfo::PaintFullWidth(int Left, int /*Right*/, int Top, TCanvas*
     // place in the document and on the canvas.
     const int sx = (fd ? fd->GetHOffs() : 0) - dli->Left + x, sy = (fd ? fd->GetVOffs() : 0) - dli->Top + y;
     clip = TRect(clip.Left + sx, clip.Top + sy, clip.Right + sx, clip.Bottom + sy);
+  } else if (ClipEmpty(clip) && !ForMetafile && Canvas) {
+    // No clip asked for (a page of the page-layout editor paints its lines whole): the canvas's
+    // own clip bounds what is painted, so that a long table paints the rows that can show, not
+    // every cell and rule of its thousand rows.
+    HDC dc = Canvas->GetHandle();
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    if (GetClipRgn(dc, probe) == 1 && GetClipBox(dc, &box) != ERROR && box.Right > box.Left && box.Bottom > box.Top)
+      clip = TRect(box.Left, box.Top, box.Right, box.Bottom);
+    DeleteObject(probe);
   }
   // The document's left edge on the canvas, for signs drawn across the document's width.
   FPageBreakXShift = dli ? dli->Left - x : -x;
