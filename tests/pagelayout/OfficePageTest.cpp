@@ -148,8 +148,8 @@ void ExpectRules(const std::vector<TRule>& Want, const std::vector<TRule>& Got, 
   EXPECT_EQ(Got.size(), Want.size()) << Kind << "s";
 }
 
-// Boxes that agree in place, and in size as far as fonts may differ (Slack pixels, a tenth of the
-// width).
+// Boxes that agree in place, and in size as far as fonts may differ (Slack pixels, a twentieth of
+// the width).
 void ExpectBox(const TBox& Want, const TBox& Got, int Slack, const char* Name) {
   SCOPED_TRACE(Name);
   ASSERT_FALSE(Want.Empty());
@@ -157,7 +157,7 @@ void ExpectBox(const TBox& Want, const TBox& Got, int Slack, const char* Name) {
   EXPECT_NEAR(Got.Left, Want.Left, Slack);
   EXPECT_NEAR(Got.Top, Want.Top, Slack);
   EXPECT_NEAR(Got.Bottom, Want.Bottom, Slack);
-  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, Slack + (Want.Right - Want.Left) / 10);
+  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, Slack + (Want.Right - Want.Left) / 20);
 }
 
 struct OfficePage : ::testing::Test {
