@@ -338,7 +338,7 @@ void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
   // bands, show them, unless they hold edits not stored yet.
   if (Full && IsReady()) {
     GetSubDocuments()->InvalidateFormattingStreams();
-    LoadHeaderFooterEditors(true);
+    LoadHeaderFooterEditors(/*KeepPendingEdits=*/true);
   }
   if (Full && FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
 }

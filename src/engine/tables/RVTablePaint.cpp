@@ -41,13 +41,13 @@ int LineThickness(TRVGraphicInterface* GI, TCanvas* Canvas, bool Vertical) {
 // A horizontal line of pixels x1..x2 (inclusive) at y.
 void HLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C) {
   if (x2 < x1) std::swap(x1, x2);
-  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + LineThickness(GI, Canvas, false)), C);
+  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + LineThickness(GI, Canvas, /*Vertical=*/false)), C);
 }
 
 // A vertical line of pixels y1..y2 (inclusive) at x.
 void VLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C) {
   if (y2 < y1) std::swap(y1, y2);
-  GI->FillColorRect(Canvas, TRect(x, y1, x + LineThickness(GI, Canvas, true), y2 + 1), C);
+  GI->FillColorRect(Canvas, TRect(x, y1, x + LineThickness(GI, Canvas, /*Vertical=*/true), y2 + 1), C);
 }
 
 // A line in a pen style: solid, or every other pixel for the dotted grid pen.
