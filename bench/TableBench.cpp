@@ -104,6 +104,11 @@ void BM_TablePaintScreen(benchmark::State& state) {
                    nullptr, nullptr, false);
     bmp.Flush();
   }
+  // The text drawn: a paint that puts no text on the bitmap (or puts it elsewhere) shows here.
+  int ink = 0;
+  for (int y = 0; y < ViewHeight; ++y)
+    for (int x = 0; x < PageWidth; ++x) ink += (bmp.GetPixel(x, y) & 0xFF) < 128;
+  state.counters["ink_px"] = ink;
 }
 
 void BM_TablePaintScreen_QTextTable(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 
@@ -332,6 +333,13 @@ void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
   });
   SetRVMargins(Full);
   FState.Include(srvs_CanCalculatePage);
+  // A document read since the header and footer editors were last loaded (a file opened before
+  // the control's first format) brought variants of its own: the editors, which paint the page's
+  // bands, show them, unless they hold edits not stored yet.
+  if (Full && IsReady()) {
+    GetSubDocuments()->InvalidateFormattingStreams();
+    LoadHeaderFooterEditors(/*KeepPendingEdits=*/true);
+  }
   if (Full && FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
 }
 

@@ -1,7 +1,10 @@
 #include "pagelayout/SRVHeaderFooter.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "engine/document/RVLabelItem.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
@@ -486,8 +489,25 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
     TCustomViroZereEdit* E = PrepareHeaderFooterPaintEditor(PageNo, header);
     TCustomRVFormattedData* data = E ? E->GetRVData() : nullptr;
     if (!data || !data->DrawItems || data->DrawItems->Count() == 0) continue;
-    // Page numbers and counts take this page's values.
+    // Page numbers and counts take this page's values: their widths, and their texts while the
+    // band paints (a field's own text is the mark shown where no page is known).
     data->AdjustAllItemsPrintingWidth(PageNo, Pages.PageCount(), nullptr);
+    struct TFieldTexts {
+      std::vector<std::pair<TRVLabelItemInfo*, TRVUnicodeString>> Saved;
+      ~TFieldTexts() {
+        for (auto& [item, text] : Saved) item->SetText(text);
+      }
+    } fields;
+    const int shownPageNo = PageNo + (FPageProperty ? FPageProperty->PageNoFromNumber : 1) - 1;
+    for (int i = 0; i < data->DrawItems->Count(); ++i) {
+      TRVDrawLineInfo* dli = (*data->DrawItems)[i];
+      auto* label = dynamic_cast<TRVLabelItemInfo*>(data->GetItem(dli->ItemNo));
+      if (!label || !label->GetBoolValueEx(rvbpHasPrintingWidth, data->GetRVStyle())) continue;
+      TRVUnicodeString text = label->GetTextForPrinting(data, dli, shownPageNo, Pages.PageCount());
+      if (text == label->GetText()) continue;
+      fields.Saved.emplace_back(label, label->GetText());
+      label->SetText(text);
+    }
     if (FViroZereEdit) E->SetColor(FViroZereEdit->GetColor());
     // The text starts at the page's own left margin (mirrored on even pages).
     const int dx = Pages.GetLeftMargin100Pix(PageNo) - E->GetLeftMargin();

@@ -16,6 +16,7 @@
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVSidenotePaint.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 
@@ -271,6 +272,13 @@ void TSViroZereEdit::PaintPageLineNumbers(int PageNo, TCanvas* Canvas) {
 void TSViroZereEdit::PaintPageNumber(int PageNo, TCanvas* Canvas, bool /*Printing*/) {
   const TSRVPageProperty& p = *FPageProperty;
   if (!p.PageNoVisible || PageNo < p.PageNoFirst) return;
+  // The number stands in for a footer (or header) of the document's own: a page whose band shows
+  // one has it there, as the document wrote it, and the number would only cover it.
+  const bool up = p.PageNoVAlign == srvvaUp;
+  if ((up ? p.HeaderVisible : p.FooterVisible) && FViroZereEdit) {
+    const TSRVSubDocumentRVData* band = up ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
+    if (band && !band->IsEmpty()) return;
+  }
   const UnicodeString text = Utf8ToUnicode(std::to_string(PageNo + p.PageNoFromNumber - 1));
   Canvas->SetFont(PageNoFont);
   Canvas->Brush().SetStyle(bsClear);

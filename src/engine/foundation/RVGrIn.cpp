@@ -365,6 +365,14 @@ void TRVGraphicInterface::ScaleCanvasTransform(TCanvas* Canvas,
     x.eM22 /= f;
     SetWorldTransform(Canvas, x);
   } else {
+    // Extents count only in the scalable mapping modes: a canvas in device pixels (a bitmap or a
+    // window) is made scalable with its one-to-one extents, or the reference font would be drawn
+    // at its own size and every position multiplied, far off the canvas.
+    OldState.MapMode = 0;
+    if (const int mode = GetMapMode(Canvas); mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) {
+      SetMapMode(Canvas, MM_ANISOTROPIC);
+      OldState.MapMode = mode;
+    }
     GetWindowOrgEx(Canvas, OldState.wopt);
     GetWindowExtEx(Canvas, OldState.wesz);
     SetWindowExtEx(Canvas, OldState.wesz.cx * ScaleFactor, OldState.wesz.cy * ScaleFactor,
@@ -380,6 +388,7 @@ void TRVGraphicInterface::RestoreCanvasTransform(TCanvas* Canvas,
   } else {
     SetWindowOrgEx(Canvas, OldState.wopt.X, OldState.wopt.Y, nullptr);
     SetWindowExtEx(Canvas, OldState.wesz.cx, OldState.wesz.cy, nullptr);
+    if (OldState.MapMode) SetMapMode(Canvas, OldState.MapMode);
   }
 }
 

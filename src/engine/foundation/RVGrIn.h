@@ -52,6 +52,7 @@ struct TRVCanvasStoreTransformParams {
   SIZE wesz{};
   POINT wopt{};
   XFORM XForm{};
+  int MapMode = 0;  // the mapping mode before the scaling, when the scaling had to change it
 };
 
 // Justification codes of SpaceCount.

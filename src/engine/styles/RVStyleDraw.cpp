@@ -470,7 +470,17 @@ void TFontInfo::Draw(const TRVUnicodeString& s, TCanvas* Canvas, int ThisStyleNo
   const bool spaceUnderline = !underlined && fontUnderlined && SpaceAtLeft != 0;
   if (underlined || spaceUnderline || overline) {
     const bool useRef = RefCanvas != nullptr;
-    TRVOutlineTextMetrics otm = AllocOutlineTextMetrics(Canvas, sheetGI);
+    // Measured in the reference font, whose metrics come back to the canvas's pixels: a view's
+    // reference canvas holds it (the canvas has its own screen font back by now); a caller that
+    // gave it to the canvas itself has it there, the taller of the two.
+    TCanvas* metrics = Canvas;
+    if (useRef) {
+      TEXTMETRICW onCanvas{}, onRef{};
+      if (sheetGI->GetTextMetrics(RefCanvas, onRef) &&
+          (!sheetGI->GetTextMetrics(Canvas, onCanvas) || std::abs(onRef.tmHeight) > std::abs(onCanvas.tmHeight)))
+        metrics = RefCanvas;
+    }
+    TRVOutlineTextMetrics otm = AllocOutlineTextMetrics(metrics, sheetGI);
     const int thickness = otm ? FromRefCanvas(otm->otmsUnderscoreSize, useRef)
                               : LineWidthForFontSize(Canvas->Font().GetSize());
     if (underlined || spaceUnderline) {

@@ -3,6 +3,7 @@
 // and its border. Lines are drawn as one-pixel fills so that every width and style lands on
 // exact pixels on every back-end. All geometry comes from the last layout.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -22,16 +23,31 @@ namespace rvtablepaint_detail {
 
 bool ClipEmpty(const TRect& R) { return R.Left == 0 && R.Top == 0 && R.Right == 0 && R.Bottom == 0; }
 
+// How many pixels across a line of one pixel is drawn so that it covers at least one pixel of
+// the device: one, unless the canvas is mapped smaller than its units (a page shown below 100 %),
+// where a one-pixel band could fall between two device rows and vanish.
+int LineThickness(TRVGraphicInterface* GI, TCanvas* Canvas, bool Vertical) {
+  const int mode = GI->GetMapMode(Canvas);
+  if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) return 1;
+  SIZE window{}, viewport{};
+  GI->GetWindowExtEx(Canvas, window);
+  GI->GetViewportExtEx(Canvas, viewport);
+  const long w = Vertical ? window.cx : window.cy, v = Vertical ? viewport.cx : viewport.cy;
+  if (w == 0 || v == 0) return 1;
+  const double scale = std::abs(static_cast<double>(v) / static_cast<double>(w));
+  return scale >= 1 ? 1 : static_cast<int>(std::ceil(1 / scale));
+}
+
 // A horizontal line of pixels x1..x2 (inclusive) at y.
 void HLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C) {
   if (x2 < x1) std::swap(x1, x2);
-  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + 1), C);
+  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + LineThickness(GI, Canvas, /*Vertical=*/false)), C);
 }
 
 // A vertical line of pixels y1..y2 (inclusive) at x.
 void VLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C) {
   if (y2 < y1) std::swap(y1, y2);
-  GI->FillColorRect(Canvas, TRect(x, y1, x + 1, y2 + 1), C);
+  GI->FillColorRect(Canvas, TRect(x, y1, x + LineThickness(GI, Canvas, /*Vertical=*/true), y2 + 1), C);
 }
 
 // A line in a pen style: solid, or every other pixel for the dotted grid pen.
@@ -146,7 +162,7 @@ bool TRVTableItemInfo::IsCellTransparent(int Row, int Col) {
 void TRVTableItemInfo::PaintFullWidth(int Left, int /*Right*/, int Top, TCanvas* Canvas, const TRVItemDrawStates& State,
                                       TRVStyle* /*AStyle*/, const TRect& ClipRect, TCustomRVData* ARVData,
                                       TRVDrawLineInfo* dli, int ExtraX, int ExtraY, TRVPaintItemPart* /*PaintPart*/,
-                                      bool /*ForMetafile*/) {
+                                      bool ForMetafile) {
   BeforePaint();
   auto* fd = ARVData ? ARVData->AsFormattedData() : nullptr;
   const TRVColorMode mode = fd ? fd->GetPaintColorMode() : rvcmColor;
@@ -159,6 +175,16 @@ void TRVTableItemInfo::PaintFullWidth(int Left, int /*Right*/, int Top, TCanvas*
     // place in the document and on the canvas.
     const int sx = (fd ? fd->GetHOffs() : 0) - dli->Left + x, sy = (fd ? fd->GetVOffs() : 0) - dli->Top + y;
     clip = TRect(clip.Left + sx, clip.Top + sy, clip.Right + sx, clip.Bottom + sy);
+  } else if (ClipEmpty(clip) && !ForMetafile && Canvas) {
+    // No clip asked for (a page of the page-layout editor paints its lines whole): the canvas's
+    // own clip bounds what is painted, so that a long table paints the rows that can show, not
+    // every cell and rule of its thousand rows.
+    HDC dc = Canvas->GetHandle();
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    if (GetClipRgn(dc, probe) == 1 && GetClipBox(dc, &box) != ERROR && box.Right > box.Left && box.Bottom > box.Top)
+      clip = TRect(box.Left, box.Top, box.Right, box.Bottom);
+    DeleteObject(probe);
   }
   // The document's left edge on the canvas, for signs drawn across the document's width.
   FPageBreakXShift = dli ? dli->Left - x : -x;

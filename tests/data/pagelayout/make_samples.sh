@@ -4,7 +4,13 @@
 #   facing pages, each with headers and footers of their own). LibreOffice 7.4 writes the title
 #   page's variants (\titlepg, \headerf, \footerf) and the normal ones, but no even-page variants;
 # - facing_title.rtf: written here by hand, the same four pages with \facingp and the even-page
-#   variants (\headerl, \footerl) beside the odd ones (\headerr, \footerr).
+#   variants (\headerl, \footerl) beside the odd ones (\headerr, \footerr);
+# - office_page.ink: where LibreOffice's rendering of the hand-written office_page.rtf (written
+#   in that suite's own style: a header, a footer with a PAGE field, a table with merged cells,
+#   thin borders and cell padding, a hyperlink, a footnote and a picture) holds ink on page 1.
+#   The page is converted to PDF, drawn at 96 dpi by pdftoppm, and the test
+#   OfficePage.PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt of test_pagelayout (built in
+#   BUILD, default build/ci) reads that picture and writes its ink beside the RTF.
 #
 # Run on a development machine with LibreOffice; commit what it writes. CI only reads the files.
 set -euo pipefail
@@ -34,3 +40,11 @@ cat > "$here/facing_title.rtf" <<'RTF'
 \pard\plain\pagebb The fourth page.\par
 }
 RTF
+
+# The ink of the suite's page 1 of office_page.rtf.
+build="${BUILD:-$here/../../../build/ci}"
+soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf --outdir "$work" \
+  "$here/office_page.rtf" >/dev/null 2>&1
+pdftoppm -r 96 -png -f 1 -l 1 -singlefile "$work/office_page.pdf" "$work/office_page"
+TAVRELO_OFFICE_PAGE_PNG="$work/office_page.png" QT_QPA_PLATFORM=offscreen "$build/test_pagelayout" \
+  --gtest_filter=OfficePage.PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt >/dev/null 2>&1 || true

@@ -1,0 +1,292 @@
+// Page 1 of an RTF written in the style of a common office suite (a header, a footer with a page
+// field, a table with merged cells, thin borders and cell padding, a hyperlink, a footnote and a
+// picture), opened the way the program opens a file and compared with that suite's own rendering
+// of the same file. The rendering is kept as the places that hold ink (office_page.ink, beside the
+// RTF; see make_samples.sh for how it is made), so that the comparison runs without the suite:
+// the two may differ in their fonts' shapes, not in what is on the page or where.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/rtf/RVRTFProps.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/graphics/Png.h"
+#include "platform/ui/ExtCtrls.h"
+
+namespace {
+
+const std::string DataDir = std::string(TAVRELO_TEST_DATA) + "/pagelayout/";
+
+int R(std::uint32_t P) { return static_cast<int>((P >> 16) & 0xFF); }
+int G(std::uint32_t P) { return static_cast<int>((P >> 8) & 0xFF); }
+int B(std::uint32_t P) { return static_cast<int>(P & 0xFF); }
+bool Ink(std::uint32_t P) { return std::min({R(P), G(P), B(P)}) < 200; }
+// Black or dark grey: text and borders.
+bool Dark(std::uint32_t P) { return std::max({R(P), G(P), B(P)}) < 110; }
+// The picture's strong colours (not the hyperlink's navy nor its softened edges, whose red and
+// green are alike).
+bool Coloured(std::uint32_t P) {
+  return std::max({R(P), G(P), B(P)}) >= 150 && std::max({R(P), G(P), B(P)}) - std::min({R(P), G(P), B(P)}) > 100 &&
+         std::abs(R(P) - G(P)) > 30;
+}
+// The hyperlink's navy text and underline.
+bool Navy(std::uint32_t P) { return B(P) >= 80 && R(P) < 70 && G(P) < 70 && B(P) - R(P) > 50; }
+
+struct TBox {
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left; }
+  void Add(int x, int y) {
+    Left = std::min(Left, x), Top = std::min(Top, y), Right = std::max(Right, x + 1), Bottom = std::max(Bottom, y + 1);
+  }
+};
+
+// A rule: a straight run of dark pixels (X or Y across, From..To along).
+struct TRule {
+  int At, From, To;
+};
+
+// Where a page picture at 96 pixels an inch holds ink: the header's and the footer's text (ink
+// above the top margin and below the bottom one), the picture, the hyperlink, and the table's
+// vertical and horizontal rules (dark runs of at least 40 and 100 pixels; text has none).
+struct TPageInk {
+  TBox Header, Footer, Picture, Link;
+  std::vector<TRule> VRules, HRules;
+
+  TPageInk() = default;
+  TPageInk(const TPixelImage& P, int Margin) {
+    for (int y = 0; y < P.Height; ++y)
+      for (int x = 0; x < P.Width; ++x) {
+        const std::uint32_t p = P.At(x, y);
+        if (Ink(p) && y < Margin) Header.Add(x, y);
+        if (Ink(p) && y >= P.Height - Margin) Footer.Add(x, y);
+        if (Coloured(p)) Picture.Add(x, y);
+        if (Navy(p)) Link.Add(x, y);
+      }
+    auto runs = [&](bool vertical, int minLength, std::vector<TRule>& out) {
+      const int across = vertical ? P.Width : P.Height, along = vertical ? P.Height : P.Width;
+      for (int a = 0; a < across; ++a) {
+        int start = -1;
+        for (int b = 0; b <= along; ++b) {
+          const bool dark = b < along && Dark(vertical ? P.At(a, b) : P.At(b, a));
+          if (dark && start < 0) start = b;
+          if (!dark && start >= 0) {
+            if (b - start >= minLength) {
+              // A rule two device pixels thick is one rule.
+              if (!out.empty() && out.back().At == a - 1 && std::abs(out.back().From - start) <= 2)
+                out.back().To = std::max(out.back().To, b);
+              else
+                out.push_back({a, start, b});
+            }
+            start = -1;
+          }
+        }
+      }
+    };
+    runs(true, 40, VRules);
+    runs(false, 100, HRules);
+    // Only the table's horizontal rules: the footnote separator's length is each program's own.
+    int top = 1 << 30, bottom = -1;
+    for (const TRule& r : VRules) top = std::min(top, r.From), bottom = std::max(bottom, r.To);
+    std::erase_if(HRules, [&](const TRule& r) { return r.At < top - 3 || r.At > bottom + 3; });
+  }
+
+  std::string Text() const {
+    std::ostringstream s;
+    auto box = [&](const char* name, const TBox& b) {
+      s << name << ' ' << b.Left << ' ' << b.Top << ' ' << b.Right << ' ' << b.Bottom << '\n';
+    };
+    box("header", Header);
+    box("footer", Footer);
+    box("picture", Picture);
+    box("link", Link);
+    for (const TRule& r : VRules) s << "vrule " << r.At << ' ' << r.From << ' ' << r.To << '\n';
+    for (const TRule& r : HRules) s << "hrule " << r.At << ' ' << r.From << ' ' << r.To << '\n';
+    return s.str();
+  }
+
+  static TPageInk Read(const std::string& Path) {
+    TPageInk k;
+    std::ifstream in(Path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      std::string name;
+      s >> name;
+      if (name == "vrule" || name == "hrule") {
+        TRule r{};
+        s >> r.At >> r.From >> r.To;
+        (name == "vrule" ? k.VRules : k.HRules).push_back(r);
+      } else {
+        TBox b;
+        s >> b.Left >> b.Top >> b.Right >> b.Bottom;
+        (name == "header" ? k.Header : name == "footer" ? k.Footer : name == "picture" ? k.Picture : k.Link) = b;
+      }
+    }
+    return k;
+  }
+};
+
+// Rules of Got matching each of Want's within Tolerance pixels across and along.
+void ExpectRules(const std::vector<TRule>& Want, const std::vector<TRule>& Got, int Tolerance, const char* Kind) {
+  for (const TRule& w : Want) {
+    const bool found = std::any_of(Got.begin(), Got.end(), [&](const TRule& g) {
+      return std::abs(g.At - w.At) <= Tolerance && std::abs(g.From - w.From) <= Tolerance &&
+             std::abs(g.To - w.To) <= Tolerance;
+    });
+    EXPECT_TRUE(found) << Kind << " at " << w.At << " from " << w.From << " to " << w.To << " is missing";
+  }
+  EXPECT_EQ(Got.size(), Want.size()) << Kind << "s";
+}
+
+// Boxes that agree in place, and in size as far as fonts may differ (Slack pixels, a twentieth of
+// the width).
+void ExpectBox(const TBox& Want, const TBox& Got, int Slack, const char* Name) {
+  SCOPED_TRACE(Name);
+  ASSERT_FALSE(Want.Empty());
+  ASSERT_FALSE(Got.Empty()) << "nothing drawn";
+  EXPECT_NEAR(Got.Left, Want.Left, Slack);
+  EXPECT_NEAR(Got.Top, Want.Top, Slack);
+  EXPECT_NEAR(Got.Bottom, Want.Bottom, Slack);
+  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, Slack + (Want.Right - Want.Left) / 20);
+}
+
+struct OfficePage : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  void SetUp() override {
+    RegisterPageLayout();
+    // Tall enough for a whole A4 page at 100 %.
+    Host.SetBounds(0, 0, 900, 1250);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(0, 0, 900, 1250);
+  }
+  // The program's road: the file read with its own styles and page settings before the window
+  // shows, then the pages formatted.
+  void Open(const std::string& File) {
+    TCustomViroZereEdit& V = *SRV->GetViroZereEdit();
+    auto* props = dynamic_cast<TRVRTFReaderProperties*>(V.GetRTFReadProperties());
+    ASSERT_NE(props, nullptr);
+    props->SetTextStyleMode(rvrsAddIfNeeded);
+    props->SetParaStyleMode(rvrsAddIfNeeded);
+    props->SetReadDocParameters(true);
+    ASSERT_TRUE(V.LoadRTF(Utf8ToUnicode(DataDir + File)));
+    Host.HandleNeeded();
+    SRV->HandleNeeded();
+    SRV->Format();
+  }
+  // Page 1 as the view shows it at Zoom percent: the part of the client area's buffer it covers.
+  TPixelImage ViewedPage(int Zoom) {
+    // The view's own marks (the margins' corners, the printer's printable area) in the page's
+    // colour: only the document's ink is compared.
+    SRV->GetPageProperty()->BorderPenColor = clWhite;
+    SRV->GetPageProperty()->PrintableAreaPenColor = clNone;
+    SRV->GetViewProperty()->SetZoomPercent(static_cast<float>(Zoom));
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    const TRect r = SRV->Pages.GetPageClientRect(1);
+    const TPixelImage all = SRV->bClientRect->ToPixels();
+    TPixelImage page;
+    page.Resize(r.Width(), r.Height(), 0xFFFFFFFFu);
+    for (int y = std::max(0, r.Top); y < std::min(r.Bottom, all.Height); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(r.Right, all.Width); ++x)
+        page.At(x - r.Left, y - r.Top) = all.At(x, y);
+    return page;
+  }
+  // Page 1 drawn at Zoom percent by the page drawing of thumbnails and printing.
+  TPixelImage Page(int Zoom) {
+    const int w100 = SRV->GetPageWidth100Pix(), h100 = SRV->GetPageHeight100Pix();
+    const int w = w100 * Zoom / 100, h = h100 * Zoom / 100;
+    TBitmap b(w, h);
+    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w100, h100), true, false, false, true, false, 0);
+    b.Flush();
+    TPngImage out;
+    out.Assign(&b);
+    out.SaveToFile(Utf8ToUnicode(std::string(TAVRELO_TEST_OUTPUT) + "/office_page-" + std::to_string(Zoom) + ".png"));
+    return b.ToPixels();
+  }
+};
+
+// To make the reference again from the suite's rendering (see make_samples.sh), run this test
+// with TAVRELO_OFFICE_PAGE_PNG naming page 1 of it at 96 dpi: its ink is written beside the RTF.
+TEST_F(OfficePage, PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt) {
+  if (const char* png = std::getenv("TAVRELO_OFFICE_PAGE_PNG"); png && *png) {
+    TPngImage img;
+    img.LoadFromFile(Utf8ToUnicode(png));
+    std::ofstream(DataDir + "office_page.ink")
+        << "# Ink of page 1 of office_page.rtf as the office suite renders it at 96 dpi (make_samples.sh)\n"
+        << TPageInk(img.ToPixels(), 75).Text();
+    GTEST_FAIL() << "reference written to " << DataDir << "office_page.ink: look at it and commit it";
+  }
+  const TPageInk want = TPageInk::Read(DataDir + "office_page.ink");
+  ASSERT_FALSE(want.VRules.empty());
+  Open("office_page.rtf");
+  const TPixelImage page = Page(100);
+  const TPageInk got(page, 75);
+  // The header and the whole footer ("FOOTER TEXT, page 1", not a bare number).
+  ExpectBox(want.Header, got.Header, 4, "header");
+  ExpectBox(want.Footer, got.Footer, 4, "footer");
+  ExpectBox(want.Picture, got.Picture, 4, "picture");
+  // The hyperlink with its underline and nothing more above or below it.
+  ExpectBox(want.Link, got.Link, 3, "link");
+  int stray = 0;
+  for (int x = want.Link.Left; x < want.Link.Right; ++x)
+    for (int y : {want.Link.Top - 5, want.Link.Top - 4, want.Link.Top - 3, want.Link.Bottom + 2, want.Link.Bottom + 3})
+      stray += Ink(page.At(x, y));
+  EXPECT_EQ(stray, 0) << "lines above or below the hyperlink";
+  // Every border of the table where the suite draws it: the outer frame, the merged cells'
+  // inner rules, rows as high as their padding makes them.
+  ExpectRules(want.VRules, got.VRules, 3, "vertical rule");
+  ExpectRules(want.HRules, got.HRules, 3, "horizontal rule");
+  // The same in the view, as the window shows it at 100 %.
+  const TPixelImage viewed = ViewedPage(100);
+  ASSERT_EQ(viewed.Width, page.Width);
+  const TPageInk seen(viewed, 75);
+  ExpectBox(want.Header, seen.Header, 4, "header in the view");
+  ExpectBox(want.Footer, seen.Footer, 4, "footer in the view");
+  ExpectRules(want.VRules, seen.VRules, 3, "vertical rule in the view");
+  ExpectRules(want.HRules, seen.HRules, 3, "horizontal rule in the view");
+}
+
+// Thin borders stay on the page when it is shown smaller: at 60 % every rule of the table is
+// still drawn (at least one device pixel wide), where the suite's rules fall at that scale.
+TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
+  const TPageInk want = TPageInk::Read(DataDir + "office_page.ink");
+  Open("office_page.rtf");
+  for (const bool view : {false, true}) {
+    SCOPED_TRACE(view ? "in the view" : "page drawn");
+    const TPixelImage page = view ? ViewedPage(60) : Page(60);
+    for (const TRule& r : want.VRules) {
+      SCOPED_TRACE("vertical rule at " + std::to_string(r.At));
+      int found = 0;
+      for (int y = r.From * 60 / 100 + 3; y < r.To * 60 / 100 - 3; ++y) {
+        bool dark = false;
+        for (int x = r.At * 60 / 100 - 3; x <= r.At * 60 / 100 + 3; ++x) dark = dark || Dark(page.At(x, y));
+        found += dark;
+      }
+      EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
+    }
+    for (const TRule& r : want.HRules) {
+      SCOPED_TRACE("horizontal rule at " + std::to_string(r.At));
+      int found = 0;
+      for (int x = r.From * 60 / 100 + 3; x < r.To * 60 / 100 - 3; ++x) {
+        bool dark = false;
+        for (int y = r.At * 60 / 100 - 3; y <= r.At * 60 / 100 + 3; ++y) dark = dark || Dark(page.At(x, y));
+        found += dark;
+      }
+      EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
+    }
+  }
+}
+
+}  // namespace
