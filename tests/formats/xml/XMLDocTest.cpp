@@ -858,6 +858,44 @@ TEST(XMLDocFixture, WrittenXMLPassesAnXMLChecker) {
     }
 }
 
+// Texts with tabs, line breaks and the characters XML cannot hold, in both encodings: the file
+// passes an XML checker and the first kind comes back as it was, the second as "?".
+TEST(XMLDocFixture, TabsLineBreaksAndNonCharactersSurvive) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  a.Data()->AddNL(u"line\nfeed, return\r\nboth \uFFFE\uFFFF end", 0, 0, u"tag\nwith\tbreaks");
+  a.Data()->GetItem(0)->Hint = u"hint\r\nlines";
+  a.Data()->AddItem(u"", std::make_unique<TRVLabelItemInfo>(a.Data(), 0, u"label\nlines"));
+  for (const char16_t* enc : {u"UTF-8", u"windows-1251"}) {
+    const std::string s = SaveXML(a.E.get(), [&](TViroZereXML& x) { x.Encoding = enc; });
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+      const fs::path out = fs::path(TAVRELO_TEST_OUTPUT) / "xmldoc_breaks.xml";
+      std::ofstream(out, std::ios::binary) << s;
+      EXPECT_EQ(std::system(("xmllint --noout " + out.string()).c_str()), 0) << s;
+    }
+    TEditorDoc b;
+    LoadXML(b.E.get(), s);
+    ASSERT_EQ(b.Data()->ItemCount(), 2) << s;
+    EXPECT_EQ(b.Data()->GetItemTextW(0), u"line\nfeed, return\r\nboth ?? end");
+    EXPECT_EQ(b.Data()->GetItem(0)->Tag, u"tag\nwith\tbreaks");
+    EXPECT_EQ(b.Data()->GetItem(0)->Hint, u"hint\r\nlines");
+    auto* label = dynamic_cast<TRVLabelItemInfo*>(b.Data()->GetItem(1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), u"label\nlines");
+  }
+}
+
+// A file that declares its encoding is read in it, whatever the ANSI code page is.
+TEST(XMLDocFixture, DeclaredEncodingIsHonoured) {
+  TEditorDoc e;
+  LoadXML(e.E.get(),
+          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<rvxml><document><utext hint=\"\xCF\xF0\xE8\">"
+          "\xCF\xF0\xE8\xE2\xE5\xF2</utext></document></rvxml>");
+  ASSERT_EQ(e.Data()->ItemCount(), 1);
+  EXPECT_EQ(e.Data()->GetItemTextW(0), u"\u041F\u0440\u0438\u0432\u0435\u0442");
+  EXPECT_EQ(e.Data()->GetItem(0)->Hint, u"\u041F\u0440\u0438");
+}
+
 // ---- input that tries to hurt ----
 
 // The load fails with the component's error and leaves the document as it was.
