@@ -334,7 +334,7 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
       RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
       return true;
   }
-  n->Value = text;
+  RVXMLWriteItemText(n, text);
   RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
   return true;
 }
@@ -766,6 +766,14 @@ void ReadTabElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
 
+// The note references at the top of a note's text take the note's number, as the native reader
+// gives them.
+void ShowNoteNumberInReferences(TCustomRVNoteItemInfo* Note) {
+  TCustomRVData* doc = Note->GetDocument();
+  for (int i = 0; i < doc->ItemCount(); ++i)
+    if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(i))) ref->SetText(Note->GetNoteText());
+}
+
 // Labels, fields, sequences, notes, note references and text boxes.
 template <typename T>
 void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
@@ -827,7 +835,14 @@ void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
     }
   }
   RVXMLFinishParaNo(item.get(), Ctx);
+  T* raw = item.get();
   AddItemFromXML(RVXMLItemText(Node), std::move(item), Ctx);
+  if constexpr (IsNote) {
+    // The references inside the note show its number, known once the note is in the document.
+    if (Ctx.InsertIndex > 0 && Ctx.InsertIndex <= Ctx.RVData->ItemCount() &&
+        Ctx.RVData->GetItem(Ctx.InsertIndex - 1) == raw)
+      ShowNoteNumberInReferences(raw);
+  }
 }
 
 void ReadCheckElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
@@ -927,8 +942,17 @@ int TRVXMLReadContext::MapList(int ListNo) const {
 }
 
 TRVUnicodeString RVXMLItemText(TXMLTag* Node) {
+  if (TXMLAttr* a = Node->Attr.FindAttrOfName("itemtext")) return a->Value;
   if (Node->Items.Count() > 0 && Node->Value.find_first_not_of(u" ") == TRVUnicodeString::npos) return {};
   return Node->Value;
+}
+
+void RVXMLWriteItemText(TXMLTag* Node, const TRVUnicodeString& Text) {
+  if (Text.empty()) return;
+  if (Node->Items.Count() > 0)
+    RVXMLAddAttr(Node, "itemtext", Text);
+  else
+    Node->Value = Text;
 }
 
 // ---- common attributes ----

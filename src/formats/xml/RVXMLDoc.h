@@ -182,9 +182,14 @@ bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context);
 // Puts an item made by an element reader into the document at the insertion index.
 void AddItemFromXML(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVXMLReadContext& Context);
 
-// The item text an element holds: its value, except that an element with children whose value
-// is only the blanks of the line breaks around them (the writer's layout) holds none.
+// The item text an element holds: its "itemtext" attribute, else its value, except that an
+// element with children whose value is only the blanks of the line breaks around them (the
+// writer's layout) holds none.
 TRVUnicodeString RVXMLItemText(TXMLTag* Node);
+// Stores the item text in an element whose children are written: the value of an element
+// without children, the "itemtext" attribute of one with children (the value the reader sees
+// there is the layout after the last child).
+void RVXMLWriteItemText(TXMLTag* Node, const TRVUnicodeString& Text);
 // The attributes every item element shares, after the element is made.
 void RVXMLWriteCommonAttrs(TXMLTag* Node, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Context);
 // Offers one attribute to the common readers; true when it was one of theirs.

@@ -269,6 +269,7 @@ void RVXMLWriteTable(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const T
     if (row->FPageBreakBefore) RVXMLAddAttr(rn, "pagebreakbefore", u"1");
     for (int c = 0; c < row->Count(); ++c) WriteCell(rn, row->GetCell(c), Ctx);
   }
+  RVXMLWriteItemText(n, text);
   RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
 }
 

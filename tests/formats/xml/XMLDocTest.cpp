@@ -152,10 +152,10 @@ void Notes(TCustomRVData& D) {
   fn->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(fn->GetDocument(), 2));
   fn->GetDocument()->AddNL(u" the footnote", 0, 0);
   fn->GetDocument()->GetItem(1)->SetSameAsPrev(true);
-  D.AddItem(u"", std::move(fn));
+  D.AddItem(u"fn", std::move(fn));
   auto en = std::make_unique<TRVEndnoteItemInfo>(&D, 2, 5, true);
   en->GetDocument()->AddNL(u"An endnote", 1, 1);
-  D.AddItem(u"", std::move(en));
+  D.AddItem(u"en", std::move(en));
   auto sn = std::make_unique<TRVSidenoteItemInfo>(&D, 0, 0, false);
   sn->GetDocument()->AddNL(u"Side", 0, 0);
   sn->BoxPosition.HorizontalAnchor = rvhanPage;
@@ -166,13 +166,13 @@ void Notes(TCustomRVData& D) {
   sn->BoxProperties.HeightType = rvbhtRelPage;
   sn->BoxProperties.Border.Style = rvbDouble;
   sn->BoxProperties.Background.Color = clYellow;
-  D.AddItem(u"", std::move(sn));
+  D.AddItem(u"side", std::move(sn));
   auto tb = std::make_unique<TRVTextBoxItemInfo>(&D, 0, 0, false);
   tb->GetDocument()->AddNL(u"Box one", 0, 0);
   tb->GetDocument()->AddNL(u"Box two", 1, 2);
   tb->BoxProperties.Border.Style = rvbNone;
   tb->BoxPosition.PositionInText = rvpitBelowText;
-  D.AddItem(u"", std::move(tb));
+  D.AddItem(u"box", std::move(tb));
 }
 
 void Fields(TCustomRVData& D) {
@@ -249,7 +249,7 @@ void Lists(TCustomRVData& D) {
   D.AddNL(u"bulleted", 2, -1);
 }
 
-TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols) {
+TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols, const TRVUnicodeString& Name = {}) {
   auto t = TRVTableItemInfo::CreateEx(Rows, Cols, &D);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Cols; ++c) {
@@ -257,13 +257,13 @@ TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols) {
       t->GetCells(r, c)->AddNL(std::u16string(1, char16_t(u'a' + r)) + std::u16string(1, char16_t(u'0' + c)), 0, 0);
     }
   TRVTableItemInfo* raw = t.get();
-  D.AddItem(u"", std::move(t));
+  D.AddItem(Name, std::move(t));
   return raw;
 }
 
 void Tables(TCustomRVData& D) {
   D.AddNL(u"before", 0, 0);
-  TRVTableItemInfo* t = AddTable(D, 3, 3);
+  TRVTableItemInfo* t = AddTable(D, 3, 3, u"grid");
   t->GetRows()->MergeCells(0, 0, 2, 1, true, false);
   t->GetRows()->MergeCells(1, 2, 1, 2, true, false);
   t->SetColor(rvtcColor, clSilver);
@@ -312,6 +312,36 @@ void Text(TCustomRVData& D) {
   D.AddBreak(1, rvbsLine, clNone);
 }
 
+// Named items and checkpoints in notes, boxes and cells, nested in one another: every item text
+// and name is stored and read back at every depth.
+void Nested(TCustomRVData& D) {
+  D.AddNL(u"outer", 0, 0);
+  auto addNamed = [](TCustomRVData& Doc) {
+    auto pic = std::make_unique<TRVGraphicItemInfo>(&Doc, SmallPng(), rvvaBaseline);
+    Doc.AddItem(u"inner picture", std::move(pic));
+    Doc.AddItem(u"inner label", std::make_unique<TRVLabelItemInfo>(&Doc, 0, u"label"));
+    Doc.AddBreak(1, rvbsLine, clNone);
+    Doc.GetItem(Doc.ItemCount() - 1)->ItemText = u"inner rule";
+  };
+  TRVTableItemInfo* t = AddTable(D, 2, 2, u"outer table");
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  addNamed(*cell);
+  auto fn = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 0, false);
+  fn->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(fn->GetDocument(), 0));
+  addNamed(*fn->GetDocument());
+  cell->AddItem(u"note in a cell", std::move(fn));
+  t->GetCells(1, 1)->AddCheckpoint(u"cell mark", true, u"cell tag");
+  t->GetCells(1, 1)->AddNL(u"marked", 0, 0);
+  auto box = std::make_unique<TRVTextBoxItemInfo>(&D, 0, 0, false);
+  box->GetDocument()->AddNL(u"in the box", 0, 0);
+  TRVTableItemInfo* inner = AddTable(*box->GetDocument(), 1, 2, u"table in a box");
+  addNamed(*inner->GetCells(0, 1));
+  D.AddItem(u"the box", std::move(box));
+  auto en = std::make_unique<TRVEndnoteItemInfo>(&D, 0, 0, false);
+  AddTable(*en->GetDocument(), 1, 1, u"table in a note");
+  D.AddItem(u"the endnote", std::move(en));
+}
+
 struct TRoundTripCase {
   const char* Name;
   TBuild Build;
@@ -326,6 +356,7 @@ const TRoundTripCase RoundTripCases[] = {
     {"lists", Lists},
     {"notes", Notes},
     {"tables", Tables},
+    {"nested", Nested},
     {"everything",
      [](TCustomRVData& D) {
        Text(D);
@@ -1099,6 +1130,37 @@ TEST(XMLDocInsert, StylesByNameAreTheTargetsOwn) {
       EXPECT_EQ(dst.Data()->GetItem(i)->StyleNo, 4);
     }
   EXPECT_TRUE(found);
+}
+
+// The references inside footnotes and endnotes show their note's number after loading.
+TEST(XMLDocItems, NoteReferencesShowTheirNotesNumbers) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  TCustomRVData& d = *a.Data();
+  for (int k = 0; k < 3; ++k) {
+    d.AddNL(u"See", 0, 0);
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    if (k < 2)
+      note = std::make_unique<TRVFootnoteItemInfo>(&d, 2, 0, false);
+    else
+      note = std::make_unique<TRVEndnoteItemInfo>(&d, 2, 0, false);
+    note->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(note->GetDocument(), 2));
+    note->GetDocument()->AddNL(u" text", 0, -1);
+    d.AddItem(u"", std::move(note));
+  }
+  a.E->Format();
+  TEditorDoc b;
+  LoadXML(b.E.get(), SaveXML(a.E.get()));
+  std::vector<TRVUnicodeString> shown;
+  for (int i = 0; i < b.Data()->ItemCount(); ++i) {
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(b.Data()->GetItem(i));
+    if (!note) continue;
+    auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(note->GetDocument()->GetItem(0));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetText(), note->GetNoteText());
+    shown.push_back(ref->GetText());
+  }
+  EXPECT_EQ(shown, (std::vector<TRVUnicodeString>{u"1", u"2", u"i"}));
 }
 
 TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
