@@ -95,7 +95,11 @@ void RVXMLSaveGraphicToFile(TGraphic* Graphic, const TRVUnicodeString& FileName)
 // AllowAnyFile, the name must be relative, stay inside Folder (no ".." step, no link leading
 // out) and name a regular file.
 TRVUnicodeString RVXMLPictureFilePath(const TRVUnicodeString& Folder, const TRVUnicodeString& Name, bool AllowAnyFile);
-// The picture of such a file, loaded through the graphic handler.
+// Picture files larger than this are not read.
+constexpr std::int64_t RVXMLMaxPictureFileSize = 64 << 20;
+// The picture of such a file, loaded through the graphic handler; raises EViroZereXMLError when
+// the file cannot be read (not a regular file, larger than RVXMLMaxPictureFileSize) or holds no
+// picture that decodes.
 std::unique_ptr<TGraphic> RVXMLLoadPictureFile(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
                                                bool AllowAnyFile);
 

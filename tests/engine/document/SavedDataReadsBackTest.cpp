@@ -1,12 +1,19 @@
-// What the native format stores reads back as it was: control characters in every string.
+// What the native format stores reads back as it was: control characters in every string, and
+// pictures without data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DocTestUtil.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVLabelItem.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVZipPacker.h"
+#include "platform/graphics/Pictures.h"
 
 namespace {
 
@@ -71,4 +78,52 @@ TEST(SavedDataReadsBack, NativeFormatKeepsControlCharactersEverywhere) {
     // Writing again gives the same bytes.
     EXPECT_EQ(SaveRVF(b.Doc), saved) << binary;
   }
+}
+
+// A picture without data (read from an empty or damaged picture) is saved as the invalid-picture
+// mark, with a warning: the file reads back whole, the text after the picture included. Pictures
+// with data are written as they were.
+TEST(SavedDataReadsBack, PicturesWithoutDataAreSavedAsTheInvalidPictureMark) {
+  std::vector<TGraphicClass> classes = {TBitmap::StaticClass()};
+  for (TRVGraphicType t : {rvgtPNG, rvgtMetafile})
+    if (auto g = GraphicHandler->CreateGraphicByType(t)) classes.push_back(g->ClassType());
+  ASSERT_EQ(classes.size(), 3u);
+  for (TGraphicClass cls : classes)
+    for (bool binary : {true, false}) {
+      TTestDoc a;
+      SetBinary(a.Doc, binary);
+      a.Doc.AddNL(u"before", 0, 0);
+      auto* pic = new TRVGraphicItemInfo(&a.Doc, GraphicHandler->CreateGraphic(cls), rvvaBaseline);
+      a.Doc.AddItem(u"empty", pic);
+      a.Doc.AddNL(u"after", 0, 0);
+      const std::string saved = SaveRVF(a.Doc);
+      EXPECT_TRUE(a.Doc.GetRootProperties()->RVFWarnings.Contains(rvfwInvalidPicture));
+      TTestDoc b;
+      ASSERT_TRUE(LoadRVF(b.Doc, saved)) << binary;
+      ASSERT_EQ(b.Doc.ItemCount(), 3);
+      EXPECT_EQ(b.Doc.GetItemTextW(1), u"empty");
+      EXPECT_EQ(b.Doc.GetItemTextW(2), u"after");
+      auto* back = dynamic_cast<TRVGraphicItemInfo*>(b.Doc.GetItem(1));
+      ASSERT_NE(back, nullptr);
+      EXPECT_TRUE(TRVGraphicItemInfo::IsSavablePicture(back->GetImage()));
+      // The DOCX writer stores the mark too, never an empty file.
+      TMemoryStream zipStream;
+      TRVZipPacker zip;
+      zip.CreateZipInStream(&zipStream);
+      TRVDocXSavingData data(&zip);
+      TMemoryStream body;
+      a.Doc.SaveOOXMLDocumentToStream(&body, u"", &data, nullptr, clNone, false, false, true, false);
+      EXPECT_EQ(data.ImageIndex, 1);
+      EXPECT_GT(zipStream.GetSize(), 200);
+    }
+  // A picture with data is written as it is: the bytes of the record do not change.
+  TTestDoc c;
+  auto bmp = std::make_unique<TBitmap>(3, 2);
+  bmp->SetPixel(1, 1, clRed);
+  TMemoryStream own;
+  bmp->SaveToStream(own);
+  c.Doc.AddItem(u"full", new TRVGraphicItemInfo(&c.Doc, std::move(bmp), rvvaBaseline));
+  const std::string saved = SaveRVF(c.Doc);
+  EXPECT_NE(saved.find(StreamText(own)), std::string::npos);
+  EXPECT_FALSE(c.Doc.GetRootProperties()->RVFWarnings.Contains(rvfwInvalidPicture));
 }

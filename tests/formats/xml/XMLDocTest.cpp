@@ -809,7 +809,10 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
 }
 
-TEST_F(XMLDocFiles, PictureFilesOutsideTheDocumentFolderAreRefused) {
+// A picture file that is refused (outside the document's folder, not a regular file, too large),
+// missing or undecodable is never read into the document: the invalid-picture mark takes its
+// place and the rest of the document reads on.
+TEST_F(XMLDocFiles, PictureFilesThatCannotBeUsedShowTheInvalidPictureMark) {
   fs::create_directories(Dir / "doc");
   fs::create_directories(Dir / "sub");
   {
@@ -818,23 +821,40 @@ TEST_F(XMLDocFiles, PictureFilesOutsideTheDocumentFolderAreRefused) {
     GraphicHandler->SaveToFile(png.get(), File("doc/inside.png"));
     fs::create_symlink(Dir / "outside.png", Dir / "doc" / "link.png");
     fs::create_directories(Dir / "doc" / "folder.png");
+    std::ofstream(Dir / "doc" / "garbage.png") << "\x89PNG\r\n\x1a\n but nothing else";
+    // A picture larger than the limit: a real picture at its start, the rest a hole in the file.
+    fs::copy_file(Dir / "doc" / "inside.png", Dir / "doc" / "huge.png");
+    fs::resize_file(Dir / "doc" / "huge.png", RVXMLMaxPictureFileSize + 1);
   }
+  enum TResult { Failed, Mark, Picture };
   auto load = [&](const std::string& Source, bool AllowAny = false) {
     std::ofstream(Dir / "doc" / "d.xml") << "<rvxml><document><image imgsource=\"" << Source
-                                         << "\">p</image></document></rvxml>";
+                                         << "\">p</image><utext>after</utext></document></rvxml>";
     TEditorDoc e;
     TViroZereXML x;
     x.AllowAnyPictureFile = AllowAny;
-    const bool ok = x.LoadFromFile(File("doc/d.xml"), e.E.get());
-    return ok ? e.Data()->ItemCount() : -1;
+    if (!x.LoadFromFile(File("doc/d.xml"), e.E.get()) || e.Data()->ItemCount() != 2 ||
+        e.Data()->GetItemTextW(1) != u"after")
+      return Failed;
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(e.Data()->GetItem(0));
+    TGraphic* g = pic ? pic->GetImage() : nullptr;
+    TGraphic* mark = e.Sheet.GetInvalidPicture()->GetGraphic();
+    if (!g || !mark) return Failed;
+    if (g->GetWidth() == 4 && g->GetHeight() == 3) return Picture;
+    return g->GetWidth() == mark->GetWidth() && g->GetHeight() == mark->GetHeight() ? Mark : Failed;
   };
-  EXPECT_EQ(load("inside.png"), 1);
-  EXPECT_EQ(load("../outside.png"), -1);
-  EXPECT_EQ(load((Dir / "outside.png").string()), -1);
-  EXPECT_EQ(load("link.png"), -1);
-  EXPECT_EQ(load("folder.png"), -1);
-  EXPECT_EQ(load("/dev/zero"), -1);
-  EXPECT_EQ(load("../outside.png", true), 1);
+  EXPECT_EQ(load("inside.png"), Picture);
+  EXPECT_EQ(load("../outside.png"), Mark);
+  EXPECT_EQ(load((Dir / "outside.png").string()), Mark);
+  EXPECT_EQ(load("link.png"), Mark);
+  EXPECT_EQ(load("folder.png"), Mark);
+  EXPECT_EQ(load("/dev/zero"), Mark);
+  EXPECT_EQ(load("missing.png"), Mark);
+  EXPECT_EQ(load("garbage.png"), Mark);
+  EXPECT_EQ(load("huge.png"), Mark);
+  EXPECT_EQ(load("huge.png", true), Mark);
+  EXPECT_EQ(load("/dev/zero", true), Mark);
+  EXPECT_EQ(load("../outside.png", true), Picture);
 }
 
 // ---- a hand-written document and xmllint ----
@@ -1161,6 +1181,59 @@ TEST(XMLDocItems, NoteReferencesShowTheirNotesNumbers) {
     shown.push_back(ref->GetText());
   }
   EXPECT_EQ(shown, (std::vector<TRVUnicodeString>{u"1", u"2", u"i"}));
+}
+
+// A picture without data (read from an empty or damaged picture) is saved as the invalid-picture
+// mark: the file reads back whole, the text after the picture included.
+TEST(XMLDocItems, PicturesWithoutDataAreSavedAsTheInvalidPictureMark) {
+  std::vector<std::unique_ptr<TGraphic>> empties;
+  empties.push_back(std::make_unique<TBitmap>());
+  for (TRVGraphicType t : {rvgtPNG, rvgtMetafile}) empties.push_back(GraphicHandler->CreateGraphicByType(t));
+  for (std::unique_ptr<TGraphic>& empty : empties) {
+    ASSERT_NE(empty, nullptr);
+    const TRVUnicodeString cls = empty->ClassName();
+    for (bool files : {false, true}) {
+      TEditorDoc a;
+      a.Data()->AddNL(u"before", 0, 0);
+      auto pic = std::make_unique<TRVGraphicItemInfo>(a.Data(), nullptr, rvvaBaseline);
+      pic->GraphicHolder->SetGraphic(GraphicHandler->CreateGraphic(empty->ClassType()).release());
+      a.Data()->AddItem(u"empty", std::move(pic));
+      a.Data()->AddNL(u"after", 0, 0);
+      const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "xmldoc_empty_picture";
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const TRVUnicodeString file = Utf8ToUnicode((dir / "d.xml").string());
+      TViroZereXML x;
+      x.SaveImgToFiles = files;
+      ASSERT_TRUE(x.SaveToFile(file, a.E.get())) << UnicodeToUtf8(cls);
+      TEditorDoc b;
+      TViroZereXML y;
+      ASSERT_TRUE(y.LoadFromFile(file, b.E.get())) << UnicodeToUtf8(cls);
+      ASSERT_EQ(b.Data()->ItemCount(), 3) << UnicodeToUtf8(cls);
+      EXPECT_EQ(b.Data()->GetItemTextW(1), u"empty");
+      EXPECT_EQ(b.Data()->GetItemTextW(2), u"after");
+      auto* back = dynamic_cast<TRVGraphicItemInfo*>(b.Data()->GetItem(1));
+      ASSERT_NE(back, nullptr);
+      EXPECT_TRUE(TRVGraphicItemInfo::IsSavablePicture(back->GetImage())) << UnicodeToUtf8(cls);
+    }
+  }
+}
+
+// Picture data in the file that does not decode shows the invalid-picture mark; a class without
+// data adds nothing, as before.
+TEST(XMLDocItems, UndecodablePictureDataShowsTheInvalidPictureMark) {
+  TEditorDoc e;
+  LoadXML(e.E.get(),
+          "<rvxml><document><utext>a</utext><image class=\"TPngImage\" img=\"0011223344\">bad</image>"
+          "<image class=\"TMetafile\" img=\"D7CDC69A000000000000000000000000000000\">wmf</image>"
+          "<image class=\"TPngImage\">none</image><utext>b</utext></document></rvxml>");
+  ASSERT_EQ(e.Data()->ItemCount(), 4);
+  for (int i : {1, 2}) {
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(e.Data()->GetItem(i));
+    ASSERT_NE(pic, nullptr) << i;
+    EXPECT_TRUE(TRVGraphicItemInfo::IsSavablePicture(pic->GetImage())) << i;
+  }
+  EXPECT_EQ(e.Data()->GetItemTextW(3), u"b");
 }
 
 TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
