@@ -670,13 +670,13 @@ void ReadBulletElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hotspot) {
       const int index = RVXMLReadStrictInt(v);
       if (Ctx.ImageLists && index >= 0 && index < Ctx.ImageLists->Count()) item->ImageList = Ctx.ImageLists->Get(index);
     } else if (Hotspot && name == "img") {
-      normal = RVXMLGraphicFromHex(u"TBitmap", v);
+      normal = RVXMLGraphicFromHexOrNone(u"TBitmap", v);
     } else if (Hotspot && name == "hotimg") {
-      hot = RVXMLGraphicFromHex(u"TBitmap", v);
+      hot = RVXMLGraphicFromHexOrNone(u"TBitmap", v);
     } else if (Hotspot && name == "imgsource") {
-      normal = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      normal = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
     } else if (Hotspot && name == "hotimgsource") {
-      hot = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      hot = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
     }
   }
   if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);

@@ -103,6 +103,13 @@ constexpr std::int64_t RVXMLMaxPictureFileSize = 64 << 20;
 std::unique_ptr<TGraphic> RVXMLLoadPictureFile(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
                                                bool AllowAnyFile);
 
+// As RVXMLGraphicFromHex and RVXMLLoadPictureFile, but nullptr where they raise a data error: for
+// the pictures beside the content (backgrounds, bullets, hot spots, list pictures), without which
+// the document reads on.
+std::unique_ptr<TGraphic> RVXMLGraphicFromHexOrNone(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
+std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
+                                                     bool AllowAnyFile);
+
 // ---- image lists of bullets and hotspots (RVXMLImages.cpp) ------------------------------------
 
 // Image lists of one picture each. They outlive the list: bullets refer to them. A process-wide

@@ -218,3 +218,22 @@ TRVVAlign RVXMLReadVAlign(const TRVUnicodeString& Value) {
   if (v == u"right") return rvvaRight;
   return rvvaBaseline;
 }
+
+std::unique_ptr<TGraphic> RVXMLGraphicFromHexOrNone(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex) {
+  try {
+    return RVXMLGraphicFromHex(ClassName, Hex);
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
+                                                     bool AllowAnyFile) {
+  try {
+    return RVXMLLoadPictureFile(Folder, Name, AllowAnyFile);
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return nullptr;
+  }
+}

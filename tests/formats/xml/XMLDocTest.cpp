@@ -857,6 +857,23 @@ TEST_F(XMLDocFiles, PictureFilesThatCannotBeUsedShowTheInvalidPictureMark) {
   EXPECT_EQ(load("../outside.png", true), Picture);
 }
 
+// Backgrounds, bullets, hot spots and list pictures whose file or data cannot be used are left
+// out, and the document reads on.
+TEST_F(XMLDocFiles, OtherPicturesThatCannotBeUsedAreLeftOut) {
+  std::ofstream(Dir / "d.xml")
+      << "<rvxml><bullets><imgsource>missing.bmp</imgsource><img>0011</img></bullets>"
+         "<document backimgsource=\"../outside.png\" backimg=\"00\"><utext>a</utext>"
+         "<hotspot imgsource=\"missing.png\" hotimg=\"0102\">spot</hotspot>"
+         "<table rows=\"1\" cols=\"1\" backimgsource=\"missing.png\" backimgclass=\"TPngImage\" backimg=\"0102\">"
+         "<row><cell backimgsource=\"/dev/zero\"><utext>b</utext></cell></row></table>"
+         "<utext>c</utext></document></rvxml>";
+  TEditorDoc e;
+  TViroZereXML x;
+  ASSERT_TRUE(x.LoadFromFile(File("d.xml"), e.E.get()));
+  ASSERT_EQ(e.Data()->ItemCount(), 4);
+  EXPECT_EQ(e.Data()->GetItemTextW(3), u"c");
+}
+
 // ---- a hand-written document and xmllint ----
 
 TEST(XMLDocFixture, HandWrittenDocumentLoads) {
