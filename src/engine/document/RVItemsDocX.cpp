@@ -80,8 +80,6 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
   TGraphic* g = GetPictureToSave(ARVData);
   if (!g || !SavingData) return;
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
-  std::unique_ptr<TGraphic> converted = PackagePicture(g);
-  TGraphic* pic = converted ? converted.get() : g;
   const TRVStyleLength w = ImageWidth > 0 ? ImageWidth : st ? st->PixelsToUnits(g->GetWidth()) : g->GetWidth();
   const TRVStyleLength h = ImageHeight > 0 ? ImageHeight : st ? st->PixelsToUnits(g->GetHeight()) : g->GetHeight();
   ++SavingData->DrawingIndex;
@@ -92,6 +90,8 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
     name = stored->second.first;
     relId = stored->second.second;
   } else {
+    std::unique_ptr<TGraphic> converted = PackagePicture(g);
+    TGraphic* pic = converted ? converted.get() : g;
     ++SavingData->ImageIndex;
     name = "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));
     TRVStringList* images = SavingData->CurCatalog()->Images();
