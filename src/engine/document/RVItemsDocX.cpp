@@ -130,9 +130,9 @@ void TRVBulletItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, 
     Put(Stream, "<w:t/>");
     return;
   }
-  OOXMLWriteDrawing(*Stream, OOXMLEscapeAnsiText(fileName, true, false), relId, clNone, clNone, 0,
-                    SavingData->DrawingIndex, Emu(st, OuterHSpacing), Emu(st, OuterVSpacing), VAlign, Emu(st, h),
-                    Emu(st, w), Alt);
+  OOXMLWriteDrawing(*Stream, OOXMLEscapeAnsiText(fileName, /*EscapeQuotes=*/true, /*ReplaceControls=*/false), relId,
+                    clNone, clNone, 0, SavingData->DrawingIndex, Emu(st, OuterHSpacing), Emu(st, OuterVSpacing), VAlign,
+                    Emu(st, h), Emu(st, w), Alt);
 }
 
 // ---- controls ----

@@ -364,7 +364,7 @@ TRVUnicodeString LeadingDeclaredEncoding(std::string_view s) {
   if (s.size() < 5 || !SameNameText(s.substr(0, 5), "<?xml")) return {};
   const std::size_t e = s.find("?>");
   if (e == npos) return {};
-  TXMLTag pi(TRVAnsiString(s.substr(2, e - 2)), nullptr, nullptr, false);
+  TXMLTag pi(TRVAnsiString(s.substr(2, e - 2)), nullptr, nullptr, /*UTF8=*/false);
   TXMLAttr* enc = pi.Attr.FindAttrOfName("encoding");
   return enc ? enc->Value : TRVUnicodeString();
 }
@@ -583,8 +583,8 @@ bool TXMLTree::LoadFromStream(TStream& Stream) {
 
 bool TXMLTree::Parse(const TRVAnsiString& s) {
   TRVAnsiString utf8;
-  if (TranscodeDeclared(s, utf8)) return ParseText(utf8, true);
-  return ParseText(s, false);
+  if (TranscodeDeclared(s, utf8)) return ParseText(utf8, /*Transcoded=*/true);
+  return ParseText(s, /*Transcoded=*/false);
 }
 
 bool TXMLTree::ParseText(const TRVAnsiString& s, bool Transcoded) {
