@@ -184,11 +184,11 @@ struct TBodyWriter {
 }  // namespace rvdocxbody_detail
 
 TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(TRVCPInfo* CP, TRVDocXSavingData* SavingData) {
-  if (!CP || CP->Name.empty()) return {};
+  if (!CP || CP->Name.empty() || SavingData->CurInBoxFallback) return {};
   using rvdocxbody_detail::I;
   const std::string id = I(SavingData->BookmarkIndex++);
   return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" +
-         std::string(OOXMLEncodeText(RTFMakeBookmarkName(CP->Name))) + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
+         std::string(OOXMLEncodeAttrValue(RTFMakeBookmarkName(CP->Name))) + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
 }
 
 void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeString& Path,
@@ -288,7 +288,7 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
                 Put(Stream, text);
               } else if (symbol && !byHandler) {
                 std::string s;
-                const std::string font(OOXMLEncodeText(f->FontName));
+                const std::string font(OOXMLEncodeAttrValue(f->FontName));
                 for (char16_t c : t) {
                   char hex[5];
                   std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));

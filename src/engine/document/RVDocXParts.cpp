@@ -54,8 +54,8 @@ const char* GetOOXMLNumFmt(TRVListType t) {
 
 std::string GetOOXMLLevelText(const TRVListLevel* L) {
   switch (L->ListType) {
-    case rvlstBullet: return OOXMLEncodeText(L->FormatString);
-    case rvlstUnicodeBullet: return OOXMLEncodeText(L->FormatStringW);
+    case rvlstBullet: return OOXMLEncodeAttrValue(L->FormatString);
+    case rvlstUnicodeBullet: return OOXMLEncodeAttrValue(L->FormatStringW);
     case rvlstPicture:
     case rvlstImageList: return {};
     default:
@@ -64,7 +64,7 @@ std::string GetOOXMLLevelText(const TRVListLevel* L) {
         TRVUnicodeString args[12];
         for (int i = 0; i < 9; ++i) args[i] = u"%" + TRVUnicodeString(1, static_cast<char16_t>(u'1' + i));
         for (int i = 9; i < 12; ++i) args[i] = u"?";
-        return OOXMLEncodeText(RVExpandListFormat(L->FormatString, args, 12));
+        return OOXMLEncodeAttrValue(RVExpandListFormat(L->FormatString, args, 12));
       }
   }
 }
@@ -250,7 +250,7 @@ void TCustomRVData::SaveOOXMLFontTableToStream(TStream* Stream) {
       const TRVRTFFontTableItem* f = tables.FontTable.Get(i);
       char cs[3];
       std::snprintf(cs, sizeof cs, "%02X", static_cast<unsigned>(f->Charset) & 0xFFu);
-      s += "<w:font w:name=\"" + OOXMLEncodeText(f->FontName) + "\"><w:charset w:val=\"" + cs + "\"/></w:font>";
+      s += "<w:font w:name=\"" + OOXMLEncodeAttrValue(f->FontName) + "\"><w:charset w:val=\"" + cs + "\"/></w:font>";
     }
   }
   Put(Stream, s + "</w:fonts>");
@@ -279,7 +279,7 @@ void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
   auto header = [&](TRVStyleTemplate* t, bool twin, int n) {
     TRVStyleTemplateName name = t->GetName();
     if (twin) name = templates->MakeNameUnique(name + u" Text");
-    s += "<w:name w:val=\"" + OOXMLEncodeText(name) + "\"/>";
+    s += "<w:name w:val=\"" + OOXMLEncodeAttrValue(name) + "\"/>";
     if (t->QuickAccess) s += "<w:qFormat/>";
     TRVStyleTemplate* parent = t->GetParent();
     std::string basedOn;

@@ -306,7 +306,8 @@ void TRVGraphicItemInfo::SaveRVF(TStream* Stream, TCustomRVData* ARVData, int, i
       bool W;
       ~TFinal() { H->FinalizeGetGraphicTemporary(W); }
     } fin{GraphicHolder.get(), wasActive};
-    if (!g) throw EViroZereError("No picture");
+    // A picture without data would be written as a record its reader refuses.
+    if (!IsSavablePicture(g)) throw EViroZereError("No picture");
     TMemoryStream data;
     g->SaveToStream(data);
     writeBody(g, TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.GetSize())));
@@ -324,6 +325,18 @@ void TRVGraphicItemInfo::SaveRVF(TStream* Stream, TCustomRVData* ARVData, int, i
     inv->SaveToStream(data);
     writeBody(inv, TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.GetSize())));
   }
+}
+
+bool TRVGraphicItemInfo::IsSavablePicture(TGraphic* G) {
+  return G && !G->GetEmpty() && G->GetWidth() > 0 && G->GetHeight() > 0;
+}
+
+TGraphic* TRVGraphicItemInfo::GetPictureToSave(TCustomRVData* ARVData) {
+  TGraphic* g = GetImage();
+  if (IsSavablePicture(g)) return g;
+  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TGraphic* inv = st && st->GetInvalidPicture() ? st->GetInvalidPicture()->GetGraphic() : nullptr;
+  return IsSavablePicture(inv) ? inv : nullptr;
 }
 
 void TRVGraphicItemInfo::UseInvalidPicture(TCustomRVData* ARVData) {

@@ -19,6 +19,16 @@ class TRVGraphicItemInfo : public TRVRectItemInfo {
   ~TRVGraphicItemInfo() override;
 
   TGraphic* GetImage() { return GraphicHolder->GetGraphic(); }
+  // Whether G holds picture data that a writer can store and its reader read back: not empty, and
+  // larger than 0 x 0 (a picture read from nothing, or from a damaged file, is neither).
+  static bool IsSavablePicture(TGraphic* G);
+  // The picture that writers store: the item's own when it is savable, else the style sheet's
+  // invalid-picture mark (nullptr when there is none), so that no writer stores a picture that
+  // cannot be read back.
+  TGraphic* GetPictureToSave(TCustomRVData* ARVData);
+  // Replaces the picture by a copy of the style sheet's invalid-picture mark (nothing happens
+  // without one), as readers do for a picture that does not decode.
+  void UseInvalidPicture(TCustomRVData* ARVData);
   bool GetShared() const { return GraphicHolder->GetShared(); }
   void SetShared(bool Value) { GraphicHolder->SetShared(Value); }
 
@@ -104,7 +114,6 @@ class TRVGraphicItemInfo : public TRVRectItemInfo {
 
  private:
   bool ReadPictureData(const TRVRawByteString& s, TCustomRVData* ARVData, bool Hex);
-  void UseInvalidPicture(TCustomRVData* ARVData);
   TRVRawByteString FClassName;
 };
 

@@ -77,22 +77,32 @@ bool FootnotesAllowed(const TRVDocXSavingData* SD) {
 
 void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, TRVDocXSavingData* SavingData, bool) {
   using namespace rvitemsdocx_detail;
-  TGraphic* g = GetImage();
+  TGraphic* g = GetPictureToSave(ARVData);
   if (!g || !SavingData) return;
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
-  std::unique_ptr<TGraphic> converted = PackagePicture(g);
-  TGraphic* pic = converted ? converted.get() : g;
   const TRVStyleLength w = ImageWidth > 0 ? ImageWidth : st ? st->PixelsToUnits(g->GetWidth()) : g->GetWidth();
   const TRVStyleLength h = ImageHeight > 0 ? ImageHeight : st ? st->PixelsToUnits(g->GetHeight()) : g->GetHeight();
-  ++SavingData->ImageIndex;
   ++SavingData->DrawingIndex;
-  const std::string name = "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));
-  TRVStringList* images = SavingData->CurCatalog()->Images();
-  images->Add(Utf8ToUnicode(name));
-  SavingData->AddGraphic(pic, name);
-  OOXMLWriteDrawing(*Stream, OOXMLEncodeText(Utf8ToUnicode(name)), "prId" + I(images->Count()), BackgroundColor,
-                    BorderColor, Emu(st, BorderWidth), SavingData->DrawingIndex, Emu(st, OuterHSpacing),
-                    Emu(st, OuterVSpacing), VAlign, Emu(st, h), Emu(st, w), Alt);
+  std::string name, relId;
+  const auto stored = SavingData->BoxPictures.find(this);
+  if (SavingData->CurInBoxFallback && stored != SavingData->BoxPictures.end()) {
+    // The text box's fallback shows the file stored for its shape.
+    name = stored->second.first;
+    relId = stored->second.second;
+  } else {
+    std::unique_ptr<TGraphic> converted = PackagePicture(g);
+    TGraphic* pic = converted ? converted.get() : g;
+    ++SavingData->ImageIndex;
+    name = "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));
+    TRVStringList* images = SavingData->CurCatalog()->Images();
+    images->Add(Utf8ToUnicode(name));
+    SavingData->AddGraphic(pic, name);
+    relId = "prId" + I(images->Count());
+    if (SavingData->CurInTextBox) SavingData->BoxPictures[this] = {name, relId};
+  }
+  OOXMLWriteDrawing(*Stream, OOXMLEncodeAttrValue(Utf8ToUnicode(name)), relId, BackgroundColor, BorderColor,
+                    Emu(st, BorderWidth), SavingData->DrawingIndex, Emu(st, OuterHSpacing), Emu(st, OuterVSpacing),
+                    VAlign, Emu(st, h), Emu(st, w), Alt);
 }
 
 TRVAnsiString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, int, TRVDocXSavingData*) {
@@ -120,9 +130,9 @@ void TRVBulletItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, 
     Put(Stream, "<w:t/>");
     return;
   }
-  OOXMLWriteDrawing(*Stream, OOXMLEscapeAnsiText(fileName, false, false), relId, clNone, clNone, 0,
-                    SavingData->DrawingIndex, Emu(st, OuterHSpacing), Emu(st, OuterVSpacing), VAlign, Emu(st, h),
-                    Emu(st, w), Alt);
+  OOXMLWriteDrawing(*Stream, OOXMLEscapeAnsiText(fileName, /*EscapeQuotes=*/true, /*ReplaceControls=*/false), relId,
+                    clNone, clNone, 0, SavingData->DrawingIndex, Emu(st, OuterHSpacing), Emu(st, OuterVSpacing), VAlign,
+                    Emu(st, h), Emu(st, w), Alt);
 }
 
 // ---- controls ----
@@ -363,11 +373,16 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
   TRVDocXSavingData& sd = *SavingData;
   const bool wasInBox = sd.CurInTextBox;
   sd.CurInTextBox = true;
+  sd.BoxPictures.clear();
   auto body = [&]() {
     if (FDocument)
       FDocument->SaveOOXMLDocumentToStream(Stream, u"", SavingData, nullptr, clNone, hidden, false, false, false);
   };
-  const TFinally restore([&] { sd.CurInTextBox = wasInBox; });
+  const TFinally restore([&] {
+    sd.CurInTextBox = wasInBox;
+    sd.CurInBoxFallback = false;
+    sd.BoxPictures.clear();
+  });
   {
     Put(Stream, std::string("<w:r>") + (hidden ? "<w:rPr><w:vanish/></w:rPr>" : "") +
                     "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor distT=\"45720\" "
@@ -458,6 +473,7 @@ void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData* ARVD
             "<v:textbox " + (b.HeightType == rvbhtAuto ? "style=\"mso-fit-shape-to-text:t\" " : "") + "inset=\"" +
             u.Pt(pad->Left) + "," + u.Pt(pad->Top) + "," + u.Pt(pad->Right) + "," + u.Pt(pad->Bottom) +
             "\"><w:txbxContent>");
+    sd.CurInBoxFallback = true;
     body();
     Put(Stream, "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>");
   }

@@ -588,7 +588,7 @@ void TRVLabelItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int, T
   if (fi && fi->IsSymbolCharset()) {
     TRVAnsiString out;
     for (char16_t c : FText) {
-      out += "<w:sym w:font=\"" + OOXMLEncodeText(fi->FontName) + "\" w:char=\"" +
+      out += "<w:sym w:font=\"" + OOXMLEncodeAttrValue(fi->FontName) + "\" w:char=\"" +
              UnicodeToUtf8(IntToHex(static_cast<int>(c), 4)) + "\"/>";
     }
     WriteRVFAnsi(Stream, out);

@@ -87,6 +87,11 @@ class TRVDocXSavingData : public TObject {
   bool HasNumPics = false;
   bool HasBitmaps = false, HasIcons = false, HasPng = false;
   bool CurInTextBox = false;
+  // A text box's text goes into its shape and again into the VML fallback for readers without
+  // shapes. While the fallback is written, checkpoints write no bookmarks (one name, one bookmark)
+  // and pictures refer to the files stored for the shape (BoxPictures, by item).
+  bool CurInBoxFallback = false;
+  std::map<const void*, std::pair<TRVAnsiString, TRVAnsiString>> BoxPictures;  // item: file name, relation id
   bool SavePageBreakBeforePara = false;
   int BookmarkIndex = 0;
   int ImageIndex = 0;

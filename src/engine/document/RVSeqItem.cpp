@@ -187,7 +187,7 @@ void TRVSeqItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, 
 }
 
 void TRVSeqItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData*, bool) {
-  WriteRVFAnsi(Stream, "<w:fldSimple w:instr=\" SEQ " + OOXMLEncodeText(SeqName) + NumberSwitch("\\") +
+  WriteRVFAnsi(Stream, "<w:fldSimple w:instr=\" SEQ " + OOXMLEncodeAttrValue(SeqName) + NumberSwitch("\\") +
                            (Reset ? " \\r " + std::to_string(StartFrom) : TRVAnsiString()) + " \\* MERGEFORMAT \">");
 }
 

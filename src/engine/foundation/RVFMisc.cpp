@@ -428,24 +428,44 @@ TRVRawByteString EncodeRVFQuotedStyleName(const TRVUnicodeString& Name) { return
 
 // ---- string encoding ------------------------------------------------------------------------
 
+// A line of the format holds no CR, LF or NUL: CR and LF stand as the bytes 1 and 2, and those
+// two and NUL, which would otherwise read back as CR, LF and a line end, as the two-byte forms
+// C0 80, C0 81 and C0 82. The strings are UTF-8, where C0 never occurs, so the forms are read
+// back without ambiguity (in files of 8-bit strings they are left alone).
 TRVRawByteString EscapeRVFLineBreaks(const TRVRawByteString& S) {
-  TRVRawByteString r = S;
-  for (char& c : r) {
-    if (c == '\r')
-      c = '\x01';
-    else if (c == '\n')
-      c = '\x02';
+  TRVRawByteString r;
+  r.reserve(S.size());
+  for (char c : S) {
+    switch (c) {
+      case '\r': r += '\x01'; break;
+      case '\n': r += '\x02'; break;
+      case '\0':
+      case '\x01':
+      case '\x02':
+        r += '\xC0';
+        r += static_cast<char>(0x80 + c);
+        break;
+      default: r += c; break;
+    }
   }
   return r;
 }
 
-TRVRawByteString UnescapeRVFLineBreaks(const TRVRawByteString& S) {
-  TRVRawByteString r = S;
-  for (char& c : r) {
-    if (c == '\x01')
-      c = '\r';
-    else if (c == '\x02')
-      c = '\n';
+TRVRawByteString UnescapeRVFLineBreaks(const TRVRawByteString& S, bool UTF8) {
+  TRVRawByteString r;
+  r.reserve(S.size());
+  for (std::size_t i = 0; i < S.size(); ++i) {
+    const char c = S[i];
+    if (c == '\x01') {
+      r += '\r';
+    } else if (c == '\x02') {
+      r += '\n';
+    } else if (UTF8 && c == '\xC0' && i + 1 < S.size() && static_cast<unsigned char>(S[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(S[i + 1]) <= 0x82) {
+      r += static_cast<char>(static_cast<unsigned char>(S[++i]) - 0x80);
+    } else {
+      r += c;
+    }
   }
   return r;
 }
@@ -453,11 +473,11 @@ TRVRawByteString UnescapeRVFLineBreaks(const TRVRawByteString& S) {
 TRVRawByteString EncodeRVFString(const TRVUnicodeString& S) { return EscapeRVFLineBreaks(UnicodeToUtf8(S)); }
 
 TRVUnicodeString DecodeRVFString(const TRVRawByteString& S, bool UTF8, TRVCodePage CodePage) {
-  const TRVRawByteString raw = UnescapeRVFLineBreaks(S);
+  const TRVRawByteString raw = UnescapeRVFLineBreaks(S, UTF8);
   return UTF8 ? UTF8ToUnicode(raw) : AnsiToUnicodeCP(CodePage, raw);
 }
 
 TRVUnicodeString DecodeRVFStringRTL(const TRVRawByteString& S, bool UTF8, TRVCodePage CodePage) {
-  const TRVRawByteString raw = UnescapeRVFLineBreaks(S);
+  const TRVRawByteString raw = UnescapeRVFLineBreaks(S, UTF8);
   return UTF8 ? Utf8ToUnicode(raw) : AnsiToUnicodeCP(CodePage, raw);
 }

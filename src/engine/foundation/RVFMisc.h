@@ -131,8 +131,10 @@ TRVRawByteString EncodeRVFQuotedStyleName(const TRVUnicodeString& Name);
 
 // ---- string encoding ------------------------------------------------------------------------
 
+// CR and LF as the bytes 1 and 2, and NUL, 1 and 2 as C0 80, C0 81 and C0 82, so that a string
+// fits in a line and reads back as it was; Unescape takes the C0 forms back in UTF-8 strings only.
 TRVRawByteString EscapeRVFLineBreaks(const TRVRawByteString& S);
-TRVRawByteString UnescapeRVFLineBreaks(const TRVRawByteString& S);
+TRVRawByteString UnescapeRVFLineBreaks(const TRVRawByteString& S, bool UTF8 = true);
 TRVRawByteString EncodeRVFString(const TRVUnicodeString& S);
 // Unescapes, then decodes UTF-8 (UTF8) or converts from CodePage.
 TRVUnicodeString DecodeRVFString(const TRVRawByteString& S, bool UTF8, TRVCodePage CodePage);

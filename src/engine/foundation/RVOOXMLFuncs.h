@@ -15,7 +15,8 @@ extern bool DocXHyperlinksAsFields;
 
 // Six upper-case hexadecimal digits, red first; "auto" for clWindowText and clNone when asked.
 TRVAnsiString GetOOXMLColorStr(TColor Color, bool Auto);
-// UTF-8 text with control characters replaced and "&", ">", "<" as entities; quotes stay.
+// UTF-8 text with control characters replaced and "&", ">", "<" as entities; quotes stay, so it
+// serves element text only: names and texts in attribute values take OOXMLEncodeAttrValue.
 TRVAnsiString OOXMLEncodeText(const TRVUnicodeString& Text);
 TRVUnicodeString OOXMLEscapeUnicodeText(const TRVUnicodeString& Text);
 TRVAnsiString OOXMLEscapeAnsiText(const TRVAnsiString& Text, bool EscapeQuotes, bool ReplaceControls);

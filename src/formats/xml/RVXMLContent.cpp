@@ -147,7 +147,7 @@ void WriteNoteDocument(TXMLTag* Node, TCustomRVNoteItemInfo* Note, const TRVXMLW
   WriteContentToXML(Note->GetDocument(), doc, Ctx, false);
 }
 
-void WritePicture(TXMLTag* Node, TRVGraphicItemInfo* Item, const TRVUnicodeString& Text,
+void WritePicture(TXMLTag* Node, TCustomRVData* RVData, TRVGraphicItemInfo* Item, const TRVUnicodeString& Text,
                   const TRVXMLWriteContext& Ctx) {
   if (Item->ImageWidth != 0) RVXMLAddIntAttr(Node, "width", Item->ImageWidth);
   if (Item->ImageHeight != 0) RVXMLAddIntAttr(Node, "height", Item->ImageHeight);
@@ -166,11 +166,16 @@ void WritePicture(TXMLTag* Node, TRVGraphicItemInfo* Item, const TRVUnicodeStrin
         RVXMLAddColorAttr(Node, "transparentcolor", Item->GraphicHolder->GetTransparentColor());
     }
   }
-  if (!g) return;
+  // A picture without data is written as the invalid-picture mark: its own bytes would not read back.
+  TGraphic* saved = Item->GetPictureToSave(RVData);
+  if (!saved) return;
   if (Ctx.SaveImgToFiles) {
-    const TRVUnicodeString ext = GraphicHandler->GetGraphicExt(g);
+    const TRVUnicodeString ext = GraphicHandler->GetGraphicExt(saved);
     RVXMLAddAttr(Node, "imgsource",
-                 RVXMLSaveGraphicToNewFile(g, Node->Root->BaseFilePath, Text.empty() ? u"Image" : Text, ext));
+                 RVXMLSaveGraphicToNewFile(saved, Node->Root->BaseFilePath, Text.empty() ? u"Image" : Text, ext));
+  } else if (saved != g) {
+    RVXMLAddAttr(Node, "class", saved->ClassName());
+    RVXMLAddAttr(Node, "img", RVXMLGraphicToHex(saved));
   } else {
     RVXMLAddAttr(Node, "class", g->ClassName());
     TMemoryStream m;
@@ -200,7 +205,7 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
     case ItemKindHotPicture:
       n = RVXMLAddChild(Parent, item->StyleNo == ItemKindPicture ? "image" : "hotimage");
       WriteRectAttrs(n, RVData, ItemNo, Ctx);
-      WritePicture(n, static_cast<TRVGraphicItemInfo*>(item), text, Ctx);
+      WritePicture(n, RVData, static_cast<TRVGraphicItemInfo*>(item), text, Ctx);
       break;
     case ItemKindBullet: {
       auto* b = static_cast<TRVBulletItemInfo*>(item);
@@ -334,7 +339,7 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
       RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
       return true;
   }
-  n->Value = text;
+  RVXMLWriteItemText(n, text);
   RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
   return true;
 }
@@ -527,7 +532,7 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
   item->VAlign = Ctx.Default->VAlign;
   std::unique_ptr<TGraphic> graphic;
   const TRVUnicodeString* hex = nullptr;  // the attribute's own text, not copied
-  bool hasHex = false, transparent = false;
+  bool hasHex = false, hasSource = false, transparent = false;
   TTransparentMode mode = tmAuto;
   TColor transparentColor = 0;
   for (int i = 0; i < Node->Attr.Count(); ++i) {
@@ -542,7 +547,13 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
       hex = &v;
       hasHex = true;
     } else if (name == "imgsource") {
-      graphic = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      hasSource = true;
+      try {
+        graphic = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      } catch (...) {
+        RVRethrowUnlessDataError();
+        graphic.reset();
+      }
     } else if (name == "width") {
       item->ImageWidth = Ctx.Length(v);
     } else if (name == "height") {
@@ -571,21 +582,36 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
     }
   }
   if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
+  // Picture data was given when the file named a picture file or held picture bytes (of a class
+  // this program knows or not).
+  const bool hasData = hasSource || (hasHex && !hex->empty());
   if (hasHex && graphic) {
     TMemoryStream m;
     RVXMLHexToStream(*hex, m);
-    graphic->LoadFromStream(m);
+    try {
+      graphic->LoadFromStream(m);
+    } catch (...) {
+      RVRethrowUnlessDataError();
+      graphic.reset();
+    }
   }
-  // A class without data is a picture without picture: nothing is added (an empty picture would
-  // be written as data that does not read back).
-  if (!graphic || graphic->GetEmpty()) return;
-  if (graphic->InheritsFrom(TBitmap::StaticClassInfo())) {
-    graphic->SetTransparent(transparent);
-    auto* bmp = static_cast<TBitmap*>(graphic.get());
-    bmp->SetTransparentMode(mode);
-    if (mode == tmFixed) bmp->SetTransparentColor(transparentColor);
+  if (!TRVGraphicItemInfo::IsSavablePicture(graphic.get())) {
+    // A class without data is a picture without picture: nothing is added. Data that gives no
+    // picture (a file that is missing, refused or too large, bytes that do not decode) shows the
+    // invalid-picture mark in its place, and the rest of the document reads on.
+    if (!hasData) return;
+    graphic.reset();
+    item->UseInvalidPicture(Ctx.RVData);
+    if (!item->GetImage()) return;
+  } else {
+    if (graphic->InheritsFrom(TBitmap::StaticClassInfo())) {
+      graphic->SetTransparent(transparent);
+      auto* bmp = static_cast<TBitmap*>(graphic.get());
+      bmp->SetTransparentMode(mode);
+      if (mode == tmFixed) bmp->SetTransparentColor(transparentColor);
+    }
+    item->GraphicHolder->SetGraphic(graphic.release());
   }
-  item->GraphicHolder->SetGraphic(graphic.release());
   RVXMLFinishParaNo(item.get(), Ctx);
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
@@ -644,13 +670,13 @@ void ReadBulletElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hotspot) {
       const int index = RVXMLReadStrictInt(v);
       if (Ctx.ImageLists && index >= 0 && index < Ctx.ImageLists->Count()) item->ImageList = Ctx.ImageLists->Get(index);
     } else if (Hotspot && name == "img") {
-      normal = RVXMLGraphicFromHex(u"TBitmap", v);
+      normal = RVXMLGraphicFromHexOrNone(u"TBitmap", v);
     } else if (Hotspot && name == "hotimg") {
-      hot = RVXMLGraphicFromHex(u"TBitmap", v);
+      hot = RVXMLGraphicFromHexOrNone(u"TBitmap", v);
     } else if (Hotspot && name == "imgsource") {
-      normal = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      normal = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
     } else if (Hotspot && name == "hotimgsource") {
-      hot = RVXMLLoadPictureFile(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
+      hot = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, v, Ctx.AllowAnyFile);
     }
   }
   if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
@@ -766,6 +792,14 @@ void ReadTabElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
 
+// The note references at the top of a note's text take the note's number, as the native reader
+// gives them.
+void ShowNoteNumberInReferences(TCustomRVNoteItemInfo* Note) {
+  TCustomRVData* doc = Note->GetDocument();
+  for (int i = 0; i < doc->ItemCount(); ++i)
+    if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(i))) ref->SetText(Note->GetNoteText());
+}
+
 // Labels, fields, sequences, notes, note references and text boxes.
 template <typename T>
 void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
@@ -827,7 +861,14 @@ void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
     }
   }
   RVXMLFinishParaNo(item.get(), Ctx);
+  T* raw = item.get();
   AddItemFromXML(RVXMLItemText(Node), std::move(item), Ctx);
+  if constexpr (IsNote) {
+    // The references inside the note show its number, known once the note is in the document.
+    if (Ctx.InsertIndex > 0 && Ctx.InsertIndex <= Ctx.RVData->ItemCount() &&
+        Ctx.RVData->GetItem(Ctx.InsertIndex - 1) == raw)
+      ShowNoteNumberInReferences(raw);
+  }
 }
 
 void ReadCheckElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
@@ -927,8 +968,17 @@ int TRVXMLReadContext::MapList(int ListNo) const {
 }
 
 TRVUnicodeString RVXMLItemText(TXMLTag* Node) {
+  if (TXMLAttr* a = Node->Attr.FindAttrOfName("itemtext")) return a->Value;
   if (Node->Items.Count() > 0 && Node->Value.find_first_not_of(u" ") == TRVUnicodeString::npos) return {};
   return Node->Value;
+}
+
+void RVXMLWriteItemText(TXMLTag* Node, const TRVUnicodeString& Text) {
+  if (Text.empty()) return;
+  if (Node->Items.Count() > 0)
+    RVXMLAddAttr(Node, "itemtext", Text);
+  else
+    Node->Value = Text;
 }
 
 // ---- common attributes ----

@@ -95,9 +95,20 @@ void RVXMLSaveGraphicToFile(TGraphic* Graphic, const TRVUnicodeString& FileName)
 // AllowAnyFile, the name must be relative, stay inside Folder (no ".." step, no link leading
 // out) and name a regular file.
 TRVUnicodeString RVXMLPictureFilePath(const TRVUnicodeString& Folder, const TRVUnicodeString& Name, bool AllowAnyFile);
-// The picture of such a file, loaded through the graphic handler.
+// Picture files larger than this are not read.
+constexpr std::int64_t RVXMLMaxPictureFileSize = 64 << 20;
+// The picture of such a file, loaded through the graphic handler; raises EViroZereXMLError when
+// the file cannot be read (not a regular file, larger than RVXMLMaxPictureFileSize) or holds no
+// picture that decodes.
 std::unique_ptr<TGraphic> RVXMLLoadPictureFile(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
                                                bool AllowAnyFile);
+
+// As RVXMLGraphicFromHex and RVXMLLoadPictureFile, but nullptr where they raise a data error: for
+// the pictures beside the content (backgrounds, bullets, hot spots, list pictures), without which
+// the document reads on.
+std::unique_ptr<TGraphic> RVXMLGraphicFromHexOrNone(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
+std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
+                                                     bool AllowAnyFile);
 
 // ---- image lists of bullets and hotspots (RVXMLImages.cpp) ------------------------------------
 
@@ -182,9 +193,14 @@ bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context);
 // Puts an item made by an element reader into the document at the insertion index.
 void AddItemFromXML(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item, TRVXMLReadContext& Context);
 
-// The item text an element holds: its value, except that an element with children whose value
-// is only the blanks of the line breaks around them (the writer's layout) holds none.
+// The item text an element holds: its "itemtext" attribute, else its value, except that an
+// element with children whose value is only the blanks of the line breaks around them (the
+// writer's layout) holds none.
 TRVUnicodeString RVXMLItemText(TXMLTag* Node);
+// Stores the item text in an element whose children are written: the value of an element
+// without children, the "itemtext" attribute of one with children (the value the reader sees
+// there is the layout after the last child).
+void RVXMLWriteItemText(TXMLTag* Node, const TRVUnicodeString& Text);
 // The attributes every item element shares, after the element is made.
 void RVXMLWriteCommonAttrs(TXMLTag* Node, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Context);
 // Offers one attribute to the common readers; true when it was one of theirs.

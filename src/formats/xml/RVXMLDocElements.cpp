@@ -272,11 +272,11 @@ void ReadBackgroundFromXML(TXMLTag* Element, TCustomViroZere* Viewer, bool Allow
     } else if (name == "backcolor")
       Viewer->SetColor(RVXMLReadColor(v));
     else if (name == "backimg") {
-      std::unique_ptr<TGraphic> g = RVXMLGraphicFromHex(u"TBitmap", v);
+      std::unique_ptr<TGraphic> g = RVXMLGraphicFromHexOrNone(u"TBitmap", v);
       if (g) Viewer->SetBackgroundBitmap(g.get());
     } else if (name == "backimgsource") {
-      std::unique_ptr<TGraphic> g = RVXMLLoadPictureFile(Element->Root->BaseFilePath, v, AllowAnyFile);
-      Viewer->SetBackgroundBitmap(g.get());
+      std::unique_ptr<TGraphic> g = RVXMLLoadPictureFileOrNone(Element->Root->BaseFilePath, v, AllowAnyFile);
+      if (g) Viewer->SetBackgroundBitmap(g.get());
     } else if (name == "vsmallstep")
       Viewer->SetVSmallStep(RVXMLReadInt(v, Viewer->GetVSmallStep()));
     else if (name == "maxtextwidth")

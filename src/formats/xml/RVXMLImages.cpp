@@ -105,9 +105,9 @@ void TImgListList::LoadFromXML(TXMLTag* Node, bool AllowAnyFile) {
     const TRVAnsiString name = RVXMLLowerName(child->Name);
     std::unique_ptr<TGraphic> g;
     if (name == "img")
-      g = RVXMLGraphicFromHex(u"TBitmap", child->Value);
+      g = RVXMLGraphicFromHexOrNone(u"TBitmap", child->Value);
     else if (name == "imgsource")
-      g = RVXMLLoadPictureFile(Node->Root->BaseFilePath, child->Value, AllowAnyFile);
+      g = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, child->Value, AllowAnyFile);
     else
       continue;
     std::unique_ptr<TBitmap> bmp = g ? GraphicHandler->ToBitmap(g.get()) : nullptr;

@@ -481,8 +481,8 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
     else if (name == "fontstrikeout")
       ReadSetFlag(v, lv->GetFont()->Style, fsStrikeOut);
     else if (name == "imgsource") {
-      std::unique_ptr<TGraphic> g = RVXMLLoadPictureFile(m->Root->BaseFilePath, v, R.AllowAnyFile);
-      lv->GetPicture()->TakeGraphic(std::move(g));
+      if (std::unique_ptr<TGraphic> g = RVXMLLoadPictureFileOrNone(m->Root->BaseFilePath, v, R.AllowAnyFile))
+        lv->GetPicture()->TakeGraphic(std::move(g));
     } else if (name == "class") {
       cls = v;
       hasClass = true;
@@ -492,7 +492,7 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
     }
   }
   if (hasClass && hasHex)
-    if (std::unique_ptr<TGraphic> g = RVXMLGraphicFromHex(cls, hex)) lv->GetPicture()->TakeGraphic(std::move(g));
+    if (std::unique_ptr<TGraphic> g = RVXMLGraphicFromHexOrNone(cls, hex)) lv->GetPicture()->TakeGraphic(std::move(g));
   if (lv->ListType == rvlstImageList || lv->ListType == rvlstImageListCounter) {
     lv->ImageIndex = 0;
     TCustomImageList* list = nullptr;
@@ -501,9 +501,9 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
       if (RVXMLLowerName(im->Name) != "img") continue;
       std::unique_ptr<TGraphic> g;
       if (!im->Value.empty())
-        g = RVXMLGraphicFromHex(u"TBitmap", im->Value);
+        g = RVXMLGraphicFromHexOrNone(u"TBitmap", im->Value);
       else if (TXMLAttr* a = im->Attr.FindAttrOfName("source"))
-        g = RVXMLLoadPictureFile(m->Root->BaseFilePath, a->Value, R.AllowAnyFile);
+        g = RVXMLLoadPictureFileOrNone(m->Root->BaseFilePath, a->Value, R.AllowAnyFile);
       std::unique_ptr<TBitmap> bmp = g ? GraphicHandler->ToBitmap(g.get()) : nullptr;
       if (!bmp || bmp->GetWidth() <= 0 || bmp->GetHeight() <= 0) continue;
       if (!list) list = RVXMLKeepImageList(std::make_unique<TCustomImageList>(bmp->GetWidth(), bmp->GetHeight()));

@@ -90,13 +90,13 @@ bool ReadBackAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value, T* O
     Pending = cls ? GraphicHandler->CreateGraphic(cls) : nullptr;
   } else if (Name == "backimg") {
     if (Pending) {
-      std::unique_ptr<TGraphic> g = RVXMLGraphicFromHex(Pending->ClassName(), Value);
+      std::unique_ptr<TGraphic> g = RVXMLGraphicFromHexOrNone(Pending->ClassName(), Value);
       if (g) Obj->SetBackgroundImage(g.get());
       Pending.reset();
     }
   } else if (Name == "backimgsource") {
-    std::unique_ptr<TGraphic> g = RVXMLLoadPictureFile(Node->Root->BaseFilePath, Value, Ctx.AllowAnyFile);
-    Obj->SetBackgroundImage(g.get());
+    std::unique_ptr<TGraphic> g = RVXMLLoadPictureFileOrNone(Node->Root->BaseFilePath, Value, Ctx.AllowAnyFile);
+    if (g) Obj->SetBackgroundImage(g.get());
   } else {
     return false;
   }
@@ -269,6 +269,7 @@ void RVXMLWriteTable(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const T
     if (row->FPageBreakBefore) RVXMLAddAttr(rn, "pagebreakbefore", u"1");
     for (int c = 0; c < row->Count(); ++c) WriteCell(rn, row->GetCell(c), Ctx);
   }
+  RVXMLWriteItemText(n, text);
   RVXMLWriteCheckpoint(Parent, RVData, ItemNo);
 }
 

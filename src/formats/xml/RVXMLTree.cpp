@@ -6,6 +6,7 @@
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
+#include "platform/base/NamedCharset.h"
 #include "platform/base/SysUtils.h"
 
 namespace rvxmltree_detail {
@@ -200,15 +201,34 @@ bool AppendAlike(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t& i, bo
   return AppendSpace(r, s, i, Spaces) || AppendEntity(r, s[i], EscapeQuotes, nbsp);
 }
 
+// Characters that XML allows nowhere, not even as references: the control characters but tab and
+// the line breaks, and the two non-characters U+FFFE and U+FFFF.
+constexpr bool ForbiddenInXML(char16_t c) {
+  return (c < 32 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// In XML a reader turns a raw tab or line break into a blank (in attribute values always, and this
+// format's reader in text too, whose line breaks are the writer's layout): written as references
+// they come back as they were. Answers false for other characters.
+bool AppendWhiteSpaceRef(TRVAnsiString& out, char16_t c) {
+  switch (c) {
+    case u'\t': out += "&#9;"; return true;
+    case u'\n': out += "&#10;"; return true;
+    case u'\r': out += "&#13;"; return true;
+    default: return false;
+  }
+}
+
 // ForXML writes what every XML reader takes: the no-break space as a numeric reference, since XML
-// defines no "nbsp", and no control character but tab and line breaks, which XML forbids even as
-// references. Both append to r.
+// defines no "nbsp", tabs and line breaks as references, and "?" for the characters XML forbids
+// even as references. Both append to r.
 void EncodeAsNumRefs(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes, bool Spaces, bool ForXML) {
   const char* nbsp = ForXML ? "&#160;" : "&nbsp;";
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (AppendAlike(r, s, i, EscapeQuotes, Spaces, nbsp)) continue;
     const char16_t c = s[i];
-    if (c < 32) {
+    if (ForXML && AppendWhiteSpaceRef(r, c)) continue;
+    if (c < 32 || (ForXML && ForbiddenInXML(c))) {
       r += '?';
     } else if (c <= 127) {
       r += static_cast<char>(c);
@@ -231,7 +251,8 @@ void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (AppendAlike(r, s, i, EscapeQuotes, Spaces, nbsp)) continue;
     const char16_t c = s[i];
-    if (ForXML && c < 32 && c != u'\t' && c != u'\n' && c != u'\r') {
+    if (ForXML && AppendWhiteSpaceRef(r, c)) continue;
+    if (ForXML && ForbiddenInXML(c)) {
       r += '?';
     } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       AppendUtf8(r, 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
@@ -335,6 +356,39 @@ struct TStreamSink {
     out.clear();
   }
 };
+
+// The encoding named by the XML declaration that starts s (after blanks); empty without one, and
+// after a UTF-8 byte-order mark, which says the text is UTF-8 whatever follows.
+TRVUnicodeString LeadingDeclaredEncoding(std::string_view s) {
+  while (!s.empty() && IsTrimmed(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  if (s.size() < 5 || !SameNameText(s.substr(0, 5), "<?xml")) return {};
+  const std::size_t e = s.find("?>");
+  if (e == npos) return {};
+  TXMLTag pi(TRVAnsiString(s.substr(2, e - 2)), nullptr, nullptr, /*UTF8=*/false);
+  TXMLAttr* enc = pi.Attr.FindAttrOfName("encoding");
+  return enc ? enc->Value : TRVUnicodeString();
+}
+
+// Text in the encoding that its declaration names, other than UTF-8, as UTF-8 in Out: true when
+// the platform knows the encoding, it keeps the ASCII characters that markup is made of where
+// they are (so the markup reads the same), and every byte decodes. False leaves the text to be
+// read as before, in the ANSI code page.
+bool TranscodeDeclared(std::string_view s, TRVAnsiString& Out) {
+  const TRVUnicodeString name = LeadingDeclaredEncoding(s);
+  if (name.empty() || IsUTF8Name(name)) return false;
+  std::string ascii;
+  for (char16_t c : name) {
+    if (c <= 32 || c >= 127) return false;
+    ascii += static_cast<char>(c);
+  }
+  static constexpr std::string_view Markup = "<?xml version=\"1.0\" encoding='a'?><a b=\"c\">&#59;</a>\r\n\t";
+  UnicodeString probe, text;
+  if (!NamedCharsetToUnicode(ascii.c_str(), Markup, probe) || probe != TRVUnicodeString(Markup.begin(), Markup.end()))
+    return false;
+  if (!NamedCharsetToUnicode(ascii.c_str(), s, text)) return false;
+  Out = UnicodeToUtf8(text);
+  return true;
+}
 
 void AppendLines(const TXMLTag& top, TRVXMLUniStringList& s, bool Tabs, bool UTF8) {
   TRVAnsiString line;
@@ -528,6 +582,12 @@ bool TXMLTree::LoadFromStream(TStream& Stream) {
 }
 
 bool TXMLTree::Parse(const TRVAnsiString& s) {
+  TRVAnsiString utf8;
+  if (TranscodeDeclared(s, utf8)) return ParseText(utf8, /*Transcoded=*/true);
+  return ParseText(s, /*Transcoded=*/false);
+}
+
+bool TXMLTree::ParseText(const TRVAnsiString& s, bool Transcoded) {
   Items.Clear();
   Attr.Clear();
   Value.clear();
@@ -600,7 +660,7 @@ bool TXMLTree::Parse(const TRVAnsiString& s) {
       if (SameNameText(pi.Name, "xml"))
         if (TXMLAttr* enc = pi.Attr.FindAttrOfName("encoding")) {
           Encoding = enc->Value;
-          utf8 = IsUTF8Name(Encoding);
+          utf8 = Transcoded || IsUTF8Name(Encoding);
         }
       p = e + 2;
     } else {

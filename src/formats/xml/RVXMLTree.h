@@ -104,7 +104,10 @@ class TXMLTree : public TXMLTag {
 
   // Reads the stream from its position to its end and parses that. Answers as Parse does.
   bool LoadFromStream(TStream& Stream);
-  // Empties the tree and fills it from s. Never raises. What was read stays in the tree when the
+  // Empties the tree and fills it from s. Never raises. An XML declaration that starts s and names
+  // an encoding the platform decodes (one that keeps ASCII where it is) has the whole input read
+  // in that encoding; otherwise text is read in the ANSI code page, and as UTF-8 after a
+  // declaration that names UTF-8. What was read stays in the tree when the
   // input ends early; the answer is true only when the input held a whole element: at least one
   // top-level element, every element closed, every construct terminated, the nesting within
   // XMLMaxDepth (past that the tree is left empty).
@@ -116,6 +119,10 @@ class TXMLTree : public TXMLTag {
 
   TRVUnicodeString Encoding;
   TRVUnicodeString BaseFilePath;
+
+ private:
+  // Parse's work on s; Transcoded: s is the input turned from its declared encoding into UTF-8.
+  bool ParseText(const TRVAnsiString& s, bool Transcoded);
 };
 
 // The writer's output: 8-bit lines, joined by CR LF when saved.

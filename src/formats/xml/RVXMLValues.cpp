@@ -184,8 +184,14 @@ TRVUnicodeString RVXMLPictureFilePath(const TRVUnicodeString& Folder, const TRVU
 std::unique_ptr<TGraphic> RVXMLLoadPictureFile(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
                                                bool AllowAnyFile) {
   const TRVUnicodeString path = RVXMLPictureFilePath(Folder, Name, AllowAnyFile);
-  std::unique_ptr<TGraphic> g = GraphicHandler->LoadFromFile(path);
-  if (!g) throw EViroZereXMLError(u"Cannot load the picture file " + Name);
+  // Read without blocking, and only a regular file of a bounded size: the name may have been
+  // replaced by a FIFO or a device since it was checked, and a picture is never gigabytes.
+  TMemoryStream data;
+  if (!ReadRegularFile(path, RVXMLMaxPictureFileSize, data))
+    throw EViroZereXMLError(u"Cannot read the picture file " + Name);
+  std::unique_ptr<TGraphic> g = GraphicHandler->LoadFromStream(data);
+  if (!g || g->GetEmpty() || g->GetWidth() <= 0 || g->GetHeight() <= 0)
+    throw EViroZereXMLError(u"Cannot load the picture file " + Name);
   return g;
 }
 
@@ -211,4 +217,23 @@ TRVVAlign RVXMLReadVAlign(const TRVUnicodeString& Value) {
   if (v == u"left") return rvvaLeft;
   if (v == u"right") return rvvaRight;
   return rvvaBaseline;
+}
+
+std::unique_ptr<TGraphic> RVXMLGraphicFromHexOrNone(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex) {
+  try {
+    return RVXMLGraphicFromHex(ClassName, Hex);
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Folder, const TRVUnicodeString& Name,
+                                                     bool AllowAnyFile) {
+  try {
+    return RVXMLLoadPictureFile(Folder, Name, AllowAnyFile);
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return nullptr;
+  }
 }

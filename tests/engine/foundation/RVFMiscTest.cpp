@@ -192,7 +192,12 @@ TEST(RVFMiscTest, StringFieldsKeepToOneLine) {
   EXPECT_EQ(EncodeRVFString(u"a\rb\nc"), "a\x01" "b\x02" "c");
   EXPECT_EQ(DecodeRVFString("a\x01" "b\x02" "c", true, 0), u"a\rb\nc");
   EXPECT_EQ(DecodeRVFStringRTL("\xC3\xA9\x02", true, 0), u"\u00e9\n");
-  EXPECT_EQ(UnescapeRVFLineBreaks(EscapeRVFLineBreaks("\r\n\x01\x02x")), "\r\n\r\nx");
+  const std::string controls("\r\n\x01\x02\0x\xC0", 7);
+  EXPECT_EQ(UnescapeRVFLineBreaks(EscapeRVFLineBreaks(controls)), controls);
+  EXPECT_EQ(EscapeRVFLineBreaks(controls), std::string("\x01\x02\xC0\x81\xC0\x82\xC0\x80x\xC0", 10));
+  // Files written before: 1 and 2 are line breaks; 8-bit strings keep their bytes.
+  EXPECT_EQ(UnescapeRVFLineBreaks("\x01\x02\xC0\x81"), "\r\n\x01");
+  EXPECT_EQ(UnescapeRVFLineBreaks("\x01\xC0\x81", false), "\r\xC0\x81");
 }
 
 TEST(RVFMiscTest, StyleReferences) {

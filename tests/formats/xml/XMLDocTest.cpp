@@ -152,10 +152,10 @@ void Notes(TCustomRVData& D) {
   fn->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(fn->GetDocument(), 2));
   fn->GetDocument()->AddNL(u" the footnote", 0, 0);
   fn->GetDocument()->GetItem(1)->SetSameAsPrev(true);
-  D.AddItem(u"", std::move(fn));
+  D.AddItem(u"fn", std::move(fn));
   auto en = std::make_unique<TRVEndnoteItemInfo>(&D, 2, 5, true);
   en->GetDocument()->AddNL(u"An endnote", 1, 1);
-  D.AddItem(u"", std::move(en));
+  D.AddItem(u"en", std::move(en));
   auto sn = std::make_unique<TRVSidenoteItemInfo>(&D, 0, 0, false);
   sn->GetDocument()->AddNL(u"Side", 0, 0);
   sn->BoxPosition.HorizontalAnchor = rvhanPage;
@@ -166,13 +166,13 @@ void Notes(TCustomRVData& D) {
   sn->BoxProperties.HeightType = rvbhtRelPage;
   sn->BoxProperties.Border.Style = rvbDouble;
   sn->BoxProperties.Background.Color = clYellow;
-  D.AddItem(u"", std::move(sn));
+  D.AddItem(u"side", std::move(sn));
   auto tb = std::make_unique<TRVTextBoxItemInfo>(&D, 0, 0, false);
   tb->GetDocument()->AddNL(u"Box one", 0, 0);
   tb->GetDocument()->AddNL(u"Box two", 1, 2);
   tb->BoxProperties.Border.Style = rvbNone;
   tb->BoxPosition.PositionInText = rvpitBelowText;
-  D.AddItem(u"", std::move(tb));
+  D.AddItem(u"box", std::move(tb));
 }
 
 void Fields(TCustomRVData& D) {
@@ -249,7 +249,7 @@ void Lists(TCustomRVData& D) {
   D.AddNL(u"bulleted", 2, -1);
 }
 
-TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols) {
+TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols, const TRVUnicodeString& Name = {}) {
   auto t = TRVTableItemInfo::CreateEx(Rows, Cols, &D);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Cols; ++c) {
@@ -257,13 +257,13 @@ TRVTableItemInfo* AddTable(TCustomRVData& D, int Rows, int Cols) {
       t->GetCells(r, c)->AddNL(std::u16string(1, char16_t(u'a' + r)) + std::u16string(1, char16_t(u'0' + c)), 0, 0);
     }
   TRVTableItemInfo* raw = t.get();
-  D.AddItem(u"", std::move(t));
+  D.AddItem(Name, std::move(t));
   return raw;
 }
 
 void Tables(TCustomRVData& D) {
   D.AddNL(u"before", 0, 0);
-  TRVTableItemInfo* t = AddTable(D, 3, 3);
+  TRVTableItemInfo* t = AddTable(D, 3, 3, u"grid");
   t->GetRows()->MergeCells(0, 0, 2, 1, true, false);
   t->GetRows()->MergeCells(1, 2, 1, 2, true, false);
   t->SetColor(rvtcColor, clSilver);
@@ -312,6 +312,36 @@ void Text(TCustomRVData& D) {
   D.AddBreak(1, rvbsLine, clNone);
 }
 
+// Named items and checkpoints in notes, boxes and cells, nested in one another: every item text
+// and name is stored and read back at every depth.
+void Nested(TCustomRVData& D) {
+  D.AddNL(u"outer", 0, 0);
+  auto addNamed = [](TCustomRVData& Doc) {
+    auto pic = std::make_unique<TRVGraphicItemInfo>(&Doc, SmallPng(), rvvaBaseline);
+    Doc.AddItem(u"inner picture", std::move(pic));
+    Doc.AddItem(u"inner label", std::make_unique<TRVLabelItemInfo>(&Doc, 0, u"label"));
+    Doc.AddBreak(1, rvbsLine, clNone);
+    Doc.GetItem(Doc.ItemCount() - 1)->ItemText = u"inner rule";
+  };
+  TRVTableItemInfo* t = AddTable(D, 2, 2, u"outer table");
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  addNamed(*cell);
+  auto fn = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 0, false);
+  fn->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(fn->GetDocument(), 0));
+  addNamed(*fn->GetDocument());
+  cell->AddItem(u"note in a cell", std::move(fn));
+  t->GetCells(1, 1)->AddCheckpoint(u"cell mark", true, u"cell tag");
+  t->GetCells(1, 1)->AddNL(u"marked", 0, 0);
+  auto box = std::make_unique<TRVTextBoxItemInfo>(&D, 0, 0, false);
+  box->GetDocument()->AddNL(u"in the box", 0, 0);
+  TRVTableItemInfo* inner = AddTable(*box->GetDocument(), 1, 2, u"table in a box");
+  addNamed(*inner->GetCells(0, 1));
+  D.AddItem(u"the box", std::move(box));
+  auto en = std::make_unique<TRVEndnoteItemInfo>(&D, 0, 0, false);
+  AddTable(*en->GetDocument(), 1, 1, u"table in a note");
+  D.AddItem(u"the endnote", std::move(en));
+}
+
 struct TRoundTripCase {
   const char* Name;
   TBuild Build;
@@ -326,6 +356,7 @@ const TRoundTripCase RoundTripCases[] = {
     {"lists", Lists},
     {"notes", Notes},
     {"tables", Tables},
+    {"nested", Nested},
     {"everything",
      [](TCustomRVData& D) {
        Text(D);
@@ -778,7 +809,10 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
 }
 
-TEST_F(XMLDocFiles, PictureFilesOutsideTheDocumentFolderAreRefused) {
+// A picture file that is refused (outside the document's folder, not a regular file, too large),
+// missing or undecodable is never read into the document: the invalid-picture mark takes its
+// place and the rest of the document reads on.
+TEST_F(XMLDocFiles, PictureFilesThatCannotBeUsedShowTheInvalidPictureMark) {
   fs::create_directories(Dir / "doc");
   fs::create_directories(Dir / "sub");
   {
@@ -787,23 +821,57 @@ TEST_F(XMLDocFiles, PictureFilesOutsideTheDocumentFolderAreRefused) {
     GraphicHandler->SaveToFile(png.get(), File("doc/inside.png"));
     fs::create_symlink(Dir / "outside.png", Dir / "doc" / "link.png");
     fs::create_directories(Dir / "doc" / "folder.png");
+    std::ofstream(Dir / "doc" / "garbage.png") << "\x89PNG\r\n\x1a\n but nothing else";
+    // A picture larger than the limit: a real picture at its start, the rest a hole in the file.
+    fs::copy_file(Dir / "doc" / "inside.png", Dir / "doc" / "huge.png");
+    fs::resize_file(Dir / "doc" / "huge.png", RVXMLMaxPictureFileSize + 1);
   }
+  enum TResult { Failed, Mark, Picture };
   auto load = [&](const std::string& Source, bool AllowAny = false) {
     std::ofstream(Dir / "doc" / "d.xml") << "<rvxml><document><image imgsource=\"" << Source
-                                         << "\">p</image></document></rvxml>";
+                                         << "\">p</image><utext>after</utext></document></rvxml>";
     TEditorDoc e;
     TViroZereXML x;
     x.AllowAnyPictureFile = AllowAny;
-    const bool ok = x.LoadFromFile(File("doc/d.xml"), e.E.get());
-    return ok ? e.Data()->ItemCount() : -1;
+    if (!x.LoadFromFile(File("doc/d.xml"), e.E.get()) || e.Data()->ItemCount() != 2 ||
+        e.Data()->GetItemTextW(1) != u"after")
+      return Failed;
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(e.Data()->GetItem(0));
+    TGraphic* g = pic ? pic->GetImage() : nullptr;
+    TGraphic* mark = e.Sheet.GetInvalidPicture()->GetGraphic();
+    if (!g || !mark) return Failed;
+    if (g->GetWidth() == 4 && g->GetHeight() == 3) return Picture;
+    return g->GetWidth() == mark->GetWidth() && g->GetHeight() == mark->GetHeight() ? Mark : Failed;
   };
-  EXPECT_EQ(load("inside.png"), 1);
-  EXPECT_EQ(load("../outside.png"), -1);
-  EXPECT_EQ(load((Dir / "outside.png").string()), -1);
-  EXPECT_EQ(load("link.png"), -1);
-  EXPECT_EQ(load("folder.png"), -1);
-  EXPECT_EQ(load("/dev/zero"), -1);
-  EXPECT_EQ(load("../outside.png", true), 1);
+  EXPECT_EQ(load("inside.png"), Picture);
+  EXPECT_EQ(load("../outside.png"), Mark);
+  EXPECT_EQ(load((Dir / "outside.png").string()), Mark);
+  EXPECT_EQ(load("link.png"), Mark);
+  EXPECT_EQ(load("folder.png"), Mark);
+  EXPECT_EQ(load("/dev/zero"), Mark);
+  EXPECT_EQ(load("missing.png"), Mark);
+  EXPECT_EQ(load("garbage.png"), Mark);
+  EXPECT_EQ(load("huge.png"), Mark);
+  EXPECT_EQ(load("huge.png", true), Mark);
+  EXPECT_EQ(load("/dev/zero", true), Mark);
+  EXPECT_EQ(load("../outside.png", true), Picture);
+}
+
+// Backgrounds, bullets, hot spots and list pictures whose file or data cannot be used are left
+// out, and the document reads on.
+TEST_F(XMLDocFiles, OtherPicturesThatCannotBeUsedAreLeftOut) {
+  std::ofstream(Dir / "d.xml")
+      << "<rvxml><bullets><imgsource>missing.bmp</imgsource><img>0011</img></bullets>"
+         "<document backimgsource=\"../outside.png\" backimg=\"00\"><utext>a</utext>"
+         "<hotspot imgsource=\"missing.png\" hotimg=\"0102\">spot</hotspot>"
+         "<table rows=\"1\" cols=\"1\" backimgsource=\"missing.png\" backimgclass=\"TPngImage\" backimg=\"0102\">"
+         "<row><cell backimgsource=\"/dev/zero\"><utext>b</utext></cell></row></table>"
+         "<utext>c</utext></document></rvxml>";
+  TEditorDoc e;
+  TViroZereXML x;
+  ASSERT_TRUE(x.LoadFromFile(File("d.xml"), e.E.get()));
+  ASSERT_EQ(e.Data()->ItemCount(), 4);
+  EXPECT_EQ(e.Data()->GetItemTextW(3), u"c");
 }
 
 // ---- a hand-written document and xmllint ----
@@ -856,6 +924,44 @@ TEST(XMLDocFixture, WrittenXMLPassesAnXMLChecker) {
       }
       EXPECT_EQ(std::system(("xmllint --noout " + out.string()).c_str()), 0);
     }
+}
+
+// Texts with tabs, line breaks and the characters XML cannot hold, in both encodings: the file
+// passes an XML checker and the first kind comes back as it was, the second as "?".
+TEST(XMLDocFixture, TabsLineBreaksAndNonCharactersSurvive) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  a.Data()->AddNL(u"line\nfeed, return\r\nboth \uFFFE\uFFFF end", 0, 0, u"tag\nwith\tbreaks");
+  a.Data()->GetItem(0)->Hint = u"hint\r\nlines";
+  a.Data()->AddItem(u"", std::make_unique<TRVLabelItemInfo>(a.Data(), 0, u"label\nlines"));
+  for (const char16_t* enc : {u"UTF-8", u"windows-1251"}) {
+    const std::string s = SaveXML(a.E.get(), [&](TViroZereXML& x) { x.Encoding = enc; });
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+      const fs::path out = fs::path(TAVRELO_TEST_OUTPUT) / "xmldoc_breaks.xml";
+      std::ofstream(out, std::ios::binary) << s;
+      EXPECT_EQ(std::system(("xmllint --noout " + out.string()).c_str()), 0) << s;
+    }
+    TEditorDoc b;
+    LoadXML(b.E.get(), s);
+    ASSERT_EQ(b.Data()->ItemCount(), 2) << s;
+    EXPECT_EQ(b.Data()->GetItemTextW(0), u"line\nfeed, return\r\nboth ?? end");
+    EXPECT_EQ(b.Data()->GetItem(0)->Tag, u"tag\nwith\tbreaks");
+    EXPECT_EQ(b.Data()->GetItem(0)->Hint, u"hint\r\nlines");
+    auto* label = dynamic_cast<TRVLabelItemInfo*>(b.Data()->GetItem(1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), u"label\nlines");
+  }
+}
+
+// A file that declares its encoding is read in it, whatever the ANSI code page is.
+TEST(XMLDocFixture, DeclaredEncodingIsHonoured) {
+  TEditorDoc e;
+  LoadXML(e.E.get(),
+          "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<rvxml><document><utext hint=\"\xCF\xF0\xE8\">"
+          "\xCF\xF0\xE8\xE2\xE5\xF2</utext></document></rvxml>");
+  ASSERT_EQ(e.Data()->ItemCount(), 1);
+  EXPECT_EQ(e.Data()->GetItemTextW(0), u"\u041F\u0440\u0438\u0432\u0435\u0442");
+  EXPECT_EQ(e.Data()->GetItem(0)->Hint, u"\u041F\u0440\u0438");
 }
 
 // ---- input that tries to hurt ----
@@ -1061,6 +1167,90 @@ TEST(XMLDocInsert, StylesByNameAreTheTargetsOwn) {
       EXPECT_EQ(dst.Data()->GetItem(i)->StyleNo, 4);
     }
   EXPECT_TRUE(found);
+}
+
+// The references inside footnotes and endnotes show their note's number after loading.
+TEST(XMLDocItems, NoteReferencesShowTheirNotesNumbers) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  TCustomRVData& d = *a.Data();
+  for (int k = 0; k < 3; ++k) {
+    d.AddNL(u"See", 0, 0);
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    if (k < 2)
+      note = std::make_unique<TRVFootnoteItemInfo>(&d, 2, 0, false);
+    else
+      note = std::make_unique<TRVEndnoteItemInfo>(&d, 2, 0, false);
+    note->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(note->GetDocument(), 2));
+    note->GetDocument()->AddNL(u" text", 0, -1);
+    d.AddItem(u"", std::move(note));
+  }
+  a.E->Format();
+  TEditorDoc b;
+  LoadXML(b.E.get(), SaveXML(a.E.get()));
+  std::vector<TRVUnicodeString> shown;
+  for (int i = 0; i < b.Data()->ItemCount(); ++i) {
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(b.Data()->GetItem(i));
+    if (!note) continue;
+    auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(note->GetDocument()->GetItem(0));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetText(), note->GetNoteText());
+    shown.push_back(ref->GetText());
+  }
+  EXPECT_EQ(shown, (std::vector<TRVUnicodeString>{u"1", u"2", u"i"}));
+}
+
+// A picture without data (read from an empty or damaged picture) is saved as the invalid-picture
+// mark: the file reads back whole, the text after the picture included.
+TEST(XMLDocItems, PicturesWithoutDataAreSavedAsTheInvalidPictureMark) {
+  std::vector<std::unique_ptr<TGraphic>> empties;
+  empties.push_back(std::make_unique<TBitmap>());
+  for (TRVGraphicType t : {rvgtPNG, rvgtMetafile}) empties.push_back(GraphicHandler->CreateGraphicByType(t));
+  for (std::unique_ptr<TGraphic>& empty : empties) {
+    ASSERT_NE(empty, nullptr);
+    const TRVUnicodeString cls = empty->ClassName();
+    for (bool files : {false, true}) {
+      TEditorDoc a;
+      a.Data()->AddNL(u"before", 0, 0);
+      auto pic = std::make_unique<TRVGraphicItemInfo>(a.Data(), nullptr, rvvaBaseline);
+      pic->GraphicHolder->SetGraphic(GraphicHandler->CreateGraphic(empty->ClassType()).release());
+      a.Data()->AddItem(u"empty", std::move(pic));
+      a.Data()->AddNL(u"after", 0, 0);
+      const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "xmldoc_empty_picture";
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const TRVUnicodeString file = Utf8ToUnicode((dir / "d.xml").string());
+      TViroZereXML x;
+      x.SaveImgToFiles = files;
+      ASSERT_TRUE(x.SaveToFile(file, a.E.get())) << UnicodeToUtf8(cls);
+      TEditorDoc b;
+      TViroZereXML y;
+      ASSERT_TRUE(y.LoadFromFile(file, b.E.get())) << UnicodeToUtf8(cls);
+      ASSERT_EQ(b.Data()->ItemCount(), 3) << UnicodeToUtf8(cls);
+      EXPECT_EQ(b.Data()->GetItemTextW(1), u"empty");
+      EXPECT_EQ(b.Data()->GetItemTextW(2), u"after");
+      auto* back = dynamic_cast<TRVGraphicItemInfo*>(b.Data()->GetItem(1));
+      ASSERT_NE(back, nullptr);
+      EXPECT_TRUE(TRVGraphicItemInfo::IsSavablePicture(back->GetImage())) << UnicodeToUtf8(cls);
+    }
+  }
+}
+
+// Picture data in the file that does not decode shows the invalid-picture mark; a class without
+// data adds nothing, as before.
+TEST(XMLDocItems, UndecodablePictureDataShowsTheInvalidPictureMark) {
+  TEditorDoc e;
+  LoadXML(e.E.get(),
+          "<rvxml><document><utext>a</utext><image class=\"TPngImage\" img=\"0011223344\">bad</image>"
+          "<image class=\"TMetafile\" img=\"D7CDC69A000000000000000000000000000000\">wmf</image>"
+          "<image class=\"TPngImage\">none</image><utext>b</utext></document></rvxml>");
+  ASSERT_EQ(e.Data()->ItemCount(), 4);
+  for (int i : {1, 2}) {
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(e.Data()->GetItem(i));
+    ASSERT_NE(pic, nullptr) << i;
+    EXPECT_TRUE(TRVGraphicItemInfo::IsSavablePicture(pic->GetImage())) << i;
+  }
+  EXPECT_EQ(e.Data()->GetItemTextW(3), u"b");
 }
 
 TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {

@@ -102,6 +102,16 @@ TEST(XMLTreeTest, DecodesInTheDeclaredEncoding) {
       {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "\xC3\xA9\xD0\x96", u"\u00E9\u0416", u"utf-8"},
       {"<?XML encoding=\"UTF-8\"?>", "\xC3\xA9&nbsp;", u"\u00E9\u00A0", u"UTF-8"},
       {"<?xml encoding=\"windows-1252\"?>", "\x80&nbsp;", u"\u20AC\u00A0", u"windows-1252"},
+      // Any encoding the platform decodes is honoured, not only the ANSI code page.
+      {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "\xCF\xF0\xE8\xE2\xE5\xF2",
+       u"\u041F\u0440\u0438\u0432\u0435\u0442", u"windows-1251"},
+      {" <?xml encoding=\"koi8-r\"?>", "\xF0\xD2\xC9\xD7\xC5\xD4&#33;", u"\u041F\u0440\u0438\u0432\u0435\u0442!",
+       u"koi8-r"},
+      {"<?xml encoding=\"ISO-8859-2\"?>", "\xB1\xE6", u"\u0105\u0107", u"ISO-8859-2"},
+      // Names the platform does not know, and encodings that do not keep ASCII where it is, leave
+      // the ANSI code page.
+      {"<?xml encoding=\"no-such-charset\"?>", "\xE9", u"\u00E9", u"no-such-charset"},
+      {"<?xml encoding=\"UTF-16\"?>", "\xE9", u"\u00E9", u"UTF-16"},
   };
   for (const Case& c : cases) {
     TXMLTree t(u"");
@@ -117,19 +127,19 @@ TEST(XMLTreeTest, WritesEscapedIndentedLines) {
   TXMLTree t(u"windows-1251");
   FillSample(t, u"\u0416x\t<&>\"'\u00A0\U0001F600", true);
   t.Items.AddTag("second", &t, &t, false);  // only the first top-level element is written
-  EXPECT_EQ(
-      Saved(t),
-      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
-      "<rvxml version=\"1\">\r\n"
-      "\t<document>before\r\n"
-      "\t\t<p "
-      "style=\"&#1046;x?&lt;&amp;&gt;&quot;&apos;&#160;&#128512;\">&#1046;x?&lt;&amp;&gt;\"'&#160;&#128512;</p>\r\n"
-      "\t\t<empty />\r\n"
-      "\t\t<cell>\r\n"
-      "<p>x</p>\r\n"  // a tag made without a parent has level -1: no indent
-      "\t\t</cell>\r\n"
-      "\t</document>\r\n"
-      "</rvxml>");
+  EXPECT_EQ(Saved(t),
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+            "<rvxml version=\"1\">\r\n"
+            "\t<document>before\r\n"
+            "\t\t<p "
+            "style=\"&#1046;x&#9;&lt;&amp;&gt;&quot;&apos;&#160;&#128512;\">&#1046;x&#9;&lt;&amp;&gt;\"'&#160;&#128512;"
+            "</p>\r\n"
+            "\t\t<empty />\r\n"
+            "\t\t<cell>\r\n"
+            "<p>x</p>\r\n"  // a tag made without a parent has level -1: no indent
+            "\t\t</cell>\r\n"
+            "\t</document>\r\n"
+            "</rvxml>");
   TXMLTree u(u"UTF-8");
   FillSample(u, u"\u0416\x01\xD800");
   std::string s = Saved(u, false);
@@ -151,7 +161,8 @@ TEST(XMLTreeTest, RoundTripsEveryTextThroughBothEncodings) {
                              u"\u00A0no-break\u00A0",
                              u"\u0416\u4E2D\U0001F600",
                              u"a  b   c",
-                             u"]]> <![CDATA[ -->"};
+                             u"]]> <![CDATA[ -->",
+                             u"line\nfeed, return\r, both\r\n, tab\t end\n"};
   for (const char16_t* enc : {u"utf-8", u"windows-1252"}) {
     for (const char16_t* text : texts) {
       TXMLTree t(enc);
@@ -174,7 +185,7 @@ TEST(XMLTreeTest, OutputIsWellFormedForAnXMLChecker) {
   if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
   for (const char16_t* enc : {u"utf-8", u"windows-1252"}) {
     TXMLTree t(enc);
-    FillSample(t, u"\u0416\x01\x1F\xDC00 <&>\"'\u00A0\U0001F600 ]]> --");
+    FillSample(t, u"\u0416\x01\x1F\xDC00 <&>\"'\u00A0\U0001F600 ]]> -- \uFFFE\uFFFF\n\t");
     std::string path = std::string(TAVRELO_TEST_OUTPUT) + "/xmltree-" + UnicodeToUtf8(enc) + ".xml";
     std::ofstream(path, std::ios::binary) << Saved(t);
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
