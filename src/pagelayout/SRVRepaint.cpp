@@ -210,6 +210,8 @@ void TSViroZereEdit::UpdateBufferAt(TRect PaintRect) {
 void TSViroZereEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SRVREPAINT: ProcessRepaint(); return;
+    case WM_SRVCHANGEPAGE: WMSRVChangePage(Message.WParam, Message.LParam); return;
+    case WM_SRVCARETPAGE: WMSRVCaretPage(Message.WParam, Message.LParam); return;
     case WM_SRVIMEWINDOW: {
       TCustomViroZereEdit* top = FActiveEditor ? FActiveEditor->GetTopLevelEditor() : nullptr;
       if (!top) return;

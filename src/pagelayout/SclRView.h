@@ -722,6 +722,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetVScrollRange(int Max);
   bool HScrollRangeDiffers(int Max);
   bool VScrollRangeDiffers(int Max);
+  // Gives the vertical bar the range Max when it differs (or its page size does); when the main
+  // editor's step changed (it grows with the document), the view keeps its place in the new steps.
+  void ApplyVScrollRange(int Max);
   // Gives each bar the range computed now.
   void UpdateScrollRanges();
   void SyncHScrollBar();
@@ -979,6 +982,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // previous one.
   static constexpr unsigned WM_SRVCHANGEPAGE = 0x0BBF, WM_SRVCARETPAGE = 0x0BBD;
   void WMSRVChangePage(WPARAM Key, LPARAM Shift);
+  // The page-key message posted without Ctrl: the view moves by its height (34 down, any other
+  // key up) and the caret goes to the text at its old place in the view; where the view cannot
+  // move, to the document's end or start. With Shift (LParam 1) the selection runs from where it
+  // started when the key was pressed.
+  void WMSRVCaretPage(WPARAM Key, LPARAM Shift);
   // Scrolls the view to a position in document pixels (through the scroll bars).
   void SetViewScrollPos(int X, int Y);
   static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);
@@ -1267,6 +1275,7 @@ class TSViroZereEdit : public TCustomRVControl {
  private:
   void ApplyVScroll(int Pos, bool ShowHint);
   int FHScrollPos = 0, FVScrollPos = 0, FScrolledPage = 0;
+  int FRangeVSmallStep = 0;  // the step the vertical bar's range and position count
   // Where the selection started when a page key with Shift was pressed.
   int FirstCurItemNo = -1, FirstOffsetInCurItem = -1;
   TCustomRVData* FirstRVData = nullptr;

@@ -1,0 +1,145 @@
+// The page view as a person uses it: Page Up and Page Down move the view and the caret by a
+// screen, and the vertical bar's thumb follows the view also after the main editor's scroll step
+// grew with a long document.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/document/RVGraphicItem.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVItemResizer.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/viewer/RVWordEnumThread.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Threads.h"
+#include "platform/graphics/DeviceContext.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Messages.h"
+#include "support/PageLayoutInput.h"
+
+namespace {
+
+using page_layout_input::PageLayoutOnPages;
+
+constexpr WORD PageUp = 33, PageDown = 34;
+
+struct PageView : PageLayoutOnPages {
+  TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
+  void Press(WORD Key, TShiftState Shift = {}) {
+    WORD k = Key;
+    Main()->OnKeyDown(Main(), k, Shift);
+    ProcessMessages(20);
+  }
+  // The caret's place in the control, its line's middle.
+  int CaretY() const { return (SRV->GetCaretRect().Top + SRV->GetCaretRect().Bottom) / 2; }
+};
+
+TEST_F(PageView, PageDownAndPageUpMoveTheViewAndTheCaretByAScreen) {
+  Build(6);
+  TCustomViroZereEdit* e = Main();
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  const int screen = SRV->GetSRVClientRect().Height();
+  const int step = SRV->GetVSmallStep();
+  const int y0 = CaretY();
+  // Through the key's own road: the editor's key down.
+  e->Perform(WM_KEYDOWN, PageDown, 0);
+  e->Perform(WM_KEYUP, PageDown, 0);
+  ProcessMessages(20);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), screen, step);
+  EXPECT_GT(e->GetCurItemNo(), 10);
+  EXPECT_FALSE(e->SelectionExists());
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(SRV->GetCurrentPage(), false, true));
+  EXPECT_NEAR(CaretY(), y0, 25) << "the caret stays where it was in the view";
+  Press(PageDown);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), 2 * screen, 2 * step);
+  const int twoDown = e->GetCurItemNo();
+  Press(PageUp);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), screen, 2 * step);
+  EXPECT_LT(e->GetCurItemNo(), twoDown);
+  Press(PageUp);
+  EXPECT_EQ(SRV->GetOffsetDocY(), 0);
+  // At the top the caret goes to the document's start.
+  Press(PageUp);
+  EXPECT_EQ(e->GetCurItemNo(), 0);
+  EXPECT_EQ(e->GetOffsetInCurItem(), e->GetRVData()->GetOffsBeforeItem(0));
+}
+
+TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
+  Build(4);
+  TCustomViroZereEdit* e = Main();
+  e->SetSelectionBounds(2, 3, 2, 3);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  Press(PageDown, TShiftState{ssShift});
+  Press(PageDown, TShiftState{ssShift});
+  ASSERT_TRUE(e->SelectionExists());
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, false);
+  EXPECT_EQ(si, 2);
+  EXPECT_EQ(so, 3);
+  EXPECT_EQ(ei, e->GetCurItemNo());
+  EXPECT_GT(ei, 20);
+  // Ctrl: a page at a time, the caret at the page's start.
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  ASSERT_EQ(SRV->GetCurrentPage(), 1);
+  Press(PageDown, TShiftState{ssCtrl});
+  EXPECT_EQ(SRV->GetCurrentPage(), 2);
+  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.PageStartItemNo[1]);
+  Press(PageUp, TShiftState{ssCtrl});
+  EXPECT_EQ(SRV->GetCurrentPage(), 1);
+}
+
+// A document of three hundred pages; the main editor's scroll step then grows (as it does when a
+// long document's scroll units run out): the bar counts the new steps, so the view stays where it
+// was, the thumb shows where the view is and a click beside it moves the view by one screen.
+TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
+  TCustomViroZereEdit* e = Main();
+  e->Clear();
+  for (int i = 0; i < 300 * 62; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+  SRV->Format();
+  ASSERT_GE(SRV->GetPageCount(), 280);
+  ShowPage(166);
+  const float shown = SRV->GetOffsetDocY();
+  e->SetVSmallStep(11);
+  SRV->Format();
+  ProcessMessages(50);
+  const int step = SRV->GetVSmallStep();  // the editor may settle on another step of its own
+  ASSERT_GT(step, 1);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), shown, step) << "the view moved when the step changed";
+  EXPECT_EQ(SRV->GetVScrollPos(), SRVRound(SRV->GetOffsetDocY() / step));
+  TSRVScrollBar* bar = SRV->ScrollBarV;
+  const int track = bar->GetClientRect().Height();
+  const int client = SRV->GetSRVClientRect().Height();
+  const double total = static_cast<double>(bar->GetMax() + 1) * SRV->GetVSmallStep();
+  EXPECT_EQ(bar->GetPageSize(), client / step);
+  for (int page : {1, 100, 166, SRV->GetPageCount() - 1}) {
+    SCOPED_TRACE(page);
+    ShowPage(page);
+    const TRect t = bar->ThumbRect();
+    EXPECT_GE(t.Height(), 8);
+    EXPECT_LE(t.Height(), std::max(8.0, track * client / total) + 2);
+    // Where the view's top is in the document, the thumb's top is in the track's free part.
+    const double view = SRV->GetOffsetDocY() / (total - client);
+    EXPECT_NEAR(static_cast<double>(t.Top) / (track - t.Height()), view, 0.02);
+  }
+  // A click below the thumb: one screen down, not several pages.
+  ShowPage(100);
+  const float before = SRV->GetOffsetDocY();
+  bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, track - 3));
+  bar->Perform(WM_LBUTTONUP, 0, MakeLParam(5, track - 3));
+  EXPECT_NEAR(SRV->GetOffsetDocY() - before, client, 2 * SRV->GetVSmallStep());
+}
+
+}  // namespace
