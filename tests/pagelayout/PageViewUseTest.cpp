@@ -1,6 +1,7 @@
 // The page view as a person uses it: Page Up and Page Down move the view and the caret by a
-// screen, and the vertical bar's thumb follows the view also after the main editor's scroll step
-// grew with a long document.
+// screen, the vertical bar's thumb follows the view also after the main editor's scroll step
+// grew with a long document, and live spelling repaints only the lines whose marks change
+// (nothing for pages out of view).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +31,18 @@ namespace {
 using page_layout_input::PageLayoutOnPages;
 
 constexpr WORD PageUp = 33, PageDown = 34;
+
+// Runs the posted messages (the page keys and repaints are posted) and the live-spelling
+// worker's calls until Done, or for at most a minute.
+bool RunUntil(const std::function<bool()>& Done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    CheckSynchronize(5);
+    ProcessMessages(5);
+  }
+  return true;
+}
 
 struct PageView : PageLayoutOnPages {
   TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
@@ -140,6 +153,55 @@ TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
   bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, track - 3));
   bar->Perform(WM_LBUTTONUP, 0, MakeLParam(5, track - 3));
   EXPECT_NEAR(SRV->GetOffsetDocY() - before, client, 2 * SRV->GetVSmallStep());
+}
+
+// Live spelling marks words from a worker thread. Each mark changes its own line only: lines out
+// of view paint nothing, and the whole view is never painted again for a mark.
+TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
+  struct TCase {
+    const char* Name;
+    bool WordsInView;
+  };
+  for (const TCase& c : {TCase{"words on page 3 only", false}, TCase{"words on page 1", true}}) {
+    SCOPED_TRACE(c.Name);
+    Build(3);
+    SRV->SetVScrollPos(0);
+    ProcessMessages(20);
+    TCustomViroZereEdit* e = Main();
+    // Unknown words in eight paragraphs of the page wanted.
+    const int first = c.WordsInView ? 5 : SRV->Pages.PageStartItemNo[2] + 3;
+    for (int i = first; i < first + 8; ++i) e->GetRVData()->SetItemTextW(i, u"zzq qqz zzq word word zzq");
+    SRV->Format();
+    SRV->SetVScrollPos(0);
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    ProcessMessages(20);
+    int paints = 0, fullRedraws = 0;
+    SRV->OnPaint = [&](TObject*, TCanvas*, bool) { ++paints; };
+    SRV->OnFullRedraw = [&](TObject*) { ++fullRedraws; };
+    SRV->SetOnSpellingCheck([](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+      Misspelled = Word == u"zzq" || Word == u"qqz";
+    });
+    e->StartLiveSpelling();
+    auto checked = [&] {
+      for (int i = 0; i < e->GetItemCount(); ++i)
+        if (!e->GetItem(i)->ItemState.Contains(rvisSpellChecked)) return false;
+      return true;
+    };
+    ASSERT_TRUE(RunUntil(checked));
+    ProcessMessages(50);
+    e->EndLiveSpellingThread();
+    int marked = 0;
+    for (int i = first; i < first + 8; ++i) marked += e->GetItem(i)->WordPaintList ? 1 : 0;
+    EXPECT_EQ(marked, 8);
+    EXPECT_EQ(fullRedraws, 0);
+    if (c.WordsInView)
+      EXPECT_LE(paints, 8) << "more paints than marked lines";
+    else
+      EXPECT_EQ(paints, 0) << "marks out of view painted the view";
+    SRV->OnPaint = nullptr;
+    SRV->OnFullRedraw = nullptr;
+    SRV->SetOnSpellingCheck(nullptr);
+  }
 }
 
 }  // namespace
