@@ -251,6 +251,10 @@ class TSViroZereEdit : public TCustomRVControl {
   TCustomViroZereEdit* RVHFPaint = nullptr;
   TCustomViroZereEdit* RVNPaint = nullptr;
   std::unique_ptr<TBitmap> bClientRect;
+  // On a screen with finer pixels than the program's units the buffer's canvas draws into this
+  // bitmap of the screen's pixels (FBufferScale a unit) instead of the buffer's own pixels.
+  HBITMAP FScaledBuffer = nullptr;
+  double FBufferScale = 1;
 
   // The pages: pagination, placement, geometry and coordinates (SRVPages.h). The control keeps
   // its inputs current and asks it every geometric question about pages.
@@ -1247,6 +1251,10 @@ class TSViroZereEdit : public TCustomRVControl {
   void PaintPageBreaks(TCanvas* Canvas);
   // The buffer at the size of the client area; false when there is none to draw on.
   bool EnsureBuffer();
+  // Makes the client-area buffer Width x Height with the screen's drawing settings (SclRView.cpp).
+  void PrepareClientBuffer(int Width, int Height);
+  // Screen pixels per unit where the control is shown (1 without a window).
+  double ScreenPixelRatio();
   // The prepared desk background (the client size) while the background settings are shown.
   std::unique_ptr<TBitmap> FDeskBackground;
 
@@ -1385,7 +1393,10 @@ class TSViroZereEdit : public TCustomRVControl {
   TPoint PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const;
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
   TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
+  // Marks the place of a dragged object's outline (or table rule) R for painting.
   void DrawResizeOutline(const TRect& R);
+  // Draws the outline or rule being dragged over what the window paints.
+  void PaintResizeFeedback(TCanvas* Canvas);
   int FMouseDownDrawItem = -1;
   TPoint FObjectCoord{0, 0}, FObjectScaledCoord{0, 0};
   TSize FNewObjectSize{0, 0};

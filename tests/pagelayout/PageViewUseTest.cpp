@@ -1,7 +1,8 @@
 // The page view as a person uses it: Page Up and Page Down move the view and the caret by a
 // screen, the vertical bar's thumb follows the view also after the main editor's scroll step
-// grew with a long document, and live spelling repaints only the lines whose marks change
-// (nothing for pages out of view).
+// grew with a long document, live spelling repaints only the lines whose marks change (nothing
+// for pages out of view), the window paints the corner between the two bars, and an enlarged
+// picture is drawn smoothly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -202,6 +203,113 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
     SRV->OnFullRedraw = nullptr;
     SRV->SetOnSpellingCheck(nullptr);
   }
+}
+
+// What the window paints, as the window system would show it (the scroll bars included).
+std::unique_ptr<TBitmap> WindowPicture(TSViroZereEdit& SRV) {
+  auto shot = std::make_unique<TBitmap>(SRV.GetWidth(), SRV.GetHeight());
+  shot->GetCanvas()->Brush().SetColor(static_cast<TColor>(0x123456));
+  shot->GetCanvas()->FillRect(TRect(0, 0, SRV.GetWidth(), SRV.GetHeight()));
+  EXPECT_TRUE(PrintWindow(SRV.GetHandle(), shot->GetCanvas()->GetHandle(), 0));
+  shot->Flush();
+  return shot;
+}
+
+TEST_F(PageView, TheCornerBetweenTheScrollBarsIsPaintedLikeThem) {
+  Build(2);
+  SRV->SetBounds(0, 0, 600, 500);  // narrower than the page: both bars
+  ProcessMessages(20);
+  ASSERT_TRUE(SRV->PanelRight->GetVisible());
+  ASSERT_TRUE(SRV->PanelBottom->GetVisible());
+  const TRect client = SRV->GetSRVClientRect();
+  ASSERT_LT(client.Right, SRV->GetWidth());
+  ASSERT_LT(client.Bottom, SRV->GetHeight());
+  const auto shot = WindowPicture(*SRV);
+  const TColor face = static_cast<TColor>(ColorToRGB(clBtnFace));
+  for (int y = client.Bottom; y < SRV->GetHeight(); ++y)
+    for (int x = client.Right; x < SRV->GetWidth(); ++x) ASSERT_EQ(shot->GetPixel(x, y), face) << x << "," << y;
+}
+
+TEST_F(PageView, DraggingAPicturesCornerShowsItsOutlineBeforeTheRelease) {
+  Build(1);
+  TCustomViroZereEdit* e = Main();
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(100, 50);
+  e->AddItem(u"pic", new TRVGraphicItemInfo(e->GetRVData(), std::move(bmp), rvvaBaseline));
+  const int itemNo = e->GetRVData()->ItemCount() - 1;
+  SRV->Format();
+  e->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  TRVItemResizer* resizer = e->GetEditRVData()->GetResizer();
+  ASSERT_NE(resizer, nullptr);
+  const TPoint corner(resizer->GetObjectLeft() + resizer->GetWidth() - 2,
+                      resizer->GetObjectTop() + resizer->GetHeight() - 2);
+  SRV->ScrollToItem(e->GetRVData(), itemNo, false, false, false);
+  ProcessMessages(20);
+  ASSERT_TRUE(SRV->DetectObjectResize(corner, TPoint(300, 300), true));
+  ProcessMessages(20);
+  const auto pressed = WindowPicture(*SRV);
+  SRV->TrackObjectResize(corner, TPoint(corner.X + 60, corner.Y));
+  ProcessMessages(20);
+  // The window shows the outline of the new size: pixels differ along its edges, right of the
+  // picture as it still is.
+  const auto dragged = WindowPicture(*SRV);
+  int changed = 0, rightmost = -1;
+  for (int y = 0; y < SRV->GetHeight(); ++y)
+    for (int x = 0; x < SRV->GetWidth(); ++x)
+      if (pressed->GetPixel(x, y) != dragged->GetPixel(x, y)) {
+        ++changed;
+        rightmost = std::max(rightmost, x);
+      }
+  EXPECT_GT(changed, 100) << "no outline on the window";
+  SRV->FinishObjectResize();
+  auto* pic = static_cast<TRVGraphicItemInfo*>(e->GetRVData()->GetItem(itemNo));
+  EXPECT_GT(pic->GetImageWidth(e->GetStyle()), 150);
+  EXPECT_GT(rightmost, 0);
+}
+
+TEST_F(PageView, AnEnlargedPictureIsDrawnSmoothly) {
+  Build(1);
+  TCustomViroZereEdit* e = Main();
+  // Black and white columns, two pixels each, shown eight times as large.
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bmp->SetPixel(x, y, (x / 2) % 2 ? clWhite : clBlack);
+  auto* pic = new TRVGraphicItemInfo(e->GetRVData(), std::move(bmp), rvvaBaseline);
+  pic->ImageWidth = 64;
+  pic->ImageHeight = 64;
+  e->GetRVData()->Clear();
+  e->AddItem(u"pic", pic);
+  SRV->Format();
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  SRV->bClientRect->Flush();
+  // Inside the picture (the box its black pixels span) grey steps between the columns, not only
+  // hard edges.
+  TBitmap& b = *SRV->bClientRect;
+  const TRect page = PageRect(1);
+  auto grey = [&](int x, int y, int& level) {
+    const TColor c = b.GetPixel(x, y);
+    level = GetRValue(c);
+    return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+  };
+  TRect box(page.Right, page.Bottom, page.Left, page.Top);
+  for (int y = page.Top; y < std::min(page.Bottom, page.Top + 400); ++y)
+    for (int x = page.Left; x < page.Right; ++x) {
+      int level = 0;
+      if (grey(x, y, level) && level < 16)
+        box =
+            TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+    }
+  ASSERT_GE(box.Width(), 40) << "the picture is not on the page";
+  std::set<int> levels;
+  for (int y = box.Top + 4; y < box.Bottom - 4; ++y)
+    for (int x = box.Left; x < box.Right; ++x) {
+      int level = 0;
+      if (grey(x, y, level) && level > 24 && level < 232) levels.insert(level);
+    }
+  EXPECT_GE(levels.size(), 3u) << "the enlarged picture has hard edges only";
 }
 
 }  // namespace
