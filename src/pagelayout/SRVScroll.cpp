@@ -145,7 +145,8 @@ bool TSViroZereEdit::HScrollRangeDiffers(int Max) { return ScrollBarH->GetEnable
 bool TSViroZereEdit::VScrollRangeDiffers(int Max) {
   if (!ScrollBarV->GetEnabled()) return false;
   // The page size counts steps too: a new step changes it with the same maximum.
-  return ScrollBarV->GetMax() != Max || ScrollBarV->GetPageSize() != std::min(GetSRVClientHeight() / GetVSmallStep(), Max);
+  return ScrollBarV->GetMax() != Max ||
+         ScrollBarV->GetPageSize() != std::min(GetSRVClientHeight() / GetVSmallStep(), Max);
 }
 
 void TSViroZereEdit::ApplyVScrollRange(int Max) {
