@@ -166,7 +166,7 @@ void TSViroZereEdit::CaretTimerTick() {
   if (!FState.Contains(srvs_BusyCaret)) {
     // The window shows the buffer: the caret blinks there (drawn in, or inverted away).
     FState.Contains(srvs_ShowCaret) ? FState.Exclude(srvs_ShowCaret) : FState.Include(srvs_ShowCaret);
-    DrawCaret(false);
+    DrawCaret(/*RefreshFirst=*/false);
   }
 }
 

@@ -360,7 +360,7 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
     bool inText = false, inLeft = false, inPage = false;
     const TPoint rv = Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
     TCustomRVFormattedData* data = nullptr;
-    if (!FViroZereEdit->GetItemAt(rv.X, rv.Y, data, itemNo, offs, false) || !data || itemNo < 0) return;
+    if (!FViroZereEdit->GetItemAt(rv.X, rv.Y, data, itemNo, offs, /*Strict=*/false) || !data || itemNo < 0) return;
     // A place inside a table goes to the table's own item in the main document.
     for (TCustomRVData* d = data; d && d->GetSourceRVData() != main->GetSourceRVData();) {
       TRVStoreSubRVData* location = nullptr;
