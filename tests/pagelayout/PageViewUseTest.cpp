@@ -157,7 +157,8 @@ TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
 }
 
 // Live spelling marks words from a worker thread. Each mark changes its own line only: lines out
-// of view paint nothing, and the whole view is never painted again for a mark.
+// of view paint nothing, and the whole view is never painted again for a mark (three marks in
+// each of eight lines here).
 TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
   struct TCase {
     const char* Name;
@@ -166,6 +167,7 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
   for (const TCase& c : {TCase{"words on page 3 only", false}, TCase{"words on page 1", true}}) {
     SCOPED_TRACE(c.Name);
     Build(3);
+    SRV->HandleNeeded();  // repaints are carried out through the control's window
     SRV->SetVScrollPos(0);
     ProcessMessages(20);
     TCustomViroZereEdit* e = Main();
@@ -195,10 +197,13 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
     for (int i = first; i < first + 8; ++i) marked += e->GetItem(i)->WordPaintList ? 1 : 0;
     EXPECT_EQ(marked, 8);
     EXPECT_EQ(fullRedraws, 0);
-    if (c.WordsInView)
-      EXPECT_LE(paints, 8) << "more paints than marked lines";
-    else
+    if (c.WordsInView) {
+      EXPECT_GT(paints, 0) << "the marks in view were not painted";
+      // At most one paint a mark (of its line), as the worker marks one word at a time.
+      EXPECT_LE(paints, 3 * 8) << "more paints than marks";
+    } else {
       EXPECT_EQ(paints, 0) << "marks out of view painted the view";
+    }
     SRV->OnPaint = nullptr;
     SRV->OnFullRedraw = nullptr;
     SRV->SetOnSpellingCheck(nullptr);
