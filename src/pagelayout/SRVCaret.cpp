@@ -164,8 +164,9 @@ void TSViroZereEdit::CaretTimerTick() {
   fHintTime = fHintTime >= 2 ? fHintTime - 1 : 0;
   fHintTime != 0 ? FState.Include(srvs_HintScroll) : FState.Exclude(srvs_HintScroll);
   if (!FState.Contains(srvs_BusyCaret)) {
+    // The window shows the buffer: the caret blinks there (drawn in, or inverted away).
     FState.Contains(srvs_ShowCaret) ? FState.Exclude(srvs_ShowCaret) : FState.Include(srvs_ShowCaret);
-    InvalidateCaret();
+    DrawCaret(/*RefreshFirst=*/false);
   }
 }
 

@@ -62,6 +62,10 @@ void TRVSRVInterface::DoOnRepaint(TObject* ViroZere, TRVRepaintOperation Operati
   if (FOwner) FOwner->DoRepaint(ViroZere, Operation, nullptr);
 }
 
+void TRVSRVInterface::DoOnRepaintRect(TObject* ViroZere, const TRect& R) {
+  if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, &R);
+}
+
 void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
   if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit)
     FOwner->FState.Include(srvs_NeedsPagination);

@@ -32,6 +32,8 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   void DoBeforeSaving(TObject* ViroZere) override;
   void DoOnSetHint(TObject* ViroZere) override;
   void DoOnRepaint(TObject* ViroZere, TRVRepaintOperation Operation, bool Flag) override;
+  // Only that rectangle of the pages (where it shows) is painted again.
+  void DoOnRepaintRect(TObject* ViroZere, const TRect& R) override;
   void DoBeforeFormat(TCustomRVData* RVData) override;
   void DoOnFormat(TCustomRVData* RVData) override;
   void DoOnClear(TCustomRVData* RVData) override;

@@ -337,6 +337,47 @@ void TSViroZereEdit::WMSRVChangePage(WPARAM Key, LPARAM) {
     PriorCurPage();
 }
 
+void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
+  // The header, footer and note editors have no pages of their own to move through.
+  if (!IsReady() || !FViroZereEdit || FActiveEditor != FViroZereEdit || Pages.PageCount() <= 0) return;
+  TCustomRVData* main = FViroZereEdit->GetRVData();
+  if (!main || main->ItemCount() == 0) return;
+  const bool down = Key == 34;
+  const TRect client = GetSRVClientRect();
+  // The caret's place in the view (its line's middle), or the view's top left without one.
+  TPoint at(client.Left + 1, client.Top + 1);
+  if (FCaretRect.Left != -1) at = TPoint(FCaretRect.Left, (FCaretRect.Top + FCaretRect.Bottom) / 2);
+  const int step = GetVSmallStep();
+  const int screen = std::max(1, client.Height() / step);
+  const int old = GetVScrollPos();
+  SetVScrollPos(std::clamp(old + (down ? screen : -screen), 0, std::max(0, ScrollBarV->GetMax())));
+  int itemNo = -1, offs = -1;
+  if (GetVScrollPos() == old) {
+    // The view is at its end: the caret goes to the end (or the start) of the document.
+    itemNo = down ? main->ItemCount() - 1 : 0;
+    offs = down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
+  } else {
+    bool inText = false, inLeft = false, inPage = false;
+    const TPoint rv = Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+    TCustomRVFormattedData* data = nullptr;
+    if (!FViroZereEdit->GetItemAt(rv.X, rv.Y, data, itemNo, offs, /*Strict=*/false) || !data || itemNo < 0) return;
+    // A place inside a table goes to the table's own item in the main document.
+    for (TCustomRVData* d = data; d && d->GetSourceRVData() != main->GetSourceRVData();) {
+      TRVStoreSubRVData* location = nullptr;
+      d->GetParentInfo(itemNo, location);
+      d = d->GetAbsoluteParentData();
+      offs = -1;
+    }
+    if (itemNo < 0 || itemNo >= main->ItemCount()) return;
+    if (offs < 0) offs = ItemStartOffs(main, itemNo);
+  }
+  FViroZereEdit->SetSelectionBounds(itemNo, offs, itemNo, offs);
+  if (Shift & 1) ExtendSelectionFromAnchor();
+  FViroZereEdit->Invalidate();
+  CalculateCaretPos();
+  UpdateBuffer();
+}
+
 void TSViroZereEdit::PriorCurPage() {
   if (FCurrentPage > 1) SetCurPage(FCurrentPage - 1);
 }

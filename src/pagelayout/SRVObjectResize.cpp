@@ -135,10 +135,40 @@ TRect TSViroZereEdit::DocRectToControl(TCustomViroZereEdit* Editor, const TRect&
   return Pages.ConvertRVRectToSRV(TRect(c1.X, c1.Y, c2.X, c2.Y), pageNo > 0, pageNo);
 }
 
+// The outline of a dragged object and the rule of a dragged table border are drawn over the
+// buffer whenever the window paints (PaintResizeFeedback): the window shows only what it paints,
+// so a move marks the old and the new place for painting, and the buffer never holds them.
 void TSViroZereEdit::DrawResizeOutline(const TRect& R) {
-  if (!HandleAllocated()) return;
-  TXorPen pen(GetCanvas(), psDot);
-  GetCanvas()->Rectangle(R);
+  if (!HandleAllocated() || R.Left == -1) return;
+  TRect area(R.Left - 1, R.Top - 1, R.Right + 2, R.Bottom + 2);
+  if (MouseDownTypeObj == ItemKindTable) {
+    // A rule runs across the whole view.
+    const TRect client = GetSRVClientRect();
+    const bool vertical = FState.Contains(srvs_BoundObjectMouseRight) || FState.Contains(srvs_BoundObjectMouseLeft);
+    area = vertical ? TRect(R.Left - 2, client.Top, R.Left + 3, client.Bottom)
+                    : TRect(client.Left, R.Top - 2, client.Right, R.Top + 3);
+  }
+  const RECT rc{area.Left, area.Top, area.Right, area.Bottom};
+  InvalidateRect(GetHandle(), &rc, FALSE);
+}
+
+void TSViroZereEdit::PaintResizeFeedback(TCanvas* Canvas) {
+  if (!FState.Contains(srvs_MouseDownSize) || !FState.Contains(srvs_RepaintOldRect) || FOldObjectRect.Left == -1)
+    return;
+  if (MouseDownTypeObj != ItemKindTable) {
+    TXorPen pen(Canvas, psDot);
+    Canvas->Rectangle(FOldObjectRect);
+    return;
+  }
+  TRVGraphicInterface* gi =
+      FActiveEditor && FActiveEditor->GetStyle() ? FActiveEditor->GetStyle()->GetGraphicInterface() : nullptr;
+  if (!gi) return;
+  const TRect client = GetSRVClientRect();
+  TXorPen pen(Canvas, psSolid);
+  if (FState.Contains(srvs_BoundObjectMouseRight) || FState.Contains(srvs_BoundObjectMouseLeft))
+    gi->DrawTableResizeVLine(Canvas, FOldObjectRect.Left, client.Top, client.Bottom);
+  else
+    gi->DrawTableResizeHLine(Canvas, client.Left, client.Right, FOldObjectRect.Top);
 }
 
 void TSViroZereEdit::TrackObjectResize(TPoint Press, TPoint Current) {
@@ -291,25 +321,14 @@ void TSViroZereEdit::TrackTableBorder(TPoint Press, TPoint Current) {
   }
   TCustomViroZereEdit* editor = FActiveEditor;
   if (!editor || !HandleAllocated()) return;
-  const bool vertical = FState.Contains(srvs_BoundObjectMouseRight) || FState.Contains(srvs_BoundObjectMouseLeft);
   TPoint p(std::max(Current.X, FObjectCoord.X + FMinX), std::max(Current.Y, FObjectCoord.Y + FMinY));
   FNewObjectSize = TSize(p.X + FZeroChangeX - Press.X - FMinX, p.Y + FZeroChangeY - Press.Y - FMinY);
   p.X = std::max(p.X, 0);
-  TCanvas* canvas = GetCanvas();
-  const TRect client = GetSRVClientRect();
-  TRVGraphicInterface* gi = editor->GetStyle() ? editor->GetStyle()->GetGraphicInterface() : nullptr;
-  if (!gi) return;
-  TXorPen pen(canvas, psSolid);
-  auto draw = [&](const TRect& R) {
-    if (vertical)
-      gi->DrawTableResizeVLine(canvas, R.Left, client.Top, client.Bottom);
-    else
-      gi->DrawTableResizeHLine(canvas, client.Left, client.Right, R.Top);
-  };
-  if (FState.Contains(srvs_RepaintOldRect) && FOldObjectRect.Left != -1) draw(FOldObjectRect);
+  if (!editor->GetStyle() || !editor->GetStyle()->GetGraphicInterface()) return;
+  if (FState.Contains(srvs_RepaintOldRect) && FOldObjectRect.Left != -1) DrawResizeOutline(FOldObjectRect);
   const TRect line = DocRectToControl(editor, TRect(p.X, p.Y, p.X, p.Y));
   FOldObjectRect = line;
-  draw(line);
+  DrawResizeOutline(line);
   FState.Include(srvs_RepaintOldRect);
 }
 
@@ -324,18 +343,7 @@ void TSViroZereEdit::FinishTableBorder(TShiftState Shift) {
     }
   } end{this};
   if (!FActiveEditor || FOldObjectRect.Left == -1 || (FCellBelowMouse.X == -1 && FCellBelowMouse.Y == -1)) return;
-  if (FState.Contains(srvs_RepaintOldRect)) {
-    // Erase the line.
-    const bool vertical = FState.Contains(srvs_BoundObjectMouseRight) || FState.Contains(srvs_BoundObjectMouseLeft);
-    if (TRVGraphicInterface* gi = FActiveEditor->GetStyle() ? FActiveEditor->GetStyle()->GetGraphicInterface() : nullptr) {
-      TXorPen pen(GetCanvas(), psSolid);
-      const TRect client = GetSRVClientRect();
-      if (vertical)
-        gi->DrawTableResizeVLine(GetCanvas(), FOldObjectRect.Left, client.Top, client.Bottom);
-      else
-        gi->DrawTableResizeHLine(GetCanvas(), client.Left, client.Right, FOldObjectRect.Top);
-    }
-  }
+  if (FState.Contains(srvs_RepaintOldRect)) DrawResizeOutline(FOldObjectRect);  // the line goes
   auto* table = FRVDataMouseDown && FMouseDownItemNo >= 0 && FMouseDownItemNo < FRVDataMouseDown->ItemCount()
                     ? dynamic_cast<TRVTableItemInfo*>(FRVDataMouseDown->GetItem(FMouseDownItemNo))
                     : nullptr;

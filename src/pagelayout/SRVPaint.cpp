@@ -164,8 +164,7 @@ void TSViroZereEdit::PrepareVideo(TCanvas* /*Canvas*/) {
 bool TSViroZereEdit::EnsureBuffer() {
   const int w = Pages.ClientWidth(), h = Pages.ClientHeight();
   if (w <= 0 || h <= 0) return false;
-  if (!bClientRect) bClientRect = std::make_unique<TBitmap>(w, h);
-  if (bClientRect->GetWidth() != w || bClientRect->GetHeight() != h) bClientRect->SetSize(w, h);
+  PrepareClientBuffer(w, h);
   if (FBackgroundProperty->GetVisible()) {
     if (!FDeskBackground || FDeskBackground->GetWidth() != w || FDeskBackground->GetHeight() != h) {
       FDeskBackground = std::make_unique<TBitmap>(w, h);

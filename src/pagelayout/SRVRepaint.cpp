@@ -57,8 +57,11 @@ void TSViroZereEdit::ResolveRefreshRect() {
     // The span of pages the rectangle of the main editor covers, in control coordinates.
     if (Pages.PageCount() > 0) {
       int first = 0, last = 0;
-      const TPoint a = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Left, FRefreshRect.Top), 0, false, false, first);
-      const TPoint b = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), 0, false, false, last);
+      // Each corner on its own page (-1: the page the point is on).
+      const TPoint a = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Left, FRefreshRect.Top), -1, /*In100=*/false,
+                                              /*PageGiven=*/false, first);
+      const TPoint b = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), -1, /*In100=*/false,
+                                              /*PageGiven=*/false, last);
       FRefreshRect = TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1);
     } else {
       FRefreshRect = GetClientRect();
@@ -210,6 +213,8 @@ void TSViroZereEdit::UpdateBufferAt(TRect PaintRect) {
 void TSViroZereEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SRVREPAINT: ProcessRepaint(); return;
+    case WM_SRVCHANGEPAGE: WMSRVChangePage(Message.WParam, Message.LParam); return;
+    case WM_SRVCARETPAGE: WMSRVCaretPage(Message.WParam, Message.LParam); return;
     case WM_SRVIMEWINDOW: {
       TCustomViroZereEdit* top = FActiveEditor ? FActiveEditor->GetTopLevelEditor() : nullptr;
       if (!top) return;

@@ -142,7 +142,21 @@ void TSViroZereEdit::SetVScrollRange(int Max) {
 }
 
 bool TSViroZereEdit::HScrollRangeDiffers(int Max) { return ScrollBarH->GetEnabled() && ScrollBarH->GetMax() != Max; }
-bool TSViroZereEdit::VScrollRangeDiffers(int Max) { return ScrollBarV->GetEnabled() && ScrollBarV->GetMax() != Max; }
+bool TSViroZereEdit::VScrollRangeDiffers(int Max) {
+  if (!ScrollBarV->GetEnabled()) return false;
+  // The page size counts steps too: a new step changes it with the same maximum.
+  return ScrollBarV->GetMax() != Max ||
+         ScrollBarV->GetPageSize() != std::min(GetSRVClientHeight() / GetVSmallStep(), Max);
+}
+
+void TSViroZereEdit::ApplyVScrollRange(int Max) {
+  const int step = GetVSmallStep();
+  if (VScrollRangeDiffers(Max)) SetVScrollRange(Max);
+  if (step == FRangeVSmallStep) return;
+  const bool first = FRangeVSmallStep == 0;
+  FRangeVSmallStep = step;
+  if (!first) SetVScrollPosInternal(SRVRound(Pages.OffsetDocY / static_cast<float>(step)));
+}
 
 void TSViroZereEdit::UpdateScrollRanges() {
   if (!ScrollBarH || !ScrollBarV) return;
@@ -153,8 +167,7 @@ void TSViroZereEdit::UpdateScrollRanges() {
   SyncPagesView();
   const int h = HMaxScrollPos();
   if (HScrollRangeDiffers(h)) SetHScrollRange(h);
-  const int v = VMaxScrollPos();
-  if (VScrollRangeDiffers(v)) SetVScrollRange(v);
+  ApplyVScrollRange(VMaxScrollPos());
   // A shorter range may leave the positions beyond its end.
   if (FHScrollPos != ScrollBarH->GetPosition()) SetHScrollPosInternal(ScrollBarH->GetPosition());
   if (FVScrollPos != ScrollBarV->GetPosition()) SetVScrollPosInternal(ScrollBarV->GetPosition());
@@ -535,8 +548,7 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
       if (Pages.PageCount() > 0) {
         const int h = HMaxScrollPos();
         if (h != ScrollBarH->GetMax()) SetHScrollRange(h);
-        const int v = VMaxScrollPos();
-        if (v != ScrollBarV->GetMax()) SetVScrollRange(v);
+        ApplyVScrollRange(VMaxScrollPos());
       }
     }
     Invalidate();

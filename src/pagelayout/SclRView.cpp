@@ -208,6 +208,8 @@ TSViroZereEdit::~TSViroZereEdit() {
   UnregisterDropTarget();
   CountRCtrs = 0;
   bClientRect.reset();
+  if (FScaledBuffer) DeleteObject(FScaledBuffer);
+  FScaledBuffer = nullptr;
   // 2. Readiness goes first.
   FState.Include(srvs_Busy).Include(srvs_BusyScroll).Include(srvs_BusyCaret);
   FState.Exclude(srvs_CanUpdateMargin).Exclude(srvs_CanCalculatePage).Exclude(srvs_rvCanFocus).Exclude(srvs_CanUpdate);
@@ -321,11 +323,22 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
 void TSViroZereEdit::Paint() {
   // The window shows the buffer; a missing or outgrown one is rebuilt first.
   const TRect client = Pages.ClientRect;
-  if (!bClientRect || bClientRect->GetWidth() != client.Width() || bClientRect->GetHeight() != client.Height())
+  if (!bClientRect || bClientRect->GetWidth() != client.Width() || bClientRect->GetHeight() != client.Height() ||
+      ScreenPixelRatio() != FBufferScale)
     UpdateRect(client);
+  TCanvas* canvas = GetCanvas();
+  // What the view leaves of the window (the corner between the two scroll bars) has the bars'
+  // colour: nothing else paints it.
+  const TRect whole = GetClientRect();
+  canvas->Brush().SetStyle(bsSolid);
+  canvas->Brush().SetColor(clBtnFace);
+  for (const TRect& r : {TRect(whole.Left, whole.Top, client.Left, whole.Bottom),
+                         TRect(client.Right, whole.Top, whole.Right, whole.Bottom),
+                         TRect(client.Left, whole.Top, client.Right, client.Top),
+                         TRect(client.Left, client.Bottom, client.Right, whole.Bottom)})
+    if (r.Right > r.Left && r.Bottom > r.Top) canvas->FillRect(r);
   if (!bClientRect) return;
   // Only the part the window repaints is copied from the buffer.
-  TCanvas* canvas = GetCanvas();
   RECT clip{};
   const int kind = GetClipBox(canvas->GetHandle(), &clip);
   TRect area(client.Left, client.Top, client.Left + bClientRect->GetWidth(), client.Top + bClientRect->GetHeight());
@@ -335,6 +348,29 @@ void TSViroZereEdit::Paint() {
   if (area.Right <= area.Left || area.Bottom <= area.Top) return;
   canvas->CopyRect(area, *bClientRect->GetCanvas(),
                    TRect(area.Left - client.Left, area.Top - client.Top, area.Right - client.Left, area.Bottom - client.Top));
+  PaintResizeFeedback(canvas);
+}
+
+double TSViroZereEdit::ScreenPixelRatio() { return HandleAllocated() ? GetWindowPixelRatio(GetHandle()) : 1.0; }
+
+void TSViroZereEdit::PrepareClientBuffer(int Width, int Height) {
+  const bool fresh = !bClientRect;
+  if (fresh) bClientRect = std::make_unique<TBitmap>(Width, Height);
+  const bool resized = bClientRect->GetWidth() != Width || bClientRect->GetHeight() != Height;
+  if (resized) bClientRect->SetSize(Width, Height);  // its own pixels are selected again
+  HDC dc = bClientRect->GetCanvas()->GetHandle();
+  // The window copies the buffer to the screen pixel for pixel: on a screen with finer pixels
+  // the pages are drawn at the screen's pixels, not at the units' and enlarged.
+  const double ratio = ScreenPixelRatio();
+  if (fresh || resized || ratio != FBufferScale) {
+    HBITMAP scaled = ratio > 1 ? CreateScaledBitmap(Width, Height, ratio) : nullptr;
+    SelectObject(dc, scaled ? scaled : static_cast<HGDIOBJ>(bClientRect->GetHandle()));
+    if (FScaledBuffer) DeleteObject(FScaledBuffer);
+    FScaledBuffer = scaled;
+    FBufferScale = scaled ? ratio : 1.0;
+  }
+  // A picture enlarged on a page (by its size or by the zoom) is drawn smoothly on the screen.
+  SetStretchBltMode(dc, HALFTONE);
 }
 
 void TSViroZereEdit::RestartCaretTimer() {

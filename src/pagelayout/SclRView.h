@@ -251,6 +251,10 @@ class TSViroZereEdit : public TCustomRVControl {
   TCustomViroZereEdit* RVHFPaint = nullptr;
   TCustomViroZereEdit* RVNPaint = nullptr;
   std::unique_ptr<TBitmap> bClientRect;
+  // On a screen with finer pixels than the program's units the buffer's canvas draws into this
+  // bitmap of the screen's pixels (FBufferScale a unit) instead of the buffer's own pixels.
+  HBITMAP FScaledBuffer = nullptr;
+  double FBufferScale = 1;
 
   // The pages: pagination, placement, geometry and coordinates (SRVPages.h). The control keeps
   // its inputs current and asks it every geometric question about pages.
@@ -722,6 +726,9 @@ class TSViroZereEdit : public TCustomRVControl {
   void SetVScrollRange(int Max);
   bool HScrollRangeDiffers(int Max);
   bool VScrollRangeDiffers(int Max);
+  // Gives the vertical bar the range Max when it differs (or its page size does); when the main
+  // editor's step changed (it grows with the document), the view keeps its place in the new steps.
+  void ApplyVScrollRange(int Max);
   // Gives each bar the range computed now.
   void UpdateScrollRanges();
   void SyncHScrollBar();
@@ -979,6 +986,11 @@ class TSViroZereEdit : public TCustomRVControl {
   // previous one.
   static constexpr unsigned WM_SRVCHANGEPAGE = 0x0BBF, WM_SRVCARETPAGE = 0x0BBD;
   void WMSRVChangePage(WPARAM Key, LPARAM Shift);
+  // The page-key message posted without Ctrl: the view moves by its height (34 down, any other
+  // key up) and the caret goes to the text at its old place in the view; where the view cannot
+  // move, to the document's end or start. With Shift (LParam 1) the selection runs from where it
+  // started when the key was pressed.
+  void WMSRVCaretPage(WPARAM Key, LPARAM Shift);
   // Scrolls the view to a position in document pixels (through the scroll bars).
   void SetViewScrollPos(int X, int Y);
   static int ItemStartOffs(TCustomRVData* RVData, int ItemNo);
@@ -1242,6 +1254,10 @@ class TSViroZereEdit : public TCustomRVControl {
   void PaintPageBreaks(TCanvas* Canvas);
   // The buffer at the size of the client area; false when there is none to draw on.
   bool EnsureBuffer();
+  // Makes the client-area buffer Width x Height with the screen's drawing settings (SclRView.cpp).
+  void PrepareClientBuffer(int Width, int Height);
+  // Screen pixels per unit where the control is shown (1 without a window).
+  double ScreenPixelRatio();
   // The prepared desk background (the client size) while the background settings are shown.
   std::unique_ptr<TBitmap> FDeskBackground;
 
@@ -1270,6 +1286,7 @@ class TSViroZereEdit : public TCustomRVControl {
  private:
   void ApplyVScroll(int Pos, bool ShowHint);
   int FHScrollPos = 0, FVScrollPos = 0, FScrolledPage = 0;
+  int FRangeVSmallStep = 0;  // the step the vertical bar's range and position count
   // Where the selection started when a page key with Shift was pressed.
   int FirstCurItemNo = -1, FirstOffsetInCurItem = -1;
   TCustomRVData* FirstRVData = nullptr;
@@ -1379,7 +1396,10 @@ class TSViroZereEdit : public TCustomRVControl {
   TPoint PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const;
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
   TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
+  // Marks the place of a dragged object's outline (or table rule) R for painting.
   void DrawResizeOutline(const TRect& R);
+  // Draws the outline or rule being dragged over what the window paints.
+  void PaintResizeFeedback(TCanvas* Canvas);
   int FMouseDownDrawItem = -1;
   TPoint FObjectCoord{0, 0}, FObjectScaledCoord{0, 0};
   TSize FNewObjectSize{0, 0};

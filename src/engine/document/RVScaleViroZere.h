@@ -35,6 +35,9 @@ class IRVScaleViroZereInterface {
   virtual TObject* GetSViroZereEdit() = 0;
   virtual void DoOnSetHint(TObject* Viewer) = 0;
   virtual void DoOnRepaint(TObject* Viewer, TRVRepaintOperation Operation, bool Flag) = 0;
+  // A rectangle of a hosted viewer's client area is to be painted again (a word's spelling mark);
+  // without a way to place it, the whole viewer is.
+  virtual void DoOnRepaintRect(TObject* Viewer, const TRect& /*R*/) { DoOnRepaint(Viewer, rvrrInvalidate, false); }
   virtual void DoOnClear(TCustomRVData* RVData) = 0;
   virtual TObject* GetSmartPopupProperties() = 0;
   // A client point of the inner viewer as a client point of the page-layout control.

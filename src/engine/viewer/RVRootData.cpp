@@ -5,6 +5,7 @@
 
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVAnimate.h"
 #include "engine/layout/RVFontInfoCache.h"
@@ -68,14 +69,20 @@ int TViroZereRVData::GetMaxLength() { return IsRoot() ? FViroZere->GetMaxLength(
 
 bool TViroZereRVData::GetWordWrap() { return IsRoot() ? FViroZere->GetWordWrap() : TRVControlData::GetWordWrap(); }
 
-void TViroZereRVData::InvalidateRect(const TRect& R, bool /*FromLiveSpelling*/) {
+void TViroZereRVData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
   // Only the rectangle (client coordinates) is painted again: a key typed at the end of a long
   // document repaints its line, not the window. Inside a page-layout editor the owner repaints
-  // the page, which the whole invalidation tells it.
+  // the page, which the whole invalidation tells it; a word's spelling mark changes nothing but
+  // its line, so the owner is given that rectangle (and paints nothing for lines out of view).
   TRVScroller* Scroller = GetScroller();
-  if (Scroller->HandleAllocated() && !GetScaleViroZereInterface()) {
+  std::shared_ptr<IRVScaleViroZereInterface> host = GetScaleViroZereInterface();
+  if (Scroller->HandleAllocated() && !host) {
     const RECT r = R;
     ::InvalidateRect(Scroller->GetHandle(), &r, FALSE);
+    return;
+  }
+  if (host && FromLiveSpelling) {
+    host->DoOnRepaintRect(Scroller, R);
     return;
   }
   Scroller->Invalidate();

@@ -397,6 +397,9 @@ BOOL IsWindowVisible(HWND Wnd);
 // window system holds (PrintWindow paints a window again instead). FALSE when the window
 // system gives no screen pixels (the headless one does not).
 BOOL CopyScreenRect(int X, int Y, int Width, int Height, HDC DC);
+// Screen pixels per unit of the program where the window is shown: above 1 on a screen with finer
+// pixels (a scale factor of 2 gives 2); 1 for no window.
+double GetWindowPixelRatio(HWND Wnd);
 // The screen's own pixels (0x00RRGGBB, rows top down) of the rectangle at (X, Y), Width x Height
 // units: on a screen with finer pixels than the program's units there are more pixels than
 // units, PixelWidth x PixelHeight of them. Empty when the window system gives no screen pixels.

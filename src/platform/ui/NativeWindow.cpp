@@ -755,6 +755,11 @@ BOOL ShowWindow(HWND Wnd, int CmdShow) {
   return was;
 }
 
+double GetWindowPixelRatio(HWND Wnd) {
+  TNativeWindow* w = WindowOf(Wnd);
+  return w ? std::clamp(w->devicePixelRatioF(), 1.0, 16.0) : 1.0;
+}
+
 BOOL IsWindowVisible(HWND Wnd) {
   TNativeWindow* w = WindowOf(Wnd);
   return w && w->isVisible() ? TRUE : FALSE;

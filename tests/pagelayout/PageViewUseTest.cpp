@@ -1,0 +1,320 @@
+// The page view as a person uses it: Page Up and Page Down move the view and the caret by a
+// screen, the vertical bar's thumb follows the view also after the main editor's scroll step
+// grew with a long document, live spelling repaints only the lines whose marks change (nothing
+// for pages out of view), the window paints the corner between the two bars, and an enlarged
+// picture is drawn smoothly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/document/RVGraphicItem.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVItemResizer.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/viewer/RVWordEnumThread.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Threads.h"
+#include "platform/graphics/DeviceContext.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Messages.h"
+#include "support/PageLayoutInput.h"
+
+namespace {
+
+using page_layout_input::PageLayoutOnPages;
+
+constexpr WORD PageUp = 33, PageDown = 34;
+
+// Runs the posted messages (the page keys and repaints are posted) and the live-spelling
+// worker's calls until Done, or for at most a minute.
+bool RunUntil(const std::function<bool()>& Done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    CheckSynchronize(5);
+    ProcessMessages(5);
+  }
+  return true;
+}
+
+struct PageView : PageLayoutOnPages {
+  TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
+  void Press(WORD Key, TShiftState Shift = {}) {
+    WORD k = Key;
+    Main()->OnKeyDown(Main(), k, Shift);
+    ProcessMessages(20);
+  }
+  // The caret's place in the control, its line's middle.
+  int CaretY() const { return (SRV->GetCaretRect().Top + SRV->GetCaretRect().Bottom) / 2; }
+};
+
+TEST_F(PageView, PageDownAndPageUpMoveTheViewAndTheCaretByAScreen) {
+  Build(6);
+  TCustomViroZereEdit* e = Main();
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  const int screen = SRV->GetSRVClientRect().Height();
+  const int step = SRV->GetVSmallStep();
+  const int y0 = CaretY();
+  // Through the key's own road: the editor's key down.
+  e->Perform(WM_KEYDOWN, PageDown, 0);
+  e->Perform(WM_KEYUP, PageDown, 0);
+  ProcessMessages(20);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), screen, step);
+  EXPECT_GT(e->GetCurItemNo(), 10);
+  EXPECT_FALSE(e->SelectionExists());
+  EXPECT_TRUE(SRV->IsCaretVisibleOnPage(SRV->GetCurrentPage(), false, true));
+  EXPECT_NEAR(CaretY(), y0, 25) << "the caret stays where it was in the view";
+  Press(PageDown);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), 2 * screen, 2 * step);
+  const int twoDown = e->GetCurItemNo();
+  Press(PageUp);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), screen, 2 * step);
+  EXPECT_LT(e->GetCurItemNo(), twoDown);
+  Press(PageUp);
+  EXPECT_EQ(SRV->GetOffsetDocY(), 0);
+  // At the top the caret goes to the document's start.
+  Press(PageUp);
+  EXPECT_EQ(e->GetCurItemNo(), 0);
+  EXPECT_EQ(e->GetOffsetInCurItem(), e->GetRVData()->GetOffsBeforeItem(0));
+}
+
+TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
+  Build(4);
+  TCustomViroZereEdit* e = Main();
+  e->SetSelectionBounds(2, 3, 2, 3);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  Press(PageDown, TShiftState{ssShift});
+  Press(PageDown, TShiftState{ssShift});
+  ASSERT_TRUE(e->SelectionExists());
+  int si = 0, so = 0, ei = 0, eo = 0;
+  e->GetSelectionBounds(si, so, ei, eo, false);
+  EXPECT_EQ(si, 2);
+  EXPECT_EQ(so, 3);
+  EXPECT_EQ(ei, e->GetCurItemNo());
+  EXPECT_GT(ei, 20);
+  // Ctrl: a page at a time, the caret at the page's start.
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  ASSERT_EQ(SRV->GetCurrentPage(), 1);
+  Press(PageDown, TShiftState{ssCtrl});
+  EXPECT_EQ(SRV->GetCurrentPage(), 2);
+  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.PageStartItemNo[1]);
+  Press(PageUp, TShiftState{ssCtrl});
+  EXPECT_EQ(SRV->GetCurrentPage(), 1);
+}
+
+// A document of three hundred pages; the main editor's scroll step then grows (as it does when a
+// long document's scroll units run out): the bar counts the new steps, so the view stays where it
+// was, the thumb shows where the view is and a click beside it moves the view by one screen.
+TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
+  TCustomViroZereEdit* e = Main();
+  e->Clear();
+  for (int i = 0; i < 300 * 62; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+  SRV->Format();
+  ASSERT_GE(SRV->GetPageCount(), 280);
+  ShowPage(166);
+  const float shown = SRV->GetOffsetDocY();
+  e->SetVSmallStep(11);
+  SRV->Format();
+  ProcessMessages(50);
+  const int step = SRV->GetVSmallStep();  // the editor may settle on another step of its own
+  ASSERT_GT(step, 1);
+  EXPECT_NEAR(SRV->GetOffsetDocY(), shown, step) << "the view moved when the step changed";
+  EXPECT_EQ(SRV->GetVScrollPos(), SRVRound(SRV->GetOffsetDocY() / step));
+  TSRVScrollBar* bar = SRV->ScrollBarV;
+  const int track = bar->GetClientRect().Height();
+  const int client = SRV->GetSRVClientRect().Height();
+  const double total = static_cast<double>(bar->GetMax() + 1) * SRV->GetVSmallStep();
+  EXPECT_EQ(bar->GetPageSize(), client / step);
+  for (int page : {1, 100, 166, SRV->GetPageCount() - 1}) {
+    SCOPED_TRACE(page);
+    ShowPage(page);
+    const TRect t = bar->ThumbRect();
+    EXPECT_GE(t.Height(), 8);
+    EXPECT_LE(t.Height(), std::max(8.0, track * client / total) + 2);
+    // Where the view's top is in the document, the thumb's top is in the track's free part.
+    const double view = SRV->GetOffsetDocY() / (total - client);
+    EXPECT_NEAR(static_cast<double>(t.Top) / (track - t.Height()), view, 0.02);
+  }
+  // A click below the thumb: one screen down, not several pages.
+  ShowPage(100);
+  const float before = SRV->GetOffsetDocY();
+  bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, track - 3));
+  bar->Perform(WM_LBUTTONUP, 0, MakeLParam(5, track - 3));
+  EXPECT_NEAR(SRV->GetOffsetDocY() - before, client, 2 * SRV->GetVSmallStep());
+}
+
+// Live spelling marks words from a worker thread. Each mark changes its own line only: lines out
+// of view paint nothing, and the whole view is never painted again for a mark (three marks in
+// each of eight lines here).
+TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
+  struct TCase {
+    const char* Name;
+    bool WordsInView;
+  };
+  for (const TCase& c : {TCase{"words on page 3 only", false}, TCase{"words on page 1", true}}) {
+    SCOPED_TRACE(c.Name);
+    Build(3);
+    SRV->HandleNeeded();  // repaints are carried out through the control's window
+    SRV->SetVScrollPos(0);
+    ProcessMessages(20);
+    TCustomViroZereEdit* e = Main();
+    // Unknown words in eight paragraphs of the page wanted.
+    const int first = c.WordsInView ? 5 : SRV->Pages.PageStartItemNo[2] + 3;
+    for (int i = first; i < first + 8; ++i) e->GetRVData()->SetItemTextW(i, u"zzq qqz zzq word word zzq");
+    SRV->Format();
+    SRV->SetVScrollPos(0);
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    ProcessMessages(20);
+    int paints = 0, fullRedraws = 0;
+    SRV->OnPaint = [&](TObject*, TCanvas*, bool) { ++paints; };
+    SRV->OnFullRedraw = [&](TObject*) { ++fullRedraws; };
+    SRV->SetOnSpellingCheck([](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+      Misspelled = Word == u"zzq" || Word == u"qqz";
+    });
+    e->StartLiveSpelling();
+    auto checked = [&] {
+      for (int i = 0; i < e->GetItemCount(); ++i)
+        if (!e->GetItem(i)->ItemState.Contains(rvisSpellChecked)) return false;
+      return true;
+    };
+    ASSERT_TRUE(RunUntil(checked));
+    ProcessMessages(50);
+    e->EndLiveSpellingThread();
+    int marked = 0;
+    for (int i = first; i < first + 8; ++i) marked += e->GetItem(i)->WordPaintList ? 1 : 0;
+    EXPECT_EQ(marked, 8);
+    EXPECT_EQ(fullRedraws, 0);
+    if (c.WordsInView) {
+      EXPECT_GT(paints, 0) << "the marks in view were not painted";
+      // At most one paint a mark (of its line), as the worker marks one word at a time.
+      EXPECT_LE(paints, 3 * 8) << "more paints than marks";
+    } else {
+      EXPECT_EQ(paints, 0) << "marks out of view painted the view";
+    }
+    SRV->OnPaint = nullptr;
+    SRV->OnFullRedraw = nullptr;
+    SRV->SetOnSpellingCheck(nullptr);
+  }
+}
+
+// What the window paints, as the window system would show it (the scroll bars included).
+std::unique_ptr<TBitmap> WindowPicture(TSViroZereEdit& SRV) {
+  auto shot = std::make_unique<TBitmap>(SRV.GetWidth(), SRV.GetHeight());
+  shot->GetCanvas()->Brush().SetColor(static_cast<TColor>(0x123456));
+  shot->GetCanvas()->FillRect(TRect(0, 0, SRV.GetWidth(), SRV.GetHeight()));
+  EXPECT_TRUE(PrintWindow(SRV.GetHandle(), shot->GetCanvas()->GetHandle(), 0));
+  shot->Flush();
+  return shot;
+}
+
+TEST_F(PageView, TheCornerBetweenTheScrollBarsIsPaintedLikeThem) {
+  Build(2);
+  SRV->SetBounds(0, 0, 600, 500);  // narrower than the page: both bars
+  ProcessMessages(20);
+  ASSERT_TRUE(SRV->PanelRight->GetVisible());
+  ASSERT_TRUE(SRV->PanelBottom->GetVisible());
+  const TRect client = SRV->GetSRVClientRect();
+  ASSERT_LT(client.Right, SRV->GetWidth());
+  ASSERT_LT(client.Bottom, SRV->GetHeight());
+  const auto shot = WindowPicture(*SRV);
+  const TColor face = static_cast<TColor>(ColorToRGB(clBtnFace));
+  for (int y = client.Bottom; y < SRV->GetHeight(); ++y)
+    for (int x = client.Right; x < SRV->GetWidth(); ++x) ASSERT_EQ(shot->GetPixel(x, y), face) << x << "," << y;
+}
+
+TEST_F(PageView, DraggingAPicturesCornerShowsItsOutlineBeforeTheRelease) {
+  Build(1);
+  TCustomViroZereEdit* e = Main();
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(100, 50);
+  e->AddItem(u"pic", new TRVGraphicItemInfo(e->GetRVData(), std::move(bmp), rvvaBaseline));
+  const int itemNo = e->GetRVData()->ItemCount() - 1;
+  SRV->Format();
+  e->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  TRVItemResizer* resizer = e->GetEditRVData()->GetResizer();
+  ASSERT_NE(resizer, nullptr);
+  const TPoint corner(resizer->GetObjectLeft() + resizer->GetWidth() - 2,
+                      resizer->GetObjectTop() + resizer->GetHeight() - 2);
+  SRV->ScrollToItem(e->GetRVData(), itemNo, false, false, false);
+  ProcessMessages(20);
+  ASSERT_TRUE(SRV->DetectObjectResize(corner, TPoint(300, 300), true));
+  ProcessMessages(20);
+  const auto pressed = WindowPicture(*SRV);
+  SRV->TrackObjectResize(corner, TPoint(corner.X + 60, corner.Y));
+  ProcessMessages(20);
+  // The window shows the outline of the new size: pixels differ along its edges, right of the
+  // picture as it still is.
+  const auto dragged = WindowPicture(*SRV);
+  int changed = 0, rightmost = -1;
+  for (int y = 0; y < SRV->GetHeight(); ++y)
+    for (int x = 0; x < SRV->GetWidth(); ++x)
+      if (pressed->GetPixel(x, y) != dragged->GetPixel(x, y)) {
+        ++changed;
+        rightmost = std::max(rightmost, x);
+      }
+  EXPECT_GT(changed, 100) << "no outline on the window";
+  SRV->FinishObjectResize();
+  auto* pic = static_cast<TRVGraphicItemInfo*>(e->GetRVData()->GetItem(itemNo));
+  EXPECT_GT(pic->GetImageWidth(e->GetStyle()), 150);
+  EXPECT_GT(rightmost, 0);
+}
+
+TEST_F(PageView, AnEnlargedPictureIsDrawnSmoothly) {
+  Build(1);
+  TCustomViroZereEdit* e = Main();
+  // Black and white columns, two pixels each, shown eight times as large.
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bmp->SetPixel(x, y, (x / 2) % 2 ? clWhite : clBlack);
+  auto* pic = new TRVGraphicItemInfo(e->GetRVData(), std::move(bmp), rvvaBaseline);
+  pic->ImageWidth = 64;
+  pic->ImageHeight = 64;
+  e->GetRVData()->Clear();
+  e->AddItem(u"pic", pic);
+  SRV->Format();
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  SRV->bClientRect->Flush();
+  // Inside the picture (the box its black pixels span) grey steps between the columns, not only
+  // hard edges.
+  TBitmap& b = *SRV->bClientRect;
+  const TRect page = PageRect(1);
+  auto grey = [&](int x, int y, int& level) {
+    const TColor c = b.GetPixel(x, y);
+    level = GetRValue(c);
+    return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+  };
+  TRect box(page.Right, page.Bottom, page.Left, page.Top);
+  for (int y = page.Top; y < std::min(page.Bottom, page.Top + 400); ++y)
+    for (int x = page.Left; x < page.Right; ++x) {
+      int level = 0;
+      if (grey(x, y, level) && level < 16)
+        box =
+            TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+    }
+  ASSERT_GE(box.Width(), 40) << "the picture is not on the page";
+  std::set<int> levels;
+  for (int y = box.Top + 4; y < box.Bottom - 4; ++y)
+    for (int x = box.Left; x < box.Right; ++x) {
+      int level = 0;
+      if (grey(x, y, level) && level > 24 && level < 232) levels.insert(level);
+    }
+  EXPECT_GE(levels.size(), 3u) << "the enlarged picture has hard edges only";
+}
+
+}  // namespace
