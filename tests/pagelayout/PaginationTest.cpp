@@ -3,6 +3,9 @@
 // their heading rows repeated, and the endnote pages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +207,112 @@ TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
       }
     }
     CheckTablePages(t, table, tableItem, true);
+  }
+}
+
+// Everything the pagination records for each page, one line a page, with the endnote ranges and
+// the pages the run reported changed.
+std::string DescribePages(const TSRVPages& P) {
+  std::string s = "pages " + std::to_string(P.PageCount()) + " endnote pages " +
+                  std::to_string(P.EndnotePageCount()) + " changed " + std::to_string(P.ChangedFromPage) + ".." +
+                  std::to_string(P.ChangedToPage) + "\n";
+  char line[200];
+  for (int p = 0; p < P.PageCount(); ++p) {
+    const std::size_t i = static_cast<std::size_t>(p);
+    const TRect& r = P.FRVPageRectArray[i];
+    std::snprintf(line, sizeof line, "%d: band %d %d %d %d items %d..%d draw %d table %d/%d..%d/%d head %d notes %d\n",
+                  p + 1, r.Left, r.Top, r.Right, r.Bottom, P.PageStartItemNo[i], P.PageEndItemNo[i],
+                  P.PageStartDrawItemNo[i], P.PageStartTableItem[i], P.PageStartTableRow[i], P.PageEndTableItem[i],
+                  P.PageEndTableRow[i], P.PageTableHeaderHeights[i], P.PageFootNoteHeight[i]);
+    s += line;
+  }
+  for (int e = 0; e < P.EndnotePageCount(); ++e)
+    s += "endnotes " + std::to_string(P.PageEndnoteStart[static_cast<std::size_t>(e)]) + ".." +
+         std::to_string(P.PageEndnoteEnd[static_cast<std::size_t>(e)]) + "\n";
+  return s;
+}
+
+// A 64-bit FNV-1a hash of a page description: short enough to keep in a table.
+std::string Fingerprint(const std::string& Text) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : Text) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+// Every page record of documents that exercise each rule of the pagination, compared with the
+// records it gave when they were checked by hand: a change of the pagination's code may not move
+// a single page edge. On a mismatch the description of the new pages is printed.
+TEST(Pagination, PagesOfKnownDocumentsStayTheSame) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPagedDoc&)> Build;
+    int Budget;
+    const char* Fingerprint;
+  };
+  auto mixed = [](TPagedDoc& t) {
+    std::mt19937 rnd(11);
+    for (int i = 0; i < 30; ++i) {
+      t.AddPara(1, psHeading);
+      t.AddPara(1 + static_cast<int>(rnd() % 7), static_cast<int>(rnd() % psCount));
+      if (i % 9 == 4) t.Doc.SetPageBreaksBeforeItems(t.AddPara(2), true);
+    }
+  };
+  auto headedTable = [](TPagedDoc& t) {
+    t.AddPara(4, psWidow);
+    t.AddTable(60, 2, [](int r, int c) { return std::u16string(r < 3 ? u"hd" : u"ab") + (c ? u" ab" : u""); })
+        ->SetHeadingRowCount(3);
+    t.AddPara(1, psHeading);
+    t.AddPara(5, psWidow);
+  };
+  const TCase Cases[] = {
+      {"empty document", [](TPagedDoc&) {}, 105, "5f5e5fc338ae3b0e"},
+      {"keep rules, widows and breaks", mixed, 105, "dbd0db262c04d413"},
+      {"keep rules at another height", mixed, 137, "269be5d639fdaa8e"},
+      {"table with heading rows", headedTable, 181, "523437e584b92fea"},
+      {"table kept whole and a row break",
+       [](TPagedDoc& t) {
+         t.AddPara(8);
+         t.AddTable(9, 1, [](int, int) { return u"ab"; })->SetPrintOptions(TRVTablePrintOptions{});
+         t.AddTable(12, 2, [](int, int) { return u"ab"; })->GetRows()->GetRow(5)->FPageBreakBefore = true;
+         t.AddPara(3);
+       },
+       105, "2b5d664e657f9cac"},
+      {"headers, footers and page numbers differ per page",
+       [&](TPagedDoc& t) {
+         mixed(t);
+         t.Pages.HeaderOffs = [](int PageNo) { return PageNo == 1 ? 45 : 20 + 5 * (PageNo % 2); };
+         t.Pages.FooterOffs = [](int PageNo) { return PageNo % 2 ? 20 : 32; };
+         t.Pages.PageNoHeight = 25;
+       },
+       105, "50407b8c4b6e2bc1"},
+      {"endnote pages",
+       [](TPagedDoc& t) {
+         t.AddPara(7);
+         t.Pages.EndnoteHeights = [] { return std::vector<int>{30, 50, 70, 20, 90, 10, 40}; };
+       },
+       105, "f931bfc76924a640"},
+      {"continuous view",
+       [&](TPagedDoc& t) {
+         headedTable(t);
+         t.Pages.PageViewMode = false;
+       },
+       181, "a4aa5d028104c840"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TPagedDoc t(c.Budget);
+    c.Build(t);
+    t.Paginate();
+    // A second run over the same document reports no changed page.
+    std::string pages = DescribePages(t.Pages);
+    t.Pages.CalculatePageCount();
+    pages += DescribePages(t.Pages);
+    EXPECT_EQ(Fingerprint(pages), c.Fingerprint) << pages;
   }
 }
 
