@@ -208,6 +208,8 @@ class TSRVPages::TPaginator {
   void AddLineFootnote(const TLine& L);
   void DecideBreak(TLine& L);
   TSplit SplitTable(const TLine& L);
+  void MoveTableToNextPage(const TLine& L);
+  TSplit CutTable(const TLine& L, int EndRow, int Bottom, int NextRow);
   bool BreakBeforeLine(const TLine& L);
   void ApplyKeepRules();
   void KeepWidowWithPreviousLine();
@@ -420,10 +422,9 @@ void TSRVPages::TPaginator::DecideBreak(TLine& L) {
 // breaks the page), or before the whole table when nothing of it may stay.
 TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) {
   if (!L.OpensPage && !InfoRow.empty()) S = InfoRow.back();
-  const int j = L.DrawNo, item = L.ItemNo, lt = L.Draw->Top;
-  const bool continuing = Page().StartTableItem == item && L.StartRow > 0;
+  const int lt = L.Draw->Top;
+  const bool continuing = Page().StartTableItem == L.ItemNo && L.StartRow > 0;
   const int h = table.Heading;
-  const int H = h > 0 ? table.HeadingHeight() : 0;
   const int room = B - Page().TableHeaderHeight;
   int lastFitBottom = -1, lastFitRow = -1;
   for (int r = L.StartRow; r < table.Rows(); ++r) {
@@ -441,46 +442,50 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) 
       S.MaxPageH = u;
       continue;
     }
-    const bool wholeTable = !L.OpensPage && (r == 0 || (r < h && !continuing) || breakBeforeTable);
-    if (wholeTable) {
-      ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), j, S.TotalNoteHeight);
-      TSRVItemInfo next = S;
-      next.Top = std::min(L.Draw->Top, L.Draw->GetObjectTop());
-      StartNextPage(next, {item, 0, 0});
+    if (!L.OpensPage && (r == 0 || (r < h && !continuing) || breakBeforeTable)) {
+      MoveTableToNextPage(L);
       return TSplit::PageClosed;
     }
-    int endRow, bottom, nextRow;
-    if (r == L.StartRow || lastFitRow < 0) {
+    if (r == L.StartRow || lastFitRow < 0)
       // The table opens the page and its first row here does not fit: it is cut.
-      endRow = r;
-      bottom = rowBottom;
-      nextRow = table.NextCandidate(r);
-    } else {
-      endRow = lastFitRow;
-      bottom = lastFitBottom;
-      nextRow = r;
-    }
-    if (nextRow < 0) {
-      // Nothing of the table is left for the next page.
-      ClosePage(S.MinTop + std::min(bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
-      if (j + 1 >= D.Count()) {
-        ++p;
-        return TSplit::DocumentEnd;
-      }
-      TSRVItemInfo next = S;
-      next.DrawItemNo = j + 1;
-      next.ItemNo = D[j + 1]->ItemNo;
-      next.Top = std::min(D[j + 1]->Top, D[j + 1]->GetObjectTop());
-      StartNextPage(next, {});
-    } else {
-      ClosePage(S.MinTop + std::min(bottom - S.MinTop, B), j + 1, S.TotalNoteHeight, item, endRow);
-      TSRVItemInfo next = S;
-      next.Top = lt + table.Top[static_cast<std::size_t>(nextRow)];
-      StartNextPage(next, {item, nextRow, h > 0 && nextRow >= h ? H : 0});
-    }
-    return TSplit::PageClosed;
+      return CutTable(L, r, rowBottom, table.NextCandidate(r));
+    return CutTable(L, lastFitRow, lastFitBottom, r);
   }
   return TSplit::None;
+}
+
+// Nothing of the table may stay on the page: it starts the next one.
+void TSRVPages::TPaginator::MoveTableToNextPage(const TLine& L) {
+  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo, S.TotalNoteHeight);
+  TSRVItemInfo next = S;
+  next.Top = std::min(L.Draw->Top, L.Draw->GetObjectTop());
+  StartNextPage(next, {L.ItemNo, 0, 0});
+}
+
+// Ends the page after row EndRow of the table (whose block ends at Bottom); the next page goes on
+// at row NextRow, below the repeated heading rows, or after the table when NextRow is -1.
+TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, int EndRow, int Bottom, int NextRow) {
+  const int j = L.DrawNo;
+  if (NextRow < 0) {
+    // Nothing of the table is left for the next page.
+    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
+    if (j + 1 >= D.Count()) {
+      ++p;
+      return TSplit::DocumentEnd;
+    }
+    TSRVItemInfo next = S;
+    next.DrawItemNo = j + 1;
+    next.ItemNo = D[j + 1]->ItemNo;
+    next.Top = std::min(D[j + 1]->Top, D[j + 1]->GetObjectTop());
+    StartNextPage(next, {});
+    return TSplit::PageClosed;
+  }
+  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight, L.ItemNo, EndRow);
+  TSRVItemInfo next = S;
+  next.Top = L.Draw->Top + table.Top[static_cast<std::size_t>(NextRow)];
+  const int h = table.Heading;
+  StartNextPage(next, {L.ItemNo, NextRow, h > 0 && NextRow >= h ? table.HeadingHeight() : 0});
+  return TSplit::PageClosed;
 }
 
 // Ends the page before the line that overflows it (or that an explicit break moves on), moved
