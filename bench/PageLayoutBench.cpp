@@ -275,7 +275,7 @@ struct TPaintScreenDoc {
     p.OffsetDocY = static_cast<float>(p.GetPageClientRect(150).Top);
   }
   // The top of page 150's text in the peer's document.
-  int PeerTop() const { return static_cast<int>(SRV->Pages.FRVPageRectArray[149].Top); }
+  int PeerTop() const { return static_cast<int>(SRV->Pages.Records[149].Band.Top); }
 };
 
 TPaintScreenDoc& PaintScreenDoc() {

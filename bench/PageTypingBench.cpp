@@ -119,7 +119,7 @@ void BM_PageLayoutTypeOnPage150Repaginated(benchmark::State& state) { TypeOnPage
 void BM_PageLayoutTypeOnPage150_QTextDocument(benchmark::State& state) {
   TTypingDoc& d = Doc();
   const int width = d.SRV->Pages.FPageWidth100Pix, height = d.SRV->Pages.FPageHeight100Pix;
-  const int top = d.SRV->Pages.FRVPageRectArray[kPage - 1].Top;
+  const int top = d.SRV->Pages.Records[kPage - 1].Band.Top;
   for (auto _ : state) {
     benchmark::DoNotOptimize(d.Peer->Type(d.PeerParagraph, d.Offset - 1, u"x"));
     d.Peer->Paint(top, width, height);

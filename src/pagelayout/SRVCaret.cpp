@@ -59,9 +59,9 @@ void TSViroZereEdit::GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretS
   if (FActiveEditor != FViroZereEdit) return;  // header, footer and note editors: no page here
   const int probeY = std::min(r.Top + 3, r.Bottom);
   PageNo = Pages.GetRVPageNo(TPoint(r.Left, probeY));
-  if (PageNo <= 0 || PageNo > static_cast<int>(Pages.FRVPageRectArray.size())) return;
+  if (PageNo <= 0 || PageNo > static_cast<int>(Pages.Records.size())) return;
   // Clipped to the page's band.
-  const TRect band = Pages.FRVPageRectArray[static_cast<std::size_t>(PageNo - 1)];
+  const TRect band = Pages.Records[static_cast<std::size_t>(PageNo - 1)].Band;
   int height = std::max(0, std::min(RVCaretRect.Bottom - RVCaretRect.Top, band.Bottom - RVCaretRect.Top));
   if (RVCaretRect.Top < band.Top) {
     height = std::max(0, height - (band.Top - RVCaretRect.Top));

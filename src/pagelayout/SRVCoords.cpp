@@ -28,7 +28,7 @@ TPoint TSRVPages::ConvertSRVtoRVEx(int X, int Y, bool ClampToText, int PageNo, b
   const int topPix = SRVRound(FTopMargin100Pix * static_cast<double>(k));
   const int bottomPix = SRVRound(FBottomMargin100Pix * static_cast<double>(k));
   double cx = WorkArea == srvpwaTextRect ? Clamp<double>(px, lm, w - rm) : Clamp<double>(px, 0, w);
-  const int t = PageTableHeaderHeights.empty() ? 0 : PageTableHeaderHeights[static_cast<std::size_t>(PageNo - 1)];
+  const int t = Records.empty() ? 0 : Records[static_cast<std::size_t>(PageNo - 1)].TableHeaderHeight;
   double cy;
   if (ShowPageBreaks) {
     cy = PageNo == 1 ? Clamp<double>(py, t + topPix, h + topPix + t) : Clamp<double>(py, t, t + h);

@@ -209,7 +209,7 @@ int TSViroZereEdit::GetPageNoOfItem(int ItemNo, int Offs) const {
   // The last page whose first draw item is not after it.
   int page = 1;
   for (int p = 1; p <= GetPageCount(); ++p) {
-    const int s = Pages.PageStartDrawItemNo[static_cast<std::size_t>(p - 1)];
+    const int s = Pages.Records[static_cast<std::size_t>(p - 1)].StartDrawItemNo;
     if (s >= 0 && s <= DItemNo) page = p;
   }
   return page;
@@ -251,7 +251,7 @@ int TSViroZereEdit::GetPageNoLeft100Pix(int PageNo, int TextWidth) const {
 int TSViroZereEdit::GetPageFirstDrawItem(int PageNo, bool UsePrintRange) const {
   if (PageNo < 1 || PageNo > GetPageCount() || !FViroZereEdit) return -1;
   TViroZereRVData* D = FViroZereEdit->GetRVData();
-  int first = Pages.PageStartDrawItemNo[static_cast<std::size_t>(PageNo - 1)];
+  int first = Pages.Records[static_cast<std::size_t>(PageNo - 1)].StartDrawItemNo;
   if (UsePrintRange && first >= 0 && D->DrawItems && first < D->DrawItems->Count() &&
       D->DrawItems->Get(first)->ItemNo < FMinPrintedItemNo && FMinPrintedItemNo < D->ItemCount())
     first = D->GetItem(FMinPrintedItemNo)->DrawItemNo;
@@ -272,12 +272,12 @@ int TSViroZereEdit::GetPageLastDrawItem(int PageNo, bool UsePrintRange) const {
   int last;
   if (PageNo == GetPageCount())
     last = D->DrawItems->Count() - 1;
-  else if (Pages.PageEndTableItem[i] >= 0)
-    last = D->GetItem(Pages.PageEndTableItem[i])->DrawItemNo;
-  else if (Pages.PageStartDrawItemNo[i + 1] >= 0)
-    last = Pages.PageStartDrawItemNo[i + 1] - 1;
+  else if (Pages.Records[i].EndTableItem >= 0)
+    last = D->GetItem(Pages.Records[i].EndTableItem)->DrawItemNo;
+  else if (Pages.Records[i + 1].StartDrawItemNo >= 0)
+    last = Pages.Records[i + 1].StartDrawItemNo - 1;
   else
-    last = Pages.PageEndItemNo[i] >= 0 ? lastOfItem(Pages.PageEndItemNo[i]) : D->DrawItems->Count() - 1;
+    last = Pages.Records[i].EndItemNo >= 0 ? lastOfItem(Pages.Records[i].EndItemNo) : D->DrawItems->Count() - 1;
   if (UsePrintRange && FMaxPrintedItemNo >= 0 && FMaxPrintedItemNo < D->ItemCount() && last >= 0 &&
       D->DrawItems->Get(last)->ItemNo > FMaxPrintedItemNo)
     last = lastOfItem(FMaxPrintedItemNo);

@@ -243,10 +243,10 @@ void TSViroZereEdit::GetPageStartItemNo(int PageNo, int& ItemNo, int& Offs) {
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  const int d = Pages.PageStartDrawItemNo[i];
+  const int d = Pages.Records[i].StartDrawItemNo;
   if (d < 0 || d >= main->DrawItems->Count()) return;
   ItemNo = (*main->DrawItems)[d]->ItemNo;
-  Offs = Pages.PageStartTableItem[i] >= 0 ? Pages.PageStartTableRow[i] : (*main->DrawItems)[d]->Offs;
+  Offs = Pages.Records[i].StartTableItem >= 0 ? Pages.Records[i].StartTableRow : (*main->DrawItems)[d]->Offs;
 }
 
 void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
@@ -254,23 +254,23 @@ void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  if (Pages.PageStartDrawItemNo[i] < 0) return;
+  if (Pages.Records[i].StartDrawItemNo < 0) return;
   const TRVDrawLines& D = *main->DrawItems;
-  const bool lastTextPage = PageNo == Pages.PageCount() || Pages.PageStartDrawItemNo[i + 1] < 0;
+  const bool lastTextPage = PageNo == Pages.PageCount() || Pages.Records[i + 1].StartDrawItemNo < 0;
   if (lastTextPage) {
     ItemNo = main->ItemCount() - 1;
     Offs = ItemEndOffs(main, ItemNo);
     return;
   }
-  ItemNo = Pages.PageEndItemNo[i];
-  const int nextStart = Pages.PageStartDrawItemNo[i + 1];
+  ItemNo = Pages.Records[i].EndItemNo;
+  const int nextStart = Pages.Records[i + 1].StartDrawItemNo;
   if (nextStart >= 0 && nextStart < D.Count() && D[nextStart]->ItemNo == ItemNo) {
-    if (Pages.PageStartTableItem[i + 1] < 0 && nextStart > 0) {
+    if (Pages.Records[i + 1].StartTableItem < 0 && nextStart > 0) {
       const TRVDrawLineInfo* before = D[nextStart - 1];
       ItemNo = before->ItemNo;
       Offs = before->Offs + before->TextLength;
     } else {
-      Offs = Pages.PageEndTableRow[i];
+      Offs = Pages.Records[i].EndTableRow;
     }
   } else {
     Offs = ItemEndOffs(main, ItemNo);
@@ -288,7 +288,7 @@ void TSViroZereEdit::SetCurPage(int PageNo) {
   if (!IsReady() || PageNo < 1 || PageNo > Pages.PageCount() || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  const int d = Pages.PageStartDrawItemNo[i];
+  const int d = Pages.Records[i].StartDrawItemNo;
   auto scrollPageToTop = [&] {
     const TRect r = Pages.GetPageClientRect(PageNo);
     SetViewScrollPos(static_cast<int>(Pages.OffsetDocX), SRVRound(r.Top + Pages.OffsetDocY));
@@ -449,7 +449,7 @@ void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   if (!main->DrawItems || FActiveEditor != FViroZereEdit) return;
   const TRVDrawLines& D = *main->DrawItems;
-  const int S = Pages.PageStartDrawItemNo[static_cast<std::size_t>(FCurrentPage - 1)];
+  const int S = Pages.Records[static_cast<std::size_t>(FCurrentPage - 1)].StartDrawItemNo;
   if (S >= D.Count()) return;
   const int item = FViroZereEdit->GetCurItemNo();
   if (item < 0) return;

@@ -603,8 +603,8 @@ void TSViroZereEdit::FillPageNoteBounds() {
     TCustomRVItemInfo* outer = itemNo == -2 ? n : main->GetItem(itemNo);
     if (row >= 0)
       for (int p = 0; p < textPages; ++p)
-        if (Pages.PageStartTableItem[static_cast<std::size_t>(p)] == itemNo &&
-            Pages.PageStartTableRow[static_cast<std::size_t>(p)] <= row)
+        if (Pages.Records[static_cast<std::size_t>(p)].StartTableItem == itemNo &&
+            Pages.Records[static_cast<std::size_t>(p)].StartTableRow <= row)
           page = p;
     if (page < 0) {
       const int d = outer->DrawItemNo;
@@ -614,7 +614,7 @@ void TSViroZereEdit::FillPageNoteBounds() {
       page = 0;
       while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int s = Pages.PageStartDrawItemNo[static_cast<std::size_t>(mid)];
+        const int s = Pages.Records[static_cast<std::size_t>(mid)].StartDrawItemNo;
         if (s >= 0 && s <= d) {
           page = mid;
           lo = mid + 1;
@@ -698,7 +698,7 @@ void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   RVNPaint->SetStyle(FViroZereEdit->GetStyle());
-  const int T0 = Pages.FPageHeight100Pix - OffY - Pages.GetFooterOffs(PageNo) - Pages.PageFootNoteHeight[i];
+  const int T0 = Pages.FPageHeight100Pix - OffY - Pages.GetFooterOffs(PageNo) - Pages.Records[i].FootNoteHeight;
   int Y = T0 + 10;
   const int M = Pages.MirrorMargins && PageNo % 2 == 0
                     ? Pages.GetRightMargin100Pix(PageNo) - Pages.GetLeftMargin100Pix(PageNo)
@@ -755,13 +755,13 @@ void TSViroZereEdit::DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile
   const TRect R = Pages.RectRich(PageNo);
   int T0, L;
   if (R.Top != 0) {
-    T0 = Pages.GetHeaderOffs(PageNo) + R.Bottom + Pages.PageTableHeaderHeights[i] - OffY - R.Top;
+    T0 = Pages.GetHeaderOffs(PageNo) + R.Bottom + Pages.Records[i].TableHeaderHeight - OffY - R.Top;
     L = (R.Right - R.Left) / 3;
   } else {
     T0 = Pages.GetHeaderOffs(PageNo) - OffY;
     L = Pages.FPageWidth100Pix - Pages.FLeftMargin100Pix - Pages.FRightMargin100Pix;
   }
-  if (!Pages.PageViewMode) T0 -= std::max(0, Pages.PageFootNoteHeight[i]);
+  if (!Pages.PageViewMode) T0 -= std::max(0, Pages.Records[i].FootNoteHeight);
   const int left = Pages.GetLeftMargin100Pix(PageNo) - OffX;
   if (FViroZereEdit->GetBiDiMode() == rvbdRightToLeft) {
     const int x2 = Pages.GetLeftMargin100Pix(PageNo) + R.Width() - OffX;
@@ -787,9 +787,9 @@ int EndnoteTop(const TSRVPages& P, int PageNo) {
   const TRect R = P.RectRich(PageNo);
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   int y = P.GetHeaderOffs(PageNo);
-  if (R.Top != 0) y += R.Bottom + P.PageTableHeaderHeights[i] - R.Top;
+  if (R.Top != 0) y += R.Bottom + P.Records[i].TableHeaderHeight - R.Top;
   y += 10;
-  if (!P.PageViewMode) y -= std::max(0, P.PageFootNoteHeight[i]);
+  if (!P.PageViewMode) y -= std::max(0, P.Records[i].FootNoteHeight);
   return y;
 }
 
@@ -820,7 +820,8 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
       TCustomRVItemInfo* b = PageNoteEnd[static_cast<std::size_t>(p - 1)];
       if (!a || GetNoteIndex(a) > index || index > GetNoteIndex(b)) continue;
       PageNo = p;
-      int y = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - Pages.PageFootNoteHeight[static_cast<std::size_t>(p - 1)] + 10;
+      int y = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) -
+              Pages.Records[static_cast<std::size_t>(p - 1)].FootNoteHeight + 10;
       for (TCustomRVItemInfo* n : Range(all, a, b)) {
         if (n == Note) break;
         if (IsFootnote(n)) y += GetNoteHeight(n);
@@ -868,7 +869,7 @@ TCustomRVItemInfo* TSViroZereEdit::GetFootnoteAt(int X, int Y) {
   const std::size_t i = static_cast<std::size_t>(p - 1);
   const double z = Pages.GetZoomPercent(p);
   const int pageTop = Pages.GetPageClientRect(p).Top;
-  int y0 = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - Pages.PageFootNoteHeight[i] + 10;
+  int y0 = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - Pages.Records[i].FootNoteHeight + 10;
   for (TCustomRVItemInfo* n : Range(MainDocumentNotes(), PageNoteStart[i], PageNoteEnd[i])) {
     if (!IsFootnote(n)) continue;
     const int h = GetNoteHeight(n);

@@ -32,8 +32,8 @@ bool TSRVPages::CalculatePagePosition(int PageNo, bool IgnorePageCount) {
   if (FreePosPage && OnGetPagePos) {
     int order = 0;
     const std::size_t n = static_cast<std::size_t>(PageNo - 1);
-    const int start = n < PageStartItemNo.size() ? PageStartItemNo[n] : -1;
-    const int end = n < PageEndItemNo.size() ? PageEndItemNo[n] : -1;
+    const int start = n < Records.size() ? Records[n].StartItemNo : -1;
+    const int end = n < Records.size() ? Records[n].EndItemNo : -1;
     OnGetPagePos(PageNo, start, end, pos, zoom, order);
     zoom = std::clamp(zoom, ZoomMin, ZoomMax);
   }
@@ -64,7 +64,7 @@ TRect TSRVPages::GetPageClientRect(int PageNo) const {
   int height;
   if (ShowPageBreaks) {
     // One strip: each page is as high as its band.
-    auto band = [&](int n) { return FRVPageRectArray[static_cast<std::size_t>(n - 1)].Height(); };
+    auto band = [&](int n) { return Records[static_cast<std::size_t>(n - 1)].Band.Height(); };
     height = SRVRound(
         z * (band(PageNo) + (PageNo == 1 ? FTopMargin100Pix : 0) + (PageNo == FPageCount ? FBottomMargin100Pix : 0)));
     double sum = PageNo > 1 ? FTopMargin100Pix : 0;
@@ -117,29 +117,28 @@ int TSRVPages::GetClosestPageAt(TPoint P) const {
 
 int TSRVPages::GetRVPageNo(TPoint P) const {
   if (FPageCount <= 0) return 0;
-  const int n = std::min<int>(FPageCount, static_cast<int>(FRVPageRectArray.size()));
+  const int n = std::min<int>(FPageCount, static_cast<int>(Records.size()));
   if (n <= 0) return 0;
   // The bands run down the document: the last page whose band starts at P.Y or above.
-  auto first = FRVPageRectArray.begin(), last = FRVPageRectArray.begin() + n;
-  auto it = std::upper_bound(first, last, P.Y, [](int y, const TRect& r) { return y < r.Top; });
+  auto first = Records.begin(), last = Records.begin() + n;
+  auto it = std::upper_bound(first, last, P.Y, [](int y, const TSRVPageRecord& r) { return y < r.Band.Top; });
   if (it == first) return 1;
   int i = static_cast<int>(it - first) - 1;
   // Endnote pages have empty bands: they hold no main-document coordinate.
-  while (i > 0 &&
-         FRVPageRectArray[static_cast<std::size_t>(i)].Bottom <= FRVPageRectArray[static_cast<std::size_t>(i)].Top &&
-         PageStartDrawItemNo[static_cast<std::size_t>(i)] < 0)
+  while (i > 0 && Records[static_cast<std::size_t>(i)].Band.Bottom <= Records[static_cast<std::size_t>(i)].Band.Top &&
+         Records[static_cast<std::size_t>(i)].StartDrawItemNo < 0)
     --i;
   // A page repeating heading rows shows the earlier page's coordinates in its heading band.
-  while (i > 0 && PageTableHeaderHeights[static_cast<std::size_t>(i)] > 0 &&
-         P.Y < FRVPageRectArray[static_cast<std::size_t>(i)].Top + PageTableHeaderHeights[static_cast<std::size_t>(i)])
+  while (i > 0 && Records[static_cast<std::size_t>(i)].TableHeaderHeight > 0 &&
+         P.Y < Records[static_cast<std::size_t>(i)].Band.Top + Records[static_cast<std::size_t>(i)].TableHeaderHeight)
     --i;
   return i + 1;
 }
 
 TRect TSRVPages::RectRichEx(int PageNo, int OffX, int OffY) const {
-  if (PageNo < 1 || PageNo > FPageCount || PageNo > static_cast<int>(FRVPageRectArray.size()))
+  if (PageNo < 1 || PageNo > FPageCount || PageNo > static_cast<int>(Records.size()))
     return srvplacement_detail::EmptyRect();
-  TRect r = FRVPageRectArray[static_cast<std::size_t>(PageNo - 1)];
+  TRect r = Records[static_cast<std::size_t>(PageNo - 1)].Band;
   r.Left += OffX;
   r.Right += OffX;
   r.Top += OffY;

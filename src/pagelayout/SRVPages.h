@@ -4,7 +4,7 @@
 // and the main editor (SRVCoords.cpp).
 //
 // Lengths named with 100Pix are pixels at zoom 100 and 96 pixels per inch; Pix alone means at the
-// current zoom. Page numbers are 1-based in every operation; the per-page arrays are 0-based.
+// current zoom. Page numbers are 1-based in every operation; the page records are 0-based.
 // The control owns one TSRVPages and keeps its inputs (page size, margins, view settings, the
 // main editor's scroll position) up to date before it asks anything.
 #pragma once
@@ -16,6 +16,22 @@
 
 class TCustomRVFormattedData;
 class TCustomRVItemInfo;
+
+// What the pagination decided for one page. Item and draw-line numbers are the main document's,
+// -1 where the page has none (an endnote page holds no text).
+struct TSRVPageRecord {
+  // The part of the main document drawn on the page, in its coordinates at 100 %; a continued
+  // table's repeated heading rows take the TableHeaderHeight pixels at its top.
+  TRect Band{0, 0, 0, 0};
+  int StartItemNo = -1, EndItemNo = -1, StartDrawItemNo = -1;
+  // A table continued on the page: its item and its first row here (0 on a page it starts on),
+  // and the height of its heading rows repeated above that row.
+  int StartTableItem = -1, StartTableRow = 0, TableHeaderHeight = 0;
+  // A table cut at the page's end: its item and its last row here (-1: none).
+  int EndTableItem = -1, EndTableRow = -1;
+  // The height of the page's footnote area (-1 on an endnote page).
+  int FootNoteHeight = 0;
+};
 
 // How a point of the control lies on its page (ConvertSRVtoRVEx).
 enum TSRVPagesWorkArea { srvpwaTextRect, srvpwaPageRect };
@@ -73,12 +89,11 @@ class TSRVPages {
   int PageCount() const { return FPageCount; }
   int EndnotePageCount() const { return FEndnotePageCount; }
 
-  // Per page (index page number - 1).
-  std::vector<TRect> FRVPageRectArray;
-  std::vector<int> PageStartItemNo, PageEndItemNo, PageStartDrawItemNo, PageStartTableItem, PageStartTableRow,
-      PageEndTableItem, PageEndTableRow, PageTableHeaderHeights, PageFootNoteHeight;
+  // The record of each page (index page number - 1). The vector grows ahead of the page count and
+  // keeps records beyond it from earlier runs: read only the first PageCount(), or check for -1.
+  std::vector<TSRVPageRecord> Records;
   // First and last endnote (in the order of EndnoteHeights) of endnote page e (0-based among the
-  // endnote pages); they grow with the other per-page arrays.
+  // endnote pages); they grow with the page records.
   std::vector<int> PageEndnoteStart, PageEndnoteEnd;
   // Pages whose band changed in the last run (FromPage > ToPage: none).
   int ChangedFromPage = 1, ChangedToPage = 0;
@@ -147,7 +162,9 @@ class TSRVPages {
 
  private:
   // ==== pagination (SRVPagination.cpp) ====
-  void GrowPageArrays(int Needed);
+  class TPaginator;
+  // Grows the page records and the arrays that follow them to at least Needed entries.
+  void GrowPageRecords(int Needed);
   int FPageCount = 0, FEndnotePageCount = 0, OldPageCount = 0;
   bool FCalculating = false;
 };

@@ -4,6 +4,7 @@
 // room of footnotes, and tables split between rows with their heading rows repeated. Endnotes get
 // pages of their own after the text.
 #include <algorithm>
+#include <utility>
 
 #include "engine/document/RVItem.h"
 #include "engine/layout/DrawLines.h"
@@ -146,22 +147,521 @@ int TSRVPages::GetPageBudget(int PageNo) const {
   return std::max(1, FPageHeight100Pix - header - footer);
 }
 
-void TSRVPages::GrowPageArrays(int Needed) {
-  if (static_cast<int>(FRVPageRectArray.size()) >= Needed) return;
-  const std::size_t n = static_cast<std::size_t>(std::max(Needed, 2 * static_cast<int>(FRVPageRectArray.size())));
-  FRVPageRectArray.resize(n, TRect{0, 0, 0, 0});
-  for (auto* a : {&PageStartItemNo, &PageEndItemNo, &PageStartDrawItemNo, &PageStartTableItem, &PageEndTableItem,
-                  &PageEndTableRow, &PageEndnoteStart, &PageEndnoteEnd})
-    a->resize(n, -1);
-  PageStartTableRow.resize(n, 0);
-  PageTableHeaderHeights.resize(n, 0);
-  PageFootNoteHeight.resize(n, 0);
+void TSRVPages::GrowPageRecords(int Needed) {
+  if (static_cast<int>(Records.size()) >= Needed) return;
+  const std::size_t n = static_cast<std::size_t>(std::max(Needed, 2 * static_cast<int>(Records.size())));
+  Records.resize(n);
+  PageEndnoteStart.resize(n, -1);
+  PageEndnoteEnd.resize(n, -1);
   PagePos.resize(n, TPoint{0, 0});
   PageZoomPercent.resize(n, ZoomPercent);
 }
 
+// One run of the pagination: the walk over the main document's draw lines with the state of the
+// page being filled. Each step reads and writes the page records of TSRVPages; p is the 0-based
+// index of the page being filled.
+class TSRVPages::TPaginator {
+ public:
+  TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands);
+  // Cuts the text into pages and adds the endnote pages; answers the page count.
+  int Run();
+  // The first and last page whose band differs from the previous run's (0: none found).
+  int ChangedFrom() const { return FChangedFrom; }
+  int ChangedTo() const { return FChangedTo; }
+
+ private:
+  using TSRVItemInfo = srvpagination_detail::TSRVItemInfo;
+  // A table continued at the top of a page: its item (-1: none), first row and the height of the
+  // heading rows repeated above it.
+  struct TTableStart {
+    int Item = -1, Row = 0, HeadingHeight = 0;
+  };
+  // What the walk knows of the draw line it examines.
+  struct TLine {
+    int DrawNo = 0, ItemNo = 0;
+    const TRVDrawLineInfo* Draw = nullptr;
+    TCustomRVItemInfo* Item = nullptr;
+    TRVTableItemInfo* Table = nullptr;
+    TRVParaOptions Options;
+    bool ParaStart = false, LineStart = false, OpensPage = false;
+    // A table continued from the previous page, examined from its first row on this page.
+    bool Continues = false;
+    int Bottom = 0;
+    // The table's first row on this page; whether it may be split between rows, must be (a row
+    // breaks the page) or the line does not fit; whether an explicit break precedes the line.
+    int StartRow = 0;
+    bool Splittable = false, Forced = false, Overflow = false, PageBreak = false;
+  };
+  // How a table split ended.
+  enum class TSplit { None, PageClosed, DocumentEnd };
+
+  TSRVPageRecord& Page() { return P.Records[static_cast<std::size_t>(p)]; }
+  TRVParaOptions ParaOptions(int ItemNo) const;
+  void NoteChanged(int PageIndex);
+
+  void PaginateEmptyDocument();
+  void PaginateText();
+  // Steps of the walk over one draw line.
+  TLine EnterLine(int j);
+  void TrackKeepChains(const TLine& L);
+  void PlaceLineTop(TLine& L);
+  void AddLineFootnote(const TLine& L);
+  void DecideBreak(TLine& L);
+  TSplit SplitTable(const TLine& L);
+  void MoveTableToNextPage(const TLine& L);
+  TSplit CutTable(const TLine& L, int EndRow, int Bottom, int NextRow);
+  bool BreakBeforeLine(const TLine& L);
+  void ApplyKeepRules();
+  void KeepWidowWithPreviousLine();
+  void FinishLine(const TLine& L);
+  // Page boundaries.
+  void OpenPage(TTableStart Table);
+  void ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem = -1, int EndTableRow = -1);
+  void StartNextPage(const TSRVItemInfo& Next, TTableStart Table);
+  void CloseLastPage();
+  void AddEndnotePages();
+
+  TSRVPages& P;
+  TCustomRVFormattedData* Data;
+  const TRVDrawLines& D;
+  TRVStyle* Style;
+  TParaInfos* Paras;
+  const std::vector<TRect> FOldBands;
+  int FChangedFrom, FChangedTo = 0;
+
+  int p = 0;  // the page being filled
+  int B = 0;  // its text height
+  TSRVItemInfo S;
+  // The state at each line start of the page: what the keep rules return to.
+  std::vector<TSRVItemInfo> InfoRow;
+  int pageStartDraw = 0, pageStartItem = 0;
+  bool firstLine = true;
+  int lineStarts = 0;
+  int bandRight = 0;
+  srvpagination_detail::TTableRows table;
+};
+
+TSRVPages::TPaginator::TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands)
+    : P(Pages),
+      Data(Pages.MainData),
+      D(*Pages.MainData->DrawItems),
+      Style(Pages.MainData->GetRVStyle()),
+      Paras(Style ? Style->ParaStyles() : nullptr),
+      FOldBands(std::move(OldBands)),
+      FChangedFrom(Pages.OldPageCount > 0 ? 0 : 1) {}
+
+TRVParaOptions TSRVPages::TPaginator::ParaOptions(int ItemNo) const {
+  const int no = Data->GetItem(ItemNo)->ParaNo;
+  return Paras && no >= 0 && no < Paras->Count() ? Paras->Items(no)->Options : TRVParaOptions{};
+}
+
+void TSRVPages::TPaginator::NoteChanged(int PageIndex) {
+  const std::size_t i = static_cast<std::size_t>(PageIndex);
+  if (i < FOldBands.size() && FOldBands[i] == P.Records[i].Band) return;
+  if (FChangedFrom == 0 || FChangedFrom > PageIndex + 1) FChangedFrom = PageIndex + 1;
+  FChangedTo = std::max(FChangedTo, PageIndex + 1);
+}
+
+int TSRVPages::TPaginator::Run() {
+  P.GrowPageRecords(2);
+  B = P.GetPageBudget(1);
+  OpenPage({});
+  if (D.Count() == 0)
+    PaginateEmptyDocument();
+  else
+    PaginateText();
+  AddEndnotePages();
+  return p;
+}
+
+void TSRVPages::TPaginator::PaginateEmptyDocument() {
+  TSRVPageRecord& page = Page();
+  page.EndItemNo = -1;
+  page.StartItemNo = 0;
+  page.StartDrawItemNo = -1;
+  page.Band = TRect{0, 0, P.MainTextWidth, B};
+  NoteChanged(0);
+  p = 1;
+}
+
+void TSRVPages::TPaginator::PaginateText() {
+  S.MinTop = S.MaxBottom = P.MainTopMargin;
+  S.Top = std::min(D[0]->Top, D[0]->GetObjectTop());
+  InfoRow.reserve(100);
+  pageStartDraw = 0;
+  pageStartItem = D[0]->ItemNo;
+  bandRight = P.FLeftMargin100Pix + P.MainTextWidth;
+  int j = 0;
+  while (j < D.Count()) {
+    TLine L = EnterLine(j);
+    DecideBreak(L);
+    if (P.PageViewMode && L.Splittable && (L.Overflow || L.Forced || L.PageBreak)) {
+      const TSplit split = SplitTable(L);
+      if (split == TSplit::DocumentEnd) return;
+      if (split == TSplit::PageClosed) {
+        j = S.DrawItemNo;
+        continue;
+      }
+    } else if (P.PageViewMode && (L.Overflow || L.PageBreak) && BreakBeforeLine(L)) {
+      j = S.DrawItemNo;
+      continue;
+    }
+    FinishLine(L);
+    ++j;
+  }
+  CloseLastPage();
+}
+
+TSRVPages::TPaginator::TLine TSRVPages::TPaginator::EnterLine(int j) {
+  TLine L;
+  L.DrawNo = j;
+  L.Draw = D[j];
+  L.ItemNo = L.Draw->ItemNo;
+  L.Item = Data->GetItem(L.ItemNo);
+  L.Options = ParaOptions(L.ItemNo);
+  L.ParaStart = srvpagination_detail::IsParaStart(Data, D, j);
+  L.LineStart = L.Draw->FromNewLine || j == pageStartDraw;
+  L.OpensPage = j == pageStartDraw;
+  S.DrawItemNo = j;
+  S.ItemNo = L.ItemNo;
+  TrackKeepChains(L);
+  if (L.LineStart) {
+    ++lineStarts;
+    if (lineStarts == 2) firstLine = false;
+  }
+  if (L.Item->StyleNo == ItemKindTable) {
+    L.Table = static_cast<TRVTableItemInfo*>(L.Item);
+    if (table.Table != L.Table) table.Build(L.Table);
+  }
+  PlaceLineTop(L);
+  if (L.LineStart || L.Continues) InfoRow.push_back(S);
+  AddLineFootnote(L);
+  return L;
+}
+
+// The bookkeeping of the keep rules: the paragraph's first line start and line number, and the
+// chain of paragraphs kept with the next one.
+void TSRVPages::TPaginator::TrackKeepChains(const TLine& L) {
+  const TRVParaOptions& o = L.Options;
+  const bool anyKeep =
+      o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext) || o.Contains(rvpaoWidowOrphanControl);
+  if (anyKeep && L.LineStart) {
+    if (L.ParaStart) {
+      S.ParaRow = static_cast<int>(InfoRow.size());
+      S.ParaLine = 1;
+    } else {
+      ++S.ParaLine;
+    }
+  }
+  if (o.Contains(rvpaoKeepWithNext)) {
+    if (S.IsKeepNext && S.KeepParaCount > 0) S.IsKeepNext = false;
+    if (!S.IsKeepNext && L.ParaStart) {
+      S.IsKeepNext = true;
+      S.KeepParaRow = static_cast<int>(InfoRow.size());
+      S.KeepParaCount = 0;
+    }
+  } else if (S.IsKeepNext) {
+    if (!o.Contains(rvpaoKeepLinesTogether) || L.ParaStart) ++S.KeepParaCount;
+    if (S.KeepParaCount >= 2) S.IsKeepNext = false;
+  }
+}
+
+// The line's top and bottom; a table continued from the previous page starts at its first row
+// here, below the repeated heading rows or the table's top border.
+void TSRVPages::TPaginator::PlaceLineTop(TLine& L) {
+  const TRVDrawLineInfo* d = L.Draw;
+  const TSRVPageRecord& page = Page();
+  L.Continues = L.Table && L.OpensPage && page.StartTableItem == L.ItemNo && page.StartTableRow > 0;
+  if (!L.Continues) {
+    S.Top = std::min(d->Top, d->GetObjectTop());
+    S.MinTop = std::min(S.MinTop, S.Top);
+    S.MaxPageH = std::max(S.MaxPageH, S.Top - S.MinTop);
+    L.Bottom = S.Top + d->GetObjectHeight();
+    return;
+  }
+  TRVTableItemInfo* tbl = L.Table;
+  S.Top = S.MinTop = S.MaxBottom = d->Top + table.Top[static_cast<std::size_t>(page.StartTableRow)];
+  TRVStyle* ts = tbl->GetRVStyle();
+  auto px = [&](TRVStyleLength v) { return ts ? static_cast<int>(ts->GetAsPixels(v)) : static_cast<int>(v); };
+  int extra;
+  if (page.TableHeaderHeight <= 0)
+    extra = px(tbl->GetCellBorderWidth()) + px(tbl->GetBorderVSpacing()) + px(tbl->GetBorderWidth());
+  else
+    extra =
+        tbl->RowCount() > table.Heading ? std::max(0, px(tbl->GetCellVSpacing()) + px(tbl->GetCellBorderWidth())) : 0;
+  S.MinTop -= extra - 1;
+  L.Bottom = d->Top + d->GetObjectHeight();
+}
+
+// A footnote's text joins the page's note area (the first one adds the separator's room).
+void TSRVPages::TPaginator::AddLineFootnote(const TLine& L) {
+  if (L.Item->StyleNo != ItemKindFootnote || !P.FootnoteHeight) return;
+  const int lineNote = P.FootnoteHeight(L.Item);
+  if (lineNote <= 0) return;
+  if (S.TotalNoteHeight == 0) S.TotalNoteHeight = 10;
+  S.TotalNoteHeight += lineNote;
+}
+
+void TSRVPages::TPaginator::DecideBreak(TLine& L) {
+  const TSRVPageRecord& page = Page();
+  L.StartRow = L.Table && page.StartTableItem == L.ItemNo ? std::max(0, page.StartTableRow) : 0;
+  const int firstBreakableRow = std::max(L.StartRow, table.Heading) + 1;
+  L.Splittable =
+      L.Table && L.Table->RowCount() > table.Heading && (table.RowsSplit || table.HasBreakBefore(firstBreakableRow));
+  L.Overflow = L.Bottom - S.MinTop >= B - page.TableHeaderHeight - S.TotalNoteHeight;
+  // A line that opens a page stays on it (cut at the band's bottom): moving it would give an
+  // empty page and the same line again. Tables that can split are split below.
+  if (L.Overflow && (firstLine || L.OpensPage) && !L.Splittable) L.Overflow = false;
+  L.Forced = L.Splittable && table.HasBreakBefore(firstBreakableRow);
+  L.PageBreak = L.DrawNo > 0 && L.ItemNo != pageStartItem && !L.OpensPage && L.ParaStart &&
+                Data->GetPageBreaksBeforeItems(L.ItemNo);
+  if (L.PageBreak && !L.Overflow) InfoRow.back().MaxBottom = std::max(InfoRow.back().MaxBottom, InfoRow.back().Top);
+}
+
+// Splits a table between rows: the page ends above the first row that does not fit (or that
+// breaks the page), or before the whole table when nothing of it may stay.
+TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) {
+  if (!L.OpensPage && !InfoRow.empty()) S = InfoRow.back();
+  const int lt = L.Draw->Top;
+  const bool continuing = Page().StartTableItem == L.ItemNo && L.StartRow > 0;
+  const int h = table.Heading;
+  const int room = B - Page().TableHeaderHeight;
+  int lastFitBottom = -1, lastFitRow = -1;
+  for (int r = L.StartRow; r < table.Rows(); ++r) {
+    if (!table.Candidate[static_cast<std::size_t>(r)]) continue;
+    const int rowTop = r == 0 ? lt : lt + table.Top[static_cast<std::size_t>(r)];
+    const int rowBottom = lt + table.BlockBottom(r);
+    const int u = std::max(S.MaxPageH, rowTop - S.MinTop);
+    const bool breaksHere = (table.RowsSplit && u + (rowBottom - rowTop) + S.TotalNoteHeight >= room) ||
+                            (table.BreakBefore[static_cast<std::size_t>(r)] && r > h &&
+                             !(r == L.StartRow && continuing) && r != L.StartRow);
+    const bool breakBeforeTable = L.PageBreak && r == L.StartRow && !L.OpensPage;
+    if (!breaksHere && !breakBeforeTable) {
+      lastFitBottom = rowBottom;
+      lastFitRow = r;
+      S.MaxPageH = u;
+      continue;
+    }
+    if (!L.OpensPage && (r == 0 || (r < h && !continuing) || breakBeforeTable)) {
+      MoveTableToNextPage(L);
+      return TSplit::PageClosed;
+    }
+    if (r == L.StartRow || lastFitRow < 0)
+      // The table opens the page and its first row here does not fit: it is cut.
+      return CutTable(L, r, rowBottom, table.NextCandidate(r));
+    return CutTable(L, lastFitRow, lastFitBottom, r);
+  }
+  return TSplit::None;
+}
+
+// Nothing of the table may stay on the page: it starts the next one.
+void TSRVPages::TPaginator::MoveTableToNextPage(const TLine& L) {
+  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo, S.TotalNoteHeight);
+  TSRVItemInfo next = S;
+  next.Top = std::min(L.Draw->Top, L.Draw->GetObjectTop());
+  StartNextPage(next, {L.ItemNo, 0, 0});
+}
+
+// Ends the page after row EndRow of the table (whose block ends at Bottom); the next page goes on
+// at row NextRow, below the repeated heading rows, or after the table when NextRow is -1.
+TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, int EndRow, int Bottom, int NextRow) {
+  const int j = L.DrawNo;
+  if (NextRow < 0) {
+    // Nothing of the table is left for the next page.
+    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
+    if (j + 1 >= D.Count()) {
+      ++p;
+      return TSplit::DocumentEnd;
+    }
+    TSRVItemInfo next = S;
+    next.DrawItemNo = j + 1;
+    next.ItemNo = D[j + 1]->ItemNo;
+    next.Top = std::min(D[j + 1]->Top, D[j + 1]->GetObjectTop());
+    StartNextPage(next, {});
+    return TSplit::PageClosed;
+  }
+  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight, L.ItemNo, EndRow);
+  TSRVItemInfo next = S;
+  next.Top = L.Draw->Top + table.Top[static_cast<std::size_t>(NextRow)];
+  const int h = table.Heading;
+  StartNextPage(next, {L.ItemNo, NextRow, h > 0 && NextRow >= h ? table.HeadingHeight() : 0});
+  return TSplit::PageClosed;
+}
+
+// Ends the page before the line that overflows it (or that an explicit break moves on), moved
+// back by the keep rules; false when the line opens the page and so stays.
+bool TSRVPages::TPaginator::BreakBeforeLine(const TLine& L) {
+  if (L.OpensPage || InfoRow.empty() || InfoRow.back().DrawItemNo <= pageStartDraw) return false;
+  // The snapshot was taken before the line's footnote joined the page.
+  S = InfoRow.back();
+  if (!L.Table) ApplyKeepRules();
+  KeepWidowWithPreviousLine();
+  const int bottom = std::max(S.MinTop, S.MaxBottom);
+  ClosePage(bottom, S.DrawItemNo, S.TotalNoteHeight);
+  const bool nextIsTable = Data->GetItem(S.ItemNo)->StyleNo == ItemKindTable;
+  StartNextPage(S, {nextIsTable ? S.ItemNo : -1, 0, 0});
+  return true;
+}
+
+// The keep rules: moves the state back to an earlier line start of this page.
+void TSRVPages::TPaginator::ApplyKeepRules() {
+  using srvpagination_detail::IsParaStart;
+  using srvpagination_detail::ParaLineCount;
+  for (;;) {
+    int best = -1;
+    const int cnt = static_cast<int>(InfoRow.size());
+    for (int pass = 0; pass < 3 && best < 0; ++pass) {
+      int target = -1;
+      auto offer = [&](int t) {
+        if (target < 0 || t < target) target = t;
+      };
+      const int j = S.DrawItemNo;
+      const TRVParaOptions o = ParaOptions(S.ItemNo);
+      if (pass < 2) {
+        if ((o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext)) && j > 0 &&
+            (D[j - 1]->ItemNo == S.ItemNo ||
+             Data->GetItem(D[j - 1]->ItemNo)->ParaNo == Data->GetItem(S.ItemNo)->ParaNo) &&
+            !IsParaStart(Data, D, j))
+          offer(S.ParaRow);
+        else if (o.Contains(rvpaoWidowOrphanControl) && !o.Contains(rvpaoKeepLinesTogether) &&
+                 !o.Contains(rvpaoKeepWithNext) && !IsParaStart(Data, D, j)) {
+          const int first = InfoRow[static_cast<std::size_t>(std::clamp(S.ParaRow, 0, cnt - 1))].DrawItemNo;
+          if (ParaLineCount(Data, D, first, 4) <= 3 || S.ParaLine == 2) offer(S.ParaRow);
+        }
+      }
+      if (pass == 0 && S.IsKeepNext) offer(S.KeepParaRow);
+      if (target == 0) continue;  // the page's first line: try again without the chain, then alone
+      if (target >= 1 && target <= cnt - 2) best = target;
+      break;
+    }
+    if (best < 0) return;
+    S = InfoRow[static_cast<std::size_t>(best)];
+    InfoRow.resize(static_cast<std::size_t>(best) + 1);
+  }
+}
+
+// Widow: the last line of a paragraph of more than two lines does not go alone.
+void TSRVPages::TPaginator::KeepWidowWithPreviousLine() {
+  const TRVParaOptions so = ParaOptions(S.ItemNo);
+  if (!so.Contains(rvpaoWidowOrphanControl) || so.Contains(rvpaoKeepLinesTogether) || so.Contains(rvpaoKeepWithNext) ||
+      S.ParaLine <= 2 || !srvpagination_detail::IsLastParaLine(Data, D, S.DrawItemNo) || InfoRow.size() < 3)
+    return;
+  const int k = static_cast<int>(InfoRow.size()) - 1;
+  if (InfoRow[static_cast<std::size_t>(k)].DrawItemNo == S.DrawItemNo && k - 1 >= 1) {
+    S = InfoRow[static_cast<std::size_t>(k - 1)];
+    InfoRow.resize(static_cast<std::size_t>(k));
+  }
+}
+
+void TSRVPages::TPaginator::FinishLine(const TLine& L) {
+  bandRight = std::max(bandRight, L.Draw->Left + L.Draw->Width);
+  S.MaxBottom = std::max(S.MaxBottom, L.Bottom + 1);
+}
+
+// Starts the record of page p: what continues on it of a table, nothing yet at its end.
+void TSRVPages::TPaginator::OpenPage(TTableStart Table) {
+  TSRVPageRecord& page = Page();
+  page.StartTableItem = Table.Item;
+  page.StartTableRow = Table.Item >= 0 ? Table.Row : 0;
+  page.TableHeaderHeight = Table.Item >= 0 ? Table.HeadingHeight : 0;
+  page.EndTableItem = page.EndTableRow = -1;
+  page.FootNoteHeight = 0;
+}
+
+// Closes page p with the given bottom; the next page starts at draw line NextDraw. A table cut at
+// the page's end is EndTableItem, its last row here EndTableRow.
+void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem,
+                                      int EndTableRow) {
+  TSRVPageRecord& page = Page();
+  page.EndTableItem = EndTableItem;
+  page.EndTableRow = EndTableRow;
+  const int heading = page.TableHeaderHeight;
+  TRect& band = page.Band;
+  band.Left = P.FLeftMargin100Pix;
+  band.Right = std::min(P.FPageWidth100Pix, std::max(bandRight, P.FLeftMargin100Pix + P.MainTextWidth));
+  band.Top = S.MinTop - heading - 1;
+  band.Bottom = std::min(Bottom, band.Top + B);
+  page.StartItemNo = page.StartTableItem >= 0 ? page.StartTableItem : D[pageStartDraw]->ItemNo;
+  page.StartDrawItemNo = pageStartDraw;
+  const int lastDraw = std::max(pageStartDraw, NextDraw - 1);
+  int endItem = D[std::min(lastDraw, D.Count() - 1)]->ItemNo;
+  if (page.EndTableItem >= 0) endItem = page.EndTableItem;
+  page.EndItemNo = std::max(endItem, page.StartItemNo);
+  page.FootNoteHeight = std::min(TotalNoteHeight, B + band.Top - heading - band.Bottom);
+  if (page.FootNoteHeight < 0) page.FootNoteHeight = TotalNoteHeight;
+  NoteChanged(p);
+}
+
+// Starts page p + 1 at the line of state Next (examined again by the walk).
+void TSRVPages::TPaginator::StartNextPage(const TSRVItemInfo& Next, TTableStart Table) {
+  P.GrowPageRecords(p + 3);
+  ++p;
+  OpenPage(Table);
+  S = Next;
+  S.TotalNoteHeight = 0;
+  S.MinTop = S.MaxBottom = S.Top;
+  S.MaxPageH = S.KeepParaCount = S.ParaLine = S.ParaRow = S.KeepParaRow = 0;
+  S.IsKeepNext = false;
+  pageStartDraw = S.DrawItemNo;
+  pageStartItem = S.ItemNo;
+  firstLine = true;
+  lineStarts = 0;
+  bandRight = P.FLeftMargin100Pix + P.MainTextWidth;
+  InfoRow.clear();
+  B = P.GetPageBudget(p + 1);
+}
+
+// The last text page ends below the last line and its paragraph's space after; in the continuous
+// view it holds the whole rest of the document and its notes.
+void TSRVPages::TPaginator::CloseLastPage() {
+  const TCustomRVItemInfo* lastItem = Data->GetItem(D.Last()->ItemNo);
+  int spaceAfter = 0;
+  if (Paras && lastItem->ParaNo >= 0 && lastItem->ParaNo < Paras->Count())
+    spaceAfter = static_cast<int>(Style->GetAsPixels(Paras->Items(lastItem->ParaNo)->GetSpaceAfter()));
+  int bottom = std::max(S.MinTop, S.MaxBottom + spaceAfter);
+  if (!P.PageViewMode && S.TotalNoteHeight > 0) bottom += S.TotalNoteHeight;
+  if (!P.PageViewMode) B = std::max(B, bottom - S.MinTop + Page().TableHeaderHeight + 1);
+  ClosePage(bottom, D.Count(), S.TotalNoteHeight);
+  Page().FootNoteHeight = S.TotalNoteHeight;
+  ++p;
+}
+
+// Endnotes follow the text on pages of their own.
+void TSRVPages::TPaginator::AddEndnotePages() {
+  const int textPages = p;
+  const std::vector<int> endnotes = P.EndnoteHeights ? P.EndnoteHeights() : std::vector<int>{};
+  if (endnotes.empty()) return;
+  const TSRVPageRecord& lastText = P.Records[static_cast<std::size_t>(textPages - 1)];
+  int running = lastText.Band.Height() + lastText.TableHeaderHeight + std::max(0, lastText.FootNoteHeight) + 10;
+  int e = 0;
+  int budget = P.GetPageBudget(textPages);
+  P.PageEndnoteStart[0] = 0;
+  for (int n = 0; n < static_cast<int>(endnotes.size()); ++n) {
+    const int height = endnotes[static_cast<std::size_t>(n)];
+    if (P.PageViewMode && n > P.PageEndnoteStart[static_cast<std::size_t>(e)] && running + height > budget) {
+      P.PageEndnoteEnd[static_cast<std::size_t>(e)] = n - 1;
+      ++e;
+      ++p;
+      P.GrowPageRecords(std::max(p, e + 1) + 1);
+      TSRVPageRecord& page = P.Records[static_cast<std::size_t>(p - 1)];
+      page.Band = TRect{P.FLeftMargin100Pix, 0, P.FLeftMargin100Pix + P.MainTextWidth, 0};
+      page.StartItemNo = page.EndItemNo = page.StartDrawItemNo = -1;
+      page.StartTableItem = page.StartTableRow = page.EndTableItem = page.EndTableRow = -1;
+      page.TableHeaderHeight = 0;
+      page.FootNoteHeight = -1;
+      NoteChanged(p - 1);
+      P.PageEndnoteStart[static_cast<std::size_t>(e)] = n;
+      // The budget already leaves out the header and footer: a new page starts empty.
+      running = 0;
+      budget = P.GetPageBudget(p);
+    }
+    running += height;
+  }
+  P.PageEndnoteEnd[static_cast<std::size_t>(e)] = static_cast<int>(endnotes.size()) - 1;
+  P.FEndnotePageCount = e + 1;
+}
+
 int TSRVPages::CalculatePageCount() {
-  using namespace srvpagination_detail;
   if (FCalculating) return -1;
   FCalculating = true;
   struct TGuard {
@@ -175,395 +675,13 @@ int TSRVPages::CalculatePageCount() {
     FPageCount = 0;
     return 0;
   }
-  const std::vector<TRect> oldBands(
-      FRVPageRectArray.begin(),
-      FRVPageRectArray.begin() +
-          std::min<std::size_t>(FRVPageRectArray.size(), static_cast<std::size_t>(OldPageCount)));
-  GrowPageArrays(2);
-  const TRVDrawLines& D = *MainData->DrawItems;
-  TRVStyle* style = MainData->GetRVStyle();
-  TParaInfos* paras = style ? style->ParaStyles() : nullptr;
-  auto paraOptions = [&](int ItemNo) {
-    const int no = MainData->GetItem(ItemNo)->ParaNo;
-    return paras && no >= 0 && no < paras->Count() ? paras->Items(no)->Options : TRVParaOptions{};
-  };
-  int changedFrom = OldPageCount > 0 ? 0 : 1, changedTo = 0;
-  auto noteChanged = [&](int p) {
-    const bool differs = static_cast<std::size_t>(p) >= oldBands.size() ||
-                         oldBands[static_cast<std::size_t>(p)] != FRVPageRectArray[static_cast<std::size_t>(p)];
-    if (!differs) return;
-    if (changedFrom == 0 || changedFrom > p + 1) changedFrom = p + 1;
-    changedTo = std::max(changedTo, p + 1);
-  };
+  std::vector<TRect> oldBands;
+  for (std::size_t i = 0; i < std::min<std::size_t>(Records.size(), static_cast<std::size_t>(OldPageCount)); ++i)
+    oldBands.push_back(Records[i].Band);
+  TPaginator paginator(*this, std::move(oldBands));
+  FPageCount = paginator.Run();
+  int changedFrom = paginator.ChangedFrom(), changedTo = paginator.ChangedTo();
 
-  int p = 0;
-  int B = GetPageBudget(1);
-  PageStartTableItem[0] = -1;
-  PageStartTableRow[0] = 0;
-  PageTableHeaderHeights[0] = 0;
-  PageEndTableItem[0] = PageEndTableRow[0] = -1;
-  PageFootNoteHeight[0] = 0;
-
-  if (D.Count() == 0) {
-    PageEndItemNo[0] = -1;
-    PageStartItemNo[0] = 0;
-    PageStartDrawItemNo[0] = -1;
-    FRVPageRectArray[0] = TRect{0, 0, MainTextWidth, B};
-    noteChanged(0);
-    p = 1;
-  } else {
-    TSRVItemInfo S;
-    S.MinTop = S.MaxBottom = MainTopMargin;
-    S.Top = std::min(D[0]->Top, D[0]->GetObjectTop());
-    std::vector<TSRVItemInfo> InfoRow;
-    InfoRow.reserve(100);
-    int pageStartDraw = 0, pageStartItem = D[0]->ItemNo;
-    bool firstLine = true;
-    int lineStarts = 0;
-    int bandRight = FLeftMargin100Pix + MainTextWidth;
-    TTableRows table;
-    bool lastClosed = false;
-
-    // Closes page p with the given bottom; the next page starts at draw line NextDraw.
-    auto closePage = [&](int Bottom, int NextDraw, int TotalNoteHeight) {
-      const std::size_t i = static_cast<std::size_t>(p);
-      const int heading = PageTableHeaderHeights[i];
-      TRect& band = FRVPageRectArray[i];
-      band.Left = FLeftMargin100Pix;
-      band.Right = std::min(FPageWidth100Pix, std::max(bandRight, FLeftMargin100Pix + MainTextWidth));
-      band.Top = S.MinTop - heading - 1;
-      band.Bottom = std::min(Bottom, band.Top + B);
-      PageStartItemNo[i] = PageStartTableItem[i] >= 0 ? PageStartTableItem[i] : D[pageStartDraw]->ItemNo;
-      PageStartDrawItemNo[i] = pageStartDraw;
-      const int lastDraw = std::max(pageStartDraw, NextDraw - 1);
-      int endItem = D[std::min(lastDraw, D.Count() - 1)]->ItemNo;
-      if (PageEndTableItem[i] >= 0) endItem = PageEndTableItem[i];
-      PageEndItemNo[i] = std::max(endItem, PageStartItemNo[i]);
-      PageFootNoteHeight[i] = std::min(TotalNoteHeight, B + band.Top - heading - band.Bottom);
-      if (PageFootNoteHeight[i] < 0) PageFootNoteHeight[i] = TotalNoteHeight;
-      noteChanged(p);
-    };
-    // Starts page p + 1 at the line of state Next (examined again by the walk).
-    auto startNextPage = [&](const TSRVItemInfo& Next) {
-      ++p;
-      GrowPageArrays(p + 2);
-      const std::size_t i = static_cast<std::size_t>(p);
-      if (PageStartTableItem[i] < 0) {
-        PageStartTableRow[i] = 0;
-        PageTableHeaderHeights[i] = 0;
-      }
-      PageEndTableItem[i] = PageEndTableRow[i] = -1;
-      PageFootNoteHeight[i] = 0;
-      S = Next;
-      S.TotalNoteHeight = 0;
-      S.MinTop = S.MaxBottom = S.Top;
-      S.MaxPageH = S.KeepParaCount = S.ParaLine = S.ParaRow = S.KeepParaRow = 0;
-      S.IsKeepNext = false;
-      pageStartDraw = S.DrawItemNo;
-      pageStartItem = S.ItemNo;
-      firstLine = true;
-      lineStarts = 0;
-      bandRight = FLeftMargin100Pix + MainTextWidth;
-      InfoRow.clear();
-      B = GetPageBudget(p + 1);
-    };
-    // The keep rules: moves the state back to an earlier line start of this page.
-    auto applyKeepRules = [&]() {
-      for (;;) {
-        int best = -1;
-        const int cnt = static_cast<int>(InfoRow.size());
-        for (int pass = 0; pass < 3 && best < 0; ++pass) {
-          int target = -1;
-          auto offer = [&](int t) {
-            if (target < 0 || t < target) target = t;
-          };
-          const int j = S.DrawItemNo;
-          const TRVParaOptions o = paraOptions(S.ItemNo);
-          if (pass < 2) {
-            if ((o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext)) && j > 0 &&
-                (D[j - 1]->ItemNo == S.ItemNo ||
-                 MainData->GetItem(D[j - 1]->ItemNo)->ParaNo == MainData->GetItem(S.ItemNo)->ParaNo) &&
-                !IsParaStart(MainData, D, j))
-              offer(S.ParaRow);
-            else if (o.Contains(rvpaoWidowOrphanControl) && !o.Contains(rvpaoKeepLinesTogether) &&
-                     !o.Contains(rvpaoKeepWithNext) && !IsParaStart(MainData, D, j)) {
-              const int first = InfoRow[static_cast<std::size_t>(std::clamp(S.ParaRow, 0, cnt - 1))].DrawItemNo;
-              if (ParaLineCount(MainData, D, first, 4) <= 3 || S.ParaLine == 2) offer(S.ParaRow);
-            }
-          }
-          if (pass == 0 && S.IsKeepNext) offer(S.KeepParaRow);
-          if (target == 0) continue;  // the page's first line: try again without the chain, then alone
-          if (target >= 1 && target <= cnt - 2) best = target;
-          break;
-        }
-        if (best < 0) return;
-        S = InfoRow[static_cast<std::size_t>(best)];
-        InfoRow.resize(static_cast<std::size_t>(best) + 1);
-      }
-    };
-
-    int j = 0;
-    while (j < D.Count()) {
-      const TRVDrawLineInfo* d = D[j];
-      const int item = d->ItemNo;
-      TCustomRVItemInfo* it = MainData->GetItem(item);
-      const TRVParaOptions o = paraOptions(item);
-      const bool paraStart = IsParaStart(MainData, D, j);
-      const bool lineStart = d->FromNewLine || j == pageStartDraw;
-      const bool isTable = it->StyleNo == ItemKindTable;
-      const bool opensPage = j == pageStartDraw;
-      S.DrawItemNo = j;
-      S.ItemNo = item;
-      int top = std::min(d->Top, d->GetObjectTop());
-
-      // Keep bookkeeping.
-      const bool anyKeep =
-          o.Contains(rvpaoKeepLinesTogether) || o.Contains(rvpaoKeepWithNext) || o.Contains(rvpaoWidowOrphanControl);
-      if (anyKeep && lineStart) {
-        if (paraStart) {
-          S.ParaRow = static_cast<int>(InfoRow.size());
-          S.ParaLine = 1;
-        } else {
-          ++S.ParaLine;
-        }
-      }
-      if (o.Contains(rvpaoKeepWithNext)) {
-        if (S.IsKeepNext && S.KeepParaCount > 0) S.IsKeepNext = false;
-        if (!S.IsKeepNext && paraStart) {
-          S.IsKeepNext = true;
-          S.KeepParaRow = static_cast<int>(InfoRow.size());
-          S.KeepParaCount = 0;
-        }
-      } else if (S.IsKeepNext) {
-        if (!o.Contains(rvpaoKeepLinesTogether) || paraStart) ++S.KeepParaCount;
-        if (S.KeepParaCount >= 2) S.IsKeepNext = false;
-      }
-      if (lineStart) {
-        ++lineStarts;
-        if (lineStarts == 2) firstLine = false;
-      }
-
-      TRVTableItemInfo* tbl = isTable ? static_cast<TRVTableItemInfo*>(it) : nullptr;
-      if (tbl && table.Table != tbl) table.Build(tbl);
-      const std::size_t pi = static_cast<std::size_t>(p);
-      const bool continues = tbl && opensPage && PageStartTableItem[pi] == item && PageStartTableRow[pi] > 0;
-      int itemBottom;
-      if (continues) {
-        const int r = PageStartTableRow[pi];
-        S.Top = S.MinTop = S.MaxBottom = d->Top + table.Top[static_cast<std::size_t>(r)];
-        TRVStyle* ts = tbl->GetRVStyle();
-        auto px = [&](TRVStyleLength v) { return ts ? static_cast<int>(ts->GetAsPixels(v)) : static_cast<int>(v); };
-        int extra;
-        if (PageTableHeaderHeights[pi] <= 0)
-          extra = px(tbl->GetCellBorderWidth()) + px(tbl->GetBorderVSpacing()) + px(tbl->GetBorderWidth());
-        else
-          extra = tbl->RowCount() > table.Heading
-                      ? std::max(0, px(tbl->GetCellVSpacing()) + px(tbl->GetCellBorderWidth()))
-                      : 0;
-        S.MinTop -= extra - 1;
-        itemBottom = d->Top + d->GetObjectHeight();
-      } else {
-        S.Top = top;
-        S.MinTop = std::min(S.MinTop, S.Top);
-        S.MaxPageH = std::max(S.MaxPageH, S.Top - S.MinTop);
-        itemBottom = S.Top + d->GetObjectHeight();
-      }
-      if (lineStart || continues) InfoRow.push_back(S);
-
-      int lineNote = 0;
-      if (it->StyleNo == ItemKindFootnote && FootnoteHeight) {
-        lineNote = FootnoteHeight(it);
-        if (lineNote > 0) {
-          if (S.TotalNoteHeight == 0) S.TotalNoteHeight = 10;
-          S.TotalNoteHeight += lineNote;
-        }
-      }
-
-      const int startRow = tbl && PageStartTableItem[pi] == item ? std::max(0, PageStartTableRow[pi]) : 0;
-      const bool splittable = tbl && tbl->RowCount() > table.Heading &&
-                              (table.RowsSplit || table.HasBreakBefore(std::max(startRow, table.Heading) + 1));
-      bool overflow = itemBottom - S.MinTop >= B - PageTableHeaderHeights[pi] - S.TotalNoteHeight;
-      // A line that opens a page stays on it (cut at the band's bottom): moving it would give an
-      // empty page and the same line again. Tables that can split are split below.
-      if (overflow && (firstLine || opensPage) && !splittable) overflow = false;
-      const bool forced = splittable && table.HasBreakBefore(std::max(startRow, table.Heading) + 1);
-      bool pageBreak =
-          j > 0 && item != pageStartItem && !opensPage && paraStart && MainData->GetPageBreaksBeforeItems(item);
-      if (pageBreak && !overflow) InfoRow.back().MaxBottom = std::max(InfoRow.back().MaxBottom, InfoRow.back().Top);
-
-      if (PageViewMode && splittable && (overflow || forced || pageBreak)) {
-        // Split the table between rows.
-        if (!opensPage && !InfoRow.empty()) S = InfoRow.back();
-        const int lt = d->Top;
-        const bool continuing = PageStartTableItem[pi] == item && startRow > 0;
-        const int h = table.Heading;
-        const int H = h > 0 ? table.HeadingHeight() : 0;
-        const int room = B - PageTableHeaderHeights[pi];
-        int lastFitBottom = -1, lastFitRow = -1;
-        bool closed = false;
-        for (int r = startRow; r < table.Rows() && !closed; ++r) {
-          if (!table.Candidate[static_cast<std::size_t>(r)]) continue;
-          const int rowTop = r == 0 ? lt : lt + table.Top[static_cast<std::size_t>(r)];
-          const int rowBottom = lt + table.BlockBottom(r);
-          const int u = std::max(S.MaxPageH, rowTop - S.MinTop);
-          const bool breaksHere = (table.RowsSplit && u + (rowBottom - rowTop) + S.TotalNoteHeight >= room) ||
-                                  (table.BreakBefore[static_cast<std::size_t>(r)] && r > h &&
-                                   !(r == startRow && continuing) && r != startRow);
-          const bool breakBeforeTable = pageBreak && r == startRow && !opensPage;
-          if (!breaksHere && !breakBeforeTable) {
-            lastFitBottom = rowBottom;
-            lastFitRow = r;
-            S.MaxPageH = u;
-            continue;
-          }
-          const bool wholeTable = !opensPage && (r == 0 || (r < h && !continuing) || breakBeforeTable);
-          if (wholeTable) {
-            PageEndTableItem[pi] = PageEndTableRow[pi] = -1;
-            closePage(S.MinTop + std::min(S.Top - S.MinTop, B), j, S.TotalNoteHeight);
-            GrowPageArrays(p + 3);
-            PageStartTableItem[pi + 1] = item;
-            PageStartTableRow[pi + 1] = 0;
-            PageTableHeaderHeights[pi + 1] = 0;
-            TSRVItemInfo next = S;
-            next.Top = std::min(d->Top, d->GetObjectTop());
-            startNextPage(next);
-          } else {
-            int endRow, bottom, nextRow;
-            if (r == startRow || lastFitRow < 0) {
-              // The table opens the page and its first row here does not fit: it is cut.
-              endRow = r;
-              bottom = rowBottom;
-              nextRow = table.NextCandidate(r);
-            } else {
-              endRow = lastFitRow;
-              bottom = lastFitBottom;
-              nextRow = r;
-            }
-            if (nextRow < 0) {
-              // Nothing of the table is left for the next page.
-              PageEndTableItem[pi] = PageEndTableRow[pi] = -1;
-              closePage(S.MinTop + std::min(bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
-              if (j + 1 >= D.Count()) {
-                ++p;
-                lastClosed = true;
-                break;
-              }
-              TSRVItemInfo next = S;
-              next.DrawItemNo = j + 1;
-              next.ItemNo = D[j + 1]->ItemNo;
-              next.Top = std::min(D[j + 1]->Top, D[j + 1]->GetObjectTop());
-              GrowPageArrays(p + 3);
-              PageStartTableItem[pi + 1] = -1;
-              startNextPage(next);
-            } else {
-              PageEndTableItem[pi] = item;
-              PageEndTableRow[pi] = endRow;
-              closePage(S.MinTop + std::min(bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
-              GrowPageArrays(p + 3);
-              PageStartTableItem[pi + 1] = item;
-              PageStartTableRow[pi + 1] = nextRow;
-              PageTableHeaderHeights[pi + 1] = h > 0 && nextRow >= h ? H : 0;
-              TSRVItemInfo next = S;
-              next.Top = lt + table.Top[static_cast<std::size_t>(nextRow)];
-              startNextPage(next);
-            }
-          }
-          closed = true;
-        }
-        if (lastClosed) break;
-        if (closed) {
-          j = S.DrawItemNo;
-          continue;
-        }
-      } else if (PageViewMode && (overflow || pageBreak)) {
-        if (!opensPage && !InfoRow.empty() && InfoRow.back().DrawItemNo > pageStartDraw) {
-          // The snapshot was taken before the line's footnote joined the page.
-          S = InfoRow.back();
-          if (!tbl) applyKeepRules();
-          // Widow: the last line of a paragraph of more than two lines does not go alone.
-          const TRVParaOptions so = paraOptions(S.ItemNo);
-          if (so.Contains(rvpaoWidowOrphanControl) && !so.Contains(rvpaoKeepLinesTogether) &&
-              !so.Contains(rvpaoKeepWithNext) && S.ParaLine > 2 && IsLastParaLine(MainData, D, S.DrawItemNo) &&
-              InfoRow.size() >= 3) {
-            const int k = static_cast<int>(InfoRow.size()) - 1;
-            if (InfoRow[static_cast<std::size_t>(k)].DrawItemNo == S.DrawItemNo && k - 1 >= 1) {
-              S = InfoRow[static_cast<std::size_t>(k - 1)];
-              InfoRow.resize(static_cast<std::size_t>(k));
-            }
-          }
-          const int bottom = std::max(S.MinTop, S.MaxBottom);
-          PageEndTableItem[pi] = PageEndTableRow[pi] = -1;
-          closePage(bottom, S.DrawItemNo, S.TotalNoteHeight);
-          GrowPageArrays(p + 3);
-          const bool nextIsTable = MainData->GetItem(S.ItemNo)->StyleNo == ItemKindTable;
-          PageStartTableItem[pi + 1] = nextIsTable ? S.ItemNo : -1;
-          PageStartTableRow[pi + 1] = 0;
-          PageTableHeaderHeights[pi + 1] = 0;
-          startNextPage(S);
-          j = S.DrawItemNo;
-          continue;
-        }
-      }
-      bandRight = std::max(bandRight, d->Left + d->Width);
-      S.MaxBottom = std::max(S.MaxBottom, itemBottom + 1);
-      ++j;
-    }
-    if (!lastClosed) {
-      // The last page.
-      const std::size_t i = static_cast<std::size_t>(p);
-      {
-        const TCustomRVItemInfo* lastItem = MainData->GetItem(D.Last()->ItemNo);
-        int spaceAfter = 0;
-        if (paras && lastItem->ParaNo >= 0 && lastItem->ParaNo < paras->Count())
-          spaceAfter = static_cast<int>(style->GetAsPixels(paras->Items(lastItem->ParaNo)->GetSpaceAfter()));
-        int bottom = std::max(S.MinTop, S.MaxBottom + spaceAfter);
-        if (!PageViewMode && S.TotalNoteHeight > 0) bottom += S.TotalNoteHeight;
-        if (!PageViewMode) B = std::max(B, bottom - S.MinTop + PageTableHeaderHeights[i] + 1);
-        PageEndTableItem[i] = PageEndTableRow[i] = -1;
-        closePage(bottom, D.Count(), S.TotalNoteHeight);
-        PageFootNoteHeight[i] = S.TotalNoteHeight;
-        ++p;
-      }
-    }
-  }
-
-  // Endnotes follow the text on pages of their own.
-  const int textPages = p;
-  const std::vector<int> endnotes = EndnoteHeights ? EndnoteHeights() : std::vector<int>{};
-  if (!endnotes.empty()) {
-    const std::size_t last = static_cast<std::size_t>(textPages - 1);
-    int running =
-        FRVPageRectArray[last].Height() + PageTableHeaderHeights[last] + std::max(0, PageFootNoteHeight[last]) + 10;
-    int e = 0;
-    int budget = GetPageBudget(textPages);
-    PageEndnoteStart[0] = 0;
-    for (int n = 0; n < static_cast<int>(endnotes.size()); ++n) {
-      const int height = endnotes[static_cast<std::size_t>(n)];
-      if (PageViewMode && n > PageEndnoteStart[static_cast<std::size_t>(e)] && running + height > budget) {
-        PageEndnoteEnd[static_cast<std::size_t>(e)] = n - 1;
-        ++e;
-        ++p;
-        GrowPageArrays(std::max(p, e + 1) + 1);
-        const std::size_t i = static_cast<std::size_t>(p - 1);
-        FRVPageRectArray[i] = TRect{FLeftMargin100Pix, 0, FLeftMargin100Pix + MainTextWidth, 0};
-        for (auto* a : {&PageStartItemNo, &PageEndItemNo, &PageStartDrawItemNo, &PageStartTableItem, &PageStartTableRow,
-                        &PageEndTableItem, &PageEndTableRow})
-          (*a)[i] = -1;
-        PageTableHeaderHeights[i] = 0;
-        PageFootNoteHeight[i] = -1;
-        noteChanged(p - 1);
-        PageEndnoteStart[static_cast<std::size_t>(e)] = n;
-        // The budget already leaves out the header and footer: a new page starts empty.
-        running = 0;
-        budget = GetPageBudget(p);
-      }
-      running += height;
-    }
-    PageEndnoteEnd[static_cast<std::size_t>(e)] = static_cast<int>(endnotes.size()) - 1;
-    FEndnotePageCount = e + 1;
-  }
-
-  FPageCount = p;
   if (FreePosPage || MaxPageColCount != 1) PlaceAllPages();
   if (OldPageCount == 0 || FPageCount > OldPageCount) {
     if (changedFrom == 0) changedFrom = OldPageCount + 1;
@@ -639,7 +757,7 @@ void TSViroZereEdit::CalculatePageCount() {
   const int count = Pages.CalculatePageCount();
   Pages.PlaceAllPages();
   // The control's own per-page arrays grow with the pages.
-  const std::size_t need = Pages.PageStartItemNo.size();
+  const std::size_t need = Pages.Records.size();
   FillPageNoteBounds();
   for (auto* a : {&PageNoteStart, &PageNoteEnd})
     if (a->size() < need) a->resize(need, nullptr);

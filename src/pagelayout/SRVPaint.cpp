@@ -77,11 +77,11 @@ int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uin
 // The last draw line of page i (0-based): the one before the next page's first, or that one
 // itself when the next page continues it (a table split between rows).
 int PageEndDrawItem(const TSRVPages& Pages, int i, int Count) {
-  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.PageStartDrawItemNo.size()); ++j) {
+  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.Records.size()); ++j) {
     const std::size_t k = static_cast<std::size_t>(j);
-    const int s = Pages.PageStartDrawItemNo[k];
+    const int s = Pages.Records[k].StartDrawItemNo;
     if (s < 0) continue;
-    const bool continued = Pages.PageStartTableItem[k] >= 0 && Pages.PageStartTableRow[k] > 0;
+    const bool continued = Pages.Records[k].StartTableItem >= 0 && Pages.Records[k].StartTableRow > 0;
     return std::min(continued ? s : s - 1, Count - 1);
   }
   return Count - 1;
@@ -181,15 +181,15 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
   if (!data || !data->DrawItems) return;
   const TRVDrawLines& d = *data->DrawItems;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  if (i >= Pages.PageStartDrawItemNo.size()) return;
-  int first = Pages.PageStartDrawItemNo[i];
+  if (i >= Pages.Records.size()) return;
+  int first = Pages.Records[i].StartDrawItemNo;
   if (first < 0 || first >= d.Count()) return;
   int last = srvpaint_detail::PageEndDrawItem(Pages, static_cast<int>(i), d.Count());
   if (Printing)
     while (first <= last && d[first]->ItemNo < FMinPrintedItemNo) ++first;
   if (first > last) return;
-  const TRect band = Pages.FRVPageRectArray[i];
-  const int heading = Pages.PageTableHeaderHeights[i];
+  const TRect band = Pages.Records[i].Band;
+  const int heading = Pages.Records[i].TableHeaderHeight;
   const int headerOffs = Pages.GetHeaderOffs(PageNo);
   const int lm = Pages.GetLeftMargin100Pix(PageNo);
   // Page x = document x - band left + left margin; page y = document y - band top + header room.
@@ -223,9 +223,9 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
     }
   }
   // The heading rows of a table continued from the previous page, above its first row here.
-  const int tableItem = Pages.PageStartTableItem[i];
+  const int tableItem = Pages.Records[i].StartTableItem;
   if (heading <= 0 || tableItem < 0) return;
-  int td = std::min(Pages.PageStartDrawItemNo[i], d.Count() - 1);
+  int td = std::min(Pages.Records[i].StartDrawItemNo, d.Count() - 1);
   while (td > 0 && d[td]->ItemNo != tableItem) --td;
   if (d[td]->ItemNo != tableItem) return;
   int shift = 0;
@@ -245,10 +245,10 @@ void TSViroZereEdit::PaintPageLineNumbers(int PageNo, TCanvas* Canvas) {
   if (!data || !data->DrawItems) return;
   const TRVDrawLines& d = *data->DrawItems;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
-  const int first = Pages.PageStartDrawItemNo[i];
+  const int first = Pages.Records[i].StartDrawItemNo;
   if (first < 0 || first >= d.Count()) return;
   const int last = srvpaint_detail::PageEndDrawItem(Pages, static_cast<int>(i), d.Count());
-  const TRect band = Pages.FRVPageRectArray[i];
+  const TRect band = Pages.Records[i].Band;
   const int headerOffs = Pages.GetHeaderOffs(PageNo);
   std::vector<TSRVLineNumberItem> items;
   int prevItem = -1;
@@ -318,7 +318,7 @@ void TSViroZereEdit::PaintPageBreaks(TCanvas* Canvas) {
     const TRect r = Pages.GetPageClientRect(n);
     if (r.Top < 0 || r.Top >= Pages.ClientHeight()) continue;
     const std::size_t i = static_cast<std::size_t>(n - 1);
-    const int item = Pages.PageStartItemNo[i];
+    const int item = Pages.Records[i].StartItemNo;
     const bool soft = !(data && item >= 0 && item < data->ItemCount() && data->GetPageBreaksBeforeItems(item));
     if (OnDrawPageBreak) {
       OnDrawPageBreak(this, Canvas, r.Left, r.Right, r.Top, soft);
@@ -368,7 +368,7 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   if (PageNo < 1 || PageNo > Pages.PageCount() || !data || !data->DrawItems || AnyEditorFormatting()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   if (Printing && (PageNo < GetFirstPageNo() || PageNo > GetLastPageNo())) return;
-  const bool inRange = !Printing || Pages.PageStartItemNo[i] >= FMinPrintedItemNo;
+  const bool inRange = !Printing || Pages.Records[i].StartItemNo >= FMinPrintedItemNo;
 
   // Drawing state, put back on every path.
   struct TRestore {
@@ -419,7 +419,7 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   {
     srvpaint_detail::TPageMapping map(Canvas, page, w100, h100, ScaleX, ScaleY);
     PaintPageLineNumbers(PageNo, Canvas);
-    const bool hasText = Pages.PageStartDrawItemNo[i] >= 0;
+    const bool hasText = Pages.Records[i].StartDrawItemNo >= 0;
     // The canvas works in 100 % page pixels now: the units below draw at scale 1 from the page's
     // top-left corner.
     const TRect page100(0, 0, w100, h100);
@@ -594,7 +594,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     // The beginning of the page's text.
     UnicodeString start;
     if (hasPages) {
-      const int first = Pages.PageStartItemNo[static_cast<std::size_t>(pageNo - 1)];
+      const int first = Pages.Records[static_cast<std::size_t>(pageNo - 1)].StartItemNo;
       for (int k = std::max(0, first); k < data->ItemCount() && start.size() < 200; ++k) {
         if (k > first && data->IsParaStart(k)) start += u' ';
         if (data->GetItem(k)->StyleNo >= 0) start += data->GetItemTextW(k);

@@ -208,10 +208,10 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
     page = Pages.GetClosestPageAt(TPoint(0, SRVRound(Pages.OffsetDocY)));
   page = std::clamp(page, 1, std::max(1, Pages.PageCount()));
   // The main editor stays on that page, so that its client coordinates reach it.
-  if (Pages.PageCount() > 0 && page <= static_cast<int>(Pages.FRVPageRectArray.size())) {
+  if (Pages.PageCount() > 0 && page <= static_cast<int>(Pages.Records.size())) {
     int pos;
     if (Pages.PageViewMode || Pages.ShowPageBreaks) {
-      pos = (Pages.FRVPageRectArray[static_cast<std::size_t>(page - 1)].Top - FViroZereEdit->GetTopMargin()) / step;
+      pos = (Pages.Records[static_cast<std::size_t>(page - 1)].Band.Top - FViroZereEdit->GetTopMargin()) / step;
     } else {
       bool inText = false, inLeft = false, inPage = false;
       const TPoint p = Pages.ConvertSRVtoRV(TPoint(0, 0), inText, inLeft, inPage);

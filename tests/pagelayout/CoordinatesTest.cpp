@@ -51,7 +51,7 @@ TEST(Coordinates, ControlPointsRoundTripThroughTheMainEditor) {
       ASSERT_GT(pages, 20);
       for (int i = 0; i < 400; ++i) {
         const int n = 1 + static_cast<int>(rnd() % static_cast<unsigned>(pages));
-        const TRect band = t.Pages.FRVPageRectArray[static_cast<std::size_t>(n - 1)];
+        const TRect band = t.Pages.Records[static_cast<std::size_t>(n - 1)].Band;
         if (band.Height() < 10) continue;
         // Scroll so that page n is in view.
         const TRect r0 = t.Pages.GetPageClientRect(n);

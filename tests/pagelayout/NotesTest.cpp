@@ -147,7 +147,7 @@ TEST(NotesOnPages, ThreeFootnotesStackAtTheFootWithTheSeparator) {
   EXPECT_GT(t.SRV->GetNoteHeight(f[1]), h1);  // two lines against one
   EXPECT_EQ(t.SRV->PageNoteStart[0], f[0]);
   EXPECT_EQ(t.SRV->PageNoteEnd[0], f[2]);
-  const int area = t.SRV->Pages.PageFootNoteHeight[0];
+  const int area = t.SRV->Pages.Records[0].FootNoteHeight;
   int sum = 10;
   for (auto* n : f) sum += t.SRV->GetNoteHeight(n);
   EXPECT_EQ(area, sum);
@@ -214,7 +214,7 @@ TEST(NotesOnPages, RightToLeftSeparatorEndsAtTheRightOfTheText) {
   c->FillRect(TRect(0, 0, 400, 300));
   t.SRV->DrawFootnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
   bmp.Flush();
-  const int sepY = 300 - 20 - t.SRV->Pages.PageFootNoteHeight[0] + 5;
+  const int sepY = 300 - 20 - t.SRV->Pages.Records[0].FootNoteHeight + 5;
   const int right = 20 + t.SRV->Pages.RectRich(1).Width();
   EXPECT_EQ(bmp.GetPixel(right - 2, sepY) & 0xFFFFFF, 0u);
   EXPECT_EQ(bmp.GetPixel(22, sepY) & 0xFFFFFF, 0xFFFFFFu);
@@ -241,8 +241,8 @@ TEST(NotesOnPages, AFootnoteMovesWithItsReferenceToTheNextPage) {
   TRect r;
   ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(f, page, r));
   EXPECT_EQ(page, 2);
-  EXPECT_EQ(t.SRV->Pages.PageFootNoteHeight[0], 0);
-  EXPECT_EQ(t.SRV->Pages.PageFootNoteHeight[1], 10 + t.SRV->GetNoteHeight(f));
+  EXPECT_EQ(t.SRV->Pages.Records[0].FootNoteHeight, 0);
+  EXPECT_EQ(t.SRV->Pages.Records[1].FootNoteHeight, 10 + t.SRV->GetNoteHeight(f));
 }
 
 TEST(NotesOnPages, EndnotesFollowTheTextOnItsLastPage) {

@@ -72,7 +72,7 @@ TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   EXPECT_EQ(vScrolled, 1);
   EXPECT_EQ(pageScrolled, 1);
   // The main editor's own position reaches page 3's band (as far as the editor can scroll).
-  const TRect band = SRV->Pages.FRVPageRectArray[2];
+  const TRect band = SRV->Pages.Records[2].Band;
   TCustomViroZereEdit* e = SRV->GetViroZereEdit();
   EXPECT_EQ(SRV->Pages.MainVPosPix, e->GetVScrollPos() * e->GetVSmallStep());
   EXPECT_LE(SRV->Pages.MainVPosPix, band.Top);
@@ -141,7 +141,7 @@ TEST_F(PageLayoutOnPages, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
   const TRect r2 = PageRect(2);
   Click(TPoint(r2.Left + 300, r2.Bottom + 4));
   EXPECT_EQ(SRV->GetCurrentPage(), 2);
-  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.PageEndItemNo[1]);
+  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.Records[1].EndItemNo);
 }
 
 TEST_F(PageLayoutOnPages, ADragFromPageTwoToPageThreeSelectsAcrossTheBreak) {
@@ -157,7 +157,7 @@ TEST_F(PageLayoutOnPages, ADragFromPageTwoToPageThreeSelectsAcrossTheBreak) {
   ASSERT_TRUE(e->SelectionExists());
   int si = 0, so = 0, ei = 0, eo = 0;
   e->GetSelectionBounds(si, so, ei, eo, true);
-  const int lastOfPage2 = SRV->Pages.PageEndItemNo[1], firstOfPage3 = SRV->Pages.PageStartItemNo[2];
+  const int lastOfPage2 = SRV->Pages.Records[1].EndItemNo, firstOfPage3 = SRV->Pages.Records[2].StartItemNo;
   EXPECT_LE(si, lastOfPage2);
   EXPECT_GE(ei, firstOfPage3);
   EXPECT_FALSE(SRV->State().Contains(srvs_IsMouseDown));
@@ -196,7 +196,7 @@ TEST_F(PageLayoutOnPages, AnArrowKeyBringsTheCaretIntoViewAShiftAloneDoesNot) {
   Build(3);
   TCustomViroZereEdit* e = SRV->GetViroZereEdit();
   // The caret on page 3 while the view shows page 1.
-  const int item = SRV->Pages.PageStartItemNo[2] + 5;
+  const int item = SRV->Pages.Records[2].StartItemNo + 5;
   e->GetEditRVData()->SetCaretAtItem(item, 1);
   SRV->SetVScrollPos(0);
   ASSERT_EQ(SRV->GetVScrollPos(), 0);

@@ -64,7 +64,7 @@ TEST_F(PageLayoutCore, FormattingPaginatesTheMainEditorAtThePageTextWidth) {
   const int pages = SRV->GetPageCount();
   // The budget of a page is its height less the top and bottom margins.
   for (int p = 1; p < pages; ++p)
-    EXPECT_LE(SRV->Pages.FRVPageRectArray[static_cast<std::size_t>(p - 1)].Height(), 1123 - 94 - 94) << p;
+    EXPECT_LE(SRV->Pages.Records[static_cast<std::size_t>(p - 1)].Band.Height(), 1123 - 94 - 94) << p;
 }
 
 TEST_F(PageLayoutCore, MarginsInUnitsGiveTheDocumentedPixelsWhateverTheUnit) {
@@ -292,7 +292,7 @@ struct PagedControl : PageLayoutCore {
     const TRVDrawLines& D = *Main()->GetRVData()->DrawItems;
     std::string s;
     for (int p = 0; p < SRV->GetPageCount(); ++p) {
-      const int d = SRV->Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)];
+      const int d = SRV->Pages.Records[static_cast<std::size_t>(p)].StartDrawItemNo;
       if (d < 0) continue;
       int line = 0;
       for (int i = 1; i <= d; ++i)
@@ -342,12 +342,12 @@ TEST_F(PagedControl, LongTableRepeatsItsTwoHeadingRowsOnEveryPage) {
   int nextRow = -1;
   for (int p = 2; p <= pages; ++p) {
     const std::size_t i = static_cast<std::size_t>(p - 1);
-    if (SRV->Pages.PageStartTableItem[i] != tableItem) continue;
-    EXPECT_GE(SRV->Pages.PageStartTableRow[i], 2) << p;
-    EXPECT_GT(SRV->Pages.PageTableHeaderHeights[i], 0) << p;
-    EXPECT_GT(SRV->Pages.PageStartTableRow[i], nextRow) << p;
-    nextRow = SRV->Pages.PageStartTableRow[i];
-    EXPECT_LE(SRV->Pages.FRVPageRectArray[i].Height(), 401) << p;
+    if (SRV->Pages.Records[i].StartTableItem != tableItem) continue;
+    EXPECT_GE(SRV->Pages.Records[i].StartTableRow, 2) << p;
+    EXPECT_GT(SRV->Pages.Records[i].TableHeaderHeight, 0) << p;
+    EXPECT_GT(SRV->Pages.Records[i].StartTableRow, nextRow) << p;
+    nextRow = SRV->Pages.Records[i].StartTableRow;
+    EXPECT_LE(SRV->Pages.Records[i].Band.Height(), 401) << p;
   }
   EXPECT_GT(nextRow, 150);
 }
@@ -378,7 +378,7 @@ TEST_F(PageLayoutCore, ControlPointsRoundTripAtEveryZoomAndPlacement) {
         const TRect r0 = SRV->Pages.GetPageClientRect(n);
         SRV->Pages.OffsetDocY += static_cast<float>(r0.Top - 50);
         const TRect r = SRV->Pages.GetPageClientRect(n);
-        const TRect band = SRV->Pages.FRVPageRectArray[static_cast<std::size_t>(n - 1)];
+        const TRect band = SRV->Pages.Records[static_cast<std::size_t>(n - 1)].Band;
         const double k = SRV->GetZoomPercent(n) / 100.0;
         // A point of the page's text band, as the control shows it.
         const int left = r.Left + SRV->GetLeftMarginPix(n), right = r.Right - SRV->GetRightMarginPix(n);
@@ -427,7 +427,7 @@ TEST_F(PageLayoutCore, LinesAndPagesAreTheSameAtEveryFormatResolution) {
       if (D.Get(i)->FromNewLine) s += std::to_string(D.Get(i)->ItemNo) + ":" + std::to_string(D.Get(i)->Offs) + " ";
     s += "| pages";
     for (int p = 0; p < SRV->GetPageCount(); ++p)
-      s += " " + std::to_string(SRV->Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)]);
+      s += " " + std::to_string(SRV->Pages.Records[static_cast<std::size_t>(p)].StartDrawItemNo);
     return s;
   };
   const std::string at96 = layout(96);

@@ -107,8 +107,8 @@ TEST_F(PageLayoutX11, ADragFromPageTwoToPageThreeSelectsAcrossTheBreakAndTypingR
   ASSERT_TRUE(WaitUntil([&] { return e->SelectionExists() && !SRV->State().Contains(srvs_IsMouseDown); }));
   int si = 0, so = 0, ei = 0, eo = 0;
   e->GetSelectionBounds(si, so, ei, eo, true);
-  EXPECT_LE(si, SRV->Pages.PageEndItemNo[1]);
-  EXPECT_GE(ei, SRV->Pages.PageStartItemNo[2]);
+  EXPECT_LE(si, SRV->Pages.Records[1].EndItemNo);
+  EXPECT_GE(ei, SRV->Pages.Records[2].StartItemNo);
   // Typing replaces the selection: the paragraphs between are gone, the letter is in the text, and
   // the control is painted again.
   const int items = e->GetRVData()->ItemCount();

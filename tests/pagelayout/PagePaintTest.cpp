@@ -336,15 +336,15 @@ TEST_F(PagePaint, AContinuedTableShowsItsHeadingRowsAboveItsFirstRow) {
   d.AddItem(u"", t.release());
   Paginate();
   ASSERT_GE(SRV->GetPageCount(), 2);
-  ASSERT_GT(SRV->Pages.PageTableHeaderHeights[1], 0);
+  ASSERT_GT(SRV->Pages.Records[1].TableHeaderHeight, 0);
   auto two = DrawPage(2, 100);
   const int top = SRV->Pages.GetHeaderOffs(2);
-  const TRect headingBand(0, top, SRV->GetPageWidth100Pix(), top + SRV->Pages.PageTableHeaderHeights[1]);
+  const TRect headingBand(0, top, SRV->GetPageWidth100Pix(), top + SRV->Pages.Records[1].TableHeaderHeight);
   EXPECT_GT(CountColor(*two, headingBand, 0x0000FF), 100);
   // Page 1 shows it once, at the table's top; nothing red below it there.
   auto one = DrawPage(1, 100);
   EXPECT_EQ(CountColor(*one,
-                       TRect(0, top + SRV->Pages.PageTableHeaderHeights[1] + 4, SRV->GetPageWidth100Pix(),
+                       TRect(0, top + SRV->Pages.Records[1].TableHeaderHeight + 4, SRV->GetPageWidth100Pix(),
                              SRV->GetPageHeight100Pix()),
                        0x0000FF),
             0);

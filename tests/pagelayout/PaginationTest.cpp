@@ -3,6 +3,9 @@
 // their heading rows repeated, and the endnote pages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,7 +49,7 @@ struct TPagedDoc : TTableDoc {
   std::string Starts() {
     std::string s;
     for (int p = 0; p < Pages.PageCount(); ++p) {
-      const int d = Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)];
+      const int d = Pages.Records[static_cast<std::size_t>(p)].StartDrawItemNo;
       if (d < 0) continue;
       int line = 0;
       for (int i = 1; i <= d; ++i)
@@ -95,14 +98,14 @@ TEST(Pagination, SmallDocumentsBreakWhereTheKeepRulesSay) {
 TEST(Pagination, EmptyDocumentAndContinuousView) {
   TPagedDoc t;
   EXPECT_EQ(t.Paginate(), 1);
-  EXPECT_EQ(t.Pages.FRVPageRectArray[0], (TRect{0, 0, 50, 105}));
-  EXPECT_EQ(t.Pages.PageStartDrawItemNo[0], -1);
+  EXPECT_EQ(t.Pages.Records[0].Band, (TRect{0, 0, 50, 105}));
+  EXPECT_EQ(t.Pages.Records[0].StartDrawItemNo, -1);
 
   TPagedDoc v;
   v.AddPara(35);
   v.Pages.PageViewMode = false;
   EXPECT_EQ(v.Paginate(), 1);
-  EXPECT_GE(v.Pages.FRVPageRectArray[0].Height(), 350);
+  EXPECT_GE(v.Pages.Records[0].Band.Height(), 350);
 }
 
 // The pages of a table: rows follow each other from page to page, each row on exactly one page,
@@ -111,15 +114,15 @@ void CheckTablePages(TPagedDoc& t, TRVTableItemInfo* Table, int TableItem, bool 
   int nextRow = 0;
   for (int p = 0; p < t.Pages.PageCount(); ++p) {
     const std::size_t i = static_cast<std::size_t>(p);
-    EXPECT_LE(t.Pages.FRVPageRectArray[i].Height(), t.Pages.GetPageBudget(p + 1) + 1) << "page " << p + 1;
-    if (t.Pages.PageStartTableItem[i] == TableItem && t.Pages.PageStartTableRow[i] > 0) {
-      EXPECT_EQ(t.Pages.PageStartTableRow[i], nextRow) << "page " << p + 1;
+    EXPECT_LE(t.Pages.Records[i].Band.Height(), t.Pages.GetPageBudget(p + 1) + 1) << "page " << p + 1;
+    if (t.Pages.Records[i].StartTableItem == TableItem && t.Pages.Records[i].StartTableRow > 0) {
+      EXPECT_EQ(t.Pages.Records[i].StartTableRow, nextRow) << "page " << p + 1;
       if (HeadingsRepeated) {
-        EXPECT_GT(t.Pages.PageTableHeaderHeights[i], 0) << "page " << p + 1;
-        EXPECT_GE(t.Pages.PageStartTableRow[i], Table->GetHeadingRowCount());
+        EXPECT_GT(t.Pages.Records[i].TableHeaderHeight, 0) << "page " << p + 1;
+        EXPECT_GE(t.Pages.Records[i].StartTableRow, Table->GetHeadingRowCount());
       }
     }
-    if (t.Pages.PageEndTableItem[i] == TableItem) nextRow = t.Pages.PageEndTableRow[i] + 1;
+    if (t.Pages.Records[i].EndTableItem == TableItem) nextRow = t.Pages.Records[i].EndTableRow + 1;
   }
 }
 
@@ -135,12 +138,12 @@ TEST(Pagination, LongTableContinuesWithItsHeadingRows) {
   ASSERT_GT(pages, 5);
   CheckTablePages(t, table, tableItem, true);
   // Every page but the first continues the table and repeats the same heading height.
-  EXPECT_EQ(t.Pages.PageStartTableItem[1], tableItem);
-  EXPECT_EQ(t.Pages.PageTableHeaderHeights[1], t.Pages.PageTableHeaderHeights[2]);
+  EXPECT_EQ(t.Pages.Records[1].StartTableItem, tableItem);
+  EXPECT_EQ(t.Pages.Records[1].TableHeaderHeight, t.Pages.Records[2].TableHeaderHeight);
   // A point in the heading band of page 3 belongs to page 2's coordinates.
-  const TRect band3 = t.Pages.FRVPageRectArray[2];
+  const TRect band3 = t.Pages.Records[2].Band;
   EXPECT_EQ(t.Pages.GetRVPageNo({0, band3.Top + 1}), 2);
-  EXPECT_EQ(t.Pages.GetRVPageNo({0, band3.Top + t.Pages.PageTableHeaderHeights[2] + 2}), 3);
+  EXPECT_EQ(t.Pages.GetRVPageNo({0, band3.Top + t.Pages.Records[2].TableHeaderHeight + 2}), 3);
 }
 
 TEST(Pagination, TableThatMayNotSplitMovesWholeAndRowBreaksStartPages) {
@@ -151,8 +154,8 @@ TEST(Pagination, TableThatMayNotSplitMovesWholeAndRowBreaksStartPages) {
     table->SetPrintOptions(TRVTablePrintOptions{});
     t.Paginate();
     ASSERT_EQ(t.Pages.PageCount(), 2);
-    EXPECT_EQ(t.Pages.PageStartItemNo[1], 1);
-    EXPECT_EQ(t.Pages.PageEndTableItem[0], -1);
+    EXPECT_EQ(t.Pages.Records[1].StartItemNo, 1);
+    EXPECT_EQ(t.Pages.Records[0].EndTableItem, -1);
   }
   {
     TPagedDoc t(1000);
@@ -161,8 +164,8 @@ TEST(Pagination, TableThatMayNotSplitMovesWholeAndRowBreaksStartPages) {
     table->GetRows()->GetRow(3)->FPageBreakBefore = true;
     t.Paginate();
     ASSERT_EQ(t.Pages.PageCount(), 2);
-    EXPECT_EQ(t.Pages.PageEndTableRow[0], 2);
-    EXPECT_EQ(t.Pages.PageStartTableRow[1], 3);
+    EXPECT_EQ(t.Pages.Records[0].EndTableRow, 2);
+    EXPECT_EQ(t.Pages.Records[1].StartTableRow, 3);
   }
 }
 
@@ -188,7 +191,7 @@ TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
     ASSERT_GT(t.Pages.PageCount(), 10);
     const TRVDrawLines& D = t.D();
     for (int p = 1; p < t.Pages.PageCount(); ++p) {
-      const int d = t.Pages.PageStartDrawItemNo[static_cast<std::size_t>(p)];
+      const int d = t.Pages.Records[static_cast<std::size_t>(p)].StartDrawItemNo;
       if (d <= 0) continue;
       const int item = D.Get(d)->ItemNo, prevItem = D.Get(d - 1)->ItemNo;
       const int prevPara = t.Doc.GetItem(prevItem)->ParaNo;
@@ -207,6 +210,113 @@ TEST(Pagination, GeneratedDocumentKeepsEveryRuleAtManyPageHeights) {
   }
 }
 
+// Everything the pagination records for each page, one line a page, with the endnote ranges and
+// the pages the run reported changed.
+std::string DescribePages(const TSRVPages& P) {
+  std::string s = "pages " + std::to_string(P.PageCount()) + " endnote pages " + std::to_string(P.EndnotePageCount()) +
+                  " changed " + std::to_string(P.ChangedFromPage) + ".." + std::to_string(P.ChangedToPage) + "\n";
+  char line[200];
+  for (int p = 0; p < P.PageCount(); ++p) {
+    const std::size_t i = static_cast<std::size_t>(p);
+    const TRect& r = P.Records[i].Band;
+    std::snprintf(line, sizeof line, "%d: band %d %d %d %d items %d..%d draw %d table %d/%d..%d/%d head %d notes %d\n",
+                  p + 1, r.Left, r.Top, r.Right, r.Bottom, P.Records[i].StartItemNo, P.Records[i].EndItemNo,
+                  P.Records[i].StartDrawItemNo, P.Records[i].StartTableItem, P.Records[i].StartTableRow,
+                  P.Records[i].EndTableItem, P.Records[i].EndTableRow, P.Records[i].TableHeaderHeight,
+                  P.Records[i].FootNoteHeight);
+    s += line;
+  }
+  for (int e = 0; e < P.EndnotePageCount(); ++e)
+    s += "endnotes " + std::to_string(P.PageEndnoteStart[static_cast<std::size_t>(e)]) + ".." +
+         std::to_string(P.PageEndnoteEnd[static_cast<std::size_t>(e)]) + "\n";
+  return s;
+}
+
+// A 64-bit FNV-1a hash of a page description: short enough to keep in a table.
+std::string Fingerprint(const std::string& Text) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : Text) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+// Every page record of documents that exercise each rule of the pagination, compared with the
+// records it gave when they were checked by hand: a change of the pagination's code may not move
+// a single page edge. On a mismatch the description of the new pages is printed.
+TEST(Pagination, PagesOfKnownDocumentsStayTheSame) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPagedDoc&)> Build;
+    int Budget;
+    const char* Fingerprint;
+  };
+  auto mixed = [](TPagedDoc& t) {
+    std::mt19937 rnd(11);
+    for (int i = 0; i < 30; ++i) {
+      t.AddPara(1, psHeading);
+      t.AddPara(1 + static_cast<int>(rnd() % 7), static_cast<int>(rnd() % psCount));
+      if (i % 9 == 4) t.Doc.SetPageBreaksBeforeItems(t.AddPara(2), true);
+    }
+  };
+  auto headedTable = [](TPagedDoc& t) {
+    t.AddPara(4, psWidow);
+    t.AddTable(60, 2, [](int r, int c) {
+       return std::u16string(r < 3 ? u"hd" : u"ab") + (c ? u" ab" : u"");
+     })->SetHeadingRowCount(3);
+    t.AddPara(1, psHeading);
+    t.AddPara(5, psWidow);
+  };
+  const TCase Cases[] = {
+      {"empty document", [](TPagedDoc&) {}, 105, "5f5e5fc338ae3b0e"},
+      {"keep rules, widows and breaks", mixed, 105, "dbd0db262c04d413"},
+      {"keep rules at another height", mixed, 137, "269be5d639fdaa8e"},
+      {"table with heading rows", headedTable, 181, "523437e584b92fea"},
+      {"table kept whole and a row break",
+       [](TPagedDoc& t) {
+         t.AddPara(8);
+         t.AddTable(9, 1, [](int, int) { return u"ab"; })->SetPrintOptions(TRVTablePrintOptions{});
+         t.AddTable(12, 2, [](int, int) { return u"ab"; })->GetRows()->GetRow(5)->FPageBreakBefore = true;
+         t.AddPara(3);
+       },
+       105, "2b5d664e657f9cac"},
+      {"headers, footers and page numbers differ per page",
+       [&](TPagedDoc& t) {
+         mixed(t);
+         t.Pages.HeaderOffs = [](int PageNo) { return PageNo == 1 ? 45 : 20 + 5 * (PageNo % 2); };
+         t.Pages.FooterOffs = [](int PageNo) { return PageNo % 2 ? 20 : 32; };
+         t.Pages.PageNoHeight = 25;
+       },
+       105, "50407b8c4b6e2bc1"},
+      {"endnote pages",
+       [](TPagedDoc& t) {
+         t.AddPara(7);
+         t.Pages.EndnoteHeights = [] { return std::vector<int>{30, 50, 70, 20, 90, 10, 40}; };
+       },
+       105, "f931bfc76924a640"},
+      {"continuous view",
+       [&](TPagedDoc& t) {
+         headedTable(t);
+         t.Pages.PageViewMode = false;
+       },
+       181, "a4aa5d028104c840"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TPagedDoc t(c.Budget);
+    c.Build(t);
+    t.Paginate();
+    // A second run over the same document reports no changed page.
+    std::string pages = DescribePages(t.Pages);
+    t.Pages.CalculatePageCount();
+    pages += DescribePages(t.Pages);
+    EXPECT_EQ(Fingerprint(pages), c.Fingerprint) << pages;
+  }
+}
+
 TEST(Pagination, EndnotePagesGrowBeyondAHundred) {
   TPagedDoc t;
   t.AddPara(3);
@@ -220,7 +330,7 @@ TEST(Pagination, EndnotePagesGrowBeyondAHundred) {
   for (int i = 1; i <= e; ++i)
     EXPECT_EQ(t.Pages.PageEndnoteStart[static_cast<std::size_t>(i)],
               t.Pages.PageEndnoteEnd[static_cast<std::size_t>(i - 1)] + 1);
-  EXPECT_EQ(t.Pages.PageFootNoteHeight[static_cast<std::size_t>(pages - 1)], -1);
+  EXPECT_EQ(t.Pages.Records[static_cast<std::size_t>(pages - 1)].FootNoteHeight, -1);
 }
 
 }  // namespace

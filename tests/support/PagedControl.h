@@ -28,12 +28,12 @@ inline std::vector<std::u16string> PageLines(TSViroZereEdit& SRV, int PageNo) {
   std::vector<std::u16string> lines;
   TSRVPages& P = SRV.Pages;
   TCustomRVFormattedData* D = P.MainData;
-  const int first = P.PageStartDrawItemNo[static_cast<std::size_t>(PageNo - 1)];
+  const int first = P.Records[static_cast<std::size_t>(PageNo - 1)].StartDrawItemNo;
   if (first < 0) return lines;
   int last = D->DrawItems->Count() - 1;
   for (int n = PageNo; n < P.PageCount(); ++n)
-    if (P.PageStartDrawItemNo[static_cast<std::size_t>(n)] >= 0) {
-      last = P.PageStartDrawItemNo[static_cast<std::size_t>(n)] - 1;
+    if (P.Records[static_cast<std::size_t>(n)].StartDrawItemNo >= 0) {
+      last = P.Records[static_cast<std::size_t>(n)].StartDrawItemNo - 1;
       break;
     }
   for (int i = first; i <= last; ++i) {
