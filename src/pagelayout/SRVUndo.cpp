@@ -5,6 +5,7 @@
 
 #include "engine/document/RVScaleViroZere.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Ownership.h"
 
 namespace srvundo_detail {
 
@@ -53,8 +54,7 @@ void RecordPropertyUndo(TCustomViroZereEdit* Main, TProp Prop, TValue OldValue) 
   auto info = std::make_unique<TInfo>();
   info->Prop = Prop;
   info->OldValue = OldValue;
-  list->AddInfo(info.get(), Main);
-  info.release();  // the list owns it now
+  HandOver(std::move(info), [&](TInfo* i) { list->AddInfo(i, Main); });
 }
 
 }  // namespace srvundo_detail
@@ -114,8 +114,7 @@ void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TR
   if (!list) return;
   auto info = std::make_unique<TSRVUndoRedirect>();
   info->OtherEditor = OtherEditor;
-  list->AddInfo(info.get(), RVData->GetEditor());
-  info.release();  // the list owns it now
+  HandOver(std::move(info), [&](TSRVUndoRedirect* i) { list->AddInfo(i, RVData->GetEditor()); });
 }
 
 // ---- the sub-document editors ---------------------------------------------------------------------

@@ -110,7 +110,7 @@ TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
   ASSERT_EQ(SRV->GetCurrentPage(), 1);
   Press(PageDown, TShiftState{ssCtrl});
   EXPECT_EQ(SRV->GetCurrentPage(), 2);
-  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.PageStartItemNo[1]);
+  EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.Records[1].StartItemNo);
   Press(PageUp, TShiftState{ssCtrl});
   EXPECT_EQ(SRV->GetCurrentPage(), 1);
 }
@@ -172,7 +172,7 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
     ProcessMessages(20);
     TCustomViroZereEdit* e = Main();
     // Unknown words in eight paragraphs of the page wanted.
-    const int first = c.WordsInView ? 5 : SRV->Pages.PageStartItemNo[2] + 3;
+    const int first = c.WordsInView ? 5 : SRV->Pages.Records[2].StartItemNo + 3;
     for (int i = first; i < first + 8; ++i) e->GetRVData()->SetItemTextW(i, u"zzq qqz zzq word word zzq");
     SRV->Format();
     SRV->SetVScrollPos(0);

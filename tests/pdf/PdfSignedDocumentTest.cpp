@@ -7,6 +7,7 @@
 #include "pdf/PDFPFX.h"
 #include "pdf/PDFPages.h"
 #include "pdf/PDFSignature.h"
+#include "platform/base/Ownership.h"
 
 using namespace pdftest;
 
@@ -53,10 +54,7 @@ std::unique_ptr<TASN1BaseObject> ReadDer(std::string_view der, std::size_t& pos)
 std::unique_ptr<TASN1Container> ReadDerContainer(const std::string& der) {
   std::size_t pos = 0;
   auto o = ReadDer(der, pos);
-  auto* c = dynamic_cast<TASN1Container*>(o.get());
-  if (!c) return nullptr;
-  o.release();
-  return std::unique_ptr<TASN1Container>(c);
+  return OwnedAs<TASN1Container>(o);
 }
 
 struct TSigner {

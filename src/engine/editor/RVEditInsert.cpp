@@ -15,6 +15,7 @@
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Ownership.h"
 
 namespace insert_item {
 
@@ -255,9 +256,7 @@ bool Placer::CaseText(int I, int P, Placement& R) {
     SplitText = old;
     if (CallTextEditEvent) D.DoItemTextEdit(old, I);
     bool fr = false;
-    TCustomRVItemInfo* tailItem = tail.get();
-    D.Do_InsertItem(I + 1, tailText, tailItem, false, fr);
-    tail.release();
+    HandOver(std::move(tail), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(I + 1, tailText, p, false, fr); });
     R.FullReformat = R.FullReformat || fr;
     if (CallTextEditEvent) {
       D.DoItemTextEdit(old, I + 1);

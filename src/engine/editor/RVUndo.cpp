@@ -10,6 +10,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVError.h"
 #include "engine/layout/DrawLines.h"
+#include "platform/base/Ownership.h"
 
 namespace {
 
@@ -297,8 +298,7 @@ void TRVUndoList::AddTyping(int CaretItemNo, int CaretOffs, bool Unicode, TObjec
   info->Index = CaretOffs;
   info->Length = 1;
   info->Unicode = Unicode;
-  AddInfo(info.get(), Editor);
-  info.release();
+  HandOver(std::move(info), [&](auto* i) { AddInfo(i, Editor); });
 }
 
 void TRVUndoList::AddUntyping(WideChar Char, int CaretItemNo, int CaretOffs, TObject* Editor) {
@@ -318,8 +318,7 @@ void TRVUndoList::AddUntyping(WideChar Char, int CaretItemNo, int CaretOffs, TOb
   info->ItemNo = CaretItemNo;
   info->Index = CaretOffs;
   info->s = TRVUnicodeString(1, Char);
-  AddInfo(info.get(), Editor);
-  info.release();
+  HandOver(std::move(info), [&](auto* i) { AddInfo(i, Editor); });
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "engine/tables/RVTableCellData.h"
 #include "formats/xml/RVXMLDoc.h"
 #include "platform/base/Classes.h"
+#include "platform/base/Ownership.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
@@ -729,9 +730,8 @@ void ReadControlElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
     TRVAnsiString hex;
     for (char16_t c : data) hex.push_back(c < 128 ? static_cast<char>(c) : '?');
     if (LoadControlFromHex(hex, comp, className, ignore, nullptr))
-      if (auto* c = dynamic_cast<TControl*>(comp.get())) {
-        comp.release();
-        control.reset(c);
+      if (std::unique_ptr<TControl> c = OwnedAs<TControl>(comp)) {
+        control = std::move(c);
       }
   }
   if (!control) return;

@@ -212,6 +212,8 @@ bool RVXMLReadVisibleBorderAttr(const TRVAnsiString& Name, const TRVUnicodeStrin
 
 void RVXMLWriteTable(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Ctx) {
   auto* t = static_cast<TRVTableItemInfo*>(RVData->GetItem(ItemNo));
+  // A cell being edited is written as it shows (its items are the cell editor's meanwhile).
+  TRVEditedCellContent edited(t);
   TXMLTag* n = RVXMLAddChild(Parent, "table");
   RVXMLWriteCommonAttrs(n, RVData, ItemNo, Ctx);
   if (t->DeleteProtect) RVXMLAddAttr(n, "deleteprotect", u"1");

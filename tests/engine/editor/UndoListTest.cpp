@@ -19,6 +19,7 @@
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Ownership.h"
 
 namespace {
 
@@ -283,9 +284,7 @@ TEST_F(UndoListTest, MisuseRaisesWithItsText) {
   auto* Ed = Editor.get();
   // Each record that the list refuses stays the caller's: unique_ptr frees it.
   auto Add = [&](TRVUndoList& L) {
-    auto R = std::make_unique<TQuestionRecord>();
-    L.AddInfo(R.get(), Ed);
-    R.release();
+    HandOver(std::make_unique<TQuestionRecord>(), [&](TQuestionRecord* R) { L.AddInfo(R, Ed); });
   };
   EXPECT_EQ(Raises([&] { Add(Undo()); }), "Can't modify empty undo list");
   EXPECT_EQ(Raises([&] { Undo().Undo(D); }), "Undo buffer is empty");
