@@ -596,7 +596,9 @@ TRVAnsiString HTMLEncodeAttrValue(const TRVUnicodeString& S, bool UTF8) {
   // Control characters cannot stand in an attribute of an XML document. The entities are ASCII,
   // so the references made afterwards leave them as they are.
   const TRVAnsiString escaped = HTMLEscapeAttrValue(UnicodeToUtf8(ReplaceControlChars(S)));
-  return UTF8 ? escaped : HTMLEncodeUnicodeAsNumRefs(Utf8ToUnicode(escaped), true, false, false, false);
+  return UTF8 ? escaped
+              : HTMLEncodeUnicodeAsNumRefs(Utf8ToUnicode(escaped), /*Raw=*/true, /*NextStartsWithSpace=*/false,
+                                           /*EncodeQuotes=*/false, /*SpecialSpaces=*/false);
 }
 
 TRVAnsiString CSSEscapeString(const TRVUnicodeString& S, bool UTF8) {

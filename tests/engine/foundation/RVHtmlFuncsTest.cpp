@@ -45,7 +45,7 @@ TEST(RVHtml, AttributeValues) {
       {u"O'Neil \"&\" <x>", false, "O'Neil &quot;&amp;&quot; &lt;x&gt;"},
       {u"\u00e9&\u00a0\U0001F600", true, "\xC3\xA9&amp;\xC2\xA0\xF0\x9F\x98\x80"},
       {u"\u00e9&\u00a0\U0001F600", false, "&#233;&amp;&#160;&#128512;"},
-      {u"a\x01" u"b", false, "a?b"},
+      {u"a\001b", false, "a?b"},
   };
   for (const auto& c : encoded) EXPECT_EQ(HTMLEncodeAttrValue(c.Value, c.UTF8), c.Result) << U8(c.Value);
 }
