@@ -60,8 +60,12 @@ TSRVSubDocumentRVData::TSRVSubDocumentRVData(TSViroZereEdit* AOwner)
 }
 
 TSRVSubDocumentRVData::~TSRVSubDocumentRVData() {
-  // The items leave the sequence and marker lists as they go; the lists go last.
-  Clear();
+  // The items leave the sequence and marker lists as they go; the lists go last. Clear frees
+  // every item and then passes on a handler's error, which a destructor cannot raise.
+  try {
+    Clear();
+  } catch (...) {
+  }
   FLists.FreeLists();
 }
 

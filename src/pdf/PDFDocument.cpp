@@ -315,20 +315,27 @@ void TPDFDocument::EndDoc() {
   if (AutoLaunch && !FOutputStream && ShellOpen()) {
     try {
       ShellOpen()(FFileName);
-    } catch (...) {
+    } catch (const EOSError&) {
+      // The file is written whether or not the system can show it.
+    } catch (const EStreamError&) {
     }
   }
 }
 
 void TPDFDocument::Abort() {
-  try {
-    ClearGeneration();
-  } catch (...) {
-  }
-  // Only the file this component was writing goes; a target chosen by the user stays as it was.
-  RemoveTemporaryFile();
-  FAborted = true;
-  FPrinting = false;
+  // Clearing frees what was generated and closes the file, which the lists and streams do without
+  // raising; an error that comes all the same is a fault and is passed on, after the temporary file
+  // has gone and the document has left the printing state. Only the file this component was
+  // writing goes; a target chosen by the user stays as it was.
+  struct TFinish {
+    TPDFDocument& D;
+    ~TFinish() {
+      D.RemoveTemporaryFile();
+      D.FAborted = true;
+      D.FPrinting = false;
+    }
+  } finish{*this};
+  ClearGeneration();
 }
 
 int TPDFDocument::SaveDocumentInfo() {

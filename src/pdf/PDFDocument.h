@@ -106,7 +106,9 @@ class TPDFDocument : public TComponent {
   bool Aborted() const { return FAborted; }
   bool Printing() const { return FPrinting; }
 
-  // The shell's "open" after a successful EndDoc with AutoLaunch; failures are ignored.
+  // The shell's "open" after a successful EndDoc with AutoLaunch. The system's refusal (EOSError)
+  // or a file it cannot read (EStreamError) is ignored: the document is written all the same; any
+  // other error reaches the caller of EndDoc, with the document finished.
   static std::function<void(const UnicodeString&)>& ShellOpen();
 
  private:

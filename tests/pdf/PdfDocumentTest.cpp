@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
 
 #include "PdfTestUtil.h"
 #include "pdf/PDFDocument.h"
@@ -251,6 +254,41 @@ TEST(PdfDocument, RefusedOrFailedExportLeavesTheTargetUnchanged) {
   doc.SetFileName(U(OutPath("no-such-folder/x.pdf")));
   EXPECT_THROW(doc.BeginDoc(), EFCreateError);
   EXPECT_FALSE(doc.Printing());
+}
+
+// Opening the finished file: the system's refusal is no failure of the export; any other error
+// of the opener reaches the caller, with the file written and the document finished.
+TEST(PdfDocument, AutoLaunchFailures) {
+  const std::string path = OutPath("pdf-launch.pdf");
+  struct TRestore {
+    std::function<void(const UnicodeString&)> Saved = TPDFDocument::ShellOpen();
+    ~TRestore() { TPDFDocument::ShellOpen() = Saved; }
+  } restore;
+  struct {
+    const char* Name;
+    std::function<void(const UnicodeString&)> Open;
+    bool Raises;
+  } cases[] = {
+      {"no viewer", [](const UnicodeString&) { throw EOSError(std::string_view("no viewer")); }, false},
+      {"unreadable", [](const UnicodeString&) { throw EFOpenError(std::string_view("cannot open")); }, false},
+      {"a fault", [](const UnicodeString&) { throw EListError(std::string_view("List index out of bounds")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::remove(path.c_str());
+    TPDFDocument::ShellOpen() = c.Open;
+    TPDFDocument doc;
+    doc.AutoLaunch = true;
+    doc.SetFileName(U(path));
+    doc.BeginDoc();
+    if (c.Raises)
+      EXPECT_THROW(doc.EndDoc(), EListError);
+    else
+      EXPECT_NO_THROW(doc.EndDoc());
+    EXPECT_FALSE(doc.Printing());
+    EXPECT_FALSE(doc.Aborted());
+    EXPECT_EQ(ReadFile(path).substr(0, 8), "%PDF-1.4");
+  }
 }
 
 TEST(PdfDocument, OutputStreamReceivesTheFileOnlyAtTheEnd) {

@@ -465,6 +465,26 @@ int TCustomRVData::AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent
 
 // ---- deleting -------------------------------------------------------------------------------------------------
 
+namespace {
+// The first error raised while a run of items is freed. Every item of the run goes all the same;
+// the error is passed on once they are gone, so the list is whole again when the caller sees it.
+class TFirstError {
+ public:
+  void Keep() {
+    if (!FError) FError = std::current_exception();
+  }
+  // Raises the kept error, unless another exception is already unwinding the stack: then this
+  // freeing is part of the cleanup of a destructor, which must not raise, and the error in flight
+  // is the one that tells what went wrong.
+  void Raise() const {
+    if (FError && std::uncaught_exceptions() == 0) std::rethrow_exception(FError);
+  }
+
+ private:
+  std::exception_ptr FError;
+};
+}  // namespace
+
 void TCustomRVData::FreeItem(int ItemNo, bool Clearing) {
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if (!item) return;
@@ -498,15 +518,17 @@ void TCustomRVData::DestroyItem(TCustomRVItemInfo* Item, bool Clearing) {
 void TCustomRVData::DeleteItems(int FirstItemNo, int Count) {
   if (SharesItemList() || FirstItemNo < 0 || FirstItemNo >= ItemCount() || Count <= 0) return;
   Count = std::min(Count, ItemCount() - FirstItemNo);
+  TFirstError error;
   for (int i = FirstItemNo; i < FirstItemNo + Count; ++i) {
     try {
       FreeItem(i, false);
     } catch (...) {
-      // An item that fails while it is freed must not keep the others alive.
+      error.Keep();
     }
     FItems->Put(i, nullptr);
   }
   for (int i = FirstItemNo + Count - 1; i >= FirstItemNo; --i) FItems->Delete(i);
+  error.Raise();
 }
 
 void TCustomRVData::Clear() {
@@ -515,13 +537,14 @@ void TCustomRVData::Clear() {
   State.Exclude(rvstLastParaAborted);
   FFirstParaListNo = -1;
   FFirstParaLevel = -1;
+  TFirstError error;
   if (!SharesItemList() && FItems) {
     DeleteMarkersFromListForClearing();
-    // Every item is freed even when one of them raises while it goes.
     for (int i = 0; i < ItemCount(); ++i) {
       try {
         FreeItem(i, true);
       } catch (...) {
+        error.Keep();
       }
       FItems->Put(i, nullptr);
     }
@@ -532,6 +555,7 @@ void TCustomRVData::Clear() {
   if (FOwnsItems) CPCount = 0;
   if (GetFlags().Contains(rvflRoot))
     if (TRVDataRootProperties* rp = GetRootProperties()) rp->ClearDocProperties();
+  error.Raise();
 }
 
 void TCustomRVData::DrainFrom(TCustomRVData* Victim) {
@@ -763,6 +787,7 @@ TRVPlainRootData::TRVPlainRootData(TRVStyle* AStyle)
 }
 
 TRVPlainRootData::~TRVPlainRootData() {
+  // Every item is freed; the error a handler raised meanwhile cannot leave a destructor.
   try {
     Clear();
   } catch (...) {

@@ -386,6 +386,10 @@ class TCustomRVData : public TPersistent,
   virtual bool GetPrintedPageNumbers(int PageNo, int& DispPageNo, int& PageCount);
   virtual void FreeBackgroundThumbnail() {}
   virtual TRVBiDiMode GetBiDiMode();
+  // Clear and DeleteItems free every item of the run even when one of them raises while it goes
+  // (a handler of the destroying notification, say); the first such error is passed on after all
+  // are gone, except while another exception unwinds the stack. A destructor that clears must
+  // catch it: a destructor cannot raise.
   virtual void Clear();
   virtual void DeleteItems(int FirstItemNo, int Count);
   virtual void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text, TCustomRVData* RVData);

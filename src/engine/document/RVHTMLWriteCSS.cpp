@@ -41,23 +41,6 @@ TRVAnsiString CaptureCSS(F&& Write) {
   return Trim(TRVAnsiString(p ? p : "", static_cast<std::size_t>(m.GetSize())));
 }
 
-// The text of an attribute value written between double quotes.
-TRVAnsiString Quoted(const TRVAnsiString& s) {
-  TRVAnsiString r;
-  r.reserve(s.size());
-  for (char c : s) {
-    if (c == '"')
-      r += "&quot;";
-    else if (c == '&')
-      r += "&amp;";
-    else if (c == '<')
-      r += "&lt;";
-    else
-      r += c;
-  }
-  return r;
-}
-
 // The writer's state of one body.
 class TCSSWriter {
  public:
@@ -73,7 +56,7 @@ class TCSSWriter {
     TFontInfo* f = St->TextStyles()->Items(T);
     const TRVAnsiString css =
         CaptureCSS([&](TStream* s) { f->SaveCSSToStream(s, nullptr, false, Options.Contains(rvsoUTF8), f->Jump); });
-    return "style=\"" + Quoted(css) + "\"";
+    return "style=\"" + HTMLEscapeAttrValue(css) + "\"";
   }
 
   TRVAnsiString ParaTag(TCustomRVItemInfo* Item) {
@@ -120,7 +103,7 @@ class TCSSWriter {
   TRVAnsiString ParaAttr(TCustomRVItemInfo* Item) {
     if (Inline) {
       const TRVAnsiString d = ParaInlineStyle(Item);
-      return d.empty() ? TRVAnsiString() : "style=\"" + Quoted(d) + "\"";
+      return d.empty() ? TRVAnsiString() : "style=\"" + HTMLEscapeAttrValue(d) + "\"";
     }
     if (ParaHasClass(Item)) return ParaClass(Item) + AsStyleAttr(BreakDecl(Item), true);
     return AsStyleAttr(BreakDecl(Item), false);
@@ -129,7 +112,7 @@ class TCSSWriter {
   TRVAnsiString ListItemAttr(TRVMarkerItemInfo* Marker, int ItemNo, const TRVUnicodeString& ImageLocation) {
     TRVAnsiString d = Marker->GetLICSS(Doc, ItemNo, ImageLocation);
     AppendWithSeparatorAnsi(d, ParaInlineStyle(Marker), "; ");
-    TRVAnsiString r = d.empty() ? TRVAnsiString() : "style=\"" + Quoted(d) + "\"";
+    TRVAnsiString r = d.empty() ? TRVAnsiString() : "style=\"" + HTMLEscapeAttrValue(d) + "\"";
     if (ParaHasClass(Marker)) AppendWithSpaceAnsi(r, ParaClass(Marker));
     return r;
   }
@@ -417,12 +400,12 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
         if ((item->ParaNo == 0 && !w.NoDef) || w.Inline) {
           TRVAnsiString d = w.ParaInlineStyle(item);
           AppendWithSpaceAnsi(d, indent);
-          Put(Stream, "<" + tag + " style=\"" + Quoted(d) + "\">");
+          Put(Stream, "<" + tag + " style=\"" + HTMLEscapeAttrValue(d) + "\">");
         } else {
           // One style attribute carries both the break and the indent.
           TRVAnsiString d = TCSSWriter::BreakDecl(item);
           AppendWithSpaceAnsi(d, indent);
-          Put(Stream, "<" + tag + " " + w.ParaClass(item) + " style=\"" + Quoted(d) + "\">");
+          Put(Stream, "<" + tag + " " + w.ParaClass(item) + " style=\"" + HTMLEscapeAttrValue(d) + "\">");
         }
         paraItemNo = i;
         paraIsDiv = false;

@@ -97,9 +97,7 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
         }
         css += " display: none;";
       }
-      TRVAnsiString quoted;
-      for (char c : css) quoted += c == '"' ? TRVAnsiString("&quot;") : TRVAnsiString(1, c);
-      put("<span style=\"" + quoted + "\">");
+      put("<span style=\"" + HTMLEscapeAttrValue(css) + "\">");
     }
     put(text + "</span>");
     return;

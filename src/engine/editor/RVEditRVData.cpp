@@ -1,4 +1,6 @@
 // The editor data: life cycle, the undo brackets and hyperlinks while Ctrl is held.
+#include <exception>
+
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVError.h"
@@ -36,13 +38,21 @@ bool ItemCapturesMouse(TRVEditRVData& Data) {
 void TRVEditRVData::Clear() {
   FPrevTextStyleNo = 0;
   ResetCurrentStyles(*this);
-  TViroZereRVData::Clear();
+  // The items are gone even when a handler raised while they went: the undo records that refer
+  // to them go too before the error is passed on.
+  std::exception_ptr error;
+  try {
+    TViroZereRVData::Clear();
+  } catch (...) {
+    error = std::current_exception();
+  }
   if (FEditor) FEditor->SetModified(false);
   UndoList->Clear();
   RedoList->Clear();
   // Clearing may have moved the caret through items and taken their styles.
   ResetCurrentStyles(*this);
   State.Include(rvstEditorUnformatted);
+  if (error) std::rethrow_exception(error);
 }
 
 void TRVEditRVData::ClearTemporal() {

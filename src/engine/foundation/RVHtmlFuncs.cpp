@@ -577,11 +577,28 @@ TRVAnsiString MakeHTMLTextForFont(const TRVUnicodeString& S, bool Raw, bool Next
   return HTMLEncodeUnicodeAsNumRefs(S, Raw, NextStartsWithSpace, EncodeQuotes, SpecialSpaces);
 }
 
+TRVAnsiString HTMLEscapeAttrValue(std::string_view Value) {
+  TRVAnsiString r;
+  r.reserve(Value.size());
+  for (const char c : Value) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
 TRVAnsiString HTMLEncodeAttrValue(const TRVUnicodeString& S, bool UTF8) {
-  // Control characters cannot stand in an attribute of an XML document.
-  const TRVUnicodeString clean = ReplaceControlChars(S);
-  return UTF8 ? HTMLEncodeUnicodeAsUTF8(clean, false, false, true, false)
-              : HTMLEncodeUnicodeAsNumRefs(clean, false, false, true, false);
+  // Control characters cannot stand in an attribute of an XML document. The entities are ASCII,
+  // so the references made afterwards leave them as they are.
+  const TRVAnsiString escaped = HTMLEscapeAttrValue(UnicodeToUtf8(ReplaceControlChars(S)));
+  return UTF8 ? escaped
+              : HTMLEncodeUnicodeAsNumRefs(Utf8ToUnicode(escaped), /*Raw=*/true, /*NextStartsWithSpace=*/false,
+                                           /*EncodeQuotes=*/false, /*SpecialSpaces=*/false);
 }
 
 TRVAnsiString CSSEscapeString(const TRVUnicodeString& S, bool UTF8) {

@@ -2,6 +2,8 @@
 // escaping, colour values, font-family values and small attribute pieces.
 #pragma once
 
+#include <string_view>
+
 #include "engine/foundation/RVSymbolFonts.h"
 #include "engine/foundation/RVTypes.h"
 
@@ -59,8 +61,13 @@ TRVAnsiString HTMLEncodeSymbolBytes(const TRVRawByteString& Bytes, bool UTF8, bo
 // 8-bit codes of the other symbol fonts: numeric references of their Unicode characters.
 TRVAnsiString HTMLEncodeSymbolFontBytes(const TRVRawByteString& Bytes, bool UTF8, bool TrailingNbsp,
                                         TRVSymbolFontKind FontKind, bool SpecialSpaces);
-// The value of a double-quoted attribute: UTF-8 (or numeric references), with "&", "<", ">", '"'
-// and "'" as entities.
+// The value of a double-quoted attribute from text already in the output's 8-bit form (UTF-8, or
+// ASCII with character references): "&", "<", ">" and '"' become entities, so that the value
+// can neither end early nor open markup. An apostrophe cannot end such a value and stays (style
+// attributes quote font names with it). Every attribute value the writers quote goes through it.
+TRVAnsiString HTMLEscapeAttrValue(std::string_view Value);
+// The value of a double-quoted attribute from Unicode text: control characters replaced,
+// HTMLEscapeAttrValue's entities, then UTF-8 or numeric references beyond ASCII.
 TRVAnsiString HTMLEncodeAttrValue(const TRVUnicodeString& S, bool UTF8);
 // A CSS string body (for url(...) and the like): quotes, backslashes, parentheses, "<", ">", "&"
 // and control characters as hexadecimal escapes, so that the value can end neither the string,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "engine/foundation/RVFuncs.h"
 #include "platform/graphics/ImageList.h"
@@ -387,16 +388,28 @@ void TRVWinGraphicInterface::FillRectAlpha(TCanvas* Canvas, const TRect& R, TCol
   if (Opacity <= 0 || Color == clNone || R.IsEmpty()) return;
   bool blended = false;
   if (Opacity < 255) {
-    HDC tile = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
+    // The tile of the colour, freed however the blending ends.
+    struct TTile {
+      HDC Dc = nullptr;
+      HBITMAP Bmp = nullptr;
+      HGDIOBJ Old = nullptr;
+      TTile() = default;
+      TTile(const TTile&) = delete;
+      TTile& operator=(const TTile&) = delete;
+      ~TTile() {
+        if (Dc && Old) ::SelectObject(Dc, Old);
+        if (Bmp) ::DeleteObject(Bmp);
+        if (Dc) ::DeleteDC(Dc);
+      }
+    } t;
     try {
       const int tw = std::min(R.Width(), 1000), th = std::min(R.Height(), 1000);
       HDC dc = DC(Canvas);
-      tile = ::CreateCompatibleDC(dc);
-      bmp = tile ? ::CreateCompatibleBitmap(dc, tw, th) : nullptr;
-      if (tile && bmp) {
-        old = ::SelectObject(tile, bmp);
+      t.Dc = ::CreateCompatibleDC(dc);
+      HDC tile = t.Dc;
+      t.Bmp = tile ? ::CreateCompatibleBitmap(dc, tw, th) : nullptr;
+      if (tile && t.Bmp) {
+        t.Old = ::SelectObject(tile, t.Bmp);
         TRect all(0, 0, tw, th);
         HBRUSH b = ::CreateSolidBrush(ColorToRGB(Color));
         ::FillRect(tile, &all, b);
@@ -413,12 +426,12 @@ void TRVWinGraphicInterface::FillRectAlpha(TCanvas* Canvas, const TRect& R, TCol
           }
         }
       }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+      // No memory for the tile: the rectangle is filled solid instead.
+      blended = false;
+    } catch (const EOutOfMemory&) {
       blended = false;
     }
-    if (tile && old) ::SelectObject(tile, old);
-    if (bmp) ::DeleteObject(bmp);
-    if (tile) ::DeleteDC(tile);
   }
   if (!blended) {
     Canvas->Brush().SetStyle(bsSolid);

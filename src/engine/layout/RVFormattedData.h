@@ -312,6 +312,12 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // ---- internals shared by the formatting units ----
   // Formats one item into draw items (text pieces, an inline object, a full-line item).
   void FormatItemLines(int ItemNo, TCanvas* Canvas, const TRVScreenAndDevice* PSaD, TRVFormattingState& State);
+  // The per-item run of the full and the partial formatting: items FirstItemNo..LastItemNo (and
+  // no further than the items there are, counted as they go) continue the lines of State. A
+  // hidden item gets no draw item (and forgets its old one and its jump, unless the items are
+  // another document's); a visible one starting a paragraph marks it. Answers the last visible
+  // item formatted, -1 when none was.
+  int FormatItemRun(int FirstItemNo, int LastItemNo, TCanvas* Canvas, TRVFormattingState& State);
   void StartNewLine(TCustomRVItemInfo* Item, int ItemNo, bool IsWrap, const TRVScreenAndDevice* PSaD,
                     TRVFormattingState& State);
   void FormatNonTextItem(int ItemNo, const TRVScreenAndDevice* PSaD, TRVFormattingState& State);

@@ -2,6 +2,7 @@
 // pieces, inline objects, full-line items, empty text), line starts with their indents, floating
 // boxes beside lines and the raising of a line's ascent.
 #include <algorithm>
+#include <limits>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNonTextItems.h"
@@ -301,22 +302,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       TFormattingRunGuard guard{this, S};
       InitFormattingState(S, Canvas, NoCaching, Reformatting, false);
       S.BaseLineY = y;
-      int lastVisible = -1;
-      const bool shared = SharesItemList();
-      for (int i = first; i < ItemCount(); ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (IsInvisibleItem(i)) {
-          if (!shared) {
-            item->DrawItemNo = -1;
-            item->JumpID = -1;
-            item->Hiding();
-          }
-          continue;
-        }
-        if (IsDisplayedParaStart(i)) S.ParaFirstItem = i;
-        FormatItemLines(i, Canvas, &S.SaD, S);
-        lastVisible = i;
-      }
+      const int lastVisible = FormatItemRun(first, std::numeric_limits<int>::max(), Canvas, S);
       FinishTabSection(S);
       int extraBelow = 0;
       FinishLine(&S.SaD, !State.Contains(rvstLastParaAborted), extraBelow, S);
@@ -394,6 +380,28 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     LastItemFormatted = ItemCount() - 1;
   }
   return ran;
+}
+
+// ---- a run of items -------------------------------------------------------------------------------------
+
+int TCustomRVFormattedData::FormatItemRun(int FirstItemNo, int LastItemNo, TCanvas* Canvas, TRVFormattingState& S) {
+  int lastVisible = -1;
+  const bool shared = SharesItemList();
+  for (int i = FirstItemNo; i <= LastItemNo && i < ItemCount(); ++i) {
+    if (IsInvisibleItem(i)) {
+      if (!shared) {
+        TCustomRVItemInfo* item = GetItem(i);
+        item->DrawItemNo = -1;
+        item->JumpID = -1;
+        item->Hiding();
+      }
+      continue;
+    }
+    if (IsDisplayedParaStart(i)) S.ParaFirstItem = i;
+    FormatItemLines(i, Canvas, &S.SaD, S);
+    lastVisible = i;
+  }
+  return lastVisible;
 }
 
 // ---- one item ------------------------------------------------------------------------------------------

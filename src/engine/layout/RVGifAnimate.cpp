@@ -130,13 +130,26 @@ void TRVGifImageAnimator::PrepareBackground(TCanvas* Canvas) {
   auto* view = dynamic_cast<IRVAnimationView*>(RVData);
   if (!view) return;
   const int w = bmp->GetWidth(), h = bmp->GetHeight();
-  if (Canvas) Canvas->Lock();
+  struct TLockScope {
+    TCanvas* C;
+    explicit TLockScope(TCanvas* ACanvas) : C(ACanvas) {
+      if (C) C->Lock();
+    }
+    ~TLockScope() {
+      if (C) C->Unlock();
+    }
+    TLockScope(const TLockScope&) = delete;
+    TLockScope& operator=(const TLockScope&) = delete;
+  };
   try {
+    const TLockScope lock(Canvas);
     view->GetAnimationBackground(Item, TRect(0, 0, w, h), bmpsrc, FBackColor);
   } catch (...) {
+    // A background picture that cannot be decoded leaves the plain colour behind the frames;
+    // any other error is the program's and reaches the caller.
     bmpsrc.reset();
+    RVRethrowUnlessDataError();
   }
-  if (Canvas) Canvas->Unlock();
   // A background of another size or format is made to fit the composition.
   if (bmpsrc && (bmpsrc->GetWidth() != w || bmpsrc->GetHeight() != h || bmpsrc->GetPixelFormat() != pf32bit)) {
     auto fit = std::make_unique<TBitmap>();

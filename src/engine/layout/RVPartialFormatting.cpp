@@ -166,19 +166,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     const bool shared = SharesItemList();
     // 7. Format, continuing while floating boxes reach further.
     while (true) {
-      for (int i = First; i <= Last; ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (IsInvisibleItem(i)) {
-          if (!shared) {
-            item->DrawItemNo = -1;
-            item->JumpID = -1;
-            item->Hiding();
-          }
-          continue;
-        }
-        if (IsDisplayedParaStart(i)) S.ParaFirstItem = i;
-        FormatItemLines(i, S.FormatCanvas, &S.SaD, S);
-      }
+      FormatItemRun(First, Last, S.FormatCanvas, S);
       lastFormatted = Last;
       if (Last >= itemCount - 1) break;
       if (!(S.Floats && S.Floats->Count() > 0) && !S.LineHasFloat) break;

@@ -307,6 +307,8 @@ void TCustomRVFormattedData::CopyImage() {
   try {
     Clipboard()->Assign(image.get());
   } catch (...) {
-    // A picture the clipboard cannot take is left out; the other formats stay.
+    // A picture that cannot be decoded (or not in the memory left) is left out; the other formats
+    // stay. Any other error is the program's and reaches the caller.
+    RVRethrowUnlessDataError();
   }
 }

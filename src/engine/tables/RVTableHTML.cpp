@@ -5,6 +5,7 @@
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVFuncs.h"
+#include "engine/foundation/RVHtmlFuncs.h"
 #include "engine/layout/RVBack.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
@@ -185,24 +186,6 @@ struct TExport {
     }
     return r;
   }
-
-  // A reference inside a double-quoted attribute.
-  static TRVAnsiString AttrRef(const TRVAnsiString& Ref) {
-    TRVAnsiString r;
-    for (char c : Ref) {
-      if (c == '"')
-        r += "&quot;";
-      else if (c == '&')
-        r += "&amp;";
-      else if (c == '<')
-        r += "&lt;";
-      else if (c == '>')
-        r += "&gt;";
-      else
-        r += c;
-    }
-    return r;
-  }
 };
 
 TRVUnicodeString CellText(TRVTableCellData* Cell, TObject* SavingData) {
@@ -268,7 +251,7 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
   const TRVAnsiString tableImage = e.BackgroundRef(GetBackground(), GetBackgroundImageFileName(), tableColor, ItemNo);
   if (!UseCSS) {
     a += e.Attr("bgcolor", e.ColorValue(tableColor));
-    if (!tableImage.empty()) a += " background=\"" + TExport::AttrRef(tableImage) + "\"";
+    if (!tableImage.empty()) a += " background=\"" + HTMLEscapeAttrValue(tableImage) + "\"";
   }
   if (e.CSS)
     if (const TRVAnsiString css = e.TableStyle(tableImage); !css.empty()) a += " style=\"" + css + "\"";
@@ -298,7 +281,7 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
           e.BackgroundRef(cell->GetBackground(), cell->GetBackgroundImageFileName(), own, -1);
       if (!UseCSS) {
         ca += e.Attr("bgcolor", e.ColorValue(own), e.ColorValue(tableColor));
-        if (!cellImage.empty()) ca += " background=\"" + TExport::AttrRef(cellImage) + "\"";
+        if (!cellImage.empty()) ca += " background=\"" + HTMLEscapeAttrValue(cellImage) + "\"";
       }
       TRVAnsiString css;
       if (e.CSS) {

@@ -1,6 +1,7 @@
 #include "engine/viewer/RVRootData.h"
 
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "engine/document/RVDocParams.h"
@@ -362,11 +363,19 @@ void TViroZereRVData::Clear() {
   FViroZere->ClearLiveSpellingResult();
   if (FViroZere->GetAnimationMode() == rvaniOnFormat) FViroZere->StopAnimation();
   if (IsRoot()) FRootState->Properties()->ClearThumbnailCache();
-  TRVControlData::Clear();
+  // The items are gone even when a handler raised while they went: the viewer is told so
+  // before the error is passed on.
+  std::exception_ptr error;
+  try {
+    TRVControlData::Clear();
+  } catch (...) {
+    error = std::current_exception();
+  }
   if (IsRoot()) {
     if (auto sv = GetScaleViroZereInterface()) sv->DoOnClear(this);
     FViroZere->DoOnClear();
   }
+  if (error) std::rethrow_exception(error);
 }
 
 std::shared_ptr<IRVScaleViroZereInterface> TViroZereRVData::GetScaleViroZereInterface() {

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <unordered_set>
 
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/GdiInternal.h"
 
 // ---- handle registry ----------------------------------------------------------------------------
@@ -194,7 +196,12 @@ const TFontInstance* TGdiFont::Instance() const {
   if (!FTried.load(std::memory_order_relaxed)) {
     try {
       FInstance = TFontInstance::Get(Log);
-    } catch (...) {
+    } catch (const EOutOfMemory&) {
+      // No face is installed that could stand for it (or no memory for it): the font measures
+      // and draws nothing. Any other error is the program's and reaches the caller, and the
+      // next use tries again.
+      FInstance.reset();
+    } catch (const std::bad_alloc&) {
       FInstance.reset();
     }
     FTried.store(true, std::memory_order_release);

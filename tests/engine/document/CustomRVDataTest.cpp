@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVFieldItems.h"
@@ -97,24 +100,45 @@ TEST(Deleting, DeleteItemsClipsToTheEnd) {
   EXPECT_EQ(t.Doc.ItemCount(), 10);
 }
 
-TEST(Deleting, ClearFreesEveryItemWhenOneRaises) {
-  for (const bool clear : {true, false}) {
-    SCOPED_TRACE(clear);
-    TTestDoc t;
+// Every item goes even when a handler raises while one of them goes; the error reaches the
+// caller once all are freed, but never leaves a destructor, nor adds to an error in flight.
+TEST(Deleting, EveryItemIsFreedAndTheFirstErrorPassedOn) {
+  enum { Clear, Delete, Destroy, Unwind };
+  for (const int way : {Clear, Delete, Destroy, Unwind}) {
+    SCOPED_TRACE(way);
     Destroyed = 0;
-    for (int i = 0; i < 5; ++i) t.Doc.AddItem(u"x", new TCountedItem(nullptr));
-    TCustomRVItemInfo* bad = t.Doc.GetItem(1);
-    t.Doc.GetRootEvents()->OnItemAction = [bad](TRVItemAction a, TCustomRVItemInfo* i, TRVUnicodeString&,
-                                                TCustomRVData*) {
-      if (a == rviaDestroying && i == bad) throw EViroZereError("refused");
+    auto t = std::make_unique<TTestDoc>();
+    for (int i = 0; i < 5; ++i) t->Doc.AddItem(u"x", new TCountedItem(nullptr));
+    TCustomRVItemInfo* bad = t->Doc.GetItem(1);
+    TCustomRVItemInfo* worse = t->Doc.GetItem(3);
+    t->Doc.GetRootEvents()->OnItemAction = [bad, worse](TRVItemAction a, TCustomRVItemInfo* i, TRVUnicodeString&,
+                                                        TCustomRVData*) {
+      if (a == rviaDestroying && i == bad) throw EListError(std::string_view("first"));
+      if (a == rviaDestroying && i == worse) throw EListError(std::string_view("second"));
     };
-    if (clear)
-      t.Doc.Clear();
-    else
-      t.Doc.DeleteItems(0, 5);
+    std::string message;
+    try {
+      switch (way) {
+        case Clear: t->Doc.Clear(); break;
+        case Delete: t->Doc.DeleteItems(0, 5); break;
+        case Destroy: t.reset(); break;
+        default: {
+          // A scope whose cleanup clears while another error unwinds the stack.
+          struct TClearOnExit {
+            TCustomRVData& D;
+            ~TClearOnExit() { D.Clear(); }
+          } guard{t->Doc};
+          throw EAbort(std::string_view("in flight"));
+        }
+      }
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, way == Clear || way == Delete ? "first" : way == Unwind ? "in flight" : "");
     EXPECT_EQ(Destroyed, 5);
-    EXPECT_EQ(t.Doc.ItemCount(), 0);
-    EXPECT_FALSE(t.Doc.State.Contains(rvstClearing));
+    if (!t) continue;
+    EXPECT_EQ(t->Doc.ItemCount(), 0);
+    EXPECT_FALSE(t->Doc.State.Contains(rvstClearing));
   }
 }
 

@@ -151,7 +151,7 @@ TEST(HTMLFuncs, ValuesAndAttributes) {
   EXPECT_EQ(GetHTMLCharsetName(204), "Windows-1251");
   EXPECT_EQ(GetHTMLCharsetName(77), "");
   // Attribute values and CSS strings cannot be ended early by what they hold.
-  EXPECT_EQ(HTMLEncodeAttrValue(u"a\"b'<c>&", true), "a&quot;b&apos;&lt;c&gt;&amp;");
+  EXPECT_EQ(HTMLEncodeAttrValue(u"a\"b'<c>&", true), "a&quot;b'&lt;c&gt;&amp;");
   EXPECT_EQ(CSSEscapeString(u"a'b\")c\\", true), "a\\27 b\\22 \\29 c\\5C ");
   EXPECT_EQ(CSSEscapeString(u"\u00e9", false), "\\E9 ");
 }
@@ -320,7 +320,7 @@ TEST(HTMLWrite, BackgroundPictureNamesAreEscaped) {
   EXPECT_TRUE(Has(s, "background-image: url('a\\22 b\\27 \\29  x\\3C y\\3E \\26 .png');")) << s;
   TMemoryStream attr;
   ASSERT_TRUE(t.Doc.SaveHTMLToStream(&attr, u"", nullptr, &bg, 0, 0, 0, 0, n, clNone, Opts({rvsoXHTML}), {}, {}));
-  EXPECT_TRUE(Has(StreamText(attr), " background=\"a&quot;b&apos;) x&lt;y&gt;&amp;.png\" bgproperties=\"fixed\""))
+  EXPECT_TRUE(Has(StreamText(attr), " background=\"a&quot;b') x&lt;y&gt;&amp;.png\" bgproperties=\"fixed\""))
       << StreamText(attr);
   if (XmlLintPresent()) {
     EXPECT_TRUE(XHTMLWellFormed("bg-css", s));

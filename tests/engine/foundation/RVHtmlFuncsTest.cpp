@@ -24,6 +24,32 @@ TEST(RVHtml, EscapeUnicodeText) {
   for (auto [text, result] : cases) EXPECT_EQ(HTMLEscapeUnicodeText(text), result) << U8(text);
 }
 
+// Attribute values between double quotes: what could end the value or open markup becomes an
+// entity; the apostrophe of a quoted font name stays; beyond ASCII, UTF-8 or references.
+TEST(RVHtml, AttributeValues) {
+  const std::pair<const char*, const char*> escaped[] = {
+      {"", ""},
+      {"a\"b", "a&quot;b"},
+      {"x&y=1<2>0", "x&amp;y=1&lt;2&gt;0"},
+      {"font-family: 'Arial'", "font-family: 'Arial'"},
+      {"&quot;", "&amp;quot;"},
+      {"\xC3\xA9", "\xC3\xA9"},
+  };
+  for (auto [value, result] : escaped) EXPECT_EQ(HTMLEscapeAttrValue(value), result) << value;
+  struct {
+    const char16_t* Value;
+    bool UTF8;
+    const char* Result;
+  } encoded[] = {
+      {u"O'Neil \"&\" <x>", true, "O'Neil &quot;&amp;&quot; &lt;x&gt;"},
+      {u"O'Neil \"&\" <x>", false, "O'Neil &quot;&amp;&quot; &lt;x&gt;"},
+      {u"\u00e9&\u00a0\U0001F600", true, "\xC3\xA9&amp;\xC2\xA0\xF0\x9F\x98\x80"},
+      {u"\u00e9&\u00a0\U0001F600", false, "&#233;&amp;&#160;&#128512;"},
+      {u"a\001b", false, "a?b"},
+  };
+  for (const auto& c : encoded) EXPECT_EQ(HTMLEncodeAttrValue(c.Value, c.UTF8), c.Result) << U8(c.Value);
+}
+
 TEST(RVHtml, EscapeAnsiText) {
   struct Case { const char* text; bool noEscape, nextSpace, special; const char* result; };
   const Case cases[] = {

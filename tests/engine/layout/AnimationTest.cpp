@@ -16,6 +16,7 @@
 #include "engine/layout/RVGifAnimate.h"
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ class TAnimDoc : private TSheetHolder, public TRVPlainRootData, public IRVAnimat
   void GetAnimationBackground(TCustomRVItemInfo*, const TRect& Area, std::unique_ptr<TBitmap>& Bitmap,
                               TColor& Color) override {
     Color = clWhite;
+    if (BackFailure == 1) throw EInvalidGraphic(std::string_view("the background picture does not decode"));
+    if (BackFailure == 2) throw EListError(std::string_view("List index out of bounds"));
     if (!BackPattern) return;
     TPixelImage img;
     img.Resize(Area.Width(), Area.Height());
@@ -105,6 +108,7 @@ class TAnimDoc : private TSheetHolder, public TRVPlainRootData, public IRVAnimat
   int ScrollY = 0;
   bool Allow = true, Formatted = true, BackPattern = false;
   int Draws = 0;
+  int BackFailure = 0;  // 1: the background raises a data error, 2: another error
 };
 
 // The frames an independent reader composes (8-bit RGBA, one after another), each pixel put over
@@ -195,6 +199,23 @@ TEST(AnimationTest, GifTimingAndFramesMatchAnIndependentReader) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) ASSERT_EQ(px.At(x, y) & 0xFFFFFFu, ref.At(0, x, y, White)) << x << "," << y;
   }
+}
+
+// A background that cannot be decoded leaves the plain colour behind the frames; any other
+// error of the background reaches the painter, and the canvas is let go either way.
+TEST(AnimationTest, BackgroundThatFails) {
+  const TReference ref = Coalesced("anim3.gif", 8, 6, 3);
+  TAnimDoc d;
+  TRVGraphicItemInfo* item = d.AddPicture(LoadGif("anim3.gif"));
+  auto* a = dynamic_cast<TRVGifImageAnimator*>(item->GetAnimator());
+  ASSERT_NE(a, nullptr);
+  d.BackFailure = 1;
+  a->DrawFrameInRect(d.Target.GetCanvas(), d.ObjRect, false);
+  ExpectFrame(d, ref, 0, clWhite, "a background that does not decode");
+  EXPECT_EQ(d.Target.GetCanvas()->GetLockCount(), 0);
+  d.BackFailure = 2;
+  EXPECT_THROW(a->DrawFrameInRect(d.Target.GetCanvas(), d.ObjRect, false), EListError);
+  EXPECT_EQ(d.Target.GetCanvas()->GetLockCount(), 0);
 }
 
 // Restore-to-previous puts back what was under the frame before the next one is drawn.

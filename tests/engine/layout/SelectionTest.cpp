@@ -51,6 +51,20 @@ struct TSelDoc : TLayoutDoc {
   }
 };
 
+// A bitmap whose pixels cannot be had when Failure is set: 1 as a picture that does not decode,
+// 2 as a fault of the program.
+class TFailingBitmap : public TBitmap {
+  TAVRELO_GRAPHIC_CLASS(TFailingBitmap, TBitmap)
+ public:
+  using TBitmap::TBitmap;
+  static inline int Failure = 0;
+  TPixelImage ToPixels() const override {
+    if (Failure == 1) throw EInvalidGraphic(std::string_view("the picture does not decode"));
+    if (Failure == 2) throw EListError(std::string_view("List index out of bounds"));
+    return TBitmap::ToPixels();
+  }
+};
+
 std::string MimeBytes(const char* mime) {
   for (const auto& [type, bytes] : GetClipboardMimeData())
     if (type == mime) return bytes;
@@ -282,6 +296,31 @@ TEST_F(SelectionCopy, ASelectedPictureTravelsAsAnImageNotAsText) {
   ASSERT_TRUE(t.Doc.CopyDef(clNone, nullptr));
   EXPECT_EQ(MimeBytes("image/png"), "<none>");
   EXPECT_EQ(MimeBytes("text/plain"), "b");
+}
+
+// A picture that cannot be decoded is left out of the clipboard and the other formats go; any
+// other error reaches the caller, with the clipboard closed.
+TEST_F(SelectionCopy, APictureThatFails) {
+  TLayoutDoc d(400);
+  auto* pic = new TRVGraphicItemInfo(&d.Doc, std::make_unique<TFailingBitmap>(6, 4), rvvaBaseline);
+  pic->ParaNo = 0;
+  d.Doc.AddItem(u"", pic);
+  d.Doc.Format(false);
+  d.Doc.SetOptions(TRVOptions{rvoAutoCopyImage, rvoAutoCopyRVF});
+  d.Doc.SetSelectionBounds(0, 0, 0, 1);
+  struct TReset {
+    ~TReset() { TFailingBitmap::Failure = 0; }
+  } reset;
+  TFailingBitmap::Failure = 1;
+  ASSERT_TRUE(d.Doc.CopyDef(clNone, nullptr));
+  EXPECT_EQ(MimeBytes("image/png"), "<none>");
+  EXPECT_NE(MimeBytes(ClipboardFormatMimeType(RVFClipboardFormat).c_str()), "<none>");
+  TFailingBitmap::Failure = 2;
+  EXPECT_THROW(d.Doc.CopyDef(clNone, nullptr), EListError);
+  TFailingBitmap::Failure = 0;
+  // The clipboard was closed: the next copy fills it.
+  ASSERT_TRUE(d.Doc.CopyDef(clNone, nullptr));
+  EXPECT_GT(MimeBytes("image/png").size(), 8u);
 }
 
 // The reader of the native block never reads past the block, whatever its count says.
