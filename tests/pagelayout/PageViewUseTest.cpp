@@ -157,7 +157,7 @@ TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
 }
 
 // Live spelling marks words from a worker thread. Each mark changes its own line only: lines out
-// of view paint nothing, and the whole view is never painted again for a mark (three marks in
+// of view paint nothing, and the whole view is never painted again for a mark (four marks in
 // each of eight lines here).
 TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
   struct TCase {
@@ -200,7 +200,7 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
     if (c.WordsInView) {
       EXPECT_GT(paints, 0) << "the marks in view were not painted";
       // At most one paint a mark (of its line), as the worker marks one word at a time.
-      EXPECT_LE(paints, 3 * 8) << "more paints than marks";
+      EXPECT_LE(paints, 4 * 8) << "more paints than marks";
     } else {
       EXPECT_EQ(paints, 0) << "marks out of view painted the view";
     }
