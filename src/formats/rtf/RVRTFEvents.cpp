@@ -128,18 +128,7 @@ TRVRTFErrorCode TRVRTFReader::StartNote() {
     st.rds = rdsSkip;
     return rtf_ec_OK;
   }
-  const TRVRTFErrorCode ec = AppendChar(0, false, true);
-  if (ec != rtf_ec_OK) return ec;
-  OnNote(this, rtf_ne_Start, Position);
-  Position = rtf_ts_NewPara;
-  st.rds = rdsNorm;
-  st.FFieldCode.clear();
-  st.ParaProps()->FInTable = false;
-  st.ParaProps()->FNestingLevel = 0;
-  st.FInNote = true;
-  // The anchor's open tables stay open, without end events, until the note ends.
-  CurrentNestingLevel = 0;
-  return rtf_ec_OK;
+  return EnterNoteText(rtf_ne_Start);
 }
 
 TRVRTFErrorCode TRVRTFReader::StartShapeText() {
@@ -151,15 +140,23 @@ TRVRTFErrorCode TRVRTFReader::StartShapeText() {
     st.rds = rdsNorm;
     return rtf_ec_OK;
   }
+  return EnterNoteText(rtf_ne_BoxStart);
+}
+
+// The text of a note or a text box begins: its anchor is placed, and what follows is read into it
+// as a document of its own.
+TRVRTFErrorCode TRVRTFReader::EnterNoteText(TRVRTFNoteEventType Event) {
+  TRVRTFReaderState& st = *FRTFState;
   const TRVRTFErrorCode ec = AppendChar(0, false, true);
   if (ec != rtf_ec_OK) return ec;
-  OnNote(this, rtf_ne_BoxStart, Position);
+  OnNote(this, Event, Position);
   Position = rtf_ts_NewPara;
   st.rds = rdsNorm;
   st.FFieldCode.clear();
   st.ParaProps()->FInTable = false;
   st.ParaProps()->FNestingLevel = 0;
   st.FInNote = true;
+  // The anchor's open tables stay open, without end events, until the note ends.
   CurrentNestingLevel = 0;
   return rtf_ec_OK;
 }

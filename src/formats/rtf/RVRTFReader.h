@@ -242,6 +242,7 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode StartNote();
   // "\shptxt": the shape's text, reported between rtf_ne_BoxStart and rtf_ne_End.
   TRVRTFErrorCode StartShapeText();
+  TRVRTFErrorCode EnterNoteText(TRVRTFNoteEventType Event);
   TRVRTFErrorCode NoteIsEndnote();
   TRVRTFErrorCode NoteCharacter();
   // "\header" ... "\footerf" (destinations 21 to 28).
