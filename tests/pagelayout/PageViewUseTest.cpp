@@ -210,6 +210,57 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
   }
 }
 
+// Checking the document again (live spelling started again) paints nothing where the marks stay
+// the same; a mark that goes away or appears paints its line.
+TEST_F(PageView, LiveSpellingCheckedAgainPaintsOnlyTheMarksThatChange) {
+  Build(3);
+  SRV->HandleNeeded();
+  SRV->SetVScrollPos(0);
+  ProcessMessages(20);
+  TCustomViroZereEdit* e = Main();
+  const int first = 5, count = 8;
+  for (int i = first; i < first + count; ++i) e->GetRVData()->SetItemTextW(i, u"zzq qqz zzq word word zzq");
+  SRV->Format();
+  SRV->SetVScrollPos(0);
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ProcessMessages(20);
+  auto checked = [&] {
+    for (int i = 0; i < e->GetItemCount(); ++i)
+      if (!e->GetItem(i)->ItemState.Contains(rvisSpellChecked)) return false;
+    return true;
+  };
+  int paints = 0;
+  SRV->OnPaint = [&](TObject*, TCanvas*, bool) { ++paints; };
+  // One pass with the given unknown words; the paints it caused.
+  auto pass = [&](std::function<bool(const TRVUnicodeString&)> Unknown) {
+    SRV->SetOnSpellingCheck([Unknown](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+      Misspelled = Unknown(Word);
+    });
+    paints = 0;
+    e->StartLiveSpelling();
+    EXPECT_TRUE(RunUntil(checked));
+    ProcessMessages(50);
+    e->EndLiveSpellingThread();
+    ProcessMessages(20);
+    return paints;
+  };
+  auto zzqAndQqz = [](const TRVUnicodeString& w) { return w == u"zzq" || w == u"qqz"; };
+  EXPECT_GT(pass(zzqAndQqz), 0) << "the first marks were not painted";
+  EXPECT_EQ(pass(zzqAndQqz), 0) << "marks that stayed the same were painted again";
+  for (int i = first; i < first + count; ++i) {
+    EXPECT_TRUE(e->GetItem(i)->IsMisspelled(1)) << i;
+    EXPECT_TRUE(e->GetItem(i)->IsMisspelled(5)) << i;
+  }
+  // "qqz" is known now: its marks go away, and their lines are painted.
+  EXPECT_GT(pass([](const TRVUnicodeString& w) { return w == u"zzq"; }), 0) << "removed marks stayed on screen";
+  for (int i = first; i < first + count; ++i) {
+    EXPECT_TRUE(e->GetItem(i)->IsMisspelled(1)) << i;
+    EXPECT_FALSE(e->GetItem(i)->IsMisspelled(5)) << i;
+  }
+  SRV->OnPaint = nullptr;
+  SRV->SetOnSpellingCheck(nullptr);
+}
+
 // What the window paints, as the window system would show it (the scroll bars included).
 std::unique_ptr<TBitmap> WindowPicture(TSViroZereEdit& SRV) {
   auto shot = std::make_unique<TBitmap>(SRV.GetWidth(), SRV.GetHeight());

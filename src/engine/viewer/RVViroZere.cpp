@@ -635,8 +635,10 @@ void TCustomViroZere::StartLiveSpelling() {
     FWordEnumThread->Stop(true, true);
   else
     FWordEnumThread = std::make_unique<TRVWordEnumThread>();
+  // Every item is checked again. Its marks stay until the walk reaches it, which then paints
+  // only the marks that change: checking a document again paints nothing where nothing changed.
   ForEachDocument(RVData.get(), [](TCustomRVData* d) {
-    for (int i = 0; i < d->ItemCount(); ++i) d->GetItem(i)->ClearLiveSpellingResult();
+    for (int i = 0; i < d->ItemCount(); ++i) d->GetItem(i)->ItemState.Exclude(rvisSpellChecked);
   });
   FWordEnumThread->Reset(this);
   FWordEnumThread->SetPriority(tpLowest);

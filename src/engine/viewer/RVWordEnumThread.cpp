@@ -1,9 +1,12 @@
 #include "engine/viewer/RVWordEnumThread.h"
 
+#include <algorithm>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVUni.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
@@ -68,6 +71,7 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   CurRVData = AViroZere->GetRVData();
   CurItemNo = 0;
   CurItemCheckStarted = false;
+  FOldMarks.clear();
   FForceSetBack = false;
   CheckUnchecked = false;
   HasModifiedWord = false;
@@ -109,6 +113,7 @@ void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
   if (ResetNexts && CurRVData && CurItemNo >= 0 && CurItemNo < Items(CurRVData)->ItemCount())
     Items(CurRVData)->GetItem(CurItemNo)->ClearLiveSpellingResult();
   CurItemCheckStarted = false;
+  FOldMarks.clear();
 }
 
 void TRVWordEnumThread::DoContinueCheck() {
@@ -222,6 +227,7 @@ void TRVWordEnumThread::ApplySetBack() {
       CurRVData = FViroZere ? FViroZere->GetRVData() : nullptr;
       CurItemNo = 0;
       CurItemCheckStarted = false;
+      FOldMarks.clear();
       FForceSetBack = false;
       CheckUnchecked = false;
       HasModifiedWord = false;
@@ -237,6 +243,8 @@ void TRVWordEnumThread::ApplySetBack() {
   const int cmp = (FForceSetBack || !CurRVData) ? 1 : CurRVData->CompareItemPositions(CurItemNo, data, itemNo);
   FForceSetBack = false;
   if (cmp < 0) return;
+  // The walk goes back: the marks set aside for the item it was checking tell nothing any more.
+  FOldMarks.clear();
   CurRVData = data;
   CurItemNo = itemNo;
   if (cmp > 0) {
@@ -367,13 +375,15 @@ void TRVWordEnumThread::DoStep() {
       // The marks are painted by the GUI thread: only it removes them. The state is read by
       // this thread alone while it runs.
       item->ItemState.Exclude(rvisSpellChecked);
-      if (item->WordPaintList) CallGUI([item] { item->ClearLiveSpellingResult(); });
+      FOldMarks.clear();
+      if (item->WordPaintList) CallGUI([this, item] { SetAsideMarks(item); });
     }
     CurTextPos = 0;
     CurItemCheckStarted = true;
   }
   TRVUnicodeString word;
   if (!FindNextWord(word)) {
+    if (!FOldMarks.empty()) CallGUI([this] { RepaintRemovedMarks(); });
     item->ItemState.Include(rvisSpellChecked);
     ++CurItemNo;
     CurItemCheckStarted = false;
@@ -400,13 +410,36 @@ void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
 void TRVWordEnumThread::MarkMisspelling() {
   TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   item->AddMisspelling(WordOffs, WordLen);
+  // The same word marked at the same place before its check started: its line shows it already.
+  const auto old = std::find(FOldMarks.begin(), FOldMarks.end(), std::make_pair(WordOffs, WordLen));
+  if (old != FOldMarks.end()) {
+    FOldMarks.erase(old);
+    return;
+  }
+  InvalidateMark(WordOffs, WordLen);
+}
+
+void TRVWordEnumThread::InvalidateMark(int Offs, int Len) {
   auto* fd = dynamic_cast<TCustomRVFormattedData*>(Items(CurRVData));
   if (!fd || !fd->DrawItems || fd->DrawItems->Count() == 0) return;
   int first = -1, last = -1, offs = 0;
-  fd->Item2DrawItem(CurItemNo, WordOffs, first, offs);
-  fd->Item2DrawItem(CurItemNo, WordOffs + WordLen, last, offs);
+  fd->Item2DrawItem(CurItemNo, Offs, first, offs);
+  fd->Item2DrawItem(CurItemNo, Offs + Len, last, offs);
   if (first < 0 || last < first || last >= fd->DrawItems->Count()) return;
   for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, true);
+}
+
+void TRVWordEnumThread::SetAsideMarks(TCustomRVItemInfo* Item) {
+  if (const TRVWordPainterList* list = Item->WordPaintList.get())
+    for (int i = 0; i < list->Count(); ++i)
+      if (const TRVWordPainter* p = list->Get(i); dynamic_cast<const TRVWordMisspellPainter*>(p))
+        FOldMarks.emplace_back(p->StartOffs, p->Length);
+  Item->ClearLiveSpellingResult();
+}
+
+void TRVWordEnumThread::RepaintRemovedMarks() {
+  for (const auto& [offs, len] : FOldMarks) InvalidateMark(offs, len);
+  FOldMarks.clear();
 }
 
 bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {

@@ -19,10 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/RVTypes.h"
 #include "platform/base/Threads.h"
 
+class TCustomRVItemInfo;
 class TCustomRVData;
 class TCustomViroZere;
 
@@ -87,6 +90,12 @@ class TRVWordEnumThread : public TThread {
   void DoStep();
   bool FindNextWord(TRVUnicodeString& Word);
   void MarkMisspelling();
+  // Paints the lines of the current item's characters [Offs, Offs + Len) again (GUI thread).
+  void InvalidateMark(int Offs, int Len);
+  // The current item's marks are taken off for its check again and kept aside (GUI thread).
+  void SetAsideMarks(TCustomRVItemInfo* Item);
+  // The item's check is over: the marks set aside and not found again are painted away.
+  void RepaintRemovedMarks();
   // Synchronize, marking the GUI thread as serving this worker while Method runs.
   void CallGUI(const std::function<void()>& Method);
   // Waits (serving synchronised calls) until no step runs; StateLock() is held by l.
@@ -100,6 +109,10 @@ class TRVWordEnumThread : public TThread {
   int CurItemNo = 0;
   int WordOffs = 0, WordLen = 0;
   bool CurItemCheckStarted = false;
+  // The marks the current item had when its check started (offset, length). A word marked again
+  // at the same place paints nothing: only the marks that appear or go away are painted. Written
+  // by the GUI thread while the worker waits for it or runs no step, like the walk's position.
+  std::vector<std::pair<int, int>> FOldMarks;
   TCustomRVData* NextRVData = nullptr;
   TCustomRVData* CurRVData = nullptr;
   bool FForceSetBack = false;
