@@ -257,6 +257,9 @@ TEST_F(PageView, LiveSpellingCheckedAgainPaintsOnlyTheMarksThatChange) {
     EXPECT_TRUE(e->GetItem(i)->IsMisspelled(1)) << i;
     EXPECT_FALSE(e->GetItem(i)->IsMisspelled(5)) << i;
   }
+  // Every word is known: no mark is added, and the lines of the marks that went are painted.
+  EXPECT_GT(pass([](const TRVUnicodeString&) { return false; }), 0) << "removed marks stayed on screen";
+  for (int i = first; i < first + count; ++i) EXPECT_FALSE(e->GetItem(i)->WordPaintList) << i;
   SRV->OnPaint = nullptr;
   SRV->SetOnSpellingCheck(nullptr);
 }
