@@ -233,9 +233,8 @@ TEST_F(PageView, LiveSpellingCheckedAgainPaintsOnlyTheMarksThatChange) {
   SRV->OnPaint = [&](TObject*, TCanvas*, bool) { ++paints; };
   // One pass with the given unknown words; the paints it caused.
   auto pass = [&](std::function<bool(const TRVUnicodeString&)> Unknown) {
-    SRV->SetOnSpellingCheck([Unknown](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
-      Misspelled = Unknown(Word);
-    });
+    SRV->SetOnSpellingCheck(
+        [Unknown](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) { Misspelled = Unknown(Word); });
     paints = 0;
     e->StartLiveSpelling();
     EXPECT_TRUE(RunUntil(checked));
