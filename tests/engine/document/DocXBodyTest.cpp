@@ -62,8 +62,7 @@ TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
   };
   for (const Para& p : {Para{counter, 3}, Para{decimal, -1}, Para{decimal, 5}, Para{decimal, -1}}) {
     t.Doc.AddNL(u"item", 0, 0);
-    t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, p.List, 0, p.StartFrom < 0 ? 1 : p.StartFrom, 0,
-                            p.StartFrom >= 0);
+    t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, p.List, 0, p.StartFrom < 0 ? 1 : p.StartFrom, 0, p.StartFrom >= 0);
   }
 
   TMemoryStream rtfStream;
