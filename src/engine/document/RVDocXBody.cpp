@@ -133,7 +133,7 @@ struct TBodyWriter {
     if (L && SD->ListOverrideOffsetsList1 && SD->ListOverrideOffsetsList2 && marker->ListNo >= 0 &&
         marker->ListNo < SD->ListOverrideOffsetsList2->Count()) {
       int numId;
-      if (marker->Reset && L->HasNumbering()) {
+      if (marker->HasOwnNumbering(St)) {
         numId = SD->ListOverrideOffsetsList1->Get(marker->ListNo) + 1;
         SD->ListOverrideOffsetsList1->Put(marker->ListNo, numId);
       } else {

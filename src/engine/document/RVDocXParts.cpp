@@ -212,10 +212,7 @@ void TCustomRVData::SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* Savin
       d->EnumItems(
           [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
             auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(ItemNo));
-            if (!m || m->ListNo != l || m->Level < 0 || !m->Reset) return;
-            TRVListLevel* L = m->GetLevelInfo(st);
-            // Only the markers that counted a numbering of their own.
-            if (!L || !L->HasNumbering() || L->ListType == rvlstImageListCounter) return;
+            if (!m || m->ListNo != l || !m->HasOwnNumbering(st)) return;
             s += "<w:num w:numId=\"" + I(a++) + "\"><w:abstractNumId w:val=\"" + I(l) + "\"/><w:lvlOverride w:ilvl=\"" +
                  I(m->Level) + "\"><w:startOverride w:val=\"" + I(m->StartFrom) + "\"/></w:lvlOverride></w:num>";
           },

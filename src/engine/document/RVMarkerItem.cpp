@@ -74,6 +74,12 @@ TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* ARVData, int AListNo, int AL
 
 TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(TRVStyle* ARVStyle) const { return FindListLevel(ARVStyle, ListNo, Level); }
 
+bool TRVMarkerItemInfo::HasOwnNumbering(TRVStyle* ARVStyle) const {
+  if (!Reset) return false;
+  const TRVListLevel* L = GetLevelInfo(ARVStyle);
+  return L && L->HasNumbering() && L->ListType != rvlstImageListCounter;
+}
+
 TRVListLevel* TRVMarkerItemInfo::GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo) const {
   return FindListLevel(ARVStyle, ListNo, LevelNo);
 }
@@ -417,9 +423,7 @@ void TRVMarkerItemInfo::SaveRVF(TStream* Stream, TCustomRVData* ARVData, int, in
 
 void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables*, TRVIntegerList* ListOverrideCountList,
                                       TCustomRVData* ARVData) {
-  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
-  TRVListLevel* L = GetLevelInfo(st);
-  if (!Reset || !L || !ListOverrideCountList || !L->HasNumbering() || L->ListType == rvlstImageListCounter) return;
+  if (!ListOverrideCountList || !HasOwnNumbering(ARVData ? ARVData->GetRVStyle() : nullptr)) return;
   if (ListNo < ListOverrideCountList->Count())
     ListOverrideCountList->Put(ListNo, ListOverrideCountList->Get(ListNo) + 1);
 }
@@ -451,7 +455,7 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   s += "\\tab}";
   if (tables && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
     int over = SavingData->ListOverrideOffsetsList1->Get(ListNo);
-    if (Reset && L->HasNumbering()) {
+    if (HasOwnNumbering(st)) {
       over = SavingData->ListOverrideOffsetsList2->Get(ListNo) + 1;
       SavingData->ListOverrideOffsetsList2->Put(ListNo, over);
     }

@@ -22,6 +22,13 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // beyond the last is taken as the last.
   TRVListLevel* GetLevelInfo(TRVStyle* ARVStyle) const;
   TRVListLevel* GetLevelInfoEx(TRVStyle* ARVStyle, int LevelNo) const;
+  // Whether the RTF and DOCX writers give this marker a numbering of its own (an RTF list override,
+  // a DOCX numbering) that starts its level at StartFrom: it restarts its list at a numbered level
+  // whose numbers are written as numbers, not as pictures of an image list. Every such marker is
+  // counted, gets its own entry in the list tables and its paragraph refers to it; every other
+  // marker refers to its list's base numbering. One rule for counting, tables and paragraphs, so
+  // that the ids handed out match the entries written.
+  bool HasOwnNumbering(TRVStyle* ARVStyle) const;
   // The marker's position in List, -1 when it is not there. A marker knows its position in the
   // marker list that holds it (the list keeps that true), so this asks nothing of the list but a
   // check; a marker in no list answers -1 at once.

@@ -296,10 +296,7 @@ void TCustomRVData::SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFT
       d->EnumItems(
           [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
             auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(ItemNo));
-            if (!m || m->ListNo != i || m->Level < 0 || !m->Reset) return;
-            TRVListLevel* L = m->GetLevelInfo(st);
-            // Only the markers that counted an override of their own.
-            if (!L || !L->HasNumbering() || L->ListType == rvlstImageListCounter) return;
+            if (!m || m->ListNo != i || !m->HasOwnNumbering(st)) return;
             s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
             for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
             s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DocTestUtil.h"
 #include "engine/document/RVLabelItem.h"
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/RVRTFTables.h"
 
 namespace {
 
@@ -25,7 +29,70 @@ int Count(const std::string& s, const std::string& what) {
   return n;
 }
 
+// The numbers that follow Key in s, in order (occurrences without a number are skipped).
+std::vector<int> NumbersAfter(const std::string& s, const std::string& Key) {
+  std::vector<int> r;
+  for (std::size_t p = s.find(Key); p != std::string::npos; p = s.find(Key, p + Key.size())) {
+    const std::size_t d = p + Key.size();
+    if (d < s.size() && s[d] >= '0' && s[d] <= '9') r.push_back(std::stoi(s.substr(d, 9)));
+  }
+  return r;
+}
+
 }  // namespace
+
+// Which markers get a numbering of their own is one decision for both writers: the RTF list
+// overrides and the DOCX numberings are the same in number, and every paragraph refers to the same
+// id in both. A restarting marker of a picture counter list restarts nothing (its numbers are
+// pictures), so its paragraph keeps its list's base numbering instead of taking the id of another
+// list's.
+TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
+  TTestDoc t;
+  auto addList = [&](TRVListType Type) {
+    TRVListInfo* list = t.Sheet.ListStyles()->Add();
+    TRVListLevel* l = list->Levels()->Add();
+    l->ListType = Type;
+    l->FormatString = u"%0:s.";
+    return list->GetIndex();
+  };
+  const int counter = addList(rvlstImageListCounter);
+  const int decimal = addList(rvlstDecimal);
+  struct Para {
+    int List, StartFrom;
+  };
+  for (const Para& p : {Para{counter, 3}, Para{decimal, -1}, Para{decimal, 5}, Para{decimal, -1}}) {
+    t.Doc.AddNL(u"item", 0, 0);
+    t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, p.List, 0, p.StartFrom < 0 ? 1 : p.StartFrom, 0, p.StartFrom >= 0);
+  }
+
+  TMemoryStream rtfStream;
+  TRVRTFSavingData rtfData;
+  ASSERT_TRUE(t.Doc.SaveRTFToStream(&rtfStream, false, 0, clWindow, nullptr, &rtfData, rvrtfdtMain, true, false));
+  const std::string rtf = StreamText(rtfStream);
+
+  TRVDocXSavingData data;
+  TRVRTFTables tables;
+  t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), false);
+  t.Doc.FillRTFTables(&tables, data.ListOverrideOffsetsList1.get());
+  TMemoryStream numbering;
+  t.Doc.SaveOOXMLListTable(&numbering, &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const std::string n = StreamText(numbering);
+  const std::string body = Body(t.Doc, data);
+
+  // The counter list's base, the decimal list's base and the decimal list's restart at 5.
+  EXPECT_EQ(Count(rtf, "{\\listoverride\\"), 3) << rtf;
+  EXPECT_EQ(Count(n, "<w:num "), 3) << n;
+  EXPECT_NE(rtf.find("\\levelstartat5}\\ls3}"), std::string::npos) << rtf;
+  EXPECT_NE(n.find("<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride "
+                   "w:val=\"5\"/>"),
+            std::string::npos)
+      << n;
+  // The counter marker writes its picture in RTF, no override reference; the decimal paragraphs
+  // refer to the same ids in both.
+  const std::vector<int> docxIds = NumbersAfter(body, "<w:numId w:val=\"");
+  EXPECT_EQ(docxIds, (std::vector<int>{1, 2, 3, 2})) << body;
+  EXPECT_EQ(NumbersAfter(rtf, "\\ls"), (std::vector<int>{1, 2, 3, 2, 3, 2})) << rtf;
+}
 
 TEST(DocXBody, EmptyDocumentWritesRootAndBodyOnly) {
   TTestDoc t;
