@@ -4,17 +4,22 @@
 // - formatting alone: the printable copy laid out at the page width (the table's layout for the
 //   device, every cell copy formatted at its cell's width);
 // - formatting and pagination: the same, then the table cut into pages with its heading row
-//   repeated. The pagination's share is the difference; the aim is under twice the formatting.
+//   repeated. The pagination's share is the difference; the aim is under twice the formatting;
+// - the peer: the toolkit's rich-text document holding the same table laid out at the page width.
+// The printable copy of every cell shares the cell's items; making it once cleared the live-spelling
+// results of the whole document (every cell copy walked every item of the table).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/print/RVReportHelper.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/graphics/TextPeers.h"
 
 namespace {
 
@@ -74,7 +79,27 @@ void BM_TableFormatAndPaginate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+// The same texts in the toolkit's table, laid out whole at the page width.
+void BM_TableFormat_QTextTable(benchmark::State& state) {
+  std::vector<std::u16string> texts;
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c) {
+      const std::string s = "Cell " + std::to_string(r) + "." + std::to_string(c);
+      texts.emplace_back(s.begin(), s.end());
+    }
+  TToolkitTablePeer peer(Rows, Cols, texts, Doc().Sheet.TextStyles()->Items(0)->FontName,
+                         Doc().Sheet.TextStyles()->Items(0)->GetSize());
+  double h = 0;
+  for (auto _ : state) {
+    h = peer.Layout(PageWidth);
+    benchmark::DoNotOptimize(h);
+  }
+  state.counters["height_px"] = h;
+  state.SetItemsProcessed(state.iterations() * Rows);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TableFormatForPrinting)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_TableFormatAndPaginate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TableFormat_QTextTable)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -360,7 +360,11 @@ void TViroZereRVData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
 // ---- clearing and the page-layout editor -----------------------------------------------------------
 
 void TViroZereRVData::Clear() {
-  FViroZere->ClearLiveSpellingResult();
+  // A printing copy shares the items of the document it prints: their live-spelling marks belong to
+  // that document's viewer, and the copy has none of its own to clear (clearing through the
+  // printable viewer walked the whole document for every table cell copied, and took the marks off
+  // the screen).
+  if (!SharesItemList()) FViroZere->ClearLiveSpellingResult();
   if (FViroZere->GetAnimationMode() == rvaniOnFormat) FViroZere->StopAnimation();
   if (IsRoot()) FRootState->Properties()->ClearThumbnailCache();
   // The items are gone even when a handler raised while they went: the viewer is told so

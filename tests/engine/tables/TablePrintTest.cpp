@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/document/RVFieldItems.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/print/ReportTestUtil.h"
 #include "engine/tables/RVTable.h"
@@ -621,3 +622,26 @@ TEST_F(TablePrintFixture, CellTrialPageTakesTheNoteSeparatorOnlyOnce) {
 }
 
 }  // namespace
+
+// The printing copies of a table's cells share the items of the document printed: making them
+// leaves the live-spelling marks of the document's text and of the cells where they are (the
+// marks belong to the viewer showing them, and a print must not take them off its screen).
+TEST_F(TablePrintFixture, PrintingATableKeepsTheLiveSpellingMarksOfTheDocument) {
+  AddPara(u"befor the table");
+  AddTable(3, 2);
+  AddPara(u"aftr the table");
+  auto mark = [](TCustomRVItemInfo* Item, int StartOffs, int Length) {
+    Item->WordPaintList = std::make_unique<TRVWordPainterList>();
+    Item->WordPaintList->Add(new TRVWordMisspellPainter(StartOffs, Length));
+  };
+  mark(Doc()->GetItem(0), 1, 5);
+  mark(Doc()->GetItem(2), 1, 4);
+  mark(Table->GetCells(1, 1)->GetItem(0), 1, 1);
+  ASSERT_GE(PaginateOnBitmap(300, 400), 1);
+  ASSERT_NE(PrintItem(), nullptr);
+  for (TCustomRVItemInfo* item : {Doc()->GetItem(0), Doc()->GetItem(2), Table->GetCells(1, 1)->GetItem(0)}) {
+    ASSERT_TRUE(item->WordPaintList);
+    ASSERT_EQ(item->WordPaintList->Count(), 1);
+  }
+  EXPECT_EQ(Doc()->GetItem(0)->WordPaintList->Get(0)->Length, 5);
+}
