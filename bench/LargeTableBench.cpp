@@ -83,9 +83,8 @@ void BM_LargeTableRTF_LoadFormatFree(benchmark::State& state) {
     doc.reset();
   }
   state.counters["height_px"] = height;
-  state.counters["us_per_row"] =
-      benchmark::Counter(static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
@@ -104,9 +103,8 @@ void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
     viewer.reset();
   }
   state.counters["items"] = items;
-  state.counters["us_per_row"] =
-      benchmark::Counter(static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LargeTable_QTextTable(benchmark::State& state) {
@@ -124,9 +122,8 @@ void BM_LargeTable_QTextTable(benchmark::State& state) {
     peer.reset();
   }
   state.counters["height_px"] = height;
-  state.counters["us_per_row"] =
-      benchmark::Counter(static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -206,15 +206,14 @@ testing::AssertionResult PositionsMatchGrid(const TRVTableItemInfo& Table, const
   for (const TPlacedCell& P : Cells) {
     int Row = -2, Col = -2;
     if (!Table.GetCellPosition(P.Cell, Row, Col) || Row != P.Row || Col != P.Col)
-      return testing::AssertionFailure() << "cell at (" << P.Row << ", " << P.Col << ") answers (" << Row << ", "
-                                         << Col << ")";
+      return testing::AssertionFailure() << "cell at (" << P.Row << ", " << P.Col << ") answers (" << Row << ", " << Col
+                                         << ")";
     int ItemNo = -1;
     TRVStoreSubRVData* Location = nullptr;
     P.Cell->GetParentInfo(ItemNo, Location);
     auto* Place = dynamic_cast<TRVTableStoreSubRVData*>(Location);
     if (!Place || Place->Row != P.Row || Place->Col != P.Col)
-      return testing::AssertionFailure() << "the location of the cell at (" << P.Row << ", " << P.Col
-                                         << ") is wrong";
+      return testing::AssertionFailure() << "the location of the cell at (" << P.Row << ", " << P.Col << ") is wrong";
   }
   for (const TPlacedCell& P : Gone) {
     bool StillThere = false;
