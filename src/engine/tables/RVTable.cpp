@@ -375,23 +375,30 @@ TRVTableItemFormattingInfoClass TRVTableItemInfo::GetFormattingInfoClass() const
   return [](bool CreateRows) { return std::make_unique<TRVTableItemFormattingInfo>(CreateRows); };
 }
 
+// Every cell keeps where it was last found. A kept place is trusted only when the grid still holds
+// the cell there, so no grid change can make an answer wrong; when it does not, one pass over the
+// grid renews the place of every cell, so walking all the cells of a large table costs one pass
+// after each grid change, not one pass per cell.
 bool TRVTableItemInfo::GetCellPosition(const TRVTableCellData* Cell, int& Row, int& Col) const {
-  if (Cell && Cell->FCachedRow >= 0 && Cell->FCachedRow < RowCount() && Cell->FCachedCol >= 0 &&
-      Cell->FCachedCol < FRows->GetRow(Cell->FCachedRow)->Count() &&
-      GetCells(Cell->FCachedRow, Cell->FCachedCol) == Cell) {
+  auto KeptPlaceHolds = [this, Cell] {
+    return Cell->FCachedRow >= 0 && Cell->FCachedRow < RowCount() && Cell->FCachedCol >= 0 &&
+           Cell->FCachedCol < FRows->GetRow(Cell->FCachedRow)->Count() &&
+           GetCells(Cell->FCachedRow, Cell->FCachedCol) == Cell;
+  };
+  if (Cell && !KeptPlaceHolds()) {
+    for (int r = 0; r < RowCount(); ++r) {
+      const TRVTableRow* R = FRows->GetRow(r);
+      for (int c = 0; c < R->Count(); ++c)
+        if (TRVTableCellData* Listed = R->GetCell(c)) {
+          Listed->FCachedRow = r;
+          Listed->FCachedCol = c;
+        }
+    }
+  }
+  if (Cell && KeptPlaceHolds()) {
     Row = Cell->FCachedRow;
     Col = Cell->FCachedCol;
     return true;
-  }
-  for (int r = 0; r < RowCount(); ++r) {
-    const TRVTableRow* R = FRows->GetRow(r);
-    for (int c = 0; c < R->Count(); ++c)
-      if (R->GetCell(c) == Cell && Cell) {
-        auto* Mutable = const_cast<TRVTableCellData*>(Cell);
-        Mutable->FCachedRow = Row = r;
-        Mutable->FCachedCol = Col = c;
-        return true;
-      }
   }
   Row = Col = -1;
   return false;

@@ -180,7 +180,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   // The undo record holding this cell while it is out of its table.
   TRVUndoInfo* ContainerUndoItem = nullptr;
-  // Where the cell was last found in its grid (a search hint).
+  // Where the cell was last found in its grid: a hint the table checks before trusting and renews
+  // for all its cells in one pass when it no longer holds.
   int FCachedRow = -1, FCachedCol = -1;
   // The location GetParentInfo answers: the cell keeps it, as every document that answers does.
   // (a TRVTableStoreSubRVData, made on the first question).

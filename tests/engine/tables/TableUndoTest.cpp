@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -179,6 +180,91 @@ TEST(TableUndo, EachOperationIsUndoneAndRedone) {
     E.Editor->Redo();
     ASSERT_TRUE(CheckTableInvariants(*E.Table));
     EXPECT_EQ(After, E.State());
+  }
+}
+
+namespace {
+
+// Every cell the grid holds, with where it stands.
+struct TPlacedCell {
+  TRVTableCellData* Cell;
+  int Row, Col;
+};
+std::vector<TPlacedCell> PlacedCells(const TRVTableItemInfo& Table) {
+  std::vector<TPlacedCell> Cells;
+  for (int r = 0; r < Table.RowCount(); ++r)
+    for (int c = 0; c < Table.GetRows()->GetRow(r)->Count(); ++c)
+      if (TRVTableCellData* Cell = Table.GetCells(r, c)) Cells.push_back({Cell, r, c});
+  return Cells;
+}
+
+// Each cell of the grid answers where it stands, both to the table and as the location it gives
+// the walks over the documents; a cell that left the grid (held by an undo record) is found
+// nowhere. Gone lists cells that were in the grid before and are still alive.
+testing::AssertionResult PositionsMatchGrid(const TRVTableItemInfo& Table, const std::vector<TPlacedCell>& Gone) {
+  const std::vector<TPlacedCell> Cells = PlacedCells(Table);
+  for (const TPlacedCell& P : Cells) {
+    int Row = -2, Col = -2;
+    if (!Table.GetCellPosition(P.Cell, Row, Col) || Row != P.Row || Col != P.Col)
+      return testing::AssertionFailure() << "cell at (" << P.Row << ", " << P.Col << ") answers (" << Row << ", " << Col
+                                         << ")";
+    int ItemNo = -1;
+    TRVStoreSubRVData* Location = nullptr;
+    P.Cell->GetParentInfo(ItemNo, Location);
+    auto* Place = dynamic_cast<TRVTableStoreSubRVData*>(Location);
+    if (!Place || Place->Row != P.Row || Place->Col != P.Col)
+      return testing::AssertionFailure() << "the location of the cell at (" << P.Row << ", " << P.Col << ") is wrong";
+  }
+  for (const TPlacedCell& P : Gone) {
+    bool StillThere = false;
+    for (const TPlacedCell& Q : Cells) StillThere = StillThere || Q.Cell == P.Cell;
+    int Row, Col;
+    if (!StillThere && Table.GetCellPosition(P.Cell, Row, Col))
+      return testing::AssertionFailure() << "a cell out of the grid answers (" << Row << ", " << Col << ")";
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Where each cell stands is kept across every change of the grid, its undo and its redo, also
+// when every cell was asked for its place just before the change.
+TEST(TableUndo, CellPositionsFollowEveryGridChange) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableRows&)> Act;
+    bool UndoHoldsRemoved = false;  // the cells taken out stay alive in the undo record
+  };
+  const TCase Cases[] = {
+      {"insert rows at the top", [](TRVTableRows& g) { g.InsertRows(0, 2, false, -1); }},
+      {"insert rows in the middle", [](TRVTableRows& g) { g.InsertRows(2, 1, true, 1); }},
+      {"delete the first rows", [](TRVTableRows& g) { g.DeleteRows(0, 2, true); }, true},
+      {"insert columns at the left", [](TRVTableRows& g) { g.InsertCols(0, 2, true, -1); }},
+      {"delete a middle column", [](TRVTableRows& g) { g.DeleteCols(1, 1, true); }, true},
+      {"merge a block", [](TRVTableRows& g) { g.MergeCells(1, 1, 2, 2, true, false); }},
+      {"merge whole rows", [](TRVTableRows& g) { g.MergeCells(0, 0, 4, 2, true, false); }},
+      {"split vertically", [](TRVTableRows& g) { g.SplitCellVertically(0, 0, 3); }},
+      {"split horizontally", [](TRVTableRows& g) { g.SplitCellHorizontally(2, 1, 3); }},
+      {"merge then unmerge",
+       [](TRVTableRows& g) {
+         g.MergeCells(0, 1, 3, 3, true, false);
+         g.UnmergeCells(0, 0, 4, 4, true, true);
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTableEditor E(4, 4);
+    const std::vector<TPlacedCell> Before = PlacedCells(*E.Table);
+    ASSERT_TRUE(PositionsMatchGrid(*E.Table, {}));
+    E.Step([&] { Case.Act(E.G()); });
+    ASSERT_TRUE(CheckTableInvariants(*E.Table));
+    EXPECT_TRUE(PositionsMatchGrid(*E.Table, Case.UndoHoldsRemoved ? Before : std::vector<TPlacedCell>{}))
+        << "after the change";
+    E.Editor->Undo();
+    EXPECT_TRUE(PositionsMatchGrid(*E.Table, {})) << "after the undo";
+    E.Editor->Redo();
+    EXPECT_TRUE(PositionsMatchGrid(*E.Table, Case.UndoHoldsRemoved ? Before : std::vector<TPlacedCell>{}))
+        << "after the redo";
   }
 }
 
