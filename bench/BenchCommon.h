@@ -1,5 +1,5 @@
-// Shared by benchmark programs that write PDF files or play metafiles: the lines of a varied
-// document, the counters of a written file, and playback of a metafile onto a bitmap. Counts no allocations (see BenchPeers.h for that).
+// Shared by benchmark programs: the lines of a varied document, the cells of a generated table,
+// the counters of a written file, and playback of a metafile onto a bitmap. Counts no allocations (see BenchPeers.h for that).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +24,16 @@ inline std::string VariedLine(int n, unsigned& seed, std::size_t Length = 80) {
     s += ' ';
     s += words[(seed >> 16) % (sizeof words / sizeof *words)];
   }
+  return s;
+}
+
+// The text of cell (Row, Col) of the benchmarks' generated tables of Cols columns: a word and the
+// cell's number, so that no two neighbouring cells measure alike.
+inline std::u16string TableCellText(int Row, int Col, int Cols) {
+  static const char16_t* words[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon", u"zeta", u"eta"};
+  std::u16string s = words[(Row * 7 + Col * 3) % 7];
+  s += u' ';
+  for (char ch : std::to_string(Row * Cols + Col)) s += static_cast<char16_t>(ch);
   return s;
 }
 

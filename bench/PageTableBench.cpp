@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -24,13 +25,7 @@ namespace {
 
 constexpr int ClientWidth = 900, ClientHeight = 700, Rows = 1000, Cols = 5, TextWidth = 650;
 
-std::u16string CellText(int r, int c) {
-  static const char16_t* words[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon", u"zeta", u"eta"};
-  std::u16string s = words[(r * 7 + c * 3) % 7];
-  s += u' ';
-  for (char ch : std::to_string(r * Cols + c)) s += static_cast<char16_t>(ch);
-  return s;
-}
+std::u16string CellText(int r, int c) { return TableCellText(r, c, Cols); }
 
 // The control on a host, its main editor holding the table on pages 650 pixels of text wide.
 struct TPageTable {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "engine/layout/RVPlainFormattedData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -22,13 +23,7 @@ namespace {
 
 constexpr int PageWidth = 650, ViewHeight = 800, Rows = 1000, Cols = 5;
 
-std::u16string CellText(int r, int c) {
-  static const char16_t* words[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon", u"zeta", u"eta"};
-  std::u16string s = words[(r * 7 + c * 3) % 7];
-  s += u' ';
-  for (char ch : std::to_string(r * Cols + c)) s += static_cast<char16_t>(ch);
-  return s;
-}
+std::u16string CellText(int r, int c) { return TableCellText(r, c, Cols); }
 
 struct TTableBenchDoc {
   TRVStyle Sheet{nullptr};

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
@@ -38,13 +39,7 @@ namespace {
 constexpr int PageWidth = 650, ViewHeight = 800, Rows = 1000, Cols = 5;
 constexpr int EditRow = Rows / 2, EditCol = 2;
 
-std::u16string CellText(int r, int c) {
-  static const char16_t* words[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon", u"zeta", u"eta"};
-  std::u16string s = words[(r * 7 + c * 3) % 7];
-  s += u' ';
-  for (char ch : std::to_string(r * Cols + c)) s += static_cast<char16_t>(ch);
-  return s;
-}
+std::u16string CellText(int r, int c) { return TableCellText(r, c, Cols); }
 
 // The editor with the table, its cell (EditRow, EditCol) open in the cell editor.
 struct TTableEditDoc {
