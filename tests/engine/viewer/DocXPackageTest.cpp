@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,28 +94,45 @@ struct DocXPackageTest : ::testing::Test {
     EXPECT_TRUE(V->SaveDocX((Dir / "doc.docx").u16string(), SelectionOnly));
     return Path();
   }
-  // The entry names in archive order (our own reading of the central directory by python's zipfile).
-  std::vector<std::string> Entries() {
+  // The package as python's zipfile reads it (an independent reading of the central directory),
+  // read once per written file: one process for all the entries instead of one per entry.
+  struct Package {
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Time;
+    std::vector<std::string> Names;  // archive order
+    std::map<std::string, std::string> Parts;
+  } Read;
+  const Package& Archive() {
+    const auto size = std::filesystem::file_size(Path());
+    const auto time = std::filesystem::last_write_time(Path());
+    if (!Read.Names.empty() && Read.Size == size && Read.Time == time) return Read;
+    Read = Package{size, time, {}, {}};
     std::string out;
-    EXPECT_EQ(Shell("python3 -c \"import zipfile,sys;[print(n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]\" '" +
+    EXPECT_EQ(Shell("python3 -c \"import zipfile,sys\n"
+                    "z=zipfile.ZipFile(sys.argv[1])\n"
+                    "for n in z.namelist():\n"
+                    " b=z.read(n);sys.stdout.buffer.write(('%s\\n%d\\n'%(n,len(b))).encode()+b)\" '" +
                         Path() + "'",
                     &out),
               0)
         << out;
-    std::vector<std::string> names;
-    std::istringstream is(out);
-    for (std::string l; std::getline(is, l);) names.push_back(l);
-    return names;
+    for (std::size_t at = 0; at < out.size();) {
+      const std::size_t nameEnd = out.find('\n', at), sizeEnd = out.find('\n', nameEnd + 1);
+      if (nameEnd == std::string::npos || sizeEnd == std::string::npos) break;
+      const std::string name = out.substr(at, nameEnd - at);
+      const std::size_t len = std::stoul(out.substr(nameEnd + 1, sizeEnd - nameEnd - 1));
+      Read.Names.push_back(name);
+      Read.Parts[name] = out.substr(sizeEnd + 1, len);
+      at = sizeEnd + 1 + len;
+    }
+    return Read;
   }
+  std::vector<std::string> Entries() { return Archive().Names; }
   std::string Entry(const std::string& Name) {
-    std::string out;
-    EXPECT_EQ(Shell("python3 -c \"import "
-                    "zipfile,sys;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\" '" +
-                        Path() + "' '" + Name + "'",
-                    &out),
-              0)
-        << out;
-    return out;
+    const auto& parts = Archive().Parts;
+    const auto it = parts.find(Name);
+    EXPECT_NE(it, parts.end()) << Name;
+    return it == parts.end() ? std::string() : it->second;
   }
   // Both archive checkers and the XML checker accept every part; every part but the relation and
   // content-type parts has its content type and a relation pointing at it.
@@ -126,11 +144,19 @@ struct DocXPackageTest : ::testing::Test {
     EXPECT_EQ(Shell("python3 -m zipfile -t '" + Path() + "'", &out), 0) << out;
     const std::string types = Entry("[Content_Types].xml");
     std::string rels = Entry("_rels/.rels") + Entry("word/_rels/document.xml.rels");
-    for (const std::string& e : Entries()) {
-      if (HasTool("xmllint") && e.find("media/") == std::string::npos) {
-        std::ofstream(Dir / "part.xml", std::ios::binary) << Entry(e);
-        EXPECT_EQ(Shell("xmllint --noout '" + (Dir / "part.xml").string() + "'", &out), 0) << e << ": " << out;
+    // Every part but the media through the XML checker, in one run (its messages name the part).
+    if (HasTool("xmllint")) {
+      std::string files;
+      for (const std::string& e : Entries()) {
+        if (e.find("media/") != std::string::npos) continue;
+        const std::filesystem::path part = Dir / "parts" / e;
+        std::filesystem::create_directories(part.parent_path());
+        std::ofstream(part, std::ios::binary) << Entry(e);
+        files += " '" + part.string() + "'";
       }
+      EXPECT_EQ(Shell("xmllint --noout" + files + " 2>&1", &out), 0) << out;
+    }
+    for (const std::string& e : Entries()) {
       if (e.find("_rels/") != std::string::npos || e == "[Content_Types].xml" || e.find("media/") != std::string::npos)
         continue;
       EXPECT_NE(types.find("PartName=\"/" + e + "\""), std::string::npos) << e;
