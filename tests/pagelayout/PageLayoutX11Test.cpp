@@ -1,7 +1,7 @@
 // The page-layout editor in a real window under an X server, driven by xdotool: a click on page 3
 // puts the caret where the point mapping says, a drag from page 2 to page 3 selects across the
 // page break, and typing there changes the document and repaints the control. CTest runs these
-// through xvfb-run as test_pagelayout_x11; elsewhere they are skipped.
+// under a virtual X server as test_pagelayout_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The page view in a real window under an X server, with real keys through xdotool: Page Down
 // moves the view and the caret by a screen, the caret blinks on the screen, and typing is one
 // typing step as in the editor. On a screen scaled by 2 (test_pagelayout_hidpi) the pages are
-// drawn at the screen's pixels. CTest runs the X11 cases through xvfb-run as
+// drawn at the screen's pixels. CTest runs the X11 cases under a virtual X server as
 // test_pagelayout_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 

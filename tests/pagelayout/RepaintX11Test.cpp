@@ -1,5 +1,5 @@
 // The page-layout editor's window under an X server: requests of one turn of the event loop end
-// in one paint of the window. CTest runs the X11 cases through xvfb-run as test_pagelayout_x11.
+// in one paint of the window. CTest runs the X11 cases under a virtual X server as test_pagelayout_x11.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 // control goes without a fault; once with a spelling handler connected and the live-spelling
 // worker walking the document (as the program connects its speller), once without one, when no
 // worker runs at all. The X11 case does it in a real window with the window system's own pointer
-// and keys (CTest runs it through xvfb-run as test_pagelayout_x11; elsewhere it is skipped).
+// and keys (CTest runs it under a virtual X server as test_pagelayout_x11; elsewhere it is skipped).
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // The editor's clipboard under a real X server, with another program (xclip) on the other side:
 // what the editor copies is read as plain text, text and HTML that xclip offers reach the editor,
 // and the native format copied out and offered back by xclip pastes item for item. CTest runs
-// these through xvfb-run as test_engine_editor_x11; elsewhere they are skipped.
+// these under a virtual X server as test_engine_editor_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

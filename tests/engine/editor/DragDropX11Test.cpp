@@ -1,7 +1,7 @@
 // Drag and drop and input methods of the editor in a real window under an X server: the pointer
 // (moved by xdotool) drags the selection inside the editor, a drag of plain MIME data (as another
 // program offers it) is dropped on it, and the window's input-method events commit text. CTest runs
-// these through xvfb-run as test_engine_editor_x11; elsewhere they are skipped.
+// these under a virtual X server as test_engine_editor_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The editor in a real window under an X server, driven by xdotool: skipped without an X server,
 // a sheet of fixed-width characters on white, and an editor window on it hidden again after
-// each test. CTest runs the X11 cases through xvfb-run as test_engine_editor_x11.
+// each test. CTest runs the X11 cases under a virtual X server as test_engine_editor_x11.
 #pragma once
 
 #include <gtest/gtest.h>

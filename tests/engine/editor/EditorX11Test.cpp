@@ -1,7 +1,7 @@
 // The editor in a real window under an X server: the window system's own key events (sent by
 // xdotool) type, break and join paragraphs, undo and redo; after every step the document read back
 // through the engine is the expected one, and the screen shows what an editor holding that
-// document paints. CTest runs these through xvfb-run as test_engine_editor_x11; elsewhere they
+// document paints. CTest runs these under a virtual X server as test_engine_editor_x11; elsewhere they
 // are skipped.
 #include <gtest/gtest.h>
 

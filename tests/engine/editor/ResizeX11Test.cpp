@@ -1,7 +1,7 @@
 // Resizing a picture and hovering the smart popup button with the X server's own pointer (moved by
 // xdotool): the handle shows its sizing cursor, a corner drag keeps the proportions, Escape
 // cancels, Ctrl+Z restores; the pointer entering and leaving the button widens and narrows it.
-// CTest runs these through xvfb-run as test_engine_editor_x11; elsewhere they are skipped.
+// CTest runs these under a virtual X server as test_engine_editor_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>

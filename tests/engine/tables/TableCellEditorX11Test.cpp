@@ -1,6 +1,6 @@
 // The cell editor in a real window under an X server: the window system's own keys (sent by
 // xdotool) type in the edited cell, Tab and Shift+Tab move between cells through the posted
-// messages, and Ctrl+Z undoes in the cell. CTest runs these through xvfb-run as
+// messages, and Ctrl+Z undoes in the cell. CTest runs these under a virtual X server as
 // test_engine_tables_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 

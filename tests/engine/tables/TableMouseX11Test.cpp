@@ -1,6 +1,6 @@
 // A table in an editor window driven by the X server's own pointer (moved by xdotool): dragging
 // across cells selects a rectangle of them, dragging a column rule moves width from one column
-// to the next, and Ctrl+Z takes the drag back. CTest runs these through xvfb-run as
+// to the next, and Ctrl+Z takes the drag back. CTest runs these under a virtual X server as
 // test_engine_tables_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 

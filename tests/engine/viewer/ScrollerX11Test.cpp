@@ -1,6 +1,6 @@
 // The scroller in a real window under an X server: the window system's own wheel and key events
 // (sent through the X test extension by xdotool) scroll it, and the screen shows the document at
-// the new position, the uncovered strip included. CTest runs these through xvfb-run as the entry
+// the new position, the uncovered strip included. CTest runs these under a virtual X server as the entry
 // test_engine_viewer_x11; on any other window system they are skipped.
 #include <gtest/gtest.h>
 

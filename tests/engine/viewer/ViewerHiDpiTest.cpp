@@ -1,7 +1,7 @@
 // The viewer on a screen whose pixels are finer than the program's units (a scale factor of 2):
 // text must be drawn at the screen's resolution, not drawn at the units' size and enlarged, which
 // leaves every 2 x 2 block of screen pixels one colour and the glyphs blurred. CTest runs this
-// through xvfb-run with QT_SCALE_FACTOR=2 as test_engine_viewer_hidpi; elsewhere it is skipped.
+// under a virtual X server with QT_SCALE_FACTOR=2 as test_engine_viewer_hidpi; elsewhere it is skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>

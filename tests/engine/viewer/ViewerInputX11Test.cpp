@@ -1,6 +1,6 @@
 // Selecting with the window system's own mouse events under an X server (xdotool through the X
 // test extension): a drag between two words with word snapping, a triple click and Shift+click.
-// CTest runs it through xvfb-run as part of test_engine_viewer_x11; elsewhere it is skipped.
+// CTest runs it under a virtual X server as part of test_engine_viewer_x11; elsewhere it is skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // The viewer's selection, copying and search. Offscreen the formats are read back through the
-// clipboard layer; the X11 case (run by CTest as test_engine_viewer_x11 under xvfb-run) reads
+// clipboard layer; the X11 case (run by CTest as test_engine_viewer_x11 under a virtual X server) reads
 // them with another program, xclip, as any other program would.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The viewer in a real window under an X server: a formatted document scrolled by the window
 // system's own wheel and key events (sent by xdotool); after every step the screen shows exactly
 // what the viewer paints at its new position, so no stale pixels are left where the content moved.
-// CTest runs these through xvfb-run as test_engine_viewer_x11; elsewhere they are skipped.
+// CTest runs these under a virtual X server as test_engine_viewer_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>

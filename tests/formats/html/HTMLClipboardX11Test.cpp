@@ -1,6 +1,6 @@
 // Clipboard HTML from another program under a real X server: a page that xclip offers as
 // "text/html" pastes into the editor as the fragment its copying program marked, in one undo
-// step. CTest runs these through xvfb-run as test_formats_html_x11; elsewhere they are skipped.
+// step. CTest runs these under a virtual X server as test_formats_html_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

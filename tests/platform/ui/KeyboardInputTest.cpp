@@ -1,7 +1,7 @@
 // Keyboard input: the shift state of key messages, the key events of controls, typed characters as
 // the window takes them, and (under an X server, through xdotool) the messages the window system's
 // own key events become: keypad and other virtual keys, characters typed with Alt and Alt+keypad
-// codes. CTest runs the X11 cases through xvfb-run as test_platform_ui_x11; elsewhere they skip.
+// codes. CTest runs the X11 cases under a virtual X server as test_platform_ui_x11; elsewhere they skip.
 #include <gtest/gtest.h>
 
 #include <chrono>
