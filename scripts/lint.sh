@@ -52,7 +52,7 @@ echo "== static checks"
 dir=${LINT_DIR:-build/lint}
 # Every source compiles alone (no unity files, no precompiled header), with clang's own flags.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DTAVRELO_UNITY=OFF -DTAVRELO_PCH=OFF -DTAVRELO_BENCH=OFF > /dev/null
+  -DTAVRELO_UNITY=OFF -DTAVRELO_PCH=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DTAVRELO_BENCH=OFF > /dev/null
 sources=()
 for f in "${files[@]}"; do
   case $f in *.cpp) sources+=("$f") ;; esac

@@ -3,7 +3,7 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build/ci), and in the configuration the
 # program ships in, Release at -O2 (build/release). Exits non-zero on any failure.
 # JOBS (default: the number of cores) bounds the build and the test runs; BUILD_DIR and
-# RELEASE_DIR move the build trees.
+# RELEASE_DIR move the build trees; LINT=0 skips the lint of a branch's changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,6 +17,18 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # A failing program prints only its failures and its summary, so a long one does not bury them.
 export GTEST_BRIEF=${GTEST_BRIEF:-1}
 status=0
+# The lint of what this checkout changes against main (scripts/lint.sh: the touched lines' format
+# and the static checks of the touched files), where whoever runs the tests sees it. A checkout of
+# main itself changes nothing and skips it; LINT=0 skips it on a branch.
+if [ "${LINT:-1}" != 0 ]; then
+  if git rev-parse -q --verify origin/main > /dev/null; then lint_base=origin/main; else lint_base=main; fi
+  if git rev-parse -q --verify "$lint_base" > /dev/null &&
+     { git diff --name-only "$(git merge-base "$lint_base" HEAD)" --; git ls-files --others --exclude-standard; } |
+       grep -qE '^(src|tests|bench|fuzz)/.*\.(cpp|h)$'; then
+    echo "== lint of the changes against $lint_base"
+    bash scripts/lint.sh "$lint_base" || status=1
+  fi
+fi
 run() {  # run <build dir> <cmake options...>
   local dir=$1
   shift
