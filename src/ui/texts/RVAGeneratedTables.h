@@ -13,3 +13,7 @@ struct TRVAGeneratedLanguage {
 
 extern const TRVAGeneratedLanguage RVAGeneratedLanguages[];
 extern const int RVAGeneratedLanguageCount;
+
+// The identifier's name as the PO files and the headers spell it ("rvam_act_New").
+const char* GetRVAMessageName(TRVAMessageID Msg);
+const char* GetSRVAMessageName(TSRVAMessageID Msg);

@@ -303,7 +303,16 @@ def main(argv):
             out.append(f"const char16_t* const kSRVMessages_{cid}[SRVAMessageCount] = {{")
             out += [f"    {r}," for r in srv_refs]
             out.append("};")
+    out.append("")
+    out.append("const char* const RVAMessageNames[RVAMessageCount] = {")
+    out += [f'    "{n}",' for n in ids]
+    out.append("};")
+    out.append("const char* const SRVAMessageNames[SRVAMessageCount] = {")
+    out += [f'    "{n}",' for n in srv_ids]
+    out.append("};")
     out += ["", "}  // namespace", "",
+            "const char* GetRVAMessageName(TRVAMessageID Msg) { return RVAMessageNames[Msg]; }",
+            "const char* GetSRVAMessageName(TSRVAMessageID Msg) { return SRVAMessageNames[Msg]; }", "",
             f"static_assert(RVAMessageCount == {len(ids)}, \"the tables hold one text per identifier\");",
             f"static_assert(SRVAMessageCount == {len(srv_ids)}, \"the tables hold one text per identifier\");",
             "", "const TRVAGeneratedLanguage RVAGeneratedLanguages[] = {"]
