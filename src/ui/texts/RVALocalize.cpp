@@ -76,11 +76,6 @@ const TRVALanguageInfo* LanguageOf(const TRVALanguageHolder* Holder) {
   return Registry()[index].get();
 }
 
-// The language in force for a fetch: having none is the caller's error.
-const TRVALanguageInfo& FetchLanguageOf(const TRVALanguageHolder* Holder) {
-  return GetRVALanguageInfo(GetRVALanguageIndex(Holder));
-}
-
 }  // namespace
 
 void SetRVADefaultLanguageHolder(TRVALanguageHolder* Holder) { GDefaultHolder = Holder; }
@@ -186,7 +181,11 @@ void FillRVALanguageList(TStrings* List, bool UseEnglish, bool UseNative) {
 }
 
 const char16_t* GetRVAMessagePtr(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {
-  return FetchLanguageOf(Holder).Messages[Msg];
+  // The path every caption and hint takes: one holder call, one bounds check, two reads.
+  const auto& registry = Registry();
+  int index = GetRVALanguageIndex(Holder);
+  if (static_cast<unsigned>(index) >= registry.size()) return GetRVALanguageInfo(index).Messages[Msg];
+  return registry[index]->Messages[Msg];
 }
 
 UnicodeString GetRVAMessage(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {

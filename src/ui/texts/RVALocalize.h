@@ -36,7 +36,7 @@ struct TRVALanguageInfo {
   UnicodeString LanguageNameNative;   // its own name, also accepted as a key
   std::uint8_t Charset = 1;           // the font charset of its texts (dialogs set their font from it)
   PRVAMessages Messages = nullptr;
-  UnicodeString HelpFile;              // relative to the program's folder; empty for the built-in ones
+  UnicodeString HelpFile;               // relative to the program's folder; empty for the built-in ones
   PSRVAMessages SRVMessages = nullptr;  // the page-layout table, nullptr until attached
   const void* RWMessages = nullptr;     // a second extra table; nothing sets it
 };

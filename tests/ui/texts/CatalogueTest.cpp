@@ -73,12 +73,18 @@ TEST_F(CatalogueTest, LanguagesRegisterInTheirOrderWithNamesAndCharsets) {
     const char16_t* Native;
     int Charset;
   } cases[] = {
-      {0, u"English (US)", u"English (US)", 0}, {1, u"Russian", u"Русский", 204},
-      {3, u"Norwegian", u"Norsk (Bokmål)", 0},  {8, u"Portuguese (Portuguese)", u"Portugues (Portugal)", 0},
-      {12, u"Farsi", u"فارسی", 178},            {13, u"Lithuanian", u"Lietuvių", 186},
-      {16, u"Turkish", u"Türkçe", 162},         {18, u"Chinese (Simplified)", u"简体中文", 134},
-      {21, u"Chinese (Big5)", u"中文 (Big5)", 136}, {25, u"Hindi", u"हिन्दी", 1},
-      {27, u"Armenian", u"Հայերեն", 1},         {30, u"Korean", u"한국어", 129},
+      {0, u"English (US)", u"English (US)", 0},
+      {1, u"Russian", u"Русский", 204},
+      {3, u"Norwegian", u"Norsk (Bokmål)", 0},
+      {8, u"Portuguese (Portuguese)", u"Portugues (Portugal)", 0},
+      {12, u"Farsi", u"فارسی", 178},
+      {13, u"Lithuanian", u"Lietuvių", 186},
+      {16, u"Turkish", u"Türkçe", 162},
+      {18, u"Chinese (Simplified)", u"简体中文", 134},
+      {21, u"Chinese (Big5)", u"中文 (Big5)", 136},
+      {25, u"Hindi", u"हिन्दी", 1},
+      {27, u"Armenian", u"Հայերեն", 1},
+      {30, u"Korean", u"한국어", 129},
       {31, u"Japanese", u"日本語", 128},
   };
   ASSERT_EQ(GetRVALanguageCount(), 32);
