@@ -222,15 +222,15 @@ UnicodeString GetRVAUnitsName(TRVUnits Units, bool Short, const TRVALanguageHold
 }
 
 UnicodeString GetRVAMessageWithUnits(TRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder) {
-  return u" " + GetRVAMessage(Msg, Holder) + GetRVAListComma(Holder) + u" " + GetRVAUnitsName(Units, false, Holder) +
-         u" ";
+  return u" " + GetRVAMessage(Msg, Holder) + GetRVAListComma(Holder) + u" " +
+         GetRVAUnitsName(Units, /*Short=*/false, Holder) + u" ";
 }
 
 void LocalizeRVAUnitsList(TStrings* List, const TRVALanguageHolder* Holder) {
   List->BeginUpdate();
   // Only the lines that name a unit: a line past the last unit keeps its text.
   for (int i = 0; i < List->Count() && i < kUnitCount; ++i)
-    List->Put(i, GetRVAUnitsName(static_cast<TRVUnits>(i), false, Holder));
+    List->Put(i, GetRVAUnitsName(static_cast<TRVUnits>(i), /*Short=*/false, Holder));
   List->EndUpdate();
 }
 
