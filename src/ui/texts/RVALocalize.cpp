@@ -181,7 +181,9 @@ void FillRVALanguageList(TStrings* List, bool UseEnglish, bool UseNative) {
 }
 
 const char16_t* GetRVAMessagePtr(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {
-  // The path every caption and hint takes: one holder call, one bounds check, two reads.
+  // The path every caption and hint takes: one holder call, two bounds checks, two reads. An
+  // identifier past the table (a cast or an offset gone wrong) is refused, never read.
+  if (Msg >= RVAMessageCount) throw EListError(u"Message identifier out of range (" + IntToStr(Msg) + u")");
   const auto& registry = Registry();
   int index = GetRVALanguageIndex(Holder);
   if (static_cast<unsigned>(index) >= registry.size()) return GetRVALanguageInfo(index).Messages[Msg];

@@ -97,7 +97,8 @@ void FillRVALanguageList(TStrings* List, bool UseEnglish, bool UseNative);
 
 // ---- texts ------------------------------------------------------------------------------------
 
-// The text of Msg in the holder's language. A fetch with no language in force raises EListError.
+// The text of Msg in the holder's language. A fetch with no language in force, or of an
+// identifier past the last one, raises EListError.
 UnicodeString GetRVAMessage(TRVAMessageID Msg, const TRVALanguageHolder* Holder = nullptr);
 // The address of the text inside the static table (no copy); stable for the program's life.
 const char16_t* GetRVAMessagePtr(TRVAMessageID Msg, const TRVALanguageHolder* Holder = nullptr);

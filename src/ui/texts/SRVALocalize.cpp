@@ -16,6 +16,7 @@ PSRVAMessages GetSRVAEnglishTable() {
 }
 
 UnicodeString GetSRVAMessage(TSRVAMessageID Msg, const TRVALanguageHolder* Holder) {
+  if (Msg >= SRVAMessageCount) throw EListError(u"Message identifier out of range (" + IntToStr(Msg) + u")");
   PSRVAMessages table = GetRVAExtraTable(Holder);
   if (!table) table = GetSRVAEnglishTable();
   return UnicodeString(table[Msg]);

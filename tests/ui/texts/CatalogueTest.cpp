@@ -175,6 +175,11 @@ TEST_F(CatalogueTest, EdgeCasesOfTheRegistryAndItsTexts) {
   EXPECT_EQ(GetRVAHelpFile(&none), u"");
   EXPECT_EQ(GetRVAExtraTable(&none), nullptr);
   EXPECT_EQ(RaisedMessage<EListError>([&] { GetRVAMessage(rvam_btn_OK, &none); }), "List index out of bounds (-1)");
+  // An identifier past the table is refused rather than read.
+  EXPECT_EQ(RaisedMessage<EListError>([] { GetRVAMessage(static_cast<TRVAMessageID>(RVAMessageCount)); }),
+            "Message identifier out of range (1290)");
+  EXPECT_EQ(RaisedMessage<EListError>([] { GetSRVAMessage(static_cast<TSRVAMessageID>(SRVAMessageCount)); }),
+            "Message identifier out of range (61)");
   // A unit value that names no unit raises instead of reading a neighbouring row.
   EXPECT_NE(RaisedMessage<EArgumentException>([] { GetRVAUnitsName(static_cast<TRVUnits>(6), false); }), "");
 }
