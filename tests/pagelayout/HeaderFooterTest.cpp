@@ -37,7 +37,7 @@ std::string DocText(TCustomRVData* D) {
 }
 
 // The control exposes what the tests need of its protected state.
-class TTestSRV : public TSViroZereEdit {
+class THeaderFooterSRV : public TSViroZereEdit {
  public:
   using TSViroZereEdit::TSViroZereEdit;
   void SetNoteParent(TCustomViroZereEdit* E) { FCurrentNoteParentEditor = E; }
@@ -45,12 +45,12 @@ class TTestSRV : public TSViroZereEdit {
 
 struct HeaderFooter : ::testing::Test {
   TPanel Host{nullptr};
-  std::unique_ptr<TTestSRV> SRV;
+  std::unique_ptr<THeaderFooterSRV> SRV;
   TCustomViroZereEdit* Main = nullptr;
   TSRVPageProperty* PP = nullptr;
   void SetUp() override {
     Host.SetBounds(0, 0, 800, 600);
-    SRV = std::make_unique<TTestSRV>(nullptr);
+    SRV = std::make_unique<THeaderFooterSRV>(nullptr);
     SRV->SetParent(&Host);
     SRV->RefreshMarginUnit();
     Main = SRV->GetViroZereEdit();
@@ -198,7 +198,7 @@ TEST_F(HeaderFooter, VariantsAreTheMainEditorsHeadersAndFooters) {
   EXPECT_EQ(Main->GetHeaderRVData(), Variant(srvhftNormalHeader));
   // The program's editor outlives the control: it keeps no variant of the freed control.
   {
-    TTestSRV short_lived(nullptr);
+    THeaderFooterSRV short_lived(nullptr);
     short_lived.SetParent(&Host);
     short_lived.SetExternalRV(&other);
     EXPECT_NE(other.GetHeaderRVData(), nullptr);
@@ -220,7 +220,7 @@ TEST_F(HeaderFooter, VariantsTravelWithTheDocumentInRVFAndRTF) {
   for (const char* format : {"RVF", "RTF"}) {
     SCOPED_TRACE(format);
     TMemoryStream ms;
-    TTestSRV other(nullptr);
+    THeaderFooterSRV other(nullptr);
     other.SetParent(&Host);
     TCustomViroZereEdit* main2 = other.GetViroZereEdit();
     if (std::string(format) == "RVF") {

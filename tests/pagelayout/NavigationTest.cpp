@@ -27,7 +27,7 @@ void ExpectPageAtViewTop(TNotesDoc& t, int Page, const char* Name) {
 }
 
 enum { tsPlain, tsLink };
-enum { psPlain, psHeading };
+enum { npsPlain, npsHeading };
 
 // 0 "intro", 1 heading, 2 link, 3 table [a | link] [heading | d (checkpoint)], 4 "after"
 // (checkpoint raising its event), 5 heading, 6 link.
@@ -38,12 +38,12 @@ struct TNavDoc : TNotesDoc {
     while (st->TextStyles()->Count() < 2) st->TextStyles()->Add();
     st->TextStyles()->Items(tsLink)->Jump = true;
     while (st->ParaStyles()->Count() < 2) st->ParaStyles()->Add();
-    st->ParaStyles()->Items(psHeading)->OutlineLevel = 1;
+    st->ParaStyles()->Items(npsHeading)->OutlineLevel = 1;
   }
   void Build() {
-    Doc()->AddNL(u"intro", tsPlain, psPlain);
-    Doc()->AddNL(u"Heading one", tsPlain, psHeading);
-    Doc()->AddNL(u"link one", tsLink, psPlain);
+    Doc()->AddNL(u"intro", tsPlain, npsPlain);
+    Doc()->AddNL(u"Heading one", tsPlain, npsHeading);
+    Doc()->AddNL(u"link one", tsLink, npsPlain);
     auto t = TRVTableItemInfo::CreateEx(2, 2, Doc());
     const char16_t* texts[2][2] = {{u"a", u"link two"}, {u"Cell heading", u"d"}};
     for (int r = 0; r < 2; ++r)
@@ -51,14 +51,14 @@ struct TNavDoc : TNotesDoc {
         TRVTableCellData* cell = t->GetCells(r, c);
         cell->Clear();
         if (r == 1 && c == 1) cell->AddCheckpoint(u"quiet", false);
-        cell->AddNL(texts[r][c], r == 0 && c == 1 ? tsLink : tsPlain, r == 1 && c == 0 ? psHeading : psPlain);
+        cell->AddNL(texts[r][c], r == 0 && c == 1 ? tsLink : tsPlain, r == 1 && c == 0 ? npsHeading : npsPlain);
       }
     Table = t.get();
     Doc()->AddItem(u"", std::move(t));
     Doc()->AddCheckpoint(u"loud", true);
-    Doc()->AddNL(u"after", tsPlain, psPlain);
-    Doc()->AddNL(u"Heading two", tsPlain, psHeading);
-    Doc()->AddNL(u"link three", tsLink, psPlain);
+    Doc()->AddNL(u"after", tsPlain, npsPlain);
+    Doc()->AddNL(u"Heading two", tsPlain, npsHeading);
+    Doc()->AddNL(u"link three", tsLink, npsPlain);
   }
   TCustomRVData* Cell(int R, int C) { return Table->GetCells(R, C); }
 };

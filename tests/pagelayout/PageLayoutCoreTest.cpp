@@ -247,7 +247,7 @@ TEST_F(PageLayoutCore, ZoomModesAndGeometryGetters) {
 
 // ---- pagination through the control, over the fixed-metrics sheet ---------------------------------
 
-enum { psPlain, psWidow, psHeading, psTogether, psCount };
+enum { cpsPlain, cpsWidow, cpsHeading, cpsTogether, cpsCount };
 
 struct PagedControl : PageLayoutCore {
   // Text 50 pixels wide (one four-letter word a line, every line 10 pixels), Budget pixels of
@@ -256,11 +256,11 @@ struct PagedControl : PageLayoutCore {
   void Setup(int Budget) {
     TRVStyle* st = SRV->GetInternalRVStyle();
     st->SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(1000, 800, 200));
-    while (st->ParaStyles()->Count() < psCount) st->ParaStyles()->Add();
-    for (int i = 0; i < psCount; ++i) st->ParaStyles()->Items(i)->Alignment = rvaLeft;
-    st->ParaStyles()->Items(psWidow)->Options = TRVParaOptions{rvpaoWidowOrphanControl};
-    st->ParaStyles()->Items(psHeading)->Options = TRVParaOptions{rvpaoKeepWithNext};
-    st->ParaStyles()->Items(psTogether)->Options = TRVParaOptions{rvpaoKeepLinesTogether};
+    while (st->ParaStyles()->Count() < cpsCount) st->ParaStyles()->Add();
+    for (int i = 0; i < cpsCount; ++i) st->ParaStyles()->Items(i)->Alignment = rvaLeft;
+    st->ParaStyles()->Items(cpsWidow)->Options = TRVParaOptions{rvpaoWidowOrphanControl};
+    st->ParaStyles()->Items(cpsHeading)->Options = TRVParaOptions{rvpaoKeepWithNext};
+    st->ParaStyles()->Items(cpsTogether)->Options = TRVParaOptions{rvpaoKeepLinesTogether};
     TRVDocParameters* DP = Main()->GetDocParameters();
     DP->Units = rvuPixels;
     DP->Orientation = poPortrait;
@@ -268,7 +268,7 @@ struct PagedControl : PageLayoutCore {
     DP->LeftMargin = DP->RightMargin = 10;
     DP->TopMargin = DP->BottomMargin = 20;
   }
-  int AddPara(int Lines, int ParaStyle = psPlain) {
+  int AddPara(int Lines, int ParaStyle = cpsPlain) {
     std::u16string s;
     for (int i = 0; i < Lines; ++i) s += i ? u" aaaa" : u"aaaa";
     Main()->AddNL(s, 0, ParaStyle);
@@ -310,13 +310,13 @@ TEST_F(PagedControl, SmallDocumentsBreakWhereTheKeepRulesSay) {
     const char* Starts;
   };
   const TCase Cases[] = {
-      {"plain text fills ten lines a page", {{6, psPlain}, {6, psPlain}, {9, psPlain}}, "0 10 20"},
-      {"a three-line controlled paragraph is not split", {{9, psPlain}, {3, psWidow}}, "0 9"},
-      {"an orphan goes with its paragraph", {{9, psPlain}, {6, psWidow}}, "0 9"},
-      {"a widow takes a second line along", {{6, psPlain}, {5, psWidow}}, "0 9"},
-      {"a heading at the page foot moves on with the next line", {{9, psPlain}, {1, psHeading}, {3, psPlain}}, "0 9"},
-      {"two headings move on together", {{8, psPlain}, {1, psHeading}, {1, psHeading}, {3, psPlain}}, "0 8"},
-      {"lines kept together move as one", {{7, psPlain}, {4, psTogether}}, "0 7"},
+      {"plain text fills ten lines a page", {{6, cpsPlain}, {6, cpsPlain}, {9, cpsPlain}}, "0 10 20"},
+      {"a three-line controlled paragraph is not split", {{9, cpsPlain}, {3, cpsWidow}}, "0 9"},
+      {"an orphan goes with its paragraph", {{9, cpsPlain}, {6, cpsWidow}}, "0 9"},
+      {"a widow takes a second line along", {{6, cpsPlain}, {5, cpsWidow}}, "0 9"},
+      {"a heading at the page foot moves on with the next line", {{9, cpsPlain}, {1, cpsHeading}, {3, cpsPlain}}, "0 9"},
+      {"two headings move on together", {{8, cpsPlain}, {1, cpsHeading}, {1, cpsHeading}, {3, cpsPlain}}, "0 8"},
+      {"lines kept together move as one", {{7, cpsPlain}, {4, cpsTogether}}, "0 7"},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);

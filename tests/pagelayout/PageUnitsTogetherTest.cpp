@@ -25,7 +25,7 @@ std::string Text(TCustomRVData* D) {
   return s;
 }
 
-bool Dark(TColor C) { return (C & 0xFF) < 100 && ((C >> 8) & 0xFF) < 100 && ((C >> 16) & 0xFF) < 100; }
+bool DarkColor(TColor C) { return (C & 0xFF) < 100 && ((C >> 8) & 0xFF) < 100 && ((C >> 16) & 0xFF) < 100; }
 
 // A 400 x 300 page with a header, a footnote and a yellow box below the text.
 struct TLayeredPage {
@@ -67,7 +67,7 @@ struct TLayeredPage {
   bool HeaderDrawn() {
     for (int y = 0; y < t.SRV->GetHeaderOffs(1); ++y)
       for (int x = 0; x < 400; ++x)
-        if (Dark(Bmp.GetPixel(x, y))) return true;
+        if (DarkColor(Bmp.GetPixel(x, y))) return true;
     return false;
   }
   // The separator sits 5 pixels above the footnote bodies' area (which starts 10 pixels down).
@@ -75,7 +75,7 @@ struct TLayeredPage {
     int page = 0;
     TRect r;
     if (!t.SRV->GetCoordsNoteAtPage100Pix(Foot, page, r)) return false;
-    return Dark(Bmp.GetPixel(t.SRV->Pages.GetLeftMargin100Pix(1) + 3, r.Top - 5));
+    return DarkColor(Bmp.GetPixel(t.SRV->Pages.GetLeftMargin100Pix(1) + 3, r.Top - 5));
   }
   // The box's yellow background shows at its corner: nothing drawn later covers it there.
   bool BoxDrawn() {
@@ -92,7 +92,7 @@ struct TLayeredPage {
     int dark = 0, all = 0;
     for (int y = r.Top; y < r.Top + 12; ++y)
       for (int x = r.Left; x < r.Left + 20; ++x, ++all)
-        if (Dark(Bmp.GetPixel(x, y))) ++dark;
+        if (DarkColor(Bmp.GetPixel(x, y))) ++dark;
     return dark > 0 && dark < all / 2;
   }
 };

@@ -49,7 +49,7 @@ bool Render(const std::string& pdf, int dpi, TRgbImage& img) {
   return st == 0 && ReadPPM(ReadFile(base + ".ppm"), img);
 }
 
-std::string Pdf(const std::string& name) {
+std::string TranslatedPdf(const std::string& name) {
   std::system(("mkdir -p '" + OutPath("pdf") + "'").c_str());
   return OutPath("pdf/" + name + ".pdf");
 }
@@ -152,7 +152,7 @@ bool Near(std::uint32_t a, std::uint32_t b, int tol) {
 // Clip rectangles narrow the clip in turn, and an excluded rectangle leaves a hole.
 TEST(MetafileTranslator, ClipRectanglesIntersectAndExclude) {
   NEED_TOOLS();
-  const std::string path = Pdf("emf-clip");
+  const std::string path = TranslatedPdf("emf-clip");
   WriteRecords(path, [](TEmfWriter& w) {
     SolidBrush(w, 1, RGB(255, 0, 0));
     w.Add(EMR_INTERSECTCLIPRECT, RectBytes(96, 96, 480, 480));
@@ -171,7 +171,7 @@ TEST(MetafileTranslator, ClipRectanglesIntersectAndExclude) {
   for (const auto& c : cases)
     EXPECT_EQ(Near(img.At(c.x, c.y), 0xFF0000, 40), c.red) << c.x << "," << c.y;
   // A clip replaced by a region and removed by a restore of the saved state.
-  const std::string path2 = Pdf("emf-clip-restore");
+  const std::string path2 = TranslatedPdf("emf-clip-restore");
   WriteRecords(path2, [](TEmfWriter& w) {
     SolidBrush(w, 1, RGB(0, 0, 255));
     w.Add(EMR_SAVEDC, "");
@@ -186,7 +186,7 @@ TEST(MetafileTranslator, ClipRectanglesIntersectAndExclude) {
 // Transparent pictures stay transparent: a colour key, per-pixel alpha, a constant alpha.
 TEST(MetafileTranslator, TransparentAndAlphaPicturesKeepTheirTransparency) {
   NEED_TOOLS();
-  const std::string path = Pdf("emf-alpha");
+  const std::string path = TranslatedPdf("emf-alpha");
   const int n = 96;
   WriteRecords(path, [&](TEmfWriter& w) {
     SolidBrush(w, 1, RGB(0, 160, 0));
@@ -310,7 +310,7 @@ TEST(MetafileTranslator, RecordedPageLandsWhereItWasDrawn) {
     DeleteObject(pen);
     DeleteObject(brush);
   };
-  const std::string path = Pdf("emf-page");
+  const std::string path = TranslatedPdf("emf-page");
   WriteRecorded(path, draw);
   ExpectQpdfClean(path);
 
@@ -585,7 +585,7 @@ TEST(MetafileTranslator, TranslatesTheSharedRecordCases) {
   NEED_TOOLS();
   int index = 0;
   for (const emfcases::TCase& c : emfcases::Cases()) {
-    const std::string path = Pdf("emf-case-" + std::to_string(index++));
+    const std::string path = TranslatedPdf("emf-case-" + std::to_string(index++));
     WriteRecords(path, c.Records);
     ASSERT_EQ(ReadFile(path + ".emf"), emfcases::Page(c)) << c.Name;
     ExpectQpdfClean(path);

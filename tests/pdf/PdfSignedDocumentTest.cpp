@@ -13,7 +13,7 @@ using namespace pdftest;
 
 namespace {
 
-UnicodeString U(const std::string& s) { return Utf8ToUnicode(s); }
+UnicodeString SignedU(const std::string& s) { return Utf8ToUnicode(s); }
 
 // DER as the tests' key files hold it, read into objects: constructed values become containers,
 // primitive ones plain data, so writing them again gives the same bytes.
@@ -90,7 +90,7 @@ void WriteSigned(TSigner& signer, const std::string& path, TPDFSecurityState sec
   if (out)
     doc.SetOutputStream(out);
   else
-    doc.SetFileName(U(path));
+    doc.SetFileName(SignedU(path));
   if (security != ssNone) {
     TPDFSecurityOptions o;
     o.State = security;
@@ -227,7 +227,7 @@ TEST(PdfSignature, MissingSignerFailsAndLeavesTheTarget) {
   WriteFile(path, "kept");
   TPKCS12Document empty;
   TPDFDocument doc;
-  doc.SetFileName(U(path));
+  doc.SetFileName(SignedU(path));
   doc.BeginDoc();
   auto* field = new TPDFDigitalSignatureAnnotation(doc.CurrentPage(), TRect{10, 10, 60, 30}, &doc.AcroForms(), "S");
   field->CreateSignature(&empty);

@@ -16,7 +16,7 @@
 
 namespace {
 
-TRVSaveOptions Opts(std::initializer_list<TRVSaveOption> l) {
+TRVSaveOptions HtmlOpts(std::initializer_list<TRVSaveOption> l) {
   TRVSaveOptions o;
   for (auto x : l) o.Include(x);
   return o;
@@ -76,7 +76,7 @@ struct THTMLDoc : TTestDoc {
   }
 };
 
-bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool HtmlHas(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 const char* const DocText = "Title Plain bold and a link a < b & c > d \"q\" 'a' three";
 
@@ -136,15 +136,15 @@ TEST(HTMLFuncs, ValuesAndAttributes) {
   EXPECT_EQ(GetCSSColorWithOpacity(clBlack, 50000), "rgba(0,0,0,0.5)");
   EXPECT_EQ(GetCSSColorWithOpacity(clNone, 100000), "transparent");
   EXPECT_EQ(GetCSSRgbaColor(clNone, 5000), "");
-  const TRVSaveOptions x = Opts({rvsoXHTML});
+  const TRVSaveOptions x = HtmlOpts({rvsoXHTML});
   EXPECT_EQ(GetHTMLQuotedAttrValue("\"all\"", x), "\"all\"");
   EXPECT_EQ(GetHTMLQuotedAttrValue("all", x), "\"all\"");
   EXPECT_EQ(GetHTMLQuotedAttrValue("\"", x), "\"\"\"");  // one quote is not a quoted value
   EXPECT_EQ(GetHTMLQuotedAttrValue("all", {}), "all");
   EXPECT_EQ(GetHTMLBoolAttr("noshade", x), "noshade=\"noshade\"");
-  EXPECT_EQ(GetHTMLImageAttributes(Opts({rvsoXHTML, rvsoNoHypertextImageBorders, rvsoImageSizes}), 3, 4, false),
+  EXPECT_EQ(GetHTMLImageAttributes(HtmlOpts({rvsoXHTML, rvsoNoHypertextImageBorders, rvsoImageSizes}), 3, 4, false),
             " border=\"0\" width=\"3\" height=\"4\" ");
-  EXPECT_EQ(GetHTMLImageAttributes(Opts({rvsoNoHypertextImageBorders}), 3, 4, false), " border=0 ");
+  EXPECT_EQ(GetHTMLImageAttributes(HtmlOpts({rvsoNoHypertextImageBorders}), 3, 4, false), " border=0 ");
   EXPECT_EQ(GetHTMLFontSize(8), 1);
   EXPECT_EQ(GetHTMLFontSize(12), 3);
   EXPECT_EQ(GetHTMLFontSize(25), 7);
@@ -162,52 +162,52 @@ TEST(HTMLWrite, AttributeWriterStructure) {
   THTMLDoc d;
   const std::string html = d.Save({});
   EXPECT_EQ(html.rfind("<html><head><title>T &lt;&amp;&gt; \"x\"</title>\r\n", 0), 0u) << html;
-  EXPECT_TRUE(Has(html, "charset=Windows-1252\">"));
-  EXPECT_TRUE(Has(html, "<body bgcolor=\"#ffffff\" leftmargin=4 topmargin=3 rightmargin=2 bottommargin=1>"));
-  EXPECT_TRUE(Has(html, "<h1><font size=2 color=\"#000000\" face=\"Arial\">Title</font></h1>")) << html;
-  EXPECT_TRUE(Has(html, "<b>bold</b>"));
-  EXPECT_TRUE(Has(html, "href=\"http://example.com/a%20b?x=%22")) << html;
-  EXPECT_TRUE(Has(html, "<div align=center>"));
-  EXPECT_TRUE(Has(html, "a &lt; b &amp; c &gt; d \"q\" 'a' &nbsp; three")) << html;
-  EXPECT_TRUE(Has(html, "<li value=1>first"));
-  EXPECT_TRUE(Has(html, "<li value=2>second"));
-  EXPECT_TRUE(Has(html, "caf&#233; &#128512; end"));
-  EXPECT_TRUE(Has(html, "<div><br></div>")) << html;
+  EXPECT_TRUE(HtmlHas(html, "charset=Windows-1252\">"));
+  EXPECT_TRUE(HtmlHas(html, "<body bgcolor=\"#ffffff\" leftmargin=4 topmargin=3 rightmargin=2 bottommargin=1>"));
+  EXPECT_TRUE(HtmlHas(html, "<h1><font size=2 color=\"#000000\" face=\"Arial\">Title</font></h1>")) << html;
+  EXPECT_TRUE(HtmlHas(html, "<b>bold</b>"));
+  EXPECT_TRUE(HtmlHas(html, "href=\"http://example.com/a%20b?x=%22")) << html;
+  EXPECT_TRUE(HtmlHas(html, "<div align=center>"));
+  EXPECT_TRUE(HtmlHas(html, "a &lt; b &amp; c &gt; d \"q\" 'a' &nbsp; three")) << html;
+  EXPECT_TRUE(HtmlHas(html, "<li value=1>first"));
+  EXPECT_TRUE(HtmlHas(html, "<li value=2>second"));
+  EXPECT_TRUE(HtmlHas(html, "caf&#233; &#128512; end"));
+  EXPECT_TRUE(HtmlHas(html, "<div><br></div>")) << html;
   EXPECT_TRUE(html.size() > 15 && html.substr(html.size() - 16) == "</body></html>\r\n");
 
   // The body alone: no document head or tail.
-  const std::string middle = d.Save(Opts({rvsoMiddleOnly}));
-  EXPECT_FALSE(Has(middle, "<html") || Has(middle, "<body") || Has(middle, "</body>") || Has(middle, "<head>"));
-  EXPECT_TRUE(Has(middle, "<h1>"));
+  const std::string middle = d.Save(HtmlOpts({rvsoMiddleOnly}));
+  EXPECT_FALSE(HtmlHas(middle, "<html") || HtmlHas(middle, "<body") || HtmlHas(middle, "</body>") || HtmlHas(middle, "<head>"));
+  EXPECT_TRUE(HtmlHas(middle, "<h1>"));
   // Style 0 of no formatting of its own: no document-wide font tags.
-  EXPECT_TRUE(Has(middle, "<font size=2 color=\"#000000\" face=\"Arial\">"));
-  EXPECT_FALSE(Has(d.Save(Opts({rvsoMiddleOnly, rvsoDefault0Style})), "face=\"Arial\">\r\n"));
+  EXPECT_TRUE(HtmlHas(middle, "<font size=2 color=\"#000000\" face=\"Arial\">"));
+  EXPECT_FALSE(HtmlHas(d.Save(HtmlOpts({rvsoMiddleOnly, rvsoDefault0Style})), "face=\"Arial\">\r\n"));
 }
 
 TEST(HTMLWrite, IndependentReadersAcceptIt) {
   THTMLDoc d;
   if (XmlLintPresent()) {
-    EXPECT_TRUE(XHTMLWellFormed("attr", d.Save(Opts({rvsoXHTML, rvsoUTF8}))));
-    EXPECT_TRUE(XHTMLWellFormed("css", d.SaveCSS(Opts({rvsoXHTML, rvsoUTF8}))));
-    EXPECT_TRUE(XHTMLWellFormed("css-inline", d.SaveCSS(Opts({rvsoXHTML, rvsoInlineCSS}))));
-    EXPECT_TRUE(XHTMLWellFormed("css-ansi", d.SaveCSS(Opts({rvsoXHTML}))));
+    EXPECT_TRUE(XHTMLWellFormed("attr", d.Save(HtmlOpts({rvsoXHTML, rvsoUTF8}))));
+    EXPECT_TRUE(XHTMLWellFormed("css", d.SaveCSS(HtmlOpts({rvsoXHTML, rvsoUTF8}))));
+    EXPECT_TRUE(XHTMLWellFormed("css-inline", d.SaveCSS(HtmlOpts({rvsoXHTML, rvsoInlineCSS}))));
+    EXPECT_TRUE(XHTMLWellFormed("css-ansi", d.SaveCSS(HtmlOpts({rvsoXHTML}))));
   } else {
     std::cout << "xmllint is not installed: the XHTML checks were skipped\n";
   }
   if (Html5libPresent()) {
-    EXPECT_TRUE(HTMLParsesCleanly("attr", d.Save(Opts({rvsoUTF8}))));
+    EXPECT_TRUE(HTMLParsesCleanly("attr", d.Save(HtmlOpts({rvsoUTF8}))));
     EXPECT_TRUE(HTMLParsesCleanly("attr-ansi", d.Save({}), "windows-1252"));
-    EXPECT_TRUE(HTMLParsesCleanly("css", d.SaveCSS(Opts({rvsoUTF8}))));
-    EXPECT_TRUE(HTMLParsesCleanly("css-inline", d.SaveCSS(Opts({rvsoUTF8, rvsoInlineCSS}))));
+    EXPECT_TRUE(HTMLParsesCleanly("css", d.SaveCSS(HtmlOpts({rvsoUTF8}))));
+    EXPECT_TRUE(HTMLParsesCleanly("css-inline", d.SaveCSS(HtmlOpts({rvsoUTF8, rvsoInlineCSS}))));
   } else {
     std::cout << "html5lib is not installed: the HTML parse checks were skipped\n";
   }
   if (PandocPresent()) {
     for (const auto& [name, html] :
-         {std::pair{"pandoc-attr", d.Save(Opts({rvsoUTF8}))}, std::pair{"pandoc-css", d.SaveCSS(Opts({rvsoUTF8}))}}) {
+         {std::pair{"pandoc-attr", d.Save(HtmlOpts({rvsoUTF8}))}, std::pair{"pandoc-css", d.SaveCSS(HtmlOpts({rvsoUTF8}))}}) {
       const std::string text = PandocPlainText(name, html);
-      EXPECT_TRUE(Has(text, DocText)) << name << ": " << text;
-      EXPECT_TRUE(Has(text, "first") && Has(text, "second") && Has(text, "caf\xc3\xa9 \xf0\x9f\x98\x80 end"))
+      EXPECT_TRUE(HtmlHas(text, DocText)) << name << ": " << text;
+      EXPECT_TRUE(HtmlHas(text, "first") && HtmlHas(text, "second") && HtmlHas(text, "caf\xc3\xa9 \xf0\x9f\x98\x80 end"))
           << name << ": " << text;
     }
   } else {
@@ -220,30 +220,30 @@ TEST(HTMLWrite, IndependentReadersAcceptIt) {
 TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   THTMLDoc d;
   const std::string css = d.SaveCSS({});
-  EXPECT_TRUE(Has(css, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
-  EXPECT_TRUE(Has(css,
+  EXPECT_TRUE(HtmlHas(css, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
+  EXPECT_TRUE(HtmlHas(css,
                   "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
                   "background-color: #ffffff;\r\n}\r\n"))
       << css;
-  EXPECT_TRUE(Has(css, "span.rvts1"));
-  EXPECT_TRUE(Has(css, "<span class=rvts1>bold</span>"));
-  EXPECT_TRUE(Has(css, "<p>Plain ")) << css;  // style 0 text: no span; paragraph 0: no class
-  EXPECT_TRUE(Has(css, "<a class=rvts2 href=\"http://example.com/"));
-  EXPECT_TRUE(Has(css, "<p class=rvps2>"));
-  EXPECT_TRUE(Has(css, "<h1 class=rvps1><span class=rvts0>Title</span></h1>")) << css;
-  EXPECT_TRUE(Has(css, "<li value=1>first"));
+  EXPECT_TRUE(HtmlHas(css, "span.rvts1"));
+  EXPECT_TRUE(HtmlHas(css, "<span class=rvts1>bold</span>"));
+  EXPECT_TRUE(HtmlHas(css, "<p>Plain ")) << css;  // style 0 text: no span; paragraph 0: no class
+  EXPECT_TRUE(HtmlHas(css, "<a class=rvts2 href=\"http://example.com/"));
+  EXPECT_TRUE(HtmlHas(css, "<p class=rvps2>"));
+  EXPECT_TRUE(HtmlHas(css, "<h1 class=rvps1><span class=rvts0>Title</span></h1>")) << css;
+  EXPECT_TRUE(HtmlHas(css, "<li value=1>first"));
 
   // Inline: no style element, no link; every span and classed paragraph carries a style attribute.
-  const std::string inl = d.SaveCSS(Opts({rvsoInlineCSS}));
-  EXPECT_FALSE(Has(inl, "<style") || Has(inl, "<link") || Has(inl, "class=rvts") || Has(inl, "class=rvps"));
-  EXPECT_TRUE(Has(inl, "<body style=\"margin: 3px 2px 1px 4px; background-color: #ffffff;\">"));
-  EXPECT_TRUE(Has(inl, "<span style=\"")) << inl;
-  EXPECT_TRUE(Has(inl, "font-weight: bold;"));
+  const std::string inl = d.SaveCSS(HtmlOpts({rvsoInlineCSS}));
+  EXPECT_FALSE(HtmlHas(inl, "<style") || HtmlHas(inl, "<link") || HtmlHas(inl, "class=rvts") || HtmlHas(inl, "class=rvps"));
+  EXPECT_TRUE(HtmlHas(inl, "<body style=\"margin: 3px 2px 1px 4px; background-color: #ffffff;\">"));
+  EXPECT_TRUE(HtmlHas(inl, "<span style=\"")) << inl;
+  EXPECT_TRUE(HtmlHas(inl, "font-weight: bold;"));
 
   // A linked style sheet: the body rule stays, the classes go, the link follows the style block.
   const std::string ext = d.SaveCSS({}, u"my \"sheet\".css", u"p { color: red; }");
-  EXPECT_FALSE(Has(ext, "span.rvts1"));
-  EXPECT_TRUE(Has(ext,
+  EXPECT_FALSE(HtmlHas(ext, "span.rvts1"));
+  EXPECT_TRUE(HtmlHas(ext,
                   "p { color: red; }\r\n-->\r\n</style>\r\n<link type=\"text/css\" "
                   "href=\"my &quot;sheet&quot;.css\" rel=\"stylesheet\">"))
       << ext;
@@ -263,10 +263,10 @@ TEST(HTMLWrite, CSSParagraphBreaksAndDirectionMarks) {
   int n = 0;
   TColor cur = clNone;
   ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone,
-                                       Opts({rvsoMiddleOnly}), {}, {}, {}, {}, {}));
+                                       HtmlOpts({rvsoMiddleOnly}), {}, {}, {}, {}, {}));
   const std::string s = StreamText(m);
-  EXPECT_TRUE(Has(s, "<p style=\"clear: right;\">b</p>")) << s;
-  EXPECT_TRUE(Has(s, "<span class=rvts1>ltr</span>&rlm;<span class=rvts2>rtl</span>")) << s;
+  EXPECT_TRUE(HtmlHas(s, "<p style=\"clear: right;\">b</p>")) << s;
+  EXPECT_TRUE(HtmlHas(s, "<span class=rvts1>ltr</span>&rlm;<span class=rvts2>rtl</span>")) << s;
 }
 
 // ---- shared pieces -------------------------------------------------------------------------------------
@@ -280,14 +280,14 @@ TEST(HTMLWrite, CheckpointAnchors) {
   TMemoryStream m;
   int n = 0;
   ASSERT_TRUE(
-      t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, Opts({rvsoMiddleOnly}), u"", u""));
+      t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, HtmlOpts({rvsoMiddleOnly}), u"", u""));
   const std::string s = StreamText(m);
-  EXPECT_TRUE(Has(s, "<a name=\"ViroZereCheckpoint0\"></a>")) << s;
-  EXPECT_TRUE(Has(s, "<a name=\"ViroZereCheckpoint1\"></a>")) << s;
+  EXPECT_TRUE(HtmlHas(s, "<a name=\"ViroZereCheckpoint0\"></a>")) << s;
+  EXPECT_TRUE(HtmlHas(s, "<a name=\"ViroZereCheckpoint1\"></a>")) << s;
   TMemoryStream m2;
   ASSERT_TRUE(t.Doc.SaveHTMLToStream(&m2, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone,
-                                     Opts({rvsoMiddleOnly, rvsoUseCheckpointsNames}), u"", u""));
-  EXPECT_TRUE(Has(StreamText(m2), "<a name=\"named\"></a>"));
+                                     HtmlOpts({rvsoMiddleOnly, rvsoUseCheckpointsNames}), u"", u""));
+  EXPECT_TRUE(HtmlHas(StreamText(m2), "<a name=\"named\"></a>"));
 }
 
 namespace {
@@ -315,12 +315,12 @@ TEST(HTMLWrite, BackgroundPictureNamesAreEscaped) {
   TMemoryStream css;
   TColor cur = clNone;
   ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&css, u"", nullptr, nullptr, &bg, 0, 0, 0, 0, n, cur, clNone,
-                                       Opts({rvsoInlineCSS, rvsoXHTML}), {}, {}, {}, {}, {}));
+                                       HtmlOpts({rvsoInlineCSS, rvsoXHTML}), {}, {}, {}, {}, {}));
   const std::string s = StreamText(css);
-  EXPECT_TRUE(Has(s, "background-image: url('a\\22 b\\27 \\29  x\\3C y\\3E \\26 .png');")) << s;
+  EXPECT_TRUE(HtmlHas(s, "background-image: url('a\\22 b\\27 \\29  x\\3C y\\3E \\26 .png');")) << s;
   TMemoryStream attr;
-  ASSERT_TRUE(t.Doc.SaveHTMLToStream(&attr, u"", nullptr, &bg, 0, 0, 0, 0, n, clNone, Opts({rvsoXHTML}), {}, {}));
-  EXPECT_TRUE(Has(StreamText(attr), " background=\"a&quot;b') x&lt;y&gt;&amp;.png\" bgproperties=\"fixed\""))
+  ASSERT_TRUE(t.Doc.SaveHTMLToStream(&attr, u"", nullptr, &bg, 0, 0, 0, 0, n, clNone, HtmlOpts({rvsoXHTML}), {}, {}));
+  EXPECT_TRUE(HtmlHas(StreamText(attr), " background=\"a&quot;b') x&lt;y&gt;&amp;.png\" bgproperties=\"fixed\""))
       << StreamText(attr);
   if (XmlLintPresent()) {
     EXPECT_TRUE(XHTMLWellFormed("bg-css", s));
@@ -344,7 +344,7 @@ TEST(HTMLWrite, FailedSaveLeavesThePreviousFile) {
   ASSERT_TRUE(d.Doc.SaveHTML(path.u16string(), u"t", nullptr, 0, 0, 0, 0, n, clNone, {}, u""));
   std::ifstream g(path, std::ios::binary);
   const std::string written(std::istreambuf_iterator<char>(g), {});
-  EXPECT_TRUE(Has(written, "<b>bold</b>"));
+  EXPECT_TRUE(HtmlHas(written, "<b>bold</b>"));
   std::filesystem::remove(path);
 }
 
@@ -364,20 +364,20 @@ TEST(HTMLWrite, MarkersAsTextExpandOnlyStringPlaceholders) {
   TMemoryStream attr, css;
   TColor cur = clNone;
   ASSERT_TRUE(t.Doc.SaveHTMLToStream(&attr, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone,
-                                     Opts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), u"", u""));
+                                     HtmlOpts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), u"", u""));
   ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&css, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone,
-                                       Opts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), {}, {}, {}, u"", u""));
+                                       HtmlOpts({rvsoMarkersAsText, rvsoXHTML, rvsoUTF8}), {}, {}, {}, u"", u""));
   for (TMemoryStream* m : {&attr, &css}) {
     const std::string s = StreamText(*m);
-    EXPECT_TRUE(Has(s, "1.%d%x%") && Has(s, "2.%d%x%")) << s;
-    EXPECT_FALSE(Has(s, "<li")) << s;
+    EXPECT_TRUE(HtmlHas(s, "1.%d%x%") && HtmlHas(s, "2.%d%x%")) << s;
+    EXPECT_FALSE(HtmlHas(s, "<li")) << s;
     if (XmlLintPresent()) {
       EXPECT_TRUE(XHTMLWellFormed(m == &attr ? "markers-attr" : "markers-css", s));
     }
   }
   // The CSS writer's marker finds its rule in the style sheet.
-  EXPECT_TRUE(Has(StreamText(css), "span.bullet0 {")) << StreamText(css);
-  EXPECT_TRUE(Has(StreamText(css), "<span class=\"bullet0\">1.%d%x%</span>")) << StreamText(css);
+  EXPECT_TRUE(HtmlHas(StreamText(css), "span.bullet0 {")) << StreamText(css);
+  EXPECT_TRUE(HtmlHas(StreamText(css), "<span class=\"bullet0\">1.%d%x%</span>")) << StreamText(css);
 }
 
 TEST(HTMLWrite, PicturesAndBulletsAreSavedOnce) {
@@ -400,12 +400,12 @@ TEST(HTMLWrite, PicturesAndBulletsAreSavedOnce) {
   int n = 0;
   const TRVUnicodeString path = dir.u16string() + u"/";
   ASSERT_TRUE(t.Doc.SaveHTMLToStream(&m, path, nullptr, nullptr, 0, 0, 0, 0, n, clWhite,
-                                     Opts({rvsoMiddleOnly, rvsoXHTML, rvsoImageSizes}), u"img", u""));
+                                     HtmlOpts({rvsoMiddleOnly, rvsoXHTML, rvsoImageSizes}), u"img", u""));
   const std::string s = StreamText(m);
   int imgs = 0;
   for (std::size_t p = s.find("<img"); p != std::string::npos; p = s.find("<img", p + 1)) ++imgs;
   EXPECT_EQ(imgs, 3) << s;
-  EXPECT_TRUE(Has(s, "width=\"8\" height=\"8\"")) << s;
+  EXPECT_TRUE(HtmlHas(s, "width=\"8\" height=\"8\"")) << s;
   // Two bullets of the same image on the same background: one file.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
@@ -425,7 +425,7 @@ TEST(HTMLWrite, NotesSectionFollowsTheBody) {
     TMemoryStream m;
     int n = 0;
     TColor cur = clNone;
-    const TRVSaveOptions o = Opts({rvsoXHTML, rvsoUTF8});
+    const TRVSaveOptions o = HtmlOpts({rvsoXHTML, rvsoUTF8});
     ASSERT_TRUE(css ? t.Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone, o, {},
                                                {}, {}, u"", u"")
                     : t.Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clNone, o, u"", u""));
@@ -462,9 +462,9 @@ TEST(HTMLWrite, PictureListLevelsNameTheirImageEscaped) {
   int n = 0;
   TColor cur = clNone;
   ASSERT_TRUE(t.Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clNone,
-                                       Opts({rvsoXHTML}), {}, {}, {}, u"", u""));
+                                       HtmlOpts({rvsoXHTML}), {}, {}, {}, u"", u""));
   const std::string s = StreamText(m);
-  EXPECT_TRUE(Has(s, "list-style-image: url('dot\\27 \\29 .png')")) << s;
+  EXPECT_TRUE(HtmlHas(s, "list-style-image: url('dot\\27 \\29 .png')")) << s;
   if (XmlLintPresent()) {
     EXPECT_TRUE(XHTMLWellFormed("picture-list", s));
   }

@@ -70,7 +70,7 @@ std::unique_ptr<TCustomRVItemInfo> ReadRecord(TCustomRVData& D, const std::strin
   return item;
 }
 
-std::string SaveRecord(TCustomRVData& D, TCustomRVItemInfo* Item, const TRVUnicodeString& Name = u"pic") {
+std::string SavePictureRecord(TCustomRVData& D, TCustomRVItemInfo* Item, const TRVUnicodeString& Name = u"pic") {
   TMemoryStream m;
   Item->SaveRVF(&m, &D, 0, 0, Name, nullptr, false, nullptr);
   return StreamText(m);
@@ -128,7 +128,7 @@ TEST(PictureItem, RecordRoundTripsPictureBytes) {
         opts.Exclude(rvfoSaveBinary);
       TRVHotGraphicItemInfo pic(&t.Doc, LoadGraphic(c.Bytes, c.Cls), rvvaAbsMiddle);
       pic.Alt = u"x";
-      const std::string rec = SaveRecord(t.Doc, &pic);
+      const std::string rec = SavePictureRecord(t.Doc, &pic);
       TRVUnicodeString name;
       auto back = ReadRecord(t.Doc, rec, name);
       ASSERT_NE(back, nullptr) << c.Name << " " << binary;
@@ -141,7 +141,7 @@ TEST(PictureItem, RecordRoundTripsPictureBytes) {
       ASSERT_NE(g->GetImage(), nullptr);
       EXPECT_EQ(g->GetImage()->ClassType(), c.Cls) << c.Name << " " << UnicodeToUtf8(g->GetImage()->ClassName()) << " " << UnicodeToUtf8(c.Cls->ClassName);
       EXPECT_TRUE(GraphicBytes(g->GetImage()) == c.Bytes) << c.Name << " binary " << binary;
-      EXPECT_TRUE(SaveRecord(t.Doc, back.get()) == rec) << c.Name;
+      EXPECT_TRUE(SavePictureRecord(t.Doc, back.get()) == rec) << c.Name;
     }
   }
 }
@@ -161,7 +161,7 @@ TEST(PictureItem, WithoutBodyAsksTheHost) {
     b->SetSize(7, 3);
     return std::unique_ptr<TGraphic>(std::move(b));
   };
-  const std::string rec = SaveRecord(t.Doc, &pic);
+  const std::string rec = SavePictureRecord(t.Doc, &pic);
   EXPECT_EQ(rec.substr(0, rec.find("\r\n")), "-3 2 0 8 1 0 0");
   TRVUnicodeString name;
   auto back = ReadRecord(t.Doc, rec, name);
@@ -175,7 +175,7 @@ TEST(PictureItem, UnsavablePictureIsReplacedWithAWarning) {
   TTestDoc t;
   TRVGraphicItemInfo empty(&t.Doc);  // nothing to write
   t.Doc.GetRootProperties()->RVFWarnings = {};
-  const std::string rec = SaveRecord(t.Doc, &empty);
+  const std::string rec = SavePictureRecord(t.Doc, &empty);
   EXPECT_TRUE(t.Doc.GetRootProperties()->RVFWarnings.Contains(rvfwInvalidPicture));
   TRVUnicodeString name;
   auto back = ReadRecord(t.Doc, rec, name);
@@ -235,7 +235,7 @@ TEST(BulletItems, RecordsKeepTheirImageList) {
 
   TRVBulletItemInfo bullet(&t.Doc, 3, &list, rvvaAbsMiddle);
   bullet.Alt = u"x";
-  std::string rec = SaveRecord(t.Doc, &bullet, u"b");
+  std::string rec = SavePictureRecord(t.Doc, &bullet, u"b");
   EXPECT_EQ(rec, "-6 3 0 8 0 0 5 3\r\nb\r\nvalign=4\r\nalt=x\r\n");
   TRVUnicodeString name;
   auto back = ReadRecord(t.Doc, rec, name);
@@ -248,7 +248,7 @@ TEST(BulletItems, RecordsKeepTheirImageList) {
   EXPECT_EQ(b->GetWidth(&t.Sheet), 18);
 
   TRVHotspotItemInfo hot(&t.Doc, 3, 7, &list, rvvaAbsMiddle);
-  rec = SaveRecord(t.Doc, &hot, u"h");
+  rec = SavePictureRecord(t.Doc, &hot, u"h");
   EXPECT_EQ(rec, "-4 2 0 8 0 0 5 3 7\r\nh\r\nvalign=4\r\n");
   back = ReadRecord(t.Doc, rec, name);
   ASSERT_NE(back, nullptr);
@@ -323,8 +323,8 @@ TEST(PictureItem, WholeDocumentRoundTrip) {
     // Written again with the same options, every item record is the same bytes.
     back.Doc.GetRootProperties()->RVFOptions = opts;
     for (int k = 1; k < 5; ++k) {
-      const std::string r1 = SaveRecord(back.Doc, back.Doc.GetItem(k), back.Doc.GetItemTextW(k));
-      const std::string r0 = SaveRecord(t.Doc, t.Doc.GetItem(k), t.Doc.GetItemTextW(k));
+      const std::string r1 = SavePictureRecord(back.Doc, back.Doc.GetItem(k), back.Doc.GetItemTextW(k));
+      const std::string r0 = SavePictureRecord(t.Doc, t.Doc.GetItem(k), t.Doc.GetItemTextW(k));
       EXPECT_TRUE(r1 == r0) << k << " binary " << binary;
     }
   }

@@ -24,13 +24,13 @@ std::string Rtf(TCustomRVData& Doc, bool SelectionOnly = false) {
   return StreamText(s);
 }
 
-int Count(const std::string& s, const std::string& what) {
+int RtfCount(const std::string& s, const std::string& what) {
   int n = 0;
   for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
   return n;
 }
 
-int AddList(TRVStyle& Sheet, std::initializer_list<std::pair<TRVListType, const char16_t*>> Levels,
+int AddRtfList(TRVStyle& Sheet, std::initializer_list<std::pair<TRVListType, const char16_t*>> Levels,
             bool LevelReset = true) {
   TRVListInfo* list = Sheet.ListStyles()->Add();
   for (const auto& [type, format] : Levels) {
@@ -70,7 +70,7 @@ TEST(RTFWrite, PlainDocumentHeaderTablesAndBody) {
   EXPECT_EQ(r.find("\\s0"), std::string::npos);
   EXPECT_EQ(r.find("\\cs"), std::string::npos);
   EXPECT_EQ(r.find("\\paperw"), std::string::npos);
-  EXPECT_EQ(Count(r, "\\itap0"), 2);  // one per paragraph style change
+  EXPECT_EQ(RtfCount(r, "\\itap0"), 2);  // one per paragraph style change
   EXPECT_NE(r.find("Hello \\{world\\}\\\\"), std::string::npos);
   EXPECT_NE(r.find("\\b\\fs20\\cf1  red \\u8364 \\'80"), std::string::npos) << r;
   EXPECT_NE(r.find("\\par \\pard"), std::string::npos);
@@ -94,8 +94,8 @@ TEST(RTFWrite, StyleSheetAndPageSettingsByOption) {
 
 TEST(RTFWrite, ListTableLevelsAndOverrides) {
   TTestDoc t;
-  const int one = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
-  const int three = AddList(
+  const int one = AddRtfList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
+  const int three = AddRtfList(
       t.Sheet, {{rvlstBullet, u"\u00B7"}, {rvlstLowerAlpha, u"%0:s.%1:s)"}, {rvlstUpperRoman, u"100% %2:s %d"}});
   AddListPara(t, one, 0);
   AddListPara(t, one, 0, 5);  // restarts: an override of its own
@@ -103,10 +103,10 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   const std::string r = Rtf(t.Doc);
   const std::size_t table = r.find("{\\*\\listtable");
   ASSERT_NE(table, std::string::npos);
-  EXPECT_EQ(Count(r, "\\listsimple1"), 1);
-  EXPECT_EQ(Count(r, "{\\listlevel"), 10);  // 1 + 9, the last six repeating the third
-  EXPECT_EQ(Count(r, "\\levelnfc1\\"), 7);
-  EXPECT_EQ(Count(r, "\\levelnorestart1"), 1);
+  EXPECT_EQ(RtfCount(r, "\\listsimple1"), 1);
+  EXPECT_EQ(RtfCount(r, "{\\listlevel"), 10);  // 1 + 9, the last six repeating the third
+  EXPECT_EQ(RtfCount(r, "\\levelnfc1\\"), 7);
+  EXPECT_EQ(RtfCount(r, "\\levelnorestart1"), 1);
   // "%0:s." : length 2, the placeholder at position 1.
   EXPECT_NE(r.find("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"), std::string::npos) << r;
   EXPECT_NE(r.find("{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(RTFWrite, BookmarksAndHyperlinks) {
   EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK \"file.rtf\"  \\\\l \"part%20two\"}{\\fldrslt "), std::string::npos)
       << r;
   EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK  \\\\l \"top\"}{\\fldrslt "), std::string::npos) << r;
-  EXPECT_EQ(Count(r, "{\\field"), 2);  // an empty target writes no field
+  EXPECT_EQ(RtfCount(r, "{\\field"), 2);  // an empty target writes no field
 }
 
 TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
@@ -177,7 +177,7 @@ TEST(RTFWrite, EmptyDocumentIsStillAFile) {
   const std::string r = Rtf(t.Doc);
   EXPECT_EQ(r.rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
-  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+  EXPECT_EQ(RtfCount(r, "{"), RtfCount(r, "}"));
 }
 
 TEST(RTFWrite, TemplateStyleSheet) {
@@ -212,7 +212,7 @@ TEST(RTFWrite, TemplateStyleSheet) {
   EXPECT_NE(r.find("{\\*\\cs4 \\additive"), std::string::npos);
   EXPECT_NE(r.find("\\pard\\s2"), std::string::npos);
   EXPECT_NE(r.find("\\cs4\\f0"), std::string::npos) << r;
-  EXPECT_EQ(Count(r, "{"), Count(r, "}"));
+  EXPECT_EQ(RtfCount(r, "{"), RtfCount(r, "}"));
 }
 
 TEST(RTFWrite, PicturesByKindAndOption) {

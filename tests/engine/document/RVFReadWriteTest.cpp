@@ -326,7 +326,7 @@ class TFailingStream : public TMemoryStream {
   std::int64_t FLimit;
 };
 
-std::string ReadFile(const std::string& Path) {
+std::string ReadRvfFile(const std::string& Path) {
   std::ifstream f(Path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -353,7 +353,7 @@ TEST(RVFWriter, FailedSavesKeepThePreviousFile) {
   ::chmod(dir.c_str(), 0555);
   if (::access(dir.c_str(), W_OK) != 0) {
     EXPECT_FALSE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-    EXPECT_EQ(ReadFile(path), "previous content");
+    EXPECT_EQ(ReadRvfFile(path), "previous content");
   }
   ::chmod(dir.c_str(), 0755);
   // A failure in the middle of writing (an item whose record raises).
@@ -366,10 +366,10 @@ TEST(RVFWriter, FailedSavesKeepThePreviousFile) {
   };
   t.Doc.AddItem(u"", new TRaisingItem(&t.Doc, 0, u"x"));
   EXPECT_FALSE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-  EXPECT_EQ(ReadFile(path), "previous content");
+  EXPECT_EQ(ReadRvfFile(path), "previous content");
   t.Doc.DeleteItems(t.Doc.ItemCount() - 1, 1);
   ASSERT_TRUE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-  EXPECT_EQ(ReadFile(path), Save(t.Doc));
+  EXPECT_EQ(ReadRvfFile(path), Save(t.Doc));
   TTestDoc b;
   TColor color = clNone;
   EXPECT_TRUE(b.Doc.LoadRVF(UnicodeString(path.begin(), path.end()), color, nullptr, nullptr));

@@ -59,7 +59,7 @@ bool LoadInto(TCustomRVData& Doc, const std::string& Data, TRVLayoutInfo* Layout
   return ok;
 }
 
-std::string Texts(TCustomRVData& Doc) {
+std::string ScopeTexts(TCustomRVData& Doc) {
   std::string r;
   for (int i = 0; i < Doc.ItemCount(); ++i) {
     if (i) r += '|';
@@ -105,7 +105,7 @@ TEST(RVFSelection, SavesExactlyTheSelectedItems) {
     const std::string data = SaveScope(t.Doc, rvfss_Selection);
     TTestDoc back;
     ASSERT_TRUE(LoadInto(back.Doc, data)) << data;
-    EXPECT_EQ(Texts(back.Doc), c.texts) << data;
+    EXPECT_EQ(ScopeTexts(back.Doc), c.texts) << data;
   }
   // A selection inside one word is one record of one part, without the checkpoint it does not
   // start at.
@@ -127,13 +127,13 @@ TEST(RVFSelection, ListParagraphTakesItsMarkerAlong) {
   t.Doc.AddNL(u"item text", 0, 0);
   t.Doc.SetListMarkerInfo(1, 0, 0, 1, 0, false);  // the marker goes before item 1
   t.Doc.AddNL(u"next", 0, 0);
-  ASSERT_EQ(Texts(t.Doc), "intro|#-11|item text|next");
+  ASSERT_EQ(ScopeTexts(t.Doc), "intro|#-11|item text|next");
   std::copy_n(std::begin({2, 6, 3, 3}), 4, t.Doc.R);  // "text", "ne"
   const std::string data = SaveScope(t.Doc, rvfss_Selection);
   TTestDoc back(1, 1);
   back.Sheet.ListStyles()->Add()->Levels()->Add();
   ASSERT_TRUE(LoadInto(back.Doc, data)) << data;
-  EXPECT_EQ(Texts(back.Doc), "#-11|text|ne");
+  EXPECT_EQ(ScopeTexts(back.Doc), "#-11|text|ne");
   EXPECT_EQ(back.Structure(), "P0 S0 P0");  // the text continues the marker's paragraph
 }
 
@@ -151,7 +151,7 @@ TEST(RVFPageRange, AbortedParagraphsMarkerStateAndRestart) {
     }
     // items: marker, "one", marker, "two", marker, "three four"; the page starts inside
     // "two" and ends inside "three four".
-    ASSERT_EQ(Texts(t.Doc), "#-11|one|#-11|two|#-11|three four");
+    ASSERT_EQ(ScopeTexts(t.Doc), "#-11|one|#-11|two|#-11|three four");
     std::copy_n(std::begin({3, 2, 5, 6}), 4, t.Doc.R);
     TRVLayoutInfo layout;
     const std::string data = SaveScope(t.Doc, rvfss_Page, &layout, true);
@@ -169,7 +169,7 @@ TEST(RVFPageRange, AbortedParagraphsMarkerStateAndRestart) {
     back.Doc.PrevMarkers = &prev;
     TRVLayoutInfo readLayout;
     ASSERT_TRUE(LoadInto(back.Doc, data, &readLayout));
-    EXPECT_EQ(Texts(back.Doc), "wo|#-11|three");
+    EXPECT_EQ(ScopeTexts(back.Doc), "wo|#-11|three");
     EXPECT_EQ(readLayout.FirstParaAborted, 1);
     EXPECT_EQ(readLayout.LastParaAborted, 1);
     EXPECT_EQ(prev.Count(), 2);  // the list's state up to the marker of the page's first paragraph
@@ -184,7 +184,7 @@ TEST(RVFPageRange, AbortedParagraphsMarkerStateAndRestart) {
 
 namespace {
 
-class TTestBackground : public TObject, public IRVFBackground {
+class TScopesBackground : public TObject, public IRVFBackground {
  public:
   int GetRVFBackgroundStyle() const override { return Style; }
   void SetRVFBackgroundStyle(int S) override { Style = S; }
@@ -224,7 +224,7 @@ TEST(RVFRecords, BackgroundExtraDocumentsAndDocObjectsRoundTrip) {
     o.Include(rvfoSaveBack);
     o.Include(rvfoSaveDocObjects);
     a.Doc.AddNL(u"main", 0, 0);
-    TTestBackground bg;
+    TScopesBackground bg;
     bg.Style = 2;
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetSize(3, 2);
@@ -249,15 +249,15 @@ TEST(RVFRecords, BackgroundExtraDocumentsAndDocObjectsRoundTrip) {
     TTestDoc header2;
     header2.Doc.AddNL(u"stale", 0, 0);
     b.Doc.GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &header2.Doc);
-    TTestBackground bg2;
+    TScopesBackground bg2;
     TColor color = clNone;
     ASSERT_TRUE(LoadInto(b.Doc, data, nullptr, &bg2, &color));
     EXPECT_EQ(color, 0x00FF00);
     EXPECT_EQ(bg2.Style, 2);
     ASSERT_NE(bg2.Image, nullptr);
     EXPECT_EQ(bg2.Image->GetWidth(), 3);
-    EXPECT_EQ(Texts(b.Doc), "main");
-    EXPECT_EQ(Texts(header2.Doc), "header text");
+    EXPECT_EQ(ScopeTexts(b.Doc), "main");
+    EXPECT_EQ(ScopeTexts(header2.Doc), "header text");
     EXPECT_EQ(header2.Doc.GetItem(0)->StyleNo, 1);
     auto* objects2 = static_cast<TCollection*>(b.Doc.GetDocObjects());
     ASSERT_EQ(objects2->Count(), 1);
@@ -268,7 +268,7 @@ TEST(RVFRecords, BackgroundExtraDocumentsAndDocObjectsRoundTrip) {
     // Without the load options the records are passed over; a background without an image is
     // its one header line.
     TTestDoc c;
-    TTestBackground bg3;
+    TScopesBackground bg3;
     ASSERT_TRUE(LoadInto(c.Doc, data, nullptr, &bg3));
     EXPECT_EQ(bg3.Style, 0);
     EXPECT_EQ(static_cast<TCollection*>(c.Doc.GetDocObjects())->Count(), 0);
@@ -416,18 +416,18 @@ TEST(RVFEditorInsertion, ProtectedTextAndRefusedFirstItem) {
   ASSERT_TRUE(insert(true, protect));
   EXPECT_TRUE(doc.SawEditFlag);
   EXPECT_FALSE(protect);
-  EXPECT_EQ(Texts(doc), "host|a|c");
+  EXPECT_EQ(ScopeTexts(doc), "host|a|c");
   EXPECT_TRUE(doc.GetItem(1)->GetSameAsPrev());
   EXPECT_EQ(doc.GetItem(1)->ParaNo, 2);  // the editor's current paragraph style
   // Without the editor the protected text is read like any other.
   doc.DeleteItems(1, 2);
   ASSERT_TRUE(insert(false, protect));
-  EXPECT_EQ(Texts(doc), "host|a|p|c");
+  EXPECT_EQ(ScopeTexts(doc), "host|a|p|c");
   doc.DeleteItems(1, 3);
   doc.Refuse = true;
   EXPECT_FALSE(insert(true, protect));
   EXPECT_TRUE(protect);
-  EXPECT_EQ(Texts(doc), "host");
+  EXPECT_EQ(ScopeTexts(doc), "host");
 }
 
 TEST(RVFReader, EightBitTextOfOlderFilesIsConverted) {
@@ -518,7 +518,7 @@ TEST(RVFRecords, TruncatedRecordsNeverCrashOrReadAsComplete) {
     auto* obj = new TTestDocObject();
     obj->SetValue(7);
     obj->SetCollection(static_cast<TCollection*>(a.Doc.GetDocObjects()));
-    TTestBackground bg;
+    TScopesBackground bg;
     bg.Style = 1;
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetSize(2, 2);
@@ -534,7 +534,7 @@ TEST(RVFRecords, TruncatedRecordsNeverCrashOrReadAsComplete) {
       bp->UseStyleTemplates = true;
       TTestDoc header2;
       bp->GetExtraDocumentsList()->AddObject(u"header", &header2.Doc);
-      TTestBackground bg2;
+      TScopesBackground bg2;
       TRVLayoutInfo layout2;
       if (LoadInto(b.Doc, full.substr(0, n), &layout2, &bg2)) {
         if (!binary) {

@@ -38,7 +38,7 @@ bool LoadRVF(TCustomRVData& Doc, const std::string& Data) {
   return Doc.LoadRVFFromStream(&s, color, nullptr, nullptr);
 }
 
-void SetBinary(TCustomRVData& Doc, bool Binary) {
+void SetBinaryRvf(TCustomRVData& Doc, bool Binary) {
   TRVFOptions& o = Doc.GetRootProperties()->RVFOptions;
   if (Binary)
     o.Include(rvfoSaveBinary);
@@ -46,7 +46,7 @@ void SetBinary(TCustomRVData& Doc, bool Binary) {
     o.Exclude(rvfoSaveBinary);
 }
 
-int Count(const std::string& s, const std::string& what) {
+int CountIn(const std::string& s, const std::string& what) {
   int n = 0;
   for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
   return n;
@@ -81,14 +81,14 @@ const TRVUnicodeString Controls = [] {
 TEST(SavedDataReadsBack, NativeFormatKeepsControlCharactersEverywhere) {
   for (bool binary : {true, false}) {
     TTestDoc a;
-    SetBinary(a.Doc, binary);
+    SetBinaryRvf(a.Doc, binary);
     a.Doc.AddNL(u"text" + Controls, 0, 0, u"tag" + Controls);
     a.Doc.GetItem(0)->Hint = u"hint" + Controls;
     a.Doc.AddCheckpoint(u"mark" + Controls, true, u"cptag" + Controls);
     a.Doc.AddItem(u"name" + Controls, new TRVLabelItemInfo(&a.Doc, 0, u"label" + Controls));
     const std::string saved = SaveRVF(a.Doc);
     TTestDoc b;
-    SetBinary(b.Doc, binary);
+    SetBinaryRvf(b.Doc, binary);
     ASSERT_TRUE(LoadRVF(b.Doc, saved)) << binary;
     ASSERT_EQ(b.Doc.ItemCount(), 2) << binary;
     // Text items hold no NUL: it is written as "?".
@@ -121,7 +121,7 @@ TEST(SavedDataReadsBack, PicturesWithoutDataAreSavedAsTheInvalidPictureMark) {
   for (TGraphicClass cls : classes)
     for (bool binary : {true, false}) {
       TTestDoc a;
-      SetBinary(a.Doc, binary);
+      SetBinaryRvf(a.Doc, binary);
       a.Doc.AddNL(u"before", 0, 0);
       auto* pic = new TRVGraphicItemInfo(&a.Doc, GraphicHandler->CreateGraphic(cls), rvvaBaseline);
       a.Doc.AddItem(u"empty", pic);
@@ -191,7 +191,7 @@ TEST(SavedDataReadsBack, DocXNamesAreEscapedWhereTheyStand) {
   EXPECT_NE(StreamText(fonts).find("w:name=\"Odd &quot;quoted&quot; &amp; &lt;name&gt; &apos;too&apos;\""),
             std::string::npos);
   EXPECT_NE(StreamText(styles).find("<w:name w:val=\"Odd &quot;quoted&quot;"), std::string::npos);
-  EXPECT_EQ(Count(StreamText(body), "<w:sym w:font=\"Odd &quot;quoted&quot;"), 4);
+  EXPECT_EQ(CountIn(StreamText(body), "<w:sym w:font=\"Odd &quot;quoted&quot;"), 4);
 }
 
 // A text box's text is written for its shape and again for the fallback of readers without
@@ -214,10 +214,10 @@ TEST(SavedDataReadsBack, TextBoxContentIsStoredOnce) {
   TMemoryStream body;
   t.Doc.SaveOOXMLDocumentToStream(&body, u"", &data, nullptr, clNone, false, false, true, false);
   const std::string x = StreamText(body);
-  EXPECT_EQ(Count(x, "boxed"), 2) << x;
-  EXPECT_EQ(Count(x, "w:name=\"boxmark\""), 1) << x;
-  EXPECT_EQ(Count(x, "<w:bookmarkStart "), 1) << x;
-  EXPECT_EQ(Count(x, "<a:blip r:embed=\"prId1\""), 2) << x;
+  EXPECT_EQ(CountIn(x, "boxed"), 2) << x;
+  EXPECT_EQ(CountIn(x, "w:name=\"boxmark\""), 1) << x;
+  EXPECT_EQ(CountIn(x, "<w:bookmarkStart "), 1) << x;
+  EXPECT_EQ(CountIn(x, "<a:blip r:embed=\"prId1\""), 2) << x;
   EXPECT_EQ(data.ImageIndex, 1);
   ASSERT_NE(data.CurCatalog()->ImagesOrNull(), nullptr);
   EXPECT_EQ(data.CurCatalog()->ImagesOrNull()->Count(), 1);

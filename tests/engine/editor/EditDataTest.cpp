@@ -286,9 +286,9 @@ TEST(EditorControl, DefaultsAndUndoSettings) {
 namespace {
 // The document of a table cell as the cell editor shows it: not a root, it answers its tree's
 // questions through the editor that shows the whole document.
-class TNestedEditData : public TRVEditRVData {
+class TEditNestedData : public TRVEditRVData {
  public:
-  TNestedEditData(TRVRootDataViewer* Viewer, TRVEditRVData* Root) : TRVEditRVData(Viewer), FRoot(Root) {}
+  TEditNestedData(TRVRootDataViewer* Viewer, TRVEditRVData* Root) : TRVEditRVData(Viewer), FRoot(Root) {}
   TCustomRVData* GetAbsoluteRootData() override { return FRoot; }
 
  private:
@@ -300,7 +300,7 @@ TEST(EditData, NestedDataUsesTheRootsEditEventsAndProperties) {
   TEditorDoc t;
   TRootDataViewerDouble cellViewer;
   cellViewer.Flags.Exclude(rvflRoot);
-  TNestedEditData cell(&cellViewer, &t.D());
+  TEditNestedData cell(&cellViewer, &t.D());
   EXPECT_EQ(cell.GetRootEditEvents(), t.D().FRootEditEvents.get());
   EXPECT_EQ(cell.GetRootEditProperties(), t.D().FRootEditProperties.get());
   EXPECT_EQ(t.D().GetRootEditEvents(), t.D().FRootEditEvents.get());

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<TGraphic> Picture(int W, int H) {
+std::unique_ptr<TGraphic> OpsPicture(int W, int H) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetSize(W, H);
   return bmp;
@@ -43,7 +43,7 @@ struct EditOps : EditorFixture {
     EditorFixture::SetUp();
     Editor->OnChange = [this](TObject*) { ++Changes; };
     Add(u"one two", 0, 0);
-    auto* Pic = new TRVGraphicItemInfo(Data, Picture(20, 10), rvvaBaseline);
+    auto* Pic = new TRVGraphicItemInfo(Data, OpsPicture(20, 10), rvvaBaseline);
     Pic->ParaNo = -1;
     Data->AddItem(u"pic", Pic);
     Data->AddBreak(1, rvbsLine, clNone);
@@ -86,7 +86,7 @@ const std::vector<Operation>& AllOperations() {
       {"InsertItem", [](EditOps& t) { t.Editor->InsertItem(u"", new TRVBreakItemInfo(t.Data)); }},
       {"InsertBreak", [](EditOps& t) { t.Editor->InsertBreak(3, rvbs3d, clNone); }},
       {"InsertTab", [](EditOps& t) { t.Editor->InsertTab(); }},
-      {"InsertPicture", [](EditOps& t) { t.Editor->InsertPicture(u"p", Picture(4, 4).release(), rvvaBaseline); }},
+      {"InsertPicture", [](EditOps& t) { t.Editor->InsertPicture(u"p", OpsPicture(4, 4).release(), rvvaBaseline); }},
       {"InsertStringWTag", [](EditOps& t) { t.Editor->InsertStringWTag(u"s", u"t"); }},
       {"InsertTextFromFile",
        [](EditOps& t) { t.Editor->InsertTextFromFile(EditOps::U(EditOps::TempFile("ops_a.txt", "abc"))); }},
@@ -112,7 +112,7 @@ const std::vector<Operation>& AllOperations() {
       {"SetItemVAlignEd", [](EditOps& t) { t.Editor->SetItemVAlignEd(t.PicNo, rvvaMiddle); }},
       {"SetBreakInfoEd", [](EditOps& t) { t.Editor->SetBreakInfoEd(t.BreakNo, 7, rvbs3d, clNone, u""); }},
       {"SetPictureInfoEd",
-       [](EditOps& t) { t.Editor->SetPictureInfoEd(t.PicNo, u"n", Picture(9, 9).release(), rvvaMiddle, u""); }},
+       [](EditOps& t) { t.Editor->SetPictureInfoEd(t.PicNo, u"n", OpsPicture(9, 9).release(), rvvaMiddle, u""); }},
       {"SetItemExtraIntPropertyEd",
        [](EditOps& t) { t.Editor->SetItemExtraIntPropertyEd(t.PicNo, rvepSpacing, 9, true); }},
       {"SetItemExtraStrPropertyEd",
@@ -122,7 +122,7 @@ const std::vector<Operation>& AllOperations() {
       {"SetIntPropertyEd", [](EditOps& t) { t.Editor->SetIntPropertyEd(rvipLeftMargin, 40, true); }},
       {"SetBackgroundImageEd",
        [](EditOps& t) {
-         auto Bg = Picture(3, 3);
+         auto Bg = OpsPicture(3, 3);
          t.Editor->SetBackgroundImageEd(Bg.get(), true);
        }},
       {"ApplyParaStyle", [](EditOps& t) { t.Editor->ApplyParaStyle(2); }},
@@ -265,9 +265,9 @@ TEST_F(EditOps, ItemOperationsOfTheWrongClassRaise) {
       {"SetBreakInfoEd on text", [this] { Editor->SetBreakInfoEd(0, 2, rvbsLine, clNone, u""); }},
       {"SetBreakInfoEd on a picture", [this] { Editor->SetBreakInfoEd(PicNo, 2, rvbsLine, clNone, u""); }},
       {"SetPictureInfoEd on text",
-       [this] { Editor->SetPictureInfoEd(0, u"", Picture(2, 2).release(), rvvaBaseline, u""); }},
+       [this] { Editor->SetPictureInfoEd(0, u"", OpsPicture(2, 2).release(), rvvaBaseline, u""); }},
       {"SetPictureInfoEd on a line",
-       [this] { Editor->SetPictureInfoEd(BreakNo, u"", Picture(2, 2).release(), rvvaBaseline, u""); }},
+       [this] { Editor->SetPictureInfoEd(BreakNo, u"", OpsPicture(2, 2).release(), rvvaBaseline, u""); }},
   };
   const std::string Before = State();
   for (const auto& [Name, Run] : Cases) {
@@ -291,7 +291,7 @@ TEST_F(EditOps, PictureInfoReplacesThePictureAsOneStep) {
   EXPECT_EQ(Pic()->VAlign, rvvaMiddle);
   EXPECT_EQ(Pic()->Tag, u"t1");
   EXPECT_EQ(Editor->GetItemTextW(PicNo), u"same");
-  Editor->SetPictureInfoEd(PicNo, u"new", Picture(30, 15).release(), rvvaBaseline, u"");
+  Editor->SetPictureInfoEd(PicNo, u"new", OpsPicture(30, 15).release(), rvvaBaseline, u"");
   EXPECT_EQ(Pic()->GetImage()->GetWidth(), 30);
   Editor->Undo();
   Editor->Undo();

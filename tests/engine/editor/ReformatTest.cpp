@@ -236,15 +236,15 @@ namespace {
 
 // One item of a small document: '|' starts a paragraph, '+' continues it, '/' breaks the line,
 // '#' starts a numbered list item.
-struct TKeyDocItem {
+struct TReformatItem {
   const char16_t* Text;
   char Mode = '|';
   int Style = gtsBody;
 };
 
-void BuildKeyDoc(TEditorDoc& t, const std::vector<TKeyDocItem>& Items) {
+void BuildKeyDoc(TEditorDoc& t, const std::vector<TReformatItem>& Items) {
   TRVEditRVData& d = t.D();
-  for (const TKeyDocItem& it : Items) {
+  for (const TReformatItem& it : Items) {
     if (it.Mode == '#') d.SetListMarkerInfo(-1, glsNumbers, 0, 1, gpsList, false);
     d.AddNL(it.Text, it.Style, it.Mode == '+' || it.Mode == '#' ? -1 : gpsBody);
     if (it.Mode == '/') d.GetItem(d.ItemCount() - 1)->SetBR(true);
@@ -270,7 +270,7 @@ void Type(TRVEditRVData& d, char16_t C) {
 TEST(ReformatAfterKeys, EditsAroundLineBreaksInsideParagraphsGiveTheLayoutOfAFullFormat) {
   struct Case {
     const char* Name;
-    std::vector<TKeyDocItem> Doc;
+    std::vector<TReformatItem> Doc;
     std::function<void(TEditorDoc&)> Keys;
   };
   const Case cases[] = {

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<TGraphic> Picture(int W, int H) {
+std::unique_ptr<TGraphic> ResizePicture(int W, int H) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf24bit);
   bmp->SetSize(W, H);
@@ -36,7 +36,7 @@ struct Resize : EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     Data->AddNL(u"ab", 0, 0);
-    auto* pic = new TRVGraphicItemInfo(Data, Picture(40, 20), rvvaBaseline);
+    auto* pic = new TRVGraphicItemInfo(Data, ResizePicture(40, 20), rvvaBaseline);
     pic->Spacing = 0;
     pic->ParaNo = -1;
     Data->AddItem(u"pic", pic);

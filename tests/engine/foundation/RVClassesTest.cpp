@@ -28,7 +28,7 @@ std::vector<int> Values(const TRVIntegerList& list) {
   return v;
 }
 
-std::vector<std::uint8_t> Bytes(TRVMemoryStream& ms) {
+std::vector<std::uint8_t> ClassesBytes(TRVMemoryStream& ms) {
   const auto* p = static_cast<const std::uint8_t*>(ms.Memory());
   return std::vector<std::uint8_t>(p, p + ms.GetSize());
 }
@@ -174,7 +174,7 @@ TEST(RVIntegerList, StreamForm) {
     for (int v : c.values) list.Add(v);
     TRVMemoryStream ms;
     list.SaveToStream(ms);
-    EXPECT_EQ(Bytes(ms), c.bytes);
+    EXPECT_EQ(ClassesBytes(ms), c.bytes);
 
     TRVIntegerList loaded(3, 77);
     ms.SetPosition(0);
@@ -332,7 +332,7 @@ TEST(RVMemoryStream, ReadWriteAndGaps) {
   s.WriteBuffer("XY", 2);
   s.Seek(1, soBeginning);
   s.WriteBuffer("__", 2);
-  EXPECT_EQ(Bytes(s), (std::vector<std::uint8_t>{'a', '_', '_', 'd', 'e', 'f', 0, 0, 'X', 'Y'}));
+  EXPECT_EQ(ClassesBytes(s), (std::vector<std::uint8_t>{'a', '_', '_', 'd', 'e', 'f', 0, 0, 'X', 'Y'}));
 
   struct Case {
     std::int64_t position, count, read;
@@ -367,7 +367,7 @@ TEST(RVMemoryStream, ReadWriteAndGaps) {
 
   TRVMemoryStream copy;
   s.SaveToStream(copy);
-  EXPECT_EQ(Bytes(copy), Bytes(s));
+  EXPECT_EQ(ClassesBytes(copy), ClassesBytes(s));
   TRVMemoryStream empty, target;
   empty.SaveToStream(target);
   EXPECT_EQ(target.GetSize(), 0);
@@ -378,7 +378,7 @@ TEST(RVMemoryStream, SizeGainedReadsAsZeros) {
   s.WriteBuffer("abc", 3);
   s.SetSize(1);
   s.SetSize(4);
-  EXPECT_EQ(Bytes(s), (std::vector<std::uint8_t>{'a', 0, 0, 0}));
+  EXPECT_EQ(ClassesBytes(s), (std::vector<std::uint8_t>{'a', 0, 0, 0}));
 }
 
 TEST(RVMemoryStream, NothingBeyondTwoGigabytes) {
@@ -425,7 +425,7 @@ TEST(RVMemoryStream, OutOfMemoryKeepsTheOldBlock) {
   EXPECT_EQ(s.GetSize(), 3);
   EXPECT_EQ(s.GetPosition(), 3);
   EXPECT_THROW(s.SetSize(300000), EStreamError);
-  EXPECT_EQ(Bytes(s), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(ClassesBytes(s), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
 }
 
 // ---- string list ----------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "platform/base/SysUtils.h"
 
 namespace {
-std::string U8(const std::u16string& s) { return UnicodeToUtf8(s); }
+std::string FuncsU8(const std::u16string& s) { return UnicodeToUtf8(s); }
 
 // Pins the screen resolution for the duration of a test.
 struct ScreenPpi {
@@ -167,9 +167,9 @@ TEST(RVText, AppendingAndSets) {
     std::u16string s = c.s;
     AppendWithSeparator(s, c.text, u", ");
     EXPECT_EQ(s, c.result);
-    std::string a = U8(c.s);
-    AppendWithSeparatorAnsi(a, U8(c.text), ", ");
-    EXPECT_EQ(a, U8(c.result));
+    std::string a = FuncsU8(c.s);
+    AppendWithSeparatorAnsi(a, FuncsU8(c.text), ", ");
+    EXPECT_EQ(a, FuncsU8(c.result));
   }
   std::u16string s = u"font-weight: bold;";
   AppendWithSpace(s, u"color: red;");
@@ -206,7 +206,7 @@ TEST(RVText, HintAttributes) {
   };
   for (const auto& c : cases) {
     DocXHyperlinksAsFields = c.asFields;
-    EXPECT_EQ(MakeHintAttribute(c.format, c.hint), c.result) << U8(c.hint);
+    EXPECT_EQ(MakeHintAttribute(c.format, c.hint), c.result) << FuncsU8(c.hint);
   }
   DocXHyperlinksAsFields = false;
 }
@@ -233,7 +233,7 @@ TEST(RVUrl, Decode) {
       {u"%E2%82%AC+%E2%82%AC", false, u"\u20AC \u20AC"},
       {u"%\u0141\u0142x", false, u"%\u0141\u0142x"},  // digits are ASCII only, not their low bytes
   };
-  for (const auto& c : cases) EXPECT_EQ(DecodeUrlText(c.text, c.allowCRLF), c.result) << U8(c.text);
+  for (const auto& c : cases) EXPECT_EQ(DecodeUrlText(c.text, c.allowCRLF), c.result) << FuncsU8(c.text);
 
   // A long text: every escape decoded, every "+" but the one among the last two units a space.
   std::u16string text, expected;
@@ -255,7 +255,7 @@ TEST(RVUrl, EncodeAndFileUrls) {
       {u"http://x/y", u"http://x/y"},
       {u"fil", u"fil"},
   };
-  for (auto [url, path] : files) EXPECT_EQ(FileUrlToPath(url), path) << U8(url);
+  for (auto [url, path] : files) EXPECT_EQ(FileUrlToPath(url), path) << FuncsU8(url);
 }
 
 TEST(RVGeometry, PointsRectsAndRotations) {

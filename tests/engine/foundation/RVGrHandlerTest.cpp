@@ -19,7 +19,7 @@ std::string Fixture(const char* name) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
-std::string Bytes(std::initializer_list<int> head, std::size_t size) {
+std::string HandlerBytes(std::initializer_list<int> head, std::size_t size) {
   std::string s(size, '\0');
   std::size_t i = 0;
   for (int b : head) s[i++] = static_cast<char>(b);
@@ -50,7 +50,7 @@ std::unique_ptr<TGraphic> LoadBytes(const std::string& bytes) {
 }  // namespace
 
 TEST(RVGrHandlerTest, SignatureTable) {
-  std::string emf = Bytes({1, 0, 0, 0}, 44);
+  std::string emf = HandlerBytes({1, 0, 0, 0}, 44);
   emf.replace(40, 4, " EMF");
   const std::string bmp = Fixture("rgb4x3.bmp");
   const struct {
@@ -58,24 +58,24 @@ TEST(RVGrHandlerTest, SignatureTable) {
     std::string Data;
     TRVGraphicType Expected;
   } cases[] = {
-      {"FF D8 with 43 bytes", Bytes({0xFF, 0xD8}, 43), rvgtOther},
-      {"FF D8 with 44 bytes", Bytes({0xFF, 0xD8}, 44), rvgtJPEG},
+      {"FF D8 with 43 bytes", HandlerBytes({0xFF, 0xD8}, 43), rvgtOther},
+      {"FF D8 with 44 bytes", HandlerBytes({0xFF, 0xD8}, 44), rvgtJPEG},
       {"P3 in 4 bytes", "P3\n1", rvgtAnyMap},
-      {"P6", Bytes({'P', '6'}, 4), rvgtAnyMap},
-      {"P7 is no any-map", Bytes({'P', '7'}, 44), rvgtOther},
+      {"P6", HandlerBytes({'P', '6'}, 4), rvgtAnyMap},
+      {"P7 is no any-map", HandlerBytes({'P', '7'}, 44), rvgtOther},
       {"GIF in 4 bytes", "GIF8", rvgtGIF},
       {"3 bytes", "GIF", rvgtOther},
       {"length-headed bitmap", LengthHeaded(bmp), rvgtBitmap},
       {"length-headed with a wrong length", LengthHeaded(bmp, 1), rvgtOther},
       {"BM", bmp, rvgtBitmap},
-      {"II 42", Bytes({'I', 'I', 42, 0}, 44), rvgtTIFF},
-      {"II without 42", Bytes({'I', 'I', 43, 0}, 44), rvgtOther},
-      {"MM 00 2A", Bytes({'M', 'M', 0, 42}, 44), rvgtTIFF},
-      {"PNG", Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 44), rvgtPNG},
-      {"placeable metafile", Bytes({0xD7, 0xCD, 0xC6, 0x9A}, 44), rvgtMetafile},
+      {"II 42", HandlerBytes({'I', 'I', 42, 0}, 44), rvgtTIFF},
+      {"II without 42", HandlerBytes({'I', 'I', 43, 0}, 44), rvgtOther},
+      {"MM 00 2A", HandlerBytes({'M', 'M', 0, 42}, 44), rvgtTIFF},
+      {"PNG", HandlerBytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 44), rvgtPNG},
+      {"placeable metafile", HandlerBytes({0xD7, 0xCD, 0xC6, 0x9A}, 44), rvgtMetafile},
       {"enhanced metafile", emf, rvgtMetafile},
-      {"icon", Bytes({0, 0, 1, 0, 1, 0}, 44), rvgtIcon},
-      {"zeros", Bytes({}, 44), rvgtOther},
+      {"icon", HandlerBytes({0, 0, 1, 0, 1, 0}, 44), rvgtIcon},
+      {"zeros", HandlerBytes({}, 44), rvgtOther},
       {"empty", "", rvgtOther},
   };
   for (const auto& c : cases)

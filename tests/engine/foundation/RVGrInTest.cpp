@@ -87,7 +87,7 @@ const TSample Samples[] = {
     {"CJK", u"WenQuanYi Micro Hei", u"我能吞下玻璃而不伤身体", false},
 };
 
-int Len(const char16_t* s) { return static_cast<int>(std::char_traits<char16_t>::length(s)); }
+int GrInLen(const char16_t* s) { return static_cast<int>(std::char_traits<char16_t>::length(s)); }
 
 enum class TBackEnd { GDI, Shaping };
 
@@ -177,11 +177,11 @@ TEST_P(BackEndTest, MaxExtentOfThreeCharactersFitsThree) {
     const int w3 = GI->TextSize(s.Canvas.get(), c.Text, 3, false, c.Ignore).cx;
     int fit = -1;
     TSize sz;
-    GI->GetTextExtentExPoint(s.Canvas.get(), c.Text, Len(c.Text), w3, false, c.Ignore, nullptr,
+    GI->GetTextExtentExPoint(s.Canvas.get(), c.Text, GrInLen(c.Text), w3, false, c.Ignore, nullptr,
                              fit, sz);
     EXPECT_EQ(fit, 3) << UnicodeToUtf8(c.Text);
     EXPECT_LE(sz.cx, w3);
-    GI->MaxFit(s.Canvas.get(), c.Text, Len(c.Text), w3 - 1, false, c.Ignore, fit, sz);
+    GI->MaxFit(s.Canvas.get(), c.Text, GrInLen(c.Text), w3 - 1, false, c.Ignore, fit, sz);
     EXPECT_EQ(fit, 2) << UnicodeToUtf8(c.Text);
   }
   int fit = -1;
@@ -269,7 +269,7 @@ TEST_P(BackEndTest, MeasuringAgreesWithDrawing) {
     s.SetFont(smp.Face, -20);
     TEXTMETRICW tm;
     ASSERT_TRUE(GI->GetTextMetrics(s.Canvas.get(), tm));
-    const int n = Len(smp.Text);
+    const int n = GrInLen(smp.Text);
     const int w = GI->TextSize(s.Canvas.get(), smp.Text, n, smp.BiDi, false).cx;
     ASSERT_GT(w, 0);
     ::SetBkMode(s.DC, TRANSPARENT);
@@ -294,7 +294,7 @@ TEST_P(BackEndTest, ReferenceCanvasAgreesWithScreen) {
     ref.Canvas->Font().SetPixelsPerInch(96 * factor);
     ::SetDeviceResolution(ref.DC, 96 * factor, 96 * factor);
     ref.SetFont(smp.Face, -16 * factor);
-    const int n = Len(smp.Text);
+    const int n = GrInLen(smp.Text);
     const int w = GI->TextSize(screen.Canvas.get(), smp.Text, n, smp.BiDi, false).cx;
     const int wr = GI->TextSize(ref.Canvas.get(), smp.Text, n, smp.BiDi, false).cx;
     EXPECT_NEAR(w, static_cast<int>(Round(wr / static_cast<long double>(factor))), 1);
@@ -307,7 +307,7 @@ TEST_P(BackEndTest, RunMeasuredOnReferenceCanvasIsDrawnAtScreenScale) {
     SCOPED_TRACE(smp.Name);
     TTestSurface screen(700, 40), ref(10, 10);
     ref.SetFont(smp.Face, -20 * factor);
-    const int n = Len(smp.Text);
+    const int n = GrInLen(smp.Text);
     auto data = GI->GetGlyphDX(ref.Canvas.get(), smp.Text, n, 0, 0, smp.BiDi, false, true, false,
                                -1, -1);
     const int wref = GI->TextSize(ref.Canvas.get(), smp.Text, n, smp.BiDi, false).cx;
@@ -340,7 +340,7 @@ TEST_P(BackEndTest, CharacterExtraWidensEachCharacterOnce) {
   };
   const Case cases[] = {{u"abcd", 4}, {u"a\U0001D400b", 3}};
   for (const Case& c : cases) {
-    const int n = Len(c.Text);
+    const int n = GrInLen(c.Text);
     const bool bidi = GetParam() == TBackEnd::Shaping;
     const int plain = GI->TextSize(s.Canvas.get(), c.Text, n, bidi, false).cx;
     GI->SetTextCharacterExtra(s.Canvas.get(), 2);
@@ -390,7 +390,7 @@ TEST_P(BackEndTest, OutermostNonExpandableCharacters) {
   };
   for (const Case& c : cases) {
     int l = 99, r = 99;
-    GI->GetOutermostNonExpandableCharacters(s.Canvas.get(), c.Text, Len(c.Text), c.BiDi, false,
+    GI->GetOutermostNonExpandableCharacters(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false,
                                             true, true, l, r);
     const bool gdi = GetParam() == TBackEnd::GDI;
     EXPECT_EQ(l, gdi ? c.GDILeft : c.ShapingLeft) << UnicodeToUtf8(c.Text);
@@ -428,7 +428,7 @@ TEST_P(BackEndTest, FitWithCharacterExtra) {
   };
   // Right-to-left runs with an extra take the slow, exact paths of both back-ends.
   for (const Case& c : {Case{u"abcdef", false}, Case{u"שלוםעולם", true}}) {
-    const int n = Len(c.Text);
+    const int n = GrInLen(c.Text);
     const int w2 = GI->TextSize(s.Canvas.get(), c.Text, 2, c.BiDi, false).cx;
     int fit = -1;
     TSize sz;
@@ -466,7 +466,7 @@ TEST_P(BackEndTest, ExpandableCharacters) {
                         {u"ab\u00AD", false, 2},  {u"שלום", true, 4},
                         {u"x\U0001D400", false, 2}};
   for (const Case& c : cases)
-    EXPECT_EQ(GI->GetExpandableCharCount(s.Canvas.get(), c.Text, Len(c.Text), c.BiDi, false),
+    EXPECT_EQ(GI->GetExpandableCharCount(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false),
               c.Count)
         << UnicodeToUtf8(c.Text);
 }
@@ -493,7 +493,7 @@ TEST_P(BackEndTest, JustifiedRunIsDrawnWithItsAdvances) {
 TEST_P(BackEndTest, RunForMetafileLooksLikeRunOnScreen) {
   // Metafiles get characters with advances instead of glyphs; the picture must not change.
   for (const char16_t* text : {u"שלום עולם", u"abc אבג def", u"مرحبا بالعالم"}) {
-    const int n = Len(text);
+    const int n = GrInLen(text);
     std::vector<int> ink;
     for (bool forMetafile : {false, true}) {
       TTestSurface s(300, 30);
@@ -519,7 +519,7 @@ TEST_P(BackEndTest, SpacedRunForMetafileKeepsItsSpacing) {
       ::SetBkMode(s.DC, TRANSPARENT);
       s.Canvas->Brush().SetStyle(bsClear);
       GI->SetTextCharacterExtra(s.Canvas.get(), 6);
-      GI->TextOut(s.Canvas.get(), 10, 20, text, Len(text), forMetafile);
+      GI->TextOut(s.Canvas.get(), 10, 20, text, GrInLen(text), forMetafile);
       EXPECT_EQ(GI->GetTextCharacterExtra(s.Canvas.get()), 6);
       right.push_back(s.RightmostInk());
     }
@@ -587,7 +587,7 @@ TEST_P(BackEndTest, RunNeedingFallbackFacesIsDrawn) {
   for (const char16_t* text : {u"مرحبا بالعالم", u"我能吞下玻璃"}) {
     TTestSurface s(300, 40);
     s.SetFont(u"Liberation Sans", -16);
-    const int n = Len(text);
+    const int n = GrInLen(text);
     auto data = GI->GetGlyphDX(s.Canvas.get(), text, n, 0, 0, true, false, true, false, -1, -1);
     GI->TextOutWithDX(s.Canvas.get(), 10, 25, text, n, false, data.get());
     const int w = GI->TextSize(s.Canvas.get(), text, n, true, false).cx;
@@ -619,7 +619,7 @@ TEST_F(AnalysisFailsTest, CaretPositionsComeFromTheDeviceContext) {
   TTestSurface s(10, 10);
   s.SetFont(u"DejaVu Sans", -16);
   for (const char16_t* text : {u"caret", u"שלום", u"a\u00ADb"}) {
-    const int n = Len(text);
+    const int n = GrInLen(text);
     std::vector<int> got(n + 1, -777), want(n + 1, -888);
     GI.GetCaretPositions(s.Canvas.get(), text, n, 0, 0, true, false, got.data(), -1, -1);
     GDI.GetCaretPositions(s.Canvas.get(), text, n, 0, 0, true, false, want.data(), -1, -1);
@@ -680,7 +680,7 @@ TEST(DrawingSheet, AllSamplesOnBothBackEnds) {
                                                    (viaRef ? "ref. " : "") + smp.Name);
         gi->TextOut(s.Canvas.get(), 5, y + 8, label.data(), static_cast<int>(label.size()), false);
         const TFontStyles lines{fsUnderline, fsStrikeOut};
-        const int n = Len(smp.Text);
+        const int n = GrInLen(smp.Text);
         if (!viaRef) {
           s.SetFont(smp.Face, -20, lines);
           gi->TextOut(s.Canvas.get(), 160, y, smp.Text, n, false);

@@ -15,13 +15,13 @@
 
 namespace {
 
-std::string Bytes(TRVGraphicHolder& h, bool includeSize) {
+std::string HolderBytes(TRVGraphicHolder& h, bool includeSize) {
   TRVMemoryStream ms;
   h.SaveToStream(ms, includeSize);
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
-std::string Saved(TGraphic& g) {
+std::string HolderSaved(TGraphic& g) {
   TRVMemoryStream ms;
   g.SaveToStream(ms);
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
@@ -40,7 +40,7 @@ std::string PngFile() {
   TPngImage png;
   auto bmp = Gradient(5, 3);
   png.Assign(bmp.get());
-  std::string s = Saved(png);
+  std::string s = HolderSaved(png);
   const std::string body = std::string("tEXt") + "Comment" + '\0' + "kept";
   std::string chunk;
   for (int shift : {24, 16, 8, 0}) chunk += static_cast<char>((body.size() - 4) >> shift & 0xFF);
@@ -55,7 +55,7 @@ std::string JpegFile() {
   TJPEGImage jpeg;
   auto bmp = Gradient(6, 4);
   jpeg.Assign(bmp.get());
-  std::string s = Saved(jpeg);
+  std::string s = HolderSaved(jpeg);
   s.insert(2, std::string("\xFF\xFE\x00\x07hello", 9));
   return s;
 }
@@ -187,7 +187,7 @@ TEST_F(HolderTest, DroppedPicturesRestoreAndSaveByteIdentically) {
     TGraphic* g = Load(tc.bytes);
     ASSERT_NE(g, nullptr);
     auto* h = NewHolder(g);
-    ASSERT_EQ(Bytes(*h, false), tc.bytes);
+    ASSERT_EQ(HolderBytes(*h, false), tc.bytes);
     const bool transparent = h->GetTransparent();
     const bool thumbnails = h->SupportsThumbnails();
     for (int i = 0; i < 3; ++i) NewBitmapHolder();
@@ -198,15 +198,15 @@ TEST_F(HolderTest, DroppedPicturesRestoreAndSaveByteIdentically) {
     EXPECT_TRUE(h->IsImageOfClass(TGraphic::StaticClass()));
     EXPECT_EQ(h->GetTransparent(), transparent);
     EXPECT_EQ(h->SupportsThumbnails(), thumbnails);
-    EXPECT_EQ(Bytes(*h, false), tc.bytes);
+    EXPECT_EQ(HolderBytes(*h, false), tc.bytes);
     const std::uint32_t n = static_cast<std::uint32_t>(tc.bytes.size());
     const std::string sized = std::string(reinterpret_cast<const char*>(&n), 4) + tc.bytes;
-    EXPECT_EQ(Bytes(*h, true), sized);
+    EXPECT_EQ(HolderBytes(*h, true), sized);
     // Restored: the same bytes again, with and without the length.
     ASSERT_NE(h->GetGraphic(), nullptr);
     EXPECT_EQ(h->GetGraphicAsIs()->ClassType(), tc.cls);
-    EXPECT_EQ(Bytes(*h, true), sized);
-    EXPECT_EQ(Bytes(*h, false), tc.bytes);
+    EXPECT_EQ(HolderBytes(*h, true), sized);
+    EXPECT_EQ(HolderBytes(*h, false), tc.bytes);
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(HolderTest, EmptyHolderAndHexText) {
   auto* h = NewHolder();
   EXPECT_TRUE(h->IsEmpty());
   EXPECT_EQ(h->GetGraphic(), nullptr);
-  EXPECT_EQ(Bytes(*h, true), std::string(4, '\0'));
+  EXPECT_EQ(HolderBytes(*h, true), std::string(4, '\0'));
   EXPECT_EQ(h->SaveToString(), "");
   TRVMemoryStream none;
   WriteGraphicWithSize(&none, nullptr);
@@ -243,7 +243,7 @@ TEST_F(HolderTest, AssignCopiesEachState) {
   EXPECT_EQ(c1->GetGraphicClass(), TJPEGImage::StaticClass());
   EXPECT_EQ(c1->GetWidth(), 6);
   EXPECT_EQ(c1->SupportsThumbnails(), inactive->SupportsThumbnails());
-  EXPECT_EQ(Bytes(*c1, false), JpegFile());
+  EXPECT_EQ(HolderBytes(*c1, false), JpegFile());
 
   // From an active holder: a graphic of its own, listed without moving it to the recent end.
   auto* c2 = NewHolder();
@@ -251,14 +251,14 @@ TEST_F(HolderTest, AssignCopiesEachState) {
   ASSERT_NE(c2->GetGraphicAsIs(), nullptr);
   EXPECT_NE(c2->GetGraphicAsIs(), active->GetGraphicAsIs());
   EXPECT_EQ(Cache.IndexOf(c2), Cache.Count() - 1);
-  EXPECT_EQ(Bytes(*c2, false), PngFile());
+  EXPECT_EQ(HolderBytes(*c2, false), PngFile());
 
   // From an empty holder, and from itself.
   c2->Assign(NewHolder());
   EXPECT_TRUE(c2->IsEmpty());
   EXPECT_EQ(Cache.IndexOf(c2), -1);
   c1->Assign(c1);
-  EXPECT_EQ(Bytes(*c1, false), JpegFile());
+  EXPECT_EQ(HolderBytes(*c1, false), JpegFile());
 }
 
 TEST_F(HolderTest, TemporaryAccessAndReplacement) {
@@ -275,7 +275,7 @@ TEST_F(HolderTest, TemporaryAccessAndReplacement) {
   EXPECT_EQ(Order(), order);
   h->FinalizeGetGraphicTemporary(wasActive);
   EXPECT_EQ(h->GetGraphicAsIs(), nullptr);
-  EXPECT_EQ(Bytes(*h, false), BmpFile());
+  EXPECT_EQ(HolderBytes(*h, false), BmpFile());
 
   // Replacing keeps the old graphic alive for the caller.
   std::unique_ptr<TGraphic> old(h->GetGraphic());
@@ -370,7 +370,7 @@ TEST_F(HolderTest, PicturesThatFailKeepTheirData) {
 
   // Loading fails: the holder stays inactive with its saved bytes and answers null.
   auto* h = NewHolder(new TFlakyBitmap(5, 4));
-  const std::string before = Bytes(*h, false);
+  const std::string before = HolderBytes(*h, false);
   for (int i = 0; i < 3; ++i) NewBitmapHolder();
   ASSERT_EQ(h->GetGraphicAsIs(), nullptr);
   TFlakyBitmap::FailLoad = true;
@@ -378,7 +378,7 @@ TEST_F(HolderTest, PicturesThatFailKeepTheirData) {
   TFlakyBitmap::FailLoad = false;
   EXPECT_EQ(h->GetWidth(), 5);
   EXPECT_EQ(h->GetGraphicClass(), TFlakyBitmap::StaticClass());
-  EXPECT_EQ(Bytes(*h, false), before);
+  EXPECT_EQ(HolderBytes(*h, false), before);
   ASSERT_NE(h->GetGraphic(), nullptr);  // decodes once it can
   EXPECT_EQ(h->GetGraphicAsIs()->ClassType(), TFlakyBitmap::StaticClass());
 }
@@ -398,7 +398,7 @@ TEST_F(HolderTest, BitmapTransparencyAndModeSurviveADrop) {
   ASSERT_NE(bmp, nullptr);
   EXPECT_TRUE(bmp->GetTransparent());
   EXPECT_EQ(bmp->GetTransparentMode(), tmFixed);
-  EXPECT_EQ(Bytes(*h, false), BmpFile());
+  EXPECT_EQ(HolderBytes(*h, false), BmpFile());
 }
 
 TEST(GraphicCache, KeepsAtMostItsDefaultNumberDecoded) {

@@ -6,7 +6,7 @@
 #include "platform/graphics/Graphics.h"
 
 namespace {
-std::string U8(const std::u16string& s) { return UnicodeToUtf8(s); }
+std::string HtmlU8(const std::u16string& s) { return UnicodeToUtf8(s); }
 }  // namespace
 
 TEST(RVHtml, EscapeUnicodeText) {
@@ -21,7 +21,7 @@ TEST(RVHtml, EscapeUnicodeText) {
       {u"&lt;", u"&amp;lt;"},  // "&" goes first, so entities in the text stay visible
       {u"a\tb\x01\r\n\uFFFF", u"a\tb????"},
   };
-  for (auto [text, result] : cases) EXPECT_EQ(HTMLEscapeUnicodeText(text), result) << U8(text);
+  for (auto [text, result] : cases) EXPECT_EQ(HTMLEscapeUnicodeText(text), result) << HtmlU8(text);
 }
 
 // Attribute values between double quotes: what could end the value or open markup becomes an
@@ -47,7 +47,7 @@ TEST(RVHtml, AttributeValues) {
       {u"\u00e9&\u00a0\U0001F600", false, "&#233;&amp;&#160;&#128512;"},
       {u"a\001b", false, "a?b"},
   };
-  for (const auto& c : encoded) EXPECT_EQ(HTMLEncodeAttrValue(c.Value, c.UTF8), c.Result) << U8(c.Value);
+  for (const auto& c : encoded) EXPECT_EQ(HTMLEncodeAttrValue(c.Value, c.UTF8), c.Result) << HtmlU8(c.Value);
 }
 
 TEST(RVHtml, EscapeAnsiText) {
@@ -128,7 +128,7 @@ TEST(RVHtml, CssFontFamily) {
       {u"Say \"Hi\"", u"'Say \\22 Hi\\22 '"},
       {u"Two\nLines", u"'Two\\0A Lines'"},
   };
-  for (auto [name, family] : cases) EXPECT_EQ(GetCSSFontFamily(name), family) << U8(name);
+  for (auto [name, family] : cases) EXPECT_EQ(GetCSSFontFamily(name), family) << HtmlU8(name);
 }
 
 TEST(RVHtml, AttributePieces) {
@@ -178,6 +178,6 @@ TEST(RVHtml, CssFontDeclarations) {
     f.SetHeight(c.height);
     f.SetStyle(c.style);
     f.SetColor(c.color);
-    EXPECT_EQ(GetCSSFontDeclarations(f, c.family), c.css) << U8(c.name);
+    EXPECT_EQ(GetCSSFontDeclarations(f, c.family), c.css) << HtmlU8(c.name);
   }
 }

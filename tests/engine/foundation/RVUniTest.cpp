@@ -180,7 +180,7 @@ class UniSettings : public ::testing::Test {
   }
 };
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string UniBytes(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s.push_back(static_cast<char>(b));
   return s;
@@ -192,36 +192,36 @@ TEST(RVUniCodePages, ConversionEdges) {
   TRVRawByteString out = "stale";
   EXPECT_FALSE(TryUnicodeToAnsiCP(1252, cyrillicA, out));
   EXPECT_TRUE(TryUnicodeToAnsiCP(1251, cyrillicA, out));
-  EXPECT_EQ(out, Bytes({0xC0}));
+  EXPECT_EQ(out, UniBytes({0xC0}));
   EXPECT_TRUE(TryUnicodeToAnsiCP(1252, u"", out));
   EXPECT_EQ(out, "");
   EXPECT_FALSE(TryUnicodeToAnsiCP(12345, u"abc", out));
   EXPECT_EQ(AnsiToUnicodeCP(1252, ""), u"");
   EXPECT_EQ(UnicodeToAnsiCP(1252, u""), "");
   // An unknown code page converts with the system ANSI code page.
-  EXPECT_EQ(AnsiToUnicodeCP(12345, Bytes({0x80, 0xE9})), u"\u20AC\u00E9");
-  EXPECT_EQ(UnicodeToAnsiCP(12345, u"\u20AC\u00E9\u0410"), Bytes({0x80, 0xE9, '?'}));
+  EXPECT_EQ(AnsiToUnicodeCP(12345, UniBytes({0x80, 0xE9})), u"\u20AC\u00E9");
+  EXPECT_EQ(UnicodeToAnsiCP(12345, u"\u20AC\u00E9\u0410"), UniBytes({0x80, 0xE9, '?'}));
   // 0, 1 and 2 are the system's ANSI, OEM and Mac code pages.
-  EXPECT_EQ(AnsiToUnicodeCP(0, Bytes({0xE9})), u"\u00E9");
-  EXPECT_EQ(AnsiToUnicodeCP(1, Bytes({0x82})), u"\u00E9");
-  EXPECT_EQ(AnsiToUnicodeCP(2, Bytes({0x8E})), u"\u00E9");
+  EXPECT_EQ(AnsiToUnicodeCP(0, UniBytes({0xE9})), u"\u00E9");
+  EXPECT_EQ(AnsiToUnicodeCP(1, UniBytes({0x82})), u"\u00E9");
+  EXPECT_EQ(AnsiToUnicodeCP(2, UniBytes({0x8E})), u"\u00E9");
 }
 
 TEST(RVUniCodePages, VietnameseIsPrecomposed) {
   // A letter followed by a tone mark decodes to the precomposed letter, and a precomposed
   // letter that the code page lacks is written as letter plus tone mark.
-  EXPECT_EQ(AnsiToUnicodeCP(1258, Bytes({'a', 0xEC})), u"\u00E1");
-  EXPECT_EQ(AnsiToUnicodeCP(1258, Bytes({0xEA, 0xEC})), u"\u1EBF");
+  EXPECT_EQ(AnsiToUnicodeCP(1258, UniBytes({'a', 0xEC})), u"\u00E1");
+  EXPECT_EQ(AnsiToUnicodeCP(1258, UniBytes({0xEA, 0xEC})), u"\u1EBF");
   TRVRawByteString out;
   EXPECT_TRUE(TryUnicodeToAnsiCP(1258, u"\u1EBF", out));
-  EXPECT_EQ(out, Bytes({0xEA, 0xEC}));
+  EXPECT_EQ(out, UniBytes({0xEA, 0xEC}));
   EXPECT_EQ(AnsiToUnicodeCP(1258, out), u"\u1EBF");
   EXPECT_EQ(UnicodeToAnsiCP(1252, u"e\u0301"), "\xE9");
   EXPECT_TRUE(TryUnicodeToAnsiCP(1258, u"e\u0302\u0301", out));
-  EXPECT_EQ(out, Bytes({0xEA, 0xEC}));
+  EXPECT_EQ(out, UniBytes({0xEA, 0xEC}));
   if (!HaveIconv()) GTEST_SKIP() << "iconv is not installed";
   UnicodeString peer;
-  ASSERT_TRUE(IconvDecode("CP1258", Bytes({'a', 0xEC, 0xEA, 0xEC}), peer, false));
+  ASSERT_TRUE(IconvDecode("CP1258", UniBytes({'a', 0xEC, 0xEA, 0xEC}), peer, false));
   EXPECT_EQ(peer, u"\u00E1\u1EBF");
 }
 
@@ -231,12 +231,12 @@ TEST_F(UniSettings, SystemCodePageSettingAndMultiByte) {
   SetACP(932);
   EXPECT_TRUE(IsMultiByteCodePage());
   EXPECT_EQ(CharsetToCodePage(2), 1252u);
-  EXPECT_EQ(AnsiToUnicodeCP(0, Bytes({0x82, 0xA0})), u"\u3042");
-  EXPECT_EQ(BytesToUnicode(Bytes({0x82, 0xA0}), false), u"\u3042");
-  EXPECT_EQ(UnicodeToBytes(u"\u3042", false), Bytes({0x82, 0xA0}));
-  EXPECT_EQ(UnicodeToBytes(u"\u3042", true), Bytes({0xE3, 0x81, 0x82}));
-  EXPECT_EQ(BytesToUnicode(Bytes({0xE3, 0x81, 0x82}), true), u"\u3042");
-  EXPECT_EQ(UTF8ToUnicode(Bytes({0xE3, 0x81, 0x82})), u"\u3042");
+  EXPECT_EQ(AnsiToUnicodeCP(0, UniBytes({0x82, 0xA0})), u"\u3042");
+  EXPECT_EQ(BytesToUnicode(UniBytes({0x82, 0xA0}), false), u"\u3042");
+  EXPECT_EQ(UnicodeToBytes(u"\u3042", false), UniBytes({0x82, 0xA0}));
+  EXPECT_EQ(UnicodeToBytes(u"\u3042", true), UniBytes({0xE3, 0x81, 0x82}));
+  EXPECT_EQ(BytesToUnicode(UniBytes({0xE3, 0x81, 0x82}), true), u"\u3042");
+  EXPECT_EQ(UTF8ToUnicode(UniBytes({0xE3, 0x81, 0x82})), u"\u3042");
 }
 
 TEST(RVUniCharsets, CodePagesAndLanguages) {
@@ -278,17 +278,17 @@ TEST_F(UniSettings, LocalesAndKeyboard) {
   EXPECT_EQ(KeyboardCodePage(), 1252u);
   SetKeyboardLayoutLanguage(0x0419);
   EXPECT_EQ(KeyboardCodePage(), 1251u);
-  EXPECT_EQ(KeyboardAnsiToUnicode(Bytes({0xC0})), u"\u0410");
+  EXPECT_EQ(KeyboardAnsiToUnicode(UniBytes({0xC0})), u"\u0410");
 }
 
 TEST(RVUniConversions, BytesAndBOMs) {
-  EXPECT_EQ(AnsiToSymbolUnicode(Bytes({0x41, 0xFF})), u"\uF041\uF0FF");
+  EXPECT_EQ(AnsiToSymbolUnicode(UniBytes({0x41, 0xFF})), u"\uF041\uF0FF");
   EXPECT_EQ(UnicodeToString(u"\u0410b"), u"\u0410b");
   EXPECT_EQ(StringToUnicodeCP(u"\u0410b", 1252), u"\u0410b");
   EXPECT_EQ(UnicodeToStringCP(u"\u0410b", 1252), u"\u0410b");
   EXPECT_EQ(StringToUnicode(u"x"), u"x");
-  EXPECT_EQ(RawBytesToUnicode(Bytes({0x41, 0x00, 0x10, 0x04})), u"A\u0410");
-  EXPECT_EQ(UnicodeToRawBytes(u"A\u0410"), Bytes({0x41, 0x00, 0x10, 0x04}));
+  EXPECT_EQ(RawBytesToUnicode(UniBytes({0x41, 0x00, 0x10, 0x04})), u"A\u0410");
+  EXPECT_EQ(UnicodeToRawBytes(u"A\u0410"), UniBytes({0x41, 0x00, 0x10, 0x04}));
   try {
     RawBytesToUnicode("abc");
     FAIL() << "an odd byte count must raise";
@@ -326,13 +326,13 @@ TEST(RVUniStreams, TestUnicodeStream) {
   };
   const Case cases[] = {
       {"empty", "", rvutrEmpty},
-      {"FF FE", Bytes({0xFF, 0xFE}), rvutrUnicode},
-      {"FE FF", Bytes({0xFE, 0xFF, 'a', 'b'}), rvutrUnicode},
+      {"FF FE", UniBytes({0xFF, 0xFE}), rvutrUnicode},
+      {"FE FF", UniBytes({0xFE, 0xFF, 'a', 'b'}), rvutrUnicode},
       {"odd size", "abc", rvutrOddSize},
       {"1000 ASCII bytes", std::string(1000, 'a'), rvutrNotUnicode},
       {"zero past the first 502 bytes", zeroPast502, rvutrNotUnicode},
       {"zero at byte 502", zeroWithin, rvutrUnicode},
-      {"UTF-16 without BOM", Bytes({'a', 0, 'b', 0}), rvutrUnicode},
+      {"UTF-16 without BOM", UniBytes({'a', 0, 'b', 0}), rvutrUnicode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -352,7 +352,7 @@ TEST(RVUniStreams, TestUnicodeStream) {
 }
 
 // A stream that fails every read, as a damaged medium would.
-class TFailingStream : public TStream {
+class TUniFailingStream : public TStream {
  public:
   std::int64_t Read(void*, std::int64_t) override { throw EReadError(u"Stream read error"); }
   std::int64_t Write(const void*, std::int64_t count) override { return count; }
@@ -361,7 +361,7 @@ class TFailingStream : public TStream {
 };
 
 TEST(RVUniStreams, ReadErrorsAreCaught) {
-  TFailingStream s;
+  TUniFailingStream s;
   EXPECT_EQ(TestUnicodeStream(s), rvutrError);
   EXPECT_FALSE(StreamHasUTF8BOM(s));
 }
@@ -372,10 +372,10 @@ TEST(RVUniStreams, UTF8BOM) {
     bool HasBOM;
   };
   const Case cases[] = {
-      {Bytes({0xEF, 0xBB, 0xBF}), true},
-      {Bytes({0xEF, 0xBB, 0xBF, 'x'}), true},
-      {Bytes({0xEF, 0xBB}), false},
-      {Bytes({0xEF, 0xBB, 0xBE}), false},
+      {UniBytes({0xEF, 0xBB, 0xBF}), true},
+      {UniBytes({0xEF, 0xBB, 0xBF, 'x'}), true},
+      {UniBytes({0xEF, 0xBB}), false},
+      {UniBytes({0xEF, 0xBB, 0xBE}), false},
       {"", false},
   };
   for (const Case& c : cases) {
@@ -396,13 +396,13 @@ TEST(RVUniStreams, UTF8BOM) {
 
 TEST(RVUniStreams, ReadingUTF16Streams) {
   TMemoryStream s;
-  const std::string data = Bytes({'x', 0x41, 0x00, 0x10, 0x04, 0xAC, 0x20});
+  const std::string data = UniBytes({'x', 0x41, 0x00, 0x10, 0x04, 0xAC, 0x20});
   s.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
   s.SetPosition(1);
   EXPECT_EQ(ReadUnicodeStreamRest(s), u"A\u0410\u20AC");
   EXPECT_EQ(ReadUnicodeStreamRest(s), u"");  // at the end
   s.SetPosition(1);
-  EXPECT_EQ(ReadUnicodeStreamAsAnsi(s, 1251), Bytes({'A', 0xC0, 0x88}));
+  EXPECT_EQ(ReadUnicodeStreamAsAnsi(s, 1251), UniBytes({'A', 0xC0, 0x88}));
   s.SetPosition(1);
   TMemoryStream target;
   UnicodeStreamToAnsiStream(s, target, 1252);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(TMemoryStream& ms) {
+std::string ZipBytes(TMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
@@ -117,7 +117,7 @@ TEST(ZipPacker, EntriesReadBackWithMatchingHeadersAfterExistingData) {
   TMemoryStream ms;
   ms.WriteBuffer("prefix", 6);
   Pack(entries, ms);
-  const std::string zip = Bytes(ms);
+  const std::string zip = ZipBytes(ms);
   const auto back = ReadBack(zip, 6);
   ASSERT_EQ(back.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -134,7 +134,7 @@ TEST(ZipPacker, EmptyArchiveAndEmptyEntry) {
   TRVZipPacker none;
   none.CreateZipInStream(&ms);
   ASSERT_TRUE(none.Close());
-  std::string zip = Bytes(ms);
+  std::string zip = ZipBytes(ms);
   ASSERT_EQ(zip.size(), 3u + 22u);
   EXPECT_EQ(At<std::uint16_t>(zip, 3 + 8), 0);
   EXPECT_EQ(At<std::uint32_t>(zip, 3 + 12), 0u);
@@ -145,7 +145,7 @@ TEST(ZipPacker, EmptyArchiveAndEmptyEntry) {
   z.CreateZipInStream(&one);
   ASSERT_TRUE(z.Add("e", nullptr, 0));
   ASSERT_TRUE(z.Close());
-  zip = Bytes(one);
+  zip = ZipBytes(one);
   // An empty final deflate block, CRC 0, sizes 2 and 0.
   EXPECT_EQ(At<std::uint32_t>(zip, 14), 0u);
   EXPECT_EQ(At<std::uint32_t>(zip, 18), 2u);

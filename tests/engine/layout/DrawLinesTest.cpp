@@ -14,8 +14,8 @@
 namespace {
 
 // A list that frees its draw items at the end of the test.
-struct TOwnedLines : TRVDrawLines {
-  ~TOwnedLines() override { FreeAll(); }
+struct TOwnedDrawLines : TRVDrawLines {
+  ~TOwnedDrawLines() override { FreeAll(); }
 };
 
 std::unique_ptr<TRVDrawLineInfo> Item(int Top, bool FromNewLine = false, bool AboveUsed = false) {
@@ -98,7 +98,7 @@ TEST(DrawLineInfoTest, AccessorsAnswerPerClass) {
 }
 
 TEST(DrawLinesTest, GapTakesNewItemsInPlace) {
-  TOwnedLines l;
+  TOwnedDrawLines l;
   for (int i = 0; i < 10; ++i) l.Add(Item(i).release());
   l.MarkForDelete(5, 7);
   EXPECT_EQ(l.StartDeletedIndex(), 5);
@@ -114,7 +114,7 @@ TEST(DrawLinesTest, GapTakesNewItemsInPlace) {
 }
 
 TEST(DrawLinesTest, GapRunsOutGrowsBackAndStaysEmpty) {
-  TOwnedLines l;
+  TOwnedDrawLines l;
   for (int i = 0; i < 6; ++i) l.Add(Item(i).release());
   // More new items than old ones: the surplus is inserted at the same place.
   l.MarkForDelete(2, 3);
@@ -147,7 +147,7 @@ TEST(DrawLinesTest, GetStringCutsToTheItemText) {
   TRVStyle sheet(nullptr);
   TRVPlainRootData doc(&sheet);
   doc.AddNL(u"hello world", 0, 0);
-  TOwnedLines l;
+  TOwnedDrawLines l;
   struct Case {
     int Offs, Length;
     const char16_t* Text;
@@ -165,7 +165,7 @@ TEST(DrawLinesTest, GetStringCutsToTheItemText) {
 TEST(DrawLinesTest, FloatingBoxesAboveALine) {
   // line 0: item(0) box A (bottom 100); line 1 (laid out under floats): item(20) box B (bottom 30);
   // line 2 (under floats): item(40) item(40); line 3 (not under floats): item(60) box C.
-  TOwnedLines l;
+  TOwnedDrawLines l;
   l.Add(Item(0, true).release());
   l.Add(Box(rvdifLeft, 0, 0, 50, 100).release());
   l.Add(Item(20, true, true).release());

@@ -7,15 +7,15 @@
 
 namespace {
 
-std::unique_ptr<TGraphic> Bitmap(int W, int H) {
+std::unique_ptr<TGraphic> HitBitmap(int W, int H) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf24bit);
   bmp->SetSize(W, H);
   return bmp;
 }
 
-int AddPicture(TCustomRVData& Doc, int W, int H, TRVVAlign VAlign, int ParaNo) {
-  auto* pic = new TRVGraphicItemInfo(&Doc, Bitmap(W, H), VAlign);
+int HitAddPicture(TCustomRVData& Doc, int W, int H, TRVVAlign VAlign, int ParaNo) {
+  auto* pic = new TRVGraphicItemInfo(&Doc, HitBitmap(W, H), VAlign);
   pic->ParaNo = ParaNo;
   Doc.AddItem(u"", pic);
   return Doc.ItemCount() - 1;
@@ -109,7 +109,7 @@ TEST(HitTesting, PicturesStrictHitsAndDirection) {
   for (const TCase& c : cases) {
     TLayoutDoc t(200);
     t.Para(1)->BiDiMode = c.Mode;
-    const int pic = AddPicture(t.Doc, 18, 18, rvvaBaseline, 1);
+    const int pic = HitAddPicture(t.Doc, 18, 18, rvvaBaseline, 1);
     t.Doc.Format(false);
     TRVDrawLineInfo* d = t.D().Get(0);
     ASSERT_EQ(d->ItemNo, pic);
@@ -128,7 +128,7 @@ TEST(HitTesting, PicturesStrictHitsAndDirection) {
 // A floating picture wins over the text line under it, unless floats are excluded.
 TEST(HitTesting, FloatingPictureWins) {
   TLayoutDoc t(100);
-  const int pic = AddPicture(t.Doc, 40, 25, rvvaLeft, 0);
+  const int pic = HitAddPicture(t.Doc, 40, 25, rvvaLeft, 0);
   t.Doc.AddNL(u"aaa bbb ccc ddd", 0, -1);
   t.Doc.Format(false);
   auto* f = AsFloatingDrawItem(t.D().Get(0));

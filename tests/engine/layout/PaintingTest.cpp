@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr TColor White = 0xFFFFFF;
+constexpr TColor PaintWhite = 0xFFFFFF;
 
 struct TPaintDoc : TLayoutDoc {
   TBitmap Bmp;
@@ -28,7 +28,7 @@ struct TPaintDoc : TLayoutDoc {
   void Clear() {
     TCanvas* c = Bmp.GetCanvas();
     c->Brush().SetStyle(bsSolid);
-    c->Brush().SetColor(White);
+    c->Brush().SetColor(PaintWhite);
     c->FillRect(TRect(0, 0, Bmp.GetWidth(), Bmp.GetHeight()));
   }
   void Paint(const TRect& Clip = TRect(0, 0, 0, 0), bool PrintMode = false) {
@@ -48,7 +48,7 @@ struct TPaintDoc : TLayoutDoc {
   int Ink(const TRect& R) const {
     int n = 0;
     for (int y = R.Top; y < R.Bottom; ++y)
-      for (int x = R.Left; x < R.Right; ++x) n += Px(x, y) != White;
+      for (int x = R.Left; x < R.Right; ++x) n += Px(x, y) != PaintWhite;
     return n;
   }
 };
@@ -339,7 +339,7 @@ TEST(Painting, ScreenshotOfASample) {
   t.Doc.LastJumpDIMovedAboveFirst = t.Doc.LastJumpDIMovedAboveLast = 1;
   TCanvas* c = bmp.GetCanvas();
   c->Brush().SetStyle(bsSolid);
-  c->Brush().SetColor(White);
+  c->Brush().SetColor(PaintWhite);
   c->FillRect(TRect(0, 0, 200, 50));
   t.Doc.PaintTo(c, TRect(0, 0, 0, 0), false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr, false);
   bmp.Flush();

@@ -7,7 +7,7 @@
 
 namespace {
 
-int AddPicture(TCustomRVData& Doc, int ParaNo) {
+int AddQueryPicture(TCustomRVData& Doc, int ParaNo) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf24bit);
   bmp->SetSize(8, 8);
@@ -142,7 +142,7 @@ TEST(PositionQueries, CaretInJustifiedLineIsExpanded) {
 TEST(PositionQueries, PictureCaretAndInvalidation) {
   TLayoutDoc t(200);
   t.Doc.AddNL(u"ab", 0, 0);
-  const int pic = AddPicture(t.Doc, -1);
+  const int pic = AddQueryPicture(t.Doc, -1);
   t.Doc.Format(false);
   const int d = t.Doc.GetItem(pic)->DrawItemNo;
   TRVDrawLineInfo* di = t.D().Get(d);
@@ -173,7 +173,7 @@ TEST(Protection, ProtectedTextParagraphsAndStickingItems) {
   t.Doc.AddNL(u"s1", 1, -1);   // 1: sticks to 0 (both rvprSticking)
   t.Doc.AddNL(u"s2", 2, -1);   // 2: rvprSticking2 only: no stick with 1
   t.Doc.AddNL(u"free", 0, -1); // 3
-  const int pic = AddPicture(t.Doc, -1);  // 4
+  const int pic = AddQueryPicture(t.Doc, -1);  // 4
   t.Doc.AddNL(u"ro", 0, 1);    // 5: read-only paragraph
   t.Doc.AddNL(u"end", 3, 0);   // 6
   t.Doc.Format(false);

@@ -14,15 +14,15 @@
 
 namespace {
 
-std::unique_ptr<TGraphic> Bitmap(int W, int H) {
+std::unique_ptr<TGraphic> SelBitmap(int W, int H) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf24bit);
   bmp->SetSize(W, H);
   return bmp;
 }
 
-void AddPicture(TCustomRVData& Doc, int ParaNo) {
-  auto* pic = new TRVGraphicItemInfo(&Doc, Bitmap(20, 10), rvvaBaseline);
+void SelAddPicture(TCustomRVData& Doc, int ParaNo) {
+  auto* pic = new TRVGraphicItemInfo(&Doc, SelBitmap(20, 10), rvvaBaseline);
   pic->ParaNo = ParaNo;
   Doc.AddItem(u"", pic);
 }
@@ -32,7 +32,7 @@ void AddPicture(TCustomRVData& Doc, int ParaNo) {
 struct TSelDoc : TLayoutDoc {
   TSelDoc() : TLayoutDoc(400) {
     Doc.AddNL(u"ab", 0, 0);
-    AddPicture(Doc, -1);
+    SelAddPicture(Doc, -1);
     Doc.AddNL(u"cd", 0, -1);
     Doc.AddNL(u"ef", 0, 0);
     Doc.AddNL(u"gh", 1, -1);

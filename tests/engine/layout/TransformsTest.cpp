@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr TColor White = 0xFFFFFF;
+constexpr TColor TransformWhite = 0xFFFFFF;
 
 // A plain document with a rotation of its own and a view that records how it is scrolled.
 class TTurnedDoc : public TRVPlainFormattedData {
@@ -39,13 +39,13 @@ struct TTurnedFixture {
     std::vector<std::string> r;
     for (int y = 0; y < Bmp.GetHeight(); ++y)
       for (int x = 0; x < Bmp.GetWidth(); ++x)
-        if ((Bmp.GetPixel(x, y) & 0xFFFFFF) != White) r.push_back(std::to_string(x) + "," + std::to_string(y));
+        if ((Bmp.GetPixel(x, y) & 0xFFFFFF) != TransformWhite) r.push_back(std::to_string(x) + "," + std::to_string(y));
     return r;
   }
   void Clear() {
     TCanvas* c = Bmp.GetCanvas();
     c->Brush().SetStyle(bsSolid);
-    c->Brush().SetColor(White);
+    c->Brush().SetColor(TransformWhite);
     c->FillRect(TRect(0, 0, Bmp.GetWidth(), Bmp.GetHeight()));
   }
   void Dot(int X, int Y) {

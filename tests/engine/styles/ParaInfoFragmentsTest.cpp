@@ -9,7 +9,7 @@
 
 namespace {
 
-using Prep = std::function<void(TParaInfo&)>;
+using ParaPrep = std::function<void(TParaInfo&)>;
 
 void AddTab(TParaInfo& p, TRVStyleLength pos, TRVTabAlign align, const char16_t* leader) {
   TRVTabInfo* t = p.Tabs()->Add();
@@ -31,17 +31,17 @@ class ParaFragments : public ::testing::Test {
   void SetUp() override {
     for (TColor c : {clBlack, clRed, clBlue, clYellow}) tables.AddColor(c);
   }
-  TParaInfo* Make(const Prep& prep) {
+  TParaInfo* Make(const ParaPrep& prep) {
     TParaInfo* p = sheet.ParaStyles()->Add();
     prep(*p);
     return p;
   }
-  std::string Rtf(const Prep& prep, TRVStyleLength minTab = 0, const std::string& fili = "") {
+  std::string Rtf(const ParaPrep& prep, TRVStyleLength minTab = 0, const std::string& fili = "") {
     TMemoryStream ms;
     Make(prep)->SaveRTFToStream(&ms, &tables, minTab, fili, &sheet);
     return StreamText(ms);
   }
-  std::string Css(const Prep& prep, const Prep* base, bool multiline, bool ignoreLeft, bool ignoreStart,
+  std::string Css(const ParaPrep& prep, const ParaPrep* base, bool multiline, bool ignoreLeft, bool ignoreStart,
                   TRVBiDiMode mainBiDi = rvbdUnspecified) {
     TParaInfo* p = Make(prep);
     TParaInfo* b = base ? Make(*base) : nullptr;
@@ -60,7 +60,7 @@ const std::string PlainTail = "\\fi0\\li0\\ql\\ri0\\sb0\\sa0";
 }  // namespace
 
 TEST_F(ParaFragments, RtfKeywords) {
-  struct Case { const char* name; Prep prep; TRVStyleLength minTab; std::string fili; std::string expected; };
+  struct Case { const char* name; ParaPrep prep; TRVStyleLength minTab; std::string fili; std::string expected; };
   const Case cases[] = {
       {"plain", [](TParaInfo&) {}, 0, "", PlainTail},
       {"right aligned, right indent 720 twips", [](TParaInfo& p) { p.Alignment = rvaRight; p.RightIndent = 48; }, 0,
@@ -160,17 +160,17 @@ TEST_F(ParaFragments, RtfLengthsOfATwipsSheet) {
 }
 
 TEST_F(ParaFragments, CssDeclarations) {
-  const Prep plain = [](TParaInfo&) {};
-  const Prep wrapped = [](TParaInfo& p) {
+  const ParaPrep plain = [](TParaInfo&) {};
+  const ParaPrep wrapped = [](TParaInfo& p) {
     p.Options = {rvpaoNoWrap, rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl};
     SingleRedBorder(p, 1, 0);
   };
-  const Prep backed = [](TParaInfo& p) {
+  const ParaPrep backed = [](TParaInfo& p) {
     p.LeftIndent = 15;
     p.Background()->Color = clYellow;
     p.Background()->BorderOffsets()->SetAll(5);
   };
-  struct Case { const char* name; Prep prep; const Prep* base; bool multiline, ignoreLeft, ignoreStart;
+  struct Case { const char* name; ParaPrep prep; const ParaPrep* base; bool multiline, ignoreLeft, ignoreStart;
                 TRVBiDiMode mainBiDi; std::string expected; };
   const Case cases[] = {
       {"left alignment ignored", plain, nullptr, false, true, false, rvbdUnspecified,
@@ -247,7 +247,7 @@ TEST_F(ParaFragments, OoxmlParagraphProperties) {
   const TRVParaInfoProperties borderProps = {rvpiBorder_Style, rvpiBorder_Width, rvpiBorder_Color,
                                              rvpiBorder_BO_Left, rvpiBorder_BO_Top, rvpiBorder_BO_Right,
                                              rvpiBorder_BO_Bottom};
-  struct Case { const char* name; Prep prep; TRVParaInfoProperties props; TRVStyleLength minTab; bool parentTabs;
+  struct Case { const char* name; ParaPrep prep; TRVParaInfoProperties props; TRVStyleLength minTab; bool parentTabs;
                 std::string expected; };
   const Case cases[] = {
       {"hanging indent", [](TParaInfo& p) { p.FirstIndent = -24; }, {rvpiFirstIndent}, 0, false,
@@ -344,7 +344,7 @@ TEST_F(ParaFragments, OoxmlParagraphProperties) {
 }
 
 TEST(ParaInfoIniKeys, OnlyValuesOtherThanTheDefaultsAreWritten) {
-  struct Case { const char* name; Prep prep; TRVParaInfoProperties props; std::vector<std::string> keys; };
+  struct Case { const char* name; ParaPrep prep; TRVParaInfoProperties props; std::vector<std::string> keys; };
   const Case cases[] = {
       {"defaults", [](TParaInfo&) {}, AllParaStyleProperties, {}},
       {"percent spacing through its type", [](TParaInfo& p) { p.LineSpacing = 150; }, {rvpiLineSpacingType},

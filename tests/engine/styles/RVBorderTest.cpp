@@ -8,7 +8,7 @@ std::vector<int> Positions(const TRVTabInfos& tabs) {
   for (int i = 0; i < tabs.Count(); ++i) r.push_back(tabs.Items(i)->GetPosition());
   return r;
 }
-void AddTab(TRVTabInfos& tabs, int pos, TRVTabAlign align = rvtaLeft, const char16_t* leader = u"") {
+void AddBorderTab(TRVTabInfos& tabs, int pos, TRVTabAlign align = rvtaLeft, const char16_t* leader = u"") {
   TRVTabInfo* t = tabs.Add();
   t->Align = align;
   t->Leader = leader;
@@ -123,7 +123,7 @@ TEST(RVRect, InflateInTwipsAndNegativeOffsets) {
 TEST(RVTabInfos, FindSortAndPositionChange) {
   TRVTabInfos tabs;
   EXPECT_EQ(tabs.Find(100), -1);
-  for (int p : {300, 100, 200}) AddTab(tabs, p);
+  for (int p : {300, 100, 200}) AddBorderTab(tabs, p);
   EXPECT_EQ(Positions(tabs), (std::vector<int>{100, 200, 300}));
   struct Case { int pos, index; };
   for (const Case c : {Case{100, 0}, Case{200, 1}, Case{300, 2}, Case{250, -1}, Case{50, -1}, Case{400, -1}})
@@ -134,24 +134,24 @@ TEST(RVTabInfos, FindSortAndPositionChange) {
 
 TEST(RVTabInfos, AddFromAtPositionZeroKeepsItsIndex) {
   TRVTabInfos tabs, src;
-  AddTab(tabs, 100);
-  AddTab(src, 0, rvtaRight);
+  AddBorderTab(tabs, 100);
+  AddBorderTab(src, 0, rvtaRight);
   tabs.AddFrom(&src);
   EXPECT_EQ(Positions(tabs), (std::vector<int>{100, 0}));
-  AddTab(src, 100, rvtaCenter);
+  AddBorderTab(src, 100, rvtaCenter);
   tabs.AddFrom(&src);
   EXPECT_EQ(tabs.Items(0)->Align, rvtaCenter);
 }
 
 TEST(RVTabInfos, IntersectDeleteListAndSimilarity) {
   TRVTabInfos a, b, none;
-  AddTab(a, 100);
-  AddTab(a, 200, rvtaRight);
-  AddTab(b, 200, rvtaRight);
-  AddTab(b, 300);
+  AddBorderTab(a, 100);
+  AddBorderTab(a, 200, rvtaRight);
+  AddBorderTab(b, 200, rvtaRight);
+  AddBorderTab(b, 300);
   EXPECT_EQ(none.SimilarityValue(&none, 1), 0);
   TRVTabInfos one;
-  AddTab(one, 10);
+  AddBorderTab(one, 10);
   EXPECT_EQ(one.SimilarityValue(&none, 1), -400);
   a.Intersect(&b);
   EXPECT_EQ(Positions(a), (std::vector<int>{200}));
@@ -163,8 +163,8 @@ TEST(RVTabInfos, IntersectDeleteListAndSimilarity) {
 
 TEST(RVTabInfos, DisplayNameAndIni) {
   TRVTabInfos tabs;
-  AddTab(tabs, 720, rvtaRight, u".");
-  AddTab(tabs, 360, rvtaCenter, u"\u2014");
+  AddBorderTab(tabs, 720, rvtaRight, u".");
+  AddBorderTab(tabs, 360, rvtaCenter, u"\u2014");
   EXPECT_EQ(tabs.Items(1)->GetDisplayName(), u"right at 720 (......)");
   EXPECT_EQ(tabs.Items(0)->GetDisplayName(), u"center at 360 (\u2014\u2014\u2014\u2014\u2014\u2014)");
   auto ini = NewIni();
@@ -172,7 +172,7 @@ TEST(RVTabInfos, DisplayNameAndIni) {
   EXPECT_EQ(ini->ReadInteger(u"S", u"TabTabCount", 0), 2);
   EXPECT_EQ(ini->ReadInteger(u"S", u"TabTabPos0", 0), 360);
   TRVTabInfos back;
-  AddTab(back, 5);
+  AddBorderTab(back, 5);
   back.LoadFromINI(ini.get(), u"S", u"Tab%s");
   EXPECT_TRUE(back.IsEqual(&tabs));
   ini->WriteInteger(u"S", u"TabTabCount", 2000000000);  // damaged: bounded, no endless loop
@@ -182,7 +182,7 @@ TEST(RVTabInfos, DisplayNameAndIni) {
 
 TEST(RVTabInfos, ConvertToTwipsKeepsOrder) {
   TRVTabInfos tabs;
-  for (int p : {10, 48, 96}) AddTab(tabs, p);
+  for (int p : {10, 48, 96}) AddBorderTab(tabs, p);
   tabs.ConvertToDifferentUnits(nullptr, rvstuTwips);
   EXPECT_EQ(Positions(tabs), (std::vector<int>{150, 720, 1440}));
 }

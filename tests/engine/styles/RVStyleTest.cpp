@@ -25,7 +25,7 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
-std::string StreamText(TMemoryStream& ms) {
+std::string StyleStreamText(TMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
@@ -461,7 +461,7 @@ TEST(RVStyleCSS, SelectorsAndComments) {
   sheet.TextStyles()->Items(2)->Standard = false;
   TMemoryStream ms;
   sheet.SaveCSSToStream(&ms, {});
-  const std::string css = StreamText(ms);
+  const std::string css = StyleStreamText(ms);
   for (const char* piece :
        {"/* ========== Text Styles ========== */\r\nhr { color: #000000}\r\nbody, table, span.rvts0 /* Normal text */\r\n{\r\n",
         "span.rvts1 /* Heading */\r\n{\r\n", "span.rvts2\r\n{\r\n", "a.rvts4, span.rvts4 /* Jump 1 */\r\n{\r\n",
@@ -472,7 +472,7 @@ TEST(RVStyleCSS, SelectorsAndComments) {
   sheet.HoverColor = clRed;
   TMemoryStream ms2;
   sheet.SaveCSSToStream(&ms2, {rvcssNoDefCSSStyle, rvcssDefault0Style});
-  const std::string css2 = StreamText(ms2);
+  const std::string css2 = StyleStreamText(ms2);
   EXPECT_EQ(css2.find("rvts0"), std::string::npos);
   EXPECT_NE(css2.find(".rvps0 /* Paragraph Style */"), std::string::npos);
   EXPECT_NE(css2.find("a.rvts5:hover { color: #ff0000; }\r\n"), std::string::npos) << css2;
@@ -604,7 +604,7 @@ TEST(RVStyleStream, InvalidPictureOnlyWhenGiven) {
   };
   TRVStyle plain(nullptr);
   plain.GetInvalidPicture();
-  EXPECT_EQ(StreamText(*written(plain)).find("InvalidPicture"), std::string::npos);
+  EXPECT_EQ(StyleStreamText(*written(plain)).find("InvalidPicture"), std::string::npos);
 
   TRVStyle sheet(nullptr);
   TPicture pic;
@@ -627,7 +627,7 @@ TEST(RVStyleStream, TemplatesOfASheetWithAMainSheetAreNotStored) {
     TMemoryStream ms;
     TWriter w(ms);
     w.WriteRootComponent(&sheet);
-    return StreamText(ms).find("Mine") != std::string::npos;
+    return StyleStreamText(ms).find("Mine") != std::string::npos;
   };
   EXPECT_TRUE(size());
   sheet.SetMainRVStyle(&main);
@@ -743,7 +743,7 @@ TEST(RVStyleCSS, HoverRules) {
     f->BaseStyleNo = base->GetIndex();
     TMemoryStream ms;
     sheet.SaveCSSToStream(&ms, {rvcssOnlyDifference});
-    const std::string css = StreamText(ms);
+    const std::string css = StyleStreamText(ms);
     const auto at = css.find("a.rvts4:hover");
     if (!c.rule) {
       EXPECT_EQ(at, std::string::npos) << css;
@@ -761,6 +761,6 @@ TEST(RVStyleCSS, CommentsInTheChosenEncoding) {
   TMemoryStream utf8, cp;
   sheet.SaveCSSToStream(&utf8, {rvcssUTF8});
   sheet.SaveCSSToStream(&cp, {});
-  EXPECT_NE(StreamText(utf8).find("span.rvts1 /* \xD0\x96 */\r\n"), std::string::npos);
-  EXPECT_NE(StreamText(cp).find("span.rvts1 /* \xC6 */\r\n"), std::string::npos);
+  EXPECT_NE(StyleStreamText(utf8).find("span.rvts1 /* \xD0\x96 */\r\n"), std::string::npos);
+  EXPECT_NE(StyleStreamText(cp).find("span.rvts1 /* \xC6 */\r\n"), std::string::npos);
 }

@@ -14,7 +14,7 @@ std::string Stream(TRVStyle& sheet) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
-void Fill(TRVStyle& s) {
+void FillStyle(TRVStyle& s) {
   TFontInfo* f = s.TextStyles()->Add();
   f->SizeDouble = 21;
   f->ModifiedProperties = {rvfiBold};
@@ -40,7 +40,7 @@ void Fill(TRVStyle& s) {
 
 TEST(StyleStreamDamage, EveryChangedByteLoadsOrRaises) {
   TEmptyRVStyle sheet;
-  Fill(sheet);
+  FillStyle(sheet);
   const std::string data = Stream(sheet);
   int raised = 0, loaded = 0;
   for (std::size_t i = 4; i < data.size(); ++i) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Utf8(const std::u16string& s) {
+std::string UndoUtf8(const std::u16string& s) {
   std::string r;
   for (char16_t c : s) r += static_cast<char>(c);
   return r;
@@ -94,7 +94,7 @@ TEST_F(TableCellUndoLifetime, StepsOfALeftCellAreFreedWithTheDocument) {
     Key(Cell(), VK_BACK);
     Key(Cell(), VK_BACK);  // joins the paragraphs: the empty item goes to the step
     LeaveTable();
-    EXPECT_EQ(Utf8(Table->GetCells(0, 0)->GetItemTextW(0)), "00ab");
+    EXPECT_EQ(UndoUtf8(Table->GetCells(0, 0)->GetItemTextW(0)), "00ab");
     if (Way == 0)
       Editor->Clear();
     else
@@ -117,7 +117,7 @@ TEST_F(TableCellUndoLifetime, RedoStepsOfALeftCellAreDroppedByTypingOutside) {
   ASSERT_NE(Cell(), nullptr);
   LeaveTable();
   Type(Editor.get(), "q");
-  EXPECT_EQ(Utf8(D().GetItemTextW(D().ItemCount() - 1)), "afterq");
+  EXPECT_EQ(UndoUtf8(D().GetItemTextW(D().ItemCount() - 1)), "afterq");
   EXPECT_EQ(Editor->RedoAction(), rvutNone);
   Editor->Undo();
   ProcessMessages();

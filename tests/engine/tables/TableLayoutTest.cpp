@@ -10,9 +10,9 @@
 namespace {
 
 // A document of the given width holding one table.
-struct TTableDoc : TLayoutDoc {
+struct TLayoutTableDoc : TLayoutDoc {
   TRVTableItemInfo* Table;
-  TTableDoc(int Width, int Rows, int Cols) : TLayoutDoc(Width) {
+  TLayoutTableDoc(int Width, int Rows, int Cols) : TLayoutDoc(Width) {
     auto t = TRVTableItemInfo::CreateEx(Rows, Cols, &Doc);
     Table = t.get();
     Table->ParaNo = 0;
@@ -43,7 +43,7 @@ struct TTableDoc : TLayoutDoc {
 }  // namespace
 
 TEST(TableLayout, DefaultOneByOneTakesTheWholeWidth) {
-  TTableDoc t(600, 1, 1);
+  TLayoutTableDoc t(600, 1, 1);
   t.Format();
   EXPECT_EQ(t.Table->GetTableWidth(), 600);
   EXPECT_EQ(t.Widths(), "594");
@@ -51,14 +51,14 @@ TEST(TableLayout, DefaultOneByOneTakesTheWholeWidth) {
 }
 
 TEST(TableLayout, PercentBestWidthOfTheDocument) {
-  TTableDoc t(600, 1, 1);
+  TLayoutTableDoc t(600, 1, 1);
   t.Table->SetBestWidth(-50);
   t.Format();
   EXPECT_EQ(t.Table->GetTableWidth(), 300);
 }
 
 TEST(TableLayout, EmptyGridIsTheBorderOnly) {
-  TTableDoc t(600, 1, 1);
+  TLayoutTableDoc t(600, 1, 1);
   t.Table->GetRows()->Clear();
   t.Table->SetBorderWidth(3);
   t.Format();
@@ -99,7 +99,7 @@ TEST(TableLayout, RowHeightsAndCellPlaces) {
       {"merged in one column", 5, true, true, "10 36", 56},
   };
   for (const TCase& c : cases) {
-    TTableDoc t(300, 2, c.OneColumn ? 1 : 2);
+    TLayoutTableDoc t(300, 2, c.OneColumn ? 1 : 2);
     t.Table->GetCells(0, 0)->Clear();
     for (int i = 0; i < c.Lines00; ++i) t.Table->GetCells(0, 0)->AddNL(u"ab", 0, 0);
     if (c.Merge) MergeDown(t.Table, 0, 0, 2);
@@ -108,7 +108,7 @@ TEST(TableLayout, RowHeightsAndCellPlaces) {
     EXPECT_EQ(t.Table->GetTableHeight(), c.Height) << c.Name;
   }
   // Places: border spacing 2, then padding 1 inside each cell; 2 between cells.
-  TTableDoc t(300, 2, 2);
+  TLayoutTableDoc t(300, 2, 2);
   t.Format();
   EXPECT_EQ(t.Widths(), "145 145");
   EXPECT_EQ(t.CellBox(0, 0), "2,2 147x12");
@@ -135,7 +135,7 @@ TEST(TableLayout, StoredColumnWidthsOnlyWhenComplete) {
       {{50, 70}, 0, "145 145"},
   };
   for (const TCase& c : cases) {
-    TTableDoc t(300, 1, 2);
+    TLayoutTableDoc t(300, 1, 2);
     t.Table->FFixedColWidths = c.Widths;
     t.Table->FFixedColWidthsPPI = c.PPI;
     t.Format();
@@ -144,7 +144,7 @@ TEST(TableLayout, StoredColumnWidthsOnlyWhenComplete) {
 }
 
 TEST(TableLayout, SameWidthKeepsTheCellsFormatting) {
-  TTableDoc t(300, 1, 1);
+  TLayoutTableDoc t(300, 1, 1);
   t.Format();
   TRVTableCellData* cell = t.Table->GetCells(0, 0);
   const int before = cell->DocumentHeight;
@@ -157,7 +157,7 @@ TEST(TableLayout, SameWidthKeepsTheCellsFormatting) {
 }
 
 TEST(TableLayout, RowOfVerticalTextOnlyIsTenPixelsHigh) {
-  TTableDoc t(300, 2, 1);
+  TLayoutTableDoc t(300, 2, 1);
   t.SetText(0, 0, u"abc");
   t.Table->GetCells(0, 0)->SetRotation(rvrot90);
   t.Format();
@@ -167,7 +167,7 @@ TEST(TableLayout, RowOfVerticalTextOnlyIsTenPixelsHigh) {
 // A printing pass lays out a copy at the device's resolution: the draw item gets the device
 // size, and the table's own layout and its cells' places stay those of the screen.
 TEST(TableLayout, PrintingPassLeavesTheScreenLayoutAlone) {
-  TTableDoc t(300, 2, 2);
+  TLayoutTableDoc t(300, 2, 2);
   t.Format();
   const std::string widths = t.Widths(), box = t.CellBox(1, 1);
   TRVScreenAndDevice sad;

@@ -16,10 +16,10 @@
 
 namespace {
 
-struct TTableDoc {
+struct TRVFTableDoc {
   TRVStyle Sheet{nullptr};
   TRVPlainRootData Doc{&Sheet};
-  explicit TTableDoc(bool Binary) {
+  explicit TRVFTableDoc(bool Binary) {
     while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
     if (Binary)
       Doc.GetRootProperties()->RVFOptions.Include(rvfoSaveBinary);
@@ -45,7 +45,7 @@ void SetCellText(TRVTableCellData* Cell, const char* Text, int StyleNo = 0) {
   Cell->AddNL(AsciiToUnicode(Text), StyleNo, 0);
 }
 
-TRVUnicodeString CellText(TRVTableCellData* Cell) {
+TRVUnicodeString RVFCellText(TRVTableCellData* Cell) {
   TRVUnicodeString r;
   for (int i = 0; i < Cell->ItemCount(); ++i)
     if (Cell->GetItem(i)->StyleNo >= 0) r += Cell->GetItemText(i);
@@ -54,7 +54,7 @@ TRVUnicodeString CellText(TRVTableCellData* Cell) {
 
 // A 3x3 table whose (0,0) covers 2x2, a nested 1x2 table in (2,2), a picture in (1,2), row
 // properties set on rows 1 and 2.
-void FillDocument(TTableDoc& D, bool TextAfter = true) {
+void FillDocument(TRVFTableDoc& D, bool TextAfter = true) {
   auto table = TRVTableItemInfo::CreateEx(3, 3, &D.Doc);
   TRVTableRows* rows = table->GetRows();
   for (int r = 0; r < 3; ++r)
@@ -105,13 +105,13 @@ TRVTableItemInfo* TableAt(TCustomRVData& D, int ItemNo) { return dynamic_cast<TR
 class TableRVF : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TableRVF, MergedNestedAndPictureCellsRoundTripByteIdentical) {
-  TTableDoc src(GetParam());
+  TRVFTableDoc src(GetParam());
   FillDocument(src);
   const std::string first = src.Save();
   // The table's record: kind -60, the lines it announces, then the body.
   EXPECT_NE(first.find("-60 3 0 8 "), std::string::npos);
 
-  TTableDoc back(GetParam());
+  TRVFTableDoc back(GetParam());
   ASSERT_TRUE(back.Load(first));
   ASSERT_EQ(back.Doc.ItemCount(), 3);
   TRVTableItemInfo* t = TableAt(back.Doc, 1);
@@ -122,8 +122,8 @@ TEST_P(TableRVF, MergedNestedAndPictureCellsRoundTripByteIdentical) {
   EXPECT_EQ(t->GetCells(0, 0)->FColSpan, 2);
   EXPECT_EQ(t->GetCells(0, 1), nullptr);
   EXPECT_EQ(t->GetCells(1, 1), nullptr);
-  EXPECT_EQ(CellText(t->GetCells(0, 0)), u"r0c0");
-  EXPECT_EQ(CellText(t->GetCells(2, 1)), u"r2c1");
+  EXPECT_EQ(RVFCellText(t->GetCells(0, 0)), u"r0c0");
+  EXPECT_EQ(RVFCellText(t->GetCells(2, 1)), u"r2c1");
   EXPECT_EQ(t->GetCells(2, 1)->GetItem(0)->StyleNo, 1);
   EXPECT_EQ(t->GetColor(rvtcOddRowsColor), 0x123456);
   EXPECT_EQ(t->GetCellHPadding(), 3);
@@ -146,7 +146,7 @@ TEST_P(TableRVF, MergedNestedAndPictureCellsRoundTripByteIdentical) {
   TRVTableItemInfo* inner = TableAt(*outer, outer->ItemCount() - 1);
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->ColCount(), 2);
-  EXPECT_EQ(CellText(inner->GetCells(0, 1)), u"in1");
+  EXPECT_EQ(RVFCellText(inner->GetCells(0, 1)), u"in1");
 
   EXPECT_EQ(back.Save(), first);
 }
@@ -154,7 +154,7 @@ TEST_P(TableRVF, MergedNestedAndPictureCellsRoundTripByteIdentical) {
 // Every cut inside a table's record is refused: no crash, no hang, false from the load. (A cut
 // between records leaves a shorter valid document.)
 TEST_P(TableRVF, TruncationAtEveryByteIsRefused) {
-  TTableDoc src(GetParam());
+  TRVFTableDoc src(GetParam());
   FillDocument(src, false);
   const std::string whole = src.Save();
   const std::size_t tableStart = whole.find("-60 ");
@@ -162,7 +162,7 @@ TEST_P(TableRVF, TruncationAtEveryByteIsRefused) {
   for (std::size_t n = tableStart + 1; n < whole.size(); ++n) {
     // A text line may end with CR alone.
     if (!GetParam() && n + 1 == whole.size()) continue;
-    TTableDoc back(GetParam());
+    TRVFTableDoc back(GetParam());
     EXPECT_FALSE(back.Load(whole.substr(0, n))) << "cut at " << n;
   }
 }
@@ -209,7 +209,7 @@ bool LoadBody(TRVTableItemInfo& T, const std::string& Bytes) {
 }  // namespace
 
 TEST(TableRVFBody, HandWrittenBodiesLoadOrFailCleanly) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   struct Case {
     const char* what;
     std::string body;
@@ -245,7 +245,7 @@ TEST(TableRVFBody, HandWrittenBodiesLoadOrFailCleanly) {
 }
 
 TEST(TableRVFBody, RectanglesCutMergedCellsAtTheirEdges) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   // Column 0 of rows 0 and 1 is one cell; saving row 1 alone writes it there with RowSpan 1.
   auto t = TRVTableItemInfo::CreateEx(2, 2, &d.Doc);
   SetCellText(t->GetCells(0, 0), "merged");
@@ -261,12 +261,12 @@ TEST(TableRVFBody, RectanglesCutMergedCellsAtTheirEdges) {
   ASSERT_EQ(part->RowCount(), 1);
   ASSERT_EQ(part->ColCount(), 2);
   EXPECT_EQ(part->GetCells(0, 0)->FRowSpan, 1);
-  EXPECT_EQ(CellText(part->GetCells(0, 0)), u"merged");
+  EXPECT_EQ(RVFCellText(part->GetCells(0, 0)), u"merged");
   EXPECT_NE(part->GetCells(0, 1), nullptr);
 }
 
 TEST(TableRVFBody, ANestedSaveOfTheSameTableIsRefused) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   auto t = TRVTableItemInfo::CreateEx(1, 1, &d.Doc);
   TRVTableStreamSaveInfo busy(1, 1);
   t->FStreamSaveInfo = &busy;
@@ -289,7 +289,7 @@ TEST(TableRVFRecord, StoredColumnWidthsAreKeptOnlyWhenTheyFitTheGrid) {
   };
   for (const Case& c : cases) {
     // A 1x3 table's record in text RVF with the line inserted after the name.
-    TTableDoc src(false);
+    TRVFTableDoc src(false);
     auto table = TRVTableItemInfo::CreateEx(1, 3, &src.Doc);
     src.Doc.AddItem(u"", std::move(table));
     std::string bytes = src.Save();
@@ -298,7 +298,7 @@ TEST(TableRVFRecord, StoredColumnWidthsAreKeptOnlyWhenTheyFitTheGrid) {
     bytes.replace(header, 6, "-60 4 ");
     const std::size_t nameEnd = bytes.find("\r\n", bytes.find("\r\n", header) + 2);
     bytes.insert(nameEnd + 2, std::string(c.line) + "\r\n");
-    TTableDoc back(false);
+    TRVFTableDoc back(false);
     ASSERT_TRUE(back.Load(bytes)) << c.line;
     TRVTableItemInfo* t = TableAt(back.Doc, back.Doc.ItemCount() - 1);
     ASSERT_NE(t, nullptr);
@@ -312,7 +312,7 @@ TEST(TableRVFRecord, StoredColumnWidthsAreKeptOnlyWhenTheyFitTheGrid) {
 }
 
 TEST(TableRVFRecord, DamagedBodiesFailTheRecord) {
-  TTableDoc src(false);
+  TRVFTableDoc src(false);
   src.Doc.AddItem(u"", TRVTableItemInfo::CreateEx(2, 2, &src.Doc));
   const std::string good = src.Save();
   const std::size_t header = good.find("-60 ");
@@ -334,15 +334,15 @@ TEST(TableRVFRecord, DamagedBodiesFailTheRecord) {
       {"no body", withBody("")},
   };
   for (const Case& c : cases) {
-    TTableDoc back(false);
+    TRVFTableDoc back(false);
     EXPECT_FALSE(back.Load(c.doc)) << c.what;
   }
-  TTableDoc back(false);
+  TRVFTableDoc back(false);
   EXPECT_TRUE(back.Load(good));
 }
 
 TEST(TableRVFBody, APictureClassNameLongerThanTheStreamIsRefused) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   for (const std::int32_t len : {-1, 1000, 0x7FFFFFFF}) {
     TMemoryStream ms;
     TWriter w(ms);
@@ -365,7 +365,7 @@ TEST(TableRVFBody, APictureClassNameLongerThanTheStreamIsRefused) {
 }
 
 TEST(TableRVFFormatting, TheBlockReadsBackIntoTheSameGrid) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   auto t = TRVTableItemInfo::CreateEx(1, 2, &d.Doc);
   TRVTableItemFormattingInfo* fmt = t->GetFormattingInfo();
   fmt->ColWidths.Add(40);
@@ -395,7 +395,7 @@ TEST(TableRVFFormatting, TheBlockReadsBackIntoTheSameGrid) {
 }
 
 TEST(TableRVFRecord, ASelectionSaveWritesTheSelectedRectangle) {
-  TTableDoc src(false);
+  TRVFTableDoc src(false);
   auto table = TRVTableItemInfo::CreateEx(2, 3, &src.Doc);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c)
@@ -410,24 +410,24 @@ TEST(TableRVFRecord, ASelectionSaveWritesTheSelectedRectangle) {
   // The record goes after the version line a document's writer puts first.
   const std::string whole = src.Save();
   const std::string version = whole.substr(0, whole.find("\r\n") + 2);
-  TTableDoc back(false);
+  TRVFTableDoc back(false);
   ASSERT_TRUE(
       back.Load(version + std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()))));
   TRVTableItemInfo* part = TableAt(back.Doc, 0);
   ASSERT_NE(part, nullptr);
   ASSERT_EQ(part->RowCount(), 2);
   ASSERT_EQ(part->ColCount(), 2);
-  EXPECT_EQ(CellText(part->GetCells(0, 0)), u"t01");
-  EXPECT_EQ(CellText(part->GetCells(1, 1)), u"t12");
+  EXPECT_EQ(RVFCellText(part->GetCells(0, 0)), u"t01");
+  EXPECT_EQ(RVFCellText(part->GetCells(1, 1)), u"t12");
 }
 
 TEST(TableRVFRecord, UnsavedPicturesAreAskedForOncePerTableAndCell) {
   for (const bool pictures : {true, false}) {
-    TTableDoc src(false);
+    TRVFTableDoc src(false);
     if (!pictures) src.Doc.GetRootProperties()->RVFOptions.Exclude(rvfoSavePicturesBody);
     src.Doc.AddItem(u"", TRVTableItemInfo::CreateEx(2, 2, &src.Doc));
     const std::string bytes = src.Save();
-    TTableDoc back(false);
+    TRVFTableDoc back(false);
     std::vector<TCustomRVItemInfo*> asked;
     back.Doc.GetRootEvents()->OnRVFPictureNeeded = [&](const TRVUnicodeString&, TCustomRVItemInfo* Item) {
       asked.push_back(Item);
@@ -439,7 +439,7 @@ TEST(TableRVFRecord, UnsavedPicturesAreAskedForOncePerTableAndCell) {
 }
 
 TEST(TableRVFBody, RowPropertiesAreWrittenOnlyWhenARowDiffers) {
-  TTableDoc d(false);
+  TRVFTableDoc d(false);
   const auto body = [](TRVTableItemInfo& T) {
     TMemoryStream ms;
     T.SaveRowsToStream(&ms, 0, T.RowCount(), false);

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string Utf8(const std::u16string& s) {
+std::string SavingUtf8(const std::u16string& s) {
   std::string r;
   for (char16_t c : s) r += static_cast<char>(c);
   return r;
@@ -95,7 +95,7 @@ TEST_F(TableSaveWhileEditing, EveryWriterWritesTheEditedCellAsItShows) {
     // The cell is still edited, with its text in the editor.
     ASSERT_TRUE(Table->GetInplaceEdit());
     EXPECT_EQ(Table->GetCells(0, 1)->ItemCount(), 0);
-    EXPECT_EQ(Utf8(Table->GetInplaceEdit()->GetEditRVData()->GetItemTextW(0)), "righttyped");
+    EXPECT_EQ(SavingUtf8(Table->GetInplaceEdit()->GetEditRVData()->GetItemTextW(0)), "righttyped");
   }
   // An RVF save read back holds the cell; the editor then goes on typing into it.
   TMemoryStream s;
@@ -106,10 +106,10 @@ TEST_F(TableSaveWhileEditing, EveryWriterWritesTheEditedCellAsItShows) {
   ASSERT_TRUE(Copy.LoadRVFFromStream(&s));
   auto* Read = dynamic_cast<TRVTableItemInfo*>(Copy.GetRVData()->GetItem(1));
   ASSERT_TRUE(Read);
-  EXPECT_EQ(Utf8(Read->GetCells(0, 1)->GetItemTextW(0)), "righttyped");
+  EXPECT_EQ(SavingUtf8(Read->GetCells(0, 1)->GetItemTextW(0)), "righttyped");
   Table->GetInplaceEdit()->InsertText(u"!");
   Table->CloseInplace(true);
-  EXPECT_EQ(Utf8(Table->GetCells(0, 1)->GetItemTextW(0)), "righttyped!");
+  EXPECT_EQ(SavingUtf8(Table->GetCells(0, 1)->GetItemTextW(0)), "righttyped!");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Rtf(const std::string& Body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + Body + "}"; }
+std::string NotesRtf(const std::string& Body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + Body + "}"; }
 
 template <typename T>
 T* ItemOf(TCustomRVData& D, int Which = 0) {
@@ -42,7 +42,7 @@ TEST(RTFBuildNotesTest, NotesTakeThePlaceOfTheirMarks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TRTFDoc d;
-    ASSERT_EQ(d.Read(Rtf(c.Body)), rtf_ec_OK);
+    ASSERT_EQ(d.Read(NotesRtf(c.Body)), rtf_ec_OK);
     EXPECT_EQ(d.Text(), c.Text);
     auto* note = ItemOf<TCustomRVNoteItemInfo>(d.Doc);
     ASSERT_NE(note, nullptr);
@@ -57,7 +57,7 @@ TEST(RTFBuildNotesTest, NotesTakeThePlaceOfTheirMarks) {
 
 TEST(RTFBuildNotesTest, NoteInACellStaysInTheCellWithAProtectedReference) {
   TRTFDoc d;
-  ASSERT_EQ(d.Read(Rtf("\\trowd\\cellx2000\\pard\\intbl a{\\chftn{\\footnote\\pard n\\par}}\\cell\\row\\pard\\par")),
+  ASSERT_EQ(d.Read(NotesRtf("\\trowd\\cellx2000\\pard\\intbl a{\\chftn{\\footnote\\pard n\\par}}\\cell\\row\\pard\\par")),
             rtf_ec_OK);
   auto* table = ItemOf<TRVTableItemInfo>(d.Doc);
   ASSERT_NE(table, nullptr);
@@ -80,7 +80,7 @@ TEST(RTFBuildNotesTest, HeaderVariantsGoToTheirDocuments) {
   const std::string body =
       "\\facingp\\titlepg\\headery720{\\header\\pard normal\\par}{\\headerf\\pard first\\par}"
       "{\\headerl\\pard even\\par}{\\footerf\\pard lost\\par}{\\footer\\pard foot\\par}\\pard body\\par";
-  ASSERT_EQ(d.Read(Rtf(body)), rtf_ec_OK);
+  ASSERT_EQ(d.Read(NotesRtf(body)), rtf_ec_OK);
   EXPECT_EQ(TRTFDoc::TextOf(header), u"normal");
   EXPECT_EQ(TRTFDoc::TextOf(headerFirst), u"first");
   EXPECT_EQ(TRTFDoc::TextOf(headerEven), u"even");
@@ -114,7 +114,7 @@ TEST(RTFBuildFieldsTest, HyperlinkTargets) {
     SCOPED_TRACE(c.Name);
     TRTFDoc d;
     d.Props.BasePath = u"/base/";
-    ASSERT_EQ(d.Read(Rtf("{\\field{\\*\\fldinst " + c.Instruction + "}{\\fldrslt link}}\\par")), rtf_ec_OK);
+    ASSERT_EQ(d.Read(NotesRtf("{\\field{\\*\\fldinst " + c.Instruction + "}{\\fldrslt link}}\\par")), rtf_ec_OK);
     ASSERT_GE(d.Doc.ItemCount(), 1);
     EXPECT_EQ(d.Doc.GetItem(0)->Tag, c.Target);
     EXPECT_EQ(d.Doc.GetItem(0)->Hint, c.Hint);
@@ -130,7 +130,7 @@ TEST(RTFBuildFieldsTest, SequencePageAndBookmarks) {
       "{\\field{\\*\\fldinst SEQ Figure \\\\* ROMAN \\\\r 5}{\\fldrslt 1}} "
       "{\\field{\\*\\fldinst SEQ @footnote@}{\\fldrslt 1}} "
       "{\\field{\\*\\fldinst PAGE \\\\* roman}{\\fldrslt 1}} {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par";
-  ASSERT_EQ(d.Read(Rtf(body)), rtf_ec_OK);
+  ASSERT_EQ(d.Read(NotesRtf(body)), rtf_ec_OK);
   auto* seq = ItemOf<TRVSeqItemInfo>(d.Doc);
   ASSERT_NE(seq, nullptr);
   EXPECT_EQ(seq->SeqName, u"Figure");
@@ -161,7 +161,7 @@ TEST(RTFBuildNotesTest, NotesThatAreReplacedOrDroppedLeaveTheNumbering) {
   for (const std::string& body : cases) {
     SCOPED_TRACE(body);
     TRTFDoc d;
-    ASSERT_EQ(d.Read(Rtf(body)), rtf_ec_OK);
+    ASSERT_EQ(d.Read(NotesRtf(body)), rtf_ec_OK);
     EXPECT_NE(ItemOf<TCustomRVNoteItemInfo>(d.Doc), nullptr);
   }
 }

@@ -14,7 +14,7 @@ namespace {
 const char* const Head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}{\\f2 Symbol;}}"
                          "{\\colortbl;\\red255\\green0\\blue0;}";
 
-std::string Rtf(const std::string& Body) { return Head + Body + "}"; }
+std::string BuilderRtf(const std::string& Body) { return Head + Body + "}"; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ TEST(RTFBuilder, ParagraphsLineBreaksAndTabs) {
     TRTFDoc d;
     d.Sheet.SpacesInTab = c.SpacesInTab;
     d.Props.SetLineBreaksAsParagraphs(c.LineBreaksAsParagraphs);
-    ASSERT_EQ(d.Read(Rtf(c.Body)), rtf_ec_OK) << c.Body;
+    ASSERT_EQ(d.Read(BuilderRtf(c.Body)), rtf_ec_OK) << c.Body;
     EXPECT_EQ(d.Text(), c.Text) << c.Body;
   }
 }
@@ -44,7 +44,7 @@ TEST(RTFBuilder, HiddenTextIsDroppedOnlyWhileSkipping) {
   for (bool skip : {true, false}) {
     TRTFDoc d;
     d.Props.SetSkipHiddenText(skip);
-    ASSERT_EQ(d.Read(Rtf("a{\\v secret}b\\par")), rtf_ec_OK);
+    ASSERT_EQ(d.Read(BuilderRtf("a{\\v secret}b\\par")), rtf_ec_OK);
     EXPECT_EQ(d.Text(), skip ? u"ab" : u"asecretb");
   }
 }
@@ -52,7 +52,7 @@ TEST(RTFBuilder, HiddenTextIsDroppedOnlyWhileSkipping) {
 TEST(RTFBuilder, AddIfNeededSharesOneStylePerFormatting) {
   TRTFDoc d;
   const int before = d.Sheet.TextStyles()->Count();
-  ASSERT_EQ(d.Read(Rtf("{\\b x}plain{\\b y}{\\protect p}{\\protect q}{\\caps c}{\\caps e}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(BuilderRtf("{\\b x}plain{\\b y}{\\protect p}{\\protect q}{\\caps c}{\\caps e}\\par")), rtf_ec_OK);
   ASSERT_EQ(d.Doc.ItemCount(), 7);
   EXPECT_EQ(d.Doc.GetItem(0)->StyleNo, d.Doc.GetItem(2)->StyleNo);
   EXPECT_EQ(d.Doc.GetItem(3)->StyleNo, d.Doc.GetItem(4)->StyleNo);
@@ -66,7 +66,7 @@ TEST(RTFBuilder, AddIfNeededSharesOneStylePerFormatting) {
   EXPECT_LE(d.Sheet.TextStyles()->Count(), before + 4);
   // Reading the same again adds nothing.
   const int after = d.Sheet.TextStyles()->Count();
-  ASSERT_EQ(d.Read(Rtf("{\\b x}plain{\\protect p}{\\caps c}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(BuilderRtf("{\\b x}plain{\\protect p}{\\caps c}\\par")), rtf_ec_OK);
   EXPECT_EQ(d.Sheet.TextStyles()->Count(), after);
 }
 
@@ -104,7 +104,7 @@ TEST(RTFBuilder, TextStyleModes) {
     TRTFDoc d(true, c.Mode);
     makeSheet(d);
     d.Props.SetTextStyleNo(2);
-    ASSERT_EQ(d.Read(Rtf(c.Body)), rtf_ec_OK) << c.Body;
+    ASSERT_EQ(d.Read(BuilderRtf(c.Body)), rtf_ec_OK) << c.Body;
     ASSERT_EQ(d.Doc.ItemCount(), 1) << c.Body;
     if (c.Style >= 0) {
       EXPECT_EQ(d.Doc.GetItem(0)->StyleNo, c.Style) << c.Body;
@@ -120,7 +120,7 @@ TEST(RTFBuilder, ClosestTextStyleHonoursAllowUseStyle) {
   TRTFDoc d(true, rvrsUseClosest);
   d.Sheet.TextStyles()->Items(1)->Style = {fsBold};
   d.Props.OnAllowUseStyle = [](TObject*, int StyleNo, bool Text, bool& Allow) { Allow = !(Text && StyleNo == 1); };
-  ASSERT_EQ(d.Read(Rtf("{\\b bold}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(BuilderRtf("{\\b bold}\\par")), rtf_ec_OK);
   EXPECT_NE(d.Doc.GetItem(0)->StyleNo, 1);
 }
 
@@ -128,7 +128,7 @@ TEST(RTFBuilder, CharacterSpacingDependsOnUnits) {
   for (TRVStyleUnits units : {rvstuPixels, rvstuTwips}) {
     TRTFDoc d;
     d.Sheet.Units = units;
-    ASSERT_EQ(d.Read(Rtf("{\\expndtw2 x}\\par")), rtf_ec_OK);
+    ASSERT_EQ(d.Read(BuilderRtf("{\\expndtw2 x}\\par")), rtf_ec_OK);
     EXPECT_EQ(d.TextStyleOf(0)->CharSpacing, units == rvstuTwips ? 2 : 0);
   }
 }
@@ -170,7 +170,7 @@ TEST(RTFBuilder, ParagraphStyleModes) {
     TRTFDoc d(true, c.Mode);
     makeSheet(d);
     d.Props.SetParaStyleNo(1);
-    ASSERT_EQ(d.Read(Rtf(c.Body)), rtf_ec_OK) << c.Body;
+    ASSERT_EQ(d.Read(BuilderRtf(c.Body)), rtf_ec_OK) << c.Body;
     if (c.Para >= 0) {
       EXPECT_EQ(d.Doc.GetItem(0)->ParaNo, c.Para) << c.Body;
       EXPECT_EQ(d.Sheet.ParaStyles()->Count(), 4) << c.Body;
@@ -184,7 +184,7 @@ TEST(RTFBuilder, ParagraphStyleModes) {
 TEST(RTFBuilder, ParagraphPropertiesAndBorders) {
   TRTFDoc d;
   d.Sheet.Units = rvstuTwips;
-  ASSERT_EQ(d.Read(Rtf("\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\keepn\\tx1440\\tqr\\tldot\\tx2880"
+  ASSERT_EQ(d.Read(BuilderRtf("\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\keepn\\tx1440\\tqr\\tldot\\tx2880"
                        " x\\par\\pard\\brdrt\\brdrs\\brdrw20\\brsp40\\brdrcf1 y\\par")),
             rtf_ec_OK);
   TParaInfo* p = d.ParaStyleOf(0);
@@ -214,7 +214,7 @@ TEST(RTFBuilder, ParagraphPropertiesAndBorders) {
 TEST(RTFBuilder, BorderConversion) {
   TRTFDoc d;
   d.Sheet.Units = rvstuTwips;
-  ASSERT_EQ(d.Read(Rtf("x\\par")), rtf_ec_OK);  // the builder keeps the sheet of the last read
+  ASSERT_EQ(d.Read(BuilderRtf("x\\par")), rtf_ec_OK);  // the builder keeps the sheet of the last read
   struct TCase {
     TRVRTFBorderType Type;
     int W;
@@ -255,7 +255,7 @@ TEST(RTFBuilder, BorderConversion) {
 }
 
 TEST(RTFBuilder, LoadTakesPageSettingsOnlyIntoAnEmptyRoot) {
-  const std::string rtf = Rtf("\\paperw11906\\paperh\\margl1134\\margr567\\margt720\\margb1440\\landscape"
+  const std::string rtf = BuilderRtf("\\paperw11906\\paperh\\margl1134\\margr567\\margt720\\margb1440\\landscape"
                               "\\facingp\\viewscale150{\\info{\\title T}{\\author A}}x\\par");
   {
     TRTFDoc d;
@@ -316,7 +316,7 @@ TEST(RTFBuilder, OptionSettersAndAssign) {
 
 TEST(RTFBuilder, PageBreakAndBookmarkGoToTheNextItem) {
   TRTFDoc d;
-  ASSERT_EQ(d.Read(Rtf("a\\par\\page{\\*\\bkmkstart M}{\\*\\bkmkend M}b\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(BuilderRtf("a\\par\\page{\\*\\bkmkstart M}{\\*\\bkmkend M}b\\par")), rtf_ec_OK);
   ASSERT_EQ(d.Doc.ItemCount(), 2);
   EXPECT_FALSE(d.Doc.GetItem(0)->GetPageBreakBefore());
   EXPECT_TRUE(d.Doc.GetItem(1)->GetPageBreakBefore());
@@ -328,7 +328,7 @@ TEST(RTFBuilder, PageBreakAndBookmarkGoToTheNextItem) {
 // A paragraph marked to start a page starts one: its first item only, and not inside a cell.
 TEST(RTFBuilder, AParagraphMarkedToStartAPageStartsOne) {
   TRTFDoc d;
-  ASSERT_EQ(d.Read(Rtf("\\pard a\\par\\pard\\pagebb b{\\b c}\\par\\pard d\\par"
+  ASSERT_EQ(d.Read(BuilderRtf("\\pard a\\par\\pard\\pagebb b{\\b c}\\par\\pard d\\par"
                        "\\trowd\\cellx2000\\pard\\intbl\\pagebb e\\cell\\row\\pard f\\par")),
             rtf_ec_OK);
   std::vector<bool> breaks;

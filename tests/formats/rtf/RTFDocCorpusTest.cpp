@@ -24,26 +24,26 @@
 
 namespace {
 
-const std::string CorpusDir = std::string(TAVRELO_TEST_DATA) + "/rtf/";
+const std::string DocCorpusDir = std::string(TAVRELO_TEST_DATA) + "/rtf/";
 
-std::string ReadFile(const std::string& Path) {
+std::string ReadCorpusFile(const std::string& Path) {
   std::ifstream f(Path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
+std::vector<std::string> DocLines(const std::string& Text) {
   std::vector<std::string> r;
   std::stringstream s(Text);
   for (std::string line; std::getline(s, line);) r.push_back(line);
   return r;
 }
 
-std::vector<std::string> CorpusFiles() {
+std::vector<std::string> DocCorpusFiles() {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(CorpusDir, ec))
+  for (const auto& e : std::filesystem::directory_iterator(DocCorpusDir, ec))
     if (e.path().extension() == ".rtf") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -114,7 +114,7 @@ struct TLoadedDoc {
   TDocWalk Walk;
   explicit TLoadedDoc(const std::string& Name) {
     D.Props.SetReadDocParameters(true);
-    Code = D.Props.ReadFromFile(Utf8ToUnicode(CorpusDir + Name + ".rtf"), &D.Doc, false);
+    Code = D.Props.ReadFromFile(Utf8ToUnicode(DocCorpusDir + Name + ".rtf"), &D.Doc, false);
     Walk.Walk(D.Doc, D.Sheet, true);
   }
 };
@@ -123,7 +123,7 @@ struct TLoadedDoc {
 // spaces at line ends dropped: what the text comparison compares.
 std::string NormalizedText(const std::string& Text) {
   std::string r;
-  for (std::string line : Lines(Text)) {
+  for (std::string line : DocLines(Text)) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) continue;
@@ -144,7 +144,7 @@ TEST_P(RTFDocCorpusTest, LoadsWithoutError) {
 
 TEST_P(RTFDocCorpusTest, TextEqualsLibreOfficeExport) {
   TLoadedDoc doc(GetParam());
-  const std::string expected = NormalizedText(ReadFile(CorpusDir + GetParam() + ".txt"));
+  const std::string expected = NormalizedText(ReadCorpusFile(DocCorpusDir + GetParam() + ".txt"));
   const std::string actual = NormalizedText(UnicodeToUtf8(doc.Walk.Text));
   EXPECT_EQ(actual, expected);
 }
@@ -158,7 +158,7 @@ TEST_P(RTFDocCorpusTest, TextEqualsLibreOfficeExport) {
 // the office's files are taken from their source documents instead (sources/NAME.fodt: link
 // targets and bookmark references, in order).
 TEST_P(RTFDocCorpusTest, StructureEqualsPandocReading) {
-  const std::string fixture = CorpusDir + GetParam() + ".pandoc";
+  const std::string fixture = DocCorpusDir + GetParam() + ".pandoc";
   if (!std::filesystem::exists(fixture)) GTEST_SKIP() << "no pandoc fixture";
   TLoadedDoc doc(GetParam());
   std::vector<std::string> expected, actual, witness;
@@ -166,7 +166,7 @@ TEST_P(RTFDocCorpusTest, StructureEqualsPandocReading) {
   auto addLink = [](std::vector<std::string>& v, const std::string& l) {
     if (v.empty() || v.back() != l) v.push_back(l);
   };
-  for (const std::string& line : Lines(ReadFile(fixture))) {
+  for (const std::string& line : DocLines(ReadCorpusFile(fixture))) {
     if (line.rfind("table ", 0) == 0)
       expected.push_back(grid(line));
     else if (line.rfind("link ", 0) == 0)
@@ -174,10 +174,10 @@ TEST_P(RTFDocCorpusTest, StructureEqualsPandocReading) {
     else
       witness.push_back(line);
   }
-  const std::string source = CorpusDir + "sources/" + GetParam() + ".fodt";
+  const std::string source = DocCorpusDir + "sources/" + GetParam() + ".fodt";
   if (std::none_of(expected.begin(), expected.end(), [](const std::string& l) { return l.rfind("link ", 0) == 0; }) &&
       std::filesystem::exists(source)) {
-    const std::string xml = ReadFile(source);
+    const std::string xml = ReadCorpusFile(source);
     static const std::regex link(R"re(<text:a [^>]*xlink:href="([^"]*)"|<text:bookmark-ref [^>]*text:ref-name="([^"]*)")re");
     for (auto m = std::sregex_iterator(xml.begin(), xml.end(), link); m != std::sregex_iterator(); ++m)
       addLink(expected, "link " + ((*m)[1].matched ? (*m)[1].str() : "#" + (*m)[2].str()));
@@ -193,7 +193,7 @@ TEST_P(RTFDocCorpusTest, StructureEqualsPandocReading) {
   RecordProperty("pandoc", theirs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RTFDocCorpusTest, ::testing::ValuesIn(CorpusFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, RTFDocCorpusTest, ::testing::ValuesIn(DocCorpusFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Each character of the mixed file's western-script runs (below U+0590, spaces left out) has
@@ -208,7 +208,7 @@ TEST(RTFDocCorpus, MixedRunsCarryLibreOfficesFormatting) {
   };
   std::u16string expectedText;
   std::vector<TAttrs> expected;
-  for (const std::string& line : Lines(ReadFile(CorpusDir + "lo_mixed.runs"))) {
+  for (const std::string& line : DocLines(ReadCorpusFile(DocCorpusDir + "lo_mixed.runs"))) {
     std::vector<std::string> f;
     std::stringstream s(line);
     for (std::string part; std::getline(s, part, '\t');) f.push_back(part);

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::u16string U(const char* utf8) { return Utf8ToUnicode(utf8); }
+std::u16string TableU(const char* utf8) { return Utf8ToUnicode(utf8); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ TEST(RTFDocTablesTest, FontTableNumbersNamesFamiliesAndCharsets) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fonts.Get(i)->Number, cases[i].Number);
-    EXPECT_EQ(fonts.Get(i)->Name, U(cases[i].Name));
+    EXPECT_EQ(fonts.Get(i)->Name, TableU(cases[i].Name));
     EXPECT_EQ(fonts.Get(i)->Family, cases[i].Family);
     EXPECT_EQ(fonts.Get(i)->Charset, cases[i].Charset);
   }
@@ -118,7 +118,7 @@ TEST(RTFDocTablesTest, StyleSheetEntries) {
   for (int i = 0; i < ss.Count(); ++i) {
     SCOPED_TRACE(i);
     const TRVRTFStyleSheetEntry* e = ss.Get(i);
-    EXPECT_EQ(e->FName, U(cases[i].Name));
+    EXPECT_EQ(e->FName, TableU(cases[i].Name));
     EXPECT_EQ(e->FNumber, cases[i].Number);
     EXPECT_EQ(e->FStyleType, cases[i].Type);
     EXPECT_EQ(e->FBasedOnIndex, cases[i].BasedOn);
@@ -190,9 +190,9 @@ TEST(RTFDocTablesTest, NamesDecodeInTheDocumentCodePage) {
                             ";}}{\\stylesheet{\\s1 " + c.Bytes + ";}}{\\info{\\title " + c.Bytes + "}}}";
     ASSERT_EQ(ReadString(reader, rtf), rtf_ec_OK);
     ASSERT_EQ(reader.CodePage(), static_cast<unsigned>(std::stoi(c.CodePage)));
-    EXPECT_EQ(reader.FontTable()->Get(0)->Name, U(c.Expected));
-    EXPECT_EQ(reader.StyleSheet()->Get(0)->FName, U(c.Expected));
-    EXPECT_EQ(reader.DocProps()->FTitle, U(c.Expected));
+    EXPECT_EQ(reader.FontTable()->Get(0)->Name, TableU(c.Expected));
+    EXPECT_EQ(reader.StyleSheet()->Get(0)->FName, TableU(c.Expected));
+    EXPECT_EQ(reader.DocProps()->FTitle, TableU(c.Expected));
   }
 }
 
@@ -243,8 +243,8 @@ TEST(RTFDocTablesTest, UnicodeInNamesSkipsUcFallbackBytes) {
     reader.OnStyleSheet = [](TObject*) {};
     const std::string rtf = std::string("{\\rtf1{\\fonttbl{\\f0 ") + c.Rtf + ";}}{\\stylesheet{\\s1 " + c.Rtf + ";}}}";
     ASSERT_EQ(ReadString(reader, rtf), rtf_ec_OK);
-    EXPECT_EQ(reader.FontTable()->Get(0)->Name, U(c.Expected));
-    EXPECT_EQ(reader.StyleSheet()->Get(0)->FName, U(c.Expected));
+    EXPECT_EQ(reader.FontTable()->Get(0)->Name, TableU(c.Expected));
+    EXPECT_EQ(reader.StyleSheet()->Get(0)->FName, TableU(c.Expected));
   }
 }
 
@@ -305,7 +305,7 @@ TEST(RTFDocTablesTest, BodyTextDecodesInTheCodePageOfItsFont) {
     const std::string rtf =
         std::string("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0") + c.Font + " F;}}\\f0 " + c.Bytes + "}";
     ASSERT_EQ(TRTFEventRecorder::Read(reader, rtf), rtf_ec_OK);
-    EXPECT_EQ(text, U(c.Expected));
+    EXPECT_EQ(text, TableU(c.Expected));
   }
 }
 
@@ -318,7 +318,7 @@ TEST(RTFDocTablesTest, UnicodeBodyTextSkipsUcFallbackBytes) {
       {"\\uc0\\u1055\\u1088 ok", "uP\"Пр\" | C\"ok\""},
       {"\\uc1\\u1055?\\u1088?ok", "uP\"Пр\" | C\"ok\""},
       {"\\uc2\\u1055\\'cf\\'cf\\u1088??ok", "uP\"Пр\" | C\"ok\""},
-      {"{\\uc2\\plain\\u-3913??}x", "uP\"\xef\x82\xb7\" | C\"x\""},  // negative: U+F0B7; "\plain" keeps "\uc"
+      {"{\\uc2\\plain\\u-3913??}x", "uP\"\xef\x82\xb7\" | C\"x\""},  // negative: TableU+F0B7; "\plain" keeps "\uc"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Rtf);

@@ -96,7 +96,7 @@ std::string JpegBytes() {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
-std::string Doc(const std::string& body) { return "{\\rtf1 " + body + "}"; }
+std::string PictureDoc(const std::string& body) { return "{\\rtf1 " + body + "}"; }
 
 }  // namespace
 
@@ -135,7 +135,7 @@ TEST(RTFPicturesTest, KindsAndSizes) {
     TRVRTFReader reader(nullptr);
     reader.PixelsPerInch = 96;
     PictureRecorder rec(reader);
-    ASSERT_EQ(ReadString(reader, Doc(c.Rtf)), rtf_ec_OK);
+    ASSERT_EQ(ReadString(reader, PictureDoc(c.Rtf)), rtf_ec_OK);
     ASSERT_EQ(rec.Pictures.size(), 1u);
     const Reported& r = rec.Pictures[0];
     EXPECT_TRUE(r.HasRecord);
@@ -169,7 +169,7 @@ TEST(RTFPicturesTest, DeviceBitmapPixelsComeOutTopDown) {
   };
   // Rows of one 24-bit pixel, blue-green-red order, word-aligned: red above white.
   ASSERT_EQ(
-      ReadString(reader, Doc("{\\pict\\wbitmap0\\picw1\\pich2\\wbmwidthbytes4\\wbmbitspixel24 0000ff00ffffff00}")),
+      ReadString(reader, PictureDoc("{\\pict\\wbitmap0\\picw1\\pich2\\wbmwidthbytes4\\wbmbitspixel24 0000ff00ffffff00}")),
       rtf_ec_OK);
   EXPECT_EQ(top, 0x0000FF);
   EXPECT_EQ(bottom, 0xFFFFFF);
@@ -202,7 +202,7 @@ TEST(RTFPicturesTest, DamagedPicturesAreInvalid) {
     PictureRecorder rec(reader);
     std::string text;
     reader.OnNewText = [&](TObject*, const TRVAnsiString& t, TRVRTFPosition) { text += t; };
-    EXPECT_EQ(ReadString(reader, Doc("before " + c.Rtf + " after")), rtf_ec_OK);
+    EXPECT_EQ(ReadString(reader, PictureDoc("before " + c.Rtf + " after")), rtf_ec_OK);
     ASSERT_EQ(rec.Pictures.size(), 1u);
     EXPECT_FALSE(rec.Pictures[0].HasGraphic);
     EXPECT_TRUE(reader.Warnings().Contains(rtf_w_InvalidPicture));
@@ -234,13 +234,13 @@ TEST(RTFPicturesTest, HexadecimalAndBinaryData) {
       data.assign(static_cast<const char*>(pic->FData->Memory()), static_cast<std::size_t>(pic->FData->GetSize()));
     };
     // The dib is too short to be a bitmap and fails to load: it is reported without a graphic.
-    EXPECT_EQ(ReadString(reader, Doc(c.Rtf)), rtf_ec_OK);
+    EXPECT_EQ(ReadString(reader, PictureDoc(c.Rtf)), rtf_ec_OK);
     EXPECT_EQ(data, c.Data);
   }
 }
 
 TEST(RTFPicturesTest, ShapePictureAndItsAlternative) {
-  const std::string rtf = Doc("{\\*\\shppict{\\pict\\macpict 01}}{\\nonshppict{\\pict\\macpict 02}}");
+  const std::string rtf = PictureDoc("{\\*\\shppict{\\pict\\macpict 01}}{\\nonshppict{\\pict\\macpict 02}}");
   for (const bool insert : {true, false}) {
     SCOPED_TRACE(insert);
     TRVRTFReader reader(nullptr);
@@ -259,9 +259,9 @@ TEST(RTFPicturesTest, ShapePictureAndItsAlternative) {
 
 TEST(RTFPicturesTest, PicturesWithoutAHandlerOrInsideAFieldInstructionAreSkipped) {
   TRVRTFReader reader(nullptr);
-  EXPECT_EQ(ReadString(reader, Doc("{\\pict\\pngblip 0011}")), rtf_ec_OK);
+  EXPECT_EQ(ReadString(reader, PictureDoc("{\\pict\\pngblip 0011}")), rtf_ec_OK);
   PictureRecorder rec(reader);
-  EXPECT_EQ(ReadString(reader, Doc("{\\field{\\*\\fldinst INCLUDEPICTURE x {\\pict\\macpict 01}}{\\fldrslt r}}")),
+  EXPECT_EQ(ReadString(reader, PictureDoc("{\\field{\\*\\fldinst INCLUDEPICTURE x {\\pict\\macpict 01}}{\\fldrslt r}}")),
             rtf_ec_OK);
   EXPECT_TRUE(rec.Pictures.empty());
 }
@@ -273,7 +273,7 @@ TEST(RTFPicturesTest, HandlerErrorsAbortTheRead) {
     delete graphic;
     throw EReadError(u"refused");
   };
-  EXPECT_EQ(ReadString(reader, Doc("{\\pict\\macpict 01}")), rtf_ec_Aborted);
+  EXPECT_EQ(ReadString(reader, PictureDoc("{\\pict\\macpict 01}")), rtf_ec_Aborted);
 }
 
 TEST(RTFPicturesTest, ObjectsWithTheirDataAndResult) {
@@ -283,7 +283,7 @@ TEST(RTFPicturesTest, ObjectsWithTheirDataAndResult) {
     std::string Data;
   };
   const std::string rtf =
-      Doc("{\\object\\objemb\\objw100\\objh50{\\*\\objclass Paint}{\\*\\objdata 0102\r\n03\\bin2 AB}"
+      PictureDoc("{\\object\\objemb\\objw100\\objh50{\\*\\objclass Paint}{\\*\\objdata 0102\r\n03\\bin2 AB}"
           "{\\result \\probe}}");
   for (const bool insert : {true, false}) {
     SCOPED_TRACE(insert);
@@ -319,7 +319,7 @@ TEST(RTFPicturesTest, ObjectsWithTheirDataAndResult) {
   EXPECT_EQ(resultRead, std::vector<bool>{true});
   // A blank between the digits of object data is an error.
   reader.OnNewObject = [](TObject*, TRVRTFObject*, TRVRTFPosition, bool&) {};
-  EXPECT_EQ(ReadString(reader, Doc("{\\object{\\*\\objdata 01 02}}")), rtf_ec_InvalidPicture);
+  EXPECT_EQ(ReadString(reader, PictureDoc("{\\object{\\*\\objdata 01 02}}")), rtf_ec_InvalidPicture);
 }
 
 TEST(RTFPicturesTest, MetafileOfAHugeStatedSizeIsReadWithoutDrawingIt) {
@@ -327,6 +327,6 @@ TEST(RTFPicturesTest, MetafileOfAHugeStatedSizeIsReadWithoutDrawingIt) {
   TRVRTFReader reader(nullptr);
   PictureRecorder rec(reader);
   const TRVRTFErrorCode ec =
-      ReadString(reader, Doc("{\\pict\\wmetafile8\\picw2147483647\\pich2147483647 " + Hex(wmf) + "}"));
+      ReadString(reader, PictureDoc("{\\pict\\wmetafile8\\picw2147483647\\pich2147483647 " + Hex(wmf) + "}"));
   EXPECT_TRUE(ec == rtf_ec_OK || ec == rtf_ec_InvalidPicture) << ec;
 }

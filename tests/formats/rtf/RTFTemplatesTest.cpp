@@ -15,7 +15,7 @@ const char* const Sheet =
     "{\\*\\cs12\\slink13\\ul Linked Char;}{\\s13\\slink12\\qc Linked;}{\\*\\cs14\\sbasedon13\\b Under Linked;}"
     "{\\*\\cs15\\f1\\fs24 Plain Char;}}";
 
-std::string Rtf(const std::string& Body, const char* StyleSheet = Sheet) {
+std::string TemplateRtf(const std::string& Body, const char* StyleSheet = Sheet) {
   return std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}") + StyleSheet + Body + "}";
 }
 
@@ -30,7 +30,7 @@ struct TTemplateDoc : TRTFDoc {
 TEST(RTFTemplates, LoadReplacesTemplatesWithTheStyleSheet) {
   TTemplateDoc d;
   d.Templates()->Add()->SetName(u"Old");
-  ASSERT_EQ(d.Read(Rtf("")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(TemplateRtf("")), rtf_ec_OK);
   EXPECT_EQ(d.Named(u"Old"), nullptr);
   EXPECT_EQ(d.Named(u"Default Paragraph Font"), nullptr);
   EXPECT_EQ(d.Named(u"Linked Char"), nullptr);  // a character style of a paragraph style
@@ -55,7 +55,7 @@ TEST(RTFTemplates, LoadReplacesTemplatesWithTheStyleSheet) {
 
 TEST(RTFTemplates, TextAndParagraphsLinkToTheirTemplates) {
   TTemplateDoc d;
-  ASSERT_EQ(d.Read(Rtf("\\pard\\s1\\b\\fs32 Head\\par\\pard\\s13\\qc{\\cs12\\ul x}{\\cs11\\i y}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(TemplateRtf("\\pard\\s1\\b\\fs32 Head\\par\\pard\\s13\\qc{\\cs12\\ul x}{\\cs11\\i y}\\par")), rtf_ec_OK);
   ASSERT_EQ(d.Doc.ItemCount(), 3);
   EXPECT_EQ(d.ParaStyleOf(0)->StyleTemplateId, d.Named(u"heading 1")->GetId());
   EXPECT_EQ(d.TextStyleOf(0)->ParaStyleTemplateId, d.Named(u"heading 1")->GetId());
@@ -78,11 +78,11 @@ TEST(RTFTemplates, InsertionMergesByNameAndRefusesASecondStyleSheet) {
   TRVStyleTemplate* mine = d.Templates()->Add();
   mine->SetName(u"Normal");
   const int count = d.Templates()->Count();
-  ASSERT_EQ(d.Read(Rtf("x\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(TemplateRtf("x\\par")), rtf_ec_OK);
   EXPECT_EQ(d.Named(u"Normal"), mine);
   EXPECT_GT(d.Templates()->Count(), count);
   EXPECT_NE(d.Named(u"heading 1"), nullptr);
-  EXPECT_EQ(d.Read(Rtf(std::string(Sheet) + "y\\par")), rtf_ec_Exception);
+  EXPECT_EQ(d.Read(TemplateRtf(std::string(Sheet) + "y\\par")), rtf_ec_Exception);
 }
 
 TEST(RTFTemplates, HeadersAndFootersAreAllCheckedBeforeAnyIsCleared) {
@@ -96,13 +96,13 @@ TEST(RTFTemplates, HeadersAndFootersAreAllCheckedBeforeAnyIsCleared) {
   other.AddNL(u"kept too", 0, 0);
   d.Doc.GetRootProperties()->SetHeader(&shared, rvhftNormal);
   d.Doc.GetRootProperties()->SetFooter(&other, rvhftNormal);
-  EXPECT_EQ(d.Read(Rtf("x\\par")), rtf_ec_Exception);
+  EXPECT_EQ(d.Read(TemplateRtf("x\\par")), rtf_ec_Exception);
   EXPECT_EQ(TRTFDoc::TextOf(shared), u"kept");
   EXPECT_EQ(TRTFDoc::TextOf(other), u"kept too");
   EXPECT_EQ(d.Doc.ItemCount(), 0);
   // Once the footer shares the templates too, the read goes on and clears both.
   d.Doc.GetRootProperties()->SetFooter(nullptr, rvhftNormal);
-  EXPECT_EQ(d.Read(Rtf("x\\par")), rtf_ec_OK);
+  EXPECT_EQ(d.Read(TemplateRtf("x\\par")), rtf_ec_OK);
   EXPECT_EQ(shared.ItemCount(), 0);
   d.Doc.GetRootProperties()->SetHeader(nullptr, rvhftNormal);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Fixture(const char* name) {
+std::string PictureFixture(const char* name) {
   TMemoryStream ms;
   ms.LoadFromFile(Utf8ToUnicode(std::string(TAVRELO_TEST_DATA) + "/pictures/" + name));
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
@@ -42,11 +42,11 @@ constexpr TColor Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFF
 }  // namespace
 
 TEST(PictureTest, BitmapFilesReadAsStored) {
-  std::string noOffset = Fixture("rgb4x3.bmp");
+  std::string noOffset = PictureFixture("rgb4x3.bmp");
   noOffset.replace(10, 4, std::string(4, '\0'));  // a file header whose bit offset is 0
-  std::string shortSize = Fixture("rgb4x3.bmp");
+  std::string shortSize = PictureFixture("rgb4x3.bmp");
   shortSize.replace(2, 4, std::string("\x20\0\0\0", 4));  // a file size too small for the pixels
-  for (const std::string& bytes : {Fixture("rgb4x3.bmp"), noOffset, shortSize}) {
+  for (const std::string& bytes : {PictureFixture("rgb4x3.bmp"), noOffset, shortSize}) {
     TBitmap rgb;
     Load(rgb, bytes);
     EXPECT_EQ(rgb.GetPixelFormat(), pf24bit);
@@ -56,7 +56,7 @@ TEST(PictureTest, BitmapFilesReadAsStored) {
     EXPECT_EQ(Saved(rgb), bytes);
   }
   TBitmap pal;
-  Load(pal, Fixture("pal3x2.bmp"));
+  Load(pal, PictureFixture("pal3x2.bmp"));
   EXPECT_EQ(pal.GetPixelFormat(), pf8bit);
   EXPECT_EQ(pal.Palette().size(), 3u);
   EXPECT_EQ(pal.GetPixel(0, 0), Red);
@@ -90,7 +90,7 @@ TEST(PictureTest, BitmapFormatsSurviveSaving) {
 }
 
 TEST(PictureTest, BadFilesRaiseAndLeaveThePictureAlone) {
-  std::string rgb = Fixture("rgb4x3.bmp");
+  std::string rgb = PictureFixture("rgb4x3.bmp");
   std::string truncated = rgb.substr(0, rgb.size() - 5);
   truncated.replace(2, 4, std::string(4, '\0'));  // no file size to trust either
   std::string huge = rgb;
@@ -113,7 +113,7 @@ TEST(PictureTest, BadFilesRaiseAndLeaveThePictureAlone) {
     std::string Bytes;
   } others[] = {{"png", std::make_unique<TPngImage>(), "\x89PNG\r\n\x1a\nbroken"},
                 {"jpeg", std::make_unique<TJPEGImage>(), "\xFF\xD8\xFF"},
-                {"gif", std::make_unique<TGIFImage>(), Fixture("two-frames.gif").substr(0, 30)},
+                {"gif", std::make_unique<TGIFImage>(), PictureFixture("two-frames.gif").substr(0, 30)},
                 {"icon", std::make_unique<TIcon>(), std::string("\0\0\1\0\5\0", 6)},
                 {"tiff", std::make_unique<TWICImage>(), "II*\0garbage"}};
   for (const auto& c : others) EXPECT_THROW(Load(*c.G, c.Bytes), Exception) << c.Name;
@@ -147,7 +147,7 @@ TEST(PictureTest, BitmapFromADeviceBitmap) {
   EXPECT_EQ(c.ScanLine(2)[3 * 2 + 2], 0xFF);
   // Given an 8-bit picture, the bitmap's canvas goes on drawing into its pixels.
   TBitmap pal;
-  Load(pal, Fixture("pal3x2.bmp"));
+  Load(pal, PictureFixture("pal3x2.bmp"));
   c.Assign(&pal);
   EXPECT_EQ(c.GetPixelFormat(), pf8bit);
   c.GetCanvas()->Brush().SetColor(clLime);
@@ -176,7 +176,7 @@ TEST(PictureTest, ScanLinesAndTransparentColour) {
 
 TEST(PictureTest, GifFramesDelaysAndDisposal) {
   TGIFImage gif;
-  Load(gif, Fixture("two-frames.gif"));
+  Load(gif, PictureFixture("two-frames.gif"));
   ASSERT_EQ(gif.FrameCount(), 2);
   EXPECT_EQ(gif.GetWidth(), 4);
   EXPECT_EQ(gif.LoopCount, 0);
@@ -201,7 +201,7 @@ TEST(PictureTest, GifFramesDelaysAndDisposal) {
   EXPECT_EQ(second.At(1, 1), 0xFFFF0000u);  // transparent pixel of the second frame shows it
   EXPECT_EQ(second.At(2, 1), 0xFF0000FFu);
   EXPECT_EQ(second.At(2, 2), 0xFF0000FFu);
-  EXPECT_EQ(Saved(gif), Fixture("two-frames.gif"));
+  EXPECT_EQ(Saved(gif), PictureFixture("two-frames.gif"));
 }
 
 TEST(PictureTest, GifWrittenFromPixelsReadsBack) {
@@ -221,7 +221,7 @@ TEST(PictureTest, GifWrittenFromPixelsReadsBack) {
 
 TEST(PictureTest, TiffThroughTheImagingClass) {
   TWICImage wic;
-  Load(wic, Fixture("rgb2x2.tif"));
+  Load(wic, PictureFixture("rgb2x2.tif"));
   EXPECT_EQ(wic.GetImageFormat(), wifTiff);
   EXPECT_EQ(wic.GetWidth(), 2);
   EXPECT_EQ(wic.GetHeight(), 2);
@@ -229,12 +229,12 @@ TEST(PictureTest, TiffThroughTheImagingClass) {
   EXPECT_EQ(px.At(0, 0) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(px.At(1, 0) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(px.At(0, 1) & 0xFFFFFF, 0x0000FFu);
-  EXPECT_EQ(Saved(wic), Fixture("rgb2x2.tif"));
+  EXPECT_EQ(Saved(wic), PictureFixture("rgb2x2.tif"));
 }
 
 TEST(PictureTest, PngAlphaAndJpegColours) {
   TPngImage png;
-  Load(png, Fixture("rgba3x2.png"));
+  Load(png, PictureFixture("rgba3x2.png"));
   EXPECT_TRUE(png.GetTransparent());
   EXPECT_EQ(png.Pixels().At(1, 0), 0x8000FF00u);
   EXPECT_EQ(png.Pixels().At(2, 1), 0xFF070809u);
@@ -423,7 +423,7 @@ TEST(PictureTest, DamagedFilesNeverCrash) {
       {"rect.wmf", [] { return std::make_unique<TMetafile>(); }},
   };
   for (const auto& c : cases) {
-    const std::string good = Fixture(c.File);
+    const std::string good = PictureFixture(c.File);
     auto attempt = [&](const std::string& bytes) {
       auto g = c.Make();
       try {
@@ -458,11 +458,11 @@ TEST(PictureTest, PicturesInsideALongerStreamLeaveTheRest) {
     std::string Bytes;
     std::function<std::unique_ptr<TGraphic>()> Make;
   } cases[] = {
-      {"bmp", Fixture("rgb4x3.bmp"), [] { return std::make_unique<TBitmap>(); }},
-      {"png", Fixture("rgba3x2.png"), [] { return std::make_unique<TPngImage>(); }},
-      {"gif", Fixture("two-frames.gif"), [] { return std::make_unique<TGIFImage>(); }},
+      {"bmp", PictureFixture("rgb4x3.bmp"), [] { return std::make_unique<TBitmap>(); }},
+      {"png", PictureFixture("rgba3x2.png"), [] { return std::make_unique<TPngImage>(); }},
+      {"gif", PictureFixture("two-frames.gif"), [] { return std::make_unique<TGIFImage>(); }},
       {"jpeg", jpeg, [] { return std::make_unique<TJPEGImage>(); }},
-      {"wmf", Fixture("rect.wmf"), [] { return std::make_unique<TMetafile>(); }},
+      {"wmf", PictureFixture("rect.wmf"), [] { return std::make_unique<TMetafile>(); }},
   };
   for (const auto& c : cases) {
     TMemoryStream ms;
@@ -479,7 +479,7 @@ TEST(PictureTest, PicturesInsideALongerStreamLeaveTheRest) {
 TEST(PictureTest, PicturesStreamAsComponentProperties) {
   // "Data": the class name behind a length byte, then the graphic's own data (bitmaps and JPEG
   // pictures with their length in front).
-  const std::string bmp = Fixture("rgb4x3.bmp"), png = Fixture("rgba3x2.png");
+  const std::string bmp = PictureFixture("rgb4x3.bmp"), png = PictureFixture("rgba3x2.png");
   const struct {
     const char* Name;
     std::unique_ptr<TGraphic> G;
@@ -518,7 +518,7 @@ TEST(PictureTest, PicturesStreamAsComponentProperties) {
 // A length in front of the data that is longer than the stream is refused before anything is
 // allocated for it; the picture stays as it was.
 TEST(PictureTest, SizedDataLongerThanTheStreamIsRefused) {
-  const std::string bmp = Fixture("rgb4x3.bmp");
+  const std::string bmp = PictureFixture("rgb4x3.bmp");
   for (const std::uint32_t size : {0xFFFFFFF0u, static_cast<std::uint32_t>(bmp.size() + 1)}) {
     for (TGraphicClass cls : {TBitmap::StaticClass(), TJPEGImage::StaticClass()}) {
       const std::unique_ptr<TGraphic> g = cls->Create();
@@ -564,7 +564,7 @@ TEST(PictureTest, BitmapsDrawInEveryFormat) {
 TEST(PictureTest, BitmapWhoseColourTableRunsPastItsFileSizeSavesWhole) {
   // A colour table claimed longer than the room before the pixels: it runs past the pixel offset
   // and the file header's size. The bytes kept for saving must still hold all of it.
-  std::string file = Fixture("pal3x2.bmp");
+  std::string file = PictureFixture("pal3x2.bmp");
   const std::uint32_t colours = 8;
   file.replace(46, 4, std::string(reinterpret_cast<const char*>(&colours), 4));
   file += std::string(20, '\x40');
@@ -623,11 +623,11 @@ TEST(PictureTest, DecodersKeepToThePixelBudget) {
     std::string Bytes;
     std::function<std::unique_ptr<TGraphic>()> Make;
   } cases[] = {
-      {"bmp", Fixture("rgb4x3.bmp"), [] { return std::make_unique<TBitmap>(); }},
-      {"png", Fixture("rgba3x2.png"), [] { return std::make_unique<TPngImage>(); }},
-      {"gif", Fixture("two-frames.gif"), [] { return std::make_unique<TGIFImage>(); }},
+      {"bmp", PictureFixture("rgb4x3.bmp"), [] { return std::make_unique<TBitmap>(); }},
+      {"png", PictureFixture("rgba3x2.png"), [] { return std::make_unique<TPngImage>(); }},
+      {"gif", PictureFixture("two-frames.gif"), [] { return std::make_unique<TGIFImage>(); }},
       {"jpeg", Saved(jpeg), [] { return std::make_unique<TJPEGImage>(); }},
-      {"tiff", Fixture("rgb2x2.tif"), [] { return std::make_unique<TWICImage>(); }},
+      {"tiff", PictureFixture("rgb2x2.tif"), [] { return std::make_unique<TWICImage>(); }},
       {"icon", Saved(icon), [] { return std::make_unique<TIcon>(); }},
       {"emf played onto a bitmap", Saved(emf), [] { return std::make_unique<TMetafile>(); }},
   };

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int SW = 120, SH = 60;
+constexpr int TextSW = 120, TextSH = 60;
 
 // The ink of the surface: left edge and top of each separate mark, left to right.
 struct TMark {
@@ -62,7 +62,7 @@ TEST(TextOutput, AdvancesPairsAndGlyphIndexesDrawAndRecordAlike) {
       {"glyph indexes", ETO_GLYPH_INDEX, glyphs, {20, 20, 20}, {0, 0, 0}},
       {"glyph indexes in pairs", ETO_GLYPH_INDEX | ETO_PDY, glyphs, {20, 0, 20, 0, 20, 0}, {0, 0, 0}},
   };
-  const RECT frame{0, 0, MulDiv(SW, 2540, 96), MulDiv(SH, 2540, 96)};
+  const RECT frame{0, 0, MulDiv(TextSW, 2540, 96), MulDiv(TextSH, 2540, 96)};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto draw = [&](HDC dc) {
@@ -71,7 +71,7 @@ TEST(TextOutput, AdvancesPairsAndGlyphIndexesDrawAndRecordAlike) {
       ASSERT_TRUE(ExtTextOutW(dc, 10, 25, c.Options, nullptr, c.Text.data(), 3, c.Dx.data()));
     };
     // Drawn directly: three marks 20 pixels apart, each at its height.
-    TSurface direct(SW, SH);
+    TSurface direct(TextSW, TextSH);
     draw(direct.DC);
     const std::vector<TMark> marks = Marks(direct);
     ASSERT_EQ(marks.size(), 3u);
@@ -112,8 +112,8 @@ TEST(TextOutput, AdvancesPairsAndGlyphIndexesDrawAndRecordAlike) {
     EXPECT_EQ(texts, 1);
 
     // Played back, the marks land where they were drawn.
-    TSurface played(SW, SH);
-    const RECT target{0, 0, SW, SH};
+    TSurface played(TextSW, TextSH);
+    const RECT target{0, 0, TextSW, TextSH};
     ASSERT_TRUE(PlayEnhMetaFile(played.DC, emf, &target));
     DeleteEnhMetaFile(emf);
     const std::vector<TMark> again = Marks(played);
