@@ -314,7 +314,9 @@ TEST_F(PagedControl, SmallDocumentsBreakWhereTheKeepRulesSay) {
       {"a three-line controlled paragraph is not split", {{9, cpsPlain}, {3, cpsWidow}}, "0 9"},
       {"an orphan goes with its paragraph", {{9, cpsPlain}, {6, cpsWidow}}, "0 9"},
       {"a widow takes a second line along", {{6, cpsPlain}, {5, cpsWidow}}, "0 9"},
-      {"a heading at the page foot moves on with the next line", {{9, cpsPlain}, {1, cpsHeading}, {3, cpsPlain}}, "0 9"},
+      {"a heading at the page foot moves on with the next line",
+       {{9, cpsPlain}, {1, cpsHeading}, {3, cpsPlain}},
+       "0 9"},
       {"two headings move on together", {{8, cpsPlain}, {1, cpsHeading}, {1, cpsHeading}, {3, cpsPlain}}, "0 8"},
       {"lines kept together move as one", {{7, cpsPlain}, {4, cpsTogether}}, "0 7"},
   };

@@ -177,7 +177,8 @@ TEST(HTMLWrite, AttributeWriterStructure) {
 
   // The body alone: no document head or tail.
   const std::string middle = d.Save(HtmlOpts({rvsoMiddleOnly}));
-  EXPECT_FALSE(HtmlHas(middle, "<html") || HtmlHas(middle, "<body") || HtmlHas(middle, "</body>") || HtmlHas(middle, "<head>"));
+  EXPECT_FALSE(HtmlHas(middle, "<html") || HtmlHas(middle, "<body") || HtmlHas(middle, "</body>") ||
+               HtmlHas(middle, "<head>"));
   EXPECT_TRUE(HtmlHas(middle, "<h1>"));
   // Style 0 of no formatting of its own: no document-wide font tags.
   EXPECT_TRUE(HtmlHas(middle, "<font size=2 color=\"#000000\" face=\"Arial\">"));
@@ -203,11 +204,12 @@ TEST(HTMLWrite, IndependentReadersAcceptIt) {
     std::cout << "html5lib is not installed: the HTML parse checks were skipped\n";
   }
   if (PandocPresent()) {
-    for (const auto& [name, html] :
-         {std::pair{"pandoc-attr", d.Save(HtmlOpts({rvsoUTF8}))}, std::pair{"pandoc-css", d.SaveCSS(HtmlOpts({rvsoUTF8}))}}) {
+    for (const auto& [name, html] : {std::pair{"pandoc-attr", d.Save(HtmlOpts({rvsoUTF8}))},
+                                     std::pair{"pandoc-css", d.SaveCSS(HtmlOpts({rvsoUTF8}))}}) {
       const std::string text = PandocPlainText(name, html);
       EXPECT_TRUE(HtmlHas(text, DocText)) << name << ": " << text;
-      EXPECT_TRUE(HtmlHas(text, "first") && HtmlHas(text, "second") && HtmlHas(text, "caf\xc3\xa9 \xf0\x9f\x98\x80 end"))
+      EXPECT_TRUE(HtmlHas(text, "first") && HtmlHas(text, "second") &&
+                  HtmlHas(text, "caf\xc3\xa9 \xf0\x9f\x98\x80 end"))
           << name << ": " << text;
     }
   } else {
@@ -222,8 +224,8 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   const std::string css = d.SaveCSS({});
   EXPECT_TRUE(HtmlHas(css, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
   EXPECT_TRUE(HtmlHas(css,
-                  "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
-                  "background-color: #ffffff;\r\n}\r\n"))
+                      "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
+                      "background-color: #ffffff;\r\n}\r\n"))
       << css;
   EXPECT_TRUE(HtmlHas(css, "span.rvts1"));
   EXPECT_TRUE(HtmlHas(css, "<span class=rvts1>bold</span>"));
@@ -235,7 +237,8 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
 
   // Inline: no style element, no link; every span and classed paragraph carries a style attribute.
   const std::string inl = d.SaveCSS(HtmlOpts({rvsoInlineCSS}));
-  EXPECT_FALSE(HtmlHas(inl, "<style") || HtmlHas(inl, "<link") || HtmlHas(inl, "class=rvts") || HtmlHas(inl, "class=rvps"));
+  EXPECT_FALSE(HtmlHas(inl, "<style") || HtmlHas(inl, "<link") || HtmlHas(inl, "class=rvts") ||
+               HtmlHas(inl, "class=rvps"));
   EXPECT_TRUE(HtmlHas(inl, "<body style=\"margin: 3px 2px 1px 4px; background-color: #ffffff;\">"));
   EXPECT_TRUE(HtmlHas(inl, "<span style=\"")) << inl;
   EXPECT_TRUE(HtmlHas(inl, "font-weight: bold;"));
@@ -244,8 +247,8 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   const std::string ext = d.SaveCSS({}, u"my \"sheet\".css", u"p { color: red; }");
   EXPECT_FALSE(HtmlHas(ext, "span.rvts1"));
   EXPECT_TRUE(HtmlHas(ext,
-                  "p { color: red; }\r\n-->\r\n</style>\r\n<link type=\"text/css\" "
-                  "href=\"my &quot;sheet&quot;.css\" rel=\"stylesheet\">"))
+                      "p { color: red; }\r\n-->\r\n</style>\r\n<link type=\"text/css\" "
+                      "href=\"my &quot;sheet&quot;.css\" rel=\"stylesheet\">"))
       << ext;
 }
 

@@ -31,7 +31,7 @@ int RtfCount(const std::string& s, const std::string& what) {
 }
 
 int AddRtfList(TRVStyle& Sheet, std::initializer_list<std::pair<TRVListType, const char16_t*>> Levels,
-            bool LevelReset = true) {
+               bool LevelReset = true) {
   TRVListInfo* list = Sheet.ListStyles()->Add();
   for (const auto& [type, format] : Levels) {
     TRVListLevel* l = list->Levels()->Add();

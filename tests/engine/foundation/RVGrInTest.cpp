@@ -177,8 +177,7 @@ TEST_P(BackEndTest, MaxExtentOfThreeCharactersFitsThree) {
     const int w3 = GI->TextSize(s.Canvas.get(), c.Text, 3, false, c.Ignore).cx;
     int fit = -1;
     TSize sz;
-    GI->GetTextExtentExPoint(s.Canvas.get(), c.Text, GrInLen(c.Text), w3, false, c.Ignore, nullptr,
-                             fit, sz);
+    GI->GetTextExtentExPoint(s.Canvas.get(), c.Text, GrInLen(c.Text), w3, false, c.Ignore, nullptr, fit, sz);
     EXPECT_EQ(fit, 3) << UnicodeToUtf8(c.Text);
     EXPECT_LE(sz.cx, w3);
     GI->MaxFit(s.Canvas.get(), c.Text, GrInLen(c.Text), w3 - 1, false, c.Ignore, fit, sz);
@@ -390,8 +389,7 @@ TEST_P(BackEndTest, OutermostNonExpandableCharacters) {
   };
   for (const Case& c : cases) {
     int l = 99, r = 99;
-    GI->GetOutermostNonExpandableCharacters(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false,
-                                            true, true, l, r);
+    GI->GetOutermostNonExpandableCharacters(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false, true, true, l, r);
     const bool gdi = GetParam() == TBackEnd::GDI;
     EXPECT_EQ(l, gdi ? c.GDILeft : c.ShapingLeft) << UnicodeToUtf8(c.Text);
     EXPECT_EQ(r, gdi ? c.GDIRight : c.ShapingRight) << UnicodeToUtf8(c.Text);
@@ -466,8 +464,7 @@ TEST_P(BackEndTest, ExpandableCharacters) {
                         {u"ab\u00AD", false, 2},  {u"שלום", true, 4},
                         {u"x\U0001D400", false, 2}};
   for (const Case& c : cases)
-    EXPECT_EQ(GI->GetExpandableCharCount(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false),
-              c.Count)
+    EXPECT_EQ(GI->GetExpandableCharCount(s.Canvas.get(), c.Text, GrInLen(c.Text), c.BiDi, false), c.Count)
         << UnicodeToUtf8(c.Text);
 }
 

@@ -60,7 +60,13 @@ const std::string PlainTail = "\\fi0\\li0\\ql\\ri0\\sb0\\sa0";
 }  // namespace
 
 TEST_F(ParaFragments, RtfKeywords) {
-  struct Case { const char* name; ParaPrep prep; TRVStyleLength minTab; std::string fili; std::string expected; };
+  struct Case {
+    const char* name;
+    ParaPrep prep;
+    TRVStyleLength minTab;
+    std::string fili;
+    std::string expected;
+  };
   const Case cases[] = {
       {"plain", [](TParaInfo&) {}, 0, "", PlainTail},
       {"right aligned, right indent 720 twips", [](TParaInfo& p) { p.Alignment = rvaRight; p.RightIndent = 48; }, 0,
@@ -170,8 +176,14 @@ TEST_F(ParaFragments, CssDeclarations) {
     p.Background()->Color = clYellow;
     p.Background()->BorderOffsets()->SetAll(5);
   };
-  struct Case { const char* name; ParaPrep prep; const ParaPrep* base; bool multiline, ignoreLeft, ignoreStart;
-                TRVBiDiMode mainBiDi; std::string expected; };
+  struct Case {
+    const char* name;
+    ParaPrep prep;
+    const ParaPrep* base;
+    bool multiline, ignoreLeft, ignoreStart;
+    TRVBiDiMode mainBiDi;
+    std::string expected;
+  };
   const Case cases[] = {
       {"left alignment ignored", plain, nullptr, false, true, false, rvbdUnspecified,
        " text-indent: 0px; padding: 0px 0px 0px 0px; margin: 0px 0px 0px 0px;"},
@@ -247,8 +259,14 @@ TEST_F(ParaFragments, OoxmlParagraphProperties) {
   const TRVParaInfoProperties borderProps = {rvpiBorder_Style, rvpiBorder_Width, rvpiBorder_Color,
                                              rvpiBorder_BO_Left, rvpiBorder_BO_Top, rvpiBorder_BO_Right,
                                              rvpiBorder_BO_Bottom};
-  struct Case { const char* name; ParaPrep prep; TRVParaInfoProperties props; TRVStyleLength minTab; bool parentTabs;
-                std::string expected; };
+  struct Case {
+    const char* name;
+    ParaPrep prep;
+    TRVParaInfoProperties props;
+    TRVStyleLength minTab;
+    bool parentTabs;
+    std::string expected;
+  };
   const Case cases[] = {
       {"hanging indent", [](TParaInfo& p) { p.FirstIndent = -24; }, {rvpiFirstIndent}, 0, false,
        "<w:ind w:hanging=\"360\"/>"},
@@ -344,7 +362,12 @@ TEST_F(ParaFragments, OoxmlParagraphProperties) {
 }
 
 TEST(ParaInfoIniKeys, OnlyValuesOtherThanTheDefaultsAreWritten) {
-  struct Case { const char* name; ParaPrep prep; TRVParaInfoProperties props; std::vector<std::string> keys; };
+  struct Case {
+    const char* name;
+    ParaPrep prep;
+    TRVParaInfoProperties props;
+    std::vector<std::string> keys;
+  };
   const Case cases[] = {
       {"defaults", [](TParaInfo&) {}, AllParaStyleProperties, {}},
       {"percent spacing through its type", [](TParaInfo& p) { p.LineSpacing = 150; }, {rvpiLineSpacingType},

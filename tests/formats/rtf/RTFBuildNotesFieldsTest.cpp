@@ -57,8 +57,9 @@ TEST(RTFBuildNotesTest, NotesTakeThePlaceOfTheirMarks) {
 
 TEST(RTFBuildNotesTest, NoteInACellStaysInTheCellWithAProtectedReference) {
   TRTFDoc d;
-  ASSERT_EQ(d.Read(NotesRtf("\\trowd\\cellx2000\\pard\\intbl a{\\chftn{\\footnote\\pard n\\par}}\\cell\\row\\pard\\par")),
-            rtf_ec_OK);
+  ASSERT_EQ(
+      d.Read(NotesRtf("\\trowd\\cellx2000\\pard\\intbl a{\\chftn{\\footnote\\pard n\\par}}\\cell\\row\\pard\\par")),
+      rtf_ec_OK);
   auto* table = ItemOf<TRVTableItemInfo>(d.Doc);
   ASSERT_NE(table, nullptr);
   TRVTableCellData* cell = table->GetCells(0, 0);

@@ -185,7 +185,7 @@ TEST(RTFBuilder, ParagraphPropertiesAndBorders) {
   TRTFDoc d;
   d.Sheet.Units = rvstuTwips;
   ASSERT_EQ(d.Read(BuilderRtf("\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\keepn\\tx1440\\tqr\\tldot\\tx2880"
-                       " x\\par\\pard\\brdrt\\brdrs\\brdrw20\\brsp40\\brdrcf1 y\\par")),
+                              " x\\par\\pard\\brdrt\\brdrs\\brdrw20\\brsp40\\brdrcf1 y\\par")),
             rtf_ec_OK);
   TParaInfo* p = d.ParaStyleOf(0);
   EXPECT_EQ(p->LeftIndent, 720);
@@ -255,8 +255,9 @@ TEST(RTFBuilder, BorderConversion) {
 }
 
 TEST(RTFBuilder, LoadTakesPageSettingsOnlyIntoAnEmptyRoot) {
-  const std::string rtf = BuilderRtf("\\paperw11906\\paperh\\margl1134\\margr567\\margt720\\margb1440\\landscape"
-                              "\\facingp\\viewscale150{\\info{\\title T}{\\author A}}x\\par");
+  const std::string rtf = BuilderRtf(
+      "\\paperw11906\\paperh\\margl1134\\margr567\\margt720\\margb1440\\landscape"
+      "\\facingp\\viewscale150{\\info{\\title T}{\\author A}}x\\par");
   {
     TRTFDoc d;
     d.Props.SetReadDocParameters(true);
@@ -329,7 +330,7 @@ TEST(RTFBuilder, PageBreakAndBookmarkGoToTheNextItem) {
 TEST(RTFBuilder, AParagraphMarkedToStartAPageStartsOne) {
   TRTFDoc d;
   ASSERT_EQ(d.Read(BuilderRtf("\\pard a\\par\\pard\\pagebb b{\\b c}\\par\\pard d\\par"
-                       "\\trowd\\cellx2000\\pard\\intbl\\pagebb e\\cell\\row\\pard f\\par")),
+                              "\\trowd\\cellx2000\\pard\\intbl\\pagebb e\\cell\\row\\pard f\\par")),
             rtf_ec_OK);
   std::vector<bool> breaks;
   std::vector<bool> want = {false, true, false, false, false, false};

@@ -168,9 +168,9 @@ TEST(RTFPicturesTest, DeviceBitmapPixelsComeOutTopDown) {
     inserted = true;
   };
   // Rows of one 24-bit pixel, blue-green-red order, word-aligned: red above white.
-  ASSERT_EQ(
-      ReadString(reader, PictureDoc("{\\pict\\wbitmap0\\picw1\\pich2\\wbmwidthbytes4\\wbmbitspixel24 0000ff00ffffff00}")),
-      rtf_ec_OK);
+  ASSERT_EQ(ReadString(reader,
+                       PictureDoc("{\\pict\\wbitmap0\\picw1\\pich2\\wbmwidthbytes4\\wbmbitspixel24 0000ff00ffffff00}")),
+            rtf_ec_OK);
   EXPECT_EQ(top, 0x0000FF);
   EXPECT_EQ(bottom, 0xFFFFFF);
 }
@@ -261,8 +261,9 @@ TEST(RTFPicturesTest, PicturesWithoutAHandlerOrInsideAFieldInstructionAreSkipped
   TRVRTFReader reader(nullptr);
   EXPECT_EQ(ReadString(reader, PictureDoc("{\\pict\\pngblip 0011}")), rtf_ec_OK);
   PictureRecorder rec(reader);
-  EXPECT_EQ(ReadString(reader, PictureDoc("{\\field{\\*\\fldinst INCLUDEPICTURE x {\\pict\\macpict 01}}{\\fldrslt r}}")),
-            rtf_ec_OK);
+  EXPECT_EQ(
+      ReadString(reader, PictureDoc("{\\field{\\*\\fldinst INCLUDEPICTURE x {\\pict\\macpict 01}}{\\fldrslt r}}")),
+      rtf_ec_OK);
   EXPECT_TRUE(rec.Pictures.empty());
 }
 
@@ -282,9 +283,9 @@ TEST(RTFPicturesTest, ObjectsWithTheirDataAndResult) {
     int W, H;
     std::string Data;
   };
-  const std::string rtf =
-      PictureDoc("{\\object\\objemb\\objw100\\objh50{\\*\\objclass Paint}{\\*\\objdata 0102\r\n03\\bin2 AB}"
-          "{\\result \\probe}}");
+  const std::string rtf = PictureDoc(
+      "{\\object\\objemb\\objw100\\objh50{\\*\\objclass Paint}{\\*\\objdata 0102\r\n03\\bin2 AB}"
+      "{\\result \\probe}}");
   for (const bool insert : {true, false}) {
     SCOPED_TRACE(insert);
     TRVRTFReader reader(nullptr);

@@ -55,7 +55,8 @@ TEST(RTFTemplates, LoadReplacesTemplatesWithTheStyleSheet) {
 
 TEST(RTFTemplates, TextAndParagraphsLinkToTheirTemplates) {
   TTemplateDoc d;
-  ASSERT_EQ(d.Read(TemplateRtf("\\pard\\s1\\b\\fs32 Head\\par\\pard\\s13\\qc{\\cs12\\ul x}{\\cs11\\i y}\\par")), rtf_ec_OK);
+  ASSERT_EQ(d.Read(TemplateRtf("\\pard\\s1\\b\\fs32 Head\\par\\pard\\s13\\qc{\\cs12\\ul x}{\\cs11\\i y}\\par")),
+            rtf_ec_OK);
   ASSERT_EQ(d.Doc.ItemCount(), 3);
   EXPECT_EQ(d.ParaStyleOf(0)->StyleTemplateId, d.Named(u"heading 1")->GetId());
   EXPECT_EQ(d.TextStyleOf(0)->ParaStyleTemplateId, d.Named(u"heading 1")->GetId());
