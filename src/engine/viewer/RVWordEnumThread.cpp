@@ -464,7 +464,7 @@ TRVWordEnumThread::TFoundMarks& TRVWordEnumThread::CurFound() {
 }
 
 void TRVWordEnumThread::ForgetCurFound() {
-  if (!FCurFound) return;
+  if (!FCurFound || FApplyingFound) return;
   FFoundCount -= FFound.back().New.size();
   FFound.pop_back();
   FCurFound = false;
@@ -490,6 +490,13 @@ void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
 
 // On the GUI thread, while the worker waits in Synchronize or runs no step.
 void TRVWordEnumThread::ApplyFound() {
+  // Painting may ask the worker's state again: the batch is applied once.
+  if (FApplyingFound) return;
+  FApplyingFound = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } leave{FApplyingFound};
   for (TFoundMarks& found : FFound) {
     TCustomRVData* items = Items(found.Data);
     if (found.ItemNo < 0 || found.ItemNo >= items->ItemCount()) continue;
@@ -522,6 +529,7 @@ void TRVWordEnumThread::ApplyFound() {
 
 // The items stay unchecked: their check ended before its marks were handed over.
 void TRVWordEnumThread::DropFound() {
+  if (FApplyingFound) return;
   FFound.clear();
   FCurFound = false;
   FFoundCount = 0;

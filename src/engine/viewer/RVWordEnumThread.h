@@ -167,4 +167,5 @@ class TRVWordEnumThread : public TThread {
   TClock::time_point FDelayUntil{};  // the end of the pause Delaying waits for
   bool FInStep = false;              // the worker is inside a step (reads the document)
   bool FServingCall = false;         // the GUI thread runs one of the worker's calls (GUI thread only)
+  bool FApplyingFound = false;       // the GUI thread applies the batch (GUI thread only)
 };
