@@ -159,7 +159,7 @@ void TRVWordEnumThread::Finish() {
     }
     FThreadWorkingStatus.store(stStopAsked);
     StateChanged().notify_all();
-    WaitForIdle(l, false);
+    WaitForIdle(l, /*ApplyMarks=*/false);
     if (!FServingCall) DropFound();
   }
   Terminate();
@@ -542,7 +542,7 @@ void TRVWordEnumThread::InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs
   fd->Item2DrawItem(ItemNo, Offs, first, offs);
   fd->Item2DrawItem(ItemNo, Offs + Len, last, offs);
   if (first < 0 || last < first || last >= fd->DrawItems->Count()) return;
-  for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, true);
+  for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, /*FromLiveSpelling=*/true);
 }
 
 bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
