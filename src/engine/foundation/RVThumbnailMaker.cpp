@@ -154,6 +154,21 @@ int WidestRun(const std::vector<TColumnRun>& Runs) {
   return widest;
 }
 
+// Asks for the bytes of pixels [Lo, Hi] of Rows rows to be brought into the cache.
+inline void PrefetchRows(const std::uint8_t* row0, std::ptrdiff_t stride, int Rows, int bpp, int Lo, int Hi) {
+#if defined(__SSE__)
+  if (Hi < Lo) return;
+  for (int r = 0; r < Rows; ++r) {
+    const std::uint8_t* first = row0 + r * stride + static_cast<std::ptrdiff_t>(Lo) * bpp;
+    const std::uint8_t* last = row0 + r * stride + static_cast<std::ptrdiff_t>(Hi + 1) * bpp - 1;
+    for (const std::uint8_t* p = first; p <= last; p += 64) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(last), _MM_HINT_T0);
+  }
+#else
+  (void)row0, (void)stride, (void)Rows, (void)bpp, (void)Lo, (void)Hi;
+#endif
+}
+
 // Source rows of blue, green, red in 3 bytes a pixel (24-bit bitmaps) or 4 (32-bit pixels,
 // whose fourth byte is left out).
 struct TSourceRows {
@@ -421,6 +436,163 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsAvx2(const TSourceRows& sr
 }
 #undef RV_TAP8
 
+// The column pass with a vector holding one channel of a pixel in eight rows, as the AVX-512
+// pass below does with sixteen (whose comments tell the design), for whole groups of eight rows;
+// the rows left over go to ResampleColumnsAvx2. RowsDone(n) is called whenever the first n rows
+// of temp are complete.
+
+// One pixel's eight rows (a 32-bit word each, blue in the low byte) as its blue, green and red
+// vectors at d.
+RV_AVX2 inline void SplitChannels8(__m256i v, float* d) {
+  const __m256i blue =
+      _mm256_setr_epi32(static_cast<int>(0x80808000), static_cast<int>(0x80808004), static_cast<int>(0x80808008),
+                        static_cast<int>(0x8080800C), static_cast<int>(0x80808000), static_cast<int>(0x80808004),
+                        static_cast<int>(0x80808008), static_cast<int>(0x8080800C));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i green = _mm256_add_epi32(blue, one), red = _mm256_add_epi32(green, one);
+  _mm256_storeu_ps(d, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, blue)));
+  _mm256_storeu_ps(d + 8, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, green)));
+  _mm256_storeu_ps(d + 16, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, red)));
+}
+
+// Four pixels of rows j and j + 4 (p: the pixels in row j) as 32-bit words, one row a lane.
+RV_AVX2 inline __m256i TwoRows(const std::uint8_t* p, std::ptrdiff_t stride, bool threeBytes) {
+  const __m256i v =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * stride)), 1);
+  if (!threeBytes) return v;
+  // Three bytes a pixel spread to four.
+  const __m256i spread =
+      _mm256_setr_epi32(static_cast<int>(0x80020100), static_cast<int>(0x80050403), static_cast<int>(0x80080706),
+                        static_cast<int>(0x800B0A09), static_cast<int>(0x80020100), static_cast<int>(0x80050403),
+                        static_cast<int>(0x80080706), static_cast<int>(0x800B0A09));
+  return _mm256_shuffle_epi8(v, spread);
+}
+
+// The pixels [Lo, Hi] of eight rows as floats into d: per pixel three vectors of eight rows.
+RV_AVX2 void UnpackPlanar8(const std::uint8_t* row0, std::ptrdiff_t stride, int bpp, int sw, int Lo, int Hi, float* d) {
+  const bool threeBytes = bpp == 3;
+  int x = Lo;
+  for (; x + 3 <= Hi && (!threeBytes || x + 6 <= sw); x += 4, d += 4 * 24) {
+    const std::uint8_t* p = row0 + static_cast<std::ptrdiff_t>(x) * bpp;
+    const __m256i a0 = TwoRows(p, stride, threeBytes);
+    const __m256i a1 = TwoRows(p + stride, stride, threeBytes);
+    const __m256i a2 = TwoRows(p + 2 * stride, stride, threeBytes);
+    const __m256i a3 = TwoRows(p + 3 * stride, stride, threeBytes);
+    const __m256i t0 = _mm256_unpacklo_epi32(a0, a1), t1 = _mm256_unpacklo_epi32(a2, a3);
+    const __m256i t2 = _mm256_unpackhi_epi32(a0, a1), t3 = _mm256_unpackhi_epi32(a2, a3);
+    SplitChannels8(_mm256_unpacklo_epi64(t0, t1), d);
+    SplitChannels8(_mm256_unpackhi_epi64(t0, t1), d + 24);
+    SplitChannels8(_mm256_unpacklo_epi64(t2, t3), d + 48);
+    SplitChannels8(_mm256_unpackhi_epi64(t2, t3), d + 72);
+  }
+  for (; x <= Hi; ++x, d += 24)
+    for (int r = 0; r < 8; ++r) {
+      const std::uint8_t* p = row0 + r * stride + static_cast<std::ptrdiff_t>(x) * bpp;
+      d[r] = p[0];
+      d[8 + r] = p[1];
+      d[16 + r] = p[2];
+    }
+}
+
+// Eight sums as the integers StoreChannel stores.
+RV_AVX2 inline __m256i Quantise8(__m256 v) {
+  __m256 x = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  const __m256 shift = _mm256_set1_ps(8388608.0f);
+  x = _mm256_sub_ps(_mm256_add_ps(x, shift), shift);
+  return _mm256_cvttps_epi32(x);
+}
+
+// A target pixel's sums in eight rows stored into the rows of t.
+RV_AVX2 inline void StorePlanar8(std::uint8_t* t, std::size_t tStride, int i, int dw, __m256 sb, __m256 sg, __m256 sr) {
+  const __m256i px = _mm256_or_si256(
+      Quantise8(sb), _mm256_or_si256(_mm256_slli_epi32(Quantise8(sg), 8), _mm256_slli_epi32(Quantise8(sr), 16)));
+  const __m128i lo = _mm256_castsi256_si128(px), hi = _mm256_extracti128_si256(px, 1);
+  StorePixel(t, i, dw, _mm_cvtsi128_si32(lo));
+  StorePixel(t + tStride, i, dw, _mm_extract_epi32(lo, 1));
+  StorePixel(t + 2 * tStride, i, dw, _mm_extract_epi32(lo, 2));
+  StorePixel(t + 3 * tStride, i, dw, _mm_extract_epi32(lo, 3));
+  StorePixel(t + 4 * tStride, i, dw, _mm_cvtsi128_si32(hi));
+  StorePixel(t + 5 * tStride, i, dw, _mm_extract_epi32(hi, 1));
+  StorePixel(t + 6 * tStride, i, dw, _mm_extract_epi32(hi, 2));
+  StorePixel(t + 7 * tStride, i, dw, _mm_extract_epi32(hi, 3));
+}
+
+// s + v * w on the channel vectors of one pixel (no fused multiply-add on this target).
+#define RV_TAP3_8(p, w, sb, sg, sr)                                 \
+  sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(p), w));     \
+  sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(p + 8), w)); \
+  sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(p + 16), w))
+
+RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRows& src, const TWPMatrix& columns,
+                                                                 int dw, std::uint8_t* temp,
+                                                                 const std::function<void(int)>& RowsDone) {
+  const int sw = src.Width, sh = src.Height;
+  const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
+  constexpr int Rows = 8;
+  const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
+  std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
+  const int bpp = src.BytesPerPixel;
+  int y0 = 0;
+  for (; y0 + Rows <= sh; y0 += Rows) {
+    const std::uint8_t* row0 = src.Row0 + y0 * src.Stride;
+    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+      const TColumnRun& run = runs[n];
+      if (n + 1 < runs.size())
+        PrefetchRows(row0, src.Stride, Rows, bpp, runs[n + 1].Lo, runs[n + 1].Hi);
+      else if (y0 + 2 * Rows <= sh)
+        PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
+      if (run.Hi >= run.Lo) UnpackPlanar8(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
+      const float* base = planes.data();
+      const std::ptrdiff_t lo = run.Lo;
+      auto at = [base, lo](const TWeightedPixel& wp) { return base + (wp.Pixel - lo) * 3 * Rows; };
+      int i = run.First;
+      for (; i + 1 < run.Last; i += 2) {
+        const std::vector<TWeightedPixel>& a = columns.Items[static_cast<std::size_t>(i)];
+        const std::vector<TWeightedPixel>& b = columns.Items[static_cast<std::size_t>(i) + 1];
+        __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab, bb = ab, bg = ab, br = ab;
+        const std::size_t both = std::min(a.size(), b.size());
+        for (std::size_t k = 0; k < both; ++k) {
+          const float* pa = at(a[k]);
+          const float* pb = at(b[k]);
+          const __m256 wa = _mm256_set1_ps(a[k].Weight), wb = _mm256_set1_ps(b[k].Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+          RV_TAP3_8(pb, wb, bb, bg, br);
+        }
+        for (std::size_t k = both; k < a.size(); ++k) {
+          const float* pa = at(a[k]);
+          const __m256 wa = _mm256_set1_ps(a[k].Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+        }
+        for (std::size_t k = both; k < b.size(); ++k) {
+          const float* pb = at(b[k]);
+          const __m256 wb = _mm256_set1_ps(b[k].Weight);
+          RV_TAP3_8(pb, wb, bb, bg, br);
+        }
+        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
+        StorePlanar8(t, tStride, i + 1, dw, bb, bg, br);
+      }
+      if (i < run.Last) {
+        __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab;
+        for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)]) {
+          const float* pa = at(wp);
+          const __m256 wa = _mm256_set1_ps(wp.Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+        }
+        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
+      }
+    }
+    RowsDone(y0 + Rows);
+  }
+  if (y0 < sh) {
+    ResampleColumnsAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0}, columns,
+                        dw, temp + static_cast<std::size_t>(y0) * tStride);
+    RowsDone(sh);
+  }
+}
+#undef RV_TAP3_8
+
 // Eight bytes at p as floats.
 RV_AVX2 inline __m256 Bytes8ToFloats(const std::uint8_t* p) {
   return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
@@ -562,17 +734,6 @@ RV_AVX512 void UnpackPlanar16(const std::uint8_t* row0, std::ptrdiff_t stride, i
     }
 }
 
-// Asks for the bytes of pixels [Lo, Hi] of sixteen rows to be brought into the cache.
-inline void PrefetchRows16(const std::uint8_t* row0, std::ptrdiff_t stride, int bpp, int Lo, int Hi) {
-  if (Hi < Lo) return;
-  for (int r = 0; r < 16; ++r) {
-    const std::uint8_t* first = row0 + r * stride + static_cast<std::ptrdiff_t>(Lo) * bpp;
-    const std::uint8_t* last = row0 + r * stride + static_cast<std::ptrdiff_t>(Hi + 1) * bpp - 1;
-    for (const std::uint8_t* p = first; p <= last; p += 64) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(last), _MM_HINT_T0);
-  }
-}
-
 // s + v * w, on the channel vectors of one pixel.
 #define RV_TAP3(p, w, sb, sg, sr)                   \
   sb = RV_MULADD16(sb, _mm512_loadu_ps(p), w);      \
@@ -627,9 +788,9 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
     for (std::size_t n = 0; n < runs.size(); ++n) {
       const TColumnRun& run = runs[n];
       if (n + 1 < runs.size())
-        PrefetchRows16(row0, src.Stride, bpp, runs[n + 1].Lo, runs[n + 1].Hi);
+        PrefetchRows(row0, src.Stride, Rows, bpp, runs[n + 1].Lo, runs[n + 1].Hi);
       else if (y0 + 2 * Rows <= sh)
-        PrefetchRows16(row0 + Rows * src.Stride, src.Stride, bpp, runs[0].Lo, runs[0].Hi);
+        PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
       if (run.Hi >= run.Lo) UnpackPlanar16(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
       const float* base = planes.data();
       const std::ptrdiff_t lo = run.Lo;
@@ -672,11 +833,10 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
     }
     RowsDone(y0 + Rows);
   }
-  if (y0 < sh) {
-    ResampleColumnsAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0}, columns,
-                        dw, temp + static_cast<std::size_t>(y0) * tStride);
-    RowsDone(sh);
-  }
+  if (y0 < sh)
+    ResampleColumnsPlanarAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0},
+                              columns, dw, temp + static_cast<std::size_t>(y0) * tStride,
+                              [&](int done) { RowsDone(y0 + done); });
 }
 #undef RV_TAP3
 
@@ -741,25 +901,31 @@ void Resample(const TSourceRows& src, TBitmap& dst) {
                                                                         static_cast<std::size_t>(src.Height));
 #if defined(RV_THUMBNAIL_AVX2)
   switch (VectorBits()) {
-    case 512: {
+    case 512:
+    case 256: {
       // Each target row is made as soon as the intermediate rows it reads are, while they are
       // still in the cache.
+      const bool wide = VectorBits() == 512;
       std::vector<int> needs(static_cast<std::size_t>(dh));
       for (int y = 0; y < dh; ++y)
         for (const TWeightedPixel& wp : rows.Items[static_cast<std::size_t>(y)])
           needs[static_cast<std::size_t>(y)] = std::max(needs[static_cast<std::size_t>(y)], wp.Pixel + 1);
       int next = 0;
-      ResampleColumnsAvx512(src, columns, dw, temp.data(), [&](int done) {
+      const std::function<void(int)> rowsDone = [&](int done) {
         const int first = next;
         while (next < dh && needs[static_cast<std::size_t>(next)] <= done) ++next;
-        if (next > first) ResampleRowsAvx512(temp.data(), rows, dst, first, next);
-      });
+        if (next == first) return;
+        if (wide)
+          ResampleRowsAvx512(temp.data(), rows, dst, first, next);
+        else
+          ResampleRowsAvx2(temp.data(), rows, dst, 0, first, next);
+      };
+      if (wide)
+        ResampleColumnsAvx512(src, columns, dw, temp.data(), rowsDone);
+      else
+        ResampleColumnsPlanarAvx2(src, columns, dw, temp.data(), rowsDone);
       return;
     }
-    case 256:
-      ResampleColumnsAvx2(src, columns, dw, temp.data());
-      ResampleRowsAvx2(temp.data(), rows, dst);
-      return;
     default: break;
   }
 #endif
