@@ -444,6 +444,9 @@ void TRVWordEnumThread::DoStep() {
     CurFound().New.emplace_back(WordOffs, WordLen);
     NoteFound(1);
     HandOverWhenDue();
+  } else if (FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
+    // A long item without further misspellings does not hold back the marks found before.
+    HandOverWhenDue();
   }
 }
 

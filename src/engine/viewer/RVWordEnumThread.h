@@ -160,6 +160,7 @@ class TRVWordEnumThread : public TThread {
   bool FCurFound = false;
   std::size_t FFoundCount = 0;       // marks to paint: found, or gone from an item checked
   TClock::time_point FFoundSince{};  // when the oldest of them was found
+  unsigned FWordsSinceClock = 0;     // words checked; the clock is read every 64th while marks wait
   TCustomRVData* NextRVData = nullptr;
   TCustomRVData* CurRVData = nullptr;
   bool FForceSetBack = false;
