@@ -461,6 +461,8 @@ void TCustomViroZere::UnregisterResizeHandler(TComponent* Component) {
 
 void TCustomViroZere::LiveSpellingValidateWord(const TRVUnicodeString& Word) {
   if (!GetRootWordEnumThread()) return;
+  // The worker marks what it has found before the marks are read, and reads none meanwhile.
+  TRVLiveSpellingPause pause({this});
   bool changed = false;
   auto fn = [&](TCustomRVData* Data, int ItemNo, TCustomRVItemInfo* Item) {
     if (Item->ValidateMisspelledWord(Data->GetItemTextW(ItemNo), Word)) changed = true;

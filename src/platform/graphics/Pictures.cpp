@@ -469,11 +469,11 @@ void TBitmap::Allocate(int width, int height, TPixelFormat pf, std::uint32_t fil
   if (bits > 8) FPalette.clear();
   const int stride = BytesPerScanLine();
   AllocateStorage();
-  if (fill != 0) {
-    for (int y = 0; y < FHeight; ++y)
-      for (int x = 0; x < FWidth; ++x)
-        WritePixel(Data() + static_cast<std::size_t>(y) * stride, x, bits, FPalette,
-                   pf == pf16bit, fill, nullptr);
+  if (fill != 0 && FHeight > 0) {
+    // One row is filled pixel by pixel; the others are copies of it.
+    for (int x = 0; x < FWidth; ++x) WritePixel(Data(), x, bits, FPalette, pf == pf16bit, fill, nullptr);
+    for (int y = 1; y < FHeight; ++y)
+      std::memcpy(Data() + static_cast<std::size_t>(y) * stride, Data(), static_cast<std::size_t>(stride));
   }
 }
 
