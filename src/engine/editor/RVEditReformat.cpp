@@ -232,6 +232,12 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
   int First = 0, Last = -1;
   ExpandToParaSection(std::min(StartItemNo, LastItemNo), LastItemNo, First, Last);
   Do_ReformateRange(First, Last, false);
+  // Only markers renumbered: the paragraphs whose markers changed size are formatted again, the
+  // other markers are painted again with their new numbers.
+  if (SeqItemNo < 0) {
+    FormatRenumberedParas(First, Last);
+    return;
+  }
   // Hidden items have no draw items: the range is that of its shown items.
   int FirstDItem = -1, LastDItem = -1;
   for (int i = First; i <= Last && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);
