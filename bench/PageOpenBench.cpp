@@ -45,7 +45,7 @@ struct TOpenedControl {
     if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(e->GetRTFReadProperties())) {
       props->SetTextStyleMode(rvrsAddIfNeeded);
       props->SetParaStyleMode(rvrsAddIfNeeded);
-      props->SetReadDocParameters(true);
+      props->SetReadDocParameters(/*Value=*/true);
     }
     TMemoryStream in;
     in.WriteBuffer(Sample().data(), static_cast<std::int64_t>(Sample().size()));
