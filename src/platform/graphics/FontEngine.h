@@ -202,7 +202,8 @@ class TFontInstance {
   // Underline and strike-out bands relative to the baseline (y down): top and thickness.
   // A glyph drawn in colour at a device scale, with its top-left offset from the pen position
   // (device pixels); subX is the pen's fractional x in quarters of a pixel. The image is made
-  // for this call from the kept coverage (GlyphPixels) and holds until the next one.
+  // for this call from the kept coverage (GlyphPixels): valid while the caller holds the font
+  // lock and asks for no other glyph.
   const QImage& GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX, COLORREF color,
                           QPoint& offset) const;
   // The glyph's coverage at a device scale, kept for every colour: a byte a pixel (0 none, 255
