@@ -1228,6 +1228,16 @@ class TSViroZereEdit : public TCustomRVControl {
   // Whether any inner editor is formatting now.
   bool AnyEditorFormatting() const;
   void FormatMainEditor(bool Full);
+  // What the main editor's layout depends on beside its document: margins, text widths, items.
+  struct TMainLayoutInputs {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0, MinTextWidth = 0, MaxTextWidth = 0, Items = 0;
+    bool operator==(const TMainLayoutInputs&) const = default;
+  };
+  TMainLayoutInputs MainLayoutInputs() const;
+  // Set while Format applies the page format after its full layout: a reformat asked for then
+  // with the inputs of that layout (FFullLayoutInputs) finds the layout standing.
+  bool FReuseFullLayout = false;
+  TMainLayoutInputs FFullLayoutInputs;
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
