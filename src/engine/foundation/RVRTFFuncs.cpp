@@ -4,7 +4,12 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVStrFuncs.h"
@@ -357,27 +362,38 @@ struct THexPairs {
 };
 constexpr THexPairs HexPairs;
 
-// Bytes as hexadecimal text, two digits a byte: straight into a memory stream that is being
-// appended to, else in blocks of 64 KB.
+// Bytes as hexadecimal text, two digits a byte, written in blocks that stay in the cache. A memory
+// stream being appended to is grown once for the whole text first (growing it by its size would
+// fill the new memory with zeros only to write over them).
 void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
   if (auto* ms = dynamic_cast<TMemoryStream*>(Stream); ms && Size > 0) {
-    const std::int64_t at = ms->GetPosition();
-    if (at == ms->GetSize()) {
-      ms->SetSize(at + 2 * static_cast<std::int64_t>(Size));
-      char* o = static_cast<char*>(ms->Memory()) + at;
-      for (std::size_t i = 0; i < Size; ++i, o += 2) std::memcpy(o, HexPairs.Pair[Data[i]], 2);
-      ms->Seek(0, soEnd);
-      return;
-    }
+    const std::int64_t end = ms->GetPosition() + 2 * static_cast<std::int64_t>(Size);
+    if (ms->GetPosition() == ms->GetSize() && end > ms->GetCapacity()) ms->SetCapacity(end);
   }
-  constexpr std::size_t Block = 32768;  // bytes in, twice as many out
-  std::vector<char> buf(2 * std::min(Size, Block));
+  constexpr std::size_t Block = 8192;  // bytes in, twice as many out
+  char buf[2 * Block];
   for (std::size_t done = 0; done < Size;) {
     const std::size_t n = std::min(Size - done, Block);
     const std::uint8_t* in = Data + done;
-    char* o = buf.data();
-    for (std::size_t i = 0; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
-    Stream->WriteBuffer(buf.data(), static_cast<std::int64_t>(2 * n));
+    char* o = buf;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: the nibbles side by side, each made a digit ("a" to "f" above 9).
+    const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                  letters = _mm_set1_epi8('a' - '0' - 10);
+    for (; n - i >= 16; i += 16, o += 32) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(b, 4), mask), low = _mm_and_si128(b, mask);
+      for (const auto& [half, at] :
+           {std::pair{_mm_unpacklo_epi8(high, low), 0}, std::pair{_mm_unpackhi_epi8(high, low), 16}}) {
+        const __m128i digits =
+            _mm_add_epi8(_mm_add_epi8(half, zero), _mm_and_si128(_mm_cmpgt_epi8(half, nine), letters));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), digits);
+      }
+    }
+#endif
+    for (; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
+    Stream->WriteBuffer(buf, static_cast<std::int64_t>(2 * n));
     done += n;
   }
 }

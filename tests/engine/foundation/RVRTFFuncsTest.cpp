@@ -3,6 +3,7 @@
 #include "engine/foundation/RVRTFFuncs.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
 
 TEST(RVRTF, EscapeBytesAndAnsiText) {
   struct Case { std::string s; bool raw, nbsp, hex, quote; std::string result; };
@@ -116,4 +117,31 @@ TEST(RVRTF, FontTableNamesFontsOncePerCharset) {
   EXPECT_EQ(table.Find(u"Arial", 0), -1);
   EXPECT_EQ(table.AddUnique(u"ARIAL", 0), 0);
   EXPECT_EQ(table.Find(u"arial", 0), 0);
+}
+
+// Picture data as hexadecimal text: two lower-case digits for every byte the picture saves, after
+// the bytes skipped, appended to what the stream holds.
+TEST(RVRTF, PictureDataIsTheHexadecimalTextOfItsBytes) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(9, 7);  // every byte value, and a length that is no multiple of sixteen
+  int value = 0;
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.BytesPerScanLine(); ++x) bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(value++ * 7);
+  TMemoryStream raw;
+  bitmap.SaveToStream(raw);
+  const auto* bytes = static_cast<const unsigned char*>(raw.Memory());
+  const std::string before = "{\\pict";
+  for (const int skip : {0, 14, 3}) {
+    std::string expected = before;
+    for (std::int64_t i = skip; i < raw.GetSize(); ++i) {
+      expected += "0123456789abcdef"[bytes[i] >> 4];
+      expected += "0123456789abcdef"[bytes[i] & 15];
+    }
+    TMemoryStream out;
+    out.WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
+    RTFWritePictureData(&out, &bitmap, skip, TRVRTFOptions());
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.GetSize())), expected)
+        << skip;
+  }
 }
