@@ -775,7 +775,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
           const TRVUnicodeString& t = GetItemTextW(i);
           const auto a = static_cast<std::size_t>(from - GetOffsBeforeItem(i));
           RTFWriteEscapedText(*Stream, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
-                              GetStyleCodePage(ts), dup, false, f->Options.Contains(rvteoRTFCode), false, false, false);
+                              GetStyleCodePage(ts), dup, /*ForceFallback=*/false, f->Options.Contains(rvteoRTFCode),
+                              /*DoubleBackslash=*/false, /*Hex=*/false, /*Quote=*/false);
         }
       } else {
         const bool rtl = para->BiDiMode == rvbdRightToLeft;

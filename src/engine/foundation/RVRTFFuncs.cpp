@@ -277,16 +277,18 @@ TRVAnsiString Encoded(const TRVUnicodeString& Text, TRVCodePage CodePage, bool D
 using rvrtffuncs_detail::Encoded;
 
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-  return Encoded(Text, CodePage, DuplicateUnicode, true, false, false, false, false);
+  return Encoded(Text, CodePage, DuplicateUnicode, /*ForceFallback=*/true, /*Raw=*/false, /*DoubleBackslash=*/false,
+                 /*Hex=*/false, /*Quote=*/false);
 }
 
 TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                               bool ForceFallback, bool Raw, bool Hex) {
-  return Encoded(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, false, Hex, false);
+  return Encoded(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, /*DoubleBackslash=*/false, Hex, /*Quote=*/false);
 }
 
 TRVAnsiString RTFEncodeFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-  return Encoded(Text, CodePage, DuplicateUnicode, true, false, true, false, true);
+  return Encoded(Text, CodePage, DuplicateUnicode, /*ForceFallback=*/true, /*Raw=*/false, /*DoubleBackslash=*/true,
+                 /*Hex=*/false, /*Quote=*/true);
 }
 
 TRVUnicodeString RTFMakeBookmarkName(const TRVUnicodeString& Name) {
