@@ -112,14 +112,20 @@ std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool Dupl
     case rvlstUpperRoman:
     case rvlstImageListCounter: {
       const TRVAnsiString encoded = RTFEncodeTextEx(L->FormatString, CodePage, DuplicateUnicode, false, false, true);
-      std::vector<TRVAnsiString> args;
-      for (int i = 0; i < 9; ++i) args.push_back(HexByte(i));
-      for (int i = 0; i < 3; ++i) args.emplace_back("?");
+      static const std::vector<TRVAnsiString> args = [] {
+        std::vector<TRVAnsiString> r;
+        for (int i = 0; i < 9; ++i) r.push_back(HexByte(i));
+        for (int i = 0; i < 3; ++i) r.emplace_back("?");
+        return r;
+      }();
       text = RVExpandListFormat(encoded, args.data(), args.size());
       // The same format with one character per argument: its length is the length byte and the
       // positions of the level placeholders are the level numbers.
-      std::vector<TRVUnicodeString> marks;
-      for (int i = 0; i < 12; ++i) marks.emplace_back(1, static_cast<char16_t>(0xE000 + i));
+      static const std::vector<TRVUnicodeString> marks = [] {
+        std::vector<TRVUnicodeString> r;
+        for (int i = 0; i < 12; ++i) r.emplace_back(1, static_cast<char16_t>(0xE000 + i));
+        return r;
+      }();
       const TRVUnicodeString shown = RVExpandListFormat(L->FormatString, marks.data(), marks.size());
       for (std::size_t i = 0; i < shown.size() && i < 255; ++i)
         if (shown[i] >= 0xE000 && shown[i] < 0xE000 + 9) numbers += HexByte(static_cast<int>(i + 1));
@@ -768,8 +774,9 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         } else if (to > from) {
           const TRVUnicodeString& t = GetItemTextW(i);
           const auto a = static_cast<std::size_t>(from - GetOffsBeforeItem(i));
-          RTFWriteEscapedText(*Stream, t.substr(a, static_cast<std::size_t>(to - from)), GetStyleCodePage(ts), dup,
-                              false, f->Options.Contains(rvteoRTFCode), false, false, false);
+          RTFWriteEscapedText(*Stream, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
+                              GetStyleCodePage(ts), dup, /*ForceFallback=*/false, f->Options.Contains(rvteoRTFCode),
+                              /*DoubleBackslash=*/false, /*Hex=*/false, /*Quote=*/false);
         }
       } else {
         const bool rtl = para->BiDiMode == rvbdRightToLeft;

@@ -353,6 +353,8 @@ HDC GetDC(HWND wnd) {
   return dc;
 }
 
+int GetScreenLogPixels() { return ScreenLogPixels; }
+
 int ReleaseDC(HWND, HDC dc) {
   TDeviceContext* c = DCLookup(dc);
   if (!c || !c->Screen) return 0;
