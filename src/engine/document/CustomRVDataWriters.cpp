@@ -31,8 +31,9 @@ bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly
   return RVSaveFileSafely(FileName, [&](TStream* Stream) {
     TRVRTFSavingData data;
     data.Path = FilePathOf(FileName);
-    return writer.SaveRTFToStream(*this, Stream, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain, true, false,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return writer.SaveRTFToStream(*this, Stream, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain,
+                                  /*CompleteDocument=*/true, /*HiddenParent=*/false, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr);
   });
 }
 

@@ -435,7 +435,8 @@ DWORD TCustomViroZereEdit::OleDrop(const TDragDataObject* DataObj, int KeyState,
   // 1. The drop position is where the drop caret stands.
   DeactivateScrollTimer();
   VScrollDelta = 0;
-  TRVDragDropCaretInfo* info = data ? data->GetDragDropCaretInfo() : nullptr;
+  // An editor always has its document data.
+  TRVDragDropCaretInfo* info = data->GetDragDropCaretInfo();
   if (!info) {
     // A drop without a drag over the window first (a drop that entered and dropped at once).
     if (!OleDragEnter(Pt.X, Pt.Y)) return DROPEFFECT_NONE;
