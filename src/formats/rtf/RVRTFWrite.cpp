@@ -1,14 +1,14 @@
 // The RTF writer of documents: the tables of the header, the style sheet, the list tables, the
 // page settings, headers and footers, and the item loop. Items, tables, styles and the document
 // parameters write their own groups; this unit decides the order and what they are given.
+#include "formats/rtf/RVRTFWrite.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "formats/rtf/RVRTFWrite.h"
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
