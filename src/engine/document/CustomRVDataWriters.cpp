@@ -32,8 +32,8 @@ bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly
     TRVRTFSavingData data;
     data.Path = FilePathOf(FileName);
     return writer.SaveRTFToStream(*this, Stream, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain,
-                                  /*CompleteDocument=*/true, /*HiddenParent=*/false, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr);
+                                  /*CompleteDocument=*/true, /*HiddenParent=*/false, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
   });
 }
 
