@@ -8,6 +8,7 @@
 #include "engine/layout/RVAnimate.h"
 #include "engine/styles/RVStyleDraw.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterDocX();
   RegisterPageLayout();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

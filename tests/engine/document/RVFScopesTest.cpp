@@ -2,7 +2,6 @@
 // document-level records (background, extra documents, style templates and their names, the
 // list-marker state, document objects), progress while reading and writing, template
 // reconciliation on insertion, and an editor's insertion (protected text, refused first item).
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVLayoutInfo.h"
@@ -10,6 +9,7 @@
 #include "engine/foundation/RVFMisc.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/graphics/Graphics.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <regex>
 #include <string>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/graphics/Metafile.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 
