@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -303,4 +304,20 @@ bool SetToolkitStyle(const UnicodeString& Name) {
   if (!s) return false;
   QApplication::setStyle(s);
   return true;
+}
+
+// ---- screens --------------------------------------------------------------------------------------
+
+std::function<std::vector<TMonitorRects>()> MonitorRectsHook;
+
+std::vector<TMonitorRects> GetMonitorRects() {
+  if (MonitorRectsHook) return MonitorRectsHook();
+  std::vector<TMonitorRects> r;
+  if (!GuiSessionRunning()) return r;
+  auto rect = [](const QRect& q) { return TRect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()}; };
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) r.push_back({rect(primary->geometry()), rect(primary->availableGeometry())});
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) r.push_back({rect(s->geometry()), rect(s->availableGeometry())});
+  return r;
 }

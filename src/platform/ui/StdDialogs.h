@@ -125,3 +125,14 @@ UnicodeString ActiveToolkitStyleName();
 // Switches the whole application to the named style (case-insensitive); false when there is no
 // such style.
 bool SetToolkitStyle(const UnicodeString& Name);
+
+// ---- screens --------------------------------------------------------------------------------------
+
+// A screen's bounds and its work area (without the desktop's panels), in screen pixels.
+struct TMonitorRects {
+  TRect Bounds, WorkArea;
+};
+// The screens, the primary one first; none without a session.
+std::vector<TMonitorRects> GetMonitorRects();
+// Replaces the screens (tests place popups on screens of their own).
+extern std::function<std::vector<TMonitorRects>()> MonitorRectsHook;
