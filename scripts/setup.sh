@@ -24,6 +24,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
   # Devanagari and CJK samples of the drawing tests
   fonts-lohit-deva fonts-wqy-microhei
+  # the gettext tools: the message catalogue's translation files are checked with msgfmt
+  gettext
   # peer tools the tests call
   libc-bin libxml2-utils python3 qpdf poppler-utils
   # the independent HTML parser the HTML writers' output is checked with

@@ -1,0 +1,30 @@
+# The message catalogue's tables: generated at build time from the translators' files,
+# src/ui/texts/po/<language>.po (languages and their order in po/LINGUAS). The generator stops the
+# build on a missing identifier, a changed placeholder or line break, or a second accelerator, and
+# reports how many texts of each language fall back to English.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_texts_dir ${CMAKE_SOURCE_DIR}/src/ui/texts)
+file(GLOB _texts_po CONFIGURE_DEPENDS ${_texts_dir}/po/*.po)
+set(_texts_tables ${CMAKE_BINARY_DIR}/generated/ui_texts/RVAMessageTables.cpp)
+add_custom_command(
+  OUTPUT ${_texts_tables}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/ui_texts
+  COMMAND Python3::Interpreter ${_texts_dir}/gen_catalogue.py --ids ${_texts_dir}/RVAMessageIDs.h
+          --srv-ids ${_texts_dir}/SRVAMessageIDs.h --po-dir ${_texts_dir}/po --output ${_texts_tables}
+  DEPENDS ${_texts_dir}/gen_catalogue.py ${_texts_dir}/RVAMessageIDs.h ${_texts_dir}/SRVAMessageIDs.h
+          ${_texts_dir}/po/LINGUAS ${_texts_po}
+  COMMENT "Message catalogue: the tables from po/*.po"
+  VERBATIM)
+target_sources(ui_texts PRIVATE ${_texts_tables})
+
+if(TAVRELO_TESTS)
+  enable_testing()
+  # Every translation file passes the gettext tools' own check (scripts/setup.sh installs them).
+  add_test(NAME ui_texts_po_files_pass_msgfmt
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/ui/texts/check_po.sh ${_texts_dir}/po)
+  # The generator refuses a file that lacks an identifier, changes a placeholder or a line break,
+  # or holds two accelerators.
+  add_test(NAME ui_texts_generator_refuses_bad_translations
+           COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/ui/texts/gen_catalogue_test.py
+                   ${_texts_dir}/gen_catalogue.py)
+endif()
