@@ -31,6 +31,9 @@
 #ifdef TAVRELO_LINKS_formats_html
 #include "formats/html/RVHtmlStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_ui_actions
+#include "ui/actions/RVAStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_pagelayout
 #include "pagelayout/SRVStartUp.h"
 #endif
@@ -67,6 +70,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_formats_html
   RegisterHTML();
+#endif
+#ifdef TAVRELO_LINKS_ui_actions
+  RegisterActions();
 #endif
 #ifdef TAVRELO_LINKS_pagelayout
   RegisterPageLayout();

@@ -14,6 +14,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
+#include "ui/actions/RVAStartUp.h"
 
 int main(int argc, char** argv) {
   TGuiSession session(argc, argv);
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   RegisterTables();
   RegisterRTF();
   RegisterXML();
+  RegisterActions();
   RegisterHTML();
   RegisterPageLayout();
   benchmark::Initialize(&argc, argv);

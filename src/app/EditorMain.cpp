@@ -26,6 +26,7 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "ui/actions/RVAStartUp.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterActions();
   RegisterPageLayout();
   RegisterSpelling();
   // The spelling component outlives the editor, whose live-spelling thread calls it.

@@ -3,10 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -433,3 +435,10 @@ void UpdateAllActionLists() {
 }
 
 int IdleActionUpdateCount() { return IdleUpdates; }
+
+void RunEventLoopFor(int Milliseconds) {
+  if (!GuiSessionRunning()) return;
+  QEventLoop loop;
+  QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}

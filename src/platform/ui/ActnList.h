@@ -202,3 +202,6 @@ extern std::function<TObject*()> ActionTargetHook;
 void UpdateAllActionLists();
 // The number of idle update passes run so far (tests).
 int IdleActionUpdateCount();
+// Runs the event loop for about Milliseconds, waiting for events as the program's own loop does
+// (so it goes idle); ProcessMessages only takes what is pending and never waits.
+void RunEventLoopFor(int Milliseconds);
