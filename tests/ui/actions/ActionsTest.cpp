@@ -234,26 +234,35 @@ TEST_F(ActionBase, ActionShowsCaptionHintAndShortcutOnTheToolkitAction) {
 }
 
 TEST_F(ActionBase, SwitchingTheLanguageChangesEveryCaptionHintAndColourName) {
+  RegisterMarkedLanguage();
   TRVAControlPanel Panel{nullptr};
   for (int i = 0; i < List.ActionCount(); ++i) dynamic_cast<TrvCustomAction*>(List.GetAction(i))->SetControlPanel(&Panel);
   LocalizeFormActions(&Form);
-  std::vector<UnicodeString> english;
-  for (int i = 0; i < List.ActionCount(); ++i) english.push_back(dynamic_cast<TCustomAction*>(List.GetAction(i))->NativeText());
-  Panel.SetLanguage(u"Русский");
-  EXPECT_EQ(Panel.GetLanguage(), u"Russian");
+  std::vector<UnicodeString> captions, tips, statuses;
+  for (int i = 0; i < List.ActionCount(); ++i) {
+    auto* a = dynamic_cast<TCustomAction*>(List.GetAction(i));
+    captions.push_back(a->NativeText());
+    tips.push_back(a->NativeToolTip());
+    statuses.push_back(a->NativeStatusTip());
+  }
+  std::vector<UnicodeString> colours;
+  for (const TRVAColorName& c : Panel.GetColorNames()) colours.push_back(c.Name);
+  // Switching by the native name; the panel answers the English one.
+  Panel.SetLanguage(u"Markiert");
+  EXPECT_EQ(Panel.GetLanguage(), u"Marked");
   LocalizeFormActions(&Form);
   for (int i = 0; i < List.ActionCount(); ++i) {
-    auto* a = dynamic_cast<TrvCustomAction*>(List.GetAction(i));
-    EXPECT_EQ(a->NativeText(), GetRVAMessage(a->GetMessageID(), &Panel)) << i;
-    EXPECT_EQ(a->GetHint(), GetRVAMessage(static_cast<TRVAMessageID>(a->GetMessageID() + 1), &Panel)) << i;
+    auto* a = dynamic_cast<TCustomAction*>(List.GetAction(i));
+    const std::size_t k = static_cast<std::size_t>(i);
+    EXPECT_EQ(a->NativeText(), u"«" + captions[k] + u"»") << i;
+    EXPECT_EQ(a->NativeToolTip(), u"«" + tips[k]) << i;
+    EXPECT_EQ(a->NativeStatusTip(), statuses[k] + u"»") << i;
   }
   for (int i = 0; i < RVAColorCount; ++i) {
-    EXPECT_EQ(UnicodeString(Panel.GetColorNames()[i].Name),
-              GetRVAMessage(static_cast<TRVAMessageID>(rvam_cl_Black + i), &Panel))
-        << i;
+    EXPECT_EQ(UnicodeString(Panel.GetColorNames()[i].Name), u"«" + colours[static_cast<std::size_t>(i)] + u"»") << i;
     EXPECT_EQ(Panel.GetColorNames()[i].Color, RVAColorValues[i]) << i;
   }
-  // The other panels keep their language.
+  // Another panel keeps its language.
   EXPECT_EQ(FallbackRVAControlPanel()->GetLanguage(), u"English (US)");
   try {
     Panel.SetLanguage(u"Klingon");
@@ -261,7 +270,7 @@ TEST_F(ActionBase, SwitchingTheLanguageChangesEveryCaptionHintAndColourName) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid language: Klingon");
   }
-  EXPECT_EQ(Panel.GetLanguage(), u"Russian");
+  EXPECT_EQ(Panel.GetLanguage(), u"Marked");
   // Without a language the names are the built-in English ones.
   Panel.SetLanguageIndex(-1);
   EXPECT_EQ(UnicodeString(Panel.GetColorNames()[5].Name), u"Dark blue");

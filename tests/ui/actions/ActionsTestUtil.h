@@ -5,6 +5,8 @@
 // state follows the editor. Each records the editor it worked on.
 #pragma once
 
+#include <vector>
+
 #include "engine/editor/RVEdit.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVActions.h"
@@ -87,3 +89,19 @@ class TTestToggleAction : public TrvAction {
   bool SeenChecked = false;
   bool CheckedWhenRun = false;
 };
+
+// A language of the tests, "Marked" ("Markiert"), whose every text is the English text between
+// guillemets ("«&Bold»", "«Bold|Makes ...»"), so that a switch visibly changes every text. Registered
+// once; answers its language index.
+inline int RegisterMarkedLanguage() {
+  const int existing = FindRVALanguage(u"Marked");
+  if (existing >= 0) return existing;
+  static std::vector<UnicodeString> texts;
+  static std::vector<const char16_t*> table;
+  const TRVALanguageInfo& english = GetRVALanguageInfo(0);
+  for (int i = 0; i < RVAMessageCount; ++i)
+    texts.push_back(i == 0 ? UnicodeString() : u"«" + UnicodeString(english.Messages[i]) + u"»");
+  for (const UnicodeString& t : texts) table.push_back(t.c_str());
+  RegisterRVALanguage(u"Marked", u"Markiert", 0, table.data(), u"");
+  return FindRVALanguage(u"Marked");
+}

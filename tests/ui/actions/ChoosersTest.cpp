@@ -148,7 +148,7 @@ TEST_F(Choosers, LanguageChooserSpeaksEnglishAndSwitchesThePanel) {
   EXPECT_EQ(Label, u"&Language:");
   EXPECT_EQ(OkCaption, u"OK");
   EXPECT_EQ(ShownText(), u"German - Deutsch");
-  EXPECT_EQ(Lines.size(), 32u);
+  EXPECT_EQ(Lines.size(), static_cast<std::size_t>(GetRVALanguageCount()));
   EXPECT_NE(std::find(Lines.begin(), Lines.end(), u"English (US)"), Lines.end());
   EXPECT_EQ(Panel.GetLanguage(), u"Russian");
   Answer(u"Farsi - فارسی", false);
