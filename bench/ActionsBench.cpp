@@ -9,8 +9,8 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
+#include "support/ActionsTestUtil.h"
 #include "ui/actions/RVAChoosers.h"
-#include "ui/actions/ActionsTestUtil.h"
 #include "ui/actions/RVActions.h"
 
 namespace {

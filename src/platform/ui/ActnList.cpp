@@ -21,7 +21,6 @@ using widgets_detail::ToQ;
 
 namespace {
 
-
 // The toolkit key of a virtual-key code; 0 for codes without one.
 int ToolkitKeyOf(int vk) {
   if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
@@ -125,7 +124,8 @@ struct TNativeAction {
 // ---- TBasicAction -------------------------------------------------------------------------------
 
 const TClassInfo& TBasicAction::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TBasicAction>(u"TBasicAction", &TComponent::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<TBasicAction>(u"TBasicAction", &TComponent::StaticClassInfo()).Build();
   return info;
 }
 
@@ -223,7 +223,8 @@ const TClassInfo& TCustomAction::StaticClassInfo() {
   return info;
 }
 
-TCustomAction::TCustomAction(TComponent* AOwner) : TContainedAction(AOwner), FNative(std::make_unique<TNativeAction>(this)) {}
+TCustomAction::TCustomAction(TComponent* AOwner)
+    : TContainedAction(AOwner), FNative(std::make_unique<TNativeAction>(this)) {}
 
 TCustomAction::~TCustomAction() = default;
 
@@ -304,7 +305,8 @@ bool TCustomAction::NativeChecked() const { return FNative->Action->isChecked();
 
 void TCustomAction::Trigger() { FNative->Action->trigger(); }
 
-void TCustomAction::SetNativeTexts(const UnicodeString& Text, const UnicodeString& ToolTip, const UnicodeString& StatusTip) {
+void TCustomAction::SetNativeTexts(const UnicodeString& Text, const UnicodeString& ToolTip,
+                                   const UnicodeString& StatusTip) {
   FNative->Action->setText(ToQ(Text));
   FNative->Action->setToolTip(ToQ(ToolTip));
   FNative->Action->setStatusTip(ToQ(StatusTip));
@@ -402,7 +404,8 @@ void TCustomActionList::UpdateActions() {
 }
 
 const TClassInfo& TActionList::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TActionList>(u"TActionList", &TCustomActionList::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<TActionList>(u"TActionList", &TCustomActionList::StaticClassInfo()).Build();
   return info;
 }
 

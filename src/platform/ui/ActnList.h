@@ -173,7 +173,7 @@ class TCustomActionList : public TComponent {
 
   // Raised before an action of the list runs or updates; setting Handled stops the action's
   // own handling.
-  std::function<void(TBasicAction* Action, bool& Handled)> OnExecute, OnUpdate;
+  std::function<void(TBasicAction*Action, bool&Handled)> OnExecute, OnUpdate;
 
  private:
   friend class TContainedAction;

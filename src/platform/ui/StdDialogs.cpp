@@ -72,7 +72,8 @@ void TListDialog::SetSorted(bool v) {
   FSorted = v;
   if (v) {
     const std::intptr_t chosen = FData->Index >= 0 ? FData->Index : -1;
-    const UnicodeString chosenText = chosen >= 0 ? FData->Lines[static_cast<std::size_t>(chosen)].Text : UnicodeString();
+    const UnicodeString chosenText =
+        chosen >= 0 ? FData->Lines[static_cast<std::size_t>(chosen)].Text : UnicodeString();
     std::stable_sort(FData->Lines.begin(), FData->Lines.end(),
                      [](const TListDialogData::TLine& a, const TListDialogData::TLine& b) { return a.Text < b.Text; });
     if (chosen >= 0)
@@ -105,12 +106,11 @@ int TListDialog::Count() const { return static_cast<int>(FData->Lines.size()); }
 
 UnicodeString TListDialog::ItemText(int Index) const { return FData->Lines.at(static_cast<std::size_t>(Index)).Text; }
 
-std::intptr_t TListDialog::ItemValue(int Index) const {
-  return FData->Lines.at(static_cast<std::size_t>(Index)).Value;
-}
+std::intptr_t TListDialog::ItemValue(int Index) const { return FData->Lines.at(static_cast<std::size_t>(Index)).Value; }
 
 int TListDialog::GetItemIndex() const {
-  if (FData->List) return FData->List->currentRow() >= 0 && FData->List->currentItem()->isSelected() ? FData->List->currentRow() : -1;
+  if (FData->List)
+    return FData->List->currentRow() >= 0 && FData->List->currentItem()->isSelected() ? FData->List->currentRow() : -1;
   return FData->Index;
 }
 
@@ -196,7 +196,8 @@ std::function<bool(TColor& Color, int* Opacity)> ColorDialogHook;
 bool ExecuteColorDialog(TColor& Color, int* Opacity, const UnicodeString& Title) {
   if (ColorDialogHook) return ColorDialogHook(Color, Opacity);
   if (!GuiSessionRunning()) return false;
-  const int alpha = Opacity ? std::clamp(static_cast<int>((static_cast<long long>(*Opacity) * 255 + 50000) / 100000), 0, 255) : 255;
+  const int alpha =
+      Opacity ? std::clamp(static_cast<int>((static_cast<long long>(*Opacity) * 255 + 50000) / 100000), 0, 255) : 255;
   QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, alpha);
   QColorDialog::ColorDialogOptions options;
   if (Opacity) options |= QColorDialog::ShowAlphaChannel;
@@ -239,7 +240,8 @@ bool ExecuteFileDialog(TFileDialogRequest& Request) {
   if (!Request.OverwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = ToQ(ToolkitFileFilter(Request.Filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   d.setNameFilters(filters);
-  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size()) d.selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    d.selectNameFilter(filters[Request.FilterIndex - 1]);
   if (!Request.DefaultExt.empty()) d.setDefaultSuffix(ToQ(Request.DefaultExt));
   if (!Request.FileName.empty()) d.selectFile(ToQ(Request.FileName));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;

@@ -29,7 +29,6 @@ TObject* ObjectOfWidget(const QWidget* Widget) {
 
 }  // namespace widgets_detail
 
-
 struct TWidgetData {
   QPointer<QWidget> Widget;  // the edit box or the combo box
   QLineEdit* Edit() const {
@@ -119,7 +118,8 @@ void TWidgetEditBase::Undo() {
 }
 
 const TClassInfo& TWidgetEdit::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TWidgetEdit>(u"TWidgetEdit", &TWidgetEditBase::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<TWidgetEdit>(u"TWidgetEdit", &TWidgetEditBase::StaticClassInfo()).Build();
   return info;
 }
 

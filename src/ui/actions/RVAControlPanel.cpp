@@ -47,12 +47,12 @@ const std::array<TColor, RVAColorCount> RVAColorValues = {
 };
 
 const std::array<const char16_t*, RVAColorCount> RVABuiltInColorNames = {
-    u"Black",         u"Brown",      u"Olive Green",  u"Dark Green",      u"Dark Teal", u"Dark blue",  u"Indigo",
-    u"Gray-80%",      u"Dark Red",   u"Orange",       u"Dark Yellow",     u"Green",     u"Teal",       u"Blue",
-    u"Blue-Gray",     u"Gray-50%",   u"Red",          u"Light Orange",    u"Lime",      u"Sea Green",  u"Aqua",
-    u"Light Blue",    u"Violet",     u"Grey-40%",     u"Pink",            u"Gold",      u"Yellow",     u"Bright Green",
-    u"Turquoise",     u"Sky Blue",   u"Plum",         u"Gray-25%",        u"Rose",      u"Tan",        u"Light Yellow",
-    u"Light Green",   u"Light Turquoise", u"Pale Blue", u"Lavender",      u"White",
+    u"Black",       u"Brown",           u"Olive Green", u"Dark Green",   u"Dark Teal", u"Dark blue", u"Indigo",
+    u"Gray-80%",    u"Dark Red",        u"Orange",      u"Dark Yellow",  u"Green",     u"Teal",      u"Blue",
+    u"Blue-Gray",   u"Gray-50%",        u"Red",         u"Light Orange", u"Lime",      u"Sea Green", u"Aqua",
+    u"Light Blue",  u"Violet",          u"Grey-40%",    u"Pink",         u"Gold",      u"Yellow",    u"Bright Green",
+    u"Turquoise",   u"Sky Blue",        u"Plum",        u"Gray-25%",     u"Rose",      u"Tan",       u"Light Yellow",
+    u"Light Green", u"Light Turquoise", u"Pale Blue",   u"Lavender",     u"White",
 };
 
 // ---- TRVAHFInfo -----------------------------------------------------------------------------------
@@ -121,7 +121,8 @@ void TRVAControlPanel::Watch(TComponent* Old, TComponent* New) {
                                  reinterpret_cast<const TComponent*>(FSpellInterface),
                                  reinterpret_cast<const TComponent*>(FDownloadInterface),
                                  reinterpret_cast<const TComponent*>(FXMLComponent),
-                                 reinterpret_cast<const TComponent*>(FHTMLComponent), FRVPrint};
+                                 reinterpret_cast<const TComponent*>(FHTMLComponent),
+                                 FRVPrint};
     if (std::find(std::begin(still), std::end(still), Old) == std::end(still)) RemoveFreeNotifyHandler(Old, this);
   }
   if (New)
@@ -194,9 +195,8 @@ void TRVAControlPanel::SetLanguageIndex(int Index) {
 void TRVAControlPanel::RefillColorNames() {
   for (int i = 0; i < RVAColorCount; ++i) {
     FColorNames[i].Color = RVAColorValues[i];
-    FColorNames[i].Name = FLanguageIndex >= 0
-                              ? GetRVAMessagePtr(static_cast<TRVAMessageID>(rvam_cl_Black + i), this)
-                              : RVABuiltInColorNames[i];
+    FColorNames[i].Name = FLanguageIndex >= 0 ? GetRVAMessagePtr(static_cast<TRVAMessageID>(rvam_cl_Black + i), this)
+                                              : RVABuiltInColorNames[i];
   }
 }
 

@@ -11,14 +11,15 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/RVStyleTypes.h"
 #include "platform/base/Persistent.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Controls.h"
 #include "ui/texts/RVALocalize.h"
 
 class TCustomRVControl;
@@ -39,9 +40,30 @@ enum TRVAUserInterface { rvauiFull, rvauiHTML, rvauiRTF, rvauiText };
 
 // The formats of inserting a file and of exporting; opening and saving use their first parts
 // (ffiRVF..ffiHTML and ffeRVF..ffeHTMLCSS), the formats a document is opened in and saved in.
-enum TrvFileImportFilter { ffiRVF, ffiRTF, ffiXML, ffiTextANSI, ffiTextUnicode, ffiTextAuto, ffiCustom, ffiHTML, ffiOfficeConverters };
+enum TrvFileImportFilter {
+  ffiRVF,
+  ffiRTF,
+  ffiXML,
+  ffiTextANSI,
+  ffiTextUnicode,
+  ffiTextAuto,
+  ffiCustom,
+  ffiHTML,
+  ffiOfficeConverters
+};
 using TrvFileOpenFilter = TrvFileImportFilter;
-enum TrvFileExportFilter { ffeRVF, ffeRTF, ffeXML, ffeTextANSI, ffeTextUnicode, ffeCustom, ffeHTMLCSS, ffeHTML, ffeDocX, ffeOfficeConverters };
+enum TrvFileExportFilter {
+  ffeRVF,
+  ffeRTF,
+  ffeXML,
+  ffeTextANSI,
+  ffeTextUnicode,
+  ffeCustom,
+  ffeHTMLCSS,
+  ffeHTML,
+  ffeDocX,
+  ffeOfficeConverters
+};
 using TrvFileSaveFilter = TrvFileExportFilter;
 
 // A named colour of the pickers, grids and hints. Name points into the catalogue's static table
@@ -152,13 +174,15 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   // ---- events ----
   std::function<void(TBasicAction* Sender, TRVStyle* Style, TCustomRVInfo* Info, int& StyleNo)> OnStyleNeeded;
   std::function<void(TBasicAction* Sender, TCustomRVInfo* Info)> OnAddStyle;
-  std::function<void(TBasicAction* Sender, TCustomViroZereEdit* Edit)> OnMarginsChanged, OnViewChanged, OnBackgroundChange;
+  std::function<void(TBasicAction*Sender, TCustomViroZereEdit*Edit)> OnMarginsChanged, OnViewChanged,
+      OnBackgroundChange;
   std::function<void(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
                      TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success)>
       OnCustomFileOperation;
   std::function<void(TBasicAction* Sender, const UnicodeString& Source)> OnDownload;
   std::function<void(TBasicAction* Sender, TRect& R)> OnGetActionControlCoords;
-  std::function<void(TObject* Sender, TCustomViroZere* Edit, const UnicodeString& Code, UnicodeString& Value)> OnGetHeaderFooterCode;
+  std::function<void(TObject* Sender, TCustomViroZere* Edit, const UnicodeString& Code, UnicodeString& Value)>
+      OnGetHeaderFooterCode;
   std::function<void(TComponent* Form)> OnCreateForm;
 
   // Raisers: each does nothing without its handler.
@@ -178,8 +202,8 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
                                TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
 
   // ---- picture import while a document is read ----
-  using TImportPictureEvent = std::function<void(TObject* Sender, const TRVUnicodeString& Location, int Width, int Height,
-                                                 std::unique_ptr<TGraphic>& Graphic)>;
+  using TImportPictureEvent = std::function<void(TObject* Sender, const TRVUnicodeString& Location, int Width,
+                                                 int Height, std::unique_ptr<TGraphic>& Graphic)>;
   // Keeps the editor's own handler and the sender, and starts the cache of downloaded pictures.
   void InitImportPictures(TBasicAction* Sender, TImportPictureEvent EditorHandler);
   // The handler installed on the editor during the import (see the note in the source).

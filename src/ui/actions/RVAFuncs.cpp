@@ -5,10 +5,10 @@
 #include <random>
 #include <system_error>
 
+#include "engine/editor/RVUndo.h"
+#include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
-#include "engine/styles/RVStyle.h"
-#include "engine/editor/RVUndo.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/StdDialogs.h"
@@ -17,7 +17,8 @@
 // ---- the two hooks ----------------------------------------------------------------------------
 
 std::function<bool(TObject* Control, int Code)> EditControlCommandProc = EditControlCommand;
-std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)> RVAMessageBoxProc = RVAMessageBox;
+std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)> RVAMessageBoxProc =
+    RVAMessageBox;
 
 bool EditControlCommand(TObject* Control, int Code) {
   auto* Box = dynamic_cast<TWidgetEditBase*>(Control);
@@ -56,7 +57,8 @@ UnicodeString GetColorDisplayName(TColor Color, TRVAControlPanel* Panel) {
     for (const TRVAColorName& c : Panel->GetColorNames())
       if (c.Color == Color) return c.Name;
   const TColor rgb = ColorToRGB(Color);
-  return u"RGB(" + IntToStr(rgb & 0xFF) + u"," + IntToStr((rgb >> 8) & 0xFF) + u"," + IntToStr((rgb >> 16) & 0xFF) + u")";
+  return u"RGB(" + IntToStr(rgb & 0xFF) + u"," + IntToStr((rgb >> 8) & 0xFF) + u"," + IntToStr((rgb >> 16) & 0xFF) +
+         u")";
 }
 
 UnicodeString RemoveAccelChar(const UnicodeString& Caption) {
@@ -247,8 +249,10 @@ bool CommonCellValue(TRVTableItemInfo* Table, T& Value, Get get) {
   bool Any = false, Same = true;
   ForChosenCells(Table, [&](int r, int c) {
     const T v = get(Table->GetCells(r, c));
-    if (!Any) Value = v;
-    else if (v != Value) Same = false;
+    if (!Any)
+      Value = v;
+    else if (v != Value)
+      Same = false;
     Any = true;
   });
   return Any && Same;
@@ -266,7 +270,8 @@ bool GetCellsOpacity(TRVTableItemInfo* Table, TRVOpacity& Opacity) {
   return CommonCellValue(Table, Opacity, [](TRVTableCellData* c) { return c->GetOpacity(); });
 }
 
-void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity, TRVOpacity Opacity) {
+void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity,
+                   TRVOpacity Opacity) {
   Editor->BeginUndoGroup(rvutTableCell);
   Editor->SetUndoGroupMode(true);
   try {
@@ -296,7 +301,8 @@ UnicodeString GetHTMLImagesFolder(const UnicodeString& FileName, bool Create, bo
     if (FileExists(Path)) {
       static std::mt19937 gen{std::random_device{}()};
       unsigned n = std::uniform_int_distribution<unsigned>(0, 1073741822u)(gen);
-      while (IsExistingDirectory(Path + IntToStr(static_cast<int>(n))) || FileExists(Path + IntToStr(static_cast<int>(n))))
+      while (IsExistingDirectory(Path + IntToStr(static_cast<int>(n))) ||
+             FileExists(Path + IntToStr(static_cast<int>(n))))
         n = (n + 1) % 1073741823u;
       Path += IntToStr(static_cast<int>(n));
     }

@@ -93,7 +93,8 @@ bool SelectionHasMergedCols(TRVTableItemInfo* Table);
 bool GetCellsColor(TRVTableItemInfo* Table, TColor& Color);
 bool GetCellsOpacity(TRVTableItemInfo* Table, TRVOpacity& Opacity);
 // Sets the colour (and the opacity) of every selected cell and the edited one, as one undo step.
-void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity, TRVOpacity Opacity);
+void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity,
+                   TRVOpacity Opacity);
 
 // ---- files --------------------------------------------------------------------------------------
 

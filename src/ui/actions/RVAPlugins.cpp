@@ -5,10 +5,10 @@
 
 #include "platform/ui/StdDialogs.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                   \
-  const TClassInfo& Class::StaticClassInfo() {                                                        \
+#define RVA_CLASS_INFO(Class, Base)                                                                        \
+  const TClassInfo& Class::StaticClassInfo() {                                                             \
     static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                      \
+    return info;                                                                                           \
   }
 
 RVA_CLASS_INFO(TRVACustomColorDialogInterface, TComponent)

@@ -14,7 +14,8 @@
 TRVUnicodeString GetItemPlainText(TCustomRVData* RVData, int ItemNo, TRVTextSavingData* SavingData) {
   TCustomRVItemInfo* Item = RVData->GetItem(ItemNo);
   if (RVData->GetItemStyle(ItemNo) >= 0) return RVData->GetItemTextW(ItemNo);
-  if (Item->GetBoolValue(rvbpAlwaysInText)) return Item->AsText(RVData, ItemNo, RVData->GetItemTextW(ItemNo), SavingData);
+  if (Item->GetBoolValue(rvbpAlwaysInText))
+    return Item->AsText(RVData, ItemNo, RVData->GetItemTextW(ItemNo), SavingData);
   return {};
 }
 
@@ -83,7 +84,8 @@ void GetSelectionCase(TCustomViroZereEdit* Editor, bool& NoLower, bool& NoUpper)
   if (isText(si)) ScanLetterCase(D->GetItemTextW(si).substr(std::max(so - 1, 0)), NoLower, NoUpper);
   for (int i = si + 1; i < ei && (NoLower || NoUpper); ++i)
     if (isText(i)) ScanLetterCase(D->GetItemTextW(i), NoLower, NoUpper);
-  if ((NoLower || NoUpper) && isText(ei)) ScanLetterCase(D->GetItemTextW(ei).substr(0, std::max(eo - 1, 0)), NoLower, NoUpper);
+  if ((NoLower || NoUpper) && isText(ei))
+    ScanLetterCase(D->GetItemTextW(ei).substr(0, std::max(eo - 1, 0)), NoLower, NoUpper);
 }
 
 namespace {

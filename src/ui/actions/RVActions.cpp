@@ -44,7 +44,8 @@ void TrvCustomAction::Localize() {
 // ---- TrvAction ------------------------------------------------------------------------------------
 
 const TClassInfo& TrvAction::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TrvAction>(u"TrvAction", &TrvCustomAction::StaticClassInfo()).Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvAction>(u"TrvAction", &TrvCustomAction::StaticClassInfo()).Build();
   return info;
 }
 

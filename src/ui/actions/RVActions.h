@@ -65,7 +65,8 @@ class TrvAction : public TrvCustomAction {
   // True: the action works on the main document even while a header, footer or note is edited.
   virtual bool RequiresMainDoc() const { return false; }
   // Per-item callback of IterateRVData; Data is the caller's.
-  virtual void ApplyToItem(TCustomRVData* /*RVData*/, int /*ItemNo*/, TCustomViroZereEdit* /*Editor*/, void* /*Data*/) {}
+  virtual void ApplyToItem(TCustomRVData* /*RVData*/, int /*ItemNo*/, TCustomViroZereEdit* /*Editor*/, void* /*Data*/) {
+  }
   virtual bool ContinueIteration(void* /*Data*/) { return true; }
   // Whether the action is available while the panel's UserInterface is rvauiText.
   virtual bool AllowedInTextUI() const { return true; }

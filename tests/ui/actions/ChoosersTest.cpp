@@ -49,9 +49,14 @@ TEST_F(Choosers, CodePageChooserSelectsTheCurrentCodePage) {
   struct Case {
     int CodePage;
     UnicodeString Selected;
-  } cases[] = {{1254, u"Turkish"},          {1255, u"Hebrew"},           {949, u"Korean (Hangul)"},
-               {1361, u"Korean (Johab)"},   {65001, u"Unicode (UTF-8)"}, {1200, u"Unicode (UTF-16)"},
-               {936, u"Chinese (Simplified)"}, {437, u"<none>"}};
+  } cases[] = {{1254, u"Turkish"},
+               {1255, u"Hebrew"},
+               {949, u"Korean (Hangul)"},
+               {1361, u"Korean (Johab)"},
+               {65001, u"Unicode (UTF-8)"},
+               {1200, u"Unicode (UTF-16)"},
+               {936, u"Chinese (Simplified)"},
+               {437, u"<none>"}};
   for (const Case& c : cases) {
     Answer(u"", false);
     int cp = c.CodePage;
@@ -82,10 +87,10 @@ TEST(CodePages, EveryOfferedByteCodePageConvertsItsScript) {
   // A text of each code page's script goes through the platform's converters and back unchanged.
   // UTF-16 (1200) is no byte code page: the editor reads and writes it as Unicode text.
   const std::map<int, std::u16string> samples = {
-      {874, u"ภาษาไทย"},  {932, u"日本語"},  {936, u"简体中文"}, {949, u"한국어"},   {1361, u"한국어"},
-      {950, u"繁體中文"}, {1250, u"Łódź"},   {1251, u"Жизнь"},  {1252, u"Café"},   {1253, u"Ελλάδα"},
-      {1254, u"Şişli"},   {1255, u"שלום"},   {1256, u"عربي"},   {1257, u"Ąžuolas"}, {1258, u"Tiếng Nam"},
-      {65001, u"日本 Café"}};
+      {874, u"ภาษาไทย"}, {932, u"日本語"},   {936, u"简体中文"},   {949, u"한국어"},
+      {1361, u"한국어"}, {950, u"繁體中文"}, {1250, u"Łódź"},      {1251, u"Жизнь"},
+      {1252, u"Café"},   {1253, u"Ελλάδα"},  {1254, u"Şişli"},     {1255, u"שלום"},
+      {1256, u"عربي"},   {1257, u"Ąžuolas"}, {1258, u"Tiếng Nam"}, {65001, u"日本 Café"}};
   ASSERT_EQ(RVACodePages.size(), 17u);
   for (const TRVACodePageEntry& e : RVACodePages) {
     if (e.CodePage == 1200) continue;
@@ -94,7 +99,8 @@ TEST(CodePages, EveryOfferedByteCodePageConvertsItsScript) {
     const std::u16string& text = samples.at(e.CodePage);
     std::string bytes;
     bool defaulted = false;
-    ASSERT_TRUE(UnicodeToCodePage(static_cast<UINT>(e.CodePage), 0, text, bytes, nullptr, e.CodePage == 65001 ? nullptr : &defaulted));
+    ASSERT_TRUE(UnicodeToCodePage(static_cast<UINT>(e.CodePage), 0, text, bytes, nullptr,
+                                  e.CodePage == 65001 ? nullptr : &defaulted));
     EXPECT_FALSE(defaulted);
     UnicodeString back;
     ASSERT_TRUE(CodePageToUnicode(static_cast<UINT>(e.CodePage), MB_PRECOMPOSED, bytes, back));

@@ -78,10 +78,10 @@ TEST_F(SharedRoutines, PopupsStayOnTheirScreen) {
     int Width, Height;
     int X, Y;
   } cases[] = {
-      {TRect(100, 100, 200, 120), 150, 300, 100, 120},   // room below
-      {TRect(100, 640, 200, 660), 150, 300, 100, 340},   // 100 pixels above the bottom: opens above
-      {TRect(900, 100, 990, 120), 150, 200, 850, 120},   // pushed left to stay on the first screen
-      {TRect(1100, 10, 1200, 25), 100, 800, 1100, 30},   // too tall: raised to the work area's top
+      {TRect(100, 100, 200, 120), 150, 300, 100, 120},  // room below
+      {TRect(100, 640, 200, 660), 150, 300, 100, 340},  // 100 pixels above the bottom: opens above
+      {TRect(900, 100, 990, 120), 150, 200, 850, 120},  // pushed left to stay on the first screen
+      {TRect(1100, 10, 1200, 25), 100, 800, 1100, 30},  // too tall: raised to the work area's top
   };
   for (const Case& c : cases) {
     int X = 0, Y = 0;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "ActionsTestUtil.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Widgets.h"
+#include "support/ActionsTestUtil.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 

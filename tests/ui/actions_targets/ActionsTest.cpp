@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "ActionsTestUtil.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Widgets.h"
+#include "support/ActionsTestUtil.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAStartUp.h"
 
@@ -151,11 +151,8 @@ TEST_F(ActionBase, EnableRuleFollowsThePanel) {
     TRVAUserInterface UI;
     bool FormatEnabled, SaveEnabled;
   } cases[] = {
-      {true, rvauiFull, true, true},
-      {false, rvauiFull, false, false},
-      {true, rvauiText, false, true},
-      {false, rvauiText, false, false},
-      {true, rvauiRTF, true, true},
+      {true, rvauiFull, true, true},    {false, rvauiFull, false, false}, {true, rvauiText, false, true},
+      {false, rvauiText, false, false}, {true, rvauiRTF, true, true},
   };
   for (const Case& c : cases) {
     P->ActionsEnabled = c.ActionsEnabled;
@@ -227,6 +224,10 @@ TEST_F(ActionBase, ActionShowsCaptionHintAndShortcutOnTheToolkitAction) {
   EXPECT_EQ(Format->NativeToolTip(), hint.substr(0, hint.find(u'|')));
   EXPECT_EQ(Format->NativeStatusTip(), hint.substr(hint.find(u'|') + 1));
   EXPECT_EQ(Format->NativeShortCut(), u"Ctrl+B");
+  EXPECT_TRUE(Format->SetIconFile(Utf8ToUnicode(TAVRELO_TEST_DATA "/pictures/rgba3x2.png")));
+  EXPECT_TRUE(Format->HasIcon());
+  EXPECT_FALSE(Format->SetIconFile(u"/nonexistent/icon.png"));
+  EXPECT_FALSE(Format->HasIcon());
   auto* Plain = new TrvAction(&Form);
   Plain->SetCaption(u"Stored");
   LocalizeFormActions(&Form);
@@ -236,7 +237,8 @@ TEST_F(ActionBase, ActionShowsCaptionHintAndShortcutOnTheToolkitAction) {
 TEST_F(ActionBase, SwitchingTheLanguageChangesEveryCaptionHintAndColourName) {
   RegisterMarkedLanguage();
   TRVAControlPanel Panel{nullptr};
-  for (int i = 0; i < List.ActionCount(); ++i) dynamic_cast<TrvCustomAction*>(List.GetAction(i))->SetControlPanel(&Panel);
+  for (int i = 0; i < List.ActionCount(); ++i)
+    dynamic_cast<TrvCustomAction*>(List.GetAction(i))->SetControlPanel(&Panel);
   LocalizeFormActions(&Form);
   std::vector<UnicodeString> captions, tips, statuses;
   for (int i = 0; i < List.ActionCount(); ++i) {
