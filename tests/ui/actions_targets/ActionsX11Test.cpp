@@ -1,7 +1,7 @@
 // Actions in real windows under an X server: the window system's own keys reach the actions'
 // shortcuts, and the action works on the control that really has the focus (a header being
 // edited in the page-layout editor, a table cell's editor, a real edit box). CTest runs these
-// through xvfb-run as test_ui_actions_x11; elsewhere they are skipped.
+// through xvfb-run as test_ui_actions_targets_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,7 +35,7 @@ struct ActionsX11 : ::testing::Test {
   TTestCopyAction* Copy = nullptr;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_targets_x11)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
     RegisterActions();
     Form = std::make_unique<TForm>(nullptr);
