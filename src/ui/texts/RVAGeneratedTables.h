@@ -5,10 +5,10 @@
 #include "ui/texts/RVALocalize.h"
 
 struct TRVAGeneratedLanguage {
-  const char* Code;             // the PO file's name: "en_US", "ru", ...
-  PRVAMessages Messages;        // complete: an untranslated text is the English one
-  PSRVAMessages SRVMessages;    // nullptr unless every page-layout text is translated
-  int UntranslatedMessages;     // how many texts of Messages are English for want of a translation
+  const char* Code;           // the PO file's name: "en_US", "ru", ...
+  PRVAMessages Messages;      // complete: an untranslated text is the English one
+  PSRVAMessages SRVMessages;  // nullptr unless every page-layout text is translated
+  int UntranslatedMessages;   // how many texts of Messages are English for want of a translation
 };
 
 extern const TRVAGeneratedLanguage RVAGeneratedLanguages[];

@@ -76,11 +76,6 @@ const TRVALanguageInfo* LanguageOf(const TRVALanguageHolder* Holder) {
   return Registry()[index].get();
 }
 
-// The language in force for a fetch: having none is the caller's error.
-const TRVALanguageInfo& FetchLanguageOf(const TRVALanguageHolder* Holder) {
-  return GetRVALanguageInfo(GetRVALanguageIndex(Holder));
-}
-
 }  // namespace
 
 void SetRVADefaultLanguageHolder(TRVALanguageHolder* Holder) { GDefaultHolder = Holder; }
@@ -186,7 +181,13 @@ void FillRVALanguageList(TStrings* List, bool UseEnglish, bool UseNative) {
 }
 
 const char16_t* GetRVAMessagePtr(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {
-  return FetchLanguageOf(Holder).Messages[Msg];
+  // The path every caption and hint takes: one holder call, two bounds checks, two reads. An
+  // identifier past the table (a cast or an offset gone wrong) is refused, never read.
+  if (Msg >= RVAMessageCount) throw EListError(u"Message identifier out of range (" + IntToStr(Msg) + u")");
+  const auto& registry = Registry();
+  int index = GetRVALanguageIndex(Holder);
+  if (static_cast<unsigned>(index) >= registry.size()) return GetRVALanguageInfo(index).Messages[Msg];
+  return registry[index]->Messages[Msg];
 }
 
 UnicodeString GetRVAMessage(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {
@@ -223,15 +224,15 @@ UnicodeString GetRVAUnitsName(TRVUnits Units, bool Short, const TRVALanguageHold
 }
 
 UnicodeString GetRVAMessageWithUnits(TRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder) {
-  return u" " + GetRVAMessage(Msg, Holder) + GetRVAListComma(Holder) + u" " + GetRVAUnitsName(Units, false, Holder) +
-         u" ";
+  return u" " + GetRVAMessage(Msg, Holder) + GetRVAListComma(Holder) + u" " +
+         GetRVAUnitsName(Units, /*Short=*/false, Holder) + u" ";
 }
 
 void LocalizeRVAUnitsList(TStrings* List, const TRVALanguageHolder* Holder) {
   List->BeginUpdate();
   // Only the lines that name a unit: a line past the last unit keeps its text.
   for (int i = 0; i < List->Count() && i < kUnitCount; ++i)
-    List->Put(i, GetRVAUnitsName(static_cast<TRVUnits>(i), false, Holder));
+    List->Put(i, GetRVAUnitsName(static_cast<TRVUnits>(i), /*Short=*/false, Holder));
   List->EndUpdate();
 }
 

@@ -36,7 +36,7 @@ struct TRVALanguageInfo {
   UnicodeString LanguageNameNative;   // its own name, also accepted as a key
   std::uint8_t Charset = 1;           // the font charset of its texts (dialogs set their font from it)
   PRVAMessages Messages = nullptr;
-  UnicodeString HelpFile;              // relative to the program's folder; empty for the built-in ones
+  UnicodeString HelpFile;               // relative to the program's folder; empty for the built-in ones
   PSRVAMessages SRVMessages = nullptr;  // the page-layout table, nullptr until attached
   const void* RWMessages = nullptr;     // a second extra table; nothing sets it
 };
@@ -97,7 +97,8 @@ void FillRVALanguageList(TStrings* List, bool UseEnglish, bool UseNative);
 
 // ---- texts ------------------------------------------------------------------------------------
 
-// The text of Msg in the holder's language. A fetch with no language in force raises EListError.
+// The text of Msg in the holder's language. A fetch with no language in force, or of an
+// identifier past the last one, raises EListError.
 UnicodeString GetRVAMessage(TRVAMessageID Msg, const TRVALanguageHolder* Holder = nullptr);
 // The address of the text inside the static table (no copy); stable for the program's life.
 const char16_t* GetRVAMessagePtr(TRVAMessageID Msg, const TRVALanguageHolder* Holder = nullptr);

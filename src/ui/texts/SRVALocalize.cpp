@@ -16,6 +16,7 @@ PSRVAMessages GetSRVAEnglishTable() {
 }
 
 UnicodeString GetSRVAMessage(TSRVAMessageID Msg, const TRVALanguageHolder* Holder) {
+  if (Msg >= SRVAMessageCount) throw EListError(u"Message identifier out of range (" + IntToStr(Msg) + u")");
   PSRVAMessages table = GetRVAExtraTable(Holder);
   if (!table) table = GetSRVAEnglishTable();
   return UnicodeString(table[Msg]);
@@ -26,7 +27,7 @@ UnicodeString GetSRVAMessageForComponent(TSRVAMessageID Msg, TComponent* Compone
 }
 
 UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units, const TRVALanguageHolder* Holder) {
-  return u" " + Text + GetRVAListComma(Holder) + u" " + GetRVAUnitsName(Units, false, Holder) + u" ";
+  return u" " + Text + GetRVAListComma(Holder) + u" " + GetRVAUnitsName(Units, /*Short=*/false, Holder) + u" ";
 }
 
 UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder) {
@@ -34,5 +35,5 @@ UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Msg, TRVUnits Units, const 
 }
 
 UnicodeString GetSRVAUnitsName(TRVUnits Units, const TRVALanguageHolder* Holder) {
-  return GetRVAUnitsName(Units, false, Holder);
+  return GetRVAUnitsName(Units, /*Short=*/false, Holder);
 }

@@ -25,7 +25,8 @@ UnicodeString GetSRVAMessageForComponent(TSRVAMessageID Msg, TComponent* Compone
 PSRVAMessages GetSRVAEnglishTable();
 
 // " " + Text + list separator + " " + long unit name + " ".
-UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units, const TRVALanguageHolder* Holder = nullptr);
+UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units,
+                                  const TRVALanguageHolder* Holder = nullptr);
 UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder = nullptr);
 // The long name of the unit in the holder's language.
 UnicodeString GetSRVAUnitsName(TRVUnits Units, const TRVALanguageHolder* Holder = nullptr);

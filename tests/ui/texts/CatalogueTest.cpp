@@ -73,12 +73,18 @@ TEST_F(CatalogueTest, LanguagesRegisterInTheirOrderWithNamesAndCharsets) {
     const char16_t* Native;
     int Charset;
   } cases[] = {
-      {0, u"English (US)", u"English (US)", 0}, {1, u"Russian", u"Русский", 204},
-      {3, u"Norwegian", u"Norsk (Bokmål)", 0},  {8, u"Portuguese (Portuguese)", u"Portugues (Portugal)", 0},
-      {12, u"Farsi", u"فارسی", 178},            {13, u"Lithuanian", u"Lietuvių", 186},
-      {16, u"Turkish", u"Türkçe", 162},         {18, u"Chinese (Simplified)", u"简体中文", 134},
-      {21, u"Chinese (Big5)", u"中文 (Big5)", 136}, {25, u"Hindi", u"हिन्दी", 1},
-      {27, u"Armenian", u"Հայերեն", 1},         {30, u"Korean", u"한국어", 129},
+      {0, u"English (US)", u"English (US)", 0},
+      {1, u"Russian", u"Русский", 204},
+      {3, u"Norwegian", u"Norsk (Bokmål)", 0},
+      {8, u"Portuguese (Portuguese)", u"Portugues (Portugal)", 0},
+      {12, u"Farsi", u"فارسی", 178},
+      {13, u"Lithuanian", u"Lietuvių", 186},
+      {16, u"Turkish", u"Türkçe", 162},
+      {18, u"Chinese (Simplified)", u"简体中文", 134},
+      {21, u"Chinese (Big5)", u"中文 (Big5)", 136},
+      {25, u"Hindi", u"हिन्दी", 1},
+      {27, u"Armenian", u"Հայերեն", 1},
+      {30, u"Korean", u"한국어", 129},
       {31, u"Japanese", u"日本語", 128},
   };
   ASSERT_EQ(GetRVALanguageCount(), 32);
@@ -169,6 +175,11 @@ TEST_F(CatalogueTest, EdgeCasesOfTheRegistryAndItsTexts) {
   EXPECT_EQ(GetRVAHelpFile(&none), u"");
   EXPECT_EQ(GetRVAExtraTable(&none), nullptr);
   EXPECT_EQ(RaisedMessage<EListError>([&] { GetRVAMessage(rvam_btn_OK, &none); }), "List index out of bounds (-1)");
+  // An identifier past the table is refused rather than read.
+  EXPECT_EQ(RaisedMessage<EListError>([] { GetRVAMessage(static_cast<TRVAMessageID>(RVAMessageCount)); }),
+            "Message identifier out of range (1290)");
+  EXPECT_EQ(RaisedMessage<EListError>([] { GetSRVAMessage(static_cast<TSRVAMessageID>(SRVAMessageCount)); }),
+            "Message identifier out of range (61)");
   // A unit value that names no unit raises instead of reading a neighbouring row.
   EXPECT_NE(RaisedMessage<EArgumentException>([] { GetRVAUnitsName(static_cast<TRVUnits>(6), false); }), "");
 }

@@ -1097,7 +1097,8 @@ std::vector<std::string> Placeholders(const UnicodeString& text) {
       i = j;
       continue;
     }
-    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ':' || s[j] == '-' || s[j] == '.'))
+    while (j < s.size() &&
+           (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ':' || s[j] == '-' || s[j] == '.'))
       ++j;
     if (j < s.size() && std::strchr("dsuxefgnmp", s[j])) {
       found.push_back(s.substr(i, j - i + 1));
@@ -1143,21 +1144,16 @@ TEST_F(EnglishTextsTest, TextsHoldThePlaceholdersTheirCallersFill) {
       {rvam_menu_File, {}},
       {rvam_cl_Gray80, {}},  // "Gray-80%": a lone percent sign, never formatted
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Placeholders(GetRVAMessage(c.Id)), c.Expected) << GetRVAMessageName(c.Id);
+  for (const auto& c : cases) EXPECT_EQ(Placeholders(GetRVAMessage(c.Id)), c.Expected) << GetRVAMessageName(c.Id);
 
   const struct {
     TSRVAMessageID Id;
     Strings Expected;
   } pageLayout[] = {
-      {srvam_PageMofN, {"%d", "%d"}},
-      {srvam_LineX, {"%d"}},
-      {srvam_ColX, {"%d"}},
-      {srvam_ViewPageX, {"%d"}},
-      {srvam_act_Zoom, {"%d", "%%"}},
-      {srvam_act_ZoomH, {"%d", "%%", "%d", "%%"}},
-      {srvam_act_PageFormat, {"%s"}},
-      {srvam_act_PageFormatH, {"%s", "%s"}},
+      {srvam_PageMofN, {"%d", "%d"}}, {srvam_LineX, {"%d"}},
+      {srvam_ColX, {"%d"}},           {srvam_ViewPageX, {"%d"}},
+      {srvam_act_Zoom, {"%d", "%%"}}, {srvam_act_ZoomH, {"%d", "%%", "%d", "%%"}},
+      {srvam_act_PageFormat, {"%s"}}, {srvam_act_PageFormatH, {"%s", "%s"}},
   };
   for (const auto& c : pageLayout) {
     EXPECT_EQ(Placeholders(GetSRVAMessage(c.Id)), c.Expected) << GetSRVAMessageName(c.Id);
@@ -1185,9 +1181,9 @@ TEST_F(EnglishTextsTest, EveryTextKeepsTheShapeItsCallerReads) {
     // An action's caption is followed by its hint row, or by its second caption and then the hint.
     if (name.rfind("rvam_act_", 0) == 0 && !hint && std::string(name).back() != '2') {
       std::string next = GetRVAMessageName(static_cast<TRVAMessageID>(i + 1));
-      std::string expected = (id == rvam_act_StyleInspector) ? "rvam_act_CStyleInspectorH"
+      std::string expected = (id == rvam_act_StyleInspector)                             ? "rvam_act_CStyleInspectorH"
                              : (id == rvam_act_QuickPrint || id == rvam_act_InsertTable) ? name + "2"
-                                                                                           : name + "H";
+                                                                                         : name + "H";
       EXPECT_EQ(next, expected) << name;
     }
   }
