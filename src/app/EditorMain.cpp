@@ -26,7 +26,6 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
-#include "ui/actions/RVAStartUp.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -41,6 +40,7 @@
 #include "platform/ui/GuiSession.h"
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
+#include "ui/actions/RVAStartUp.h"
 
 namespace {
 

@@ -107,9 +107,6 @@ void TfrmRVBase::FormCreate() {
 void TfrmRVBase::UpdateLengthSpinEdit(TRVSpinEdit* Edit) {
   switch (FControlPanel->UnitsDisplay) {
     case rvuInches:
-      Edit->Increment = 0.1;
-      Edit->Digits = 2;
-      break;
     case rvuCentimeters:
       Edit->Increment = 0.1;
       Edit->Digits = 2;

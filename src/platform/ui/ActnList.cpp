@@ -249,7 +249,7 @@ void TCustomAction::SetEnabled(bool v) {
 }
 
 void TCustomAction::SetChecked(bool v) {
-  if (v && !FCheckable) SetCheckable(true);
+  if (v && !FCheckable) SetCheckable(/*v=*/true);
   FChecked = v;
   if (FNative->Action->isChecked() != v) FNative->Action->setChecked(v);
 }
@@ -289,7 +289,7 @@ bool TCustomAction::HasIcon() const { return !FNative->Action->icon().isNull(); 
 bool TCustomAction::UpdateFor(TObject* Target) {
   const bool Handled = TContainedAction::UpdateFor(Target);
   if (!Handled && FDisableIfNoHandler && !OnExecute && !(FActionList && FActionList->GetState() != asNormal))
-    SetEnabled(false);
+    SetEnabled(/*v=*/false);
   return Handled;
 }
 
@@ -364,7 +364,7 @@ void TCustomActionList::SetState(TActionListState v) {
   FState = v;
   if (v == asSuspendedEnabled)
     for (TContainedAction* a : FActions)
-      if (auto* c = dynamic_cast<TCustomAction*>(a)) c->SetEnabled(true);
+      if (auto* c = dynamic_cast<TCustomAction*>(a)) c->SetEnabled(/*v=*/true);
 }
 
 void TCustomActionList::AddAction(TContainedAction* Action) {
@@ -442,6 +442,9 @@ int IdleActionUpdateCount() { return IdleUpdates; }
 void RunEventLoopFor(int Milliseconds) {
   if (!GuiSessionRunning()) return;
   QEventLoop loop;
-  QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(Milliseconds);
   loop.exec();
 }

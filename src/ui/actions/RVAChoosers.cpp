@@ -39,7 +39,7 @@ bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner) {
   d.SetCaption(GetRVAMessage(rvam_ccp_Title, Panel));
   d.SetLabel(GetRVAMessage(rvam_ccp_Label, Panel));
   d.SetHelpContext(0);
-  d.SetSorted(true);
+  d.SetSorted(/*v=*/true);
   for (const TRVACodePageEntry& e : RVACodePages) d.AddItem(GetCodePageEntryText(e, Panel), e.CodePage);
   int chosen = -1;
   for (int i = 0; i < d.Count() && chosen < 0; ++i)
@@ -70,7 +70,7 @@ bool ChooseVisualStyle(TRVAControlPanel* /*Panel*/) {
   TListDialog& d = frm.Dialog();
   d.SetCaption(GetRVAMessage(rvam_cvs_Title, Default));
   d.SetLabel(GetRVAMessage(rvam_cvs_Label, Default));
-  d.SetSorted(true);
+  d.SetSorted(/*v=*/true);
   d.SetHelpContext(0);
   for (const UnicodeString& s : ToolkitStyleNames()) d.AddItem(s);
   const UnicodeString active = ActiveToolkitStyleName();
@@ -91,12 +91,12 @@ bool ChooseRVALanguage(TRVAControlPanel* Panel) {
   d.SetCaption(u"Choose Language");
   d.SetLabel(u"&Language:");
   d.SetButtonCaptions(u"OK", u"Cancel");
-  d.SetSorted(true);
+  d.SetSorted(/*v=*/true);
   d.SetHelpContext(91301);
   // Both lists are sorted by the English name first, so they correspond line by line.
   TStringList Shown, English;
-  FillRVALanguageList(&Shown, true, true);
-  FillRVALanguageList(&English, true, false);
+  FillRVALanguageList(&Shown, /*UseEnglish=*/true, /*UseNative=*/true);
+  FillRVALanguageList(&English, /*UseEnglish=*/true, /*UseNative=*/false);
   std::vector<UnicodeString> shown, english;
   for (int i = 0; i < Shown.Count(); ++i) shown.push_back(Shown.Get(i));
   for (int i = 0; i < English.Count(); ++i) english.push_back(English.Get(i));

@@ -204,7 +204,7 @@ void SetParaStyleConversionHandler(TCustomViroZereEdit* Editor, const TRVStyleCo
 
 void GetSelectedItemRange(TCustomViroZere* Viewer, int& First, int& Last) {
   int so = 0, eo = 0;
-  Viewer->GetSelectionBounds(First, so, Last, eo, true);
+  Viewer->GetSelectionBounds(First, so, Last, eo, /*Normalize=*/true);
   if (First < 0) return;
   if (First == Last && so == eo) return;
   TCustomRVData* Data = Viewer->GetRVData();
@@ -221,7 +221,7 @@ TCustomRVItemInfo* GetSingleSelectedItem(TCustomViroZereEdit* Editor) {
 namespace {
 bool SelectionHasMergedSpans(TRVTableItemInfo* Table, bool Rows) {
   int r0 = 0, c0 = 0, cs = 0, rs = 0;
-  if (!Table->GetNormalizedSelectionBounds(true, r0, c0, cs, rs)) return false;
+  if (!Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, r0, c0, cs, rs)) return false;
   for (int r = r0; r < r0 + rs; ++r)
     for (int c = c0; c < c0 + cs; ++c) {
       int mr = 0, mc = 0;
@@ -259,8 +259,8 @@ bool CommonCellValue(TRVTableItemInfo* Table, T& Value, Get get) {
 }
 }  // namespace
 
-bool SelectionHasMergedRows(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, true); }
-bool SelectionHasMergedCols(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, false); }
+bool SelectionHasMergedRows(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, /*Rows=*/true); }
+bool SelectionHasMergedCols(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, /*Rows=*/false); }
 
 bool GetCellsColor(TRVTableItemInfo* Table, TColor& Color) {
   return CommonCellValue(Table, Color, [](TRVTableCellData* c) { return c->GetCellColorProp(); });
@@ -273,17 +273,17 @@ bool GetCellsOpacity(TRVTableItemInfo* Table, TRVOpacity& Opacity) {
 void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity,
                    TRVOpacity Opacity) {
   Editor->BeginUndoGroup(rvutTableCell);
-  Editor->SetUndoGroupMode(true);
+  Editor->SetUndoGroupMode(/*GroupUndo=*/true);
   try {
     ForChosenCells(Table, [&](int r, int c) {
       Table->SetCellColor(Color, r, c);
       if (SetOpacity) Table->SetCellOpacity(Opacity, r, c);
     });
   } catch (...) {
-    Editor->SetUndoGroupMode(false);
+    Editor->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
-  Editor->SetUndoGroupMode(false);
+  Editor->SetUndoGroupMode(/*GroupUndo=*/false);
   Editor->Change();
 }
 

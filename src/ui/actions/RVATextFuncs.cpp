@@ -74,7 +74,7 @@ void GetSelectionCase(TCustomViroZereEdit* Editor, bool& NoLower, bool& NoUpper)
   TCustomViroZereEdit* E = Editor->GetTopLevelEditor();
   TCustomRVData* D = E->GetRVData();
   int si = 0, so = 0, ei = 0, eo = 0;
-  E->GetSelectionBounds(si, so, ei, eo, true);
+  E->GetSelectionBounds(si, so, ei, eo, /*Normalize=*/true);
   if (si < 0 || ei < 0) return;
   auto isText = [&](int i) { return D->GetItemStyle(i) >= 0; };
   if (si == ei) {
@@ -102,7 +102,7 @@ struct TCaseChangeScope {
   TCustomViroZereEdit* E;
   int si, so, ei, eo;
   ~TCaseChangeScope() {
-    E->SetUndoGroupMode(false);
+    E->SetUndoGroupMode(/*GroupUndo=*/false);
     E->SetSelectionBounds(si, so, ei, eo);
     E->EndUpdate();
   }
@@ -114,12 +114,12 @@ void ChangeSelectionCase(TCustomViroZereEdit* Editor, int Mode) {
   TCustomViroZereEdit* E = Editor->GetTopLevelEditor();
   TCustomRVData* D = E->GetRVData();
   E->BeginUndoGroup(rvutModifyItem);
-  E->SetUndoGroupMode(true);
+  E->SetUndoGroupMode(/*GroupUndo=*/true);
   E->BeginUpdate();
   int si = 0, so = 0, ei = 0, eo = 0;
-  E->GetSelectionBounds(si, so, ei, eo, true);
+  E->GetSelectionBounds(si, so, ei, eo, /*Normalize=*/true);
   TCaseChangeScope Scope{E, 0, 0, 0, 0};
-  E->GetSelectionBounds(Scope.si, Scope.so, Scope.ei, Scope.eo, false);
+  E->GetSelectionBounds(Scope.si, Scope.so, Scope.ei, Scope.eo, /*Normalize=*/false);
   if (si < 0 || ei < 0) return;
   auto isText = [&](int i) { return D->GetItemStyle(i) >= 0; };
   auto write = [&](int i, const TRVUnicodeString& s) {

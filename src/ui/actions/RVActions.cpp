@@ -96,6 +96,7 @@ void TrvAction::UpdateTarget(TObject* /*Target*/) { SetEnabled(IsAvailable()); }
 
 bool TrvAction::IterateRVData(TCustomRVData* RVData, TCustomViroZereEdit* Editor, int FirstItemNo, int LastItemNo,
                               void* Data) {
+  if (!RVData) return true;
   auto* Formatted = dynamic_cast<TCustomRVFormattedData*>(RVData);
   if (Formatted && Formatted->FPartialSelectedItem) {
     std::unique_ptr<TRVStoreSubRVData> State;
