@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/base/FreeNotify.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -322,9 +323,13 @@ void TCustomAction::Triggered() {
   Updating = false;
   if (!FEnabled) return;
   if (FAutoCheck) SetChecked(!FChecked);
+  // What the action runs may destroy it (a command that closes the window owning it): then
+  // nothing of it is touched afterwards.
+  bool Gone = false;
+  AddFreeNotifyHandler(this, &Gone, [&Gone](TComponent*) { Gone = true; });
   Execute();
-  // The action may have gone with what it ran (closing a window that owned it) only when the
-  // caller arranged for that; the usual case updates the state the run left.
+  if (Gone) return;
+  RemoveFreeNotifyHandler(this, &Gone);
   Updating = true;
   UpdateFor(FindActionTarget());
   Updating = false;
