@@ -15,6 +15,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
+#include "ui/actions/RVAStartUp.h"
 
 int main(int argc, char** argv) {
   TGuiSession session(argc, argv);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterTables();
   RegisterRTF();
   RegisterXML();
+  RegisterActions();
   RegisterHTML();
   RegisterDocX();
   RegisterPageLayout();

@@ -41,6 +41,7 @@
 #include "platform/ui/GuiSession.h"
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
+#include "ui/actions/RVAStartUp.h"
 
 namespace {
 
@@ -237,6 +238,7 @@ int main(int argc, char** argv) {
   RegisterXML();
   RegisterHTML();
   RegisterDocX();
+  RegisterActions();
   RegisterPageLayout();
   RegisterSpelling();
   // The spelling component outlives the editor, whose live-spelling thread calls it.
