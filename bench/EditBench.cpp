@@ -935,6 +935,41 @@ void BM_PastePlainText(benchmark::State& state) {
   DocCounters(state);
 }
 
+// The paste undone through the control's Undo: the step's records delete the pasted items and
+// take the first line back out of the caret's item, and the paragraphs around the paste are
+// formatted again. Its peer is the paste itself (BM_PastePlainText), in the same run.
+void BM_PastePlainTextUndo(benchmark::State& state) {
+  TEditDoc& doc = Doc();
+  TRVEditRVData* data = doc.Data();
+  TakeBack(data);
+  const int items = data->ItemCount(), height = data->DocumentHeight;
+  const std::u16string& text = PastedText();
+  const int at = kLines / 2 - 200;
+  const TRVUnicodeString caretItem = data->GetItemTextW(at);
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetClipboardMimeData({});
+    Clipboard()->SetAsText(text);
+    data->SetCaretAtItem(at, 10);
+    data->ChangeCaret(false, false, true, false);
+    doc.Editor->Paste();
+    const bool pasted = data->ItemCount() - items == PastedParagraphBreaks();
+    state.ResumeTiming();
+    doc.Editor->Undo();
+    state.PauseTiming();
+    const bool undone = data->ItemCount() == items && data->DocumentHeight == height && data->GetItemTextW(at) == caretItem;
+    data->RedoList->Clear();
+    state.ResumeTiming();
+    if (!pasted || !undone) {
+      state.SkipWithError(!pasted ? "the paste did not insert the text's paragraphs"
+                                  : "undo did not bring the document back as it was");
+      break;
+    }
+  }
+  state.counters["items_removed"] = PastedParagraphBreaks();
+  DocCounters(state);
+}
+
 void BM_PastePlainText_QTextDocument(benchmark::State& state) {
   TToolkitDocumentPeer& peer = Doc().Peer;
   peer.ClearUndoRedo();
@@ -963,4 +998,5 @@ void BM_PastePlainText_QTextDocument(benchmark::State& state) {
 BENCHMARK(BM_BoldAllAndUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoldAllAndUndo_QTextDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PastePlainTextUndo)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText_QTextDocument)->Iterations(5)->Unit(benchmark::kMillisecond);
