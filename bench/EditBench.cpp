@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -878,6 +879,60 @@ void BM_BoldAllAndUndo_QTextDocument(benchmark::State& state) {
   state.counters["paragraphs"] = peer.ParagraphCount();
 }
 
+// Select all, Delete and the control's undo on the generated document (its lists, tab rows,
+// pictures and links included), beside the toolkit's document with the same runs removing
+// everything and undoing it.
+void BM_KeySelectAllDeleteUndoGenerated(benchmark::State& state) {
+  TBoldDoc& d = BoldDoc();
+  TViroZereEdit* editor = d.Editor.get();
+  TRVEditRVData* data = editor->GetEditRVData();
+  const int items = data->ItemCount(), height = data->DocumentHeight;
+  for (auto _ : state) {
+    editor->SelectAll();
+    PressKey(editor, VK_DELETE);
+    const bool emptied = data->ItemCount() == 1 && data->GetItemTextLength(0) == 0;
+    editor->Undo();
+    state.PauseTiming();
+    bool restored = data->ItemCount() == items && data->DocumentHeight == height;
+    for (int i = 0; restored && i < items; ++i) restored = data->GetItem(i)->StyleNo == d.Styles[static_cast<size_t>(i)];
+    data->RedoList->Clear();
+    data->Deselect(nullptr, false);
+    state.ResumeTiming();
+    if (!emptied || !restored) {
+      state.SkipWithError(!emptied ? "Delete did not remove the selected document"
+                                   : "undo did not bring the document back as it was");
+      break;
+    }
+  }
+  state.counters["items_deleted"] = items;
+  state.counters["chars"] = d.Info.Characters;
+  state.counters["pages_A4"] = data->DocumentHeight / 971.0;
+}
+
+void BM_DeleteAllAndUndoGenerated_QTextDocument(benchmark::State& state) {
+  TToolkitDocumentPeer& peer = *BoldDoc().Peer;
+  peer.ClearUndoRedo();
+  const int chars = peer.CharacterCount();
+  const double height = peer.UpdateLayout();
+  for (auto _ : state) {
+    peer.RemoveAll();
+    peer.UpdateLayout();
+    const bool emptied = peer.CharacterCount() == 1;
+    peer.Undo();
+    const double back = peer.UpdateLayout();
+    state.PauseTiming();
+    peer.ClearUndoRedo();
+    state.ResumeTiming();
+    // The toolkit's undo gives the text back; its laid-out height comes back within a line or two
+    // (the first block's format is not restored exactly), which is enough for the timing.
+    if (!emptied || peer.CharacterCount() != chars || std::abs(back - height) > height / 1000) {
+      state.SkipWithError("the toolkit's document did not remove everything and bring it back");
+      break;
+    }
+  }
+  state.counters["paragraphs"] = peer.ParagraphCount();
+}
+
 }  // namespace
 
 // ---- 1 MB of plain text pasted at the caret ------------------------------------------------------
@@ -997,6 +1052,8 @@ void BM_PastePlainText_QTextDocument(benchmark::State& state) {
 
 BENCHMARK(BM_BoldAllAndUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoldAllAndUndo_QTextDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeySelectAllDeleteUndoGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAllAndUndoGenerated_QTextDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainTextUndo)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText_QTextDocument)->Iterations(5)->Unit(benchmark::kMillisecond);
