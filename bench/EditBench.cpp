@@ -894,9 +894,10 @@ void BM_KeySelectAllDeleteUndoGenerated(benchmark::State& state) {
     editor->Undo();
     state.PauseTiming();
     bool restored = data->ItemCount() == items && data->DocumentHeight == height;
-    for (int i = 0; restored && i < items; ++i) restored = data->GetItem(i)->StyleNo == d.Styles[static_cast<size_t>(i)];
+    for (int i = 0; restored && i < items; ++i)
+      restored = data->GetItem(i)->StyleNo == d.Styles[static_cast<size_t>(i)];
     data->RedoList->Clear();
-    data->Deselect(nullptr, false);
+    data->Deselect(nullptr, /*MakeEvent=*/false);
     state.ResumeTiming();
     if (!emptied || !restored) {
       state.SkipWithError(!emptied ? "Delete did not remove the selected document"
@@ -1006,13 +1007,15 @@ void BM_PastePlainTextUndo(benchmark::State& state) {
     SetClipboardMimeData({});
     Clipboard()->SetAsText(text);
     data->SetCaretAtItem(at, 10);
-    data->ChangeCaret(false, false, true, false);
+    data->ChangeCaret(/*ForceCreate=*/false, /*ScrollToCaret=*/false, /*DontChangeStyle=*/true,
+                      /*RefreshBefore=*/false);
     doc.Editor->Paste();
     const bool pasted = data->ItemCount() - items == PastedParagraphBreaks();
     state.ResumeTiming();
     doc.Editor->Undo();
     state.PauseTiming();
-    const bool undone = data->ItemCount() == items && data->DocumentHeight == height && data->GetItemTextW(at) == caretItem;
+    const bool undone =
+        data->ItemCount() == items && data->DocumentHeight == height && data->GetItemTextW(at) == caretItem;
     data->RedoList->Clear();
     state.ResumeTiming();
     if (!pasted || !undone) {

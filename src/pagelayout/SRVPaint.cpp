@@ -228,8 +228,8 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
       lines = TRect(box.Left + extraX - margin, box.Top + extraY - margin, box.Right + extraX + margin,
                     box.Bottom + extraY + margin);
     }
-    data->PaintTo(Canvas, lines, false, false, false, Printing, UseWordPainters, extraX - lines.Left,
-                  extraY - lines.Top, first, last, nullptr, nullptr, ForMetafile);
+    data->PaintTo(Canvas, lines, /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false, Printing,
+                  UseWordPainters, extraX - lines.Left, extraY - lines.Top, first, last, nullptr, nullptr, ForMetafile);
     // The hyperlinks drawn, for the application to decorate.
     if (OnDrawHyperlink && FState.Contains(srvs_UseDrawHyperlinksEvent)) {
       TRVStyle* st = data->GetRVStyle();

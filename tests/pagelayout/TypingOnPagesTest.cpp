@@ -127,7 +127,8 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
         if (shown.At(x, y) == before.At(x, y)) continue;
         const TPoint p(x + client.Left, y + client.Top);
         bool in = false;
-        for (const TRect& r : SRV->Painted) in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
+        for (const TRect& r : SRV->Painted)
+          in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
         unshown += !in;
       }
     EXPECT_EQ(unshown, 0);

@@ -89,8 +89,8 @@ TParaLines ParaLinesOf(TRVEditRVData& D, int ItemNo) {
     const TRVDrawLineInfo* d = D.DrawItems->Get(i);
     // Lines laid out around floating boxes may move others that this does not see.
     if (d->FloatingAboveUsed || AsFloatingDrawItem(d)) return r;
-    r.Lines.push_back({d->ItemNo, d->FromNewLine ? 1 : 0, d->FromNewPara ? 1 : 0, d->Top, d->Height,
-                       d->GetObjectTop(), d->GetObjectHeight(), d->GetExtraSpaceBelow()});
+    r.Lines.push_back({d->ItemNo, d->FromNewLine ? 1 : 0, d->FromNewPara ? 1 : 0, d->Top, d->Height, d->GetObjectTop(),
+                       d->GetObjectHeight(), d->GetExtraSpaceBelow()});
   }
   r.Valid = true;
   return r;
@@ -236,7 +236,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
         ~TRects() { Flag = false; }
       } rects{InvalidateHostRects};
       InvalidateHostRects = rectsOnly;
-      FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, true);
+      FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, /*ThisLevelOnly=*/true);
     }
     LinesKeptPlaces = OnlyText && before.Valid && before == ParaLinesOf(*this, ItemNo);
     if (rectsOnly && !LinesKeptPlaces)

@@ -329,8 +329,8 @@ TEST_F(UndoRecordsTest, ARangeOfItemsAnswersTheWidthRuleAsItsExactWidthDoes) {
     const char* Name;
     bool WideWord;  // item 3 holds a word wider than the window
     int First, Last;
-    bool FormatBetween;         // the document is formatted after the deletion
-    bool Full, Full2, Full1;    // deletion; undoing it (after); undoing the restoring (before)
+    bool FormatBetween;       // the document is formatted after the deletion
+    bool Full, Full2, Full1;  // deletion; undoing it (after); undoing the restoring (before)
   };
   const Case cases[] = {
       {"the widest word deleted", true, 2, 4, false, true, false, true},
