@@ -1242,6 +1242,8 @@ class TSViroZereEdit : public TCustomRVControl {
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
   unsigned FPaginationRuns = 0;  // counts the paginations that ran
+  // The pages were already due to be made again when the main editor's last format began.
+  bool FPaginationDueBeforeFormat = false;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).

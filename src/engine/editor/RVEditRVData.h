@@ -481,6 +481,11 @@ class TRVEditRVData : public TViroZereRVData {
   int CaretOffs = -1;
   TRVCharPosCollection CharEnds;
   int CaretHeight = 0;
+  // True while the change being announced (DoAfterFormatAndCaretPositioning) only changed text
+  // inside lines that kept their places, heights and items, in a paragraph that kept its style:
+  // what depends only on where the lines stand (the pages of a page-layout owner) is as it was,
+  // and what the lines show was invalidated by the reformat.
+  bool LinesKeptPlaces = false;
 
  private:
   TCustomViroZereEdit* FEditor = nullptr;

@@ -270,7 +270,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
   int CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
                                     const TRVScreenAndDevice* sad, TCanvas* Canvas);
-  int CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo);
+  // Beat as for CalculateMinItemsWidthPlusEx.
+  int CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo, int Beat = -1);
   int CalculateParaSectionMinWidth(int StartItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
                                    TCanvas* Canvas);
   int CalculateParaSectionMinWidthDef(int StartItemNo);
