@@ -144,7 +144,7 @@ void InsertChar(TRVEditRVData* data, const TSite& s) {
   data->BeginItemModify(s.ItemNo, w1);
   data->ReformatEx(data->WidthRuleRequiresFull(w0, w1), true, true, s.ItemNo, false, -1, 0, -1, 0);
   data->SetCaretAtItem(s.ItemNo, s.Offset + 1);
-  data->ChangeCaret(false, false, false, false);
+  data->ChangeCaret();
   data->Change();
 }
 
@@ -263,7 +263,7 @@ void BM_TypingStep(benchmark::State& state) {
     data->UndoDest = udNone;
     data->Reformat(false, false, true, s.ItemNo, false);
     data->SetCaretAtItem(s.ItemNo, offs);
-    data->ChangeCaret(false, false, false, false);
+    data->ChangeCaret();
     type += Seconds(t);
     const int typed = data->GetItemTextLength(s.ItemNo) - length;
     const int steps = data->UndoList->Count();
@@ -360,7 +360,7 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     data->SetCaretAtItem(0, 1);
-    data->ChangeCaret(false, false, true, false);  // the selection follows the caret
+    data->ChangeCaret({rvccDontChangeStyle});  // the selection follows the caret
     state.ResumeTiming();
     // Every item goes; the first one keeps the empty paragraph that the caret stands in, as the
     // editor's deletion of everything leaves it.
@@ -513,7 +513,7 @@ void BM_KeyPress(benchmark::State& state) {
     state.PauseTiming();
     data->Deselect(nullptr, false);  // keys replace a selection only after the control deleted it
     data->SetCaretAtItem(s.ItemNo, s.Offset);
-    data->ChangeCaret(false, false, false, false);
+    data->ChangeCaret();
     state.ResumeTiming();
     for (char16_t c : text) {
       WideChar key = c;
@@ -973,7 +973,7 @@ void BM_PastePlainText(benchmark::State& state) {
     SetClipboardMimeData({});
     Clipboard()->SetAsText(text);
     data->SetCaretAtItem(at, 10);
-    data->ChangeCaret(false, false, true, false);
+    data->ChangeCaret({rvccDontChangeStyle});
     state.ResumeTiming();
     doc.Editor->Paste();
     state.PauseTiming();
@@ -1007,8 +1007,7 @@ void BM_PastePlainTextUndo(benchmark::State& state) {
     SetClipboardMimeData({});
     Clipboard()->SetAsText(text);
     data->SetCaretAtItem(at, 10);
-    data->ChangeCaret(/*ForceCreate=*/false, /*ScrollToCaret=*/false, /*DontChangeStyle=*/true,
-                      /*RefreshBefore=*/false);
+    data->ChangeCaret({rvccDontChangeStyle});
     doc.Editor->Paste();
     const bool pasted = data->ItemCount() - items == PastedParagraphBreaks();
     state.ResumeTiming();

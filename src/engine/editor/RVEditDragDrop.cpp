@@ -363,7 +363,7 @@ bool TCustomViroZereEdit::OleDragEnter(int X, int Y) {
   root->GetEditRVData()->CreateDragDropCaretInfo();
   ActivateScrollTimer(true);
   OleDragOver(X, Y);
-  GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, false);
+  GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   return true;
 }
 
@@ -383,7 +383,7 @@ void TCustomViroZereEdit::OleDragLeave() {
     data->RemoveDragDropCaret();
     if (TCustomViroZereEdit* root = GetRootEditor()) root->GetEditRVData()->ReleaseDragDropCaretInfo();
   }
-  GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, false);
+  GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   TCustomViroZereEdit* root = GetRootEditor() ? GetRootEditor() : this;
   if (OnOleDragLeave) OnOleDragLeave(root);
 }
@@ -469,7 +469,7 @@ DWORD TCustomViroZereEdit::OleDrop(const TDragDataObject* DataObj, int KeyState,
       root->Perform(WM_SETREDRAW, 1, 0);
       RefreshAll();
     }
-    GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, true);
+    GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle, rvccRefreshBefore});
   };
 
   if (!dropData || dropItemNo < 0) {

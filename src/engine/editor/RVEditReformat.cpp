@@ -66,7 +66,8 @@ bool TRVEditRVData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, i
     }
     CreateResizer();
     // The current styles are taken from the caret only on the first formatting after loading.
-    ChangeCaret(false, false, !State.Contains(rvstEditorUnformatted), false);
+    ChangeCaret(State.Contains(rvstEditorUnformatted) ? TRVCaretChangeOptions{}
+                                                      : TRVCaretChangeOptions{rvccDontChangeStyle});
     if (CallOnFormat) DoAfterFormatAndCaretPositioning(false);
   }
   if (depth == 0) State.Exclude(rvstEditorUnformatted);
@@ -103,7 +104,7 @@ void TRVEditRVData::ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll,
   // Setting the selection would close a cell editor open in the reformatted item; the selection
   // of the document around it has not changed.
   if (SelStartNo >= 0 && !GetInplaceEditor()) SetSelectionBounds(SelStartNo, SelStartOffs, SelEndNo, SelEndOffs);
-  ChangeCaret(false, AUpdateView, false, AUpdateView);
+  ChangeCaret(AUpdateView ? TRVCaretChangeOptions{rvccScrollToCaret, rvccRefreshBefore} : TRVCaretChangeOptions{});
   DoAfterFormatAndCaretPositioning(true);
 }
 
@@ -258,6 +259,6 @@ bool TRVEditRVData::LoadFormattingFromStream(TStream* Stream) {
   const bool Result = TViroZereRVData::LoadFormattingFromStream(Stream);
   State.Exclude(rvstEditorUnformatted);
   CaretToDocumentStart(*this);
-  if (CaretDrawItemNo >= 0) ChangeCaret(false, false, false, false);
+  if (CaretDrawItemNo >= 0) ChangeCaret();
   return Result;
 }

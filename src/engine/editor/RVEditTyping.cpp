@@ -247,7 +247,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     ~TForget() { Flag = false; }
   } forget{LinesKeptPlaces};
   SetCaretAtItem(ItemNo, std::min(P + static_cast<int>(Text.size()), NewLen + 1));
-  ChangeCaret(false, true, true, false);
+  ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
   DoAfterFormatAndCaretPositioning(true);
   LinesKeptPlaces = false;
   Change();

@@ -243,7 +243,7 @@ void TRVTableInplaceEdit::SelectCompletely(bool Select) {
     Data->State.Exclude(rvstCompletelySelected);
     SetColor(FColor);
   }
-  Data->ChangeCaret(true, false, true, true);
+  Data->ChangeCaret({rvccForceCreate, rvccDontChangeStyle, rvccRefreshBefore});
 }
 
 bool TRVTableInplaceEdit::GetReadOnly() const {
@@ -581,7 +581,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
     EditorData->SetSelectionBounds(0, EditorData->GetOffsBeforeItem(0), 0, EditorData->GetOffsBeforeItem(0));
   }
   if (CaretAtStart || CaretAtEnd) {
-    EditorData->ChangeCaret(false, false, true, false);
+    EditorData->ChangeCaret({rvccDontChangeStyle});
     Editor->CurTextStyleChange();
     Editor->CurParaStyleChange();
   }

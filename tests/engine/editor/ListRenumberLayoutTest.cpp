@@ -80,7 +80,7 @@ struct ListRenumberLayout : EditorFixture {
   void Enter(int Para) {
     const auto [item, offs] = ParaEnd(Para);
     Data->SetCaretAtItem(item, offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     ASSERT_TRUE(Data->OnEnterPress_(false, false));
   }
   // Paragraphs First+1..Last deleted from the end of paragraph First.
@@ -109,7 +109,7 @@ TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
        [](auto& T) {
          const auto [item, offs] = T.ParaEnd(1);
          T.Data->SetCaretAtItem(item + 2, T.Data->GetOffsBeforeItem(item + 2));
-         T.Data->ChangeCaret(false, false, false, false);
+         T.Data->ChangeCaret();
          ASSERT_TRUE(T.Data->OnEnterPress_(false, false));
        }},
   };

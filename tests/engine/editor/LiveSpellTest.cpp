@@ -202,7 +202,7 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   const std::size_t before = CallCount();
 
   Data->SetCaretAtItem(2, 5);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   std::vector<TClock::time_point> keys;
   for (char16_t c : std::u16string(u" teh ")) {
     Editor->Perform(WM_CHAR, c, 0);
@@ -251,7 +251,7 @@ TEST_F(LiveSpellEditor, AWordTypedIntoIsCheckedWhenTheCaretMovesOn) {
     ASSERT_TRUE(WaitParked());
     ASSERT_EQ(Marks(0), (Words{"1:3"}));
     Data->SetCaretAtItem(0, 7);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     Editor->Perform(WM_CHAR, u'h', 0);
     ASSERT_EQ(Data->GetItemTextW(0), u"teh teh");
     ASSERT_TRUE(WaitParked());
@@ -283,7 +283,7 @@ TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
       Editor.reset();
     } else {
       Data->SetCaretAtItem(0, 1);
-      Data->ChangeCaret(false, false, false, false);
+      Data->ChangeCaret();
       Editor->InsertText(u"x ");
       EXPECT_EQ(Data->GetItemTextW(0), u"x teh teh teh teh");
       ASSERT_TRUE(WaitParked());

@@ -85,7 +85,7 @@ struct LongListNumbering : EditorFixture {
   void Enter(int Para) {
     const auto [item, offs] = ParaEnd(Para);
     Data->SetCaretAtItem(item, offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     ASSERT_TRUE(Data->OnEnterPress_(false, false));
   }
 
@@ -107,7 +107,7 @@ struct LongListNumbering : EditorFixture {
     ms.SetPosition(0);
     const auto [item, offs] = ParaEnd(At);
     Data->SetCaretAtItem(item, offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     Data->Deselect(nullptr, true);
     ASSERT_TRUE(Editor->InsertRVFFromStreamEd(&ms));
   }

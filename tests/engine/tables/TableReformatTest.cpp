@@ -103,7 +103,7 @@ struct TCellDoc {
 
 void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
   d.SetCaretAtItem(ItemNo, Offs);
-  d.ChangeCaret(false, false, false, false);
+  d.ChangeCaret();
 }
 
 std::string FirstDifference(const std::string& Partial, const std::string& Full) {
