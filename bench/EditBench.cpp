@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,7 +144,7 @@ void InsertChar(TRVEditRVData* data, const TSite& s) {
   data->BeginItemModify(s.ItemNo, w1);
   data->ReformatEx(data->WidthRuleRequiresFull(w0, w1), true, true, s.ItemNo, false, -1, 0, -1, 0);
   data->SetCaretAtItem(s.ItemNo, s.Offset + 1);
-  data->ChangeCaret(false, false, false, false);
+  data->ChangeCaret();
   data->Change();
 }
 
@@ -262,7 +263,7 @@ void BM_TypingStep(benchmark::State& state) {
     data->UndoDest = udNone;
     data->Reformat(false, false, true, s.ItemNo, false);
     data->SetCaretAtItem(s.ItemNo, offs);
-    data->ChangeCaret(false, false, false, false);
+    data->ChangeCaret();
     type += Seconds(t);
     const int typed = data->GetItemTextLength(s.ItemNo) - length;
     const int steps = data->UndoList->Count();
@@ -359,7 +360,7 @@ void BM_DeleteAllAndUndo(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     data->SetCaretAtItem(0, 1);
-    data->ChangeCaret(false, false, true, false);  // the selection follows the caret
+    data->ChangeCaret({rvccDontChangeStyle});  // the selection follows the caret
     state.ResumeTiming();
     // Every item goes; the first one keeps the empty paragraph that the caret stands in, as the
     // editor's deletion of everything leaves it.
@@ -512,7 +513,7 @@ void BM_KeyPress(benchmark::State& state) {
     state.PauseTiming();
     data->Deselect(nullptr, false);  // keys replace a selection only after the control deleted it
     data->SetCaretAtItem(s.ItemNo, s.Offset);
-    data->ChangeCaret(false, false, false, false);
+    data->ChangeCaret();
     state.ResumeTiming();
     for (char16_t c : text) {
       WideChar key = c;
@@ -878,6 +879,61 @@ void BM_BoldAllAndUndo_QTextDocument(benchmark::State& state) {
   state.counters["paragraphs"] = peer.ParagraphCount();
 }
 
+// Select all, Delete and the control's undo on the generated document (its lists, tab rows,
+// pictures and links included), beside the toolkit's document with the same runs removing
+// everything and undoing it.
+void BM_KeySelectAllDeleteUndoGenerated(benchmark::State& state) {
+  TBoldDoc& d = BoldDoc();
+  TViroZereEdit* editor = d.Editor.get();
+  TRVEditRVData* data = editor->GetEditRVData();
+  const int items = data->ItemCount(), height = data->DocumentHeight;
+  for (auto _ : state) {
+    editor->SelectAll();
+    PressKey(editor, VK_DELETE);
+    const bool emptied = data->ItemCount() == 1 && data->GetItemTextLength(0) == 0;
+    editor->Undo();
+    state.PauseTiming();
+    bool restored = data->ItemCount() == items && data->DocumentHeight == height;
+    for (int i = 0; restored && i < items; ++i)
+      restored = data->GetItem(i)->StyleNo == d.Styles[static_cast<size_t>(i)];
+    data->RedoList->Clear();
+    data->Deselect(nullptr, /*MakeEvent=*/false);
+    state.ResumeTiming();
+    if (!emptied || !restored) {
+      state.SkipWithError(!emptied ? "Delete did not remove the selected document"
+                                   : "undo did not bring the document back as it was");
+      break;
+    }
+  }
+  state.counters["items_deleted"] = items;
+  state.counters["chars"] = d.Info.Characters;
+  state.counters["pages_A4"] = data->DocumentHeight / 971.0;
+}
+
+void BM_DeleteAllAndUndoGenerated_QTextDocument(benchmark::State& state) {
+  TToolkitDocumentPeer& peer = *BoldDoc().Peer;
+  peer.ClearUndoRedo();
+  const int chars = peer.CharacterCount();
+  const double height = peer.UpdateLayout();
+  for (auto _ : state) {
+    peer.RemoveAll();
+    peer.UpdateLayout();
+    const bool emptied = peer.CharacterCount() == 1;
+    peer.Undo();
+    const double back = peer.UpdateLayout();
+    state.PauseTiming();
+    peer.ClearUndoRedo();
+    state.ResumeTiming();
+    // The toolkit's undo gives the text back; its laid-out height comes back within a line or two
+    // (the first block's format is not restored exactly), which is enough for the timing.
+    if (!emptied || peer.CharacterCount() != chars || std::abs(back - height) > height / 1000) {
+      state.SkipWithError("the toolkit's document did not remove everything and bring it back");
+      break;
+    }
+  }
+  state.counters["paragraphs"] = peer.ParagraphCount();
+}
+
 }  // namespace
 
 // ---- 1 MB of plain text pasted at the caret ------------------------------------------------------
@@ -917,7 +973,7 @@ void BM_PastePlainText(benchmark::State& state) {
     SetClipboardMimeData({});
     Clipboard()->SetAsText(text);
     data->SetCaretAtItem(at, 10);
-    data->ChangeCaret(false, false, true, false);
+    data->ChangeCaret({rvccDontChangeStyle});
     state.ResumeTiming();
     doc.Editor->Paste();
     state.PauseTiming();
@@ -932,6 +988,42 @@ void BM_PastePlainText(benchmark::State& state) {
   }
   state.counters["chars"] = static_cast<double>(text.size());
   state.counters["items_added"] = added;
+  DocCounters(state);
+}
+
+// The paste undone through the control's Undo: the step's records delete the pasted items and
+// take the first line back out of the caret's item, and the paragraphs around the paste are
+// formatted again. Its peer is the paste itself (BM_PastePlainText), in the same run.
+void BM_PastePlainTextUndo(benchmark::State& state) {
+  TEditDoc& doc = Doc();
+  TRVEditRVData* data = doc.Data();
+  TakeBack(data);
+  const int items = data->ItemCount(), height = data->DocumentHeight;
+  const std::u16string& text = PastedText();
+  const int at = kLines / 2 - 200;
+  const TRVUnicodeString caretItem = data->GetItemTextW(at);
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetClipboardMimeData({});
+    Clipboard()->SetAsText(text);
+    data->SetCaretAtItem(at, 10);
+    data->ChangeCaret({rvccDontChangeStyle});
+    doc.Editor->Paste();
+    const bool pasted = data->ItemCount() - items == PastedParagraphBreaks();
+    state.ResumeTiming();
+    doc.Editor->Undo();
+    state.PauseTiming();
+    const bool undone =
+        data->ItemCount() == items && data->DocumentHeight == height && data->GetItemTextW(at) == caretItem;
+    data->RedoList->Clear();
+    state.ResumeTiming();
+    if (!pasted || !undone) {
+      state.SkipWithError(!pasted ? "the paste did not insert the text's paragraphs"
+                                  : "undo did not bring the document back as it was");
+      break;
+    }
+  }
+  state.counters["items_removed"] = PastedParagraphBreaks();
   DocCounters(state);
 }
 
@@ -962,5 +1054,8 @@ void BM_PastePlainText_QTextDocument(benchmark::State& state) {
 
 BENCHMARK(BM_BoldAllAndUndo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoldAllAndUndo_QTextDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeySelectAllDeleteUndoGenerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAllAndUndoGenerated_QTextDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PastePlainTextUndo)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PastePlainText_QTextDocument)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
-// One table of many rows (three columns of short texts) at 10,000 and 40,000 rows, so the growth
+// One table of many rows (three columns of short texts) at 10,000 to 100,000 rows, so the growth
 // with the size shows, each figure beside the toolkit's rich-text document in the same run:
 // - an RTF holding the table read into a document, formatted at a width of 650 pixels and freed;
+// - the same RTF opened in a viewer control 650 pixels wide, formatted and freed;
 // - an HTML page holding the table read into a viewer and freed;
 // - the peer: the toolkit's document given a table of the same texts, laid out at the same width
 //   and freed.
@@ -87,6 +88,38 @@ void BM_LargeTableRTF_LoadFormatFree(benchmark::State& state) {
       static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same RTF opened in a viewer control as a program opens a file: the document's own RTF
+// loading (its lists, its style sheet's adoption of the read styles), the viewer's formatting at
+// its width, and the viewer freed.
+void BM_LargeTableRTFViewer_LoadFormatFree(benchmark::State& state) {
+  const int Rows = static_cast<int>(state.range(0));
+  const std::string rtf = TableRTF(Rows);
+  TMemoryStream ms;
+  int height = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ms.Clear();
+    ms.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+    ms.SetPosition(0);
+    state.ResumeTiming();
+    auto sheet = std::make_unique<TRVStyle>(nullptr);
+    auto viewer = std::make_unique<TViroZere>(nullptr);
+    viewer->SetBounds(0, 0, PageWidth, 800);
+    viewer->SetStyle(sheet.get());
+    viewer->HandleNeeded();
+    if (!viewer->LoadRTFFromStream(&ms)) {
+      state.SkipWithError("the RTF does not load");
+      break;
+    }
+    viewer->Format();
+    height = viewer->GetRVData()->AsFormattedData()->DocumentHeight;
+    viewer.reset();
+  }
+  state.counters["height_px"] = height;
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
   const int Rows = static_cast<int>(state.range(0));
   const std::string html = TableHTML(Rows);
@@ -129,5 +162,23 @@ void BM_LargeTable_QTextTable(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LargeTableRTF_LoadFormatFree)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeTableHTML_LoadFree)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeTable_QTextTable)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTableRTFViewer_LoadFormatFree)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTableHTML_LoadFree)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTable_QTextTable)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

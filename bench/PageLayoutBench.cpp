@@ -169,7 +169,7 @@ void TypeChar(TRVEditRVData* Data, int ItemNo, int Offset) {
   Data->BeginItemModify(ItemNo, w1);
   Data->ReformatEx(Data->WidthRuleRequiresFull(w0, w1), true, true, ItemNo, false, -1, 0, -1, 0);
   Data->SetCaretAtItem(ItemNo, Offset + 1);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   Data->Change();
 }
 

@@ -24,6 +24,8 @@
 #include "platform/graphics/TextPeers.h"
 #include "support/RTFSample.h"
 
+#include "ToolkitDocCopy.h"
+
 namespace {
 
 constexpr int PageWidth = 650;
@@ -106,57 +108,10 @@ void BM_RTFDocParseFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Sample().size()));
 }
 
-// The same text as HTML: a paragraph per paragraph (cells' paragraphs in order), a span per run.
-std::u16string HtmlOf(TCustomRVData& Doc, TRVStyle& Sheet) {
-  std::u16string h = u"<html><body>";
-  bool open = false;
-  std::function<void(TCustomRVData&)> walk = [&](TCustomRVData& D) {
-    for (int i = 0; i < D.ItemCount(); ++i) {
-      TCustomRVItemInfo* it = D.GetItem(i);
-      if (auto* table = dynamic_cast<TRVTableItemInfo*>(it)) {
-        for (int r = 0; r < table->RowCount(); ++r)
-          for (int c = 0; c < table->ColCount(); ++c)
-            if (TRVTableCellData* cell = table->GetCells(r, c)) walk(*cell);
-        continue;
-      }
-      if (!it->GetSameAsPrev() || !open) {
-        if (open) h += u"</p>";
-        h += u"<p>";
-        open = true;
-      }
-      if (it->StyleNo < 0) continue;
-      TFontInfo* f = Sheet.TextStyles()->Items(it->StyleNo);
-      char css[200];
-      const unsigned c = f->Color == clWindowText ? 0 : static_cast<unsigned>(f->Color);
-      std::snprintf(css, sizeof css, "font-size:%gpt;color:#%02x%02x%02x;%s%s%s", f->SizeDouble / 2.0, c & 0xFF,
-                    (c >> 8) & 0xFF, (c >> 16) & 0xFF, f->Style.Contains(fsBold) ? "font-weight:bold;" : "",
-                    f->Style.Contains(fsItalic) ? "font-style:italic;" : "",
-                    f->Style.Contains(fsUnderline) ? "text-decoration:underline;" : "");
-      h += u"<span style=\"font-family:'" + f->FontName + u"';";
-      for (const char* p = css; *p; ++p) h += static_cast<char16_t>(*p);
-      h += u"\">";
-      for (char16_t ch : D.GetItemTextW(i)) {
-        if (ch == u'<')
-          h += u"&lt;";
-        else if (ch == u'&')
-          h += u"&amp;";
-        else if (ch == u'>')
-          h += u"&gt;";
-        else
-          h += ch;
-      }
-      h += u"</span>";
-    }
-  };
-  walk(Doc);
-  if (open) h += u"</p>";
-  return h + u"</body></html>";
-}
-
 void BM_RTFDocReadAndFormat_QTextDocument(benchmark::State& state) {
   static const std::u16string html = [] {
     TReadDoc d;
-    return HtmlOf(d.Doc, d.Sheet);
+    return ToolkitHtmlOf(d.Doc, d.Sheet);
   }();
   double height = 0;
   for (auto _ : state) {

@@ -1,10 +1,15 @@
 // RTF reading: the generated 300-page document (about 3 MB: fonts, colours, lists, tables,
 // notes, links, pictures) read to events by the reader, beside the floor of a bare pass over the
-// same bytes that only splits them into control words, groups and text.
+// same bytes that only splits them into control words, groups and text. The same pair runs over
+// each file of the RTF test corpus (argument: the file's place in the list below), small files
+// written by an office suite and by hand, where what a read costs besides its bytes shows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "formats/rtf/RVRTFReader.h"
 #include "platform/base/Classes.h"
@@ -17,11 +22,42 @@ const std::string& Sample() {
   return rtf;
 }
 
+// The corpus files measured one by one.
+const char* const CorpusFiles[] = {"lo_latin", "lo_cyrillic", "lo_cjk",      "lo_arabic", "lo_mixed",
+                                   "pd_latin", "pd_cjk",      "hand_cp1251", "hand_uc1"};
+
+const std::string& CorpusFile(std::int64_t Index) {
+  static std::vector<std::string> files = [] {
+    std::vector<std::string> r;
+    for (const char* name : CorpusFiles) {
+      std::ifstream f(std::string(TAVRELO_TEST_DATA "/rtf/") + name + ".rtf", std::ios::binary);
+      std::ostringstream s;
+      s << f.rdbuf();
+      r.push_back(s.str());
+    }
+    return r;
+  }();
+  return files[static_cast<std::size_t>(Index)];
+}
+
+// Argument -1: the generated sample; from 0: the corpus file of that place.
+const std::string& Input(const benchmark::State& state) {
+  const std::int64_t a = state.range(0);
+  return a < 0 ? Sample() : CorpusFile(a);
+}
+
+void NameInput(benchmark::State& state) {
+  const std::int64_t a = state.range(0);
+  state.SetLabel(a < 0 ? "generated sample" : CorpusFiles[a]);
+}
+
 // The reader with the handlers a builder installs, each doing the least: text is counted, 8-bit
 // text converted as the builder converts it, pictures and objects declined (the reader frees
 // them), tables and notes counted.
 void BM_RTFReadToEvents(benchmark::State& state) {
-  const std::string& rtf = Sample();
+  const std::string& rtf = Input(state);
+  NameInput(state);
+  if (rtf.empty()) state.SkipWithError("the corpus file is missing");
   TMemoryStream in;
   in.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
   std::int64_t units = 0, tableEvents = 0;
@@ -53,7 +89,8 @@ void BM_RTFReadToEvents(benchmark::State& state) {
 // delimiting space taken), control symbols, "\'" bytes, groups and text apart, skips "\bin" data,
 // and counts them. It keeps no state per group and decodes nothing.
 void BM_RTFSplitFloor(benchmark::State& state) {
-  const std::string& rtf = Sample();
+  const std::string& rtf = Input(state);
+  NameInput(state);
   std::int64_t words = 0, groups = 0, text = 0;
   for (auto _ : state) {
     words = groups = text = 0;
@@ -91,7 +128,12 @@ void BM_RTFSplitFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rtf.size()));
 }
 
-BENCHMARK(BM_RTFReadToEvents)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RTFSplitFloor)->Unit(benchmark::kMillisecond);
+void InputArguments(benchmark::internal::Benchmark* b) {
+  b->Arg(-1);
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(sizeof CorpusFiles / sizeof *CorpusFiles); ++i) b->Arg(i);
+}
+
+BENCHMARK(BM_RTFReadToEvents)->Apply(InputArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RTFSplitFloor)->Apply(InputArguments)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/foundation/RVUni.h"
@@ -15,9 +16,14 @@
 namespace {
 
 // Calls Word(Text, StyleNo) on every word of the text items of Data, cut as the live spelling's
-// worker cuts them: at delimiters, "&" and apostrophes at a word's edges.
+// worker cuts them: at delimiters, "&" and apostrophes at a word's edges. The document's delimiter
+// test is asked once for every code unit beforehand, so that cutting costs no more than the
+// worker's own table of them.
 template <class TWord>
 void ForEachSpellingWord(TCustomRVData& Data, TWord&& Word) {
+  std::vector<bool> delimiter(65536);
+  for (std::size_t c = 0; c < delimiter.size(); ++c) delimiter[c] = Data.IsDelimiterW(static_cast<TRVUnicodeChar>(c));
+  auto isDelimiter = [&delimiter](TRVUnicodeChar c) { return delimiter[c]; };
   for (int i = 0; i < Data.ItemCount(); ++i) {
     const int styleNo = Data.GetItem(i)->StyleNo;
     if (styleNo < 0) continue;
@@ -25,11 +31,11 @@ void ForEachSpellingWord(TCustomRVData& Data, TWord&& Word) {
     const std::size_t n = text.size();
     std::size_t p = 0;
     while (p < n) {
-      while (p < n && (text[p] == u'&' || Data.IsDelimiterW(text[p]) || IsApostrophe(text[p]))) ++p;
+      while (p < n && (text[p] == u'&' || isDelimiter(text[p]) || IsApostrophe(text[p]))) ++p;
       if (p >= n) break;
       const std::size_t start = p;
-      while (p < n && text[p] != u'&' && !Data.IsDelimiterW(text[p]) &&
-             !(IsApostrophe(text[p]) && (p + 1 >= n || Data.IsDelimiterW(text[p + 1]))))
+      while (p < n && text[p] != u'&' && !isDelimiter(text[p]) &&
+             !(IsApostrophe(text[p]) && (p + 1 >= n || isDelimiter(text[p + 1]))))
         ++p;
       Word(text.substr(start, p - start), styleNo);
     }

@@ -75,7 +75,7 @@ struct TTableEditDoc {
     TRVEditRVData* data = e->GetEditRVData();
     const int last = data->ItemCount() - 1;
     data->SetSelectionBounds(last, data->GetOffsAfterItem(last), last, data->GetOffsAfterItem(last));
-    data->ChangeCaret(false, false, false, false);
+    data->ChangeCaret();
     return e;
   }
 };

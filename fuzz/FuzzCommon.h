@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 // driver only calls it.
 #ifndef TAVRELO_FUZZ_DRIVER
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterDocX();
   return 0;
 }
 #endif

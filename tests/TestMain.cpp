@@ -31,6 +31,12 @@
 #ifdef TAVRELO_LINKS_formats_html
 #include "formats/html/RVHtmlStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_formats_docx
+#include "formats/docx/RVDocXStartUp.h"
+#endif
+#ifdef TAVRELO_LINKS_ui_actions
+#include "ui/actions/RVAStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_pagelayout
 #include "pagelayout/SRVStartUp.h"
 #endif
@@ -67,6 +73,12 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_formats_html
   RegisterHTML();
+#endif
+#ifdef TAVRELO_LINKS_formats_docx
+  RegisterDocX();
+#endif
+#ifdef TAVRELO_LINKS_ui_actions
+  RegisterActions();
 #endif
 #ifdef TAVRELO_LINKS_pagelayout
   RegisterPageLayout();

@@ -8,12 +8,14 @@
 #include "engine/layout/RVAnimate.h"
 #include "engine/styles/RVStyleDraw.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
+#include "ui/actions/RVAStartUp.h"
 
 int main(int argc, char** argv) {
   TGuiSession session(argc, argv);
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
   RegisterTables();
   RegisterRTF();
   RegisterXML();
+  RegisterActions();
   RegisterHTML();
+  RegisterDocX();
   RegisterPageLayout();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -17,7 +17,13 @@
 #include "engine/foundation/RVStartUp.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVAnimate.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/RVStyleDraw.h"
 #include "engine/tables/RVTableStartUp.h"
+#include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlImporter.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFProps.h"
@@ -26,11 +32,6 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
-#include "engine/styles/FontInfo.h"
-#include "engine/styles/ListInfo.h"
-#include "engine/styles/ParaInfo.h"
-#include "engine/styles/RVStyle.h"
-#include "engine/styles/RVStyleDraw.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/GuiSession.h"
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
+#include "ui/actions/RVAStartUp.h"
 
 namespace {
 
@@ -235,6 +237,8 @@ int main(int argc, char** argv) {
   RegisterRTF();
   RegisterXML();
   RegisterHTML();
+  RegisterDocX();
+  RegisterActions();
   RegisterPageLayout();
   RegisterSpelling();
   // The spelling component outlives the editor, whose live-spelling thread calls it.

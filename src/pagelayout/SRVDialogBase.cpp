@@ -10,57 +10,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/UserDraw.h"
 
-namespace srvdialogbase_detail {
-
-const char16_t* const RVAMessages[] = {u"OK",        u"Cancel",     u"Page Setup", u"Margins (mm)",    u"&Left:",
-                                       u"&Top:",     u"&Right:",    u"&Bottom:",   u"&Mirror margins", u"Orientation",
-                                       u"&Portrait", u"L&andscape", u"Paper",      u"Si&ze:",          u"&Source:"};
-
-const char16_t* const SRVAMessages[] = {u"Header and Footer",
-                                        u"From edge:",
-                                        u"&Header:",
-                                        u"&Footer:",
-                                        u"Special headers and footers:",
-                                        u"For the f&irst page",
-                                        u"For &odd and even pages"};
-
-const char16_t* UnitsLongName(TRVUnits Units) {
-  switch (Units) {
-    case rvuInches: return u"inches";
-    case rvuCentimeters: return u"centimeters";
-    case rvuMillimeters: return u"millimeters";
-    case rvuPicas: return u"picas";
-    case rvuPixels: return u"pixels";
-    case rvuPoints: return u"points";
-  }
-  return u"";
-}
-
-}  // namespace srvdialogbase_detail
-
-TRVAControlPanel* MainRVAControlPanel() {
-  static TRVAControlPanel* panel = new TRVAControlPanel(nullptr);
-  return panel;
-}
-
-UnicodeString GetRVAMessage(TRVAMessageID Id, TRVAControlPanel*) { return srvdialogbase_detail::RVAMessages[Id]; }
-UnicodeString GetRVAMessageText(TRVAMessageID Id, TRVAControlPanel* ControlPanel) {
-  return GetRVAMessage(Id, ControlPanel);
-}
-UnicodeString GetRVAMessagePadded(TRVAMessageID Id, TRVAControlPanel* ControlPanel) {
-  return u" " + GetRVAMessage(Id, ControlPanel) + u" ";
-}
-
-UnicodeString GetSRVAMessage(TSRVAMessageID Id, TRVAControlPanel*) { return srvdialogbase_detail::SRVAMessages[Id]; }
-
-UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units, TRVAControlPanel*) {
-  return u" " + Text + u", " + UnicodeString(srvdialogbase_detail::UnitsLongName(Units)) + u" ";
-}
-
-UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Id, TRVUnits Units, TRVAControlPanel* ControlPanel) {
-  return FormatTextWithUnits(GetSRVAMessage(Id, ControlPanel), Units, ControlPanel);
-}
-
 // ---- spin edit ----------------------------------------------------------------------------------
 
 TRVSpinEdit::TRVSpinEdit(TComponent* AOwner) : TEdit(AOwner) { SetValue(0); }
@@ -158,9 +107,6 @@ void TfrmRVBase::FormCreate() {
 void TfrmRVBase::UpdateLengthSpinEdit(TRVSpinEdit* Edit) {
   switch (FControlPanel->UnitsDisplay) {
     case rvuInches:
-      Edit->Increment = 0.1;
-      Edit->Digits = 2;
-      break;
     case rvuCentimeters:
       Edit->Increment = 0.1;
       Edit->Digits = 2;

@@ -9,56 +9,15 @@
 #include "engine/foundation/RVFuncs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "ui/actions/RVAControlPanel.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/SRVALocalize.h"
 
 class TCustomImageList;
 
-// The shared settings the dialogs follow: the units lengths are shown in.
-class TRVAControlPanel : public TComponent {
- public:
-  explicit TRVAControlPanel(TComponent* AOwner) : TComponent(AOwner) {}
-  TRVUnits UnitsDisplay = rvuCentimeters;
-};
-// The panel dialogs use when they are given none (made on first use, lives with the process).
-TRVAControlPanel* MainRVAControlPanel();
-
-// Interface texts of the dialogs.
-enum TRVAMessageID {
-  rvam_btn_OK,
-  rvam_btn_Cancel,
-  rvam_pg_Title,
-  rvam_pg_MarginsMM,
-  rvam_pg_Left,
-  rvam_pg_Top,
-  rvam_pg_Right,
-  rvam_pg_Bottom,
-  rvam_pg_MirrorMargins,
-  rvam_pg_Orientation,
-  rvam_pg_Portrait,
-  rvam_pg_Landscape,
-  rvam_pg_Paper,
-  rvam_pg_Size,
-  rvam_pg_Source
-};
-UnicodeString GetRVAMessage(TRVAMessageID Id, TRVAControlPanel* ControlPanel);
-// The text for radio items (as GetRVAMessage).
-UnicodeString GetRVAMessageText(TRVAMessageID Id, TRVAControlPanel* ControlPanel);
-// With a blank before and after (group-box captions).
-UnicodeString GetRVAMessagePadded(TRVAMessageID Id, TRVAControlPanel* ControlPanel);
-
-// Interface texts of the page-layout editor.
-enum TSRVAMessageID {
-  srvam_ps_HeaderFooter,
-  srvam_ps_FromEdge,
-  srvam_ps_Header,
-  srvam_ps_Footer,
-  srvam_ps_SpecialHF,
-  srvam_ps_SpecialHFFirst,
-  srvam_ps_SpecialHFOddEven
-};
-UnicodeString GetSRVAMessage(TSRVAMessageID Id, TRVAControlPanel* ControlPanel);
-// " text, units " : a blank, the text, the list separator, a blank, the units' long name, a blank.
-UnicodeString FormatTextWithUnits(const UnicodeString& Text, TRVUnits Units, TRVAControlPanel* ControlPanel);
-UnicodeString GetSRVAMessageWithUnits(TSRVAMessageID Id, TRVUnits Units, TRVAControlPanel* ControlPanel);
+// The dialogs follow the actions library's control panel (ui/actions/RVAControlPanel.h: the
+// language and the display units; a null panel is the default one) and show the catalogue's texts
+// (GetRVAMessage, GetSRVAMessage, GetSRVAMessageWithUnits of ui/texts).
 
 // An edit box for a number: Up and Down step it by Increment within MinValue..MaxValue. An empty
 // box is indeterminate (no value to apply). A value set keeps its full precision until the text

@@ -150,6 +150,13 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   const bool other = (FRVHeader && root == FRVHeader->GetRVData()) || (FRVFooter && root == FRVFooter->GetRVData()) ||
                      (FRVNote && root == FRVNote->GetRVData());
   if (!main && !other) return;
+  // Text typed into lines that kept their places: the pages are as they were (unless they were
+  // already due before this format), and the reformat invalidated the lines it changed.
+  if (main && E->GetEditRVData()->LinesKeptPlaces && !FPaginationDueBeforeFormat && IsReady() &&
+      FState.Contains(srvs_CanCalculatePage)) {
+    FState.Exclude(srvs_NeedsPagination);
+    return;
+  }
   const bool busyScroll = FState.Contains(srvs_BusyScroll);
   FState.Include(srvs_BusyScroll);
   struct TRestore {

@@ -167,11 +167,20 @@ void TSViroZereEdit::FormatMainEditor(bool Full) {
   if (FFormatDC) SetDeviceResolution(FFormatDC, 96, 96);
   // The engine's report of the format may have made the pages already.
   const unsigned runs = FPaginationRuns;
-  if (Full)
+  if (Full) {
     E->Format();
-  else
+    FFullLayoutInputs = MainLayoutInputs();
+  } else if (!FReuseFullLayout || E->GetRVData()->State.Contains(rvstEditorUnformatted) ||
+             MainLayoutInputs() != FFullLayoutInputs) {
     E->Reformat();
+  }
   if (FPaginationRuns == runs) CalculatePageCount();
+}
+
+TSViroZereEdit::TMainLayoutInputs TSViroZereEdit::MainLayoutInputs() const {
+  TCustomViroZereEdit* E = FViroZereEdit;
+  return {E->GetLeftMargin(),   E->GetTopMargin(),    E->GetRightMargin(),        E->GetBottomMargin(),
+          E->GetMinTextWidth(), E->GetMaxTextWidth(), E->GetRVData()->ItemCount()};
 }
 
 void TSViroZereEdit::RefreshData() {
@@ -331,6 +340,8 @@ void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
     if (canCallOnChange) FState.Include(srvs_CanCallOnChange);
     if (canUpdate) SetCanUpdate(true);
   });
+  // Only a layout made by this call may stand for the page format's reformat below.
+  if (Full) FFullLayoutInputs = {.Items = -1};
   SetRVMargins(Full);
   FState.Include(srvs_CanCalculatePage);
   // A document read since the header and footer editors were last loaded (a file opened before
@@ -340,7 +351,14 @@ void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
     GetSubDocuments()->InvalidateFormattingStreams();
     LoadHeaderFooterEditors(/*KeepPendingEdits=*/true);
   }
-  if (Full && FPageProperty) FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
+  if (Full && FPageProperty) {
+    // The page format applied again gives the page the format's own size and raises the format's
+    // events. Where that leaves the main editor's margins and text width as the layout above had
+    // them, the layout stands: the document is not laid out a second time.
+    FReuseFullLayout = true;
+    TAtExit reuse([this] { FReuseFullLayout = false; });
+    FPageProperty->SetPageFormat(FPageProperty->GetPageFormat());
+  }
 }
 
 void TSViroZereEdit::Format() { FormatWithoutChangeEvents(true); }

@@ -441,7 +441,9 @@ TCustomViroZereEdit* TSViroZereEdit::PrepareHeaderFooterPaintEditor(int PageNo, 
   if (doc == (Header ? GetCurHeader() : GetCurFooter()) && (Header ? FRVHeader : FRVFooter))
     return Header ? FRVHeader : FRVFooter;
   if (!RVHFPaint) return nullptr;
-  RVHFPaint->Clear();
+  // The band of every page drawn passes through this editor: its document goes, the runs kept
+  // for painting the pages stay.
+  RVHFPaint->GetRVData()->Clear();
   SetRVHVSize(RVHFPaint, true, false, false);
   GetSubDocuments()->SaveToSRV(Header ? GetHeaderType(PageNo) : GetFooterType(PageNo), true, true);
   return RVHFPaint;

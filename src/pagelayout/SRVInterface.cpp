@@ -67,8 +67,10 @@ void TRVSRVInterface::DoOnRepaintRect(TObject* ViroZere, const TRect& R) {
 }
 
 void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
-  if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit)
+  if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit) {
+    FOwner->FPaginationDueBeforeFormat = FOwner->FState.Contains(srvs_NeedsPagination);
     FOwner->FState.Include(srvs_NeedsPagination);
+  }
 }
 
 void TRVSRVInterface::DoOnFormat(TCustomRVData* RVData) {

@@ -361,7 +361,9 @@ void TSViroZereEdit::LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVIt
   TFlagGuard update(FState, srvs_CanUpdate, false);
   Editor->SetNoteText(note->GetNoteText());
   if (Drain) {
-    Editor->Clear();
+    // Only the document goes: a note taken into an editor to be measured or drawn is no new
+    // document, and the runs the thread keeps for painting the pages stay.
+    Editor->GetRVData()->Clear();
     Editor->GetRVData()->DrainFrom(body);
   } else {
     TRVMemoryStream m;

@@ -45,6 +45,15 @@ struct TPageMapping {
   TPageMapping& operator=(const TPageMapping&) = delete;
 };
 
+// The window shows the buffer from the view's client rectangle on: a part of the buffer that
+// changed is shown again by invalidating only that part of the window.
+void InvalidateShown(TSViroZereEdit& Control, const TRect& Client, const TRect& BufferPart) {
+  if (!Control.HandleAllocated() || BufferPart.IsEmpty()) return;
+  const RECT r = TRect(BufferPart.Left + Client.Left, BufferPart.Top + Client.Top, BufferPart.Right + Client.Left,
+                       BufferPart.Bottom + Client.Top);
+  InvalidateRect(Control.GetHandle(), &r, FALSE);
+}
+
 // The canvas's state (clip, objects, mapping) as it was, however the drawing ends.
 struct TDCKeeper {
   HDC DC;
@@ -208,8 +217,19 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
   {
     srvpaint_detail::TDCKeeper keep(Canvas);
     IntersectClipRect(dc, left, textTop, right, bottom - band.Top + headerOffs);
-    data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX, extraY, first,
-                  last, nullptr, nullptr, ForMetafile);
+    // On the screen only the lines that meet the part being repainted are drawn (a typed key
+    // repaints its line, not the page): the clip, in the editor's client coordinates, with a
+    // margin for the rounding of a zoomed page's pixels.
+    TRect lines(0, 0, 0, 0);
+    RECT box{};
+    const int kind = Printing || ForMetafile ? ERROR : GetClipBox(dc, &box);
+    if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && box.Right > box.Left && box.Bottom > box.Top) {
+      constexpr int margin = 20;
+      lines = TRect(box.Left + extraX - margin, box.Top + extraY - margin, box.Right + extraX + margin,
+                    box.Bottom + extraY + margin);
+    }
+    data->PaintTo(Canvas, lines, /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false, Printing,
+                  UseWordPainters, extraX - lines.Left, extraY - lines.Top, first, last, nullptr, nullptr, ForMetafile);
     // The hyperlinks drawn, for the application to decorate.
     if (OnDrawHyperlink && FState.Contains(srvs_UseDrawHyperlinksEvent)) {
       TRVStyle* st = data->GetRVStyle();
@@ -508,6 +528,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
 
   // The caret is taken out of the picture first (the rebuilt part may cover only some of it)
   // and drawn again at the end.
+  const TRect caretTakenOut = FPaintedCaretRect;
   if (!FPaintedCaretRect.IsEmpty()) {
     srvpaint_detail::InvertColumns(c, FPaintedCaretRect, CaretPen.GetColor());
     FPaintedCaretRect = TRect(0, 0, 0, 0);
@@ -618,7 +639,17 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     c->Brush().SetStyle(bsSolid);
   }
   if (OnPaint) OnPaint(this, c, false);
-  Invalidate();
+  // The window shows what was rebuilt and where the caret was taken out (the caret drawn again
+  // below shows itself).
+  // Whatever may draw outside the rebuilt part shows the whole buffer.
+  const bool beyondPart = OnPaint || PSPaintPage || (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
+                          (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
+  if (total || beyondPart) {
+    Invalidate();
+  } else {
+    srvpaint_detail::InvalidateShown(*this, client, area);
+    srvpaint_detail::InvalidateShown(*this, client, caretTakenOut);
+  }
   if (!FCaretRect.IsEmpty() && !restore.Busy) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
@@ -672,7 +703,9 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
   } else {
     FPaintedCaretRect = TRect(0, 0, 0, 0);
   }
-  if (!old.IsEmpty() || show) Invalidate();
+  // Only the columns that changed are shown again.
+  srvpaint_detail::InvalidateShown(*this, Pages.ClientRect, old);
+  if (show) srvpaint_detail::InvalidateShown(*this, Pages.ClientRect, r);
 }
 
 void TSViroZereEdit::WidenInnerEditors() {

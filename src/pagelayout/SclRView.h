@@ -1228,10 +1228,22 @@ class TSViroZereEdit : public TCustomRVControl {
   // Whether any inner editor is formatting now.
   bool AnyEditorFormatting() const;
   void FormatMainEditor(bool Full);
+  // What the main editor's layout depends on beside its document: margins, text widths, items.
+  struct TMainLayoutInputs {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0, MinTextWidth = 0, MaxTextWidth = 0, Items = 0;
+    bool operator==(const TMainLayoutInputs&) const = default;
+  };
+  TMainLayoutInputs MainLayoutInputs() const;
+  // Set while Format applies the page format after its full layout: a reformat asked for then
+  // with the inputs of that layout (FFullLayoutInputs) finds the layout standing.
+  bool FReuseFullLayout = false;
+  TMainLayoutInputs FFullLayoutInputs;
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
   unsigned FPaginationRuns = 0;  // counts the paginations that ran
+  // The pages were already due to be made again when the main editor's last format began.
+  bool FPaginationDueBeforeFormat = false;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).

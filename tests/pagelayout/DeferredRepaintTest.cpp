@@ -285,7 +285,7 @@ TEST_F(DeferredRepaint, TextBeingComposedShowsAtTheCaretOnThePage) {
   Main->HandleNeeded();
   Main->Format();
   Main->SetSelectionBounds(0, 5, 0, 5);  // after "Some"
-  Main->GetEditRVData()->ChangeCaret(false, false, false, false);
+  Main->GetEditRVData()->ChangeCaret();
   SetKeyboardLayoutLanguage(0x0409);
   SendInputMethodEvent(Main->GetHandle(), u"ka", u"");
   TRect shown;

@@ -272,7 +272,7 @@ TEST_F(PageLayoutOnPages, ShiftPageKeysExtendTheSelectionFromWhereItStarted) {
   TRVEditRVData* d = e->GetEditRVData();
   // In one document: from the anchor to the caret.
   d->SetCaretAtItem(2, 3);
-  d->ChangeCaret(false, false, false, false);
+  d->ChangeCaret();
   WORD key = 34;
   e->OnKeyDown(e, key, TShiftState{ssShift});
   EXPECT_EQ(key, 0);  // the page key is the control's
@@ -296,7 +296,7 @@ TEST_F(PageLayoutOnPages, ShiftPageKeysExtendTheSelectionFromWhereItStarted) {
   TCustomViroZereEdit* cell = e->GetTopLevelEditor();
   ASSERT_NE(cell, e);
   cell->GetEditRVData()->SetCaretAtItem(0, 2);
-  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
+  cell->GetEditRVData()->ChangeCaret();
   key = 34;
   e->OnKeyDown(e, key, TShiftState{ssShift});
   table->CloseInplace(true);

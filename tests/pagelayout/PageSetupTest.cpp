@@ -106,7 +106,7 @@ TEST_F(PageSetup, LengthsShowInTheDisplayUnitsAndGoBackUnchanged) {
   TfrmSRVPageSetup D(nullptr, &Panel);
   // The padded catalogue text cut before "(" and trimmed, then formatted with the units.
   EXPECT_EQ(D.gbMargins->GetCaption(), u"  Margins, inches ");
-  EXPECT_EQ(D.gbHeaderFooter->GetCaption(), u" Header and Footer, inches ");
+  EXPECT_EQ(D.gbHeaderFooter->GetCaption(), u" Headers and Footers, inches ");
   D.Init(SRV.get(), {});
   EXPECT_EQ(D.seLeft->GetText(), u"1");
   EXPECT_EQ(D.seRight->GetText(), u"0.59");  // 15 mm

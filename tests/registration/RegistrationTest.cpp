@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/document/RVAnimatorLink.h"
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEditHTMLHook.h"
 #include "engine/foundation/RVClipboard.h"
@@ -67,6 +68,10 @@ TEST(Registration, ClipboardFormatsDrawingBackEndsAndAnimators) {
   EXPECT_NE(MakeAnimatorProc, nullptr);
   // The editor pastes and drops HTML through the HTML import.
   EXPECT_NE(RVInsertHTMLBlockHook, nullptr);
+  // The engine writes RTF, HTML and DOCX through the format libraries' writers.
+  EXPECT_TRUE(RVHasRTFWriter());
+  EXPECT_TRUE(RVHasHTMLWriter());
+  EXPECT_TRUE(RVHasDocXWriter());
 }
 
 TEST(Registration, SpellingComponentByName) {

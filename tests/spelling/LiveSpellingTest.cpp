@@ -138,7 +138,7 @@ TEST_F(LiveSpellingTest, AnEditedWordIsCheckedAgainAfterTypingPauses) {
 
   // "brwn" corrected by typing "o" into it: checked again once the caret moves on.
   Data->SetCaretAtItem(0, 13);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   Editor->Perform(WM_CHAR, u'o', 0);
   ASSERT_EQ(Data->GetItemTextW(0), u"The quick brown fox");
   Key(VK_RIGHT);
@@ -148,7 +148,7 @@ TEST_F(LiveSpellingTest, AnEditedWordIsCheckedAgainAfterTypingPauses) {
   // Wrong words typed at the end of the document, an English and a Russian one, are marked after
   // the pause; the worker's calls are served while the keys come.
   Data->SetCaretAtItem(1, 19);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   for (char16_t c : std::u16string(u" qwk and превет ")) {
     Editor->Perform(WM_CHAR, c, 0);
     CheckSynchronize(0);

@@ -187,7 +187,7 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
   ASSERT_NE(cell, Editor.get());
   cell->GetEditRVData()->SetCaretAtItem(0, 10);
-  cell->GetEditRVData()->ChangeCaret(false, false, false, false);
+  cell->GetEditRVData()->ChangeCaret();
   for (char16_t c : std::u16string(u" qwk ")) EXPECT_NO_THROW(cell->Perform(WM_CHAR, c, 0)) << static_cast<char>(c);
   ASSERT_EQ(cell->GetRVData()->GetItemTextW(0), u"two wrold qwk ");
   ASSERT_TRUE(WaitParked());

@@ -587,25 +587,14 @@ class TCustomRVData : public TPersistent,
 
   // ---- layout record, save scope, blocks and progress ----
   int GetRVFSaveScope(bool SelectionOnly);
-  // ==== DOCX parts (RVDocXParts.cpp) ====
-  // The package's parts besides the body, each with its XML declaration: numbering (the
-  // header/footer documents may be null), font table, styles, settings (always written, true) and
-  // core properties (false when there is nothing to write).
-  void SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* SavingData, TCustomRVData* EvenPagesFooter,
-                          TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter,
-                          TCustomRVData* FirstPageHeader, TCustomRVData* Footer, TCustomRVData* Header);
-  void SaveOOXMLFontTableToStream(TStream* Stream);
-  void SaveOOXMLStylesToStream(TStream* Stream);
-  bool SaveOOXMLDocumentSettingsToStream(TStream* Stream, bool SaveColor);
-  bool SaveOOXMLCorePropertiesToStream(TStream* Stream);
-
-  // ==== DOCX body writer (RVDocXBody.cpp) ====
+  // ==== DOCX (written by formats_docx, reached through RVFormatWriters.h) ====
+  // Each raises EViroZereError when no DOCX writer is installed (RegisterDocX).
   // Writes the items (the selection with SelectionOnly) as WordprocessingML paragraphs, runs and
   // block elements. RootDocument adds the declaration, the root element and, in the main part,
   // the body and final section properties; InCell makes the content end with a paragraph.
-  virtual void SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeString& Path,
-                                         TRVDocXSavingData* SavingData, TObject* Background, TColor Color,
-                                         bool HiddenParent, bool InCell, bool RootDocument, bool SelectionOnly);
+  void SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeString& Path, TRVDocXSavingData* SavingData,
+                                 TObject* Background, TColor Color, bool HiddenParent, bool InCell, bool RootDocument,
+                                 bool SelectionOnly);
   // An empty bookmark for a named checkpoint (advances BookmarkIndex); empty without a name.
   TRVAnsiString GetOOXMLCheckpointStr(TRVCPInfo* CP, TRVDocXSavingData* SavingData);
 
@@ -724,92 +713,62 @@ class TCustomRVData : public TPersistent,
   int FFirstParaLevel = -1;
   int CPCount = 0;
 
-  // ==== RTF writer (RVRTFWrite.cpp) ====
+  // ==== RTF (written by formats_rtf, reached through RVFormatWriters.h) ====
   // Writes the document, its selection or, below the top (Level > 0), a sub-document as RTF. At
   // level 0 with CompleteDocument the header (tables, style sheet, list tables, page settings,
   // headers and footers) comes first and the closing brace last; below, only the items, with the
   // tables of the top level in SavingData. False when writing failed (what was written stays).
-  virtual bool SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
-                               TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
-                               bool HiddenParent, TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
-                               TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
-                               TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
+  // Raises EViroZereError when no RTF writer is installed (RegisterRTF).
+  bool SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
+                       TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument, bool HiddenParent,
+                       TCustomRVData* Header = nullptr, TCustomRVData* Footer = nullptr,
+                       TCustomRVData* FirstPageHeader = nullptr, TCustomRVData* FirstPageFooter = nullptr,
+                       TCustomRVData* EvenPagesHeader = nullptr, TCustomRVData* EvenPagesFooter = nullptr);
   // Through the foundation's safe save: a failed save leaves the previous file whole.
   bool SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background, TColor Color);
+  // The font table of the text styles (StyleToFont: the font of each), of the style templates (made
+  // when the root uses them) and of the list levels with fonts.
   void MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
                      std::unique_ptr<TRVIntegerList>& StyleTemplateToFont);
+  // The colours of the style sheet (with clWindowText first when AddDefColors) and one override
+  // count per list style: the tables of the RTF and the DOCX writers before the items add theirs.
   void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors);
   // What the document's non-text items need in the tables (and one override per restarting marker).
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
-  // The list table and the list override table; turns the count list into first override numbers.
-  void SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideOffsetsList,
-                          TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
-                          TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
-                          TCustomRVData* EvenPagesFooter);
   // Set by an item (a table) that ended its own paragraph: the next paragraph writes no "\par".
   bool RTFSkipPar = false;
 
-  // ==== HTML writer (RVHTMLWrite.cpp) ====
+  // ==== HTML (written by formats_html, reached through RVFormatWriters.h) ====
+  // Each raises EViroZereError when no HTML writer is installed (RegisterHTML).
   // HTML whose formatting is carried by tags and attributes. Background: an IRVFBackground or nil;
   // margins in pixels; Bullets: the rendered bullet pictures of the whole save (nil: a list of
   // this call); imgSaveNo counts the picture files written. False when writing failed (the stream
   // keeps what was written).
-  virtual bool SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, TObject* Background,
-                                int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor Color,
-                                const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix,
-                                const TRVUnicodeString& Title);
+  bool SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, TObject* Background,
+                        int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor Color,
+                        const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix,
+                        const TRVUnicodeString& Title);
   // The file form: written beside FileName and put in its place only when the whole save worked.
   bool SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background, int Bottom,
                 int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
                 const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix);
-  // The location of the saved background picture (slashes only); empty when none was saved.
-  TRVUnicodeString SaveBackgroundToHTML(TGraphic* Bitmap, TColor Color, bool OverrideImages, int& imgSaveNo,
-                                        const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Path);
-  // The next item continues the line as a text item that begins with a blank.
-  bool NextItemFromSpace(int ItemNo);
-  // "<a href=...>" of a hyperlink item (ClassAttr: " class=..." or empty); empty without target
-  // and extras.
-  TRVAnsiString GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString& ClassAttr, const TRVSaveOptions& SaveOptions);
-  void SaveHTMLCheckpoint(TStream* Stream, TRVCPInfo* CP, const TRVSaveOptions& SaveOptions, bool LineStart,
-                          const TRVUnicodeString& Prefix, int& Counter);
-  TRVAnsiString GetTextItemHTML(const TRVUnicodeString& Path, int ItemNo, const TRVSaveOptions& SaveOptions);
-  // Footnotes, endnotes or sidenotes (NoteKind: the item kind) after a root document's body.
-  void SaveHTMLNotes(TStream* Stream, int NoteKind, bool UseCSS, const TRVUnicodeString& Path,
-                     const TRVUnicodeString& ImagesPrefix, int& imgSaveNo, TColor Color,
-                     const TRVSaveOptions& SaveOptions, TRVList* Bullets, TRVHTMLListCSSList* ListBullets);
-  bool TextStyleFitsHTML(int StyleNo);
-  // The named anchor of a note in the notes section ("_footnote3"); empty for other items.
-  TRVUnicodeString GetNoteHTMLAnchorName(TCustomRVItemInfo* Note);
-
- private:
-  void SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, int& imgSaveNo, TColor Color,
-                    const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix);
-
- public:
-
-  // ==== CSS-styled HTML writer (RVHTMLWriteCSS.cpp) ====
   // HTML formatted by CSS: the style sheet's classes in the head (or a linked ExternalCSS), or
   // inline style attributes with rvsoInlineCSS. ListBullets and Bullets: the lists of the whole
   // save (nil: lists of this call). CurrentFileColor: the background under the text being written.
-  virtual bool SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
-                                  TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
-                                  int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
-                                  const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
-                                  const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
-                                  const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title);
+  bool SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
+                          TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
+                          int& imgSaveNo, TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
+                          const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ExternalCSS,
+                          const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ImagesPrefix,
+                          const TRVUnicodeString& Title);
   bool SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background, int Bottom,
                   int Right, int Top, int Left, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
                   const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
                   const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
                   const TRVUnicodeString& ImagesPrefix);
-
- private:
-  void SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
-                      TRVList* Bullets, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
-                      const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
-                      const TRVUnicodeString& ImagesPrefix);
-
- public:
+  // The named anchor of a note in the notes section ("_footnote3"); empty for other items
+  // (RVHTMLPieces.cpp: the note items link to it).
+  TRVUnicodeString GetNoteHTMLAnchorName(TCustomRVItemInfo* Note);
 
  protected:
   // Items that continue a line after the last item; the add rule of AddItem and DoAddItem.

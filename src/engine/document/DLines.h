@@ -181,9 +181,11 @@ template <>
 TRVDrawLineInfoClass RVDrawLineInfoClassOf<TRVFloatingDrawLineInfo>();
 TRVDrawLineInfoClass RVDrawLineInfoClassOfKind(int KindCode);
 // The floating draw item behind d, or nil.
+// The kind code says it without a cast through the class tree: the formatter asks every draw
+// item below an edit when it moves them.
 inline TRVFloatingDrawLineInfo* AsFloatingDrawItem(TRVDrawLineInfo* d) {
-  return dynamic_cast<TRVFloatingDrawLineInfo*>(d);
+  return d && d->GetKindCode() == 4 ? static_cast<TRVFloatingDrawLineInfo*>(d) : nullptr;
 }
 inline const TRVFloatingDrawLineInfo* AsFloatingDrawItem(const TRVDrawLineInfo* d) {
-  return dynamic_cast<const TRVFloatingDrawLineInfo*>(d);
+  return d && d->GetKindCode() == 4 ? static_cast<const TRVFloatingDrawLineInfo*>(d) : nullptr;
 }

@@ -4,7 +4,7 @@
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
-#include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVFileFuncs.h"

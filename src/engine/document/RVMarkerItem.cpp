@@ -266,8 +266,9 @@ void TRVMarkerItemInfo::ApplyMarkerFont(TCanvas* Canvas, TRVListLevel* L, TCusto
 
 void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* sad,
                                       bool ForMinWidth, int& AWidth, int& AHeight, int& ADescent, int& AOverhang,
-                                      int& AMarkerOffset, int& AMinWidth) {
+                                      int& AMarkerOffset, int& AMinWidth, const TSize* KnownTextSize, TSize* TextSize) {
   AWidth = AHeight = ADescent = AOverhang = AMarkerOffset = AMinWidth = 0;
+  if (TextSize) *TextSize = TSize(0, 0);
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
   TRVListLevel* L = GetLevelInfo(st);
   if (!L || ListNo < 0 || Level < 0) return;
@@ -280,6 +281,10 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
       w = ScreenToDeviceX(w, *sad);
       h = ScreenToDeviceY(h, *sad);
     }
+  } else if (KnownTextSize && L->ListType != rvlstUnicodeBullet && !DisplayString.empty()) {
+    w = KnownTextSize->cx;
+    h = KnownTextSize->cy;
+    ADescent = FDescent;
   } else if (Canvas) {
     ApplyMarkerFont(Canvas, L, ARVData, st, true);
     gi->SetTextAlign(Canvas, TA_LEFT | TA_TOP);
@@ -291,6 +296,7 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
     h = s.empty() ? tm.tmHeight : sz.cy;
     ADescent = tm.tmDescent;
   }
+  if (TextSize) *TextSize = TSize(w, h);
   int left = 0, right = 0;
   switch (L->MarkerAlignment) {
     case rvmaLeft: right = w; break;
@@ -325,7 +331,8 @@ void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo* dli, TCanvas* Can
   auto* j = dynamic_cast<TRVJustifyDrawLineInfo*>(dli);
   if (!j) throw EViroZereError("Incorrect drawing item type for a marker");
   int w, h, d, o, m, mw;
-  MeasureMarker(Canvas, ARVData, sad, false, w, h, d, o, m, mw);
+  TSize textSize(0, 0);
+  MeasureMarker(Canvas, ARVData, sad, false, w, h, d, o, m, mw, nullptr, &textSize);
   j->Width = w;
   j->Height = h;
   j->SetMarkerOffset(m);
@@ -336,7 +343,21 @@ void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo* dli, TCanvas* Can
     FHeight = h;
     FDescent = d;
     FOverhang = o;
+    // The text's own size: the measured height of a non-empty text, and its width, which the
+    // alignment places within the marker's width.
+    if (MeasuresDisplayString(ARVData ? ARVData->GetRVStyle() : nullptr) && !DisplayString.empty() && Canvas) {
+      MeasuredText = DisplayString;
+      MeasuredTextSize = textSize;
+    } else {
+      MeasuredText.clear();
+    }
   }
+}
+
+bool TRVMarkerItemInfo::MeasuresDisplayString(TRVStyle* ARVStyle) const {
+  if (ListNo < 0 || Level < 0) return false;
+  TRVListLevel* L = GetLevelInfo(ARVStyle);
+  return L && L->ListType != rvlstPicture && !IsImageListType(L->ListType) && L->ListType != rvlstUnicodeBullet;
 }
 
 void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInfo* dli, TCustomRVData* ARVData,

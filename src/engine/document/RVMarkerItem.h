@@ -86,10 +86,22 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                   TRVHTMLListCSSList* ListBullets) override;
 
   // Measures the marker: width, height, descent, overhang and marker offset; all 0 without a level.
+  // KnownTextSize, when given, is the size of the marker's text on Canvas, known from another
+  // marker of the same level that measured that very text on it (the descent is then the
+  // marker's own last one: the level's font did not change); the text is not measured again.
+  // TextSize, when given, receives the text's size (0 x 0 for a picture or no level).
   void MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* sad, bool ForMinWidth,
-                     int& AWidth, int& AHeight, int& ADescent, int& AOverhang, int& AMarkerOffset, int& AMinWidth);
+                     int& AWidth, int& AHeight, int& ADescent, int& AOverhang, int& AMarkerOffset, int& AMinWidth,
+                     const TSize* KnownTextSize = nullptr, TSize* TextSize = nullptr);
+  // Whether the marker's layout takes the size of DisplayString (a numbered level's text).
+  bool MeasuresDisplayString(TRVStyle* ARVStyle) const;
 
   int FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
+  // The text the marker's last screen layout measured (empty when it measured none: no text, a
+  // picture, a printing layout only) and its size: a renumbering that gives a marker the text
+  // another marker of its level was measured with needs no measuring.
+  TRVUnicodeString MeasuredText;
+  TSize MeasuredTextSize{0, 0};
   int FCachedIndexInList = -1;
   int ListNo = -1;
   int Level = -1;

@@ -1,6 +1,6 @@
 // A list marker written inline as paragraph text (markers as text) in both HTML writers.
 #include "engine/document/CustomRVData.h"
-#include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVFuncs.h"

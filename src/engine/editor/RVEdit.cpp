@@ -209,7 +209,7 @@ void TCustomViroZereEdit::SetReadOnly(bool Value) {
     else
       Data->ClearJumpsInfo();
   }
-  GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, false);
+  GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   Invalidate();
 }
 int TCustomViroZereEdit::GetCustomCaretInterval() { return GetEditRVData()->GetRootEditProperties()->CustomCaretInterval; }
@@ -281,7 +281,7 @@ void TCustomViroZereEdit::Dispatch(TMessage& Message) {
       if (IsDestroying() || !Data) return;
       Data->PrepareForEdit();
       if (GetStyle() && !Data->NotFormatted() && !Data->GetAbsoluteRootData()->State.Contains(rvstClearing)) {
-        Data->ChangeCaret(true, false, true, false);
+        Data->ChangeCaret({rvccForceCreate, rvccDontChangeStyle});
         Invalidate();
       }
       return;

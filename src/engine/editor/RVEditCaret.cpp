@@ -101,7 +101,10 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
   }
 }
 
-void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore) {
+void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
+  const bool ScrollToCaret = Options.Contains(rvccScrollToCaret);
+  const bool DontChangeStyle = Options.Contains(rvccDontChangeStyle);
+  const bool RefreshBefore = Options.Contains(rvccRefreshBefore);
   if (State.Contains(rvstSkipFormatting)) return;
   TCustomViroZereEdit* editor = GetEditor();
   TRVScroller* control = GetScroller();

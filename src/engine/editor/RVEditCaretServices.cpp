@@ -169,7 +169,7 @@ void TRVEditRVData::DoOnSelection(bool AllowScrolling) {
     OnChangeCaretLine(FSelEndOffs - 2);
   }
   CreateResizer();
-  ChangeCaret(false, AllowScrolling, false, false);
+  ChangeCaret(AllowScrolling ? TRVCaretChangeOptions{rvccScrollToCaret} : TRVCaretChangeOptions{});
   ResetAniBackground();
 }
 

@@ -382,7 +382,7 @@ bool TRVEditRVData::DeleteSelection_() {
       }
       CaretDrawItemNo = dNo;
       OnChangeCaretLine(dOffs - 2);
-      ChangeCaret(false, true, true, false);
+      ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
     }
 
     // 12. A paragraph joined from two takes the style of the first; counters after it renumber.

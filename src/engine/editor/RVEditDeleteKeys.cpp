@@ -129,7 +129,7 @@ void PlaceCaret(TRVEditRVData& D, int ItemNo, int ItemOffs, bool ApplyPara) {
     ItemOffs = D.GetOffsBeforeItem(ItemNo);
   }
   D.SetCaretAtItem(ItemNo, ItemOffs);
-  D.ChangeCaret(false, true, false, true);
+  D.ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
   if (ApplyPara) D.ApplyParaStyle(D.GetCurParaStyleNo(), rvscParaStyle, false, false);
 }
 
@@ -513,7 +513,7 @@ void DeleteInsideLine(TRVEditRVData& D, bool Ctrl, bool MovedFromLineEnd) {
   D.CaretToItem(savedNo, savedOffs);
   auto restore = [&] {
     if (savedNo >= 0 && savedNo < D.ItemCount()) D.SetCaretAtItem(savedNo, savedOffs);
-    D.ChangeCaret(false, true, false, true);
+    D.ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
   };
   if (Ctrl) {
     // The word after the caret: in this draw item, or in the next one when the caret stands at
@@ -556,7 +556,7 @@ void DeleteInsideLine(TRVEditRVData& D, bool Ctrl, bool MovedFromLineEnd) {
     ++D.CaretOffs;
   }
   if (D.OnBackSpacePress_(false, true, false, 0))
-    D.ChangeCaret(false, true, false, true);
+    D.ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
   else
     restore();
 }
@@ -616,7 +616,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool MultiDelete, bool FromNext
       CaretOffs = CharEnds.Count() - 1;
       if (!OnBackSpacePress_(Ctrl, MultiDelete, true, 0) && savedNo >= 0 && savedNo < ItemCount())
         SetCaretAtItem(savedNo, savedOffs);
-      ChangeCaret(false, true, false, true);
+      ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
       return true;
     }
   }
@@ -659,7 +659,7 @@ void TRVEditRVData::OnDeletePress_(bool Ctrl, bool MovedFromLineEnd) {
         OnChangeCaretLine(GetOffsBeforeDrawItem(nextDrawNo) - 2);
         CaretOffs = 0;
         OnDeletePress_(Ctrl, true);
-        ChangeCaret(false, true, false, true);
+        ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
       }
       return;
     }

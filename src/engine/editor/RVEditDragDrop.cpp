@@ -14,6 +14,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClipboard.h"
@@ -220,14 +221,16 @@ HRESULT TRVDropSource::QueryContinueDrag(bool EscapePressed, DWORD KeyState) {
 HRESULT TRVDropSource::GiveFeedback(DWORD /*Effect*/) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 bool TRVDropSource::HasFormatData(WORD Format) const {
+  // RTF only where the RTF library installed its writer.
   return Format && (Format == CF_TEXT || Format == CF_UNICODETEXT || Format == RVFClipboardFormat ||
-                    Format == RTFClipboardFormat);
+                    (Format == RTFClipboardFormat && RVHasRTFWriter()));
 }
 
 std::vector<WORD> TRVDropSource::Formats() const {
   std::vector<WORD> r;
   TRVEnumFormatEtc e;
   e.Next(4, r);
+  std::erase_if(r, [this](WORD f) { return !HasFormatData(f); });
   return r;
 }
 
@@ -360,7 +363,7 @@ bool TCustomViroZereEdit::OleDragEnter(int X, int Y) {
   root->GetEditRVData()->CreateDragDropCaretInfo();
   ActivateScrollTimer(true);
   OleDragOver(X, Y);
-  GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, false);
+  GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   return true;
 }
 
@@ -380,7 +383,7 @@ void TCustomViroZereEdit::OleDragLeave() {
     data->RemoveDragDropCaret();
     if (TCustomViroZereEdit* root = GetRootEditor()) root->GetEditRVData()->ReleaseDragDropCaretInfo();
   }
-  GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, false);
+  GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   TCustomViroZereEdit* root = GetRootEditor() ? GetRootEditor() : this;
   if (OnOleDragLeave) OnOleDragLeave(root);
 }
@@ -432,7 +435,8 @@ DWORD TCustomViroZereEdit::OleDrop(const TDragDataObject* DataObj, int KeyState,
   // 1. The drop position is where the drop caret stands.
   DeactivateScrollTimer();
   VScrollDelta = 0;
-  TRVDragDropCaretInfo* info = data ? data->GetDragDropCaretInfo() : nullptr;
+  // An editor always has its document data.
+  TRVDragDropCaretInfo* info = data->GetDragDropCaretInfo();
   if (!info) {
     // A drop without a drag over the window first (a drop that entered and dropped at once).
     if (!OleDragEnter(Pt.X, Pt.Y)) return DROPEFFECT_NONE;
@@ -465,7 +469,7 @@ DWORD TCustomViroZereEdit::OleDrop(const TDragDataObject* DataObj, int KeyState,
       root->Perform(WM_SETREDRAW, 1, 0);
       RefreshAll();
     }
-    GetTopLevelEditor()->GetEditRVData()->ChangeCaret(false, false, true, true);
+    GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle, rvccRefreshBefore});
   };
 
   if (!dropData || dropItemNo < 0) {

@@ -32,7 +32,7 @@ bool TextStyleHas(TRVEditRVData& D, int StyleNo, TRVProtectOption Option) {
 // right) and is shown, scrolled to, with the current styles taken from it.
 void PlaceCaretBefore(TRVEditRVData& D, int ItemNo) {
   D.SetCaretAtItem(ItemNo, D.GetOffsBeforeItem(ItemNo));
-  D.ChangeCaret(false, true, false, false);
+  D.ChangeCaret({rvccScrollToCaret});
 }
 
 void SetBackLiveSpelling(TRVEditRVData& D, int ItemNo) {

@@ -435,7 +435,7 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* Item, TRVUnicodeString& T
     CharEnds.Clear();
     CaretDrawItemNo = CaretOffs = -1;
   }
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
   DoAfterFormatAndCaretPositioning(true);
   return true;
 }

@@ -290,7 +290,7 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     D.SetCaretAtItem(First, StartOffs);
   else
     D.SetCaretAtItem(CaretNo, CaretOffs);
-  D.ChangeCaret(false, true, false, false);
+  D.ChangeCaret({rvccScrollToCaret});
   if (!Full && ParaMarker(D, First) >= 0) D.UpdateRangeAfterMarkersOrSeq(First, Last);
   SetBackLiveSpelling(D, First, StartOffs);
   D.DoAfterFormatAndCaretPositioning(true);
@@ -463,7 +463,7 @@ void TRVEditRVData::FinishStreamInsertion(int Index, int NewCount, int ItemsAdde
   if (TRVDataRootProperties* Props = GetRootProperties();
       Props && Props->UseStyleTemplates && Props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
     State.Include(rvstForceStyleChangeEvent);
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
   if (!Full) UpdateRangeAfterMarkersOrSeq(InsertPoint, LastInserted);
   DoAfterFormatAndCaretPositioning(true);
 }

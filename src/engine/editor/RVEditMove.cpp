@@ -126,7 +126,7 @@ bool Left(TRVEditRVData& D, bool Shift, bool Ctrl) {
     --D.CaretOffs;
   }
   if (Shift) D.UpdateSelectionEnd();
-  D.ChangeCaret(false, true, false, false);
+  D.ChangeCaret({rvccScrollToCaret});
   return result;
 }
 
@@ -185,7 +185,7 @@ bool Right(TRVEditRVData& D, bool Shift, bool Ctrl) {
     ++D.CaretOffs;
   }
   if (Shift) D.UpdateSelectionEnd();
-  D.ChangeCaret(false, true, false, false);
+  D.ChangeCaret({rvccScrollToCaret});
   return false;
 }
 
@@ -276,7 +276,7 @@ bool UpDown(TRVEditRVData& D, bool Down, bool Shift, bool Ctrl) {
         else
           ParagraphUp(D);
         if (Shift) D.UpdateSelectionEnd();
-        D.ChangeCaret(false, true, false, false);
+        D.ChangeCaret({rvccScrollToCaret});
       } else {
         ScrollToEdge(D, Down);
       }
@@ -284,7 +284,7 @@ bool UpDown(TRVEditRVData& D, bool Down, bool Shift, bool Ctrl) {
     }
     D.CaretOffs = edgeStop;
     D.UpdateSelectionEnd();
-    D.ChangeCaret(false, true, false, false);
+    D.ChangeCaret({rvccScrollToCaret});
     return false;
   }
   if (Ctrl) {
@@ -304,7 +304,7 @@ bool UpDown(TRVEditRVData& D, bool Down, bool Shift, bool Ctrl) {
     CaretToDrawItem(D, No, Offs);
   }
   if (Shift) D.UpdateSelectionEnd();
-  D.ChangeCaret(false, true, false, false);
+  D.ChangeCaret({rvccScrollToCaret});
   return false;
 }
 
@@ -319,7 +319,7 @@ bool TRVEditRVData::OnHomePress(bool Shift, bool Ctrl) {
   if (Ctrl) caret_move::CaretToDrawItem(*this, 0, GetOffsBeforeDrawItem(0));
   CaretOffs = 0;
   if (Shift) UpdateSelectionEnd();
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
   return Ctrl;
 }
 
@@ -331,7 +331,7 @@ bool TRVEditRVData::OnEndPress(bool Shift, bool Ctrl) {
   }
   CaretOffs = CharEnds.Count() - 1;
   if (Shift) UpdateSelectionEnd();
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
   return Ctrl;
 }
 
@@ -370,13 +370,13 @@ void Page(TRVEditRVData& D, bool Down, bool Shift) {
   CaretToDrawItem(D, No, Offs);
   if (Shift) D.UpdateSelectionEnd();
   if (!Down) {
-    D.ChangeCaret(false, !reversed, false, false);
+    D.ChangeCaret(reversed ? TRVCaretChangeOptions{} : TRVCaretChangeOptions{rvccScrollToCaret});
     if (reversed) D.ScrollTo(D.GetTransformedDItemTop(D.CaretDrawItemNo), true);
   } else if (!reversed) {
-    D.ChangeCaret(false, false, false, false);
+    D.ChangeCaret();
     D.ScrollTo(D.GetTransformedDItemTop(D.CaretDrawItemNo), true);
   } else {
-    D.ChangeCaret(false, true, false, false);
+    D.ChangeCaret({rvccScrollToCaret});
   }
 }
 
@@ -394,7 +394,7 @@ void TRVEditRVData::MoveCaretToTheBeginningOfThePrevParagraph(bool Select) {
   while (d > 0 && !IsDrawItemParaStart(d)) --d;
   caret_move::CaretToDrawItem(*this, d, GetOffsBeforeDrawItem(d));
   if (Select) UpdateSelectionEnd();
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
 }
 
 void TRVEditRVData::MoveCaretToTheEndOfTheNextParagraph(bool Select) {
@@ -406,5 +406,5 @@ void TRVEditRVData::MoveCaretToTheEndOfTheNextParagraph(bool Select) {
   while (d + 1 < n && !IsDrawItemParaStart(d + 1)) ++d;
   caret_move::CaretToDrawItem(*this, d, GetOffsAfterDrawItem(d));
   if (Select) UpdateSelectionEnd();
-  ChangeCaret(false, true, false, false);
+  ChangeCaret({rvccScrollToCaret});
 }

@@ -123,7 +123,7 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
     RestoreSelBounds(selStartItem, selEndItem, selStartOffs, selEndOffs, false);
     if (caretItemNo >= 0 && caretItemNo < ItemCount()) SetCaretAtItem(caretItemNo, caretItemOffs);
   }
-  ChangeCaret(false, true, false, true);
+  ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
   DoAfterFormatAndCaretPositioning(true);
   if (CallChange) Change();
   InvalidateDocument();

@@ -176,7 +176,8 @@ void TRVEditRVData::Do_DeleteItems(int StartItemNo, int EndItemNo, bool& FullRef
   if (EndItemNo < StartItemNo) return;
   CheckItemNo(this, StartItemNo);
   CheckItemNo(this, EndItemNo);
-  FullReformat = CalculateMinItemsWidthPlusEx(StartItemNo, EndItemNo) == DocumentWidth;
+  // Only whether the items reach the document's width matters: narrower pieces are not measured.
+  FullReformat = CalculateMinItemsWidthPlusEx(StartItemNo, EndItemNo, DocumentWidth - 1) == DocumentWidth;
   for (int i = EndItemNo; i >= StartItemNo; --i)
     if (GetItem(i)->Checkpoint) Do_DeleteCP(i);
   TRVUndoDeleteItemsInfo* info = nullptr;

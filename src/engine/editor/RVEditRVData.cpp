@@ -170,7 +170,7 @@ void TRVEditRVData::ClearJumpsInfo() {
   ClearJumps(true);
   Root->SetFlags(Root->GetFlags() - rvflUseJumps);
   State.Exclude(rvstDrawHover);
-  ChangeCaret(false, false, true, false);
+  ChangeCaret({rvccDontChangeStyle});
   InvalidateDocument();
 }
 

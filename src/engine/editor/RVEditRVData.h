@@ -79,6 +79,15 @@ class TRVEditRootProperties : public TCustomRVDataProperties {
   int CustomCaretInterval = 0;     // blink interval of the self-drawn caret; 0: the system caret
 };
 
+// What ChangeCaret does besides placing the caret, each asked for by name.
+enum TRVCaretChangeOption {
+  rvccForceCreate,      // make the caret anew (the platform's caret is remade on every change anyway)
+  rvccScrollToCaret,    // scroll the caret into view
+  rvccDontChangeStyle,  // keep the current text and paragraph styles instead of taking the caret's
+  rvccRefreshBefore,    // repaint what is pending before the caret moves (outside page layout)
+};
+using TRVCaretChangeOptions = TSet<TRVCaretChangeOption, 4>;
+
 // Handler lists that other components (rulers, actions) register on the root editor.
 class TRVEditRootEvents : public TCustomRVDataEvents {
  public:
@@ -223,7 +232,8 @@ class TRVEditRVData : public TViroZereRVData {
   // Rebuilds CharEnds for the line of CaretDrawItemNo and chooses the stop of draw-item offset
   // DLOffs (the caret's offset inside its draw item minus 2).
   void OnChangeCaretLine(int DLOffs);
-  void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore);
+  // Places the caret at its item and offset; by default nothing else happens.
+  void ChangeCaret(TRVCaretChangeOptions Options = {});
   bool IsCharOffsAtTheLineEndAndItemEnd(int Offs);
   bool IsCharOffsAtTheLineStartAndItemStart(int Offs);
 
@@ -481,6 +491,11 @@ class TRVEditRVData : public TViroZereRVData {
   int CaretOffs = -1;
   TRVCharPosCollection CharEnds;
   int CaretHeight = 0;
+  // True while the change being announced (DoAfterFormatAndCaretPositioning) only changed text
+  // inside lines that kept their places, heights and items, in a paragraph that kept its style:
+  // what depends only on where the lines stand (the pages of a page-layout owner) is as it was,
+  // and what the lines show was invalidated by the reformat.
+  bool LinesKeptPlaces = false;
 
  private:
   TCustomViroZereEdit* FEditor = nullptr;

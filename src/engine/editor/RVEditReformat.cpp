@@ -66,7 +66,8 @@ bool TRVEditRVData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, i
     }
     CreateResizer();
     // The current styles are taken from the caret only on the first formatting after loading.
-    ChangeCaret(false, false, !State.Contains(rvstEditorUnformatted), false);
+    ChangeCaret(State.Contains(rvstEditorUnformatted) ? TRVCaretChangeOptions{}
+                                                      : TRVCaretChangeOptions{rvccDontChangeStyle});
     if (CallOnFormat) DoAfterFormatAndCaretPositioning(false);
   }
   if (depth == 0) State.Exclude(rvstEditorUnformatted);
@@ -103,7 +104,7 @@ void TRVEditRVData::ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll,
   // Setting the selection would close a cell editor open in the reformatted item; the selection
   // of the document around it has not changed.
   if (SelStartNo >= 0 && !GetInplaceEditor()) SetSelectionBounds(SelStartNo, SelStartOffs, SelEndNo, SelEndOffs);
-  ChangeCaret(false, AUpdateView, false, AUpdateView);
+  ChangeCaret(AUpdateView ? TRVCaretChangeOptions{rvccScrollToCaret, rvccRefreshBefore} : TRVCaretChangeOptions{});
   DoAfterFormatAndCaretPositioning(true);
 }
 
@@ -232,6 +233,12 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
   int First = 0, Last = -1;
   ExpandToParaSection(std::min(StartItemNo, LastItemNo), LastItemNo, First, Last);
   Do_ReformateRange(First, Last, false);
+  // Only markers renumbered: the paragraphs whose markers changed size are formatted again, the
+  // other markers are painted again with their new numbers.
+  if (SeqItemNo < 0) {
+    FormatRenumberedParas(First, Last);
+    return;
+  }
   // Hidden items have no draw items: the range is that of its shown items.
   int FirstDItem = -1, LastDItem = -1;
   for (int i = First; i <= Last && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);
@@ -252,6 +259,6 @@ bool TRVEditRVData::LoadFormattingFromStream(TStream* Stream) {
   const bool Result = TViroZereRVData::LoadFormattingFromStream(Stream);
   State.Exclude(rvstEditorUnformatted);
   CaretToDocumentStart(*this);
-  if (CaretDrawItemNo >= 0) ChangeCaret(false, false, false, false);
+  if (CaretDrawItemNo >= 0) ChangeCaret();
   return Result;
 }

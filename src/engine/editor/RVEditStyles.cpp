@@ -277,7 +277,7 @@ void TRVEditRVData::ApplyStyleConversion_(int UserData, TRVEStyleConversionType 
       if (CaretDrawItemNo >= 0) FormatParas(CaretDrawItemNo, CaretDrawItemNo, 0, !Recursive);
       if (caretItem >= 0 && caretItem < ItemCount()) SetCaretAtItem(caretItem, caretOffs);
       SetCurTextStyleNo(newCurStyle);
-      ChangeCaret(false, true, true, false);
+      ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
       DoAfterFormatAndCaretPositioning(true);
       Change();
     }
@@ -427,7 +427,7 @@ void TRVEditRVData::ApplyStyleConversion_(int UserData, TRVEStyleConversionType 
     OnChangeCaretLine(FSelEndOffs - 2);
   }
   SetCurTextStyleNo(newCurStyle);
-  ChangeCaret(false, true, true, true);
+  ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle, rvccRefreshBefore});
   DoAfterFormatAndCaretPositioning(true);
   Change();
 }
@@ -587,7 +587,7 @@ void TRVEditRVData::ApplyListStyle(int AListNo, int AListLevel, int AStartFrom, 
       CaretDrawItemNo = FSelEndNo;
       OnChangeCaretLine(FSelEndOffs - 2);
     }
-    ChangeCaret(false, false, true, false);
+    ChangeCaret({rvccDontChangeStyle});
   } catch (...) {
     SetUndoGroupMode(false);
     if (lastItem >= 0 && lastItem < ItemCount())

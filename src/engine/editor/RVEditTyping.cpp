@@ -6,6 +6,8 @@
 // character at a time; anything that cannot join (another style, a protected edge, a hook that
 // changed the item) goes through the recorded primitives or becomes a new item.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/layout/DrawLines.h"
@@ -61,6 +63,37 @@ bool RunItemTextEditHandler(TRVEditRVData& D, const TRVUnicodeString& OldText, i
 void ApplyItemTextEdit(TRVEditRVData& D, int ItemNo, const TRVTag& Tag, int StyleNo) {
   D.Do_Tag(ItemNo, Tag, true);
   if (StyleNo != D.GetActualStyle(D.GetItem(ItemNo))) D.Do_StyleNo(ItemNo, StyleNo);
+}
+
+// Where the lines of the paragraph holding an item stand, with the line after the paragraph, the
+// number of draw items and the document's height: when all of these are as they were before a
+// reformat of the paragraph, no line of the document moved or changed its items.
+struct TParaLines {
+  bool Valid = false;
+  int DrawCount = 0, DocumentHeight = 0, First = 0;
+  std::vector<std::array<int, 8>> Lines;
+  bool operator==(const TParaLines&) const = default;
+};
+
+TParaLines ParaLinesOf(TRVEditRVData& D, int ItemNo) {
+  TParaLines r;
+  if (!D.DrawItems || ItemNo < 0 || ItemNo >= D.ItemCount()) return r;
+  int first = ItemNo, last = ItemNo;
+  D.ExpandToPara(ItemNo, ItemNo, first, last);
+  const int n = D.DrawItems->Count(), a = D.Item2FirstDrawItem(first), b = D.Item2LastDrawItem(last);
+  if (a < 0 || b < a || b >= n) return r;
+  r.DrawCount = n;
+  r.DocumentHeight = D.DocumentHeight;
+  r.First = a;
+  for (int i = a; i <= std::min(b + 1, n - 1); ++i) {
+    const TRVDrawLineInfo* d = D.DrawItems->Get(i);
+    // Lines laid out around floating boxes may move others that this does not see.
+    if (d->FloatingAboveUsed || AsFloatingDrawItem(d)) return r;
+    r.Lines.push_back({d->ItemNo, d->FromNewLine ? 1 : 0, d->FromNewPara ? 1 : 0, d->Top, d->Height, d->GetObjectTop(),
+                       d->GetObjectHeight(), d->GetExtraSpaceBelow()});
+  }
+  r.Valid = true;
+  return r;
 }
 
 }  // namespace typing_unit
@@ -142,6 +175,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   const TRVUnicodeString OldText = GetItemTextW(ItemNo);
   const int Len = static_cast<int>(OldText.size());
   P = std::clamp(P, 1, Len + 1);
+  bool OnlyText = true;  // the paragraph keeps its style and the item its style and tag
   if (Text.size() > 1) {
     BeginUndoSequence(rvutMiscTyping, true);
     Do_InsertSubstring(ItemNo, P, Text);
@@ -153,6 +187,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
       int First = ItemNo, Last = ItemNo;
       ExpandToPara(ItemNo, ItemNo, First, Last);
       for (int i = First; i <= Last; ++i) GetItem(i)->ParaNo = FCurParaStyleNo;
+      OnlyText = false;
     }
     TRVUnicodeString NewText = OldText;
     NewText.insert(static_cast<std::size_t>(P - 1), Text);
@@ -169,6 +204,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
       Changed = DoItemTextEditEx(OldText, ItemNo, rvutTyping);
     }
     if (Changed) {
+      OnlyText = false;
       Do_InsertSubstring(ItemNo, P, Text);
       SetBackLiveSpelling(*this, ItemNo, 0, true);
     } else {
@@ -182,17 +218,38 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
 
   // Formatting: the caret's line, unless the paragraph no longer fits the document's width.
   const int NewLen = static_cast<int>(GetItemTextW(ItemNo).size());
-  if (CalculateMinItemWidthPlusEx(ItemNo) > DocumentWidth) {
+  // Only whether the paragraph now needs more than the document's width matters: its narrower
+  // pieces are not measured.
+  if (CalculateParaSectionsMinWidthDef(ItemNo, ItemNo, DocumentWidth) > DocumentWidth) {
     Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     InvalidateDocument();
   } else {
     int FirstDItem = CharEnds.Count() ? CharEnds.GetItem(0)->DrawItemNo : CaretDItem;
     int LastDItem = CharEnds.Count() ? CharEnds.GetItem(CharEnds.Count() - 1)->DrawItemNo : CaretDItem;
-    FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, true);
+    // A page-layout owner is given the strip of the changed lines; when other lines moved after
+    // all, it is told to repaint everything, as any reformat tells it.
+    const TParaLines before = ParaLinesOf(*this, ItemNo);
+    const bool rectsOnly = OnlyText && before.Valid && GetScaleViroZereInterface();
+    {
+      struct TRects {
+        bool& Flag;
+        ~TRects() { Flag = false; }
+      } rects{InvalidateHostRects};
+      InvalidateHostRects = rectsOnly;
+      FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, /*ThisLevelOnly=*/true);
+    }
+    LinesKeptPlaces = OnlyText && before.Valid && before == ParaLinesOf(*this, ItemNo);
+    if (rectsOnly && !LinesKeptPlaces)
+      if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
   }
+  struct TForget {
+    bool& Flag;
+    ~TForget() { Flag = false; }
+  } forget{LinesKeptPlaces};
   SetCaretAtItem(ItemNo, std::min(P + static_cast<int>(Text.size()), NewLen + 1));
-  ChangeCaret(false, true, true, false);
+  ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
   DoAfterFormatAndCaretPositioning(true);
+  LinesKeptPlaces = false;
   Change();
 }
 

@@ -36,11 +36,13 @@ int DocWidth(TCustomRVData* RVData) {
   return fd ? fd->DocumentWidth : -1;
 }
 
-// The minimum width of the paragraph sections of items First..Last (0 outside the document).
-int RangeMinWidth(TCustomRVData* RVData, int First, int Last) {
+// The minimum width of the paragraph sections of items First..Last (0 outside the document);
+// exact only above Beat: the records only ask whether the range needs more than the document's
+// width, and a range of many items is not shaped word by word for a figure under it.
+int RangeMinWidth(TCustomRVData* RVData, int First, int Last, int Beat) {
   TCustomRVFormattedData* fd = RVData ? RVData->AsFormattedData() : nullptr;
   if (!fd || First < 0 || First > Last || Last >= fd->ItemCount()) return 0;
-  return fd->CalculateParaSectionsMinWidthDef(First, Last);
+  return fd->CalculateParaSectionsMinWidthDef(First, Last, Beat);
 }
 
 }  // namespace
@@ -170,7 +172,8 @@ void TRVUndoDeleteItemsInfo::Undo(TCustomRVData* RVData) {
 int TRVUndoDeleteItemsInfo::ItemsAdded() { return List->Count(); }
 
 bool TRVUndoDeleteItemsInfo::RequiresFullReformat2(TCustomRVData* RVData) {
-  return FR || RangeMinWidth(RVData, StartItemNo, EndItemNo) > DocWidth(RVData);
+  const int d = DocWidth(RVData);
+  return FR || RangeMinWidth(RVData, StartItemNo, EndItemNo, d) > d;
 }
 
 void TRVUndoDeleteSubstringInfo::Undo(TCustomRVData* RVData) {
@@ -205,7 +208,8 @@ void TRVUndoInsertItemsInfo::Undo(TCustomRVData* RVData) {
 
 bool TRVUndoInsertItemsInfo::RequiresFullReformat1(TCustomRVData* RVData) {
   if (Count <= 0 || ItemNo < 0 || ItemNo + Count - 1 >= RVData->ItemCount()) return false;
-  return RangeMinWidth(RVData, ItemNo, ItemNo + Count - 1) >= DocWidth(RVData);
+  const int d = DocWidth(RVData);
+  return RangeMinWidth(RVData, ItemNo, ItemNo + Count - 1, d - 1) >= d;
 }
 
 void TRVUndoModifyItemInfo::Undo(TCustomRVData* RVData) {

@@ -59,9 +59,8 @@ int UnitsValueToPixels(TRVUnits Units, int PixelsPerInch, double Value) {
 
 int GetScreenPixelsPerInch() {
   if (ScreenPixelsPerInchOverride > 0) return ScreenPixelsPerInchOverride;
-  HDC dc = CreateCompatibleDC(nullptr);
-  const int ppi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
-  if (dc) DeleteDC(dc);
+  // Asked for every length a writer converts: the platform knows it without a context.
+  const int ppi = GetScreenLogPixels();
   return ppi > 0 ? ppi : 96;
 }
 

@@ -1,9 +1,15 @@
 #include "engine/foundation/RVRTFFuncs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVStrFuncs.h"
@@ -93,15 +99,68 @@ constexpr TPlainCharacters PlainCharacter;
 
 using rvrtffuncs_detail::PlainCharacter;
 
-void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
-                         bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+namespace rvrtffuncs_detail {
+// The 8-bit fallbacks of the characters written, each converted once: a document repeats its
+// letters, and the code page's converter is the costly part of a "\uN" with its fallback. What
+// a character converts to depends on its code page and, where that has no byte for it, on the
+// system's: the memory is emptied when either changes.
+class TFallbackMemory {
+ public:
+  std::string_view Of(char16_t c, TRVCodePage CodePage) {
+    const UINT page = ResolveCodePage(CodePage), system = GetACP();
+    if (page != FPage || system != FSystem) {
+      for (TSlot& s : FSlots) s.Char = Empty;
+      FPage = page;
+      FSystem = system;
+    }
+    TSlot& slot = FSlots[c % SlotCount];
+    if (slot.Char != c) {
+      const TRVRawByteString bytes = UnicodeToAnsiCP(CodePage, std::u16string_view(&c, 1));
+      if (bytes.size() > sizeof slot.Bytes) {
+        FLong = bytes;
+        return FLong;
+      }
+      slot.Char = c;
+      slot.Length = static_cast<std::uint8_t>(bytes.size());
+      std::memcpy(slot.Bytes, bytes.data(), bytes.size());
+    }
+    return {slot.Bytes, slot.Length};
+  }
+
+ private:
+  static constexpr std::size_t SlotCount = 256;
+  static constexpr std::uint32_t Empty = 0x10000;  // no character
+  struct TSlot {
+    std::uint32_t Char = Empty;
+    std::uint8_t Length = 0;
+    char Bytes[5] = {};
+  };
+  TSlot FSlots[SlotCount];
+  UINT FPage = 0, FSystem = 0;
+  std::string FLong;
+};
+
+void AppendNumber(std::string& out, unsigned Value) {
+  char digits[12];
+  const auto r = std::to_chars(digits, digits + sizeof digits, Value);
+  out.append(digits, r.ptr);
+}
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::AppendNumber;
+using rvrtffuncs_detail::TFallbackMemory;
+
+namespace rvrtffuncs_detail {
+// The escaping of RTFWriteEscapedText into a buffer of the thread, kept between calls (most
+// calls write a short run of text); the answer is that buffer, valid until the next call.
+std::string& EscapeText(std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode, bool ForceFallback,
+                        bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
   static const char Digits[] = "0123456789abcdef";
   const std::size_t initialCount = DuplicateUnicode ? 1 : 0;
   std::size_t count = initialCount;
   if (ForceFallback) DuplicateUnicode = true;
   // The text is escaped into one buffer and written at once: most of it is ASCII that needs no
   // escape at all.
-  // One buffer per thread, kept between calls: most calls write a short run of text.
   thread_local std::string out;
   out.clear();
   out.reserve(Text.size() + 16);
@@ -111,6 +170,7 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
     out += Digits[b >> 4];
     out += Digits[b & 0xF];
   };
+  thread_local TFallbackMemory fallbacks;
   const std::size_t n = Text.size();
   for (std::size_t i = 0; i < n; ++i) {
     // A run of characters that stand for themselves goes over in one step.
@@ -151,50 +211,84 @@ void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodeP
         out += named;
         continue;
       }
-    std::string fallback;
+    std::string_view fallback;
     if (DuplicateUnicode) {
-      fallback = UnicodeToAnsiCP(CodePage, TRVUnicodeString(1, c));
+      fallback = fallbacks.Of(c, CodePage);
       if (fallback.size() != count) {
         count = fallback.size();
-        out += "\\uc" + std::to_string(count);
+        out += "\\uc";
+        AppendNumber(out, static_cast<unsigned>(count));
       }
     }
-    out += "\\u" + std::to_string(static_cast<unsigned>(c)) + " ";
-    // "\~" stands for the non-breaking space only: a 0xA0 byte of another character (a trail byte
-    // in a double-byte code page) stays a byte.
-    if (DuplicateUnicode) out += RTFEscapeAnsiText(fallback, false, c == 0xA0, false, Quote);
+    out += "\\u";
+    AppendNumber(out, static_cast<unsigned>(c));
+    out += ' ';
+    if (!DuplicateUnicode) continue;
+    // The fallback escaped as RTFEscapeAnsiText escapes 8-bit text. "\~" stands for the
+    // non-breaking space only: a 0xA0 byte of another character (a trail byte in a double-byte
+    // code page) stays a byte.
+    for (const char fb : fallback) {
+      const auto b = static_cast<unsigned char>(fb);
+      if (fb == '\\' || fb == '{' || fb == '}')
+        out += '\\';
+      else if (fb == '"' && Quote)
+        out += "\\\\";
+      if (b == 0xA0 && c == 0xA0)
+        out += "\\~";
+      else if (b < 0x20 || b >= 0x80)
+        byteEscape(b);
+      else
+        out += fb;
+    }
   }
-  if (count != initialCount) out += "\\uc" + std::to_string(initialCount);
-  Put(Stream, out);
-  if (out.capacity() > (1u << 20)) std::string().swap(out);  // keep no huge buffer
+  if (count != initialCount) {
+    out += "\\uc";
+    AppendNumber(out, static_cast<unsigned>(initialCount));
+  }
+  return out;
 }
 
-namespace rvrtffuncs_detail {
-TRVAnsiString EncodeThroughStream(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
-                                  bool ForceFallback, bool Raw, bool Hex) {
-  TMemoryStream stream;
-  RTFWriteEscapedText(stream, Text, CodePage, DuplicateUnicode, ForceFallback, Raw, false, Hex, false);
-  if (stream.GetSize() == 0) return {};
-  return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+// The buffer EscapeText answered, once used: a huge one is let go.
+void DoneWith(std::string& Escaped) {
+  if (Escaped.capacity() > (1u << 20)) std::string().swap(Escaped);
 }
 }  // namespace rvrtffuncs_detail
 
-using rvrtffuncs_detail::EncodeThroughStream;
+using rvrtffuncs_detail::DoneWith;
+using rvrtffuncs_detail::EscapeText;
+
+void RTFWriteEscapedText(TStream& Stream, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
+                         bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  std::string& out = EscapeText(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, DoubleBackslash, Hex, Quote);
+  Put(Stream, out);
+  DoneWith(out);
+}
+
+namespace rvrtffuncs_detail {
+TRVAnsiString Encoded(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode, bool ForceFallback,
+                      bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  std::string& out = EscapeText(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, DoubleBackslash, Hex, Quote);
+  TRVAnsiString r = out;
+  DoneWith(out);
+  return r;
+}
+}  // namespace rvrtffuncs_detail
+
+using rvrtffuncs_detail::Encoded;
 
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-  return EncodeThroughStream(Text, CodePage, DuplicateUnicode, true, false, false);
+  return Encoded(Text, CodePage, DuplicateUnicode, /*ForceFallback=*/true, /*Raw=*/false, /*DoubleBackslash=*/false,
+                 /*Hex=*/false, /*Quote=*/false);
 }
 
 TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
                               bool ForceFallback, bool Raw, bool Hex) {
-  return EncodeThroughStream(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, Hex);
+  return Encoded(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, /*DoubleBackslash=*/false, Hex, /*Quote=*/false);
 }
 
 TRVAnsiString RTFEncodeFieldText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode) {
-  TMemoryStream stream;
-  RTFWriteEscapedText(stream, Text, CodePage, DuplicateUnicode, true, false, true, false, true);
-  if (stream.GetSize() == 0) return {};
-  return TRVAnsiString(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+  return Encoded(Text, CodePage, DuplicateUnicode, /*ForceFallback=*/true, /*Raw=*/false, /*DoubleBackslash=*/true,
+                 /*Hex=*/false, /*Quote=*/true);
 }
 
 TRVUnicodeString RTFMakeBookmarkName(const TRVUnicodeString& Name) {
@@ -229,9 +323,13 @@ void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTa
 // ---- font table ----
 
 int TRVRTFFontTable::Find(const TRVUnicodeString& FontName, TFontCharset Charset) const {
+  // Items come only through AddUnique, so no two of a charset have names that differ in letter
+  // case alone: a name written as it stands is the one match, found without the case mapping.
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->Charset == Charset && FItems[i]->FontName == FontName) return static_cast<int>(i);
   const TRVUnicodeString name = LowerCaseUnicode(FontName);
   for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->Charset == Charset && LowerCaseUnicode(FItems[i]->FontName) == name) return static_cast<int>(i);
+    if (FItems[i]->Charset == Charset && FKeys[i] == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -241,6 +339,7 @@ int TRVRTFFontTable::AddUnique(const TRVUnicodeString& FontName, TFontCharset Ch
   auto item = std::make_unique<TRVRTFFontTableItem>();
   item->FontName = FontName;
   item->Charset = Charset;
+  FKeys.push_back(LowerCaseUnicode(FontName));
   FItems.push_back(std::move(item));
   return Count() - 1;
 }
@@ -265,27 +364,38 @@ struct THexPairs {
 };
 constexpr THexPairs HexPairs;
 
-// Bytes as hexadecimal text, two digits a byte: straight into a memory stream that is being
-// appended to, else in blocks of 64 KB.
+// Bytes as hexadecimal text, two digits a byte, written in blocks that stay in the cache. A memory
+// stream being appended to is grown once for the whole text first (growing it by its size would
+// fill the new memory with zeros only to write over them).
 void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
   if (auto* ms = dynamic_cast<TMemoryStream*>(Stream); ms && Size > 0) {
-    const std::int64_t at = ms->GetPosition();
-    if (at == ms->GetSize()) {
-      ms->SetSize(at + 2 * static_cast<std::int64_t>(Size));
-      char* o = static_cast<char*>(ms->Memory()) + at;
-      for (std::size_t i = 0; i < Size; ++i, o += 2) std::memcpy(o, HexPairs.Pair[Data[i]], 2);
-      ms->Seek(0, soEnd);
-      return;
-    }
+    const std::int64_t end = ms->GetPosition() + 2 * static_cast<std::int64_t>(Size);
+    if (ms->GetPosition() == ms->GetSize() && end > ms->GetCapacity()) ms->SetCapacity(end);
   }
-  constexpr std::size_t Block = 32768;  // bytes in, twice as many out
-  std::vector<char> buf(2 * std::min(Size, Block));
+  constexpr std::size_t Block = 8192;  // bytes in, twice as many out
+  char buf[2 * Block];
   for (std::size_t done = 0; done < Size;) {
     const std::size_t n = std::min(Size - done, Block);
     const std::uint8_t* in = Data + done;
-    char* o = buf.data();
-    for (std::size_t i = 0; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
-    Stream->WriteBuffer(buf.data(), static_cast<std::int64_t>(2 * n));
+    char* o = buf;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: the nibbles side by side, each made a digit ("a" to "f" above 9).
+    const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                  letters = _mm_set1_epi8('a' - '0' - 10);
+    for (; n - i >= 16; i += 16, o += 32) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(b, 4), mask), low = _mm_and_si128(b, mask);
+      for (const auto& [half, at] :
+           {std::pair{_mm_unpacklo_epi8(high, low), 0}, std::pair{_mm_unpackhi_epi8(high, low), 16}}) {
+        const __m128i digits =
+            _mm_add_epi8(_mm_add_epi8(half, zero), _mm_and_si128(_mm_cmpgt_epi8(half, nine), letters));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), digits);
+      }
+    }
+#endif
+    for (; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
+    Stream->WriteBuffer(buf, static_cast<std::int64_t>(2 * n));
     done += n;
   }
 }

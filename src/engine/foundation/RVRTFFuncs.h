@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/RVClasses.h"
@@ -37,7 +38,7 @@ TRVAnsiString RTFEscapeAnsiText(const TRVAnsiString& S, bool Raw, bool SpecialNB
 // UTF-16 text as RTF: ASCII escaped, named special characters, "\uN " with an 8-bit fallback in
 // CodePage when DuplicateUnicode (or ForceFallback) is set, and "\ucN" kept in step with the
 // fallback's length and restored at the end.
-void RTFWriteEscapedText(TStream& Stream, const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
+void RTFWriteEscapedText(TStream& Stream, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote);
 // For font names, style names and field texts: always with the fallback.
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode);
@@ -88,13 +89,18 @@ class TRVRTFFontTable {
  public:
   int Count() const { return static_cast<int>(FItems.size()); }
   TRVRTFFontTableItem* Get(int Index) const { return FItems[static_cast<std::size_t>(Index)].get(); }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FKeys.clear();
+  }
   // The first item of that name (case-insensitive) and charset; -1 when none.
   int Find(const TRVUnicodeString& FontName, TFontCharset Charset) const;
   int AddUnique(const TRVUnicodeString& FontName, TFontCharset Charset);
 
  private:
   std::vector<std::unique_ptr<TRVRTFFontTableItem>> FItems;
+  // The items' names in lower case, in their order: asked for every font a writer names.
+  std::vector<TRVUnicodeString> FKeys;
 };
 
 // ---- pictures ----

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,6 +115,58 @@ void StoreChannels(std::uint8_t* D, TFloat4 V) {
 std::ptrdiff_t RowStride(const TBitmap& b) {
   if (b.GetHeight() < 2) return 0;
   return b.ScanLine(1) - b.ScanLine(0);
+}
+
+// Target columns in runs whose source pixels lie within RunSpan of each other (but at least two
+// targets a run, summed as a pair): each run's pixels are unpacked on their own, just before
+// its sums read them.
+struct TColumnRun {
+  int First, Last;  // the targets [First, Last)
+  int Lo, Hi;       // the source pixels [Lo, Hi] their taps read (Hi < Lo: none)
+};
+constexpr int RunSpan = 160;
+
+std::vector<TColumnRun> ColumnRuns(const TWPMatrix& columns, int MaxSpan) {
+  std::vector<TColumnRun> runs;
+  const int count = static_cast<int>(columns.Items.size());
+  for (int i = 0; i < count;) {
+    TColumnRun run{i, i, 0, -1};
+    while (run.Last < count) {
+      int lo = run.Lo, hi = run.Hi;
+      for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(run.Last)]) {
+        lo = hi < lo ? wp.Pixel : std::min(lo, wp.Pixel);
+        hi = std::max(hi, wp.Pixel);
+      }
+      if (run.Last - run.First >= 2 && hi - lo + 1 > MaxSpan) break;
+      run.Lo = lo;
+      run.Hi = hi;
+      ++run.Last;
+    }
+    runs.push_back(run);
+    i = run.Last;
+  }
+  return runs;
+}
+
+int WidestRun(const std::vector<TColumnRun>& Runs) {
+  int widest = 0;
+  for (const TColumnRun& run : Runs) widest = std::max(widest, run.Hi - run.Lo + 1);
+  return widest;
+}
+
+// Asks for the bytes of pixels [Lo, Hi] of Rows rows to be brought into the cache.
+inline void PrefetchRows(const std::uint8_t* row0, std::ptrdiff_t stride, int Rows, int bpp, int Lo, int Hi) {
+#if defined(__SSE__)
+  if (Hi < Lo) return;
+  for (int r = 0; r < Rows; ++r) {
+    const std::uint8_t* first = row0 + r * stride + static_cast<std::ptrdiff_t>(Lo) * bpp;
+    const std::uint8_t* last = row0 + r * stride + static_cast<std::ptrdiff_t>(Hi + 1) * bpp - 1;
+    for (const std::uint8_t* p = first; p <= last; p += 64) _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(last), _MM_HINT_T0);
+  }
+#else
+  (void)row0, (void)stride, (void)Rows, (void)bpp, (void)Lo, (void)Hi;
+#endif
 }
 
 // Source rows of blue, green, red in 3 bytes a pixel (24-bit bitmaps) or 4 (32-bit pixels,
@@ -383,20 +436,178 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsAvx2(const TSourceRows& sr
 }
 #undef RV_TAP8
 
+// The column pass with a vector holding one channel of a pixel in eight rows, as the AVX-512
+// pass below does with sixteen (whose comments tell the design), for whole groups of eight rows;
+// the rows left over go to ResampleColumnsAvx2. RowsDone(n) is called whenever the first n rows
+// of temp are complete.
+
+// One pixel's eight rows (a 32-bit word each, blue in the low byte) as its blue, green and red
+// vectors at d.
+RV_AVX2 inline void SplitChannels8(__m256i v, float* d) {
+  const __m256i blue =
+      _mm256_setr_epi32(static_cast<int>(0x80808000), static_cast<int>(0x80808004), static_cast<int>(0x80808008),
+                        static_cast<int>(0x8080800C), static_cast<int>(0x80808000), static_cast<int>(0x80808004),
+                        static_cast<int>(0x80808008), static_cast<int>(0x8080800C));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i green = _mm256_add_epi32(blue, one), red = _mm256_add_epi32(green, one);
+  _mm256_storeu_ps(d, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, blue)));
+  _mm256_storeu_ps(d + 8, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, green)));
+  _mm256_storeu_ps(d + 16, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, red)));
+}
+
+// Four pixels of rows j and j + 4 (p: the pixels in row j) as 32-bit words, one row a lane.
+RV_AVX2 inline __m256i TwoRows(const std::uint8_t* p, std::ptrdiff_t stride, bool threeBytes) {
+  const __m256i v =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * stride)), 1);
+  if (!threeBytes) return v;
+  // Three bytes a pixel spread to four.
+  const __m256i spread =
+      _mm256_setr_epi32(static_cast<int>(0x80020100), static_cast<int>(0x80050403), static_cast<int>(0x80080706),
+                        static_cast<int>(0x800B0A09), static_cast<int>(0x80020100), static_cast<int>(0x80050403),
+                        static_cast<int>(0x80080706), static_cast<int>(0x800B0A09));
+  return _mm256_shuffle_epi8(v, spread);
+}
+
+// The pixels [Lo, Hi] of eight rows as floats into d: per pixel three vectors of eight rows.
+RV_AVX2 void UnpackPlanar8(const std::uint8_t* row0, std::ptrdiff_t stride, int bpp, int sw, int Lo, int Hi, float* d) {
+  const bool threeBytes = bpp == 3;
+  int x = Lo;
+  for (; x + 3 <= Hi && (!threeBytes || x + 6 <= sw); x += 4, d += 4 * 24) {
+    const std::uint8_t* p = row0 + static_cast<std::ptrdiff_t>(x) * bpp;
+    const __m256i a0 = TwoRows(p, stride, threeBytes);
+    const __m256i a1 = TwoRows(p + stride, stride, threeBytes);
+    const __m256i a2 = TwoRows(p + 2 * stride, stride, threeBytes);
+    const __m256i a3 = TwoRows(p + 3 * stride, stride, threeBytes);
+    const __m256i t0 = _mm256_unpacklo_epi32(a0, a1), t1 = _mm256_unpacklo_epi32(a2, a3);
+    const __m256i t2 = _mm256_unpackhi_epi32(a0, a1), t3 = _mm256_unpackhi_epi32(a2, a3);
+    SplitChannels8(_mm256_unpacklo_epi64(t0, t1), d);
+    SplitChannels8(_mm256_unpackhi_epi64(t0, t1), d + 24);
+    SplitChannels8(_mm256_unpacklo_epi64(t2, t3), d + 48);
+    SplitChannels8(_mm256_unpackhi_epi64(t2, t3), d + 72);
+  }
+  for (; x <= Hi; ++x, d += 24)
+    for (int r = 0; r < 8; ++r) {
+      const std::uint8_t* p = row0 + r * stride + static_cast<std::ptrdiff_t>(x) * bpp;
+      d[r] = p[0];
+      d[8 + r] = p[1];
+      d[16 + r] = p[2];
+    }
+}
+
+// Eight sums as the integers StoreChannel stores.
+RV_AVX2 inline __m256i Quantise8(__m256 v) {
+  __m256 x = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  const __m256 shift = _mm256_set1_ps(8388608.0f);
+  x = _mm256_sub_ps(_mm256_add_ps(x, shift), shift);
+  return _mm256_cvttps_epi32(x);
+}
+
+// A target pixel's sums in eight rows stored into the rows of t.
+RV_AVX2 inline void StorePlanar8(std::uint8_t* t, std::size_t tStride, int i, int dw, __m256 sb, __m256 sg, __m256 sr) {
+  const __m256i px = _mm256_or_si256(
+      Quantise8(sb), _mm256_or_si256(_mm256_slli_epi32(Quantise8(sg), 8), _mm256_slli_epi32(Quantise8(sr), 16)));
+  const __m128i lo = _mm256_castsi256_si128(px), hi = _mm256_extracti128_si256(px, 1);
+  StorePixel(t, i, dw, _mm_cvtsi128_si32(lo));
+  StorePixel(t + tStride, i, dw, _mm_extract_epi32(lo, 1));
+  StorePixel(t + 2 * tStride, i, dw, _mm_extract_epi32(lo, 2));
+  StorePixel(t + 3 * tStride, i, dw, _mm_extract_epi32(lo, 3));
+  StorePixel(t + 4 * tStride, i, dw, _mm_cvtsi128_si32(hi));
+  StorePixel(t + 5 * tStride, i, dw, _mm_extract_epi32(hi, 1));
+  StorePixel(t + 6 * tStride, i, dw, _mm_extract_epi32(hi, 2));
+  StorePixel(t + 7 * tStride, i, dw, _mm_extract_epi32(hi, 3));
+}
+
+// s + v * w on the channel vectors of one pixel (no fused multiply-add on this target).
+#define RV_TAP3_8(p, w, sb, sg, sr)                                 \
+  sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(p), w));     \
+  sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(p + 8), w)); \
+  sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(p + 16), w))
+
+RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRows& src, const TWPMatrix& columns,
+                                                                 int dw, std::uint8_t* temp,
+                                                                 const std::function<void(int)>& RowsDone) {
+  const int sw = src.Width, sh = src.Height;
+  const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
+  constexpr int Rows = 8;
+  const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
+  std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
+  const int bpp = src.BytesPerPixel;
+  int y0 = 0;
+  for (; y0 + Rows <= sh; y0 += Rows) {
+    const std::uint8_t* row0 = src.Row0 + y0 * src.Stride;
+    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+      const TColumnRun& run = runs[n];
+      if (n + 1 < runs.size())
+        PrefetchRows(row0, src.Stride, Rows, bpp, runs[n + 1].Lo, runs[n + 1].Hi);
+      else if (y0 + 2 * Rows <= sh)
+        PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
+      if (run.Hi >= run.Lo) UnpackPlanar8(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
+      const float* base = planes.data();
+      const std::ptrdiff_t lo = run.Lo;
+      auto at = [base, lo](const TWeightedPixel& wp) { return base + (wp.Pixel - lo) * 3 * Rows; };
+      int i = run.First;
+      for (; i + 1 < run.Last; i += 2) {
+        const std::vector<TWeightedPixel>& a = columns.Items[static_cast<std::size_t>(i)];
+        const std::vector<TWeightedPixel>& b = columns.Items[static_cast<std::size_t>(i) + 1];
+        __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab, bb = ab, bg = ab, br = ab;
+        const std::size_t both = std::min(a.size(), b.size());
+        for (std::size_t k = 0; k < both; ++k) {
+          const float* pa = at(a[k]);
+          const float* pb = at(b[k]);
+          const __m256 wa = _mm256_set1_ps(a[k].Weight), wb = _mm256_set1_ps(b[k].Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+          RV_TAP3_8(pb, wb, bb, bg, br);
+        }
+        for (std::size_t k = both; k < a.size(); ++k) {
+          const float* pa = at(a[k]);
+          const __m256 wa = _mm256_set1_ps(a[k].Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+        }
+        for (std::size_t k = both; k < b.size(); ++k) {
+          const float* pb = at(b[k]);
+          const __m256 wb = _mm256_set1_ps(b[k].Weight);
+          RV_TAP3_8(pb, wb, bb, bg, br);
+        }
+        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
+        StorePlanar8(t, tStride, i + 1, dw, bb, bg, br);
+      }
+      if (i < run.Last) {
+        __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab;
+        for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)]) {
+          const float* pa = at(wp);
+          const __m256 wa = _mm256_set1_ps(wp.Weight);
+          RV_TAP3_8(pa, wa, ab, ag, ar);
+        }
+        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
+      }
+    }
+    RowsDone(y0 + Rows);
+  }
+  if (y0 < sh) {
+    ResampleColumnsAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0}, columns,
+                        dw, temp + static_cast<std::size_t>(y0) * tStride);
+    RowsDone(sh);
+  }
+}
+#undef RV_TAP3_8
+
 // Eight bytes at p as floats.
 RV_AVX2 inline __m256 Bytes8ToFloats(const std::uint8_t* p) {
   return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-// From byte First of every row on (a multiple of 8).
+// From byte First of every row on (a multiple of 8), the target rows [YBegin, YEnd) (YEnd < 0:
+// to the last).
 RV_AVX2 __attribute__((noinline)) void ResampleRowsAvx2(const std::uint8_t* temp, const TWPMatrix& rows, TBitmap& dst,
-                                                        std::size_t First = 0) {
-  const int dw = dst.GetWidth(), dh = dst.GetHeight();
+                                                        std::size_t First = 0, int YBegin = 0, int YEnd = -1) {
+  const int dw = dst.GetWidth(), dh = YEnd < 0 ? dst.GetHeight() : YEnd;
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
   std::uint8_t* dstRow0 = dst.ScanLine(0);
   const std::ptrdiff_t dstStride = RowStride(dst);
   const std::size_t octs = tStride / 8;
-  for (int y = 0; y < dh; ++y) {
+  for (int y = YBegin; y < dh; ++y) {
     const std::vector<TWeightedPixel>& taps = rows.Items[static_cast<std::size_t>(y)];
     std::uint8_t* d = dstRow0 + y * dstStride;
     // 32 channel values at a time in four independent sums, each added tap by tap.
@@ -432,12 +643,13 @@ RV_AVX2 __attribute__((noinline)) void ResampleRowsAvx2(const std::uint8_t* temp
   }
 }
 
-// The same passes on 16-float vectors, for processors with AVX-512: a vector holds four rows of
-// one pixel. The foundation set brings fused multiply-add with it, so every product and sum is
-// written with its rounding given: the compiler cannot fuse those, and each keeps its own
-// rounding as on the other paths. Rows left over from groups of sixteen and bytes left over from
-// blocks of 64 go to the AVX2 path, whose code cannot fuse either.
-#define RV_AVX512 __attribute__((target("avx512f")))
+// The same passes on 16-float vectors, for processors with AVX-512 (its foundation and byte-word
+// sets): in the column pass a vector holds one channel of a pixel in sixteen rows. The foundation
+// set brings fused multiply-add with it, so every product and sum is written with its rounding
+// given: the compiler cannot fuse those, and each keeps its own rounding as on the other paths.
+// Rows left over from groups of sixteen and bytes left over from blocks of 64 go to the AVX2
+// path, whose code cannot fuse either.
+#define RV_AVX512 __attribute__((target("avx512f,avx512bw")))
 // GCC 12's AVX-512 intrinsics start their results from an "undefined" vector it then warns about.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
@@ -446,109 +658,200 @@ RV_AVX2 __attribute__((noinline)) void ResampleRowsAvx2(const std::uint8_t* temp
 #endif
 
 bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f");
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
 }
 
-// Sixteen sums (four rows of one pixel) as bytes, as StoreChannel stores each: row k's pixel in
-// bits 32k to 32k + 31.
-RV_AVX512 inline __m128i PackChannels16(__m512 v) {
+// Sixteen sums as the integers StoreChannel stores.
+RV_AVX512 inline __m512i Quantise16(__m512 v) {
   __m512 x = _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
   const __m512 shift = _mm512_set1_ps(8388608.0f);
   x = _mm512_sub_ps(_mm512_add_ps(x, shift), shift);
-  return _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(x));
+  return _mm512_cvttps_epi32(x);
 }
+
+// Sixteen sums as bytes, as StoreChannel stores each.
+RV_AVX512 inline __m128i PackChannels16(__m512 v) { return _mm512_cvtepi32_epi8(Quantise16(v)); }
 
 #define RV_NEAREST (_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)
 // s + v * w, rounded after the product and after the sum.
 #define RV_MULADD16(s, v, w) _mm512_add_round_ps(s, _mm512_mul_round_ps(v, w, RV_NEAREST), RV_NEAREST)
 
-#define RV_TAP16(p, w, s0, s1, s2, s3)              \
-  s0 = RV_MULADD16(s0, _mm512_loadu_ps(p), w);      \
-  s1 = RV_MULADD16(s1, _mm512_loadu_ps(p + 16), w); \
-  s2 = RV_MULADD16(s2, _mm512_loadu_ps(p + 32), w); \
-  s3 = RV_MULADD16(s3, _mm512_loadu_ps(p + 48), w)
-
-// Sixteen rows' sums of target pixel i stored into the rows of t.
-RV_AVX512 inline void StoreSums16(std::uint8_t* t, std::size_t tStride, int i, int dw, const __m512 (&sums)[4]) {
-  for (int k = 0; k < 4; ++k) {
-    const __m128i b = PackChannels16(sums[k]);
-    std::uint8_t* row = t + 4 * k * tStride;
-    StorePixel(row, i, dw, _mm_cvtsi128_si32(b));
-    StorePixel(row + tStride, i, dw, _mm_extract_epi32(b, 1));
-    StorePixel(row + 2 * tStride, i, dw, _mm_extract_epi32(b, 2));
-    StorePixel(row + 3 * tStride, i, dw, _mm_extract_epi32(b, 3));
-  }
+// One pixel's sixteen rows (a 32-bit word each, blue in the low byte) as its blue, green and red
+// vectors at d.
+RV_AVX512 inline void SplitChannels16(__m512i v, float* d) {
+  const __m512i blue = _mm512_set4_epi32(static_cast<int>(0x8080800C), static_cast<int>(0x80808008),
+                                         static_cast<int>(0x80808004), static_cast<int>(0x80808000));
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i green = _mm512_add_epi32(blue, one), red = _mm512_add_epi32(green, one);
+  _mm512_storeu_ps(d, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(v, blue)));
+  _mm512_storeu_ps(d + 16, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(v, green)));
+  _mm512_storeu_ps(d + 32, _mm512_cvtepi32_ps(_mm512_shuffle_epi8(v, red)));
 }
 
-RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& columns, int dw, std::uint8_t* temp) {
+// Four pixels of rows j, j + 4, j + 8, j + 12 (p: the pixels in row j) as 32-bit words, one row
+// a 128-bit lane.
+RV_AVX512 inline __m512i FourRows(const std::uint8_t* p, std::ptrdiff_t stride, bool threeBytes) {
+  const auto row = [](const std::uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  __m512i v = _mm512_castsi128_si512(row(p));
+  v = _mm512_inserti32x4(v, row(p + 4 * stride), 1);
+  v = _mm512_inserti32x4(v, row(p + 8 * stride), 2);
+  v = _mm512_inserti32x4(v, row(p + 12 * stride), 3);
+  if (!threeBytes) return v;
+  // Three bytes a pixel spread to four.
+  return _mm512_shuffle_epi8(v, _mm512_set4_epi32(static_cast<int>(0x800B0A09), static_cast<int>(0x80080706),
+                                                  static_cast<int>(0x80050403), static_cast<int>(0x80020100)));
+}
+
+// The pixels [Lo, Hi] of sixteen rows (from row0, stride apart) as floats into d: per pixel three
+// vectors, its blue, green and red in the sixteen rows. Four pixels at a time: sixteen bytes of
+// each row are read and the 4 x 4 blocks of rows and pixels transposed, so that each pixel's
+// sixteen rows lie in one vector. Where sixteen bytes would reach past a row, the pixels are
+// read one by one.
+RV_AVX512 void UnpackPlanar16(const std::uint8_t* row0, std::ptrdiff_t stride, int bpp, int sw, int Lo, int Hi,
+                              float* d) {
+  const bool threeBytes = bpp == 3;
+  int x = Lo;
+  for (; x + 3 <= Hi && (!threeBytes || x + 6 <= sw); x += 4, d += 4 * 48) {
+    const std::uint8_t* p = row0 + static_cast<std::ptrdiff_t>(x) * bpp;
+    const __m512i a0 = FourRows(p, stride, threeBytes);
+    const __m512i a1 = FourRows(p + stride, stride, threeBytes);
+    const __m512i a2 = FourRows(p + 2 * stride, stride, threeBytes);
+    const __m512i a3 = FourRows(p + 3 * stride, stride, threeBytes);
+    const __m512i t0 = _mm512_unpacklo_epi32(a0, a1), t1 = _mm512_unpacklo_epi32(a2, a3);
+    const __m512i t2 = _mm512_unpackhi_epi32(a0, a1), t3 = _mm512_unpackhi_epi32(a2, a3);
+    SplitChannels16(_mm512_unpacklo_epi64(t0, t1), d);
+    SplitChannels16(_mm512_unpackhi_epi64(t0, t1), d + 48);
+    SplitChannels16(_mm512_unpacklo_epi64(t2, t3), d + 96);
+    SplitChannels16(_mm512_unpackhi_epi64(t2, t3), d + 144);
+  }
+  for (; x <= Hi; ++x, d += 48)
+    for (int r = 0; r < 16; ++r) {
+      const std::uint8_t* p = row0 + r * stride + static_cast<std::ptrdiff_t>(x) * bpp;
+      d[r] = p[0];
+      d[16 + r] = p[1];
+      d[32 + r] = p[2];
+    }
+}
+
+// s + v * w, on the channel vectors of one pixel.
+#define RV_TAP3(p, w, sb, sg, sr)                   \
+  sb = RV_MULADD16(sb, _mm512_loadu_ps(p), w);      \
+  sg = RV_MULADD16(sg, _mm512_loadu_ps(p + 16), w); \
+  sr = RV_MULADD16(sr, _mm512_loadu_ps(p + 32), w)
+
+// Pixel i of four rows of t from the four 32-bit words of q.
+RV_AVX512 inline void StoreFourRows(std::uint8_t* t, std::size_t tStride, int i, int dw, __m128i q) {
+  StorePixel(t, i, dw, _mm_cvtsi128_si32(q));
+  StorePixel(t + tStride, i, dw, _mm_extract_epi32(q, 1));
+  StorePixel(t + 2 * tStride, i, dw, _mm_extract_epi32(q, 2));
+  StorePixel(t + 3 * tStride, i, dw, _mm_extract_epi32(q, 3));
+}
+
+// A target pixel's sums in sixteen rows stored into the rows of t (rows tStride apart, their
+// offsets in rowOffsets). Four bytes a row are written at once, the fourth being the next pixel's
+// (written after); the row's last pixel is written three bytes a row.
+RV_AVX512 inline void StorePlanar16(std::uint8_t* t, std::size_t tStride, __m512i rowOffsets, int i, int dw, __m512 sb,
+                                    __m512 sg, __m512 sr) {
+  const __m512i px = _mm512_or_si512(
+      Quantise16(sb), _mm512_or_si512(_mm512_slli_epi32(Quantise16(sg), 8), _mm512_slli_epi32(Quantise16(sr), 16)));
+  if (i + 1 < dw) {
+    _mm512_i32scatter_epi32(t + static_cast<std::ptrdiff_t>(i) * 3, rowOffsets, px, 1);
+    return;
+  }
+  StoreFourRows(t, tStride, i, dw, _mm512_extracti32x4_epi32(px, 0));
+  StoreFourRows(t + 4 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 1));
+  StoreFourRows(t + 8 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 2));
+  StoreFourRows(t + 12 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 3));
+}
+
+// RowsDone(n) is called whenever the first n rows of temp are complete.
+RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& columns, int dw, std::uint8_t* temp,
+                                     const std::function<void(int)>& RowsDone) {
   const int sw = src.Width, sh = src.Height;
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
-  // Sixteen rows go together (four vectors a pixel), two target pixels at once: eight
-  // independent sums, as on AVX2.
+  // Sixteen rows go together, a vector holding one channel of a pixel in the sixteen rows (so
+  // that no lane is spent on the unused fourth byte), two target pixels at once: six independent
+  // sums. The target columns go run by run, each run's source pixels unpacked just before its
+  // sums read them, while they are in the first-level cache; the next run's bytes are asked for
+  // meanwhile.
   constexpr int Rows = 16;
-  std::vector<TFloat4> rows16(static_cast<std::size_t>(sw) * Rows);
-  const float* base = reinterpret_cast<const float*>(rows16.data());
-  auto at = [base](const TWeightedPixel& wp) { return base + static_cast<std::size_t>(wp.Pixel) * Rows * 4; };
+  const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
+  std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
+  const int bpp = src.BytesPerPixel;
+  const __m512i rowOffsets = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                _mm512_set1_epi32(static_cast<int>(tStride)));
   int y0 = 0;
   for (; y0 + Rows <= sh; y0 += Rows) {
-    UnpackRows<Rows>(src.Row0 + y0 * src.Stride, src.Stride, Rows, sw, src.BytesPerPixel, rows16.data());
+    const std::uint8_t* row0 = src.Row0 + y0 * src.Stride;
     std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
-    {
-      int i = 0;
-      for (; i + 1 < dw; i += 2) {
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+      const TColumnRun& run = runs[n];
+      if (n + 1 < runs.size())
+        PrefetchRows(row0, src.Stride, Rows, bpp, runs[n + 1].Lo, runs[n + 1].Hi);
+      else if (y0 + 2 * Rows <= sh)
+        PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
+      if (run.Hi >= run.Lo) UnpackPlanar16(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
+      const float* base = planes.data();
+      const std::ptrdiff_t lo = run.Lo;
+      auto at = [base, lo](const TWeightedPixel& wp) { return base + (wp.Pixel - lo) * 3 * Rows; };
+      int i = run.First;
+      for (; i + 1 < run.Last; i += 2) {
         const std::vector<TWeightedPixel>& a = columns.Items[static_cast<std::size_t>(i)];
         const std::vector<TWeightedPixel>& b = columns.Items[static_cast<std::size_t>(i) + 1];
-        __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+        __m512 ab = _mm512_setzero_ps(), ag = ab, ar = ab, bb = ab, bg = ab, br = ab;
         const std::size_t both = std::min(a.size(), b.size());
         for (std::size_t k = 0; k < both; ++k) {
           const float* pa = at(a[k]);
           const float* pb = at(b[k]);
           const __m512 wa = _mm512_set1_ps(a[k].Weight), wb = _mm512_set1_ps(b[k].Weight);
-          RV_TAP16(pa, wa, a0, a1, a2, a3);
-          RV_TAP16(pb, wb, b0, b1, b2, b3);
+          RV_TAP3(pa, wa, ab, ag, ar);
+          RV_TAP3(pb, wb, bb, bg, br);
         }
         for (std::size_t k = both; k < a.size(); ++k) {
           const float* pa = at(a[k]);
           const __m512 wa = _mm512_set1_ps(a[k].Weight);
-          RV_TAP16(pa, wa, a0, a1, a2, a3);
+          RV_TAP3(pa, wa, ab, ag, ar);
         }
         for (std::size_t k = both; k < b.size(); ++k) {
           const float* pb = at(b[k]);
           const __m512 wb = _mm512_set1_ps(b[k].Weight);
-          RV_TAP16(pb, wb, b0, b1, b2, b3);
+          RV_TAP3(pb, wb, bb, bg, br);
         }
-        StoreSums16(t, tStride, i, dw, {a0, a1, a2, a3});
-        StoreSums16(t, tStride, i + 1, dw, {b0, b1, b2, b3});
+        StorePlanar16(t, tStride, rowOffsets, i, dw, ab, ag, ar);
+        StorePlanar16(t, tStride, rowOffsets, i + 1, dw, bb, bg, br);
       }
-      if (i < dw) {
-        __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+      if (i < run.Last) {
+        __m512 ab = _mm512_setzero_ps(), ag = ab, ar = ab;
         for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)]) {
           const float* pa = at(wp);
           const __m512 wa = _mm512_set1_ps(wp.Weight);
-          RV_TAP16(pa, wa, a0, a1, a2, a3);
+          RV_TAP3(pa, wa, ab, ag, ar);
         }
-        StoreSums16(t, tStride, i, dw, {a0, a1, a2, a3});
+        StorePlanar16(t, tStride, rowOffsets, i, dw, ab, ag, ar);
       }
     }
+    RowsDone(y0 + Rows);
   }
   if (y0 < sh)
-    ResampleColumnsAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0}, columns,
-                        dw, temp + static_cast<std::size_t>(y0) * tStride);
+    ResampleColumnsPlanarAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0},
+                              columns, dw, temp + static_cast<std::size_t>(y0) * tStride,
+                              [&](int done) { RowsDone(y0 + done); });
 }
-#undef RV_TAP16
+#undef RV_TAP3
 
 RV_AVX512 inline __m512 Bytes16ToFloats(const std::uint8_t* p) {
   return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 }
 
-RV_AVX512 void ResampleRowsAvx512(const std::uint8_t* temp, const TWPMatrix& rows, TBitmap& dst) {
-  const int dw = dst.GetWidth(), dh = dst.GetHeight();
+// The target rows [YBegin, YEnd).
+RV_AVX512 void ResampleRowsAvx512(const std::uint8_t* temp, const TWPMatrix& rows, TBitmap& dst, int YBegin, int YEnd) {
+  const int dw = dst.GetWidth();
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
   std::uint8_t* dstRow0 = dst.ScanLine(0);
   const std::ptrdiff_t dstStride = RowStride(dst);
   const std::size_t blocks = tStride / 64 * 4;
-  for (int y = 0; y < dh; ++y) {
+  for (int y = YBegin; y < YEnd; ++y) {
     const std::vector<TWeightedPixel>& taps = rows.Items[static_cast<std::size_t>(y)];
     std::uint8_t* d = dstRow0 + y * dstStride;
     // 64 channel values at a time in four independent sums, each added tap by tap.
@@ -568,7 +871,7 @@ RV_AVX512 void ResampleRowsAvx512(const std::uint8_t* temp, const TWPMatrix& row
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + q * 16 + 48), PackChannels16(s3));
     }
   }
-  if (blocks * 16 < tStride) ResampleRowsAvx2(temp, rows, dst, blocks * 16);
+  if (blocks * 16 < tStride) ResampleRowsAvx2(temp, rows, dst, blocks * 16, YBegin, YEnd);
 }
 #undef RV_MULADD16
 #undef RV_NEAREST
@@ -599,13 +902,30 @@ void Resample(const TSourceRows& src, TBitmap& dst) {
 #if defined(RV_THUMBNAIL_AVX2)
   switch (VectorBits()) {
     case 512:
-      ResampleColumnsAvx512(src, columns, dw, temp.data());
-      ResampleRowsAvx512(temp.data(), rows, dst);
+    case 256: {
+      // Each target row is made as soon as the intermediate rows it reads are, while they are
+      // still in the cache.
+      const bool wide = VectorBits() == 512;
+      std::vector<int> needs(static_cast<std::size_t>(dh));
+      for (int y = 0; y < dh; ++y)
+        for (const TWeightedPixel& wp : rows.Items[static_cast<std::size_t>(y)])
+          needs[static_cast<std::size_t>(y)] = std::max(needs[static_cast<std::size_t>(y)], wp.Pixel + 1);
+      int next = 0;
+      const std::function<void(int)> rowsDone = [&](int done) {
+        const int first = next;
+        while (next < dh && needs[static_cast<std::size_t>(next)] <= done) ++next;
+        if (next == first) return;
+        if (wide)
+          ResampleRowsAvx512(temp.data(), rows, dst, first, next);
+        else
+          ResampleRowsAvx2(temp.data(), rows, dst, 0, first, next);
+      };
+      if (wide)
+        ResampleColumnsAvx512(src, columns, dw, temp.data(), rowsDone);
+      else
+        ResampleColumnsPlanarAvx2(src, columns, dw, temp.data(), rowsDone);
       return;
-    case 256:
-      ResampleColumnsAvx2(src, columns, dw, temp.data());
-      ResampleRowsAvx2(temp.data(), rows, dst);
-      return;
+    }
     default: break;
   }
 #endif

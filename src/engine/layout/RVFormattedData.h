@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -245,6 +247,11 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   void FormatParasExact(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted, bool NoCaching,
                         bool ThisLevelOnly = false);
   void AdjustDrawItemsForFormatParas(int& StartDrawItemNo, int& EndDrawItemNo, int ItemsInserted);
+  // After list markers of items FirstItemNo..LastItemNo were numbered again (nothing else in
+  // those paragraphs changed): a paragraph whose marker now has another size is formatted again;
+  // a marker that keeps its size (most do: a number with as many digits) only has its draw
+  // item painted again, with its new text.
+  void FormatRenumberedParas(int FirstItemNo, int LastItemNo);
   void GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd, bool IncludeAdjacent);
   // An item position as a draw item and an offset in it (-1 when the item has no draw item).
   void Item2DrawItem(int ItemNo, int ItemOffs, int& DrawItemNo, int& DrawItemOffs);
@@ -263,7 +270,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
   int CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
                                     const TRVScreenAndDevice* sad, TCanvas* Canvas);
-  int CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo);
+  // Beat as for CalculateMinItemsWidthPlusEx.
+  int CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo, int Beat = -1);
   int CalculateParaSectionMinWidth(int StartItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
                                    TCanvas* Canvas);
   int CalculateParaSectionMinWidthDef(int StartItemNo);
@@ -739,6 +747,21 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   TRVSoftPageBreakInfo* GetSoftPageBreak(int Index);
 
  private:
+  // Sizes of list marker texts on the formatting canvas, by list level (its font) and text, as
+  // markers of this document were measured since its last full formatting (which empties it: a
+  // change of fonts, resolution or canvas reaches the layout through one): a renumbered marker
+  // showing a text measured before is not measured again (FormatRenumberedParas).
+  struct TMarkerTextKey {
+    const void* Level;
+    std::u16string Text;
+    bool operator==(const TMarkerTextKey&) const = default;
+  };
+  struct TMarkerTextHash {
+    std::size_t operator()(const TMarkerTextKey& K) const noexcept {
+      return std::hash<std::u16string>()(K.Text) ^ (std::hash<const void*>()(K.Level) << 1);
+    }
+  };
+  std::unordered_map<TMarkerTextKey, TSize, TMarkerTextHash> FMarkerTextSizes;
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

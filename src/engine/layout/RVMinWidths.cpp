@@ -532,9 +532,11 @@ int TCustomRVFormattedData::CalculateParaSectionsMinWidth(int StartItemNo, int E
   return ParaSectionsMinWidth(c, StartItemNo, EndItemNo, FirstParaItemNo);
 }
 
-int TCustomRVFormattedData::CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo) {
+int TCustomRVFormattedData::CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo, int Beat) {
+  if (ItemCount() == 0 || !GetRVStyle()) return 0;
+  TMinWidthContext c(*this, nullptr, nullptr);
   int first = -1;
-  return CalculateParaSectionsMinWidth(StartItemNo, EndItemNo, first, nullptr, nullptr);
+  return ParaSectionsMinWidth(c, StartItemNo, EndItemNo, first, Beat);
 }
 
 int TCustomRVFormattedData::CalculateParaSectionMinWidth(int StartItemNo, int& FirstParaItemNo,

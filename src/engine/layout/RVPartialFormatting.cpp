@@ -2,7 +2,11 @@
 // their draw items replaced in place, and the draw items below moved by the change in height.
 // Formatting continues into the following paragraphs while floating boxes still reach them.
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
+#include "engine/document/RVMarkerItem.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
@@ -273,4 +277,112 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
   if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
   InvalidateRect(inval, false);
   EnsureEmptyParagraph(firstFormatted, lastFormatted, true);
+}
+
+namespace {
+
+// Above this many paragraphs to format again, they are formatted in one run from the first to
+// the last (each run moves the draw items below it once).
+constexpr std::size_t kMaxSeparateRuns = 32;
+
+}  // namespace
+
+void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItemNo) {
+  TRVStyle* st = GetRVStyle();
+  const int itemCount = ItemCount();
+  FirstItemNo = std::max(FirstItemNo, 0);
+  LastItemNo = std::min(LastItemNo, itemCount - 1);
+  if (!st || FirstItemNo > LastItemNo || DrawItems->Count() == 0) return;
+  auto formatItems = [this](int First, int Last) {
+    int firstD = -1, lastD = -1;
+    for (int i = First; i <= Last && firstD < 0; ++i) firstD = Item2FirstDrawItem(i);
+    for (int i = Last; i >= First && lastD < 0; --i) lastD = Item2LastDrawItem(i);
+    if (firstD >= 0 && lastD >= firstD) FormatParasExact(firstD, lastD, 0, false, true);
+  };
+  // A printing layout keeps no marker sizes of its own: everything is formatted again.
+  if (GetFlags().Contains(rvflPrinting)) {
+    formatItems(FirstItemNo, LastItemNo);
+    return;
+  }
+  std::vector<int> markers;
+  for (int i = FirstItemNo; i <= LastItemNo; ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
+  }
+  auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
+  // 1. The texts measured so far, by level (filled from the markers' own measured texts when
+  // first wanted after a full formatting): a renumbered marker mostly shows a text that another
+  // marker of its level showed before (each number moves on by one).
+  auto seedKnown = [this, st] {
+    if (!FMarkerTextSizes.empty()) return;
+    for (int k = 0; k < ItemCount(); ++k) {
+      TCustomRVItemInfo* item = GetItem(k);
+      if (item->StyleNo != ItemKindListMarker || item->DrawItemNo < 0) continue;
+      auto* m = static_cast<TRVMarkerItemInfo*>(item);
+      if (!m->MeasuredText.empty())
+        FMarkerTextSizes.try_emplace({m->GetLevelInfo(st), m->MeasuredText}, m->MeasuredTextSize);
+    }
+  };
+  // 2. Each marker's size with its present text, against the size its draw item was laid out
+  // with.
+  TCanvas* canvas = GetFormatCanvas();
+  TRVScreenAndDevice sad;
+  InitScreenAndDevice(canvas, sad);
+  std::vector<int> reformat, repaint;
+  for (int i : markers) {
+    TRVMarkerItemInfo* m = markerAt(i);
+    if (!m->MeasuresDisplayString(st)) {
+      repaint.push_back(i);  // a bullet or a picture: the number changes no size
+      continue;
+    }
+    if (m->MeasuredText.empty()) {
+      reformat.push_back(i);
+      continue;
+    }
+    if (m->DisplayString == m->MeasuredText) {
+      repaint.push_back(i);
+      continue;
+    }
+    seedKnown();
+    TMarkerTextKey key{m->GetLevelInfo(st), m->DisplayString};
+    const auto found = FMarkerTextSizes.find(key);
+    int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
+    TSize textSize(0, 0);
+    m->MeasureMarker(canvas, this, &sad, false, w, h, d, o, offset, minW,
+                     found != FMarkerTextSizes.end() ? &found->second : nullptr, &textSize);
+    if (found == FMarkerTextSizes.end()) FMarkerTextSizes.try_emplace(std::move(key), textSize);
+    auto* j = dynamic_cast<TRVJustifyDrawLineInfo*>(DrawItems->Get(m->DrawItemNo));
+    // The marker's minimal width follows from these with the level's indents, so it stands too.
+    if (!j || w != m->FWidth || h != m->FHeight || d != m->FDescent || o != m->FOverhang ||
+        offset != j->GetMarkerOffset()) {
+      reformat.push_back(i);
+      continue;
+    }
+    m->MeasuredText = m->DisplayString;
+    m->MeasuredTextSize = textSize;
+    repaint.push_back(i);
+  }
+  // 3. The paragraphs whose markers changed size, the last first (the draw items before a
+  // formatted paragraph keep their numbers).
+  if (reformat.size() > kMaxSeparateRuns) {
+    int first = 0, last = -1;
+    ExpandToPara(reformat.front(), reformat.back(), first, last);
+    formatItems(first, last);
+  } else {
+    for (auto r = reformat.rbegin(); r != reformat.rend(); ++r) {
+      int first = *r, last = *r;
+      ExpandToPara(first, first, first, last);
+      formatItems(first, last);
+    }
+  }
+  // 4. The markers that kept their size show their new texts.
+  int top = INT_MAX, bottom = INT_MIN;
+  for (int i : repaint) {
+    const int dNo = GetItem(i)->DrawItemNo;
+    if (dNo < 0 || dNo >= DrawItems->Count()) continue;
+    const TRVDrawLineInfo* d = DrawItems->Get(dNo);
+    top = std::min(top, d->Top);
+    bottom = std::max(bottom, d->Top + d->Height);
+  }
+  if (top <= bottom) InvalidateRect(TRect(0, top - GetVOffs() - 10, GetWidth(), bottom - GetVOffs() + 10), false);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVSavingData.h"
@@ -284,6 +285,8 @@ void TCustomRVFormattedData::CopyRVF(TColor Color, TObject* Background) {
 }
 
 void TCustomRVFormattedData::CopyRTF(TColor Color, TObject* Background) {
+  // Without the RTF library the clipboard gets the other formats only.
+  if (!RVHasRTFWriter()) return;
   TMemoryStream stream;
   TRVRTFSavingData data;
   if (!SaveRTFToStream(&stream, true, 0, Color, Background, &data, rvrtfdtMain, true, false)) return;

@@ -540,6 +540,16 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   void EnsureLayoutForExport(TCustomRVData* ARVData);
   void LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info, TCanvas* Canvas,
                   const TRVDocWidthChangeStates& State);
+  // The cell editor's cell changed its height and not its minimal width: while this is set
+  // (InplaceChanged's reformatting), the layout keeps the column widths and the other cells'
+  // formatting and only places the rows again (RowsPass).
+  bool FOnlyEditedCellGrew = false;
+  // The document width of the last full pass on Fmt (the rows-only pass needs the same).
+  int FLayoutDocWidth = -1;
+  // The rows-only pass on Fmt: the row heights, the table's height and the cells' vertical
+  // places from the cells' present heights, with the columns and the cells' formatting of the
+  // last pass. False (nothing done) when that pass cannot stand for a full one.
+  bool RowsPass(int DocWidth);
   // Which column (row) boundary lies at a coordinate relative to the table (screen pixels): 0
   // the leading outer edge, ColCount (RowCount) the trailing one, i the one before column i; -1
   // for none.

@@ -243,7 +243,7 @@ void TRVTableInplaceEdit::SelectCompletely(bool Select) {
     Data->State.Exclude(rvstCompletelySelected);
     SetColor(FColor);
   }
-  Data->ChangeCaret(true, false, true, true);
+  Data->ChangeCaret({rvccForceCreate, rvccDontChangeStyle, rvccRefreshBefore});
 }
 
 bool TRVTableInplaceEdit::GetReadOnly() const {
@@ -581,7 +581,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
     EditorData->SetSelectionBounds(0, EditorData->GetOffsBeforeItem(0), 0, EditorData->GetOffsBeforeItem(0));
   }
   if (CaretAtStart || CaretAtEnd) {
-    EditorData->ChangeCaret(false, false, true, false);
+    EditorData->ChangeCaret({rvccDontChangeStyle});
     Editor->CurTextStyleChange();
     Editor->CurParaStyleChange();
   }
@@ -754,7 +754,6 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
   TCustomRVData* Doc = FRows->FMainRVData;
   TRVEditRVData* EditDoc = EditDataOf(Doc);
   if (!FState.Contains(rvtsInplaceIsReformatting) && Editor && Editor->Resized() && EditDoc) {
-    Fmt->FWidth = 0;
     FState.Include(rvtsInplaceIsReformatting);
     const TRect OldBounds = Editor->GetBoundsRect();
     struct TAfter {
@@ -762,12 +761,17 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
       ~TAfter() {
         if (TRVTableInplaceEdit* E = Table->GetInplaceEdit()) E->Resized();
         Table->FState.Exclude(rvtsInplaceIsReformatting);
+        Table->FOnlyEditedCellGrew = false;
       }
     } After{this};
     TRVEditRVData* EditorData = Editor->GetEditRVData();
     const int MinWidth = EditorData->CalculateMinDocWidthPlus(0, nullptr, EditorData->GetFormatCanvas());
     bool FullFormat = false;
     const int ItemNo = Doc->GetItemNo(this);
+    // The column widths follow the cells' minimal widths alone: while the edited cell's stays,
+    // only the rows are placed again, from the cells' present heights.
+    FOnlyEditedCellGrew = MinWidth == FInplaceMinWidthPlus;
+    if (!FOnlyEditedCellGrew) Fmt->FWidth = 0;
     if (MinWidth != FInplaceMinWidthPlus && ItemNo >= 0) {
       FInplaceMinWidthPlus = MinWidth;
       const int c = EditDoc->CalculateMinItemWidthPlusEx(ItemNo);

@@ -169,7 +169,7 @@ void TRVTableInplaceEdit::MoveEditorMessage(TRVCellDirection Dir) {
       if (DNo >= 0) {
         Data->DrawItem2Item(DNo, DOffs, ItemNo2, Offs);
         Data->SetSelectionBounds(ItemNo2, Offs, ItemNo2, Offs);
-        Data->ChangeCaret(false, false, true, false);
+        Data->ChangeCaret({rvccDontChangeStyle});
         Data->SetUpDownMovingX(X);
       }
     }

@@ -1,5 +1,5 @@
 // The table as HTML (attributes, or CSS in style attributes) and as plain text.
-#include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVPlainText.h"
 #include "engine/foundation/RVClasses.h"

@@ -115,6 +115,56 @@ class TSadGuard {
   const TRVScreenAndDevice* Old;
 };
 
+// The part of a pass after the cells are formatted: the row heights, the table's height and the
+// cells' vertical places (a printing pass fills only Info's lists).
+void PlaceRows(TRVTableItemInfo* T, const TGridView& v, TRVTableItemFormattingInfo* Info, const TTableLengths& L,
+               bool printing) {
+  const int rc = T->RowCount(), cc = T->ColCount();
+  const int padV2 = 2 * L.PadV;
+  // Row heights.
+  std::vector<int> h(rc, 0);
+  TRVStyle* style = T->GetRVStyle();
+  for (int r = 0; r < rc; ++r) {
+    if (!printing) {
+      h[r] = T->FRows->GetRow(r)->GetHeight(style);
+      continue;
+    }
+    int best = 0;
+    for (int c = 0; c < cc; ++c) {
+      TRVTableCellData* cell = T->GetCells(r, c);
+      if (!cell || cell->FRowSpan > 1) continue;
+      best = std::max(best, T->DevY(cell->GetBestHeight()));
+      const bool ignore =
+          IsVertical(cell) || (T->GetOptions().Contains(rvtoIgnoreContentHeight) && cell->GetBestHeight() > 0);
+      if (!ignore && T->cursad && T->cursad->ppiyScreen > 0)
+        best = std::max(best, MulDiv(cell->DocumentHeight, T->cursad->ppiyDevice, T->cursad->ppiyScreen));
+    }
+    h[r] = best == 0 ? 10 : best;
+  }
+  int height = 2 * (rc * L.PadV + L.BWV + L.BVS) + (rc - 1) * L.VSp + rc * 2 * L.CBWV;
+  for (int x : h) height += x;
+  height += GrowMergedRows(v.Grid, h, L, [&](int i) {
+    TRVTableCellData* cell = v.Owners[i];
+    if (!printing) return cell->GetCellHeight(style);
+    int need = T->DevY(cell->GetBestHeight());
+    if (T->cursad && T->cursad->ppiyScreen > 0 && !IsVertical(cell))
+      need = std::max(need, MulDiv(cell->DocumentHeight, T->cursad->ppiyDevice, T->cursad->ppiyScreen));
+    return need;
+  });
+  Info->FHeight = height;
+  AssignList(Info->RowHeights, h);
+  // Vertical geometry.
+  const int GV = rc * (L.VSp + padV2 + 2 * L.CBWV);
+  const std::vector<int> rowStarts = SpreadStarts(h, L.BWV + L.BVS + L.CBWV, GV);
+  AssignList(Info->RowStarts, rowStarts);
+  if (!printing)
+    for (size_t i = 0; i < v.Owners.size(); ++i) {
+      const TGridCell& g = v.Grid.Cells[i];
+      v.Owners[i]->FTop = rowStarts[g.Row];
+      v.Owners[i]->FHeight = SpanSize(h, g.Row, g.RowSpan, padV2, GV);
+    }
+}
+
 }  // namespace rvtablelayout_detail
 
 using namespace rvtablelayout_detail;
@@ -163,14 +213,22 @@ void TRVTableItemInfo::OnDocWidthChange(int DocWidth, TRVDrawLineInfo* dli, TCan
     return;
   }
   TRVDocWidthChangeStates st = State;
-  if (FState.Contains(rvtsModified)) {
+  const bool modified = FState.Contains(rvtsModified);
+  if (modified) {
     FState.Exclude(rvtsModified);
     Fmt->FWidth = 0;
     st.Exclude(rvdwcsThisLevelOnly);
   }
   if (!st.Contains(rvdwcsThisLevelOnly)) {
     TSadGuard guard(this, nullptr);
-    LayoutPass(DocWidth, Fmt.get(), Canvas, st);
+    if (FOnlyEditedCellGrew && !modified) {
+      if (!RowsPass(DocWidth)) {
+        Fmt->FWidth = 0;
+        LayoutPass(DocWidth, Fmt.get(), Canvas, st);
+      }
+    } else {
+      LayoutPass(DocWidth, Fmt.get(), Canvas, st);
+    }
   }
   if (dli) {
     dli->Width = Fmt->FWidth;
@@ -205,8 +263,13 @@ void TRVTableItemInfo::LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info
     for (int x : w) total += x;
   } else {
     TColumnSolver solver(v.Grid, L, TableBest(this), FOptions.Contains(rvtoIgnoreContentWidth));
-    if (!solver.Solve(DocWidth, Info->FWidth, noCaching, w, total)) return;
+    if (!solver.Solve(DocWidth, Info->FWidth, noCaching, w, total)) {
+      // The width stands: the last layout stands for this document width too.
+      if (Info == Fmt.get() && !printing) FLayoutDocWidth = DocWidth;
+      return;
+    }
   }
+  if (Info == Fmt.get() && !printing) FLayoutDocWidth = DocWidth;
   Info->FWidth = total;
   AssignList(Info->ColWidths, w);
   // Horizontal geometry.
@@ -235,53 +298,28 @@ void TRVTableItemInfo::LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info
       if (!printing) cell->Format(noCaching);
     }
   }
-  // Row heights.
-  std::vector<int> h(rc, 0);
-  TRVStyle* style = GetRVStyle();
-  for (int r = 0; r < rc; ++r) {
-    if (!printing) {
-      h[r] = FRows->GetRow(r)->GetHeight(style);
-      continue;
-    }
-    int best = 0;
-    for (int c = 0; c < cc; ++c) {
-      TRVTableCellData* cell = GetCells(r, c);
-      if (!cell || cell->FRowSpan > 1) continue;
-      best = std::max(best, DevY(cell->GetBestHeight()));
-      const bool ignore = IsVertical(cell) || (FOptions.Contains(rvtoIgnoreContentHeight) && cell->GetBestHeight() > 0);
-      if (!ignore && cursad && cursad->ppiyScreen > 0)
-        best = std::max(best, MulDiv(cell->DocumentHeight, cursad->ppiyDevice, cursad->ppiyScreen));
-    }
-    h[r] = best == 0 ? 10 : best;
-  }
-  int height = 2 * (rc * L.PadV + L.BWV + L.BVS) + (rc - 1) * L.VSp + rc * 2 * L.CBWV;
-  for (int x : h) height += x;
-  height += GrowMergedRows(v.Grid, h, L, [&](int i) {
-    TRVTableCellData* cell = v.Owners[i];
-    if (!printing) return cell->GetCellHeight(style);
-    int need = DevY(cell->GetBestHeight());
-    if (cursad && cursad->ppiyScreen > 0 && !IsVertical(cell))
-      need = std::max(need, MulDiv(cell->DocumentHeight, cursad->ppiyDevice, cursad->ppiyScreen));
-    return need;
-  });
-  Info->FHeight = height;
-  AssignList(Info->RowHeights, h);
-  // Vertical geometry.
-  const int GV = rc * (L.VSp + padV2 + 2 * L.CBWV);
-  const std::vector<int> rowStarts = SpreadStarts(h, L.BWV + L.BVS + L.CBWV, GV);
-  AssignList(Info->RowStarts, rowStarts);
-  if (!printing)
-    for (size_t i = 0; i < v.Owners.size(); ++i) {
-      const TGridCell& g = v.Grid.Cells[i];
-      v.Owners[i]->FTop = rowStarts[g.Row];
-      v.Owners[i]->FHeight = SpanSize(h, g.Row, g.RowSpan, padV2, GV);
-    }
+  PlaceRows(this, v, Info, L, printing);
   if (!vertical.empty() && !printing) {
     std::unique_ptr<TStateFlagGuard> partGuard;
     if (root) partGuard = std::make_unique<TStateFlagGuard>(root->State, rvstFormattingPart);
     for (TRVTableCellData* cell : vertical) cell->Format(noCaching);
   }
   AfterFormatting();
+}
+
+bool TRVTableItemInfo::RowsPass(int DocWidth) {
+  const int rc = RowCount(), cc = ColCount();
+  if (FRows->Empty() || DocWidth != FLayoutDocWidth || Fmt->FWidth == 0 || Fmt->ColWidths.Count() != cc ||
+      Fmt->RowHeights.Count() != rc)
+    return false;
+  TGridView v;
+  BuildGrid(this, v, cursad, nullptr);
+  // A cell with vertical text is formatted at its row's height, which may change.
+  for (TRVTableCellData* cell : v.Owners)
+    if (IsVertical(cell)) return false;
+  PlaceRows(this, v, Fmt.get(), Lengths(this), false);
+  AfterFormatting();
+  return true;
 }
 
 int TRVTableItemInfo::GetVerticalRuleNo(int X, int& MinX, int& ZeroChangeX, bool IsStrict) {

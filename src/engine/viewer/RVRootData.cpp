@@ -82,7 +82,7 @@ void TViroZereRVData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
     ::InvalidateRect(Scroller->GetHandle(), &r, FALSE);
     return;
   }
-  if (host && FromLiveSpelling) {
+  if (host && (FromLiveSpelling || InvalidateHostRects)) {
     host->DoOnRepaintRect(Scroller, R);
     return;
   }

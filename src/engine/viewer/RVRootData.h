@@ -263,6 +263,9 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   // drop gives one).
   std::function<TObject*(DWORD& OkEffects)> OnCreateDropSource;
   std::function<void(TObject* Source, bool Moved)> OnReleaseDropSource;
+  // While set, a page-layout owner is given the rectangles invalidated rather than the whole
+  // area; whoever sets it invalidates the whole itself when the change turns out to need it.
+  bool InvalidateHostRects = false;
 
  private:
   std::unique_ptr<TRVDataRootState> FRootState;

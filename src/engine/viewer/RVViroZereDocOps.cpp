@@ -6,6 +6,7 @@
 
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVRTFReaderProps.h"
@@ -250,7 +251,18 @@ bool TCustomViroZere::SaveRTFToStream(TStream* Stream, bool SelectionOnly) {
 }
 
 bool TCustomViroZere::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly) {
+  RVRTFWriter();  // raises before the file is touched when none is installed
   return RVSaveFileSafely(FileName, [&](TStream* Stream) { return SaveRTFToStream(Stream, SelectionOnly); });
+}
+
+// The DOCX writer is the DOCX library's (RegisterDocX); without it both raise EViroZereError.
+bool TCustomViroZere::SaveDocXToStream(TStream* Stream, bool SelectionOnly) {
+  return RVDocXWriter().SaveDocXToStream(*this, Stream, SelectionOnly);
+}
+
+bool TCustomViroZere::SaveDocX(const TRVUnicodeString& FileName, bool SelectionOnly) {
+  RVDocXWriter();  // raises before the file is touched when none is installed
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) { return SaveDocXToStream(Stream, SelectionOnly); });
 }
 
 bool TCustomViroZere::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
@@ -461,6 +473,8 @@ void TCustomViroZere::UnregisterResizeHandler(TComponent* Component) {
 
 void TCustomViroZere::LiveSpellingValidateWord(const TRVUnicodeString& Word) {
   if (!GetRootWordEnumThread()) return;
+  // The worker marks what it has found before the marks are read, and reads none meanwhile.
+  TRVLiveSpellingPause pause({this});
   bool changed = false;
   auto fn = [&](TCustomRVData* Data, int ItemNo, TCustomRVItemInfo* Item) {
     if (Item->ValidateMisspelledWord(Data->GetItemTextW(ItemNo), Word)) changed = true;

@@ -71,7 +71,7 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   CurRVData = AViroZere->GetRVData();
   CurItemNo = 0;
   CurItemCheckStarted = false;
-  FOldMarks.clear();
+  ForgetCurFound();
   FForceSetBack = false;
   CheckUnchecked = false;
   HasModifiedWord = false;
@@ -80,18 +80,23 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   NextOffs = -1;
 }
 
-void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l) {
+void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyMarks) {
   // Inside one of the worker's own synchronised calls the worker waits for this thread: its step
   // cannot end, nor does it read anything, until the call returns.
-  if (!FInStep || FServingCall) return;
-  SetPriority(tpHigher);
-  // Serving the worker's synchronised calls lets a worker that waits inside one end its step.
-  while (FInStep) {
-    l.unlock();
-    CheckSynchronize(10);
-    l.lock();
+  if (FServingCall) return;
+  if (FInStep) {
+    SetPriority(tpHigher);
+    // Serving the worker's synchronised calls lets a worker that waits inside one end its step.
+    while (FInStep) {
+      l.unlock();
+      CheckSynchronize(10);
+      l.lock();
+    }
+    SetPriority(tpLowest);
   }
-  SetPriority(tpLowest);
+  // What the caller does next may change the document: the misspellings found so far are marked
+  // while their places still hold.
+  if (ApplyMarks) ApplyFound();
 }
 
 void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
@@ -113,7 +118,7 @@ void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
   if (ResetNexts && CurRVData && CurItemNo >= 0 && CurItemNo < Items(CurRVData)->ItemCount())
     Items(CurRVData)->GetItem(CurItemNo)->ClearLiveSpellingResult();
   CurItemCheckStarted = false;
-  FOldMarks.clear();
+  ForgetCurFound();
 }
 
 void TRVWordEnumThread::DoContinueCheck() {
@@ -146,10 +151,16 @@ void TRVWordEnumThread::ContinueCheckWithoutResuming() {
 void TRVWordEnumThread::Finish() {
   {
     std::unique_lock<std::mutex> l(StateLock());
-    if (FThreadWorkingStatus.load() == stEnded) return;
+    // The worker ends (its viewer may be going away): what it found and did not hand over is not
+    // marked; its items are checked again by the next pass.
+    if (FThreadWorkingStatus.load() == stEnded) {
+      if (!FServingCall) DropFound();
+      return;
+    }
     FThreadWorkingStatus.store(stStopAsked);
     StateChanged().notify_all();
-    WaitForIdle(l);
+    WaitForIdle(l, /*ApplyMarks=*/false);
+    if (!FServingCall) DropFound();
   }
   Terminate();
   if (GetSuspended()) Resume();
@@ -227,7 +238,7 @@ void TRVWordEnumThread::ApplySetBack() {
       CurRVData = FViroZere ? FViroZere->GetRVData() : nullptr;
       CurItemNo = 0;
       CurItemCheckStarted = false;
-      FOldMarks.clear();
+      ForgetCurFound();
       FForceSetBack = false;
       CheckUnchecked = false;
       HasModifiedWord = false;
@@ -244,7 +255,7 @@ void TRVWordEnumThread::ApplySetBack() {
   FForceSetBack = false;
   if (cmp < 0) return;
   // The walk goes back: the marks set aside for the item it was checking tell nothing any more.
-  FOldMarks.clear();
+  ForgetCurFound();
   CurRVData = data;
   CurItemNo = itemNo;
   if (cmp > 0) {
@@ -260,13 +271,31 @@ void TRVWordEnumThread::ApplySetBack() {
   }
 }
 
-void TRVWordEnumThread::LoadCurText() { CurText = Items(CurRVData)->GetItemTextW(CurItemNo); }
+void TRVWordEnumThread::LoadCurText() {
+  CurText = Items(CurRVData)->GetItemTextW(CurItemNo);
+  UpdateDelimiters();
+}
+
+// The same answers as TCustomRVData::IsDelimiterW: a tab, or a character of the root properties'
+// delimiters.
+void TRVWordEnumThread::UpdateDelimiters() {
+  const TRVDataRootProperties* rp = CurRVData->GetRootProperties();
+  const TRVUnicodeString none;
+  const TRVUnicodeString& chars = rp ? rp->Delimiters : none;
+  if (FDelimitersKnown && chars == FDelimiters) return;
+  FDelimiters = chars;
+  FDelimitersKnown = true;
+  FDelimiterBits.fill(0);
+  auto add = [this](TRVUnicodeChar c) { FDelimiterBits[c >> 6] |= std::uint64_t{1} << (c & 63); };
+  add(u'\t');
+  for (TRVUnicodeChar c : chars) add(c);
+}
 
 // The scan restarts at the delimiter before the word that holds Offs (or at the text's start).
 void TRVWordEnumThread::RestartScanAt(int Offs) {
   std::size_t p = std::min<std::size_t>(static_cast<std::size_t>(Offs - 1), CurText.size());
   if (p > 0) --p;
-  while (p > 0 && !(p < CurText.size() && CurRVData->IsDelimiterW(CurText[p]))) --p;
+  while (p > 0 && !(p < CurText.size() && IsDelimiter(CurText[p]))) --p;
   CurTextPos = p;
 }
 
@@ -320,9 +349,10 @@ void TRVWordEnumThread::DoStep() {
   if (CurItemNo >= Items(CurRVData)->ItemCount()) {
     if (CurRVData == root) {
       if (GetTerminated()) return;
-      // The pass is complete: one call lets the GUI thread see it, then the worker parks until
-      // it is continued (unless a stop or continue came meanwhile).
-      CallGUI([] {});
+      // The pass is complete: one call hands over the last misspellings and lets the GUI thread
+      // see the end, then the worker parks until it is continued (unless a stop or continue came
+      // meanwhile).
+      CallGUI([this] { ApplyFound(); });
       std::lock_guard<std::mutex> l(StateLock());
       if (FThreadWorkingStatus.load() == stWorking) SetSuspendedLocked(true);
       return;
@@ -372,27 +402,82 @@ void TRVWordEnumThread::DoStep() {
     }
     if (noWords) CurText.clear();
     if (noWords || !CheckUnchecked) {
-      // The marks are painted by the GUI thread: only it removes them. The state is read by
-      // this thread alone while it runs.
+      // The marks are painted by the GUI thread: only it removes them, when it takes the item's
+      // new ones. The state is read by this thread alone while it runs.
       item->ItemState.Exclude(rvisSpellChecked);
-      FOldMarks.clear();
-      if (item->WordPaintList) CallGUI([this, item] { SetAsideMarks(item); });
+      ForgetCurFound();
+      if (const TRVWordPainterList* list = item->WordPaintList.get()) {
+        std::vector<std::pair<int, int>> old;
+        for (int i = 0; i < list->Count(); ++i)
+          if (const TRVWordPainter* p = list->Get(i); dynamic_cast<const TRVWordMisspellPainter*>(p))
+            old.emplace_back(p->StartOffs, p->Length);
+        if (!old.empty()) {
+          TFoundMarks& found = CurFound();
+          found.Replace = true;
+          found.Old = std::move(old);
+        }
+      }
     }
     CurTextPos = 0;
     CurItemCheckStarted = true;
   }
   TRVUnicodeString word;
   if (!FindNextWord(word)) {
-    if (!FOldMarks.empty()) CallGUI([this] { RepaintRemovedMarks(); });
-    item->ItemState.Include(rvisSpellChecked);
+    // An item is checked once its marks are: with marks to hand over, the GUI thread says so.
+    if (FCurFound) {
+      FFound.back().Ended = true;
+      FCurFound = false;
+      // Marks that went away are painted away as soon as new ones are painted.
+      NoteFound(FFound.back().Old.size());
+    } else {
+      item->ItemState.Include(rvisSpellChecked);
+    }
     ++CurItemNo;
     CurItemCheckStarted = false;
+    HandOverWhenDue();
     return;
   }
   if (!FViroZere->OnSpellingCheck) return;
   bool misspelled = false;
   FViroZere->OnSpellingCheck(FViroZere, word, item->StyleNo, misspelled);
-  if (misspelled) CallGUI([this] { MarkMisspelling(); });
+  if (misspelled) {
+    CurFound().New.emplace_back(WordOffs, WordLen);
+    NoteFound(1);
+    HandOverWhenDue();
+  } else if (FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
+    // A long item without further misspellings does not hold back the marks found before.
+    HandOverWhenDue();
+  }
+}
+
+void TRVWordEnumThread::NoteFound(std::size_t Count) {
+  if (Count == 0) return;
+  if (FFoundCount == 0) FFoundSince = TClock::now();
+  FFoundCount += Count;
+}
+
+TRVWordEnumThread::TFoundMarks& TRVWordEnumThread::CurFound() {
+  if (!FCurFound) {
+    FFound.emplace_back();
+    FFound.back().Data = CurRVData;
+    FFound.back().ItemNo = CurItemNo;
+    FCurFound = true;
+  }
+  return FFound.back();
+}
+
+void TRVWordEnumThread::ForgetCurFound() {
+  if (!FCurFound || FApplyingFound) return;
+  FFoundCount -= FFound.back().New.size();
+  FFound.pop_back();
+  FCurFound = false;
+}
+
+void TRVWordEnumThread::HandOverWhenDue() {
+  // Few calls, since each is a switch to the GUI thread and back; marks still appear soon after
+  // the worker finds them.
+  if (FFoundCount >= HandOverCount || (FFoundCount > 0 && TClock::now() - FFoundSince >= HandOverDelay))
+    CallGUI([this] { ApplyFound(); });
 }
 
 void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
@@ -406,45 +491,66 @@ void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
   });
 }
 
-// On the GUI thread, while the worker waits in Synchronize.
-void TRVWordEnumThread::MarkMisspelling() {
-  TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
-  item->AddMisspelling(WordOffs, WordLen);
-  // The same word marked at the same place before its check started: its line shows it already.
-  const auto old = std::find(FOldMarks.begin(), FOldMarks.end(), std::make_pair(WordOffs, WordLen));
-  if (old != FOldMarks.end()) {
-    FOldMarks.erase(old);
-    return;
+// On the GUI thread, while the worker waits in Synchronize or runs no step.
+void TRVWordEnumThread::ApplyFound() {
+  // Painting may ask the worker's state again: the batch is applied once.
+  if (FApplyingFound) return;
+  FApplyingFound = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } leave{FApplyingFound};
+  for (TFoundMarks& found : FFound) {
+    TCustomRVData* items = Items(found.Data);
+    if (found.ItemNo < 0 || found.ItemNo >= items->ItemCount()) continue;
+    TCustomRVItemInfo* item = items->GetItem(found.ItemNo);
+    if (found.Replace) {
+      item->ClearLiveSpellingResult();
+      found.Replace = false;
+    }
+    for (const std::pair<int, int>& mark : found.New) {
+      item->AddMisspelling(mark.first, mark.second);
+      // The same word marked at the same place before its check started: its line shows it
+      // already.
+      const auto old = std::find(found.Old.begin(), found.Old.end(), mark);
+      if (old != found.Old.end())
+        found.Old.erase(old);
+      else
+        InvalidateMark(found.Data, found.ItemNo, mark.first, mark.second);
+    }
+    found.New.clear();
+    if (found.Ended) {
+      for (const auto& [offs, len] : found.Old) InvalidateMark(found.Data, found.ItemNo, offs, len);
+      found.Old.clear();
+      item->ItemState.Include(rvisSpellChecked);
+    }
   }
-  InvalidateMark(WordOffs, WordLen);
+  // The current item's entry stays with the marks it had that were not found again yet.
+  FFound.erase(FFound.begin(), FFound.end() - (FCurFound ? 1 : 0));
+  FFoundCount = 0;
 }
 
-void TRVWordEnumThread::InvalidateMark(int Offs, int Len) {
-  auto* fd = dynamic_cast<TCustomRVFormattedData*>(Items(CurRVData));
+// The items stay unchecked: their check ended before its marks were handed over.
+void TRVWordEnumThread::DropFound() {
+  if (FApplyingFound) return;
+  FFound.clear();
+  FCurFound = false;
+  FFoundCount = 0;
+}
+
+void TRVWordEnumThread::InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs, int Len) {
+  auto* fd = dynamic_cast<TCustomRVFormattedData*>(Items(Data));
   if (!fd || !fd->DrawItems || fd->DrawItems->Count() == 0) return;
   int first = -1, last = -1, offs = 0;
-  fd->Item2DrawItem(CurItemNo, Offs, first, offs);
-  fd->Item2DrawItem(CurItemNo, Offs + Len, last, offs);
+  fd->Item2DrawItem(ItemNo, Offs, first, offs);
+  fd->Item2DrawItem(ItemNo, Offs + Len, last, offs);
   if (first < 0 || last < first || last >= fd->DrawItems->Count()) return;
-  for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, true);
-}
-
-void TRVWordEnumThread::SetAsideMarks(TCustomRVItemInfo* Item) {
-  if (const TRVWordPainterList* list = Item->WordPaintList.get())
-    for (int i = 0; i < list->Count(); ++i)
-      if (const TRVWordPainter* p = list->Get(i); dynamic_cast<const TRVWordMisspellPainter*>(p))
-        FOldMarks.emplace_back(p->StartOffs, p->Length);
-  Item->ClearLiveSpellingResult();
-}
-
-void TRVWordEnumThread::RepaintRemovedMarks() {
-  for (const auto& [offs, len] : FOldMarks) InvalidateMark(offs, len);
-  FOldMarks.clear();
+  for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, /*FromLiveSpelling=*/true);
 }
 
 bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
   const std::size_t n = CurText.size();
-  auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || CurRVData->IsDelimiterW(c); };
+  auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || IsDelimiter(c); };
   TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   std::size_t p = CurTextPos;
   for (;;) {
@@ -460,7 +566,7 @@ bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
     while (p < n) {
       const TRVUnicodeChar c = CurText[p];
       if (isSeparator(c)) break;
-      if (IsApostrophe(c) && (p + 1 >= n || CurRVData->IsDelimiterW(CurText[p + 1]))) break;
+      if (IsApostrophe(c) && (p + 1 >= n || IsDelimiter(CurText[p + 1]))) break;
       ++p;
     }
     // Re-checking an item that keeps its marks: marked words are skipped.

@@ -1,7 +1,10 @@
 // The live-spelling worker: one thread per viewer with a spelling handler. It walks the viewer's
 // document item by item (descending into the documents that items hold), cuts each text item
-// into words, asks the viewer's OnSpellingCheck about each word in the worker, and has each
-// misspelling marked and repainted on the GUI thread through a synchronised call.
+// into words, asks the viewer's OnSpellingCheck about each word in the worker, and has the
+// misspellings marked and repainted on the GUI thread in batches: one synchronised call hands
+// over what was found since the last one, when enough has gathered or a little time has passed,
+// when the pass ends, and before the GUI thread changes anything (every call of its side below
+// that waits for the worker's step applies what is pending first).
 //
 // The GUI thread stops the worker before it changes the document (Stop) and lets it continue
 // afterwards (ContinueCheck) from the earliest place the change touched; while edits keep coming
@@ -16,8 +19,10 @@
 // worker parks on a condition variable until it is continued.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -76,6 +81,10 @@ class TRVWordEnumThread : public TThread {
 
   // How long the worker waits after the last edit.
   static constexpr std::chrono::milliseconds EditPause{50};
+  // The misspellings are handed to the GUI thread when this many are found, or when the oldest
+  // of them waits this long.
+  static constexpr std::size_t HandOverCount = 256;
+  static constexpr std::chrono::milliseconds HandOverDelay{30};
 
  protected:
   void Execute() override;
@@ -86,33 +95,72 @@ class TRVWordEnumThread : public TThread {
   void ApplySetBack();
   void LoadCurText();
   void RestartScanAt(int Offs);
+  // The misspellings of one item found since the last hand-over, and what the hand-over does
+  // with the marks the item had.
+  struct TFoundMarks {
+    TCustomRVData* Data = nullptr;
+    int ItemNo = 0;
+    // The item's check started over: its marks are taken off before the new ones go on.
+    bool Replace = false;
+    // The item's check is over: the marks it had and that were not found again are painted away.
+    bool Ended = false;
+    // The marks the item had when its check started and not found again yet (offset, length). A
+    // word marked again at the same place paints nothing: only marks that appear or go away are
+    // painted.
+    std::vector<std::pair<int, int>> Old;
+    std::vector<std::pair<int, int>> New;  // found since the last hand-over
+  };
+  // The current item's entry of the batch (made when needed), and forgetting it when the item's
+  // check starts again or is given up.
+  TFoundMarks& CurFound();
+  void ForgetCurFound();
+  // The worker: Count more marks to paint (found, or gone), and handing the batch over when it
+  // is large or old enough.
+  void NoteFound(std::size_t Count);
+  void HandOverWhenDue();
+  // The GUI thread, while no step runs: marks and paints what the batch holds; the entry of an
+  // item whose check goes on stays, to collect its further misspellings.
+  void ApplyFound();
+  // The GUI thread, the worker ending: the items whose marks were not handed over are checked
+  // again by a later pass.
+  void DropFound();
   // One step of work (the status is working): one word, or one move to another item.
   void DoStep();
   bool FindNextWord(TRVUnicodeString& Word);
-  void MarkMisspelling();
-  // Paints the lines of the current item's characters [Offs, Offs + Len) again (GUI thread).
-  void InvalidateMark(int Offs, int Len);
-  // The current item's marks are taken off for its check again and kept aside (GUI thread).
-  void SetAsideMarks(TCustomRVItemInfo* Item);
-  // The item's check is over: the marks set aside and not found again are painted away.
-  void RepaintRemovedMarks();
+  // The walked document's delimiters (as its IsDelimiterW answers) brought up to date; and
+  // whether C is one of them.
+  void UpdateDelimiters();
+  bool IsDelimiter(TRVUnicodeChar C) const { return (FDelimiterBits[C >> 6] >> (C & 63)) & 1; }
+  // Paints the lines of the item's characters [Offs, Offs + Len) again (GUI thread).
+  void InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs, int Len);
   // Synchronize, marking the GUI thread as serving this worker while Method runs.
   void CallGUI(const std::function<void()>& Method);
-  // Waits (serving synchronised calls) until no step runs; StateLock() is held by l.
-  void WaitForIdle(std::unique_lock<std::mutex>& l);
+  // Waits (serving synchronised calls) until no step runs, then marks the misspellings found
+  // unless ApplyMarks is off; StateLock() is held by l.
+  void WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyMarks = true);
 
   std::atomic<TRVThreadWorkingStatus> FThreadWorkingStatus{0};
   int NextItemNo = -1, NextOffs = -1;
   TRVUnicodeString CurText;
   std::size_t CurTextPos = 0;  // the scan position in CurText (0-based)
+  // Every UTF-16 code unit's bit: a delimiter of the document walked. Words are cut on a table
+  // instead of asking the document about every character; it is made again only when the
+  // document's delimiters (FDelimiters) differ, when the walk enters an item.
+  std::array<std::uint64_t, 65536 / 64> FDelimiterBits{};
+  TRVUnicodeString FDelimiters;
+  bool FDelimitersKnown = false;
   TCustomViroZere* FViroZere = nullptr;
   int CurItemNo = 0;
   int WordOffs = 0, WordLen = 0;
   bool CurItemCheckStarted = false;
-  // The marks the current item had when its check started (offset, length). A word marked again
-  // at the same place paints nothing: only the marks that appear or go away are painted. Written
-  // by the GUI thread while the worker waits for it or runs no step, like the walk's position.
-  std::vector<std::pair<int, int>> FOldMarks;
+  // The misspellings not handed over yet, item by item in the walk's order; the last entry is
+  // the current item's while FCurFound is set. Read and written by the worker inside its steps,
+  // and by the GUI thread while the worker waits for it or runs no step, like the walk's position.
+  std::vector<TFoundMarks> FFound;
+  bool FCurFound = false;
+  std::size_t FFoundCount = 0;       // marks to paint: found, or gone from an item checked
+  TClock::time_point FFoundSince{};  // when the oldest of them was found
+  unsigned FWordsSinceClock = 0;     // words checked; the clock is read every 64th while marks wait
   TCustomRVData* NextRVData = nullptr;
   TCustomRVData* CurRVData = nullptr;
   bool FForceSetBack = false;
@@ -120,4 +168,5 @@ class TRVWordEnumThread : public TThread {
   TClock::time_point FDelayUntil{};  // the end of the pause Delaying waits for
   bool FInStep = false;              // the worker is inside a step (reads the document)
   bool FServingCall = false;         // the GUI thread runs one of the worker's calls (GUI thread only)
+  bool FApplyingFound = false;       // the GUI thread applies the batch (GUI thread only)
 };

@@ -20,6 +20,14 @@ bool StartsWith(const TRVUnicodeString& s, const char16_t* prefix) {
   return s.size() >= p.size() && std::u16string_view(s).substr(0, p.size()) == p;
 }
 
+// Whether a field's code starts with the keyword (upper case) in any letter case. Letters are
+// mapped one by one, so only as many as the keyword has need mapping; a long code (a link with its
+// address) is not mapped whole for every kind of field it is checked for.
+bool StartsWithKeyword(const TRVUnicodeString& code, const char16_t* keyword) {
+  const std::u16string_view k(keyword);
+  return code.size() >= k.size() && StartsWith(UpperCaseUnicode(code.substr(0, k.size())), keyword);
+}
+
 bool Contains(const TRVUnicodeString& s, const char16_t* part) { return s.find(part) != TRVUnicodeString::npos; }
 
 // The first name of the list that follows "\*" and a blank, else the first that follows "\*".
@@ -231,8 +239,7 @@ void TRVRTFReader::InsertIncludePictureField() {
   TRVRTFReaderState& state = *FRTFState;
   TRVUnicodeString code = Trim(state.FFieldCode);
   if (!code.empty() && code[0] == u'\\') code.erase(0, 1);
-  const TRVUnicodeString upper = UpperCaseUnicode(code);
-  if (!StartsWith(upper, u"INCLUDEPICTURE") && !StartsWith(upper, u"IMPORT")) return;
+  if (!StartsWithKeyword(code, u"INCLUDEPICTURE") && !StartsWithKeyword(code, u"IMPORT")) return;
   std::unique_ptr<TGraphic> graphic;
   try {
     TRVUnicodeString path = SingleBackslashes(GetFieldCommandValue(code));
@@ -288,7 +295,7 @@ void TRVRTFReader::InsertIncludePictureField() {
 void TRVRTFReader::InsertSymbolField() {
   TRVRTFReaderState& state = *FRTFState;
   const TRVUnicodeString code = Trim(state.FFieldCode);
-  if (!StartsWith(UpperCaseUnicode(code), u"SYMBOL")) return;
+  if (!StartsWithKeyword(code, u"SYMBOL")) return;
   const TRVUnicodeString rest = code.size() > 7 ? Trim(std::u16string_view(code).substr(7)) : TRVUnicodeString();
   const std::size_t space = rest.find(u' ');
   if (space == TRVUnicodeString::npos) return;
@@ -361,7 +368,7 @@ void TRVRTFReader::InsertSymbolField() {
 void TRVRTFReader::InsertSeqField() {
   TRVRTFReaderState& state = *FRTFState;
   TRVUnicodeString code = Trim(state.FFieldCode);
-  if (!StartsWith(UpperCaseUnicode(code), u"SEQ")) return;
+  if (!StartsWithKeyword(code, u"SEQ")) return;
   int start = 0, len = 0;
   const TRVUnicodeString name = GetFieldCommandValueEx(code, start, len, true);
   if (start > 0) code.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len));
@@ -413,9 +420,8 @@ void TRVRTFReader::DoNewPageNumber(TRVRTFPageNumberType Type, bool PageCount) {
 
 void TRVRTFReader::InsertPageField(bool PageCount) {
   TRVUnicodeString code = Trim(FRTFState->FFieldCode);
-  const TRVUnicodeString upper = UpperCaseUnicode(code);
   const char16_t* keyword = PageCount ? u"NUMPAGES" : u"PAGE";
-  if (StartsWith(upper, u"PAGEREF") || !StartsWith(upper, keyword)) return;
+  if (StartsWithKeyword(code, u"PAGEREF") || !StartsWithKeyword(code, keyword)) return;
   code.erase(0, std::u16string_view(keyword).size());
   TRVRTFPageNumberType type = rtf_pntDefault;
   FindFormatSwitch(code, PageNames, type);
@@ -424,6 +430,6 @@ void TRVRTFReader::InsertPageField(bool PageCount) {
 
 void TRVRTFReader::InsertDocPropertyField() {
   const TRVUnicodeString code = Trim(FRTFState->FFieldCode);
-  if (!StartsWith(UpperCaseUnicode(code), u"DOCPROPERTY")) return;
+  if (!StartsWithKeyword(code, u"DOCPROPERTY")) return;
   if (GetFieldCommandValue(code) == u"Pages") DoNewPageNumber(rtf_pntDecimal, true);
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
@@ -178,13 +182,39 @@ std::size_t AppendPlainRun(TRVAnsiString& r, const TRVUnicodeString& s, std::siz
   const char16_t* src = s.data();
   const std::size_t n = s.size();
   std::size_t j = i;
+#if defined(__SSE2__)
+  // Eight characters a step while all of them are plain: long values, such as the hexadecimal
+  // text of pictures, are nothing else. The scalar loop below finds the end inside the last step.
+  const __m128i low = _mm_set1_epi16(31), high = _mm_set1_epi16(128);
+  const __m128i amp = _mm_set1_epi16('&'), lt = _mm_set1_epi16('<'), gt = _mm_set1_epi16('>');
+  // A check not asked for looks for "<" once more.
+  const __m128i dq = _mm_set1_epi16(quotes ? '"' : '<'), sq = _mm_set1_epi16(quotes ? '\'' : '<'),
+                sp = _mm_set1_epi16(spaces ? ' ' : '<');
+  while (n - j >= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+    // Signed compares: a character from 0x8000 up is negative, so it is not above 31.
+    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, dq)));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, sq), _mm_cmpeq_epi16(v, sp)));
+    if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
+    j += 8;
+  }
+#endif
   while (j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask)) ++j;
   if (j > i) {
     const std::size_t old = r.size();
     if (r.capacity() < old + (n - i)) r.reserve(std::max(old + (n - i) + (n - i) / 8 + 16, 2 * r.capacity()));
     r.resize(old + (j - i));
     char* d = r.data() + old;
-    for (std::size_t k = i; k < j; ++k) *d++ = static_cast<char>(src[k]);
+    std::size_t k = i;
+#if defined(__SSE2__)
+    for (; j - k >= 8; k += 8, d += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; k < j; ++k) *d++ = static_cast<char>(src[k]);
   }
   return j - i;
 }

@@ -2,6 +2,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "formats/xml/RVXMLDoc.h"
@@ -76,7 +80,25 @@ TRVUnicodeString RVXMLBytesToHex(const TRVRawByteString& Bytes) {
   static const char16_t Digits[] = u"0123456789ABCDEF";
   TRVUnicodeString r;
   r.resize(Bytes.size() * 2);
-  for (std::size_t i = 0; i < Bytes.size(); ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Pictures are most of a document's bytes: sixteen bytes a step, the nibbles side by side, each
+  // made a digit ("A" to "F" above 9) and widened to a character.
+  const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                letters = _mm_set1_epi8('A' - '0' - 10), none = _mm_setzero_si128();
+  for (; Bytes.size() - i >= 16; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes.data() + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(b, 4), mask), low = _mm_and_si128(b, mask);
+    char16_t* o = r.data() + 2 * i;
+    for (const __m128i half : {_mm_unpacklo_epi8(high, low), _mm_unpackhi_epi8(high, low)}) {
+      const __m128i digits = _mm_add_epi8(_mm_add_epi8(half, zero), _mm_and_si128(_mm_cmpgt_epi8(half, nine), letters));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(digits, none));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(digits, none));
+      o += 16;
+    }
+  }
+#endif
+  for (; i < Bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(Bytes[i]);
     r[2 * i] = Digits[b >> 4];
     r[2 * i + 1] = Digits[b & 15];

@@ -1,5 +1,7 @@
 #include "platform/base/Persistent.h"
 
+#include "platform/base/FreeNotify.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -323,6 +325,7 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
   FState.Include(csDestroying);
+  RunFreeNotifyHandlers(this);
   while (!FComponents.empty()) {
     TComponent* c = FComponents.back();
     FComponents.pop_back();

@@ -6,6 +6,7 @@
 // and object selections are announced too, for recorders; painters may ignore them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -194,7 +195,11 @@ class TDeviceBackend {
   // Notifications for recorders.
   virtual void StateChanged(const TDCState& /*dc*/, TDCChange /*what*/) {}
   virtual void ObjectSelected(const TDCState& /*dc*/, HGDIOBJ /*obj*/) {}
+  // Told of every object deleted while the backend lives; a backend that overrides it counts
+  // itself in ObjectListeners for its life, so that a deletion walks the contexts only while one
+  // listens (a document holds hundreds of contexts, and formatting deletes fonts all the time).
   virtual void ObjectDeleted(HGDIOBJ /*obj*/) {}
+  static std::atomic<int> ObjectListeners;
   virtual void Saved(const TDCState& /*dc*/) {}
   virtual void Restored(const TDCState& /*dc*/, int /*savedLevel*/) {}
   // The context is going away; flush anything pending.

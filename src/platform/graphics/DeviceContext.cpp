@@ -18,6 +18,8 @@
 
 // ---- handle registry ----------------------------------------------------------------------------
 
+std::atomic<int> TDeviceBackend::ObjectListeners{0};
+
 namespace {
 
 std::recursive_mutex& RegistryLock() {
@@ -351,6 +353,8 @@ HDC GetDC(HWND wnd) {
   return dc;
 }
 
+int GetScreenLogPixels() { return ScreenLogPixels; }
+
 int ReleaseDC(HWND, HDC dc) {
   TDeviceContext* c = DCLookup(dc);
   if (!c || !c->Screen) return 0;
@@ -519,7 +523,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   if (!o || o->Type == OBJ_DC) return FALSE;
   if (o->Stock) return TRUE;
   if (o->DeletePending) return FALSE;
-  {
+  if (TDeviceBackend::ObjectListeners.load(std::memory_order_acquire) > 0) {
     std::lock_guard lock(RegistryLock());
     for (TDeviceContext* c : Contexts())
       if (c->Backend) c->Backend->ObjectDeleted(obj);

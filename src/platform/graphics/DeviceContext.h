@@ -359,6 +359,9 @@ HDC CreateCompatibleDC(HDC dc);  // a memory context with a 1x1 bitmap selected
 BOOL DeleteDC(HDC dc);
 HDC GetDC(HWND wnd);  // only the screen (null window) exists here: a screen-compatible context
 int ReleaseDC(HWND wnd, HDC dc);
+// LOGPIXELSX/LOGPIXELSY that the screen context and memory contexts made without a reference
+// answer, known without making a context.
+int GetScreenLogPixels();
 // A context drawing through the given back-end (metafile recorders, windows, printers).
 // The context owns the back-end. pixelsX/pixelsY: device size; ppi: its resolution.
 HDC CreateBackendDC(std::unique_ptr<TDeviceBackend> backend, int pixelsX, int pixelsY, int ppiX,

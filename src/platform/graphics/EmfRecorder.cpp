@@ -141,10 +141,17 @@ int StockIndex(HGDIOBJ obj) {
 }  // namespace
 
 TEmfRecorder::TEmfRecorder(TSize deviceSize, int ppiX, int ppiY, const TRect* frame, std::u16string description)
-    : FSlots(1), FDevice(deviceSize), FPpiX(ppiX > 0 ? ppiX : 96), FPpiY(ppiY > 0 ? ppiY : 96),
-      FHasFrame(frame != nullptr), FFrame(frame ? *frame : TRect()), FDescription(std::move(description)) {}
+    : FSlots(1),
+      FDevice(deviceSize),
+      FPpiX(ppiX > 0 ? ppiX : 96),
+      FPpiY(ppiY > 0 ? ppiY : 96),
+      FHasFrame(frame != nullptr),
+      FFrame(frame ? *frame : TRect()),
+      FDescription(std::move(description)) {
+  ++ObjectListeners;
+}
 
-TEmfRecorder::~TEmfRecorder() = default;
+TEmfRecorder::~TEmfRecorder() { --ObjectListeners; }
 
 int TEmfRecorder::SlotOf(HGDIOBJ obj) const {
   for (std::size_t i = 1; i < FSlots.size(); ++i)

@@ -24,6 +24,7 @@
 #include <list>
 #include <map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/base/SysUtils.h"
 
@@ -480,10 +481,29 @@ TCacheBudget& Budget() {
 // What a realised font holds of its own, its shape cache's table included.
 std::size_t InstanceBytes();
 
-// Realised fonts by their logical font's bytes (under the font lock).
-std::map<std::string, std::shared_ptr<const TFontInstance>>& InstanceCache() {
-  static std::map<std::string, std::shared_ptr<const TFontInstance>> cache;
+// Realised fonts by their logical font's bytes (under the font lock), each with the tick of its
+// last use.
+struct TKeptInstance {
+  std::shared_ptr<const TFontInstance> Font;
+  std::uint64_t Used = 0;
+};
+std::map<std::string, TKeptInstance>& InstanceCache() {
+  static std::map<std::string, TKeptInstance> cache;
   return cache;
+}
+std::uint64_t gInstanceTick = 0;
+
+// Makes room in the realised fonts for one more: the less recently used half goes (with the
+// glyph images and shaped texts of those nobody holds), the fonts of the text being painted or
+// measured stay.
+void DropOlderInstances(std::map<std::string, TKeptInstance>& cache) {
+  std::vector<std::uint64_t> ticks;
+  ticks.reserve(cache.size());
+  for (const auto& [key, kept] : cache) ticks.push_back(kept.Used);
+  auto middle = ticks.begin() + static_cast<std::ptrdiff_t>(ticks.size() / 2);
+  std::nth_element(ticks.begin(), middle, ticks.end());
+  const std::uint64_t keepFrom = ticks.empty() ? 0 : *middle;
+  std::erase_if(cache, [&](const auto& entry) { return entry.second.Used < keepFrom; });
 }
 
 // Every realised font alive, kept or not (under the font lock): a lower bound empties their caches.
@@ -534,14 +554,18 @@ std::shared_ptr<const TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   key.lfFaceName[LF_FACESIZE - 1] = 0;
   std::string k(reinterpret_cast<const char*>(&key), sizeof key);
   auto it = cache.find(k);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) {
+    it->second.Used = ++gInstanceTick;
+    return it->second.Font;
+  }
   auto inst = std::make_shared<TFontInstance>();
   inst->Log = key;
   inst->Init();
   const std::size_t each = InstanceBytes() + k.size();
   const std::size_t limit = Budget().FontLimit.load(std::memory_order_relaxed);
+  if ((cache.size() + 1) * each > limit) DropOlderInstances(cache);
   if ((cache.size() + 1) * each > limit) cache.clear();
-  if (each <= limit) cache[k] = inst;
+  if (each <= limit) cache[k] = {inst, ++gInstanceTick};
   Budget().Fonts = cache.size() * each;
   return inst;
 }
@@ -1655,30 +1679,45 @@ const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotat
 const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
                                         COLORREF color, QPoint& offset) const {
   std::lock_guard lock(FontLock());
-  const TGlyphImage& gi = FindOrMakeImage(face, glyph, rotated, sx, sy, subX, color);
+  const TGlyphImage& gi = FindOrMakeImage(face, glyph, rotated, sx, sy, subX);
   offset = gi.Pixels.Offset;
-  return gi.Image;
+  const TGlyphPixels& g = gi.Pixels;
+  if (!g.Bits) {
+    FInked = QImage();
+    return FInked;
+  }
+  if (FInked.width() != g.Width || FInked.height() != g.Height)
+    FInked = QImage(g.Width, g.Height, QImage::Format_ARGB32_Premultiplied);
+  const std::uint32_t ink = InkOf(color);
+  for (int y = 0; y < g.Height; ++y) {
+    const std::uint8_t* from = g.Bits + static_cast<std::ptrdiff_t>(y) * g.Stride;
+    auto* to = reinterpret_cast<std::uint32_t*>(FInked.scanLine(y));
+    for (int x = 0; x < g.Width; ++x) to[x] = from[x] ? GlyphInk(ink, from[x]) : 0;
+  }
+  return FInked;
 }
 
 const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy,
-                                                              int subX, COLORREF color) const {
+                                                              int subX) const {
   std::lock_guard lock(FontLock());
-  return FindOrMakeImage(face, glyph, rotated, sx, sy, subX, color).Pixels;
+  return FindOrMakeImage(face, glyph, rotated, sx, sy, subX).Pixels;
 }
 
-std::uint32_t* TFontInstance::TakePixels(std::size_t count) const {
+std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
   if (FPixelBlocks.empty() || FPixelBlockSize - FPixelBlockUsed < count) {
-    FPixelBlockSize = std::max<std::size_t>(std::size_t{16} << 10, count);
-    FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(FPixelBlockSize));
+    FPixelBlockSize = std::max<std::size_t>(std::size_t{64} << 10, count);
+    FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FPixelBlockSize));
     FPixelBlockUsed = 0;
   }
-  std::uint32_t* p = FPixelBlocks.back().get() + FPixelBlockUsed;
+  std::uint8_t* p = FPixelBlocks.back().get() + FPixelBlockUsed;
   FPixelBlockUsed += count;
   return p;
 }
 
+// A glyph's image holds its coverage only (filled in opaque white), whatever colour it is drawn
+// in: a page of text in several colours keeps each glyph once.
 const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT glyph, bool rotated, double sx,
-                                                                 double sy, int subX, COLORREF color) const {
+                                                                 double sy, int subX) const {
   face = std::clamp(face, 0, FaceCount() - 1);
   const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
   std::uint32_t bx, by;
@@ -1686,58 +1725,55 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
   std::memcpy(&by, &fy, 4);
   const TImageKey key{(static_cast<std::uint64_t>(face & 0x7F) << 57) | (static_cast<std::uint64_t>(rotated) << 56) |
                           (static_cast<std::uint64_t>(glyph & 0xFFFFFF) << 32) |
-                          (static_cast<std::uint64_t>(subX & 3) << 24) | (color & 0xFFFFFF),
+                          (static_cast<std::uint64_t>(subX & 3) << 24),
                       (static_cast<std::uint64_t>(bx) << 32) | by};
   if (const TGlyphImage* found = FindImage(key)) return *found;
   if (FImageCount > 8192) DropImages();
   const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
   const QPainterPath path = t.map(GlyphOutline(face, glyph, rotated));
   TGlyphImage gi;
+  QImage white;  // the glyph filled in opaque white: each channel is its coverage
   const QRectF b = path.boundingRect();
   if (!path.isEmpty() && b.width() < 4096 && b.height() < 4096) {
     const int left = static_cast<int>(std::floor(b.left())) - 1, top = static_cast<int>(std::floor(b.top())) - 1;
     const int w = static_cast<int>(std::ceil(b.right())) + 1 - left, h = static_cast<int>(std::ceil(b.bottom())) + 1 - top;
-    gi.Image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    gi.Image.fill(Qt::transparent);
-    QPainter p(&gi.Image);
+    white = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::transparent);
+    QPainter p(&white);
     p.setRenderHint(QPainter::Antialiasing, Antialiased);
     p.translate(-left, -top);
-    p.fillPath(path, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    p.fillPath(path, Qt::white);
     p.end();
     gi.Pixels.Offset = QPoint(left, top);
+    gi.Pixels.Width = gi.Pixels.Stride = w;
+    gi.Pixels.Height = h;
   }
+  // One byte of coverage a pixel.
+  const auto bytes = static_cast<std::size_t>(gi.Pixels.Width) * static_cast<std::size_t>(gi.Pixels.Height);
+  const auto pack = [&](std::uint8_t* to) {
+    for (int y = 0; y < gi.Pixels.Height; ++y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(white.constScanLine(y));
+      std::uint8_t* row = to + static_cast<std::ptrdiff_t>(y) * gi.Pixels.Stride;
+      for (int x = 0; x < gi.Pixels.Width; ++x) row[x] = static_cast<std::uint8_t>(from[x] >> 24);
+    }
+    gi.Pixels.Bits = bytes ? to : nullptr;
+  };
   // Bounded by bytes with every font's images: this font's start over when the new one would
   // pass the bound, and a glyph that still does not fit is drawn without being kept.
   TCacheBudget& budget = Budget();
-  const auto bytes = static_cast<std::size_t>(gi.Image.sizeInBytes());
   const std::size_t limit = budget.ImageLimit.load(std::memory_order_relaxed);
   if (budget.Images.load(std::memory_order_relaxed) + bytes > limit) DropImages();
   if (budget.Images.load(std::memory_order_relaxed) + bytes > limit) {
-    FUnkept = std::move(gi);
-    if (!FUnkept.Image.isNull()) {
-      FUnkept.Pixels.Bits = reinterpret_cast<const std::uint32_t*>(FUnkept.Image.constBits());
-      FUnkept.Pixels.Width = FUnkept.Image.width();
-      FUnkept.Pixels.Height = FUnkept.Image.height();
-      FUnkept.Pixels.Stride = static_cast<int>(FUnkept.Image.bytesPerLine() / 4);
-    }
+    FUnkeptCoverage.resize(bytes);
+    pack(FUnkeptCoverage.data());
+    FUnkept = gi;
     return FUnkept;
   }
-  if (!gi.Image.isNull()) {
-    // The kept image's pixels move to the packed blocks; the image reads them there.
-    const int w = gi.Image.width(), h = gi.Image.height();
-    std::uint32_t* px = TakePixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-      std::memcpy(px + static_cast<std::ptrdiff_t>(y) * w, gi.Image.constScanLine(y), static_cast<std::size_t>(w) * 4);
-    gi.Image = QImage(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4,
-                      QImage::Format_ARGB32_Premultiplied);
-    gi.Pixels.Bits = px;
-    gi.Pixels.Width = w;
-    gi.Pixels.Height = h;
-    gi.Pixels.Stride = w;
-  }
+  // The kept coverage goes into the packed blocks.
+  if (bytes) pack(TakePixels(bytes));
   FImageBytes += bytes;
   budget.Images += bytes;
-  return KeepImage(key, std::move(gi));
+  return KeepImage(key, gi);
 }
 
 namespace {
@@ -1764,16 +1800,16 @@ const TFontInstance::TGlyphImage* TFontInstance::FindImage(const TImageKey& key)
   }
 }
 
-const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key, TGlyphImage&& image) const {
+const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key, const TGlyphImage& image) const {
   if (2 * (FImageCount + 1) > FImageSlots.size()) {
     // Twice the slots, every kept image placed again.
     std::vector<TImageSlot> table(std::max<std::size_t>(64, 2 * FImageSlots.size()));
     const std::size_t mask = table.size() - 1;
-    for (TImageSlot& old : FImageSlots) {
+    for (const TImageSlot& old : FImageSlots) {
       if (!old.Used) continue;
       std::size_t i = ImageSlotOf(old.Key.A, old.Key.B, mask);
       while (table[i].Used) i = (i + 1) & mask;
-      table[i] = std::move(old);
+      table[i] = old;
     }
     FImageSlots = std::move(table);
   }
@@ -1783,7 +1819,7 @@ const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key,
   TImageSlot& slot = FImageSlots[i];
   slot.Key = key;
   slot.Used = true;
-  slot.Image = std::move(image);
+  slot.Image = image;
   ++FImageCount;
   return slot.Image;
 }

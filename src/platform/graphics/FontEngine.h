@@ -200,20 +200,37 @@ class TFontInstance {
   // faces draw their upright (ideographic) glyphs.
   const QPainterPath& GlyphOutline(int face, UINT glyph, bool rotated = false) const;
   // Underline and strike-out bands relative to the baseline (y down): top and thickness.
-  // Coverage of a glyph drawn in colour at a device scale, with its top-left offset from the
-  // pen position (device pixels); subX is the pen's fractional x in quarters of a pixel.
+  // A glyph drawn in colour at a device scale, with its top-left offset from the pen position
+  // (device pixels); subX is the pen's fractional x in quarters of a pixel. The image is made
+  // for this call from the kept coverage (GlyphPixels): valid while the caller holds the font
+  // lock and asks for no other glyph.
   const QImage& GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX, COLORREF color,
                           QPoint& offset) const;
-  // The same image's pixels, for blending them straight into a 32-bit surface: premultiplied
-  // ARGB, Stride pixels a row, Bits null for a glyph without pixels. Valid while the caller holds
-  // the font lock and asks for no other glyph.
+  // The glyph's coverage at a device scale, kept for every colour: a byte a pixel (0 none, 255
+  // all), Stride bytes a row, Bits null for a glyph without pixels. A pixel of the glyph in text
+  // colour c is GlyphInk(InkOf(c), coverage), as the painter fills it. Valid while the caller
+  // holds the font lock and asks for no other glyph.
   struct TGlyphPixels {
-    const std::uint32_t* Bits = nullptr;
+    const std::uint8_t* Bits = nullptr;
     int Width = 0, Height = 0, Stride = 0;
     QPoint Offset;
   };
-  const TGlyphPixels& GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
-                                  COLORREF color) const;
+  const TGlyphPixels& GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy, int subX) const;
+  // The opaque premultiplied colour (0xFFRRGGBB) of a text colour, and a coverage of
+  // GlyphPixels inked with it: the colour times the coverage, each channel rounded as the
+  // painter rounds it.
+  static std::uint32_t InkOf(COLORREF color) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(color & 0xFF) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+  }
+  static std::uint32_t GlyphInk(std::uint32_t ink, std::uint8_t coverage) {
+    const std::uint32_t a = coverage;
+    if (a == 255) return ink;
+    std::uint32_t t = (ink & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t x = ((ink >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+  }
   // Bytes held by this font's cached glyph images (bounded with all fonts' by Limits).
   std::size_t GlyphImageBytes() const;
   // Drops the glyph images and outlines of this font and of its faces (as before a first draw).
@@ -246,7 +263,6 @@ class TFontInstance {
     bool operator==(const TImageKey&) const = default;
   };
   struct TGlyphImage {
-    QImage Image;
     TGlyphPixels Pixels;
   };
   // Drawing looks an image up for every glyph: the images sit with their keys in a flat table
@@ -260,16 +276,17 @@ class TFontInstance {
   mutable std::vector<TImageSlot> FImageSlots;
   mutable std::size_t FImageCount = 0;
   const TGlyphImage* FindImage(const TImageKey& key) const;
-  const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
-                                     COLORREF color) const;
+  const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX) const;
+  mutable QImage FInked;  // the last glyph GlyphImage inked
   // The pixels of the kept images, packed one after another in large blocks (so that the images
   // of a screen of text lie together in memory); dropped with the images.
-  mutable std::vector<std::unique_ptr<std::uint32_t[]>> FPixelBlocks;
+  mutable std::vector<std::unique_ptr<std::uint8_t[]>> FPixelBlocks;
   mutable std::size_t FPixelBlockUsed = 0, FPixelBlockSize = 0;
-  std::uint32_t* TakePixels(std::size_t count) const;
-  const TGlyphImage& KeepImage(const TImageKey& key, TGlyphImage&& image) const;
+  std::uint8_t* TakePixels(std::size_t count) const;
+  const TGlyphImage& KeepImage(const TImageKey& key, const TGlyphImage& image) const;
   mutable std::size_t FImageBytes = 0;
   mutable TGlyphImage FUnkept;  // a glyph drawn while the images of all fonts are at their bound
+  mutable std::vector<std::uint8_t> FUnkeptCoverage;
   void DropImages() const;
   void DropShaped() const;
 };

@@ -94,6 +94,10 @@ class TGdiPalette : public TGdiObject {
   TGdiPalette() : TGdiObject(OBJ_PAL) {}
 };
 
+// The resolution of the screen context and of memory contexts until one is set
+// (GetScreenLogPixels).
+constexpr int ScreenLogPixels = 96;
+
 // Everything SaveDC keeps.
 struct TSavedDC {
   TDCState State;
@@ -111,7 +115,7 @@ class TDeviceContext {
   bool Memory = false;
   bool Screen = false;
   int Technology = DT_RASDISPLAY;
-  int PpiX = 96, PpiY = 96;
+  int PpiX = ScreenLogPixels, PpiY = ScreenLogPixels;
   int Width = 1, Height = 1;
   int PhysWidth = 0, PhysHeight = 0, PhysOffsetX = 0, PhysOffsetY = 0;
   std::vector<TSavedDC> Saved;

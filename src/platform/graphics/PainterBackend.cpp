@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -163,19 +164,33 @@ inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
   return s + (x | t);
 }
 
-// A row of a glyph: most of an image is empty, and the surface is not touched under it.
-void BlendRow(const std::uint32_t* s, std::uint32_t* d, int w) {
+// A row of a glyph's coverage inked with Ink (opaque): most of an image is empty, and the surface
+// is not touched under it; fully covered pixels take the ink, the others the ink times their
+// coverage over the surface.
+void BlendRow(const std::uint8_t* s, std::uint32_t* d, int w, std::uint32_t Ink) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), rb = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80),
-                full = _mm_set1_epi16(0xff), alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+                full = _mm_set1_epi16(0xff), ink = _mm_set1_epi32(static_cast<int>(Ink)),
+                inkRB = _mm_set1_epi32(static_cast<int>(Ink & 0x00ff00ffu)),
+                inkAG = _mm_set1_epi32(static_cast<int>((Ink >> 8) & 0x00ff00ffu));
   for (; i + 4 <= w; i += 4) {
-    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), alphaBits)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+    std::uint32_t four;
+    std::memcpy(&four, s + i, 4);
+    if (four == 0) continue;
+    if (four == 0xFFFFFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ink);
       continue;
     }
+    // The ink times the coverage (a lane a pixel), rounded as GlyphInk rounds it.
+    __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), zero);
+    c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+    __m128i slo = _mm_mullo_epi16(inkRB, c);
+    __m128i shi = _mm_mullo_epi16(inkAG, c);
+    slo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(slo, _mm_srli_epi16(slo, 8)), half), 8);
+    shi = _mm_andnot_si128(rb, _mm_add_epi16(_mm_add_epi16(shi, _mm_srli_epi16(shi, 8)), half));
+    const __m128i src = _mm_or_si128(slo, shi);
+    // Source over the surface.
     const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i a = _mm_srli_epi32(src, 24);
     a = _mm_sub_epi16(full, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
@@ -187,15 +202,15 @@ void BlendRow(const std::uint32_t* s, std::uint32_t* d, int w) {
   }
 #endif
   for (; i < w; ++i)
-    if (s[i]) d[i] = Over(s[i], d[i]);
+    if (s[i]) d[i] = Over(TFontInstance::GlyphInk(Ink, s[i]), d[i]);
 }
 
-void BlendGlyph(const TDirectSurface& to, int x, int y, const TFontInstance::TGlyphPixels& g) {
+void BlendGlyph(const TDirectSurface& to, int x, int y, const TFontInstance::TGlyphPixels& g, std::uint32_t Ink) {
   const QRect r = to.Clip & QRect(x, y, g.Width, g.Height);
   if (r.isEmpty()) return;
   for (int row = r.top(); row <= r.bottom(); ++row)
     BlendRow(g.Bits + static_cast<qsizetype>(row - y) * g.Stride + (r.left() - x),
-             to.Bits + static_cast<qsizetype>(row) * to.Stride + r.left(), r.width());
+             to.Bits + static_cast<qsizetype>(row) * to.Stride + r.left(), r.width(), Ink);
 }
 
 QPainterPath ToPath(const TGdiOutline& outline, Qt::FillRule rule, bool closeAll) {
@@ -551,6 +566,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     // painter's per-image set-up (and a look at each image's header) costs more than a glyph.
     TDirectSurface direct;
     const bool toSurface = !clipped && DirectSurface(p, dc, FBase, direct);
+    const std::uint32_t ink = TFontInstance::InkOf(dc.TextColor);
     for (const TPlacedGlyph& g : r.Glyphs) {
       const double px = sx * (r.OriginX + g.X) + dx, py = sy * (r.OriginY + g.Y) + dy;
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
@@ -559,8 +575,8 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       const int ix = static_cast<int>(std::floor(fx)), sub = static_cast<int>((fx - ix) * 4);
       const int iy = static_cast<int>(std::floor(py + 0.5));
       if (toSurface) {
-        const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor);
-        if (gp.Bits) BlendGlyph(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp);
+        const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub);
+        if (gp.Bits) BlendGlyph(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp, ink);
         continue;
       }
       QPoint off;

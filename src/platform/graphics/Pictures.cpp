@@ -469,11 +469,11 @@ void TBitmap::Allocate(int width, int height, TPixelFormat pf, std::uint32_t fil
   if (bits > 8) FPalette.clear();
   const int stride = BytesPerScanLine();
   AllocateStorage();
-  if (fill != 0) {
-    for (int y = 0; y < FHeight; ++y)
-      for (int x = 0; x < FWidth; ++x)
-        WritePixel(Data() + static_cast<std::size_t>(y) * stride, x, bits, FPalette,
-                   pf == pf16bit, fill, nullptr);
+  if (fill != 0 && FHeight > 0) {
+    // One row is filled pixel by pixel; the others are copies of it.
+    for (int x = 0; x < FWidth; ++x) WritePixel(Data(), x, bits, FPalette, pf == pf16bit, fill, nullptr);
+    for (int y = 1; y < FHeight; ++y)
+      std::memcpy(Data() + static_cast<std::size_t>(y) * stride, Data(), static_cast<std::size_t>(stride));
   }
 }
 
@@ -855,14 +855,17 @@ void TBitmap::WriteData(TStream& stream) { WriteSizedData(stream); }
 std::string TBitmap::SaveToDIB() const {
   SyncFromDevice();
   const int bits = PixelFormatBits(FPixelFormat);
+  const int stride = BytesPerScanLine();
   std::string s;
+  // Room for the header, the palette and the rows at once: the rows are most of a picture's bytes.
+  s.reserve(52 + (bits <= 8 ? FPalette.size() * 4 : 0) +
+            static_cast<std::size_t>(stride) * static_cast<std::size_t>(FHeight));
   PutLE32(s, 40);
   PutLE32(s, static_cast<std::uint32_t>(FWidth));
   PutLE32(s, static_cast<std::uint32_t>(FHeight));
   PutLE16(s, 1);
   PutLE16(s, static_cast<std::uint32_t>(bits));
   PutLE32(s, FPixelFormat == pf16bit ? BI_BITFIELDS : BI_RGB);
-  const int stride = BytesPerScanLine();
   PutLE32(s, static_cast<std::uint32_t>(stride) * FHeight);
   PutLE32(s, 3780);  // 96 dpi in pixels per metre
   PutLE32(s, 3780);

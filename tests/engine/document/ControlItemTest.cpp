@@ -1,11 +1,10 @@
 #include <cstring>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVPlainText.h"
-#include "engine/document/RVSavingData.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 
@@ -161,9 +160,7 @@ TEST(ControlItem, PrintsAsBitmapAndSavesText) {
   EXPECT_FALSE(item.PrintToBitmap(&bmp, false, &t.Doc, 0, nullptr, rvcmColor));
 
   t.Doc.GetRootEvents()->OnSaveComponentToFile = [](const TRVUnicodeString&, TObject*, TCustomRVData*, int,
-                                                    TRVSaveFormat f) {
-    return f == rvsfText ? u"[button]" : f == rvsfDocX ? u"<w:t>\u00E9</w:t>" : u"";
-  };
+                                                    TRVSaveFormat f) { return f == rvsfText ? u"[button]" : u""; };
   t.Doc.AddNL(u"a", 0, 0);
   auto ctl = std::make_unique<TRVControlItemInfo>(&t.Doc, new TButton(nullptr), rvvaBaseline);
   ctl->SetSameAsPrev(true);
@@ -171,11 +168,6 @@ TEST(ControlItem, PrintsAsBitmapAndSavesText) {
   TMemoryStream m;
   ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &m, 80, false, false, 1252, true));
   EXPECT_EQ(StreamText(m), "a[button]");
-  // DOCX: the event's text for DOCX, as UTF-8, is the control's run.
-  TMemoryStream docx;
-  TRVDocXSavingData data;
-  t.Doc.SaveOOXMLDocumentToStream(&docx, u"", &data, nullptr, clNone, false, false, false, false);
-  EXPECT_NE(StreamText(docx).find("<w:r><w:t>\xC3\xA9</w:t></w:r></w:p>"), std::string::npos) << StreamText(docx);
 }
 
 TEST(ControlItem, WholeDocumentRoundTrip) {

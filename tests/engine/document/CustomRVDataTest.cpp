@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/foundation/RVError.h"
+#include "support/DocTestUtil.h"
 #include "support/PageLayoutDouble.h"
 
 namespace {

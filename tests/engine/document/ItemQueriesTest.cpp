@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/foundation/RVError.h"
 #include "engine/styles/StyleTemplate.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Notes, sidenotes and text boxes: numbering, their own documents, and the box properties.
-#include "DocTestUtil.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVFMisc.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

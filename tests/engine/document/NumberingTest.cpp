@@ -4,7 +4,6 @@
 #include <fstream>
 #include <memory>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVLayoutInfo.h"
@@ -12,8 +11,9 @@
 #include "engine/document/RVSeqItem.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
-#include "platform/graphics/Pictures.h"
 #include "engine/styles/ListInfo.h"
+#include "platform/graphics/Pictures.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

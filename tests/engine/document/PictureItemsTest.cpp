@@ -1,13 +1,13 @@
 #include <cstring>
 #include <fstream>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/foundation/RVFMisc.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Pictures.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

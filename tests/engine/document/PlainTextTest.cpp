@@ -4,11 +4,11 @@
 #include <fstream>
 #include <memory>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVPlainText.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "DocTestUtil.h"
 #include "engine/foundation/RVError.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

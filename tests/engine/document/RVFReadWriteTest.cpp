@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVFieldItems.h"
-#include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVLabelItem.h"
+#include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/foundation/RVFMisc.h"
 #include "platform/base/ComponentStream.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // document-level records (background, extra documents, style templates and their names, the
 // list-marker state, document objects), progress while reading and writing, template
 // reconciliation on insertion, and an editor's insertion (protected text, refused first item).
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVLayoutInfo.h"
@@ -10,6 +9,7 @@
 #include "engine/foundation/RVFMisc.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/graphics/Graphics.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 
@@ -469,6 +469,7 @@ TEST(RVFReader, HexTextInEveryDigitForm) {
 
 TEST(RVFReader, InsertionMapsOrMergesStylesByReadMode) {
   TTestDoc src(3, 2);
+  src.Sheet.DefUnicodeStyle = 2;  // the source's own choice stays with the source
   src.Sheet.TextStyles()->Items(2)->SetSize(31);
   src.Sheet.ParaStyles()->Items(1)->SetSpaceBefore(9);
   src.Doc.AddNL(u"x", 2, 1);
@@ -477,6 +478,7 @@ TEST(RVFReader, InsertionMapsOrMergesStylesByReadMode) {
   for (TRVFReaderStyleMode mode : {rvf_sInsertMap, rvf_sInsertMerge, rvf_sIgnore}) {
     SCOPED_TRACE(static_cast<int>(mode));
     TTestDoc dst(1, 1);
+    dst.Sheet.DefUnicodeStyle = 0;
     dst.Doc.GetRootProperties()->RVFTextStylesReadMode = mode;
     dst.Doc.GetRootProperties()->RVFParaStylesReadMode = mode;
     dst.Doc.GetRootProperties()->RVFOptions.Include(rvfoConvUnknownStylesToZero);
@@ -486,6 +488,9 @@ TEST(RVFReader, InsertionMapsOrMergesStylesByReadMode) {
     ASSERT_TRUE(dst.Doc.InsertRVFFromStream(&s, 1, color, nullptr, nullptr, false));
     ASSERT_EQ(dst.Doc.ItemCount(), 2);
     const int text = dst.Doc.GetItem(1)->StyleNo, para = dst.Doc.GetItem(1)->ParaNo;
+    // Merging appends or maps the incoming styles and never renumbers the document's own, so its
+    // default Unicode style still names the same style.
+    EXPECT_EQ(dst.Sheet.DefUnicodeStyle, 0);
     if (mode == rvf_sInsertMerge) {
       // Styles the document lacks are added.
       EXPECT_EQ(dst.Sheet.TextStyles()->Items(text)->GetSize(), 31);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
 #include "engine/document/RVLabelItem.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/styles/ListInfo.h"
 #include "platform/graphics/Pictures.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

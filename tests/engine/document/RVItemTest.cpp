@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLabelItem.h"
 #include "engine/foundation/RVError.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

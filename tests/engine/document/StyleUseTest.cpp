@@ -1,7 +1,7 @@
-#include "DocTestUtil.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVRTFReaderProps.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

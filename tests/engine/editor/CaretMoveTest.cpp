@@ -204,7 +204,7 @@ TEST_F(CaretMoveEditor, KeysMoveTheCaretAsTheTableSays) {
     BuildMoveDoc(*this, c.Doc);
     Format();
     D->SetCaretAtItem(c.ItemNo, c.Offs);
-    D->ChangeCaret(false, false, false, false);
+    D->ChangeCaret();
     ASSERT_EQ(Caret(), std::to_string(c.ItemNo) + ":" + std::to_string(c.Offs));
     EXPECT_EQ(PressAll(c.Keys), c.Result);
     EXPECT_EQ(Caret(), c.Expected);
@@ -224,7 +224,7 @@ TEST_F(CaretMoveEditor, HomeEndUpDownInAWrappedParagraph) {
   ASSERT_GE(lines.size(), 2u);
   TRVDrawLineInfo* second = D->DrawItems->Get(lines[1]);
   D->SetCaretAtItem(1, second->Offs + 2);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   EXPECT_FALSE(Press("Home"));
   EXPECT_EQ(Caret(), "1:" + std::to_string(second->Offs));
   EXPECT_EQ(D->CaretDrawItemNo, lines[1]);
@@ -267,7 +267,7 @@ TEST_F(CaretMoveEditor, PageKeysMoveByThreeQuartersOfTheView) {
   const int H = D->GetHeight();
   ASSERT_GT(D->DocumentHeight, 4 * H);
   D->SetCaretAtItem(0, 2);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   // The line hit at a document height.
   auto lineAt = [this](int Y) {
     for (int i = 0; i < D->DrawItems->Count(); ++i) {
@@ -301,7 +301,7 @@ TEST_F(CaretMoveEditor, PageKeysMoveByThreeQuartersOfTheView) {
   EXPECT_EQ(Caret(), "0:1") << "Page Up at the start goes to the document's start";
 
   D->SetCaretAtItem(118, 2);
-  D->ChangeCaret(false, true, false, false);
+  D->ChangeCaret({rvccScrollToCaret});
   D->ScrollTo(D->DocumentHeight, true);
   Press("PgDn");
   EXPECT_EQ(Caret(), "119:4") << "Page Down near the end goes to the document's end";
@@ -313,7 +313,7 @@ TEST_F(CaretMoveEditor, ShiftPageDownExtendsTheSelection) {
   for (int i = 0; i < 40; ++i) D->AddNL(u"row", 0, 0);
   Format();
   D->SetCaretAtItem(0, 1);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   Press("S-PgDn");
   const int item = D->GetCurItemNo();
   ASSERT_GT(item, 0);
@@ -333,7 +333,7 @@ TEST_F(CaretMoveEditor, ParagraphSelectionModeMovesByParagraphs) {
   Paras({u"p zero", u"p one", u"p two"});
   Format();
   D->SetCaretAtItem(0, 1);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   Press("S-Down");
   ASSERT_TRUE(D->IsMultiParagraphSelection());
   Press("S-Down");
@@ -422,7 +422,7 @@ TEST_F(CaretMoveEditor, KeysEnterItemsThatTakeTheCaret) {
     D->Deselect(nullptr, false);
     D->ResetUpDownMovingX();
     D->SetCaretAtItem(c.ItemNo, c.Offs);
-    D->ChangeCaret(false, false, false, false);
+    D->ChangeCaret();
     probe->Entered.clear();
     probe->Accepts = c.Accepts;
     EXPECT_FALSE(Press(c.Key));

@@ -250,12 +250,12 @@ TEST_F(CaretEditor, CaretTakesTheStyleOfTheTextAtItsLeft) {
   };
   for (const auto& c : cases) {
     D->SetCaretAtItem(c.ItemNo, c.Offs);
-    D->ChangeCaret(false, false, false, false);
+    D->ChangeCaret();
     EXPECT_EQ(E->GetCurTextStyleNo(), c.Style) << c.What;
   }
   // Without style changes asked for, the style stays where it was.
   D->SetCaretAtItem(0, 2);
-  D->ChangeCaret(false, false, true, false);
+  D->ChangeCaret({rvccDontChangeStyle});
   EXPECT_EQ(E->GetCurTextStyleNo(), 1);
 }
 
@@ -267,10 +267,10 @@ TEST_F(CaretEditor, InvalidCaretPositionIsRefusedAndReset) {
   Format();
   PlaceCaret(1, 2);
   D->CaretOffs = 7;
-  EXPECT_THROW(D->ChangeCaret(false, false, false, false), EViroZereError);
+  EXPECT_THROW(D->ChangeCaret(), EViroZereError);
   EXPECT_EQ(D->CaretDrawItemNo, 0);
   EXPECT_EQ(D->CaretOffs, 0);
-  EXPECT_NO_THROW(D->ChangeCaret(false, false, false, false));
+  EXPECT_NO_THROW(D->ChangeCaret());
 }
 
 // Without a selection the selection queries answer the caret for both ends.
@@ -281,7 +281,7 @@ TEST_F(CaretEditor, SelectionBoundsWithoutSelectionAnswerTheCaret) {
   Format();
   ASSERT_FALSE(D->SelectionExists(false, false));
   D->SetCaretAtItem(1, 3);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   int s = -9, so = -9, e = -9, eo = -9;
   D->GetSelectionBoundsEx(s, so, e, eo, true);
   EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({1, 3, 1, 3}));
@@ -368,7 +368,7 @@ TEST_F(CaretEditor, SelfDrawnCaretBlinksOverRestoredPixels) {
     Canvas->FillRect(R);
   };
   PlaceCaret(0, 2);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   const TRect r = D->FCustomCaretRect;
   ASSERT_GT(r.Height(), 0);
   EXPECT_EQ(r.Left, D->CharEnds.GetItem(1)->X - D->GetHOffs());
@@ -420,7 +420,7 @@ TEST_F(CaretEditor, SystemCaretStandsAtTheStop) {
   ProcessMessages(50);
   if (!E->Focused()) GTEST_SKIP() << "the window system gave the window no keyboard focus";
   PlaceCaret(0, 3);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   TRect r;
   bool shown = false;
   ASSERT_EQ(GetCaretWindow(&r, &shown), wnd);
@@ -432,7 +432,7 @@ TEST_F(CaretEditor, SystemCaretStandsAtTheStop) {
   E->SetReadOnly(true);
   E->SetEditorOptions(E->GetEditorOptions() + TRVEditorOptions{rvoHideReadOnlyCaret});
   PlaceCaret(1, 2);
-  D->ChangeCaret(false, false, false, false);
+  D->ChangeCaret();
   EXPECT_EQ(GetCaretWindow(nullptr, nullptr), nullptr);
   EXPECT_EQ(D->GetCurItemNo(), 1);
   EXPECT_EQ(E->GetCurTextStyleNo(), 1);

@@ -32,7 +32,7 @@ struct ClipboardEditor : EditorFixture {
     Editor->HandleNeeded();
     Editor->Format();
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   // The items as "style:text", a paragraph start shown by "/".
   std::string Items() const {
@@ -139,7 +139,7 @@ TEST_F(ClipboardEditor, CopyThenPasteRoundTripsItemForItem) {
   Editor->SelectAll();
   Editor->Copy();
   Data->SetCaretAtItem(2, 6);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   Data->Deselect(nullptr, true);
   const std::string Before = Items();
   Editor->Paste();

@@ -86,7 +86,7 @@ struct ClipboardX11 : ::testing::Test {
     const int Last = D->ItemCount() - 1;
     D->Deselect(nullptr, true);
     D->SetCaretAtItem(Last, D->GetOffsAfterItem(Last));
-    D->ChangeCaret(false, false, false, false);
+    D->ChangeCaret();
   }
   std::string Items() const {
     TRVEditRVData* D = Editor->GetEditRVData();

@@ -69,7 +69,7 @@ struct DeleteKeys : EditorFixture {
   }
   void Caret(int ItemNo, int Offs) {
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   bool Press(TKey Key, bool Ctrl) {
     if (Key == TKey::Backspace) return Data->OnBackSpacePress_(Ctrl, false, false, 0);
@@ -305,7 +305,7 @@ TEST_F(DeleteKeys, KeysAtAWrap) {
     Data->CaretDrawItemNo = c.Key == TKey::Backspace ? 1 : 0;
     Data->OnChangeCaretLine(c.Key == TKey::Backspace ? -1 : Data->GetOffsAfterDrawItem(0) - 2);
     Data->CaretOffs = c.Key == TKey::Backspace ? 0 : Data->CharEnds.Count() - 1;
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     const std::string before = Snap();
     EXPECT_TRUE(Press(c.Key, c.Ctrl));
     EXPECT_EQ(Doc(), c.Expected);

@@ -4,6 +4,7 @@
 // checked against their size, and the effects the drop target answers with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -396,6 +397,14 @@ TEST_F(DragDrop, TheDropSourceRendersTheSelection) {
   TRVRawByteString rvf;
   EXPECT_TRUE(ReadRVFClipboardBlock(block.data(), block.size(), rvf));
   EXPECT_FALSE(source.HasFormat(CF_METAFILEPICT));
+  // No RTF library is linked into this program: the source offers no RTF, rather than an RTF it
+  // cannot render.
+  const WORD rtf = static_cast<WORD>(RTFClipboardFormat);
+  EXPECT_FALSE(source.HasFormat(rtf));
+  EXPECT_FALSE(source.GetData(rtf, block));
+  const std::vector<WORD> offered = source.Formats();
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), rtf), 0);
+  EXPECT_EQ(offered.size(), 3u);
   // Stored data is handed over once; the selection may be gone by then.
   ASSERT_TRUE(source.StoreData(CF_UNICODETEXT));
   Data->SetSelectionBounds(1, 1, 1, 3);

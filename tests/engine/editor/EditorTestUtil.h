@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
@@ -56,6 +57,30 @@ struct EditorFixture : ::testing::Test {
     Editor->SetBounds(0, 0, 400, 300);
     Editor->SetStyle(&Sheet);
     Data = Editor->GetEditRVData();
+  }
+
+  // The last item of paragraph Para (0-based) and the offset after it.
+  std::pair<int, int> ParaEnd(int Para) const {
+    int para = -1, last = -1;
+    for (int i = 0; i < Data->ItemCount(); ++i) {
+      if (Data->IsParaStart(i) && ++para > Para) break;
+      if (para == Para) last = i;
+    }
+    return {last, last >= 0 ? Data->GetOffsAfterItem(last) : 0};
+  }
+  // Enter pressed at the end of paragraph Para.
+  void Enter(int Para) {
+    const auto [item, offs] = ParaEnd(Para);
+    Data->SetCaretAtItem(item, offs);
+    Data->ChangeCaret();
+    ASSERT_TRUE(Data->OnEnterPress_(false, false));
+  }
+  // Paragraphs First+1..Last deleted, from the end of paragraph First.
+  void DeleteParas(int First, int Last) {
+    const auto [from, fromOffs] = ParaEnd(First);
+    const auto [to, toOffs] = ParaEnd(Last);
+    Data->SetSelectionBounds(from, fromOffs, to, toOffs);
+    ASSERT_TRUE(Data->DeleteSelection_());
   }
 
   // Adds a text item: Mode '|' starts a paragraph, '+' continues it, '/' breaks the line.

@@ -125,7 +125,7 @@ void RunCase(EnterKey& T, const TEnterCase& C) {
   T.Build(C.Items);
   const std::string before = T.Doc();
   T.Data->SetCaretAtItem(C.ItemNo, C.Offs);
-  T.Data->ChangeCaret(false, false, false, false);
+  T.Data->ChangeCaret();
   const int beeps = MessageBeepCount();
   ASSERT_TRUE(T.Data->OnEnterPress_(C.Shift, false));
   EXPECT_EQ(MessageBeepCount(), beeps);
@@ -315,7 +315,7 @@ TEST_F(EnterKey, RefusalsBeepAndChangeNothing) {
     Build(c.Items);
     const std::string before = Doc();
     Data->SetCaretAtItem(c.ItemNo, c.Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     const int beeps = MessageBeepCount();
     EXPECT_FALSE(Data->OnEnterPress_(c.Shift, false));
     EXPECT_EQ(MessageBeepCount(), beeps + 1);
@@ -514,7 +514,7 @@ TEST_F(EnterKey, NextStylesFollowStyleTemplates) {
   Data->FCurTextStyleNo = 0;
   Build({{u"Head", 1, 1}});
   Data->SetCaretAtItem(0, 5);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   ASSERT_TRUE(Data->OnEnterPress_(false, false));
   ASSERT_EQ(Data->ItemCount(), 2);
   EXPECT_EQ(Sheet.ParaStyles()->Items(Data->GetItem(1)->ParaNo)->StyleTemplateId, body->GetId());

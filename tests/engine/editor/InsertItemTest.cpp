@@ -57,7 +57,7 @@ struct InsertItemTest : EditorFixture {
   // The caret at an item position, taking the styles there as a click would.
   void PlaceCaret(int ItemNo, int Offs) {
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   std::pair<int, int> Caret() const {
     int i = -1, o = -1;

@@ -23,7 +23,7 @@ struct InsertTextEditor : EditorFixture {
     Editor->HandleNeeded();
     Editor->Format();
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   std::string Doc() const {
     std::string s = Snap();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -201,7 +202,7 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   const std::size_t before = CallCount();
 
   Data->SetCaretAtItem(2, 5);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   std::vector<TClock::time_point> keys;
   for (char16_t c : std::u16string(u" teh ")) {
     Editor->Perform(WM_CHAR, c, 0);
@@ -250,7 +251,7 @@ TEST_F(LiveSpellEditor, AWordTypedIntoIsCheckedWhenTheCaretMovesOn) {
     ASSERT_TRUE(WaitParked());
     ASSERT_EQ(Marks(0), (Words{"1:3"}));
     Data->SetCaretAtItem(0, 7);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     Editor->Perform(WM_CHAR, u'h', 0);
     ASSERT_EQ(Data->GetItemTextW(0), u"teh teh");
     ASSERT_TRUE(WaitParked());
@@ -282,7 +283,7 @@ TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
       Editor.reset();
     } else {
       Data->SetCaretAtItem(0, 1);
-      Data->ChangeCaret(false, false, false, false);
+      Data->ChangeCaret();
       Editor->InsertText(u"x ");
       EXPECT_EQ(Data->GetItemTextW(0), u"x teh teh teh teh");
       ASSERT_TRUE(WaitParked());
@@ -290,6 +291,77 @@ TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
     }
     EXPECT_EQ(PendingSynchronizeCount(), 0);
   }
+}
+
+// The worker does not wait for the GUI thread at every misspelt word: it goes on checking while
+// the GUI thread serves nothing, and hands the marks over together. Every mark arrives, and an
+// item counts as checked only once its marks are on it.
+TEST_F(LiveSpellEditor, MisspellingsAreHandedOverInBatches) {
+  TWatchdog watchdog(60);
+  for (int i = 0; i < 100; ++i) Add(u"teh teh teh teh teh teh", 0, 0);
+  Start();
+  // No call is served until the worker waits in one.
+  const auto end = TClock::now() + std::chrono::seconds(20);
+  while (PendingSynchronizeCount() == 0 && TClock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(PendingSynchronizeCount(), 0);
+  const std::size_t checked = CallCount();
+  EXPECT_GE(checked, 2u) << "the worker waited for the GUI thread at the first misspelt word";
+  for (int i = 0; i < Data->ItemCount(); ++i)
+    if (Marks(i).empty()) EXPECT_FALSE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CallCount(), 600u);
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+    EXPECT_EQ(Marks(i), (Words{"1:3", "5:3", "9:3", "13:3", "17:3", "21:3"})) << i;
+  }
+}
+
+// What the worker found and has not handed over yet is marked before the GUI thread changes the
+// document (here: a pause around a change of the handler): its places still hold then. Checked
+// again afterwards, the item keeps the same marks.
+TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
+  TWatchdog watchdog(60);
+  Add(u"teh teh hold", 0, 0);
+  Add(u"more words teh", 0, 0);
+  std::mutex holdLock;
+  std::condition_variable holdChanged;
+  bool holding = false, released = false;
+  const auto first = Editor->OnSpellingCheck;
+  Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+    first(Sender, Word, StyleNo, Misspelled);
+    if (Word != u"hold") return;
+    std::unique_lock<std::mutex> l(holdLock);
+    holding = true;
+    holdChanged.notify_all();
+    holdChanged.wait(l, [&] { return released; });
+  };
+  Start();
+  // Calls are served meanwhile (a slow machine may hand the first marks over on time).
+  const auto end = TClock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(holdLock);
+      if (holding) break;
+    }
+    ASSERT_LT(TClock::now(), end);
+    CheckSynchronize(1);
+  }
+  // The worker is let go while the GUI thread already waits for its step to end.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::lock_guard<std::mutex> l(holdLock);
+    released = true;
+    holdChanged.notify_all();
+  });
+  {
+    const TRVLiveSpellingPause pause{Editor.get()};
+    EXPECT_EQ(Marks(0), (Words{"1:3", "5:3"}));
+  }
+  releaser.join();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(Marks(0), (Words{"1:3", "5:3"}));
+  EXPECT_EQ(Marks(1), (Words{"12:3"}));
 }
 
 // Set-back requests keep the earliest position; a finished worker ignores stops.

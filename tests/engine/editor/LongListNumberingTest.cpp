@@ -21,7 +21,7 @@ constexpr int kParas = 400;
 
 // List 0: three levels, each restarting under its parent; list 1: two levels, the second
 // numbered on across the items of the first.
-void AddLists(TRVStyle& Sheet) {
+void AddLongLists(TRVStyle& Sheet) {
   const struct {
     TRVListType Type;
     const char16_t* Format;
@@ -59,7 +59,7 @@ std::vector<std::pair<int, std::u16string>> Numbers(const std::vector<TRVMarkerI
 struct LongListNumbering : EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
-    AddLists(Sheet);
+    AddLongLists(Sheet);
     // Blocks of 30 paragraphs of one list, every seventh paragraph in the other, levels going up
     // and down, and now and then a marker that restarts its numbering.
     static const int levelsOf[] = {0, 1, 2, 2, 1, 0, 1, 1, 2, 0, 0, 2};
@@ -72,31 +72,6 @@ struct LongListNumbering : EditorFixture {
     Editor->Format();
   }
 
-  // The last item of paragraph Para (0-based), and the offset after it.
-  std::pair<int, int> ParaEnd(int Para) const {
-    int para = -1, last = -1;
-    for (int i = 0; i < Data->ItemCount(); ++i) {
-      if (Data->IsParaStart(i) && ++para > Para) break;
-      if (para == Para) last = i;
-    }
-    return {last, last >= 0 ? Data->GetOffsAfterItem(last) : 0};
-  }
-
-  void Enter(int Para) {
-    const auto [item, offs] = ParaEnd(Para);
-    Data->SetCaretAtItem(item, offs);
-    Data->ChangeCaret(false, false, false, false);
-    ASSERT_TRUE(Data->OnEnterPress_(false, false));
-  }
-
-  // Paragraphs First+1..Last deleted, from the end of paragraph First.
-  void DeleteParas(int First, int Last) {
-    const auto [from, fromOffs] = ParaEnd(First);
-    const auto [to, toOffs] = ParaEnd(Last);
-    Data->SetSelectionBounds(from, fromOffs, to, toOffs);
-    ASSERT_TRUE(Data->DeleteSelection_());
-  }
-
   // Paragraphs First+1..Last copied as RVF and pasted at the end of paragraph At.
   void CopyParas(int First, int Last, int At) {
     const auto [from, fromOffs] = ParaEnd(First);
@@ -107,7 +82,7 @@ struct LongListNumbering : EditorFixture {
     ms.SetPosition(0);
     const auto [item, offs] = ParaEnd(At);
     Data->SetCaretAtItem(item, offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     Data->Deselect(nullptr, true);
     ASSERT_TRUE(Editor->InsertRVFFromStreamEd(&ms));
   }
@@ -127,7 +102,7 @@ struct LongListNumbering : EditorFixture {
     ASSERT_TRUE(Data->SaveRVFToStream(&ms, false, clNone, nullptr, nullptr, true));
     ms.SetPosition(0);
     TRVStyle copySheet{nullptr};
-    AddLists(copySheet);
+    AddLongLists(copySheet);
     TRVPlainFormattedData copy(&copySheet);
     TColor color = clNone;
     ASSERT_TRUE(copy.LoadRVFFromStream(&ms, color, nullptr, nullptr));

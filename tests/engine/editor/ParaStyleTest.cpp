@@ -67,7 +67,7 @@ struct ParaStyleEditor : ::testing::Test {
   }
   void Caret(int ItemNo, int Offs) {
     D->SetCaretAtItem(ItemNo, Offs);
-    D->ChangeCaret(false, false, false, false);
+    D->ChangeCaret();
   }
   std::string Paras() const {
     std::string r;

@@ -53,7 +53,7 @@ struct PasteInLists : EditorFixture {
   // Selects from offset From of item FromNo to offset To of item ToNo (1-based text offsets).
   void Select(int FromNo, int From, int ToNo, int To) {
     Data->SetSelectionBounds(FromNo, From, ToNo, To);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   void Caret(int ItemNo, int Offs) { Select(ItemNo, Offs, ItemNo, Offs); }
   static void PutText(const TRVUnicodeString& Text) {

@@ -255,7 +255,7 @@ void BuildKeyDoc(TEditorDoc& t, const std::vector<TReformatItem>& Items) {
 
 void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
   d.SetCaretAtItem(ItemNo, Offs);
-  d.ChangeCaret(false, false, false, false);
+  d.ChangeCaret();
 }
 
 void Type(TRVEditRVData& d, char16_t C) {

@@ -19,7 +19,7 @@ struct TypingEditor : EditorFixture {
     Editor->HandleNeeded();
     Editor->Format();
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
     if (CurTextStyle >= 0) Data->SetCurTextStyleNo(CurTextStyle);
   }
   void Type(const std::u16string& Keys) {

@@ -319,3 +319,53 @@ TEST_F(UndoRecordsTest, ACompositeRecordOwnsANestedList) {
 }
 
 }  // namespace
+
+// Deleting a range of items and taking the deletion back ask only whether the range reaches the
+// document's width, which spares measuring every word: the answers must stay those of the exact
+// width rule, with the word that makes the document wide inside or outside the range, and after
+// the document was formatted without it.
+TEST_F(UndoRecordsTest, ARangeOfItemsAnswersTheWidthRuleAsItsExactWidthDoes) {
+  struct Case {
+    const char* Name;
+    bool WideWord;  // item 3 holds a word wider than the window
+    int First, Last;
+    bool FormatBetween;       // the document is formatted after the deletion
+    bool Full, Full2, Full1;  // deletion; undoing it (after); undoing the restoring (before)
+  };
+  const Case cases[] = {
+      {"the widest word deleted", true, 2, 4, false, true, false, true},
+      {"narrow words beside it deleted", true, 4, 6, false, false, false, false},
+      {"a document wider than its words", false, 2, 4, false, false, false, false},
+      {"the widest word restored into a narrower document", true, 2, 4, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Data->Clear();
+    Data->UndoList->Clear();
+    Data->RedoList->Clear();
+    for (int i = 0; i < 8; ++i)
+      Add(i == 3 && c.WideWord ? u"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"
+                               : u"a few words of text",
+          0, 0);
+    Editor->Format();
+    const int width = Data->DocumentWidth;
+    EXPECT_EQ(Data->CalculateMinItemsWidthPlusEx(c.First, c.Last) == width, c.Full);
+    OpenUndoStep();
+    bool full = !c.Full;
+    Data->Do_DeleteItems(c.First, c.Last, full);
+    EXPECT_EQ(full, c.Full);
+    auto* deleted = dynamic_cast<TRVUndoDeleteItemsInfo*>(LastUndoStep()->Items(LastUndoStep()->Count() - 1));
+    ASSERT_NE(deleted, nullptr);
+    if (c.FormatBetween) {
+      Editor->Format();
+      ASSERT_LT(Data->DocumentWidth, width);
+    }
+    OpenRedoStep();
+    deleted->Undo(Data);
+    EXPECT_EQ(deleted->RequiresFullReformat2(Data), c.Full2);
+    EXPECT_EQ(Data->CalculateParaSectionsMinWidthDef(c.First, c.Last) > Data->DocumentWidth, c.Full2);
+    auto* restored = dynamic_cast<TRVUndoInsertItemsInfo*>(LastRedoStep()->Items(LastRedoStep()->Count() - 1));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->RequiresFullReformat1(Data), c.Full1);
+  }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/RVRTFFuncs.h"
+#include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
 
 TEST(RVRTF, EscapeBytesAndAnsiText) {
   struct Case { std::string s; bool raw, nbsp, hex, quote; std::string result; };
@@ -32,6 +34,10 @@ TEST(RVRTF, EncodeText) {
       {u"\u00E9", 1252, true, "\\u233 \\'e9"},
       {u"\u3042", 932, true, "\\uc2\\u12354 \\'82\\'a0\\uc1"},  // a trail byte 0xA0 is no "\\~"
       {u"\u3042\u00E9", 1252, true, "\\u12354 ?\\u233 \\'e9"},
+      // Repeated letters: every one with its fallback, the count switched back and forth.
+      {u"\u0436\u0436a\u0436", 1251, true, "\\u1078 \\'e6\\u1078 \\'e6a\\u1078 \\'e6"},
+      {u"\u3042x\u3042\u20AC\u3042", 932, true,
+       "\\uc2\\u12354 \\'82\\'a0x\\u12354 \\'82\\'a0\\uc1\\u8364 ?\\uc2\\u12354 \\'82\\'a0\\uc1"},
       {u"\u00A0\u00AD\u2002\u2003\u2005\u200C\u200D", 1252, false,
        "\\~\\-{\\enspace }{\\emspace }{\\qmspace }\\zwnj\\zwj"},
       {u"\u2013\u2014\u2018\u2019\u201C\u201D\u2022", 1252, false,
@@ -41,6 +47,16 @@ TEST(RVRTF, EncodeText) {
       {u"", 1252, false, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(RTFEncodeText(c.text, c.cp, c.duplicate), c.result) << UnicodeToUtf8(c.text);
+}
+
+// The fallback of a character in the system's code page follows that setting when it changes.
+TEST(RVRTF, FallbacksFollowTheSystemCodePage) {
+  const UINT system = GetACP();
+  SetACP(1251);
+  EXPECT_EQ(RTFEncodeText(u"\u0436", CP_ACP, true), "\\u1078 \\'e6");
+  SetACP(1252);
+  EXPECT_EQ(RTFEncodeText(u"\u0436", CP_ACP, true), "\\u1078 ?");
+  SetACP(system);
 }
 
 TEST(RVRTF, EncodeTextEx) {
@@ -84,4 +100,48 @@ TEST(RVRTF, FieldTextBookmarksAndBytes) {
   TRVAnsiString s = "a{b}c";
   InsertBeforeCharsInSet(s, "\\", set);
   EXPECT_EQ(s, "a\\{b\\}c");
+}
+
+// A font is in the table once per charset, whatever the letter case it is named in.
+TEST(RVRTF, FontTableNamesFontsOncePerCharset) {
+  TRVRTFFontTable table;
+  EXPECT_EQ(table.AddUnique(u"Arial", 0), 0);
+  EXPECT_EQ(table.AddUnique(u"Times New Roman", 0), 1);
+  EXPECT_EQ(table.AddUnique(u"ARIAL", 0), 0);
+  EXPECT_EQ(table.AddUnique(u"arial", 204), 2);
+  EXPECT_EQ(table.Find(u"Arial", 204), 2);
+  EXPECT_EQ(table.Find(u"times new roman", 0), 1);
+  EXPECT_EQ(table.Find(u"Courier", 0), -1);
+  EXPECT_EQ(table.Get(0)->FontName, u"Arial");
+  table.Clear();
+  EXPECT_EQ(table.Find(u"Arial", 0), -1);
+  EXPECT_EQ(table.AddUnique(u"ARIAL", 0), 0);
+  EXPECT_EQ(table.Find(u"arial", 0), 0);
+}
+
+// Picture data as hexadecimal text: two lower-case digits for every byte the picture saves, after
+// the bytes skipped, appended to what the stream holds.
+TEST(RVRTF, PictureDataIsTheHexadecimalTextOfItsBytes) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(9, 7);  // every byte value, and a length that is no multiple of sixteen
+  int value = 0;
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.BytesPerScanLine(); ++x) bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(value++ * 7);
+  TMemoryStream raw;
+  bitmap.SaveToStream(raw);
+  const auto* bytes = static_cast<const unsigned char*>(raw.Memory());
+  const std::string before = "{\\pict";
+  for (const int skip : {0, 14, 3}) {
+    std::string expected = before;
+    for (std::int64_t i = skip; i < raw.GetSize(); ++i) {
+      expected += "0123456789abcdef"[bytes[i] >> 4];
+      expected += "0123456789abcdef"[bytes[i] & 15];
+    }
+    TMemoryStream out;
+    out.WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
+    RTFWritePictureData(&out, &bitmap, skip, TRVRTFOptions());
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.GetSize())), expected)
+        << skip;
+  }
 }

@@ -216,13 +216,17 @@ std::vector<std::uint8_t> ReferenceThumbnail(const TBitmap& src, int dw, int dh)
 
 // Random sizes, shrinking and enlarging, 24- and 32-bit sources of noisy pixels (whose sums reach
 // below 0 and above 255), on every vector width the processor has (a width it lacks falls back to
-// the next): every byte is the plain filter's.
+// the next): every byte is the plain filter's. The last cases shrink pictures wider than several
+// runs of source columns the vector paths unpack at a time, by about 4 and 10, with rows left
+// over from groups of eight and sixteen.
 TEST(ThumbnailMaker, EveryPathGivesThePlainFiltersBytes) {
   std::mt19937 rng(26);
   auto size = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int n = 0; n < 40; ++n) {
-    const int sw = size(1, 260), sh = size(1, 140);
-    const int dw = n % 3 == 0 ? size(1, 600) : size(1, sw), dh = n % 4 == 0 ? size(1, 300) : size(1, sh);
+  const int wide[][4] = {{903, 61, 226, 15}, {1001, 45, 100, 5}, {902, 40, 225, 10}, {1003, 37, 101, 4}};
+  for (int n = 0; n < 44; ++n) {
+    const int sw = n < 40 ? size(1, 260) : wide[n - 40][0], sh = n < 40 ? size(1, 140) : wide[n - 40][1];
+    const int dw = n >= 40 ? wide[n - 40][2] : n % 3 == 0 ? size(1, 600) : size(1, sw);
+    const int dh = n >= 40 ? wide[n - 40][3] : n % 4 == 0 ? size(1, 300) : size(1, sh);
     if (dw == sw && dh == sh) continue;
     TBitmap src;
     src.SetPixelFormat(n % 2 ? pf32bit : pf24bit);

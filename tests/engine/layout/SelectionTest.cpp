@@ -254,10 +254,9 @@ TEST_F(SelectionCopy, TextAndNativeFormat) {
   ASSERT_TRUE(t.Doc.CopyDef(clNone, nullptr));
   EXPECT_EQ(Clipboard()->GetAsText(), u"d\r\nefg");
   EXPECT_EQ(MimeBytes("text/plain"), "d\r\nefg");
-  // The selection as RTF: "d", a paragraph end, "efg".
-  const std::string rtf = MimeBytes(ClipboardFormatMimeType(RTFClipboardFormat).c_str());
-  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
-  EXPECT_NE(rtf.find("d\r\n\\par "), std::string::npos) << rtf;
+  // No RTF library is linked into this program: the copy leaves RTF out and the other formats are
+  // copied all the same.
+  EXPECT_FALSE(Clipboard()->HasFormat(RTFClipboardFormat));
 
   // The native block is the count and the RVF of the selection, which loads back to its items.
   const std::string block = MimeBytes(ClipboardFormatMimeType(RVFClipboardFormat).c_str());

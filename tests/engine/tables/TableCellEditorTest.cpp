@@ -96,7 +96,7 @@ struct TableCellEditor : ::testing::Test {
     const int i = AtEnd ? Data->ItemCount() - 1 : 0;
     const int o = AtEnd ? Data->GetOffsAfterItem(i) : Data->GetOffsBeforeItem(0);
     Data->SetSelectionBounds(i, o, i, o);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   // The owner's caret as "item:offset".
   std::string OwnerCaret() const {
@@ -332,7 +332,7 @@ TEST_F(TableCellEditor, UpAndDownKeepTheCaretColumnAndLandOnTheNearLine) {
   Table->EditCell(2, 0);
   TRVEditRVData* Data = Cell()->GetEditRVData();
   Data->SetSelectionBounds(0, 2, 0, 2);
-  Data->ChangeCaret(false, false, false, false);
+  Data->ChangeCaret();
   Key(Cell(), VK_UP);
   ASSERT_EQ(Edited(), "1,0");
   EXPECT_EQ(Cell()->GetEditRVData()->GetCurItemNo(), 1) << "the last line of the cell above";
@@ -591,7 +591,7 @@ TEST_F(TableCellEditor, NestedTableCellIsEditedAndUndoneThroughBothEditors) {
   EXPECT_EQ(InnerEditor->GetRootEditor(), Editor.get());
   TRVEditRVData* ID = InnerEditor->GetEditRVData();
   ID->SetSelectionBounds(0, 4, 0, 4);
-  ID->ChangeCaret(false, false, false, false);
+  ID->ChangeCaret();
   Type(InnerEditor, "n");
   EXPECT_EQ(Utf8(ID->GetItemTextW(0)), "i11n");
   // Out of both tables, then a change outside.

@@ -72,7 +72,7 @@ struct TableCellUndoLifetime : ::testing::Test {
     TRVEditRVData* Data = Cell()->GetEditRVData();
     const int i = Data->ItemCount() - 1;
     Data->SetSelectionBounds(i, Data->GetOffsAfterItem(i), i, Data->GetOffsAfterItem(i));
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   // The caret into "after": the cell editor closes.
   void LeaveTable() {

@@ -2,6 +2,7 @@
 // show after an edit in a cell is what a full formatting of the same document shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -102,7 +103,7 @@ struct TCellDoc {
 
 void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
   d.SetCaretAtItem(ItemNo, Offs);
-  d.ChangeCaret(false, false, false, false);
+  d.ChangeCaret();
 }
 
 std::string FirstDifference(const std::string& Partial, const std::string& Full) {
@@ -236,5 +237,127 @@ TEST(TableReformat, RandomEditsInCellsGiveTheLayoutOfAFullFormat) {
       const std::string partial = t.Snapshot();
       ASSERT_EQ(FirstDifference(partial, t.FullSnapshot(row, col)), "") << "step " << step << ", operation " << op;
     }
+  }
+}
+
+namespace {
+
+// "before", a 6 x 3 table (the first column's cells of rows 1 and 2 merged, so a cell spans two
+// rows), "after"; fixed metrics.
+struct TRowsDoc {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+  TRVTableItemInfo* Table = nullptr;
+
+  TRowsDoc() {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(7, 9, 3));
+    SetGeneratedDocumentStyles(Sheet);
+    Sheet.UseSound = false;
+    Editor = std::make_unique<TViroZereEdit>(nullptr);
+    Editor->SetBounds(0, 0, 560, 400);
+    Editor->SetStyle(&Sheet);
+    TRVEditRVData& d = *Editor->GetEditRVData();
+    d.AddNL(u"before the table", gtsBody, gpsBody);
+    auto T = TRVTableItemInfo::CreateEx(6, 3, &d);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 3; ++c) {
+        TRVTableCellData* Cell = T->GetCells(r, c);
+        Cell->Clear();
+        Cell->AddNL(u"cell " + std::u16string(1, char16_t(u'a' + r * 3 + c)), gtsBody, gpsBody);
+      }
+    T->GetRows()->MergeCells(1, 0, 1, 2, true, false);
+    Table = T.get();
+    d.AddItem(u"", std::move(T));
+    d.AddNL(u"after the table", gtsBody, gpsBody);
+    Editor->HandleNeeded();
+    Editor->Format();
+  }
+  TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
+
+  // The table's columns and rows, every cell's place, the document's draw items and the cell
+  // editor's place.
+  std::string Geometry() const {
+    std::ostringstream s;
+    auto list = [&s](const char* Name, const TRVIntegerList& L) {
+      s << Name;
+      for (int i = 0; i < L.Count(); ++i) s << " " << L.Get(i);
+      s << "\n";
+    };
+    s << "table " << Table->Fmt->FWidth << "x" << Table->Fmt->FHeight << "\n";
+    list("col widths", Table->Fmt->ColWidths);
+    list("col starts", Table->Fmt->ColStarts);
+    list("row heights", Table->Fmt->RowHeights);
+    list("row starts", Table->Fmt->RowStarts);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (TRVTableCellData* cell = Table->GetCells(r, c))
+          s << "cell " << r << "," << c << " " << cell->FLeft << "," << cell->FTop << " " << cell->FWidth << "x"
+            << cell->FHeight << "\n";
+    TCellDoc::Lines(s, D());
+    if (TRVTableInplaceEdit* e = Table->GetInplaceEdit())
+      s << "cell editor " << e->GetLeft() << "," << e->GetTop() << " " << e->GetWidth() << "x" << e->GetHeight()
+        << "\n";
+    return s.str();
+  }
+  // The same after the cell is left, the table marked changed (so that its whole layout is made
+  // again, not kept for the same width), the document formatted and the cell opened again.
+  std::string FullGeometry(int Row, int Col) {
+    Table->CloseInplace(true);
+    Table->Changed();
+    D().Format(false);
+    Table->EditCell(Row, Col);
+    return Geometry();
+  }
+};
+
+}  // namespace
+
+// Keys in a cell that make it taller or shorter without changing its minimal width place the
+// rows again from the cells' heights, keeping the columns and the other cells' formatting. The
+// geometry is that of the table laid out anew: in a cell of one row, in the cell spanning two
+// rows, and in a cell beside it.
+TEST(TableReformat, KeysThatChangeACellsHeightPlaceTheRowsAsAFullFormat) {
+  const struct { int Row, Col; } cells[] = {{4, 1}, {1, 0}, {2, 2}};
+  for (const auto& at : cells) {
+    SCOPED_TRACE(testing::Message() << "cell " << at.Row << "," << at.Col);
+    TRowsDoc t;
+    t.Table->EditCell(at.Row, at.Col);
+    ASSERT_NE(t.Table->GetInplaceEdit(), nullptr);
+    TRVTableInplaceEdit* e = t.Table->GetInplaceEdit();
+    const int height = t.Table->Fmt->FHeight;
+    const struct {
+      const char* What;
+      std::function<void(TRVEditRVData&)> Do;
+    } steps[] = {
+        {"Enter at the end",
+         [](TRVEditRVData& c) {
+           const int last = c.ItemCount() - 1;
+           PlaceCaret(c, last, c.GetOffsAfterItem(last));
+           c.OnEnterPress_(false, false);
+         }},
+        {"Enter again", [](TRVEditRVData& c) { c.OnEnterPress_(false, false); }},
+        {"a character typed in the new line",
+         [](TRVEditRVData& c) {
+           WideChar ch = u'x';
+           c.KeyPress(ch);
+         }},
+        {"Backspace twice",
+         [](TRVEditRVData& c) {
+           c.OnBackSpacePress_(false, false, false, 0);
+           c.OnBackSpacePress_(false, false, false, 0);
+         }},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.What);
+      int row = -1, col = -1;
+      t.Table->GetEditedCell(row, col);
+      step.Do(*e->GetEditRVData());
+      e->Change();
+      const std::string partial = t.Geometry();
+      ASSERT_EQ(FirstDifference(partial, t.FullGeometry(row, col)), "");
+      e = t.Table->GetInplaceEdit();
+      ASSERT_NE(e, nullptr);
+    }
+    EXPECT_GT(t.Table->Fmt->FHeight, height);
   }
 }

@@ -58,7 +58,7 @@ struct TableSaveWhileEditing : ::testing::Test {
     ASSERT_TRUE(Table->GetInplaceEdit());
     TRVEditRVData* Cell = Table->GetInplaceEdit()->GetEditRVData();
     Cell->SetSelectionBounds(0, 6, 0, 6);
-    Cell->ChangeCaret(false, false, false, false);
+    Cell->ChangeCaret();
     Table->GetInplaceEdit()->InsertText(u"typed");
   }
 };

@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/document/RVDocParams.h"
+#include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
@@ -139,15 +143,42 @@ TEST_F(ViewerDocOpsTest, PlainTextRoundTrip) {
   std::filesystem::remove(path);
 }
 
-TEST_F(ViewerDocOpsTest, FormatsNotBuiltYetAnswerFalse) {
+// This program links no format library: reading RTF answers false, and the writers' calls raise
+// the engine's error naming the registration that installs them, leaving files untouched.
+TEST_F(ViewerDocOpsTest, FormatsOfTheFormatLibrariesWithoutThem) {
   TMemoryStream stream;
   EXPECT_FALSE(V->LoadRTFFromStream(&stream));
   EXPECT_EQ(stream.GetSize(), 0);
-  // RTF is written.
-  ASSERT_TRUE(V->SaveRTFToStream(&stream, false));
-  const std::string rtf(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
-  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
-  EXPECT_EQ(rtf.back(), '}');
+  const std::string path = TAVRELO_TEST_OUTPUT "/viewer-without-writers.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "old";
+  }
+  const struct {
+    const char* Name;
+    std::function<void()> Save;
+    const char* Registration;
+  } cases[] = {
+      {"RTF stream", [&] { V->SaveRTFToStream(&stream, false); }, "RegisterRTF()"},
+      {"RTF file", [&] { V->SaveRTF(Utf8ToUnicode(path), false); }, "RegisterRTF()"},
+      {"HTML file", [&] { V->SaveHTML(Utf8ToUnicode(path), u"t", u"img", {}); }, "RegisterHTML()"},
+      {"CSS file", [&] { V->SaveHTMLEx(Utf8ToUnicode(path), u"t", u"img", {}, u"", u"", u""); }, "RegisterHTML()"},
+      {"DOCX stream", [&] { V->SaveDocXToStream(&stream, false); }, "RegisterDocX()"},
+      {"DOCX file", [&] { V->SaveDocX(Utf8ToUnicode(path), false); }, "RegisterDocX()"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Save();
+      ADD_FAILURE() << "no error";
+    } catch (const EViroZereError& e) {
+      EXPECT_NE(UnicodeToUtf8(e.Message()).find(c.Registration), std::string::npos) << UnicodeToUtf8(e.Message());
+    }
+    EXPECT_EQ(stream.GetSize(), 0);
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "old");
+  }
+  std::filesystem::remove(path);
 }
 
 TEST_F(ViewerDocOpsTest, NumberedProperties) {

@@ -65,7 +65,7 @@ struct HTMLClipboardX11 : ::testing::Test {
     Editor->Format();
     TRVEditRVData* E = Editor->GetEditRVData();
     E->SetCaretAtItem(0, E->GetOffsAfterItem(0));
-    E->ChangeCaret(false, false, false, false);
+    E->ChangeCaret();
   }
   void TearDown() override {
     if (Editor) SetClipboardMimeData({{"text/plain", ""}});

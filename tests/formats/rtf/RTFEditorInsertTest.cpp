@@ -24,7 +24,7 @@ struct RTFEditor : EditorFixture {
     Editor->HandleNeeded();
     Editor->Format();
     Data->SetCaretAtItem(ItemNo, Offs);
-    Data->ChangeCaret(false, false, false, false);
+    Data->ChangeCaret();
   }
   // The text by paragraphs ("/" starts one).
   std::string Text() const {

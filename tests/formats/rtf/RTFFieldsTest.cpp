@@ -124,6 +124,8 @@ TEST(RTFFieldsTest, PageAndPageCountFieldsReplaceTheirResult) {
       {"NUMPAGES \\\\* ROMAN", true, rtf_pntUpperRoman},
       {"DOCPROPERTY Pages", true, rtf_pntDecimal},
       {"DOCPROPERTY \"Pages\" \\\\* roman", true, rtf_pntDecimal},
+      {"NumPages", true, rtf_pntDefault},
+      {"docProperty Pages", true, rtf_pntDecimal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Instruction);

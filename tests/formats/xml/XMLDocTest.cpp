@@ -1278,3 +1278,20 @@ TEST(XMLDocInsert, AViewerLoadsButRefusesInsertion) {
 }
 
 }  // namespace
+
+// Picture bytes are stored as two upper-case hexadecimal digits each, and read back the same,
+// whatever their values and however many there are.
+TEST(XMLDocValues, PictureBytesAsHexadecimalText) {
+  TRVRawByteString bytes;
+  for (int i = 0; i < 256 + 21; ++i) bytes += static_cast<char>((i * 7) & 0xFF);
+  for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(17), bytes.size()}) {
+    const TRVRawByteString part = bytes.substr(0, size);
+    TRVUnicodeString expected;
+    for (const char b : part) {
+      expected += u"0123456789ABCDEF"[static_cast<unsigned char>(b) >> 4];
+      expected += u"0123456789ABCDEF"[static_cast<unsigned char>(b) & 15];
+    }
+    EXPECT_EQ(RVXMLBytesToHex(part), expected) << size;
+    EXPECT_EQ(RVXMLHexToBytes(RVXMLBytesToHex(part)), part) << size;
+  }
+}

@@ -153,6 +153,36 @@ TEST(XMLTreeTest, WritesEscapedIndentedLines) {
   EXPECT_EQ(Saved(empty), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
 }
 
+// Long plain runs are taken several characters a step: a character to escape is found at every
+// place of the run and in every step, whatever its value.
+TEST(XMLTreeTest, EscapesACharacterAnywhereInALongRun) {
+  struct Case {
+    char16_t c;
+    bool quotes, spaces;
+    const char* written;
+  };
+  const Case cases[] = {
+      {u'&', false, false, "&amp;"},      {u'<', false, false, "&lt;"},       {u'>', false, false, "&gt;"},
+      {u'"', true, false, "&quot;"},      {u'"', false, false, "\""},         {u'\x01', false, false, "?"},
+      {u'\x7F', false, false, "\x7F"},    {u'\x80', false, false, "&#128;"},  {0x0416, false, false, "&#1046;"},
+      {0x8000, false, false, "&#32768;"}, {0xFFFF, false, false, "&#65535;"}, {0x00A0, false, false, "&nbsp;"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t at = 0; at < 24; ++at) {
+      std::u16string text;
+      std::string expected;
+      for (std::size_t k = 0; k < 24; ++k) {
+        const char plain = static_cast<char>('a' + k % 26);
+        text += k == at ? c.c : static_cast<char16_t>(plain);
+        expected += k == at ? std::string(c.written) : std::string(1, plain);
+      }
+      EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(text, c.quotes, c.spaces), expected) << at << " " << int(c.c);
+    }
+  // Kept spaces: the first of a run as it is, the others as entities, inside a long run too.
+  EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(u"abcdefghij  klmnopqrst", false, true), "abcdefghij &nbsp;klmnopqrst");
+  EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(u"abcdefghij  klmnopqrst", false, false), "abcdefghij  klmnopqrst");
+}
+
 TEST(XMLTreeTest, RoundTripsEveryTextThroughBothEncodings) {
   const char16_t* texts[] = {u"plain",
                              u"",

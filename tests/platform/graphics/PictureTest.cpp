@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,21 @@ TEST(PictureTest, BitmapFormatsSurviveSaving) {
     EXPECT_EQ(copy.GetPixelFormat(), c.Format) << c.Format;
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(copy.GetPixel(x, y), (x + y) % 2 ? c.A : c.B) << c.Format << " " << x << "," << y;
+  }
+}
+
+// A bitmap given a size is white all over in every format, the packed ones too (rows whose last
+// byte is partly used).
+TEST(PictureTest, ANewBitmapIsWhiteInEveryFormat) {
+  for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    TBitmap b;
+    b.SetPixelFormat(format);
+    b.SetSize(13, 5);
+    const std::size_t stride = static_cast<std::size_t>(b.ScanLine(1) - b.ScanLine(0));
+    for (int y = 0; y < 5; ++y) {
+      EXPECT_EQ(std::memcmp(b.ScanLine(y), b.ScanLine(0), stride), 0) << format << " row " << y;
+      for (int x = 0; x < 13; ++x) EXPECT_EQ(b.GetPixel(x, y), White) << format << " " << x << "," << y;
+    }
   }
 }
 

@@ -2,10 +2,9 @@
 #include <fstream>
 
 #include "../../support/HTMLCheck.h"
-#include "DocTestUtil.h"
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
-#include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVClasses.h"
@@ -13,6 +12,7 @@
 #include "engine/styles/ListInfo.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/ImageList.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The DOCX package: which parts exist, their names, content types and relations, and the order in
 // which they go into the archive.
+#include "formats/docx/RVDocXWrite.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVOOXMLFuncs.h"
@@ -75,24 +78,25 @@ class TDocXPackageWriter {
       : V(Viewer), Zip(Zip), SD(SD), SelectionOnly(SelectionOnly), Root(Root) {}
 
   void Write() {
-    if (Root->SaveOOXMLCorePropertiesToStream(&Scratch)) {
+    if (rvdocxwriter::SaveOOXMLCorePropertiesToStream(*Root, &Scratch)) {
       Store("docProps/core.xml");
       HasCore = true;
     } else {
       Scratch.Clear();
     }
     const TColor color = V.GetColor();
-    Root->SaveOOXMLDocumentSettingsToStream(&Scratch, color != clNone && color != clWindow);
+    rvdocxwriter::SaveOOXMLDocumentSettingsToStream(*Root, &Scratch, color != clNone && color != clWindow);
     Store("word/settings.xml");
     SD.ListOverrideOffsetsList1->Clear();
     Root->MakeRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get(), false);
     WriteHeadersAndFooters();
     SD.CurPart = rvdocxpMain;
-    Root->SaveOOXMLDocumentToStream(&Scratch, u"", &SD, nullptr, color, false, false, true, SelectionOnly);
+    rvdocxwriter::SaveOOXMLDocumentToStream(*Root, &Scratch, u"", &SD, nullptr, color, false, false, true,
+                                            SelectionOnly);
     Store("word/document.xml");
-    Root->SaveOOXMLFontTableToStream(&Scratch);
+    rvdocxwriter::SaveOOXMLFontTableToStream(*Root, &Scratch);
     Store("word/fontTable.xml");
-    Root->SaveOOXMLStylesToStream(&Scratch);
+    rvdocxwriter::SaveOOXMLStylesToStream(*Root, &Scratch);
     Store("word/styles.xml");
     WritePartRelationships("word/_rels/document.xml.rels", rvdocxpMain);
     if (SD.HasNumPics) WritePartRelationships("word/_rels/numbering.xml.rels", rvdocxpNumbering);
@@ -147,7 +151,7 @@ class TDocXPackageWriter {
     for (TCustomRVData* d : Docs)
       if (d) d->FillRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get());
     Root->FillRTFTables(&RTFTables, SD.ListOverrideOffsetsList1.get());
-    Root->SaveOOXMLListTable(&Scratch, &SD, Docs[5], Docs[4], Docs[3], Docs[2], Docs[1], Docs[0]);
+    rvdocxwriter::SaveOOXMLListTable(*Root, &Scratch, &SD, Docs[5], Docs[4], Docs[3], Docs[2], Docs[1], Docs[0]);
     Store("word/numbering.xml");
   }
 
@@ -162,7 +166,7 @@ class TDocXPackageWriter {
     for (int s = 0; s < 6; ++s) {
       if (!docs[s]) continue;
       SD.CurPart = static_cast<TRVDocXPart>(rvdocxpHeader + s);
-      docs[s]->SaveOOXMLDocumentToStream(&Scratch, u"", &SD, nullptr, clNone, false, false, true, false);
+      rvdocxwriter::SaveOOXMLDocumentToStream(*docs[s], &Scratch, u"", &SD, nullptr, clNone, false, false, true, false);
       const std::string name = HFSlots[s].PartName;
       Store("word/" + name + ".xml");
       WritePartRelationships("word/_rels/" + name + ".xml.rels", SD.CurPart);
@@ -283,20 +287,20 @@ class TDocXPackageWriter {
 
 }  // namespace rvviewerdocx_detail
 
-bool TCustomViroZere::SaveDocXToStream(TStream* Stream, bool SelectionOnly) {
+bool rvdocxwriter::SaveDocXToStream(TCustomViroZere& Viewer, TStream* Stream, bool SelectionOnly) {
   using namespace rvviewerdocx_detail;
-  if (!SelectionOnly) RVData->DoBeforeSaving();
+  if (!SelectionOnly) Viewer.GetRVData()->DoBeforeSaving();
   TRVZipPacker zip;
   zip.CreateZipInStream(Stream);
   TRVDocXSavingData sd(&zip);
-  TRVStyle* st = GetStyle();
+  TRVStyle* st = Viewer.GetStyle();
   // Documents the header and footer step adds to the style sheet go again afterwards.
   const int textCount = st ? st->TextStyles()->Count() : 0;
   const int paraCount = st ? st->ParaStyles()->Count() : 0;
   const int listCount = st ? st->ListStyles()->Count() : 0;
   bool ok = false;
   try {
-    TDocXPackageWriter(*this, RVData.get(), zip, sd, SelectionOnly).Write();
+    TDocXPackageWriter(Viewer, Viewer.GetRVData(), zip, sd, SelectionOnly).Write();
     // A package whose directory could not be written is no package: the save failed.
     ok = zip.Close();
   } catch (...) {
@@ -308,10 +312,34 @@ bool TCustomViroZere::SaveDocXToStream(TStream* Stream, bool SelectionOnly) {
     while (st->ParaStyles()->Count() > paraCount) st->ParaStyles()->Delete(st->ParaStyles()->Count() - 1);
     while (st->ListStyles()->Count() > listCount) st->ListStyles()->Delete(st->ListStyles()->Count() - 1);
   }
-  if (sd.CallProgress) RVData->SaveProgressDone(rvloDocXWrite);
+  if (sd.CallProgress) Viewer.GetRVData()->SaveProgressDone(rvloDocXWrite);
   return ok;
 }
 
-bool TCustomViroZere::SaveDocX(const TRVUnicodeString& FileName, bool SelectionOnly) {
-  return RVSaveFileSafely(FileName, [&](TStream* Stream) { return SaveDocXToStream(Stream, SelectionOnly); });
+// ---- the writer the engine calls --------------------------------------------------------------------
+
+namespace rvviewerdocx_detail {
+
+class TDocXWriter final : public IRVDocXWriter {
+ public:
+  void SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                                 TRVDocXSavingData* SavingData, TObject* Background, TColor Color, bool HiddenParent,
+                                 bool InCell, bool RootDocument, bool SelectionOnly) const override {
+    rvdocxwriter::SaveOOXMLDocumentToStream(Data, Stream, Path, SavingData, Background, Color, HiddenParent, InCell,
+                                            RootDocument, SelectionOnly);
+  }
+  TRVAnsiString GetOOXMLCheckpointStr(TCustomRVData& Data, TRVCPInfo* CP,
+                                      TRVDocXSavingData* SavingData) const override {
+    return rvdocxwriter::GetOOXMLCheckpointStr(Data, CP, SavingData);
+  }
+  bool SaveDocXToStream(TCustomViroZere& Viewer, TStream* Stream, bool SelectionOnly) const override {
+    return rvdocxwriter::SaveDocXToStream(Viewer, Stream, SelectionOnly);
+  }
+};
+
+}  // namespace rvviewerdocx_detail
+
+void RegisterDocXWriter() {
+  static const rvviewerdocx_detail::TDocXWriter Writer;
+  RVInstallDocXWriter(&Writer);
 }

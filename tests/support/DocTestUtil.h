@@ -28,7 +28,9 @@ struct TTestDoc {
     while (Sheet.ParaStyles()->Count() < ParaStyles) Sheet.ParaStyles()->Add();
     while (Sheet.ParaStyles()->Count() > ParaStyles) Sheet.ParaStyles()->Delete(Sheet.ParaStyles()->Count() - 1);
     Doc.GetRootEvents()->OnItemAction = [this](TRVItemAction a, TCustomRVItemInfo* i, TRVUnicodeString&,
-                                               TCustomRVData*) { Actions.push_back({a, i}); };
+                                               TCustomRVData*) {
+      Actions.push_back({a, i});
+    };
   }
   int CountActions(TRVItemAction a) const {
     int n = 0;

@@ -1,7 +1,9 @@
 // The attribute-styled HTML writer of documents (font, b, i, u, s, sub, sup, align and bgcolor; no
 // style sheet) and the pieces both HTML writers share: hyperlink tags, checkpoint anchors, the text
 // of text items, background pictures and the notes section.
-#include "engine/document/RVHTMLWrite.h"
+#include "formats/html/RVHTMLWrite.h"
+
+#include "engine/document/RVHTMLPieces.h"
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -111,200 +114,40 @@ bool IsBreakLine(TCustomRVItemInfo* Item) { return Item->StyleNo == ItemKindHori
 
 }  // namespace rvhtmlwrite_detail
 
-// ---- text and font tags ----------------------------------------------------------------------------
-
-namespace rvhtmlwrite_detail {
-
-struct TTagStyles {
-  bool b, i, u, s;
-};
-
-TTagStyles StylesOf(const TFontStyles& st) {
-  return {st.Contains(fsBold), st.Contains(fsItalic), st.Contains(fsUnderline), st.Contains(fsStrikeOut)};
-}
-
-// "</s></u></i></b>" for what A has and B lacks.
-void CloseMissing(TRVAnsiString& r, const TTagStyles& a, const TTagStyles& b) {
-  if (a.s && !b.s) r += "</s>";
-  if (a.u && !b.u) r += "</u>";
-  if (a.i && !b.i) r += "</i>";
-  if (a.b && !b.b) r += "</b>";
-}
-
-// "<b><i><u><s>" for what A has and B lacks.
-void OpenMissing(TRVAnsiString& r, const TTagStyles& a, const TTagStyles& b) {
-  if (a.b && !b.b) r += "<b>";
-  if (a.i && !b.i) r += "<i>";
-  if (a.u && !b.u) r += "<u>";
-  if (a.s && !b.s) r += "<s>";
-}
-
-TRVAnsiString FaceAttr(const TRVUnicodeString& Name, const TRVSaveOptions& SaveOptions) {
-  return " face=\"" + HTMLEncodeAttrValue(Name, SaveOptions.Contains(rvsoUTF8)) + "\"";
-}
-
-bool IsSub(const TFontInfo* f) {
-  return f->SubSuperScriptType == rvsssSubscript || (f->SubSuperScriptType == rvsssNormal && f->VShift < 0);
-}
-bool IsSup(const TFontInfo* f) {
-  return f->SubSuperScriptType == rvsssSuperScript || (f->SubSuperScriptType == rvsssNormal && f->VShift > 0);
-}
-
-TRVUnicodeString Widen(const TRVAnsiString& s) { return Utf8ToUnicode(s); }
-
-}  // namespace rvhtmlwrite_detail
-
-TRVUnicodeString GetHTMLTextStyleOpenTags(const TFontInfo* Style, const TFontInfo* RefStyle, bool Compare,
-                                          const TRVSaveOptions& SaveOptions) {
-  using namespace rvhtmlwrite_detail;
-  TRVAnsiString attrs;
-  if (!Compare || Style->SizeDouble != RefStyle->SizeDouble)
-    attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Style->GetSize()), SaveOptions);
-  if (!Compare || Style->Color != RefStyle->Color) attrs += " color=" + GetHTMLColorStr(Style->Color, true);
-  if (!Compare || !SameTextAscii(Style->FontName, RefStyle->FontName)) attrs += FaceAttr(Style->FontName, SaveOptions);
-  TRVAnsiString r;
-  if (!attrs.empty()) r = "<font" + attrs + ">";
-  const TTagStyles s = StylesOf(Style->Style);
-  if (Compare) {
-    const TTagStyles ref = StylesOf(RefStyle->Style);
-    CloseMissing(r, ref, s);
-    OpenMissing(r, s, ref);
-  } else {
-    OpenMissing(r, s, {false, false, false, false});
-  }
-  if (IsSub(Style)) r += "<sub>";
-  if (IsSup(Style)) r += "<sup>";
-  return Widen(r);
-}
-
-TRVAnsiString GetHTMLTextStyleCloseTags(const TFontInfo* Style, const TFontInfo* NextStyle, bool Compare) {
-  using namespace rvhtmlwrite_detail;
-  TRVAnsiString r;
-  if (IsSub(Style)) r += "</sub>";
-  if (IsSup(Style)) r += "</sup>";
-  const TTagStyles s = StylesOf(Style->Style);
-  if (Compare) {
-    const TTagStyles next = StylesOf(NextStyle->Style);
-    CloseMissing(r, s, next);
-    OpenMissing(r, next, s);
-    if (Style->SizeDouble != NextStyle->SizeDouble || Style->Color != NextStyle->Color ||
-        !SameTextAscii(Style->FontName, NextStyle->FontName))
-      r += "</font>";
-  } else {
-    CloseMissing(r, s, {false, false, false, false});
-    r += "</font>";
-  }
-  return r;
-}
-
-TRVUnicodeString GetHTMLFontOpenTags(TFont& Font, const TFontInfo* TextStyle, bool CompareFace,
-                                     const TRVSaveOptions& SaveOptions) {
-  using namespace rvhtmlwrite_detail;
-  TRVAnsiString attrs;
-  if (Font.GetSize() != TextStyle->GetSize())
-    attrs += " size=" + GetHTMLIntAttrValue(GetHTMLFontSize(Font.GetSize()), SaveOptions);
-  if (Font.GetColor() != TextStyle->Color) attrs += " color=" + GetHTMLColorStr(Font.GetColor(), true);
-  if (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName))
-    attrs += FaceAttr(Font.GetName(), SaveOptions);
-  TRVAnsiString r;
-  if (!attrs.empty()) r = "<font" + attrs + ">";
-  const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);
-  CloseMissing(r, t, f);
-  OpenMissing(r, f, t);
-  return Widen(r);
-}
-
-TRVAnsiString GetHTMLFontCloseTags(TFont& Font, const TFontInfo* TextStyle, bool CompareFace) {
-  using namespace rvhtmlwrite_detail;
-  TRVAnsiString r;
-  const TTagStyles f = StylesOf(Font.GetStyle()), t = StylesOf(TextStyle->Style);
-  CloseMissing(r, f, t);
-  OpenMissing(r, t, f);
-  if (Font.GetSize() != TextStyle->GetSize() || Font.GetColor() != TextStyle->Color ||
-      (CompareFace && !SameTextAscii(Font.GetName(), TextStyle->FontName)))
-    r += "</font>";
-  return r;
-}
-
-TRVAnsiString RVHTMLEncodeText(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions) {
-  const TRVUnicodeString clean = ReplaceControlChars(Text);
-  return SaveOptions.Contains(rvsoUTF8) ? HTMLEncodeUnicodeAsUTF8(clean, false, false, false, false)
-                                        : HTMLEncodeUnicodeAsNumRefs(clean, false, false, false, false);
-}
-
-TRVAnsiString RVHTMLEncodeAttr(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions) {
-  return HTMLEncodeAttrValue(Text, SaveOptions.Contains(rvsoUTF8));
-}
-
-TRVUnicodeString GetHTMLBulletImageFileName(TCustomImageList* ImageList, int ImageIndex, TGraphic* Graphic,
-                                            TRVList* Bullets, const TRVSaveOptions& SaveOptions, TColor BackColor,
-                                            int& imgSaveNo, const TRVUnicodeString& ImagesPrefix,
-                                            const TRVUnicodeString& Path, int ItemNo, TCustomRVData* RVData) {
-  if (Bullets)
-    for (int i = 0; i < Bullets->Count(); ++i) {
-      auto* b = static_cast<TRVHTMLBulletInfo*>(Bullets->Get(i));
-      if (b->ImageList == ImageList && b->ImageIndex == ImageIndex && b->Graphic == Graphic &&
-          b->BackColor == BackColor)
-        return b->FileName;
-    }
-  const int w = Graphic ? Graphic->GetWidth() : ImageList ? ImageList->GetWidth() : 0;
-  const int h = Graphic ? Graphic->GetHeight() : ImageList ? ImageList->GetHeight() : 0;
-  TBitmap bmp(std::max(w, 1), std::max(h, 1));
-  TCanvas* c = bmp.GetCanvas();
-  const TColor fill = BackColor == clNone ? clWhite : BackColor;
-  c->Brush().SetColor(fill);
-  c->Pen().SetColor(fill);
-  c->FillRect(TRect(0, 0, bmp.GetWidth(), bmp.GetHeight()));
-  if (Graphic)
-    c->Draw(0, 0, Graphic);
-  else if (ImageList && ImageIndex >= 0 && ImageIndex < ImageList->Count())
-    ImageList->Draw(*c, 0, 0, ImageIndex);
-  TRVUnicodeString name = RVData->DoSavePicture(rvsfHTML, RVData, ItemNo, ImagesPrefix, Path, imgSaveNo,
-                                                SaveOptions.Contains(rvsoOverrideImages), BackColor, &bmp);
-  name = BackslashesToSlashes(name);
-  if (Bullets) {
-    auto info = std::make_unique<TRVHTMLBulletInfo>();
-    info->FileName = name;
-    info->ImageList = ImageList;
-    info->ImageIndex = ImageIndex;
-    info->Graphic = Graphic;
-    info->BackColor = BackColor;
-    Bullets->Add(info.release());
-  }
-  return name;
-}
-
 // ---- shared pieces of both writers --------------------------------------------------------------------
 
-bool TCustomRVData::NextItemFromSpace(int ItemNo) {
-  if (ItemNo + 1 >= ItemCount()) return false;
-  TCustomRVItemInfo* next = GetItem(ItemNo + 1);
+bool rvhtmlwriter::NextItemFromSpace(TCustomRVData& Data, int ItemNo) {
+  if (ItemNo + 1 >= Data.ItemCount()) return false;
+  TCustomRVItemInfo* next = Data.GetItem(ItemNo + 1);
   if (!next->GetSameAsPrev() || next->StyleNo < 0) return false;
-  const TRVUnicodeString& t = GetItemTextW(ItemNo + 1);
+  const TRVUnicodeString& t = Data.GetItemTextW(ItemNo + 1);
   return !t.empty() && t[0] == u' ';
 }
 
-bool TCustomRVData::TextStyleFitsHTML(int StyleNo) { return TextStyleFitsFormat(GetRVStyle(), StyleNo, rvteoHTMLCode); }
+bool rvhtmlwriter::TextStyleFitsHTML(TCustomRVData& Data, int StyleNo) {
+  return TextStyleFitsFormat(Data.GetRVStyle(), StyleNo, rvteoHTMLCode);
+}
 
-TRVAnsiString TCustomRVData::GetHTMLLinkOpenTag(int ItemNo, const TRVAnsiString& ClassAttr,
-                                                const TRVSaveOptions& SaveOptions) {
-  TRVDataRootEvents* ev = GetRootEvents();
+TRVAnsiString rvhtmlwriter::GetHTMLLinkOpenTag(TCustomRVData& Data, int ItemNo, const TRVAnsiString& ClassAttr,
+                                               const TRVSaveOptions& SaveOptions) {
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   if (!ev) return {};
-  TCustomRVItemInfo* item = GetItem(ItemNo);
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
   TRVUnicodeString target, extras;
-  ev->WriteHyperlink(item->JumpID + FFirstJumpNo, this, ItemNo, rvsfHTML, target, extras);
+  ev->WriteHyperlink(item->JumpID + Data.FFirstJumpNo, &Data, ItemNo, rvsfHTML, target, extras);
   if (target.empty() && extras.empty()) return {};
   const TRVAnsiString cls = ClassAttr.empty() ? TRVAnsiString() : " " + ClassAttr;
   const TRVAnsiString ext =
-      extras.empty() ? TRVAnsiString() : " " + EncodeTextForStyleSheet(extras, SaveOptions, GetRVStyle());
+      extras.empty() ? TRVAnsiString() : " " + EncodeTextForStyleSheet(extras, SaveOptions, Data.GetRVStyle());
   if (target.empty()) return "<a" + cls + ext + ">";
-  TRVUnicodeString url = GetOptions().Contains(rvoPercentEncodedURL) ? target : EncodeUrlText(target);
+  TRVUnicodeString url = Data.GetOptions().Contains(rvoPercentEncodedURL) ? target : EncodeUrlText(target);
   // The target is an attribute value: markup characters and quotes never end it.
   return "<a" + cls + " href=\"" + RVHTMLEncodeAttr(url, SaveOptions) + "\"" + ext + ">";
 }
 
-void TCustomRVData::SaveHTMLCheckpoint(TStream* Stream, TRVCPInfo* CP, const TRVSaveOptions& SaveOptions,
-                                       bool LineStart, const TRVUnicodeString& Prefix, int& Counter) {
+void rvhtmlwriter::SaveHTMLCheckpoint(TCustomRVData& /*Data*/, TStream* Stream, TRVCPInfo* CP,
+                                      const TRVSaveOptions& SaveOptions, bool LineStart, const TRVUnicodeString& Prefix,
+                                      int& Counter) {
   using namespace rvhtmlwrite_detail;
   if (!CP) return;
   if (LineStart) PutLine(Stream, {});
@@ -317,53 +160,43 @@ void TCustomRVData::SaveHTMLCheckpoint(TStream* Stream, TRVCPInfo* CP, const TRV
   ++Counter;
 }
 
-TRVAnsiString TCustomRVData::GetTextItemHTML(const TRVUnicodeString& Path, int ItemNo,
-                                             const TRVSaveOptions& SaveOptions) {
-  TCustomRVItemInfo* item = GetItem(ItemNo);
-  TRVStyle* st = GetRVStyle();
-  const int ts = GetActualStyle(item);
+TRVAnsiString rvhtmlwriter::GetTextItemHTML(TCustomRVData& Data, const TRVUnicodeString& Path, int ItemNo,
+                                            const TRVSaveOptions& SaveOptions) {
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
+  TRVStyle* st = Data.GetRVStyle();
+  const int ts = Data.GetActualStyle(item);
   TFontInfo* f = st->TextStyles()->Items(ts);
-  if (TRVDataRootEvents* ev = GetRootEvents(); ev && ev->OnSaveItemToFile) {
-    TRVUnicodeString text = GetItemTextW(ItemNo);
-    if (ev->SaveItemToFile(Path, this, ItemNo, rvsfHTML, text))
-      return EncodeTextUTF8OrCodePage(text, SaveOptions.Contains(rvsoUTF8), GetStyleCodePage(ts));
+  if (TRVDataRootEvents* ev = Data.GetRootEvents(); ev && ev->OnSaveItemToFile) {
+    TRVUnicodeString text = Data.GetItemTextW(ItemNo);
+    if (ev->SaveItemToFile(Path, &Data, ItemNo, rvsfHTML, text))
+      return EncodeTextUTF8OrCodePage(text, SaveOptions.Contains(rvsoUTF8), Data.GetStyleCodePage(ts));
   }
-  const TRVUnicodeString& text = GetItemTextW(ItemNo);
-  if (text.empty() && !item->GetSameAsPrev() && (ItemNo + 1 == ItemCount() || IsParaStart(ItemNo + 1)))
+  const TRVUnicodeString& text = Data.GetItemTextW(ItemNo);
+  if (text.empty() && !item->GetSameAsPrev() && (ItemNo + 1 == Data.ItemCount() || Data.IsParaStart(ItemNo + 1)))
     return "<br" + GetHTMLEmptyTagEnd(SaveOptions) + ">";
-  return MakeHTMLTextForFont(text, f->Options.Contains(rvteoHTMLCode), NextItemFromSpace(ItemNo), f->FontName,
+  return MakeHTMLTextForFont(text, f->Options.Contains(rvteoHTMLCode), NextItemFromSpace(Data, ItemNo), f->FontName,
                              SaveOptions.Contains(rvsoUTF8), false, true);
 }
 
-TRVUnicodeString TCustomRVData::SaveBackgroundToHTML(TGraphic* Bitmap, TColor Color, bool OverrideImages,
-                                                     int& imgSaveNo, const TRVUnicodeString& ImagesPrefix,
-                                                     const TRVUnicodeString& Path) {
+TRVUnicodeString rvhtmlwriter::SaveBackgroundToHTML(TCustomRVData& Data, TGraphic* Bitmap, TColor Color,
+                                                    bool OverrideImages, int& imgSaveNo,
+                                                    const TRVUnicodeString& ImagesPrefix,
+                                                    const TRVUnicodeString& Path) {
   TRVUnicodeString name;
   bool doDefault = true;
-  if (TRVDataRootEvents* ev = GetRootEvents()) ev->HTMLSaveImage(this, -1, Path, Color, name, doDefault);
-  if (doDefault) name = DoSavePicture(rvsfHTML, this, -1, ImagesPrefix, Path, imgSaveNo, OverrideImages, Color, Bitmap);
+  if (TRVDataRootEvents* ev = Data.GetRootEvents()) ev->HTMLSaveImage(&Data, -1, Path, Color, name, doDefault);
+  if (doDefault)
+    name = Data.DoSavePicture(rvsfHTML, &Data, -1, ImagesPrefix, Path, imgSaveNo, OverrideImages, Color, Bitmap);
   return BackslashesToSlashes(name);
 }
 
-TRVUnicodeString TCustomRVData::GetNoteHTMLAnchorName(TCustomRVItemInfo* Note) {
-  const char16_t* prefix = Note->StyleNo == ItemKindFootnote   ? u"_footnote"
-                           : Note->StyleNo == ItemKindEndnote  ? u"_endnote"
-                           : Note->StyleNo == ItemKindSidenote ? u"_sidenote"
-                           : Note->StyleNo == ItemKindTextBox  ? u"_textbox"
-                                                               : nullptr;
-  if (!prefix) return {};
-  TRVSeqList* list = GetAbsoluteRootData()->GetSeqList(false);
-  auto* seq = dynamic_cast<TRVSeqItemInfo*>(Note);
-  return prefix + IntToStr(list && seq ? seq->GetIndexInList(list) : 0);
-}
-
-void TCustomRVData::SaveHTMLNotes(TStream* Stream, int NoteKind, bool UseCSS, const TRVUnicodeString& Path,
-                                  const TRVUnicodeString& ImagesPrefix, int& imgSaveNo, TColor Color,
-                                  const TRVSaveOptions& SaveOptions, TRVList* Bullets,
-                                  TRVHTMLListCSSList* ListBullets) {
+void rvhtmlwriter::SaveHTMLNotes(TCustomRVData& Data, TStream* Stream, int NoteKind, bool UseCSS,
+                                 const TRVUnicodeString& Path, const TRVUnicodeString& ImagesPrefix, int& imgSaveNo,
+                                 TColor Color, const TRVSaveOptions& SaveOptions, TRVList* Bullets,
+                                 TRVHTMLListCSSList* ListBullets) {
   using namespace rvhtmlwrite_detail;
-  if (!GetFlags().Contains(rvflRoot) || dynamic_cast<TRVNoteData*>(this)) return;
-  TRVSeqList* list = GetSeqList(false);
+  if (!Data.GetFlags().Contains(rvflRoot) || dynamic_cast<TRVNoteData*>(&Data)) return;
+  TRVSeqList* list = Data.GetSeqList(false);
   if (!list) return;
   std::vector<TCustomRVNoteItemInfo*> notes;
   for (int i = 0; i < list->Count(); ++i)
@@ -380,26 +213,26 @@ void TCustomRVData::SaveHTMLNotes(TStream* Stream, int NoteKind, bool UseCSS, co
   TRVSaveOptions bodyOptions = SaveOptions;
   bodyOptions.Include(rvsoMiddleOnly).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly);
   for (TCustomRVNoteItemInfo* n : notes) {
-    PutLine(Stream, "<a name=\"" + RVHTMLEncodeAttr(GetNoteHTMLAnchorName(n), SaveOptions) + "\"></a>");
+    PutLine(Stream, "<a name=\"" + RVHTMLEncodeAttr(Data.GetNoteHTMLAnchorName(n), SaveOptions) + "\"></a>");
     TCustomRVData* doc = n->GetDocument();
     if (UseCSS) {
       TColor cur = Color;
-      doc->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, cur, Color, bodyOptions, {}, ImagesPrefix);
+      SaveHTMLBodyEx(*doc, Stream, Path, ListBullets, Bullets, imgSaveNo, cur, Color, bodyOptions, {}, ImagesPrefix);
     } else {
-      doc->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, bodyOptions, ImagesPrefix);
+      SaveHTMLBody(*doc, Stream, Path, Bullets, imgSaveNo, Color, bodyOptions, ImagesPrefix);
     }
   }
 }
 
 // ---- the attribute writer -------------------------------------------------------------------------------
 
-bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets,
-                                     TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo,
-                                     TColor Color, const TRVSaveOptions& SaveOptions,
-                                     const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) {
+bool rvhtmlwriter::SaveHTMLToStream(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                                    TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
+                                    int& imgSaveNo, TColor Color, const TRVSaveOptions& SaveOptions,
+                                    const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) {
   using namespace rvhtmlwrite_detail;
-  DoBeforeSaving();
-  TRVStyle* st = GetRVStyle();
+  Data.DoBeforeSaving();
+  TRVStyle* st = Data.GetRVStyle();
   if (!st) return false;
   try {
     const bool head = !SaveOptions.Contains(rvsoMiddleOnly) && !SaveOptions.Contains(rvsoLastOnly);
@@ -424,7 +257,7 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
       if (!charset.empty())
         PutLine(Stream, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" +
                             GetHTMLEmptyTagEnd(SaveOptions) + ">");
-      Put(Stream, ExtraCode(this, rv_thms_Head, false, SaveOptions));
+      Put(Stream, ExtraCode(&Data, rv_thms_Head, false, SaveOptions));
       PutLine(Stream, "</head>");
       Put(Stream, "<body");
       if (Color != clNone) Put(Stream, " bgcolor=" + GetHTMLColorStr(Color, true));
@@ -432,8 +265,8 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
         TGraphic* image = bg->GetRVFBackgroundImage();
         const int style = bg->GetRVFBackgroundStyle();
         if (style != 0 && image && !image->GetEmpty()) {
-          const TRVUnicodeString name = SaveBackgroundToHTML(image, Color, SaveOptions.Contains(rvsoOverrideImages),
-                                                             imgSaveNo, ImagesPrefix, Path);
+          const TRVUnicodeString name = SaveBackgroundToHTML(
+              Data, image, Color, SaveOptions.Contains(rvsoOverrideImages), imgSaveNo, ImagesPrefix, Path);
           if (!name.empty()) {
             Put(Stream, " background=\"" + RVHTMLEncodeAttr(name, SaveOptions) + "\"");
             if (style != 3 /* tiled and scrolled */)
@@ -441,20 +274,20 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
           }
         }
       }
-      if (const TRVAnsiString extra = ExtraCode(this, rv_thms_BodyAttribute, false, SaveOptions); !extra.empty())
+      if (const TRVAnsiString extra = ExtraCode(&Data, rv_thms_BodyAttribute, false, SaveOptions); !extra.empty())
         Put(Stream, " " + extra);
       PutLine(Stream, " leftmargin=" + GetHTMLIntAttrValue(Left, SaveOptions) +
                           " topmargin=" + GetHTMLIntAttrValue(Top, SaveOptions) +
                           " rightmargin=" + GetHTMLIntAttrValue(Right, SaveOptions) +
                           " bottommargin=" + GetHTMLIntAttrValue(Bottom, SaveOptions) + ">");
-      Put(Stream, ExtraCode(this, rv_thms_Body, false, SaveOptions));
+      Put(Stream, ExtraCode(&Data, rv_thms_Body, false, SaveOptions));
     }
     if (body) {
       TCustomRVData* header = nullptr;
       TCustomRVData* footer = nullptr;
-      if (SaveOptions.Contains(rvsoHeaderFooter) && GetFlags().Contains(rvflRoot))
-        if (TRVDataRootProperties* rp = GetRootProperties()) {
-          TRVDocParameters* dp = GetDocParameters(false);
+      if (SaveOptions.Contains(rvsoHeaderFooter) && Data.GetFlags().Contains(rvflRoot))
+        if (TRVDataRootProperties* rp = Data.GetRootProperties()) {
+          TRVDocParameters* dp = Data.GetDocParameters(false);
           const bool title = dp && dp->TitlePage;
           header = rp->GetHeaderFooter(title ? 0 : 2);
           footer = rp->GetHeaderFooter(title ? 3 : 5);
@@ -466,17 +299,17 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
       const TRVAnsiString clearLine =
           "<br clear=" + GetHTMLQuotedAttrValue("all", SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">";
       if (header) {
-        header->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
+        SaveHTMLBody(*header, Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
         PutLine(Stream, clearLine);
       }
-      SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, SaveOptions, ImagesPrefix);
+      SaveHTMLBody(Data, Stream, Path, Bullets, imgSaveNo, Color, SaveOptions, ImagesPrefix);
       if (footer) {
         PutLine(Stream, clearLine);
-        footer->SaveHTMLBody(Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
+        SaveHTMLBody(*footer, Stream, Path, Bullets, imgSaveNo, Color, hfOptions, ImagesPrefix);
       }
     }
     if (end) {
-      Put(Stream, ExtraCode(this, rv_thms_End, false, SaveOptions));
+      Put(Stream, ExtraCode(&Data, rv_thms_End, false, SaveOptions));
       PutLine(Stream, "</body></html>");
     }
     return true;
@@ -486,18 +319,18 @@ bool TCustomRVData::SaveHTMLToStream(TStream* Stream, const TRVUnicodeString& Pa
   }
 }
 
-void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets, int& imgSaveNo,
-                                 TColor Color, const TRVSaveOptions& SaveOptions,
-                                 const TRVUnicodeString& ImagesPrefix) {
+void rvhtmlwriter::SaveHTMLBody(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets,
+                                int& imgSaveNo, TColor Color, const TRVSaveOptions& SaveOptions,
+                                const TRVUnicodeString& ImagesPrefix) {
   using namespace rvhtmlwrite_detail;
-  TRVStyle* st = GetRVStyle();
+  TRVStyle* st = Data.GetRVStyle();
   std::unique_ptr<TRVList> ownBullets;
   int progress = 0;
   bool progressStarted = false;
   if (!Bullets) {
     ownBullets = std::make_unique<TRVList>();
     Bullets = ownBullets.get();
-    progressStarted = SaveProgressInit(progress, ItemCount(), rvloHTMLWrite);
+    progressStarted = Data.SaveProgressInit(progress, Data.ItemCount(), rvloHTMLWrite);
   }
   struct TProgressEnd {
     TCustomRVData* Doc;
@@ -505,13 +338,13 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
     ~TProgressEnd() {
       if (Active) Doc->SaveProgressDone(rvloHTMLWrite);
     }
-  } progressEnd{this, progressStarted};
+  } progressEnd{&Data, progressStarted};
 
   TFontInfo* f0 = st->TextStyles()->Items(0);
   const bool wrap0 = !SaveOptions.Contains(rvsoDefault0Style);
   if (wrap0) PutLine(Stream, Narrow(GetHTMLTextStyleOpenTags(f0, f0, false, SaveOptions)));
   const bool utf8 = SaveOptions.Contains(rvsoUTF8);
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   const bool saveHook = ev && ev->OnSaveItemToFile;
 
   bool paraOpen = false;
@@ -523,7 +356,7 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
 
   auto closeListItem = [&](int itemNo) {
     PutLine(Stream, listDiv ? "</li></div>" : "</li>");
-    Put(Stream, ParaCode(this, itemNo, false, false, SaveOptions));
+    Put(Stream, ParaCode(&Data, itemNo, false, false, SaveOptions));
     listDiv = false;
   };
   auto closeLists = [&] {
@@ -534,11 +367,11 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
   };
   bool inListItem = false;
 
-  const int n = ItemCount();
+  const int n = Data.ItemCount();
   for (int i = 0; i < n; ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
+    TCustomRVItemInfo* item = Data.GetItem(i);
     const bool newLine = !item->GetSameAsPrev();
-    const bool newPara = newLine && !item->GetBR() && IsParaStart(i);
+    const bool newPara = newLine && !item->GetBR() && Data.IsParaStart(i);
     if (newLine) {
       if (item->GetBR() || !newPara) {
         Put(Stream, "<br" + ClearAttr(item, SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">");
@@ -547,8 +380,8 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
           closeListItem(markerItemNo);
           inListItem = false;
         } else if (paraOpen) {
-          PutLine(Stream, ParaCloseTag(this, GetItem(paraItemNo), SaveOptions));
-          Put(Stream, ParaCode(this, paraItemNo, false, false, SaveOptions));
+          PutLine(Stream, ParaCloseTag(&Data, Data.GetItem(paraItemNo), SaveOptions));
+          Put(Stream, ParaCode(&Data, paraItemNo, false, false, SaveOptions));
           paraOpen = false;
         }
       }
@@ -558,10 +391,10 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
       TRVListLevel* level = marker ? marker->GetLevelInfo(st) : nullptr;
       if (marker && level && !SaveOptions.Contains(rvsoMarkersAsText)) {
         marker->SaveHTMLSpecial(Stream, openMarker, st, false, SaveOptions, nullptr);
-        Put(Stream, ParaCode(this, i, true, false, SaveOptions));
+        Put(Stream, ParaCode(&Data, i, true, false, SaveOptions));
         openMarker = marker;
         markerItemNo = i;
-        const TRVAnsiString attrs = ParaAttrs(this, item, SaveOptions);
+        const TRVAnsiString attrs = ParaAttrs(&Data, item, SaveOptions);
         listDiv = !attrs.empty();
         if (listDiv) Put(Stream, "<div" + attrs + ">");
         const TRVAnsiString pb = item->GetPageBreakBefore() && SaveOptions.Contains(rvsoForceNonTextCSS)
@@ -574,64 +407,64 @@ void TCustomRVData::SaveHTMLBody(TStream* Stream, const TRVUnicodeString& Path, 
         inListItem = true;
       } else if (!IsBreakLine(item)) {
         closeLists();
-        Put(Stream, ParaCode(this, i, true, false, SaveOptions));
-        Put(Stream, ParaOpenTag(this, item, SaveOptions));
+        Put(Stream, ParaCode(&Data, i, true, false, SaveOptions));
+        Put(Stream, ParaOpenTag(&Data, item, SaveOptions));
         paraOpen = true;
         paraItemNo = i;
       } else {
         closeLists();
       }
     }
-    SaveHTMLCheckpoint(Stream, GetItemCheckpoint(i), SaveOptions, true, u"ViroZereCheckpoint", cpCounter);
+    SaveHTMLCheckpoint(Data, Stream, Data.GetItemCheckpoint(i), SaveOptions, true, u"ViroZereCheckpoint", cpCounter);
 
     TRVAnsiString linkOpen;
     TRVAnsiString hintAttr;
-    if (item->GetBoolValueEx(rvbpJump, st)) linkOpen = GetHTMLLinkOpenTag(i, {}, SaveOptions);
+    if (item->GetBoolValueEx(rvbpJump, st)) linkOpen = GetHTMLLinkOpenTag(Data, i, {}, SaveOptions);
     if (linkOpen.empty()) {
       TRVUnicodeString hint;
       if (item->GetExtraStrProperty(rvespHint, hint) && !hint.empty())
         hintAttr = EncodeTextForStyleSheet(MakeHintAttribute(rvsfHTML, hint), SaveOptions, st);
     }
     Put(Stream, linkOpen);
-    const int ts = GetActualTextStyle(item);
+    const int ts = Data.GetActualTextStyle(item);
     if (item->StyleNo < 0 && ts < 0) {
       TRVUnicodeString text;
-      if (saveHook && ev->SaveItemToFile(Path, this, i, rvsfHTML, text))
-        Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, GetItemCodePage(i)));
+      if (saveHook && ev->SaveItemToFile(Path, &Data, i, rvsfHTML, text))
+        Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, Data.GetItemCodePage(i)));
       else
-        item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
+        item->SaveToHTML(Stream, &Data, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
                          Bullets, nullptr);
       if (IsBreakLine(item)) PutLine(Stream, {});
-    } else if (ts >= 0 && TextStyleFitsHTML(ts)) {
+    } else if (ts >= 0 && TextStyleFitsHTML(Data, ts)) {
       if (!hintAttr.empty()) Put(Stream, "<span " + hintAttr + ">");
       TFontInfo* f = st->TextStyles()->Items(ts);
       if (ts != 0) Put(Stream, Narrow(GetHTMLTextStyleOpenTags(f, f0, true, SaveOptions)));
       if (item->StyleNo >= 0) {
-        Put(Stream, GetTextItemHTML(Path, i, SaveOptions));
+        Put(Stream, GetTextItemHTML(Data, Path, i, SaveOptions));
       } else {
         TRVUnicodeString text;
-        if (saveHook && ev->SaveItemToFile(Path, this, i, rvsfHTML, text))
-          Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, GetItemCodePage(i)));
+        if (saveHook && ev->SaveItemToFile(Path, &Data, i, rvsfHTML, text))
+          Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, Data.GetItemCodePage(i)));
         else
-          item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
+          item->SaveToHTML(Stream, &Data, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, false,
                            Bullets, nullptr);
       }
       if (ts != 0) Put(Stream, GetHTMLTextStyleCloseTags(f, f0, true));
       if (!hintAttr.empty()) Put(Stream, "</span>");
     }
     if (!linkOpen.empty()) Put(Stream, "</a>");
-    if (progressStarted) SaveProgressRun(progress, i, n, rvloHTMLWrite);
+    if (progressStarted) Data.SaveProgressRun(progress, i, n, rvloHTMLWrite);
   }
   if (inListItem) closeListItem(n);
   closeLists();
   if (paraOpen) {
-    PutLine(Stream, ParaCloseTag(this, GetItem(paraItemNo), SaveOptions));
-    Put(Stream, ParaCode(this, paraItemNo, false, false, SaveOptions));
+    PutLine(Stream, ParaCloseTag(&Data, Data.GetItem(paraItemNo), SaveOptions));
+    Put(Stream, ParaCode(&Data, paraItemNo, false, false, SaveOptions));
   }
   if (wrap0) PutLine(Stream, GetHTMLTextStyleCloseTags(f0, f0, false));
-  SaveHTMLCheckpoint(Stream, NotAddedCP, SaveOptions, false, u"ViroZereCheckpoint", cpCounter);
+  SaveHTMLCheckpoint(Data, Stream, Data.NotAddedCP, SaveOptions, false, u"ViroZereCheckpoint", cpCounter);
   for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox})
-    SaveHTMLNotes(Stream, kind, false, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, nullptr);
+    SaveHTMLNotes(Data, Stream, kind, false, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, nullptr);
 }
 
 namespace rvhtmlwrite_detail {
@@ -688,11 +521,59 @@ bool RVSaveHTMLPage(const TRVUnicodeString& FileName, const TRVUnicodeString& Im
   return cleanUp.Saved;
 }
 
-bool TCustomRVData::SaveHTML(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background,
-                             int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
-                             const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix) {
+bool rvhtmlwriter::SaveHTML(TCustomRVData& Data, const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
+                            TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo,
+                            TColor CurrentFileColor, const TRVSaveOptions& SaveOptions,
+                            const TRVUnicodeString& ImagesPrefix) {
   return RVSaveHTMLPage(FileName, ImagesPrefix, [&](TStream* Stream, const TRVUnicodeString& Path) {
-    return SaveHTMLToStream(Stream, Path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo, CurrentFileColor,
-                            SaveOptions, ImagesPrefix, Title);
+    return SaveHTMLToStream(Data, Stream, Path, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
+                            CurrentFileColor, SaveOptions, ImagesPrefix, Title);
   });
+}
+
+// ---- the writer the engine calls --------------------------------------------------------------------
+
+namespace rvhtmlwrite_detail {
+
+class THTMLWriter final : public IRVHTMLWriter {
+ public:
+  bool SaveHTMLToStream(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path, TRVList* Bullets,
+                        TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor Color,
+                        const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix,
+                        const TRVUnicodeString& Title) const override {
+    return rvhtmlwriter::SaveHTMLToStream(Data, Stream, Path, Bullets, Background, Bottom, Right, Top, Left, imgSaveNo,
+                                          Color, SaveOptions, ImagesPrefix, Title);
+  }
+  bool SaveHTML(TCustomRVData& Data, const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
+                TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor CurrentFileColor,
+                const TRVSaveOptions& SaveOptions, const TRVUnicodeString& ImagesPrefix) const override {
+    return rvhtmlwriter::SaveHTML(Data, FileName, Title, Background, Bottom, Right, Top, Left, imgSaveNo,
+                                  CurrentFileColor, SaveOptions, ImagesPrefix);
+  }
+  bool SaveHTMLToStreamEx(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                          TRVHTMLListCSSList* ListBullets, TRVList* Bullets, TObject* Background, int Bottom, int Right,
+                          int Top, int Left, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
+                          const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
+                          const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
+                          const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) const override {
+    return rvhtmlwriter::SaveHTMLToStreamEx(Data, Stream, Path, ListBullets, Bullets, Background, Bottom, Right, Top,
+                                            Left, imgSaveNo, CurrentFileColor, Color, SaveOptions, CPPrefix,
+                                            ExternalCSS, ExtraStyles, ImagesPrefix, Title);
+  }
+  bool SaveHTMLEx(TCustomRVData& Data, const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
+                  TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo,
+                  TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
+                  const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ExternalCSS,
+                  const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ImagesPrefix) const override {
+    return rvhtmlwriter::SaveHTMLEx(Data, FileName, Title, Background, Bottom, Right, Top, Left, imgSaveNo,
+                                    CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles,
+                                    ImagesPrefix);
+  }
+};
+
+}  // namespace rvhtmlwrite_detail
+
+void RegisterHTMLWriter() {
+  static const rvhtmlwrite_detail::THTMLWriter Writer;
+  RVInstallHTMLWriter(&Writer);
 }

@@ -7,17 +7,17 @@
 #include <regex>
 #include <string>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/graphics/Metafile.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 
-std::string Rtf(TCustomRVData& Doc, bool SelectionOnly = false) {
+std::string WrittenRtf(TCustomRVData& Doc, bool SelectionOnly = false) {
   TMemoryStream s;
   TRVRTFSavingData data;
   EXPECT_TRUE(Doc.SaveRTFToStream(&s, SelectionOnly, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
@@ -59,7 +59,7 @@ TEST(RTFWrite, PlainDocumentHeaderTablesAndBody) {
   t.Doc.AddNL(u"Hello {world}\\", 0, 0);
   t.Doc.AddNL(u" red \u20AC", 1, -1);
   t.Doc.AddNL(u"second", 2, 1);
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   EXPECT_EQ(r.rfind("{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\deflang", 0), 0u) << r.substr(0, 80);
   // The automatic colour is entry 0 and is not written; red follows.
   EXPECT_NE(r.find("{\\colortbl;\\red255\\green0\\blue0;"), std::string::npos) << r;
@@ -76,14 +76,14 @@ TEST(RTFWrite, PlainDocumentHeaderTablesAndBody) {
   EXPECT_NE(r.find("\\par \\pard"), std::string::npos);
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
   // A second write of the same document gives the same bytes.
-  EXPECT_EQ(Rtf(t.Doc), r);
+  EXPECT_EQ(WrittenRtf(t.Doc), r);
 }
 
 TEST(RTFWrite, StyleSheetAndPageSettingsByOption) {
   TTestDoc t;
   t.Doc.AddNL(u"x", 1, 1);
   t.Doc.GetRootProperties()->RTFOptions = {rvrtfSaveStyleSheet, rvrtfSaveDocParameters};
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   EXPECT_NE(r.find("\\uc0"), std::string::npos);
   EXPECT_NE(r.find("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440"), std::string::npos);
   EXPECT_NE(r.find("{\\stylesheet{\\s0"), std::string::npos) << r;
@@ -100,7 +100,7 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   AddListPara(t, one, 0);
   AddListPara(t, one, 0, 5);  // restarts: an override of its own
   AddListPara(t, three, 1);
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   const std::size_t table = r.find("{\\*\\listtable");
   ASSERT_NE(table, std::string::npos);
   EXPECT_EQ(RtfCount(r, "\\listsimple1"), 1);
@@ -124,13 +124,13 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   EXPECT_NE(r.find("\\ls2\\ilvl0"), std::string::npos);
   EXPECT_NE(r.find("\\ls3\\ilvl1"), std::string::npos) << r;
   EXPECT_NE(r.find("\\jclisttab\\tx"), std::string::npos);
-  EXPECT_EQ(Rtf(t.Doc), r);  // ids are stable
+  EXPECT_EQ(WrittenRtf(t.Doc), r);  // ids are stable
 }
 
 TEST(RTFWrite, NoListStylesNoListTable) {
   TTestDoc t;
   t.Doc.AddNL(u"x", 0, 0);
-  EXPECT_EQ(Rtf(t.Doc).find("listtable"), std::string::npos);
+  EXPECT_EQ(WrittenRtf(t.Doc).find("listtable"), std::string::npos);
 }
 
 TEST(RTFWrite, BookmarksAndHyperlinks) {
@@ -141,7 +141,7 @@ TEST(RTFWrite, BookmarksAndHyperlinks) {
   t.Doc.AddNL(u"link", 3, -1, u"file.rtf#part two");
   t.Doc.AddNL(u"anchor", 3, -1, u"#top");
   t.Doc.AddNL(u"none", 3, -1, u"");
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   EXPECT_NE(r.find("{\\*\\bkmkstart Section_1_2}{\\*\\bkmkend Section_1_2}"), std::string::npos) << r;
   EXPECT_NE(r.find("{\\field{\\*\\fldinst HYPERLINK \"file.rtf\"  \\\\l \"part%20two\"}{\\fldrslt "), std::string::npos)
       << r;
@@ -174,7 +174,7 @@ TEST(RTFWrite, SaveKeepsThePreviousFileWhenWritingFails) {
 
 TEST(RTFWrite, EmptyDocumentIsStillAFile) {
   TTestDoc t;
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   EXPECT_EQ(r.rfind("{\\rtf1", 0), 0u);
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
   EXPECT_EQ(RtfCount(r, "{"), RtfCount(r, "}"));
@@ -200,7 +200,7 @@ TEST(RTFWrite, TemplateStyleSheet) {
   t.Doc.AddNL(u"Title", 0, 1);
   t.Doc.AddNL(u"body ", 0, 0);
   t.Doc.AddNL(u"stressed", 1, -1);
-  const std::string r = Rtf(t.Doc);
+  const std::string r = WrittenRtf(t.Doc);
   // Numbers: Normal 0, "Default Paragraph Font" 1, heading 2 and its character style 3, Emphasis 4.
   EXPECT_NE(r.find("{\\stylesheet{\\s0"), std::string::npos) << r;
   EXPECT_NE(r.find("Normal;}{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}{\\s2"),

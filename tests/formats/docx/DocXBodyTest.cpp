@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "DocTestUtil.h"
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
+#include "formats/docx/RVDocXWrite.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
   t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), false);
   t.Doc.FillRTFTables(&tables, data.ListOverrideOffsetsList1.get());
   TMemoryStream numbering;
-  t.Doc.SaveOOXMLListTable(&numbering, &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  rvdocxwriter::SaveOOXMLListTable(t.Doc, &numbering, &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   const std::string n = StreamText(numbering);
   const std::string body = Body(t.Doc, data);
 

@@ -1,6 +1,8 @@
 // The RTF writer of documents: the tables of the header, the style sheet, the list tables, the
 // page settings, headers and footers, and the item loop. Items, tables, styles and the document
 // parameters write their own groups; this unit decides the order and what they are given.
+#include "formats/rtf/RVRTFWrite.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
@@ -112,14 +115,20 @@ std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool Dupl
     case rvlstUpperRoman:
     case rvlstImageListCounter: {
       const TRVAnsiString encoded = RTFEncodeTextEx(L->FormatString, CodePage, DuplicateUnicode, false, false, true);
-      std::vector<TRVAnsiString> args;
-      for (int i = 0; i < 9; ++i) args.push_back(HexByte(i));
-      for (int i = 0; i < 3; ++i) args.emplace_back("?");
+      static const std::vector<TRVAnsiString> args = [] {
+        std::vector<TRVAnsiString> r;
+        for (int i = 0; i < 9; ++i) r.push_back(HexByte(i));
+        for (int i = 0; i < 3; ++i) r.emplace_back("?");
+        return r;
+      }();
       text = RVExpandListFormat(encoded, args.data(), args.size());
       // The same format with one character per argument: its length is the length byte and the
       // positions of the level placeholders are the level numbers.
-      std::vector<TRVUnicodeString> marks;
-      for (int i = 0; i < 12; ++i) marks.emplace_back(1, static_cast<char16_t>(0xE000 + i));
+      static const std::vector<TRVUnicodeString> marks = [] {
+        std::vector<TRVUnicodeString> r;
+        for (int i = 0; i < 12; ++i) r.emplace_back(1, static_cast<char16_t>(0xE000 + i));
+        return r;
+      }();
       const TRVUnicodeString shown = RVExpandListFormat(L->FormatString, marks.data(), marks.size());
       for (std::size_t i = 0; i < shown.size() && i < 255; ++i)
         if (shown[i] >= 0xE000 && shown[i] < 0xE000 + 9) numbers += HexByte(static_cast<int>(i + 1));
@@ -139,106 +148,23 @@ using rvrtfwrite_detail::I;
 using rvrtfwrite_detail::IsContinuationLevel;
 using rvrtfwrite_detail::Put;
 
+namespace rvrtfwrite_detail {
+
 // ---- tables --------------------------------------------------------------------------------------
-
-void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
-                                  std::unique_ptr<TRVIntegerList>& StyleTemplateToFont) {
-  TRVStyle* st = GetRVStyle();
-  RTFTables->ClearFonts();
-  StyleToFont->Clear();
-  StyleTemplateToFont.reset();
-  if (!st) return;
-  for (int i = 0; i < st->TextStyles()->Count(); ++i)
-    StyleToFont->Add(RTFTables->AddFontFromStyle(st->TextStyles()->Items(i)));
-  TRVDataRootProperties* rp = GetRootProperties();
-  if (rp && rp->UseStyleTemplates) {
-    StyleTemplateToFont = std::make_unique<TRVIntegerList>();
-    TRVStyleTemplateCollection* t = st->StyleTemplates();
-    for (int i = 0; i < t->Count(); ++i) {
-      TRVStyleTemplate* tm = t->Items(i);
-      StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(tm->TextStyle(), tm->ValidTextProperties,
-                                                             !tm->GetParent() && tm->GetKind() != rvstkText));
-    }
-  }
-  for (int i = 0; i < st->ListStyles()->Count(); ++i) {
-    TRVListInfo* list = st->ListStyles()->Items(i);
-    for (int j = 0; j < list->Levels()->Count(); ++j) {
-      TRVListLevel* L = list->Levels()->Items(j);
-      if (!L->UsesFont()) continue;
-      TFont f;
-      L->GetFont()->AssignTo(f);
-      RTFTables->AddFont(&f);
-    }
-  }
-}
-
-void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
-                                  bool AddDefColors) {
-  TRVStyle* st = GetRVStyle();
-  if (ListOverrideCountList) ListOverrideCountList->Clear();
-  RTFTables->ClearColors();
-  if (AddDefColors) RTFTables->AddColor(clWindowText);
-  if (!st) return;
-  for (int i = 0; i < st->TextStyles()->Count(); ++i) {
-    TFontInfo* f = st->TextStyles()->Items(i);
-    for (TColor c :
-         {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
-      RTFTables->AddColor(c);
-  }
-  for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
-    TParaInfo* p = st->ParaStyles()->Items(i);
-    if (p->Border()->Style != rvbNone) RTFTables->AddColor(p->Border()->Color);
-    RTFTables->AddColor(p->Background()->Color);
-  }
-  TRVDataRootProperties* rp = GetRootProperties();
-  if (rp && rp->UseStyleTemplates) {
-    TRVStyleTemplateCollection* t = st->StyleTemplates();
-    for (int i = 0; i < t->Count(); ++i) {
-      TRVStyleTemplate* tm = t->Items(i);
-      const TRVFontInfoProperties& v = tm->ValidTextProperties;
-      TCustomRVFontInfo* f = tm->TextStyle();
-      if (v.Contains(rvfiColor)) RTFTables->AddColor(f->Color);
-      if (v.Contains(rvfiBackColor)) RTFTables->AddColor(f->BackColor);
-      if (v.Contains(rvfiHoverColor)) RTFTables->AddColor(f->HoverColor);
-      if (v.Contains(rvfiHoverBackColor)) RTFTables->AddColor(f->HoverBackColor);
-      if (v.Contains(rvfiUnderlineColor)) RTFTables->AddColor(f->UnderlineColor);
-      if (v.Contains(rvfiHoverUnderlineColor)) RTFTables->AddColor(f->HoverUnderlineColor);
-      if (tm->ValidParaProperties.Contains(rvpiBorder_Color)) RTFTables->AddColor(tm->ParaStyle()->Border()->Color);
-      if (tm->ValidParaProperties.Contains(rvpiBackground_Color))
-        RTFTables->AddColor(tm->ParaStyle()->Background()->Color);
-    }
-  }
-  for (int i = 0; i < st->ListStyles()->Count(); ++i) {
-    if (ListOverrideCountList) ListOverrideCountList->Add(1);
-    TRVListInfo* list = st->ListStyles()->Items(i);
-    for (int j = 0; j < list->Levels()->Count(); ++j) {
-      TRVListLevel* L = list->Levels()->Items(j);
-      if (L->UsesFont()) RTFTables->AddColor(L->GetFont()->Color);
-    }
-  }
-}
-
-void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
-  for (int i = 0; i < ItemCount(); ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
-    if (item->StyleNo < 0) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
-  }
-}
 
 // ---- list table ----------------------------------------------------------------------------------
 
-void TCustomRVData::SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFTables,
-                                       TRVIntegerList* ListOverrideOffsetsList, TCustomRVData* Header,
-                                       TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
-                                       TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
-                                       TCustomRVData* EvenPagesFooter) {
-  TRVStyle* st = GetRVStyle();
+void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables* RTFTables,
+                        TRVIntegerList* ListOverrideOffsetsList, TCustomRVData* Header, TCustomRVData* Footer,
+                        TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                        TCustomRVData* EvenPagesFooter) {
+  TRVStyle* st = Data.GetRVStyle();
   if (!st || st->ListStyles()->Count() == 0) {
     Put(Stream, "\r\n");
     return;
   }
-  TRVDataRootEvents* ev = GetRootEvents();
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool dup = rp && rp->RTFOptions.Contains(rvrtfDuplicateUnicode);
   const TRVCodePage cp = st->DefCodePage;
   auto extra = [&](TObject* obj, int i1, int i2) {
@@ -284,7 +210,7 @@ void TCustomRVData::SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFT
   }
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int over = 0;
-  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
+  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, &Data};
   for (int i = 0; i < listCount; ++i) {
     const int id = listIds[static_cast<std::size_t>(i)];
     s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount0\\ls" + I(++over) + "}\r\n";
@@ -319,8 +245,6 @@ void TCustomRVData::SaveRTFListTable97(TStream* Stream, TCustomRVRTFTables* RTFT
 }
 
 // ---- the writer ----------------------------------------------------------------------------------
-
-namespace rvrtfwrite_detail {
 
 // The state of one SaveRTFToStream call's item loop.
 struct TWriter {
@@ -498,32 +422,46 @@ void WriteTemplateStyleSheet(TWriter& w, TCustomRVRTFTables* Tables, TRVIntegerL
   Put(w.Stream, "}\r\n");
 }
 
+// What the engine calls: the document writer above, installed by RegisterRTFWriter.
+class TRVRTFWriter final : public IRVRTFWriter {
+ public:
+  bool SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool SelectionOnly, int Level, TColor Color,
+                       TObject* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
+                       bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                       TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                       TCustomRVData* EvenPagesFooter) const override;
+};
+
 }  // namespace rvrtfwrite_detail
 
-bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Level, TColor Color, TObject* Background,
-                                    TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool CompleteDocument,
-                                    bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
-                                    TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
-                                    TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) {
-  TRVStyle* st = GetRVStyle();
+using rvrtfwrite_detail::TRVRTFWriter;
+
+bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool SelectionOnly, int Level, TColor Color,
+                                   TObject* Background, TRVRTFSavingData* SavingData, TRVRTFDocType DocType,
+                                   bool CompleteDocument, bool HiddenParent, TCustomRVData* Header,
+                                   TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                                   TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                                   TCustomRVData* EvenPagesFooter) const {
+  TRVStyle* st = Data.GetRVStyle();
   auto IsContinuationMarker = [st](TCustomRVItemInfo* Item) {
     auto* m = Item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(Item) : nullptr;
     return m && IsContinuationLevel(m->GetLevelInfo(st));
   };
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   if (!st || st->ParaStyles()->Count() == 0) return false;
   const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
-  if (!SelectionOnly) DoBeforeSaving();
+  if (!SelectionOnly) Data.DoBeforeSaving();
   if (SelectionOnly)
-    if (TCustomRVData* chosen = GetChosenRVData(); chosen && chosen != this)
+    if (TCustomRVData* chosen = Data.GetChosenRVData(); chosen && chosen != &Data)
       return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent);
   int startNo, startOffs, endNo, endOffs;
   TRVMultiDrawItemPart *startPart, *endPart;
   TCustomRVItemInfo* selected;
-  GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
+  Data.GetSaveScopeRange(Data.GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
+                         selected);
   const bool top = Level == 0 && CompleteDocument;
   // An empty document still becomes a file that readers open: the header and an empty paragraph.
-  const bool emptyRange = startNo < 0 || endNo < startNo || endNo >= ItemCount();
+  const bool emptyRange = startNo < 0 || endNo < startNo || endNo >= Data.ItemCount();
   if (emptyRange && !(top && !SelectionOnly)) return true;
   if (emptyRange) startNo = 0, endNo = -1, startOffs = endOffs = 0;
   // The tables of a complete save live as long as this call; a sub-document uses its caller's.
@@ -544,18 +482,18 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
   bool progressStarted = false;
   bool ok = true;
   try {
-    if (Level == 0 && !emptyRange) progressStarted = SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
+    if (Level == 0 && !emptyRange) progressStarted = Data.SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
     rvrtfwrite_detail::TWriter w{
-        this, Stream, st, SavingData, GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
+        &Data, Stream, st, SavingData, Data.GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
     bool firstPara = true;
     const bool dup = options.Contains(rvrtfDuplicateUnicode);
     if (top) {
       TCustomRVRTFTables* tables = SavingData->RTFTables;
-      MakeFontTable(tables, SavingData->StyleToFont.get(), templateToFont);
-      MakeRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), true);
+      Data.MakeFontTable(tables, SavingData->StyleToFont.get(), templateToFont);
+      Data.MakeRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), true);
       for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
         if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
-      FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+      Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
       if (Color != clWindow) tables->AddColor(Color);
 
       // Header.
@@ -563,22 +501,22 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
                       I(dup ? 1 : 0) + "\\deff0\\deflang";
       const LANGID lang = st->TextStyles()->Count() ? CharsetToLanguageId(st->TextStyles()->Items(0)->Charset) : 0;
       s += I(lang) + "\\deflangfe" + I(lang);
-      const TRVBiDiMode dir = GetBiDiMode();
+      const TRVBiDiMode dir = Data.GetBiDiMode();
       if (dir == rvbdLeftToRight)
         s += "\\ltrdoc";
       else if (dir == rvbdRightToLeft)
         s += "\\rtldoc";
       bool hasFootnote = false, hasEndnote = false;
-      for (int i = 0; i < ItemCount(); ++i) {
-        hasFootnote |= GetItem(i)->StyleNo == ItemKindFootnote;
-        hasEndnote |= GetItem(i)->StyleNo == ItemKindEndnote;
+      for (int i = 0; i < Data.ItemCount(); ++i) {
+        hasFootnote |= Data.GetItem(i)->StyleNo == ItemKindFootnote;
+        hasEndnote |= Data.GetItem(i)->StyleNo == ItemKindEndnote;
       }
       if (hasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
       if (hasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
       Put(Stream, s);
       s.clear();
       if (options.Contains(rvrtfSaveDocParameters)) {
-        if (TRVDocParameters* dp = GetDocParameters(false))
+        if (TRVDocParameters* dp = Data.GetDocParameters(false))
           dp->SaveToRTF(Stream, dup);
         else
           Put(Stream, "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
@@ -621,8 +559,8 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         }
         Put(Stream, "}\r\n");
       }
-      SaveRTFListTable97(Stream, tables, SavingData->ListOverrideOffsetsList1.get(), Header, Footer, FirstPageHeader,
-                         FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
+      SaveRTFListTable97(Data, Stream, tables, SavingData->ListOverrideOffsetsList1.get(), Header, Footer,
+                         FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
       *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
       const std::pair<const char*, TCustomRVData*> hf[] = {
           {"{\\header ", Header},           {"{\\footer ", Footer},           {"{\\headerf ", FirstPageHeader},
@@ -646,47 +584,47 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       if (TRVAnsiString x = w.Extra(rv_rtfs_Doc, nullptr, -1, -1, false); !x.empty()) Put(Stream, x + "\r\n");
       // A selection that starts inside a list paragraph keeps its marker.
       if (SelectionOnly && startNo > 0) {
-        const int first = GetFirstParaItem(startNo);
+        const int first = Data.GetFirstParaItem(startNo);
         if (first != startNo)
-          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first))) {
+          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Data.GetItem(first))) {
             Put(Stream, "\\pard");
             w.WriteParaProps(m->ParaNo, m, false);
             if (!IsContinuationLevel(m->GetLevelInfo(st)))
-              m->SaveRTF(Stream, this, first, Level, SavingData, DocType, HiddenParent);
+              m->SaveRTF(Stream, &Data, first, Level, SavingData, DocType, HiddenParent);
             firstPara = false;
           }
       }
     }
-    RTFSkipPar = false;
+    Data.RTFSkipPar = false;
     const TRVCodePage defCP = st->DefCodePage;
     bool prevParaHadMarker = false;
     TRVBiDiMode prevParaDir = rvbdUnspecified;
     for (int i = startNo; i <= endNo; ++i) {
-      TCustomRVItemInfo* item = GetItem(i);
+      TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
-      int from = GetOffsBeforeItem(i), to = GetOffsAfterItem(i);
+      int from = Data.GetOffsBeforeItem(i), to = Data.GetOffsAfterItem(i);
       if (i == startNo) from = startOffs;
       if (i == endNo) to = endOffs;
-      if (SelectionOnly && i == startNo && i < endNo && from >= GetOffsAfterItem(i)) continue;
-      if (SelectionOnly && i == endNo && i > startNo && to <= GetOffsBeforeItem(i)) {
-        if (IsParaStart(i)) Put(Stream, "\\par");
+      if (SelectionOnly && i == startNo && i < endNo && from >= Data.GetOffsAfterItem(i)) continue;
+      if (SelectionOnly && i == endNo && i > startNo && to <= Data.GetOffsBeforeItem(i)) {
+        if (Data.IsParaStart(i)) Put(Stream, "\\par");
         break;
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
       TParaInfo* para = st->ParaStyles()->Items(paraNo);
       // A line break item starts a line but no paragraph: it is written as "\line" (not at the start
       // of what is written, where there is no line to end).
-      const bool lineBreak = i != startNo && item->GetBR() && IsFromNewLine(i);
-      if (IsParaStart(i) || lineBreak || i == startNo) {
+      const bool lineBreak = i != startNo && item->GetBR() && Data.IsFromNewLine(i);
+      if (Data.IsParaStart(i) || lineBreak || i == startNo) {
         std::string s = "\r\n";
-        const bool starts = IsParaStart(i);
+        const bool starts = Data.IsParaStart(i);
         if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
           s += "\\page ";
-          if (item->StyleNo == ItemKindTable && i > 0 && GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
+          if (item->StyleNo == ItemKindTable && i > 0 && Data.GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
         } else if (lineBreak) {
           s += "\\line ";
         } else if (starts) {
-          if (!firstPara && !RTFSkipPar) {
+          if (!firstPara && !Data.RTFSkipPar) {
             s += "\\par ";
             if (prevParaHadMarker) {
               s += "\\plain";
@@ -695,7 +633,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
           }
           if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page ";
         }
-        RTFSkipPar = false;
+        Data.RTFSkipPar = false;
         Put(Stream, s);
         if (!item->GetBR() || i == startNo) {
           auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
@@ -723,10 +661,10 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
       if (item->GetBoolValueEx(rvbpJump, st)) {
         TRVUnicodeString target, extras;
         if (w.Ev)
-          w.Ev->WriteHyperlink(item->JumpID + FFirstJumpNo, this, i, rvsfRTF, target, extras);
+          w.Ev->WriteHyperlink(item->JumpID + Data.FFirstJumpNo, &Data, i, rvsfRTF, target, extras);
         else
           target = item->Tag;
-        if (!GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
+        if (!Data.GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
         TRVUnicodeString anchor;
         SplitURLAnchor(target, anchor);
         std::string inst;
@@ -743,10 +681,10 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         w.LastTextStyle = -1;
       }
       // Character formatting.
-      int ts = isText ? GetActualStyle(item) : GetActualTextStyle(item);
+      int ts = isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
       const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
       TRVUnicodeString handled;
-      const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, this, i, rvsfRTF, handled);
+      const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, &Data, i, rvsfRTF, handled);
       if (formatted) {
         TFontInfo* f = st->TextStyles()->Items(ts);
         if (ts != w.LastTextStyle) {
@@ -764,12 +702,14 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (byHandler) {
           Put(Stream, UnicodeToAnsiCP(defCP, handled));
         } else if (!isText) {
-          if (!IsContinuationMarker(item)) item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
+          if (!IsContinuationMarker(item)) item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
         } else if (to > from) {
-          const TRVUnicodeString& t = GetItemTextW(i);
-          const auto a = static_cast<std::size_t>(from - GetOffsBeforeItem(i));
-          RTFWriteEscapedText(*Stream, t.substr(a, static_cast<std::size_t>(to - from)), GetStyleCodePage(ts), dup,
-                              false, f->Options.Contains(rvteoRTFCode), false, false, false);
+          const TRVUnicodeString& t = Data.GetItemTextW(i);
+          const auto a = static_cast<std::size_t>(from - Data.GetOffsBeforeItem(i));
+          RTFWriteEscapedText(*Stream, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
+                              Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
+                              f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
+                              /*Quote=*/false);
         }
       } else {
         const bool rtl = para->BiDiMode == rvbdRightToLeft;
@@ -777,7 +717,7 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         if (byHandler)
           Put(Stream, UnicodeToAnsiCP(defCP, handled));
         else if (!isText && !IsContinuationMarker(item))
-          item->SaveRTF(Stream, this, i, Level, SavingData, DocType, HiddenParent);
+          item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
         if (rtl) Put(Stream, "\\rtlpar");
         w.LastTextStyle = -1;
       }
@@ -791,17 +731,17 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
         Put(Stream, "}}");
         w.LastTextStyle = -1;
       }
-      if (progressStarted) SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
+      if (progressStarted) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
     }
-    if (NotAddedCP && !NotAddedCP->Name.empty()) {
-      const TRVUnicodeString name = RTFMakeBookmarkName(NotAddedCP->Name);
+    if (Data.NotAddedCP && !Data.NotAddedCP->Name.empty()) {
+      const TRVUnicodeString name = RTFMakeBookmarkName(Data.NotAddedCP->Name);
       if (!name.empty()) {
         const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
         Put(Stream, "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}");
       }
     }
     if (top) {
-      const bool toEnd = !SelectionOnly || (endNo == ItemCount() - 1 && endOffs >= GetOffsAfterItem(endNo));
+      const bool toEnd = !SelectionOnly || (endNo == Data.ItemCount() - 1 && endOffs >= Data.GetOffsAfterItem(endNo));
       if (toEnd) Put(Stream, "\\par");
       Put(Stream, "}");
     }
@@ -809,15 +749,12 @@ bool TCustomRVData::SaveRTFToStream(TStream* Stream, bool SelectionOnly, int Lev
     RVRethrowUnlessDataError();
     ok = false;
   }
-  RTFSkipPar = false;
-  if (top && progressStarted) SaveProgressDone(rvloRTFWrite);
+  Data.RTFSkipPar = false;
+  if (top && progressStarted) Data.SaveProgressDone(rvloRTFWrite);
   return ok;
 }
 
-bool TCustomRVData::SaveRTF(const TRVUnicodeString& FileName, bool SelectionOnly, TObject* Background, TColor Color) {
-  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-    TRVRTFSavingData data;
-    data.Path = FilePathOf(FileName);
-    return SaveRTFToStream(Stream, SelectionOnly, 0, Color, Background, &data, rvrtfdtMain, true, false);
-  });
+void RegisterRTFWriter() {
+  static const TRVRTFWriter Writer;
+  RVInstallRTFWriter(&Writer);
 }

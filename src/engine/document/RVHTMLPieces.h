@@ -1,9 +1,7 @@
-// Pieces of the two HTML writers of documents that items, list markers and tables use for their
-// own HTML: the tags of text styles and marker fonts, rendered bullet pictures, the areas of the
-// extra-code event.
+// Pieces of HTML that items, list markers and tables use for their own HTML inside a save of the
+// two HTML writers of documents (formats_html): the tags of text styles and marker fonts,
+// rendered bullet pictures, the areas of the extra-code event.
 #pragma once
-
-#include <functional>
 
 #include "engine/foundation/RVHtmlFuncs.h"
 #include "engine/foundation/RVTypes.h"
@@ -60,9 +58,3 @@ TRVUnicodeString RVGetMarkerImageLocation(TRVMarkerItemInfo* Marker, TCustomRVDa
 TRVAnsiString RVHTMLEncodeText(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions);
 // The same for a double-quoted attribute value.
 TRVAnsiString RVHTMLEncodeAttr(const TRVUnicodeString& Text, const TRVSaveOptions& SaveOptions);
-
-// Saves a page through the safe-save routine with its pictures beside it: Write gets the folder
-// the page really goes to (a symbolic link followed), so the pictures it saves there are found by
-// their relative names. When the save fails, the picture files it made are removed again.
-bool RVSaveHTMLPage(const TRVUnicodeString& FileName, const TRVUnicodeString& ImagesPrefix,
-                    const std::function<bool(TStream* Stream, const TRVUnicodeString& Path)>& Write);

@@ -166,7 +166,7 @@ struct DocXPackageTest : ::testing::Test {
   }
 };
 
-int Count(const std::string& s, const std::string& what) {
+int PackageCount(const std::string& s, const std::string& what) {
   int n = 0;
   for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
   return n;
@@ -180,18 +180,18 @@ TEST_F(DocXPackageTest, PlainDocumentHasTheFixedEntries) {
             (std::vector<std::string>{"word/settings.xml", "word/document.xml", "word/fontTable.xml", "word/styles.xml",
                                       "word/_rels/document.xml.rels", "_rels/.rels", "[Content_Types].xml"}));
   const std::string rels = Entry("word/_rels/document.xml.rels");
-  EXPECT_EQ(Count(rels, "<Relationship "), 3);
+  EXPECT_EQ(PackageCount(rels, "<Relationship "), 3);
   for (const char* id : {"rIdFT", "rIdSt", "rIdSet"})
     EXPECT_NE(rels.find(std::string("Id=\"") + id + "\""), std::string::npos);
-  EXPECT_EQ(Count(Entry("_rels/.rels"), "<Relationship "), 1);
+  EXPECT_EQ(PackageCount(Entry("_rels/.rels"), "<Relationship "), 1);
   const std::string types = Entry("[Content_Types].xml");
-  EXPECT_EQ(Count(types, "<Override "), 4);
+  EXPECT_EQ(PackageCount(types, "<Override "), 4);
   // Every part starts with the declaration and CR LF and has no other line break.
   const std::string styles = Entry("word/styles.xml");
   EXPECT_EQ(styles.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:styles ", 0), 0u);
-  EXPECT_EQ(Count(styles, "\n"), 1);
+  EXPECT_EQ(PackageCount(styles, "\n"), 1);
   // Without style templates: the defaults and Normal only.
-  EXPECT_EQ(Count(styles, "<w:style "), 1);
+  EXPECT_EQ(PackageCount(styles, "<w:style "), 1);
   EXPECT_NE(styles.find("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"0\"><w:name w:val=\"Normal\"/>"
                         "<w:qFormat/></w:style></w:styles>"),
             std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(DocXPackageTest, NumberingComesBeforeTheBodyAndCountsItsLevels) {
   EXPECT_EQ(std::count(e.begin(), e.end(), "word/_rels/numbering.xml.rels"), 0);
   const std::string n = Entry("word/numbering.xml");
   // One level, then nine for each list of two levels.
-  EXPECT_EQ(Count(n, "<w:lvl "), 1 + 9 + 9);
+  EXPECT_EQ(PackageCount(n, "<w:lvl "), 1 + 9 + 9);
   EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"singleLevel\"/>"),
             std::string::npos);
   EXPECT_NE(n.find("<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"),
@@ -227,7 +227,7 @@ TEST_F(DocXPackageTest, NumberingComesBeforeTheBodyAndCountsItsLevels) {
                    "w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"
                    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>"),
             std::string::npos);
-  EXPECT_EQ(Count(n, "<w:num "), 4);
+  EXPECT_EQ(PackageCount(n, "<w:num "), 4);
   EXPECT_NE(n.find("<w:lvl w:ilvl=\"8\"><w:numFmt w:val=\"decimal\"/>"), std::string::npos);
   EXPECT_NE(Entry("word/_rels/document.xml.rels").find("Id=\"rIdNm\""), std::string::npos);
 }
@@ -255,16 +255,16 @@ TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
   EXPECT_EQ(e[3], "word/numbering.xml");
   EXPECT_NE(std::find(e.begin(), e.end(), "word/_rels/numbering.xml.rels"), e.end());
   const std::string ext = e[1].substr(e[1].rfind('.') + 1);
-  EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"" + ext + "\""), 1);
+  EXPECT_EQ(PackageCount(Entry("[Content_Types].xml"), "<Default Extension=\"" + ext + "\""), 1);
   const std::string rels = Entry("word/_rels/numbering.xml.rels");
   EXPECT_NE(rels.find("Id=\"prId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
                       "image\" Target=\"media/img2." +
                       ext + "\""),
             std::string::npos);
   const std::string n = Entry("word/numbering.xml");
-  EXPECT_EQ(Count(n, "<w:numPicBullet "), 2);
-  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
-  EXPECT_EQ(Count(n, "<w:lvlPicBulletId w:val=\"1\"/>"), 8);
+  EXPECT_EQ(PackageCount(n, "<w:numPicBullet "), 2);
+  EXPECT_EQ(PackageCount(n, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
+  EXPECT_EQ(PackageCount(n, "<w:lvlPicBulletId w:val=\"1\"/>"), 8);
 }
 
 TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
@@ -511,8 +511,8 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
       << d.substr(0, 3000);
   EXPECT_NE(d.find("<pic:cNvPr id=\"0\" name=\"img1.png\"/>"), std::string::npos);
   EXPECT_NE(d.find("<a:blip r:embed=\"prId1\" cstate=\"print\"/>"), std::string::npos);
-  EXPECT_EQ(Count(d, "<a:blip r:embed=\"prId0_1\" cstate=\"print\"/>"), 2);
-  EXPECT_EQ(Count(d, "<w:r><w:t/></w:r>"), 1);
+  EXPECT_EQ(PackageCount(d, "<a:blip r:embed=\"prId0_1\" cstate=\"print\"/>"), 2);
+  EXPECT_EQ(PackageCount(d, "<w:r><w:t/></w:r>"), 1);
   EXPECT_NE(d.find("<w:footnoteReference w:id=\"1\"/>"), std::string::npos);
   EXPECT_NE(d.find("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t>"), std::string::npos);
   EXPECT_NE(d.find("<w:endnoteReference w:id=\"1\"/>"), std::string::npos);
@@ -523,8 +523,8 @@ TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
                       "Target=\"media/img1.png\""),
             std::string::npos)
       << rels;
-  EXPECT_EQ(Count(rels, "Target=\"media/bullet0_1.png\""), 1);
-  EXPECT_EQ(Count(Entry("[Content_Types].xml"), "<Default Extension=\"png\" ContentType=\"image/png\"/>"), 1);
+  EXPECT_EQ(PackageCount(rels, "Target=\"media/bullet0_1.png\""), 1);
+  EXPECT_EQ(PackageCount(Entry("[Content_Types].xml"), "<Default Extension=\"png\" ContentType=\"image/png\"/>"), 1);
   const std::string f = Entry("word/footnotes.xml");
   EXPECT_NE(f.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\">"), std::string::npos);
   EXPECT_NE(f.find("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> the "
@@ -570,15 +570,15 @@ TEST_F(DocXPackageTest, SidenotesAndTextBoxesBecomeShapes) {
   EXPECT_NE(d.find("<wp14:sizeRelH relativeFrom=\"page\"><wp14:pctWidth>20000</wp14:pctWidth></wp14:sizeRelH>"),
             std::string::npos);
   // The reference, in the shape and in its fallback.
-  EXPECT_EQ(Count(d, "<w:fldSimple w:instr=\" REF _sidenote0\"><w:r><w:t>"), 2) << d;
-  EXPECT_EQ(Count(d, "side text"), 2);
+  EXPECT_EQ(PackageCount(d, "<w:fldSimple w:instr=\" REF _sidenote0\"><w:r><w:t>"), 2) << d;
+  EXPECT_EQ(PackageCount(d, "side text"), 2);
   // A percentage relative to the character: a zero offset, "absolute" in VML.
   EXPECT_NE(d.find("<wp:positionH relativeFrom=\"character\"><wp:posOffset>0</wp:posOffset></wp:positionH>"),
             std::string::npos);
   EXPECT_NE(d.find("mso-position-horizontal:absolute;mso-position-horizontal-relative:char;"), std::string::npos);
-  EXPECT_EQ(Count(d, "boxed"), 2);
+  EXPECT_EQ(PackageCount(d, "boxed"), 2);
   EXPECT_EQ(d.find("never written"), std::string::npos);
-  EXPECT_EQ(Count(d, "<w:txbxContent>"), 4);
+  EXPECT_EQ(PackageCount(d, "<w:txbxContent>"), 4);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The DOCX package's parts besides the body: numbering, font table, styles, settings and core
 // properties.
+#include "formats/docx/RVDocXWrite.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,20 +105,21 @@ struct TCurPartKeeper {
 
 }  // namespace rvdocxparts_detail
 
-void TCustomRVData::SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* SavingData, TCustomRVData* EvenPagesFooter,
-                                       TCustomRVData* EvenPagesHeader, TCustomRVData* FirstPageFooter,
-                                       TCustomRVData* FirstPageHeader, TCustomRVData* Footer, TCustomRVData* Header) {
+void rvdocxwriter::SaveOOXMLListTable(TCustomRVData& Data, TStream* Stream, TRVDocXSavingData* SavingData,
+                                      TCustomRVData* EvenPagesFooter, TCustomRVData* EvenPagesHeader,
+                                      TCustomRVData* FirstPageFooter, TCustomRVData* FirstPageHeader,
+                                      TCustomRVData* Footer, TCustomRVData* Header) {
   using namespace rvdocxparts_detail;
-  TRVStyle* st = GetRVStyle();
+  TRVStyle* st = Data.GetRVStyle();
   if (!st) return;
   TRVDocXSavingData& sd = *SavingData;
   TCurPartKeeper keeper{SavingData, sd.CurPart};
   sd.CurPart = rvdocxpNumbering;
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   auto extra = [&](TObject* Obj, int I1, int I2) {
     return ev ? TRVAnsiString(ev->GetExtraDocXCode(rv_docxs_ListStyle, Obj, I1, I2)) : TRVAnsiString();
   };
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool fullFonts = rp && rp->UseStyleTemplates;
   TRVListInfos* lists = st->ListStyles();
   std::string s =
@@ -200,7 +203,7 @@ void TCustomRVData::SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* Savin
 
   // Numberings: each list's base, then one per restarting marker, in the order the counts were
   // taken.
-  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, this};
+  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, &Data};
   TRVIntegerList* counts = sd.ListOverrideOffsetsList1.get();
   int a = 1;
   for (int l = 0; l < lists->Count(); ++l) {
@@ -234,15 +237,15 @@ void TCustomRVData::SaveOOXMLListTable(TStream* Stream, TRVDocXSavingData* Savin
   }
 }
 
-void TCustomRVData::SaveOOXMLFontTableToStream(TStream* Stream) {
+void rvdocxwriter::SaveOOXMLFontTableToStream(TCustomRVData& Data, TStream* Stream) {
   using namespace rvdocxparts_detail;
-  TRVStyle* st = GetRVStyle();
+  TRVStyle* st = Data.GetRVStyle();
   std::string s = std::string(XmlDecl) + "<w:fonts " + Decls({"r", "w"}) + ">";
   if (st) {
     TRVRTFTables tables;
     TRVIntegerList styleToFont;
     std::unique_ptr<TRVIntegerList> templateToFont;
-    MakeFontTable(&tables, &styleToFont, templateToFont);
+    Data.MakeFontTable(&tables, &styleToFont, templateToFont);
     for (int i = 0; i < tables.FontTable.Count(); ++i) {
       const TRVRTFFontTableItem* f = tables.FontTable.Get(i);
       char cs[3];
@@ -253,11 +256,11 @@ void TCustomRVData::SaveOOXMLFontTableToStream(TStream* Stream) {
   Put(Stream, s + "</w:fonts>");
 }
 
-void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
+void rvdocxwriter::SaveOOXMLStylesToStream(TCustomRVData& Data, TStream* Stream) {
   using namespace rvdocxparts_detail;
-  TRVStyle* st = GetRVStyle();
-  TRVDataRootProperties* rp = GetRootProperties();
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVStyle* st = Data.GetRVStyle();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   auto extra = [&](TRVDocXSaveArea Area, TObject* Obj, int I1, int I2) {
     return ev ? TRVAnsiString(ev->GetExtraDocXCode(Area, Obj, I1, I2)) : TRVAnsiString();
   };
@@ -333,11 +336,11 @@ void TCustomRVData::SaveOOXMLStylesToStream(TStream* Stream) {
   Put(Stream, s + "</w:styles>");
 }
 
-bool TCustomRVData::SaveOOXMLDocumentSettingsToStream(TStream* Stream, bool SaveColor) {
+bool rvdocxwriter::SaveOOXMLDocumentSettingsToStream(TCustomRVData& Data, TStream* Stream, bool SaveColor) {
   using namespace rvdocxparts_detail;
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   const TRVAnsiString code = ev ? TRVAnsiString(ev->GetExtraDocXCode(rv_docxs_Settings, nullptr, -1, -1)) : "";
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool params = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) && rp->IsDocParametersAssigned();
   Put(Stream, std::string(XmlDecl) + "<w:settings " + Decls({"o", "r", "m", "v", "w10", "w"}) + ">");
   if (params) rp->GetDocParameters()->SaveOOXMLDocumentSettings(Stream);
@@ -347,11 +350,11 @@ bool TCustomRVData::SaveOOXMLDocumentSettingsToStream(TStream* Stream, bool Save
   return true;
 }
 
-bool TCustomRVData::SaveOOXMLCorePropertiesToStream(TStream* Stream) {
+bool rvdocxwriter::SaveOOXMLCorePropertiesToStream(TCustomRVData& Data, TStream* Stream) {
   using namespace rvdocxparts_detail;
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   const TRVAnsiString code = ev ? TRVAnsiString(ev->GetExtraDocXCode(rv_docxs_CoreProperties, nullptr, -1, -1)) : "";
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool params = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) && rp->IsDocParametersAssigned() &&
                       rp->GetDocParameters()->HasOOXMLCoreProperties();
   if (!params && code.empty()) return false;

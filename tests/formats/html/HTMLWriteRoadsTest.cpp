@@ -8,7 +8,6 @@
 #include <set>
 
 #include "../../support/HTMLCheck.h"
-#include "DocTestUtil.h"
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -17,6 +16,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Png.h"
+#include "support/DocTestUtil.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVDocParams.h"
-#include "engine/document/RVHTMLWrite.h"
+#include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/foundation/RVClasses.h"
@@ -17,6 +17,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
+#include "formats/html/RVHTMLWrite.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
@@ -149,8 +150,8 @@ TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, i
   TGraphic* image = bg ? bg->GetRVFBackgroundImage() : nullptr;
   const int style = bg ? bg->GetRVFBackgroundStyle() : 0;
   if (style == 0 || !image || image->GetEmpty()) return r;
-  const TRVUnicodeString name =
-      Doc->SaveBackgroundToHTML(image, Color, Options.Contains(rvsoOverrideImages), imgSaveNo, ImagesPrefix, Path);
+  const TRVUnicodeString name = rvhtmlwriter::SaveBackgroundToHTML(
+      *Doc, image, Color, Options.Contains(rvsoOverrideImages), imgSaveNo, ImagesPrefix, Path);
   if (name.empty()) return r;
   // The name is a CSS string: escaped so that it can end neither the string nor the attribute.
   r += Sep + "background-image: url(" + Quote + CSSEscapeString(name, Options.Contains(rvsoUTF8)) + Quote + ");";
@@ -168,15 +169,16 @@ TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, i
 
 }  // namespace rvhtmlwritecss_detail
 
-bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
-                                       TRVList* Bullets, TObject* Background, int Bottom, int Right, int Top, int Left,
-                                       int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
-                                       const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
-                                       const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
-                                       const TRVUnicodeString& ImagesPrefix, const TRVUnicodeString& Title) {
+bool rvhtmlwriter::SaveHTMLToStreamEx(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                                      TRVHTMLListCSSList* ListBullets, TRVList* Bullets, TObject* Background,
+                                      int Bottom, int Right, int Top, int Left, int& imgSaveNo,
+                                      TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
+                                      const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ExternalCSS,
+                                      const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ImagesPrefix,
+                                      const TRVUnicodeString& Title) {
   using namespace rvhtmlwritecss_detail;
-  DoBeforeSaving();
-  TRVStyle* st = GetRVStyle();
+  Data.DoBeforeSaving();
+  TRVStyle* st = Data.GetRVStyle();
   if (!st) return false;
   CurrentFileColor = Color;
   std::unique_ptr<TRVHTMLListCSSList> ownListBullets;
@@ -193,9 +195,9 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
     const bool end = !SaveOptions.Contains(rvsoFirstOnly) && !SaveOptions.Contains(rvsoMiddleOnly);
     TCustomRVData* header = nullptr;
     TCustomRVData* footer = nullptr;
-    if (SaveOptions.Contains(rvsoHeaderFooter) && GetFlags().Contains(rvflRoot))
-      if (TRVDataRootProperties* rp = GetRootProperties()) {
-        TRVDocParameters* dp = GetDocParameters(false);
+    if (SaveOptions.Contains(rvsoHeaderFooter) && Data.GetFlags().Contains(rvflRoot))
+      if (TRVDataRootProperties* rp = Data.GetRootProperties()) {
+        TRVDocParameters* dp = Data.GetDocParameters(false);
         const bool titlePage = dp && dp->TitlePage;
         header = rp->GetHeaderFooter(titlePage ? 0 : 2);
         footer = rp->GetHeaderFooter(titlePage ? 3 : 5);
@@ -232,7 +234,7 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
         if (!xhtml) PutLine(Stream, "<!--");
         if (!inlineCSS) {
           PutLine(Stream, "body {");
-          PutLine(Stream, "  " + BodyStyle(this, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
+          PutLine(Stream, "  " + BodyStyle(&Data, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
                                            ImagesPrefix, Path, "\r\n  ", '"'));
           PutLine(Stream, "}");
           if (ExternalCSS.empty()) {
@@ -257,7 +259,7 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
       if (!ExternalCSS.empty() && !inlineCSS)
         PutLine(Stream, "<link type=\"text/css\" href=\"" + RVHTMLEncodeAttr(ExternalCSS, SaveOptions) +
                             "\" rel=\"stylesheet\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">");
-      TRVDataRootEvents* ev = GetRootEvents();
+      TRVDataRootEvents* ev = Data.GetRootEvents();
       auto extra = [&](int area) {
         return ev ? EncodeTextForStyleSheet(ev->GetExtraHTMLCode(area, true), SaveOptions, st) : TRVAnsiString();
       };
@@ -266,7 +268,7 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
       Put(Stream, "<body");
       if (inlineCSS)
         Put(Stream, " style=\"" +
-                        BodyStyle(this, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
+                        BodyStyle(&Data, Background, Color, Bottom, Right, Top, Left, imgSaveNo, SaveOptions,
                                   ImagesPrefix, Path, " ", '\'') +
                         "\"");
       if (const TRVAnsiString a = extra(rv_thms_BodyAttribute); !a.empty()) Put(Stream, " " + a);
@@ -284,21 +286,21 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
           "<br clear=" + GetHTMLQuotedAttrValue("all", SaveOptions) + GetHTMLEmptyTagEnd(SaveOptions) + ">";
       if (header) {
         TColor c = Color;
-        header->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
-                               ImagesPrefix);
+        SaveHTMLBodyEx(*header, Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
+                       ImagesPrefix);
         PutLine(Stream, clearLine);
       }
-      SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, CurrentFileColor, Color, SaveOptions, CPPrefix,
-                     ImagesPrefix);
+      SaveHTMLBodyEx(Data, Stream, Path, ListBullets, Bullets, imgSaveNo, CurrentFileColor, Color, SaveOptions,
+                     CPPrefix, ImagesPrefix);
       if (footer) {
         PutLine(Stream, clearLine);
         TColor c = Color;
-        footer->SaveHTMLBodyEx(Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
-                               ImagesPrefix);
+        SaveHTMLBodyEx(*footer, Stream, Path, ListBullets, Bullets, imgSaveNo, c, Color, hfOptions, CPPrefix,
+                       ImagesPrefix);
       }
     }
     if (end) {
-      if (TRVDataRootEvents* ev = GetRootEvents())
+      if (TRVDataRootEvents* ev = Data.GetRootEvents())
         Put(Stream, EncodeTextForStyleSheet(ev->GetExtraHTMLCode(rv_thms_End, true), SaveOptions, st));
       PutLine(Stream, "</body></html>");
     }
@@ -309,12 +311,12 @@ bool TCustomRVData::SaveHTMLToStreamEx(TStream* Stream, const TRVUnicodeString& 
   }
 }
 
-void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path, TRVHTMLListCSSList* ListBullets,
-                                   TRVList* Bullets, int& imgSaveNo, TColor& CurrentFileColor, TColor Color,
-                                   const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
-                                   const TRVUnicodeString& ImagesPrefix) {
+void rvhtmlwriter::SaveHTMLBodyEx(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                                  TRVHTMLListCSSList* ListBullets, TRVList* Bullets, int& imgSaveNo,
+                                  TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
+                                  const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ImagesPrefix) {
   using namespace rvhtmlwritecss_detail;
-  TRVStyle* st = GetRVStyle();
+  TRVStyle* st = Data.GetRVStyle();
   std::unique_ptr<TRVHTMLListCSSList> ownListBullets;
   if (!ListBullets) {
     ownListBullets = std::make_unique<TRVHTMLListCSSList>();
@@ -326,7 +328,7 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
   if (!Bullets) {
     ownBullets = std::make_unique<TRVList>();
     Bullets = ownBullets.get();
-    progressStarted = SaveProgressInit(progress, ItemCount(), rvloHTMLWrite);
+    progressStarted = Data.SaveProgressInit(progress, Data.ItemCount(), rvloHTMLWrite);
   }
   struct TProgressEnd {
     TCustomRVData* Doc;
@@ -334,11 +336,11 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
     ~TProgressEnd() {
       if (Active) Doc->SaveProgressDone(rvloHTMLWrite);
     }
-  } progressEnd{this, progressStarted};
+  } progressEnd{&Data, progressStarted};
 
-  TCSSWriter w(this, SaveOptions);
+  TCSSWriter w(&Data, SaveOptions);
   const bool utf8 = SaveOptions.Contains(rvsoUTF8);
-  TRVDataRootEvents* ev = GetRootEvents();
+  TRVDataRootEvents* ev = Data.GetRootEvents();
   const bool saveHook = ev && ev->OnSaveItemToFile;
   const TRVUnicodeString prefix = CPPrefix.empty() ? TRVUnicodeString(u"ViroZereCheckpoint") : CPPrefix;
 
@@ -351,7 +353,7 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
 
   auto ParaCode = [&](int itemNo, bool opening) -> TRVAnsiString {
     if (!ev) return {};
-    return EncodeTextForStyleSheet(ev->GetParaHTMLCode(this, itemNo, opening, true), SaveOptions, st);
+    return EncodeTextForStyleSheet(ev->GetParaHTMLCode(&Data, itemNo, opening, true), SaveOptions, st);
   };
   auto closeLists = [&] {
     if (openMarker) {
@@ -366,16 +368,16 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
   };
   auto closePara = [&] {
     if (paraItemNo < 0) return;
-    PutLine(Stream, paraIsDiv ? TRVAnsiString("</div>") : "</" + w.ParaTag(GetItem(paraItemNo)) + ">");
+    PutLine(Stream, paraIsDiv ? TRVAnsiString("</div>") : "</" + w.ParaTag(Data.GetItem(paraItemNo)) + ">");
     Put(Stream, ParaCode(paraItemNo, false));
     paraItemNo = -1;
   };
 
-  const int n = ItemCount();
+  const int n = Data.ItemCount();
   for (int i = 0; i < n; ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
+    TCustomRVItemInfo* item = Data.GetItem(i);
     const bool newLine = !item->GetSameAsPrev();
-    const bool newPara = newLine && !item->GetBR() && IsParaStart(i);
+    const bool newPara = newLine && !item->GetBR() && Data.IsParaStart(i);
     if (newLine) {
       if (i > 0 && paraItemNo < 0 && !inListItem) PutLine(Stream, {});
       if (!newPara) {
@@ -396,7 +398,7 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
       if (marker && level && SaveOptions.Contains(rvsoMarkersAsText)) {
         closeLists();
         Put(Stream, ParaCode(i, true));
-        const TRVAnsiString indent = level->GetIndentCSSForTextVersion(st, GetParaBiDiMode(item->ParaNo));
+        const TRVAnsiString indent = level->GetIndentCSSForTextVersion(st, Data.GetParaBiDiMode(item->ParaNo));
         if ((item->ParaNo == 0 && !w.NoDef) || w.Inline) {
           TRVAnsiString d = w.ParaInlineStyle(item);
           AppendWithSpaceAnsi(d, indent);
@@ -415,7 +417,7 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
         openMarker = marker;
         Put(Stream, level->HasNumbering() ? "<li value=" + GetHTMLIntAttrValue(marker->Counter, SaveOptions)
                                           : TRVAnsiString("<li"));
-        const TRVUnicodeString image = RVGetMarkerImageLocation(marker, this, i, Path, ImagesPrefix, imgSaveNo,
+        const TRVUnicodeString image = RVGetMarkerImageLocation(marker, &Data, i, Path, ImagesPrefix, imgSaveNo,
                                                                 CurrentFileColor, SaveOptions, Bullets);
         if (const TRVAnsiString a = w.ListItemAttr(marker, i, image); !a.empty()) Put(Stream, " " + a);
         Put(Stream, ">");
@@ -432,23 +434,23 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
         paraItemNo = i;
       }
     }
-    SaveHTMLCheckpoint(Stream, GetItemCheckpoint(i), SaveOptions, false, prefix, cpCounter);
+    SaveHTMLCheckpoint(Data, Stream, Data.GetItemCheckpoint(i), SaveOptions, false, prefix, cpCounter);
 
-    const int ts = GetActualTextStyle(item);
+    const int ts = Data.GetActualTextStyle(item);
     auto content = [&] {
       TRVUnicodeString text;
-      if (saveHook && ev->SaveItemToFile(Path, this, i, rvsfHTML, text)) {
-        Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, GetItemCodePage(i)));
+      if (saveHook && ev->SaveItemToFile(Path, &Data, i, rvsfHTML, text)) {
+        Put(Stream, EncodeTextUTF8OrCodePage(text, utf8, Data.GetItemCodePage(i)));
       } else if (item->StyleNo >= 0) {
-        Put(Stream, GetTextItemHTML(Path, i, SaveOptions));
+        Put(Stream, GetTextItemHTML(Data, Path, i, SaveOptions));
       } else {
-        item->SaveToHTML(Stream, this, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, CurrentFileColor, SaveOptions,
+        item->SaveToHTML(Stream, &Data, i, item->ItemText, Path, ImagesPrefix, imgSaveNo, CurrentFileColor, SaveOptions,
                          true, Bullets, ListBullets);
       }
     };
     if (item->StyleNo < 0 && ts < 0) {
       TRVAnsiString link;
-      if (item->GetBoolValueEx(rvbpJump, st)) link = GetHTMLLinkOpenTag(i, {}, SaveOptions);
+      if (item->GetBoolValueEx(rvbpJump, st)) link = GetHTMLLinkOpenTag(Data, i, {}, SaveOptions);
       Put(Stream, link);
       content();
       if (!link.empty()) Put(Stream, "</a>");
@@ -456,9 +458,9 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
       TParaInfo* p = st->ParaStyles()->Items(item->ParaNo);
       const bool heading = p->IsHeading(6);
       if (heading) Put(Stream, "<span " + w.TextStyleAttr(0) + ">");
-      if (TextStyleFitsHTML(ts)) {
+      if (TextStyleFitsHTML(Data, ts)) {
         TRVAnsiString link, span, hint;
-        if (item->GetBoolValueEx(rvbpJump, st)) link = GetHTMLLinkOpenTag(i, w.TextStyleAttr(ts), SaveOptions);
+        if (item->GetBoolValueEx(rvbpJump, st)) link = GetHTMLLinkOpenTag(Data, i, w.TextStyleAttr(ts), SaveOptions);
         if (link.empty() && !(ts == 0 && w.Plain0 && !w.Inline)) span = "<span " + w.TextStyleAttr(ts) + ">";
         if (link.empty()) {
           TRVUnicodeString h;
@@ -474,25 +476,25 @@ void TCustomRVData::SaveHTMLBodyEx(TStream* Stream, const TRVUnicodeString& Path
           Put(Stream, "</span>");
       }
       if (heading) Put(Stream, "</span>");
-      Put(Stream, BiDiMark(this, i));
+      Put(Stream, BiDiMark(&Data, i));
     }
-    if (progressStarted) SaveProgressRun(progress, i, n, rvloHTMLWrite);
+    if (progressStarted) Data.SaveProgressRun(progress, i, n, rvloHTMLWrite);
   }
   if (inListItem) closeListItem(n);
   closeLists();
   closePara();
-  SaveHTMLCheckpoint(Stream, NotAddedCP, SaveOptions, false, prefix, cpCounter);
+  SaveHTMLCheckpoint(Data, Stream, Data.NotAddedCP, SaveOptions, false, prefix, cpCounter);
   for (int kind : {ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox})
-    SaveHTMLNotes(Stream, kind, true, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, ListBullets);
+    SaveHTMLNotes(Data, Stream, kind, true, Path, ImagesPrefix, imgSaveNo, Color, SaveOptions, Bullets, ListBullets);
 }
 
-bool TCustomRVData::SaveHTMLEx(const TRVUnicodeString& FileName, const TRVUnicodeString& Title, TObject* Background,
-                               int Bottom, int Right, int Top, int Left, int& imgSaveNo, TColor& CurrentFileColor,
-                               TColor Color, const TRVSaveOptions& SaveOptions, const TRVUnicodeString& CPPrefix,
-                               const TRVUnicodeString& ExternalCSS, const TRVUnicodeString& ExtraStyles,
-                               const TRVUnicodeString& ImagesPrefix) {
+bool rvhtmlwriter::SaveHTMLEx(TCustomRVData& Data, const TRVUnicodeString& FileName, const TRVUnicodeString& Title,
+                              TObject* Background, int Bottom, int Right, int Top, int Left, int& imgSaveNo,
+                              TColor& CurrentFileColor, TColor Color, const TRVSaveOptions& SaveOptions,
+                              const TRVUnicodeString& CPPrefix, const TRVUnicodeString& ExternalCSS,
+                              const TRVUnicodeString& ExtraStyles, const TRVUnicodeString& ImagesPrefix) {
   return RVSaveHTMLPage(FileName, ImagesPrefix, [&](TStream* Stream, const TRVUnicodeString& Path) {
-    return SaveHTMLToStreamEx(Stream, Path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
+    return SaveHTMLToStreamEx(Data, Stream, Path, nullptr, nullptr, Background, Bottom, Right, Top, Left, imgSaveNo,
                               CurrentFileColor, Color, SaveOptions, CPPrefix, ExternalCSS, ExtraStyles, ImagesPrefix,
                               Title);
   });

@@ -1,6 +1,8 @@
 // The DOCX body writer: the items of one document as WordprocessingML paragraphs, runs, hyperlinks,
 // bookmarks and breaks. Items and tables write their own content; this unit decides where
 // paragraphs start and end and writes the paragraph and run properties.
+#include "formats/docx/RVDocXWrite.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -183,7 +185,8 @@ struct TBodyWriter {
 
 }  // namespace rvdocxbody_detail
 
-TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(TRVCPInfo* CP, TRVDocXSavingData* SavingData) {
+TRVAnsiString rvdocxwriter::GetOOXMLCheckpointStr(TCustomRVData& /*Data*/, TRVCPInfo* CP,
+                                                  TRVDocXSavingData* SavingData) {
   if (!CP || CP->Name.empty() || SavingData->CurInBoxFallback) return {};
   using rvdocxbody_detail::I;
   const std::string id = I(SavingData->BookmarkIndex++);
@@ -191,18 +194,17 @@ TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(TRVCPInfo* CP, TRVDocXSavingD
          std::string(OOXMLEncodeAttrValue(RTFMakeBookmarkName(CP->Name))) + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
 }
 
-void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeString& Path,
-                                              TRVDocXSavingData* SavingData, TObject* /*Background*/, TColor Color,
-                                              bool HiddenParent, bool InCell, bool RootDocument, bool SelectionOnly) {
+void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
+                                             TRVDocXSavingData* SavingData, TObject* /*Background*/, TColor Color,
+                                             bool HiddenParent, bool InCell, bool RootDocument, bool SelectionOnly) {
   using namespace rvdocxbody_detail;
-  TRVStyle* st = GetRVStyle();
-  TRVDataRootProperties* rp = GetRootProperties();
+  TRVStyle* st = Data.GetRVStyle();
+  TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool mainPart = SavingData->CurPart == rvdocxpMain;
   const TRVDocXPart part = SavingData->CurPart;
-  const char* rootName =
-      part == rvdocxpHeader || part == rvdocxpHeader1 || part == rvdocxpHeaderEven   ? "hdr"
-      : part == rvdocxpFooter || part == rvdocxpFooter1 || part == rvdocxpFooterEven ? "ftr"
-                                                                                     : "document";
+  const char* rootName = part == rvdocxpHeader || part == rvdocxpHeader1 || part == rvdocxpHeaderEven   ? "hdr"
+                         : part == rvdocxpFooter || part == rvdocxpFooter1 || part == rvdocxpFooterEven ? "ftr"
+                                                                                                        : "document";
   if (RootDocument) {
     TRVAnsiString ns;
     OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
@@ -217,40 +219,41 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
   TRVMultiDrawItemPart *startPart = nullptr, *endPart = nullptr;
   TCustomRVItemInfo* selected = nullptr;
   if (st && st->ParaStyles()->Count() > 0)
-    GetSaveScopeRange(GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart, selected);
-  const bool valid = startNo >= 0 && endNo >= startNo && endNo < ItemCount();
+    Data.GetSaveScopeRange(Data.GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
+                           selected);
+  const bool valid = startNo >= 0 && endNo >= startNo && endNo < Data.ItemCount();
   if (valid) {
-    TBodyWriter w{this,         Stream,      st, SavingData, GetRootEvents(), rp && rp->UseStyleTemplates,
-                  HiddenParent, FFirstJumpNo};
-    w.FirstParaItem = GetFirstParaItem(startNo);
+    TBodyWriter w{&Data,        Stream,           st, SavingData, Data.GetRootEvents(), rp && rp->UseStyleTemplates,
+                  HiddenParent, Data.FFirstJumpNo};
+    w.FirstParaItem = Data.GetFirstParaItem(startNo);
     int progress = 0;
     bool reporting = false;
     if (RootDocument && mainPart) {
-      reporting = SaveProgressInit(progress, endNo - startNo + 1, rvloDocXWrite);
+      reporting = Data.SaveProgressInit(progress, endNo - startNo + 1, rvloDocXWrite);
       SavingData->CallProgress = reporting;
     }
-    const bool oneTextItem = startNo == endNo && GetItem(startNo)->StyleNo >= 0;
+    const bool oneTextItem = startNo == endNo && Data.GetItem(startNo)->StyleNo >= 0;
     // Whether a paragraph has been opened by this call: a selection whose first item is skipped
     // opens its paragraph at the first item actually written, so no run stands outside a w:p.
     for (int i = startNo; i <= endNo; ++i) {
-      TCustomRVItemInfo* item = GetItem(i);
+      TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
       if (i == startNo && !isText && startOffs >= 1 && startNo < endNo) continue;
       if (i == endNo && !isText && endOffs <= 0 && startNo < endNo) continue;
       if (!oneTextItem && isText) {
-        const int len = GetItemTextLength(i);
+        const int len = Data.GetItemTextLength(i);
         if (i == startNo && len > 0 && startOffs >= len + 1) continue;
         if (i == endNo && len > 0 && endOffs <= 1) continue;
       }
-      if (item->GetPageBreakBefore() && !(i == 0 && GetFlags().Contains(rvflRoot)) && IsParaStart(i)) {
+      if (item->GetPageBreakBefore() && !(i == 0 && Data.GetFlags().Contains(rvflRoot)) && Data.IsParaStart(i)) {
         w.CloseParagraph();
         Put(Stream, "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
       }
       if (!item->GetBoolValue(rvbpDocXInRun)) {
         w.CloseParagraph();
-        item->SaveOOXML(Stream, this, i, SavingData, HiddenParent);
+        item->SaveOOXML(Stream, &Data, i, SavingData, HiddenParent);
       } else {
-        if (w.OpenPara < 0 || IsParaStart(i)) {
+        if (w.OpenPara < 0 || Data.IsParaStart(i)) {
           w.CloseParagraph();
           Put(Stream, "<w:p>");
           w.OpenPara = item->ParaNo;
@@ -260,18 +263,18 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
         }
         w.UpdateHyperlink(i);
         if (item->GetBR()) Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
-        if (item->Checkpoint) Put(Stream, GetOOXMLCheckpointStr(item->Checkpoint, SavingData));
+        if (item->Checkpoint) Put(Stream, GetOOXMLCheckpointStr(Data, item->Checkpoint, SavingData));
         TRVUnicodeString handled;
-        const bool byHandler = w.Ev && w.Ev->SaveItemToFile(Path, this, i, rvsfDocX, handled);
+        const bool byHandler = w.Ev && w.Ev->SaveItemToFile(Path, &Data, i, rvsfDocX, handled);
         if (isText) {
-          const int ts = GetActualStyle(item);
+          const int ts = Data.GetActualStyle(item);
           const bool known = ts >= 0 && ts < st->TextStyles()->Count();
           TFontInfo* f = known ? st->TextStyles()->Items(ts) : nullptr;
           const bool code = f && TextStyleFitsFormat(st, ts, rvteoDocXCode) && f->Options.Contains(rvteoDocXCode);
           const bool inRunCode =
               f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
           if (f && (TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) {
-            TRVUnicodeString t = GetItemTextW(i);
+            TRVUnicodeString t = Data.GetItemTextW(i);
             if (i == endNo)
               t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
             if (i == startNo)
@@ -302,39 +305,40 @@ void TCustomRVData::SaveOOXMLDocumentToStream(TStream* Stream, const TRVUnicodeS
             }
           }
         } else {
-          const int ts = GetActualTextStyle(item);
+          const int ts = Data.GetActualTextStyle(item);
           const bool needsStyle = item->StyleNo == ItemKindListMarker || item->GetAssociatedTextStyleNo() >= 0;
           const bool fits =
               ts >= 0 && ts < st->TextStyles()->Count() &&
               (TextStyleFitsFormat(st, ts, rvteoDocXCode) || TextStyleFitsFormat(st, ts, rvteoDocXInRunCode));
           if (!needsStyle || fits) {
-            item->SaveOOXMLBeforeRun(Stream, this, i, SavingData, HiddenParent);
+            item->SaveOOXMLBeforeRun(Stream, &Data, i, SavingData, HiddenParent);
             if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {
-              const std::string add(item->GetAdditionalOOXMLRunProperties(this, i, SavingData));
+              const std::string add(item->GetAdditionalOOXMLRunProperties(&Data, i, SavingData));
               Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, false, add));
               if (byHandler)
                 Put(Stream, UnicodeToUtf8(handled));
               else
-                item->SaveOOXML(Stream, this, i, SavingData, HiddenParent);
+                item->SaveOOXML(Stream, &Data, i, SavingData, HiddenParent);
               Put(Stream, "</w:r>");
             }
-            item->SaveOOXMLAfterRun(Stream, this, i, SavingData, HiddenParent);
+            item->SaveOOXMLAfterRun(Stream, &Data, i, SavingData, HiddenParent);
           }
         }
       }
-      if (reporting) SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloDocXWrite);
+      if (reporting) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloDocXWrite);
     }
     w.CloseParagraph();
-    if (InCell && ItemCount() > 0 && !GetItem(ItemCount() - 1)->GetBoolValue(rvbpDocXInRun))
+    if (InCell && Data.ItemCount() > 0 && !Data.GetItem(Data.ItemCount() - 1)->GetBoolValue(rvbpDocXInRun))
       Put(Stream, HiddenParent ? "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>" : "<w:p/>");
-    if (reporting) SaveProgressDone(rvloDocXWrite);
+    if (reporting) Data.SaveProgressDone(rvloDocXWrite);
   }
   if (RootDocument) {
     std::string s;
     if (mainPart) {
-      TRVDataRootEvents* ev = GetRootEvents();
+      TRVDataRootEvents* ev = Data.GetRootEvents();
       const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
-      TRVDocParameters* dp = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? GetDocParameters(false) : nullptr;
+      TRVDocParameters* dp =
+          rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? Data.GetDocParameters(false) : nullptr;
       if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
         Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
         if (dp) dp->SaveOOXMLSectionProperties(Stream);

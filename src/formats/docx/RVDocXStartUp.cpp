@@ -1,0 +1,8 @@
+#include "formats/docx/RVDocXStartUp.h"
+
+#include "formats/docx/RVDocXWrite.h"
+
+void RegisterDocX() {
+  // Each unit that installs something adds one call here.
+  RegisterDocXWriter();
+}

@@ -1,0 +1,455 @@
+#include "platform/ui/ActnList.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/base/FreeNotify.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/NativeWindow.h"
+#include "platform/ui/WidgetsInternal.h"
+
+using widgets_detail::FromQ;
+using widgets_detail::ToQ;
+
+namespace {
+
+// The toolkit key of a virtual-key code; 0 for codes without one.
+int ToolkitKeyOf(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + (vk - VK_F1);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    case VK_DECIMAL: return Qt::Key_Period;
+    case VK_APPS: return Qt::Key_Menu;
+    default: return 0;
+  }
+}
+
+QKeySequence ToolkitShortCut(TShortCut s) {
+  const int key = ToolkitKeyOf(s & 0xFF);
+  if (!key) return {};
+  Qt::KeyboardModifiers m;
+  if (s & scShift) m |= Qt::ShiftModifier;
+  if (s & scCtrl) m |= Qt::ControlModifier;
+  if (s & scAlt) m |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(m, static_cast<Qt::Key>(key)));
+}
+
+// Every action list of the process, for the idle updates.
+std::vector<TCustomActionList*>& AllLists() {
+  static std::vector<TCustomActionList*> lists;
+  return lists;
+}
+int IdleUpdates = 0;
+bool Updating = false;
+QPointer<QAbstractEventDispatcher> IdleDispatcher;
+
+// Connects the idle updates to the event loop of the session, once per session.
+void EnsureIdleUpdates() {
+  if (!GuiSessionRunning()) return;
+  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread());
+  if (!d || IdleDispatcher == d) return;
+  IdleDispatcher = d;
+  QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] {
+    if (Updating || AllLists().empty()) return;
+    ++IdleUpdates;
+    UpdateAllActionLists();
+  });
+}
+
+}  // namespace
+
+std::function<TObject*()> ActionTargetHook;
+
+TShortCut ShortCut(WORD Key, TShiftState Shift) {
+  TShortCut r = static_cast<TShortCut>(Key & 0xFF);
+  if (Shift.Contains(ssShift)) r |= scShift;
+  if (Shift.Contains(ssCtrl)) r |= scCtrl;
+  if (Shift.Contains(ssAlt)) r |= scAlt;
+  return r;
+}
+
+UnicodeString GetShortHint(const UnicodeString& Hint) {
+  const auto p = Hint.find(u'|');
+  return p == UnicodeString::npos ? Hint : Hint.substr(0, p);
+}
+
+UnicodeString GetLongHint(const UnicodeString& Hint) {
+  const auto p = Hint.find(u'|');
+  return p == UnicodeString::npos ? Hint : Hint.substr(p + 1);
+}
+
+// ---- the toolkit action ------------------------------------------------------------------------
+
+struct TNativeAction {
+  explicit TNativeAction(TCustomAction* Owner) : Action(new QAction()) {
+    Action->setMenuRole(QAction::NoRole);
+    Action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(Action, &QAction::triggered, Action, [Owner](bool) { Owner->Triggered(); });
+  }
+  ~TNativeAction() { delete Action; }
+  TNativeAction(const TNativeAction&) = delete;
+  TNativeAction& operator=(const TNativeAction&) = delete;
+  QAction* Action;
+};
+
+// ---- TBasicAction -------------------------------------------------------------------------------
+
+const TClassInfo& TBasicAction::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TBasicAction>(u"TBasicAction", &TComponent::StaticClassInfo()).Build();
+  return info;
+}
+
+TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
+TBasicAction::~TBasicAction() = default;
+
+bool TBasicAction::HandlesTarget(TObject* /*Target*/) { return false; }
+void TBasicAction::UpdateTarget(TObject* /*Target*/) {}
+void TBasicAction::ExecuteTarget(TObject* /*Target*/) {}
+
+bool TBasicAction::Execute() {
+  if (OnExecute) {
+    OnExecute(this);
+    return true;
+  }
+  TObject* Target = FindActionTarget();
+  if (!HandlesTarget(Target)) return false;
+  ExecuteTarget(Target);
+  return true;
+}
+
+bool TBasicAction::UpdateFor(TObject* Target) {
+  if (OnUpdate) {
+    OnUpdate(this);
+    return true;
+  }
+  if (!HandlesTarget(Target)) return false;
+  UpdateTarget(Target);
+  return true;
+}
+
+bool TBasicAction::Update() { return UpdateFor(FindActionTarget()); }
+
+// ---- TContainedAction ---------------------------------------------------------------------------
+
+const TClassInfo& TContainedAction::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TContainedAction>(u"TContainedAction", &TBasicAction::StaticClassInfo())
+          .String(u"Category", &TContainedAction::GetCategory, &TContainedAction::SetCategory)
+          .Build();
+  return info;
+}
+
+TContainedAction::TContainedAction(TComponent* AOwner) : TBasicAction(AOwner) {}
+
+TContainedAction::~TContainedAction() { SetActionList(nullptr); }
+
+void TContainedAction::SetActionList(TCustomActionList* List) {
+  if (List == FActionList) return;
+  if (FActionList) FActionList->RemoveAction(this);
+  if (List) List->AddAction(this);
+}
+
+bool TContainedAction::Execute() {
+  if (FActionList) {
+    if (FActionList->GetState() != asNormal) return false;
+    bool Handled = false;
+    if (FActionList->OnExecute) FActionList->OnExecute(this, Handled);
+    if (Handled) return true;
+  }
+  return TBasicAction::Execute();
+}
+
+bool TContainedAction::UpdateFor(TObject* Target) {
+  if (FActionList) {
+    if (FActionList->GetState() != asNormal) return false;
+    bool Handled = false;
+    if (FActionList->OnUpdate) FActionList->OnUpdate(this, Handled);
+    if (Handled) return true;
+  }
+  return TBasicAction::UpdateFor(Target);
+}
+
+// ---- TCustomAction ------------------------------------------------------------------------------
+
+const TClassInfo& TCustomAction::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TCustomAction>(u"TCustomAction", &TContainedAction::StaticClassInfo())
+          .String(u"Caption", &TCustomAction::GetCaption, &TCustomAction::SetCaption)
+          .String(u"Hint", &TCustomAction::GetHint, &TCustomAction::SetHint)
+          .Boolean(u"Enabled", &TCustomAction::GetEnabled, &TCustomAction::SetEnabled, true)
+          .Boolean(u"Checked", &TCustomAction::GetChecked, &TCustomAction::SetChecked, false)
+          .Boolean(u"Visible", &TCustomAction::GetVisible, &TCustomAction::SetVisible, true)
+          .Boolean(u"AutoCheck", &TCustomAction::GetAutoCheck, &TCustomAction::SetAutoCheck, false)
+          .Integer(
+              u"ShortCut", [](TCustomAction& a) { return static_cast<std::int64_t>(a.GetShortCut()); },
+              [](TCustomAction& a, std::int64_t v) { a.SetShortCut(static_cast<TShortCut>(v)); }, 0)
+          .Integer(
+              u"ImageIndex", [](TCustomAction& a) { return static_cast<std::int64_t>(a.GetImageIndex()); },
+              [](TCustomAction& a, std::int64_t v) { a.SetImageIndex(static_cast<int>(v)); }, -1)
+          .Integer(
+              u"HelpContext", [](TCustomAction& a) { return static_cast<std::int64_t>(a.GetHelpContext()); },
+              [](TCustomAction& a, std::int64_t v) { a.SetHelpContext(static_cast<int>(v)); }, 0)
+          .Build();
+  return info;
+}
+
+TCustomAction::TCustomAction(TComponent* AOwner)
+    : TContainedAction(AOwner), FNative(std::make_unique<TNativeAction>(this)) {}
+
+TCustomAction::~TCustomAction() = default;
+
+void TCustomAction::SetCaption(const UnicodeString& v) {
+  if (v == FCaption) return;
+  FCaption = v;
+  FNative->Action->setText(ToQ(v));
+}
+
+void TCustomAction::SetHint(const UnicodeString& v) {
+  if (v == FHint) return;
+  FHint = v;
+  FNative->Action->setToolTip(ToQ(GetShortHint(v)));
+  FNative->Action->setStatusTip(ToQ(GetLongHint(v)));
+}
+
+void TCustomAction::SetEnabled(bool v) {
+  if (FActionList && FActionList->GetState() == asSuspendedEnabled) v = true;
+  if (v == FEnabled) return;
+  FEnabled = v;
+  FNative->Action->setEnabled(v);
+}
+
+void TCustomAction::SetChecked(bool v) {
+  if (v && !FCheckable) SetCheckable(/*v=*/true);
+  FChecked = v;
+  if (FNative->Action->isChecked() != v) FNative->Action->setChecked(v);
+}
+
+void TCustomAction::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  FNative->Action->setVisible(v);
+}
+
+void TCustomAction::SetShortCut(TShortCut v) {
+  if (v == FShortCut) return;
+  FShortCut = v;
+  FNative->Action->setShortcut(ToolkitShortCut(v));
+}
+
+void TCustomAction::SetCheckable(bool v) {
+  if (v == FCheckable) return;
+  FCheckable = v;
+  FNative->Action->setCheckable(v);
+  if (v) FNative->Action->setChecked(FChecked);
+}
+
+bool TCustomAction::SetIconFile(const UnicodeString& FileName) {
+  if (FileName.empty() || !GuiSessionRunning()) {
+    FNative->Action->setIcon(QIcon());
+    return FileName.empty();
+  }
+  QIcon icon(ToQ(FileName));
+  const bool ok = !icon.isNull() && !icon.availableSizes().isEmpty();
+  FNative->Action->setIcon(ok ? icon : QIcon());
+  return ok;
+}
+
+bool TCustomAction::HasIcon() const { return !FNative->Action->icon().isNull(); }
+
+bool TCustomAction::UpdateFor(TObject* Target) {
+  const bool Handled = TContainedAction::UpdateFor(Target);
+  if (!Handled && FDisableIfNoHandler && !OnExecute && !(FActionList && FActionList->GetState() != asNormal))
+    SetEnabled(/*v=*/false);
+  return Handled;
+}
+
+UnicodeString TCustomAction::NativeText() const { return FromQ(FNative->Action->text()); }
+UnicodeString TCustomAction::NativeToolTip() const { return FromQ(FNative->Action->toolTip()); }
+UnicodeString TCustomAction::NativeStatusTip() const { return FromQ(FNative->Action->statusTip()); }
+UnicodeString TCustomAction::NativeShortCut() const {
+  return FromQ(FNative->Action->shortcut().toString(QKeySequence::PortableText));
+}
+bool TCustomAction::NativeEnabled() const { return FNative->Action->isEnabled(); }
+bool TCustomAction::NativeCheckable() const { return FNative->Action->isCheckable(); }
+bool TCustomAction::NativeChecked() const { return FNative->Action->isChecked(); }
+
+void TCustomAction::Trigger() { FNative->Action->trigger(); }
+
+void TCustomAction::SetNativeTexts(const UnicodeString& Text, const UnicodeString& ToolTip,
+                                   const UnicodeString& StatusTip) {
+  FNative->Action->setText(ToQ(Text));
+  FNative->Action->setToolTip(ToQ(ToolTip));
+  FNative->Action->setStatusTip(ToQ(StatusTip));
+}
+
+void TCustomAction::Triggered() {
+  // The toolkit flips a checkable action before telling; the state is ours to keep, so it goes
+  // back to what the action holds until the action itself changes it.
+  if (FNative->Action->isChecked() != FChecked) FNative->Action->setChecked(FChecked);
+  Updating = true;
+  TObject* Target = FindActionTarget();
+  UpdateFor(Target);
+  Updating = false;
+  if (!FEnabled) return;
+  if (FAutoCheck) SetChecked(!FChecked);
+  // What the action runs may destroy it (a command that closes the window owning it): then
+  // nothing of it is touched afterwards.
+  bool Gone = false;
+  AddFreeNotifyHandler(this, &Gone, [&Gone](TComponent*) { Gone = true; });
+  Execute();
+  if (Gone) return;
+  RemoveFreeNotifyHandler(this, &Gone);
+  Updating = true;
+  UpdateFor(FindActionTarget());
+  Updating = false;
+}
+
+// ---- TAction ------------------------------------------------------------------------------------
+
+const TClassInfo& TAction::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TAction>(u"TAction", &TCustomAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TAction::TAction(TComponent* AOwner) : TCustomAction(AOwner) {}
+
+// ---- action lists -------------------------------------------------------------------------------
+
+const TClassInfo& TCustomActionList::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TCustomActionList>(u"TCustomActionList", &TComponent::StaticClassInfo()).Build();
+  return info;
+}
+
+TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
+  AllLists().push_back(this);
+  EnsureIdleUpdates();
+}
+
+TCustomActionList::~TCustomActionList() {
+  auto& lists = AllLists();
+  lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
+  for (TContainedAction* a : FActions) a->FActionList = nullptr;
+  FActions.clear();
+}
+
+void TCustomActionList::SetState(TActionListState v) {
+  if (v == FState) return;
+  FState = v;
+  if (v == asSuspendedEnabled)
+    for (TContainedAction* a : FActions)
+      if (auto* c = dynamic_cast<TCustomAction*>(a)) c->SetEnabled(/*v=*/true);
+}
+
+void TCustomActionList::AddAction(TContainedAction* Action) {
+  FActions.push_back(Action);
+  Action->FActionList = this;
+  if (FShortCutWindow)
+    if (auto* c = dynamic_cast<TCustomAction*>(Action))
+      if (QWidget* w = NativeWidgetOf(FShortCutWindow->GetHandle())) w->window()->addAction(c->FNative->Action);
+}
+
+void TCustomActionList::RemoveAction(TContainedAction* Action) {
+  FActions.erase(std::remove(FActions.begin(), FActions.end(), Action), FActions.end());
+  Action->FActionList = nullptr;
+  if (FShortCutWindow && FShortCutWindow->HandleAllocated())
+    if (auto* c = dynamic_cast<TCustomAction*>(Action))
+      if (QWidget* w = NativeWidgetOf(FShortCutWindow->GetHandle())) w->window()->removeAction(c->FNative->Action);
+}
+
+void TCustomActionList::SetShortCutWindow(TWinControl* Window) {
+  if (FShortCutWindow && FShortCutWindow->HandleAllocated())
+    if (QWidget* w = NativeWidgetOf(FShortCutWindow->GetHandle()))
+      for (TContainedAction* a : FActions)
+        if (auto* c = dynamic_cast<TCustomAction*>(a)) w->window()->removeAction(c->FNative->Action);
+  FShortCutWindow = Window;
+  if (!Window) return;
+  if (QWidget* w = NativeWidgetOf(Window->GetHandle()))
+    for (TContainedAction* a : FActions)
+      if (auto* c = dynamic_cast<TCustomAction*>(a)) w->window()->addAction(c->FNative->Action);
+}
+
+void TCustomActionList::UpdateActions() {
+  if (FState != asNormal) return;
+  TObject* Target = FindActionTarget();
+  // An update may add or remove actions of the list (rare); work on a copy of the list.
+  const std::vector<TContainedAction*> actions = FActions;
+  for (TContainedAction* a : actions) a->UpdateFor(Target);
+}
+
+const TClassInfo& TActionList::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TActionList>(u"TActionList", &TCustomActionList::StaticClassInfo()).Build();
+  return info;
+}
+
+TActionList::TActionList(TComponent* AOwner) : TCustomActionList(AOwner) {}
+
+// ---- the target and idle updates ----------------------------------------------------------------
+
+TObject* FindActionTarget() {
+  if (ActionTargetHook) return ActionTargetHook();
+  if (!GuiSessionRunning()) return nullptr;
+  QWidget* w = QApplication::focusWidget();
+  if (!w)
+    if (QWidget* active = QApplication::activeWindow()) w = active->focusWidget();
+  for (; w; w = w->parentWidget()) {
+    if (TObject* o = widgets_detail::ObjectOfWidget(w)) return o;
+    if (auto* nw = dynamic_cast<TNativeWindow*>(w)) return nw->Control();
+  }
+  return nullptr;
+}
+
+void UpdateAllActionLists() {
+  const bool was = Updating;
+  Updating = true;
+  // Lists may go while others update (an update that closes a window): walk a copy and skip
+  // the ones no longer registered.
+  const std::vector<TCustomActionList*> lists = AllLists();
+  for (TCustomActionList* l : lists)
+    if (std::find(AllLists().begin(), AllLists().end(), l) != AllLists().end()) l->UpdateActions();
+  Updating = was;
+}
+
+int IdleActionUpdateCount() { return IdleUpdates; }
+
+void RunEventLoopFor(int Milliseconds) {
+  if (!GuiSessionRunning()) return;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(Milliseconds);
+  loop.exec();
+}

@@ -1,0 +1,325 @@
+#include "platform/ui/StdDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/WidgetsInternal.h"
+
+using widgets_detail::FromQ;
+using widgets_detail::ToQ;
+
+namespace {
+
+constexpr int ValueRole = Qt::UserRole + 1;
+
+// A list line kept in order of its text: code units compared, as the list promises.
+class TListLine : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  bool operator<(const QListWidgetItem& other) const override { return text() < other.text(); }
+};
+
+}  // namespace
+
+// ---- the list dialog ------------------------------------------------------------------------------
+
+struct TListDialogData {
+  // The lines live without the window system too (a dialog filled and read by code alone); the
+  // window is made for the showing.
+  QListWidget* List = nullptr;
+  QDialog* Dialog = nullptr;
+  QLabel* Label = nullptr;
+  QDialogButtonBox* Buttons = nullptr;
+  UnicodeString OkCaption = u"OK", CancelCaption = u"Cancel";
+  // Lines kept when no session runs.
+  struct TLine {
+    UnicodeString Text;
+    std::intptr_t Value;
+  };
+  std::vector<TLine> Lines;
+  int Index = -1;
+  TModalResult HookResult = mrNone;
+  ~TListDialogData() { delete Dialog; }
+};
+
+std::function<void(TListDialog& Dialog)> TListDialog::ShowModalHook;
+
+TListDialog::TListDialog() : FData(std::make_unique<TListDialogData>()) {}
+TListDialog::~TListDialog() = default;
+
+void TListDialog::SetCaption(const UnicodeString& v) { FCaption = v; }
+void TListDialog::SetLabel(const UnicodeString& v) { FLabel = v; }
+void TListDialog::SetButtonCaptions(const UnicodeString& Ok, const UnicodeString& Cancel) {
+  FData->OkCaption = Ok;
+  FData->CancelCaption = Cancel;
+}
+UnicodeString TListDialog::GetOkCaption() const { return FData->OkCaption; }
+
+void TListDialog::SetSorted(bool v) {
+  FSorted = v;
+  if (v) {
+    const std::intptr_t chosen = FData->Index >= 0 ? FData->Index : -1;
+    const UnicodeString chosenText =
+        chosen >= 0 ? FData->Lines[static_cast<std::size_t>(chosen)].Text : UnicodeString();
+    std::stable_sort(FData->Lines.begin(), FData->Lines.end(),
+                     [](const TListDialogData::TLine& a, const TListDialogData::TLine& b) { return a.Text < b.Text; });
+    if (chosen >= 0)
+      for (std::size_t i = 0; i < FData->Lines.size(); ++i)
+        if (FData->Lines[i].Text == chosenText) {
+          FData->Index = static_cast<int>(i);
+          break;
+        }
+  }
+}
+
+int TListDialog::AddItem(const UnicodeString& Text, std::intptr_t Value) {
+  auto& lines = FData->Lines;
+  auto at = lines.end();
+  if (FSorted)
+    at = std::upper_bound(lines.begin(), lines.end(), Text,
+                          [](const UnicodeString& t, const TListDialogData::TLine& l) { return t < l.Text; });
+  const int index = static_cast<int>(at - lines.begin());
+  lines.insert(at, {Text, Value});
+  if (FData->Index >= index) ++FData->Index;
+  return index;
+}
+
+void TListDialog::Clear() {
+  FData->Lines.clear();
+  FData->Index = -1;
+}
+
+int TListDialog::Count() const { return static_cast<int>(FData->Lines.size()); }
+
+UnicodeString TListDialog::ItemText(int Index) const { return FData->Lines.at(static_cast<std::size_t>(Index)).Text; }
+
+std::intptr_t TListDialog::ItemValue(int Index) const { return FData->Lines.at(static_cast<std::size_t>(Index)).Value; }
+
+int TListDialog::GetItemIndex() const {
+  if (FData->List)
+    return FData->List->currentRow() >= 0 && FData->List->currentItem()->isSelected() ? FData->List->currentRow() : -1;
+  return FData->Index;
+}
+
+void TListDialog::SetItemIndex(int Index) {
+  if (Index < -1 || Index >= Count()) Index = -1;
+  FData->Index = Index;
+  if (FData->List) {
+    FData->List->setCurrentRow(Index);
+    if (Index < 0) FData->List->clearSelection();
+  }
+}
+
+bool TListDialog::IsOkEnabled() const { return GetItemIndex() >= 0; }
+
+void TListDialog::PressOk() {
+  if (!IsOkEnabled()) return;
+  if (FData->Dialog && FData->Dialog->isVisible())
+    FData->Dialog->accept();
+  else
+    FData->HookResult = mrOk;
+}
+
+void TListDialog::PressCancel() {
+  if (FData->Dialog && FData->Dialog->isVisible())
+    FData->Dialog->reject();
+  else
+    FData->HookResult = mrCancel;
+}
+
+TModalResult TListDialog::ShowModal() {
+  if (ShowModalHook) {
+    FData->HookResult = mrNone;
+    ShowModalHook(*this);
+    return FData->HookResult == mrOk ? mrOk : mrCancel;
+  }
+  if (!GuiSessionRunning()) return mrCancel;
+  auto* d = new QDialog(QApplication::activeWindow());
+  FData->Dialog = d;
+  d->setWindowTitle(ToQ(FCaption));
+  auto* layout = new QVBoxLayout(d);
+  auto* label = new QLabel(ToQ(FLabel), d);
+  auto* list = new QListWidget(d);
+  label->setBuddy(list);
+  for (const auto& l : FData->Lines) {
+    auto* item = new TListLine(ToQ(l.Text));
+    item->setData(ValueRole, QVariant::fromValue(static_cast<qlonglong>(l.Value)));
+    list->addItem(item);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  buttons->button(QDialogButtonBox::Ok)->setText(ToQ(FData->OkCaption));
+  buttons->button(QDialogButtonBox::Cancel)->setText(ToQ(FData->CancelCaption));
+  layout->addWidget(label);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  FData->List = list;
+  FData->Label = label;
+  FData->Buttons = buttons;
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  auto sync = [this, ok] { ok->setEnabled(IsOkEnabled()); };
+  QObject::connect(list, &QListWidget::itemSelectionChanged, d, sync);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, d, [this] { PressOk(); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, d, [this] { PressOk(); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  SetItemIndex(FData->Index);
+  sync();
+  if (FData->Index >= 0) list->scrollToItem(list->item(FData->Index));
+  list->setFocus();
+  const int r = d->exec();
+  // Back to the lines of the data: the chosen line is kept for the caller.
+  FData->Index = r == QDialog::Accepted ? list->currentRow() : FData->Index;
+  FData->List = nullptr;
+  FData->Label = nullptr;
+  FData->Buttons = nullptr;
+  FData->Dialog = nullptr;
+  delete d;
+  return r == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+// ---- colours --------------------------------------------------------------------------------------
+
+std::function<bool(TColor& Color, int* Opacity)> ColorDialogHook;
+
+bool ExecuteColorDialog(TColor& Color, int* Opacity, const UnicodeString& Title) {
+  if (ColorDialogHook) return ColorDialogHook(Color, Opacity);
+  if (!GuiSessionRunning()) return false;
+  const int alpha =
+      Opacity ? std::clamp(static_cast<int>((static_cast<long long>(*Opacity) * 255 + 50000) / 100000), 0, 255) : 255;
+  QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, alpha);
+  QColorDialog::ColorDialogOptions options;
+  if (Opacity) options |= QColorDialog::ShowAlphaChannel;
+  const QColor c = QColorDialog::getColor(initial, QApplication::activeWindow(), ToQ(Title), options);
+  if (!c.isValid()) return false;
+  Color = static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+  if (Opacity) *Opacity = static_cast<int>((static_cast<long long>(c.alpha()) * 100000 + 127) / 255);
+  return true;
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+std::function<bool(TFileDialogRequest& Request)> FileDialogHook;
+
+UnicodeString ToolkitFileFilter(const UnicodeString& Filter) {
+  std::vector<UnicodeString> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto bar = Filter.find(u'|', start);
+    parts.push_back(Filter.substr(start, bar == UnicodeString::npos ? UnicodeString::npos : bar - start));
+    if (bar == UnicodeString::npos) break;
+    start = bar + 1;
+  }
+  UnicodeString r;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    UnicodeString patterns = parts[i + 1];
+    std::replace(patterns.begin(), patterns.end(), u';', u' ');
+    if (!r.empty()) r += u";;";
+    r += parts[i] + u" (" + patterns + u")";
+  }
+  return r;
+}
+
+bool ExecuteFileDialog(TFileDialogRequest& Request) {
+  if (FileDialogHook) return FileDialogHook(Request);
+  if (!GuiSessionRunning()) return false;
+  QFileDialog d(QApplication::activeWindow(), ToQ(Request.Title), ToQ(Request.InitialDir));
+  d.setAcceptMode(Request.Kind == fdkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(Request.Kind == fdkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!Request.OverwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = ToQ(ToolkitFileFilter(Request.Filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  d.setNameFilters(filters);
+  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
+    d.selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (!Request.DefaultExt.empty()) d.setDefaultSuffix(ToQ(Request.DefaultExt));
+  if (!Request.FileName.empty()) d.selectFile(ToQ(Request.FileName));
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+  Request.FileName = FromQ(d.selectedFiles().first());
+  Request.FilterIndex = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
+  if (Request.FilterIndex < 1) Request.FilterIndex = 1;
+  return true;
+}
+
+// ---- message boxes with buttons -------------------------------------------------------------------
+
+int ShowMessageBox(HWND Wnd, const UnicodeString& Text, const UnicodeString& Caption, UINT Flags) {
+  if (MessageBoxHook) return MessageBoxHook(Wnd, Text, Caption, Flags);
+  const UINT buttons = Flags & 0x0F;
+  if (!GuiSessionRunning()) return buttons == MB_YESNO ? IDNO : (buttons == MB_OK ? 0 : IDCANCEL);
+  QMessageBox box(QApplication::activeWindow());
+  box.setText(ToQ(Text));
+  box.setWindowTitle(ToQ(Caption));
+  switch (Flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  switch (buttons) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+  }
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return buttons == MB_YESNO ? IDNO : (buttons == MB_OK ? IDOK : IDCANCEL);
+  }
+}
+
+// ---- visual styles ------------------------------------------------------------------------------
+
+std::vector<UnicodeString> ToolkitStyleNames() {
+  std::vector<UnicodeString> r;
+  for (const QString& k : QStyleFactory::keys()) r.push_back(FromQ(k));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+UnicodeString ActiveToolkitStyleName() {
+  if (!GuiSessionRunning()) return {};
+  const QString name = QApplication::style()->name();
+  for (const QString& k : QStyleFactory::keys())
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return FromQ(k);
+  return FromQ(name);
+}
+
+bool SetToolkitStyle(const UnicodeString& Name) {
+  if (!GuiSessionRunning()) return false;
+  QStyle* s = QStyleFactory::create(ToQ(Name));
+  if (!s) return false;
+  QApplication::setStyle(s);
+  return true;
+}
+
+// ---- screens --------------------------------------------------------------------------------------
+
+std::function<std::vector<TMonitorRects>()> MonitorRectsHook;
+
+std::vector<TMonitorRects> GetMonitorRects() {
+  if (MonitorRectsHook) return MonitorRectsHook();
+  std::vector<TMonitorRects> r;
+  if (!GuiSessionRunning()) return r;
+  auto rect = [](const QRect& q) { return TRect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()}; };
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) r.push_back({rect(primary->geometry()), rect(primary->availableGeometry())});
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) r.push_back({rect(s->geometry()), rect(s->availableGeometry())});
+  return r;
+}

@@ -1,0 +1,49 @@
+#include "platform/ui/WidgetPeers.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QScrollBar>
+#include <QString>
+#include <QTextDocument>
+#include <QTextEdit>
+
+struct TToolkitTextEditPeer::TImpl {
+  QTextEdit Edit;
+  QImage View;
+};
+
+TToolkitTextEditPeer::TToolkitTextEditPeer(int width, int height) : F(std::make_unique<TImpl>()) {
+  // Shown, so that it has its size and lays out as a widget on the screen does, but drawn
+  // nowhere but into the image.
+  F->Edit.setAttribute(Qt::WA_DontShowOnScreen);
+  F->Edit.resize(width, height);
+  F->Edit.show();
+  F->View = QImage(width, height, QImage::Format_RGB32);
+}
+
+TToolkitTextEditPeer::~TToolkitTextEditPeer() = default;
+
+void TToolkitTextEditPeer::OpenHtmlAndPaint(const std::u16string& html) {
+  F->Edit.setHtml(QString::fromUtf16(html.data(), static_cast<qsizetype>(html.size())));
+  F->Edit.render(&F->View);
+}
+
+void TToolkitTextEditPeer::FinishLayout() {
+  // Asking for the whole document's size makes the layout finish what it deferred.
+  F->Edit.document()->documentLayout()->documentSize();
+  F->Edit.verticalScrollBar()->setValue(0);
+}
+
+bool TToolkitTextEditPeer::PageDownAndPaint() {
+  QScrollBar* bar = F->Edit.verticalScrollBar();
+  const int before = bar->value();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const bool moved = bar->value() != before;
+  if (!moved) bar->setValue(0);
+  F->Edit.render(&F->View);
+  return moved;
+}
+
+int TToolkitTextEditPeer::DocumentHeight() const {
+  return static_cast<int>(F->Edit.document()->documentLayout()->documentSize().height());
+}

@@ -1,0 +1,53 @@
+// The small modal choosers built on the list dialog (code page, a list, visual style, interface
+// language) and the two routines that walk every action of a form (localize, convert lengths to
+// twips).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/StdDialogs.h"
+#include "ui/actions/RVAControlPanel.h"
+#include "ui/texts/RVAMessageIDs.h"
+
+// The list dialog: a label, a list whose lines may carry a value, OK and Cancel; a real toolkit
+// dialog (StdDialogs.h). OK stays disabled until a line is chosen.
+class TfrmRVList {
+ public:
+  // Owner and panel as the dialogs take them; the panel's OnCreateForm hears of the dialog.
+  TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel);
+  TListDialog& Dialog() { return FDialog; }
+  TComponent* GetOwner() const { return FOwner; }
+  TRVAControlPanel* GetControlPanel() const { return FPanel; }
+
+ private:
+  TComponent* FOwner;
+  TRVAControlPanel* FPanel;
+  TListDialog FDialog;
+};
+
+// A code page of the text-file chooser: the catalogue text and a fixed suffix.
+struct TRVACodePageEntry {
+  int CodePage;
+  TRVAMessageID MessageID;
+  const char16_t* Suffix;
+};
+// The seventeen code pages, in the order they are added.
+extern const std::vector<TRVACodePageEntry> RVACodePages;
+// The entry text of a code page in the panel's language.
+UnicodeString GetCodePageEntryText(const TRVACodePageEntry& Entry, TRVAControlPanel* Panel);
+
+// Chooses the code page of a text file; true (and CodePage replaced) when the user confirmed.
+bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner);
+// The index of the chosen entry, -1 when cancelled.
+int ChooseFromList(const std::vector<UnicodeString>& Entries, TRVAMessageID TitleID, TRVAMessageID LabelID,
+                   TComponent* Owner, TRVAControlPanel* Panel);
+// Chooses among the toolkit's visual styles and applies the chosen one; true when applied.
+bool ChooseVisualStyle(TRVAControlPanel* Panel);
+// Chooses among the registered languages and switches the panel to it; true when switched.
+bool ChooseRVALanguage(TRVAControlPanel* Panel);
+
+// Localize (and ConvertToTwips) of every action Form owns, in their order.
+void LocalizeFormActions(TComponent* Form);
+void ConvertFormActionsToTwips(TComponent* Form);

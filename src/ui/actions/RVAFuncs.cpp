@@ -1,0 +1,316 @@
+#include "ui/actions/RVAFuncs.h"
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "engine/editor/RVUndo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/StdDialogs.h"
+#include "platform/ui/Widgets.h"
+
+// ---- the two hooks ----------------------------------------------------------------------------
+
+std::function<bool(TObject* Control, int Code)> EditControlCommandProc = EditControlCommand;
+std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)> RVAMessageBoxProc =
+    RVAMessageBox;
+
+bool EditControlCommand(TObject* Control, int Code) {
+  auto* Box = dynamic_cast<TWidgetEditBase*>(Control);
+  switch (Code) {
+    case 0: return Box && Box->HasEditField();
+    case 1: return Box ? Box->HasSelectedText() : true;
+    case 2:
+    case 3: return Clipboard()->HasFormat(CF_UNICODETEXT) || Clipboard()->HasFormat(CF_TEXT);
+    case 4: return Box && Box->CanUndo();
+    default: break;
+  }
+  if (Code > 9) return true;
+  if (!Box || !Box->HasEditField()) return true;
+  switch (Code) {
+    case 5: Box->CopyToClipboard(); break;
+    case 6: Box->CutToClipboard(); break;
+    case 7:
+    case 8: Box->PasteFromClipboard(); break;
+    case 9: Box->Undo(); break;
+    default: break;
+  }
+  return true;
+}
+
+int RVAMessageBox(const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
+  return ShowMessageBox(nullptr, Text, Caption, static_cast<UINT>(Flags));
+}
+
+// ---- texts --------------------------------------------------------------------------------------
+
+UnicodeString GetColorDisplayName(TColor Color, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  if (Color == clNone) return GetRVAMessage(rvam_cl_Transparent, Panel);
+  if (Color == clWindow || Color == clWindowText || Color == clBtnFace) return GetRVAMessage(rvam_cl_Auto, Panel);
+  if (Panel)
+    for (const TRVAColorName& c : Panel->GetColorNames())
+      if (c.Color == Color) return c.Name;
+  const TColor rgb = ColorToRGB(Color);
+  return u"RGB(" + IntToStr(rgb & 0xFF) + u"," + IntToStr((rgb >> 8) & 0xFF) + u"," + IntToStr((rgb >> 16) & 0xFF) +
+         u")";
+}
+
+UnicodeString RemoveAccelChar(const UnicodeString& Caption) {
+  const std::size_t n = Caption.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Caption[i] != u'&') continue;
+    const bool next = i + 1 < n && Caption[i + 1] == u'&';
+    const bool prev = i > 0 && Caption[i - 1] == u'&';
+    if (!next && !prev) return Caption.substr(0, i) + Caption.substr(i + 1);
+    if (next) ++i;  // the pair stays
+  }
+  return Caption;
+}
+
+UnicodeString GetDialogTitleFromCaption(const UnicodeString& Caption) {
+  UnicodeString r;
+  for (char16_t c : Caption)
+    if (c != u'&') r += c;
+  if (r.size() > 2 && r.size() >= 3 && r.compare(r.size() - 3, 3, u"...") == 0) r.erase(r.size() - 3);
+  return r;
+}
+
+UnicodeString TextToItemTag(const UnicodeString& Text) { return Text; }
+
+// ---- popup placement --------------------------------------------------------------------------
+
+TRect GetMonitorWorkArea(const TPoint& P) {
+  const std::vector<TMonitorRects> screens = GetMonitorRects();
+  if (screens.empty()) return TRect(0, 0, 0, 0);
+  for (const TMonitorRects& m : screens) {
+    const TRect b = m.Bounds;
+    if (P.X >= b.Left && P.X <= b.Right && P.Y >= b.Top && P.Y <= b.Bottom) return m.WorkArea;
+  }
+  return screens.front().WorkArea;
+}
+
+void FitPopupToWorkArea(int& X, int& Y, int Width, int Height) {
+  const TRect wa = GetMonitorWorkArea(TPoint{X, Y});
+  if (X + Width > wa.Right) X = wa.Right - Width;
+  if (X < wa.Left) X = wa.Left;
+  if (Y + Height > wa.Bottom) Y = wa.Bottom - Height;
+  if (Y < wa.Top) Y = wa.Top;
+}
+
+void GetPopupPosBelowRect(int& X, int& Y, const TRect& R, int Height, int Width) {
+  X = R.Left;
+  Y = R.Bottom;
+  const TRect wa = GetMonitorWorkArea(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  if (X + Width > wa.Right) X = wa.Right - Width;
+  if (X < wa.Left) X = wa.Left;
+  if (Y + Height > wa.Bottom) Y = R.Top - Height;
+  if (Y < wa.Top) Y = wa.Top;
+}
+
+// ---- units and widths -----------------------------------------------------------------------------
+
+namespace {
+constexpr int PointWidths[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
+
+bool PixelMode(TRVAControlPanel* Panel) { return GetBorderWidthUnits(Panel) == rvuPixels; }
+
+UnicodeString DecimalText(double Value) {
+  UnicodeString s = FloatToStr(Value);
+  for (char16_t& c : s)
+    if (c == u'.') c = FormatSettings().DecimalSeparator;
+  return s;
+}
+}  // namespace
+
+TRVUnits GetSmallLengthUnits(TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  return !Panel || Panel->UnitsDisplay == rvuPixels ? rvuPixels : rvuPoints;
+}
+
+TRVUnits GetBorderWidthUnits(TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  return !Panel || Panel->PixelBorders || Panel->UnitsDisplay == rvuPixels ? rvuPixels : rvuPoints;
+}
+
+int GetBorderWidthCount(TRVAControlPanel* Panel) { return PixelMode(Panel) ? 8 : 9; }
+
+int GetBorderWidthValue(int Index, bool HasNone, TRVAControlPanel* Panel) {
+  if (HasNone) {
+    if (Index == 0) return 0;
+    --Index;
+  }
+  if (Index < 0) Index = 0;
+  if (PixelMode(Panel)) return Index + 1;
+  return PointWidths[std::min(Index, 8)];
+}
+
+TRVStyleLength BorderWidthIndexToStyleUnits(int Index, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel) {
+  const int v = GetBorderWidthValue(Index, HasNone, Panel);
+  return PixelMode(Panel) ? Style->PixelsToUnits(v) : Style->TwipsToUnits(v);
+}
+
+int FindBorderWidthIndex(TRVStyleLength Value, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel, int Count) {
+  const int v = PixelMode(Panel) ? Style->GetAsPixels(Value) : Style->GetAsTwips(Value);
+  for (int i = 0; i < Count; ++i)
+    if (GetBorderWidthValue(i, HasNone, Panel) == v) return i;
+  return -1;
+}
+
+UnicodeString GetBorderWidthText(int Index, bool HasNone, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  const int v = GetBorderWidthValue(Index, HasNone, Panel);
+  if (PixelMode(Panel)) return u" " + IntToStr(v) + u" " + GetRVAMessage(rvam_unitN_Pixels, Panel) + u" ";
+  return u" " + DecimalText(v / 20.0) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
+}
+
+UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  if (PixelMode(Panel)) return u" 9 " + GetRVAMessage(rvam_unitN_Pixels, Panel) + u" ";
+  return u" " + DecimalText(9.99) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
+}
+
+// ---- components ---------------------------------------------------------------------------------
+
+TComponent* FindComponentOfClass(TComponent* Owner, const TClassInfo& Class) {
+  if (!Owner) return nullptr;
+  for (int i = 0; i < Owner->ComponentCount(); ++i)
+    if (&Owner->GetComponent(i)->ClassInfo() == &Class) return Owner->GetComponent(i);
+  return nullptr;
+}
+
+void FindComponentsOfClass(TComponent* Owner, const TClassInfo& Class, std::vector<TComponent*>& List) {
+  if (!Owner) return;
+  for (int i = 0; i < Owner->ComponentCount(); ++i)
+    if (&Owner->GetComponent(i)->ClassInfo() == &Class) List.push_back(Owner->GetComponent(i));
+}
+
+// ---- selection and tables -------------------------------------------------------------------------
+
+void SetStyleConversionHandler(TCustomViroZereEdit* Editor, const TRVStyleConversionEvent& Handler) {
+  for (TCustomViroZereEdit* e = Editor; e; e = dynamic_cast<TCustomViroZereEdit*>(e->GetInplaceEditor()))
+    e->OnStyleConversion = Handler;
+}
+
+void SetParaStyleConversionHandler(TCustomViroZereEdit* Editor, const TRVStyleConversionEvent& Handler) {
+  for (TCustomViroZereEdit* e = Editor; e; e = dynamic_cast<TCustomViroZereEdit*>(e->GetInplaceEditor()))
+    e->OnParaStyleConversion = Handler;
+}
+
+void GetSelectedItemRange(TCustomViroZere* Viewer, int& First, int& Last) {
+  int so = 0, eo = 0;
+  Viewer->GetSelectionBounds(First, so, Last, eo, /*Normalize=*/true);
+  if (First < 0) return;
+  if (First == Last && so == eo) return;
+  TCustomRVData* Data = Viewer->GetRVData();
+  if (First < Last && so >= Data->GetOffsAfterItem(First)) ++First;
+  if (Last > First && eo <= Data->GetOffsBeforeItem(Last)) --Last;
+}
+
+TCustomRVItemInfo* GetSingleSelectedItem(TCustomViroZereEdit* Editor) {
+  int First = -1, Last = -1;
+  GetSelectedItemRange(Editor, First, Last);
+  return First >= 0 && First == Last ? Editor->GetRVData()->GetItem(First) : nullptr;
+}
+
+namespace {
+bool SelectionHasMergedSpans(TRVTableItemInfo* Table, bool Rows) {
+  int r0 = 0, c0 = 0, cs = 0, rs = 0;
+  if (!Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, r0, c0, cs, rs)) return false;
+  for (int r = r0; r < r0 + rs; ++r)
+    for (int c = c0; c < c0 + cs; ++c) {
+      int mr = 0, mc = 0;
+      TRVTableCellData* Cell = Table->GetRows()->GetMainCell(r, c, mr, mc);
+      if (Cell && (Rows ? Cell->GetRowSpan() : Cell->GetColSpan()) > 1) return true;
+    }
+  return false;
+}
+
+// The cells a colour command changes: the edited one, else the selected ones.
+template <class F>
+void ForChosenCells(TRVTableItemInfo* Table, F f) {
+  int er = -1, ec = -1;
+  if (Table->GetEditedCell(er, ec) && er >= 0) {
+    f(er, ec);
+    return;
+  }
+  for (int r = 0; r < Table->RowCount(); ++r)
+    for (int c = 0; c < Table->ColCount(); ++c)
+      if (Table->GetCells(r, c) && Table->IsCellSelected(r, c)) f(r, c);
+}
+
+template <class T, class Get>
+bool CommonCellValue(TRVTableItemInfo* Table, T& Value, Get get) {
+  bool Any = false, Same = true;
+  ForChosenCells(Table, [&](int r, int c) {
+    const T v = get(Table->GetCells(r, c));
+    if (!Any)
+      Value = v;
+    else if (v != Value)
+      Same = false;
+    Any = true;
+  });
+  return Any && Same;
+}
+}  // namespace
+
+bool SelectionHasMergedRows(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, /*Rows=*/true); }
+bool SelectionHasMergedCols(TRVTableItemInfo* Table) { return SelectionHasMergedSpans(Table, /*Rows=*/false); }
+
+bool GetCellsColor(TRVTableItemInfo* Table, TColor& Color) {
+  return CommonCellValue(Table, Color, [](TRVTableCellData* c) { return c->GetCellColorProp(); });
+}
+
+bool GetCellsOpacity(TRVTableItemInfo* Table, TRVOpacity& Opacity) {
+  return CommonCellValue(Table, Opacity, [](TRVTableCellData* c) { return c->GetOpacity(); });
+}
+
+void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity,
+                   TRVOpacity Opacity) {
+  Editor->BeginUndoGroup(rvutTableCell);
+  Editor->SetUndoGroupMode(/*GroupUndo=*/true);
+  try {
+    ForChosenCells(Table, [&](int r, int c) {
+      Table->SetCellColor(Color, r, c);
+      if (SetOpacity) Table->SetCellOpacity(Opacity, r, c);
+    });
+  } catch (...) {
+    Editor->SetUndoGroupMode(/*GroupUndo=*/false);
+    throw;
+  }
+  Editor->SetUndoGroupMode(/*GroupUndo=*/false);
+  Editor->Change();
+}
+
+// ---- files --------------------------------------------------------------------------------------
+
+bool IsExistingDirectory(const UnicodeString& Path) { return !Path.empty() && DirectoryExists(Path); }
+
+UnicodeString GetHTMLImagesFolder(const UnicodeString& FileName, bool Create, bool& Created) {
+  Created = false;
+  if (!Create) return {};
+  namespace fs = std::filesystem;
+  const fs::path file(UnicodeToUtf8(FileName));
+  UnicodeString Path = Utf8ToUnicode((file.parent_path() / file.stem()).string()) + u".files";
+  if (!IsExistingDirectory(Path)) {
+    if (FileExists(Path)) {
+      static std::mt19937 gen{std::random_device{}()};
+      unsigned n = std::uniform_int_distribution<unsigned>(0, 1073741822u)(gen);
+      while (IsExistingDirectory(Path + IntToStr(static_cast<int>(n))) ||
+             FileExists(Path + IntToStr(static_cast<int>(n))))
+        n = (n + 1) % 1073741823u;
+      Path += IntToStr(static_cast<int>(n));
+    }
+    std::error_code ec;
+    Created = fs::create_directory(fs::path(UnicodeToUtf8(Path)), ec) && !ec;
+    if (!Created) return {};
+  }
+  return Utf8ToUnicode(fs::path(UnicodeToUtf8(Path)).filename().string());
+}
+
+bool IsValidSeqName(const UnicodeString& Name) { return !Name.empty() && Name[0] != u'@'; }

@@ -1,0 +1,138 @@
+#include "ui/actions/RVActions.h"
+
+#include "engine/document/RVScaleViroZere.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVError.h"
+#include "engine/layout/RVFormattedData.h"
+#include "platform/base/FreeNotify.h"
+#include "platform/ui/Forms.h"
+
+TCustomViroZereEdit* RVAGetActiveEditor(TCustomRVControl* Control, bool MainDoc) {
+  if (!Control) return nullptr;
+  TCustomRVControl* Active = Control->SRVGetActiveEditor(MainDoc);
+  // An inner editor of a page-layout editor (the main window names the active one as the
+  // panel's default control) answers as its page-layout editor does.
+  if (auto* Edit = dynamic_cast<TCustomViroZereEdit*>(Control))
+    if (TCustomRVData* Data = Edit->GetRVData())
+      if (std::shared_ptr<IRVScaleViroZereInterface> Scale = Data->GetScaleViroZereInterface())
+        if (auto* Owner = dynamic_cast<TCustomRVControl*>(Scale->GetSViroZereEdit()))
+          if (Owner != Control) Active = Owner->SRVGetActiveEditor(MainDoc);
+  return dynamic_cast<TCustomViroZereEdit*>(Active);
+}
+
+// ---- TrvCustomAction ------------------------------------------------------------------------------
+
+const TClassInfo& TrvCustomAction::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvCustomAction>(u"TrvCustomAction", &TAction::StaticClassInfo())
+          .Boolean(u"Disabled", &TrvCustomAction::GetDisabled, &TrvCustomAction::SetDisabled, false)
+          .Build();
+  return info;
+}
+
+TrvCustomAction::TrvCustomAction(TComponent* AOwner) : TAction(AOwner) {}
+
+TRVAControlPanel* TrvCustomAction::GetControlPanel() const { return GetRVAControlPanel(FControlPanel); }
+
+void TrvCustomAction::Localize() {
+  if (FMessageID == rvam_Empty) return;
+  const TRVAControlPanel* Panel = GetControlPanel();
+  SetCaption(GetRVAMessage(FMessageID, Panel));
+  SetHint(GetRVAMessage(static_cast<TRVAMessageID>(FMessageID + 1), Panel));
+}
+
+// ---- TrvAction ------------------------------------------------------------------------------------
+
+const TClassInfo& TrvAction::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvAction>(u"TrvAction", &TrvCustomAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvAction::TrvAction(TComponent* AOwner) : TrvCustomAction(AOwner) {}
+
+TrvAction::~TrvAction() { SetControl(nullptr); }
+
+void TrvAction::SetControl(TCustomRVControl* Value) {
+  if (Value && !RVAGetActiveEditor(Value, RequiresMainDoc()))
+    throw EViroZereError(u"This control type is not supported by ViroZereActions");
+  if (Value == FControl) return;
+  if (FControl) RemoveFreeNotifyHandler(FControl, this);
+  FControl = Value;
+  if (FControl)
+    AddFreeNotifyHandler(FControl, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FControl) == Gone) FControl = nullptr;
+    });
+}
+
+namespace {
+
+// The object the action works for: its own control, the panel's default control, or Target.
+TObject* ChooseTarget(TCustomRVControl* Own, TRVAControlPanel* Panel, TObject* Target) {
+  if (Own) return Own;
+  if (Panel && Panel->GetDefaultControl()) return Panel->GetDefaultControl();
+  return Target;
+}
+
+}  // namespace
+
+TCustomViroZereEdit* TrvAction::GetControl(TObject* Target) {
+  auto* Control = dynamic_cast<TCustomRVControl*>(ChooseTarget(FControl, GetControlPanel(), Target));
+  return Control ? RVAGetActiveEditor(Control, RequiresMainDoc()) : nullptr;
+}
+
+bool TrvAction::HandlesTarget(TObject* Target) {
+  auto* Control = dynamic_cast<TCustomRVControl*>(ChooseTarget(FControl, GetControlPanel(), Target));
+  return Control && GetControl(Control);
+}
+
+bool TrvAction::IsAvailable() const {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  if (!Panel) return !FDisabled;
+  return Panel->ActionsEnabled && !FDisabled && (AllowedInTextUI() || Panel->UserInterface != rvauiText);
+}
+
+void TrvAction::UpdateTarget(TObject* /*Target*/) { SetEnabled(IsAvailable()); }
+
+bool TrvAction::IterateRVData(TCustomRVData* RVData, TCustomViroZereEdit* Editor, int FirstItemNo, int LastItemNo,
+                              void* Data) {
+  if (!RVData) return true;
+  auto* Formatted = dynamic_cast<TCustomRVFormattedData*>(RVData);
+  if (Formatted && Formatted->FPartialSelectedItem) {
+    std::unique_ptr<TRVStoreSubRVData> State;
+    bool Any = false;
+    TCustomRVData* Sub = Formatted->FPartialSelectedItem->GetSubRVData(State, rvdChosenDown);
+    while (Sub) {
+      Any = true;
+      if (Sub->State.Contains(rvstCompletelySelected)) {
+        TCustomRVData* Doc = Sub->GetRVData();
+        IterateRVData(Doc, Editor, 0, Doc->ItemCount() - 1, Data);
+        if (!ContinueIteration(Data)) break;
+      }
+      Sub = Formatted->FPartialSelectedItem->GetSubRVData(State, rvdNext, Sub);
+    }
+    return Any;
+  }
+  if (LastItemNo < FirstItemNo) return true;
+  for (int i = FirstItemNo; i <= LastItemNo; ++i) {
+    if (!ContinueIteration(Data)) break;
+    TCustomRVItemInfo* Item = RVData->GetItem(i);
+    std::unique_ptr<TRVStoreSubRVData> State;
+    TCustomRVData* Sub = Item->GetSubRVData(State, rvdFirst);
+    while (Sub) {
+      TCustomRVData* Doc = Sub->GetRVData();
+      IterateRVData(Doc, Editor, 0, Doc->ItemCount() - 1, Data);
+      if (!ContinueIteration(Data)) break;
+      Sub = Item->GetSubRVData(State, rvdNext, Sub);
+    }
+    ApplyToItem(RVData, i, Editor, Data);
+  }
+  return true;
+}
+
+TComponent* TrvAction::GetDialogOwner(TComponent* Control) {
+  auto* c = dynamic_cast<TControl*>(Control);
+  if (!c) return nullptr;
+  while (c->GetParent()) c = c->GetParent();
+  return dynamic_cast<TCustomForm*>(c);
+}

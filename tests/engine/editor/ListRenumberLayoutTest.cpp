@@ -1,0 +1,104 @@
+// The layout of long lists after edits that number their markers again: a paragraph whose
+// marker changes size is formatted again, the others keep their lines and only show their new
+// numbers. Whatever the marker's alignment and indents, the draw items are those of a full
+// formatting of the same document.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "engine/document/RVMarkerItem.h"
+#include "engine/editor/EditorTestUtil.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/styles/ListInfo.h"
+
+namespace {
+
+constexpr int kItems = 120;  // per list: the numbers reach three digits
+
+// Three lists with fixed-width characters (10 pixels): markers aligned left with no indent to
+// speak of (every number of another length changes the width), centred in a wide indent, and
+// aligned right; the second level of each numbers with letters under its parent.
+void AddLists(TRVStyle& Sheet) {
+  const struct {
+    TRVMarkerAlignment Align;
+    int FirstIndent;
+  } lists[] = {{rvmaLeft, 10}, {rvmaCenter, 45}, {rvmaRight, 35}};
+  for (const auto& l : lists) {
+    TRVListInfo* list = Sheet.ListStyles()->Add();
+    for (int k = 0; k < 2; ++k) {
+      TRVListLevel* level = list->Levels()->Add();
+      level->ListType = k == 0 ? rvlstDecimal : rvlstLowerAlpha;
+      level->FormatString = k == 0 ? u"%0:s." : u"%0:s.%1:s)";
+      level->Options = {rvloContinuous, rvloLevelReset};
+      level->MarkerAlignment = l.Align;
+      level->FirstIndent = l.FirstIndent;
+      level->LeftIndent = 20 * k;
+    }
+  }
+}
+
+struct ListRenumberLayout : EditorFixture {
+  void SetUp() override {
+    EditorFixture::SetUp();
+    AddLists(Sheet);
+    for (int list = 0; list < 3; ++list) {
+      Data->AddNL(u"a plain paragraph", 0, 0);
+      for (int n = 0; n < kItems; ++n) {
+        Data->SetListMarkerInfo(-1, list, n % 5 == 4 ? 1 : 0, 1, 0, false);
+        Data->AddNL(u"item text long enough to wrap now and then " + std::u16string(n % 3, u'w'), 0, -1);
+      }
+    }
+    Editor->Format();
+  }
+
+  // Every geometric field of every draw item and the document's size.
+  std::string Layout() const {
+    std::ostringstream s;
+    s << "W" << Data->DocumentWidth << " H" << Data->DocumentHeight << "\n";
+    for (int i = 0; i < Data->DrawItems->Count(); ++i) {
+      TRVDrawLineInfo* d = Data->DrawItems->Get(i);
+      s << i << ": " << d->Left << "," << d->Top << " " << d->Width << "x" << d->Height << " i" << d->ItemNo << " o"
+        << d->Offs << "+" << d->TextLength << " b" << d->BaseLine << "\n";
+    }
+    for (int i = 0; i < Data->ItemCount(); ++i) s << "#" << i << ":" << Data->GetItem(i)->DrawItemNo << " ";
+    return s.str();
+  }
+
+};
+
+TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
+  const struct {
+    const char* What;
+    std::function<void(ListRenumberLayout&)> Do;
+  } steps[] = {
+      {"Enter near the start of the left-aligned list", [](auto& T) { T.Enter(3); }},
+      {"Enter before its tenth and hundredth items", [](auto& T) { T.Enter(8); }},
+      {"Enter in the centred list", [](auto& T) { T.Enter(125); }},
+      {"a paragraph deleted in the right-aligned list", [](auto& T) { T.DeleteParas(250, 251); }},
+      {"a run deleted across the centred and right-aligned lists", [](auto& T) { T.DeleteParas(200, 260); }},
+      {"undo", [](auto& T) { T.Editor->Undo(); }},
+      {"undo again", [](auto& T) { T.Editor->Undo(); }},
+      {"redo", [](auto& T) { T.Editor->Redo(); }},
+      {"Enter at the start of the list's second item",
+       [](auto& T) {
+         const auto [item, offs] = T.ParaEnd(1);
+         T.Data->SetCaretAtItem(item + 2, T.Data->GetOffsBeforeItem(item + 2));
+         T.Data->ChangeCaret();
+         ASSERT_TRUE(T.Data->OnEnterPress_(false, false));
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do(*this);
+    if (HasFatalFailure()) return;
+    const std::string partial = Layout();
+    Data->Format(false);
+    ASSERT_EQ(partial, Layout());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Keys typed on a page of the page-layout editor: the control repaints only the lines the key
+// changed and makes the pages again only when lines moved, so after every key the pages must be
+// those a fresh pagination makes and the buffer must show what a repaint of the whole view shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "support/GeneratedDocument.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+// Remembers the parts of the window it was asked to paint (the clip box of each paint).
+class TPaintRecordingSRV : public TSViroZereEdit {
+ public:
+  using TSViroZereEdit::TSViroZereEdit;
+  std::vector<TRect> Painted;
+
+ protected:
+  void Paint() override {
+    RECT box{};
+    GetClipBox(GetCanvas()->GetHandle(), &box);
+    Painted.push_back(box);
+    TSViroZereEdit::Paint();
+  }
+};
+
+struct TypingOnPages : ::testing::TestWithParam<int> {
+  std::unique_ptr<TForm> Form;
+  TPaintRecordingSRV* SRV = nullptr;  // owned by the form
+  TCustomViroZereEdit* Editor = nullptr;
+
+  void SetUp() override {
+    RegisterPageLayout();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 900, 700);
+    SRV = new TPaintRecordingSRV(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(GetParam());
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    Editor = SRV->GetViroZereEdit();
+    SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
+    GenerateDocument(*Editor->GetRVData(), {.Seed = 12, .Pages = 6, .Pictures = false});
+    Form->HandleNeeded();
+    SRV->Format();
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    ProcessMessages(20);
+  }
+  void TearDown() override { Form.reset(); }
+
+  // Page 2 at the top of the view and a click into its text, Down lines below its first line.
+  void ClickOnPage2(int Down) {
+    const int top = SRV->Pages.GetPageClientRect(2).Top + static_cast<int>(SRV->GetOffsetDocY());
+    SRV->SetVScrollPos(top / SRV->GetVSmallStep());
+    ProcessMessages(0);
+    const TRect c = SRV->GetSRVClientRect(), r = SRV->Pages.GetPageClientRect(2);
+    const double z = SRV->Pages.ZoomPercent / 100.0;
+    const int x = c.Left + r.Left + static_cast<int>((SRV->Pages.GetLeftMarginPix(2) + 120) * z);
+    const int y = c.Top + r.Top + static_cast<int>((SRV->Pages.GetTopMarginPix() + 20 + 19 * Down) * z);
+    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    ProcessMessages(0);
+  }
+  void Type(char16_t Ch) {
+    Editor->Perform(WM_KEYDOWN, 'X', 0);
+    Editor->Perform(WM_CHAR, Ch, 0);
+    Editor->Perform(WM_KEYUP, 'X', 0);
+    SRV->Update();
+  }
+  TPixelImage Shown() {
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  }
+};
+
+struct TPageBounds {
+  TRect Band;
+  int Start, End, StartDraw;
+  bool operator==(const TPageBounds&) const = default;
+};
+
+std::vector<TPageBounds> PagesOf(TSViroZereEdit& SRV) {
+  std::vector<TPageBounds> pages;
+  for (int n = 0; n < SRV.GetPageCount(); ++n) {
+    const TSRVPageRecord& r = SRV.Pages.Records[static_cast<std::size_t>(n)];
+    pages.push_back({r.Band, r.StartItemNo, r.EndItemNo, r.StartDrawItemNo});
+  }
+  return pages;
+}
+
+// After each key (one that leaves the lines where they were, then enough to wrap the paragraph
+// onto a new line and push the pages below), the pages and the buffer are those of a fresh
+// pagination and a repaint of the whole view.
+TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
+  ClickOnPage2(3);
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  ASSERT_TRUE(SRV->bClientRect);
+  TRVEditRVData* data = Editor->GetEditRVData();
+  const int item = data->GetCurItemNo(), lines = data->DrawItems->Count();
+  const int length = data->GetItemTextLength(item);
+  bool moved = false;
+  const TRect client = SRV->Pages.ClientRect;
+  for (int k = 0; k < 120 && !moved; ++k) {
+    SCOPED_TRACE("key " + std::to_string(k + 1));
+    SRV->Update();
+    SRV->Painted.clear();
+    const TPixelImage before = Shown();
+    Type(k % 6 == 5 ? u' ' : u'x');
+    moved = data->DrawItems->Count() != lines;
+    const TPixelImage shown = Shown();
+    // Every pixel of the buffer that changed was shown in the window again.
+    int unshown = 0;
+    for (int y = 0; y < shown.Height; ++y)
+      for (int x = 0; x < shown.Width; ++x) {
+        if (shown.At(x, y) == before.At(x, y)) continue;
+        const TPoint p(x + client.Left, y + client.Top);
+        bool in = false;
+        for (const TRect& r : SRV->Painted)
+          in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
+        unshown += !in;
+      }
+    EXPECT_EQ(unshown, 0);
+    const std::vector<TPageBounds> pages = PagesOf(*SRV);
+    SRV->RecalculatePages();
+    EXPECT_EQ(PagesOf(*SRV), pages);
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    if (k == 0) EXPECT_FALSE(moved) << "the first key should keep the lines where they were";
+  }
+  EXPECT_TRUE(moved) << "the keys never wrapped the paragraph onto a new line";
+  EXPECT_GT(data->GetItemTextLength(item), length + 1) << "the first key already moved lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
+
+}  // namespace

@@ -1,0 +1,64 @@
+// What the font caches keep between drawings: a glyph's coverage once for every colour it is
+// drawn in, and the realised fonts in use kept when new ones pass the bound of the fonts' cache.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/graphics/FontCaches.h"
+#include "support/GdiFixture.h"
+
+namespace {
+
+const std::u16string Text = u"Kept glyphs: 0123456789 Съешь";
+
+TEST(GlyphCoverage, KeptOnceForEveryColour) {
+  TSurface s(400, 60);
+  TFontScope f(s.DC, MakeLogFont(u"Liberation Serif", -17));
+  SetBkMode(s.DC, TRANSPARENT);
+  const int n = static_cast<int>(Text.size());
+  SetTextColor(s.DC, RGB(0, 0, 0));
+  TextOutW(s.DC, 3, 5, Text.data(), n);
+  const std::size_t oneColour = GetGlyphImageCacheBytes(s.DC);
+  EXPECT_GT(oneColour, 0u);
+  for (COLORREF c : {RGB(200, 30, 60), RGB(0, 128, 0), RGB(30, 60, 250), RGB(128, 128, 128)}) {
+    SetTextColor(s.DC, c);
+    TextOutW(s.DC, 3, 5, Text.data(), n);
+    TextOutW(s.DC, 3, 30, Text.data(), n);
+  }
+  EXPECT_EQ(GetGlyphImageCacheBytes(s.DC), oneColour);
+}
+
+TEST(FontCaches, FontsInUseOutlastNewOnesPastTheBound) {
+  const TFontCacheLimits saved = GetFontCacheLimits();
+  // A bound of ten realised fonts: the bytes of one, measured from an emptied cache.
+  TFontCacheLimits limits = saved;
+  limits.FontBytes = 1;
+  SetFontCacheLimits(limits);
+  SetFontCacheLimits(saved);
+  TSurface s(200, 40);
+  const int n = static_cast<int>(Text.size());
+  {
+    TFontScope f(s.DC, MakeLogFont(u"Liberation Sans", -31));
+    TextOutW(s.DC, 0, 0, Text.data(), n);
+  }
+  limits.FontBytes = 10 * GetFontCacheUsage().FontBytes + 1;
+  ASSERT_GT(limits.FontBytes, 1u);
+  SetFontCacheLimits(limits);
+  // The font in use is made and deleted again and again, as drawing does with its fonts, between
+  // forty others of one use each: it keeps its glyph images all along.
+  const LOGFONTW inUse = MakeLogFont(u"Liberation Serif", -15);
+  int foundWithout = 0;
+  for (int i = 0; i < 40; ++i) {
+    {
+      TFontScope f(s.DC, MakeLogFont(i % 2 ? u"Liberation Sans" : u"Liberation Mono", -10 - i));
+      TextOutW(s.DC, 0, 0, Text.data(), n);
+    }
+    TFontScope f(s.DC, inUse);
+    if (i > 0 && GetGlyphImageCacheBytes(s.DC) == 0) ++foundWithout;
+    TextOutW(s.DC, 0, 0, Text.data(), n);
+  }
+  SetFontCacheLimits(saved);
+  EXPECT_EQ(foundWithout, 0);
+}
+
+}  // namespace

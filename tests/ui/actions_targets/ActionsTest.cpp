@@ -1,0 +1,356 @@
+// The action base on the platform's actions: which editor an action works on for the focused
+// control (a page-layout editor editing its header, a table cell's editor, a plain edit box), the
+// enable rule, the checked state of a toggle at the moment it runs, localizing captions and hints,
+// and the default and fallback control panels. The focus is given by the target hook here; the
+// X11 cases do the same with the window system's own focus and keys.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Widgets.h"
+#include "support/ActionsTestUtil.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAStartUp.h"
+
+namespace {
+
+std::u16string DocText(TCustomRVData* D) {
+  std::u16string s;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (D->GetItemStyle(i) >= 0) s += D->GetItemTextW(i);
+  return s;
+}
+
+struct ActionBase : ::testing::Test {
+  static void SetUpTestSuite() { RegisterActions(); }
+  TPanel Host{nullptr};
+  TComponent Form{nullptr};
+  TActionList List{&Form};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  TCustomViroZereEdit* Main = nullptr;
+  TTestFormatAction* Format = nullptr;
+  TTestMainDocAction* Save = nullptr;
+  TTestCopyAction* Copy = nullptr;
+  TObject* Focused = nullptr;
+
+  void SetUp() override {
+    ActionTargetHook = [this] { return Focused; };
+    Host.SetBounds(0, 0, 800, 600);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->RefreshMarginUnit();
+    Main = SRV->GetViroZereEdit();
+    Main->AddNL(u"Body", 0, 0);
+    Main->Format();
+    Format = new TTestFormatAction(&Form);
+    Save = new TTestMainDocAction(&Form);
+    Copy = new TTestCopyAction(&Form);
+    for (TContainedAction* a : {static_cast<TContainedAction*>(Format), static_cast<TContainedAction*>(Save),
+                                static_cast<TContainedAction*>(Copy)})
+      a->SetActionList(&List);
+  }
+  void TearDown() override {
+    ActionTargetHook = nullptr;
+    TRVAControlPanel* P = MainRVAControlPanel();
+    P->ActionsEnabled = true;
+    P->UserInterface = rvauiFull;
+    P->SetDefaultControl(nullptr);
+  }
+  // Runs an action as a menu entry does: the toolkit action is triggered.
+  void Run(TCustomAction* A) { A->Trigger(); }
+};
+
+TEST_F(ActionBase, HeaderEditorIsTheTargetOfFormattingAndTheMainDocumentOfSaving) {
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  TCustomViroZereEdit* Header = SRV->GetRVHeader();
+  ASSERT_NE(Header, nullptr);
+  Focused = SRV.get();
+  Run(Format);
+  Run(Save);
+  EXPECT_EQ(Format->Runs, 1);
+  EXPECT_EQ(Format->Worked, Header);
+  EXPECT_EQ(Save->Runs, 1);
+  EXPECT_EQ(Save->Worked, Main);
+  // The main window names the active inner editor as the default control: an inner editor
+  // answers as its page-layout editor does, so formatting still reaches the header.
+  MainRVAControlPanel()->SetDefaultControl(Main);
+  Focused = nullptr;
+  Run(Format);
+  Run(Save);
+  EXPECT_EQ(Format->Worked, Header);
+  EXPECT_EQ(Save->Worked, Main);
+}
+
+TEST_F(ActionBase, TableCellEditorIsTheInnermostTarget) {
+  TRVStyle Sheet{nullptr};
+  Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+  Sheet.UseSound = false;
+  TViroZereEdit Editor{nullptr};
+  Editor.SetBounds(0, 0, 600, 400);
+  Editor.SetParent(&Host);
+  Editor.SetStyle(&Sheet);
+  Editor.AddNL(u"before", 0, 0);
+  auto T = TRVTableItemInfo::CreateEx(2, 2, Editor.GetRVData());
+  TRVTableItemInfo* Table = T.get();
+  Editor.GetRVData()->AddItem(u"", std::move(T));
+  Editor.Format();
+  Table->EditCell(1, 1);
+  auto* Cell = dynamic_cast<TCustomViroZereEdit*>(Table->GetInplaceEdit());
+  ASSERT_NE(Cell, nullptr);
+  Focused = Cell;
+  Run(Format);
+  EXPECT_EQ(Format->Worked, &Editor);
+  EXPECT_EQ(Format->Innermost, Cell);
+  Focused = nullptr;
+}
+
+TEST_F(ActionBase, CopyInAPlainEditBoxCopiesTheBoxAndLeavesTheDocumentAlone) {
+  TWidgetEdit Box{nullptr};
+  Box.SetText(u"box text");
+  Box.SetSelection(0, 8);
+  Main->SelectAll();
+  const int UndoSteps = Main->GetEditRVData()->UndoList->Count();
+  Clipboard()->Open();
+  Clipboard()->Clear();
+  Clipboard()->Close();
+  Focused = &Box;
+  UpdateAllActionLists();
+  EXPECT_TRUE(Copy->GetEnabled());
+  // A formatting command has nothing to work on in a plain box.
+  EXPECT_FALSE(Format->GetEnabled());
+  EXPECT_FALSE(Format->NativeEnabled());
+  Run(Copy);
+  EXPECT_TRUE(Copy->CopiedFromBox);
+  EXPECT_EQ(Clipboard()->GetAsText(), u"box text");
+  EXPECT_EQ(DocText(Main->GetRVData()), u"Body");
+  EXPECT_EQ(Main->GetEditRVData()->UndoList->Count(), UndoSteps);
+  // Nothing selected in the box: Copy is disabled there.
+  Box.SetSelection(0, 0);
+  UpdateAllActionLists();
+  EXPECT_FALSE(Copy->GetEnabled());
+  // A default control makes the formatting command work on it while the box has the focus.
+  MainRVAControlPanel()->SetDefaultControl(SRV.get());
+  UpdateAllActionLists();
+  EXPECT_TRUE(Format->GetEnabled());
+}
+
+TEST_F(ActionBase, EnableRuleFollowsThePanel) {
+  Focused = SRV.get();
+  TRVAControlPanel* P = MainRVAControlPanel();
+  struct Case {
+    bool ActionsEnabled;
+    TRVAUserInterface UI;
+    bool FormatEnabled, SaveEnabled;
+  } cases[] = {
+      {true, rvauiFull, true, true},    {false, rvauiFull, false, false}, {true, rvauiText, false, true},
+      {false, rvauiText, false, false}, {true, rvauiRTF, true, true},
+  };
+  for (const Case& c : cases) {
+    P->ActionsEnabled = c.ActionsEnabled;
+    P->UserInterface = c.UI;
+    UpdateAllActionLists();
+    SCOPED_TRACE(testing::Message() << c.ActionsEnabled << " " << c.UI);
+    EXPECT_EQ(Format->NativeEnabled(), c.FormatEnabled);
+    EXPECT_EQ(Save->NativeEnabled(), c.SaveEnabled);
+    // A disabled action does not run when invoked.
+    const int before = Save->Runs;
+    Run(Save);
+    EXPECT_EQ(Save->Runs, before + (c.SaveEnabled ? 1 : 0));
+  }
+  // ActionsEnabled off disables every action, whatever it is.
+  P->ActionsEnabled = false;
+  UpdateAllActionLists();
+  for (int i = 0; i < List.ActionCount(); ++i)
+    EXPECT_FALSE(dynamic_cast<TCustomAction*>(List.GetAction(i))->GetEnabled()) << i;
+  // A read-only viewer yields no editor: nothing handles it.
+  P->ActionsEnabled = true;
+  TViroZere Viewer{nullptr};
+  Focused = &Viewer;
+  UpdateAllActionLists();
+  EXPECT_FALSE(Format->GetEnabled());
+  EXPECT_FALSE(Save->GetEnabled());
+}
+
+TEST_F(ActionBase, ToggleIsUpdatedBeforeItRuns) {
+  auto* Toggle = new TTestToggleAction(&Form);
+  Toggle->SetActionList(&List);
+  Focused = SRV.get();
+  Main->SetModified(false);
+  UpdateAllActionLists();
+  EXPECT_FALSE(Toggle->NativeChecked());
+  // The state changes behind the action's back (no idle time passes before the next command).
+  Main->SetModified(true);
+  Run(Toggle);
+  EXPECT_TRUE(Toggle->CheckedWhenRun);
+  EXPECT_FALSE(Main->GetModified());
+  EXPECT_FALSE(Toggle->NativeChecked());
+  Run(Toggle);
+  EXPECT_FALSE(Toggle->CheckedWhenRun);
+  EXPECT_TRUE(Toggle->NativeChecked());
+}
+
+TEST_F(ActionBase, ControlMustYieldAnEditorAndIsForgottenWhenItGoes) {
+  auto Viewer = std::make_unique<TViroZere>(nullptr);
+  Format->SetControl(SRV.get());
+  try {
+    Format->SetControl(Viewer.get());
+    ADD_FAILURE() << "a viewer was accepted";
+  } catch (const EViroZereError& e) {
+    EXPECT_EQ(e.Message(), u"This control type is not supported by ViroZereActions");
+  }
+  EXPECT_EQ(Format->GetControlProperty(), SRV.get());
+  EXPECT_THROW(MainRVAControlPanel()->SetDefaultControl(Viewer.get()), EViroZereError);
+  MainRVAControlPanel()->SetDefaultControl(SRV.get());
+  SRV.reset();
+  EXPECT_EQ(Format->GetControlProperty(), nullptr);
+  EXPECT_EQ(MainRVAControlPanel()->GetDefaultControl(), nullptr);
+}
+
+TEST_F(ActionBase, ActionShowsCaptionHintAndShortcutOnTheToolkitAction) {
+  LocalizeFormActions(&Form);
+  EXPECT_EQ(Format->GetCaption(), GetRVAMessage(rvam_act_Bold));
+  EXPECT_EQ(Format->NativeText(), Format->GetCaption());
+  const UnicodeString hint = GetRVAMessage(rvam_act_BoldH);
+  ASSERT_NE(hint.find(u'|'), UnicodeString::npos);
+  EXPECT_EQ(Format->NativeToolTip(), hint.substr(0, hint.find(u'|')));
+  EXPECT_EQ(Format->NativeStatusTip(), hint.substr(hint.find(u'|') + 1));
+  EXPECT_EQ(Format->NativeShortCut(), u"Ctrl+B");
+  EXPECT_TRUE(Format->SetIconFile(Utf8ToUnicode(TAVRELO_TEST_DATA "/pictures/rgba3x2.png")));
+  EXPECT_TRUE(Format->HasIcon());
+  EXPECT_FALSE(Format->SetIconFile(u"/nonexistent/icon.png"));
+  EXPECT_FALSE(Format->HasIcon());
+  auto* Plain = new TrvAction(&Form);
+  Plain->SetCaption(u"Stored");
+  LocalizeFormActions(&Form);
+  EXPECT_EQ(Plain->GetCaption(), u"Stored");
+}
+
+TEST_F(ActionBase, SwitchingTheLanguageChangesEveryCaptionHintAndColourName) {
+  RegisterMarkedLanguage();
+  TRVAControlPanel Panel{nullptr};
+  for (int i = 0; i < List.ActionCount(); ++i)
+    dynamic_cast<TrvCustomAction*>(List.GetAction(i))->SetControlPanel(&Panel);
+  LocalizeFormActions(&Form);
+  std::vector<UnicodeString> captions, tips, statuses;
+  for (int i = 0; i < List.ActionCount(); ++i) {
+    auto* a = dynamic_cast<TCustomAction*>(List.GetAction(i));
+    captions.push_back(a->NativeText());
+    tips.push_back(a->NativeToolTip());
+    statuses.push_back(a->NativeStatusTip());
+  }
+  std::vector<UnicodeString> colours;
+  for (const TRVAColorName& c : Panel.GetColorNames()) colours.push_back(c.Name);
+  // Switching by the native name; the panel answers the English one.
+  Panel.SetLanguage(u"Markiert");
+  EXPECT_EQ(Panel.GetLanguage(), u"Marked");
+  LocalizeFormActions(&Form);
+  for (int i = 0; i < List.ActionCount(); ++i) {
+    auto* a = dynamic_cast<TCustomAction*>(List.GetAction(i));
+    const std::size_t k = static_cast<std::size_t>(i);
+    EXPECT_EQ(a->NativeText(), u"«" + captions[k] + u"»") << i;
+    EXPECT_EQ(a->NativeToolTip(), u"«" + tips[k]) << i;
+    EXPECT_EQ(a->NativeStatusTip(), statuses[k] + u"»") << i;
+  }
+  for (int i = 0; i < RVAColorCount; ++i) {
+    EXPECT_EQ(UnicodeString(Panel.GetColorNames()[i].Name), u"«" + colours[static_cast<std::size_t>(i)] + u"»") << i;
+    EXPECT_EQ(Panel.GetColorNames()[i].Color, RVAColorValues[i]) << i;
+  }
+  // Another panel keeps its language.
+  EXPECT_EQ(FallbackRVAControlPanel()->GetLanguage(), u"English (US)");
+  try {
+    Panel.SetLanguage(u"Klingon");
+    ADD_FAILURE() << "an unknown language was accepted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Invalid language: Klingon");
+  }
+  EXPECT_EQ(Panel.GetLanguage(), u"Marked");
+  // Without a language the names are the built-in English ones.
+  Panel.SetLanguageIndex(-1);
+  EXPECT_EQ(UnicodeString(Panel.GetColorNames()[5].Name), u"Dark blue");
+}
+
+TEST(ControlPanels, DestroyingTheMainPanelBringsBackTheFallback) {
+  RegisterActions();
+  TRVAControlPanel* Fallback = FallbackRVAControlPanel();
+  ASSERT_NE(Fallback, nullptr);
+  ASSERT_EQ(MainRVAControlPanel(), Fallback);
+  auto MainPanel = std::make_unique<TRVAControlPanel>(nullptr);
+  EXPECT_EQ(MainRVAControlPanel(), MainPanel.get());
+  EXPECT_EQ(GetRVADefaultLanguageHolder(), MainPanel.get());
+  {
+    // A second panel made while the main one is the default does not become the default.
+    TRVAControlPanel Second{nullptr};
+    EXPECT_EQ(MainRVAControlPanel(), MainPanel.get());
+  }
+  EXPECT_EQ(MainRVAControlPanel(), MainPanel.get());
+  MainPanel.reset();
+  EXPECT_EQ(MainRVAControlPanel(), Fallback);
+  EXPECT_EQ(GetRVADefaultLanguageHolder(), Fallback);
+  {
+    TRVAControlPanel Later{nullptr};
+    EXPECT_EQ(MainRVAControlPanel(), &Later);
+  }
+  EXPECT_EQ(MainRVAControlPanel(), Fallback);
+}
+
+TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
+  RegisterActions();
+  TRVAControlPanel Panel{nullptr};
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
+                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
+    Format = ffeHTML;
+    Index = 7;
+    Success = true;
+  };
+  struct Case {
+    TRVAFileOperation Op;
+    TrvFileSaveFilter Format;
+    int Index;
+  } cases[] = {{rvafoOpen, ffeHTML, 7}, {rvafoSave, ffeRTF, 2}, {rvafoExport, ffeRTF, 2}, {rvafoInsert, ffeRTF, 2}};
+  for (const Case& c : cases) {
+    TrvFileSaveFilter Format = ffeRTF;
+    int Index = 2;
+    EXPECT_TRUE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", c.Op, Format, Index));
+    EXPECT_EQ(Format, c.Format) << c.Op;
+    EXPECT_EQ(Index, c.Index) << c.Op;
+  }
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
+                                   TrvFileSaveFilter&, int&, bool& Success) {
+    Success = true;
+    throw EInOutError(u"disk gone");
+  };
+  TrvFileSaveFilter Format = ffeRTF;
+  int Index = 2;
+  EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
+  EXPECT_EQ(Format, ffeRTF);
+  Panel.OnCustomFileOperation = nullptr;
+  EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
+}
+
+TEST(ActionLists, IdleTimeUpdatesTheActions) {
+  RegisterActions();
+  TComponent Form{nullptr};
+  TActionList List{&Form};
+  auto* A = new TTestFormatAction(&Form);
+  A->SetActionList(&List);
+  ActionTargetHook = [] { return static_cast<TObject*>(nullptr); };
+  A->SetEnabled(true);
+  const int before = IdleActionUpdateCount();
+  // The event loop goes idle while it waits for the next event.
+  for (int i = 0; i < 50 && IdleActionUpdateCount() == before; ++i) RunEventLoopFor(20);
+  EXPECT_GT(IdleActionUpdateCount(), before);
+  // Nothing has the focus and there is no default control: the command is disabled.
+  EXPECT_FALSE(A->GetEnabled());
+  ActionTargetHook = nullptr;
+}
+
+}  // namespace
