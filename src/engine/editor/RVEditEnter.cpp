@@ -193,7 +193,7 @@ bool EnterAtSectionBoundary(TRVEditRVData& D, bool Shift, bool Recursive, int It
   }
 
   TRVUnicodeString empty;
-  TCustomRVItemInfo* n = HandOver(std::move(added), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(pos, empty, p, false, fr); });
+  HandOver(std::move(added), [&](TCustomRVItemInfo* p) { D.Do_InsertItem(pos, empty, p, false, fr); });
   const int caretItemNo = atEnd ? ItemNo : ItemNo + count;
   if (!atEnd && D.GetItem(caretItemNo)->Checkpoint && !D.IsProtected(caretItemNo, rvprModifyProtect))
     D.Do_MoveCP(caretItemNo, pos);

@@ -241,7 +241,7 @@ void TRVTableItemInfo::LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info
   const bool printing = State.Contains(rvdwcsPrinting);
   const bool noCaching = State.Contains(rvdwcsNoCaching);
   const TTableLengths L = Lengths(this);
-  const int rc = RowCount(), cc = ColCount();
+  const int cc = ColCount();
   if (FRows->Empty()) {
     Info->QuickClear();
     Info->FWidth = std::max(2 * L.BW + 2 * L.BHS, 1);
@@ -250,7 +250,7 @@ void TRVTableItemInfo::LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info
   }
   TGridView v;
   BuildGrid(this, v, cursad, Canvas);
-  const int pad2 = 2 * L.Pad, padV2 = 2 * L.PadV;
+  const int pad2 = 2 * L.Pad;
   std::vector<int> w;
   int total = Info->FWidth;
   // Widths fixed by storage or a printed part: only a full list with a known resolution.
