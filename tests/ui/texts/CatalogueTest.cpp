@@ -233,7 +233,7 @@ TEST_F(CatalogueTest, UntranslatedTextsAreTheEnglishTextsThemselves) {
   const char16_t* english = GetRVAMessagePtr(rvam_act_Open);
   EXPECT_EQ(UnicodeString(english), u"&Open...");
   EXPECT_EQ(GetRVAMessagePtr(rvam_act_Open), english);
-  const int unfinished = FirstUnfinishedLanguage(false);
+  const int unfinished = FirstUnfinishedLanguage(/*pageLayout=*/false);
   if (unfinished < 0) GTEST_SKIP() << "every language is translated: no text falls back";
   // A language not translated yet shows the English table's own texts (same addresses).
   TTestHolder partial(unfinished);
@@ -272,7 +272,7 @@ TEST_F(CatalogueTest, PageLayoutTextsFallBackToEnglish) {
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8(GetSRVAMessage(c.Id, c.Holder)), Utf8(c.Expected)) << c.Case;
   // A language without its page-layout table (while one is left) shows the English texts.
-  if (const int unfinished = FirstUnfinishedLanguage(true); unfinished >= 0) {
+  if (const int unfinished = FirstUnfinishedLanguage(/*pageLayout=*/true); unfinished >= 0) {
     TTestHolder partial(unfinished);
     EXPECT_EQ(GetRVAExtraTable(&partial), nullptr);
     EXPECT_EQ(Utf8(GetSRVAMessage(srvam_Footer1, &partial)), "First Page Footer");
