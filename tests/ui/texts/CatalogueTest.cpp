@@ -216,16 +216,33 @@ TEST_F(CatalogueTest, TheDefaultHolderAnswersForNullptr) {
   EXPECT_EQ(GetRVALanguageIndex(), 0);
 }
 
+// The first language whose translation is not finished (-1 when every one is): what falls back is
+// shown by one of those, whichever is left.
+int FirstUnfinishedLanguage(bool pageLayout) {
+  for (int i = 1; i < RVAGeneratedLanguageCount; ++i) {
+    const auto& lang = RVAGeneratedLanguages[i];
+    if (pageLayout ? lang.SRVMessages == nullptr : lang.UntranslatedMessages > 0) return i;
+  }
+  return -1;
+}
+
 TEST_F(CatalogueTest, UntranslatedTextsAreTheEnglishTextsThemselves) {
-  // A language nobody has translated yet shows the English table's own texts (same addresses).
-  TTestHolder german(IndexOf(u"German"));
-  const char16_t* english = GetRVAMessagePtr(rvam_act_Open);
-  EXPECT_EQ(GetRVAMessagePtr(rvam_act_Open, &german), english);
-  EXPECT_EQ(GetRVAMessagePtr(rvam_act_Open), english);
-  EXPECT_EQ(UnicodeString(english), u"&Open...");
-  // The generator says how many texts fall back: none for English.
+  // The generator says how many texts fall back: none for English and the complete languages.
   EXPECT_EQ(RVAGeneratedLanguages[0].UntranslatedMessages, 0);
-  EXPECT_GT(RVAGeneratedLanguages[german.Index].UntranslatedMessages, 0);
+  EXPECT_EQ(RVAGeneratedLanguages[IndexOf(u"Russian")].UntranslatedMessages, 0);
+  const char16_t* english = GetRVAMessagePtr(rvam_act_Open);
+  EXPECT_EQ(UnicodeString(english), u"&Open...");
+  EXPECT_EQ(GetRVAMessagePtr(rvam_act_Open), english);
+  const int unfinished = FirstUnfinishedLanguage(/*pageLayout=*/false);
+  if (unfinished < 0) GTEST_SKIP() << "every language is translated: no text falls back";
+  // A language not translated yet shows the English table's own texts (same addresses).
+  TTestHolder partial(unfinished);
+  int same = 0;
+  for (int id = 1; id < RVAMessageCount; ++id)
+    if (GetRVAMessagePtr(static_cast<TRVAMessageID>(id), &partial) == GetRVAMessagePtr(static_cast<TRVAMessageID>(id)))
+      ++same;
+  // (A translation written as English is, shares the English text's address as well.)
+  EXPECT_GE(same, RVAGeneratedLanguages[unfinished].UntranslatedMessages) << RVAGeneratedLanguages[unfinished].Code;
 }
 
 TEST_F(CatalogueTest, UnitListsRenameOnlyTheLinesThatNameAUnit) {
@@ -236,7 +253,7 @@ TEST_F(CatalogueTest, UnitListsRenameOnlyTheLinesThatNameAUnit) {
 }
 
 TEST_F(CatalogueTest, PageLayoutTextsFallBackToEnglish) {
-  TTestHolder english(0), russian(1), german(IndexOf(u"German")), none(-1);
+  TTestHolder english(0), russian(1), none(-1);
   TTestPanel russianPanel(1);
   const struct {
     const char* Case;
@@ -250,12 +267,16 @@ TEST_F(CatalogueTest, PageLayoutTextsFallBackToEnglish) {
       {"Russian thumbnails", &russian, srvam_act_Thumbnails, u"&Эскизы"},
       {"Russian empty text", &russian, srvam_Empty, u""},
       {"English table", &english, srvam_PageMofN, u"Page %d of %d"},
-      {"German falls back to English", &german, srvam_Footer1, u"First Page Footer"},
       {"no language falls back to English", &none, srvam_LineX, u"Line %d"},
       {"the default language", nullptr, srvam_ColX, u"Col %d"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8(GetSRVAMessage(c.Id, c.Holder)), Utf8(c.Expected)) << c.Case;
-  EXPECT_EQ(GetRVAExtraTable(&german), nullptr);
+  // A language without its page-layout table (while one is left) shows the English texts.
+  if (const int unfinished = FirstUnfinishedLanguage(/*pageLayout=*/true); unfinished >= 0) {
+    TTestHolder partial(unfinished);
+    EXPECT_EQ(GetRVAExtraTable(&partial), nullptr);
+    EXPECT_EQ(Utf8(GetSRVAMessage(srvam_Footer1, &partial)), "First Page Footer");
+  }
   // Russian shares one text between the group caption and the page-setup label.
   EXPECT_EQ(GetSRVAMessage(srvam_ribg_HeaderFooter, &russian), GetSRVAMessage(srvam_ps_HeaderFooter, &russian));
   // Any component: one that is a holder speaks its language, any other the default one.
@@ -273,11 +294,13 @@ TEST_F(CatalogueTest, PageLayoutTablesAttachByEitherName) {
   PSRVAMessages russianTable = GetRVAExtraTable(&russian);
   ASSERT_NE(russianTable, nullptr);
   // The native name finds the language as the English name does.
+  const PSRVAMessages germanTable = GetRVAExtraTable(&german);
   RegisterSRVALanguage(u"Deutsch", russianTable);
   EXPECT_EQ(GetRVAExtraTable(&german), russianTable);
   EXPECT_TRUE(AttachRVAExtraTable(u"German", nullptr));
   EXPECT_EQ(GetRVAExtraTable(&german), nullptr);
   EXPECT_FALSE(AttachRVAExtraTable(u"german", russianTable));
+  AttachRVAExtraTable(u"German", germanTable);  // as it was, for the tests that follow
   EXPECT_EQ(RaisedMessage<Exception>([&] { RegisterSRVALanguage(u"Klingon", russianTable); }),
             "Cannot register ScaleViroZere language \"Klingon\": this language was not registered for "
             "ViroZereActions");
