@@ -230,6 +230,16 @@ TEST_F(EditorRoutines, TheEditorBehindAControlAndTheWindowOfItsDialogs) {
   EXPECT_EQ(TrvAction::GetDialogParentHandle(&Editor), GetActiveFormHandle());
   EXPECT_EQ(TrvAction::GetDialogParentHandle(&Plain), GetActiveFormHandle());
   EXPECT_EQ(TrvAction::GetDialogParentHandle(nullptr), GetActiveFormHandle());
+  // While the form is the active window (shown modally), that is its window.
+  HWND Seen = nullptr, Shown = nullptr;
+  Form.OnActivate = [&](TObject*) {
+    Seen = TrvAction::GetDialogParentHandle(&Plain);
+    Shown = Form.GetHandle();
+    Form.SetModalResult(mrOk);
+  };
+  EXPECT_EQ(Form.ShowModal(), mrOk);
+  EXPECT_NE(Shown, nullptr);
+  EXPECT_EQ(Seen, Shown);
 }
 
 }  // namespace
