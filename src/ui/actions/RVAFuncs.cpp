@@ -10,6 +10,7 @@
 #include "engine/document/RVSeqItem.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVError.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
@@ -455,8 +456,11 @@ void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel
     if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return;
     Stream.SetPosition(0);
     Editor->InsertRVFFromStreamEd(&Stream);
+  } catch (const EAbort&) {
+    // The component gave up (clipboard data without its fragment): nothing to paste.
   } catch (...) {
-    // A paste that fails pastes nothing; the command itself has nothing to report.
+    // Data that cannot be read or inserted pastes nothing; the command has nothing to report.
+    RVRethrowUnlessDataError();
   }
 }
 

@@ -124,8 +124,8 @@ bool TableRowHasPageBreak(TCustomViroZereEdit* Editor);
 // Pastes the clipboard's HTML at the caret through the panel's HTML component (nothing without
 // one): the component reads it into a hidden viewer whose style sheet copies the editor's
 // styles, and the viewer's document (or its selection, when the component says so) is inserted
-// as native data, one undo step. Errors of the component or the insertion leave the editor as
-// it was and are not passed on.
+// as native data, one undo step. Data that cannot be read or inserted (the component's data
+// errors, or its giving up) leaves the editor as it was and is not passed on.
 void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel);
 
 // ---- numbered sequences ---------------------------------------------------------------------------

@@ -198,8 +198,15 @@ TEST_F(PasteHTML, NothingHappensWithoutAComponentAndAFailureChangesNothing) {
   PasteHTMLThroughScratchViewer(&Editor, &Panel);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Text(), u"one");
-  HTML.Load = [&](TCustomViroZere*, bool&) -> bool { throw std::runtime_error("unreadable clipboard"); };
+  // Data the component cannot read, or its giving up, pastes nothing; a fault of the program
+  // is not hidden.
+  HTML.Load = [&](TCustomViroZere*, bool&) -> bool { throw EConvertError(u"unreadable clipboard"); };
   EXPECT_NO_THROW(PasteHTMLThroughScratchViewer(&Editor, &Panel));
+  HTML.Load = [&](TCustomViroZere*, bool&) -> bool { throw EAbort(u""); };
+  EXPECT_NO_THROW(PasteHTMLThroughScratchViewer(&Editor, &Panel));
+  EXPECT_EQ(Text(), u"one");
+  HTML.Load = [&](TCustomViroZere*, bool&) -> bool { throw std::logic_error("index out of range"); };
+  EXPECT_THROW(PasteHTMLThroughScratchViewer(&Editor, &Panel), std::logic_error);
   EXPECT_EQ(Text(), u"one");
   Panel.SetHTMLComponent(nullptr);
   HTML.Load = [&](TCustomViroZere*, bool&) {
