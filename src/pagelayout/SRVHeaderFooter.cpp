@@ -559,10 +559,10 @@ void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel) {
     TSRVTextItem Item;
     TSRVAMessageID Msg;
   } Captions[] = {
-      {srvtiNormalPageHeader, srvam_Header},    {srvtiNormalPageFooter, srvam_Footer},
-      {srvtiFirstPageHeader, srvam_Header1},    {srvtiFirstPageFooter, srvam_Footer1},
-      {srvtiEvenPageHeader, srvam_HeaderEven},  {srvtiEvenPageFooter, srvam_FooterEven},
-      {srvtiOddPageHeader, srvam_HeaderOdd},    {srvtiOddPageFooter, srvam_FooterOdd},
+      {srvtiNormalPageHeader, srvam_Header},   {srvtiNormalPageFooter, srvam_Footer},
+      {srvtiFirstPageHeader, srvam_Header1},   {srvtiFirstPageFooter, srvam_Footer1},
+      {srvtiEvenPageHeader, srvam_HeaderEven}, {srvtiEvenPageFooter, srvam_FooterEven},
+      {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd},
   };
   for (const auto& c : Captions) Editor->GetTexts()->SetText(c.Item, GetSRVAMessage(c.Msg, Panel));
   Editor->GetViewProperty()->HintPrefixText = GetSRVAMessage(srvam_ScrollHintPrefix, Panel);

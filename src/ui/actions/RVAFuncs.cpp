@@ -243,8 +243,8 @@ struct TWidthItemPainter {
 };
 }  // namespace
 
-void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected,
-                       TColor Color, bool HasNone) {
+void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected, TColor Color,
+                       bool HasNone) {
   TWidthItemPainter p(Canvas, R, Index, Panel, HasNone);
   if (p.Thickness > 0) {
     const int Top = R.Top + (R.Height() - p.Thickness) / 2;

@@ -78,8 +78,8 @@ UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel);
 // then a sample of the width in Color (a line, or a bar for more than one pixel), outlined in the
 // inverted background when Color is hard to tell from it; a selected entry is framed in the
 // highlight colour. The canvas keeps its font's resolution (the caller's).
-void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected,
-                       TColor Color, bool HasNone);
+void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected, TColor Color,
+                       bool HasNone);
 // The same for a border width list: the sample is a frame of the width, its top and left sides
 // in DarkColor and its right and bottom sides in LightColor, with an outer and an inner frame in
 // the inverted background when the dark colour is hard to tell from the background.

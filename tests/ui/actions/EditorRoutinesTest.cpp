@@ -80,10 +80,10 @@ TEST_F(TableRows, PageBreakQuestionsOfTheEditedRow) {
     bool CanInsert, HasBreak;
   } cases[] = {
       {0, false, false},  // a heading row
-      {1, false, false},
+      {1, false, false},  // a heading row
       {2, false, false},  // the first row below the headings
-      {3, true, false},
-      {4, false, true},  // a page break is there already
+      {3, true, false},   // a row below it
+      {4, false, true},   // a page break is there already
   };
   for (const Case& c : cases) {
     Table->EditCell(c.Row, 1);
@@ -112,14 +112,14 @@ TEST_F(EditorRoutines, SequenceNamesAreDistinctSortedAndKeepTheirNumbering) {
   TCustomRVData* D = Editor.GetRVData();
   D->AddNL(u"text", 0, 0);
   EXPECT_TRUE(GetSeqNameList(&Editor).empty());
-  D->AddItem(u"", new TRVSeqItemInfo(D, u"Table", rvseqUpperRoman, 0, 0, false));
-  D->AddItem(u"", new TRVSeqItemInfo(D, u"figure", rvseqLowerAlpha, 0, 0, false));
-  D->AddItem(u"", new TRVSeqItemInfo(D, u"Figure", rvseqDecimal, 0, 0, false));
-  D->AddItem(u"", new TRVSeqItemInfo(D, u"Equation", rvseqDecimal, 0, 0, false));
-  D->AddItem(u"", new TRVSeqItemInfo(D, u"TABLE", rvseqDecimal, 0, 0, false));
-  EXPECT_EQ(GetSeqNameList(&Editor), (std::vector<TRVSeqNameInfo>{{u"Equation", rvseqDecimal},
-                                                                  {u"figure", rvseqLowerAlpha},
-                                                                  {u"Table", rvseqUpperRoman}}));
+  D->AddItem(u"", new TRVSeqItemInfo(D, u"Table", rvseqUpperRoman, 0, 0, /*AReset=*/false));
+  D->AddItem(u"", new TRVSeqItemInfo(D, u"figure", rvseqLowerAlpha, 0, 0, /*AReset=*/false));
+  D->AddItem(u"", new TRVSeqItemInfo(D, u"Figure", rvseqDecimal, 0, 0, /*AReset=*/false));
+  D->AddItem(u"", new TRVSeqItemInfo(D, u"Equation", rvseqDecimal, 0, 0, /*AReset=*/false));
+  D->AddItem(u"", new TRVSeqItemInfo(D, u"TABLE", rvseqDecimal, 0, 0, /*AReset=*/false));
+  EXPECT_EQ(GetSeqNameList(&Editor),
+            (std::vector<TRVSeqNameInfo>{
+                {u"Equation", rvseqDecimal}, {u"figure", rvseqLowerAlpha}, {u"Table", rvseqUpperRoman}}));
   struct Case {
     std::u16string Name;
     bool Valid;
@@ -131,9 +131,7 @@ TEST_F(EditorRoutines, SequenceNamesAreDistinctSortedAndKeepTheirNumbering) {
 class TScriptedHTMLComponent : public TRVHTMLComponent {
  public:
   using TRVHTMLComponent::TRVHTMLComponent;
-  bool LoadFromClipboard(TCustomViroZere* Viewer, bool& UseSelection) override {
-    return Load(Viewer, UseSelection);
-  }
+  bool LoadFromClipboard(TCustomViroZere* Viewer, bool& UseSelection) override { return Load(Viewer, UseSelection); }
   std::function<bool(TCustomViroZere* Viewer, bool& UseSelection)> Load;
 };
 
@@ -193,7 +191,7 @@ TEST_F(PasteHTML, NothingHappensWithoutAComponentAndAFailureChangesNothing) {
   HTML.Load = [&](TCustomViroZere* Viewer, bool& UseSelection) {
     ++calls;
     UseSelection = false;
-    return LoadBoldAndPlain(Viewer, false) && false;
+    return LoadBoldAndPlain(Viewer, /*Select=*/false) && false;
   };
   PasteHTMLThroughScratchViewer(&Editor, &Panel);
   EXPECT_EQ(calls, 1);

@@ -144,16 +144,16 @@ TEST_F(WidthItems, LineSamplesHaveTheEntrysThickness) {
     int Index;
     const char* Column;  // x = 190, inside the sample
   } cases[] = {
-      {true, false, 0, "...........#............"},  // 1 px: a line
-      {true, false, 3, "..........####.........."},  // 4 px: a bar, centred
-      {true, true, 0, "........................"},   // the none entry: no sample
+      {true, false, 0, "...........#............"},   // 1 px: a line
+      {true, false, 3, "..........####.........."},   // 4 px: a bar, centred
+      {true, true, 0, "........................"},    // the none entry: no sample
       {false, false, 4, "...........##..........."},  // 30 twips: 1.5 pt, 2 px
       {false, false, 0, "...........#............"},  // 5 twips: at least one pixel
   };
   for (const Case& c : cases) {
     Panel.PixelBorders = c.Pixels;
     Panel.UnitsDisplay = rvuPoints;
-    DrawLineWidthItem(Bitmap.GetCanvas(), R, c.Index, &Panel, false, Ink, c.HasNone);
+    DrawLineWidthItem(Bitmap.GetCanvas(), R, c.Index, &Panel, /*Selected=*/false, Ink, c.HasNone);
     EXPECT_EQ(Column(190, Ink), c.Column) << c.Index << " " << c.Pixels;
     // The sample ends three pixels before the right edge.
     EXPECT_EQ(Column(197, Ink), std::string(24, '.')) << c.Index;
@@ -161,7 +161,7 @@ TEST_F(WidthItems, LineSamplesHaveTheEntrysThickness) {
   // A colour that vanishes in the background is outlined in its inverse; a selected entry is
   // framed in the highlight colour, two pixels wide.
   Panel.PixelBorders = true;
-  DrawLineWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, true, Back, false);
+  DrawLineWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/true, Back, /*HasNone=*/false);
   EXPECT_EQ(Column(190, Back), "??........o..o........??");
   const TColor Highlight = static_cast<TColor>(ColorToRGB(clHighlight));
   EXPECT_EQ(At(0, 12), Highlight);
@@ -170,14 +170,15 @@ TEST_F(WidthItems, LineSamplesHaveTheEntrysThickness) {
   // Nothing is drawn outside the entry's rectangle.
   Bitmap.GetCanvas()->Brush().SetColor(Inverted);
   Bitmap.GetCanvas()->FillRect(TRect(0, 0, 200, 24));
-  DrawLineWidthItem(Bitmap.GetCanvas(), TRect(0, 0, 200, 12), 7, &Panel, false, Back, false);
+  DrawLineWidthItem(Bitmap.GetCanvas(), TRect(0, 0, 200, 12), 7, &Panel, /*Selected=*/false, Back,
+                    /*HasNone=*/false);
   EXPECT_EQ(Column(190, Back).substr(12), std::string(12, 'o'));
 }
 
 TEST_F(WidthItems, BorderSamplesAreFramesDarkAboveAndLightBelow) {
   const TColor Dark = RGBColor(0, 0, 160), Light = RGBColor(255, 0, 0);
   Panel.PixelBorders = true;
-  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, false, Light, Dark, false);  // 2 px
+  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/false, Light, Dark, /*HasNone=*/false);  // 2 px
   auto Mixed = [&](int x) {
     std::string s;
     for (int y = 0; y < 24; ++y) {
@@ -189,7 +190,7 @@ TEST_F(WidthItems, BorderSamplesAreFramesDarkAboveAndLightBelow) {
   EXPECT_EQ(Mixed(150), "....dd............ll....");
   EXPECT_EQ(Mixed(195), "....dlllllllllllllll....");
   // The dark colour is the background's: an outer and an inner frame in its inverse.
-  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, false, Light, Back, false);
+  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/false, Light, Back, /*HasNone=*/false);
   EXPECT_EQ(Mixed(150), "...o..o..........ollo...");
 }
 
