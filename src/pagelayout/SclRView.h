@@ -136,7 +136,7 @@ constexpr Cardinal SRV_CONTROLREPAINT = 0x0BC1;
   X(OnSaveComponentToFile) X(OnSaveHTMLExtra) X(OnSaveImage2) X(OnSaveItemToFile) X(OnSaveRTFExtra)                 \
   X(OnSaveDocXExtra) X(OnControlAction) X(OnItemAction)
 
-class TSViroZereEdit : public TCustomRVControl {
+class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterface {
  public:
   explicit TSViroZereEdit(TComponent* AOwner);
   ~TSViroZereEdit() override;
@@ -155,6 +155,7 @@ class TSViroZereEdit : public TCustomRVControl {
   // Binds a main editor (nil: the internal one).
   virtual void SetViroZereEdit(TCustomViroZereEdit* Value);
   TCustomViroZereEdit* GetViroZereEdit() const { return FViroZereEdit; }
+  TCustomViroZereEdit* GetViroZereEdit() override { return FViroZereEdit; }
   // Gives back the events taken over from Editor; the two action events only when All is set.
   void RestoreEditorEvents(TCustomViroZereEdit* Editor, bool All);
   // Ends a switch of the active editor: raises the change, with Notify finishes the stored header

@@ -43,7 +43,15 @@ using TRVStyleConversionEvent =
 using TRVItemTextEditEvent = std::function<void(TCustomViroZereEdit* Sender, const TRVUnicodeString& OldText,
                                                 TCustomRVData* RVData, int ItemNo, TRVTag& NewTag, int& NewStyleNo)>;
 
-class TCustomViroZereEdit : public TCustomViroZere {
+// What a control that stands for an editor answers: the editor answers itself, the page-layout
+// editor its main editor. Commands find the editor behind the control that opened a menu with it.
+class IRVGetViroZereEditInterface {
+ public:
+  virtual ~IRVGetViroZereEditInterface() = default;
+  virtual TCustomViroZereEdit* GetViroZereEdit() = 0;
+};
+
+class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInterface {
   TAVRELO_PERSISTENT(TCustomViroZereEdit, TCustomViroZere)
  public:
   explicit TCustomViroZereEdit(TComponent* AOwner);
@@ -165,7 +173,7 @@ class TCustomViroZereEdit : public TCustomViroZere {
   // The viewer's events and, from another editor, the editor's events too.
   void AssignEvents(TCustomViroZere* Source);
   TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override;
-  TCustomViroZereEdit* GetViroZereEdit() { return this; }
+  TCustomViroZereEdit* GetViroZereEdit() override { return this; }
   void SetEnabled(bool Value);
 
   // ==== editing operations (RVEditOps.cpp) ====

@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -191,4 +192,11 @@ TCustomForm* GetParentForm(TControl* Control) {
   TControl* top = Control;
   while (top->GetParent()) top = top->GetParent();
   return dynamic_cast<TCustomForm*>(top);
+}
+
+HWND GetActiveFormHandle() {
+  if (!GuiSessionRunning()) return nullptr;
+  auto* w = dynamic_cast<TNativeWindow*>(QApplication::activeWindow());
+  auto* form = w ? dynamic_cast<TCustomForm*>(w->Control()) : nullptr;
+  return form ? form->GetHandle() : nullptr;
 }

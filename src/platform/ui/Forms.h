@@ -83,3 +83,6 @@ class TForm : public TCustomForm {
 
 // The form a control stands on (its topmost parent, when that is a form); null when none.
 TCustomForm* GetParentForm(TControl* Control);
+// The window of the form of this program that is the active window; null when another window
+// (or none) is active.
+HWND GetActiveFormHandle();

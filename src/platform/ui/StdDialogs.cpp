@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/NativeWindow.h"
 #include "platform/ui/WidgetsInternal.h"
 
 using widgets_detail::FromQ;
@@ -257,7 +258,8 @@ int ShowMessageBox(HWND Wnd, const UnicodeString& Text, const UnicodeString& Cap
   if (MessageBoxHook) return MessageBoxHook(Wnd, Text, Caption, Flags);
   const UINT buttons = Flags & 0x0F;
   if (!GuiSessionRunning()) return buttons == MB_YESNO ? IDNO : (buttons == MB_OK ? 0 : IDCANCEL);
-  QMessageBox box(QApplication::activeWindow());
+  QWidget* owner = Wnd ? NativeWidgetOf(Wnd) : nullptr;
+  QMessageBox box(owner ? owner->window() : QApplication::activeWindow());
   box.setText(ToQ(Text));
   box.setWindowTitle(ToQ(Caption));
   switch (Flags & 0xF0) {

@@ -112,8 +112,9 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // A message box with the buttons the flags name (OK; OK and Cancel; Yes and No; Yes, No and
-// Cancel) and their icon; answers the button pressed (IDOK, IDCANCEL, IDYES, IDNO; closing the
-// box is Cancel, or No when there is no Cancel). MessageBoxHook (Dialogs.h) replaces it too.
+// Cancel) and their icon, modal to the window of Wnd (null: the active window); answers the
+// button pressed (IDOK, IDCANCEL, IDYES, IDNO; closing the box is Cancel, or No when there is
+// no Cancel). MessageBoxHook (Dialogs.h) replaces it too.
 int ShowMessageBox(HWND Wnd, const UnicodeString& Text, const UnicodeString& Caption, UINT Flags);
 
 // ---- visual styles ------------------------------------------------------------------------------

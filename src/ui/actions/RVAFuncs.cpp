@@ -1,18 +1,27 @@
 #include "ui/actions/RVAFuncs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
+#include "engine/document/RVSeqItem.h"
 #include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVError.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/tables/RVTableCellEditor.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
+#include "ui/actions/RVAPlugins.h"
 
 // ---- the two hooks ----------------------------------------------------------------------------
 
@@ -175,6 +184,101 @@ UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel) {
   return u" " + DecimalText(9.99) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
 }
 
+namespace {
+// What the two width lists share: the background, the label column and the selection frame.
+// Everything is drawn inside the entry's rectangle (the text clipped to it, shapes cut to it).
+struct TWidthItemPainter {
+  TCanvas* Canvas;
+  TRect R;
+  int Thickness = 0;  // of the sample, in pixels
+  int SampleLeft = 0;
+  TColor Background = clWindow;
+
+  TWidthItemPainter(TCanvas* ACanvas, const TRect& AR, int Index, TRVAControlPanel* Panel, bool HasNone)
+      : Canvas(ACanvas), R(AR) {
+    Panel = GetRVAControlPanel(Panel);
+    Fill(R, Background);
+    Canvas->Font().SetColor(clWindowText);
+    if (Panel) {
+      Canvas->Font().SetName(Panel->DialogFontName);
+      Canvas->Font().SetSize(Panel->DialogFontSize);
+    }
+    const UnicodeString Label = GetBorderWidthText(Index, HasNone, Panel);
+    SampleLeft = R.Left + Canvas->TextWidth(GetMaxBorderWidthText(Panel)) + 3;
+    Canvas->Brush().SetStyle(bsClear);
+    Canvas->TextRect(R, SampleLeft - Canvas->TextWidth(Label), R.Top + (R.Height() - Canvas->TextHeight(Label)) / 2,
+                     Label);
+    Canvas->Brush().SetStyle(bsSolid);
+    const int Value = GetBorderWidthValue(Index, HasNone, Panel);
+    if (PixelMode(Panel))
+      Thickness = Value;
+    else
+      Thickness = Value == 0 ? 0 : std::max(1, static_cast<int>(std::lround(Value / 20.0)));
+  }
+
+  // Whether Color is hard to tell from the background.
+  bool Close(TColor Color) const { return std::abs(ColorLuminance(Color) - ColorLuminance(Background)) < 27; }
+  TColor Inverted() const { return static_cast<TColor>(ColorToRGB(Background) ^ 0xFFFFFF); }
+  void Fill(const TRect& F, TColor Color) {
+    const TRect C(std::max(F.Left, R.Left), std::max(F.Top, R.Top), std::min(F.Right, R.Right),
+                  std::min(F.Bottom, R.Bottom));
+    if (C.Left >= C.Right || C.Top >= C.Bottom) return;
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(Color);
+    Canvas->FillRect(C);
+  }
+  // The four sides of F, one pixel wide: top and left in TopLeft, right and bottom in BottomRight.
+  void Frame(const TRect& F, TColor TopLeft, TColor BottomRight) {
+    Fill(TRect(F.Left, F.Top, F.Right, F.Top + 1), TopLeft);
+    Fill(TRect(F.Left, F.Top, F.Left + 1, F.Bottom), TopLeft);
+    Fill(TRect(F.Left + 1, F.Bottom - 1, F.Right, F.Bottom), BottomRight);
+    Fill(TRect(F.Right - 1, F.Top + 1, F.Right, F.Bottom), BottomRight);
+  }
+  void Frame(const TRect& F, TColor Color) { Frame(F, Color, Color); }
+  void FrameIfSelected(bool Selected) {
+    if (!Selected) return;
+    Frame(R, clHighlight);
+    Frame(TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1), clHighlight);
+  }
+};
+}  // namespace
+
+void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected, TColor Color,
+                       bool HasNone) {
+  TWidthItemPainter p(Canvas, R, Index, Panel, HasNone);
+  if (p.Thickness > 0) {
+    const int Top = R.Top + (R.Height() - p.Thickness) / 2;
+    const TRect Sample(p.SampleLeft, Top, R.Right - 3, Top + p.Thickness);
+    // A line of one pixel is the bar of height one.
+    p.Fill(Sample, Color);
+    if (p.Close(Color))
+      p.Frame(TRect(Sample.Left - 1, Sample.Top - 1, Sample.Right + 1, Sample.Bottom + 1), p.Inverted());
+  }
+  p.FrameIfSelected(Selected);
+}
+
+void DrawBorderWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected,
+                         TColor LightColor, TColor DarkColor, bool HasNone) {
+  TWidthItemPainter p(Canvas, R, Index, Panel, HasNone);
+  if (p.Thickness > 0) {
+    TRect F(p.SampleLeft + 4, R.Top + 4, R.Right - 4, R.Bottom - 4);
+    int Frames = p.Thickness;
+    const bool Outline = p.Close(DarkColor);
+    if (Outline) {
+      F = TRect(F.Left - 1, F.Top - 1, F.Right + 1, F.Bottom + 1);
+      Frames += 2;
+    }
+    for (int i = 0; i < Frames && F.Width() > 0 && F.Height() > 0; ++i) {
+      if (Outline && (i == 0 || i == Frames - 1))
+        p.Frame(F, p.Inverted());
+      else
+        p.Frame(F, DarkColor, LightColor);
+      F = TRect(F.Left + 1, F.Top + 1, F.Right - 1, F.Bottom - 1);
+    }
+  }
+  p.FrameIfSelected(Selected);
+}
+
 // ---- components ---------------------------------------------------------------------------------
 
 TComponent* FindComponentOfClass(TComponent* Owner, const TClassInfo& Class) {
@@ -188,6 +292,11 @@ void FindComponentsOfClass(TComponent* Owner, const TClassInfo& Class, std::vect
   if (!Owner) return;
   for (int i = 0; i < Owner->ComponentCount(); ++i)
     if (&Owner->GetComponent(i)->ClassInfo() == &Class) List.push_back(Owner->GetComponent(i));
+}
+
+TCustomViroZereEdit* GetViroZereEditOf(TObject* Object) {
+  auto* i = dynamic_cast<IRVGetViroZereEditInterface*>(Object);
+  return i ? i->GetViroZereEdit() : nullptr;
 }
 
 // ---- selection and tables -------------------------------------------------------------------------
@@ -285,6 +394,92 @@ void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor 
   }
   Editor->SetUndoGroupMode(/*GroupUndo=*/false);
   Editor->Change();
+}
+
+namespace {
+TRVTableInplaceEdit* CellEditorOf(TCustomViroZereEdit* Editor) {
+  return Editor ? dynamic_cast<TRVTableInplaceEdit*>(Editor->GetInplaceEditor()) : nullptr;
+}
+
+TRVTableRow* EditedRow(TRVTableInplaceEdit* Cell) {
+  if (!Cell || !Cell->FTable || Cell->FRow < 0 || Cell->FRow >= Cell->FTable->RowCount()) return nullptr;
+  return Cell->FTable->GetRows()->GetRow(Cell->FRow);
+}
+}  // namespace
+
+bool CanInsertTableRowPageBreak(TCustomViroZereEdit* Editor) {
+  TRVTableInplaceEdit* Cell = CellEditorOf(Editor);
+  if (!Cell || Cell->GetInplaceEditor()) return false;
+  const TRVTableRow* Row = EditedRow(Cell);
+  return Row && Cell->FRow > Cell->FTable->GetHeadingRowCount() && !Row->FPageBreakBefore;
+}
+
+bool TableRowHasPageBreak(TCustomViroZereEdit* Editor) {
+  TRVTableInplaceEdit* Innermost = nullptr;
+  for (TRVTableInplaceEdit* c = CellEditorOf(Editor); c; c = CellEditorOf(c)) Innermost = c;
+  const TRVTableRow* Row = EditedRow(Innermost);
+  return Row && Row->FPageBreakBefore;
+}
+
+// ---- pasting HTML -------------------------------------------------------------------------------
+
+void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  TRVHTMLComponent* HTML = Panel ? Panel->GetHTMLComponent() : nullptr;
+  if (!HTML || !Editor || !Editor->GetStyle()) return;
+  try {
+    // The viewer's sheet starts as a copy of the editor's styles, so that what the import adds
+    // comes after them and what it reuses keeps its number.
+    TRVStyle* Source = Editor->GetStyle();
+    TRVStyle Sheet{nullptr};
+    Sheet.Units = Source->Units;
+    Sheet.DefCodePage = Source->DefCodePage;
+    Sheet.SetTextStyles(Source->TextStyles());
+    Sheet.SetParaStyles(Source->ParaStyles());
+    Sheet.SetListStyles(Source->ListStyles());
+    if (Editor->GetUseStyleTemplates()) Sheet.SetStyleTemplates(Source->StyleTemplates());
+    TViroZere Viewer{nullptr};  // never placed in a window: nothing shows
+    Viewer.SetStyle(&Sheet);
+    Viewer.SetOptions(Editor->GetOptions());
+    Viewer.AssignEvents(Editor);
+    Viewer.OnGetScaleViroZereInterface = nullptr;
+    Viewer.SetUseStyleTemplates(Editor->GetUseStyleTemplates());
+    // The styles the import added travel with the data: without them the editor could not
+    // read the pasted items back (their style numbers would be past its own styles).
+    TRVFOptions RVFOptions = Editor->GetRVFOptions();
+    RVFOptions.Include(rvfoSaveTextStyles);
+    RVFOptions.Include(rvfoSaveParaStyles);
+    Viewer.SetRVFOptions(RVFOptions);
+    bool UseSelection = false;
+    if (!HTML->LoadFromClipboard(&Viewer, UseSelection)) return;
+    TRVMemoryStream Stream;
+    if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return;
+    Stream.SetPosition(0);
+    Editor->InsertRVFFromStreamEd(&Stream);
+  } catch (const EAbort&) {
+    // The component gave up (clipboard data without its fragment): nothing to paste.
+  } catch (...) {
+    // Data that cannot be read or inserted pastes nothing; the command has nothing to report.
+    RVRethrowUnlessDataError();
+  }
+}
+
+// ---- numbered sequences ---------------------------------------------------------------------------
+
+std::vector<TRVSeqNameInfo> GetSeqNameList(TCustomViroZereEdit* Editor) {
+  std::vector<TRVSeqNameInfo> r;
+  TRVSeqList* List = Editor ? Editor->GetRVData()->GetSeqList(/*AllowCreate=*/false) : nullptr;
+  if (!List) return r;
+  std::vector<UnicodeString> keys;
+  for (int i = 0; i < List->Count(); ++i) {
+    const TRVSeqItemInfo* Item = List->Items(i);
+    UnicodeString key = RVSeqNameKey(Item->SeqName);
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key) continue;
+    r.insert(r.begin() + (at - keys.begin()), TRVSeqNameInfo{Item->SeqName, Item->GetNumberType() & 0x7F});
+    keys.insert(at, std::move(key));
+  }
+  return r;
 }
 
 // ---- files --------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // commands of plain edit boxes, and every message box), colour names, popup placement on the
 // screen, border and line widths, the units of small lengths, component lookup, the selection and
 // the selected table cells, style-conversion handlers, the picture folder of an HTML save and
-// dialog titles from captions.
+// dialog titles from captions, the table row page-break questions, HTML pasted through a scratch
+// viewer and the numbered-sequence names of a document.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,7 @@ class TCustomViroZereEdit;
 class TCustomRVItemInfo;
 class TRVTableItemInfo;
 class TRVStyle;
+class TCanvas;
 
 // ---- the two hooks ----------------------------------------------------------------------------
 
@@ -71,12 +73,27 @@ int GetBorderWidthCount(TRVAControlPanel* Panel);
 // " <value> <unit> ": pixels, or points with the system's decimal separator.
 UnicodeString GetBorderWidthText(int Index, bool HasNone, TRVAControlPanel* Panel);
 UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel);
+// One entry of an owner-drawn line width list on Canvas, clipped to R: the window colour behind,
+// the label right-aligned in a column as wide as the widest label (in the panel's dialog font),
+// then a sample of the width in Color (a line, or a bar for more than one pixel), outlined in the
+// inverted background when Color is hard to tell from it; a selected entry is framed in the
+// highlight colour. The canvas keeps its font's resolution (the caller's).
+void DrawLineWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected, TColor Color,
+                       bool HasNone);
+// The same for a border width list: the sample is a frame of the width, its top and left sides
+// in DarkColor and its right and bottom sides in LightColor, with an outer and an inner frame in
+// the inverted background when the dark colour is hard to tell from the background.
+void DrawBorderWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControlPanel* Panel, bool Selected,
+                         TColor LightColor, TColor DarkColor, bool HasNone);
 
 // ---- components ---------------------------------------------------------------------------------
 
 // The first component Owner owns whose class is exactly Class (a derived class does not count).
 TComponent* FindComponentOfClass(TComponent* Owner, const TClassInfo& Class);
 void FindComponentsOfClass(TComponent* Owner, const TClassInfo& Class, std::vector<TComponent*>& List);
+// The editor Object stands for (an editor, or the page-layout editor's main editor), through
+// the engine's IRVGetViroZereEditInterface; null for any other object.
+TCustomViroZereEdit* GetViroZereEditOf(TObject* Object);
 
 // ---- selection and tables -------------------------------------------------------------------------
 
@@ -95,6 +112,33 @@ bool GetCellsOpacity(TRVTableItemInfo* Table, TRVOpacity& Opacity);
 // Sets the colour (and the opacity) of every selected cell and the edited one, as one undo step.
 void SetCellsColor(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, TColor Color, bool SetOpacity,
                    TRVOpacity Opacity);
+// Whether a page break may go before the row of the cell Editor edits directly (no cell editor
+// open inside that cell): a row after the first one below the heading rows, without a page break
+// before it yet. False when no cell is edited.
+bool CanInsertTableRowPageBreak(TCustomViroZereEdit* Editor);
+// Whether the row of the innermost cell being edited has a page break before it.
+bool TableRowHasPageBreak(TCustomViroZereEdit* Editor);
+
+// ---- pasting HTML -------------------------------------------------------------------------------
+
+// Pastes the clipboard's HTML at the caret through the panel's HTML component (nothing without
+// one): the component reads it into a hidden viewer whose style sheet copies the editor's
+// styles, and the viewer's document (or its selection, when the component says so) is inserted
+// as native data, one undo step. Data that cannot be read or inserted (the component's data
+// errors, or its giving up) leaves the editor as it was and is not passed on.
+void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel);
+
+// ---- numbered sequences ---------------------------------------------------------------------------
+
+struct TRVSeqNameInfo {
+  UnicodeString Name;
+  int NumberType = 0;  // the TRVSeqType of the sequence's first item
+  bool operator==(const TRVSeqNameInfo&) const = default;
+};
+// The distinct numbered-sequence names of the editor's document, sorted ignoring case (names
+// compare ignoring case; the first spelling met is kept), each with its numbering type; empty
+// when the document has no numbered sequence.
+std::vector<TRVSeqNameInfo> GetSeqNameList(TCustomViroZereEdit* Editor);
 
 // ---- files --------------------------------------------------------------------------------------
 

@@ -136,3 +136,10 @@ TComponent* TrvAction::GetDialogOwner(TComponent* Control) {
   while (c->GetParent()) c = c->GetParent();
   return dynamic_cast<TCustomForm*>(c);
 }
+
+HWND TrvAction::GetDialogParentHandle(TComponent* Control) {
+  // A windowed control outside a form has no parent window of its own here.
+  if (TCustomForm* Form = GetParentForm(dynamic_cast<TControl*>(Control)))
+    if (HWND h = Form->GetHandle()) return h;
+  return GetActiveFormHandle();
+}

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "platform/graphics/DeviceContext.h"
 #include "platform/ui/ActnList.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/texts/RVAMessageIDs.h"
@@ -87,6 +88,10 @@ class TrvAction : public TrvCustomAction {
   // The owner for a dialog opened for Control: the top-level form holding it, else null (the
   // application).
   static TComponent* GetDialogOwner(TComponent* Control);
+  // The window that file dialogs and message boxes opened for Control are modal to: the window
+  // of the form holding it, else (a control outside a form, or no control) the active form's;
+  // null when no form of the program is active.
+  static HWND GetDialogParentHandle(TComponent* Control);
 
  protected:
   TCustomRVControl* FControl = nullptr;

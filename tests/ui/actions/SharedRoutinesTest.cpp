@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/styles/RVStyle.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
 #include "ui/actions/RVAFuncs.h"
@@ -112,6 +113,85 @@ TEST_F(SharedRoutines, BorderWidthLists) {
   EXPECT_EQ(GetSmallLengthUnits(&Panel), rvuPoints);
   EXPECT_EQ(GetBorderWidthValue(3, false, &Panel), 4);
   EXPECT_EQ(GetBorderWidthText(3, false, &Panel), u" 4 px ");
+}
+
+// Entries of the owner-drawn width lists on a bitmap of 200 x 24 pixels, read back by pixel.
+struct WidthItems : SharedRoutines {
+  TBitmap Bitmap{200, 24};
+  TRVAControlPanel Panel{nullptr};
+  const TRect R{0, 0, 200, 24};
+  const TColor Back = static_cast<TColor>(ColorToRGB(clWindow));
+  const TColor Inverted = static_cast<TColor>(ColorToRGB(clWindow) ^ 0xFFFFFF);
+  TColor At(int x, int y) {
+    Bitmap.Flush();
+    return Bitmap.GetPixel(x, y);
+  }
+  // The column x from top to bottom: '.' background, '#' Ink, 'o' the inverted background.
+  std::string Column(int x, TColor Ink) {
+    std::string s;
+    for (int y = 0; y < 24; ++y) {
+      const TColor c = At(x, y);
+      s += c == Back ? '.' : c == Ink ? '#' : c == Inverted ? 'o' : '?';
+    }
+    return s;
+  }
+};
+
+TEST_F(WidthItems, LineSamplesHaveTheEntrysThickness) {
+  const TColor Ink = Back == RGBColor(0, 0, 0) ? RGBColor(255, 255, 255) : RGBColor(0, 0, 0);
+  struct Case {
+    bool Pixels, HasNone;
+    int Index;
+    const char* Column;  // x = 190, inside the sample
+  } cases[] = {
+      {true, false, 0, "...........#............"},   // 1 px: a line
+      {true, false, 3, "..........####.........."},   // 4 px: a bar, centred
+      {true, true, 0, "........................"},    // the none entry: no sample
+      {false, false, 4, "...........##..........."},  // 30 twips: 1.5 pt, 2 px
+      {false, false, 0, "...........#............"},  // 5 twips: at least one pixel
+  };
+  for (const Case& c : cases) {
+    Panel.PixelBorders = c.Pixels;
+    Panel.UnitsDisplay = rvuPoints;
+    DrawLineWidthItem(Bitmap.GetCanvas(), R, c.Index, &Panel, /*Selected=*/false, Ink, c.HasNone);
+    EXPECT_EQ(Column(190, Ink), c.Column) << c.Index << " " << c.Pixels;
+    // The sample ends three pixels before the right edge.
+    EXPECT_EQ(Column(197, Ink), std::string(24, '.')) << c.Index;
+  }
+  // A colour that vanishes in the background is outlined in its inverse; a selected entry is
+  // framed in the highlight colour, two pixels wide.
+  Panel.PixelBorders = true;
+  DrawLineWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/true, Back, /*HasNone=*/false);
+  EXPECT_EQ(Column(190, Back), "??........o..o........??");
+  const TColor Highlight = static_cast<TColor>(ColorToRGB(clHighlight));
+  EXPECT_EQ(At(0, 12), Highlight);
+  EXPECT_EQ(At(1, 12), Highlight);
+  EXPECT_EQ(At(199, 0), Highlight);
+  // Nothing is drawn outside the entry's rectangle.
+  Bitmap.GetCanvas()->Brush().SetColor(Inverted);
+  Bitmap.GetCanvas()->FillRect(TRect(0, 0, 200, 24));
+  DrawLineWidthItem(Bitmap.GetCanvas(), TRect(0, 0, 200, 12), 7, &Panel, /*Selected=*/false, Back,
+                    /*HasNone=*/false);
+  EXPECT_EQ(Column(190, Back).substr(12), std::string(12, 'o'));
+}
+
+TEST_F(WidthItems, BorderSamplesAreFramesDarkAboveAndLightBelow) {
+  const TColor Dark = RGBColor(0, 0, 160), Light = RGBColor(255, 0, 0);
+  Panel.PixelBorders = true;
+  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/false, Light, Dark, /*HasNone=*/false);  // 2 px
+  auto Mixed = [&](int x) {
+    std::string s;
+    for (int y = 0; y < 24; ++y) {
+      const TColor c = At(x, y);
+      s += c == Back ? '.' : c == Dark ? 'd' : c == Light ? 'l' : c == Inverted ? 'o' : '?';
+    }
+    return s;
+  };
+  EXPECT_EQ(Mixed(150), "....dd............ll....");
+  EXPECT_EQ(Mixed(195), "....dlllllllllllllll....");
+  // The dark colour is the background's: an outer and an inner frame in its inverse.
+  DrawBorderWidthItem(Bitmap.GetCanvas(), R, 1, &Panel, /*Selected=*/false, Light, Back, /*HasNone=*/false);
+  EXPECT_EQ(Mixed(150), "...o..o..........ollo...");
 }
 
 class TDerivedDownload : public TRVACustomDownloadInterface {

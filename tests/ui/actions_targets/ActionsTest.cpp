@@ -13,6 +13,8 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
@@ -20,6 +22,7 @@
 #include "support/ActionsTestUtil.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/texts/SRVALocalize.h"
 
 namespace {
 
@@ -334,6 +337,34 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
   EXPECT_EQ(Format, ffeRTF);
   Panel.OnCustomFileOperation = nullptr;
   EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
+}
+
+TEST_F(ActionBase, PageLayoutEditorStandsForItsMainEditorAndTakesItsCaptionsFromThePanel) {
+  EXPECT_EQ(GetViroZereEditOf(SRV.get()), Main);
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  EXPECT_EQ(GetViroZereEditOf(SRV.get()), Main);
+
+  TSRVTexts* Texts = SRV->GetTexts();
+  Texts->SetText(srvtiMainDocument, u"Body text");
+  TRVAControlPanel Russian{nullptr}, English{nullptr};
+  Russian.SetLanguage(u"Russian");
+  English.SetLanguage(u"English (US)");
+  struct Case {
+    TSRVTextItem Item;
+    TSRVAMessageID Msg;
+  } cases[] = {{srvtiNormalPageHeader, srvam_Header},   {srvtiNormalPageFooter, srvam_Footer},
+               {srvtiFirstPageHeader, srvam_Header1},   {srvtiFirstPageFooter, srvam_Footer1},
+               {srvtiEvenPageHeader, srvam_HeaderEven}, {srvtiEvenPageFooter, srvam_FooterEven},
+               {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd}};
+  for (TRVAControlPanel* Panel : {&Russian, &English}) {
+    LocalizeSViroZereEdit(SRV.get(), Panel);
+    for (const Case& c : cases) EXPECT_EQ(Texts->GetText(c.Item), GetSRVAMessage(c.Msg, Panel)) << c.Item;
+    EXPECT_EQ(SRV->GetViewProperty()->HintPrefixText, GetSRVAMessage(srvam_ScrollHintPrefix, Panel));
+    EXPECT_EQ(Texts->GetText(srvtiMainDocument), u"Body text");
+  }
+  // The two languages differ, so the panel's language was followed.
+  EXPECT_NE(GetSRVAMessage(srvam_ScrollHintPrefix, &Russian), GetSRVAMessage(srvam_ScrollHintPrefix, &English));
+  EXPECT_EQ(SRV->GetViewProperty()->HintPrefixText, u"Page ");
 }
 
 TEST(ActionLists, IdleTimeUpdatesTheActions) {
