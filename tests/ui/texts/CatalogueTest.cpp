@@ -135,7 +135,7 @@ TEST_F(CatalogueTest, EdgeCasesOfTheRegistryAndItsTexts) {
       // unit names: by position, names of rows 2 and 3 swapped against their texts
       {"units in a caption", [] { return GetRVAMessageWithUnits(rvam_lbl_Units, rvuCentimeters); }, u" Units:, cm "},
       {"units in an Armenian caption", [&] { return GetRVAMessageWithUnits(rvam_lbl_Units, rvuPoints, &armenian); },
-       u" Units:՝ points "},
+       u" Միավորներ:՝ կետ "},
       {"short inches", [] { return GetRVAUnitsName(rvuInches, true); }, u"''"},
       {"long millimetres", [] { return GetRVAUnitsName(rvuMillimeters, false); }, u"mm"},
       {"short centimetres", [] { return GetRVAUnitsName(rvuCentimeters, true); }, u"cm"},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/CharClasses.h"
+#include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "ui/texts/RVAGeneratedTables.h"
 #include "ui/texts/RVALocalize.h"
@@ -106,7 +107,8 @@ int AcceleratorsOf(Text s, bool* onAKey = nullptr) {
       continue;
     }
     ++count;
-    if (onAKey && (i + 1 >= s.size() || !(IsCharAlphaW(s[i + 1]) || IsDigit(s[i + 1])))) *onAKey = false;
+    // A letter or a digit of any script (Farsi captions mark their own digits).
+    if (onAKey && (i + 1 >= s.size() || !IsCharAlphaNumericW(s[i + 1]))) *onAKey = false;
   }
   return count;
 }
@@ -305,6 +307,8 @@ TEST(TranslationYardsticks, PlaceholdersAcceleratorsFiltersAndScripts) {
   EXPECT_EQ(AcceleratorsOf(u"Save& ", &onAKey), 1);
   EXPECT_FALSE(onAKey);
   EXPECT_EQ(AcceleratorsOf(u"ファイル(&F)", &onAKey), 1);
+  EXPECT_TRUE(onAKey);
+  EXPECT_EQ(AcceleratorsOf(u"&۹۰°", &onAKey), 1);
   EXPECT_TRUE(onAKey);
   EXPECT_TRUE(IsFilter(u"HTML Files (*.htm;*.html)|*.htm;*.html"));
   EXPECT_FALSE(IsFilter(u"Open|Opens a document"));
