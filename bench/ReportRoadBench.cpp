@@ -32,8 +32,8 @@ namespace {
 
 constexpr int PageWidth = 650, PageHeight = 969;
 
-const char* const CorpusFiles[] = {"lo_latin",    "lo_cyrillic", "lo_cjk",   "lo_arabic",
-                                   "lo_mixed",    "pd_latin",    "pd_cjk",   "pd_hebrew_arabic"};
+const char* const CorpusFiles[] = {"lo_latin", "lo_cyrillic", "lo_cjk", "lo_arabic",
+                                   "lo_mixed", "pd_latin",    "pd_cjk", "pd_hebrew_arabic"};
 
 const std::string& Input(std::int64_t Index) {
   static std::vector<std::string> files = [] {

@@ -352,7 +352,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     }
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
-    m->MeasureMarker(canvas, this, &sad, false, w, h, d, o, offset, minW,
+    m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW,
                      found != FMarkerTextSizes.end() ? &found->second : nullptr, &textSize);
     if (found == FMarkerTextSizes.end()) FMarkerTextSizes.try_emplace(std::move(key), textSize);
     auto* j = dynamic_cast<TRVJustifyDrawLineInfo*>(DrawItems->Get(m->DrawItemNo));
