@@ -547,6 +547,33 @@ void TRVMarkerList::Clear() {
   FIndexedTo = 0;
   FChainsAt = -1;
   FChains.clear();
+  FStaleFrom = 0;
+  FStaleTo = -1;
+  FChangedTo = -1;
+}
+
+void TRVMarkerList::NoteInserted(int Index) {
+  if (Index <= FChangedTo) ++FChangedTo;
+  if (FStaleTo < FStaleFrom) {
+    FStaleFrom = FStaleTo = Index;
+    return;
+  }
+  if (Index <= FStaleTo) ++FStaleTo;
+  FStaleFrom = std::min(FStaleFrom, Index);
+  FStaleTo = std::max(FStaleTo, Index);
+}
+
+void TRVMarkerList::NoteDeleted(int Index) {
+  if (Index <= FChangedTo) --FChangedTo;
+  if (FStaleTo < FStaleFrom) return;
+  if (Index < FStaleFrom) --FStaleFrom;
+  if (Index <= FStaleTo) --FStaleTo;
+}
+
+int TRVMarkerList::TakeChangedTo() {
+  const int r = std::min(FChangedTo, Count() - 1);
+  FChangedTo = -1;
+  return r;
 }
 
 void TRVMarkerList::Reindex() {
@@ -570,6 +597,7 @@ int TRVMarkerList::IndexOfMarker(TRVMarkerItemInfo* Marker) {
 int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
   const int index = TList::Add(Marker);
   Marker->FCachedIndexInList = index;
+  NoteInserted(index);
   if (FIndexedTo == index) FIndexedTo = index + 1;
   return index;
 }
@@ -578,6 +606,7 @@ void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
   if (Index != Count()) FChainsAt = -1;
   TList::Insert(Index, Marker);
   Marker->FCachedIndexInList = Index;
+  NoteInserted(Index);
   FIndexedTo = std::min(FIndexedTo, Index + 1);
   if (FIndexedTo == Index + 1 && Index + 1 == Count()) FIndexedTo = Count();
 }
@@ -586,6 +615,7 @@ void TRVMarkerList::Delete(int Index) {
   TRVMarkerItemInfo* m = Items(Index);
   TList::Delete(Index);
   FChainsAt = -1;
+  NoteDeleted(Index);
   m->FCachedIndexInList = -1;
   FIndexedTo = std::min(FIndexedTo, Index);
   // The marker noted first moved one place back.
@@ -606,6 +636,10 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
   FChainsAt = -1;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
   FIndexedTo = std::min(FIndexedTo, first);
+  // Taken as a whole: the markers that stay may hold stale numbers anywhere from the first gap on.
+  if (FStaleTo >= FStaleFrom && first <= FStaleTo) FStaleFrom = std::min(FStaleFrom, first);
+  FStaleTo = std::min(FStaleTo, Count() - 1);
+  FChangedTo = std::min(FChangedTo, Count() - 1);
   if (FPendingFrom > first) FPendingFrom = first;
 }
 
@@ -713,10 +747,40 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
   }
   FChains.clear();
   FChainsAt = -1;
+  // A pass over chosen lists (an edit's) may end early: once a top-level marker of a list keeps its
+  // number and every deeper level of the list restarts under its parent, nothing after it in that
+  // list takes anything from the markers before it, so the numbers after it stand as they were
+  // made. That holds only past the markers added since the last numbering (FStaleTo).
+  std::vector<int> settled;
+  std::size_t listCount = 0;
+  if (Lists)
+    for (std::size_t k = 0; k < Lists->size(); ++k)
+      if (std::find(Lists->begin(), Lists->begin() + static_cast<std::ptrdiff_t>(k), (*Lists)[k]) ==
+          Lists->begin() + static_cast<std::ptrdiff_t>(k))
+        ++listCount;
+  auto deeperLevelsRestart = [ARVStyle](int L) {
+    if (!ARVStyle || L < 0 || L >= ARVStyle->ListStyles()->Count()) return false;
+    TRVListLevelCollection* levels = ARVStyle->ListStyles()->Items(L)->Levels();
+    for (int k = 1; k < levels->Count(); ++k)
+      if (!levels->Items(k)->Options.Contains(rvloLevelReset)) return false;
+    return true;
+  };
+  const int staleTo = FStaleTo >= FStaleFrom ? FStaleTo : -1;
+  // The stale markers are all numbered by this pass when it starts at or before them and numbers
+  // each of their lists.
+  bool coversStale = staleTo < 0 || StartFrom <= FStaleFrom;
+  if (coversStale && staleTo >= 0 && Lists)
+    for (int i = FStaleFrom; i <= staleTo && i < Count() && coversStale; ++i)
+      coversStale = std::find(Lists->begin(), Lists->end(), Items(i)->ListNo) != Lists->end();
+  int changedTo = Lists ? -1 : Count() - 1;
+  bool stopped = false;
   for (int i = StartFrom; i < Count(); ++i) {
     TRVMarkerItemInfo* M = Items(i);
     const int L = M->ListNo;
     if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
+    if (!settled.empty() && std::find(settled.begin(), settled.end(), L) != settled.end()) continue;
+    const int oldCounter = M->Counter;
+    const TRVUnicodeString oldText = std::move(M->DisplayString);
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -747,7 +811,27 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     std::size_t next = chain.size();
     M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
     chain.push_back(M);
+    const bool same = M->Counter == oldCounter;
+    if (!same || M->DisplayString != oldText) changedTo = std::max(changedTo, i);
+    if (Lists && same && i > staleTo && M->Level == 0 && deeperLevelsRestart(L)) {
+      settled.push_back(L);
+      if (settled.size() == listCount) {
+        stopped = true;
+        break;
+      }
+    }
   }
+  FChangedTo = std::max(FChangedTo, changedTo);
+  if (coversStale) {
+    FStaleFrom = 0;
+    FStaleTo = -1;
+  }
+  // Without a style sheet every number is 0: nothing numbered here stands for a later pass.
+  if (!ARVStyle && StartFrom < Count()) {
+    FStaleFrom = FStaleTo >= FStaleFrom ? std::min(FStaleFrom, StartFrom) : StartFrom;
+    FStaleTo = Count() - 1;
+  }
+  if (stopped) return;
   chains.erase(std::remove_if(chains.begin(), chains.end(), [](const TAncestorChain& c) { return c.UsesPrev; }),
                chains.end());
   FChains = std::move(chains);

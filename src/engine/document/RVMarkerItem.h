@@ -151,6 +151,10 @@ class TRVMarkerList : public TList {
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   bool Updating() const { return FUpdateCount > 0; }
+  // The last position whose marker's counter or text a numbering changed since the last call
+  // (-1: none), positions kept in step with the list's own changes; then forgotten. A numbering
+  // of every list counts as changing every marker after its start.
+  int TakeChangedTo();
 
   // Stream forms: (size), 0, count, then 17 bytes per marker.
   void SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const;
@@ -185,6 +189,12 @@ class TRVMarkerList : public TList {
   int FChainsAt = -1;
 
   int FIndexedTo = 0;  // the markers before this position hold their positions
+  // Positions FStaleFrom..FStaleTo may hold markers added since the last numbering passed them,
+  // whose numbers are not yet those of their places (empty when FStaleTo < FStaleFrom).
+  int FStaleFrom = 0, FStaleTo = -1;
+  void NoteInserted(int Index);
+  void NoteDeleted(int Index);
+  int FChangedTo = -1;  // see TakeChangedTo
   int FUpdateCount = 0;
   int FPendingFrom = -1;  // -1: nothing to number
   bool FPendingAllLists = false;

@@ -197,7 +197,17 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
   bool All = false;
   int MarkerItemNo = -1, SeqItemNo = -1;
   if (AnyLists && Markers) {
-    const int Index = FindLastMarkerByLists(LastMarkerIndex, ListNos);
+    // The last marker of the lists after the edit; but the markers after the last one the
+    // numbering changed show what they showed, and the range ends there (while a numbering is
+    // still pending, nothing is known yet and the whole range stands).
+    int Index = -1;
+    if (Markers->Updating()) {
+      Index = FindLastMarkerByLists(LastMarkerIndex, ListNos);
+    } else {
+      for (Index = Markers->TakeChangedTo(); Index > LastMarkerIndex; --Index)
+        if (ListNos->IndexOf(Markers->Items(Index)->ListNo) >= 0) break;
+      if (Index <= LastMarkerIndex) Index = -1;
+    }
     if (Index >= 0) {
       MarkerItemNo = FindContainingItemNo(StartItemNo, Markers->Items(Index));
       All = MarkerItemNo < 0;

@@ -310,15 +310,16 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
   }
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
-  // 1. The texts measured so far, by level (filled from the markers' own measured texts when
-  // first wanted after a full formatting): a renumbered marker mostly shows a text that another
-  // marker of its level showed before (each number moves on by one).
-  auto seedKnown = [this, st] {
-    if (!FMarkerTextSizes.empty()) return;
-    for (int k = 0; k < ItemCount(); ++k) {
-      TCustomRVItemInfo* item = GetItem(k);
-      if (item->StyleNo != ItemKindListMarker || item->DrawItemNo < 0) continue;
-      auto* m = static_cast<TRVMarkerItemInfo*>(item);
+  // 1. The texts measured so far, by level (kept since the last full formatting), joined at the
+  // first text not found there by those the renumbered markers were measured with: a renumbered
+  // marker mostly shows a text that another marker of its level near it showed before (each
+  // number moves on by one).
+  bool seeded = false;
+  auto seedKnown = [this, st, &markers, &markerAt, &seeded] {
+    if (seeded) return;
+    seeded = true;
+    for (int i : markers) {
+      TRVMarkerItemInfo* m = markerAt(i);
       if (!m->MeasuredText.empty())
         FMarkerTextSizes.try_emplace({m->GetLevelInfo(st), m->MeasuredText}, m->MeasuredTextSize);
     }
@@ -343,12 +344,15 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       repaint.push_back(i);
       continue;
     }
-    seedKnown();
     TMarkerTextKey key{m->GetLevelInfo(st), m->DisplayString};
-    const auto found = FMarkerTextSizes.find(key);
+    auto found = FMarkerTextSizes.find(key);
+    if (found == FMarkerTextSizes.end() && !seeded) {
+      seedKnown();
+      found = FMarkerTextSizes.find(key);
+    }
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
-    m->MeasureMarker(canvas, this, &sad, false, w, h, d, o, offset, minW,
+    m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW,
                      found != FMarkerTextSizes.end() ? &found->second : nullptr, &textSize);
     if (found == FMarkerTextSizes.end()) FMarkerTextSizes.try_emplace(std::move(key), textSize);
     auto* j = dynamic_cast<TRVJustifyDrawLineInfo*>(DrawItems->Get(m->DrawItemNo));

@@ -75,10 +75,13 @@ TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
     const char* What;
     std::function<void(ListRenumberLayout&)> Do;
   } steps[] = {
+      {"Enter after a second-level item (the numbers change up to its parent's next item)",
+       [](auto& T) { T.Enter(5); }},
       {"Enter near the start of the left-aligned list", [](auto& T) { T.Enter(3); }},
       {"Enter before its tenth and hundredth items", [](auto& T) { T.Enter(8); }},
       {"Enter in the centred list", [](auto& T) { T.Enter(125); }},
       {"a paragraph deleted in the right-aligned list", [](auto& T) { T.DeleteParas(250, 251); }},
+      {"a second-level item deleted in the right-aligned list", [](auto& T) { T.DeleteParas(264, 265); }},
       {"a run deleted across the centred and right-aligned lists", [](auto& T) { T.DeleteParas(200, 260); }},
       {"undo", [](auto& T) { T.Editor->Undo(); }},
       {"undo again", [](auto& T) { T.Editor->Undo(); }},

@@ -119,6 +119,9 @@ TEST_F(LongListNumbering, EditsUndosAndRedosNumberAsAFreshCopy) {
     const char* What;
     std::function<void(LongListNumbering&)> Do;
   } steps[] = {
+      {"Enter after an item of the second level", [](auto& T) { T.Enter(13); }},
+      {"Enter after an item of the third level", [](auto& T) { T.Enter(15); }},
+      {"an item of the second level deleted", [](auto& T) { T.DeleteParas(62, 63); }},
       {"Enter near the start", [](auto& T) { T.Enter(2); }},
       {"Enter inside the other list", [](auto& T) { T.Enter(45); }},
       {"a run of paragraphs of both lists deleted", [](auto& T) { T.DeleteParas(10, 140); }},
