@@ -651,6 +651,13 @@ void TCustomRuler::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    case WM_GETDLGCODE:
+      // While a drag runs the ruler keeps Escape for itself.
+      if (Dragging()) {
+        Message.Result = DLGC_WANTALLKEYS;
+        return;
+      }
+      break;
     case WM_KEYDOWN:
       if (Message.WParam == VK_ESCAPE && Dragging()) {
         CancelDrag();

@@ -728,6 +728,8 @@ class TCustomRuler : public TCustomControl {
   int FDragStartGrip = 0;
   int FDragStartTabLeft = 0;
   bool FDragNewTab = false;
+  // The control that had the keys when the drag began (they go back to it).
+  TWinControl* FFocusBeforeDrag = nullptr;
   std::uintptr_t FTimerId = 0;
   std::vector<std::pair<int, UnicodeString>> FPaintedLabels;
 };

@@ -2,6 +2,7 @@
 // while it runs the dragged item's pixel place is kept and reported for the guide line.
 #include <algorithm>
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Menus.h"
 #include "ui/companions/RVRulerBase.h"
 
@@ -90,8 +91,15 @@ void TCustomRuler::BeginDragState() {
   FDragStartIndents[0] = FIndents[0];
   for (int i = 0; i < 4; ++i) FDragStartIndents[i] = FIndents[i];
   SetMouseCapture(true);
-  // Escape ends the drag: the keys come to the ruler while it runs.
-  if (HandleAllocated() && CanFocus()) SetFocus();
+  // Escape ends the drag: the keys come to the ruler while it runs, and go back afterwards.
+  FFocusBeforeDrag = nullptr;
+  if (HandleAllocated() && CanFocus()) {
+    TWinControl* focused = FindFocusedControl();
+    if (focused != this) {
+      FFocusBeforeDrag = focused;
+      SetFocus();
+    }
+  }
 }
 
 void TCustomRuler::EndDragState() {
@@ -100,6 +108,10 @@ void TCustomRuler::EndDragState() {
   FDragNewTab = false;
   SetScreenCursor(crRulerDefault);
   SetCursor(crRulerDefault);
+  if (TWinControl* back = FFocusBeforeDrag) {
+    FFocusBeforeDrag = nullptr;
+    if (back->HandleAllocated() && back->CanFocus()) back->SetFocus();
+  }
 }
 
 void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
