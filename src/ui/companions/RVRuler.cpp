@@ -1,7 +1,9 @@
 #include "ui/companions/RVRuler.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
@@ -189,6 +191,26 @@ void TRVRuler::UpdateRulerMargins() {
   }
 }
 
+std::vector<long long> TRVRuler::TableKey(TRVTableItemInfo* Table, TCustomViroZereEdit* Holder, int Row,
+                                          int Col) const {
+  std::vector<long long> k = {reinterpret_cast<std::intptr_t>(Table), reinterpret_cast<std::intptr_t>(Holder), Row, Col,
+                              Table->GetTableWidth(), Table->GetTableHeight(), GetRulerType(),
+                              std::llround(static_cast<double>(GetMultiPixels() * 1e6)),
+                              std::llround(static_cast<double>(DocUnitsPerRulerUnit() * 1e6)),
+                              FViroZereEdit->GetLeftMargin(), FViroZereEdit->GetTopMargin()};
+  int left = 0, top = 0;
+  const int itemNo = Holder->GetEditRVData()->GetItemNo(Table);
+  if (itemNo >= 0 && Holder->GetItemCoords(itemNo, left, top)) k.insert(k.end(), {left, top});
+  TRVTableRows* rows = Table->GetRows();
+  for (int r = 0; r < rows->Count(); ++r)
+    for (int c = 0; c < rows->GetRow(r)->Count(); ++c)
+      if (TRVTableCellData* cell = rows->GetRow(r)->GetCell(c))
+        k.insert(k.end(), {cell->GetWidth(), cell->GetHeight(), cell->GetColSpan()});
+      else
+        k.push_back(-1);
+  return k;
+}
+
 TRVTableItemInfo* TRVRuler::CurrentTable(TCustomViroZereEdit*& Holder) const {
   if (!FViroZereEdit) return nullptr;
   TRVTableItemInfo* table = nullptr;
@@ -203,6 +225,7 @@ void TRVRuler::UpdateTableEditor() {
   const bool listWasActive = ListEditor()->GetActive();
   TRulerTableEditor& te = *TableEditor();
   const bool inCell = FViroZereEdit->GetTopLevelEditor() != FViroZereEdit;
+  if (!inCell || !te.GetActive()) FTableKey.clear();
   te.SetActive(inCell);
   if (inCell) {
     TCustomViroZereEdit* holder = nullptr;
@@ -210,7 +233,11 @@ void TRVRuler::UpdateTableEditor() {
     int row = -1, col = -1;
     if (!table || !table->GetEditedCell(row, col)) {
       te.SetActive(false);
+      FTableKey.clear();
+    } else if (!FTableKey.empty() && TableKey(table, holder, row, col) == FTableKey) {
+      // The same table, cell and geometry as shown: nothing to read, nothing to repaint.
     } else {
+      FTableKey = TableKey(table, holder, row, col);
       SetLoading(true);  // the collections are refilled without column events
       try {
         const Extended p = 1 / GetMultiPixels(), q = 1 / DocUnitsPerRulerUnit();

@@ -6,6 +6,8 @@
 // document (FUpdating).
 #pragma once
 
+#include <vector>
+
 #include "ui/companions/RVRulerBase.h"
 
 class TCustomViroZereEdit;
@@ -56,6 +58,9 @@ class TRVRuler : public TRuler {
   // The paragraph style the write-back makes of OldStyle (the conversion of one paragraph).
   int ConvertParaStyle(int OldStyle);
   TRVTableItemInfo* CurrentTable(TCustomViroZereEdit*& Holder) const;
+  // What the ruler's table editor was last filled from (empty: nothing).
+  std::vector<long long> TableKey(TRVTableItemInfo* Table, TCustomViroZereEdit* Holder, int Row, int Col) const;
+  std::vector<long long> FTableKey;
 
   TCustomViroZereEdit* FViroZereEdit = nullptr;  // not owned
   int FFirstIndentDoc = 0, FLeftIndentDoc = 0, FRightIndentDoc = 0;

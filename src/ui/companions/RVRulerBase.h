@@ -727,6 +727,7 @@ class TCustomRuler : public TCustomControl {
   TIndentArray FDragStartIndents;
   int FDragStartGrip = 0;
   int FDragStartTabLeft = 0;
+  int FDragStartPos = 0;  // a table marker's or border's place
   bool FDragNewTab = false;
   // The control that had the keys when the drag began (they go back to it).
   TWinControl* FFocusBeforeDrag = nullptr;

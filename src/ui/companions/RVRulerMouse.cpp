@@ -151,6 +151,7 @@ void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
       FDragNewTab = true;
       BeginDragState();
       tab->Left = X - off;
+      tab->Top = GetHeight() - S(7) - 8;
       FDragStartTabLeft = tab->Left;
       DoRulerItemSelect(diTab, X);
     } else if (GroupIndex(s, {hiOnBothIndent, hiOnFirstIndent, hiOnLeftIndent, hiOnRightIndent}) >= 0) {
@@ -193,6 +194,7 @@ void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
       FDragInfo.Item = diColumn;
       FDragInfo.Index = hit.Index;
       const int left = te.Cells()->Items(hit.Index)->FLeft;
+      FDragStartPos = left;
       FDragInfo.Offset = te.DragCursor == crRulerHSplit ? S(4) : X - left;
       BeginDragState();
       DoRulerItemSelect(diColumn, left + S(4));
@@ -204,6 +206,7 @@ void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
       FDragInfo.Item = diRow;
       FDragInfo.Index = hit.Index;
       const int top = te.Rows()->Items(hit.Index)->FTop;
+      FDragStartPos = top;
       FDragInfo.Offset = te.DragCursor == crRulerVSplit ? S(4) : Y - top;
       BeginDragState();
       DoRulerItemSelect(diRow, top + S(4));
@@ -216,6 +219,7 @@ void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
       FDragInfo.Item = diBorder;
       FDragInfo.Index = b;
       const TTableBorder& bd = te.FBorders[b];
+      FDragStartPos = FRulerType == rtVertical ? bd.Top : bd.Left;
       if (FRulerType == rtVertical) {
         FDragInfo.Offset = te.DragCursor == crRulerVSplit ? S(4) : Y - bd.Top;
         BeginDragState();
@@ -547,8 +551,11 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         for (TIndent& t : FIndentTraces) t.Graphic = igNone;
         int v = FIndents[index].Left + s4;
         clickRect = IndentRect(static_cast<TIndentType>(index));
-        // The value is written while the drag is still on, so painting keeps the markers.
-        if (te.GetActive()) {
+        // A marker released where it was pressed changes nothing (its pixel back in units would
+        // differ from the value by the rounding alone). The value is written while the drag is
+        // still on, so painting keeps the markers.
+        if (FIndents[index].Left == FDragStartIndents[index].Left) {
+        } else if (te.GetActive()) {
           te.SetIndentsFromMarker(static_cast<TIndentType>(index), te.CellMirror(v, 0));
         } else {
           const Extended u = ZPixsToUnits(RTLAdjust(v, FInset));
@@ -575,7 +582,8 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         const int g = FMargins[index].Grip;
         clickRect = GripRect(static_cast<TMarginType>(index));
         FDragInfo.Item = diNone;  // the grip is placed from the value again
-        if (FRulerType == rtVertical) {
+        if (g == FDragStartGrip) {
+        } else if (FRulerType == rtVertical) {
           const Extended u = ZPixsToUnits(g - FInset);
           if (index == mtTop)
             SetTopMargin(u);
@@ -606,7 +614,7 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
             pos = ZPixsToUnits(RTLAdjust(x, FInset)) - StartMargin();
           clickRect = TabRect(index);
           FDragInfo.Item = diNone;
-          if (FDragNewTab || !RulerSame(pos, tab->GetPosition())) tab->SetPosition(pos);
+          if (FDragNewTab || tab->Left != FDragStartTabLeft) tab->SetPosition(pos);
         }
         break;
       }
@@ -614,6 +622,7 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         te.DragLast = te.DragStart;
         const int left = te.Cells()->Items(index)->FLeft;
         clickRect = TRect(left, 0, left + S(9), GetHeight());
+        if (left == FDragStartPos) break;
         if (te.DraggedWithShift) te.SetTableWidth(ZPixsToUnits(te.FBorders[btRight].Left - te.FBorders[btLeft].Left));
         const Extended p = ZPixsToUnits(left + s4 - te.TableOrigin()) - te.GetTableLeft();
         te.SetColumnBoundaryPosition(index, p);
@@ -623,6 +632,7 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         te.DragLast = te.DragStart;
         const int top = te.Rows()->Items(index)->FTop;
         clickRect = TRect(0, top, GetWidth(), top + 9);
+        if (top == FDragStartPos) break;
         te.SetTableHeight(ZPixsToUnits(te.FBorders[btBottom].Top - te.FBorders[btTop].Top));
         const Extended p = ZPixsToUnits(top + s4 - te.TableOrigin()) - te.GetTableTop();
         te.SetRowBoundaryPosition(index, p);
@@ -631,7 +641,8 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
       case diBorder: {
         const TTableBorder& b = te.FBorders[index];
         clickRect = te.BorderRect(static_cast<TBorderType>(index));
-        if (index == btBottom || index == btRight) {
+        if ((FRulerType == rtVertical ? b.Top : b.Left) == FDragStartPos) {
+        } else if (index == btBottom || index == btRight) {
           const bool v = index == btBottom;
           const Extended size = ZPixsToUnits((v ? b.Top : b.Left) + s4 - te.TableOrigin()) - (v ? te.GetTableTop() : te.GetTableLeft());
           const Extended change = size - (v ? te.GetTableHeight() : te.GetTableWidth());

@@ -61,7 +61,9 @@ UnicodeString NumberText(Extended V) {
 }  // namespace
 
 void TCustomRuler::Paint() {
-  if (FTimerId == 0 && FOptions.Contains(roAutoUpdatePrinterWidth)) SetOptions(FOptions);
+  // The printer timer needs the window, which exists once the ruler paints on the screen.
+  if (FTimerId == 0 && FOptions.Contains(roAutoUpdatePrinterWidth) && HandleAllocated())
+    FTimerId = SetTimer(GetHandle(), 1, 500);
   PaintOn(*GetCanvas());
 }
 
@@ -211,7 +213,7 @@ void TCustomRuler::PaintHScale(TCanvas& C, int BB) {
   for (;; ++k) {
     const int xl = FInset + o + ZoomAndRound(k * labelStep * pxPerUnit);
     const int xh = FInset + o + ZoomAndRound((k - 0.5L) * labelStep * pxPerUnit);
-    if (xh - o > GetWidth() + FInset && xl > GetWidth() + std::abs(o) + FInset) break;
+    if (xh > GetWidth() + 40) break;  // past the control's end (logical pixels grow with k)
     const int x = RTLAdjust(xl, 0), hx = RTLAdjust(xh, 0);
     if (k != 0 || relative) {
       const UnicodeString text = NumberText(k * labelStep);
@@ -224,6 +226,7 @@ void TCustomRuler::PaintHScale(TCanvas& C, int BB) {
           if (left < g + gripZone && left + w > g - gripZone) show = false;
         }
       if (show) {
+        C.Brush().SetStyle(bsClear);  // the ticks fill with a solid brush
         C.TextOut(left, labelY, text);
         if (x >= clip.Left && x < clip.Right) FPaintedLabels.emplace_back(x, text);
       }
@@ -235,7 +238,6 @@ void TCustomRuler::PaintHScale(TCanvas& C, int BB) {
       for (int mx : {RTLAdjust(xh + d, 0), RTLAdjust(xh - d, 0)})
         Fill(C, TRect(mx, minorY, mx + 1, minorY + std::max(minorLen, 1)), tick);
     }
-    if (xl - o > GetWidth() + 2 * FInset) break;
   }
   RestoreDC(dc, saved);
   C.Brush().SetStyle(bsSolid);
@@ -533,13 +535,14 @@ void TCustomRuler::PaintVScale(TCanvas& C, int Right) {
   for (;; ++k) {
     const int yl = FInset + o + ZoomAndRound(k * labelStep * pxPerUnit);
     const int yh = FInset + o + ZoomAndRound((k - 0.5L) * labelStep * pxPerUnit);
-    if (yh > GetHeight() + 2 * FInset + std::abs(o)) break;
+    if (yh > GetHeight() + 40) break;
     if (k != 0 || relative) {
       const UnicodeString text = NumberText(k * labelStep);
       font.SetOrientation(0);
       const int w = C.TextWidth(text);
       font.SetOrientation(900);
       // Turned a quarter anticlockwise: the text runs upwards from its origin.
+      C.Brush().SetStyle(bsClear);
       C.TextOut(labelX, yl + w / 2, text);
       FPaintedLabels.emplace_back(yl, text);
     }

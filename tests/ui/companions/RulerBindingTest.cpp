@@ -172,9 +172,9 @@ TEST_F(RulerBinding, InATableCellTheColumnsShowAndAColumnDragResizesTheTable) {
   ASSERT_TRUE(te.GetActive());
   ASSERT_EQ(te.Cells()->Count(), 2);
   const int before0 = Table->GetCells(0, 0)->GetWidth();
-  const int marker = te.Cells()->Items(0)->FLeft;
-  ASSERT_TRUE(Ruler->GetHitTestInfoAt(marker + 2, 5).HitItems.Contains(hiOnColumn));
-  Drag(marker + 2, 5, marker + 42, 5);
+  const int marker = te.Cells()->Items(0)->FLeft + Ruler->S(4);
+  ASSERT_TRUE(Ruler->GetHitTestInfoAt(marker, 5).HitItems.Contains(hiOnColumn));
+  Drag(marker, 5, marker + 40, 5);
   SRV->Format();
   EXPECT_NEAR(Table->GetCells(0, 0)->GetWidth(), before0 + 40, 3);
   Main()->Undo();

@@ -84,12 +84,12 @@ TEST_F(RulerControl, AClickBetweenTheMarginsMakesAStopAnnouncedAtRelease) {
   Ruler.TabSettings()->SetDefaultTabAlign(taCenterAlign);
   Ruler.TabSettings()->SetOptions({toAdvancedTabs, toShowDefaultTabs});
   const int x = Px(6);
-  Ruler.MouseDown(mbLeft, {}, x, 20);
+  Ruler.MouseDown(mbLeft, {}, x, 12);
   ASSERT_EQ(Ruler.Tabs()->Count(), 1);
   EXPECT_EQ(Events, "s");  // the stop is being dragged; nothing announced yet
   EXPECT_EQ(Ruler.Tabs()->Items(0)->GetAlign(), taCenterAlign);
-  Ruler.MouseUp(mbLeft, {}, x, 20);
-  EXPECT_EQ(Events, "sTrk");
+  Ruler.MouseUp(mbLeft, {}, x, 12);
+  EXPECT_EQ(Events, "sTrk");  // released over the new stop: a click on it too
   EXPECT_NEAR(static_cast<double>(Ruler.Tabs()->Items(0)->GetPosition()), 6 - 2.54, 0.03);
   // With as many stops as allowed, a click makes none.
   Ruler.SetMaxTabs(1);
@@ -121,6 +121,13 @@ TEST_F(RulerControl, DraggingTheFirstLineMarkerKeepsTheHangingOne) {
   EXPECT_NEAR(static_cast<double>(Ruler.GetFirstIndent() + Ruler.GetLeftIndent()), 0, 1e-6);
   EXPECT_EQ(Centre(itLeft), hanging);
   EXPECT_EQ(Events, "smIr");  // one change at the end, before the release
+  // Pressed and released on the spot: nothing is written.
+  Events.clear();
+  const Extended first = Ruler.GetFirstIndent();
+  Ruler.MouseDown(mbLeft, {}, Centre(itFirst), 2);
+  Ruler.MouseUp(mbLeft, {}, Centre(itFirst), 2);
+  EXPECT_EQ(Events, "sr");
+  EXPECT_EQ(Ruler.GetFirstIndent(), first);
 }
 
 TEST_F(RulerControl, MarkersKeepTheirDistance) {
@@ -173,6 +180,8 @@ TEST_F(RulerControl, EscapeLeavesEverythingAsItWas) {
   EXPECT_FALSE(Ruler.Dragging());
 }
 
+// A click changes nothing: an item released where it was pressed is not written again from its
+// pixel (which would move it by the rounding and make an editing step of a click).
 TEST_F(RulerControl, ADoubleClickOnAStopIsAClickThenADoubleClick) {
   Ruler.Tabs()->Add()->SetPosition(3);
   Paint();
@@ -193,10 +202,11 @@ TEST_F(RulerControl, ATableColumnDragMovesWidthBetweenNeighbours) {
   Paint();
   Events.clear();
   const int left = te.Cells()->Items(0)->FLeft;
-  THitInfo h = Ruler.GetHitTestInfoAt(left + 2, 5);
+  const int centre = left + Ruler.S(4);
+  THitInfo h = Ruler.GetHitTestInfoAt(centre, 5);
   ASSERT_TRUE(h.HitItems.Contains(hiOnColumn));
   EXPECT_EQ(h.Index, 0);
-  Drag(left + 2, 5, left + 2 + 38, 5);
+  Drag(centre, 5, centre + 38, 5);
   EXPECT_NEAR(static_cast<double>(te.Cells()->Items(0)->GetCellWidth()), 3, 0.03);
   EXPECT_NEAR(static_cast<double>(te.Cells()->Items(1)->GetCellWidth()), 2, 0.03);
   EXPECT_NEAR(static_cast<double>(te.Cells()->Items(2)->GetCellWidth()), 4, 1e-9);
