@@ -651,6 +651,10 @@ void TCustomRuler::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    case WM_MOUSEMOVE:
+    case CM_MOUSEENTER:
+      RememberFocus();
+      break;
     case WM_GETDLGCODE:
       // While a drag runs the ruler keeps Escape for itself.
       if (Dragging()) {

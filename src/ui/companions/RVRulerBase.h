@@ -687,6 +687,8 @@ class TCustomRuler : public TCustomControl {
   void SetScreenCursor(int Cursor) { FCurrentCursor = Cursor; }
   void BeginDragState();
   void EndDragState();
+  void RememberFocus();
+  void GiveFocusBack();
   int PageClampLeft(int L, int W) const;
 
   bool FLoading = false;
@@ -729,8 +731,8 @@ class TCustomRuler : public TCustomControl {
   int FDragStartTabLeft = 0;
   int FDragStartPos = 0;  // a table marker's or border's place
   bool FDragNewTab = false;
-  // The control that had the keys when the drag began (they go back to it).
-  TWinControl* FFocusBeforeDrag = nullptr;
+  // The control that had the keys before the pointer came to the ruler (they go back to it).
+  TWinControl* FFocusBeforeClick = nullptr;
   std::uintptr_t FTimerId = 0;
   std::vector<std::pair<int, UnicodeString>> FPaintedLabels;
 };

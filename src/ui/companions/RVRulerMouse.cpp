@@ -91,15 +91,37 @@ void TCustomRuler::BeginDragState() {
   FDragStartIndents[0] = FIndents[0];
   for (int i = 0; i < 4; ++i) FDragStartIndents[i] = FIndents[i];
   SetMouseCapture(true);
-  // Escape ends the drag: the keys come to the ruler while it runs, and go back afterwards.
-  FFocusBeforeDrag = nullptr;
-  if (HandleAllocated() && CanFocus()) {
-    TWinControl* focused = FindFocusedControl();
-    if (focused != this) {
-      FFocusBeforeDrag = focused;
-      SetFocus();
-    }
+  // Escape ends the drag: the keys come to the ruler while it runs (a click gives it the focus
+  // on most window systems anyway); GiveFocusBack returns them.
+  if (HandleAllocated() && CanFocus() && !Focused()) {
+    if (TWinControl* focused = FindFocusedControl(); focused && focused != this) FFocusBeforeClick = focused;
+    SetFocus();
   }
+}
+
+namespace {
+// Whether Target is Root or one of the controls it holds (pointers compared, never followed
+// before they are found among the living).
+bool HoldsControl(TWinControl* Root, const TWinControl* Target) {
+  if (Root == Target) return true;
+  for (int i = 0; i < Root->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Root->GetControl(i)); w && HoldsControl(w, Target)) return true;
+  return false;
+}
+}  // namespace
+
+void TCustomRuler::RememberFocus() {
+  if (Dragging()) return;
+  if (TWinControl* f = FindFocusedControl(); f && f != this) FFocusBeforeClick = f;
+}
+
+void TCustomRuler::GiveFocusBack() {
+  TWinControl* back = FFocusBeforeClick;
+  if (!back || !HandleAllocated() || !Focused()) return;
+  TWinControl* root = this;
+  while (root->GetParent()) root = root->GetParent();
+  // The ruler is not a place for the keys: they go back where they were before the click.
+  if (HoldsControl(root, back) && back->HandleAllocated() && back->CanFocus()) back->SetFocus();
 }
 
 void TCustomRuler::EndDragState() {
@@ -108,10 +130,6 @@ void TCustomRuler::EndDragState() {
   FDragNewTab = false;
   SetScreenCursor(crRulerDefault);
   SetCursor(crRulerDefault);
-  if (TWinControl* back = FFocusBeforeDrag) {
-    FFocusBeforeDrag = nullptr;
-    if (back->HandleAllocated() && back->CanFocus()) back->SetFocus();
-  }
 }
 
 void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -532,6 +550,7 @@ void TCustomRuler::CancelDrag() {
   EndDragState();
   SetMouseCapture(false);
   SetShowHint(FOldShowHint);
+  GiveFocusBack();
   RepaintRuler();
 }
 
@@ -748,5 +767,6 @@ void TCustomRuler::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     menu.Popup(p.X, p.Y);
   }
   SetShowHint(FOldShowHint);
+  GiveFocusBack();
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
