@@ -247,6 +247,7 @@ TCustomRuler::TCustomRuler(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomRuler::~TCustomRuler() {
+  if (FSelector) FSelector->RulerDestroyed(this);
   if (FTimerId && HandleAllocated()) KillTimer(GetHandle(), FTimerId);
   // The collections call back into the ruler while they free their items.
   FLoading = true;

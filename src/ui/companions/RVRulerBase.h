@@ -18,6 +18,7 @@
 #include "platform/ui/Controls.h"
 
 class TCustomRuler;
+class TCustomRulerItemSelector;
 
 enum TRulerUnits { ruInches, ruCentimeters, ruMillimeters, ruPicas, ruPixels, ruPoints };
 enum TTabAlign { taLeftAlign, taCenterAlign, taRightAlign, taDecimalAlign, taWordBarAlign };
@@ -590,6 +591,8 @@ class TCustomRuler : public TCustomControl {
   TRect TabRect(int Index) const;
   int CurrentCursor() const { return FCurrentCursor; }
 
+  // Draws a stop's glyph of alignment Align with its origin at (X, Y) (the item selector's too).
+  void PaintTabGlyph(TCanvas& C, TTabAlign Align, int X, int Y, TColor Color);
   // Every change of what the ruler shows repaints it whole.
   void RepaintRuler() { Invalidate(); }
   // Paints the ruler onto any canvas (what Paint does on the control's own).
@@ -670,7 +673,6 @@ class TCustomRuler : public TCustomControl {
   void PaintHMargins(TCanvas& C, int BandBottom);
   void PaintDefaultTabs(TCanvas& C, int BandBottom);
   void PaintTabs(TCanvas& C, int BandBottom);
-  void PaintTabGlyph(TCanvas& C, TTabAlign Align, int X, int Y, TColor Color);
   void PaintIndents(TCanvas& C, int BandBottom);
   void PaintIndentGlyph(TCanvas& C, TIndentGraphic G, int X, int Y, bool Live);
   void PaintTableColumns(TCanvas& C, int BandBottom);
@@ -731,6 +733,8 @@ class TCustomRuler : public TCustomControl {
   int FDragStartTabLeft = 0;
   int FDragStartPos = 0;  // a table marker's or border's place
   bool FDragNewTab = false;
+  friend class TCustomRulerItemSelector;
+  TCustomRulerItemSelector* FSelector = nullptr;  // linked to this ruler (told when it goes)
   // The control that had the keys before the pointer came to the ruler (they go back to it).
   TWinControl* FFocusBeforeClick = nullptr;
   std::uintptr_t FTimerId = 0;
@@ -740,4 +744,59 @@ class TCustomRuler : public TCustomControl {
 class TRuler : public TCustomRuler {
  public:
   using TCustomRuler::TCustomRuler;
+};
+
+// ---- the item selector ---------------------------------------------------------------------------
+
+enum TRulerItem { riNone, riTabLeftAlign, riTabCenterAlign, riTabRightAlign, riTabDecimalAlign, riTabWordBarAlign };
+using TRulerItems = TSet<TRulerItem, 8>;
+
+// A small square beside a horizontal ruler showing the kind of stop a click on the ruler makes;
+// every press steps to the next available kind and writes it into the ruler's DefaultTabAlign.
+// It keeps its hint in the ruler's language and direction by chaining two of the ruler's events.
+class TCustomRulerItemSelector : public TCustomControl {
+ public:
+  explicit TCustomRulerItemSelector(TComponent* AOwner);
+  ~TCustomRulerItemSelector() override;
+
+  TRulerItem GetActiveItem() const { return FActiveItem; }
+  void SetActiveItem(TRulerItem Value);
+  TRulerItems GetAvailableItems() const { return FAvailableItems; }
+  // A set holding riNone is kept as {riNone}; the active item stays as it is.
+  void SetAvailableItems(TRulerItems Value);
+  TColor GetBevelHighLightColor() const { return FBevelHighLightColor; }
+  void SetBevelHighLightColor(TColor Value) { SetLookField(FBevelHighLightColor, Value); }
+  TColor GetBevelShadowColor() const { return FBevelShadowColor; }
+  void SetBevelShadowColor(TColor Value) { SetLookField(FBevelShadowColor, Value); }
+  TCustomRuler* GetRuler() const { return FRuler; }
+  // Links the new ruler (the previous one keeps the handlers it was given).
+  void SetRuler(TCustomRuler* Value);
+  // The linked ruler is going: no ruler, no glyph.
+  void RulerDestroyed(TCustomRuler* Ruler);
+  void PaintOn(TCanvas& C);
+
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+ protected:
+  void Paint() override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  void Link();
+  void Unlink();
+  void UpdateHint();
+  TRulerItem FActiveItem = riNone;
+  TRulerItems FAvailableItems = {riTabLeftAlign, riTabCenterAlign, riTabRightAlign};
+  TColor FBevelHighLightColor = clBtnHighlight, FBevelShadowColor = clBtnShadow;
+  TCustomRuler* FRuler = nullptr;  // not owned
+  TRulerTextChangedEvent FOldRulerTextChanged;
+  TNotifyEvent FOldRulerBiDiModeChanged;
+  bool FLinked = false;
+};
+
+class TRulerItemSelector : public TCustomRulerItemSelector {
+ public:
+  using TCustomRulerItemSelector::TCustomRulerItemSelector;
 };
