@@ -182,4 +182,38 @@ TEST_F(RulerBinding, InATableCellTheColumnsShowAndAColumnDragResizesTheTable) {
   EXPECT_NEAR(Table->GetCells(0, 0)->GetWidth(), before0, 1);
 }
 
+TEST_F(RulerBinding, ADragWhileTheHeaderIsEditedChangesTheHeader) {
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  TCustomViroZereEdit* header = SRV->GetActiveEditor();
+  ASSERT_NE(header, Main());
+  EXPECT_EQ(Ruler->GetViroZereEdit(), header);  // it follows the active editor
+  header->SetSelectionBounds(0, 0, 0, 0);
+  Ruler->UpdateFromCurrentParagraph();
+  Paint();
+  const TRVStyleLength mainFirst = Para(Main(), 0)->FirstIndent;
+  const int from = Centre(itFirst);
+  Drag(from, 2, from + 24, 2);
+  EXPECT_NEAR(Para(header, 0)->FirstIndent, 24 * K(), 1.01 * K());
+  EXPECT_EQ(Para(Main(), 0)->FirstIndent, mainFirst);
+}
+
+TEST_F(RulerBinding, AVerticalRulerWritesTheTopMarginAndEndsWithoutAdjustingMargins) {
+  Ruler->SetRulerType(rtVertical);
+  Ruler->SetBounds(0, 25, 25, 700);
+  Ruler->SetRVRulerOptions({rvroAutoAdjustMargins});
+  Ruler->Scrolled();
+  Paint();
+  TSRVPageProperty* pp = SRV->GetPageProperty();
+  const Extended f = 96 / TSViroZereEdit::UnitsPerInchH(SRV->GetUnitsProgram());
+  EXPECT_NEAR(static_cast<double>(Ruler->GetTopMargin()), static_cast<double>(pp->GetTopMargin() * f), 1e-6);
+  const TRVLength old = pp->GetTopMargin();
+  const int grip = Ruler->MarginGrip(mtTop);
+  ASSERT_TRUE(Ruler->GetHitTestInfoAt(10, grip).HitItems.Contains(hiOnTopMarginGrip));
+  Drag(10, grip, 10, grip + 20);
+  EXPECT_NEAR(static_cast<double>(pp->GetTopMargin()), static_cast<double>(old + 20 / f), 1.0 / static_cast<double>(f));
+  EXPECT_FALSE(Ruler->GetRVRulerOptions().Contains(rvroAutoAdjustMargins));
+  Main()->Undo();
+  EXPECT_NEAR(static_cast<double>(pp->GetTopMargin()), static_cast<double>(old), 1e-9);
+}
+
 }  // namespace
