@@ -51,9 +51,8 @@ void TSViroZereEdit::SaveActiveEditor() { StoreSubDocumentsBeforeSaving(FViroZer
 void TSViroZereEdit::InvalidateGuideLine() {
   if (!FGuideLine.Shown || !HandleAllocated()) return;
   const TRect client = GetSRVClientRect();
-  const TRect area = FGuideLine.Vertical
-                         ? TRect(FGuideLine.Pos - 1, client.Top, FGuideLine.Pos + 2, client.Bottom)
-                         : TRect(client.Left, FGuideLine.Pos - 1, client.Right, FGuideLine.Pos + 2);
+  const TRect area = FGuideLine.Vertical ? TRect(FGuideLine.Pos - 1, client.Top, FGuideLine.Pos + 2, client.Bottom)
+                                         : TRect(client.Left, FGuideLine.Pos - 1, client.Right, FGuideLine.Pos + 2);
   const RECT rc{area.Left, area.Top, area.Right, area.Bottom};
   InvalidateRect(GetHandle(), &rc, FALSE);
 }

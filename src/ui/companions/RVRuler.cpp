@@ -193,11 +193,17 @@ void TRVRuler::UpdateRulerMargins() {
 
 std::vector<long long> TRVRuler::TableKey(TRVTableItemInfo* Table, TCustomViroZereEdit* Holder, int Row,
                                           int Col) const {
-  std::vector<long long> k = {reinterpret_cast<std::intptr_t>(Table), reinterpret_cast<std::intptr_t>(Holder), Row, Col,
-                              Table->GetTableWidth(), Table->GetTableHeight(), GetRulerType(),
+  std::vector<long long> k = {reinterpret_cast<std::intptr_t>(Table),
+                              reinterpret_cast<std::intptr_t>(Holder),
+                              Row,
+                              Col,
+                              Table->GetTableWidth(),
+                              Table->GetTableHeight(),
+                              GetRulerType(),
                               std::llround(static_cast<double>(GetMultiPixels() * 1e6)),
                               std::llround(static_cast<double>(DocUnitsPerRulerUnit() * 1e6)),
-                              FViroZereEdit->GetLeftMargin(), FViroZereEdit->GetTopMargin()};
+                              FViroZereEdit->GetLeftMargin(),
+                              FViroZereEdit->GetTopMargin()};
   int left = 0, top = 0;
   const int itemNo = Holder->GetEditRVData()->GetItemNo(Table);
   if (itemNo >= 0 && Holder->GetItemCoords(itemNo, left, top)) k.insert(k.end(), {left, top});

@@ -49,12 +49,9 @@ void TTab::Assign(TPersistent* Source) {
 
 static int GlyphOffsetOf(TTabAlign A) {
   switch (A) {
-    case taLeftAlign:
-      return 0;
-    case taRightAlign:
-      return 5;
-    default:
-      return 3;
+    case taLeftAlign: return 0;
+    case taRightAlign: return 5;
+    default: return 3;
   }
 }
 
@@ -110,8 +107,7 @@ void TTabs::SortTabs() {
   try {
     std::vector<TTab*> items;
     for (int i = 0; i < Count(); ++i) items.push_back(Items(i));
-    std::stable_sort(items.begin(), items.end(),
-                     [](TTab* a, TTab* b) { return a->GetPosition() < b->GetPosition(); });
+    std::stable_sort(items.begin(), items.end(), [](TTab* a, TTab* b) { return a->GetPosition() < b->GetPosition(); });
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
       if (items[i]->GetIndex() != i) items[i]->SetIndex(i);
   } catch (...) {
@@ -197,12 +193,12 @@ void TTabSettings::SetOptions(TTabOptions Value) {
 
 TRulerTexts::TRulerTexts(TCustomRuler* ARuler) : FRuler(ARuler) {
   static const char16_t* const initial[RulerTextCount] = {
-      u"Resize table column", u"First Indent",       u"Left Indent",         u"Hanging Indent",
-      u"Right Indent",        u"Decrease level",     u"Increase level",      u"Bottom margin",
-      u"Left margin",         u"Right margin",       u"Top margin",          u"Resize table row",
-      u"Center aligned tab",  u"Decimal aligned tab", u"Left aligned tab",   u"Right aligned tab",
-      u"Word Bar aligned tab", u"Center align",      u"Decimal align",       u"Left align",
-      u"Right align",         u"Word Bar align"};
+      u"Resize table column",  u"First Indent",        u"Left Indent",      u"Hanging Indent",
+      u"Right Indent",         u"Decrease level",      u"Increase level",   u"Bottom margin",
+      u"Left margin",          u"Right margin",        u"Top margin",       u"Resize table row",
+      u"Center aligned tab",   u"Decimal aligned tab", u"Left aligned tab", u"Right aligned tab",
+      u"Word Bar aligned tab", u"Center align",        u"Decimal align",    u"Left align",
+      u"Right align",          u"Word Bar align"};
   for (int i = 0; i < RulerTextCount; ++i) FTexts[i] = initial[i];
 }
 
@@ -371,18 +367,12 @@ void TCustomRuler::SetMaxTabs(int Value) {
 
 Extended TCustomRuler::UnitsPerInch(TRulerUnits Units) const {
   switch (Units) {
-    case ruInches:
-      return 1;
-    case ruCentimeters:
-      return 2.54L;
-    case ruMillimeters:
-      return 25.4L;
-    case ruPicas:
-      return 6;
-    case ruPixels:
-      return FScreenRes;
-    case ruPoints:
-      return 72;
+    case ruInches: return 1;
+    case ruCentimeters: return 2.54L;
+    case ruMillimeters: return 25.4L;
+    case ruPicas: return 6;
+    case ruPixels: return FScreenRes;
+    case ruPoints: return 72;
   }
   return 1;
 }
@@ -461,12 +451,9 @@ void TCustomRuler::SetRightToLeftReading(bool Value) {
 
 bool TCustomRuler::UseRightToLeftRuler() const {
   switch (FBiDiModeRuler) {
-    case bmRightToLeft:
-      return true;
-    case bmLeftToRight:
-      return false;
-    default:
-      return FRightToLeftReading;
+    case bmRightToLeft: return true;
+    case bmLeftToRight: return false;
+    default: return FRightToLeftReading;
   }
 }
 
@@ -522,24 +509,12 @@ TRect TCustomRuler::RTLAdjustRect(const TRect& R) const {
 int TCustomRuler::SnapToRuler(int X, bool FromMargin) const {
   Extended step = 0.25L;
   switch (FUnitsDisplay) {
-    case ruInches:
-      step = 1 / 16.0L;
-      break;
-    case ruCentimeters:
-      step = 0.25L;
-      break;
-    case ruMillimeters:
-      step = 2.5L;
-      break;
-    case ruPicas:
-      step = 0.5L;
-      break;
-    case ruPixels:
-      step = 5;
-      break;
-    case ruPoints:
-      step = 6;
-      break;
+    case ruInches: step = 1 / 16.0L; break;
+    case ruCentimeters: step = 0.25L; break;
+    case ruMillimeters: step = 2.5L; break;
+    case ruPicas: step = 0.5L; break;
+    case ruPixels: step = 5; break;
+    case ruPoints: step = 6; break;
   }
   step = step * UnitsPerInch(FUnitsProgram) / UnitsPerInch(FUnitsDisplay);
   const bool vertical = FRulerType == rtVertical;
@@ -653,9 +628,7 @@ void TCustomRuler::Dispatch(TMessage& Message) {
       }
       break;
     case WM_MOUSEMOVE:
-    case CM_MOUSEENTER:
-      RememberFocus();
-      break;
+    case CM_MOUSEENTER: RememberFocus(); break;
     case WM_GETDLGCODE:
       // While a drag runs the ruler keeps Escape for itself.
       if (Dragging()) {
@@ -669,8 +642,7 @@ void TCustomRuler::Dispatch(TMessage& Message) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   TCustomControl::Dispatch(Message);
 }

@@ -351,12 +351,12 @@ class TRulerTableEditor : public TPersistent {
   TRulerCells* Cells() const { return FCells.get(); }
   TRulerRows* Rows() const { return FRows.get(); }
 
-#define TAVRELO_RULER_TABLE_LENGTH(Name)             \
-  Extended Get##Name() const { return F##Name; }     \
-  void Set##Name(Extended Value) {                   \
-    if (RulerSame(F##Name, Value)) return;           \
-    F##Name = Value;                                 \
-    RepaintIfActive();                               \
+#define TAVRELO_RULER_TABLE_LENGTH(Name)         \
+  Extended Get##Name() const { return F##Name; } \
+  void Set##Name(Extended Value) {               \
+    if (RulerSame(F##Name, Value)) return;       \
+    F##Name = Value;                             \
+    RepaintIfActive();                           \
   }
   TAVRELO_RULER_TABLE_LENGTH(BorderHSpacing)
   TAVRELO_RULER_TABLE_LENGTH(BorderVSpacing)

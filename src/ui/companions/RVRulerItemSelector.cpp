@@ -8,31 +8,21 @@
 namespace {
 TTabAlign AlignOf(TRulerItem I) {
   switch (I) {
-    case riTabCenterAlign:
-      return taCenterAlign;
-    case riTabRightAlign:
-      return taRightAlign;
-    case riTabDecimalAlign:
-      return taDecimalAlign;
-    case riTabWordBarAlign:
-      return taWordBarAlign;
-    default:
-      return taLeftAlign;
+    case riTabCenterAlign: return taCenterAlign;
+    case riTabRightAlign: return taRightAlign;
+    case riTabDecimalAlign: return taDecimalAlign;
+    case riTabWordBarAlign: return taWordBarAlign;
+    default: return taLeftAlign;
   }
 }
 
 TRulerItem ItemOf(TTabAlign A) {
   switch (A) {
-    case taCenterAlign:
-      return riTabCenterAlign;
-    case taRightAlign:
-      return riTabRightAlign;
-    case taDecimalAlign:
-      return riTabDecimalAlign;
-    case taWordBarAlign:
-      return riTabWordBarAlign;
-    default:
-      return riTabLeftAlign;
+    case taCenterAlign: return riTabCenterAlign;
+    case taRightAlign: return riTabRightAlign;
+    case taDecimalAlign: return riTabDecimalAlign;
+    case taWordBarAlign: return riTabWordBarAlign;
+    default: return riTabLeftAlign;
   }
 }
 }  // namespace
@@ -121,21 +111,11 @@ void TCustomRulerItemSelector::UpdateHint() {
   const bool rtl = FRuler->UseRightToLeftRuler();
   TRulerTextItem t = rtiHintTabLeft;
   switch (FActiveItem) {
-    case riTabLeftAlign:
-      t = rtl ? rtiHintTabRight : rtiHintTabLeft;
-      break;
-    case riTabCenterAlign:
-      t = rtiHintTabCenter;
-      break;
-    case riTabRightAlign:
-      t = rtl ? rtiHintTabLeft : rtiHintTabRight;
-      break;
-    case riTabDecimalAlign:
-      t = rtiHintTabDecimal;
-      break;
-    default:
-      t = rtiHintTabWordBar;
-      break;
+    case riTabLeftAlign: t = rtl ? rtiHintTabRight : rtiHintTabLeft; break;
+    case riTabCenterAlign: t = rtiHintTabCenter; break;
+    case riTabRightAlign: t = rtl ? rtiHintTabLeft : rtiHintTabRight; break;
+    case riTabDecimalAlign: t = rtiHintTabDecimal; break;
+    default: t = rtiHintTabWordBar; break;
   }
   SetHint(FRuler->RulerTexts()->Get(t));
 }

@@ -264,27 +264,14 @@ void TCustomRuler::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     FDragInfo.DblItem = FDragInfo.Item;
   } else if (Button == mbLeft) {
     switch (FDragInfo.DblItem) {
-      case diBorder:
-        DoTableBorderDblClick(static_cast<TBorderType>(FDragInfo.Index));
-        break;
-      case diColumn:
-        DoTableColumnDblClick(FDragInfo.Index);
-        break;
-      case diIndent:
-        DoIndentDblClick(static_cast<TIndentType>(FDragInfo.Index));
-        break;
+      case diBorder: DoTableBorderDblClick(static_cast<TBorderType>(FDragInfo.Index)); break;
+      case diColumn: DoTableColumnDblClick(FDragInfo.Index); break;
+      case diIndent: DoIndentDblClick(static_cast<TIndentType>(FDragInfo.Index)); break;
       case diMargin:
-      case diMarginGrip:
-        DoMarginDblClick(static_cast<TMarginType>(FDragInfo.Index));
-        break;
-      case diRow:
-        DoTableRowDblClick(FDragInfo.Index);
-        break;
-      case diTab:
-        DoTabDblClick(FDragInfo.Index);
-        break;
-      default:
-        break;
+      case diMarginGrip: DoMarginDblClick(static_cast<TMarginType>(FDragInfo.Index)); break;
+      case diRow: DoTableRowDblClick(FDragInfo.Index); break;
+      case diTab: DoTabDblClick(FDragInfo.Index); break;
+      default: break;
     }
     FDragInfo.DblItem = diNone;
   }
@@ -388,9 +375,8 @@ void TCustomRuler::MouseMove(TShiftState Shift, int X, int Y) {
       const THitInfo hit = GetHitTestInfoAt(X, Y);
       const THitItems& s = hit.HitItems;
       const bool sizing = s.Contains(hiOnLeftMarginGrip) || s.Contains(hiOnRightMarginGrip) ||
-                          s.Contains(hiOnTopMarginGrip) || s.Contains(hiOnBottomMarginGrip) ||
-                          s.Contains(hiOnColumn) || s.Contains(hiOnRow) || s.Contains(hiOnRightBorder) ||
-                          s.Contains(hiOnBottomBorder);
+                          s.Contains(hiOnTopMarginGrip) || s.Contains(hiOnBottomMarginGrip) || s.Contains(hiOnColumn) ||
+                          s.Contains(hiOnRow) || s.Contains(hiOnRightBorder) || s.Contains(hiOnBottomBorder);
       SetCursor(sizing ? FMarginSettings->GetDragCursor() : crRulerDefault);
       UpdateHint(hit);
       break;
@@ -465,21 +451,11 @@ void TCustomRuler::UpdateHint(const THitInfo& Hit) {
   int item = -1;
   if (s.Contains(hiOnTab)) {
     switch (FTabs->Items(Hit.Index)->DisplayAlign()) {
-      case taLeftAlign:
-        item = rtiHintTabLeft;
-        break;
-      case taCenterAlign:
-        item = rtiHintTabCenter;
-        break;
-      case taRightAlign:
-        item = rtiHintTabRight;
-        break;
-      case taDecimalAlign:
-        item = rtiHintTabDecimal;
-        break;
-      case taWordBarAlign:
-        item = rtiHintTabWordBar;
-        break;
+      case taLeftAlign: item = rtiHintTabLeft; break;
+      case taCenterAlign: item = rtiHintTabCenter; break;
+      case taRightAlign: item = rtiHintTabRight; break;
+      case taDecimalAlign: item = rtiHintTabDecimal; break;
+      case taWordBarAlign: item = rtiHintTabWordBar; break;
     }
   } else if (s.Contains(hiOnBothIndent))
     item = rtl ? rtiHintIndentRight : rtiHintIndentLeft;
@@ -584,15 +560,9 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
               FIndents[itLeft].Position += start + GetFirstIndent() - u;
               SetFirstIndent(u - start);
               break;
-            case itLeft:
-              SetLeftIndent(u - GetFirstIndent() - start);
-              break;
-            case itRight:
-              SetRightIndent(FPageWidth - EndMargin() - u);
-              break;
-            default:
-              SetFirstIndent(u - GetLeftIndent() - start);
-              break;
+            case itLeft: SetLeftIndent(u - GetFirstIndent() - start); break;
+            case itRight: SetRightIndent(FPageWidth - EndMargin() - u); break;
+            default: SetFirstIndent(u - GetLeftIndent() - start); break;
           }
         }
         break;
@@ -663,7 +633,8 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         if ((FRulerType == rtVertical ? b.Top : b.Left) == FDragStartPos) {
         } else if (index == btBottom || index == btRight) {
           const bool v = index == btBottom;
-          const Extended size = ZPixsToUnits((v ? b.Top : b.Left) + s4 - te.TableOrigin()) - (v ? te.GetTableTop() : te.GetTableLeft());
+          const Extended size =
+              ZPixsToUnits((v ? b.Top : b.Left) + s4 - te.TableOrigin()) - (v ? te.GetTableTop() : te.GetTableLeft());
           const Extended change = size - (v ? te.GetTableHeight() : te.GetTableWidth());
           if (v) {
             int last = -1;
@@ -690,8 +661,7 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   } catch (...) {
     FDragInfo.Item = diNone;
@@ -733,8 +703,7 @@ void TCustomRuler::EndDrag(int X, int Y, TMouseButton) {
     case diBorder:
       if (inside(clickRect)) DoTableBorderClick(static_cast<TBorderType>(index));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

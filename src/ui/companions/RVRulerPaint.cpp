@@ -19,18 +19,12 @@ struct TScaleStep {
 
 TScaleStep ScaleStepOf(TRulerUnits U) {
   switch (U) {
-    case ruInches:
-      return {1, 0.125L, 3};
-    case ruCentimeters:
-      return {1, 0.25L, 1};
-    case ruMillimeters:
-      return {20, 2.5L, 3};
-    case ruPicas:
-      return {6, 1, 2};
-    case ruPixels:
-      return {100, 10, 4};
-    case ruPoints:
-      return {36, 6, 2};
+    case ruInches: return {1, 0.125L, 3};
+    case ruCentimeters: return {1, 0.25L, 1};
+    case ruMillimeters: return {20, 2.5L, 3};
+    case ruPicas: return {6, 1, 2};
+    case ruPixels: return {100, 10, 4};
+    case ruPoints: return {36, 6, 2};
   }
   return {1, 0.25L, 1};
 }
@@ -196,7 +190,8 @@ void TCustomRuler::PaintHScale(TCanvas& C, int BB) {
   const bool relative = FOptions.Contains(roScaleRelativeToMargin);
   if (relative) {
     o = RTLAdjust(StartGrip(), FInset);
-    k = static_cast<int>(-(ZPixsToUnits(o) * UnitsPerInch(FUnitsDisplay) / UnitsPerInch(FUnitsProgram)) / labelStep) - 1;
+    k = static_cast<int>(-(ZPixsToUnits(o) * UnitsPerInch(FUnitsDisplay) / UnitsPerInch(FUnitsProgram)) / labelStep) -
+        1;
   }
   const bool pageClip = FOptions.Contains(roClipScaleAtPageSize);
   TRect clip(FInset, 0, pageClip ? FInset + RulerRound(ZUnitsToPixs(FPageWidth)) + 1 : GetWidth(), GetHeight());
@@ -290,9 +285,7 @@ void TCustomRuler::PaintTabGlyph(TCanvas& C, TTabAlign A, int X, int Y, TColor C
       bar(S(3), 0, S(3) + t, S(5));
       if (A == taDecimalAlign) bar(S(6), S(1), S(8), S(1) + t);
       break;
-    case taWordBarAlign:
-      bar(S(3), 0, S(3) + t, S(6) + t);
-      break;
+    case taWordBarAlign: bar(S(3), 0, S(3) + t, S(6) + t); break;
   }
 }
 
@@ -318,25 +311,14 @@ void TCustomRuler::PaintIndentGlyph(TCanvas& C, TIndentGraphic G, int X, int Y, 
   std::vector<TPoint> pts;
   auto P = [&](int x, int y) { pts.push_back(TPoint(X + S(x), Y + S(y))); };
   switch (G) {
-    case igNone:
-      return;
-    case igUp:
-      P(4, 0), P(8, 4), P(8, 7), P(0, 7), P(0, 4);
-      break;
-    case igDown:
-      P(0, 0), P(8, 0), P(8, 3), P(4, 7), P(0, 3);
-      break;
+    case igNone: return;
+    case igUp: P(4, 0), P(8, 4), P(8, 7), P(0, 7), P(0, 4); break;
+    case igDown: P(0, 0), P(8, 0), P(8, 3), P(4, 7), P(0, 3); break;
     case igRectangle:
     case igLevelDec2:
-    case igLevelInc2:
-      P(0, 0), P(8, 0), P(8, 6), P(0, 6);
-      break;
-    case igLevelDec1:
-      P(8, 0), P(5, 0), P(2, 3), P(5, 6), P(8, 6);
-      break;
-    case igLevelInc1:
-      P(0, 0), P(3, 0), P(6, 3), P(3, 6), P(0, 6);
-      break;
+    case igLevelInc2: P(0, 0), P(8, 0), P(8, 6), P(0, 6); break;
+    case igLevelDec1: P(8, 0), P(5, 0), P(2, 3), P(5, 6), P(8, 6); break;
+    case igLevelInc1: P(0, 0), P(3, 0), P(6, 3), P(3, 6), P(0, 6); break;
   }
   C.Brush().SetStyle(bsSolid);
   C.Brush().SetColor(FIndentColor);
@@ -386,7 +368,8 @@ void TCustomRuler::PaintIndents(TCanvas& C, int BB) {
     PaintIndentGlyph(C, t2 ? igLevelInc2 : igLevelInc1, box.Left + S(8), box.Top, Live);
   };
   if (FOptions.Contains(roItemsShowLastPos) && FDragInfo.Item == diIndent) {
-    for (int i = itRight; i >= itBoth; --i) PaintIndentGlyph(C, FIndentTraces[i].Graphic, FIndentTraces[i].Left, FIndentTraces[i].Top, false);
+    for (int i = itRight; i >= itBoth; --i)
+      PaintIndentGlyph(C, FIndentTraces[i].Graphic, FIndentTraces[i].Left, FIndentTraces[i].Top, false);
     buttons(FIndentTraces[itBoth], false);
   }
   const bool dragging = FDragInfo.Item == diIndent;
@@ -521,7 +504,8 @@ void TCustomRuler::PaintVScale(TCanvas& C, int Right) {
   const bool relative = FOptions.Contains(roScaleRelativeToMargin);
   if (relative) {
     o = MarginGrip(mtTop) - FInset;
-    k = static_cast<int>(-(ZPixsToUnits(o) * UnitsPerInch(FUnitsDisplay) / UnitsPerInch(FUnitsProgram)) / labelStep) - 1;
+    k = static_cast<int>(-(ZPixsToUnits(o) * UnitsPerInch(FUnitsDisplay) / UnitsPerInch(FUnitsProgram)) / labelStep) -
+        1;
   }
   const bool pageClip = FOptions.Contains(roClipScaleAtPageSize);
   const int clipEnd = pageClip ? FInset + RulerRound(ZUnitsToPixs(FPageHeight)) + 1 : GetHeight();

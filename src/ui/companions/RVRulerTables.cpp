@@ -182,17 +182,10 @@ int TRulerTableEditor::TableOrigin() const {
   int o = FRuler->GetInset();
   if (FRuler->GetRulerType() == rtHorizontal) {
     switch (TablePosition) {
-      case tpAbsolute:
-        break;
-      case tpFromFirstIndent:
-        o = FRulerIndents[itFirst].Left + FRuler->S(4);
-        break;
-      case tpFromLeftIndent:
-        o = FRulerIndents[itLeft].Left + FRuler->S(4);
-        break;
-      case tpFromMargin:
-        o = FRuler->MarginGrip(mtLeft);
-        break;
+      case tpAbsolute: break;
+      case tpFromFirstIndent: o = FRulerIndents[itFirst].Left + FRuler->S(4); break;
+      case tpFromLeftIndent: o = FRulerIndents[itLeft].Left + FRuler->S(4); break;
+      case tpFromMargin: o = FRuler->MarginGrip(mtLeft); break;
     }
   } else if (TablePosition == tpFromMargin) {
     o = FRuler->MarginGrip(mtTop);
@@ -263,8 +256,7 @@ void TRulerTableEditor::SetRowBoundaryPosition(int Index, Extended Value) {
 int TRulerTableEditor::DragBoundaryPixels(int Index) const {
   Extended p = FBorderHSpacing;
   for (int i = 0; i <= Index && i < FCells->Count(); ++i)
-    if (FCells->Items(i)->DragBoundary >= 0)
-      p += 2 * FCellBorderWidth + FCells->Items(i)->DragBoundary + FCellHSpacing;
+    if (FCells->Items(i)->DragBoundary >= 0) p += 2 * FCellBorderWidth + FCells->Items(i)->DragBoundary + FCellHSpacing;
   p -= FCellHSpacing / 2;
   return static_cast<int>(FRuler->ZUnitsToPixs(p)) + FBorders[btLeft].Left;
 }
@@ -305,12 +297,9 @@ int TRulerTableEditor::CellMirror(int X, int Offset) const {
 int TRulerTableEditor::IndentPos(TIndentType Type) const {
   const TRect r = CellContentRect(CellIndex);
   switch (Type) {
-    case itFirst:
-      return r.Left + RulerRound(FRuler->ZUnitsToPixs(FFirstIndent));
-    case itRight:
-      return r.Right - RulerRound(FRuler->ZUnitsToPixs(FRightIndent));
-    default:
-      return r.Left + RulerRound(FRuler->ZUnitsToPixs(FFirstIndent + FLeftIndent));
+    case itFirst: return r.Left + RulerRound(FRuler->ZUnitsToPixs(FFirstIndent));
+    case itRight: return r.Right - RulerRound(FRuler->ZUnitsToPixs(FRightIndent));
+    default: return r.Left + RulerRound(FRuler->ZUnitsToPixs(FFirstIndent + FLeftIndent));
   }
 }
 
@@ -323,15 +312,9 @@ void TRulerTableEditor::SetIndentsFromMarker(TIndentType Type, int X) {
       ru.FIndents[itLeft].Position = ru.GetFirstIndent() + ru.GetLeftIndent() - v;
       ru.SetFirstIndent(v);
       break;
-    case itLeft:
-      ru.SetLeftIndent(v - ru.GetFirstIndent());
-      break;
-    case itRight:
-      ru.SetRightIndent(v);
-      break;
-    case itBoth:
-      ru.SetFirstIndent(v - ru.GetLeftIndent());
-      break;
+    case itLeft: ru.SetLeftIndent(v - ru.GetFirstIndent()); break;
+    case itRight: ru.SetRightIndent(v); break;
+    case itBoth: ru.SetFirstIndent(v - ru.GetLeftIndent()); break;
   }
   FFirstIndent = ru.GetFirstIndent();
   FLeftIndent = ru.GetLeftIndent();

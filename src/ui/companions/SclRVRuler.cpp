@@ -221,8 +221,8 @@ void TSclRVRuler::Scrolled() {
   const Extended z = FSViroZereEdit->GetViewProperty()->GetZoomPercent() * 0.01L;
   const TRect page = FSViroZereEdit->Pages.GetPageClientRect(FCurrentPageNo);
   TRulerTableEditor& te = *TableEditor();
-  const int offset = -RulerRound((FSViroZereEdit->Pages.RectRich(FCurrentPageNo).Top -
-                                  FSViroZereEdit->Pages.RectRich(1).Top) * z);
+  const int offset =
+      -RulerRound((FSViroZereEdit->Pages.RectRich(FCurrentPageNo).Top - FSViroZereEdit->Pages.RectRich(1).Top) * z);
   te.TableOffset = offset;
   int top = page.Top;
   if (FSViroZereEdit->GetPageProperty()->ShowPageBreaks && FCurrentPageNo > 1) top -= FSViroZereEdit->GetTopMarginPix();
@@ -366,8 +366,8 @@ void TSclRVRuler::DoTableRowChanged() {
   if (GetRulerType() != rtVertical || FCurrentPageNo < 1 || !FSViroZereEdit) return;
   const Extended z = FSViroZereEdit->GetViewProperty()->GetZoomPercent() * 0.01L;
   TRulerTableEditor& te = *TableEditor();
-  te.TableOffset = -RulerRound((FSViroZereEdit->Pages.RectRich(FCurrentPageNo).Top -
-                                FSViroZereEdit->Pages.RectRich(1).Top) * z);
+  te.TableOffset =
+      -RulerRound((FSViroZereEdit->Pages.RectRich(FCurrentPageNo).Top - FSViroZereEdit->Pages.RectRich(1).Top) * z);
   const int top = std::min(std::max(RulerRound(ZUnitsToPixs(GetTopMargin())) + GetInset(), 0), GetHeight());
   te.PaintLimitTop = std::min(te.PaintLimitTop, top);
 }

@@ -97,8 +97,8 @@ TEST_F(RulerBinding, TheRulerShowsThePageAndFollowsItsZoom) {
   TSRVPageProperty* pp = SRV->GetPageProperty();
   const Extended f = 96 / TSViroZereEdit::UnitsPerInchH(SRV->GetUnitsProgram());
   EXPECT_NEAR(static_cast<double>(Ruler->GetLeftMargin()), static_cast<double>(pp->GetLeftMargin() * f), 1e-6);
-  EXPECT_NEAR(static_cast<double>(Ruler->GetPageWidth()),
-              static_cast<double>(SRV->GetViewProperty()->PageWidth * f), 1e-6);
+  EXPECT_NEAR(static_cast<double>(Ruler->GetPageWidth()), static_cast<double>(SRV->GetViewProperty()->PageWidth * f),
+              1e-6);
   EXPECT_EQ(Ruler->GetZoom(), 100);
   // The scale's zero stands on the page's left edge in the view.
   SRV->SyncPagesView();

@@ -48,9 +48,12 @@ void RenderRuler(const RulerPicture& P, TBitmap& Bmp) {
 
 TEST(RulerPaint, PicturesMatchTheReferences) {
   const RulerPicture pictures[] = {
-      {"cm-100", ruCentimeters, 100, rtHorizontal}, {"cm-25", ruCentimeters, 25, rtHorizontal},
-      {"mm-100", ruMillimeters, 100, rtHorizontal}, {"mm-25", ruMillimeters, 25, rtHorizontal},
-      {"in-100", ruInches, 100, rtHorizontal},      {"in-25", ruInches, 25, rtHorizontal},
+      {"cm-100", ruCentimeters, 100, rtHorizontal},
+      {"cm-25", ruCentimeters, 25, rtHorizontal},
+      {"mm-100", ruMillimeters, 100, rtHorizontal},
+      {"mm-25", ruMillimeters, 25, rtHorizontal},
+      {"in-100", ruInches, 100, rtHorizontal},
+      {"in-25", ruInches, 25, rtHorizontal},
       {"cm-100-vertical", ruCentimeters, 100, rtVertical},
   };
   for (const RulerPicture& p : pictures) {

@@ -36,7 +36,7 @@ const std::string RulerX11RTF =
 
 struct RulerX11 : ::testing::Test {
   std::unique_ptr<TForm> Form;
-  TSViroZereEdit* SRV = nullptr;   // owned by the form
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
   TSclRVRuler* Ruler = nullptr;   // owned by the form
   TRVTableItemInfo* Table = nullptr;
   int TableNo = -1;
@@ -112,8 +112,8 @@ struct RulerX11 : ::testing::Test {
   // A real drag on the ruler from one of its points to another.
   void DragOnRuler(TPoint From, TPoint To, const std::string& Between = "") {
     Xdo("mousemove " + Screen(Ruler, From) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +
-        Screen(Ruler, TPoint((From.X + To.X) / 2, To.Y)) + " sleep 0.1 mousemove " + Screen(Ruler, To) +
-        " sleep 0.1" + Between + " mouseup 1");
+        Screen(Ruler, TPoint((From.X + To.X) / 2, To.Y)) + " sleep 0.1 mousemove " + Screen(Ruler, To) + " sleep 0.1" +
+        Between + " mouseup 1");
     ProcessMessages(100);
   }
   std::string RTF() const {
