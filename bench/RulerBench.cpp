@@ -1,7 +1,7 @@
 // The ruler's hot paths.
-// - Painting a ruler 1920 pixels wide (centimetres at 100 %: page, margins, about 150 ticks and
-//   25 numbers, default tab marks, five stops, four markers) into a bitmap, beside the toolkit's
-//   painter filling the same number of rectangles and drawing 40 labels onto an image.
+// - Painting a ruler 1920 pixels wide (centimetres at 125 %: page, margins, about 120 ticks and
+//   40 numbers, default tab marks, five stops, four markers) into a bitmap, beside the toolkit's
+//   painter filling about as many rectangles and drawing 40 labels onto an image.
 // - The page-layout ruler brought up to date after a caret move into a table cell whose
 //   paragraph has ten tab stops (the handlers the page-layout editor runs on a caret move),
 //   beside the same caret move with no ruler bound.
@@ -33,6 +33,7 @@ void PrepareRuler(TRuler& R) {
   R.SetPixelsPerInch(96);
   R.SetScreenRes(96);
   R.SetPageWidth(50);
+  R.SetZoom(125);  // 40 numbers across 1920 pixels
   R.Font().SetName(u"DejaVu Sans");
   R.Font().SetHeight(-10);
   for (int i = 0; i < 5; ++i) R.Tabs()->Add()->SetPosition(1 + 1.5L * i);
