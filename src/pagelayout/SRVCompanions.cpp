@@ -45,3 +45,51 @@ void TSViroZereEdit::DoResizeTableHandlers() { Run(FResizeTableHandlers, this); 
 void TSViroZereEdit::DoResizeCellHandlers() { Run(FResizeCellHandlers, this); }
 
 void TSViroZereEdit::SaveActiveEditor() { StoreSubDocumentsBeforeSaving(FViroZereEdit); }
+
+// ---- the companions' guide line ----------------------------------------------------------------------
+
+void TSViroZereEdit::InvalidateGuideLine() {
+  if (!FGuideLine.Shown || !HandleAllocated()) return;
+  const TRect client = GetSRVClientRect();
+  const TRect area = FGuideLine.Vertical ? TRect(FGuideLine.Pos - 1, client.Top, FGuideLine.Pos + 2, client.Bottom)
+                                         : TRect(client.Left, FGuideLine.Pos - 1, client.Right, FGuideLine.Pos + 2);
+  const RECT rc{area.Left, area.Top, area.Right, area.Bottom};
+  InvalidateRect(GetHandle(), &rc, FALSE);
+}
+
+void TSViroZereEdit::SetGuideLine(bool Vertical, int Pos, TPenStyle Style, TColor Color) {
+  if (FGuideLine.Shown && FGuideLine.Vertical == Vertical && FGuideLine.Pos == Pos && FGuideLine.Style == Style &&
+      FGuideLine.Color == Color)
+    return;
+  InvalidateGuideLine();
+  FGuideLine.Shown = true;
+  FGuideLine.Vertical = Vertical;
+  FGuideLine.Pos = Pos;
+  FGuideLine.Style = Style;
+  FGuideLine.Color = Color;
+  InvalidateGuideLine();
+}
+
+void TSViroZereEdit::ClearGuideLine() {
+  InvalidateGuideLine();
+  FGuideLine.Shown = false;
+}
+
+void TSViroZereEdit::PaintGuideLine(TCanvas* Canvas) {
+  if (!FGuideLine.Shown) return;
+  const TRect client = GetSRVClientRect();
+  Canvas->Pen().SetColor(FGuideLine.Color);
+  Canvas->Pen().SetStyle(FGuideLine.Style);
+  Canvas->Pen().SetWidth(1);
+  Canvas->Pen().SetMode(pmXor);
+  Canvas->Brush().SetStyle(bsClear);
+  if (FGuideLine.Vertical) {
+    Canvas->MoveTo(FGuideLine.Pos, client.Top);
+    Canvas->LineTo(FGuideLine.Pos, client.Bottom);
+  } else {
+    Canvas->MoveTo(client.Left, FGuideLine.Pos);
+    Canvas->LineTo(client.Right, FGuideLine.Pos);
+  }
+  Canvas->Pen().SetMode(pmCopy);
+  Canvas->Pen().SetStyle(psSolid);
+}

@@ -349,6 +349,7 @@ void TSViroZereEdit::Paint() {
   canvas->CopyRect(area, *bClientRect->GetCanvas(),
                    TRect(area.Left - client.Left, area.Top - client.Top, area.Right - client.Left, area.Bottom - client.Top));
   PaintResizeFeedback(canvas);
+  PaintGuideLine(canvas);
 }
 
 double TSViroZereEdit::ScreenPixelRatio() { return HandleAllocated() ? GetWindowPixelRatio(GetHandle()) : 1.0; }

@@ -3,7 +3,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,6 +97,33 @@ void TRawShapingPeer::Carets(const char16_t* s, int n, bool arabic, int* carets)
       carets[c] = x;
   }
   carets[n] = arabic ? 0 : static_cast<int>(std::lround(pen));
+}
+
+struct TToolkitRulerPeer::TImpl {
+  QFont Font;
+  QImage Image;
+};
+
+TToolkitRulerPeer::TToolkitRulerPeer(const std::u16string& family, int pixelSize, int width, int height)
+    : F(std::make_unique<TImpl>()) {
+  F->Font = QFont(QString::fromStdU16String(family));
+  F->Font.setPixelSize(pixelSize);
+  F->Image = QImage(width, height, QImage::Format_RGB32);
+}
+
+TToolkitRulerPeer::~TToolkitRulerPeer() = default;
+
+void TToolkitRulerPeer::Draw(const std::vector<TRect>& rects,
+                             const std::vector<std::pair<TPoint, std::u16string>>& labels) {
+  QPainter p(&F->Image);
+  p.setFont(F->Font);
+  p.setPen(Qt::black);
+  const QFontMetrics m(F->Font);
+  for (const TRect& r : rects) p.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Qt::black);
+  for (const auto& l : labels) {
+    const QString text = QString::fromStdU16String(l.second);
+    p.drawText(QPoint(l.first.X - m.horizontalAdvance(text) / 2, l.first.Y + m.ascent()), text);
+  }
 }
 
 struct TToolkitTextPeer::TImpl {

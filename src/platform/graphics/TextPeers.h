@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/DeviceContext.h"
@@ -40,6 +41,20 @@ class TToolkitTextPeer {
   // Draws the lines one below the other, lineHeight apart. A fresh size (fractional pixels)
   // makes the toolkit start with an empty glyph cache.
   void Draw(const std::vector<std::u16string>& lines, int lineHeight, double pixelSize = 0);
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};
+
+// The toolkit's painter drawing what a ruler draws: filled rectangles (bands, ticks, markers) and
+// short labels centred on their x, onto an image of the given size; the peer of painting a ruler.
+class TToolkitRulerPeer {
+ public:
+  TToolkitRulerPeer(const std::u16string& family, int pixelSize, int width, int height);
+  ~TToolkitRulerPeer();
+  // Rects as left, top, right, bottom; each label at (x centre, top).
+  void Draw(const std::vector<TRect>& rects, const std::vector<std::pair<TPoint, std::u16string>>& labels);
 
  private:
   struct TImpl;

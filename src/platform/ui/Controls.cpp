@@ -1,10 +1,12 @@
 #include "platform/ui/Controls.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/QtCursors.h"
@@ -434,6 +436,13 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const { return FHandle && FHandle->Widget->Client()->hasFocus(); }
+
+TWinControl* FindFocusedControl() {
+  if (!GuiSessionRunning()) return nullptr;
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (auto* n = dynamic_cast<TNativeWindow*>(w)) return n->Control();
+  return nullptr;
+}
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->GetParent())
