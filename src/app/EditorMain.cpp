@@ -32,6 +32,7 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "ui/companions/SRVCompanionsStartUp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
   RegisterDocX();
   RegisterActions();
   RegisterPageLayout();
+  RegisterCompanions();
   RegisterSpelling();
   // The spelling component outlives the editor, whose live-spelling thread calls it.
   TRVHunSpell speller(nullptr);
