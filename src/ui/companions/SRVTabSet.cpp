@@ -51,6 +51,12 @@ TSRVTabCollection::TSRVTabCollection(TSRVTabSet* Owner) : TCollection(&NewCollec
 
 TPersistent* TSRVTabCollection::GetOwner() const { return FOwner; }
 
+void TSRVTabCollection::Update(TCollectionItem*) {
+  if (!FOwner) return;
+  FOwner->UpdateLayout();
+  FOwner->Invalidate();
+}
+
 std::vector<UnicodeString> TSRVTabCollection::Texts() const {
   std::vector<UnicodeString> r;
   for (int i = 0; i < Count(); ++i) r.push_back(GetTab(i)->GetText());
@@ -115,6 +121,7 @@ TSRVTabSet::TSRVTabSet(TComponent* AOwner)
 }
 
 TSRVTabSet::~TSRVTabSet() {
+  FTabs->Detach();
   if (HandleAllocated()) {
     SRVStopTimer(this, MouseTimer);
     SRVStopTimer(this, KeyTimer);

@@ -65,6 +65,12 @@ class TSRVTabCollection : public TCollection {
   TSRVTabItem* AddTab() { return static_cast<TSRVTabItem*>(Add()); }
   // The captions in order.
   std::vector<UnicodeString> Texts() const;
+  // The strip forgets its tabs' changes while it goes.
+  void Detach() { FOwner = nullptr; }
+
+ protected:
+  // A tab added or removed: the strip lays its tabs out again and repaints.
+  void Update(TCollectionItem* Item) override;
 
  private:
   TSRVTabSet* FOwner;
