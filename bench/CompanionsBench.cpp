@@ -45,7 +45,8 @@ void BM_TabStripPaint30(benchmark::State& state) {
   strip.SetBounds(0, 0, ScreenWidth, 25);
   strip.SetTabHeight(25);
   strip.SetSkinManager(&Skins());
-  for (int i = 0; i < Tabs; ++i) strip.Tabs()->AddTab()->SetText(u"Document " + Utf8ToUnicode(std::to_string(i + 1)) + u".rtf");
+  for (int i = 0; i < Tabs; ++i)
+    strip.Tabs()->AddTab()->SetText(u"Document " + Utf8ToUnicode(std::to_string(i + 1)) + u".rtf");
   strip.SetTabIndex(3);
   TBitmap view;
   view.SetPixelFormat(pf32bit);
@@ -170,7 +171,8 @@ void BM_ZoomSliderDrag(benchmark::State& state) {
     c.Paint();
   }
   panel->Perform(WM_LBUTTONUP, 0, XYParam(x, 5));
-  state.counters["screens_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["screens_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
-#include "ui/companions/SRVCompanionsStartUp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
@@ -43,6 +42,7 @@
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/companions/SRVCompanionsStartUp.h"
 
 namespace {
 

@@ -140,7 +140,7 @@ class TSRVButtonCollection : public TCollection {
   TPersistent* GetOwner() const override { return FOwner; }
   TSRVToolButton* GetButton(int Index) const { return static_cast<TSRVToolButton*>(GetItem(Index)); }
   // A new button (sender: the button), a changed one, a removed one (nothing raises the last).
-  std::function<void(TObject* Sender)> OnAppend, OnModify, OnRemove;
+  std::function<void(TObject*Sender)> OnAppend, OnModify, OnRemove;
 
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <cmath>
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVGrIn.h"
@@ -14,7 +15,6 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVPaintControl.h"
-#include <cmath>
 
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"

@@ -188,7 +188,8 @@ void TControl::HandleMouseMessage(TMessage& Message) {
     case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
     case WM_MBUTTONDOWN:
       // A pannable window starts wheel-button panning at the press instead.
-      if (auto* wc = dynamic_cast<TWinControl*>(this); wc && FControlStyle.Contains(csPannable) && wc->HandleAllocated()) {
+      if (auto* wc = dynamic_cast<TWinControl*>(this);
+          wc && FControlStyle.Contains(csPannable) && wc->HandleAllocated()) {
         TPoint p(x, y);
         ClientToScreen(wc->GetHandle(), &p);
         if (StartControlPanning(wc, p)) break;

@@ -40,9 +40,7 @@ struct TPanningWindow::TImpl : QObject {
   bool eventFilter(QObject*, QEvent* e) override {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        Stop();
-        return true;
+      case QEvent::MouseButtonDblClick: Stop(); return true;
       case QEvent::MouseButtonRelease:
         if (Moved) Stop();
         return true;
@@ -52,17 +50,12 @@ struct TPanningWindow::TImpl : QObject {
           return true;
         }
         return false;
-      default:
-        return false;
+      default: return false;
     }
   }
-  void Stop() {
-    // Deferred: the panning object may be freed, and this filter with it.
-    QTimer::singleShot(0, [] {
-      if (Active()) Active()->StopPanning();
-      Active().reset();
-    });
-  }
+  // The object stays until the next panning replaces it (freeing it here would free this filter
+  // while it filters).
+  void Stop() { Owner->StopPanning(); }
 };
 
 TPanningWindow::TPanningWindow(TWinControl* Control) : FImpl(std::make_unique<TImpl>(this)), FControl(Control) {}
@@ -112,9 +105,11 @@ void TPanningWindow::Pan(int DX, int DY) {
   const TPanOptions o = GetPanOptions();
   const int threshold = std::max(GetSystemMetrics(SM_CXDRAG), 1);
   if (o.Contains(poHorizontal))
-    for (int i = 0; i < std::abs(DX) / threshold; ++i) FControl->Perform(WM_HSCROLL, DX < 0 ? SB_LINEUP_ : SB_LINEDOWN_, 0);
+    for (int i = 0; i < std::abs(DX) / threshold; ++i)
+      FControl->Perform(WM_HSCROLL, DX < 0 ? SB_LINEUP_ : SB_LINEDOWN_, 0);
   if (o.Contains(poVertical))
-    for (int i = 0; i < std::abs(DY) / threshold; ++i) FControl->Perform(WM_VSCROLL, DY < 0 ? SB_LINEUP_ : SB_LINEDOWN_, 0);
+    for (int i = 0; i < std::abs(DY) / threshold; ++i)
+      FControl->Perform(WM_VSCROLL, DY < 0 ? SB_LINEUP_ : SB_LINEDOWN_, 0);
 }
 
 void SetPanningWindowClass(TPanningWindowClass Class) { PanningClass() = std::move(Class); }
@@ -132,4 +127,4 @@ bool StartControlPanning(TWinControl* Control, TPoint ScreenPoint) {
   return true;
 }
 
-TPanningWindow* ActivePanning() { return Active().get(); }
+TPanningWindow* ActivePanning() { return Active() && Active()->IsPanning() ? Active().get() : nullptr; }

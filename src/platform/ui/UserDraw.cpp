@@ -82,16 +82,24 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
     POINT pts[3];
     switch (arrow) {
       case DFCS_SCROLLUP:
-        pts[0] = {cx - half, cy + half / 2}; pts[1] = {cx + half, cy + half / 2}; pts[2] = {cx, cy - half / 2 - 1};
+        pts[0] = {cx - half, cy + half / 2};
+        pts[1] = {cx + half, cy + half / 2};
+        pts[2] = {cx, cy - half / 2 - 1};
         break;
       case DFCS_SCROLLDOWN:
-        pts[0] = {cx - half, cy - half / 2}; pts[1] = {cx + half, cy - half / 2}; pts[2] = {cx, cy + half / 2 + 1};
+        pts[0] = {cx - half, cy - half / 2};
+        pts[1] = {cx + half, cy - half / 2};
+        pts[2] = {cx, cy + half / 2 + 1};
         break;
       case DFCS_SCROLLLEFT:
-        pts[0] = {cx + half / 2, cy - half}; pts[1] = {cx + half / 2, cy + half}; pts[2] = {cx - half / 2 - 1, cy};
+        pts[0] = {cx + half / 2, cy - half};
+        pts[1] = {cx + half / 2, cy + half};
+        pts[2] = {cx - half / 2 - 1, cy};
         break;
       default:
-        pts[0] = {cx - half / 2, cy - half}; pts[1] = {cx - half / 2, cy + half}; pts[2] = {cx + half / 2 + 1, cy};
+        pts[0] = {cx - half / 2, cy - half};
+        pts[1] = {cx - half / 2, cy + half};
+        pts[2] = {cx + half / 2 + 1, cy};
         break;
     }
     const int saved = SaveDC(dc);

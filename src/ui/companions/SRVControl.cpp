@@ -51,11 +51,13 @@ void TSRVWinControl::SetParentSRV(bool Value) {
 }
 void TSRVWinControl::SetScreenOffX(int Value) {
   FScreenOffX = Value;
-  ForHostedChildren([&](TSRVWinControl* c) { c->SetScreenOffX(Value + RoundEven(c->GetLeft() * static_cast<double>(FScaleX))); });
+  ForHostedChildren(
+      [&](TSRVWinControl* c) { c->SetScreenOffX(Value + RoundEven(c->GetLeft() * static_cast<double>(FScaleX))); });
 }
 void TSRVWinControl::SetScreenOffY(int Value) {
   FScreenOffY = Value;
-  ForHostedChildren([&](TSRVWinControl* c) { c->SetScreenOffY(Value + RoundEven(c->GetTop() * static_cast<double>(FScaleY))); });
+  ForHostedChildren(
+      [&](TSRVWinControl* c) { c->SetScreenOffY(Value + RoundEven(c->GetTop() * static_cast<double>(FScaleY))); });
 }
 void TSRVWinControl::SetCanvasOffX(int Value) {
   FCanvasOffX = Value;
@@ -88,7 +90,7 @@ void TSRVWinControl::SetRotation(TRVDocRotation Value) {
 
 void TSRVWinControl::SetPageHosting(const TSRVPageHosting& h) {
   SetPrinting(h.Printing);
-  SetParentSRV(true);
+  SetParentSRV(/*Value=*/true);
   SetScreenOffX(h.ScreenOffX);
   SetScreenOffY(h.ScreenOffY);
   SetCanvasOffX(h.CanvasOffX);
@@ -156,12 +158,10 @@ void TSRVWinControl::MouseLeaveSteps() {
 
 void TSRVWinControl::WndProc(TMessage& Message) {
   if (BusyCall) return;  // a message that arrives while the children are visited is lost
-  auto deliver = [](TControl* child, Cardinal Msg, WPARAM w, LPARAM l, bool force) {
-    auto* wc = dynamic_cast<TWinControl*>(child);
-    if (wc && (force || wc->Focused()))
-      wc->Perform(Msg, w, l);  // the window's own message road
-    else
-      child->Perform(Msg, w, l);
+  // Windowed or not, a child takes its messages through its own message road (here a sent
+  // message and a dispatched one are the same call).
+  auto deliver = [](TControl* child, Cardinal Msg, WPARAM w, LPARAM l, bool /*force*/) {
+    if (child) child->Perform(Msg, w, l);
   };
   auto tellLeft = [&](TControl* c, WPARAM w, LPARAM l) {
     if (!c || c == this || !c->GetEnabled()) return;
@@ -196,11 +196,13 @@ void TSRVWinControl::WndProc(TMessage& Message) {
           const int cx = x - c->GetLeft(), cy = y - c->GetTop();
           if (SRVPtInRect(c->GetClientRect(), cx, cy)) {
             hit = c;
-            const LPARAM l = static_cast<LPARAM>((static_cast<std::uint16_t>(cy) << 16) | static_cast<std::uint16_t>(cx));
+            const LPARAM l =
+                static_cast<LPARAM>((static_cast<std::uint16_t>(cy) << 16) | static_cast<std::uint16_t>(cx));
             if (hit != ctrlMove) {
               tellLeft(ctrlMove, Message.WParam, Message.LParam);
               if (hit->GetEnabled())
-                deliver(hit, dynamic_cast<TSRVWinControl*>(hit) ? SRVM_MOUSEENTER : CM_MOUSEENTER, Message.WParam, l, true);
+                deliver(hit, dynamic_cast<TSRVWinControl*>(hit) ? SRVM_MOUSEENTER : CM_MOUSEENTER, Message.WParam, l,
+                        true);
             }
             if (hit->GetEnabled()) deliver(hit, m, Message.WParam, l, true);
             ctrlMove = hit;
@@ -230,12 +232,12 @@ void TSRVWinControl::Dispatch(TMessage& Message) {
         Refresh();
       return;
     case SRVM_SCALE:
-      SetParentSRV(true);
+      SetParentSRV(/*Value=*/true);
       SetScaleX(static_cast<float>(static_cast<double>(Message.WParam) * 0.0001));
       SetScaleY(static_cast<float>(static_cast<double>(Message.LParam) * 0.0001));
       return;
     case SRVM_CANVASOFFS:
-      SetParentSRV(true);
+      SetParentSRV(/*Value=*/true);
       SetCanvasOffX(static_cast<int>(Message.WParam));
       SetCanvasOffY(static_cast<int>(Message.LParam));
       return;
@@ -278,8 +280,7 @@ void TSRVWinControl::Dispatch(TMessage& Message) {
       Message.Result = 1;
       return;
     }
-    default:
-      TCustomControl::Dispatch(Message);
+    default: TCustomControl::Dispatch(Message);
   }
 }
 

@@ -21,7 +21,9 @@ constexpr Cardinal SRVM_MOUSELEAVE = 0x0BD0;  // the pointer left the control
 constexpr Cardinal SRVM_MOUSEENTER = 0x0BD1;  // the pointer entered the control
 
 // Whether a point lies in a rectangle (left and top edges inside, right and bottom outside).
-inline bool SRVPtInRect(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+inline bool SRVPtInRect(const TRect& R, int X, int Y) {
+  return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
 // The intersection of two rectangles (empty, at A's corner, when they do not meet).
 inline TRect SRVIntersect(const TRect& A, const TRect& B) {
   TRect r(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));

@@ -59,7 +59,11 @@ struct TPen16 {
 
 void DrawTool(TPen16& g, int Glyph) {
   switch (Glyph) {
-    case srvgNew: g.Page(0xFFFFFF); g.Line(10, 1, 10, 4); g.Line(10, 4, 13, 4); break;
+    case srvgNew:
+      g.Page(0xFFFFFF);
+      g.Line(10, 1, 10, 4);
+      g.Line(10, 4, 13, 4);
+      break;
     case srvgOpen:
       g.Poly({{1, 4}, {6, 4}, {7, 5}, {14, 5}, {14, 14}, {1, 14}}, g.Accent, !g.Flat);
       g.Poly({{3, 8}, {15, 8}, {13, 14}, {1, 14}}, g.Fill, !g.Flat);
@@ -159,7 +163,12 @@ void DrawMenu(TPen16& g, int Glyph) {
 
 void DrawSearch(TPen16& g, int Glyph) {
   switch (Glyph) {
-    case srvgPages: g.Page(0xFFFFFF); g.Line(5, 6, 11, 6); g.Line(5, 9, 11, 9); g.Line(5, 12, 9, 12); break;
+    case srvgPages:
+      g.Page(0xFFFFFF);
+      g.Line(5, 6, 11, 6);
+      g.Line(5, 9, 11, 9);
+      g.Line(5, 12, 9, 12);
+      break;
     case srvgTables:
       g.Box(1, 2, 15, 14, 0xFFFFFF);
       g.Line(1, 6, 15, 6);
@@ -199,8 +208,8 @@ void DrawSearch(TPen16& g, int Glyph) {
   }
 }
 
-std::unique_ptr<TCustomImageList> MakeList(int Size, int Count, const std::function<void(TPen16&, int)>& Draw, bool Flat,
-                                           bool Disabled, double Scale) {
+std::unique_ptr<TCustomImageList> MakeList(int Size, int Count, const std::function<void(TPen16&, int)>& Draw,
+                                           bool Flat, bool Disabled, double Scale) {
   const int px = std::max(1, static_cast<int>(std::lround(Size * Scale)));
   auto list = std::make_unique<TCustomImageList>(px, px);
   for (int i = 0; i < Count; ++i) {
@@ -235,21 +244,21 @@ std::unique_ptr<TCustomImageList> MakeList(int Size, int Count, const std::funct
 TSRVImageSet::TSRVImageSet(bool Flat, double Scale) : FFlat(Flat) { Rebuild(Scale); }
 
 void TSRVImageSet::Rebuild(double Scale) {
-  ilNormal = MakeList(16, srvgToolGlyphCount, DrawTool, FFlat, false, Scale);
-  ilDisabled = MakeList(16, srvgToolGlyphCount, DrawTool, FFlat, true, Scale);
-  ilMenuH = MakeList(20, srvgMenuGlyphCount, DrawMenu, FFlat, false, Scale);
-  ilMenuV = MakeList(20, srvgMenuGlyphCount, DrawMenu, FFlat, false, Scale);
-  ilSearchToolWin = MakeList(26, srvgSearchGlyphCount, DrawSearch, FFlat, false, Scale);
+  ilNormal = MakeList(16, srvgToolGlyphCount, DrawTool, FFlat, /*Disabled=*/false, Scale);
+  ilDisabled = MakeList(16, srvgToolGlyphCount, DrawTool, FFlat, /*Disabled=*/true, Scale);
+  ilMenuH = MakeList(20, srvgMenuGlyphCount, DrawMenu, FFlat, /*Disabled=*/false, Scale);
+  ilMenuV = MakeList(20, srvgMenuGlyphCount, DrawMenu, FFlat, /*Disabled=*/false, Scale);
+  ilSearchToolWin = MakeList(26, srvgSearchGlyphCount, DrawSearch, FFlat, /*Disabled=*/false, Scale);
 }
 
-TdmSRVImages1::TdmSRVImages1(double Scale) : TSRVImageSet(false, Scale) {
+TdmSRVImages1::TdmSRVImages1(double Scale) : TSRVImageSet(/*Flat=*/false, Scale) {
   SearchToolWinColor = clWindow;
   SearchToolWinFontColor = clWindowText;
   SearchToolSelColor = 0xE2B598;
   SearchToolDownColor = 0xEED2C1;
 }
 
-TdmSRVImages2::TdmSRVImages2(double Scale) : TSRVImageSet(true, Scale) {
+TdmSRVImages2::TdmSRVImages2(double Scale) : TSRVImageSet(/*Flat=*/true, Scale) {
   SearchToolWinColor = 0xBD865D;
   SearchToolWinFontColor = 0xFFFFFF;
   SearchToolSelColor = 0xE2B598;

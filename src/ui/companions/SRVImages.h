@@ -11,13 +11,41 @@
 
 // The pictures, in the order of the lists.
 enum TSRVToolGlyph {
-  srvgNew, srvgOpen, srvgSave, srvgPrint, srvgUndo, srvgRedo, srvgCut, srvgCopy, srvgPaste, srvgBold, srvgItalic,
-  srvgUnderline, srvgFind, srvgZoom, srvgToolGlyphCount
+  srvgNew,
+  srvgOpen,
+  srvgSave,
+  srvgPrint,
+  srvgUndo,
+  srvgRedo,
+  srvgCut,
+  srvgCopy,
+  srvgPaste,
+  srvgBold,
+  srvgItalic,
+  srvgUnderline,
+  srvgFind,
+  srvgZoom,
+  srvgToolGlyphCount
 };
-enum TSRVMenuGlyph { srvgFirstPage, srvgPriorPage, srvgNextPage, srvgLastPage, srvgZoomIn, srvgZoomOut, srvgMenuGlyphCount };
+enum TSRVMenuGlyph {
+  srvgFirstPage,
+  srvgPriorPage,
+  srvgNextPage,
+  srvgLastPage,
+  srvgZoomIn,
+  srvgZoomOut,
+  srvgMenuGlyphCount
+};
 // The search palette's eight kinds, in the palette's order.
 enum TSRVSearchGlyph {
-  srvgPages, srvgTables, srvgPictures, srvgHeadlines, srvgHyperlinks, srvgText, srvgFootnotes, srvgEndnotes,
+  srvgPages,
+  srvgTables,
+  srvgPictures,
+  srvgHeadlines,
+  srvgHyperlinks,
+  srvgText,
+  srvgFootnotes,
+  srvgEndnotes,
   srvgSearchGlyphCount
 };
 

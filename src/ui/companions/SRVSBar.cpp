@@ -330,9 +330,7 @@ void TSRVScrollBar::TimerTick(std::uintptr_t Id) {
 
 void TSRVScrollBar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_TIMER:
-      TimerTick(static_cast<std::uintptr_t>(Message.WParam));
-      return;
+    case WM_TIMER: TimerTick(static_cast<std::uintptr_t>(Message.WParam)); return;
     case WM_SETFOCUS:
       TSRVCustomScrollBar::Dispatch(Message);
       IsFocus = true;
@@ -362,15 +360,12 @@ void TSRVScrollBar::Dispatch(TMessage& Message) {
       IsHotButtonLeft = IsHotButtonRight = IsHotButtonThumb = IsHotAreaLeft = IsHotAreaRight = false;
       Invalidate();
       return;
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_LBUTTONDBLCLK:
       FIsMouseDown = true;
       Invalidate();
       return;
-    default:
-      TSRVCustomScrollBar::Dispatch(Message);
+    default: TSRVCustomScrollBar::Dispatch(Message);
   }
 }
 
@@ -440,7 +435,8 @@ void TSRVScrollBar::DrawSkinned(TCanvas* C, const TRect& Client) {
     const TRect r = first ? TrackBeforeRect() : TrackAfterRect();
     const bool down = first ? IsDownAreaLeft : IsDownAreaRight;
     bool doDefault = true;
-    if (OnDrawArea) OnDrawArea(this, C, r, Client, first != 0, MakeSRVDrawStates(trackHot, down, IsFocus, enabled), doDefault);
+    if (OnDrawArea)
+      OnDrawArea(this, C, r, Client, first != 0, MakeSRVDrawStates(trackHot, down, IsFocus, enabled), doDefault);
     if (doDefault && !r.IsEmpty()) DrawSkinElement(C, r, elem(S::Background), trackHot, down, focusShown, enabled);
   }
   // The thumb.
@@ -479,7 +475,8 @@ void TSRVScrollBar::DrawSkinned(TCanvas* C, const TRect& Client) {
   }
   // The border.
   bool doDefault = true;
-  if (OnDrawBorder) OnDrawBorder(this, C, Client, Client, MakeSRVDrawStates(anyHot, FIsMouseDown, IsFocus, enabled), doDefault);
+  if (OnDrawBorder)
+    OnDrawBorder(this, C, Client, Client, MakeSRVDrawStates(anyHot, FIsMouseDown, IsFocus, enabled), doDefault);
   if (doDefault)
     DrawSkinBand(C, Client, Horizontal(), elem(S::BorderBegin), elem(S::BorderEnd), elem(S::BorderBackground), anyHot,
                  IsFocus, focusShown, enabled);

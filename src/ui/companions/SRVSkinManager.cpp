@@ -243,8 +243,8 @@ TSRVSkinElement* TSRVSkinManager::GetSkinElement(int Index, int DefaultIndex) co
 TSRVScrollBarSkinScheme* TSRVSkinManager::GetScrollVar(int Index, bool IsHorizontal) const {
   TSRVSkin* s = CurrentSkin();
   if (!s) return nullptr;
-  return TypedItem<TSRVScrollBarSkinScheme>(IsHorizontal ? s->HorizontalScrollBarSchemes() : s->VerticalScrollBarSchemes(),
-                                            Index);
+  return TypedItem<TSRVScrollBarSkinScheme>(
+      IsHorizontal ? s->HorizontalScrollBarSchemes() : s->VerticalScrollBarSchemes(), Index);
 }
 
 TSRVTabSetSkinScheme* TSRVSkinManager::GetTab(int Index, bool IsHorizontal, int DefaultIndex) const {

@@ -103,22 +103,61 @@ class TSRVSkinScheme : public TSRVSkinItem {
 
 class TSRVScrollBarSkinScheme : public TSRVSkinScheme {
  public:
-  enum Slot { DecButton, IncButton, ThumbBegin, ThumbEnd, ThumbBackground, ThumbCenter, BorderBegin, BorderEnd,
-              BorderBackground, Background, SlotCount };
-  explicit TSRVScrollBarSkinScheme(TCollection* Collection) : TSRVSkinScheme(Collection, u"Scrollbar Scheme", SlotCount) {}
+  enum Slot {
+    DecButton,
+    IncButton,
+    ThumbBegin,
+    ThumbEnd,
+    ThumbBackground,
+    ThumbCenter,
+    BorderBegin,
+    BorderEnd,
+    BorderBackground,
+    Background,
+    SlotCount
+  };
+  explicit TSRVScrollBarSkinScheme(TCollection* Collection)
+      : TSRVSkinScheme(Collection, u"Scrollbar Scheme", SlotCount) {}
 };
 
 class TSRVTabSetSkinScheme : public TSRVSkinScheme {
  public:
-  enum Slot { DecButton, IncButton, TabBegin, TabEnd, TabBackground, BorderBegin, BorderEnd, BorderBackground,
-              BackgroundBegin, BackgroundEnd, BackgroundCenter, CloseButton, AddTabButton, FntTab, SlotCount };
+  enum Slot {
+    DecButton,
+    IncButton,
+    TabBegin,
+    TabEnd,
+    TabBackground,
+    BorderBegin,
+    BorderEnd,
+    BorderBackground,
+    BackgroundBegin,
+    BackgroundEnd,
+    BackgroundCenter,
+    CloseButton,
+    AddTabButton,
+    FntTab,
+    SlotCount
+  };
   explicit TSRVTabSetSkinScheme(TCollection* Collection) : TSRVSkinScheme(Collection, u"TabSet Scheme", SlotCount) {}
 };
 
 class TSRVBoxScheme : public TSRVSkinScheme {
  public:
-  enum Slot { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, BackgroundBegin, BackgroundEnd,
-              BackgroundCenter, SlotCount };
+  enum Slot {
+    Left,
+    Right,
+    Top,
+    Bottom,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    BackgroundBegin,
+    BackgroundEnd,
+    BackgroundCenter,
+    SlotCount
+  };
   explicit TSRVBoxScheme(TCollection* Collection) : TSRVSkinScheme(Collection, u"Box Scheme", SlotCount) {}
 };
 

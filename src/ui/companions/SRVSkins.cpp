@@ -19,10 +19,10 @@ struct TLook {
   TColor Text;                           // captions
 };
 
-const TLook kLight{0xF4E3D6, 0xF9D6B9, 0xE8B896, 0xB48A6A, 0xC9742E, 0xF7EFE9, 0xE7D2C2, 0x5B4534,
-                   0xEEDCCB, 0xF8E6D4, 0xFFFFFF, 0xB99A80, 0xE1C7B2, 0x000000};
-const TLook kDark{0x505050, 0x6A6A6A, 0x8A7A6A, 0x2A2A2A, 0xD79A5A, 0x383838, 0x454545, 0xE6E6E6,
-                  0x404040, 0x505050, 0x2B2B2B, 0x1E1E1E, 0x333333, 0xEEEEEE};
+const TLook kLight{0xF4E3D6, 0xF9D6B9, 0xE8B896, 0xB48A6A, 0xC9742E, 0xF7EFE9, 0xE7D2C2,
+                   0x5B4534, 0xEEDCCB, 0xF8E6D4, 0xFFFFFF, 0xB99A80, 0xE1C7B2, 0x000000};
+const TLook kDark{0x505050, 0x6A6A6A, 0x8A7A6A, 0x2A2A2A, 0xD79A5A, 0x383838, 0x454545,
+                  0xE6E6E6, 0x404040, 0x505050, 0x2B2B2B, 0x1E1E1E, 0x333333, 0xEEEEEE};
 
 using TPainter = std::function<void(TCanvas* C, int W, int H)>;
 
@@ -56,7 +56,10 @@ void Shade(TCanvas* C, const TRect& R, TColor Color, bool Horizontal) {
   const int n = Horizontal ? R.Height() : R.Width();
   for (int i = 0; i < n; ++i) {
     const TColor c = Mix(light, Color, i, std::max(n - 1, 1));
-    Fill(C, Horizontal ? TRect(R.Left, R.Top + i, R.Right, R.Top + i + 1) : TRect(R.Left + i, R.Top, R.Left + i + 1, R.Bottom), c);
+    Fill(C,
+         Horizontal ? TRect(R.Left, R.Top + i, R.Right, R.Top + i + 1)
+                    : TRect(R.Left + i, R.Top, R.Left + i + 1, R.Bottom),
+         c);
   }
 }
 
@@ -200,7 +203,7 @@ TPainter StripButton(const TLook& L, TState S, int Dir) {
     Fill(C, TRect(0, 0, W, H), 0x0000FF);
     const TRect face(3, 4, W - 3, H - 4);
     if (S != stNormal && S != stDisabled) {
-      Shade(C, face, FaceOf(L, S), true);
+      Shade(C, face, FaceOf(L, S), /*Horizontal=*/true);
       Outline(C, face, EdgeOf(L, S));
     }
     Triangle(C, W / 2, H / 2, 4, Dir, S == stDisabled ? Mix(L.Glyph, L.StripBack, 2, 3) : L.Glyph);
@@ -243,10 +246,11 @@ TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look) {
     }
     TSRVSkinElement* back = add(h ? u"Background Horizontal" : u"Background Vertical");
     sz(7, 15, w, hh);
-    Set(back, srvesNormal, w, hh, Track(L, false, h));
-    Set(back, srvesDown, w, hh, Track(L, true, h));
+    Set(back, srvesNormal, w, hh, Track(L, /*Down=*/false, h));
+    Set(back, srvesDown, w, hh, Track(L, /*Down=*/true, h));
     const char16_t* names[2][4] = {
-        {u"Trumb begin Horizontal", u"Trumb end Horizontal", u"Trumb background Horizontal", u"Trumb center Horizontal"},
+        {u"Trumb begin Horizontal", u"Trumb end Horizontal", u"Trumb background Horizontal",
+         u"Trumb center Horizontal"},
         {u"Trumb begin Vertical", u"Trumb end Vertical", u"Trumb background Vertical", u"Trumb center Vertical"}};
     for (int part = 0; part < 4; ++part) {
       TSRVSkinElement* e = add(names[vertical][part]);
@@ -271,15 +275,25 @@ TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look) {
     TSRVSkinElement* e = add(tabNames[part]);
     if (part < 2) e->SetTranparentColor(kTabKey);
     for (TState s : {stNormal, stHot, stDown})
-      Set(e, s == stNormal ? srvesNormal : s == stHot ? srvesHot : srvesDown, part == 2 ? 49 : 15, 25,
-          TabPiece(L, s, part == 0 ? 0 : part == 1 ? 1 : 2));
+      Set(e,
+          s == stNormal ? srvesNormal
+          : s == stHot  ? srvesHot
+                        : srvesDown,
+          part == 2 ? 49 : 15, 25,
+          TabPiece(L, s,
+                   part == 0   ? 0
+                   : part == 1 ? 1
+                               : 2));
   }
   // 18, 19: the strip's scroll buttons; 20: the strip's background.
   for (int dir = 0; dir <= 1; ++dir) {
     TSRVSkinElement* e = add(dir == 0 ? u"Dec button" : u"Inc button");
     e->SetTranparentColor(clRed);
     for (TState s : {stDisabled, stNormal, stHot, stDown}) {
-      const TSRVElementState es = s == stDisabled ? srvesDisabled : s == stNormal ? srvesNormal : s == stHot ? srvesHot : srvesDown;
+      const TSRVElementState es = s == stDisabled ? srvesDisabled
+                                  : s == stNormal ? srvesNormal
+                                  : s == stHot    ? srvesHot
+                                                  : srvesDown;
       Set(e, es, 28, 27, StripButton(L, s, dir));
     }
   }

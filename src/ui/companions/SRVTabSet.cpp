@@ -117,7 +117,7 @@ TSRVTabSet::TSRVTabSet(TComponent* AOwner)
   cs.Include(csOpaque);
   SetControlStyle(cs);
   SetBounds(GetLeft(), GetTop(), 100, 50);
-  SetTabStop(true);
+  SetTabStop(/*v=*/true);
 }
 
 TSRVTabSet::~TSRVTabSet() {
@@ -134,7 +134,7 @@ void TSRVTabSet::SkinManagerGone(TSRVSkinManager* Manager) {
   if (FSkinManager == Manager) SetSkinManager(nullptr);
 }
 
-int TSRVTabSet::Scaled(int Value) const { return Value;  /* the program's units are 96 per inch */ }
+int TSRVTabSet::Scaled(int Value) const { return Value; /* the program's units are 96 per inch */ }
 
 void TSRVTabSet::SetTabs(TSRVTabCollection* Value) {
   if (!Value) return;
@@ -226,7 +226,8 @@ void TSRVTabSet::Resize() {
 // ---- geometry ----------------------------------------------------------------------------------------
 
 TRect TSRVTabSet::MoveAlong(const TRect& R, int D) const {
-  return Horizontal() ? TRect(R.Left + D, R.Top, R.Right + D, R.Bottom) : TRect(R.Left, R.Top + D, R.Right, R.Bottom + D);
+  return Horizontal() ? TRect(R.Left + D, R.Top, R.Right + D, R.Bottom)
+                      : TRect(R.Left, R.Top + D, R.Right, R.Bottom + D);
 }
 
 bool TSRVTabSet::CloseButtonsShown() const { return FCloseButton->Visible; }
@@ -236,7 +237,8 @@ void TSRVTabSet::CaptionFont(TFont& Out, int TabIndex, bool Hot, bool Down, bool
   TSRVTabItem* item = FTabs->GetTab(TabIndex);
   if (FSkinManager) {
     TSRVTabSetSkinScheme* scheme = FSkinManager->GetTab(item->GetSkinSchemeIndex(), Horizontal(), FSkinSchemeIndex);
-    TSRVSkinFont* sf = FSkinManager->GetFont(item->GetSkinFontIndex(), scheme ? scheme->GetIndex(TSRVTabSetSkinScheme::FntTab) : -1);
+    TSRVSkinFont* sf =
+        FSkinManager->GetFont(item->GetSkinFontIndex(), scheme ? scheme->GetIndex(TSRVTabSetSkinScheme::FntTab) : -1);
     if (sf) {
       Out.Assign(*sf->GetFont(srvesNormal));
       if (!ForMeasure) {
@@ -267,7 +269,7 @@ int TSRVTabSet::TabLength(int TabIndex) {
     }
     TCanvas* c = FMeasure->GetCanvas();
     TFont f;
-    CaptionFont(f, TabIndex, false, false, false, true);
+    CaptionFont(f, TabIndex, /*Hot=*/false, /*Down=*/false, /*Selected=*/false, /*ForMeasure=*/true);
     c->SetFont(f);
     a = CaptionExtent(c, item->GetText()) + Scaled(FIndent);
     if (Horizontal()) {
@@ -337,7 +339,8 @@ TRect TSRVTabSet::GetTabsRect() const {
 }
 
 TRect TSRVTabSet::GetTabRect(int TabIndex) const {
-  if (TabIndex < 0 || TabIndex >= FTabs->Count() || !FTabs->GetTab(TabIndex)->GetVisible()) return TRect(-1, -1, -1, -1);
+  if (TabIndex < 0 || TabIndex >= FTabs->Count() || !FTabs->GetTab(TabIndex)->GetVisible())
+    return TRect(-1, -1, -1, -1);
   return MoveAlong(FTabs->GetTab(TabIndex)->BoundsRect, FScrollOffs);
 }
 
@@ -356,13 +359,13 @@ int TSRVTabSet::GetTabIndexAtPos(int X, int Y) const {
 
 int TSRVTabSet::FirstTabIndex() const {
   for (int i = 0; i < FTabs->Count(); ++i)
-    if (IsTabVisible(i, false)) return i;
+    if (IsTabVisible(i, /*IsFullVisible=*/false)) return i;
   return -1;
 }
 
 int TSRVTabSet::LastTabIndex() const {
   for (int i = FTabs->Count() - 1; i >= 0; --i)
-    if (IsTabVisible(i, false)) return i;
+    if (IsTabVisible(i, /*IsFullVisible=*/false)) return i;
   return -1;
 }
 
@@ -370,7 +373,7 @@ void TSRVTabSet::ScrollToTab(int TabIndex) {
   if (FTabs->Count() == 0) return;
   TabIndex = std::clamp(TabIndex, 0, FTabs->Count() - 1);
   TSRVTabItem* item = FTabs->GetTab(TabIndex);
-  if (item->GetVisible() && !IsTabVisible(TabIndex, true)) {
+  if (item->GetVisible() && !IsTabVisible(TabIndex, /*IsFullVisible=*/true)) {
     const TRect a = GetTabsRect(), t = item->BoundsRect;
     if (Along(t) + FScrollOffs < 0)
       FScrollOffs = Along(a) - Along(t);
@@ -414,7 +417,7 @@ TRect TSRVTabSet::GetCloseAtTabIndex(int TabIndex) const {
 }
 
 TRect TSRVTabSet::GetTabTextRect(int TabIndex) {
-  if (TabIndex < 0 || TabIndex >= FTabs->Count() || !IsTabVisible(TabIndex, false)) return TRect();
+  if (TabIndex < 0 || TabIndex >= FTabs->Count() || !IsTabVisible(TabIndex, /*IsFullVisible=*/false)) return TRect();
   TRect r = GetTabRect(TabIndex);
   r = TRect(r.Left + Scaled(FMargins->Left), r.Top + Scaled(FMargins->Top), r.Right - Scaled(FMargins->Right),
             r.Bottom - Scaled(FMargins->Bottom));
@@ -485,8 +488,11 @@ void TSRVTabSet::DrawStrip(TCanvas* Target) {
   const bool enabled = GetEnabled();
   // The background.
   bool doDefault = true;
-  if (OnDrawBackground) OnDrawBackground(this, C, client, client, MakeSRVDrawStates(false, IsMouseDown, false, enabled), doDefault);
-  TSRVTabSetSkinScheme* scheme = FSkinManager ? FSkinManager->GetTab(FSkinSchemeIndex, Horizontal(), FSkinSchemeIndex) : nullptr;
+  if (OnDrawBackground)
+    OnDrawBackground(this, C, client, client, MakeSRVDrawStates(/*Hot=*/false, IsMouseDown, /*Focused=*/false, enabled),
+                     doDefault);
+  TSRVTabSetSkinScheme* scheme =
+      FSkinManager ? FSkinManager->GetTab(FSkinSchemeIndex, Horizontal(), FSkinSchemeIndex) : nullptr;
   auto elem = [this](TSRVTabSetSkinScheme* s, int slot) {
     return s ? FSkinManager->GetSkinElement(s->GetIndex(slot), -1) : nullptr;
   };
@@ -494,9 +500,10 @@ void TSRVTabSet::DrawStrip(TCanvas* Target) {
   if (doDefault) {
     bool centre = false;
     if (scheme)
-      centre = DrawSkinBand(C, client, Horizontal(), elem(scheme, TS::BackgroundBegin), elem(scheme, TS::BackgroundEnd),
-                            elem(scheme, TS::BackgroundCenter), false, IsMouseDown, false, enabled)
-                   .Middle;
+      centre =
+          DrawSkinBand(C, client, Horizontal(), elem(scheme, TS::BackgroundBegin), elem(scheme, TS::BackgroundEnd),
+                       elem(scheme, TS::BackgroundCenter), /*Hot=*/false, IsMouseDown, /*FocusShown=*/false, enabled)
+              .Middle;
     if (!centre && GetColor() != clNone) {
       C->Brush().SetStyle(bsSolid);
       C->Brush().SetColor(GetColor());
@@ -509,16 +516,18 @@ void TSRVTabSet::DrawStrip(TCanvas* Target) {
     for (int i = first; i <= last; ++i)
       if (i != FTabIndex && FTabs->GetTab(i)->GetVisible()) DrawTab(C, i, client);
     if (FTabIndex >= 0 && FTabIndex < FTabs->Count() && FTabs->GetTab(FTabIndex)->GetVisible() &&
-        IsTabVisible(FTabIndex, false))
+        IsTabVisible(FTabIndex, /*IsFullVisible=*/false))
       DrawTab(C, FTabIndex, client);
   }
   if (IsScrollShow) DrawScrollButtons(C, client);
   // The border.
   doDefault = true;
-  if (OnDrawBorder) OnDrawBorder(this, C, client, client, MakeSRVDrawStates(false, IsMouseDown, false, enabled), doDefault);
+  if (OnDrawBorder)
+    OnDrawBorder(this, C, client, client, MakeSRVDrawStates(/*Hot=*/false, IsMouseDown, /*Focused=*/false, enabled),
+                 doDefault);
   if (doDefault && scheme)
     DrawSkinBand(C, client, Horizontal(), elem(scheme, TS::BorderBegin), elem(scheme, TS::BorderEnd),
-                 elem(scheme, TS::BorderBackground), false, IsMouseDown, false, enabled);
+                 elem(scheme, TS::BorderBackground), /*Hot=*/false, IsMouseDown, /*FocusShown=*/false, enabled);
   if (C != Target) Target->Draw(0, 0, Buffer.get());
 }
 
@@ -541,15 +550,17 @@ void TSRVTabSet::DrawTab(TCanvas* C, int TabIndex, const TRect& PaintRect) {
   const bool down = selected || pressed;
   const bool enabled = GetEnabled() && item->GetEnabled();
   bool doDefault = true;
-  if (OnDrawTab) OnDrawTab(this, C, R, PaintRect, TabIndex, MakeSRVDrawStates(hot, down, false, enabled), doDefault);
+  if (OnDrawTab)
+    OnDrawTab(this, C, R, PaintRect, TabIndex, MakeSRVDrawStates(hot, down, /*Focused=*/false, enabled), doDefault);
   if (!doDefault) return;
-  TSRVTabSetSkinScheme* scheme = FSkinManager ? FSkinManager->GetTab(item->GetSkinSchemeIndex(), Horizontal(), FSkinSchemeIndex) : nullptr;
+  TSRVTabSetSkinScheme* scheme =
+      FSkinManager ? FSkinManager->GetTab(item->GetSkinSchemeIndex(), Horizontal(), FSkinSchemeIndex) : nullptr;
   bool drew = false;
   if (scheme) {
     using TS = TSRVTabSetSkinScheme;
     auto elem = [&](int slot) { return FSkinManager->GetSkinElement(scheme->GetIndex(slot), -1); };
     drew = DrawSkinBand(C, R, Horizontal(), elem(TS::TabBegin), elem(TS::TabEnd), elem(TS::TabBackground), hot, down,
-                        false, enabled)
+                        /*FocusShown=*/false, enabled)
                .Any();
   }
   if (!drew) {
@@ -587,7 +598,7 @@ void TSRVTabSet::DrawTab(TCanvas* C, int TabIndex, const TRect& PaintRect) {
   }
   // The caption, shortened with "..." until it fits.
   TFont f;
-  CaptionFont(f, TabIndex, hot, pressed, selected, false);
+  CaptionFont(f, TabIndex, hot, pressed, selected, /*ForMeasure=*/false);
   C->SetFont(f);
   const TRect tr = GetTabTextRect(TabIndex);
   UnicodeString text = item->GetText();
@@ -642,11 +653,11 @@ void TSRVTabSet::DrawTab(TCanvas* C, int TabIndex, const TRect& PaintRect) {
     if (Horizontal()) {
       const int y = (tr.Top + tr.Bottom - ih) / 2;
       const int x = FTextAlignH == srvthaLeft ? tr.Left - ind - iw : tr.Right + ind;
-      FImageList->Draw(*C, x, y, item->GetImageIndex(), true);
+      FImageList->Draw(*C, x, y, item->GetImageIndex(), /*enabled=*/true);
     } else {
       const int x = (tr.Left + tr.Right - iw) / 2;
       const int y = FTextAlignV == srvtvaTop ? tr.Top - ind - ih : tr.Bottom + ind;
-      FImageList->Draw(*C, x, y, item->GetImageIndex(), true);
+      FImageList->Draw(*C, x, y, item->GetImageIndex(), /*enabled=*/true);
     }
   }
   DrawCloseButton(C, TabIndex, PaintRect);
@@ -661,8 +672,7 @@ bool TSRVTabSet::CloseButtonDrawn(int TabIndex) const {
     case srvcbvActive:
       if (TabIndex != FTabIndex) return false;
       break;
-    default:
-      break;
+    default: break;
   }
   if (!FCloseButton->AllowCloseLastTab && FTabs->Count() == 1) return false;
   return !GetCloseAtTabIndex(TabIndex).IsEmpty();
@@ -675,12 +685,14 @@ void TSRVTabSet::DrawCloseButton(TCanvas* C, int TabIndex, const TRect& PaintRec
   const bool down = IsCloseMouseDown == TabIndex && IsCloseMouseHot == TabIndex;
   const bool enabled = GetEnabled() && FTabs->GetTab(TabIndex)->GetEnabled();
   bool doDefault = true;
-  if (OnDrawCloseButton) OnDrawCloseButton(this, C, r, PaintRect, TabIndex, MakeSRVDrawStates(hot, down, false, enabled), doDefault);
+  if (OnDrawCloseButton)
+    OnDrawCloseButton(this, C, r, PaintRect, TabIndex, MakeSRVDrawStates(hot, down, /*Focused=*/false, enabled),
+                      doDefault);
   if (!doDefault) return;
   TSRVTabSetSkinScheme* scheme = FSkinManager ? FSkinManager->GetTab(FSkinSchemeIndex, Horizontal(), -1) : nullptr;
   if (scheme &&
       DrawSkinElement(C, r, FSkinManager->GetSkinElement(scheme->GetIndex(TSRVTabSetSkinScheme::CloseButton), -1), hot,
-                      down, false, enabled))
+                      down, /*FocusShown=*/false, enabled))
     return;
   DrawFrame(C, r, down);
   C->Pen().SetColor(clBlack);
@@ -705,18 +717,19 @@ void TSRVTabSet::DrawScrollButtons(TCanvas* C, const TRect& PaintRect) {
     const TRect r = isDec ? dec : inc;
     const bool hot = isDec ? IsDecMouseHot : IsIncMouseHot;
     const bool down = isDec ? IsDecMouseDown : IsIncMouseDown;
-    const bool canScroll = count > 0 && (isDec ? !IsTabVisible(0, true) : !IsTabVisible(count - 1, true));
+    const bool canScroll = count > 0 && (isDec ? !IsTabVisible(0, /*IsFullVisible=*/true)
+                                               : !IsTabVisible(count - 1, /*IsFullVisible=*/true));
     const bool enabled = GetEnabled() && canScroll;
     bool doDefault = true;
     const TSRVDrawTabSetEvent& ev = isDec ? OnDrawDecButton : OnDrawIncButton;
-    if (ev) ev(this, C, r, PaintRect, MakeSRVDrawStates(hot, down, false, enabled), doDefault);
+    if (ev) ev(this, C, r, PaintRect, MakeSRVDrawStates(hot, down, /*Focused=*/false, enabled), doDefault);
     if (!doDefault) continue;
     if (scheme &&
-        DrawSkinElement(C, r,
-                        FSkinManager->GetSkinElement(scheme->GetIndex(isDec ? TSRVTabSetSkinScheme::DecButton
-                                                                            : TSRVTabSetSkinScheme::IncButton),
-                                                     -1),
-                        hot, down, false, enabled))
+        DrawSkinElement(
+            C, r,
+            FSkinManager->GetSkinElement(
+                scheme->GetIndex(isDec ? TSRVTabSetSkinScheme::DecButton : TSRVTabSetSkinScheme::IncButton), -1),
+            hot, down, /*FocusShown=*/false, enabled))
       continue;
     DrawFrame(C, r, down);
     const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
@@ -745,7 +758,8 @@ void TSRVTabSet::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
   FMovingTabIndex = -1;
   IsMouseDown = true;
   if (IsScrollShow && SRVPtInRect(RScroller, X, Y)) {
-    const bool dec = Horizontal() ? X < RScroller.Left + RScroller.Width() / 2 : Y < RScroller.Top + RScroller.Height() / 2;
+    const bool dec =
+        Horizontal() ? X < RScroller.Left + RScroller.Width() / 2 : Y < RScroller.Top + RScroller.Height() / 2;
     IsDecMouseDown = IsDecMouseHot = dec;
     IsIncMouseDown = IsIncMouseHot = !dec;
   } else {
@@ -758,8 +772,9 @@ void TSRVTabSet::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
       } else {
         if (FCanMoveTabs) {
           FMovingTabIndex = tab;
-          dPosTabMoving = (Horizontal() ? X - FTabs->GetTab(tab)->BoundsRect.Left : Y - FTabs->GetTab(tab)->BoundsRect.Top) -
-                          FScrollOffs;
+          dPosTabMoving =
+              (Horizontal() ? X - FTabs->GetTab(tab)->BoundsRect.Left : Y - FTabs->GetTab(tab)->BoundsRect.Top) -
+              FScrollOffs;
         }
         if (tab != FTabIndex) {
           IsTabMouseDown = tab;
@@ -778,7 +793,8 @@ void TSRVTabSet::UpdateHot(int X, int Y) {
   IsDecMouseHot = IsIncMouseHot = false;
   IsTabMouseHot = IsCloseMouseHot = -1;
   if (IsScrollShow && SRVPtInRect(RScroller, X, Y)) {
-    const bool dec = Horizontal() ? X < RScroller.Left + RScroller.Width() / 2 : Y < RScroller.Top + RScroller.Height() / 2;
+    const bool dec =
+        Horizontal() ? X < RScroller.Left + RScroller.Width() / 2 : Y < RScroller.Top + RScroller.Height() / 2;
     IsDecMouseHot = dec;
     IsIncMouseHot = !dec;
     return;
@@ -807,13 +823,13 @@ void TSRVTabSet::DragTo(int X, int Y) {
   };
   if (lead < Along(old)) {
     for (int i = std::max(first, 0); i <= std::min(moving - 1, last); ++i)
-      if (i != moving && IsTabVisible(i, false) && mid(i) >= lead) {
+      if (i != moving && IsTabVisible(i, /*IsFullVisible=*/false) && mid(i) >= lead) {
         target = i;
         break;
       }
   } else if (lead > Along(old)) {
     for (int i = std::max(moving + 1, first); i <= last; ++i)
-      if (i != moving && IsTabVisible(i, false) && mid(i) <= lead + len) {
+      if (i != moving && IsTabVisible(i, /*IsFullVisible=*/false) && mid(i) <= lead + len) {
         target = i;
         break;
       }
@@ -861,7 +877,7 @@ void TSRVTabSet::CloseTab(int Index) {
   UpdateLayout();
   const int count = FTabs->Count();
   const int first = FirstTabIndex();
-  if (count > 0 && LastTabIndex() == count - 1 && (first != 0 || !IsTabVisible(0, true))) {
+  if (count > 0 && LastTabIndex() == count - 1 && (first != 0 || !IsTabVisible(0, /*IsFullVisible=*/true))) {
     const TRect a = GetTabsRect(), lastR = GetTabRect(count - 1);
     const int before = first > 0 ? TabLength(first - 1) : -1;
     if (AlongEnd(a) >= AlongEnd(lastR) + before) {
@@ -963,12 +979,8 @@ void TSRVTabSet::TimerTick(std::uintptr_t Id) {
 
 void TSRVTabSet::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_TIMER:
-      TimerTick(static_cast<std::uintptr_t>(Message.WParam));
-      return;
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_TIMER: TimerTick(static_cast<std::uintptr_t>(Message.WParam)); return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case CM_MOUSELEAVE: {
       if (IsMouseDown) ButtonUpSteps(-1, -1);
       IsDecMouseHot = IsIncMouseHot = false;
@@ -977,8 +989,7 @@ void TSRVTabSet::Dispatch(TMessage& Message) {
       TCustomControl::Dispatch(Message);
       return;
     }
-    default:
-      TCustomControl::Dispatch(Message);
+    default: TCustomControl::Dispatch(Message);
   }
 }
 

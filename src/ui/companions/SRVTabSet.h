@@ -113,8 +113,9 @@ using TSRVTabMoveEvent = std::function<void(TSRVTabSet* Sender, int NewTabIndex,
 using TSRVCloseTabEvent = std::function<void(TSRVTabSet* Sender, int TabIndex, bool& CanClose)>;
 using TSRVDrawTabSetEvent = std::function<void(TSRVTabSet* Sender, TCanvas* Canvas, const TRect& ARect,
                                                const TRect& PaintRect, TSRVDrawStates State, bool& DoDefault)>;
-using TSRVDrawTabEvent = std::function<void(TSRVTabSet* Sender, TCanvas* Canvas, const TRect& ARect,
-                                            const TRect& PaintRect, int TabIndex, TSRVDrawStates State, bool& DoDefault)>;
+using TSRVDrawTabEvent =
+    std::function<void(TSRVTabSet* Sender, TCanvas* Canvas, const TRect& ARect, const TRect& PaintRect, int TabIndex,
+                       TSRVDrawStates State, bool& DoDefault)>;
 
 class TSRVTabSet : public TCustomControl, public TSRVSkinClient, public ISRVPageHosted {
  public:

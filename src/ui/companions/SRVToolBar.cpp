@@ -127,7 +127,8 @@ int TSRVToolBar::OriginY() const {
 TRect TSRVToolBar::ButtonRect(int Index) const {
   const int cw = FSpacer + FButtonWidth, ch = FSpacer + FButtonHeight;
   const int col = FButtonCol >= 1 ? Index % FButtonCol : Index, row = FButtonCol >= 1 ? Index / FButtonCol : 0;
-  const int x = FSpacer + FBorderWidth + OriginX() + col * cw, y = FSpacer + FBorderWidth + OriginY() + ShiftY() + row * ch;
+  const int x = FSpacer + FBorderWidth + OriginX() + col * cw,
+            y = FSpacer + FBorderWidth + OriginY() + ShiftY() + row * ch;
   return TRect(x, y, x + FButtonWidth, y + FButtonHeight);
 }
 
@@ -173,17 +174,20 @@ void TSRVToolBar::Paint() {
   for (int i = 0; i < Count(); ++i) {
     TSRVToolButton* b = FButtons->GetButton(i);
     const TRect r = ButtonRect(i);
-    const TColor color = !b->GetEnabled() ? FColorDisable : b->GetDown() ? FColorDown : i == MouseIndexDown ? FColorSelect : FColor;
+    const TColor color = !b->GetEnabled()      ? FColorDisable
+                         : b->GetDown()        ? FColorDown
+                         : i == MouseIndexDown ? FColorSelect
+                                               : FColor;
     c->Brush().SetColor(color);
     c->FillRect(r);
     if (FImageList) {
-      const int image = !b->GetEnabled() ? b->GetImageIndexDisable()
-                        : b->GetDown()   ? b->GetImageIndexDown()
+      const int image = !b->GetEnabled()                       ? b->GetImageIndexDisable()
+                        : b->GetDown()                         ? b->GetImageIndexDown()
                         : (isMouseDown && i == MouseIndexDown) ? b->GetImageIndexMove()
                                                                : b->GetImageIndexNormal();
       if (image >= 0 && image < FImageList->Count())
-        FImageList->Draw(*c, r.Left + (cw - FImageList->GetWidth()) / 2, r.Top + (ch - FImageList->GetHeight()) / 2, image,
-                         true);
+        FImageList->Draw(*c, r.Left + (cw - FImageList->GetWidth()) / 2, r.Top + (ch - FImageList->GetHeight()) / 2,
+                         image, /*enabled=*/true);
     }
   }
   if (FHintHeight > 0) {
@@ -191,24 +195,26 @@ void TSRVToolBar::Paint() {
     c->Brush().SetStyle(bsClear);
     const UnicodeString text = HintText();
     const int top = FAlignText == srvatTop ? FSpacer : FSpacer + Rows() * ch;
-    c->TextOut((GetWidth() - c->TextWidth(text)) / 2, top + FBorderWidth + ((FBorderWidth + FHintHeight) - c->TextHeight(text)) / 2,
-               text);
+    c->TextOut((GetWidth() - c->TextWidth(text)) / 2,
+               top + FBorderWidth + ((FBorderWidth + FHintHeight) - c->TextHeight(text)) / 2, text);
     c->Brush().SetStyle(bsSolid);
   }
   GetCanvas()->Draw(0, 0, &buffer);
 }
 
 void TSRVToolBar::MouseMove(TShiftState, int X, int Y) {
-  if (isMouseDown && MouseIndexDown >= 0 && MouseIndexDown < Count()) FButtons->GetButton(MouseIndexDown)->SetDown(false);
+  if (isMouseDown && MouseIndexDown >= 0 && MouseIndexDown < Count())
+    FButtons->GetButton(MouseIndexDown)->SetDown(/*Value=*/false);
   const int hit = ButtonAt(X, Y);
   if (hit >= 0) {
     TSRVToolButton* b = FButtons->GetButton(hit);
     if (hit != MouseIndexDown && OnEnterButton) OnEnterButton(this, b);
     MouseIndexDown = hit;
-    SetShowHint(true);
+    SetShowHint(/*v=*/true);
     SetHint(b->GetShowHint() ? b->GetHint() : UnicodeString());
   } else {
-    if (MouseIndexDown >= 0 && MouseIndexDown < Count() && OnEnterButton) OnEnterButton(this, FButtons->GetButton(MouseIndexDown));
+    if (MouseIndexDown >= 0 && MouseIndexDown < Count() && OnEnterButton)
+      OnEnterButton(this, FButtons->GetButton(MouseIndexDown));
     SetHint(UnicodeString());
     MouseIndexDown = -1;
   }
@@ -231,7 +237,7 @@ void TSRVToolBar::MouseUp(TMouseButton Button, TShiftState, int X, int Y) {
     const int hit = ButtonAt(X, Y);
     TSRVToolButton* b = hit >= 0 ? FButtons->GetButton(hit) : nullptr;
     if (OnClickButton) OnClickButton(this, b);
-    if (b && b->GetGroupIndex() == 0) b->SetDown(false);
+    if (b && b->GetGroupIndex() == 0) b->SetDown(/*Value=*/false);
   }
   MouseIndexDown = -1;
   isMouseDown = false;
@@ -241,7 +247,8 @@ void TSRVToolBar::MouseUp(TMouseButton Button, TShiftState, int X, int Y) {
 void TSRVToolBar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_MOUSELEAVE:
-      if (isMouseDown && MouseIndexDown >= 0 && MouseIndexDown < Count()) FButtons->GetButton(MouseIndexDown)->SetDown(false);
+      if (isMouseDown && MouseIndexDown >= 0 && MouseIndexDown < Count())
+        FButtons->GetButton(MouseIndexDown)->SetDown(/*Value=*/false);
       isMouseDown = false;
       MouseIndexDown = -1;
       Invalidate();
@@ -252,7 +259,6 @@ void TSRVToolBar::Dispatch(TMessage& Message) {
       if (OnEnter) OnEnter(this);
       TSRVCustomToolBar::Dispatch(Message);
       return;
-    default:
-      TSRVCustomToolBar::Dispatch(Message);
+    default: TSRVCustomToolBar::Dispatch(Message);
   }
 }

@@ -160,7 +160,8 @@ void TSRVZoomPanel::DrawThumb(TCanvas* C, int CX, bool Hot) {
   const TColor fill = Hot ? FHighlightColor : Shade(1.3);
   const TColor edge = Shade(0.5);
   // A pointer-shaped thumb: a box with a pointed lower end.
-  std::vector<TPoint> p = {{x0, y0 + 1}, {x0 + w - 1, y0 + 1}, {x0 + w - 1, y0 + h - 4}, {CX, y0 + h - 1}, {x0, y0 + h - 4}};
+  std::vector<TPoint> p = {
+      {x0, y0 + 1}, {x0 + w - 1, y0 + 1}, {x0 + w - 1, y0 + h - 4}, {CX, y0 + h - 1}, {x0, y0 + h - 4}};
   C->Pen().SetColor(edge);
   C->Brush().SetStyle(bsSolid);
   C->Brush().SetColor(fill);
@@ -173,7 +174,11 @@ void TSRVZoomPanel::DrawTo(TCanvas* C) {
   DrawBackground(C, client);
   const bool flat = FEditor && FEditor->GetViewProperty()->GetIconStyle() == srvisFlat;
   TColor line = FLineColor;
-  if (line == clNone) line = flat ? (FEditor && ColorLuminance(GetSRVStyledColor(FEditor->GetBackgroundProperty()->ColorBegin)) <= 200 ? Shade(2.5) : Shade(0.8)) : Shade(0.5);
+  if (line == clNone)
+    line = flat ? (FEditor && ColorLuminance(GetSRVStyledColor(FEditor->GetBackgroundProperty()->ColorBegin)) <= 200
+                       ? Shade(2.5)
+                       : Shade(0.8))
+                : Shade(0.5);
   const int l = TrackLeft(), r = TrackRight(), m = (l + r) / 2;
   auto lines = [&](int dx, int dy, TColor c) {
     C->Pen().SetColor(c);
@@ -183,7 +188,8 @@ void TSRVZoomPanel::DrawTo(TCanvas* C) {
     C->MoveTo(m + dx, H / 2 - H / 4 + dy);
     C->LineTo(m + dx, H / 2 + H / 4 + dy);
   };
-  if (FEditor && FEditor->GetBackgroundProperty()->FillType != srvtfFlat && FEditor->GetBackgroundProperty()->GetVisible() && !flat)
+  if (FEditor && FEditor->GetBackgroundProperty()->FillType != srvtfFlat &&
+      FEditor->GetBackgroundProperty()->GetVisible() && !flat)
     lines(1, 1, Shade(1.3));
   lines(0, 0, line);
   // The text field.
@@ -200,8 +206,8 @@ void TSRVZoomPanel::DrawTo(TCanvas* C) {
   C->Brush().SetStyle(bsClear);
   C->TextOut(5, (H - C->TextHeight(text)) / 2, text);
   C->Brush().SetStyle(bsSolid);
-  DrawButton(C, 41, false, InLeftButton, InLeftButton && IsButtonPressed);
-  DrawButton(C, W - H - 5, true, InRightButton, InRightButton && IsButtonPressed);
+  DrawButton(C, 41, /*Plus=*/false, InLeftButton, InLeftButton && IsButtonPressed);
+  DrawButton(C, W - H - 5, /*Plus=*/true, InRightButton, InRightButton && IsButtonPressed);
   DrawThumb(C, ThumbX(Zoom()), InThumb);
 }
 
@@ -281,7 +287,6 @@ void TSRVZoomPanel::Dispatch(TMessage& Message) {
       Invalidate();
       TSRVCustomZoomPanel::Dispatch(Message);
       return;
-    default:
-      TSRVCustomZoomPanel::Dispatch(Message);
+    default: TSRVCustomZoomPanel::Dispatch(Message);
   }
 }

@@ -15,7 +15,9 @@
 
 namespace button_bar_zoom_panel_test {
 
-LPARAM XY(int X, int Y) { return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X)); }
+LPARAM XY(int X, int Y) {
+  return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X));
+}
 
 struct ButtonBar : ::testing::Test {
   std::unique_ptr<TSRVToolBar> B = std::make_unique<TSRVToolBar>(nullptr);
@@ -26,7 +28,7 @@ struct ButtonBar : ::testing::Test {
 
 TEST_F(ButtonBar, SizesItselfToItsButtonsAndGrid) {
   B->SetHintHeight(0);
-  B->SetAutoSize(true);
+  B->SetAutoSize(/*Value=*/true);
   Add(5);
   EXPECT_EQ(B->GetWidth(), 132);
   EXPECT_EQ(B->GetHeight(), 28);
@@ -43,7 +45,7 @@ TEST_F(ButtonBar, SizesItselfToItsButtonsAndGrid) {
 
 TEST_F(ButtonBar, HitTestTable) {
   B->SetHintHeight(0);
-  B->SetAutoSize(true);
+  B->SetAutoSize(/*Value=*/true);
   Add(5);  // 132 x 28, buttons of 26 from x = 1
   struct Case {
     int X, Y, Button;
@@ -62,7 +64,7 @@ TEST_F(ButtonBar, RadioGroupsStickyButtonsAndTheHintLine) {
   Add(3);
   for (int i = 0; i < 3; ++i) B->GetButtons()->GetButton(i)->SetGroupIndex(1);
   B->GetButtons()->GetButton(2)->SetCaption(u"Third");
-  B->SetAutoSize(true);
+  B->SetAutoSize(/*Value=*/true);
   int clicks = 0;
   B->OnClickButton = [&](TObject*, TSRVToolButton*) { ++clicks; };
   auto press = [&](int i) {
@@ -76,10 +78,10 @@ TEST_F(ButtonBar, RadioGroupsStickyButtonsAndTheHintLine) {
   EXPECT_TRUE(B->GetButtons()->GetButton(1)->GetDown());
   press(1);  // pressed again it stays down
   EXPECT_TRUE(B->GetButtons()->GetButton(1)->GetDown());
-  B->GetButtons()->GetButton(1)->SetDown(false);  // the group keeps one button down
+  B->GetButtons()->GetButton(1)->SetDown(/*Value=*/false);  // the group keeps one button down
   EXPECT_TRUE(B->GetButtons()->GetButton(1)->GetDown());
   TSRVToolButton* toggle = B->GetButtons()->GetButton(2);
-  toggle->SetAllowAllUp(true);
+  toggle->SetAllowAllUp(/*Value=*/true);
   press(2);
   press(2);
   EXPECT_FALSE(toggle->GetDown());
@@ -103,7 +105,7 @@ struct ZoomPanel : ::testing::Test {
   std::vector<std::pair<std::uintptr_t, UINT>> Timers;
   void SetUp() override {
     SRV->SetBounds(0, 0, 600, 400);
-    SRV->GetViewProperty()->SetZoomPanelVisible(true);
+    SRV->GetViewProperty()->SetZoomPanelVisible(/*Value=*/true);
     P = dynamic_cast<TSRVZoomPanel*>(SRV->GetZoomPanel());
     ASSERT_NE(P, nullptr) << "the companions make the editor's zoom panel";
     SRV->GetViewProperty()->SetZoomMin(10);
@@ -153,7 +155,7 @@ TEST_F(ZoomPanel, AHeldPlusButtonStepsAtOnceAndOnItsTimerUpToTheMaximum) {
   EXPECT_EQ(Zoom(), 490);
   P->Perform(WM_LBUTTONUP, 0, XY(minus.Left + 2, minus.Top + 2));
   // Hiding the panel frees it.
-  SRV->GetViewProperty()->SetZoomPanelVisible(false);
+  SRV->GetViewProperty()->SetZoomPanelVisible(/*Value=*/false);
   EXPECT_EQ(SRV->GetZoomPanel(), nullptr);
 }
 

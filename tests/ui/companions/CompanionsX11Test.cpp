@@ -76,8 +76,9 @@ TEST_F(CompanionsX11, ARealDragOfATabReordersIt) {
   for (int x = 40; x <= 290; x += 25) Xdo("mousemove " + Screen(s, TPoint(x, 12)));
   Xdo("mouseup 1");
   ASSERT_TRUE(WaitUntil([&] { return s->Tabs()->GetTab(2)->GetText() == u"A"; }))
-      << "order: " << UnicodeToUtf8(s->Tabs()->GetTab(0)->GetText() + s->Tabs()->GetTab(1)->GetText() +
-                                    s->Tabs()->GetTab(2)->GetText() + s->Tabs()->GetTab(3)->GetText());
+      << "order: "
+      << UnicodeToUtf8(s->Tabs()->GetTab(0)->GetText() + s->Tabs()->GetTab(1)->GetText() +
+                       s->Tabs()->GetTab(2)->GetText() + s->Tabs()->GetTab(3)->GetText());
   EXPECT_EQ(moves, 2);
   EXPECT_EQ(s->GetTabIndex(), 2);
 }

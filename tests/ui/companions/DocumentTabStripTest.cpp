@@ -17,7 +17,9 @@
 
 namespace document_tab_strip_test {
 
-LPARAM Pt(int X, int Y) { return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X)); }
+LPARAM Pt(int X, int Y) {
+  return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X));
+}
 
 struct Strip : ::testing::Test {
   std::unique_ptr<TSRVTabSet> S = std::make_unique<TSRVTabSet>(nullptr);
@@ -90,8 +92,11 @@ TEST_F(Strip, ADraggedTabReordersAsItPassesItsNeighbours) {
     std::vector<std::pair<int, int>> Events;
   };
   const Case cases[] = {
-      {"towards the end, one neighbour per move: tab 0 over tab 2", 10, {160, 260, 255},
-       Order({u"B", u"C", u"A", u"D", u"E"}), {{1, 0}, {2, 1}}},
+      {"towards the end, one neighbour per move: tab 0 over tab 2",
+       10,
+       {160, 260, 255},
+       Order({u"B", u"C", u"A", u"D", u"E"}),
+       {{1, 0}, {2, 1}}},
       {"neighbours exchange", 110, {160}, Order({u"A", u"C", u"B", u"D", u"E"}), {{2, 1}}},
       {"towards the start, past several at once", 420, {20}, Order({u"E", u"A", u"B", u"C", u"D"}), {{0, 4}}},
       {"a short move passes nobody", 10, {30}, Order({u"A", u"B", u"C", u"D", u"E"}), {}},
@@ -106,7 +111,8 @@ TEST_F(Strip, ADraggedTabReordersAsItPassesItsNeighbours) {
     EXPECT_EQ(Names(), c.Order) << c.Name;
     EXPECT_EQ(Moves, c.Events) << c.Name;
     // The selection followed the dragged tab.
-    EXPECT_EQ(S->Tabs()->GetTab(S->GetTabIndex())->GetText(), UnicodeString(1, static_cast<char16_t>(u'A' + c.PressX / 100)))
+    EXPECT_EQ(S->Tabs()->GetTab(S->GetTabIndex())->GetText(),
+              UnicodeString(1, static_cast<char16_t>(u'A' + c.PressX / 100)))
         << c.Name;
   }
 }

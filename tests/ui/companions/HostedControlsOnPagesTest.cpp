@@ -21,7 +21,9 @@
 
 namespace hosted_controls_on_pages_test {
 
-LPARAM Where(int X, int Y) { return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X)); }
+LPARAM Where(int X, int Y) {
+  return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X));
+}
 
 // Records what reaches it, by name.
 class TLoggingControl : public TSRVWinControl {
@@ -101,7 +103,7 @@ TEST_F(EditorHost, TheEditorWritesWhereItDrawsAControlOfItsDocument) {
   const int itemNo = e->GetRVData()->ItemCount() - 1;
   SRV->Format();
   SRV->GetViewProperty()->SetZoomPercent(200);
-  SRV->ZoomChanged(true);
+  SRV->ZoomChanged(/*Changed=*/true);
   SRV->UpdateScrollRanges();
   SRV->HandleNeeded();
   SRV->InvalidateDeferred();

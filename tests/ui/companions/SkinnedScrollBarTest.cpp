@@ -17,7 +17,9 @@
 
 namespace skinned_scroll_bar_test {
 
-LPARAM At(int X, int Y) { return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X)); }
+LPARAM At(int X, int Y) {
+  return static_cast<LPARAM>((static_cast<std::uint16_t>(Y) << 16) | static_cast<std::uint16_t>(X));
+}
 
 // Timers set through the bar are recorded instead of armed, so that tests tick them by hand.
 struct TimerLog {
@@ -145,7 +147,7 @@ TEST_F(Bar, PositionIsClampedToTheRangeLessThePage) {
   struct Case {
     int Min, Max, Page, Write, Stored;
   };
-  const Case cases[] = {{0, 100, 20, 95, 81}, {0, 100, 20, 50, 50}, {0, 100, 20, -5, 0},
+  const Case cases[] = {{0, 100, 20, 95, 81},  {0, 100, 20, 50, 50}, {0, 100, 20, -5, 0},
                         {0, 100, 0, 150, 100}, {10, 100, 20, 3, 10}, {0, 10, 50, 5, 1}};
   for (const Case& c : cases) {
     B->SetPageSize(0);
