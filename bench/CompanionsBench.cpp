@@ -160,7 +160,7 @@ void BM_ZoomSliderDrag(benchmark::State& state) {
   }
   const int l = panel->TrackLeft(), r = panel->TrackRight();
   panel->Perform(WM_LBUTTONDOWN, MK_LBUTTON, XYParam(l, 5));
-  int x = l, dir = 7;
+  int x = l, dir = 7, zooms = 0, last = 0;
   for (auto _ : state) {
     x += dir;
     if (x > r || x < l) {
@@ -168,11 +168,17 @@ void BM_ZoomSliderDrag(benchmark::State& state) {
       x += 2 * dir;
     }
     panel->Perform(WM_MOUSEMOVE, MK_LBUTTON, XYParam(x, 5));
-    c.Paint();
+    // The screen at the new zoom, as the window's paint builds it.
+    ProcessMessages(0);
+    srv->UpdateRect(srv->Pages.ClientRect);
+    srv->bClientRect->Flush();
+    zooms += static_cast<int>(srv->GetViewProperty()->GetZoomPercent()) != last;
+    last = static_cast<int>(srv->GetViewProperty()->GetZoomPercent());
   }
   panel->Perform(WM_LBUTTONUP, 0, XYParam(x, 5));
   state.counters["screens_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["zoom_changes"] = zooms;
 }
 
 }  // namespace
