@@ -668,7 +668,11 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
   if (control != FMouseMoveControl) {
     LeaveControl(false);
-    control->Perform(CM_MOUSEENTER, 0, 0);
+    // A control that knows pages hears of the pointer by the editor's own notice.
+    if (auto* hosted = dynamic_cast<ISRVPageHosted*>(control))
+      hosted->PointerEntered();
+    else
+      control->Perform(CM_MOUSEENTER, 0, 0);
     FMouseMoveControl = control;
   }
   control->Perform(WM_MOUSEMOVE, KeyFlags(Shift, 0), PointToLParam(p));
@@ -704,7 +708,10 @@ bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Mes
 void TSViroZereEdit::LeaveControl(bool Repaint) {
   if (!FMouseMoveControl) return;
   TControl* c = FMouseMoveControl;
-  c->Perform(CM_MOUSELEAVE, 0, 0);
+  if (auto* hosted = dynamic_cast<ISRVPageHosted*>(c))
+    hosted->PointerLeft();
+  else
+    c->Perform(CM_MOUSELEAVE, 0, 0);
   InvalidateControl(c);
   FMouseMoveControl = nullptr;
   if (Repaint) Invalidate();

@@ -114,6 +114,11 @@ TEST_F(EditorHost, TheEditorWritesWhereItDrawsAControlOfItsDocument) {
   const TRect r = SRV->GetControlItemClientRect(e->GetRVData(), itemNo);
   EXPECT_NEAR(hosted->GetScreenOffX(), r.Left, 3);
   EXPECT_NEAR(hosted->GetScreenOffY(), r.Top, 3);
+  // The pointer over the control's picture and away again: the editor's own notices.
+  SRV->ControlItemMouseMove(e->GetRVData(), itemNo, {}, TPoint(0, 0));
+  EXPECT_TRUE(hosted->GetMouseIn());
+  SRV->LeaveControl(false);
+  EXPECT_FALSE(hosted->GetMouseIn());
   // Now hosted, a repaint request goes to the editor's window as a posted message.
   hosted->Invalidate();
   EXPECT_TRUE(RemovePostedMessages(SRV->GetHandle(), SRVM_REDRAW, SRVM_REDRAW));
