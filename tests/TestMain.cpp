@@ -40,6 +40,9 @@
 #ifdef TAVRELO_LINKS_pagelayout
 #include "pagelayout/SRVStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_ui_companions
+#include "ui/companions/SRVCompanionsStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_spelling
 #include "spelling/RVHunSpell.h"
 #endif
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_pagelayout
   RegisterPageLayout();
+#endif
+#ifdef TAVRELO_LINKS_ui_companions
+  RegisterCompanions();
 #endif
 #ifdef TAVRELO_LINKS_spelling
   RegisterSpelling();

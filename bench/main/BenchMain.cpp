@@ -16,6 +16,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/companions/SRVCompanionsStartUp.h"
 
 int main(int argc, char** argv) {
   TGuiSession session(argc, argv);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   RegisterHTML();
   RegisterDocX();
   RegisterPageLayout();
+  RegisterCompanions();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

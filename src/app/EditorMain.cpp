@@ -42,6 +42,8 @@
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/companions/SRVCompanionsStartUp.h"
+#include "ui/companions/SRVSkins.h"
 
 namespace {
 
@@ -240,9 +242,14 @@ int main(int argc, char** argv) {
   RegisterDocX();
   RegisterActions();
   RegisterPageLayout();
+  RegisterCompanions();
   RegisterSpelling();
   // The spelling component outlives the editor, whose live-spelling thread calls it.
   TRVHunSpell speller(nullptr);
+  // The skins of the skinned controls, the light or the dark one as the desktop is; they outlive
+  // the window whose controls draw with them.
+  TSRVSkinManager skins(nullptr);
+  InstallStandardSkins(&skins);
   // The window: the page-layout editor fills it; its inner main editor holds the document.
   TForm window(nullptr);
   window.SetCaption(u"Tavrelopad");
@@ -251,6 +258,7 @@ int main(int argc, char** argv) {
   pages->SetParent(&window);
   pages->SetName(u"Pages");
   pages->SetBounds(0, 0, window.GetClientWidth(), window.GetClientHeight());
+  pages->SetSkinManager(&skins);
   window.OnResize = [&](TObject*) { pages->SetBounds(0, 0, window.GetClientWidth(), window.GetClientHeight()); };
   SetSampleStyles(*pages->GetInternalRVStyle());
   TCustomViroZereEdit& editor = *pages->GetViroZereEdit();

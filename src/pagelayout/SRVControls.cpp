@@ -1,62 +1,71 @@
 #include "pagelayout/SRVControls.h"
 
 #include <algorithm>
+#include <string>
 
-TSRVScrollBar::TSRVScrollBar(TComponent* AOwner) : TCustomControl(AOwner) {
+TSRVCustomScrollBar::TSRVCustomScrollBar(TComponent* AOwner) : TCustomControl(AOwner) {
   TControlStyle cs = GetControlStyle();
   cs.Include(csFixedWidth).Include(csFixedHeight);
   SetControlStyle(cs);
 }
 
-void TSRVScrollBar::SetKind(TScrollBarKind Value) {
+void TSRVCustomScrollBar::SetKind(TScrollBarKind Value) {
   FKind = Value;
   Invalidate();
 }
 
-void TSRVScrollBar::SetMin(int Value) {
+void TSRVCustomScrollBar::SetMin(int Value) {
   FMin = Value;
+  Change();
   Invalidate();
 }
 
-void TSRVScrollBar::SetMax(int Value) {
+void TSRVCustomScrollBar::SetMax(int Value) {
   FMax = Value;
+  Change();
   Invalidate();
 }
 
-void TSRVScrollBar::SetPageSize(int Value) {
+void TSRVCustomScrollBar::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TSRVCustomScrollBar::SetPageSize(int Value) {
   Value = std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
   if (Value == FPageSize) return;
   FPageSize = Value;
   Invalidate();
 }
 
-int TSRVScrollBar::Clamp(int Value) const {
-  const int hi = std::max(FMin, FMax - std::max(FPageSize, 1) + 1);
-  return std::clamp(Value, FMin, hi);
+int TSRVCustomScrollBar::Clamp(int Value) const {
+  // The upper bound first, then the lower: a page size above the range leaves Min. Without a
+  // page size the last position is Max.
+  return std::max(std::min(Value, FMax - std::max(FPageSize, 1) + 1), FMin);
 }
 
-int TSRVScrollBar::GetPosition() {
+int TSRVCustomScrollBar::GetPosition() {
   FPosition = Clamp(FPosition);
   return FPosition;
 }
 
-void TSRVScrollBar::SetPosition(int Value) {
+void TSRVCustomScrollBar::SetPosition(int Value) {
   if (GetEnabled() && GetVisible() && OnScroll) OnScroll(this, scTrack, Value);
   FPosition = Clamp(Value);
+  Change();
   Invalidate();
 }
 
-void TSRVScrollBar::SetSkinManager(TSRVSkinManager* Value) {
+void TSRVCustomScrollBar::SetSkinManager(TSRVSkinManager* Value) {
   FSkinManager = Value;
   Invalidate();
 }
 
-void TSRVScrollBar::SetSkinSchemeIndex(int Value) {
+void TSRVCustomScrollBar::SetSkinSchemeIndex(int Value) {
   FSkinSchemeIndex = Value;
   Invalidate();
 }
 
-TRect TSRVScrollBar::ThumbRect() const {
+TRect TSRVCustomScrollBar::ThumbRect() const {
   const TRect r = GetClientRect();
   const int range = std::max(FMax - FMin + 1, 1);
   const int page = std::max(FPageSize, 1);
@@ -71,7 +80,7 @@ TRect TSRVScrollBar::ThumbRect() const {
   return TRect(2, y, r.Width() - 2, y + len);
 }
 
-void TSRVScrollBar::Paint() {
+void TSRVCustomScrollBar::Paint() {
   TCanvas* c = GetCanvas();
   c->Brush().SetColor(clBtnFace);
   c->FillRect(GetClientRect());
@@ -79,7 +88,7 @@ void TSRVScrollBar::Paint() {
   c->FillRect(ThumbRect());
 }
 
-void TSRVScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TSRVCustomScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !GetEnabled()) return;
   const TRect t = ThumbRect();
@@ -94,7 +103,7 @@ void TSRVScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   SetPosition(GetPosition() + (at < start ? -step : step));
 }
 
-void TSRVScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
+void TSRVCustomScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (!FDragging) return;
   const TRect r = GetClientRect(), t = ThumbRect();
@@ -107,7 +116,7 @@ void TSRVScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
   if (pos != GetPosition()) SetPosition(pos);
 }
 
-void TSRVScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TSRVCustomScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (Button == mbLeft) FDragging = false;
 }
@@ -118,56 +127,130 @@ void TSRVToolButton::Assign(TPersistent* Source) {
     TCollectionItem::Assign(Source);
     return;
   }
-  Hint = src->Hint;
-  ImageIndex = src->ImageIndex;
-  Enabled = src->Enabled;
-  Visible = src->Visible;
+  FImageIndexNormal = src->FImageIndexNormal;
+  FImageIndexMove = src->FImageIndexMove;
+  FImageIndexDown = src->FImageIndexDown;
+  FImageIndexDisable = src->FImageIndexDisable;
+  FCaption = src->FCaption;
+  FHint = src->FHint;
+  FEnabled = src->FEnabled;
+  FVisible = src->FVisible;
+  FAllowAllUp = src->FAllowAllUp;
+  FShowHint = src->FShowHint;
+  FGroupIndex = src->FGroupIndex;
+  FDown = src->FDown;
+  FTag = src->FTag;
+  Modified();
 }
 
-TSRVToolBar::TSRVToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+UnicodeString TSRVToolButton::GetDisplayName() const {
+  return u"Button" + Utf8ToUnicode(std::to_string(GetIndex() + 1));
+}
+
+TSRVButtonCollection* TSRVToolButton::Buttons() const { return dynamic_cast<TSRVButtonCollection*>(GetCollection()); }
+
+void TSRVToolButton::Modified() {
+  if (TSRVButtonCollection* c = Buttons(); c && c->OnModify) c->OnModify(this);
+}
+
+void TSRVToolButton::SetGroupIndex(int Value) {
+  if (Value == FGroupIndex) return;
+  if (Value < 0) throw EInvalidOperation(u"GroupIndex must not be negative");
+  FGroupIndex = Value;
+  Modified();
+}
+
+void TSRVToolButton::SetDown(bool Value) {
+  if (Value == FDown) return;
+  TSRVButtonCollection* c = Buttons();
+  if (FGroupIndex > 0 && !FAllowAllUp && c) {
+    if (Value) {
+      for (int i = 0; i < c->Count(); ++i) {
+        TSRVToolButton* b = c->GetButton(i);
+        if (b != this && b->FGroupIndex == FGroupIndex) b->FDown = false;
+      }
+    } else {
+      bool other = false;
+      for (int i = 0; i < c->Count(); ++i) {
+        const TSRVToolButton* b = c->GetButton(i);
+        other = other || (b != this && b->FGroupIndex == FGroupIndex && b->FDown);
+      }
+      if (!other) return;  // a radio group keeps one button down
+    }
+  }
+  FDown = Value;
+  Modified();
+}
+
+void TSRVButtonCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TCollection::Notify(Item, Action);
+  if (Action == cnAdded && OnAppend) OnAppend(Item);
+}
+
+TSRVCustomToolBar::TSRVCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
   TControlStyle cs = GetControlStyle();
   cs.Include(csFixedWidth).Include(csFixedHeight);
   SetControlStyle(cs);
 }
 
-void TSRVToolBar::SetButtonWidth(int Value) {
+void TSRVCustomToolBar::SetButtonWidth(int Value) {
   FButtonWidth = Value;
   AdjustSize();
 }
 
-void TSRVToolBar::SetButtonHeight(int Value) {
+void TSRVCustomToolBar::SetButtonHeight(int Value) {
   FButtonHeight = Value;
   AdjustSize();
 }
 
-void TSRVToolBar::SetAutoSize(bool Value) {
+void TSRVCustomToolBar::SetAutoSize(bool Value) {
   FAutoSize = Value;
   AdjustSize();
 }
 
-void TSRVToolBar::SetVertical(bool Value) {
+void TSRVCustomToolBar::SetVertical(bool Value) {
   FVertical = Value;
   AdjustSize();
 }
 
-void TSRVToolBar::SetButtons(TSRVButtonCollection* Value) {
+void TSRVCustomToolBar::SetButtons(TSRVButtonCollection* Value) {
   FButtons = Value;
   AdjustSize();
 }
 
-void TSRVToolBar::AdjustSize() {
+void TSRVCustomToolBar::AdjustSize() {
   if (!FAutoSize) return;
   int n = 0;
   if (FButtons)
-    for (int i = 0; i < FButtons->Count(); ++i) n += FButtons->GetButton(i)->Visible ? 1 : 0;
+    for (int i = 0; i < FButtons->Count(); ++i) n += FButtons->GetButton(i)->GetVisible() ? 1 : 0;
   if (FVertical)
     SetBounds(GetLeft(), GetTop(), FButtonWidth, n * FButtonHeight);
   else
     SetBounds(GetLeft(), GetTop(), n * FButtonWidth, FButtonHeight);
 }
 
-void TSRVToolBar::Paint() {
+void TSRVCustomToolBar::Paint() {
   TCanvas* c = GetCanvas();
   c->Brush().SetColor(clBtnFace);
   c->FillRect(GetClientRect());
+}
+
+namespace {
+TSRVCompanionFactory& Factory() {
+  static TSRVCompanionFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetSRVCompanionFactory(const TSRVCompanionFactory& Value) { Factory() = Value; }
+const TSRVCompanionFactory& GetSRVCompanionFactory() { return Factory(); }
+
+TSRVCustomScrollBar* NewSRVScrollBar(TComponent* Owner) {
+  return Factory().CreateScrollBar ? Factory().CreateScrollBar(Owner) : new TSRVCustomScrollBar(Owner);
+}
+TSRVCustomToolBar* NewSRVToolBar(TComponent* Owner) {
+  return Factory().CreateToolBar ? Factory().CreateToolBar(Owner) : new TSRVCustomToolBar(Owner);
+}
+TSRVCustomZoomPanel* NewSRVZoomPanel(TSViroZereEdit* Editor) {
+  return Factory().CreateZoomPanel ? Factory().CreateZoomPanel(Editor) : nullptr;
 }

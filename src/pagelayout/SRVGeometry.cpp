@@ -137,6 +137,7 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
 }
 
 void TSViroZereEdit::DoZoomChanged(bool Suppress) {
+  if (FZoomPanel) FZoomPanel->UpdateButtons();
   if (!Suppress && OnZoomChanged) OnZoomChanged(this);
   FZoomChangedHandlers->Execute(this);
 }

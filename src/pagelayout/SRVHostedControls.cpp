@@ -2,9 +2,11 @@
 // position and zoom), which one is current (the one under the mouse or with the focus), the
 // registry of subclassed controls, and the routing of their messages and of the mouse to them.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include <cmath>
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVGrIn.h"
@@ -13,6 +15,7 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVPaintControl.h"
+
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -399,6 +402,24 @@ void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCusto
     OnPaintComponent(this, item->Control, ACanvas, r, painted);
     if (painted) return;
   }
+  // A control that knows pages learns where it is drawn: its corners through the canvas's mapping
+  // give its place and size in the buffer, which is the client area.
+  if (auto* hosted = dynamic_cast<ISRVPageHosted*>(item->Control)) {
+    POINT pts[2] = {{r.Left, r.Top}, {r.Right, r.Bottom}};
+    LPtoDP(ACanvas->GetHandle(), pts, 2);
+    const double unit = FBufferScale > 0 ? FBufferScale : 1;
+    TSRVPageHosting h;
+    h.Printing = false;
+    h.ScreenOffX = static_cast<int>(std::lround(pts[0].X / unit));
+    h.ScreenOffY = static_cast<int>(std::lround(pts[0].Y / unit));
+    h.CanvasOffX = r.Left;
+    h.CanvasOffY = r.Top;
+    h.SRVWidth = static_cast<int>(std::lround((pts[1].X - pts[0].X) / unit));
+    h.SRVHeight = static_cast<int>(std::lround((pts[1].Y - pts[0].Y) / unit));
+    h.ScaleX = r.Width() > 0 ? static_cast<float>(h.SRVWidth) / static_cast<float>(r.Width()) : 1.0f;
+    h.ScaleY = r.Height() > 0 ? static_cast<float>(h.SRVHeight) / static_cast<float>(r.Height()) : 1.0f;
+    hosted->SetPageHosting(h);
+  }
   TRVStyle* st = RVData->GetRVStyle();
   if (TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr)
     PaintControl(item->Control, ACanvas, r.Left, r.Top, gi);
@@ -410,7 +431,7 @@ void TSViroZereEdit::RegisterCtrl(TComponent* AComponent) {
   // Nothing more is hooked once this editor is going: the hook would call into it after it is gone.
   if (FHostedControlsReleased || !AComponent || AComponent->ComponentState().Contains(csDestroying)) return;
   auto* control = dynamic_cast<TWinControl*>(AComponent);
-  if (!control || dynamic_cast<TSRVScrollBar*>(control) || FindEntry(control)) return;
+  if (!control || dynamic_cast<TSRVCustomScrollBar*>(control) || FindEntry(control)) return;
   auto entry = std::make_unique<TSRVCtrlEntry>(TSRVCtrlEntry{this, control, control->WindowProc});
   control->WindowProc = [control](TMessage& Message) {
     TSRVCtrlEntry* e = FindEntry(control);
@@ -647,7 +668,11 @@ void TSViroZereEdit::ControlItemMouseMove(TCustomRVData* RVData, int ItemNo, TSh
   const TPoint p = PointToControlItem(RVData, ItemNo, DocPoint);
   if (control != FMouseMoveControl) {
     LeaveControl(false);
-    control->Perform(CM_MOUSEENTER, 0, 0);
+    // A control that knows pages hears of the pointer by the editor's own notice.
+    if (auto* hosted = dynamic_cast<ISRVPageHosted*>(control))
+      hosted->PointerEntered();
+    else
+      control->Perform(CM_MOUSEENTER, 0, 0);
     FMouseMoveControl = control;
   }
   control->Perform(WM_MOUSEMOVE, KeyFlags(Shift, 0), PointToLParam(p));
@@ -683,7 +708,10 @@ bool TSViroZereEdit::ControlItemDblClick(TPoint ClientPoint, const TMessage& Mes
 void TSViroZereEdit::LeaveControl(bool Repaint) {
   if (!FMouseMoveControl) return;
   TControl* c = FMouseMoveControl;
-  c->Perform(CM_MOUSELEAVE, 0, 0);
+  if (auto* hosted = dynamic_cast<ISRVPageHosted*>(c))
+    hosted->PointerLeft();
+  else
+    c->Perform(CM_MOUSELEAVE, 0, 0);
   InvalidateControl(c);
   FMouseMoveControl = nullptr;
   if (Repaint) Invalidate();

@@ -152,7 +152,7 @@ void TSViroZereEdit::SetVScrollBar(bool Value) {
 // the bottom and right edges.
 void TSViroZereEdit::ApplyScrollBarPanels() {
   if (!PanelBottom || !PanelRight) return;
-  const bool bottom = ScrollBarH->GetVisible() || (FMenuHorizontal && FMenuHorizontal->GetVisible());
+  const bool bottom = ScrollBarH->GetVisible() || (FMenuHorizontal && FMenuHorizontal->GetVisible()) || FZoomPanel;
   const bool right = ScrollBarV->GetVisible() || (FMenuVertical && FMenuVertical->GetVisible());
   PanelBottom->SetVisible(bottom);
   PanelRight->SetVisible(right);
@@ -160,8 +160,19 @@ void TSViroZereEdit::ApplyScrollBarPanels() {
   const int cw = GetWidth(), ch = GetHeight();
   PanelRight->SetBounds(cw - w, 0, w, ch - (bottom ? h : 0));
   PanelBottom->SetBounds(0, ch - h, cw - (right ? w : 0), h);
-  ScrollBarH->SetBounds(0, 0, PanelBottom->GetWidth() - (FMenuToolBarH ? FMenuToolBarH->GetWidth() : 0), h);
-  ScrollBarV->SetBounds(0, 0, w, PanelRight->GetHeight() - (FMenuToolBarV ? FMenuToolBarV->GetHeight() : 0));
+  // Along the bottom: the scroll bar, the button bar, the zoom panel at the right end; along the
+  // right: the scroll bar, then the button bar. A button bar shows while its settings say so.
+  const bool barH = FMenuToolBarH && FMenuHorizontal && FMenuHorizontal->GetVisible();
+  const bool barV = FMenuToolBarV && FMenuVertical && FMenuVertical->GetVisible();
+  if (FMenuToolBarH) FMenuToolBarH->SetVisible(barH);
+  if (FMenuToolBarV) FMenuToolBarV->SetVisible(barV);
+  const int zoomW = FZoomPanel ? FZoomPanel->GetWidth() : 0;
+  const int barHW = barH ? FMenuToolBarH->GetWidth() : 0, barVH = barV ? FMenuToolBarV->GetHeight() : 0;
+  if (FZoomPanel) FZoomPanel->SetBounds(PanelBottom->GetWidth() - zoomW, 0, zoomW, h);
+  if (barH) FMenuToolBarH->SetBounds(PanelBottom->GetWidth() - zoomW - barHW, 0, barHW, h);
+  if (barV) FMenuToolBarV->SetBounds(0, PanelRight->GetHeight() - barVH, w, barVH);
+  ScrollBarH->SetBounds(0, 0, PanelBottom->GetWidth() - zoomW - barHW, h);
+  ScrollBarV->SetBounds(0, 0, w, PanelRight->GetHeight() - barVH);
   Invalidate();
 }
 
@@ -196,4 +207,29 @@ void TSViroZereEdit::SetMenuHorizontal(TSRVPropertyTBH* Value) {
 void TSViroZereEdit::SetMenuVertical(TSRVPropertyTBV* Value) {
   FMenuVertical->Assign(Value);
   Invalidate();
+}
+
+void TSViroZereEdit::SetSkinManager(TSRVSkinManager* Value) {
+  FSkinManager = Value;
+  for (TSRVCustomScrollBar* b : {ScrollBarH, ScrollBarV}) {
+    if (!b) continue;
+    b->SetSkinManager(Value);
+    b->SetSkinSchemeIndex(0);
+  }
+}
+
+void TSViroZereEdit::UpdateZoomPanel() {
+  const bool want = FViewProperty && FViewProperty->ZoomPanelVisible;
+  if (want && !FZoomPanel) {
+    FZoomPanel = NewSRVZoomPanel(this);
+    if (FZoomPanel) {
+      FZoomPanel->SetParent(PanelBottom);
+      ApplyScrollBarPanels();
+    }
+  } else if (!want && FZoomPanel) {
+    delete FZoomPanel;
+    FZoomPanel = nullptr;
+    ApplyScrollBarPanels();
+  }
+  if (FZoomPanel) FZoomPanel->UpdateButtons();
 }

@@ -266,13 +266,53 @@ void TSRVViewProperty::Assign(TPersistent* Source) {
   // Zoom limits, column count and the theme switch stay this object's own.
   TSViroZereEdit* Owner = SRV;
   const int KeepMin = ZoomMin, KeepMax = ZoomMax, KeepCols = FMaxPageColCount;
-  const bool KeepThemes = FUseVCLThemes;
+  const bool KeepThemes = FUseVCLThemes, KeepPanel = ZoomPanelVisible;
+  const std::shared_ptr<TFont> KeepFont = FZoomPanelFont;
   *this = *S;
   SRV = Owner;
   ZoomMin = KeepMin;
   ZoomMax = KeepMax;
   FMaxPageColCount = KeepCols;
   FUseVCLThemes = KeepThemes;
+  FZoomPanelFont = KeepFont;
+  FZoomPanelFont->Assign(*S->FZoomPanelFont);
+  ZoomPanelVisible = KeepPanel;
+  SetZoomPanelVisible(S->ZoomPanelVisible);
+}
+
+std::shared_ptr<TFont> TSRVViewProperty::MakeZoomPanelFont() {
+  auto f = std::make_shared<TFont>();
+  f->SetName(u"Arial");
+  f->SetSize(8);
+  f->SetColor(clWindowText);
+  return f;
+}
+
+void TSRVViewProperty::SetZoomPanelVisible(bool Value) {
+  ZoomPanelVisible = Value;
+  if (SRV) SRV->UpdateZoomPanel();
+}
+
+void TSRVViewProperty::SetZoomPanelUsesGradient(bool Value) {
+  if (Value == ZoomPanelUsesGradient) return;
+  ZoomPanelUsesGradient = Value;
+  if (SRV && SRV->GetZoomPanel()) SRV->GetZoomPanel()->UpdateButtons();
+}
+
+void TSRVViewProperty::SetIconStyle(TSRVIconStyle Value) {
+  if (Value == FIconStyle) return;
+  FIconStyle = Value;
+  if (SRV && SRV->GetZoomPanel()) SRV->GetZoomPanel()->UpdateButtons();
+}
+
+void TSRVViewProperty::SetZoomMin(int Value) {
+  ZoomMin = Value;
+  if (SRV && SRV->GetZoomPanel()) SRV->GetZoomPanel()->UpdateButtons();
+}
+
+void TSRVViewProperty::SetZoomMax(int Value) {
+  ZoomMax = Value;
+  if (SRV && SRV->GetZoomPanel()) SRV->GetZoomPanel()->UpdateButtons();
 }
 
 float TSRVViewProperty::ClampZoom(float Value) const {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/document/RVDocParams.h"
 #include "platform/base/Persistent.h"
+#include "platform/graphics/Graphics.h"
 
 class TSViroZereEdit;
-class TSRVToolBar;
+class TSRVCustomToolBar;
 
 // The named paper formats, in the order ConvertPageSizeToPageFormat tries them.
 enum TSRVPageFormat : std::uint8_t {
@@ -126,6 +128,9 @@ class TSRVPageProperty : public TPersistent {
 };
 
 enum TSRVViewMode : std::uint8_t { srvvmEditMode, srvvmPreviewMode };
+// The look of the editor's icons (the zoom panel's buttons): the classic or the flat set.
+enum TSRVIconStyle : std::uint8_t { srvisNormal, srvisFlat };
+class TPopupMenu;
 
 class TSRVViewProperty : public TPersistent {
  public:
@@ -167,6 +172,20 @@ class TSRVViewProperty : public TPersistent {
   void SetZoomModeIN(TRVZoomMode Value);
   void SetZoomPercentOUT(float Value);
   void SetZoomModeOUT(TRVZoomMode Value);
+  // The zoom panel of the bottom strip: made or freed by the write (and its buttons refreshed).
+  bool GetZoomPanelVisible() const { return ZoomPanelVisible; }
+  void SetZoomPanelVisible(bool Value);
+  bool GetZoomPanelUsesGradient() const { return ZoomPanelUsesGradient; }
+  void SetZoomPanelUsesGradient(bool Value);
+  TSRVIconStyle GetIconStyle() const { return FIconStyle; }
+  void SetIconStyle(TSRVIconStyle Value);
+  // The limits; a write refreshes the zoom panel (the current zoom is not clamped again).
+  void SetZoomMin(int Value);
+  void SetZoomMax(int Value);
+  // The menu the zoom panel's text field opens (not owned; the program clears it before freeing it).
+  TPopupMenu* ZoomMenu = nullptr;
+  // The font of the zoom panel's text: Arial, 8 points, the window text's colour.
+  TFont& ZoomPanelFont() { return *FZoomPanelFont; }
   bool ZoomPanelVisible = false, ZoomPanelUsesGradient = true;
   int ZoomMin = 20, ZoomMax = 500;
   TColor MainTitleColor = 0xF3E2D5, HeaderTitleColor = 0xF3E2D5, FooterTitleColor = 0xF3E2D5;
@@ -181,6 +200,9 @@ class TSRVViewProperty : public TPersistent {
   float FZoomPercent = 100;
   TRVZoomMode FZoomMode = rvzmPageWidth;
   int FMaxPageColCount = 0;
+  TSRVIconStyle FIconStyle = srvisNormal;
+  std::shared_ptr<TFont> FZoomPanelFont = MakeZoomPanelFont();
+  static std::shared_ptr<TFont> MakeZoomPanelFont();
 };
 
 enum TSRVFillType : std::uint8_t { srvtfFlat, srvtfGradientH, srvtfGradientV };
@@ -215,11 +237,11 @@ class TSRVBackgroundProperty : public TPersistent {
 // Settings of a button bar; creating them copies their button sizes into the bar.
 class TSRVCustomPropertyTB : public TPersistent {
  public:
-  explicit TSRVCustomPropertyTB(TSRVToolBar* ASRVToolBar) : FToolBar(ASRVToolBar) {}
-  TSRVToolBar* ToolBar() const { return FToolBar; }
+  explicit TSRVCustomPropertyTB(TSRVCustomToolBar* ASRVToolBar) : FToolBar(ASRVToolBar) {}
+  TSRVCustomToolBar* ToolBar() const { return FToolBar; }
 
  private:
-  TSRVToolBar* FToolBar;  // not owned
+  TSRVCustomToolBar* FToolBar;  // not owned
 };
 
 enum TSRVTBAlignH : std::uint8_t { srvtbaLeft, srvtbaRight };
@@ -227,7 +249,7 @@ enum TSRVTBAlignV : std::uint8_t { srvtbaTop, srvtbaBottom };
 
 class TSRVPropertyTBH : public TSRVCustomPropertyTB {
  public:
-  explicit TSRVPropertyTBH(TSRVToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
+  explicit TSRVPropertyTBH(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
   void Assign(TPersistent* Source) override {
     if (auto* S = dynamic_cast<TSRVPropertyTBH*>(Source)) {
       FVisible = S->FVisible;
@@ -246,7 +268,7 @@ class TSRVPropertyTBH : public TSRVCustomPropertyTB {
 
 class TSRVPropertyTBV : public TSRVCustomPropertyTB {
  public:
-  explicit TSRVPropertyTBV(TSRVToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
+  explicit TSRVPropertyTBV(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
   void Assign(TPersistent* Source) override {
     if (auto* S = dynamic_cast<TSRVPropertyTBV*>(Source)) {
       FVisible = S->FVisible;

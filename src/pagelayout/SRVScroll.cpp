@@ -115,12 +115,12 @@ namespace srvscroll_detail {
 
 // A bar's maximum and page size, its drawing held until both are set (also when an exception
 // passes).
-void SetBarRange(TSRVScrollBar* Bar, int Max, int PageSize) {
+void SetBarRange(TSRVCustomScrollBar* Bar, int Max, int PageSize) {
   if (!Bar) return;
   const bool redraw = Bar->HandleAllocated();
   if (redraw) Bar->Perform(WM_SETREDRAW, 0, 0);
   struct Redraw {
-    TSRVScrollBar* Bar;
+    TSRVCustomScrollBar* Bar;
     bool On;
     ~Redraw() {
       if (!On) return;

@@ -85,7 +85,8 @@ using namespace sclrview_detail;
 TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   // 1. The control, the bridge, cleared state and references.
   TControlStyle cs = GetControlStyle();
-  cs.Include(csOpaque).Include(csReplicatable);
+  // Pannable: a wheel-button press starts panning (scrolling through the bars).
+  cs.Include(csOpaque).Include(csReplicatable).Include(csPannable);
   SetControlStyle(cs);
   FRVSRVInterfaceObject = std::make_shared<TRVSRVInterface>(this);
   FState.Clear();
@@ -120,15 +121,15 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   Panel->SetVisible(true);
   PanelBottom = new TSRVInternalPanel(this);
   PanelBottom->SetParent(this);
-  ScrollBarH = new TSRVScrollBar(this);
+  ScrollBarH = NewSRVScrollBar(this);
   ScrollBarH->SetParent(PanelBottom);
   ScrollBarH->SetKind(sbHorizontal);
   PanelRight = new TSRVInternalPanel(this);
   PanelRight->SetParent(this);
-  ScrollBarV = new TSRVScrollBar(this);
+  ScrollBarV = NewSRVScrollBar(this);
   ScrollBarV->SetParent(PanelRight);
   ScrollBarV->SetKind(sbVertical);
-  for (TSRVScrollBar* b : {ScrollBarH, ScrollBarV}) {
+  for (TSRVCustomScrollBar* b : {ScrollBarH, ScrollBarV}) {
     b->SetSmallChange(1);
     b->SetLargeChange(10);
     b->SetTabStop(false);
@@ -145,11 +146,11 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   // 9. The button bars.
   FMenuHButtons = std::make_unique<TSRVButtonCollection>(&NewCollectionItem<TSRVToolButton>, this);
   FMenuVButtons = std::make_unique<TSRVButtonCollection>(&NewCollectionItem<TSRVToolButton>, this);
-  FMenuToolBarH = new TSRVToolBar(this);
+  FMenuToolBarH = NewSRVToolBar(this);
   FMenuToolBarH->SetParent(PanelBottom);
   FMenuToolBarH->SetButtons(FMenuHButtons.get());
   FMenuToolBarH->SetAutoSize(true);
-  FMenuToolBarV = new TSRVToolBar(this);
+  FMenuToolBarV = NewSRVToolBar(this);
   FMenuToolBarV->SetParent(PanelRight);
   FMenuToolBarV->SetVertical(true);
   FMenuToolBarV->SetButtons(FMenuVButtons.get());
@@ -241,6 +242,8 @@ TSViroZereEdit::~TSViroZereEdit() {
   ChangeActiveEditor(false, nullptr);
   FRVHeader = FRVFooter = FRVNote = nullptr;
   // 5. Owned objects. The inner editors go with the panel that owns them.
+  delete FZoomPanel;
+  FZoomPanel = nullptr;
   FMenuHorizontal.reset();
   FMenuVertical.reset();
   delete FMenuToolBarH;

@@ -34,7 +34,6 @@ class TSRVSubDocuments;  // the stored header and footer variants
 class TSRVSubDocumentRVData;
 class TSRVTexts;
 class TCustomRVNoteItemInfo;
-class TSRVZoomPanel;     // the zoom panel: not built here
 class TSRVDropTarget;
 class TRVItemResizer;
 
@@ -246,8 +245,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TPanel* Panel = nullptr;
   TSRVInternalPanel* PanelBottom = nullptr;
   TSRVInternalPanel* PanelRight = nullptr;
-  TSRVScrollBar* ScrollBarH = nullptr;
-  TSRVScrollBar* ScrollBarV = nullptr;
+  TSRVCustomScrollBar* ScrollBarH = nullptr;
+  TSRVCustomScrollBar* ScrollBarV = nullptr;
   TBitmap* TableImg = nullptr;
   TCustomViroZereEdit* RVHFPaint = nullptr;
   TCustomViroZereEdit* RVNPaint = nullptr;
@@ -341,8 +340,18 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetMenuHorizontal(TSRVPropertyTBH* Value);
   TSRVPropertyTBV* GetMenuVertical() const { return FMenuVertical.get(); }
   void SetMenuVertical(TSRVPropertyTBV* Value);
-  TSRVToolBar* GetMenuToolBarH() const { return FMenuToolBarH; }
-  TSRVToolBar* GetMenuToolBarV() const { return FMenuToolBarV; }
+  TSRVCustomToolBar* GetMenuToolBarH() const { return FMenuToolBarH; }
+  TSRVCustomToolBar* GetMenuToolBarV() const { return FMenuToolBarV; }
+  // The skins of the scroll bars (not owned; each bar draws scheme 0 of its kind). The main window
+  // gives its manager; the program tells the editor before freeing a manager (nil).
+  TSRVSkinManager* GetSkinManager() const { return FSkinManager; }
+  void SetSkinManager(TSRVSkinManager* Value);
+  // The zoom panel of the bottom strip while the view's ZoomPanelVisible is on and the companions
+  // make one; nil otherwise.
+  TSRVCustomZoomPanel* GetZoomPanel() const { return FZoomPanel; }
+  // Makes or frees the zoom panel as ZoomPanelVisible says and lays the strips out again; a panel
+  // that stays rebuilds its buttons (the zoom, its limits or the colours changed).
+  void UpdateZoomPanel();
 
   // ==== pagination (SRVPagination.cpp) ====
   // Hands the pages their inputs (main editor's formatted data, text width, scroll position,
@@ -1175,12 +1184,13 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::unique_ptr<TSRVViewProperty> FViewProperty;
   std::unique_ptr<TSRVLineNumberProperty> FLineNumberProperty;
   std::unique_ptr<TSRVBackgroundProperty> FBackgroundProperty;
-  TSRVToolBar* FMenuToolBarH = nullptr;
-  TSRVToolBar* FMenuToolBarV = nullptr;
+  TSRVCustomToolBar* FMenuToolBarH = nullptr;
+  TSRVCustomToolBar* FMenuToolBarV = nullptr;
   std::unique_ptr<TSRVButtonCollection> FMenuHButtons, FMenuVButtons;
   std::unique_ptr<TSRVPropertyTBH> FMenuHorizontal;
   std::unique_ptr<TSRVPropertyTBV> FMenuVertical;
-  TSRVZoomPanel* FZoomPanel = nullptr;
+  TSRVCustomZoomPanel* FZoomPanel = nullptr;
+  TSRVSkinManager* FSkinManager = nullptr;  // not owned
   TCustomViroZereEdit* FInternalRV = nullptr;
   TCustomViroZereEdit* FInternalRVH = nullptr;
   TCustomViroZereEdit* FInternalRVF = nullptr;

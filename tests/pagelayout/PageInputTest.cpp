@@ -247,7 +247,7 @@ TEST_F(PageLayoutOnPages, CaretTicksBlinkUnlessTheCaretIsStopped) {
 
 TEST_F(PageLayoutOnPages, TheVerticalBarPagesAndDragsTheView) {
   Build(3);
-  TSRVScrollBar* bar = SRV->ScrollBarV;
+  TSRVCustomScrollBar* bar = SRV->ScrollBarV;
   const int page = bar->GetPageSize();
   ASSERT_GT(page, 0);
   // Below the thumb: one page down; the view follows.

@@ -453,7 +453,7 @@ TEST(PageLayoutSupport, InternalPanelAndScrollBarLimits) {
   EXPECT_EQ(panel.GetCaption(), u"");
   EXPECT_EQ(panel.GetBevelOuter(), bvNone);
   EXPECT_EQ(panel.GetColor(), clBtnFace);
-  TSRVScrollBar bar(nullptr);
+  TSRVCustomScrollBar bar(nullptr);
   bar.SetMax(100);
   bar.SetPageSize(10);
   bar.SetPageSize(1000);

@@ -133,7 +133,7 @@ TEST_F(PageView, TheThumbFollowsTheViewOfAThreeHundredPageDocument) {
   ASSERT_GT(step, 1);
   EXPECT_NEAR(SRV->GetOffsetDocY(), shown, step) << "the view moved when the step changed";
   EXPECT_EQ(SRV->GetVScrollPos(), SRVRound(SRV->GetOffsetDocY() / step));
-  TSRVScrollBar* bar = SRV->ScrollBarV;
+  TSRVCustomScrollBar* bar = SRV->ScrollBarV;
   const int track = bar->GetClientRect().Height();
   const int client = SRV->GetSRVClientRect().Height();
   const double total = static_cast<double>(bar->GetMax() + 1) * SRV->GetVSmallStep();

@@ -1,4 +1,5 @@
 #include "platform/ui/Controls.h"
+#include "platform/ui/Panning.h"
 
 #include <QApplication>
 #include <QImage>
@@ -187,7 +188,16 @@ void TControl::HandleMouseMessage(TMessage& Message) {
     case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
     case WM_LBUTTONDOWN: MouseDown(mbLeft, shift, x, y); break;
     case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
-    case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, x, y); break;
+    case WM_MBUTTONDOWN:
+      // A pannable window starts wheel-button panning at the press instead.
+      if (auto* wc = dynamic_cast<TWinControl*>(this);
+          wc && FControlStyle.Contains(csPannable) && wc->HandleAllocated()) {
+        TPoint p(x, y);
+        ClientToScreen(wc->GetHandle(), &p);
+        if (StartControlPanning(wc, p)) break;
+      }
+      MouseDown(mbMiddle, shift, x, y);
+      break;
     case WM_LBUTTONDBLCLK:
       DblClick();
       MouseDown(mbLeft, shift.Include(ssDouble), x, y);

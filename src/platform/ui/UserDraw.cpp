@@ -67,6 +67,51 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
 }
 
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
+  if (dc && rect && type == DFC_SCROLL) {
+    const UINT arrow = state & 0xFF;
+    if (arrow > DFCS_SCROLLRIGHT) return FALSE;
+    RECT r = *rect;
+    const bool pushed = state & DFCS_PUSHED;
+    UINT edgeFlags = BF_RECT | BF_ADJUST | BF_MIDDLE;
+    if (state & DFCS_FLAT) edgeFlags |= BF_FLAT;
+    if (!DrawEdge(dc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, edgeFlags | (pushed ? 0 : BF_SOFT))) return FALSE;
+    // A triangle of about a third of the shorter side, centred.
+    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+    const int half = std::max(1, std::min(w, h) / 4);
+    const int cx = r.Left + w / 2 + (pushed ? 1 : 0), cy = r.Top + h / 2 + (pushed ? 1 : 0);
+    POINT pts[3];
+    switch (arrow) {
+      case DFCS_SCROLLUP:
+        pts[0] = {cx - half, cy + half / 2};
+        pts[1] = {cx + half, cy + half / 2};
+        pts[2] = {cx, cy - half / 2 - 1};
+        break;
+      case DFCS_SCROLLDOWN:
+        pts[0] = {cx - half, cy - half / 2};
+        pts[1] = {cx + half, cy - half / 2};
+        pts[2] = {cx, cy + half / 2 + 1};
+        break;
+      case DFCS_SCROLLLEFT:
+        pts[0] = {cx + half / 2, cy - half};
+        pts[1] = {cx + half / 2, cy + half};
+        pts[2] = {cx - half / 2 - 1, cy};
+        break;
+      default:
+        pts[0] = {cx - half / 2, cy - half};
+        pts[1] = {cx - half / 2, cy + half};
+        pts[2] = {cx + half / 2 + 1, cy};
+        break;
+    }
+    const int saved = SaveDC(dc);
+    if (!saved) return FALSE;
+    const int color = (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetSysColorBrush(color));
+    Polygon(dc, pts, 3);
+    RestoreDC(dc, saved);
+    if (state & DFCS_ADJUSTRECT) *rect = r;
+    return TRUE;
+  }
   if (!dc || !rect || type != DFC_BUTTON) return FALSE;
   UINT edgeFlags = BF_RECT | BF_ADJUST;
   if (state & DFCS_FLAT) edgeFlags |= BF_FLAT;

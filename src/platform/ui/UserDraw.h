@@ -29,6 +29,8 @@ constexpr UINT DFCS_BUTTONCHECK = 0x0000, DFCS_BUTTONRADIOIMAGE = 0x0001,
                DFCS_PUSHED = 0x0200, DFCS_CHECKED = 0x0400, DFCS_TRANSPARENT = 0x0800,
                DFCS_HOT = 0x1000, DFCS_ADJUSTRECT = 0x2000, DFCS_FLAT = 0x4000,
                DFCS_MONO = 0x8000;
+// The arrows of DFC_SCROLL (the low byte of the state).
+constexpr UINT DFCS_SCROLLUP = 0x0000, DFCS_SCROLLDOWN = 0x0001, DFCS_SCROLLLEFT = 0x0002, DFCS_SCROLLRIGHT = 0x0003;
 
 // DrawText formats
 constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
@@ -52,7 +54,9 @@ void DrawFrameBand(HDC dc, RECT& rect, UINT sides, HBRUSH topLeft, HBRUSH bottom
 // drawn (FALSE).
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 
-// Push buttons and check boxes of DFC_BUTTON; FALSE for kinds not drawn here. A push button
+// Push buttons and check boxes of DFC_BUTTON, and the arrow buttons of DFC_SCROLL (a push
+// button with a filled triangle pointing the arrow's way, grey when DFCS_INACTIVE, moved by a
+// pixel while pushed); FALSE for kinds not drawn here. A push button
 // fills rect with the button face inside a raised edge (sunken when pushed); a check box is a
 // sunken square with a tick when checked. With DFCS_ADJUSTRECT rect becomes the inner area.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);

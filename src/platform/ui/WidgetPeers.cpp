@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QString>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -47,3 +48,22 @@ bool TToolkitTextEditPeer::PageDownAndPaint() {
 int TToolkitTextEditPeer::DocumentHeight() const {
   return static_cast<int>(F->Edit.document()->documentLayout()->documentSize().height());
 }
+
+struct TToolkitTabBarPeer::TImpl {
+  QTabBar Bar;
+  QImage View;
+};
+
+TToolkitTabBarPeer::TToolkitTabBarPeer(int width, int height, int Tabs) : F(std::make_unique<TImpl>()) {
+  F->Bar.setAttribute(Qt::WA_DontShowOnScreen);
+  F->Bar.setTabsClosable(true);
+  F->Bar.setUsesScrollButtons(true);
+  for (int i = 0; i < Tabs; ++i) F->Bar.addTab(QString("Document %1.rtf").arg(i + 1));
+  F->Bar.resize(width, height);
+  F->Bar.show();
+  F->View = QImage(width, height, QImage::Format_RGB32);
+}
+
+TToolkitTabBarPeer::~TToolkitTabBarPeer() = default;
+
+void TToolkitTabBarPeer::Paint() { F->Bar.render(&F->View); }

@@ -28,3 +28,17 @@ class TToolkitTextEditPeer {
   struct TImpl;
   std::unique_ptr<TImpl> F;
 };
+
+// The toolkit's tab bar of width x height pixels holding Tabs captioned tabs with close buttons,
+// the peer of the document tab strip.
+class TToolkitTabBarPeer {
+ public:
+  TToolkitTabBarPeer(int width, int height, int Tabs);
+  ~TToolkitTabBarPeer();
+  // Paints the bar onto an image of its size.
+  void Paint();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};

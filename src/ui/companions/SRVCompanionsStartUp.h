@@ -1,0 +1,6 @@
+// The companions' start-up: every main calls RegisterCompanions() after RegisterPageLayout(). It
+// makes the page-layout editor wear the skinned scroll bars, button bars and zoom panel, and
+// makes the page-layout editor's wheel-button panning scroll through its own bars.
+#pragma once
+
+void RegisterCompanions();
