@@ -84,6 +84,8 @@ Qt::Alignment DlgQtAlignment(TAlignment a) {
 
 // ---- the form's window ------------------------------------------------------------------------------
 
+}  // namespace
+
 class TDlgWindow : public QDialog {
  public:
   TDlgWindow(TDlgForm* Form, QWidget* Parent) : QDialog(Parent), FForm(Form) {}
@@ -101,8 +103,6 @@ class TDlgWindow : public QDialog {
  private:
   TDlgForm* FForm;
 };
-
-}  // namespace
 
 struct TDlgFormData {
   TDlgWindow* Window = nullptr;
@@ -159,8 +159,6 @@ TShiftState ShiftOfModifiers(Qt::KeyboardModifiers m) {
 
 }  // namespace dlg_detail
 
-namespace {
-
 void TDlgWindow::keyPressEvent(QKeyEvent* e) {
   WORD key = dlg_detail::VirtualKeyOfQtKey(e->key());
   if (key) {
@@ -206,13 +204,15 @@ void TDlgWindow::hideEvent(QHideEvent* e) {
   if (FForm->OnClose) FireDlgHandler(FForm->OnClose, FForm);
 }
 
+namespace {
+
 // The accessible face of the dialogs' own controls: the role they were made with.
 QAccessibleInterface* CustomControlAccessible(const QString& ClassName, QObject* Object);
 
 class TDlgCustomWidget : public QWidget {
  public:
   TDlgCustomWidget(TDlgCustomControl* Control, QWidget* Parent, TDlgAccessibleRole Role)
-      : QWidget(Parent), FControl(Control), Role(Role) {
+      : QWidget(Parent), Role(Role), FControl(Control) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     // A press that closes a popup of the control's own is not pressed again on the control.
@@ -233,6 +233,12 @@ class TDlgCustomWidget : public QWidget {
 
   void PaintOnto(HDC dc) {
     TCanvas canvas(dc);
+    // The widget's font (the dialog's) is the canvas font the control starts with.
+    const QFont f = font();
+    canvas.Font().SetName(FromQ(f.family()));
+    if (f.pointSize() > 0) canvas.Font().SetSize(f.pointSize());
+    else if (f.pixelSize() > 0) canvas.Font().SetHeight(-f.pixelSize());
+    canvas.Font().SetColor(clWindowText);
     RunDlgHandler([&] { FControl->Paint(canvas); });
   }
 

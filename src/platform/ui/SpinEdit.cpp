@@ -187,13 +187,20 @@ UnicodeString TRVSpinEdit::GetValueString(long double v) const { return GetValue
 
 long double TRVSpinEdit::GetValue() const {
   const UnicodeString t = GetText();
+  if (!FExactText.empty() && t == FExactText) return FExactValue;
   if (SpinTrimmed(t).empty()) return ClampValue(0);
   long double v;
   if (!TryStrToFloat(t, v)) return ClampValue(0);
   return v;
 }
 
-void TRVSpinEdit::SetValue(long double v) { SetText(GetValueString(v)); }
+void TRVSpinEdit::SetValue(long double v) {
+  const long double clamped = ClampValue(v);
+  const UnicodeString text = GetValueStringNoCheck(clamped);
+  SetText(text);
+  FExactText = text;
+  FExactValue = clamped;
+}
 
 std::int64_t TRVSpinEdit::AsInteger() const {
   long double r;

@@ -15,7 +15,8 @@ class TRVSpinEdit : public TDlgControl {
 
   // Value read: the text as a number in the user's format (as typed: neither bounded nor
   // rounded); an empty text or one that is no number reads as the clamped zero. Value write: the
-  // text becomes GetValueString(v).
+  // text becomes GetValueString(v). A value written keeps its full precision while the text shown
+  // for it stays (so that a length shown rounded goes back unchanged when nobody edits it).
   long double GetValue() const;
   void SetValue(long double v);
   // The value rounded to the nearest integer, halves to even.
@@ -82,4 +83,6 @@ class TRVSpinEdit : public TDlgControl {
   bool FIntegerValue = true;
   bool FAutoSelect = true;
   int FDigits = 2;
+  UnicodeString FExactText;
+  long double FExactValue = 0;
 };

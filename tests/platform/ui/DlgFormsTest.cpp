@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
 
 namespace {
@@ -19,11 +20,12 @@ namespace {
 
 struct DlgFormFixture : ::testing::Test {
   std::vector<UnicodeString> Errors;
+  std::function<void(const UnicodeString&)> SavedErrorProc = DlgHandlerErrorProc;
   void SetUp() override {
     DlgHandlerErrorProc = [this](const UnicodeString& Text) { Errors.push_back(Text); };
   }
   void TearDown() override {
-    DlgHandlerErrorProc = nullptr;
+    DlgHandlerErrorProc = SavedErrorProc;
     TDlgForm::ShowModalHook = nullptr;
   }
 };
@@ -302,6 +304,7 @@ TEST(SpinEdit, ReadOnlyBeepsForKeysAndIgnoresTheWheel) {
 
 TEST(SpinEdit, ChangeEventsAndAFailingHandler) {
   std::vector<UnicodeString> errors;
+  const auto saved = DlgHandlerErrorProc;
   DlgHandlerErrorProc = [&](const UnicodeString& t) { errors.push_back(t); };
   TRVSpinEdit se(nullptr);
   int changes = 0;
@@ -313,7 +316,7 @@ TEST(SpinEdit, ChangeEventsAndAFailingHandler) {
   se.SetValue(4);
   EXPECT_EQ(changes, 1) << "only a changed text fires";
   EXPECT_EQ(errors.size(), 1u);
-  DlgHandlerErrorProc = nullptr;
+  DlgHandlerErrorProc = saved;
 }
 
 // ---- colour transforms ----------------------------------------------------------------------------
@@ -393,6 +396,79 @@ TEST(ColorTransforms, InvertAndAlphaBlend) {
   const TColor was = dst32.GetPixel(0, 0);
   AlphaBlendBitmap(&src, &dst32, 0, 0);
   EXPECT_EQ(dst32.GetPixel(0, 0), was) << "a 32-bit destination does nothing";
+}
+
+// ---- picture radio group --------------------------------------------------------------------------
+
+TEST(OfficeRadioGroup, ArrowMoves) {
+  const std::vector<bool> seven(7, true);
+  struct {
+    int From;
+    WORD Key;
+    int C, R;
+    const std::vector<bool>* Enabled;
+    int To;
+  } cases[] = {
+      {5, VK_RIGHT, 3, 3, &seven, 0},  // empty position 8 is skipped, then wraps to 0
+      {6, VK_RIGHT, 3, 3, &seven, 1},  {0, VK_LEFT, 3, 3, &seven, 5},  // 8 is empty  {0, VK_DOWN, 3, 3, &seven, 1},
+      {2, VK_DOWN, 3, 3, &seven, 3},   {0, VK_UP, 3, 3, &seven, 6},    {1, VK_RIGHT, 3, 3, &seven, 4},
+      {4, VK_LEFT, 3, 3, &seven, 1},   {3, VK_LEFT, 3, 3, &seven, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(c.From, c.Key, c.C, c.R, *c.Enabled), c.To)
+        << "from " << c.From << " key " << c.Key;
+  const std::vector<bool> full(4, true);
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(3, VK_RIGHT, 2, 2, full), 0) << "the last position wraps";
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(1, VK_DOWN, 2, 2, std::vector<bool>{true, true, false, true}), 3);
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(0, VK_DOWN, 2, 2, std::vector<bool>(4, false)), -1);
+}
+
+TEST(OfficeRadioGroup, IndexColumnsAndClicks) {
+  TDlgForm form(nullptr);
+  auto* g = new TRVOfficeRadioGroup(&form);
+  for (int i = 0; i < 4; ++i) g->Items().Add().Caption = u"Tile";
+  int clicks = 0;
+  g->OnClick = [&](TObject*) { ++clicks; };
+  g->SetItemIndex(10);
+  EXPECT_EQ(g->GetItemIndex(), 3);
+  EXPECT_EQ(clicks, 1) << "setting the index from code reports the click";
+  g->SetItemIndex(3);
+  EXPECT_EQ(clicks, 1);
+  g->SetItemIndex(-5);
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  g->SetColumns(20);
+  EXPECT_EQ(g->GetColumns(), 16);
+  g->SetColumns(0);
+  EXPECT_EQ(g->GetColumns(), 1);
+  g->SetColumns(2);
+  form.Place(g, 0, 0);
+  g->SetPreferredSize(220, 200);
+  form.EnsureLayout();
+  const std::vector<TRect> rects = g->ButtonRects();
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[0].Left, rects[1].Left) << "filled column by column";
+  EXPECT_GT(rects[2].Left, rects[0].Left);
+  g->SimulateMouseUp((rects[2].Left + rects[2].Right) / 2, (rects[2].Top + rects[2].Bottom) / 2);
+  EXPECT_EQ(g->GetItemIndex(), 2);
+  g->Items().Items(1).Enabled = false;
+  g->Items().Changed();
+  g->SetItemIndex(0);
+  g->SimulateKey(VK_DOWN);
+  EXPECT_EQ(g->GetItemIndex(), 2) << "a disabled tile is skipped";
+  EXPECT_EQ(DlgAccessibleRole(g), 0x14) << "a grouping";
+}
+
+TEST(OfficeRadioGroup, WidthsOfARowOfPictureButtons) {
+  struct {
+    std::vector<int> Optimal;
+    int W;
+    std::vector<int> Widths;
+  } cases[] = {
+      {{40, 45, 50, 60, 70}, 300, {57, 57, 56, 60, 70}},  // they fit, the wider ones take from the rest
+      {{40, 45, 50}, 301, {100, 100, 101}},               // equal widths
+      {{100, 200, 100}, 200, {50, 100, 50}},              // too narrow: in proportion
+  };
+  for (const auto& c : cases) EXPECT_EQ(ArrangeOfficeRadioWidths(c.Optimal, c.W), c.Widths) << c.W;
 }
 
 }  // namespace
