@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -877,6 +878,8 @@ TDlgForm::TDlgForm(TComponent* AOwner) : TComponent(AOwner), FFormData(std::make
   auto* w = new TDlgWindow(this, QApplication::activeWindow());
   FFormData->Window = w;
   w->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // The reading direction is the form's own, not inherited from the window it opens over.
+  w->setLayoutDirection(QGuiApplication::layoutDirection());
   FFormData->Outer = new QVBoxLayout(w);
   FFormData->Body = new QWidget(w);
   FFormData->BodyData = std::make_unique<TDlgControlData>(FFormData->Body);
@@ -1124,4 +1127,17 @@ TRect DlgFormScreenRect(const TDlgForm* Form) {
 bool DlgControlRightToLeft(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
   return w && w->layoutDirection() == Qt::RightToLeft;
+}
+
+TPixelImage DlgGrabControl(const TDlgControl* Control) {
+  TPixelImage r;
+  QWidget* w = dlg_detail::WidgetOf(Control);
+  if (!w) return r;
+  const QImage image = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  r.Resize(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) r.At(x, y) = line[x];
+  }
+  return r;
 }

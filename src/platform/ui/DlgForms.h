@@ -18,6 +18,7 @@
 
 #include "platform/base/Persistent.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Forms.h"
 
 class TDlgForm;
@@ -432,5 +433,8 @@ int DlgAccessibleRole(const TDlgControl* Control);
 TRect DlgControlBounds(const TDlgControl* Control);
 // The form's window on the screen (frame excluded), in screen pixels.
 TRect DlgFormScreenRect(const TDlgForm* Form);
+// The control as the screen shows it, at the screen's own pixels (twice the size of the control
+// on a screen scaled by 2).
+TPixelImage DlgGrabControl(const TDlgControl* Control);
 // Whether the control's widget is laid out right to left.
 bool DlgControlRightToLeft(const TDlgControl* Control);

@@ -75,7 +75,7 @@ void TfrmRVBase::ApplyRightToLeft() {
   const int charset = GetRVALanguageCharset(FControlPanel);
   // Hebrew and Arabic. The toolkit mirrors the rows of every layout and the alignment of every
   // caption (left means the leading edge), so labels need no swapping of their own.
-  if (charset == 177 || charset == 178) SetRightToLeft(true);
+  SetRightToLeft(charset == 177 || charset == 178);
 }
 
 // ---- images ---------------------------------------------------------------------------------------

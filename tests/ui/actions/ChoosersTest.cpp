@@ -24,7 +24,8 @@ struct Choosers : ::testing::Test {
   // Answers the dialog: chooses the line with this text (empty: keeps what is chosen) and presses
   // OK, or Cancel.
   void Answer(const UnicodeString& Choose, bool Ok) {
-    TListDialog::ShowModalHook = [this, Choose, Ok](TListDialog& d) {
+    TDlgForm::ShowModalHook = [this, Choose, Ok](TDlgForm& f) {
+      auto& d = dynamic_cast<TfrmRVList&>(f);
       Caption = d.GetCaption();
       Label = d.GetLabel();
       OkCaption = d.GetOkCaption();
@@ -42,7 +43,7 @@ struct Choosers : ::testing::Test {
     };
   }
   UnicodeString ShownText() const { return Shown >= 0 ? Lines[static_cast<std::size_t>(Shown)] : u"<none>"; }
-  void TearDown() override { TListDialog::ShowModalHook = nullptr; }
+  void TearDown() override { TDlgForm::ShowModalHook = nullptr; }
 };
 
 TEST_F(Choosers, CodePageChooserSelectsTheCurrentCodePage) {
