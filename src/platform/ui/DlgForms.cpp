@@ -19,6 +19,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <QDialogButtonBox>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -1140,4 +1143,34 @@ TPixelImage DlgGrabControl(const TDlgControl* Control) {
     for (int x = 0; x < image.width(); ++x) r.At(x, y) = line[x];
   }
   return r;
+}
+
+void ToolkitDialogPeerOpenClose(int Controls) {
+  auto* d = new QDialog(QApplication::activeWindow());
+  auto* outer = new QVBoxLayout(d);
+  auto* grid = new QGridLayout();
+  outer->addLayout(grid);
+  for (int i = 0; i < Controls; ++i) {
+    QWidget* w = nullptr;
+    switch (i % 5) {
+      case 0: w = new QLabel(QStringLiteral("&Label:"), d); break;
+      case 1: w = new QLineEdit(d); break;
+      case 2: {
+        auto* c = new QComboBox(d);
+        c->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        w = c;
+        break;
+      }
+      case 3: w = new QDoubleSpinBox(d); break;
+      default: w = new QCheckBox(QStringLiteral("&Check"), d); break;
+    }
+    grid->addWidget(w, i / 2, i % 2);
+  }
+  outer->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d));
+  d->adjustSize();
+  d->setAttribute(Qt::WA_DontShowOnScreen, true);
+  d->show();
+  d->layout()->activate();
+  d->hide();
+  delete d;
 }

@@ -438,3 +438,10 @@ TRect DlgFormScreenRect(const TDlgForm* Form);
 TPixelImage DlgGrabControl(const TDlgControl* Control);
 // Whether the control's widget is laid out right to left.
 bool DlgControlRightToLeft(const TDlgControl* Control);
+
+// ---- for benchmarks: the toolkit's own dialog ------------------------------------------------------
+
+// Makes a plain toolkit dialog with Controls widgets (labels, edit boxes, combo boxes, spin boxes,
+// check boxes in a grid, OK and Cancel), lays it out as the dialog forms do before showing, and
+// frees it: the peer of opening and closing a dialog form.
+void ToolkitDialogPeerOpenClose(int Controls);
