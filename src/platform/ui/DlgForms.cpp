@@ -265,8 +265,9 @@ class TDlgCustomWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override {
     if (FControl)
       RunDlgHandler([&] {
-        FControl->MouseMove(dlg_detail::ShiftOfModifiers(e->modifiers()), e->position().toPoint().x(),
-                            e->position().toPoint().y());
+        TShiftState shift = dlg_detail::ShiftOfModifiers(e->modifiers());
+        if (e->buttons() & Qt::LeftButton) shift.Include(ssLeft);
+        FControl->MouseMove(shift, e->position().toPoint().x(), e->position().toPoint().y());
       });
   }
   void enterEvent(QEnterEvent*) override { EnterLeave(true); }

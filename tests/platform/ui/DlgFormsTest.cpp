@@ -10,6 +10,7 @@
 #include "platform/graphics/ColorTransforms.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
+#include "platform/ui/DlgGrids.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
@@ -469,6 +470,52 @@ TEST(OfficeRadioGroup, WidthsOfARowOfPictureButtons) {
       {{100, 200, 100}, 200, {50, 100, 50}},              // too narrow: in proportion
   };
   for (const auto& c : cases) EXPECT_EQ(ArrangeOfficeRadioWidths(c.Optimal, c.W), c.Widths) << c.W;
+}
+
+// ---- grid ---------------------------------------------------------------------------------------
+
+TEST(Grid, GeometryAndSelection) {
+  TRVGrid g(nullptr);
+  EXPECT_EQ(g.CellBoundsSize(), TSize(169, 169)) << "16-pixel cells and 1-pixel lines, ten of each";
+  EXPECT_EQ(g.GetColAt(0), 0);
+  EXPECT_EQ(g.GetColAt(17), 1) << "the first pixel of column 1";
+  EXPECT_EQ(g.GetColAt(-1), -1);
+  g.SetRowCount(20);
+  g.SetRowsVisible(5);
+  int topLeft = 0, selected = 0;
+  g.OnTopLeftChanged = [&](TObject*) { ++topLeft; };
+  g.OnSelectCell = [&](TObject*) { ++selected; };
+  g.Scroll(SB_PAGEDOWN);
+  EXPECT_EQ(g.GetFirstRow(), 5);
+  EXPECT_EQ(g.GetRow(), 5) << "the selection follows into the visible rows";
+  g.Scroll(SB_BOTTOM);
+  g.Scroll(SB_PAGEDOWN);
+  EXPECT_EQ(g.GetFirstRow(), 15);
+  EXPECT_EQ(topLeft, 3);
+  g.Scroll(SB_PAGEUP);
+  EXPECT_EQ(g.GetFirstRow(), 10);
+  selected = 0;
+  g.SelectCell(3, 19);
+  WORD down = VK_DOWN;
+  g.SimulateKey(down);
+  EXPECT_EQ(g.GetRow(), 19) << "a step past the edge keeps the row";
+  EXPECT_EQ(selected, 2) << "and still tells of the selection";
+  g.SimulateKey(VK_HOME, TShiftState{ssCtrl});
+  EXPECT_EQ(g.GetCol(), 0);
+  EXPECT_EQ(g.GetRow(), 0);
+  EXPECT_EQ(g.GetFirstRow(), 0);
+  EXPECT_THROW(g.SetColCount(0), Exception);
+}
+
+TEST(Grid, CellsByGridBounds) {
+  TRVGrid g(nullptr);
+  g.SetColCount(3);
+  g.SetBoundsType(bbtByGridBounds);
+  g.SetPreferredSize(100, 100);
+  ProcessMessages();
+  ASSERT_EQ(g.GetWidth(), 100);
+  g.Resized();
+  EXPECT_EQ(g.GetColBegin(2), 67) << "2 x (32667 + 1000) / 1000";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVColorCombo.h"
+#include "ui/actions/RVColorGrid.h"
 #include "ui/actions/RVDlgBase.h"
 #include "ui/texts/RVALocalize.h"
 
@@ -409,6 +410,28 @@ TEST(ColorCombo, SwatchCaption) {
   EXPECT_EQ(combo.GetSwatchCaption(), u"Default");
   EXPECT_EQ(ColorLightness(clWhite), 240);
   EXPECT_EQ(ColorLightness(clBlack), 0);
+}
+
+TEST_F(DialogBase, ColorGridChoosesInPlace) {
+  TRVColorGrid grid(nullptr);
+  int changes = 0;
+  grid.OnColorChange = [&](TObject*) { ++changes; };
+  grid.SetChosenColor(static_cast<TColor>(0x123456));
+  EXPECT_TRUE(grid.GetIndeterminate()) << "a colour outside the table shows no frame";
+  EXPECT_EQ(grid.GetChosenColor(), clNone) << "and reads as the first colour";
+  grid.SetChosenColor(RVAColorValues[13]);
+  EXPECT_FALSE(grid.GetIndeterminate());
+  EXPECT_EQ(grid.GetRow(), 2);
+  EXPECT_EQ(grid.GetCol(), 5);
+  EXPECT_EQ(changes, 0) << "writing from code is no choice of the user";
+  grid.SelectCell(6, 0);
+  EXPECT_EQ(grid.GetCol(), 0) << "any cell of the first row selects its one cell";
+  EXPECT_EQ(grid.GetChosenColor(), clNone);
+  EXPECT_EQ(changes, 1);
+  grid.SetFirstColor(RVAColorValues[39]);
+  grid.SetChosenColor(RVAColorValues[39]);
+  EXPECT_EQ(grid.GetRow(), 0) << "the first colour wins over the table's white";
+  EXPECT_EQ(grid.GetRowBegin(1), 24) << "the first row is the taller one";
 }
 
 }  // namespace
