@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/ui/DlgForms.h"
+#include "platform/ui/FontCombos.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVColorCombo.h"
 #include "ui/actions/RVDlgBase.h"
@@ -80,5 +81,34 @@ void BM_ColorPopupToFirstPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColorPopupToFirstPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The font-name combo with every family of the machine: opening its list and painting the rows
+// it shows (previews are drawn for the visible rows only).
+void BM_FontComboOpenList(benchmark::State& state) {
+  TDlgForm form(nullptr);
+  auto* names = new TRVFontComboBox(&form);
+  form.Place(names, 0, 0);
+  form.Show();
+  ProcessMessages(50);
+  for (auto _ : state) {
+    names->ShowList(true);
+    ProcessMessages();
+    names->ShowList(false);
+  }
+  state.counters["families"] = names->Count();
+}
+BENCHMARK(BM_FontComboOpenList)->Unit(benchmark::kMillisecond);
+
+// The peer: the toolkit's own font combo box, previewing each family in its face.
+void BM_ToolkitFontComboOpenList(benchmark::State& state) {
+  int families = 0;
+  for (auto _ : state) families = ToolkitFontComboPeerOpenList();
+  state.counters["families"] = families;
+}
+BENCHMARK(BM_ToolkitFontComboOpenList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

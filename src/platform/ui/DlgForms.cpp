@@ -39,8 +39,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/WidgetsInternal.h"
 
-using widgets_detail::FromQ;
-using widgets_detail::ToQ;
 
 // ---- handlers ---------------------------------------------------------------------------------------
 
@@ -239,7 +237,7 @@ class TDlgCustomWidget : public QWidget {
     TCanvas canvas(dc);
     // The widget's font (the dialog's) is the canvas font the control starts with.
     const QFont f = font();
-    canvas.Font().SetName(FromQ(f.family()));
+    canvas.Font().SetName(widgets_detail::FromQ(f.family()));
     if (f.pointSize() > 0) canvas.Font().SetSize(f.pointSize());
     else if (f.pixelSize() > 0) canvas.Font().SetHeight(-f.pixelSize());
     canvas.Font().SetColor(clWindowText);
@@ -298,7 +296,7 @@ class TDlgCustomWidget : public QWidget {
       UnicodeString hint;
       RunDlgHandler([&] { hint = FControl->HintAt(h->pos().x(), h->pos().y()); });
       if (!hint.empty()) {
-        QToolTip::showText(h->globalPos(), ToQ(hint), this);
+        QToolTip::showText(h->globalPos(), widgets_detail::ToQ(hint), this);
         return true;
       }
     }
@@ -398,15 +396,15 @@ bool TDlgControl::GetVisible() const { return FData->Widget && !FData->Widget->i
 void TDlgControl::SetVisible(bool v) {
   if (FData->Widget) FData->Widget->setVisible(v);
 }
-UnicodeString TDlgControl::GetHint() const { return FData->Widget ? FromQ(FData->Widget->toolTip()) : UnicodeString(); }
+UnicodeString TDlgControl::GetHint() const { return FData->Widget ? widgets_detail::FromQ(FData->Widget->toolTip()) : UnicodeString(); }
 void TDlgControl::SetHint(const UnicodeString& v) {
-  if (FData->Widget) FData->Widget->setToolTip(ToQ(v));
+  if (FData->Widget) FData->Widget->setToolTip(widgets_detail::ToQ(v));
 }
 UnicodeString TDlgControl::GetAccessibleName() const {
-  return FData->Widget ? FromQ(FData->Widget->accessibleName()) : UnicodeString();
+  return FData->Widget ? widgets_detail::FromQ(FData->Widget->accessibleName()) : UnicodeString();
 }
 void TDlgControl::SetAccessibleName(const UnicodeString& v) {
-  if (FData->Widget) FData->Widget->setAccessibleName(ToQ(v));
+  if (FData->Widget) FData->Widget->setAccessibleName(widgets_detail::ToQ(v));
 }
 void TDlgControl::SetFocus() {
   if (FData->Widget) FData->Widget->setFocus(Qt::OtherFocusReason);
@@ -416,20 +414,20 @@ void TDlgControl::SetMinimumWidth(int v) {
   if (FData->Widget) FData->Widget->setMinimumWidth(v);
 }
 UnicodeString TDlgControl::GetCaption() const {
-  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) return FromQ(l->text());
-  if (auto* b = qobject_cast<QAbstractButton*>(FData->Widget.data())) return FromQ(b->text());
-  if (auto* g = qobject_cast<QGroupBox*>(FData->Widget.data())) return FromQ(g->title());
-  return FData->Widget ? FromQ(FData->Widget->windowTitle()) : UnicodeString();
+  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) return widgets_detail::FromQ(l->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(FData->Widget.data())) return widgets_detail::FromQ(b->text());
+  if (auto* g = qobject_cast<QGroupBox*>(FData->Widget.data())) return widgets_detail::FromQ(g->title());
+  return FData->Widget ? widgets_detail::FromQ(FData->Widget->windowTitle()) : UnicodeString();
 }
 void TDlgControl::SetCaption(const UnicodeString& v) {
   if (auto* l = qobject_cast<QLabel*>(FData->Widget.data()))
-    l->setText(ToQ(v));
+    l->setText(widgets_detail::ToQ(v));
   else if (auto* b = qobject_cast<QAbstractButton*>(FData->Widget.data()))
-    b->setText(ToQ(v));
+    b->setText(widgets_detail::ToQ(v));
   else if (auto* g = qobject_cast<QGroupBox*>(FData->Widget.data()))
-    g->setTitle(ToQ(v));
+    g->setTitle(widgets_detail::ToQ(v));
   else if (FData->Widget)
-    FData->Widget->setWindowTitle(ToQ(v));
+    FData->Widget->setWindowTitle(widgets_detail::ToQ(v));
 }
 
 TAlignment TDlgControl::GetAlignment() const {
@@ -597,10 +595,10 @@ TDlgEdit::TDlgEdit(TDlgForm* Form) : TDlgControl(Form, MakeDlgData<QLineEdit>(Fo
 }
 UnicodeString TDlgEdit::GetCaption() const {
   auto* e = qobject_cast<QLineEdit*>(FData->Widget.data());
-  return e ? FromQ(e->text()) : UnicodeString();
+  return e ? widgets_detail::FromQ(e->text()) : UnicodeString();
 }
 void TDlgEdit::SetCaption(const UnicodeString& v) {
-  if (auto* e = qobject_cast<QLineEdit*>(FData->Widget.data())) e->setText(ToQ(v));
+  if (auto* e = qobject_cast<QLineEdit*>(FData->Widget.data())) e->setText(widgets_detail::ToQ(v));
 }
 int TDlgEdit::GetSelStart() const {
   auto* e = qobject_cast<QLineEdit*>(FData->Widget.data());
@@ -618,7 +616,7 @@ void TDlgEdit::SetSelLength(int v) {
   if (auto* e = qobject_cast<QLineEdit*>(FData->Widget.data())) e->setSelection(GetSelStart(), v);
 }
 void TDlgEdit::SetSelText(const UnicodeString& v) {
-  if (auto* e = qobject_cast<QLineEdit*>(FData->Widget.data())) e->insert(ToQ(v));
+  if (auto* e = qobject_cast<QLineEdit*>(FData->Widget.data())) e->insert(widgets_detail::ToQ(v));
 }
 bool TDlgEdit::GetReadOnly() const {
   auto* e = qobject_cast<QLineEdit*>(FData->Widget.data());
@@ -653,15 +651,15 @@ TDlgComboBox::TDlgComboBox(TDlgForm* Form, std::unique_ptr<TDlgControlData> Data
 }
 UnicodeString TDlgComboBox::GetCaption() const {
   auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
-  return c ? FromQ(c->currentText()) : UnicodeString();
+  return c ? widgets_detail::FromQ(c->currentText()) : UnicodeString();
 }
 void TDlgComboBox::SetCaption(const UnicodeString& v) {
   auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
   if (!c) return;
   if (c->isEditable())
-    c->setEditText(ToQ(v));
+    c->setEditText(widgets_detail::ToQ(v));
   else
-    c->setCurrentIndex(c->findText(ToQ(v)));
+    c->setCurrentIndex(c->findText(widgets_detail::ToQ(v)));
 }
 int TDlgComboBox::Count() const {
   auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
@@ -670,7 +668,7 @@ int TDlgComboBox::Count() const {
 UnicodeString TDlgComboBox::ItemText(int Index) const {
   auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
   if (!c || Index < 0 || Index >= c->count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return FromQ(c->itemText(Index));
+  return widgets_detail::FromQ(c->itemText(Index));
 }
 std::intptr_t TDlgComboBox::ItemValue(int Index) const {
   auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
@@ -682,14 +680,14 @@ int TDlgComboBox::AddItem(const UnicodeString& Text, std::intptr_t Value) {
   if (!c) return -1;
   int at = c->count();
   if (FSorted) {
-    const QString t = ToQ(Text);
+    const QString t = widgets_detail::ToQ(Text);
     at = 0;
     while (at < c->count() && !(t < c->itemText(at))) ++at;
   }
   const QSignalBlocker block(c);
   const QString edit = c->isEditable() ? c->currentText() : QString();
   const int index = c->currentIndex();
-  c->insertItem(at, ToQ(Text), QVariant());
+  c->insertItem(at, widgets_detail::ToQ(Text), QVariant());
   c->setItemData(at, QVariant::fromValue(static_cast<qlonglong>(Value)), DlgValueRole);
   // Adding never chooses a line.
   c->setCurrentIndex(index >= at ? index + 1 : index);
@@ -738,7 +736,7 @@ int TDlgListBox::Count() const {
 UnicodeString TDlgListBox::ItemText(int Index) const {
   auto* l = qobject_cast<QListWidget*>(FData->Widget.data());
   if (!l || Index < 0 || Index >= l->count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return FromQ(l->item(Index)->text());
+  return widgets_detail::FromQ(l->item(Index)->text());
 }
 std::intptr_t TDlgListBox::ItemValue(int Index) const {
   auto* l = qobject_cast<QListWidget*>(FData->Widget.data());
@@ -749,7 +747,7 @@ int TDlgListBox::AddItem(const UnicodeString& Text, std::intptr_t Value) {
   auto* l = qobject_cast<QListWidget*>(FData->Widget.data());
   if (!l) return -1;
   int at = l->count();
-  const QString t = ToQ(Text);
+  const QString t = widgets_detail::ToQ(Text);
   if (FSorted) {
     at = 0;
     while (at < l->count() && !(t < l->item(at)->text())) ++at;
@@ -911,14 +909,14 @@ TDlgForm::~TDlgForm() {
   FFormData->Window = nullptr;
 }
 
-UnicodeString TDlgForm::GetCaption() const { return FromQ(FFormData->Window->windowTitle()); }
-void TDlgForm::SetCaption(const UnicodeString& v) { FFormData->Window->setWindowTitle(ToQ(v)); }
+UnicodeString TDlgForm::GetCaption() const { return widgets_detail::FromQ(FFormData->Window->windowTitle()); }
+void TDlgForm::SetCaption(const UnicodeString& v) { FFormData->Window->setWindowTitle(widgets_detail::ToQ(v)); }
 
-UnicodeString TDlgForm::GetFontName() const { return FromQ(FFormData->Window->font().family()); }
+UnicodeString TDlgForm::GetFontName() const { return widgets_detail::FromQ(FFormData->Window->font().family()); }
 void TDlgForm::SetFontName(const UnicodeString& v) {
   if (!IsFontInstalled(v)) return;
   QFont f = FFormData->Window->font();
-  f.setFamily(ToQ(v));
+  f.setFamily(widgets_detail::ToQ(v));
   FFormData->Window->setFont(f);
 }
 int TDlgForm::GetFontSize() const { return FFormData->Window->font().pointSize(); }
@@ -930,7 +928,7 @@ void TDlgForm::SetFontSize(int Points) {
 }
 bool TDlgForm::IsFontInstalled(const UnicodeString& Name) {
   if (Name.empty() || !GuiSessionRunning()) return false;
-  return QFontDatabase::hasFamily(ToQ(Name));
+  return QFontDatabase::hasFamily(widgets_detail::ToQ(Name));
 }
 
 bool TDlgForm::GetRightToLeft() const { return FFormData->Window->layoutDirection() == Qt::RightToLeft; }
@@ -1104,7 +1102,7 @@ UnicodeString DlgAccessibleName(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
   if (!w) return {};
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-  return a ? FromQ(a->text(QAccessible::Name)) : UnicodeString();
+  return a ? widgets_detail::FromQ(a->text(QAccessible::Name)) : UnicodeString();
 }
 
 int DlgAccessibleRole(const TDlgControl* Control) {

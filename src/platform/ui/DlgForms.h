@@ -445,3 +445,6 @@ bool DlgControlRightToLeft(const TDlgControl* Control);
 // check boxes in a grid, OK and Cancel), lays it out as the dialog forms do before showing, and
 // frees it: the peer of opening and closing a dialog form.
 void ToolkitDialogPeerOpenClose(int Controls);
+// The toolkit's own font combo box (each family previewed in its face) in a window of its own:
+// opens its list, waits for the list's first paint and closes it. Answers the number of families.
+int ToolkitFontComboPeerOpenList();

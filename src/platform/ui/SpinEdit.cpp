@@ -14,8 +14,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/WidgetsInternal.h"
 
-using widgets_detail::FromQ;
-using widgets_detail::ToQ;
 
 namespace {
 
@@ -143,12 +141,12 @@ TRVSpinEdit::TRVSpinEdit(TDlgForm* Form) : TDlgControl(Form, MakeSpin(Form)) {
 
 UnicodeString TRVSpinEdit::GetText() const {
   TSpinWidget* w = SpinWidgetOf(this);
-  return w ? FromQ(w->Edit()->text()) : UnicodeString();
+  return w ? widgets_detail::FromQ(w->Edit()->text()) : UnicodeString();
 }
 
 void TRVSpinEdit::SetText(const UnicodeString& v) {
   TSpinWidget* w = SpinWidgetOf(this);
-  if (w && w->Edit()->text() != ToQ(v)) w->Edit()->setText(ToQ(v));
+  if (w && w->Edit()->text() != widgets_detail::ToQ(v)) w->Edit()->setText(widgets_detail::ToQ(v));
 }
 
 long double TRVSpinEdit::ClampValue(long double x) const {

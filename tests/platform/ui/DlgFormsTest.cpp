@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/DlgGrids.h"
+#include "platform/ui/FontCombos.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
@@ -516,6 +517,46 @@ TEST(Grid, CellsByGridBounds) {
   ASSERT_EQ(g.GetWidth(), 100);
   g.Resized();
   EXPECT_EQ(g.GetColBegin(2), 67) << "2 x (32667 + 1000) / 1000";
+}
+
+// ---- font combos --------------------------------------------------------------------------------
+
+TEST(FontCombos, SizesCharsetsAndNames) {
+  TDlgForm form(nullptr);
+  auto* size = new TRVFontSizeComboBox(&form);
+  size->SetCaption(u"14");
+  size->SetFontName(u"DejaVu Sans");
+  ASSERT_EQ(size->Count(), 16) << "a scalable font offers the sixteen usual sizes";
+  EXPECT_EQ(size->ItemText(0), u"8");
+  EXPECT_EQ(size->ItemText(15), u"72");
+  EXPECT_EQ(size->GetItemIndex(), 5) << "the text's size stays chosen";
+  const UnicodeString sep(1, FormatSettings().DecimalSeparator);
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(21), u"10" + sep + u"5");
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(24), u"12");
+  size->SetCaption(u"");
+  const int beeps = MessageBeepCount();
+  for (char16_t ch : {u'1', u'0', u',', u'5', u'x'}) size->TypeChar(ch);
+  EXPECT_EQ(size->GetCaption(), u"10" + sep + u"5");
+  EXPECT_EQ(MessageBeepCount(), beeps + 1) << "a letter is dropped with a beep";
+  int half = 0;
+  ASSERT_TRUE(size->GetHalfPoints(half));
+  EXPECT_EQ(half, 21);
+  size->SetCaption(u"");
+  EXPECT_FALSE(size->GetHalfPoints(half)) << "an empty size is no size";
+
+  auto* charset = new TRVFontCharsetComboBox(&form);
+  charset->SetAddDefaultCharset(true);
+  ASSERT_EQ(charset->Count(), 1) << "without a font only the default entry";
+  EXPECT_EQ(charset->ItemText(0), u"(Default)");
+  EXPECT_EQ(charset->GetCharsets(0), 1);
+  charset->SetFontName(u"DejaVu Sans");
+  EXPECT_GE(charset->IndexOfCharset(204), 0) << "the font covers Cyrillic";
+  EXPECT_EQ(charset->ItemText(charset->IndexOfCharset(204)), u"cyrillic");
+  EXPECT_EQ(charset->GetItemIndex(), charset->Count() - 1) << "nothing was chosen: the default entry";
+
+  auto* names = new TRVFontComboBox(&form);
+  ASSERT_GT(names->Count(), 0);
+  for (int i = 0; i < names->Count(); ++i) EXPECT_NE(names->ItemText(i).substr(0, 1), u"@");
 }
 
 }  // namespace
