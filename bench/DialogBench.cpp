@@ -16,26 +16,7 @@ namespace {
 class TfrmBench : public TfrmRVBase {
  public:
   TfrmBench() : TfrmRVBase(nullptr, nullptr) {
-    for (int i = 0; i < 20; ++i) {
-      TDlgControl* c = nullptr;
-      if (i == 3) c = se = new TRVSpinEdit(this);
-      else if (i == 8) c = color1 = new TRVColorCombo(this);
-      else if (i == 13) c = color2 = new TRVColorCombo(this);
-      else
-        switch (i % 5) {
-          case 0: c = new TDlgLabel(this, u"&Label:"); break;
-          case 1: c = new TDlgEdit(this); break;
-          case 2: {
-            auto* combo = new TDlgComboBox(this);
-            for (const char16_t* s : {u"One", u"Two", u"Three"}) combo->AddItem(s);
-            c = combo;
-            break;
-          }
-          case 3: c = new TRVSpinEdit(this); break;
-          default: c = new TDlgCheckBox(this, u"&Check"); break;
-        }
-      Place(c, i / 2, i % 2);
-    }
+    for (int i = 0; i < 20; ++i) Place(MakeControl(i), i / 2, i % 2);
     auto* ok = new TDlgButton(this, u"OK");
     ok->SetModalResult(mrOk);
     auto* cancel = new TDlgButton(this, u"Cancel");
@@ -47,6 +28,24 @@ class TfrmBench : public TfrmRVBase {
   TRVSpinEdit* se = nullptr;
   TRVColorCombo* color1 = nullptr;
   TRVColorCombo* color2 = nullptr;
+
+ private:
+  TDlgControl* MakeControl(int i) {
+    if (i == 3) return se = new TRVSpinEdit(this);
+    if (i == 8) return color1 = new TRVColorCombo(this);
+    if (i == 13) return color2 = new TRVColorCombo(this);
+    switch (i % 5) {
+      case 0: return new TDlgLabel(this, u"&Label:");
+      case 1: return new TDlgEdit(this);
+      case 2: {
+        auto* combo = new TDlgComboBox(this);
+        for (const char16_t* s : {u"One", u"Two", u"Three"}) combo->AddItem(s);
+        return combo;
+      }
+      case 3: return new TRVSpinEdit(this);
+      default: return new TDlgCheckBox(this, u"&Check");
+    }
+  }
 };
 
 void BM_DialogOpenClose(benchmark::State& state) {
@@ -95,9 +94,9 @@ void BM_FontComboOpenList(benchmark::State& state) {
   form.Show();
   ProcessMessages(50);
   for (auto _ : state) {
-    names->ShowList(true);
+    names->ShowList(/*v=*/true);
     ProcessMessages();
-    names->ShowList(false);
+    names->ShowList(/*v=*/false);
   }
   state.counters["families"] = names->Count();
 }

@@ -221,7 +221,7 @@ void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
   TCustomViroZereEdit* E = Edit->GetViroZereEdit();
   TRVEditRVData* data = E ? E->GetEditRVData() : nullptr;
   if (data) {
-    data->BeginUndoSequence(rvutLayout, false);
+    data->BeginUndoSequence(rvutLayout, /*AllowFinalize=*/false);
     if (TRVUndoList* list = data->GetUndoList()) list->AddInfoIfPossible(new TPageSettingUndo(Edit, What, old), E);
   }
   WriteSetting(Edit, What, Value);
@@ -235,7 +235,7 @@ namespace srvpagesetup_detail {
 
 TRVSpinEdit* MakeSpin(TDlgForm* Form) {
   auto* e = new TRVSpinEdit(Form);
-  e->SetIntegerValue(false);
+  e->SetIntegerValue(/*v=*/false);
   e->SetIncrement(1);
   e->SetMaxValue(100);
   return e;
@@ -319,10 +319,10 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   Place(gbHeaderFooter, 2, 0, 1, 2);
 
   btnOk = new TDlgButton(this, u"OK");
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnOk->SetModalResult(mrOk);
   btnCancel = new TDlgButton(this, u"Cancel");
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnOk);
   AddButton(btnCancel);
@@ -487,18 +487,18 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
   const double f = UnitsPerInchOf(Edit->GetUnitsProgram()) / UnitsPerInchOf(GetControlPanel()->UnitsDisplay);
   // 3. One undo group; whatever happens, the group is closed and the editor laid out again.
   const bool couldUpdate = Edit->GetCanUpdate();
-  Edit->SetCanUpdate(false);
+  Edit->SetCanUpdate(/*Value=*/false);
   E->BeginUndoGroup(rvutLayout);
-  E->SetUndoGroupMode(true);
+  E->SetUndoGroupMode(/*GroupUndo=*/true);
   struct TFinish {
     TSViroZereEdit* Edit;
     TCustomViroZereEdit* E;
     bool CouldUpdate;
     ~TFinish() {
-      E->SetUndoGroupMode(false);
+      E->SetUndoGroupMode(/*GroupUndo=*/false);
       E->GetEditRVData()->EndUndoSequence();
       srvpagesetup_detail::Relayout(Edit);
-      if (CouldUpdate) Edit->SetCanUpdate(true);
+      if (CouldUpdate) Edit->SetCanUpdate(/*Value=*/true);
       E->Change();
     }
   } finish{Edit, E, couldUpdate};

@@ -22,7 +22,8 @@ struct TTintTable {
   std::array<std::array<std::uint8_t, 3>, 256> T;
   explicit TTintTable(TColor Color) {
     const COLORREF c = ColorToRGB(Color);
-    const int rgb[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
+    const int rgb[3] = {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                        static_cast<int>((c >> 16) & 0xFF)};
     for (int v = 0; v < 256; ++v)
       for (int i = 0; i < 3; ++i) T[v][i] = ClampToByte(v - v / 8 + rgb[i] / 4);
   }
@@ -104,7 +105,8 @@ void InvertBitmap(TBitmap* Bitmap) {
 }
 
 void AlphaBlendBitmap(const TBitmap* Source, TBitmap* Destination, int X, int Y) {
-  if (!Source || !Destination || Source->GetPixelFormat() != pf32bit || Destination->GetPixelFormat() != pf24bit) return;
+  if (!Source || !Destination || Source->GetPixelFormat() != pf32bit || Destination->GetPixelFormat() != pf24bit)
+    return;
   if (X < 0 || Y < 0 || X >= Destination->GetWidth() || Y >= Destination->GetHeight()) return;
   const int rows = std::min(Y + Source->GetHeight(), Destination->GetHeight());
   const int cols = std::min(X + Source->GetWidth(), Destination->GetWidth());

@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,14 +22,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
-#include <QDoubleSpinBox>
-#include <QDialogButtonBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -38,7 +38,6 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WidgetsInternal.h"
-
 
 // ---- handlers ---------------------------------------------------------------------------------------
 
@@ -238,8 +237,10 @@ class TDlgCustomWidget : public QWidget {
     // The widget's font (the dialog's) is the canvas font the control starts with.
     const QFont f = font();
     canvas.Font().SetName(widgets_detail::FromQ(f.family()));
-    if (f.pointSize() > 0) canvas.Font().SetSize(f.pointSize());
-    else if (f.pixelSize() > 0) canvas.Font().SetHeight(-f.pixelSize());
+    if (f.pointSize() > 0)
+      canvas.Font().SetSize(f.pointSize());
+    else if (f.pixelSize() > 0)
+      canvas.Font().SetHeight(-f.pixelSize());
     canvas.Font().SetColor(clWindowText);
     RunDlgHandler([&] { FControl->Paint(canvas); });
   }
@@ -268,8 +269,8 @@ class TDlgCustomWidget : public QWidget {
         FControl->MouseMove(shift, e->position().toPoint().x(), e->position().toPoint().y());
       });
   }
-  void enterEvent(QEnterEvent*) override { EnterLeave(true); }
-  void leaveEvent(QEvent*) override { EnterLeave(false); }
+  void enterEvent(QEnterEvent*) override { EnterLeave(/*inside=*/true); }
+  void leaveEvent(QEvent*) override { EnterLeave(/*inside=*/false); }
   void keyPressEvent(QKeyEvent* e) override {
     WORD key = dlg_detail::VirtualKeyOfQtKey(e->key());
     bool handled = false;
@@ -396,7 +397,9 @@ bool TDlgControl::GetVisible() const { return FData->Widget && !FData->Widget->i
 void TDlgControl::SetVisible(bool v) {
   if (FData->Widget) FData->Widget->setVisible(v);
 }
-UnicodeString TDlgControl::GetHint() const { return FData->Widget ? widgets_detail::FromQ(FData->Widget->toolTip()) : UnicodeString(); }
+UnicodeString TDlgControl::GetHint() const {
+  return FData->Widget ? widgets_detail::FromQ(FData->Widget->toolTip()) : UnicodeString();
+}
 void TDlgControl::SetHint(const UnicodeString& v) {
   if (FData->Widget) FData->Widget->setToolTip(widgets_detail::ToQ(v));
 }
@@ -432,7 +435,8 @@ void TDlgControl::SetCaption(const UnicodeString& v) {
 
 TAlignment TDlgControl::GetAlignment() const {
   Qt::Alignment a = Qt::AlignLeft;
-  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) a = l->alignment();
+  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data()))
+    a = l->alignment();
   else if (FData->Widget && FData->Widget->property("tavrelopad_align").isValid())
     a = Qt::Alignment(FData->Widget->property("tavrelopad_align").toInt());
   if (a & Qt::AlignRight) return taRightJustify;
@@ -442,7 +446,8 @@ TAlignment TDlgControl::GetAlignment() const {
 
 void TDlgControl::SetAlignment(TAlignment v) {
   if (!FData->Widget) return;
-  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) l->setAlignment(DlgQtAlignment(v));
+  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data()))
+    l->setAlignment(DlgQtAlignment(v));
   else {
     // Check and radio buttons draw their box at the leading edge; the alignment is kept for the
     // dialogs that read it back.
@@ -459,10 +464,10 @@ std::unique_ptr<TDlgControlData> MakeDlgData(TDlgForm* Form) {
 }
 }  // namespace
 
-#define TAVRELO_DLG_CLASS(Cls, Base)                                                                        \
-  const TClassInfo& Cls::StaticClassInfo() {                                                                \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build();      \
-    return info;                                                                                            \
+#define TAVRELO_DLG_CLASS(Cls, Base)                                                                   \
+  const TClassInfo& Cls::StaticClassInfo() {                                                           \
+    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                       \
   }
 
 TAVRELO_DLG_CLASS(TDlgLabel, TDlgControl)
@@ -487,7 +492,8 @@ void TDlgLabel::SetFocusControl(TDlgControl* Control) {
   if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) l->setBuddy(dlg_detail::WidgetOf(Control));
 }
 
-TDlgButton::TDlgButton(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl(Form, MakeDlgData<QPushButton>(Form)) {
+TDlgButton::TDlgButton(TDlgForm* Form, const UnicodeString& Caption)
+    : TDlgControl(Form, MakeDlgData<QPushButton>(Form)) {
   auto* b = static_cast<QPushButton*>(FData->Widget.data());
   b->setAutoDefault(false);
   SetCaption(Caption);
@@ -637,7 +643,8 @@ namespace {
 constexpr int DlgValueRole = Qt::UserRole + 1;
 }
 
-TDlgComboBox::TDlgComboBox(TDlgForm* Form, TDlgComboStyle Style) : TDlgComboBox(Form, MakeDlgData<QComboBox>(Form), Style) {}
+TDlgComboBox::TDlgComboBox(TDlgForm* Form, TDlgComboStyle Style)
+    : TDlgComboBox(Form, MakeDlgData<QComboBox>(Form), Style) {}
 
 TDlgComboBox::TDlgComboBox(TDlgForm* Form, std::unique_ptr<TDlgControlData> Data, TDlgComboStyle Style)
     : TDlgItemsBox(Form, std::move(Data)), FStyle(Style) {
@@ -810,7 +817,8 @@ void TDlgContainer::SetRowStretch(int Row, int Stretch) {
   if (TDlgControlData* d = ContainerData(); d && d->Grid) d->Grid->setRowStretch(Row, Stretch);
 }
 
-TDlgGroupBox::TDlgGroupBox(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl(Form, MakeDlgData<QGroupBox>(Form)) {
+TDlgGroupBox::TDlgGroupBox(TDlgForm* Form, const UnicodeString& Caption)
+    : TDlgControl(Form, MakeDlgData<QGroupBox>(Form)) {
   FData->Grid = new QGridLayout(FData->Widget.data());
   SetCaption(Caption);
 }

@@ -86,7 +86,8 @@ int TRVCustomGrid::GetRowBegin(int r) const {
 }
 
 TRect TRVCustomGrid::GetCellRect(int c, int r) const {
-  return TRect(GetColBegin(c), GetRowBegin(r), GetColBegin(c + 1) - FGridLineWidth, GetRowBegin(r + 1) - FGridLineWidth);
+  return TRect(GetColBegin(c), GetRowBegin(r), GetColBegin(c + 1) - FGridLineWidth,
+               GetRowBegin(r + 1) - FGridLineWidth);
 }
 
 int TRVCustomGrid::GetColAt(int x) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -19,7 +20,6 @@
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/UserDraw.h"
 #include "platform/ui/WidgetsInternal.h"
-
 
 namespace {
 
@@ -101,10 +101,10 @@ class TSizeKeyFilter : public QObject {
 
 }  // namespace
 
-#define TAVRELO_FONT_COMBO_CLASS(Cls)                                                                 \
-  const TClassInfo& Cls::StaticClassInfo() {                                                          \
+#define TAVRELO_FONT_COMBO_CLASS(Cls)                                                                          \
+  const TClassInfo& Cls::StaticClassInfo() {                                                                   \
     static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &TDlgComboBox::StaticClassInfo()).Build(); \
-    return info;                                                                                      \
+    return info;                                                                                               \
   }
 TAVRELO_FONT_COMBO_CLASS(TRVFontComboBox)
 TAVRELO_FONT_COMBO_CLASS(TRVFontSizeComboBox)
@@ -257,10 +257,10 @@ void TRVFontCharsetComboBox::BuildCharsetList() {
   BeginUpdate();
   Clear();
   if (!FFontName.empty()) {
-    static const BYTE charsets[] = {ANSI_CHARSET,     EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET,
-                                    TURKISH_CHARSET,  HEBREW_CHARSET,     ARABIC_CHARSET,  BALTIC_CHARSET,
-                                    VIETNAMESE_CHARSET, THAI_CHARSET,     SHIFTJIS_CHARSET, HANGEUL_CHARSET,
-                                    GB2312_CHARSET,   CHINESEBIG5_CHARSET};
+    static const BYTE charsets[] = {ANSI_CHARSET,       EASTEUROPE_CHARSET, RUSSIAN_CHARSET,  GREEK_CHARSET,
+                                    TURKISH_CHARSET,    HEBREW_CHARSET,     ARABIC_CHARSET,   BALTIC_CHARSET,
+                                    VIETNAMESE_CHARSET, THAI_CHARSET,       SHIFTJIS_CHARSET, HANGEUL_CHARSET,
+                                    GB2312_CHARSET,     CHINESEBIG5_CHARSET};
     std::vector<std::pair<UnicodeString, int>> found;
     for (BYTE cs : charsets)
       if (!EnumFontFamiliesForCharset(FFontName, cs).empty()) found.emplace_back(CharsetScriptName(cs), cs);

@@ -71,8 +71,7 @@ class TRVOfficeRadioGroup : public TDlgCustomControl {
   std::function<void(TObject*)> OnDblClickItem;
   // Paints a tile's preview into Rect (the picture area less the selection); DoDefault false
   // keeps the image from being drawn.
-  std::function<void(TObject* Sender, int ItemIndex, TCanvas& Canvas, const TRect& Rect, bool& DoDefault)>
-      OnCustomDraw;
+  std::function<void(TObject* Sender, int ItemIndex, TCanvas& Canvas, const TRect& Rect, bool& DoDefault)> OnCustomDraw;
 
   // The tiles' rectangles in the control (column by column), for the current size.
   std::vector<TRect> ButtonRects() const;

@@ -1,6 +1,7 @@
 #include "platform/ui/SpinEdit.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -13,7 +14,6 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WidgetsInternal.h"
-
 
 namespace {
 
@@ -233,8 +233,8 @@ void TRVSpinEdit::StepBy(long double Delta) {
     const long double s = std::pow(10.0L, n);
     const long double scaled = v * s;
     const auto clamp32 = [](long double x) {
-      return static_cast<long double>(
-          static_cast<std::int32_t>(std::clamp(x, static_cast<long double>(INT32_MIN), static_cast<long double>(INT32_MAX))));
+      return static_cast<long double>(static_cast<std::int32_t>(
+          std::clamp(x, static_cast<long double>(INT32_MIN), static_cast<long double>(INT32_MAX))));
     };
     v = (Delta > 0 ? clamp32(std::floor(scaled)) : clamp32(std::ceil(scaled))) / s + Delta;
   } else
@@ -245,15 +245,15 @@ void TRVSpinEdit::StepBy(long double Delta) {
 bool TRVSpinEdit::IsValidChar(char16_t& Ch) const {
   const char16_t sep = FormatSettings().DecimalSeparator;
   if (Ch == u'.' || Ch == u',') Ch = sep;
-  bool valid = (Ch == sep && !FIntegerValue) || Ch == u'+' || Ch == u'-' || (Ch >= u'0' && Ch <= u'9') ||
-               (Ch < 32 && Ch != 13);
+  bool valid =
+      (Ch == sep && !FIntegerValue) || Ch == u'+' || Ch == u'-' || (Ch >= u'0' && Ch <= u'9') || (Ch < 32 && Ch != 13);
   if (valid && !FEditorEnabled && (Ch >= 32 || Ch == 8 || Ch == u'.')) valid = false;
   return valid;
 }
 
 void TRVSpinEdit::CommitOnExit() {
   if (SpinTrimmed(GetText()).empty()) {
-    SetIndeterminate(true);
+    SetIndeterminate(/*v=*/true);
     return;
   }
   const long double v = GetValue();

@@ -21,10 +21,10 @@ TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : TfrmRVBase(
   lst->SetMinimumWidth(260);
   btnOK = new TDlgButton(this, u"OK");
   btnOK->SetModalResult(mrOk);
-  btnOK->SetDefault(true);
+  btnOK->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this, u"Cancel");
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOK);
   AddButton(btnCancel);
   lst->OnChange = [this](TObject*) { UpdateOk(); };

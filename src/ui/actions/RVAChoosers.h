@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ui/StdDialogs.h"
-#include "ui/actions/RVDlgBase.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVDlgBase.h"
 #include "ui/texts/RVAMessageIDs.h"
 
 // The list dialog: a label, a list whose lines may carry a value, OK and Cancel, on the dialog

@@ -337,10 +337,10 @@ TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel
   Place(GroupBox1, 0, 0);
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   SetActiveControl(se);

@@ -46,9 +46,9 @@ class TRVColorPalette : public TDlgCustomControl {
   TAVRELO_PERSISTENT(TRVColorPalette, TDlgCustomControl)
  public:
   TRVColorPalette(TfrmColor* Form) : TDlgCustomControl(Form, darTable), FPopup(Form) {
-    SetPreferredSize(ColorCols * ColorCell, ColorRows * ColorCell, true);
+    SetPreferredSize(ColorCols * ColorCell, ColorRows * ColorCell, /*FixedHeight=*/true);
     SetMinimumWidth(ColorCols * ColorCell);
-    SetTabStop(false);
+    SetTabStop(/*v=*/false);
   }
   int CellAt(int X, int Y) const {
     if (X < 0 || Y < 0) return -1;
@@ -117,7 +117,7 @@ const TClassInfo& TfrmColor::StaticClassInfo() {
 
 TfrmColor::TfrmColor(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
-  SetPopupMode(true);
+  SetPopupMode(/*v=*/true);
   SetCaption(UnicodeString());
 }
 
@@ -136,12 +136,12 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
   FIndex = -1;
   int row = 0;
   if (ShowAutoButton) {
-    UnicodeString caption = DefaultColor == clNone ? GetRVAMessage(rvam_cpcl_Transparent, panel)
-                                                   : GetRVAMessage(rvam_cpcl_Auto, panel);
+    UnicodeString caption =
+        DefaultColor == clNone ? GetRVAMessage(rvam_cpcl_Transparent, panel) : GetRVAMessage(rvam_cpcl_Auto, panel);
     if (!FDefaultCaption.empty()) caption = FDefaultCaption;
     btnAuto = new TDlgButton(this, caption);
-    btnAuto->SetFlat(true);
-    btnAuto->SetAllowDown(true);
+    btnAuto->SetFlat(/*v=*/true);
+    btnAuto->SetAllowDown(/*v=*/true);
     btnAuto->OnClick = [this](TObject*) { ClickEntry(0); };
     Place(btnAuto, row++, 0);
     FEntries.push_back(DefaultColor);
@@ -154,19 +154,19 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
   for (int i = 0; i < static_cast<int>(FEntries.size()); ++i)
     if (FEntries[static_cast<std::size_t>(i)] == FColor) FIndex = i;
   btnMore = new TDlgButton(this, GetRVAMessage(rvam_cpcl_More, panel));
-  btnMore->SetFlat(true);
+  btnMore->SetFlat(/*v=*/true);
   btnMore->OnClick = [this](TObject*) { ClickMoreColors(); };
   Place(btnMore, row++, 0);
   if (UseOpacity) {
     auto* group = new TDlgGroupBox(this);
     lblOpacity = new TDlgLabel(this, GetRVAMessage(rvam_cl_Opacity, panel));
     seOpacity = new TRVSpinEdit(this);
-    seOpacity->SetIntegerValue(false);
+    seOpacity->SetIntegerValue(/*v=*/false);
     seOpacity->SetDigits(1);
     seOpacity->SetMinValue(0);
     seOpacity->SetMaxValue(100);
     seOpacity->SetIncrement(1);
-    seOpacity->SetAutoSelect(false);
+    seOpacity->SetAutoSelect(/*v=*/false);
     lblOpacity->SetFocusControl(seOpacity);
     lblPercent = new TDlgLabel(this, u"%");
     group->Place(lblOpacity, 0, 0);
@@ -174,7 +174,7 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
     group->Place(lblPercent, 0, 2);
     Place(group, row++, 0);
     if (Opacity < 0)
-      seOpacity->SetIndeterminate(true);
+      seOpacity->SetIndeterminate(/*v=*/true);
     else
       seOpacity->SetValue(Opacity / 1000.0L);
   }
@@ -250,7 +250,8 @@ void TfrmColor::ClickMoreColors() {
   bool chosen = false;
   if (TRVACustomColorDialogInterface* dialog = panel->GetColorDialogInterface()) {
     if (seOpacity) {
-      int opacity = seOpacity->GetIndeterminate() ? 100000 : static_cast<int>(std::nearbyint(seOpacity->GetValue() * 1000));
+      int opacity =
+          seOpacity->GetIndeterminate() ? 100000 : static_cast<int>(std::nearbyint(seOpacity->GetValue() * 1000));
       chosen = dialog->Execute(FColor, opacity);
       if (chosen) seOpacity->SetValue(opacity / 1000.0L);
     } else
@@ -313,7 +314,7 @@ TRVColorCombo::TRVColorCombo(TDlgForm* Form)
     : TDlgCustomControl(Form, darComboBox),
       FAutoCaption(GetRVAMessage(rvam_cl_Auto)),
       FTransparentCaption(GetRVAMessage(rvam_cl_Transparent)) {
-  SetPreferredSize(100, 22, true);
+  SetPreferredSize(100, 22, /*FixedHeight=*/true);
 }
 
 TRVColorCombo::~TRVColorCombo() {
@@ -360,8 +361,7 @@ UnicodeString TRVColorCombo::GetSwatchCaption() const {
 void TRVColorCombo::SetControlPanel(TRVAControlPanel* Panel) {
   if (FControlPanel) RemoveFreeNotifyHandler(FControlPanel, this);
   FControlPanel = Panel;
-  if (Panel)
-    AddFreeNotifyHandler(Panel, this, [this](TComponent*) { FControlPanel = nullptr; });
+  if (Panel) AddFreeNotifyHandler(Panel, this, [this](TComponent*) { FControlPanel = nullptr; });
 }
 
 TColor TRVColorCombo::GetCaptionColor() const {
@@ -426,7 +426,7 @@ void TRVColorCombo::DropDown() {
   popup->NoSound = true;
   popup->OnPopupDestroy = [this](TfrmColor* Sender) { PopupDestroyed(Sender); };
   popup->Init(FAutoColor, FChosenColor, FChosenOpacity, FUseOpacity, FShowAutoButton);
-  if (GetForm() && GetForm()->GetRightToLeft()) popup->SetRightToLeft(true);
+  if (GetForm() && GetForm()->GetRightToLeft()) popup->SetRightToLeft(/*v=*/true);
   popup->PopupAtControl(this);
   Invalidate();
 }

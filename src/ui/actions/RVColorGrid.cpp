@@ -64,12 +64,14 @@ int TRVColorGrid::GetRowBegin(int r) const {
 
 TColor TRVColorGrid::GetChosenColor() const {
   if (FIndeterminate || FRow == 0) return FFirstColor;
-  return Panel()->GetColorNames()[static_cast<std::size_t>((FRow - 1) * FCols + FCol)].Color;
+  const int entry = (FRow - 1) * FCols + FCol;
+  return Panel()->GetColorNames()[static_cast<std::size_t>(entry)].Color;
 }
 
 UnicodeString TRVColorGrid::GetColorName() const {
   if (FIndeterminate || FRow == 0) return FFirstCaption;
-  return Panel()->GetColorNames()[static_cast<std::size_t>((FRow - 1) * FCols + FCol)].Name;
+  const int entry = (FRow - 1) * FCols + FCol;
+  return Panel()->GetColorNames()[static_cast<std::size_t>(entry)].Name;
 }
 
 void TRVColorGrid::SetChosenColor(TColor v) {
@@ -85,7 +87,7 @@ void TRVColorGrid::SetChosenColor(TColor v) {
       TRVCustomGrid::SelectCell(i % FCols, i / FCols + 1);
       return;
     }
-  SetIndeterminate(true);
+  SetIndeterminate(/*v=*/true);
 }
 
 bool TRVColorGrid::SelectCell(int c, int r) {
@@ -122,7 +124,8 @@ void TRVColorGrid::DrawCell(TCanvas& Canvas, int c, int r, const TRect& Rect, bo
     DrawTextW(Canvas.GetHandle(), FFirstCaption.c_str(), static_cast<int>(FFirstCaption.size()), &text,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   } else {
-    TColor color = Panel()->GetColorNames()[static_cast<std::size_t>((r - 1) * FCols + c)].Color;
+    const int entry = (r - 1) * FCols + c;
+    TColor color = Panel()->GetColorNames()[static_cast<std::size_t>(entry)].Color;
     if (FUseVCLThemeColors) color = GetStyledColor(color);
     Canvas.Brush().SetColor(color);
     Canvas.FillRect(TRect(rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2));

@@ -171,7 +171,9 @@ void TfrmRVBase::UpdateSpinEditEx(TRVSpinEdit* se, long double MinValue, long do
   se->SetIncrement(1);
 }
 
-void TfrmRVBase::UpdatePercentSpinEdit(TRVSpinEdit* se, long double MinValue) { UpdateSpinEditEx(se, MinValue, 100, 0); }
+void TfrmRVBase::UpdatePercentSpinEdit(TRVSpinEdit* se, long double MinValue) {
+  UpdateSpinEditEx(se, MinValue, 100, 0);
+}
 
 // ---- controls of any kind ---------------------------------------------------------------------------
 

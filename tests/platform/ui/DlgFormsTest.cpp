@@ -83,14 +83,14 @@ TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
   auto* r2 = new TDlgRadioButton(&form, u"Two");
   form.Place(r1, 0, 0);
   form.Place(r2, 1, 0);
-  r1->SetChecked(true);
-  r2->SetChecked(true);
+  r1->SetChecked(/*v=*/true);
+  r2->SetChecked(/*v=*/true);
   EXPECT_FALSE(r1->GetChecked());
-  r2->SetChecked(false);
+  r2->SetChecked(/*v=*/false);
   EXPECT_FALSE(r1->GetChecked() || r2->GetChecked()) << "none checked shows a mixed value";
 
   auto* combo = new TDlgComboBox(&form, dcbDropDownList);
-  combo->SetSorted(true);
+  combo->SetSorted(/*v=*/true);
   combo->AddItem(u"Pear", 3);
   combo->AddItem(u"Apple", 1);
   combo->AddItem(u"Fig", 2);
@@ -105,7 +105,7 @@ TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
   auto* list = new TDlgListBox(&form, /*CheckList=*/true);
   list->AddItem(u"a", 10);
   list->AddItem(u"b", 20);
-  list->SetItemChecked(1, true);
+  list->SetItemChecked(1, /*v=*/true);
   EXPECT_FALSE(list->GetItemChecked(0));
   EXPECT_TRUE(list->GetItemChecked(1));
   EXPECT_EQ(list->GetItemIndex(), -1);
@@ -120,7 +120,7 @@ TEST_F(DlgFormFixture, RightToLeftMirrorsTheRows) {
   form.Place(edit, 0, 1);
   form.EnsureLayout();
   EXPECT_LT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
-  form.SetRightToLeft(true);
+  form.SetRightToLeft(/*v=*/true);
   form.EnsureLayout();
   EXPECT_GT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
   EXPECT_TRUE(DlgControlRightToLeft(edit));
@@ -139,11 +139,11 @@ struct SpinCase {
 
 TEST(SpinEdit, WrittenValuesAreBoundedRoundedAndFormatted) {
   const SpinCase cases[] = {
-      {true, 2, 0, 100, 150.6L, u"100"},  {true, 2, 0, 100, 2.5L, u"2"},    {true, 2, 0, 100, 3.5L, u"4"},
-      {true, 2, 0, 100, -7, u"0"},        {false, 2, 0, 1000, 1.5L, u"1.5"}, {false, 2, 0, 1000, 2, u"2"},
+      {true, 2, 0, 100, 150.6L, u"100"},   {true, 2, 0, 100, 2.5L, u"2"},        {true, 2, 0, 100, 3.5L, u"4"},
+      {true, 2, 0, 100, -7, u"0"},         {false, 2, 0, 1000, 1.5L, u"1.5"},    {false, 2, 0, 1000, 2, u"2"},
       {false, 2, 0, 1000, 1.25L, u"1.25"}, {false, 2, 0, 1000, 1.256L, u"1.26"}, {true, 2, 5, 5, 17, u"5"},
-      {false, 2, 5, 5, -3, u"5"},        {true, 2, 10, 0, 150, u"150"},    {true, 2, 10, 0, -3, u"-3"},
-      {true, 0, 0.5L, 10, 0, u"0"},      {false, 0, 0, 100, 2.5L, u"2.5"},
+      {false, 2, 5, 5, -3, u"5"},          {true, 2, 10, 0, 150, u"150"},        {true, 2, 10, 0, -3, u"-3"},
+      {true, 0, 0.5L, 10, 0, u"0"},        {false, 0, 0, 100, 2.5L, u"2.5"},
   };
   for (const SpinCase& c : cases) {
     TRVSpinEdit se(nullptr);
@@ -152,9 +152,8 @@ TEST(SpinEdit, WrittenValuesAreBoundedRoundedAndFormatted) {
     se.SetMinValue(c.Min);
     se.SetMaxValue(c.Max);
     se.SetValue(c.Written);
-    EXPECT_EQ(se.GetText(), UnicodeString(c.Shown))
-        << "written " << static_cast<double>(c.Written) << " with bounds " << static_cast<double>(c.Min) << ".."
-        << static_cast<double>(c.Max);
+    EXPECT_EQ(se.GetText(), UnicodeString(c.Shown)) << "written " << static_cast<double>(c.Written) << " with bounds "
+                                                    << static_cast<double>(c.Min) << ".." << static_cast<double>(c.Max);
   }
 }
 
@@ -165,15 +164,15 @@ TEST(SpinEdit, NewControlAndIndeterminateText) {
   EXPECT_EQ(se.AsInteger(), 0);
   EXPECT_FALSE(se.GetIndeterminate());
   se.SetMinValue(1);
-  se.SetIndeterminate(true);
+  se.SetIndeterminate(/*v=*/true);
   EXPECT_EQ(se.GetText(), u"");
   EXPECT_EQ(se.GetValue(), 1) << "an empty text reads as the clamped zero";
   se.CommitOnExit();
   EXPECT_TRUE(se.GetIndeterminate()) << "leaving keeps the empty text";
-  se.SetIndeterminate(false);
+  se.SetIndeterminate(/*v=*/false);
   EXPECT_EQ(se.GetText(), u"1");
   se.SetValue(7);
-  se.SetIndeterminate(false);
+  se.SetIndeterminate(/*v=*/false);
   EXPECT_EQ(se.GetText(), u"7") << "a value shown stays";
   se.SetText(u"1-2");
   EXPECT_EQ(se.GetValue(), 1) << "text that is no number reads as the clamped zero";
@@ -199,7 +198,7 @@ TEST(SpinEdit, LeavingCorrectsOnlyWhatIsOutOfRange) {
 
 TEST(SpinEdit, AsIntegerRoundsHalvesToEven) {
   TRVSpinEdit se(nullptr);
-  se.SetIntegerValue(false);
+  se.SetIntegerValue(/*v=*/false);
   for (auto [typed, expected] : std::vector<std::pair<const char16_t*, int>>{
            {u"2.5", 2}, {u"3.5", 4}, {u"-2.5", -2}, {u"2.51", 3}, {u"0.5", 0}}) {
     se.SetText(typed);
@@ -214,7 +213,7 @@ TEST(SpinEdit, KeyFilter) {
   EXPECT_FALSE(se.IsValidChar(c)) << "no separator in integer mode";
   c = u',';
   EXPECT_FALSE(se.IsValidChar(c));
-  se.SetIntegerValue(false);
+  se.SetIntegerValue(/*v=*/false);
   for (char16_t typed : {u'.', u','}) {
     c = typed;
     EXPECT_TRUE(se.IsValidChar(c));
@@ -228,7 +227,7 @@ TEST(SpinEdit, KeyFilter) {
     c = bad;
     EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
   }
-  se.SetEditorEnabled(false);
+  se.SetEditorEnabled(/*v=*/false);
   for (char16_t bad : {u'1', char16_t(8), u'.'}) {
     c = bad;
     EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
@@ -241,19 +240,21 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
   TRVSpinEdit se(nullptr);
   se.SetText(u"");
   const int beeps = MessageBeepCount();
-  for (char16_t ch : u"12.5") if (ch) se.TypeChar(ch);
+  for (char16_t ch : u"12.5")
+    if (ch) se.TypeChar(ch);
   EXPECT_EQ(se.GetText(), u"125") << "the point is dropped in integer mode";
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
-  se.SetIntegerValue(false);
+  se.SetIntegerValue(/*v=*/false);
   se.SetText(u"");
-  for (char16_t ch : u"10,5") if (ch) se.TypeChar(ch);
+  for (char16_t ch : u"10,5")
+    if (ch) se.TypeChar(ch);
   EXPECT_EQ(se.GetText(), UnicodeString(u"10") + FormatSettings().DecimalSeparator + u"5");
 }
 
 TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(false);
+    se.SetIntegerValue(/*v=*/false);
     se.SetDigits(3);
     se.SetIncrement(0.1L);
     se.SetText(u"1.234");
@@ -266,7 +267,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   }
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(false);
+    se.SetIntegerValue(/*v=*/false);
     se.SetIncrement(0.25L);
     se.SetText(u"1.1");
     EXPECT_EQ(se.GetIncrementDecimals(), 2);
@@ -275,7 +276,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   }
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(false);
+    se.SetIntegerValue(/*v=*/false);
     se.SetIncrement(0.5L);
     se.PressKey(VK_PRIOR);
     EXPECT_EQ(se.GetText(), u"5");
@@ -292,7 +293,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
 TEST(SpinEdit, ReadOnlyBeepsForKeysAndIgnoresTheWheel) {
   TRVSpinEdit se(nullptr);
   se.SetValue(3);
-  se.SetReadOnly(true);
+  se.SetReadOnly(/*v=*/true);
   int beeps = MessageBeepCount();
   se.PressKey(VK_UP);
   se.ArrowClick(1);
@@ -353,7 +354,7 @@ TEST(ColorTransforms, DesaturateAndColorize) {
   // (219, 0, 219) would become the key (219 - 27 + 63 = 255), so its blue goes one lower.
   auto k = Bitmap24({RGBOf(255, 0, 255), RGBOf(219, 0, 219), RGBOf(0, 0, 0)});
   k->SetTransparentColor(RGBOf(255, 0, 255));
-  k->SetTransparent(true);
+  k->SetTransparent(/*value=*/true);
   ColorizeBitmap(k.get(), RGBOf(255, 0, 255));
   EXPECT_EQ(k->GetPixel(0, 0), RGBOf(255, 0, 255)) << "the key stays";
   EXPECT_EQ(k->GetPixel(1, 0), RGBOf(255, 0, 254)) << "no tinted pixel turns transparent";
@@ -411,10 +412,10 @@ TEST(OfficeRadioGroup, ArrowMoves) {
     const std::vector<bool>* Enabled;
     int To;
   } cases[] = {
-      {5, VK_RIGHT, 3, 3, &seven, 0},  // empty position 8 is skipped, then wraps to 0
-      {6, VK_RIGHT, 3, 3, &seven, 1},  {0, VK_LEFT, 3, 3, &seven, 5},  // 8 is empty  {0, VK_DOWN, 3, 3, &seven, 1},
-      {2, VK_DOWN, 3, 3, &seven, 3},   {0, VK_UP, 3, 3, &seven, 6},    {1, VK_RIGHT, 3, 3, &seven, 4},
-      {4, VK_LEFT, 3, 3, &seven, 1},   {3, VK_LEFT, 3, 3, &seven, 0},
+      {5, VK_RIGHT, 3, 3, &seven, 0},                                 // empty position 8 is skipped, then wraps to 0
+      {6, VK_RIGHT, 3, 3, &seven, 1}, {0, VK_LEFT, 3, 3, &seven, 5},  // 8 is empty  {0, VK_DOWN, 3, 3, &seven, 1},
+      {2, VK_DOWN, 3, 3, &seven, 3},  {0, VK_UP, 3, 3, &seven, 6},   {1, VK_RIGHT, 3, 3, &seven, 4},
+      {4, VK_LEFT, 3, 3, &seven, 1},  {3, VK_LEFT, 3, 3, &seven, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(c.From, c.Key, c.C, c.R, *c.Enabled), c.To)
@@ -545,7 +546,7 @@ TEST(FontCombos, SizesCharsetsAndNames) {
   EXPECT_FALSE(size->GetHalfPoints(half)) << "an empty size is no size";
 
   auto* charset = new TRVFontCharsetComboBox(&form);
-  charset->SetAddDefaultCharset(true);
+  charset->SetAddDefaultCharset(/*v=*/true);
   ASSERT_EQ(charset->Count(), 1) << "without a font only the default entry";
   EXPECT_EQ(charset->ItemText(0), u"(Default)");
   EXPECT_EQ(charset->GetCharsets(0), 1);

@@ -57,7 +57,7 @@ class TfrmSample : public TfrmRVBase {
     ok->SetModalResult(mrOk);
     cancel = new TDlgButton(this, u"Cancel");
     cancel->SetModalResult(mrCancel);
-    cancel->SetCancel(true);
+    cancel->SetCancel(/*v=*/true);
     AddButton(ok);
     AddButton(cancel);
     FormCreate();
@@ -155,9 +155,9 @@ TEST_F(DialogBase, LengthSpinEditsFollowTheUnits) {
     int Digits;
     double Increment, Min, Max;
   } cases[] = {
-      {rvuPixels, false, true, 0, 1, -2100, 2100},  {rvuCentimeters, true, false, 3, 0.1, 0, 55},
-      {rvuInches, true, false, 3, 0.1, 0, 22},      {rvuMillimeters, false, false, 2, 1, -550, 550},
-      {rvuPicas, true, false, 2, 1, 0, 125},        {rvuPoints, true, false, 2, 1, 0, 1500},
+      {rvuPixels, false, true, 0, 1, -2100, 2100}, {rvuCentimeters, true, false, 3, 0.1, 0, 55},
+      {rvuInches, true, false, 3, 0.1, 0, 22},     {rvuMillimeters, false, false, 2, 1, -550, 550},
+      {rvuPicas, true, false, 2, 1, 0, 125},       {rvuPoints, true, false, 2, 1, 0, 1500},
   };
   TfrmSample frm(nullptr);
   for (const auto& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(DialogBase, ControlAccessByKind) {
   EXPECT_EQ(TfrmRVBase::GetCheckBoxState(frm.check), dcsGrayed);
   EXPECT_THROW(TfrmRVBase::GetCheckBoxChecked(frm.list), EInvalidCast);
   EXPECT_THROW(TfrmRVBase::GetXBoxItemIndex(frm.check), EInvalidCast);
-  TfrmRVBase::SetXBoxSorted(frm.check, true);  // another kind is left alone
+  TfrmRVBase::SetXBoxSorted(frm.check, /*Value=*/true);  // another kind is left alone
   frm.se->SetValue(12);
   EXPECT_EQ(TfrmRVBase::GetEditText(frm.se), u"12");
   TfrmRVBase::ClearXBoxItems(frm.list);
@@ -234,8 +234,11 @@ TEST_F(DialogBase, AskIntegerReturnsTheTypedWholeNumber) {
     bool Ok;
     bool Result;
     int Value;
-  } cases[] = {{u"7", true, true, 7}, {u"250", true, true, 100}, {u"0", true, true, 1},
-               {u"3.5", true, true, 4}, {u"9", false, false, 5}};
+  } cases[] = {{u"7", true, true, 7},
+               {u"250", true, true, 100},
+               {u"0", true, true, 1},
+               {u"3.5", true, true, 4},
+               {u"9", false, false, 5}};
   for (const auto& c : cases) {
     UnicodeString caption, label;
     TDlgForm::ShowModalHook = [&](TDlgForm& f) {
@@ -263,10 +266,10 @@ TEST(ColorPopup, KeyboardMoves) {
     int N, D;
     int To;
   } cases[] = {
-      {35, VK_DOWN, 40, 0, 4},  {39, VK_DOWN, 40, 0, 0},  {-1, VK_DOWN, 40, 0, 0},  {1, VK_UP, 41, 1, 0},
-      {0, VK_UP, 41, 1, 40},    {0, VK_DOWN, 41, 1, 1},   {-1, VK_DOWN, 41, 1, 0},  {39, VK_RIGHT, 40, 0, 0},
-      {-1, VK_LEFT, 40, 0, 0},  {0, VK_LEFT, 40, 0, 39},  {3, VK_UP, 40, 0, 34},    {12, VK_UP, 41, 1, 4},
-      {4, VK_DOWN, 41, 1, 12},  {36, VK_DOWN, 41, 1, 5},
+      {35, VK_DOWN, 40, 0, 4}, {39, VK_DOWN, 40, 0, 0}, {-1, VK_DOWN, 40, 0, 0}, {1, VK_UP, 41, 1, 0},
+      {0, VK_UP, 41, 1, 40},   {0, VK_DOWN, 41, 1, 1},  {-1, VK_DOWN, 41, 1, 0}, {39, VK_RIGHT, 40, 0, 0},
+      {-1, VK_LEFT, 40, 0, 0}, {0, VK_LEFT, 40, 0, 39}, {3, VK_UP, 40, 0, 34},   {12, VK_UP, 41, 1, 4},
+      {4, VK_DOWN, 41, 1, 12}, {36, VK_DOWN, 41, 1, 5},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TfrmColor::MoveIndex(c.From, c.Key, c.N, c.D), c.To)
@@ -275,7 +278,7 @@ TEST(ColorPopup, KeyboardMoves) {
 
 TEST_F(DialogBase, PopupChoosesWithKeysAndClicks) {
   auto* popup = new TfrmColor(nullptr, nullptr);
-  popup->Init(clNone, static_cast<TColor>(0x123456), 100000, false, /*ShowAutoButton=*/false);
+  popup->Init(clNone, static_cast<TColor>(0x123456), 100000, /*UseOpacity=*/false, /*ShowAutoButton=*/false);
   EXPECT_EQ(popup->GetEntryCount(), 40);
   EXPECT_EQ(popup->GetIndex(), -1) << "a colour outside the table puts no button down";
   bool chosen = false;
@@ -291,7 +294,7 @@ TEST_F(DialogBase, PopupChoosesWithKeysAndClicks) {
   EXPECT_EQ(color, static_cast<TColor>(0x123456)) << "Enter chooses the current colour unchanged";
 
   popup = new TfrmColor(nullptr, nullptr);
-  popup->Init(clWindowText, clBlack, 100000, false, /*ShowAutoButton=*/true);
+  popup->Init(clWindowText, clBlack, 100000, /*UseOpacity=*/false, /*ShowAutoButton=*/true);
   EXPECT_EQ(popup->GetIndex(), 1) << "black is down";
   popup->OnPopupDestroy = [&](TfrmColor* p) {
     chosen = p->GetChosen();
@@ -309,7 +312,7 @@ TEST_F(DialogBase, PopupChoosesWithKeysAndClicks) {
 TEST_F(DialogBase, ComboAppliesTheChoiceAndNothingWhenCancelled) {
   TfrmSample frm(nullptr);
   TRVColorCombo* combo = frm.color;
-  combo->SetIndeterminate(true);
+  combo->SetIndeterminate(/*v=*/true);
   int changes = 0;
   combo->OnColorChange = [&](TObject*) { ++changes; };
   combo->DropDown();
@@ -338,7 +341,7 @@ TEST_F(DialogBase, ComboAppliesTheChoiceAndNothingWhenCancelled) {
 TEST_F(DialogBase, OpacityAndMoreColors) {
   TfrmSample frm(nullptr);
   TRVColorCombo* combo = frm.color;
-  combo->SetUseOpacity(true);
+  combo->SetUseOpacity(/*v=*/true);
   combo->SetChosenOpacity(40000);
   combo->SetChosenColor(clNone);
   TColor shown = 0;
@@ -351,7 +354,7 @@ TEST_F(DialogBase, OpacityAndMoreColors) {
   TfrmColor* popup = combo->GetPopup();
   ASSERT_NE(popup->GetOpacityEdit(), nullptr);
   EXPECT_EQ(popup->GetOpacityEdit()->GetText(), u"40");
-  popup->GetOpacityEdit()->SetIndeterminate(true);
+  popup->GetOpacityEdit()->SetIndeterminate(/*v=*/true);
   popup->ClickMoreColors();
   ProcessMessages();
   EXPECT_EQ(shown, static_cast<TColor>(0x00FFFF)) << "a transparent colour starts the dialog at yellow";
