@@ -221,7 +221,7 @@ void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
   TCustomViroZereEdit* E = Edit->GetViroZereEdit();
   TRVEditRVData* data = E ? E->GetEditRVData() : nullptr;
   if (data) {
-    data->BeginUndoSequence(rvutLayout, false);
+    data->BeginUndoSequence(rvutLayout, /*AllowFinalize=*/false);
     if (TRVUndoList* list = data->GetUndoList()) list->AddInfoIfPossible(new TPageSettingUndo(Edit, What, old), E);
   }
   WriteSetting(Edit, What, Value);
@@ -233,103 +233,117 @@ void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
 
 namespace srvpagesetup_detail {
 
-template <class T>
-T* Make(TWinControl* Parent, int L, int T_, int W, int H, const UnicodeString& Caption = {}) {
-  auto* c = new T(Parent);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
-  if (!Caption.empty()) c->SetCaption(Caption);
-  return c;
-}
-
-TRVSpinEdit* MakeSpin(TWinControl* Parent, int L, int T_) {
-  auto* e = Make<TRVSpinEdit>(Parent, L, T_, 65, 21);
-  e->Increment = 1;
-  e->MaxValue = 100;
+TRVSpinEdit* MakeSpin(TDlgForm* Form) {
+  auto* e = new TRVSpinEdit(Form);
+  e->SetIntegerValue(/*v=*/false);
+  e->SetIncrement(1);
+  e->SetMaxValue(100);
   return e;
 }
 
-TObject* FormatTag(TSRVPageFormat Format) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Format)); }
+std::intptr_t FormatTag(TSRVPageFormat Format) { return static_cast<std::intptr_t>(Format); }
+
+// A label and the box it names, side by side in the group's grid.
+template <class Box>
+void PlaceLabelled(TDlgGroupBox* Group, TDlgLabel* Label, Box* Control, int Row, int Column) {
+  Label->SetFocusControl(Control);
+  Group->Place(Label, Row, Column);
+  Group->Place(Control, Row, Column + 1);
+}
 
 }  // namespace srvpagesetup_detail
 
 TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVBase(AOwner, AControlPanel) {
-  SetClientWidth(422);
-  SetClientHeight(425);
+  using srvpagesetup_detail::MakeSpin;
+  using srvpagesetup_detail::PlaceLabelled;
   SetCaption(u"Page Setup");
-  gbMargins = srvpagesetup_detail::Make<TGroupBox>(this, 8, 8, 406, 105, u" Margins ");
-  lblTop = srvpagesetup_detail::Make<TLabel>(gbMargins, 12, 24, 60, 17, u"&Top:");
-  seTop = srvpagesetup_detail::MakeSpin(gbMargins, 80, 20);
-  lblBottom = srvpagesetup_detail::Make<TLabel>(gbMargins, 12, 52, 60, 17, u"&Bottom");
-  seBottom = srvpagesetup_detail::MakeSpin(gbMargins, 80, 48);
-  lblLeft = srvpagesetup_detail::Make<TLabel>(gbMargins, 210, 24, 60, 17, u"&Left:");
-  seLeft = srvpagesetup_detail::MakeSpin(gbMargins, 290, 20);
-  lblRight = srvpagesetup_detail::Make<TLabel>(gbMargins, 210, 52, 60, 17, u"&Right");
-  seRight = srvpagesetup_detail::MakeSpin(gbMargins, 290, 48);
-  cbMirrorMargins = srvpagesetup_detail::Make<TCheckBox>(gbMargins, 12, 80, 250, 17, u"&Mirror margins");
-  rgOrientation = srvpagesetup_detail::Make<TRVOfficeRadioGroup>(this, 8, 120, 130, 80, u" Orientation ");
+  gbMargins = new TDlgGroupBox(this, u" Margins ");
+  lblTop = new TDlgLabel(this, u"&Top:");
+  seTop = MakeSpin(this);
+  lblBottom = new TDlgLabel(this, u"&Bottom");
+  seBottom = MakeSpin(this);
+  lblLeft = new TDlgLabel(this, u"&Left:");
+  seLeft = MakeSpin(this);
+  lblRight = new TDlgLabel(this, u"&Right");
+  seRight = MakeSpin(this);
+  PlaceLabelled(gbMargins, lblTop, seTop, 0, 0);
+  PlaceLabelled(gbMargins, lblBottom, seBottom, 1, 0);
+  PlaceLabelled(gbMargins, lblLeft, seLeft, 0, 2);
+  PlaceLabelled(gbMargins, lblRight, seRight, 1, 2);
+  cbMirrorMargins = new TDlgCheckBox(this, u"&Mirror margins");
+  gbMargins->Place(cbMirrorMargins, 2, 0, 1, 4);
+  Place(gbMargins, 0, 0, 1, 2);
+
+  rgOrientation = new TRVOfficeRadioGroup(this);
+  rgOrientation->SetCaption(u" Orientation ");
+  rgOrientation->TextAreaHeight = 20;
+  rgOrientation->SetColumns(2);
+  rgOrientation->SetPreferredSize(160, 90);
   rgOrientation->Items().Add().Caption = u"&Portrait";
   rgOrientation->Items().Add().Caption = u"L&andscape";
-  gbPaper = srvpagesetup_detail::Make<TGroupBox>(this, 146, 120, 268, 80, u" Paper ");
-  lblSize = srvpagesetup_detail::Make<TLabel>(gbPaper, 10, 24, 60, 17, u"Si&ze:");
-  cmbSize = srvpagesetup_detail::Make<TComboBox>(gbPaper, 70, 20, 160, 21);
-  cmbSize->SetStyle(csDropDownList);
-  BitBtn1 = srvpagesetup_detail::Make<TButton>(gbPaper, 234, 20, 24, 21, u"...");
+  Place(rgOrientation, 1, 0);
+
+  gbPaper = new TDlgGroupBox(this, u" Paper ");
+  lblSize = new TDlgLabel(this, u"Si&ze:");
+  cmbSize = new TDlgComboBox(this, dcbDropDownList);
+  PlaceLabelled(gbPaper, lblSize, cmbSize, 0, 0);
+  BitBtn1 = new TDlgButton(this, u"...");
+  BitBtn1->SetAccessibleName(u"More sizes");
   BitBtn1->OnClick = [this](TObject*) { BitBtn1Click(); };
-  lblSource = srvpagesetup_detail::Make<TLabel>(gbPaper, 10, 52, 60, 17, u"&Source:");
-  cmbSource = srvpagesetup_detail::Make<TComboBox>(gbPaper, 70, 48, 188, 21);
-  cmbSource->SetStyle(csDropDownList);
-  gbHeaderFooter = srvpagesetup_detail::Make<TGroupBox>(this, 8, 208, 406, 170, u"Header and Footer");
-  lblFromEdge = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 22, 150, 17, u"From edge:");
-  lblHeader = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 46, 80, 17, u"&Header:");
-  seHeaderY = srvpagesetup_detail::MakeSpin(gbHeaderFooter, 100, 42);
-  lblFooter = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 74, 80, 17, u"&Footer:");
-  seFooterY = srvpagesetup_detail::MakeSpin(gbHeaderFooter, 100, 70);
-  lblSpecialHF = srvpagesetup_detail::Make<TLabel>(gbHeaderFooter, 12, 100, 300, 17, u"Special headers and footers:");
-  cbTitlePage = srvpagesetup_detail::Make<TCheckBox>(gbHeaderFooter, 24, 122, 300, 17, u"For the f&irst page");
-  cbFacingPages = srvpagesetup_detail::Make<TCheckBox>(gbHeaderFooter, 24, 144, 300, 17, u"For &odd and even pages");
-  btnOk = srvpagesetup_detail::Make<TButton>(this, 258, 388, 75, 25, u"OK");
-  btnOk->SetDefault(true);
+  gbPaper->Place(BitBtn1, 0, 2);
+  lblSource = new TDlgLabel(this, u"&Source:");
+  cmbSource = new TDlgComboBox(this, dcbDropDownList);
+  lblSource->SetFocusControl(cmbSource);
+  gbPaper->Place(lblSource, 1, 0);
+  gbPaper->Place(cmbSource, 1, 1, 1, 2);
+  gbPaper->SetColumnStretch(1, 1);
+  Place(gbPaper, 1, 1);
+
+  gbHeaderFooter = new TDlgGroupBox(this, u"Header and Footer");
+  lblFromEdge = new TDlgLabel(this, u"From edge:");
+  gbHeaderFooter->Place(lblFromEdge, 0, 0, 1, 2);
+  lblHeader = new TDlgLabel(this, u"&Header:");
+  seHeaderY = MakeSpin(this);
+  PlaceLabelled(gbHeaderFooter, lblHeader, seHeaderY, 1, 0);
+  lblFooter = new TDlgLabel(this, u"&Footer:");
+  seFooterY = MakeSpin(this);
+  PlaceLabelled(gbHeaderFooter, lblFooter, seFooterY, 2, 0);
+  lblSpecialHF = new TDlgLabel(this, u"Special headers and footers:");
+  gbHeaderFooter->Place(lblSpecialHF, 3, 0, 1, 3);
+  cbTitlePage = new TDlgCheckBox(this, u"For the f&irst page");
+  gbHeaderFooter->Place(cbTitlePage, 4, 0, 1, 3);
+  cbFacingPages = new TDlgCheckBox(this, u"For &odd and even pages");
+  gbHeaderFooter->Place(cbFacingPages, 5, 0, 1, 3);
+  gbHeaderFooter->SetColumnStretch(2, 1);
+  Place(gbHeaderFooter, 2, 0, 1, 2);
+
+  btnOk = new TDlgButton(this, u"OK");
+  btnOk->SetDefault(/*v=*/true);
   btnOk->SetModalResult(mrOk);
-  btnCancel = srvpagesetup_detail::Make<TButton>(this, 339, 388, 75, 25, u"Cancel");
-  btnCancel->SetCancel(true);
+  btnCancel = new TDlgButton(this, u"Cancel");
+  btnCancel->SetCancel(/*v=*/true);
   btnCancel->SetModalResult(mrCancel);
+  AddButton(btnOk);
+  AddButton(btnCancel);
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->OnPopup = [this](TObject*) { PopupMenu1Popup(); };
+  SetActiveControl(seTop);
   FormCreate();
 }
 
 TfrmSRVPageSetup::~TfrmSRVPageSetup() = default;
 
-void TfrmSRVPageSetup::FormCreate() {
-  ScaleImageList(il, 1);
-  TfrmRVBase::FormCreate();
-  FormResize();
-}
-
-bool TfrmSRVPageSetup::GetMyClientSize(int& AWidth, int& AHeight) {
-  AWidth = 2 * gbMargins->GetLeft() + gbMargins->GetWidth();
-  AHeight = btnOk->GetHeight() + 2 * btnOk->GetTop() - gbHeaderFooter->GetTop() - gbHeaderFooter->GetHeight();
-  return true;
-}
-
-void TfrmSRVPageSetup::FormResize() {
-  const int gap = 10;
-  for (auto [label, edit] : {std::pair{lblHeader, seHeaderY}, std::pair{lblFooter, seFooterY}}) {
-    label->SetAlignment(taRightJustify);
-    label->SetBounds(edit->GetLeft() - gap - label->GetWidth(), label->GetTop(), label->GetWidth(), label->GetHeight());
-  }
-}
-
 void TfrmSRVPageSetup::BitBtn1Click() {
-  TPoint p{0, BitBtn1->GetHeight()};
-  if (BitBtn1->HandleAllocated()) ClientToScreen(BitBtn1->GetHandle(), &p);
-  PopupMenu1->Popup(p.X, p.Y);
+  // The menu of further sizes drops down below the button.
+  const TRect form = DlgFormScreenRect(this);
+  const TRect b = DlgControlBounds(BitBtn1);
+  PopupMenu1->Popup(form.Left + b.Left, form.Top + b.Bottom);
 }
 
 void TfrmSRVPageSetup::Localize() {
-  TRVAControlPanel* cp = ControlPanel();
+  TfrmRVBase::Localize();
+  TRVAControlPanel* cp = GetControlPanel();
   const TRVUnits units = cp->UnitsDisplay;
   btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, cp));
   btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, cp));
@@ -346,6 +360,7 @@ void TfrmSRVPageSetup::Localize() {
   rgOrientation->SetCaption(GetRVAMessagePadded(rvam_pg_Orientation, cp));
   rgOrientation->Items().Items(0).Caption = GetRVAMessageText(rvam_pg_Portrait, cp);
   rgOrientation->Items().Items(1).Caption = GetRVAMessageText(rvam_pg_Landscape, cp);
+  rgOrientation->Items().Changed();
   gbPaper->SetCaption(GetRVAMessagePadded(rvam_pg_Paper, cp));
   lblSize->SetCaption(GetRVAMessage(rvam_pg_Size, cp));
   lblSource->SetCaption(GetRVAMessage(rvam_pg_Source, cp));
@@ -371,7 +386,7 @@ UnicodeString TfrmSRVPageSetup::PageFormatToCaption(TSRVPageFormat Format) {
 }
 
 TSRVPageFormat TfrmSRVPageSetup::SizeFormat(int Index) const {
-  return static_cast<TSRVPageFormat>(reinterpret_cast<std::intptr_t>(cmbSize->Items().GetObject(Index)));
+  return static_cast<TSRVPageFormat>(cmbSize->ItemValue(Index));
 }
 
 void TfrmSRVPageSetup::PopupMenu1Popup() {
@@ -422,23 +437,23 @@ void TfrmSRVPageSetup::AddSizeFromMenu(TSRVPageFormat Format) {
 
 void TfrmSRVPageSetup::Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFormats) {
   // 1. Paper sources of the printer (none without one).
-  cmbSource->Items().Clear();
+  cmbSource->Clear();
   try {
     if (Printer()->GetPrinters()->Count() > 0) {
       int selected = -1;
       for (const TPrinterPaperSource& src : Printer()->GetPaperSources()) {
-        XBoxItemsAddObject(cmbSource, src.Name, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(src.Code)));
+        XBoxItemsAddObject(cmbSource, src.Name, static_cast<std::intptr_t>(src.Code));
         if (src.Code == Printer()->GetPaperSource()) selected = GetXBoxItemCount(cmbSource) - 1;
       }
       if (selected >= 0) SetXBoxItemIndex(cmbSource, selected);
     }
   } catch (const EPrinter&) {
-    cmbSource->Items().Clear();
+    cmbSource->Clear();
   }
   // 2., 3. The sizes offered: the given ones and the editor's current one.
   FPageFormats = PageFormats;
   TSRVPageProperty* pp = Edit->GetPageProperty();
-  cmbSize->Items().Clear();
+  cmbSize->Clear();
   for (int i = 0; i < SRVPageFormatCount; ++i) {
     const auto f = static_cast<TSRVPageFormat>(i);
     if (!PageFormats.Contains(f) && f != pp->GetPageFormat()) continue;
@@ -448,13 +463,13 @@ void TfrmSRVPageSetup::Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFor
   // 4. Orientation.
   rgOrientation->SetItemIndex(pp->GetOrientation() == poLandscape ? 1 : 0);
   // 5. Lengths in the display units.
-  const double k = UnitsPerInchOf(ControlPanel()->UnitsDisplay) / UnitsPerInchOf(Edit->GetUnitsProgram());
+  const double k = UnitsPerInchOf(GetControlPanel()->UnitsDisplay) / UnitsPerInchOf(Edit->GetUnitsProgram());
   const std::pair<TRVSpinEdit*, TRVLength> lengths[] = {
       {seLeft, pp->GetLeftMargin()},     {seRight, pp->GetRightMargin()}, {seTop, pp->GetTopMargin()},
       {seBottom, pp->GetBottomMargin()}, {seHeaderY, pp->GetHeaderY()},   {seFooterY, pp->GetFooterY()}};
   for (const auto& [edit, value] : lengths) {
-    UpdateLengthSpinEdit(edit);
-    edit->SetValue(static_cast<double>(value) * k);
+    UpdateLengthSpinEdit(edit, /*FineUnits=*/false, /*OnlyPositive=*/true);
+    edit->SetValue(static_cast<long double>(value) * k);
   }
   // 6. The switches.
   SetCheckBoxChecked(cbMirrorMargins, pp->MirrorMargins);
@@ -467,23 +482,23 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
   if (!E) return;
   // 1. The paper source goes to the printer.
   if (const int i = GetXBoxItemIndex(cmbSource); i >= 0)
-    Printer()->SetPaperSource(static_cast<int>(reinterpret_cast<std::intptr_t>(GetXBoxObject(cmbSource, i))));
+    Printer()->SetPaperSource(static_cast<int>(GetXBoxObject(cmbSource, i)));
   // 2. From the display units to the editor's.
-  const double f = UnitsPerInchOf(Edit->GetUnitsProgram()) / UnitsPerInchOf(ControlPanel()->UnitsDisplay);
+  const double f = UnitsPerInchOf(Edit->GetUnitsProgram()) / UnitsPerInchOf(GetControlPanel()->UnitsDisplay);
   // 3. One undo group; whatever happens, the group is closed and the editor laid out again.
   const bool couldUpdate = Edit->GetCanUpdate();
-  Edit->SetCanUpdate(false);
+  Edit->SetCanUpdate(/*Value=*/false);
   E->BeginUndoGroup(rvutLayout);
-  E->SetUndoGroupMode(true);
+  E->SetUndoGroupMode(/*GroupUndo=*/true);
   struct TFinish {
     TSViroZereEdit* Edit;
     TCustomViroZereEdit* E;
     bool CouldUpdate;
     ~TFinish() {
-      E->SetUndoGroupMode(false);
+      E->SetUndoGroupMode(/*GroupUndo=*/false);
       E->GetEditRVData()->EndUndoSequence();
       srvpagesetup_detail::Relayout(Edit);
-      if (CouldUpdate) Edit->SetCanUpdate(true);
+      if (CouldUpdate) Edit->SetCanUpdate(/*Value=*/true);
       E->Change();
     }
   } finish{Edit, E, couldUpdate};
@@ -493,7 +508,8 @@ void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
       {seTop, srvpagesetup_detail::psTop},         {seBottom, srvpagesetup_detail::psBottom},
       {seHeaderY, srvpagesetup_detail::psHeaderY}, {seFooterY, srvpagesetup_detail::psFooterY}};
   for (const auto& [edit, what] : lengths)
-    if (!edit->GetIndeterminate()) srvpagesetup_detail::SetSettingEd(Edit, what, edit->GetValue() * f);
+    if (!edit->GetIndeterminate())
+      srvpagesetup_detail::SetSettingEd(Edit, what, static_cast<double>(edit->GetValue()) * f);
   // 5., 6. Size and orientation.
   if (const int i = GetXBoxItemIndex(cmbSize); i >= 0)
     srvpagesetup_detail::SetSettingEd(Edit, srvpagesetup_detail::psFormat, SizeFormat(i));

@@ -6,48 +6,48 @@
 #include <cstdint>
 #include <vector>
 
-#include "pagelayout/SRVDialogBase.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/OfficeRadio.h"
+#include "ui/actions/RVDlgBase.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/SRVALocalize.h"
 
 class TSViroZereEdit;
-class TCustomImageList;
 
 using TSRVPageFormats = TSet<TSRVPageFormat, SRVPageFormatCount>;
 
+// A dialog of the actions' dialog base (ui/actions/RVDlgBase.h), in the control panel's language
+// and display units.
 class TfrmSRVPageSetup : public TfrmRVBase {
  public:
   explicit TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AControlPanel = nullptr);
   ~TfrmSRVPageSetup() override;
 
-  void FormCreate() override;
   void Localize() override;
-  bool GetMyClientSize(int& AWidth, int& AHeight) override;
   void Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFormats);
   void Apply(TSViroZereEdit* Edit);
-  void FormResize();
   void BitBtn1Click();
   // "A4", "Government Letter", "Index Card3 5", "4 A0", ...
   static UnicodeString PageFormatToCaption(TSRVPageFormat Format);
   // The format attached to entry Index of cmbSize.
   TSRVPageFormat SizeFormat(int Index) const;
 
-  TGroupBox* gbMargins;
-  TLabel *lblTop, *lblBottom, *lblLeft, *lblRight;
+  TDlgGroupBox* gbMargins;
+  TDlgLabel *lblTop, *lblBottom, *lblLeft, *lblRight;
   TRVSpinEdit *seTop, *seBottom, *seLeft, *seRight;
-  TCheckBox* cbMirrorMargins;
+  TDlgCheckBox* cbMirrorMargins;
   TRVOfficeRadioGroup* rgOrientation;
-  TGroupBox* gbPaper;
-  TLabel *lblSize, *lblSource;
-  TComboBox *cmbSize, *cmbSource;
-  TButton* BitBtn1;
-  TGroupBox* gbHeaderFooter;
-  TLabel *lblFromEdge, *lblHeader, *lblFooter, *lblSpecialHF;
+  TDlgGroupBox* gbPaper;
+  TDlgLabel *lblSize, *lblSource;
+  TDlgComboBox *cmbSize, *cmbSource;
+  TDlgButton* BitBtn1;
+  TDlgGroupBox* gbHeaderFooter;
+  TDlgLabel *lblFromEdge, *lblHeader, *lblFooter, *lblSpecialHF;
   TRVSpinEdit *seHeaderY, *seFooterY;
-  TCheckBox *cbTitlePage, *cbFacingPages;
-  TButton *btnOk, *btnCancel;
-  TCustomImageList* il = nullptr;
+  TDlgCheckBox *cbTitlePage, *cbFacingPages;
+  TDlgButton *btnOk, *btnCancel;
   TPopupMenu* PopupMenu1;
 
   TSRVPageFormats FPageFormats;

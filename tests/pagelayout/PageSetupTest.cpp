@@ -29,7 +29,7 @@ struct PageSetup : ::testing::Test {
   void TearDown() override { TPopupMenu::ShowHook = nullptr; }
   static std::vector<std::u16string> Sizes(TfrmSRVPageSetup& D) {
     std::vector<std::u16string> s;
-    for (int i = 0; i < D.cmbSize->Items().Count(); ++i) s.push_back(D.cmbSize->Items().Get(i));
+    for (int i = 0; i < D.cmbSize->Count(); ++i) s.push_back(D.cmbSize->ItemText(i));
     return s;
   }
   // The captions the menu offers ("-" for separators, "|" before an item that opens a column).
@@ -109,7 +109,7 @@ TEST_F(PageSetup, LengthsShowInTheDisplayUnitsAndGoBackUnchanged) {
   EXPECT_EQ(D.gbHeaderFooter->GetCaption(), u" Headers and Footers, inches ");
   D.Init(SRV.get(), {});
   EXPECT_EQ(D.seLeft->GetText(), u"1");
-  EXPECT_EQ(D.seRight->GetText(), u"0.59");  // 15 mm
+  EXPECT_EQ(D.seRight->GetText(), u"0.591");  // 15 mm, in inches with three decimals
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   E->ClearUndo();
   D.Apply(SRV.get());
@@ -134,10 +134,10 @@ TEST_F(PageSetup, ApplyingIsOneUndoGroupThatRedoesAsOne) {
   D.seTop->SetValue(22);
   D.seBottom->SetValue(23);
   D.seHeaderY->SetValue(7);
-  D.seFooterY->SetIndeterminate(true);  // left alone
+  D.seFooterY->SetIndeterminate(/*v=*/true);  // left alone
   D.cmbSize->SetItemIndex(1);           // A5
   D.rgOrientation->SetItemIndex(1);
-  D.cbMirrorMargins->SetChecked(true);
+  D.cbMirrorMargins->SetChecked(/*v=*/true);
   D.Apply(SRV.get());
 
   auto state = [&] {

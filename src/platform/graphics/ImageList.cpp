@@ -124,3 +124,9 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, TDrawingSt
   }
   DrawPixelImage(canvas, TRect(x, y, x + FWidth, y + FHeight), img);
 }
+
+bool TCustomImageList::ReplaceImage(int index, const TPixelImage& image) {
+  if (index < 0 || index >= Count() || image.Width != FWidth || image.Height != FHeight) return false;
+  FImages[static_cast<std::size_t>(index)] = image;
+  return true;
+}

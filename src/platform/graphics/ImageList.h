@@ -28,6 +28,9 @@ class TCustomImageList : public TObject {
   int AddIcon(const TIcon* icon);
   // The image as 32-bit pixels with its transparency in the alpha bytes.
   TPixelImage GetImage(int index) const;
+  // Puts image (of the list's size) in place of image index; false for an index or a size that
+  // does not fit.
+  bool ReplaceImage(int index, const TPixelImage& image);
   void GetBitmap(int index, TBitmap* image) const;
 
   // clNone: the background shows through masked pixels; a colour fills them when drawing plain.

@@ -6,7 +6,57 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVActions.h"
 
-TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : FOwner(Owner), FPanel(GetRVAControlPanel(Panel)) {}
+const TClassInfo& TfrmRVList::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TfrmRVList>(u"TfrmRVList", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
+
+TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : TfrmRVBase(Owner, Panel) {
+  lbl = new TDlgLabel(this);
+  lst = new TDlgListBox(this);
+  lbl->SetFocusControl(lst);
+  Place(lbl, 0, 0);
+  Place(lst, 1, 0);
+  SetRowStretch(1, 1);
+  lst->SetMinimumWidth(260);
+  btnOK = new TDlgButton(this, u"OK");
+  btnOK->SetModalResult(mrOk);
+  btnOK->SetDefault(/*v=*/true);
+  btnCancel = new TDlgButton(this, u"Cancel");
+  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(/*v=*/true);
+  AddButton(btnOK);
+  AddButton(btnCancel);
+  lst->OnChange = [this](TObject*) { UpdateOk(); };
+  lst->OnDblClick = [this](TObject*) { PressOk(); };
+  SetActiveControl(lst);
+  UpdateOk();
+  FormCreate();
+}
+
+void TfrmRVList::Localize() {
+  TfrmRVBase::Localize();
+  if (FCustomButtonCaptions) return;
+  btnOK->SetCaption(GetRVAMessage(rvam_btn_OK, GetControlPanel()));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, GetControlPanel()));
+}
+
+void TfrmRVList::SetButtonCaptions(const UnicodeString& Ok, const UnicodeString& Cancel) {
+  FCustomButtonCaptions = true;
+  btnOK->SetCaption(Ok);
+  btnCancel->SetCaption(Cancel);
+}
+
+void TfrmRVList::SetItemIndex(int Index) {
+  lst->SetItemIndex(Index);
+  UpdateOk();
+}
+
+void TfrmRVList::UpdateOk() { btnOK->SetEnabled(lst->GetItemIndex() >= 0); }
+
+void TfrmRVList::PressOk() {
+  if (IsOkEnabled()) btnOK->Click();
+}
 
 const std::vector<TRVACodePageEntry> RVACodePages = {
     {874, rvam_ccp_Thai, u""},
@@ -34,7 +84,7 @@ UnicodeString GetCodePageEntryText(const TRVACodePageEntry& Entry, TRVAControlPa
 
 bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner) {
   TfrmRVList frm(Owner, Panel);
-  TListDialog& d = frm.Dialog();
+  TfrmRVList& d = frm;
   Panel = frm.GetControlPanel();
   d.SetCaption(GetRVAMessage(rvam_ccp_Title, Panel));
   d.SetLabel(GetRVAMessage(rvam_ccp_Label, Panel));
@@ -53,7 +103,7 @@ bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner) {
 int ChooseFromList(const std::vector<UnicodeString>& Entries, TRVAMessageID TitleID, TRVAMessageID LabelID,
                    TComponent* Owner, TRVAControlPanel* Panel) {
   TfrmRVList frm(Owner, Panel);
-  TListDialog& d = frm.Dialog();
+  TfrmRVList& d = frm;
   Panel = frm.GetControlPanel();
   d.SetCaption(GetRVAMessage(TitleID, Panel));
   d.SetLabel(GetRVAMessage(LabelID, Panel));
@@ -67,7 +117,7 @@ bool ChooseVisualStyle(TRVAControlPanel* /*Panel*/) {
   // The texts follow the default panel, whatever panel the caller names.
   TRVAControlPanel* Default = MainRVAControlPanel();
   TfrmRVList frm(nullptr, Default);
-  TListDialog& d = frm.Dialog();
+  TfrmRVList& d = frm;
   d.SetCaption(GetRVAMessage(rvam_cvs_Title, Default));
   d.SetLabel(GetRVAMessage(rvam_cvs_Label, Default));
   d.SetSorted(/*v=*/true);
@@ -87,7 +137,7 @@ bool ChooseVisualStyle(TRVAControlPanel* /*Panel*/) {
 bool ChooseRVALanguage(TRVAControlPanel* Panel) {
   Panel = GetRVAControlPanel(Panel);
   TfrmRVList frm(nullptr, Panel);
-  TListDialog& d = frm.Dialog();
+  TfrmRVList& d = frm;
   d.SetCaption(u"Choose Language");
   d.SetLabel(u"&Language:");
   d.SetButtonCaptions(u"OK", u"Cancel");

@@ -509,3 +509,58 @@ UnicodeString GetHTMLImagesFolder(const UnicodeString& FileName, bool Create, bo
 }
 
 bool IsValidSeqName(const UnicodeString& Name) { return !Name.empty() && Name[0] != u'@'; }
+
+// ---- the integer prompt ---------------------------------------------------------------------------
+
+const TClassInfo& TfrmRVInteger::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TfrmRVInteger>(u"TfrmRVInteger", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
+
+TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
+    : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
+  GroupBox1 = new TDlgGroupBox(this);
+  lbl = new TDlgLabel(this);
+  se = new TRVSpinEdit(this);
+  UpdateSpinEditEx(se, 1, 100, 0);
+  se->SetValue(1);
+  lbl->SetFocusControl(se);
+  GroupBox1->Place(lbl, 0, 0);
+  GroupBox1->Place(se, 0, 1);
+  GroupBox1->SetColumnStretch(1, 1);
+  Place(GroupBox1, 0, 0);
+  btnOk = new TDlgButton(this);
+  btnOk->SetModalResult(mrOk);
+  btnOk->SetDefault(/*v=*/true);
+  btnCancel = new TDlgButton(this);
+  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(/*v=*/true);
+  AddButton(btnOk);
+  AddButton(btnCancel);
+  SetActiveControl(se);
+  FormCreate();
+}
+
+void TfrmRVInteger::Localize() {
+  TfrmRVBase::Localize();
+  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, GetControlPanel()));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, GetControlPanel()));
+}
+
+int TfrmRVInteger::GetValue() const { return static_cast<int>(se->AsInteger()); }
+void TfrmRVInteger::SetValue(int v) { se->SetValue(v); }
+
+bool AskInteger(const UnicodeString& Caption, const UnicodeString& Label, int& Value, int HelpContext,
+                TComponent* Owner, TRVAControlPanel* Panel) {
+  auto frm = std::make_unique<TfrmRVInteger>(Owner, Panel);
+  frm->SetCaption(Caption);
+  frm->lbl->SetCaption(Label);
+  frm->HelpContext = HelpContext;
+  frm->SetValue(Value);
+  if (frm->ShowModal() != mrOk) return false;
+  // What was typed counts even when the focus never left the field.
+  frm->se->CommitOnExit();
+  Value = frm->GetValue();
+  return true;
+}

@@ -1,5 +1,8 @@
 #include "ui/actions/RVAStartUp.h"
 
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/DlgForms.h"
+
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVALocalize.h"
@@ -8,6 +11,11 @@ void RegisterActions() {
   RegisterRVALanguages();
   if (!EditControlCommandProc) EditControlCommandProc = EditControlCommand;
   if (!RVAMessageBoxProc) RVAMessageBoxProc = RVAMessageBox;
+  // An error a dialog's handler raises is told in the library's message box.
+  if (!DlgHandlerErrorProc)
+    DlgHandlerErrorProc = [](const UnicodeString& Text) {
+      if (RVAMessageBoxProc) RVAMessageBoxProc(Text, UnicodeString(), MB_OK | MB_ICONERROR);
+    };
   rva_panel_detail::CreateFallbackPanel();
 }
 

@@ -24,7 +24,8 @@ struct Choosers : ::testing::Test {
   // Answers the dialog: chooses the line with this text (empty: keeps what is chosen) and presses
   // OK, or Cancel.
   void Answer(const UnicodeString& Choose, bool Ok) {
-    TListDialog::ShowModalHook = [this, Choose, Ok](TListDialog& d) {
+    TDlgForm::ShowModalHook = [this, Choose, Ok](TDlgForm& f) {
+      auto& d = dynamic_cast<TfrmRVList&>(f);
       Caption = d.GetCaption();
       Label = d.GetLabel();
       OkCaption = d.GetOkCaption();
@@ -42,7 +43,7 @@ struct Choosers : ::testing::Test {
     };
   }
   UnicodeString ShownText() const { return Shown >= 0 ? Lines[static_cast<std::size_t>(Shown)] : u"<none>"; }
-  void TearDown() override { TListDialog::ShowModalHook = nullptr; }
+  void TearDown() override { TDlgForm::ShowModalHook = nullptr; }
 };
 
 TEST_F(Choosers, CodePageChooserSelectsTheCurrentCodePage) {
@@ -58,7 +59,7 @@ TEST_F(Choosers, CodePageChooserSelectsTheCurrentCodePage) {
                {936, u"Chinese (Simplified)"},
                {437, u"<none>"}};
   for (const Case& c : cases) {
-    Answer(u"", false);
+    Answer(u"", /*Ok=*/false);
     int cp = c.CodePage;
     EXPECT_FALSE(ChooseCodePage(cp, nullptr, nullptr));
     EXPECT_EQ(cp, c.CodePage);
@@ -72,12 +73,12 @@ TEST_F(Choosers, CodePageChooserSelectsTheCurrentCodePage) {
 }
 
 TEST_F(Choosers, CodePageChooserAnswersTheChosenCodePage) {
-  Answer(u"Cyrillic", true);
+  Answer(u"Cyrillic", /*Ok=*/true);
   int cp = 1252;
   EXPECT_TRUE(ChooseCodePage(cp, nullptr, nullptr));
   EXPECT_EQ(cp, 1251);
   // With nothing chosen OK cannot be pressed: the dialog is as cancelled.
-  Answer(u"", true);
+  Answer(u"", /*Ok=*/true);
   cp = 437;
   EXPECT_FALSE(ChooseCodePage(cp, nullptr, nullptr));
   EXPECT_EQ(cp, 437);
@@ -121,7 +122,7 @@ TEST_F(Choosers, ListChooserStartsOnTheFirstEntry) {
     EXPECT_EQ(Lines, entries);
     EXPECT_EQ(Shown, 0);
   }
-  Answer(u"", true);
+  Answer(u"", /*Ok=*/true);
   EXPECT_EQ(ChooseFromList({}, rvam_ccp_Title, rvam_ccp_Label, nullptr, nullptr), -1);
   EXPECT_FALSE(OkWasEnabled);
 }
@@ -133,14 +134,14 @@ TEST_F(Choosers, VisualStyleChooserOffersTheToolkitsStylesInTheDefaultPanelsLang
   TRVAControlPanel Russian{nullptr};  // becomes the default panel: the texts follow it
   Russian.SetLanguage(u"Russian");
   TRVAControlPanel English{nullptr};
-  Answer(u"", false);
+  Answer(u"", /*Ok=*/false);
   EXPECT_FALSE(ChooseVisualStyle(&English));
   EXPECT_EQ(Caption, GetRVAMessage(rvam_cvs_Title, &Russian));
   EXPECT_EQ(Label, GetRVAMessage(rvam_cvs_Label, &Russian));
   EXPECT_EQ(Lines, styles);
   EXPECT_EQ(ShownText(), active);
   // Choosing the active style again applies it (and changes nothing visible).
-  Answer(active, true);
+  Answer(active, /*Ok=*/true);
   EXPECT_TRUE(ChooseVisualStyle(nullptr));
   EXPECT_EQ(ActiveToolkitStyleName(), active);
 }
@@ -148,7 +149,7 @@ TEST_F(Choosers, VisualStyleChooserOffersTheToolkitsStylesInTheDefaultPanelsLang
 TEST_F(Choosers, LanguageChooserSpeaksEnglishAndSwitchesThePanel) {
   TRVAControlPanel Panel{nullptr};
   Panel.SetLanguage(u"Deutsch");
-  Answer(u"Russian - Русский", true);
+  Answer(u"Russian - Русский", /*Ok=*/true);
   EXPECT_TRUE(ChooseRVALanguage(&Panel));
   EXPECT_EQ(Caption, u"Choose Language");
   EXPECT_EQ(Label, u"&Language:");
@@ -157,7 +158,7 @@ TEST_F(Choosers, LanguageChooserSpeaksEnglishAndSwitchesThePanel) {
   EXPECT_EQ(Lines.size(), static_cast<std::size_t>(GetRVALanguageCount()));
   EXPECT_NE(std::find(Lines.begin(), Lines.end(), u"English (US)"), Lines.end());
   EXPECT_EQ(Panel.GetLanguage(), u"Russian");
-  Answer(u"Farsi - فارسی", false);
+  Answer(u"Farsi - فارسی", /*Ok=*/false);
   EXPECT_FALSE(ChooseRVALanguage(&Panel));
   EXPECT_EQ(Panel.GetLanguage(), u"Russian");
 }

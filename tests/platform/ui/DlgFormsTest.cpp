@@ -1,0 +1,563 @@
+// The dialog forms on the toolkit's dialog window: the modal result of buttons, a failing handler
+// reported and the dialog kept usable; the spin edit's value rules (bounds, rounding of halves to
+// even, indeterminate text, the key filter, steps from keys and the wheel); and the bitmap colour
+// transforms.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/ColorTransforms.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/DlgForms.h"
+#include "platform/ui/DlgGrids.h"
+#include "platform/ui/FontCombos.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/OfficeRadio.h"
+#include "platform/ui/SpinEdit.h"
+
+namespace {
+
+// ---- forms ----------------------------------------------------------------------------------------
+
+struct DlgFormFixture : ::testing::Test {
+  std::vector<UnicodeString> Errors;
+  std::function<void(const UnicodeString&)> SavedErrorProc = DlgHandlerErrorProc;
+  void SetUp() override {
+    DlgHandlerErrorProc = [this](const UnicodeString& Text) { Errors.push_back(Text); };
+  }
+  void TearDown() override {
+    DlgHandlerErrorProc = SavedErrorProc;
+    TDlgForm::ShowModalHook = nullptr;
+  }
+};
+
+TEST_F(DlgFormFixture, ButtonsEndTheShowingWithTheirResult) {
+  TDlgForm form(nullptr);
+  auto* ok = new TDlgButton(&form, u"OK");
+  ok->SetModalResult(mrOk);
+  auto* cancel = new TDlgButton(&form, u"Cancel");
+  cancel->SetModalResult(mrCancel);
+  form.AddButton(ok);
+  form.AddButton(cancel);
+  TDlgForm::ShowModalHook = [&](TDlgForm&) { ok->Click(); };
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  TDlgForm::ShowModalHook = [&](TDlgForm&) {};
+  EXPECT_EQ(form.ShowModal(), mrCancel) << "a dialog nobody answers is cancelled";
+}
+
+TEST_F(DlgFormFixture, AFailingHandlerIsReportedAndTheDialogStaysUsable) {
+  TDlgForm form(nullptr);
+  auto* apply = new TDlgButton(&form, u"Apply");
+  apply->SetModalResult(mrOk);
+  bool fail = true;
+  apply->OnClick = [&](TObject*) {
+    if (fail) throw Exception(u"The value is out of range");
+  };
+  auto* box = new TDlgCheckBox(&form, u"&Bold");
+  box->OnClick = [](TObject*) { throw std::runtime_error("broken"); };
+  TModalResult afterFailure = -1;
+  TDlgForm::ShowModalHook = [&](TDlgForm& f) {
+    box->Click();
+    apply->Click();
+    afterFailure = f.GetModalResult();
+    fail = false;
+    apply->Click();
+  };
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(afterFailure, mrNone) << "the failed click must not close the dialog";
+  ASSERT_EQ(Errors.size(), 2u);
+  EXPECT_EQ(Errors[0], u"broken");
+  EXPECT_EQ(Errors[1], u"The value is out of range");
+  EXPECT_TRUE(box->GetChecked()) << "the check box took the click before its handler failed";
+}
+
+TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
+  TDlgForm form(nullptr);
+  auto* cb = new TDlgCheckBox(&form, u"Check");
+  cb->SetState(dcsGrayed);
+  EXPECT_EQ(cb->GetState(), dcsGrayed);
+  cb->Click();
+  EXPECT_EQ(cb->GetState(), dcsChecked) << "a click leaves the grayed state";
+  auto* r1 = new TDlgRadioButton(&form, u"One");
+  auto* r2 = new TDlgRadioButton(&form, u"Two");
+  form.Place(r1, 0, 0);
+  form.Place(r2, 1, 0);
+  r1->SetChecked(/*v=*/true);
+  r2->SetChecked(/*v=*/true);
+  EXPECT_FALSE(r1->GetChecked());
+  r2->SetChecked(/*v=*/false);
+  EXPECT_FALSE(r1->GetChecked() || r2->GetChecked()) << "none checked shows a mixed value";
+
+  auto* combo = new TDlgComboBox(&form, dcbDropDownList);
+  combo->SetSorted(/*v=*/true);
+  combo->AddItem(u"Pear", 3);
+  combo->AddItem(u"Apple", 1);
+  combo->AddItem(u"Fig", 2);
+  EXPECT_EQ(combo->GetItemIndex(), -1) << "adding chooses nothing";
+  ASSERT_EQ(combo->Count(), 3);
+  EXPECT_EQ(combo->ItemText(0), u"Apple");
+  EXPECT_EQ(combo->ItemValue(2), 3);
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->GetCaption(), u"Fig");
+  EXPECT_THROW(combo->ItemText(3), EListError);
+
+  auto* list = new TDlgListBox(&form, /*CheckList=*/true);
+  list->AddItem(u"a", 10);
+  list->AddItem(u"b", 20);
+  list->SetItemChecked(1, /*v=*/true);
+  EXPECT_FALSE(list->GetItemChecked(0));
+  EXPECT_TRUE(list->GetItemChecked(1));
+  EXPECT_EQ(list->GetItemIndex(), -1);
+}
+
+TEST_F(DlgFormFixture, RightToLeftMirrorsTheRows) {
+  TDlgForm form(nullptr);
+  auto* label = new TDlgLabel(&form, u"&Count:");
+  auto* edit = new TDlgEdit(&form);
+  label->SetFocusControl(edit);
+  form.Place(label, 0, 0);
+  form.Place(edit, 0, 1);
+  form.EnsureLayout();
+  EXPECT_LT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
+  form.SetRightToLeft(/*v=*/true);
+  form.EnsureLayout();
+  EXPECT_GT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
+  EXPECT_TRUE(DlgControlRightToLeft(edit));
+  EXPECT_EQ(DlgAccessibleName(edit), u"Count:") << "a box is named by its label";
+}
+
+// ---- spin edit ------------------------------------------------------------------------------------
+
+struct SpinCase {
+  bool IntegerValue;
+  int Digits;
+  long double Min, Max;
+  long double Written;
+  const char16_t* Shown;
+};
+
+TEST(SpinEdit, WrittenValuesAreBoundedRoundedAndFormatted) {
+  const SpinCase cases[] = {
+      {true, 2, 0, 100, 150.6L, u"100"},   {true, 2, 0, 100, 2.5L, u"2"},        {true, 2, 0, 100, 3.5L, u"4"},
+      {true, 2, 0, 100, -7, u"0"},         {false, 2, 0, 1000, 1.5L, u"1.5"},    {false, 2, 0, 1000, 2, u"2"},
+      {false, 2, 0, 1000, 1.25L, u"1.25"}, {false, 2, 0, 1000, 1.256L, u"1.26"}, {true, 2, 5, 5, 17, u"5"},
+      {false, 2, 5, 5, -3, u"5"},          {true, 2, 10, 0, 150, u"150"},        {true, 2, 10, 0, -3, u"-3"},
+      {true, 0, 0.5L, 10, 0, u"0"},        {false, 0, 0, 100, 2.5L, u"2.5"},
+  };
+  for (const SpinCase& c : cases) {
+    TRVSpinEdit se(nullptr);
+    se.SetIntegerValue(c.IntegerValue);
+    se.SetDigits(c.Digits);
+    se.SetMinValue(c.Min);
+    se.SetMaxValue(c.Max);
+    se.SetValue(c.Written);
+    EXPECT_EQ(se.GetText(), UnicodeString(c.Shown)) << "written " << static_cast<double>(c.Written) << " with bounds "
+                                                    << static_cast<double>(c.Min) << ".." << static_cast<double>(c.Max);
+  }
+}
+
+TEST(SpinEdit, NewControlAndIndeterminateText) {
+  TRVSpinEdit se(nullptr);
+  EXPECT_EQ(se.GetText(), u"0");
+  EXPECT_EQ(se.GetValue(), 0);
+  EXPECT_EQ(se.AsInteger(), 0);
+  EXPECT_FALSE(se.GetIndeterminate());
+  se.SetMinValue(1);
+  se.SetIndeterminate(/*v=*/true);
+  EXPECT_EQ(se.GetText(), u"");
+  EXPECT_EQ(se.GetValue(), 1) << "an empty text reads as the clamped zero";
+  se.CommitOnExit();
+  EXPECT_TRUE(se.GetIndeterminate()) << "leaving keeps the empty text";
+  se.SetIndeterminate(/*v=*/false);
+  EXPECT_EQ(se.GetText(), u"1");
+  se.SetValue(7);
+  se.SetIndeterminate(/*v=*/false);
+  EXPECT_EQ(se.GetText(), u"7") << "a value shown stays";
+  se.SetText(u"1-2");
+  EXPECT_EQ(se.GetValue(), 1) << "text that is no number reads as the clamped zero";
+}
+
+TEST(SpinEdit, LeavingCorrectsOnlyWhatIsOutOfRange) {
+  struct {
+    bool IntegerValue;
+    const char16_t* Typed;
+    const char16_t* After;
+  } cases[] = {{true, u"250", u"100"}, {true, u"50", u"50"}, {false, u"1.50", u"1.50"},
+               {false, u"-4", u"0"},   {true, u"2.5", u"2"}, {false, u"99.999", u"99.999"}};
+  for (const auto& c : cases) {
+    TRVSpinEdit se(nullptr);
+    se.SetIntegerValue(c.IntegerValue);
+    se.SetMaxValue(100);
+    se.SetText(c.Typed);
+    EXPECT_EQ(se.GetValue(), StrToFloat(c.Typed)) << "a parsed value reads as typed";
+    se.CommitOnExit();
+    EXPECT_EQ(se.GetText(), UnicodeString(c.After)) << "typed " << UnicodeToUtf8(c.Typed);
+  }
+}
+
+TEST(SpinEdit, AsIntegerRoundsHalvesToEven) {
+  TRVSpinEdit se(nullptr);
+  se.SetIntegerValue(/*v=*/false);
+  for (auto [typed, expected] : std::vector<std::pair<const char16_t*, int>>{
+           {u"2.5", 2}, {u"3.5", 4}, {u"-2.5", -2}, {u"2.51", 3}, {u"0.5", 0}}) {
+    se.SetText(typed);
+    EXPECT_EQ(se.AsInteger(), expected) << UnicodeToUtf8(typed);
+  }
+}
+
+TEST(SpinEdit, KeyFilter) {
+  TRVSpinEdit se(nullptr);
+  const char16_t sep = FormatSettings().DecimalSeparator;
+  char16_t c = u'.';
+  EXPECT_FALSE(se.IsValidChar(c)) << "no separator in integer mode";
+  c = u',';
+  EXPECT_FALSE(se.IsValidChar(c));
+  se.SetIntegerValue(/*v=*/false);
+  for (char16_t typed : {u'.', u','}) {
+    c = typed;
+    EXPECT_TRUE(se.IsValidChar(c));
+    EXPECT_EQ(c, sep);
+  }
+  for (char16_t ok : {u'+', u'-', u'0', u'9', char16_t(8), char16_t(3)}) {
+    c = ok;
+    EXPECT_TRUE(se.IsValidChar(c)) << int(ok);
+  }
+  for (char16_t bad : {u'a', u' ', char16_t(13), u'e'}) {
+    c = bad;
+    EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
+  }
+  se.SetEditorEnabled(/*v=*/false);
+  for (char16_t bad : {u'1', char16_t(8), u'.'}) {
+    c = bad;
+    EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
+  }
+  c = 3;
+  EXPECT_TRUE(se.IsValidChar(c)) << "copying still works";
+}
+
+TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
+  TRVSpinEdit se(nullptr);
+  se.SetText(u"");
+  const int beeps = MessageBeepCount();
+  for (char16_t ch : u"12.5")
+    if (ch) se.TypeChar(ch);
+  EXPECT_EQ(se.GetText(), u"125") << "the point is dropped in integer mode";
+  EXPECT_EQ(MessageBeepCount(), beeps + 1);
+  se.SetIntegerValue(/*v=*/false);
+  se.SetText(u"");
+  for (char16_t ch : u"10,5")
+    if (ch) se.TypeChar(ch);
+  EXPECT_EQ(se.GetText(), UnicodeString(u"10") + FormatSettings().DecimalSeparator + u"5");
+}
+
+TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
+  {
+    TRVSpinEdit se(nullptr);
+    se.SetIntegerValue(/*v=*/false);
+    se.SetDigits(3);
+    se.SetIncrement(0.1L);
+    se.SetText(u"1.234");
+    EXPECT_EQ(se.GetIncrementDecimals(), 1);
+    se.PressKey(VK_UP);
+    EXPECT_EQ(se.GetText(), u"1.3") << "snapped to the increment's decimals first";
+    se.SetText(u"1.234");
+    se.PressKey(VK_DOWN);
+    EXPECT_EQ(se.GetText(), u"1.2");
+  }
+  {
+    TRVSpinEdit se(nullptr);
+    se.SetIntegerValue(/*v=*/false);
+    se.SetIncrement(0.25L);
+    se.SetText(u"1.1");
+    EXPECT_EQ(se.GetIncrementDecimals(), 2);
+    se.ArrowClick(1);
+    EXPECT_EQ(se.GetText(), u"1.35") << "a plain addition when the increment has as many decimals";
+  }
+  {
+    TRVSpinEdit se(nullptr);
+    se.SetIntegerValue(/*v=*/false);
+    se.SetIncrement(0.5L);
+    se.PressKey(VK_PRIOR);
+    EXPECT_EQ(se.GetText(), u"5");
+    se.PressKey(VK_NEXT);
+    se.PressKey(VK_NEXT);
+    EXPECT_EQ(se.GetText(), u"0") << "bounded below";
+    se.Wheel(1);
+    EXPECT_EQ(se.GetText(), u"0.5");
+    se.Wheel(-1);
+    EXPECT_EQ(se.GetText(), u"0");
+  }
+}
+
+TEST(SpinEdit, ReadOnlyBeepsForKeysAndIgnoresTheWheel) {
+  TRVSpinEdit se(nullptr);
+  se.SetValue(3);
+  se.SetReadOnly(/*v=*/true);
+  int beeps = MessageBeepCount();
+  se.PressKey(VK_UP);
+  se.ArrowClick(1);
+  EXPECT_EQ(se.GetText(), u"3");
+  EXPECT_EQ(MessageBeepCount(), beeps + 2);
+  beeps = MessageBeepCount();
+  se.Wheel(1);
+  EXPECT_EQ(se.GetText(), u"3");
+  EXPECT_EQ(MessageBeepCount(), beeps);
+}
+
+TEST(SpinEdit, ChangeEventsAndAFailingHandler) {
+  std::vector<UnicodeString> errors;
+  const auto saved = DlgHandlerErrorProc;
+  DlgHandlerErrorProc = [&](const UnicodeString& t) { errors.push_back(t); };
+  TRVSpinEdit se(nullptr);
+  int changes = 0;
+  se.OnChange = [&](TObject*) {
+    ++changes;
+    throw Exception(u"no");
+  };
+  se.SetValue(4);
+  se.SetValue(4);
+  EXPECT_EQ(changes, 1) << "only a changed text fires";
+  EXPECT_EQ(errors.size(), 1u);
+  DlgHandlerErrorProc = saved;
+}
+
+// ---- colour transforms ----------------------------------------------------------------------------
+
+std::unique_ptr<TBitmap> Bitmap24(std::initializer_list<TColor> Pixels) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(static_cast<int>(Pixels.size()), 1);
+  int x = 0;
+  for (TColor c : Pixels) b->SetPixel(x++, 0, c);
+  return b;
+}
+
+TColor RGBOf(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
+
+TEST(ColorTransforms, DesaturateAndColorize) {
+  auto b = Bitmap24({RGBOf(200, 100, 0), RGBOf(10, 20, 30)});
+  DesaturateBitmap(b.get(), 256);
+  EXPECT_EQ(b->GetPixel(0, 0), RGBOf(200, 100, 0)) << "256 keeps the colours";
+  DesaturateBitmap(b.get(), 0);
+  EXPECT_EQ(b->GetPixel(0, 0), RGBOf(100, 100, 100));
+  std::uint32_t red = 0x0000FF;
+  DesaturatePixels(&red, 0, 128);
+  EXPECT_EQ(red, static_cast<std::uint32_t>(RGBOf(170, 43, 43)));
+
+  std::uint32_t values[2] = {0x000000, 0xFFFFFF};
+  ColorizePixels(values, 1, clWhite);
+  EXPECT_EQ(values[0], static_cast<std::uint32_t>(RGBOf(63, 63, 63)));
+  EXPECT_EQ(values[1], static_cast<std::uint32_t>(RGBOf(255, 255, 255)));
+
+  // A transparent bitmap keyed on magenta keeps its magenta pixels; tinted toward magenta,
+  // (219, 0, 219) would become the key (219 - 27 + 63 = 255), so its blue goes one lower.
+  auto k = Bitmap24({RGBOf(255, 0, 255), RGBOf(219, 0, 219), RGBOf(0, 0, 0)});
+  k->SetTransparentColor(RGBOf(255, 0, 255));
+  k->SetTransparent(/*value=*/true);
+  ColorizeBitmap(k.get(), RGBOf(255, 0, 255));
+  EXPECT_EQ(k->GetPixel(0, 0), RGBOf(255, 0, 255)) << "the key stays";
+  EXPECT_EQ(k->GetPixel(1, 0), RGBOf(255, 0, 254)) << "no tinted pixel turns transparent";
+  EXPECT_EQ(k->GetPixel(2, 0), RGBOf(63, 0, 63));
+
+  TBitmap eight;
+  eight.SetPixelFormat(pf8bit);
+  eight.SetSize(2, 1);
+  const std::uint8_t before = eight.ScanLine(0)[0];
+  ColorizeBitmap(&eight, clRed);
+  DesaturateBitmap(&eight, 0);
+  EXPECT_EQ(eight.ScanLine(0)[0], before) << "an 8-bit bitmap is left alone";
+}
+
+TEST(ColorTransforms, InvertAndAlphaBlend) {
+  auto b = Bitmap24({RGBOf(0, 128, 255)});
+  InvertBitmap(b.get());
+  EXPECT_EQ(b->GetPixel(0, 0), RGBOf(255, 127, 0));
+
+  TBitmap src;
+  src.SetPixelFormat(pf32bit);
+  src.SetSize(3, 1);
+  const std::uint8_t alpha[3] = {255, 0, 128};
+  for (int x = 0; x < 3; ++x) {
+    std::uint8_t* p = src.ScanLine(0) + 4 * x;
+    p[0] = 200, p[1] = 100, p[2] = 0, p[3] = alpha[x];
+  }
+  auto dst = Bitmap24({RGBOf(10, 10, 10), RGBOf(10, 10, 10), RGBOf(10, 10, 10), RGBOf(10, 10, 10)});
+  AlphaBlendBitmap(&src, dst.get(), 1, 0);
+  EXPECT_EQ(dst->GetPixel(0, 0), RGBOf(10, 10, 10));
+  EXPECT_EQ(dst->GetPixel(1, 0), RGBOf(0, 100, 200)) << "alpha 255 copies the source";
+  EXPECT_EQ(dst->GetPixel(2, 0), RGBOf(10, 10, 10)) << "alpha 0 keeps the destination";
+  // (128 x 200 + 127 x 10) / 255 = 105.37 -> 105; (128 x 100 + 127 x 10) / 255 = 55.18 -> 55;
+  // (128 x 0 + 127 x 10) / 255 = 4.98 -> 5.
+  EXPECT_EQ(dst->GetPixel(3, 0), RGBOf(5, 55, 105));
+  auto dst2 = Bitmap24({RGBOf(10, 10, 10)});
+  AlphaBlendBitmap(&src, dst2.get(), 1, 0);
+  EXPECT_EQ(dst2->GetPixel(0, 0), RGBOf(10, 10, 10)) << "X at the destination's width does nothing";
+  TBitmap dst32;
+  dst32.SetPixelFormat(pf32bit);
+  dst32.SetSize(1, 1);
+  const TColor was = dst32.GetPixel(0, 0);
+  AlphaBlendBitmap(&src, &dst32, 0, 0);
+  EXPECT_EQ(dst32.GetPixel(0, 0), was) << "a 32-bit destination does nothing";
+}
+
+// ---- picture radio group --------------------------------------------------------------------------
+
+TEST(OfficeRadioGroup, ArrowMoves) {
+  const std::vector<bool> seven(7, true);
+  struct {
+    int From;
+    WORD Key;
+    int C, R;
+    const std::vector<bool>* Enabled;
+    int To;
+  } cases[] = {
+      {5, VK_RIGHT, 3, 3, &seven, 0},                                 // empty position 8 is skipped, then wraps to 0
+      {6, VK_RIGHT, 3, 3, &seven, 1}, {0, VK_LEFT, 3, 3, &seven, 5},  // 8 is empty  {0, VK_DOWN, 3, 3, &seven, 1},
+      {2, VK_DOWN, 3, 3, &seven, 3},  {0, VK_UP, 3, 3, &seven, 6},   {1, VK_RIGHT, 3, 3, &seven, 4},
+      {4, VK_LEFT, 3, 3, &seven, 1},  {3, VK_LEFT, 3, 3, &seven, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(c.From, c.Key, c.C, c.R, *c.Enabled), c.To)
+        << "from " << c.From << " key " << c.Key;
+  const std::vector<bool> full(4, true);
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(3, VK_RIGHT, 2, 2, full), 0) << "the last position wraps";
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(1, VK_DOWN, 2, 2, std::vector<bool>{true, true, false, true}), 3);
+  EXPECT_EQ(TRVOfficeRadioGroup::GetNextButtonIndex(0, VK_DOWN, 2, 2, std::vector<bool>(4, false)), -1);
+}
+
+TEST(OfficeRadioGroup, IndexColumnsAndClicks) {
+  TDlgForm form(nullptr);
+  auto* g = new TRVOfficeRadioGroup(&form);
+  for (int i = 0; i < 4; ++i) g->Items().Add().Caption = u"Tile";
+  int clicks = 0;
+  g->OnClick = [&](TObject*) { ++clicks; };
+  g->SetItemIndex(10);
+  EXPECT_EQ(g->GetItemIndex(), 3);
+  EXPECT_EQ(clicks, 1) << "setting the index from code reports the click";
+  g->SetItemIndex(3);
+  EXPECT_EQ(clicks, 1);
+  g->SetItemIndex(-5);
+  EXPECT_EQ(g->GetItemIndex(), -1);
+  g->SetColumns(20);
+  EXPECT_EQ(g->GetColumns(), 16);
+  g->SetColumns(0);
+  EXPECT_EQ(g->GetColumns(), 1);
+  g->SetColumns(2);
+  form.Place(g, 0, 0);
+  g->SetPreferredSize(220, 200);
+  form.EnsureLayout();
+  const std::vector<TRect> rects = g->ButtonRects();
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[0].Left, rects[1].Left) << "filled column by column";
+  EXPECT_GT(rects[2].Left, rects[0].Left);
+  g->SimulateMouseUp((rects[2].Left + rects[2].Right) / 2, (rects[2].Top + rects[2].Bottom) / 2);
+  EXPECT_EQ(g->GetItemIndex(), 2);
+  g->Items().Items(1).Enabled = false;
+  g->Items().Changed();
+  g->SetItemIndex(0);
+  g->SimulateKey(VK_DOWN);
+  EXPECT_EQ(g->GetItemIndex(), 2) << "a disabled tile is skipped";
+  EXPECT_EQ(DlgAccessibleRole(g), 0x14) << "a grouping";
+}
+
+TEST(OfficeRadioGroup, WidthsOfARowOfPictureButtons) {
+  struct {
+    std::vector<int> Optimal;
+    int W;
+    std::vector<int> Widths;
+  } cases[] = {
+      {{40, 45, 50, 60, 70}, 300, {57, 57, 56, 60, 70}},  // they fit, the wider ones take from the rest
+      {{40, 45, 50}, 301, {100, 100, 101}},               // equal widths
+      {{100, 200, 100}, 200, {50, 100, 50}},              // too narrow: in proportion
+  };
+  for (const auto& c : cases) EXPECT_EQ(ArrangeOfficeRadioWidths(c.Optimal, c.W), c.Widths) << c.W;
+}
+
+// ---- grid ---------------------------------------------------------------------------------------
+
+TEST(Grid, GeometryAndSelection) {
+  TRVGrid g(nullptr);
+  EXPECT_EQ(g.CellBoundsSize(), TSize(169, 169)) << "16-pixel cells and 1-pixel lines, ten of each";
+  EXPECT_EQ(g.GetColAt(0), 0);
+  EXPECT_EQ(g.GetColAt(17), 1) << "the first pixel of column 1";
+  EXPECT_EQ(g.GetColAt(-1), -1);
+  g.SetRowCount(20);
+  g.SetRowsVisible(5);
+  int topLeft = 0, selected = 0;
+  g.OnTopLeftChanged = [&](TObject*) { ++topLeft; };
+  g.OnSelectCell = [&](TObject*) { ++selected; };
+  g.Scroll(SB_PAGEDOWN);
+  EXPECT_EQ(g.GetFirstRow(), 5);
+  EXPECT_EQ(g.GetRow(), 5) << "the selection follows into the visible rows";
+  g.Scroll(SB_BOTTOM);
+  g.Scroll(SB_PAGEDOWN);
+  EXPECT_EQ(g.GetFirstRow(), 15);
+  EXPECT_EQ(topLeft, 3);
+  g.Scroll(SB_PAGEUP);
+  EXPECT_EQ(g.GetFirstRow(), 10);
+  selected = 0;
+  g.SelectCell(3, 19);
+  WORD down = VK_DOWN;
+  g.SimulateKey(down);
+  EXPECT_EQ(g.GetRow(), 19) << "a step past the edge keeps the row";
+  EXPECT_EQ(selected, 2) << "and still tells of the selection";
+  g.SimulateKey(VK_HOME, TShiftState{ssCtrl});
+  EXPECT_EQ(g.GetCol(), 0);
+  EXPECT_EQ(g.GetRow(), 0);
+  EXPECT_EQ(g.GetFirstRow(), 0);
+  EXPECT_THROW(g.SetColCount(0), Exception);
+}
+
+TEST(Grid, CellsByGridBounds) {
+  TRVGrid g(nullptr);
+  g.SetColCount(3);
+  g.SetBoundsType(bbtByGridBounds);
+  g.SetPreferredSize(100, 100);
+  ProcessMessages();
+  ASSERT_EQ(g.GetWidth(), 100);
+  g.Resized();
+  EXPECT_EQ(g.GetColBegin(2), 67) << "2 x (32667 + 1000) / 1000";
+}
+
+// ---- font combos --------------------------------------------------------------------------------
+
+TEST(FontCombos, SizesCharsetsAndNames) {
+  TDlgForm form(nullptr);
+  auto* size = new TRVFontSizeComboBox(&form);
+  size->SetCaption(u"14");
+  size->SetFontName(u"DejaVu Sans");
+  ASSERT_EQ(size->Count(), 16) << "a scalable font offers the sixteen usual sizes";
+  EXPECT_EQ(size->ItemText(0), u"8");
+  EXPECT_EQ(size->ItemText(15), u"72");
+  EXPECT_EQ(size->GetItemIndex(), 5) << "the text's size stays chosen";
+  const UnicodeString sep(1, FormatSettings().DecimalSeparator);
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(21), u"10" + sep + u"5");
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(24), u"12");
+  size->SetCaption(u"");
+  const int beeps = MessageBeepCount();
+  for (char16_t ch : {u'1', u'0', u',', u'5', u'x'}) size->TypeChar(ch);
+  EXPECT_EQ(size->GetCaption(), u"10" + sep + u"5");
+  EXPECT_EQ(MessageBeepCount(), beeps + 1) << "a letter is dropped with a beep";
+  int half = 0;
+  ASSERT_TRUE(size->GetHalfPoints(half));
+  EXPECT_EQ(half, 21);
+  size->SetCaption(u"");
+  EXPECT_FALSE(size->GetHalfPoints(half)) << "an empty size is no size";
+
+  auto* charset = new TRVFontCharsetComboBox(&form);
+  charset->SetAddDefaultCharset(/*v=*/true);
+  ASSERT_EQ(charset->Count(), 1) << "without a font only the default entry";
+  EXPECT_EQ(charset->ItemText(0), u"(Default)");
+  EXPECT_EQ(charset->GetCharsets(0), 1);
+  charset->SetFontName(u"DejaVu Sans");
+  EXPECT_GE(charset->IndexOfCharset(204), 0) << "the font covers Cyrillic";
+  EXPECT_EQ(charset->ItemText(charset->IndexOfCharset(204)), u"cyrillic");
+  EXPECT_EQ(charset->GetItemIndex(), charset->Count() - 1) << "nothing was chosen: the default entry";
+
+  auto* names = new TRVFontComboBox(&form);
+  ASSERT_GT(names->Count(), 0);
+  for (int i = 0; i < names->Count(); ++i) EXPECT_NE(names->ItemText(i).substr(0, 1), u"@");
+}
+
+}  // namespace
