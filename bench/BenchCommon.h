@@ -1,10 +1,13 @@
 // Shared by benchmark programs: the lines of a varied document, the cells of a generated table,
-// the counters of a written file, and playback of a metafile onto a bitmap. Counts no allocations (see BenchPeers.h for that).
+// the files of the RTF test corpus, the counters of a written file, and playback of a metafile
+// onto a bitmap. Counts no allocations (see BenchPeers.h for that).
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/graphics/Graphics.h"
@@ -36,6 +39,16 @@ inline std::u16string TableCellText(int Row, int Col, int Cols) {
   for (char ch : std::to_string(Row * Cols + Col)) s += static_cast<char16_t>(ch);
   return s;
 }
+
+#ifdef TAVRELO_TEST_DATA  // the test data's place, given to the benchmark programs by the build
+// The bytes of the RTF test corpus file Name (tests/data/rtf/<Name>.rtf).
+inline std::string CorpusRTF(const char* Name) {
+  std::ifstream f(std::string(TAVRELO_TEST_DATA "/rtf/") + Name + ".rtf", std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+#endif
 
 // The size of the file written, and the pages written a second.
 inline void ReportWrittenPages(benchmark::State& state, const std::string& path, int pages) {

@@ -22,6 +22,8 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SRVZoomPanel.h"
 
+#include "PageEditorBench.h"
+
 namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 800, Tabs = 30;
@@ -63,11 +65,6 @@ void BM_TabStripPaint30_QTabBar(benchmark::State& state) {
   for (auto _ : state) peer.Paint();
 }
 
-const std::string& Sample() {
-  static const std::string rtf = GenerateRTFSample({.Seed = 7});
-  return rtf;
-}
-
 // The program's window: the editor (wearing the skinned bars) with the sample read into it.
 struct TOpenedEditor {
   std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
@@ -78,24 +75,21 @@ struct TOpenedEditor {
     SRV->SetParent(Form.get());
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
     SRV->SetSkinManager(&Skins());
-    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
-    if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(e->GetRTFReadProperties())) {
-      props->SetTextStyleMode(rvrsAddIfNeeded);
-      props->SetParaStyleMode(rvrsAddIfNeeded);
-      props->SetReadDocParameters(/*Value=*/true);
-    }
-    TMemoryStream in;
-    in.WriteBuffer(Sample().data(), static_cast<std::int64_t>(Sample().size()));
-    in.SetPosition(0);
-    e->LoadRTFFromStream(&in);
-    Form->HandleNeeded();
-    SRV->HandleNeeded();
-    SRV->Format();
+    OpenRTFInPageEditor(*Form, *SRV, Sample());
     SRV->UpdateScrollRanges();
   }
   void Paint() {
     ProcessMessages(0);  // the control paints its buffer when its repaint message comes
     SRV->bClientRect->Flush();
+  }
+  // Back to the document's start, outside the timing, when a step more would pass its end.
+  void RewindBeforeEnd(benchmark::State& state, int Step) {
+    if (SRV->GetVScrollPos() + Step > SRV->VMaxScrollPos()) {
+      state.PauseTiming();
+      SRV->SetVScrollPos(0);
+      Paint();
+      state.ResumeTiming();
+    }
   }
 };
 
@@ -118,12 +112,7 @@ void BM_ScrollScreenBySkinnedBar(benchmark::State& state) {
   bar->SetLargeChange(step);
   const int x = bar->GetWidth() / 2, y = bar->GetHeight() - bar->IncButtonLength() - 2;
   for (auto _ : state) {
-    if (srv->GetVScrollPos() + step > srv->VMaxScrollPos()) {
-      state.PauseTiming();
-      srv->SetVScrollPos(0);
-      c.Paint();
-      state.ResumeTiming();
-    }
+    c.RewindBeforeEnd(state, step);
     bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, XYParam(x, y));
     bar->Perform(WM_LBUTTONUP, 0, XYParam(x, y));
     c.Paint();
@@ -135,12 +124,7 @@ void BM_ScrollScreenByEditorCall(benchmark::State& state) {
   TSViroZereEdit* srv = c.SRV;
   const int step = srv->GetSRVClientHeight() / srv->GetVSmallStep();
   for (auto _ : state) {
-    if (srv->GetVScrollPos() + step > srv->VMaxScrollPos()) {
-      state.PauseTiming();
-      srv->SetVScrollPos(0);
-      c.Paint();
-      state.ResumeTiming();
-    }
+    c.RewindBeforeEnd(state, step);
     srv->SetVScrollPos(srv->GetVScrollPos() + step);
     c.Paint();
   }

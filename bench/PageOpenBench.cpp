@@ -19,16 +19,12 @@
 #include "platform/ui/WidgetPeers.h"
 #include "support/RTFSample.h"
 
+#include "PageEditorBench.h"
 #include "ToolkitDocCopy.h"
 
 namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 800;
-
-const std::string& Sample() {
-  static const std::string rtf = GenerateRTFSample({.Seed = 7});
-  return rtf;
-}
 
 // A window holding the control, as the program makes it, with the sample read into its main
 // editor the way the program opens an RTF file (the file's own styles and page settings).
@@ -41,19 +37,7 @@ struct TOpenedControl {
     SRV = new TSViroZereEdit(Form.get());
     SRV->SetParent(Form.get());
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
-    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
-    if (auto* props = dynamic_cast<TRVRTFReaderProperties*>(e->GetRTFReadProperties())) {
-      props->SetTextStyleMode(rvrsAddIfNeeded);
-      props->SetParaStyleMode(rvrsAddIfNeeded);
-      props->SetReadDocParameters(/*Value=*/true);
-    }
-    TMemoryStream in;
-    in.WriteBuffer(Sample().data(), static_cast<std::int64_t>(Sample().size()));
-    in.SetPosition(0);
-    Read = e->LoadRTFFromStream(&in);
-    Form->HandleNeeded();
-    SRV->HandleNeeded();
-    SRV->Format();
+    Read = OpenRTFInPageEditor(*Form, *SRV, Sample());
   }
   // What the window's paint does when the control's buffer waits to be built.
   void PaintScreen() {

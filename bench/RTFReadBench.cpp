@@ -6,14 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/rtf/RVRTFReader.h"
 #include "platform/base/Classes.h"
 #include "support/RTFSample.h"
+
+#include "BenchCommon.h"
 
 namespace {
 
@@ -29,12 +29,7 @@ const char* const CorpusFiles[] = {"lo_latin", "lo_cyrillic", "lo_cjk",      "lo
 const std::string& CorpusFile(std::int64_t Index) {
   static std::vector<std::string> files = [] {
     std::vector<std::string> r;
-    for (const char* name : CorpusFiles) {
-      std::ifstream f(std::string(TAVRELO_TEST_DATA "/rtf/") + name + ".rtf", std::ios::binary);
-      std::ostringstream s;
-      s << f.rdbuf();
-      r.push_back(s.str());
-    }
+    for (const char* name : CorpusFiles) r.push_back(CorpusRTF(name));
     return r;
   }();
   return files[static_cast<std::size_t>(Index)];

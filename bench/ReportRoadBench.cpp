@@ -12,9 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "platform/graphics/TextPeers.h"
 #include "support/RTFSample.h"
 
+#include "BenchCommon.h"
 #include "ToolkitDocCopy.h"
 
 namespace {
@@ -39,12 +38,7 @@ const std::string& Input(std::int64_t Index) {
   static std::vector<std::string> files = [] {
     std::vector<std::string> r;
     r.push_back(GenerateRTFSample({.Seed = 5, .Pages = 30, .Pictures = false, .Tables = true}));
-    for (const char* name : CorpusFiles) {
-      std::ifstream f(std::string(TAVRELO_TEST_DATA "/rtf/") + name + ".rtf", std::ios::binary);
-      std::ostringstream s;
-      s << f.rdbuf();
-      r.push_back(s.str());
-    }
+    for (const char* name : CorpusFiles) r.push_back(CorpusRTF(name));
     return r;
   }();
   return files[static_cast<std::size_t>(Index + 1)];

@@ -27,6 +27,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "support/PixelCompare.h"
+#include "support/TableOnPage.h"
 #include "support/X11TestUtil.h"
 
 namespace {
@@ -47,19 +48,7 @@ struct TTableOnPage {
   TRVTableItemInfo* Table = nullptr;
   int TableNo = -1;
 
-  void Load() {
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    TMemoryStream s;
-    s.WriteBuffer(TableRTF.data(), static_cast<std::int64_t>(TableRTF.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Main()->LoadRTFFromStream(&s));
-    SRV->Format();
-    TCustomRVData* d = Main()->GetRVData();
-    for (int i = 0; i < d->ItemCount() && !Table; ++i)
-      if ((Table = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))) TableNo = i;
-    ASSERT_NE(Table, nullptr);
-  }
+  void Load() { ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, TableRTF, 0, Table, TableNo)); }
   // The program's road: a handler on the main editor and the worker started.
   void StartSpelling() {
     Main()->OnSpellingCheck = [](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {

@@ -678,6 +678,11 @@ class TCustomRuler : public TCustomControl {
   void PaintTableColumns(TCanvas& C, int BandBottom);
   void PaintTableRows(TCanvas& C, int Right);
   TRect MarginRect(TMarginType M) const;
+  // The painted span of margin M along the ruler, Lo and Hi being its near and far edges there
+  // (Left/Right or Top/Bottom of its rectangle): the edge towards the text follows the grip being
+  // dragged, else the grip is taken from it (Leading: the first margin, whose grip is its far
+  // edge); then kept two pixels inside the ruler's Extent. False when nothing is left to paint.
+  bool MarginSpan(TMarginType M, bool Leading, int& Lo, int& Hi, int Extent);
   TRect GripRect(TMarginType M) const;
   TRect LevelButtonRect(bool Increase) const;
 

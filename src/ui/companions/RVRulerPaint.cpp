@@ -132,22 +132,26 @@ void TCustomRuler::PaintHorizontal(TCanvas& C) {
   PaintIndents(C, bb);
 }
 
+bool TCustomRuler::MarginSpan(TMarginType M, bool Leading, int& Lo, int& Hi, int Extent) {
+  const bool dragged = FDragInfo.Item == diMarginGrip && FDragInfo.Index == M;
+  if (dragged) {
+    if (Leading)
+      Hi = FMargins[M].Grip;
+    else
+      Lo = FMargins[M].Grip + 1;
+  } else {
+    FMargins[M].Grip = Leading ? Hi : Lo;
+  }
+  Lo = std::max(Lo, 2);
+  Hi = std::min(Hi, Extent - 2);
+  return Hi > Lo;
+}
+
 void TCustomRuler::PaintHMargins(TCanvas& C, int BB) {
   (void)BB;
   for (TMarginType m : {mtLeft, mtRight}) {
     TRect r = MarginRect(m);
-    const bool dragged = FDragInfo.Item == diMarginGrip && FDragInfo.Index == m;
-    if (dragged) {
-      if (m == mtLeft)
-        r.Right = FMargins[m].Grip;
-      else
-        r.Left = FMargins[m].Grip + 1;
-    } else {
-      FMargins[m].Grip = m == mtLeft ? r.Right : r.Left;
-    }
-    r.Left = std::max(r.Left, 2);
-    r.Right = std::min(r.Right, GetWidth() - 2);
-    if (r.Right <= r.Left) continue;
+    if (!MarginSpan(m, m == mtLeft, r.Left, r.Right, GetWidth())) continue;
     if (FFlat) {
       r.Top -= 2;
       r.Bottom += 2;
@@ -467,18 +471,7 @@ void TCustomRuler::PaintVertical(TCanvas& C) {
   if (end.Bottom > end.Top) Fill(C, end, FRulerColorPageEnd);
   for (TMarginType m : {mtTop, mtBottom}) {
     TRect r = MarginRect(m);
-    const bool dragged = FDragInfo.Item == diMarginGrip && FDragInfo.Index == m;
-    if (dragged) {
-      if (m == mtTop)
-        r.Bottom = FMargins[m].Grip;
-      else
-        r.Top = FMargins[m].Grip + 1;
-    } else {
-      FMargins[m].Grip = m == mtTop ? r.Bottom : r.Top;
-    }
-    r.Top = std::max(r.Top, 2);
-    r.Bottom = std::min(r.Bottom, GetHeight() - 2);
-    if (r.Bottom <= r.Top) continue;
+    if (!MarginSpan(m, m == mtTop, r.Top, r.Bottom, GetHeight())) continue;
     if (FFlat) {
       r.Left -= 2;
       r.Right += 2;

@@ -30,6 +30,17 @@ inline TRect SRVIntersect(const TRect& A, const TRect& B) {
   return r.IsEmpty() ? TRect() : r;
 }
 
+// Sets a flag for a scope and gives it back its old value on the way out, thrown or not: the
+// guard of handlers that must not run again while they run (a timer tick, a resize).
+struct TSRVBusyScope {
+  bool& Flag;
+  bool Old;
+  explicit TSRVBusyScope(bool& F) : Flag(F), Old(F) { Flag = true; }
+  ~TSRVBusyScope() { Flag = Old; }
+  TSRVBusyScope(const TSRVBusyScope&) = delete;
+  TSRVBusyScope& operator=(const TSRVBusyScope&) = delete;
+};
+
 // Window timers of the skinned controls. A timer that cannot be set (no window, or the window
 // system refuses) raises EOutOfResources "Out of resource for installing timer".
 void SRVStartTimer(TWinControl* Control, std::uintptr_t Id, unsigned Period);

@@ -307,25 +307,19 @@ void TSRVScrollBar::KeyStep() {
 
 void TSRVScrollBar::TimerTick(std::uintptr_t Id) {
   if (IsBusy) return;  // a tick while the previous one is handled
-  IsBusy = true;
-  try {
-    if (Id == MouseTimer && FIsMouseDown) {
-      if (FFirstTimeScroll) {
-        FFirstTimeScroll = false;
-        SRVStartTimer(this, MouseTimer, static_cast<unsigned>(FScrollingDelay));
-      }
-      Step();
-    } else if (Id == KeyTimer && FIsKeyDown) {
-      KeyStep();
-    } else if (Id == FocusTimer && !FIsMouseDown && !FIsKeyDown && IsFocus) {
-      FocusFrame = FocusFrame == 1 ? 0 : 1;
-      Invalidate();
+  TSRVBusyScope busy(IsBusy);
+  if (Id == MouseTimer && FIsMouseDown) {
+    if (FFirstTimeScroll) {
+      FFirstTimeScroll = false;
+      SRVStartTimer(this, MouseTimer, static_cast<unsigned>(FScrollingDelay));
     }
-  } catch (...) {
-    IsBusy = false;
-    throw;
+    Step();
+  } else if (Id == KeyTimer && FIsKeyDown) {
+    KeyStep();
+  } else if (Id == FocusTimer && !FIsMouseDown && !FIsKeyDown && IsFocus) {
+    FocusFrame = FocusFrame == 1 ? 0 : 1;
+    Invalidate();
   }
-  IsBusy = false;
 }
 
 void TSRVScrollBar::Dispatch(TMessage& Message) {

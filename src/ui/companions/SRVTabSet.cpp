@@ -955,26 +955,20 @@ bool TSRVTabSet::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos
 
 void TSRVTabSet::TimerTick(std::uintptr_t Id) {
   if (IsByse) return;
-  IsByse = true;
-  try {
-    if (Id == MouseTimer && IsMouseDown) {
-      if (IsDecMouseDown) ScrollToTab(FirstTabIndex() - 1);
-      if (IsIncMouseDown) ScrollToTab(LastTabIndex() + 1);
-    } else if (Id == KeyTimer && IsKeyDown) {
-      switch (kdCharCode) {
-        case VK_LEFT:
-        case VK_UP: ScrollToTab(FirstTabIndex() - 1); break;
-        case VK_RIGHT:
-        case VK_DOWN: ScrollToTab(LastTabIndex() + 1); break;
-        case VK_END: ScrollToTab(FTabs->Count() - 1); break;
-        default: ScrollToTab(0); break;
-      }
+  TSRVBusyScope busy(IsByse);
+  if (Id == MouseTimer && IsMouseDown) {
+    if (IsDecMouseDown) ScrollToTab(FirstTabIndex() - 1);
+    if (IsIncMouseDown) ScrollToTab(LastTabIndex() + 1);
+  } else if (Id == KeyTimer && IsKeyDown) {
+    switch (kdCharCode) {
+      case VK_LEFT:
+      case VK_UP: ScrollToTab(FirstTabIndex() - 1); break;
+      case VK_RIGHT:
+      case VK_DOWN: ScrollToTab(LastTabIndex() + 1); break;
+      case VK_END: ScrollToTab(FTabs->Count() - 1); break;
+      default: ScrollToTab(0); break;
     }
-  } catch (...) {
-    IsByse = false;
-    throw;
   }
-  IsByse = false;
 }
 
 void TSRVTabSet::Dispatch(TMessage& Message) {

@@ -7,15 +7,9 @@
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
+#include "ui/companions/SRVControl.h"
 
 namespace {
-struct TBusyScope {
-  bool& Flag;
-  bool Old;
-  explicit TBusyScope(bool& F) : Flag(F), Old(F) { Flag = true; }
-  ~TBusyScope() { Flag = Old; }
-};
-
 // A control's top-left in the coordinates of the outermost control holding it.
 TPoint OriginInTop(const TControl* C) {
   TPoint p(0, 0);
@@ -123,7 +117,7 @@ void TSclRVRuler::Resize() {
   TRVRuler::Resize();
   if (!FSViroZereEdit || FBusy) return;
   {
-    TBusyScope busy(FBusy);
+    TSRVBusyScope busy(FBusy);
     SetZoom(RulerRound(FSViroZereEdit->GetViewProperty()->GetZoomPercent()));
   }
   Scrolled();
@@ -138,30 +132,25 @@ void TSclRVRuler::PageEditorCaretMoved() {
     Scrolled();
     return;
   }
+  ScrolledWithEditorHeld();
+}
+
+void TSclRVRuler::ScrolledWithEditorHeld() {
   const bool could = FSViroZereEdit->GetCanUpdate();
-  if (could) FSViroZereEdit->SetCanUpdate(false);
+  if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/false);
   try {
     Scrolled();
     UpdateTableEditor();
   } catch (...) {
-    if (could) FSViroZereEdit->SetCanUpdate(true);
+    if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
     throw;
   }
-  if (could) FSViroZereEdit->SetCanUpdate(true);
+  if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
 }
 
 void TSclRVRuler::PageEditorTableResized() {
   if (!Following() || !FSViroZereEdit->GetCanUpdateMargin()) return;
-  const bool could = FSViroZereEdit->GetCanUpdate();
-  if (could) FSViroZereEdit->SetCanUpdate(false);
-  try {
-    Scrolled();
-    UpdateTableEditor();
-  } catch (...) {
-    if (could) FSViroZereEdit->SetCanUpdate(true);
-    throw;
-  }
-  if (could) FSViroZereEdit->SetCanUpdate(true);
+  ScrolledWithEditorHeld();
 }
 
 void TSclRVRuler::PageEditorActiveEditorChanged(TObject* Sender) {
@@ -184,7 +173,7 @@ void TSclRVRuler::UpdateFromCurrentParagraph() {
 
 void TSclRVRuler::CheckMargin() {
   if (!FSViroZereEdit || FBusy || !FCanUpdate || !FSViroZereEdit->GetCanUpdateMargin()) return;
-  TBusyScope busy(FBusy);
+  TSRVBusyScope busy(FBusy);
   const Extended f = PageFactor();
   TSRVPageProperty* pp = FSViroZereEdit->GetPageProperty();
   if (GetRulerType() == rtVertical) {
@@ -211,7 +200,7 @@ void TSclRVRuler::Scrolled() {
   if (!FSViroZereEdit || !FViroZereEdit || FBusy || !FCanUpdate || !FSViroZereEdit->GetCanUpdateMargin()) return;
   FCurrentPageNo = FSViroZereEdit->GetCurrentPage();
   CheckMargin();
-  TBusyScope busy(FBusy);
+  TSRVBusyScope busy(FBusy);
   if (GetRulerType() == rtHorizontal) {
     AdjustHorizontalInset();
     return;
@@ -254,7 +243,7 @@ void TSclRVRuler::DoMarginChanged() {
       FSViroZereEdit->IsBusy())
     return;
   {
-    TBusyScope busy(FBusy);
+    TSRVBusyScope busy(FBusy);
     FSViroZereEdit->SetBusy(true);
     try {
       if (GetRulerType() == rtVertical) FRVRulerOptions.Include(rvroAutoAdjustMargins);
@@ -279,7 +268,7 @@ void TSclRVRuler::ApplyPageMargins() {
   if (GetRulerType() == rtVertical) {
     const Extended ph = FSViroZereEdit->GetViewProperty()->PageHeight / g;
     if (!RulerSame(GetPageHeight(), ph)) {
-      TBusyScope busy(FBusy);
+      TSRVBusyScope busy(FBusy);
       SetPageHeight(ph);
     }
     p1 = srvfpPPTopMargin;
@@ -298,7 +287,7 @@ void TSclRVRuler::ApplyPageMargins() {
   if (!changed) return;
   TCustomViroZereEdit* main = FSViroZereEdit->GetViroZereEdit();
   {
-    TBusyScope busy(FBusy);
+    TSRVBusyScope busy(FBusy);
     const bool could = FSViroZereEdit->GetCanUpdate();
     FSViroZereEdit->SetCanUpdate(false);
     // Both margins are one undo step of the main text.

@@ -47,6 +47,9 @@ class TSclRVRuler : public TRVRuler {
   bool Following() const;
   void PageEditorCaretMoved();
   void PageEditorTableResized();
+  // Follows the editor's scroll and table with the editor's updates held (when it allowed them),
+  // given back afterwards, thrown or not.
+  void ScrolledWithEditorHeld();
   void PageEditorActiveEditorChanged(TObject* Sender);
   // Ruler units per page unit.
   Extended PageFactor() const;

@@ -19,6 +19,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
+#include "support/TableOnPage.h"
 #include "ui/companions/SclRVRuler.h"
 
 namespace {
@@ -48,18 +49,7 @@ struct RulerBinding : ::testing::Test {
     Ruler->SetParent(&Host);
     Ruler->SetBounds(0, 0, 900, 25);
     Host.HandleNeeded();
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(100);
-    TMemoryStream s;
-    s.WriteBuffer(RulerRTF.data(), static_cast<std::int64_t>(RulerRTF.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Main()->LoadRTFFromStream(&s));
-    SRV->Format();
-    TCustomRVData* d = Main()->GetRVData();
-    for (int i = 0; i < d->ItemCount() && !Table; ++i)
-      if ((Table = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))) TableNo = i;
-    ASSERT_NE(Table, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV.get(), RulerRTF, 100, Table, TableNo));
     Ruler->SetSViroZereEdit(SRV.get());
     Main()->SetSelectionBounds(0, 1, 0, 1);
     Ruler->UpdateFromCurrentParagraph();

@@ -21,6 +21,7 @@
 #include "platform/base/Classes.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/TableOnPage.h"
 #include "support/X11TestUtil.h"
 #include "ui/companions/SclRVRuler.h"
 
@@ -54,18 +55,7 @@ struct RulerX11 : ::testing::Test {
     SRV->SetBounds(0, 25, Form->GetClientWidth(), Form->GetClientHeight() - 25);
     SRV->HandleNeeded();
     Ruler->HandleNeeded();
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(100);
-    TMemoryStream s;
-    s.WriteBuffer(RulerX11RTF.data(), static_cast<std::int64_t>(RulerX11RTF.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Main()->LoadRTFFromStream(&s));
-    SRV->Format();
-    TCustomRVData* d = Main()->GetRVData();
-    for (int i = 0; i < d->ItemCount() && !Table; ++i)
-      if ((Table = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))) TableNo = i;
-    ASSERT_NE(Table, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, RulerX11RTF, 100, Table, TableNo));
     Ruler->SetSViroZereEdit(SRV);
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
