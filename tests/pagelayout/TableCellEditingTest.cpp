@@ -207,6 +207,31 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     SetForegroundWindow(Form->GetHandle());
     ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
     ProcessMessages(100);
+    // Shown on a busy machine, the window may still be settling its size (the page drawn blank
+    // meanwhile): the comparisons start from the page as it stands once the text is on it and
+    // two drawings agree.
+    const TPixelImage blank = BlankPage();
+    TPixelImage last = Page1();
+    ASSERT_TRUE(x11_test_util::WaitUntil(
+        [&] {
+          ProcessMessages(20);
+          TPixelImage now = Page1();
+          const bool settled = PixelsBeyondTolerance(blank, now, 48) > 0 && PixelsBeyondTolerance(last, now, 48) == 0;
+          last = std::move(now);
+          return settled;
+        },
+        10))
+        << "the page never showed its text";
+    ASSERT_TRUE(WaitParked());
+  }
+  // A white page of page 1's size.
+  TPixelImage BlankPage() const {
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    TBitmap b(w, h);
+    b.GetCanvas()->Brush().SetColor(clWhite);
+    b.GetCanvas()->FillRect(TRect(0, 0, w, h));
+    b.Flush();
+    return b.ToPixels();
   }
   std::string Screen(TPoint P) const {
     ClientToScreen(SRV->GetHandle(), &P);
