@@ -54,7 +54,7 @@ bool RunDlgHandler(const std::function<void()>& Handler) {
   } catch (const std::exception& e) {
     text = Utf8ToUnicode(e.what());
   } catch (...) {
-    text = u"Unknown error";
+    // No message to show: the reporter says only that the command failed.
   }
   try {
     if (DlgHandlerErrorProc)

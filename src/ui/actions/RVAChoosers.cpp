@@ -19,10 +19,10 @@ TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : TfrmRVBase(
   Place(lst, 1, 0);
   SetRowStretch(1, 1);
   lst->SetMinimumWidth(260);
-  btnOK = new TDlgButton(this, u"OK");
+  btnOK = new TDlgButton(this);
   btnOK->SetModalResult(mrOk);
   btnOK->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this, u"Cancel");
+  btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
   btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOK);

@@ -14,7 +14,8 @@ void RegisterActions() {
   // An error a dialog's handler raises is told in the library's message box.
   if (!DlgHandlerErrorProc)
     DlgHandlerErrorProc = [](const UnicodeString& Text) {
-      if (RVAMessageBoxProc) RVAMessageBoxProc(Text, UnicodeString(), MB_OK | MB_ICONERROR);
+      if (RVAMessageBoxProc)
+        RVAMessageBoxProc(Text.empty() ? GetRVAMessage(rvam_err_Title) : Text, UnicodeString(), MB_OK | MB_ICONERROR);
     };
   rva_panel_detail::CreateFallbackPanel();
 }
