@@ -81,6 +81,16 @@ void BM_ColorPopupToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ColorPopupToFirstPaint)->Unit(benchmark::kMillisecond);
 
+// The peer: the toolkit's own popup window with the same buttons, built, shown, painted once and
+// freed.
+void BM_ToolkitColorPopupFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    ToolkitColorPopupPeerFirstPaint();
+    ProcessMessages();
+  }
+}
+BENCHMARK(BM_ToolkitColorPopupFirstPaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

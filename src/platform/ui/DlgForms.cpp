@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QStyleHints>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -1150,6 +1151,33 @@ TPixelImage DlgGrabControl(const TDlgControl* Control) {
     for (int x = 0; x < image.width(); ++x) r.At(x, y) = line[x];
   }
   return r;
+}
+
+void ToolkitColorPopupPeerFirstPaint() {
+  auto* w = new QWidget(QApplication::activeWindow(), Qt::Popup);
+  auto* outer = new QVBoxLayout(w);
+  outer->setContentsMargins(2, 2, 2, 2);
+  outer->addWidget(new QPushButton(QStringLiteral("Auto"), w));
+  auto* grid = new QGridLayout();
+  grid->setSpacing(1);
+  outer->addLayout(grid);
+  for (int i = 0; i < 40; ++i) {
+    auto* b = new QToolButton(w);
+    QPixmap swatch(14, 14);
+    swatch.fill(QColor::fromHsv((i * 9) % 360, 40 + (i * 5) % 215, 60 + (i * 7) % 195));
+    b->setIcon(QIcon(swatch));
+    b->setAutoRaise(true);
+    b->setToolTip(QStringLiteral("Colour"));
+    grid->addWidget(b, i / 8, i % 8);
+  }
+  outer->addWidget(new QPushButton(QStringLiteral("More"), w));
+  w->adjustSize();
+  w->setAttribute(Qt::WA_DontShowOnScreen, true);
+  w->show();
+  const QPixmap painted = w->grab();
+  (void)painted;
+  w->hide();
+  delete w;
 }
 
 void ToolkitDialogPeerOpenClose(int Controls) {

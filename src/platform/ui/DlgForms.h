@@ -452,3 +452,6 @@ void ToolkitDialogPeerOpenClose(int Controls);
 // The toolkit's own font combo box (each family previewed in its face) in a window of its own:
 // opens its list, waits for the list's first paint and closes it. Answers the number of families.
 int ToolkitFontComboPeerOpenList();
+// The toolkit's own popup window holding what the colour popup holds (a button above, 40 colour
+// buttons in eight columns, a button below): builds it, shows it, paints it once and frees it.
+void ToolkitColorPopupPeerFirstPaint();
