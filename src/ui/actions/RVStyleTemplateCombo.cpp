@@ -274,7 +274,7 @@ void TRVStyleTemplateComboBox::ChooseItem(int Index) {
       return;
     }
     // The full list for one opening of the list, dropped down again at once.
-    SetDroppedDown(false);
+    SetDroppedDown(/*Value=*/false);
     ShowAllStyles = true;
     Fill();
     UpdateSelection();
@@ -292,13 +292,13 @@ void TRVStyleTemplateComboBox::ChooseItem(int Index) {
 void TRVStyleTemplateComboBox::ApplyChoice(int Index) {
   auto* T = static_cast<TRVStyleTemplate*>(ItemObject(Index));
   if (!T) {
-    FViroZereEdit->ApplyStyleTemplate(-1, true);
+    FViroZereEdit->ApplyStyleTemplate(-1, /*Recursive=*/true);
     return;
   }
   TRVStyleTemplateCollection* All = Templates();
   const int TemplateNo = All ? All->FindById(T->GetId()) : -1;
   if (TemplateNo < 0) return;
-  FViroZereEdit->ApplyStyleTemplate(TemplateNo, true);
+  FViroZereEdit->ApplyStyleTemplate(TemplateNo, /*Recursive=*/true);
   // A deeper heading level may now be offered.
   if (SmartHeadings && HeadingLevelOf(T) > 2) Fill();
 }
@@ -407,10 +407,7 @@ void TRVStyleTemplateComboBox::DrawItem(TCanvas& Canvas, int Index, const TRect&
     Canvas.MoveTo(Rect.Left, y);
     Canvas.LineTo(Rect.Right, y);
   }
-  if (Selected) {
-    Canvas.Font().SetColor(Fore);
-    Canvas.Brush().SetStyle(bsClear);
-  } else if (!Preview) {
+  if (Selected || !Preview) {
     Canvas.Font().SetColor(Fore);
     Canvas.Brush().SetStyle(bsClear);
   } else {

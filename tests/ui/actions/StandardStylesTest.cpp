@@ -147,14 +147,14 @@ TEST_F(StandardStyles, ExistingStylesAndParentListsWithoutCircles) {
   TRVAControlPanel Panel(nullptr);
   TStringList List;
   // Parents for heading 1: neither itself nor "Own" (based on it), no text-only template.
-  FillStyleTemplateList(Templates(), &List, true, &Panel, H1, {rvstkPara, rvstkParaText});
+  FillStyleTemplateList(Templates(), &List, /*WithObjects=*/true, &Panel, H1, {rvstkPara, rvstkParaText});
   ASSERT_EQ(List.Count(), 3);
   EXPECT_EQ(List[0], u"Normal (Standard)");
   EXPECT_EQ(List[1], u"Heading 3 (Standard)");
   EXPECT_EQ(List[2], u"Other");
   EXPECT_EQ(IndexOfStyleTemplate(&List, Normal), 0);
   EXPECT_EQ(IndexOfStyleTemplate(&List, Own), -1);
-  FillStyleTemplateList(Templates(), &List, false, &Panel, nullptr, {rvstkText});
+  FillStyleTemplateList(Templates(), &List, /*WithObjects=*/false, &Panel, nullptr, {rvstkText});
   ASSERT_EQ(List.Count(), 1);
   EXPECT_EQ(List.GetObject(0), nullptr);
 }

@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAControlPanel.h"
@@ -87,7 +89,7 @@ TEST_F(StyleCombo, AUsedHeadingOffersTheNextLevel) {
   Combo->SetEditor(&Editor);
   EXPECT_EQ(IndexOf(u"Heading 5"), -1);
   Editor.SetSelectionBounds(0, 0, 0, 0);
-  Editor.ApplyStyleTemplate(Sheet.StyleTemplates()->FindById(Heading[4]->GetId()), true);
+  Editor.ApplyStyleTemplate(Sheet.StyleTemplates()->FindById(Heading[4]->GetId()), /*Recursive=*/true);
   Combo->Fill();
   EXPECT_NE(IndexOf(u"Heading 4"), -1);
   EXPECT_NE(IndexOf(u"Heading 5"), -1);
