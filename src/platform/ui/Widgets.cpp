@@ -187,7 +187,8 @@ void PaintThroughCanvas(QPainter& Painter, const QRect& Target, const QWidget& W
 // The owner measures and draws the entries of the drop-down list.
 class OwnerDrawDelegate : public QAbstractItemDelegate {
  public:
-  OwnerDrawDelegate(TWidgetComboBox* Owner, QComboBox* Combo) : QAbstractItemDelegate(Combo), FOwner(Owner), FCombo(Combo) {}
+  OwnerDrawDelegate(TWidgetComboBox* Owner, QComboBox* Combo)
+      : QAbstractItemDelegate(Combo), FOwner(Owner), FCombo(Combo) {}
   void Detach() { FOwner = nullptr; }
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     int h = Option.fontMetrics.height() + 2;
@@ -246,7 +247,8 @@ class TavreloComboBox : public QComboBox {
     if (hasFocus()) state.Include(odFocused).Include(odSelected);
     const int index = currentIndex();
     PaintThroughCanvas(painter, field, *this, [&](TCanvas& c) {
-      FOwner->OnDrawItem(c, index, TRect(field.left(), field.top(), field.left() + field.width(), field.top() + field.height()),
+      FOwner->OnDrawItem(c, index,
+                         TRect(field.left(), field.top(), field.left() + field.width(), field.top() + field.height()),
                          state);
     });
   }
@@ -352,9 +354,12 @@ void TWidgetComboBox::PostDropDown() {
   QComboBox* c = ComboOf(*FData);
   if (!c) return;
   QPointer<QComboBox> guard(c);
-  QMetaObject::invokeMethod(c, [guard] {
-    if (guard) guard->showPopup();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      c,
+      [guard] {
+        if (guard) guard->showPopup();
+      },
+      Qt::QueuedConnection);
 }
 
 void TWidgetComboBox::InvalidateItems() {

@@ -11,23 +11,47 @@ namespace {
 
 // The stored names, in the order of TRVStandardStyle; made once, kept for the program's life.
 const std::array<UnicodeString, RVStandardStyleCount>& StoredNames() {
-  static const std::array<UnicodeString, RVStandardStyleCount> Names = {
-      u"Normal",           u"Normal Indent",      u"No Spacing",         u"heading %d",
-      u"List Paragraph",   u"Hyperlink",          u"Title",              u"Subtitle",
-      u"Emphasis",         u"Subtle Emphasis",    u"Intense Emphasis",   u"Strong",
-      u"Quote",            u"Intense Quote",      u"Subtle Reference",   u"Intense Reference",
-      u"Block Text",       u"HTML Variable",      u"HTML Code",          u"HTML Acronym",
-      u"HTML Definition",  u"HTML Keyboard",      u"HTML Sample",        u"HTML Typewriter",
-      u"HTML Preformatted", u"HTML Cite",         u"header",             u"footer",
-      u"page number",      u"caption",            u"endnote reference",  u"footnote reference",
-      u"endnote text",     u"footnote text",      u"Sidenote Reference", u"Sidenote Text"};
+  static const std::array<UnicodeString, RVStandardStyleCount> Names = {u"Normal",
+                                                                        u"Normal Indent",
+                                                                        u"No Spacing",
+                                                                        u"heading %d",
+                                                                        u"List Paragraph",
+                                                                        u"Hyperlink",
+                                                                        u"Title",
+                                                                        u"Subtitle",
+                                                                        u"Emphasis",
+                                                                        u"Subtle Emphasis",
+                                                                        u"Intense Emphasis",
+                                                                        u"Strong",
+                                                                        u"Quote",
+                                                                        u"Intense Quote",
+                                                                        u"Subtle Reference",
+                                                                        u"Intense Reference",
+                                                                        u"Block Text",
+                                                                        u"HTML Variable",
+                                                                        u"HTML Code",
+                                                                        u"HTML Acronym",
+                                                                        u"HTML Definition",
+                                                                        u"HTML Keyboard",
+                                                                        u"HTML Sample",
+                                                                        u"HTML Typewriter",
+                                                                        u"HTML Preformatted",
+                                                                        u"HTML Cite",
+                                                                        u"header",
+                                                                        u"footer",
+                                                                        u"page number",
+                                                                        u"caption",
+                                                                        u"endnote reference",
+                                                                        u"footnote reference",
+                                                                        u"endnote text",
+                                                                        u"footnote text",
+                                                                        u"Sidenote Reference",
+                                                                        u"Sidenote Text"};
   return Names;
 }
 
 // "heading %d" (or its display form) filled with Level.
-UnicodeString FillLevel(const UnicodeString& Format, int Level) {
-  return RVAFormat(Format, {Level});
-}
+UnicodeString FillLevel(const UnicodeString& Format, int Level) { return RVAFormat(Format, {Level}); }
 
 // A length of the given twips in the sheet's units (pixels without a sheet).
 TRVStyleLength TwipsInSheetUnits(TRVStyleLength Twips, const TRVStyle* StyleSheet) {
@@ -39,8 +63,8 @@ void SetNextToNormal(TRVStyleTemplate* Template, TRVStyleTemplateCollection* Tar
 }
 
 // The initial formatting of a standard template whose properties were reset.
-void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate* T,
-                    TRVStyleTemplateCollection* Target, const TRVStyle* StyleSheet) {
+void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate* T, TRVStyleTemplateCollection* Target,
+                    const TRVStyle* StyleSheet) {
   TRVSTFontInfo* Font = T->TextStyle();
   TRVSTParaInfo* Para = T->ParaStyle();
   TRVFontInfoProperties& VT = T->ValidTextProperties;
@@ -50,11 +74,26 @@ void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate*
   auto TextOnly = [&] { T->SetKind(rvstkText); };
   auto ParaOnly = [&] { T->SetKind(rvstkPara); };
   auto ParaText = [&] { T->SetKind(rvstkParaText); };
-  auto Italic = [&] { Font->Style.Include(fsItalic); VT.Include(rvfiItalic); };
-  auto Bold = [&] { Font->Style.Include(fsBold); VT.Include(rvfiBold); };
-  auto Underline = [&] { Font->Style.Include(fsUnderline); VT.Include(rvfiUnderline); };
-  auto Size = [&](int Points) { Font->SetSize(Points); VT.Include(rvfiSize); };
-  auto FontName = [&](const char16_t* Name) { Font->FontName = Name; VT.Include(rvfiFontName); };
+  auto Italic = [&] {
+    Font->Style.Include(fsItalic);
+    VT.Include(rvfiItalic);
+  };
+  auto Bold = [&] {
+    Font->Style.Include(fsBold);
+    VT.Include(rvfiBold);
+  };
+  auto Underline = [&] {
+    Font->Style.Include(fsUnderline);
+    VT.Include(rvfiUnderline);
+  };
+  auto Size = [&](int Points) {
+    Font->SetSize(Points);
+    VT.Include(rvfiSize);
+  };
+  auto FontName = [&](const char16_t* Name) {
+    Font->FontName = Name;
+    VT.Include(rvfiFontName);
+  };
   auto Indents = [&] {
     Para->LeftIndent = L360;
     Para->RightIndent = L360;
@@ -67,7 +106,10 @@ void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate*
     VP.Include(rvpiSpaceBefore);
     VP.Include(rvpiSpaceAfter);
   };
-  auto Centred = [&] { Para->Alignment = rvaCenter; VP.Include(rvpiAlignment); };
+  auto Centred = [&] {
+    Para->Alignment = rvaCenter;
+    VP.Include(rvpiAlignment);
+  };
   auto Superscript = [&] {
     TextOnly();
     Font->SubSuperScriptType = rvsssSuperScript;
@@ -95,14 +137,41 @@ void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate*
       VP.Include(rvpiKeepWithNext);
       VP.Include(rvpiOutlineLevel);
       switch (Level) {
-        case 1: Size(16); Bold(); break;
-        case 2: Size(14); Bold(); Italic(); break;
-        case 3: Size(13); Bold(); break;
-        case 4: Size(12); Bold(); Italic(); break;
-        case 5: Size(11); Bold(); Italic(); break;
-        case 6: Size(11); Bold(); break;
-        case 7: Size(10); Bold(); break;
-        case 8: Size(10); Italic(); break;
+        case 1:
+          Size(16);
+          Bold();
+          break;
+        case 2:
+          Size(14);
+          Bold();
+          Italic();
+          break;
+        case 3:
+          Size(13);
+          Bold();
+          break;
+        case 4:
+          Size(12);
+          Bold();
+          Italic();
+          break;
+        case 5:
+          Size(11);
+          Bold();
+          Italic();
+          break;
+        case 6:
+          Size(11);
+          Bold();
+          break;
+        case 7:
+          Size(10);
+          Bold();
+          break;
+        case 8:
+          Size(10);
+          Italic();
+          break;
         default: break;
       }
       break;
@@ -224,9 +293,7 @@ void InitFormatting(TRVStandardStyle StandardStyle, int Level, TRVStyleTemplate*
 
 }  // namespace
 
-const UnicodeString& GetStandardStyleStoredName(TRVStandardStyle StandardStyle) {
-  return StoredNames()[StandardStyle];
-}
+const UnicodeString& GetStandardStyleStoredName(TRVStandardStyle StandardStyle) { return StoredNames()[StandardStyle]; }
 
 UnicodeString GetStandardStyleName(TRVStandardStyle StandardStyle, int Level) {
   if (StandardStyle == rvssnHeadingN) return FillLevel(StoredNames()[StandardStyle], Level);
@@ -257,14 +324,14 @@ bool ParseStandardStyleName(const UnicodeString& Name, TRVStandardStyle& Standar
 }
 
 UnicodeString GetLocalizedStandardStyleName(TRVStandardStyle StandardStyle, int Level, TRVAControlPanel* Panel) {
-  const TRVAMessageID Msg = static_cast<TRVAMessageID>(static_cast<int>(rvam_ss_Normal) + static_cast<int>(StandardStyle));
+  const TRVAMessageID Msg =
+      static_cast<TRVAMessageID>(static_cast<int>(rvam_ss_Normal) + static_cast<int>(StandardStyle));
   UnicodeString Text = GetRVAMessage(Msg, GetRVAControlPanel(Panel));
   if (StandardStyle == rvssnHeadingN) return FillLevel(Text, Level);
   return Text;
 }
 
-UnicodeString GetStyleTemplateDisplayName(const UnicodeString& Name, bool AddStandardSuffix,
-                                          TRVAControlPanel* Panel) {
+UnicodeString GetStyleTemplateDisplayName(const UnicodeString& Name, bool AddStandardSuffix, TRVAControlPanel* Panel) {
   TRVStandardStyle StandardStyle;
   int Level;
   if (!ParseStandardStyleName(Name, StandardStyle, Level)) return Name;

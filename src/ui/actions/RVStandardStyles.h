@@ -69,12 +69,10 @@ UnicodeString GetStandardStyleName(TRVStandardStyle StandardStyle, int Level);
 // last digit of the name or -1. Names holding a character from U+0080 up or "%" never are.
 bool ParseStandardStyleName(const UnicodeString& Name, TRVStandardStyle& StandardStyle, int& Level);
 // The name in the panel's language (the default panel when Panel is null).
-UnicodeString GetLocalizedStandardStyleName(TRVStandardStyle StandardStyle, int Level,
-                                            TRVAControlPanel* Panel);
+UnicodeString GetLocalizedStandardStyleName(TRVStandardStyle StandardStyle, int Level, TRVAControlPanel* Panel);
 // A standard name shown in the panel's language, followed by " (Standard)" when asked; any other
 // name unchanged.
-UnicodeString GetStyleTemplateDisplayName(const UnicodeString& Name, bool AddStandardSuffix,
-                                          TRVAControlPanel* Panel);
+UnicodeString GetStyleTemplateDisplayName(const UnicodeString& Name, bool AddStandardSuffix, TRVAControlPanel* Panel);
 
 // Makes Template the standard template: a copy of SourceTemplates' template of that name when
 // there is one (its lengths converted from the panel's units to StyleSheet's), else the initial
@@ -92,7 +90,6 @@ TRVExistingStandardStyles GetExistingStandardStyles(const TRVStyleTemplateCollec
 // based on it (so that no choice could close a circle of parents). WithObjects stores each
 // template as its line's object.
 void FillStyleTemplateList(const TRVStyleTemplateCollection* Templates, TStrings* List, bool WithObjects,
-                           TRVAControlPanel* Panel, const TRVStyleTemplate* Exclude,
-                           TRVStyleTemplateKinds Kinds);
+                           TRVAControlPanel* Panel, const TRVStyleTemplate* Exclude, TRVStyleTemplateKinds Kinds);
 // The line whose object is Template, or -1.
 int IndexOfStyleTemplate(const TStrings* List, const TRVStyleTemplate* Template);

@@ -108,15 +108,17 @@ UnicodeString DescribeColor(TColor Color, const UnicodeString& NoneWord, TRVACon
   for (const TRVAColorName& Named : P->GetColorNames())
     if (Named.Color == Color) return ChangeCaseOfText(u"", Named.Name, rvacmLower);
   const COLORREF c = ColorToRGB(Color);
-  UnicodeString r = u"RGB(" + IntToStr(GetRValue(c)) + u"," + IntToStr(GetGValue(c)) + u"," + IntToStr(GetBValue(c)) + u")";
+  UnicodeString r =
+      u"RGB(" + IntToStr(GetRValue(c)) + u"," + IntToStr(GetGValue(c)) + u"," + IntToStr(GetBValue(c)) + u")";
   const std::uint8_t Charset = GetRVALanguageCharset(P);
   if (Charset == ArabicCharset || Charset == HebrewCharset) r += LeftToRightMark;
   return r;
 }
 
-UnicodeString DescribeLength(TRVStyleLength Value, const TRVStyle* StyleSheet, TRVUnits Units, TRVAControlPanel* Panel) {
-  const TRVLength V = StyleSheet ? StyleSheet->GetAsRVUnits(Value, Units)
-                                 : TRVStyle::GetAsRVUnitsEx(Value, rvstuPixels, Units);
+UnicodeString DescribeLength(TRVStyleLength Value, const TRVStyle* StyleSheet, TRVUnits Units,
+                             TRVAControlPanel* Panel) {
+  const TRVLength V =
+      StyleSheet ? StyleSheet->GetAsRVUnits(Value, Units) : TRVStyle::GetAsRVUnitsEx(Value, rvstuPixels, Units);
   const UnicodeString Number =
       Units == rvuPixels ? IntToStr(static_cast<std::int64_t>(std::llround(static_cast<double>(V)))) : GeneralNumber(V);
   return Number + NoBreakSpace + GetRVAUnitsName(Units, /*Short=*/true, GetRVAControlPanel(Panel));
@@ -137,10 +139,11 @@ bool DescribeTextProperties(const TCustomRVFontInfo* F, const TRVFontInfoPropert
       UnicodeString Item = W.Msg(rvam_sd_Underlined);
       UnicodeString Details;
       if (Set.Contains(rvfiUnderlineType))
-        Details = W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_ut_Single) + static_cast<int>(F->UnderlineType)));
+        Details =
+            W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_ut_Single) + static_cast<int>(F->UnderlineType)));
       if (Set.Contains(rvfiUnderlineColor))
-        Details += (Details.empty() ? UnicodeString() : GetRVAListComma(W.Panel()) + u" ") + W.Msg(rvam_sd_Color) + u": " +
-                   DescribeColor(F->UnderlineColor, W.Msg(rvam_sd_ColorSameAsText), W.Panel());
+        Details += (Details.empty() ? UnicodeString() : GetRVAListComma(W.Panel()) + u" ") + W.Msg(rvam_sd_Color) +
+                   u": " + DescribeColor(F->UnderlineColor, W.Msg(rvam_sd_ColorSameAsText), W.Panel());
       if (!Details.empty()) Item += u" (" + Details + u")";
       W.Add(Item);
     } else if (!OnlyChanges) {
@@ -163,13 +166,15 @@ bool DescribeTextProperties(const TCustomRVFontInfo* F, const TRVFontInfoPropert
     else
       W.Add(RVAFormat(W.Msg(F->VShift < 0 ? rvam_sd_VShiftDown : rvam_sd_VShiftUp), {std::abs(F->VShift)}));
   }
-  if (Says(rvfiCharScale, F->CharScale != 100)) W.Add(W.Msg(rvam_sd_CharScaleX) + u": " + IntToStr(F->CharScale) + u"%");
+  if (Says(rvfiCharScale, F->CharScale != 100))
+    W.Add(W.Msg(rvam_sd_CharScaleX) + u": " + IntToStr(F->CharScale) + u"%");
   if (Says(rvfiCharSpacing, F->CharSpacing != 0)) {
     if (F->CharSpacing == 0)
       W.Add(W.Msg(rvam_sd_CharSpacingNone));
     else
-      W.Add(RVAFormat(W.Msg(F->CharSpacing < 0 ? rvam_sd_CharSpacingCond : rvam_sd_CharSpacingExp),
-                      {DescribeLength(std::abs(F->CharSpacing), StyleSheet, GetSmallLengthUnits(W.Panel()), W.Panel())}));
+      W.Add(
+          RVAFormat(W.Msg(F->CharSpacing < 0 ? rvam_sd_CharSpacingCond : rvam_sd_CharSpacingExp),
+                    {DescribeLength(std::abs(F->CharSpacing), StyleSheet, GetSmallLengthUnits(W.Panel()), W.Panel())}));
   }
   if (Says(rvfiColor, F->Color != clWindowText)) W.Add(rvam_sd_Color, DescribeColor(F->Color, u"?", W.Panel()));
   if (Says(rvfiBackColor, F->BackColor != clNone))
@@ -208,7 +213,8 @@ bool DescribeParagraphProperties(const TCustomRVParaInfo* P, const TRVParaInfoPr
   if (Says(rvpiAlignment, P->Alignment != rvaLeft))
     W.Add(W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_al_Left) + static_cast<int>(P->Alignment))));
   if (Says(rvpiLastLineAlignment, P->LastLineAlignment != rvllaDefault))
-    W.Add(W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_llal_Auto) + static_cast<int>(P->LastLineAlignment))));
+    W.Add(W.Msg(
+        static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_llal_Auto) + static_cast<int>(P->LastLineAlignment))));
   if (Says(rvpiFirstIndent, P->FirstIndent != 0)) W.Add(rvam_sd_FirstLineIndent, Length(P->FirstIndent, Display));
   if (Says(rvpiLeftIndent, P->LeftIndent != 0)) W.Add(rvam_sd_LeftIndent, Length(P->LeftIndent, Display));
   if (Says(rvpiRightIndent, P->RightIndent != 0)) W.Add(rvam_sd_RightIndent, Length(P->RightIndent, Display));
@@ -218,7 +224,7 @@ bool DescribeParagraphProperties(const TCustomRVParaInfo* P, const TRVParaInfoPr
     if (P->LineSpacingType == rvlsPercent)
       W.Add(RVAFormat(W.Msg(rvam_sd_ls_Percent), {static_cast<int>(P->LineSpacing)}));
     else
-      W.Add(RVAFormat(W.Msg(P->LineSpacingType == rvlsSpaceBetween ? rvam_sd_ls_Spacing
+      W.Add(RVAFormat(W.Msg(P->LineSpacingType == rvlsSpaceBetween        ? rvam_sd_ls_Spacing
                             : P->LineSpacingType == rvlsLineHeightAtLeast ? rvam_sd_ls_AtLeast
                                                                           : rvam_sd_ls_Exactly),
                       {Length(static_cast<TRVStyleLength>(P->LineSpacing), Small)}));
@@ -267,7 +273,8 @@ bool DescribeBorderAndBackground(const TCustomRVParaInfo* P, const TRVParaInfoPr
     if (Says(rvpiBackground_Opacity, Back->Opacity != 100000))
       Parts.Add(rvam_sd_Opacity, GeneralNumber(Back->Opacity / 1000.0L) + u"%");
     TRVRect* O = Back->BorderOffsets();
-    if (AnyOf(Set, {rvpiBackground_BO_Left, rvpiBackground_BO_Top, rvpiBackground_BO_Right, rvpiBackground_BO_Bottom}) &&
+    if (AnyOf(Set,
+              {rvpiBackground_BO_Left, rvpiBackground_BO_Top, rvpiBackground_BO_Right, rvpiBackground_BO_Bottom}) &&
         (!OnlyChanges || O->Left != 0 || O->Top != 0 || O->Right != 0 || O->Bottom != 0))
       Parts.Add(W.Msg(rvam_sd_Padding) + u":" +
                 Sides(O, Set, rvpiBackground_BO_Left, rvpiBackground_BO_Top, rvpiBackground_BO_Right,
@@ -284,8 +291,8 @@ bool DescribeBorderAndBackground(const TCustomRVParaInfo* P, const TRVParaInfoPr
     if (Says(rvpiBorder_Color, Border->Color != clWindowText))
       Parts.Add(rvam_sd_Color, DescribeColor(Border->Color, W.Msg(rvam_sd_Transparent), W.Panel()));
     if (Says(rvpiBorder_Style, Border->Style != rvbNone))
-      Parts.Add(rvam_sd_BorderStyle,
-                W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_brdr_None) + static_cast<int>(Border->Style))));
+      Parts.Add(rvam_sd_BorderStyle, W.Msg(static_cast<TRVAMessageID>(static_cast<int>(rvam_sd_brdr_None) +
+                                                                      static_cast<int>(Border->Style))));
     if (Says(rvpiBorder_Width, Border->Width != OnePixel))
       Parts.Add(rvam_sd_BorderWidth, DescribeLength(Border->Width, StyleSheet, WidthUnits, W.Panel()));
     if (Says(rvpiBorder_InternalWidth, Border->InternalWidth != OnePixel))

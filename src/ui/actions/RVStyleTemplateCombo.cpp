@@ -91,21 +91,23 @@ int SelectStyleTemplatesForCombo(TCustomViroZereEdit* Edit, bool SmartHeadings, 
   return static_cast<int>(std::count(Chosen.begin(), Chosen.end(), true));
 }
 
-void FillStyleTemplateComboItems(TStrings* Items, TCustomViroZereEdit* Edit, bool ShowAllStyles, TRVAControlPanel* Panel,
-                                 bool SmartHeadings, bool ShowClearFormat) {
+void FillStyleTemplateComboItems(TStrings* Items, TCustomViroZereEdit* Edit, bool ShowAllStyles,
+                                 TRVAControlPanel* Panel, bool SmartHeadings, bool ShowClearFormat) {
   Items->Clear();
   TRVStyle* Sheet = Edit ? Edit->GetStyle() : nullptr;
   TRVStyleTemplateCollection* Templates = Sheet ? Sheet->StyleTemplates() : nullptr;
   if (!Templates || Templates->Count() == 0) return;
   std::vector<bool> Chosen;
-  const int ChosenCount = ShowAllStyles ? Templates->Count() : SelectStyleTemplatesForCombo(Edit, SmartHeadings, Chosen);
+  const int ChosenCount =
+      ShowAllStyles ? Templates->Count() : SelectStyleTemplatesForCombo(Edit, SmartHeadings, Chosen);
   Items->BeginUpdate();
   try {
     if (ShowClearFormat) Items->AddObject(GetRVAMessage(rvam_scb_ClearFormat, GetRVAControlPanel(Panel)), nullptr);
     TStringList Listed;
     for (int i = 0; i < Templates->Count(); ++i)
       if (ShowAllStyles || Chosen[i])
-        Listed.AddObject(GetStyleTemplateDisplayName(Templates->Items(i)->GetName(), false, Panel), Templates->Items(i));
+        Listed.AddObject(GetStyleTemplateDisplayName(Templates->Items(i)->GetName(), false, Panel),
+                         Templates->Items(i));
     Listed.Sort();
     for (int i = 0; i < Listed.Count(); ++i) Items->AddObject(Listed[i], Listed.GetObject(i));
     if (ChosenCount < Templates->Count())

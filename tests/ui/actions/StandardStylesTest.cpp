@@ -33,7 +33,7 @@ TEST_F(StandardStyles, RecognisesOnlyTheStoredForms) {
       {u"Normal", true, rvssnNormal, -1},
       {u"heading 1", true, rvssnHeadingN, 1},
       {u"heading 9", true, rvssnHeadingN, 9},
-      {u"heading 10", false, rvssnNormal, 0},   // the last character is 0
+      {u"heading 10", false, rvssnNormal, 0},  // the last character is 0
       {u"heading 0", false, rvssnNormal, 0},
       {u"Heading 1", false, rvssnNormal, 1},    // the stored form is lower case
       {u"heading %d", false, rvssnNormal, -1},  // the format itself

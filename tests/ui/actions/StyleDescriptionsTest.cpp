@@ -49,7 +49,8 @@ TEST_F(StyleDescriptions, TextSentences) {
   F->Style.Include(fsUnderline);
   F->UnderlineType = rvutDotted;
   F->UnderlineColor = clNone;
-  EXPECT_TRUE(DescribeTextProperties(F, {rvfiUnderline, rvfiUnderlineType, rvfiUnderlineColor}, &Sheet, &Panel, Text, true));
+  EXPECT_TRUE(
+      DescribeTextProperties(F, {rvfiUnderline, rvfiUnderlineType, rvfiUnderlineColor}, &Sheet, &Panel, Text, true));
   EXPECT_EQ(Text, u"default font + underlined (dotted, color: same as text)");
 }
 
@@ -84,9 +85,10 @@ TEST_F(StyleDescriptions, ParagraphAndBorderSentences) {
   Tab->SetPosition(720);
   Tab->Align = rvtaRight;
   Tab->Leader = u".";
-  EXPECT_TRUE(DescribeParagraphProperties(&P, {rvpiAlignment, rvpiKeepWithNext, rvpiKeepLinesTogether, rvpiTabs}, &Sheet,
-                                          &Panel, Text, true));
-  EXPECT_EQ(Text, u"default paragraph + centered, keep with next paragraph, tabs (48\u00A0px align: right leader: \".\")");
+  EXPECT_TRUE(DescribeParagraphProperties(&P, {rvpiAlignment, rvpiKeepWithNext, rvpiKeepLinesTogether, rvpiTabs},
+                                          &Sheet, &Panel, Text, true));
+  EXPECT_EQ(Text,
+            u"default paragraph + centered, keep with next paragraph, tabs (48\u00A0px align: right leader: \".\")");
 }
 
 struct TemplateDescription : StyleDescriptions {
