@@ -761,7 +761,8 @@ void TCustomViroZereEdit::ApplyStyleTemplate(int TemplateNo, bool Recursive) {
           Data->ApplyParaStyle(TemplateNo, rvscParaStyleTemplateReset, Recursive, true);
         }
         if (!ToParagraphs || (TemplateNo < 0 && Selected)) {
-          const int T = Template && !IsNormal ? -1 : TemplateNo;
+          // A text template applies itself; Normal as text formatting means none.
+          const int T = IsNormal ? -1 : TemplateNo;
           FCurStyleConversion = edit_ops::TextTemplateCallback(true);
           Data->ApplyStyleConversion_(T, rvscTextStyleTemplateReset, Recursive);
         }

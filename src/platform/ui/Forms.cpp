@@ -71,12 +71,14 @@ void TCustomForm::ApplyWindowLook() {
   if (!HandleAllocated()) return;
   QWidget* w = NativeWidgetOf(GetHandle());
   if (!w || w->parentWidget()) return;
-  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-  if (FFormBorderStyle == bsSizeable || FFormBorderStyle == bsSizeToolWin)
+  const bool tool = FFormBorderStyle == bsToolWindow || FFormBorderStyle == bsSizeToolWin;
+  Qt::WindowFlags flags = (tool ? Qt::Tool : Qt::Dialog) | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  if (FFormBorderStyle == bsSizeable)
     flags |= Qt::WindowMinMaxButtonsHint;
-  else
+  else if (FFormBorderStyle != bsSizeToolWin)
     flags |= Qt::MSWindowsFixedSizeDialogHint;
   if (FFormBorderStyle == bsNone) flags = Qt::Dialog | Qt::FramelessWindowHint;
+  if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   // Setting the flags makes the window again: only when they change.
   if (w->windowFlags() != flags) w->setWindowFlags(flags);
   const UnicodeString& caption = GetCaption();
@@ -87,6 +89,33 @@ void TCustomForm::ApplyWindowLook() {
   } else {
     w->setFixedSize(std::max(0, GetWidth()), std::max(0, GetHeight()));
   }
+}
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+  FFormStyle = v;
+  ApplyWindowLook();
+}
+
+void TCustomForm::Show() {
+  // A window the person closed is hidden while the form still counts as visible.
+  if (GetVisible() && !IsShowing()) SetVisible(false);
+  SetVisible(true);
+  if (!GuiSessionRunning()) return;
+  HandleNeeded();
+  ApplyWindowLook();
+  if (QWidget* w = NativeWidgetOf(GetHandle())) {
+    w->show();
+    // A screen without a window system (the tests' offscreen one) has no stacking to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+  }
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+bool TCustomForm::IsShowing() const {
+  if (!GetVisible() || !HandleAllocated()) return false;
+  const QWidget* w = NativeWidgetOf(const_cast<TCustomForm*>(this)->GetHandle());
+  return w && w->isVisible();
 }
 
 void TCustomForm::CenterOnScreen() {

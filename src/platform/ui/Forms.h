@@ -15,6 +15,8 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
                        mrYesToAll = 14;
 
 enum TPosition { poDesigned, poScreenCenter };
+// fsStayOnTop: the window stays above the program's other windows.
+enum TFormStyle { fsNormal, fsStayOnTop };
 
 class TButton;
 
@@ -28,6 +30,10 @@ class TCustomForm : public TWinControl {
   // bsDialog also leaves out the minimise and maximise buttons.
   TFormBorderStyle GetFormBorderStyle() const { return FFormBorderStyle; }
   void SetFormBorderStyle(TFormBorderStyle v);
+  // bsToolWindow and bsSizeToolWin make a tool window: it stands above the program's windows and
+  // has no entry of its own in the desktop's task list.
+  TFormStyle GetFormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle v);
   // Where the form appears when shown: poScreenCenter centres it on the screen's work area.
   TPosition GetPosition() const { return FPosition; }
   void SetPosition(TPosition v) { FPosition = v; }
@@ -44,6 +50,11 @@ class TCustomForm : public TWinControl {
   // answers it. Raises EInvalidOperation when the form is being shown modally already.
   virtual TModalResult ShowModal();
   bool IsModal() const { return FModal; }
+  // Shows the form without waiting (modeless) and brings it to the front; Hide hides it. A person
+  // closing the window hides it too: IsShowing answers whether it is on the screen now.
+  void Show();
+  void Hide();
+  bool IsShowing() const;
 
   // Replaces the showing of every modal form (tests): called once the form counts as shown and
   // active; it presses buttons or sets the result. A result still unset afterwards is mrCancel.
@@ -69,6 +80,7 @@ class TCustomForm : public TWinControl {
   void ApplyWindowLook();
   void CenterOnScreen();
   TFormBorderStyle FFormBorderStyle = bsSizeable;
+  TFormStyle FFormStyle = fsNormal;
   TPosition FPosition = poDesigned;
   TWinControl* FActiveControl = nullptr;
   TModalResult FModalResult = mrNone;

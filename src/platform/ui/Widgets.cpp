@@ -1,9 +1,20 @@
 #include "platform/ui/Widgets.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QListView>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVariant>
+#include <algorithm>
+
+#include "platform/graphics/DeviceContext.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/DlgForms.h"
 
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
@@ -136,23 +147,228 @@ const TClassInfo& TWidgetComboBox::StaticClassInfo() {
   return info;
 }
 
-TWidgetComboBox::TWidgetComboBox(TComponent* AOwner, TWidgetComboStyle Style) : TWidgetEditBase(AOwner) {
+namespace {
+
+// Paints through the program's canvas into a bitmap at the screen's pixel ratio, then onto the
+// toolkit's painter at Target; the canvas has Target's coordinates and the widget's font.
+void PaintThroughCanvas(QPainter& Painter, const QRect& Target, const QWidget& Widget,
+                        const std::function<void(TCanvas&)>& Paint) {
+  if (Target.isEmpty()) return;
+  const double ratio = std::clamp(Widget.devicePixelRatioF(), 1.0, 16.0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = dc ? CreateScaledBitmap(Target.width(), Target.height(), ratio) : nullptr;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SetWindowOrgEx(dc, Target.x(), Target.y(), nullptr);
+    {
+      TCanvas canvas(dc);
+      const QFont f = Widget.font();
+      canvas.Font().SetName(FromQ(f.family()));
+      if (f.pointSize() > 0)
+        canvas.Font().SetSize(f.pointSize());
+      else if (f.pixelSize() > 0)
+        canvas.Font().SetHeight(-f.pixelSize());
+      canvas.Font().SetColor(clWindowText);
+      RunDlgHandler([&] { Paint(canvas); });
+    }
+    SelectObject(dc, old);
+    GdiFlush();
+    BITMAP info{};
+    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
+      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      Painter.drawImage(Target.topLeft(), image);
+    }
+    DeleteObject(bmp);
+  }
+  if (dc) DeleteDC(dc);
+}
+
+// The owner measures and draws the entries of the drop-down list.
+class OwnerDrawDelegate : public QAbstractItemDelegate {
+ public:
+  OwnerDrawDelegate(TWidgetComboBox* Owner, QComboBox* Combo)
+      : QAbstractItemDelegate(Combo), FOwner(Owner), FCombo(Combo) {}
+  void Detach() { FOwner = nullptr; }
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    int h = Option.fontMetrics.height() + 2;
+    if (FOwner && FOwner->OnMeasureItem) RunDlgHandler([&] { FOwner->OnMeasureItem(Index.row(), h); });
+    return QSize(std::max(Option.rect.width(), FCombo->width()), std::max(h, 1));
+  }
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    if (!FOwner || !FOwner->OnDrawItem) return;
+    TOwnerDrawState state;
+    if (Option.state & QStyle::State_Selected) state.Include(odSelected);
+    if (Option.state & QStyle::State_HasFocus) state.Include(odFocused);
+    const QRect r = Option.rect;
+    const int row = Index.row();
+    PaintThroughCanvas(*Painter, r, *Option.widget, [&](TCanvas& c) {
+      FOwner->OnDrawItem(c, row, TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), state);
+    });
+  }
+
+ private:
+  TWidgetComboBox* FOwner;
+  QComboBox* FCombo;
+};
+
+// The toolkit's combo box with the program's events: the list about to drop down, and, for an
+// owner-drawn one, the face drawn by the owner inside the toolkit's frame.
+class TavreloComboBox : public QComboBox {
+ public:
+  TavreloComboBox(TWidgetComboBox* Owner, bool OwnerDraw) : FOwner(Owner), FOwnerDraw(OwnerDraw) {}
+  void Detach() {
+    FOwner = nullptr;
+    if (FDelegate) FDelegate->Detach();
+  }
+  OwnerDrawDelegate* FDelegate = nullptr;
+
+  void showPopup() override {
+    if (FOwner && FOwner->OnDropDown) RunDlgHandler([&] { FOwner->OnDropDown(FOwner); });
+    QComboBox::showPopup();
+  }
+  QSize sizeHint() const override { return WithFaceHeight(QComboBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return WithFaceHeight(QComboBox::minimumSizeHint()); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (!FOwnerDraw || !FOwner || !FOwner->OnDrawItem) {
+      QComboBox::paintEvent(e);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText.clear();
+    opt.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    TOwnerDrawState state{odComboBoxEdit};
+    if (hasFocus()) state.Include(odFocused).Include(odSelected);
+    const int index = currentIndex();
+    PaintThroughCanvas(painter, field, *this, [&](TCanvas& c) {
+      FOwner->OnDrawItem(c, index,
+                         TRect(field.left(), field.top(), field.left() + field.width(), field.top() + field.height()),
+                         state);
+    });
+  }
+
+ private:
+  QSize WithFaceHeight(QSize Size) const {
+    if (!FOwnerDraw || !FOwner || !FOwner->OnMeasureItem) return Size;
+    int h = fontMetrics().height() + 2;
+    RunDlgHandler([&] { FOwner->OnMeasureItem(-1, h); });
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QSize framed = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(Size.width(), h), this);
+    return QSize(Size.width(), std::max(Size.height(), framed.height()));
+  }
+  TWidgetComboBox* FOwner;
+  bool FOwnerDraw;
+};
+
+TavreloComboBox* ComboOf(const TWidgetData& Data) { return dynamic_cast<TavreloComboBox*>(Data.Widget.data()); }
+
+}  // namespace
+
+TWidgetComboBox::TWidgetComboBox(TComponent* AOwner, TWidgetComboStyle Style) : TWidgetEditBase(AOwner), FStyle(Style) {
   if (!GuiSessionRunning()) return;
-  auto* c = new QComboBox();
+  auto* c = new TavreloComboBox(this, Style == wcsOwnerDrawVariable);
   c->setEditable(Style == wcsDropDown);
+  if (Style == wcsOwnerDrawVariable) {
+    c->FDelegate = new OwnerDrawDelegate(this, c);
+    c->setItemDelegate(c->FDelegate);
+    // A list of entries of different heights: the view asks each entry its own.
+    if (auto* list = qobject_cast<QListView*>(c->view())) list->setUniformItemSizes(false);
+  }
   FData->Widget = c;
   widgets_detail::BindWidget(c, this);
   // The edit field takes the focus inside the combo box; it is a child widget, so the target
   // search finds the combo box through its parent.
+  QObject::connect(c, &QComboBox::activated, c, [this](int) {
+    if (OnClick) RunDlgHandler([&] { OnClick(this); });
+  });
+}
+
+TWidgetComboBox::~TWidgetComboBox() {
+  if (TavreloComboBox* c = ComboOf(*FData)) c->Detach();
 }
 
 bool TWidgetComboBox::HasEditField() const { return FData->Edit() != nullptr; }
 
-void TWidgetComboBox::AddItem(const UnicodeString& Text) {
-  if (auto* c = qobject_cast<QComboBox*>(FData->Widget.data())) c->addItem(ToQ(Text));
+int TWidgetComboBox::AddItem(const UnicodeString& Text, TObject* Object) {
+  QComboBox* c = ComboOf(*FData);
+  if (!c) return -1;
+  c->addItem(ToQ(Text), QVariant::fromValue(reinterpret_cast<quintptr>(Object)));
+  return c->count() - 1;
 }
 
 int TWidgetComboBox::ItemCount() const {
-  auto* c = qobject_cast<QComboBox*>(FData->Widget.data());
+  const QComboBox* c = ComboOf(*FData);
   return c ? c->count() : 0;
+}
+
+UnicodeString TWidgetComboBox::ItemText(int Index) const {
+  const QComboBox* c = ComboOf(*FData);
+  return c && Index >= 0 && Index < c->count() ? FromQ(c->itemText(Index)) : UnicodeString();
+}
+
+TObject* TWidgetComboBox::ItemObject(int Index) const {
+  const QComboBox* c = ComboOf(*FData);
+  if (!c || Index < 0 || Index >= c->count()) return nullptr;
+  return reinterpret_cast<TObject*>(c->itemData(Index).value<quintptr>());
+}
+
+void TWidgetComboBox::ClearItems() {
+  if (QComboBox* c = ComboOf(*FData)) c->clear();
+}
+
+int TWidgetComboBox::GetItemIndex() const {
+  const QComboBox* c = ComboOf(*FData);
+  return c ? c->currentIndex() : -1;
+}
+
+void TWidgetComboBox::SetItemIndex(int Index) {
+  if (QComboBox* c = ComboOf(*FData)) c->setCurrentIndex(Index >= 0 && Index < c->count() ? Index : -1);
+}
+
+void TWidgetComboBox::SetDropDownCount(int Count) {
+  if (QComboBox* c = ComboOf(*FData)) c->setMaxVisibleItems(std::max(Count, 1));
+}
+
+bool TWidgetComboBox::GetDroppedDown() const {
+  const QComboBox* c = ComboOf(*FData);
+  return c && c->view() && c->view()->isVisible();
+}
+
+void TWidgetComboBox::SetDroppedDown(bool Value) {
+  QComboBox* c = ComboOf(*FData);
+  if (!c || Value == GetDroppedDown()) return;
+  if (Value)
+    c->showPopup();
+  else
+    c->hidePopup();
+}
+
+void TWidgetComboBox::PostDropDown() {
+  QComboBox* c = ComboOf(*FData);
+  if (!c) return;
+  QPointer<QComboBox> guard(c);
+  QMetaObject::invokeMethod(
+      c,
+      [guard] {
+        if (guard) guard->showPopup();
+      },
+      Qt::QueuedConnection);
+}
+
+void TWidgetComboBox::InvalidateItems() {
+  QComboBox* c = ComboOf(*FData);
+  if (!c) return;
+  c->updateGeometry();
+  c->update();
+  if (c->view()) {
+    c->view()->doItemsLayout();
+    c->view()->viewport()->update();
+  }
 }

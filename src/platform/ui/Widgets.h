@@ -4,10 +4,13 @@
 // box" whose clipboard commands the edit actions run instead of the document's.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/base/Persistent.h"
 #include "platform/ui/Controls.h"
+
+class TCanvas;
 
 struct TWidgetData;
 
@@ -52,13 +55,51 @@ class TWidgetEdit : public TWidgetEditBase {
   bool HasEditField() const override { return true; }
 };
 
-enum TWidgetComboStyle { wcsDropDown, wcsDropDownList };
+// wcsOwnerDrawVariable: a list without an edit field whose entries its owner measures
+// (OnMeasureItem) and draws (OnDrawItem), the closed box's face included.
+enum TWidgetComboStyle { wcsDropDown, wcsDropDownList, wcsOwnerDrawVariable };
+
+// How an owner-drawn entry is to be drawn: chosen, with the focus, or as the closed box's face.
+enum TOwnerDrawStateItem { odSelected, odFocused, odComboBoxEdit };
+using TOwnerDrawState = TSet<TOwnerDrawStateItem, 3>;
 
 class TWidgetComboBox : public TWidgetEditBase {
   TAVRELO_PERSISTENT(TWidgetComboBox, TWidgetEditBase)
  public:
   explicit TWidgetComboBox(TComponent* AOwner, TWidgetComboStyle Style = wcsDropDown);
+  ~TWidgetComboBox() override;
   bool HasEditField() const override;
-  void AddItem(const UnicodeString& Text);
+  TWidgetComboStyle GetStyle() const { return FStyle; }
+
+  // Entries carry an object of their owner's (not owned).
+  int AddItem(const UnicodeString& Text, TObject* Object = nullptr);
   int ItemCount() const;
+  UnicodeString ItemText(int Index) const;
+  TObject* ItemObject(int Index) const;
+  void ClearItems();
+  // The chosen entry, -1 for none; setting it calls no handler.
+  int GetItemIndex() const;
+  void SetItemIndex(int Index);
+  void SetDropDownCount(int Count);
+  bool GetDroppedDown() const;
+  void SetDroppedDown(bool Value);
+  // Drops the list down once the events waiting now are handled.
+  void PostDropDown();
+  // Measures and draws the entries again (after their look changed).
+  void InvalidateItems();
+
+  // The handlers run through RunDlgHandler (an error becomes a message).
+  // An entry chosen by a person (a click or Enter in the list, the arrow keys on the closed box).
+  std::function<void(TObject* Sender)> OnClick;
+  // The list is about to drop down.
+  std::function<void(TObject* Sender)> OnDropDown;
+  // The height of entry Index of an owner-drawn list; Index -1 is the closed box's face. Height
+  // comes in as one line of the box's font and a margin.
+  std::function<void(int Index, int& Height)> OnMeasureItem;
+  // Draws entry Index (-1: nothing chosen, on the face) in Rect; the canvas starts with the box's
+  // font, and Rect is in the canvas's coordinates.
+  std::function<void(TCanvas& Canvas, int Index, const TRect& Rect, TOwnerDrawState State)> OnDrawItem;
+
+ private:
+  TWidgetComboStyle FStyle;
 };

@@ -536,6 +536,28 @@ TEST_F(StyleTemplates, TextTemplateOnSelectionsDerivesOneStyleAndJoinsItsRuns) {
   EXPECT_EQ(Items(), "abcdef@0/0");
 }
 
+// The general command applies a text-only template to the selected text as that template (it
+// must not take the text's template away instead).
+TEST_F(StyleTemplates, GeneralCommandAppliesATextTemplateToTheSelection) {
+  TRVStyleTemplate* Strong = Sheet.StyleTemplates()->Add();
+  Strong->SetName(u"Strong");
+  Strong->SetKind(rvstkText);
+  Strong->TextStyle()->Style.Include(fsBold);
+  Strong->ValidTextProperties.Include(rvfiBold);
+  Data->Clear();
+  Add(u"abcdef", 0, 0);
+  Format();
+  Select(0, 2, 0, 4);
+  Editor->ApplyStyleTemplate(Strong->GetIndex(), /*Recursive=*/true);
+  ASSERT_EQ(Data->ItemCount(), 3);
+  const TFontInfo* Styled = Sheet.TextStyles()->Items(Data->GetItem(1)->StyleNo);
+  EXPECT_EQ(Styled->StyleTemplateId, Strong->GetId());
+  EXPECT_TRUE(Styled->Style.Contains(fsBold));
+  EXPECT_EQ(Data->GetItem(1)->ParaNo, 0);  // the paragraph keeps its style
+  Editor->Undo();
+  EXPECT_EQ(Items(), "abcdef@0/0");
+}
+
 // ---- the current styles when styles are renumbered or deleted ----------------------------------
 
 TEST_F(StyleApply, DeletingUnusedStylesKeepsTheCurrentOnesAndRenumbersThem) {

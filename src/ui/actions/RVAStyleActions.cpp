@@ -1,0 +1,157 @@
+#include "ui/actions/RVAStyleActions.h"
+
+#include "engine/editor/RVEdit.h"
+#include "engine/viewer/RVViroZere.h"
+#include "platform/base/FreeNotify.h"
+#include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVStyleDescriptions.h"
+#include "ui/actions/RVStyleInfoForm.h"
+#include "ui/texts/RVALocalize.h"
+
+// ---- clearing formatting -------------------------------------------------------------------------
+
+const TClassInfo& TrvActionClearFormat::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionClearFormat>(u"TrvActionClearFormat", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionClearFormat::TrvActionClearFormat(TComponent* AOwner) : TrvAction(AOwner) {
+  FMessageID = rvam_act_ClearFormat;
+}
+
+void TrvActionClearFormat::ExecuteTarget(TObject* Target) {
+  if (TCustomViroZereEdit* Edit = GetControl(Target)) Edit->ApplyStyleTemplate(-1, /*Recursive=*/true);
+}
+
+const TClassInfo& TrvActionClearTextFormat::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionClearTextFormat>(u"TrvActionClearTextFormat", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionClearTextFormat::TrvActionClearTextFormat(TComponent* AOwner) : TrvAction(AOwner) {
+  FMessageID = rvam_act_ClearTextFormat;
+}
+
+void TrvActionClearTextFormat::ExecuteTarget(TObject* Target) {
+  if (TCustomViroZereEdit* Edit = GetControl(Target))
+    Edit->ApplyTextStyleTemplate(-1, /*ResetAdditionalFormatting=*/true, /*Recursive=*/true);
+}
+
+// ---- information windows -------------------------------------------------------------------------
+
+const TClassInfo& TrvActionCustomInfoWindow::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionCustomInfoWindow>(u"TrvActionCustomInfoWindow", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionCustomInfoWindow::TrvActionCustomInfoWindow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(true); }
+
+void TrvActionCustomInfoWindow::UpdateTarget(TObject* Target) {
+  TrvAction::UpdateTarget(Target);
+  if (IsAvailable() && GetControl(Target)) {
+    SetEnabled(true);
+    SetChecked(FInfoFrm && FInfoFrm->IsShowing());
+  } else {
+    SetChecked(false);
+    SetEnabled(false);
+  }
+}
+
+void TrvActionCustomInfoWindow::ExecuteTarget(TObject* Target) {
+  if (!FControl) {
+    // Bound to the control it first ran for (a page-layout editor rather than its inner editor,
+    // so that the window follows the editor being edited).
+    auto* Control = dynamic_cast<TCustomRVControl*>(Target);
+    if (!Control || !RVAGetActiveEditor(Control, RequiresMainDoc())) Control = GetControl(Target);
+    if (Control) SetControl(Control);
+  }
+  if (FInfoFrm && FInfoFrm->IsShowing()) {
+    FInfoFrm->Hide();
+    return;
+  }
+  if (!FInfoFrm) {
+    FInfoFrm = new TfrmRVInfo(this);
+    FInfoFrm->SetCaption(GetFormCaption());
+    if (OnShowing) OnShowing(this, FInfoFrm);
+  }
+  UpdateInfo(/*OnlyIfVisible=*/false);
+  FInfoFrm->Show();
+}
+
+void TrvActionCustomInfoWindow::Localize() {
+  TrvAction::Localize();
+  if (FInfoFrm) FInfoFrm->SetCaption(GetFormCaption());
+}
+
+// ---- the style inspector ------------------------------------------------------------------------
+
+const TClassInfo& TrvActionStyleInspector::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TrvActionStyleInspector>(
+                                     u"TrvActionStyleInspector", &TrvActionCustomInfoWindow::StaticClassInfo())
+                                     .Build();
+  return info;
+}
+
+TrvActionStyleInspector::TrvActionStyleInspector(TComponent* AOwner) : TrvActionCustomInfoWindow(AOwner) {
+  FMessageID = rvam_act_StyleInspector;
+}
+
+TrvActionStyleInspector::~TrvActionStyleInspector() {
+  SetControl(nullptr);
+  RemoveFreeNotifyHandlers(&FViroZereEdit);
+}
+
+UnicodeString TrvActionStyleInspector::GetFormCaption() { return GetRVAMessage(rvam_si_Title, GetControlPanel()); }
+
+void TrvActionStyleInspector::SetImages(TCustomImageList* Value) {
+  FImages = Value;
+  UpdateInfo(/*OnlyIfVisible=*/true);
+}
+
+void TrvActionStyleInspector::SetControl(TCustomRVControl* Value) {
+  if (Value == FControl) return;
+  TCustomRVControl* Old = FControl;
+  TrvActionCustomInfoWindow::SetControl(Value);  // raises for a control without an editor
+  if (Old) {
+    Old->UnregisterSRVChangeActiveEditorHandler(this);
+    RemoveFreeNotifyHandler(Old, &FViroZereEdit);
+  }
+  if (FControl) {
+    FControl->RegisterSRVChangeActiveEditorHandler(this, [this](TObject*) { ActiveEditorChanged(); });
+    // The control's editors go with it: they are not told anything afterwards.
+    AddFreeNotifyHandler(FControl, &FViroZereEdit, [this](TComponent*) { FViroZereEdit = nullptr; });
+  }
+  AttachViroZereEdit(FControl ? GetControl(FControl) : nullptr);
+}
+
+void TrvActionStyleInspector::ActiveEditorChanged() {
+  if (FControl) AttachViroZereEdit(GetControl(FControl));
+}
+
+void TrvActionStyleInspector::AttachViroZereEdit(TCustomViroZereEdit* Edit) {
+  if (Edit == FViroZereEdit) return;
+  if (FViroZereEdit) {
+    FViroZereEdit->UnregisterCurTextStyleChangeHandler(this);
+    FViroZereEdit->UnregisterCurParaStyleChangeHandler(this);
+  }
+  FViroZereEdit = Edit;
+  if (FViroZereEdit) {
+    FViroZereEdit->RegisterCurTextStyleChangeHandler(this, [this](TObject*) { CurStyleChanged(); });
+    FViroZereEdit->RegisterCurParaStyleChangeHandler(this, [this](TObject*) { CurStyleChanged(); });
+    UpdateInfo(/*OnlyIfVisible=*/true);
+  }
+}
+
+void TrvActionStyleInspector::CurStyleChanged() {
+  if (FControl) UpdateInfo(/*OnlyIfVisible=*/true);
+}
+
+void TrvActionStyleInspector::UpdateInfo(bool OnlyIfVisible) {
+  if (!FInfoFrm || !FViroZereEdit) return;
+  if (OnlyIfVisible && !FInfoFrm->IsShowing()) return;
+  ++FFillCount;
+  FillStyleInspectorInfo(FViroZereEdit, FInfoFrm->Viewer(), FImages, GetControlPanel(), ParaImageIndex, FontImageIndex);
+}
