@@ -12,6 +12,7 @@
 
 #include "engine/document/RVGraphicItem.h"
 #include "engine/foundation/RVFixedGrIn.h"
+#include "engine/foundation/RVGrHandler.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
@@ -572,6 +573,114 @@ TEST_F(FileActions, TheRecordGoesWithItsEditor) {
   const int before = Save->DocumentCount();
   Other.reset();
   EXPECT_EQ(Save->DocumentCount(), before - 1);
+}
+
+// ---- the other commands and rules -------------------------------------------------------------------
+
+TEST_F(FileActions, APictureLargerThanTheLimitIsInsertedScaledDown) {
+  auto picture = [this](const char* Name, int W, int H) {
+    TBitmap bmp;
+    bmp.SetSize(W, H);
+    GraphicHandler->SaveToFile(&bmp, U(Dir / Name));
+    return U(Dir / Name);
+  };
+  TrvActionInsertPicture Insert{&Owner};
+  Insert.SetControlPanel(&Panel);
+  Insert.MaxImageSize = 100;
+  struct Case {
+    const char* Name;
+    int W, H, ExpectedW, ExpectedH;
+  } cases[] = {{"wide.bmp", 400, 200, 100, 50}, {"small.bmp", 50, 20, 0, 0}, {"tall.bmp", 30, 301, 10, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fill({u"x"});
+    ASSERT_TRUE(Insert.InsertPictureFile(&Editor, picture(c.Name, c.W, c.H)));
+    int item = -1;
+    for (int i = 0; i < Editor.GetItemCount(); ++i)
+      if (dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i))) item = i;
+    ASSERT_GE(item, 0);
+    int w = -1, h = -1;
+    Editor.GetItemExtraIntPropertyEx(item, rvepImageWidth, w);
+    Editor.GetItemExtraIntPropertyEx(item, rvepImageHeight, h);
+    EXPECT_EQ(w, c.ExpectedW);
+    EXPECT_EQ(h, c.ExpectedH);
+    EXPECT_EQ(Insert.FileName, U(Dir / c.Name));
+    // One undo step takes the picture and its settings away.
+    Editor.Undo();
+    for (int i = 0; i < Editor.GetItemCount(); ++i) EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i)), nullptr);
+  }
+  // A handler that drops the picture stops the insertion; an unreadable file is told.
+  Insert.OnInserting = [](TObject*, TCustomViroZereEdit*, std::unique_ptr<TGraphic>& P, const UnicodeString&) {
+    P.reset();
+  };
+  EXPECT_FALSE(Insert.InsertPictureFile(&Editor, U(Dir / "wide.bmp")));
+  WriteBytes(Dir / "bad.png", "no picture");
+  EXPECT_FALSE(Insert.InsertPictureFile(&Editor, U(Dir / "bad.png")));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], GetRVAMessage(rvam_err_ErrorLoadingImageFile, &Panel));
+}
+
+TEST_F(FileActions, InsertFileInTheTextInterfaceOffersTextOnly) {
+  Panel.UserInterface = rvauiText;
+  InsertFile->ExecuteTarget(nullptr);
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_EQ(Dialogs[0].DefaultExt, u"txt");
+  EXPECT_EQ(CountChar(u'|', Dialogs[0].Filter), 5) << UnicodeToUtf8(Dialogs[0].Filter);
+  EXPECT_EQ(Dialogs[0].Filter.find(u"rtf"), UnicodeString::npos);
+  // Inserting a text file puts its lines at the caret.
+  Panel.UserInterface = rvauiFull;
+  Fill({u"start"});
+  WriteBytes(Dir / "ins.txt", "inserted");
+  DialogAnswers.push_back({Dir / "ins.txt", 3});  // the auto-detecting entry
+  InsertFile->ExecuteTarget(nullptr);
+  EXPECT_NE(Text().find(u"inserted"), std::u16string::npos) << UnicodeToUtf8(Text());
+  EXPECT_EQ(InsertFile->FileName, U(Dir / "ins.txt"));
+}
+
+TEST_F(FileActions, ACustomOpenLeavesTheRememberedFormatToTheApplication) {
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&,
+                                   TRVAFileOperation Op, TrvFileSaveFilter& Format, int& Index, bool& Success) {
+    if (Op != rvafoOpen) return;
+    Edit->AddNL(u"from the handler", 0, 0);
+    Format = ffeRTF;
+    Index = 3;
+    Success = true;
+  };
+  TrvFileOpenFilter Opened = ffiRVF;
+  int OpenedIndex = -1;
+  Open->OnOpenFile = [&](TObject*, TCustomViroZereEdit*, const UnicodeString&, TrvFileOpenFilter F, int I) {
+    Opened = F;
+    OpenedIndex = I;
+  };
+  EXPECT_TRUE(Open->LoadFile(&Editor, U(Dir / "doc.custom"), 2, ffiCustom));
+  EXPECT_EQ(Text(), u"from the handler");
+  EXPECT_EQ(Record()->FileFormat, ffeRTF);
+  EXPECT_EQ(Record()->CustomFilterIndex, 3);
+  EXPECT_EQ(Opened, ffiCustom);
+  EXPECT_EQ(OpenedIndex, 3);
+  Panel.OnCustomFileOperation = nullptr;
+}
+
+TEST_F(FileActions, AnsiTextOpenedAsUTF16IsRememberedAsUnicode) {
+  Fill({u"ünïcode"});
+  ASSERT_TRUE(Editor.SaveTextW(U(Dir / "w.txt"), 80));
+  CodePageAnswers = {1200};
+  EXPECT_TRUE(Open->LoadFile(&Editor, U(Dir / "w.txt"), 0, ffiTextANSI));
+  EXPECT_EQ(Text(), u"ünïcode");
+  EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
+  EXPECT_EQ(Record()->CodePage, 0u);
+}
+
+TEST_F(FileActions, SaveCanWaitForAChange) {
+  Fill({u"x"});
+  Save->UpdateTarget(nullptr);
+  EXPECT_TRUE(Save->GetEnabled());
+  Save->DisableWhenUnmodified = true;
+  Save->UpdateTarget(nullptr);
+  EXPECT_FALSE(Save->GetEnabled());
+  Editor.SetModified(true);
+  Save->UpdateTarget(nullptr);
+  EXPECT_TRUE(Save->GetEnabled());
 }
 
 }  // namespace
