@@ -44,7 +44,8 @@ class TSRVOfficeConverter : public TRVAOfficeConverter {
 }  // namespace
 
 void RegisterPageLayoutFileCommands() {
-  RVAOfficeConverterFactory = [](bool Import, bool ExcludeHTML, bool ExcludeDocX) -> std::unique_ptr<TRVAOfficeConverter> {
+  RVAOfficeConverterFactory = [](bool Import, bool ExcludeHTML,
+                                 bool ExcludeDocX) -> std::unique_ptr<TRVAOfficeConverter> {
     return std::make_unique<TSRVOfficeConverter>(Import, ExcludeHTML, ExcludeDocX);
   };
   // A document replaced in an inner editor is laid out as pages again by its page-layout editor.

@@ -263,7 +263,9 @@ bool ExecuteFileDialog(TFileDialogRequest& Request) {
   if (!filters.isEmpty()) d.selectNameFilter(filters[chosen - 1]);
   // A name typed without an extension takes the chosen entry's own (an RTF entry saves "a" as
   // "a.rtf"), else the default one.
-  auto suffixFor = [&Request](int Index) { return ToQ(FileDialogDefaultSuffix(Request.Filter, Index, Request.DefaultExt)); };
+  auto suffixFor = [&Request](int Index) {
+    return ToQ(FileDialogDefaultSuffix(Request.Filter, Index, Request.DefaultExt));
+  };
   d.setDefaultSuffix(suffixFor(chosen));
   QObject::connect(&d, &QFileDialog::filterSelected, &d, [&](const QString& f) {
     // Entries may share a text: the one chosen before stays when it is among them.

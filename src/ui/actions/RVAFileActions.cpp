@@ -75,7 +75,8 @@ void AddCustomFilter(UnicodeString& Filter, std::vector<int>& Mapping, const Uni
 }  // namespace
 
 UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<int>& Mapping,
-                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel, TRVAOfficeConverter* Converter) {
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
+                            TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
   Mapping.clear();
   UnicodeString r;
@@ -115,7 +116,8 @@ void GetOpenFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFil
 }
 
 UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<int>& Mapping,
-                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel, TRVAOfficeConverter* Converter) {
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
+                            TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
   Mapping.clear();
   UnicodeString r;
@@ -195,7 +197,8 @@ bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, in
   return RVSaveFileSafely(FileName, [&](TStream* Stream) {
     static const char Signature[] = "\xEF\xBB\xBF";
     Stream->WriteBuffer(Signature, 3);
-    return Editor->SaveTextToStream(FilePathOf(FileName), Stream, LineWidth, false, false, CP_UTF8);
+    return Editor->SaveTextToStream(FilePathOf(FileName), Stream, LineWidth, /*SelectionOnly=*/false,
+                                    /*TextOnly=*/false, CP_UTF8);
   });
 }
 
@@ -304,9 +307,12 @@ enum class TSaveOutcome { Written, Failed, Cancelled };
 TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileExportFilter Format,
                            TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel) {
   switch (Format) {
-    case ffeRVF: return Editor->SaveRVF(FileName, false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeRTF: return Editor->SaveRTF(FileName, false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeDocX: return Editor->SaveDocX(FileName, false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeRVF:
+      return Editor->SaveRVF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeRTF:
+      return Editor->SaveRTF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeDocX:
+      return Editor->SaveDocX(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     case ffeXML: {
       TRVXMLComponent* xml = Panel->GetXMLComponent();
       return xml && xml->SaveToFile(FileName, Editor) ? TSaveOutcome::Written : TSaveOutcome::Failed;
@@ -368,8 +374,8 @@ void TrvActionCustomNew::SetActionSave(TrvActionSave* Value) {
 }
 
 TrvActionSave* TrvActionCustomNew::GetSaveAction() const {
-  TrvActionSave* r = FActionSave ? FActionSave
-                                 : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
+  TrvActionSave* r =
+      FActionSave ? FActionSave : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
   if (!r) throw Exception(u"TrvActionSave object is not assigned!");
   return r;
 }
@@ -422,8 +428,9 @@ void TrvActionCustomNew::AfterDocumentReplaced(TCustomViroZereEdit* Editor) {
   RVAFormatDocument(Editor);
   Panel->DoOnMarginsChanged(this, Editor);
   if (Panel->AutoDeleteUnusedStyles) {
-    Editor->DeleteUnusedStyles(true, true, true);
-    for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) e->DeleteUnusedStyles(true, true, true);
+    Editor->DeleteUnusedStyles(/*TextStyles=*/true, /*ParaStyles=*/true, /*ListStyles=*/true);
+    for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor))
+      e->DeleteUnusedStyles(/*TextStyles=*/true, /*ParaStyles=*/true, /*ListStyles=*/true);
   }
 }
 
@@ -492,9 +499,9 @@ void TrvActionNew::ResetExtraStyleSheets(TCustomViroZereEdit* Editor, bool OnlyE
 void TrvActionNew::Reset(TCustomViroZereEdit* Editor) {
   TrvActionCustomNew::Reset(Editor);
   if (!Editor->GetUseStyleTemplates() || !Editor->GetStyle() || FStyleTemplates->Count() == 0) return;
-  Editor->GetStyle()->StyleTemplates()->AssignStyleTemplates(FStyleTemplates.get(), true);
+  Editor->GetStyle()->StyleTemplates()->AssignStyleTemplates(FStyleTemplates.get(), /*CopyIds=*/true);
   ResetSheetToTemplate(Editor->GetStyle(), u"Normal");
-  ResetExtraStyleSheets(Editor, false);
+  ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/false);
   Editor->GetRVData()->DoStyleTemplatesChange();
 }
 
@@ -504,14 +511,16 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
   if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, false,
-                     false, false, false, 0);
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return;
   ResetOne(Editor);
   AfterDocumentReplaced(Editor);
-  Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, false,
-                   false, false, false, 0);
-  Editor->SetModified(false);
+  Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                   /*Defined=*/false,
+                   /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  Editor->SetModified(/*Value=*/false);
   Editor->CurTextStyleChange();
   Editor->CurParaStyleChange();
   Editor->Invalidate();
@@ -552,8 +561,9 @@ void TrvActionOpen::ExecuteTarget(TObject* Target) {
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
   if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, false,
-                     false, false, false, 0);
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return;
   std::vector<int> Mapping;
   TFileDialogRequest r;
@@ -627,18 +637,20 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
           if (CodePage == 1200) {
             Remembered = ffeTextUnicode;
             CodePage = 0;
-            return Editor->LoadTextW(FileName, StyleNo, ParaNo, false);
+            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
           }
           if (CodePage == CP_UTF8) return LoadUTF8Text(FileName, Editor);
-          return Editor->LoadText(FileName, StyleNo, ParaNo, false, CodePage);
-        case ffiTextUnicode: Remembered = ffeTextUnicode; return Editor->LoadTextW(FileName, StyleNo, ParaNo, false);
+          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, CodePage);
+        case ffiTextUnicode:
+          Remembered = ffeTextUnicode;
+          return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
         case ffiTextAuto:
           if (TestUnicodeFile(FileName) == rvutrUnicode) {
             Remembered = ffeTextUnicode;
-            return Editor->LoadTextW(FileName, StyleNo, ParaNo, false);
+            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
           }
           Remembered = ffeTextANSI;
-          return Editor->LoadText(FileName, StyleNo, ParaNo, false, 0);
+          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, 0);
         case ffiCustom:
           Remembered = ffeCustom;
           return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
@@ -651,19 +663,21 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
       }
     });
   }
-  if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, true);
-  Editor->GetRVData()->NormalizeDocument(0, true);
+  if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/true);
+  Editor->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
   if (ok) {
-    Save->SetDocInfo(Editor, FileName, Remembered, Index, true, false, false, false, CodePage);
+    Save->SetDocInfo(Editor, FileName, Remembered, Index, /*Defined=*/true, /*SaveNow=*/false,
+                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, CodePage);
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file.
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, false,
-                     false, false, false, 0);
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
     TNormalCursor normal;
     ShowError(rvam_err_ErrorLoadingFile, Panel);
   }
-  Editor->SetModified(false);
+  Editor->SetModified(/*Value=*/false);
   for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) {
     e->SetLeftMargin(Editor->GetLeftMargin());
     e->SetRightMargin(Editor->GetRightMargin());
@@ -729,8 +743,8 @@ void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
   if (Formats.Empty()) return;
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Formats.Contains(ffiOfficeConverters) && RVAOfficeConverterFactory)
-    Converter = RVAOfficeConverterFactory(true, Formats.Contains(ffiHTML) && ComponentCan(Panel->GetHTMLComponent(), rvffoInsert),
-                                          false);
+    Converter = RVAOfficeConverterFactory(
+        true, Formats.Contains(ffiHTML) && ComponentCan(Panel->GetHTMLComponent(), rvffoInsert), false);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkOpen;
@@ -746,7 +760,8 @@ void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
   TrvFileImportFilter Format;
   int Index;
   GetOpenFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
-  if (InsertFile(Editor, r.FileName, false, Converter.get(), Index, Format) && AutoUpdateFileName) FileName = r.FileName;
+  if (InsertFile(Editor, r.FileName, /*Silent=*/false, Converter.get(), Index, Format) && AutoUpdateFileName)
+    FileName = r.FileName;
 }
 
 bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
@@ -803,7 +818,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
         return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
           UseSelection = false;
           if (!html->LoadFromFile(AFileName, Viewer)) return false;
-          Viewer->GetRVData()->NormalizeDocument(0, true);
+          Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
           return true;
         });
       }
@@ -896,7 +911,7 @@ bool TrvActionInsertPicture::InsertPictureFile(TCustomViroZereEdit* Editor, cons
     return Sheet ? Sheet->PixelsToUnits(px) : px;
   };
   Top->BeginUndoGroup(rvutInsert);
-  Top->SetUndoGroupMode(true);
+  Top->SetUndoGroupMode(/*GroupUndo=*/true);
   Top->BeginUpdate();
   bool Inserted = false;
   try {
@@ -906,30 +921,32 @@ bool TrvActionInsertPicture::InsertPictureFile(TCustomViroZereEdit* Editor, cons
       if (Top->GetOptions().Contains(rvoAssignImageFileNames)) {
         UnicodeString Name = AFileName;
         if (Top->OnAssignImageFileName) Top->OnAssignImageFileName(Top, Name);
-        Top->SetCurrentItemExtraStrProperty(rvespImageFileName, Name, false);
+        Top->SetCurrentItemExtraStrProperty(rvespImageFileName, Name, /*AutoReformat=*/false);
       }
       const int Max = TRVStyle::GetAsPixelsEx(MaxImageSize, Panel->UnitsProgram, 0);
       if (Max > 0 && (W > Max || H > Max)) {
         const int Larger = std::max(W, H);
         const int NewW = static_cast<int>(std::nearbyint(static_cast<double>(Max) * W / Larger));
         const int NewH = static_cast<int>(std::nearbyint(static_cast<double>(Max) * H / Larger));
-        Top->SetCurrentItemExtraIntProperty(rvepImageWidth, Sheet ? Sheet->PixelsToUnits(NewW) : NewW, false);
-        Top->SetCurrentItemExtraIntProperty(rvepImageHeight, Sheet ? Sheet->PixelsToUnits(NewH) : NewH, false);
+        Top->SetCurrentItemExtraIntProperty(rvepImageWidth, Sheet ? Sheet->PixelsToUnits(NewW) : NewW,
+                                            /*AutoReformat=*/false);
+        Top->SetCurrentItemExtraIntProperty(rvepImageHeight, Sheet ? Sheet->PixelsToUnits(NewH) : NewH,
+                                            /*AutoReformat=*/false);
       }
-      Top->SetCurrentItemExtraIntProperty(rvepSpacing, toSheet(Spacing), false);
-      Top->SetCurrentItemExtraIntProperty(rvepOuterHSpacing, toSheet(OuterHSpacing), false);
-      Top->SetCurrentItemExtraIntProperty(rvepOuterVSpacing, toSheet(OuterVSpacing), false);
-      Top->SetCurrentItemExtraIntProperty(rvepBorderWidth, toSheet(BorderWidth), false);
-      Top->SetCurrentItemExtraIntProperty(rvepBorderColor, static_cast<int>(BorderColor), false);
-      Top->SetCurrentItemExtraIntProperty(rvepColor, static_cast<int>(BackgroundColor), true);
+      Top->SetCurrentItemExtraIntProperty(rvepSpacing, toSheet(Spacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepOuterHSpacing, toSheet(OuterHSpacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepOuterVSpacing, toSheet(OuterVSpacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepBorderWidth, toSheet(BorderWidth), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepBorderColor, static_cast<int>(BorderColor), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepColor, static_cast<int>(BackgroundColor), /*AutoReformat=*/true);
     }
   } catch (...) {
     Top->EndUpdate();
-    Top->SetUndoGroupMode(false);
+    Top->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
   Top->EndUpdate();
-  Top->SetUndoGroupMode(false);
+  Top->SetUndoGroupMode(/*GroupUndo=*/false);
   FileName = AFileName;
   return Inserted;
 }
@@ -995,9 +1012,9 @@ void TrvActionSave::DoDocumentFileChange(TrvaDocumentInfo* Info) {
   if (OnDocumentFileChange) OnDocumentFileChange(this, Info->rve, Info->FileName, Info->FileFormat, !Info->Defined);
 }
 
-int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& AFileName,
-                              TrvFileSaveFilter FileFormat, int CustomFilterIndex, bool Defined, bool SaveNow,
-                              bool NoLostFormatQuestion, bool LFWarned, TRVCodePage CodePage) {
+int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, TrvFileSaveFilter FileFormat,
+                              int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion,
+                              bool LFWarned, TRVCodePage CodePage) {
   int i = FindDoc(Editor);
   if (i < 0) {
     std::unique_ptr<TrvaDocumentInfo> Info = DocumentInfoClass ? DocumentInfoClass() : nullptr;
@@ -1082,7 +1099,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
           TrvFileSaveFilter f = Info->FileFormat;
           int i = Info->CustomFilterIndex;
           Outcome = Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoSave, f, i) ? TSaveOutcome::Written
-                                                                                          : TSaveOutcome::Failed;
+                                                                                            : TSaveOutcome::Failed;
           break;
         }
         case ffeHTMLCSS: {
@@ -1107,7 +1124,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
         }
         default: {
           TRVCodePage cp = 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, false, Panel);
+          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, /*Ask=*/false, Panel);
         }
       }
       return Outcome == TSaveOutcome::Written;
@@ -1118,7 +1135,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
   if (Outcome == TSaveOutcome::Cancelled) return false;
   const bool ok = Outcome == TSaveOutcome::Written;
   if (ok)
-    Editor->SetModified(false);
+    Editor->SetModified(/*Value=*/false);
   else
     Info->Defined = false;
   if (!ok && !SuppressNextErrorMessage) ShowError(rvam_err_ErrorSavingFile, Panel);
@@ -1130,12 +1147,14 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
 bool TrvActionSave::CanCloseDoc(TCustomViroZereEdit* Editor) {
   TRVAControlPanel* Panel = GetControlPanel();
   if (FindDoc(Editor) < 0)
-    SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, 0, false, false, false, false, 0);
+    SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, 0, /*Defined=*/false, /*SaveNow=*/false,
+               /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Editor->GetModified()) return true;
   TrvaDocumentInfo* Info = GetDoc(Editor);
   const UnicodeString Text = Format(GetRVAMessage(rvam_SaveChanges, Panel), {NameWithoutFolder(Info->FileName)});
-  switch (RVAMessageBoxProc(Text, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNOCANCEL | MB_ICONQUESTION))) {
-    case IDYES: return SaveDoc(FindDoc(Editor), false);
+  switch (
+      RVAMessageBoxProc(Text, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNOCANCEL | MB_ICONQUESTION))) {
+    case IDYES: return SaveDoc(FindDoc(Editor), /*NoLostFormatQuestion=*/false);
     case IDNO: return true;
     default: return false;
   }
@@ -1154,7 +1173,7 @@ void TrvActionSave::ExecuteTarget(TObject* Target) {
   if (i < 0)
     GetSaveAsAction()->SaveAs(Editor);
   else
-    SaveDoc(i, false);
+    SaveDoc(i, /*NoLostFormatQuestion=*/false);
 }
 
 // ---- TrvActionSaveAs ---------------------------------------------------------------------------------
@@ -1214,7 +1233,8 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
   if (Format == ffeOfficeConverters) return false;  // no converters are offered here
   // A format the document's record has accepted already is not asked about again.
   if (!Save->AskLostFormat(Info, r.FileName, Format, Index)) return false;
-  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, true, true, true, true, 0);
+  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, /*Defined=*/true, /*SaveNow=*/true,
+                                 /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
   if (LastSaveOutcome == TSaveOutcome::Cancelled) {
     TrvaDocumentInfo* Now = Save->Document(i);
     if (Previous) {
@@ -1287,15 +1307,14 @@ bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeStr
           TrvFileSaveFilter f = ffeCustom;
           int i = ConverterOrCustomIndex;
           Outcome = Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoExport, f, i) ? TSaveOutcome::Written
-                                                                                             : TSaveOutcome::Failed;
+                                                                                               : TSaveOutcome::Failed;
           break;
         }
         case ffeHTMLCSS:
         case ffeHTML: {
           THTMLImages images(AFileName, CreateDirectoryForHTMLImages, ImagePrefix);
-          const bool ok = ExportFormat == ffeHTMLCSS
-                              ? Editor->SaveHTMLEx(AFileName, Title, images.Prefix, SaveOptions)
-                              : Editor->SaveHTML(AFileName, Title, images.Prefix, SaveOptions);
+          const bool ok = ExportFormat == ffeHTMLCSS ? Editor->SaveHTMLEx(AFileName, Title, images.Prefix, SaveOptions)
+                                                     : Editor->SaveHTML(AFileName, Title, images.Prefix, SaveOptions);
           Outcome = ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
           break;
         }

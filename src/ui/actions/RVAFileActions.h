@@ -266,9 +266,9 @@ class TrvActionInsertPicture : public TrvActionCustomIO {
 
 // ---- save, save as, export -----------------------------------------------------------------------
 
-using TrvaDocumentFileChangeEvent = std::function<void(TObject* Sender, TCustomViroZereEdit* Editor,
-                                                       const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
-                                                       bool IsNew)>;
+using TrvaDocumentFileChangeEvent =
+    std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                       TrvFileSaveFilter FileFormat, bool IsNew)>;
 
 class TrvActionSave : public TrvAction {
   TAVRELO_PERSISTENT(TrvActionSave, TrvAction)

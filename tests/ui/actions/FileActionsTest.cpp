@@ -293,7 +293,7 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Fill({u"Привет, world", u"second line"});
-    Editor.SetModified(true);
+    Editor.SetModified(/*Value=*/true);
     BoxAnswers = {IDYES};  // the lost-format question of the formats that have one
     if (c.CodePage) CodePageAnswers = {c.CodePage};
     SaveAsThroughDialog(Dir / c.Name, c.SaveFormat);
@@ -352,7 +352,7 @@ TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {
   EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
   EXPECT_EQ(Record()->CodePage, 0u);
   // The next save writes UTF-16 without asking for a code page again.
-  Editor.SetModified(true);
+  Editor.SetModified(/*Value=*/true);
   BoxAnswers = {IDYES};
   Save->ExecuteTarget(nullptr);
   EXPECT_EQ(CodePagesAsked, 1);
@@ -365,7 +365,7 @@ TEST_F(FileActions, TheLostFormatQuestionComesOncePerFormat) {
   SaveAsThroughDialog(Dir / "q.rtf", ffeRTF);
   EXPECT_EQ(Boxes.size(), 1u);
   for (int i = 0; i < 2; ++i) {
-    Editor.SetModified(true);
+    Editor.SetModified(/*Value=*/true);
     Save->ExecuteTarget(nullptr);
   }
   EXPECT_EQ(Boxes.size(), 1u) << "saving in the accepted format again asks nothing";
@@ -387,7 +387,8 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
   Fill({u"with a picture"});
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetSize(8, 6);
-  Editor.GetRVData()->AddItem(u"", std::make_unique<TRVGraphicItemInfo>(Editor.GetRVData(), std::move(bmp), rvvaBaseline));
+  Editor.GetRVData()->AddItem(u"",
+                              std::make_unique<TRVGraphicItemInfo>(Editor.GetRVData(), std::move(bmp), rvvaBaseline));
   Editor.Format();
   BoxAnswers = {IDYES};
   SaveAsThroughDialog(Dir / "a.htm", ffeHTMLCSS);
@@ -420,7 +421,7 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
 
 TEST_F(FileActions, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
   Fill({u"keep"});
-  Editor.SetModified(true);
+  Editor.SetModified(/*Value=*/true);
   BoxAnswers = {IDCANCEL};
   EXPECT_FALSE(Save->CanCloseDoc(&Editor));
   ASSERT_EQ(Boxes.size(), 1u);
@@ -437,7 +438,7 @@ TEST_F(FileActions, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
   // No lets it go; an unmodified document is never asked about.
   BoxAnswers = {IDNO};
   EXPECT_TRUE(Save->CanCloseDoc(&Editor));
-  Editor.SetModified(false);
+  Editor.SetModified(/*Value=*/false);
   const std::size_t asked = Boxes.size();
   EXPECT_TRUE(Save->CanCloseDoc(&Editor));
   EXPECT_EQ(Boxes.size(), asked);
@@ -446,7 +447,7 @@ TEST_F(FileActions, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
 TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
   Fill({u"exported"});
   SaveAsThroughDialog(Dir / "e.rvf", ffeRVF);
-  Editor.SetModified(true);
+  Editor.SetModified(/*Value=*/true);
   DialogAnswers.push_back({Dir / "e.docx", ExportIndex(ffeDocX)});
   Export->ExecuteTarget(nullptr);
   ASSERT_TRUE(fs::exists(Dir / "e.docx"));
@@ -463,8 +464,9 @@ TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
   EXPECT_EQ(Dialogs.back().FilterIndex, ExportIndex(ffeRTF));
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   if (ToolPresent(python + " -c 'import docx'")) {
-    const std::string text = RunForOutput(python + " -c \"import docx,sys; print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\" '" +
-                                          (Dir / "e.docx").string() + "'");
+    const std::string text = RunForOutput(
+        python + " -c \"import docx,sys; print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\" '" +
+        (Dir / "e.docx").string() + "'");
     EXPECT_NE(text.find("exported"), std::string::npos) << text;
   } else {
     std::cout << "python-docx is not installed: the DOCX read-back was skipped\n";
@@ -504,9 +506,9 @@ TEST_F(FileActions, AFailedOpenLeavesTheDocumentUntitledAndUnmodified) {
 TEST_F(FileActions, ACodePageCancelledOnOpenChangesNothing) {
   Fill({u"previous"});
   SaveAsThroughDialog(Dir / "prev.rvf", ffeRVF);
-  Editor.SetModified(true);
+  Editor.SetModified(/*Value=*/true);
   WriteBytes(Dir / "ansi.txt", "ansi text");
-  BoxAnswers = {IDNO};     // the save-changes question: go on without saving
+  BoxAnswers = {IDNO};    // the save-changes question: go on without saving
   CodePageAnswers = {0};  // then cancel the code page
   OpenThroughDialog(Dir / "ansi.txt", ffiTextANSI);
   EXPECT_EQ(CodePagesAsked, 1);
@@ -523,8 +525,9 @@ TEST_F(FileActions, ACodePageCancelledOnOpenChangesNothing) {
 
 TEST_F(FileActions, ACodePageCancelledOnSaveIsACancelledSave) {
   Fill({u"text"});
-  const int i = Save->SetDocInfo(&Editor, U(Dir / "t.txt"), ffeTextANSI, 0, true, false, false, true, 0);
-  Editor.SetModified(true);
+  const int i = Save->SetDocInfo(&Editor, U(Dir / "t.txt"), ffeTextANSI, 0, /*Defined=*/true, /*SaveNow=*/false,
+                                 /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, 0);
+  Editor.SetModified(/*Value=*/true);
   // Closing: Yes to save, then Cancel at the code page: the close is called off.
   BoxAnswers = {IDYES};
   CodePageAnswers = {0};
@@ -569,7 +572,8 @@ TEST_F(FileActions, WithoutASaveActionTheCommandsSaySo) {
 TEST_F(FileActions, TheRecordGoesWithItsEditor) {
   auto Other = std::make_unique<TViroZereEdit>(nullptr);
   Other->SetStyle(&Sheet);
-  Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, true, false, false, false, 0);
+  Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/false,
+                   /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   const int before = Save->DocumentCount();
   Other.reset();
   EXPECT_EQ(Save->DocumentCount(), before - 1);
@@ -607,7 +611,8 @@ TEST_F(FileActions, APictureLargerThanTheLimitIsInsertedScaledDown) {
     EXPECT_EQ(Insert.FileName, U(Dir / c.Name));
     // One undo step takes the picture and its settings away.
     Editor.Undo();
-    for (int i = 0; i < Editor.GetItemCount(); ++i) EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i)), nullptr);
+    for (int i = 0; i < Editor.GetItemCount(); ++i)
+      EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i)), nullptr);
   }
   // A handler that drops the picture stops the insertion; an unreadable file is told.
   Insert.OnInserting = [](TObject*, TCustomViroZereEdit*, std::unique_ptr<TGraphic>& P, const UnicodeString&) {
@@ -638,8 +643,8 @@ TEST_F(FileActions, InsertFileInTheTextInterfaceOffersTextOnly) {
 }
 
 TEST_F(FileActions, ACustomOpenLeavesTheRememberedFormatToTheApplication) {
-  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&,
-                                   TRVAFileOperation Op, TrvFileSaveFilter& Format, int& Index, bool& Success) {
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&, TRVAFileOperation Op,
+                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
     if (Op != rvafoOpen) return;
     Edit->AddNL(u"from the handler", 0, 0);
     Format = ffeRTF;
@@ -678,7 +683,7 @@ TEST_F(FileActions, SaveCanWaitForAChange) {
   Save->DisableWhenUnmodified = true;
   Save->UpdateTarget(nullptr);
   EXPECT_FALSE(Save->GetEnabled());
-  Editor.SetModified(true);
+  Editor.SetModified(/*Value=*/true);
   Save->UpdateTarget(nullptr);
   EXPECT_TRUE(Save->GetEnabled());
 }

@@ -92,7 +92,7 @@ struct FileActionsX11 : ::testing::Test {
     Form->HandleNeeded();
     List->SetShortCutWindow(Form.get());
     Editor->Format();
-    Form->SetVisible(true);
+    Form->SetVisible(/*v=*/true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     SetForegroundWindow(Form->GetHandle());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
@@ -109,9 +109,7 @@ struct FileActionsX11 : ::testing::Test {
     ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
     ProcessMessages(100);
   }
-  void Type(const std::string& T) {
-    ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T;
-  }
+  void Type(const std::string& T) { ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T; }
   std::u16string Text() {
     std::u16string s;
     TCustomRVData* D = Editor->GetRVData();
