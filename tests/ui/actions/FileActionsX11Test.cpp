@@ -3,10 +3,13 @@
 // through xvfb-run as test_ui_actions_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
@@ -158,6 +161,34 @@ TEST_F(FileActionsX11, NewTypeSaveAsRTFCloseAndOpenAgain) {
   ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files again"; }, 5)) << UnicodeToUtf8(Text());
   EXPECT_EQ(Save->GetDoc(Editor)->FileName, Utf8ToUnicode((Dir / "typed.rtf").string()));
   EXPECT_FALSE(Editor->GetModified());
+}
+
+// The desktop's own save dialog, typed into: a name without an extension takes the chosen entry's
+// ("typedname" with the RTF entry chosen is "typedname.rtf"), and the entry comes back.
+TEST_F(FileActionsX11, TheSaveDialogGivesATypedNameTheChosenEntrysExtension) {
+  FileDialogHook = nullptr;
+  TFileDialogRequest r;
+  r.Kind = fdkSave;
+  r.Title = u"Save the typed name";
+  r.Filter = u"Native (*.rvf)|*.rvf|RTF Files (*.rtf)|*.rtf|Text (*.txt)|*.txt";
+  r.FilterIndex = 2;
+  r.InitialDir = Utf8ToUnicode(Dir.string());
+  r.DefaultExt = u"rvf";
+  std::atomic<bool> closed{false};
+  std::thread typist([&closed] {
+    // Waits for the dialog's window, types the name, and Escape if the dialog stayed open.
+    if (RunCommand("timeout 20 xdotool search --sync --onlyvisible --name 'Save the typed name'")) {
+      RunCommand("sleep 0.5; xdotool type --delay 40 typedname; xdotool key Return");
+    }
+    for (int i = 0; i < 100 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!closed) RunCommand("xdotool key Escape");
+  });
+  const bool ok = ExecuteFileDialog(r);
+  closed = true;
+  typist.join();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r.FileName, Utf8ToUnicode((Dir / "typedname.rtf").string()));
+  EXPECT_EQ(r.FilterIndex, 2);
 }
 
 }  // namespace file_actions_x11_test
