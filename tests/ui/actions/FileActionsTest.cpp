@@ -13,7 +13,10 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/ExtCtrls.h"
@@ -686,6 +689,26 @@ TEST_F(FileActions, SaveCanWaitForAChange) {
   Editor.SetModified(/*Value=*/true);
   Save->UpdateTarget(nullptr);
   EXPECT_TRUE(Save->GetEnabled());
+}
+
+TEST_F(FileActions, NewGivesADocumentUsingTemplatesTheNormalTemplatesStyles) {
+  TRVStyleTemplate* normal = New->GetStyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkParaText);
+  normal->TextStyle()->SizeDouble = 28;
+  normal->ValidTextProperties = {rvfiSize};
+  Editor.SetUseStyleTemplates(true);
+  Sheet.TextStyles()->Add();
+  Sheet.ParaStyles()->Add();
+  Fill({u"old"});
+  New->ExecuteTarget(nullptr);
+  ASSERT_EQ(Sheet.TextStyles()->Count(), 1);
+  ASSERT_EQ(Sheet.ParaStyles()->Count(), 1);
+  const TRVStyleTemplate* copied = Sheet.StyleTemplates()->FindItemByName(u"Normal");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(Sheet.TextStyles()->Items(0)->SizeDouble, 28);
+  EXPECT_EQ(Sheet.ParaStyles()->Items(0)->StyleTemplateId, const_cast<TRVStyleTemplate*>(copied)->GetId());
+  EXPECT_EQ(Text(), u"");
 }
 
 }  // namespace
