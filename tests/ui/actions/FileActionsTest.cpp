@@ -545,6 +545,14 @@ TEST_F(FileActions, ACodePageCancelledOnSaveIsACancelledSave) {
   SaveAsThroughDialog(Dir / "other.txt", ffeTextANSI);
   EXPECT_FALSE(fs::exists(Dir / "other.txt"));
   EXPECT_EQ(Record()->FileName, U(Dir / "t.txt"));
+  // An export called off at the code page writes nothing, tells nothing and keeps its last name.
+  CodePageAnswers = {0};
+  Export->FileName = u"kept";
+  DialogAnswers.push_back({Dir / "x.txt", ExportIndex(ffeTextANSI)});
+  Export->ExecuteTarget(nullptr);
+  EXPECT_FALSE(fs::exists(Dir / "x.txt"));
+  EXPECT_EQ(Export->FileName, u"kept");
+  EXPECT_EQ(Boxes.size(), 1u);
   // Answered, it writes.
   CodePageAnswers = {1251};
   EXPECT_TRUE(Save->SaveDoc(Save->FindDoc(&Editor), true));
