@@ -705,7 +705,7 @@ TEST_F(FileActions, NewGivesADocumentUsingTemplatesTheNormalTemplatesStyles) {
   normal->SetKind(rvstkParaText);
   normal->TextStyle()->SizeDouble = 28;
   normal->ValidTextProperties = {rvfiSize};
-  Editor.SetUseStyleTemplates(true);
+  Editor.SetUseStyleTemplates(/*Value=*/true);
   Sheet.TextStyles()->Add();
   Sheet.ParaStyles()->Add();
   Fill({u"old"});
