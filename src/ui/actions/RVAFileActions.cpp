@@ -967,7 +967,7 @@ TrvActionSave::TrvActionSave(TComponent* AOwner) : TrvAction(AOwner) {
 TrvActionSave::~TrvActionSave() {
   SetActionSaveAs(nullptr);
   for (auto& d : FDocuments)
-    if (d->rve) RemoveFreeNotifyHandler(d->rve, this);
+    if (d->rve) RemoveFreeNotifyHandler(d->rve, &FDocuments);
 }
 
 void TrvActionSave::SetActionSaveAs(TrvActionSaveAs* Value) {
@@ -1004,7 +1004,7 @@ TrvaDocumentInfo* TrvActionSave::GetDoc(TCustomViroZereEdit* Editor) const {
 void TrvActionSave::RemoveDoc(TCustomViroZereEdit* Editor) {
   const int i = FindDoc(Editor);
   if (i < 0) return;
-  RemoveFreeNotifyHandler(Editor, this);
+  RemoveFreeNotifyHandler(Editor, &FDocuments);
   FDocuments.erase(FDocuments.begin() + i);
 }
 
@@ -1022,7 +1022,8 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
     Info->rve = Editor;
     FDocuments.push_back(std::move(Info));
     i = static_cast<int>(FDocuments.size()) - 1;
-    AddFreeNotifyHandler(Editor, this, [this](TComponent* Gone) {
+    // Keyed apart from the action's own control, which may be this very editor.
+    AddFreeNotifyHandler(Editor, &FDocuments, [this](TComponent* Gone) {
       for (std::size_t k = 0; k < FDocuments.size(); ++k)
         if (static_cast<TComponent*>(FDocuments[k]->rve) == Gone) {
           FDocuments.erase(FDocuments.begin() + static_cast<std::ptrdiff_t>(k));

@@ -583,11 +583,14 @@ TEST_F(FileActions, WithoutASaveActionTheCommandsSaySo) {
 TEST_F(FileActions, TheRecordGoesWithItsEditor) {
   auto Other = std::make_unique<TViroZereEdit>(nullptr);
   Other->SetStyle(&Sheet);
+  // The save action works on that editor as well: the record and the target both go with it.
+  Save->SetControl(Other.get());
   Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/false,
                    /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   const int before = Save->DocumentCount();
   Other.reset();
   EXPECT_EQ(Save->DocumentCount(), before - 1);
+  EXPECT_EQ(Save->GetControlProperty(), nullptr);
 }
 
 // ---- the other commands and rules -------------------------------------------------------------------
