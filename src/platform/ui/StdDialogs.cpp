@@ -232,23 +232,53 @@ UnicodeString ToolkitFileFilter(const UnicodeString& Filter) {
   return r;
 }
 
+UnicodeString FileDialogDefaultSuffix(const UnicodeString& Filter, int FilterIndex, const UnicodeString& DefaultExt) {
+  // The entry's pattern list is part 2 * FilterIndex - 1 (0-based) of the bar-separated text.
+  std::size_t start = 0;
+  for (int part = 0; FilterIndex >= 1 && part < 2 * FilterIndex - 1; ++part) {
+    start = Filter.find(u'|', start);
+    if (start == UnicodeString::npos) return DefaultExt;
+    ++start;
+  }
+  if (FilterIndex < 1) return DefaultExt;
+  const std::size_t end = Filter.find_first_of(u"|;", start);
+  const UnicodeString pattern = Filter.substr(start, end == UnicodeString::npos ? UnicodeString::npos : end - start);
+  if (pattern.size() < 3 || pattern.compare(0, 2, u"*.") != 0) return DefaultExt;
+  const UnicodeString ext = pattern.substr(2);
+  if (ext.find_first_of(u"*?") != UnicodeString::npos) return DefaultExt;
+  return ext;
+}
+
 bool ExecuteFileDialog(TFileDialogRequest& Request) {
   if (FileDialogHook) return FileDialogHook(Request);
   if (!GuiSessionRunning()) return false;
-  QFileDialog d(QApplication::activeWindow(), ToQ(Request.Title), ToQ(Request.InitialDir));
+  QWidget* owner = Request.ParentWindow ? NativeWidgetOf(Request.ParentWindow) : nullptr;
+  QFileDialog d(owner ? owner->window() : QApplication::activeWindow(), ToQ(Request.Title), ToQ(Request.InitialDir));
   d.setAcceptMode(Request.Kind == fdkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   d.setFileMode(Request.Kind == fdkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!Request.OverwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = ToQ(ToolkitFileFilter(Request.Filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   d.setNameFilters(filters);
-  if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
-    d.selectNameFilter(filters[Request.FilterIndex - 1]);
-  if (!Request.DefaultExt.empty()) d.setDefaultSuffix(ToQ(Request.DefaultExt));
+  int chosen = Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size() ? Request.FilterIndex : 1;
+  if (!filters.isEmpty()) d.selectNameFilter(filters[chosen - 1]);
+  // A name typed without an extension takes the chosen entry's own (an RTF entry saves "a" as
+  // "a.rtf"), else the default one.
+  auto suffixFor = [&Request](int Index) {
+    return ToQ(FileDialogDefaultSuffix(Request.Filter, Index, Request.DefaultExt));
+  };
+  d.setDefaultSuffix(suffixFor(chosen));
+  QObject::connect(&d, &QFileDialog::filterSelected, &d, [&](const QString& f) {
+    // Entries may share a text: the one chosen before stays when it is among them.
+    if (chosen >= 1 && chosen <= filters.size() && filters[chosen - 1] == f) return;
+    const int i = static_cast<int>(filters.indexOf(f));
+    if (i < 0) return;
+    chosen = i + 1;
+    d.setDefaultSuffix(suffixFor(chosen));
+  });
   if (!Request.FileName.empty()) d.selectFile(ToQ(Request.FileName));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
   Request.FileName = FromQ(d.selectedFiles().first());
-  Request.FilterIndex = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
-  if (Request.FilterIndex < 1) Request.FilterIndex = 1;
+  Request.FilterIndex = chosen;
   return true;
 }
 

@@ -91,6 +91,8 @@ struct TFileDialogRequest {
   UnicodeString FileName;
   UnicodeString DefaultExt;  // added to a saved name without one, without the dot
   bool OverwritePrompt = true;
+  // The window the dialog is modal to; null: the active window.
+  HWND ParentWindow = nullptr;
 };
 
 // The desktop's file dialog; true when a file was chosen (FileName and FilterIndex are then set).
@@ -100,6 +102,10 @@ extern std::function<bool(TFileDialogRequest& Request)> FileDialogHook;
 // The toolkit's filter text of a "description|pattern|..." filter ("description (pattern)" lines
 // separated by ";;", patterns by blanks).
 UnicodeString ToolkitFileFilter(const UnicodeString& Filter);
+// The extension (without the dot) a save dialog gives a name typed without one while the entry
+// FilterIndex (1-based) of Filter is chosen: the extension of that entry's first pattern when it
+// names one ("*.rtf" gives "rtf"; "*.*" and "*" name none), else DefaultExt.
+UnicodeString FileDialogDefaultSuffix(const UnicodeString& Filter, int FilterIndex, const UnicodeString& DefaultExt);
 
 // ---- message boxes with buttons -------------------------------------------------------------------
 

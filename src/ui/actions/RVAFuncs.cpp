@@ -423,10 +423,9 @@ bool TableRowHasPageBreak(TCustomViroZereEdit* Editor) {
 
 // ---- pasting HTML -------------------------------------------------------------------------------
 
-void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
-  Panel = GetRVAControlPanel(Panel);
-  TRVHTMLComponent* HTML = Panel ? Panel->GetHTMLComponent() : nullptr;
-  if (!HTML || !Editor || !Editor->GetStyle()) return;
+bool InsertThroughScratchViewer(TCustomViroZereEdit* Editor,
+                                const std::function<bool(TCustomViroZere* Viewer, bool& UseSelection)>& Load) {
+  if (!Editor || !Editor->GetStyle()) return false;
   try {
     // The viewer's sheet starts as a copy of the editor's styles, so that what the import adds
     // comes after them and what it reuses keeps its number.
@@ -451,17 +450,27 @@ void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel
     RVFOptions.Include(rvfoSaveParaStyles);
     Viewer.SetRVFOptions(RVFOptions);
     bool UseSelection = false;
-    if (!HTML->LoadFromClipboard(&Viewer, UseSelection)) return;
+    if (!Load(&Viewer, UseSelection)) return false;
     TRVMemoryStream Stream;
-    if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return;
+    if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return false;
     Stream.SetPosition(0);
-    Editor->InsertRVFFromStreamEd(&Stream);
+    return Editor->InsertRVFFromStreamEd(&Stream);
   } catch (const EAbort&) {
-    // The component gave up (clipboard data without its fragment): nothing to paste.
+    // The component gave up (clipboard data without its fragment): nothing to insert.
   } catch (...) {
-    // Data that cannot be read or inserted pastes nothing; the command has nothing to report.
+    // Data that cannot be read or inserted inserts nothing; the command has nothing to report.
     RVRethrowUnlessDataError();
   }
+  return false;
+}
+
+void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  TRVHTMLComponent* HTML = Panel ? Panel->GetHTMLComponent() : nullptr;
+  if (!HTML) return;
+  InsertThroughScratchViewer(Editor, [HTML](TCustomViroZere* Viewer, bool& UseSelection) {
+    return HTML->LoadFromClipboard(Viewer, UseSelection);
+  });
 }
 
 // ---- numbered sequences ---------------------------------------------------------------------------

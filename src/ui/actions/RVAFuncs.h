@@ -127,6 +127,11 @@ bool TableRowHasPageBreak(TCustomViroZereEdit* Editor);
 // as native data, one undo step. Data that cannot be read or inserted (the component's data
 // errors, or its giving up) leaves the editor as it was and is not passed on.
 void PasteHTMLThroughScratchViewer(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel);
+// The same road for any reader: Load fills a hidden viewer whose style sheet copies the editor's
+// styles (and says whether only its selection counts); the result is inserted at the editor's
+// caret as native data. False when nothing was inserted; data errors are not passed on.
+bool InsertThroughScratchViewer(TCustomViroZereEdit* Editor,
+                                const std::function<bool(TCustomViroZere* Viewer, bool& UseSelection)>& Load);
 
 // ---- numbered sequences ---------------------------------------------------------------------------
 

@@ -1,0 +1,1340 @@
+#include "ui/actions/RVAFileActions.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/document/RVDocParams.h"
+#include "engine/document/RVScaleViroZere.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFileFuncs.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVSafeSave.h"
+#include "engine/foundation/RVUni.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "platform/base/FreeNotify.h"
+#include "platform/base/NLS.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdDialogs.h"
+#include "platform/ui/WaitCursor.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPlugins.h"
+
+std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
+    RVAOfficeConverterFactory;
+std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
+std::function<std::unique_ptr<TrvaDocumentInfo>()> DocumentInfoClass = [] {
+  return std::make_unique<TrvaDocumentInfo>();
+};
+
+// ---- formats and filters ---------------------------------------------------------------------------
+
+TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
+TrvFileOpenFilterSet AllFileOpenFilters() { return TrvFileOpenFilterSet::Range(ffiRVF, ffiHTML); }
+TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffeOfficeConverters); }
+TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
+
+int CountChar(char16_t Ch, const UnicodeString& S) {
+  int n = 0;
+  for (char16_t c : S) n += c == Ch;
+  return n;
+}
+
+namespace {
+
+void AddFilterPart(UnicodeString& Filter, const UnicodeString& Part) {
+  if (!Filter.empty()) Filter += u'|';
+  Filter += Part;
+}
+
+UnicodeString RVFFilterOf(TRVAControlPanel* Panel) {
+  return Panel->RVFLocalizable ? GetRVAMessage(rvam_flt_RVF, Panel) : Panel->RVFFilter;
+}
+
+UnicodeString XMLFilterOf(TRVAControlPanel* Panel) {
+  return Panel->XMLLocalizable ? GetRVAMessage(rvam_flt_XML, Panel) : Panel->XMLFilter;
+}
+
+bool ComponentCan(TRVFileFormatComponent* Component, TRVFileFormatOperation Operation) {
+  return Component && Component->IsValid() && Component->GetOperations().count(Operation);
+}
+
+// The custom filter's complete pairs, mapped to -1..-n.
+void AddCustomFilter(UnicodeString& Filter, std::vector<int>& Mapping, const UnicodeString& Custom) {
+  if (Custom.empty()) return;
+  AddFilterPart(Filter, Custom);
+  const int n = (CountChar(u'|', Custom) + 1) / 2;
+  for (int i = 1; i <= n; ++i) Mapping.push_back(-i);
+}
+
+}  // namespace
+
+UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<int>& Mapping,
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
+                            TRVAOfficeConverter* Converter) {
+  Panel = GetRVAControlPanel(Panel);
+  Mapping.clear();
+  UnicodeString r;
+  auto add = [&](TrvFileImportFilter Format, const UnicodeString& Text) {
+    if (!Formats.Contains(Format)) return;
+    AddFilterPart(r, Text);
+    Mapping.push_back(Format);
+  };
+  add(ffiRVF, RVFFilterOf(Panel));
+  add(ffiRTF, GetRVAMessage(rvam_flt_RTF, Panel));
+  if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoInsert : rvffoLoad)) add(ffiXML, XMLFilterOf(Panel));
+  add(ffiTextAuto, GetRVAMessage(rvam_flt_TextAuto, Panel));
+  add(ffiTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
+  add(ffiTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
+  if (ComponentCan(Panel->GetHTMLComponent(), Converter ? rvffoInsert : rvffoLoad))
+    add(ffiHTML, GetRVAMessage(rvam_flt_HTMLOpen, Panel));
+  if (Formats.Contains(ffiCustom)) AddCustomFilter(r, Mapping, CustomFilter);
+  if (Converter && Formats.Contains(ffiOfficeConverters)) {
+    const UnicodeString c = Converter->GetImportFilter();
+    if (!c.empty()) AddFilterPart(r, c);
+  }
+  return r;
+}
+
+void GetOpenFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileImportFilter& Format, int& Index) {
+  const int count = static_cast<int>(Mapping.size());
+  if (K >= count) {
+    Format = ffiOfficeConverters;
+    Index = K - count;
+  } else if (K >= 0 && Mapping[static_cast<std::size_t>(K)] < 0) {
+    Format = ffiCustom;
+    Index = -Mapping[static_cast<std::size_t>(K)];
+  } else {
+    Format = static_cast<TrvFileImportFilter>(K >= 0 ? Mapping[static_cast<std::size_t>(K)] : 0);
+    Index = 0;
+  }
+}
+
+UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<int>& Mapping,
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
+                            TRVAOfficeConverter* Converter) {
+  Panel = GetRVAControlPanel(Panel);
+  Mapping.clear();
+  UnicodeString r;
+  auto add = [&](TrvFileExportFilter Format, const UnicodeString& Text) {
+    if (!Formats.Contains(Format)) return;
+    AddFilterPart(r, Text);
+    Mapping.push_back(Format);
+  };
+  add(ffeRVF, RVFFilterOf(Panel));
+  add(ffeDocX, GetRVAMessage(rvam_flt_DocX, Panel));
+  add(ffeRTF, GetRVAMessage(rvam_flt_RTF, Panel));
+  if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoExport : rvffoSave)) add(ffeXML, XMLFilterOf(Panel));
+  add(ffeTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
+  add(ffeTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
+  add(ffeHTMLCSS, GetRVAMessage(rvam_flt_HTMLCSS, Panel));
+  add(ffeHTML, GetRVAMessage(rvam_flt_HTMLPlain, Panel));
+  if (Formats.Contains(ffeCustom)) AddCustomFilter(r, Mapping, CustomFilter);
+  if (Converter && Formats.Contains(ffeOfficeConverters)) {
+    const UnicodeString c = Converter->GetExportFilter();
+    if (!c.empty()) AddFilterPart(r, c);
+  }
+  return r;
+}
+
+void GetSaveFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileExportFilter& Format, int& Index) {
+  const int count = static_cast<int>(Mapping.size());
+  if (K >= count) {
+    Format = ffeOfficeConverters;
+    Index = K - count;
+  } else if (K >= 0 && Mapping[static_cast<std::size_t>(K)] < 0) {
+    Format = ffeCustom;
+    Index = -Mapping[static_cast<std::size_t>(K)];
+  } else {
+    Format = static_cast<TrvFileExportFilter>(K >= 0 ? Mapping[static_cast<std::size_t>(K)] : 0);
+    Index = 0;
+  }
+}
+
+int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilter Format, int CustomIndex) {
+  const int wanted = Format == ffeCustom ? -CustomIndex : static_cast<int>(Format);
+  for (std::size_t i = 0; i < Mapping.size(); ++i)
+    if (Mapping[i] == wanted) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// ---- text files in UTF-8 ------------------------------------------------------------------------
+
+bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text) {
+  Text.clear();
+  try {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    std::string bytes(static_cast<std::size_t>(Stream.GetSize()), '\0');
+    if (!bytes.empty()) Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    std::string_view view(bytes);
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    Text = Utf8ToUnicode(std::string(view));
+    return true;
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+}
+
+bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
+  UnicodeString Text;
+  if (!ReadUTF8File(FileName, Text)) return false;
+  const int ParaNo = Editor->GetCurParaStyleNo();
+  Editor->AddTextNLW(Text, Editor->GetCurTextStyleNo(), ParaNo, ParaNo);
+  return true;
+}
+
+bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
+  return Editor->InsertTextFromFileUTF8(FileName);
+}
+
+bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth) {
+  return RVSaveFileSafely(FileName, [&](TStream* Stream) {
+    static const char Signature[] = "\xEF\xBB\xBF";
+    Stream->WriteBuffer(Signature, 3);
+    return Editor->SaveTextToStream(FilePathOf(FileName), Stream, LineWidth, /*SelectionOnly=*/false,
+                                    /*TextOnly=*/false, CP_UTF8);
+  });
+}
+
+void RVAFormatDocument(TCustomViroZereEdit* Editor) {
+  if (RVAFormatDocumentHook && RVAFormatDocumentHook(Editor)) return;
+  Editor->FormatAll();
+}
+
+// ---- helpers of the commands -------------------------------------------------------------------
+
+namespace {
+
+UnicodeString NameWithoutFolder(const UnicodeString& FileName) { return FileNameOf(FileName); }
+
+UnicodeString NameWithoutExtension(const UnicodeString& FileName) {
+  const UnicodeString ext = FileExtOf(FileName);
+  return FileName.substr(0, FileName.size() - ext.size());
+}
+
+UnicodeString CleanCaption(const UnicodeString& Title, TRVAMessageID Caption, TRVAControlPanel* Panel) {
+  return Title.empty() ? GetDialogTitleFromCaption(GetRVAMessage(Caption, Panel)) : Title;
+}
+
+void ShowError(TRVAMessageID Text, TRVAControlPanel* Panel, UINT Icon = MB_ICONERROR) {
+  RVAMessageBoxProc(GetRVAMessage(Text, Panel), GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | Icon));
+}
+
+// The editors of the header, footer and note documents of the editor's root.
+std::vector<TCustomViroZereEdit*> ExtraDocumentEditors(TCustomViroZereEdit* Editor) {
+  std::vector<TCustomViroZereEdit*> r;
+  TViroZereRVData* Data = Editor->GetRVData();
+  TRVDataRootProperties* rp = Data ? Data->GetRootProperties() : nullptr;
+  if (!rp) return r;
+  for (const TRVExtraDocument& e : rp->ExtraDocumentEntries()) {
+    if (!e.Document || e.Document == Data) continue;
+    if (auto* ed = dynamic_cast<TCustomViroZereEdit*>(e.Document->GetParentControl()))
+      if (ed != Editor) r.push_back(ed);
+  }
+  return r;
+}
+
+// The code page a text file is read or written in: the panel's chooser, preset to the system's
+// ANSI code page (or Preset), with the normal cursor. False when the user cancelled.
+bool AskCodePage(TRVCodePage& CodePage, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor, TRVCodePage Preset = 0) {
+  int cp = static_cast<int>(Preset ? Preset : GetACP());
+  TNormalCursor normal;
+  if (!ChooseCodePage(cp, Panel, TrvAction::GetDialogOwner(Editor))) return false;
+  CodePage = static_cast<TRVCodePage>(cp);
+  return true;
+}
+
+// An HTML save's picture folder, the prefix the writer puts before the pictures' names, and the
+// removal of a folder made for this save that stayed empty.
+struct THTMLImages {
+  UnicodeString Prefix;
+  UnicodeString CreatedFolder;
+  THTMLImages(const UnicodeString& FileName, bool Create, const UnicodeString& ImagePrefix) {
+    bool Created = false;
+    const UnicodeString folder = GetHTMLImagesFolder(FileName, Create, Created);
+    Prefix = folder;
+    // The writer joins the prefix to the saved file's folder: "/" separates folders here.
+    if (!Prefix.empty() && Prefix.back() != u'/' && Prefix.back() != u'\\') Prefix += u'/';
+    Prefix += ImagePrefix;
+    if (Created) CreatedFolder = FilePathOf(FileName) + folder;
+  }
+  ~THTMLImages() {
+    if (CreatedFolder.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path p(UnicodeToUtf8(CreatedFolder));
+    if (std::filesystem::is_empty(p, ec) && !ec) std::filesystem::remove(p, ec);
+  }
+};
+
+UnicodeString HTMLTitle(const UnicodeString& FileTitle, const UnicodeString& FileName) {
+  return FileTitle.empty() ? NameWithoutFolder(FileName) : FileTitle;
+}
+
+// Routes a converter's percentages to the editor's progress event while it lives, when the editor
+// has one and the converter none.
+struct TConverterProgress {
+  TCustomViroZereEdit* Editor = nullptr;
+  TRVAOfficeConverter* Converter = nullptr;
+  TConverterProgress(TCustomViroZereEdit* AEditor, TRVAOfficeConverter* AConverter, TRVLongOperation Operation) {
+    if (!AEditor || !AConverter || !AEditor->OnProgress || AConverter->HasOnConverting()) return;
+    Editor = AEditor;
+    Converter = AConverter;
+    Editor->OnProgress(Editor, Operation, rvpstgStarting, 0);
+    Converter->SetOnConverting([this, Operation](int Percent) {
+      Editor->OnProgress(Editor, Operation, rvpstgRunning, static_cast<std::uint8_t>(std::clamp(Percent, 0, 100)));
+    });
+    Op = Operation;
+  }
+  ~TConverterProgress() {
+    if (!Editor) return;
+    Converter->SetOnConverting(nullptr);
+    if (Editor->OnProgress) Editor->OnProgress(Editor, Op, rvpstgEnding, 100);
+  }
+  TRVLongOperation Op{};
+};
+
+// The outcome of a save: written, failed, or called off by the user (nothing written or changed).
+enum class TSaveOutcome { Written, Failed, Cancelled };
+
+// Writes the editor's document in one of the formats the save and export share. Text in an ANSI
+// code page asks for the code page when AskCodePage (CodePage is then replaced).
+TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileExportFilter Format,
+                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel) {
+  switch (Format) {
+    case ffeRVF:
+      return Editor->SaveRVF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeRTF:
+      return Editor->SaveRTF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeDocX:
+      return Editor->SaveDocX(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeXML: {
+      TRVXMLComponent* xml = Panel->GetXMLComponent();
+      return xml && xml->SaveToFile(FileName, Editor) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    }
+    case ffeTextUnicode: return Editor->SaveTextW(FileName, 80) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeTextANSI: {
+      if (Ask && !AskCodePage(CodePage, Panel, Editor)) return TSaveOutcome::Cancelled;
+      bool ok;
+      if (CodePage == 1200)
+        ok = Editor->SaveTextW(FileName, 80);
+      else if (CodePage == CP_UTF8)
+        ok = SaveUTF8Text(FileName, Editor, 80);
+      else
+        ok = Editor->SaveText(FileName, 80, CodePage);
+      return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    }
+    default: return TSaveOutcome::Failed;
+  }
+}
+
+// Runs Step; an error of the data (a file, a stream, a conversion) is a failure.
+template <typename F>
+bool Guarded(F&& Step) {
+  try {
+    return Step();
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+}
+
+TComponent* FindOwned(const TComponent* Self, const TClassInfo& Class) {
+  auto* Owner = dynamic_cast<TComponent*>(Self->GetOwner());
+  return Owner ? FindComponentOfClass(Owner, Class) : nullptr;
+}
+
+}  // namespace
+
+// ---- TrvActionCustomNew ------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionCustomNew::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionCustomNew>(u"TrvActionCustomNew", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionCustomNew::TrvActionCustomNew(TComponent* AOwner) : TrvAction(AOwner) {}
+
+TrvActionCustomNew::~TrvActionCustomNew() { SetActionSave(nullptr); }
+
+void TrvActionCustomNew::SetActionSave(TrvActionSave* Value) {
+  if (Value == FActionSave) return;
+  if (FActionSave) RemoveFreeNotifyHandler(FActionSave, this);
+  FActionSave = Value;
+  if (FActionSave)
+    AddFreeNotifyHandler(FActionSave, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FActionSave) == Gone) FActionSave = nullptr;
+    });
+}
+
+TrvActionSave* TrvActionCustomNew::GetSaveAction() const {
+  TrvActionSave* r =
+      FActionSave ? FActionSave : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
+  if (!r) throw Exception(u"TrvActionSave object is not assigned!");
+  return r;
+}
+
+namespace {
+
+void ResetEditorToPanel(TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  Editor->SetColor(Panel->DefaultColor);
+  Editor->SetLeftMargin(Panel->DefaultMargin);
+  Editor->SetRightMargin(Panel->DefaultMargin);
+  Editor->SetTopMargin(Panel->DefaultMargin);
+  Editor->SetBottomMargin(Panel->DefaultMargin);
+  Editor->SetBackgroundBitmap(nullptr);
+  Editor->SetBackgroundStyle(bsNoBitmap);
+  Editor->SetCurTextStyleNo(0);
+  Editor->SetCurParaStyleNo(0);
+  if (Editor->GetRVFOptions().Contains(rvfoSaveDocProperties)) {
+    Editor->DocProperties().clear();
+    TRVDocParameters* own = Editor->GetDocParameters();
+    const TRVUnits units = own->Units;
+    const int zoom = own->ZoomPercent;
+    const TRVZoomMode mode = own->ZoomMode;
+    TRVDocParameters copy;
+    copy.Assign(Panel->GetDefaultDocParameters());
+    copy.ConvertToUnits(units);
+    copy.ZoomPercent = zoom;
+    copy.ZoomMode = mode;
+    Editor->SetDocParameters(&copy);
+  }
+}
+
+}  // namespace
+
+void TrvActionCustomNew::Reset(TCustomViroZereEdit* Editor) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  ResetEditorToPanel(Editor, Panel);
+  for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) ResetEditorToPanel(e, Panel);
+  if (OnNew) OnNew(this);
+}
+
+void TrvActionCustomNew::ResetOne(TCustomViroZereEdit* Editor) {
+  Editor->ClearAll();
+  Reset(Editor);
+}
+
+void TrvActionCustomNew::AfterDocumentReplaced(TCustomViroZereEdit* Editor) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  if (TrvaDocumentInfo* Info = GetSaveAction()->GetDoc(Editor)) Info->Update();
+  Panel->DoOnViewChanged(this, Editor);
+  RVAFormatDocument(Editor);
+  Panel->DoOnMarginsChanged(this, Editor);
+  if (Panel->AutoDeleteUnusedStyles) {
+    Editor->DeleteUnusedStyles(/*TextStyles=*/true, /*ParaStyles=*/true, /*ListStyles=*/true);
+    for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor))
+      e->DeleteUnusedStyles(/*TextStyles=*/true, /*ParaStyles=*/true, /*ListStyles=*/true);
+  }
+}
+
+// ---- TrvActionNew -----------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionNew::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionNew>(u"TrvActionNew", &TrvActionCustomNew::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionNew::TrvActionNew(TComponent* AOwner)
+    : TrvActionCustomNew(AOwner), FStyleTemplates(std::make_unique<TRVStyleTemplateCollection>(nullptr)) {
+  FMessageID = rvam_act_New;
+  Localize();
+}
+
+void TrvActionNew::SetStyleTemplates(TRVStyleTemplateCollection* Value) {
+  FStyleTemplates->Assign(Value);
+  FStyleTemplates->UpdateReferences();
+}
+
+void TrvActionNew::ConvertToPixels() { FStyleTemplates->ConvertToDifferentUnits(rvstuPixels); }
+void TrvActionNew::ConvertToTwips() { FStyleTemplates->ConvertToDifferentUnits(rvstuTwips); }
+
+namespace {
+
+// One text style and one paragraph style made from the template named Name (else the
+// collection's normal template).
+void ResetSheetToTemplate(TRVStyle* Sheet, const UnicodeString& Name) {
+  if (!Sheet) return;
+  TRVStyleTemplateCollection* Templates = Sheet->StyleTemplates();
+  TRVStyleTemplate* t = Templates->FindItemByName(Name);
+  if (!t) t = Templates->NormalStyleTemplate();
+  while (Sheet->TextStyles()->Count() > 1) Sheet->TextStyles()->Delete(Sheet->TextStyles()->Count() - 1);
+  while (Sheet->ParaStyles()->Count() > 1) Sheet->ParaStyles()->Delete(Sheet->ParaStyles()->Count() - 1);
+  if (!t) return;
+  TParaInfo* para = Sheet->ParaStyles()->Items(0);
+  TFontInfo* font = Sheet->TextStyles()->Items(0);
+  t->ApplyToParaStyle(para);
+  para->StyleTemplateId = t->GetId();
+  t->ApplyToTextStyle(font, t);
+  font->ParaStyleTemplateId = t->GetId();
+}
+
+}  // namespace
+
+void TrvActionNew::ResetExtraStyleSheets(TCustomViroZereEdit* Editor, bool OnlyEmpty) {
+  TRVDataRootProperties* rp = Editor->GetRVData()->GetRootProperties();
+  if (!rp) return;
+  for (const TRVExtraDocument& e : rp->ExtraDocumentEntries()) {
+    if (!e.Document || e.Document == Editor->GetRVData()) continue;
+    if (OnlyEmpty && e.Document->ItemCount() > 0) continue;
+    TRVStyle* sheet = e.Document->GetRVStyle();
+    if (!sheet || sheet == Editor->GetStyle()) continue;
+    const UnicodeString name = LowerCaseAscii(e.Name);
+    if (name.find(u"header") != UnicodeString::npos)
+      ResetSheetToTemplate(sheet, u"header");
+    else if (name.find(u"footer") != UnicodeString::npos)
+      ResetSheetToTemplate(sheet, u"footer");
+    else
+      ResetSheetToTemplate(sheet, u"Normal");
+  }
+}
+
+void TrvActionNew::Reset(TCustomViroZereEdit* Editor) {
+  TrvActionCustomNew::Reset(Editor);
+  if (!Editor->GetUseStyleTemplates() || !Editor->GetStyle() || FStyleTemplates->Count() == 0) return;
+  Editor->GetStyle()->StyleTemplates()->AssignStyleTemplates(FStyleTemplates.get(), /*CopyIds=*/true);
+  ResetSheetToTemplate(Editor->GetStyle(), u"Normal");
+  ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/false);
+  Editor->GetRVData()->DoStyleTemplatesChange();
+}
+
+void TrvActionNew::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TrvActionSave* Save = GetSaveAction();
+  TRVAControlPanel* Panel = GetControlPanel();
+  if (Save->FindDoc(Editor) < 0)
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  if (!Save->CanCloseDoc(Editor)) return;
+  ResetOne(Editor);
+  AfterDocumentReplaced(Editor);
+  Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                   /*Defined=*/false,
+                   /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  Editor->SetModified(/*Value=*/false);
+  Editor->CurTextStyleChange();
+  Editor->CurParaStyleChange();
+  Editor->Invalidate();
+}
+
+// ---- TrvActionOpen ----------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionOpen::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionOpen>(u"TrvActionOpen", &TrvActionCustomNew::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionOpen::TrvActionOpen(TComponent* AOwner) : TrvActionCustomNew(AOwner) {
+  FMessageID = rvam_act_Open;
+  Localize();
+}
+
+TrvActionOpen::~TrvActionOpen() { SetActionNew(nullptr); }
+
+void TrvActionOpen::SetActionNew(TrvActionNew* Value) {
+  if (Value == FActionNew) return;
+  if (FActionNew) RemoveFreeNotifyHandler(FActionNew, this);
+  FActionNew = Value;
+  if (FActionNew)
+    AddFreeNotifyHandler(FActionNew, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FActionNew) == Gone) FActionNew = nullptr;
+    });
+}
+
+TrvActionNew* TrvActionOpen::FindActionNew() const {
+  return FActionNew ? FActionNew : static_cast<TrvActionNew*>(FindOwned(this, TrvActionNew::StaticClassInfo()));
+}
+
+void TrvActionOpen::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TrvActionSave* Save = GetSaveAction();
+  TRVAControlPanel* Panel = GetControlPanel();
+  if (Save->FindDoc(Editor) < 0)
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  if (!Save->CanCloseDoc(Editor)) return;
+  std::vector<int> Mapping;
+  TFileDialogRequest r;
+  r.Kind = fdkOpen;
+  r.Filter = GetOpenFilter(Filter, Mapping, CustomFilter, Panel, nullptr);
+  r.FilterIndex = LastFilterIndex;
+  r.DefaultExt = Panel->DefaultExt;
+  r.InitialDir = InitialDir;
+  r.Title = DialogTitle.empty() ? GetDialogTitleFromCaption(GetCaption()) : DialogTitle;
+  r.ParentWindow = GetDialogParentHandle(Editor);
+  if (!ExecuteFileDialog(r)) return;
+  TrvFileImportFilter Format;
+  int Index;
+  GetOpenFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
+  LastFilterIndex = r.FilterIndex;
+  LoadFile(Editor, r.FileName, Index, Format);
+}
+
+bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
+                             TrvFileOpenFilter FileFormat) {
+  FLastLoadCancelled = false;
+  TWaitCursor wait;
+  TrvActionSave* Save = GetSaveAction();
+  TRVAControlPanel* Panel = GetControlPanel();
+  // The code page is asked before anything changes: a cancelled question leaves the document
+  // and its record as they were.
+  TRVCodePage CodePage = 0;
+  if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog && !AskCodePage(CodePage, Panel, Editor)) {
+    FLastLoadCancelled = true;
+    return false;
+  }
+  TrvActionNew* New = FindActionNew();
+  Editor->ClearAll();
+  if (New)
+    New->Reset(Editor);
+  else
+    Reset(Editor);
+  // Pictures the document names are read through the panel while it loads.
+  auto OwnHandler = Editor->OnImportPicture;
+  Panel->InitImportPictures(this, OwnHandler);
+  Editor->OnImportPicture = [Panel](TObject* Sender, const TRVUnicodeString& Location, int Width, int Height,
+                                    std::unique_ptr<TGraphic>& Graphic) {
+    Panel->DoImportPicture(Sender, Location, Width, Height, Graphic);
+  };
+  TrvFileSaveFilter Remembered = ffeRVF;
+  int Index = CustomFilterIndex;
+  bool ok = false;
+  {
+    struct TRestore {
+      TCustomViroZereEdit* Editor;
+      TRVAControlPanel* Panel;
+      TRVAControlPanel::TImportPictureEvent Own;
+      ~TRestore() {
+        Panel->DoneImportPictures();
+        Editor->OnImportPicture = Own;
+      }
+    } restore{Editor, Panel, OwnHandler};
+    const int StyleNo = Editor->GetCurTextStyleNo();
+    const int ParaNo = Editor->GetCurParaStyleNo();
+    ok = Guarded([&] {
+      switch (FileFormat) {
+        case ffiRVF: Remembered = ffeRVF; return Editor->LoadRVF(FileName);
+        case ffiRTF: Remembered = ffeRTF; return Editor->LoadRTF(FileName);
+        case ffiXML: {
+          Remembered = ffeXML;
+          TRVXMLComponent* xml = Panel->GetXMLComponent();
+          return xml != nullptr && xml->LoadFromFile(FileName, Editor);
+        }
+        case ffiTextANSI:
+          Remembered = ffeTextANSI;
+          if (CodePage == 1200) {
+            Remembered = ffeTextUnicode;
+            CodePage = 0;
+            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
+          }
+          if (CodePage == CP_UTF8) return LoadUTF8Text(FileName, Editor);
+          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, CodePage);
+        case ffiTextUnicode:
+          Remembered = ffeTextUnicode;
+          return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
+        case ffiTextAuto:
+          if (TestUnicodeFile(FileName) == rvutrUnicode) {
+            Remembered = ffeTextUnicode;
+            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
+          }
+          Remembered = ffeTextANSI;
+          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, 0);
+        case ffiCustom:
+          Remembered = ffeCustom;
+          return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
+        case ffiHTML: {
+          Remembered = ffeHTMLCSS;
+          TRVHTMLComponent* html = Panel->GetHTMLComponent();
+          return html != nullptr && html->IsValid() && html->LoadFromFile(FileName, Editor);
+        }
+        default: return false;
+      }
+    });
+  }
+  if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/true);
+  Editor->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
+  if (ok) {
+    Save->SetDocInfo(Editor, FileName, Remembered, Index, /*Defined=*/true, /*SaveNow=*/false,
+                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, CodePage);
+  } else {
+    // A document that could not be read is no file of its own: Save must not write the partial
+    // document over the unreadable file.
+    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
+                     /*Defined=*/false,
+                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+    TNormalCursor normal;
+    ShowError(rvam_err_ErrorLoadingFile, Panel);
+  }
+  Editor->SetModified(/*Value=*/false);
+  for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) {
+    e->SetLeftMargin(Editor->GetLeftMargin());
+    e->SetRightMargin(Editor->GetRightMargin());
+    e->SetTopMargin(Editor->GetTopMargin());
+    e->SetBottomMargin(Editor->GetBottomMargin());
+    e->SetColor(Editor->GetColor());
+  }
+  AfterDocumentReplaced(Editor);
+  if (OnOpenFile) OnOpenFile(this, Editor, FileName, FileFormat, Index);
+  Editor->CurTextStyleChange();
+  Editor->CurParaStyleChange();
+  return ok;
+}
+
+// ---- TrvActionInsertFile -----------------------------------------------------------------------------
+
+const TClassInfo& TrvActionCustomIO::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionCustomIO>(u"TrvActionCustomIO", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+const TClassInfo& TrvActionCustomFileIO::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionCustomFileIO>(u"TrvActionCustomFileIO", &TrvActionCustomIO::StaticClassInfo()).Build();
+  return info;
+}
+
+const TClassInfo& TrvActionInsertFile::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionInsertFile>(u"TrvActionInsertFile", &TrvActionCustomFileIO::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionInsertFile::TrvActionInsertFile(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
+  FMessageID = rvam_act_InsertFile;
+  Localize();
+}
+
+namespace {
+
+// Enabled unless the document being edited has an item partly selected.
+bool InsertAllowed(TCustomViroZereEdit* Editor) {
+  if (!Editor) return false;
+  TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+  auto* Data = dynamic_cast<TCustomRVFormattedData*>(Top ? Top->GetRVData() : nullptr);
+  return !Data || !Data->FPartialSelectedItem;
+}
+
+}  // namespace
+
+void TrvActionInsertFile::UpdateTarget(TObject* Target) {
+  SetEnabled(IsAvailable() && InsertAllowed(GetControl(Target)));
+}
+
+void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TRVAControlPanel* Panel = GetControlPanel();
+  const bool TextUI = Panel->UserInterface == rvauiText;
+  TrvFileImportFilterSet Formats = Filter;
+  if (TextUI) Formats *= TrvFileImportFilterSet{ffiTextANSI, ffiTextUnicode, ffiTextAuto};
+  if (Formats.Empty()) return;
+  std::unique_ptr<TRVAOfficeConverter> Converter;
+  if (Formats.Contains(ffiOfficeConverters) && RVAOfficeConverterFactory)
+    Converter = RVAOfficeConverterFactory(
+        true, Formats.Contains(ffiHTML) && ComponentCan(Panel->GetHTMLComponent(), rvffoInsert), false);
+  std::vector<int> Mapping;
+  TFileDialogRequest r;
+  r.Kind = fdkOpen;
+  r.Filter = GetOpenFilter(Formats, Mapping, CustomFilter, Panel, Converter.get());
+  r.DefaultExt = TextUI ? UnicodeString(u"txt") : Panel->DefaultExt;
+  r.FilterIndex = TextUI ? 1 : FLastFilterIndex;
+  r.Title = CleanCaption(DialogTitle, rvam_act_InsertFile, Panel);
+  r.FileName = FileName;
+  if (FileName.empty()) r.InitialDir = InitialDir;
+  r.ParentWindow = GetDialogParentHandle(Editor);
+  if (!ExecuteFileDialog(r)) return;
+  if (!TextUI) FLastFilterIndex = r.FilterIndex;
+  TrvFileImportFilter Format;
+  int Index;
+  GetOpenFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
+  if (InsertFile(Editor, r.FileName, /*Silent=*/false, Converter.get(), Index, Format) && AutoUpdateFileName)
+    FileName = r.FileName;
+}
+
+bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
+                                     TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
+                                     TrvFileImportFilter FileFormat) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  TWaitCursor wait;
+  auto OwnHandler = Editor->OnImportPicture;
+  Panel->InitImportPictures(this, OwnHandler);
+  Editor->OnImportPicture = [Panel](TObject* Sender, const TRVUnicodeString& Location, int Width, int Height,
+                                    std::unique_ptr<TGraphic>& Graphic) {
+    Panel->DoImportPicture(Sender, Location, Width, Height, Graphic);
+  };
+  struct TRestore {
+    TCustomViroZereEdit* Editor;
+    TRVAControlPanel* Panel;
+    TRVAControlPanel::TImportPictureEvent Own;
+    ~TRestore() {
+      Panel->DoneImportPictures();
+      Editor->OnImportPicture = Own;
+    }
+  } restore{Editor, Panel, OwnHandler};
+  bool Cancelled = false;
+  const bool ok = Guarded([&] {
+    switch (FileFormat) {
+      case ffiRVF: return Editor->InsertRVFFromFileEd(AFileName);
+      case ffiRTF: return Editor->InsertRTFFromFileEd(AFileName);
+      case ffiXML: {
+        TRVXMLComponent* xml = Panel->GetXMLComponent();
+        return xml != nullptr && xml->InsertFromFile(AFileName, Editor);
+      }
+      case ffiTextANSI: {
+        TRVCodePage cp = 0;
+        if (Panel->UseTextCodePageDialog && !AskCodePage(cp, Panel, Editor)) {
+          Cancelled = true;
+          return true;
+        }
+        if (cp == 1200) return Editor->InsertTextFromFileW(AFileName);
+        if (cp == CP_UTF8) return InsertUTF8Text(AFileName, Editor);
+        return Editor->InsertTextFromFile(AFileName, static_cast<int>(cp));
+      }
+      case ffiTextUnicode: return Editor->InsertTextFromFileW(AFileName);
+      case ffiTextAuto:
+        return TestUnicodeFile(AFileName) == rvutrUnicode ? Editor->InsertTextFromFileW(AFileName)
+                                                          : Editor->InsertTextFromFile(AFileName, 0);
+      case ffiCustom: {
+        TrvFileSaveFilter f = ffeCustom;
+        int i = ConverterOrCustomIndex;
+        return Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoInsert, f, i);
+      }
+      case ffiHTML: {
+        TRVHTMLComponent* html = Panel->GetHTMLComponent();
+        if (!html || !html->IsValid()) return false;
+        return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
+          UseSelection = false;
+          if (!html->LoadFromFile(AFileName, Viewer)) return false;
+          Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
+          return true;
+        });
+      }
+      case ffiOfficeConverters: {
+        if (!Converter) return false;
+        TConverterProgress progress(Editor, Converter, rvloConvertImport);
+        if (!Converter->ImportRTF(AFileName, ConverterOrCustomIndex)) return false;
+        TStream* s = Converter->Stream();
+        s->SetPosition(0);
+        return Editor->InsertRTFFromStreamEd(s);
+      }
+      default: return false;
+    }
+  });
+  if (!ok && !Cancelled && !Silent) {
+    Editor->Reformat();
+    TNormalCursor normal;
+    ShowError(rvam_err_ErrorLoadingFile, Panel);
+  }
+  return ok;
+}
+
+// ---- TrvActionInsertPicture --------------------------------------------------------------------------
+
+const TClassInfo& TrvActionInsertPicture::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionInsertPicture>(u"TrvActionInsertPicture", &TrvActionCustomIO::StaticClassInfo())
+          .Build();
+  return info;
+}
+
+TrvActionInsertPicture::TrvActionInsertPicture(TComponent* AOwner) : TrvActionCustomIO(AOwner) {
+  FMessageID = rvam_act_InsertPicture;
+  Localize();
+}
+
+void TrvActionInsertPicture::UpdateTarget(TObject* Target) {
+  SetEnabled(IsAvailable() && InsertAllowed(GetControl(Target)));
+}
+
+void TrvActionInsertPicture::ConvertToPixels() {
+  const TRVStyleUnits u = GetControlPanel()->UnitsProgram;
+  for (int* v : {&Spacing, &OuterHSpacing, &OuterVSpacing, &BorderWidth, &MaxImageSize})
+    *v = TRVStyle::GetAsPixelsEx(*v, u, 0);
+}
+
+void TrvActionInsertPicture::ConvertToTwips() {
+  const TRVStyleUnits u = GetControlPanel()->UnitsProgram;
+  for (int* v : {&Spacing, &OuterHSpacing, &OuterVSpacing, &BorderWidth, &MaxImageSize})
+    *v = TRVStyle::GetAsTwipsEx(*v, u);
+}
+
+void TrvActionInsertPicture::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TRVAControlPanel* Panel = GetControlPanel();
+  TFileDialogRequest r;
+  r.Kind = fdkOpen;
+  r.Filter = Filter.empty() ? UnicodeString(u"Pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.wmf;*.emf|*|*") : Filter;
+  r.Title = CleanCaption(DialogTitle, rvam_act_InsertPicture, Panel);
+  r.DefaultExt = DefaultExt;
+  r.FilterIndex = FLastFilterIndex;
+  r.FileName = FileName;
+  if (FileName.empty()) r.InitialDir = InitialDir;
+  r.ParentWindow = GetDialogParentHandle(Editor);
+  if (!ExecuteFileDialog(r)) return;
+  FLastFilterIndex = r.FilterIndex;
+  InsertPictureFile(Editor, r.FileName);
+}
+
+bool TrvActionInsertPicture::InsertPictureFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+  if (!Top) Top = Editor;
+  std::unique_ptr<TGraphic> Picture;
+  Guarded([&] {
+    Picture = GraphicHandler ? GraphicHandler->LoadFromFile(AFileName) : nullptr;
+    return Picture != nullptr;
+  });
+  if (!Picture || Picture->GetWidth() <= 0 || Picture->GetHeight() <= 0) {
+    ShowError(rvam_err_ErrorLoadingImageFile, Panel, MB_ICONWARNING);
+    return false;
+  }
+  if (OnInserting) OnInserting(this, Top, Picture, AFileName);
+  if (!Picture) return false;
+  const int W = Picture->GetWidth(), H = Picture->GetHeight();
+  TRVStyle* Sheet = Top->GetStyle();
+  auto toSheet = [&](int ProgramValue) {
+    const TRVStyleLength px = TRVStyle::GetAsPixelsEx(ProgramValue, Panel->UnitsProgram, 0);
+    return Sheet ? Sheet->PixelsToUnits(px) : px;
+  };
+  Top->BeginUndoGroup(rvutInsert);
+  Top->SetUndoGroupMode(/*GroupUndo=*/true);
+  Top->BeginUpdate();
+  bool Inserted = false;
+  try {
+    TGraphic* gr = Picture.release();
+    Inserted = Top->InsertPicture(StoreFileNameInItemName ? AFileName : UnicodeString(), gr, VAlign);
+    if (Inserted) {
+      if (Top->GetOptions().Contains(rvoAssignImageFileNames)) {
+        UnicodeString Name = AFileName;
+        if (Top->OnAssignImageFileName) Top->OnAssignImageFileName(Top, Name);
+        Top->SetCurrentItemExtraStrProperty(rvespImageFileName, Name, /*AutoReformat=*/false);
+      }
+      const int Max = TRVStyle::GetAsPixelsEx(MaxImageSize, Panel->UnitsProgram, 0);
+      if (Max > 0 && (W > Max || H > Max)) {
+        const int Larger = std::max(W, H);
+        const int NewW = static_cast<int>(std::nearbyint(static_cast<double>(Max) * W / Larger));
+        const int NewH = static_cast<int>(std::nearbyint(static_cast<double>(Max) * H / Larger));
+        Top->SetCurrentItemExtraIntProperty(rvepImageWidth, Sheet ? Sheet->PixelsToUnits(NewW) : NewW,
+                                            /*AutoReformat=*/false);
+        Top->SetCurrentItemExtraIntProperty(rvepImageHeight, Sheet ? Sheet->PixelsToUnits(NewH) : NewH,
+                                            /*AutoReformat=*/false);
+      }
+      Top->SetCurrentItemExtraIntProperty(rvepSpacing, toSheet(Spacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepOuterHSpacing, toSheet(OuterHSpacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepOuterVSpacing, toSheet(OuterVSpacing), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepBorderWidth, toSheet(BorderWidth), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepBorderColor, static_cast<int>(BorderColor), /*AutoReformat=*/false);
+      Top->SetCurrentItemExtraIntProperty(rvepColor, static_cast<int>(BackgroundColor), /*AutoReformat=*/true);
+    }
+  } catch (...) {
+    Top->EndUpdate();
+    Top->SetUndoGroupMode(/*GroupUndo=*/false);
+    throw;
+  }
+  Top->EndUpdate();
+  Top->SetUndoGroupMode(/*GroupUndo=*/false);
+  FileName = AFileName;
+  return Inserted;
+}
+
+// ---- TrvActionSave -----------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionSave::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionSave>(u"TrvActionSave", &TrvAction::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionSave::TrvActionSave(TComponent* AOwner) : TrvAction(AOwner) {
+  FMessageID = rvam_act_Save;
+  Localize();
+}
+
+TrvActionSave::~TrvActionSave() {
+  SetActionSaveAs(nullptr);
+  for (auto& d : FDocuments)
+    if (d->rve) RemoveFreeNotifyHandler(d->rve, &FDocuments);
+}
+
+void TrvActionSave::SetActionSaveAs(TrvActionSaveAs* Value) {
+  if (Value == FActionSaveAs) return;
+  if (FActionSaveAs) RemoveFreeNotifyHandler(FActionSaveAs, &FActionSaveAs);
+  FActionSaveAs = Value;
+  if (FActionSaveAs)
+    AddFreeNotifyHandler(FActionSaveAs, &FActionSaveAs, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FActionSaveAs) == Gone) FActionSaveAs = nullptr;
+    });
+}
+
+TrvActionSaveAs* TrvActionSave::GetSaveAsAction() const {
+  TrvActionSaveAs* r = FActionSaveAs
+                           ? FActionSaveAs
+                           : static_cast<TrvActionSaveAs*>(FindOwned(this, TrvActionSaveAs::StaticClassInfo()));
+  if (!r) throw Exception(u"TrvActionSaveAs object is not assigned!");
+  return r;
+}
+
+std::vector<std::unique_ptr<TrvaDocumentInfo>>& TrvActionSave::Documents() { return FDocuments; }
+
+int TrvActionSave::FindDoc(TCustomViroZereEdit* Editor) const {
+  for (std::size_t i = 0; i < FDocuments.size(); ++i)
+    if (FDocuments[i]->rve == Editor) return static_cast<int>(i);
+  return -1;
+}
+
+TrvaDocumentInfo* TrvActionSave::GetDoc(TCustomViroZereEdit* Editor) const {
+  const int i = FindDoc(Editor);
+  return i < 0 ? nullptr : FDocuments[static_cast<std::size_t>(i)].get();
+}
+
+void TrvActionSave::RemoveDoc(TCustomViroZereEdit* Editor) {
+  const int i = FindDoc(Editor);
+  if (i < 0) return;
+  RemoveFreeNotifyHandler(Editor, &FDocuments);
+  FDocuments.erase(FDocuments.begin() + i);
+}
+
+void TrvActionSave::DoDocumentFileChange(TrvaDocumentInfo* Info) {
+  if (OnDocumentFileChange) OnDocumentFileChange(this, Info->rve, Info->FileName, Info->FileFormat, !Info->Defined);
+}
+
+int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, TrvFileSaveFilter FileFormat,
+                              int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion,
+                              bool LFWarned, TRVCodePage CodePage) {
+  int i = FindDoc(Editor);
+  if (i < 0) {
+    std::unique_ptr<TrvaDocumentInfo> Info = DocumentInfoClass ? DocumentInfoClass() : nullptr;
+    if (!Info) Info = std::make_unique<TrvaDocumentInfo>();
+    Info->rve = Editor;
+    FDocuments.push_back(std::move(Info));
+    i = static_cast<int>(FDocuments.size()) - 1;
+    // Keyed apart from the action's own control, which may be this very editor.
+    AddFreeNotifyHandler(Editor, &FDocuments, [this](TComponent* Gone) {
+      for (std::size_t k = 0; k < FDocuments.size(); ++k)
+        if (static_cast<TComponent*>(FDocuments[k]->rve) == Gone) {
+          FDocuments.erase(FDocuments.begin() + static_cast<std::ptrdiff_t>(k));
+          return;
+        }
+    });
+  }
+  TrvaDocumentInfo* Info = FDocuments[static_cast<std::size_t>(i)].get();
+  Info->FileName = AFileName;
+  Info->FileFormat = FileFormat;
+  Info->CustomFilterIndex = CustomFilterIndex;
+  Info->Defined = Defined;
+  Info->CodePage = CodePage;
+  if (LFWarned) {
+    Info->LFWarned = true;
+    Info->LFWFileFormat = FileFormat;
+    Info->LFWCustomFilterIndex = CustomFilterIndex;
+  }
+  if (SaveNow)
+    SaveDoc(i, NoLostFormatQuestion);
+  else
+    DoDocumentFileChange(Info);
+  return i;
+}
+
+bool TrvActionSave::AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& AFileName, TrvFileSaveFilter AFormat,
+                                  int Index) {
+  if (!LostFormatWarning.Contains(AFormat)) return true;
+  if (Info && Info->LFWarned && Info->LFWFileFormat == AFormat &&
+      (AFormat != ffeCustom || Info->LFWCustomFilterIndex == Index))
+    return true;
+  TRVAControlPanel* Panel = GetControlPanel();
+  const UnicodeString Text = Format(GetRVAMessage(rvam_LostFormat, Panel), {NameWithoutFolder(AFileName)});
+  if (RVAMessageBoxProc(Text, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNO | MB_ICONQUESTION)) !=
+      IDYES)
+    return false;
+  if (Info) {
+    Info->LFWarned = true;
+    Info->LFWFileFormat = AFormat;
+    Info->LFWCustomFilterIndex = Index;
+  }
+  return true;
+}
+
+namespace {
+// The outcome of the last SaveDoc of each save action is read by save-as (a cancelled save puts
+// the previous record back).
+thread_local TSaveOutcome LastSaveOutcome = TSaveOutcome::Written;
+}  // namespace
+
+bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
+  LastSaveOutcome = TSaveOutcome::Cancelled;
+  TrvaDocumentInfo* Info = Document(Index);
+  TCustomViroZereEdit* Editor = Info->rve;
+  if (!Info->Defined) {
+    GetSaveAsAction()->SaveAs(Editor);
+    const int i = FindDoc(Editor);
+    const bool ok = i >= 0 && Document(i)->Defined && !Editor->GetModified();
+    LastSaveOutcome = ok ? TSaveOutcome::Written : TSaveOutcome::Cancelled;
+    return ok;
+  }
+  if (!NoLostFormatQuestion && !AskLostFormat(Info, Info->FileName, Info->FileFormat, Info->CustomFilterIndex))
+    return false;
+  TRVAControlPanel* Panel = GetControlPanel();
+  TSaveOutcome Outcome = TSaveOutcome::Failed;
+  {
+    TWaitCursor wait;
+    if (OnSaving) OnSaving(this, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex);
+    const UnicodeString FileName = Info->FileName;
+    Guarded([&] {
+      switch (Info->FileFormat) {
+        case ffeCustom: {
+          SuppressNextErrorMessage = false;
+          TrvFileSaveFilter f = Info->FileFormat;
+          int i = Info->CustomFilterIndex;
+          Outcome = Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoSave, f, i) ? TSaveOutcome::Written
+                                                                                            : TSaveOutcome::Failed;
+          break;
+        }
+        case ffeHTMLCSS: {
+          THTMLImages images(FileName, CreateDirectoryForHTMLImages, ImagePrefix);
+          Outcome = Editor->SaveHTMLEx(FileName, HTMLTitle(FileTitle, FileName), images.Prefix, SaveOptions)
+                        ? TSaveOutcome::Written
+                        : TSaveOutcome::Failed;
+          break;
+        }
+        case ffeTextANSI: {
+          TRVCodePage cp = Info->CodePage;
+          const bool Ask = Panel->UseTextCodePageDialog && cp == 0;
+          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel);
+          if (Outcome == TSaveOutcome::Written) {
+            if (cp == 1200) {
+              Info->FileFormat = ffeTextUnicode;
+              cp = 0;
+            }
+            Info->CodePage = cp;
+          }
+          break;
+        }
+        default: {
+          TRVCodePage cp = 0;
+          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, /*Ask=*/false, Panel);
+        }
+      }
+      return Outcome == TSaveOutcome::Written;
+    });
+  }
+  LastSaveOutcome = Outcome;
+  // A code page question answered Cancel is no save: nothing was written or changed.
+  if (Outcome == TSaveOutcome::Cancelled) return false;
+  const bool ok = Outcome == TSaveOutcome::Written;
+  if (ok)
+    Editor->SetModified(/*Value=*/false);
+  else
+    Info->Defined = false;
+  if (!ok && !SuppressNextErrorMessage) ShowError(rvam_err_ErrorSavingFile, Panel);
+  DoDocumentFileChange(Info);
+  SuppressNextErrorMessage = false;
+  return ok;
+}
+
+bool TrvActionSave::CanCloseDoc(TCustomViroZereEdit* Editor) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  if (FindDoc(Editor) < 0)
+    SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, 0, /*Defined=*/false, /*SaveNow=*/false,
+               /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  if (!Editor->GetModified()) return true;
+  TrvaDocumentInfo* Info = GetDoc(Editor);
+  const UnicodeString Text = Format(GetRVAMessage(rvam_SaveChanges, Panel), {NameWithoutFolder(Info->FileName)});
+  switch (
+      RVAMessageBoxProc(Text, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNOCANCEL | MB_ICONQUESTION))) {
+    case IDYES: return SaveDoc(FindDoc(Editor), /*NoLostFormatQuestion=*/false);
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+void TrvActionSave::UpdateTarget(TObject* Target) {
+  if (!DisableWhenUnmodified) return TrvAction::UpdateTarget(Target);
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  SetEnabled(IsAvailable() && Editor && Editor->GetModified());
+}
+
+void TrvActionSave::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  const int i = FindDoc(Editor);
+  if (i < 0)
+    GetSaveAsAction()->SaveAs(Editor);
+  else
+    SaveDoc(i, /*NoLostFormatQuestion=*/false);
+}
+
+// ---- TrvActionSaveAs ---------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionSaveAs::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionSaveAs>(u"TrvActionSaveAs", &TrvActionCustomFileIO::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionSaveAs::TrvActionSaveAs(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
+  FMessageID = rvam_act_SaveAs;
+  Localize();
+}
+
+TrvActionSaveAs::~TrvActionSaveAs() { SetActionSave(nullptr); }
+
+void TrvActionSaveAs::SetActionSave(TrvActionSave* Value) {
+  if (Value == FActionSave) return;
+  if (FActionSave) RemoveFreeNotifyHandler(FActionSave, this);
+  FActionSave = Value;
+  if (FActionSave)
+    AddFreeNotifyHandler(FActionSave, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FActionSave) == Gone) FActionSave = nullptr;
+    });
+}
+
+void TrvActionSaveAs::ExecuteTarget(TObject* Target) {
+  if (TCustomViroZereEdit* Editor = GetControl(Target)) SaveAs(Editor);
+}
+
+bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
+  TrvActionSave* Save =
+      FActionSave ? FActionSave : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
+  if (!Save) throw Exception(u"TrvActionSave object is not assigned!");
+  TRVAControlPanel* Panel = GetControlPanel();
+  TrvaDocumentInfo* Info = Save->GetDoc(Editor);
+  // Kept to be put back when the save is called off (the code page question).
+  std::unique_ptr<TrvaDocumentInfo> Previous = Info ? std::make_unique<TrvaDocumentInfo>(*Info) : nullptr;
+  std::vector<int> Mapping;
+  TFileDialogRequest r;
+  r.Kind = fdkSave;
+  r.OverwritePrompt = true;
+  r.Filter = GetSaveFilter(Filter, Mapping, CustomFilter, Panel, nullptr);
+  r.DefaultExt = Panel->DefaultExt;
+  r.Title = CleanCaption(DialogTitle, rvam_act_SaveAs, Panel);
+  r.ParentWindow = GetDialogParentHandle(Editor);
+  if (Info) {
+    r.FileName = NameWithoutExtension(Info->FileName);
+    if (const int k = GetFilterIndexOfSaveFormat(Mapping, Info->FileFormat, Info->CustomFilterIndex)) r.FilterIndex = k;
+  }
+  if (FilePathOf(r.FileName).empty()) r.InitialDir = InitialDir;
+  if (!ExecuteFileDialog(r)) return false;
+  TrvFileExportFilter Format;
+  int Index;
+  GetSaveFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
+  if (Format == ffeOfficeConverters) return false;  // no converters are offered here
+  // A format the document's record has accepted already is not asked about again.
+  if (!Save->AskLostFormat(Info, r.FileName, Format, Index)) return false;
+  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, /*Defined=*/true, /*SaveNow=*/true,
+                                 /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  if (LastSaveOutcome == TSaveOutcome::Cancelled) {
+    TrvaDocumentInfo* Now = Save->Document(i);
+    if (Previous) {
+      Now->FileName = Previous->FileName;
+      Now->FileFormat = Previous->FileFormat;
+      Now->CustomFilterIndex = Previous->CustomFilterIndex;
+      Now->Defined = Previous->Defined;
+      Now->LFWarned = Previous->LFWarned;
+      Now->LFWFileFormat = Previous->LFWFileFormat;
+      Now->LFWCustomFilterIndex = Previous->LFWCustomFilterIndex;
+      Now->CodePage = Previous->CodePage;
+    } else {
+      Save->RemoveDoc(Editor);
+    }
+    return false;
+  }
+  return LastSaveOutcome == TSaveOutcome::Written;
+}
+
+// ---- TrvActionExport ---------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionExport::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionExport>(u"TrvActionExport", &TrvActionCustomFileIO::StaticClassInfo()).Build();
+  return info;
+}
+
+TrvActionExport::TrvActionExport(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
+  FMessageID = rvam_act_Export;
+  Localize();
+}
+
+void TrvActionExport::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TRVAControlPanel* Panel = GetControlPanel();
+  std::unique_ptr<TRVAOfficeConverter> Converter;
+  if (Filter.Contains(ffeOfficeConverters) && RVAOfficeConverterFactory)
+    Converter = RVAOfficeConverterFactory(false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS),
+                                          Filter.Contains(ffeDocX));
+  std::vector<int> Mapping;
+  TFileDialogRequest r;
+  r.Kind = fdkSave;
+  r.Filter = GetSaveFilter(Filter, Mapping, CustomFilter, Panel, Converter.get());
+  r.DefaultExt = Panel->DefaultExt;
+  r.Title = CleanCaption(DialogTitle, rvam_act_Export, Panel);
+  r.FilterIndex = FLastFilterIndex;
+  r.FileName = NameWithoutExtension(FileName);
+  if (FileName.empty()) r.InitialDir = InitialDir;
+  r.ParentWindow = GetDialogParentHandle(Editor);
+  if (!ExecuteFileDialog(r)) return;
+  FLastFilterIndex = r.FilterIndex;
+  TrvFileExportFilter Format;
+  int Index;
+  GetSaveFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
+  if (ExportToFile(Editor, r.FileName, Converter.get(), Index, Format) && AutoUpdateFileName) FileName = r.FileName;
+}
+
+bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName,
+                                   TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
+                                   TrvFileExportFilter ExportFormat) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  const UnicodeString Title = HTMLTitle(FileTitle, AFileName);
+  TSaveOutcome Outcome = TSaveOutcome::Failed;
+  {
+    TWaitCursor wait;
+    Guarded([&] {
+      switch (ExportFormat) {
+        case ffeCustom: {
+          TrvFileSaveFilter f = ffeCustom;
+          int i = ConverterOrCustomIndex;
+          Outcome = Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoExport, f, i) ? TSaveOutcome::Written
+                                                                                               : TSaveOutcome::Failed;
+          break;
+        }
+        case ffeHTMLCSS:
+        case ffeHTML: {
+          THTMLImages images(AFileName, CreateDirectoryForHTMLImages, ImagePrefix);
+          const bool ok = ExportFormat == ffeHTMLCSS ? Editor->SaveHTMLEx(AFileName, Title, images.Prefix, SaveOptions)
+                                                     : Editor->SaveHTML(AFileName, Title, images.Prefix, SaveOptions);
+          Outcome = ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
+          break;
+        }
+        case ffeOfficeConverters: {
+          if (!Converter) break;
+          TConverterProgress progress(Editor, Converter, rvloConvertExport);
+          Outcome = Converter->ExportRV(AFileName, Editor, ConverterOrCustomIndex) ? TSaveOutcome::Written
+                                                                                   : TSaveOutcome::Failed;
+          break;
+        }
+        default: {
+          TRVCodePage cp = 0;
+          Outcome = WriteDocument(Editor, AFileName, ExportFormat, cp, Panel->UseTextCodePageDialog, Panel);
+        }
+      }
+      return Outcome == TSaveOutcome::Written;
+    });
+  }
+  if (Outcome == TSaveOutcome::Cancelled) return false;
+  if (Outcome == TSaveOutcome::Failed) ShowError(rvam_err_ErrorSavingFile, Panel);
+  return Outcome == TSaveOutcome::Written;
+}

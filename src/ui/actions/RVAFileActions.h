@@ -1,0 +1,358 @@
+// The file commands: the filter lists of the open and save dialogs and their mapping back to
+// formats; New, Open, Insert File and Insert Picture; Save, Save As and Export with the save
+// action's record of every editor's document (file name, format, code page, whether the name is
+// real, the lost-format warning accepted).
+//
+// New and Open replace the editor's document after the save action has asked whether to save
+// it; afterwards the save action's record holds the new name and format. Save writes the document
+// where its record says, Save As asks for a name and a format first, Export writes a copy in any
+// format without touching the record. All of them work on the main document of the target.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/RVHtmlFuncs.h"
+#include "engine/foundation/RVVAlign.h"
+#include "engine/styles/StyleTemplate.h"
+#include "platform/base/Types.h"
+#include "ui/actions/RVActions.h"
+
+class TCustomViroZere;
+class TCustomViroZereEdit;
+class TGraphic;
+class TStream;
+class TrvActionSave;
+class TrvActionSaveAs;
+class TrvActionNew;
+
+// ---- formats and filters ---------------------------------------------------------------------------
+
+using TrvFileImportFilterSet = TSet<TrvFileImportFilter, 16>;
+using TrvFileOpenFilterSet = TrvFileImportFilterSet;
+using TrvFileExportFilterSet = TSet<TrvFileExportFilter, 16>;
+using TrvFileSaveFilterSet = TrvFileExportFilterSet;
+
+// Every format of each kind.
+TrvFileImportFilterSet AllFileImportFilters();
+TrvFileOpenFilterSet AllFileOpenFilters();
+TrvFileExportFilterSet AllFileExportFilters();
+TrvFileSaveFilterSet AllFileSaveFilters();
+
+// The installed office text converters as the file commands use them: their filter lists, an
+// import into RTF (read from Stream afterwards) and an export of a document. Made for one insert
+// or export through RVAOfficeConverterFactory.
+class TRVAOfficeConverter {
+ public:
+  virtual ~TRVAOfficeConverter() = default;
+  // "Name (*.a)|*.a|..." of the import or the export converters.
+  virtual UnicodeString GetImportFilter() = 0;
+  virtual UnicodeString GetExportFilter() = 0;
+  // Converts FileName to RTF in Stream with converter Index; false when it failed.
+  virtual bool ImportRTF(const UnicodeString& FileName, int Index) = 0;
+  virtual TStream* Stream() = 0;
+  // Writes the viewer's document to FileName with converter Index.
+  virtual bool ExportRV(const UnicodeString& FileName, TCustomViroZere* Viewer, int Index) = 0;
+  // The converter's own progress handler (the commands route progress to the editor only
+  // without one).
+  virtual bool HasOnConverting() const = 0;
+  virtual void SetOnConverting(std::function<void(int Percent)> Handler) = 0;
+};
+// Makes the converter object of an insert (Import) or an export, leaving out its HTML and DOCX
+// converters as asked; null (or no factory) when the program has none.
+extern std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
+    RVAOfficeConverterFactory;
+
+// Number of occurrences of Ch in S.
+int CountChar(char16_t Ch, const UnicodeString& S);
+// The filter text of the open and insert dialogs for Formats, the mapping list filled (one entry
+// per pair the builder added: the format, or -1..-n for the pairs of the custom filter); the
+// converter's pairs (insert only) follow without entries.
+UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<int>& Mapping,
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel, TRVAOfficeConverter* Converter);
+// The format of the 0-based dialog filter index K, with the custom pair's 1-based number or the
+// 0-based converter number in Index (0 for the others).
+void GetOpenFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileImportFilter& Format, int& Index);
+UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<int>& Mapping,
+                            const UnicodeString& CustomFilter, TRVAControlPanel* Panel, TRVAOfficeConverter* Converter);
+void GetSaveFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileExportFilter& Format, int& Index);
+// The 1-based dialog filter index showing a remembered save format (for the custom format, its
+// pair CustomIndex); 0 when the list has none.
+int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilter Format, int CustomIndex);
+
+// ---- text files in UTF-8 ------------------------------------------------------------------------
+
+// The whole file decoded as UTF-8 (a leading byte-order signature dropped); false on any error.
+bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text);
+// Appends the file's text as paragraphs with the editor's current text and paragraph styles.
+bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
+// Inserts the file's text at the caret.
+bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
+// Writes the document as UTF-8 text with its byte-order signature, lines wrapped at LineWidth.
+bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth);
+
+// Formats a document whose content was replaced: through the page-layout editor that holds it
+// when the hook knows one (answering true), else a full format of the editor and its headers and
+// footers. The page-layout editor's start-up sets the hook.
+extern std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
+void RVAFormatDocument(TCustomViroZereEdit* Editor);
+
+// ---- the record of a document ----------------------------------------------------------------------
+
+// What the save action remembers of one editor's document.
+class TrvaDocumentInfo {
+ public:
+  TrvaDocumentInfo() = default;
+  virtual ~TrvaDocumentInfo() = default;
+  // Called after a document was created or loaded (a descendant refreshes what it keeps).
+  virtual void Update() {}
+
+  TCustomViroZereEdit* rve = nullptr;  // not owned
+  // The full file name, or the panel's DefaultFileName for a new document.
+  UnicodeString FileName;
+  TrvFileSaveFilter FileFormat = ffeRVF;
+  // 1-based custom filter pair when FileFormat is ffeCustom.
+  int CustomFilterIndex = 0;
+  // The name is real (chosen or loaded); false for a new document and after a failed save.
+  bool Defined = false;
+  // The lost-format warning was accepted for LFWFileFormat (and LFWCustomFilterIndex).
+  bool LFWarned = false;
+  TrvFileSaveFilter LFWFileFormat = ffeRVF;
+  int LFWCustomFilterIndex = 0;
+  // Code page of a text document (0: not chosen yet).
+  TRVCodePage CodePage = 0;
+};
+// Makes the records (the page-layout companions put their descendant here at start-up).
+extern std::function<std::unique_ptr<TrvaDocumentInfo>()> DocumentInfoClass;
+
+// ---- new and open --------------------------------------------------------------------------------
+
+class TrvActionCustomNew : public TrvAction {
+  TAVRELO_PERSISTENT(TrvActionCustomNew, TrvAction)
+ public:
+  explicit TrvActionCustomNew(TComponent* AOwner);
+  ~TrvActionCustomNew() override;
+  bool RequiresMainDoc() const override { return true; }
+  // The save action (null: the first one the owner owns); forgotten when it is destroyed.
+  TrvActionSave* GetActionSave() const { return FActionSave; }
+  void SetActionSave(TrvActionSave* Value);
+  // The save action in force; raises "TrvActionSave object is not assigned!" when none.
+  TrvActionSave* GetSaveAction() const;
+  // Resets the editor (and its header, footer and note documents) to the panel's defaults.
+  virtual void Reset(TCustomViroZereEdit* Editor);
+  TNotifyEvent OnNew;
+
+ protected:
+  // Clears the editor and resets it, as New and Open do before they fill it.
+  void ResetOne(TCustomViroZereEdit* Editor);
+  // After the content changed: the record told, view events, format, unused styles deleted.
+  void AfterDocumentReplaced(TCustomViroZereEdit* Editor);
+  TrvActionSave* FActionSave = nullptr;
+};
+
+class TrvActionNew : public TrvActionCustomNew {
+  TAVRELO_PERSISTENT(TrvActionNew, TrvActionCustomNew)
+ public:
+  explicit TrvActionNew(TComponent* AOwner);
+  void ExecuteTarget(TObject* Target) override;
+  void Reset(TCustomViroZereEdit* Editor) override;
+  // The templates a new document gets when its editor uses style templates (copied in).
+  TRVStyleTemplateCollection* GetStyleTemplates() const { return FStyleTemplates.get(); }
+  void SetStyleTemplates(TRVStyleTemplateCollection* Value);
+  void ConvertToPixels() override;
+  void ConvertToTwips() override;
+  // The style sheets of the editor's extra documents reset to their templates; with OnlyEmpty
+  // only those of empty documents.
+  void ResetExtraStyleSheets(TCustomViroZereEdit* Editor, bool OnlyEmpty);
+
+ private:
+  std::unique_ptr<TRVStyleTemplateCollection> FStyleTemplates;
+};
+
+class TrvActionOpen : public TrvActionCustomNew {
+  TAVRELO_PERSISTENT(TrvActionOpen, TrvActionCustomNew)
+ public:
+  explicit TrvActionOpen(TComponent* AOwner);
+  ~TrvActionOpen() override;
+  void ExecuteTarget(TObject* Target) override;
+  // Loads FileName into the editor in FileFormat (ffiCustom: through the panel's custom file
+  // operation with CustomFilterIndex) and records it in the save action. False when the load
+  // failed (told in a message box) or the code page question was cancelled.
+  bool LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
+                TrvFileOpenFilter FileFormat);
+
+  UnicodeString DialogTitle, InitialDir, CustomFilter;
+  TrvFileOpenFilterSet Filter = AllFileOpenFilters();
+  int LastFilterIndex = 1;
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                     TrvFileOpenFilter FileFormat, int CustomFilterIndex)>
+      OnOpenFile;
+  // The New action whose Reset clears the editor (null: the first one the owner owns).
+  TrvActionNew* GetActionNew() const { return FActionNew; }
+  void SetActionNew(TrvActionNew* Value);
+  // Whether the last LoadFile was cancelled at the code page question (tests).
+  bool LastLoadCancelled() const { return FLastLoadCancelled; }
+
+ private:
+  TrvActionNew* FindActionNew() const;
+  TrvActionNew* FActionNew = nullptr;
+  bool FLastLoadCancelled = false;
+};
+
+// ---- insert file and picture ----------------------------------------------------------------------
+
+class TrvActionCustomIO : public TrvAction {
+  TAVRELO_PERSISTENT(TrvActionCustomIO, TrvAction)
+ public:
+  explicit TrvActionCustomIO(TComponent* AOwner) : TrvAction(AOwner) {}
+  UnicodeString DialogTitle, InitialDir;
+  // The last file used.
+  UnicodeString FileName;
+  bool AutoUpdateFileName = true;
+
+ protected:
+  int FLastFilterIndex = 1;
+};
+
+class TrvActionCustomFileIO : public TrvActionCustomIO {
+  TAVRELO_PERSISTENT(TrvActionCustomFileIO, TrvActionCustomIO)
+ public:
+  explicit TrvActionCustomFileIO(TComponent* AOwner) : TrvActionCustomIO(AOwner) {}
+  UnicodeString CustomFilter;
+};
+
+class TrvActionInsertFile : public TrvActionCustomFileIO {
+  TAVRELO_PERSISTENT(TrvActionInsertFile, TrvActionCustomFileIO)
+ public:
+  explicit TrvActionInsertFile(TComponent* AOwner);
+  void ExecuteTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+  // Inserts FileName at the caret of the editor; true on success (a cancelled code page counts
+  // as one). Failures are told in a message box unless Silent.
+  bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
+                  TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+  TrvFileImportFilterSet Filter = AllFileImportFilters();
+};
+
+class TrvActionInsertPicture : public TrvActionCustomIO {
+  TAVRELO_PERSISTENT(TrvActionInsertPicture, TrvActionCustomIO)
+ public:
+  explicit TrvActionInsertPicture(TComponent* AOwner);
+  void ExecuteTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+  bool AllowedInTextUI() const override { return false; }
+  void ConvertToPixels() override;
+  void ConvertToTwips() override;
+  // Inserts the picture of FileName at the caret of the innermost editor being edited, as the
+  // command does after its dialog; false when it could not be read (told) or was refused.
+  bool InsertPictureFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName);
+
+  // Empty: the picture types the graphic handler reads.
+  UnicodeString Filter;
+  UnicodeString DefaultExt = u"bmp";
+  TRVVAlign VAlign = rvvaBaseline;
+  bool StoreFileNameInItemName = false;
+  // Lengths in the panel's UnitsProgram; MaxImageSize 0: no limit.
+  int MaxImageSize = 0;
+  int Spacing = 0, OuterHSpacing = 0, OuterVSpacing = 0, BorderWidth = 0;
+  TColor BorderColor = clBlack;
+  TColor BackgroundColor = clNone;
+  // May replace the picture; setting it to null stops the insertion.
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, std::unique_ptr<TGraphic>& Picture,
+                     const UnicodeString& FileName)>
+      OnInserting;
+};
+
+// ---- save, save as, export -----------------------------------------------------------------------
+
+using TrvaDocumentFileChangeEvent =
+    std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                       TrvFileSaveFilter FileFormat, bool IsNew)>;
+
+class TrvActionSave : public TrvAction {
+  TAVRELO_PERSISTENT(TrvActionSave, TrvAction)
+ public:
+  explicit TrvActionSave(TComponent* AOwner);
+  ~TrvActionSave() override;
+  bool RequiresMainDoc() const override { return true; }
+  void ExecuteTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+
+  // The record of the editor's document: its index (-1 when none), the record itself (or null).
+  int FindDoc(TCustomViroZereEdit* Editor) const;
+  TrvaDocumentInfo* GetDoc(TCustomViroZereEdit* Editor) const;
+  // Creates the record when missing and sets it; with LFWarned the warning counts as accepted
+  // for this format and index. With SaveNow the document is saved (without the lost-format
+  // question when NoLostFormatQuestion), else OnDocumentFileChange is raised. The record's index.
+  int SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
+                 int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion, bool LFWarned,
+                 TRVCodePage CodePage);
+  void RemoveDoc(TCustomViroZereEdit* Editor);
+  // Saves the document of record Index; true when it was written. A save the user called off (the
+  // lost-format or code page question, the save-as dialog) is false and writes nothing.
+  bool SaveDoc(int Index, bool NoLostFormatQuestion);
+  // The save-changes question before the document is replaced or closed: true when it may go.
+  bool CanCloseDoc(TCustomViroZereEdit* Editor);
+  // The records, made on first use.
+  std::vector<std::unique_ptr<TrvaDocumentInfo>>& Documents();
+  int DocumentCount() const { return static_cast<int>(FDocuments.size()); }
+  TrvaDocumentInfo* Document(int Index) const { return FDocuments.at(static_cast<std::size_t>(Index)).get(); }
+  // The save-as action (null: the first one the owner owns); forgotten when it is destroyed.
+  TrvActionSaveAs* GetActionSaveAs() const { return FActionSaveAs; }
+  void SetActionSaveAs(TrvActionSaveAs* Value);
+  // The lost-format question for FileName in Format (custom pair Index), unless Info accepted it
+  // already; true when the save may go on (Info then remembers the answer).
+  bool AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& FileName, TrvFileSaveFilter Format, int Index);
+
+  UnicodeString FileTitle;
+  UnicodeString ImagePrefix = u"img";
+  TRVSaveOptions SaveOptions;
+  bool CreateDirectoryForHTMLImages = true;
+  TrvFileSaveFilterSet LostFormatWarning{ffeRTF, ffeTextANSI, ffeTextUnicode, ffeCustom, ffeHTMLCSS};
+  bool DisableWhenUnmodified = false;
+  bool SuppressNextErrorMessage = false;
+  TrvaDocumentFileChangeEvent OnDocumentFileChange;
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                     TrvFileSaveFilter FileFormat, int CustomFilterIndex)>
+      OnSaving;
+
+ private:
+  TrvActionSaveAs* GetSaveAsAction() const;
+  void DoDocumentFileChange(TrvaDocumentInfo* Info);
+  std::vector<std::unique_ptr<TrvaDocumentInfo>> FDocuments;
+  TrvActionSaveAs* FActionSaveAs = nullptr;
+};
+
+class TrvActionSaveAs : public TrvActionCustomFileIO {
+  TAVRELO_PERSISTENT(TrvActionSaveAs, TrvActionCustomFileIO)
+ public:
+  explicit TrvActionSaveAs(TComponent* AOwner);
+  ~TrvActionSaveAs() override;
+  bool RequiresMainDoc() const override { return true; }
+  void ExecuteTarget(TObject* Target) override;
+  // As ExecuteTarget for the editor: true when the document was written.
+  bool SaveAs(TCustomViroZereEdit* Editor);
+  TrvActionSave* GetActionSave() const { return FActionSave; }
+  void SetActionSave(TrvActionSave* Value);
+  TrvFileSaveFilterSet Filter = AllFileSaveFilters();
+
+ private:
+  TrvActionSave* FActionSave = nullptr;
+};
+
+class TrvActionExport : public TrvActionCustomFileIO {
+  TAVRELO_PERSISTENT(TrvActionExport, TrvActionCustomFileIO)
+ public:
+  explicit TrvActionExport(TComponent* AOwner);
+  bool RequiresMainDoc() const override { return true; }
+  void ExecuteTarget(TObject* Target) override;
+  // Writes one export; true on success (a cancelled code page counts as one). Failures are told.
+  bool ExportToFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVAOfficeConverter* Converter,
+                    int ConverterOrCustomIndex, TrvFileExportFilter ExportFormat);
+  TrvFileExportFilterSet Filter = AllFileExportFilters();
+  UnicodeString FileTitle;
+  UnicodeString ImagePrefix = u"img";
+  TRVSaveOptions SaveOptions;
+  bool CreateDirectoryForHTMLImages = true;
+};

@@ -1,0 +1,725 @@
+// The file commands through their actions: the filter lists and their mapping, New, Open, Save,
+// Save As and Export with a scripted file dialog, message box and code page chooser, the record
+// the save action keeps of a document, and files read back by independent tools where installed.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/RVGraphicItem.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/DlgForms.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/CommandOutput.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPlugins.h"
+#include "ui/actions/RVAStartUp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f << bytes;
+}
+
+UnicodeString U(const fs::path& p) { return Utf8ToUnicode(p.string()); }
+
+bool ToolPresent(const std::string& Probe) {
+  int status = 0;
+  RunForOutput(Probe + " >/dev/null 2>&1", status);
+  return status == 0;
+}
+
+// A converter of the office kind with two import and one export format.
+class TFakeConverter : public TRVAOfficeConverter {
+ public:
+  UnicodeString GetImportFilter() override { return u"Word 97 (*.doc)|*.doc|WordPerfect (*.wpd)|*.wpd"; }
+  UnicodeString GetExportFilter() override { return u"Word 97 (*.doc)|*.doc"; }
+  bool ImportRTF(const UnicodeString&, int) override { return false; }
+  TStream* Stream() override { return nullptr; }
+  bool ExportRV(const UnicodeString&, TCustomViroZere*, int) override { return false; }
+  bool HasOnConverting() const override { return false; }
+  void SetOnConverting(std::function<void(int)>) override {}
+};
+
+class TInsertOnlyXML : public TRVXMLComponent {
+ public:
+  using TRVXMLComponent::TRVXMLComponent;
+  TRVFileFormatOperations GetSupportedOperations() const override { return {rvffoInsert}; }
+};
+
+struct FileFilters : ::testing::Test {
+  static void SetUpTestSuite() { RegisterActions(); }
+  TRVAControlPanel Panel{nullptr};
+  std::vector<int> Mapping;
+};
+
+TEST_F(FileFilters, OpenFilterListsTheBuiltInFormatsWithTheirMapping) {
+  const UnicodeString f = GetOpenFilter(AllFileOpenFilters(), Mapping, u"", &Panel, nullptr);
+  EXPECT_EQ(f,
+            u"ViroZere Files (*.rvf)|*.rvf|RTF Files (*.rtf)|*.rtf|Text Files - Autodetect (*.txt)|*.txt|"
+            u"Text Files (*.txt)|*.txt|Text Files - Unicode (*.txt)|*.txt");
+  EXPECT_EQ(Mapping, (std::vector<int>{0, 1, 5, 3, 4}));
+  TrvFileImportFilter Format;
+  int Index = -1;
+  GetOpenFormatFromFilterIndex(Mapping, 2, Format, Index);
+  EXPECT_EQ(Format, ffiTextAuto);
+  EXPECT_EQ(Index, 0);
+
+  // Custom pairs map to -1, -2; an unpaired trailing description counts for nothing.
+  struct Case {
+    UnicodeString Custom;
+    std::vector<int> Tail;
+  } cases[] = {{u"A (*.a)|*.a|B (*.b)|*.b", {-1, -2}}, {u"A (*.a)|*.a|B (*.b)", {-1}}, {u"", {}}};
+  for (const Case& c : cases) {
+    GetOpenFilter(TrvFileOpenFilterSet{ffiRTF, ffiCustom}, Mapping, c.Custom, &Panel, nullptr);
+    std::vector<int> expected{1};
+    expected.insert(expected.end(), c.Tail.begin(), c.Tail.end());
+    EXPECT_EQ(Mapping, expected) << UnicodeToUtf8(c.Custom);
+  }
+  GetOpenFilter(TrvFileOpenFilterSet{ffiRTF, ffiCustom}, Mapping, u"A|*.a|B|*.b", &Panel, nullptr);
+  GetOpenFormatFromFilterIndex(Mapping, 2, Format, Index);
+  EXPECT_EQ(Format, ffiCustom);
+  EXPECT_EQ(Index, 2);
+
+  // Without the localized RVF entry the panel's own text stands.
+  Panel.RVFLocalizable = false;
+  Panel.RVFFilter = u"Native (*.rvf)|*.rvf";
+  EXPECT_EQ(GetOpenFilter(TrvFileOpenFilterSet{ffiRVF}, Mapping, u"", &Panel, nullptr), u"Native (*.rvf)|*.rvf");
+}
+
+TEST_F(FileFilters, ComponentsAndConvertersJoinOnlyWhereTheyCan) {
+  TInsertOnlyXML XML{nullptr};
+  Panel.SetXMLComponent(&XML);
+  GetOpenFilter(AllFileOpenFilters(), Mapping, u"", &Panel, nullptr);
+  EXPECT_EQ(std::count(Mapping.begin(), Mapping.end(), ffiXML), 0) << "not offered for opening";
+  TFakeConverter Converter;
+  const UnicodeString insert = GetOpenFilter(AllFileImportFilters(), Mapping, u"", &Panel, &Converter);
+  EXPECT_EQ(std::count(Mapping.begin(), Mapping.end(), ffiXML), 1) << "offered for insertion";
+  EXPECT_NE(insert.find(u"|WordPerfect (*.wpd)|*.wpd"), UnicodeString::npos);
+  TrvFileImportFilter In;
+  int Index = -1;
+  GetOpenFormatFromFilterIndex(Mapping, static_cast<int>(Mapping.size()) + 1, In, Index);
+  EXPECT_EQ(In, ffiOfficeConverters);
+  EXPECT_EQ(Index, 1);
+
+  const UnicodeString exp = GetSaveFilter(AllFileExportFilters(), Mapping, u"C|*.c", &Panel, &Converter);
+  EXPECT_EQ(Mapping, (std::vector<int>{0, 8, 1, 3, 4, 6, 7, -1}));
+  EXPECT_TRUE(exp.ends_with(u"|Word 97 (*.doc)|*.doc")) << UnicodeToUtf8(exp);
+  TrvFileExportFilter Out;
+  GetSaveFormatFromFilterIndex(Mapping, static_cast<int>(Mapping.size()), Out, Index);
+  EXPECT_EQ(Out, ffeOfficeConverters);
+  EXPECT_EQ(Index, 0);
+  // Preselecting a remembered format: its position + 1, the custom pair by its number, 0 when
+  // the list does not offer it.
+  EXPECT_EQ(GetFilterIndexOfSaveFormat(Mapping, ffeRTF, 0), 3);
+  EXPECT_EQ(GetFilterIndexOfSaveFormat(Mapping, ffeCustom, 1), 8);
+  EXPECT_EQ(GetFilterIndexOfSaveFormat(Mapping, ffeXML, 0), 0);
+  Panel.SetXMLComponent(nullptr);
+}
+
+TEST_F(FileFilters, TheSaveDialogSuffixFollowsTheChosenEntry) {
+  const UnicodeString f = u"RTF Files (*.rtf)|*.rtf|HTML (*.htm;*.html)|*.htm;*.html|All|*.*|Any|*";
+  struct Case {
+    int Index;
+    const char16_t* Suffix;
+  } cases[] = {{1, u"rtf"}, {2, u"htm"}, {3, u"rvf"}, {4, u"rvf"}, {5, u"rvf"}, {0, u"rvf"}};
+  for (const Case& c : cases) EXPECT_EQ(FileDialogDefaultSuffix(f, c.Index, u"rvf"), c.Suffix) << c.Index;
+}
+
+// ---- the commands on an editor --------------------------------------------------------------------
+
+struct FileActions : ::testing::Test {
+  static void SetUpTestSuite() { RegisterActions(); }
+  TPanel Host{nullptr};
+  TRVStyle Sheet{nullptr};
+  TViroZereEdit Editor{nullptr};
+  TComponent Owner{nullptr};
+  TRVAControlPanel Panel{nullptr};
+  TrvActionNew* New = nullptr;
+  TrvActionOpen* Open = nullptr;
+  TrvActionSave* Save = nullptr;
+  TrvActionSaveAs* SaveAs = nullptr;
+  TrvActionExport* Export = nullptr;
+  TrvActionInsertFile* InsertFile = nullptr;
+  fs::path Dir;
+
+  // Scripted answers, taken in order; what was asked is recorded.
+  struct TDialogAnswer {
+    fs::path File;
+    int FilterIndex = 1;
+    bool Ok = true;
+  };
+  std::deque<TDialogAnswer> DialogAnswers;
+  std::vector<TFileDialogRequest> Dialogs;
+  std::deque<int> BoxAnswers;
+  std::vector<UnicodeString> Boxes;
+  std::deque<int> CodePageAnswers;  // 0: cancel
+  int CodePagesAsked = 0;
+
+  void SetUp() override {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    Sheet.UseSound = false;
+    Host.SetBounds(0, 0, 800, 600);
+    Editor.SetBounds(0, 0, 600, 400);
+    Editor.SetParent(&Host);
+    Editor.SetStyle(&Sheet);
+    Panel.UseTextCodePageDialog = true;
+    auto make = [this](auto* a) {
+      a->SetControlPanel(&Panel);
+      a->SetControl(&Editor);
+      return a;
+    };
+    New = make(new TrvActionNew(&Owner));
+    Open = make(new TrvActionOpen(&Owner));
+    Save = make(new TrvActionSave(&Owner));
+    SaveAs = make(new TrvActionSaveAs(&Owner));
+    Export = make(new TrvActionExport(&Owner));
+    InsertFile = make(new TrvActionInsertFile(&Owner));
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "file_actions" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    FileDialogHook = [this](TFileDialogRequest& r) {
+      Dialogs.push_back(r);
+      if (DialogAnswers.empty()) return false;
+      TDialogAnswer a = DialogAnswers.front();
+      DialogAnswers.pop_front();
+      r.FileName = U(a.File);
+      r.FilterIndex = a.FilterIndex;
+      return a.Ok;
+    };
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Boxes.push_back(Text);
+      if (BoxAnswers.empty()) return IDOK;
+      const int a = BoxAnswers.front();
+      BoxAnswers.pop_front();
+      return a;
+    };
+    TDlgForm::ShowModalHook = [this](TDlgForm& f) {
+      auto* d = dynamic_cast<TfrmRVList*>(&f);
+      if (!d) return;
+      ++CodePagesAsked;
+      const int cp = CodePageAnswers.empty() ? 0 : CodePageAnswers.front();
+      if (!CodePageAnswers.empty()) CodePageAnswers.pop_front();
+      if (cp == 0) return d->PressCancel();
+      for (int i = 0; i < d->Count(); ++i)
+        if (d->ItemValue(i) == cp) d->SetItemIndex(i);
+      d->PressOk();
+    };
+  }
+  void TearDown() override {
+    FileDialogHook = nullptr;
+    RVAMessageBoxProc = RVAMessageBox;
+    TDlgForm::ShowModalHook = nullptr;
+  }
+
+  void Fill(std::initializer_list<const char16_t*> Paragraphs) {
+    Editor.Clear();
+    for (const char16_t* p : Paragraphs) Editor.AddNL(p, 0, 0);
+    Editor.Format();
+  }
+  std::u16string Text() {
+    std::u16string s;
+    TCustomRVData* D = Editor.GetRVData();
+    for (int i = 0; i < D->ItemCount(); ++i)
+      if (D->GetItemStyle(i) >= 0) {
+        if (i > 0 && D->IsFromNewLine(i)) s += u"/";
+        s += D->GetItemTextW(i);
+      }
+    return s;
+  }
+  TrvaDocumentInfo* Record() { return Save->GetDoc(&Editor); }
+  // The 1-based entry of a format in the save-as or open dialog's list.
+  int SaveIndex(TrvFileSaveFilter F) {
+    std::vector<int> m;
+    GetSaveFilter(SaveAs->Filter, m, SaveAs->CustomFilter, &Panel, nullptr);
+    return GetFilterIndexOfSaveFormat(m, F, 0);
+  }
+  int OpenIndex(TrvFileOpenFilter F) {
+    std::vector<int> m;
+    GetOpenFilter(Open->Filter, m, Open->CustomFilter, &Panel, nullptr);
+    for (std::size_t i = 0; i < m.size(); ++i)
+      if (m[i] == F) return static_cast<int>(i) + 1;
+    return 0;
+  }
+  int ExportIndex(TrvFileExportFilter F) {
+    std::vector<int> m;
+    GetSaveFilter(Export->Filter, m, Export->CustomFilter, &Panel, nullptr);
+    return GetFilterIndexOfSaveFormat(m, F, 0);
+  }
+  void SaveAsThroughDialog(const fs::path& File, TrvFileSaveFilter F) {
+    DialogAnswers.push_back({File, SaveIndex(F)});
+    SaveAs->ExecuteTarget(nullptr);
+  }
+  void OpenThroughDialog(const fs::path& File, TrvFileOpenFilter F) {
+    DialogAnswers.push_back({File, OpenIndex(F)});
+    Open->ExecuteTarget(nullptr);
+  }
+};
+
+TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
+  struct Case {
+    const char* Name;
+    TrvFileSaveFilter SaveFormat;
+    TrvFileOpenFilter OpenFormat;
+    int CodePage;  // asked when the format is ANSI text
+    TrvFileSaveFilter Remembered;
+  } cases[] = {
+      {"a.rvf", ffeRVF, ffiRVF, 0, ffeRVF},
+      {"a.rtf", ffeRTF, ffiRTF, 0, ffeRTF},
+      {"a1251.txt", ffeTextANSI, ffiTextANSI, 1251, ffeTextANSI},
+      {"a8.txt", ffeTextANSI, ffiTextANSI, 65001, ffeTextANSI},
+      {"u.txt", ffeTextUnicode, ffiTextUnicode, 0, ffeTextUnicode},
+      {"auto.txt", ffeTextUnicode, ffiTextAuto, 0, ffeTextUnicode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fill({u"Привет, world", u"second line"});
+    Editor.SetModified(/*Value=*/true);
+    BoxAnswers = {IDYES};  // the lost-format question of the formats that have one
+    if (c.CodePage) CodePageAnswers = {c.CodePage};
+    SaveAsThroughDialog(Dir / c.Name, c.SaveFormat);
+    ASSERT_TRUE(fs::exists(Dir / c.Name));
+    EXPECT_FALSE(Editor.GetModified());
+    EXPECT_TRUE(Record()->Defined);
+    EXPECT_EQ(Record()->FileName, U(Dir / c.Name));
+
+    New->ExecuteTarget(nullptr);
+    EXPECT_EQ(Text(), u"");
+    EXPECT_FALSE(Record()->Defined);
+    EXPECT_EQ(Record()->FileName, Panel.DefaultFileName);
+
+    if (c.CodePage) CodePageAnswers = {c.CodePage};
+    OpenThroughDialog(Dir / c.Name, c.OpenFormat);
+    EXPECT_EQ(Text(), u"Привет, world/second line");
+    EXPECT_EQ(Record()->FileName, U(Dir / c.Name));
+    EXPECT_EQ(Record()->FileFormat, c.Remembered);
+    EXPECT_EQ(static_cast<int>(Record()->CodePage), c.CodePage);
+    EXPECT_TRUE(Record()->Defined);
+    EXPECT_FALSE(Editor.GetModified());
+  }
+  // The cp1251 file holds the text in that code page.
+  EXPECT_EQ(ReadBytes(Dir / "a1251.txt").substr(0, 6), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  // The UTF-8 one starts with the signature.
+  EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
+  // Written the way the program writes UTF-16 text, so that the bytes can be compared.
+  Fill({u"Zweite Zeile ü", u"日本語"});
+  ASSERT_TRUE(Editor.SaveTextW(U(Dir / "original.txt"), 80));
+  const std::string original = ReadBytes(Dir / "original.txt");
+  ASSERT_EQ(original.substr(0, 2), "\xFF\xFE");
+  fs::copy_file(Dir / "original.txt", Dir / "doc.txt");
+  New->ExecuteTarget(nullptr);
+  OpenThroughDialog(Dir / "doc.txt", ffiTextAuto);
+  EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
+  EXPECT_EQ(Text(), u"Zweite Zeile ü/日本語");
+  fs::remove(Dir / "doc.txt");
+  BoxAnswers = {IDYES};
+  Save->ExecuteTarget(nullptr);
+  EXPECT_EQ(ReadBytes(Dir / "doc.txt"), original);
+  if (ToolPresent("iconv --version")) {
+    const std::string utf8 = RunForOutput("iconv -f UTF-16 -t UTF-8 '" + (Dir / "doc.txt").string() + "'");
+    EXPECT_NE(utf8.find("日本語"), std::string::npos) << utf8;
+  }
+}
+
+TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {
+  Fill({u"one"});
+  BoxAnswers = {IDYES};
+  CodePageAnswers = {1200};
+  SaveAsThroughDialog(Dir / "w.txt", ffeTextANSI);
+  EXPECT_EQ(ReadBytes(Dir / "w.txt").substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
+  EXPECT_EQ(Record()->CodePage, 0u);
+  // The next save writes UTF-16 without asking for a code page again.
+  Editor.SetModified(/*Value=*/true);
+  BoxAnswers = {IDYES};
+  Save->ExecuteTarget(nullptr);
+  EXPECT_EQ(CodePagesAsked, 1);
+  EXPECT_FALSE(Editor.GetModified());
+}
+
+TEST_F(FileActions, TheLostFormatQuestionComesOncePerFormat) {
+  Fill({u"text"});
+  BoxAnswers = {IDYES};
+  SaveAsThroughDialog(Dir / "q.rtf", ffeRTF);
+  EXPECT_EQ(Boxes.size(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    Editor.SetModified(/*Value=*/true);
+    Save->ExecuteTarget(nullptr);
+  }
+  EXPECT_EQ(Boxes.size(), 1u) << "saving in the accepted format again asks nothing";
+  BoxAnswers = {IDYES};
+  SaveAsThroughDialog(Dir / "q.htm", ffeHTMLCSS);
+  EXPECT_EQ(Boxes.size(), 2u) << "another format asks again";
+  SaveAsThroughDialog(Dir / "q.rvf", ffeRVF);
+  EXPECT_EQ(Boxes.size(), 2u) << "the native format loses nothing";
+  // Declining writes nothing and keeps the record.
+  BoxAnswers = {IDNO};
+  SaveAsThroughDialog(Dir / "declined.rtf", ffeRTF);
+  EXPECT_FALSE(fs::exists(Dir / "declined.rtf"));
+  EXPECT_EQ(Record()->FileName, U(Dir / "q.rvf"));
+  ASSERT_EQ(Boxes.size(), 3u);
+  EXPECT_NE(Boxes[2].find(u"declined.rtf"), UnicodeString::npos);
+}
+
+TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
+  Fill({u"with a picture"});
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 6);
+  Editor.GetRVData()->AddItem(u"",
+                              std::make_unique<TRVGraphicItemInfo>(Editor.GetRVData(), std::move(bmp), rvvaBaseline));
+  Editor.Format();
+  BoxAnswers = {IDYES};
+  SaveAsThroughDialog(Dir / "a.htm", ffeHTMLCSS);
+  ASSERT_TRUE(fs::is_directory(Dir / "a.files"));
+  ASSERT_FALSE(fs::is_empty(Dir / "a.files"));
+  const std::string name = fs::directory_iterator(Dir / "a.files")->path().filename().string();
+  EXPECT_EQ(name.rfind("img", 0), 0u) << name;
+  EXPECT_NE(ReadBytes(Dir / "a.htm").find("a.files"), std::string::npos);
+  // A file in the folder's place: a numbered folder instead.
+  WriteBytes(Dir / "b.files", "not a folder");
+  Export->CreateDirectoryForHTMLImages = true;
+  ASSERT_TRUE(Export->ExportToFile(&Editor, U(Dir / "b.htm"), nullptr, 0, ffeHTML));
+  int numbered = 0;
+  for (const auto& e : fs::directory_iterator(Dir)) {
+    const std::string n = e.path().filename().string();
+    if (e.is_directory() && n.rfind("b.files", 0) == 0 && n.size() > 7) ++numbered;
+  }
+  EXPECT_EQ(numbered, 1);
+  EXPECT_EQ(ReadBytes(Dir / "b.files"), "not a folder");
+  // Without pictures no folder stays behind.
+  Fill({u"plain"});
+  ASSERT_TRUE(Export->ExportToFile(&Editor, U(Dir / "c.htm"), nullptr, 0, ffeHTMLCSS));
+  EXPECT_FALSE(fs::exists(Dir / "c.files"));
+  if (ToolPresent("xmllint --version")) {
+    int status = 0;
+    RunForOutput("xmllint --html --noout '" + (Dir / "a.htm").string() + "' 2>&1", status);
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(FileActions, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
+  Fill({u"keep"});
+  Editor.SetModified(/*Value=*/true);
+  BoxAnswers = {IDCANCEL};
+  EXPECT_FALSE(Save->CanCloseDoc(&Editor));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], u"Save changes to " + Panel.DefaultFileName + u"?");
+  EXPECT_TRUE(Editor.GetModified());
+  // New answered Cancel changes nothing either.
+  BoxAnswers = {IDCANCEL};
+  New->ExecuteTarget(nullptr);
+  EXPECT_EQ(Text(), u"keep");
+  // Yes on a document without a file runs save-as; a cancelled dialog keeps it open.
+  BoxAnswers = {IDYES};
+  EXPECT_FALSE(Save->CanCloseDoc(&Editor));
+  EXPECT_FALSE(Record()->Defined);
+  // No lets it go; an unmodified document is never asked about.
+  BoxAnswers = {IDNO};
+  EXPECT_TRUE(Save->CanCloseDoc(&Editor));
+  Editor.SetModified(/*Value=*/false);
+  const std::size_t asked = Boxes.size();
+  EXPECT_TRUE(Save->CanCloseDoc(&Editor));
+  EXPECT_EQ(Boxes.size(), asked);
+}
+
+TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
+  Fill({u"exported"});
+  SaveAsThroughDialog(Dir / "e.rvf", ffeRVF);
+  Editor.SetModified(/*Value=*/true);
+  DialogAnswers.push_back({Dir / "e.docx", ExportIndex(ffeDocX)});
+  Export->ExecuteTarget(nullptr);
+  ASSERT_TRUE(fs::exists(Dir / "e.docx"));
+  EXPECT_EQ(Export->FileName, U(Dir / "e.docx"));
+  EXPECT_EQ(Record()->FileName, U(Dir / "e.rvf"));
+  EXPECT_EQ(Record()->FileFormat, ffeRVF);
+  EXPECT_TRUE(Editor.GetModified());
+  DialogAnswers.push_back({Dir / "f.rtf", ExportIndex(ffeRTF)});
+  Export->ExecuteTarget(nullptr);
+  ASSERT_TRUE(fs::exists(Dir / "f.rtf"));
+  // The next export proposes the last name without its extension.
+  Export->ExecuteTarget(nullptr);
+  EXPECT_EQ(Dialogs.back().FileName, U(Dir / "f"));
+  EXPECT_EQ(Dialogs.back().FilterIndex, ExportIndex(ffeRTF));
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  if (ToolPresent(python + " -c 'import docx'")) {
+    const std::string text = RunForOutput(
+        python + " -c \"import docx,sys; print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\" '" +
+        (Dir / "e.docx").string() + "'");
+    EXPECT_NE(text.find("exported"), std::string::npos) << text;
+  } else {
+    std::cout << "python-docx is not installed: the DOCX read-back was skipped\n";
+  }
+  if (ToolPresent("soffice --version")) {
+    // One start of the office program converts both files.
+    const fs::path out = Dir / "lo";
+    RunForOutput("cd '" + Dir.string() + "' && soffice --headless --convert-to txt:Text --outdir '" + out.string() +
+                 "' e.docx f.rtf >/dev/null 2>&1");
+    for (const char* f : {"e.txt", "f.txt"}) {
+      const std::string txt = ReadBytes(out / f);
+      EXPECT_NE(txt.find("exported"), std::string::npos) << f << ": " << txt;
+    }
+  } else {
+    std::cout << "LibreOffice is not installed: the office read-back was skipped\n";
+  }
+}
+
+// ---- mends ----------------------------------------------------------------------------------------
+
+TEST_F(FileActions, AFailedOpenLeavesTheDocumentUntitledAndUnmodified) {
+  WriteBytes(Dir / "broken.rvf", "this is no native document at all");
+  Fill({u"before"});
+  SaveAsThroughDialog(Dir / "before.rvf", ffeRVF);
+  OpenThroughDialog(Dir / "broken.rvf", ffiRVF);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], GetRVAMessage(rvam_err_ErrorLoadingFile, &Panel));
+  EXPECT_EQ(Record()->FileName, Panel.DefaultFileName);
+  EXPECT_FALSE(Record()->Defined);
+  EXPECT_FALSE(Editor.GetModified());
+  // A plain Save asks for a name: the unreadable file is never written over.
+  Save->ExecuteTarget(nullptr);
+  EXPECT_EQ(Dialogs.back().Kind, fdkSave);
+  EXPECT_EQ(ReadBytes(Dir / "broken.rvf"), "this is no native document at all");
+}
+
+TEST_F(FileActions, ACodePageCancelledOnOpenChangesNothing) {
+  Fill({u"previous"});
+  SaveAsThroughDialog(Dir / "prev.rvf", ffeRVF);
+  Editor.SetModified(/*Value=*/true);
+  WriteBytes(Dir / "ansi.txt", "ansi text");
+  BoxAnswers = {IDNO};    // the save-changes question: go on without saving
+  CodePageAnswers = {0};  // then cancel the code page
+  OpenThroughDialog(Dir / "ansi.txt", ffiTextANSI);
+  EXPECT_EQ(CodePagesAsked, 1);
+  EXPECT_TRUE(Open->LastLoadCancelled());
+  EXPECT_EQ(Text(), u"previous");
+  EXPECT_EQ(Record()->FileName, U(Dir / "prev.rvf"));
+  EXPECT_TRUE(Record()->Defined);
+  EXPECT_EQ(Boxes.size(), 1u) << "no error is told";
+  // Insert File cancelled the same way inserts nothing and tells nothing.
+  CodePageAnswers = {0};
+  EXPECT_TRUE(InsertFile->InsertFile(&Editor, U(Dir / "ansi.txt"), false, nullptr, 0, ffiTextANSI));
+  EXPECT_EQ(Text(), u"previous");
+}
+
+TEST_F(FileActions, ACodePageCancelledOnSaveIsACancelledSave) {
+  Fill({u"text"});
+  const int i = Save->SetDocInfo(&Editor, U(Dir / "t.txt"), ffeTextANSI, 0, /*Defined=*/true, /*SaveNow=*/false,
+                                 /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, 0);
+  Editor.SetModified(/*Value=*/true);
+  // Closing: Yes to save, then Cancel at the code page: the close is called off.
+  BoxAnswers = {IDYES};
+  CodePageAnswers = {0};
+  EXPECT_FALSE(Save->CanCloseDoc(&Editor));
+  EXPECT_FALSE(fs::exists(Dir / "t.txt"));
+  EXPECT_TRUE(Editor.GetModified());
+  EXPECT_TRUE(Save->Document(i)->Defined);
+  EXPECT_EQ(Boxes.size(), 1u) << "no error is told";
+  // Save as into ANSI text, cancelled at the code page: the record stays as it was.
+  BoxAnswers = {IDYES};
+  CodePageAnswers = {0};
+  SaveAsThroughDialog(Dir / "other.txt", ffeTextANSI);
+  EXPECT_FALSE(fs::exists(Dir / "other.txt"));
+  EXPECT_EQ(Record()->FileName, U(Dir / "t.txt"));
+  // An export called off at the code page writes nothing, tells nothing and keeps its last name.
+  CodePageAnswers = {0};
+  Export->FileName = u"kept";
+  DialogAnswers.push_back({Dir / "x.txt", ExportIndex(ffeTextANSI)});
+  Export->ExecuteTarget(nullptr);
+  EXPECT_FALSE(fs::exists(Dir / "x.txt"));
+  EXPECT_EQ(Export->FileName, u"kept");
+  EXPECT_EQ(Boxes.size(), 1u);
+  // Answered, it writes.
+  CodePageAnswers = {1251};
+  EXPECT_TRUE(Save->SaveDoc(Save->FindDoc(&Editor), true));
+  EXPECT_TRUE(fs::exists(Dir / "t.txt"));
+  EXPECT_EQ(Record()->CodePage, 1251u);
+}
+
+TEST_F(FileActions, WithoutASaveActionTheCommandsSaySo) {
+  TComponent Lonely{nullptr};
+  auto* LonelyNew = new TrvActionNew(&Lonely);
+  LonelyNew->SetControl(&Editor);
+  try {
+    LonelyNew->ExecuteTarget(nullptr);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"TrvActionSave object is not assigned!");
+  }
+  auto* LonelySave = new TrvActionSave(&Lonely);
+  LonelySave->SetControl(&Editor);
+  try {
+    LonelySave->ExecuteTarget(nullptr);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"TrvActionSaveAs object is not assigned!");
+  }
+}
+
+TEST_F(FileActions, TheRecordGoesWithItsEditor) {
+  auto Other = std::make_unique<TViroZereEdit>(nullptr);
+  Other->SetStyle(&Sheet);
+  // The save action works on that editor as well: the record and the target both go with it.
+  Save->SetControl(Other.get());
+  Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/false,
+                   /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  const int before = Save->DocumentCount();
+  Other.reset();
+  EXPECT_EQ(Save->DocumentCount(), before - 1);
+  EXPECT_EQ(Save->GetControlProperty(), nullptr);
+}
+
+// ---- the other commands and rules -------------------------------------------------------------------
+
+TEST_F(FileActions, APictureLargerThanTheLimitIsInsertedScaledDown) {
+  auto picture = [this](const char* Name, int W, int H) {
+    TBitmap bmp;
+    bmp.SetSize(W, H);
+    GraphicHandler->SaveToFile(&bmp, U(Dir / Name));
+    return U(Dir / Name);
+  };
+  TrvActionInsertPicture Insert{&Owner};
+  Insert.SetControlPanel(&Panel);
+  Insert.MaxImageSize = 100;
+  struct Case {
+    const char* Name;
+    int W, H, ExpectedW, ExpectedH;
+  } cases[] = {{"wide.bmp", 400, 200, 100, 50}, {"small.bmp", 50, 20, 0, 0}, {"tall.bmp", 30, 301, 10, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fill({u"x"});
+    ASSERT_TRUE(Insert.InsertPictureFile(&Editor, picture(c.Name, c.W, c.H)));
+    int item = -1;
+    for (int i = 0; i < Editor.GetItemCount(); ++i)
+      if (dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i))) item = i;
+    ASSERT_GE(item, 0);
+    int w = -1, h = -1;
+    Editor.GetItemExtraIntPropertyEx(item, rvepImageWidth, w);
+    Editor.GetItemExtraIntPropertyEx(item, rvepImageHeight, h);
+    EXPECT_EQ(w, c.ExpectedW);
+    EXPECT_EQ(h, c.ExpectedH);
+    EXPECT_EQ(Insert.FileName, U(Dir / c.Name));
+    // One undo step takes the picture and its settings away.
+    Editor.Undo();
+    for (int i = 0; i < Editor.GetItemCount(); ++i)
+      EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(Editor.GetItem(i)), nullptr);
+  }
+  // A handler that drops the picture stops the insertion; an unreadable file is told.
+  Insert.OnInserting = [](TObject*, TCustomViroZereEdit*, std::unique_ptr<TGraphic>& P, const UnicodeString&) {
+    P.reset();
+  };
+  EXPECT_FALSE(Insert.InsertPictureFile(&Editor, U(Dir / "wide.bmp")));
+  WriteBytes(Dir / "bad.png", "no picture");
+  EXPECT_FALSE(Insert.InsertPictureFile(&Editor, U(Dir / "bad.png")));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], GetRVAMessage(rvam_err_ErrorLoadingImageFile, &Panel));
+}
+
+TEST_F(FileActions, InsertFileInTheTextInterfaceOffersTextOnly) {
+  Panel.UserInterface = rvauiText;
+  InsertFile->ExecuteTarget(nullptr);
+  ASSERT_EQ(Dialogs.size(), 1u);
+  EXPECT_EQ(Dialogs[0].DefaultExt, u"txt");
+  EXPECT_EQ(CountChar(u'|', Dialogs[0].Filter), 5) << UnicodeToUtf8(Dialogs[0].Filter);
+  EXPECT_EQ(Dialogs[0].Filter.find(u"rtf"), UnicodeString::npos);
+  // Inserting a text file puts its lines at the caret.
+  Panel.UserInterface = rvauiFull;
+  Fill({u"start"});
+  WriteBytes(Dir / "ins.txt", "inserted");
+  DialogAnswers.push_back({Dir / "ins.txt", 3});  // the auto-detecting entry
+  InsertFile->ExecuteTarget(nullptr);
+  EXPECT_NE(Text().find(u"inserted"), std::u16string::npos) << UnicodeToUtf8(Text());
+  EXPECT_EQ(InsertFile->FileName, U(Dir / "ins.txt"));
+}
+
+TEST_F(FileActions, ACustomOpenLeavesTheRememberedFormatToTheApplication) {
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&, TRVAFileOperation Op,
+                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
+    if (Op != rvafoOpen) return;
+    Edit->AddNL(u"from the handler", 0, 0);
+    Format = ffeRTF;
+    Index = 3;
+    Success = true;
+  };
+  TrvFileOpenFilter Opened = ffiRVF;
+  int OpenedIndex = -1;
+  Open->OnOpenFile = [&](TObject*, TCustomViroZereEdit*, const UnicodeString&, TrvFileOpenFilter F, int I) {
+    Opened = F;
+    OpenedIndex = I;
+  };
+  EXPECT_TRUE(Open->LoadFile(&Editor, U(Dir / "doc.custom"), 2, ffiCustom));
+  EXPECT_EQ(Text(), u"from the handler");
+  EXPECT_EQ(Record()->FileFormat, ffeRTF);
+  EXPECT_EQ(Record()->CustomFilterIndex, 3);
+  EXPECT_EQ(Opened, ffiCustom);
+  EXPECT_EQ(OpenedIndex, 3);
+  Panel.OnCustomFileOperation = nullptr;
+}
+
+TEST_F(FileActions, AnsiTextOpenedAsUTF16IsRememberedAsUnicode) {
+  Fill({u"ünïcode"});
+  ASSERT_TRUE(Editor.SaveTextW(U(Dir / "w.txt"), 80));
+  CodePageAnswers = {1200};
+  EXPECT_TRUE(Open->LoadFile(&Editor, U(Dir / "w.txt"), 0, ffiTextANSI));
+  EXPECT_EQ(Text(), u"ünïcode");
+  EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
+  EXPECT_EQ(Record()->CodePage, 0u);
+}
+
+TEST_F(FileActions, SaveCanWaitForAChange) {
+  Fill({u"x"});
+  Save->UpdateTarget(nullptr);
+  EXPECT_TRUE(Save->GetEnabled());
+  Save->DisableWhenUnmodified = true;
+  Save->UpdateTarget(nullptr);
+  EXPECT_FALSE(Save->GetEnabled());
+  Editor.SetModified(/*Value=*/true);
+  Save->UpdateTarget(nullptr);
+  EXPECT_TRUE(Save->GetEnabled());
+}
+
+TEST_F(FileActions, NewGivesADocumentUsingTemplatesTheNormalTemplatesStyles) {
+  TRVStyleTemplate* normal = New->GetStyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkParaText);
+  normal->TextStyle()->SizeDouble = 28;
+  normal->ValidTextProperties = {rvfiSize};
+  Editor.SetUseStyleTemplates(/*Value=*/true);
+  Sheet.TextStyles()->Add();
+  Sheet.ParaStyles()->Add();
+  Fill({u"old"});
+  New->ExecuteTarget(nullptr);
+  ASSERT_EQ(Sheet.TextStyles()->Count(), 1);
+  ASSERT_EQ(Sheet.ParaStyles()->Count(), 1);
+  const TRVStyleTemplate* copied = Sheet.StyleTemplates()->FindItemByName(u"Normal");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(Sheet.TextStyles()->Items(0)->SizeDouble, 28);
+  EXPECT_EQ(Sheet.ParaStyles()->Items(0)->StyleTemplateId, const_cast<TRVStyleTemplate*>(copied)->GetId());
+  EXPECT_EQ(Text(), u"");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The file commands from the window system's own keys under an X server: New, typing, Save As
+// RTF through a scripted file dialog, the save-changes question, Open again. CTest runs these
+// through xvfb-run as test_ui_actions_x11; elsewhere they are skipped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/styles/RVStyle.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/X11TestUtil.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAStartUp.h"
+
+namespace file_actions_x11_test {
+
+namespace fs = std::filesystem;
+using x11_test_util::RunCommand;
+using x11_test_util::WaitUntil;
+
+struct FileActionsX11 : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TRVStyle Sheet{nullptr};
+  TViroZereEdit* Editor = nullptr;
+  TComponent Owner{nullptr};
+  TActionList* List = nullptr;
+  TrvActionNew* New = nullptr;
+  TrvActionOpen* Open = nullptr;
+  TrvActionSave* Save = nullptr;
+  TrvActionSaveAs* SaveAs = nullptr;
+  std::deque<fs::path> Files;  // answers of the file dialog
+  std::deque<int> Answers;     // answers of the message boxes
+  std::vector<UnicodeString> Asked;
+  fs::path Dir;
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    RegisterActions();
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "file_actions_x11";
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    Sheet.UseSound = false;
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(30, 30, 640, 480);
+    Editor = new TViroZereEdit(Form.get());
+    Editor->SetParent(Form.get());
+    Editor->SetStyle(&Sheet);
+    Editor->SetBounds(0, 0, 620, 460);
+    List = new TActionList(&Owner);
+    New = new TrvActionNew(&Owner);
+    Open = new TrvActionOpen(&Owner);
+    Save = new TrvActionSave(&Owner);
+    SaveAs = new TrvActionSaveAs(&Owner);
+    New->SetShortCut(ShortCut('N', TShiftState{ssCtrl}));
+    Open->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
+    Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    SaveAs->SetShortCut(ShortCut('S', TShiftState{ssCtrl, ssShift}));
+    for (TContainedAction* a : {static_cast<TContainedAction*>(New), static_cast<TContainedAction*>(Open),
+                                static_cast<TContainedAction*>(Save), static_cast<TContainedAction*>(SaveAs)})
+      a->SetActionList(List);
+    FileDialogHook = [this](TFileDialogRequest& r) {
+      if (Files.empty()) return false;
+      std::vector<int> m;
+      if (r.Kind == fdkSave) {
+        GetSaveFilter(SaveAs->Filter, m, u"", nullptr, nullptr);
+        r.FilterIndex = GetFilterIndexOfSaveFormat(m, ffeRTF, 0);
+      } else {
+        GetOpenFilter(Open->Filter, m, u"", nullptr, nullptr);
+        r.FilterIndex = 2;  // RTF
+      }
+      r.FileName = Utf8ToUnicode(Files.front().string());
+      Files.pop_front();
+      return true;
+    };
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Asked.push_back(Text);
+      if (Answers.empty()) return IDCANCEL;
+      const int a = Answers.front();
+      Answers.pop_front();
+      return a;
+    };
+    Form->HandleNeeded();
+    List->SetShortCutWindow(Form.get());
+    Editor->Format();
+    Form->SetVisible(/*v=*/true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    SetForegroundWindow(Form->GetHandle());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    Editor->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5)) << "the editor did not get the keyboard";
+  }
+  void TearDown() override {
+    FileDialogHook = nullptr;
+    RVAMessageBoxProc = RVAMessageBox;
+    if (List) List->SetShortCutWindow(nullptr);
+    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+  }
+  void Keys(const std::string& K) {
+    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
+    ProcessMessages(100);
+  }
+  void Type(const std::string& T) { ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T; }
+  std::u16string Text() {
+    std::u16string s;
+    TCustomRVData* D = Editor->GetRVData();
+    for (int i = 0; i < D->ItemCount(); ++i)
+      if (D->GetItemStyle(i) >= 0) s += D->GetItemTextW(i);
+    return s;
+  }
+};
+
+TEST_F(FileActionsX11, NewTypeSaveAsRTFCloseAndOpenAgain) {
+  Keys("ctrl+n");
+  Type("hello files");
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files"; }, 5)) << UnicodeToUtf8(Text());
+  EXPECT_TRUE(Editor->GetModified());
+
+  // Save As RTF: the lost-format question once, answered Yes.
+  Files = {Dir / "typed.rtf"};
+  Answers = {IDYES};
+  Keys("ctrl+shift+s");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Dir / "typed.rtf"); }, 5));
+  EXPECT_FALSE(Editor->GetModified());
+  EXPECT_EQ(Asked.size(), 1u);
+
+  // More typing and Ctrl+S: written again without asking.
+  Type(" again");
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }, 5));
+  Keys("ctrl+s");
+  ASSERT_TRUE(WaitUntil([&] { return !Editor->GetModified(); }, 5));
+  EXPECT_EQ(Asked.size(), 1u) << "the accepted format asks no more";
+
+  // Closing the modified document answered Cancel keeps it.
+  Type("!");
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }, 5));
+  Answers = {IDCANCEL};
+  Keys("ctrl+n");
+  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 2; }, 5));
+  EXPECT_EQ(Text(), u"hello files again!");
+  // Answered No, it goes.
+  Answers = {IDNO};
+  Keys("ctrl+n");
+  ASSERT_TRUE(WaitUntil([&] { return Text().empty(); }, 5)) << UnicodeToUtf8(Text());
+
+  // Open it again: the saved text is back.
+  Files = {Dir / "typed.rtf"};
+  Keys("ctrl+o");
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files again"; }, 5)) << UnicodeToUtf8(Text());
+  EXPECT_EQ(Save->GetDoc(Editor)->FileName, Utf8ToUnicode((Dir / "typed.rtf").string()));
+  EXPECT_FALSE(Editor->GetModified());
+}
+
+// The desktop's own save dialog, typed into: a name without an extension takes the chosen entry's
+// ("typedname" with the RTF entry chosen is "typedname.rtf"), and the entry comes back.
+TEST_F(FileActionsX11, TheSaveDialogGivesATypedNameTheChosenEntrysExtension) {
+  FileDialogHook = nullptr;
+  TFileDialogRequest r;
+  r.Kind = fdkSave;
+  r.Title = u"Save the typed name";
+  r.Filter = u"Native (*.rvf)|*.rvf|RTF Files (*.rtf)|*.rtf|Text (*.txt)|*.txt";
+  r.FilterIndex = 2;
+  r.InitialDir = Utf8ToUnicode(Dir.string());
+  r.DefaultExt = u"rvf";
+  std::atomic<bool> closed{false};
+  std::thread typist([&closed] {
+    // Waits for the dialog's window, types the name, and Escape if the dialog stayed open.
+    if (RunCommand("timeout 20 xdotool search --sync --onlyvisible --name 'Save the typed name'")) {
+      RunCommand("sleep 0.5; xdotool type --delay 40 typedname; xdotool key Return");
+    }
+    for (int i = 0; i < 100 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!closed) RunCommand("xdotool key Escape");
+  });
+  const bool ok = ExecuteFileDialog(r);
+  closed = true;
+  typist.join();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r.FileName, Utf8ToUnicode((Dir / "typedname.rtf").string()));
+  EXPECT_EQ(r.FilterIndex, 2);
+}
+
+}  // namespace file_actions_x11_test
