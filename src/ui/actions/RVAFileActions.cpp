@@ -24,6 +24,7 @@
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
+#include "ui/actions/RVStandardStyles.h"
 
 std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
     RVAOfficeConverterFactory;
@@ -445,6 +446,29 @@ const TClassInfo& TrvActionNew::StaticClassInfo() {
 TrvActionNew::TrvActionNew(TComponent* AOwner)
     : TrvActionCustomNew(AOwner), FStyleTemplates(std::make_unique<TRVStyleTemplateCollection>(nullptr)) {
   FMessageID = rvam_act_New;
+  // The standard templates a new document starts with; from the hyperlink template on they stay
+  // out of the style list's short choice.
+  struct Standard {
+    TRVStandardStyle Style;
+    int Level;
+  };
+  constexpr Standard Initial[] = {{rvssnNormal, -1},
+                                  {rvssnHeadingN, 1},
+                                  {rvssnHeadingN, 2},
+                                  {rvssnHeadingN, 3},
+                                  {rvssnHyperlink, -1},
+                                  {rvssnHeader, -1},
+                                  {rvssnFooter, -1},
+                                  {rvssnFootnoteReference, -1},
+                                  {rvssnEndnoteReference, -1},
+                                  {rvssnFootnoteText, -1},
+                                  {rvssnEndnoteText, -1},
+                                  {rvssnCaption, -1}};
+  for (const Standard& S : Initial) {
+    TRVStyleTemplate* T = FStyleTemplates->Add();
+    InitStandardStyleTemplate(S.Style, S.Level, T, GetControlPanel(), nullptr, FStyleTemplates.get(), nullptr);
+    if (FStyleTemplates->Count() > 4) T->QuickAccess = false;
+  }
   Localize();
 }
 

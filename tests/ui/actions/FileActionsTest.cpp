@@ -703,9 +703,17 @@ TEST_F(FileActions, SaveCanWaitForAChange) {
 }
 
 TEST_F(FileActions, NewGivesADocumentUsingTemplatesTheNormalTemplatesStyles) {
-  TRVStyleTemplate* normal = New->GetStyleTemplates()->Add();
-  normal->SetName(u"Normal");
-  normal->SetKind(rvstkParaText);
+  // The action starts with the standard templates; the first four are in the style list's
+  // short choice.
+  TRVStyleTemplateCollection* templates = New->GetStyleTemplates();
+  ASSERT_EQ(templates->Count(), 12);
+  EXPECT_EQ(templates->Items(3)->GetName(), u"heading 3");
+  EXPECT_TRUE(templates->Items(3)->QuickAccess);
+  EXPECT_EQ(templates->Items(4)->GetName(), u"Hyperlink");
+  EXPECT_FALSE(templates->Items(4)->QuickAccess);
+  EXPECT_EQ(templates->Items(1)->GetParent(), templates->Items(0));
+  TRVStyleTemplate* normal = templates->FindItemByName(u"Normal");
+  ASSERT_NE(normal, nullptr);
   normal->TextStyle()->SizeDouble = 28;
   normal->ValidTextProperties = {rvfiSize};
   Editor.SetUseStyleTemplates(/*Value=*/true);
