@@ -102,18 +102,30 @@ UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<i
   return r;
 }
 
-void GetOpenFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileImportFilter& Format, int& Index) {
+namespace {
+
+// The format of filter entry K (from 0) through Mapping: the converters' entries follow the
+// mapped ones; a negative mapping is a custom entry's index.
+template <class TFormat>
+void FormatFromFilterIndex(const std::vector<int>& Mapping, int K, TFormat Converters, TFormat Custom, TFormat& Format,
+                           int& Index) {
   const int count = static_cast<int>(Mapping.size());
   if (K >= count) {
-    Format = ffiOfficeConverters;
+    Format = Converters;
     Index = K - count;
   } else if (K >= 0 && Mapping[static_cast<std::size_t>(K)] < 0) {
-    Format = ffiCustom;
+    Format = Custom;
     Index = -Mapping[static_cast<std::size_t>(K)];
   } else {
-    Format = static_cast<TrvFileImportFilter>(K >= 0 ? Mapping[static_cast<std::size_t>(K)] : 0);
+    Format = static_cast<TFormat>(K >= 0 ? Mapping[static_cast<std::size_t>(K)] : 0);
     Index = 0;
   }
+}
+
+}  // namespace
+
+void GetOpenFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileImportFilter& Format, int& Index) {
+  FormatFromFilterIndex(Mapping, K, ffiOfficeConverters, ffiCustom, Format, Index);
 }
 
 UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<int>& Mapping,
@@ -144,17 +156,7 @@ UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<i
 }
 
 void GetSaveFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileExportFilter& Format, int& Index) {
-  const int count = static_cast<int>(Mapping.size());
-  if (K >= count) {
-    Format = ffeOfficeConverters;
-    Index = K - count;
-  } else if (K >= 0 && Mapping[static_cast<std::size_t>(K)] < 0) {
-    Format = ffeCustom;
-    Index = -Mapping[static_cast<std::size_t>(K)];
-  } else {
-    Format = static_cast<TrvFileExportFilter>(K >= 0 ? Mapping[static_cast<std::size_t>(K)] : 0);
-    Index = 0;
-  }
+  FormatFromFilterIndex(Mapping, K, ffeOfficeConverters, ffeCustom, Format, Index);
 }
 
 int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilter Format, int CustomIndex) {
