@@ -36,7 +36,10 @@ struct TTextCollator::Impl {
 TTextCollator::TTextCollator(bool IgnoreCase, const std::string& Locale)
     : FImpl(std::make_unique<Impl>()), FLocale(Locale.empty() ? UserLocaleName() : Locale) {
   UErrorCode Status = U_ZERO_ERROR;
-  FImpl->Collator = ucol_open(FLocale.c_str(), &Status);
+  // The C locale names no language: ICU's collation for it orders by code point (upper case
+  // before all lower case), so the common rules stand in for it.
+  const bool NoLanguage = FLocale.rfind("en_US_POSIX", 0) == 0 || FLocale == "c" || FLocale == "C";
+  FImpl->Collator = ucol_open(NoLanguage ? "" : FLocale.c_str(), &Status);
   if (U_FAILURE(Status) || !FImpl->Collator) {
     Status = U_ZERO_ERROR;
     FImpl->Collator = ucol_open("", &Status);

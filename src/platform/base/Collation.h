@@ -19,7 +19,8 @@ WideChar LocaleDecimalSeparator(const std::string& Locale = {});
 // same on every call and thread-compatible (one object per thread).
 class TTextCollator {
  public:
-  // Locale empty: the user's locale. A locale ICU does not know falls back to its root rules.
+  // Locale empty: the user's locale. A locale ICU does not know falls back to its root rules, and
+  // so does the C locale (whose own collation orders by code point).
   explicit TTextCollator(bool IgnoreCase, const std::string& Locale = {});
   ~TTextCollator();
   TTextCollator(const TTextCollator&) = delete;

@@ -45,24 +45,23 @@ std::uint64_t TickCount() {
 
 const TClassInfo& TrvActionInsertTable::StaticClassInfo() {
   using A = TrvActionInsertTable;
-  static const TClassInfo info =
-      TClassInfoBuilder<A>(u"TrvActionInsertTable", &TrvAction::StaticClassInfo())
-          .Integer(u"RowCount", &A::GetRowCount, &A::SetRowCount, 2)
-          .Integer(u"ColCount", &A::GetColCount, &A::SetColCount, 2)
-          .Integer(u"BestWidth", &A::GetBestWidth, &A::SetBestWidth, 0)
-          .Integer(u"HeadingRowCount", &A::GetHeadingRowCount, &A::SetHeadingRowCount, 0)
-          .Integer(u"BorderWidth", &A::GetBorderWidth, &A::SetBorderWidth, 1)
-          .Integer(u"BorderVSpacing", &A::GetBorderVSpacing, &A::SetBorderVSpacing, 2)
-          .Integer(u"BorderHSpacing", &A::GetBorderHSpacing, &A::SetBorderHSpacing, 2)
-          .Integer(u"CellBorderWidth", &A::GetCellBorderWidth, &A::SetCellBorderWidth, 1)
-          .Integer(u"CellHPadding", &A::GetCellHPadding, &A::SetCellHPadding, 1)
-          .Integer(u"CellVPadding", &A::GetCellVPadding, &A::SetCellVPadding, 1)
-          .Integer(u"VRuleWidth", &A::GetVRuleWidth, &A::SetVRuleWidth, 0)
-          .Integer(u"HRuleWidth", &A::GetHRuleWidth, &A::SetHRuleWidth, 0)
-          .Integer(u"CellVSpacing", &A::GetCellVSpacing, &A::SetCellVSpacing, 2)
-          .Integer(u"CellHSpacing", &A::GetCellHSpacing, &A::SetCellHSpacing, 2)
-          .String(u"ItemText", &A::GetItemText, &A::SetItemText)
-          .Build();
+  static const TClassInfo info = TClassInfoBuilder<A>(u"TrvActionInsertTable", &TrvAction::StaticClassInfo())
+                                     .Integer(u"RowCount", &A::GetRowCount, &A::SetRowCount, 2)
+                                     .Integer(u"ColCount", &A::GetColCount, &A::SetColCount, 2)
+                                     .Integer(u"BestWidth", &A::GetBestWidth, &A::SetBestWidth, 0)
+                                     .Integer(u"HeadingRowCount", &A::GetHeadingRowCount, &A::SetHeadingRowCount, 0)
+                                     .Integer(u"BorderWidth", &A::GetBorderWidth, &A::SetBorderWidth, 1)
+                                     .Integer(u"BorderVSpacing", &A::GetBorderVSpacing, &A::SetBorderVSpacing, 2)
+                                     .Integer(u"BorderHSpacing", &A::GetBorderHSpacing, &A::SetBorderHSpacing, 2)
+                                     .Integer(u"CellBorderWidth", &A::GetCellBorderWidth, &A::SetCellBorderWidth, 1)
+                                     .Integer(u"CellHPadding", &A::GetCellHPadding, &A::SetCellHPadding, 1)
+                                     .Integer(u"CellVPadding", &A::GetCellVPadding, &A::SetCellVPadding, 1)
+                                     .Integer(u"VRuleWidth", &A::GetVRuleWidth, &A::SetVRuleWidth, 0)
+                                     .Integer(u"HRuleWidth", &A::GetHRuleWidth, &A::SetHRuleWidth, 0)
+                                     .Integer(u"CellVSpacing", &A::GetCellVSpacing, &A::SetCellVSpacing, 2)
+                                     .Integer(u"CellHSpacing", &A::GetCellHSpacing, &A::SetCellHSpacing, 2)
+                                     .String(u"ItemText", &A::GetItemText, &A::SetItemText)
+                                     .Build();
   return info;
 }
 
@@ -161,10 +160,10 @@ void TrvActionInsertTable::AssignDefaults(TRVTableItemInfo* Table, TRVHTMLLength
   const int n = Table->GetRows()->GetRow(0)->Count();
   if (n <= 0) return;
   const TRVStyleLength W = Style->PixelsToUnits(TextWidthPixels);
-  const TRVStyleLength Width = (W - (n - 1) * Table->GetCellHSpacing() -
-                                2 * (Table->GetBorderWidth() + Table->GetBorderHSpacing()) -
-                                2 * n * Table->GetCellBorderWidth()) /
-                               n;
+  const TRVStyleLength Width =
+      (W - (n - 1) * Table->GetCellHSpacing() - 2 * (Table->GetBorderWidth() + Table->GetBorderHSpacing()) -
+       2 * n * Table->GetCellBorderWidth()) /
+      n;
   // A text area narrower than the borders leaves the widths to the layout.
   if (Width <= 0) return;
   for (int r = 0; r < Table->RowCount(); ++r)
@@ -525,8 +524,7 @@ TfrmRVTableSize::~TfrmRVTableSize() {
   if (auto Handler = std::move(OnDestroy)) RunDlgHandler([&] { Handler(this); });
 }
 
-void TfrmRVTableSize::Init(const UnicodeString& CancelCaption, const UnicodeString& FontName, int Charset,
-                           int Size) {
+void TfrmRVTableSize::Init(const UnicodeString& CancelCaption, const UnicodeString& FontName, int Charset, int Size) {
   FCancelCaption = CancelCaption;
   Panel1->FontName = FontName;
   Panel1->FontSize = Size;

@@ -106,16 +106,15 @@ const TClassInfo& TrvActionTableRCBase::StaticClassInfo() {
   return info;
 }
 
-bool TrvActionTableRCBase::CanExecuteOnTable(TCustomViroZereEdit* /*Editor*/, TRVTableItemInfo* Table,
-                                             int /*ItemNo*/) {
+bool TrvActionTableRCBase::CanExecuteOnTable(TCustomViroZereEdit* /*Editor*/, TRVTableItemInfo* Table, int /*ItemNo*/) {
   TSelBounds B;
   return GetSelection(Table, B);
 }
 
-#define TAVRELO_ACTION_INFO(Name, Base)                                                        \
-  const TClassInfo& Name::StaticClassInfo() {                                                  \
+#define TAVRELO_ACTION_INFO(Name, Base)                                                                  \
+  const TClassInfo& Name::StaticClassInfo() {                                                            \
     static const TClassInfo info = TClassInfoBuilder<Name>(u"" #Name, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                               \
+    return info;                                                                                         \
   }
 
 #define TAVRELO_ACTION_CTOR(Name, Base, Msg) \
@@ -131,12 +130,11 @@ bool TrvActionTableInsertRowsAbove::ExecuteOnTable(TCustomViroZereEdit*, TRVTabl
 }
 
 const TClassInfo& TrvActionTableInsertRowsBelow::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionTableInsertRowsBelow>(u"TrvActionTableInsertRowsBelow",
-                                                       &TrvActionTableRCBase::StaticClassInfo())
-          .Boolean(u"AllowMultiple", &TrvActionTableInsertRowsBelow::GetAllowMultiple,
-                   &TrvActionTableInsertRowsBelow::SetAllowMultiple, false)
-          .Build();
+  static const TClassInfo info = TClassInfoBuilder<TrvActionTableInsertRowsBelow>(
+                                     u"TrvActionTableInsertRowsBelow", &TrvActionTableRCBase::StaticClassInfo())
+                                     .Boolean(u"AllowMultiple", &TrvActionTableInsertRowsBelow::GetAllowMultiple,
+                                              &TrvActionTableInsertRowsBelow::SetAllowMultiple, false)
+                                     .Build();
   return info;
 }
 TrvActionTableInsertRowsBelow::TrvActionTableInsertRowsBelow(TComponent* AOwner) : TrvActionTableRCBase(AOwner) {
@@ -377,8 +375,7 @@ void ConvertTableToText(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, in
                         const TRVUnicodeString& Delimiter) {
   TRVStyle* Style = Editor->GetStyle();
   int StyleNo = Editor->GetCurTextStyleNo();
-  if (StyleNo < 0 || StyleNo >= Style->TextStyles()->Count() || Style->TextStyles()->Items(StyleNo)->Jump)
-    StyleNo = 0;
+  if (StyleNo < 0 || StyleNo >= Style->TextStyles()->Count() || Style->TextStyles()->Items(StyleNo)->Jump) StyleNo = 0;
   const bool LineBreaks = Delimiter == u"\r\n";
   // The text is built in a hidden viewer over the editor's style sheet.
   TViroZere Viewer(nullptr);
@@ -447,8 +444,10 @@ void TrvActionTableGrid::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
   TRVOptions Options = Editor->GetOptions();
-  if (Options.Contains(rvoShowGridLines)) Options.Exclude(rvoShowGridLines);
-  else Options.Include(rvoShowGridLines);
+  if (Options.Contains(rvoShowGridLines))
+    Options.Exclude(rvoShowGridLines);
+  else
+    Options.Include(rvoShowGridLines);
   Editor->SetOptions(Options);
   // A page-layout editor repaints its pages through its interface; a plain editor repaints itself.
   if (std::shared_ptr<IRVScaleViroZereInterface> Scale = Editor->GetRVData()->GetScaleViroZereInterface())
@@ -504,8 +503,7 @@ bool TrvActionTableCellVAlign::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTa
 }
 
 TAVRELO_ACTION_INFO(TrvActionTableCellRotation, TrvActionTableMultiCellAttributes)
-TrvActionTableCellRotation::TrvActionTableCellRotation(TComponent* AOwner, TRVDocRotation Rotation,
-                                                       TRVAMessageID Msg)
+TrvActionTableCellRotation::TrvActionTableCellRotation(TComponent* AOwner, TRVDocRotation Rotation, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FRotation(Rotation) {
   FMessageID = Msg;
   SetCheckable(true);
@@ -542,8 +540,7 @@ bool TrvActionTableCellRotation::ExecuteOnTable(TCustomViroZereEdit* Editor, TRV
 }
 
 TAVRELO_ACTION_INFO(TrvActionTableCellOptions, TrvActionTableMultiCellAttributes)
-TrvActionTableCellOptions::TrvActionTableCellOptions(TComponent* AOwner, TRVTableCellOption Option,
-                                                     TRVAMessageID Msg)
+TrvActionTableCellOptions::TrvActionTableCellOptions(TComponent* AOwner, TRVTableCellOption Option, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FOption(Option) {
   FMessageID = Msg;
   SetCheckable(true);
@@ -554,8 +551,10 @@ bool TrvActionTableCellOptions::ProcessCell(TRVTableItemInfo* Table, bool, int R
     FOptionInAll = Options.Contains(FOption);
     return FOptionInAll;
   }
-  if (FOptionInAll) Options.Include(FOption);
-  else Options.Exclude(FOption);
+  if (FOptionInAll)
+    Options.Include(FOption);
+  else
+    Options.Exclude(FOption);
   Table->SetCellOptions(Options, Row, Col);
   return true;
 }
@@ -660,10 +659,8 @@ TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellRightBorder, TrvActionTableCellBorder
 TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellTopBorder, TrvActionTableCellBorder, rvacbTop, rvam_act_TableCellTopBorder)
 TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellBottomBorder, TrvActionTableCellBorder, rvacbBottom,
                          rvam_act_TableCellBottomBorder)
-TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellAllBorders, TrvActionTableCellBorder, rvacbAll,
-                         rvam_act_TableCellAllBorders)
-TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellNoBorders, TrvActionTableCellBorder, rvacbNone,
-                         rvam_act_TableCellNoBorders)
+TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellAllBorders, TrvActionTableCellBorder, rvacbAll, rvam_act_TableCellAllBorders)
+TAVRELO_CELL_ACTION_CTOR(TrvActionTableCellNoBorders, TrvActionTableCellBorder, rvacbNone, rvam_act_TableCellNoBorders)
 
 // ---- the split dialog -----------------------------------------------------------------------------------
 

@@ -42,58 +42,123 @@ class TrvActionTableRCBase : public TrvActionTableCell {
   bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
 
-#define TAVRELO_TABLE_ACTION(Name, Base)                                                 \
-  class Name : public Base {                                                             \
-    TAVRELO_PERSISTENT(Name, Base)                                                       \
-   public:                                                                               \
-    explicit Name(TComponent* AOwner);                                                   \
-    bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
-
-TAVRELO_TABLE_ACTION(TrvActionTableInsertRowsAbove, TrvActionTableRCBase)
+class TrvActionTableInsertRowsAbove : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableInsertRowsAbove, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableInsertRowsAbove(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableInsertRowsBelow, TrvActionTableRCBase)
+
+class TrvActionTableInsertRowsBelow : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableInsertRowsBelow, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableInsertRowsBelow(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
   // Asks how many rows to add when the selection reaches the last row.
   bool AllowMultiple = false;
   bool GetAllowMultiple() const { return AllowMultiple; }
   void SetAllowMultiple(bool v) { AllowMultiple = v; }
 };
-TAVRELO_TABLE_ACTION(TrvActionTableInsertColLeft, TrvActionTableRCBase)
+
+class TrvActionTableInsertColLeft : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableInsertColLeft, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableInsertColLeft(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableInsertColRight, TrvActionTableRCBase)
+
+class TrvActionTableInsertColRight : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableInsertColRight, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableInsertColRight(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableDeleteRows, TrvActionTableRCBase)
+
+class TrvActionTableDeleteRows : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableDeleteRows, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableDeleteRows(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableDeleteCols, TrvActionTableRCBase)
+
+class TrvActionTableDeleteCols : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableDeleteCols, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableDeleteCols(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableSelectRows, TrvActionTableRCBase)
+
+class TrvActionTableSelectRows : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableSelectRows, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableSelectRows(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableSelectCols, TrvActionTableRCBase)
+
+class TrvActionTableSelectCols : public TrvActionTableRCBase {
+  TAVRELO_PERSISTENT(TrvActionTableSelectCols, TrvActionTableRCBase)
+ public:
+  explicit TrvActionTableSelectCols(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
 };
-TAVRELO_TABLE_ACTION(TrvActionTableDeleteTable, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
-};
-TAVRELO_TABLE_ACTION(TrvActionTableMergeCells, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
-};
-TAVRELO_TABLE_ACTION(TrvActionTableSplitCells, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
-};
-TAVRELO_TABLE_ACTION(TrvActionTableSelectTable, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
-};
-TAVRELO_TABLE_ACTION(TrvActionTableSelectCell, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
-};
-// Splits the table in two before the top row of the selection. The new table is inserted before
-// the rows leave the first one, so a refused insertion leaves the table whole.
-TAVRELO_TABLE_ACTION(TrvActionTableSplit, TrvActionTableCell)
-  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
-};
-TAVRELO_TABLE_ACTION(TrvActionTableToText, TrvActionTableCell)
+
+class TrvActionTableDeleteTable : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableDeleteTable, TrvActionTableCell)
+ public:
+  explicit TrvActionTableDeleteTable(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
   bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
 };
 
-#undef TAVRELO_TABLE_ACTION
+class TrvActionTableMergeCells : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableMergeCells, TrvActionTableCell)
+ public:
+  explicit TrvActionTableMergeCells(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+};
+
+class TrvActionTableSplitCells : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableSplitCells, TrvActionTableCell)
+ public:
+  explicit TrvActionTableSplitCells(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+};
+
+class TrvActionTableSelectTable : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableSelectTable, TrvActionTableCell)
+ public:
+  explicit TrvActionTableSelectTable(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
+};
+
+class TrvActionTableSelectCell : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableSelectCell, TrvActionTableCell)
+ public:
+  explicit TrvActionTableSelectCell(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+};
+
+// Splits the table in two before the top row of the selection. The new table is inserted before
+// the rows leave the first one, so a refused insertion leaves the table whole.
+class TrvActionTableSplit : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableSplit, TrvActionTableCell)
+ public:
+  explicit TrvActionTableSplit(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+};
+
+class TrvActionTableToText : public TrvActionTableCell {
+  TAVRELO_PERSISTENT(TrvActionTableToText, TrvActionTableCell)
+ public:
+  explicit TrvActionTableToText(TComponent* AOwner);
+  bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
+  bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
+};
 
 // Replaces the table (item ItemNo of Editor's document) by its cells' contents, the cells of a row
 // joined by Delimiter (CR LF: every cell a paragraph of its own); one insertion step.
@@ -188,11 +253,11 @@ class TrvActionTableCellBorder : public TrvActionTableMultiCellAttributes {
   bool FAllEqual = false;
 };
 
-#define TAVRELO_CELL_ACTION(Name, Base)      \
-  class Name : public Base {                 \
-    TAVRELO_PERSISTENT(Name, Base)           \
-   public:                                   \
-    explicit Name(TComponent* AOwner);       \
+#define TAVRELO_CELL_ACTION(Name, Base) \
+  class Name : public Base {            \
+    TAVRELO_PERSISTENT(Name, Base)      \
+   public:                              \
+    explicit Name(TComponent* AOwner);  \
   };
 TAVRELO_CELL_ACTION(TrvActionTableCellVAlignTop, TrvActionTableCellVAlign)
 TAVRELO_CELL_ACTION(TrvActionTableCellVAlignMiddle, TrvActionTableCellVAlign)

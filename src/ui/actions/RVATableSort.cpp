@@ -143,9 +143,8 @@ std::unique_ptr<TRVTableItemInfo> MakeSortedTable(TCustomViroZereEdit* Editor, T
       if (!ParseSortNumber(List[k].Key, Separator, v)) v = 0;
       Numbers.emplace_back(v, static_cast<int>(k));
     }
-    std::stable_sort(Numbers.begin(), Numbers.end(), [&](const auto& a, const auto& b) {
-      return Ascending ? a.first < b.first : a.first > b.first;
-    });
+    std::stable_sort(Numbers.begin(), Numbers.end(),
+                     [&](const auto& a, const auto& b) { return Ascending ? a.first < b.first : a.first > b.first; });
     std::vector<TCellSortInfo> Sorted;
     Sorted.reserve(List.size());
     for (const auto& n : Numbers) Sorted.push_back(std::move(List[static_cast<std::size_t>(n.second)]));
@@ -300,8 +299,7 @@ bool TrvActionTableSort::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIte
   int FirstRow = 0, LastRow = 0;
   GetSortRowRange(Table, false, true, FirstRow, LastRow);
   if (!CanSortTableRows(Table, FirstRow, LastRow)) {
-    RVAMessageBoxProc(GetRVAMessage(rvam_ts_Error, Panel), GetRVAMessage(rvam_err_Title, Panel),
-                      MB_OK | MB_ICONERROR);
+    RVAMessageBoxProc(GetRVAMessage(rvam_ts_Error, Panel), GetRVAMessage(rvam_err_Title, Panel), MB_OK | MB_ICONERROR);
     return false;
   }
   TfrmRVTableSort frm(GetDialogOwner(Editor), Panel);

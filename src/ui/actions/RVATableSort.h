@@ -24,8 +24,7 @@ enum TRVATableSortDataType { rvtsdText = 0, rvtsdNumber = 1 };
 
 // The rows to sort: a cell selection over several rows, else the whole table; one row less at the
 // top with ExcludeHeading; below the heading rows unless IgnoreHeadingRows.
-void GetSortRowRange(TRVTableItemInfo* Table, bool ExcludeHeading, bool IgnoreHeadingRows, int& FirstRow,
-                     int& LastRow);
+void GetSortRowRange(TRVTableItemInfo* Table, bool ExcludeHeading, bool IgnoreHeadingRows, int& FirstRow, int& LastRow);
 // False when a cell starting in the range spans rows, or one merged from above reaches into it.
 // LastRow below 0: the last row.
 bool CanSortTableRows(TRVTableItemInfo* Table, int FirstRow, int LastRow);

@@ -272,8 +272,7 @@ TEST_F(TableActions, RotationSwapsTheCellSizes) {
     int Rotation;  // 90 or 270, applied after 90
     int NewWidth, NewHeight;
   } cases[] = {
-      {200, 0, 90, 0, 200},
-      {-50, 30, 90, 30, 0},  // a percentage has no height to become
+      {200, 0, 90, 0, 200}, {-50, 30, 90, 30, 0},  // a percentage has no height to become
   };
   for (const Case& c : cases) {
     Table->GetCells(1, 1)->SetBestWidth(c.Width);
