@@ -72,10 +72,10 @@ BENCHMARK(BM_InsertTableAndUndo)->Unit(benchmark::kMillisecond);
 
 void BM_InsertTableAndUndo_QTextDocument(benchmark::State& state) {
   TToolkitDocumentPeer doc;
-  doc.AddParagraph(0, 0, false, TToolkitDocumentPeer::tlNone, {});
+  doc.AddParagraph(0, 0, /*justify=*/false, TToolkitDocumentPeer::tlNone, {});
   doc.AddRun({u"before", u"Arial", 10});
   doc.Layout(PageWidth);
-  doc.SetUndoRedoEnabled(true);
+  doc.SetUndoRedoEnabled(/*enabled=*/true);
   for (auto _ : state) {
     doc.InsertTable(0, 6, 100, 10);
     benchmark::DoNotOptimize(doc.UpdateLayout());
@@ -186,7 +186,7 @@ void BM_SortRowsByTextAndUndo_Library(benchmark::State& state) {
   const std::vector<std::u16string> keys = SortKeys();
   for (auto _ : state) {
     std::vector<std::u16string> v = keys;
-    const TTextCollator collator(true);
+    const TTextCollator collator(/*IgnoreCase=*/true);
     std::stable_sort(v.begin(), v.end(),
                      [&](const std::u16string& a, const std::u16string& c) { return collator.Compare(a, c) < 0; });
     benchmark::DoNotOptimize(v.data());

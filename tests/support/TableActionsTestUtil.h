@@ -74,7 +74,7 @@ struct TableEditorFixture : ::testing::Test {
       for (int c = 0; c < Table->ColCount(); ++c) {
         if (c) s += u"|";
         TRVTableCellData* Cell = Table->GetCells(r, c);
-        s += Cell ? std::u16string(GetRVDataPlainText(Cell->GetRVData(), false)) : u"-";
+        s += Cell ? std::u16string(GetRVDataPlainText(Cell->GetRVData(), /*ForANSI=*/false)) : u"-";
       }
     }
     return s;

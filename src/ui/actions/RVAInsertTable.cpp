@@ -316,16 +316,16 @@ TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPan
   Place(gbSize, 0, 0);
   Place(gbLayout, 1, 0);
   Place(cbRemember, 2, 0);
-  rbFitContents->SetChecked(true);
+  rbFitContents->SetChecked(/*v=*/true);
   for (TDlgRadioButton* rb : {rbFitContents, rbFitWindow, rbFitManual})
     rb->OnClick = [this](TObject*) { UpdateWidthControls(); };
   cmbWidthType->OnChange = [this](TObject*) { WidthTypeChanged(); };
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   SetActiveControl(seColumns);
@@ -366,7 +366,7 @@ void TfrmRVInsTable::UpdateWidthControls() {
 void TfrmRVInsTable::WidthTypeChanged() {
   TRVAControlPanel* P = GetControlPanel();
   if (cmbWidthType->GetItemIndex() == 1) {
-    UpdateLengthSpinEdit(seWidth, false, true);
+    UpdateLengthSpinEdit(seWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
     seWidth->SetValue(TRVStyle::GetAsRVUnitsEx(OptimalBestWidth, P->UnitsProgram, P->UnitsDisplay));
   } else {
     UpdatePercentSpinEdit(seWidth, 1);
@@ -386,13 +386,13 @@ TRVHTMLLength TfrmRVInsTable::GetBestWidth() const {
 
 void TfrmRVInsTable::SetBestWidth(TRVHTMLLength Value) {
   if (Value == 0) {
-    rbFitContents->SetChecked(true);
+    rbFitContents->SetChecked(/*v=*/true);
   } else if (Value == -100) {
-    rbFitWindow->SetChecked(true);
+    rbFitWindow->SetChecked(/*v=*/true);
   } else {
-    rbFitManual->SetChecked(true);
-    seWidth->SetEnabled(true);
-    cmbWidthType->SetEnabled(true);
+    rbFitManual->SetChecked(/*v=*/true);
+    seWidth->SetEnabled(/*v=*/true);
+    cmbWidthType->SetEnabled(/*v=*/true);
     TRVAControlPanel* P = GetControlPanel();
     if (Value < 0) {
       cmbWidthType->SetItemIndex(0);
@@ -400,7 +400,7 @@ void TfrmRVInsTable::SetBestWidth(TRVHTMLLength Value) {
       seWidth->SetValue(-Value);
     } else {
       cmbWidthType->SetItemIndex(1);
-      UpdateLengthSpinEdit(seWidth, false, true);
+      UpdateLengthSpinEdit(seWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
       seWidth->SetValue(TRVStyle::GetAsRVUnitsEx(Value, P->UnitsProgram, P->UnitsDisplay));
     }
     return;
@@ -419,13 +419,13 @@ class TRVTableSizeGrid : public TRVCustomGrid {
   void MouseDown(TMouseButton Button, TShiftState, int X, int Y) override {
     // A press inside holds the pointer until the release, as a drag does.
     if (Button == mbLeft) {
-      SetMouseCapture(true);
+      SetMouseCapture(/*v=*/true);
       FOwnerForm->GridMouseMove(X, Y);
     }
   }
   void MouseUp(TMouseButton Button, TShiftState, int X, int Y) override {
     if (Button != mbLeft) return;
-    SetMouseCapture(false);
+    SetMouseCapture(/*v=*/false);
     FOwnerForm->GridMouseUp(X, Y);
   }
   bool KeyDown(WORD& Key, TShiftState Shift) override {
@@ -456,7 +456,7 @@ class TRVTableSizePanel : public TDlgCustomControl {
   TAVRELO_PERSISTENT(TRVTableSizePanel, TDlgCustomControl)
  public:
   explicit TRVTableSizePanel(TfrmRVTableSize* Form) : TDlgCustomControl(Form, darClient), FOwnerForm(Form) {
-    SetTabStop(false);
+    SetTabStop(/*v=*/false);
   }
   UnicodeString Caption = u"1 x 1";
   UnicodeString FontName;
@@ -494,7 +494,7 @@ const TClassInfo& TfrmRVTableSize::StaticClassInfo() {
 }
 
 TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
-  SetPopupMode(true);
+  SetPopupMode(/*v=*/true);
   SetCaption(UnicodeString());
   const int PPI = GetCurrentPPI() > 0 ? GetCurrentPPI() : 96;
   FCellSize = MulDiv(30, PPI, 96);
@@ -519,7 +519,7 @@ TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
 TfrmRVTableSize::~TfrmRVTableSize() {
   if (FDestroyed) return;
   FDestroyed = true;
-  grid->SetMouseCapture(false);
+  grid->SetMouseCapture(/*v=*/false);
   // The owner reads the choice here, while the controls still exist.
   if (auto Handler = std::move(OnDestroy)) RunDlgHandler([&] { Handler(this); });
 }
@@ -536,8 +536,8 @@ UnicodeString TfrmRVTableSize::GetPanelCaption() const { return Panel1->Caption;
 
 void TfrmRVTableSize::UpdateClientSize() {
   const TSize G = grid->CellBoundsSize();
-  grid->SetPreferredSize(G.cx, G.cy, true);
-  Panel1->SetPreferredSize(G.cx, FPanelHeight, true);
+  grid->SetPreferredSize(G.cx, G.cy, /*FixedHeight=*/true);
+  Panel1->SetPreferredSize(G.cx, FPanelHeight, /*FixedHeight=*/true);
   SetClientSize(G.cx, G.cy + FPanelHeight);
 }
 
@@ -581,21 +581,21 @@ void TfrmRVTableSize::DoShow() {
   // Opened by a press on a button that is still held: the grid takes the pointer, so that the
   // press goes on as a drag inside the grid and its release picks the size.
   if (GetAsyncKeyState(VK_LBUTTON) < 0)
-    grid->SetMouseCapture(true);
+    grid->SetMouseCapture(/*v=*/true);
   else
     JustShown = false;
 }
 
 void TfrmRVTableSize::PopupDeactivated() {
   if (FSelected) return;
-  CloseWith(true);
+  CloseWith(/*ACancelled=*/true);
 }
 
 void TfrmRVTableSize::CloseWith(bool ACancelled) {
   if (FSelected) return;
   FSelected = true;
   Cancelled = ACancelled;
-  grid->SetMouseCapture(false);
+  grid->SetMouseCapture(/*v=*/false);
   Release();
 }
 
@@ -661,11 +661,11 @@ bool TfrmRVTableSize::GridKeyDown(WORD& Key) {
     if (NoSelection)
       MessageBeep(0);
     else
-      CloseWith(false);
+      CloseWith(/*ACancelled=*/false);
     return true;
   }
   if (Key == VK_ESCAPE) {
-    CloseWith(true);
+    CloseWith(/*ACancelled=*/true);
     return true;
   }
   return false;
@@ -684,7 +684,7 @@ void TfrmRVTableSize::PanelMouseMove() {
   Panel1->Invalidate();
 }
 
-void TfrmRVTableSize::PanelClick() { CloseWith(true); }
+void TfrmRVTableSize::PanelClick() { CloseWith(/*ACancelled=*/true); }
 
 void TfrmRVTableSize::DrawGridCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect) {
   TRect R = Rect;

@@ -22,11 +22,11 @@ class TUndoGroupScope {
  public:
   TUndoGroupScope(TCustomViroZereEdit* Editor, TRVUndoType UndoType) : FEditor(Editor) {
     FEditor->BeginUndoGroup(UndoType);
-    FEditor->SetUndoGroupMode(true);
+    FEditor->SetUndoGroupMode(/*GroupUndo=*/true);
   }
   ~TUndoGroupScope() { Close(); }
   void Close() {
-    if (FEditor) FEditor->SetUndoGroupMode(false);
+    if (FEditor) FEditor->SetUndoGroupMode(/*GroupUndo=*/false);
     FEditor = nullptr;
   }
   TUndoGroupScope(const TUndoGroupScope&) = delete;
@@ -41,7 +41,7 @@ struct TSelBounds {
 };
 
 bool GetSelection(TRVTableItemInfo* Table, TSelBounds& B) {
-  return Table->GetNormalizedSelectionBounds(true, B.Top, B.Left, B.ColSpan, B.RowSpan);
+  return Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, B.Top, B.Left, B.ColSpan, B.RowSpan);
 }
 
 }  // namespace
@@ -251,13 +251,13 @@ bool TrvActionTableSelectCell::ExecuteOnTable(TCustomViroZereEdit*, TRVTableItem
 
 TAVRELO_ACTION_CTOR(TrvActionTableMergeCells, TrvActionTableCell, rvam_act_TableMergeCells)
 bool TrvActionTableMergeCells::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo* Table, int) {
-  return Table->CanMergeSelectedCells(true);
+  return Table->CanMergeSelectedCells(/*AllowMergeRC=*/true);
 }
 bool TrvActionTableMergeCells::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
   TUndoGroupScope Group(Editor, rvutTableMerge);
   TSelBounds B;
   const bool Found = GetSelection(Table, B);
-  Table->MergeSelectedCells(true);
+  Table->MergeSelectedCells(/*AllowMergeRC=*/true);
   Table->DeleteEmptyRows();
   Table->DeleteEmptyCols();
   if (Found && B.Top < Table->RowCount() && B.Left < Table->ColCount()) Table->Select(B.Top, B.Left, 0, 0);
@@ -271,7 +271,7 @@ bool TrvActionTableSplitCells::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableI
   int MRow = 0, MCol = 0;
   if (TRVTableCellData* Cell = Table->GetRows()->GetMainCell(B.Top, B.Left, MRow, MCol))
     if (Cell->GetColSpan() == B.ColSpan && Cell->GetRowSpan() == B.RowSpan) return true;
-  return Table->CanMergeSelectedCells(true);
+  return Table->CanMergeSelectedCells(/*AllowMergeRC=*/true);
 }
 bool TrvActionTableSplitCells::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
   TfrmRVSplit frm(GetDialogOwner(Editor), GetControlPanel());
@@ -282,13 +282,13 @@ bool TrvActionTableSplitCells::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTa
   frm.cbUnmergeCols->SetEnabled(MergedCols);
   frm.cbUnmergeCols->SetChecked(MergedCols);
   frm.rbUnmerge->SetEnabled(MergedRows || MergedCols);
-  frm.cbMerge->SetEnabled(Table->CanMergeSelectedCells(true));
+  frm.cbMerge->SetEnabled(Table->CanMergeSelectedCells(/*AllowMergeRC=*/true));
   if (frm.ShowModal() != mrOk) return false;
   frm.seColumns->CommitOnExit();
   frm.seRows->CommitOnExit();
   if (frm.rbSplit->GetChecked()) {
     TUndoGroupScope Group(Editor, rvutTableSplit);
-    if (frm.cbMerge->GetChecked() && frm.cbMerge->GetEnabled()) Table->MergeSelectedCells(true);
+    if (frm.cbMerge->GetChecked() && frm.cbMerge->GetEnabled()) Table->MergeSelectedCells(/*AllowMergeRC=*/true);
     const int Cols = static_cast<int>(frm.seColumns->AsInteger());
     const int Rows = static_cast<int>(frm.seRows->AsInteger());
     if (Cols > 1) Table->SplitSelectedCellsVertically(Cols);
@@ -331,7 +331,7 @@ bool TrvActionTableSplit::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIt
   const int OldHeadings = Table->GetHeadingRowCount();
   // The second half as a table of its own, made before anything changes.
   TRVMemoryStream Stream;
-  Table->SaveRowsToStream(&Stream, SplitRow, OldRowCount - SplitRow, false);
+  Table->SaveRowsToStream(&Stream, SplitRow, OldRowCount - SplitRow, /*Fragment=*/false);
   std::unique_ptr<TCustomRVItemInfo> Item = CreateItemByStyleNo(Table->StyleNo, Editor->GetRVData());
   auto* NewTable = dynamic_cast<TRVTableItemInfo*>(Item.get());
   if (!NewTable) return false;
@@ -351,7 +351,7 @@ bool TrvActionTableSplit::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIt
   }
   int ModifyData = 0;
   Editor->BeginItemModify(ItemNo, ModifyData);
-  Table->DeleteRows(SplitRow, OldRowCount - SplitRow, false, false);
+  Table->DeleteRows(SplitRow, OldRowCount - SplitRow, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
   Table->SetHeadingRowCount(std::min(OldHeadings, Table->RowCount()));
   Editor->EndItemModify(ItemNo, ModifyData);
   Group.Close();
@@ -396,21 +396,22 @@ void ConvertTableToText(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, in
       TCustomRVData* CellData = Cell->GetRVData();
       if (CellData->ItemCount() > 0) {
         TRVMemoryStream CellStream;
-        CellData->SaveRVFToStream(&CellStream, false, clNone, nullptr, nullptr, false);
+        CellData->SaveRVFToStream(&CellStream, /*SelectionOnly=*/false, clNone, nullptr, nullptr, /*Root=*/false);
         CellStream.SetPosition(0);
         TCustomRVItemInfo* First = CellData->GetItem(0);
         TColor Color = clNone;
         if (c == 0 || NewPara || First->StyleNo == ItemKindListMarker || First->GetBoolValue(rvbpFullWidth))
-          Out->InsertRVFFromStream(&CellStream, Out->ItemCount(), Color, nullptr, nullptr, false);
+          Out->InsertRVFFromStream(&CellStream, Out->ItemCount(), Color, nullptr, nullptr,
+                                   /*AllowReplaceStyles=*/false);
         else
           Out->AppendRVFFromStream(&CellStream, -1, Color, nullptr);
       }
       NewPara = LineBreaks;
     }
   }
-  Out->NormalizeDocument(0, true);
+  Out->NormalizeDocument(0, /*Recursive=*/true);
   TRVMemoryStream Result;
-  Viewer.SaveRVFToStream(&Result, false);
+  Viewer.SaveRVFToStream(&Result, /*SelectionOnly=*/false);
   Result.SetPosition(0);
   Editor->SetSelectionBounds(ItemNo, 0, ItemNo, 1);
   Editor->InsertRVFFromStreamEd(&Result);
@@ -433,7 +434,7 @@ bool TrvActionTableToText::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableI
 TAVRELO_ACTION_INFO(TrvActionTableGrid, TrvAction)
 TrvActionTableGrid::TrvActionTableGrid(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_TableGrid;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 void TrvActionTableGrid::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = IsAvailable() ? GetControl(Target) : nullptr;
@@ -451,7 +452,7 @@ void TrvActionTableGrid::ExecuteTarget(TObject* Target) {
   Editor->SetOptions(Options);
   // A page-layout editor repaints its pages through its interface; a plain editor repaints itself.
   if (std::shared_ptr<IRVScaleViroZereInterface> Scale = Editor->GetRVData()->GetScaleViroZereInterface())
-    Scale->DoOnRepaint(Editor, rvrrInvalidate, false);
+    Scale->DoOnRepaint(Editor, rvrrInvalidate, /*Flag=*/false);
   Editor->RefreshAll();
 }
 
@@ -478,7 +479,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellVAlign, TrvActionTableMultiCellAttributes)
 TrvActionTableCellVAlign::TrvActionTableCellVAlign(TComponent* AOwner, TRVCellVAlign VAlign, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FVAlign(VAlign) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 bool TrvActionTableCellVAlign::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   if (Mode == 1) {
@@ -506,7 +507,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellRotation, TrvActionTableMultiCellAttribute
 TrvActionTableCellRotation::TrvActionTableCellRotation(TComponent* AOwner, TRVDocRotation Rotation, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FRotation(Rotation) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 bool TrvActionTableCellRotation::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   TRVTableCellData* Cell = Table->GetCells(Row, Col);
@@ -543,7 +544,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellOptions, TrvActionTableMultiCellAttributes
 TrvActionTableCellOptions::TrvActionTableCellOptions(TComponent* AOwner, TRVTableCellOption Option, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FOption(Option) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 bool TrvActionTableCellOptions::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   TRVTableCellOptions Options = Table->GetCells(Row, Col)->GetCellOptions();
@@ -586,7 +587,7 @@ bool TrvActionTableCellBorder::GetBorderVisible(const TRVBooleanRect* VisibleBor
     case rvacbRight: return VisibleBorders->Right;
     case rvacbTop: return VisibleBorders->Top;
     case rvacbBottom: return VisibleBorders->Bottom;
-    case rvacbAll: return VisibleBorders->IsAllEqual(true);
+    case rvacbAll: return VisibleBorders->IsAllEqual(/*Value=*/true);
     default: return false;
   }
 }
@@ -615,7 +616,7 @@ bool TrvActionTableCellBorder::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableI
   TSelBounds B;
   if (FSides == rvacbNone) return GetSelection(Table, B);
   if (Table->GetCellBorderWidth() == 0 || !GetSelection(Table, B)) {
-    SetChecked(false);
+    SetChecked(/*v=*/false);
     return false;
   }
   FAllEqual = true;
@@ -691,9 +692,9 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   panSplit->SetColumnStretch(1, 1);
   panUnmerge = new TDlgGroupBox(this);
   cbUnmergeRows = new TDlgCheckBox(this);
-  cbUnmergeRows->SetChecked(true);
+  cbUnmergeRows->SetChecked(/*v=*/true);
   cbUnmergeCols = new TDlgCheckBox(this);
-  cbUnmergeCols->SetChecked(true);
+  cbUnmergeCols->SetChecked(/*v=*/true);
   panUnmerge->Place(cbUnmergeRows, 0, 0);
   panUnmerge->Place(cbUnmergeCols, 1, 0);
   GroupBox1->Place(rbSplit, 0, 0);
@@ -701,16 +702,16 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   Place(GroupBox1, 0, 0);
   Place(panSplit, 1, 0);
   Place(panUnmerge, 2, 0);
-  rbSplit->SetChecked(true);
+  rbSplit->SetChecked(/*v=*/true);
   rbSplit->OnClick = [this](TObject*) { UpdatePanels(); };
   rbUnmerge->OnClick = [this](TObject*) { UpdatePanels(); };
   UpdatePanels();
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   SetActiveControl(rbSplit);

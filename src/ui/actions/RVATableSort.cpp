@@ -17,7 +17,7 @@ void GetSortRowRange(TRVTableItemInfo* Table, bool ExcludeHeading, bool IgnoreHe
                      int& LastRow) {
   int Top = 0, Left = 0, ColSpan = 0, RowSpan = 0;
   // The edited cell alone does not count: a selection over several rows does.
-  if (Table->GetNormalizedSelectionBounds(false, Top, Left, ColSpan, RowSpan) && RowSpan > 1) {
+  if (Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/false, Top, Left, ColSpan, RowSpan) && RowSpan > 1) {
     FirstRow = Top;
     LastRow = Top + RowSpan - 1;
   } else {
@@ -120,11 +120,12 @@ std::unique_ptr<TRVTableItemInfo> MakeSortedTable(TCustomViroZereEdit* Editor, T
   if (!CanSortTableRows(Table, 0, -1)) return nullptr;
 
   std::vector<TCellSortInfo> List;
-  List.reserve(static_cast<std::size_t>(LastRow - FirstRow + 1));
+  List.reserve(static_cast<std::size_t>(LastRow) - static_cast<std::size_t>(FirstRow) + 1);
   for (int r = FirstRow; r <= LastRow; ++r) {
     TCellSortInfo Info;
     Info.Row = r;
-    if (TRVTableCellData* Cell = Table->GetCells(r, Col)) Info.Key = GetRVDataPlainText(Cell->GetRVData(), false);
+    if (TRVTableCellData* Cell = Table->GetCells(r, Col))
+      Info.Key = GetRVDataPlainText(Cell->GetRVData(), /*ForANSI=*/false);
     List.push_back(std::move(Info));
   }
   // Rows whose keys compare equal keep their order.
@@ -158,7 +159,7 @@ std::unique_ptr<TRVTableItemInfo> MakeSortedTable(TCustomViroZereEdit* Editor, T
   {
     TRVFOptionsScope Options(Editor);
     TRVMemoryStream Stream;
-    Table->SaveRowsToStream(&Stream, 0, Table->RowCount(), false);
+    Table->SaveRowsToStream(&Stream, 0, Table->RowCount(), /*Fragment=*/false);
     Stream.SetPosition(0);
     if (!Sorted->LoadFromStream(&Stream)) return nullptr;
   }
@@ -177,7 +178,7 @@ std::unique_ptr<TRVTableItemInfo> MakeSortedTable(TCustomViroZereEdit* Editor, T
 bool SortTableRows(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo, int Col, bool Ascending,
                    bool CaseInsensitive, bool ExcludeHeading, int DataType, const std::string& Locale) {
   int FirstRow = 0, LastRow = 0;
-  GetSortRowRange(Table, ExcludeHeading, false, FirstRow, LastRow);
+  GetSortRowRange(Table, ExcludeHeading, /*IgnoreHeadingRows=*/false, FirstRow, LastRow);
   std::unique_ptr<TRVTableItemInfo> Sorted =
       MakeSortedTable(Editor, Table, Col, Ascending, CaseInsensitive, DataType, FirstRow, LastRow, Locale);
   if (!Sorted) return false;
@@ -185,7 +186,7 @@ bool SortTableRows(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int Ite
   const int VPos = Root->GetVScrollPos();
   bool Inserted = false;
   Editor->BeginUndoGroup(rvutModifyItem);
-  Editor->SetUndoGroupMode(true);
+  Editor->SetUndoGroupMode(/*GroupUndo=*/true);
   Editor->BeginUpdate();
   try {
     Editor->SetSelectionBounds(ItemNo, 0, ItemNo, 1);
@@ -194,12 +195,12 @@ bool SortTableRows(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int Ite
   } catch (...) {
     Root->SetVScrollPos(VPos);
     Editor->EndUpdate();
-    Editor->SetUndoGroupMode(false);
+    Editor->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
   Root->SetVScrollPos(VPos);
   Editor->EndUpdate();
-  Editor->SetUndoGroupMode(false);
+  Editor->SetUndoGroupMode(/*GroupUndo=*/false);
   return Inserted;
 }
 
@@ -236,18 +237,18 @@ TfrmRVTableSort::TfrmRVTableSort(TComponent* AOwner, TRVAControlPanel* AControlP
   rbNumber = new TDlgRadioButton(this);
   rgDataType->Place(rbText, 0, 0);
   rgDataType->Place(rbNumber, 0, 1);
-  rbAscending->SetChecked(true);
-  rbText->SetChecked(true);
+  rbAscending->SetChecked(/*v=*/true);
+  rbText->SetChecked(/*v=*/true);
   Place(gb, 0, 0);
   Place(rgOrder, 1, 0);
   Place(rgDataType, 2, 0);
   cbHeading->OnClick = [this](TObject*) { UpdateRowsLabel(); };
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   SetActiveControl(cmbCol);
@@ -297,7 +298,7 @@ bool TrvActionTableSort::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInf
 bool TrvActionTableSort::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) {
   TRVAControlPanel* Panel = GetControlPanel();
   int FirstRow = 0, LastRow = 0;
-  GetSortRowRange(Table, false, true, FirstRow, LastRow);
+  GetSortRowRange(Table, /*ExcludeHeading=*/false, /*IgnoreHeadingRows=*/true, FirstRow, LastRow);
   if (!CanSortTableRows(Table, FirstRow, LastRow)) {
     RVAMessageBoxProc(GetRVAMessage(rvam_ts_Error, Panel), GetRVAMessage(rvam_err_Title, Panel), MB_OK | MB_ICONERROR);
     return false;
@@ -306,7 +307,7 @@ bool TrvActionTableSort::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIte
   for (int c = 0; c < Table->ColCount(); ++c) {
     UnicodeString Entry = IntToStr(c + 1);
     if (TRVTableCellData* Cell = Table->GetCells(0, c)) {
-      TRVUnicodeString Text = GetRVDataPlainText(Cell->GetRVData(), false);
+      TRVUnicodeString Text = GetRVDataPlainText(Cell->GetRVData(), /*ForANSI=*/false);
       const std::size_t Break = Text.find(u"\r\n");
       if (Break != TRVUnicodeString::npos) Text = Text.substr(0, Break) + u"...";
       if (!Text.empty()) Entry += u": " + Text;
@@ -317,8 +318,8 @@ bool TrvActionTableSort::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIte
   Table->GetEditedCell(EditRow, EditCol);
   frm.cmbCol->SetItemIndex(EditCol >= 0 ? EditCol : 0);
   if (FirstRow < Table->GetHeadingRowCount()) {
-    frm.cbHeading->SetChecked(true);
-    frm.cbHeading->SetEnabled(false);
+    frm.cbHeading->SetChecked(/*v=*/true);
+    frm.cbHeading->SetEnabled(/*v=*/false);
     frm.FirstRow = Table->GetHeadingRowCount() - 1;
   } else {
     frm.FirstRow = FirstRow;

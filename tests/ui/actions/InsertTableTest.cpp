@@ -11,7 +11,7 @@
 
 namespace {
 
-struct InsertTable : TableEditorFixture {
+struct InsertTableCommand : TableEditorFixture {
   void SetUp() override {
     TableEditorFixture::SetUp();
     Editor.AddNL(u"text", 0, 0);
@@ -33,7 +33,7 @@ struct InsertTable : TableEditorFixture {
   }
 };
 
-TEST_F(InsertTable, AnAutosizedTableSharesTheTextWidth) {
+TEST_F(InsertTableCommand, AnAutosizedTableSharesTheTextWidth) {
   TrvActionInsertTable Action(nullptr);
   Action.RowsVAlign = rvcMiddle;
   Action.RowsKeepTogether = true;
@@ -59,7 +59,7 @@ TEST_F(InsertTable, AnAutosizedTableSharesTheTextWidth) {
   EXPECT_EQ(TableCount(), 0);
 }
 
-TEST_F(InsertTable, WidthModesOfTheDialog) {
+TEST_F(InsertTableCommand, WidthModesOfTheDialog) {
   TrvActionInsertTable Action(nullptr);
   // A manual percentage: the widths are the layout's.
   AnswerDialog(2, 2, [](TfrmRVInsTable& d) {
@@ -88,7 +88,7 @@ TEST_F(InsertTable, WidthModesOfTheDialog) {
   // Remembered: the next dialog starts from the choice.
   AnswerDialog(3, 7, [](TfrmRVInsTable& d) {
     d.rbFitWindow->Click();
-    d.cbRemember->SetChecked(true);
+    d.cbRemember->SetChecked(/*v=*/true);
   });
   Run(Action);
   EXPECT_EQ(Action.RowCount, 7);
@@ -96,7 +96,7 @@ TEST_F(InsertTable, WidthModesOfTheDialog) {
   EXPECT_EQ(Action.BestWidth, -100);
 }
 
-TEST_F(InsertTable, TheDialogShowsWidths) {
+TEST_F(InsertTableCommand, TheDialogShowsWidths) {
   TfrmRVInsTable d(nullptr, nullptr);
   d.OptimalBestWidth = 600;
   d.SetBestWidth(-50);
@@ -119,7 +119,7 @@ TEST_F(InsertTable, TheDialogShowsWidths) {
   EXPECT_FALSE(d.seWidth->GetEnabled());
 }
 
-TEST_F(InsertTable, DefaultsArriveInProgramUnits) {
+TEST_F(InsertTableCommand, DefaultsArriveInProgramUnits) {
   TRVAControlPanel* Panel = GetRVAControlPanel(nullptr);
   const TRVStyleUnits Saved = Panel->UnitsProgram;
   Panel->UnitsProgram = rvstuTwips;
@@ -138,7 +138,7 @@ TEST_F(InsertTable, DefaultsArriveInProgramUnits) {
   EXPECT_EQ(T->GetBorderWidth(), 1);
 }
 
-TEST_F(InsertTable, TheSizeGridInsertsWhatItShows) {
+TEST_F(InsertTableCommand, TheSizeGridInsertsWhatItShows) {
   TrvActionInsertTable Action(nullptr);
   int Closed = 0;
   Action.OnCloseTableSizeDialog = [&](TObject*) { ++Closed; };
@@ -164,7 +164,7 @@ TEST_F(InsertTable, TheSizeGridInsertsWhatItShows) {
   EXPECT_EQ(T->ColCount(), 5);
 }
 
-TEST_F(InsertTable, TheSizeGridGrowsAndCancels) {
+TEST_F(InsertTableCommand, TheSizeGridGrowsAndCancels) {
   TrvActionInsertTable Action(nullptr);
   int Closed = 0;
   Action.OnCloseTableSizeDialog = [&](TObject*) { ++Closed; };
@@ -196,7 +196,7 @@ TEST_F(InsertTable, TheSizeGridGrowsAndCancels) {
   EXPECT_EQ(TableCount(), 0);
 }
 
-TEST_F(InsertTable, AnActionDestroyedWhileTheGridIsOpenIsNotCalled) {
+TEST_F(InsertTableCommand, AnActionDestroyedWhileTheGridIsOpenIsNotCalled) {
   auto Action = std::make_unique<TrvActionInsertTable>(nullptr);
   Action->ShowTableSizeDialog(&Editor, nullptr);
   TfrmRVTableSize* d = Action->GetTableSizeDialog();
@@ -209,7 +209,7 @@ TEST_F(InsertTable, AnActionDestroyedWhileTheGridIsOpenIsNotCalled) {
   EXPECT_EQ(TableCount(), 0);
 }
 
-TEST_F(InsertTable, DisabledInATextInterfaceAndOverACellSelection) {
+TEST_F(InsertTableCommand, DisabledInATextInterfaceAndOverACellSelection) {
   TrvActionInsertTable Action(nullptr);
   EXPECT_TRUE(Enabled(Action));
   TRVAControlPanel* Panel = GetRVAControlPanel(nullptr);

@@ -11,6 +11,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVATableActions.h"
 
 namespace {
@@ -56,6 +57,32 @@ TEST_F(TableActions, RowAndColumnCommandsAreOneUndoStepEach) {
     EXPECT_EQ(Grid(Table), Original) << UnicodeToUtf8(Action->ClassName());
     Editor.ClearUndo();
   }
+}
+
+TEST_F(TableActions, InsertRowsBelowAsksForACountOnlyAtTheLastRow) {
+  TrvActionTableInsertRowsBelow Below(nullptr);
+  Below.SetAllowMultiple(true);
+  int Asked = 0;
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto& d = dynamic_cast<TfrmRVInteger&>(F);
+    ++Asked;
+    EXPECT_EQ(d.GetCaption(), u"Add Rows");
+    d.SetValue(3);
+    d.btnOk->Click();
+  };
+  EditAt(1, 0);
+  ASSERT_TRUE(Run(Below));
+  EXPECT_EQ(Asked, 0);
+  EXPECT_EQ(Table->RowCount(), 4);
+  EditAt(3, 2);
+  ASSERT_TRUE(Run(Below));
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(Table->RowCount(), 7);
+  // Cancel adds nothing.
+  TDlgForm::ShowModalHook = [](TDlgForm& F) { F.SetModalResult(mrCancel); };
+  EditAt(6, 0);
+  Run(Below);
+  EXPECT_EQ(Table->RowCount(), 7);
 }
 
 TEST_F(TableActions, WithoutACellTheCommandsAreDisabled) {
