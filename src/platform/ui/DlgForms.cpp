@@ -989,6 +989,10 @@ void TDlgForm::SetClientSize(int Width, int Height) {
   FFormData->ClientSize = QSize(Width, Height);
   FFormData->Window->setMinimumSize(FFormData->ClientSize.expandedTo(FFormData->Window->minimumSizeHint()));
 }
+void TDlgForm::SetFixedClientSize(int Width, int Height) {
+  FFormData->ClientSize = QSize(Width, Height);
+  FFormData->Window->setFixedSize(FFormData->ClientSize);
+}
 TSize TDlgForm::GetClientSize() const {
   const QSize s = FFormData->Window->size();
   return TSize(s.width(), s.height());

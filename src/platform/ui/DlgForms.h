@@ -368,6 +368,9 @@ class TDlgForm : public TComponent, public TDlgContainer {
   void SetPaletteColors(TColor WindowText, TColor Window);
   // The size of the form's body; a size set here is kept (the layout never shrinks it).
   void SetClientSize(int Width, int Height);
+  // Exactly this size of the body (a popup sized to what it shows): the window system's smallest
+  // window width does not widen it, and the layout neither grows nor shrinks it.
+  void SetFixedClientSize(int Width, int Height);
   TSize GetClientSize() const;
   // The size the layout needs.
   TSize GetSizeHint() const;

@@ -538,7 +538,7 @@ void TfrmRVTableSize::UpdateClientSize() {
   const TSize G = grid->CellBoundsSize();
   grid->SetPreferredSize(G.cx, G.cy, /*FixedHeight=*/true);
   Panel1->SetPreferredSize(G.cx, FPanelHeight, /*FixedHeight=*/true);
-  SetClientSize(G.cx, G.cy + FPanelHeight);
+  SetFixedClientSize(G.cx, G.cy + FPanelHeight);
 }
 
 void TfrmRVTableSize::ShowPopup(int X, int Y) {
