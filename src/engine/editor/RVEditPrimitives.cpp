@@ -11,6 +11,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVPropOrdinals.h"
 #include "engine/editor/RVUndoRecords.h"
 #include "engine/foundation/RVError.h"
 #include "engine/styles/FontInfo.h"
@@ -634,7 +635,7 @@ static std::pair<TPersistent*, const TPropInfo*> FindPublished(TRVEditRVData* D,
                                                                const TRVUnicodeString& PropertyName, bool Ordinal) {
   TPersistent* obj = SubObject ? dynamic_cast<TPersistent*>(SubObject) : D->GetItem(ItemNo);
   const TPropInfo* prop = obj ? obj->ClassInfo().FindProperty(PropertyName) : nullptr;
-  const bool fits = prop && (Ordinal ? (prop->GetOrd && prop->SetOrd) : (prop->GetStr && prop->SetStr));
+  const bool fits = prop && (Ordinal ? RVHasOrdinal(prop) : (prop->GetStr && prop->SetStr));
   if (!fits) throw EViroZereError("Undo error");
   return {obj, prop};
 }
@@ -654,7 +655,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(int ItemNo, TObj
                                                                 TRVUndoModifyItemPropsClass UndoInfoClass) {
   CheckItemNo(this, ItemNo);
   auto [obj, prop] = FindPublished(this, ItemNo, SubObject, PropertyName, true);
-  const int old = static_cast<int>(prop->GetOrd(*obj));
+  const int old = static_cast<int>(RVGetOrdinal(prop, *obj));
   if (old == Value) return nullptr;
   TRVUndoModifyItemProps* result = nullptr;
   if (TRVUndoList* list = GetUndoList()) {
@@ -670,7 +671,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(int ItemNo, TObj
     result = Record(list, std::move(r), GetEditor());
   }
   TPropertyChangeBracket bracket(GetItem(ItemNo));
-  prop->SetOrd(*obj, Value);
+  RVSetOrdinal(prop, *obj, Value);
   return result;
 }
 
@@ -723,7 +724,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(int ItemNo, TO
     const TRVUnicodeString name = PropList->Names(i);
     auto [obj, prop] = FindPublished(this, ItemNo, SubObject, name, true);
     const int value = StrToInt(PropList->ValueFromIndex(i));
-    const int old = static_cast<int>(prop->GetOrd(*obj));
+    const int old = static_cast<int>(RVGetOrdinal(prop, *obj));
     if (old == value) continue;
     rec->PropList->Add(name + u"=" + IntToStr(old));
     changes.push_back({obj, prop, value});
@@ -732,7 +733,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(int ItemNo, TO
   TRVUndoModifyItemProps* result = nullptr;
   if (TRVUndoList* list = GetUndoList()) result = Record(list, std::move(r), GetEditor());
   TPropertyChangeBracket bracket(GetItem(ItemNo));
-  for (const TChange& c : changes) c.Prop->SetOrd(*c.Obj, c.Value);
+  for (const TChange& c : changes) RVSetOrdinal(c.Prop, *c.Obj, c.Value);
   return result;
 }
 

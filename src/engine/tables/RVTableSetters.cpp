@@ -8,6 +8,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVPropOrdinals.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVGraphicHolder.h"
@@ -41,8 +42,8 @@ constexpr const char16_t* IntegerNames[3] = {u"RowBandSize", u"ColBandSize", u"H
 // Sets a published integer (ordinal) property of Object by name.
 void SetOrdByName(TPersistent& Object, const TRVUnicodeString& Name, int Value) {
   const TPropInfo* Prop = Object.ClassInfo().FindProperty(Name);
-  if (!Prop || !Prop->SetOrd) throw EViroZereError("Undo error");
-  Prop->SetOrd(Object, Value);
+  if (!RVHasOrdinal(Prop)) throw EViroZereError("Undo error");
+  RVSetOrdinal(Prop, Object, Value);
 }
 
 void SetStrByName(TPersistent& Object, const TRVUnicodeString& Name, const TRVUnicodeString& Value) {
@@ -53,8 +54,8 @@ void SetStrByName(TPersistent& Object, const TRVUnicodeString& Name, const TRVUn
 
 int GetOrdByName(TPersistent& Object, const TRVUnicodeString& Name) {
   const TPropInfo* Prop = Object.ClassInfo().FindProperty(Name);
-  if (!Prop || !Prop->GetOrd) throw EViroZereError("Undo error");
-  return static_cast<int>(Prop->GetOrd(Object));
+  if (!RVHasOrdinal(Prop)) throw EViroZereError("Undo error");
+  return static_cast<int>(RVGetOrdinal(Prop, Object));
 }
 
 }  // namespace rvtablesetters_detail

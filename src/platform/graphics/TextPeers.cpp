@@ -319,6 +319,13 @@ void TToolkitDocumentPeer::RemoveTyped() {
 
 void TToolkitDocumentPeer::SetUndoRedoEnabled(bool enabled) { F->Doc.setUndoRedoEnabled(enabled); }
 
+void TToolkitDocumentPeer::InsertTable(int paragraph, int offset, int rows, int cols) {
+  const QTextBlock block = F->Doc.findBlockByNumber(paragraph);
+  QTextCursor c(&F->Doc);
+  c.setPosition(block.position() + std::min(offset, block.length() - 1));
+  c.insertTable(rows, cols);
+}
+
 void TToolkitDocumentPeer::TypeEach(int paragraph, int offset, const std::u16string& text) {
   const QTextBlock block = F->Doc.findBlockByNumber(paragraph);
   QTextCursor c(&F->Doc);

@@ -108,6 +108,9 @@ class TToolkitDocumentPeer {
   // Deletes the character before offset of paragraph (0-based) as Backspace does, through one
   // cursor; the document's undo takes it back. Nothing is laid out.
   void DeletePrevious(int paragraph, int offset);
+  // Inserts a rows x cols table at offset of paragraph (0-based) through one cursor, one step of
+  // the document's undo, the peer of inserting a table. Nothing is laid out.
+  void InsertTable(int paragraph, int offset, int rows, int cols);
   // Selects the whole document and removes it (one empty paragraph stays).
   void RemoveAll();
   // Selects the whole document and makes it bold (merged into each fragment's format), as one

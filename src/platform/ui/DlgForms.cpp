@@ -856,6 +856,18 @@ bool TDlgCustomControl::MouseInside() const {
 void TDlgCustomControl::SetTabStop(bool v) {
   if (FData->Widget) FData->Widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
 }
+void TDlgCustomControl::SetMouseCapture(bool v) {
+  QWidget* w = FData->Widget.data();
+  if (!w) return;
+  if (v && w->isVisible())
+    w->grabMouse();
+  else if (!v && QWidget::mouseGrabber() == w)
+    w->releaseMouse();
+}
+bool TDlgCustomControl::GetMouseCapture() const {
+  QWidget* w = FData->Widget.data();
+  return w && QWidget::mouseGrabber() == w;
+}
 void TDlgCustomControl::SetPreferredSize(int Width, int Height, bool FixedHeight) {
   auto* w = dynamic_cast<TDlgCustomWidget*>(FData->Widget.data());
   if (!w) return;
@@ -976,6 +988,10 @@ void TDlgForm::SetPaletteColors(TColor WindowText, TColor Window) {
 void TDlgForm::SetClientSize(int Width, int Height) {
   FFormData->ClientSize = QSize(Width, Height);
   FFormData->Window->setMinimumSize(FFormData->ClientSize.expandedTo(FFormData->Window->minimumSizeHint()));
+}
+void TDlgForm::SetFixedClientSize(int Width, int Height) {
+  FFormData->ClientSize = QSize(Width, Height);
+  FFormData->Window->setFixedSize(FFormData->ClientSize);
 }
 TSize TDlgForm::GetClientSize() const {
   const QSize s = FFormData->Window->size();

@@ -296,6 +296,11 @@ class TDlgCustomControl : public TDlgControl {
   bool MouseInside() const;
   // Takes the focus by Tab (true at first).
   void SetTabStop(bool v);
+  // Holds the pointer: every move and button event reaches this control (in its coordinates,
+  // outside it too) until released. A popup opened by a press elsewhere follows the still held
+  // button this way. Only a shown control can hold it.
+  void SetMouseCapture(bool v);
+  bool GetMouseCapture() const;
   // The size the control asks of its layout; FixedHeight keeps its height at the asked one.
   void SetPreferredSize(int Width, int Height, bool FixedHeight = false);
   // Sends the events a person would cause, for tests and for keys the control forwards.
@@ -363,6 +368,9 @@ class TDlgForm : public TComponent, public TDlgContainer {
   void SetPaletteColors(TColor WindowText, TColor Window);
   // The size of the form's body; a size set here is kept (the layout never shrinks it).
   void SetClientSize(int Width, int Height);
+  // Exactly this size of the body (a popup sized to what it shows): the window system's smallest
+  // window width does not widen it, and the layout neither grows nor shrinks it.
+  void SetFixedClientSize(int Width, int Height);
   TSize GetClientSize() const;
   // The size the layout needs.
   TSize GetSizeHint() const;

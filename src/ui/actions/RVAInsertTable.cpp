@@ -1,0 +1,713 @@
+#include "ui/actions/RVAInsertTable.h"
+
+#include <chrono>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/layout/RVFormattedData.h"
+#include "engine/styles/RVStyle.h"
+#include "platform/base/FreeNotify.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
+#include "ui/actions/RVAFuncs.h"
+
+namespace {
+
+// The text width (pixels) of the editor's formatted document, less the margin the new table's
+// column widths keep free.
+int TableTextWidth(TCustomViroZereEdit* Editor) {
+  auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
+  return Data ? Data->TextWidth - 10 : 0;
+}
+
+TRVAMessageID UnitShortName(TRVUnits Units) {
+  switch (Units) {
+    case rvuInches: return rvam_unitN_Inches;
+    case rvuCentimeters: return rvam_unitN_CM;
+    case rvuMillimeters: return rvam_unitN_MM;
+    case rvuPicas: return rvam_unitN_Picas;
+    case rvuPixels: return rvam_unitN_Pixels;
+    default: return rvam_unitN_Points;
+  }
+}
+
+std::uint64_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+// ---- the command -------------------------------------------------------------------------------------
+
+const TClassInfo& TrvActionInsertTable::StaticClassInfo() {
+  using A = TrvActionInsertTable;
+  static const TClassInfo info = TClassInfoBuilder<A>(u"TrvActionInsertTable", &TrvAction::StaticClassInfo())
+                                     .Integer(u"RowCount", &A::GetRowCount, &A::SetRowCount, 2)
+                                     .Integer(u"ColCount", &A::GetColCount, &A::SetColCount, 2)
+                                     .Integer(u"BestWidth", &A::GetBestWidth, &A::SetBestWidth, 0)
+                                     .Integer(u"HeadingRowCount", &A::GetHeadingRowCount, &A::SetHeadingRowCount, 0)
+                                     .Integer(u"BorderWidth", &A::GetBorderWidth, &A::SetBorderWidth, 1)
+                                     .Integer(u"BorderVSpacing", &A::GetBorderVSpacing, &A::SetBorderVSpacing, 2)
+                                     .Integer(u"BorderHSpacing", &A::GetBorderHSpacing, &A::SetBorderHSpacing, 2)
+                                     .Integer(u"CellBorderWidth", &A::GetCellBorderWidth, &A::SetCellBorderWidth, 1)
+                                     .Integer(u"CellHPadding", &A::GetCellHPadding, &A::SetCellHPadding, 1)
+                                     .Integer(u"CellVPadding", &A::GetCellVPadding, &A::SetCellVPadding, 1)
+                                     .Integer(u"VRuleWidth", &A::GetVRuleWidth, &A::SetVRuleWidth, 0)
+                                     .Integer(u"HRuleWidth", &A::GetHRuleWidth, &A::SetHRuleWidth, 0)
+                                     .Integer(u"CellVSpacing", &A::GetCellVSpacing, &A::SetCellVSpacing, 2)
+                                     .Integer(u"CellHSpacing", &A::GetCellHSpacing, &A::SetCellHSpacing, 2)
+                                     .String(u"ItemText", &A::GetItemText, &A::SetItemText)
+                                     .Build();
+  return info;
+}
+
+TrvActionInsertTable::TrvActionInsertTable(TComponent* AOwner)
+    : TrvAction(AOwner), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)) {
+  FMessageID = rvam_act_InsertTable;
+  for (int i = 0; i < RVTableColorPropertyCount; ++i)
+    FColors[static_cast<std::size_t>(i)] =
+        TRVTableItemInfo::GetDefaultColorValue(static_cast<TRVTableColorProperty>(i));
+}
+
+TrvActionInsertTable::~TrvActionInsertTable() {
+  // An open size grid must never call back into a destroyed action.
+  if (FTableSizeDialog) FTableSizeDialog->OnDestroy = nullptr;
+  ForgetTableSizeEditor();
+}
+
+// The hint follows the insert-table caption with the second caption between them.
+void TrvActionInsertTable::Localize() {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  SetCaption(GetRVAMessage(rvam_act_InsertTable, Panel));
+  SetHint(GetRVAMessage(rvam_act_InsertTableH, Panel));
+}
+
+TPicture* TrvActionInsertTable::GetBackgroundPicture() {
+  if (!FBackgroundPicture) FBackgroundPicture = std::make_unique<TPicture>();
+  return FBackgroundPicture.get();
+}
+
+void TrvActionInsertTable::SetBackgroundPicture(TPicture* Value) {
+  if (!Value) {
+    FBackgroundPicture.reset();
+    return;
+  }
+  GetBackgroundPicture()->Assign(static_cast<const TPicture*>(Value));
+}
+
+TRVStyleLength TrvActionInsertTable::GetCellPadding() const {
+  return static_cast<TRVStyleLength>(Round((static_cast<long double>(CellHPadding) + CellVPadding) / 2));
+}
+
+void TrvActionInsertTable::UpdateTarget(TObject* Target) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  bool Enabled = IsAvailable() && (!Panel || Panel->UserInterface != rvauiText);
+  if (Enabled) {
+    TCustomViroZereEdit* Editor = GetControl(Target);
+    TCustomViroZereEdit* Top = Editor ? Editor->GetTopLevelEditor() : nullptr;
+    auto* Data = Top ? dynamic_cast<TCustomRVFormattedData*>(Top->GetRVData()) : nullptr;
+    Enabled = Data && !Data->FPartialSelectedItem;
+  }
+  SetEnabled(Enabled);
+}
+
+std::unique_ptr<TRVTableItemInfo> TrvActionInsertTable::CreateTableItem(TCustomRVData* RVData, int Rows, int Cols) {
+  return TRVTableItemInfo::CreateEx(Rows, Cols, RVData);
+}
+
+void TrvActionInsertTable::AssignDefaults(TRVTableItemInfo* Table, TRVHTMLLength ABestWidth, TRVStyle* Style,
+                                          int TextWidthPixels) {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  const TRVStyleUnits Units = Panel ? Panel->UnitsProgram : rvstuPixels;
+  auto U = [&](TRVStyleLength v) { return Style ? Style->DifferentUnitsToUnits(v, Units) : v; };
+  Table->SetBestWidth(ABestWidth > 0 ? U(ABestWidth) : ABestWidth);
+  Table->SetOptions(TableOptions);
+  Table->SetPrintOptions(TablePrintOptions);
+  Table->SetBorderWidth(U(BorderWidth));
+  Table->SetBorderStyle(BorderStyle);
+  Table->SetBorderVSpacing(U(BorderVSpacing));
+  Table->SetBorderHSpacing(U(BorderHSpacing));
+  Table->SetCellBorderWidth(U(CellBorderWidth));
+  Table->SetOpacity(Opacity);
+  Table->SetCellHPadding(U(CellHPadding));
+  Table->SetCellVPadding(U(CellVPadding));
+  Table->SetCellBorderStyle(CellBorderStyle);
+  Table->SetVRuleWidth(U(VRuleWidth));
+  Table->SetHRuleWidth(U(HRuleWidth));
+  Table->SetCellVSpacing(U(CellVSpacing));
+  Table->SetCellHSpacing(U(CellHSpacing));
+  Table->SetVOutermostRule(VOutermostRule);
+  Table->SetHOutermostRule(HOutermostRule);
+  Table->SetHeadingRowCount(HeadingRowCount);
+  Table->SetVisibleBorders(FVisibleBorders.get());
+  Table->SetBackgroundStyle(BackgroundStyle);
+  if (FBackgroundPicture && FBackgroundPicture->GetGraphic())
+    Table->SetBackgroundImage(FBackgroundPicture->GetGraphic());
+  for (int i = 0; i < RVTableColorPropertyCount; ++i)
+    Table->SetColor(static_cast<TRVTableColorProperty>(i), FColors[static_cast<std::size_t>(i)]);
+  Table->SetRowBandSize(RowBandSize);
+  Table->SetColBandSize(ColBandSize);
+  for (int r = 0; r < Table->RowCount(); ++r) {
+    Table->GetRows()->GetRow(r)->FKeepTogether = RowsKeepTogether;
+    Table->GetRows()->GetRow(r)->FVAlign = RowsVAlign;
+  }
+  // An autosized table shares the text width among its columns.
+  if (Table->GetBestWidth() != 0 || !Style || Table->RowCount() == 0) return;
+  const int n = Table->GetRows()->GetRow(0)->Count();
+  if (n <= 0) return;
+  const TRVStyleLength W = Style->PixelsToUnits(TextWidthPixels);
+  const TRVStyleLength Width =
+      (W - (n - 1) * Table->GetCellHSpacing() - 2 * (Table->GetBorderWidth() + Table->GetBorderHSpacing()) -
+       2 * n * Table->GetCellBorderWidth()) /
+      n;
+  // A text area narrower than the borders leaves the widths to the layout.
+  if (Width <= 0) return;
+  for (int r = 0; r < Table->RowCount(); ++r)
+    for (int c = 0; c < Table->GetRows()->GetRow(r)->Count(); ++c)
+      if (TRVTableCellData* Cell = Table->GetCells(r, c)) Cell->SetBestWidth(Width);
+}
+
+bool TrvActionInsertTable::InsertTable(TCustomViroZereEdit* Editor, int Rows, int Cols, TRVHTMLLength ABestWidth) {
+  std::unique_ptr<TRVTableItemInfo> Table = CreateTableItem(Editor->GetRVData(), Rows, Cols);
+  AssignDefaults(Table.get(), ABestWidth, Editor->GetStyle(), TableTextWidth(Editor));
+  if (OnInserting) OnInserting(this, Table.get());
+  TRVTableItemInfo* Raw = Table.get();
+  if (!Editor->InsertItem(ItemText, Table.release())) return false;
+  Raw->EditCell(0, 0);
+  return true;
+}
+
+void TrvActionInsertTable::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* Editor = GetControl(Target);
+  if (!Editor) return;
+  TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+  TRVAControlPanel* Panel = GetControlPanel();
+  TfrmRVInsTable frm(GetDialogOwner(Editor), Panel);
+  frm.SetRows(RowCount);
+  frm.SetColumns(ColCount);
+  frm.OptimalBestWidth = TRVStyle::PixelsToUnitsEx(TableTextWidth(Top), Panel ? Panel->UnitsProgram : rvstuPixels);
+  frm.SetBestWidth(BestWidth);
+  if (frm.ShowModal() != mrOk) return;
+  // What was typed counts even when the focus never left the field.
+  frm.seRows->CommitOnExit();
+  frm.seColumns->CommitOnExit();
+  frm.seWidth->CommitOnExit();
+  const TRVHTMLLength NewWidth = frm.GetBestWidth();
+  if (frm.cbRemember->GetChecked()) {
+    BestWidth = NewWidth;
+    RowCount = frm.GetRows();
+    ColCount = frm.GetColumns();
+  }
+  InsertTable(Top, frm.GetRows(), frm.GetColumns(), NewWidth);
+}
+
+void TrvActionInsertTable::ForgetTableSizeEditor() {
+  if (FTableSizeEditor) RemoveFreeNotifyHandler(FTableSizeEditor, this);
+  FTableSizeEditor = nullptr;
+}
+
+void TrvActionInsertTable::ShowTableSizeDialog(TCustomViroZereEdit* Target, TControl* Button) {
+  UpdateTarget(Target);
+  if (!GetEnabled()) return;
+  if (TfrmRVTableSize* Old = FTableSizeDialog) {
+    Old->Cancelled = true;
+    delete Old;  // its destroy handler runs as usual
+  }
+  ForgetTableSizeEditor();
+  FTableSizeEditor = GetControl(Target);
+  if (FTableSizeEditor)
+    AddFreeNotifyHandler(FTableSizeEditor, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FTableSizeEditor) == Gone) FTableSizeEditor = nullptr;
+    });
+  TRVAControlPanel* Panel = GetControlPanel();
+  auto* Dialog = new TfrmRVTableSize(nullptr);
+  FTableSizeDialog = Dialog;
+  Dialog->Init(GetRVAMessage(rvam_btn_Cancel, Panel), Panel ? Panel->DialogFontName : UnicodeString(u"Tahoma"),
+               GetRVALanguageCharset(Panel), Panel ? Panel->DialogFontSize : 8);
+  Dialog->OnDestroy = [this](TfrmRVTableSize* Sender) { TableSizeDialogClosed(Sender); };
+  if (Button)
+    Dialog->PopupAtControl(Button);
+  else
+    Dialog->PopupAtMouse();
+}
+
+void TrvActionInsertTable::TableSizeDialogClosed(TfrmRVTableSize* Dialog) {
+  TCustomViroZereEdit* Editor = FTableSizeEditor;
+  FTableSizeDialog = nullptr;
+  ForgetTableSizeEditor();
+  if (!Dialog->Cancelled && Editor) {
+    TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+    if (InsertTable(Top, Dialog->grid->GetRow() + 1, Dialog->grid->GetCol() + 1, BestWidth)) {
+      Editor->SetFocusSilent();
+      if (TCustomForm* Form = GetParentForm(Editor))
+        if (HWND h = Form->GetHandle()) SetForegroundWindow(h);
+    }
+  }
+  if (OnCloseTableSizeDialog) OnCloseTableSizeDialog(this);
+}
+
+void TrvActionInsertTable::ConvertToPixels() {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  const TRVStyleUnits Units = Panel ? Panel->UnitsProgram : rvstuPixels;
+  auto P = [&](TRVStyleLength& v) { v = TRVStyle::GetAsPixelsEx(v, Units); };
+  if (BestWidth > 0) BestWidth = TRVStyle::GetAsPixelsEx(BestWidth, Units);
+  for (TRVStyleLength* v : {&BorderWidth, &BorderVSpacing, &BorderHSpacing, &CellBorderWidth, &CellHPadding,
+                            &CellVPadding, &VRuleWidth, &HRuleWidth, &CellVSpacing, &CellHSpacing})
+    P(*v);
+}
+
+void TrvActionInsertTable::ConvertToTwips() {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  const TRVStyleUnits Units = Panel ? Panel->UnitsProgram : rvstuPixels;
+  auto T = [&](TRVStyleLength& v) { v = TRVStyle::GetAsTwipsEx(v, Units); };
+  if (BestWidth > 0) BestWidth = TRVStyle::GetAsTwipsEx(BestWidth, Units);
+  for (TRVStyleLength* v : {&BorderWidth, &BorderVSpacing, &BorderHSpacing, &CellBorderWidth, &CellHPadding,
+                            &CellVPadding, &VRuleWidth, &HRuleWidth, &CellVSpacing, &CellHSpacing})
+    T(*v);
+}
+
+// ---- the insert dialog ----------------------------------------------------------------------------------
+
+const TClassInfo& TfrmRVInsTable::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TfrmRVInsTable>(u"TfrmRVInsTable", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
+
+TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
+    : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
+  gbSize = new TDlgGroupBox(this);
+  lblnCols = new TDlgLabel(this);
+  seColumns = new TRVSpinEdit(this);
+  UpdateSpinEditEx(seColumns, 1, 100, 0);
+  seColumns->SetValue(2);
+  lblnCols->SetFocusControl(seColumns);
+  lblnRows = new TDlgLabel(this);
+  seRows = new TRVSpinEdit(this);
+  UpdateSpinEditEx(seRows, 1, 500, 0);
+  seRows->SetValue(2);
+  lblnRows->SetFocusControl(seRows);
+  gbSize->Place(lblnCols, 0, 0);
+  gbSize->Place(seColumns, 0, 1);
+  gbSize->Place(lblnRows, 1, 0);
+  gbSize->Place(seRows, 1, 1);
+  gbSize->SetColumnStretch(1, 1);
+  gbLayout = new TDlgGroupBox(this);
+  rbFitContents = new TDlgRadioButton(this);
+  rbFitWindow = new TDlgRadioButton(this);
+  rbFitManual = new TDlgRadioButton(this);
+  seWidth = new TRVSpinEdit(this);
+  UpdateSpinEditEx(seWidth, 1, 1000, 0);
+  seWidth->SetValue(100);
+  cmbWidthType = new TDlgComboBox(this);
+  cmbWidthType->AddItem(u"%");
+  cmbWidthType->AddItem(u"px");
+  gbLayout->Place(rbFitContents, 0, 0, 1, 3);
+  gbLayout->Place(rbFitWindow, 1, 0, 1, 3);
+  gbLayout->Place(rbFitManual, 2, 0);
+  gbLayout->Place(seWidth, 2, 1);
+  gbLayout->Place(cmbWidthType, 2, 2);
+  gbLayout->SetColumnStretch(1, 1);
+  cbRemember = new TDlgCheckBox(this);
+  Place(gbSize, 0, 0);
+  Place(gbLayout, 1, 0);
+  Place(cbRemember, 2, 0);
+  rbFitContents->SetChecked(/*v=*/true);
+  for (TDlgRadioButton* rb : {rbFitContents, rbFitWindow, rbFitManual})
+    rb->OnClick = [this](TObject*) { UpdateWidthControls(); };
+  cmbWidthType->OnChange = [this](TObject*) { WidthTypeChanged(); };
+  btnOk = new TDlgButton(this);
+  btnOk->SetModalResult(mrOk);
+  btnOk->SetDefault(/*v=*/true);
+  btnCancel = new TDlgButton(this);
+  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(/*v=*/true);
+  AddButton(btnOk);
+  AddButton(btnCancel);
+  SetActiveControl(seColumns);
+  FormCreate();
+  SetXBoxItemIndex(cmbWidthType, 0);
+  UpdateWidthControls();
+}
+
+void TfrmRVInsTable::Localize() {
+  TfrmRVBase::Localize();
+  TRVAControlPanel* P = GetControlPanel();
+  SetCaption(GetRVAMessage(rvam_it_Title, P));
+  btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, P));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  gbSize->SetCaption(GetRVAMessagePadded(rvam_it_TableSize, P));
+  lblnCols->SetCaption(GetRVAMessage(rvam_it_nCols, P));
+  lblnRows->SetCaption(GetRVAMessage(rvam_it_nRows, P));
+  gbLayout->SetCaption(GetRVAMessagePadded(rvam_it_TableLayout, P));
+  rbFitContents->SetCaption(GetRVAMessage(rvam_it_Autosize, P));
+  rbFitWindow->SetCaption(GetRVAMessage(rvam_it_Fit, P));
+  rbFitManual->SetCaption(GetRVAMessage(rvam_it_Manual, P));
+  cbRemember->SetCaption(GetRVAMessage(rvam_it_Remember, P));
+  const int Index = cmbWidthType->GetItemIndex();
+  cmbWidthType->Clear();
+  cmbWidthType->AddItem(GetRVAMessage(rvam_Percents, P));
+  cmbWidthType->AddItem(GetRVAMessage(UnitShortName(P ? P->UnitsDisplay : rvuPixels), P));
+  cmbWidthType->SetItemIndex(Index < 0 ? 0 : Index);
+}
+
+void TfrmRVInsTable::UpdateWidthControls() {
+  const bool Manual = rbFitManual->GetChecked();
+  const bool WasEnabled = seWidth->GetEnabled();
+  seWidth->SetEnabled(Manual);
+  cmbWidthType->SetEnabled(Manual);
+  if (Manual && !WasEnabled) WidthTypeChanged();
+}
+
+void TfrmRVInsTable::WidthTypeChanged() {
+  TRVAControlPanel* P = GetControlPanel();
+  if (cmbWidthType->GetItemIndex() == 1) {
+    UpdateLengthSpinEdit(seWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
+    seWidth->SetValue(TRVStyle::GetAsRVUnitsEx(OptimalBestWidth, P->UnitsProgram, P->UnitsDisplay));
+  } else {
+    UpdatePercentSpinEdit(seWidth, 1);
+    seWidth->SetValue(100);
+  }
+}
+
+TRVHTMLLength TfrmRVInsTable::GetBestWidth() const {
+  if (rbFitContents->GetChecked()) return 0;
+  if (rbFitWindow->GetChecked()) return -100;
+  TRVAControlPanel* P = GetControlPanel();
+  if (cmbWidthType->GetItemIndex() == 1)
+    return TRVStyle::RVUnitsToUnitsEx(seWidth->GetValue(), P->UnitsDisplay, P->UnitsProgram);
+  const TRVHTMLLength v = -static_cast<TRVHTMLLength>(Round(seWidth->GetValue()));
+  return v < -100 ? -1 : v;
+}
+
+void TfrmRVInsTable::SetBestWidth(TRVHTMLLength Value) {
+  if (Value == 0) {
+    rbFitContents->SetChecked(/*v=*/true);
+  } else if (Value == -100) {
+    rbFitWindow->SetChecked(/*v=*/true);
+  } else {
+    rbFitManual->SetChecked(/*v=*/true);
+    seWidth->SetEnabled(/*v=*/true);
+    cmbWidthType->SetEnabled(/*v=*/true);
+    TRVAControlPanel* P = GetControlPanel();
+    if (Value < 0) {
+      cmbWidthType->SetItemIndex(0);
+      UpdatePercentSpinEdit(seWidth, 1);
+      seWidth->SetValue(-Value);
+    } else {
+      cmbWidthType->SetItemIndex(1);
+      UpdateLengthSpinEdit(seWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
+      seWidth->SetValue(TRVStyle::GetAsRVUnitsEx(Value, P->UnitsProgram, P->UnitsDisplay));
+    }
+    return;
+  }
+  UpdateWidthControls();
+}
+
+// ---- the size grid --------------------------------------------------------------------------------------
+
+// The grid of squares: hears the pointer and the keys for its form.
+class TRVTableSizeGrid : public TRVCustomGrid {
+  TAVRELO_PERSISTENT(TRVTableSizeGrid, TRVCustomGrid)
+ public:
+  TRVTableSizeGrid(TfrmRVTableSize* Form) : TRVCustomGrid(Form), FOwnerForm(Form) {}
+  void MouseMove(TShiftState, int X, int Y) override { FOwnerForm->GridMouseMove(X, Y); }
+  void MouseDown(TMouseButton Button, TShiftState, int X, int Y) override {
+    // A press inside holds the pointer until the release, as a drag does.
+    if (Button == mbLeft) {
+      SetMouseCapture(/*v=*/true);
+      FOwnerForm->GridMouseMove(X, Y);
+    }
+  }
+  void MouseUp(TMouseButton Button, TShiftState, int X, int Y) override {
+    if (Button != mbLeft) return;
+    SetMouseCapture(/*v=*/false);
+    FOwnerForm->GridMouseUp(X, Y);
+  }
+  bool KeyDown(WORD& Key, TShiftState Shift) override {
+    return FOwnerForm->GridKeyDown(Key) || TRVCustomGrid::KeyDown(Key, Shift);
+  }
+
+ protected:
+  void DrawCell(TCanvas& Canvas, int c, int r, const TRect& Rect, bool) override {
+    FOwnerForm->DrawGridCell(Canvas, c, r, Rect);
+  }
+  void DoSelectCell() override {
+    TRVCustomGrid::DoSelectCell();
+    FOwnerForm->GridSelectionChanged();
+  }
+
+ private:
+  TfrmRVTableSize* FOwnerForm;
+};
+
+const TClassInfo& TRVTableSizeGrid::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TRVTableSizeGrid>(u"TRVTableSizeGrid", &TRVCustomGrid::StaticClassInfo()).Build();
+  return info;
+}
+
+// The caption panel under the grid: the size chosen, or the cancel caption.
+class TRVTableSizePanel : public TDlgCustomControl {
+  TAVRELO_PERSISTENT(TRVTableSizePanel, TDlgCustomControl)
+ public:
+  explicit TRVTableSizePanel(TfrmRVTableSize* Form) : TDlgCustomControl(Form, darClient), FOwnerForm(Form) {
+    SetTabStop(/*v=*/false);
+  }
+  UnicodeString Caption = u"1 x 1";
+  UnicodeString FontName;
+  int FontSize = 8;
+  void Paint(TCanvas& Canvas) override {
+    const TRect R(0, 0, GetWidth(), GetHeight());
+    Canvas.Brush().SetColor(clInfoBk);
+    Canvas.FillRect(R);
+    Canvas.Pen().SetColor(clBtnShadow);
+    Canvas.Brush().SetStyle(bsClear);
+    Canvas.Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+    if (!FontName.empty()) Canvas.Font().SetName(FontName);
+    Canvas.Font().SetSize(FontSize);
+    Canvas.Font().SetColor(clInfoText);
+    const TSize Size = Canvas.TextExtent(Caption);
+    Canvas.TextOut((R.Width() - Size.cx) / 2, (R.Height() - Size.cy) / 2, Caption);
+  }
+  void MouseMove(TShiftState, int, int) override { FOwnerForm->PanelMouseMove(); }
+  void MouseDown(TMouseButton, TShiftState, int, int) override { FOwnerForm->PanelClick(); }
+
+ private:
+  TfrmRVTableSize* FOwnerForm;
+};
+
+const TClassInfo& TRVTableSizePanel::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TRVTableSizePanel>(u"TRVTableSizePanel", &TDlgCustomControl::StaticClassInfo()).Build();
+  return info;
+}
+
+const TClassInfo& TfrmRVTableSize::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TfrmRVTableSize>(u"TfrmRVTableSize", &TDlgForm::StaticClassInfo()).Build();
+  return info;
+}
+
+TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
+  SetPopupMode(/*v=*/true);
+  SetCaption(UnicodeString());
+  const int PPI = GetCurrentPPI() > 0 ? GetCurrentPPI() : 96;
+  FCellSize = MulDiv(30, PPI, 96);
+  FPanelHeight = MulDiv(25, PPI, 96);
+  auto* g = new TRVTableSizeGrid(this);
+  grid = g;
+  grid->SetGridLineWidth(0);
+  grid->SetDefaultColWidth(FCellSize);
+  grid->SetDefaultRowHeight(FCellSize);
+  grid->SetColCount(5);
+  grid->SetRowCount(4);
+  grid->SetRowsVisible(4);
+  grid->GridLineColor = clScrollBar;
+  grid->Color = clMenu;
+  Panel1 = new TRVTableSizePanel(this);
+  Place(grid, 0, 0);
+  Place(Panel1, 1, 0);
+  UpdateClientSize();
+  SetActiveControl(grid);
+}
+
+TfrmRVTableSize::~TfrmRVTableSize() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  grid->SetMouseCapture(/*v=*/false);
+  // The owner reads the choice here, while the controls still exist.
+  if (auto Handler = std::move(OnDestroy)) RunDlgHandler([&] { Handler(this); });
+}
+
+void TfrmRVTableSize::Init(const UnicodeString& CancelCaption, const UnicodeString& FontName, int Charset, int Size) {
+  FCancelCaption = CancelCaption;
+  Panel1->FontName = FontName;
+  Panel1->FontSize = Size;
+  Panel1->SetFontCharset(Charset);
+  Panel1->Invalidate();
+}
+
+UnicodeString TfrmRVTableSize::GetPanelCaption() const { return Panel1->Caption; }
+
+void TfrmRVTableSize::UpdateClientSize() {
+  const TSize G = grid->CellBoundsSize();
+  grid->SetPreferredSize(G.cx, G.cy, /*FixedHeight=*/true);
+  Panel1->SetPreferredSize(G.cx, FPanelHeight, /*FixedHeight=*/true);
+  SetFixedClientSize(G.cx, G.cy + FPanelHeight);
+}
+
+void TfrmRVTableSize::ShowPopup(int X, int Y) {
+  MoveTo(X, Y);
+  Show();
+}
+
+void TfrmRVTableSize::PopupAt(const TRect& R) {
+  EnsureLayout();
+  const TSize S = GetClientSize();
+  int X = 0, Y = 0;
+  GetPopupPosBelowRect(X, Y, R, S.cy, S.cx);
+  ShowPopup(X, Y);
+}
+
+void TfrmRVTableSize::PopupAtControl(TControl* Control) {
+  TRect R = Control->GetBoundsRect();
+  if (TWinControl* Parent = Control->GetParent()) {
+    TPoint TL{R.Left, R.Top}, BR{R.Right, R.Bottom};
+    ClientToScreen(Parent->GetHandle(), &TL);
+    ClientToScreen(Parent->GetHandle(), &BR);
+    R = TRect(TL.X, TL.Y, BR.X, BR.Y);
+  }
+  PopupAt(R);
+}
+
+void TfrmRVTableSize::PopupAtMouse() {
+  EnsureLayout();
+  const TSize S = GetClientSize();
+  TPoint P{0, 0};
+  GetCursorPos(&P);
+  int X = P.X + 1, Y = P.Y + 1;
+  FitPopupToWorkArea(X, Y, S.cx, S.cy);
+  ShowPopup(X, Y);
+}
+
+void TfrmRVTableSize::DoShow() {
+  TDlgForm::DoShow();
+  FPopupTime = TickCount();
+  // Opened by a press on a button that is still held: the grid takes the pointer, so that the
+  // press goes on as a drag inside the grid and its release picks the size.
+  if (GetAsyncKeyState(VK_LBUTTON) < 0)
+    grid->SetMouseCapture(/*v=*/true);
+  else
+    JustShown = false;
+}
+
+void TfrmRVTableSize::PopupDeactivated() {
+  if (FSelected) return;
+  CloseWith(/*ACancelled=*/true);
+}
+
+void TfrmRVTableSize::CloseWith(bool ACancelled) {
+  if (FSelected) return;
+  FSelected = true;
+  Cancelled = ACancelled;
+  grid->SetMouseCapture(/*v=*/false);
+  Release();
+}
+
+void TfrmRVTableSize::GridSelectionChanged() {
+  grid->Invalidate();
+  if (NoSelection) return;
+  Panel1->Caption = Format(u"%d x %d", {grid->GetRow() + 1, grid->GetCol() + 1});
+  Panel1->Invalidate();
+}
+
+void TfrmRVTableSize::GridMouseMove(int X, int Y) {
+  if (FSelected) return;
+  if (X < 0 || Y < 0) {
+    if (!NoSelection) {
+      NoSelection = true;
+      Panel1->Caption = FCancelCaption;
+      grid->Invalidate();
+      Panel1->Invalidate();
+    }
+    return;
+  }
+  JustShown = false;
+  const bool WasNoSelection = NoSelection;
+  NoSelection = false;
+  const TSize G = grid->CellBoundsSize();
+  // The grid grows by a column or a row per move beyond its edge, as long as the popup stays
+  // inside the work area of its screen.
+  const TRect Screen = DlgFormScreenRect(this);
+  const TRect Work = GetMonitorWorkArea(TPoint{Screen.Left, Screen.Top});
+  bool Grown = false;
+  if (X > G.cx && Screen.Right + FCellSize <= Work.Right) {
+    grid->SetColCount(grid->GetColCount() + 1);
+    Grown = true;
+  }
+  if (Y > G.cy && Screen.Bottom + FCellSize <= Work.Bottom) {
+    grid->SetRowsVisible(grid->GetRowsVisible() + 1);
+    grid->SetRowCount(grid->GetRowCount() + 1);
+    Grown = true;
+  }
+  if (Grown) UpdateClientSize();
+  int c = grid->GetColAt(std::min(X, grid->CellBoundsSize().cx - 1));
+  int r = grid->GetRowAt(std::min(Y, grid->CellBoundsSize().cy - 1));
+  c = std::clamp(c, 0, grid->GetColCount() - 1);
+  r = std::clamp(r, 0, grid->GetRowCount() - 1);
+  if (c != grid->GetCol() || r != grid->GetRow())
+    grid->SelectCell(c, r);
+  else if (WasNoSelection)
+    GridSelectionChanged();
+}
+
+void TfrmRVTableSize::GridMouseUp(int /*X*/, int /*Y*/) {
+  if (FSelected) return;
+  if (JustShown) {
+    // The release of the click that opened the popup.
+    JustShown = false;
+    return;
+  }
+  CloseWith(NoSelection);
+}
+
+bool TfrmRVTableSize::GridKeyDown(WORD& Key) {
+  if (Key == VK_RETURN) {
+    if (NoSelection)
+      MessageBeep(0);
+    else
+      CloseWith(/*ACancelled=*/false);
+    return true;
+  }
+  if (Key == VK_ESCAPE) {
+    CloseWith(/*ACancelled=*/true);
+    return true;
+  }
+  return false;
+}
+
+bool TfrmRVTableSize::FormKeyDown(WORD& Key, TShiftState Shift) {
+  if (GridKeyDown(Key)) return true;
+  return TDlgForm::FormKeyDown(Key, Shift);
+}
+
+void TfrmRVTableSize::PanelMouseMove() {
+  if (FSelected || NoSelection) return;
+  NoSelection = true;
+  grid->Invalidate();
+  Panel1->Caption = FCancelCaption;
+  Panel1->Invalidate();
+}
+
+void TfrmRVTableSize::PanelClick() { CloseWith(/*ACancelled=*/true); }
+
+void TfrmRVTableSize::DrawGridCell(TCanvas& Canvas, int ACol, int ARow, const TRect& Rect) {
+  TRect R = Rect;
+  const bool Chosen = !NoSelection && ACol <= grid->GetCol() && ARow <= grid->GetRow();
+  Canvas.Pen().SetColor(clBtnShadow);
+  Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Brush().SetColor(Chosen ? clHighlight : clWindow);
+  if (ACol == 0) {
+    Canvas.MoveTo(R.Left, R.Top);
+    Canvas.LineTo(R.Left, R.Bottom + 1);
+    ++R.Left;
+  }
+  if (ACol == grid->GetColCount() - 1) {
+    Canvas.MoveTo(R.Right - 1, R.Top);
+    Canvas.LineTo(R.Right - 1, R.Bottom + 1);
+    --R.Right;
+  }
+  if (ARow == 0) {
+    Canvas.MoveTo(R.Left, R.Top);
+    Canvas.LineTo(R.Right + 1, R.Top);
+    ++R.Top;
+  }
+  if (ARow == grid->GetRowCount() - 1) --R.Bottom;
+  R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+  Canvas.Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+}
