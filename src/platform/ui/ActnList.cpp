@@ -1,7 +1,7 @@
 #include "platform/ui/ActnList.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>

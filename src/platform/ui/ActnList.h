@@ -130,7 +130,10 @@ class TCustomAction : public TContainedAction {
   // a call from code. A popup the command opens drops down below it.
   TRect GetTriggerRect() const { return FTriggerRect; }
   // Sets it for the next trigger from code (tests: a click on a button at R).
-  void SetTriggerRect(const TRect& R) { FTriggerRect = R; FTriggerRectFixed = true; }
+  void SetTriggerRect(const TRect& R) {
+    FTriggerRect = R;
+    FTriggerRectFixed = true;
+  }
   // Writes the toolkit action's texts directly, bypassing the action (the peer of the
   // benchmarks that measure what the action adds).
   void SetNativeTexts(const UnicodeString& Text, const UnicodeString& ToolTip, const UnicodeString& StatusTip);

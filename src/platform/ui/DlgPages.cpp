@@ -15,10 +15,10 @@
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/WidgetsInternal.h"
 
-#define TAVRELO_DLG_CLASS(Cls, Base)                                                                 \
-  const TClassInfo& Cls::StaticClassInfo() {                                                         \
+#define TAVRELO_DLG_CLASS(Cls, Base)                                                                   \
+  const TClassInfo& Cls::StaticClassInfo() {                                                           \
     static const TClassInfo info = TClassInfoBuilder<Cls>(u"" #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                     \
+    return info;                                                                                       \
   }
 
 TAVRELO_DLG_CLASS(TDlgPageControl, TDlgControl)
@@ -71,9 +71,8 @@ class TOwnerDrawDelegate : public QStyledItemDelegate {
     }
     const bool sel = o.state & QStyle::State_Selected;
     const double ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    PaintThroughCanvas(p, o.rect, o.font, ratio, [&](TCanvas& c, const TRect& r) {
-      (*FEvent)(FSender, c, i.row(), r, sel, false);
-    });
+    PaintThroughCanvas(p, o.rect, o.font, ratio,
+                       [&](TCanvas& c, const TRect& r) { (*FEvent)(FSender, c, i.row(), r, sel, false); });
   }
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     QSize s = QStyledItemDelegate::sizeHint(o, i);
@@ -104,9 +103,8 @@ class TOwnerDrawQComboBox : public QComboBox {
     if (!Event || !*Event || currentIndex() < 0) return;
     const QRect r = style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this);
     const int index = currentIndex();
-    PaintThroughCanvas(&p, r, font(), devicePixelRatioF(), [&](TCanvas& c, const TRect& rr) {
-      (*Event)(Sender, c, index, rr, false, true);
-    });
+    PaintThroughCanvas(&p, r, font(), devicePixelRatioF(),
+                       [&](TCanvas& c, const TRect& rr) { (*Event)(Sender, c, index, rr, false, true); });
   }
 };
 
@@ -150,7 +148,8 @@ int TDlgPageControl::GetActivePageIndex() const {
 
 void TDlgPageControl::SetActivePageIndex(int Index) {
   auto* t = qobject_cast<QTabWidget*>(FData->Widget.data());
-  if (t && Index >= 0 && Index < PageCount()) t->setCurrentWidget(FPages[static_cast<std::size_t>(Index)]->Data()->Widget);
+  if (t && Index >= 0 && Index < PageCount())
+    t->setCurrentWidget(FPages[static_cast<std::size_t>(Index)]->Data()->Widget);
 }
 
 void TDlgPageControl::SetPageVisible(TDlgTabSheet* Page, bool Visible) {
@@ -203,7 +202,7 @@ void TDlgOwnerDrawComboBox::PaintItemTo(TCanvas& Canvas, int Index, const TRect&
   if (OnDrawItem) OnDrawItem(this, Canvas, Index, R, Selected, false);
 }
 
-TDlgOwnerDrawListBox::TDlgOwnerDrawListBox(TDlgForm* Form) : TDlgListBox(Form, false) {
+TDlgOwnerDrawListBox::TDlgOwnerDrawListBox(TDlgForm* Form) : TDlgListBox(Form, /*CheckList=*/false) {
   auto* l = static_cast<QListWidget*>(FData->Widget.data());
   l->setItemDelegate(new TOwnerDrawDelegate(l, this, &OnDrawItem, &FItemHeight));
 }

@@ -12,10 +12,10 @@
 #include "platform/ui/FontDialog.h"
 #include "ui/actions/RVAFuncs.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                        \
-  const TClassInfo& T::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build();    \
-    return info;                                                                                       \
+#define RVA_CLASS_INFO(T, Base)                                                                    \
+  const TClassInfo& T::StaticClassInfo() {                                                         \
+    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                   \
   }
 
 RVA_CLASS_INFO(TrvActionTextStyles, TrvAction)
@@ -93,10 +93,10 @@ void RVAConvertTextStyles(TBasicAction* Sender, TRVAControlPanel* Panel, TCustom
                           bool Recursive, const TRVATextStyleChange& Change) {
   if (!Editor) return;
   const TRVStyleConversionEvent Old = Editor->OnStyleConversion;
-  SetStyleConversionHandler(Editor, [&](TCustomViroZereEdit* Ed, int StyleNo, int, bool AppliedToText,
-                                        int& NewStyleNo) {
-    ConvertOneTextStyle(Sender, Panel, Ed, StyleNo, AppliedToText, NewStyleNo, Change);
-  });
+  SetStyleConversionHandler(Editor,
+                            [&](TCustomViroZereEdit* Ed, int StyleNo, int, bool AppliedToText, int& NewStyleNo) {
+                              ConvertOneTextStyle(Sender, Panel, Ed, StyleNo, AppliedToText, NewStyleNo, Change);
+                            });
   try {
     Editor->ApplyStyleConversion(UserData, Recursive);
   } catch (...) {
@@ -119,10 +119,9 @@ void TrvActionTextStyles::ConvertStyles(TCustomViroZereEdit* Editor, int UserDat
 
 void TrvActionTextStyles::DoStyleConversion(TCustomViroZereEdit* Sender, int StyleNo, int UserData, bool AppliedToText,
                                             int& NewStyleNo) {
-  ConvertOneTextStyle(this, GetControlPanel(), Sender, StyleNo, AppliedToText, NewStyleNo,
-                      [this, UserData](TCustomViroZereEdit* Ed, TFontInfo* C, int No) {
-                        ApplyConversion(Ed, C, No, UserData);
-                      });
+  ConvertOneTextStyle(
+      this, GetControlPanel(), Sender, StyleNo, AppliedToText, NewStyleNo,
+      [this, UserData](TCustomViroZereEdit* Ed, TFontInfo* C, int No) { ApplyConversion(Ed, C, No, UserData); });
 }
 
 // ---- toggles --------------------------------------------------------------------------------------------
@@ -131,11 +130,11 @@ void TrvActionTextStyleToggle::UpdateTarget(TObject* Target) {
   try {
     TCustomViroZereEdit* Editor = GetControl(Target);
     if (!IsAvailable() || !Editor || !Editor->GetStyle()) {
-      SetChecked(false);
-      SetEnabled(false);
+      SetChecked(/*v=*/false);
+      SetEnabled(/*v=*/false);
       return;
     }
-    SetEnabled(true);
+    SetEnabled(/*v=*/true);
     Editor = Editor->GetTopLevelEditor();
     auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
     if (Data && Data->FPartialSelectedItem) {
@@ -146,13 +145,12 @@ void TrvActionTextStyleToggle::UpdateTarget(TObject* Target) {
       SetChecked(StyleMatches(Editor->GetStyle()->TextStyles()->Items(Editor->GetCurTextStyleNo())));
     }
   } catch (...) {
-    if (FUncheckOnError) SetChecked(false);
-    SetEnabled(false);
+    if (FUncheckOnError) SetChecked(/*v=*/false);
+    SetEnabled(/*v=*/false);
   }
 }
 
-void TrvActionTextStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor,
-                                            void* Data) {
+void TrvActionTextStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor, void* Data) {
   const int s = RVAGetEffectiveTextStyle(RVData, ItemNo);
   if (s < 0) return;
   if (!StyleMatches(Editor->GetStyle()->TextStyles()->Items(s))) *static_cast<bool*>(Data) = false;
@@ -161,7 +159,7 @@ void TrvActionTextStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TC
 TrvActionFontStyle::TrvActionFontStyle(TComponent* AOwner, TFontStyle Style, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FFontStyle(Style) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 bool TrvActionFontStyle::StyleMatches(TFontInfo* FontInfo) {
@@ -181,7 +179,7 @@ TrvActionFontStyleEx::TrvActionFontStyleEx(TComponent* AOwner, TRVFontStyle Styl
     : TrvActionTextStyleToggle(AOwner), FFontStyleEx(Style) {
   FMessageID = Msg;
   FUncheckOnError = false;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 void TrvActionFontStyleEx::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) {
@@ -194,7 +192,7 @@ void TrvActionFontStyleEx::ApplyConversion(TCustomViroZereEdit*, TFontInfo* Font
 TrvActionSSScript::TrvActionSSScript(TComponent* AOwner, TRVSubSuperScriptType Type, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FType(Type) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 void TrvActionSSScript::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) {
@@ -204,7 +202,7 @@ void TrvActionSSScript::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInf
 TrvActionTextBiDi::TrvActionTextBiDi(TComponent* AOwner, TRVBiDiMode Mode, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FBiDiMode(Mode) {
   FMessageID = Msg;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 // ---- sizes ------------------------------------------------------------------------------------------------
@@ -308,9 +306,7 @@ void TrvActionFonts::ExecuteTarget(TObject* Target) {
   ConvertStyles(Editor, 0);
 }
 
-void TrvActionFonts::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) {
-  FontInfo->Assign(*FFont);
-}
+void TrvActionFonts::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) { FontInfo->Assign(*FFont); }
 
 // ---- colours ----------------------------------------------------------------------------------------------
 

@@ -99,8 +99,7 @@ class TrvActionFontUnderline : public TrvActionFontStyle {
 class TrvActionFontStrikeout : public TrvActionFontStyle {
   TAVRELO_PERSISTENT(TrvActionFontStrikeout, TrvActionFontStyle)
  public:
-  explicit TrvActionFontStrikeout(TComponent* AOwner)
-      : TrvActionFontStyle(AOwner, fsStrikeOut, rvam_act_StrikeOut) {}
+  explicit TrvActionFontStrikeout(TComponent* AOwner) : TrvActionFontStyle(AOwner, fsStrikeOut, rvam_act_StrikeOut) {}
 };
 
 class TrvActionFontStyleEx : public TrvActionTextStyleToggle {
@@ -121,8 +120,7 @@ class TrvActionFontAllCaps : public TrvActionFontStyleEx {
 class TrvActionFontOverline : public TrvActionFontStyleEx {
   TAVRELO_PERSISTENT(TrvActionFontOverline, TrvActionFontStyleEx)
  public:
-  explicit TrvActionFontOverline(TComponent* AOwner)
-      : TrvActionFontStyleEx(AOwner, rvfsOverline, rvam_act_Overline) {}
+  explicit TrvActionFontOverline(TComponent* AOwner) : TrvActionFontStyleEx(AOwner, rvfsOverline, rvam_act_Overline) {}
 };
 
 class TrvActionSSScript : public TrvActionTextStyleToggle {

@@ -13,9 +13,23 @@
 class TfrmRVFont;
 
 enum TRVFontInfoMainProperty {
-  rvfimFontName, rvfimSize, rvfimCharset, rvfimBold, rvfimItalic, rvfimUnderline, rvfimStrikeout, rvfimOverline,
-  rvfimAllCaps, rvfimVShift, rvfimColor, rvfimBackColor, rvfimCharScale, rvfimCharSpacing,
-  rvfimSubSuperScriptType, rvfimUnderlineType, rvfimUnderlineColor
+  rvfimFontName,
+  rvfimSize,
+  rvfimCharset,
+  rvfimBold,
+  rvfimItalic,
+  rvfimUnderline,
+  rvfimStrikeout,
+  rvfimOverline,
+  rvfimAllCaps,
+  rvfimVShift,
+  rvfimColor,
+  rvfimBackColor,
+  rvfimCharScale,
+  rvfimCharSpacing,
+  rvfimSubSuperScriptType,
+  rvfimUnderlineType,
+  rvfimUnderlineColor
 };
 using TRVFontInfoMainProperties = TSet<TRVFontInfoMainProperty, 17>;
 inline constexpr TRVFontInfoMainProperties RVAllFontInfoMainProperties =

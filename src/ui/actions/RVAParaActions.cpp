@@ -9,10 +9,10 @@
 #include "engine/viewer/RVIntProperty.h"
 #include "ui/actions/RVAFuncs.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                        \
-  const TClassInfo& T::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build();    \
-    return info;                                                                                       \
+#define RVA_CLASS_INFO(T, Base)                                                                    \
+  const TClassInfo& T::StaticClassInfo() {                                                         \
+    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                   \
   }
 
 RVA_CLASS_INFO(TrvActionParaStyles, TrvAction)
@@ -108,16 +108,15 @@ void TrvActionParaStyles::ConvertStyles(TCustomViroZereEdit* Editor, int UserDat
 
 void TrvActionParaStyles::DoParaStyleConversion(TCustomViroZereEdit* Sender, int StyleNo, int UserData, bool,
                                                 int& NewStyleNo) {
-  ConvertOneParaStyle(this, GetControlPanel(), Sender, StyleNo, NewStyleNo,
-                      [this, UserData](TCustomViroZereEdit* Ed, TParaInfo* C, int No) {
-                        ApplyConversion(Ed, C, No, UserData);
-                      });
+  ConvertOneParaStyle(
+      this, GetControlPanel(), Sender, StyleNo, NewStyleNo,
+      [this, UserData](TCustomViroZereEdit* Ed, TParaInfo* C, int No) { ApplyConversion(Ed, C, No, UserData); });
 }
 
 // ---- toggles -----------------------------------------------------------------------------------------
 
 TrvActionParaStyleToggle::TrvActionParaStyleToggle(TComponent* AOwner) : TrvActionParaStyles(AOwner) {
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
@@ -125,11 +124,11 @@ void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
     TCustomViroZereEdit* Editor = GetControl(Target);
     if (Editor) Editor = Editor->GetTopLevelEditor();
     if (!IsAvailable() || !Editor || !Editor->GetStyle()) {
-      SetChecked(false);
-      SetEnabled(false);
+      SetChecked(/*v=*/false);
+      SetEnabled(/*v=*/false);
       return;
     }
-    SetEnabled(true);
+    SetEnabled(/*v=*/true);
     auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
     if (Data && Data->FPartialSelectedItem) {
       bool Flag = true;
@@ -140,13 +139,12 @@ void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
       SetChecked(FInverted ? !m : m);
     }
   } catch (...) {
-    SetChecked(false);
-    SetEnabled(false);
+    SetChecked(/*v=*/false);
+    SetEnabled(/*v=*/false);
   }
 }
 
-void TrvActionParaStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor,
-                                            void* Data) {
+void TrvActionParaStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor, void* Data) {
   const int p = RVData->GetItemPara(ItemNo);
   if (p < 0) return;
   if (!StyleMatches(Editor->GetStyle()->ParaStyles()->Items(p))) *static_cast<bool*>(Data) = false;
@@ -172,8 +170,8 @@ TrvActionAlignment::TrvActionAlignment(TComponent* AOwner, TRVAlignment Alignmen
 
 void TrvActionAlignment::ApplyConversion(TCustomViroZereEdit*, TParaInfo* P, int, int) { P->Alignment = FAlignment; }
 
-TrvActionAlignCustomJustify::TrvActionAlignCustomJustify(TComponent* AOwner, TRVAlignment Alignment,
-                                                         TRVAMessageID Msg, TRVLastLineAlignment LastLine)
+TrvActionAlignCustomJustify::TrvActionAlignCustomJustify(TComponent* AOwner, TRVAlignment Alignment, TRVAMessageID Msg,
+                                                         TRVLastLineAlignment LastLine)
     : TrvActionAlignment(AOwner, Alignment, Msg), FLastLineAlignment(LastLine) {}
 
 void TrvActionAlignCustomJustify::ApplyConversion(TCustomViroZereEdit*, TParaInfo* P, int, int) {
@@ -233,7 +231,7 @@ void TrvActionIndent::RunIndent(TObject* Target, int LevelDelta) {
   TRVStyle* Sheet = Editor->GetStyle();
   const TRVStyleUnits Units = GetControlPanel()->UnitsProgram;
   Top->BeginUndoGroup(rvutPara);
-  Top->SetUndoGroupMode(true);
+  Top->SetUndoGroupMode(/*GroupUndo=*/true);
   try {
     if (auto* Inc = dynamic_cast<TrvActionIndentInc*>(this))
       Inc->FIndentMaxTmp = Sheet->DifferentUnitsToUnits(Inc->FIndentMax, Units);
@@ -241,10 +239,10 @@ void TrvActionIndent::RunIndent(TObject* Target, int LevelDelta) {
     ConvertStyles(Editor, 0);
     Editor->ChangeListLevels(LevelDelta);
   } catch (...) {
-    Top->SetUndoGroupMode(false);
+    Top->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
-  Top->SetUndoGroupMode(false);
+  Top->SetUndoGroupMode(/*GroupUndo=*/false);
 }
 
 bool TrvActionIndent::IndentsRight(TParaInfo* P, TCustomViroZereEdit* Editor) {
@@ -309,7 +307,8 @@ void TrvActionParaColor::GetCurrentColor(TCustomViroZereEdit* Editor, TColor& Co
 }
 
 TrvActionParaColorAndPadding::TrvActionParaColorAndPadding(TComponent* AOwner)
-    : TrvActionParaColor(AOwner), FPadding(std::make_unique<TRVRect>()),
+    : TrvActionParaColor(AOwner),
+      FPadding(std::make_unique<TRVRect>()),
       FUsePadding(std::make_unique<TRVBooleanRect>(true)) {}
 
 TrvActionParaColorAndPadding::~TrvActionParaColorAndPadding() = default;
@@ -341,7 +340,7 @@ void TrvActionParaColorAndPadding::SetColorInStyle(TCustomViroZereEdit*, TParaIn
 
 TrvActionShowSpecialCharacters::TrvActionShowSpecialCharacters(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_ShowSpecialCharacters;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 void TrvActionShowSpecialCharacters::ExecuteTarget(TObject* Target) {

@@ -13,10 +13,10 @@
 #include "ui/actions/RVParaBrdrDlg.h"
 #include "ui/actions/RVParaDlg.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                        \
-  const TClassInfo& T::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build();    \
-    return info;                                                                                       \
+#define RVA_CLASS_INFO(T, Base)                                                                    \
+  const TClassInfo& T::StaticClassInfo() {                                                         \
+    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                   \
   }
 
 RVA_CLASS_INFO(TrvActionParagraph, TrvActionParaStyles)
@@ -170,8 +170,8 @@ void RVAParaValuesToForm(TfrmRVPara* F, const TRVAParaValues& Values, TRVStyle* 
   if (V.Contains(rvpimAlignment)) F->SetAlignment(Values.Alignment);
   F->SetLastLineAlignment(Values.LastLineAlignment, V.Contains(rvpimLastLineAlignment));
   if (V.Contains(rvpimFirstIndent)) {
-    if (Values.FirstIndent > 0) F->rbPositive->SetChecked(true);
-    if (Values.FirstIndent < 0) F->rbNegative->SetChecked(true);
+    if (Values.FirstIndent > 0) F->rbPositive->SetChecked(/*v=*/true);
+    if (Values.FirstIndent < 0) F->rbNegative->SetChecked(/*v=*/true);
     F->seFirstLineIndent->SetValue(Sheet->GetAsRVUnits(std::abs(Values.FirstIndent), Display));
   }
   if (V.Contains(rvpimLeftIndent)) F->seLeftIndent->SetValue(Sheet->GetAsRVUnits(Values.LeftIndent, Display));
@@ -186,9 +186,7 @@ void RVAParaValuesToForm(TfrmRVPara* F, const TRVAParaValues& Values, TRVStyle* 
         case 100: F->cmbLineSpacing->SetItemIndex(0); break;
         case 150: F->cmbLineSpacing->SetItemIndex(1); break;
         case 200: F->cmbLineSpacing->SetItemIndex(2); break;
-        default:
-          F->cmbLineSpacing->SetItemIndex(5);
-          F->seLineSpacingValue->SetValue(Values.LineSpacing / 100.0L);
+        default: F->cmbLineSpacing->SetItemIndex(5); F->seLineSpacingValue->SetValue(Values.LineSpacing / 100.0L);
       }
     } else {
       F->cmbLineSpacing->SetItemIndex(Values.LineSpacingType == rvlsLineHeightAtLeast ? 3 : 4);
@@ -319,7 +317,7 @@ void TrvActionParagraph::ExecuteTarget(TObject* Target) {
     return;
   }
   GetFromEditor(Editor);
-  TfrmRVPara Dialog(GetDialogOwner(Editor), GetControlPanel(), false);
+  TfrmRVPara Dialog(GetDialogOwner(Editor), GetControlPanel(), /*UseVCLThemeColors=*/false);
   RVAParaValuesToForm(&Dialog, FValues, Editor->GetStyle());
   if (Dialog.ShowModal() != mrOk) return;
   RVAParaValuesFromForm(&Dialog, FValues, Editor->GetStyle());
@@ -332,8 +330,8 @@ void TrvActionParagraph::ApplyConversion(TCustomViroZereEdit*, TParaInfo* ParaIn
 
 // ---- border and background ------------------------------------------------------------------------------------
 
-void RVAIntersectBorderProperties(TRVParaInfoBorderProperties& V, TRVBorder* B, TRVBackgroundRect* G,
-                                  TRVBorder* OB, TRVBackgroundRect* OG) {
+void RVAIntersectBorderProperties(TRVParaInfoBorderProperties& V, TRVBorder* B, TRVBackgroundRect* G, TRVBorder* OB,
+                                  TRVBackgroundRect* OG) {
   auto Drop = [&V](TRVParaInfoBorderProperty p, bool Differs) {
     if (Differs) V.Exclude(p);
   };
@@ -391,7 +389,8 @@ void RVAApplyBorderProperties(const TRVParaInfoBorderProperties& V, TRVBorder* B
 }
 
 TrvActionParaBorder::TrvActionParaBorder(TComponent* AOwner)
-    : TrvActionParaStyles(AOwner), FBorder(std::make_unique<TRVBorder>()),
+    : TrvActionParaStyles(AOwner),
+      FBorder(std::make_unique<TRVBorder>()),
       FBackground(std::make_unique<TRVBackgroundRect>()) {
   FMessageID = rvam_act_ParaBorder;
 }
@@ -428,7 +427,7 @@ void TrvActionParaBorder::ExecuteTarget(TObject* Target) {
   if (!Editor) return;
   if (FUserInterface) {
     GetFromEditor(Editor);
-    TfrmRVParaBrdr Dialog(GetDialogOwner(Editor), GetControlPanel(), false);
+    TfrmRVParaBrdr Dialog(GetDialogOwner(Editor), GetControlPanel(), /*UseVCLThemeColors=*/false);
     Dialog.SetToForm(Editor->GetStyle(), FBorder.get(), FBackground.get(), FValidProperties);
     if (Dialog.ShowModal() != mrOk) return;
     Dialog.GetFromForm(FBorder.get(), FBackground.get(), FValidProperties);
@@ -464,7 +463,7 @@ void TrvActionFillColor::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomV
     FParaColor = B->Color;
     FParaOpacity = B->Opacity;
     FPadding.Assign(o);
-    FUsePadding.SetAll(true);
+    FUsePadding.SetAll(/*Value=*/true);
     FParaColorSet = true;
   } else {
     if (B->Color != FParaColor) FParaColorMultiple = true;
@@ -486,9 +485,9 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
   FPadding.SetAll(0);
-  FUsePadding.SetAll(false);
+  FUsePadding.SetAll(/*Value=*/false);
   TRVAControlPanel* Panel = GetControlPanel();
-  TfrmRVFillColor Dialog(GetDialogOwner(Editor), Panel, false);
+  TfrmRVFillColor Dialog(GetDialogOwner(Editor), Panel, /*UseVCLThemeColors=*/false);
   auto Add = [&](TRVAFillColorApplyToElement e, TRVAMessageID Caption) {
     Dialog.cmb->AddItem(GetRVAMessage(Caption, Panel), e);
   };
@@ -594,10 +593,10 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
     case rvafcaCell: SetCellsColor(TableEditor, Table, Color, OpacitySet, Opacity); break;
     case rvafcaTable: {
       TableEditor->BeginUndoGroup(rvutModifyItem);
-      TableEditor->SetUndoGroupMode(true);
+      TableEditor->SetUndoGroupMode(/*GroupUndo=*/true);
       Table->SetColor(rvtcColor, Color);
       if (OpacitySet) Table->SetOpacity(Opacity);
-      TableEditor->SetUndoGroupMode(false);
+      TableEditor->SetUndoGroupMode(/*GroupUndo=*/false);
       TableEditor->Change();
       break;
     }

@@ -20,9 +20,19 @@ class TfrmRVParaBrdr;
 // ---- the paragraph dialog ----------------------------------------------------------------------------
 
 enum TRVParaInfoMainProperty {
-  rvpimFirstIndent, rvpimLeftIndent, rvpimRightIndent, rvpimSpaceBefore, rvpimSpaceAfter, rvpimAlignment,
-  rvpimLastLineAlignment, rvpimOutlineLevel, rvpimLineSpacing, rvpimKeepLinesTogether, rvpimKeepWithNext,
-  rvpimWidowOrphanControl, rvpimTabs
+  rvpimFirstIndent,
+  rvpimLeftIndent,
+  rvpimRightIndent,
+  rvpimSpaceBefore,
+  rvpimSpaceAfter,
+  rvpimAlignment,
+  rvpimLastLineAlignment,
+  rvpimOutlineLevel,
+  rvpimLineSpacing,
+  rvpimKeepLinesTogether,
+  rvpimKeepWithNext,
+  rvpimWidowOrphanControl,
+  rvpimTabs
 };
 using TRVParaInfoMainProperties = TSet<TRVParaInfoMainProperty, 13>;
 inline constexpr TRVParaInfoMainProperties RVAllParaInfoMainProperties =
@@ -86,19 +96,32 @@ class TrvActionParagraph : public TrvActionParaStyles {
 // ---- border and background ---------------------------------------------------------------------------
 
 enum TRVParaInfoBorderProperty {
-  rvpibBackground_Color, rvpibBackground_Opacity, rvpibBackground_BO_Left, rvpibBackground_BO_Top,
-  rvpibBackground_BO_Right, rvpibBackground_BO_Bottom, rvpibBorder_Color, rvpibBorder_Style, rvpibBorder_Width,
-  rvpibBorder_InternalWidth, rvpibBorder_BO_Left, rvpibBorder_BO_Top, rvpibBorder_BO_Right, rvpibBorder_BO_Bottom,
-  rvpibBorder_Vis_Left, rvpibBorder_Vis_Top, rvpibBorder_Vis_Right, rvpibBorder_Vis_Bottom
+  rvpibBackground_Color,
+  rvpibBackground_Opacity,
+  rvpibBackground_BO_Left,
+  rvpibBackground_BO_Top,
+  rvpibBackground_BO_Right,
+  rvpibBackground_BO_Bottom,
+  rvpibBorder_Color,
+  rvpibBorder_Style,
+  rvpibBorder_Width,
+  rvpibBorder_InternalWidth,
+  rvpibBorder_BO_Left,
+  rvpibBorder_BO_Top,
+  rvpibBorder_BO_Right,
+  rvpibBorder_BO_Bottom,
+  rvpibBorder_Vis_Left,
+  rvpibBorder_Vis_Top,
+  rvpibBorder_Vis_Right,
+  rvpibBorder_Vis_Bottom
 };
 using TRVParaInfoBorderProperties = TSet<TRVParaInfoBorderProperty, 18>;
 inline constexpr TRVParaInfoBorderProperties RVAllParaInfoBorderProperties =
     TRVParaInfoBorderProperties::Range(rvpibBackground_Color, rvpibBorder_Vis_Bottom);
 
 // Removes from Valid each property on which the two border/background pairs differ.
-void RVAIntersectBorderProperties(TRVParaInfoBorderProperties& Valid, TRVBorder* Border,
-                                  TRVBackgroundRect* Background, TRVBorder* OtherBorder,
-                                  TRVBackgroundRect* OtherBackground);
+void RVAIntersectBorderProperties(TRVParaInfoBorderProperties& Valid, TRVBorder* Border, TRVBackgroundRect* Background,
+                                  TRVBorder* OtherBorder, TRVBackgroundRect* OtherBackground);
 // Copies the valid properties into a paragraph style; then keeps its indents and spacing
 // outside the border and at least at the background's padding.
 void RVAApplyBorderProperties(const TRVParaInfoBorderProperties& Valid, TRVBorder* Border,

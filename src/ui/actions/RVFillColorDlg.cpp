@@ -19,7 +19,7 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   gb = new TDlgGroupBox(this);
   rvcg = new TRVColorGrid(this);
-  rvcg->SetIndeterminate(true);
+  rvcg->SetIndeterminate(/*v=*/true);
   lblColor = new TDlgLabel(this);
   btnColor = new TDlgButton(this);
   lbl = new TDlgLabel(this);
@@ -29,7 +29,7 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
   lblOpacity = new TDlgLabel(this);
   seOpacity = new TRVSpinEdit(this);
   UpdateSpinEditEx(seOpacity, 0, 100, 1);
-  seOpacity->SetIndeterminate(true);
+  seOpacity->SetIndeterminate(/*v=*/true);
   lblOpacity->SetFocusControl(seOpacity);
   lblPercent = new TDlgLabel(this, u"%");
   gb->Place(rvcg, 0, 0, 1, 3);
@@ -43,10 +43,10 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
   gb->Place(lblPercent, 3, 2);
   Place(gb, 0, 0);
   btnOk = new TDlgButton(this);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   btnOk->OnClick = [this](TObject*) { btnOkClick(); };
@@ -103,13 +103,13 @@ void TfrmRVFillColor::UpdateOpacityUI() {
   const int t = GetTarget();
   btnPadding->SetEnabled(t == 1);
   if (t < 0) {
-    seOpacity->SetIndeterminate(true);
-    seOpacity->SetEnabled(false);
+    seOpacity->SetIndeterminate(/*v=*/true);
+    seOpacity->SetEnabled(/*v=*/false);
     return;
   }
   const int o = DefOpacities[static_cast<std::size_t>(t)];
   if (o < 0)
-    seOpacity->SetIndeterminate(true);
+    seOpacity->SetIndeterminate(/*v=*/true);
   else
     seOpacity->SetValue(o / 1000.0L);
   seOpacity->SetEnabled(t != 0);
@@ -119,7 +119,7 @@ void TfrmRVFillColor::SetChosenColor(TColor Value) {
   if (Value != clNone) Value = static_cast<TColor>(ColorToRGB(Value));
   if (Indeterminate) {
     lblColor->SetCaption({});
-    rvcg->SetIndeterminate(true);
+    rvcg->SetIndeterminate(/*v=*/true);
     return;
   }
   FChosenColor = Value;
@@ -136,7 +136,7 @@ void TfrmRVFillColor::SetChosenColor(TColor Value) {
 void TfrmRVFillColor::btnOkClick() {
   if (Indeterminate) {
     RVAMessageBoxProc(GetRVAMessage(rvam_fillc_PleaseSelect, GetControlPanel()),
-                  GetRVAMessage(rvam_fillc_Title, GetControlPanel()), 16);
+                      GetRVAMessage(rvam_fillc_Title, GetControlPanel()), 16);
     return;
   }
   SetModalResult(mrOk);

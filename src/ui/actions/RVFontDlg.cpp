@@ -17,7 +17,7 @@ class TRVFontSample : public TDlgCustomControl {
  public:
   TRVFontSample(TDlgForm* Form, TfrmRVFont* Dialog) : TDlgCustomControl(Form), FDialog(Dialog) {
     SetPreferredSize(300, 60, /*FixedHeight=*/true);
-    SetTabStop(false);
+    SetTabStop(/*v=*/false);
   }
   void Paint(TCanvas& Canvas) override {
     const TRect R(0, 0, GetWidth(), GetHeight());
@@ -54,8 +54,7 @@ const TClassInfo& TRVFontSample::StaticClassInfo() {
 }
 
 const TClassInfo& TfrmRVFont::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVFont>(u"TfrmRVFont", &TfrmRVBase::StaticClassInfo()).Build();
+  static const TClassInfo info = TClassInfoBuilder<TfrmRVFont>(u"TfrmRVFont", &TfrmRVBase::StaticClassInfo()).Build();
   return info;
 }
 
@@ -81,15 +80,15 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   lblColor = new TDlgLabel(this);
   cmbColor = new TRVColorCombo(this);
   cmbColor->SetAutoColor(clWindowText);
-  cmbColor->SetIndeterminate(true);
+  cmbColor->SetIndeterminate(/*v=*/true);
   lblColor->SetFocusControl(cmbColor);
   lblBackColor = new TDlgLabel(this);
   cmbBackColor = new TRVColorCombo(this);
-  cmbBackColor->SetIndeterminate(true);
+  cmbBackColor->SetIndeterminate(/*v=*/true);
   lblBackColor->SetFocusControl(cmbBackColor);
   lblScript = new TDlgLabel(this);
   cmbCharset = new TRVFontCharsetComboBox(this);
-  cmbCharset->SetAddDefaultCharset(true);
+  cmbCharset->SetAddDefaultCharset(/*v=*/true);
   lblScript->SetFocusControl(cmbCharset);
   ts1->Place(lblColor, 2, 0);
   ts1->Place(cmbColor, 2, 1);
@@ -118,7 +117,7 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
     }
   };
   cmbUnderlineColor = new TRVColorCombo(this);
-  cmbUnderlineColor->SetIndeterminate(true);
+  cmbUnderlineColor->SetIndeterminate(/*v=*/true);
   gbUnderline->Place(cmbUnderline, 0, 0);
   gbUnderline->Place(cmbUnderlineColor, 0, 1);
   gbStyle = new TDlgGroupBox(this);
@@ -131,14 +130,14 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   cbS = new TDlgCheckBox(this);
   cbAC = new TDlgCheckBox(this);
   for (TDlgCheckBox* cb : {cbB, cbI, cbO, cbS, cbAC}) {
-    cb->SetAllowGrayed(true);
+    cb->SetAllowGrayed(/*v=*/true);
     cb->SetState(dcsGrayed);
     cb->OnClick = [this](TObject*) { UpdateSample(); };
   }
   const bool RTF = GetRVAControlPanel(AControlPanel)->UserInterface == rvauiRTF;
   if (RTF) {
     // No overline in this interface: strikethrough and all caps close up.
-    cbO->SetVisible(false);
+    cbO->SetVisible(/*v=*/false);
     gbEffects->Place(cbS, 0, 0);
     gbEffects->Place(cbAC, 1, 0);
   } else {
@@ -159,7 +158,7 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   gbSpacing = new TDlgGroupBox(this);
   lblSpacing = new TDlgLabel(this);
   seSpacing = new TRVSpinEdit(this);
-  seSpacing->SetIndeterminate(true);
+  seSpacing->SetIndeterminate(/*v=*/true);
   lblSpacing->SetFocusControl(seSpacing);
   lblSpacingMU = new TDlgLabel(this);
   rbExp = new TDlgRadioButton(this);
@@ -174,8 +173,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seShift = new TRVSpinEdit(this);
   seShift->SetMinValue(0);
   seShift->SetMaxValue(500);
-  seShift->SetIntegerValue(true);
-  seShift->SetIndeterminate(true);
+  seShift->SetIntegerValue(/*v=*/true);
+  seShift->SetIndeterminate(/*v=*/true);
   lblVShift->SetFocusControl(seShift);
   lblVShiftPercent = new TDlgLabel(this, u"%");
   rbDown = new TDlgRadioButton(this);
@@ -190,8 +189,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seCharScale = new TRVSpinEdit(this);
   seCharScale->SetMinValue(20);
   seCharScale->SetMaxValue(500);
-  seCharScale->SetIntegerValue(true);
-  seCharScale->SetIndeterminate(true);
+  seCharScale->SetIntegerValue(/*v=*/true);
+  seCharScale->SetIndeterminate(/*v=*/true);
   lblCharScale->SetFocusControl(seCharScale);
   lblCharScalePercent = new TDlgLabel(this, u"%");
   gbCharScale->Place(lblCharScale, 0, 0);
@@ -207,8 +206,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   ts2->Place(gbSpacing, 0, 0);
   if (GetRVAControlPanel(AControlPanel)->UserInterface == rvauiHTML) {
     // No offset and no scaling in this interface.
-    gbVShift->SetVisible(false);
-    gbCharScale->SetVisible(false);
+    gbVShift->SetVisible(/*v=*/false);
+    gbCharScale->SetVisible(/*v=*/false);
     ts2->Place(gbScript, 0, 1);
   } else {
     ts2->Place(gbVShift, 0, 1);
@@ -218,10 +217,10 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
 
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
 
@@ -323,7 +322,7 @@ void TfrmRVFont::cmbUnderlineClick() {
   if (Underlined) {
     if (cmbUnderlineColor->GetIndeterminate()) cmbUnderlineColor->SetChosenColor(clNone);
   } else {
-    cmbUnderlineColor->SetIndeterminate(true);
+    cmbUnderlineColor->SetIndeterminate(/*v=*/true);
   }
   UpdateSample();
 }
@@ -338,10 +337,10 @@ void TfrmRVFont::rbExpClick() {
 void TfrmRVFont::seSpacingChange() {
   if (!FShown) return;
   if (seSpacing->GetIndeterminate()) {
-    rbExp->SetChecked(false);
-    rbCond->SetChecked(false);
+    rbExp->SetChecked(/*v=*/false);
+    rbCond->SetChecked(/*v=*/false);
   } else if (!rbExp->GetChecked() && !rbCond->GetChecked()) {
-    rbExp->SetChecked(true);
+    rbExp->SetChecked(/*v=*/true);
   }
   UpdateSample();
 }
@@ -355,10 +354,10 @@ void TfrmRVFont::rbUpClick() {
 void TfrmRVFont::seShiftChange() {
   if (!FShown) return;
   if (seShift->GetIndeterminate()) {
-    rbDown->SetChecked(false);
-    rbUp->SetChecked(false);
+    rbDown->SetChecked(/*v=*/false);
+    rbUp->SetChecked(/*v=*/false);
   } else if (!rbDown->GetChecked() && !rbUp->GetChecked()) {
-    rbDown->SetChecked(true);
+    rbDown->SetChecked(/*v=*/true);
   }
   UpdateSample();
 }

@@ -52,10 +52,10 @@ TfrmRVFourSides::TfrmRVFourSides(TComponent* AOwner, TRVAControlPanel* AControlP
   Place(gb, 0, 0);
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   SetActiveControl(seTop);
@@ -81,9 +81,9 @@ void TfrmRVFourSides::DoShow() {
   FShown = true;
 }
 
-void TfrmRVFourSides::SetValues(TRVStyleLength Left, TRVStyleLength Top, TRVStyleLength Right,
-                                TRVStyleLength Bottom, bool UseLeft, bool UseTop, bool UseRight, bool UseBottom,
-                                TRVStyle* Sheet, bool OnlyPositive, TRVUnits Units) {
+void TfrmRVFourSides::SetValues(TRVStyleLength Left, TRVStyleLength Top, TRVStyleLength Right, TRVStyleLength Bottom,
+                                bool UseLeft, bool UseTop, bool UseRight, bool UseBottom, TRVStyle* Sheet,
+                                bool OnlyPositive, TRVUnits Units) {
   FUpdating = true;
   const TRVStyleLength v[] = {Left, Top, Right, Bottom};
   const bool u[] = {UseLeft, UseTop, UseRight, UseBottom};
@@ -93,23 +93,23 @@ void TfrmRVFourSides::SetValues(TRVStyleLength Left, TRVStyleLength Top, TRVStyl
     if (u[i])
       se[i]->SetValue(Sheet->GetAsRVUnits(v[i], Units));
     else
-      se[i]->SetIndeterminate(true);
+      se[i]->SetIndeterminate(/*v=*/true);
   }
   cbEqual->SetChecked(Left == Top && Top == Right && Right == Bottom && UseLeft == UseTop && UseTop == UseRight &&
                       UseRight == UseBottom);
   FUpdating = false;
 }
 
-void TfrmRVFourSides::SetValues2(TRVStyleLength Left, TRVStyleLength Top, TRVStyleLength Right,
-                                 TRVStyleLength Bottom, bool UseLeft, bool UseTop, bool UseRight, bool UseBottom,
-                                 TRVStyle* Sheet, long double MinValue, TRVUnits Units) {
-  SetValues(Left, Top, Right, Bottom, UseLeft, UseTop, UseRight, UseBottom, Sheet, true, Units);
+void TfrmRVFourSides::SetValues2(TRVStyleLength Left, TRVStyleLength Top, TRVStyleLength Right, TRVStyleLength Bottom,
+                                 bool UseLeft, bool UseTop, bool UseRight, bool UseBottom, TRVStyle* Sheet,
+                                 long double MinValue, TRVUnits Units) {
+  SetValues(Left, Top, Right, Bottom, UseLeft, UseTop, UseRight, UseBottom, Sheet, /*OnlyPositive=*/true, Units);
   for (TRVSpinEdit* se : {seLeft, seTop, seRight, seBottom}) se->SetMinValue(MinValue);
 }
 
 void TfrmRVFourSides::GetValues(TRVStyleLength& Left, TRVStyleLength& Top, TRVStyleLength& Right,
-                                TRVStyleLength& Bottom, bool& UseLeft, bool& UseTop, bool& UseRight,
-                                bool& UseBottom, TRVStyle* Sheet, TRVUnits Units) {
+                                TRVStyleLength& Bottom, bool& UseLeft, bool& UseTop, bool& UseRight, bool& UseBottom,
+                                TRVStyle* Sheet, TRVUnits Units) {
   UseLeft = !seLeft->GetIndeterminate();
   UseTop = !seTop->GetIndeterminate();
   UseRight = !seRight->GetIndeterminate();
@@ -139,7 +139,7 @@ void TfrmRVFourSides::Propagate(TRVSpinEdit* Changed) {
   for (TRVSpinEdit* se : {seLeft, seTop, seRight, seBottom}) {
     if (se == Changed) continue;
     if (Changed->GetIndeterminate())
-      se->SetIndeterminate(true);
+      se->SetIndeterminate(/*v=*/true);
     else
       se->SetValue(Changed->GetValue());
   }
@@ -155,9 +155,9 @@ void TfrmRVFourSides::seChange(TRVSpinEdit* se) {
 // ---- cell spacing --------------------------------------------------------------------------------------------
 
 TfrmRVSpacing::TfrmRVSpacing(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
-    : TfrmRVFourSides(AOwner, AControlPanel, UseVCLThemeColors, false) {
+    : TfrmRVFourSides(AOwner, AControlPanel, UseVCLThemeColors, /*CallFormCreate=*/false) {
   cbCellSpacing = new TDlgCheckBox(this);
-  cbCellSpacing->SetChecked(true);
+  cbCellSpacing->SetChecked(/*v=*/true);
   cbCellSpacing->OnClick = [this](TObject*) { cbCellSpacingClick(); };
   Label6 = new TDlgLabel(this);
   gb->Place(cbCellSpacing, 3, 0, 1, 2);
@@ -177,7 +177,7 @@ void TfrmRVSpacing::Localize() {
   Label6->SetCaption(GetRVAMessage(rvam_cs_FromTableToCell, P));
   SetFormCaption(GetRVAMessage(rvam_cs_Title, P));
   gb->SetCaption(GetRVAMessagePadded(rvam_cs_GB, P));
-  if (P->UserInterface == rvauiRTF) seLeft->SetEnabled(false);
+  if (P->UserInterface == rvauiRTF) seLeft->SetEnabled(/*v=*/false);
 }
 
 void TfrmRVSpacing::SetSpacing(TRVStyleLength BorderHSpacing, TRVStyleLength CellHSpacing,
@@ -190,8 +190,9 @@ void TfrmRVSpacing::SetSpacing(TRVStyleLength BorderHSpacing, TRVStyleLength Cel
   } else if (ui == rvauiRTF) {
     BorderHSpacing = CellHSpacing;
   }
-  SetValues2(BorderHSpacing, CellHSpacing, BorderVSpacing, CellVSpacing, true, true, true, true, Sheet, 0, Units);
-  if (CellHSpacing < 0 || CellVSpacing < 0) cbCellSpacing->SetChecked(false);
+  SetValues2(BorderHSpacing, CellHSpacing, BorderVSpacing, CellVSpacing, /*UseLeft=*/true, /*UseTop=*/true,
+             /*UseRight=*/true, /*UseBottom=*/true, Sheet, 0, Units);
+  if (CellHSpacing < 0 || CellVSpacing < 0) cbCellSpacing->SetChecked(/*v=*/false);
 }
 
 void TfrmRVSpacing::GetSpacing(TRVStyleLength& BorderHSpacing, TRVStyleLength& CellHSpacing,
@@ -220,10 +221,10 @@ void TfrmRVSpacing::cbCellSpacingClick() {
       if (!se->GetIndeterminate()) se->SetValue(se->GetValue());
     FUpdating = false;
   } else {
-    cbEqual->SetChecked(false);
+    cbEqual->SetChecked(/*v=*/false);
     FUpdating = true;
-    seTop->SetIndeterminate(true);
-    seBottom->SetIndeterminate(true);
+    seTop->SetIndeterminate(/*v=*/true);
+    seBottom->SetIndeterminate(/*v=*/true);
     FUpdating = false;
   }
 }
@@ -236,12 +237,12 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
   auto Pair = [&](TRVSpinEdit* Cell, TRVSpinEdit* Border, bool FromCell) {
     if (FromCell) {
       if (HTML && Cell->GetIndeterminate())
-        Border->SetIndeterminate(true);
+        Border->SetIndeterminate(/*v=*/true);
       else if (!Cell->GetIndeterminate() && (Border->GetIndeterminate() || Border->GetValue() < Cell->GetValue()))
         Border->SetValue(Cell->GetValue());
     } else {
       if (HTML && Border->GetIndeterminate())
-        Cell->SetIndeterminate(true);
+        Cell->SetIndeterminate(/*v=*/true);
       else if (!Border->GetIndeterminate() && (Cell->GetIndeterminate() || Border->GetValue() < Cell->GetValue()))
         Cell->SetValue(Border->GetValue());
     }
@@ -249,7 +250,7 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
   if (se == seTop) {
     if (RTF) {
       if (seTop->GetIndeterminate())
-        seLeft->SetIndeterminate(true);
+        seLeft->SetIndeterminate(/*v=*/true);
       else
         seLeft->SetValue(seTop->GetValue());
     } else {
@@ -263,6 +264,6 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
     Pair(seBottom, seRight, false);
   }
   FUpdating = false;
-  if ((se == seTop || se == seLeft) && !seTop->GetIndeterminate()) cbCellSpacing->SetChecked(true);
-  if ((se == seBottom || se == seRight) && !seBottom->GetIndeterminate()) cbCellSpacing->SetChecked(true);
+  if ((se == seTop || se == seLeft) && !seTop->GetIndeterminate()) cbCellSpacing->SetChecked(/*v=*/true);
+  if ((se == seBottom || se == seRight) && !seBottom->GetIndeterminate()) cbCellSpacing->SetChecked(/*v=*/true);
 }

@@ -32,8 +32,8 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   const int Pos[4][2] = {{1, 0}, {0, 1}, {1, 2}, {2, 1}};
   for (int i = 0; i < 4; ++i) {
     btnSide[i] = new TDlgButton(this);
-    btnSide[i]->SetAllowDown(true);
-    btnSide[i]->SetFlat(true);
+    btnSide[i]->SetAllowDown(/*v=*/true);
+    btnSide[i]->SetFlat(/*v=*/true);
     btnSide[i]->OnClick = [this, i](TObject*) { SideClick(i); };
     gbSample->Place(btnSide[i], Pos[i][0], Pos[i][1]);
   }
@@ -43,7 +43,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   lblColor = new TDlgLabel(this);
   cmbColor = new TRVColorCombo(this);
   cmbColor->SetAutoColor(clWindowText);
-  cmbColor->SetIndeterminate(true);
+  cmbColor->SetIndeterminate(/*v=*/true);
   lblColor->SetFocusControl(cmbColor);
   lblWidth = new TDlgLabel(this);
   cmbWidth = new TDlgOwnerDrawComboBox(this);
@@ -57,7 +57,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   seIW->SetMinValue(1);
   seIW->SetMaxValue(10);
   seIW->SetValue(1);
-  seIW->SetIndeterminate(true);
+  seIW->SetIndeterminate(/*v=*/true);
   lblIW->SetFocusControl(seIW);
   lblIWMU = new TDlgLabel(this);
   btnOffsets = new TDlgButton(this);
@@ -81,14 +81,14 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
 
   gbFillColor = new TDlgGroupBox(this);
   rvcg = new TRVColorGrid(this);
-  rvcg->SetIndeterminate(true);
+  rvcg->SetIndeterminate(/*v=*/true);
   lblBackColor = new TDlgLabel(this);
   btnColor = new TDlgButton(this);
   btnPadding = new TDlgButton(this);
   lblOpacity = new TDlgLabel(this);
   seOpacity = new TRVSpinEdit(this);
   UpdateSpinEditEx(seOpacity, 0, 100, 1);
-  seOpacity->SetIndeterminate(true);
+  seOpacity->SetIndeterminate(/*v=*/true);
   lblOpacity->SetFocusControl(seOpacity);
   lblPercent = new TDlgLabel(this, u"%");
   gbFillColor->Place(rvcg, 0, 0, 1, 3);
@@ -102,22 +102,22 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
 
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
 
-  if (HTML) btnOffsets->SetVisible(false);
+  if (HTML) btnOffsets->SetVisible(/*v=*/false);
   if (Panel->UserInterface == rvauiRTF) {
-    btnPadding->SetVisible(false);
-    lblIW->SetVisible(false);
-    lblIWMU->SetVisible(false);
-    seIW->SetVisible(false);
+    btnPadding->SetVisible(/*v=*/false);
+    lblIW->SetVisible(/*v=*/false);
+    lblIWMU->SetVisible(/*v=*/false);
+    seIW->SetVisible(/*v=*/false);
   }
   UpdateLengthSpinEdit2(seIW, GetBorderWidthUnits(Panel), /*OnlyPositive=*/true);
-  seIW->SetIndeterminate(true);
+  seIW->SetIndeterminate(/*v=*/true);
 
   rgBorderType->OnClick = [this](TObject*) { rgBorderTypeClick(); };
   cmbWidth->OnChange = [this](TObject*) { cmbWidthClick(); };
@@ -218,7 +218,7 @@ bool TfrmRVParaBrdr::FormKeyDown(WORD& Key, TShiftState Shift) {
 
 void TfrmRVParaBrdr::SideClick(int Side) {
   FSideSet[Side] = true;
-  btnSide[Side]->SetFlat(false);
+  btnSide[Side]->SetFlat(/*v=*/false);
   if (btnSide[Side]->GetDown() && rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);
   if (GetControlPanel()->UserInterface == rvauiRTF && !btnSide[Side]->GetDown()) {
     FBO[Side] = FPadding[Side] = 0;
@@ -237,8 +237,8 @@ void TfrmRVParaBrdr::rgBorderTypeClick() {
   } else if (t > rvbNone) {
     for (int i = 0; i < 4; ++i) {
       FSideSet[i] = true;
-      btnSide[i]->SetFlat(false);
-      btnSide[i]->SetDown(true);
+      btnSide[i]->SetFlat(/*v=*/false);
+      btnSide[i]->SetDown(/*v=*/true);
     }
   }
   seIW->SetEnabled(t >= rvbDouble);
@@ -254,7 +254,7 @@ void TfrmRVParaBrdr::cmbWidthClick() {
     TRVAControlPanel* P = GetControlPanel();
     long double v = 1;
     if (w >= 0) {
-      v = GetBorderWidthValue(w, false, P);
+      v = GetBorderWidthValue(w, /*HasNone=*/false, P);
       if (GetBorderWidthUnits(P) == rvuPoints) v /= 20;
     }
     if (t == rvbThickInside || t == rvbThickOutside) v *= 2;
@@ -266,7 +266,7 @@ void TfrmRVParaBrdr::SetBackColor(TColor Value) {
   if (Value != clNone) Value = static_cast<TColor>(ColorToRGB(Value));
   if (BCIndeterminate) {
     lblBackColor->SetCaption({});
-    rvcg->SetIndeterminate(true);
+    rvcg->SetIndeterminate(/*v=*/true);
     return;
   }
   FBackColor = Value;
@@ -287,14 +287,15 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
   FillBorderWidthCombo(cmbWidth, /*HasNone=*/false, P);
   rvs->Units = Sheet->Units;
   if (V.Contains(rvpibBorder_Width))
-    cmbWidth->SetItemIndex(FindBorderWidthIndex(Border->Width, false, rvs.get(), P, cmbWidth->Count()));
+    cmbWidth->SetItemIndex(FindBorderWidthIndex(Border->Width, /*HasNone=*/false, rvs.get(), P, cmbWidth->Count()));
   if (V.Contains(rvpibBorder_Color)) cmbColor->SetChosenColor(Border->Color);
   FUpdating = false;
   if (V.Contains(rvpibBackground_Color)) {
     BCIndeterminate = false;
     SetBackColor(Background->Color);
   }
-  if (V.Contains(rvpibBackground_Opacity) && seOpacity->GetVisible()) seOpacity->SetValue(Background->Opacity / 1000.0L);
+  if (V.Contains(rvpibBackground_Opacity) && seOpacity->GetVisible())
+    seOpacity->SetValue(Background->Opacity / 1000.0L);
   FUpdating = true;
   if (V.Contains(rvpibBorder_Style))
     rgBorderType->SetItemIndex(Border->Style < rgBorderType->Items().Count() ? Border->Style : rvbDouble);
@@ -314,20 +315,19 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
     FUPadding[i] = V.Contains(static_cast<TRVParaInfoBorderProperty>(rvpibBackground_BO_Left + i));
     if (V.Contains(static_cast<TRVParaInfoBorderProperty>(rvpibBorder_Vis_Left + i))) {
       FSideSet[i] = true;
-      btnSide[i]->SetFlat(false);
+      btnSide[i]->SetFlat(/*v=*/false);
       btnSide[i]->SetDown(vis[i]);
     }
   }
   seIW->SetEnabled(rgBorderType->GetItemIndex() >= rvbDouble);
 }
 
-void TfrmRVParaBrdr::GetFromForm(TRVBorder* Border, TRVBackgroundRect* Background,
-                                 TRVParaInfoBorderProperties& V) {
+void TfrmRVParaBrdr::GetFromForm(TRVBorder* Border, TRVBackgroundRect* Background, TRVParaInfoBorderProperties& V) {
   TRVAControlPanel* P = GetControlPanel();
   V = {};
   if (const int w = cmbWidth->GetItemIndex(); w >= 0) {
     V.Include(rvpibBorder_Width);
-    Border->Width = BorderWidthIndexToStyleUnits(w, false, rvs.get(), P);
+    Border->Width = BorderWidthIndexToStyleUnits(w, /*HasNone=*/false, rvs.get(), P);
   }
   if (!cmbColor->GetIndeterminate()) {
     V.Include(rvpibBorder_Color);
@@ -388,8 +388,8 @@ void TfrmRVParaBrdr::btnOffsetsClick() {
       FUPadding[i] = FUBO[i];
       if (FUBO[i] && FBO[i] > 0) {
         FSideSet[i] = true;
-        btnSide[i]->SetFlat(false);
-        btnSide[i]->SetDown(true);
+        btnSide[i]->SetFlat(/*v=*/false);
+        btnSide[i]->SetDown(/*v=*/true);
       }
     }
     if (rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);

@@ -9,8 +9,7 @@
 #include "ui/actions/RVAFuncs.h"
 
 const TClassInfo& TfrmRVPara::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVPara>(u"TfrmRVPara", &TfrmRVBase::StaticClassInfo()).Build();
+  static const TClassInfo info = TClassInfoBuilder<TfrmRVPara>(u"TfrmRVPara", &TfrmRVBase::StaticClassInfo()).Build();
   return info;
 }
 
@@ -26,7 +25,8 @@ UnicodeString TfrmRVPara::LeaderText(int Index) {
 }
 
 TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
-    : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors), rvs(std::make_unique<TRVStyle>(nullptr)),
+    : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors),
+      rvs(std::make_unique<TRVStyle>(nullptr)),
       FTabs(std::make_unique<TRVTabInfos>()) {
   TRVAControlPanel* Panel = GetRVAControlPanel(AControlPanel);
   pc = new TDlgPageControl(this);
@@ -140,7 +140,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   lstTabs->OnChange = [this](TObject*) { lstTabsClick(); };
   lblTabPos = new TDlgLabel(this);
   seTabPos = new TRVSpinEdit(this);
-  seTabPos->SetIndeterminate(true);
+  seTabPos->SetIndeterminate(/*v=*/true);
   lblTabPos->SetFocusControl(seTabPos);
   lblTabPosMU = new TDlgLabel(this);
   seTabPos->OnChange = [this](TObject*) { seTabPosChange(); };
@@ -157,9 +157,9 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   btnSet = new TDlgButton(this);
   btnDelete = new TDlgButton(this);
   btnDeleteAll = new TDlgButton(this);
-  btnSet->SetEnabled(false);
-  btnDelete->SetEnabled(false);
-  btnDeleteAll->SetEnabled(false);
+  btnSet->SetEnabled(/*v=*/false);
+  btnDelete->SetEnabled(/*v=*/false);
+  btnDeleteAll->SetEnabled(/*v=*/false);
   btnSet->OnClick = [this](TObject*) { btnSetClick(); };
   btnDelete->OnClick = [this](TObject*) { btnDeleteClick(); };
   btnDeleteAll->OnClick = [this](TObject*) { btnDeleteAllClick(); };
@@ -188,7 +188,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   cbWidowOrphan = new TDlgCheckBox(this);
   int row = 0;
   for (TDlgCheckBox* cb : {cbKeepLinesTogether, cbKeepWithNext, cbWidowOrphan}) {
-    cb->SetAllowGrayed(true);
+    cb->SetAllowGrayed(/*v=*/true);
     cb->SetState(dcsGrayed);
     gbPagination->Place(cb, row++, 0);
   }
@@ -199,22 +199,22 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
 
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
 
-  for (TRVSpinEdit* se : {seSpaceBefore, seSpaceAfter, seLineSpacingValue, seLeftIndent, seRightIndent,
-                          seFirstLineIndent})
-    se->SetIndeterminate(true);
-  UpdateLengthSpinEdit(seLeftIndent, false, true);
-  UpdateLengthSpinEdit(seRightIndent, false, true);
-  UpdateLengthSpinEdit(seFirstLineIndent, false, true);
-  UpdateLengthSpinEdit(seTabPos, false, true);
-  UpdateLengthSpinEdit(seSpaceBefore, true, true);
-  UpdateLengthSpinEdit(seSpaceAfter, true, true);
+  for (TRVSpinEdit* se :
+       {seSpaceBefore, seSpaceAfter, seLineSpacingValue, seLeftIndent, seRightIndent, seFirstLineIndent})
+    se->SetIndeterminate(/*v=*/true);
+  UpdateLengthSpinEdit(seLeftIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
+  UpdateLengthSpinEdit(seRightIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
+  UpdateLengthSpinEdit(seFirstLineIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
+  UpdateLengthSpinEdit(seTabPos, /*FineUnits=*/false, /*OnlyPositive=*/true);
+  UpdateLengthSpinEdit(seSpaceBefore, /*FineUnits=*/true, /*OnlyPositive=*/true);
+  UpdateLengthSpinEdit(seSpaceAfter, /*FineUnits=*/true, /*OnlyPositive=*/true);
   if (Panel->UserInterface == rvauiHTML) HideTabsPage();
   SetActiveControl(rbLeft);
   FormCreate();
@@ -271,8 +271,8 @@ void TfrmRVPara::Localize() {
   cmbLastLineAlign->Clear();
   for (int i = 0; i < 5; ++i) cmbLastLineAlign->AddItem(M(LL[i]), i);
   cmbLastLineAlign->SetItemIndex(llIndex);
-  const TRVAMessageID LS[] = {rvam_par_LS_100, rvam_par_150, rvam_par_200, rvam_par_AtLeast, rvam_par_Exactly,
-                              rvam_par_Multiple};
+  const TRVAMessageID LS[] = {rvam_par_LS_100,  rvam_par_150,     rvam_par_200,
+                              rvam_par_AtLeast, rvam_par_Exactly, rvam_par_Multiple};
   const int lsIndex = cmbLineSpacing->GetItemIndex();
   IgnoreChanges = true;
   cmbLineSpacing->Clear();
@@ -311,7 +311,7 @@ bool TfrmRVPara::GetAlignment(TRVAlignment& Alignment) const {
 
 void TfrmRVPara::SetAlignment(TRVAlignment Alignment) {
   TDlgRadioButton* b[] = {rbLeft, rbRight, rbCenter, rbJustify, rbDistribute};
-  b[Alignment]->SetChecked(true);
+  b[Alignment]->SetChecked(/*v=*/true);
   rbAlignClick();
 }
 
@@ -340,8 +340,8 @@ void TfrmRVPara::seFirstLineIndentChange() {
   if (!FShown || IgnoreChanges) return;
   IgnoreChanges = true;
   if (seFirstLineIndent->GetIndeterminate() || seFirstLineIndent->GetValue() == 0) {
-    rbNegative->SetChecked(false);
-    rbPositive->SetChecked(false);
+    rbNegative->SetChecked(/*v=*/false);
+    rbPositive->SetChecked(/*v=*/false);
   } else if (rbNegative->GetChecked() || rbPositive->GetChecked()) {
     if (rbNegative->GetChecked() && !seLeftIndent->GetIndeterminate() &&
         seLeftIndent->GetValue() < seFirstLineIndent->GetValue())
@@ -379,7 +379,7 @@ void TfrmRVPara::cmbLineSpacingClick() {
   if (!FShown || IgnoreChanges) return;
   const int i = cmbLineSpacing->GetItemIndex();
   IgnoreChanges = true;
-  seLineSpacingValue->SetIndeterminate(true);
+  seLineSpacingValue->SetIndeterminate(/*v=*/true);
   if (i == 3 || i == 4) {
     UpdateLengthSpinEdit(seLineSpacingValue, /*FineUnits=*/true, /*OnlyPositive=*/true);
     seLineSpacingValue->SetValue(GetSmallLengthUnits(GetControlPanel()) == rvuPixels ? 16 : 12);
@@ -393,7 +393,7 @@ void TfrmRVPara::cmbLineSpacingClick() {
 
 // ---- tab stops -----------------------------------------------------------------------------------------------
 
-void TfrmRVPara::HideTabsPage() { pc->SetPageVisible(ts2, false); }
+void TfrmRVPara::HideTabsPage() { pc->SetPageVisible(ts2, /*Visible=*/false); }
 
 TRVStyleLength TfrmRVPara::TabPosInSheetUnits() const {
   return rvs->RVUnitsToUnits(seTabPos->GetValue(), GetControlPanel()->UnitsDisplay);
@@ -437,7 +437,7 @@ void TfrmRVPara::lstTabsClick() {
   DoNotResetLeader = true;
   seTabPos->SetValue(rvs->GetAsRVUnits(t->GetPosition(), GetControlPanel()->UnitsDisplay));
   DoNotResetLeader = false;
-  rbTabAlign[t->Align]->SetChecked(true);
+  rbTabAlign[t->Align]->SetChecked(/*v=*/true);
   int Leader = -1;
   if (t->Leader.empty()) {
     Leader = 0;
@@ -449,16 +449,16 @@ void TfrmRVPara::lstTabsClick() {
       }
   }
   for (int k = 0; k < 6; ++k) rbLeader[k]->SetChecked(k == Leader);
-  btnSet->SetEnabled(true);
-  btnDelete->SetEnabled(true);
+  btnSet->SetEnabled(/*v=*/true);
+  btnDelete->SetEnabled(/*v=*/true);
 }
 
 void TfrmRVPara::seTabPosChange() {
   const bool Has = !seTabPos->GetIndeterminate();
   btnSet->SetEnabled(Has);
   btnDelete->SetEnabled(Has);
-  if (GetRadioIndex(rbTabAlign, 3) < 0) rbTabAlign[0]->SetChecked(true);
-  if (!DoNotResetLeader) rbLeader[0]->SetChecked(true);
+  if (GetRadioIndex(rbTabAlign, 3) < 0) rbTabAlign[0]->SetChecked(/*v=*/true);
+  if (!DoNotResetLeader) rbLeader[0]->SetChecked(/*v=*/true);
 }
 
 void TfrmRVPara::btnSetClick() {

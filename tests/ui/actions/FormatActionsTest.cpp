@@ -152,9 +152,9 @@ TEST_F(FormatActions, GrowAndShrinkSizes) {
     const char* Rule;
     int Size, Expected;
   } cases[] = {
-      {"grow", 10, 11}, {"grow", 5, 6},   {"grow", 1, 2},   {"grow", 95, 100}, {"grow", 100, 100},
-      {"shrink", 10, 9}, {"shrink", 5, 4}, {"shrink", 1, 1}, {"grow1", 100, 100}, {"grow1", 10, 11},
-      {"shrink1", 1, 1}, {"shrink1", 10, 9},
+      {"grow", 10, 11},    {"grow", 5, 6},    {"grow", 1, 2},    {"grow", 95, 100},
+      {"grow", 100, 100},  {"shrink", 10, 9}, {"shrink", 5, 4},  {"shrink", 1, 1},
+      {"grow1", 100, 100}, {"grow1", 10, 11}, {"shrink1", 1, 1}, {"shrink1", 10, 9},
   };
   for (const Case& c : cases) {
     const std::string r = c.Rule;
@@ -301,9 +301,9 @@ TEST_F(FormatActions, IndentStepsAndDirection) {
   struct Case {
     TRVStyleLength Left, First, BorderWidth, ExpectLeft, ExpectFirst;
   } cases[] = {
-      {10, 0, 0, 0, 0},    // below zero stops at zero
+      {10, 0, 0, 0, 0},     // below zero stops at zero
       {30, -20, 0, 6, -6},  // the hanging line never passes the margin
-      {10, 0, 2, 7, 0},    // a bordered paragraph keeps its border and offset
+      {10, 0, 2, 7, 0},     // a bordered paragraph keeps its border and offset
   };
   for (const Case& c : cases) {
     P->LeftIndent = c.Left;
@@ -373,7 +373,7 @@ TEST_F(FormatActions, ParagraphColourWithPaddingRaisesTheIndents) {
   A.SetColor(clYellow);
   A.SetOpacity(-1);
   A.GetPadding()->SetAll(8);
-  A.GetUsePadding()->SetValues(true, false, true, false);
+  A.GetUsePadding()->SetValues(/*ALeft=*/true, /*ATop=*/false, /*ARight=*/true, /*ABottom=*/false);
   Run(A);
   TParaInfo* P = Sheet.ParaStyles()->Items(Editor.GetRVData()->GetItemPara(0));
   EXPECT_EQ(P->Background()->Color, clYellow);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -128,7 +129,7 @@ TEST_F(FormatDialogs, FontDialogWithoutUiChangesOnlyTheValidProperty) {
   Editor.SelectAll();
   TrvActionFontEx F(nullptr);
   F.SetControl(&Editor);
-  F.SetUserInterface(false);
+  F.SetUserInterface(/*v=*/false);
   F.Values().FontName = u"Courier New";
   F.SetValidProperties({rvfimFontName});
   F.ExecuteTarget(&Editor);
@@ -336,10 +337,10 @@ TEST_F(FormatDialogs, EqualValuesAverageTheExactValues) {
     TfrmRVFourSides D(nullptr, nullptr);
     long double Got = -1;
     OnDialog<TfrmRVFourSides>([&](TfrmRVFourSides& F) {
-      F.UpdateLengthSpinEdit2(F.seLeft, c.Units, true);
-      F.UpdateLengthSpinEdit2(F.seTop, c.Units, true);
-      F.UpdateLengthSpinEdit2(F.seRight, c.Units, true);
-      F.UpdateLengthSpinEdit2(F.seBottom, c.Units, true);
+      F.UpdateLengthSpinEdit2(F.seLeft, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seTop, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seRight, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seBottom, c.Units, /*OnlyPositive=*/true);
       F.seLeft->SetValue(c.L);
       F.seTop->SetValue(c.T);
       F.seRight->SetValue(c.R);
@@ -356,9 +357,11 @@ TEST_F(FormatDialogs, EqualValuesAverageTheExactValues) {
 TEST_F(FormatDialogs, FourSidesMixedSideAndEqualBox) {
   Sheet.Units = rvstuPixels;
   TfrmRVFourSides D(nullptr, nullptr);
-  D.SetValues(10, 10, 10, 10, true, true, true, true, &Sheet, true, rvuPixels);
+  D.SetValues(10, 10, 10, 10, /*UseLeft=*/true, /*UseTop=*/true, /*UseRight=*/true, /*UseBottom=*/true, &Sheet,
+              /*OnlyPositive=*/true, rvuPixels);
   EXPECT_TRUE(D.cbEqual->GetChecked());
-  D.SetValues(10, 10, 10, 10, true, false, true, true, &Sheet, true, rvuPixels);
+  D.SetValues(10, 10, 10, 10, /*UseLeft=*/true, /*UseTop=*/false, /*UseRight=*/true, /*UseBottom=*/true, &Sheet,
+              /*OnlyPositive=*/true, rvuPixels);
   EXPECT_FALSE(D.cbEqual->GetChecked());
   TRVStyleLength l, t, r, b;
   bool ul, ut, ur, ub;

@@ -60,7 +60,7 @@ struct FormatX11 : ::testing::Test {
     Left = new TrvActionAlignLeft(&Owner);
     Center = new TrvActionAlignCenter(&Owner);
     Right = new TrvActionAlignRight(&Owner);
-    const std::pair<TCustomAction*, char> keys[] = {{Bold, 'B'},  {Italic, 'I'}, {Underline, 'U'},
+    const std::pair<TCustomAction*, char> keys[] = {{Bold, 'B'}, {Italic, 'I'}, {Underline, 'U'},
                                                     {Left, 'L'}, {Center, 'E'}, {Right, 'R'}};
     for (auto [a, k] : keys) {
       a->SetShortCut(ShortCut(k, TShiftState{ssCtrl}));
@@ -69,7 +69,7 @@ struct FormatX11 : ::testing::Test {
     }
     Form->HandleNeeded();
     List->SetShortCutWindow(Form.get());
-    Form->SetVisible(true);
+    Form->SetVisible(/*v=*/true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     SetForegroundWindow(Form->GetHandle());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
@@ -127,9 +127,7 @@ struct FormatX11 : ::testing::Test {
       }
     return r;
   }
-  TFontInfo* FirstRun() {
-    return Sheet.TextStyles()->Items(Editor->GetRVData()->GetItemStyle(0));
-  }
+  TFontInfo* FirstRun() { return Sheet.TextStyles()->Items(Editor->GetRVData()->GetItemStyle(0)); }
   TParaInfo* FirstPara() { return Sheet.ParaStyles()->Items(Editor->GetRVData()->GetItemPara(0)); }
 };
 
