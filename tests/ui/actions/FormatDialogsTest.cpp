@@ -18,6 +18,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/FontCombos.h"
 #include "ui/actions/RVAFontDlgAction.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAWidthCombo.h"
