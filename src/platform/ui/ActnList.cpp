@@ -1,5 +1,6 @@
 #include "platform/ui/ActnList.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
@@ -326,10 +327,22 @@ void TCustomAction::Triggered() {
   // What the action runs may destroy it (a command that closes the window owning it): then
   // nothing of it is touched afterwards.
   bool Gone = false;
+  if (!FTriggerRectFixed) {
+    FTriggerRect = TRect{};
+    for (QObject* o : FNative->Action->associatedObjects()) {
+      auto* b = qobject_cast<QAbstractButton*>(o);
+      if (!b || !b->isVisible() || !(b->underMouse() || b->isDown())) continue;
+      const QPoint tl = b->mapToGlobal(QPoint(0, 0));
+      FTriggerRect = TRect(tl.x(), tl.y(), tl.x() + b->width(), tl.y() + b->height());
+      break;
+    }
+  }
   AddFreeNotifyHandler(this, &Gone, [&Gone](TComponent*) { Gone = true; });
   Execute();
   if (Gone) return;
   RemoveFreeNotifyHandler(this, &Gone);
+  FTriggerRect = TRect{};
+  FTriggerRectFixed = false;
   Updating = true;
   UpdateFor(FindActionTarget());
   Updating = false;

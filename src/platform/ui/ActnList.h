@@ -125,6 +125,15 @@ class TCustomAction : public TContainedAction {
   bool NativeChecked() const;
   // Invokes the toolkit action as a menu entry or a tool button does.
   void Trigger();
+  // While the action runs from a trigger: the screen rectangle of the button that triggered it
+  // (a tool button under the pointer showing the action); empty for a menu entry, a shortcut or
+  // a call from code. A popup the command opens drops down below it.
+  TRect GetTriggerRect() const { return FTriggerRect; }
+  // Sets it for the next trigger from code (tests: a click on a button at R).
+  void SetTriggerRect(const TRect& R) {
+    FTriggerRect = R;
+    FTriggerRectFixed = true;
+  }
   // Writes the toolkit action's texts directly, bypassing the action (the peer of the
   // benchmarks that measure what the action adds).
   void SetNativeTexts(const UnicodeString& Text, const UnicodeString& ToolTip, const UnicodeString& StatusTip);
@@ -141,6 +150,8 @@ class TCustomAction : public TContainedAction {
   TShortCut FShortCut = 0;
   int FImageIndex = -1;
   int FHelpContext = 0;
+  TRect FTriggerRect{};
+  bool FTriggerRectFixed = false;
 };
 
 class TAction : public TCustomAction {

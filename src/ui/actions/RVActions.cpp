@@ -101,7 +101,9 @@ bool TrvAction::IterateRVData(TCustomRVData* RVData, TCustomViroZereEdit* Editor
   if (Formatted && Formatted->FPartialSelectedItem) {
     std::unique_ptr<TRVStoreSubRVData> State;
     bool Any = false;
-    TCustomRVData* Sub = Formatted->FPartialSelectedItem->GetSubRVData(State, rvdChosenDown);
+    // Every cell, keeping the completely selected ones (the chosen-cell start gives no position
+    // to step on from).
+    TCustomRVData* Sub = Formatted->FPartialSelectedItem->GetSubRVData(State, rvdFirst);
     while (Sub) {
       Any = true;
       if (Sub->State.Contains(rvstCompletelySelected)) {

@@ -1,0 +1,375 @@
+// The formatting dialogs on a mixed selection: the font dialog (mixed names, decimal sizes under a
+// comma locale, the HTML interface's scaling), the paragraph dialog (mixed indents kept, a
+// bordered paragraph's indent, shared tab stops), border and background, fill colour (the table
+// preselected), and the four-sides dialog's equal values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/DlgPages.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/FontCombos.h"
+#include "ui/actions/RVAFontDlgAction.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAParaDlgActions.h"
+#include "ui/actions/RVAStartUp.h"
+#include "ui/actions/RVAWidthCombo.h"
+#include "ui/actions/RVFillColorDlg.h"
+#include "ui/actions/RVFontDlg.h"
+#include "ui/actions/RVFourSidesDlg.h"
+#include "ui/actions/RVParaBrdrDlg.h"
+#include "ui/actions/RVParaDlg.h"
+
+namespace {
+
+struct FormatDialogs : ::testing::Test {
+  static void SetUpTestSuite() { RegisterActions(); }
+  TPanel Host{nullptr};
+  TRVStyle Sheet{nullptr};
+  TViroZereEdit Editor{nullptr};
+  TRVAControlPanel* Panel = MainRVAControlPanel();
+  TRVAUserInterface SavedUI = Panel->UserInterface;
+  TRVUnits SavedUnits = Panel->UnitsDisplay;
+
+  void SetUp() override {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    Sheet.UseSound = false;
+    Host.SetBounds(0, 0, 800, 600);
+    Editor.SetBounds(0, 0, 600, 400);
+    Editor.SetParent(&Host);
+    Editor.SetStyle(&Sheet);
+  }
+  void TearDown() override {
+    TDlgForm::ShowModalHook = nullptr;
+    Panel->UserInterface = SavedUI;
+    Panel->UnitsDisplay = SavedUnits;
+    FormatSettings().DecimalSeparator = u'.';
+  }
+  TFontInfo* ItemFont(int ItemNo) { return Sheet.TextStyles()->Items(Editor.GetRVData()->GetItemStyle(ItemNo)); }
+  TParaInfo* ItemPara(int ItemNo) { return Sheet.ParaStyles()->Items(Editor.GetRVData()->GetItemPara(ItemNo)); }
+  template <class Dlg>
+  static void OnDialog(std::function<void(Dlg&)> f) {
+    TDlgForm::ShowModalHook = [f](TDlgForm& Form) {
+      auto* d = dynamic_cast<Dlg*>(&Form);
+      ASSERT_NE(d, nullptr);
+      f(*d);
+    };
+  }
+};
+
+TEST_F(FormatDialogs, FontDialogOnTwoFontsShowsNoNameAndKeepsBoth) {
+  Sheet.TextStyles()->Add()->FontName = u"Courier New";
+  Editor.AddNL(u"arial", 0, 0);
+  Editor.AddNL(u"courier", Sheet.TextStyles()->Count() - 1, -1);
+  Editor.Format();
+  Editor.SelectAll();
+  UnicodeString ShownName = u"?", ShownSize;
+  OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
+    ShownName = D.cmbFont->GetCaption();
+    ShownSize = D.cmbSize->GetCaption();
+    EXPECT_EQ(D.cbB->GetState(), dcsUnchecked);
+    D.btnOk->Click();
+  });
+  TrvActionFontEx F(nullptr);
+  F.SetControl(&Editor);
+  F.ExecuteTarget(&Editor);
+  EXPECT_EQ(ShownName, u"");
+  EXPECT_EQ(ShownSize, u"10");
+  EXPECT_EQ(ItemFont(0)->FontName, u"Arial");
+  EXPECT_EQ(ItemFont(1)->FontName, u"Courier New");
+  EXPECT_FALSE(F.GetValidProperties().Contains(rvfimFontName));
+}
+
+TEST_F(FormatDialogs, DecimalSizeUnderACommaLocaleAndMixedBold) {
+  Sheet.TextStyles()->Add()->Style.Include(fsBold);
+  Editor.AddNL(u"plain", 0, 0);
+  Editor.AddNL(u"bold", Sheet.TextStyles()->Count() - 1, -1);
+  Editor.Format();
+  Editor.SelectAll();
+  FormatSettings().DecimalSeparator = u',';
+  OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
+    EXPECT_EQ(D.cbB->GetState(), dcsGrayed);
+    D.cmbSize->SetCaption(u"10,5");
+    D.btnOk->Click();
+  });
+  TrvActionFontEx F(nullptr);
+  F.SetControl(&Editor);
+  F.ExecuteTarget(&Editor);
+  EXPECT_EQ(ItemFont(0)->SizeDouble, 21);
+  EXPECT_EQ(ItemFont(1)->SizeDouble, 21);
+  EXPECT_FALSE(ItemFont(0)->Style.Contains(fsBold)) << "a grayed box changes nothing";
+  EXPECT_TRUE(ItemFont(1)->Style.Contains(fsBold));
+}
+
+TEST_F(FormatDialogs, FontDialogInTheHtmlInterfaceKeepsScalingAtFullWidth) {
+  Panel->UserInterface = rvauiHTML;
+  Sheet.TextStyles()->Items(0)->VShift = 30;
+  Editor.AddNL(u"text", 0, 0);
+  Editor.Format();
+  Editor.SelectAll();
+  OnDialog<TfrmRVFont>([](TfrmRVFont& D) { D.btnOk->Click(); });
+  TrvActionFontEx F(nullptr);
+  F.SetControl(&Editor);
+  F.ExecuteTarget(&Editor);
+  EXPECT_EQ(ItemFont(0)->CharScale, 100) << "0 % would give text no width";
+  EXPECT_EQ(ItemFont(0)->VShift, 0);
+}
+
+TEST_F(FormatDialogs, FontDialogWithoutUiChangesOnlyTheValidProperty) {
+  Sheet.TextStyles()->Items(0)->Style.Include(fsItalic);
+  Editor.AddNL(u"text", 0, 0);
+  Editor.Format();
+  Editor.SelectAll();
+  TrvActionFontEx F(nullptr);
+  F.SetControl(&Editor);
+  F.SetUserInterface(/*v=*/false);
+  F.Values().FontName = u"Courier New";
+  F.SetValidProperties({rvfimFontName});
+  F.ExecuteTarget(&Editor);
+  EXPECT_EQ(ItemFont(0)->FontName, u"Courier New");
+  EXPECT_TRUE(ItemFont(0)->Style.Contains(fsItalic));
+}
+
+// ---- paragraphs -----------------------------------------------------------------------------------
+
+struct ParaDialog : FormatDialogs {
+  int Second = 1;
+  void TwoParagraphs(TRVStyleLength Left0, TRVStyleLength Left1) {
+    Sheet.ParaStyles()->Items(0)->LeftIndent = Left0;
+    Sheet.ParaStyles()->Add()->LeftIndent = Left1;
+    Second = Sheet.ParaStyles()->Count() - 1;
+    Editor.AddNL(u"one", 0, 0);
+    Editor.AddNL(u"two", 0, Second);
+    Editor.Format();
+    Editor.SelectAll();
+  }
+};
+
+TEST_F(ParaDialog, OkWithoutChangesKeepsMixedIndents) {
+  TwoParagraphs(10, 20);
+  bool Empty = false;
+  OnDialog<TfrmRVPara>([&](TfrmRVPara& D) {
+    Empty = D.seLeftIndent->GetIndeterminate();
+    D.btnOk->Click();
+  });
+  TrvActionParagraph A(nullptr);
+  A.SetControl(&Editor);
+  A.ExecuteTarget(&Editor);
+  EXPECT_TRUE(Empty);
+  EXPECT_EQ(ItemPara(0)->LeftIndent, 10);
+  EXPECT_EQ(ItemPara(1)->LeftIndent, 20);
+}
+
+TEST_F(ParaDialog, ABorderedParagraphKeepsItsIndentOutsideTheBorder) {
+  TParaInfo* P = Sheet.ParaStyles()->Items(0);
+  P->LeftIndent = 10;
+  P->Border()->Style = rvbSingle;
+  P->Border()->Width = 1;
+  P->Border()->BorderOffsets()->SetAll(5);
+  Editor.AddNL(u"boxed", 0, 0);
+  Editor.Format();
+  OnDialog<TfrmRVPara>([](TfrmRVPara& D) {
+    D.seLeftIndent->SetValue(0);
+    D.btnOk->Click();
+  });
+  TrvActionParagraph A(nullptr);
+  A.SetControl(&Editor);
+  A.ExecuteTarget(&Editor);
+  EXPECT_EQ(ItemPara(0)->LeftIndent, 6);
+}
+
+TEST_F(ParaDialog, OnlySharedTabStopsAreShownAndDeletionsReachEveryParagraph) {
+  TwoParagraphs(0, 0);
+  auto Tab = [](TParaInfo* P, TRVStyleLength Pos) {
+    TRVTabInfo* t = P->Tabs()->Add();
+    t->SetPosition(Pos);
+  };
+  Tab(Sheet.ParaStyles()->Items(0), 100);
+  Tab(Sheet.ParaStyles()->Items(0), 200);
+  Tab(Sheet.ParaStyles()->Items(Second), 100);
+  Tab(Sheet.ParaStyles()->Items(Second), 300);
+  Editor.Format();
+  Editor.SelectAll();
+  int Shown = -1;
+  TRVStyleLength First = -1;
+  OnDialog<TfrmRVPara>([&](TfrmRVPara& D) {
+    Shown = D.GetTabs()->Count();
+    if (Shown > 0) First = D.GetTabs()->Items(0)->GetPosition();
+    D.lstTabs->SetItemIndex(0);
+    D.lstTabsClick();
+    D.btnDeleteClick();
+    D.btnOk->Click();
+  });
+  TrvActionParagraph A(nullptr);
+  A.SetControl(&Editor);
+  A.ExecuteTarget(&Editor);
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(First, 100);
+  ASSERT_EQ(ItemPara(0)->Tabs()->Count(), 1);
+  EXPECT_EQ(ItemPara(0)->Tabs()->Items(0)->GetPosition(), 200);
+  ASSERT_EQ(ItemPara(1)->Tabs()->Count(), 1);
+  EXPECT_EQ(ItemPara(1)->Tabs()->Items(0)->GetPosition(), 300);
+  Editor.Undo();
+  EXPECT_EQ(ItemPara(0)->Tabs()->Count(), 2) << "one undo step";
+}
+
+TEST_F(ParaDialog, BorderColourChangedOnParagraphsOfDifferentWidths) {
+  TParaInfo* P0 = Sheet.ParaStyles()->Items(0);
+  P0->Border()->Style = rvbSingle;
+  P0->Border()->Width = 1;
+  TParaInfo* P1 = Sheet.ParaStyles()->Add();
+  P1->Border()->Style = rvbSingle;
+  P1->Border()->Width = 3;
+  Editor.AddNL(u"one", 0, 0);
+  Editor.AddNL(u"two", 0, Sheet.ParaStyles()->Count() - 1);
+  Editor.Format();
+  Editor.SelectAll();
+  bool WidthShown = true;
+  OnDialog<TfrmRVParaBrdr>([&](TfrmRVParaBrdr& D) {
+    WidthShown = D.cmbWidth->GetItemIndex() >= 0;
+    D.cmbColor->SetChosenColor(clRed);
+    D.btnOk->Click();
+  });
+  TrvActionParaBorder A(nullptr);
+  A.SetControl(&Editor);
+  A.ExecuteTarget(&Editor);
+  EXPECT_FALSE(WidthShown);
+  EXPECT_EQ(ItemPara(0)->Border()->Color, clRed);
+  EXPECT_EQ(ItemPara(1)->Border()->Color, clRed);
+  EXPECT_EQ(ItemPara(0)->Border()->Width, 1);
+  EXPECT_EQ(ItemPara(1)->Border()->Width, 3);
+}
+
+TEST_F(FormatDialogs, BorderDialogReturnsOnlyWhatWasDetermined) {
+  TRVBorder B;
+  TRVBackgroundRect G;
+  B.Style = rvbSingle;
+  B.Width = 1;
+  G.Opacity = 55500;
+  TfrmRVParaBrdr D(nullptr, nullptr);
+  TRVParaInfoBorderProperties V{rvpibBorder_Style, rvpibBorder_Width, rvpibBackground_Opacity};
+  D.SetToForm(&Sheet, &B, &G, V);
+  TRVParaInfoBorderProperties Out;
+  D.GetFromForm(&B, &G, Out);
+  EXPECT_TRUE(Out.Contains(rvpibBorder_Style));
+  EXPECT_TRUE(Out.Contains(rvpibBorder_Width));
+  EXPECT_TRUE(Out.Contains(rvpibBackground_Opacity));
+  EXPECT_EQ(G.Opacity, 55500);
+  EXPECT_FALSE(Out.Contains(rvpibBorder_Color));
+  EXPECT_FALSE(Out.Contains(rvpibBorder_Vis_Left)) << "a side never clicked stays mixed";
+}
+
+TEST_F(FormatDialogs, BorderWidthListHoldsTheEntries) {
+  TfrmRVParaBrdr D(nullptr, nullptr);
+  Panel->UnitsDisplay = rvuPixels;
+  FillBorderWidthCombo(D.cmbWidth, /*HasNone=*/true, Panel);
+  ASSERT_EQ(D.cmbWidth->Count(), 9);
+  EXPECT_EQ(D.cmbWidth->ItemText(0), u"0");
+  EXPECT_EQ(D.cmbWidth->ItemText(1), u"1");
+  EXPECT_GE(D.cmbWidth->GetItemHeight(), 10);
+}
+
+// ---- fill colour ------------------------------------------------------------------------------------
+
+TEST_F(FormatDialogs, FillColourOnATableWithoutCellsPreselectsTheTable) {
+  Editor.AddNL(u"before", 0, 0);
+  auto T = TRVTableItemInfo::CreateEx(2, 2, Editor.GetRVData());
+  TRVTableItemInfo* Tbl = T.get();
+  Tbl->SetColor(rvtcColor, clAqua);
+  Editor.GetRVData()->AddItem(u"", std::move(T));
+  Editor.Format();
+  Editor.GetRVData()->SetSelectionBounds(1, 0, 1, 0);
+  int Target = -1;
+  TColor Shown = clNone;
+  bool Indeterminate = true;
+  OnDialog<TfrmRVFillColor>([&](TfrmRVFillColor& D) {
+    Target = D.GetTarget();
+    Shown = D.GetChosenColor();
+    Indeterminate = D.Indeterminate;
+    D.Indeterminate = false;
+    D.SetChosenColor(clYellow);
+    D.btnOk->Click();
+  });
+  TrvActionFillColor A(nullptr);
+  A.SetControl(&Editor);
+  A.ExecuteTarget(&Editor);
+  EXPECT_EQ(Target, rvafcaTable);
+  EXPECT_FALSE(Indeterminate);
+  EXPECT_EQ(Shown, clAqua);
+  EXPECT_EQ(Tbl->GetColor(rvtcColor), clYellow);
+  Editor.Undo();
+  EXPECT_EQ(Tbl->GetColor(rvtcColor), clAqua);
+}
+
+TEST_F(FormatDialogs, FillColourOkWithoutAColourAsksAndStays) {
+  TfrmRVFillColor D(nullptr, nullptr);
+  int Asked = 0;
+  auto Saved = RVAMessageBoxProc;
+  RVAMessageBoxProc = [&](const UnicodeString&, const UnicodeString&, int) {
+    ++Asked;
+    return 1;
+  };
+  D.btnOkClick();
+  RVAMessageBoxProc = Saved;
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(D.GetModalResult(), mrNone);
+}
+
+// ---- four sides -------------------------------------------------------------------------------------
+
+TEST_F(FormatDialogs, EqualValuesAverageTheExactValues) {
+  struct Case {
+    TRVUnits Units;
+    long double L, T, R, B, Expected;
+  } cases[] = {
+      {rvuCentimeters, 0.3L, 0.3L, 0.3L, 0.3L, 0.3L},  // not rounded to whole units first
+      {rvuCentimeters, 0.2L, 0.3L, 0.3L, 0.4L, 0.3L},
+      {rvuPixels, 1, 2, 2, 2, 2},  // 1.75 shown in whole pixels
+  };
+  for (const Case& c : cases) {
+    TfrmRVFourSides D(nullptr, nullptr);
+    long double Got = -1;
+    OnDialog<TfrmRVFourSides>([&](TfrmRVFourSides& F) {
+      F.UpdateLengthSpinEdit2(F.seLeft, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seTop, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seRight, c.Units, /*OnlyPositive=*/true);
+      F.UpdateLengthSpinEdit2(F.seBottom, c.Units, /*OnlyPositive=*/true);
+      F.seLeft->SetValue(c.L);
+      F.seTop->SetValue(c.T);
+      F.seRight->SetValue(c.R);
+      F.seBottom->SetValue(c.B);
+      F.cbEqual->Click();
+      Got = F.seBottom->GetValue();
+      F.btnOk->Click();
+    });
+    D.ShowModal();
+    EXPECT_NEAR(static_cast<double>(Got), static_cast<double>(c.Expected), 1e-9) << static_cast<double>(c.L);
+  }
+}
+
+TEST_F(FormatDialogs, FourSidesMixedSideAndEqualBox) {
+  Sheet.Units = rvstuPixels;
+  TfrmRVFourSides D(nullptr, nullptr);
+  D.SetValues(10, 10, 10, 10, /*UseLeft=*/true, /*UseTop=*/true, /*UseRight=*/true, /*UseBottom=*/true, &Sheet,
+              /*OnlyPositive=*/true, rvuPixels);
+  EXPECT_TRUE(D.cbEqual->GetChecked());
+  D.SetValues(10, 10, 10, 10, /*UseLeft=*/true, /*UseTop=*/false, /*UseRight=*/true, /*UseBottom=*/true, &Sheet,
+              /*OnlyPositive=*/true, rvuPixels);
+  EXPECT_FALSE(D.cbEqual->GetChecked());
+  TRVStyleLength l, t, r, b;
+  bool ul, ut, ur, ub;
+  D.GetValues(l, t, r, b, ul, ut, ur, ub, &Sheet, rvuPixels);
+  EXPECT_TRUE(ul);
+  EXPECT_FALSE(ut);
+  EXPECT_EQ(l, 10);
+}
+
+}  // namespace
