@@ -236,13 +236,7 @@ class TDlgCustomWidget : public QWidget {
   void PaintOnto(HDC dc) {
     TCanvas canvas(dc);
     // The widget's font (the dialog's) is the canvas font the control starts with.
-    const QFont f = font();
-    canvas.Font().SetName(widgets_detail::FromQ(f.family()));
-    if (f.pointSize() > 0)
-      canvas.Font().SetSize(f.pointSize());
-    else if (f.pixelSize() > 0)
-      canvas.Font().SetHeight(-f.pixelSize());
-    canvas.Font().SetColor(clWindowText);
+    widgets_detail::SetCanvasFont(canvas, font());
     RunDlgHandler([&] { FControl->Paint(canvas); });
   }
 
@@ -329,24 +323,8 @@ void TDlgCustomWidget::paintEvent(QPaintEvent* e) {
   // the program's windows are.
   const QRect r = e->rect().intersected(rect());
   if (r.isEmpty() || !FControl) return;
-  const double ratio = std::clamp(devicePixelRatioF(), 1.0, 16.0);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = dc ? CreateScaledBitmap(r.width(), r.height(), ratio) : nullptr;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(dc, bmp);
-    SetWindowOrgEx(dc, r.x(), r.y(), nullptr);
-    PaintOnto(dc);
-    SelectObject(dc, old);
-    GdiFlush();
-    BITMAP info{};
-    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
-      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
-      image.setDevicePixelRatio(ratio);
-      QPainter(this).drawImage(r.topLeft(), image);
-    }
-    DeleteObject(bmp);
-  }
-  if (dc) DeleteDC(dc);
+  QPainter painter(this);
+  widgets_detail::PaintThroughDC(painter, r, devicePixelRatioF(), r.topLeft(), [&](HDC dc) { PaintOnto(dc); });
 }
 
 QAccessible::Role DlgQtRole(TDlgAccessibleRole r) {

@@ -28,36 +28,13 @@ TAVRELO_DLG_CLASS(TDlgOwnerDrawListBox, TDlgListBox)
 
 namespace {
 
-// Paints through the platform's canvas into a bitmap at the widget's pixels and copies it onto
-// the painter at R.
+// Paints through the platform's canvas at the widget's pixels onto the painter at R; the canvas
+// has R's size from (0, 0).
 void PaintThroughCanvas(QPainter* Painter, const QRect& R, const QFont& Font, double Ratio,
                         const std::function<void(TCanvas&, const TRect&)>& Paint) {
-  if (R.isEmpty()) return;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = dc ? CreateScaledBitmap(R.width(), R.height(), std::clamp(Ratio, 1.0, 16.0)) : nullptr;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(dc, bmp);
-    {
-      TCanvas canvas(dc);
-      canvas.Font().SetName(widgets_detail::FromQ(Font.family()));
-      if (Font.pointSize() > 0)
-        canvas.Font().SetSize(Font.pointSize());
-      else if (Font.pixelSize() > 0)
-        canvas.Font().SetHeight(-Font.pixelSize());
-      canvas.Font().SetColor(clWindowText);
-      RunDlgHandler([&] { Paint(canvas, TRect(0, 0, R.width(), R.height())); });
-    }
-    SelectObject(dc, old);
-    GdiFlush();
-    BITMAP info{};
-    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
-      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
-      image.setDevicePixelRatio(std::clamp(Ratio, 1.0, 16.0));
-      Painter->drawImage(R.topLeft(), image);
-    }
-    DeleteObject(bmp);
-  }
-  if (dc) DeleteDC(dc);
+  widgets_detail::PaintThroughCanvas(*Painter, R, Ratio, QPoint(0, 0), Font, [&](TCanvas& canvas) {
+    RunDlgHandler([&] { Paint(canvas, TRect(0, 0, R.width(), R.height())); });
+  });
 }
 
 class TOwnerDrawDelegate : public QStyledItemDelegate {

@@ -40,38 +40,22 @@ class TFontPreviewDelegate : public QStyledItemDelegate {
     const QRect r = o.rect;
     if (r.isEmpty()) return;
     FCombo->CountPreview();
-    const double ratio = std::clamp(p->device()->devicePixelRatioF(), 1.0, 16.0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = dc ? CreateScaledBitmap(r.width(), r.height(), ratio) : nullptr;
-    if (bmp) {
-      HGDIOBJ old = SelectObject(dc, bmp);
-      {
-        TCanvas canvas(dc);
-        const bool selected = o.state & QStyle::State_Selected;
-        canvas.Brush().SetColor(selected ? clHighlight : clWindow);
-        canvas.FillRect(TRect(0, 0, r.width(), r.height()));
-        const UnicodeString name = widgets_detail::FromQ(i.data(Qt::DisplayRole).toString());
-        const int textHeight = r.height() - 3;
-        canvas.Font().SetName(name);
-        canvas.Font().SetSize(std::max(1, MulDiv(textHeight, 72, 96) - 1));
-        canvas.Font().SetColor(selected ? clHighlightText : clWindowText);
-        SetBkMode(canvas.GetHandle(), TRANSPARENT);
-        TRect text(5, 0, r.width() - 5, r.height());
-        const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP |
-                           (o.direction == Qt::RightToLeft ? DT_RIGHT | DT_RTLREADING : DT_LEFT);
-        DrawTextW(canvas.GetHandle(), name.c_str(), static_cast<int>(name.size()), &text, flags);
-      }
-      SelectObject(dc, old);
-      GdiFlush();
-      BITMAP info{};
-      if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
-        QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        p->drawImage(r.topLeft(), image);
-      }
-      DeleteObject(bmp);
-    }
-    if (dc) DeleteDC(dc);
+    widgets_detail::PaintThroughDC(*p, r, p->device()->devicePixelRatioF(), QPoint(0, 0), [&](HDC dc) {
+      TCanvas canvas(dc);
+      const bool selected = o.state & QStyle::State_Selected;
+      canvas.Brush().SetColor(selected ? clHighlight : clWindow);
+      canvas.FillRect(TRect(0, 0, r.width(), r.height()));
+      const UnicodeString name = widgets_detail::FromQ(i.data(Qt::DisplayRole).toString());
+      const int textHeight = r.height() - 3;
+      canvas.Font().SetName(name);
+      canvas.Font().SetSize(std::max(1, MulDiv(textHeight, 72, 96) - 1));
+      canvas.Font().SetColor(selected ? clHighlightText : clWindowText);
+      SetBkMode(canvas.GetHandle(), TRANSPARENT);
+      TRect text(5, 0, r.width() - 5, r.height());
+      const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP |
+                         (o.direction == Qt::RightToLeft ? DT_RIGHT | DT_RTLREADING : DT_LEFT);
+      DrawTextW(canvas.GetHandle(), name.c_str(), static_cast<int>(name.size()), &text, flags);
+    });
   }
 
  private:

@@ -21,6 +21,7 @@
 #include "platform/base/NLS.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/QtCursors.h"
+#include "platform/ui/WidgetsInternal.h"
 
 WPARAM MouseKeyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   WPARAM f = 0;
@@ -253,29 +254,15 @@ void TClientArea::paintEvent(QPaintEvent* e) {
   // pictures are drawn at the screen's resolution, not enlarged afterwards.
   const QRect r = e->rect().intersected(rect());
   if (r.isEmpty() || !FOwner->Control()) return;
-  const double ratio = std::clamp(devicePixelRatioF(), 1.0, 16.0);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = dc ? CreateScaledBitmap(r.width(), r.height(), ratio) : nullptr;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(dc, bmp);
-    SetWindowOrgEx(dc, r.x(), r.y(), nullptr);
+  QPainter painter(this);
+  widgets_detail::PaintThroughDC(painter, r, devicePixelRatioF(), r.topLeft(), [&](HDC dc) {
     IntersectClipRect(dc, r.x(), r.y(), r.right() + 1, r.bottom() + 1);
     try {
       FOwner->Control()->PaintNative(dc);
     } catch (...) {
       // An event handler must not let a failure into the event loop; what was drawn stays.
     }
-    SelectObject(dc, old);
-    GdiFlush();
-    BITMAP info{};
-    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
-      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
-      image.setDevicePixelRatio(ratio);
-      QPainter(this).drawImage(r.topLeft(), image);
-    }
-    DeleteObject(bmp);
-  }
-  if (dc) DeleteDC(dc);
+  });
 }
 
 void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {

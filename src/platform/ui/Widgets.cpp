@@ -38,6 +38,47 @@ TObject* ObjectOfWidget(const QWidget* Widget) {
   return v.isValid() ? reinterpret_cast<TObject*>(v.value<quintptr>()) : nullptr;
 }
 
+void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
+                    const std::function<void(HDC)>& Paint) {
+  if (R.isEmpty()) return;
+  const double ratio = std::clamp(Ratio, 1.0, 16.0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = dc ? CreateScaledBitmap(R.width(), R.height(), ratio) : nullptr;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SetWindowOrgEx(dc, Origin.x(), Origin.y(), nullptr);
+    Paint(dc);
+    SelectObject(dc, old);
+    GdiFlush();
+    BITMAP info{};
+    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
+      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      Painter.drawImage(R.topLeft(), image);
+    }
+    DeleteObject(bmp);
+  }
+  if (dc) DeleteDC(dc);
+}
+
+void SetCanvasFont(TCanvas& Canvas, const QFont& Font) {
+  Canvas.Font().SetName(FromQ(Font.family()));
+  if (Font.pointSize() > 0)
+    Canvas.Font().SetSize(Font.pointSize());
+  else if (Font.pixelSize() > 0)
+    Canvas.Font().SetHeight(-Font.pixelSize());
+  Canvas.Font().SetColor(clWindowText);
+}
+
+void PaintThroughCanvas(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin, const QFont& Font,
+                        const std::function<void(TCanvas&)>& Paint) {
+  PaintThroughDC(Painter, R, Ratio, Origin, [&](HDC dc) {
+    TCanvas canvas(dc);
+    SetCanvasFont(canvas, Font);
+    Paint(canvas);
+  });
+}
+
 }  // namespace widgets_detail
 
 struct TWidgetData {
@@ -149,41 +190,6 @@ const TClassInfo& TWidgetComboBox::StaticClassInfo() {
 
 namespace {
 
-// Paints through the program's canvas into a bitmap at the screen's pixel ratio, then onto the
-// toolkit's painter at Target; the canvas has Target's coordinates and the widget's font.
-void PaintThroughCanvas(QPainter& Painter, const QRect& Target, const QWidget& Widget,
-                        const std::function<void(TCanvas&)>& Paint) {
-  if (Target.isEmpty()) return;
-  const double ratio = std::clamp(Widget.devicePixelRatioF(), 1.0, 16.0);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = dc ? CreateScaledBitmap(Target.width(), Target.height(), ratio) : nullptr;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(dc, bmp);
-    SetWindowOrgEx(dc, Target.x(), Target.y(), nullptr);
-    {
-      TCanvas canvas(dc);
-      const QFont f = Widget.font();
-      canvas.Font().SetName(FromQ(f.family()));
-      if (f.pointSize() > 0)
-        canvas.Font().SetSize(f.pointSize());
-      else if (f.pixelSize() > 0)
-        canvas.Font().SetHeight(-f.pixelSize());
-      canvas.Font().SetColor(clWindowText);
-      RunDlgHandler([&] { Paint(canvas); });
-    }
-    SelectObject(dc, old);
-    GdiFlush();
-    BITMAP info{};
-    if (const BYTE* bits = GetBitmapScanLine(bmp, 0); bits && GetObjectW(bmp, sizeof info, &info)) {
-      QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
-      image.setDevicePixelRatio(ratio);
-      Painter.drawImage(Target.topLeft(), image);
-    }
-    DeleteObject(bmp);
-  }
-  if (dc) DeleteDC(dc);
-}
-
 // The owner measures and draws the entries of the drop-down list.
 class OwnerDrawDelegate : public QAbstractItemDelegate {
  public:
@@ -202,8 +208,11 @@ class OwnerDrawDelegate : public QAbstractItemDelegate {
     if (Option.state & QStyle::State_HasFocus) state.Include(odFocused);
     const QRect r = Option.rect;
     const int row = Index.row();
-    PaintThroughCanvas(*Painter, r, *Option.widget, [&](TCanvas& c) {
-      FOwner->OnDrawItem(c, row, TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), state);
+    const QWidget& w = *Option.widget;
+    widgets_detail::PaintThroughCanvas(*Painter, r, w.devicePixelRatioF(), r.topLeft(), w.font(), [&](TCanvas& c) {
+      RunDlgHandler([&] {
+        FOwner->OnDrawItem(c, row, TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), state);
+      });
     });
   }
 
@@ -246,10 +255,9 @@ class TavreloComboBox : public QComboBox {
     TOwnerDrawState state{odComboBoxEdit};
     if (hasFocus()) state.Include(odFocused).Include(odSelected);
     const int index = currentIndex();
-    PaintThroughCanvas(painter, field, *this, [&](TCanvas& c) {
-      FOwner->OnDrawItem(c, index,
-                         TRect(field.left(), field.top(), field.left() + field.width(), field.top() + field.height()),
-                         state);
+    const TRect face(field.left(), field.top(), field.left() + field.width(), field.top() + field.height());
+    widgets_detail::PaintThroughCanvas(painter, field, devicePixelRatioF(), field.topLeft(), font(), [&](TCanvas& c) {
+      RunDlgHandler([&] { FOwner->OnDrawItem(c, index, face, state); });
     });
   }
 

@@ -2,10 +2,16 @@
 // action target (ActnList.cpp) finds the box that has the focus.
 #pragma once
 
+#include <QFont>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "platform/base/Classes.h"
+#include "platform/graphics/DeviceContext.h"
+
+class TCanvas;
 
 namespace widgets_detail {
 
@@ -18,5 +24,16 @@ inline UnicodeString FromQ(const QString& s) {
 void BindWidget(QWidget* Widget, TObject* Object);
 // The object Widget was bound to; null when none.
 TObject* ObjectOfWidget(const QWidget* Widget);
+
+// Paints through the device layer: Paint draws on a bitmap of R's size at Ratio device pixels
+// per unit (clamped to 1..16, so that text and pictures come at the screen's own pixels), whose
+// origin is moved to Origin; the bitmap is then drawn onto Painter at R.
+void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
+                    const std::function<void(HDC)>& Paint);
+// The same through a canvas that starts with Font (SetCanvasFont).
+void PaintThroughCanvas(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin, const QFont& Font,
+                        const std::function<void(TCanvas&)>& Paint);
+// The canvas takes the toolkit font's family and size, in the window text colour.
+void SetCanvasFont(TCanvas& Canvas, const QFont& Font);
 
 }  // namespace widgets_detail
