@@ -585,7 +585,9 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
           FTableIconPageNo == n)
         c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
-      if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
+      if (FState.Contains(srvs_NeedsPSPaintPage) && PSPaintPage)
+        PSPaintPage(this, n, SRVMovedRect(pr, client.Left, client.Top), SRVMovedRect(part, client.Left, client.Top), c,
+                    false, false);
     }
     if (deskAround) {
       // Beside the column, and above, between and below the pages drawn (top to bottom).
