@@ -12,7 +12,8 @@ TPoint TSViroZereEdit::ConvertRVToSRVOnPage(TPoint P, TCustomViroZereEdit* Edito
   if (!IsReady()) return P;
   if (!Editor) Editor = FActiveEditor ? FActiveEditor : FViroZereEdit;
   SyncPagesView();
-  if (Editor == FViroZereEdit || Pages.PageCount() <= 0) return Pages.ConvertRVToSRVEx(P, -1, false, PageGiven, PageNo);
+  if (Editor == FViroZereEdit || Pages.PageCount() <= 0)
+    return Pages.ConvertRVToSRVEx(P, -1, /*In100=*/false, PageGiven, PageNo);
   if (!PageGiven) PageNo = std::max(1, FCurrentPage);
   PageNo = std::clamp(PageNo, 1, Pages.PageCount());
   double x100 = P.X - Editor->GetLeftMargin(), y100;
@@ -33,7 +34,7 @@ TPoint TSViroZereEdit::ConvertRVToSRVOnPage(TPoint P, TCustomViroZereEdit* Edito
       y100 -= Editor->GetTopMargin();
     }
   } else {
-    return Pages.ConvertRVToSRVEx(P, -1, false, PageGiven, PageNo);
+    return Pages.ConvertRVToSRVEx(P, -1, /*In100=*/false, PageGiven, PageNo);
   }
   const double z = Pages.GetZoomPercent(PageNo) * 0.01;
   const TRect r = Pages.GetPageClientRect(PageNo);
@@ -50,8 +51,8 @@ TPoint TSViroZereEdit::ConvertRVToSRVActive(TPoint P, int PageNo) {
 
 TRect TSViroZereEdit::ConvertRVRectToSRVSpan(const TRect& R, TCustomViroZereEdit* Editor) {
   int p1 = 0, p2 = 0;
-  const TPoint a = ConvertRVToSRVOnPage(R.TopLeft(), Editor, false, p1);
-  const TPoint b = ConvertRVToSRVOnPage(R.BottomRight(), Editor, false, p2);
+  const TPoint a = ConvertRVToSRVOnPage(R.TopLeft(), Editor, /*PageGiven=*/false, p1);
+  const TPoint b = ConvertRVToSRVOnPage(R.BottomRight(), Editor, /*PageGiven=*/false, p2);
   const int cols = std::max(1, Pages.PageColCount());
   if (cols == 1 && p1 == p2) return {a.X, a.Y, b.X, b.Y};
   if ((p1 - 1) / cols != (p2 - 1) / cols) {
@@ -140,6 +141,7 @@ void TSViroZereEdit::GetFirstItemVisibleRV(TCustomRVData*& RVData, int& ItemNo, 
   TCustomRVFormattedData* found = nullptr;
   bool inOwner = false;
   main->GetItemAtEx(p.X, FViroZereEdit->GetVScrollPos() * FViroZereEdit->GetVSmallStep() + p.Y, found, ItemNo,
-                    OffsetInItem, false, true, inOwner, false, false);
+                    OffsetInItem, /*FStrict=*/false, /*ClosestSubRVData=*/true, inOwner, /*IgnoreFloating=*/false,
+                    /*CoordRelativeToControl=*/false);
   RVData = found;
 }

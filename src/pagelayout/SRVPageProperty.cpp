@@ -440,7 +440,8 @@ void TSRVPageProperty::SetHeaderVisible(bool Value) {
   if (!Value && SRV->GetRVHeader() &&
       (SRV->GetActiveEditor() == SRV->GetRVHeader() || SRV->GetCurrentNoteParentEditor() == SRV->GetRVHeader()))
     SRV->StartEditing(srvrveMain);
-  SRV->Reformat();
+  // The band's room changes the pages, not the lines of the text: pages again, no new layout.
+  SRV->RecalculatePages();
   if (SRV->PSFullRedraw) SRV->PSFullRedraw(SRV);
 }
 
@@ -451,7 +452,8 @@ void TSRVPageProperty::SetFooterVisible(bool Value) {
   if (!Value && SRV->GetRVFooter() &&
       (SRV->GetActiveEditor() == SRV->GetRVFooter() || SRV->GetCurrentNoteParentEditor() == SRV->GetRVFooter()))
     SRV->StartEditing(srvrveMain);
-  SRV->Reformat();
+  // The band's room changes the pages, not the lines of the text: pages again, no new layout.
+  SRV->RecalculatePages();
   if (SRV->PSFullRedraw) SRV->PSFullRedraw(SRV);
 }
 

@@ -643,8 +643,9 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   if (OnPaint) OnPaint(this, c, false);
   // The window shows what was rebuilt and where the caret was taken out (the caret drawn again
   // below shows itself).
-  // Whatever may draw outside the rebuilt part shows the whole buffer.
-  const bool beyondPart = OnPaint || PSPaintPage || (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
+  // Whatever may draw outside the rebuilt part shows the whole buffer (the thumbnails' page-paint
+  // hook only hears of the pages: the strip draws in its own window).
+  const bool beyondPart = OnPaint || (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
                           (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   if (total || beyondPart) {
     Invalidate();

@@ -232,7 +232,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // page format changed, everything must be redrawn, the current page changed, the view scrolled
   // to another page.
   std::function<void(TObject* Sender, int FromPageNo, int ToPageNo, int PageCount)> PSPageChange;
-  std::function<void(TObject* Sender)> PSFormatChanged, PSFullRedraw, PSCurrentPageChange, PSPageScrolled;
+  std::function<void(TObject*Sender)> PSFormatChanged, PSFullRedraw, PSCurrentPageChange, PSPageScrolled;
 
   // The control's events (those forwarded from the main editor carry its types).
 #define TAVRELO_SRV_DECLARE_EVENT(E) decltype(TCustomViroZereEdit::E) E;
@@ -632,8 +632,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
   // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set): the page, its
   // rectangle and the part R of it repainted (both in client coordinates), the canvas.
-  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
-                     bool Prepaint, bool Printing)>
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                     bool Printing)>
       PSPaintPage;
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====

@@ -206,14 +206,14 @@ void TCustomForm::ShowPopup(int X, int Y) {
     w->show();
     w->raise();
   }
-  SetVisible(true);
+  SetVisible(/*v=*/true);
   DoShow();
 }
 
 void TCustomForm::HidePopup() {
   if (!FPopupShown) return;
   if (QWidget* w = HandleAllocated() ? NativeWidgetOf(GetHandle()) : nullptr) w->hide();
-  SetVisible(false);
+  SetVisible(/*v=*/false);
   // The window system's hide reports the close; without a window it is reported here.
   if (FPopupShown) {
     FPopupShown = false;

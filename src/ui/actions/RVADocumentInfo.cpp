@@ -7,7 +7,8 @@ std::unique_ptr<TrvaDocumentInfo> NewBaseDocumentInfo() { return std::make_uniqu
 TrvaDocumentInfoClass DocumentInfoClass = &NewBaseDocumentInfo;
 
 std::unique_ptr<TrvaDocumentInfo> NewDocumentInfo() {
-  return DocumentInfoClass ? DocumentInfoClass() : NewBaseDocumentInfo();
+  if (DocumentInfoClass) return DocumentInfoClass();
+  return std::make_unique<TrvaDocumentInfo>();
 }
 
 int TrvaDocumentList::FindDoc(const TCustomViroZereEdit* Editor) const {

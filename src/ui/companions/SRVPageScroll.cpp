@@ -419,6 +419,7 @@ void TSRVPageScroll::DrawPages(int From, int To, TRect R, TCanvas* Target) {
 
 void TSRVPageScroll::RedrawAll() {
   if (FLockUpdate > 0) return;
+  FDrawnPageCount = PageCount();
   UpdateScrollRange();
   DrawPages(1, std::max(1, PageCount()), TRect(0, 0, GetClientWidth(), GetClientHeight()), nullptr);
   Invalidate();
@@ -477,9 +478,7 @@ void TSRVPageScroll::ProcessOneRequest() {
   const TPSPaintPage req = FQueue.front();
   FQueue.erase(FQueue.begin());
   if (req.PageNo > PageCount()) return;
-  const TPoint o = CellOrigin(req.PageNo);
   const TRect pr = GetPageClientRect(req.PageNo);
-  (void)o;
   FRefreshRect = SRVMovedRect(req.Refresh, pr.Left, pr.Top);
   FPageRepaint = req.Page;
   const bool cached = CachedImageOf(req.PageNo) || (req.PageNo >= FBPage && req.PageNo <= LastCachedPage());
@@ -497,16 +496,27 @@ void TSRVPageScroll::EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo,
     UpdateCache();
     RedrawAll();
   } else {
-    const bool inWindow = (FromPageNo >= FBPage && FromPageNo <= LastCachedPage()) ||
-                          (ToPageNo >= FBPage && ToPageNo <= LastCachedPage());
-    if (inWindow) {
-      for (int n = std::max(FBPage, FromPageNo); n <= std::min(LastCachedPage(), ToPageNo); ++n) {
-        FPageRepaint = TRect(-1, -1, -1, -1);
-        RefreshCachedPage(n);
+    // The changed pages of the cache window are rendered again after the delay, like the
+    // editor's repaints, so that typing never waits for them; new pages change the grid at once.
+    const TSize s = ThumbSize();
+    const TRect page(0, 0, E->GetPageWidth100Pix(), E->GetPageHeight100Pix());
+    const TRect thumb(0, 0, s.cx + ShadowWidth, s.cy + ShadowWidth);
+    bool queued = false;
+    for (int n = std::max(FBPage, FromPageNo); n <= std::min(LastCachedPage(), ToPageNo); ++n) {
+      auto it = std::find_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == n; });
+      if (it != FQueue.end()) {
+        it->Refresh = thumb;
+        it->Page = page;
+      } else {
+        FQueue.push_back({n, thumb, page});
       }
+      queued = true;
     }
-    // New pages change the scroll range and appear in their cells.
-    RedrawAll();
+    if (queued) {
+      StartDelay();
+      if (!FDelayTimerActive && HandleAllocated()) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
+    }
+    if (Count != FDrawnPageCount) RedrawAll();
   }
   if (FStoredPageChange) FStoredPageChange(Sender, FromPageNo, ToPageNo, Count);
 }

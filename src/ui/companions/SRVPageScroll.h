@@ -142,6 +142,7 @@ class TSRVPageScroll : public TRVScroller {
   TPSAlignText FAlignText = psatBottom;
   bool FDelayTimerActive = false, FChangedWhileDelayed = false, FFullRedraw = false;
   int FRenderCount = 0;
+  int FDrawnPageCount = 0;  // the page count of the last full redraw
 };
 
 // The strip's message to itself: work off one queued repaint.

@@ -169,13 +169,13 @@ TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
   Main->InsertPageBreak();
   Main->InsertText(u"A fourth page.");
   ASSERT_EQ(SRV->GetPageCount(), 4);
-  // Pagination made the new page's picture at once; whatever the editor repainted afterwards is
-  // rendered once the strip's delay passed.
-  EXPECT_TRUE(Strip->CachedImageOf(4));
+  // The new page is in the grid at once; its picture is rendered once the strip's delay passed
+  // (a tick with changes in it waits for the next one).
   ProcessMessages(0);
   Tick();
   Tick();
   EXPECT_EQ(Strip->QueuedRequests(), 0);
+  EXPECT_TRUE(Strip->CachedImageOf(4));
   EXPECT_TRUE(ThumbnailShowsText(4));
 }
 
