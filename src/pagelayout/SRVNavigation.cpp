@@ -512,3 +512,27 @@ void TSViroZereEdit::CheckCheckpointVisible() {
     OldCPItemNo = item;
   }
 }
+
+// ---- browsing with wrap-around --------------------------------------------------------------------
+
+bool TSViroZereEdit::BrowseWrap(TSRVBrowseTarget Target, const std::vector<int>& StyleNo, bool Forward) {
+  TSRVItemTest test;
+  switch (Target) {
+    case srvbtHeadings: test = srvnavigation_detail::IsHeading; break;
+    case srvbtHyperlinks: test = srvnavigation_detail::IsJump; break;
+    default:
+      test = [&StyleNo](TCustomRVData* D, int I) {
+        return StyleNo.empty() || std::find(StyleNo.begin(), StyleNo.end(), D->GetItem(I)->StyleNo) != StyleNo.end();
+      };
+  }
+  const bool select = Target != srvbtHeadings;
+  if (CurSearch(Forward, test, select)) return true;
+  if (!IsReady() || !FViroZereEdit) return false;
+  TCustomRVData* data = FViroZereEdit->GetRVData();
+  int item = Forward ? -1 : data->ItemCount();
+  if (!FindItemWalk(Forward, test, data, item)) return false;
+  const TSRVStateOff noPainting(FState);
+  GoToFound(data, item, select);
+  ScrollToItem(data, item, false, false, false);
+  return true;
+}

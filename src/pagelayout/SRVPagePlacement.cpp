@@ -74,7 +74,17 @@ TRect TSRVPages::GetPageClientRect(int PageNo) const {
     height = GetPageHeightPix();
     top = static_cast<double>(FHeightBetweenPageY) * PageNo + static_cast<double>(PageNo - 1) * height;
   }
-  const int left = SRVRound(std::max<double>(BoundLeftRight, (ClientWidth() - GetPageWidthPix()) / 2.0) - OffsetDocX);
+  int left = SRVRound(std::max<double>(BoundLeftRight, (ClientWidth() - GetPageWidthPix()) / 2.0) - OffsetDocX);
+  if (AlignPageH == 0) {
+    if (AutoWidth)
+      left = BoundLeftRight;
+    else
+      left = left <= BoundLeftRight ? left - BoundLeftRight : 0;
+  } else if (AlignPageH == 2) {
+    const int right = left + GetPageWidthPix();
+    if (AutoWidth || ClientWidth() - right > BoundLeftRight) left = ClientWidth() - BoundLeftRight - GetPageWidthPix();
+  }
+  if (AlignPageV == 0) top -= FHeightBetweenPageY;
   const int t = SRVRound(top - OffsetDocY);
   return {left, t, left + GetPageWidthPix(), t + height};
 }

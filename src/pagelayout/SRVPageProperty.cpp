@@ -432,3 +432,58 @@ void TSRVBackgroundProperty::SetVisible(bool Value) {
   FVisible = Value;
   FHasBackground = Value;
 }
+
+void TSRVPageProperty::SetHeaderVisible(bool Value) {
+  if (Value == HeaderVisible) return;
+  HeaderVisible = Value;
+  if (!SRV || !SRV->IsReady() || SRV->ComponentState().Contains(csLoading)) return;
+  if (!Value && SRV->GetRVHeader() &&
+      (SRV->GetActiveEditor() == SRV->GetRVHeader() || SRV->GetCurrentNoteParentEditor() == SRV->GetRVHeader()))
+    SRV->StartEditing(srvrveMain);
+  // The band's room changes the pages, not the lines of the text: pages again, no new layout.
+  SRV->RecalculatePages();
+  if (SRV->PSFullRedraw) SRV->PSFullRedraw(SRV);
+}
+
+void TSRVPageProperty::SetFooterVisible(bool Value) {
+  if (Value == FooterVisible) return;
+  FooterVisible = Value;
+  if (!SRV || !SRV->IsReady() || SRV->ComponentState().Contains(csLoading)) return;
+  if (!Value && SRV->GetRVFooter() &&
+      (SRV->GetActiveEditor() == SRV->GetRVFooter() || SRV->GetCurrentNoteParentEditor() == SRV->GetRVFooter()))
+    SRV->StartEditing(srvrveMain);
+  // The band's room changes the pages, not the lines of the text: pages again, no new layout.
+  SRV->RecalculatePages();
+  if (SRV->PSFullRedraw) SRV->PSFullRedraw(SRV);
+}
+
+void TSRVViewProperty::SetAlignPageH(TSRVAlignPageH Value) {
+  if (Value == FAlignPageH) return;
+  FAlignPageH = Value;
+  if (SRV && SRV->IsReady()) {
+    SRV->Pages.AlignPageH = static_cast<int>(Value);
+    SRV->UpdateBufferAt(SRV->GetClientRect());
+  }
+}
+
+void TSRVViewProperty::SetAlignPageV(TSRVAlignPageV Value) {
+  if (Value == FAlignPageV) return;
+  FAlignPageV = Value;
+  if (SRV && SRV->IsReady()) {
+    SRV->Pages.AlignPageV = static_cast<int>(Value);
+    SRV->UpdateBufferAt(SRV->GetClientRect());
+  }
+}
+
+void TSRVViewProperty::SetViewMode(TSRVViewMode Value) {
+  if (Value == ViewMode) return;
+  ViewMode = Value;
+  if (!SRV) return;
+  if (SRV->OnChangeViewModeBefore) SRV->OnChangeViewModeBefore(SRV);
+  if (Value == srvvmPreviewMode)
+    SRV->StopCursor();
+  else
+    SRV->StartCursor();
+  SRV->UpdateBufferAt(SRV->GetClientRect());
+  if (SRV->OnChangeViewModeAfter) SRV->OnChangeViewModeAfter(SRV);
+}

@@ -116,6 +116,12 @@ class TSRVPageProperty : public TPersistent {
   void SetTitlePage(bool Value);
   void SetPageViewMode(bool Value);
   bool HeaderVisible = true, FooterVisible = true;
+  // Writes that reach the editor: leaving a hidden band's editing, one reformat, the thumbnails
+  // redrawn.
+  void SetHeaderVisible(bool Value);
+  void SetFooterVisible(bool Value);
+  // The style of the page's outline (the layouts draw it in print layout only).
+  TPenStyle BorderPenStyle = psSolid;
   TColor CaretPenColor = 0x000000, BorderPenColor = 0x3E3E3E, PrintableAreaPenColor = 0x0000FF;
 
  private:
@@ -128,6 +134,9 @@ class TSRVPageProperty : public TPersistent {
 };
 
 enum TSRVViewMode : std::uint8_t { srvvmEditMode, srvvmPreviewMode };
+// Where a page stands in the view when it is narrower or lower than the view.
+enum TSRVAlignPageH : std::uint8_t { srvaphLeft, srvaphCenter, srvaphRight };
+enum TSRVAlignPageV : std::uint8_t { srvapvTop, srvapvCenter };
 // The look of the editor's icons (the zoom panel's buttons): the classic or the flat set.
 enum TSRVIconStyle : std::uint8_t { srvisNormal, srvisFlat };
 class TPopupMenu;
@@ -158,6 +167,14 @@ class TSRVViewProperty : public TPersistent {
   void SetMaxPageColCount(int Value);
 
   bool AutoVScrollBarPosition = true, MouseWheelZoom = true, ShowScrollHint = true;
+  // The pages' alignment in the view; a write places the pages again and repaints.
+  TSRVAlignPageH GetAlignPageH() const { return FAlignPageH; }
+  void SetAlignPageH(TSRVAlignPageH Value);
+  TSRVAlignPageV GetAlignPageV() const { return FAlignPageV; }
+  void SetAlignPageV(TSRVAlignPageV Value);
+  // Edit or preview mode: the caret stops in preview, the view is repainted, the editor's
+  // OnChangeViewModeBefore and OnChangeViewModeAfter are raised around the change.
+  void SetViewMode(TSRVViewMode Value);
   TRVUnicodeString HintPrefixText = u"Page ";
   TSRVViewMode ViewMode = srvvmEditMode;
   bool MarginsRectVisible = false, UseTableIcons = true;
@@ -201,6 +218,8 @@ class TSRVViewProperty : public TPersistent {
   TRVZoomMode FZoomMode = rvzmPageWidth;
   int FMaxPageColCount = 0;
   TSRVIconStyle FIconStyle = srvisNormal;
+  TSRVAlignPageH FAlignPageH = srvaphCenter;
+  TSRVAlignPageV FAlignPageV = srvapvCenter;
   std::shared_ptr<TFont> FZoomPanelFont = MakeZoomPanelFont();
   static std::shared_ptr<TFont> MakeZoomPanelFont();
 };

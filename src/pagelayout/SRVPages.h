@@ -71,6 +71,10 @@ class TSRVPages {
   int MaxPageColCount = 1;
   bool ShowPageBreaks = false;
   int BoundLeftRight = 10;
+  // The view's page alignment (0 left, 1 centre, 2 right; 0 top, 1 centre) and the page
+  // property's AutoWidth, which the alignment follows.
+  int AlignPageH = 1, AlignPageV = 1;
+  bool AutoWidth = false;
   TSRVPagesWorkArea WorkArea = srvpwaTextRect;
   // The control's client rectangle (without scroll bars) and the scroll offsets of the view.
   TRect ClientRect{0, 0, 800, 600};

@@ -721,6 +721,7 @@ void TSViroZereEdit::UpdatePagesInput() {
     P.PageViewMode = FPageProperty->PageViewMode;
     P.ShowPageBreaks = FPageProperty->ShowPageBreaks;
     P.BoundLeftRight = FPageProperty->BoundLeftRight;
+    P.AutoWidth = FPageProperty->AutoWidth;
   }
   if (FViewProperty) {
     P.ZoomPercent = FViewProperty->GetZoomPercent();
@@ -728,6 +729,8 @@ void TSViroZereEdit::UpdatePagesInput() {
     P.ZoomMax = static_cast<float>(FViewProperty->ZoomMax);
     P.FreePosPage = FViewProperty->FreePosPage;
     P.MaxPageColCount = FViewProperty->GetMaxPageColCount();
+    P.AlignPageH = static_cast<int>(FViewProperty->GetAlignPageH());
+    P.AlignPageV = static_cast<int>(FViewProperty->GetAlignPageV());
   }
   // The client area is what the scroll-bar strips leave.
   TRect R = GetClientRect();
@@ -764,6 +767,9 @@ void TSViroZereEdit::CalculatePageCount() {
   if (UsePageOrders.size() < need) UsePageOrders.resize(need, 0);
   FState.Exclude(srvs_NeedsPagination);
   if (FCurrentPage > count) SetCurrentPage(count);
+  // The strip hears of changed pages while painting is on; switching it on again reports them all.
+  if (PSPageChange && count > 0 && Pages.ChangedFromPage <= Pages.ChangedToPage && GetCanUpdate())
+    PSPageChange(this, Pages.ChangedFromPage, Pages.ChangedToPage, count);
   if (count != FReportedPageCount) {
     FReportedPageCount = count;
     OldPageCount = count;
@@ -784,6 +790,7 @@ void TSViroZereEdit::SetCurrentPage(int Value) {
   FCurrentPage = Value;
   Pages.CurrentPage = std::max(1, Value);
   if (OnCurrentPageChange) OnCurrentPageChange(this);
+  if (PSCurrentPageChange) PSCurrentPageChange(this);
 }
 
 void TSViroZereEdit::RegisterPageCountChangedHandler(TComponent* Component, std::function<void(TObject*)> Event) {

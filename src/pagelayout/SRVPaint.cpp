@@ -585,7 +585,9 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
           FTableIconPageNo == n)
         c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
-      if (FState.Contains(srvs_NeedsPSPaintPage) && !total && PSPaintPage) PSPaintPage(this, n, pr, c);
+      if (FState.Contains(srvs_NeedsPSPaintPage) && PSPaintPage)
+        PSPaintPage(this, n, SRVMovedRect(pr, client.Left, client.Top), SRVMovedRect(part, client.Left, client.Top), c,
+                    false, false);
     }
     if (deskAround) {
       // Beside the column, and above, between and below the pages drawn (top to bottom).
@@ -641,8 +643,9 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   if (OnPaint) OnPaint(this, c, false);
   // The window shows what was rebuilt and where the caret was taken out (the caret drawn again
   // below shows itself).
-  // Whatever may draw outside the rebuilt part shows the whole buffer.
-  const bool beyondPart = OnPaint || PSPaintPage || (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
+  // Whatever may draw outside the rebuilt part shows the whole buffer (the thumbnails' page-paint
+  // hook only hears of the pages: the strip draws in its own window).
+  const bool beyondPart = OnPaint || (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
                           (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   if (total || beyondPart) {
     Invalidate();

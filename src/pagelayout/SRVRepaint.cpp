@@ -180,10 +180,20 @@ void TSViroZereEdit::ProcessRepaint() {
     r = kind == srvrtTotalRepaint ? GetClientRect() : FRefreshRect;
   }
   // Cleared before painting: a request made while painting is a new one and gets its own message.
+  // The thumbnails still hear of the pages this repaint draws (of a total repaint they hear as
+  // one full redraw below).
+  const bool thumbnails = FState.Contains(srvs_NeedsPSPaintPage) && kind != srvrtTotalRepaint;
   FState.Exclude(srvs_NeedsPSPaintPage);
   FRepaintType = srvrtNone;
   FRefreshRect = TRect(-1, -1, -1, -1);
-  if (kind != srvrtNone && RectsMeet(r, GetClientRect())) UpdateRect(r);
+  if (kind != srvrtNone && RectsMeet(r, GetClientRect())) {
+    if (thumbnails) FState.Include(srvs_NeedsPSPaintPage);
+    struct TOff {
+      TSRVStates& S;
+      ~TOff() { S.Exclude(srvs_NeedsPSPaintPage); }
+    } off{FState};
+    UpdateRect(r);
+  }
   if (kind == srvrtTotalRepaint) {
     if (PSFullRedraw) PSFullRedraw(this);
     if (OnFullRedraw) OnFullRedraw(this);

@@ -226,6 +226,7 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
   if (OnVScrolled) OnVScrolled(this);
   FVScrollHandlers->Execute(this);
   if (page != oldPage && OnPageScrolled) OnPageScrolled(this);
+  if (page != oldPage && PSPageScrolled) PSPageScrolled(this);
 }
 
 void TSViroZereEdit::SetHScrollPos(int Value) {

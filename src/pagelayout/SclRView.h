@@ -228,9 +228,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRVBiDiMode GetRVBiDiMode() const;
   void SetRVBiDiMode(TRVBiDiMode Value);
 
-  // Hooks a bound thumbnail strip sets.
+  // Hooks a bound thumbnail strip sets: pages changed by pagination (FromPageNo..ToPageNo), the
+  // page format changed, everything must be redrawn, the current page changed, the view scrolled
+  // to another page.
   std::function<void(TObject* Sender, int FromPageNo, int ToPageNo, int PageCount)> PSPageChange;
-  std::function<void(TObject* Sender)> PSFormatChanged, PSFullRedraw;
+  std::function<void(TObject*Sender)> PSFormatChanged, PSFullRedraw, PSCurrentPageChange, PSPageScrolled;
 
   // The control's events (those forwarded from the main editor carry its types).
 #define TAVRELO_SRV_DECLARE_EVENT(E) decltype(TCustomViroZereEdit::E) E;
@@ -421,7 +423,30 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TSRVZoomInfo ZoomCanvas(TCanvas* ACanvas, double ScaleX, double ScaleY) const;
   static void RestoreCanvasZoom(TCanvas* ACanvas, const TSRVZoomInfo& OldInfo);
 
-  // ==== coordinate mapping (SRVCoords.cpp) ====
+  // ==== coordinate mapping (SRVCoords.cpp, SRVCoordGetters.cpp) ====
+  // A point of Editor (null: the active editor) in the control's client coordinates, on page
+  // PageNo when PageGiven (else the page it lies on, or the current page for the header, footer
+  // and note editors; PageNo answers it).
+  TPoint ConvertRVToSRVOnPage(TPoint P, TCustomViroZereEdit* Editor, bool PageGiven, int& PageNo);
+  // The same for the active editor on PageNo (0 or less: found); a note's X is given without the
+  // page's left margin.
+  TPoint ConvertRVToSRVActive(TPoint P, int PageNo);
+  // A rectangle of Editor's client area on the control: within one page, or the whole rows of
+  // pages it spans (to the bottom of the view past the last page).
+  TRect ConvertRVRectToSRVSpan(const TRect& R, TCustomViroZereEdit* Editor);
+  // An item of the main document (or of a document inside it) in 100 % page pixels: its first
+  // draw item (Part at most 0), draw item number Part (from 1), or all of them (-1); the pages of its
+  // start and end.
+  // False while formatting or for an unformatted document.
+  bool GetItemBounds100(TCustomRVData* RVData, int ItemNo, TRect& ARect, int& PageNoB, int& PageNoE, int Part,
+                        bool AllowFloating);
+  // The same in zoomed view space ((-1, -1, -1, -1) when it cannot be told).
+  TRect GetItemBounds(TCustomRVData* RVData, int ItemNo, int Part, bool AllowFloating);
+  // The top-left corner of the caret rectangle kept by caret positioning.
+  TPoint GetCaretPos() const { return TPoint(FCaretRect.Left, FCaretRect.Top); }
+  // The item of the main document at the view's top-left corner, with its document and offset
+  // (-1, -1 while an editor formats).
+  void GetFirstItemVisibleRV(TCustomRVData*& RVData, int& ItemNo, int& OffsetInItem);
 
   // ==== formatting, margins and units (SRVFormatting.cpp) ====
   // Units per inch of a unit, the same on both axes (1 for inches ... 96 for pixels).
@@ -605,8 +630,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
                      bool Printing)>
       OnPaintPage;
   std::function<void(TObject* Sender, TCanvas* Canvas, int X1, int X2, int Y, bool IsSoftPageBreak)> OnDrawPageBreak;
-  // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set).
-  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, TCanvas* Canvas)> PSPaintPage;
+  // The companion's page-paint hook (called when srvs_NeedsPSPaintPage is set): the page, its
+  // rectangle and the part R of it repainted (both in client coordinates), the canvas.
+  std::function<void(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                     bool Printing)>
+      PSPaintPage;
 
   // ==== drawing a page on any canvas (SRVDrawPage.cpp) ====
   // Draws page PageNo (limited to 1..page count) as a PageWd x PageHt picture whose top-left
@@ -1004,6 +1032,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool FindNextHeading(TCustomRVData*& RVData, int& ItemNo);
   bool PriorCurItem(const std::vector<int>& StyleNo);
   bool NextCurItem(const std::vector<int>& StyleNo);
+  // Browsing with wrap-around: the next (previous) item of the kinds StyleNo (empty: any item),
+  // heading or hyperlink after (before) the caret, going on from the document's start (end) when
+  // there is none up to its end (start). False only when the document holds none.
+  enum TSRVBrowseTarget { srvbtItems, srvbtHeadings, srvbtHyperlinks };
+  bool BrowseWrap(TSRVBrowseTarget Target, const std::vector<int>& StyleNo, bool Forward);
   bool PriorCurHyperlink();
   bool NextCurHyperlink();
   bool PriorCurHeading();

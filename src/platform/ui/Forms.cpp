@@ -79,6 +79,7 @@ void TCustomForm::ApplyWindowLook() {
     flags |= Qt::MSWindowsFixedSizeDialogHint;
   if (FFormBorderStyle == bsNone) flags = Qt::Dialog | Qt::FramelessWindowHint;
   if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (FPopup) flags = Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
   // Setting the flags makes the window again: only when they change.
   if (w->windowFlags() != flags) w->setWindowFlags(flags);
   const UnicodeString& caption = GetCaption();
@@ -157,6 +158,12 @@ bool TCustomForm::DialogKey(WORD Key) {
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_DIALOGKEY: Message.Result = DialogKey(static_cast<WORD>(Message.WParam)) ? 1 : 0; break;
+    case CM_POPUPCLOSED:
+      if (FPopupShown) {
+        FPopupShown = false;
+        if (OnPopupClose) OnPopupClose(this);
+      }
+      break;
     case CM_TEXTCHANGED:
       ApplyWindowLook();
       TWinControl::Dispatch(Message);
@@ -214,6 +221,33 @@ TModalResult TCustomForm::ShowModal() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
   return FModalResult;
+}
+
+void TCustomForm::ShowPopup(int X, int Y) {
+  FPopup = true;
+  FPopupShown = true;
+  SetBounds(X, Y, GetWidth(), GetHeight());
+  HandleNeeded();
+  ApplyWindowLook();
+  if (QWidget* w = NativeWidgetOf(GetHandle())) {
+    w->move(X, Y);
+    w->resize(GetWidth(), GetHeight());
+    w->show();
+    w->raise();
+  }
+  SetVisible(/*v=*/true);
+  DoShow();
+}
+
+void TCustomForm::HidePopup() {
+  if (!FPopupShown) return;
+  if (QWidget* w = HandleAllocated() ? NativeWidgetOf(GetHandle()) : nullptr) w->hide();
+  SetVisible(/*v=*/false);
+  // The window system's hide reports the close; without a window it is reported here.
+  if (FPopupShown) {
+    FPopupShown = false;
+    if (OnPopupClose) OnPopupClose(this);
+  }
 }
 
 TCustomForm* GetParentForm(TControl* Control) {

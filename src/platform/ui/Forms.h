@@ -20,6 +20,9 @@ enum TFormStyle { fsNormal, fsStayOnTop };
 
 class TButton;
 
+// A form shown as a popup was closed by the window system (a click outside it) or hidden.
+constexpr Cardinal CM_POPUPCLOSED = 0xB000 + 90;
+
 class TCustomForm : public TWinControl {
   TAVRELO_PERSISTENT(TCustomForm, TWinControl)
  public:
@@ -55,6 +58,13 @@ class TCustomForm : public TWinControl {
   void Show();
   void Hide();
   bool IsShowing() const;
+  // Shows the form without a modal loop as a borderless popup at (X, Y) on the screen, above the
+  // other windows; the window system closes it on a click outside it. OnPopupClose is raised
+  // whenever the popup goes (that click, or Hide); the form stays, hidden.
+  void ShowPopup(int X, int Y);
+  bool IsPopupShown() const { return FPopupShown; }
+  void HidePopup();
+  std::function<void(TObject*)> OnPopupClose;
 
   // Replaces the showing of every modal form (tests): called once the form counts as shown and
   // active; it presses buttons or sets the result. A result still unset afterwards is mrCancel.
@@ -85,6 +95,7 @@ class TCustomForm : public TWinControl {
   TWinControl* FActiveControl = nullptr;
   TModalResult FModalResult = mrNone;
   bool FModal = false;
+  bool FPopup = false, FPopupShown = false;
 };
 
 class TForm : public TCustomForm {

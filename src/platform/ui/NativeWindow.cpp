@@ -1,5 +1,7 @@
 #include "platform/ui/NativeWindow.h"
 
+#include "platform/ui/Forms.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPointer>
@@ -579,6 +581,12 @@ bool TNativeWindow::event(QEvent* e) {
     const LPARAM l = m->Data ? reinterpret_cast<LPARAM>(m->Data.get()) : m->LParam;
     Send(m->Msg, m->WParam, l);
     return true;
+  }
+  // A popup window that goes (the window system closes it on a click outside) tells its form.
+  if (e->type() == QEvent::Hide && !parentWidget() && (windowFlags() & Qt::Popup) == Qt::Popup) {
+    const bool r = QFrame::event(e);
+    Send(CM_POPUPCLOSED, 0, 0);
+    return r;
   }
   return QFrame::event(e);
 }

@@ -1,6 +1,7 @@
 #include "ui/companions/SRVCompanionsStartUp.h"
 
 #include "pagelayout/SRVControls.h"
+#include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVIMouse.h"
 #include "ui/companions/SRVSBar.h"
 #include "ui/companions/SRVToolBar.h"
@@ -19,4 +20,5 @@ void RegisterCompanions() {
   f.CreateZoomPanel = [](TSViroZereEdit* Editor) -> TSRVCustomZoomPanel* { return new TSRVZoomPanel(Editor); };
   SetSRVCompanionFactory(f);
   RegisterSRVPanning();
+  InstallPageLayoutDocumentInfo();
 }

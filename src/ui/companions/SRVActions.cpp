@@ -1,0 +1,783 @@
+#include "ui/companions/SRVActions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVScaleViroZere.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVPageSetup.h"
+#include "pagelayout/SRVPrint.h"
+#include "pagelayout/SRVSupport.h"
+#include "pagelayout/SRVUndo.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/FreeNotify.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/Printers.h"
+#include "ui/companions/SRVPageScroll.h"
+#include "ui/texts/SRVALocalize.h"
+
+#define TAVRELO_SRV_ACTION_CLASS(C, Base)                                                          \
+  const TClassInfo& C::StaticClassInfo() {                                                         \
+    static const TClassInfo info = TClassInfoBuilder<C>(u## #C, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                   \
+  }
+
+namespace srvactions_detail {
+
+// Runs Body at the end of the scope, also when an exception passes.
+template <typename F>
+struct TAtExit {
+  F Body;
+  explicit TAtExit(F ABody) : Body(std::move(ABody)) {}
+  TAtExit(const TAtExit&) = delete;
+  TAtExit& operator=(const TAtExit&) = delete;
+  ~TAtExit() { Body(); }
+};
+
+bool SameZoom(float A, float B) { return std::fabs(A - B) < 0.0001f; }
+
+}  // namespace srvactions_detail
+
+using srvactions_detail::TAtExit;
+
+// ---- the document record --------------------------------------------------------------------
+
+void TsrvaDocumentInfo::SaveZoomForLayout(TSViroZereEdit* Editor) {
+  if (!Editor) return;
+  const TSRVViewProperty* VP = Editor->GetViewProperty();
+  const TSRVPageProperty* PP = Editor->GetPageProperty();
+  if (PP->PageViewMode) {
+    PrintZoomPercent = VP->GetZoomPercent();
+    PrintZoomMode = VP->GetZoomMode();
+  } else if (PP->AutoWidth) {
+    WebZoomPercent = VP->GetZoomPercent();
+  } else {
+    DraftZoomPercent = VP->GetZoomPercent();
+    DraftZoomMode = VP->GetZoomMode();
+  }
+}
+
+void TsrvaDocumentInfo::RestoreZoomForLayout(TSViroZereEdit* Editor) {
+  if (!Editor) return;
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  const TSRVPageProperty* PP = Editor->GetPageProperty();
+  auto apply = [&](float Percent, TRVZoomMode Mode, bool WithMode) {
+    VP->SetZoomPercent(Percent);
+    if (WithMode) VP->SetZoomMode(Mode);
+  };
+  if (PP->PageViewMode)
+    apply(PrintZoomPercent, PrintZoomMode, true);
+  else if (PP->AutoWidth)
+    apply(WebZoomPercent, rvzmCustom, false);
+  else
+    apply(DraftZoomPercent, DraftZoomMode, true);
+}
+
+void TsrvaDocumentInfo::Update() {
+  TSViroZereEdit* SRV = SRVOfControl(rve);
+  if (!SRV || SRV->GetViroZereEdit() != rve) return;
+  SaveZoomForLayout(SRV);
+  const TSRVViewProperty* VP = SRV->GetViewProperty();
+  PrintZoomPercent = DraftZoomPercent = VP->GetZoomPercent();
+  PrintZoomMode = DraftZoomMode = VP->GetZoomMode();
+}
+
+void InstallPageLayoutDocumentInfo() {
+  DocumentInfoClass = [] { return std::make_unique<TsrvaDocumentInfo>(); };
+}
+
+TSViroZereEdit* SRVOfControl(TObject* Control) {
+  if (auto* SRV = dynamic_cast<TSViroZereEdit*>(Control)) return SRV;
+  if (auto* Edit = dynamic_cast<TCustomViroZereEdit*>(Control)) {
+    TCustomViroZereEdit* Root = Edit->GetRootEditor() ? Edit->GetRootEditor() : Edit;
+    if (TCustomRVData* Data = Root->GetRVData())
+      if (std::shared_ptr<IRVScaleViroZereInterface> Scale = Data->GetScaleViroZereInterface())
+        return dynamic_cast<TSViroZereEdit*>(Scale->GetSViroZereEdit());
+  }
+  return nullptr;
+}
+
+// ---- TsrvAction -------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvAction, TrvCustomAction)
+
+TsrvAction::TsrvAction(TComponent* AOwner) : TrvCustomAction(AOwner) {}
+
+TsrvAction::~TsrvAction() { SetControl(nullptr); }
+
+void TsrvAction::SetControl(TSViroZereEdit* Value) {
+  if (Value == FControl) return;
+  if (FControl) RemoveFreeNotifyHandler(FControl, this);
+  FControl = Value;
+  if (FControl)
+    AddFreeNotifyHandler(FControl, this, [this](TComponent* Gone) {
+      if (static_cast<TComponent*>(FControl) == Gone) FControl = nullptr;
+    });
+}
+
+TSViroZereEdit* TsrvAction::GetTargetSRV(TObject* Target) const {
+  if (FControl) return FControl;
+  if (const TRVAControlPanel* Panel = GetControlPanel())
+    if (Panel->GetDefaultControl()) return SRVOfControl(Panel->GetDefaultControl());
+  return SRVOfControl(Target);
+}
+
+TSViroZereEdit* TsrvAction::TargetSRV(TObject* Target) const {
+  TSViroZereEdit* SRV = GetTargetSRV(Target);
+  if (!SRV) throw EInvalidCast(u"Invalid class typecast");
+  return SRV;
+}
+
+bool TsrvAction::HandlesTarget(TObject* Target) { return GetTargetSRV(Target) != nullptr; }
+
+bool TsrvAction::IsUsable() const {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  return (!Panel || Panel->ActionsEnabled) && !FDisabled;
+}
+
+void TsrvAction::UpdateTarget(TObject* /*Target*/) {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  SetEnabled(IsUsable() && (AllowedInTextUI() || !Panel || Panel->UserInterface != rvauiText));
+}
+
+void TsrvAction::Localize() {
+  if (FSRVMessageID == srvam_Empty) {
+    TrvCustomAction::Localize();
+    return;
+  }
+  const TRVAControlPanel* Panel = GetControlPanel();
+  SetCaption(GetSRVAMessage(FSRVMessageID, Panel));
+  SetHint(GetSRVAMessage(static_cast<TSRVAMessageID>(FSRVMessageID + 1), Panel));
+}
+
+// ---- the commands that keep per-document state -------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvCustomActionThatNeedsDocProps, TsrvAction)
+
+TsrvaDocumentInfo* TsrvCustomActionThatNeedsDocProps::GetDocumentInfo(TSViroZereEdit* Editor) const {
+  if (!FActionSave || !Editor) return nullptr;
+  return dynamic_cast<TsrvaDocumentInfo*>(FActionSave->GetDoc(Editor->GetViroZereEdit()));
+}
+
+void TsrvCustomActionThatNeedsDocProps::PrepareDocProps(TSViroZereEdit* Editor) {
+  FOldOnChange = std::move(Editor->OnChange);
+  Editor->OnChange = nullptr;
+  TAtExit back([&] {
+    Editor->OnChange = std::move(FOldOnChange);
+    FOldOnChange = nullptr;
+  });
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  Editor->SetCanUpdate(false);
+  Editor->SaveActiveEditor();
+  FOldModified = Editor->GetViroZereEdit()->GetModified();
+  FOldPageFormat = PP->GetPageFormat();
+  FOldPageWidth = PP->GetPageWidth();
+  FOldPageHeight = PP->GetPageHeight();
+  FOldAutoWidth = PP->AutoWidth;
+  FOldPageViewMode = PP->PageViewMode;
+  const bool layoutChanges = PP->AutoWidth || !PP->PageViewMode;
+  PP->AutoWidth = false;
+  if (!PP->PageViewMode) PP->SetPageViewMode(true);
+  if (layoutChanges) Editor->UpdatePageWidth();
+  PP->SetPageFormat(PP->GetPageFormat());
+  Editor->GetViroZereEdit()->SetModified(FOldModified);
+}
+
+void TsrvCustomActionThatNeedsDocProps::RestoreDocProps(TSViroZereEdit* Editor, bool RestorePageSize) {
+  FOldOnChange = std::move(Editor->OnChange);
+  Editor->OnChange = nullptr;
+  TAtExit back([&] {
+    Editor->OnChange = std::move(FOldOnChange);
+    FOldOnChange = nullptr;
+    Editor->SetCanUpdate(true);
+  });
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  if (RestorePageSize) {
+    if (PP->GetPageWidth() != FOldPageWidth) PP->SetPageWidth(FOldPageWidth);
+    if (PP->GetPageHeight() != FOldPageHeight) PP->SetPageHeight(FOldPageHeight);
+    if (PP->GetPageFormat() != FOldPageFormat) PP->SetPageFormat(FOldPageFormat);
+  }
+  const bool layoutChanges = PP->AutoWidth != FOldAutoWidth || PP->PageViewMode != FOldPageViewMode;
+  PP->AutoWidth = FOldAutoWidth;
+  if (PP->PageViewMode != FOldPageViewMode) PP->SetPageViewMode(FOldPageViewMode);
+  if (layoutChanges) Editor->UpdatePageWidth();
+  Editor->GetViroZereEdit()->SetModified(FOldModified);
+}
+
+// ---- printing -----------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvCustomPrintAction, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionQuickPrint, TsrvCustomPrintAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionPrint, TsrvCustomPrintAction)
+
+void TsrvCustomPrintAction::UpdateTarget(TObject* /*Target*/) { SetEnabled(IsUsable()); }
+
+void TsrvCustomPrintAction::PrintThrough(TSViroZereEdit* Editor, int First, int Last, int Copies, bool Collate) {
+  TSRVPrint print(nullptr);
+  print.SetSViroZereEdit(Editor);
+  TAtExit unbind([&] { print.SetSViroZereEdit(nullptr); });
+  print.SetPrintMode(srvpAuto);
+  if (const TRVAControlPanel* Panel = GetControlPanel()) print.SetMetafileCompatibility(Panel->MetafileCompatibility);
+  if (First > 0)
+    print.PrintPages(First, Last, Title, Copies, Collate, rvpsAll, true);
+  else
+    print.Print(Title, Copies, Collate, rvpsAll, true);
+}
+
+TsrvActionQuickPrint::TsrvActionQuickPrint(TComponent* AOwner) : TsrvCustomPrintAction(AOwner) {
+  FMessageID = rvam_act_QuickPrint;
+}
+
+void TsrvActionQuickPrint::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  // Without a printer (and no file chosen before) the job has nowhere to go: the print dialog,
+  // whose only choice is then a PDF file, asks for one.
+  if (!AnyPrinterInstalled() && Printer()->GetOutputFileName().empty()) {
+    TPrintDialogRequest r;
+    r.MinPage = 1;
+    r.MaxPage = r.ToPage = std::max(1, Editor->GetPageCount());
+    if (!ExecutePrintDialog(r)) return;
+  }
+  PrepareDocProps(Editor);
+  TAtExit restore([&] { RestoreDocProps(Editor, true); });
+  PrintThrough(Editor, 0, 0, 1, false);
+}
+
+TsrvActionPrint::TsrvActionPrint(TComponent* AOwner) : TsrvCustomPrintAction(AOwner) { FMessageID = rvam_act_Print; }
+
+bool TsrvActionPrint::Print(TSViroZereEdit* Editor) {
+  if (!Editor || Editor->GetLastPageNo() < Editor->GetFirstPageNo()) return false;
+  PrepareDocProps(Editor);
+  TAtExit restore([&] { RestoreDocProps(Editor, true); });
+  TPrintDialogRequest r;
+  r.AllowPageNums = true;
+  r.MinPage = r.FromPage = Editor->GetFirstPageNo();
+  r.MaxPage = r.ToPage = Editor->GetLastPageNo();
+  r.Collate = true;
+  if (!ExecutePrintDialog(r)) return false;
+  const int copies = r.Copies;
+  r.Copies = 1;
+  if (r.Range == pdrPageNums)
+    PrintThrough(Editor, r.FromPage, r.ToPage, copies, r.Collate);
+  else
+    PrintThrough(Editor, 0, 0, copies, r.Collate);
+  return true;
+}
+
+// ---- page setup -----------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionPageSetup, TsrvCustomActionThatNeedsDocProps)
+
+TsrvActionPageSetup::TsrvActionPageSetup(TComponent* AOwner) : TsrvCustomActionThatNeedsDocProps(AOwner) {
+  FMessageID = rvam_act_PageSetup;
+}
+
+void TsrvActionPageSetup::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  std::unique_ptr<TfrmSRVPageSetup> form(new TfrmSRVPageSetup(nullptr, GetControlPanel()));
+  TCustomViroZereEdit* Inner = Editor->GetViroZereEdit();
+  if (!Inner->CanChange()) return;
+  PrepareDocProps(Editor);
+  TAtExit restore([&] { RestoreDocProps(Editor, false); });
+  form->Init(Editor, TSRVPageFormats{srvfmA4, srvfmA5, srvfmLetter, srvfmLegal});
+  if (form->ShowModal() != mrOk) return;
+  if (Inner->CanChange()) form->Apply(Editor);
+  if (TsrvaDocumentInfo* Info = GetDocumentInfo(Editor)) Info->SaveZoomForLayout(Editor);
+  if (OnChange) OnChange(this);
+  Inner->Change();
+}
+
+// ---- layouts --------------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomLayout, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutPrint, TsrvActionCustomLayout)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutWeb, TsrvActionCustomLayout)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutDraft, TsrvActionCustomLayout)
+
+void TsrvActionCustomLayout::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  TsrvaDocumentInfo* Info = GetDocumentInfo(Editor);
+  if (Info) Info->SaveZoomForLayout(Editor);
+  TCustomViroZereEdit* Inner = Editor->GetViroZereEdit();
+  Editor->SetCanUpdate(false);
+  Editor->SetCanCalculatePage(false);
+  const bool modified = Inner->GetModified();
+  const bool autoWidth = Editor->GetPageProperty()->AutoWidth;
+  {
+    TAtExit restore([&] {
+      // The text width follows the window only with AutoWidth: the main text is laid out again
+      // only when that changed.
+      if (Editor->GetPageProperty()->AutoWidth != autoWidth) Editor->UpdatePageWidth();
+      if (Info) Info->RestoreZoomForLayout(Editor);
+      Inner->SetModified(modified);
+      Editor->SetCanCalculatePage(true);
+      Editor->UpdateCaretAndScroll(true);
+      Editor->SetCanUpdate(true);
+    });
+    ApplyLayout(Editor);
+  }
+  if (TRVAControlPanel* Panel = GetControlPanel()) Panel->DoOnViewChanged(this, Inner);
+  if (OnExecuted) OnExecuted(this);
+}
+
+void TsrvActionCustomLayout::UpdateTarget(TObject* Target) {
+  TsrvAction::UpdateTarget(Target);
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetChecked(Editor && IsCurrentLayout(Editor));
+}
+
+TsrvActionLayoutPrint::TsrvActionLayoutPrint(TComponent* AOwner) : TsrvActionCustomLayout(AOwner) {
+  FSRVMessageID = srvam_act_PrintLayout;
+}
+
+void TsrvActionLayoutPrint::ApplyLayout(TSViroZereEdit* Editor) {
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  PP->AutoWidth = false;
+  PP->SetPageViewMode(true);
+  VP->ShowScrollHint = true;
+  Editor->GetBackgroundProperty()->SetVisible(true);
+  Editor->SetColor(Color);
+  PP->BoundLeftRight = BoundLeftRight;
+  PP->BorderPenStyle = psSolid;
+  VP->SetAlignPageH(srvaphCenter);
+  VP->SetAlignPageV(srvapvCenter);
+  PP->SetHeaderVisible(HeaderVisible);
+  PP->SetFooterVisible(FooterVisible);
+}
+
+bool TsrvActionLayoutPrint::IsCurrentLayout(TSViroZereEdit* Editor) const {
+  return Editor->GetPageProperty()->PageViewMode;
+}
+
+TsrvActionLayoutWeb::TsrvActionLayoutWeb(TComponent* AOwner) : TsrvActionCustomLayout(AOwner) {
+  FSRVMessageID = srvam_act_WebLayout;
+}
+
+void TsrvActionLayoutWeb::ApplyLayout(TSViroZereEdit* Editor) {
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  Editor->SetColor(clWhite);
+  PP->SetPageViewMode(false);
+  PP->BoundLeftRight = 0;
+  VP->ShowScrollHint = false;
+  Editor->GetBackgroundProperty()->SetVisible(false);
+  VP->SetAlignPageH(srvaphLeft);
+  VP->SetAlignPageV(srvapvTop);
+  PP->BorderPenStyle = psClear;
+  PP->AutoWidth = true;
+  PP->SetHeaderVisible(false);
+  PP->SetFooterVisible(false);
+}
+
+bool TsrvActionLayoutWeb::IsCurrentLayout(TSViroZereEdit* Editor) const {
+  const TSRVPageProperty* PP = Editor->GetPageProperty();
+  return !PP->PageViewMode && PP->AutoWidth;
+}
+
+TsrvActionLayoutDraft::TsrvActionLayoutDraft(TComponent* AOwner) : TsrvActionCustomLayout(AOwner) {
+  FSRVMessageID = srvam_act_Draft;
+}
+
+void TsrvActionLayoutDraft::ApplyLayout(TSViroZereEdit* Editor) {
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  Editor->SetColor(clWhite);
+  PP->AutoWidth = false;
+  PP->SetPageViewMode(false);
+  PP->BorderPenStyle = psClear;
+  PP->BoundLeftRight = BoundLeftRight;
+  Editor->GetBackgroundProperty()->SetVisible(false);
+  VP->ShowScrollHint = true;
+  VP->SetAlignPageH(srvaphLeft);
+  VP->SetAlignPageV(srvapvTop);
+  PP->SetHeaderVisible(false);
+  PP->SetFooterVisible(false);
+}
+
+bool TsrvActionLayoutDraft::IsCurrentLayout(TSViroZereEdit* Editor) const {
+  const TSRVPageProperty* PP = Editor->GetPageProperty();
+  return !PP->PageViewMode && !PP->AutoWidth;
+}
+
+// ---- page format ----------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionPageFormat, TsrvCustomActionThatNeedsDocProps)
+
+TsrvActionPageFormat::TsrvActionPageFormat(TComponent* AOwner) : TsrvCustomActionThatNeedsDocProps(AOwner) {
+  FSRVMessageID = srvam_act_PageFormat;
+}
+
+void TsrvActionPageFormat::SetPageFormat(TSRVPageFormat Value) {
+  FPageFormat = Value;
+  Localize();
+}
+void TsrvActionPageFormat::SetPageWidth(TRVLength Value) {
+  FPageWidth = Value;
+  Localize();
+}
+void TsrvActionPageFormat::SetPageHeight(TRVLength Value) {
+  FPageHeight = Value;
+  Localize();
+}
+void TsrvActionPageFormat::SetUnits(TRVUnits Value) {
+  FUnits = Value;
+  Localize();
+}
+
+namespace {
+
+// A custom size of the command, in the editor's units.
+TRVLength InEditorUnits(TSViroZereEdit* Editor, TRVLength Value, TRVUnits Units) {
+  return TSViroZereEdit::UnitsPerInchH(Editor->GetUnitsProgram()) * Value / TSViroZereEdit::UnitsPerInchH(Units);
+}
+
+// A layout change of the page: painting off, one undo group of the main editor, then one
+// reformat and repaint whatever happens.
+template <typename F>
+void PageLayoutStep(TSViroZereEdit* Editor, F Body) {
+  TCustomViroZereEdit* Inner = Editor->GetViroZereEdit();
+  Editor->SetCanUpdate(false);
+  Inner->BeginUndoGroup(rvutLayout);
+  Inner->SetUndoGroupMode(true);
+  TAtExit done([&] {
+    Inner->SetUndoGroupMode(false);
+    Editor->Reformat();
+    Editor->SetCanUpdate(true);
+    Inner->Change();
+  });
+  Body();
+}
+
+}  // namespace
+
+void TsrvActionPageFormat::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  if (!Editor->GetViroZereEdit()->CanChange()) return;
+  // The page has this format already: nothing to do, and no empty undo step.
+  const TSRVPageProperty* PP = Editor->GetPageProperty();
+  if (PP->GetPageFormat() == FPageFormat &&
+      (FPageFormat != srvfmCustom ||
+       (std::fabs(static_cast<double>(PP->GetPageWidth() - InEditorUnits(Editor, FPageWidth, FUnits))) < 0.00001 &&
+        std::fabs(static_cast<double>(PP->GetPageHeight() - InEditorUnits(Editor, FPageHeight, FUnits))) < 0.00001)))
+    return;
+  PageLayoutStep(Editor, [&] {
+    Editor->SetIntPropertyEd(srvipPPPageFormat, FPageFormat, false);
+    if (FPageFormat == srvfmCustom) {
+      Editor->SetFloatPropertyEd(srvfpPPPageWidth, InEditorUnits(Editor, FPageWidth, FUnits), false);
+      Editor->SetFloatPropertyEd(srvfpPPPageHeight, InEditorUnits(Editor, FPageHeight, FUnits), false);
+    }
+  });
+  if (TsrvaDocumentInfo* Info = GetDocumentInfo(Editor)) Info->SaveZoomForLayout(Editor);
+}
+
+void TsrvActionPageFormat::UpdateTarget(TObject* Target) {
+  TsrvAction::UpdateTarget(Target);
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  bool checked = false;
+  if (Editor) {
+    const TSRVPageProperty* PP = Editor->GetPageProperty();
+    if (FPageFormat != srvfmCustom)
+      checked = PP->GetPageFormat() == FPageFormat;
+    else
+      checked =
+          PP->GetPageFormat() == srvfmCustom &&
+          std::fabs(static_cast<double>(PP->GetPageWidth() - InEditorUnits(Editor, FPageWidth, FUnits))) < 0.00001 &&
+          std::fabs(static_cast<double>(PP->GetPageHeight() - InEditorUnits(Editor, FPageHeight, FUnits))) < 0.00001;
+  }
+  SetChecked(checked);
+}
+
+void TsrvActionPageFormat::Localize() {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  UnicodeString name;
+  if (FPageFormat != srvfmCustom) {
+    name = TfrmSRVPageSetup::PageFormatToCaption(FPageFormat);
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1fx%.1f ", static_cast<double>(FPageWidth), static_cast<double>(FPageHeight));
+    name = Utf8ToUnicode(buf) + GetSRVAUnitsName(FUnits, Panel);
+  }
+  SetCaption(Format(GetSRVAMessage(srvam_act_PageFormat, Panel), {name}));
+  SetHint(Format(GetSRVAMessage(srvam_act_PageFormatH, Panel), {name, name}));
+}
+
+// ---- preview and zoom ---------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionPreview, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomZoom, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionZoom, TsrvActionCustomZoom)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionZoomPageWidth, TsrvActionCustomZoom)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionZoomFullPage, TsrvActionCustomZoom)
+
+TsrvActionPreview::TsrvActionPreview(TComponent* AOwner) : TsrvAction(AOwner) { FMessageID = rvam_act_Preview; }
+
+void TsrvActionPreview::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  VP->SetViewMode(VP->ViewMode == srvvmEditMode ? srvvmPreviewMode : srvvmEditMode);
+}
+
+void TsrvActionPreview::UpdateTarget(TObject* Target) {
+  TsrvAction::UpdateTarget(Target);
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetChecked(Editor && Editor->GetViewProperty()->ViewMode == srvvmPreviewMode);
+}
+
+void TsrvActionCustomZoom::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  TSRVViewProperty* VP = Editor->GetViewProperty();
+  if (FZoomMode == rvzmCustom) VP->SetZoomPercent(FZoomPercent);
+  VP->SetZoomMode(FZoomMode);
+  if (TRVAControlPanel* Panel = GetControlPanel()) Panel->DoOnViewChanged(this, Editor->GetViroZereEdit());
+}
+
+void TsrvActionCustomZoom::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  const TSRVViewProperty* VP = Editor ? Editor->GetViewProperty() : nullptr;
+  if (FZoomMode == rvzmCustom) {
+    SetEnabled(IsUsable());
+    SetChecked(VP && VP->GetZoomMode() == rvzmCustom &&
+               srvactions_detail::SameZoom(VP->GetZoomPercent(), FZoomPercent));
+  } else {
+    SetEnabled(IsUsable() && Editor && !Editor->GetPageProperty()->AutoWidth);
+    SetChecked(VP && VP->GetZoomMode() == FZoomMode);
+  }
+}
+
+TsrvActionZoom::TsrvActionZoom(TComponent* AOwner) : TsrvActionCustomZoom(AOwner) {
+  FSRVMessageID = srvam_act_Zoom;
+  FZoomMode = rvzmCustom;
+  FZoomPercent = 100;
+}
+
+void TsrvActionZoom::SetZoomPercent(float Value) {
+  FZoomPercent = Value;
+  Localize();
+}
+
+void TsrvActionZoom::Localize() {
+  const TRVAControlPanel* Panel = GetControlPanel();
+  const int p = static_cast<int>(std::nearbyint(FZoomPercent));
+  SetCaption(Format(GetSRVAMessage(srvam_act_Zoom, Panel), {p}));
+  SetHint(Format(GetSRVAMessage(srvam_act_ZoomH, Panel), {p, p}));
+}
+
+TsrvActionZoomPageWidth::TsrvActionZoomPageWidth(TComponent* AOwner) : TsrvActionCustomZoom(AOwner) {
+  FSRVMessageID = srvam_act_ZoomPageWidth;
+  FZoomMode = rvzmPageWidth;
+}
+
+TsrvActionZoomFullPage::TsrvActionZoomFullPage(TComponent* AOwner) : TsrvActionCustomZoom(AOwner) {
+  FSRVMessageID = srvam_act_ZoomFullPage;
+  FZoomMode = rvzmFullPage;
+}
+
+// ---- orientation ----------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomOrientation, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionOrientationPortrait, TsrvActionCustomOrientation)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionOrientationLandscape, TsrvActionCustomOrientation)
+
+void TsrvActionCustomOrientation::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  if (!Editor->GetViroZereEdit()->CanChange()) return;
+  TSRVPageProperty* PP = Editor->GetPageProperty();
+  const TRVLength w = PP->GetPageWidth(), h = PP->GetPageHeight();
+  const bool swap = PP->GetPageFormat() == srvfmCustom &&
+                    ((FOrientation == poPortrait && w > h) || (FOrientation == poLandscape && w < h));
+  // Nothing contradicts the orientation: no empty undo step.
+  if (!swap && PP->GetOrientation() == FOrientation) return;
+  PageLayoutStep(Editor, [&] {
+    if (swap) {
+      Editor->SetFloatPropertyEd(srvfpPPPageWidth, h, false);
+      Editor->SetFloatPropertyEd(srvfpPPPageHeight, w, false);
+    }
+    if (PP->GetOrientation() != FOrientation) Editor->SetIntPropertyEd(srvipPPOrientation, FOrientation, false);
+  });
+}
+
+void TsrvActionCustomOrientation::UpdateTarget(TObject* Target) {
+  TsrvAction::UpdateTarget(Target);
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  bool checked = false;
+  if (Editor) {
+    const TSRVPageProperty* PP = Editor->GetPageProperty();
+    if (PP->GetPageFormat() != srvfmCustom)
+      checked = PP->GetOrientation() == FOrientation;
+    else if (PP->GetPageWidth() < PP->GetPageHeight())
+      checked = FOrientation == poPortrait;
+    else if (PP->GetPageWidth() > PP->GetPageHeight())
+      checked = FOrientation == poLandscape;
+  }
+  SetChecked(checked);
+}
+
+TsrvActionOrientationPortrait::TsrvActionOrientationPortrait(TComponent* AOwner) : TsrvActionCustomOrientation(AOwner) {
+  FSRVMessageID = srvam_act_Portrait;
+  FOrientation = poPortrait;
+}
+
+TsrvActionOrientationLandscape::TsrvActionOrientationLandscape(TComponent* AOwner)
+    : TsrvActionCustomOrientation(AOwner) {
+  FSRVMessageID = srvam_act_Landscape;
+  FOrientation = poLandscape;
+}
+
+// ---- header, footer, main text and notes ------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionEditHeader, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionEditFooter, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionEditMain, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionReturnToNote, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionEditNote, TsrvAction)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionLineNumbers, TsrvAction)
+
+namespace {
+
+bool InTextUI(const TRVAControlPanel* Panel) { return Panel && Panel->UserInterface == rvauiText; }
+
+}  // namespace
+
+TsrvActionEditHeader::TsrvActionEditHeader(TComponent* AOwner) : TsrvAction(AOwner) {
+  FSRVMessageID = srvam_act_EditHeader;
+}
+
+void TsrvActionEditHeader::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  Editor->StartEditing(srvrveHeader);
+  Editor->UpdateCaretAndScroll(true);
+}
+
+void TsrvActionEditHeader::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetEnabled(IsUsable() && !InTextUI(GetControlPanel()) && Editor && Editor->GetPageProperty()->HeaderVisible &&
+             (!Editor->GetRVHeader() || Editor->GetActiveEditor() != Editor->GetRVHeader()));
+}
+
+TsrvActionEditFooter::TsrvActionEditFooter(TComponent* AOwner) : TsrvAction(AOwner) {
+  FSRVMessageID = srvam_act_EditFooter;
+}
+
+void TsrvActionEditFooter::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  Editor->StartEditing(srvrveFooter);
+  Editor->UpdateCaretAndScroll(true);
+}
+
+void TsrvActionEditFooter::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetEnabled(IsUsable() && !InTextUI(GetControlPanel()) && Editor && Editor->GetPageProperty()->FooterVisible &&
+             (!Editor->GetRVFooter() || Editor->GetActiveEditor() != Editor->GetRVFooter()));
+}
+
+TsrvActionEditMain::TsrvActionEditMain(TComponent* AOwner) : TsrvAction(AOwner) { FSRVMessageID = srvam_act_EditMain; }
+
+void TsrvActionEditMain::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  Editor->StartEditing(srvrveMain);
+  Editor->UpdateCaretAndScroll(true);
+}
+
+void TsrvActionEditMain::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetEnabled(IsUsable() && Editor && Editor->GetActiveEditor() != Editor->GetViroZereEdit());
+}
+
+TsrvActionReturnToNote::TsrvActionReturnToNote(TComponent* AOwner) : TsrvAction(AOwner) {
+  FSRVMessageID = srvam_act_ReturnToNote;
+}
+
+void TsrvActionReturnToNote::ExecuteTarget(TObject* Target) { TargetSRV(Target)->ReturnToNote(); }
+
+void TsrvActionReturnToNote::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetEnabled(IsUsable() && Editor && Editor->GetCurrentNote());
+}
+
+TsrvActionEditNote::TsrvActionEditNote(TComponent* AOwner) : TsrvAction(AOwner) { FMessageID = rvam_act_EditNote; }
+
+namespace {
+
+bool IsNote(TCustomRVItemInfo* Item) { return dynamic_cast<TCustomRVNoteItemInfo*>(Item) != nullptr; }
+
+}  // namespace
+
+void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  TCustomViroZereEdit* Top = Editor->GetActiveEditor() ? Editor->GetActiveEditor()->GetTopLevelEditor() : nullptr;
+  if (!Top) return;
+  auto current = [&]() -> TCustomRVItemInfo* { return Top->GetCurItemNo() >= 0 ? Top->GetCurrentItem() : nullptr; };
+  if (!IsNote(current())) Editor->NextCurItem({ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox});
+  Top = Editor->GetActiveEditor()->GetTopLevelEditor();
+  if (IsNote(current())) {
+    Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(), true);
+    return;
+  }
+  if (Editor->GetActiveEditor()->GetStyle() && Editor->GetActiveEditor()->GetStyle()->UseSound) MessageBeep(0);
+}
+
+void TsrvActionEditNote::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  bool enabled =
+      IsUsable() && !InTextUI(GetControlPanel()) && Editor && Editor->GetActiveEditor() == Editor->GetViroZereEdit();
+  if (enabled) {
+    TCustomViroZereEdit* Main = Editor->GetViroZereEdit();
+    TCustomRVData* d = Main->GetRVData();
+    const bool hidden = Main->GetOptions().Contains(rvoShowHiddenText);
+    bool any = false;
+    for (int i = 0; i < d->ItemCount() && !any; ++i)
+      if (IsNote(d->GetItem(i)) && (hidden || !d->IsHiddenItem(i))) any = true;
+    enabled = any;
+  }
+  SetEnabled(enabled);
+}
+
+TsrvActionLineNumbers::TsrvActionLineNumbers(TComponent* AOwner) : TsrvAction(AOwner) {
+  FMessageID = rvam_act_LineNumbers;
+}
+
+void TsrvActionLineNumbers::ExecuteTarget(TObject* Target) {
+  TSRVLineNumberProperty* LN = TargetSRV(Target)->GetLineNumberProperty();
+  LN->SetVisible(!LN->GetVisible());
+}
+
+void TsrvActionLineNumbers::UpdateTarget(TObject* Target) {
+  TsrvAction::UpdateTarget(Target);
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetChecked(Editor && Editor->GetLineNumberProperty()->GetVisible());
+}
+
+// ---- thumbnails -----------------------------------------------------------------------------------
+
+TAVRELO_SRV_ACTION_CLASS(TsrvActionThumbnails, TsrvAction)
+
+TsrvActionThumbnails::TsrvActionThumbnails(TComponent* AOwner) : TsrvAction(AOwner) {
+  FSRVMessageID = srvam_act_Thumbnails;
+}
+
+void TsrvActionThumbnails::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  if (!PageScroll) return;
+  if (PageScroll->GetSViroZereEdit() == Editor)
+    PageScroll->SetSViroZereEdit(nullptr);
+  else if (!PageScroll->GetSViroZereEdit())
+    PageScroll->SetSViroZereEdit(Editor);
+  else
+    return;
+  UpdateTarget(Target);
+  if (OnExecuted) OnExecuted(this);
+}
+
+void TsrvActionThumbnails::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  SetEnabled(IsUsable() && PageScroll);
+  SetChecked(GetEnabled() && Editor && PageScroll->GetSViroZereEdit() == Editor);
+}

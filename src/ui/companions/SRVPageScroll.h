@@ -1,0 +1,149 @@
+// The page thumbnail strip: the pages of one page-layout editor as small pictures in a grid, with
+// page numbers, borders, shadows and a frame around the current page. A click goes to the page;
+// scrolling the editor scrolls the strip along.
+//
+// Rendering a page is the cost the strip avoids: it keeps a window of CachedPagesCount rendered
+// pictures that follows the pages in view (moving only when the view moved by CacheScrollLimit
+// pages, keeping the pictures it still needs), draws into one off-screen buffer, and renders only
+// the parts of pages the editor repainted: each repaint is queued per page (merged with one
+// already queued), and the queue is worked off one ChangeDelay after the last change (timer 1), on
+// the GUI thread between events, so typing never waits for it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/viewer/RVScroller.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
+
+class TSViroZereEdit;
+
+enum TPSScrollType : std::uint8_t { psstHorizontal, psstVertical };
+enum TPSAlignText : std::uint8_t { psatLeft, psatRight, psatTop, psatBottom };
+
+// One queued repaint: the page, the part of its thumbnail (relative to the thumbnail's corner)
+// and the same part of the page at 100 %.
+struct TPSPaintPage {
+  int PageNo = 0;
+  TRect Refresh, Page;
+};
+
+class TSRVPageScroll : public TRVScroller {
+ public:
+  explicit TSRVPageScroll(TComponent* AOwner);
+  ~TSRVPageScroll() override;
+
+  // The editor shown (not owned); binding saves its six strip hooks and installs the strip's own,
+  // unbinding puts them back.
+  TSViroZereEdit* GetSViroZereEdit() const { return FSViroZereEdit; }
+  void SetSViroZereEdit(TSViroZereEdit* Value);
+
+  // The page at a client point (exact: inside the thumbnail only, else 0; nearest: the cell's).
+  // Not limited to the page count.
+  int GetPageAt(int X, int Y, bool IsNearest) const;
+  void ScrollToPage(int PageNo);
+  void BeginUpdate() { ++FLockUpdate; }
+  void EndUpdate();
+  // Renders every page of the cache window (nothing unbound or while the editor must paginate).
+  void UpdateCache();
+  // Redraws everything from the cache (pages outside it are rendered straight into the buffer).
+  void RedrawAll();
+
+  int GetCachedPagesCount() const { return FCachedPagesCount; }
+  void SetCachedPagesCount(int Value);
+  int GetCacheScrollLimit() const { return FCacheScrollLimit; }
+  void SetCacheScrollLimit(int Value);
+  int GetChangeDelay() const { return FChangeDelay; }
+  void SetChangeDelay(int Value) { FChangeDelay = Value; }
+  int GetPageWidth() const { return FPageWidth; }
+  void SetPageWidth(int Value);
+  int GetPageHeight() const { return FPageHeight; }
+  void SetPageHeight(int Value);
+  int GetColumns() const { return FColumns; }
+  void SetColumns(int Value);
+  TPSScrollType GetScrollType() const { return FScrollType; }
+  void SetScrollType(TPSScrollType Value);
+  TPSAlignText GetAlignText() const { return FAlignText; }
+  void SetAlignText(TPSAlignText Value);
+  bool PageProportions = true, PageNoVisible = true, AutoScrolled = true, AutoUpdate = true;
+  bool SmoothThumbnails = false;
+  int MarginHorizontal = 15, MarginVertical = 15, PageBreakWidth = 25, PageBreakHeight = 20, ShadowWidth = 3;
+  TColor ShadowColor = 0x99A8AC, PageBorderColor = clBtnShadow, SelectColor = 0x0000FF, BackgroundTextColor = clBtnFace;
+  TFont PageNoFont;
+  std::function<void(TObject*Sender, TCanvas*Canvas, const TRect&R, int PageNo)> OnDrawSelectedPage, OnDrawPageBorder;
+  std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& R, int PageNo, bool Current)> OnDrawPageNumber;
+
+  // Geometry: the thumbnail's size and the origin of page n's cell (content coordinates).
+  TSize ThumbSize() const;
+  TPoint CellOrigin(int PageNo) const;
+  // Where page n's picture stands in the client area.
+  TRect GetPageClientRect(int PageNo) const;
+
+  // State the tests read.
+  int FirstCachedPage() const { return FBPage; }
+  int LastCachedPage() const { return FBPage + FCachedPagesCount - 1; }
+  bool CachedImageOf(int PageNo) const;
+  int QueuedRequests() const { return static_cast<int>(FQueue.size()); }
+  const std::vector<TPSPaintPage>& Queue() const { return FQueue; }
+  // Pages rendered since the strip was made (whole or in part).
+  int RenderCount() const { return FRenderCount; }
+  TBitmap* Buffer() const { return FBuffer.get(); }
+
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DoVScrolled() override;
+  void DoHScrolled() override;
+
+ private:
+  void Unbind();
+  void UpdateScrollRange();
+  void DrawPages(int From, int To, TRect R, TCanvas* Target);
+  void DrawPageImage(int PageNo, const TRect& PageRect, const TRect& Area, TCanvas* Canvas);
+  void RenderPage(int PageNo, TCanvas* Canvas, const TRect& R);
+  void RefreshCachedPage(int PageNo);
+  void MoveCache(int Delta);
+  void Recentre();
+  void StartDelay();
+  void StopDelay();
+  void DelayTick();
+  void ProcessOneRequest();
+  void DrawPageNumberBox(TCanvas* C, int PageNo, const TRect& PageRect, const TPoint& Cell);
+  TSize NumberBoxSize() const;
+  bool EditorPaginating() const;
+  int PageCount() const;
+
+  // The editor's handlers.
+  void EdPaintPage(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas, bool Prepaint,
+                   bool Printing);
+  void EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo, int PageCount);
+  void EdCurrentPageChange(TObject* Sender);
+  void EdPageScrolled(TObject* Sender);
+  void EdFullRedraw(TObject* Sender);
+  void EdFormatChanged(TObject* Sender);
+
+  TSViroZereEdit* FSViroZereEdit = nullptr;
+  std::function<void(TObject*, int, const TRect&, const TRect&, TCanvas*, bool, bool)> FStoredPaintPage;
+  std::function<void(TObject*, int, int, int)> FStoredPageChange;
+  std::function<void(TObject*)> FStoredCurrentPageChange, FStoredPageScrolled, FStoredFullRedraw, FStoredFormatChanged;
+  std::vector<TPSPaintPage> FQueue;
+  TRect FRefreshRect{-1, -1, -1, -1};
+  TRect FPageRepaint{-1, -1, -1, -1};
+  int FLockUpdate = 0;
+  std::unique_ptr<TBitmap> FBuffer;
+  std::vector<std::unique_ptr<TBitmap>> FPageCache;
+  int FBPage = 1;
+  int FCachedPagesCount = 10, FCacheScrollLimit = 1, FChangeDelay = 100;
+  int FPageWidth = 150, FPageHeight = 200, FColumns = 1;
+  TPSScrollType FScrollType = psstVertical;
+  TPSAlignText FAlignText = psatBottom;
+  bool FDelayTimerActive = false, FChangedWhileDelayed = false, FFullRedraw = false;
+  int FRenderCount = 0;
+  int FDrawnPageCount = 0;  // the page count of the last full redraw
+};
+
+// The strip's message to itself: work off one queued repaint.
+constexpr unsigned WM_PSREPAINTPAGE = 0x0BBE;

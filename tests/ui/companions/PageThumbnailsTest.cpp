@@ -1,0 +1,204 @@
+// The page thumbnail strip bound to a page-layout editor: the cache window of rendered pages,
+// repaints queued per page and worked off one delay after the last change, the grid geometry, a
+// click that goes to a page, and new pages following typing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/editor/RVEdit.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/Messages.h"
+#include "ui/companions/SRVActions.h"
+#include "ui/companions/SRVControl.h"
+#include "ui/companions/SRVPageScroll.h"
+
+namespace {
+
+const bool ThumbnailsScreenFixed = (ScreenPixelsPerInchOverride = 96, true);
+
+std::string PagesRTF(int Pages) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48";
+  for (int page = 1; page <= Pages; ++page) {
+    rtf += "\\pard Page " + std::to_string(page) + " of the document.\\par";
+    if (page < Pages) rtf += "\\page";
+  }
+  return rtf + "}";
+}
+
+struct PageThumbnails : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  std::unique_ptr<TSRVPageScroll> Strip;
+  std::vector<std::pair<std::uintptr_t, unsigned>> Timers;
+
+  void Load(int Pages) {
+    const std::string rtf = PagesRTF(Pages);
+    TMemoryStream s;
+    s.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(SRV->GetViroZereEdit()->LoadRTFFromStream(&s));
+    SRV->Format();
+  }
+  void SetUp() override {
+    SRVSetTimerHook = [this](HWND, std::uintptr_t Id, UINT Period) -> std::uintptr_t {
+      Timers.emplace_back(Id, Period);
+      return Id;
+    };
+    Host.SetBounds(0, 0, 1100, 800);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->SetBounds(220, 0, 860, 780);
+    Strip = std::make_unique<TSRVPageScroll>(nullptr);
+    Strip->SetParent(&Host);
+    Strip->SetBounds(0, 0, 200, 780);
+    Host.HandleNeeded();
+    SRV->HandleNeeded();
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(100);
+    ASSERT_NO_FATAL_FAILURE(Load(3));
+    Strip->HandleNeeded();
+    Strip->SetSViroZereEdit(SRV.get());
+  }
+  void TearDown() override {
+    if (Strip) Strip->SetSViroZereEdit(nullptr);
+    Strip.reset();
+    SRV.reset();
+    SRVSetTimerHook = nullptr;
+  }
+  void Tick() { Strip->Perform(WM_TIMER, 1, 0); }
+  // Whether the thumbnail area of page n in the strip's buffer holds any dark pixel (text).
+  bool ThumbnailShowsText(int PageNo) {
+    const TRect r = Strip->GetPageClientRect(PageNo);
+    TCanvas* c = Strip->Buffer()->GetCanvas();
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+      for (int x = r.Left + 2; x < r.Right - 2; ++x) {
+        const TColor p = c->GetPixel(x, y);
+        if ((p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80) return true;
+      }
+    return false;
+  }
+};
+
+TEST_F(PageThumbnails, TheCacheHoldsOnlyTheDocumentsPages) {
+  ASSERT_EQ(SRV->GetPageCount(), 3);
+  EXPECT_EQ(Strip->FirstCachedPage(), 1);
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(Strip->CachedImageOf(n)) << n;
+  EXPECT_FALSE(Strip->CachedImageOf(4));
+  EXPECT_TRUE(ThumbnailShowsText(1));
+  // Shrinking the window keeps the pictures it still holds.
+  Strip->SetCachedPagesCount(2);
+  EXPECT_TRUE(Strip->CachedImageOf(1));
+  EXPECT_TRUE(Strip->CachedImageOf(2));
+  EXPECT_FALSE(Strip->CachedImageOf(3));
+}
+
+TEST_F(PageThumbnails, RepaintsOfOnePageMergeAndWaitForTheDelay) {
+  const TRect page1 = SRV->Pages.GetPageClientRect(1);
+  const TRect pr(page1.Left, page1.Top, page1.Right, page1.Bottom);
+  ASSERT_TRUE(SRV->PSPaintPage);
+  const int rendered = Strip->RenderCount();
+  SRV->PSPaintPage(SRV.get(), 1, pr, TRect(pr.Left + 10, pr.Top + 10, pr.Left + 50, pr.Top + 30), nullptr, false,
+                   false);
+  ASSERT_EQ(Timers.size(), 1u);
+  EXPECT_EQ(Timers[0], std::make_pair(std::uintptr_t{1}, 100u));
+  SRV->PSPaintPage(SRV.get(), 1, pr, TRect(pr.Left + 100, pr.Top + 200, pr.Left + 150, pr.Top + 260), nullptr, false,
+                   false);
+  ASSERT_EQ(Strip->QueuedRequests(), 1);
+  const TPSPaintPage& q = Strip->Queue().front();
+  EXPECT_EQ(q.PageNo, 1);
+  EXPECT_EQ(q.Page.Left, 10);
+  EXPECT_EQ(q.Page.Top, 10);
+  EXPECT_GE(q.Page.Right, 150);
+  EXPECT_GE(q.Page.Bottom, 260);
+  // A change during the delay puts the work off for one more tick.
+  Tick();
+  EXPECT_EQ(Strip->RenderCount(), rendered);
+  EXPECT_EQ(Strip->QueuedRequests(), 1);
+  Tick();
+  EXPECT_EQ(Strip->QueuedRequests(), 0);
+  EXPECT_EQ(Strip->RenderCount(), rendered + 1);
+}
+
+TEST_F(PageThumbnails, TheGridPlacesPagesAndTheirNumbers) {
+  const TSize s = Strip->ThumbSize();
+  EXPECT_EQ(s.cx, 150);
+  EXPECT_EQ(s.cy, 150 * SRV->GetPageHeight100Pix() / SRV->GetPageWidth100Pix());
+  EXPECT_EQ(Strip->CellOrigin(1), TPoint(15, 15));
+  EXPECT_EQ(Strip->CellOrigin(2), TPoint(15, 15 + 20 + s.cy + 3));
+  // A point in the gap hits nothing exactly, the nearest cell otherwise.
+  const int gapY = 15 + s.cy + 5;
+  EXPECT_EQ(Strip->GetPageAt(50, gapY, false), 0);
+  EXPECT_EQ(Strip->GetPageAt(50, gapY, true), 1);
+  EXPECT_EQ(Strip->GetPageAt(50, 15 + s.cy + 23 + 5, false), 2);
+  Strip->SetAlignText(psatTop);
+  EXPECT_EQ(Strip->GetPageClientRect(1).Top, 15 + 20);
+  Strip->SetColumns(2);
+  EXPECT_EQ(Strip->CellOrigin(2).Y, 15);
+  EXPECT_EQ(Strip->CellOrigin(3).X, 15);
+}
+
+TEST_F(PageThumbnails, AClickOnAPageGoesThereAndAClickBesideDoesNothing) {
+  const TSize s = Strip->ThumbSize();
+  SRV->SetCurPage(1);
+  Strip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(50, 15 + s.cy + 8));
+  Strip->Perform(WM_LBUTTONUP, 0, MakeLParam(50, 15 + s.cy + 8));
+  EXPECT_EQ(SRV->GetCurrentPage(), 1);
+  const TRect r = Strip->GetPageClientRect(3);
+  Strip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.Left + 20, r.Top + 20));
+  Strip->Perform(WM_LBUTTONUP, 0, MakeLParam(r.Left + 20, r.Top + 20));
+  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  // The page is in the editor's view.
+  const TRect shown = SRV->Pages.GetPageClientRect(3);
+  EXPECT_LT(shown.Top, SRV->GetClientHeight());
+  EXPECT_GT(shown.Bottom, 0);
+}
+
+TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  const int last = Main->GetRVData()->ItemCount() - 1;
+  Main->SetSelectionBounds(last, Main->GetRVData()->GetOffsAfterItem(last), last,
+                           Main->GetRVData()->GetOffsAfterItem(last));
+  Main->InsertPageBreak();
+  Main->InsertText(u"A fourth page.");
+  ASSERT_EQ(SRV->GetPageCount(), 4);
+  // The new page is in the grid at once; its picture is rendered once the strip's delay passed
+  // (a tick with changes in it waits for the next one).
+  ProcessMessages(0);
+  Tick();
+  Tick();
+  EXPECT_EQ(Strip->QueuedRequests(), 0);
+  EXPECT_TRUE(Strip->CachedImageOf(4));
+  EXPECT_TRUE(ThumbnailShowsText(4));
+}
+
+TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
+  TsrvActionThumbnails a(nullptr);
+  a.SetControl(SRV.get());
+  a.PageScroll = Strip.get();
+  a.Update();
+  EXPECT_TRUE(a.GetChecked());
+  a.Execute();
+  EXPECT_EQ(Strip->GetSViroZereEdit(), nullptr);
+  EXPECT_FALSE(SRV->PSPaintPage);
+  a.Update();
+  EXPECT_FALSE(a.GetChecked());
+  a.Execute();
+  EXPECT_EQ(Strip->GetSViroZereEdit(), SRV.get());
+  // While the strip shows another tab's editor the command leaves it alone.
+  TSViroZereEdit other(nullptr);
+  other.SetParent(&Host);
+  a.SetControl(&other);
+  a.Execute();
+  EXPECT_EQ(Strip->GetSViroZereEdit(), SRV.get());
+  a.SetControl(nullptr);
+}
+
+}  // namespace
