@@ -438,10 +438,11 @@ int TrvActionReplace::ReplaceAll(TrvaReplaceDialog* Dialog) {
   // the second pass replaces only what lies before it (after it, searching up), so the text the
   // first pass inserted is never searched again.
   int Boundary = -1;
-  auto ReplaceOne = [&](int Start, int Length) {
+  // Before: whether the replaced text lies before the boundary (then the boundary moves).
+  auto ReplaceOne = [&](bool Before, int Length) {
     ReplaceSelection(NewText, Down);
     ++Count;
-    if (Boundary >= 0 && Start < Boundary) Boundary += NewLen - Length;
+    if (Before) Boundary += NewLen - Length;
   };
   // A second pass is offered only when the first one did not start at the document's edge.
   const bool StartedAway = Panel->SearchScope == rvssAskUser && !CellEditorOpen(E) && CaretAwayFromEdge(E, Down);
@@ -469,17 +470,23 @@ int TrvActionReplace::ReplaceAll(TrvaReplaceDialog* Dialog) {
           int S = 0, L = 0;
           LinearSelection(E, S, L);
           Boundary = Down ? S : S + L;
-          if (SelectionMatches(E, Dialog->FindText, MatchCase)) ReplaceOne(S, L);
+          if (SelectionMatches(E, Dialog->FindText, MatchCase)) ReplaceOne(S < Boundary, L);
         }
         while (E->SearchTextW(Dialog->FindText, Options)) {
+          if (Pass == 0) {
+            // The first pass runs away from the boundary: down, everything it replaces lies after
+            // it; up, before it (no position needs reading).
+            ReplaceOne(!Down, static_cast<int>(E->GetSelTextW().size()));
+            continue;
+          }
           int S = 0, L = 0;
           LinearSelection(E, S, L);
-          if (Pass == 1 && (Down ? S >= Boundary : S + L <= Boundary)) {
+          if (Down ? S >= Boundary : S + L <= Boundary) {
             // Back where the first pass began: the match stays as it is, unselected.
             SetLinearCaret(E, Down ? S : S + L);
             break;
           }
-          ReplaceOne(S, L);
+          ReplaceOne(S < Boundary, L);
           SavedCaret = -1;
         }
       }

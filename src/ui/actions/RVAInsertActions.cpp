@@ -4,6 +4,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVInsertSymbolDlg.h"
 
@@ -19,6 +20,7 @@ RVA_CLASS_INFO(TrvActionInsertSymbol, TrvInsertAction)
 RVA_CLASS_INFO(TrvActionInsertCustomPageNumber, TrvInsertAction)
 RVA_CLASS_INFO(TrvActionInsertPageNumber, TrvActionInsertCustomPageNumber)
 RVA_CLASS_INFO(TrvActionInsertPageCount, TrvActionInsertCustomPageNumber)
+RVA_CLASS_INFO(TrvActionHide, TrvInsertAction)
 
 void TrvInsertAction::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
@@ -123,4 +125,75 @@ TrvActionInsertPageCount::TrvActionInsertPageCount(TComponent* AOwner) : TrvActi
 
 TCustomRVItemInfo* TrvActionInsertPageCount::CreateField(TCustomRVData* Data, int StyleNo) {
   return new TRVPageCountItemInfo(Data, PageNumberType, StyleNo);
+}
+
+// ---- hide ----------------------------------------------------------------------------------------------
+
+TrvActionHide::TrvActionHide(TComponent* AOwner) : TrvInsertAction(AOwner) {
+  FMessageID = rvam_act_Hide;
+  SetCheckable(true);
+}
+
+void TrvActionHide::UpdateTarget(TObject* Target) {
+  bool Enabled = false, Checked = false;
+  try {
+    TCustomViroZereEdit* E = GetControl(Target);
+    if (IsAvailable() && E && E->GetStyle() && !RVAHasPartialSelection(E)) {
+      Enabled = true;
+      TCustomViroZereEdit* T = E->GetTopLevelEditor();
+      TCustomRVData* Data = T->GetRVData();
+      if (Data->ItemCount() > 0) {
+        // The first selected item (the caret does not stand in hidden text), else the caret's.
+        int Item = T->GetCurItemNo();
+        if (T->SelectionExists()) {
+          int First = 0, Last = -1;
+          GetSelectedItemRange(T, First, Last);
+          if (First >= 0 && First <= Last) Item = First;
+        }
+        const int Style = Data->GetItemStyle(Item);
+        if (Style >= 0) {
+          Checked = E->GetStyle()->TextStyles()->Items(Style)->Options.Contains(rvteoHidden);
+        } else {
+          int Value = 0;
+          Checked = Data->GetItemExtraIntPropertyEx(Item, rvepHidden, Value) && Value != 0;
+        }
+      }
+    }
+  } catch (const Exception&) {
+    Enabled = Checked = false;
+  }
+  SetEnabled(Enabled);
+  SetChecked(Enabled && Checked);
+}
+
+void TrvActionHide::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (!E) return;
+  TCustomViroZereEdit* T = E->GetTopLevelEditor();
+  TCustomRVData* Data = T->GetRVData();
+  const bool Show = GetChecked();
+  T->BeginUpdate();
+  T->BeginUndoGroup(rvutStyleNo);
+  T->SetUndoGroupMode(true);
+  const TRVStyleConversionEvent Previous = T->OnStyleConversion;
+  struct TEnd {
+    TCustomViroZereEdit* T;
+    TRVStyleConversionEvent Previous;
+    ~TEnd() {
+      SetStyleConversionHandler(T, Previous);
+      T->SetUndoGroupMode(false);
+      T->EndUpdate();
+    }
+  } End{T, Previous};
+  int First = 0, Last = -1;
+  GetSelectedItemRange(T, First, Last);
+  for (int i = First; i <= Last; ++i)
+    if (Data->GetItemStyle(i) < 0) T->SetItemExtraIntPropertyEd(i, rvepHidden, Show ? 0 : 1, true);
+  SetStyleConversionHandler(T, [this, Show](TCustomViroZereEdit* Sender, int StyleNo, int, bool, int& NewStyleNo) {
+    auto Info = std::make_unique<TFontInfo>(nullptr);
+    Info->Assign(Sender->GetStyle()->TextStyles()->Items(StyleNo));
+    if (Show) Info->Options.Exclude(rvteoHidden); else Info->Options.Include(rvteoHidden);
+    NewStyleNo = FindOrAddStyle(Sender, Info.get(), StyleNo, true);
+  });
+  T->ApplyStyleConversion(0, false);
 }

@@ -81,3 +81,15 @@ class TrvActionInsertPageCount : public TrvActionInsertCustomPageNumber {
  protected:
   TCustomRVItemInfo* CreateField(TCustomRVData* Data, int StyleNo) override;
 };
+
+// Hides the selected fragment, or shows it again when it is hidden (the checked state): the
+// text styles of the selection get or lose the hidden option, objects their hidden property, as
+// one undo step.
+class TrvActionHide : public TrvInsertAction {
+  TAVRELO_PERSISTENT(TrvActionHide, TrvInsertAction)
+ public:
+  explicit TrvActionHide(TComponent* AOwner);
+  bool AllowedInTextUI() const override { return false; }
+  void UpdateTarget(TObject* Target) override;
+  void ExecuteTarget(TObject* Target) override;
+};

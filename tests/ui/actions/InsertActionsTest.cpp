@@ -154,4 +154,25 @@ TEST_F(InsertCommands, LineAndFieldsGoInAtTheCaretAndNotOnACellBlock) {
   EXPECT_TRUE(Enabled(Line));
 }
 
+TEST_F(InsertCommands, HideHidesTheSelectionAndShowsAHiddenOneAgain) {
+  auto* Hide = Add<TrvActionHide>();
+  SetText(u"abc def");
+  Editor.SetSelectionBounds(0, 5, 0, 8);
+  ASSERT_TRUE(Enabled(Hide));
+  EXPECT_FALSE(Hide->GetChecked());
+  Run(Hide);
+  TCustomRVData* D = Editor.GetRVData();
+  ASSERT_EQ(D->ItemCount(), 2);
+  EXPECT_TRUE(Sheet.TextStyles()->Items(D->GetItemStyle(1))->Options.Contains(rvteoHidden));
+  EXPECT_FALSE(Sheet.TextStyles()->Items(D->GetItemStyle(0))->Options.Contains(rvteoHidden));
+  Editor.SetSelectionBounds(1, 1, 1, 4);
+  ASSERT_TRUE(Enabled(Hide));
+  EXPECT_TRUE(Hide->GetChecked());
+  Run(Hide);
+  EXPECT_FALSE(Sheet.TextStyles()->Items(D->GetItemStyle(D->ItemCount() - 1))->Options.Contains(rvteoHidden));
+  // Each is one undo step.
+  Editor.Undo();
+  EXPECT_TRUE(Sheet.TextStyles()->Items(D->GetItemStyle(1))->Options.Contains(rvteoHidden));
+}
+
 }  // namespace
