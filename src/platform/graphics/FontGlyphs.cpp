@@ -4,9 +4,9 @@
 
 #include <array>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/FontEngine.h"

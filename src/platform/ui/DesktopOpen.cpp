@@ -7,7 +7,6 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
-
 std::function<bool(const std::string& Url)> DesktopOpenHook;
 
 namespace {
@@ -39,12 +38,25 @@ bool IsRunnableFile(const UnicodeString& FileName) {
   const QFileInfo fi(DesktopQString(FileName));
   if (fi.isExecutable()) return true;
   static const char* const Runnable[] = {
-      "application/x-executable",   "application/x-sharedlib",  "application/x-shellscript",
-      "application/x-desktop",      "application/x-ms-dos-executable", "application/x-msdownload",
-      "application/x-perl",         "application/x-python",     "text/x-python", "application/x-ruby",
-      "application/x-csh",          "application/x-java-archive", "application/x-msi",
-      "application/vnd.microsoft.portable-executable", "application/x-bat", "application/x-ms-shortcut",
-      "application/x-appimage",     "application/vnd.appimage", "text/x-script.python",
+      "application/x-executable",
+      "application/x-sharedlib",
+      "application/x-shellscript",
+      "application/x-desktop",
+      "application/x-ms-dos-executable",
+      "application/x-msdownload",
+      "application/x-perl",
+      "application/x-python",
+      "text/x-python",
+      "application/x-ruby",
+      "application/x-csh",
+      "application/x-java-archive",
+      "application/x-msi",
+      "application/vnd.microsoft.portable-executable",
+      "application/x-bat",
+      "application/x-ms-shortcut",
+      "application/x-appimage",
+      "application/vnd.appimage",
+      "text/x-script.python",
   };
   QMimeDatabase db;
   // Both the content and the name must look harmless: a script named ".txt" or a text named ".sh"

@@ -8,10 +8,10 @@
 #include "ui/actions/RVATextFuncs.h"
 #include "ui/actions/RVPasteSpecialDlg.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                     \
-  const TClassInfo& Class::StaticClassInfo() {                                                           \
+#define RVA_CLASS_INFO(Class, Base)                                                                        \
+  const TClassInfo& Class::StaticClassInfo() {                                                             \
     static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                         \
+    return info;                                                                                           \
   }
 
 RVA_CLASS_INFO(TrvCustomEditAction, TrvAction)
@@ -27,7 +27,9 @@ RVA_CLASS_INFO(TrvActionCharCase, TrvAction)
 
 // ---- the plain-edit branch ----------------------------------------------------------------------
 
-bool TrvCustomEditAction::IsPlainEdit(TObject* Target) { return EditControlCommandProc && EditControlCommandProc(Target, 0); }
+bool TrvCustomEditAction::IsPlainEdit(TObject* Target) {
+  return EditControlCommandProc && EditControlCommandProc(Target, 0);
+}
 
 bool TrvCustomEditAction::HandlesTarget(TObject* Target) {
   return IsPlainEdit(Target) || TrvAction::HandlesTarget(Target);
@@ -35,7 +37,7 @@ bool TrvCustomEditAction::HandlesTarget(TObject* Target) {
 
 void TrvCustomEditAction::UpdateTarget(TObject* Target) {
   if (!IsAvailable()) {
-    SetEnabled(false);
+    SetEnabled(/*v=*/false);
   } else if (IsPlainEdit(Target)) {
     SetEnabled(EditControlCommandProc(Target, 1));
   } else {
@@ -49,7 +51,7 @@ void TrvCustomEditAction::UpdateTarget(TObject* Target) {
 TrvActionUndo::TrvActionUndo(TComponent* AOwner) : TrvCustomEditAction(AOwner) { FMessageID = rvam_act_Undo; }
 
 void TrvActionUndo::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(false);
+  if (!IsAvailable()) return SetEnabled(/*v=*/false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 4));
   TCustomViroZereEdit* E = GetControl(Target);
   SetEnabled(E && E->UndoAction() != rvutNone);
@@ -140,10 +142,10 @@ bool ClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT) || Clipboard()-
 TrvActionPaste::TrvActionPaste(TComponent* AOwner) : TrvCustomEditAction(AOwner) { FMessageID = rvam_act_Paste; }
 
 void TrvActionPaste::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(false);
+  if (!IsAvailable()) return SetEnabled(/*v=*/false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 2));
   TCustomViroZereEdit* E = GetControl(Target);
-  if (!E) return SetEnabled(false);
+  if (!E) return SetEnabled(/*v=*/false);
   if (GetControlPanel()->UserInterface == rvauiText) return SetEnabled(ClipboardHasText());
   SetEnabled(E->CanPaste());
 }
@@ -173,7 +175,7 @@ TrvActionPasteAsText::TrvActionPasteAsText(TComponent* AOwner) : TrvCustomEditAc
 }
 
 void TrvActionPasteAsText::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(false);
+  if (!IsAvailable()) return SetEnabled(/*v=*/false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 3));
   SetEnabled(GetControl(Target) && ClipboardHasText());
 }
@@ -196,7 +198,7 @@ bool TrvActionPasteSpecial::HandlesTarget(TObject* Target) { return TrvAction::H
 
 void TrvActionPasteSpecial::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
-  if (!IsAvailable() || !E || GetControlPanel()->UserInterface == rvauiText) return SetEnabled(false);
+  if (!IsAvailable() || !E || GetControlPanel()->UserInterface == rvauiText) return SetEnabled(/*v=*/false);
   bool Can = E->CanPaste();
   if (OnCanPaste) OnCanPaste(this, Can);
   SetEnabled(Can);
@@ -238,12 +240,10 @@ void TrvActionPasteSpecial::ExecuteTarget(TObject* Target) {
     case 2: RunWithPictureImport(this, E, [&] { E->PasteRTF(); }); break;
     case 3: E->PasteTextA(); break;
     case 4: E->PasteTextW(); break;
-    case 5: E->PasteBitmap(false); break;
-    case 6: E->PasteMetafile(false); break;
+    case 5: E->PasteBitmap(/*TextAsName=*/false); break;
+    case 6: E->PasteMetafile(/*TextAsName=*/false); break;
     case 7: RunWithPictureImport(this, E, [&] { PasteHTMLThroughScratchViewer(E, Panel); }); break;
-    case 8:
-      E->PasteGraphicFiles(StoreFileNameInItemName, E->GetOptions().Contains(rvoAssignImageFileNames));
-      break;
+    case 8: E->PasteGraphicFiles(StoreFileNameInItemName, E->GetOptions().Contains(rvoAssignImageFileNames)); break;
     case 9: E->PasteURL(); break;
     default:
       if (OnCustomPaste && Value < 0) OnCustomPaste(this, E, static_cast<WORD>(-Value));

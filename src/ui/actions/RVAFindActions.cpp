@@ -8,15 +8,15 @@
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/StdDialogs.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVAProgramTexts.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                     \
-  const TClassInfo& Class::StaticClassInfo() {                                                           \
+#define RVA_CLASS_INFO(Class, Base)                                                                        \
+  const TClassInfo& Class::StaticClassInfo() {                                                             \
     static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                         \
+    return info;                                                                                           \
   }
 
 RVA_CLASS_INFO(TrvaFindDialog, TComponent)
@@ -123,9 +123,7 @@ void TrackPartner(TComponent* Key, T*& Field, T* Value) {
 }
 
 // The owner of a dialog made for E: E's owner, else the action.
-TComponent* DialogOwner(TCustomViroZereEdit* E, TComponent* Action) {
-  return E && E->Owner() ? E->Owner() : Action;
-}
+TComponent* DialogOwner(TCustomViroZereEdit* E, TComponent* Action) { return E && E->Owner() ? E->Owner() : Action; }
 
 }  // namespace
 
@@ -160,7 +158,7 @@ TrvaFindReplaceForm::TrvaFindReplaceForm(TrvaFindDialog* Dialog, bool Replace)
   gbDirection->Place(rbDown, 0, 1);
   Place(gbDirection, Row, 1);
   btnFindNext = new TDlgButton(this);
-  btnFindNext->SetDefault(true);
+  btnFindNext->SetDefault(/*v=*/true);
   btnFindNext->OnClick = [this](TObject*) { FDialog->PressFindNext(); };
   AddButton(btnFindNext);
   if (Replace) {
@@ -173,7 +171,7 @@ TrvaFindReplaceForm::TrvaFindReplaceForm(TrvaFindDialog* Dialog, bool Replace)
     AddButton(btnReplaceAll);
   }
   btnCancel = new TDlgButton(this);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   btnCancel->OnClick = [this](TObject*) { FDialog->PressCancel(); };
   AddButton(btnCancel);
   txtFind->OnChange = [this](TObject*) { UpdateButtons(); };
@@ -247,9 +245,18 @@ void TrvaFindDialog::ReadForm() {
   Options.Exclude(frFindNext);
   Options.Exclude(frReplace);
   Options.Exclude(frReplaceAll);
-  if (FForm->cbWholeWord->GetChecked()) Options.Include(frWholeWord); else Options.Exclude(frWholeWord);
-  if (FForm->cbMatchCase->GetChecked()) Options.Include(frMatchCase); else Options.Exclude(frMatchCase);
-  if (FForm->rbUp->GetChecked()) Options.Exclude(frDown); else Options.Include(frDown);
+  if (FForm->cbWholeWord->GetChecked())
+    Options.Include(frWholeWord);
+  else
+    Options.Exclude(frWholeWord);
+  if (FForm->cbMatchCase->GetChecked())
+    Options.Include(frMatchCase);
+  else
+    Options.Exclude(frMatchCase);
+  if (FForm->rbUp->GetChecked())
+    Options.Exclude(frDown);
+  else
+    Options.Include(frDown);
   if (auto* R = dynamic_cast<TrvaReplaceDialog*>(this)) R->ReplaceText = FForm->txtReplace->GetText();
 }
 

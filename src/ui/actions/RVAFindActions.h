@@ -29,7 +29,7 @@ class TrvaFindDialog : public TComponent {
   TFindOptions Options{frDown};
   // The language of the labels (null: the default one).
   const TRVALanguageHolder* Language = nullptr;
-  std::function<void(TObject* Sender)> OnFind, OnClose;
+  std::function<void(TObject*Sender)> OnFind, OnClose;
 
   // Shows the dialog (made on first use) filled from FindText and Options; true.
   bool Execute();
@@ -158,7 +158,7 @@ class TrvActionReplace : public TrvAction {
   TCustomViroZereEdit* GetSearchedEditor() const { return FEdit; }
 
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& NewText)> OnReplacing;
-  std::function<void(TrvAction* Sender, TCustomViroZereEdit* Edit)> OnReplaceAllStart, OnReplaceAllEnd;
+  std::function<void(TrvAction*Sender, TCustomViroZereEdit*Edit)> OnReplaceAllStart, OnReplaceAllEnd;
 
   // The replace and replace-all buttons; answers the number of replacements.
   int Replace(TrvaReplaceDialog* Dialog);

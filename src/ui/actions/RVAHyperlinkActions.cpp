@@ -13,8 +13,8 @@
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/StdDialogs.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVHypDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -26,8 +26,7 @@ const TClassInfo& TrvActionInsertHyperlink::StaticClassInfo() {
 }
 const TClassInfo& TrvActionRemoveHyperlinks::StaticClassInfo() {
   static const TClassInfo info =
-      TClassInfoBuilder<TrvActionRemoveHyperlinks>(u"TrvActionRemoveHyperlinks", &TrvAction::StaticClassInfo())
-          .Build();
+      TClassInfoBuilder<TrvActionRemoveHyperlinks>(u"TrvActionRemoveHyperlinks", &TrvAction::StaticClassInfo()).Build();
   return info;
 }
 
@@ -158,7 +157,7 @@ void TrvActionInsertHyperlink::UpdateTarget(TObject* Target) {
     TCustomViroZereEdit* E = GetControl(Target);
     SetEnabled(IsAvailable() && E && !RVAHasPartialSelection(E));
   } catch (const Exception&) {
-    SetEnabled(false);
+    SetEnabled(/*v=*/false);
   }
 }
 
@@ -179,8 +178,7 @@ int TrvActionInsertHyperlink::FindOrAddStyle(TCustomViroZereEdit* Editor, TFontI
   return Added->GetIndex();
 }
 
-void TrvActionInsertHyperlink::ApplyConversion(TCustomViroZereEdit* Editor, TFontInfo* Info, int StyleNo,
-                                               int Command) {
+void TrvActionInsertHyperlink::ApplyConversion(TCustomViroZereEdit* Editor, TFontInfo* Info, int StyleNo, int Command) {
   TRVStyle* Sheet = Editor->GetStyle();
   if (Command != 0 && Command != 1) return;
   if (ValidProperties.Contains(rvhlJump)) Info->Jump = Command == 1;
@@ -197,14 +195,20 @@ void TrvActionInsertHyperlink::ApplyConversion(TCustomViroZereEdit* Editor, TFon
   Pick(rvhlHoverUnderlineColor, Info->HoverUnderlineColor, HoverUnderlineColor, From ? From->HoverUnderlineColor : 0);
   if (ValidProperties.Contains(rvhlHoverUnderline)) {
     const bool On = From ? From->HoverEffects.Contains(rvheUnderline) : HoverEffects.Contains(rvheUnderline);
-    if (On) Info->HoverEffects.Include(rvheUnderline); else Info->HoverEffects.Exclude(rvheUnderline);
+    if (On)
+      Info->HoverEffects.Include(rvheUnderline);
+    else
+      Info->HoverEffects.Exclude(rvheUnderline);
   }
   if (ValidProperties.Contains(rvhlCursor)) Info->JumpCursor = From ? From->JumpCursor : Cursor;
   const TFontStyles Source = From ? From->Style : Style;
-  for (auto [P, F] : {std::pair{rvhlBold, fsBold}, std::pair{rvhlItalic, fsItalic}, std::pair{rvhlUnderline, fsUnderline},
-                      std::pair{rvhlStrikeout, fsStrikeOut}})
+  for (auto [P, F] : {std::pair{rvhlBold, fsBold}, std::pair{rvhlItalic, fsItalic},
+                      std::pair{rvhlUnderline, fsUnderline}, std::pair{rvhlStrikeout, fsStrikeOut}})
     if (ValidProperties.Contains(P)) {
-      if (Source.Contains(F)) Info->Style.Include(F); else Info->Style.Exclude(F);
+      if (Source.Contains(F))
+        Info->Style.Include(F);
+      else
+        Info->Style.Exclude(F);
     }
   if (Command == 1)
     Info->NextStyleNo = IsLinkStyle(Sheet, StyleNo) ? Sheet->TextStyles()->Items(StyleNo)->NextStyleNo : StyleNo;
@@ -217,7 +221,7 @@ int TrvActionInsertHyperlink::GetHyperlinkStyleNo(TCustomViroZereEdit* Editor, i
   if (StyleNo < 0) StyleNo = T->GetCurTextStyleNo();
   auto Copy = CopyOfStyle(Editor->GetStyle(), StyleNo);
   ApplyConversion(Editor, Copy.get(), StyleNo, 1);
-  return FindOrAddStyle(Editor, Copy.get(), StyleNo, true);
+  return FindOrAddStyle(Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
 }
 
 int TrvActionInsertHyperlink::GetNormalStyleNo(TCustomViroZereEdit* Editor, int StyleNo) {
@@ -228,7 +232,7 @@ int TrvActionInsertHyperlink::GetNormalStyleNo(TCustomViroZereEdit* Editor, int 
   if (Next >= 0 && Next < Sheet->TextStyles()->Count()) return Next;
   auto Copy = CopyOfStyle(Sheet, StyleNo);
   ApplyConversion(Editor, Copy.get(), StyleNo, 0);
-  return FindOrAddStyle(Editor, Copy.get(), StyleNo, true);
+  return FindOrAddStyle(Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
 }
 
 UnicodeString TrvActionInsertHyperlink::EncodeTarget(const UnicodeString& Target) const {
@@ -238,7 +242,10 @@ UnicodeString TrvActionInsertHyperlink::EncodeTarget(const UnicodeString& Target
   if (SpaceFiller.find(u' ') != UnicodeString::npos) return r;
   UnicodeString out;
   for (char16_t c : r)
-    if (c == u' ') out += SpaceFiller; else out += c;
+    if (c == u' ')
+      out += SpaceFiller;
+    else
+      out += c;
   return out;
 }
 
@@ -308,17 +315,17 @@ void TrvActionInsertHyperlink::SetTags(TCustomViroZereEdit* Editor, const Unicod
   TRVStyle* Sheet = T->GetStyle();
   const bool Make = !Target.empty();
   T->BeginUndoGroup(Make ? rvutToHypertext : rvutFromHypertext);
-  T->SetUndoGroupMode(true);
+  T->SetUndoGroupMode(/*GroupUndo=*/true);
   struct TGroupEnd {
     TCustomViroZereEdit* T;
-    ~TGroupEnd() { T->SetUndoGroupMode(false); }
+    ~TGroupEnd() { T->SetUndoGroupMode(/*GroupUndo=*/false); }
   } GroupEnd{T};
   const TRVStyleConversionEvent Previous = T->OnStyleConversion;
   SetStyleConversionHandler(T, [this, Make](TCustomViroZereEdit* Sender, int StyleNo, int, bool, int& NewStyleNo) {
     NewStyleNo = Make ? GetHyperlinkStyleNo(Sender, StyleNo) : GetNormalStyleNo(Sender, StyleNo);
   });
   try {
-    T->ApplyStyleConversion(Make ? 1 : 0, false);
+    T->ApplyStyleConversion(Make ? 1 : 0, /*Recursive=*/false);
   } catch (...) {
     SetStyleConversionHandler(T, Previous);
     throw;
@@ -372,7 +379,7 @@ bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bo
   F.Effects = HoverEffects;
   F.Underline = Style.Contains(fsUnderline);
   if (!InsertNew) {
-    F.txtText->SetEnabled(false);
+    F.txtText->SetEnabled(/*v=*/false);
     F.txtText->SetText(Text.empty() ? GetRVAMessage(rvam_hl_Selection, GetControlPanel()) : Text);
   } else {
     F.txtText->SetText(Text);
@@ -387,7 +394,10 @@ bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bo
   HoverBackColor = F.HoverBackColor;
   HoverUnderlineColor = F.HoverUnderlineColor;
   HoverEffects = F.Effects;
-  if (F.Underline) Style.Include(fsUnderline); else Style.Exclude(fsUnderline);
+  if (F.Underline)
+    Style.Include(fsUnderline);
+  else
+    Style.Exclude(fsUnderline);
   if (InsertNew) Text = F.txtText->GetText();
   Target = F.cmbTarget->GetCaption();
   return true;
@@ -404,7 +414,7 @@ void TrvActionInsertHyperlink::ExecuteTarget(TObject* Target) {
   if (!ShowHyperlinkForm(E, !HasSelection, LinkTarget, Text)) return;
   const int Saved = T->GetCurTextStyleNo();
   if (HasSelection) {
-    SetTags(E, EncodeTarget(LinkTarget), true);
+    SetTags(E, EncodeTarget(LinkTarget), /*AllowChangingText=*/true);
   } else {
     T->SetCurTextStyleNo(GetHyperlinkStyleNo(E, Saved));
     T->InsertStringWTag(Text, EncodeTarget(LinkTarget));
@@ -447,17 +457,17 @@ void TrvActionInsertHyperlink::DetectURL(TCustomViroZereEdit* Editor) {
   const int Saved = T->GetCurTextStyleNo();
   T->SetSelectionBounds(Item, p, Item, e + 1);
   T->BeginUndoGroup(rvutToHypertext);
-  T->SetUndoGroupMode(true);
+  T->SetUndoGroupMode(/*GroupUndo=*/true);
   try {
     T->ApplyTextStyle(GetHyperlinkStyleNo(T, Style));
     T->SetCurrentTag(EncodeTarget(Url ? Word : u"mailto:" + Word));
   } catch (...) {
-    T->SetUndoGroupMode(false);
+    T->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
-  T->SetUndoGroupMode(false);
+  T->SetUndoGroupMode(/*GroupUndo=*/false);
   int SI = 0, SO = 0, EI = 0, EO = 0;
-  T->GetSelectionBounds(SI, SO, EI, EO, true);
+  T->GetSelectionBounds(SI, SO, EI, EO, /*Normalize=*/true);
   T->SetSelectionBounds(EI, EO, EI, EO);
   if (Dropped) {
     WORD Key = VK_RIGHT;
@@ -549,7 +559,7 @@ TrvActionInsertHyperlink* TrvActionRemoveHyperlinks::FindInsertAction() {
 
 void TrvActionRemoveHyperlinks::UpdateTarget(TObject* Target) {
   TrvActionInsertHyperlink* A = FindInsertAction();
-  if (!IsAvailable() || !A) return SetEnabled(false);
+  if (!IsAvailable() || !A) return SetEnabled(/*v=*/false);
   A->UpdateTarget(Target);
   SetEnabled(A->GetEnabled());
 }
@@ -559,5 +569,5 @@ void TrvActionRemoveHyperlinks::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!A || !E) return;
   UnicodeString Old;
-  if (A->GetSelectedHyperlinkInfo(E, Old)) A->SetTags(E, UnicodeString(), true);
+  if (A->GetSelectedHyperlinkInfo(E, Old)) A->SetTags(E, UnicodeString(), /*AllowChangingText=*/true);
 }

@@ -16,8 +16,19 @@ class TCustomRVData;
 class TFontInfo;
 
 enum TRVHyperlinkProperty : std::uint8_t {
-  rvhlBold, rvhlItalic, rvhlUnderline, rvhlUnderlineColor, rvhlStrikeout, rvhlColor, rvhlBackColor, rvhlHoverColor,
-  rvhlHoverBackColor, rvhlHoverUnderlineColor, rvhlHoverUnderline, rvhlCursor, rvhlJump
+  rvhlBold,
+  rvhlItalic,
+  rvhlUnderline,
+  rvhlUnderlineColor,
+  rvhlStrikeout,
+  rvhlColor,
+  rvhlBackColor,
+  rvhlHoverColor,
+  rvhlHoverBackColor,
+  rvhlHoverUnderlineColor,
+  rvhlHoverUnderline,
+  rvhlCursor,
+  rvhlJump
 };
 using TRVHyperlinkProperties = TSet<TRVHyperlinkProperty, 13>;
 
@@ -35,9 +46,9 @@ class TrvActionInsertHyperlink : public TrvAction {
   TRVHoverEffects HoverEffects;
   TFontStyles Style{fsUnderline};
   TCursor Cursor = crJump;
-  TRVHyperlinkProperties ValidProperties{rvhlUnderline, rvhlUnderlineColor, rvhlColor, rvhlBackColor, rvhlHoverColor,
-                                         rvhlHoverBackColor, rvhlHoverUnderlineColor, rvhlHoverUnderline, rvhlCursor,
-                                         rvhlJump};
+  TRVHyperlinkProperties ValidProperties{
+      rvhlUnderline,      rvhlUnderlineColor,      rvhlColor,          rvhlBackColor, rvhlHoverColor,
+      rvhlHoverBackColor, rvhlHoverUnderlineColor, rvhlHoverUnderline, rvhlCursor,    rvhlJump};
   bool SetToPictures = true;
   // What blanks of a target become (a filler holding a blank keeps them).
   UnicodeString SpaceFiller = u" ";

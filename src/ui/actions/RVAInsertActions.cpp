@@ -8,10 +8,10 @@
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVInsertSymbolDlg.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                     \
-  const TClassInfo& Class::StaticClassInfo() {                                                           \
+#define RVA_CLASS_INFO(Class, Base)                                                                        \
+  const TClassInfo& Class::StaticClassInfo() {                                                             \
     static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                         \
+    return info;                                                                                           \
   }
 
 RVA_CLASS_INFO(TrvInsertAction, TrvAction)
@@ -192,7 +192,10 @@ void TrvActionHide::ExecuteTarget(TObject* Target) {
   SetStyleConversionHandler(T, [this, Show](TCustomViroZereEdit* Sender, int StyleNo, int, bool, int& NewStyleNo) {
     auto Info = std::make_unique<TFontInfo>(nullptr);
     Info->Assign(Sender->GetStyle()->TextStyles()->Items(StyleNo));
-    if (Show) Info->Options.Exclude(rvteoHidden); else Info->Options.Include(rvteoHidden);
+    if (Show)
+      Info->Options.Exclude(rvteoHidden);
+    else
+      Info->Options.Include(rvteoHidden);
     NewStyleNo = FindOrAddStyle(Sender, Info.get(), StyleNo, true);
   });
   T->ApplyStyleConversion(0, false);

@@ -62,21 +62,21 @@ void TRVAPopupMenuHelper::PreparePopup() {
   TRVACustomSpellInterface* Spell = Panel->GetSpellInterface();
   UnicodeString Word;
   int StyleNo = -1;
-  if (Editor && Editor->GetCurrentMisspelling(false, Word, StyleNo)) {
+  if (Editor && Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)) {
     FStyleNo = StyleNo;
     GetSuggestions(Editor, Word, StyleNo);
     for (std::size_t i = 0; i < FSuggestions.size(); ++i)
-      FPopupMenu->AppendCommandItem(FSuggestions[i], true, true, [this, i](TObject*) {
-        CorrectMisspelling(static_cast<int>(i));
-      });
+      FPopupMenu->AppendCommandItem(FSuggestions[i], /*Enabled=*/true, /*Default=*/true,
+                                    [this, i](TObject*) { CorrectMisspelling(static_cast<int>(i)); });
     if (!FSuggestions.empty()) FPopupMenu->AppendSeparator();
     if (FPopupMenu->HasIgnoreAllHandler() || (Spell && Spell->Enabled()))
-      FPopupMenu->AppendCommandItem(GetRVAMessage(rvam_spell_IgnoreAll, Panel), true, false,
+      FPopupMenu->AppendCommandItem(GetRVAMessage(rvam_spell_IgnoreAll, Panel), /*Enabled=*/true, /*Default=*/false,
                                     [this](TObject*) { OnIgnoreAll(); });
     if (FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled()))
-      FPopupMenu->AppendCommandItem(GetRVAMessage(rvam_spell_AddToDictionary, Panel),
-                                    FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled() && Spell->HasCustomDictionary()),
-                                    false, [this](TObject*) { OnAddToDict(); });
+      FPopupMenu->AppendCommandItem(
+          GetRVAMessage(rvam_spell_AddToDictionary, Panel),
+          FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled() && Spell->HasCustomDictionary()), /*Default=*/false,
+          [this](TObject*) { OnAddToDict(); });
     AddAction(u"TrvActionSpellingCheck");
     AddAction(nullptr);
   }
@@ -101,7 +101,7 @@ void TRVAPopupMenuHelper::PreparePopup() {
       int Top = 0, Left = 0, ColSpan = 0, RowSpan = 0;
       int EditRow = -1, EditCol = -1;
       const bool CellEdited = Table->GetEditedCell(EditRow, EditCol) != nullptr;
-      if (Table->GetNormalizedSelectionBounds(true, Top, Left, ColSpan, RowSpan)) {
+      if (Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, Top, Left, ColSpan, RowSpan)) {
         AddAction(u"TrvActionTableInsertRowsAbove");
         AddAction(u"TrvActionTableInsertRowsBelow");
         AddAction(nullptr);
@@ -114,7 +114,7 @@ void TRVAPopupMenuHelper::PreparePopup() {
       } else {
         AddAction(u"TrvActionFillColor");
       }
-      AddAction(Table->CanMergeSelectedCells(false) ? u"TrvActionTableMergeCells" : u"TrvActionTableSplitCells");
+      AddAction(Table->CanMergeSelectedCells(/*AllowMergeRC=*/false) ? u"TrvActionTableMergeCells" : u"TrvActionTableSplitCells");
       AddAction(u"TrvActionTableProperties");
     }
   }
@@ -128,7 +128,7 @@ void TRVAPopupMenuHelper::CorrectMisspelling(int ItemIndex) {
   if (!Editor || ItemIndex < 0 || ItemIndex >= static_cast<int>(FSuggestions.size())) return;
   UnicodeString Word;
   int StyleNo = -1;
-  if (!Editor->GetCurrentMisspelling(true, Word, StyleNo)) return;
+  if (!Editor->GetCurrentMisspelling(/*SelectIt=*/true, Word, StyleNo)) return;
   const UnicodeString Correction = FSuggestions[static_cast<std::size_t>(ItemIndex)];
   FPopupMenu->CallWordReplaceHandler(Editor, Word, Correction, StyleNo);
   Editor->InsertTextW(Correction);
@@ -138,7 +138,7 @@ void TRVAPopupMenuHelper::OnIgnoreAll() {
   TCustomViroZereEdit* Editor = FPopupMenu->GetMenuEditor();
   UnicodeString Word;
   int StyleNo = -1;
-  if (!Editor || !Editor->GetCurrentMisspelling(false, Word, StyleNo)) return;
+  if (!Editor || !Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)) return;
   if (FPopupMenu->HasIgnoreAllHandler())
     FPopupMenu->CallIgnoreAllHandler(Editor, Word, StyleNo);
   else if (TRVACustomSpellInterface* Spell = GetControlPanel()->GetSpellInterface())
@@ -150,7 +150,7 @@ void TRVAPopupMenuHelper::OnAddToDict() {
   TCustomViroZereEdit* Editor = FPopupMenu->GetMenuEditor();
   UnicodeString Word;
   int StyleNo = -1;
-  if (!Editor || !Editor->GetCurrentMisspelling(false, Word, StyleNo)) return;
+  if (!Editor || !Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)) return;
   bool Ok = false;
   if (FPopupMenu->HasAddHandler()) {
     FPopupMenu->CallAddHandler(Editor, Word, StyleNo);
@@ -185,7 +185,9 @@ void TRVAPopupMenu::Popup(int X, int Y) {
   TPopupMenu::Popup(X, Y);
 }
 
-TContainedAction* TRVAPopupMenu::ItemAction(int Index) const { return FItemActions.at(static_cast<std::size_t>(Index)); }
+TContainedAction* TRVAPopupMenu::ItemAction(int Index) const {
+  return FItemActions.at(static_cast<std::size_t>(Index));
+}
 
 bool TRVAPopupMenu::ItemIsDefault(int Index) const { return FItemDefault.at(static_cast<std::size_t>(Index)); }
 
@@ -201,7 +203,9 @@ void TRVAPopupMenu::AppendActionItem(TContainedAction* Action, const UnicodeStri
   auto* A = dynamic_cast<TCustomAction*>(Action);
   // The item shows the action as the idle update leaves it.
   if (A) A->Update();
-  TMenuItem& Item = Add(Caption ? *Caption : A ? A->GetCaption() : UnicodeString(),
+  TMenuItem& Item = Add(Caption ? *Caption
+                        : A     ? A->GetCaption()
+                                : UnicodeString(),
                         [Action](TObject*) { Action->Execute(); });
   Item.Enabled = A ? A->GetEnabled() : true;
   FItemActions.push_back(Action);

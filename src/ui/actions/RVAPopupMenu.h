@@ -87,7 +87,7 @@ class TRVAPopupMenu : public TPopupMenu, public IRVAPopupMenu {
   std::function<void(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word, int StyleNo,
                      TStrings* Suggestions)>
       OnLiveSpellGetSuggestions;
-  std::function<void(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word, int StyleNo)>
+  std::function<void(TRVAPopupMenu*Sender, TCustomViroZereEdit*Edit, const UnicodeString&Word, int StyleNo)>
       OnLiveSpellIgnoreAll, OnLiveSpellAdd;
   std::function<void(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
                      const UnicodeString& Correction, int StyleNo)>

@@ -36,10 +36,10 @@ TfrmRVHyp::TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThe
   Place(gb, 0, 0);
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   txtText->OnChange = [this](TObject*) { UpdateOk(); };
@@ -94,7 +94,7 @@ void TfrmRVHyp::UpdateOk() {
     btnOk->SetEnabled(!Target.empty() && !txtText->GetText().empty());
     btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, nullptr));
   } else {
-    btnOk->SetEnabled(true);
+    btnOk->SetEnabled(/*v=*/true);
     btnOk->SetCaption(GetRVAMessage(Target.empty() ? rvam_btn_Remove : rvam_btn_OK, nullptr));
   }
 }
@@ -116,9 +116,18 @@ bool TfrmRVHyp::CustomizeLinks() {
   HoverBackColor = F.cmbHoverTextBack->GetChosenColor();
   HoverUnderlineColor = F.cmbHoverUnderlineColor->GetChosenColor();
   switch (F.cmbUnderline->GetItemIndex()) {
-    case 0: Underline = true; Effects.Exclude(rvheUnderline); break;
-    case 1: Underline = false; Effects.Exclude(rvheUnderline); break;
-    case 2: Underline = false; Effects.Include(rvheUnderline); break;
+    case 0:
+      Underline = true;
+      Effects.Exclude(rvheUnderline);
+      break;
+    case 1:
+      Underline = false;
+      Effects.Exclude(rvheUnderline);
+      break;
+    case 2:
+      Underline = false;
+      Effects.Include(rvheUnderline);
+      break;
     default: break;
   }
   return true;
@@ -129,7 +138,7 @@ TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool U
   auto Row = [this](TDlgGroupBox* G, int R, TDlgLabel*& L, TRVColorCombo*& C) {
     L = new TDlgLabel(this);
     C = new TRVColorCombo(this);
-    C->SetIndeterminate(true);
+    C->SetIndeterminate(/*v=*/true);
     L->SetFocusControl(C);
     G->Place(L, R, 0);
     G->Place(C, R, 1);
@@ -157,10 +166,10 @@ TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool U
   Place(gbEffects, 2, 0);
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   cbAsNormal->OnClick = [this](TObject*) { AsNormalClick(); };
@@ -187,7 +196,8 @@ void TfrmRVHypProp::Localize() {
   lblUnderline->SetCaption(GetRVAMessage(rvam_hp_UnderlineType, P));
   const int Index = cmbUnderline->GetItemIndex();
   cmbUnderline->Clear();
-  for (TRVAMessageID Id : {rvam_hp_UAlways, rvam_hp_UNever, rvam_hp_UActive}) cmbUnderline->AddItem(GetRVAMessage(Id, P));
+  for (TRVAMessageID Id : {rvam_hp_UAlways, rvam_hp_UNever, rvam_hp_UActive})
+    cmbUnderline->AddItem(GetRVAMessage(Id, P));
   cmbUnderline->SetItemIndex(Index);
   for (TRVColorCombo* C : {cmbText, cmbUnderlineColor, cmbHoverText, cmbHoverUnderlineColor})
     C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));

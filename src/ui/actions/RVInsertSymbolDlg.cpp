@@ -337,12 +337,31 @@ constexpr int AllBlock = 309;
 constexpr int GridCols = 28;
 
 // The default block of each category, by name.
-const char16_t* const DefaultBlockNames[CategoryCount] = {
-    u" Latin-1 Supplement", u" Latin-1 Supplement", u"Superscripts and Subscripts", u"Combining Diacritical Marks",
-    u" Greek and Coptic", u"Hebrew", u"Mongolian", u"Devanagari", u"Thai", u"Javanese", u"CJK Unified Ideographs",
-    u"Cherokee", u"Halfwidth and Fullwidth Forms", u"Dingbats", u"Musical Symbols", u"General Punctuation",
-    u"Letterlike Symbols", u"Miscellaneous Technical", u"Number Forms", u"Mathematical Operators", u"Dingbats",
-    u"Currency Symbols", u"Layout Controls, Invisible Operators @ General Punctuation", u"Private Use Area", u"All"};
+const char16_t* const DefaultBlockNames[CategoryCount] = {u" Latin-1 Supplement",
+                                                          u" Latin-1 Supplement",
+                                                          u"Superscripts and Subscripts",
+                                                          u"Combining Diacritical Marks",
+                                                          u" Greek and Coptic",
+                                                          u"Hebrew",
+                                                          u"Mongolian",
+                                                          u"Devanagari",
+                                                          u"Thai",
+                                                          u"Javanese",
+                                                          u"CJK Unified Ideographs",
+                                                          u"Cherokee",
+                                                          u"Halfwidth and Fullwidth Forms",
+                                                          u"Dingbats",
+                                                          u"Musical Symbols",
+                                                          u"General Punctuation",
+                                                          u"Letterlike Symbols",
+                                                          u"Miscellaneous Technical",
+                                                          u"Number Forms",
+                                                          u"Mathematical Operators",
+                                                          u"Dingbats",
+                                                          u"Currency Symbols",
+                                                          u"Layout Controls, Invisible Operators @ General Punctuation",
+                                                          u"Private Use Area",
+                                                          u"All"};
 
 // A main category shows its sub-categories too.
 int LastShownCategory(int Category) {
@@ -410,10 +429,10 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(TComponent* AOwner, TRVAControlPanel* Pan
   Place(btnNextFont, 3, 3);
   btnOk = new TDlgButton(this);
   btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(true);
+  btnOk->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
   AddButton(btnOk);
   AddButton(btnCancel);
   dg->OnDrawCell = [this](TObject*, int C, int R, TCanvas& Canvas, const TRect& Rect, bool Selected) {
@@ -531,13 +550,13 @@ void TfrmRVInsertSymbol::CategoryChange() {
   cmbBlock->Clear();
   if (FSymbol) {
     cmbCategory->SetItemIndex(24);
-    cmbCategory->SetEnabled(false);
+    cmbCategory->SetEnabled(/*v=*/false);
     cmbBlock->AddItem(RVUniBlocks[AllBlock].Name, AllBlock);
     cmbBlock->SetItemIndex(0);
-    cmbBlock->SetEnabled(false);
+    cmbBlock->SetEnabled(/*v=*/false);
   } else {
-    cmbCategory->SetEnabled(true);
-    cmbBlock->SetEnabled(true);
+    cmbCategory->SetEnabled(/*v=*/true);
+    cmbBlock->SetEnabled(/*v=*/true);
     const int Cat = cmbCategory->GetItemIndex() < 0 ? 0 : cmbCategory->GetItemIndex();
     const int Default = RVUniCategoryDefaultBlock(Cat);
     for (int i = 0; i < RVUniBlockCount; ++i)
@@ -590,8 +609,10 @@ void TfrmRVInsertSymbol::GoToChar() {
   if (T.empty()) return;
   std::uint32_t v = 0;
   for (char16_t c : T) {
-    const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    const int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                  : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                  : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                           : -1;
     if (d < 0) {
       MessageBeep(0);
       return;
@@ -637,13 +658,13 @@ void TfrmRVInsertSymbol::RefreshSelection() {
   TRVAControlPanel* P = GetControlPanel();
   if (Code > Endpos) {
     Label1->SetCaption(GetRVAMessage(rvam_is_NoChar, P));
-    btnOk->SetEnabled(false);
-    btnNextFont->SetEnabled(false);
+    btnOk->SetEnabled(/*v=*/false);
+    btnNextFont->SetEnabled(/*v=*/false);
     txtCharCode->SetText(UnicodeString());
   } else {
     Label1->SetCaption(GetRVAMessage(rvam_is_CharCode, P));
-    btnOk->SetEnabled(true);
-    btnNextFont->SetEnabled(true);
+    btnOk->SetEnabled(/*v=*/true);
+    btnNextFont->SetEnabled(/*v=*/true);
     btnNextFont->SetHint(GetRVAMessage(FSymbol ? rvam_is_NextSymbolFormH : rvam_is_NextFontH, P));
     UnicodeString Hex = IntToHex(static_cast<int>(Code), 4);
     txtCharCode->SetText(Hex);

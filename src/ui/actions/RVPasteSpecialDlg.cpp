@@ -92,10 +92,10 @@ void TfrmRVPasteSpecial::lstClick() {
   if (IsShowing() && cmbStyles->GetEnabled() == Applies) return;
   if (Applies) {
     cmbStyles->SetItemIndex(LastStyleOption);
-    cmbStyles->SetEnabled(true);
+    cmbStyles->SetEnabled(/*v=*/true);
   } else {
     if (cmbStyles->GetEnabled() && cmbStyles->GetItemIndex() >= 0) LastStyleOption = cmbStyles->GetItemIndex();
     cmbStyles->SetItemIndex(-1);
-    cmbStyles->SetEnabled(false);
+    cmbStyles->SetEnabled(/*v=*/false);
   }
 }

@@ -131,7 +131,7 @@ struct PasteSpecial : EditActions {
 
 TEST_F(PasteSpecial, OnlyTextListsTextAndUnicodeTextWithTheStylesBoxDisabled) {
   auto* Special = Add<TrvActionPasteSpecial>();
-  Editor.SetUseStyleTemplates(true);
+  Editor.SetUseStyleTemplates(/*Value=*/true);
   SetText(u"ab");
   Clipboard()->SetAsText(u"pasted");
   Editor.SetSelectionBounds(0, 3, 0, 3);
@@ -148,7 +148,7 @@ TEST_F(PasteSpecial, OnlyTextListsTextAndUnicodeTextWithTheStylesBoxDisabled) {
 TEST_F(PasteSpecial, NativeDataComesFirstWithTheStylesChoiceAndIsRememberedAcrossEntries) {
   // Native data and RTF on the clipboard: the editor copies its selection.
   auto* Special = Add<TrvActionPasteSpecial>();
-  Editor.SetUseStyleTemplates(true);
+  Editor.SetUseStyleTemplates(/*Value=*/true);
   SetText(u"word");
   Editor.SelectAll();
   ClearClipboard();
@@ -156,7 +156,8 @@ TEST_F(PasteSpecial, NativeDataComesFirstWithTheStylesChoiceAndIsRememberedAcros
   RegisterClipboardFormats();
   const std::string Native = ReadClipboardBlock(RVFClipboardFormat);
   ASSERT_FALSE(Native.empty());
-  PutOnClipboard({{RVFClipboardFormat, Native}, {RTFClipboardFormat, "{\\rtf1 x}"}, {CF_TEXT, std::string("word\0", 5)}});
+  PutOnClipboard(
+      {{RVFClipboardFormat, Native}, {RTFClipboardFormat, "{\\rtf1 x}"}, {CF_TEXT, std::string("word\0", 5)}});
   TfrmRVPasteSpecial D(nullptr, nullptr);
   D.InitPasteAs(u"Native", &Editor);
   ASSERT_EQ(D.Count(), 4);

@@ -25,8 +25,9 @@ TEST(UnicodeBlocks, LookupSkipsNamedPartsAndFindsEveryBlock) {
   struct Case {
     std::uint32_t Code;
     const char16_t* Block;
-  } Cases[] = {{0x20AC, u"Currency Symbols"}, {0xFF21, u"Halfwidth and Fullwidth Forms"}, {0x41, u"Basic Latin"},
-               {0x3B1, u"Greek and Coptic"}, {0x1F600, u"Emoticons"}, {0x10FFFF, u"Supplementary Private Use Area-B"}};
+  } Cases[] = {{0x20AC, u"Currency Symbols"}, {0xFF21, u"Halfwidth and Fullwidth Forms"},
+               {0x41, u"Basic Latin"},        {0x3B1, u"Greek and Coptic"},
+               {0x1F600, u"Emoticons"},       {0x10FFFF, u"Supplementary Private Use Area-B"}};
   for (const Case& c : Cases) {
     const int i = FindUnicodeBlock(c.Code);
     ASSERT_GE(i, 0) << c.Code;
@@ -165,6 +166,11 @@ TEST_F(InsertCommands, HideHidesTheSelectionAndShowsAHiddenOneAgain) {
   ASSERT_EQ(D->ItemCount(), 2);
   EXPECT_TRUE(Sheet.TextStyles()->Items(D->GetItemStyle(1))->Options.Contains(rvteoHidden));
   EXPECT_FALSE(Sheet.TextStyles()->Items(D->GetItemStyle(0))->Options.Contains(rvteoHidden));
+  // Hidden text is selected while the editor shows it.
+  TRVOptions Options = Editor.GetOptions();
+  Options.Include(rvoShowHiddenText);
+  Editor.SetOptions(Options);
+  Editor.Format();
   Editor.SetSelectionBounds(1, 1, 1, 4);
   ASSERT_TRUE(Enabled(Hide));
   EXPECT_TRUE(Hide->GetChecked());

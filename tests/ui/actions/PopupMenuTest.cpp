@@ -27,12 +27,22 @@ class TStandIn : public TrvAction {
   TClassInfo Info;
 };
 
-const char16_t* const StandIns[] = {
-    u"TrvActionSpellingCheck", u"TrvActionFontEx", u"TrvActionParagraph", u"TrvActionParaList",
-    u"TrvActionInsertCaption", u"TrvActionItemProperties", u"TrvActionTableInsertRowsAbove",
-    u"TrvActionTableInsertRowsBelow", u"TrvActionTableInsertColLeft", u"TrvActionTableInsertColRight",
-    u"TrvActionTableDeleteCols", u"TrvActionTableDeleteRows", u"TrvActionFillColor", u"TrvActionTableMergeCells",
-    u"TrvActionTableSplitCells", u"TrvActionTableProperties"};
+const char16_t* const StandIns[] = {u"TrvActionSpellingCheck",
+                                    u"TrvActionFontEx",
+                                    u"TrvActionParagraph",
+                                    u"TrvActionParaList",
+                                    u"TrvActionInsertCaption",
+                                    u"TrvActionItemProperties",
+                                    u"TrvActionTableInsertRowsAbove",
+                                    u"TrvActionTableInsertRowsBelow",
+                                    u"TrvActionTableInsertColLeft",
+                                    u"TrvActionTableInsertColRight",
+                                    u"TrvActionTableDeleteCols",
+                                    u"TrvActionTableDeleteRows",
+                                    u"TrvActionFillColor",
+                                    u"TrvActionTableMergeCells",
+                                    u"TrvActionTableSplitCells",
+                                    u"TrvActionTableProperties"};
 
 struct ContextMenu : EditorCommandFixture {
   TRVAPopupMenu Menu{nullptr};
@@ -162,9 +172,9 @@ TEST_F(ContextMenu, MisspelledWordOffersSuggestionsThenTheSpellingCommands) {
   Editor.GetRVData()->GetItem(0)->AddMisspelling(5, 4);
   Editor.SetSelectionBounds(0, 7, 0, 7);
   Menu.SetMaxSuggestionsCount(3);
-  const V Expected{u"hello", u"hallo", u"hull", u"-", u"&Ignore All", u"&Add to Dictionary", u"SpellingCheck",
-                   u"-", u"Cut", u"Copy", u"Paste", u"-", u"FontEx", u"Paragraph", u"ParaList", u"-",
-                   u"InsertHyperlink"};
+  const V Expected{u"hello",         u"hallo",     u"hull",     u"-",    u"&Ignore All",    u"&Add to Dictionary",
+                   u"SpellingCheck", u"-",         u"Cut",      u"Copy", u"Paste",          u"-",
+                   u"FontEx",        u"Paragraph", u"ParaList", u"-",    u"InsertHyperlink"};
   EXPECT_EQ(Shown(), Expected);
   EXPECT_FALSE(Menu.ItemIsDefault(0));
   // Ignore All goes to the interface and clears the word's marks.
@@ -184,8 +194,8 @@ TEST_F(ContextMenu, MisspelledWordWithoutSuggestionsOrSpellingHasNoEmptyLines) {
   Editor.GetRVData()->GetItem(0)->AddMisspelling(1, 3);
   Editor.SetSelectionBounds(0, 2, 0, 2);
   // No interface and no handlers: neither "Ignore All" nor "Add to Dictionary".
-  EXPECT_EQ(Shown(), (V{u"SpellingCheck", u"-", u"Cut", u"Copy", u"Paste", u"-", u"FontEx", u"Paragraph",
-                        u"ParaList", u"-", u"InsertHyperlink"}));
+  EXPECT_EQ(Shown(), (V{u"SpellingCheck", u"-", u"Cut", u"Copy", u"Paste", u"-", u"FontEx", u"Paragraph", u"ParaList",
+                        u"-", u"InsertHyperlink"}));
   // The menu's own handlers: no suggestions, both commands, adding validates the word.
   std::vector<std::u16string> Replaced, Added;
   Menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString&, int, TStrings*) {};
