@@ -7,6 +7,7 @@
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVFieldItems.h"
+#include "engine/styles/FontInfo.h"
 #include "ui/actions/RVActions.h"
 
 class TFontInfo;
