@@ -2,7 +2,7 @@
 // pages (one paragraph a line, DejaVu Sans 12 pt) through the replace command, beside the
 // toolkit's rich-text document doing the same replacements with its find and a cursor's insertion
 // in one edit block; the one undo step that takes the whole replace-all back, beside the
-// toolkit's undo of its edit block; and the context menu built on a misspelled word with five
+// toolkit's undo of its edit block (ours through the undo command); and the context menu built on a misspelled word with five
 // suggestions. Both documents bring their layout up to date inside the timing; each edit is
 // taken back outside it.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "BenchCommon.h"
 #include "EditorPageBench.h"
 #include "engine/editor/RVEdit.h"
+#include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFindActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -31,6 +32,7 @@ struct TReplaceDoc {
   TToolkitDocumentPeer Peer;
   TComponent Form{nullptr};
   TrvActionReplace* Replace = nullptr;
+  TrvActionUndo* Undo = nullptr;
 
   TReplaceDoc() {
     RegisterActions();
@@ -48,6 +50,7 @@ struct TReplaceDoc {
     Peer.Layout(Editor->GetClientWidth() - 2 * kMargin);
     Peer.SetUndoRedoEnabled(true);
     Replace = new TrvActionReplace(&Form);
+    Undo = new TrvActionUndo(&Form);
     Replace->ShowReplaceAllSummary = false;
     RVAMessageBoxProc = [](const UnicodeString&, const UnicodeString&, int) { return IDNO; };
     Replace->ExecuteTarget(Editor.get());
@@ -105,7 +108,7 @@ void BM_UndoReplaceAll(benchmark::State& state) {
     d.CaretAtStart();
     d.ReplaceAll();
     state.ResumeTiming();
-    d.Editor->Undo();
+    d.Undo->ExecuteTarget(d.Editor.get());
     state.PauseTiming();
     d.Editor->GetEditRVData()->RedoList->Clear();
     state.ResumeTiming();

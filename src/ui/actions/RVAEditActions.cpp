@@ -62,7 +62,15 @@ void TrvActionUndo::ExecuteTarget(TObject* Target) {
     EditControlCommandProc(Target, 9);
     return;
   }
-  if (TCustomViroZereEdit* E = GetControl(Target)) E->Undo();
+  if (TCustomViroZereEdit* E = GetControl(Target)) {
+    // A step of many edits (a replace-all) is drawn once, when it is all undone.
+    E->BeginUpdate();
+    struct TEnd {
+      TCustomViroZereEdit* E;
+      ~TEnd() { E->EndUpdate(); }
+    } End{E};
+    E->Undo();
+  }
 }
 
 TrvActionRedo::TrvActionRedo(TComponent* AOwner) : TrvAction(AOwner) { FMessageID = rvam_act_Redo; }
@@ -73,7 +81,14 @@ void TrvActionRedo::UpdateTarget(TObject* Target) {
 }
 
 void TrvActionRedo::ExecuteTarget(TObject* Target) {
-  if (TCustomViroZereEdit* E = GetControl(Target)) E->Redo();
+  if (TCustomViroZereEdit* E = GetControl(Target)) {
+    E->BeginUpdate();
+    struct TEnd {
+      TCustomViroZereEdit* E;
+      ~TEnd() { E->EndUpdate(); }
+    } End{E};
+    E->Redo();
+  }
 }
 
 // ---- cut and copy -------------------------------------------------------------------------------

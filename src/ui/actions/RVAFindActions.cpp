@@ -453,10 +453,15 @@ int TrvActionReplace::ReplaceAll(TrvaReplaceDialog* Dialog) {
   };
   // A second pass is offered only when the first one did not start at the document's edge.
   const bool StartedAway = Panel->SearchScope == rvssAskUser && !CellEditorOpen(E) && CaretAwayFromEdge(E, Down);
+  // Nothing is drawn until the replacements are done; the last EndUpdate repaints once.
+  E->BeginUpdate();
   E->BeginUndoGroup2(rvutInsert);
   struct TEndGroup {
     TCustomViroZereEdit* E;
-    ~TEndGroup() { E->EndUndoGroup2(rvutInsert); }
+    ~TEndGroup() {
+      E->EndUndoGroup2(rvutInsert);
+      E->EndUpdate();
+    }
   };
   {
     TEndGroup EndGroup{E};
