@@ -14,6 +14,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"

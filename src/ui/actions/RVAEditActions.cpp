@@ -209,7 +209,8 @@ TrvActionPasteSpecial::TrvActionPasteSpecial(TComponent* AOwner) : TrvActionPast
   FMessageID = rvam_act_PasteSpecial;
 }
 
-bool TrvActionPasteSpecial::HandlesTarget(TObject* Target) { return TrvAction::HandlesTarget(Target); }
+// The editor rule alone: a plain edit box is never a target.
+bool TrvActionPasteSpecial::HandlesTarget(TObject* Target) { return GetControl(Target) != nullptr; }
 
 void TrvActionPasteSpecial::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);

@@ -95,7 +95,7 @@ void TrvActionInsertSymbol::InsertSymbol(TCustomViroZereEdit* Editor, std::uint3
   Info->FontName = Font;
   Info->Protection += Protection;
   Info->Standard = false;
-  const int StyleNo = FindOrAddStyle(Editor, Info.get(), Current, true);
+  const int StyleNo = FindOrAddStyle(Editor, Info.get(), Current, /*AskPanel=*/true);
   T->SetCurTextStyleNo(StyleNo);
   T->InsertStringWTag(Text, T->GetCurrentTag());
   T->SetCurTextStyleNo(Current);
@@ -131,7 +131,7 @@ TCustomRVItemInfo* TrvActionInsertPageCount::CreateField(TCustomRVData* Data, in
 
 TrvActionHide::TrvActionHide(TComponent* AOwner) : TrvInsertAction(AOwner) {
   FMessageID = rvam_act_Hide;
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 void TrvActionHide::UpdateTarget(TObject* Target) {
@@ -174,21 +174,21 @@ void TrvActionHide::ExecuteTarget(TObject* Target) {
   const bool Show = GetChecked();
   T->BeginUpdate();
   T->BeginUndoGroup(rvutStyleNo);
-  T->SetUndoGroupMode(true);
+  T->SetUndoGroupMode(/*GroupUndo=*/true);
   const TRVStyleConversionEvent Previous = T->OnStyleConversion;
   struct TEnd {
     TCustomViroZereEdit* T;
     TRVStyleConversionEvent Previous;
     ~TEnd() {
       SetStyleConversionHandler(T, Previous);
-      T->SetUndoGroupMode(false);
+      T->SetUndoGroupMode(/*GroupUndo=*/false);
       T->EndUpdate();
     }
   } End{T, Previous};
   int First = 0, Last = -1;
   GetSelectedItemRange(T, First, Last);
   for (int i = First; i <= Last; ++i)
-    if (Data->GetItemStyle(i) < 0) T->SetItemExtraIntPropertyEd(i, rvepHidden, Show ? 0 : 1, true);
+    if (Data->GetItemStyle(i) < 0) T->SetItemExtraIntPropertyEd(i, rvepHidden, Show ? 0 : 1, /*AutoReformat=*/true);
   SetStyleConversionHandler(T, [this, Show](TCustomViroZereEdit* Sender, int StyleNo, int, bool, int& NewStyleNo) {
     auto Info = std::make_unique<TFontInfo>(nullptr);
     Info->Assign(Sender->GetStyle()->TextStyles()->Items(StyleNo));
@@ -196,7 +196,7 @@ void TrvActionHide::ExecuteTarget(TObject* Target) {
       Info->Options.Exclude(rvteoHidden);
     else
       Info->Options.Include(rvteoHidden);
-    NewStyleNo = FindOrAddStyle(Sender, Info.get(), StyleNo, true);
+    NewStyleNo = FindOrAddStyle(Sender, Info.get(), StyleNo, /*AskPanel=*/true);
   });
-  T->ApplyStyleConversion(0, false);
+  T->ApplyStyleConversion(0, /*Recursive=*/false);
 }

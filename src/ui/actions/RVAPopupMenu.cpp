@@ -114,7 +114,8 @@ void TRVAPopupMenuHelper::PreparePopup() {
       } else {
         AddAction(u"TrvActionFillColor");
       }
-      AddAction(Table->CanMergeSelectedCells(/*AllowMergeRC=*/false) ? u"TrvActionTableMergeCells" : u"TrvActionTableSplitCells");
+      AddAction(Table->CanMergeSelectedCells(/*AllowMergeRC=*/false) ? u"TrvActionTableMergeCells"
+                                                                     : u"TrvActionTableSplitCells");
       AddAction(u"TrvActionTableProperties");
     }
   }

@@ -143,7 +143,7 @@ TEST_F(Hyperlinks, BookmarksAreFoundInCellsAndAMissingOneIsReportedWithItsHash) 
   TRVTableItemInfo* Table = T.get();
   TCustomRVData* Cell = Table->GetCells(1, 1)->GetRVData();
   Cell->Clear();
-  Cell->AddCheckpoint(u"Deep", false);
+  Cell->AddCheckpoint(u"Deep", /*RaiseEvent=*/false);
   Cell->AddNL(u"in cell", 0, 0);
   Editor.GetRVData()->AddItem(u"", std::move(T));
   Editor.Format();
@@ -236,7 +236,7 @@ TEST_F(Hyperlinks, DialogConfirmsOnlyWhatMakesALink) {
   D.UpdateOk();
   EXPECT_TRUE(D.btnOk->GetEnabled());
   // For a selection: "OK", and "Remove" with a blank target.
-  D.txtText->SetEnabled(false);
+  D.txtText->SetEnabled(/*v=*/false);
   D.UpdateOk();
   EXPECT_EQ(D.btnOk->GetCaption(), u"OK");
   D.cmbTarget->SetCaption(u"");
