@@ -48,7 +48,7 @@ struct TReplaceDoc {
     FormatToPageWidth(*Editor);
     AddPeerLines(Peer, Lines, *f);
     Peer.Layout(Editor->GetClientWidth() - 2 * kMargin);
-    Peer.SetUndoRedoEnabled(true);
+    Peer.SetUndoRedoEnabled(/*enabled=*/true);
     Replace = new TrvActionReplace(&Form);
     Undo = new TrvActionUndo(&Form);
     Replace->ShowReplaceAllSummary = false;

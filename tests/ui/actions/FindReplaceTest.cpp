@@ -171,9 +171,9 @@ TEST_F(FindReplace, DialogsCloseEachOtherAndTakeTheSelectionAsTheirText) {
 }
 
 TEST_F(FindReplace, FindNextNeedsAFindActionAndSearchesWithItsDialog) {
-  TComponent Lone{nullptr};
-  auto* Orphan = new TrvActionFindNext(&Lone);
-  EXPECT_THROW(Orphan->ExecuteTarget(&Editor), Exception);
+  // Without an owner there is no find action to find.
+  TrvActionFindNext Orphan{nullptr};
+  EXPECT_THROW(Orphan.ExecuteTarget(&Editor), Exception);
   auto* Next = Add<TrvActionFindNext>();
   SetText(u"ab ab");
   Caret(0);
