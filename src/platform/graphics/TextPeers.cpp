@@ -366,6 +366,25 @@ double TToolkitDocumentPeer::PressBackspaceAtStart(int paragraph) {
   return F->Doc.documentLayout()->documentSize().height();
 }
 
+int TToolkitDocumentPeer::ReplaceAll(const std::u16string& What, const std::u16string& With, bool MatchCase) {
+  const QString what = QString::fromUtf16(What.data(), static_cast<qsizetype>(What.size()));
+  const QString with = QString::fromUtf16(With.data(), static_cast<qsizetype>(With.size()));
+  const QTextDocument::FindFlags flags = MatchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  QTextCursor block(&F->Doc);
+  block.beginEditBlock();
+  int count = 0;
+  QTextCursor at(&F->Doc);
+  for (;;) {
+    QTextCursor found = F->Doc.find(what, at, flags);
+    if (found.isNull()) break;
+    found.insertText(with);
+    at = found;
+    ++count;
+  }
+  block.endEditBlock();
+  return count;
+}
+
 bool TToolkitDocumentPeer::Undo() {
   if (!F->Doc.isUndoAvailable()) return false;
   F->Doc.undo();

@@ -121,6 +121,10 @@ class TToolkitDocumentPeer {
   // one before). Undo takes them back.
   double PressEnter(int paragraph, int offset);
   double PressBackspaceAtStart(int paragraph);
+  // Replaces every occurrence of What by With (QTextDocument::find, then the found cursor's
+  // insertText, from after each replacement) in one edit block of the document's undo; answers
+  // the count. The peer of replace all; UpdateLayout brings the layout up to date.
+  int ReplaceAll(const std::u16string& What, const std::u16string& With, bool MatchCase);
   // One step of the document's undo or redo; false when there was none.
   bool Undo();
   bool Redo();

@@ -4,14 +4,16 @@
 # reports how many texts of each language fall back to English.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_texts_dir ${CMAKE_SOURCE_DIR}/src/ui/texts)
-file(GLOB _texts_po CONFIGURE_DEPENDS ${_texts_dir}/po/*.po)
+file(GLOB _texts_po CONFIGURE_DEPENDS ${_texts_dir}/po/*.po ${_texts_dir}/po/program/*.po)
 set(_texts_tables ${CMAKE_BINARY_DIR}/generated/ui_texts/RVAMessageTables.cpp)
 add_custom_command(
   OUTPUT ${_texts_tables}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/ui_texts
   COMMAND Python3::Interpreter ${_texts_dir}/gen_catalogue.py --ids ${_texts_dir}/RVAMessageIDs.h
           --srv-ids ${_texts_dir}/SRVAMessageIDs.h --po-dir ${_texts_dir}/po --output ${_texts_tables}
+          --program-ids ${_texts_dir}/RVAProgramTexts.h --program-po-dir ${_texts_dir}/po/program
   DEPENDS ${_texts_dir}/gen_catalogue.py ${_texts_dir}/RVAMessageIDs.h ${_texts_dir}/SRVAMessageIDs.h
+          ${_texts_dir}/RVAProgramTexts.h
           ${_texts_dir}/po/LINGUAS ${_texts_po}
   COMMENT "Message catalogue: the tables from po/*.po"
   VERBATIM)
@@ -22,6 +24,9 @@ if(TAVRELO_TESTS)
   # Every translation file passes the gettext tools' own check (scripts/setup.sh installs them).
   add_test(NAME ui_texts_po_files_pass_msgfmt
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/ui/texts/check_po.sh ${_texts_dir}/po)
+  # The same for the program's own texts.
+  add_test(NAME ui_texts_program_po_files_pass_msgfmt
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/ui/texts/check_po.sh ${_texts_dir}/po/program)
   # The generator refuses a file that lacks an identifier, changes a placeholder or a line break,
   # or holds two accelerators.
   add_test(NAME ui_texts_generator_refuses_bad_translations

@@ -250,6 +250,10 @@ def main(argv):
     ap.add_argument("--srv-ids", required=True)
     ap.add_argument("--po-dir", required=True)
     ap.add_argument("--output", required=True)
+    # The program's own texts (TRVAProgramMessageID): the same languages, one file each in a
+    # folder of their own, checked by the same rules; an untranslated one shows English.
+    ap.add_argument("--program-ids")
+    ap.add_argument("--program-po-dir")
     args = ap.parse_args(argv)
 
     try:
@@ -283,6 +287,31 @@ def main(argv):
             languages.append((code, texts))
     except CatalogueError as e:
         errors.append(str(e))
+    program_ids = []
+    program = []
+    if args.program_ids and args.program_po_dir:
+        try:
+            program_ids = read_enum(args.program_ids, "TRVAProgramMessageID")
+        except (OSError, CatalogueError) as e:
+            errors.append(str(e))
+        if set(program_ids) & set(names):
+            errors.append("a program text shares its identifier with the catalogue")
+        present = sorted(n[:-3] for n in os.listdir(args.program_po_dir) if n.endswith(".po"))
+        for extra in sorted(set(present) - set(codes)):
+            errors.append(f"{args.program_po_dir}/{extra}.po is not a language of LINGUAS")
+        program_english = None
+        try:
+            for code in codes:
+                path = os.path.join(args.program_po_dir, code + ".po")
+                if not os.path.exists(path):
+                    errors.append(f"{path}: missing (the language is listed in LINGUAS)")
+                    continue
+                texts = load_language(path, program_ids, program_english, errors)
+                if program_english is None:
+                    program_english = {n: (texts.get(n) if texts.get(n) is not None else "") for n in program_ids}
+                program.append((code, texts))
+        except CatalogueError as e:
+            errors.append(str(e))
     if errors:
         print(f"message catalogue: {len(errors)} problem(s):", file=sys.stderr)
         for e in errors:
@@ -349,10 +378,35 @@ def main(argv):
         srv = f"kSRVMessages_{cid}" if srv_refs is not None else "nullptr"
         out.append(f'    {{"{code}", kMessages_{cid}, {srv}, {fallbacks}}},')
     out += ["};", f"const int RVAGeneratedLanguageCount = {len(tables)};", ""]
+    program_report = []
+    if program_ids:
+        out[1:1] = ['#include "ui/texts/RVAProgramTexts.h"']
+        out.append("namespace {")
+        for code, texts in program:
+            cid = re.sub(r"[^A-Za-z0-9_]", "_", code)
+            refs = []
+            for n in program_ids:
+                t = texts[n] if texts[n] is not None else program_english[n]
+                refs.append(cpp_literal(t))
+            missing = sum(1 for n in program_ids if texts[n] is None)
+            if missing:
+                program_report.append(f"{code}: {missing} of {len(program_ids)} program texts fall back to English")
+            out.append(f"const char16_t* const kProgram_{cid}[RVAProgramMessageCount] = {{")
+            out += [f"    {r}," for r in refs]
+            out.append("};")
+        out.append("}  // namespace")
+        out.append(f"static_assert(RVAProgramMessageCount == {len(program_ids)}, \"one text per identifier\");")
+        out.append("const char16_t* const* const RVAProgramTables[] = {")
+        out += [f"    kProgram_{re.sub(r'[^A-Za-z0-9_]', '_', code)}," for code, _ in program]
+        out += ["};", f"const int RVAProgramTableCount = {len(program)};", ""]
     content = "\n".join(out)
     with open(args.output, "w", encoding="utf-8") as f:
         f.write(content)
     print(f"message catalogue: {len(languages)} languages, {len(ids)} + {len(srv_ids)} texts each")
+    if program_ids:
+        print(f"program texts: {len(program)} languages, {len(program_ids)} texts each")
+        for line in program_report:
+            print("  " + line)
     # One line per outcome, naming the languages that share it.
     by_status = {}
     for status, code in report:

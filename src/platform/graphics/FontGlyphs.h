@@ -1,0 +1,19 @@
+// Which installed families have a glyph for a character: the character coverage of every family
+// (the union of its faces' character maps, as fontconfig read them from the font files), read once
+// and kept, so that testing one family is a lookup and testing hundreds stays fast.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Whether the family (its name, or the family the platform substitutes for a Windows name) has
+// a glyph of its own for C; a family that is not installed has none. Fallback faces do not count.
+bool FontFamilyHasGlyph(const std::u16string& Family, char32_t C);
+// Whether the family's faces map characters through a symbol character map.
+bool FontFamilyIsSymbol(const std::u16string& Family);
+// The index of the first family after Start (cyclically, Start itself last) that has a glyph for
+// C; with SymbolOnly the next symbol family instead, without Start itself when any other is
+// found. -1 when none.
+int FindFamilyWithGlyph(const std::vector<std::u16string>& Families, int Start, char32_t C, bool SymbolOnly = false);
+// Forgets the kept coverage (after fonts were installed or removed).
+void ForgetFontCoverage();

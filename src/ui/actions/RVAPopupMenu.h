@@ -1,0 +1,133 @@
+// The editor's right-click menu, rebuilt at every popup from the actions of an action list:
+// spelling suggestions for the misspelled word at the caret with "Ignore All" and "Add to
+// Dictionary", the spelling check, the clipboard commands, font, paragraph and list formatting,
+// the object commands at an object, a block of table commands in a table, and the hyperlink
+// command. An action shows only when the list holds one of exactly that class (the last one), so
+// the menu follows the application's choice of actions; a separator is never doubled, first or
+// last. The builder talks to the menu only through IRVAPopupMenu.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Classes.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+#include "ui/actions/RVAControlPanel.h"
+
+class TCustomViroZereEdit;
+
+// What the builder needs of a menu.
+class IRVAPopupMenu {
+ public:
+  virtual ~IRVAPopupMenu() = default;
+  virtual TCustomViroZereEdit* GetMenuEditor() = 0;
+  virtual TCustomActionList* GetMenuActionList() = 0;
+  virtual void SetMenuActionList(TCustomActionList* Value) = 0;
+  virtual int GetSuggestionLimit() = 0;
+  virtual void SetSuggestionLimit(int Value) = 0;
+  virtual void RemoveAllItems() = 0;
+  // A given caption overrides the action's.
+  virtual void AppendActionItem(TContainedAction* Action, const UnicodeString* Caption = nullptr) = 0;
+  // Only after an item that is not a separator.
+  virtual void AppendSeparator() = 0;
+  virtual void DropTrailingSeparator() = 0;
+  virtual UnicodeString GetMenuItemCaption(int Index) = 0;
+  virtual int GetMenuItemCount() = 0;
+  virtual void AppendCommandItem(const UnicodeString& Caption, bool Enabled, bool Default,
+                                 std::function<void(TObject*)> Click) = 0;
+  virtual bool HasSuggestionsHandler() = 0;
+  virtual void CallSuggestionsHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, TStrings* List,
+                                      int StyleNo) = 0;
+  virtual void CallWordReplaceHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word,
+                                      const UnicodeString& Correction, int StyleNo) = 0;
+  virtual bool HasIgnoreAllHandler() = 0;
+  virtual void CallIgnoreAllHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) = 0;
+  virtual bool HasAddHandler() = 0;
+  virtual void CallAddHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) = 0;
+};
+
+class TRVAPopupMenuHelper {
+ public:
+  explicit TRVAPopupMenuHelper(IRVAPopupMenu* Menu) : FPopupMenu(Menu) {}
+  // The last action of the list whose class is exactly the named one; null when none.
+  TContainedAction* FindAction(const char16_t* ClassName);
+  // Appends that action as an item (nothing when absent); null: a separator.
+  void AddAction(const char16_t* ClassName);
+  void GetSuggestions(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo);
+  void PreparePopup();
+  void CorrectMisspelling(int ItemIndex);
+  void OnIgnoreAll();
+  void OnAddToDict();
+  TRVAControlPanel* GetControlPanel() const { return GetRVAControlPanel(FControlPanel); }
+
+  TCustomActionList* FActionList = nullptr;
+  int FMaxSuggestionsCount = 0;
+  TRVAControlPanel* FControlPanel = nullptr;
+  int FStyleNo = -1;
+  std::vector<UnicodeString> FSuggestions;
+
+ private:
+  IRVAPopupMenu* FPopupMenu;
+};
+
+class TRVAPopupMenu : public TPopupMenu, public IRVAPopupMenu {
+ public:
+  explicit TRVAPopupMenu(TComponent* AOwner);
+  ~TRVAPopupMenu() override;
+
+  TCustomActionList* GetActionList() const { return FHelper->FActionList; }
+  void SetActionList(TCustomActionList* Value);
+  int MaxSuggestionsCount() const { return FHelper->FMaxSuggestionsCount; }
+  void SetMaxSuggestionsCount(int Value) { FHelper->FMaxSuggestionsCount = Value; }
+  TRVAControlPanel* GetControlPanel() const { return FHelper->FControlPanel; }
+  void SetControlPanel(TRVAControlPanel* Value) { FHelper->FControlPanel = Value; }
+
+  std::function<void(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word, int StyleNo,
+                     TStrings* Suggestions)>
+      OnLiveSpellGetSuggestions;
+  std::function<void(TRVAPopupMenu*Sender, TCustomViroZereEdit*Edit, const UnicodeString&Word, int StyleNo)>
+      OnLiveSpellIgnoreAll, OnLiveSpellAdd;
+  std::function<void(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                     const UnicodeString& Correction, int StyleNo)>
+      OnLiveSpellWordReplace;
+
+  // Builds the items, then shows the menu.
+  void Popup(int X, int Y) override;
+  // Builds the items without showing them (what Popup does first).
+  void PreparePopup() { FHelper->PreparePopup(); }
+  // The action behind item Index (null for separators, suggestions and spelling commands).
+  TContainedAction* ItemAction(int Index) const;
+  bool ItemIsDefault(int Index) const;
+  TRVAPopupMenuHelper* Helper() const { return FHelper.get(); }
+
+  // IRVAPopupMenu
+  TCustomViroZereEdit* GetMenuEditor() override;
+  TCustomActionList* GetMenuActionList() override { return GetActionList(); }
+  void SetMenuActionList(TCustomActionList* Value) override { SetActionList(Value); }
+  int GetSuggestionLimit() override { return MaxSuggestionsCount(); }
+  void SetSuggestionLimit(int Value) override { SetMaxSuggestionsCount(Value); }
+  void RemoveAllItems() override;
+  void AppendActionItem(TContainedAction* Action, const UnicodeString* Caption = nullptr) override;
+  void AppendSeparator() override;
+  void DropTrailingSeparator() override;
+  UnicodeString GetMenuItemCaption(int Index) override { return Items(Index).Caption; }
+  int GetMenuItemCount() override { return Count(); }
+  void AppendCommandItem(const UnicodeString& Caption, bool Enabled, bool Default,
+                         std::function<void(TObject*)> Click) override;
+  bool HasSuggestionsHandler() override { return static_cast<bool>(OnLiveSpellGetSuggestions); }
+  void CallSuggestionsHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, TStrings* List,
+                              int StyleNo) override;
+  void CallWordReplaceHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, const UnicodeString& Correction,
+                              int StyleNo) override;
+  bool HasIgnoreAllHandler() override { return static_cast<bool>(OnLiveSpellIgnoreAll); }
+  void CallIgnoreAllHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) override;
+  bool HasAddHandler() override { return static_cast<bool>(OnLiveSpellAdd); }
+  void CallAddHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) override;
+
+ private:
+  std::unique_ptr<TRVAPopupMenuHelper> FHelper;
+  std::vector<TContainedAction*> FItemActions;
+  std::vector<bool> FItemDefault;
+};

@@ -1,0 +1,216 @@
+#include "ui/actions/RVHypDlg.h"
+
+#include <functional>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/tables/RVTable.h"
+#include "platform/base/SysUtils.h"
+
+const TClassInfo& TfrmRVHyp::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TfrmRVHyp>(u"TfrmRVHyp", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
+const TClassInfo& TfrmRVHypProp::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TfrmRVHypProp>(u"TfrmRVHypProp", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
+
+TfrmRVHyp::TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
+    : TfrmRVBase(AOwner, Panel, UseVCLThemeColors) {
+  gb = new TDlgGroupBox(this);
+  lblText = new TDlgLabel(this);
+  txtText = new TDlgEdit(this);
+  lblTarget = new TDlgLabel(this);
+  cmbTarget = new TDlgComboBox(this, dcbDropDown);
+  btnHypProp = new TDlgButton(this);
+  lblText->SetFocusControl(txtText);
+  lblTarget->SetFocusControl(cmbTarget);
+  gb->Place(lblText, 0, 0);
+  gb->Place(txtText, 0, 1);
+  gb->Place(lblTarget, 1, 0);
+  gb->Place(cmbTarget, 1, 1);
+  gb->Place(btnHypProp, 2, 1);
+  gb->SetColumnStretch(1, 1);
+  txtText->SetMinimumWidth(300);
+  Place(gb, 0, 0);
+  btnOk = new TDlgButton(this);
+  btnOk->SetModalResult(mrOk);
+  btnOk->SetDefault(/*v=*/true);
+  btnCancel = new TDlgButton(this);
+  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(/*v=*/true);
+  AddButton(btnOk);
+  AddButton(btnCancel);
+  txtText->OnChange = [this](TObject*) { UpdateOk(); };
+  cmbTarget->OnChange = [this](TObject*) { UpdateOk(); };
+  btnHypProp->OnClick = [this](TObject*) { CustomizeLinks(); };
+  SetActiveControl(txtText);
+  FormCreate();
+  UpdateOk();
+}
+
+void TfrmRVHyp::Localize() {
+  TfrmRVBase::Localize();
+  TRVAControlPanel* P = GetControlPanel();
+  SetCaption(GetRVAMessage(rvam_hl_Title, P));
+  gb->SetCaption(GetRVAMessage(rvam_hl_GBTitle, P));
+  lblText->SetCaption(GetRVAMessage(rvam_hl_Text, P));
+  lblTarget->SetCaption(GetRVAMessage(rvam_hl_Target, P));
+  btnHypProp->SetCaption(GetRVAMessage(rvam_hl_HypProperties, P));
+  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+}
+
+namespace {
+
+// Every bookmark of a document in order, descending into the cells of its tables.
+void CollectBookmarks(TCustomRVData* Data, const std::function<void(const UnicodeString&)>& Add) {
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    if (TRVCPInfo* CP = Data->GetItemCheckpoint(i)) Add(CP->Name);
+    if (auto* Table = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i)))
+      for (int r = 0; r < Table->RowCount(); ++r)
+        for (int c = 0; c < Table->ColCount(); ++c)
+          if (TRVTableCellData* Cell = Table->GetCells(r, c)) CollectBookmarks(Cell->GetRVData(), Add);
+  }
+}
+
+}  // namespace
+
+void TfrmRVHyp::Init(TCustomViroZereEdit* Editor) {
+  FEdit = Editor;
+  cmbTarget->Clear();
+  if (Editor)
+    CollectBookmarks(Editor->GetRVData(), [this](const UnicodeString& Name) {
+      if (!Name.empty()) cmbTarget->AddItem(u"#" + Name);
+    });
+  UpdateOk();
+}
+
+void TfrmRVHyp::UpdateOk() {
+  const UnicodeString Target = Trim(cmbTarget->GetCaption());
+  // The button texts follow the default panel's language.
+  if (txtText->GetEnabled()) {
+    btnOk->SetEnabled(!Target.empty() && !txtText->GetText().empty());
+    btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, nullptr));
+  } else {
+    btnOk->SetEnabled(/*v=*/true);
+    btnOk->SetCaption(GetRVAMessage(Target.empty() ? rvam_btn_Remove : rvam_btn_OK, nullptr));
+  }
+}
+
+bool TfrmRVHyp::CustomizeLinks() {
+  TfrmRVHypProp F(this, GetControlPanel(), GetUseVCLThemeColors());
+  F.cmbText->SetChosenColor(TextColor);
+  F.cmbTextBack->SetChosenColor(BackColor);
+  F.cmbUnderlineColor->SetChosenColor(UnderlineColor);
+  F.cmbHoverText->SetChosenColor(HoverColor);
+  F.cmbHoverTextBack->SetChosenColor(HoverBackColor);
+  F.cmbHoverUnderlineColor->SetChosenColor(HoverUnderlineColor);
+  F.cmbUnderline->SetItemIndex(Underline ? 0 : Effects.Contains(rvheUnderline) ? 2 : 1);
+  if (F.ShowModal() != mrOk) return false;
+  TextColor = F.cmbText->GetChosenColor();
+  BackColor = F.cmbTextBack->GetChosenColor();
+  UnderlineColor = F.cmbUnderlineColor->GetChosenColor();
+  HoverColor = F.cmbHoverText->GetChosenColor();
+  HoverBackColor = F.cmbHoverTextBack->GetChosenColor();
+  HoverUnderlineColor = F.cmbHoverUnderlineColor->GetChosenColor();
+  switch (F.cmbUnderline->GetItemIndex()) {
+    case 0:
+      Underline = true;
+      Effects.Exclude(rvheUnderline);
+      break;
+    case 1:
+      Underline = false;
+      Effects.Exclude(rvheUnderline);
+      break;
+    case 2:
+      Underline = false;
+      Effects.Include(rvheUnderline);
+      break;
+    default: break;
+  }
+  return true;
+}
+
+TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
+    : TfrmRVBase(AOwner, Panel, UseVCLThemeColors) {
+  auto Row = [this](TDlgGroupBox* G, int R, TDlgLabel*& L, TRVColorCombo*& C) {
+    L = new TDlgLabel(this);
+    C = new TRVColorCombo(this);
+    C->SetIndeterminate(/*v=*/true);
+    L->SetFocusControl(C);
+    G->Place(L, R, 0);
+    G->Place(C, R, 1);
+  };
+  gbNormal = new TDlgGroupBox(this);
+  Row(gbNormal, 0, lblText, cmbText);
+  Row(gbNormal, 1, lblTextBack, cmbTextBack);
+  Row(gbNormal, 2, lblUnderlineColor, cmbUnderlineColor);
+  cmbText->SetAutoColor(clWindowText);
+  gbHover = new TDlgGroupBox(this);
+  Row(gbHover, 0, lblHoverText, cmbHoverText);
+  Row(gbHover, 1, lblHoverTextBack, cmbHoverTextBack);
+  Row(gbHover, 2, lblHoverUnderlineColor, cmbHoverUnderlineColor);
+  cbAsNormal = new TDlgCheckBox(this);
+  gbHover->Place(cbAsNormal, 3, 0, 1, 2);
+  gbEffects = new TDlgGroupBox(this);
+  lblUnderline = new TDlgLabel(this);
+  cmbUnderline = new TDlgComboBox(this, dcbDropDownList);
+  lblUnderline->SetFocusControl(cmbUnderline);
+  gbEffects->Place(lblUnderline, 0, 0);
+  gbEffects->Place(cmbUnderline, 0, 1);
+  for (int i = 0; i < 3; ++i) cmbUnderline->AddItem(UnicodeString());
+  Place(gbNormal, 0, 0);
+  Place(gbHover, 1, 0);
+  Place(gbEffects, 2, 0);
+  btnOk = new TDlgButton(this);
+  btnOk->SetModalResult(mrOk);
+  btnOk->SetDefault(/*v=*/true);
+  btnCancel = new TDlgButton(this);
+  btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(/*v=*/true);
+  AddButton(btnOk);
+  AddButton(btnCancel);
+  cbAsNormal->OnClick = [this](TObject*) { AsNormalClick(); };
+  cmbTextBack->OnColorChange = [this](TObject*) {
+    if (cbAsNormal->GetChecked()) cmbHoverTextBack->SetChosenColor(cmbTextBack->GetChosenColor());
+  };
+  FormCreate();
+}
+
+void TfrmRVHypProp::Localize() {
+  TfrmRVBase::Localize();
+  TRVAControlPanel* P = GetControlPanel();
+  SetCaption(GetRVAMessage(rvam_hp_Title, P));
+  gbNormal->SetCaption(GetRVAMessage(rvam_hp_GBNormal, P));
+  gbHover->SetCaption(GetRVAMessage(rvam_hp_GBActive, P));
+  gbEffects->SetCaption(GetRVAMessage(rvam_hp_GBAttributes, P));
+  lblText->SetCaption(GetRVAMessage(rvam_hp_Text, P));
+  lblTextBack->SetCaption(GetRVAMessage(rvam_hp_TextBack, P));
+  lblUnderlineColor->SetCaption(GetRVAMessage(rvam_hp_UnderlineColor, P));
+  lblHoverText->SetCaption(GetRVAMessage(rvam_hp_HoverText, P));
+  lblHoverTextBack->SetCaption(GetRVAMessage(rvam_hp_HoverTextBack, P));
+  lblHoverUnderlineColor->SetCaption(GetRVAMessage(rvam_hp_HoverUnderlineColor, P));
+  cbAsNormal->SetCaption(GetRVAMessage(rvam_hp_AsNormal, P));
+  lblUnderline->SetCaption(GetRVAMessage(rvam_hp_UnderlineType, P));
+  const int Index = cmbUnderline->GetItemIndex();
+  cmbUnderline->Clear();
+  for (TRVAMessageID Id : {rvam_hp_UAlways, rvam_hp_UNever, rvam_hp_UActive})
+    cmbUnderline->AddItem(GetRVAMessage(Id, P));
+  cmbUnderline->SetItemIndex(Index);
+  for (TRVColorCombo* C : {cmbText, cmbUnderlineColor, cmbHoverText, cmbHoverUnderlineColor})
+    C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));
+  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+}
+
+void TfrmRVHypProp::AsNormalClick() {
+  const bool On = cbAsNormal->GetChecked();
+  if (On) {
+    cmbHoverText->SetChosenColor(clNone);
+    cmbHoverUnderlineColor->SetChosenColor(clNone);
+    cmbHoverTextBack->SetChosenColor(cmbTextBack->GetChosenColor());
+  }
+  for (TRVColorCombo* C : {cmbHoverText, cmbHoverTextBack, cmbHoverUnderlineColor}) C->SetEnabled(!On);
+}

@@ -1,0 +1,30 @@
+// The program's own interface texts: the few that the catalogue (RVAMessageIDs.h) does not hold,
+// such as the labels of the find and replace dialog. They are kept and translated like the
+// catalogue's (po/program/<language>.po, one per language of po/LINGUAS, checked and turned into
+// tables at build time by gen_catalogue.py) and fetched in the language of a holder.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/Types.h"
+#include "ui/texts/RVALocalize.h"
+
+// clang-format off
+enum TRVAProgramMessageID : std::uint16_t {
+  // the find and replace dialog: captions, labels, options, buttons
+  rvpm_find_Title, rvpm_find_ReplaceTitle, rvpm_find_FindWhat, rvpm_find_ReplaceWith, rvpm_find_WholeWord,
+  rvpm_find_MatchCase, rvpm_find_Direction, rvpm_find_Up, rvpm_find_Down, rvpm_find_FindNext, rvpm_find_Replace,
+  rvpm_find_ReplaceAll, rvpm_find_Cancel,
+  // the question before a link to a local file is opened ("%s": the file)
+  rvpm_hl_OpenFile
+};
+// clang-format on
+constexpr int RVAProgramMessageCount = rvpm_hl_OpenFile + 1;
+
+// The text in the holder's language (nullptr: the default holder); English for a language that
+// has no table of these texts (one registered by the program at run time).
+UnicodeString GetRVAProgramMessage(TRVAProgramMessageID Msg, const TRVALanguageHolder* Holder = nullptr);
+
+// The generated tables, in the order of po/LINGUAS (the languages' registration order).
+extern const char16_t* const* const RVAProgramTables[];
+extern const int RVAProgramTableCount;
