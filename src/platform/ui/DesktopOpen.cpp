@@ -20,8 +20,6 @@ bool Hand(const QUrl& Url) {
   return QDesktopServices::openUrl(Url);
 }
 
-int GWaitDepth = 0;
-
 }  // namespace
 
 bool DesktopOpenUrl(const UnicodeString& Url) {
@@ -74,14 +72,3 @@ bool DesktopOpenFile(const UnicodeString& FileName) {
   return Hand(QUrl::fromLocalFile(fi.absoluteFilePath()));
 }
 
-TWaitCursor::TWaitCursor() {
-  if (GWaitDepth++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-TWaitCursor::~TWaitCursor() {
-  if (--GWaitDepth == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QGuiApplication::restoreOverrideCursor();
-}
-
-int TWaitCursor::Depth() { return GWaitDepth; }

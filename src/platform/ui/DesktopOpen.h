@@ -1,8 +1,7 @@
 // What the desktop does with addresses and files outside the program: a web or mail address goes
 // to the desktop's URL handler (its browser or mail program), a local file opens in the
 // application the desktop associates with its type. Nothing here ever runs a file: a program, a
-// script or a launcher file is refused. And the hourglass over the whole program while a long
-// loop runs.
+// script or a launcher file is refused.
 #pragma once
 
 #include <functional>
@@ -22,14 +21,3 @@ bool IsRunnableFile(const UnicodeString& FileName);
 // its "file:" URL) and answers success.
 extern std::function<bool(const std::string& Url)> DesktopOpenHook;
 
-// The hourglass while the object lives (nested uses count); the normal cursor comes back when
-// the last one ends, whatever path leaves the scope.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-  // How many are alive now (tests).
-  static int Depth();
-};

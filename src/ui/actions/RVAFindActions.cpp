@@ -7,6 +7,7 @@
 #include "engine/viewer/RVViewerLinear.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"

@@ -5,6 +5,7 @@
 #include "engine/tables/RVTable.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 
