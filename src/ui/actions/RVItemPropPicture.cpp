@@ -650,42 +650,44 @@ void TRVPicturePages::GetItem(TCustomViroZereEdit* rve) {
   }
   TRVVAlign A = rve->GetCurrentItemVAlign();
   if (cmbAlignTo->GetItemIndex() >= 0) A = static_cast<TRVVAlign>(cmbAlignTo->GetItemIndex());
+  // By the item's number from here: replacing the picture reformats it, and the caret may leave it.
+  const int n = rve->GetCurItemNo();
   if (P) rve->SetCurrentPictureInfo(rve->GetCurrentItemTextW(), fresh ? fresh.release() : P, A, rve->GetCurrentTag());
   int modify = 0;
-  rve->BeginCurrentItemModify(modify);
+  rve->BeginItemModify(n, modify);
   auto sizeOf = [&](TRVSpinEdit* se) -> int {
     if (se->GetText().empty()) return 0;
     if (UnitsIsPixels()) return style->PixelsToUnits(static_cast<int>(se->AsInteger()));
     return style->RVUnitsToUnits(se->GetValue(), DisplayUnits());
   };
-  rve->SetCurrentItemExtraIntProperty(rvepImageWidth, sizeOf(seWidth), false);
-  rve->SetCurrentItemExtraIntProperty(rvepImageHeight, sizeOf(seHeight), false);
+  rve->SetItemExtraIntPropertyEd(n, rvepImageWidth, sizeOf(seWidth), false);
+  rve->SetItemExtraIntPropertyEd(n, rvepImageHeight, sizeOf(seHeight), false);
   if (!seVShift->GetText().empty()) {
     if (cmbVShiftType->GetItemIndex() == 1) {
-      rve->SetCurrentItemExtraIntProperty(rvepVShiftAbs, 1, false);
-      rve->SetCurrentItemExtraIntProperty(rvepVShift, style->RVUnitsToUnits(seVShift->GetValue(), small), false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 1, false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShift, style->RVUnitsToUnits(seVShift->GetValue(), small), false);
     } else {
-      rve->SetCurrentItemExtraIntProperty(rvepVShiftAbs, 0, false);
-      rve->SetCurrentItemExtraIntProperty(rvepVShift, static_cast<int>(seVShift->AsInteger()), false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 0, false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShift, static_cast<int>(seVShift->AsInteger()), false);
     }
   }
   const std::pair<TRVSpinEdit*, TRVExtraItemProperty> spacings[] = {
       {seImgSpacing, rvepSpacing}, {seImgOuterHSpacing, rvepOuterHSpacing}, {seImgOuterVSpacing, rvepOuterVSpacing}};
   for (const auto& [se, prop] : spacings)
     if (!se->GetText().empty())
-      rve->SetCurrentItemExtraIntProperty(prop, style->RVUnitsToUnits(se->GetValue(), small), false);
-  rve->SetCurrentItemExtraStrProperty(rvespAlt, txtAlt->GetText(), false);
-  rve->SetCurrentItemExtraStrProperty(rvespHint, txtImgHint->GetText(), false);
+      rve->SetItemExtraIntPropertyEd(n, prop, style->RVUnitsToUnits(se->GetValue(), small), false);
+  rve->SetItemExtraStrPropertyEd(n, rvespAlt, txtAlt->GetText(), false);
+  rve->SetItemExtraStrPropertyEd(n, rvespHint, txtImgHint->GetText(), false);
   if (rve->GetOptions().Contains(rvoAssignImageFileNames) && ImgProps.ImageFileNameChanged)
-    rve->SetCurrentItemExtraStrProperty(
-        rvespImageFileName,
+    rve->SetItemExtraStrPropertyEd(
+        n, rvespImageFileName,
         rve->GetRVData()->GetAbsoluteRootData()->GetRootEvents()->GetImageFileName(ImgProps.ImageFileName), false);
-  rve->SetCurrentItemExtraIntProperty(rvepColor, cmbImgFillColor->GetChosenColor(), false);
-  rve->SetCurrentItemExtraIntProperty(rvepBorderColor, cmbImgBorderColor->GetChosenColor(), false);
+  rve->SetItemExtraIntPropertyEd(n, rvepColor, cmbImgFillColor->GetChosenColor(), false);
+  rve->SetItemExtraIntPropertyEd(n, rvepBorderColor, cmbImgBorderColor->GetChosenColor(), false);
   TRVStyleLength bw = ImgProps.BorderWidth;
   if (cmbImgBorderWidth->GetItemIndex() >= 0)
     bw = BorderWidthIndexToStyleUnits(cmbImgBorderWidth->GetItemIndex(), true, style, panel);
-  rve->SetCurrentItemExtraIntProperty(rvepBorderWidth, bw, false);
-  rve->EndCurrentItemModify(modify);
+  rve->SetItemExtraIntPropertyEd(n, rvepBorderWidth, bw, false);
+  rve->EndItemModify(n, modify);
   rve->Change();
 }
