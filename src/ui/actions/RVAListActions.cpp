@@ -72,7 +72,7 @@ void FillDefaultNumberingLevels(TRVListLevelCollection* Levels, TRVStyleLength S
 
 TrvActionCustomParaListSwitcher::TrvActionCustomParaListSwitcher(TComponent* AOwner)
     : TrvAction(AOwner), FListLevels(std::make_unique<TRVListLevelCollection>()) {
-  SetCheckable(true);
+  SetCheckable(/*v=*/true);
 }
 
 TrvActionCustomParaListSwitcher::~TrvActionCustomParaListSwitcher() = default;
@@ -119,20 +119,20 @@ void TrvActionCustomParaListSwitcher::ConvertToTwips() {
 
 void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
   if (!IsAvailable()) {
-    SetEnabled(false);
-    SetChecked(false);
+    SetEnabled(/*v=*/false);
+    SetChecked(/*v=*/false);
     return;
   }
   bool checked = false;
   try {
-    SetEnabled(true);
+    SetEnabled(/*v=*/true);
     TCustomViroZereEdit* E = GetControl(Target);
     TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
     if (T) {
       std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
       TCustomRVData* data = T->GetRVData();
       int s = 0, so = 0, e = 0, eo = 0;
-      T->GetSelectionBounds(s, so, e, eo, true);
+      T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
       if (s < 0 || e < 0) s = e = T->GetCurItemNo();
       int first = s, last = e;
       data->ExpandToPara(s, e, first, last);
@@ -153,7 +153,7 @@ void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
       }
     }
   } catch (const Exception&) {
-    SetEnabled(false);
+    SetEnabled(/*v=*/false);
     checked = false;
   }
   SetChecked(checked);
@@ -162,7 +162,7 @@ void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
 bool TrvActionCustomParaListSwitcher::RemoveWhenChecked(TCustomViroZereEdit* Editor) {
   UpdateTarget(Editor);
   if (!GetChecked()) return false;
-  Editor->RemoveLists(false);
+  Editor->RemoveLists(/*ARecursive=*/false);
   return true;
 }
 
@@ -189,7 +189,7 @@ int TrvActionCustomParaListSwitcher::FindOrAddStyle(TCustomViroZereEdit* Editor,
   const int needed = GetControlPanel()->DoOnStyleNeeded(this, style, &probe);
   if (needed >= 0) return needed;
   const int count = lists->Count();
-  const int index = PreferUnused ? -1 : lists->FindStyleWithLevels(Levels, u"2", true);
+  const int index = PreferUnused ? -1 : lists->FindStyleWithLevels(Levels, u"2", /*AddIfNotFound=*/true);
   if (index >= 0 && lists->Count() == count) return index;
   TRVListInfo* added = index >= 0 ? lists->Items(index) : lists->Add();
   if (index < 0) {
@@ -215,8 +215,8 @@ void TrvActionParaBullets::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!E || RemoveWhenChecked(E)) return;
   std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(E->GetStyle());
-  const int index = FindOrAddStyle(E, levels.get(), false);
-  E->ApplyListStyle(index, -1, 1, false, false);
+  const int index = FindOrAddStyle(E, levels.get(), /*PreferUnused=*/false);
+  E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
 }
 
 TrvActionParaNumbering::TrvActionParaNumbering(TComponent* AOwner) : TrvActionCustomParaListSwitcher(AOwner) {
@@ -246,7 +246,7 @@ void TrvActionParaNumbering::ExecuteTarget(TObject* Target) {
   };
   // The selection's paragraphs, with the paragraph before and the one after.
   int s = 0, so = 0, e = 0, eo = 0;
-  T->GetSelectionBounds(s, so, e, eo, true);
+  T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
   if (s < 0 || e < 0) s = e = T->GetCurItemNo();
   int first = s, last = e;
   data->ExpandToPara(s, e, first, last);
@@ -261,8 +261,8 @@ void TrvActionParaNumbering::ExecuteTarget(TObject* Target) {
     if (listNo < 0) break;
     if (matches(listNo)) index = listNo;
   }
-  if (index < 0) index = FindOrAddStyle(E, levels.get(), true);
-  E->ApplyListStyle(index, -1, 1, false, false);
+  if (index < 0) index = FindOrAddStyle(E, levels.get(), /*PreferUnused=*/true);
+  E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
 }
 
 // ---- spell check ----------------------------------------------------------------------------------------------

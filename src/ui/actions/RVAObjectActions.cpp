@@ -55,7 +55,7 @@ void SetRowBreak(TCustomViroZereEdit* Holder, TRVTableItemInfo* Table, int Row, 
 // The selection's first and last items (normalized), or the caret's item twice.
 void SelectedItems(TCustomViroZereEdit* Editor, int& First, int& Last) {
   int so = 0, eo = 0;
-  Editor->GetSelectionBounds(First, so, Last, eo, true);
+  Editor->GetSelectionBounds(First, so, Last, eo, /*Normalize=*/true);
   if (First < 0 || Last < 0) First = Last = Editor->GetCurItemNo();
 }
 }  // namespace
@@ -74,7 +74,7 @@ void TrvActionInsertPageBreak::UpdateTarget(TObject* Target) {
     if (E && panel->ActionsEnabled && !FDisabled) {
       // Only the main document has pages to break: headers, footers and notes have none (a note
       // being edited stands alone, but its item lives in the main document).
-      const bool mainDoc = RVAGetActiveEditor(E, true) == E && !E->HasOwnerItemInMainDoc();
+      const bool mainDoc = RVAGetActiveEditor(E, /*MainDoc=*/true) == E && !E->HasOwnerItemInMainDoc();
       enabled = mainDoc && (!CellEditorOf(E) || CanInsertTableRowPageBreak(E));
     }
   } catch (const Exception&) {
@@ -91,7 +91,7 @@ void TrvActionInsertPageBreak::ExecuteTarget(TObject* Target) {
     E->InsertPageBreak();
     return;
   }
-  if (CanInsertTableRowPageBreak(E)) SetRowBreak(E, cell->FTable, cell->FRow, true);
+  if (CanInsertTableRowPageBreak(E)) SetRowBreak(E, cell->FTable, cell->FRow, /*Value=*/true);
 }
 
 TrvActionRemovePageBreak::TrvActionRemovePageBreak(TComponent* AOwner) : TrvAction(AOwner) {
@@ -134,12 +134,12 @@ void TrvActionRemovePageBreak::ExecuteTarget(TObject* Target) {
     holder = cell;
     cell = inner;
   }
-  if (TableRowHasPageBreak(E)) SetRowBreak(holder, cell->FTable, cell->FRow, false);
+  if (TableRowHasPageBreak(E)) SetRowBreak(holder, cell->FTable, cell->FRow, /*Value=*/false);
 }
 
 // ---- text flow ---------------------------------------------------------------------------------------------
 
-TrvActionClearTextFlow::TrvActionClearTextFlow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(true); }
+TrvActionClearTextFlow::TrvActionClearTextFlow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(/*v=*/true); }
 TrvActionClearLeft::TrvActionClearLeft(TComponent* AOwner) : TrvActionClearTextFlow(AOwner) {
   FMessageID = rvam_act_ClearLeft;
 }
@@ -237,7 +237,7 @@ bool TrvActionItemProperties::CanApply(TCustomViroZereEdit* Edit) {
   TCustomViroZereEdit* top = Edit->GetTopLevelEditor();
   if (top->SelectionExists()) {
     int s = 0, so = 0, e = 0, eo = 0;
-    top->GetSelectionBounds(s, so, e, eo, true);
+    top->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
     if (s != e || s < 0 || top->GetRVData()->GetItem(s) != I) return false;
   }
   bool result = dynamic_cast<TRVGraphicItemInfo*>(I) || dynamic_cast<TRVBreakItemInfo*>(I) ||
@@ -294,7 +294,7 @@ int TrvActionVAlign::GetObjectNo(TCustomViroZereEdit* Editor) {
   int n = -1;
   if (Editor->SelectionExists()) {
     int s = 0, so = 0, e = 0, eo = 0;
-    Editor->GetSelectionBounds(s, so, e, eo, true);
+    Editor->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
     if (s == e && s >= 0 && Editor->GetRVData()->GetItemStyle(s) < 0) n = s;
   } else {
     n = Editor->GetCurItemNo();

@@ -75,7 +75,7 @@ bool TrvActionInsertCaption::CanInsertCaption(TCustomViroZereEdit* Editor) {
   TCustomRVItemInfo* item = T->GetRVData()->GetItem(n);
   if (T->SelectionExists()) {
     int s = 0, so = 0, e = 0, eo = 0;
-    T->GetSelectionBounds(s, so, e, eo, true);
+    T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
     if (s != e || s != n) return false;
   }
   if (item->GetBoolValue(rvbpFloating)) return false;
@@ -110,13 +110,13 @@ void TrvActionInsertCaption::InsertCaption(TCustomViroZereEdit* Editor, const Un
         itemNo + 1 < data->ItemCount() && !fullWidth && !data->GetItem(itemNo + 1)->GetBoolValue(rvbpFullWidth);
   }
   T->BeginUndoGroup(rvutInsert);
-  T->SetUndoGroupMode(true);
+  T->SetUndoGroupMode(/*GroupUndo=*/true);
   try {
     T->SetSelectionBounds(caretItem, caretOffs, caretItem, caretOffs);
     if (breakBefore) T->InsertText(u"\r\n");
     if (!ExcludeLabel) T->InsertText(SeqName + u" ");
-    T->InsertItem(
-        u"", new TRVSeqItemInfo(data, SeqName, static_cast<TRVSeqType>(NumberType), T->GetCurTextStyleNo(), 1, false));
+    T->InsertItem(u"", new TRVSeqItemInfo(data, SeqName, static_cast<TRVSeqType>(NumberType), T->GetCurTextStyleNo(), 1,
+                                          /*AReset=*/false));
     T->InsertText(u". " + CaptionText + (breakAfter ? u"\r\n" : u""));
     if (breakAfter) {
       // Back to the end of the caption paragraph.
@@ -124,17 +124,17 @@ void TrvActionInsertCaption::InsertCaption(TCustomViroZereEdit* Editor, const Un
       if (cur > 0)
         T->SetSelectionBounds(cur - 1, data->GetOffsAfterItem(cur - 1), cur - 1, data->GetOffsAfterItem(cur - 1));
     }
-    T->RemoveLists(false);
+    T->RemoveLists(/*ARecursive=*/false);
     if (T->GetUseStyleTemplates() && T->GetStyle())
       if (TRVStyleTemplateCollection* templates = T->GetStyle()->StyleTemplates()) {
         const int idx = templates->FindByName(u"caption");
-        if (idx >= 0) T->ApplyStyleTemplate(idx, true);
+        if (idx >= 0) T->ApplyStyleTemplate(idx, /*Recursive=*/true);
       }
   } catch (...) {
-    T->SetUndoGroupMode(false);
+    T->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
-  T->SetUndoGroupMode(false);
+  T->SetUndoGroupMode(/*GroupUndo=*/false);
 }
 
 void TrvActionInsertCaption::ExecuteTarget(TObject* Target) {

@@ -268,7 +268,7 @@ void TfrmRVBack::GetResult(TCustomViroZereEdit* Arv) {
   const bool U = (B && saveBack) || (M && saveLayout);
   if (U) {
     Arv->BeginUndoGroup(B && saveBack ? rvutBackground : rvutLayout);
-    Arv->SetUndoGroupMode(true);
+    Arv->SetUndoGroupMode(/*GroupUndo=*/true);
   }
   try {
     if (B) {
@@ -277,9 +277,10 @@ void TfrmRVBack::GetResult(TCustomViroZereEdit* Arv) {
         Arv->SetBackgroundStyle(rv->Style);
         if (ImageChanged) Arv->SetBackgroundBitmap(rv->BitmapEmpty() ? nullptr : rv->Bitmap.get());
       } else if (Arv->CanChange()) {
-        Arv->SetIntPropertyEd(rvipColor, static_cast<int>(rv->Color), false);
-        Arv->SetIntPropertyEd(rvipBackgroundStyle, static_cast<int>(rv->Style), false);
-        if (ImageChanged) Arv->SetBackgroundImageEd(rv->BitmapEmpty() ? nullptr : rv->Bitmap.get(), false);
+        Arv->SetIntPropertyEd(rvipColor, static_cast<int>(rv->Color), /*AutoReformat=*/false);
+        Arv->SetIntPropertyEd(rvipBackgroundStyle, static_cast<int>(rv->Style), /*AutoReformat=*/false);
+        if (ImageChanged)
+          Arv->SetBackgroundImageEd(rv->BitmapEmpty() ? nullptr : rv->Bitmap.get(), /*AutoReformat=*/false);
       }
     }
     if (M) {
@@ -289,10 +290,10 @@ void TfrmRVBack::GetResult(TCustomViroZereEdit* Arv) {
         Arv->SetRightMargin(rv->RightMargin);
         Arv->SetBottomMargin(rv->BottomMargin);
       } else if (Arv->CanChange()) {
-        Arv->SetIntPropertyEd(rvipLeftMargin, rv->LeftMargin, false);
-        Arv->SetIntPropertyEd(rvipTopMargin, rv->TopMargin, false);
-        Arv->SetIntPropertyEd(rvipRightMargin, rv->RightMargin, false);
-        Arv->SetIntPropertyEd(rvipBottomMargin, rv->BottomMargin, false);
+        Arv->SetIntPropertyEd(rvipLeftMargin, rv->LeftMargin, /*AutoReformat=*/false);
+        Arv->SetIntPropertyEd(rvipTopMargin, rv->TopMargin, /*AutoReformat=*/false);
+        Arv->SetIntPropertyEd(rvipRightMargin, rv->RightMargin, /*AutoReformat=*/false);
+        Arv->SetIntPropertyEd(rvipBottomMargin, rv->BottomMargin, /*AutoReformat=*/false);
       }
       Arv->Reformat();
       GetControlPanel()->DoOnMarginsChanged(FAction, Arv);
@@ -300,11 +301,11 @@ void TfrmRVBack::GetResult(TCustomViroZereEdit* Arv) {
       Arv->RefreshAll();
     }
   } catch (...) {
-    if (U) Arv->SetUndoGroupMode(false);
+    if (U) Arv->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
   if (U) {
-    Arv->SetUndoGroupMode(false);
+    Arv->SetUndoGroupMode(/*GroupUndo=*/false);
     Arv->Change();
   }
 }

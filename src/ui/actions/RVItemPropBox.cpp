@@ -218,7 +218,7 @@ void TRVBoxPages::Localize() {
   cbRelativeToCell->SetCaption(msg(rvam_ip_BoxLayoutInTableCell));
   gbBoxHeight->SetCaption(padded(rvam_ip_BoxHeightGB));
   lblBoxHeight->SetCaption(padded(rvam_ip_BoxHeight));
-  const UnicodeString units = GetRVAUnitsName(panel->UnitsDisplay, true, panel);
+  const UnicodeString units = GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel);
   setItems(cmbBoxHeight, {units, msg(rvam_Percents), msg(rvam_ip_BoxHeightAuto)});
   lblBoxAutoHeight->SetCaption(msg(rvam_ip_BoxHeightAutoLbl));
   lblBoxHeightTxt->SetCaption(msg(rvam_ip_BoxPosRelativeTo));
@@ -266,9 +266,9 @@ void TRVBoxPages::cmbBoxHPositionClick() {
   lblBoxHTxt->SetVisible(kind != rvfpkAlignment);
   if (kind == rvfpkAbsPosition) {
     lblBoxHTxt->SetCaption(GetRVAMessage(rvam_ip_BoxPosToTheRightOfLeftSideOf, panel));
-    Form.UpdateLengthSpinEdit(seBoxHOffs, false, false);
+    Form.UpdateLengthSpinEdit(seBoxHOffs, /*FineUnits=*/false, /*OnlyPositive=*/false);
     seBoxHOffs->SetValue(BoxProps.HOffs);
-    lblBoxHMU->SetCaption(GetRVAUnitsName(panel->UnitsDisplay, true, panel));
+    lblBoxHMU->SetCaption(GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel));
   } else if (kind == rvfpkPercentPosition) {
     lblBoxHTxt->SetCaption(GetRVAMessage(rvam_ip_BoxPosRelativeTo, panel));
     TfrmRVBase::UpdateSpinEditEx(seBoxHOffs, -1000, 1000, 2);
@@ -293,9 +293,9 @@ void TRVBoxPages::cmbBoxVPositionClick() {
   lblBoxVTxt->SetVisible(kind != rvfpkAlignment);
   if (kind == rvfpkAbsPosition) {
     lblBoxVTxt->SetCaption(GetRVAMessage(rvam_ip_BoxPosBelowTheTopSideOf, panel));
-    Form.UpdateLengthSpinEdit(seBoxVOffs, false, false);
+    Form.UpdateLengthSpinEdit(seBoxVOffs, /*FineUnits=*/false, /*OnlyPositive=*/false);
     seBoxVOffs->SetValue(BoxProps.VOffs);
-    lblBoxVMU->SetCaption(GetRVAUnitsName(panel->UnitsDisplay, true, panel));
+    lblBoxVMU->SetCaption(GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel));
   } else if (kind == rvfpkPercentPosition) {
     lblBoxVTxt->SetCaption(GetRVAMessage(rvam_ip_BoxPosRelativeTo, panel));
     TfrmRVBase::UpdateSpinEditEx(seBoxVOffs, -1000, 1000, 2);
@@ -339,7 +339,7 @@ void TRVBoxPages::cmbBoxHeightClick() {
                                                             rbBoxHeightTopMargin, rbBoxHeightBottomMargin})
     c->SetVisible(pct);
   if (k == 0) {
-    Form.UpdateLengthSpinEdit(seBoxHeight, false, true);
+    Form.UpdateLengthSpinEdit(seBoxHeight, /*FineUnits=*/false, /*OnlyPositive=*/true);
     seBoxHeight->SetValue(BoxProps.Height);
   } else if (pct) {
     TfrmRVBase::UpdateSpinEditEx(seBoxHeight, 1, 1000, 2);
@@ -360,7 +360,7 @@ void TRVBoxPages::cmbBoxWidthClick() {
     TfrmRVBase::UpdateSpinEditEx(seBoxWidth, 1, 1000, 2);
     seBoxWidth->SetValue(BoxProps.WidthPct);
   } else {
-    Form.UpdateLengthSpinEdit(seBoxWidth, false, true);
+    Form.UpdateLengthSpinEdit(seBoxWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
     seBoxWidth->SetValue(BoxProps.Width);
   }
   Form.FUpdatingCombos = quiet;
@@ -476,7 +476,7 @@ void TRVBoxPages::GetItem(TCustomViroZereEdit* rve) {
   const TRVUnits units = DisplayUnits();
   // By the item's number, which stays while the caret may move as the box is reformatted.
   const int n = rve->GetCurItemNo();
-  auto set = [rve, n](int prop, int value) { rve->SetItemExtraIntPropertyExEd(n, prop, value, true); };
+  auto set = [rve, n](int prop, int value) { rve->SetItemExtraIntPropertyExEd(n, prop, value, /*AutoReformat=*/true); };
   // Horizontal.
   TRVHorizontalAnchor ha = rvhanRightMargin;
   if (rbBoxHCharacter->GetChecked())

@@ -97,9 +97,9 @@ void TfrmRVItemProp::pcChange() {
 void TfrmRVItemProp::ShowOnlyPagesOf(TRVItemPropPages* Kind) {
   for (const auto& p : FPages)
     if (p.get() != Kind)
-      for (TDlgTabSheet* s : p->Sheets()) s->SetTabVisible(false);
+      for (TDlgTabSheet* s : p->Sheets()) s->SetTabVisible(/*v=*/false);
   if (Kind && !Kind->Sheets().empty()) {
-    for (TDlgTabSheet* s : Kind->Sheets()) s->SetTabVisible(true);
+    for (TDlgTabSheet* s : Kind->Sheets()) s->SetTabVisible(/*v=*/true);
     pc->SetActivePage(Kind->Sheets().front());
   }
   HelpContext = Kind ? Kind->GetHelpContext() : 0;
@@ -125,15 +125,15 @@ void TfrmRVItemProp::GetItem(TCustomViroZereEdit* rve) {
   if (!FCurrent) return;
   rve = rve->GetTopLevelEditor();
   rve->BeginUndoGroup(FCurrent->GetUndoType());
-  rve->SetUndoGroupMode(true);
+  rve->SetUndoGroupMode(/*GroupUndo=*/true);
   try {
     FCurrent->GetItem(rve);
     if (IsDefaultChecked()) FCurrent->FillDefaults();
   } catch (...) {
-    rve->SetUndoGroupMode(false);
+    rve->SetUndoGroupMode(/*GroupUndo=*/false);
     throw;
   }
-  rve->SetUndoGroupMode(false);
+  rve->SetUndoGroupMode(/*GroupUndo=*/false);
 }
 
 bool TfrmRVItemProp::IsDefaultChecked() const { return cbDefault->GetChecked(); }
@@ -171,7 +171,7 @@ TRVLinePages::TRVLinePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   gbBreak->Place(cmbBreakStyle, 2, 1);
   cmbWidth->OnChange = [this](TObject*) {
     const int i = cmbWidth->GetItemIndex();
-    if (i >= 0) Width = BorderWidthIndexToStyleUnits(i, false, Form.FRVStyle, Form.GetControlPanel());
+    if (i >= 0) Width = BorderWidthIndexToStyleUnits(i, /*HasNone=*/false, Form.FRVStyle, Form.GetControlPanel());
   };
 }
 
@@ -203,10 +203,10 @@ void TRVLinePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   TRVAControlPanel* panel = Form.GetControlPanel();
   cmbWidth->Clear();
   const int count = GetBorderWidthCount(panel);
-  for (int i = 0; i < count; ++i) cmbWidth->AddItem(GetBorderWidthText(i, false, panel));
+  for (int i = 0; i < count; ++i) cmbWidth->AddItem(GetBorderWidthText(i, /*HasNone=*/false, panel));
   cmbBreakColor->SetChosenColor(item->Color);
   Width = item->LineWidth;
-  cmbWidth->SetItemIndex(FindBorderWidthIndex(item->LineWidth, false, Form.FRVStyle, panel, count));
+  cmbWidth->SetItemIndex(FindBorderWidthIndex(item->LineWidth, /*HasNone=*/false, Form.FRVStyle, panel, count));
   Width = item->LineWidth;
   cmbBreakStyle->SetItemIndex(item->Style < cmbBreakStyle->Count() ? item->Style : -1);
 }
@@ -312,11 +312,11 @@ void TRVSeqPages::SetItem(TCustomViroZereEdit* rve, TCustomRVItemInfo* Item) {
 void TRVSeqPages::GetItem(TCustomViroZereEdit* rve) {
   // By the item's number: reformatting a field whose name changed moves the caret off it.
   const int n = rve->GetCurItemNo();
-  rve->SetItemExtraStrPropertyExEd(n, 300, Trim(cmbSeqName->GetCaption()), true);
-  rve->SetItemExtraIntPropertyExEd(n, 302, std::max(cmbSeqType->GetItemIndex(), 0), true);
-  rve->SetItemExtraIntPropertyExEd(n, 301, rbSeqReset->GetChecked() ? 1 : 0, true);
+  rve->SetItemExtraStrPropertyExEd(n, 300, Trim(cmbSeqName->GetCaption()), /*AutoReformat=*/true);
+  rve->SetItemExtraIntPropertyExEd(n, 302, std::max(cmbSeqType->GetItemIndex(), 0), /*AutoReformat=*/true);
+  rve->SetItemExtraIntPropertyExEd(n, 301, rbSeqReset->GetChecked() ? 1 : 0, /*AutoReformat=*/true);
   if (!seSeqStartFrom->GetText().empty())
-    rve->SetItemExtraIntPropertyExEd(n, 300, static_cast<int>(seSeqStartFrom->AsInteger()), true);
+    rve->SetItemExtraIntPropertyExEd(n, 300, static_cast<int>(seSeqStartFrom->AsInteger()), /*AutoReformat=*/true);
 }
 
 // ---- the page-number page -----------------------------------------------------------------------------
@@ -354,7 +354,7 @@ void TRVPageNumberPages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) 
 
 void TRVPageNumberPages::GetItem(TCustomViroZereEdit* rve) {
   const int i = cmbPageNumberType->GetItemIndex();
-  rve->SetItemExtraIntPropertyExEd(rve->GetCurItemNo(), 600, i >= 0 ? i + 1 : rvpntDefault, true);
+  rve->SetItemExtraIntPropertyExEd(rve->GetCurItemNo(), 600, i >= 0 ? i + 1 : rvpntDefault, /*AutoReformat=*/true);
 }
 
 // ---- registration ---------------------------------------------------------------------------------------

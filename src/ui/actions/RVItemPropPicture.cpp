@@ -260,7 +260,7 @@ void TRVPicturePages::Localize() {
   lblVShift->SetCaption(msg(rvam_ip_ShiftBy));
   cmbVShiftType->Clear();
   cmbVShiftType->AddItem(msg(rvam_Percents));
-  cmbVShiftType->AddItem(GetRVAUnitsName(GetSmallLengthUnits(panel), true, panel));
+  cmbVShiftType->AddItem(GetRVAUnitsName(GetSmallLengthUnits(panel), /*Short=*/true, panel));
   cmbVShiftType->SetItemIndex(0);
   gbSize->SetCaption(padded(rvam_ip_Stretch));
   lblWidth->SetCaption(msg(rvam_ip_Width));
@@ -269,8 +269,9 @@ void TRVPicturePages::Localize() {
     const bool quiet = Form.FUpdatingCombos;
     Form.FUpdatingCombos = true;
     cmbImgSizeUnits->Clear();
-    cmbImgSizeUnits->AddItem(GetRVAUnitsName(rvuPixels, true, panel));
-    if (panel->UnitsDisplay != rvuPixels) cmbImgSizeUnits->AddItem(GetRVAUnitsName(panel->UnitsDisplay, true, panel));
+    cmbImgSizeUnits->AddItem(GetRVAUnitsName(rvuPixels, /*Short=*/true, panel));
+    if (panel->UnitsDisplay != rvuPixels)
+      cmbImgSizeUnits->AddItem(GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel));
     cmbImgSizeUnits->SetItemIndex(cmbImgSizeUnits->Count() - 1);
     ImgProps.SizeInPixels = cmbImgSizeUnits->GetItemIndex() == 0;
     Form.FUpdatingCombos = quiet;
@@ -286,7 +287,7 @@ void TRVPicturePages::Localize() {
   gbImgOutsideBorder->SetCaption(padded(rvam_ip_ImgOutsideBorderGB));
   lblImgOuterHSpacing->SetCaption(msg(rvam_ip_ImgHSpacing));
   lblImgOuterVSpacing->SetCaption(msg(rvam_ip_ImgVSpacing));
-  const UnicodeString small = GetRVAUnitsName(GetSmallLengthUnits(panel), true, panel);
+  const UnicodeString small = GetRVAUnitsName(GetSmallLengthUnits(panel), /*Short=*/true, panel);
   lblImgSpacingMU->SetCaption(small);
   lblImgOuterHSpacingMU->SetCaption(small);
   lblImgOuterVSpacingMU->SetCaption(small);
@@ -311,7 +312,7 @@ void TRVPicturePages::UpdateImageSize() {
 
 void TRVPicturePages::SetSizeRangesInDisplayUnits() {
   for (TRVSpinEdit* se : {seWidth, seHeight}) {
-    Form.UpdateLengthSpinEdit2(se, DisplayUnits(), true);
+    Form.UpdateLengthSpinEdit2(se, DisplayUnits(), /*OnlyPositive=*/true);
     se->SetMinValue(TRVStyle::PixelsToRVUnits(1, DisplayUnits()));
   }
 }
@@ -324,9 +325,9 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   // Width list with the "0" entry.
   cmbImgBorderWidth->Clear();
   const int widthCount = GetBorderWidthCount(panel) + 1;
-  for (int i = 0; i < widthCount; ++i) cmbImgBorderWidth->AddItem(GetBorderWidthText(i, true, panel));
+  for (int i = 0; i < widthCount; ++i) cmbImgBorderWidth->AddItem(GetBorderWidthText(i, /*HasNone=*/true, panel));
   for (TRVSpinEdit* se : {seImgSpacing, seImgOuterHSpacing, seImgOuterVSpacing})
-    Form.UpdateLengthSpinEdit(se, true, true);
+    Form.UpdateLengthSpinEdit(se, /*FineUnits=*/true, /*OnlyPositive=*/true);
   // The picture.
   TGraphic* own = item->GetImage();
   ImgProps.OriginalImage = own;
@@ -338,14 +339,14 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     cmbColor->SetChosenColor(bmp->GetTransparentMode() == tmFixed ? bmp->GetTransparentColor()
                                                                   : cmbColor->GetAutoColor());
   } else {
-    gbTransp->SetVisible(false);
+    gbTransp->SetVisible(/*v=*/false);
   }
   // Alignment and shift.
   cmbAlignTo->SetItemIndex(item->VAlign < cmbAlignTo->Count() ? item->VAlign : -1);
   if (item->VShiftAbs) {
     cmbVShiftType->SetItemIndex(1);
     ImgProps.cmbVShiftItemIndex = 1;
-    Form.UpdateLengthSpinEdit(seVShift, true, false);
+    Form.UpdateLengthSpinEdit(seVShift, /*FineUnits=*/true, /*OnlyPositive=*/false);
     seVShift->SetValue(style->GetAsRVUnits(item->VShift, small));
   } else {
     cmbVShiftType->SetItemIndex(0);
@@ -403,7 +404,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   cmbImgFillColor->SetChosenColor(item->BackgroundColor);
   cmbImgBorderColor->SetChosenColor(item->BorderColor);
   ImgProps.BorderWidth = item->BorderWidth;
-  cmbImgBorderWidth->SetItemIndex(FindBorderWidthIndex(item->BorderWidth, true, style, panel, widthCount));
+  cmbImgBorderWidth->SetItemIndex(FindBorderWidthIndex(item->BorderWidth, /*HasNone=*/true, style, panel, widthCount));
   ImgProps.LastChangedIsHeight = false;
 }
 
@@ -420,7 +421,7 @@ void TRVPicturePages::cmbVShiftTypeClick() {
   const TRVUnits small = GetSmallLengthUnits(Form.GetControlPanel());
   const bool empty = seVShift->GetText().empty();
   if (sel == 1) {
-    Form.UpdateLengthSpinEdit(seVShift, true, false);
+    Form.UpdateLengthSpinEdit(seVShift, /*FineUnits=*/true, /*OnlyPositive=*/false);
     seVShift->SetIntegerValue(/*v=*/false);
     if (!empty) {
       const long double p = seVShift->GetValue();
@@ -567,12 +568,12 @@ void TRVPicturePages::cmbImgSizeUnitsClick() {
 void TRVPicturePages::UpdateDefaultSizeLabel() {
   TRVAControlPanel* panel = Form.GetControlPanel();
   UnicodeString s = Format(GetRVAMessage(rvam_ip_DefaultSize, panel), {ImgProps.ImageWidth, ImgProps.ImageHeight}) +
-                    u" " + GetRVAUnitsName(rvuPixels, true, panel);
+                    u" " + GetRVAUnitsName(rvuPixels, /*Short=*/true, panel);
   if (panel->UnitsDisplay != rvuPixels)
     s += u"  (" + seWidth->GetValueStringNoCheck(TRVStyle::PixelsToRVUnits(ImgProps.ImageWidth, panel->UnitsDisplay)) +
          u" x " +
          seHeight->GetValueStringNoCheck(TRVStyle::PixelsToRVUnits(ImgProps.ImageHeight, panel->UnitsDisplay)) + u" " +
-         GetRVAUnitsName(panel->UnitsDisplay, true, panel) + u")";
+         GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel) + u")";
   lblDefSize->SetCaption(s);
 }
 
@@ -591,7 +592,7 @@ void TRVPicturePages::btnChangeImageClick() {
       loaded.reset();
     }
     if (loaded) {
-      if (!IsBitmap(loaded.get())) loaded->SetTransparent(true);
+      if (!IsBitmap(loaded.get())) loaded->SetTransparent(/*value=*/true);
       ImgProps.OriginalImage = nullptr;
       img->SetGraphic(std::move(loaded));
       ImgProps.ImageFileName = request.FileName;
@@ -660,34 +661,36 @@ void TRVPicturePages::GetItem(TCustomViroZereEdit* rve) {
     if (UnitsIsPixels()) return style->PixelsToUnits(static_cast<int>(se->AsInteger()));
     return style->RVUnitsToUnits(se->GetValue(), DisplayUnits());
   };
-  rve->SetItemExtraIntPropertyEd(n, rvepImageWidth, sizeOf(seWidth), false);
-  rve->SetItemExtraIntPropertyEd(n, rvepImageHeight, sizeOf(seHeight), false);
+  rve->SetItemExtraIntPropertyEd(n, rvepImageWidth, sizeOf(seWidth), /*AutoReformat=*/false);
+  rve->SetItemExtraIntPropertyEd(n, rvepImageHeight, sizeOf(seHeight), /*AutoReformat=*/false);
   if (!seVShift->GetText().empty()) {
     if (cmbVShiftType->GetItemIndex() == 1) {
-      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 1, false);
-      rve->SetItemExtraIntPropertyEd(n, rvepVShift, style->RVUnitsToUnits(seVShift->GetValue(), small), false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 1, /*AutoReformat=*/false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShift, style->RVUnitsToUnits(seVShift->GetValue(), small),
+                                     /*AutoReformat=*/false);
     } else {
-      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 0, false);
-      rve->SetItemExtraIntPropertyEd(n, rvepVShift, static_cast<int>(seVShift->AsInteger()), false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShiftAbs, 0, /*AutoReformat=*/false);
+      rve->SetItemExtraIntPropertyEd(n, rvepVShift, static_cast<int>(seVShift->AsInteger()), /*AutoReformat=*/false);
     }
   }
   const std::pair<TRVSpinEdit*, TRVExtraItemProperty> spacings[] = {
       {seImgSpacing, rvepSpacing}, {seImgOuterHSpacing, rvepOuterHSpacing}, {seImgOuterVSpacing, rvepOuterVSpacing}};
   for (const auto& [se, prop] : spacings)
     if (!se->GetText().empty())
-      rve->SetItemExtraIntPropertyEd(n, prop, style->RVUnitsToUnits(se->GetValue(), small), false);
-  rve->SetItemExtraStrPropertyEd(n, rvespAlt, txtAlt->GetText(), false);
-  rve->SetItemExtraStrPropertyEd(n, rvespHint, txtImgHint->GetText(), false);
+      rve->SetItemExtraIntPropertyEd(n, prop, style->RVUnitsToUnits(se->GetValue(), small), /*AutoReformat=*/false);
+  rve->SetItemExtraStrPropertyEd(n, rvespAlt, txtAlt->GetText(), /*AutoReformat=*/false);
+  rve->SetItemExtraStrPropertyEd(n, rvespHint, txtImgHint->GetText(), /*AutoReformat=*/false);
   if (rve->GetOptions().Contains(rvoAssignImageFileNames) && ImgProps.ImageFileNameChanged)
     rve->SetItemExtraStrPropertyEd(
         n, rvespImageFileName,
-        rve->GetRVData()->GetAbsoluteRootData()->GetRootEvents()->GetImageFileName(ImgProps.ImageFileName), false);
-  rve->SetItemExtraIntPropertyEd(n, rvepColor, cmbImgFillColor->GetChosenColor(), false);
-  rve->SetItemExtraIntPropertyEd(n, rvepBorderColor, cmbImgBorderColor->GetChosenColor(), false);
+        rve->GetRVData()->GetAbsoluteRootData()->GetRootEvents()->GetImageFileName(ImgProps.ImageFileName),
+        /*AutoReformat=*/false);
+  rve->SetItemExtraIntPropertyEd(n, rvepColor, cmbImgFillColor->GetChosenColor(), /*AutoReformat=*/false);
+  rve->SetItemExtraIntPropertyEd(n, rvepBorderColor, cmbImgBorderColor->GetChosenColor(), /*AutoReformat=*/false);
   TRVStyleLength bw = ImgProps.BorderWidth;
   if (cmbImgBorderWidth->GetItemIndex() >= 0)
-    bw = BorderWidthIndexToStyleUnits(cmbImgBorderWidth->GetItemIndex(), true, style, panel);
-  rve->SetItemExtraIntPropertyEd(n, rvepBorderWidth, bw, false);
+    bw = BorderWidthIndexToStyleUnits(cmbImgBorderWidth->GetItemIndex(), /*HasNone=*/true, style, panel);
+  rve->SetItemExtraIntPropertyEd(n, rvepBorderWidth, bw, /*AutoReformat=*/false);
   rve->EndItemModify(n, modify);
   rve->Change();
 }

@@ -169,7 +169,7 @@ TfrmRVListGallery::TfrmRVListGallery(TComponent* AOwner, TrvActionParaList* AAct
     rg->OnDblClickItem = [this](TObject*) { btnOk->Click(); };
     (page == 0 ? rg1 : rg2) = rg;
     auto* edit = new TDlgButton(this);
-    edit->SetEnabled(false);
+    edit->SetEnabled(/*v=*/false);
     edit->OnClick = [this, page](TObject*) { Customize(page); };
     (page == 0 ? btnEdit1 : btnEdit2) = edit;
     TDlgTabSheet* ts = page == 0 ? ts1 : ts2;
@@ -182,12 +182,12 @@ TfrmRVListGallery::TfrmRVListGallery(TComponent* AOwner, TrvActionParaList* AAct
   seStartFrom->SetMinValue(0);
   seStartFrom->SetMaxValue(1000);
   seStartFrom->SetValue(1);
-  seStartFrom->SetEnabled(false);
+  seStartFrom->SetEnabled(/*v=*/false);
   ts2->Place(cmbNumbering, 1, 0);
   ts2->Place(seStartFrom, 1, 1);
   cmbNumbering->OnChange = [this](TObject*) { NumberingChange(); };
   btnReset = new TDlgButton(this);
-  btnReset->SetEnabled(false);
+  btnReset->SetEnabled(/*v=*/false);
   btnReset->OnClick = [this](TObject*) { Reset(); };
   Place(btnReset, 1, 0);
   btnOk = new TDlgButton(this);
@@ -282,7 +282,7 @@ void TfrmRVListGallery::AddListToGallery(int ListNo, int StartFrom, int& Page, i
   shown->Assign(list);
   // The shown sheet is in UnitsProgram; the copy comes in the document's units.
   shown->Levels()->ConvertToDifferentUnits(Shown[static_cast<std::size_t>(page)]->Units, SourceRVStyle);
-  FPreviews[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot + 1)].reset();
+  FPreviews[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot) + 1].reset();
   Page = page;
   Slot = slot;
 }
@@ -292,7 +292,7 @@ void TfrmRVListGallery::InitStyles(TCustomViroZereEdit* rve) {
   TCustomViroZereEdit* T = rve->GetTopLevelEditor();
   TCustomRVData* data = T->GetRVData();
   int s = 0, so = 0, e = 0, eo = 0;
-  T->GetSelectionBounds(s, so, e, eo, true);
+  T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
   if (s < 0 || e < 0) s = e = T->GetCurItemNo();
   auto listAt = [&](int paraStart, int& start) {
     int listNo = -1, level = 0;
@@ -334,7 +334,7 @@ void TfrmRVListGallery::GroupClick(int Page) {
     if (entry >= 1) {
       TRVListInfo* shown = Shown[static_cast<std::size_t>(Page)]->ListStyles()->Items(entry - 1);
       TRVListInfo* builtIn = Templates[static_cast<std::size_t>(Page)]->ListStyles()->Items(entry - 1);
-      differs = !shown->IsSimpleEqual(builtIn, true, true);
+      differs = !shown->IsSimpleEqual(builtIn, /*IgnoreReferences=*/true, /*IgnoreID=*/true);
     }
     btnReset->SetEnabled(differs);
   }
@@ -342,9 +342,9 @@ void TfrmRVListGallery::GroupClick(int Page) {
   const int slot = entry - 1;
   cmbNumbering->Clear();
   if (slot < 0) {
-    cmbNumbering->SetEnabled(false);
+    cmbNumbering->SetEnabled(/*v=*/false);
     seStartFrom->SetText({});
-    seStartFrom->SetEnabled(false);
+    seStartFrom->SetEnabled(/*v=*/false);
     return;
   }
   TRVAControlPanel* panel = GetControlPanel();
@@ -354,7 +354,7 @@ void TfrmRVListGallery::GroupClick(int Page) {
     cmbNumbering->AddItem(GetRVAMessage(rvam_lg_NumReset, panel));
   }
   cmbNumbering->AddItem(GetRVAMessage(rvam_lg_NumCreate, panel));
-  cmbNumbering->SetEnabled(true);
+  cmbNumbering->SetEnabled(/*v=*/true);
   const int start = StartFromList[static_cast<std::size_t>(slot)];
   cmbNumbering->SetItemIndex(!document ? 0 : start < 0 ? 0 : 1);
   NumberingChange();
@@ -368,11 +368,11 @@ void TfrmRVListGallery::NumberingChange() {
   const int kind = document ? i : (i < 0 ? -1 : 2);  // 0 continue, 1 reset, 2 create
   if (kind <= 0) {
     seStartFrom->SetText({});
-    seStartFrom->SetEnabled(false);
+    seStartFrom->SetEnabled(/*v=*/false);
   } else {
     const int start = StartFromList[static_cast<std::size_t>(slot)];
     seStartFrom->SetValue(kind == 1 && start >= 0 ? start : 1);
-    seStartFrom->SetEnabled(true);
+    seStartFrom->SetEnabled(/*v=*/true);
   }
 }
 
@@ -478,7 +478,7 @@ void TrvActionParaList::ExecuteTarget(TObject* Target) {
   bool useStartFrom = false;
   frm.GetListStyle(style, listNo, startFrom, useStartFrom);
   if (!style) {
-    E->RemoveLists(false);
+    E->RemoveLists(/*ARecursive=*/false);
     return;
   }
   TRVListInfos* lists = E->GetStyle()->ListStyles();
@@ -498,7 +498,9 @@ void TrvActionParaList::ExecuteTarget(TObject* Target) {
           used[static_cast<std::size_t>(l)] = true;
       }
       for (int i = 0; i < lists->Count() && index < 0; ++i)
-        if (!used[static_cast<std::size_t>(i)] && lists->Items(i)->IsSimpleEqual(style, false, true)) index = i;
+        if (!used[static_cast<std::size_t>(i)] &&
+            lists->Items(i)->IsSimpleEqual(style, /*IgnoreReferences=*/false, /*IgnoreID=*/true))
+          index = i;
       if (index < 0) index = panel->DoOnStyleNeeded(this, E->GetStyle(), style);
       if (index < 0) {
         TRVListInfo* added = lists->Add();
@@ -511,15 +513,15 @@ void TrvActionParaList::ExecuteTarget(TObject* Target) {
       index = panel->DoOnStyleNeeded(this, E->GetStyle(), style);
       if (index < 0) {
         const int count = lists->Count();
-        index = lists->FindSuchStyle(style, true);
+        index = lists->FindSuchStyle(style, /*AddIfNotFound=*/true);
         if (lists->Count() > count) panel->DoOnAddStyle(this, lists->Items(index));
       }
     }
   }
   if (numbered)
-    E->ApplyListStyle(index, -1, startFrom, useStartFrom, false);
+    E->ApplyListStyle(index, -1, startFrom, useStartFrom, /*ARecursive=*/false);
   else
-    E->ApplyListStyle(index, -1, 1, false, false);
+    E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
   // The toggle of that kind now applies this list.
   TrvActionCustomParaListSwitcher* toggle =
       numbered ? static_cast<TrvActionCustomParaListSwitcher*>(ActionParaNumbering) : ActionParaBullets;

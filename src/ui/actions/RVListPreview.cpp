@@ -42,13 +42,13 @@ void DrawListPreview(TCanvas& Canvas, int Width, int Height, const TRVListInfo* 
   TCustomRVData* data = helper.GetViroZere()->GetRVData();
   const int levels = List->OneLevelPreview ? 1 : copy->Levels()->Count();
   for (int i = 0; i < levels; ++i) {
-    data->SetListMarkerInfo(-1, 0, i, 1, 0, false);
+    data->SetListMarkerInfo(-1, 0, i, 1, 0, /*AUseStartFrom=*/false);
     const int style = i == SelectedLevel ? 1 : 0;
     data->AddNL(SampleText, style, -1);
   }
   helper.Init(&Canvas, static_cast<int>(Width));
   helper.FormatNextPage(std::max(Height, 1));
-  helper.DrawPage(1, &Canvas, true, Height);
+  helper.DrawPage(1, &Canvas, /*APreview=*/true, Height);
   (void)Scale;
 }
 

@@ -313,7 +313,8 @@ TRVListLevel* TfrmRVParaList::CurrentLevel() const {
 
 void TfrmRVParaList::SetListStyle(const TRVListInfo* ListStyle, const TRVStyle* RVStyle) {
   FUpdating = true;
-  for (TRVSpinEdit* se : {seMarkerIndent, seLeftIndent, seFirstIndent}) UpdateLengthSpinEdit(se, false, true);
+  for (TRVSpinEdit* se : {seMarkerIndent, seLeftIndent, seFirstIndent})
+    UpdateLengthSpinEdit(se, /*FineUnits=*/false, /*OnlyPositive=*/true);
   rvs->Units = RVStyle ? RVStyle->Units : rvstuPixels;
   TRVListInfo* list = rvs->ListStyles()->Items(0);
   list->Assign(const_cast<TRVListInfo*>(ListStyle));
@@ -376,7 +377,7 @@ void TfrmRVParaList::SetControls2(int LevelNo) {
     for (int i = 1; i <= LevelNo; ++i) cmbLevel->AddItem(Format(GetRVAMessage(rvam_cul_LevelNo, panel), {i}));
     cmbLevel->AddItem(GetRVAMessage(rvam_cul_ThisLevel, panel));
     cmbLevel->SetItemIndex(-1);
-    btnInsert->SetEnabled(false);
+    btnInsert->SetEnabled(/*v=*/false);
     seStartAt->SetValue(L->StartFrom);
     seStartAt->SetVisible(L->StartFrom != 1);
     lblStartAt->SetVisible(L->StartFrom != 1);

@@ -90,7 +90,8 @@ TEST_F(ItemProp, EachObjectGetsOnlyItsOwnPages) {
 }
 
 TEST_F(ItemProp, PictureWidthScalesTheHeightProportionally) {
-  auto* pic = Put(new TRVGraphicItemInfo(Data, Bitmap(200, 100), rvvaBaseline));
+  TRVGraphicItemInfo* pic = nullptr;
+  Put(new TRVGraphicItemInfo(Data, Bitmap(200, 100), rvvaBaseline));
   TfrmRVItemProp frm(nullptr, &Panel);
   ASSERT_TRUE(frm.SetItem(&Editor));
   auto* p = frm.FindPages<TRVPicturePages>();
@@ -292,7 +293,7 @@ TEST_F(ItemProp, LineKeepsAnUnlistedWidthAndFillsTheInsertDefaults) {
 }
 
 TEST_F(ItemProp, SequenceNameValidityAndRestart) {
-  Put(new TRVSeqItemInfo(Data, u"Figure", rvseqUpperRoman, 0, 1, false));
+  Put(new TRVSeqItemInfo(Data, u"Figure", rvseqUpperRoman, 0, 1, /*AReset=*/false));
   TfrmRVItemProp frm(nullptr, &Panel);
   ASSERT_TRUE(frm.SetItem(&Editor));
   auto* p = frm.FindPages<TRVSeqPages>();

@@ -119,7 +119,7 @@ TEST_F(BreakTableRows, PageBreakGoesBeforeRowsBelowTheHeadingsOnly) {
 TEST_F(ObjectActions, RemovePageBreakOfAParagraph) {
   Editor.AddNL(u"one", 0, 0);
   Editor.AddNL(u"two", 0, 0);
-  Data->SetPageBreaksBeforeItems(1, true);
+  Data->SetPageBreaksBeforeItems(1, /*Value=*/true);
   Ready(1);
   TrvActionRemovePageBreak remove(&Owner);
   EXPECT_TRUE(Enabled(remove));
@@ -163,7 +163,8 @@ TEST_F(ObjectActions, WhichObjectsHavePropertiesAndPositions) {
   } cases[] = {
       {"picture", [](TCustomRVData* d) { return new TRVGraphicItemInfo(d, std::make_unique<TBitmap>(), rvvaBaseline); },
        true, true},
-      {"number", [](TCustomRVData* d) { return new TRVSeqItemInfo(d, u"Figure", rvseqDecimal, 0, 1, false); }, true,
+      {"number",
+       [](TCustomRVData* d) { return new TRVSeqItemInfo(d, u"Figure", rvseqDecimal, 0, 1, /*AReset=*/false); }, true,
        true},
       {"page number", [](TCustomRVData* d) { return new TRVPageNumberItemInfo(d, rvpntDefault, 0); }, true, true},
       {"footnote", [](TCustomRVData* d) { return new TRVFootnoteItemInfo(d); }, false, false},

@@ -63,7 +63,7 @@ TEST_F(ParaListDialog, FormatTypedInTheDialogNumbersTheDocument) {
   // The live preview is drawn by the report renderer: something other than the background.
   TBitmap shot;
   shot.SetSize(260, 220);
-  frm.rv->SetPreferredSize(260, 220, true);
+  frm.rv->SetPreferredSize(260, 220, /*FixedHeight=*/true);
   frm.EnsureLayout();
   frm.rv->PaintTo(*shot.GetCanvas());
   const TPixelImage px = shot.ToPixels();
@@ -86,7 +86,7 @@ TEST_F(ParaListDialog, FormatTypedInTheDialogNumbersTheDocument) {
   TRVListInfo* added = Sheet.ListStyles()->Add();
   added->Assign(&result);
   editor.GetEditRVData()->SetSelectionBounds(0, 0, 1, 3);
-  editor.ApplyListStyle(added->GetIndex(), 0, 1, false, false);
+  editor.ApplyListStyle(added->GetIndex(), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
   std::vector<UnicodeString> markers;
   for (int i = 0; i < editor.GetRVData()->ItemCount(); ++i)
     if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(editor.GetRVData()->GetItem(i))) markers.push_back(m->DisplayString);

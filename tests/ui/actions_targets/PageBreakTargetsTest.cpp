@@ -34,7 +34,7 @@ TEST(PageBreakTargets, OnlyTheMainDocumentTakesPageBreaks) {
          return t.SRV->GetRVFooter();
        },
        false},
-      {"note", [&] { return t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), false); }, false},
+      {"note", [&] { return t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false); }, false},
   };
   for (const Case& c : cases) {
     TCustomViroZereEdit* editor = c.Open();
