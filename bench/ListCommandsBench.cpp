@@ -68,7 +68,7 @@ void BM_NumberedListApplyUndo(benchmark::State& state) {
   TRVEditRVData* data = doc.Editor.GetEditRVData();
   for (auto _ : state) {
     data->SetSelectionBounds(0, 0, data->ItemCount() - 1, data->GetOffsAfterItem(data->ItemCount() - 1));
-    doc.Editor.ApplyListStyle(list->GetIndex(), 0, 1, false, false);
+    doc.Editor.ApplyListStyle(list->GetIndex(), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
     doc.Editor.Undo();
   }
 }
