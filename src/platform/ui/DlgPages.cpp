@@ -129,6 +129,24 @@ void TDlgPageControl::SetActivePageIndex(int Index) {
     t->setCurrentWidget(FPages[static_cast<std::size_t>(Index)]->Data()->Widget);
 }
 
+TDlgTabSheet* TDlgPageControl::GetActivePage() const {
+  const int i = GetActivePageIndex();
+  return i >= 0 && GetPageVisible(FPages[static_cast<std::size_t>(i)]) ? FPages[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void TDlgPageControl::SetActivePage(TDlgTabSheet* Page) {
+  if (!Page) return;
+  SetPageVisible(Page, true);
+  SetActivePageIndex(Page->GetPageIndex());
+}
+
+int TDlgTabSheet::GetPageIndex() const {
+  const int n = FPageControl->PageCount();
+  for (int i = 0; i < n; ++i)
+    if (FPageControl->GetPage(i) == this) return i;
+  return -1;
+}
+
 void TDlgPageControl::SetPageVisible(TDlgTabSheet* Page, bool Visible) {
   auto* t = qobject_cast<QTabWidget*>(FData->Widget.data());
   if (t) t->setTabVisible(t->indexOf(Page->Data()->Widget), Visible);

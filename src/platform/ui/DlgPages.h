@@ -1,5 +1,6 @@
 // More controls of the dialog forms: pages (a tab widget whose pages hold controls in grids, as
-// group boxes do), and owner-drawn combo and list boxes whose lines the dialog paints itself on
+// group boxes do; a page may be taken out of the tabs without losing its controls, so one dialog
+// can show only the pages that concern what it edits), and owner-drawn combo and list boxes whose lines the dialog paints itself on
 // the platform's canvas (border widths, underline kinds, tab stops).
 #pragma once
 
@@ -12,9 +13,13 @@ class TDlgPageControl : public TDlgControl {
  public:
   explicit TDlgPageControl(TDlgForm* Form);
   // Adds a page with the caption; the page belongs to the form.
-  TDlgTabSheet* AddPage(const UnicodeString& Caption);
+  TDlgTabSheet* AddPage(const UnicodeString& Caption = {});
   int PageCount() const;
   TDlgTabSheet* GetPage(int Index) const;
+  TDlgTabSheet* Pages(int Index) const { return GetPage(Index); }
+  // The page shown; null when no tab is visible. Making a hidden page active shows its tab.
+  TDlgTabSheet* GetActivePage() const;
+  void SetActivePage(TDlgTabSheet* Page);
   // The shown page's index among the visible pages' order of adding; -1 when none.
   int GetActivePageIndex() const;
   void SetActivePageIndex(int Index);
@@ -34,6 +39,13 @@ class TDlgTabSheet : public TDlgControl, public TDlgContainer {
   TAVRELO_PERSISTENT(TDlgTabSheet, TDlgControl)
  public:
   TDlgPageControl* GetPageControl() const { return FPageControl; }
+  // The tab's text.
+  UnicodeString GetCaption() const override { return FPageControl->GetPageCaption(const_cast<TDlgTabSheet*>(this)); }
+  void SetCaption(const UnicodeString& v) override { FPageControl->SetPageCaption(this, v); }
+  bool GetTabVisible() const { return FPageControl->GetPageVisible(const_cast<TDlgTabSheet*>(this)); }
+  void SetTabVisible(bool v) { FPageControl->SetPageVisible(this, v); }
+  // Position among the page control's pages.
+  int GetPageIndex() const;
 
  protected:
   TDlgControlData* ContainerData() const override { return Data(); }

@@ -5,6 +5,7 @@
 
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVItemPropDlg.h"
 #include "ui/texts/RVALocalize.h"
 
 void RegisterActions() {
@@ -18,6 +19,7 @@ void RegisterActions() {
         RVAMessageBoxProc(Text.empty() ? GetRVAMessage(rvam_err_Title) : Text, UnicodeString(), MB_OK | MB_ICONERROR);
     };
   rva_panel_detail::CreateFallbackPanel();
+  RegisterItemPropDialogPages();
 }
 
 void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }

@@ -1,0 +1,284 @@
+#include "ui/actions/RVAListActions.h"
+
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/styles/RVStyle.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/DeviceContext.h"
+#include "ui/actions/RVAPlugins.h"
+
+#define TAVRELO_ACTION_CLASS(Cls, Base)                                                                \
+  const TClassInfo& Cls::StaticClassInfo() {                                                           \
+    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                       \
+  }
+
+TAVRELO_ACTION_CLASS(TrvActionCustomParaListSwitcher, TrvAction)
+TAVRELO_ACTION_CLASS(TrvActionParaBullets, TrvActionCustomParaListSwitcher)
+TAVRELO_ACTION_CLASS(TrvActionParaNumbering, TrvActionCustomParaListSwitcher)
+TAVRELO_ACTION_CLASS(TrvActionSpellingCheck, TrvAction)
+
+// ---- default levels ----------------------------------------------------------------------------------------
+
+namespace {
+void SetIndents(TRVListLevel* L, int i, TRVStyleLength Step) {
+  L->FirstIndent = 0;
+  L->LeftIndent = Step * (2 * i + 1);
+  L->MarkerIndent = Step * 2 * i;
+}
+}  // namespace
+
+void FillDefaultBulletLevels(TRVListLevelCollection* Levels, TRVStyleLength Step) {
+  Levels->Clear();
+  for (int i = 0; i < 9; ++i) {
+    TRVListLevel* L = Levels->Add();
+    SetIndents(L, i, Step);
+    L->ListType = rvlstBullet;
+    TRVMarkerFont* f = L->GetFont();
+    f->SetSize(12);
+    switch (i % 3) {
+      case 0:
+        f->Name = u"Symbol";
+        f->Charset = SYMBOL_CHARSET;
+        L->FormatString = u"\u00B7";
+        break;
+      case 1:
+        f->Name = u"Courier New";
+        f->Charset = ANSI_CHARSET;
+        L->FormatString = u"o";
+        break;
+      default:
+        f->Name = u"Wingdings";
+        f->Charset = SYMBOL_CHARSET;
+        L->FormatString = u"\u00A7";
+        break;
+    }
+  }
+}
+
+void FillDefaultNumberingLevels(TRVListLevelCollection* Levels, TRVStyleLength Step) {
+  Levels->Clear();
+  for (int i = 0; i < 9; ++i) {
+    TRVListLevel* L = Levels->Add();
+    SetIndents(L, i, Step);
+    L->ListType = rvlstDecimal;
+    L->GetFont()->SetSize(10);
+    // Its own counter and a full stop.
+    L->FormatString = u"%" + IntToStr(i) + u":s.";
+  }
+}
+
+// ---- the toggles --------------------------------------------------------------------------------------------
+
+TrvActionCustomParaListSwitcher::TrvActionCustomParaListSwitcher(TComponent* AOwner)
+    : TrvAction(AOwner), FListLevels(std::make_unique<TRVListLevelCollection>()) {
+  SetCheckable(/*v=*/true);
+}
+
+TrvActionCustomParaListSwitcher::~TrvActionCustomParaListSwitcher() = default;
+
+void TrvActionCustomParaListSwitcher::SetListLevels(const TRVListLevelCollection* Value) {
+  FListLevels->Assign(const_cast<TRVListLevelCollection*>(Value));
+}
+
+void TrvActionCustomParaListSwitcher::SetIndentStep(TRVStyleLength Value) {
+  FIndentStep = Value;
+  Reset();
+}
+
+void TrvActionCustomParaListSwitcher::Reset() { InitDefaultLevels(FListLevels.get()); }
+
+std::unique_ptr<TRVListLevelCollection> TrvActionCustomParaListSwitcher::GetLevelsInUnits(const TRVStyle* Style) const {
+  auto levels = std::make_unique<TRVListLevelCollection>();
+  levels->Assign(FListLevels.get());
+  const TRVStyleUnits program = GetControlPanel()->UnitsProgram;
+  if (Style && Style->Units != program) {
+    // Converted through a sheet in the program's units.
+    TRVStyle from(nullptr);
+    from.Units = program;
+    levels->ConvertToDifferentUnits(Style->Units, &from);
+  }
+  return levels;
+}
+
+void TrvActionCustomParaListSwitcher::ConvertToPixels() {
+  TRVStyle from(nullptr);
+  from.Units = GetControlPanel()->UnitsProgram;
+  if (from.Units == rvstuPixels) return;
+  FIndentStep = from.GetAsPixels(FIndentStep);
+  FListLevels->ConvertToDifferentUnits(rvstuPixels, &from);
+}
+
+void TrvActionCustomParaListSwitcher::ConvertToTwips() {
+  TRVStyle from(nullptr);
+  from.Units = GetControlPanel()->UnitsProgram;
+  if (from.Units == rvstuTwips) return;
+  FIndentStep = from.GetAsDifferentUnits(FIndentStep, rvstuTwips);
+  FListLevels->ConvertToDifferentUnits(rvstuTwips, &from);
+}
+
+void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
+  if (!IsAvailable()) {
+    SetEnabled(/*v=*/false);
+    SetChecked(/*v=*/false);
+    return;
+  }
+  bool checked = false;
+  try {
+    SetEnabled(/*v=*/true);
+    TCustomViroZereEdit* E = GetControl(Target);
+    TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
+    if (T) {
+      std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
+      TCustomRVData* data = T->GetRVData();
+      int s = 0, so = 0, e = 0, eo = 0;
+      T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
+      if (s < 0 || e < 0) s = e = T->GetCurItemNo();
+      int first = s, last = e;
+      data->ExpandToPara(s, e, first, last);
+      checked = first >= 0;
+      int listOfFirst = -1;
+      for (int i = first; checked && i <= last; ++i) {
+        if (!data->IsParaStart(i)) continue;
+        int listNo = -1, level = 0, start = 0;
+        bool useStart = false;
+        if (data->GetListMarkerInfo(i, listNo, level, start, useStart) < 0 || listNo < 0) {
+          checked = false;
+        } else if (listOfFirst < 0) {
+          listOfFirst = listNo;
+          checked = T->GetStyle()->ListStyles()->Items(listNo)->Levels()->IsSimpleEqual(levels.get());
+        } else {
+          checked = listNo == listOfFirst;
+        }
+      }
+    }
+  } catch (const Exception&) {
+    SetEnabled(/*v=*/false);
+    checked = false;
+  }
+  SetChecked(checked);
+}
+
+bool TrvActionCustomParaListSwitcher::RemoveWhenChecked(TCustomViroZereEdit* Editor) {
+  UpdateTarget(Editor);
+  if (!GetChecked()) return false;
+  Editor->RemoveLists(/*ARecursive=*/false);
+  return true;
+}
+
+int TrvActionCustomParaListSwitcher::FindOrAddStyle(TCustomViroZereEdit* Editor, TRVListLevelCollection* Levels,
+                                                    bool PreferUnused) {
+  TRVStyle* style = Editor->GetStyle();
+  TRVListInfos* lists = style->ListStyles();
+  if (PreferUnused) {
+    // An equal list style that no paragraph of the document uses yet.
+    std::vector<bool> used(static_cast<std::size_t>(lists->Count()), false);
+    TCustomRVData* data = Editor->GetRVData();
+    for (int i = 0; i < data->ItemCount(); ++i) {
+      int listNo = -1, level = 0, start = 0;
+      bool useStart = false;
+      if (data->IsParaStart(i) && data->GetListMarkerInfo(i, listNo, level, start, useStart) >= 0 && listNo >= 0 &&
+          listNo < lists->Count())
+        used[static_cast<std::size_t>(listNo)] = true;
+    }
+    for (int i = 0; i < lists->Count(); ++i)
+      if (!used[static_cast<std::size_t>(i)] && lists->Items(i)->Levels()->IsSimpleEqual(Levels)) return i;
+  }
+  TRVListInfo probe(nullptr);
+  probe.SetLevels(Levels);
+  const int needed = GetControlPanel()->DoOnStyleNeeded(this, style, &probe);
+  if (needed >= 0) return needed;
+  const int count = lists->Count();
+  const int index = PreferUnused ? -1 : lists->FindStyleWithLevels(Levels, u"2", /*AddIfNotFound=*/true);
+  if (index >= 0 && lists->Count() == count) return index;
+  TRVListInfo* added = index >= 0 ? lists->Items(index) : lists->Add();
+  if (index < 0) {
+    added->SetLevels(Levels);
+    added->StyleName = u"2";
+  }
+  added->Standard = false;
+  added->OneLevelPreview = true;
+  GetControlPanel()->DoOnAddStyle(this, added);
+  return added->GetIndex();
+}
+
+TrvActionParaBullets::TrvActionParaBullets(TComponent* AOwner) : TrvActionCustomParaListSwitcher(AOwner) {
+  FMessageID = rvam_act_Bullets;
+  Reset();
+}
+
+void TrvActionParaBullets::InitDefaultLevels(TRVListLevelCollection* Levels) {
+  FillDefaultBulletLevels(Levels, FIndentStep);
+}
+
+void TrvActionParaBullets::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (!E || RemoveWhenChecked(E)) return;
+  std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(E->GetStyle());
+  const int index = FindOrAddStyle(E, levels.get(), /*PreferUnused=*/false);
+  E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+}
+
+TrvActionParaNumbering::TrvActionParaNumbering(TComponent* AOwner) : TrvActionCustomParaListSwitcher(AOwner) {
+  FMessageID = rvam_act_Numbering;
+  Reset();
+}
+
+void TrvActionParaNumbering::InitDefaultLevels(TRVListLevelCollection* Levels) {
+  FillDefaultNumberingLevels(Levels, FIndentStep);
+}
+
+void TrvActionParaNumbering::ExecuteTarget(TObject* Target) {
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (!E || RemoveWhenChecked(E)) return;
+  TCustomViroZereEdit* T = E->GetTopLevelEditor();
+  std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
+  TRVListInfos* lists = T->GetStyle()->ListStyles();
+  TCustomRVData* data = T->GetRVData();
+  auto listOf = [&](int itemNo) {
+    int listNo = -1, level = 0, start = 0;
+    bool useStart = false;
+    if (!data->IsParaStart(itemNo) || data->GetListMarkerInfo(itemNo, listNo, level, start, useStart) < 0) return -1;
+    return listNo;
+  };
+  auto matches = [&](int listNo) {
+    return listNo >= 0 && listNo < lists->Count() && lists->Items(listNo)->Levels()->IsSimpleEqual(levels.get());
+  };
+  // The selection's paragraphs, with the paragraph before and the one after.
+  int s = 0, so = 0, e = 0, eo = 0;
+  T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
+  if (s < 0 || e < 0) s = e = T->GetCurItemNo();
+  int first = s, last = e;
+  data->ExpandToPara(s, e, first, last);
+  data->ExpandToPara(std::max(first - 1, 0), std::min(last + 1, data->ItemCount() - 1), first, last);
+  int index = -1;
+  for (int i = first; i <= last && index < 0; ++i)
+    if (matches(listOf(i))) index = listOf(i);
+  // Back through the list items before the range.
+  for (int i = first - 1; i >= 0 && index < 0; --i) {
+    if (!data->IsParaStart(i)) continue;
+    const int listNo = listOf(i);
+    if (listNo < 0) break;
+    if (matches(listNo)) index = listNo;
+  }
+  if (index < 0) index = FindOrAddStyle(E, levels.get(), /*PreferUnused=*/true);
+  E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+}
+
+// ---- spell check ----------------------------------------------------------------------------------------------
+
+TrvActionSpellingCheck::TrvActionSpellingCheck(TComponent* AOwner) : TrvAction(AOwner) { FMessageID = rvam_act_Spell; }
+
+void TrvActionSpellingCheck::UpdateTarget(TObject* Target) {
+  TRVAControlPanel* panel = GetControlPanel();
+  TRVACustomSpellInterface* spell = panel->GetSpellInterface();
+  TCustomViroZereEdit* E = GetControl(Target);
+  SetEnabled(E && panel->ActionsEnabled && !FDisabled && spell && spell->Enabled() &&
+             !E->GetTopLevelEditor()->GetEditRVData()->FPartialSelectedItem);
+}
+
+void TrvActionSpellingCheck::ExecuteTarget(TObject* Target) {
+  TRVAControlPanel* panel = GetControlPanel();
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (E && panel->GetSpellInterface()) panel->GetSpellInterface()->SpellCheck(E, panel);
+}
