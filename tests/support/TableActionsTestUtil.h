@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFixedGrIn.h"

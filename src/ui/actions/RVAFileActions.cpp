@@ -471,6 +471,8 @@ TrvActionNew::TrvActionNew(TComponent* AOwner)
     InitStandardStyleTemplate(S.Style, S.Level, T, GetControlPanel(), nullptr, FStyleTemplates.get(), nullptr);
     if (FStyleTemplates->Count() > 4) T->QuickAccess = false;
   }
+  // A collection of no document links its templates only when asked.
+  FStyleTemplates->UpdateReferences();
   Localize();
 }
 

@@ -26,6 +26,7 @@ struct StyleActions : ::testing::Test {
   TRVStyle Sheet{nullptr};
   TViroZereEdit Editor{nullptr};
   TComponent Form{nullptr};
+  TRVStyleTemplate* Normal = nullptr;
   TRVStyleTemplate* Heading = nullptr;
   TRVStyleTemplate* Strong = nullptr;
 
@@ -37,7 +38,7 @@ struct StyleActions : ::testing::Test {
     Editor.SetParent(&Host);
     Editor.SetStyle(&Sheet);
     Editor.SetUseStyleTemplates(true);
-    TRVStyleTemplate* Normal = Sheet.StyleTemplates()->Add();
+    Normal = Sheet.StyleTemplates()->Add();
     InitStandardStyleTemplate(rvssnNormal, -1, Normal, nullptr, nullptr, nullptr, &Sheet);
     Heading = Sheet.StyleTemplates()->Add();
     InitStandardStyleTemplate(rvssnHeadingN, 1, Heading, nullptr, nullptr, nullptr, &Sheet);
@@ -67,9 +68,12 @@ TEST_F(StyleActions, ClearingIsOneUndoStep) {
   Editor.Undo();
   EXPECT_EQ(FontOf(0)->StyleTemplateId, Strong->GetId());
 
+  // The whole paragraph selected: it goes back to Normal and the text loses its template.
+  Editor.SetSelectionBounds(0, 1, 0, 6);
   TrvActionClearFormat Clear(&Form);
   Clear.ExecuteTarget(&Editor);
-  EXPECT_EQ(ParaOf(0)->StyleTemplateId, -1);
+  EXPECT_EQ(ParaOf(0)->StyleTemplateId, Normal->GetId());
+  EXPECT_EQ(FontOf(0)->StyleTemplateId, -1);
   EXPECT_FALSE(FontOf(0)->Style.Contains(fsBold));
   Editor.Undo();
   EXPECT_EQ(ParaOf(0)->StyleTemplateId, Heading->GetId());
