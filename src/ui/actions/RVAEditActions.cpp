@@ -25,6 +25,21 @@ RVA_CLASS_INFO(TrvActionPasteSpecial, TrvActionPaste)
 RVA_CLASS_INFO(TrvActionSelectAll, TrvAction)
 RVA_CLASS_INFO(TrvActionCharCase, TrvAction)
 
+namespace {
+
+// Undoes or redoes one step inside one update: a step of many edits (a replace-all) is drawn once,
+// when it is all done.
+void StepInOneUpdate(TCustomViroZereEdit* E, void (TCustomViroZereEdit::*Step)()) {
+  E->BeginUpdate();
+  struct TEnd {
+    TCustomViroZereEdit* E;
+    ~TEnd() { E->EndUpdate(); }
+  } End{E};
+  (E->*Step)();
+}
+
+}  // namespace
+
 // ---- the plain-edit branch ----------------------------------------------------------------------
 
 bool TrvCustomEditAction::IsPlainEdit(TObject* Target) {
@@ -62,15 +77,7 @@ void TrvActionUndo::ExecuteTarget(TObject* Target) {
     EditControlCommandProc(Target, 9);
     return;
   }
-  if (TCustomViroZereEdit* E = GetControl(Target)) {
-    // A step of many edits (a replace-all) is drawn once, when it is all undone.
-    E->BeginUpdate();
-    struct TEnd {
-      TCustomViroZereEdit* E;
-      ~TEnd() { E->EndUpdate(); }
-    } End{E};
-    E->Undo();
-  }
+  if (TCustomViroZereEdit* E = GetControl(Target)) StepInOneUpdate(E, &TCustomViroZereEdit::Undo);
 }
 
 TrvActionRedo::TrvActionRedo(TComponent* AOwner) : TrvAction(AOwner) { FMessageID = rvam_act_Redo; }
@@ -81,14 +88,7 @@ void TrvActionRedo::UpdateTarget(TObject* Target) {
 }
 
 void TrvActionRedo::ExecuteTarget(TObject* Target) {
-  if (TCustomViroZereEdit* E = GetControl(Target)) {
-    E->BeginUpdate();
-    struct TEnd {
-      TCustomViroZereEdit* E;
-      ~TEnd() { E->EndUpdate(); }
-    } End{E};
-    E->Redo();
-  }
+  if (TCustomViroZereEdit* E = GetControl(Target)) StepInOneUpdate(E, &TCustomViroZereEdit::Redo);
 }
 
 // ---- cut and copy -------------------------------------------------------------------------------

@@ -26,6 +26,12 @@
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVStandardStyles.h"
 
+#define RVA_CLASS_INFO(Class, Base)                                                                        \
+  const TClassInfo& Class::StaticClassInfo() {                                                             \
+    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                           \
+  }
+
 std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
     RVAOfficeConverterFactory;
 std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
@@ -73,33 +79,46 @@ void AddCustomFilter(UnicodeString& Filter, std::vector<int>& Mapping, const Uni
   for (int i = 1; i <= n; ++i) Mapping.push_back(-i);
 }
 
+// A filter of the standard entries that AddStandard names through the adder it is given (each kept
+// only when in Formats, its format recorded in Mapping), then the custom entries and the
+// converters' own.
+template <class TFormat, class TFormats, class TAddStandard>
+UnicodeString BuildFilter(const TFormats& Formats, std::vector<int>& Mapping, const UnicodeString& CustomFilter,
+                          TFormat Custom, TFormat Converters, TRVAOfficeConverter* Converter,
+                          UnicodeString (TRVAOfficeConverter::*ConverterFilter)(), TAddStandard AddStandard) {
+  Mapping.clear();
+  UnicodeString r;
+  AddStandard([&](TFormat Format, const UnicodeString& Text) {
+    if (!Formats.Contains(Format)) return;
+    AddFilterPart(r, Text);
+    Mapping.push_back(Format);
+  });
+  if (Formats.Contains(Custom)) AddCustomFilter(r, Mapping, CustomFilter);
+  if (Converter && Formats.Contains(Converters)) {
+    const UnicodeString c = (Converter->*ConverterFilter)();
+    if (!c.empty()) AddFilterPart(r, c);
+  }
+  return r;
+}
+
 }  // namespace
 
 UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<int>& Mapping,
                             const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
                             TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
-  Mapping.clear();
-  UnicodeString r;
-  auto add = [&](TrvFileImportFilter Format, const UnicodeString& Text) {
-    if (!Formats.Contains(Format)) return;
-    AddFilterPart(r, Text);
-    Mapping.push_back(Format);
-  };
-  add(ffiRVF, RVFFilterOf(Panel));
-  add(ffiRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-  if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoInsert : rvffoLoad)) add(ffiXML, XMLFilterOf(Panel));
-  add(ffiTextAuto, GetRVAMessage(rvam_flt_TextAuto, Panel));
-  add(ffiTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
-  add(ffiTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
-  if (ComponentCan(Panel->GetHTMLComponent(), Converter ? rvffoInsert : rvffoLoad))
-    add(ffiHTML, GetRVAMessage(rvam_flt_HTMLOpen, Panel));
-  if (Formats.Contains(ffiCustom)) AddCustomFilter(r, Mapping, CustomFilter);
-  if (Converter && Formats.Contains(ffiOfficeConverters)) {
-    const UnicodeString c = Converter->GetImportFilter();
-    if (!c.empty()) AddFilterPart(r, c);
-  }
-  return r;
+  return BuildFilter(Formats, Mapping, CustomFilter, ffiCustom, ffiOfficeConverters, Converter,
+                     &TRVAOfficeConverter::GetImportFilter, [&](auto add) {
+                       add(ffiRVF, RVFFilterOf(Panel));
+                       add(ffiRTF, GetRVAMessage(rvam_flt_RTF, Panel));
+                       if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoInsert : rvffoLoad))
+                         add(ffiXML, XMLFilterOf(Panel));
+                       add(ffiTextAuto, GetRVAMessage(rvam_flt_TextAuto, Panel));
+                       add(ffiTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
+                       add(ffiTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
+                       if (ComponentCan(Panel->GetHTMLComponent(), Converter ? rvffoInsert : rvffoLoad))
+                         add(ffiHTML, GetRVAMessage(rvam_flt_HTMLOpen, Panel));
+                     });
 }
 
 namespace {
@@ -132,27 +151,18 @@ UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<i
                             const UnicodeString& CustomFilter, TRVAControlPanel* Panel,
                             TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
-  Mapping.clear();
-  UnicodeString r;
-  auto add = [&](TrvFileExportFilter Format, const UnicodeString& Text) {
-    if (!Formats.Contains(Format)) return;
-    AddFilterPart(r, Text);
-    Mapping.push_back(Format);
-  };
-  add(ffeRVF, RVFFilterOf(Panel));
-  add(ffeDocX, GetRVAMessage(rvam_flt_DocX, Panel));
-  add(ffeRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-  if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoExport : rvffoSave)) add(ffeXML, XMLFilterOf(Panel));
-  add(ffeTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
-  add(ffeTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
-  add(ffeHTMLCSS, GetRVAMessage(rvam_flt_HTMLCSS, Panel));
-  add(ffeHTML, GetRVAMessage(rvam_flt_HTMLPlain, Panel));
-  if (Formats.Contains(ffeCustom)) AddCustomFilter(r, Mapping, CustomFilter);
-  if (Converter && Formats.Contains(ffeOfficeConverters)) {
-    const UnicodeString c = Converter->GetExportFilter();
-    if (!c.empty()) AddFilterPart(r, c);
-  }
-  return r;
+  return BuildFilter(Formats, Mapping, CustomFilter, ffeCustom, ffeOfficeConverters, Converter,
+                     &TRVAOfficeConverter::GetExportFilter, [&](auto add) {
+                       add(ffeRVF, RVFFilterOf(Panel));
+                       add(ffeDocX, GetRVAMessage(rvam_flt_DocX, Panel));
+                       add(ffeRTF, GetRVAMessage(rvam_flt_RTF, Panel));
+                       if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoExport : rvffoSave))
+                         add(ffeXML, XMLFilterOf(Panel));
+                       add(ffeTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
+                       add(ffeTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
+                       add(ffeHTMLCSS, GetRVAMessage(rvam_flt_HTMLCSS, Panel));
+                       add(ffeHTML, GetRVAMessage(rvam_flt_HTMLPlain, Panel));
+                     });
 }
 
 void GetSaveFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFileExportFilter& Format, int& Index) {
@@ -352,35 +362,41 @@ TComponent* FindOwned(const TComponent* Self, const TClassInfo& Class) {
   return Owner ? FindComponentOfClass(Owner, Class) : nullptr;
 }
 
+// Links a partner action through Field and forgets it when it is destroyed; Key names the link.
+template <class T>
+void LinkPartner(const void* Key, T*& Field, T* Value) {
+  if (Value == Field) return;
+  if (Field) RemoveFreeNotifyHandler(Field, Key);
+  Field = Value;
+  if (Field)
+    AddFreeNotifyHandler(Field, Key, [&Field](TComponent* Gone) {
+      if (static_cast<TComponent*>(Field) == Gone) Field = nullptr;
+    });
+}
+
+// The partner action linked by its property, else the first one of its class with the same
+// owner; with Missing, none raises it as the error.
+template <class T>
+T* LinkedOrOwned(const TComponent* Self, T* Linked, const char16_t* Missing = nullptr) {
+  T* r = Linked ? Linked : static_cast<T*>(FindOwned(Self, T::StaticClassInfo()));
+  if (!r && Missing) throw Exception(Missing);
+  return r;
+}
+
 }  // namespace
 
 // ---- TrvActionCustomNew ------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionCustomNew::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionCustomNew>(u"TrvActionCustomNew", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionCustomNew, TrvAction)
 
 TrvActionCustomNew::TrvActionCustomNew(TComponent* AOwner) : TrvAction(AOwner) {}
 
 TrvActionCustomNew::~TrvActionCustomNew() { SetActionSave(nullptr); }
 
-void TrvActionCustomNew::SetActionSave(TrvActionSave* Value) {
-  if (Value == FActionSave) return;
-  if (FActionSave) RemoveFreeNotifyHandler(FActionSave, this);
-  FActionSave = Value;
-  if (FActionSave)
-    AddFreeNotifyHandler(FActionSave, this, [this](TComponent* Gone) {
-      if (static_cast<TComponent*>(FActionSave) == Gone) FActionSave = nullptr;
-    });
-}
+void TrvActionCustomNew::SetActionSave(TrvActionSave* Value) { LinkPartner(this, FActionSave, Value); }
 
 TrvActionSave* TrvActionCustomNew::GetSaveAction() const {
-  TrvActionSave* r =
-      FActionSave ? FActionSave : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
-  if (!r) throw Exception(u"TrvActionSave object is not assigned!");
-  return r;
+  return LinkedOrOwned(this, FActionSave, u"TrvActionSave object is not assigned!");
 }
 
 namespace {
@@ -439,11 +455,7 @@ void TrvActionCustomNew::AfterDocumentReplaced(TCustomViroZereEdit* Editor) {
 
 // ---- TrvActionNew -----------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionNew::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionNew>(u"TrvActionNew", &TrvActionCustomNew::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionNew, TrvActionCustomNew)
 
 TrvActionNew::TrvActionNew(TComponent* AOwner)
     : TrvActionCustomNew(AOwner), FStyleTemplates(std::make_unique<TRVStyleTemplateCollection>(nullptr)) {
@@ -556,11 +568,7 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
 
 // ---- TrvActionOpen ----------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionOpen::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionOpen>(u"TrvActionOpen", &TrvActionCustomNew::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionOpen, TrvActionCustomNew)
 
 TrvActionOpen::TrvActionOpen(TComponent* AOwner) : TrvActionCustomNew(AOwner) {
   FMessageID = rvam_act_Open;
@@ -569,19 +577,9 @@ TrvActionOpen::TrvActionOpen(TComponent* AOwner) : TrvActionCustomNew(AOwner) {
 
 TrvActionOpen::~TrvActionOpen() { SetActionNew(nullptr); }
 
-void TrvActionOpen::SetActionNew(TrvActionNew* Value) {
-  if (Value == FActionNew) return;
-  if (FActionNew) RemoveFreeNotifyHandler(FActionNew, this);
-  FActionNew = Value;
-  if (FActionNew)
-    AddFreeNotifyHandler(FActionNew, this, [this](TComponent* Gone) {
-      if (static_cast<TComponent*>(FActionNew) == Gone) FActionNew = nullptr;
-    });
-}
+void TrvActionOpen::SetActionNew(TrvActionNew* Value) { LinkPartner(this, FActionNew, Value); }
 
-TrvActionNew* TrvActionOpen::FindActionNew() const {
-  return FActionNew ? FActionNew : static_cast<TrvActionNew*>(FindOwned(this, TrvActionNew::StaticClassInfo()));
-}
+TrvActionNew* TrvActionOpen::FindActionNew() const { return LinkedOrOwned(this, FActionNew); }
 
 void TrvActionOpen::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
@@ -722,23 +720,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
 
 // ---- TrvActionInsertFile -----------------------------------------------------------------------------
 
-const TClassInfo& TrvActionCustomIO::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionCustomIO>(u"TrvActionCustomIO", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionCustomIO, TrvAction)
 
-const TClassInfo& TrvActionCustomFileIO::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionCustomFileIO>(u"TrvActionCustomFileIO", &TrvActionCustomIO::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionCustomFileIO, TrvActionCustomIO)
 
-const TClassInfo& TrvActionInsertFile::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionInsertFile>(u"TrvActionInsertFile", &TrvActionCustomFileIO::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionInsertFile, TrvActionCustomFileIO)
 
 TrvActionInsertFile::TrvActionInsertFile(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_InsertFile;
@@ -871,12 +857,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
 
 // ---- TrvActionInsertPicture --------------------------------------------------------------------------
 
-const TClassInfo& TrvActionInsertPicture::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionInsertPicture>(u"TrvActionInsertPicture", &TrvActionCustomIO::StaticClassInfo())
-          .Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionInsertPicture, TrvActionCustomIO)
 
 TrvActionInsertPicture::TrvActionInsertPicture(TComponent* AOwner) : TrvActionCustomIO(AOwner) {
   FMessageID = rvam_act_InsertPicture;
@@ -981,11 +962,7 @@ bool TrvActionInsertPicture::InsertPictureFile(TCustomViroZereEdit* Editor, cons
 
 // ---- TrvActionSave -----------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionSave::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionSave>(u"TrvActionSave", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionSave, TrvAction)
 
 TrvActionSave::TrvActionSave(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_Save;
@@ -998,22 +975,10 @@ TrvActionSave::~TrvActionSave() {
     if (d->rve) RemoveFreeNotifyHandler(d->rve, &FDocuments);
 }
 
-void TrvActionSave::SetActionSaveAs(TrvActionSaveAs* Value) {
-  if (Value == FActionSaveAs) return;
-  if (FActionSaveAs) RemoveFreeNotifyHandler(FActionSaveAs, &FActionSaveAs);
-  FActionSaveAs = Value;
-  if (FActionSaveAs)
-    AddFreeNotifyHandler(FActionSaveAs, &FActionSaveAs, [this](TComponent* Gone) {
-      if (static_cast<TComponent*>(FActionSaveAs) == Gone) FActionSaveAs = nullptr;
-    });
-}
+void TrvActionSave::SetActionSaveAs(TrvActionSaveAs* Value) { LinkPartner(&FActionSaveAs, FActionSaveAs, Value); }
 
 TrvActionSaveAs* TrvActionSave::GetSaveAsAction() const {
-  TrvActionSaveAs* r = FActionSaveAs
-                           ? FActionSaveAs
-                           : static_cast<TrvActionSaveAs*>(FindOwned(this, TrvActionSaveAs::StaticClassInfo()));
-  if (!r) throw Exception(u"TrvActionSaveAs object is not assigned!");
-  return r;
+  return LinkedOrOwned(this, FActionSaveAs, u"TrvActionSaveAs object is not assigned!");
 }
 
 std::vector<std::unique_ptr<TrvaDocumentInfo>>& TrvActionSave::Documents() { return FDocuments; }
@@ -1207,11 +1172,7 @@ void TrvActionSave::ExecuteTarget(TObject* Target) {
 
 // ---- TrvActionSaveAs ---------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionSaveAs::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionSaveAs>(u"TrvActionSaveAs", &TrvActionCustomFileIO::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionSaveAs, TrvActionCustomFileIO)
 
 TrvActionSaveAs::TrvActionSaveAs(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_SaveAs;
@@ -1220,24 +1181,14 @@ TrvActionSaveAs::TrvActionSaveAs(TComponent* AOwner) : TrvActionCustomFileIO(AOw
 
 TrvActionSaveAs::~TrvActionSaveAs() { SetActionSave(nullptr); }
 
-void TrvActionSaveAs::SetActionSave(TrvActionSave* Value) {
-  if (Value == FActionSave) return;
-  if (FActionSave) RemoveFreeNotifyHandler(FActionSave, this);
-  FActionSave = Value;
-  if (FActionSave)
-    AddFreeNotifyHandler(FActionSave, this, [this](TComponent* Gone) {
-      if (static_cast<TComponent*>(FActionSave) == Gone) FActionSave = nullptr;
-    });
-}
+void TrvActionSaveAs::SetActionSave(TrvActionSave* Value) { LinkPartner(this, FActionSave, Value); }
 
 void TrvActionSaveAs::ExecuteTarget(TObject* Target) {
   if (TCustomViroZereEdit* Editor = GetControl(Target)) SaveAs(Editor);
 }
 
 bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
-  TrvActionSave* Save =
-      FActionSave ? FActionSave : static_cast<TrvActionSave*>(FindOwned(this, TrvActionSave::StaticClassInfo()));
-  if (!Save) throw Exception(u"TrvActionSave object is not assigned!");
+  TrvActionSave* Save = LinkedOrOwned(this, FActionSave, u"TrvActionSave object is not assigned!");
   TRVAControlPanel* Panel = GetControlPanel();
   TrvaDocumentInfo* Info = Save->GetDoc(Editor);
   // Kept to be put back when the save is called off (the code page question).
@@ -1285,11 +1236,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
 
 // ---- TrvActionExport ---------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionExport::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionExport>(u"TrvActionExport", &TrvActionCustomFileIO::StaticClassInfo()).Build();
-  return info;
-}
+RVA_CLASS_INFO(TrvActionExport, TrvActionCustomFileIO)
 
 TrvActionExport::TrvActionExport(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_Export;

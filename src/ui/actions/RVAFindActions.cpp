@@ -126,6 +126,20 @@ void TrackPartner(TComponent* Key, T*& Field, T* Value) {
 // The owner of a dialog made for E: E's owner, else the action.
 TComponent* DialogOwner(TCustomViroZereEdit* E, TComponent* Action) { return E && E->Owner() ? E->Owner() : Action; }
 
+// The partner action linked by its property, else the first one of its class with the same owner.
+template <class T>
+T* LinkedOrOwned(T* Linked, TComponent* Owner) {
+  if (Linked) return Linked;
+  return static_cast<T*>(FindComponentOfClass(Owner, T::StaticClassInfo()));
+}
+
+// A dialog that is opened afresh starts from the selected text, when that is a single line.
+void SeedFindText(TrvaFindDialog* Dialog, bool Visible, TCustomViroZereEdit* E) {
+  if (Visible && Dialog->IsShown()) return;
+  const UnicodeString Sel = E->GetSelTextW();
+  if (Sel.find(u'\r') == UnicodeString::npos && Sel.find(u'\n') == UnicodeString::npos) Dialog->FindText = Sel;
+}
+
 }  // namespace
 
 // ---- the dialogs ---------------------------------------------------------------------------------
@@ -307,10 +321,7 @@ void TrvActionFind::SetActionReplace(TrvActionReplace* Value) { TrackPartner(thi
 
 void TrvActionFind::SetEdit(TCustomViroZereEdit* Edit) { Track(this, FEdit, Edit); }
 
-TrvActionReplace* TrvActionFind::FindReplaceAction() {
-  if (FActionReplace) return FActionReplace;
-  return static_cast<TrvActionReplace*>(FindComponentOfClass(Owner(), TrvActionReplace::StaticClassInfo()));
-}
+TrvActionReplace* TrvActionFind::FindReplaceAction() { return LinkedOrOwned(FActionReplace, Owner()); }
 
 void TrvActionFind::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
@@ -332,10 +343,7 @@ void TrvActionFind::ExecuteTarget(TObject* Target) {
     FFindDialog->OnClose = [this](TObject*) { FFindDialogVisible = false; };
   }
   FFindDialog->Language = GetControlPanel();
-  if (!FFindDialogVisible || !FFindDialog->IsShown()) {
-    const UnicodeString Sel = E->GetSelTextW();
-    if (Sel.find(u'\r') == UnicodeString::npos && Sel.find(u'\n') == UnicodeString::npos) FFindDialog->FindText = Sel;
-  }
+  SeedFindText(FFindDialog, FFindDialogVisible, E);
   FFindDialogVisible = true;
   FFindDialog->Execute();
 }
@@ -351,8 +359,7 @@ TrvActionFindNext::~TrvActionFindNext() { RemoveFreeNotifyHandlers(this); }
 void TrvActionFindNext::SetActionFind(TrvActionFind* Value) { TrackPartner(this, FActionFind, Value); }
 
 void TrvActionFindNext::ExecuteTarget(TObject* Target) {
-  TrvActionFind* Find = FActionFind;
-  if (!Find) Find = static_cast<TrvActionFind*>(FindComponentOfClass(Owner(), TrvActionFind::StaticClassInfo()));
+  TrvActionFind* Find = LinkedOrOwned(FActionFind, Owner());
   if (!Find) throw Exception(u"TrvActionFind object is not assigned!");
   if (Find->FFindDialog && !Find->FFindDialog->FindText.empty())
     Find->Search(Find->FFindDialog);
@@ -373,10 +380,7 @@ void TrvActionReplace::SetActionFind(TrvActionFind* Value) { TrackPartner(this, 
 
 void TrvActionReplace::SetEdit(TCustomViroZereEdit* Edit) { Track(this, FEdit, Edit); }
 
-TrvActionFind* TrvActionReplace::FindFindAction() {
-  if (FActionFind) return FActionFind;
-  return static_cast<TrvActionFind*>(FindComponentOfClass(Owner(), TrvActionFind::StaticClassInfo()));
-}
+TrvActionFind* TrvActionReplace::FindFindAction() { return LinkedOrOwned(FActionFind, Owner()); }
 
 void TrvActionReplace::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
@@ -396,11 +400,7 @@ void TrvActionReplace::ExecuteTarget(TObject* Target) {
     FReplaceDialog->OnClose = [this](TObject*) { FReplaceDialogVisible = false; };
   }
   FReplaceDialog->Language = GetControlPanel();
-  if (!FReplaceDialogVisible || !FReplaceDialog->IsShown()) {
-    const UnicodeString Sel = E->GetSelTextW();
-    if (Sel.find(u'\r') == UnicodeString::npos && Sel.find(u'\n') == UnicodeString::npos)
-      FReplaceDialog->FindText = Sel;
-  }
+  SeedFindText(FReplaceDialog, FReplaceDialogVisible, E);
   FReplaceDialogVisible = true;
   FReplaceDialog->Execute();
 }

@@ -31,6 +31,17 @@ bool ItemRange(TCustomViroZereEdit* Editor, int& First, int& Last) {
   if (First < 0 || !Editor->SelectionExists()) First = Last = Editor->GetCurItemNo();
   return First >= 0;
 }
+
+// Hands the selection's items (or the caret's item) of the top-level Editor to the action's
+// ApplyToItem, through its sub-documents when there is a selection.
+void ReadSelectedItems(TrvAction* Action, TCustomViroZereEdit* Editor) {
+  int First = -1, Last = -1;
+  if (!ItemRange(Editor, First, Last)) return;
+  if (Editor->SelectionExists())
+    Action->IterateRVData(Editor->GetRVData(), Editor, First, Last, nullptr);
+  else
+    Action->ApplyToItem(Editor->GetRVData(), First, Editor, nullptr);
+}
 }  // namespace
 
 // ---- paragraph values ---------------------------------------------------------------------------------
@@ -290,12 +301,7 @@ void TrvActionParagraph::GetFromEditor(TCustomViroZereEdit* Editor) {
   Editor = Editor->GetTopLevelEditor();
   FValues.Start(Editor->GetStyle()->SpacesInTab <= 0);
   FLastPara = -1;
-  int First = -1, Last = -1;
-  if (!ItemRange(Editor, First, Last)) return;
-  if (Editor->SelectionExists())
-    IterateRVData(Editor->GetRVData(), Editor, First, Last, nullptr);
-  else
-    ApplyToItem(Editor->GetRVData(), First, Editor, nullptr);
+  ReadSelectedItems(this, Editor);
 }
 
 void TrvActionParagraph::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor, void*) {
@@ -401,12 +407,7 @@ void TrvActionParaBorder::GetFromEditor(TCustomViroZereEdit* Editor) {
   Editor = Editor->GetTopLevelEditor();
   FValidProperties = RVAllParaInfoBorderProperties;
   FLastPara = -1;
-  int First = -1, Last = -1;
-  if (!ItemRange(Editor, First, Last)) return;
-  if (Editor->SelectionExists())
-    IterateRVData(Editor->GetRVData(), Editor, First, Last, nullptr);
-  else
-    ApplyToItem(Editor->GetRVData(), First, Editor, nullptr);
+  ReadSelectedItems(this, Editor);
 }
 
 void TrvActionParaBorder::ApplyToItem(TCustomRVData* RVData, int ItemNo, TCustomViroZereEdit* Editor, void*) {
