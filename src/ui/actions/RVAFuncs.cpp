@@ -539,22 +539,14 @@ TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel
   GroupBox1->Place(se, 0, 1);
   GroupBox1->SetColumnStretch(1, 1);
   Place(GroupBox1, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(se);
   FormCreate();
 }
 
 void TfrmRVInteger::Localize() {
   TfrmRVBase::Localize();
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, GetControlPanel()));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, GetControlPanel()));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
 int TfrmRVInteger::GetValue() const { return static_cast<int>(se->AsInteger()); }

@@ -320,14 +320,7 @@ TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPan
   for (TDlgRadioButton* rb : {rbFitContents, rbFitWindow, rbFitManual})
     rb->OnClick = [this](TObject*) { UpdateWidthControls(); };
   cmbWidthType->OnChange = [this](TObject*) { WidthTypeChanged(); };
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(seColumns);
   FormCreate();
   SetXBoxItemIndex(cmbWidthType, 0);
@@ -338,8 +331,7 @@ void TfrmRVInsTable::Localize() {
   TfrmRVBase::Localize();
   TRVAControlPanel* P = GetControlPanel();
   SetCaption(GetRVAMessage(rvam_it_Title, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel, rvam_btn_Insert);
   gbSize->SetCaption(GetRVAMessagePadded(rvam_it_TableSize, P));
   lblnCols->SetCaption(GetRVAMessage(rvam_it_nCols, P));
   lblnRows->SetCaption(GetRVAMessage(rvam_it_nRows, P));

@@ -706,14 +706,7 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   rbSplit->OnClick = [this](TObject*) { UpdatePanels(); };
   rbUnmerge->OnClick = [this](TObject*) { UpdatePanels(); };
   UpdatePanels();
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(rbSplit);
   FormCreate();
 }
@@ -735,6 +728,5 @@ void TfrmRVSplit::Localize() {
   cbMerge->SetCaption(GetRVAMessage(rvam_spl_Merge, P));
   cbUnmergeRows->SetCaption(GetRVAMessage(rvam_spl_OriginalRows, P));
   cbUnmergeCols->SetCaption(GetRVAMessage(rvam_spl_OriginalCols, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
