@@ -530,11 +530,7 @@ const TClassInfo& TfrmRVInteger::StaticClassInfo() {
 TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   GroupBox1 = new TDlgGroupBox(this);
-  lbl = new TDlgLabel(this);
-  se = new TRVSpinEdit(this);
-  UpdateSpinEditEx(se, 1, 100, 0);
-  se->SetValue(1);
-  lbl->SetFocusControl(se);
+  se = NewLabelledSpinEdit(lbl, 1, 100, 1);
   GroupBox1->Place(lbl, 0, 0);
   GroupBox1->Place(se, 0, 1);
   GroupBox1->SetColumnStretch(1, 1);

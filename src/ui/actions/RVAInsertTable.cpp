@@ -281,16 +281,8 @@ const TClassInfo& TfrmRVInsTable::StaticClassInfo() {
 TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   gbSize = new TDlgGroupBox(this);
-  lblnCols = new TDlgLabel(this);
-  seColumns = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seColumns, 1, 100, 0);
-  seColumns->SetValue(2);
-  lblnCols->SetFocusControl(seColumns);
-  lblnRows = new TDlgLabel(this);
-  seRows = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seRows, 1, 500, 0);
-  seRows->SetValue(2);
-  lblnRows->SetFocusControl(seRows);
+  seColumns = NewLabelledSpinEdit(lblnCols, 1, 100, 2);
+  seRows = NewLabelledSpinEdit(lblnRows, 1, 500, 2);
   gbSize->Place(lblnCols, 0, 0);
   gbSize->Place(seColumns, 0, 1);
   gbSize->Place(lblnRows, 1, 0);

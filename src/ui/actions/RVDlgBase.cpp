@@ -76,6 +76,15 @@ void TfrmRVBase::LocalizeOkCancelButtons(TDlgButton* Ok, TDlgButton* Cancel, TRV
   Cancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, FControlPanel));
 }
 
+TRVSpinEdit* TfrmRVBase::NewLabelledSpinEdit(TDlgLabel*& Label, int MinValue, int MaxValue, int Value) {
+  Label = new TDlgLabel(this);
+  auto* se = new TRVSpinEdit(this);
+  UpdateSpinEditEx(se, MinValue, MaxValue, 0);
+  se->SetValue(Value);
+  Label->SetFocusControl(se);
+  return se;
+}
+
 TDlgButton* TfrmRVBase::GetOKButton() const {
   for (TDlgControl* c : Controls())
     if (auto* b = dynamic_cast<TDlgButton*>(c); b && b->GetModalResult() == mrOk) return b;
