@@ -15,27 +15,19 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
 
-struct EditorCommandFixture : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
+struct EditorCommandFixture : EditorOnPanel {
   TComponent Form{nullptr};
   TActionList List{&Form};
   TObject* Focused = nullptr;
 
   void SetUp() override {
     ActionTargetHook = [this] { return Focused; };
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
+    EditorOnPanel::SetUp();
     Focused = &Editor;
   }
   void TearDown() override {

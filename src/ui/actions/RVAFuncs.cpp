@@ -530,31 +530,19 @@ const TClassInfo& TfrmRVInteger::StaticClassInfo() {
 TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   GroupBox1 = new TDlgGroupBox(this);
-  lbl = new TDlgLabel(this);
-  se = new TRVSpinEdit(this);
-  UpdateSpinEditEx(se, 1, 100, 0);
-  se->SetValue(1);
-  lbl->SetFocusControl(se);
+  se = NewLabelledSpinEdit(lbl, 1, 100, 1);
   GroupBox1->Place(lbl, 0, 0);
   GroupBox1->Place(se, 0, 1);
   GroupBox1->SetColumnStretch(1, 1);
   Place(GroupBox1, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(se);
   FormCreate();
 }
 
 void TfrmRVInteger::Localize() {
   TfrmRVBase::Localize();
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, GetControlPanel()));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, GetControlPanel()));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
 int TfrmRVInteger::GetValue() const { return static_cast<int>(se->AsInteger()); }

@@ -281,16 +281,8 @@ const TClassInfo& TfrmRVInsTable::StaticClassInfo() {
 TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   gbSize = new TDlgGroupBox(this);
-  lblnCols = new TDlgLabel(this);
-  seColumns = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seColumns, 1, 100, 0);
-  seColumns->SetValue(2);
-  lblnCols->SetFocusControl(seColumns);
-  lblnRows = new TDlgLabel(this);
-  seRows = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seRows, 1, 500, 0);
-  seRows->SetValue(2);
-  lblnRows->SetFocusControl(seRows);
+  seColumns = NewLabelledSpinEdit(lblnCols, 1, 100, 2);
+  seRows = NewLabelledSpinEdit(lblnRows, 1, 500, 2);
   gbSize->Place(lblnCols, 0, 0);
   gbSize->Place(seColumns, 0, 1);
   gbSize->Place(lblnRows, 1, 0);
@@ -320,14 +312,7 @@ TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPan
   for (TDlgRadioButton* rb : {rbFitContents, rbFitWindow, rbFitManual})
     rb->OnClick = [this](TObject*) { UpdateWidthControls(); };
   cmbWidthType->OnChange = [this](TObject*) { WidthTypeChanged(); };
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(seColumns);
   FormCreate();
   SetXBoxItemIndex(cmbWidthType, 0);
@@ -338,8 +323,7 @@ void TfrmRVInsTable::Localize() {
   TfrmRVBase::Localize();
   TRVAControlPanel* P = GetControlPanel();
   SetCaption(GetRVAMessage(rvam_it_Title, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel, rvam_btn_Insert);
   gbSize->SetCaption(GetRVAMessagePadded(rvam_it_TableSize, P));
   lblnCols->SetCaption(GetRVAMessage(rvam_it_nCols, P));
   lblnRows->SetCaption(GetRVAMessage(rvam_it_nRows, P));

@@ -673,16 +673,8 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   rbSplit = new TDlgRadioButton(this);
   rbUnmerge = new TDlgRadioButton(this);
   panSplit = new TDlgGroupBox(this);
-  lblColumns = new TDlgLabel(this);
-  seColumns = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seColumns, 1, 100, 0);
-  seColumns->SetValue(2);
-  lblColumns->SetFocusControl(seColumns);
-  lblRows = new TDlgLabel(this);
-  seRows = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seRows, 1, 500, 0);
-  seRows->SetValue(2);
-  lblRows->SetFocusControl(seRows);
+  seColumns = NewLabelledSpinEdit(lblColumns, 1, 100, 2);
+  seRows = NewLabelledSpinEdit(lblRows, 1, 500, 2);
   cbMerge = new TDlgCheckBox(this);
   panSplit->Place(lblColumns, 0, 0);
   panSplit->Place(seColumns, 0, 1);
@@ -706,14 +698,7 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   rbSplit->OnClick = [this](TObject*) { UpdatePanels(); };
   rbUnmerge->OnClick = [this](TObject*) { UpdatePanels(); };
   UpdatePanels();
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(rbSplit);
   FormCreate();
 }
@@ -735,6 +720,5 @@ void TfrmRVSplit::Localize() {
   cbMerge->SetCaption(GetRVAMessage(rvam_spl_Merge, P));
   cbUnmergeRows->SetCaption(GetRVAMessage(rvam_spl_OriginalRows, P));
   cbUnmergeCols->SetCaption(GetRVAMessage(rvam_spl_OriginalCols, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }

@@ -243,14 +243,7 @@ TfrmRVTableSort::TfrmRVTableSort(TComponent* AOwner, TRVAControlPanel* AControlP
   Place(rgOrder, 1, 0);
   Place(rgDataType, 2, 0);
   cbHeading->OnClick = [this](TObject*) { UpdateRowsLabel(); };
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(cmbCol);
   FormCreate();
 }
@@ -269,8 +262,7 @@ void TfrmRVTableSort::Localize() {
   rgDataType->SetCaption(GetRVAMessagePadded(rvam_ts_DataType, P));
   rbText->SetCaption(GetRVAMessage(rvam_ts_Text, P));
   rbNumber->SetCaption(GetRVAMessage(rvam_ts_Number, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   UpdateRowsLabel();
 }
 

@@ -112,14 +112,7 @@ TfrmRVBack::TfrmRVBack(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   SetColumnStretch(1, 1);
   btnMargins = new TDlgButton(this);
   Place(btnMargins, 3, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   cmbColor->OnColorChange = [this](TObject*) {
     rv->Color = cmbColor->GetChosenColor();
     rv->Invalidate();
@@ -138,8 +131,7 @@ void TfrmRVBack::Localize() {
   TRVAControlPanel* panel = GetControlPanel();
   auto msg = [panel](TRVAMessageID id) { return GetRVAMessage(id, panel); };
   SetFormCaption(msg(rvam_back_Title));
-  btnOk->SetCaption(msg(rvam_btn_OK));
-  btnCancel->SetCaption(msg(rvam_btn_Cancel));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   btnOpen->SetCaption(msg(rvam_btn_Open));
   btnSave->SetCaption(msg(rvam_btn_Save));
   btnClear->SetCaption(msg(rvam_btn_Clear));
@@ -329,22 +321,14 @@ TfrmRVObjectAlign::TfrmRVObjectAlign(TComponent* AOwner, TRVAControlPanel* ACont
   rg->SetItemIndex(0);
   rg->SetPreferredSize(560, 300);
   Place(rg, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   FormCreate();
 }
 
 void TfrmRVObjectAlign::Localize() {
   TfrmRVBase::Localize();
   TRVAControlPanel* panel = GetControlPanel();
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, panel));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, panel));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   for (int i = 0; i < rg->Items().Count(); ++i)
     rg->Items().Items(i).Caption =
         GetRVAMessage(static_cast<TRVAMessageID>(rvam_ip_VAlign1 + rg->Items().Items(i).ImageIndex), panel);

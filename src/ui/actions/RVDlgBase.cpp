@@ -60,6 +60,31 @@ void TfrmRVBase::Localize() {
     }
 }
 
+void TfrmRVBase::AddOkCancelButtons(TDlgButton*& Ok, TDlgButton*& Cancel, TModalResult OkResult) {
+  Ok = new TDlgButton(this);
+  Ok->SetModalResult(OkResult);
+  Ok->SetDefault(/*v=*/true);
+  Cancel = new TDlgButton(this);
+  Cancel->SetModalResult(mrCancel);
+  Cancel->SetCancel(/*v=*/true);
+  AddButton(Ok);
+  AddButton(Cancel);
+}
+
+void TfrmRVBase::LocalizeOkCancelButtons(TDlgButton* Ok, TDlgButton* Cancel, TRVAMessageID OkMessage) const {
+  Ok->SetCaption(GetRVAMessage(OkMessage, FControlPanel));
+  Cancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, FControlPanel));
+}
+
+TRVSpinEdit* TfrmRVBase::NewLabelledSpinEdit(TDlgLabel*& Label, int MinValue, int MaxValue, int Value) {
+  Label = new TDlgLabel(this);
+  auto* se = new TRVSpinEdit(this);
+  UpdateSpinEditEx(se, MinValue, MaxValue, 0);
+  se->SetValue(Value);
+  Label->SetFocusControl(se);
+  return se;
+}
+
 TDlgButton* TfrmRVBase::GetOKButton() const {
   for (TDlgControl* c : Controls())
     if (auto* b = dynamic_cast<TDlgButton*>(c); b && b->GetModalResult() == mrOk) return b;

@@ -104,6 +104,15 @@ class TfrmRVBase : public TDlgForm {
  protected:
   // Mirrors the form for a Hebrew or Arabic interface language.
   void ApplyRightToLeft();
+  // Makes the OK and Cancel buttons of the button row, OK first. OK is the default button and
+  // answers OkResult (mrNone: the dialog checks its input and closes the form itself); Cancel
+  // answers mrCancel and is pressed by Escape.
+  void AddOkCancelButtons(TDlgButton*& Ok, TDlgButton*& Cancel, TModalResult OkResult = mrOk);
+  // Captions the two buttons in the panel's language; OkMessage names the OK button's text.
+  void LocalizeOkCancelButtons(TDlgButton* Ok, TDlgButton* Cancel, TRVAMessageID OkMessage = rvam_btn_OK) const;
+  // A spin edit of whole numbers from MinValue to MaxValue showing Value, and (made just before it)
+  // the label whose accelerator focuses it; the caller places both.
+  TRVSpinEdit* NewLabelledSpinEdit(TDlgLabel*& Label, int MinValue, int MaxValue, int Value);
 
  private:
   TRVAControlPanel* FControlPanel;

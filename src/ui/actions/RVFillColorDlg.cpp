@@ -42,13 +42,7 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
   gb->Place(seOpacity, 3, 1);
   gb->Place(lblPercent, 3, 2);
   Place(gb, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel, /*OkResult=*/mrNone);
   btnOk->OnClick = [this](TObject*) { btnOkClick(); };
   btnPadding->OnClick = [this](TObject*) { btnPaddingClick(); };
   btnColor->OnClick = [this](TObject*) { btnColorClick(); };
@@ -69,8 +63,7 @@ void TfrmRVFillColor::Localize() {
   TfrmRVBase::Localize();
   TRVAControlPanel* P = GetControlPanel();
   SetFormCaption(GetRVAMessage(rvam_fillc_Title, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   gb->SetCaption(GetRVAMessagePadded(rvam_fillc_Title, P));
   lbl->SetCaption(GetRVAMessage(rvam_fillc_ApplyTo, P));
   btnColor->SetCaption(GetRVAMessage(rvam_fillc_MoreColors, P));

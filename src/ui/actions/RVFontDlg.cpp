@@ -215,14 +215,7 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
     ts2->Place(gbScript, 1, 1);
   }
 
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
 
   // The sample style: "Main Text".
   rvs->TextStyles()->Items(0)->StyleName = u"Main Text";
@@ -253,8 +246,7 @@ void TfrmRVFont::Localize() {
   auto M = [P](TRVAMessageID id) { return GetRVAMessage(id, P); };
   auto Padded = [P](TRVAMessageID id) { return GetRVAMessagePadded(id, P); };
   SetFormCaption(M(rvam_font_Title));
-  btnOk->SetCaption(M(rvam_btn_OK));
-  btnCancel->SetCaption(M(rvam_btn_Cancel));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   pc->SetPageCaption(ts1, Padded(rvam_font_FontTab));
   pc->SetPageCaption(ts2, Padded(rvam_font_LayoutTab));
   gbStyle->SetCaption(Padded(rvam_font_FontStyle));

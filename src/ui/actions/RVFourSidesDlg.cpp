@@ -50,14 +50,7 @@ TfrmRVFourSides::TfrmRVFourSides(TComponent* AOwner, TRVAControlPanel* AControlP
   cbEqual->OnClick = [this](TObject*) { cbEqualClick(); };
   gb->Place(cbEqual, 2, 0, 1, 4);
   Place(gb, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   SetActiveControl(seTop);
   if (CallFormCreate) FormCreate();
 }
@@ -72,8 +65,7 @@ void TfrmRVFourSides::Localize() {
   lblBottom->SetCaption(GetRVAMessage(rvam_4s_Bottom, P));
   lblRight->SetCaption(GetRVAMessage(rvam_4s_Right, P));
   cbEqual->SetCaption(GetRVAMessage(rvam_4s_EqualValues, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
 void TfrmRVFourSides::DoShow() {

@@ -34,14 +34,7 @@ TfrmRVHyp::TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThe
   gb->SetColumnStretch(1, 1);
   txtText->SetMinimumWidth(300);
   Place(gb, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   txtText->OnChange = [this](TObject*) { UpdateOk(); };
   cmbTarget->OnChange = [this](TObject*) { UpdateOk(); };
   btnHypProp->OnClick = [this](TObject*) { CustomizeLinks(); };
@@ -58,8 +51,7 @@ void TfrmRVHyp::Localize() {
   lblText->SetCaption(GetRVAMessage(rvam_hl_Text, P));
   lblTarget->SetCaption(GetRVAMessage(rvam_hl_Target, P));
   btnHypProp->SetCaption(GetRVAMessage(rvam_hl_HypProperties, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
 namespace {
@@ -164,14 +156,7 @@ TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool U
   Place(gbNormal, 0, 0);
   Place(gbHover, 1, 0);
   Place(gbEffects, 2, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   cbAsNormal->OnClick = [this](TObject*) { AsNormalClick(); };
   cmbTextBack->OnColorChange = [this](TObject*) {
     if (cbAsNormal->GetChecked()) cmbHoverTextBack->SetChosenColor(cmbTextBack->GetChosenColor());
@@ -201,8 +186,7 @@ void TfrmRVHypProp::Localize() {
   cmbUnderline->SetItemIndex(Index);
   for (TRVColorCombo* C : {cmbText, cmbUnderlineColor, cmbHoverText, cmbHoverUnderlineColor})
     C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));
-  btnOk->SetCaption(GetRVAMessage(rvam_btn_OK, P));
-  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
 void TfrmRVHypProp::AsNormalClick() {

@@ -100,14 +100,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbFillColor->Place(btnPadding, 3, 0, 1, 3);
   ts2->Place(gbFillColor, 0, 0);
 
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
 
   if (HTML) btnOffsets->SetVisible(/*v=*/false);
   if (Panel->UserInterface == rvauiRTF) {
@@ -156,8 +149,7 @@ void TfrmRVParaBrdr::Localize() {
   auto M = [P](TRVAMessageID id) { return GetRVAMessage(id, P); };
   auto Padded = [P](TRVAMessageID id) { return GetRVAMessagePadded(id, P); };
   SetFormCaption(M(rvam_pbb_Title));
-  btnOk->SetCaption(M(rvam_btn_OK));
-  btnCancel->SetCaption(M(rvam_btn_Cancel));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
   PageControl1->SetPageCaption(ts1, Padded(rvam_pbb_BorderTab));
   PageControl1->SetPageCaption(ts2, Padded(rvam_pbb_BackgroundTab));
   gbSettings->SetCaption(Padded(rvam_pbb_Settings));

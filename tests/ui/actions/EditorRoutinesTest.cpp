@@ -18,6 +18,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVAStartUp.h"
@@ -25,20 +26,7 @@
 
 namespace {
 
-struct EditorRoutines : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
-
-  void SetUp() override {
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
-  }
+struct EditorRoutines : EditorOnPanel {
   std::u16string Text() {
     std::u16string s;
     TCustomRVData* D = Editor.GetRVData();

@@ -20,6 +20,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVColorCombo.h"
@@ -27,21 +28,12 @@
 
 namespace {
 
-struct ItemProp : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
+struct ItemProp : EditorOnPanel {
   TRVAControlPanel Panel{nullptr};
   TRVEditRVData* Data = nullptr;
 
   void SetUp() override {
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
+    EditorOnPanel::SetUp();
     Data = Editor.GetEditRVData();
     Panel.UnitsDisplay = rvuPixels;
   }

@@ -10,26 +10,18 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAStartUp.h"
 
 namespace {
 
-struct ListActions : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
+struct ListActions : EditorOnPanel {
   TComponent Owner{nullptr};
   TRVEditRVData* Data = nullptr;
 
   void SetUp() override {
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
+    EditorOnPanel::SetUp();
     Data = Editor.GetEditRVData();
     for (const char16_t* p : {u"one", u"two", u"three", u"four", u"five"}) Editor.AddNL(p, 0, 0);
     Editor.HandleNeeded();

@@ -19,6 +19,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVAObjectActions.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVBackDlg.h"
@@ -27,21 +28,12 @@
 
 namespace {
 
-struct ObjectActions : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
+struct ObjectActions : EditorOnPanel {
   TComponent Owner{nullptr};
   TRVEditRVData* Data = nullptr;
 
   void SetUp() override {
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
+    EditorOnPanel::SetUp();
     Data = Editor.GetEditRVData();
   }
   void TearDown() override {

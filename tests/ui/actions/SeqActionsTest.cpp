@@ -15,27 +15,19 @@
 #include "engine/tables/RVTable.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/EditorOnPanel.h"
 #include "ui/actions/RVASeqActions.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVNumSeqDlg.h"
 
 namespace {
 
-struct SeqActions : ::testing::Test {
-  static void SetUpTestSuite() { RegisterActions(); }
-  TPanel Host{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit Editor{nullptr};
+struct SeqActions : EditorOnPanel {
   TComponent Owner{nullptr};
   TRVEditRVData* Data = nullptr;
 
   void SetUp() override {
-    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Host.SetBounds(0, 0, 800, 600);
-    Editor.SetBounds(0, 0, 600, 400);
-    Editor.SetParent(&Host);
-    Editor.SetStyle(&Sheet);
+    EditorOnPanel::SetUp();
     Data = Editor.GetEditRVData();
   }
   void TearDown() override { TDlgForm::ShowModalHook = nullptr; }
