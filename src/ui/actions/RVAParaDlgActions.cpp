@@ -593,6 +593,7 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
     }
     case rvafcaCell: SetCellsColor(TableEditor, Table, Color, OpacitySet, Opacity); break;
     case rvafcaTable: {
+      if (!TableEditor || !Table) break;  // the choice is offered only at a table
       TableEditor->BeginUndoGroup(rvutModifyItem);
       TableEditor->SetUndoGroupMode(/*GroupUndo=*/true);
       Table->SetColor(rvtcColor, Color);
