@@ -205,8 +205,10 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   Data->ChangeCaret();
   std::vector<TClock::time_point> keys;
   for (char16_t c : std::u16string(u" teh ")) {
-    Editor->Perform(WM_CHAR, c, 0);
+    // The pause counts from the edit inside the key's handling: the time is taken before it, so
+    // a key handled slowly (a loaded machine, the thread checker) does not shorten what is seen.
     keys.push_back(TClock::now());
+    Editor->Perform(WM_CHAR, c, 0);
     // The GUI thread keeps serving calls while the user types.
     CheckSynchronize(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
