@@ -6,6 +6,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -145,6 +146,8 @@ void TrvActionTextStyleToggle::UpdateTarget(TObject* Target) {
       SetChecked(StyleMatches(Editor->GetStyle()->TextStyles()->Items(Editor->GetCurTextStyleNo())));
     }
   } catch (...) {
+    // A document that cannot be read now disables the command; any other failure is a fault.
+    RVRethrowUnlessDataError();
     if (FUncheckOnError) SetChecked(/*v=*/false);
     SetEnabled(/*v=*/false);
   }

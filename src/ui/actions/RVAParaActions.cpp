@@ -4,6 +4,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVIntProperty.h"
@@ -139,6 +140,8 @@ void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
       SetChecked(FInverted ? !m : m);
     }
   } catch (...) {
+    // A document that cannot be read now disables the command; any other failure is a fault.
+    RVRethrowUnlessDataError();
     SetChecked(/*v=*/false);
     SetEnabled(/*v=*/false);
   }
