@@ -475,6 +475,22 @@ void TrvActionTableMultiCellAttributes::ProcessSelectedCells(TRVTableItemInfo* T
   }
 }
 
+bool TrvActionTableMultiCellAttributes::CheckSelectedCells(TRVTableItemInfo* Table) {
+  TSelBounds B;
+  if (!GetSelection(Table, B)) return false;
+  FAllEqual = true;
+  ProcessSelectedCells(Table, 1);
+  SetChecked(FAllEqual);
+  return true;
+}
+
+bool TrvActionTableMultiCellAttributes::ProcessSelectedCellsAsOneStep(TCustomViroZereEdit* Editor,
+                                                                      TRVTableItemInfo* Table, int Mode) {
+  TUndoGroupScope Group(Editor, rvutTableCell);
+  ProcessSelectedCells(Table, Mode);
+  return true;
+}
+
 TAVRELO_ACTION_INFO(TrvActionTableCellVAlign, TrvActionTableMultiCellAttributes)
 TrvActionTableCellVAlign::TrvActionTableCellVAlign(TComponent* AOwner, TRVCellVAlign VAlign, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FVAlign(VAlign) {
@@ -490,17 +506,10 @@ bool TrvActionTableCellVAlign::ProcessCell(TRVTableItemInfo* Table, bool, int Ro
   return true;
 }
 bool TrvActionTableCellVAlign::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo* Table, int) {
-  TSelBounds B;
-  if (!GetSelection(Table, B)) return false;
-  FAllEqual = true;
-  ProcessSelectedCells(Table, 1);
-  SetChecked(FAllEqual);
-  return true;
+  return CheckSelectedCells(Table);
 }
 bool TrvActionTableCellVAlign::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
-  TUndoGroupScope Group(Editor, rvutTableCell);
-  ProcessSelectedCells(Table, 2);
-  return true;
+  return ProcessSelectedCellsAsOneStep(Editor, Table, 2);
 }
 
 TAVRELO_ACTION_INFO(TrvActionTableCellRotation, TrvActionTableMultiCellAttributes)
@@ -527,17 +536,10 @@ bool TrvActionTableCellRotation::ProcessCell(TRVTableItemInfo* Table, bool, int 
   return true;
 }
 bool TrvActionTableCellRotation::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo* Table, int) {
-  TSelBounds B;
-  if (!GetSelection(Table, B)) return false;
-  FAllEqual = true;
-  ProcessSelectedCells(Table, 1);
-  SetChecked(FAllEqual);
-  return true;
+  return CheckSelectedCells(Table);
 }
 bool TrvActionTableCellRotation::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
-  TUndoGroupScope Group(Editor, rvutTableCell);
-  ProcessSelectedCells(Table, 2);
-  return true;
+  return ProcessSelectedCellsAsOneStep(Editor, Table, 2);
 }
 
 TAVRELO_ACTION_INFO(TrvActionTableCellOptions, TrvActionTableMultiCellAttributes)
@@ -619,15 +621,10 @@ bool TrvActionTableCellBorder::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableI
     SetChecked(/*v=*/false);
     return false;
   }
-  FAllEqual = true;
-  ProcessSelectedCells(Table, 1);
-  SetChecked(FAllEqual);
-  return true;
+  return CheckSelectedCells(Table);
 }
 bool TrvActionTableCellBorder::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
-  TUndoGroupScope Group(Editor, rvutTableCell);
-  ProcessSelectedCells(Table, (FSides == rvacbNone || GetChecked()) ? 3 : 2);
-  return true;
+  return ProcessSelectedCellsAsOneStep(Editor, Table, (FSides == rvacbNone || GetChecked()) ? 3 : 2);
 }
 
 #define TAVRELO_CELL_ACTION_CTOR(Name, Base, Value, Msg) \

@@ -192,6 +192,14 @@ class TrvActionTableMultiCellAttributes : public TrvActionTableCell {
   }
   // Visits the selected cells and the edited one, row by row, left to right.
   void ProcessSelectedCells(TRVTableItemInfo* Table, int Mode);
+
+ protected:
+  // Checked when every chosen cell has the value (mode 1 answers FAllEqual per cell); false
+  // without chosen cells (the checked state then stays).
+  bool CheckSelectedCells(TRVTableItemInfo* Table);
+  // Visits the chosen cells in Mode as one undo step.
+  bool ProcessSelectedCellsAsOneStep(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int Mode);
+  bool FAllEqual = false;
 };
 
 class TrvActionTableCellVAlign : public TrvActionTableMultiCellAttributes {
@@ -204,7 +212,6 @@ class TrvActionTableCellVAlign : public TrvActionTableMultiCellAttributes {
 
  protected:
   TRVCellVAlign FVAlign;
-  bool FAllEqual = false;
 };
 
 class TrvActionTableCellRotation : public TrvActionTableMultiCellAttributes {
@@ -219,7 +226,6 @@ class TrvActionTableCellRotation : public TrvActionTableMultiCellAttributes {
 
  protected:
   TRVDocRotation FRotation;
-  bool FAllEqual = false;
 };
 
 class TrvActionTableCellOptions : public TrvActionTableMultiCellAttributes {
@@ -250,7 +256,6 @@ class TrvActionTableCellBorder : public TrvActionTableMultiCellAttributes {
 
  protected:
   TRVACellBorderSides FSides;
-  bool FAllEqual = false;
 };
 
 #define TAVRELO_CELL_ACTION(Name, Base) \
