@@ -886,6 +886,8 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   void SetRowPageBreakBefore(bool Value, int Row);
   void SetRowKeepTogether(bool Value, int Row);
   void SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom);
+  // The table's background picture (a copy of Value; null removes it) with its undo step.
+  void SetTableBackgroundImage(TGraphic* Value);
   void AssignBackgroundImage(TGraphic* Graphic, bool Copy);
   virtual void AssignCellAttributesWithUndo(int Row, int Col, TRVTableCellData* SourceCell, bool IncludeSize,
                                             int DivColSpan, int DivRowSpan);

@@ -327,6 +327,27 @@ void TRVTableItemInfo::SetCellVisibleBorders(bool Left, bool Top, bool Right, bo
   Changed();
 }
 
+void TRVTableItemInfo::SetTableBackgroundImage(TGraphic* Value) {
+  TGraphic* Current = GetBackgroundImage();
+  if (Value && Value == Current) return;
+  if (!Value && !Current) return;
+  if (TRVEditRVData* Data = GetEditRVData()) {
+    Data->BeginUndoSequence(rvutTable, true);
+    if (auto* U = static_cast<TRVUndoModifyBackgroundImage*>(
+            RVTableAddUndo(Data, &TRVUndoModifyBackgroundImage::Make, GetMyItemNo(), false, false))) {
+      U->Row = U->Col = -1;
+      if (Current && !Current->GetEmpty() && GraphicHandler)
+        if (std::unique_ptr<TGraphic> Copy = GraphicHandler->CreateGraphic(Current->ClassType())) {
+          Copy->Assign(Current);
+          TRVDataRootProperties* Props = Data->GetRootProperties();
+          U->GraphicHolder = std::make_unique<TRVGraphicHolder>(Props ? Props->GetGraphicCache() : nullptr);
+          U->GraphicHolder->SetGraphic(Copy.release());
+        }
+    }
+  }
+  SetBackgroundImage(Value);
+}
+
 void TRVTableItemInfo::SetCellBackgroundImage(TGraphic* Value, int Row, int Col) {
   TRVTableCellData* Cell = GetCells(Row, Col);
   if (!Cell) throw EViroZereError("Invalid row or column index");

@@ -6,6 +6,7 @@
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVItemPropDlg.h"
+#include "ui/actions/RVItemPropTable.h"
 #include "ui/texts/RVALocalize.h"
 
 void RegisterActions() {
@@ -20,6 +21,7 @@ void RegisterActions() {
     };
   rva_panel_detail::CreateFallbackPanel();
   RegisterItemPropDialogPages();
+  RegisterItemPropTablePages();
 }
 
 void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }
