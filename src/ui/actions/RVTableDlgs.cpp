@@ -2,7 +2,9 @@
 
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
@@ -146,8 +148,9 @@ void TfrmRVTableBrdr::GetData(TRVTableBorderStyle& BorderStyle, TColor& LightCol
     return;
   }
   if (cmbBorderWidth->GetItemIndex() >= 0)
-    BorderWidth =
-        BorderWidthIndexToStyleUnits(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, FRVStyle, GetControlPanel());
+    BorderWidth = FRVStyle ? BorderWidthIndexToStyleUnits(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, FRVStyle,
+                                                          GetControlPanel())
+                           : GetBorderWidthValue(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, GetControlPanel());
   if (BorderWidth == 0) BorderWidth = 1;
   auto isAuto = [](const TRVColorCombo* c) { return c->GetIndeterminate() || c->GetChosenColor() == c->GetAutoColor(); };
   auto chosen = [](const TRVColorCombo* c, TColor Old) { return c->GetIndeterminate() ? Old : c->GetChosenColor(); };
@@ -173,9 +176,10 @@ void TfrmRVTableBrdr::rgBorderTypeClick() {
   if (type == btNone) {
     cmbBorderWidth->SetItemIndex(-1);
   } else if (cmbBorderWidth->GetItemIndex() < 0) {
-    // One pixel in the style sheet's units.
-    const TRVStyleLength one = FRVStyle ? FRVStyle->PixelsToUnits(1) : 1;
-    int i = FindBorderWidthIndex(one, /*HasNone=*/false, FRVStyle, GetControlPanel(), cmbBorderWidth->Count());
+    // One pixel in the style sheet's units (the first entry before a sheet is given).
+    const int i = FRVStyle ? FindBorderWidthIndex(FRVStyle->PixelsToUnits(1), /*HasNone=*/false, FRVStyle,
+                                                  GetControlPanel(), cmbBorderWidth->Count())
+                           : 0;
     cmbBorderWidth->SetItemIndex(i >= 0 ? i : 0);
   }
   FUpdating = false;

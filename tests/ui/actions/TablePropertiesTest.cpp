@@ -56,6 +56,7 @@ struct TableProps : TableEditorFixture {
 TEST_F(TableProps, TablePageWritesEveryValueAsOneUndoStep) {
   Table->EditCell(1, 1);
   const TRVStyleLength oldPad = Table->GetCellHPadding();
+  const TColor oldColor = Table->GetColor(rvtcColor);
   ASSERT_TRUE(RunDialog([](TfrmRVItemProp& d, TRVTablePages& p) {
     EXPECT_EQ(d.pc->GetActivePage(), p.tsTable);
     EXPECT_TRUE(d.cbDefault->GetVisible());
@@ -98,7 +99,7 @@ TEST_F(TableProps, TablePageWritesEveryValueAsOneUndoStep) {
   EXPECT_EQ(Table->GetCellHPadding(), oldPad);
   EXPECT_EQ(Table->GetHeadingRowCount(), 0);
   EXPECT_TRUE(Table->GetPrintOptions().Contains(rvtoRowsSplit));
-  EXPECT_EQ(Table->GetColor(rvtcColor), clNone);
+  EXPECT_EQ(Table->GetColor(rvtcColor), oldColor);
   EXPECT_EQ(Table->GetBorderWidth(), 0);
   EXPECT_TRUE(Table->GetVisibleBorders()->Left);
   EXPECT_EQ(Table->GetColor(rvtcOddRowsColor), clNone);

@@ -1,0 +1,125 @@
+// Text formatted by the character and paragraph commands (bold, italic, a text colour, centring, a
+// left indent), saved as RTF and as DOCX and read back by LibreOffice headless (converted to flat
+// ODF): every paragraph keeps its attributes. Skipped when LibreOffice (soffice) is not installed
+// (scripts/setup.sh --corpus).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/TableActionsTestUtil.h"
+#include "ui/actions/RVAFontActions.h"
+#include "ui/actions/RVAParaActions.h"
+
+namespace formatted_files_test {
+
+// Prints each paragraph of a flat ODF file as "text;b=weight;i=style;c=colour;a=align;ml=margin",
+// the character attributes of its first run (its span's style over the paragraph's own).
+const char* const ReadParagraphs = R"PY(
+import sys
+import xml.etree.ElementTree as ET
+S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
+X = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+root = ET.parse(sys.argv[1]).getroot()
+styles = {}
+for st in root.iter(S + "style"):
+    props = {}
+    for child in st:
+        for k, v in child.attrib.items():
+            if k.startswith(FO):
+                props[k[len(FO):]] = v
+    styles[st.get(S + "name")] = props
+for p in root.iter(X + "p"):
+    text = "".join(p.itertext())
+    if not text:
+        continue
+    props = dict(styles.get(p.get(X + "style-name"), {}))
+    span = p.find(X + "span")
+    if span is not None:
+        props.update(styles.get(span.get(X + "style-name"), {}))
+    print("%s;b=%s;i=%s;c=%s;a=%s;ml=%s" % (text, props.get("font-weight", ""), props.get("font-style", ""),
+          props.get("color", "").lower(), props.get("text-align", ""), props.get("margin-left", "")))
+)PY";
+
+struct FormattedFiles : TableEditorFixture {
+  std::string Dir;
+  void SetUp() override {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup.sh --corpus installs it";
+    TableEditorFixture::SetUp();
+    char tmpl[] = "/tmp/tavrelo-formatted-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+  }
+  void TearDown() override {
+    TableEditorFixture::TearDown();
+    if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
+  }
+  std::vector<std::string> ReadBack(const std::string& File) {
+    const std::string Convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
+                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
+                                Dir + "/soffice.log' 2>&1";
+    if (std::system(Convert.c_str()) != 0) return {"<conversion failed>"};
+    std::ofstream(Dir + "/paras.py") << ReadParagraphs;
+    const std::string Base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
+    const std::string Read =
+        "python3 '" + Dir + "/paras.py' '" + Dir + "/out/" + Base + ".fodt' > '" + Dir + "/paras.txt' 2>&1";
+    if (std::system(Read.c_str()) != 0) return {"<reading failed>"};
+    std::ifstream in(Dir + "/paras.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The value after "key=" in a read-back line.
+  static std::string Field(const std::string& Line, const std::string& Key) {
+    const std::size_t at = Line.find(";" + Key + "=");
+    if (at == std::string::npos) return "<none>";
+    const std::size_t from = at + Key.size() + 2;
+    return Line.substr(from, Line.find(';', from) - from);
+  }
+};
+
+TEST_F(FormattedFiles, RTFAndDOCXKeepCharacterAndParagraphAttributes) {
+  Editor.AddNL(u"Strong words", 0, 0);
+  Editor.AddNL(u"In the middle", 0, 0);
+  Editor.AddNL(u"Moved right", 0, 0);
+  Editor.Format();
+  Editor.SetSelectionBounds(0, 1, 0, 13);
+  TrvActionFontBold Bold(nullptr);
+  TrvActionFontItalic Italic(nullptr);
+  ASSERT_TRUE(Run(Bold));
+  ASSERT_TRUE(Run(Italic));
+  TrvActionFontColor Color(nullptr);
+  Color.SetColor(clRed);
+  Color.ApplyColor(&Editor, 0);
+  Editor.SetSelectionBounds(1, 3, 1, 3);
+  TrvActionAlignCenter Center(nullptr);
+  ASSERT_TRUE(Run(Center));
+  Editor.SetSelectionBounds(2, 3, 2, 3);
+  TrvActionIndentInc Indent(nullptr);
+  ASSERT_TRUE(Run(Indent));
+
+  const std::string Rtf = Dir + "/formatted.rtf", Docx = Dir + "/formatted.docx";
+  ASSERT_TRUE(Editor.SaveRTF(AsciiToUnicode(Rtf), false));
+  ASSERT_TRUE(Editor.SaveDocX(AsciiToUnicode(Docx), false));
+  for (const std::string& File : {Rtf, Docx}) {
+    const std::vector<std::string> Lines = ReadBack(File);
+    ASSERT_EQ(Lines.size(), 3u) << File << ": " << (Lines.empty() ? "" : Lines[0]);
+    EXPECT_EQ(Lines[0].substr(0, Lines[0].find(';')), "Strong words") << File;
+    EXPECT_EQ(Field(Lines[0], "b"), "bold") << File << ": " << Lines[0];
+    EXPECT_EQ(Field(Lines[0], "i"), "italic") << File << ": " << Lines[0];
+    EXPECT_EQ(Field(Lines[0], "c"), "#ff0000") << File << ": " << Lines[0];
+    EXPECT_EQ(Field(Lines[1], "b"), "") << File << ": " << Lines[1];
+    EXPECT_EQ(Field(Lines[1], "a"), "center") << File << ": " << Lines[1];
+    const std::string Margin = Field(Lines[2], "ml");
+    EXPECT_GT(std::atof(Margin.c_str()), 0.0) << File << ": " << Lines[2];
+    EXPECT_NE(Field(Lines[0], "a"), "center") << File << ": " << Lines[0];
+  }
+}
+
+}  // namespace formatted_files_test
