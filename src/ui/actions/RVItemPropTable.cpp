@@ -114,7 +114,7 @@ TRVTablePages::TRVTablePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   gbTableSize->Place(lblCellVPadding, 2, 0);
   gbTableSize->Place(seCellVPadding, 2, 1);
   gbTableSize->Place(lblCellVPaddingMU, 2, 2);
-  gbTableSize->Place(btnSpacing, 3, 0);
+  gbTableSize->Place(btnSpacing, 3, 0, 1, 3);
   tsTable->Place(gbTableSize, 0, 0);
   gbTablePrint = new TDlgGroupBox(f);
   cbNoSplit = new TDlgCheckBox(f);
@@ -462,6 +462,13 @@ void TRVTablePages::SetTable(TRVTableItemInfo* table, bool TableOnly) {
   UpdateTableBorderControls();
   Form.pc->SetActivePage(tsTable);
   Form.pcChange();
+  // The dialog's size was fixed before these pages had their texts: it grows to what they ask for
+  // (long captions of some languages).
+  int w = 0, h = 0;
+  Form.GetMyClientSize(w, h);
+  Form.EnsureLayout();
+  const TSize need = Form.GetSizeHint();
+  Form.SetClientSize(std::max<int>(w, need.cx), std::max<int>(h, need.cy));
 }
 
 bool TRVTablePages::IsChosen(TRVTableItemInfo* table, int r, int c, int EditRow, int EditCol) {

@@ -148,8 +148,11 @@ TEST_F(TablePropsX11, TheShortcutOpensTheDialogAndKeysChangeThePadding) {
   EXPECT_EQ(driver.Failure, "");
   EXPECT_EQ(Editor->GetEditRVData()->UndoList->Count(), steps + 1);
   // One Ctrl+Z takes the whole change back.
+  SetForegroundWindow(Form->GetHandle());
   Editor->SetFocus();
-  ASSERT_TRUE(WaitUntil([&] { return Editor->Focused() || (Table->GetInplaceEdit() && Table->GetInplaceEdit()->Focused()); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Editor->Focused() || (Table->GetInplaceEdit() && Table->GetInplaceEdit()->Focused()); }, 10))
+      << "the editor did not get the keyboard back";
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+z"));
   EXPECT_TRUE(WaitUntil([&] { return Table->GetCellHPadding() == 1; })) << Table->GetCellHPadding();
 }
