@@ -5,9 +5,9 @@
 #include "ui/actions/RVItemPropTable.h"
 
 const TClassInfo& TrvActionTableProperties::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TrvActionTableProperties>(u"TrvActionTableProperties",
-                                                                             &TrvActionTableCell::StaticClassInfo())
-                                     .Build();
+  static const TClassInfo info =
+      TClassInfoBuilder<TrvActionTableProperties>(u"TrvActionTableProperties", &TrvActionTableCell::StaticClassInfo())
+          .Build();
   return info;
 }
 

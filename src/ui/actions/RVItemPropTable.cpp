@@ -352,7 +352,7 @@ void TRVTablePages::Localize() {
   rgCellRotation->SetVisible(ui != rvauiHTML);
   if (ui == rvauiRTF)
     for (TDlgControl* c : std::initializer_list<TDlgControl*>{btnTableBack, lblTableColor, cmbTableColor, btnCellBack,
-                                                             btnTableVisibleBorders})
+                                                              btnTableVisibleBorders})
       c->SetVisible(/*v=*/false);
   cmbTWTypeClick();
   cmbCellBWTypeClick();
@@ -721,13 +721,11 @@ void TRVTablePages::cmbCellBorderColorColorChange() {
 
 void TRVTablePages::cmbCellBorderLightColorColorChange() {
   if (!cmbCellBorderLightColor->GetIndeterminate())
-    TableProps.FDefCellColorL =
-        cmbCellBorderLightColor->GetChosenColor() == cmbCellBorderLightColor->GetAutoColor();
+    TableProps.FDefCellColorL = cmbCellBorderLightColor->GetChosenColor() == cmbCellBorderLightColor->GetAutoColor();
 }
 
 void TRVTablePages::UpdateTableBorderControls() {
-  btnTableVisibleBorders->SetVisible(TableProps.BorderWidth != 0 &&
-                                     Form.GetControlPanel()->UserInterface != rvauiRTF);
+  btnTableVisibleBorders->SetVisible(TableProps.BorderWidth != 0 && Form.GetControlPanel()->UserInterface != rvauiRTF);
 }
 
 // ---- sub-dialogs -----------------------------------------------------------------------------------------
@@ -771,7 +769,8 @@ void TRVTablePages::btnCellBordersClick() {
 void TRVTablePages::btnTableVisibleBordersClick() {
   TfrmRVVisibleSides frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
   TRVTablePropRecord& p = TableProps;
-  frm.SetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, true, true, true, true);
+  frm.SetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, /*DefLeft=*/true, /*DefTop=*/true,
+               /*DefRight=*/true, /*DefBottom=*/true);
   if (frm.ShowModal() != mrOk) return;
   bool dl = false, dt = false, dr = false, db = false;
   frm.GetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, dl, dt, dr, db);
@@ -835,9 +834,9 @@ void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) 
   };
   if (ui == rvauiHTML) {
     table->SetBorderHSpacing(p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing
-                                                                                        : p.BorderHSpacing);
+                                                                                     : p.BorderHSpacing);
     table->SetBorderVSpacing(p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing
-                                                                                        : p.BorderVSpacing);
+                                                                                     : p.BorderVSpacing);
     colorAndOpacity();
   } else if (ui == rvauiRTF) {
     table->SetBorderHSpacing(p.CellHSpacing < 0 ? 0 : p.CellHSpacing);
@@ -909,8 +908,7 @@ void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) 
         else if (wt == wtLength && widthText)
           table->SetCellBestWidth(TRVStyle::RVUnitsToUnitsEx(p.CellWidth, DisplayUnits(), su), r, c);
         if (!seCellBestHeight->GetText().empty())
-          table->SetCellBestHeight(TRVStyle::RVUnitsToUnitsEx(seCellBestHeight->GetValue(), DisplayUnits(), su), r,
-                                   c);
+          table->SetCellBestHeight(TRVStyle::RVUnitsToUnitsEx(seCellBestHeight->GetValue(), DisplayUnits(), su), r, c);
         if (!cmbCellColor->GetIndeterminate()) table->SetCellColor(cmbCellColor->GetChosenColor(), r, c);
         if (cmbCellColor->GetUseOpacity() && cmbCellColor->GetChosenOpacity() >= 0)
           table->SetCellOpacity(cmbCellColor->GetChosenOpacity(), r, c);

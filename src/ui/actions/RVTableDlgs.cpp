@@ -49,15 +49,19 @@ TfrmRVTableBrdr::TfrmRVTableBrdr(TComponent* AOwner, TRVAControlPanel* AControlP
   lblTableBorderWidth->SetFocusControl(cmbBorderWidth);
   FillBorderWidthCombo(cmbBorderWidth, /*HasNone=*/false, GetRVAControlPanel(AControlPanel));
   cmbBorderWidth->OnDrawItem = [this](TObject*, TCanvas& C, int Index, const TRect& R, bool Selected, bool) {
-    const TColor dark = cmbBorderColor->GetIndeterminate() ? cmbBorderColor->GetAutoColor()
-                                                           : cmbBorderColor->GetChosenColor();
+    const TColor dark =
+        cmbBorderColor->GetIndeterminate() ? cmbBorderColor->GetAutoColor() : cmbBorderColor->GetChosenColor();
     const TColor light = cmbBorderLightColor->GetIndeterminate() ? cmbBorderLightColor->GetAutoColor()
                                                                  : cmbBorderLightColor->GetChosenColor();
     // The pair as the border is painted: sunken dark over light, raised the other way round.
     switch (rgBorderType->GetItemIndex()) {
-      case btSunken: DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, dark, light, false); break;
-      case btRaised: DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, light, dark, false); break;
-      default: DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, dark, dark, false); break;
+      case btSunken:
+        DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, dark, light, /*HasNone=*/false);
+        break;
+      case btRaised:
+        DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, light, dark, /*HasNone=*/false);
+        break;
+      default: DrawBorderWidthItem(&C, R, Index, GetControlPanel(), Selected, dark, dark, /*HasNone=*/false); break;
     }
   };
   gbTableBorder->Place(lblTableBorderColor, 0, 0);
@@ -152,7 +156,9 @@ void TfrmRVTableBrdr::GetData(TRVTableBorderStyle& BorderStyle, TColor& LightCol
                                                           GetControlPanel())
                            : GetBorderWidthValue(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, GetControlPanel());
   if (BorderWidth == 0) BorderWidth = 1;
-  auto isAuto = [](const TRVColorCombo* c) { return c->GetIndeterminate() || c->GetChosenColor() == c->GetAutoColor(); };
+  auto isAuto = [](const TRVColorCombo* c) {
+    return c->GetIndeterminate() || c->GetChosenColor() == c->GetAutoColor();
+  };
   auto chosen = [](const TRVColorCombo* c, TColor Old) { return c->GetIndeterminate() ? Old : c->GetChosenColor(); };
   if (type == btFlat) {
     BorderStyle = rvtbColor;

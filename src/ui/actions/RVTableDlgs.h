@@ -59,8 +59,7 @@ class TfrmRVVisibleSides : public TfrmRVBase {
   TfrmRVVisibleSides(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors = false);
   void Localize() override;
   // A side whose Def flag is clear stays grayed.
-  void SetSides(bool Left, bool Top, bool Right, bool Bottom, bool DefLeft, bool DefTop, bool DefRight,
-                bool DefBottom);
+  void SetSides(bool Left, bool Top, bool Right, bool Bottom, bool DefLeft, bool DefTop, bool DefRight, bool DefBottom);
   // A grayed side answers Def false and keeps its value.
   void GetSides(bool& Left, bool& Top, bool& Right, bool& Bottom, bool& DefLeft, bool& DefTop, bool& DefRight,
                 bool& DefBottom) const;

@@ -59,10 +59,10 @@ struct DialogLanguagesX11 : ::testing::Test {
         ++checked;
         const TSize hint = DlgControlSizeHint(c);
         const TRect r = DlgControlBounds(c);
-        EXPECT_GE(r.Right - r.Left, hint.cx) << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption())
-                                             << "\" is clipped";
-        EXPECT_GE(r.Bottom - r.Top, hint.cy) << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption())
-                                             << "\" is cut at the bottom";
+        EXPECT_GE(r.Right - r.Left, hint.cx)
+            << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption()) << "\" is clipped";
+        EXPECT_GE(r.Bottom - r.Top, hint.cy)
+            << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption()) << "\" is cut at the bottom";
         if (RightToLeft) EXPECT_TRUE(DlgControlRightToLeft(c)) << Name << ": " << UnicodeToUtf8(c->GetCaption());
       }
       EXPECT_GT(checked, 0) << Name << " page " << i;

@@ -260,7 +260,7 @@ TEST_F(TableProps, CellBorderControlsFollowTheDefaultCellBorder) {
   auto* p = frm.FindPages<TRVTablePages>();
   Table->SetCellBorderWidth(0);
   Table->EditCell(0, 0);
-  p->SetTable(Table, false);
+  p->SetTable(Table, /*TableOnly=*/false);
   EXPECT_FALSE(p->cmbCellBorderColor->GetVisible());
   EXPECT_FALSE(p->cmbCellBorderLightColor->GetVisible());
   EXPECT_FALSE(p->btnCellVisibleBorders->GetVisible());
@@ -324,8 +324,9 @@ TEST_F(TableProps, BackgroundPicturesAreWrittenAndUndone) {
 
 TEST_F(TableProps, DefaultsReachTheInsertCommandInProgramUnits) {
   Panel.UnitsProgram = rvstuTwips;
-  auto* Insert = new TrvActionInsertTable(&Owner);
-  Insert->SetControlPanel(&Panel);
+  // Owned by Owner, as a form owns its commands.
+  TrvActionInsertTable Insert(&Owner);
+  Insert.SetControlPanel(&Panel);
   Table->EditCell(0, 0);
   Table->SetCellHSpacing(2);
   Table->SetCellVSpacing(2);
@@ -338,11 +339,11 @@ TEST_F(TableProps, DefaultsReachTheInsertCommandInProgramUnits) {
     return true;
   }));
   // The sheet's units are pixels: 2 pixels are 30 twips at 96 pixels per inch.
-  EXPECT_EQ(Insert->CellHSpacing, 30);
-  EXPECT_EQ(Insert->CellVSpacing, 30);
-  EXPECT_EQ(Insert->BorderWidth, 15);
-  EXPECT_EQ(Insert->GetColor(rvtcColor), clSilver);
-  EXPECT_EQ(Insert->HeadingRowCount, 2);
+  EXPECT_EQ(Insert.CellHSpacing, 30);
+  EXPECT_EQ(Insert.CellVSpacing, 30);
+  EXPECT_EQ(Insert.BorderWidth, 15);
+  EXPECT_EQ(Insert.GetColor(rvtcColor), clSilver);
+  EXPECT_EQ(Insert.HeadingRowCount, 2);
   // Only the linked command when one is linked.
   auto* Other = new TrvActionInsertTable(&Owner);
   Action->SetActionInsertTable(Other);
@@ -413,7 +414,8 @@ TEST_F(TableProps, BorderDialogReadsAndWritesTypesAndColours) {
 
 TEST_F(TableProps, VisibleSidesKeepUntouchedSidesMixed) {
   TfrmRVVisibleSides d(nullptr, &Panel);
-  d.SetSides(true, false, true, true, true, true, false, true);
+  d.SetSides(/*Left=*/true, /*Top=*/false, /*Right=*/true, /*Bottom=*/true, /*DefLeft=*/true, /*DefTop=*/true,
+             /*DefRight=*/false, /*DefBottom=*/true);
   EXPECT_EQ(d.cbLeft->GetState(), dcsChecked);
   EXPECT_EQ(d.cbTop->GetState(), dcsUnchecked);
   EXPECT_EQ(d.cbRight->GetState(), dcsGrayed);
