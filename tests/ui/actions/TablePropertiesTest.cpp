@@ -344,6 +344,16 @@ TEST_F(TableProps, DefaultsReachTheInsertCommandInProgramUnits) {
   EXPECT_EQ(Insert.BorderWidth, 15);
   EXPECT_EQ(Insert.GetColor(rvtcColor), clSilver);
   EXPECT_EQ(Insert.HeadingRowCount, 2);
+  // The next table inserted takes them, back in the sheet's units.
+  Editor.SetSelectionBounds(2, 5, 2, 5);
+  TDlgForm::ShowModalHook = [](TDlgForm& F) { dynamic_cast<TfrmRVInsTable&>(F).btnOk->Click(); };
+  ASSERT_TRUE(Run(Insert));
+  TRVTableItemInfo* Next = FirstTable(2);
+  ASSERT_NE(Next, nullptr);
+  EXPECT_EQ(Next->GetCellHSpacing(), 2);
+  EXPECT_EQ(Next->GetBorderWidth(), 1);
+  EXPECT_EQ(Next->GetHeadingRowCount(), 2);
+  EXPECT_EQ(Next->GetColor(rvtcColor), clSilver);
   // Only the linked command when one is linked.
   auto* Other = new TrvActionInsertTable(&Owner);
   Action->SetActionInsertTable(Other);
