@@ -1,43 +1,37 @@
-#include "spelling/RVCustomSpellFrm.h"
+#include "ui/spelling/RVCustomSpellFrm.h"
 
 const TClassInfo& TfrmRVCustomSpell::StaticClassInfo() {
   static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVCustomSpell>(u"TfrmRVCustomSpell", &TForm::StaticClassInfo()).Build();
+      TClassInfoBuilder<TfrmRVCustomSpell>(u"TfrmRVCustomSpell", &TfrmRVBase::StaticClassInfo()).Build();
   return info;
 }
 
-TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner) : TForm(AOwner) {
-  SetFormBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
+TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
+    : TfrmRVBase(AOwner, AControlPanel) {
   SetCaption(u"Spelling");
-  SetClientWidth(364);
-  SetClientHeight(228);
-  lblTxt = new TLabel(nullptr);
-  lblTxt->SetParent(this);
-  lblTxt->SetCaption(u"Not in dictionary:");
-  lblTxt->SetBounds(7, 8, 200, 17);
-  lblCmb = new TLabel(nullptr);
-  lblCmb->SetParent(this);
-  lblCmb->SetCaption(u"Change &to:");
-  lblCmb->SetBounds(7, 54, 200, 17);
-  btnIgnore = AddButton(u"&Ignore", 232, 26, mrNo);
+  lblTxt = new TDlgLabel(this, u"Not in dictionary:");
+  lblCmb = new TDlgLabel(this, u"Change &to:");
+  auto Button = [this](const char16_t* Caption, TModalResult Result) {
+    auto* b = new TDlgButton(this, Caption);
+    b->SetModalResult(Result);
+    b->SetMinimumWidth(120);
+    return b;
+  };
+  btnIgnore = Button(u"&Ignore", mrNo);
   btnIgnore->SetDefault(true);
-  btnIgnoreAll = AddButton(u"I&gnore All", 232, 56, mrNoToAll);
-  btnChange = AddButton(u"&Change", 232, 90, mrYes);
-  btnChangeAll = AddButton(u"C&hange All", 232, 120, mrYesToAll);
-  btnAdd = AddButton(u"&Add", 232, 154, mrOk);
-  btnCancel = AddButton(u"Cancel", 232, 195, mrCancel);
+  btnIgnoreAll = Button(u"I&gnore All", mrNoToAll);
+  btnChange = Button(u"&Change", mrYes);
+  btnChangeAll = Button(u"C&hange All", mrYesToAll);
+  btnAdd = Button(u"&Add", mrOk);
+  btnCancel = Button(u"Cancel", mrCancel);
   btnCancel->SetCancel(true);
 }
 
-TButton* TfrmRVCustomSpell::AddButton(const UnicodeString& Caption, int Left, int Top, int ModalResult) {
-  auto* b = new TButton(nullptr);
-  b->SetParent(this);
-  b->SetCaption(Caption);
-  b->SetBounds(Left, Top, 120, 25);
-  b->SetModalResult(ModalResult);
-  b->SetTabStop(true);
-  return b;
+TfrmRVCustomSpell::~TfrmRVCustomSpell() = default;
+
+void TfrmRVCustomSpell::PlaceButtons(const int (&Rows)[6], int Column) {
+  TDlgButton* b[] = {btnIgnore, btnIgnoreAll, btnChange, btnChangeAll, btnAdd, btnCancel};
+  for (int i = 0; i < 6; ++i) Place(b[i], Rows[i], Column);
 }
 
 TRVUnicodeString TfrmRVCustomSpell::GetCorrectedText() { return {}; }

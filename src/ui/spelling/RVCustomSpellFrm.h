@@ -1,38 +1,46 @@
-// The base of the two spelling dialogs: a dialog-bordered form with the word's label, the
-// suggestions' label and the six answer buttons, each with its modal result. The interactive
-// check shows a dialog modally for each rejected word and reads the answer from the result and
-// the correction from GetCorrectedText.
+// The base of the two spelling dialogs: a dialog form with the word's label, the suggestions'
+// label and the six answer buttons, each with its modal result, standing in a column at the
+// form's trailing side. The interactive check shows a dialog modally for each rejected word and
+// reads the answer from the result and the correction from GetCorrectedText. The dialogs carry
+// English captions (they are not localized).
 #pragma once
 
 #include "engine/foundation/RVTypes.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/base/Classes.h"
+#include "ui/actions/RVDlgBase.h"
 
-class TStrings;
-
-class TfrmRVCustomSpell : public TForm {
-  TAVRELO_PERSISTENT(TfrmRVCustomSpell, TForm)
+class TfrmRVCustomSpell : public TfrmRVBase {
+  TAVRELO_PERSISTENT(TfrmRVCustomSpell, TfrmRVBase)
  public:
-  explicit TfrmRVCustomSpell(TComponent* AOwner);
+  // AControlPanel null: the default panel (for the dialog font and the reading direction).
+  explicit TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel = nullptr);
+  ~TfrmRVCustomSpell() override;
 
-  // The children below belong to the form (it frees them with itself).
-  TLabel* lblTxt;
-  TLabel* lblCmb;
-  TButton* btnIgnore;     // default; mrNo
-  TButton* btnIgnoreAll;  // mrNoToAll
-  TButton* btnChange;     // mrYes
-  TButton* btnChangeAll;  // mrYesToAll
-  TButton* btnAdd;        // mrOk
-  TButton* btnCancel;     // cancel; mrCancel
+  TDlgLabel* lblTxt;
+  TDlgLabel* lblCmb;
+  TDlgButton* btnIgnore;     // default; mrNo
+  TDlgButton* btnIgnoreAll;  // mrNoToAll
+  TDlgButton* btnChange;     // mrYes
+  TDlgButton* btnChangeAll;  // mrYesToAll
+  TDlgButton* btnAdd;        // mrOk
+  TDlgButton* btnCancel;     // cancel; mrCancel
 
   // The text that replaces the word (or the whole item, see IsReplacingItemText); empty here.
   virtual TRVUnicodeString GetCorrectedText();
-  // The list the caller fills with suggestions; none here.
+  // The list the caller fills with suggestions, shown by the dialog when it is filled for a word
+  // (FillSpellForm); none here.
   virtual TStrings* GetStringsForSuggestions();
   // Whether GetCorrectedText replaces the whole text of the word's item; false here.
   virtual bool IsReplacingItemText();
+  // Shows the suggestions of GetStringsForSuggestions in the dialog's list, none chosen.
+  virtual void ShowSuggestions() {}
+
+  // The dialogs are not localized: the base's texts stay.
+  void Localize() override {}
 
  protected:
-  // Makes a button of the form at its place.
-  TButton* AddButton(const UnicodeString& Caption, int Left, int Top, int ModalResult);
+  // The column of buttons, from the top: Rows gives each button's row in the form's grid (in the
+  // order Ignore, Ignore All, Change, Change All, Add, Cancel); the dialog places its own controls
+  // in the columns before it.
+  void PlaceButtons(const int (&Rows)[6], int Column);
 };

@@ -1,6 +1,4 @@
-#include "spelling/RVSpellFrm.h"
-
-#include "platform/base/Classes.h"
+#include "ui/spelling/RVSpellFrm.h"
 
 const TClassInfo& TfrmRVSpell::StaticClassInfo() {
   static const TClassInfo info =
@@ -8,34 +6,46 @@ const TClassInfo& TfrmRVSpell::StaticClassInfo() {
   return info;
 }
 
-TfrmRVSpell::TfrmRVSpell(TComponent* AOwner) : TfrmRVCustomSpell(AOwner) {
-  txtWrongWord = new TEdit(nullptr);
-  txtWrongWord->SetParent(this);
-  txtWrongWord->SetBounds(7, 26, 210, 21);
+TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
+    : TfrmRVCustomSpell(AOwner, AControlPanel), FSuggestions(std::make_unique<TStringList>()) {
+  SetClientSize(364, 228);
+  txtWrongWord = new TDlgEdit(this);
   txtWrongWord->SetReadOnly(true);
-  txtWrongWord->SetColor(clBtnFace);
-  txtWrongWord->SetTabStop(false);
-  cmb = new TComboBox(nullptr);
-  cmb->SetParent(this);
-  cmb->SetStyle(csSimple);
-  cmb->SetBounds(7, 72, 210, 147);
-  cmb->SetTabStop(true);
-  lblCmb->SetFocusControl(cmb);
-  SetActiveControl(cmb);
-  OnShow = [this](TObject*) {
-    cmb->SetText(cmb->Items().Count() > 0 ? cmb->Items().Get(0) : UnicodeString());
-    cmb->EditPart()->SetSelStart(static_cast<int>(cmb->GetText().size()));
-  };
-  cmb->OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    Key = 0;
-    SetModalResult(mrCancel);
+  edtCmb = new TDlgEdit(this);
+  cmb = new TDlgListBox(this);
+  cmb->SetAccessibleName(u"Suggestions");
+  lblCmb->SetFocusControl(edtCmb);
+  Place(lblTxt, 0, 0);
+  Place(txtWrongWord, 1, 0);
+  Place(lblCmb, 2, 0);
+  Place(edtCmb, 3, 0);
+  Place(cmb, 4, 0, 4, 1);
+  SetColumnStretch(0, 1);
+  SetRowStretch(6, 1);
+  PlaceButtons({0, 1, 2, 3, 4, 7}, 1);
+  cmb->OnChange = [this](TObject*) {
+    if (const int i = cmb->GetItemIndex(); i >= 0) edtCmb->SetText(cmb->ItemText(i));
   };
   cmb->OnDblClick = [this](TObject*) {
     if (cmb->GetItemIndex() >= 0) SetModalResult(mrYes);
   };
+  SetActiveControl(edtCmb);
+  FormCreate();
 }
 
-TRVUnicodeString TfrmRVSpell::GetCorrectedText() { return cmb->GetText(); }
+TfrmRVSpell::~TfrmRVSpell() = default;
 
-TStrings* TfrmRVSpell::GetStringsForSuggestions() { return &cmb->Items(); }
+void TfrmRVSpell::ShowSuggestions() {
+  cmb->BeginUpdate();
+  cmb->Clear();
+  for (int i = 0; i < FSuggestions->Count(); ++i) cmb->AddItem(FSuggestions->Get(i));
+  cmb->EndUpdate();
+}
+
+void TfrmRVSpell::DoShow() {
+  TfrmRVCustomSpell::DoShow();
+  edtCmb->SetText(cmb->Count() > 0 ? cmb->ItemText(0) : UnicodeString());
+  edtCmb->SetSelStart(static_cast<int>(edtCmb->GetText().size()));
+}
+
+TRVUnicodeString TfrmRVSpell::GetCorrectedText() { return edtCmb->GetText(); }
