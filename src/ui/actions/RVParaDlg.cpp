@@ -125,7 +125,8 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seFirstLineIndent->OnChange = [this](TObject*) { seFirstLineIndentChange(); };
   seLeftIndent->OnChange = [this](TObject*) { seLeftIndentChange(); };
   rbPositive->OnClick = rbNegative->OnClick = [this](TObject*) { rbFLClick(); };
-  for (TRVSpinEdit* se : {seRightIndent, seSpaceBefore, seSpaceAfter}) se->OnChange = [this](TObject*) { UpdateSample(); };
+  for (TRVSpinEdit* se : {seRightIndent, seSpaceBefore, seSpaceAfter})
+    se->OnChange = [this](TObject*) { UpdateSample(); };
   ts1->Place(gbIndents, 2, 0, 1, 2);
 
   gbSample = new TDlgGroupBox(this);
@@ -254,8 +255,8 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
 
   // The sample's text in the panel's language, in a small face of the dialog's font.
   const UnicodeString Preview = GetRVAMessage(rvam_par_Preview, GetControlPanel());
-  const UnicodeString Face = GetCurrentPPI() < 144 && IsFontInstalled(u"Small Fonts") ? UnicodeString(u"Small Fonts")
-                                                                                       : GetFontName();
+  const UnicodeString Face =
+      GetCurrentPPI() < 144 && IsFontInstalled(u"Small Fonts") ? UnicodeString(u"Small Fonts") : GetFontName();
   for (int i = 0; i < 2; ++i) {
     TFontInfo* f = rvs->TextStyles()->Items(i);
     f->FontName = Face;
@@ -315,10 +316,11 @@ void TfrmRVPara::UpdateSample() {
       break;
     case 5:
       Main->LineSpacingType = rvlsPercent;
-      Main->LineSpacing = seLineSpacingValue->GetIndeterminate()
-                              ? 100
-                              : std::max<TRVLineSpacingValue>(
-                                    50, static_cast<TRVLineSpacingValue>(std::nearbyint(seLineSpacingValue->GetValue() * 100)));
+      Main->LineSpacing =
+          seLineSpacingValue->GetIndeterminate()
+              ? 100
+              : std::max<TRVLineSpacingValue>(
+                    50, static_cast<TRVLineSpacingValue>(std::nearbyint(seLineSpacingValue->GetValue() * 100)));
       break;
     default: break;  // no choice: left as it is
   }

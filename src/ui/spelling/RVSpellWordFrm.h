@@ -19,10 +19,10 @@ class TfrmRVSpellWord : public TfrmRVCustomSpell {
   explicit TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlPanel = nullptr);
   ~TfrmRVSpellWord() override;
 
-  TViroZereEdit* rve;          // the paragraph text
+  TViroZereEdit* rve;           // the paragraph text
   TDlgWinControlHost* rveHost;  // its cell in the dialog
-  TDlgListBox* lst;            // the suggestions
-  TDlgButton* btnUndoEdit;     // in Ignore's place, shown while the text is edited
+  TDlgListBox* lst;             // the suggestions
+  TDlgButton* btnUndoEdit;      // in Ignore's place, shown while the text is edited
   // The editor's style sheet: text style 0 for the text, 1 for the word.
   TRVStyle* GetRVStyle1() const { return RVStyle1.get(); }
 

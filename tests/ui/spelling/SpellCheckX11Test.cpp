@@ -87,9 +87,7 @@ struct SpellCheckX11Test : SpellEditorFixture {
     SetTimer(Driver.GetHandle(), 1, 50);
   }
   // Keys from another process, sent while the dialog waits in its modal loop.
-  static void Keys(const std::string& Keys) {
-    std::system(("(xdotool " + Keys + ") > /dev/null 2>&1 &").c_str());
-  }
+  static void Keys(const std::string& Keys) { std::system(("(xdotool " + Keys + ") > /dev/null 2>&1 &").c_str()); }
 };
 
 TEST_F(SpellCheckX11Test, RealKeysChangeIgnoreAllAndAddEachWordShownInContext) {
