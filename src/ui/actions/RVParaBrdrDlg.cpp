@@ -179,6 +179,7 @@ void TfrmRVParaBrdr::MakeSample() {
   TFontInfo* f = fonts->Items(0);
   f->FontName =
       GetCurrentPPI() < 144 && IsFontInstalled(u"Small Fonts") ? UnicodeString(u"Small Fonts") : GetFontName();
+  f->Style = {};
   f->SetSize(7);
   f->Charset = GetRVALanguageCharset(GetControlPanel());
   TParaInfos* paras = rvs->ParaStyles();

@@ -260,6 +260,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   for (int i = 0; i < 2; ++i) {
     TFontInfo* f = rvs->TextStyles()->Items(i);
     f->FontName = Face;
+    f->Style = {};
     f->SetSize(6);  // half of the usual size: the sample is at half scale
     f->Charset = GetRVALanguageCharset(GetControlPanel());
   }
