@@ -18,13 +18,13 @@ TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* ACont
     return b;
   };
   btnIgnore = Button(u"&Ignore", mrNo);
-  btnIgnore->SetDefault(true);
+  btnIgnore->SetDefault(/*v=*/true);
   btnIgnoreAll = Button(u"I&gnore All", mrNoToAll);
   btnChange = Button(u"&Change", mrYes);
   btnChangeAll = Button(u"C&hange All", mrYesToAll);
   btnAdd = Button(u"&Add", mrOk);
   btnCancel = Button(u"Cancel", mrCancel);
-  btnCancel->SetCancel(true);
+  btnCancel->SetCancel(/*v=*/true);
 }
 
 TfrmRVCustomSpell::~TfrmRVCustomSpell() = default;

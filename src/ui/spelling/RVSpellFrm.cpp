@@ -10,7 +10,7 @@ TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVCustomSpell(AOwner, AControlPanel), FSuggestions(std::make_unique<TStringList>()) {
   SetClientSize(364, 228);
   txtWrongWord = new TDlgEdit(this);
-  txtWrongWord->SetReadOnly(true);
+  txtWrongWord->SetReadOnly(/*v=*/true);
   edtCmb = new TDlgEdit(this);
   cmb = new TDlgListBox(this);
   cmb->SetAccessibleName(u"Suggestions");

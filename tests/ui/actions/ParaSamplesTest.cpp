@@ -11,6 +11,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "platform/ui/DlgHost.h"
+#include "platform/ui/DlgPages.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/OfficeRadio.h"
 #include "ui/actions/RVAParaDlgActions.h"
