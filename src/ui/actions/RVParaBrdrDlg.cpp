@@ -184,6 +184,9 @@ void TfrmRVParaBrdr::MakeSample() {
   f->Charset = GetRVALanguageCharset(GetControlPanel());
   TParaInfos* paras = rvs->ParaStyles();
   while (paras->Count() < 2) paras->Add();
+  // The view follows the dialog's visual-style switches, as the dialog's own controls do.
+  rv->SetUseVCLThemes(GetUseVCLThemeColors());
+  rv->SetUseXPThemes(GetControlPanel()->UseXPThemes);
   const UnicodeString Text = GetRVAMessage(rvam_pbb_PreviewText, GetControlPanel());
   auto t = TRVTableItemInfo::CreateEx(1, 1, rv->GetRVData());
   table = t.get();

@@ -264,6 +264,9 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
     f->SetSize(6);  // half of the usual size: the sample is at half scale
     f->Charset = GetRVALanguageCharset(GetControlPanel());
   }
+  // The view follows the dialog's visual-style switches, as the dialog's own controls do.
+  rv->SetUseVCLThemes(GetUseVCLThemeColors());
+  rv->SetUseXPThemes(GetControlPanel()->UseXPThemes);
   rv->AddNL(Preview, 0, 0);
   rv->AddNL(Preview, 1, 1);
   rv->AddNL(Preview, 0, 0);

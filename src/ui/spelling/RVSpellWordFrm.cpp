@@ -82,6 +82,9 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlP
 
   SetActiveControl(rveHost);
   FormCreate();
+  // The editor follows the dialog's visual-style switches, as the dialog's own controls do.
+  rve->SetUseVCLThemes(GetUseVCLThemeColors());
+  rve->SetUseXPThemes(GetControlPanel()->UseXPThemes);
 }
 
 TfrmRVSpellWord::~TfrmRVSpellWord() {
