@@ -46,6 +46,9 @@
 #ifdef TAVRELO_LINKS_spelling
 #include "spelling/RVHunSpell.h"
 #endif
+#ifdef TAVRELO_LINKS_ui_spelling
+#include "ui/spelling/RVSpellFormUtils.h"
+#endif
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAVRELO_LINKS_spelling
   RegisterSpelling();
+#endif
+#ifdef TAVRELO_LINKS_ui_spelling
+  RegisterSpellingDialogs();
 #endif
   return RUN_ALL_TESTS();
 }

@@ -44,6 +44,7 @@
 #include "ui/actions/RVAStartUp.h"
 #include "ui/companions/SRVCompanionsStartUp.h"
 #include "ui/companions/SRVSkins.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
   RegisterPageLayout();
   RegisterCompanions();
   RegisterSpelling();
+  RegisterSpellingDialogs();
   // The spelling component outlives the editor, whose live-spelling thread calls it.
   TRVHunSpell speller(nullptr);
   // The skins of the skinned controls, the light or the dark one as the desktop is; they outlive

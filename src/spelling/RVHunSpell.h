@@ -25,6 +25,8 @@
 class TRVHunSpell;
 class TDictionaries;
 class TCustomViroZereEdit;
+// The spelling dialog's form class stands in ui/spelling, above this library: the component
+// hands it to its events as it gets it from the dialog, without looking into it.
 class TfrmRVCustomSpell;
 
 // How a dictionary's words are recoded, chosen from the encoding name the dictionary reports.

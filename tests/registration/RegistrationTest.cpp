@@ -19,6 +19,7 @@
 #include "platform/graphics/ScriptString.h"
 #include "platform/ui/Clipbrd.h"
 #include "spelling/RVHunSpell.h"
+#include "spelling/RVHunSpellHelper.h"
 
 TEST(Registration, EveryBuiltInItemKindHasItsClass) {
   const int kinds[] = {ItemKindHorizontalLine, ItemKindPicture,     ItemKindHotspot,   ItemKindControl,
@@ -78,4 +79,6 @@ TEST(Registration, SpellingComponentByName) {
   const TClassInfo* cls = GetClass(u"TRVHunSpell");
   ASSERT_NE(cls, nullptr);
   EXPECT_TRUE(cls->InheritsFrom(TComponent::StaticClassInfo()));
+  // The interactive check shows the spelling dialogs that their library installs.
+  EXPECT_TRUE(static_cast<bool>(RVSpellDialogFactory()));
 }

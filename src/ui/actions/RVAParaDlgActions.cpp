@@ -325,6 +325,8 @@ void TrvActionParagraph::ExecuteTarget(TObject* Target) {
   GetFromEditor(Editor);
   TfrmRVPara Dialog(GetDialogOwner(Editor), GetControlPanel(), /*UseVCLThemeColors=*/false);
   RVAParaValuesToForm(&Dialog, FValues, Editor->GetStyle());
+  Dialog.rv->SetLeftMargin(Editor->GetLeftMargin() / 2);
+  Dialog.rv->SetRightMargin(Editor->GetRightMargin() / 2);
   if (Dialog.ShowModal() != mrOk) return;
   RVAParaValuesFromForm(&Dialog, FValues, Editor->GetStyle());
   ConvertStyles(Editor, 0);

@@ -1,9 +1,13 @@
 #include "ui/actions/RVParaBrdrDlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/base/SysUtils.h"
+#include "platform/ui/DlgHost.h"
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/StdDialogs.h"
@@ -37,7 +41,19 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
     btnSide[i]->OnClick = [this, i](TObject*) { SideClick(i); };
     gbSample->Place(btnSide[i], Pos[i][0], Pos[i][1]);
   }
-  ts1->Place(gbSample, 0, 0, 2, 1);
+  rv = new TViroZere(nullptr);
+  rv->SetStyle(rvs.get());
+  rv->SetVScrollVisible(/*Value=*/false);
+  rv->SetHScrollVisible(/*Value=*/false);
+  rvHost = new TDlgWinControlHost(this, rv);
+  rvHost->SetPreferredSize(200, 150);
+  rvHost->SetAccessibleName(u"Sample");
+  gbSample->Place(rvHost, 1, 1);
+  gbSample->SetRowStretch(1, 1);
+  gbSample->SetColumnStretch(1, 1);
+  // Beside the pages: the background page shows its colour on the sample too.
+  Place(gbSample, 0, 1);
+  SetColumnStretch(1, 1);
 
   gbSettings = new TDlgGroupBox(this);
   lblColor = new TDlgLabel(this);
@@ -69,7 +85,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbSettings->Place(seIW, 2, 1);
   gbSettings->Place(lblIWMU, 2, 2);
   gbSettings->Place(btnOffsets, 3, 0, 1, 3);
-  ts1->Place(gbSettings, 0, 1);
+  ts1->Place(gbSettings, 0, 0);
   rgBorderType = new TRVOfficeRadioGroup(this);
   rgBorderType->SetColumns(6);
   rgBorderType->Images = nullptr;
@@ -77,7 +93,8 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   for (int i = 0; i < (HTML ? 3 : 6); ++i) rgBorderType->Items().Add();
   rgBorderType->Items().Changed();
   rgBorderType->SetPreferredSize(420, 60);
-  ts1->Place(rgBorderType, 2, 0, 1, 2);
+  ts1->Place(rgBorderType, 1, 0);
+  ts1->SetRowStretch(2, 1);
 
   gbFillColor = new TDlgGroupBox(this);
   rvcg = new TRVColorGrid(this);
@@ -117,6 +134,13 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   cmbColor->OnColorChange = [this](TObject*) {
     cmbWidth->Invalidate();
     if (!cmbColor->GetIndeterminate() && rgBorderType->GetItemIndex() == rvbNone) rgBorderType->SetItemIndex(rvbSingle);
+    UpdateSample();
+  };
+  seIW->OnChange = seOpacity->OnChange = [this](TObject*) { UpdateSample(); };
+  // The side buttons belong to the border page.
+  PageControl1->OnChange = [this](TObject*) {
+    const bool Border = PageControl1->GetActivePage() == ts1;
+    for (TDlgButton* b : btnSide) b->SetVisible(Border);
   };
   btnOffsets->OnClick = [this](TObject*) { btnOffsetsClick(); };
   btnPadding->OnClick = [this](TObject*) { btnPaddingClick(); };
@@ -139,9 +163,127 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   SetActiveControl(cmbColor);
   FormCreate();
   lblBackColor->SetCaption({});
+  MakeSample();
 }
 
-TfrmRVParaBrdr::~TfrmRVParaBrdr() = default;
+TfrmRVParaBrdr::~TfrmRVParaBrdr() {
+  // The view (and its table) goes before its style sheet.
+  delete rv;
+  rv = nullptr;
+  table = nullptr;
+}
+
+void TfrmRVParaBrdr::MakeSample() {
+  TFontInfos* fonts = rvs->TextStyles();
+  while (fonts->Count() < 1) fonts->Add();
+  TFontInfo* f = fonts->Items(0);
+  f->FontName =
+      GetCurrentPPI() < 144 && IsFontInstalled(u"Small Fonts") ? UnicodeString(u"Small Fonts") : GetFontName();
+  f->Style = {};
+  f->SetSize(7);
+  f->Charset = GetRVALanguageCharset(GetControlPanel());
+  TParaInfos* paras = rvs->ParaStyles();
+  while (paras->Count() < 2) paras->Add();
+  // The view follows the dialog's visual-style switches, as the dialog's own controls do.
+  rv->SetUseVCLThemes(GetUseVCLThemeColors());
+  rv->SetUseXPThemes(GetControlPanel()->UseXPThemes);
+  const UnicodeString Text = GetRVAMessage(rvam_pbb_PreviewText, GetControlPanel());
+  auto t = TRVTableItemInfo::CreateEx(1, 1, rv->GetRVData());
+  table = t.get();
+  TRVTableCellData* Cell = table->GetCells(0, 0);
+  Cell->SetVAlign(rvcMiddle);
+  Cell->Clear();
+  Cell->AddNL(Text + u" " + Text + u" " + Text, 0, 0);
+  table->SetCellPadding(0);
+  table->SetBorderHSpacing(0);
+  table->SetBorderVSpacing(0);
+  table->SetCellHSpacing(0);
+  table->SetCellVSpacing(0);
+  table->ParaNo = 1;
+  rv->AddItem(u"", t.release());
+  rv->Format();
+}
+
+namespace {
+
+void SidesToRect(const TRVStyleLength (&Sides)[4], const bool (&Used)[4], TRVRect* Value, TRVBooleanRect* Use) {
+  Value->Left = Sides[0];
+  Value->Top = Sides[1];
+  Value->Right = Sides[2];
+  Value->Bottom = Sides[3];
+  Use->Left = Used[0];
+  Use->Top = Used[1];
+  Use->Right = Used[2];
+  Use->Bottom = Used[3];
+}
+
+void RectToSides(const TRVRect* Value, const TRVBooleanRect* Use, TRVStyleLength (&Sides)[4], bool (&Used)[4]) {
+  Sides[0] = Value->Left;
+  Sides[1] = Value->Top;
+  Sides[2] = Value->Right;
+  Sides[3] = Value->Bottom;
+  Used[0] = Use->Left;
+  Used[1] = Use->Top;
+  Used[2] = Use->Right;
+  Used[3] = Use->Bottom;
+}
+
+}  // namespace
+
+void TfrmRVParaBrdr::GetBO(TRVRect* Value, TRVBooleanRect* Use) const { SidesToRect(FBO, FUBO, Value, Use); }
+void TfrmRVParaBrdr::SetBO(const TRVRect* Value, const TRVBooleanRect* Use) { RectToSides(Value, Use, FBO, FUBO); }
+void TfrmRVParaBrdr::GetPadding(TRVRect* Value, TRVBooleanRect* Use) const {
+  SidesToRect(FPadding, FUPadding, Value, Use);
+}
+void TfrmRVParaBrdr::SetPadding(const TRVRect* Value, const TRVBooleanRect* Use) {
+  RectToSides(Value, Use, FPadding, FUPadding);
+}
+
+void TfrmRVParaBrdr::UpdateSample() {
+  if (!FShown || !rv || !table) return;
+  TRVAControlPanel* P = GetControlPanel();
+  TParaInfo* Para = rvs->ParaStyles()->Items(0);
+  TRVBorder* B = Para->Border();
+  const int t = rgBorderType->GetItemIndex();
+  B->Style = t >= 0 ? static_cast<TRVBorderStyle>(t) : rvbNone;
+  B->Color = cmbColor->GetIndeterminate() ? clWindowText : cmbColor->GetChosenColor();
+  const int w = cmbWidth->GetItemIndex();
+  B->Width = w >= 0 ? BorderWidthIndexToStyleUnits(w, /*HasNone=*/false, rvs.get(), P) : 1;
+  if (!seIW->GetIndeterminate()) B->InternalWidth = rvs->RVUnitsToUnits(seIW->GetValue(), GetBorderWidthUnits(P));
+  TRVBooleanRect* vis = B->VisibleBorders();
+  vis->Left = btnSide[0]->GetDown();
+  vis->Top = btnSide[1]->GetDown();
+  vis->Right = btnSide[2]->GetDown();
+  vis->Bottom = btnSide[3]->GetDown();
+  // Offsets and paddings not determined count as none.
+  TRVStyleLength bo[4], pad[4];
+  for (int i = 0; i < 4; ++i) {
+    bo[i] = FUBO[i] ? FBO[i] : 0;
+    pad[i] = FUPadding[i] ? FPadding[i] : 0;
+  }
+  TRVRect* o = B->BorderOffsets();
+  o->Left = bo[0];
+  o->Top = bo[1];
+  o->Right = bo[2];
+  o->Bottom = bo[3];
+  TRVRect* g = Para->Background()->BorderOffsets();
+  g->Left = pad[0];
+  g->Top = pad[1];
+  g->Right = pad[2];
+  g->Bottom = pad[3];
+  // The text keeps clear of the border and of the background's padding.
+  const TRVStyleLength T = B->GetTotalWidth();
+  Para->LeftIndent = std::max(pad[0], bo[0] + T);
+  Para->RightIndent = std::max(pad[2], bo[2] + T);
+  Para->SetSpaceBefore(std::max(pad[1], bo[1] + T));
+  Para->SetSpaceAfter(std::max(pad[3], bo[3] + T));
+  Para->Background()->Color = FBackColor;
+  if (seOpacity->GetVisible() && !seOpacity->GetIndeterminate())
+    Para->Background()->Opacity = static_cast<TRVOpacity>(std::nearbyint(seOpacity->GetValue() * 1000));
+  table->Changed();
+  rv->Format();
+  seIW->SetEnabled(t >= rvbDouble);
+}
 
 void TfrmRVParaBrdr::Localize() {
   TfrmRVBase::Localize();
@@ -186,6 +328,7 @@ void TfrmRVParaBrdr::Localize() {
 void TfrmRVParaBrdr::DoShow() {
   TfrmRVBase::DoShow();
   FShown = true;
+  UpdateSample();
 }
 
 bool TfrmRVParaBrdr::FormKeyDown(WORD& Key, TShiftState Shift) {
@@ -216,6 +359,7 @@ void TfrmRVParaBrdr::SideClick(int Side) {
     FBO[Side] = FPadding[Side] = 0;
     FUBO[Side] = FUPadding[Side] = true;
   }
+  UpdateSample();
 }
 
 void TfrmRVParaBrdr::rgBorderTypeClick() {
@@ -234,6 +378,7 @@ void TfrmRVParaBrdr::rgBorderTypeClick() {
     }
   }
   seIW->SetEnabled(t >= rvbDouble);
+  UpdateSample();
 }
 
 void TfrmRVParaBrdr::cmbWidthClick() {
@@ -252,6 +397,7 @@ void TfrmRVParaBrdr::cmbWidthClick() {
     if (t == rvbThickInside || t == rvbThickOutside) v *= 2;
     seIW->SetValue(v);
   }
+  UpdateSample();
 }
 
 void TfrmRVParaBrdr::SetBackColor(TColor Value) {
@@ -270,6 +416,7 @@ void TfrmRVParaBrdr::SetBackColor(TColor Value) {
                              IntToStr((Value >> 16) & 0xFF) + u")");
   else
     lblBackColor->SetCaption(rvcg->GetColorName());
+  UpdateSample();
 }
 
 void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackgroundRect* Background,
@@ -386,6 +533,7 @@ void TfrmRVParaBrdr::btnOffsetsClick() {
     }
     if (rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);
   }
+  UpdateSample();
 }
 
 void TfrmRVParaBrdr::btnPaddingClick() {
@@ -403,4 +551,5 @@ void TfrmRVParaBrdr::btnPaddingClick() {
       FBO[i] = FPadding[i];
       FUBO[i] = FUPadding[i];
     }
+  UpdateSample();
 }

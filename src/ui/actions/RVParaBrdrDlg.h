@@ -17,6 +17,9 @@ class TRVColorCombo;
 class TRVColorGrid;
 class TRVOfficeRadioGroup;
 class TRVStyle;
+class TRVTableItemInfo;
+class TViroZere;
+class TDlgWinControlHost;
 
 class TfrmRVParaBrdr : public TfrmRVBase {
   TAVRELO_PERSISTENT(TfrmRVParaBrdr, TfrmRVBase)
@@ -31,6 +34,17 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   // Writes what is determined into the two objects and answers the set of it.
   void GetFromForm(TRVBorder* Border, TRVBackgroundRect* Background, TRVParaInfoBorderProperties& Valid);
   void SetBackColor(TColor Value);
+  // Shows the border and background in the sample (only while the dialog is shown). The sample
+  // is a one-cell table in paragraph style 1 whose cell holds a paragraph in style 0, which shows
+  // the dialog's values.
+  void UpdateSample();
+  TRVStyle* GetSampleStyle() const { return rvs.get(); }
+  // The border offsets and the paddings, in the units of the sheet SetToForm was given, with
+  // their use flags (a cleared flag: the side is mixed).
+  void GetBO(TRVRect* Value, TRVBooleanRect* Use) const;
+  void SetBO(const TRVRect* Value, const TRVBooleanRect* Use);
+  void GetPadding(TRVRect* Value, TRVBooleanRect* Use) const;
+  void SetPadding(const TRVRect* Value, const TRVBooleanRect* Use);
   bool BCIndeterminate = true;
   bool OnlyPositiveOffsets = false;
 
@@ -54,6 +68,9 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   TDlgButton *btnOffsets, *btnColor, *btnPadding;
   TRVOfficeRadioGroup* rgBorderType;
   TRVColorGrid* rvcg;
+  TViroZere* rv;
+  TDlgWinControlHost* rvHost;
+  TRVTableItemInfo* table = nullptr;
   TDlgButton *btnOk, *btnCancel;
   int HelpContext = 91500;
 
@@ -72,4 +89,5 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   std::unique_ptr<TRVStyle> rvs;
   bool FShown = false;
   bool FUpdating = false;
+  void MakeSample();
 };

@@ -1,10 +1,13 @@
 #include "ui/actions/RVParaDlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DlgHost.h"
 #include "platform/ui/DlgPages.h"
 #include "ui/actions/RVAFuncs.h"
 
@@ -58,6 +61,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
       FLastLineAlignment = static_cast<TRVLastLineAlignment>(cmbLastLineAlign->GetItemIndex());
       FLastLineAlignmentDefined = true;
     }
+    UpdateSample();
   };
   ts1->Place(gbAlign, 0, 0, 1, 2);
 
@@ -94,6 +98,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
       cmbLineSpacing->SetItemIndex(5);
       IgnoreChanges = false;
     }
+    UpdateSample();
   };
   ts1->Place(gbSpacing, 1, 0, 1, 2);
 
@@ -120,7 +125,35 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seFirstLineIndent->OnChange = [this](TObject*) { seFirstLineIndentChange(); };
   seLeftIndent->OnChange = [this](TObject*) { seLeftIndentChange(); };
   rbPositive->OnClick = rbNegative->OnClick = [this](TObject*) { rbFLClick(); };
+  for (TRVSpinEdit* se : {seRightIndent, seSpaceBefore, seSpaceAfter})
+    se->OnChange = [this](TObject*) { UpdateSample(); };
   ts1->Place(gbIndents, 2, 0, 1, 2);
+
+  gbSample = new TDlgGroupBox(this);
+  rv = new TViroZere(nullptr);
+  rv->SetStyle(rvs.get());
+  rv->SetVScrollVisible(/*Value=*/false);
+  rv->SetHScrollVisible(/*Value=*/false);
+  rvHost = new TDlgWinControlHost(this, rv);
+  rvHost->SetPreferredSize(320, 120);
+  rvHost->SetAccessibleName(u"Sample");
+  gbSample->Place(rvHost, 0, 0);
+  ts1->Place(gbSample, 3, 0, 1, 2);
+  ts1->SetRowStretch(3, 1);
+  {
+    // Text style 0 and paragraph style 0 for the paragraphs around, 1 and 1 for the middle one.
+    TFontInfos* fonts = rvs->TextStyles();
+    while (fonts->Count() < 2) fonts->Add();
+    fonts->Items(0)->StyleName = u"Peripheral Text";
+    fonts->Items(0)->Color = clGray;
+    fonts->Items(1)->StyleName = u"Main Text";
+    fonts->Items(1)->Color = clInfoText;
+    TParaInfos* paras = rvs->ParaStyles();
+    while (paras->Count() < 2) paras->Add();
+    paras->Items(0)->StyleName = u"Peripheral";
+    paras->Items(1)->StyleName = u"Main";
+    paras->Items(1)->Background()->Color = clInfoBk;
+  }
 
   // Tabs.
   lstTabs = new TDlgOwnerDrawListBox(this);
@@ -219,9 +252,84 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   SetActiveControl(rbLeft);
   FormCreate();
   FillTabList(-1);
+
+  // The sample's text in the panel's language, in a small face of the dialog's font.
+  const UnicodeString Preview = GetRVAMessage(rvam_par_Preview, GetControlPanel());
+  const UnicodeString Face =
+      GetCurrentPPI() < 144 && IsFontInstalled(u"Small Fonts") ? UnicodeString(u"Small Fonts") : GetFontName();
+  for (int i = 0; i < 2; ++i) {
+    TFontInfo* f = rvs->TextStyles()->Items(i);
+    f->FontName = Face;
+    f->Style = {};
+    f->SetSize(6);  // half of the usual size: the sample is at half scale
+    f->Charset = GetRVALanguageCharset(GetControlPanel());
+  }
+  // The view follows the dialog's visual-style switches, as the dialog's own controls do.
+  rv->SetUseVCLThemes(GetUseVCLThemeColors());
+  rv->SetUseXPThemes(GetControlPanel()->UseXPThemes);
+  rv->AddNL(Preview, 0, 0);
+  rv->AddNL(Preview, 1, 1);
+  rv->AddNL(Preview, 0, 0);
+  rv->Format();
 }
 
-TfrmRVPara::~TfrmRVPara() = default;
+TfrmRVPara::~TfrmRVPara() {
+  // The view goes before its style sheet.
+  delete rv;
+  rv = nullptr;
+}
+
+void TfrmRVPara::UpdateSample() {
+  if (!FShown || !rv) return;
+  TParaInfo* Main = rvs->ParaStyles()->Items(1);
+  TRVAControlPanel* P = GetControlPanel();
+  const TRVUnits Display = P->UnitsDisplay, Small = GetSmallLengthUnits(P);
+  // A length at half scale; a mixed value shows as none.
+  auto Half = [this](const TRVSpinEdit* se, TRVUnits Units) -> TRVStyleLength {
+    return se->GetIndeterminate() ? 0 : rvs->RVUnitsToUnits(se->GetValue(), Units) / 2;
+  };
+  TRVAlignment a = rvaLeft;
+  GetAlignment(a);
+  Main->Alignment = a;
+  Main->LastLineAlignment = FLastLineAlignment;
+  Main->SetSpaceBefore(Half(seSpaceBefore, Small));
+  Main->SetSpaceAfter(Half(seSpaceAfter, Small));
+  // The coloured background covers the spacing.
+  Main->Background()->BorderOffsets()->Top = Main->GetSpaceBefore();
+  Main->Background()->BorderOffsets()->Bottom = Main->GetSpaceAfter();
+  Main->LeftIndent = Half(seLeftIndent, Display);
+  Main->RightIndent = Half(seRightIndent, Display);
+  Main->FirstIndent = Half(seFirstLineIndent, Display);
+  if (rbNegative->GetChecked()) Main->FirstIndent = -Main->FirstIndent;
+  switch (cmbLineSpacing->GetItemIndex()) {
+    case 0:
+    case 1:
+    case 2:
+      Main->LineSpacingType = rvlsPercent;
+      Main->LineSpacing = 100 + 50 * cmbLineSpacing->GetItemIndex();
+      break;
+    case 3:
+    case 4:
+      if (seLineSpacingValue->GetIndeterminate()) {
+        Main->LineSpacingType = rvlsPercent;
+        Main->LineSpacing = 100;
+      } else {
+        Main->LineSpacingType = cmbLineSpacing->GetItemIndex() == 3 ? rvlsLineHeightAtLeast : rvlsLineHeightExact;
+        Main->LineSpacing = rvs->RVUnitsToUnits(seLineSpacingValue->GetValue(), Small);
+      }
+      break;
+    case 5:
+      Main->LineSpacingType = rvlsPercent;
+      Main->LineSpacing =
+          seLineSpacingValue->GetIndeterminate()
+              ? 100
+              : std::max<TRVLineSpacingValue>(
+                    50, static_cast<TRVLineSpacingValue>(std::nearbyint(seLineSpacingValue->GetValue() * 100)));
+      break;
+    default: break;  // no choice: left as it is
+  }
+  rv->Format();
+}
 
 void TfrmRVPara::Localize() {
   TfrmRVBase::Localize();
@@ -294,6 +402,7 @@ void TfrmRVPara::Localize() {
 void TfrmRVPara::DoShow() {
   TfrmRVBase::DoShow();
   FShown = true;
+  UpdateSample();
 }
 
 // ---- alignment ----------------------------------------------------------------------------------------
@@ -332,6 +441,7 @@ void TfrmRVPara::rbAlignClick() {
   const bool Was = FLastLineAlignmentDefined;
   cmbLastLineAlign->SetItemIndex(Enabled && FLastLineAlignmentDefined ? FLastLineAlignment : -1);
   FLastLineAlignmentDefined = Was;
+  UpdateSample();
 }
 
 // ---- indents -------------------------------------------------------------------------------------------
@@ -351,6 +461,7 @@ void TfrmRVPara::seFirstLineIndentChange() {
     rbNegative->SetChecked(FHanging);
   }
   IgnoreChanges = false;
+  UpdateSample();
 }
 
 void TfrmRVPara::seLeftIndentChange() {
@@ -360,6 +471,7 @@ void TfrmRVPara::seLeftIndentChange() {
       !seLeftIndent->GetIndeterminate() && seLeftIndent->GetValue() < seFirstLineIndent->GetValue())
     seFirstLineIndent->SetValue(seLeftIndent->GetValue());
   IgnoreChanges = false;
+  UpdateSample();
 }
 
 void TfrmRVPara::rbFLClick() {
@@ -371,6 +483,7 @@ void TfrmRVPara::rbFLClick() {
   IgnoreChanges = false;
   FHanging = rbNegative->GetChecked();
   if (seFirstLineIndent->GetIndeterminate()) seFirstLineIndent->SetValue(0);
+  UpdateSample();
 }
 
 // ---- line spacing ------------------------------------------------------------------------------------------
@@ -389,6 +502,7 @@ void TfrmRVPara::cmbLineSpacingClick() {
     if (i == 5) seLineSpacingValue->SetValue(3);
   }
   IgnoreChanges = false;
+  UpdateSample();
 }
 
 // ---- tab stops -----------------------------------------------------------------------------------------------

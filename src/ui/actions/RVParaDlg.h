@@ -14,7 +14,9 @@
 class TDlgPageControl;
 class TDlgTabSheet;
 class TDlgOwnerDrawListBox;
+class TDlgWinControlHost;
 class TRVStyle;
+class TViroZere;
 
 class TfrmRVPara : public TfrmRVBase {
   TAVRELO_PERSISTENT(TfrmRVPara, TfrmRVBase)
@@ -23,8 +25,11 @@ class TfrmRVPara : public TfrmRVBase {
   ~TfrmRVPara() override;
   void Localize() override;
 
-  // The style sheet whose units the tab positions are kept in (the caller sets its Units).
+  // The style sheet whose units the tab positions are kept in (the caller sets its Units). Its
+  // paragraph style 1 is the sample's middle paragraph, which shows the values at half scale.
   TRVStyle* GetSampleStyle() const { return rvs.get(); }
+  // Shows the values in the sample (only while the dialog is shown).
+  void UpdateSample();
 
   // The first checked alignment button; false (and rvaLeft) when none is checked.
   bool GetAlignment(TRVAlignment& Alignment) const;
@@ -51,7 +56,11 @@ class TfrmRVPara : public TfrmRVBase {
 
   TDlgPageControl* pc;
   TDlgTabSheet *ts1, *ts2, *ts3;
-  TDlgGroupBox *gbAlign, *gbSpacing, *gbIndents;
+  TDlgGroupBox *gbAlign, *gbSpacing, *gbIndents, *gbSample;
+  // The sample: three paragraphs on the sample sheet, the middle one in the dialog's values. The
+  // caller sets its margins (half the editor's).
+  TViroZere* rv;
+  TDlgWinControlHost* rvHost;
   TDlgRadioButton *rbLeft, *rbRight, *rbCenter, *rbJustify, *rbDistribute;
   TDlgLabel *lblLastLine, *lblBefore, *lblAfter, *lblLineSpacing, *lblBy, *lblLeft, *lblRight, *lblFirstLine;
   TDlgComboBox *cmbLastLineAlign, *cmbLineSpacing, *cmbOutline;

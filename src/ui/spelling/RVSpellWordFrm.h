@@ -1,26 +1,28 @@
-// The word-in-context spelling dialog: the word's paragraph in a small editor with the word
-// highlighted, and the suggestions in a list. Editing the paragraph turns the dialog into one
-// that replaces the whole text of the word's item; Undo Edit brings the unedited context back.
+// The word-in-context spelling dialog: the word's paragraph in a small editor (the engine's own,
+// hosted in the dialog) with the word highlighted, and the suggestions in a list. Editing the
+// paragraph turns the dialog into one that replaces the whole text of the word's item; Undo Edit
+// brings the unedited context back.
 #pragma once
 
 #include <memory>
 
-#include "platform/ui/StdCtrls.h"
-#include "spelling/RVCustomSpellFrm.h"
+#include "ui/spelling/RVCustomSpellFrm.h"
 
 class TViroZereEdit;
 class TRVStyle;
 class TFontInfo;
+class TDlgWinControlHost;
 
 class TfrmRVSpellWord : public TfrmRVCustomSpell {
   TAVRELO_PERSISTENT(TfrmRVSpellWord, TfrmRVCustomSpell)
  public:
-  explicit TfrmRVSpellWord(TComponent* AOwner);
+  explicit TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlPanel = nullptr);
   ~TfrmRVSpellWord() override;
 
-  TViroZereEdit* rve;    // the paragraph text
-  TListBox* lst;         // the suggestions
-  TButton* btnUndoEdit;  // over btnIgnore, shown while the text is edited
+  TViroZereEdit* rve;           // the paragraph text
+  TDlgWinControlHost* rveHost;  // its cell in the dialog
+  TDlgListBox* lst;             // the suggestions
+  TDlgButton* btnUndoEdit;      // in Ignore's place, shown while the text is edited
   // The editor's style sheet: text style 0 for the text, 1 for the word.
   TRVStyle* GetRVStyle1() const { return RVStyle1.get(); }
 
@@ -29,8 +31,9 @@ class TfrmRVSpellWord : public TfrmRVCustomSpell {
   void Init(const TRVUnicodeString& AText, int AStart, int ALength, TFontInfo* Style);
 
   TRVUnicodeString GetCorrectedText() override;
-  TStrings* GetStringsForSuggestions() override;
+  TStrings* GetStringsForSuggestions() override { return FSuggestions.get(); }
   bool IsReplacingItemText() override;
+  void ShowSuggestions() override;
 
  private:
   // Puts the text into the editor, the word highlighted and the caret after it; unedited state.
@@ -41,8 +44,10 @@ class TfrmRVSpellWord : public TfrmRVCustomSpell {
   // Pastes only one line of Unicode text from the clipboard.
   void PasteContext(bool& DoDefault);
   std::unique_ptr<TRVStyle> RVStyle1;
+  std::unique_ptr<TStringList> FSuggestions;
   TRVUnicodeString FText;
   int FStart = 1;
   int FLength = 0;
   bool FReplacingItemText = false;
+  bool FFilling = false;
 };

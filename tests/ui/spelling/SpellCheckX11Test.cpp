@@ -1,47 +1,51 @@
 // The interactive spell check with the real word-in-context dialog on a real window system (run
-// under a virtual X server by test_spelling_x11; skipped elsewhere): the dialog is shown modally
-// for each rejected word with the word's paragraph and the word highlighted, and its buttons,
-// clicked while it is shown, give the document and the lists their answers.
+// under a virtual X server by test_ui_spelling_x11; skipped elsewhere): the dialog is shown
+// modally for each rejected word with the word's paragraph and the word highlighted in its
+// hosted editor, and the window system's own keys (the buttons' accelerators, typing into the
+// context) give the document and the lists their answers.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DlgHost.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/StdCtrls.h"
 #include "spelling/RVHunSpellHelper.h"
-#include "spelling/RVSpellWordFrm.h"
 #include "spelling/SpellEditorFixture.h"
+#include "support/X11TestUtil.h"
+#include "ui/spelling/RVSpellWordFrm.h"
 
 namespace {
 
-bool OnX11() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return platform && std::string(platform) == "xcb" && std::getenv("DISPLAY");
-}
+using x11_test_util::RunCommand;
 
-// A window whose timer answers the spelling dialog while the dialog runs its modal loop: each
-// time the dialog is shown and waits for the user, Act is called once with it.
-class TDialogDriver : public TWinControl {
+// A window whose timer answers the spelling dialog while the dialog runs its modal loop: once
+// for each showing, when the context editor has the keyboard, Act is called with the dialog.
+class TCheckDriver : public TWinControl {
  public:
   using TWinControl::TWinControl;
   TfrmRVSpellWord* Form = nullptr;
   std::function<void(TfrmRVSpellWord&)> Act;
   std::chrono::steady_clock::time_point Deadline;
+  int Acted = 0;
+  int Showings = 0;  // counted by the form's OnShow
 
   void Dispatch(TMessage& Message) override {
-    if (Message.Msg == WM_TIMER && Form && Form->IsModal() && Form->GetModalResult() == mrNone &&
-        IsWindowVisible(Form->GetHandle())) {
-      if (std::chrono::steady_clock::now() > Deadline)
+    if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
+      if (std::chrono::steady_clock::now() > Deadline) {
         Form->btnCancel->Click();
-      else
+      } else if (Acted < Showings && Form->rve->Focused()) {
+        Acted = Showings;
         Act(*Form);
+      }
       return;
     }
     TWinControl::Dispatch(Message);
@@ -52,10 +56,11 @@ struct SpellCheckX11Test : SpellEditorFixture {
   std::unique_ptr<TRVHunSpell> Speller;
 
   void SetUp() override {
-    if (!OnX11()) GTEST_SKIP() << "needs the X window system (test_spelling_x11)";
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs the X window system (test_ui_spelling_x11)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
     SpellEditorFixture::SetUp();
     Speller = std::make_unique<TRVHunSpell>(nullptr);
-    const std::string dic = std::string(TAVRELO_TEST_OUTPUT) + "/spellcheck_x11_customdic.txt";
+    const std::string dic = std::string(TAVRELO_TEST_OUTPUT) + "/spellcheck_ui_x11_customdic.txt";
     std::remove(dic.c_str());  // nothing left from an earlier run
     Speller->SetCustomDictionaryFileName(TRVUnicodeString(dic.begin(), dic.end()));
     Speller->SetDictDir(u"/usr/share/hunspell");
@@ -70,32 +75,34 @@ struct SpellCheckX11Test : SpellEditorFixture {
     SpellEditorFixture::TearDown();
   }
 
-  // Driver answers the word dialogs the checker shows (through its Act), for 30 seconds at most.
-  void Attach(TDialogDriver& Driver) {
+  // Driver answers the word dialogs the checker shows (through its Act), for 60 seconds at most.
+  void Attach(TCheckDriver& Driver) {
     Driver.SetBounds(0, 0, 10, 10);
     Driver.HandleNeeded();
-    Driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    Driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     Speller->OnSpellForm = [&Driver](TObject*, TfrmRVCustomSpell* Form) {
       Driver.Form = dynamic_cast<TfrmRVSpellWord*>(Form);
+      if (Driver.Form) Driver.Form->OnShow = [&Driver](TObject*) { ++Driver.Showings; };
     };
+    SetTimer(Driver.GetHandle(), 1, 50);
   }
+  // Keys from another process, sent while the dialog waits in its modal loop.
+  static void Keys(const std::string& Keys) { std::system(("(xdotool " + Keys + ") > /dev/null 2>&1 &").c_str()); }
 };
 
-TEST_F(SpellCheckX11Test, TheRealDialogShowsEachWordInContextAndItsButtonsAnswer) {
+TEST_F(SpellCheckX11Test, RealKeysChangeIgnoreAllAndAddEachWordShownInContext) {
   Add(u"Teh quick brwn fox");
   Add(u"jumps ovr the brwn dog");
   Format();
-  ShowWindow(Editor->GetHandle(), SW_SHOW);
 
-  TDialogDriver driver(nullptr);
+  TCheckDriver driver(nullptr);
   Attach(driver);
   struct TSeen {
     std::string Context, Highlighted;
-    bool Visible;
   };
   std::vector<TSeen> seen;
   driver.Act = [&seen](TfrmRVSpellWord& F) {
-    TSeen s{"", "", IsWindowVisible(F.GetHandle()) != 0};
+    TSeen s;
     TCustomRVData* d = F.rve->GetRVData();
     for (int i = 0; i < d->ItemCount(); ++i) {
       s.Context += ToUtf8(d->GetItemTextW(i));
@@ -103,26 +110,26 @@ TEST_F(SpellCheckX11Test, TheRealDialogShowsEachWordInContextAndItsButtonsAnswer
     }
     seen.push_back(s);
     switch (seen.size()) {
-      case 1: {  // "Teh": take the suggestion "The"
-        const int k = F.lst->Items().IndexOf(u"The");
+      case 1: {  // "Teh": the suggestion "The", then Change (Alt+C)
+        int k = -1;
+        for (int i = 0; i < F.lst->Count(); ++i)
+          if (F.lst->ItemText(i) == u"The") k = i;
         if (k < 0) {
           F.btnCancel->Click();
           return;
         }
         F.lst->SetItemIndex(k);
-        F.btnChange->Click();
+        Keys("key alt+c");
         return;
       }
-      case 2: F.btnIgnoreAll->Click(); return;  // "brwn"
-      case 3: F.btnAdd->Click(); return;        // "ovr"
-      default: F.btnCancel->Click();
+      case 2: Keys("key alt+g"); return;  // "brwn": Ignore All
+      case 3: Keys("key alt+a"); return;  // "ovr": Add
+      default: Keys("key Escape");
     }
   };
-  SetTimer(driver.GetHandle(), 1, 50);
   Speller->Check(Editor.get(), rvesFromStart);
 
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_TRUE(seen[0].Visible);
   EXPECT_EQ(seen[0].Highlighted, "Teh");
   EXPECT_EQ(seen[0].Context, "Teh quick brwn fox");
   EXPECT_EQ(seen[1].Highlighted, "brwn");
@@ -135,29 +142,25 @@ TEST_F(SpellCheckX11Test, TheRealDialogShowsEachWordInContextAndItsButtonsAnswer
   EXPECT_GE(Speller->CustomDic().IndexOf(u"ovr"), 0);
 }
 
-// Typing into the dialog's context and pressing Change replaces the whole item with the edited
-// text, which is checked again from its first change.
-TEST_F(SpellCheckX11Test, AnEditedContextReplacesTheItemText) {
+// Typing into the dialog's context and pressing Enter on Change replaces the whole item with the
+// edited text, which is checked again from its first change.
+TEST_F(SpellCheckX11Test, TextTypedIntoTheContextReplacesTheItemText) {
   Add(u"the wrold is round");
   Add(u"second line");
   Format();
-  ShowWindow(Editor->GetHandle(), SW_SHOW);
-  TDialogDriver driver(nullptr);
+  TCheckDriver driver(nullptr);
   Attach(driver);
-  int shown = 0;
-  driver.Act = [&shown](TfrmRVSpellWord& F) {
-    if (++shown > 1) {
-      F.btnCancel->Click();
+  driver.Act = [&driver](TfrmRVSpellWord&) {
+    if (driver.Acted > 1) {
+      Keys("key Escape");
       return;
     }
-    // The caret stands behind the word: "wrold" becomes "wrolds".
-    F.rve->Perform(WM_CHAR, u's', 0);
-    F.btnChange->Click();
+    // The caret stands behind the word: "wrold" becomes "wrolds"; then Change.
+    Keys("type --delay 30 s; sleep 0.3; xdotool key alt+c");
   };
-  SetTimer(driver.GetHandle(), 1, 50);
   Speller->Check(Editor.get(), rvesFromStart);
   // "wrolds" is wrong too: asked again (and cancelled).
-  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(driver.Acted, 2);
   EXPECT_EQ(Texts(), "the wrolds is round|second line");
 }
 

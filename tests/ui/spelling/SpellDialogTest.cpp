@@ -1,10 +1,13 @@
-// The spelling dialogs: their controls, captions and modal results; the word-in-context dialog's
-// context (the word highlighted, edits that replace the whole text, Undo Edit, one-line pastes);
-// under a real X server, both dialogs answering the window system's own clicks and keys.
+// The spelling dialogs on the dialog base: their controls, captions and modal results; the
+// classic dialog's correction field over its suggestions; the word-in-context dialog's hosted
+// editor (the word highlighted, edits that replace the whole text, Undo Edit, Enter and Escape
+// for the dialog, one-line pastes); under a real X server, both dialogs answering the window
+// system's own typing and clicks.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,15 +15,20 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/base/Classes.h"
-#include "platform/graphics/Pictures.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DlgHost.h"
 #include "platform/ui/GuiSession.h"
-#include "spelling/RVSpellFormUtils.h"
-#include "spelling/RVSpellFrm.h"
-#include "spelling/RVSpellWordFrm.h"
+#include "platform/ui/Messages.h"
 #include "support/X11TestUtil.h"
+#include "ui/spelling/RVSpellFormUtils.h"
+#include "ui/spelling/RVSpellFrm.h"
+#include "ui/spelling/RVSpellWordFrm.h"
 
 namespace {
+
+using x11_test_util::RunCommand;
+using x11_test_util::WaitUntil;
 
 // The text, text style and paragraph start of each item of the context editor, "|" before a new
 // paragraph: "0:I saw a |1:mispeled|0: word".
@@ -39,17 +47,23 @@ struct SpellDialogs : ::testing::Test {
   TfrmRVCustomSpell* Form = nullptr;
   TFontInfo Style{nullptr};
   void TearDown() override {
-    TCustomForm::ShowModalHook = nullptr;
+    TDlgForm::ShowModalHook = nullptr;
     delete Form;
   }
   TfrmRVSpellWord& Word() { return *dynamic_cast<TfrmRVSpellWord*>(Form); }
   TfrmRVSpell& Classic() { return *dynamic_cast<TfrmRVSpell*>(Form); }
   // Shows the dialog modally and presses Button (null: none) in the showing.
-  TModalResult Press(TButton* Button) {
-    TCustomForm::ShowModalHook = [Button](TCustomForm&) {
+  TModalResult Press(TDlgButton* Button) {
+    TDlgForm::ShowModalHook = [Button](TDlgForm&) {
       if (Button) Button->Click();
     };
     return Form->ShowModal();
+  }
+  // Shows the form (not modally) so that keys reach its buttons.
+  void ShowForm() {
+    Form->SetModalResult(mrNone);
+    Form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Form->IsShowing(); }));
   }
 };
 
@@ -62,15 +76,14 @@ TEST_F(SpellDialogs, BothDialogsHaveTheButtonsCaptionsAndModalResults) {
     TfrmRVCustomSpell* made = Form;
     CreateSpellForm(style == rvhfClassic ? rvhfMSWord : rvhfClassic, Form);  // a form already there stays
     EXPECT_EQ(Form, made);
+    EXPECT_NE(dynamic_cast<TfrmRVBase*>(Form), nullptr) << "on the dialog base";
     EXPECT_EQ(Form->GetCaption(), u"Spelling");
-    EXPECT_EQ(Form->GetFormBorderStyle(), bsDialog);
-    EXPECT_EQ(Form->GetPosition(), poScreenCenter);
-    EXPECT_EQ(Form->GetClientWidth(), style == rvhfClassic ? 364 : 517);
-    EXPECT_EQ(Form->GetClientHeight(), style == rvhfClassic ? 228 : 293);
     EXPECT_EQ(Form->lblTxt->GetCaption(), u"Not in dictionary:");
     EXPECT_EQ(Form->lblCmb->GetCaption(), u"Change &to:");
+    Form->EnsureLayout();
+    EXPECT_GE(Form->GetClientSize().cx, style == rvhfClassic ? 364 : 517);
     struct Case {
-      TButton* Button;
+      TDlgButton* Button;
       const char16_t* Caption;
       TModalResult Result;
     };
@@ -82,8 +95,8 @@ TEST_F(SpellDialogs, BothDialogsHaveTheButtonsCaptionsAndModalResults) {
       EXPECT_EQ(c.Button->GetModalResult(), c.Result);
       EXPECT_EQ(Press(c.Button), c.Result) << std::string(c.Caption, c.Caption + 3);
     }
-    EXPECT_EQ(Form->FindDefaultButton(), Form->btnIgnore);
-    EXPECT_EQ(Form->FindCancelButton(), Form->btnCancel);
+    EXPECT_TRUE(Form->btnIgnore->GetDefault());
+    EXPECT_TRUE(Form->btnCancel->GetCancel());
     // Nothing pressed (the window closed): Cancel.
     EXPECT_EQ(Press(nullptr), mrCancel);
   }
@@ -96,83 +109,70 @@ TEST_F(SpellDialogs, TheBaseDialogCorrectsNothing) {
   EXPECT_FALSE(f.IsReplacingItemText());
 }
 
-TEST_F(SpellDialogs, TheClassicDialogOffersTheSuggestionsInItsCombo) {
+TEST_F(SpellDialogs, TheClassicDialogOffersTheSuggestionsUnderItsCorrection) {
   CreateSpellForm(rvhfClassic, Form);
   TfrmRVSpell& f = Classic();
-  EXPECT_EQ(f.cmb->GetStyle(), csSimple);
-  EXPECT_EQ(f.cmb->GetBoundsRect(), TRect(7, 72, 7 + 210, 72 + 147));
-  EXPECT_EQ(f.txtWrongWord->GetBoundsRect(), TRect(7, 26, 7 + 210, 26 + 21));
   EXPECT_TRUE(f.txtWrongWord->GetReadOnly());
-  EXPECT_FALSE(f.txtWrongWord->GetTabStop());
-  EXPECT_EQ(f.txtWrongWord->GetColor(), clBtnFace);
-  EXPECT_EQ(f.lblCmb->GetFocusControl(), f.cmb);
+  EXPECT_EQ(f.lblCmb->GetFocusControl(), f.edtCmb);
   EXPECT_EQ(f.txtWrongWord->GetText(), u"");
 
   TStrings* suggestions = f.GetStringsForSuggestions();
-  ASSERT_EQ(suggestions, &f.cmb->Items());
+  ASSERT_NE(suggestions, nullptr);
   suggestions->Add(u"misspelled");
   suggestions->Add(u"dispelled");
   Style.Charset = 204;
   FillSpellForm(u"mispeled", u"a mispeled word", 3, 11, &Style, Form);
   EXPECT_EQ(f.txtWrongWord->GetText(), u"mispeled");
-  EXPECT_EQ(f.txtWrongWord->Font().GetCharset(), 204);
+  EXPECT_EQ(f.txtWrongWord->GetFontCharset(), 204);
+  ASSERT_EQ(f.cmb->Count(), 2);
   EXPECT_EQ(f.cmb->GetItemIndex(), 0);
   // Shown: the first suggestion is the correction unless the user types another.
-  f.cmb->SetText(u"");
+  f.edtCmb->SetText(u"");
   EXPECT_EQ(Press(f.btnChange), mrYes);
   EXPECT_EQ(f.GetCorrectedText(), u"misspelled");
   EXPECT_FALSE(f.IsReplacingItemText());
-  TCustomForm::ShowModalHook = [&](TCustomForm&) {
-    f.cmb->EditPart()->Perform(WM_KEYDOWN, VK_DOWN, 0);
-    f.cmb->EditPart()->Perform(WM_CHAR, u'!', 0);
+  TDlgForm::ShowModalHook = [&](TDlgForm&) {
+    f.cmb->SetItemIndex(1);  // a line chosen becomes the correction, which can be typed on
+    f.edtCmb->SetText(f.edtCmb->GetText() + u"!");
     f.btnChange->Click();
   };
   EXPECT_EQ(f.ShowModal(), mrYes);
   EXPECT_EQ(f.GetCorrectedText(), u"dispelled!");
-  // A double click in the list answers Change only when a line is chosen; Escape answers Cancel.
-  TCustomForm::ShowModalHook = [&](TCustomForm& form) {
-    f.cmb->SetItemIndex(-1);
-    for (int y : {100, 2}) {  // below the lines, then on the first
-      EXPECT_EQ(form.GetModalResult(), mrNone);
-      f.cmb->ListPart()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, y));
-      f.cmb->ListPart()->Perform(WM_LBUTTONUP, 0, MakeLParam(5, y));
-      f.cmb->ListPart()->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, y));
-    }
+  // A double click on a line answers Change.
+  TDlgForm::ShowModalHook = [&](TDlgForm&) {
+    f.cmb->SetItemIndex(0);
+    f.cmb->OnDblClick(f.cmb);
   };
   EXPECT_EQ(f.ShowModal(), mrYes);
-  TCustomForm::ShowModalHook = [&](TCustomForm&) { f.cmb->EditPart()->Perform(WM_KEYDOWN, VK_ESCAPE, 0); };
-  EXPECT_EQ(f.ShowModal(), mrCancel);
   // Without suggestions the field is empty, and Change replaces the word with the empty text.
   suggestions->Clear();
+  FillSpellForm(u"wrod", u"a wrod", 3, 7, &Style, Form);
+  EXPECT_EQ(f.cmb->Count(), 0);
   EXPECT_EQ(Press(f.btnChange), mrYes);
   EXPECT_EQ(f.GetCorrectedText(), u"");
 }
 
-TEST_F(SpellDialogs, TheWordInContextDialogHighlightsTheWordInItsParagraph) {
+TEST_F(SpellDialogs, TheWordInContextDialogHighlightsTheWordInItsHostedEditor) {
   CreateSpellForm(rvhfMSWord, Form);
   TfrmRVSpellWord& f = Word();
-  EXPECT_EQ(f.rve->GetBoundsRect(), TRect(10, 32, 10 + 359, 32 + 110));
-  EXPECT_EQ(f.lst->GetBoundsRect(), TRect(10, 168, 10 + 359, 168 + 110));
-  EXPECT_EQ(f.btnUndoEdit->GetBoundsRect(), f.btnIgnore->GetBoundsRect());
-  EXPECT_EQ(f.btnIgnore->GetBoundsRect(), TRect(384, 8, 384 + 120, 8 + 25));
+  EXPECT_EQ(f.rveHost->GetControl(), f.rve) << "the engine's editor stands in the dialog";
   EXPECT_EQ(f.btnUndoEdit->GetCaption(), u"&Undo Edit");
   EXPECT_FALSE(f.btnUndoEdit->GetVisible());
   EXPECT_TRUE(f.rve->GetEditorOptions().Contains(rvoDoNotWantReturns));
   EXPECT_TRUE(f.rve->GetEditorOptions().Contains(rvoDoNotWantShiftReturns));
   EXPECT_EQ(f.rve->GetAcceptDragDropFormats(), (TRVDragDropFormats{rvddText, rvddUnicodeText}));
-  ASSERT_EQ(f.GetStringsForSuggestions(), &f.lst->Items());
 
   Style.FontName = u"Courier New";
   Style.SetSize(14);
   Style.Color = clBlue;
   Style.Charset = 204;
-  f.lst->Items().Add(u"misspelled");
+  f.GetStringsForSuggestions()->Add(u"misspelled");
   FillSpellForm(u"mispeled", u"I saw a mispeled word", 9, 17, &Style, Form);
   EXPECT_EQ(Context(f), u"0:I saw a 1:mispeled0: word");
   EXPECT_EQ(f.rve->GetCurItemNo(), 1);
   EXPECT_EQ(f.rve->GetOffsetInCurItem(), 9);
   EXPECT_EQ(f.lst->GetItemIndex(), 0);
-  EXPECT_EQ(f.lst->Font().GetCharset(), 204);
+  EXPECT_EQ(f.lst->GetFontCharset(), 204);
   TFontInfos* fonts = f.GetRVStyle1()->TextStyles();
   EXPECT_EQ(fonts->Count(), 2);
   EXPECT_EQ(fonts->Items(0)->FontName, u"Courier New");
@@ -199,26 +199,26 @@ TEST_F(SpellDialogs, TheWordInContextDialogHighlightsTheWordInItsParagraph) {
 TEST_F(SpellDialogs, EditingTheContextReplacesTheWholeTextUntilUndoEdit) {
   CreateSpellForm(rvhfMSWord, Form);
   TfrmRVSpellWord& f = Word();
-  f.lst->Items().Add(u"misspelled");
+  f.GetStringsForSuggestions()->Add(u"misspelled");
+  f.GetStringsForSuggestions()->Add(u"dispelled");
   FillSpellForm(u"mispeled", u"I saw a mispeled word", 9, 17, &Style, Form);
-  EXPECT_EQ(f.FindDefaultButton(), f.btnIgnore);
-  // The suggestions' list takes the default from Ignore for Change; a double click answers Change.
-  f.lst->Perform(WM_SETFOCUS, 0, 0);
-  EXPECT_EQ(f.FindDefaultButton(), f.btnChange);
-  TCustomForm::ShowModalHook = [&](TCustomForm&) {
-    f.lst->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 2));
-    f.lst->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 2));
-  };
+  EXPECT_TRUE(f.btnIgnore->GetDefault());
+  // Choosing a suggestion makes Change the default; a double click answers it.
+  f.lst->SetItemIndex(1);
+  EXPECT_TRUE(f.btnChange->GetDefault());
+  EXPECT_FALSE(f.btnIgnore->GetDefault());
+  TDlgForm::ShowModalHook = [&](TDlgForm&) { f.lst->OnDblClick(f.lst); };
   EXPECT_EQ(f.ShowModal(), mrYes);
 
   FillSpellForm(u"mispeled", u"I saw a mispeled word", 9, 17, &Style, Form);
+  ShowForm();
   f.rve->Perform(WM_CHAR, u's', 0);  // the caret is after the word
   EXPECT_TRUE(f.IsReplacingItemText());
   EXPECT_EQ(Context(f), u"0:I saw a mispeleds word");
   EXPECT_EQ(f.GetCorrectedText(), u"I saw a mispeleds word");
   EXPECT_EQ(f.rve->GetOffsetInCurItem(), 18);  // the caret stays where the typing left it
-  for (TControl* c : {static_cast<TControl*>(f.btnChangeAll), static_cast<TControl*>(f.btnAdd),
-                      static_cast<TControl*>(f.lblCmb), static_cast<TControl*>(f.lst)})
+  for (TDlgControl* c : {static_cast<TDlgControl*>(f.btnChangeAll), static_cast<TDlgControl*>(f.btnAdd),
+                         static_cast<TDlgControl*>(f.lblCmb), static_cast<TDlgControl*>(f.lst)})
     EXPECT_FALSE(c->GetEnabled());
   EXPECT_TRUE(f.btnUndoEdit->GetVisible());
   EXPECT_TRUE(f.btnUndoEdit->GetDefault());
@@ -227,7 +227,6 @@ TEST_F(SpellDialogs, EditingTheContextReplacesTheWholeTextUntilUndoEdit) {
   f.rve->Perform(WM_CHAR, u'!', 0);
   EXPECT_EQ(Context(f), u"0:I saw a mispeleds! word");
   // Enter in the context is the dialog's: Undo Edit, the default now, brings the context back.
-  f.SetModalResult(mrNone);
   f.rve->Perform(WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(f.GetModalResult(), mrNone);
   EXPECT_FALSE(f.IsReplacingItemText());
@@ -238,34 +237,34 @@ TEST_F(SpellDialogs, EditingTheContextReplacesTheWholeTextUntilUndoEdit) {
   // Unedited, Enter answers Ignore and Escape Cancel.
   f.rve->Perform(WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(f.GetModalResult(), mrNo);
+  f.SetModalResult(mrNone);
   f.rve->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(f.GetModalResult(), mrCancel);
+  f.Hide();
 }
 
-// Pixels of the context editor's area, in the dialog painted whole, that are clearly red.
+// Pixels of the hosted context editor, as the screen shows it, that are clearly red.
 int RedPixelsOfContext(TfrmRVSpellWord& F) {
-  TBitmap bmp;
-  bmp.SetPixelFormat(pf32bit);
-  bmp.SetSize(F.GetWidth(), F.GetHeight());
-  F.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
-  const TRect r = F.rve->GetBoundsRect();
+  ProcessMessages(20);
+  const TPixelImage image = DlgGrabControl(F.rveHost);
   int red = 0;
-  for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) {
-      const TColor c = bmp.GetPixel(x, y);
-      if ((c & 0xFF) > 180 && ((c >> 8) & 0xFF) < 90 && ((c >> 16) & 0xFF) < 90) ++red;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x) {
+      const std::uint32_t c = image.At(x, y);
+      if (((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) ++red;
     }
   return red;
 }
 
-TEST_F(SpellDialogs, TheDialogPaintsTheWordInRedUntilTheTextIsEdited) {
+TEST_F(SpellDialogs, TheDialogShowsTheWordInRedUntilTheTextIsEdited) {
   CreateSpellForm(rvhfMSWord, Form);
   TfrmRVSpellWord& f = Word();
-  f.lst->Items().Add(u"misspelled");
   FillSpellForm(u"mispeled", u"I saw a mispeled word", 9, 17, &Style, Form);
+  ShowForm();
   EXPECT_GT(RedPixelsOfContext(f), 20);
   f.rve->Perform(WM_CHAR, u's', 0);
   EXPECT_EQ(RedPixelsOfContext(f), 0);
+  f.Hide();
 }
 
 TEST_F(SpellDialogs, OnlyOneLineOfTextIsPastedIntoTheContext) {
@@ -286,29 +285,59 @@ TEST_F(SpellDialogs, OnlyOneLineOfTextIsPastedIntoTheContext) {
 
 // ---- under a real X server ----------------------------------------------------------------------
 
-using x11_test_util::RunCommand;
+// A window whose timer acts once for each showing of a dialog, when the dialog has the keyboard:
+// Act runs with the form; a showing nobody ends in time is ended with mrIgnore.
+class TShowingDriver : public TWinControl {
+ public:
+  TShowingDriver() : TWinControl(nullptr) {
+    SetBounds(0, 0, 10, 10);
+    HandleNeeded();
+    SetTimer(GetHandle(), 1, 50);
+  }
+  TDlgForm* Form = nullptr;
+  TDlgControl* Focused = nullptr;
+  std::function<void()> Act;
+  void Arm(TDlgForm* AForm, TDlgControl* AFocused, std::function<void()> AAct) {
+    Form = AForm;
+    Focused = AFocused;
+    Act = std::move(AAct);
+    FActed = false;
+    FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
+      if (std::chrono::steady_clock::now() > FDeadline) {
+        Form->SetModalResult(mrIgnore);
+      } else if (!FActed && Focused->Focused()) {
+        FActed = true;
+        Act();
+      }
+      return;
+    }
+    TWinControl::Dispatch(Message);
+  }
+
+ private:
+  bool FActed = false;
+  std::chrono::steady_clock::time_point FDeadline;
+};
 
 struct SpellDialogsX11 : SpellDialogs {
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_spelling_x11)";
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_spelling_x11)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
   }
-  // The window system's own events from another process once the dialog shows, and a timer that
-  // ends a showing they did not end (with mrIgnore).
-  void SendLater(const std::string& Actions) {
-    std::system(("(sleep 0.5; xdotool " + Actions + ") > /dev/null 2>&1 &").c_str());
-    Form->WindowProc = [this](TMessage& m) {
-      if (m.Msg == WM_TIMER && m.WParam == 77)
-        Form->SetModalResult(mrIgnore);
-      else
-        Form->WndProc(m);
-    };
-    SetTimer(Form->GetHandle(), 77, 8000);
+  TShowingDriver Driver;
+  // The window system's own events from another process once the dialog shows and Focused has
+  // the keyboard.
+  // Actions is asked for the command then (the dialog is placed only when shown).
+  void SendWhenShown(std::function<std::string()> Actions, TDlgControl* Focused) {
+    Driver.Arm(Form, Focused, [Actions] { std::system(("(xdotool " + Actions() + ") > /dev/null 2>&1 &").c_str()); });
   }
-  static std::string Centre(TWinControl* Control) {
-    TPoint p(Control->GetWidth() / 2, Control->GetHeight() / 2);
-    ClientToScreen(Control->GetHandle(), &p);
-    return std::to_string(p.X) + " " + std::to_string(p.Y);
+  static std::string Centre(TDlgControl* Control) {
+    const TRect r = DlgFormScreenRect(Control->GetForm());
+    const TRect b = DlgControlBounds(Control);
+    return std::to_string(r.Left + (b.Left + b.Right) / 2) + " " + std::to_string(r.Top + (b.Top + b.Bottom) / 2);
   }
 };
 
@@ -317,28 +346,27 @@ TEST_F(SpellDialogsX11, TheDialogsAnswerRealTypingAndClicks) {
   TfrmRVSpellWord& f = Word();
   FillSpellForm(u"mispeled", u"a mispeled word", 3, 11, &Style, Form);
   // Typing into the context (focused when the dialog shows), then a click on Change.
-  f.OnActivate = [&](TObject*) {
-    EXPECT_TRUE(f.rve->Focused());
-    SendLater("type ly; xdotool mousemove " + Centre(f.btnChange) + " click 1");
-  };
+  SendWhenShown([&] { return "type --delay 30 ly; sleep 0.3; xdotool mousemove " + Centre(f.btnChange) + " click 1"; },
+                f.rveHost);
   EXPECT_EQ(f.ShowModal(), mrYes);
   EXPECT_TRUE(f.IsReplacingItemText());
   EXPECT_EQ(f.GetCorrectedText(), u"a mispeledly word");
   // Shown again for the next word: Enter answers Ignore.
   FillSpellForm(u"wrod", u"wrod", 1, 5, &Style, Form);
-  f.OnActivate = [&](TObject*) { SendLater("key Return"); };
+  SendWhenShown([] { return std::string("key Return"); }, f.rveHost);
   EXPECT_EQ(f.ShowModal(), mrNo);
   delete Form;
   Form = nullptr;
 
   CreateSpellForm(rvhfClassic, Form);
   TfrmRVSpell& c = Classic();
-  c.cmb->Items().Add(u"word");
+  c.GetStringsForSuggestions()->Add(u"word");
   FillSpellForm(u"wrod", u"a wrod", 3, 7, &Style, Form);
-  c.OnActivate = [&](TObject*) {
-    EXPECT_TRUE(c.cmb->EditPart()->Focused());
-    SendLater("type s; xdotool mousemove " + Centre(c.btnChangeAll) + " click 1");
-  };
+  // The field starts with the first suggestion, selected as the dialog shows (typing replaces it):
+  // End, then typing extends it.
+  SendWhenShown(
+      [&] { return "key End; xdotool type s; sleep 0.3; xdotool mousemove " + Centre(c.btnChangeAll) + " click 1"; },
+      c.edtCmb);
   EXPECT_EQ(c.ShowModal(), mrYesToAll);
   EXPECT_EQ(c.GetCorrectedText(), u"words");
 }

@@ -1,4 +1,4 @@
-#include "spelling/RVSpellWordFrm.h"
+#include "ui/spelling/RVSpellWordFrm.h"
 
 #include <algorithm>
 
@@ -8,7 +8,8 @@
 #include "engine/viewer/RVViewerLinear.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Clipbrd.h"
-#include "spelling/RVSpellFormUtils.h"
+#include "platform/ui/DlgHost.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 
 const TClassInfo& TfrmRVSpellWord::StaticClassInfo() {
   static const TClassInfo info =
@@ -16,10 +17,11 @@ const TClassInfo& TfrmRVSpellWord::StaticClassInfo() {
   return info;
 }
 
-TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner)
-    : TfrmRVCustomSpell(AOwner), RVStyle1(std::make_unique<TRVStyle>(nullptr)) {
-  SetClientWidth(517);
-  SetClientHeight(293);
+TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlPanel)
+    : TfrmRVCustomSpell(AOwner, AControlPanel),
+      RVStyle1(std::make_unique<TRVStyle>(nullptr)),
+      FSuggestions(std::make_unique<TStringList>()) {
+  SetClientSize(517, 293);
   TFontInfos* fonts = RVStyle1->TextStyles();
   while (fonts->Count() < 2) fonts->Add();
   while (fonts->Count() > 2) fonts->Delete(fonts->Count() - 1);
@@ -32,13 +34,9 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner)
     f->Color = i == 0 ? clWindowText : clRed;
   }
 
-  lblTxt->SetBounds(10, 12, 359, 17);
-  lblCmb->SetBounds(10, 150, 359, 17);
   rve = new TViroZereEdit(nullptr);
-  rve->SetParent(this);
-  rve->SetBounds(10, 32, 359, 110);
   rve->SetStyle(RVStyle1.get());
-  rve->SetTabStop(true);
+  rve->SetTabStop(/*v=*/true);
   TRVEditorOptions options = rve->GetEditorOptions();
   options.Include(rvoDoNotWantReturns);
   options.Include(rvoDoNotWantShiftReturns);
@@ -48,38 +46,60 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner)
     if (!FReplacingItemText) ContextChanged();
   };
   rve->OnPaste = [this](TCustomViroZereEdit*, bool& DoDefault) { PasteContext(DoDefault); };
+  rveHost = new TDlgWinControlHost(this, rve);
+  rveHost->SetPreferredSize(359, 110);
+  rveHost->SetAccessibleName(u"Not in dictionary");
 
-  lst = new TListBox(nullptr);
-  lst->SetParent(this);
-  lst->SetBounds(10, 168, 359, 110);
+  lst = new TDlgListBox(this);
+  lst->SetMinimumWidth(359);
   lblCmb->SetFocusControl(lst);
-  lst->OnEnter = [this](TObject*) {
-    btnIgnore->SetDefault(false);
-    btnChange->SetDefault(true);
+  // Choosing a suggestion makes Change the default answer; a double click answers it.
+  lst->OnChange = [this](TObject*) {
+    if (FFilling || lst->GetItemIndex() < 0) return;
+    btnIgnore->SetDefault(/*v=*/false);
+    btnChange->SetDefault(/*v=*/true);
   };
   lst->OnDblClick = [this](TObject*) { SetModalResult(btnChange->GetModalResult()); };
 
-  btnIgnore->SetBounds(384, 8, 120, 25);
-  btnIgnoreAll->SetBounds(384, 40, 120, 25);
-  btnAdd->SetBounds(384, 72, 120, 25);
-  btnChange->SetBounds(384, 168, 120, 25);
-  btnChangeAll->SetBounds(384, 200, 120, 25);
-  btnCancel->SetBounds(384, 258, 120, 25);
-  btnUndoEdit = AddButton(u"&Undo Edit", 384, 8, 0);
-  btnUndoEdit->SetVisible(false);
+  btnUndoEdit = new TDlgButton(this, u"&Undo Edit");
+  btnUndoEdit->SetMinimumWidth(120);
+  btnUndoEdit->SetVisible(/*v=*/false);
   btnUndoEdit->OnClick = [this](TObject*) {
     FillContext();
-    if (rve->CanFocus() && HandleAllocated()) rve->SetFocus();
+    rveHost->SetFocus();
   };
 
-  SetActiveControl(rve);
-  OnActivate = [this](TObject*) { btnUndoEdit->SetDefault(true); };
+  Place(lblTxt, 0, 0);
+  Place(rveHost, 1, 0, 4, 1);
+  Place(lblCmb, 5, 0);
+  Place(lst, 6, 0, 4, 1);
+  SetColumnStretch(0, 1);
+  SetRowStretch(4, 1);
+  SetRowStretch(8, 1);
+  // Ignore, Ignore All, Change, Change All, Add, Cancel; Undo Edit in Ignore's place.
+  PlaceButtons({0, 1, 6, 7, 2, 9}, 1);
+  Place(btnUndoEdit, 0, 1);
+
+  SetActiveControl(rveHost);
+  FormCreate();
+  // The editor follows the dialog's visual-style switches, as the dialog's own controls do.
+  rve->SetUseVCLThemes(GetUseVCLThemeColors());
+  rve->SetUseXPThemes(GetControlPanel()->UseXPThemes);
 }
 
 TfrmRVSpellWord::~TfrmRVSpellWord() {
   // The editor goes before its style sheet.
-  delete rve;
+  rveHost->FreeControl();
   rve = nullptr;
+}
+
+void TfrmRVSpellWord::ShowSuggestions() {
+  FFilling = true;
+  lst->BeginUpdate();
+  lst->Clear();
+  for (int i = 0; i < FSuggestions->Count(); ++i) lst->AddItem(FSuggestions->Get(i));
+  lst->EndUpdate();
+  FFilling = false;
 }
 
 void TfrmRVSpellWord::Init(const TRVUnicodeString& AText, int AStart, int ALength, TFontInfo* Style) {
@@ -112,8 +132,8 @@ void TfrmRVSpellWord::FillContext() {
   rve->SetSelectionBounds(word, FLength + 1, word, FLength + 1);
   FReplacingItemText = false;
   UpdateControls();
-  btnChange->SetDefault(false);
-  btnIgnore->SetDefault(true);
+  btnChange->SetDefault(/*v=*/false);
+  btnIgnore->SetDefault(/*v=*/true);
 }
 
 void TfrmRVSpellWord::ContextChanged() {
@@ -134,15 +154,17 @@ void TfrmRVSpellWord::UpdateControls() {
   btnAdd->SetEnabled(unedited);
   lblCmb->SetEnabled(unedited);
   lst->SetEnabled(unedited);
+  // Undo Edit stands in Ignore's place while the text is edited.
+  btnIgnore->SetVisible(unedited);
   const bool wasShown = btnUndoEdit->GetVisible();
   btnUndoEdit->SetVisible(!unedited);
   if (!unedited && !wasShown) {
     // Undo Edit takes over the default state of Ignore.
     btnUndoEdit->SetDefault(btnIgnore->GetDefault());
-    btnIgnore->SetDefault(false);
+    btnIgnore->SetDefault(/*v=*/false);
   } else if (unedited && wasShown) {
     btnIgnore->SetDefault(btnUndoEdit->GetDefault());
-    btnUndoEdit->SetDefault(false);
+    btnUndoEdit->SetDefault(/*v=*/false);
   }
 }
 
@@ -158,9 +180,7 @@ void TfrmRVSpellWord::PasteContext(bool& DoDefault) {
 TRVUnicodeString TfrmRVSpellWord::GetCorrectedText() {
   if (FReplacingItemText) return GetEditorPlainText(rve);
   const int i = lst->GetItemIndex();
-  return i >= 0 ? lst->Items().Get(i) : TRVUnicodeString();
+  return i >= 0 ? lst->ItemText(i) : TRVUnicodeString();
 }
-
-TStrings* TfrmRVSpellWord::GetStringsForSuggestions() { return &lst->Items(); }
 
 bool TfrmRVSpellWord::IsReplacingItemText() { return FReplacingItemText; }

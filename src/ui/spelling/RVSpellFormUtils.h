@@ -1,4 +1,5 @@
-// Making and filling the spelling dialog for a rejected word, and the plain text of an editor.
+// Making and filling the spelling dialog for a rejected word, the plain text of an editor, and
+// the registration that makes these dialogs the ones the interactive check shows.
 #pragma once
 
 #include "engine/foundation/RVTypes.h"
@@ -6,6 +7,7 @@
 
 class TFontInfo;
 class TCustomViroZereEdit;
+class TfrmRVCustomSpell;
 
 // Makes the dialog of the style into Form unless Form holds one already: the word-in-context
 // dialog for rvhfMSWord, the classic dialog otherwise, with no suggestions and no word. The
@@ -13,9 +15,14 @@ class TCustomViroZereEdit;
 void CreateSpellForm(TRVHunSpellFormStyle Style, TfrmRVCustomSpell*& Form);
 
 // Shows a word in the dialog: AWord, found at 1-based positions S (first) to E (after the last
-// character) of the item's text AText, in the item's text style; the first suggestion selected.
+// character) of the item's text AText, in the item's text style; the suggestions the caller put
+// into GetStringsForSuggestions, the first one selected.
 void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText, int S, int E, TFontInfo* Style,
                    TfrmRVCustomSpell* Form);
 
 // The plain text of an editor's whole document, paragraphs separated by CR LF.
 TRVUnicodeString GetEditorPlainText(TCustomViroZereEdit* Editor);
+
+// Makes these dialogs the ones the interactive spell check shows (RVSpellDialogFactory).
+// Idempotent; every main of a program with the spelling dialogs calls it.
+void RegisterSpellingDialogs();
