@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/styles/RVStyle.h"
@@ -73,6 +74,7 @@ struct ListsX11 : ::testing::Test {
     Sheet.TextStyles()->Items(0)->SetSize(14);
     Form = std::make_unique<TForm>(nullptr);
     Form->SetBounds(30, 30, 640, 400);
+    Form->SetCaption(u"Lists under keys");
     Editor = new TViroZereEdit(Form.get());
     Editor->SetParent(Form.get());
     Editor->SetStyle(&Sheet);
@@ -101,6 +103,8 @@ struct ListsX11 : ::testing::Test {
     if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
   }
   void Keys(const std::string& K) {
+    // The actions update while the loop is idle: after a dialog they follow the focus again.
+    RunEventLoopFor(150);
     ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
     ProcessMessages(100);
   }
@@ -166,16 +170,20 @@ struct ListsX11 : ::testing::Test {
       return "<reading failed>";
     return Slurp(Dir + "/levels.txt");
   }
-  // LibreOffice's text export of File, the lines' blanks and tabs trimmed.
+  // LibreOffice's text export of File: each non-empty line as "indent:text", the indent being the
+  // number of leading blanks (a deeper level stands further right) and the text trimmed.
   std::string ReadBackText(const std::string& File) {
     const std::string Txt = Convert(File, "txt:Text", "txt");
     if (Txt.empty()) return "<conversion failed>";
-    std::istringstream in(Slurp(Txt));
+    std::string All = Slurp(Txt);
+    if (All.compare(0, 3, "\xEF\xBB\xBF") == 0) All.erase(0, 3);
+    std::istringstream in(All);
     std::string Line, r;
     while (std::getline(in, Line)) {
-      const auto b = Line.find_first_not_of(" \t\r\xEF\xBB\xBF");
+      const auto b = Line.find_first_not_of(" \t\r");
+      if (b == std::string::npos) continue;
       const auto e = Line.find_last_not_of(" \t\r");
-      if (b != std::string::npos) r += Line.substr(b, e - b + 1) + "\n";
+      r += std::to_string(b) + ":" + Line.substr(b, e - b + 1) + "\n";
     }
     return r;
   }
@@ -205,7 +213,11 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   ASSERT_TRUE(applied) << "the gallery's choice was not applied";
   for (const auto& [Level, Text] : Paragraphs()) EXPECT_EQ(Level, 0) << UnicodeToUtf8(Text);
 
-  // The second paragraph one level deeper, by the indent key.
+  // The second paragraph one level deeper, by the indent key. With no window manager here the
+  // keyboard does not come back to the window by itself once the gallery has closed.
+  ASSERT_TRUE(RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^Lists under keys$' windowfocus --sync"));
+  SetForegroundWindow(Form->GetHandle());
+  Editor->SetFocus();
   ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5));
   TCustomRVData* D = Editor->GetRVData();
   int Second = -1;
@@ -244,15 +256,19 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   ASSERT_TRUE(Editor->SaveRTF(Utf8ToUnicode(Dir + "/numbers.rtf"), false));
   ASSERT_TRUE(Editor->SaveDocX(Utf8ToUnicode(Dir + "/numbers.docx"), false));
   const std::string Levels = "1:first\n2:second\n1:third\n";
-  const std::string Numbers = "1.\tfirst\n1.\tsecond\n2.\tthird\n";
   for (const std::string& F : {Dir + "/numbers.rtf", Dir + "/numbers.docx"}) {
     EXPECT_EQ(ReadBackLevels(F), Levels) << F;
+    // The numbers: "1." and "2." on the outer level, "1." again one level deeper.
     const std::string Text = ReadBackText(F);
-    for (const char* Expected : {"1.", "first", "second", "2.", "third"})
-      EXPECT_NE(Text.find(Expected), std::string::npos) << F << ":\n" << Text;
-    EXPECT_LT(Text.find("first"), Text.find("2.")) << Text;
-    EXPECT_LT(Text.find("2."), Text.find("third")) << Text;
-    (void)Numbers;
+    std::istringstream in(Text);
+    std::vector<std::pair<int, std::string>> Lines;
+    for (std::string L; std::getline(in, L);) Lines.push_back({std::stoi(L), L.substr(L.find(':') + 1)});
+    ASSERT_EQ(Lines.size(), 3u) << F << ":\n" << Text;
+    EXPECT_EQ(Lines[0].second, "1. first") << F;
+    EXPECT_EQ(Lines[1].second, "1. second") << F;
+    EXPECT_EQ(Lines[2].second, "2. third") << F;
+    EXPECT_GT(Lines[1].first, Lines[0].first) << F << ":\n" << Text;
+    EXPECT_EQ(Lines[2].first, Lines[0].first) << F;
   }
 }
 
