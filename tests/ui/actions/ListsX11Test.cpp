@@ -145,15 +145,18 @@ struct ListsX11 : ::testing::Test {
     }
     return r;
   }
-  // Runs soffice on File converting to Format into Dir/out; the output's path, empty on failure.
-  std::string Convert(const std::string& File, const std::string& Format, const std::string& Ext) {
-    const std::string Out = Dir + "/out-" + Ext;
-    const std::string Cmd = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                            "/profile --headless --convert-to " + Format + " --outdir '" + Out + "' '" + File +
-                            "' > '" + Dir + "/soffice.log' 2>&1";
-    if (std::system(Cmd.c_str()) != 0) return {};
+  // Runs soffice once on Files (their names differ), converting each to Format into Dir/out-Ext;
+  // false on failure. One run for several files: starting the office takes most of the time.
+  bool ConvertAll(const std::vector<std::string>& Files, const std::string& Format, const std::string& Ext) {
+    std::string Cmd = "cd '" + Dir + "' && timeout 300 soffice -env:UserInstallation=file://" + Dir +
+                      "/profile --headless --convert-to " + Format + " --outdir '" + Dir + "/out-" + Ext + "'";
+    for (const std::string& F : Files) Cmd += " '" + F + "'";
+    return std::system((Cmd + " > '" + Dir + "/soffice.log' 2>&1").c_str()) == 0;
+  }
+  // Where ConvertAll put the conversion of File.
+  std::string Converted(const std::string& File, const std::string& Ext) const {
     const std::string Base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
-    return Out + "/" + Base + "." + Ext;
+    return Dir + "/out-" + Ext + "/" + Base + "." + Ext;
   }
   static std::string Slurp(const std::string& Path) {
     std::ifstream in(Path, std::ios::binary);
@@ -161,21 +164,19 @@ struct ListsX11 : ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // What LibreOffice reads: the levels of the list paragraphs ("depth:text" lines).
+  // What LibreOffice reads (converted by ConvertAll to "fodt"): the levels of the list
+  // paragraphs ("depth:text" lines).
   std::string ReadBackLevels(const std::string& File) {
-    const std::string Fodt = Convert(File, "fodt", "fodt");
-    if (Fodt.empty()) return "<conversion failed>";
+    const std::string Fodt = Converted(File, "fodt");
     std::ofstream(Dir + "/levels.py") << ReadLevels;
     if (std::system(("python3 '" + Dir + "/levels.py' '" + Fodt + "' > '" + Dir + "/levels.txt' 2>&1").c_str()) != 0)
       return "<reading failed>";
     return Slurp(Dir + "/levels.txt");
   }
-  // LibreOffice's text export of File: each non-empty line as "indent:text", the indent being the
+  // LibreOffice's text export of File (converted by ConvertAll to "txt"): each non-empty line as "indent:text", the indent being the
   // number of leading blanks (a deeper level stands further right) and the text trimmed.
   std::string ReadBackText(const std::string& File) {
-    const std::string Txt = Convert(File, "txt:Text", "txt");
-    if (Txt.empty()) return "<conversion failed>";
-    std::string All = Slurp(Txt);
+    std::string All = Slurp(Converted(File, "txt"));
     if (All.compare(0, 3, "\xEF\xBB\xBF") == 0) All.erase(0, 3);
     std::istringstream in(All);
     std::string Line, r;
@@ -237,11 +238,13 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
 
   const bool Office = std::system("command -v soffice > /dev/null 2>&1") == 0;
   if (Office) {
-    ASSERT_TRUE(Editor->SaveRTF(Utf8ToUnicode(Dir + "/bullets.rtf"), false));
-    ASSERT_TRUE(Editor->SaveDocX(Utf8ToUnicode(Dir + "/bullets.docx"), false));
+    const std::string Rtf = Dir + "/bullets.rtf", Docx = Dir + "/bullets-docx.docx";
+    ASSERT_TRUE(Editor->SaveRTF(Utf8ToUnicode(Rtf), false));
+    ASSERT_TRUE(Editor->SaveDocX(Utf8ToUnicode(Docx), false));
+    ASSERT_TRUE(ConvertAll({Rtf, Docx}, "fodt", "fodt"));
     const std::string Levels = "1:first\n2:second\n1:third\n";
-    EXPECT_EQ(ReadBackLevels(Dir + "/bullets.rtf"), Levels);
-    EXPECT_EQ(ReadBackLevels(Dir + "/bullets.docx"), Levels);
+    EXPECT_EQ(ReadBackLevels(Rtf), Levels);
+    EXPECT_EQ(ReadBackLevels(Docx), Levels);
   }
 
   // Numbered by the numbering key: the levels stay, the numbers count per level.
@@ -253,10 +256,13 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   }, 5));
   EXPECT_EQ(Paragraphs()[1].first, 1);
   if (!Office) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the read-back of the saved lists is skipped";
-  ASSERT_TRUE(Editor->SaveRTF(Utf8ToUnicode(Dir + "/numbers.rtf"), false));
-  ASSERT_TRUE(Editor->SaveDocX(Utf8ToUnicode(Dir + "/numbers.docx"), false));
+  const std::string Rtf = Dir + "/numbers.rtf", Docx = Dir + "/numbers-docx.docx";
+  ASSERT_TRUE(Editor->SaveRTF(Utf8ToUnicode(Rtf), false));
+  ASSERT_TRUE(Editor->SaveDocX(Utf8ToUnicode(Docx), false));
+  ASSERT_TRUE(ConvertAll({Rtf, Docx}, "fodt", "fodt"));
+  ASSERT_TRUE(ConvertAll({Rtf, Docx}, "txt:Text", "txt"));
   const std::string Levels = "1:first\n2:second\n1:third\n";
-  for (const std::string& F : {Dir + "/numbers.rtf", Dir + "/numbers.docx"}) {
+  for (const std::string& F : {Rtf, Docx}) {
     EXPECT_EQ(ReadBackLevels(F), Levels) << F;
     // The numbers: "1." and "2." on the outer level, "1." again one level deeper.
     const std::string Text = ReadBackText(F);
