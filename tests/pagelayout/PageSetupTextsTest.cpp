@@ -23,7 +23,9 @@ TEST(PageSetupTexts, OrientationAndTheSizesButtonSpeakThePanelsLanguage) {
     EXPECT_EQ(D.rgOrientation->Items().Count(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_FALSE(D.rgOrientation->Items().Items(i).Caption.empty()) << i;
     EXPECT_EQ(D.rgOrientation->Items().Items(0).Caption, GetRVAMessageText(rvam_pg_Portrait, &Panel));
-    if (c.Language) EXPECT_EQ(D.rgOrientation->GetCaption().find(u"Orientation"), UnicodeString::npos);
+    if (c.Language) {
+      EXPECT_EQ(D.rgOrientation->GetCaption().find(u"Orientation"), UnicodeString::npos);
+    }
   }
 }
 

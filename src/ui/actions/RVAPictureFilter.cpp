@@ -11,8 +11,8 @@
 namespace {
 
 // The extensions a picture class may read, in the order the dialogs list them.
-constexpr const char16_t* Candidates[] = {u"bmp", u"ico",  u"emf", u"wmf", u"jpg", u"jpeg",
-                                          u"png", u"gif", u"tif", u"tiff"};
+constexpr const char16_t* Candidates[] = {u"bmp",  u"ico", u"emf", u"wmf", u"jpg",
+                                          u"jpeg", u"png", u"gif", u"tif", u"tiff"};
 
 struct TKind {
   TGraphicClass Class;

@@ -6,8 +6,8 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
-#include "platform/base/SysUtils.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
 #include "ui/actions/RVStandardStyles.h"
 
 const TClassInfo& TfrmRVHyp::StaticClassInfo() {
@@ -94,7 +94,8 @@ void TfrmRVHyp::Init(TCustomViroZereEdit* Editor, TRVStyleTemplate* Template) {
     for (int i = 0; i < Names.Count(); ++i)
       cmbStyle->AddItem(Names[i], reinterpret_cast<std::intptr_t>(Names.GetObject(i)));
     for (int i = 0; Template && i < cmbStyle->Count(); ++i)
-      if (cmbStyle->ItemValue(i) == reinterpret_cast<std::intptr_t>(static_cast<TObject*>(Template))) cmbStyle->SetItemIndex(i);
+      if (cmbStyle->ItemValue(i) == reinterpret_cast<std::intptr_t>(static_cast<TObject*>(Template)))
+        cmbStyle->SetItemIndex(i);
   }
   cmbTarget->Clear();
   if (Editor)

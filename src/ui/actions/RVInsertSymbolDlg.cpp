@@ -5,9 +5,9 @@
 #include "engine/foundation/RVUni.h"
 #include "platform/graphics/FontGlyphs.h"
 #include "platform/ui/DesktopOpen.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdDialogs.h"
+#include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVSymbolZoom.h"
 

@@ -22,8 +22,9 @@ struct TSimpleBullet {
   const char16_t* Font;
   TFontCharset Charset;
 };
-constexpr TSimpleBullet Bullets[3] = {
-    {u"\u00B7", u"Symbol", SYMBOL_CHARSET}, {u"o", u"Courier New", ANSI_CHARSET}, {u"\u00A7", u"Wingdings", SYMBOL_CHARSET}};
+constexpr TSimpleBullet Bullets[3] = {{u"\u00B7", u"Symbol", SYMBOL_CHARSET},
+                                      {u"o", u"Courier New", ANSI_CHARSET},
+                                      {u"\u00A7", u"Wingdings", SYMBOL_CHARSET}};
 // The numbering kinds of the second page (after "None") and what their tiles show.
 constexpr TRVListType Kinds[5] = {rvlstDecimal, rvlstUpperAlpha, rvlstLowerAlpha, rvlstUpperRoman, rvlstLowerRoman};
 constexpr const char16_t* KindSamples[5] = {u"1.\n2.\n3.", u"A.\nB.\nC.", u"a.\nb.\nc.", u"I.\nII.\nIII.",

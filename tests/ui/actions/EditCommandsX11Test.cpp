@@ -111,8 +111,8 @@ struct EditCommandsX11 : ::testing::Test {
   void Type(const std::string& T) { ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T; }
   // Gives the keyboard to the shown window of that title (no window manager runs here).
   bool FocusWindow(const std::string& Title) {
-    const bool ok = RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^" + Title +
-                               "$' windowfocus --sync");
+    const bool ok =
+        RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^" + Title + "$' windowfocus --sync");
     ProcessMessages(200);
     return ok;
   }

@@ -202,7 +202,8 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   // The gallery, a real modal window: the arrow key picks the first bulleted entry, Enter is OK.
   std::atomic<bool> done{false};
   std::thread person([&done] {
-    if (RunCommand("timeout 20 xdotool search --sync --onlyvisible --name '^Bullets and Numbering$' windowfocus --sync"))
+    if (RunCommand(
+            "timeout 20 xdotool search --sync --onlyvisible --name '^Bullets and Numbering$' windowfocus --sync"))
       RunCommand("sleep 0.5; xdotool key --clearmodifiers Right; sleep 0.3; xdotool key --clearmodifiers Return");
     for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!done) RunCommand("xdotool key Escape");
@@ -216,7 +217,8 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
 
   // The second paragraph one level deeper, by the indent key. With no window manager here the
   // keyboard does not come back to the window by itself once the gallery has closed.
-  ASSERT_TRUE(RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^Lists under keys$' windowfocus --sync"));
+  ASSERT_TRUE(
+      RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^Lists under keys$' windowfocus --sync"));
   SetForegroundWindow(Form->GetHandle());
   Editor->SetFocus();
   ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5));
@@ -250,10 +252,12 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   // Numbered by the numbering key: the levels stay, the numbers count per level.
   Editor->SelectAll();
   Keys("ctrl+shift+n");
-  ASSERT_TRUE(WaitUntil([&] {
-    auto* M = dynamic_cast<TRVMarkerItemInfo*>(D->GetItem(0));
-    return M && Sheet.ListStyles()->Items(M->ListNo)->HasNumbering();
-  }, 5));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        auto* M = dynamic_cast<TRVMarkerItemInfo*>(D->GetItem(0));
+        return M && Sheet.ListStyles()->Items(M->ListNo)->HasNumbering();
+      },
+      5));
   EXPECT_EQ(Paragraphs()[1].first, 1);
   if (!Office) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the read-back of the saved lists is skipped";
   const std::string Rtf = Dir + "/numbers.rtf", Docx = Dir + "/numbers-docx.docx";
