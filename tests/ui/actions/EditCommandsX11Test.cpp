@@ -20,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/StdDialogs.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFindActions.h"

@@ -19,7 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
@@ -136,7 +140,8 @@ struct ListsX11 : ::testing::Test {
     for (int y = 0; y < h; ++y) {
       int left = -1;
       for (int x = 0; x < w && left < 0; ++x) {
-        const std::uint32_t c = px[static_cast<std::size_t>(y * w + x)];
+        const std::uint32_t c =
+            px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
         if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 300) left = x;
       }
       if (left >= 0 && !inBand) r.push_back(left);

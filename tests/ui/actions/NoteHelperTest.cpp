@@ -43,7 +43,7 @@ TEST_F(NoteHelper, WithoutTemplatesAReferenceIsSuperscriptAndTheTextTakesTheFont
 }
 
 TEST_F(NoteHelper, WithTemplatesTheNamedTemplatesShapeReferenceAndText) {
-  Editor.SetUseStyleTemplates(true);
+  Editor.SetUseStyleTemplates(/*Value=*/true);
   TRVStyleTemplate* Normal = Sheet.StyleTemplates()->Add();
   InitStandardStyleTemplate(rvssnNormal, -1, Normal, nullptr, nullptr, nullptr, &Sheet);
   TRVStyleTemplate* RefT = Sheet.StyleTemplates()->Add();
@@ -76,7 +76,7 @@ TEST_F(NoteHelper, WithTemplatesTheNamedTemplatesShapeReferenceAndText) {
   EXPECT_EQ(Sheet.TextStyles()->Items(StyleNo)->FontName, u"Arial");
   Editor.Clear();
   Sheet.StyleTemplates()->Clear();
-  Editor.SetUseStyleTemplates(false);
+  Editor.SetUseStyleTemplates(/*Value=*/false);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct TemplateLinks : EditorCommandFixture {
 
   void SetUp() override {
     EditorCommandFixture::SetUp();
-    Editor.SetUseStyleTemplates(true);
+    Editor.SetUseStyleTemplates(/*Value=*/true);
     Normal = Sheet.StyleTemplates()->Add();
     InitStandardStyleTemplate(rvssnNormal, -1, Normal, nullptr, nullptr, nullptr, &Sheet);
     Strong = Sheet.StyleTemplates()->Add();
@@ -30,7 +30,7 @@ struct TemplateLinks : EditorCommandFixture {
   void TearDown() override {
     Editor.Clear();
     Sheet.StyleTemplates()->Clear();
-    Editor.SetUseStyleTemplates(false);
+    Editor.SetUseStyleTemplates(/*Value=*/false);
     EditorCommandFixture::TearDown();
   }
   TRVStyleTemplate* Named(const UnicodeString& Name) { return Sheet.StyleTemplates()->FindItemByName(Name); }
@@ -108,7 +108,8 @@ TEST_F(TemplateLinks, TheDialogOffersTextTemplatesAndForgetsOneMadeForACancel) {
   TDlgForm::ShowModalHook = [&](TDlgForm& F) {
     auto& D = dynamic_cast<TfrmRVHyp&>(F);
     for (int i = 0; i < D.cmbStyle->Count(); ++i)
-      if (D.cmbStyle->ItemText(i) == GetStyleTemplateDisplayName(Strong->GetName(), true, nullptr))
+      if (D.cmbStyle->ItemText(i) ==
+          GetStyleTemplateDisplayName(Strong->GetName(), /*AddStandardSuffix=*/true, nullptr))
         D.cmbStyle->SetItemIndex(i);
     D.txtText->SetText(u"bold link");
     D.cmbTarget->SetCaption(u"http://c.d");
@@ -122,7 +123,7 @@ TEST_F(TemplateLinks, TheDialogOffersTextTemplatesAndForgetsOneMadeForACancel) {
   EXPECT_EQ(StyleOf(1)->StyleTemplateId, Strong->GetId());
   EXPECT_NE(Named(u"Hyperlink"), nullptr) << "the confirmed dialog keeps the template it made";
   // Without style templates: no style box, the colours button instead.
-  Editor.SetUseStyleTemplates(false);
+  Editor.SetUseStyleTemplates(/*Value=*/false);
   TfrmRVHyp Plain(nullptr, nullptr);
   Plain.Init(&Editor, nullptr);
   EXPECT_FALSE(Plain.cmbStyle->GetVisible());
