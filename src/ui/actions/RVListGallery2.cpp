@@ -32,8 +32,11 @@ constexpr const char16_t* KindSamples[5] = {u"1.\n2.\n3.", u"A.\nB.\nC.", u"a.\n
 // What the bullet tiles show: a filled disc, a circle, a square.
 constexpr const char16_t* BulletSamples[3] = {u"\u25CF", u"\u25CB", u"\u25A0"};
 
-// A tile: "None" or a sample drawn in lines, centred.
-void DrawTile(TCanvas& Canvas, const TRect& R, const UnicodeString& Text) {
+// A tile: a sample drawn in lines, centred, at Size points; the canvas's font size comes back
+// for the caption drawn after it.
+void DrawTile(TCanvas& Canvas, const TRect& R, const UnicodeString& Text, int Size) {
+  const int OldSize = Canvas.Font().GetSize();
+  Canvas.Font().SetSize(Size);
   Canvas.Brush().SetColor(clWindow);
   Canvas.FillRect(R);
   Canvas.Brush().SetStyle(bsClear);
@@ -53,6 +56,7 @@ void DrawTile(TCanvas& Canvas, const TRect& R, const UnicodeString& Text) {
     y += LineH;
   }
   Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Font().SetSize(OldSize);
 }
 
 }  // namespace
@@ -69,10 +73,10 @@ TfrmRVListGallery2::TfrmRVListGallery2(TComponent* AOwner, TRVAControlPanel* Pan
   rg1->TextAreaHeight = 20;
   rg1->SetPreferredSize(3 * 110, 2 * 130);
   for (int i = 0; i < 4; ++i) rg1->Items().Add();
-  rg1->OnCustomDraw = [this](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
+  rg1->OnCustomDraw = [](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
     DoDefault = false;
-    Canvas.Font().SetSize(Index == 0 ? 9 : 20);
-    DrawTile(Canvas, R, Index == 0 ? GetRVAMessage(rvam_lg_None, GetControlPanel()) : BulletSamples[Index - 1]);
+    // "None" is said by the tile's caption; the others show their shape.
+    DrawTile(Canvas, R, Index == 0 ? UnicodeString() : UnicodeString(BulletSamples[Index - 1]), 20);
   };
   tsBullets->Place(rg1, 0, 0);
   rg2 = new TRVOfficeRadioGroup(this);
@@ -80,10 +84,9 @@ TfrmRVListGallery2::TfrmRVListGallery2(TComponent* AOwner, TRVAControlPanel* Pan
   rg2->TextAreaHeight = 20;
   rg2->SetPreferredSize(3 * 110, 2 * 130);
   for (int i = 0; i < 6; ++i) rg2->Items().Add();
-  rg2->OnCustomDraw = [this](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
+  rg2->OnCustomDraw = [](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
     DoDefault = false;
-    Canvas.Font().SetSize(9);
-    DrawTile(Canvas, R, Index == 0 ? GetRVAMessage(rvam_lg_None, GetControlPanel()) : KindSamples[Index - 1]);
+    DrawTile(Canvas, R, Index == 0 ? UnicodeString() : UnicodeString(KindSamples[Index - 1]), 9);
   };
   gbNumbering = new TDlgGroupBox(this);
   rbContinue = new TDlgRadioButton(this);
