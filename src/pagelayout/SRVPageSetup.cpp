@@ -13,6 +13,7 @@
 #include "engine/foundation/RVError.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Printers.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace srvpagesetup_detail {
 
@@ -276,12 +277,12 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   Place(gbMargins, 0, 0, 1, 2);
 
   rgOrientation = new TRVOfficeRadioGroup(this);
-  rgOrientation->SetCaption(u" Orientation ");
   rgOrientation->TextAreaHeight = 20;
   rgOrientation->SetColumns(2);
   rgOrientation->SetPreferredSize(160, 90);
-  rgOrientation->Items().Add().Caption = u"&Portrait";
-  rgOrientation->Items().Add().Caption = u"L&andscape";
+  // The captions come with the texts (Localize).
+  rgOrientation->Items().Add();
+  rgOrientation->Items().Add();
   Place(rgOrientation, 1, 0);
 
   gbPaper = new TDlgGroupBox(this);
@@ -289,7 +290,6 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   cmbSize = new TDlgComboBox(this, dcbDropDownList);
   PlaceLabelled(gbPaper, lblSize, cmbSize, 0, 0);
   BitBtn1 = new TDlgButton(this, u"...");
-  BitBtn1->SetAccessibleName(u"More sizes");
   BitBtn1->OnClick = [this](TObject*) { BitBtn1Click(); };
   gbPaper->Place(BitBtn1, 0, 2);
   lblSource = new TDlgLabel(this);
@@ -362,6 +362,7 @@ void TfrmSRVPageSetup::Localize() {
   rgOrientation->Items().Items(1).Caption = GetRVAMessageText(rvam_pg_Landscape, cp);
   rgOrientation->Items().Changed();
   gbPaper->SetCaption(GetRVAMessagePadded(rvam_pg_Paper, cp));
+  BitBtn1->SetAccessibleName(GetRVAProgramMessage(rvpm_ps_MoreSizes, cp));
   lblSize->SetCaption(GetRVAMessage(rvam_pg_Size, cp));
   lblSource->SetCaption(GetRVAMessage(rvam_pg_Source, cp));
   gbHeaderFooter->SetCaption(GetSRVAMessageWithUnits(srvam_ps_HeaderFooter, units, cp));

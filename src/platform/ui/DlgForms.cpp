@@ -107,7 +107,9 @@ class TDlgWindow : public QDialog {
 };
 
 struct TDlgFormData {
-  TDlgWindow* Window = nullptr;
+  // Guarded: a form opened over another window goes with that window when the window is
+  // destroyed first (a modeless dialog whose owner outlives the window it was opened over).
+  QPointer<TDlgWindow> Window;
   QVBoxLayout* Outer = nullptr;
   QWidget* Body = nullptr;
   QHBoxLayout* ButtonRow = nullptr;
@@ -903,8 +905,10 @@ TDlgForm::~TDlgForm() {
   OnClose = nullptr;
   OnShow = nullptr;
   TDlgWindow* w = FFormData->Window;
-  w->hide();
-  delete w;
+  if (w) {
+    w->hide();
+    delete w;
+  }
   FFormData->Window = nullptr;
 }
 

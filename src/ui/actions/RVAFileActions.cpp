@@ -23,6 +23,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVStandardStyles.h"
 
@@ -886,7 +887,7 @@ void TrvActionInsertPicture::ExecuteTarget(TObject* Target) {
   TRVAControlPanel* Panel = GetControlPanel();
   TFileDialogRequest r;
   r.Kind = fdkOpen;
-  r.Filter = Filter.empty() ? UnicodeString(u"Pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.wmf;*.emf|*|*") : Filter;
+  r.Filter = Filter.empty() ? RVAGraphicFilter(Panel) : Filter;
   r.Title = CleanCaption(DialogTitle, rvam_act_InsertPicture, Panel);
   r.DefaultExt = DefaultExt;
   r.FilterIndex = FLastFilterIndex;

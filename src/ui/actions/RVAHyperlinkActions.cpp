@@ -7,6 +7,7 @@
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/tables/RVTableCellEditor.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVHypDlg.h"
+#include "ui/actions/RVStandardStyles.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 const TClassInfo& TrvActionInsertHyperlink::StaticClassInfo() {
@@ -152,6 +154,42 @@ TrvActionInsertHyperlink::TrvActionInsertHyperlink(TComponent* AOwner) : TrvActi
   FMessageID = rvam_act_Hyperlink;
 }
 
+TrvActionInsertHyperlink::~TrvActionInsertHyperlink() { RemoveFreeNotifyHandlers(this); }
+
+void TrvActionInsertHyperlink::SetActionStyleTemplates(TComponent* Value) {
+  if (FActionStyleTemplates) RemoveFreeNotifyHandler(FActionStyleTemplates, this);
+  FActionStyleTemplates = Value;
+  if (Value)
+    AddFreeNotifyHandler(Value, this, [this](TComponent* Gone) {
+      if (FActionStyleTemplates == Gone) FActionStyleTemplates = nullptr;
+    });
+}
+
+TRVStyleTemplateCollection* TrvActionInsertHyperlink::StandardTemplatesSource() {
+  if (auto* Own = dynamic_cast<IRVAStandardStyleTemplates*>(FActionStyleTemplates))
+    return Own->GetStandardStyleTemplates();
+  if (TComponent* O = Owner())
+    for (int i = 0; i < O->ComponentCount(); ++i)
+      if (auto* Source = dynamic_cast<IRVAStandardStyleTemplates*>(O->GetComponent(i)))
+        return Source->GetStandardStyleTemplates();
+  return nullptr;
+}
+
+TRVStyleTemplate* TrvActionInsertHyperlink::GetHyperlinkStyleTemplate(TCustomViroZereEdit* Editor) {
+  if (!Editor || !Editor->GetUseStyleTemplates() || !Editor->GetStyle()) return nullptr;
+  TRVStyle* Sheet = Editor->GetStyle();
+  TRVStyleTemplateCollection* Templates = Sheet->StyleTemplates();
+  const UnicodeString Standard = GetStandardStyleStoredName(rvssnHyperlink);
+  TRVStyleTemplate* T = Templates->FindItemByName(StyleTemplateName);
+  if (!T && StyleTemplateName != Standard) T = Templates->FindItemByName(Standard);
+  if (T || !AutoAddHyperlinkStyleTemplate) return T;
+  T = Templates->Add();
+  T->QuickAccess = false;
+  InitStandardStyleTemplate(rvssnHyperlink, 0, T, GetControlPanel(), StandardTemplatesSource(), Templates, Sheet);
+  T->QuickAccess = false;
+  return T;
+}
+
 void TrvActionInsertHyperlink::UpdateTarget(TObject* Target) {
   try {
     TCustomViroZereEdit* E = GetControl(Target);
@@ -182,6 +220,16 @@ void TrvActionInsertHyperlink::ApplyConversion(TCustomViroZereEdit* Editor, TFon
   TRVStyle* Sheet = Editor->GetStyle();
   if (Command != 0 && Command != 1) return;
   if (ValidProperties.Contains(rvhlJump)) Info->Jump = Command == 1;
+  if (Editor->GetUseStyleTemplates()) {
+    // The link's look is its template's; what the text had on top of its own template stays.
+    TRVStyleTemplateCollection* Templates = Sheet->StyleTemplates();
+    TRVStyleTemplate* TextTemplate = Templates->FindItemById(Info->StyleTemplateId);
+    TRVStyleTemplate* ParaTemplate = Templates->FindItemById(Info->ParaStyleTemplateId);
+    if (Command == 0 && !TextTemplate) return;
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(TextTemplate, Info, ParaTemplate);
+    if (Command == 1) TRVStyleTemplate::ApplyToTextStyle(GetHyperlinkStyleTemplate(Editor), Info, ParaTemplate);
+    return;
+  }
   // The look comes from the action (a link) or from text style 0 (plain text again).
   const TFontInfo* From = Command == 0 ? Sheet->TextStyles()->Items(0) : nullptr;
   auto Pick = [&](TRVHyperlinkProperty P, TColor& Field, TColor Own, TColor Plain) {
@@ -249,7 +297,8 @@ UnicodeString TrvActionInsertHyperlink::EncodeTarget(const UnicodeString& Target
   return out;
 }
 
-bool TrvActionInsertHyperlink::GetSelectedHyperlinkInfo(TCustomViroZereEdit* Editor, UnicodeString& Target) {
+bool TrvActionInsertHyperlink::GetSelectedHyperlinkInfo(TCustomViroZereEdit* Editor, UnicodeString& Target,
+                                                        int& StyleTemplateId) {
   TCustomViroZereEdit* T = Editor->GetTopLevelEditor();
   TCustomRVData* Data = T->GetRVData();
   TRVStyle* Sheet = T->GetStyle();
@@ -280,6 +329,7 @@ bool TrvActionInsertHyperlink::GetSelectedHyperlinkInfo(TCustomViroZereEdit* Edi
     }
   }
   Target.clear();
+  StyleTemplateId = -1;
   if (!T->SelectionExists()) return false;
   int First = 0, Last = -1;
   GetSelectedItemRange(T, First, Last);
@@ -300,6 +350,9 @@ bool TrvActionInsertHyperlink::GetSelectedHyperlinkInfo(TCustomViroZereEdit* Edi
     if (!Any) {
       Target = ItemTarget;
       Any = true;
+      const int Eff = EffectiveTextStyle(Data, i);
+      if (T->GetUseStyleTemplates() && Eff >= 0 && Eff < Sheet->TextStyles()->Count())
+        StyleTemplateId = Sheet->TextStyles()->Items(Eff)->StyleTemplateId;
     } else if (ItemTarget != Target) {
       Target.clear();
       break;
@@ -361,23 +414,32 @@ void TrvActionInsertHyperlink::SetTags(TCustomViroZereEdit* Editor, const Unicod
   T->Invalidate();
 }
 
-bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bool InsertNew, UnicodeString& Target,
-                                                 UnicodeString& Text) {
+bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bool InsertNew, int StyleTemplateId,
+                                                 UnicodeString& Target, UnicodeString& Text) {
   if (OnHyperlinkForm) {
     bool Proceed = true;
     OnHyperlinkForm(this, InsertNew, Text, Target, Proceed);
     return Proceed;
   }
   TfrmRVHyp F(GetDialogOwner(Editor), GetControlPanelProperty(), Editor->GetUseVCLThemes());
-  F.Init(Editor);
-  F.TextColor = Color;
-  F.BackColor = BackColor;
-  F.HoverColor = HoverColor;
-  F.UnderlineColor = UnderlineColor;
-  F.HoverBackColor = HoverBackColor;
-  F.HoverUnderlineColor = HoverUnderlineColor;
-  F.Effects = HoverEffects;
-  F.Underline = Style.Contains(fsUnderline);
+  const bool Templates = Editor->GetUseStyleTemplates() && Editor->GetStyle();
+  TRVStyleTemplateCollection* All = Templates ? Editor->GetStyle()->StyleTemplates() : nullptr;
+  const int CountBefore = All ? All->Count() : 0;
+  TRVStyleTemplate* Shown = nullptr;
+  if (Templates) Shown = StyleTemplateId < 0 ? GetHyperlinkStyleTemplate(Editor) : All->FindItemById(StyleTemplateId);
+  // A link template made only for this dialog goes again unless the dialog is confirmed.
+  TRVStyleTemplate* Made = All && All->Count() > CountBefore ? All->Items(All->Count() - 1) : nullptr;
+  F.Init(Editor, Shown);
+  if (!Templates) {
+    F.TextColor = Color;
+    F.BackColor = BackColor;
+    F.HoverColor = HoverColor;
+    F.UnderlineColor = UnderlineColor;
+    F.HoverBackColor = HoverBackColor;
+    F.HoverUnderlineColor = HoverUnderlineColor;
+    F.Effects = HoverEffects;
+    F.Underline = Style.Contains(fsUnderline);
+  }
   if (!InsertNew) {
     F.txtText->SetEnabled(/*v=*/false);
     F.txtText->SetText(Text.empty() ? GetRVAMessage(rvam_hl_Selection, GetControlPanel()) : Text);
@@ -386,18 +448,26 @@ bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bo
   }
   F.cmbTarget->SetCaption(Target);
   F.UpdateOk();
-  if (F.ShowModal() != mrOk) return false;
-  Color = F.TextColor;
-  BackColor = F.BackColor;
-  UnderlineColor = F.UnderlineColor;
-  HoverColor = F.HoverColor;
-  HoverBackColor = F.HoverBackColor;
-  HoverUnderlineColor = F.HoverUnderlineColor;
-  HoverEffects = F.Effects;
-  if (F.Underline)
-    Style.Include(fsUnderline);
-  else
-    Style.Exclude(fsUnderline);
+  if (F.ShowModal() != mrOk) {
+    delete Made;
+    return false;
+  }
+  if (Made) Editor->GetTopLevelEditor()->GetRVData()->DoStyleTemplatesChange();
+  if (TRVStyleTemplate* Chosen = F.ChosenStyleTemplate()) {
+    StyleTemplateName = Chosen->GetName();
+  } else {
+    Color = F.TextColor;
+    BackColor = F.BackColor;
+    UnderlineColor = F.UnderlineColor;
+    HoverColor = F.HoverColor;
+    HoverBackColor = F.HoverBackColor;
+    HoverUnderlineColor = F.HoverUnderlineColor;
+    HoverEffects = F.Effects;
+    if (F.Underline)
+      Style.Include(fsUnderline);
+    else
+      Style.Exclude(fsUnderline);
+  }
   if (InsertNew) Text = F.txtText->GetText();
   Target = F.cmbTarget->GetCaption();
   return true;
@@ -408,10 +478,11 @@ void TrvActionInsertHyperlink::ExecuteTarget(TObject* Target) {
   if (!E) return;
   TCustomViroZereEdit* T = E->GetTopLevelEditor();
   UnicodeString LinkTarget;
-  const bool HasSelection = GetSelectedHyperlinkInfo(E, LinkTarget);
+  int TemplateId = -1;
+  const bool HasSelection = GetSelectedHyperlinkInfo(E, LinkTarget, TemplateId);
   UnicodeString Text = T->GetSelTextW();
   if (Text.find(u'\r') != UnicodeString::npos || Text.find(u'\n') != UnicodeString::npos) Text.clear();
-  if (!ShowHyperlinkForm(E, !HasSelection, LinkTarget, Text)) return;
+  if (!ShowHyperlinkForm(E, !HasSelection, TemplateId, LinkTarget, Text)) return;
   const int Saved = T->GetCurTextStyleNo();
   if (HasSelection) {
     SetTags(E, EncodeTarget(LinkTarget), /*AllowChangingText=*/true);

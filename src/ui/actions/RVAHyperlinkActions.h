@@ -14,6 +14,16 @@
 
 class TCustomRVData;
 class TFontInfo;
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
+
+// A component that keeps the standard style templates of the program (the style-template
+// command does): the link template is copied from there when a document lacks it.
+class IRVAStandardStyleTemplates {
+ public:
+  virtual ~IRVAStandardStyleTemplates() = default;
+  virtual TRVStyleTemplateCollection* GetStandardStyleTemplates() = 0;
+};
 
 enum TRVHyperlinkProperty : std::uint8_t {
   rvhlBold,
@@ -36,6 +46,7 @@ class TrvActionInsertHyperlink : public TrvAction {
   TAVRELO_PERSISTENT(TrvActionInsertHyperlink, TrvAction)
  public:
   explicit TrvActionInsertHyperlink(TComponent* AOwner);
+  ~TrvActionInsertHyperlink() override;
   bool AllowedInTextUI() const override { return false; }
   void UpdateTarget(TObject* Target) override;
   void ExecuteTarget(TObject* Target) override;
@@ -54,6 +65,14 @@ class TrvActionInsertHyperlink : public TrvAction {
   UnicodeString SpaceFiller = u" ";
   // Scroll a followed bookmark to the centre of the window.
   bool ScrollToCenter = true;
+  // In a document with style templates links take this template (else "Hyperlink"), made from
+  // the standard one when missing and AutoAddHyperlinkStyleTemplate is on.
+  UnicodeString StyleTemplateName = u"Hyperlink";
+  bool AutoAddHyperlinkStyleTemplate = true;
+  // The source of the standard templates (an IRVAStandardStyleTemplates); without one, the first
+  // such component of the action's owner.
+  TComponent* GetActionStyleTemplates() const { return FActionStyleTemplates; }
+  void SetActionStyleTemplates(TComponent* Value);
 
   // Replaces the dialog: may change Text and Target; Proceed starts true.
   std::function<void(TObject* Sender, bool InsertNew, UnicodeString& Text, UnicodeString& Target, bool& Proceed)>
@@ -85,13 +104,28 @@ class TrvActionInsertHyperlink : public TrvAction {
   void SetTags(TCustomViroZereEdit* Editor, const UnicodeString& Target, bool AllowChangingText);
   // Makes Info a link style (Command 1) or a normal one (0); StyleNo is the style it copies.
   void ApplyConversion(TCustomViroZereEdit* Editor, TFontInfo* Info, int StyleNo, int Command);
-  // Asks for the text and target (the dialog, or OnHyperlinkForm); true to go on.
-  bool ShowHyperlinkForm(TCustomViroZereEdit* Editor, bool InsertNew, UnicodeString& Target, UnicodeString& Text);
-  // Selects the link at the caret when nothing is selected; the common target of the selection.
-  bool GetSelectedHyperlinkInfo(TCustomViroZereEdit* Editor, UnicodeString& Target);
+  // Asks for the text and target (the dialog, or OnHyperlinkForm); true to go on. StyleTemplateId
+  // is the template the dialog shows (negative: the link template).
+  bool ShowHyperlinkForm(TCustomViroZereEdit* Editor, bool InsertNew, int StyleTemplateId, UnicodeString& Target,
+                         UnicodeString& Text);
+  bool ShowHyperlinkForm(TCustomViroZereEdit* Editor, bool InsertNew, UnicodeString& Target, UnicodeString& Text) {
+    return ShowHyperlinkForm(Editor, InsertNew, -1, Target, Text);
+  }
+  // Selects the link at the caret when nothing is selected; the common target of the selection
+  // and, with style templates, the text template of its first link (-1 otherwise).
+  bool GetSelectedHyperlinkInfo(TCustomViroZereEdit* Editor, UnicodeString& Target, int& StyleTemplateId);
+  bool GetSelectedHyperlinkInfo(TCustomViroZereEdit* Editor, UnicodeString& Target) {
+    int Id = -1;
+    return GetSelectedHyperlinkInfo(Editor, Target, Id);
+  }
+  // The template of links in an editor using style templates (made when missing and allowed);
+  // null without style templates.
+  TRVStyleTemplate* GetHyperlinkStyleTemplate(TCustomViroZereEdit* Editor);
 
  private:
   int FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle, bool AskPanel);
+  TRVStyleTemplateCollection* StandardTemplatesSource();
+  TComponent* FActionStyleTemplates = nullptr;
 };
 
 // Removes every link in the selection (or the link at the caret).

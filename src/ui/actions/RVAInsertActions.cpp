@@ -4,9 +4,11 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVInsertSymbolDlg.h"
+#include "ui/actions/RVStandardStyles.h"
 
 #define RVA_CLASS_INFO(Class, Base)                                                                        \
   const TClassInfo& Class::StaticClassInfo() {                                                             \
@@ -107,8 +109,25 @@ void TrvActionInsertCustomPageNumber::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!E) return;
   TCustomViroZereEdit* T = E->GetTopLevelEditor();
-  // The field takes the current text style (also in a document with style templates).
-  T->InsertItem(UnicodeString(), CreateField(T->GetRVData(), T->GetCurTextStyleNo()));
+  T->InsertItem(UnicodeString(), CreateField(T->GetRVData(), FieldStyleNo(E)));
+}
+
+int TrvActionInsertCustomPageNumber::FieldStyleNo(TCustomViroZereEdit* Editor) {
+  TCustomViroZereEdit* T = Editor->GetTopLevelEditor();
+  const int Current = T->GetCurTextStyleNo();
+  TRVStyle* Sheet = Editor->GetStyle();
+  if (!Editor->GetUseStyleTemplates() || !Sheet) return Current;
+  // In a document with style templates the field is shaped by the "page number" template.
+  TRVStyleTemplateCollection* Templates = Sheet->StyleTemplates();
+  TRVStyleTemplate* PageNumber = Templates->FindItemByName(GetStandardStyleStoredName(rvssnPageNumber));
+  if (!PageNumber) return Current;
+  auto Info = std::make_unique<TFontInfo>(nullptr);
+  Info->Assign(Sheet->TextStyles()->Items(Current));
+  TRVStyleTemplate* ParaTemplate = Templates->FindItemById(Info->ParaStyleTemplateId);
+  TRVStyleTemplate::UpdateModifiedTextStyleProperties(Templates->FindItemById(Info->StyleTemplateId), Info.get(),
+                                                      ParaTemplate);
+  PageNumber->ApplyToTextStyle(Info.get(), ParaTemplate);
+  return FindOrAddStyle(Editor, Info.get(), Current, /*AskPanel=*/false);
 }
 
 TrvActionInsertPageNumber::TrvActionInsertPageNumber(TComponent* AOwner) : TrvActionInsertCustomPageNumber(AOwner) {

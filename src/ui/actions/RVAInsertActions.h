@@ -60,6 +60,9 @@ class TrvActionInsertCustomPageNumber : public TrvInsertAction {
   bool AllowedInTextUI() const override { return false; }
   void ExecuteTarget(TObject* Target) override;
   TRVPageNumberType PageNumberType = rvpntDecimal;
+  // The text style of a new field: the current one, shaped by the "page number" template in a
+  // document with style templates that has one.
+  int FieldStyleNo(TCustomViroZereEdit* Editor);
 
  protected:
   virtual TCustomRVItemInfo* CreateField(TCustomRVData* Data, int StyleNo) = 0;

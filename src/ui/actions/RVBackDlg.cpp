@@ -13,6 +13,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVColorCombo.h"
 #include "ui/texts/RVALocalize.h"
 
@@ -33,9 +34,6 @@ unsigned NowMs() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
 }
-const char16_t* const BackPictureFilter =
-    u"All pictures|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png|"
-    u"JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif";
 }  // namespace
 
 // ---- the preview ----------------------------------------------------------------------------------------
@@ -187,7 +185,7 @@ void TfrmRVBack::rgClick() {
 void TfrmRVBack::btnOpenClick() {
   TFileDialogRequest request;
   request.Kind = fdkOpen;
-  request.Filter = BackPictureFilter;
+  request.Filter = RVAGraphicFilter(GetControlPanel());
   request.DefaultExt = u"bmp";
   if (ExecuteFileDialog(request)) {
     std::unique_ptr<TGraphic> loaded;

@@ -3,8 +3,12 @@
 #include <functional>
 
 #include "engine/editor/RVEdit.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
+#include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
+#include "ui/actions/RVStandardStyles.h"
 
 const TClassInfo& TfrmRVHyp::StaticClassInfo() {
   static const TClassInfo info = TClassInfoBuilder<TfrmRVHyp>(u"TfrmRVHyp", &TfrmRVBase::StaticClassInfo()).Build();
@@ -23,14 +27,19 @@ TfrmRVHyp::TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThe
   txtText = new TDlgEdit(this);
   lblTarget = new TDlgLabel(this);
   cmbTarget = new TDlgComboBox(this, dcbDropDown);
+  lblStyle = new TDlgLabel(this);
+  cmbStyle = new TDlgComboBox(this, dcbDropDownList);
   btnHypProp = new TDlgButton(this);
   lblText->SetFocusControl(txtText);
   lblTarget->SetFocusControl(cmbTarget);
+  lblStyle->SetFocusControl(cmbStyle);
   gb->Place(lblText, 0, 0);
   gb->Place(txtText, 0, 1);
   gb->Place(lblTarget, 1, 0);
   gb->Place(cmbTarget, 1, 1);
-  gb->Place(btnHypProp, 2, 1);
+  gb->Place(lblStyle, 2, 0);
+  gb->Place(cmbStyle, 2, 1);
+  gb->Place(btnHypProp, 3, 1);
   gb->SetColumnStretch(1, 1);
   txtText->SetMinimumWidth(300);
   Place(gb, 0, 0);
@@ -51,6 +60,7 @@ void TfrmRVHyp::Localize() {
   lblText->SetCaption(GetRVAMessage(rvam_hl_Text, P));
   lblTarget->SetCaption(GetRVAMessage(rvam_hl_Target, P));
   btnHypProp->SetCaption(GetRVAMessage(rvam_hl_HypProperties, P));
+  lblStyle->SetCaption(GetRVAMessage(rvam_hl_HypStyle, P));
   LocalizeOkCancelButtons(btnOk, btnCancel);
 }
 
@@ -69,14 +79,35 @@ void CollectBookmarks(TCustomRVData* Data, const std::function<void(const Unicod
 
 }  // namespace
 
-void TfrmRVHyp::Init(TCustomViroZereEdit* Editor) {
+void TfrmRVHyp::Init(TCustomViroZereEdit* Editor, TRVStyleTemplate* Template) {
   FEdit = Editor;
+  cmbStyle->Clear();
+  const bool Templates = Editor && Editor->GetUseStyleTemplates() && Editor->GetStyle();
+  btnHypProp->SetVisible(!Templates);
+  lblStyle->SetVisible(Templates);
+  cmbStyle->SetVisible(Templates);
+  if (Templates) {
+    TStringList Names;
+    FillStyleTemplateList(Editor->GetStyle()->StyleTemplates(), &Names, /*WithObjects=*/true, GetControlPanel(),
+                          nullptr, {rvstkText});
+    cmbStyle->SetSorted(/*v=*/true);
+    for (int i = 0; i < Names.Count(); ++i)
+      cmbStyle->AddItem(Names[i], reinterpret_cast<std::intptr_t>(Names.GetObject(i)));
+    for (int i = 0; Template && i < cmbStyle->Count(); ++i)
+      if (cmbStyle->ItemValue(i) == reinterpret_cast<std::intptr_t>(static_cast<TObject*>(Template)))
+        cmbStyle->SetItemIndex(i);
+  }
   cmbTarget->Clear();
   if (Editor)
     CollectBookmarks(Editor->GetRVData(), [this](const UnicodeString& Name) {
       if (!Name.empty()) cmbTarget->AddItem(u"#" + Name);
     });
   UpdateOk();
+}
+
+TRVStyleTemplate* TfrmRVHyp::ChosenStyleTemplate() const {
+  const int i = cmbStyle->GetVisible() ? cmbStyle->GetItemIndex() : -1;
+  return i < 0 ? nullptr : static_cast<TRVStyleTemplate*>(reinterpret_cast<TObject*>(cmbStyle->ItemValue(i)));
 }
 
 void TfrmRVHyp::UpdateOk() {

@@ -8,6 +8,7 @@
 #include "ui/actions/RVDlgBase.h"
 
 class TCustomViroZereEdit;
+class TRVStyleTemplate;
 
 class TfrmRVHyp : public TfrmRVBase {
   TAVRELO_PERSISTENT(TfrmRVHyp, TfrmRVBase)
@@ -15,7 +16,12 @@ class TfrmRVHyp : public TfrmRVBase {
   TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors = false);
   void Localize() override;
   // Lists the bookmarks of the editor's document (also those in table cells) as "#name".
-  void Init(TCustomViroZereEdit* Editor);
+  void Init(TCustomViroZereEdit* Editor) { Init(Editor, nullptr); }
+  // With style templates in the editor, the style box lists its text templates (Template chosen)
+  // in place of the colours button; without them the style box is hidden.
+  void Init(TCustomViroZereEdit* Editor, TRVStyleTemplate* Template);
+  // The template chosen in the style box; null when none is (or without style templates).
+  TRVStyleTemplate* ChosenStyleTemplate() const;
   // The OK button: for a new link enabled only with a text and a non-blank target ("Insert");
   // for a selection always enabled, "OK", or "Remove" with a blank target.
   void UpdateOk();
@@ -33,6 +39,8 @@ class TfrmRVHyp : public TfrmRVBase {
   TDlgEdit* txtText;
   TDlgLabel* lblTarget;
   TDlgComboBox* cmbTarget;
+  TDlgLabel* lblStyle;
+  TDlgComboBox* cmbStyle;
   TDlgButton* btnHypProp;
   TDlgButton* btnOk;
   TDlgButton* btnCancel;

@@ -5,10 +5,11 @@
 #include "engine/foundation/RVUni.h"
 #include "platform/graphics/FontGlyphs.h"
 #include "platform/ui/DesktopOpen.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdDialogs.h"
+#include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVSymbolZoom.h"
 
 const TClassInfo& TfrmRVInsertSymbol::StaticClassInfo() {
   static const TClassInfo info =
@@ -410,7 +411,7 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(TComponent* AOwner, TRVAControlPanel* Pan
   Place(lblBlock, 1, 0);
   Place(cmbCategory, 1, 1);
   Place(cmbBlock, 1, 2, 1, 2);
-  dg = new TRVGrid(this);
+  dg = new TRVSymbolGrid(this);
   dg->SetColCount(GridCols);
   dg->SetRowsVisible(8);
   dg->SetDefaultColWidth(32);
@@ -440,6 +441,7 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(TComponent* AOwner, TRVAControlPanel* Pan
     DrawCell(C, R, Canvas, Rect, Selected);
   };
   dg->OnSelectCell = [this](TObject*) { RefreshSelection(); };
+  dg->OnTopLeftChanged = [this](TObject*) { RefreshSelection(); };
   cmbFont->OnChange = [this](TObject*) {
     if (!FFilling) FontChange();
   };
@@ -671,7 +673,13 @@ void TfrmRVInsertSymbol::RefreshSelection() {
     txtCharCode->SetText(Hex);
   }
   btnGoToChar->SetEnabled(!txtCharCode->GetText().empty() && !FSymbol);
+  // The enlarged character over its cell (empty when the font has no glyph for it).
+  const bool Shown = Code <= Endpos && FontFamilyHasGlyph(FontName, Code);
+  static_cast<TRVSymbolGrid*>(dg)->PlaceZoom(Shown ? SymbolCodeToText(Code) : UnicodeString(), FontName,
+                                             /*Margin=*/10);
 }
+
+TZoomPanel* TfrmRVInsertSymbol::ZoomPanel() const { return &static_cast<TRVSymbolGrid*>(dg)->Zoom; }
 
 void TfrmRVInsertSymbol::DrawCell(int Col, int Row, TCanvas& Canvas, const TRect& Rect, bool Selected) {
   Canvas.Brush().SetColor(Selected ? clHighlight : clWindow);

@@ -11,6 +11,8 @@
 #include "platform/ui/FontCombos.h"
 #include "ui/actions/RVDlgBase.h"
 
+class TZoomPanel;
+
 struct TRVUniBlock {
   std::uint32_t First, Last;
   int Category;
@@ -47,7 +49,10 @@ class TfrmRVInsertSymbol : public TfrmRVBase {
   // The next font having the selected character (the hourglass meanwhile); false (and the
   // not-found box) when none.
   bool NextFont();
+  // Also places the enlarged view of the character over its cell.
   void RefreshSelection();
+  // The enlarged view (shown once the grid first has the focus).
+  TZoomPanel* ZoomPanel() const;
 
   TDlgLabel* lblFont;
   TRVFontComboBox* cmbFont;

@@ -12,6 +12,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVColorCombo.h"
 #include "ui/actions/RVItemPropPages.h"
 #include "ui/texts/RVALocalize.h"
@@ -60,11 +61,6 @@ void TRVImagePreview::MouseUp(TMouseButton Button, TShiftState, int, int) {
 // ---- the pages ---------------------------------------------------------------------------------------
 
 namespace {
-// The open-dialog filter of pictures when the caller gives none.
-const char16_t* const PictureFilter =
-    u"All pictures|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png|"
-    u"JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif|Icons (*.ico)|*.ico|Metafiles (*.emf;*.wmf)|*.emf;*.wmf";
-
 std::unique_ptr<TGraphic> CopyGraphic(const TGraphic* G) {
   if (!G) return nullptr;
   std::unique_ptr<TGraphic> c = G->ClassType()->Create();
@@ -580,7 +576,7 @@ void TRVPicturePages::UpdateDefaultSizeLabel() {
 void TRVPicturePages::btnChangeImageClick() {
   TFileDialogRequest request;
   request.Kind = fdkOpen;
-  request.Filter = Form.Filter.empty() ? UnicodeString(PictureFilter) : Form.Filter;
+  request.Filter = Form.Filter.empty() ? RVAGraphicFilter(Form.GetControlPanel()) : Form.Filter;
   if (ExecuteFileDialog(request)) {
     // An unreadable file changes nothing: the previous picture stays, and the user is told.
     std::unique_ptr<TGraphic> loaded;

@@ -8,6 +8,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Pictures.h"
+#include "ui/actions/RVListGallery2.h"
 #include "ui/actions/RVListPreview.h"
 #include "ui/actions/RVParaListDlg.h"
 #include "ui/texts/RVALocalize.h"
@@ -321,6 +322,8 @@ void TfrmRVListGallery::InitStyles(TCustomViroZereEdit* rve) {
   }
   pc->SetActivePage(mainPage == 1 ? ts2 : ts1);
   Group(mainPage)->SetItemIndex(mainSlot + 1);
+  // The keyboard starts on the entries of the page shown, where the arrows choose.
+  SetActiveControl(Group(mainPage));
   GroupClick(0);
   GroupClick(1);
 }
@@ -470,13 +473,25 @@ void TrvActionParaList::ConvertToTwips() {
 void TrvActionParaList::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!E) return;
-  TfrmRVListGallery frm(GetDialogOwner(E), this, E->GetUseVCLThemes());
-  frm.InitStyles(E);
-  if (frm.ShowModal() != mrOk) return;
   TRVListInfo* style = nullptr;
-  int listNo = -1, startFrom = 1;
+  int listNo = -1, startFrom = 1, level = -1;
   bool useStartFrom = false;
-  frm.GetListStyle(style, listNo, startFrom, useStartFrom);
+  std::unique_ptr<TRVListInfo> simple;
+  // The chosen list style lives in the gallery: it stays until the list is applied.
+  std::unique_ptr<TfrmRVListGallery> gallery;
+  if (GetControlPanel()->UserInterface == rvauiHTML) {
+    // The HTML interface's simple dialog: a one-level list at a chosen level.
+    TfrmRVListGallery2 frm(GetDialogOwner(E), GetControlPanelProperty(), E->GetUseVCLThemes());
+    frm.Init(E, E->GetStyle()->DifferentUnitsToUnits(IndentStep, GetControlPanel()->UnitsProgram));
+    if (frm.ShowModal() != mrOk) return;
+    simple = frm.GetListStyle(listNo, level, startFrom, useStartFrom);
+    style = simple.get();
+  } else {
+    gallery = std::make_unique<TfrmRVListGallery>(GetDialogOwner(E), this, E->GetUseVCLThemes());
+    gallery->InitStyles(E);
+    if (gallery->ShowModal() != mrOk) return;
+    gallery->GetListStyle(style, listNo, startFrom, useStartFrom);
+  }
   if (!style) {
     E->RemoveLists(/*ARecursive=*/false);
     return;
@@ -519,9 +534,9 @@ void TrvActionParaList::ExecuteTarget(TObject* Target) {
     }
   }
   if (numbered)
-    E->ApplyListStyle(index, -1, startFrom, useStartFrom, /*ARecursive=*/false);
+    E->ApplyListStyle(index, level, startFrom, useStartFrom, /*ARecursive=*/false);
   else
-    E->ApplyListStyle(index, -1, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+    E->ApplyListStyle(index, level, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
   // The toggle of that kind now applies this list.
   TrvActionCustomParaListSwitcher* toggle =
       numbered ? static_cast<TrvActionCustomParaListSwitcher*>(ActionParaNumbering) : ActionParaBullets;

@@ -7,6 +7,7 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
+#include "ui/actions/RVItemPropPages.h"
 #include "ui/actions/RVListPreview.h"
 #include "ui/texts/RVALocalize.h"
 
@@ -124,6 +125,15 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbListProperties->Place(lblBulletChar, 1, 0);
   gbListProperties->Place(rgBullet, 1, 1);
   gbListProperties->Place(txtBullet, 2, 1);
+  btnBullet = new TDlgButton(this);
+  btnFont = new TDlgButton(this);
+  gbListProperties->Place(btnBullet, 1, 2);
+  gbListProperties->Place(btnFont, 2, 2);
+  img = new TRVImagePreview(this);
+  img->SetPreferredSize(64, 64);
+  btnImage = new TDlgButton(this);
+  gbListProperties->Place(img, 4, 1);
+  gbListProperties->Place(btnImage, 4, 2);
   gbNumber = new TDlgGroupBox(this);
   lblNumbers = new TDlgLabel(this);
   txtNumbers = new TDlgEdit(this);
@@ -140,6 +150,8 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbNumber->Place(txtNumbers, 1, 0, 1, 2);
   gbNumber->Place(cmbLevel, 2, 0);
   gbNumber->Place(btnInsert, 2, 1);
+  btnNumberFont = new TDlgButton(this);
+  gbNumber->Place(btnNumberFont, 1, 2);
   gbNumber->Place(lblStartAt, 3, 0);
   gbNumber->Place(seStartAt, 3, 1);
   gbListProperties->Place(gbNumber, 3, 0, 1, 2);
@@ -248,6 +260,12 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   indent(seMarkerIndent, &TRVListLevel::MarkerIndent);
   indent(seLeftIndent, &TRVListLevel::LeftIndent);
   indent(seFirstIndent, &TRVListLevel::FirstIndent);
+  btnBullet->OnClick = [this](TObject*) { BulletClick(); };
+  rgBullet->OnDblClickItem = [this](TObject*) { BulletClick(); };
+  btnFont->OnClick = [this](TObject*) { BulletFontClick(); };
+  btnNumberFont->OnClick = [this](TObject*) { NumberFontClick(); };
+  btnImage->OnClick = [this](TObject*) { ImageClick(); };
+  img->OnDblClick = [this](TObject*) { ImageClick(); };
   cbOneLevelPreview->OnClick = [this](TObject*) {
     rvs->ListStyles()->Items(0)->OneLevelPreview = cbOneLevelPreview->GetChecked();
     UpdatePreview();
@@ -280,6 +298,10 @@ void TfrmRVParaList::Localize() {
   lblMarkerIndent->SetCaption(msg(rvam_cul_At));
   btnInsert->SetHint(msg(rvam_cul_InsertNumberHint));
   cbOneLevelPreview->SetCaption(msg(rvam_cul_OneLevelPreview));
+  btnBullet->SetCaption(msg(rvam_cul_Bullet));
+  btnFont->SetCaption(msg(rvam_cul_Font));
+  btnNumberFont->SetCaption(msg(rvam_cul_Font));
+  btnImage->SetCaption(msg(rvam_cul_Image));
   const bool quiet = FUpdating;
   FUpdating = true;
   const int sel = cmbNumbers->GetItemIndex();
@@ -355,8 +377,12 @@ void TfrmRVParaList::SetControls2(int LevelNo) {
   FUpdating = true;
   const bool bullet = L->ListType == rvlstBullet || L->ListType == rvlstUnicodeBullet;
   const bool number = L->HasNumbering();
-  for (TDlgControl* c : std::initializer_list<TDlgControl*>{lblBulletChar, rgBullet, txtBullet}) c->SetVisible(bullet);
+  const bool picture = L->ListType == rvlstPicture;
+  for (TDlgControl* c : std::initializer_list<TDlgControl*>{lblBulletChar, rgBullet, txtBullet, btnBullet, btnFont})
+    c->SetVisible(bullet);
   gbNumber->SetVisible(number);
+  img->SetVisible(picture);
+  btnImage->SetVisible(picture);
   if (bullet) {
     if (FStoredBulletIndex < 0) FStoredBulletIndex = 5;
     TBulletCharacter& cell = RVABulletCharacters()[FStoredBulletIndex];
@@ -382,6 +408,9 @@ void TfrmRVParaList::SetControls2(int LevelNo) {
     seStartAt->SetVisible(L->StartFrom != 1);
     lblStartAt->SetVisible(L->StartFrom != 1);
     gbListTextPos->SetCaption(GetRVAMessageWithUnits(rvam_cul_NumPos, panel->UnitsDisplay, panel));
+  } else if (picture) {
+    ShowLevelPicture();
+    gbListTextPos->SetCaption(GetRVAMessageWithUnits(rvam_cul_ImagePos, panel->UnitsDisplay, panel));
   }
   cmbMarkerAlign->SetItemIndex(static_cast<int>(L->MarkerAlignment));
   seMarkerIndent->SetValue(rvs->GetAsRVUnits(L->MarkerIndent, panel->UnitsDisplay));

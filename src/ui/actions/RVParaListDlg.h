@@ -13,6 +13,7 @@ class TRVListInfo;
 class TRVListLevel;
 class TRVStyle;
 class TRVListPreviewControl;
+class TRVImagePreview;
 
 // A level's format text as the dialog shows it: the counter of level n (n <= LevelNo) as
 // "<L{n+1}>", every other character as it stands.
@@ -47,6 +48,16 @@ class TfrmRVParaList : public TfrmRVBase {
   void SetControls(int LevelNo);
   void Localize() override;
 
+  // What the buttons do (RVParaListButtons.cpp). The bullet: the symbol dialog on the selected
+  // cell's character and font; its choice goes to the cell and the level.
+  void BulletClick();
+  // The font dialog on the selected bullet cell's font: the cell and the level take the choice.
+  void BulletFontClick();
+  // The font dialog on the level's font: the level takes the choice.
+  void NumberFontClick();
+  // A picture file for a picture level; one that cannot be read is reported and changes nothing.
+  void ImageClick();
+
   // The level being edited.
   TRVListLevel* CurrentLevel() const;
   int CurrentLevelNo() const;
@@ -61,12 +72,17 @@ class TfrmRVParaList : public TfrmRVBase {
   TRVOfficeRadioGroup* rgBullet;
   TDlgEdit *txtBullet, *txtNumbers;
   TDlgButton *btnInsert, *btnOk, *btnCancel;
+  // The bullet's character (the symbol dialog) and font, the number's font, the level's picture.
+  TDlgButton *btnBullet, *btnFont, *btnNumberFont, *btnImage;
+  TRVImagePreview* img;
   TDlgCheckBox* cbOneLevelPreview;
   TRVListPreviewControl* rv;
 
  private:
   void SetControls2(int LevelNo);
   void UpdatePreview();
+  // The picture level's picture in the image box.
+  void ShowLevelPicture();
   void ListTypeChange();
   void LevelCountChange();
   std::unique_ptr<TRVStyle> rvs;  // holds the edited list style

@@ -16,10 +16,12 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_find_MatchCase, rvpm_find_Direction, rvpm_find_Up, rvpm_find_Down, rvpm_find_FindNext, rvpm_find_Replace,
   rvpm_find_ReplaceAll, rvpm_find_Cancel,
   // the question before a link to a local file is opened ("%s": the file)
-  rvpm_hl_OpenFile
+  rvpm_hl_OpenFile,
+  // the accessible name of the page setup dialog's button beside the paper sizes
+  rvpm_ps_MoreSizes
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_hl_OpenFile + 1;
+constexpr int RVAProgramMessageCount = rvpm_ps_MoreSizes + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).
