@@ -45,9 +45,9 @@ namespace {
 QTreeWidget* TreeOf(const TDlgControlData* d) { return qobject_cast<QTreeWidget*>(d->Widget.data()); }
 }  // namespace
 
-#define TREE_NODE(Node)                                                                             \
-  if ((Node) < 0 || (Node) >= static_cast<int>(FNodes->Items.size()))                               \
-    throw EListError(u"List index out of bounds (" + IntToStr(Node) + u")");                       \
+#define TREE_NODE(Node)                                                      \
+  if ((Node) < 0 || (Node) >= static_cast<int>(FNodes->Items.size()))        \
+    throw EListError(u"List index out of bounds (" + IntToStr(Node) + u")"); \
   QTreeWidgetItem* item = FNodes->Items[static_cast<std::size_t>(Node)]
 
 int TDlgTreeView::AddNode(int Parent, const UnicodeString& Text, std::intptr_t Value) {

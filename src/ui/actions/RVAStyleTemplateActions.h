@@ -65,6 +65,5 @@ class TrvActionAddStyleTemplate : public TrvAction {
   TrvActionStyleTemplates* FActionStyleTemplates = nullptr;
 };
 
-
 // Registers the two commands' classes (and the dialogs') by name; part of RegisterActions.
 void RegisterStyleTemplateActions();

@@ -11,8 +11,7 @@
 #include "platform/base/IniFiles.h"
 #include "platform/base/SysUtils.h"
 
-bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units,
-                            const UnicodeString& FileName) {
+bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units, const UnicodeString& FileName) {
   std::unique_ptr<TMemIniFile> ini;
   try {
     ini = std::make_unique<TMemIniFile>(FileName);

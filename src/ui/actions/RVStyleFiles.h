@@ -18,8 +18,7 @@ inline constexpr char16_t RVStylesSection[] = u"Styles";
 // Writes Templates and Units into the file's "Styles" section (erased first), keeping the rest of
 // an existing file, through the safe save (the old file stays whole on failure). False when the
 // file cannot be read or written.
-bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units,
-                            const UnicodeString& FileName);
+bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units, const UnicodeString& FileName);
 
 enum TRVStyleImportSource { rvsisStyleFile, rvsisRVF, rvsisRTF };
 

@@ -38,7 +38,7 @@ TfrmRVStyleImport::TfrmRVStyleImport(TComponent* AOwner, TRVAControlPanel* ACont
   rbRename = new TDlgRadioButton(this);
   rg->Place(rbOverride, 0, 0);
   rg->Place(rbRename, 1, 0);
-  rbOverride->SetChecked(true);
+  rbOverride->SetChecked(/*v=*/true);
   gb->Place(lblLst, 0, 0, 1, 3);
   gb->Place(lst, 1, 0, 2, 3);
   gb->Place(btnSelect, 3, 0);
@@ -58,8 +58,8 @@ TfrmRVStyleImport::TfrmRVStyleImport(TComponent* AOwner, TRVAControlPanel* ACont
   pm->Add(UnicodeString(), [this](TObject*) { SetChecks(swAll, CheckValue); });
   pm->Add(UnicodeString(), [this](TObject*) { SetChecks(swNew, CheckValue); });
   pm->Add(UnicodeString(), [this](TObject*) { SetChecks(swOld, CheckValue); });
-  btnSelect->OnClick = [this](TObject*) { PopupUnder(btnSelect, true); };
-  btnUnselect->OnClick = [this](TObject*) { PopupUnder(btnUnselect, false); };
+  btnSelect->OnClick = [this](TObject*) { PopupUnder(btnSelect, /*Checked=*/true); };
+  btnUnselect->OnClick = [this](TObject*) { PopupUnder(btnUnselect, /*Checked=*/false); };
   btnInvert->OnClick = [this](TObject*) { InvertChecks(); };
   lst->OnChange = [this](TObject*) { ShowDescription(); };
   SetActiveControl(lst);
@@ -108,7 +108,7 @@ void TfrmRVStyleImport::Init(TRVStyle* ImportSheet, TRVStyleTemplateCollection* 
   for (int i = 0; i < list.Count(); ++i) {
     auto* t = static_cast<TRVStyleTemplate*>(list.GetObject(i));
     const int at = lst->AddItem(list.Get(i), reinterpret_cast<std::intptr_t>(t));
-    lst->SetItemChecked(at, true);
+    lst->SetItemChecked(at, /*v=*/true);
     NewStyles.insert(NewStyles.begin() + at,
                      ExistingTemplates && ExistingTemplates->FindItemByName(t->GetName()) ? 0 : 1);
   }

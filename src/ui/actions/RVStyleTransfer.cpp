@@ -14,13 +14,20 @@ constexpr struct {
   TRVFontInfoMainProperty Main;
   TRVFontInfoProperty Prop;
 } FontMap[] = {
-    {rvfimFontName, rvfiFontName},     {rvfimSize, rvfiSize},
-    {rvfimCharset, rvfiCharset},       {rvfimBold, rvfiBold},
-    {rvfimItalic, rvfiItalic},         {rvfimUnderline, rvfiUnderline},
-    {rvfimStrikeout, rvfiStrikeout},   {rvfimOverline, rvfiOverline},
-    {rvfimAllCaps, rvfiAllCaps},       {rvfimVShift, rvfiVShift},
-    {rvfimColor, rvfiColor},           {rvfimBackColor, rvfiBackColor},
-    {rvfimCharScale, rvfiCharScale},   {rvfimCharSpacing, rvfiCharSpacing},
+    {rvfimFontName, rvfiFontName},
+    {rvfimSize, rvfiSize},
+    {rvfimCharset, rvfiCharset},
+    {rvfimBold, rvfiBold},
+    {rvfimItalic, rvfiItalic},
+    {rvfimUnderline, rvfiUnderline},
+    {rvfimStrikeout, rvfiStrikeout},
+    {rvfimOverline, rvfiOverline},
+    {rvfimAllCaps, rvfiAllCaps},
+    {rvfimVShift, rvfiVShift},
+    {rvfimColor, rvfiColor},
+    {rvfimBackColor, rvfiBackColor},
+    {rvfimCharScale, rvfiCharScale},
+    {rvfimCharSpacing, rvfiCharSpacing},
     {rvfimSubSuperScriptType, rvfiSubSuperScriptType},
     {rvfimUnderlineType, rvfiUnderlineType},
     {rvfimUnderlineColor, rvfiUnderlineColor},
@@ -54,10 +61,10 @@ TRVParaInfoProperty BorderProp(TRVParaInfoBorderProperty p) {
 }  // namespace
 
 TRVFontInfoProperties RVFontDialogMask() {
-  return {rvfiFontName,  rvfiSize,     rvfiCharset,   rvfiBold,      rvfiItalic,    rvfiUnderline,
-          rvfiStrikeout, rvfiOverline, rvfiAllCaps,   rvfiSubSuperScriptType,       rvfiVShift,
-          rvfiColor,     rvfiBackColor, rvfiCharScale, rvfiBiDiMode, rvfiCharSpacing, rvfiUnderlineType,
-          rvfiUnderlineColor};
+  return {rvfiFontName,    rvfiSize,          rvfiCharset,       rvfiBold,      rvfiItalic,
+          rvfiUnderline,   rvfiStrikeout,     rvfiOverline,      rvfiAllCaps,   rvfiSubSuperScriptType,
+          rvfiVShift,      rvfiColor,         rvfiBackColor,     rvfiCharScale, rvfiBiDiMode,
+          rvfiCharSpacing, rvfiUnderlineType, rvfiUnderlineColor};
 }
 
 TRVFontInfoProperties RVHoverDialogMask() {
@@ -65,10 +72,10 @@ TRVFontInfoProperties RVHoverDialogMask() {
 }
 
 TRVParaInfoProperties RVParaDialogMask() {
-  return {rvpiFirstIndent,  rvpiLeftIndent,   rvpiRightIndent,       rvpiSpaceBefore,
-          rvpiSpaceAfter,   rvpiAlignment,    rvpiLineSpacing,       rvpiLineSpacingType,
-          rvpiNoWrap,       rvpiReadOnly,     rvpiKeepLinesTogether, rvpiKeepWithNext,
-          rvpiWidowOrphanControl, rvpiTabs,   rvpiBiDiMode,          rvpiOutlineLevel};
+  return {rvpiFirstIndent,       rvpiLeftIndent,   rvpiRightIndent,        rvpiSpaceBefore, rvpiSpaceAfter,
+          rvpiAlignment,         rvpiLineSpacing,  rvpiLineSpacingType,    rvpiNoWrap,      rvpiReadOnly,
+          rvpiKeepLinesTogether, rvpiKeepWithNext, rvpiWidowOrphanControl, rvpiTabs,        rvpiBiDiMode,
+          rvpiOutlineLevel};
 }
 
 TRVParaInfoProperties RVParaBorderDialogMask() { return BackgroundParaProperties + BorderParaProperties; }

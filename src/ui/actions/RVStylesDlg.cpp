@@ -1,6 +1,7 @@
 #include "ui/actions/RVStylesDlg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVError.h"
@@ -107,7 +108,7 @@ TfrmRVStyles::TfrmRVStyles(TComponent* AOwner, TRVAControlPanel* AControlPanel, 
   rv->SetStyle(rvs.get());
   rv->OnJump = [this](TObject*, int id) { RunDlgHandler([&] { rvJump(id); }); };
   rvImport->SetStyle(rvsImport.get());
-  rvImport->SetUseStyleTemplates(true);
+  rvImport->SetUseStyleTemplates(/*Value=*/true);
 
   tv = new TDlgTreeView(this);
   tv->SetMinimumWidth(200);
@@ -436,9 +437,12 @@ void TfrmRVStyles::ApplyName() {
   if (!T || !txtStyleName->GetEnabled()) return;
   UnicodeString s = Trim(txtStyleName->GetText());
   for (char16_t& c : s) {
-    if (c == u'\\') c = u'/';
-    else if (c == u'{') c = u'(';
-    else if (c == u'}') c = u')';
+    if (c == u'\\')
+      c = u'/';
+    else if (c == u'{')
+      c = u'(';
+    else if (c == u'}')
+      c = u')';
   }
   TRVStyleTemplateCollection* C = StyleTemplates();
   if (s.empty()) s = C->GetUniqueName(T);
@@ -454,7 +458,7 @@ void TfrmRVStyles::ApplyName() {
   if (s != T->GetName()) {
     T->SetName(s);
     const int node = tv->FindNodeByValue(reinterpret_cast<std::intptr_t>(T));
-    if (node >= 0) tv->SetNodeText(node, GetStyleTemplateDisplayName(s, true, GetControlPanel()));
+    if (node >= 0) tv->SetNodeText(node, GetStyleTemplateDisplayName(s, /*AddStandardSuffix=*/true, GetControlPanel()));
   }
   const bool was = FUpdating;
   FUpdating = true;
@@ -488,7 +492,7 @@ void TfrmRVStyles::AddStandardStyle() {
   TfrmRVList list(nullptr, P);
   list.SetCaption(GetCaption());
   list.SetLabel(Msg(rvam_st_ChooseStyle, P));
-  list.SetSorted(true);
+  list.SetSorted(/*v=*/true);
   // Each line's value: the style and the heading level.
   auto Value = [](TRVStandardStyle s, int level) { return static_cast<std::intptr_t>(s) * 16 + level; };
   for (int s = 0; s < RVStandardStyleCount; ++s) {
@@ -668,21 +672,18 @@ void TfrmRVStyles::Import() {
   r.FileName = FImportFileName;
   if (!ExecuteFileDialog(r)) return;
   FImportFileName = r.FileName;
-  const TRVStyleImportSource source =
-      r.FilterIndex == 2 ? rvsisRVF : r.FilterIndex == 3 ? rvsisRTF : rvsisStyleFile;
+  const TRVStyleImportSource source = r.FilterIndex == 2 ? rvsisRVF : r.FilterIndex == 3 ? rvsisRTF : rvsisStyleFile;
   bool ok;
   {
     TWaitCursor wait;
     ok = RVLoadStyleTemplates(r.FileName, source, rvsImport.get(), rvImport.get(), rvs->Units);
   }
   if (!ok) {
-    if (RVAMessageBoxProc)
-      RVAMessageBoxProc(Msg(rvam_sti_LoadError, P), Msg(rvam_err_Title, P), MB_OK | MB_ICONERROR);
+    if (RVAMessageBoxProc) RVAMessageBoxProc(Msg(rvam_sti_LoadError, P), Msg(rvam_err_Title, P), MB_OK | MB_ICONERROR);
     return;
   }
   if (rvsImport->StyleTemplates()->Count() == 0) {
-    if (RVAMessageBoxProc)
-      RVAMessageBoxProc(Msg(rvam_sti_NoStyles, P), Msg(rvam_err_Title, P), MB_OK | MB_ICONWARNING);
+    if (RVAMessageBoxProc) RVAMessageBoxProc(Msg(rvam_sti_NoStyles, P), Msg(rvam_err_Title, P), MB_OK | MB_ICONWARNING);
     return;
   }
   if (rvsImport->Units != rvs->Units) rvsImport->ConvertToDifferentUnits(rvs->Units);

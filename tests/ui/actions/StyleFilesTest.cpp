@@ -5,10 +5,10 @@
 // next styles by name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/FontInfo.h"
@@ -52,8 +52,8 @@ struct StyleFiles : EditorOnPanel {
     fs::create_directories(Dir);
     ImportSheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
     ImportViewer.SetStyle(&ImportSheet);
-    ImportViewer.SetUseStyleTemplates(true);
-    Editor.SetUseStyleTemplates(true);
+    ImportViewer.SetUseStyleTemplates(/*Value=*/true);
+    Editor.SetUseStyleTemplates(/*Value=*/true);
     TRVStyleTemplateCollection* C = Sheet.StyleTemplates();
     Normal = C->Add();
     InitStandardStyleTemplate(rvssnNormal, 0, Normal, nullptr, nullptr, nullptr, &Sheet);
@@ -108,7 +108,7 @@ TEST_F(StyleFiles, MissingDamagedAndEmptyFiles) {
   WriteBytes(Dir / "other.rvst", "[Other]\r\nA=1\r\n");
   EXPECT_TRUE(RVLoadStyleTemplates(U(Dir / "other.rvst"), rvsisStyleFile, &ImportSheet, nullptr, rvstuPixels));
   EXPECT_EQ(ImportSheet.StyleTemplates()->Count(), 0);
-  WriteBytes(Dir / "junk.rvf", std::string("\x01\x02 not a document \xff", 20));
+  WriteBytes(Dir / "junk.rvf", std::string("\x01\x02 not a document \xff"));
   EXPECT_FALSE(RVLoadStyleTemplates(U(Dir / "junk.rvf"), rvsisRVF, &ImportSheet, &ImportViewer, rvstuPixels));
   EXPECT_EQ(ImportSheet.StyleTemplates()->Count(), 0);
   // An export into a folder that does not exist fails and writes nothing.
@@ -143,9 +143,12 @@ TEST_F(StyleFiles, ParagraphStylesOfAnRTFFileAnOfficeSuiteWrote) {
     const char16_t* Parent;
   };
   const Case cases[] = {
-      {u"Normal", rvstkPara, nullptr},       {u"Heading 1", rvstkPara, u"Normal"},
-      {u"Text Body", rvstkPara, u"Normal"},  {u"Quotation", rvstkPara, u"Normal"},
-      {u"Header", rvstkPara, u"Header and Footer"}, {u"Strong", rvstkText, nullptr},
+      {u"Normal", rvstkPara, nullptr},
+      {u"Heading 1", rvstkPara, u"Normal"},
+      {u"Text Body", rvstkPara, u"Normal"},
+      {u"Quotation", rvstkPara, u"Normal"},
+      {u"Header", rvstkPara, u"Header and Footer"},
+      {u"Strong", rvstkText, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(UnicodeToUtf8(c.Name));

@@ -6,9 +6,9 @@
 // messages for files that do not load or hold no templates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -46,7 +46,7 @@ struct StylesDialog : EditorOnPanel {
 
   void SetUp() override {
     EditorOnPanel::SetUp();
-    Editor.SetUseStyleTemplates(true);
+    Editor.SetUseStyleTemplates(/*Value=*/true);
     Normal = Sheet.StyleTemplates()->Add();
     InitStandardStyleTemplate(rvssnNormal, 0, Normal, nullptr, nullptr, nullptr, &Sheet);
     Heading = Sheet.StyleTemplates()->Add();
@@ -135,12 +135,9 @@ TEST_F(StylesDialog, InitTreeAndTheNameRules) {
     const char16_t* Name;
   };
   const Case cases[] = {
-      {u"  Mine  ", u"Mine"},
-      {u"Normal", u"Normal_"},
-      {u"heading 1", u"heading 1_"},
-      {u"Heading 1", u"Heading 1"},  // not a stored standard name
-      {u"a\\b{c}", u"a/b(c)"},
-      {u"Default Paragraph Font", u"Default Paragraph Font_"},
+      {u"  Mine  ", u"Mine"},        {u"Normal", u"Normal_"},
+      {u"heading 1", u"heading 1_"}, {u"Heading 1", u"Heading 1"},  // not a stored standard name
+      {u"a\\b{c}", u"a/b(c)"},       {u"Default Paragraph Font", u"Default Paragraph Font_"},
       {u"Taken", u"Taken_"},
   };
   for (const Case& c : cases) {
@@ -173,11 +170,10 @@ TEST_F(StylesDialog, ReparentOffersNoCircleAndDeleteHandsChildrenOn) {
     EXPECT_NE(D.cmbParent->ItemText(i), u"A");
     EXPECT_NE(D.cmbParent->ItemText(i), u"B");
   }
-  EXPECT_EQ(D.cmbParent->ItemText(D.cmbParent->GetItemIndex()),
-            GetStyleTemplateDisplayName(u"Normal", true, nullptr));
+  EXPECT_EQ(D.cmbParent->ItemText(D.cmbParent->GetItemIndex()), GetStyleTemplateDisplayName(u"Normal", true, nullptr));
   // B re-parented to heading 1 through its list.
   D.SelectStyleTemplate(B);
-  const UnicodeString h1 = GetStyleTemplateDisplayName(u"heading 1", true, nullptr);
+  const UnicodeString h1 = GetStyleTemplateDisplayName(u"heading 1", /*AddStandardSuffix=*/true, nullptr);
   int at = -1;
   for (int i = 0; i < D.cmbParent->Count(); ++i)
     if (D.cmbParent->ItemText(i) == h1) at = i;
@@ -243,17 +239,19 @@ TEST_F(StylesDialog, EditingThroughTheFontAndParagraphDialogs) {
   T->ValidTextProperties.Include(rvfiBiDiMode);  // in the font mask, but no control sets it
   T->ValidParaProperties.Clear();
   bool sawMixed = false;
-  Answer({.Font = [&](TfrmRVFont& F) {
-            sawMixed = F.cbB->GetState() == dcsGrayed && F.cbI->GetState() == dcsGrayed &&
-                       F.cmbFont->GetCaption().empty() && F.cmbSize->GetCaption().empty();
-            F.cbB->SetState(dcsChecked);
-            F.cmbSize->SetCaption(u"12.5");
-            F.btnOk->Click();
-          },
-          .Para = [&](TfrmRVPara& P) {
-            P.seLeftIndent->SetValue(20);
-            P.btnOk->Click();
-          }});
+  Answer({.Font =
+              [&](TfrmRVFont& F) {
+                sawMixed = F.cbB->GetState() == dcsGrayed && F.cbI->GetState() == dcsGrayed &&
+                           F.cmbFont->GetCaption().empty() && F.cmbSize->GetCaption().empty();
+                F.cbB->SetState(dcsChecked);
+                F.cmbSize->SetCaption(u"12.5");
+                F.btnOk->Click();
+              },
+          .Para =
+              [&](TfrmRVPara& P) {
+                P.seLeftIndent->SetValue(20);
+                P.btnOk->Click();
+              }});
   D.DescriptionLink(1);
   EXPECT_TRUE(sawMixed);
   EXPECT_TRUE(T->ValidTextProperties.Contains(rvfiBold));
@@ -319,7 +317,7 @@ TEST_F(StylesDialog, EnabledOnlyWhereTheDocumentUsesTemplates) {
   Add.UpdateTarget(&Editor);
   EXPECT_TRUE(Manager.GetEnabled());
   EXPECT_TRUE(Add.GetEnabled());
-  Editor.SetUseStyleTemplates(false);
+  Editor.SetUseStyleTemplates(/*Value=*/false);
   Manager.UpdateTarget(&Editor);
   Add.UpdateTarget(&Editor);
   EXPECT_FALSE(Manager.GetEnabled());
@@ -409,8 +407,8 @@ TEST_F(StylesDialog, ImportThroughTheDialogsAndItsErrors) {
   Answer({.Import = [&](TfrmRVStyleImport& I) {
     listed = I.lst->Count();
     for (int i = 0; i < listed; ++i) newOnes += I.IsNew(i);
-    I.SetChecks(TfrmRVStyleImport::swOld, false);  // only the new one
-    I.rbRename->SetChecked(true);
+    I.SetChecks(TfrmRVStyleImport::swOld, /*Checked=*/false);  // only the new one
+    I.rbRename->SetChecked(/*v=*/true);
     I.btnOk->Click();
   }});
   D.Import();
