@@ -420,6 +420,31 @@ TEST_F(StylesDialog, ImportThroughTheDialogsAndItsErrors) {
   EXPECT_EQ(D.StyleTemplates()->Count(), 3);
   EXPECT_TRUE(Messages.empty());
 
+  // Exported through the save dialog, the file holds the three templates; a folder that is not
+  // there is told as an error.
+  UnicodeString saveTo = Utf8ToUnicode((dir / "out.rvst").string());
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    EXPECT_EQ(r.Kind, fdkSave);
+    EXPECT_EQ(r.DefaultExt, u"rvst");
+    r.FileName = saveTo;
+    return true;
+  };
+  D.Export();
+  std::ifstream exported(dir / "out.rvst");
+  const std::string text((std::istreambuf_iterator<char>(exported)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("STItemCount=3"), std::string::npos);
+  EXPECT_TRUE(Messages.empty());
+  saveTo = Utf8ToUnicode((dir / "no" / "out.rvst").string());
+  D.Export();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].second & MB_ICONERROR, MB_ICONERROR);
+  Messages.clear();
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = chosenFile;
+    r.FilterIndex = filter;
+    return true;
+  };
+
   // A file that is not there, and one without templates.
   chosenFile = Utf8ToUnicode((dir / "gone.rvst").string());
   D.Import();
