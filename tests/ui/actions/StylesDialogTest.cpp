@@ -36,6 +36,9 @@
 
 namespace fs = std::filesystem;
 
+// The answers below name only the dialogs a test expects; the others stay empty on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 struct StylesDialog : EditorOnPanel {
