@@ -59,6 +59,9 @@ class TCustomRVRTFReaderProperties : public TPersistent {
   // What the last read found damaged and read around (the read itself answered rtf_ec_OK).
   virtual TRVRTFWarnings GetWarnings() const { return {}; }
   virtual bool GetFullReformat() const { return false; }
+  // Makes the reader add the text and paragraph styles the file defines, with its style
+  // templates, as opening a file does (nothing for a reader that cannot).
+  virtual void AddStylesAsDefined() {}
   // The folder of the file being read, for the pictures it links to.
   TRVUnicodeString BasePath;
 };

@@ -103,6 +103,10 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int GetNonFirstItemsAdded() const override { return NonFirstItemsAdded; }
   TRVRTFWarnings GetWarnings() const override { return FWarnings; }
   bool GetFullReformat() const override { return FullReformat; }
+  void AddStylesAsDefined() override {
+    SetTextStyleMode(rvrsAddIfNeeded);
+    SetParaStyleMode(rvrsAddIfNeeded);
+  }
 
   // ---- options (each setter calls OptionsChanged only when the value changes) ----
   TRVReaderUnicode GetUnicodeMode() const { return FUnicodeMode; }

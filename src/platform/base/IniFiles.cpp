@@ -169,14 +169,18 @@ void TCustomIniFile::LoadFile() {
   FData->Utf8 = utf8;
 }
 
-void TCustomIniFile::SaveFile() {
-  if (FFileName.empty()) return;
+std::string TCustomIniFile::FileBytes() const {
   std::vector<UnicodeString> lines;
   FData->Lines(lines);
   UnicodeString text;
   for (const UnicodeString& l : lines) text += l + u"\r\n";
+  return FData->Utf8 ? "\xEF\xBB\xBF" + UnicodeToUtf8(text) : UnicodeToAnsiString(text);
+}
+
+void TCustomIniFile::SaveFile() {
+  if (FFileName.empty()) return;
   try {
-    const std::string bytes = FData->Utf8 ? "\xEF\xBB\xBF" + UnicodeToUtf8(text) : UnicodeToAnsiString(text);
+    const std::string bytes = FileBytes();
     TFileStream f(FFileName, fmCreate);
     f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   } catch (const Exception& e) {
@@ -313,6 +317,11 @@ void TMemIniFile::SetStrings(const TStrings& list) {
 }
 
 void TMemIniFile::Clear() { FData->Clear(); }
+
+void TMemIniFile::SaveToStream(TStream* Stream) {
+  const std::string bytes = FileBytes();
+  Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
 
 // ---- TIniFile -------------------------------------------------------------------------------
 

@@ -64,6 +64,8 @@ class TCustomIniFile : public TObject {
   virtual void Modified() {}
   void LoadFile();
   void SaveFile();
+  // The file's content as SaveFile writes it.
+  std::string FileBytes() const;
   std::unique_ptr<TIniData> FData;
 
  private:
@@ -80,6 +82,9 @@ class TMemIniFile : public TCustomIniFile {
   void GetStrings(TStrings& list);
   void SetStrings(const TStrings& list);
   void Clear();
+  // Writes the whole content to the stream exactly as UpdateFile would write the file (callers
+  // that save through a routine of their own, such as a safe save, use this).
+  void SaveToStream(TStream* Stream);
 };
 
 // Changes are meant for the file itself: they are written when UpdateFile is called and when

@@ -5,6 +5,7 @@
 
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVItemPropDlg.h"
 #include "ui/actions/RVItemPropTable.h"
 #include "ui/texts/RVALocalize.h"
@@ -22,6 +23,7 @@ void RegisterActions() {
   rva_panel_detail::CreateFallbackPanel();
   RegisterItemPropDialogPages();
   RegisterItemPropTablePages();
+  RegisterStyleTemplateActions();
 }
 
 void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }
