@@ -5,7 +5,7 @@
 
 #include "engine/viewer/RVViroZere.h"
 #include "platform/ui/DlgTreeView.h"
-#include "platform/ui/DlgWinHost.h"
+#include "platform/ui/DlgHost.h"
 #include "support/EditorOnPanel.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVStandardStyles.h"
