@@ -24,6 +24,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/SingleInstance.h"
 #include "spelling/RVHunSpell.h"
+#include "ui/companions/SRVTabSet.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/companions/SRVCompanionsStartUp.h"
 
@@ -34,6 +35,20 @@ std::string ExecutablePath(const char* Argv0) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec && !self.empty()) return self.string();
   return Argv0 ? Argv0 : "tavrelopad";
+}
+
+// Writes the window's tabs to File (for the tests that drive the program from outside): the
+// number, the current one, then one caption a line.
+void WriteWindowState(TMainForm& Form, const std::string& File) {
+  std::string text = "tabs=" + std::to_string(Form.TabCount()) +
+                     " current=" + std::to_string(Form.SRVTabSet1 ? Form.SRVTabSet1->GetTabIndex() : -1) + "\n";
+  for (int i = 0; i < Form.TabCount(); ++i) text += UnicodeToUtf8(Form.SRVTabSet1->Tabs()->GetTab(i)->GetText()) + "\n";
+  const std::string temp = File + ".tmp";
+  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename(temp.c_str(), File.c_str());
+  }
 }
 
 }  // namespace program_main_detail
@@ -116,6 +131,10 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms\n", ms);
     };
+  if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {
+    const std::string file = state;
+    form.OnCommandLineHandled = [&form, file](TObject*) { WriteWindowState(form, file); };
+  }
   if (Setup.MainWindowCreated) Setup.MainWindowCreated(form);
   form.BuildFileFilters();
   instance.SetHandler([&form](const std::vector<UnicodeString>& handed) { form.WMCopyData(handed); });
