@@ -42,6 +42,9 @@ PACKAGES=(
   openssl
   # the viewer's window test: a virtual X server and the window system's own input events
   xvfb xauth xdotool
+  # a light window manager: the main window's test raises and activates the running window as a
+  # desktop does
+  openbox
   # setxkbmap: the keyboard test sets the virtual server's keypad to digits
   x11-xkb-utils
   # reads the clipboard as another program does, for the copy test under the virtual X server
