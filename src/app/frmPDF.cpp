@@ -123,6 +123,10 @@ TModalResult TfPDF::ShowModalEx(TStream* Stream, const UnicodeString& FileName) 
   TReportViroZere* rv = rvrh->GetViroZere();
   rv->Clear();
   rv->DeleteUnusedStyles(true, true, true);
+  // The last document's parameters (its title and author among them) go with it: a document
+  // that brings none has none.
+  rv->GetDocParameters()->Reset();
+  rv->DocProperties().clear();
   Stream->SetPosition(0);
   if (!rv->LoadRVFFromStream(Stream)) {
     rv->Clear();

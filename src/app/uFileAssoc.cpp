@@ -104,8 +104,6 @@ std::string KeyOf(const std::string& Line) {
 
 }  // namespace
 
-bool IsInstallModeArgument(const UnicodeString& Argument) { return LowerCaseAscii(Argument) == u"-install"; }
-
 UnicodeString UserDataHome() { return EnvFolder("XDG_DATA_HOME", ".local/share"); }
 UnicodeString UserConfigHome() { return EnvFolder("XDG_CONFIG_HOME", ".config"); }
 

@@ -28,9 +28,6 @@ inline constexpr const char16_t* kDesktopEntryName = u"tavrelopad.desktop";
 // The native format's MIME type.
 inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
 
-// Whether the first argument asks for install mode ("-install" in any letter case).
-bool IsInstallModeArgument(const UnicodeString& Argument);
-
 // The user's data and configuration folders of the desktop's conventions.
 UnicodeString UserDataHome();
 UnicodeString UserConfigHome();

@@ -140,8 +140,3 @@ TEST(FileAssocExec, MimeAppsEntriesAreAddedNeverRemoved) {
   EXPECT_EQ(MimeAppsEntries(text, "Default Applications", "text/plain"), std::vector<std::string>{"a.desktop"});
   EXPECT_TRUE(MimeAppsEntries(text, "Default Applications", "text/html").empty());
 }
-
-TEST(FileAssocExec, InstallModeArgument) {
-  for (const char16_t* yes : {u"-install", u"-INSTALL", u"-Install"}) EXPECT_TRUE(IsInstallModeArgument(yes));
-  for (const char16_t* no : {u"install", u"-installx", u"--install", u""}) EXPECT_FALSE(IsInstallModeArgument(no));
-}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/frmPDF.h"
 #include "engine/document/RVDocParams.h"
@@ -23,6 +24,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuiSession.h"
 
 namespace {
 
@@ -322,5 +324,39 @@ TEST_F(TPdfFormFixture, InformationComesFromTheDocument) {
     EXPECT_EQ(info.find("Windows User"), std::string::npos);
     EXPECT_EQ(info.find("No Title"), std::string::npos);
     EXPECT_EQ(opened.size(), 1u);
+  }
+}
+
+// The form in a real window: Escape closes it without touching the target, Enter presses the
+// default button "Экспорт" and the file is written.
+TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
+  if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_app_x11)";
+  if (!PdfHaveTool("xdotool")) GTEST_SKIP() << "xdotool is needed";
+  TDlgForm::ShowModalHook = nullptr;
+  TMemoryStream rvf;
+  MakeDocument(rvf, 10);
+  TfPDF form(nullptr);
+  const fs::path target = Dir / "keys.pdf";
+  const std::string old = "an older file\n";
+  std::ofstream(target, std::ios::binary) << old;
+  for (const char* key : {"Escape", "Return"}) {
+    // The window by its caption, focused (there is no window manager to activate it), then the key.
+    std::thread keys([key] {
+      std::system((std::string("timeout 30 xdotool search --sync --onlyvisible --name 'PDF' "
+                               "windowfocus --sync key --clearmodifiers ") +
+                   key + " >/dev/null 2>&1")
+                      .c_str());
+    });
+    const TModalResult r = form.ShowModalEx(&rvf, Utf8ToUnicode(target.string()));
+    keys.join();
+    if (std::string(key) == "Escape") {
+      EXPECT_EQ(r, mrCancel);
+      EXPECT_EQ(PdfSlurp(target), old);
+    } else {
+      EXPECT_EQ(r, mrOk) << UnicodeToUtf8(form.LastError());
+      int st = 0;
+      const std::string check = PdfRun("qpdf --check '" + target.string() + "'", &st);
+      EXPECT_EQ(st, 0) << check;
+    }
   }
 }

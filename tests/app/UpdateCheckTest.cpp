@@ -1,5 +1,5 @@
-// The update check against a local HTTPS server (the openssl tool's web mode) whose certificate
-// the test trusts: a newer version shows the dialog, an equal one nothing, a stamp of today skips
+// The update check against a local HTTPS server (Python's, with a certificate the openssl tool
+// makes and the test trusts): a newer version shows the dialog, an equal one nothing, a stamp of today skips
 // the check, an oversized body and a plain-HTTP or untrusted server are refused.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,12 @@ struct TUpdServer {
   ~TUpdServer() { Stop(); }
 };
 
+// The port a server of Python's prints ("port N", or its own "... port N ...").
+int PortFromLog(const std::string& Log) {
+  const auto at = Log.find("port ");
+  return at == std::string::npos ? 0 : std::atoi(Log.c_str() + at + 5);
+}
+
 struct TUpdateFixture : ::testing::Test {
   fs::path Dir, Root;
   TUpdServer Server;
@@ -75,25 +81,30 @@ struct TUpdateFixture : ::testing::Test {
   bool TickSkip = false, PressDownload = false;
 
   void SetUp() override {
-    if (!UpdHaveTool("openssl")) GTEST_SKIP() << "the openssl tool is needed";
+    if (!UpdHaveTool("openssl") || !UpdHaveTool("python3")) GTEST_SKIP() << "the openssl tool and python3 are needed";
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("update-" + std::to_string(getpid()));
     Root = Dir / "www";
     fs::create_directories(Root / "updates");
     setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
     const std::string cert = (Dir / "cert.pem").string(), key = (Dir / "key.pem").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + key + "' -out '" + cert +
-                           "' -days 2 -subj /CN=localhost -addext subjectAltName=DNS:localhost >/dev/null 2>&1")
+                           "' -days 2 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1")
                               .c_str()),
               0);
-    ASSERT_TRUE(Server.Start(Root, "openssl s_server -accept 0 -WWW -cert '" + cert + "' -key '" + key + "'",
-                             [](const std::string& log) {
-                               const auto at = log.find("ACCEPT");
-                               if (at == std::string::npos) return 0;
-                               const auto colon = log.find_last_of(':', log.find('\n', at));
-                               return std::atoi(log.c_str() + colon + 1);
-                             }));
+    // Python's web server over TLS: it gives each answer its length and closes the connection.
+    const std::string script =
+        "import http.server,ssl,sys\n"
+        "s=http.server.ThreadingHTTPServer(('127.0.0.1',0),http.server.SimpleHTTPRequestHandler)\n"
+        "c=ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+        "c.load_cert_chain(sys.argv[1],sys.argv[2])\n"
+        "s.socket=c.wrap_socket(s.socket,server_side=True)\n"
+        "print('port',s.server_address[1],flush=True)\n"
+        "s.serve_forever()\n";
+    std::ofstream(Dir / "server.py") << script;
+    ASSERT_TRUE(Server.Start(Root, "python3 -u '" + (Dir / "server.py").string() + "' '" + cert + "' '" + key + "'",
+                             PortFromLog));
     SetUpdateCheckTrustFile(Utf8ToUnicode(cert));
-    SetUpdateServer(u"https://localhost:" + IntToStr(Server.Port));
+    SetUpdateServer(u"https://127.0.0.1:" + IntToStr(Server.Port));
     SetUpdateCheckRetryPause(1);
     MessageBoxHook = [this](HWND, const UnicodeString& Text, const UnicodeString&, UINT) {
       Boxes.push_back(UnicodeToUtf8(Text));
@@ -149,11 +160,20 @@ TEST_F(TUpdateFixture, NewerVersionShowsTheDialogOnceADay) {
   EXPECT_EQ(DialogVersion, u"Версия  " + Utf8ToUnicode(Newer()));
   EXPECT_EQ(DialogChanges, u"●  Fixed A\r\n");
   ASSERT_EQ(Opened.size(), 1u);
-  EXPECT_EQ(Opened[0], "https://localhost:" + std::to_string(Server.Port) + "/download/");
+  EXPECT_EQ(Opened[0], "https://127.0.0.1:" + std::to_string(Server.Port) + "/download/");
   EXPECT_FALSE(IsUpdateCheckDue());
   // Today's stamp: the automatic check ends before asking.
+  const auto asked = [this] {
+    const std::string log = Server.LogText();
+    int n = 0;
+    for (auto at = log.find("GET /updates/65.txt"); at != std::string::npos; at = log.find("GET /updates/65.txt", at + 1)) ++n;
+    return n;
+  };
+  const int before = asked();
+  EXPECT_GE(before, 1);
   Check(ucmAutomatic);
   EXPECT_EQ(Dialogs, 1);
+  EXPECT_EQ(asked(), before);
   // The manual check asks all the same.
   Check(ucmManual);
   EXPECT_EQ(Dialogs, 2);
@@ -223,12 +243,9 @@ TEST_F(TUpdateFixture, UnsafeOrOversizedAnswersAreRefused) {
   EXPECT_TRUE(HttpGetText(UpdateServer(), u"/updates/65.txt").empty());
 
   // A plain-HTTP server is never asked.
-  if (UpdHaveTool("python3")) {
+  {
     TUpdServer plain;
-    ASSERT_TRUE(plain.Start(Root, "python3 -u -m http.server 0 --bind 127.0.0.1", [](const std::string& log) {
-      const auto at = log.find("port ");
-      return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 5);
-    }));
+    ASSERT_TRUE(plain.Start(Root, "python3 -u -m http.server 0 --bind 127.0.0.1", PortFromLog));
     const UnicodeString http = u"http://127.0.0.1:" + IntToStr(plain.Port);
     EXPECT_TRUE(HttpGetText(http, u"/updates/65.txt").empty());
     SetUpdateServer(http);

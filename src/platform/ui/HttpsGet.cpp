@@ -17,7 +17,7 @@ THttpsGetResult HttpsGet(const UnicodeString& Url, const THttpsGetOptions& Optio
                          int* HttpStatus) {
   Body.clear();
   if (HttpStatus) *HttpStatus = 0;
-  const QUrl url(ToQ(Url), QUrl::StrictMode);
+  const QUrl url(widgets_detail::ToQ(Url), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
       url.host().isEmpty())
     return hgrNotHttps;
@@ -28,14 +28,14 @@ THttpsGetResult HttpsGet(const UnicodeString& Url, const THttpsGetOptions& Optio
   manager.setProxy(QNetworkProxy::NoProxy);
   manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, ToQ(Options.UserAgent));
+  request.setHeader(QNetworkRequest::UserAgentHeader, widgets_detail::ToQ(Options.UserAgent));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(Options.TimeoutMs);
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!Options.ExtraCaFile.empty()) {
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(ToQ(Options.ExtraCaFile), QSsl::Pem);
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(widgets_detail::ToQ(Options.ExtraCaFile), QSsl::Pem);
     if (!extra.isEmpty()) ssl.addCaCertificates(extra);
   }
   request.setSslConfiguration(ssl);
