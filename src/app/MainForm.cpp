@@ -40,6 +40,8 @@ constexpr int TabStripHeight = 26;
 constexpr int RulerSize = 26;
 constexpr int ThumbnailsWidth = 150;
 constexpr int SplitterWidth = 4;
+// Where the system's dictionary packages put their .dic and .aff files.
+const char16_t* const DictionaryFolder = u"/usr/share/hunspell";
 
 // The eight pictures of the tab images: a page, with a coloured band for RVF (blue), RTF
 // (green) and text (grey), and a dot when modified.
@@ -206,7 +208,7 @@ void TMainForm::FormCreate(TObject*) {
   TSaveParameters& params = SaveParameters();
   // 1. The visual style (the skin manager draws the skinned controls; the toolkit's own style
   // stays the desktop's).
-  // 2. The spelling dictionaries are loaded by the commands' part (live spelling).
+  // 2. The spelling dictionaries load when the window is first on the screen (tmr1Timer).
   // 3. The first tab.
   Editors = {SViroZereEdit1};
   ActiveEditor = SViroZereEdit1;
@@ -257,6 +259,11 @@ void TMainForm::FormShow(TObject*) {
 void TMainForm::tmr1Timer(TObject*) {
   if (tmr1) KillTimer(GetHandle(), tmr1);
   tmr1 = 0;
+  // The dictionaries load once the window is on the screen: a person sees it sooner.
+  if (RVHunSpell1->GetDictionaries()->Count() == 0) {
+    RVHunSpell1->SetDictDir(DictionaryFolder);
+    RVHunSpell1->LoadAllDictionaries();
+  }
   ParseCMD();
 }
 
@@ -584,8 +591,7 @@ void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeStri
   const UnicodeString text = GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile,
                                            RVAControlPanel1) +
                              u"\n\n" + FileName + u"\n" + Reason;
-  const TRVAMessageBoxFunc show = FOwnMessageBox ? FOwnMessageBox : RVAMessageBoxProc;
-  show(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+  RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
 }
 
 void TMainForm::InstallFileErrorDetails() {

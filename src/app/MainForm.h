@@ -260,6 +260,7 @@ class TMainForm : public TMainWindowForm {
   void Resize() override;
   void Dispatch(TMessage& Message) override;
 
+ public:
   // Raised after the paths of a command line (or a hand-over) were opened.
   std::function<void(TObject* Sender)> OnCommandLineHandled;
   // Opens Paths in order, the first into the current tab when asked (or when that tab holds an

@@ -11,6 +11,7 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "formats/rtf/RVOfficeCnv.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
@@ -48,6 +49,8 @@ std::string DocText(TCustomViroZereEdit* E) {
     if (i > 0 && E->IsFromNewLine(i)) text += u'\n';
     text += E->GetItemText(i);
   }
+  // A final line break makes an empty last paragraph with some readers: not part of the text.
+  while (!text.empty() && text.back() == u'\n') text.pop_back();
   return UnicodeToUtf8(text);
 }
 
@@ -110,13 +113,18 @@ TEST(TabImages, FollowTheFormatAndTheModifiedState) {
 class MainFormFixture : public testing::Test {
  protected:
   void SetUp() override {
+    // The message boxes are recorded from before the window exists, so that the window's own
+    // additions to them (the file and the reason) are seen.
+    Boxes = std::make_unique<TBoxes>();
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
   }
   void TearDown() override {
     Form.reset();
+    Boxes.reset();
     FileDialogHook = nullptr;
   }
+  std::unique_ptr<TBoxes> Boxes;
   TCustomViroZereEdit* Tab(int i) { return Form->Editors.at(static_cast<std::size_t>(i))->GetViroZereEdit(); }
   TrvaDocumentInfo* Info(int i) { return Form->FindDocumentInfo(Tab(i)); }
   int Current() { return Form->SRVTabSet1->GetTabIndex(); }
@@ -135,7 +143,8 @@ TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
   const fs::path dir = Fresh("two_paths");
   Write(dir / "first.rtf", RtfDoc);
   Write(dir / "second.txt", "second file\nline two\n");
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "first.rtf"), U(dir / "second.txt")};
   EXPECT_TRUE(Form->ParseCMD(&args));
   ASSERT_EQ(Form->TabCount(), 2);
@@ -152,15 +161,20 @@ TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
 TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   const fs::path dir = Fresh("content");
   Write(dir / "report.doc", RtfDoc);
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "report.doc")};
   ASSERT_TRUE(Form->ParseCMD(&args));
   EXPECT_EQ(Info(0)->FileFormat, ffeRTF);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
   // Saved back as RTF, under its own name.
   Tab(0)->InsertText(u"More. ", false);
+  boxes.Answers = {IDYES};  // the question whether RTF may lose anything
   Form->rvActionSave1->ExecuteTarget(Tab(0));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  boxes.Texts.clear();
   EXPECT_EQ(ReadAll(dir / "report.doc").rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(ReadAll(dir / "report.doc").find("More."), std::string::npos);
   if (std::system("command -v file > /dev/null") == 0) {
     const std::string cmd = "file --brief --mime-type '" + (dir / "report.doc").string() + "' > '" +
                             (dir / "mime").string() + "'";
@@ -197,7 +211,8 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   const std::string cmd = "iconv -f UTF-8 -t UTF-16 '" + (dir / "utf8.txt").string() + "' > '" +
                           (dir / "utf16.txt").string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "utf8.txt"), U(dir / "utf8bom.txt"), U(dir / "utf16.txt")};
   ASSERT_TRUE(Form->ParseCMD(&args));
   ASSERT_EQ(Form->TabCount(), 3);
@@ -217,7 +232,8 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
 TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
   const fs::path dir = Fresh("missing");
   Tab(0)->InsertText(u"work in progress", false);
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "nowhere.rtf")};
   EXPECT_FALSE(Form->ParseCMD(&args));
   ASSERT_EQ(boxes.Texts.size(), 1u);
@@ -235,7 +251,8 @@ TEST_F(MainFormFixture, AHandedOverFileNeverReplacesADocumentBeingWorkedOn) {
   const fs::path dir = Fresh("handover");
   Write(dir / "a.txt", "from the second start");
   Tab(0)->InsertText(u"unsaved work", false);
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "a.txt")};
   Form->WMCopyData(args);
   ASSERT_EQ(Form->TabCount(), 2);
@@ -270,7 +287,8 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
   Form->ActivateEditorTab(1);
   ASSERT_EQ(Current(), 1);
   {
-    TBoxes boxes;
+    TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
     boxes.Answers = {IDNO, IDCANCEL};
     bool canClose = true;
     Form->FormCloseQuery(Form.get(), canClose);
@@ -283,7 +301,8 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
     EXPECT_EQ(ReadAll(dir / "t1.txt"), "t1.txt");
   }
   {
-    TBoxes boxes;
+    TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
     boxes.Answers = {IDNO, IDNO};
     bool canClose = false;
     Form->FormCloseQuery(Form.get(), canClose);
@@ -324,7 +343,8 @@ TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
   const fs::path dir = Fresh("no_converter");
   Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + std::string(600, '\0'));
   if (Form->rvc->ImportConverters()->Count() > 0) GTEST_SKIP() << "converters are installed for this user";
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   Tab(0)->InsertText(u"kept", false);
   std::vector<UnicodeString> args{u"prog", U(dir / "old.doc")};
   Form->WMCopyData(args);
@@ -374,7 +394,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_GE(Form->rvc->ImportConverters()->Count(), 3);
   Tab(0)->InsertText(u"Converted through the suite", false);
   ASSERT_TRUE(Tab(0)->SaveDocX(U(dir / "in.docx"), false));
-  TBoxes boxes;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "in.docx")};
   ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);

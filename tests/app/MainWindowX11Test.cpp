@@ -35,7 +35,7 @@ std::string ReadAll(const fs::path& P) {
   return s.str();
 }
 
-std::string Run(const std::string& Command) {
+std::string Shell(const std::string& Command) {
   std::string out;
   if (FILE* p = ::popen(Command.c_str(), "r")) {
     char buf[512];
@@ -94,7 +94,7 @@ class ProgramX11 : public testing::Test {
            "QT_QPA_PLATFORM=xcb"};
     // A light window manager, as on a desktop, when one is installed.
     if (std::system("command -v openbox > /dev/null") == 0) {
-      Wm = Start({Run("command -v openbox").substr(0, Run("command -v openbox").find('\n')), "--sm-disable"}, {});
+      Wm = Start({Shell("command -v openbox").substr(0, Shell("command -v openbox").find('\n')), "--sm-disable"}, {});
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   }
@@ -118,7 +118,7 @@ class ProgramX11 : public testing::Test {
   }
   std::string State() { return ReadAll(Dir / "state"); }
   int VisibleWindows() {
-    const std::string out = Run("xdotool search --onlyvisible --class tavrelopad 2>/dev/null");
+    const std::string out = Shell("xdotool search --onlyvisible --class tavrelopad 2>/dev/null");
     int n = 0;
     for (char c : out) n += c == '\n';
     return n;
@@ -147,9 +147,9 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   EXPECT_EQ(State(), "tabs=2 current=1\na.txt\nb.txt\n");
   EXPECT_EQ(VisibleWindows(), 1) << "one window";
   // Closing the window (as the window manager asks) ends the program normally.
-  const std::string id = Run("xdotool search --onlyvisible --class tavrelopad | head -1");
+  const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
   if (Wm > 0 && !id.empty()) {
-    Run("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " key --clearmodifiers alt+F4");
+    Shell("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " key --clearmodifiers alt+F4");
     EXPECT_EQ(WaitExit(first, 60), 0) << "closing the window ends the program with exit code 0";
   }
 }

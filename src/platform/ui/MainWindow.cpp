@@ -33,6 +33,7 @@ class TMainFrameWidget : public QMainWindow {
   bool FPainted = false;
   bool FSizing = false;
   QTimer* FSizeEnd = nullptr;
+  QObject* FWatcher = nullptr;  // the client area's watcher (a child of this widget)
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -135,8 +136,9 @@ void TMainWindowForm::CreateWnd() {
   frame->setWindowTitle(MainWindowText(GetCaption()));
   native->setParent(frame);
   frame->setCentralWidget(native);
-  native->installEventFilter(new TMainClientWatcher(this, frame));
-  native->Client()->installEventFilter(frame->findChild<TMainClientWatcher*>());
+  frame->FWatcher = new TMainClientWatcher(this, frame);
+  native->installEventFilter(frame->FWatcher);
+  native->Client()->installEventFilter(frame->FWatcher);
   native->show();
   // The frame takes the size that leaves the form its client area.
   if (QLayout* l = frame->layout()) l->activate();
@@ -152,7 +154,10 @@ void TMainWindowForm::DestroyWnd() {
   // The client area (owned by the handle) leaves the frame before the frame goes.
   if (HandleAllocated()) {
     if (QWidget* native = NativeWidgetOf(GetHandle())) {
-      native->removeEventFilter(frame ? frame->Widget->findChild<TMainClientWatcher*>() : nullptr);
+      if (frame && frame->Widget && frame->Widget->FWatcher) {
+        native->removeEventFilter(frame->Widget->FWatcher);
+        if (auto* n = dynamic_cast<TNativeWindow*>(native)) n->Client()->removeEventFilter(frame->Widget->FWatcher);
+      }
       if (frame && frame->Widget && frame->Widget->centralWidget() == native) {
         frame->Widget->takeCentralWidget();
         native->hide();
