@@ -144,7 +144,8 @@ double WallTime(const std::string& cmd) {
 }
 
 void BM_LibreOfficeRtfToPdf(benchmark::State& state) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) return state.SkipWithError("LibreOffice is not installed");
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    return state.SkipWithError("LibreOffice is not installed");
   Inputs();
   const std::string cmd = "soffice -env:UserInstallation=file://" + FormPath("profile") +
                           " --headless --convert-to pdf --outdir " + FormPath("lo") + " " + FormPath("doc.rtf") +

@@ -30,8 +30,9 @@ TFormConfig::TFormConfig(TComponent* AOwner, TSaveParameters& Params) : TDlgForm
   };
   Place(tv1, 0, 0);
 
-  const char16_t* const captions[pgCount] = {ShellTexts::CfgIconStyle, ShellTexts::CfgSkins, ShellTexts::CfgLanguages,
-                                             ShellTexts::CfgThemes,    ShellTexts::CfgSpelling, ShellTexts::CfgOther};
+  const char16_t* const captions[pgCount] = {ShellTexts::CfgIconStyle, ShellTexts::CfgSkins,
+                                             ShellTexts::CfgLanguages, ShellTexts::CfgThemes,
+                                             ShellTexts::CfgSpelling,  ShellTexts::CfgOther};
   for (int i = 0; i < pgCount; ++i) {
     Pages[i] = new TDlgGroupBox(this, captions[i]);
     Pages[i]->SetVisible(false);
@@ -133,9 +134,8 @@ void TFormConfig::FillVisual() {
 
 void TFormConfig::FillSkins() {
   std::vector<UnicodeString> names = ToolkitStyleNames();
-  std::sort(names.begin(), names.end(), [](const UnicodeString& a, const UnicodeString& b) {
-    return CompareTextAscii(a, b) < 0;
-  });
+  std::sort(names.begin(), names.end(),
+            [](const UnicodeString& a, const UnicodeString& b) { return CompareTextAscii(a, b) < 0; });
   const UnicodeString active = ActiveToolkitStyleName();
   SkinItemIndex = -1;
   FFilling = true;

@@ -25,11 +25,11 @@ const TClassInfo& TfPDF::StaticClassInfo() {
 namespace {
 
 // The page sizes in the order of TPDFPageSize.
-const char16_t* const kPageSizeNames[] = {
-    u"Letter",       u"A4",           u"A3",           u"Legal",         u"B5",
-    u"C5",           u"8x11",         u"B4",           u"A5",            u"Folio",
-    u"Executive",    u"Envelope B4",  u"Envelope B5",  u"Envelope C6",   u"Envelope DL",
-    u"Envelope Monarch", u"Envelope #9", u"Envelope #10", u"Envelope #11"};
+const char16_t* const kPageSizeNames[] = {u"Letter",      u"A4",           u"A3",          u"Legal",
+                                          u"B5",          u"C5",           u"8x11",        u"B4",
+                                          u"A5",          u"Folio",        u"Executive",   u"Envelope B4",
+                                          u"Envelope B5", u"Envelope C6",  u"Envelope DL", u"Envelope Monarch",
+                                          u"Envelope #9", u"Envelope #10", u"Envelope #11"};
 
 // The narrowest text area the export accepts: 50 pixels of a 96 pixels-an-inch screen.
 constexpr int kMinTextExtent = 50 * TfPDF::kRecordingPpi / 96;

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "platform/ui/DlgForms.h"
 #include "pdf/PDFTypes.h"
+#include "platform/ui/DlgForms.h"
 
 class TStream;
 class TRVStyle;

@@ -142,17 +142,22 @@ UnicodeString DesktopEntryText(const UnicodeString& ProgramPath) {
          u"Name=Tavrelopad\n"
          u"GenericName=Word Processor\n"
          u"Comment=Write and edit documents\n"
-         u"Exec=" + QuoteExecArgument(ProgramPath) + u" %F\n"
+         u"Exec=" +
+         QuoteExecArgument(ProgramPath) +
+         u" %F\n"
          u"Icon=tavrelopad\n"
          u"Terminal=false\n"
          u"Categories=Office;WordProcessor;\n"
-         u"MimeType=" + mime + u"\n";
+         u"MimeType=" +
+         mime + u"\n";
 }
 
 UnicodeString MimePackageText() {
   return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          u"<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-         u"  <mime-type type=\"" + UnicodeString(kNativeMimeType) + u"\">\n"
+         u"  <mime-type type=\"" +
+         UnicodeString(kNativeMimeType) +
+         u"\">\n"
          u"    <comment>ViroZere Document</comment>\n"
          u"    <icon name=\"tavrelopad\"/>\n"
          u"    <glob pattern=\"*.rvf\"/>\n"

@@ -10,6 +10,7 @@
 // before stays listed among its associations.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/base/Types.h"

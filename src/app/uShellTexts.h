@@ -32,7 +32,8 @@ inline constexpr const char16_t* UpdDownload = u"Перейти на стран�
 inline constexpr const char16_t* UpdCancel = u"Отмена";
 inline constexpr const char16_t* UpdVersion = u"Версия  ";
 inline constexpr const char16_t* UpdNone = u"Новых версий программы не обнаружено!";
-inline constexpr const char16_t* UpdFailed = u"Не удалось проверить обновление программы\r\nПроверьте подключение к сети";
+inline constexpr const char16_t* UpdFailed =
+    u"Не удалось проверить обновление программы\r\nПроверьте подключение к сети";
 
 // the options form
 inline constexpr const char16_t* CfgCaption = u"Options";

@@ -48,8 +48,10 @@ std::string AssocSlurp(const fs::path& p) {
 struct TAssocFixture : ::testing::Test {
   fs::path Dir, Data, Config;
   void SetUp() override {
-    for (const char* tool : {"xdg-mime", "desktop-file-validate", "update-mime-database", "update-desktop-database", "mimetype"})
-      if (!AssocHaveTool(tool)) GTEST_SKIP() << tool << " is needed (xdg-utils, desktop-file-utils, shared-mime-info, libfile-mimeinfo-perl)";
+    for (const char* tool :
+         {"xdg-mime", "desktop-file-validate", "update-mime-database", "update-desktop-database", "mimetype"})
+      if (!AssocHaveTool(tool))
+        GTEST_SKIP() << tool << " is needed (xdg-utils, desktop-file-utils, shared-mime-info, libfile-mimeinfo-perl)";
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("assoc-" + std::to_string(getpid()));
     Data = Dir / "data";
     Config = Dir / "config";
@@ -70,8 +72,9 @@ struct TAssocFixture : ::testing::Test {
 
 TEST_F(TAssocFixture, InstallRegistersTheProgramAndKeepsOthers) {
   // Another program was the default of plain text, and a third was listed for it.
-  std::ofstream(Config / "mimeapps.list") << "[Default Applications]\ntext/plain=other-editor.desktop\n\n"
-                                             "[Added Associations]\ntext/plain=viewer.desktop;\nimage/png=viewer.desktop;\n";
+  std::ofstream(Config / "mimeapps.list")
+      << "[Default Applications]\ntext/plain=other-editor.desktop\n\n"
+         "[Added Associations]\ntext/plain=viewer.desktop;\nimage/png=viewer.desktop;\n";
   const std::string program = "/opt/My Programs/tavrelopad";
   ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program)));
   const fs::path entry = Data / "applications" / "tavrelopad.desktop";
@@ -127,13 +130,16 @@ TEST(FileAssocExec, ProgramPathIsQuotedAsTheDesktopReadsIt) {
 
 // The associations' list editing keeps every other line and entry.
 TEST(FileAssocExec, MimeAppsEntriesAreAddedNeverRemoved) {
-  const std::string text = "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
-                           "text/plain=b.desktop;c.desktop\n\n[Removed Associations]\ntext/html=d.desktop;\n";
+  const std::string text =
+      "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
+      "text/plain=b.desktop;c.desktop\n\n[Removed Associations]\ntext/html=d.desktop;\n";
   std::string r = AddMimeAppsEntries(text, "Added Associations", "text/plain", {"c.desktop", "t.desktop"});
-  EXPECT_EQ(r, "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
-               "text/plain=b.desktop;c.desktop;t.desktop;\n\n[Removed Associations]\ntext/html=d.desktop;\n");
+  EXPECT_EQ(r,
+            "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
+            "text/plain=b.desktop;c.desktop;t.desktop;\n\n[Removed Associations]\ntext/html=d.desktop;\n");
   r = AddMimeAppsEntries(r, "Added Associations", "application/rtf", {"t.desktop"});
-  EXPECT_NE(r.find("text/plain=b.desktop;c.desktop;t.desktop;\napplication/rtf=t.desktop;\n\n[Removed"), std::string::npos)
+  EXPECT_NE(r.find("text/plain=b.desktop;c.desktop;t.desktop;\napplication/rtf=t.desktop;\n\n[Removed"),
+            std::string::npos)
       << r;
   r = AddMimeAppsEntries("", "Added Associations", "application/rtf", {"t.desktop"});
   EXPECT_EQ(r, "[Added Associations]\napplication/rtf=t.desktop;\n");

@@ -101,8 +101,7 @@ struct TPdfFormFixture : ::testing::Test {
     ASSERT_TRUE(rv->SaveRVFToStream(&Rvf, false));
   }
   // Shows the form with the stream; Act runs on the shown form (it presses the button or not).
-  TModalResult Export(TfPDF& Form, TMemoryStream& Rvf, const fs::path& Target,
-                      const std::function<void(TfPDF&)>& Act) {
+  TModalResult Export(TfPDF& Form, TMemoryStream& Rvf, const fs::path& Target, const std::function<void(TfPDF&)>& Act) {
     TDlgForm::ShowModalHook = [&](TDlgForm& f) { Act(dynamic_cast<TfPDF&>(f)); };
     return Form.ShowModalEx(&Rvf, Utf8ToUnicode(Target.string()));
   }
@@ -197,8 +196,8 @@ TEST_F(TPdfFormFixture, MarginBoxesReadWholeMillimetres) {
     const char16_t* Text;
     const char16_t* Shown;
     int Pixels96;
-  } const cases[] = {{u"20", u"20", 76}, {u"007", u"7", 26}, {u"abc", u"0", 0}, {u"2.5", u"0", 0},
-                     {u"-5", u"-5", -19}, {u"", u"0", 0}, {u" 12 ", u"12", 45}};
+  } const cases[] = {{u"20", u"20", 76},  {u"007", u"7", 26}, {u"abc", u"0", 0},   {u"2.5", u"0", 0},
+                     {u"-5", u"-5", -19}, {u"", u"0", 0},     {u" 12 ", u"12", 45}};
   for (const auto& c : cases) {
     form.txtLeft->SetCaption(c.Text);
     EXPECT_EQ(TfPDF::MarginToPixels(form.txtLeft, 96), c.Pixels96) << UnicodeToUtf8(c.Text);
@@ -228,7 +227,9 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
     bool stillOpen = false;
     const TModalResult r = Export(form, rvf, target, [&](TfPDF& f) {
       for (TDlgEdit* b : {f.txtLeft, f.txtTop, f.txtRight, f.txtBottom}) b->SetCaption(u"20");
-      TDlgEdit* box = c.Box == std::u16string_view(u"left") ? f.txtLeft : c.Box == std::u16string_view(u"top") ? f.txtTop : f.txtRight;
+      TDlgEdit* box = c.Box == std::u16string_view(u"left")  ? f.txtLeft
+                      : c.Box == std::u16string_view(u"top") ? f.txtTop
+                                                             : f.txtRight;
       box->SetCaption(c.Value);
       if (c.Box == std::u16string_view(u"left")) f.txtRight->SetCaption(c.Value);
       if (c.Box == std::u16string_view(u"top")) f.txtBottom->SetCaption(c.Value);
@@ -249,10 +250,11 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
   EXPECT_EQ(PdfSlurp(target), old);
   EXPECT_TRUE(Errors.empty());
   // With sane margins again, the same form writes the file.
-  ASSERT_EQ(Export(form, rvf, target, [](TfPDF& f) {
-              for (TDlgEdit* b : {f.txtLeft, f.txtTop, f.txtRight, f.txtBottom}) b->SetCaption(u"20");
-              f.btnSave->Click();
-            }),
+  ASSERT_EQ(Export(form, rvf, target,
+                   [](TfPDF& f) {
+                     for (TDlgEdit* b : {f.txtLeft, f.txtTop, f.txtRight, f.txtBottom}) b->SetCaption(u"20");
+                     f.btnSave->Click();
+                   }),
             mrOk);
   EXPECT_EQ(PdfSlurp(target).substr(0, 5), "%PDF-");
   EXPECT_EQ(StrayFiles({"kept.pdf"}), 0);
@@ -295,10 +297,11 @@ TEST_F(TPdfFormFixture, InformationComesFromTheDocument) {
     TMemoryStream rvf;
     MakeDocument(rvf, 2, u"Годовой отчёт", u"Анна Петрова");
     const fs::path target = Dir / "titled.pdf";
-    ASSERT_EQ(Export(form, rvf, target, [](TfPDF& f) {
-                f.chk_open->SetState(dcsChecked);
-                f.btnSave->Click();
-              }),
+    ASSERT_EQ(Export(form, rvf, target,
+                     [](TfPDF& f) {
+                       f.chk_open->SetState(dcsChecked);
+                       f.btnSave->Click();
+                     }),
               mrOk);
     const std::string info = PdfRun("pdfinfo '" + target.string() + "'");
     EXPECT_EQ(PdfInfoValue(info, "Title"), "Годовой отчёт") << info;
@@ -313,10 +316,11 @@ TEST_F(TPdfFormFixture, InformationComesFromTheDocument) {
     TMemoryStream rvf;
     ASSERT_TRUE(fresh.GetViroZere()->SaveRVFToStream(&rvf, false));
     const fs::path target = Dir / "untitled.pdf";
-    ASSERT_EQ(Export(form, rvf, target, [](TfPDF& f) {
-                f.chk_open->SetState(dcsUnchecked);
-                f.btnSave->Click();
-              }),
+    ASSERT_EQ(Export(form, rvf, target,
+                     [](TfPDF& f) {
+                       f.chk_open->SetState(dcsUnchecked);
+                       f.btnSave->Click();
+                     }),
               mrOk);
     const std::string info = PdfRun("pdfinfo '" + target.string() + "'");
     EXPECT_EQ(PdfInfoValue(info, "Title"), "") << info;

@@ -166,7 +166,9 @@ TEST_F(TUpdateFixture, NewerVersionShowsTheDialogOnceADay) {
   const auto asked = [this] {
     const std::string log = Server.LogText();
     int n = 0;
-    for (auto at = log.find("GET /updates/65.txt"); at != std::string::npos; at = log.find("GET /updates/65.txt", at + 1)) ++n;
+    for (auto at = log.find("GET /updates/65.txt"); at != std::string::npos;
+         at = log.find("GET /updates/65.txt", at + 1))
+      ++n;
     return n;
   };
   const int before = asked();
@@ -213,8 +215,12 @@ TEST_F(TUpdateFixture, StampsAreComparedWhole) {
   struct {
     UnicodeString Stamp;
     bool Due;
-  } const cases[] = {{today, false}, {lastYear, true}, {u"4097", true}, {u"40975", true},
-                     {FormatVersion(ReadOwnVersion()), false}, {FormatVersion(ReadOwnVersion()) + u"1", true}};
+  } const cases[] = {{today, false},
+                     {lastYear, true},
+                     {u"4097", true},
+                     {u"40975", true},
+                     {FormatVersion(ReadOwnVersion()), false},
+                     {FormatVersion(ReadOwnVersion()) + u"1", true}};
   for (const auto& c : cases) {
     TRegistry reg(TRegistry::UserFileName(u"Velmarisk"));
     ASSERT_TRUE(reg.OpenKey(u"Software\\Velmarisk", true));
@@ -261,9 +267,9 @@ TEST(UpdateVersion, ParseAndFormat) {
   struct {
     const char16_t* Text;
     const char16_t* Formatted;
-  } const cases[] = {{u"1.4", u"1.4.0.0"},         {u"1.4.0.1247.9", u"1.4.0.1247"}, {u"2.x.3", u"2.0.3.0"},
-                     {u"", u"0.0.0.0"},            {u"+3.-1", u"3.65535.0.0"},       {u"65537.1", u"1.1.0.0"},
-                     {u"10.20.30.40", u"10.20.30.40"}};
+  } const cases[] = {
+      {u"1.4", u"1.4.0.0"},       {u"1.4.0.1247.9", u"1.4.0.1247"}, {u"2.x.3", u"2.0.3.0"},          {u"", u"0.0.0.0"},
+      {u"+3.-1", u"3.65535.0.0"}, {u"65537.1", u"1.1.0.0"},         {u"10.20.30.40", u"10.20.30.40"}};
   for (const auto& c : cases) EXPECT_EQ(FormatVersion(ParseVersion(c.Text)), c.Formatted) << UnicodeToUtf8(c.Text);
   EXPECT_LT(ParseVersion(u"1.4.0.9").Value(), ParseVersion(u"1.4.1").Value());
   EXPECT_LT(ParseVersion(u"1.65535").Value(), ParseVersion(u"2").Value());

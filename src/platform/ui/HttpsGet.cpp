@@ -18,8 +18,7 @@ THttpsGetResult HttpsGet(const UnicodeString& Url, const THttpsGetOptions& Optio
   Body.clear();
   if (HttpStatus) *HttpStatus = 0;
   const QUrl url(widgets_detail::ToQ(Url), QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-      url.host().isEmpty())
+  if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
     return hgrNotHttps;
   if (!QCoreApplication::instance()) return hgrNetwork;
 

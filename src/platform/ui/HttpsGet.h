@@ -10,11 +10,11 @@
 #include "platform/base/Types.h"
 
 enum THttpsGetResult {
-  hgrOk,           // status 200 and the whole body within the limit
-  hgrNotHttps,     // the address is not an https address: nothing was sent
-  hgrNetwork,      // no connection, a refused certificate, a timeout...
-  hgrStatus,       // the server answered with a status other than 200
-  hgrTooLarge      // the body (or its announced length) exceeds MaxBytes; the transfer is cut
+  hgrOk,        // status 200 and the whole body within the limit
+  hgrNotHttps,  // the address is not an https address: nothing was sent
+  hgrNetwork,   // no connection, a refused certificate, a timeout...
+  hgrStatus,    // the server answered with a status other than 200
+  hgrTooLarge   // the body (or its announced length) exceeds MaxBytes; the transfer is cut
 };
 
 struct THttpsGetOptions {
