@@ -49,6 +49,10 @@ struct TExportInputs {
     sheet.ParaStyles()->Items(0)->SetSpaceAfter(0);
     TRVReportHelper source(nullptr);
     source.GetViroZere()->SetStyle(&sheet);
+    // The document's styles go with it, as the main window's document does.
+    TRVFOptions options = source.GetViroZere()->GetRVFOptions();
+    options.Include(rvfoSaveTextStyles).Include(rvfoSaveParaStyles);
+    source.GetViroZere()->SetRVFOptions(options);
     for (const std::string& line : Lines) source.GetViroZere()->GetRVData()->AddNL(Utf8ToUnicode(line), 0, 0);
     source.GetViroZere()->SaveRVFToStream(&Rvf, false);
     source.GetViroZere()->SaveRTF(Utf8ToUnicode(FormPath("doc.rtf")), false);
