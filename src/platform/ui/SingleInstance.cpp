@@ -38,12 +38,24 @@ bool GetU32(const std::string& in, std::size_t at, std::uint32_t& v) {
   return true;
 }
 
-std::string RuntimeFolder() {
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+// A private folder of this user under /tmp (made when missing; refused when another user owns
+// it or others may write there).
+std::string PrivateTmpFolder() {
   std::string dir = "/tmp/tavrelopad-" + std::to_string(::getuid());
   ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return std::string();
   return dir;
 }
+
+std::string RuntimeFolder() {
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+  return PrivateTmpFolder();
+}
+
+// Socket names are limited in length: a runtime folder too deep for one uses the private folder.
+constexpr std::size_t MaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
 bool SendAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
   std::size_t sent = 0;
@@ -207,8 +219,10 @@ TSingleInstance::TSingleInstance(const std::string& ExePath, const std::string& 
   std::error_code ec;
   std::string canonical = std::filesystem::weakly_canonical(ExePath, ec).string();
   if (ec || canonical.empty()) canonical = ExePath;
-  const std::string dir = RuntimeDir.empty() ? RuntimeFolder() : RuntimeDir;
-  const std::string base = dir + "/tavrelopad-" + HashedName(canonical);
+  std::string dir = RuntimeDir.empty() ? RuntimeFolder() : RuntimeDir;
+  const std::string name = "/tavrelopad-" + HashedName(canonical);
+  if ((dir + name + ".sock").size() > MaxSocketPath) dir = PrivateTmpFolder();
+  const std::string base = dir + name;
   FSocketPath = base + ".sock";
   FLockPath = base + ".lock";
 }
