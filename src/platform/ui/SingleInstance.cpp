@@ -66,7 +66,8 @@ bool SendAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_p
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLOUT, 0};
     ::poll(&p, 1, static_cast<int>(left.count()));
@@ -143,8 +144,13 @@ struct TSingleInstance::TData {
   std::vector<std::vector<UnicodeString>> Pending;
   std::function<void(const std::vector<UnicodeString>&)> Handler;
   std::unique_ptr<QObject> Context = std::make_unique<QObject>();
+  // Zero-time timers that run Deliver and Accept from the event loop (made with the receiver,
+  // when the application object exists).
+  std::unique_ptr<QTimer> DeliverSoon, AcceptSoon;
 
   ~TData() {
+    DeliverSoon.reset();
+    AcceptSoon.reset();
     Peers.clear();
     Listener.reset();
     if (ListenFd >= 0) ::close(ListenFd);
@@ -192,7 +198,7 @@ struct TSingleInstance::TData {
     (void)::send(p->Fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     DropPeer(p);
     Pending.push_back(std::move(args));
-    QTimer::singleShot(0, Context.get(), [this] { Deliver(); });
+    if (DeliverSoon) DeliverSoon->start();
   }
 
   void Accept() {
@@ -206,10 +212,7 @@ struct TSingleInstance::TData {
       QObject::connect(peer->Notifier.get(), &QSocketNotifier::activated, Context.get(), [this, p] { ReadPeer(p); });
       Peers.push_back(std::move(peer));
       // Data may be there already.
-      QTimer::singleShot(0, Context.get(), [this, p] {
-        for (const auto& q : Peers)
-          if (q.get() == p) return ReadPeer(p);
-      });
+      ReadPeer(p);
     }
   }
 };
@@ -307,10 +310,21 @@ TSingleInstanceResult TSingleInstance::Acquire(const std::vector<UnicodeString>&
 void TSingleInstance::SetHandler(std::function<void(const std::vector<UnicodeString>& Args)> Handler) {
   FData->Handler = std::move(Handler);
   TData* data = FData.get();
+  if (!data->DeliverSoon) {
+    data->DeliverSoon = std::make_unique<QTimer>();
+    data->DeliverSoon->setSingleShot(true);
+    data->DeliverSoon->setInterval(0);
+    QObject::connect(data->DeliverSoon.get(), &QTimer::timeout, data->Context.get(), [data] { data->Deliver(); });
+  }
   if (data->ListenFd >= 0 && !data->Listener) {
     data->Listener = std::make_unique<QSocketNotifier>(data->ListenFd, QSocketNotifier::Read);
-    QObject::connect(data->Listener.get(), &QSocketNotifier::activated, data->Context.get(), [data] { data->Accept(); });
-    QTimer::singleShot(0, data->Context.get(), [data] { data->Accept(); });
+    QObject::connect(data->Listener.get(), &QSocketNotifier::activated, data->Context.get(),
+                     [data] { data->Accept(); });
+    data->AcceptSoon = std::make_unique<QTimer>();
+    data->AcceptSoon->setSingleShot(true);
+    data->AcceptSoon->setInterval(0);
+    QObject::connect(data->AcceptSoon.get(), &QTimer::timeout, data->Context.get(), [data] { data->Accept(); });
+    data->AcceptSoon->start();
   }
-  QTimer::singleShot(0, FData->Context.get(), [data] { data->Deliver(); });
+  data->DeliverSoon->start();
 }
