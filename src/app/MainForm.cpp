@@ -164,10 +164,13 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
              bool IsNew) { rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew); };
   rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
                                      int) {
+    TrvaDocumentInfo* info = FindDocumentInfo(Editor);
     // UTF-8 text is saved as UTF-8 again.
-    if (TrvaDocumentInfo* info = FindDocumentInfo(Editor); info && FOpenedAsUtf8 && info->Defined)
-      info->CodePage = CP_UTF8;
+    if (info && FOpenedAsUtf8 && info->Defined) info->CodePage = CP_UTF8;
     FOpenedAsUtf8 = false;
+    // A document read through a converter that has no export twin has no format to be saved in
+    // under its name: Save asks for a name and a format (Save As).
+    if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
   };
   SRVTabSet1->OnChange = [this](TObject* Sender) { SRVTabSet1Change(Sender); };
   SRVTabSet1->OnCloseTab = [this](TSRVTabSet* Sender, int TabIndex, bool& CanClose) {

@@ -382,6 +382,62 @@ TEST_F(MainFormFixture, PdfExportIsRecognisedByItsEntryAndReportsTheFormsOutcome
   EXPECT_EQ(calls, 2);
 }
 
+// Documents read through an installed converter (the test converter reads and writes plain text)
+// are written back through the export converter of their own type, or through Save As when that
+// type has none; a converter's failure is reported, not taken for success.
+TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterOrSaveAs) {
+  const fs::path dir = Fresh("converted");
+  fs::create_directories(dir / "user/tavrelopad");
+  const std::string lib = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_normal.so";
+  std::ofstream(dir / "user/tavrelopad/text-converters.ini")
+      << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Import\\PlainDocX]\nName=Plain DOCX\nPath=" << lib << "\nExtensions=docx\n";
+  const char* oldHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptHome = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (dir / "none").c_str(), 1);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  if (keptHome.empty())
+    ::unsetenv("XDG_CONFIG_HOME");
+  else
+    ::setenv("XDG_CONFIG_HOME", keptHome.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_DIRS");
+  ASSERT_EQ(Form->rvc->ImportConverters()->Count(), 2);
+  Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + "\nfirst line\nsecond line\n");
+  Write(dir / "new.docx", std::string("PK\x03\x04", 4) + "\nzip line\n");
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "old.doc"), U(dir / "new.docx")};
+  ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_NE(DocText(Tab(0)).find("first line"), std::string::npos) << DocText(Tab(0));
+  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
+  EXPECT_EQ(Info(0)->CustomFilterIndex, 1) << "the export converter of the same type";
+  EXPECT_TRUE(Info(0)->Defined);
+  // Saved back through the .doc export converter, under its own name.
+  Tab(0)->InsertText(u"added ", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  boxes.Answers = {IDYES};
+  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
+  EXPECT_NE(ReadAll(dir / "old.doc").find("added"), std::string::npos) << ReadAll(dir / "old.doc");
+  EXPECT_NE(ReadAll(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
+  // .docx has no export converter here: Save asks for a name and a format first.
+  EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
+  EXPECT_FALSE(Info(1)->Defined);
+  int dialogs = 0;
+  FileDialogHook = [&](TFileDialogRequest&) {
+    ++dialogs;
+    return false;
+  };
+  Tab(1)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ReadAll(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+}
+
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
 // opens through it, and a document opened so is saved back through the same format's converter.
 TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
