@@ -109,11 +109,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   SRVTabSet1->CloseButton()->AllowCloseLastTab = false;
   SRVPageScroll1 = new TSRVPageScroll(this);
   SRVPageScroll1->SetParent(this);
-  SRVPageScroll1->SetVisible(false);
+  SRVPageScroll1->SetVisible(/*v=*/false);
   Splitter1 = new TPanel(this);
   Splitter1->SetParent(this);
   Splitter1->SetBevelOuter(bvNone);
-  Splitter1->SetVisible(false);
+  Splitter1->SetVisible(/*v=*/false);
   pnlEditors = new TPanel(this);
   pnlEditors->SetParent(this);
   pnlEditors->SetBevelOuter(bvNone);
@@ -143,8 +143,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   srvActionQuickPrint1 = new TsrvActionQuickPrint(this);
   srvActionThumbnails1 = new TsrvActionThumbnails(this);
   for (TrvCustomAction* a : std::initializer_list<TrvCustomAction*>{rvActionNew1, rvActionOpen1, rvActionSave1,
-                                                                   rvActionSaveAs1, rvActionExport1, srvActionPrint1,
-                                                                   srvActionQuickPrint1, srvActionThumbnails1}) {
+                                                                    rvActionSaveAs1, rvActionExport1, srvActionPrint1,
+                                                                    srvActionQuickPrint1, srvActionThumbnails1}) {
     a->SetControlPanel(RVAControlPanel1);
     a->SetActionList(ActionList1);
   }
@@ -154,23 +154,23 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvActionSave1->SetActionSaveAs(rvActionSaveAs1);
   rvActionSaveAs1->SetActionSave(rvActionSave1);
 
-  RVAControlPanel1->OnCustomFileOperation = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit,
-                                                   const UnicodeString& FileName, TRVAFileOperation Operation,
-                                                   TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
-                                                   bool& Success) {
-    RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Success);
-  };
-  rvActionSave1->OnDocumentFileChange = [this](TObject* Sender, TCustomViroZereEdit* Editor,
-                                               const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
-                                               bool IsNew) {
-    rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew);
-  };
+  RVAControlPanel1->OnCustomFileOperation =
+      [this](TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+             TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success) {
+        RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Success);
+      };
+  rvActionSave1->OnDocumentFileChange =
+      [this](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
+             bool IsNew) { rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew); };
   rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
                                      int) {
+    TrvaDocumentInfo* info = FindDocumentInfo(Editor);
     // UTF-8 text is saved as UTF-8 again.
-    if (TrvaDocumentInfo* info = FindDocumentInfo(Editor); info && FOpenedAsUtf8 && info->Defined)
-      info->CodePage = CP_UTF8;
+    if (info && FOpenedAsUtf8 && info->Defined) info->CodePage = CP_UTF8;
     FOpenedAsUtf8 = false;
+    // A document read through a converter that has no export twin has no format to be saved in
+    // under its name: Save asks for a name and a format (Save As).
+    if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
   };
   SRVTabSet1->OnChange = [this](TObject* Sender) { SRVTabSet1Change(Sender); };
   SRVTabSet1->OnCloseTab = [this](TSRVTabSet* Sender, int TabIndex, bool& CanClose) {
@@ -243,7 +243,7 @@ void TMainForm::FormCreate(TObject*) {
   rvActionNew1->OnExecute = [this](TObject* Sender) { NewDocument(Sender); };
   rvActionOpen1->OnExecute = [this](TObject* Sender) { OpenDocument(Sender); };
   // 15.
-  SViroZereEdit1->GetViroZereEdit()->SetModified(false);
+  SViroZereEdit1->GetViroZereEdit()->SetModified(/*Value=*/false);
   UpdateTabImage(SViroZereEdit1);
   SViroZereEdit1ZoomChanged(SViroZereEdit1);
   LayoutClientArea();
@@ -304,7 +304,7 @@ TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
 void TMainForm::NewEditorTab() {
   TSViroZereEdit* from = ActiveEditor ? ActiveEditor : SViroZereEdit1;
   auto* e = new TSViroZereEdit(this);
-  e->SetVisible(false);
+  e->SetVisible(/*v=*/false);
   e->SetParent(from->GetParent());
   e->SetBounds(from->GetLeft(), from->GetTop(), from->GetWidth(), from->GetHeight());
   // What the new editor takes over from the active one.
@@ -319,10 +319,10 @@ void TMainForm::NewEditorTab() {
   LocalizeSViroZereEdit(e, RVAControlPanel1);
   e->ConvertToTwips();
   // Shown, the old one hidden.
-  e->SetVisible(true);
+  e->SetVisible(/*v=*/true);
   if (ActiveEditor) {
     ActiveEditor->GetViroZereEdit()->HideSmartPopup();
-    ActiveEditor->SetVisible(false);
+    ActiveEditor->SetVisible(/*v=*/false);
   }
   SmartPopupAction = nullptr;
   ActiveEditor = e;
@@ -333,7 +333,7 @@ void TMainForm::NewEditorTab() {
   TSRVTabItem* tab = SRVTabSet1->Tabs()->AddTab();
   tab->SetText(u"TabItem" + IntToStr(SRVTabSet1->Tabs()->Count()));
   SRVTabSet1->SetTabIndex(SRVTabSet1->Tabs()->Count() - 1);
-  e->GetViroZereEdit()->SetModified(false);
+  e->GetViroZereEdit()->SetModified(/*Value=*/false);
   UpdateTabImage(e);
   BindActiveEditor();
 }
@@ -351,11 +351,11 @@ void TMainForm::ActivateEditorTab(int Value) {
   if (e != ActiveEditor) {
     if (ActiveEditor) {
       ActiveEditor->GetViroZereEdit()->HideSmartPopup();
-      ActiveEditor->SetVisible(false);
+      ActiveEditor->SetVisible(/*v=*/false);
     }
     SmartPopupAction = nullptr;
     ActiveEditor = e;
-    e->SetVisible(true);
+    e->SetVisible(/*v=*/true);
   }
   RVAControlPanel1->SetDefaultControl(e);
   SclRVRuler1->SetSViroZereEdit(e);
@@ -477,14 +477,14 @@ void TMainForm::WMExitSizeMove(TObject*) {
 void TMainForm::NewDocument(TObject*) {
   NewEditorTab();
   rvActionNew1->ExecuteTarget(ActiveInnerEditor());
-  ActiveInnerEditor()->SetModified(false);
+  ActiveInnerEditor()->SetModified(/*Value=*/false);
   UpdateTabImage(ActiveEditor);
 }
 
 void TMainForm::OpenDocument(TObject*) {
   NewEditorTab();
   rvActionOpen1->ExecuteTarget(ActiveInnerEditor());
-  ActiveInnerEditor()->SetModified(false);
+  ActiveInnerEditor()->SetModified(/*Value=*/false);
   UpdateTabImage(ActiveEditor);
   TrvaDocumentInfo* info = ActiveDocumentInfo();
   if (info && info->Defined) return;
@@ -588,9 +588,9 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
 }
 
 void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving) {
-  const UnicodeString text = GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile,
-                                           RVAControlPanel1) +
-                             u"\n\n" + FileName + u"\n" + Reason;
+  const UnicodeString text =
+      GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1) + u"\n\n" +
+      FileName + u"\n" + Reason;
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
 }
 

@@ -20,9 +20,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MainWindow.h"
 #include "spelling/RVHunSpell.h"
-#include "ui/companions/RVRulerBase.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/companions/RVRulerBase.h"
 
 class TBasicAction;
 class TActionList;
@@ -62,12 +62,12 @@ class TMainMenu;
 
 // The document types DetectFileType tells by a file's first four bytes.
 enum : int {
-  dftNone = 0,     // missing or unreadable
-  dftOle = 1,      // D0 CF 11 E0: an OLE compound file
-  dftZip = 2,      // 50 4B 03 04: a ZIP package
-  dftRtf = 3,      // "{\rt"
-  dftRvf = 4,      // "-8 1"
-  dftText = 5,     // anything else, or shorter than four bytes
+  dftNone = 0,  // missing or unreadable
+  dftOle = 1,   // D0 CF 11 E0: an OLE compound file
+  dftZip = 2,   // 50 4B 03 04: a ZIP package
+  dftRtf = 3,   // "{\rt"
+  dftRvf = 4,   // "-8 1"
+  dftText = 5,  // anything else, or shorter than four bytes
 };
 int DetectFileType(const UnicodeString& FileName);
 
@@ -232,8 +232,7 @@ class TMainForm : public TMainWindowForm {
   void SViroZereEdit1ReadHyperlink(TObject* Sender, const TRVUnicodeString& Target, const TRVUnicodeString& Extras,
                                    TRVLoadFormat DocFormat, int& StyleNo, TRVUnicodeString& ItemTag,
                                    TRVUnicodeString& ItemName);
-  void SViroZereEdit1TableIconClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y,
-                                    int PageNo);
+  void SViroZereEdit1TableIconClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int PageNo);
   void SclRVRuler1MarginDblClick(TObject* Sender, TMarginType Margin);
   void pmFakeDropDownPopup(TObject* Sender);
   void ColorPickerShown(TObject* Sender);
@@ -241,8 +240,8 @@ class TMainForm : public TMainWindowForm {
   void srvActionThumbnails1Executed(TObject* Sender);
   void SpellCheck1Click(TObject* Sender);
   void SViroZereEdit1SpellingCheck(TObject* Sender, const TRVUnicodeString& AWord, int StyleNo, bool& Misspelled);
-  void RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit,
-                                            const UnicodeString& Word, int StyleNo, TStrings* Suggestions);
+  void RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                            int StyleNo, TStrings* Suggestions);
   void RVAPopupMenu1LiveSpellIgnoreAll(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
                                        int StyleNo);
   void RVAPopupMenu1LiveSpellAdd(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,

@@ -146,8 +146,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
           ProgressStart();
           Success = rvc->ImportRV(FileName, Edit, import);
           ProgressEnd();
-          if (!Success)
-            FLastFileError = u"Конвертер не смог прочитать файл (код " + IntToStr(rvc->ErrorCode()) + u").";
+          if (!Success) FLastFileError = u"Конвертер не смог прочитать файл (код " + IntToStr(rvc->ErrorCode()) + u").";
           // Saved back through the export converter of the same format (1-based), or nowhere.
           const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);
           SaveFormat = ffeCustom;
@@ -169,7 +168,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
           const int style = Edit->GetCurTextStyleNo(), para = Edit->GetCurParaStyleNo();
           FOpenedAsUtf8 = false;
           if (TestUnicodeFile(FileName) == rvutrUnicode) {
-            Success = Edit->LoadTextW(FileName, style, para, false);
+            Success = Edit->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
             SaveFormat = ffeTextUnicode;
             break;
           }
@@ -184,7 +183,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
             Success = LoadUTF8Text(FileName, Edit);
             FOpenedAsUtf8 = Success;
           } else {
-            Success = Edit->LoadText(FileName, style, para, false, 0);
+            Success = Edit->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, 0);
           }
           break;
         }
@@ -195,7 +194,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
     case rvafoExport: {
       if (Operation == rvafoExport && FPdfExportFilterIndex > 0 && CustomFilterIndex == FPdfExportFilterIndex) {
         TMemoryStream stream;
-        if (!Edit->SaveRVFToStream(&stream, false)) {
+        if (!Edit->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
           Success = false;
           FLastFileError = u"Не удалось подготовить документ к экспорту.";
           break;

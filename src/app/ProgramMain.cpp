@@ -24,9 +24,9 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/SingleInstance.h"
 #include "spelling/RVHunSpell.h"
-#include "ui/companions/SRVTabSet.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/companions/SRVCompanionsStartUp.h"
+#include "ui/companions/SRVTabSet.h"
 
 namespace program_main_detail {
 
@@ -103,9 +103,7 @@ bool CheckSingleInstance(TSingleInstance& Instance, const std::vector<UnicodeStr
     case siFirst: return false;
     case siHandedOver: return true;
     case siUnavailable:
-    default:
-      std::fprintf(stderr, "tavrelopad: running on its own: %s\n", Instance.Error().c_str());
-      return false;
+    default: std::fprintf(stderr, "tavrelopad: running on its own: %s\n", Instance.Error().c_str()); return false;
   }
 }
 
@@ -127,8 +125,7 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   form.SetProgramArguments(args);
   if (std::getenv("TAVRELOPAD_STARTUP_TIMING"))
     form.OnFirstPaint = [started](TObject*) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms\n", ms);
     };
   if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {

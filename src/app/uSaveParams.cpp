@@ -26,7 +26,7 @@ void TSaveParameters::Load(const UnicodeString& FileName) {
   fIconStyle = 0;
   fThumbnails = false;
   reg = std::make_unique<TRegistry>(FileName.empty() ? TRegistry::UserFileName(u"tavrelopad") : FileName);
-  if (!reg->OpenKey(SaveParamsKey, true)) {
+  if (!reg->OpenKey(SaveParamsKey, /*CanCreate=*/true)) {
     std::fprintf(stderr, "tavrelopad: the settings in %s cannot be opened; defaults are not stored\n",
                  UnicodeToUtf8(reg->GetFileName()).c_str());
     return;

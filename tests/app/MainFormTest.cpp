@@ -11,8 +11,8 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
-#include "formats/rtf/RVOfficeCnv.h"
 #include "engine/editor/RVEdit.h"
+#include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/StdDialogs.h"
@@ -102,7 +102,7 @@ TEST(TabImages, FollowTheFormatAndTheModifiedState) {
     bool IsNew;
     TrvFileSaveFilter Format;
     int Image;
-  } const cases[] = {{true, ffeRTF, 0}, {false, ffeRVF, 1}, {false, ffeRTF, 2}, {false, ffeTextANSI, 3},
+  } const cases[] = {{true, ffeRTF, 0},          {false, ffeRVF, 1},    {false, ffeRTF, 2}, {false, ffeTextANSI, 3},
                      {false, ffeTextUnicode, 3}, {false, ffeCustom, 0}, {false, ffeDocX, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, false), c.Image);
@@ -168,7 +168,7 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   EXPECT_EQ(Info(0)->FileFormat, ffeRTF);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
   // Saved back as RTF, under its own name.
-  Tab(0)->InsertText(u"More. ", false);
+  Tab(0)->InsertText(u"More. ", /*CaretBefore=*/false);
   boxes.Answers = {IDYES};  // the question whether RTF may lose anything
   Form->rvActionSave1->ExecuteTarget(Tab(0));
   ASSERT_EQ(boxes.Texts.size(), 1u);
@@ -176,14 +176,15 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   EXPECT_EQ(ReadAll(dir / "report.doc").rfind("{\\rtf", 0), 0u);
   EXPECT_NE(ReadAll(dir / "report.doc").find("More."), std::string::npos);
   if (std::system("command -v file > /dev/null") == 0) {
-    const std::string cmd = "file --brief --mime-type '" + (dir / "report.doc").string() + "' > '" +
-                            (dir / "mime").string() + "'";
+    const std::string cmd =
+        "file --brief --mime-type '" + (dir / "report.doc").string() + "' > '" + (dir / "mime").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(ReadAll(dir / "mime"), "text/rtf\n");
   }
 
   // A .txt file with the native signature is read as the native format.
-  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, true, true, true, true, 0);
+  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/true,
+                                  /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
   ASSERT_EQ(ReadAll(dir / "native.txt").rfind("-8 1", 0), 0u);
   std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
   Form->WMCopyData(native);
@@ -208,8 +209,8 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   Write(dir / "utf8.txt", text + "\n");
   Write(dir / "utf8bom.txt", "\xEF\xBB\xBF" + text + "\n");
   // UTF-16 with its byte-order mark as iconv writes it.
-  const std::string cmd = "iconv -f UTF-8 -t UTF-16 '" + (dir / "utf8.txt").string() + "' > '" +
-                          (dir / "utf16.txt").string() + "'";
+  const std::string cmd =
+      "iconv -f UTF-8 -t UTF-16 '" + (dir / "utf8.txt").string() + "' > '" + (dir / "utf16.txt").string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
@@ -221,8 +222,8 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   EXPECT_EQ(DocText(Tab(2)), text);
   EXPECT_EQ(Info(2)->FileFormat, ffeTextUnicode);
   // Saved again, UTF-8 text stays UTF-8 (iconv reads it back as such).
-  Tab(0)->SetModified(true);
-  Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true);
+  Tab(0)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true);
   const std::string check = "iconv -f UTF-8 -t UTF-8 '" + (dir / "utf8.txt").string() + "' > /dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_NE(ReadAll(dir / "utf8.txt").find("Привет"), std::string::npos);
@@ -231,7 +232,7 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
 
 TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
   const fs::path dir = Fresh("missing");
-  Tab(0)->InsertText(u"work in progress", false);
+  Tab(0)->InsertText(u"work in progress", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "nowhere.rtf")};
@@ -250,7 +251,7 @@ TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
 TEST_F(MainFormFixture, AHandedOverFileNeverReplacesADocumentBeingWorkedOn) {
   const fs::path dir = Fresh("handover");
   Write(dir / "a.txt", "from the second start");
-  Tab(0)->InsertText(u"unsaved work", false);
+  Tab(0)->InsertText(u"unsaved work", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "a.txt")};
@@ -281,14 +282,14 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
   ASSERT_TRUE(Form->ParseCMD(&args));
   ASSERT_EQ(Form->TabCount(), 3);
   for (int i = 0; i < 3; ++i) {
-    Tab(i)->InsertText(u"changed ", false);
-    Tab(i)->SetModified(true);
+    Tab(i)->InsertText(u"changed ", /*CaretBefore=*/false);
+    Tab(i)->SetModified(/*Value=*/true);
   }
   Form->ActivateEditorTab(1);
   ASSERT_EQ(Current(), 1);
   {
     TBoxes& boxes = *Boxes;
-  boxes.Texts.clear();
+    boxes.Texts.clear();
     boxes.Answers = {IDNO, IDCANCEL};
     bool canClose = true;
     Form->FormCloseQuery(Form.get(), canClose);
@@ -302,7 +303,7 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
   }
   {
     TBoxes& boxes = *Boxes;
-  boxes.Texts.clear();
+    boxes.Texts.clear();
     boxes.Answers = {IDNO, IDNO};
     bool canClose = false;
     Form->FormCloseQuery(Form.get(), canClose);
@@ -345,7 +346,7 @@ TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
   if (Form->rvc->ImportConverters()->Count() > 0) GTEST_SKIP() << "converters are installed for this user";
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
-  Tab(0)->InsertText(u"kept", false);
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   std::vector<UnicodeString> args{u"prog", U(dir / "old.doc")};
   Form->WMCopyData(args);
   ASSERT_EQ(boxes.Texts.size(), 1u);
@@ -381,6 +382,62 @@ TEST_F(MainFormFixture, PdfExportIsRecognisedByItsEntryAndReportsTheFormsOutcome
   EXPECT_EQ(calls, 2);
 }
 
+// Documents read through an installed converter (the test converter reads and writes plain text)
+// are written back through the export converter of their own type, or through Save As when that
+// type has none; a converter's failure is reported, not taken for success.
+TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterOrSaveAs) {
+  const fs::path dir = Fresh("converted");
+  fs::create_directories(dir / "user/tavrelopad");
+  const std::string lib = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_normal.so";
+  std::ofstream(dir / "user/tavrelopad/text-converters.ini")
+      << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Import\\PlainDocX]\nName=Plain DOCX\nPath=" << lib << "\nExtensions=docx\n";
+  const char* oldHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptHome = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (dir / "none").c_str(), 1);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  if (keptHome.empty())
+    ::unsetenv("XDG_CONFIG_HOME");
+  else
+    ::setenv("XDG_CONFIG_HOME", keptHome.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_DIRS");
+  ASSERT_EQ(Form->rvc->ImportConverters()->Count(), 2);
+  Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + "\nfirst line\nsecond line\n");
+  Write(dir / "new.docx", std::string("PK\x03\x04", 4) + "\nzip line\n");
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "old.doc"), U(dir / "new.docx")};
+  ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_NE(DocText(Tab(0)).find("first line"), std::string::npos) << DocText(Tab(0));
+  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
+  EXPECT_EQ(Info(0)->CustomFilterIndex, 1) << "the export converter of the same type";
+  EXPECT_TRUE(Info(0)->Defined);
+  // Saved back through the .doc export converter, under its own name.
+  Tab(0)->InsertText(u"added ", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  boxes.Answers = {IDYES};
+  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
+  EXPECT_NE(ReadAll(dir / "old.doc").find("added"), std::string::npos) << ReadAll(dir / "old.doc");
+  EXPECT_NE(ReadAll(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
+  // .docx has no export converter here: Save asks for a name and a format first.
+  EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
+  EXPECT_FALSE(Info(1)->Defined);
+  int dialogs = 0;
+  FileDialogHook = [&](TFileDialogRequest&) {
+    ++dialogs;
+    return false;
+  };
+  Tab(1)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ReadAll(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+}
+
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
 // opens through it, and a document opened so is saved back through the same format's converter.
 TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
@@ -392,7 +449,7 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   Form = std::make_unique<TMainForm>(nullptr);
   Form->HandleNeeded();
   ASSERT_GE(Form->rvc->ImportConverters()->Count(), 3);
-  Tab(0)->InsertText(u"Converted through the suite", false);
+  Tab(0)->InsertText(u"Converted through the suite", /*CaretBefore=*/false);
   ASSERT_TRUE(Tab(0)->SaveDocX(U(dir / "in.docx"), false));
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
@@ -401,8 +458,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
   EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
   // Saved back through the DOCX converter: still a ZIP package, and it reads back.
-  Tab(0)->InsertText(u"Again. ", false);
-  Tab(0)->SetModified(true);
+  Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true));
   EXPECT_EQ(DetectFileType(U(dir / "in.docx")), dftZip);
   std::vector<UnicodeString> again{u"prog", U(dir / "in.docx")};

@@ -87,9 +87,12 @@ class ProgramX11 : public testing::Test {
     if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_x11" / testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Dir);
-    fs::create_directories(Dir / "runtime");
-    fs::permissions(Dir / "runtime", fs::perms::owner_all);
-    Env = {"XDG_RUNTIME_DIR=" + (Dir / "runtime").string(), "XDG_CONFIG_HOME=" + (Dir / "config").string(),
+    fs::create_directories(Dir);
+    // The runtime folder short, as the system's is (socket names are limited in length).
+    char runtime[] = "/tmp/tavrelopad-x11-XXXXXX";
+    ASSERT_NE(::mkdtemp(runtime), nullptr);
+    Runtime = runtime;
+    Env = {"XDG_RUNTIME_DIR=" + Runtime, "XDG_CONFIG_HOME=" + (Dir / "config").string(),
            "XDG_CACHE_HOME=" + (Dir / "cache").string(), "TAVRELOPAD_STATE_FILE=" + (Dir / "state").string(),
            "QT_QPA_PLATFORM=xcb"};
     // A light window manager, as on a desktop, when one is installed.
@@ -108,6 +111,7 @@ class ProgramX11 : public testing::Test {
       ::kill(Wm, SIGTERM);
       WaitExit(Wm, 5);
     }
+    if (!Runtime.empty()) fs::remove_all(Runtime);
   }
   pid_t Program(const std::vector<std::string>& Files) {
     std::vector<std::string> args{TAVRELO_PROGRAM};
@@ -124,6 +128,7 @@ class ProgramX11 : public testing::Test {
     return n;
   }
   fs::path Dir;
+  std::string Runtime;
   std::vector<std::string> Env;
   std::vector<pid_t> Started;
   pid_t Wm = -1;

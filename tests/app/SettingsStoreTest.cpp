@@ -101,10 +101,11 @@ TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSee
   if (std::system("python3 -c 'import configparser' > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "python3 is not installed";
   }
-  const std::string cmd = "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
-                          "v=c['HKEY_CURRENT_USER\\\\Software\\\\Tavrelopad']['Speller']; "
-                          "b=[int(x,16) for x in v.split(':')[1].split(',')]; sys.exit(0 if b==[1,1,1] else 3)\" " +
-                          file.string();
+  const std::string cmd =
+      "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
+      "v=c['HKEY_CURRENT_USER\\\\Software\\\\Tavrelopad']['Speller']; "
+      "b=[int(x,16) for x in v.split(':')[1].split(',')]; sys.exit(0 if b==[1,1,1] else 3)\" " +
+      file.string();
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -128,12 +129,12 @@ TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
   {
     TSaveParameters p;
     p.Load(Utf8ToUnicode(file.string()));
-    p.SetThumbnails(false);
+    p.SetThumbnails(/*Value=*/false);
     p.SetSkinName(u"Fusion");
     p.SetIconStyle(1);
-    p.SetSpellerFlag(1, false);  // live spelling
-    p.SetSpellerFlag(3, false);  // English
-    p.SetSpellerFlag(0, false);  // no switch: written unchanged
+    p.SetSpellerFlag(1, /*Value=*/false);  // live spelling
+    p.SetSpellerFlag(3, /*Value=*/false);  // English
+    p.SetSpellerFlag(0, /*Value=*/false);  // no switch: written unchanged
     EXPECT_EQ(p.ReadToolBarOrder(4), 4);
     EXPECT_EQ(p.ReadToolBarWidth(4), 1000);
     EXPECT_EQ(p.ReadToolBarFlag(4), 161);
@@ -163,7 +164,7 @@ TEST(SaveParameters, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_TRUE(p.fSkinName.empty());
   EXPECT_FALSE(p.Spell.fOnline);
-  p.SetThumbnails(true);  // no store: nothing raised
+  p.SetThumbnails(/*Value=*/true);  // no store: nothing raised
   EXPECT_TRUE(p.fThumbnails);
   EXPECT_EQ(p.ReadToolBarWidth(0), 1000);
 }

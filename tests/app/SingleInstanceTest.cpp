@@ -107,6 +107,15 @@ TEST(SingleInstance, CopiesInOtherFoldersRunSideBySideAndALeftOverSocketIsReplac
   EXPECT_EQ(c.Acquire({u"p"}), siFirst);
 }
 
+TEST(SingleInstance, ARuntimeFolderTooDeepForASocketNameFallsBackToAPrivateFolder) {
+  const std::string dir = Runtime("deep") + "/" + std::string(100, 'd');
+  fs::create_directories(dir);
+  TSingleInstance first("/opt/deep/tavrelopad", dir);
+  EXPECT_EQ(first.Acquire({u"p"}), siFirst) << first.Error();
+  EXPECT_EQ(first.SocketPath().rfind("/tmp/tavrelopad-", 0), 0u) << first.SocketPath();
+  EXPECT_TRUE(first.Error().empty()) << first.Error();
+}
+
 TEST(SingleInstance, AFirstThatNeverAnswersLetsTheSecondRunOnItsOwnInTime) {
   const std::string dir = Runtime("silent");
   TSingleInstance first("/opt/silent/tavrelopad", dir);

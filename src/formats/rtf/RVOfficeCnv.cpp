@@ -399,7 +399,7 @@ bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZ
 bool TRVOfficeConverter::ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
   FErrorCode = 0;
   FStream.Clear();
-  if (!rv->SaveRTFToStream(&FStream, false)) {
+  if (!rv->SaveRTFToStream(&FStream, /*SelectionOnly=*/false)) {
     FStream.Clear();
     return false;
   }

@@ -52,9 +52,12 @@ bool UnquoteString(const std::string& s, std::string& out) {
     if (c == '\\') {
       if (i + 2 >= s.size()) return false;
       c = s[++i];
-      if (c == 'n') c = '\n';
-      else if (c == 'r') c = '\r';
-      else if (c != '\\' && c != '"') return false;
+      if (c == 'n')
+        c = '\n';
+      else if (c == 'r')
+        c = '\r';
+      else if (c != '\\' && c != '"')
+        return false;
     }
     out += c;
   }
@@ -243,14 +246,14 @@ void TRegistry::Put(const UnicodeString& Name, TValue Value) {
   TKey* key = FindKey(FCurrentKey);
   if (!key) key = &FKeys.emplace_back(TKey{FCurrentKey, {}});
   const std::vector<TKey> before = FKeys;
-  bool found = false;
+  TValue* slot = nullptr;
   for (auto& [n, v] : key->Values)
     if (SameTextAscii(n, Name)) {
-      v = std::move(Value);
-      found = true;
+      slot = &v;
       break;
     }
-  if (!found) key->Values.emplace_back(Name, std::move(Value));
+  if (!slot) slot = &key->Values.emplace_back(Name, TValue()).second;
+  *slot = std::move(Value);
   try {
     Save();
   } catch (...) {

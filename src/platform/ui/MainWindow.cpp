@@ -16,7 +16,9 @@
 
 namespace main_window_detail {
 
-QString MainWindowText(const UnicodeString& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+QString MainWindowText(const UnicodeString& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace main_window_detail
 
@@ -26,9 +28,7 @@ using main_window_detail::MainWindowText;
 // client area are told to the form.
 class TMainFrameWidget : public QMainWindow {
  public:
-  explicit TMainFrameWidget(TMainWindowForm* form) : FForm(form) {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-  }
+  explicit TMainFrameWidget(TMainWindowForm* form) : FForm(form) { setAttribute(Qt::WA_DeleteOnClose, false); }
   TMainWindowForm* FForm;
   bool FPainted = false;
   bool FSizing = false;
@@ -91,9 +91,12 @@ class TMainClientWatcher : public QObject {
       FFrame->FPainted = true;
       // Told once the paint is done.
       QPointer<TMainFrameWidget> frame = FFrame;
-      QTimer::singleShot(0, FFrame, [frame] {
-        if (frame && frame->FForm && frame->FForm->OnFirstPaint) frame->FForm->OnFirstPaint(frame->FForm);
-      });
+      QMetaObject::invokeMethod(
+          FFrame,
+          [frame] {
+            if (frame && frame->FForm && frame->FForm->OnFirstPaint) frame->FForm->OnFirstPaint(frame->FForm);
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
@@ -170,7 +173,9 @@ void TMainWindowForm::DestroyWnd() {
 }
 
 void TMainWindowForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // The window's own geometry is the frame's business: the windowed control's SetBounds would
+  // move the client area inside the frame.
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);  // NOLINT(bugprone-parent-virtual-call)
   if (!FFrame || !FFrame->Widget) return;
   QMainWindow* frame = FFrame->Widget.get();
   QWidget* native = frame->centralWidget();
@@ -185,7 +190,7 @@ void TMainWindowForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_TEXTCHANGED:
       if (FFrame && FFrame->Widget) FFrame->Widget->setWindowTitle(MainWindowText(GetCaption()));
-      TWinControl::Dispatch(Message);
+      TForm::Dispatch(Message);
       break;
     case CM_VISIBLECHANGED:
       TForm::Dispatch(Message);
@@ -196,7 +201,7 @@ void TMainWindowForm::Dispatch(TMessage& Message) {
 }
 
 void TMainWindowForm::Show() {
-  SetVisible(true);
+  SetVisible(/*v=*/true);
   if (!GuiSessionRunning()) return;
   HandleNeeded();
   QMainWindow* frame = FFrame->Widget.get();
@@ -215,7 +220,7 @@ void TMainWindowForm::Show() {
   BringToFront();
 }
 
-void TMainWindowForm::Hide() { SetVisible(false); }
+void TMainWindowForm::Hide() { SetVisible(/*v=*/false); }
 
 bool TMainWindowForm::IsShowing() const {
   return GetVisible() && FFrame && FFrame->Widget && FFrame->Widget->isVisible();

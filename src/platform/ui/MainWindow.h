@@ -41,7 +41,7 @@ class TMainWindowForm : public TForm {
   std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
   std::function<void(TObject* Sender)> OnClose;
   // The person starts and ends moving or sizing the window (raised around a resize burst).
-  std::function<void(TObject* Sender)> OnEnterSizeMove, OnExitSizeMove;
+  std::function<void(TObject*Sender)> OnEnterSizeMove, OnExitSizeMove;
   // The first paint of the window on the screen.
   std::function<void(TObject* Sender)> OnFirstPaint;
 

@@ -38,12 +38,24 @@ bool GetU32(const std::string& in, std::size_t at, std::uint32_t& v) {
   return true;
 }
 
-std::string RuntimeFolder() {
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+// A private folder of this user under /tmp (made when missing; refused when another user owns
+// it or others may write there).
+std::string PrivateTmpFolder() {
   std::string dir = "/tmp/tavrelopad-" + std::to_string(::getuid());
   ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return std::string();
   return dir;
 }
+
+std::string RuntimeFolder() {
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+  return PrivateTmpFolder();
+}
+
+// Socket names are limited in length: a runtime folder too deep for one uses the private folder.
+constexpr std::size_t MaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
 bool SendAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
   std::size_t sent = 0;
@@ -54,7 +66,8 @@ bool SendAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_p
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLOUT, 0};
     ::poll(&p, 1, static_cast<int>(left.count()));
@@ -131,8 +144,13 @@ struct TSingleInstance::TData {
   std::vector<std::vector<UnicodeString>> Pending;
   std::function<void(const std::vector<UnicodeString>&)> Handler;
   std::unique_ptr<QObject> Context = std::make_unique<QObject>();
+  // Zero-time timers that run Deliver and Accept from the event loop (made with the receiver,
+  // when the application object exists).
+  std::unique_ptr<QTimer> DeliverSoon, AcceptSoon;
 
   ~TData() {
+    DeliverSoon.reset();
+    AcceptSoon.reset();
     Peers.clear();
     Listener.reset();
     if (ListenFd >= 0) ::close(ListenFd);
@@ -180,7 +198,7 @@ struct TSingleInstance::TData {
     (void)::send(p->Fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     DropPeer(p);
     Pending.push_back(std::move(args));
-    QTimer::singleShot(0, Context.get(), [this] { Deliver(); });
+    if (DeliverSoon) DeliverSoon->start();
   }
 
   void Accept() {
@@ -194,10 +212,7 @@ struct TSingleInstance::TData {
       QObject::connect(peer->Notifier.get(), &QSocketNotifier::activated, Context.get(), [this, p] { ReadPeer(p); });
       Peers.push_back(std::move(peer));
       // Data may be there already.
-      QTimer::singleShot(0, Context.get(), [this, p] {
-        for (const auto& q : Peers)
-          if (q.get() == p) return ReadPeer(p);
-      });
+      ReadPeer(p);
     }
   }
 };
@@ -207,8 +222,10 @@ TSingleInstance::TSingleInstance(const std::string& ExePath, const std::string& 
   std::error_code ec;
   std::string canonical = std::filesystem::weakly_canonical(ExePath, ec).string();
   if (ec || canonical.empty()) canonical = ExePath;
-  const std::string dir = RuntimeDir.empty() ? RuntimeFolder() : RuntimeDir;
-  const std::string base = dir + "/tavrelopad-" + HashedName(canonical);
+  std::string dir = RuntimeDir.empty() ? RuntimeFolder() : RuntimeDir;
+  const std::string name = "/tavrelopad-" + HashedName(canonical);
+  if ((dir + name + ".sock").size() > MaxSocketPath) dir = PrivateTmpFolder();
+  const std::string base = dir + name;
   FSocketPath = base + ".sock";
   FLockPath = base + ".lock";
 }
@@ -293,10 +310,21 @@ TSingleInstanceResult TSingleInstance::Acquire(const std::vector<UnicodeString>&
 void TSingleInstance::SetHandler(std::function<void(const std::vector<UnicodeString>& Args)> Handler) {
   FData->Handler = std::move(Handler);
   TData* data = FData.get();
+  if (!data->DeliverSoon) {
+    data->DeliverSoon = std::make_unique<QTimer>();
+    data->DeliverSoon->setSingleShot(true);
+    data->DeliverSoon->setInterval(0);
+    QObject::connect(data->DeliverSoon.get(), &QTimer::timeout, data->Context.get(), [data] { data->Deliver(); });
+  }
   if (data->ListenFd >= 0 && !data->Listener) {
     data->Listener = std::make_unique<QSocketNotifier>(data->ListenFd, QSocketNotifier::Read);
-    QObject::connect(data->Listener.get(), &QSocketNotifier::activated, data->Context.get(), [data] { data->Accept(); });
-    QTimer::singleShot(0, data->Context.get(), [data] { data->Accept(); });
+    QObject::connect(data->Listener.get(), &QSocketNotifier::activated, data->Context.get(),
+                     [data] { data->Accept(); });
+    data->AcceptSoon = std::make_unique<QTimer>();
+    data->AcceptSoon->setSingleShot(true);
+    data->AcceptSoon->setInterval(0);
+    QObject::connect(data->AcceptSoon.get(), &QTimer::timeout, data->Context.get(), [data] { data->Accept(); });
+    data->AcceptSoon->start();
   }
-  QTimer::singleShot(0, FData->Context.get(), [data] { data->Deliver(); });
+  data->DeliverSoon->start();
 }
