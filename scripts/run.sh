@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Builds the program (Release, in build/release) and opens a window with the editor showing FILE
-# (an RVF file by its .rvf extension, an RTF file by .rtf, an HTML page by .html or .htm, an XML
-# document by .xml, any other file as plain text), or a built-in sample document when no file is
-# given. FILE is taken relative to the folder the script was started in.
-#   scripts/run.sh [FILE]
+# Builds the program (Release, in build/release) and starts it with the FILEs, each opened in a
+# tab of its own (by what the file holds: native, RTF, office documents through the office suite
+# when it is installed, text). When the program already runs, the files go to its window. Each
+# FILE is taken relative to the folder the script was started in.
+#   scripts/run.sh [FILE...]
 set -euo pipefail
 start=$PWD
-if [ $# -gt 0 ] && [ -n "$1" ] && [ "${1#/}" = "$1" ]; then
-  file=$1
-  shift
-  set -- "$start/$file" "$@"
-fi
+files=()
+for f in "$@"; do
+  if [ -n "$f" ] && [ "${f#/}" = "$f" ]; then
+    files+=("$start/$f")
+  else
+    files+=("$f")
+  fi
+done
+set -- ${files[@]+"${files[@]}"}
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 dir=${RELEASE_DIR:-build/release}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF > /dev/null
-cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target tavrelopad
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target tavrelopad tavrelopad_office_converter
 exec "$dir/tavrelopad" "$@"

@@ -42,6 +42,9 @@ PACKAGES=(
   openssl
   # the viewer's window test: a virtual X server and the window system's own input events
   xvfb xauth xdotool
+  # a light window manager: the main window's test raises and activates the running window as a
+  # desktop does
+  openbox
   # setxkbmap: the keyboard test sets the virtual server's keypad to digits
   x11-xkb-utils
   # reads the clipboard as another program does, for the copy test under the virtual X server
@@ -49,6 +52,11 @@ PACKAGES=(
   # spelling: the library bound at run time, its dictionaries, and the command line tool whose
   # answers the spelling tests compare with
   libhunspell-dev hunspell hunspell-en-us hunspell-ru hunspell-de-de hunspell-fr
+  # install mode's desktop integration: the desktop's validator, MIME and database tools whose
+  # answers its tests check (the update check's test server is the openssl tool above)
+  desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+  # src/app/icons/render.sh: the program's icon drawn at the usual sizes from its scalable source
+  librsvg2-bin
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

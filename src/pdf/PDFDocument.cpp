@@ -344,16 +344,20 @@ int TPDFDocument::SaveDocumentInfo() {
   auto text = [&](const UnicodeString& u) { return CryptPDFString(sec, WideToPDFTextString(u), id); };
   FEngine->StartObj(id);
   std::string s;
-  s += "/Creator " + text(FDocumentInfo.Creator) + "\r\n";
+  // An entry left empty is left out: a reader shows nothing rather than an empty title.
+  auto entry = [&](const char* key, const UnicodeString& value) {
+    if (!value.empty()) s += std::string(key) + text(value) + "\r\n";
+  };
+  entry("/Creator ", FDocumentInfo.Creator);
   s += "/CreationDate " +
        text(AsciiToUnicode("D:" + FormatPDFDateTime(LocalToUTC(FDocumentInfo.CreationDate)) + "Z")) +
        "\r\n";
   s += "/ModDate " + CryptPDFString(sec, "D:" + FormatPDFDateTime(NowUTC()) + "Z", id) + "\r\n";
   s += "/Producer " + text(FDocumentInfo.Producer()) + "\r\n";
-  s += "/Author " + text(FDocumentInfo.Author) + "\r\n";
-  s += "/Title " + text(FDocumentInfo.Title) + "\r\n";
-  s += "/Subject " + text(FDocumentInfo.Subject) + "\r\n";
-  s += "/Keywords " + text(FDocumentInfo.Keywords) + "\r\n";
+  entry("/Author ", FDocumentInfo.Author);
+  entry("/Title ", FDocumentInfo.Title);
+  entry("/Subject ", FDocumentInfo.Subject);
+  entry("/Keywords ", FDocumentInfo.Keywords);
   FEngine->SaveToStream(s, false);
   FEngine->CloseObj();
   return id;

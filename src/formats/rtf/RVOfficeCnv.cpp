@@ -201,6 +201,18 @@ struct TRVOfficeCnvCallbacks {
   }
 };
 
+namespace rvofficecnv_detail {
+std::vector<TRVUnicodeString>& ProgramSettingsFiles() {
+  static std::vector<TRVUnicodeString> files;
+  return files;
+}
+}  // namespace rvofficecnv_detail
+
+void RVAddOfficeConverterSettingsFile(const TRVUnicodeString& FileName) {
+  auto& files = rvofficecnv_detail::ProgramSettingsFiles();
+  if (std::find(files.begin(), files.end(), FileName) == files.end()) files.push_back(FileName);
+}
+
 std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
   using namespace rvofficecnv_detail;
   const TRVUnicodeString tail = u"/tavrelopad/text-converters.ini";
@@ -220,6 +232,7 @@ std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
     if (absolute(dir)) files.push_back(dir + tail);
     start = colon + 1;
   }
+  for (const TRVUnicodeString& f : ProgramSettingsFiles()) files.push_back(f);
   return files;
 }
 
@@ -386,7 +399,7 @@ bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZ
 bool TRVOfficeConverter::ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
   FErrorCode = 0;
   FStream.Clear();
-  if (!rv->SaveRTFToStream(&FStream, false)) {
+  if (!rv->SaveRTFToStream(&FStream, /*SelectionOnly=*/false)) {
     FStream.Clear();
     return false;
   }

@@ -36,7 +36,10 @@ class TRVOfficeConverterInfo : public TObject {
 // The settings files the converter lists are read from, in order: the user's
 // ($XDG_CONFIG_HOME, else ~/.config) and then the system's ($XDG_CONFIG_DIRS, else /etc/xdg), each
 // followed by "/tavrelopad/text-converters.ini".
+// Settings files the program adds after these (the converters it brings itself), in the order
+// added; the same file is added once.
 std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles();
+void RVAddOfficeConverterSettingsFile(const TRVUnicodeString& FileName);
 
 // The converters of one direction and the conversions through them.
 class TRVOfficeCnvList : public TObject {

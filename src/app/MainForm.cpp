@@ -1,0 +1,637 @@
+// The main window's tabs and editors: creation, switching, closing, the command line and the
+// hand-over from a second start.
+#include "app/MainForm.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/uSaveParams.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/styles/RVStyle.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/NLS.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "spelling/RVHunSpell.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/companions/RVRuler.h"
+#include "ui/companions/SRVActions.h"
+#include "ui/companions/SRVPageScroll.h"
+#include "ui/companions/SRVSkinManager.h"
+#include "ui/companions/SRVSkins.h"
+#include "ui/companions/SRVTabSet.h"
+#include "ui/companions/SclRVRuler.h"
+#include "ui/texts/RVALocalize.h"
+
+namespace main_form_detail {
+
+constexpr int TabStripHeight = 26;
+constexpr int RulerSize = 26;
+constexpr int ThumbnailsWidth = 150;
+constexpr int SplitterWidth = 4;
+// Where the system's dictionary packages put their .dic and .aff files.
+const char16_t* const DictionaryFolder = u"/usr/share/hunspell";
+
+// The eight pictures of the tab images: a page, with a coloured band for RVF (blue), RTF
+// (green) and text (grey), and a dot when modified.
+std::unique_ptr<TCustomImageList> MakeDocTypeImages() {
+  auto list = std::make_unique<TCustomImageList>(16, 16);
+  const TColor bands[4] = {TColor(0xC0C0C0), TColor(0xC06020), TColor(0x20A040), TColor(0x808080)};
+  for (int modified = 0; modified < 2; ++modified)
+    for (int kind = 0; kind < 4; ++kind) {
+      TBitmap bmp;
+      bmp.SetPixelFormat(pf24bit);
+      bmp.SetSize(16, 16);
+      TCanvas* c = bmp.GetCanvas();
+      c->Brush().SetColor(clFuchsia);
+      c->FillRect(TRect(0, 0, 16, 16));
+      c->Pen().SetColor(TColor(0x606060));
+      c->Brush().SetColor(clWhite);
+      c->Rectangle(TRect(2, 1, 14, 15));
+      c->Brush().SetColor(bands[kind]);
+      c->FillRect(TRect(3, 2, 13, 5));
+      c->Pen().SetColor(TColor(0xA0A0A0));
+      for (int y = 7; y <= 12; y += 2) {
+        c->MoveTo(4, y);
+        c->LineTo(12, y);
+      }
+      if (modified) {
+        c->Pen().SetColor(TColor(0x0000D0));
+        c->Brush().SetColor(TColor(0x0000D0));
+        c->Ellipse(TRect(9, 9, 15, 15));
+      }
+      list->AddMasked(&bmp, clFuchsia);
+    }
+  return list;
+}
+
+UnicodeString FilePart(const UnicodeString& FileName) {
+  const std::size_t slash = FileName.find_last_of(u"/\\");
+  return slash == UnicodeString::npos ? FileName : FileName.substr(slash + 1);
+}
+
+UnicodeString TrimArgument(const UnicodeString& S) {
+  std::size_t b = 0, e = S.size();
+  while (b < e && S[b] <= u' ') ++b;
+  while (e > b && S[e - 1] <= u' ') --e;
+  return S.substr(b, e - b);
+}
+
+}  // namespace main_form_detail
+
+using namespace main_form_detail;
+
+TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
+  SetCaption(u"Tavrelopad");
+  SetPosition(poScreenCenter);
+  SetBounds(0, 0, 1068, 726);
+  RVAControlPanel1 = new TRVAControlPanel(this);
+  ActionList1 = new TActionList(this);
+  SRVSkinManager1 = new TSRVSkinManager(this);
+  InstallStandardSkins(SRVSkinManager1);
+  ilDocTypes = MakeDocTypeImages();
+
+  SRVTabSet1 = new TSRVTabSet(this);
+  SRVTabSet1->SetParent(this);
+  SRVTabSet1->SetSkinManager(SRVSkinManager1);
+  SRVTabSet1->SetImageList(ilDocTypes.get());
+  SRVTabSet1->CloseButton()->AllowCloseLastTab = false;
+  SRVPageScroll1 = new TSRVPageScroll(this);
+  SRVPageScroll1->SetParent(this);
+  SRVPageScroll1->SetVisible(/*v=*/false);
+  Splitter1 = new TPanel(this);
+  Splitter1->SetParent(this);
+  Splitter1->SetBevelOuter(bvNone);
+  Splitter1->SetVisible(/*v=*/false);
+  pnlEditors = new TPanel(this);
+  pnlEditors->SetParent(this);
+  pnlEditors->SetBevelOuter(bvNone);
+  RulerItemSelector1 = new TRulerItemSelector(this);
+  RulerItemSelector1->SetParent(pnlEditors);
+  SclRVRuler1 = new TSclRVRuler(this);
+  SclRVRuler1->SetParent(pnlEditors);
+  SclRVRuler2 = new TSclRVRuler(this);
+  SclRVRuler2->SetParent(pnlEditors);
+  SclRVRuler2->SetRulerType(rtVertical);
+  RulerItemSelector1->SetRuler(SclRVRuler1);
+  SViroZereEdit1 = new TSViroZereEdit(this);
+  SViroZereEdit1->SetName(u"SViroZereEdit1");
+  SViroZereEdit1->SetParent(pnlEditors);
+  SViroZereEdit1->SetSkinManager(SRVSkinManager1);
+  RVHunSpell1 = new TRVHunSpell(this);
+  rvc = new TRVOfficeConverter(this);
+  rvc->ExtensionsInFilter = true;
+  rvc->OnConverting = [this](TObject* Sender, int Percent) { rvcConverting(Sender, Percent); };
+
+  rvActionNew1 = new TrvActionNew(this);
+  rvActionOpen1 = new TrvActionOpen(this);
+  rvActionSave1 = new TrvActionSave(this);
+  rvActionSaveAs1 = new TrvActionSaveAs(this);
+  rvActionExport1 = new TrvActionExport(this);
+  srvActionPrint1 = new TsrvActionPrint(this);
+  srvActionQuickPrint1 = new TsrvActionQuickPrint(this);
+  srvActionThumbnails1 = new TsrvActionThumbnails(this);
+  for (TrvCustomAction* a : std::initializer_list<TrvCustomAction*>{rvActionNew1, rvActionOpen1, rvActionSave1,
+                                                                    rvActionSaveAs1, rvActionExport1, srvActionPrint1,
+                                                                    srvActionQuickPrint1, srvActionThumbnails1}) {
+    a->SetControlPanel(RVAControlPanel1);
+    a->SetActionList(ActionList1);
+  }
+  rvActionOpen1->SetActionNew(rvActionNew1);
+  rvActionNew1->SetActionSave(rvActionSave1);
+  rvActionOpen1->SetActionSave(rvActionSave1);
+  rvActionSave1->SetActionSaveAs(rvActionSaveAs1);
+  rvActionSaveAs1->SetActionSave(rvActionSave1);
+
+  RVAControlPanel1->OnCustomFileOperation =
+      [this](TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+             TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success) {
+        RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Success);
+      };
+  rvActionSave1->OnDocumentFileChange =
+      [this](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
+             bool IsNew) { rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew); };
+  rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
+                                     int) {
+    TrvaDocumentInfo* info = FindDocumentInfo(Editor);
+    // UTF-8 text is saved as UTF-8 again.
+    if (info && FOpenedAsUtf8 && info->Defined) info->CodePage = CP_UTF8;
+    FOpenedAsUtf8 = false;
+    // A document read through a converter that has no export twin has no format to be saved in
+    // under its name: Save asks for a name and a format (Save As).
+    if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
+  };
+  SRVTabSet1->OnChange = [this](TObject* Sender) { SRVTabSet1Change(Sender); };
+  SRVTabSet1->OnCloseTab = [this](TSRVTabSet* Sender, int TabIndex, bool& CanClose) {
+    SRVTabSet1CloseTab(Sender, TabIndex, CanClose);
+  };
+  SRVTabSet1->OnTabMove = [this](TSRVTabSet* Sender, int NewTabIndex, int OldTabIndex) {
+    SRVTabSet1TabMove(Sender, NewTabIndex, OldTabIndex);
+  };
+  OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+  OnShow = [this](TObject* Sender) { FormShow(Sender); };
+  OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
+  OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
+
+  CreateCommands();
+  FormCreate(this);
+  InstallFileErrorDetails();
+}
+
+TMainForm::~TMainForm() {
+  if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
+  // The editors go before the companions bound to them.
+  SclRVRuler1->SetSViroZereEdit(nullptr);
+  SclRVRuler2->SetSViroZereEdit(nullptr);
+  SRVPageScroll1->SetSViroZereEdit(nullptr);
+  if (rvActionSave1)
+    for (TSViroZereEdit* e : Editors) rvActionSave1->RemoveDoc(e->GetViroZereEdit());
+}
+
+void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
+  Editor->OnChange = [this](TObject* Sender) { SViroZereEdit1Change(Sender); };
+  AssignCommandHandlers(Editor);
+}
+
+void TMainForm::FormCreate(TObject*) {
+  TSaveParameters& params = SaveParameters();
+  // 1. The visual style (the skin manager draws the skinned controls; the toolkit's own style
+  // stays the desktop's).
+  // 2. The spelling dictionaries load when the window is first on the screen (tmr1Timer).
+  // 3. The first tab.
+  Editors = {SViroZereEdit1};
+  ActiveEditor = SViroZereEdit1;
+  PrepareEditor(SViroZereEdit1);
+  SRVTabSet1->Tabs()->AddTab()->SetText(u"TabItem1");
+  SRVTabSet1->SetTabIndex(0);
+  ActivateEditorTab(0);
+  // 5.
+  VToolButtonIndex = -1;
+  // 6. Thumbnails.
+  SRVPageScroll1->SetVisible(params.fThumbnails);
+  Splitter1->SetVisible(params.fThumbnails);
+  if (!params.fThumbnails) SRVPageScroll1->SetSViroZereEdit(nullptr);
+  // 8. Twips.
+  ConvertFormActionsToTwips(this);
+  RVAControlPanel1->UnitsProgram = rvstuTwips;
+  SViroZereEdit1->ConvertToTwips();
+  // 9. The units shown.
+  RVAControlPanel1->UnitsDisplay = rvuCentimeters;
+  // 10. The texts in the panel's language.
+  try {
+    RVAControlPanel1->SetLanguage(u"Russian");
+  } catch (const Exception&) {
+    // The catalogue has no such language: English stays.
+  }
+  LocalizeSViroZereEdit(SViroZereEdit1, RVAControlPanel1);
+  Localize();
+  // 12. The first document.
+  rvActionNew1->ExecuteTarget(SViroZereEdit1->GetViroZereEdit());
+  // 13, 14.
+  BuildFileFilters();
+  rvActionNew1->OnExecute = [this](TObject* Sender) { NewDocument(Sender); };
+  rvActionOpen1->OnExecute = [this](TObject* Sender) { OpenDocument(Sender); };
+  // 15.
+  SViroZereEdit1->GetViroZereEdit()->SetModified(/*Value=*/false);
+  UpdateTabImage(SViroZereEdit1);
+  SViroZereEdit1ZoomChanged(SViroZereEdit1);
+  LayoutClientArea();
+}
+
+void TMainForm::FormShow(TObject*) {
+  if (FShownOnce) return;
+  FShownOnce = true;
+  RestoreBandLayout();
+  tmr1 = SetTimer(GetHandle(), 1, tmr1Interval);
+}
+
+void TMainForm::tmr1Timer(TObject*) {
+  if (tmr1) KillTimer(GetHandle(), tmr1);
+  tmr1 = 0;
+  // The dictionaries load once the window is on the screen: a person sees it sooner.
+  if (RVHunSpell1->GetDictionaries()->Count() == 0) {
+    RVHunSpell1->SetDictDir(DictionaryFolder);
+    RVHunSpell1->LoadAllDictionaries();
+  }
+  ParseCMD();
+}
+
+void TMainForm::Resize() {
+  TMainWindowForm::Resize();
+  LayoutClientArea();
+}
+
+void TMainForm::LayoutClientArea() {
+  if (!SRVTabSet1 || !pnlEditors) return;
+  const int w = std::max(0, GetWidth()), h = std::max(0, GetHeight());
+  SRVTabSet1->SetBounds(0, 0, w, TabStripHeight);
+  int left = 0;
+  const int rowTop = TabStripHeight, rowHeight = std::max(0, h - TabStripHeight);
+  if (SRVPageScroll1->GetVisible()) {
+    const int tw = std::min(ThumbnailsWidth, w / 2);
+    SRVPageScroll1->SetBounds(0, rowTop, tw, rowHeight);
+    Splitter1->SetBounds(tw, rowTop, SplitterWidth, rowHeight);
+    left = tw + SplitterWidth;
+  }
+  pnlEditors->SetBounds(left, rowTop, std::max(0, w - left), rowHeight);
+  const int pw = pnlEditors->GetWidth(), ph = pnlEditors->GetHeight();
+  RulerItemSelector1->SetBounds(0, 0, RulerSize, RulerSize);
+  SclRVRuler1->SetBounds(RulerSize, 0, std::max(0, pw - RulerSize), RulerSize);
+  SclRVRuler2->SetBounds(0, RulerSize, RulerSize, std::max(0, ph - RulerSize));
+  for (TSViroZereEdit* e : Editors)
+    e->SetBounds(RulerSize, RulerSize, std::max(0, pw - RulerSize), std::max(0, ph - RulerSize));
+}
+
+int TMainForm::TabCount() const { return SRVTabSet1->Tabs()->Count(); }
+
+TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
+  return ActiveEditor ? ActiveEditor->GetViroZereEdit() : nullptr;
+}
+
+// ---- tabs ---------------------------------------------------------------------------------------
+
+void TMainForm::NewEditorTab() {
+  TSViroZereEdit* from = ActiveEditor ? ActiveEditor : SViroZereEdit1;
+  auto* e = new TSViroZereEdit(this);
+  e->SetVisible(/*v=*/false);
+  e->SetParent(from->GetParent());
+  e->SetBounds(from->GetLeft(), from->GetTop(), from->GetWidth(), from->GetHeight());
+  // What the new editor takes over from the active one.
+  e->SetUseStyleTemplates(from->GetViroZereEdit()->GetUseStyleTemplates());
+  e->GetBackgroundProperty()->Assign(from->GetBackgroundProperty());
+  e->GetViewProperty()->Assign(from->GetViewProperty());
+  e->SetSkinManager(from->GetSkinManager());
+  e->SetPopupMenu(from->GetPopupMenu());
+  e->GetViroZereEdit()->SetPopupMenu(from->GetViroZereEdit()->GetPopupMenu());
+  PrepareEditor(e);
+  e->Loaded();
+  LocalizeSViroZereEdit(e, RVAControlPanel1);
+  e->ConvertToTwips();
+  // Shown, the old one hidden.
+  e->SetVisible(/*v=*/true);
+  if (ActiveEditor) {
+    ActiveEditor->GetViroZereEdit()->HideSmartPopup();
+    ActiveEditor->SetVisible(/*v=*/false);
+  }
+  SmartPopupAction = nullptr;
+  ActiveEditor = e;
+  SclRVRuler1->SetSViroZereEdit(e);
+  SclRVRuler2->SetSViroZereEdit(e);
+  if (SRVPageScroll1->GetVisible()) SRVPageScroll1->SetSViroZereEdit(e);
+  Editors.push_back(e);
+  TSRVTabItem* tab = SRVTabSet1->Tabs()->AddTab();
+  tab->SetText(u"TabItem" + IntToStr(SRVTabSet1->Tabs()->Count()));
+  SRVTabSet1->SetTabIndex(SRVTabSet1->Tabs()->Count() - 1);
+  e->GetViroZereEdit()->SetModified(/*Value=*/false);
+  UpdateTabImage(e);
+  BindActiveEditor();
+}
+
+void TMainForm::ActivateEditorTab(int Value) {
+  const int count = TabCount();
+  if (count == 0 || Editors.empty()) return;
+  const int index = std::min(std::max(Value, 0), std::min(count, static_cast<int>(Editors.size())) - 1);
+  if (index != SRVTabSet1->GetTabIndex()) {
+    SRVTabSet1->SetTabIndex(index);
+    // The change event called this routine for the tab already.
+    if (ActiveEditor == Editors[static_cast<std::size_t>(index)]) return;
+  }
+  TSViroZereEdit* e = Editors[static_cast<std::size_t>(index)];
+  if (e != ActiveEditor) {
+    if (ActiveEditor) {
+      ActiveEditor->GetViroZereEdit()->HideSmartPopup();
+      ActiveEditor->SetVisible(/*v=*/false);
+    }
+    SmartPopupAction = nullptr;
+    ActiveEditor = e;
+    e->SetVisible(/*v=*/true);
+  }
+  RVAControlPanel1->SetDefaultControl(e);
+  SclRVRuler1->SetSViroZereEdit(e);
+  SclRVRuler2->SetSViroZereEdit(e);
+  if (SRVPageScroll1->GetVisible()) SRVPageScroll1->SetSViroZereEdit(e);
+  if (TrvaDocumentInfo* info = FindDocumentInfo(e->GetViroZereEdit())) SetPrintTitle(info->FileName);
+  RefreshActiveEditorDisplays();
+  BindActiveEditor();
+}
+
+void TMainForm::RemoveEditorTab(int Index) {
+  if (Index < 0 || Index >= static_cast<int>(Editors.size())) return;
+  TSViroZereEdit* e = Editors[static_cast<std::size_t>(Index)];
+  rvActionSave1->RemoveDoc(e->GetViroZereEdit());
+  if (e == ActiveEditor) {
+    SclRVRuler1->SetSViroZereEdit(nullptr);
+    SclRVRuler2->SetSViroZereEdit(nullptr);
+    SRVPageScroll1->SetSViroZereEdit(nullptr);
+    if (RVAControlPanel1->GetDefaultControl() == e) RVAControlPanel1->SetDefaultControl(nullptr);
+    ActiveEditor = nullptr;
+  }
+  Editors.erase(Editors.begin() + Index);
+  if (e == SViroZereEdit1) SViroZereEdit1 = Editors.empty() ? nullptr : Editors.front();
+  delete e;
+}
+
+void TMainForm::BindActiveEditor() {
+  BindCommandBoxes();
+  SViroZereEdit1ZoomChanged(ActiveEditor);
+  if (ActiveEditor && IsShowing() && ActiveEditor->GetViroZereEdit()->CanFocus())
+    ActiveEditor->GetViroZereEdit()->SetFocus();
+}
+
+int TMainForm::IndexOfEditor(TCustomViroZereEdit* Editor) const {
+  for (std::size_t i = 0; i < Editors.size(); ++i)
+    if (Editors[i]->GetViroZereEdit() == Editor || Editors[i] == static_cast<TObject*>(Editor))
+      return static_cast<int>(i);
+  return -1;
+}
+
+TrvaDocumentInfo* TMainForm::FindDocumentInfo(TCustomViroZereEdit* Editor) const {
+  return Editor ? rvActionSave1->GetDoc(Editor) : nullptr;
+}
+
+TrvaDocumentInfo* TMainForm::ActiveDocumentInfo() const { return FindDocumentInfo(ActiveInnerEditor()); }
+
+int TMainForm::TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified) {
+  int image = 0;
+  if (!IsNew) switch (FileFormat) {
+      case ffeRVF: image = 1; break;
+      case ffeRTF: image = 2; break;
+      case ffeTextANSI:
+      case ffeTextUnicode: image = 3; break;
+      default: image = 0; break;
+    }
+  return Modified ? image + 4 : image;
+}
+
+void TMainForm::UpdateTabImage(TSViroZereEdit* Editor) {
+  if (!Editor) return;
+  TrvaDocumentInfo* info = FindDocumentInfo(Editor->GetViroZereEdit());
+  if (!info) return;
+  const int index = IndexOfEditor(info->rve);
+  if (index < 0 || index >= TabCount()) return;
+  SRVTabSet1->Tabs()->GetTab(index)->SetImageIndex(
+      TabImageIndex(!info->Defined, info->FileFormat, info->rve->GetModified()));
+}
+
+void TMainForm::SRVTabSet1Change(TObject*) { ActivateEditorTab(SRVTabSet1->GetTabIndex()); }
+
+void TMainForm::SRVTabSet1CloseTab(TSRVTabSet*, int TabIndex, bool& CanClose) {
+  CanClose = false;
+  if (TabIndex < 0 || TabIndex >= static_cast<int>(Editors.size()) || Editors.size() < 2) return;
+  TCustomViroZereEdit* inner = Editors[static_cast<std::size_t>(TabIndex)]->GetViroZereEdit();
+  if (!rvActionSave1->CanCloseDoc(inner)) return;
+  RemoveEditorTab(TabIndex);
+  CanClose = true;
+}
+
+void TMainForm::SRVTabSet1TabMove(TSRVTabSet*, int NewTabIndex, int OldTabIndex) {
+  const int n = static_cast<int>(Editors.size());
+  if (OldTabIndex < 0 || OldTabIndex >= n || NewTabIndex < 0 || NewTabIndex >= n) return;
+  TSViroZereEdit* e = Editors[static_cast<std::size_t>(OldTabIndex)];
+  Editors.erase(Editors.begin() + OldTabIndex);
+  Editors.insert(Editors.begin() + NewTabIndex, e);
+}
+
+void TMainForm::SViroZereEdit1Change(TObject* Sender) {
+  if (TSViroZereEdit* e = SRVOfControl(Sender)) UpdateTabImage(e);
+}
+
+void TMainForm::SetPrintTitle(const UnicodeString& FileName) {
+  const UnicodeString title = FilePart(FileName);
+  srvActionPrint1->Title = title;
+  srvActionQuickPrint1->Title = title;
+}
+
+void TMainForm::rvActionSave1DocumentFileChange(TObject*, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                                                TrvFileSaveFilter FileFormat, bool IsNew) {
+  const UnicodeString name = FilePart(FileName);
+  SetPrintTitle(FileName);
+  const int index = IndexOfEditor(Editor);
+  if (index < 0 || index >= TabCount()) return;
+  TSRVTabItem* tab = SRVTabSet1->Tabs()->GetTab(index);
+  tab->SetText(name);
+  tab->SetImageIndex(TabImageIndex(IsNew, FileFormat, Editor->GetModified()));
+}
+
+void TMainForm::WMEnterSizeMove(TObject*) {
+  if (SRVPageScroll1) SRVPageScroll1->BeginUpdate();
+}
+
+void TMainForm::WMExitSizeMove(TObject*) {
+  if (SRVPageScroll1) SRVPageScroll1->EndUpdate();
+}
+
+// ---- new and open ---------------------------------------------------------------------------
+
+void TMainForm::NewDocument(TObject*) {
+  NewEditorTab();
+  rvActionNew1->ExecuteTarget(ActiveInnerEditor());
+  ActiveInnerEditor()->SetModified(/*Value=*/false);
+  UpdateTabImage(ActiveEditor);
+}
+
+void TMainForm::OpenDocument(TObject*) {
+  NewEditorTab();
+  rvActionOpen1->ExecuteTarget(ActiveInnerEditor());
+  ActiveInnerEditor()->SetModified(/*Value=*/false);
+  UpdateTabImage(ActiveEditor);
+  TrvaDocumentInfo* info = ActiveDocumentInfo();
+  if (info && info->Defined) return;
+  // Nothing was opened: the tab goes again.
+  const int index = SRVTabSet1->GetTabIndex();
+  RemoveEditorTab(index);
+  SRVTabSet1->Tabs()->Delete(index);
+  ActivateEditorTab(std::max(index - 1, 0));
+}
+
+// ---- the command line -------------------------------------------------------------------------
+
+bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
+  // A file that is not there or cannot be read is told before anything changes: the tab keeps
+  // its document.
+  if (DetectFileType(Path) == dftNone) {
+    ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
+    return false;
+  }
+  FFileContext = Path;
+  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, ffiCustom);
+  FFileContext.clear();
+  return ok;
+}
+
+bool TMainForm::ActiveTabIsUntouched() const {
+  TCustomViroZereEdit* inner = ActiveInnerEditor();
+  if (!inner || inner->GetModified()) return false;
+  TrvaDocumentInfo* info = ActiveDocumentInfo();
+  if (info && info->Defined) return false;
+  // An empty document has at most one empty paragraph.
+  return inner->GetItemCount() == 0 || (inner->GetItemCount() == 1 && inner->GetItemText(0).empty());
+}
+
+void TMainForm::DropFailedTab() {
+  const int index = SRVTabSet1->GetTabIndex();
+  if (Editors.size() < 2 || index < 0) return;
+  RemoveEditorTab(index);
+  SRVTabSet1->Tabs()->Delete(index);
+  ActivateEditorTab(std::max(index - 1, 0));
+}
+
+bool TMainForm::OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab) {
+  bool opened = false;
+  for (std::size_t i = 0; i < Paths.size(); ++i) {
+    const bool ownTab = !(i == 0 && (FirstIntoCurrentTab || ActiveTabIsUntouched()));
+    if (ownTab) NewDocument(this);
+    if (LoadPathIntoActiveTab(Paths[i])) {
+      opened = true;
+    } else if (ownTab) {
+      // A tab that only held the failed file goes again.
+      DropFailedTab();
+    }
+  }
+  if (OnCommandLineHandled) OnCommandLineHandled(this);
+  return opened;
+}
+
+bool TMainForm::ParseCMD(const std::vector<UnicodeString>* Args) {
+  const std::vector<UnicodeString>& args = Args ? *Args : FProgramArguments;
+  std::vector<UnicodeString> paths;
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (UnicodeString p = TrimArgument(args[i]); !p.empty()) paths.push_back(p);
+  // At start-up the first path takes the place of the empty first document.
+  return OpenPaths(paths, /*FirstIntoCurrentTab=*/true);
+}
+
+void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
+  BringToFront();
+  std::vector<UnicodeString> paths;
+  for (std::size_t i = 1; i < Args.size(); ++i)
+    if (UnicodeString p = TrimArgument(Args[i]); !p.empty()) paths.push_back(p);
+  // Files handed over open in tabs of their own: a document being worked on is never replaced.
+  // Only an untouched empty document gives its tab to the first of them.
+  OpenPaths(paths, /*FirstIntoCurrentTab=*/false);
+}
+
+// ---- errors a person sees -----------------------------------------------------------------------
+
+UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
+  std::error_code ec;
+  const std::filesystem::path path(UnicodeToUtf8(FileName));
+  if (!std::filesystem::exists(path, ec)) return u"Такого файла нет.";
+  if (std::filesystem::is_directory(path, ec)) return u"Это папка, а не файл.";
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return u"Файл повреждён или имеет формат, который программа не читает.";
+  }
+  return Utf8ToUnicode(std::strerror(errno));
+}
+
+UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
+  const std::filesystem::path path(UnicodeToUtf8(FileName));
+  std::error_code ec;
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(dir, ec)) return u"Папки " + Utf8ToUnicode(dir.string()) + u" нет.";
+  if (::access(dir.c_str(), W_OK) != 0) return Utf8ToUnicode(std::strerror(errno));
+  if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
+    return Utf8ToUnicode(std::strerror(errno));
+  return u"Файл не удалось записать.";
+}
+
+void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving) {
+  const UnicodeString text =
+      GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1) + u"\n\n" +
+      FileName + u"\n" + Reason;
+  RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+void TMainForm::InstallFileErrorDetails() {
+  // The file commands say only that loading or saving failed: the window adds which file and
+  // why, from what it knows of the operation under way.
+  FOwnMessageBox = RVAMessageBoxProc;
+  RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
+    const TRVAMessageBoxFunc show = FOwnMessageBox ? FOwnMessageBox : RVAMessageBox;
+    const bool loading = Text == GetRVAMessage(rvam_err_ErrorLoadingFile, RVAControlPanel1);
+    const bool saving = Text == GetRVAMessage(rvam_err_ErrorSavingFile, RVAControlPanel1);
+    if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
+    UnicodeString reason = FLastFileError;
+    if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
+    return show(Text + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
+  };
+  rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
+                                   int) {
+    FFileContext = FileName;
+    FLastFileError.clear();
+  };
+}
+
+void TMainForm::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_TIMER && tmr1 && Message.WParam == tmr1) {
+    tmr1Timer(this);
+    return;
+  }
+  TMainWindowForm::Dispatch(Message);
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  while (!Editors.empty()) {
+    CanClose = rvActionSave1->CanCloseDoc(ActiveInnerEditor());
+    if (!CanClose || Editors.size() == 1) return;
+    const int index = SRVTabSet1->GetTabIndex();
+    RemoveEditorTab(index);
+    SRVTabSet1->Tabs()->Delete(index);
+    ActivateEditorTab(TabCount() - 1);
+  }
+}

@@ -1,0 +1,294 @@
+// The program's main window: one page-layout editor per document tab, the rulers and the page
+// thumbnails bound to the current tab's editor, opening, saving and exporting routed by what a
+// file holds, and the commands around them (menus, tool bars, status bar, localizing).
+//
+// The tabs, editors, start-up, command line, hand-over and closing live in MainForm.cpp; the
+// routing of files in MainFormFiles.cpp; the commands, tool bars, status bar and localizing in
+// MainFormCommands*.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/document/RVItem.h"
+#include "engine/document/RVLayoutInfo.h"
+#include "engine/foundation/RVTypes.h"
+#include "engine/print/PtblRVData.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/MainWindow.h"
+#include "spelling/RVHunSpell.h"
+#include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/companions/RVRulerBase.h"
+
+class TBasicAction;
+class TActionList;
+class TCustomImageList;
+class TCustomViroZereEdit;
+class TMemoryStream;
+class TPanel;
+class TPopupMenu;
+class TRVAPopupMenu;
+class TRVHunSpell;
+class TRVOfficeConverter;
+class TRulerItemSelector;
+class TSRVPageScroll;
+class TSRVSkinManager;
+class TSRVTabSet;
+class TSRVToolButton;
+class TSViroZereEdit;
+class TSclRVRuler;
+class TStream;
+class TStrings;
+class TrvActionExport;
+class TrvActionNew;
+class TrvActionOpen;
+class TrvActionSave;
+class TrvActionSaveAs;
+class TsrvActionPrint;
+class TsrvActionQuickPrint;
+class TsrvActionThumbnails;
+class TRVStyle;
+
+// Tool-bar strip, tool bars, menus, status bar (the commands' part fills these in).
+class TCoolBar;
+class TToolBar;
+class TStatusBar;
+class TProgressBar;
+class TMainMenu;
+
+// The document types DetectFileType tells by a file's first four bytes.
+enum : int {
+  dftNone = 0,  // missing or unreadable
+  dftOle = 1,   // D0 CF 11 E0: an OLE compound file
+  dftZip = 2,   // 50 4B 03 04: a ZIP package
+  dftRtf = 3,   // "{\rt"
+  dftRvf = 4,   // "-8 1"
+  dftText = 5,  // anything else, or shorter than four bytes
+};
+int DetectFileType(const UnicodeString& FileName);
+
+class TMainForm : public TMainWindowForm {
+ public:
+  explicit TMainForm(TComponent* AOwner);
+  ~TMainForm() override;
+
+  // ==== document tabs and editors (MainForm.cpp) ====
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void tmr1Timer(TObject* Sender);
+  // Opens every path of a command line (Args[0] is the program and is skipped); true when at
+  // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
+  bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
+  // A command line handed over by a second start: its paths open in new tabs, and the window
+  // comes to the front.
+  void WMCopyData(const std::vector<UnicodeString>& Args);
+  void SetProgramArguments(std::vector<UnicodeString> Args) { FProgramArguments = std::move(Args); }
+
+  void NewEditorTab();
+  void ActivateEditorTab(int Value);
+  void RemoveEditorTab(int Index);
+  void NewDocument(TObject* Sender);
+  void OpenDocument(TObject* Sender);
+  void BindActiveEditor();
+  int IndexOfEditor(TCustomViroZereEdit* Editor) const;
+  TrvaDocumentInfo* FindDocumentInfo(TCustomViroZereEdit* Editor) const;
+  TrvaDocumentInfo* ActiveDocumentInfo() const;
+  void UpdateTabImage(TSViroZereEdit* Editor);
+  static int TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified);
+  void SRVTabSet1Change(TObject* Sender);
+  void SRVTabSet1CloseTab(TSRVTabSet* Sender, int TabIndex, bool& CanClose);
+  void SRVTabSet1TabMove(TSRVTabSet* Sender, int NewTabIndex, int OldTabIndex);
+  void SViroZereEdit1Change(TObject* Sender);
+  void rvActionSave1DocumentFileChange(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                                       TrvFileSaveFilter FileFormat, bool IsNew);
+  void WMEnterSizeMove(TObject* Sender);
+  void WMExitSizeMove(TObject* Sender);
+  // Places the tab strip, the thumbnails, the rulers and the editors in the client area.
+  void LayoutClientArea();
+  // The inner editor of the current tab (null while none).
+  TCustomViroZereEdit* ActiveInnerEditor() const;
+  int TabCount() const;
+
+  // ==== opening, saving and export routing (MainFormFiles.cpp) ====
+  void RVAControlPanel1CustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                           const UnicodeString& FileName, TRVAFileOperation Operation,
+                                           TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success);
+  int FindImportConverterIndex(const UnicodeString& Mask);
+  int FindExportConverterIndex(const UnicodeString& Mask);
+  void rvcConverting(TObject* Sender, int Percent);
+  // Builds the filters of Open, Save As and Export (the converters' and ours).
+  void BuildFileFilters();
+  // The 1-based position of the PDF entry among the custom filters of Export.
+  int PdfExportFilterIndex() const { return FPdfExportFilterIndex; }
+  // Why the last custom file operation failed (empty when it did not, or the loader said
+  // nothing more).
+  const UnicodeString& LastFileError() const { return FLastFileError; }
+
+  // Export to PDF: given the document as RVF and the file to write, answers whether the PDF was
+  // written (false: cancelled or failed). Set by the program; none: PDF export is not offered.
+  std::function<bool(TStream* Document, const UnicodeString& FileName)> ExportToPdf;
+
+  // ==== components of the window ====
+  TRVAControlPanel* RVAControlPanel1 = nullptr;
+  TActionList* ActionList1 = nullptr;
+  TSRVSkinManager* SRVSkinManager1 = nullptr;
+  TSRVTabSet* SRVTabSet1 = nullptr;
+  TSRVPageScroll* SRVPageScroll1 = nullptr;
+  TPanel* Splitter1 = nullptr;
+  TPanel* pnlEditors = nullptr;  // the editor area: rulers and editors
+  TSclRVRuler* SclRVRuler1 = nullptr;
+  TSclRVRuler* SclRVRuler2 = nullptr;
+  TRulerItemSelector* RulerItemSelector1 = nullptr;
+  TSViroZereEdit* SViroZereEdit1 = nullptr;
+  TRVHunSpell* RVHunSpell1 = nullptr;
+  TRVOfficeConverter* rvc = nullptr;
+  std::unique_ptr<TCustomImageList> ilDocTypes;
+  std::uintptr_t tmr1 = 0;  // the one-shot timer's id on the window (0: not running)
+  static constexpr unsigned tmr1Interval = 120;
+
+  TrvActionNew* rvActionNew1 = nullptr;
+  TrvActionOpen* rvActionOpen1 = nullptr;
+  TrvActionSave* rvActionSave1 = nullptr;
+  TrvActionSaveAs* rvActionSaveAs1 = nullptr;
+  TrvActionExport* rvActionExport1 = nullptr;
+  TsrvActionPrint* srvActionPrint1 = nullptr;
+  TsrvActionQuickPrint* srvActionQuickPrint1 = nullptr;
+  TsrvActionThumbnails* srvActionThumbnails1 = nullptr;
+
+  // ==== state of the tabs ====
+  std::vector<TSViroZereEdit*> Editors;
+  TSViroZereEdit* ActiveEditor = nullptr;
+  TBasicAction* SmartPopupAction = nullptr;
+  int VToolButtonIndex = -1;
+  bool UpdatingCombos = false;
+
+  // ======================================================================================
+  // ==== commands, tool bars, status bar and localizing (MainFormCommands*.cpp) ====
+  // The commands' part adds its fields and helpers here. MainFormCommandsStub.cpp holds empty
+  // bodies until it comes.
+  TCoolBar* CoolBar1 = nullptr;
+  TToolBar* ToolBar1 = nullptr;
+  TToolBar* ToolBar2 = nullptr;
+  TToolBar* ToolBar3 = nullptr;
+  TToolBar* ToolBar4 = nullptr;
+  TToolBar* ToolBar5 = nullptr;
+  TToolBar* ToolBar6 = nullptr;
+  TToolBar* ToolBar7 = nullptr;
+  TMainMenu* MainMenu1 = nullptr;
+  TStatusBar* stat1 = nullptr;
+  TProgressBar* ProgressBar1 = nullptr;
+  TRVAPopupMenu* RVAPopupMenu1 = nullptr;
+
+  // Makes the commands' components (actions other than the file commands above, menus, tool
+  // bars, boxes, status bar); called by FormCreate before anything uses them.
+  void CreateCommands();
+  // The tool-bar layout restored on the first show.
+  void RestoreBandLayout();
+  // The progress bar: shown at 0, set, hidden.
+  void ProgressStart();
+  void ProgressSet(int Percent);
+  void ProgressEnd();
+  // The margin display, zoom box, page and page-scroll panels brought in line with the active
+  // editor; the boxes that follow the active editor pointed at it.
+  void RefreshActiveEditorDisplays();
+  void BindCommandBoxes();
+  // Gives a cloned editor the handlers of the first editor (the commands' part of them).
+  void AssignCommandHandlers(TSViroZereEdit* Editor);
+
+  void Localize();
+  void ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
+                    TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
+                    TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,
+                    TColor SearchToolDownColor);
+  void CoolBar1MouseUp(TObject* Sender);
+  void WMSaveBandLayout();
+  void SViroZereEdit1CurrentPageChange(TObject* Sender);
+  void SViroZereEdit1PageScrolled(TObject* Sender);
+  void SViroZereEdit1CaretMove(TObject* Sender);
+  void SViroZereEdit1ChangeActiveEditor(TObject* Sender, TCustomViroZereEdit* Editor);
+  void ShowHintInStatusBar(TObject* Sender);
+  void SViroZereEdit1Progress(TObject* Sender, TRVLongOperation Operation, TRVProgressStage Stage,
+                              std::uint8_t PercentDone);
+  void SViroZereEdit1Printing(TObject* Sender, int PageCompleted, TRVPrintingStep Step);
+  void SViroZereEdit1ZoomChanged(TObject* Sender);
+  void cmbZoomChange(TObject* Sender);
+  void RVAControlPanel1ViewChanged(TBasicAction* Sender, TCustomViroZereEdit* Edit);
+  void cmbUnitsClick(TObject* Sender);
+  void RVAControlPanel1MarginsChanged(TBasicAction* Sender, TCustomViroZereEdit* Edit);
+  void RVAControlPanel1BackgroundChange(TBasicAction* Sender, TCustomViroZereEdit* Edit);
+  void fdFind(TObject* Sender);
+  void srvtwSearchClickButton(TObject* Sender, TSRVToolButton* Button);
+  void SViroZereEdit1VMenuClickButton(TObject* Sender, TSRVToolButton* Button);
+  void SViroZereEdit1HMenuClickButton(TObject* Sender, TSRVToolButton* Button);
+  void UpdateSmartPopup();
+  void SViroZereEdit1SmartPopupClick(TObject* Sender, TObject* Button);
+  void ViroZereEdit1_KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void ViroZereEdit1_Jump(TObject* Sender, int id);
+  void SViroZereEdit1ReadHyperlink(TObject* Sender, const TRVUnicodeString& Target, const TRVUnicodeString& Extras,
+                                   TRVLoadFormat DocFormat, int& StyleNo, TRVUnicodeString& ItemTag,
+                                   TRVUnicodeString& ItemName);
+  void SViroZereEdit1TableIconClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int PageNo);
+  void SclRVRuler1MarginDblClick(TObject* Sender, TMarginType Margin);
+  void pmFakeDropDownPopup(TObject* Sender);
+  void ColorPickerShown(TObject* Sender);
+  void ColorPickerHidden(TObject* Sender);
+  void srvActionThumbnails1Executed(TObject* Sender);
+  void SpellCheck1Click(TObject* Sender);
+  void SViroZereEdit1SpellingCheck(TObject* Sender, const TRVUnicodeString& AWord, int StyleNo, bool& Misspelled);
+  void RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                            int StyleNo, TStrings* Suggestions);
+  void RVAPopupMenu1LiveSpellIgnoreAll(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                       int StyleNo);
+  void RVAPopupMenu1LiveSpellAdd(TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                 int StyleNo);
+  void RVHunSpell1SpellFormAction(TObject* Sender, const TRVUnicodeString& AWord, const TRVUnicodeString& AReplaceTo,
+                                  TRVHunSpellFormAction AAction);
+  void Config1Click(TObject* Sender);
+  void N37Click(TObject* Sender);
+  void N38Click(TObject* Sender);
+  void N39Click(TObject* Sender);
+  // ==== end of the commands' part ====
+  // ======================================================================================
+
+ protected:
+  void Resize() override;
+  void Dispatch(TMessage& Message) override;
+
+ public:
+  // Raised after the paths of a command line (or a hand-over) were opened.
+  std::function<void(TObject* Sender)> OnCommandLineHandled;
+  // Opens Paths in order, the first into the current tab when asked (or when that tab holds an
+  // untouched empty document), each other in a tab of its own; a tab made for a file that did
+  // not open goes again. True when at least one opened.
+  bool OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab);
+  // Whether the current tab holds a new document nobody has typed into.
+  bool ActiveTabIsUntouched() const;
+  // A message box naming the file and why it could not be opened or saved.
+  void ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving);
+  static UnicodeString WhyUnreadable(const UnicodeString& FileName);
+  static UnicodeString WhyUnwritable(const UnicodeString& FileName);
+
+ private:
+  using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
+  void InstallFileErrorDetails();
+  void DropFailedTab();
+  void PrepareEditor(TSViroZereEdit* Editor);
+  void SetPrintTitle(const UnicodeString& FileName);
+  // Loads a path into the active tab's editor through the Open action; true when it loaded.
+  bool LoadPathIntoActiveTab(const UnicodeString& Path);
+  std::vector<UnicodeString> FProgramArguments;
+  bool FShownOnce = false;
+  int FPdfExportFilterIndex = 0;
+  UnicodeString FLastFileError;
+  // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).
+  bool FOpenedAsUtf8 = false;
+  // The file of the load or save under way (for the error messages), and the message box the
+  // window's own wraps.
+  UnicodeString FFileContext;
+  TRVAMessageBoxFunc FOwnMessageBox;
+};

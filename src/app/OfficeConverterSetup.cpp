@@ -1,0 +1,89 @@
+#include "app/OfficeConverterSetup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "formats/rtf/RVOfficeCnv.h"
+#include "platform/base/SysUtils.h"
+
+const char* const OfficeConverterPluginName = "tavrelopad-office-converter.so";
+
+namespace office_setup_detail {
+
+bool Executable(const std::string& Path) { return !Path.empty() && ::access(Path.c_str(), X_OK) == 0; }
+
+std::string RuntimeFolder() {
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+  std::string dir = "/tmp/tavrelopad-" + std::to_string(::getuid());
+  ::mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+}  // namespace office_setup_detail
+
+using namespace office_setup_detail;
+
+std::string FindOfficeSuite() {
+  if (const char* forced = std::getenv("TAVRELOPAD_SOFFICE")) return Executable(forced) ? forced : std::string();
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+    const std::string dir = dirs.substr(start, colon - start);
+    start = colon + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    for (const char* name : {"soffice", "libreoffice"})
+      if (Executable(dir + "/" + name)) return dir + "/" + name;
+  }
+  return std::string();
+}
+
+bool RegisterOfficeConverters(const std::string& PluginDir) {
+  std::string dir = PluginDir;
+  if (dir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return false;
+    dir = self.parent_path().string();
+  }
+  const std::string plugin = dir + "/" + OfficeConverterPluginName;
+  if (::access(plugin.c_str(), R_OK) != 0 || FindOfficeSuite().empty()) return false;
+  const std::string list = RuntimeFolder() + "/tavrelopad-converters-" + std::to_string(::getuid()) + "-" +
+                           std::to_string(std::hash<std::string>()(plugin)) + ".ini";
+  std::string text;
+  struct TEntry {
+    const char* Class;
+    const char* Name;
+    const char* Extension;
+  };
+  const TEntry entries[] = {{"OfficeDoc", "Документ DOC", "doc"},
+                            {"OfficeDocX", "Документ DOCX", "docx"},
+                            {"OfficeOdt", "Документ ODT", "odt"}};
+  for (const char* direction : {"Import", "Export"})
+    for (const TEntry& e : entries)
+      text += std::string("[") + direction + "\\" + e.Class + "]\r\nName=" + e.Name + "\r\nPath=" + plugin +
+              "\r\nExtensions=" + e.Extension + "\r\n\r\n";
+  // The list is ours alone: written whole each start (it names this program's plug-in).
+  const std::string temp = list + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    // The settings files are read in the ANSI code page unless marked UTF-8.
+    out << "\xEF\xBB\xBF" << text;
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), list.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  RVAddOfficeConverterSettingsFile(Utf8ToUnicode(list));
+  return true;
+}

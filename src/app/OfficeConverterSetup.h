@@ -1,0 +1,19 @@
+// The program's own text converter: a plug-in that hands .doc, .docx and .odt files to the
+// office suite's headless converter (soffice) and back through RTF. It is listed only when the
+// suite is installed, so that without it the open dialog offers no such type and opening one
+// says that no converter for it is installed.
+#pragma once
+
+#include <string>
+
+// The plug-in's file name, beside the program.
+extern const char* const OfficeConverterPluginName;
+
+// The office suite's converter program found on PATH (TAVRELOPAD_SOFFICE overrides: a path, or
+// empty to pretend there is none); empty when none.
+std::string FindOfficeSuite();
+
+// Lists the plug-in in PluginDir (empty: the program's folder) among the converters when it is
+// there and the suite is installed; answers whether it did. The list is a settings file of the
+// converters' kind written to the user's runtime folder.
+bool RegisterOfficeConverters(const std::string& PluginDir = std::string());

@@ -1,0 +1,141 @@
+#include "app/ProgramMain.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/MainForm.h"
+#include "app/OfficeConverterSetup.h"
+#include "app/uSaveParams.h"
+#include "engine/document/RVItem.h"
+#include "engine/foundation/RVStartUp.h"
+#include "engine/layout/RVAnimate.h"
+#include "engine/styles/RVStyleDraw.h"
+#include "engine/tables/RVTableStartUp.h"
+#include "formats/docx/RVDocXStartUp.h"
+#include "formats/html/RVHtmlStartUp.h"
+#include "formats/rtf/RVRTFStartUp.h"
+#include "formats/xml/RVXMLStartUp.h"
+#include "pagelayout/SRVStartUp.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/SingleInstance.h"
+#include "spelling/RVHunSpell.h"
+#include "ui/actions/RVAStartUp.h"
+#include "ui/companions/SRVCompanionsStartUp.h"
+#include "ui/companions/SRVTabSet.h"
+
+namespace program_main_detail {
+
+std::string ExecutablePath(const char* Argv0) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !self.empty()) return self.string();
+  return Argv0 ? Argv0 : "tavrelopad";
+}
+
+// Writes the window's tabs to File (for the tests that drive the program from outside): the
+// number, the current one, then one caption a line.
+void WriteWindowState(TMainForm& Form, const std::string& File) {
+  std::string text = "tabs=" + std::to_string(Form.TabCount()) +
+                     " current=" + std::to_string(Form.SRVTabSet1 ? Form.SRVTabSet1->GetTabIndex() : -1) + "\n";
+  for (int i = 0; i < Form.TabCount(); ++i) text += UnicodeToUtf8(Form.SRVTabSet1->Tabs()->GetTab(i)->GetText()) + "\n";
+  const std::string temp = File + ".tmp";
+  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename(temp.c_str(), File.c_str());
+  }
+}
+
+}  // namespace program_main_detail
+
+using namespace program_main_detail;
+
+void RegisterProgramLibraries() {
+  RegisterPictureClasses();
+  RegisterFoundation();
+  RegisterStyles();
+  RegisterBuiltInItemTypes();
+  RegisterAnimators();
+  RegisterTables();
+  RegisterRTF();
+  RegisterXML();
+  RegisterHTML();
+  RegisterDocX();
+  RegisterActions();
+  RegisterPageLayout();
+  RegisterCompanions();
+  RegisterSpelling();
+  RegisterOfficeConverters();
+}
+
+bool IsInstallMode(const std::vector<UnicodeString>& Args) {
+  if (Args.size() < 2) return false;
+  UnicodeString first = Args[1];
+  for (char16_t& c : first)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return first == u"-install";
+}
+
+std::vector<UnicodeString> ProgramArguments(int argc, char** argv) {
+  std::vector<UnicodeString> args;
+  for (int i = 0; i < argc; ++i) args.push_back(Utf8ToUnicode(argv[i] ? argv[i] : ""));
+  return args;
+}
+
+bool CheckSingleInstance(TSingleInstance& Instance, const std::vector<UnicodeString>& Args) {
+  // Relative paths mean the folder this start was made in, which the running instance does not
+  // share: they go over as absolute paths.
+  std::vector<UnicodeString> sent = Args;
+  std::error_code ec;
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    const std::filesystem::path p(UnicodeToUtf8(sent[i]));
+    if (!sent[i].empty() && p.is_relative()) {
+      const std::filesystem::path abs = std::filesystem::absolute(p, ec);
+      if (!ec) sent[i] = Utf8ToUnicode(abs.string());
+    }
+  }
+  switch (Instance.Acquire(sent)) {
+    case siFirst: return false;
+    case siHandedOver: return true;
+    case siUnavailable:
+    default: std::fprintf(stderr, "tavrelopad: running on its own: %s\n", Instance.Error().c_str()); return false;
+  }
+}
+
+int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<UnicodeString> args = ProgramArguments(argc, argv);
+  SaveParameters().Load();
+  if (IsInstallMode(args)) {
+    if (Setup.Install) return Setup.Install(args);
+    std::fprintf(stderr, "tavrelopad: this build has no desktop integration to install\n");
+    return 0;
+  }
+  TSingleInstance instance(ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  if (CheckSingleInstance(instance, args)) return 0;
+
+  TGuiSession session(argc, argv);
+  RegisterProgramLibraries();
+  TMainForm form(nullptr);
+  form.SetProgramArguments(args);
+  if (std::getenv("TAVRELOPAD_STARTUP_TIMING"))
+    form.OnFirstPaint = [started](TObject*) {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms\n", ms);
+    };
+  if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {
+    const std::string file = state;
+    form.OnCommandLineHandled = [&form, file](TObject*) { WriteWindowState(form, file); };
+  }
+  if (Setup.MainWindowCreated) Setup.MainWindowCreated(form);
+  form.BuildFileFilters();
+  instance.SetHandler([&form](const std::vector<UnicodeString>& handed) { form.WMCopyData(handed); });
+  form.Show();
+  form.RunUntilClosed();
+  return 0;
+}

@@ -1,0 +1,287 @@
+#include "app/frmPDF.h"
+
+#include <new>
+
+#include "app/uShellTexts.h"
+#include "engine/document/RVDocParams.h"
+#include "engine/foundation/RVError.h"
+#include "engine/print/RVReportHelper.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "pdf/PDFDocument.h"
+#include "pdf/PDFPages.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/DeviceContext.h"
+#include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
+
+const TClassInfo& TfPDF::StaticClassInfo() {
+  static const TClassInfo info = TClassInfoBuilder<TfPDF>(u"TfPDF", &TDlgForm::StaticClassInfo()).Build();
+  return info;
+}
+
+namespace {
+
+// The page sizes in the order of TPDFPageSize.
+const char16_t* const kPageSizeNames[] = {u"Letter",      u"A4",           u"A3",          u"Legal",
+                                          u"B5",          u"C5",           u"8x11",        u"B4",
+                                          u"A5",          u"Folio",        u"Executive",   u"Envelope B4",
+                                          u"Envelope B5", u"Envelope C6",  u"Envelope DL", u"Envelope Monarch",
+                                          u"Envelope #9", u"Envelope #10", u"Envelope #11"};
+
+// The narrowest text area the export accepts: 50 pixels of a 96 pixels-an-inch screen.
+constexpr int kMinTextExtent = 50 * TfPDF::kRecordingPpi / 96;
+
+TDlgEdit* MarginBox(TDlgForm* Form, TDlgGroupBox* Group, int Row, int Column, const char16_t* Caption) {
+  auto* label = new TDlgLabel(Form, Caption);
+  auto* box = new TDlgEdit(Form);
+  label->SetFocusControl(box);
+  box->SetCaption(u"20");
+  box->SetMinimumWidth(48);
+  Group->Place(label, Row, Column * 2);
+  Group->Place(box, Row, Column * 2 + 1);
+  return box;
+}
+
+}  // namespace
+
+TfPDF::TfPDF(TComponent* AOwner)
+    : TDlgForm(AOwner),
+      rvs(std::make_unique<TRVStyle>(nullptr)),
+      rvrh(std::make_unique<TRVReportHelper>(nullptr)),
+      pdf(std::make_unique<TPDFDocument>(nullptr)) {
+  SetCaption(ShellTexts::PdfCaption);
+  auto* group = new TDlgGroupBox(this, ShellTexts::PdfSettings);
+  auto* sizeLabel = new TDlgLabel(this, ShellTexts::PdfPageSize);
+  cmbPageSize = new TDlgComboBox(this, dcbDropDownList);
+  for (const char16_t* name : kPageSizeNames) cmbPageSize->AddItem(name);
+  cmbPageSize->SetItemIndex(psA4);
+  sizeLabel->SetFocusControl(cmbPageSize);
+  group->Place(sizeLabel, 0, 0);
+  group->Place(cmbPageSize, 0, 1);
+
+  auto* orientation = new TDlgGroupBox(this, ShellTexts::PdfOrientation);
+  rbPortrait = new TDlgRadioButton(this, ShellTexts::PdfPortrait);
+  rbLandscape = new TDlgRadioButton(this, ShellTexts::PdfLandscape);
+  rbPortrait->SetChecked(true);
+  orientation->Place(rbPortrait, 0, 0);
+  orientation->Place(rbLandscape, 1, 0);
+  group->Place(orientation, 1, 0, 1, 2);
+
+  auto* margins = new TDlgGroupBox(this, ShellTexts::PdfMargins);
+  txtLeft = MarginBox(this, margins, 0, 0, ShellTexts::PdfLeft);
+  txtTop = MarginBox(this, margins, 0, 1, ShellTexts::PdfTop);
+  txtRight = MarginBox(this, margins, 1, 0, ShellTexts::PdfRight);
+  txtBottom = MarginBox(this, margins, 1, 1, ShellTexts::PdfBottom);
+  group->Place(margins, 2, 0, 1, 2);
+  group->SetColumnStretch(1, 1);
+  Place(group, 0, 0);
+
+  chk_open = new TDlgCheckBox(this, ShellTexts::PdfOpenAfter);
+  Place(chk_open, 1, 0);
+  btnSave = new TDlgButton(this, ShellTexts::PdfExport);
+  btnSave->SetDefault(true);
+  btnSave->OnClick = [this](TObject*) { btnSaveClick(); };
+  AddButton(btnSave);
+  SetActiveControl(cmbPageSize);
+
+  // The renderer's style sheet; the RVF document brings its own styles.
+  TFontInfos* fonts = rvs->TextStyles();
+  const char16_t* const styleNames[] = {u"Normal text", u"Heading", u"Subheading", u"Keywords", u"Jump 1", u"Jump 2"};
+  while (fonts->Count() < 6) fonts->Add();
+  for (int i = 0; i < 6; ++i) {
+    TFontInfo* f = fonts->Items(i);
+    f->StyleName = styleNames[i];
+    f->FontName = u"Arial";
+    f->SetSize(10);
+    f->Jump = i >= 4;
+  }
+  while (rvs->ParaStyles()->Count() < 2) rvs->ParaStyles()->Add();
+  TReportViroZere* rv = rvrh->GetViroZere();
+  rv->SetStyle(rvs.get());
+  TRVFOptions options = rv->GetRVFOptions();
+  options.Include(rvfoLoadBack).Include(rvfoLoadLayout).Include(rvfoLoadDocProperties).Include(rvfoLoadDocObjects);
+  rv->SetRVFOptions(options);
+  rvrh->MetafileCompatibility = true;
+  rvrh->PreviewCorrection = false;
+
+  pdf->SetAutoCreateURL(false);
+  pdf->SetCompression(ctFlate);
+  pdf->SetJPEGQuality(80);
+  pdf->SetOnePass(false);
+  pdf->PageLayout = plSinglePage;
+}
+
+TfPDF::~TfPDF() {
+  if (pdf->Printing()) pdf->Abort();
+}
+
+TModalResult TfPDF::ShowModalEx(TStream* Stream, const UnicodeString& FileName) {
+  FLastError.clear();
+  TReportViroZere* rv = rvrh->GetViroZere();
+  rv->Clear();
+  rv->DeleteUnusedStyles(true, true, true);
+  // The last document's parameters (its title and author among them) go with it: a document
+  // that brings none has none.
+  rv->GetDocParameters()->Reset();
+  rv->DocProperties().clear();
+  Stream->SetPosition(0);
+  if (!rv->LoadRVFFromStream(Stream)) {
+    rv->Clear();
+    Fail(ShellTexts::PdfCannotRead);
+    return mrAbort;
+  }
+  // The form's margins place the text on the page; the document's own background picture is
+  // not drawn.
+  rv->SetTopMargin(0);
+  rv->SetBottomMargin(0);
+  rv->SetBackgroundBitmap(nullptr);
+  exportFileName = FileName;
+  SetModalResult(mrNone);
+  const TModalResult result = ShowModal();
+  if (pdf->Printing()) pdf->Abort();
+  return result == mrOk || result == mrAbort ? result : mrCancel;
+}
+
+int TfPDF::MarginToPixels(TDlgEdit* Box, int PixelsPerInch) {
+  int mm = 0;
+  const UnicodeString text = Trim(Box->GetCaption());
+  if (!TryStrToInt(text, mm) || text.empty() || text[0] == u'$' || text.find(u'x') != UnicodeString::npos ||
+      text.find(u'X') != UnicodeString::npos)
+    mm = 0;
+  Box->SetCaption(IntToStr(mm));
+  return MulDiv(mm, PixelsPerInch * 5, 127);
+}
+
+TPDFPageSize TfPDF::GetPageSize() const {
+  const int i = cmbPageSize->GetItemIndex();
+  return static_cast<TPDFPageSize>(i < 0 ? psA4 : i);
+}
+
+TPDFPageOrientation TfPDF::GetOrientation() const {
+  return rbLandscape->GetChecked() ? poPageLandscape : poPagePortrait;
+}
+
+void TfPDF::ShowError(const UnicodeString& Text) {
+  MessageBoxW(nullptr, Text, ShellTexts::ErrorCaption, MB_OK | MB_ICONERROR);
+}
+
+void TfPDF::Fail(const UnicodeString& Text) {
+  FLastError = Text;
+  ShowError(Text);
+}
+
+void TfPDF::btnSaveClick() {
+  FLastError.clear();
+  const int L = MarginToPixels(txtLeft, kRecordingPpi), T = MarginToPixels(txtTop, kRecordingPpi),
+            R = MarginToPixels(txtRight, kRecordingPpi), B = MarginToPixels(txtBottom, kRecordingPpi);
+  // Every check comes before the target is touched.
+  for (TDlgEdit* box : {txtLeft, txtTop, txtRight, txtBottom})
+    if (StrToInt(box->GetCaption()) < 0) {
+      Fail(ShellTexts::PdfNegativeMargin);
+      box->SetFocus();
+      return;
+    }
+  const TPDFPageSizeInfo& size = PDFPageSize(GetPageSize());
+  int W = MulDiv(size.Width, kRecordingPpi, 72), H = MulDiv(size.Height, kRecordingPpi, 72);
+  if (GetOrientation() == poPageLandscape) std::swap(W, H);
+  if (W - R - L < kMinTextExtent) {
+    Fail(ShellTexts::PdfHorizontalTooLarge);
+    txtLeft->SetFocus();
+    return;
+  }
+  if (H - B - T < kMinTextExtent) {
+    Fail(ShellTexts::PdfVerticalTooLarge);
+    txtTop->SetFocus();
+    return;
+  }
+  try {
+    TWaitCursor wait;
+    Export();
+  } catch (...) {
+    // The document is aborted on every path, so that the next export can begin.
+    if (pdf->Printing()) pdf->Abort();
+    UnicodeString text;
+    bool pdfError = false;
+    try {
+      throw;
+    } catch (const EPDFException& e) {
+      text = e.Message();
+      pdfError = true;
+    } catch (const Exception& e) {
+      text = e.Message();
+    } catch (const std::bad_alloc&) {
+      text = u"Out of memory";
+    } catch (...) {
+    }
+    if (!pdfError) RVRethrowUnlessDataError();
+    Fail(text.empty() ? UnicodeString(u"The PDF file cannot be written") : text);
+    SetModalResult(mrAbort);
+    return;
+  }
+  if (chk_open->GetState() == dcsChecked) DesktopOpenFile(exportFileName);
+  SetModalResult(mrOk);
+}
+
+void TfPDF::Export() {
+  const TPDFPageSize size = GetPageSize();
+  const TPDFPageOrientation orientation = GetOrientation();
+  const int L = MarginToPixels(txtLeft, kRecordingPpi), T = MarginToPixels(txtTop, kRecordingPpi),
+            R = MarginToPixels(txtRight, kRecordingPpi), B = MarginToPixels(txtBottom, kRecordingPpi);
+  TReportViroZere* rv = rvrh->GetViroZere();
+
+  // The document's own title and author, or none at all.
+  TPDFDocInfo& info = pdf->DocumentInfo();
+  info.Title.clear();
+  info.Author.clear();
+  info.Subject.clear();
+  info.Keywords.clear();
+  info.Creator = u"Tavrelopad";
+  if (const TRVDocParameters* params = rv->GetDocParameters()) {
+    info.Title = params->Title;
+    info.Author = params->Author;
+  }
+  info.CreationDate = NowLocal();
+
+  // Pages are recorded at kRecordingPpi, and the layout is made on a canvas of the same
+  // resolution, so that glyphs keep their places finer than a screen pixel.
+  pdf->AutoLaunch = false;
+  pdf->SetResolution(kRecordingPpi);
+  pdf->SetFileName(exportFileName);
+  HDC ref = CreateCompatibleDC(nullptr);
+  SetDeviceResolution(ref, kRecordingPpi, kRecordingPpi);
+  pdf->EMFOptions().SetUsedDC(ref);
+  DeleteDC(ref);
+
+  pdf->BeginDoc();
+  pdf->GetPage(0)->SetSize(size);
+  pdf->GetPage(0)->SetOrientation(orientation);
+  int W = MulDiv(PDFPageSize(size).Width, kRecordingPpi, 72), H = MulDiv(PDFPageSize(size).Height, kRecordingPpi, 72);
+  if (orientation == poPageLandscape) std::swap(W, H);
+  const int maxHeight = H - B - T;
+
+  TBitmap layout;
+  layout.SetSize(1, 1);
+  SetDeviceResolution(layout.GetCanvas()->GetHandle(), kRecordingPpi, kRecordingPpi);
+  layout.GetCanvas()->Font().SetPixelsPerInch(kRecordingPpi);
+  rvrh->Init(layout.GetCanvas(), W - R - L);
+  while (rvrh->FormatNextPage(maxHeight)) {
+  }
+  const int pages = rvrh->GetPagesCount();
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0) {
+      pdf->NewPage();
+      pdf->GetPage(i)->SetSize(size);
+      pdf->GetPage(i)->SetOrientation(orientation);
+    }
+    HDC dc = pdf->Canvas()->GetHandle();
+    POINT old{};
+    SetViewportOrgEx(dc, L, T, &old);
+    rvrh->DrawPage(i + 1, pdf->Canvas(), false, maxHeight);
+    SetViewportOrgEx(dc, old.X, old.Y, nullptr);
+  }
+  pdf->EndDoc();
+  FPagesExported = pages;
+}

@@ -1,0 +1,51 @@
+// Install mode's desktop integration for the current user: the program becomes the handler of
+// its five document types and shows in the desktop's application list with its icon.
+//
+// It writes, under the user's data folder ($XDG_DATA_HOME, else ~/.local/share), a desktop entry
+// (applications/tavrelopad.desktop), a MIME package that declares the native format
+// (mime/packages/tavrelopad.xml) and the icon in the icon theme folders (icons/hicolor), makes the
+// entry the default application of the five types with the desktop's own tool (xdg-mime), and
+// refreshes the desktop and MIME databases. What other programs registered stays: their entries,
+// packages and associations are never removed, and an application that was the default of a type
+// before stays listed among its associations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Types.h"
+
+struct TFileAssociation {
+  const char16_t* Extension;
+  const char16_t* Description;
+  const char16_t* MimeType;
+};
+
+// .txt, .rvf, .rtf, .doc, .docx in the order they are registered.
+extern const TFileAssociation FileAssociations[5];
+
+// The desktop entry's file name, which names the program to the desktop.
+inline constexpr const char16_t* kDesktopEntryName = u"tavrelopad.desktop";
+// The native format's MIME type.
+inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
+
+// The user's data and configuration folders of the desktop's conventions.
+UnicodeString UserDataHome();
+UnicodeString UserConfigHome();
+
+// The desktop entry for the program at ProgramPath; the MIME package of the native format.
+UnicodeString DesktopEntryText(const UnicodeString& ProgramPath);
+UnicodeString MimePackageText();
+// ProgramPath as one argument of a desktop entry's Exec line (quoted and escaped as needed).
+UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath);
+
+// Registers the program at ProgramPath (empty: the running program). False when a file could not
+// be written or a tool the desktop needs failed; what could be done is done either way.
+bool RegisterFileAssociations(const UnicodeString& ProgramPath = {});
+
+// Adds Entries to the list of Type in Section of a mimeapps.list text, keeping every other line
+// and every entry already listed; answers the new text.
+std::string AddMimeAppsEntries(const std::string& Text, const std::string& Section, const std::string& Type,
+                               const std::vector<std::string>& Entries);
+// The entries that Section of a mimeapps.list text lists for Type.
+std::vector<std::string> MimeAppsEntries(const std::string& Text, const std::string& Section, const std::string& Type);

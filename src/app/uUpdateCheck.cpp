@@ -1,0 +1,255 @@
+#include "app/uUpdateCheck.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "app/uShellTexts.h"
+#include "platform/base/Registry.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HttpsGet.h"
+
+const TClassInfo& TUpdateDialog::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TUpdateDialog>(u"TUpdateDialog", &TDlgForm::StaticClassInfo()).Build();
+  return info;
+}
+
+namespace {
+
+// The maker's server; the setting replaces it.
+constexpr const char16_t* kSettingsKey = u"Software\\Velmarisk";
+constexpr const char16_t* kStampValue = u"65";
+constexpr const char16_t* kServerValue = u"UpdateServer";
+constexpr const char16_t* kUpdatePath = u"/updates/65.txt";
+constexpr std::size_t kMaxBody = 64 * 1024;
+
+std::mutex gConfigLock;
+UnicodeString gTrustFile;
+std::atomic<int> gRetryPause{333};
+
+// A store of its own: the settings record of the program keeps its file in memory and rewrites it
+// whole, and this unit writes from the check's thread.
+UnicodeString SettingsFile() { return TRegistry::UserFileName(u"Velmarisk"); }
+
+UnicodeString ReadSetting(const char16_t* Name) {
+  try {
+    TRegistry reg(SettingsFile());
+    if (!reg.OpenKey(kSettingsKey, false) || reg.GetDataType(Name) != rdString) return {};
+    return reg.ReadString(Name);
+  } catch (const ERegistryException&) {
+    return {};
+  }
+}
+
+void WriteSetting(const char16_t* Name, const UnicodeString& Value) {
+  try {
+    TRegistry reg(SettingsFile());
+    if (reg.OpenKey(kSettingsKey, true)) reg.WriteString(Name, Value);
+  } catch (const ERegistryException&) {
+    // A stamp that cannot be stored only means the check runs again.
+  }
+}
+
+// The part of Text before the first line break, removed from Text with the break.
+UnicodeString CutLine(UnicodeString& Text) {
+  const std::size_t at = Text.find(u"\r\n");
+  UnicodeString line;
+  if (at == UnicodeString::npos) {
+    line = Text;
+    Text.clear();
+  } else {
+    line = Text.substr(0, at);
+    Text.erase(0, at + 2);
+  }
+  return line;
+}
+
+// Characters up to code 32 trimmed at both ends.
+UnicodeString TrimControls(const UnicodeString& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 32) ++b;
+  while (e > b && s[e - 1] <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+class TUpdateCheckThread : public TThread {
+ public:
+  TUpdateCheckThread(TUpdateCheckMode Mode, std::vector<UnicodeString> Arguments)
+      : TThread(true), FMode(Mode), FArguments(std::move(Arguments)) {}
+
+ protected:
+  void Execute() override;
+
+ private:
+  TUpdateCheckMode FMode;
+  std::vector<UnicodeString> FArguments;
+};
+
+std::mutex gThreadLock;
+std::unique_ptr<TUpdateCheckThread> gThread;  // the last check, guarded by gThreadLock
+
+void ShowBox(const UnicodeString& Text, const UnicodeString& Caption, UINT Type) {
+  TThread::Synchronize([&] { MessageBoxW(nullptr, Text, Caption, Type); });
+}
+
+void TUpdateCheckThread::Execute() {
+  const UnicodeString server = UpdateServer();
+  if (FMode == ucmManual) {
+    const std::string body = server.empty() ? std::string() : HttpGetText(server, kUpdatePath);
+    if (body.empty()) {
+      ShowBox(ShellTexts::UpdFailed, u"", MB_ICONERROR);
+      return;
+    }
+    bool offered = false;
+    const UnicodeString text = Utf8ToUnicode(body);
+    TThread::Synchronize([&] { offered = ShowUpdateDialog(text); });
+    if (!offered) ShowBox(ShellTexts::UpdNone, u" ", MB_OK);
+    return;
+  }
+  if (server.empty()) return;
+  for (const UnicodeString& a : FArguments)
+    if (LowerCaseAscii(a).find(u"install") != UnicodeString::npos) return;
+  if (!IsUpdateCheckDue()) return;
+  std::string body;
+  for (int i = 1; i <= 5 && body.empty(); ++i) {
+    if (!Sleep(i * gRetryPause.load())) return;
+    body = HttpGetText(server, kUpdatePath);
+  }
+  if (body.empty()) return;
+  const UnicodeString text = Utf8ToUnicode(body);
+  TThread::Synchronize([&] { ShowUpdateDialog(text); });
+}
+
+}  // namespace
+
+TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLabel, const UnicodeString& Changes)
+    : TDlgForm(AOwner) {
+  SetCaption(ShellTexts::UpdFound);
+  auto* found = new TDlgLabel(this, ShellTexts::UpdFound);
+  found->SetAlignment(taCenter);
+  lblVersion = new TDlgLabel(this, VersionLabel);
+  lblVersion->SetAlignment(taCenter);
+  lblChanges = new TDlgLabel(this, Changes.empty() ? UnicodeString(ShellTexts::UpdWhatsNew) : Changes);
+  lblChanges->SetMinimumWidth(340);
+  chkSkip = new TDlgCheckBox(this, ShellTexts::UpdSkip);
+  Place(found, 0, 0);
+  Place(lblVersion, 1, 0);
+  Place(lblChanges, 2, 0);
+  Place(chkSkip, 3, 0);
+  SetRowStretch(2, 1);
+  btnDownload = new TDlgButton(this, ShellTexts::UpdDownload);
+  btnDownload->SetModalResult(mrOk);
+  btnDownload->SetDefault(true);
+  btnCancel = new TDlgButton(this, ShellTexts::UpdCancel);
+  btnCancel->SetModalResult(mrCancel);
+  AddButton(btnDownload);
+  AddButton(btnCancel);
+  SetActiveControl(btnDownload);
+}
+
+UnicodeString UpdateServer() {
+  UnicodeString s = Trim(ReadSetting(kServerValue));
+  // No server is built in: the program asks only a server someone configured.
+  if (s.empty()) return s;
+  if (s.find(u"://") == UnicodeString::npos) s = u"https://" + s;
+  while (!s.empty() && s.back() == u'/') s.pop_back();
+  return s;
+}
+
+void SetUpdateServer(const UnicodeString& Server) { WriteSetting(kServerValue, Server); }
+
+void SetUpdateCheckTrustFile(const UnicodeString& PemFile) {
+  std::lock_guard<std::mutex> g(gConfigLock);
+  gTrustFile = PemFile;
+}
+
+void SetUpdateCheckRetryPause(int Milliseconds) { gRetryPause = Milliseconds; }
+
+std::string HttpGetText(const UnicodeString& Server, const UnicodeString& Path) {
+  THttpsGetOptions options;
+  options.UserAgent = u"open support";
+  options.MaxBytes = kMaxBody;
+  {
+    std::lock_guard<std::mutex> g(gConfigLock);
+    options.ExtraCaFile = gTrustFile;
+  }
+  std::string body;
+  if (HttpsGet(Server + Path, options, body) != hgrOk) body.clear();
+  return body;
+}
+
+UnicodeString TodayUpdateStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &utc);
+  return AsciiToUnicode(buf);
+}
+
+bool IsUpdateCheckDue() {
+  const UnicodeString stamp = Trim(ReadSetting(kStampValue));
+  if (stamp.empty()) return true;
+  // The whole stamp is compared: a date of another day or year, or another version, is due.
+  return stamp != TodayUpdateStamp() && stamp != FormatVersion(ReadOwnVersion());
+}
+
+void StoreUpdateCheckStamp(bool Skip) {
+  WriteSetting(kStampValue, Skip ? FormatVersion(ReadOwnVersion()) : TodayUpdateStamp());
+}
+
+bool ShowUpdateDialog(const UnicodeString& Text) {
+  UnicodeString rest = Text;
+  const UnicodeString first = CutLine(rest);
+  const TProgramVersion offered = ParseVersion(first);
+  CutLine(rest);
+  if (ReadOwnVersion().Value() >= offered.Value()) return false;
+  UnicodeString changes;
+  while (!rest.empty()) {
+    const UnicodeString line = TrimControls(CutLine(rest));
+    if (line.empty()) break;
+    changes += u"●  " + line + u"\r\n";
+  }
+  TUpdateDialog dialog(nullptr, ShellTexts::UpdVersion + first, changes);
+  const TModalResult result = dialog.ShowModal();
+  if (result == mrOk) OpenDownloadPage(UpdateServer() + u"/download/");
+  StoreUpdateCheckStamp(dialog.chkSkip->GetState() == dcsChecked);
+  return true;
+}
+
+void OpenDownloadPage(const UnicodeString& Url) { DesktopOpenUrl(Url); }
+
+void OpenHelpPage() {
+  const UnicodeString server = UpdateServer();
+  if (!server.empty()) OpenDownloadPage(server + u"/help/");
+}
+
+bool StartUpdateCheck(TUpdateCheckMode Mode, const std::vector<UnicodeString>& Arguments) {
+  std::lock_guard<std::mutex> g(gThreadLock);
+  if (gThread && !gThread->GetFinished()) return false;
+  gThread.reset();  // joins the ended one
+  gThread = std::make_unique<TUpdateCheckThread>(Mode, Arguments);
+  gThread->Start();
+  return true;
+}
+
+bool StartManualUpdateCheck() { return StartUpdateCheck(ucmManual); }
+
+bool StartAutomaticUpdateCheck(const std::vector<UnicodeString>& Arguments) {
+  return StartUpdateCheck(ucmAutomatic, Arguments);
+}
+
+void WaitForUpdateCheck() {
+  std::unique_ptr<TUpdateCheckThread> thread;
+  {
+    std::lock_guard<std::mutex> g(gThreadLock);
+    thread = std::move(gThread);
+  }
+  if (thread) thread->WaitFor();
+}

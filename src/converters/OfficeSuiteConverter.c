@@ -1,0 +1,311 @@
+/* A text converter that hands the file to the office suite's headless converter (soffice
+   --convert-to) and takes RTF back, or gives it RTF to write the file's own format (by the target
+   file's extension: doc, docx or odt). The suite runs with a profile of its own under the user's
+   cache folder, so that a suite the user has open does not take the conversion over. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "formats/rtf/RVTextConverterAPI.h"
+
+#define EXPORTED __attribute__((visibility("default")))
+
+extern char** environ;
+
+/* The converter's own results (negative, as the interface asks). */
+enum {
+  cnvOk = 0,
+  cnvNoFile = -1,        /* the file named cannot be read */
+  cnvNoSuite = -2,       /* the office suite is not installed */
+  cnvSuiteFailed = -3,   /* the suite ran but wrote nothing */
+  cnvTimedOut = -4,      /* the suite did not finish in time */
+  cnvNoMemory = -5,
+  cnvWriteFailed = -6,   /* the target could not be written */
+  cnvUnknownFormat = -7, /* an extension the converter does not write */
+  cnvCancelled = -8      /* the program stopped the transfer */
+};
+
+/* A conversion may not take longer than this (seconds). */
+#define CONVERSION_TIMEOUT 180
+
+static int Executable(const char* Path) { return Path && *Path && access(Path, X_OK) == 0; }
+
+/* The suite's program: TAVRELOPAD_SOFFICE, else soffice or libreoffice on PATH. */
+static int FindSuite(char* Out, size_t Size) {
+  const char* forced = getenv("TAVRELOPAD_SOFFICE");
+  if (forced) {
+    if (!Executable(forced) || strlen(forced) + 1 > Size) return 0;
+    strcpy(Out, forced);
+    return 1;
+  }
+  const char* path = getenv("PATH");
+  if (!path || !*path) path = "/usr/local/bin:/usr/bin:/bin";
+  const char* names[] = {"soffice", "libreoffice"};
+  for (int n = 0; n < 2; ++n) {
+    const char* p = path;
+    while (*p) {
+      const char* colon = strchr(p, ':');
+      size_t len = colon ? (size_t)(colon - p) : strlen(p);
+      if (len > 0 && p[0] == '/' && len + strlen(names[n]) + 2 <= Size) {
+        memcpy(Out, p, len);
+        Out[len] = '/';
+        strcpy(Out + len + 1, names[n]);
+        if (Executable(Out)) return 1;
+      }
+      p += len;
+      if (*p == ':') ++p;
+    }
+  }
+  return 0;
+}
+
+/* A fresh private folder for one conversion. */
+static int MakeWorkFolder(char* Out, size_t Size) {
+  const char* base = getenv("TMPDIR");
+  if (!base || base[0] != '/') base = "/tmp";
+  if ((size_t)snprintf(Out, Size, "%s/tavrelopad-cnv-XXXXXX", base) >= Size) return 0;
+  return mkdtemp(Out) != NULL;
+}
+
+static int RemoveEntry(const char* Path, const struct stat* St, int Flag, struct FTW* Ftw) {
+  (void)St;
+  (void)Flag;
+  (void)Ftw;
+  remove(Path);
+  return 0;
+}
+
+/* Only our own folders, made by mkdtemp, come here. */
+static void RemoveTree(const char* Dir) { nftw(Dir, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+/* The profile folder the suite runs with, as a file URL. */
+static void ProfileUrl(char* Out, size_t Size) {
+  const char* cache = getenv("XDG_CACHE_HOME");
+  char dir[PATH_MAX];
+  if (cache && cache[0] == '/')
+    snprintf(dir, sizeof dir, "%s/tavrelopad/office-profile", cache);
+  else
+    snprintf(dir, sizeof dir, "%s/.cache/tavrelopad/office-profile", getenv("HOME") ? getenv("HOME") : "/tmp");
+  snprintf(Out, Size, "-env:UserInstallation=file://%s", dir);
+}
+
+/* Runs the suite: soffice --headless --convert-to Target --outdir Dir Source. 0 on a clean end. */
+static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source) {
+  char profile[PATH_MAX + 64];
+  ProfileUrl(profile, sizeof profile);
+  char* argv[] = {(char*)Suite, profile, "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                  "--convert-to", (char*)Target, "--outdir", (char*)Dir, (char*)Source, NULL};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  /* The suite's chatter stays out of the program's output. */
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, Suite, &actions, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return cnvNoSuite;
+  const time_t start = time(NULL);
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : cnvSuiteFailed;
+    if (r < 0 && errno != EINTR) return cnvSuiteFailed;
+    if (time(NULL) - start > CONVERSION_TIMEOUT) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, NULL, 0);
+      return cnvTimedOut;
+    }
+    struct timespec ts = {0, 20 * 1000 * 1000};
+    nanosleep(&ts, NULL);
+  }
+}
+
+/* The text of a handle (a zero-terminated UTF-8 name), copied. */
+static int HandleText(RVCNV_HANDLE Handle, char* Out, size_t Size) {
+  if (!Handle) return 0;
+  const char* p = (const char*)RVCnvGlobalLock(Handle);
+  if (!p) return 0;
+  const size_t n = strnlen(p, RVCnvGlobalSize(Handle));
+  const int ok = n + 1 <= Size;
+  if (ok) {
+    memcpy(Out, p, n);
+    Out[n] = 0;
+  }
+  RVCnvGlobalUnlock(Handle);
+  return ok;
+}
+
+static const char* BaseName(const char* Path) {
+  const char* slash = strrchr(Path, '/');
+  return slash ? slash + 1 : Path;
+}
+
+static const char* Extension(const char* Path) {
+  const char* base = BaseName(Path);
+  const char* dot = strrchr(base, '.');
+  return dot ? dot + 1 : "";
+}
+
+EXPORTED long InitConverter32(void* hwndMain, const char* szModule) {
+  (void)hwndMain;
+  (void)szModule;
+  return 1;
+}
+
+EXPORTED RVCNV_HANDLE RegisterApp(unsigned long lFlags, const void* lpRegApp) {
+  (void)lFlags;
+  (void)lpRegApp;
+  return NULL;
+}
+
+EXPORTED void UninitConverter(void) {}
+
+EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HANDLE ghBuff, RVCNV_HANDLE ghszClass,
+                              RVCNV_HANDLE ghszSubset, RVCnvForeignToRtfCallback lpfnOut) {
+  (void)pstgForeign;
+  (void)ghszClass;
+  (void)ghszSubset;
+  char file[PATH_MAX], suite[PATH_MAX], dir[PATH_MAX], source[PATH_MAX], rtf[PATH_MAX];
+  if (!HandleText(ghszFile, file, sizeof file) || access(file, R_OK) != 0) return cnvNoFile;
+  if (!FindSuite(suite, sizeof suite)) return cnvNoSuite;
+  if (!MakeWorkFolder(dir, sizeof dir)) return cnvWriteFailed;
+  short result = cnvOk;
+  /* The suite names its output after its input: a copy with a plain name keeps that predictable. */
+  snprintf(source, sizeof source, "%s/document.%s", dir, Extension(file));
+  snprintf(rtf, sizeof rtf, "%s/out", dir);
+  mkdir(rtf, 0700);
+  {
+    FILE* in = fopen(file, "rb");
+    FILE* out = in ? fopen(source, "wb") : NULL;
+    char buf[65536];
+    size_t n;
+    int ok = in && out;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
+    if (in) fclose(in);
+    if (out && fclose(out) != 0) ok = 0;
+    if (!ok) result = cnvNoFile;
+  }
+  char outDir[PATH_MAX];
+  snprintf(outDir, sizeof outDir, "%s/out", dir);
+  if (result == cnvOk) result = (short)RunSuite(suite, "rtf", outDir, source);
+  snprintf(rtf, sizeof rtf, "%s/out/document.rtf", dir);
+  FILE* in = result == cnvOk ? fopen(rtf, "rb") : NULL;
+  if (result == cnvOk && !in) result = cnvSuiteFailed;
+  if (in) {
+    fseek(in, 0, SEEK_END);
+    const long total = ftell(in);
+    fseek(in, 0, SEEK_SET);
+    long done = 0;
+    for (;;) {
+      const size_t chunk = 32768;
+      if (RVCnvGlobalSize(ghBuff) < chunk) {
+        RVCNV_HANDLE grown = RVCnvGlobalReAlloc(ghBuff, chunk, 0);
+        if (!grown) {
+          result = cnvNoMemory;
+          break;
+        }
+        ghBuff = grown;
+      }
+      char* p = (char*)RVCnvGlobalLock(ghBuff);
+      if (!p) {
+        result = cnvNoMemory;
+        break;
+      }
+      const size_t n = fread(p, 1, chunk, in);
+      RVCnvGlobalUnlock(ghBuff);
+      if (n == 0) break;
+      done += (long)n;
+      const long percent = total > 0 ? (long)((double)done * 100 / (double)total) : 100;
+      if (lpfnOut((long)n, percent > 100 ? 100 : percent) < 0) {
+        result = cnvCancelled;
+        break;
+      }
+    }
+    fclose(in);
+  }
+  RemoveTree(dir);
+  return result;
+}
+
+EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HANDLE ghBuff, RVCNV_HANDLE ghszClass,
+                              RVCnvRtfToForeignCallback lpfnIn) {
+  (void)pstgForeign;
+  (void)ghszClass;
+  char file[PATH_MAX], suite[PATH_MAX], dir[PATH_MAX], rtf[PATH_MAX], outDir[PATH_MAX], produced[PATH_MAX];
+  if (!HandleText(ghszFile, file, sizeof file)) return cnvNoFile;
+  const char* ext = Extension(file);
+  const char* target;
+  if (strcasecmp(ext, "docx") == 0)
+    target = "docx:MS Word 2007 XML";
+  else if (strcasecmp(ext, "doc") == 0)
+    target = "doc:MS Word 97";
+  else if (strcasecmp(ext, "odt") == 0)
+    target = "odt";
+  else
+    return cnvUnknownFormat;
+  if (!FindSuite(suite, sizeof suite)) return cnvNoSuite;
+  if (!MakeWorkFolder(dir, sizeof dir)) return cnvWriteFailed;
+  short result = cnvOk;
+  snprintf(rtf, sizeof rtf, "%s/document.rtf", dir);
+  FILE* out = fopen(rtf, "wb");
+  if (!out) result = cnvWriteFailed;
+  while (result == cnvOk) {
+    const long n = lpfnIn(0, 0);
+    if (n < 0) result = cnvCancelled;
+    if (n <= 0) break;
+    const char* p = (const char*)RVCnvGlobalLock(ghBuff);
+    if (!p || fwrite(p, 1, (size_t)n, out) != (size_t)n) result = cnvWriteFailed;
+    RVCnvGlobalUnlock(ghBuff);
+  }
+  if (out && fclose(out) != 0 && result == cnvOk) result = cnvWriteFailed;
+  snprintf(outDir, sizeof outDir, "%s/out", dir);
+  mkdir(outDir, 0700);
+  if (result == cnvOk) result = (short)RunSuite(suite, target, outDir, rtf);
+  char lowered[16];
+  snprintf(lowered, sizeof lowered, "%s", ext);
+  for (char* c = lowered; *c; ++c)
+    if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
+  snprintf(produced, sizeof produced, "%s/out/document.%s", dir, lowered);
+  if (result == cnvOk && access(produced, R_OK) != 0) result = cnvSuiteFailed;
+  if (result == cnvOk) {
+    /* Written beside the target and renamed over it: a failure leaves the old file whole. */
+    char temp[PATH_MAX + 32];
+    snprintf(temp, sizeof temp, "%s.tavrelopad-%d", file, (int)getpid());
+    FILE* in = fopen(produced, "rb");
+    FILE* t = in ? fopen(temp, "wb") : NULL;
+    char buf[65536];
+    size_t n;
+    int ok = in && t;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, t) == n;
+    if (in) fclose(in);
+    if (t) {
+      if (fflush(t) != 0 || fsync(fileno(t)) != 0) ok = 0;
+      if (fclose(t) != 0) ok = 0;
+    }
+    if (ok && rename(temp, file) != 0) ok = 0;
+    if (!ok) {
+      unlink(temp);
+      result = cnvWriteFailed;
+    }
+  }
+  RemoveTree(dir);
+  return result;
+}

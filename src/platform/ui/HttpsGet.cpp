@@ -1,0 +1,93 @@
+#include "platform/ui/HttpsGet.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/ui/WidgetsInternal.h"
+
+THttpsGetResult HttpsGet(const UnicodeString& Url, const THttpsGetOptions& Options, std::string& Body,
+                         int* HttpStatus) {
+  Body.clear();
+  if (HttpStatus) *HttpStatus = 0;
+  const QUrl url(widgets_detail::ToQ(Url), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+    return hgrNotHttps;
+  if (!QCoreApplication::instance()) return hgrNetwork;
+
+  // The manager and the loop belong to the calling thread: a worker gets its own.
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, widgets_detail::ToQ(Options.UserAgent));
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setTransferTimeout(Options.TimeoutMs);
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (!Options.ExtraCaFile.empty()) {
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(widgets_detail::ToQ(Options.ExtraCaFile), QSsl::Pem);
+    if (!extra.isEmpty()) ssl.addCaCertificates(extra);
+  }
+  request.setSslConfiguration(ssl);
+
+  QNetworkReply* reply = manager.get(request);
+  QByteArray data;
+  bool tooLarge = false;
+  QEventLoop loop;
+  const qint64 cap = static_cast<qint64>(Options.MaxBytes);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > cap) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    if (tooLarge) return;
+    data += reply->read(cap + 1 - data.size());
+    if (data.size() > cap) {
+      tooLarge = true;
+      data.clear();
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // A guard beside the transfer timeout, which counts only silence: a server that trickles
+  // bytes slowly is cut too.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, [&] { reply->abort(); });
+  guard.start(Options.TimeoutMs * 3);
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (HttpStatus) *HttpStatus = status;
+  THttpsGetResult result = hgrOk;
+  if (tooLarge) {
+    result = hgrTooLarge;
+  } else if (reply->error() != QNetworkReply::NoError && status == 0) {
+    result = hgrNetwork;
+  } else if (status != 200) {
+    result = hgrStatus;
+  } else if (reply->error() != QNetworkReply::NoError) {
+    result = hgrNetwork;
+  } else {
+    data += reply->readAll();
+    if (data.size() > cap) {
+      result = hgrTooLarge;
+    } else {
+      Body.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    }
+  }
+  delete reply;
+  return result;
+}

@@ -1,0 +1,250 @@
+#include "platform/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/MainWindowInternal.h"
+#include "platform/ui/NativeWindow.h"
+
+namespace main_window_detail {
+
+QString MainWindowText(const UnicodeString& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace main_window_detail
+
+using main_window_detail::MainWindowText;
+
+// The frame widget: its close button asks the form; moves, sizes and the first paint of the
+// client area are told to the form.
+class TMainFrameWidget : public QMainWindow {
+ public:
+  explicit TMainFrameWidget(TMainWindowForm* form) : FForm(form) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  TMainWindowForm* FForm;
+  bool FPainted = false;
+  bool FSizing = false;
+  QTimer* FSizeEnd = nullptr;
+  QObject* FWatcher = nullptr;  // the client area's watcher (a child of this widget)
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    // The form decides; a window it lets go is hidden by Close.
+    e->ignore();
+    if (FForm) FForm->Close();
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QMainWindow::moveEvent(e);
+    if (FForm && isWindow()) {
+      const QPoint p = pos();
+      FForm->TControl::SetBounds(p.x(), p.y(), FForm->GetWidth(), FForm->GetHeight());
+    }
+    SizeMoveStep();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    if (isVisible()) SizeMoveStep();
+  }
+
+ public:
+  // Moves and sizes come in bursts while the person drags: the first starts the burst, a quiet
+  // quarter second ends it.
+  void SizeMoveStep() {
+    if (!FForm || !isVisible()) return;
+    if (!FSizing) {
+      FSizing = true;
+      if (FForm->OnEnterSizeMove) FForm->OnEnterSizeMove(FForm);
+    }
+    if (!FSizeEnd) {
+      FSizeEnd = new QTimer(this);
+      FSizeEnd->setSingleShot(true);
+      QObject::connect(FSizeEnd, &QTimer::timeout, this, [this] {
+        FSizing = false;
+        if (FForm && FForm->OnExitSizeMove) FForm->OnExitSizeMove(FForm);
+      });
+    }
+    FSizeEnd->start(250);
+  }
+};
+
+// Watches the client area (the central widget): its size is the form's; its first paint is the
+// window's.
+class TMainClientWatcher : public QObject {
+ public:
+  TMainClientWatcher(TMainWindowForm* form, TMainFrameWidget* frame) : QObject(frame), FForm(form), FFrame(frame) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      auto* w = static_cast<QWidget*>(o);
+      if (auto* n = dynamic_cast<TNativeWindow*>(w); n && FForm)
+        FForm->TControl::SetBounds(FForm->GetLeft(), FForm->GetTop(), n->width(), n->height());
+    } else if (e->type() == QEvent::Paint && !FFrame->FPainted && FFrame->isVisible()) {
+      FFrame->FPainted = true;
+      // Told once the paint is done.
+      QPointer<TMainFrameWidget> frame = FFrame;
+      QMetaObject::invokeMethod(
+          FFrame,
+          [frame] {
+            if (frame && frame->FForm && frame->FForm->OnFirstPaint) frame->FForm->OnFirstPaint(frame->FForm);
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  TMainWindowForm* FForm;
+  TMainFrameWidget* FFrame;
+};
+
+struct TMainWindowForm::TFrame {
+  std::unique_ptr<TMainFrameWidget> Widget;
+};
+
+const TClassInfo& TMainWindowForm::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TMainWindowForm>(u"TMainWindowForm", &TForm::StaticClassInfo()).Build();
+  return info;
+}
+
+TMainWindowForm::TMainWindowForm(TComponent* AOwner) : TForm(AOwner) {}
+
+TMainWindowForm::~TMainWindowForm() {
+  // The frame goes after the client area, which it holds.
+  DestroyHandle();
+}
+
+QMainWindow* MainWindowWidget(TMainWindowForm& Form) {
+  if (!GuiSessionRunning()) return nullptr;
+  Form.HandleNeeded();
+  return Form.Frame() ? Form.Frame()->Widget.get() : nullptr;
+}
+
+void TMainWindowForm::CreateWnd() {
+  TForm::CreateWnd();
+  auto* native = static_cast<TNativeWindow*>(NativeWidgetOf(GetHandle()));
+  FFrame = std::make_unique<TFrame>();
+  auto* frame = new TMainFrameWidget(this);
+  FFrame->Widget.reset(frame);
+  if (!FWindowClassName.empty()) frame->setObjectName(MainWindowText(FWindowClassName));
+  frame->setWindowTitle(MainWindowText(GetCaption()));
+  native->setParent(frame);
+  frame->setCentralWidget(native);
+  frame->FWatcher = new TMainClientWatcher(this, frame);
+  native->installEventFilter(frame->FWatcher);
+  native->Client()->installEventFilter(frame->FWatcher);
+  native->show();
+  // The frame takes the size that leaves the form its client area.
+  if (QLayout* l = frame->layout()) l->activate();
+  const QSize around = frame->size() - native->size();
+  frame->resize(std::max(0, GetWidth()) + std::max(0, around.width()),
+                std::max(0, GetHeight()) + std::max(0, around.height()));
+  frame->move(GetLeft(), GetTop());
+}
+
+void TMainWindowForm::DestroyWnd() {
+  std::unique_ptr<TFrame> frame = std::move(FFrame);
+  if (frame && frame->Widget) frame->Widget->FForm = nullptr;
+  // The client area (owned by the handle) leaves the frame before the frame goes.
+  if (HandleAllocated()) {
+    if (QWidget* native = NativeWidgetOf(GetHandle())) {
+      if (frame && frame->Widget && frame->Widget->FWatcher) {
+        native->removeEventFilter(frame->Widget->FWatcher);
+        if (auto* n = dynamic_cast<TNativeWindow*>(native)) n->Client()->removeEventFilter(frame->Widget->FWatcher);
+      }
+      if (frame && frame->Widget && frame->Widget->centralWidget() == native) {
+        frame->Widget->takeCentralWidget();
+        native->hide();
+        native->setParent(nullptr);
+      }
+    }
+  }
+  TForm::DestroyWnd();
+  frame.reset();
+}
+
+void TMainWindowForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // The window's own geometry is the frame's business: the windowed control's SetBounds would
+  // move the client area inside the frame.
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);  // NOLINT(bugprone-parent-virtual-call)
+  if (!FFrame || !FFrame->Widget) return;
+  QMainWindow* frame = FFrame->Widget.get();
+  QWidget* native = frame->centralWidget();
+  if (!native) return;
+  if (QLayout* l = frame->layout()) l->activate();
+  const QSize around = frame->size() - native->size();
+  frame->resize(std::max(0, AWidth) + std::max(0, around.width()), std::max(0, AHeight) + std::max(0, around.height()));
+  frame->move(ALeft, ATop);
+}
+
+void TMainWindowForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_TEXTCHANGED:
+      if (FFrame && FFrame->Widget) FFrame->Widget->setWindowTitle(MainWindowText(GetCaption()));
+      TForm::Dispatch(Message);
+      break;
+    case CM_VISIBLECHANGED:
+      TForm::Dispatch(Message);
+      if (FFrame && FFrame->Widget && !GetVisible()) FFrame->Widget->hide();
+      break;
+    default: TForm::Dispatch(Message);
+  }
+}
+
+void TMainWindowForm::Show() {
+  SetVisible(/*v=*/true);
+  if (!GuiSessionRunning()) return;
+  HandleNeeded();
+  QMainWindow* frame = FFrame->Widget.get();
+  if (!FPlaced && GetPosition() == poScreenCenter) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      if (QLayout* l = frame->layout()) l->activate();
+      const QRect area = screen->availableGeometry();
+      const QSize size = frame->size();
+      frame->move(area.x() + std::max(0, (area.width() - size.width()) / 2),
+                  area.y() + std::max(0, (area.height() - size.height()) / 2));
+    }
+  }
+  FPlaced = true;
+  frame->show();
+  DoShow();
+  BringToFront();
+}
+
+void TMainWindowForm::Hide() { SetVisible(/*v=*/false); }
+
+bool TMainWindowForm::IsShowing() const {
+  return GetVisible() && FFrame && FFrame->Widget && FFrame->Widget->isVisible();
+}
+
+bool TMainWindowForm::HasBeenPainted() const { return FFrame && FFrame->Widget && FFrame->Widget->FPainted; }
+
+bool TMainWindowForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return false;
+  Hide();
+  if (OnClose) OnClose(this);
+  return true;
+}
+
+void TMainWindowForm::BringToFront() {
+  if (!FFrame || !FFrame->Widget) return;
+  QMainWindow* frame = FFrame->Widget.get();
+  if (frame->isMinimized()) frame->setWindowState((frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) frame->raise();
+  frame->activateWindow();
+}
+
+void TMainWindowForm::RunUntilClosed() {
+  while (IsShowing()) WaitMessage();
+}

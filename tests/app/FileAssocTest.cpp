@@ -1,0 +1,148 @@
+// Install mode's desktop integration in a fresh home folder: the desktop entry passes the
+// desktop's validator, the program is the default of its types by the desktop's own query tool,
+// an RVF file is of the program's own type, and what other programs had stays.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/uAppIcons.h"
+#include "app/uFileAssoc.h"
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string AssocRun(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+bool AssocHaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string AssocSlurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TAssocFixture : ::testing::Test {
+  fs::path Dir, Data, Config;
+  void SetUp() override {
+    for (const char* tool :
+         {"xdg-mime", "desktop-file-validate", "update-mime-database", "update-desktop-database", "mimetype"})
+      if (!AssocHaveTool(tool))
+        GTEST_SKIP() << tool << " is needed (xdg-utils, desktop-file-utils, shared-mime-info, libfile-mimeinfo-perl)";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("assoc-" + std::to_string(getpid()));
+    Data = Dir / "data";
+    Config = Dir / "config";
+    fs::create_directories(Config);
+    setenv("XDG_DATA_HOME", Data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    // The desktop's tools follow the generic conventions, not those of a desktop in session.
+    for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+      unsetenv(v);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+}  // namespace
+
+TEST_F(TAssocFixture, InstallRegistersTheProgramAndKeepsOthers) {
+  // Another program was the default of plain text, and a third was listed for it.
+  std::ofstream(Config / "mimeapps.list")
+      << "[Default Applications]\ntext/plain=other-editor.desktop\n\n"
+         "[Added Associations]\ntext/plain=viewer.desktop;\nimage/png=viewer.desktop;\n";
+  const std::string program = "/opt/My Programs/tavrelopad";
+  ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program)));
+  const fs::path entry = Data / "applications" / "tavrelopad.desktop";
+  int st = -1;
+  const std::string validate = AssocRun("desktop-file-validate '" + entry.string() + "'", &st);
+  EXPECT_EQ(st, 0) << validate;
+  const std::string text = AssocSlurp(entry);
+  EXPECT_NE(text.find("Exec=\"/opt/My Programs/tavrelopad\" %F\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("application/vnd.openxmlformats-officedocument.wordprocessingml.document;"), std::string::npos);
+  EXPECT_NE(text.find("Icon=tavrelopad\n"), std::string::npos);
+
+  for (const char* type : {"text/plain", "application/rtf", "application/rvf", "application/msword",
+                           "application/vnd.openxmlformats-officedocument.wordprocessingml.document"})
+    EXPECT_EQ(AssocRun(std::string("xdg-mime query default ") + type), "tavrelopad.desktop") << type;
+  const fs::path rvf = Dir / "letter.rvf";
+  std::ofstream(rvf) << "-8 1 0\n";
+  EXPECT_EQ(AssocRun("xdg-mime query filetype '" + rvf.string() + "'"), "application/rvf");
+
+  const std::string apps = AssocSlurp(Config / "mimeapps.list");
+  EXPECT_NE(apps.find("other-editor.desktop"), std::string::npos) << apps;
+  EXPECT_NE(apps.find("viewer.desktop;"), std::string::npos) << apps;
+  EXPECT_NE(apps.find("image/png=viewer.desktop;"), std::string::npos) << apps;
+  const std::vector<std::string> added = MimeAppsEntries(apps, "Added Associations", "text/plain");
+  EXPECT_EQ(added, (std::vector<std::string>{"viewer.desktop", "tavrelopad.desktop", "other-editor.desktop"}));
+
+  for (int i = 0; i < AppIconFileCount; ++i)
+    EXPECT_TRUE(fs::exists(Data / "icons" / "hicolor" / AppIconFiles[i].Folder / "apps" /
+                           (std::string("tavrelopad") + AppIconFiles[i].Extension)))
+        << AppIconFiles[i].Folder;
+  EXPECT_GE(AppIconFileCount, 9);
+
+  // A second install leaves the same files.
+  const std::string firstApps = apps, firstEntry = text;
+  ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program)));
+  EXPECT_EQ(AssocSlurp(Config / "mimeapps.list"), firstApps);
+  EXPECT_EQ(AssocSlurp(entry), firstEntry);
+}
+
+// The program's path as one argument of the Exec line: quoted when it holds a blank or a reserved
+// character, with the escapes of quoting and of the value itself.
+TEST(FileAssocExec, ProgramPathIsQuotedAsTheDesktopReadsIt) {
+  struct {
+    const char16_t* Path;
+    const char16_t* Exec;
+  } const cases[] = {{u"/usr/bin/tavrelopad", u"/usr/bin/tavrelopad"},
+                     {u"/opt/a b/tavrelopad", u"\"/opt/a b/tavrelopad\""},
+                     {u"/opt/$x/t", u"\"/opt/\\\\$x/t\""},
+                     {u"/opt/100%/t", u"/opt/100%%/t"},
+                     {u"/opt/back\\slash/t", u"\"/opt/back\\\\\\\\slash/t\""},
+                     {u"/opt/q\"uote/t", u"\"/opt/q\\\\\"uote/t\""}};
+  for (const auto& c : cases) EXPECT_EQ(QuoteExecArgument(c.Path), c.Exec) << UnicodeToUtf8(c.Path);
+}
+
+// The associations' list editing keeps every other line and entry.
+TEST(FileAssocExec, MimeAppsEntriesAreAddedNeverRemoved) {
+  const std::string text =
+      "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
+      "text/plain=b.desktop;c.desktop\n\n[Removed Associations]\ntext/html=d.desktop;\n";
+  std::string r = AddMimeAppsEntries(text, "Added Associations", "text/plain", {"c.desktop", "t.desktop"});
+  EXPECT_EQ(r,
+            "# mine\n[Default Applications]\ntext/plain=a.desktop;\n\n[Added Associations]\n"
+            "text/plain=b.desktop;c.desktop;t.desktop;\n\n[Removed Associations]\ntext/html=d.desktop;\n");
+  r = AddMimeAppsEntries(r, "Added Associations", "application/rtf", {"t.desktop"});
+  EXPECT_NE(r.find("text/plain=b.desktop;c.desktop;t.desktop;\napplication/rtf=t.desktop;\n\n[Removed"),
+            std::string::npos)
+      << r;
+  r = AddMimeAppsEntries("", "Added Associations", "application/rtf", {"t.desktop"});
+  EXPECT_EQ(r, "[Added Associations]\napplication/rtf=t.desktop;\n");
+  EXPECT_EQ(MimeAppsEntries(text, "Default Applications", "text/plain"), std::vector<std::string>{"a.desktop"});
+  EXPECT_TRUE(MimeAppsEntries(text, "Default Applications", "text/html").empty());
+}

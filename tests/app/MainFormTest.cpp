@@ -1,0 +1,472 @@
+// The main window's tabs and files, offscreen: the command line, what a file's first bytes make
+// of it, text encodings, failures that leave the tabs as they were, the hand-over from a second
+// start, the close questions, and export routing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/MainForm.h"
+#include "app/OfficeConverterSetup.h"
+#include "engine/editor/RVEdit.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
+#include "platform/ui/StdDialogs.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVTabSet.h"
+#include "ui/texts/RVALocalize.h"
+
+namespace main_form_test {
+
+namespace fs = std::filesystem;
+
+fs::path Fresh(const char* Name) {
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_main_form" / Name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& P) {
+  std::ifstream in(P, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& P, const std::string& Bytes) { std::ofstream(P, std::ios::binary) << Bytes; }
+
+UnicodeString U(const fs::path& P) { return Utf8ToUnicode(P.string()); }
+
+// The document's text, paragraphs joined by line feeds.
+std::string DocText(TCustomViroZereEdit* E) {
+  UnicodeString text;
+  for (int i = 0; i < E->GetItemCount(); ++i) {
+    if (i > 0 && E->IsFromNewLine(i)) text += u'\n';
+    text += E->GetItemText(i);
+  }
+  // A final line break makes an empty last paragraph with some readers: not part of the text.
+  while (!text.empty() && text.back() == u'\n') text.pop_back();
+  return UnicodeToUtf8(text);
+}
+
+// Records the message boxes and answers them from a list (IDNO when it runs out).
+struct TBoxes {
+  std::vector<std::string> Texts;
+  std::vector<int> Answers;
+  std::function<int(const UnicodeString&, const UnicodeString&, int)> Kept;
+  TBoxes() {
+    Kept = RVAMessageBoxProc;
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Texts.push_back(UnicodeToUtf8(Text));
+      if (Answers.empty()) return IDNO;
+      const int a = Answers.front();
+      Answers.erase(Answers.begin());
+      return a;
+    };
+  }
+  ~TBoxes() { RVAMessageBoxProc = Kept; }
+};
+
+const std::string RtfDoc = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello from RTF\\par}";
+
+TEST(DetectFileType, TellsTheKindByTheFirstFourBytes) {
+  const fs::path dir = Fresh("detect");
+  struct {
+    const char* Name;
+    std::string Bytes;
+    int Type;
+  } const cases[] = {
+      {"ole.doc", std::string("\xD0\xCF\x11\xE0rest", 8), dftOle},
+      {"zip.docx", std::string("PK\x03\x04rest", 8), dftZip},
+      {"report.doc", RtfDoc, dftRtf},
+      {"native.txt", "-8 1 rest", dftRvf},
+      {"three.rtf", "{\\r", dftText},
+      {"empty.txt", "", dftText},
+      {"plain.rvf", "hello", dftText},
+  };
+  for (const auto& c : cases) {
+    Write(dir / c.Name, c.Bytes);
+    EXPECT_EQ(DetectFileType(U(dir / c.Name)), c.Type) << c.Name;
+  }
+  EXPECT_EQ(DetectFileType(U(dir / "missing.rtf")), dftNone);
+  EXPECT_EQ(DetectFileType(U(dir)), dftNone) << "a folder is nothing to load";
+}
+
+TEST(TabImages, FollowTheFormatAndTheModifiedState) {
+  struct {
+    bool IsNew;
+    TrvFileSaveFilter Format;
+    int Image;
+  } const cases[] = {{true, ffeRTF, 0},          {false, ffeRVF, 1},    {false, ffeRTF, 2}, {false, ffeTextANSI, 3},
+                     {false, ffeTextUnicode, 3}, {false, ffeCustom, 0}, {false, ffeDocX, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, false), c.Image);
+    EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, true), c.Image + 4);
+  }
+}
+
+class MainFormFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The message boxes are recorded from before the window exists, so that the window's own
+    // additions to them (the file and the reason) are seen.
+    Boxes = std::make_unique<TBoxes>();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+  }
+  void TearDown() override {
+    Form.reset();
+    Boxes.reset();
+    FileDialogHook = nullptr;
+  }
+  std::unique_ptr<TBoxes> Boxes;
+  TCustomViroZereEdit* Tab(int i) { return Form->Editors.at(static_cast<std::size_t>(i))->GetViroZereEdit(); }
+  TrvaDocumentInfo* Info(int i) { return Form->FindDocumentInfo(Tab(i)); }
+  int Current() { return Form->SRVTabSet1->GetTabIndex(); }
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(Form->Editors.size(), 1u);
+  EXPECT_EQ(Form->ActiveEditor, Form->SViroZereEdit1);
+  EXPECT_FALSE(Tab(0)->GetModified());
+  EXPECT_EQ(Form->GetCaption(), u"Tavrelopad");
+}
+
+TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
+  const fs::path dir = Fresh("two_paths");
+  Write(dir / "first.rtf", RtfDoc);
+  Write(dir / "second.txt", "second file\nline two\n");
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "first.rtf"), U(dir / "second.txt")};
+  EXPECT_TRUE(Form->ParseCMD(&args));
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_EQ(Current(), 1);
+  EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
+  EXPECT_EQ(DocText(Tab(1)), "second file\nline two");
+  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(0)->GetText(), u"first.rtf");
+  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(1)->GetText(), u"second.txt");
+  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(0)->GetImageIndex(), 2);
+  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(1)->GetImageIndex(), 3);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
+  const fs::path dir = Fresh("content");
+  Write(dir / "report.doc", RtfDoc);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "report.doc")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  EXPECT_EQ(Info(0)->FileFormat, ffeRTF);
+  EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
+  // Saved back as RTF, under its own name.
+  Tab(0)->InsertText(u"More. ", /*CaretBefore=*/false);
+  boxes.Answers = {IDYES};  // the question whether RTF may lose anything
+  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  boxes.Texts.clear();
+  EXPECT_EQ(ReadAll(dir / "report.doc").rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(ReadAll(dir / "report.doc").find("More."), std::string::npos);
+  if (std::system("command -v file > /dev/null") == 0) {
+    const std::string cmd =
+        "file --brief --mime-type '" + (dir / "report.doc").string() + "' > '" + (dir / "mime").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(ReadAll(dir / "mime"), "text/rtf\n");
+  }
+
+  // A .txt file with the native signature is read as the native format.
+  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/true,
+                                  /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  ASSERT_EQ(ReadAll(dir / "native.txt").rfind("-8 1", 0), 0u);
+  std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
+  Form->WMCopyData(native);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_EQ(Info(1)->FileFormat, ffeRVF);
+  EXPECT_NE(DocText(Tab(1)).find("Hello from RTF"), std::string::npos);
+
+  // A 3-byte file is text.
+  Write(dir / "tiny.rvf", "abc");
+  std::vector<UnicodeString> tiny{u"prog", U(dir / "tiny.rvf")};
+  Form->WMCopyData(tiny);
+  ASSERT_EQ(Form->TabCount(), 3);
+  EXPECT_EQ(Info(2)->FileFormat, ffeTextANSI);
+  EXPECT_EQ(DocText(Tab(2)), "abc");
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+}
+
+TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSavedAsUtf8) {
+  if (std::system("command -v iconv > /dev/null") != 0) GTEST_SKIP() << "iconv is not installed";
+  const fs::path dir = Fresh("encodings");
+  const std::string text = "Привет, мир — Ωμέγα ĉu?\nzweite Zeile äöü";
+  Write(dir / "utf8.txt", text + "\n");
+  Write(dir / "utf8bom.txt", "\xEF\xBB\xBF" + text + "\n");
+  // UTF-16 with its byte-order mark as iconv writes it.
+  const std::string cmd =
+      "iconv -f UTF-8 -t UTF-16 '" + (dir / "utf8.txt").string() + "' > '" + (dir / "utf16.txt").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "utf8.txt"), U(dir / "utf8bom.txt"), U(dir / "utf16.txt")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  ASSERT_EQ(Form->TabCount(), 3);
+  EXPECT_EQ(DocText(Tab(0)), text);
+  EXPECT_EQ(DocText(Tab(1)), text);
+  EXPECT_EQ(DocText(Tab(2)), text);
+  EXPECT_EQ(Info(2)->FileFormat, ffeTextUnicode);
+  // Saved again, UTF-8 text stays UTF-8 (iconv reads it back as such).
+  Tab(0)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true);
+  const std::string check = "iconv -f UTF-8 -t UTF-8 '" + (dir / "utf8.txt").string() + "' > /dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  EXPECT_NE(ReadAll(dir / "utf8.txt").find("Привет"), std::string::npos);
+  EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
+  const fs::path dir = Fresh("missing");
+  Tab(0)->InsertText(u"work in progress", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "nowhere.rtf")};
+  EXPECT_FALSE(Form->ParseCMD(&args));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find((dir / "nowhere.rtf").string()), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(DocText(Tab(0)), "work in progress");
+  EXPECT_TRUE(Tab(0)->GetModified());
+  // Handed over, a missing file adds no tab either.
+  Form->WMCopyData(args);
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(boxes.Texts.size(), 2u);
+}
+
+TEST_F(MainFormFixture, AHandedOverFileNeverReplacesADocumentBeingWorkedOn) {
+  const fs::path dir = Fresh("handover");
+  Write(dir / "a.txt", "from the second start");
+  Tab(0)->InsertText(u"unsaved work", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "a.txt")};
+  Form->WMCopyData(args);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(DocText(Tab(0)), "unsaved work");
+  EXPECT_EQ(DocText(Tab(1)), "from the second start");
+  EXPECT_TRUE(boxes.Texts.empty()) << "no save question was needed";
+}
+
+TEST_F(MainFormFixture, AnUntouchedEmptyTabTakesTheFirstHandedOverFile) {
+  const fs::path dir = Fresh("untouched");
+  Write(dir / "a.txt", "a");
+  Write(dir / "b.txt", "b");
+  std::vector<UnicodeString> args{u"prog", U(dir / "a.txt"), U(dir / "b.txt")};
+  Form->WMCopyData(args);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_EQ(DocText(Tab(0)), "a");
+  EXPECT_EQ(DocText(Tab(1)), "b");
+  EXPECT_EQ(Current(), 1);
+}
+
+TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCancelKeepsTheRest) {
+  const fs::path dir = Fresh("close");
+  for (const char* n : {"t0.txt", "t1.txt", "t2.txt"}) Write(dir / n, n);
+  std::vector<UnicodeString> args{u"prog", U(dir / "t0.txt"), U(dir / "t1.txt"), U(dir / "t2.txt")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  ASSERT_EQ(Form->TabCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    Tab(i)->InsertText(u"changed ", /*CaretBefore=*/false);
+    Tab(i)->SetModified(/*Value=*/true);
+  }
+  Form->ActivateEditorTab(1);
+  ASSERT_EQ(Current(), 1);
+  {
+    TBoxes& boxes = *Boxes;
+    boxes.Texts.clear();
+    boxes.Answers = {IDNO, IDCANCEL};
+    bool canClose = true;
+    Form->FormCloseQuery(Form.get(), canClose);
+    EXPECT_FALSE(canClose);
+    ASSERT_EQ(boxes.Texts.size(), 2u);
+    EXPECT_NE(boxes.Texts[0].find("t1.txt"), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[1].find("t2.txt"), std::string::npos) << boxes.Texts[1];
+    // The tab answered with No is closed, unsaved; the cancelled one and the first stay.
+    EXPECT_EQ(Form->TabCount(), 2);
+    EXPECT_EQ(ReadAll(dir / "t1.txt"), "t1.txt");
+  }
+  {
+    TBoxes& boxes = *Boxes;
+    boxes.Texts.clear();
+    boxes.Answers = {IDNO, IDNO};
+    bool canClose = false;
+    Form->FormCloseQuery(Form.get(), canClose);
+    EXPECT_TRUE(canClose);
+    ASSERT_EQ(boxes.Texts.size(), 2u);
+    EXPECT_NE(boxes.Texts[0].find("t2.txt"), std::string::npos);
+    EXPECT_NE(boxes.Texts[1].find("t0.txt"), std::string::npos);
+    for (const char* n : {"t0.txt", "t2.txt"}) EXPECT_EQ(ReadAll(dir / n), n) << "No saves nothing";
+  }
+}
+
+TEST_F(MainFormFixture, MovingATabCarriesItsEditorAlong) {
+  const fs::path dir = Fresh("move");
+  for (const char* n : {"m0.txt", "m1.txt", "m2.txt"}) Write(dir / n, n);
+  std::vector<UnicodeString> args{u"prog", U(dir / "m0.txt"), U(dir / "m1.txt"), U(dir / "m2.txt")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  Form->SRVTabSet1TabMove(Form->SRVTabSet1, 0, 2);
+  EXPECT_EQ(DocText(Tab(0)), "m2.txt");
+  EXPECT_EQ(DocText(Tab(1)), "m0.txt");
+  EXPECT_EQ(DocText(Tab(2)), "m1.txt");
+  Form->SRVTabSet1TabMove(Form->SRVTabSet1, 1, 0);
+  EXPECT_EQ(DocText(Tab(0)), "m0.txt");
+  EXPECT_EQ(DocText(Tab(1)), "m2.txt");
+}
+
+TEST_F(MainFormFixture, OpenCancelledTakesItsTabAwayAgain) {
+  FileDialogHook = [](TFileDialogRequest&) { return false; };
+  Form->OpenDocument(Form.get());
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(Form->Editors.size(), 1u);
+  EXPECT_EQ(Current(), 0);
+  Form->NewDocument(Form.get());
+  EXPECT_EQ(Form->TabCount(), 2);
+  EXPECT_EQ(Current(), 1);
+}
+
+TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
+  const fs::path dir = Fresh("no_converter");
+  Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + std::string(600, '\0'));
+  if (Form->rvc->ImportConverters()->Count() > 0) GTEST_SKIP() << "converters are installed for this user";
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+  std::vector<UnicodeString> args{u"prog", U(dir / "old.doc")};
+  Form->WMCopyData(args);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find("*.doc"), std::string::npos) << boxes.Texts[0];
+  EXPECT_NE(boxes.Texts[0].find("old.doc"), std::string::npos);
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(DocText(Tab(0)), "kept");
+}
+
+TEST_F(MainFormFixture, PdfExportIsRecognisedByItsEntryAndReportsTheFormsOutcome) {
+  const fs::path dir = Fresh("pdf");
+  int calls = 0;
+  bool answer = false;
+  Form->ExportToPdf = [&](TStream* Document, const UnicodeString&) {
+    ++calls;
+    EXPECT_GT(Document->GetSize(), 0);
+    return answer;
+  };
+  Form->BuildFileFilters();
+  const int pdf = Form->PdfExportFilterIndex();
+  EXPECT_EQ(pdf, Form->rvc->ExportConverters()->Count() + 1);
+  EXPECT_NE(Form->rvActionExport1->CustomFilter.find(u"|*.pdf"), UnicodeString::npos);
+  TrvFileSaveFilter format = ffeCustom;
+  int index = pdf;
+  bool success = true;
+  Form->RVAControlPanel1CustomFileOperation(Form->rvActionExport1, Tab(0), U(dir / "out.pdf"), rvafoExport, format,
+                                            index, success);
+  EXPECT_FALSE(success) << "a cancelled or failed export is reported as such";
+  answer = true;
+  Form->RVAControlPanel1CustomFileOperation(Form->rvActionExport1, Tab(0), U(dir / "out.pdf"), rvafoExport, format,
+                                            index, success);
+  EXPECT_TRUE(success);
+  EXPECT_EQ(calls, 2);
+}
+
+// Documents read through an installed converter (the test converter reads and writes plain text)
+// are written back through the export converter of their own type, or through Save As when that
+// type has none; a converter's failure is reported, not taken for success.
+TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterOrSaveAs) {
+  const fs::path dir = Fresh("converted");
+  fs::create_directories(dir / "user/tavrelopad");
+  const std::string lib = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_normal.so";
+  std::ofstream(dir / "user/tavrelopad/text-converters.ini")
+      << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Import\\PlainDocX]\nName=Plain DOCX\nPath=" << lib << "\nExtensions=docx\n";
+  const char* oldHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptHome = oldHome ? oldHome : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (dir / "none").c_str(), 1);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  if (keptHome.empty())
+    ::unsetenv("XDG_CONFIG_HOME");
+  else
+    ::setenv("XDG_CONFIG_HOME", keptHome.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_DIRS");
+  ASSERT_EQ(Form->rvc->ImportConverters()->Count(), 2);
+  Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + "\nfirst line\nsecond line\n");
+  Write(dir / "new.docx", std::string("PK\x03\x04", 4) + "\nzip line\n");
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "old.doc"), U(dir / "new.docx")};
+  ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_NE(DocText(Tab(0)).find("first line"), std::string::npos) << DocText(Tab(0));
+  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
+  EXPECT_EQ(Info(0)->CustomFilterIndex, 1) << "the export converter of the same type";
+  EXPECT_TRUE(Info(0)->Defined);
+  // Saved back through the .doc export converter, under its own name.
+  Tab(0)->InsertText(u"added ", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  boxes.Answers = {IDYES};
+  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
+  EXPECT_NE(ReadAll(dir / "old.doc").find("added"), std::string::npos) << ReadAll(dir / "old.doc");
+  EXPECT_NE(ReadAll(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
+  // .docx has no export converter here: Save asks for a name and a format first.
+  EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
+  EXPECT_FALSE(Info(1)->Defined);
+  int dialogs = 0;
+  FileDialogHook = [&](TFileDialogRequest&) {
+    ++dialogs;
+    return false;
+  };
+  Tab(1)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ReadAll(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+}
+
+// The office suite's converter, when the suite is installed: a DOCX written by our own writer
+// opens through it, and a document opened so is saved back through the same format's converter.
+TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
+  if (FindOfficeSuite().empty()) GTEST_SKIP() << "the office suite (soffice) is not installed";
+  const fs::path dir = Fresh("suite");
+  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  ASSERT_TRUE(RegisterOfficeConverters(TAVRELO_CONVERTER_DIR));
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  ASSERT_GE(Form->rvc->ImportConverters()->Count(), 3);
+  Tab(0)->InsertText(u"Converted through the suite", /*CaretBefore=*/false);
+  ASSERT_TRUE(Tab(0)->SaveDocX(U(dir / "in.docx"), false));
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "in.docx")};
+  ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
+  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
+  // Saved back through the DOCX converter: still a ZIP package, and it reads back.
+  Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true));
+  EXPECT_EQ(DetectFileType(U(dir / "in.docx")), dftZip);
+  std::vector<UnicodeString> again{u"prog", U(dir / "in.docx")};
+  Form->WMCopyData(again);
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_NE(DocText(Tab(1)).find("Again."), std::string::npos);
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+}
+
+}  // namespace main_form_test

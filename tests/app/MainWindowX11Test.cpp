@@ -1,0 +1,171 @@
+// The program itself under a real X server with a light window manager: a second start hands
+// its file to the running window and exits, two paths open in two tabs, and closing the window
+// ends the program normally. The program writes its tabs to a file for these tests
+// (TAVRELOPAD_STATE_FILE); xdotool finds its windows.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/GuiSession.h"
+
+extern char** environ;
+
+namespace main_window_x11_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadAll(const fs::path& P) {
+  std::ifstream in(P, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Shell(const std::string& Command) {
+  std::string out;
+  if (FILE* p = ::popen(Command.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// A program started with extra environment.
+pid_t Start(const std::vector<std::string>& Args, const std::vector<std::string>& Env) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& e : Env) env.push_back(e);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, Args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+// The exit code once the process ended within Seconds; -1 when it did not.
+int WaitExit(pid_t Pid, double Seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(Seconds);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(Pid, &status, WNOHANG) == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (Clock::now() > end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool WaitFor(const std::function<bool()>& Done, double Seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class ProgramX11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs a real X server (tests/checks/xvfb.sh)";
+    if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_x11" / testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    // The runtime folder short, as the system's is (socket names are limited in length).
+    char runtime[] = "/tmp/tavrelopad-x11-XXXXXX";
+    ASSERT_NE(::mkdtemp(runtime), nullptr);
+    Runtime = runtime;
+    Env = {"XDG_RUNTIME_DIR=" + Runtime, "XDG_CONFIG_HOME=" + (Dir / "config").string(),
+           "XDG_CACHE_HOME=" + (Dir / "cache").string(), "TAVRELOPAD_STATE_FILE=" + (Dir / "state").string(),
+           "QT_QPA_PLATFORM=xcb"};
+    // A light window manager, as on a desktop, when one is installed.
+    if (std::system("command -v openbox > /dev/null") == 0) {
+      Wm = Start({Shell("command -v openbox").substr(0, Shell("command -v openbox").find('\n')), "--sm-disable"}, {});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+  void TearDown() override {
+    for (pid_t p : Started)
+      if (::kill(p, 0) == 0) {
+        ::kill(p, SIGTERM);
+        WaitExit(p, 10);
+      }
+    if (Wm > 0) {
+      ::kill(Wm, SIGTERM);
+      WaitExit(Wm, 5);
+    }
+    if (!Runtime.empty()) fs::remove_all(Runtime);
+  }
+  pid_t Program(const std::vector<std::string>& Files) {
+    std::vector<std::string> args{TAVRELO_PROGRAM};
+    for (const std::string& f : Files) args.push_back(f);
+    const pid_t p = Start(args, Env);
+    Started.push_back(p);
+    return p;
+  }
+  std::string State() { return ReadAll(Dir / "state"); }
+  int VisibleWindows() {
+    const std::string out = Shell("xdotool search --onlyvisible --class tavrelopad 2>/dev/null");
+    int n = 0;
+    for (char c : out) n += c == '\n';
+    return n;
+  }
+  fs::path Dir;
+  std::string Runtime;
+  std::vector<std::string> Env;
+  std::vector<pid_t> Started;
+  pid_t Wm = -1;
+};
+
+TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
+  std::ofstream(Dir / "a.txt") << "first";
+  std::ofstream(Dir / "b.txt") << "second";
+  const pid_t first = Program({(Dir / "a.txt").string()});
+  ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << State();
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; }, 30));
+  EXPECT_TRUE(fs::exists(Dir / "config" / "tavrelopad" / "settings.ini")) << "the first start wrote its settings";
+  const auto launched = Clock::now();
+  const pid_t second = Program({(Dir / "b.txt").string()});
+  const int code = WaitExit(second, 5);
+  const double exitMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+  EXPECT_EQ(code, 0) << "the second start exits 0 within 5 s";
+  ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2 current=1", 0) == 0; }, 30)) << State();
+  const double tabMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+  std::printf("hand-over: second start exited after %.0f ms, new tab after %.0f ms\n", exitMs, tabMs);
+  EXPECT_EQ(State(), "tabs=2 current=1\na.txt\nb.txt\n");
+  EXPECT_EQ(VisibleWindows(), 1) << "one window";
+  // Closing the window (as the window manager asks) ends the program normally.
+  const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
+  if (Wm > 0 && !id.empty()) {
+    Shell("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " key --clearmodifiers alt+F4");
+    EXPECT_EQ(WaitExit(first, 60), 0) << "closing the window ends the program with exit code 0";
+  }
+}
+
+TEST_F(ProgramX11, X11_TwoPathsOpenInTwoTabsWithTheSecondCurrent) {
+  std::ofstream(Dir / "one.txt") << "one";
+  std::ofstream(Dir / "two.rtf") << "{\\rtf1 two\\par}";
+  Program({(Dir / "one.txt").string(), (Dir / "two.rtf").string()});
+  ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2", 0) == 0; }, 120)) << State();
+  EXPECT_EQ(State(), "tabs=2 current=1\none.txt\ntwo.rtf\n");
+  EXPECT_EQ(VisibleWindows(), 1);
+}
+
+}  // namespace main_window_x11_test

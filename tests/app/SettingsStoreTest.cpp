@@ -1,0 +1,172 @@
+// The typed settings store and the settings record over it: first start, values of the wrong
+// type or size, the tool-bar bands, and the file as other INI readers see it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/uSaveParams.h"
+#include "platform/base/Registry.h"
+
+namespace settings_store_test {
+
+namespace fs = std::filesystem;
+
+fs::path Fresh(const char* Name) {
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_settings" / Name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& P) {
+  std::ifstream in(P, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SettingsStore, TypedValuesComeBackAsWrittenAndSurviveAReload) {
+  const fs::path file = Fresh("typed") / "settings.ini";
+  {
+    TRegistry reg(Utf8ToUnicode(file.string()));
+    ASSERT_TRUE(reg.OpenKey(u"Software\\Tavrelopad", true));
+    reg.WriteInteger(u"Int", -5);
+    reg.WriteString(u"Text", u"  quoted \"x\" back\\slash\nline Ωμέγα  ");
+    const unsigned char bytes[] = {0, 1, 255};
+    reg.WriteBinaryData(u"Bytes", bytes, 3);
+  }
+  TRegistry reg(Utf8ToUnicode(file.string()));
+  ASSERT_TRUE(reg.OpenKey(u"Software\\Tavrelopad", false));
+  EXPECT_EQ(reg.ReadInteger(u"int"), -5) << "names compare without letter case";
+  EXPECT_EQ(reg.ReadString(u"Text"), u"  quoted \"x\" back\\slash\nline Ωμέγα  ");
+  unsigned char back[3] = {9, 9, 9};
+  EXPECT_EQ(reg.ReadBinaryData(u"Bytes", back, 3), 3);
+  EXPECT_EQ(back[0], 0);
+  EXPECT_EQ(back[2], 255);
+  EXPECT_EQ(reg.GetDataSize(u"Bytes"), 3);
+  EXPECT_EQ(reg.GetDataType(u"Text"), rdString);
+  // A value of another type or a block too large for the buffer is refused, not misread.
+  EXPECT_THROW(reg.ReadInteger(u"Text"), ERegistryException);
+  unsigned char small[2];
+  EXPECT_THROW(reg.ReadBinaryData(u"Bytes", small, 2), ERegistryException);
+  EXPECT_THROW(reg.ReadString(u"Missing"), ERegistryException);
+  EXPECT_FALSE(reg.OpenKey(u"Software\\Other", false));
+  // Nothing but the file itself is left in the folder (written through a temporary file).
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(SettingsStore, DamagedLinesAreSkippedAndTheRestIsRead) {
+  const fs::path file = Fresh("damaged") / "settings.ini";
+  std::ofstream(file) << "garbage line\n[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nA=dword:zz\nB=dword:0000000a\n"
+                         "C=hex:0\nD=sz:no quotes\nE=something else\nF=hex:01,02\n[broken\nG=dword:1\n";
+  TRegistry reg(Utf8ToUnicode(file.string()));
+  ASSERT_TRUE(reg.OpenKey(u"Software\\Tavrelopad", false));
+  EXPECT_FALSE(reg.ValueExists(u"A"));
+  EXPECT_EQ(reg.ReadInteger(u"B"), 10);
+  EXPECT_FALSE(reg.ValueExists(u"C"));
+  EXPECT_FALSE(reg.ValueExists(u"D"));
+  EXPECT_EQ(reg.GetDataType(u"E"), rdUnknown);
+  EXPECT_EQ(reg.GetDataSize(u"F"), 2);
+  EXPECT_FALSE(reg.ValueExists(u"G")) << "lines after a broken section header belong to no key";
+}
+
+TEST(SettingsStore, AFolderThatCannotBeWrittenRefusesTheKeyWithoutRaising) {
+  // A path under a file is unwritable for root too.
+  const fs::path dir = Fresh("unwritable");
+  std::ofstream(dir / "a-file") << "x";
+  TRegistry reg(Utf8ToUnicode((dir / "a-file" / "settings.ini").string()));
+  EXPECT_FALSE(reg.OpenKey(u"Software\\Tavrelopad", true));
+  EXPECT_THROW(reg.WriteInteger(u"X", 1), ERegistryException);
+}
+
+TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSeeThem) {
+  const fs::path file = Fresh("first") / "settings.ini";
+  TSaveParameters p;
+  p.Load(Utf8ToUnicode(file.string()));
+  EXPECT_TRUE(p.Spell.fRussian && p.Spell.fEnglish && p.Spell.fOnline);
+  EXPECT_TRUE(p.fThumbnails);
+  EXPECT_EQ(p.fSkinName, u"Windows");
+  EXPECT_EQ(p.fIconStyle, 0);
+  ASSERT_TRUE(fs::exists(file));
+  const std::string text = ReadAll(file);
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Tavrelopad]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Speller=hex:01,01,01"), std::string::npos) << text;
+  // Python's INI reader reads the file and finds the three switches on.
+  if (std::system("python3 -c 'import configparser' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is not installed";
+  }
+  const std::string cmd =
+      "python3 -c \"import configparser,sys; c=configparser.ConfigParser(); c.read(sys.argv[1]); "
+      "v=c['HKEY_CURRENT_USER\\\\Software\\\\Tavrelopad']['Speller']; "
+      "b=[int(x,16) for x in v.split(':')[1].split(',')]; sys.exit(0 if b==[1,1,1] else 3)\" " +
+      file.string();
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST(SaveParameters, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
+  const fs::path file = Fresh("wrong") / "settings.ini";
+  std::ofstream(file) << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nThumbnails=sz:\"yes\"\nSkin=dword:00000001\n"
+                         "IconStyle=hex:01\nSpeller=hex:00,00\nToolBar4_Order=sz:\"x\"\n";
+  TSaveParameters p;
+  p.Load(Utf8ToUnicode(file.string()));
+  EXPECT_TRUE(p.fThumbnails);
+  EXPECT_EQ(p.fSkinName, u"Windows");
+  EXPECT_EQ(p.fIconStyle, 0);
+  // A two-byte "Speller" is no record of this program's: all three switches on again, stored.
+  EXPECT_TRUE(p.Spell.fRussian && p.Spell.fEnglish && p.Spell.fOnline);
+  EXPECT_NE(ReadAll(file).find("Speller=hex:01,01,01"), std::string::npos);
+  EXPECT_EQ(p.ReadToolBarOrder(4), 4);
+}
+
+TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
+  const fs::path file = Fresh("setters") / "settings.ini";
+  {
+    TSaveParameters p;
+    p.Load(Utf8ToUnicode(file.string()));
+    p.SetThumbnails(/*Value=*/false);
+    p.SetSkinName(u"Fusion");
+    p.SetIconStyle(1);
+    p.SetSpellerFlag(1, /*Value=*/false);  // live spelling
+    p.SetSpellerFlag(3, /*Value=*/false);  // English
+    p.SetSpellerFlag(0, /*Value=*/false);  // no switch: written unchanged
+    EXPECT_EQ(p.ReadToolBarOrder(4), 4);
+    EXPECT_EQ(p.ReadToolBarWidth(4), 1000);
+    EXPECT_EQ(p.ReadToolBarFlag(4), 161);
+    p.WriteToolBarOrder(4, 2);
+    p.WriteToolBarWidth(4, 333);
+    p.WriteToolBarFlag(4, 0xA0);
+  }
+  TSaveParameters p;
+  p.Load(Utf8ToUnicode(file.string()));
+  EXPECT_FALSE(p.fThumbnails);
+  EXPECT_EQ(p.fSkinName, u"Fusion");
+  EXPECT_EQ(p.fIconStyle, 1);
+  EXPECT_TRUE(p.Spell.fRussian);
+  EXPECT_FALSE(p.Spell.fEnglish);
+  EXPECT_FALSE(p.Spell.fOnline);
+  EXPECT_EQ(p.ReadToolBarOrder(4), 2);
+  EXPECT_EQ(p.ReadToolBarWidth(4), 333);
+  EXPECT_EQ(p.ReadToolBarFlag(4), 0xA0);
+  EXPECT_EQ(p.ReadToolBarOrder(5), 5);
+}
+
+TEST(SaveParameters, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet) {
+  const fs::path dir = Fresh("closed");
+  std::ofstream(dir / "a-file") << "x";
+  TSaveParameters p;
+  p.Load(Utf8ToUnicode((dir / "a-file" / "settings.ini").string()));
+  EXPECT_FALSE(p.fThumbnails);
+  EXPECT_TRUE(p.fSkinName.empty());
+  EXPECT_FALSE(p.Spell.fOnline);
+  p.SetThumbnails(/*Value=*/true);  // no store: nothing raised
+  EXPECT_TRUE(p.fThumbnails);
+  EXPECT_EQ(p.ReadToolBarWidth(0), 1000);
+}
+
+}  // namespace settings_store_test
