@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,16 @@ class TToolBar;
 class TStatusBar;
 class TProgressBar;
 class TMainMenu;
+class TMenuEntry;
+class TToolButton;
+class TWidgetComboBox;
+class TRVStyleTemplateComboBox;
+class TSRVToolWindow;
+class TrvaFindDialog;
+class TsrvActionPageFormat;
+class TSRVImageSet;
+class TCustomAction;
+class TFontInfo;
 
 // The document types DetectFileType tells by a file's first four bytes.
 enum : int {
@@ -169,8 +180,7 @@ class TMainForm : public TMainWindowForm {
 
   // ======================================================================================
   // ==== commands, tool bars, status bar and localizing (MainFormCommands*.cpp) ====
-  // The commands' part adds its fields and helpers here. MainFormCommandsStub.cpp holds empty
-  // bodies until it comes.
+  // The commands' part: its fields and helpers.
   TCoolBar* CoolBar1 = nullptr;
   TToolBar* ToolBar1 = nullptr;
   TToolBar* ToolBar2 = nullptr;
@@ -252,6 +262,46 @@ class TMainForm : public TMainWindowForm {
   void N37Click(TObject* Sender);
   void N38Click(TObject* Sender);
   void N39Click(TObject* Sender);
+  // The commands' own parts (MainFormCommands.cpp, MainFormStatus.cpp).
+  TRVStyleTemplateComboBox* cmbStyles = nullptr;
+  TWidgetComboBox* cmbFont = nullptr;
+  TWidgetComboBox* cmbFontSize = nullptr;
+  TWidgetComboBox* cmbZoom = nullptr;
+  TWidgetComboBox* cmbUnits = nullptr;
+  TToolButton* btnPageFormat = nullptr;
+  TPopupMenu* pmZoom = nullptr;
+  TPopupMenu* pmPageFormat = nullptr;
+  TPopupMenu* HintTableMenu = nullptr;
+  TPopupMenu* pmFakeDropDown = nullptr;
+  TSRVToolWindow* srvtwSearch = nullptr;
+  TrvaFindDialog* fd = nullptr;
+  std::vector<TsrvActionPageFormat*> PageFormatActions;
+  // The two icon sets (classic and updated).
+  std::shared_ptr<TSRVImageSet> ImageSet1, ImageSet2;
+  // What the status bar shows as the hint line (the long part after "|").
+  UnicodeString ApplicationHint;
+  void SetApplicationHint(const UnicodeString& Hint);
+  // Command classes of the menus and tool bars that this build of the program does not have.
+  std::vector<UnicodeString> MissingCommands;
+  // The window's command of an action class (null when it has none).
+  TCustomAction* FindCommand(const UnicodeString& ClassName) const;
+  // The forms of the Tools and Help menus, set by the program (nothing happens while unset).
+  // ShowConfigForm answers the options form's modal result.
+  std::function<int()> ShowConfigForm;
+  std::function<void()> ShowAboutForm, OpenHelpPage, StartManualUpdateCheck;
+  // One step of the browse buttons through the kind chosen in the search palette.
+  void BrowseStep(bool Forward);
+  void UpdateFontBoxes();
+  void cmbFontClick();
+  void cmbFontSizeClick();
+  static UnicodeString TRVFontSizeText(TFontInfo* FontInfo);
+  void RefreshPageFormatMenu();
+  void LocalizeMenuEntry(TMenuEntry& Entry);
+  TCustomAction* CommandOf(const UnicodeString& ClassName);
+  std::map<UnicodeString, TCustomAction*> FCommands;
+  TToolButton* FDropDownButton = nullptr;
+  TToolButton* FPickerButton = nullptr;
+  TCustomImageList* FSmartPopupImages = nullptr;
   // ==== end of the commands' part ====
   // ======================================================================================
 

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
+#include <QImage>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +16,8 @@
 #include <algorithm>
 
 #include "platform/base/FreeNotify.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/ActnListInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -121,7 +125,10 @@ struct TNativeAction {
   TNativeAction(const TNativeAction&) = delete;
   TNativeAction& operator=(const TNativeAction&) = delete;
   QAction* Action;
+  static QAction* Of(TCustomAction& A) { return A.FNative->Action; }
 };
+
+QAction* actnlist_detail::NativeActionOf(TCustomAction& Action) { return TNativeAction::Of(Action); }
 
 // ---- TBasicAction -------------------------------------------------------------------------------
 
@@ -286,6 +293,23 @@ bool TCustomAction::SetIconFile(const UnicodeString& FileName) {
   return ok;
 }
 
+void TCustomAction::SetIconImage(const TPixelImage& Normal, const TPixelImage* Disabled) {
+  auto toImage = [](const TPixelImage& p) {
+    QImage img(p.Width, p.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < p.Height; ++y)
+      std::copy_n(p.Pixels.data() + static_cast<std::size_t>(y) * p.Width, p.Width,
+                  reinterpret_cast<std::uint32_t*>(img.scanLine(y)));
+    return img;
+  };
+  if (Normal.Empty()) {
+    FNative->Action->setIcon(QIcon());
+    return;
+  }
+  QIcon icon(QPixmap::fromImage(toImage(Normal)));
+  if (Disabled && !Disabled->Empty()) icon.addPixmap(QPixmap::fromImage(toImage(*Disabled)), QIcon::Disabled);
+  FNative->Action->setIcon(icon);
+}
+
 bool TCustomAction::HasIcon() const { return !FNative->Action->icon().isNull(); }
 
 bool TCustomAction::UpdateFor(TObject* Target) {
@@ -371,6 +395,7 @@ TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TCustomActionList::~TCustomActionList() {
+  RemoveFreeNotifyHandlers(this);
   auto& lists = AllLists();
   lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
   for (TContainedAction* a : FActions) a->FActionList = nullptr;
@@ -406,8 +431,11 @@ void TCustomActionList::SetShortCutWindow(TWinControl* Window) {
     if (QWidget* w = NativeWidgetOf(FShortCutWindow->GetHandle()))
       for (TContainedAction* a : FActions)
         if (auto* c = dynamic_cast<TCustomAction*>(a)) w->window()->removeAction(c->FNative->Action);
+  if (FShortCutWindow) RemoveFreeNotifyHandler(FShortCutWindow, this);
   FShortCutWindow = Window;
   if (!Window) return;
+  // A window destroyed first (the form that owns the list, say) is forgotten before its parts go.
+  AddFreeNotifyHandler(Window, this, [this](TComponent*) { FShortCutWindow = nullptr; });
   if (QWidget* w = NativeWidgetOf(Window->GetHandle()))
     for (TContainedAction* a : FActions)
       if (auto* c = dynamic_cast<TCustomAction*>(a)) w->window()->addAction(c->FNative->Action);

@@ -105,6 +105,9 @@ class TCustomAction : public TContainedAction {
   // The icon: a picture file the toolkit reads (PNG, SVG...), empty for none; false when it
   // cannot be read (the icon is then none).
   bool SetIconFile(const UnicodeString& FileName);
+  // The icon from pixels (an image list's picture); Disabled, when given, is shown while the
+  // action is disabled. An empty picture is no icon.
+  void SetIconImage(const struct TPixelImage& Normal, const struct TPixelImage* Disabled = nullptr);
   bool HasIcon() const;
   int GetHelpContext() const { return FHelpContext; }
   void SetHelpContext(int v) { FHelpContext = v; }

@@ -104,6 +104,11 @@ TWidgetEditBase::~TWidgetEditBase() {
   if (FData->Widget) widgets_detail::BindWidget(FData->Widget, nullptr);
 }
 
+struct TWidgetAccess {
+  static QWidget* Of(TWidgetEditBase& Box) { return Box.FData->Widget; }
+};
+QWidget* widgets_detail::WidgetOfBox(TWidgetEditBase& Box) { return TWidgetAccess::Of(Box); }
+
 void TWidgetEditBase::SetParentWindow(TWinControl* Parent) {
   if (!FData->Widget) return;
   QWidget* client = Parent ? NativeClientOf(Parent->GetHandle()) : nullptr;

@@ -45,6 +45,7 @@ class TWidgetEditBase : public TComponent {
   void Undo();
 
  protected:
+  friend struct TWidgetAccess;
   std::unique_ptr<TWidgetData> FData;
 };
 

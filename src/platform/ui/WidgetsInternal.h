@@ -12,6 +12,7 @@
 #include "platform/graphics/DeviceContext.h"
 
 class TCanvas;
+class TWidgetEditBase;
 
 namespace widgets_detail {
 
@@ -35,5 +36,8 @@ void PaintThroughCanvas(QPainter& Painter, const QRect& R, double Ratio, QPoint 
                         const std::function<void(TCanvas&)>& Paint);
 // The canvas takes the toolkit font's family and size, in the window text colour.
 void SetCanvasFont(TCanvas& Canvas, const QFont& Font);
+
+// The toolkit box behind Box (to place it in a bar); null when it has none.
+QWidget* WidgetOfBox(::TWidgetEditBase& Box);
 
 }  // namespace widgets_detail

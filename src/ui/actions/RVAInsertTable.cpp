@@ -211,6 +211,14 @@ void TrvActionInsertTable::ForgetTableSizeEditor() {
 }
 
 void TrvActionInsertTable::ShowTableSizeDialog(TCustomViroZereEdit* Target, TControl* Button) {
+  ShowTableSizeDialogFor(Target, Button, TRect{});
+}
+
+void TrvActionInsertTable::ShowTableSizeDialogAt(TCustomViroZereEdit* Target, const TRect& ScreenRect) {
+  ShowTableSizeDialogFor(Target, nullptr, ScreenRect);
+}
+
+void TrvActionInsertTable::ShowTableSizeDialogFor(TCustomViroZereEdit* Target, TControl* Button, const TRect& R) {
   UpdateTarget(Target);
   if (!GetEnabled()) return;
   if (TfrmRVTableSize* Old = FTableSizeDialog) {
@@ -231,6 +239,8 @@ void TrvActionInsertTable::ShowTableSizeDialog(TCustomViroZereEdit* Target, TCon
   Dialog->OnDestroy = [this](TfrmRVTableSize* Sender) { TableSizeDialogClosed(Sender); };
   if (Button)
     Dialog->PopupAtControl(Button);
+  else if (R.Right > R.Left)
+    Dialog->PopupAt(R);
   else
     Dialog->PopupAtMouse();
 }

@@ -35,6 +35,8 @@ class TrvActionInsertTable : public TrvAction {
   // The size-grid road: drops the grid down under Button (at the mouse without one) and returns
   // at once; the table is inserted when the grid closes with a size.
   void ShowTableSizeDialog(TCustomViroZereEdit* Target, TControl* Button);
+  // The same under a screen rectangle (a tool button of a bar); an empty one: at the mouse.
+  void ShowTableSizeDialogAt(TCustomViroZereEdit* Target, const TRect& ScreenRect);
   // The open size grid, null when none.
   TfrmRVTableSize* GetTableSizeDialog() const { return FTableSizeDialog; }
   // A new table for the editor's document (overridable).
@@ -114,6 +116,7 @@ class TrvActionInsertTable : public TrvAction {
   void SetItemText(const UnicodeString& v) { ItemText = v; }
 
  private:
+  void ShowTableSizeDialogFor(TCustomViroZereEdit* Target, TControl* Button, const TRect& ScreenRect);
   // Inserts a Rows x Cols table with ABestWidth into Editor (the top-level editor of the caret).
   bool InsertTable(TCustomViroZereEdit* Editor, int Rows, int Cols, TRVHTMLLength ABestWidth);
   void TableSizeDialogClosed(TfrmRVTableSize* Dialog);

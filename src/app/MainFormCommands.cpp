@@ -1,0 +1,733 @@
+// The main window's commands: the actions of the menus and tool bars, the seven tool bars in
+// their strip with the saved band layout, the main menu and the other menus, the boxes of the
+// tool bars, the icon sets, the localizing, and the Tools and Help menus.
+#include <algorithm>
+#include <map>
+
+#include "app/MainForm.h"
+#include "app/MainFormCommandTables.h"
+#include "app/uSaveParams.h"
+#include "engine/editor/RVEdit.h"
+#include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/FontData.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Widgets.h"
+#include "spelling/RVHunSpell.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAColorActions.h"
+#include "ui/actions/RVAEditActions.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFindActions.h"
+#include "ui/actions/RVAFontActions.h"
+#include "ui/actions/RVAFontDlgAction.h"
+#include "ui/actions/RVAHyperlinkActions.h"
+#include "ui/actions/RVAInsertActions.h"
+#include "ui/actions/RVAInsertTable.h"
+#include "ui/actions/RVAListActions.h"
+#include "ui/actions/RVAObjectActions.h"
+#include "ui/actions/RVAParaActions.h"
+#include "ui/actions/RVAParaDlgActions.h"
+#include "ui/actions/RVAPopupMenu.h"
+#include "ui/actions/RVASeqActions.h"
+#include "ui/actions/RVAStyleActions.h"
+#include "ui/actions/RVATableActions.h"
+#include "ui/actions/RVATableSort.h"
+#include "ui/actions/RVListGallery.h"
+#include "ui/actions/RVStyleTemplateCombo.h"
+#include "ui/companions/RVRuler.h"
+#include "ui/companions/SRVActions.h"
+#include "ui/companions/SRVImages.h"
+#include "ui/companions/SRVToolWindow.h"
+#include "ui/companions/SclRVRuler.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/SRVALocalize.h"
+
+namespace {
+
+using TActionFactory = TCustomAction* (*)(TComponent*);
+
+template <typename T>
+TCustomAction* Make(TComponent* Owner) {
+  return new T(Owner);
+}
+
+// The action classes this program is built with. A class not listed here is looked up by its
+// registered name when the window is made (commands that other parts of the program add).
+const std::map<UnicodeString, TActionFactory>& BuiltInActions() {
+  static const std::map<UnicodeString, TActionFactory> m = {
+#define TAVRELO_A(T) {u## #T, &Make<T>},
+      TAVRELO_A(TrvActionNew) TAVRELO_A(TrvActionOpen) TAVRELO_A(TrvActionSave) TAVRELO_A(TrvActionSaveAs) TAVRELO_A(
+          TrvActionExport) TAVRELO_A(TsrvActionQuickPrint) TAVRELO_A(TsrvActionPrint) TAVRELO_A(TsrvActionPageSetup) TAVRELO_A(TrvActionFind)
+          TAVRELO_A(TrvActionFindNext) TAVRELO_A(TrvActionReplace) TAVRELO_A(TrvActionCut) TAVRELO_A(TrvActionCopy) TAVRELO_A(
+              TrvActionPaste) TAVRELO_A(TrvActionPasteAsText) TAVRELO_A(TrvActionPasteSpecial) TAVRELO_A(TrvActionUndo) TAVRELO_A(TrvActionRedo)
+              TAVRELO_A(TrvActionCharCase) TAVRELO_A(TrvActionInsertPageBreak) TAVRELO_A(TrvActionRemovePageBreak) TAVRELO_A(TrvActionSelectAll) TAVRELO_A(
+                  TrvActionInsertPicture) TAVRELO_A(TrvActionInsertTable) TAVRELO_A(TrvActionInsertHyperlink) TAVRELO_A(TrvActionShowSpecialCharacters) TAVRELO_A(TrvActionFontBold)
+                  TAVRELO_A(TrvActionFontItalic) TAVRELO_A(TrvActionFontUnderline) TAVRELO_A(TrvActionFontStrikeout) TAVRELO_A(
+                      TrvActionFontOverline) TAVRELO_A(TrvActionFontAllCaps) TAVRELO_A(TrvActionSubscript) TAVRELO_A(TrvActionSuperscript)
+                      TAVRELO_A(TrvActionHide) TAVRELO_A(TrvActionFontGrow) TAVRELO_A(TrvActionFontShrink) TAVRELO_A(TrvActionFontGrowOnePoint) TAVRELO_A(
+                          TrvActionFontShrinkOnePoint) TAVRELO_A(TrvActionFontColor) TAVRELO_A(TrvActionFontBackColor) TAVRELO_A(TrvActionFontEx)
+                          TAVRELO_A(TrvActionAlignLeft) TAVRELO_A(TrvActionAlignCenter) TAVRELO_A(TrvActionAlignRight) TAVRELO_A(
+                              TrvActionAlignJustify) TAVRELO_A(TrvActionAlignDistribute) TAVRELO_A(TrvActionParaBullets)
+                              TAVRELO_A(TrvActionParaNumbering) TAVRELO_A(TrvActionParaList) TAVRELO_A(
+                                  TrvActionIndentDec) TAVRELO_A(TrvActionIndentInc) TAVRELO_A(TrvActionParaColor)
+                                  TAVRELO_A(TrvActionParagraph) TAVRELO_A(TrvActionParaBorder) TAVRELO_A(TrvActionWordWrap) TAVRELO_A(
+                                      TrvActionLineSpacing100) TAVRELO_A(TrvActionLineSpacing150) TAVRELO_A(TrvActionLineSpacing200)
+                                      TAVRELO_A(TrvActionClearLeft) TAVRELO_A(TrvActionClearRight) TAVRELO_A(TrvActionClearBoth) TAVRELO_A(
+                                          TrvActionClearNone) TAVRELO_A(TrvActionClearTextFormat) TAVRELO_A(TrvActionClearFormat)
+                                          TAVRELO_A(TrvActionStyleInspector) TAVRELO_A(TrvActionBackground) TAVRELO_A(TrvActionColor) TAVRELO_A(
+                                              TrvActionFillColor) TAVRELO_A(TrvActionRemoveHyperlinks) TAVRELO_A(TsrvActionLineNumbers)
+                                              TAVRELO_A(TrvActionVAlign) TAVRELO_A(TrvActionInsertCaption) TAVRELO_A(
+                                                  TrvActionItemProperties) TAVRELO_A(TrvActionInsertFile) TAVRELO_A(TrvActionInsertHLine)
+                                                  TAVRELO_A(TrvActionInsertSymbol) TAVRELO_A(TrvActionInsertNumber) TAVRELO_A(
+                                                      TrvActionInsertPageNumber) TAVRELO_A(TrvActionInsertPageCount) TAVRELO_A(TsrvActionEditNote)
+                                                      TAVRELO_A(TsrvActionReturnToNote) TAVRELO_A(TrvActionTableInsertColLeft) TAVRELO_A(
+                                                          TrvActionTableInsertColRight) TAVRELO_A(TrvActionTableInsertRowsAbove)
+                                                          TAVRELO_A(TrvActionTableInsertRowsBelow) TAVRELO_A(
+                                                              TrvActionTableDeleteRows) TAVRELO_A(TrvActionTableDeleteCols)
+                                                              TAVRELO_A(TrvActionTableDeleteTable) TAVRELO_A(TrvActionTableToText) TAVRELO_A(
+                                                                  TrvActionTableSplit) TAVRELO_A(TrvActionTableMergeCells) TAVRELO_A(TrvActionTableSplitCells)
+                                                                  TAVRELO_A(TrvActionTableSort) TAVRELO_A(TrvActionTableSelectTable) TAVRELO_A(
+                                                                      TrvActionTableSelectCols) TAVRELO_A(TrvActionTableSelectRows)
+                                                                      TAVRELO_A(
+                                                                          TrvActionTableSelectCell) TAVRELO_A(TrvActionTableGrid)
+                                                                          TAVRELO_A(TrvActionTableCellVAlignTop) TAVRELO_A(
+                                                                              TrvActionTableCellVAlignMiddle) TAVRELO_A(TrvActionTableCellVAlignBottom)
+                                                                              TAVRELO_A(TrvActionTableCellVAlignDefault) TAVRELO_A(
+                                                                                  TrvActionTableCellRotationNone) TAVRELO_A(TrvActionTableCellRotation90)
+                                                                                  TAVRELO_A(TrvActionTableCellRotation180) TAVRELO_A(
+                                                                                      TrvActionTableCellRotation270) TAVRELO_A(TrvActionTableCellVerticalFonts)
+                                                                                      TAVRELO_A(TrvActionTableCellReverseLineOrder) TAVRELO_A(
+                                                                                          TrvActionTableCellLeftBorder) TAVRELO_A(TrvActionTableCellRightBorder)
+                                                                                          TAVRELO_A(TrvActionTableCellTopBorder) TAVRELO_A(
+                                                                                              TrvActionTableCellBottomBorder) TAVRELO_A(TrvActionTableCellAllBorders)
+                                                                                              TAVRELO_A(TrvActionTableCellNoBorders) TAVRELO_A(
+                                                                                                  TsrvActionOrientationPortrait)
+                                                                                                  TAVRELO_A(TsrvActionOrientationLandscape) TAVRELO_A(
+                                                                                                      TsrvActionEditHeader)
+                                                                                                      TAVRELO_A(
+                                                                                                          TsrvActionEditFooter)
+                                                                                                          TAVRELO_A(TsrvActionEditMain) TAVRELO_A(
+                                                                                                              TsrvActionThumbnails)
+                                                                                                              TAVRELO_A(
+                                                                                                                  TsrvActionPreview)
+                                                                                                                  TAVRELO_A(
+                                                                                                                      TsrvActionLayoutDraft)
+                                                                                                                      TAVRELO_A(
+                                                                                                                          TsrvActionLayoutWeb)
+                                                                                                                          TAVRELO_A(
+                                                                                                                              TsrvActionLayoutPrint)
+#undef TAVRELO_A
+  };
+  return m;
+}
+
+// Zoom box entries before the two localized ones.
+const char16_t* const ZoomItems[] = {u"25", u"50", u"75", u"100", u"150", u"200", u"500"};
+
+}  // namespace
+
+TCustomAction* TMainForm::FindCommand(const UnicodeString& ClassName) const {
+  auto it = FCommands.find(ClassName);
+  return it == FCommands.end() ? nullptr : it->second;
+}
+
+TCustomAction* TMainForm::CommandOf(const UnicodeString& ClassName) {
+  if (TCustomAction* a = FindCommand(ClassName)) return a;
+  // The file commands the window made itself.
+  for (TCustomAction* a : std::initializer_list<TCustomAction*>{rvActionNew1, rvActionOpen1, rvActionSave1,
+                                                                rvActionSaveAs1, rvActionExport1, srvActionPrint1,
+                                                                srvActionQuickPrint1, srvActionThumbnails1})
+    if (a && a->ClassName() == ClassName) {
+      FCommands[ClassName] = a;
+      return a;
+    }
+  TCustomAction* a = nullptr;
+  const auto& builtIn = BuiltInActions();
+  if (auto f = builtIn.find(ClassName); f != builtIn.end()) {
+    a = f->second(this);
+  } else if (const TClassInfo* cls = GetClass(ClassName); cls && cls->Create) {
+    std::unique_ptr<TPersistent> made = cls->Create();
+    if (auto* ca = dynamic_cast<TCustomAction*>(made.get())) {
+      static_cast<void>(made.release());  // the window owns it from here
+      InsertComponent(ca);
+      a = ca;
+    }
+  }
+  if (!a) {
+    if (std::find(MissingCommands.begin(), MissingCommands.end(), ClassName) == MissingCommands.end())
+      MissingCommands.push_back(ClassName);
+    return nullptr;
+  }
+  if (auto* rva = dynamic_cast<TrvCustomAction*>(a)) rva->SetControlPanel(RVAControlPanel1);
+  a->SetActionList(ActionList1);
+  FCommands[ClassName] = a;
+  return a;
+}
+
+void TMainForm::CreateCommands() {
+  // Every command of the tables, once.
+  for (const UnicodeString& cls : TableActionClasses()) CommandOf(cls);
+  // Commands that no bar shows but the window runs (layouts, zooms of the zoom menu).
+  for (const char16_t* cls : {u"TsrvActionLayoutDraft", u"TsrvActionLayoutWeb", u"TsrvActionLayoutPrint"})
+    CommandOf(cls);
+
+  // The usual keys of a word processor's commands.
+  const struct {
+    const char16_t* Class;
+    WORD Key;
+    bool Shift;
+  } keys[] = {{u"TrvActionNew", 'N', false},
+              {u"TrvActionOpen", 'O', false},
+              {u"TrvActionSave", 'S', false},
+              {u"TsrvActionPrint", 'P', false},
+              {u"TrvActionFind", 'F', false},
+              {u"TrvActionFindNext", VK_F1 + 2, false},
+              {u"TrvActionReplace", 'H', false},
+              {u"TrvActionUndo", 'Z', false},
+              {u"TrvActionRedo", 'Y', false},
+              {u"TrvActionCut", 'X', false},
+              {u"TrvActionCopy", 'C', false},
+              {u"TrvActionPaste", 'V', false},
+              {u"TrvActionPasteSpecial", 'V', true},
+              {u"TrvActionSelectAll", 'A', false},
+              {u"TrvActionFontBold", 'B', false},
+              {u"TrvActionFontItalic", 'I', false},
+              {u"TrvActionFontUnderline", 'U', false},
+              {u"TrvActionAlignLeft", 'L', false},
+              {u"TrvActionAlignCenter", 'E', false},
+              {u"TrvActionAlignRight", 'R', false},
+              {u"TrvActionAlignJustify", 'J', false},
+              {u"TrvActionInsertHyperlink", 'K', false},
+              {u"TrvActionFontEx", 'D', false},
+              {u"TrvActionInsertPageBreak", VK_RETURN, false},
+              {u"TrvActionShowSpecialCharacters", '8', true}};
+  for (const auto& k : keys)
+    if (TCustomAction* a = FindCommand(k.Class))
+      if (!a->GetShortCut())
+        a->SetShortCut(ShortCut(k.Key, k.Shift ? TShiftState{ssCtrl, ssShift} : TShiftState{ssCtrl}));
+
+  // The boxes of the tool bars.
+  cmbStyles = new TRVStyleTemplateComboBox(this);
+  cmbStyles->SetControlPanel(RVAControlPanel1);
+  cmbFont = new TWidgetComboBox(this, wcsDropDown);
+  for (const TFontFamilyEntry& f : EnumFontFamiliesForCharset(u"", DEFAULT_CHARSET)) cmbFont->AddItem(f.Family);
+  cmbFont->SetDropDownCount(20);
+  cmbFont->OnClick = [this](TObject*) { cmbFontClick(); };
+  cmbFontSize = new TWidgetComboBox(this, wcsDropDown);
+  for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) cmbFontSize->AddItem(IntToStr(s));
+  cmbFontSize->OnClick = [this](TObject*) { cmbFontSizeClick(); };
+  cmbZoom = new TWidgetComboBox(this, wcsDropDownList);
+  for (const char16_t* z : ZoomItems) cmbZoom->AddItem(z);
+  cmbZoom->AddItem(u"Page Width");
+  cmbZoom->AddItem(u"Full Page");
+  cmbZoom->OnClick = [this](TObject* Sender) { cmbZoomChange(Sender); };
+  cmbUnits = new TWidgetComboBox(this, wcsDropDownList);
+  for (const char16_t* u : {u"inch", u"cm", u"mm", u"picas", u"pixels", u"points"}) cmbUnits->AddItem(u);
+  cmbUnits->OnClick = [this](TObject* Sender) { cmbUnitsClick(Sender); };
+
+  // The other menus.
+  pmZoom = new TPopupMenu(this);
+  for (int z : {25, 50, 75, 100, 150, 200, 500})
+    pmZoom->Add(IntToStr(z) + u"%", [this, z](TObject*) {
+      if (!ActiveEditor) return;
+      ActiveEditor->GetViewProperty()->SetZoomPercent(static_cast<float>(z));
+      ActiveEditor->GetViewProperty()->SetZoomMode(rvzmCustom);
+    });
+  pmZoom->Add(u"-");
+  pmZoom->Add(u"Full Page", [this](TObject*) {
+    if (ActiveEditor) ActiveEditor->GetViewProperty()->SetZoomMode(rvzmFullPage);
+  });
+  pmZoom->Add(u"Page Width", [this](TObject*) {
+    if (ActiveEditor) ActiveEditor->GetViewProperty()->SetZoomMode(rvzmPageWidth);
+  });
+  pmPageFormat = new TPopupMenu(this);
+  const struct {
+    const char16_t* Name;
+    TSRVPageFormat Format;
+  } formats[] = {
+      {u"A4", srvfmA4}, {u"A5", srvfmA5}, {u"A6", srvfmA6}, {u"Letter", srvfmLetter}, {u"Legal", srvfmLegal}};
+  for (const auto& f : formats) {
+    auto* a = new TsrvActionPageFormat(this);
+    a->SetControlPanel(RVAControlPanel1);
+    a->SetActionList(ActionList1);
+    a->SetPageFormat(f.Format);
+    PageFormatActions.push_back(a);
+  }
+  {
+    auto* a = new TsrvActionPageFormat(this);
+    a->SetControlPanel(RVAControlPanel1);
+    a->SetActionList(ActionList1);
+    a->SetUnits(rvuMillimeters);
+    a->SetPageWidth(80);
+    a->SetPageHeight(100);
+    a->SetPageFormat(srvfmCustom);
+    PageFormatActions.push_back(a);
+  }
+  for (TCustomAction* a : PageFormatActions) pmPageFormat->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  pmPageFormat->Add(u"-");
+  if (TCustomAction* setup = FindCommand(u"TsrvActionPageSetup"))
+    pmPageFormat->Add(setup->GetCaption(), [setup](TObject*) { setup->Execute(); });
+  pmPageFormat->OnPopup = [this](TObject*) { RefreshPageFormatMenu(); };
+  HintTableMenu = new TPopupMenu(this);
+  for (const char16_t* cls : {u"TrvActionInsertCaption", u"TrvActionTableDeleteTable", u"TrvActionTableProperties"})
+    if (TCustomAction* a = FindCommand(cls)) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  pmFakeDropDown = new TPopupMenu(this);
+  pmFakeDropDown->OnPopup = [this](TObject* Sender) { pmFakeDropDownPopup(Sender); };
+  RVAPopupMenu1 = new TRVAPopupMenu(this);
+  RVAPopupMenu1->SetActionList(ActionList1);
+  RVAPopupMenu1->SetControlPanel(RVAControlPanel1);
+  RVAPopupMenu1->OnLiveSpellGetSuggestions = [this](TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit,
+                                                    const UnicodeString& Word, int StyleNo, TStrings* Suggestions) {
+    RVAPopupMenu1LiveSpellGetSuggestions(Sender, Edit, Word, StyleNo, Suggestions);
+  };
+  RVAPopupMenu1->OnLiveSpellIgnoreAll = [this](TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit,
+                                               const UnicodeString& Word, int StyleNo) {
+    RVAPopupMenu1LiveSpellIgnoreAll(Sender, Edit, Word, StyleNo);
+  };
+  RVAPopupMenu1->OnLiveSpellAdd = [this](TRVAPopupMenu* Sender, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                         int StyleNo) { RVAPopupMenu1LiveSpellAdd(Sender, Edit, Word, StyleNo); };
+  srvtwSearch = new TSRVToolWindow(this);
+  srvtwSearch->OnClickButton = [this](TObject* Sender, TSRVToolButton* Button) {
+    srvtwSearchClickButton(Sender, Button);
+  };
+  fd = new TrvaFindDialog(this);
+  fd->Language = RVAControlPanel1;
+  fd->OnFind = [this](TObject* Sender) { fdFind(Sender); };
+
+  // The tool bars, in their strip.
+  CoolBar1 = new TCoolBar(this);
+  CoolBar1->SetName(u"CoolBar1");
+  TToolBar** bars[] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5, &ToolBar6, &ToolBar7};
+  const auto& tables = MainToolBarTables();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const TToolBarTable& t = tables[i];
+    auto* bar = new TToolBar(this);
+    *bars[i] = bar;
+    bar->SetName(t.Name);
+    bar->SetTag(t.Tag);
+    bar->SetCaption(t.Caption);
+    for (const TCmdEntry& e : t.Items) {
+      switch (e.Kind) {
+        case ckSeparator: bar->AddSeparator(); break;
+        case ckAction:
+          if (TCustomAction* a = FindCommand(e.Name)) {
+            TToolButton& b = bar->AddButton(a, e.DropDown ? tbsDropDown : tbsButton);
+            if (e.DropDown) {
+              b.DropDownMenu = pmFakeDropDown;
+              b.OnDropDown = [this](TToolButton* Button) { FDropDownButton = Button; };
+            }
+          }
+          break;
+        case ckControl: {
+          const UnicodeString name = e.Name;
+          if (name == u"cmbStyles")
+            bar->AddControl(cmbStyles, 150);
+          else if (name == u"cmbFont")
+            bar->AddControl(cmbFont, 160);
+          else if (name == u"cmbFontSize")
+            bar->AddControl(cmbFontSize, 50);
+          else if (name == u"cmbZoom")
+            bar->AddControl(cmbZoom, 120);
+          else if (name == u"cmbUnits")
+            bar->AddControl(cmbUnits, 110);
+          else if (name == u"btnPageFormat") {
+            btnPageFormat = &bar->AddTextButton(u"Page Size");
+            btnPageFormat->Name = u"btnPageFormat";
+            btnPageFormat->DropDownMenu = pmPageFormat;
+            btnPageFormat->OnClick = [this](TObject*) { btnPageFormat->DropDownClick(); };
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    CoolBar1->AddBand(bar);
+  }
+  CoolBar1->OnMouseUp = [this](TObject* Sender, TMouseButton) { CoolBar1MouseUp(Sender); };
+  CoolBar1->SetWindow(this);
+
+  // The main menu.
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->SetName(u"MainMenu1");
+  std::vector<TMenuEntry*> stack{&MainMenu1->Items()};
+  for (const TCmdEntry& e : MainMenuTable()) {
+    TMenuEntry& top = *stack.back();
+    switch (e.Kind) {
+      case ckSubmenu: {
+        TMenuEntry& sub = top.Add(e.Text);
+        sub.Name = e.Name;
+        sub.Tag = e.Msg;
+        stack.push_back(&sub);
+        break;
+      }
+      case ckEnd: stack.pop_back(); break;
+      case ckSeparator: top.AddSeparator(); break;
+      case ckAction:
+        if (TCustomAction* a = FindCommand(e.Name)) top.AddAction(a);
+        break;
+      case ckFixed: {
+        const UnicodeString name = e.Name;
+        TMenuEntry& item = top.Add(e.Text, [this, name](TObject* Sender) {
+          if (name == u"mitExit")
+            Close();
+          else if (name == u"SpellCheck1")
+            SpellCheck1Click(Sender);
+          else if (name == u"Config1")
+            Config1Click(Sender);
+          else if (name == u"N37")
+            N37Click(Sender);
+          else if (name == u"N38")
+            N38Click(Sender);
+          else if (name == u"N39")
+            N39Click(Sender);
+        });
+        item.Name = name;
+        break;
+      }
+      default: break;
+    }
+  }
+  MainMenu1->SetWindow(this);
+
+  // The status bar and the progress bar.
+  stat1 = new TStatusBar(this);
+  stat1->SetName(u"stat1");
+  for (int w : {100, 80, 64, 64, 64}) stat1->AddPanel(w);
+  stat1->AddPanel(96, taRightJustify);
+  stat1->AddPanel(96, taRightJustify);
+  stat1->SetWindow(this);
+  stat1->OnHint = [this](const UnicodeString& Hint) {
+    ApplicationHint = Hint;
+    ShowHintInStatusBar(this);
+  };
+  ProgressBar1 = new TProgressBar(this);
+  ProgressBar1->SetStatusBar(stat1);
+  // The commands' shortcuts work anywhere in the window.
+  ActionList1->SetShortCutWindow(this);
+
+  // Handlers of the commands.
+  for (const char16_t* cls :
+       {u"TrvActionColor", u"TrvActionParaColor", u"TrvActionFontColor", u"TrvActionFontBackColor"})
+    if (auto* c = dynamic_cast<TrvActionCustomColor*>(FindCommand(cls))) {
+      c->OnShowColorPicker = [this](TObject* Sender) { ColorPickerShown(Sender); };
+      c->OnHideColorPicker = [this](TObject* Sender) { ColorPickerHidden(Sender); };
+    }
+  if (srvActionThumbnails1) {
+    srvActionThumbnails1->PageScroll = SRVPageScroll1;
+    srvActionThumbnails1->SetChecked(SaveParameters().fThumbnails);
+    srvActionThumbnails1->OnExecuted = [this](TObject* Sender) { srvActionThumbnails1Executed(Sender); };
+  }
+  if (auto* setup = dynamic_cast<TsrvActionPageSetup*>(FindCommand(u"TsrvActionPageSetup"))) (void)setup;
+  RVAControlPanel1->OnViewChanged = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit) {
+    RVAControlPanel1ViewChanged(Sender, Edit);
+  };
+  RVAControlPanel1->OnMarginsChanged = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit) {
+    RVAControlPanel1MarginsChanged(Sender, Edit);
+  };
+  RVAControlPanel1->OnBackgroundChange = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit) {
+    RVAControlPanel1BackgroundChange(Sender, Edit);
+  };
+  for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2})
+    r->OnMarginDblClick = [this](TObject* Sender, TMarginType Margin) { SclRVRuler1MarginDblClick(Sender, Margin); };
+  RVHunSpell1->OnSpellFormAction = [this](TObject* Sender, const TRVUnicodeString& AWord,
+                                          const TRVUnicodeString& AReplaceTo, TRVHunSpellFormAction AAction) {
+    RVHunSpell1SpellFormAction(Sender, AWord, AReplaceTo, AAction);
+  };
+  // The first editor: its own handlers, the simple smart popup, the icon set.
+  if (SViroZereEdit1) {
+    SViroZereEdit1->SetPopupMenu(RVAPopupMenu1);
+    SViroZereEdit1->GetViewProperty()->ZoomMenu = pmZoom;
+    if (TCustomViroZereEdit* inner = SViroZereEdit1->GetViroZereEdit())
+      inner->GetSmartPopupProperties()->SetButtonType(rvsptSimple);
+    SViroZereEdit1->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo,
+                                             bool& Misspelled) {
+      SViroZereEdit1SpellingCheck(Sender, Word, StyleNo, Misspelled);
+    };
+    SViroZereEdit1->OnChangeActiveEditor = [this](TObject* Sender, TCustomViroZereEdit* Editor) {
+      SViroZereEdit1ChangeActiveEditor(Sender, Editor);
+    };
+    SViroZereEdit1->OnPageCountChanged = [this](TObject* Sender) { SViroZereEdit1CurrentPageChange(Sender); };
+  }
+  ImageSet1 = std::make_unique<TdmSRVImages1>();
+  ImageSet2 = std::make_unique<TdmSRVImages2>();
+  TSRVImageSet* set = SaveParameters().fIconStyle == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get())
+                                                       : static_cast<TSRVImageSet*>(ImageSet1.get());
+  ChangeImages(set->ilNormal.get(), set->ilDisabled.get(), set->ilMenuH.get(), set->ilMenuV.get(),
+               set->ilSearchToolWin.get(), srvisFlat, set->SearchToolWinColor, set->SearchToolWinFontColor,
+               set->SearchToolSelColor, set->SearchToolDownColor);
+}
+
+void TMainForm::RefreshPageFormatMenu() {
+  for (std::size_t i = 0; i < PageFormatActions.size() && static_cast<int>(i) < pmPageFormat->Count(); ++i) {
+    PageFormatActions[i]->Localize();
+    pmPageFormat->Items(static_cast<int>(i)).Caption = PageFormatActions[i]->GetCaption();
+  }
+}
+
+void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
+  Editor->OnCaretMove = [this](TObject* Sender) { SViroZereEdit1CaretMove(Sender); };
+  Editor->OnCurrentPageChange = [this](TObject* Sender) { SViroZereEdit1CurrentPageChange(Sender); };
+  Editor->OnHMenuClickButton = [this](TObject* Sender, TSRVToolButton* Button) {
+    SViroZereEdit1HMenuClickButton(Sender, Button);
+  };
+  Editor->OnJump = [this](TObject* Sender, int id) { ViroZereEdit1_Jump(Sender, id); };
+  Editor->OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) {
+    ViroZereEdit1_KeyDown(Sender, Key, Shift);
+  };
+  Editor->OnPageScrolled = [this](TObject* Sender) { SViroZereEdit1PageScrolled(Sender); };
+  Editor->OnTableIconClick = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y, int PageNo) {
+    SViroZereEdit1TableIconClick(Sender, Button, Shift, X, Y, PageNo);
+  };
+  Editor->OnVMenuClickButton = [this](TObject* Sender, TSRVToolButton* Button) {
+    SViroZereEdit1VMenuClickButton(Sender, Button);
+  };
+  Editor->OnReadHyperlink = [this](TObject* Sender, const TRVUnicodeString& Target, const TRVUnicodeString& Extras,
+                                   TRVLoadFormat DocFormat, int& StyleNo, TRVUnicodeString& ItemTag,
+                                   TRVUnicodeString& ItemName) {
+    SViroZereEdit1ReadHyperlink(Sender, Target, Extras, DocFormat, StyleNo, ItemTag, ItemName);
+  };
+  Editor->OnZoomChanged = [this](TObject* Sender) { SViroZereEdit1ZoomChanged(Sender); };
+  Editor->OnZoomViewChanged = [this](TObject* Sender) { SViroZereEdit1ZoomChanged(Sender); };
+  Editor->OnSmartPopupClick = [this](TObject* Sender, TObject* Button) {
+    SViroZereEdit1SmartPopupClick(Sender, Button);
+  };
+  Editor->OnProgress = [this](TObject* Sender, TRVLongOperation Operation, TRVProgressStage Stage,
+                              std::uint8_t PercentDone) {
+    SViroZereEdit1Progress(Sender, Operation, Stage, PercentDone);
+  };
+  // Live spelling and the active inner editor in every tab, not only the first.
+  Editor->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+    SViroZereEdit1SpellingCheck(Sender, Word, StyleNo, Misspelled);
+  };
+  Editor->OnChangeActiveEditor = [this](TObject* Sender, TCustomViroZereEdit* Inner) {
+    SViroZereEdit1ChangeActiveEditor(Sender, Inner);
+  };
+  Editor->OnPageCountChanged = [this](TObject* Sender) { SViroZereEdit1CurrentPageChange(Sender); };
+  if (RVAPopupMenu1) Editor->SetPopupMenu(RVAPopupMenu1);
+  if (pmZoom) Editor->GetViewProperty()->ZoomMenu = pmZoom;
+}
+
+void TMainForm::BindCommandBoxes() {
+  if (!ActiveEditor) return;
+  if (cmbStyles) {
+    try {
+      cmbStyles->SetEditor(ActiveEditor);
+    } catch (const Exception&) {
+    }
+  }
+  if (auto* si = dynamic_cast<TrvActionStyleInspector*>(FindCommand(u"TrvActionStyleInspector")))
+    si->SetControl(ActiveEditor);
+  UpdateFontBoxes();
+  SViroZereEdit1ZoomChanged(ActiveEditor);
+  if (cmbUnits && !UpdatingCombos) cmbUnits->SetItemIndex(static_cast<int>(ActiveEditor->GetUnitsProgram()));
+}
+
+// ---- band layout --------------------------------------------------------------------------------
+
+void TMainForm::RestoreBandLayout() {
+  if (!CoolBar1) return;
+  TSaveParameters& p = SaveParameters();
+  const int n = CoolBar1->BandCount();
+  for (int band = n - 1; band >= 0; --band) {
+    const int order = p.ReadToolBarOrder(band);
+    if (TToolBar* bar = CoolBar1->FindToolBar(u"ToolBar" + IntToStr(order + 1))) CoolBar1->SetBandToolBar(band, bar);
+  }
+  for (int band = 0; band < n; ++band) {
+    CoolBar1->SetBandWidth(band, p.ReadToolBarWidth(band));
+    CoolBar1->SetBandStyle(band, p.ReadToolBarFlag(band));
+  }
+}
+
+void TMainForm::CoolBar1MouseUp(TObject*) {
+  // The strip raises this once the release that ended a move is handled, so the bars stand in
+  // their new places: the layout is saved now.
+  WMSaveBandLayout();
+}
+
+void TMainForm::WMSaveBandLayout() {
+  if (!CoolBar1) return;
+  TSaveParameters& p = SaveParameters();
+  for (int band = 0; band < CoolBar1->BandCount(); ++band) {
+    p.WriteToolBarOrder(band, CoolBar1->BandToolBar(band)->GetTag());
+    p.WriteToolBarFlag(band, CoolBar1->BandStyle(band));
+    p.WriteToolBarWidth(band, CoolBar1->BandWidth(band));
+  }
+}
+
+// ---- icon sets ----------------------------------------------------------------------------------
+
+void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
+                             TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
+                             TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,
+                             TColor SearchToolDownColor) {
+  // The commands the icon sets draw a picture for; the others show their captions.
+  const std::pair<const char16_t*, TSRVToolGlyph> glyphs[] = {{u"TrvActionNew", srvgNew},
+                                                              {u"TrvActionOpen", srvgOpen},
+                                                              {u"TrvActionSave", srvgSave},
+                                                              {u"TsrvActionQuickPrint", srvgPrint},
+                                                              {u"TsrvActionPrint", srvgPrint},
+                                                              {u"TrvActionUndo", srvgUndo},
+                                                              {u"TrvActionRedo", srvgRedo},
+                                                              {u"TrvActionCut", srvgCut},
+                                                              {u"TrvActionCopy", srvgCopy},
+                                                              {u"TrvActionPaste", srvgPaste},
+                                                              {u"TrvActionFontBold", srvgBold},
+                                                              {u"TrvActionFontItalic", srvgItalic},
+                                                              {u"TrvActionFontUnderline", srvgUnderline},
+                                                              {u"TrvActionFind", srvgFind},
+                                                              {u"TsrvActionPreview", srvgZoom}};
+  for (const auto& [cls, glyph] : glyphs) {
+    TCustomAction* a = FindCommand(cls);
+    if (!a || !ilNormal || glyph >= ilNormal->Count()) continue;
+    const TPixelImage normal = ilNormal->GetImage(glyph);
+    if (ilDisabled && glyph < ilDisabled->Count()) {
+      const TPixelImage disabled = ilDisabled->GetImage(glyph);
+      a->SetIconImage(normal, &disabled);
+    } else {
+      a->SetIconImage(normal);
+    }
+    a->SetImageIndex(glyph);
+  }
+  if (auto* si = dynamic_cast<TrvActionStyleInspector*>(FindCommand(u"TrvActionStyleInspector")))
+    si->SetImages(ilNormal);
+  if (cmbStyles) cmbStyles->SetImages(ilNormal);
+  std::vector<TSViroZereEdit*> editors = Editors;
+  if (SViroZereEdit1 && std::find(editors.begin(), editors.end(), SViroZereEdit1) == editors.end())
+    editors.push_back(SViroZereEdit1);
+  for (TSViroZereEdit* e : editors) {
+    for (TSRVCustomToolBar* tb : {e->GetMenuHorizontal() ? e->GetMenuHorizontal()->ToolBar() : nullptr,
+                                  e->GetMenuVertical() ? e->GetMenuVertical()->ToolBar() : nullptr}) {
+      auto* bar = dynamic_cast<TSRVToolBar*>(tb);
+      if (!bar) continue;
+      bar->SetImageList(tb == e->GetMenuHorizontal()->ToolBar() ? ilMenuH : ilMenuV);
+      bar->SetBarColor(SearchToolWinColor);
+      bar->SetColorSelect(SearchToolSelColor);
+      bar->SetColorDown(SearchToolDownColor);
+    }
+    e->GetViewProperty()->SetIconStyle(static_cast<TSRVIconStyle>(IconStyle));
+    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->GetSmartPopupProperties()->SetImageList(ilNormal);
+  }
+  if (srvtwSearch) {
+    srvtwSearch->SetImageList(ilSearchToolWin);
+    srvtwSearch->Color = SearchToolWinColor;
+    srvtwSearch->ColorSelect = SearchToolSelColor;
+    srvtwSearch->ColorDown = SearchToolDownColor;
+    srvtwSearch->HintFont.SetColor(SearchToolWinFontColor);
+  }
+  FSmartPopupImages = ilNormal;
+}
+
+// ---- localizing ---------------------------------------------------------------------------------
+
+namespace {
+
+UnicodeString WithoutAccelerator(const UnicodeString& s) {
+  UnicodeString r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&') {
+      if (i + 1 < s.size() && s[i + 1] == u'&') {
+        r += u'&';
+        ++i;
+      }
+      continue;
+    }
+    r += s[i];
+  }
+  return r;
+}
+
+}  // namespace
+
+void TMainForm::Localize() {
+  const bool wasShowing = IsShowing();
+  if (wasShowing) Hide();
+  // Fonts cover every script through the toolkit's font fallback: nothing to switch here.
+  LocalizeFormActions(this);
+  if (SclRVRuler1) LocalizeRVRuler(SclRVRuler1, RVAControlPanel1);
+  if (SclRVRuler2) LocalizeRVRuler(SclRVRuler2, RVAControlPanel1);
+  std::vector<TSViroZereEdit*> editors = Editors;
+  if (SViroZereEdit1 && std::find(editors.begin(), editors.end(), SViroZereEdit1) == editors.end())
+    editors.push_back(SViroZereEdit1);
+  for (TSViroZereEdit* e : editors) {
+    LocalizeSViroZereEdit(e, RVAControlPanel1);
+    if (auto* bar = e->GetMenuHorizontal() ? dynamic_cast<TSRVToolBar*>(e->GetMenuHorizontal()->ToolBar()) : nullptr) {
+      const TSRVAMessageID ids[] = {srvam_act_PrintLayout, srvam_act_WebLayout, srvam_act_Draft};
+      TSRVButtonCollection* buttons = bar->GetButtons();
+      for (int i = 0; i < 3 && buttons && i < buttons->Count(); ++i)
+        buttons->GetButton(i)->SetHint(WithoutAccelerator(GetSRVAMessage(ids[i], RVAControlPanel1)));
+    }
+  }
+  if (srvtwSearch) LocalizeSRVToolWindow(srvtwSearch, RVAControlPanel1);
+  if (MainMenu1) {
+    for (int i = 0; i < MainMenu1->Items().Count(); ++i) LocalizeMenuEntry(MainMenu1->Items().Items(i));
+  }
+  if (btnPageFormat) {
+    const UnicodeString caption = GetSRVAMessage(srvam_menu_PageSize, RVAControlPanel1);
+    btnPageFormat->SetCaption(caption);
+    btnPageFormat->SetHint(WithoutAccelerator(caption));
+  }
+  if (cmbStyles) cmbStyles->Localize();
+  if (cmbUnits) {
+    const int sel = cmbUnits->GetItemIndex();
+    TStringList names;
+    for (int i = 0; i < cmbUnits->ItemCount(); ++i) names.Add(cmbUnits->ItemText(i));
+    LocalizeRVAUnitsList(&names, RVAControlPanel1);
+    cmbUnits->ClearItems();
+    for (int i = 0; i < names.Count(); ++i) cmbUnits->AddItem(names.Get(i));
+    cmbUnits->SetItemIndex(sel);
+  }
+  if (cmbZoom) {
+    const int sel = cmbZoom->GetItemIndex();
+    cmbZoom->ClearItems();
+    for (const char16_t* z : ZoomItems) cmbZoom->AddItem(z);
+    cmbZoom->AddItem(GetRVAMessage(rvam_pp_PageWidth, RVAControlPanel1));
+    cmbZoom->AddItem(GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1));
+    cmbZoom->SetItemIndex(sel);
+  }
+  if (pmZoom && pmZoom->Count() >= 10) {
+    pmZoom->Items(8).Caption = GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1);
+    pmZoom->Items(9).Caption = GetRVAMessage(rvam_pp_PageWidth, RVAControlPanel1);
+  }
+  if (PageFormatActions.size() && pmPageFormat) RefreshPageFormatMenu();
+  if (ActiveEditor) {
+    SViroZereEdit1CurrentPageChange(ActiveEditor);
+    SViroZereEdit1PageScrolled(ActiveEditor);
+    SViroZereEdit1CaretMove(ActiveEditor);
+  }
+  if (wasShowing) Show();
+}
+
+void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
+  if (Entry.IsSubmenu() && Entry.Tag >= 0 && Entry.Tag < RVAMessageCount)
+    Entry.SetCaption(GetRVAMessage(static_cast<TRVAMessageID>(Entry.Tag), RVAControlPanel1));
+  if (Entry.Name == u"mitExit") Entry.SetCaption(GetRVAMessage(rvam_menu_Exit, RVAControlPanel1));
+  for (int i = 0; i < Entry.Count(); ++i) LocalizeMenuEntry(Entry.Items(i));
+}
+
+// ---- Tools and Help -----------------------------------------------------------------------------
+
+void TMainForm::Config1Click(TObject*) {
+  if (!ShowConfigForm) return;
+  // A change of the visual style closes the form with Abort: it comes back once the change is
+  // painted.
+  while (ShowConfigForm() == mrAbort) ProcessMessages();
+}
+
+void TMainForm::N37Click(TObject*) {
+  if (OpenHelpPage) OpenHelpPage();
+}
+
+void TMainForm::N38Click(TObject*) {
+  if (StartManualUpdateCheck) StartManualUpdateCheck();
+}
+
+void TMainForm::N39Click(TObject*) {
+  if (ShowAboutForm) ShowAboutForm();
+}

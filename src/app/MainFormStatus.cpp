@@ -1,0 +1,490 @@
+// The main window's handlers around the editors: status bar texts and hints, progress, zoom and
+// units boxes, margins, searching and browsing by object kind, the smart popup button,
+// hyperlinks, the font boxes, the colour pickers, thumbnails and spelling.
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForm.h"
+#include "app/MainFormCommandTables.h"
+#include "app/uSaveParams.h"
+#include "engine/document/RVItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVUni.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/tables/RVTable.h"
+#include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Widgets.h"
+#include "spelling/RVHunSpell.h"
+#include "ui/actions/RVAColorActions.h"
+#include "ui/actions/RVAFindActions.h"
+#include "ui/actions/RVAFontActions.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAHyperlinkActions.h"
+#include "ui/actions/RVAInsertTable.h"
+#include "ui/actions/RVAPopupMenu.h"
+#include "ui/companions/SRVActions.h"
+#include "ui/companions/SRVBrowse.h"
+#include "ui/companions/SRVPageScroll.h"
+#include "ui/companions/SRVToolBar.h"
+#include "ui/companions/SRVToolWindow.h"
+#include "ui/companions/SclRVRuler.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/SRVALocalize.h"
+
+// ---- status bar and hints -----------------------------------------------------------------------
+
+void TMainForm::SViroZereEdit1CurrentPageChange(TObject* Sender) {
+  if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
+  stat1->SetPanelText(1, RVAFormat(GetSRVAMessage(srvam_PageMofN, RVAControlPanel1),
+                                   {ActiveEditor->GetCurrentPage(), ActiveEditor->GetPageCount()}));
+}
+
+void TMainForm::SViroZereEdit1PageScrolled(TObject* Sender) {
+  if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
+  stat1->SetPanelText(0,
+                      RVAFormat(GetSRVAMessage(srvam_ViewPageX, RVAControlPanel1), {ActiveEditor->GetScrolledPage()}));
+}
+
+void TMainForm::SViroZereEdit1CaretMove(TObject* Sender) {
+  if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
+  int line = 0, col = 0;
+  ActiveEditor->GetCurrentLineCol(line, col);
+  stat1->SetPanelText(2, RVAFormat(GetSRVAMessage(srvam_LineX, RVAControlPanel1), {line}));
+  stat1->SetPanelText(3, RVAFormat(GetSRVAMessage(srvam_ColX, RVAControlPanel1), {col}));
+  UpdateSmartPopup();
+  UpdateFontBoxes();
+}
+
+void TMainForm::SViroZereEdit1ChangeActiveEditor(TObject* Sender, TCustomViroZereEdit*) {
+  SViroZereEdit1CaretMove(Sender);
+}
+
+void TMainForm::ShowHintInStatusBar(TObject*) {
+  if (!stat1) return;
+  const UnicodeString hint = GetLongHint(ApplicationHint);
+  stat1->SetSimpleText(hint);
+  stat1->SetSimplePanel(!hint.empty());
+  stat1->Repaint();
+}
+
+void TMainForm::SetApplicationHint(const UnicodeString& Hint) {
+  ApplicationHint = Hint;
+  ShowHintInStatusBar(this);
+}
+
+// ---- progress and printing ----------------------------------------------------------------------
+
+void TMainForm::ProgressStart() {
+  if (!ProgressBar1) return;
+  ProgressBar1->SetPosition(0);
+  ProgressBar1->SetVisible(/*v=*/true);
+}
+
+void TMainForm::ProgressSet(int Percent) {
+  if (!ProgressBar1) return;
+  ProgressBar1->SetPosition(Percent);
+  ProgressBar1->Repaint();
+}
+
+void TMainForm::ProgressEnd() {
+  if (!ProgressBar1) return;
+  ProgressBar1->SetPosition(100);
+  ProgressBar1->Repaint();
+  ProgressBar1->SetVisible(/*v=*/false);
+}
+
+void TMainForm::SViroZereEdit1Progress(TObject*, TRVLongOperation Operation, TRVProgressStage Stage,
+                                       std::uint8_t PercentDone) {
+  switch (Stage) {
+    case rvpstgStarting:
+      ProgressStart();
+      SetApplicationHint(GetRVALongOperationText(Operation, RVAControlPanel1));
+      break;
+    case rvpstgRunning: ProgressSet(PercentDone); break;
+    case rvpstgEnding:
+      ProgressEnd();
+      SetApplicationHint(UnicodeString());
+      break;
+  }
+}
+
+void TMainForm::SViroZereEdit1Printing(TObject*, int PageCompleted, TRVPrintingStep Step) {
+  SetApplicationHint(GetRVAPrintProgressText(PageCompleted, static_cast<int>(Step), RVAControlPanel1));
+}
+
+// ---- zoom and units -----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<UnicodeString> ItemsOf(TWidgetComboBox* Box) {
+  std::vector<UnicodeString> r;
+  for (int i = 0; i < Box->ItemCount(); ++i) r.push_back(Box->ItemText(i));
+  return r;
+}
+
+}  // namespace
+
+void TMainForm::SViroZereEdit1ZoomChanged(TObject* Sender) {
+  if (!cmbZoom || !ActiveEditor || Sender != ActiveEditor) return;
+  UpdatingCombos = true;
+  try {
+    TSRVViewProperty* view = ActiveEditor->GetViewProperty();
+    cmbZoom->SetItemIndex(ZoomBoxIndexFor(view->GetZoomMode(), view->GetZoomPercent(), ItemsOf(cmbZoom)));
+  } catch (...) {
+    UpdatingCombos = false;
+    throw;
+  }
+  UpdatingCombos = false;
+}
+
+void TMainForm::cmbZoomChange(TObject*) {
+  if (UpdatingCombos || !cmbZoom || !ActiveEditor) return;
+  const int i = cmbZoom->GetItemIndex();
+  TRVZoomMode mode = rvzmCustom;
+  float percent = 100;
+  if (!ZoomBoxChoice(i, cmbZoom->ItemCount(), i >= 0 ? cmbZoom->ItemText(i) : UnicodeString(), mode, percent)) return;
+  TSRVViewProperty* view = ActiveEditor->GetViewProperty();
+  if (mode == rvzmCustom) view->SetZoomPercent(percent);
+  view->SetZoomMode(mode);
+}
+
+void TMainForm::RVAControlPanel1ViewChanged(TBasicAction*, TCustomViroZereEdit* Edit) {
+  if (ActiveEditor && Edit && (Edit == ActiveEditor->GetViroZereEdit() || Edit == ActiveEditor->GetActiveEditor()))
+    SViroZereEdit1ZoomChanged(ActiveEditor);
+}
+
+void TMainForm::cmbUnitsClick(TObject*) {
+  if (!cmbUnits) return;
+  const int i = cmbUnits->GetItemIndex();
+  if (i < 0 || i > static_cast<int>(rvuPoints)) return;
+  const auto units = static_cast<TRVUnits>(i);
+  for (TSViroZereEdit* e : Editors) e->SetUnitsProgram(units);
+  RVAControlPanel1->UnitsDisplay = units;
+  for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2})
+    if (r) r->SetUnitsDisplay(static_cast<TRulerUnits>(i));
+}
+
+void TMainForm::RVAControlPanel1MarginsChanged(TBasicAction*, TCustomViroZereEdit* Edit) {
+  // The editor may be a tab's main inner editor, or one of its header, footer or note editors;
+  // an editor of no tab (a dialog's preview) changes nothing here.
+  TSViroZereEdit* owner = nullptr;
+  for (TSViroZereEdit* e : Editors)
+    if (e->GetViroZereEdit() == Edit || e->GetActiveEditor() == Edit) owner = e;
+  if (!owner) return;
+  if (owner == ActiveEditor)
+    for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2})
+      if (r) {
+        r->SetUnitsDisplay(static_cast<TRulerUnits>(owner->GetUnitsProgram()));
+        r->CheckMargin();
+      }
+  UpdateTabImage(owner);
+}
+
+void TMainForm::RVAControlPanel1BackgroundChange(TBasicAction*, TCustomViroZereEdit*) {
+  if (ActiveEditor) ActiveEditor->Invalidate();
+}
+
+void TMainForm::RefreshActiveEditorDisplays() {
+  if (!ActiveEditor) return;
+  RVAControlPanel1MarginsChanged(nullptr, ActiveEditor->GetViroZereEdit());
+  SViroZereEdit1ZoomChanged(ActiveEditor);
+  SViroZereEdit1CurrentPageChange(ActiveEditor);
+  SViroZereEdit1PageScrolled(ActiveEditor);
+}
+
+// ---- font boxes ---------------------------------------------------------------------------------
+
+void TMainForm::UpdateFontBoxes() {
+  if (!cmbFont || !cmbFontSize || !ActiveEditor) return;
+  TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
+  if (!edit || cmbFont->Focused() || cmbFontSize->Focused()) return;
+  const int styleNo = edit->GetCurItemStyle() >= 0 ? edit->GetCurItemStyle() : edit->GetCurTextStyleNo();
+  TRVStyle* style = edit->GetStyle();
+  if (!style || styleNo < 0 || styleNo >= style->TextStyles()->Count()) return;
+  TFontInfo* fi = style->TextStyles()->Items(styleNo);
+  cmbFont->SetText(fi->FontName);
+  cmbFontSize->SetText(TRVFontSizeText(fi));
+}
+
+UnicodeString TMainForm::TRVFontSizeText(TFontInfo* FontInfo) {
+  const int half = FontInfo->SizeDouble;
+  return half % 2 ? IntToStr(half / 2) + u".5" : IntToStr(half / 2);
+}
+
+void TMainForm::cmbFontClick() {
+  if (!ActiveEditor || !cmbFont) return;
+  const UnicodeString name = cmbFont->GetText();
+  if (name.empty()) return;
+  RVAConvertTextStyles(nullptr, RVAControlPanel1, ActiveEditor->GetActiveEditor(), 0, /*Recursive=*/true,
+                       [name](TCustomViroZereEdit*, TFontInfo* FontInfo, int) { FontInfo->FontName = name; });
+  ActiveEditor->SetFocus();
+}
+
+void TMainForm::cmbFontSizeClick() {
+  if (!ActiveEditor || !cmbFontSize) return;
+  UnicodeString text = Trim(cmbFontSize->GetText());
+  std::replace(text.begin(), text.end(), u',', u'.');
+  long double pt = 0;
+  if (!TryStrToFloat(text, pt) || pt < 1 || pt > 1638) return;
+  const int half = static_cast<int>(std::lround(pt * 2));
+  RVAConvertTextStyles(nullptr, RVAControlPanel1, ActiveEditor->GetActiveEditor(), 0, /*Recursive=*/true,
+                       [half](TCustomViroZereEdit*, TFontInfo* FontInfo, int) { FontInfo->SizeDouble = half; });
+  ActiveEditor->SetFocus();
+}
+
+// ---- searching and browsing ---------------------------------------------------------------------
+
+void TMainForm::fdFind(TObject*) {
+  if (!ActiveEditor || !fd) return;
+  TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
+  if (!edit) return;
+  if (!edit->SearchText(fd->FindText, FindOptionsToSearchOptions(fd->Options))) {
+    const UnicodeString text = RVAFormat(GetRVAMessage(rvam_src_NotFound, RVAControlPanel1), {fd->FindText});
+    if (RVAMessageBoxProc)
+      RVAMessageBoxProc(text, GetRVAMessage(rvam_src_Complete, RVAControlPanel1), MB_OK | MB_ICONINFORMATION);
+  }
+  ActiveEditor->Invalidate();
+}
+
+void TMainForm::srvtwSearchClickButton(TObject*, TSRVToolButton* Button) {
+  if (!Button) {
+    VToolButtonIndex = -1;
+    return;
+  }
+  VToolButtonIndex = Button->GetIndex();
+  if (VToolButtonIndex == srvbkText) {
+    if (!ActiveEditor || !fd) return;
+    ActiveEditor->SetFocus();
+    fd->CloseDialog();
+    TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
+    if (edit && edit->SelectionExists()) {
+      UnicodeString s = edit->GetSelText();
+      const auto br = s.find_first_of(u"\r\n");
+      if (br != UnicodeString::npos) s.resize(br);
+      fd->FindText = s;
+    }
+    fd->Execute();
+    return;
+  }
+  BrowseStep(/*Forward=*/true);
+}
+
+void TMainForm::BrowseStep(bool Forward) {
+  if (!ActiveEditor) return;
+  if (VToolButtonIndex == srvbkText) {
+    if (!fd) return;
+    if (Forward)
+      fd->Options.Include(frDown);
+    else
+      fd->Options.Exclude(frDown);
+    fdFind(fd);
+    return;
+  }
+  const int kind = BrowseKindFor(VToolButtonIndex);
+  if (kind < 0) return;
+  SRVBrowse(ActiveEditor, kind, Forward);
+}
+
+void TMainForm::SViroZereEdit1VMenuClickButton(TObject* Sender, TSRVToolButton* Button) {
+  if (!Button) return;
+  switch (Button->GetIndex()) {
+    case 0: BrowseStep(/*Forward=*/false); break;
+    case 2: BrowseStep(/*Forward=*/true); break;
+    case 1: {
+      auto* editor = dynamic_cast<TSViroZereEdit*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
+      if (!editor) editor = ActiveEditor;
+      if (!editor || !srvtwSearch) return;
+      TRect r;
+      if (auto* bar =
+              editor->GetMenuVertical() ? dynamic_cast<TSRVToolBar*>(editor->GetMenuVertical()->ToolBar()) : nullptr) {
+        const TRect b = bar->ButtonRect(1);
+        TPoint tl(b.Left, b.Top), br(b.Right, b.Bottom);
+        ClientToScreen(bar->GetHandle(), &tl);
+        ClientToScreen(bar->GetHandle(), &br);
+        r = TRect(tl.X, tl.Y, br.X, br.Y);
+      }
+      srvtwSearch->Execute(r);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TMainForm::SViroZereEdit1HMenuClickButton(TObject*, TSRVToolButton* Button) {
+  if (!Button || !ActiveEditor) return;
+  const char16_t* cls = nullptr;
+  switch (Button->GetIndex()) {
+    case 0: cls = u"TsrvActionLayoutDraft"; break;
+    case 1: cls = u"TsrvActionLayoutWeb"; break;
+    case 2: cls = u"TsrvActionLayoutPrint"; break;
+    default: return;
+  }
+  TCustomAction* a = FindCommand(cls);
+  if (!a) return;
+  TSViroZereEdit* editor = ActiveEditor;
+  const bool could = editor->GetCanUpdate();
+  editor->SetCanUpdate(/*Value=*/false);
+  try {
+    a->Execute();
+  } catch (...) {
+    editor->SetCanUpdate(could);
+    throw;
+  }
+  editor->SetCanUpdate(could);
+}
+
+// ---- smart popup, hyperlinks, other handlers ----------------------------------------------------
+
+void TMainForm::UpdateSmartPopup() {
+  if (!ActiveEditor) return;
+  TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
+  if (!edit || edit->GetLineCount() < 1) return;
+  const char16_t* cls = SmartPopupCommandClass(edit->GetCurItemStyle());
+  SmartPopupAction = cls ? FindCommand(cls) : nullptr;
+  auto* action = dynamic_cast<TCustomAction*>(SmartPopupAction);
+  if (action) {
+    TRVSmartPopupProperties* p = edit->GetSmartPopupProperties();
+    p->SetHint(action->GetHint());
+    p->SetImageIndex(action->GetImageIndex());
+    edit->ShowSmartPopup();
+  } else {
+    SmartPopupAction = nullptr;
+    edit->HideSmartPopup();
+  }
+}
+
+void TMainForm::SViroZereEdit1SmartPopupClick(TObject*, TObject*) {
+  if (SmartPopupAction) SmartPopupAction->Execute();
+}
+
+namespace {
+
+TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) {
+  return dynamic_cast<TrvActionInsertHyperlink*>(Form.FindCommand(u"TrvActionInsertHyperlink"));
+}
+
+}  // namespace
+
+void TMainForm::ViroZereEdit1_KeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key != VK_TAB && Key != VK_RETURN && Key != VK_SPACE) return;
+  TrvActionInsertHyperlink* h = HyperlinkCommand(*this);
+  if (!h || !ActiveEditor) return;
+  TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
+  if (!edit) return;
+  h->DetectURL(edit);
+  h->TerminateHyperlink(edit);
+}
+
+void TMainForm::ViroZereEdit1_Jump(TObject*, int id) {
+  TrvActionInsertHyperlink* h = HyperlinkCommand(*this);
+  if (h && ActiveEditor) h->GoToLink(ActiveEditor->GetActiveEditor(), id);
+}
+
+void TMainForm::SViroZereEdit1ReadHyperlink(TObject* Sender, const TRVUnicodeString& Target, const TRVUnicodeString&,
+                                            TRVLoadFormat DocFormat, int& StyleNo, TRVUnicodeString& ItemTag,
+                                            TRVUnicodeString&) {
+  TrvActionInsertHyperlink* h = HyperlinkCommand(*this);
+  if (!h) return;
+  auto* editor = dynamic_cast<TSViroZereEdit*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
+  if (!editor) editor = ActiveEditor;
+  if (DocFormat == rvlfURL && editor) StyleNo = h->GetHyperlinkStyleNo(editor->GetActiveEditor());
+  ItemTag = h->EncodeTarget(Target);
+}
+
+void TMainForm::SViroZereEdit1TableIconClick(TObject* Sender, TMouseButton Button, TShiftState, int, int, int) {
+  auto* editor = dynamic_cast<TSViroZereEdit*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
+  if (!editor) editor = ActiveEditor;
+  if (!editor) return;
+  // The icon's own menu on the right button (the editor has no menu slot of its own for it).
+  if (Button == mbRight && HintTableMenu) {
+    TPoint p{0, 0};
+    GetCursorPos(&p);
+    HintTableMenu->Popup(p.X, p.Y);
+    return;
+  }
+  if (auto* table = dynamic_cast<TRVTableItemInfo*>(editor->GetTableIconItem())) {
+    table->SelectRows(0, table->RowCount());
+    editor->Invalidate();
+  }
+}
+
+void TMainForm::SclRVRuler1MarginDblClick(TObject*, TMarginType) {
+  if (TCustomAction* a = FindCommand(u"TsrvActionPageSetup")) a->Execute();
+}
+
+void TMainForm::pmFakeDropDownPopup(TObject*) {
+  auto* table = dynamic_cast<TrvActionInsertTable*>(FindCommand(u"TrvActionInsertTable"));
+  if (!table || !ActiveEditor) return;
+  TRect r;
+  if (FDropDownButton) r = FDropDownButton->ScreenRect();
+  table->ShowTableSizeDialogAt(ActiveEditor->GetActiveEditor(), r);
+}
+
+void TMainForm::ColorPickerShown(TObject* Sender) {
+  auto* a = dynamic_cast<TCustomAction*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
+  if (!a) return;
+  const TRect r = a->GetTriggerRect();
+  // Only a picker opened from a tool button keeps a button down.
+  for (TToolBar* bar : {ToolBar1, ToolBar2, ToolBar3, ToolBar4, ToolBar5, ToolBar6, ToolBar7})
+    if (bar)
+      if (TToolButton* b = bar->FindButton(a)) {
+        const TRect br = b->ScreenRect();
+        if (r.Right > r.Left && br == r) {
+          b->SetDown(/*v=*/true);
+          FPickerButton = b;
+        }
+      }
+}
+
+void TMainForm::ColorPickerHidden(TObject*) {
+  if (FPickerButton) FPickerButton->SetDown(/*v=*/false);
+  FPickerButton = nullptr;
+}
+
+void TMainForm::srvActionThumbnails1Executed(TObject*) {
+  if (!srvActionThumbnails1) return;
+  const bool on = srvActionThumbnails1->GetChecked();
+  SaveParameters().SetThumbnails(on);
+  SRVPageScroll1->SetVisible(on);
+  Splitter1->SetVisible(on);
+  LayoutClientArea();
+}
+
+// ---- spelling -----------------------------------------------------------------------------------
+
+void TMainForm::SpellCheck1Click(TObject*) {
+  if (RVHunSpell1 && ActiveEditor && ActiveEditor->GetActiveEditor())
+    RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromStart);
+}
+
+void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {
+  Misspelled = SaveParameters().Spell.fOnline && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
+}
+
+void TMainForm::RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString& Word,
+                                                     int, TStrings* Suggestions) {
+  if (RVHunSpell1 && Suggestions) RVHunSpell1->Suggest(Word, *Suggestions);
+}
+
+void TMainForm::RVAPopupMenu1LiveSpellIgnoreAll(TRVAPopupMenu*, TCustomViroZereEdit* Edit, const UnicodeString& Word,
+                                                int) {
+  if (Edit) Edit->LiveSpellingValidateWord(Word);
+  if (RVHunSpell1) RVHunSpell1->AddToIgnoreList(Word);
+}
+
+void TMainForm::RVAPopupMenu1LiveSpellAdd(TRVAPopupMenu*, TCustomViroZereEdit* Edit, const UnicodeString& Word, int) {
+  if (Edit) Edit->LiveSpellingValidateWord(Word);
+  if (RVHunSpell1) RVHunSpell1->AddToDictionary(Word);
+}
+
+void TMainForm::RVHunSpell1SpellFormAction(TObject*, const TRVUnicodeString& AWord, const TRVUnicodeString&,
+                                           TRVHunSpellFormAction AAction) {
+  if ((AAction == rvhsIgnoreAll || AAction == rvhsAdd) && ActiveEditor && ActiveEditor->GetActiveEditor())
+    ActiveEditor->GetActiveEditor()->LiveSpellingValidateWord(AWord);
+}

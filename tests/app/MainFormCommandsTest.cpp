@@ -1,0 +1,280 @@
+// The main window's commands: every command of the menu and tool-bar tables placed (or known to be
+// missing from this build), the separators where the tables put them, the saved band layout, the
+// zoom box, the status bar's texts and hint line, the smart popup's choice and browsing by kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "app/MainForm.h"
+#include "app/MainFormCommandTables.h"
+#include "app/uSaveParams.h"
+#include "engine/document/RVItem.h"
+#include "engine/editor/RVEdit.h"
+#include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Widgets.h"
+#include "ui/companions/SRVBrowse.h"
+#include "ui/companions/SRVToolWindow.h"
+
+namespace {
+
+// The commands other parts of the program add; this build may not have them yet.
+const std::set<UnicodeString> Optional = {
+    u"TsrvActionInsertTextBox", u"TsrvActionInsertFootnote",  u"TsrvActionInsertEndnote", u"TsrvActionInsertSidenote",
+    u"TrvActionStyleTemplates", u"TrvActionAddStyleTemplate", u"TrvActionTableProperties"};
+
+struct MainCommands : ::testing::Test {
+  std::filesystem::path Store;
+  void SetUp() override {
+    Store = std::filesystem::temp_directory_path() /
+            ("tavrelo-mwcmd-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".conf");
+    std::filesystem::remove(Store);
+    SaveParameters().Load(UnicodeString(Store.u16string()));
+  }
+  void TearDown() override { std::filesystem::remove(Store); }
+};
+
+TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
+  TMainForm form(nullptr);
+  for (const UnicodeString& cls : TableActionClasses()) {
+    if (form.FindCommand(cls)) continue;
+    EXPECT_TRUE(Optional.count(cls)) << "no command " << std::string(cls.begin(), cls.end());
+    EXPECT_NE(std::find(form.MissingCommands.begin(), form.MissingCommands.end(), cls), form.MissingCommands.end());
+  }
+  // Each bar holds its table's items in order: missing commands are left out, nothing else.
+  TToolBar* bars[] = {form.ToolBar1, form.ToolBar2, form.ToolBar3, form.ToolBar4,
+                      form.ToolBar5, form.ToolBar6, form.ToolBar7};
+  const auto& tables = MainToolBarTables();
+  ASSERT_EQ(tables.size(), 7u);
+  for (std::size_t b = 0; b < 7; ++b) {
+    TToolBar* bar = bars[b];
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetName(), tables[b].Name);
+    EXPECT_EQ(bar->GetTag(), static_cast<int>(b));
+    int item = 0;
+    for (const TCmdEntry& e : tables[b].Items) {
+      if (e.Kind == ckAction && !form.FindCommand(e.Name)) continue;
+      ASSERT_LT(item, bar->ItemCount()) << "bar " << b;
+      switch (e.Kind) {
+        case ckSeparator: EXPECT_EQ(bar->ItemKind(item), tikSeparator) << "bar " << b << " item " << item; break;
+        case ckAction:
+          ASSERT_NE(bar->ItemButton(item), nullptr);
+          EXPECT_EQ(bar->ItemButton(item)->GetAction(), form.FindCommand(e.Name));
+          break;
+        default: EXPECT_NE(bar->ItemKind(item), tikSeparator); break;
+      }
+      ++item;
+    }
+    EXPECT_EQ(item, bar->ItemCount());
+  }
+  // Alignment is four check buttons, Insert Table has its drop-down.
+  EXPECT_EQ(form.ToolBar2->FindButton(form.FindCommand(u"TrvActionAlignLeft"))->GetStyle(), tbsCheck);
+  EXPECT_EQ(form.ToolBar1->FindButton(form.FindCommand(u"TrvActionInsertTable"))->GetStyle(), tbsDropDown);
+
+  // The menu: nine menus, the fixed texts of Tools and Help, the separators of the table.
+  TMenuEntry& root = form.MainMenu1->Items();
+  ASSERT_EQ(root.Count(), 9);
+  TMenuEntry* tools = root.Find(u"mitTools");
+  ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(tools->Count(), 3);
+  EXPECT_EQ(tools->Items(0).GetCaption(), u"Проверка орфографии");
+  EXPECT_TRUE(tools->Items(1).IsSeparator());
+  EXPECT_EQ(tools->Items(2).GetCaption(), u"Настройки...");
+  TMenuEntry& help = root.Items(8);
+  EXPECT_EQ(help.GetCaption(), u"Справка");
+  ASSERT_EQ(help.Count(), 3);
+  EXPECT_EQ(help.Items(0).GetCaption(), u"Помощь");
+  EXPECT_EQ(help.Items(1).GetCaption(), u"Проверка обновлений");
+  EXPECT_EQ(help.Items(2).GetCaption(), u"О программе");
+  TMenuEntry* file = root.Find(u"mitFile");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Count(), 10);
+  EXPECT_TRUE(file->Items(5).IsSeparator());
+  EXPECT_TRUE(file->Items(8).IsSeparator());
+  EXPECT_EQ(file->Items(9).Name, u"mitExit");
+  // Submenus are nested where the table puts them.
+  ASSERT_NE(root.Find(u"mitTextFlow"), nullptr);
+  EXPECT_EQ(root.Find(u"mitTextFlow")->GetParent(), root.Find(u"mitPara"));
+  EXPECT_EQ(root.Find(u"mitTableCellRotation")->Count(), 7);
+  // The menus' captions come from the catalogue in the window's language.
+  EXPECT_NE(file->GetCaption(), u"&File");
+}
+
+TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
+  {
+    TMainForm form(nullptr);
+    form.RestoreBandLayout();
+    for (int n = 0; n < 7; ++n) {
+      EXPECT_EQ(form.CoolBar1->BandToolBar(n)->GetName(), u"ToolBar" + IntToStr(n + 1));
+      EXPECT_EQ(form.CoolBar1->BandWidth(n), 1000);
+      EXPECT_EQ(form.CoolBar1->BandStyle(n), 161);
+    }
+    // A person moves the third bar to the front, beside the next one.
+    form.CoolBar1->MoveBand(2, 0, /*NewRow=*/true);
+    form.CoolBar1->SetBandStyle(1, 161 & ~RBBS_BREAK);
+    form.CoolBar1MouseUp(form.CoolBar1);
+    EXPECT_EQ(SaveParameters().ReadToolBarOrder(0), 2);
+    EXPECT_EQ(SaveParameters().ReadToolBarOrder(2), 1);
+    EXPECT_EQ(SaveParameters().ReadToolBarFlag(1), 160);
+  }
+  TMainForm again(nullptr);
+  again.RestoreBandLayout();
+  const int expected[] = {2, 0, 1, 3, 4, 5, 6};
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
+  EXPECT_EQ(again.CoolBar1->BandStyle(1), 160);
+}
+
+TEST(MainCommandRules, ZoomBoxEntries) {
+  const std::vector<UnicodeString> items = {u"25", u"50", u"75", u"100", u"150", u"200", u"500", u"W", u"F"};
+  struct Case {
+    TRVZoomMode Mode;
+    float Percent;
+    int Index;
+  };
+  for (const Case& c : {Case{rvzmCustom, 99, -1}, Case{rvzmCustom, 150, 4}, Case{rvzmCustom, 149.6f, 4},
+                        Case{rvzmCustom, 25, 0}, Case{rvzmPageWidth, 99, 7}, Case{rvzmFullPage, 150, 8}})
+    EXPECT_EQ(ZoomBoxIndexFor(c.Mode, c.Percent, items), c.Index) << c.Percent;
+  TRVZoomMode mode = rvzmFullPage;
+  float percent = 0;
+  ASSERT_TRUE(ZoomBoxChoice(4, 9, u"150", mode, percent));
+  EXPECT_EQ(mode, rvzmCustom);
+  EXPECT_EQ(percent, 150);
+  ASSERT_TRUE(ZoomBoxChoice(7, 9, u"W", mode, percent));
+  EXPECT_EQ(mode, rvzmPageWidth);
+  ASSERT_TRUE(ZoomBoxChoice(8, 9, u"F", mode, percent));
+  EXPECT_EQ(mode, rvzmFullPage);
+  EXPECT_FALSE(ZoomBoxChoice(-1, 9, u"", mode, percent));
+  EXPECT_FALSE(ZoomBoxChoice(2, 9, u"abc", mode, percent));
+  EXPECT_FALSE(ZoomBoxChoice(2, 9, u"0", mode, percent));
+}
+
+TEST(MainCommandRules, SmartPopupAndBrowseKinds) {
+  struct Case {
+    int StyleNo;
+    const char16_t* Class;
+  };
+  for (const Case& c :
+       {Case{ItemKindNoteReference, u"TsrvActionReturnToNote"}, Case{ItemKindFootnote, u"TsrvActionEditNote"},
+        Case{ItemKindEndnote, u"TsrvActionEditNote"}, Case{ItemKindHorizontalLine, u"TrvActionItemProperties"},
+        Case{ItemKindPicture, u"TrvActionItemProperties"}, Case{ItemKindHotPicture, u"TrvActionItemProperties"},
+        Case{0, nullptr}, Case{ItemKindTable, nullptr}, Case{ItemKindHotspot, nullptr}}) {
+    const char16_t* got = SmartPopupCommandClass(c.StyleNo);
+    if (!c.Class)
+      EXPECT_EQ(got, nullptr) << c.StyleNo;
+    else
+      EXPECT_EQ(UnicodeString(got ? got : u""), c.Class) << c.StyleNo;
+  }
+  EXPECT_EQ(BrowseKindFor(-1), srvbkPages);
+  EXPECT_EQ(BrowseKindFor(0), srvbkPages);
+  EXPECT_EQ(BrowseKindFor(1), srvbkTables);
+  EXPECT_EQ(BrowseKindFor(4), srvbkHyperlinks);
+  EXPECT_EQ(BrowseKindFor(5), -1);
+  EXPECT_EQ(BrowseKindFor(6), -1);
+  EXPECT_EQ(BrowseKindFor(7), -1);
+}
+
+TEST_F(MainCommands, ZoomBoxFollowsTheEditorAndSetsIt) {
+  TMainForm form(nullptr);
+  TSRVViewProperty* view = form.ActiveEditor->GetViewProperty();
+  // At start the boxes show the editor's zoom and units.
+  EXPECT_EQ(form.cmbZoom->GetItemIndex(),
+            ZoomBoxIndexFor(view->GetZoomMode(), view->GetZoomPercent(),
+                            {u"25", u"50", u"75", u"100", u"150", u"200", u"500", u"", u""}));
+  EXPECT_GE(form.cmbZoom->GetItemIndex(), 0);
+  EXPECT_EQ(form.cmbUnits->GetItemIndex(), static_cast<int>(form.ActiveEditor->GetUnitsProgram()));
+  view->SetZoomPercent(99);
+  view->SetZoomMode(rvzmCustom);
+  form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
+  EXPECT_EQ(form.cmbZoom->GetItemIndex(), -1);
+  form.cmbZoom->SetItemIndex(4);
+  form.cmbZoomChange(form.cmbZoom);
+  EXPECT_EQ(view->GetZoomMode(), rvzmCustom);
+  EXPECT_EQ(view->GetZoomPercent(), 150);
+  form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
+  EXPECT_EQ(form.cmbZoom->GetItemIndex(), 4);
+  form.cmbZoom->SetItemIndex(form.cmbZoom->ItemCount() - 2);
+  form.cmbZoomChange(form.cmbZoom);
+  EXPECT_EQ(view->GetZoomMode(), rvzmPageWidth);
+  // While the box is being filled from the editor its changes are not taken back.
+  form.UpdatingCombos = true;
+  form.cmbZoom->SetItemIndex(0);
+  form.cmbZoomChange(form.cmbZoom);
+  EXPECT_EQ(view->GetZoomMode(), rvzmPageWidth);
+  form.UpdatingCombos = false;
+}
+
+TEST_F(MainCommands, StatusTextsAndTheHintLine) {
+  TMainForm form(nullptr);
+  ASSERT_EQ(form.stat1->PanelCount(), 7);
+  const int widths[] = {100, 80, 64, 64, 64, 96, 96};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(form.stat1->PanelWidth(i), widths[i]);
+  form.SViroZereEdit1CaretMove(form.ActiveEditor);
+  form.SViroZereEdit1CurrentPageChange(form.ActiveEditor);
+  EXPECT_FALSE(form.stat1->PanelText(1).empty());
+  EXPECT_NE(form.stat1->PanelText(2).find(u"1"), UnicodeString::npos);
+  EXPECT_TRUE(form.stat1->PanelText(4).empty());
+  // Another editor's events leave the bar alone.
+  form.stat1->SetPanelText(3, u"kept");
+  form.SViroZereEdit1CaretMove(&form);
+  EXPECT_EQ(form.stat1->PanelText(3), u"kept");
+  form.SetApplicationHint(u"Bold|Makes the selection bold");
+  EXPECT_TRUE(form.stat1->GetSimplePanel());
+  EXPECT_EQ(form.stat1->GetSimpleText(), u"Makes the selection bold");
+  form.SetApplicationHint(u"");
+  EXPECT_FALSE(form.stat1->GetSimplePanel());
+}
+
+TEST_F(MainCommands, SearchPaletteChoosesWhatTheBrowseButtonsStepThrough) {
+  TMainForm form(nullptr);
+  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  edit->InsertText(u"one two three");
+  form.srvtwSearchClickButton(form.srvtwSearch, nullptr);
+  EXPECT_EQ(form.VToolButtonIndex, -1);
+  // Footnotes: the browse buttons do nothing.
+  TSRVToolButton* footnotes = form.srvtwSearch->GetButtons()->Count() > srvbkFootnotes
+                                  ? form.srvtwSearch->GetButtons()->GetButton(srvbkFootnotes)
+                                  : nullptr;
+  if (footnotes) {
+    form.srvtwSearchClickButton(form.srvtwSearch, footnotes);
+    EXPECT_EQ(form.VToolButtonIndex, srvbkFootnotes);
+    int item = edit->GetCurItemNo(), offs = edit->GetOffsetInCurItem();
+    form.BrowseStep(/*Forward=*/true);
+    form.BrowseStep(/*Forward=*/false);
+    EXPECT_EQ(edit->GetCurItemNo(), item);
+    EXPECT_EQ(edit->GetOffsetInCurItem(), offs);
+  }
+}
+
+TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
+  TMainForm form(nullptr);
+  bool misspelled = true;
+  SaveParameters().SetSpellerFlag(1, /*Value=*/false);
+  form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
+  EXPECT_FALSE(misspelled);
+  SaveParameters().SetSpellerFlag(1, /*Value=*/true);
+  form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
+  EXPECT_TRUE(misspelled);
+}
+
+TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
+  TMainForm form(nullptr);
+  form.Config1Click(nullptr);
+  form.N37Click(nullptr);
+  form.N38Click(nullptr);
+  form.N39Click(nullptr);
+  int config = 0, about = 0;
+  form.ShowConfigForm = [&] { return ++config < 3 ? 3 /* abort: shown again */ : 1; };
+  form.ShowAboutForm = [&] { ++about; };
+  form.MainMenu1->Items().Find(u"Config1")->Click();
+  form.MainMenu1->Items().Find(u"N39")->Click();
+  EXPECT_EQ(config, 3);
+  EXPECT_EQ(about, 1);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The main window's bars: menu entries and tool buttons bound to actions, the strip's bands (the
+// bar in each band, its width and style, no bar lost by a bad order), the status bar's panels and
+// simple text, and the progress bar.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+struct Bars : ::testing::Test {
+  TComponent Owner{nullptr};
+  TActionList* List = new TActionList(&Owner);
+  TAction* Make(const char16_t* Caption, int* Runs) {
+    auto* a = new TAction(&Owner);
+    a->SetCaption(Caption);
+    a->SetActionList(List);
+    a->OnExecute = [Runs](TObject*) { ++*Runs; };
+    return a;
+  }
+};
+
+TEST_F(Bars, MenuEntriesShowAndRunTheirActionsAndFixedEntriesTheirHandlers) {
+  int bold = 0, fixed = 0;
+  TAction* a = Make(u"&Bold", &bold);
+  TMainMenu menu(&Owner);
+  TMenuEntry& file = menu.Items().Add(u"&File");
+  file.Name = u"mitFile";
+  TMenuEntry& style = file.Add(u"&Style");
+  TMenuEntry& b = style.AddAction(a);
+  style.AddSeparator();
+  TMenuEntry& exit = file.Add(u"Exit", [&](TObject*) { ++fixed; });
+  exit.Name = u"mitExit";
+
+  EXPECT_TRUE(file.IsSubmenu());
+  EXPECT_FALSE(exit.IsSubmenu());
+  EXPECT_EQ(style.Count(), 2);
+  EXPECT_TRUE(style.Items(1).IsSeparator());
+  EXPECT_EQ(b.GetCaption(), u"&Bold");
+  // The entry follows the action's caption.
+  a->SetCaption(u"&Fett");
+  EXPECT_EQ(b.GetCaption(), u"&Fett");
+  b.Click();
+  exit.Click();
+  EXPECT_EQ(bold, 1);
+  EXPECT_EQ(fixed, 1);
+  EXPECT_EQ(menu.Items().Find(u"MITEXIT"), &exit);
+  EXPECT_EQ(menu.Items().Find(u"none"), nullptr);
+  file.SetCaption(u"&Файл");
+  EXPECT_EQ(file.GetCaption(), u"&Файл");
+  EXPECT_THROW(style.Items(2), EListError);
+}
+
+TEST_F(Bars, ToolBarItemsKeepTheirOrderAndKinds) {
+  int runs = 0;
+  TAction* bold = Make(u"Bold", &runs);
+  bold->SetCheckable(/*v=*/true);
+  TAction* table = Make(u"Table", &runs);
+  TToolBar bar(&Owner);
+  bar.SetCaption(u"Formatting");
+  TToolButton& bb = bar.AddButton(bold);
+  bar.AddSeparator();
+  int dropped = 0;
+  TToolButton& tb = bar.AddButton(table, tbsDropDown);
+  tb.OnDropDown = [&](TToolButton* Sender) {
+    EXPECT_EQ(Sender, &tb);
+    ++dropped;
+  };
+  TWidgetComboBox box(&Owner, wcsDropDownList);
+  bar.AddControl(&box, 80);
+  ASSERT_EQ(bar.ItemCount(), 4);
+  EXPECT_EQ(bar.ItemKind(0), tikButton);
+  EXPECT_EQ(bar.ItemKind(1), tikSeparator);
+  EXPECT_EQ(bar.ItemKind(3), tikControl);
+  EXPECT_EQ(bar.ItemControl(3), &box);
+  EXPECT_EQ(bb.GetStyle(), tbsCheck);
+  EXPECT_EQ(tb.GetStyle(), tbsDropDown);
+  EXPECT_EQ(bar.FindButton(table), &tb);
+  EXPECT_EQ(bar.GetCaption(), u"Formatting");
+  bb.Click();
+  EXPECT_EQ(runs, 1);
+  tb.DropDownClick();
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
+  TCoolBar strip(&Owner);
+  TToolBar* bars[4];
+  for (int i = 0; i < 4; ++i) {
+    bars[i] = new TToolBar(&Owner);
+    bars[i]->SetName(u"ToolBar" + IntToStr(i + 1));
+    strip.AddBand(bars[i]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(strip.BandToolBar(i), bars[i]);
+    EXPECT_EQ(strip.BandWidth(i), 1000);
+    EXPECT_EQ(strip.BandStyle(i), 161);
+  }
+  // A stored order applied from the last band to the first gives each band its bar.
+  const int order[] = {2, 0, 3, 1};
+  for (int n = 3; n >= 0; --n) strip.SetBandToolBar(n, strip.FindToolBar(u"ToolBar" + IntToStr(order[n] + 1)));
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(strip.BandToolBar(n), bars[order[n]]);
+  // A broken order (a bar twice) still leaves every bar in some band.
+  const int bad[] = {1, 1, 1, 0};
+  for (int n = 3; n >= 0; --n) strip.SetBandToolBar(n, strip.FindToolBar(u"ToolBar" + IntToStr(bad[n] + 1)));
+  int seen = 0;
+  for (int n = 0; n < 4; ++n)
+    for (int i = 0; i < 4; ++i)
+      if (strip.BandToolBar(n) == bars[i]) seen |= 1 << i;
+  EXPECT_EQ(seen, 15);
+  strip.SetBandStyle(2, 0xA0);
+  strip.SetBandWidth(2, 333);
+  EXPECT_EQ(strip.BandStyle(2), 0xA0);
+  EXPECT_EQ(strip.BandWidth(2), 333);
+  strip.MoveBand(0, 3, /*NewRow=*/false);
+  EXPECT_EQ(strip.BandStyle(3) & RBBS_BREAK, 0);
+  EXPECT_THROW(strip.BandToolBar(4), EListError);
+  EXPECT_EQ(strip.FindToolBar(u"ToolBar9"), nullptr);
+}
+
+TEST_F(Bars, StatusBarPanelsAndSimpleText) {
+  TStatusBar bar(&Owner);
+  for (int w : {100, 80, 64}) bar.AddPanel(w);
+  bar.AddPanel(96, taRightJustify);
+  ASSERT_EQ(bar.PanelCount(), 4);
+  EXPECT_EQ(bar.PanelWidth(0), 100);
+  EXPECT_EQ(bar.PanelWidth(3), 96);
+  bar.SetPanelText(1, u"Page 1 of 3");
+  EXPECT_EQ(bar.PanelText(1), u"Page 1 of 3");
+  EXPECT_FALSE(bar.SimpleTextShown());
+  bar.SetSimpleText(u"Saving");
+  bar.SetSimplePanel(/*v=*/true);
+  EXPECT_TRUE(bar.SimpleTextShown());
+  EXPECT_EQ(bar.GetSimpleText(), u"Saving");
+  bar.SetSimplePanel(/*v=*/false);
+  EXPECT_EQ(bar.PanelText(1), u"Page 1 of 3");
+  EXPECT_THROW(bar.SetPanelText(4, u"x"), EListError);
+
+  TProgressBar progress(&Owner);
+  progress.SetStatusBar(&bar);
+  EXPECT_FALSE(progress.GetVisible());
+  progress.SetVisible(/*v=*/true);
+  progress.SetPosition(140);
+  EXPECT_EQ(progress.GetPosition(), 100);
+  progress.SetPosition(-3);
+  EXPECT_EQ(progress.GetPosition(), 0);
+}
+
+}  // namespace
