@@ -211,6 +211,8 @@ class TMainForm : public TMainWindowForm {
   void AssignCommandHandlers(TSViroZereEdit* Editor);
 
   void Localize();
+  // The icon set of the options form (0: classic, 1: updated) on the bars, menus and editors.
+  void ApplyIconSet(int IconSet);
   void ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
                     TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
                     TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,

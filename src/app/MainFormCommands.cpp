@@ -457,8 +457,13 @@ void TMainForm::CreateCommands() {
   }
   ImageSet1 = std::make_unique<TdmSRVImages1>();
   ImageSet2 = std::make_unique<TdmSRVImages2>();
-  TSRVImageSet* set = SaveParameters().fIconStyle == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get())
-                                                       : static_cast<TSRVImageSet*>(ImageSet1.get());
+  ApplyIconSet(SaveParameters().fIconStyle);
+}
+
+void TMainForm::ApplyIconSet(int IconSet) {
+  TSRVImageSet* set = IconSet == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get())
+                                   : static_cast<TSRVImageSet*>(ImageSet1.get());
+  if (!set) return;
   ChangeImages(set->ilNormal.get(), set->ilDisabled.get(), set->ilMenuH.get(), set->ilMenuV.get(),
                set->ilSearchToolWin.get(), srvisFlat, set->SearchToolWinColor, set->SearchToolWinFontColor,
                set->SearchToolSelColor, set->SearchToolDownColor);

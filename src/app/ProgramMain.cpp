@@ -25,6 +25,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/companions/SRVCompanionsStartUp.h"
 #include "ui/companions/SRVTabSet.h"
 
@@ -70,6 +71,7 @@ void RegisterProgramLibraries() {
   RegisterPageLayout();
   RegisterCompanions();
   RegisterSpelling();
+  RegisterSpellingDialogs();
   RegisterOfficeConverters();
 }
 
@@ -136,6 +138,8 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   form.BuildFileFilters();
   instance.SetHandler([&form](const std::vector<UnicodeString>& handed) { form.WMCopyData(handed); });
   form.Show();
+  if (Setup.Started) Setup.Started(args);
   form.RunUntilClosed();
+  if (Setup.Finishing) Setup.Finishing();
   return 0;
 }

@@ -17,6 +17,10 @@ struct TProgramSetup {
   std::function<int(const std::vector<UnicodeString>& Args)> Install;
   // Called once the main window exists, before it is shown: the other forms, PDF export.
   std::function<void(TMainForm& Form)> MainWindowCreated;
+  // Called once the main window is shown (the start-up update check), and after it closed, before
+  // the window is destroyed (waiting for that check to end).
+  std::function<void(const std::vector<UnicodeString>& Args)> Started;
+  std::function<void()> Finishing;
 };
 
 // Every library's start-up registration, from the bottom up, and the program's own converters.

@@ -1,8 +1,56 @@
 // The program's entry: everything is in ProgramMain; what this build adds to the start is given
-// here.
+// here: install mode's desktop integration and the forms of the File, Tools and Help menus.
+#include <memory>
+
+#include "app/MainForm.h"
 #include "app/ProgramMain.h"
+#include "app/frmAbout.h"
+#include "app/frmConfig.h"
+#include "app/frmPDF.h"
+#include "app/uFileAssoc.h"
+#include "app/uSaveParams.h"
+#include "app/uUpdateCheck.h"
+#include "spelling/RVHunSpell.h"
+
+namespace {
+
+void ConnectShellForms(TMainForm& Form) {
+  // One export form for the window's life, so its page size and margins stay as last chosen.
+  auto pdf = std::make_shared<TfPDF>(nullptr);
+  Form.ExportToPdf = [pdf](TStream* Document, const UnicodeString& FileName) {
+    return pdf->ShowModalEx(Document, FileName) == mrOk;
+  };
+  Form.ShowConfigForm = [&Form]() -> int {
+    TFormConfig config(nullptr, SaveParameters());
+    config.OnChangeImages = [&Form](int IconSet) { Form.ApplyIconSet(IconSet); };
+    config.OnGetDictionaryLanguages = [&Form] {
+      std::vector<UnicodeString> languages;
+      if (Form.RVHunSpell1)
+        if (TDictionaries* dicts = Form.RVHunSpell1->GetDictionaries())
+          for (int i = 0; i < dicts->Count(); ++i) languages.push_back(dicts->Items(i)->GetLanguage());
+      return languages;
+    };
+    config.OnMetafileCompatibility = [&Form](bool On) {
+      if (Form.RVAControlPanel1) Form.RVAControlPanel1->MetafileCompatibility = On;
+    };
+    config.LanguageHolder = Form.RVAControlPanel1;
+    return config.ShowModal();
+  };
+  Form.ShowAboutForm = [] {
+    TFormAbout about(nullptr);
+    about.ShowModal();
+  };
+  Form.OpenHelpPage = [] { OpenHelpPage(); };
+  Form.StartManualUpdateCheck = [] { StartManualUpdateCheck(); };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TProgramSetup setup;
+  setup.Install = [](const std::vector<UnicodeString>&) { return RegisterFileAssociations() ? 0 : 1; };
+  setup.MainWindowCreated = ConnectShellForms;
+  setup.Started = [](const std::vector<UnicodeString>& Args) { StartAutomaticUpdateCheck(Args); };
+  setup.Finishing = [] { WaitForUpdateCheck(); };
   return ProgramMain(argc, argv, setup);
 }

@@ -25,8 +25,7 @@ namespace {
 
 // The commands other parts of the program add; this build may not have them yet.
 const std::set<UnicodeString> Optional = {
-    u"TsrvActionInsertTextBox", u"TsrvActionInsertFootnote",  u"TsrvActionInsertEndnote", u"TsrvActionInsertSidenote",
-    u"TrvActionStyleTemplates", u"TrvActionAddStyleTemplate", u"TrvActionTableProperties"};
+    u"TsrvActionInsertTextBox", u"TsrvActionInsertFootnote", u"TsrvActionInsertEndnote", u"TsrvActionInsertSidenote"};
 
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;

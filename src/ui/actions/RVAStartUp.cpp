@@ -6,6 +6,7 @@
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
+#include "ui/actions/RVATableProps.h"
 #include "ui/actions/RVItemPropDlg.h"
 #include "ui/actions/RVItemPropTable.h"
 #include "ui/texts/RVALocalize.h"
@@ -23,6 +24,7 @@ void RegisterActions() {
   rva_panel_detail::CreateFallbackPanel();
   RegisterItemPropDialogPages();
   RegisterItemPropTablePages();
+  RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
 }
 
