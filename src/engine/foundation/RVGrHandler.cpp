@@ -351,7 +351,7 @@ bool TRVGraphicHandler::GetGraphicTypeByExt(const TRVUnicodeString& ext, TRVGrap
     const char16_t* Ext;
     TRVGraphicType Type;
   } table[] = {{u"bmp", rvgtBitmap}, {u"ico", rvgtIcon},  {u"wmf", rvgtMetafile}, {u"emf", rvgtMetafile},
-               {u"jpg", rvgtJPEG},   {u"jpeg", rvgtJPEG}, {u"png", rvgtPNG},       {u"gif", rvgtGIF},
+               {u"jpg", rvgtJPEG},   {u"jpeg", rvgtJPEG}, {u"png", rvgtPNG},      {u"gif", rvgtGIF},
                {u"tif", rvgtTIFF},   {u"tiff", rvgtTIFF}};
   for (const auto& t : table)
     if (e == t.Ext) {
@@ -369,6 +369,15 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::CreateGraphicByType(TRVGraphicType 
 std::unique_ptr<TGraphic> TRVGraphicHandler::CreateGraphic(TGraphicClass graphicClass) {
   if (!graphicClass || !graphicClass->Create) return nullptr;
   return graphicClass->Create();
+}
+
+std::unique_ptr<TGraphic> RVCopyGraphic(const TGraphic* Source) {
+  if (!Source) return nullptr;
+  TGraphicClass cls = Source->ClassType();
+  std::unique_ptr<TGraphic> copy =
+      GraphicHandler ? GraphicHandler->CreateGraphic(cls) : (cls && cls->Create ? cls->Create() : nullptr);
+  if (copy) copy->Assign(const_cast<TGraphic*>(Source));
+  return copy;
 }
 
 void TRVGraphicHandler::SetDefaultGraphicClass(TRVGraphicType graphicType, TGraphicClass graphicClass) {
@@ -447,12 +456,24 @@ std::unique_ptr<TBitmap> TRVGraphicHandler::ExtractBitmapFromMetafile(const TGra
   bool failed = false;
   EnumEnhMetaFileRecords(emf, [&](DWORD type, const BYTE* rec, DWORD size) {
     switch (type) {
-      case EMR_HEADER: case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX:
-      case EMR_SETVIEWPORTORGEX: case EMR_EOF: case EMR_SETMAPMODE: case EMR_SETSTRETCHBLTMODE:
-      case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SAVEDC: case EMR_RESTOREDC:
-      case EMR_SELECTOBJECT: case EMR_SELECTPALETTE: case EMR_GDICOMMENT: case EMR_EXTSELECTCLIPRGN:
-      case EMR_BITBLT: case EMR_SETICMMODE:
-        return true;
+      case EMR_HEADER:
+      case EMR_SETWINDOWEXTEX:
+      case EMR_SETWINDOWORGEX:
+      case EMR_SETVIEWPORTEXTEX:
+      case EMR_SETVIEWPORTORGEX:
+      case EMR_EOF:
+      case EMR_SETMAPMODE:
+      case EMR_SETSTRETCHBLTMODE:
+      case EMR_SETTEXTCOLOR:
+      case EMR_SETBKCOLOR:
+      case EMR_SAVEDC:
+      case EMR_RESTOREDC:
+      case EMR_SELECTOBJECT:
+      case EMR_SELECTPALETTE:
+      case EMR_GDICOMMENT:
+      case EMR_EXTSELECTCLIPRGN:
+      case EMR_BITBLT:
+      case EMR_SETICMMODE: return true;
       case EMR_SETDIBITSTODEVICE:
       case EMR_STRETCHDIBITS: {
         if (result || size < 64) break;
@@ -467,8 +488,7 @@ std::unique_ptr<TBitmap> TRVGraphicHandler::ExtractBitmapFromMetafile(const TGra
         result = std::move(bmp);
         return true;
       }
-      default:
-        break;
+      default: break;
     }
     failed = true;
     return false;

@@ -13,9 +13,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
 
-enum TRVGraphicType {
-  rvgtBitmap, rvgtIcon, rvgtMetafile, rvgtJPEG, rvgtPNG, rvgtGIF, rvgtTIFF, rvgtAnyMap, rvgtOther
-};
+enum TRVGraphicType { rvgtBitmap, rvgtIcon, rvgtMetafile, rvgtJPEG, rvgtPNG, rvgtGIF, rvgtTIFF, rvgtAnyMap, rvgtOther };
 
 class TRVGraphicHandler : public TObject {
  public:
@@ -82,3 +80,7 @@ class TRVGraphicHandler : public TObject {
 // The process-wide handler, created when the program starts and freed when it ends. A
 // descendant may be put in its place.
 extern TRVGraphicHandler* GraphicHandler;
+
+// A new picture of Source's class holding Source's content, made through the graphic handler when
+// there is one; null when Source is null or its class cannot be made.
+std::unique_ptr<TGraphic> RVCopyGraphic(const TGraphic* Source);

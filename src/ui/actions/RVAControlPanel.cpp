@@ -23,14 +23,6 @@ void SetDefaultPanel(TRVAControlPanel* Panel) {
   SetRVADefaultLanguageHolder(Panel);
 }
 
-// A new picture of the same class as Source, with its content.
-std::unique_ptr<TGraphic> CopyGraphic(const TGraphic* Source) {
-  if (!Source || !Source->ClassType()->Create) return nullptr;
-  std::unique_ptr<TGraphic> g = Source->ClassType()->Create();
-  g->Assign(Source);
-  return g;
-}
-
 }  // namespace
 
 const std::array<TColor, RVAColorCount> RVAColorValues = {
@@ -283,7 +275,7 @@ void TRVAControlPanel::DoImportPicture(TObject* Sender, const TRVUnicodeString& 
     if (lower.rfind(u"http://", 0) == 0 || lower.rfind(u"https://", 0) == 0) {
       auto cached = FDownloadedPictures.find(Location);
       if (cached != FDownloadedPictures.end()) {
-        Graphic = CopyGraphic(cached->second.get());
+        Graphic = RVCopyGraphic(cached->second.get());
         return;
       }
       // A failed download or unreadable data ends in the steps below, never in a message.
@@ -302,7 +294,7 @@ void TRVAControlPanel::DoImportPicture(TObject* Sender, const TRVUnicodeString& 
         if (downloaded) DoOnDownload(FSender, UnicodeString());
         Stream.SetPosition(0);
         Graphic = GraphicHandler->LoadFromStream(Stream);
-        if (Graphic) FDownloadedPictures[Location] = CopyGraphic(Graphic.get());
+        if (Graphic) FDownloadedPictures[Location] = RVCopyGraphic(Graphic.get());
       } catch (const std::exception&) {
         // The download interface's own failure is a failed download; data that is no picture is
         // an unreadable one; anything else is a fault that reaches the caller.
@@ -331,7 +323,7 @@ void TRVAControlPanel::DoImportPicture(TObject* Sender, const TRVUnicodeString& 
   if (!Style || !Style->IsInvalidPictureStored()) return;
   TGraphic* Invalid = Style->GetInvalidPicture()->GetGraphic();
   if (Width < 1 || Height < 1) {
-    Graphic = CopyGraphic(Invalid);
+    Graphic = RVCopyGraphic(Invalid);
     return;
   }
   auto bmp = std::make_unique<TBitmap>();

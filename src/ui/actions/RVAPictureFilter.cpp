@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "engine/foundation/RVGrHandler.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace {
@@ -59,4 +63,28 @@ UnicodeString RVAGraphicFilter(TRVAControlPanel* Panel) {
     r += u"|" + Name + u" (" + P + u")|" + P;
   }
   return r;
+}
+
+std::unique_ptr<TGraphic> RVALoadPictureFile(const UnicodeString& FileName, TRVAControlPanel* Panel) {
+  std::unique_ptr<TGraphic> loaded = GraphicHandler ? GraphicHandler->LoadFromFile(FileName) : nullptr;
+  if (loaded && !loaded->GetEmpty()) return loaded;
+  if (RVAMessageBoxProc)
+    RVAMessageBoxProc(GetRVAMessage(rvam_err_ErrorLoadingImageFile, Panel), GetRVAMessage(rvam_err_Title, Panel),
+                      MB_OK | MB_ICONERROR);
+  return nullptr;
+}
+
+void RVASavePictureAsBitmap(const TGraphic* Graphic) {
+  if (!Graphic || Graphic->GetEmpty()) {
+    MessageBeep(0);
+    return;
+  }
+  TFileDialogRequest request;
+  request.Kind = fdkSave;
+  request.DefaultExt = u"bmp";
+  request.Filter = u"Bitmaps (*.bmp)|*.bmp";
+  if (!ExecuteFileDialog(request)) return;
+  TPicture picture;
+  picture.SetGraphic(Graphic);
+  picture.SaveToFile(request.FileName);
 }

@@ -188,13 +188,7 @@ void TfrmRVBack::btnOpenClick() {
   request.Filter = RVAGraphicFilter(GetControlPanel());
   request.DefaultExt = u"bmp";
   if (ExecuteFileDialog(request)) {
-    std::unique_ptr<TGraphic> loaded;
-    try {
-      loaded = GraphicHandler ? GraphicHandler->LoadFromFile(request.FileName) : nullptr;
-    } catch (const Exception&) {
-      loaded.reset();
-    }
-    if (loaded && !loaded->GetEmpty()) {
+    if (std::unique_ptr<TGraphic> loaded = RVALoadPictureFile(request.FileName, GetControlPanel())) {
       auto bmp = std::make_unique<TBitmap>();
       bmp->Assign(loaded.get());
       ImageFileName = request.FileName;
@@ -203,9 +197,6 @@ void TfrmRVBack::btnOpenClick() {
       ImageChanged = true;
     } else {
       ImageFileName.clear();
-      TRVAControlPanel* panel = GetControlPanel();
-      RVAMessageBoxProc(GetRVAMessage(rvam_err_ErrorLoadingImageFile, panel), GetRVAMessage(rvam_err_Title, panel),
-                        MB_OK | MB_ICONERROR);
     }
   }
   UpdateButtons();
@@ -213,20 +204,7 @@ void TfrmRVBack::btnOpenClick() {
   rv->Invalidate();
 }
 
-void TfrmRVBack::btnSaveClick() {
-  if (rv->BitmapEmpty()) {
-    MessageBeep(0);
-    return;
-  }
-  TFileDialogRequest request;
-  request.Kind = fdkSave;
-  request.DefaultExt = u"bmp";
-  request.Filter = u"Bitmaps (*.bmp)|*.bmp";
-  if (!ExecuteFileDialog(request)) return;
-  TPicture picture;
-  picture.SetGraphic(rv->Bitmap.get());
-  picture.SaveToFile(request.FileName);
-}
+void TfrmRVBack::btnSaveClick() { RVASavePictureAsBitmap(rv->BitmapEmpty() ? nullptr : rv->Bitmap.get()); }
 
 void TfrmRVBack::btnClearClick() {
   ImageFileName.clear();

@@ -61,12 +61,6 @@ void TRVImagePreview::MouseUp(TMouseButton Button, TShiftState, int, int) {
 // ---- the pages ---------------------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<TGraphic> CopyGraphic(const TGraphic* G) {
-  if (!G) return nullptr;
-  std::unique_ptr<TGraphic> c = G->ClassType()->Create();
-  if (c) c->Assign(const_cast<TGraphic*>(G));
-  return c;
-}
 
 bool IsIcon(const TGraphic* G) { return G && G->ClassType()->InheritsFrom(&TIcon::StaticClassInfo()); }
 }  // namespace
@@ -327,7 +321,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   // The picture.
   TGraphic* own = item->GetImage();
   ImgProps.OriginalImage = own;
-  img->SetGraphic(CopyGraphic(own));
+  img->SetGraphic(RVCopyGraphic(own));
   UpdateImageSize();
   if (own && IsBitmap(own)) {
     auto* bmp = static_cast<TBitmap*>(own);
@@ -579,24 +573,12 @@ void TRVPicturePages::btnChangeImageClick() {
   request.Filter = Form.Filter.empty() ? RVAGraphicFilter(Form.GetControlPanel()) : Form.Filter;
   if (ExecuteFileDialog(request)) {
     // An unreadable file changes nothing: the previous picture stays, and the user is told.
-    std::unique_ptr<TGraphic> loaded;
-    try {
-      TPicture picture;
-      picture.LoadFromFile(request.FileName);
-      if (picture.GetGraphic() && !picture.GetGraphic()->GetEmpty()) loaded = picture.ReleaseGraphic();
-    } catch (const Exception&) {
-      loaded.reset();
-    }
-    if (loaded) {
+    if (std::unique_ptr<TGraphic> loaded = RVALoadPictureFile(request.FileName, Form.GetControlPanel())) {
       if (!IsBitmap(loaded.get())) loaded->SetTransparent(/*value=*/true);
       ImgProps.OriginalImage = nullptr;
       img->SetGraphic(std::move(loaded));
       ImgProps.ImageFileName = request.FileName;
       ImgProps.ImageFileNameChanged = true;
-    } else {
-      TRVAControlPanel* panel = Form.GetControlPanel();
-      RVAMessageBoxProc(GetRVAMessage(rvam_err_ErrorLoadingImageFile, panel), GetRVAMessage(rvam_err_Title, panel),
-                        MB_OK | MB_ICONERROR);
     }
   }
   UpdateImageSize();
@@ -628,7 +610,7 @@ void TRVPicturePages::GetItem(TCustomViroZereEdit* rve) {
   std::unique_ptr<TGraphic> fresh;
   if (!P) {
     TGraphic* g = img->GetGraphic();
-    fresh = g && GraphicHandler ? GraphicHandler->CreateGraphic(g->ClassType()) : CopyGraphic(g);
+    fresh = g && GraphicHandler ? GraphicHandler->CreateGraphic(g->ClassType()) : RVCopyGraphic(g);
     if (fresh && g) {
       fresh->Assign(g);
       fresh->SetTransparent(g->GetTransparent());

@@ -21,13 +21,8 @@ TRVTablePropRecord::~TRVTablePropRecord() = default;
 
 namespace {
 
-std::unique_ptr<TGraphic> CopyOf(const TGraphic* G) {
-  if (!G || G->GetEmpty()) return nullptr;
-  std::unique_ptr<TGraphic> c =
-      GraphicHandler ? GraphicHandler->CreateGraphic(G->ClassType()) : G->ClassType()->Create();
-  if (c) c->Assign(const_cast<TGraphic*>(G));
-  return c;
-}
+// A copy of a picture that is there (null for none or an empty one).
+std::unique_ptr<TGraphic> CopyOf(const TGraphic* G) { return G && !G->GetEmpty() ? RVCopyGraphic(G) : nullptr; }
 
 TRVCellVAlign RowVAlignOfEntry(int i) { return i == 1 ? rvcMiddle : i == 2 ? rvcBottom : rvcTop; }
 int EntryOfRowVAlign(TRVCellVAlign v) { return v == rvcMiddle ? 1 : v == rvcBottom ? 2 : 0; }

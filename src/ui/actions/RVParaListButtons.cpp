@@ -2,6 +2,7 @@
 // the picture of a picture level.
 #include <memory>
 
+#include "engine/foundation/RVGrHandler.h"
 #include "engine/styles/ListInfo.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/StdDialogs.h"
@@ -20,13 +21,6 @@ void FontToMarkerFont(const TFont& F, TRVMarkerFont* M) {
   M->Style = F.GetStyle();
   M->Color = F.GetColor();
   M->Charset = F.GetCharset();
-}
-
-std::unique_ptr<TGraphic> CopyOf(TGraphic* G) {
-  if (!G) return nullptr;
-  std::unique_ptr<TGraphic> c = G->ClassType()->Create();
-  if (c) c->Assign(G);
-  return c;
 }
 
 }  // namespace
@@ -98,20 +92,8 @@ void TfrmRVParaList::ImageClick() {
   Request.Kind = fdkOpen;
   Request.Filter = RVAGraphicFilter(GetControlPanel());
   if (!ExecuteFileDialog(Request)) return;
-  std::unique_ptr<TGraphic> Loaded;
-  try {
-    TPicture Picture;
-    Picture.LoadFromFile(Request.FileName);
-    if (Picture.GetGraphic() && !Picture.GetGraphic()->GetEmpty()) Loaded = Picture.ReleaseGraphic();
-  } catch (const Exception&) {
-    Loaded.reset();
-  }
-  if (!Loaded) {
-    TRVAControlPanel* Panel = GetControlPanel();
-    RVAMessageBoxProc(GetRVAMessage(rvam_err_ErrorLoadingImageFile, Panel), GetRVAMessage(rvam_err_Title, Panel),
-                      MB_OK | MB_ICONERROR);
-    return;
-  }
+  std::unique_ptr<TGraphic> Loaded = RVALoadPictureFile(Request.FileName, GetControlPanel());
+  if (!Loaded) return;
   TPicture Picture;
   Picture.TakeGraphic(std::move(Loaded));
   L->SetPicture(&Picture);
@@ -121,5 +103,5 @@ void TfrmRVParaList::ImageClick() {
 
 void TfrmRVParaList::ShowLevelPicture() {
   TRVListLevel* L = CurrentLevel();
-  img->SetGraphic(L && L->HasPicture() ? CopyOf(L->GetPicture()->GetGraphic()) : nullptr);
+  img->SetGraphic(L && L->HasPicture() ? RVCopyGraphic(L->GetPicture()->GetGraphic()) : nullptr);
 }

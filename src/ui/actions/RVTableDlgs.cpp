@@ -8,6 +8,7 @@
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVAWidthCombo.h"
 #include "ui/actions/RVColorCombo.h"
 #include "ui/actions/RVItemPropPages.h"
@@ -255,20 +256,6 @@ void TfrmRVVisibleSides::GetSides(bool& Left, bool& Top, bool& Right, bool& Bott
 
 // ---- background picture ----------------------------------------------------------------------------
 
-namespace {
-const char16_t* const BackPictureFilter =
-    u"All pictures|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico|Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png|"
-    u"JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif|Icons (*.ico)|*.ico";
-
-std::unique_ptr<TGraphic> CopyOf(const TGraphic* G) {
-  if (!G) return nullptr;
-  std::unique_ptr<TGraphic> c =
-      GraphicHandler ? GraphicHandler->CreateGraphic(G->ClassType()) : G->ClassType()->Create();
-  if (c) c->Assign(const_cast<TGraphic*>(G));
-  return c;
-}
-}  // namespace
-
 TfrmRVTableBack::TfrmRVTableBack(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   rg = new TRVOfficeRadioGroup(this);
@@ -328,7 +315,7 @@ void TfrmRVTableBack::Init(TColor Color, TRVItemBackgroundStyle BackgroundStyle,
     case rvbsCentered: pos = bpCenter; break;
     default: break;
   }
-  img->SetGraphic(CopyOf(Graphic));
+  img->SetGraphic(RVCopyGraphic(Graphic));
   rg->SetItemIndex(pos);
   UpdateButtons();
 }
@@ -343,42 +330,19 @@ void TfrmRVTableBack::UpdateButtons() {
 void TfrmRVTableBack::btnOpenClick() {
   TFileDialogRequest request;
   request.Kind = fdkOpen;
-  request.Filter = Filter.empty() ? UnicodeString(BackPictureFilter) : Filter;
+  request.Filter = Filter.empty() ? RVAGraphicFilter(GetControlPanel()) : Filter;
   if (request.Filter.find(u"*.bmp") != UnicodeString::npos) request.DefaultExt = u"bmp";
   if (ExecuteFileDialog(request)) {
-    std::unique_ptr<TGraphic> loaded;
-    try {
-      loaded = GraphicHandler ? GraphicHandler->LoadFromFile(request.FileName) : nullptr;
-    } catch (const Exception&) {
-      loaded.reset();
-    }
-    if (loaded && !loaded->GetEmpty()) {
+    if (std::unique_ptr<TGraphic> loaded = RVALoadPictureFile(request.FileName, GetControlPanel())) {
       img->SetGraphic(std::move(loaded));
       FFileName = request.FileName;
       if (rg->GetItemIndex() == bpNone) rg->SetItemIndex(bpTiles);
-    } else {
-      TRVAControlPanel* P = GetControlPanel();
-      RVAMessageBoxProc(GetRVAMessage(rvam_err_ErrorLoadingImageFile, P), GetRVAMessage(rvam_err_Title, P),
-                        MB_OK | MB_ICONERROR);
     }
   }
   UpdateButtons();
 }
 
-void TfrmRVTableBack::btnSaveClick() {
-  if (!HasPicture()) {
-    MessageBeep(0);
-    return;
-  }
-  TFileDialogRequest request;
-  request.Kind = fdkSave;
-  request.DefaultExt = u"bmp";
-  request.Filter = u"Bitmaps (*.bmp)|*.bmp";
-  if (!ExecuteFileDialog(request)) return;
-  TPicture picture;
-  picture.SetGraphic(img->GetGraphic());
-  picture.SaveToFile(request.FileName);
-}
+void TfrmRVTableBack::btnSaveClick() { RVASavePictureAsBitmap(HasPicture() ? img->GetGraphic() : nullptr); }
 
 void TfrmRVTableBack::btnClearClick() {
   img->SetGraphic(nullptr);
@@ -389,7 +353,7 @@ void TfrmRVTableBack::btnClearClick() {
 
 void TfrmRVTableBack::GetResult(TRVItemBackgroundStyle& BackgroundStyle, std::unique_ptr<TGraphic>& Graphic,
                                 UnicodeString& FileName) const {
-  Graphic = HasPicture() ? CopyOf(img->GetGraphic()) : nullptr;
+  Graphic = HasPicture() ? RVCopyGraphic(img->GetGraphic()) : nullptr;
   switch (rg->GetItemIndex()) {
     case bpTiles: BackgroundStyle = rvbsTiled; break;
     case bpStretched: BackgroundStyle = rvbsStretched; break;

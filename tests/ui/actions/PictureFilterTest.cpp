@@ -3,6 +3,12 @@
 // panel's language; the insert picture command offers it when it has no filter of its own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/graphics/Pictures.h"
@@ -65,6 +71,38 @@ TEST_F(PictureFilter, EveryReadableKindInThePanelsLanguage) {
   Run(Insert);
   FileDialogHook = nullptr;
   EXPECT_EQ(Offered, RVAGraphicFilter(nullptr));
+}
+
+// The picture dialogs read a chosen file through one routine: a picture comes back; a file that
+// is no picture and a pipe (which would block a plain open until a writer came) come back empty,
+// at once, with the error box in the panel's language.
+TEST_F(PictureFilter, LoadingAChosenFileGivesThePictureOrOneErrorBox) {
+  std::vector<UnicodeString> Boxes;
+  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
+    Boxes.push_back(Text);
+    return 0;
+  };
+  const std::filesystem::path Dir =
+      std::filesystem::temp_directory_path() / ("tavrelo-picload-" + std::to_string(getpid()));
+  std::filesystem::create_directories(Dir);
+  const std::filesystem::path Text = Dir / "notes.png", Pipe = Dir / "pipe.png";
+  std::ofstream(Text) << "not a picture";
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+
+  std::unique_ptr<TGraphic> G =
+      RVALoadPictureFile(Utf8ToUnicode(std::string(TAVRELO_TEST_DATA) + "/pictures/rgba3x2.png"), nullptr);
+  ASSERT_TRUE(G);
+  EXPECT_EQ(G->GetWidth(), 3);
+  EXPECT_TRUE(Boxes.empty());
+  const auto Start = std::chrono::steady_clock::now();
+  for (const auto& Bad : {Text, Pipe, Dir / "missing.png"}) {
+    EXPECT_FALSE(RVALoadPictureFile(Utf8ToUnicode(Bad.string()), nullptr)) << Bad;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  ASSERT_EQ(Boxes.size(), 3u);
+  EXPECT_EQ(Boxes[0], GetRVAMessage(rvam_err_ErrorLoadingImageFile, nullptr));
+  RVAMessageBoxProc = RVAMessageBox;
+  std::filesystem::remove_all(Dir);
 }
 
 }  // namespace
