@@ -607,14 +607,14 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDis
   if (SViroZereEdit1 && std::find(editors.begin(), editors.end(), SViroZereEdit1) == editors.end())
     editors.push_back(SViroZereEdit1);
   for (TSViroZereEdit* e : editors) {
-    for (TSRVCustomToolBar* tb : {e->GetMenuHorizontal() ? e->GetMenuHorizontal()->ToolBar() : nullptr,
-                                  e->GetMenuVertical() ? e->GetMenuVertical()->ToolBar() : nullptr}) {
-      auto* bar = dynamic_cast<TSRVToolBar*>(tb);
-      if (!bar) continue;
-      bar->SetImageList(tb == e->GetMenuHorizontal()->ToolBar() ? ilMenuH : ilMenuV);
-      bar->SetBarColor(SearchToolWinColor);
-      bar->SetColorSelect(SearchToolSelColor);
-      bar->SetColorDown(SearchToolDownColor);
+    // Through the editor's bar settings, which the bars mirror.
+    for (TSRVCustomPropertyTB* menu : {static_cast<TSRVCustomPropertyTB*>(e->GetMenuHorizontal()),
+                                       static_cast<TSRVCustomPropertyTB*>(e->GetMenuVertical())}) {
+      if (!menu) continue;
+      menu->SetImageList(menu == e->GetMenuHorizontal() ? ilMenuH : ilMenuV);
+      menu->SetColor(SearchToolWinColor);
+      menu->SetColorSelect(SearchToolSelColor);
+      menu->SetColorDown(SearchToolDownColor);
     }
     e->GetViewProperty()->SetIconStyle(static_cast<TSRVIconStyle>(IconStyle));
     if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->GetSmartPopupProperties()->SetImageList(ilNormal);

@@ -191,14 +191,72 @@ TSRVCustomToolBar::TSRVCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
   TControlStyle cs = GetControlStyle();
   cs.Include(csFixedWidth).Include(csFixedHeight);
   SetControlStyle(cs);
+  FPenFrame.SetColor(static_cast<TColor>(0xC56A31));
+}
+
+void TSRVCustomToolBar::Refresh() {
+  if (FAutoSize)
+    AdjustSize();
+  else
+    Invalidate();
+}
+
+void TSRVCustomToolBar::SetSpacer(int Value) {
+  if (Value == FSpacer) return;
+  FSpacer = Value;
+  AdjustSize();
+}
+
+void TSRVCustomToolBar::SetButtonCol(int Value) {
+  if (Value == FButtonCol) return;
+  FButtonCol = Value;
+  AdjustSize();
+}
+
+void TSRVCustomToolBar::SetBorderWidth(int Value) {
+  FBorderWidth = Value;
+  Refresh();
+}
+
+void TSRVCustomToolBar::SetHintHeight(int Value) {
+  FHintHeight = Value;
+  Refresh();
+}
+
+void TSRVCustomToolBar::SetPenFrame(const TPen& Value) {
+  FPenFrame.Assign(Value);
+  Refresh();
+}
+
+void TSRVCustomToolBar::SetPenFrameColor(TColor Value) {
+  FPenFrame.SetColor(Value);
+  Refresh();
+}
+
+void TSRVCustomToolBar::SetAlignText(TSRVAlignText Value) {
+  if (Value == FAlignText) return;
+  FAlignText = Value;
+  Refresh();
+}
+
+void TSRVCustomToolBar::SetHintFont(const TFont& Value) {
+  FHintFont.Assign(Value);
+  Invalidate();
+}
+
+void TSRVCustomToolBar::SetHintCancel(const UnicodeString& Value) {
+  FHintCancel = Value;
+  Invalidate();
 }
 
 void TSRVCustomToolBar::SetButtonWidth(int Value) {
+  if (Value == FButtonWidth) return;
   FButtonWidth = Value;
   AdjustSize();
 }
 
 void TSRVCustomToolBar::SetButtonHeight(int Value) {
+  if (Value == FButtonHeight) return;
   FButtonHeight = Value;
   AdjustSize();
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/foundation/RVFuncs.h"
 #include "platform/base/Persistent.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/Controls.h"
 
 class TSRVSkinManager;  // skins: the companions' library
@@ -152,7 +154,12 @@ class TSRVButtonCollection : public TCollection {
 class TSRVCustomToolBar;
 using TSRVClickButtonEvent = std::function<void(TObject* Sender, TSRVToolButton* ToolButton)>;
 
-// A bar of buttons beside a scroll bar; with AutoSize it fits its buttons.
+enum TSRVAlignText { srvatTop, srvatBottom };
+enum TSRVAlignButton { srvabLeft, srvabRight, srvabCenter };
+
+// A bar of buttons beside a scroll bar; with AutoSize it fits its buttons. The bar keeps its
+// look (frame, colours, spacing, the hint line) here, so that the editor's published settings
+// (TSRVCustomPropertyTB) can reach it; the plain bar paints none of it.
 class TSRVCustomToolBar : public TCustomControl {
  public:
   explicit TSRVCustomToolBar(TComponent* AOwner);
@@ -170,14 +177,71 @@ class TSRVCustomToolBar : public TCustomControl {
   // Sizes the bar to its visible buttons while AutoSize is on.
   virtual void AdjustSize();
 
+  // The look. Lengths are at 96 pixels per inch; Indent is not scaled. Spacer, ButtonCol (like
+  // the button sizes) size the bar again when they change; HintHeight, BorderWidth, PenFrame and
+  // AlignText size it again under AutoSize and repaint it otherwise; the rest repaint it.
+  int GetSpacer() const { return FSpacer; }
+  void SetSpacer(int Value);
+  int GetButtonCol() const { return FButtonCol; }
+  void SetButtonCol(int Value);
+  int GetBorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int Value);
+  int GetHintHeight() const { return FHintHeight; }
+  void SetHintHeight(int Value);
+  const TPen& GetPenFrame() const { return FPenFrame; }
+  void SetPenFrame(const TPen& Value);
+  TColor GetPenFrameColor() const { return FPenFrame.GetColor(); }
+  void SetPenFrameColor(TColor Value);
+  TSRVAlignText GetAlignText() const { return FAlignText; }
+  void SetAlignText(TSRVAlignText Value);
+  TSRVAlignButton GetAlignButton() const { return FAlignButton; }
+  void SetAlignButton(TSRVAlignButton Value) { SetLookField(FAlignButton, Value); }
+  int GetIndent() const { return FIndent; }
+  void SetIndent(int Value) { SetLookField(FIndent, Value); }
+  const TFont& GetHintFont() const { return FHintFont; }
+  TFont& HintFont() { return FHintFont; }
+  void SetHintFont(const TFont& Value);
+  const UnicodeString& GetHintCancel() const { return FHintCancel; }
+  void SetHintCancel(const UnicodeString& Value);
+  TColor GetBarColor() const { return FColor; }
+  void SetBarColor(TColor Value) { SetLookField(FColor, Value); }
+  TColor GetColorSelect() const { return FColorSelect; }
+  void SetColorSelect(TColor Value) { SetLookField(FColorSelect, Value); }
+  TColor GetColorDown() const { return FColorDown; }
+  void SetColorDown(TColor Value) { SetLookField(FColorDown, Value); }
+  TColor GetColorDisable() const { return FColorDisable; }
+  void SetColorDisable(TColor Value) { SetLookField(FColorDisable, Value); }
+  TCustomImageList* GetImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* Value) { SetLookField(FImageList, Value); }
+
   TSRVClickButtonEvent OnClickButton, OnEnterButton;
 
  protected:
   void Paint() override;
+  // Sizes the bar again under AutoSize, else repaints it.
+  void Refresh();
+  template <typename V>
+  void SetLookField(V& Field, const V& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Invalidate();
+  }
   int FButtonWidth = 16, FButtonHeight = 16;
   bool FAutoSize = false;
   bool FVertical = false;
   TSRVButtonCollection* FButtons = nullptr;  // not owned
+
+  TPen FPenFrame;
+  int FBorderWidth = 1;
+  TSRVAlignButton FAlignButton = srvabCenter;
+  TSRVAlignText FAlignText = srvatBottom;
+  int FIndent = 0, FHintHeight = 20;
+  TFont FHintFont;
+  UnicodeString FHintCancel = u"Cancel";
+  int FSpacer = 0;
+  TColor FColor = clWindow, FColorSelect = 0xE2B598, FColorDown = 0xEED2C1, FColorDisable = 0xC0C0C0;
+  int FButtonCol = -1;
+  TCustomImageList* FImageList = nullptr;  // not owned
 };
 
 // The zoom panel of the editor's bottom strip: the editor makes it while its view's
@@ -207,6 +271,26 @@ class ISRVPageHosted {
   virtual void SetPageHosting(const TSRVPageHosting& Hosting) = 0;
   virtual void PointerEntered() {}
   virtual void PointerLeft() {}
+  // Whether the control is drawn when its page is printed.
+  virtual bool DrawsOnPrint() const { return true; }
+};
+
+// A hosted control whose picture is rendered (a video surface, say). On every paint of the
+// window the editor lists the ones it draws and tells each what the window shows of it; then it
+// draws the pictures of those that do not show themselves.
+class ISRVRenderHosted {
+ public:
+  virtual ~ISRVRenderHosted() = default;
+  // Shown: Visible is the part of the editor's client area the control covers (client
+  // coordinates), Source the matching part of the control's own surface (its pixels); the
+  // control moves its display there when it moved and switches rendering on. Not shown (scrolled
+  // out of the window): it switches rendering off.
+  virtual void PrepareRender(bool Shown, const TRect& Visible, const TRect& Source) = 0;
+  virtual bool GetRenderVisible() const = 0;
+  // Whether the control shows its picture itself (the editor then draws none).
+  virtual bool IsShowVideo() const = 0;
+  // The current picture of the whole control, the caller's to keep; nil when there is none.
+  virtual std::unique_ptr<TBitmap> GetBitmap() = 0;
 };
 
 // What the companions' library makes for the editor; a missing entry makes the plain control.

@@ -3,6 +3,7 @@
 // one option switched in every inner editor.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
@@ -88,8 +89,29 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   HlOffsetX = HlOffsetY = 0;
   HlPaintRect = i;
   HlCanvas = CanvasPage;
+  // The rendered controls this drawing collects are its own: the window's list is left as it was.
+  const int firstRendered = CountRCtrs;
+  struct TDropRendered {
+    TSViroZereEdit* S;
+    int First;
+    ~TDropRendered() {
+      for (int k = First; k < S->CountRCtrs; ++k) S->RControls[static_cast<std::size_t>(k)] = {};
+      S->CountRCtrs = std::min(S->CountRCtrs, First);
+    }
+  } drop{this, firstRendered};
   PaintPage(PageNo, CanvasPage, ForMetafile, true, UseWordPainters, Printing, ScrollY, 0, 0, page, paint, page, ratioY,
             ratioX);
+  // Those on this page that render give their picture, stretched over their place on the page.
+  for (int k = firstRendered; k < CountRCtrs; ++k) {
+    const TSRVRenderedControl& e = RControls[static_cast<std::size_t>(k)];
+    if (e.PageNo != PageNo || !e.Render || !e.Render->GetRenderVisible()) continue;
+    const std::unique_ptr<TBitmap> picture = e.Render->GetBitmap();
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) continue;
+    POINT pts[2] = {{e.DeviceRect.Left, e.DeviceRect.Top}, {e.DeviceRect.Right, e.DeviceRect.Bottom}};
+    DPtoLP(CanvasPage->GetHandle(), pts, 2);
+    CanvasPage->CopyRect(TRect(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y), *picture->GetCanvas(),
+                         TRect(0, 0, picture->GetWidth(), picture->GetHeight()));
+  }
 }
 
 bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect, const TRect& PaintRect, float ScaleX,

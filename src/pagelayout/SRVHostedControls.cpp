@@ -15,6 +15,7 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVPaintControl.h"
+#include "pagelayout/SRVPaintRects.h"
 
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Menus.h"
@@ -397,19 +398,19 @@ void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCusto
     const int bw = st->GetAsPixels(item->GetBorderWidth(), 0), bh = st->GetAsPixels(item->GetBorderHeight(), 0);
     r = TRect(r.Left + bw, r.Top + bh, r.Right - bw, r.Bottom - bh);
   }
-  if (OnPaintComponent) {
-    bool painted = false;
-    OnPaintComponent(this, item->Control, ACanvas, r, painted);
-    if (painted) return;
-  }
-  // A control that knows pages learns where it is drawn: its corners through the canvas's mapping
-  // give its place and size in the buffer, which is the client area.
-  if (auto* hosted = dynamic_cast<ISRVPageHosted*>(item->Control)) {
+  const bool printing = FState.Contains(srvs_Printing);
+  auto* hosted = dynamic_cast<ISRVPageHosted*>(item->Control);
+  // A control that knows pages is printed only when it says so.
+  if (printing && hosted && !hosted->DrawsOnPrint()) return;
+  auto* render = printing ? nullptr : dynamic_cast<ISRVRenderHosted*>(item->Control);
+  if (hosted || render) {
+    // Its corners through the canvas's mapping give its place and size in device pixels; on the
+    // window's buffer those are the client area's (in FBufferScale units).
     POINT pts[2] = {{r.Left, r.Top}, {r.Right, r.Bottom}};
     LPtoDP(ACanvas->GetHandle(), pts, 2);
     const double unit = FBufferScale > 0 ? FBufferScale : 1;
     TSRVPageHosting h;
-    h.Printing = false;
+    h.Printing = printing;
     h.ScreenOffX = static_cast<int>(std::lround(pts[0].X / unit));
     h.ScreenOffY = static_cast<int>(std::lround(pts[0].Y / unit));
     h.CanvasOffX = r.Left;
@@ -418,11 +419,59 @@ void TSViroZereEdit::DoDrawControl(int ALeft, int ATop, TCanvas* ACanvas, TCusto
     h.SRVHeight = static_cast<int>(std::lround((pts[1].Y - pts[0].Y) / unit));
     h.ScaleX = r.Width() > 0 ? static_cast<float>(h.SRVWidth) / static_cast<float>(r.Width()) : 1.0f;
     h.ScaleY = r.Height() > 0 ? static_cast<float>(h.SRVHeight) / static_cast<float>(r.Height()) : 1.0f;
-    hosted->SetPageHosting(h);
+    if (hosted) hosted->SetPageHosting(h);
+    if (render) {
+      TSRVRenderedControl entry;
+      entry.Control = item->Control;
+      entry.Render = render;
+      entry.PageNo = FDrawnPageNo;
+      entry.DeviceRect = TRect(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y);
+      // Only the window's own paint tells the control what the window shows of it; a page drawn
+      // elsewhere (a thumbnail) only takes its picture.
+      if (bClientRect && ACanvas == bClientRect->GetCanvas()) {
+        const TRect screen(h.ScreenOffX, h.ScreenOffY, h.ScreenOffX + h.SRVWidth, h.ScreenOffY + h.SRVHeight);
+        const TRect client = Pages.ClientRect;
+        const TRect view(0, 0, client.Width(), client.Height());
+        if (SRVIntersectRect(entry.Visible, screen, view)) {
+          auto toControl = [](int V, float Scale) { return static_cast<int>(std::lround(V / double(Scale))); };
+          entry.Source = TRect(toControl(entry.Visible.Left - screen.Left, h.ScaleX),
+                               toControl(entry.Visible.Top - screen.Top, h.ScaleY),
+                               toControl(entry.Visible.Right - screen.Left, h.ScaleX),
+                               toControl(entry.Visible.Bottom - screen.Top, h.ScaleY));
+          render->PrepareRender(/*Shown=*/true, SRVMovedRect(entry.Visible, client.Left, client.Top), entry.Source);
+        } else {
+          entry.Visible = TRect();
+          render->PrepareRender(/*Shown=*/false, TRect(), TRect());
+        }
+      }
+      AddRenderControl(entry);
+    }
+  }
+  if (OnPaintComponent) {
+    bool painted = false;
+    OnPaintComponent(this, item->Control, ACanvas, r, painted);
+    if (painted) return;
   }
   TRVStyle* st = RVData->GetRVStyle();
   if (TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr)
     PaintControl(item->Control, ACanvas, r.Left, r.Top, gi);
+}
+
+void TSViroZereEdit::AddRenderControl(const TSRVRenderedControl& Entry) {
+  if (static_cast<std::size_t>(CountRCtrs) >= RControls.size())
+    RControls.resize(std::max<std::size_t>(30, RControls.size() * 2));
+  RControls[static_cast<std::size_t>(CountRCtrs++)] = Entry;
+}
+
+bool TSViroZereEdit::RemoveRenderControl(TControl* Control) {
+  if (!Control) return false;
+  const auto first = RControls.begin(), last = first + CountRCtrs;
+  const auto kept =
+      std::remove_if(first, last, [Control](const TSRVRenderedControl& E) { return E.Control == Control; });
+  const int removed = static_cast<int>(last - kept);
+  std::fill(kept, last, TSRVRenderedControl{});
+  CountRCtrs -= removed;
+  return removed > 0;
 }
 
 // ---- the registry and the messages of hosted controls ----------------------------------------------------
@@ -794,11 +843,13 @@ void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemIn
     case rviaDestroying:
       if (c->Control == FCurControl) SetCurrentControl(nullptr);
       if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
+      RemoveRenderControl(c->Control);
       UnregisterCtrl(c->Control);
       break;
     case rviaMovingToUndoList:
       if (c->Control == FCurControl) SetCurrentControl(nullptr);
       if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
+      RemoveRenderControl(c->Control);
       UnregisterCtrl(c->Control);
       break;
     default:

@@ -160,8 +160,9 @@ void TSViroZereEdit::ApplyScrollBarPanels() {
   const int cw = GetWidth(), ch = GetHeight();
   PanelRight->SetBounds(cw - w, 0, w, ch - (bottom ? h : 0));
   PanelBottom->SetBounds(0, ch - h, cw - (right ? w : 0), h);
-  // Along the bottom: the scroll bar, the button bar, the zoom panel at the right end; along the
-  // right: the scroll bar, then the button bar. A button bar shows while its settings say so.
+  // Along the bottom: the scroll bar with the button bar at its left or right end, the zoom panel
+  // at the right end; along the right: the scroll bar with the button bar above or below it. A
+  // button bar shows while its settings say so.
   const bool barH = FMenuToolBarH && FMenuHorizontal && FMenuHorizontal->GetVisible();
   const bool barV = FMenuToolBarV && FMenuVertical && FMenuVertical->GetVisible();
   if (FMenuToolBarH) FMenuToolBarH->SetVisible(barH);
@@ -169,10 +170,12 @@ void TSViroZereEdit::ApplyScrollBarPanels() {
   const int zoomW = FZoomPanel ? FZoomPanel->GetWidth() : 0;
   const int barHW = barH ? FMenuToolBarH->GetWidth() : 0, barVH = barV ? FMenuToolBarV->GetHeight() : 0;
   if (FZoomPanel) FZoomPanel->SetBounds(PanelBottom->GetWidth() - zoomW, 0, zoomW, h);
-  if (barH) FMenuToolBarH->SetBounds(PanelBottom->GetWidth() - zoomW - barHW, 0, barHW, h);
-  if (barV) FMenuToolBarV->SetBounds(0, PanelRight->GetHeight() - barVH, w, barVH);
-  ScrollBarH->SetBounds(0, 0, PanelBottom->GetWidth() - zoomW - barHW, h);
-  ScrollBarV->SetBounds(0, 0, w, PanelRight->GetHeight() - barVH);
+  const bool barLeft = FMenuHorizontal && FMenuHorizontal->GetAlign() == srvtbaLeft;
+  const bool barTop = FMenuVertical && FMenuVertical->GetAlign() == srvtbaTop;
+  if (barH) FMenuToolBarH->SetBounds(barLeft ? 0 : PanelBottom->GetWidth() - zoomW - barHW, 0, barHW, h);
+  if (barV) FMenuToolBarV->SetBounds(0, barTop ? 0 : PanelRight->GetHeight() - barVH, w, barVH);
+  ScrollBarH->SetBounds(barLeft ? barHW : 0, 0, PanelBottom->GetWidth() - zoomW - barHW, h);
+  ScrollBarV->SetBounds(0, barTop ? barVH : 0, w, PanelRight->GetHeight() - barVH);
   Invalidate();
 }
 

@@ -487,3 +487,259 @@ void TSRVViewProperty::SetViewMode(TSRVViewMode Value) {
   SRV->UpdateBufferAt(SRV->GetClientRect());
   if (SRV->OnChangeViewModeAfter) SRV->OnChangeViewModeAfter(SRV);
 }
+
+// ---- button-bar settings ------------------------------------------------------------------------
+
+namespace {
+
+// The editor whose strip holds the bar lays its strips out again.
+void LayOutMenuStrips(TSRVCustomToolBar* Bar) {
+  if (TWinControl* strip = Bar ? Bar->GetParent() : nullptr)
+    if (auto* editor = dynamic_cast<TSViroZereEdit*>(strip->GetParent())) editor->ApplyScrollBarPanels();
+}
+
+}  // namespace
+
+TSRVCustomPropertyTB::TSRVCustomPropertyTB(TSRVCustomToolBar* ASRVToolBar) : FToolBar(ASRVToolBar) {
+  if (!FToolBar) return;
+  FPenFrame.Assign(FToolBar->GetPenFrame());
+  FHintFont.Assign(FToolBar->GetHintFont());
+  FHintCancel = FToolBar->GetHintCancel();
+  FSpacer = FToolBar->GetSpacer();
+  FButtonWidth = FToolBar->GetButtonWidth();
+  FButtonCol = FToolBar->GetButtonCol();
+  FColor = FToolBar->GetBarColor();
+  FColorSelect = FToolBar->GetColorSelect();
+  FColorDown = FToolBar->GetColorDown();
+  FColorDisable = FToolBar->GetColorDisable();
+  FAutoSize = FToolBar->GetAutoSize();
+  FHintHeight = FToolBar->GetHintHeight();
+  FAlignText = FToolBar->GetAlignText();
+  FAlignButton = FToolBar->GetAlignButton();
+  FIndent = FToolBar->GetIndent();
+  FBorderWidth = FToolBar->GetBorderWidth();
+  SetButtonHeight(20);
+  FImageList = nullptr;
+  SetAutoSize(true);
+}
+
+// The bar outlives its settings (the publishing component frees them before its children): the
+// collection gets back the handlers it had.
+TSRVCustomPropertyTB::~TSRVCustomPropertyTB() { Unhook(); }
+
+void TSRVCustomPropertyTB::Unhook() {
+  if (!FButtons) return;
+  FButtons->OnAppend = std::move(StoredAppendItem);
+  FButtons->OnModify = std::move(StoredModifyItem);
+  StoredAppendItem = nullptr;
+  StoredModifyItem = nullptr;
+}
+
+void TSRVCustomPropertyTB::ButtonsChanged(TObject* /*Sender*/) {
+  if (!FToolBar) return;
+  FToolBar->AdjustSize();
+  FToolBar->Invalidate();
+}
+
+void TSRVCustomPropertyTB::SetButtons(TSRVButtonCollection* Value) {
+  if (!Value || Value == FButtons) return;
+  Unhook();
+  FButtons = Value;
+  if (FToolBar) FToolBar->SetButtons(Value);
+  // After the bar's own hook, which stays first in line.
+  StoredAppendItem = Value->OnAppend;
+  StoredModifyItem = Value->OnModify;
+  Value->OnAppend = [this](TObject* Sender) {
+    if (StoredAppendItem) StoredAppendItem(Sender);
+    ButtonsChanged(Sender);
+    // A shown bar grew: its strip makes room for it.
+    if (FToolBar && FToolBar->GetVisible()) LayOutMenuStrips(FToolBar);
+  };
+  Value->OnModify = [this](TObject* Sender) {
+    if (StoredModifyItem) StoredModifyItem(Sender);
+    ButtonsChanged(Sender);
+  };
+  ButtonsChanged(this);
+}
+
+void TSRVCustomPropertyTB::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TSRVCustomPropertyTB*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (S == this) return;
+  // The buttons land in this collection, which the bar shows: it hears of each one.
+  if (FButtons && S->FButtons) FButtons->Assign(S->FButtons);
+  SetPenFrame(S->FPenFrame);
+  SetHintFont(S->FHintFont);
+  SetHintCancel(S->FHintCancel);
+  SetSpacer(S->FSpacer);
+  SetButtonWidth(S->FButtonWidth);
+  SetButtonHeight(S->FButtonHeight);
+  SetButtonCol(S->FButtonCol);
+  SetColor(S->FColor);
+  SetColorSelect(S->FColorSelect);
+  SetColorDown(S->FColorDown);
+  SetColorDisable(S->FColorDisable);
+  SetAutoSize(S->FAutoSize);
+  SetHintHeight(S->FHintHeight);
+  SetAlignText(S->FAlignText);
+  SetAlignButton(S->FAlignButton);
+  SetIndent(S->FIndent);
+  SetBorderWidth(S->FBorderWidth);
+  SetImageList(S->FImageList);
+}
+
+void TSRVCustomPropertyTB::SetPenFrame(const TPen& Value) {
+  FPenFrame.Assign(Value);
+  if (FToolBar) FToolBar->SetPenFrame(FPenFrame);
+}
+
+void TSRVCustomPropertyTB::SetBorderWidth(int Value) {
+  FBorderWidth = Value;
+  if (FToolBar) FToolBar->SetBorderWidth(Value);
+}
+
+void TSRVCustomPropertyTB::SetAlignText(TSRVAlignText Value) {
+  FAlignText = Value;
+  if (FToolBar) FToolBar->SetAlignText(Value);
+}
+
+void TSRVCustomPropertyTB::SetAlignButton(TSRVAlignButton Value) {
+  FAlignButton = Value;
+  if (FToolBar) FToolBar->SetAlignButton(Value);
+}
+
+void TSRVCustomPropertyTB::SetIndent(int Value) {
+  FIndent = Value;
+  if (FToolBar) FToolBar->SetIndent(Value);
+}
+
+void TSRVCustomPropertyTB::SetHintHeight(int Value) {
+  FHintHeight = Value;
+  if (FToolBar) FToolBar->SetHintHeight(Value);
+}
+
+void TSRVCustomPropertyTB::SetHintFont(const TFont& Value) {
+  FHintFont.Assign(Value);
+  if (FToolBar) FToolBar->SetHintFont(FHintFont);
+}
+
+void TSRVCustomPropertyTB::SetHintCancel(const UnicodeString& Value) {
+  FHintCancel = Value;
+  if (FToolBar) FToolBar->SetHintCancel(Value);
+}
+
+void TSRVCustomPropertyTB::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  if (FToolBar) FToolBar->SetAutoSize(Value);
+}
+
+void TSRVCustomPropertyTB::SetSpacer(int Value) {
+  FSpacer = Value;
+  if (FToolBar) FToolBar->SetSpacer(Value);
+}
+
+void TSRVCustomPropertyTB::SetColor(TColor Value) {
+  FColor = Value;
+  if (FToolBar) FToolBar->SetBarColor(Value);
+}
+
+void TSRVCustomPropertyTB::SetColorSelect(TColor Value) {
+  FColorSelect = Value;
+  if (FToolBar) FToolBar->SetColorSelect(Value);
+}
+
+void TSRVCustomPropertyTB::SetColorDown(TColor Value) {
+  FColorDown = Value;
+  if (FToolBar) FToolBar->SetColorDown(Value);
+}
+
+void TSRVCustomPropertyTB::SetColorDisable(TColor Value) {
+  FColorDisable = Value;
+  if (FToolBar) FToolBar->SetColorDisable(Value);
+}
+
+void TSRVCustomPropertyTB::SetButtonWidth(int Value) {
+  FButtonWidth = Value;
+  if (FToolBar) FToolBar->SetButtonWidth(Value);
+}
+
+void TSRVCustomPropertyTB::SetButtonHeight(int Value) {
+  FButtonHeight = Value;
+  if (FToolBar) FToolBar->SetButtonHeight(Value);
+}
+
+void TSRVCustomPropertyTB::SetButtonCol(int Value) {
+  FButtonCol = Value;
+  if (FToolBar) FToolBar->SetButtonCol(Value);
+}
+
+void TSRVCustomPropertyTB::SetImageList(TCustomImageList* Value) {
+  FImageList = Value;
+  if (FToolBar) FToolBar->SetImageList(Value);
+}
+
+namespace {
+
+// A bar shown fits its buttons; a hidden one takes no room along its strip.
+void ShowMenuBar(TSRVCustomToolBar* Bar, bool Visible, bool Horizontal) {
+  if (!Bar) return;
+  Bar->SetAutoSize(Visible);
+  if (!Visible) {
+    if (Horizontal)
+      Bar->SetBounds(Bar->GetLeft(), Bar->GetTop(), 0, Bar->GetHeight());
+    else
+      Bar->SetBounds(Bar->GetLeft(), Bar->GetTop(), Bar->GetWidth(), 0);
+  }
+  LayOutMenuStrips(Bar);
+}
+
+}  // namespace
+
+TSRVPropertyTBH::TSRVPropertyTBH(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {
+  SetButtonCol(-1);
+  SetHintHeight(0);
+}
+
+void TSRVPropertyTBH::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TSRVPropertyTBH*>(Source)) {
+    SetVisible(S->FVisible);
+    SetAlign(S->FAlign);
+  }
+  TSRVCustomPropertyTB::Assign(Source);
+}
+
+void TSRVPropertyTBH::SetVisible(bool Value) {
+  FVisible = Value;
+  ShowMenuBar(ToolBar(), Value, /*Horizontal=*/true);
+}
+
+void TSRVPropertyTBH::SetAlign(TSRVTBAlignH Value) {
+  FAlign = Value;
+  LayOutMenuStrips(ToolBar());
+}
+
+TSRVPropertyTBV::TSRVPropertyTBV(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {
+  SetButtonCol(1);
+  SetHintHeight(0);
+}
+
+void TSRVPropertyTBV::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TSRVPropertyTBV*>(Source)) {
+    SetVisible(S->FVisible);
+    SetAlign(S->FAlign);
+  }
+  TSRVCustomPropertyTB::Assign(Source);
+}
+
+void TSRVPropertyTBV::SetVisible(bool Value) {
+  FVisible = Value;
+  ShowMenuBar(ToolBar(), Value, /*Horizontal=*/false);
+}
+
+void TSRVPropertyTBV::SetAlign(TSRVTBAlignV Value) {
+  FAlign = Value;
+  LayOutMenuStrips(ToolBar());
+}

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/document/RVDocParams.h"
+#include "pagelayout/SRVControls.h"
 #include "platform/base/Persistent.h"
 #include "platform/graphics/Graphics.h"
 
@@ -253,53 +255,113 @@ class TSRVBackgroundProperty : public TPersistent {
   bool FHasBackground = false;
 };
 
-// Settings of a button bar; creating them copies their button sizes into the bar.
+// The settings of one button bar, for a component that publishes them (the editor's two bars).
+// Made for a bar, they take its look, then give the bar buttons 20 high and AutoSize; every
+// setter stores the value and sets the bar's property of the same name, so the bar always shows
+// what the settings say.
 class TSRVCustomPropertyTB : public TPersistent {
  public:
-  explicit TSRVCustomPropertyTB(TSRVCustomToolBar* ASRVToolBar) : FToolBar(ASRVToolBar) {}
+  explicit TSRVCustomPropertyTB(TSRVCustomToolBar* ASRVToolBar);
+  ~TSRVCustomPropertyTB() override;
+  TSRVCustomPropertyTB(const TSRVCustomPropertyTB&) = delete;
+  TSRVCustomPropertyTB& operator=(const TSRVCustomPropertyTB&) = delete;
   TSRVCustomToolBar* ToolBar() const { return FToolBar; }
+  // From other settings: their buttons (when both have a collection), then every look setting
+  // through the setters.
+  void Assign(TPersistent* Source) override;
+
+  const TPen& GetPenFrame() const { return FPenFrame; }
+  void SetPenFrame(const TPen& Value);
+  int GetBorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int Value);
+  TSRVAlignText GetAlignText() const { return FAlignText; }
+  void SetAlignText(TSRVAlignText Value);
+  TSRVAlignButton GetAlignButton() const { return FAlignButton; }
+  void SetAlignButton(TSRVAlignButton Value);
+  int GetIndent() const { return FIndent; }
+  void SetIndent(int Value);
+  int GetHintHeight() const { return FHintHeight; }
+  void SetHintHeight(int Value);
+  const TFont& GetHintFont() const { return FHintFont; }
+  void SetHintFont(const TFont& Value);
+  const UnicodeString& GetHintCancel() const { return FHintCancel; }
+  void SetHintCancel(const UnicodeString& Value);
+  bool GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  int GetSpacer() const { return FSpacer; }
+  void SetSpacer(int Value);
+  TColor GetColor() const { return FColor; }
+  void SetColor(TColor Value);
+  TColor GetColorSelect() const { return FColorSelect; }
+  void SetColorSelect(TColor Value);
+  TColor GetColorDown() const { return FColorDown; }
+  void SetColorDown(TColor Value);
+  TColor GetColorDisable() const { return FColorDisable; }
+  void SetColorDisable(TColor Value);
+  int GetButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(int Value);
+  int GetButtonHeight() const { return FButtonHeight; }
+  void SetButtonHeight(int Value);
+  int GetButtonCol() const { return FButtonCol; }
+  void SetButtonCol(int Value);
+  TCustomImageList* GetImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* Value);
+  // The publishing component's buttons (not owned): the bar shows them, and sizes and paints
+  // itself again whenever one is added or changed. Nil is ignored.
+  TSRVButtonCollection* GetButtons() const { return FButtons; }
+  void SetButtons(TSRVButtonCollection* Value);
 
  private:
+  void Unhook();
+  void ButtonsChanged(TObject* Sender);
+
+  TPen FPenFrame;
+  int FBorderWidth = 1;
+  TSRVAlignText FAlignText = srvatBottom;
+  TSRVAlignButton FAlignButton = srvabCenter;
+  int FIndent = 0, FHintHeight = 20;
+  TFont FHintFont;
+  UnicodeString FHintCancel;
+  bool FAutoSize = false;
+  int FSpacer = 0;
+  TColor FColor = clWindow, FColorSelect = clWindow, FColorDown = clWindow, FColorDisable = clWindow;
+  int FButtonWidth = 26, FButtonHeight = 20, FButtonCol = -1;
+  TSRVButtonCollection* FButtons = nullptr;  // the publishing component's
+  TCustomImageList* FImageList = nullptr;    // not owned
+  std::function<void(TObject*)> StoredAppendItem, StoredModifyItem;
   TSRVCustomToolBar* FToolBar;  // not owned
 };
 
 enum TSRVTBAlignH : std::uint8_t { srvtbaLeft, srvtbaRight };
 enum TSRVTBAlignV : std::uint8_t { srvtbaTop, srvtbaBottom };
 
+// The editor's two bars: the one below the pages (buttons in a row) and the one beside them (in a
+// column), each shown while Visible is on.
 class TSRVPropertyTBH : public TSRVCustomPropertyTB {
  public:
-  explicit TSRVPropertyTBH(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
-  void Assign(TPersistent* Source) override {
-    if (auto* S = dynamic_cast<TSRVPropertyTBH*>(Source)) {
-      FVisible = S->FVisible;
-      Align = S->Align;
-    } else {
-      TPersistent::Assign(Source);
-    }
-  }
+  explicit TSRVPropertyTBH(TSRVCustomToolBar* ASRVToolBar);
+  void Assign(TPersistent* Source) override;
   bool GetVisible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
-  TSRVTBAlignH Align = srvtbaLeft;
+  // A shown bar fits its buttons; a hidden one takes no room. The editor lays its strips out again.
+  void SetVisible(bool Value);
+  TSRVTBAlignH GetAlign() const { return FAlign; }
+  void SetAlign(TSRVTBAlignH Value);
 
  private:
   bool FVisible = false;
+  TSRVTBAlignH FAlign = srvtbaLeft;
 };
 
 class TSRVPropertyTBV : public TSRVCustomPropertyTB {
  public:
-  explicit TSRVPropertyTBV(TSRVCustomToolBar* ASRVToolBar) : TSRVCustomPropertyTB(ASRVToolBar) {}
-  void Assign(TPersistent* Source) override {
-    if (auto* S = dynamic_cast<TSRVPropertyTBV*>(Source)) {
-      FVisible = S->FVisible;
-      Align = S->Align;
-    } else {
-      TPersistent::Assign(Source);
-    }
-  }
+  explicit TSRVPropertyTBV(TSRVCustomToolBar* ASRVToolBar);
+  void Assign(TPersistent* Source) override;
   bool GetVisible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
-  TSRVTBAlignV Align = srvtbaTop;
+  void SetVisible(bool Value);
+  TSRVTBAlignV GetAlign() const { return FAlign; }
+  void SetAlign(TSRVTBAlignV Value);
 
  private:
   bool FVisible = false;
+  TSRVTBAlignV FAlign = srvtbaTop;
 };

@@ -9,6 +9,7 @@
 // the page's band below its header room.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/foundation/RVFuncs.h"
@@ -166,8 +167,27 @@ void TSViroZereEdit::PageBG(TCanvas* Canvas, const TRect& PaintRect) {
   }
 }
 
-void TSViroZereEdit::PrepareVideo(TCanvas* /*Canvas*/) {
-  // No hosted control renders itself as a picture yet (CountRCtrs stays 0).
+void TSViroZereEdit::PrepareVideo(TCanvas* Canvas, const TRect& Area) {
+  if (!Canvas) return;
+  for (int i = 0; i < CountRCtrs; ++i) {
+    const TSRVRenderedControl& e = RControls[static_cast<std::size_t>(i)];
+    TRect part;
+    if (!e.Render || !e.Render->GetRenderVisible() || e.Render->IsShowVideo() ||
+        !SRVIntersectRect(part, e.Visible, Area))
+      continue;
+    const std::unique_ptr<TBitmap> picture = e.Render->GetBitmap();
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) continue;
+    // The part of the picture the window shows (the picture may have pixels of its own size),
+    // stretched over that part of the window.
+    const double sx = e.Control && e.Control->GetWidth() > 0 ? double(picture->GetWidth()) / e.Control->GetWidth() : 1;
+    const double sy =
+        e.Control && e.Control->GetHeight() > 0 ? double(picture->GetHeight()) / e.Control->GetHeight() : 1;
+    const TRect source(SRVRound(e.Source.Left * sx), SRVRound(e.Source.Top * sy), SRVRound(e.Source.Right * sx),
+                       SRVRound(e.Source.Bottom * sy));
+    srvpaint_detail::TDCKeeper keep(Canvas);
+    IntersectClipRect(Canvas->GetHandle(), Area.Left, Area.Top, Area.Right, Area.Bottom);
+    Canvas->CopyRect(e.Visible, *picture->GetCanvas(), source);
+  }
 }
 
 bool TSViroZereEdit::EnsureBuffer() {
@@ -525,6 +545,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   } restore{FState, FState.Contains(srvs_BusyCaret), FState.Contains(srvs_CanUpdate)};
   FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
   WidenInnerEditors();
+  // The rendered controls are those this paint draws.
+  CountRCtrs = 0;
 
   // The caret is taken out of the picture first (the rebuilt part may cover only some of it)
   // and drawn again at the end.
@@ -609,7 +631,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       PaintPageBreaks(c);
     }
   }
-  PrepareVideo(c);
+  PrepareVideo(c, area);
   if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {
     const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
     const UnicodeString line1 =

@@ -109,7 +109,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   for (auto* a : {&PageNoteStart, &PageNoteEnd}) a->assign(100, nullptr);
   UsePageOrders.assign(100, 0);
   ListPOrder.assign(10, 0);
-  RControls.assign(30, nullptr);
+  RControls.resize(30);
   SetCursor(-4);  // the I-beam
   InitGestures();
   // 7. The host panel and the strips with the scroll bars.
@@ -148,12 +148,10 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   FMenuVButtons = std::make_unique<TSRVButtonCollection>(&NewCollectionItem<TSRVToolButton>, this);
   FMenuToolBarH = NewSRVToolBar(this);
   FMenuToolBarH->SetParent(PanelBottom);
-  FMenuToolBarH->SetButtons(FMenuHButtons.get());
   FMenuToolBarH->SetAutoSize(true);
   FMenuToolBarV = NewSRVToolBar(this);
   FMenuToolBarV->SetParent(PanelRight);
   FMenuToolBarV->SetVertical(true);
-  FMenuToolBarV->SetButtons(FMenuVButtons.get());
   FMenuToolBarV->SetAutoSize(true);
   FMenuToolBarH->OnClickButton = [this](TObject* S, TSRVToolButton* B) { if (OnHMenuClickButton) OnHMenuClickButton(S, B); };
   FMenuToolBarH->OnEnterButton = [this](TObject* S, TSRVToolButton* B) { if (OnHMenuEnterButton) OnHMenuEnterButton(S, B); };
@@ -161,6 +159,9 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   FMenuToolBarV->OnEnterButton = [this](TObject* S, TSRVToolButton* B) { if (OnVMenuEnterButton) OnVMenuEnterButton(S, B); };
   FMenuHorizontal = std::make_unique<TSRVPropertyTBH>(FMenuToolBarH);
   FMenuVertical = std::make_unique<TSRVPropertyTBV>(FMenuToolBarV);
+  // The settings hand the editor's buttons to their bars and keep the bars current with them.
+  FMenuHorizontal->SetButtons(FMenuHButtons.get());
+  FMenuVertical->SetButtons(FMenuVButtons.get());
   for (auto* l : {&FChangeActiveEditorHandlers, &FHScrollHandlers, &FVScrollHandlers, &FZoomChangedHandlers,
                   &FCaretMoveHandlers, &FBiDiModeChangedHandlers, &FResizeCellHandlers, &FResizeTableHandlers,
                   &FChangeHandlers, &FPageCountChangedHandlers, &FStyleTemplatesChangeHandlers})

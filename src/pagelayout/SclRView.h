@@ -265,7 +265,18 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd;
   std::vector<int> UsePageOrders;
   std::vector<int> ListPOrder;
-  std::vector<TObject*> RControls;  // rendered hosted controls (not owned)
+  // The rendered hosted controls drawn by the paint under way (the first CountRCtrs entries):
+  // rebuilt by every paint of the window and every page drawn elsewhere, so it never outlives
+  // the controls it names.
+  struct TSRVRenderedControl {
+    TControl* Control = nullptr;         // not owned
+    ISRVRenderHosted* Render = nullptr;  // the same control
+    int PageNo = 0;                      // the page drawn
+    TRect DeviceRect;                    // its rectangle in the canvas's device pixels
+    TRect Visible;                       // on the window: the part of the buffer it covers
+    TRect Source;                        // and the matching part of its surface
+  };
+  std::vector<TSRVRenderedControl> RControls;
   int countPO = 0;
 
   // Scalar state.
@@ -338,6 +349,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetMenuHButtons(TSRVButtonCollection* Value);
   TSRVButtonCollection* GetMenuVButtons() const { return FMenuVButtons.get(); }
   void SetMenuVButtons(TSRVButtonCollection* Value);
+  // The strips along the bottom and the right edge shown and laid out again for what they hold
+  // now (the scroll bars, the button bars as their settings say, the zoom panel).
+  void ApplyScrollBarPanels();
   TSRVPropertyTBH* GetMenuHorizontal() const { return FMenuHorizontal.get(); }
   void SetMenuHorizontal(TSRVPropertyTBH* Value);
   TSRVPropertyTBV* GetMenuVertical() const { return FMenuVertical.get(); }
@@ -586,8 +600,17 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Fills a rectangle of the desk: from the prepared background when it is shown, else the
   // control's colour.
   void PageBG(TCanvas* Canvas, const TRect& PaintRect);
-  // Draws the rendered hosted controls (none are rendered yet).
-  void PrepareVideo(TCanvas* Canvas);
+  // Draws into Area of the buffer the pictures of the rendered hosted controls shown there that
+  // do not show themselves.
+  void PrepareVideo(TCanvas* Canvas, const TRect& Area);
+  // Appends a drawn control to the rendered ones (the list grows by doubling).
+  void AddRenderControl(const TSRVRenderedControl& Entry);
+  // Drops every entry of Control from the rendered controls (the others keep their order);
+  // answers whether it was there.
+  bool RemoveRenderControl(TControl* Control);
+  int RenderControlCount() const { return CountRCtrs; }
+  const TSRVRenderedControl& RenderControl(int Index) const { return RControls[static_cast<std::size_t>(Index)]; }
+
   // Draws the caret at FCaretRect on the buffer (inverting the one painted before); with
   // RefreshFirst a pending buffer refresh is done first.
   void DrawCaret(bool RefreshFirst);
@@ -1280,8 +1303,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRVLiveSpellingPause PauseLiveSpelling(TCustomViroZereEdit* Also = nullptr);
 
   // ==== inner editors (SRVInnerEditors.cpp) ====
- private:
-  void ApplyScrollBarPanels();
  protected:
   // Each unit's own fields and helpers (add a private: label of your own where needed).
   // ==== formatting, margins and units (SRVFormatting.cpp) ====

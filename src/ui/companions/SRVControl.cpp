@@ -290,6 +290,17 @@ TSRVRenderControl::TSRVRenderControl(TComponent* AOwner) : TSRVWinControl(AOwner
   FDisplayRect = TRect(0, 0, 320, 200);
 }
 
+void TSRVRenderControl::PrepareRender(bool Shown, const TRect& Visible, const TRect& Source) {
+  if (!Shown) {
+    SetRenderVisible(false);
+    return;
+  }
+  PrepareDisplayRect = Visible;
+  SetSourceRect(Source);
+  if (GetDisplayRect() != PrepareDisplayRect) PrepareDisplay();
+  if (!GetRenderVisible()) SetRenderVisible(true);
+}
+
 // ---- free routines --------------------------------------------------------------------------------
 
 TSViroZereEdit* SRVHostEditor(TControl* Control) {

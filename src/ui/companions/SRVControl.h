@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "pagelayout/SRVControls.h"
 #include "platform/ui/Controls.h"
@@ -86,6 +87,7 @@ class TSRVWinControl : public TCustomControl, public ISRVPageHosted {
   void SetPageHosting(const TSRVPageHosting& Hosting) override;
   void PointerEntered() override;
   void PointerLeft() override;
+  bool DrawsOnPrint() const override { return FDrawOnPrint; }
 
   TSRVSkinManager* GetSkinManager() const { return FSkinManager; }
   void SetSkinManager(TSRVSkinManager* Value) { FSkinManager = Value; }
@@ -150,10 +152,12 @@ class TSRVWinControl : public TCustomControl, public ISRVPageHosted {
 };
 
 // A hosted control whose picture is rendered into a display rectangle (a video surface, say).
-class TSRVRenderControl : public TSRVWinControl {
+// The editor lists it on every paint of its window that draws it (PrepareRender): the part of
+// the window it covers becomes PrepareDisplayRect, the matching part of its surface SourceRect.
+class TSRVRenderControl : public TSRVWinControl, public ISRVRenderHosted {
  public:
   explicit TSRVRenderControl(TComponent* AOwner);
-  virtual bool GetRenderVisible() const { return false; }
+  bool GetRenderVisible() const override { return false; }
   virtual void SetRenderVisible(bool) {}
   TWinControl* GetDisplay() const { return FDisplay; }
   virtual void SetDisplay(TWinControl* Value) { FDisplay = Value; }
@@ -167,8 +171,12 @@ class TSRVRenderControl : public TSRVWinControl {
   // The screen rectangle the editor computed in its last paint.
   TRect PrepareDisplayRect;
   virtual void PrepareDisplay() { SetDisplayRect(PrepareDisplayRect); }
-  virtual bool IsShowVideo() const { return false; }
-  virtual TBitmap* GetBitmap() { return nullptr; }
+  bool IsShowVideo() const override { return false; }
+  std::unique_ptr<TBitmap> GetBitmap() override { return nullptr; }
+  // Shown: PrepareDisplayRect and SourceRect take the editor's rectangles, the display moves
+  // when its rectangle changed, and rendering is switched on when it was off; not shown:
+  // rendering is switched off.
+  void PrepareRender(bool Shown, const TRect& Visible, const TRect& Source) override;
 
  private:
   TWinControl* FDisplay = nullptr;

@@ -22,13 +22,6 @@ void TSRVToolBar::Hook() {
   if (FButtons) FButtons->OnAppend = [this](TObject*) { Refresh(); };
 }
 
-void TSRVToolBar::Refresh() {
-  if (FAutoSize)
-    AdjustSize();
-  else
-    Invalidate();
-}
-
 void TSRVToolBar::SetButtons(TSRVButtonCollection* Value) {
   // The editor hands the collection it publishes; the bar shows it (without owning it).
   if (!Value) return;
@@ -38,54 +31,9 @@ void TSRVToolBar::SetButtons(TSRVButtonCollection* Value) {
   Refresh();
 }
 
-void TSRVToolBar::SetSpacer(int Value) {
-  if (Value == FSpacer) return;
-  FSpacer = Value;
-  AdjustSize();
-}
-
-void TSRVToolBar::SetButtonWidth(int Value) {
-  if (Value == FButtonWidth) return;
-  FButtonWidth = Value;
-  AdjustSize();
-}
-
-void TSRVToolBar::SetButtonHeight(int Value) {
-  if (Value == FButtonHeight) return;
-  FButtonHeight = Value;
-  AdjustSize();
-}
-
-void TSRVToolBar::SetButtonCol(int Value) {
-  if (Value == FButtonCol) return;
-  FButtonCol = Value;
-  AdjustSize();
-}
-
 void TSRVToolBar::SetVertical(bool Value) {
   FVertical = Value;
   SetButtonCol(Value ? 1 : -1);
-}
-
-void TSRVToolBar::SetHintHeight(int Value) {
-  FHintHeight = Value;
-  Refresh();
-}
-
-void TSRVToolBar::SetBorderWidth(int Value) {
-  FBorderWidth = Value;
-  Refresh();
-}
-
-void TSRVToolBar::SetPenFrameColor(TColor Value) {
-  FPenFrameColor = Value;
-  Refresh();
-}
-
-void TSRVToolBar::SetAlignText(TSRVAlignText Value) {
-  if (Value == FAlignText) return;
-  FAlignText = Value;
-  Refresh();
 }
 
 void TSRVToolBar::SetAutoSize(bool Value) {
@@ -162,7 +110,8 @@ void TSRVToolBar::Paint() {
   c->Brush().SetStyle(bsSolid);
   c->Brush().SetColor(FColor);
   c->FillRect(client);
-  c->Pen().SetColor(FPenFrameColor);
+  c->Pen().SetColor(FPenFrame.GetColor());
+  c->Pen().SetStyle(FPenFrame.GetStyle());
   c->Pen().SetWidth(std::max(FBorderWidth, 1));
   if (FBorderWidth > 0) {
     c->Brush().SetStyle(bsClear);

@@ -1,13 +1,15 @@
-// The button bar (its size, grid, hit test, radio groups, hint line) and the zoom panel (thumb
-// places, zoom from the pointer, held buttons on their timers) as the page-layout editor wears
-// them.
+// The button bar (its size, grid, hit test, radio groups, hint line), the editor's bar settings
+// that the bars mirror, and the zoom panel (thumb places, zoom from the pointer, held buttons on
+// their timers) as the page-layout editor wears them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "ui/companions/SRVToolBar.h"
@@ -97,6 +99,114 @@ TEST_F(ButtonBar, RadioGroupsStickyButtonsAndTheHintLine) {
   } catch (const EInvalidOperation& e) {
     EXPECT_EQ(e.Message(), u"GroupIndex must not be negative");
   }
+}
+
+struct EditorBars : ::testing::Test {
+  std::unique_ptr<TSViroZereEdit> SRV = std::make_unique<TSViroZereEdit>(nullptr);
+  TSRVPropertyTBH* H = SRV->GetMenuHorizontal();
+  TSRVPropertyTBV* V = SRV->GetMenuVertical();
+  TSRVToolBar* BarH = dynamic_cast<TSRVToolBar*>(H->ToolBar());
+  TSRVToolBar* BarV = dynamic_cast<TSRVToolBar*>(V->ToolBar());
+  void SetUp() override {
+    SRV->SetBounds(0, 0, 600, 400);
+    ASSERT_NE(BarH, nullptr);
+    ASSERT_NE(BarV, nullptr);
+  }
+};
+
+TEST_F(EditorBars, EverySettingReachesTheBar) {
+  // As made: buttons 20 high, AutoSize, a row below the pages and a column beside them, no hint
+  // line; the rest is the bar's own look.
+  for (TSRVCustomPropertyTB* p : {static_cast<TSRVCustomPropertyTB*>(H), static_cast<TSRVCustomPropertyTB*>(V)}) {
+    EXPECT_EQ(p->GetButtonHeight(), 20);
+    EXPECT_EQ(p->ToolBar()->GetButtonHeight(), 20);
+    EXPECT_TRUE(p->ToolBar()->GetAutoSize());
+    EXPECT_EQ(p->ToolBar()->GetHintHeight(), 0);
+    EXPECT_EQ(p->GetColorSelect(), static_cast<TColor>(0xE2B598));
+    EXPECT_EQ(p->GetPenFrame().GetColor(), static_cast<TColor>(0xC56A31));
+  }
+  EXPECT_EQ(BarH->GetButtonCol(), -1);
+  EXPECT_EQ(BarV->GetButtonCol(), 1);
+
+  TCustomImageList images(16, 16);
+  TPen pen;
+  pen.SetColor(static_cast<TColor>(0x123456));
+  TFont font;
+  font.SetColor(static_cast<TColor>(0x654321));
+  H->SetSpacer(3);
+  H->SetBorderWidth(2);
+  H->SetIndent(4);
+  H->SetButtonWidth(30);
+  H->SetButtonCol(2);
+  H->SetHintHeight(18);
+  H->SetAlignText(srvatTop);
+  H->SetAlignButton(srvabLeft);
+  H->SetHintCancel(u"None");
+  H->SetHintFont(font);
+  H->SetPenFrame(pen);
+  H->SetColor(static_cast<TColor>(0x010203));
+  H->SetColorSelect(static_cast<TColor>(0x040506));
+  H->SetColorDown(static_cast<TColor>(0x070809));
+  H->SetColorDisable(static_cast<TColor>(0x0A0B0C));
+  H->SetImageList(&images);
+  EXPECT_EQ(BarH->GetSpacer(), 3);
+  EXPECT_EQ(BarH->GetBorderWidth(), 2);
+  EXPECT_EQ(BarH->GetIndent(), 4);
+  EXPECT_EQ(BarH->GetButtonWidth(), 30);
+  EXPECT_EQ(BarH->GetButtonCol(), 2);
+  EXPECT_EQ(BarH->GetHintHeight(), 18);
+  EXPECT_EQ(BarH->GetAlignText(), srvatTop);
+  EXPECT_EQ(BarH->GetAlignButton(), srvabLeft);
+  EXPECT_EQ(BarH->GetHintCancel(), u"None");
+  EXPECT_EQ(BarH->GetHintFont().GetColor(), static_cast<TColor>(0x654321));
+  EXPECT_EQ(BarH->GetPenFrameColor(), static_cast<TColor>(0x123456));
+  EXPECT_EQ(BarH->GetBarColor(), static_cast<TColor>(0x010203));
+  EXPECT_EQ(BarH->GetColorSelect(), static_cast<TColor>(0x040506));
+  EXPECT_EQ(BarH->GetColorDown(), static_cast<TColor>(0x070809));
+  EXPECT_EQ(BarH->GetColorDisable(), static_cast<TColor>(0x0A0B0C));
+  EXPECT_EQ(BarH->GetImageList(), &images);
+  // The vertical bar kept its own.
+  EXPECT_EQ(BarV->GetSpacer(), 0);
+  EXPECT_EQ(BarV->GetImageList(), nullptr);
+
+  // Another editor's settings taken over: the look and the buttons, which its bar shows.
+  TSViroZereEdit other(nullptr);
+  for (int i = 0; i < 3; ++i) SRV->GetMenuHButtons()->Add();
+  other.GetMenuHorizontal()->Assign(H);
+  EXPECT_EQ(other.GetMenuHButtons()->Count(), 3);
+  EXPECT_EQ(other.GetMenuHorizontal()->ToolBar()->GetButtons()->Count(), 3);
+  EXPECT_EQ(other.GetMenuHorizontal()->ToolBar()->GetSpacer(), 3);
+  EXPECT_EQ(other.GetMenuHorizontal()->ToolBar()->GetImageList(), &images);
+  H->SetImageList(nullptr);
+  other.GetMenuHorizontal()->SetImageList(nullptr);
+}
+
+TEST_F(EditorBars, ShownTheyFitTheirButtonsBesideTheScrollBarsAndHiddenTheyTakeNoRoom) {
+  for (int i = 0; i < 4; ++i) SRV->GetMenuHButtons()->Add();
+  for (int i = 0; i < 2; ++i) SRV->GetMenuVButtons()->Add();
+  H->SetVisible(/*Value=*/true);
+  V->SetVisible(/*Value=*/true);
+  // At once, without another layout of the editor: 4 buttons of 26 and the border in a row.
+  EXPECT_TRUE(BarH->GetVisible());
+  EXPECT_EQ(BarH->GetWidth(), 4 * 26 + 2);
+  // Aligned left (the first place) the bar starts the strip and the scroll bar follows it.
+  EXPECT_EQ(BarH->GetLeft(), 0);
+  EXPECT_EQ(SRV->ScrollBarH->GetLeft(), BarH->GetWidth());
+  EXPECT_EQ(BarV->GetTop(), 0);
+  EXPECT_EQ(SRV->ScrollBarV->GetTop(), BarV->GetHeight());
+  H->SetAlign(srvtbaRight);
+  EXPECT_EQ(SRV->ScrollBarH->GetLeft(), 0);
+  EXPECT_EQ(BarH->GetLeft(), SRV->ScrollBarH->GetWidth());
+  // A button added later widens the shown bar, and the scroll bar makes room.
+  SRV->GetMenuHButtons()->Add();
+  EXPECT_EQ(BarH->GetWidth(), 5 * 26 + 2);
+  EXPECT_EQ(BarH->GetLeft(), SRV->ScrollBarH->GetWidth());
+  // Hidden, with the scroll bar hidden too, the bottom strip goes.
+  SRV->SetHScrollBar(/*Value=*/false);
+  H->SetVisible(/*Value=*/false);
+  EXPECT_FALSE(BarH->GetVisible());
+  EXPECT_EQ(BarH->GetWidth(), 0);
+  EXPECT_FALSE(SRV->PanelBottom->GetVisible());
 }
 
 struct ZoomPanel : ::testing::Test {

@@ -1,10 +1,12 @@
 // Controls that live on pages: the hosting values pass down to hosted children (offsets moved by
 // the child's place, the screen offset through the scale), the border widths are limited, the
 // editor's scale message marks a control hosted, the pointer's enter and leave reach the child
-// under it before the mouse message, and the editor writes the hosting values when it draws a
-// control of its document.
+// under it before the mouse message, the editor writes the hosting values when it draws a
+// control of its document, and it lists the rendered controls of each paint: it tells them what
+// the window shows of them and draws their pictures on the window and on pages drawn elsewhere.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +15,9 @@
 #include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/viewer/RVViroZere.h"
+#include "pagelayout/SRVControls.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "support/PageLayoutInput.h"
@@ -122,6 +126,144 @@ TEST_F(EditorHost, TheEditorWritesWhereItDrawsAControlOfItsDocument) {
   // Now hosted, a repaint request goes to the editor's window as a posted message.
   hosted->Invalidate();
   EXPECT_TRUE(RemovePostedMessages(SRV->GetHandle(), SRVM_REDRAW, SRVM_REDRAW));
+}
+
+// A rendered control whose picture is one colour (at twice its own pixels, as a video frame may
+// have more pixels than its place).
+class TPictureControl : public TSRVRenderControl {
+ public:
+  explicit TPictureControl(TColor AColour) : TSRVRenderControl(nullptr), Colour(AColour) {}
+  TColor Colour;
+  bool Rendering = false;
+  int Switches = 0;
+  bool GetRenderVisible() const override { return Rendering; }
+  void SetRenderVisible(bool Value) override {
+    Rendering = Value;
+    ++Switches;
+  }
+  std::unique_ptr<TBitmap> GetBitmap() override {
+    auto b = std::make_unique<TBitmap>(2 * GetWidth(), 2 * GetHeight());
+    b->GetCanvas()->Brush().SetColor(Colour);
+    b->GetCanvas()->FillRect(TRect(0, 0, b->GetWidth(), b->GetHeight()));
+    return b;
+  }
+};
+
+struct RenderedOnPages : page_layout_input::PageLayoutOnPages {
+  TPictureControl* Picture = nullptr;
+  int ItemNo = -1;
+  void SetUp() override {
+    PageLayoutOnPages::SetUp();
+    Picture = new TPictureControl(static_cast<TColor>(0x0000FF));
+    Picture->SetBounds(0, 0, 80, 40);
+    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+    e->Clear();
+    e->AddNL(u"Before the picture", 0, 0);
+    e->AddItem(u"picture", new TRVControlItemInfo(e->GetRVData(), Picture, rvvaBaseline));
+    ItemNo = e->GetRVData()->ItemCount() - 1;
+    for (int i = 0; i < 120; ++i) e->AddNL(u"A line after the picture", 0, 0);
+    SRV->Format();
+    SRV->GetViewProperty()->SetZoomPercent(200);
+    SRV->ZoomChanged(/*Changed=*/true);
+    SRV->UpdateScrollRanges();
+    SRV->HandleNeeded();
+    // The first paint lays the widened editors out again; the pages are counted by the next.
+    Repaint();
+    Repaint();
+  }
+  void Repaint() {
+    SRV->InvalidateDeferred();
+    SRV->ProcessRepaint();
+  }
+  // The picture's rectangle in the buffer (the client area's coordinates).
+  TRect OnScreen() const {
+    return TRect(Picture->GetScreenOffX(), Picture->GetScreenOffY(), Picture->GetScreenOffX() + Picture->GetSRVWidth(),
+                 Picture->GetScreenOffY() + Picture->GetSRVHeight());
+  }
+};
+
+TEST_F(RenderedOnPages, TheWindowShowsThePictureAndTellsTheControlWhatItShows) {
+  ASSERT_EQ(SRV->RenderControlCount(), 1);
+  EXPECT_EQ(SRV->RenderControl(0).Control, Picture);
+  EXPECT_TRUE(Picture->Rendering);
+  EXPECT_NEAR(Picture->GetScaleX(), 2.0f, 0.05f);
+  // Wholly in view: all of its surface, at the place the editor computed (the window's client
+  // coordinates), where the display moved.
+  EXPECT_EQ(Picture->GetSourceRect(), TRect(0, 0, 80, 40));
+  const TRect r = SRV->GetControlItemClientRect(SRV->GetViroZereEdit()->GetRVData(), ItemNo);
+  EXPECT_NEAR(Picture->PrepareDisplayRect.Left, r.Left, 3);
+  EXPECT_NEAR(Picture->PrepareDisplayRect.Top, r.Top, 3);
+  EXPECT_EQ(Picture->GetDisplayRect(), Picture->PrepareDisplayRect);
+  // Its picture lies in the buffer (the control's own paint would be black).
+  const TRect s = OnScreen();
+  EXPECT_EQ(SRV->bClientRect->GetCanvas()->GetPixel((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2),
+            static_cast<TColor>(0x0000FF));
+  // Another paint lists it once again, not twice.
+  Repaint();
+  EXPECT_EQ(SRV->RenderControlCount(), 1);
+}
+
+TEST_F(RenderedOnPages, ScrolledPartlyOutItShowsTheMatchingPartAndScrolledAwayItStops) {
+  // The picture's top (at least 30 screen pixels, in whole scroll steps) above the client area.
+  const int step = SRV->GetVSmallStep(), steps = (OnScreen().Top + 30 + step - 1) / step;
+  SRV->SetVScrollPos(SRV->GetVScrollPos() + steps);
+  Repaint();
+  const TRect s = OnScreen();
+  ASSERT_LE(s.Top, -30);
+  EXPECT_TRUE(Picture->Rendering);
+  const int hidden = static_cast<int>(std::lround(-s.Top / static_cast<double>(Picture->GetScaleY())));
+  EXPECT_EQ(Picture->GetSourceRect(), TRect(0, hidden, 80, 40));
+  EXPECT_EQ(Picture->PrepareDisplayRect.Height(), s.Bottom);
+  const int switches = Picture->Switches;
+  ShowPage(2);
+  Repaint();
+  EXPECT_FALSE(Picture->Rendering);
+  EXPECT_GT(Picture->Switches, switches);
+}
+
+TEST_F(RenderedOnPages, APageDrawnElsewhereGetsThePictureAndLeavesTheWindowsListAlone) {
+  const TRect display = Picture->PrepareDisplayRect;
+  // The first page at half its own size, on white.
+  const int w = SRV->GetPageWidth100Pix() / 2, h = SRV->GetPageHeight100Pix() / 2;
+  TBitmap page(w, h);
+  page.GetCanvas()->Brush().SetColor(clWhite);
+  page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+  SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix()),
+                  false, false, false, true, false, 0);
+  int red = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) red += page.GetCanvas()->GetPixel(x, y) == static_cast<TColor>(0x0000FF) ? 1 : 0;
+  // 80 x 40 at half size.
+  EXPECT_NEAR(red, 40 * 20, 120);
+  EXPECT_EQ(SRV->RenderControlCount(), 1);
+  EXPECT_EQ(Picture->PrepareDisplayRect, display);
+}
+
+TEST_F(RenderedOnPages, APrintedPageLeavesOutAControlThatIsNotPrinted) {
+  int drawn = 0;
+  SRV->OnPaintComponent = [&](TObject*, TControl*, TCanvas*, const TRect&, bool&) { ++drawn; };
+  const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+  TBitmap page(w, h);
+  auto print = [&] {
+    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/true, false, false,
+                    0);
+  };
+  Picture->SetDrawOnPrint(/*Value=*/false);
+  print();
+  EXPECT_EQ(drawn, 0);
+  EXPECT_FALSE(Picture->GetPrinting());
+  Picture->SetDrawOnPrint(/*Value=*/true);
+  print();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_TRUE(Picture->GetPrinting());
+  // Printing lists no rendered control; the window's list stays.
+  EXPECT_EQ(SRV->RenderControlCount(), 1);
+}
+
+TEST_F(RenderedOnPages, AControlLeavingTheDocumentLeavesTheList) {
+  ASSERT_EQ(SRV->RenderControlCount(), 1);
+  SRV->GetViroZereEdit()->Clear();
+  EXPECT_EQ(SRV->RenderControlCount(), 0);
 }
 
 }  // namespace hosted_controls_on_pages_test
