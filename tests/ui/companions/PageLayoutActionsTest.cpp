@@ -518,6 +518,10 @@ TEST_F(PageLayoutActions, ABoxTakesTheCommandsPlaceInTheStyleSheetsUnits) {
     EXPECT_EQ(made->BoxProperties.Width, 20000);  // a share of the page, not a length
   }
   EXPECT_EQ(box->GetBoxPosition()->VerticalOffset, 20);
+  // A form whose lengths become twips takes the command's along.
+  box->ConvertToTwips();
+  EXPECT_EQ(box->GetBoxPosition()->VerticalOffset, 300);
+  EXPECT_EQ(box->GetBoxProperties()->Width, 20000);
 }
 
 TEST_F(PageLayoutActions, ATargetThatIsNoPageLayoutEditorIsNotHandled) {
