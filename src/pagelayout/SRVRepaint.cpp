@@ -242,6 +242,12 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
     }
     case WM_ERASEBKGND: Message.Result = 1; return;
     case SRV_CONTROLREPAINT: ControlRepaintRequest(Message.LParam); return;
+    case SRV_STARTEDITING: {
+      // Compared with the editors before it is used: a stale or foreign pointer does nothing.
+      auto* editor = reinterpret_cast<TCustomViroZereEdit*>(Message.LParam);
+      if (IsInnerEditor(editor)) StartEditing(GetEditorType(editor));
+      return;
+    }
     case WM_LBUTTONDOWN:
       if (FDblClickTime != 0 && GetMessageTime() - FDblClickTime < GetDoubleClickTime()) {
         // The third click of a triple click goes to the active editor as its triple-click event.

@@ -105,6 +105,10 @@ extern int SRVOSMajorVersion;
 
 // A control drawn on pages asks for its area to be repainted.
 constexpr Cardinal SRV_CONTROLREPAINT = 0x0BC1;
+// Starts editing one of the control's inner editors, as a double click into it would; LParam is
+// the editor (a TCustomViroZereEdit pointer). A value that is none of the control's editors is
+// left alone and never dereferenced.
+constexpr Cardinal SRV_STARTEDITING = 0x0BC2;
 
 // Events of the main editor the control takes over and forwards to its own events of the same
 // name: X(event name). OnKeyDown, OnKeyUp, OnKeyPress, OnExit and OnResize are the control's own

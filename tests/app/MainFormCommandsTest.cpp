@@ -24,8 +24,7 @@
 namespace {
 
 // The commands other parts of the program add; this build may not have them yet.
-const std::set<UnicodeString> Optional = {
-    u"TsrvActionInsertTextBox", u"TsrvActionInsertFootnote", u"TsrvActionInsertEndnote", u"TsrvActionInsertSidenote"};
+const std::set<UnicodeString> Optional = {};
 
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;

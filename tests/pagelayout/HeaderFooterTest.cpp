@@ -335,6 +335,29 @@ TEST_F(HeaderFooter, LeavingAnEditedHeaderIsOneUndoStepOfTheMainEditor) {
   EXPECT_EQ(SRV->GetActiveEditor(), Main);
 }
 
+TEST_F(HeaderFooter, AMessageStartsEditingTheEditorItNames) {
+  Fill(srvhftNormalHeader, u"Head");
+  Fill(srvhftNormalFooter, u"Foot");
+  auto start = [&](const void* Editor) { SRV->Perform(SRV_STARTEDITING, 0, reinterpret_cast<LPARAM>(Editor)); };
+  TViroZereEdit stranger(nullptr);
+  int notAnEditor = 0;
+  const struct {
+    const void* Sent;
+    TCustomViroZereEdit* Active;  // nil: the one active before
+  } cases[] = {{SRV->GetRVHeader(), SRV->GetRVHeader()},
+               {SRV->GetRVFooter(), SRV->GetRVFooter()},
+               {&stranger, nullptr},
+               {&notAnEditor, nullptr},
+               {nullptr, nullptr},
+               {Main, Main}};
+  for (const auto& c : cases) {
+    TCustomViroZereEdit* before = SRV->GetActiveEditor();
+    start(c.Sent);
+    EXPECT_EQ(SRV->GetActiveEditor(), c.Active ? c.Active : before);
+  }
+  EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "Head");
+}
+
 TEST_F(HeaderFooter, AnEmptyHeaderCanBeTypedInto) {
   ASSERT_TRUE(Variant(srvhftNormalHeader)->IsEmpty());
   ASSERT_TRUE(SRV->StartEditing(srvrveHeader));

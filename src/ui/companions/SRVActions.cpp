@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <typeinfo>
 
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -780,4 +781,232 @@ void TsrvActionThumbnails::UpdateTarget(TObject* Target) {
   TSViroZereEdit* Editor = GetTargetSRV(Target);
   SetEnabled(IsUsable() && PageScroll);
   SetChecked(GetEnabled() && Editor && PageScroll->GetSViroZereEdit() == Editor);
+}
+
+// ---- notes and text boxes -------------------------------------------------------------------------
+
+const TClassInfo& TsrvActionInsertNote::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TsrvActionInsertNote>(u"TsrvActionInsertNote", &TsrvAction::StaticClassInfo()).Build();
+  return info;
+}
+TAVRELO_SRV_ACTION_CLASS(TsrvActionInsertFootnote, TsrvActionInsertNote)
+TAVRELO_SRV_ACTION_CLASS(TsrvActionInsertEndnote, TsrvActionInsertNote)
+
+const TClassInfo& TsrvActionCustomInsertSidenote::StaticClassInfo() {
+  using T = TsrvActionCustomInsertSidenote;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TsrvActionCustomInsertSidenote", &TsrvActionInsertNote::StaticClassInfo()).Build();
+  return info;
+}
+
+const TClassInfo& TsrvActionInsertSidenote::StaticClassInfo() {
+  using T = TsrvActionInsertSidenote;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TsrvActionInsertSidenote", &TsrvActionCustomInsertSidenote::StaticClassInfo())
+          .String(u"StyleTemplateName", &T::GetStyleTemplateName, &T::SetStyleTemplateName)
+          .StoredIf([](T& a) { return a.GetStyleTemplateName() != u"Sidenote Text"; })
+          .String(u"RefStyleTemplateName", &T::GetRefStyleTemplateName, &T::SetRefStyleTemplateName)
+          .StoredIf([](T& a) { return a.GetRefStyleTemplateName() != u"Sidenote Reference"; })
+          .Build();
+  return info;
+}
+
+const TClassInfo& TsrvActionInsertTextBox::StaticClassInfo() {
+  using T = TsrvActionInsertTextBox;
+  static const TClassInfo info =
+      TClassInfoBuilder<T>(u"TsrvActionInsertTextBox", &TsrvActionCustomInsertSidenote::StaticClassInfo())
+          .String(u"StyleTemplateName", &T::GetStyleTemplateName, &T::SetStyleTemplateName)
+          .StoredIf([](T& a) { return a.GetStyleTemplateName() != u"Normal"; })
+          .Build();
+  return info;
+}
+
+TsrvActionInsertNote::TsrvActionInsertNote(TComponent* AOwner)
+    : TsrvAction(AOwner), FNoteHelper(std::make_unique<TrvActionNoteHelper>()) {}
+
+TsrvActionInsertNote::~TsrvActionInsertNote() = default;
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionInsertNote::CreateNote(TCustomViroZereEdit* Editor) {
+  TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+  const int refStyle = FNoteHelper->GetNoteRefStyleNo(Editor, Top->GetCurTextStyleNo());
+  return NewNoteItem(Top->GetRVData(), refStyle);
+}
+
+void TsrvActionInsertNote::ExecuteTarget(TObject* Target) {
+  TSViroZereEdit* Editor = TargetSRV(Target);
+  TCustomViroZereEdit* Active = Editor->GetActiveEditor();
+  if (!Active) return;
+  TCustomViroZereEdit* Top = Active->GetTopLevelEditor();
+  // Inside a note: a reference to its own number.
+  if (Editor->GetCurrentNote()) {
+    const int refStyle = FNoteHelper->GetNoteRefStyleNo(Active, Top->GetCurTextStyleNo());
+    Active->InsertItem(u"", new TRVNoteReferenceItemInfo(Top->GetRVData(), refStyle));
+    return;
+  }
+  std::unique_ptr<TCustomRVNoteItemInfo> note = CreateNote(Active);
+  int textStyle = 0, paraStyle = 0;
+  FNoteHelper->GetNoteTextStyles(Active, textStyle, paraStyle);
+  TRVNoteData* doc = note->GetDocument();
+  if (dynamic_cast<TRVTextBoxItemInfo*>(note.get())) {
+    doc->AddNL(u"", textStyle, paraStyle);
+  } else {
+    // The note's text opens with its own number.
+    auto ref = std::make_unique<TRVNoteReferenceItemInfo>(doc, FNoteHelper->GetNoteRefStyleNo(Active, textStyle));
+    ref->ParaNo = paraStyle;
+    doc->AddItem(u"", ref.release());
+    doc->AddNL(u" ", textStyle, -1);
+  }
+  if (!Active->InsertItem(u"", note.release())) return;
+  Top = Active->GetTopLevelEditor();
+  TCustomViroZereEdit* NoteEditor = Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(), true);
+  if (!NoteEditor || NoteEditor->GetItemCount() == 0) return;
+  const int last = NoteEditor->GetItemCount() - 1;
+  const int offs = NoteEditor->GetOffsAfterItem(last);
+  NoteEditor->SetSelectionBounds(last, offs, last, offs);
+}
+
+void TsrvActionInsertNote::UpdateTarget(TObject* Target) {
+  TSViroZereEdit* Editor = GetTargetSRV(Target);
+  TCustomViroZereEdit* Active = Editor ? Editor->GetActiveEditor() : nullptr;
+  bool enabled = IsUsable() && !InTextUI(GetControlPanel()) && Active;
+  if (enabled && !AllowedInHeaderFooter() &&
+      ((Editor->GetRVHeader() && Active == Editor->GetRVHeader()) ||
+       (Editor->GetRVFooter() && Active == Editor->GetRVFooter())))
+    enabled = false;
+  if (enabled && Editor->GetRVNote() && Active == Editor->GetRVNote()) {
+    TCustomRVItemInfo* note = Editor->GetCurrentNote();
+    if (!note || !IsOfNoteClass(note) || dynamic_cast<TRVTextBoxItemInfo*>(note)) enabled = false;
+  }
+  if (enabled && Active->GetTopLevelEditor()->GetEditRVData()->FPartialSelectedItem) enabled = false;
+  SetEnabled(enabled);
+}
+
+TsrvActionInsertFootnote::TsrvActionInsertFootnote(TComponent* AOwner) : TsrvActionInsertNote(AOwner) {
+  FMessageID = rvam_act_InsertFootnote;
+  FNoteHelper->RefStyleTemplateName = u"footnote reference";
+  FNoteHelper->DocStyleTemplateName = u"footnote text";
+}
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionInsertFootnote::NewNoteItem(TCustomRVData* Data,
+                                                                             int TextStyleNo) const {
+  return std::make_unique<TRVFootnoteItemInfo>(Data, TextStyleNo, 1, false);
+}
+
+bool TsrvActionInsertFootnote::IsOfNoteClass(const TCustomRVItemInfo* Item) const {
+  return Item && typeid(*Item) == typeid(TRVFootnoteItemInfo);
+}
+
+TsrvActionInsertEndnote::TsrvActionInsertEndnote(TComponent* AOwner) : TsrvActionInsertNote(AOwner) {
+  FMessageID = rvam_act_InsertEndnote;
+  FNoteHelper->RefStyleTemplateName = u"endnote reference";
+  FNoteHelper->DocStyleTemplateName = u"endnote text";
+}
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionInsertEndnote::NewNoteItem(TCustomRVData* Data,
+                                                                            int TextStyleNo) const {
+  return std::make_unique<TRVEndnoteItemInfo>(Data, TextStyleNo, 1, false);
+}
+
+bool TsrvActionInsertEndnote::IsOfNoteClass(const TCustomRVItemInfo* Item) const {
+  return Item && typeid(*Item) == typeid(TRVEndnoteItemInfo);
+}
+
+namespace {
+
+// Box lengths kept in From units, brought to To units.
+void ConvertBoxUnits(TRVBoxProperties& Properties, TRVBoxPosition& Position, TRVStyleUnits From, TRVStyleUnits To) {
+  if (From == To) return;
+  TRVStyle measure(nullptr);
+  measure.Units = From;
+  Properties.ConvertToDifferentUnits(To, &measure);
+  Position.ConvertToDifferentUnits(To, &measure);
+}
+
+TRVStyleUnits ProgramUnits(const TRVAControlPanel* Panel) { return Panel ? Panel->UnitsProgram : rvstuPixels; }
+
+}  // namespace
+
+TsrvActionCustomInsertSidenote::TsrvActionCustomInsertSidenote(TComponent* AOwner) : TsrvActionInsertNote(AOwner) {}
+
+TsrvActionCustomInsertSidenote::~TsrvActionCustomInsertSidenote() = default;
+
+void TsrvActionCustomInsertSidenote::MakeBoxObjects() {
+  FBoxProperties = CreateBoxProperties();
+  FBoxPosition = CreateBoxPosition();
+}
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionCustomInsertSidenote::CreateNote(TCustomViroZereEdit* Editor) {
+  std::unique_ptr<TCustomRVNoteItemInfo> note = TsrvActionInsertNote::CreateNote(Editor);
+  auto* box = static_cast<TRVSidenoteItemInfo*>(note.get());
+  box->BoxProperties.Assign(FBoxProperties.get());
+  box->BoxPosition.Assign(FBoxPosition.get());
+  if (TRVStyle* Sheet = Editor->GetStyle())
+    ConvertBoxUnits(box->BoxProperties, box->BoxPosition, ProgramUnits(GetControlPanel()), Sheet->Units);
+  return note;
+}
+
+void TsrvActionCustomInsertSidenote::ConvertToPixels() {
+  TsrvActionInsertNote::ConvertToPixels();
+  ConvertBoxUnits(*FBoxProperties, *FBoxPosition, ProgramUnits(GetControlPanel()), rvstuPixels);
+}
+
+void TsrvActionCustomInsertSidenote::ConvertToTwips() {
+  TsrvActionInsertNote::ConvertToTwips();
+  ConvertBoxUnits(*FBoxProperties, *FBoxPosition, ProgramUnits(GetControlPanel()), rvstuTwips);
+}
+
+TsrvActionInsertSidenote::TsrvActionInsertSidenote(TComponent* AOwner) : TsrvActionCustomInsertSidenote(AOwner) {
+  FMessageID = rvam_act_InsertSidenote;
+  FNoteHelper->RefStyleTemplateName = u"Sidenote Reference";
+  FNoteHelper->DocStyleTemplateName = u"Sidenote Text";
+  MakeBoxObjects();
+}
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionInsertSidenote::NewNoteItem(TCustomRVData* Data,
+                                                                             int TextStyleNo) const {
+  return std::make_unique<TRVSidenoteItemInfo>(Data, TextStyleNo, 1, false);
+}
+
+bool TsrvActionInsertSidenote::IsOfNoteClass(const TCustomRVItemInfo* Item) const {
+  return Item && typeid(*Item) == typeid(TRVSidenoteItemInfo);
+}
+
+std::unique_ptr<TRVABoxProperties> TsrvActionInsertSidenote::CreateBoxProperties() {
+  return std::make_unique<TRVASidenoteBoxProperties>(this);
+}
+
+std::unique_ptr<TRVABoxPosition> TsrvActionInsertSidenote::CreateBoxPosition() {
+  return std::make_unique<TRVASidenoteBoxPosition>(this);
+}
+
+TsrvActionInsertTextBox::TsrvActionInsertTextBox(TComponent* AOwner) : TsrvActionCustomInsertSidenote(AOwner) {
+  FMessageID = rvam_act_InsertTextBox;
+  FNoteHelper->RefStyleTemplateName = u"Sidenote Reference";
+  FNoteHelper->DocStyleTemplateName = u"Normal";
+  MakeBoxObjects();
+}
+
+std::unique_ptr<TCustomRVNoteItemInfo> TsrvActionInsertTextBox::NewNoteItem(TCustomRVData* Data,
+                                                                            int TextStyleNo) const {
+  return std::make_unique<TRVTextBoxItemInfo>(Data, TextStyleNo, 1, false);
+}
+
+bool TsrvActionInsertTextBox::IsOfNoteClass(const TCustomRVItemInfo* Item) const {
+  return Item && typeid(*Item) == typeid(TRVTextBoxItemInfo);
+}
+
+std::unique_ptr<TRVABoxProperties> TsrvActionInsertTextBox::CreateBoxProperties() {
+  return std::make_unique<TRVASimpleTextBoxProperties>(this);
+}
+
+std::unique_ptr<TRVABoxPosition> TsrvActionInsertTextBox::CreateBoxPosition() {
+  return std::make_unique<TRVASimpleTextBoxPosition>(this);
+}
+
+void RegisterPageLayoutActions() {
+  for (const TClassInfo* cls :
+       {&TsrvActionInsertFootnote::StaticClassInfo(), &TsrvActionInsertEndnote::StaticClassInfo(),
+        &TsrvActionInsertSidenote::StaticClassInfo(), &TsrvActionInsertTextBox::StaticClassInfo()})
+    RegisterClass(*cls);
 }

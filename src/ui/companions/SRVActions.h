@@ -1,21 +1,31 @@
 // The page-layout editor's own commands: printing through the page printer, page setup, the three
 // layouts (print, web, draft), zoom, orientation, page format, switching between the main text,
-// the header and the footer, going to the notes and back, the thumbnails, the preview and the line
-// numbers. Every command works on a page-layout editor: its own Control, else the panel's default
-// control, else the focused control (an inner editor answers as its page-layout editor).
+// the header and the footer, going to the notes and back, the thumbnails, the preview, the line
+// numbers, and the insertion of footnotes, endnotes, sidenotes and text boxes. Every command works
+// on a page-layout editor: its own Control, else the panel's default control, else the focused
+// control (an inner editor answers as its page-layout editor).
 //
-// A command that changes the document (orientation, page format, page setup) makes one undo step
-// of the main editor; one that changes only the view (layout, zoom, header and footer, notes,
-// thumbnails, preview) makes none.
+// A command that changes the document (orientation, page format, page setup, a new note or box)
+// makes one undo step of the editor it changes; one that changes only the view (layout, zoom,
+// header and footer, going to notes, thumbnails, preview) makes none.
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include "pagelayout/SRVPageProperty.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVANoteHelper.h"
+#include "ui/actions/RVASeqActions.h"
 #include "ui/actions/RVActions.h"
 #include "ui/texts/SRVAMessageIDs.h"
 
 class TSViroZereEdit;
 class TSRVPageScroll;
+class TCustomRVData;
+class TCustomRVItemInfo;
+class TCustomRVNoteItemInfo;
+class TFont;
 
 // The page-layout record of a document: one zoom per layout, so that switching layout brings back
 // the zoom last used in it. The web layout keeps no zoom mode.
@@ -316,3 +326,112 @@ class TsrvActionThumbnails : public TsrvAction {
   void UpdateTarget(TObject* Target) override;
   TNotifyEvent OnExecuted;
 };
+
+// Inserts a note at the caret of the active editor as one undo step of that editor and opens it in
+// the note editor with the caret at the end of its text. While a note is being edited it inserts
+// a reference to that note's number instead. The reference and the note's text take the styles
+// the note helper gives (its templates when the editor uses style templates).
+class TsrvActionInsertNote : public TsrvAction {
+  TAVRELO_PERSISTENT(TsrvActionInsertNote, TsrvAction)
+ public:
+  explicit TsrvActionInsertNote(TComponent* AOwner);
+  ~TsrvActionInsertNote() override;
+  bool AllowedInTextUI() const override { return false; }
+  // Footnotes and endnotes cannot go into headers and footers; boxes can.
+  virtual bool AllowedInHeaderFooter() const { return false; }
+  // The font of the note's text when the editor uses no style templates.
+  const TFont& GetFont() const { return FNoteHelper->GetFont(); }
+  void SetFont(const TFont& Value) { FNoteHelper->SetFont(Value); }
+  TrvActionNoteHelper* GetNoteHelper() const { return FNoteHelper.get(); }
+  void ExecuteTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+  // A new note of this command's kind for Editor: numbered from 1, no reset, its number in the
+  // reference style made from the editor's current text style. Boxes take their size and place.
+  virtual std::unique_ptr<TCustomRVNoteItemInfo> CreateNote(TCustomViroZereEdit* Editor);
+
+ protected:
+  // The note item of this command (made with a data, a text style, start 1 and no reset).
+  virtual std::unique_ptr<TCustomRVNoteItemInfo> NewNoteItem(TCustomRVData* Data, int TextStyleNo) const = 0;
+  // Item is exactly of this command's note class.
+  virtual bool IsOfNoteClass(const TCustomRVItemInfo* Item) const = 0;
+  std::unique_ptr<TrvActionNoteHelper> FNoteHelper;
+};
+
+class TsrvActionInsertFootnote : public TsrvActionInsertNote {
+  TAVRELO_PERSISTENT(TsrvActionInsertFootnote, TsrvActionInsertNote)
+ public:
+  explicit TsrvActionInsertFootnote(TComponent* AOwner);
+
+ protected:
+  std::unique_ptr<TCustomRVNoteItemInfo> NewNoteItem(TCustomRVData* Data, int TextStyleNo) const override;
+  bool IsOfNoteClass(const TCustomRVItemInfo* Item) const override;
+};
+
+class TsrvActionInsertEndnote : public TsrvActionInsertNote {
+  TAVRELO_PERSISTENT(TsrvActionInsertEndnote, TsrvActionInsertNote)
+ public:
+  explicit TsrvActionInsertEndnote(TComponent* AOwner);
+
+ protected:
+  std::unique_ptr<TCustomRVNoteItemInfo> NewNoteItem(TCustomRVData* Data, int TextStyleNo) const override;
+  bool IsOfNoteClass(const TCustomRVItemInfo* Item) const override;
+};
+
+// The box-shaped notes: the new box takes a copy of BoxProperties and BoxPosition, which are kept
+// in the panel's program units and brought to the style sheet's units when they differ.
+class TsrvActionCustomInsertSidenote : public TsrvActionInsertNote {
+  TAVRELO_PERSISTENT(TsrvActionCustomInsertSidenote, TsrvActionInsertNote)
+ public:
+  explicit TsrvActionCustomInsertSidenote(TComponent* AOwner);
+  ~TsrvActionCustomInsertSidenote() override;
+  bool AllowedInHeaderFooter() const override { return true; }
+  TRVABoxProperties* GetBoxProperties() const { return FBoxProperties.get(); }
+  void SetBoxProperties(TRVBoxProperties* Value) { FBoxProperties->Assign(Value); }
+  TRVABoxPosition* GetBoxPosition() const { return FBoxPosition.get(); }
+  void SetBoxPosition(TRVBoxPosition* Value) { FBoxPosition->Assign(Value); }
+  // The style template of the note's text.
+  const UnicodeString& GetStyleTemplateName() const { return FNoteHelper->DocStyleTemplateName; }
+  void SetStyleTemplateName(const UnicodeString& Value) { FNoteHelper->DocStyleTemplateName = Value; }
+  std::unique_ptr<TCustomRVNoteItemInfo> CreateNote(TCustomViroZereEdit* Editor) override;
+  void ConvertToPixels() override;
+  void ConvertToTwips() override;
+
+ protected:
+  virtual std::unique_ptr<TRVABoxProperties> CreateBoxProperties() = 0;
+  virtual std::unique_ptr<TRVABoxPosition> CreateBoxPosition() = 0;
+  // Made by the descendants' constructors (virtual calls are not dispatched from this one).
+  void MakeBoxObjects();
+  std::unique_ptr<TRVABoxProperties> FBoxProperties;
+  std::unique_ptr<TRVABoxPosition> FBoxPosition;
+};
+
+class TsrvActionInsertSidenote : public TsrvActionCustomInsertSidenote {
+  TAVRELO_PERSISTENT(TsrvActionInsertSidenote, TsrvActionCustomInsertSidenote)
+ public:
+  explicit TsrvActionInsertSidenote(TComponent* AOwner);
+  // The style template of the number in the text.
+  const UnicodeString& GetRefStyleTemplateName() const { return FNoteHelper->RefStyleTemplateName; }
+  void SetRefStyleTemplateName(const UnicodeString& Value) { FNoteHelper->RefStyleTemplateName = Value; }
+
+ protected:
+  std::unique_ptr<TCustomRVNoteItemInfo> NewNoteItem(TCustomRVData* Data, int TextStyleNo) const override;
+  bool IsOfNoteClass(const TCustomRVItemInfo* Item) const override;
+  std::unique_ptr<TRVABoxProperties> CreateBoxProperties() override;
+  std::unique_ptr<TRVABoxPosition> CreateBoxPosition() override;
+};
+
+class TsrvActionInsertTextBox : public TsrvActionCustomInsertSidenote {
+  TAVRELO_PERSISTENT(TsrvActionInsertTextBox, TsrvActionCustomInsertSidenote)
+ public:
+  explicit TsrvActionInsertTextBox(TComponent* AOwner);
+
+ protected:
+  std::unique_ptr<TCustomRVNoteItemInfo> NewNoteItem(TCustomRVData* Data, int TextStyleNo) const override;
+  bool IsOfNoteClass(const TCustomRVItemInfo* Item) const override;
+  std::unique_ptr<TRVABoxProperties> CreateBoxProperties() override;
+  std::unique_ptr<TRVABoxPosition> CreateBoxPosition() override;
+};
+
+// Makes the commands the main window creates by class name known to the class registry
+// (RegisterCompanions).
+void RegisterPageLayoutActions();

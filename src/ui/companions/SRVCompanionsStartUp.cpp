@@ -21,4 +21,5 @@ void RegisterCompanions() {
   SetSRVCompanionFactory(f);
   RegisterSRVPanning();
   InstallPageLayoutDocumentInfo();
+  RegisterPageLayoutActions();
 }

@@ -1,17 +1,23 @@
 // The page-layout commands on a page-layout editor: orientation and page format as one undo step
 // each, read back from the PDF they print to; printing through the print dialog (a scripted
 // answer) to a file printer; layouts and zoom as view changes that make no undo step and bring
-// back each layout's own zoom.
+// back each layout's own zoom; footnotes, endnotes, sidenotes and text boxes inserted as one undo
+// step each, opened for typing, and written to RTF and DOCX.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
@@ -19,6 +25,7 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/Printers.h"
 #include "support/CommandOutput.h"
+#include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVActions.h"
 
 namespace {
@@ -324,6 +331,197 @@ TEST_F(PageLayoutActions, HeaderFooterAndMainTextCommandsMoveTheEditing) {
   SRV->GetPageProperty()->SetHeaderVisible(false);
   header->Update();
   EXPECT_FALSE(header->GetEnabled());
+}
+
+// ---- notes and text boxes ----------------------------------------------------------------------
+
+// A new command of each note kind, with what its note holds and how the formats write it.
+struct TNoteCase {
+  const char* Name;
+  std::function<std::unique_ptr<TsrvActionInsertNote>()> Make;
+  std::function<bool(TCustomRVItemInfo*)> IsNote;
+  bool Numbered;          // the note's text opens with a reference to its number
+  const char* RTFMarker;  // in the saved RTF
+  const char* DocXPart;   // the package part holding the note's text
+};
+
+template <typename A, typename I>
+TNoteCase NoteCase(PageLayoutActions* F, const char* Name, bool Numbered, const char* RTF, const char* Part) {
+  return {Name,
+          [F] { return std::unique_ptr<TsrvActionInsertNote>(F->template Make<A>().release()); },
+          [](TCustomRVItemInfo* Item) { return Item && typeid(*Item) == typeid(I); },
+          Numbered,
+          RTF,
+          Part};
+}
+
+std::vector<TNoteCase> NoteCases(PageLayoutActions* F) {
+  return {NoteCase<TsrvActionInsertFootnote, TRVFootnoteItemInfo>(F, "footnote", true, "{\\footnote{}",
+                                                                  "word/footnotes.xml"),
+          NoteCase<TsrvActionInsertEndnote, TRVEndnoteItemInfo>(F, "endnote", true, "{\\footnote\\ftnalt",
+                                                                "word/endnotes.xml"),
+          NoteCase<TsrvActionInsertSidenote, TRVSidenoteItemInfo>(F, "sidenote", true, "{\\shp", "word/document.xml"),
+          NoteCase<TsrvActionInsertTextBox, TRVTextBoxItemInfo>(F, "text box", false, "{\\shp", "word/document.xml")};
+}
+
+// The items of the main document that pass IsNote.
+int CountNotes(TCustomViroZereEdit* Editor, const std::function<bool(TCustomRVItemInfo*)>& IsNote) {
+  int n = 0;
+  for (int i = 0; i < Editor->GetItemCount(); ++i) n += IsNote(Editor->GetRVData()->GetItem(i)) ? 1 : 0;
+  return n;
+}
+
+TEST_F(PageLayoutActions, EachNoteIsInsertedAsOneStepAndOpenedWithTheCaretAtTheEnd) {
+  for (const TNoteCase& c : NoteCases(this)) {
+    SCOPED_TRACE(c.Name);
+    // The caret at the end of the first page's sentence.
+    Main()->SetSelectionBounds(0, Main()->GetOffsAfterItem(0), 0, Main()->GetOffsAfterItem(0));
+    const int items = Main()->GetItemCount();
+    std::unique_ptr<TsrvActionInsertNote> insert = c.Make();
+    insert->Update();
+    ASSERT_TRUE(insert->GetEnabled());
+    insert->Execute();
+    ASSERT_EQ(Main()->GetItemCount(), items + 1);
+    ASSERT_EQ(CountNotes(Main(), c.IsNote), 1);
+    // The note editor holds the note, the caret after its last character.
+    TCustomViroZereEdit* note = SRV->GetRVNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(SRV->GetActiveEditor(), note);
+    EXPECT_TRUE(c.IsNote(SRV->GetCurrentNote()));
+    if (c.Numbered) {
+      ASSERT_EQ(note->GetItemCount(), 2);
+      EXPECT_TRUE(dynamic_cast<TRVNoteReferenceItemInfo*>(note->GetRVData()->GetItem(0)));
+      EXPECT_EQ(note->GetRVData()->GetItemText(1), u" ");
+    } else {
+      ASSERT_EQ(note->GetItemCount(), 1);
+      EXPECT_EQ(note->GetRVData()->GetItemText(0), u"");
+    }
+    int s = -1, so = -1, e = -1, eo = -1;
+    note->GetSelectionBounds(s, so, e, eo, true);
+    const int last = note->GetItemCount() - 1;
+    EXPECT_EQ(s, last);
+    EXPECT_EQ(e, last);
+    EXPECT_EQ(so, note->GetOffsAfterItem(last));
+    EXPECT_EQ(eo, so);
+    // Back in the main text, one undo takes the whole insertion away.
+    SRV->ReturnToNote();
+    EXPECT_EQ(SRV->GetActiveEditor(), Main());
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Main()->GetItemCount(), items);
+    EXPECT_EQ(CountNotes(Main(), c.IsNote), 0);
+    Main()->ClearUndo();
+  }
+}
+
+TEST_F(PageLayoutActions, TypedNotesAreWrittenToRtfAndDocx) {
+  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  for (const TNoteCase& c : NoteCases(this)) {
+    SCOPED_TRACE(c.Name);
+    Main()->SetSelectionBounds(0, Main()->GetOffsAfterItem(0), 0, Main()->GetOffsAfterItem(0));
+    c.Make()->Execute();
+    ASSERT_NE(SRV->GetRVNote(), nullptr);
+    SRV->GetRVNote()->InsertText(u"Typed in the note");
+    SRV->ReturnToNote();
+    TMemoryStream rtf;
+    ASSERT_TRUE(Main()->SaveRTFToStream(&rtf, false));
+    const std::string text(static_cast<const char*>(rtf.Memory()), static_cast<std::size_t>(rtf.GetSize()));
+    const std::size_t marker = text.find(c.RTFMarker);
+    ASSERT_NE(marker, std::string::npos) << text;
+    EXPECT_NE(text.find("Typed in the note", marker), std::string::npos) << text;
+    const std::string docx = File + ".docx";
+    ASSERT_TRUE(Main()->SaveDocX(UnicodeString(docx.begin(), docx.end()), false));
+    const std::string part = Shell("unzip -p '" + docx + "' " + c.DocXPart);
+    std::filesystem::remove(docx);
+    EXPECT_NE(part.find("Typed in the note"), std::string::npos) << part;
+    // The next kind starts from the plain document again.
+    while (Main()->UndoAction() != rvutNone) Main()->Undo();
+    ASSERT_EQ(CountNotes(Main(), c.IsNote), 0);
+  }
+}
+
+TEST_F(PageLayoutActions, NoteCommandsAreEnabledWhereTheirNotesMayGo) {
+  auto footnote = Make<TsrvActionInsertFootnote>();
+  auto endnote = Make<TsrvActionInsertEndnote>();
+  auto sidenote = Make<TsrvActionInsertSidenote>();
+  auto box = Make<TsrvActionInsertTextBox>();
+  TsrvActionInsertNote* all[] = {footnote.get(), endnote.get(), sidenote.get(), box.get()};
+  auto enabled = [&] {
+    std::string e;
+    for (TsrvActionInsertNote* a : all) {
+      a->Update();
+      e += a->GetEnabled() ? '1' : '0';
+    }
+    return e;
+  };
+  EXPECT_EQ(enabled(), "1111");
+  // Footnotes and endnotes cannot go into the header; boxes can.
+  SRV->StartEditing(srvrveHeader);
+  ASSERT_EQ(SRV->GetActiveEditor(), SRV->GetRVHeader());
+  EXPECT_EQ(enabled(), "0011");
+  SRV->StartEditing(srvrveMain);
+  // Inside a footnote only another reference to its own number fits; inside a box nothing.
+  Main()->SetSelectionBounds(0, 1, 0, 1);
+  footnote->Execute();
+  EXPECT_EQ(enabled(), "1000");
+  SRV->ReturnToNote();
+  box->Execute();
+  ASSERT_EQ(SRV->GetActiveEditor(), SRV->GetRVNote());
+  EXPECT_EQ(enabled(), "0000");
+  SRV->ReturnToNote();
+  // Not in a text-only interface.
+  TRVAControlPanel panel(nullptr);
+  panel.UserInterface = rvauiText;
+  for (TsrvActionInsertNote* a : all) a->SetControlPanel(&panel);
+  EXPECT_EQ(enabled(), "0000");
+}
+
+TEST_F(PageLayoutActions, InsideAFootnoteTheCommandAddsAReferenceToItsNumber) {
+  Main()->SetSelectionBounds(0, 1, 0, 1);
+  auto footnote = Make<TsrvActionInsertFootnote>();
+  footnote->Execute();
+  TCustomViroZereEdit* note = SRV->GetRVNote();
+  ASSERT_NE(note, nullptr);
+  const int mainItems = Main()->GetItemCount();
+  footnote->Execute();
+  EXPECT_EQ(SRV->GetActiveEditor(), note);
+  ASSERT_EQ(note->GetItemCount(), 3);
+  EXPECT_TRUE(dynamic_cast<TRVNoteReferenceItemInfo*>(note->GetRVData()->GetItem(2)));
+  EXPECT_EQ(Main()->GetItemCount(), mainItems);
+}
+
+TEST_F(PageLayoutActions, ARefusedInsertionChangesNothingAndOpensNoNote) {
+  Main()->SetSelectionBounds(0, 1, 0, 1);
+  Main()->SetReadOnly(true);
+  const int items = Main()->GetItemCount();
+  Make<TsrvActionInsertSidenote>()->Execute();
+  EXPECT_EQ(Main()->GetItemCount(), items);
+  EXPECT_EQ(SRV->GetCurrentNote(), nullptr);
+  EXPECT_EQ(SRV->GetActiveEditor(), Main());
+  EXPECT_EQ(Main()->UndoAction(), rvutNone);
+  EXPECT_FALSE(Main()->GetModified());
+}
+
+TEST_F(PageLayoutActions, ABoxTakesTheCommandsPlaceInTheStyleSheetsUnits) {
+  // The command keeps 20 pixels below the line; a sheet in twips gets 300 twips.
+  TRVAControlPanel panel(nullptr);
+  panel.UnitsProgram = rvstuPixels;
+  auto box = Make<TsrvActionInsertTextBox>();
+  box->SetControlPanel(&panel);
+  ASSERT_EQ(box->GetBoxPosition()->VerticalOffset, 20);
+  for (const TRVStyleUnits units : {rvstuPixels, rvstuTwips}) {
+    SCOPED_TRACE(static_cast<int>(units));
+    Main()->GetStyle()->Units = units;
+    std::unique_ptr<TCustomRVNoteItemInfo> note = box->CreateNote(Main());
+    auto* made = dynamic_cast<TRVTextBoxItemInfo*>(note.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->BoxPosition.VerticalOffset, units == rvstuTwips ? 300 : 20);
+    EXPECT_EQ(made->BoxProperties.Width, 20000);  // a share of the page, not a length
+  }
+  EXPECT_EQ(box->GetBoxPosition()->VerticalOffset, 20);
+  // A form whose lengths become twips takes the command's along.
+  box->ConvertToTwips();
+  EXPECT_EQ(box->GetBoxPosition()->VerticalOffset, 300);
+  EXPECT_EQ(box->GetBoxProperties()->Width, 20000);
 }
 
 TEST_F(PageLayoutActions, ATargetThatIsNoPageLayoutEditorIsNotHandled) {
