@@ -351,6 +351,31 @@ void TToolkitDocumentPeer::MergeBoldIntoAll() {
   c.mergeCharFormat(bold);
 }
 
+void TToolkitDocumentPeer::SetParagraphFormats(const std::vector<int>& paragraphs, const TRun& format, int spaceBefore,
+                                               int spaceAfter) {
+  QTextCharFormat cf;
+  QFont font(QString::fromStdU16String(format.Family));
+  font.setPointSizeF(format.PointSize);
+  font.setBold(format.Bold);
+  font.setItalic(format.Italic);
+  font.setUnderline(format.Underline);
+  cf.setFont(font);
+  QTextCursor c(&F->Doc);
+  c.beginEditBlock();
+  for (int p : paragraphs) {
+    const QTextBlock block = F->Doc.findBlockByNumber(p);
+    if (!block.isValid()) continue;
+    c.setPosition(block.position());
+    c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    c.setCharFormat(cf);
+    QTextBlockFormat bf = block.blockFormat();
+    bf.setTopMargin(spaceBefore);
+    bf.setBottomMargin(spaceAfter);
+    c.setBlockFormat(bf);
+  }
+  c.endEditBlock();
+}
+
 double TToolkitDocumentPeer::PressEnter(int paragraph, int offset) {
   const QTextBlock block = F->Doc.findBlockByNumber(paragraph);
   QTextCursor c(&F->Doc);

@@ -116,6 +116,11 @@ class TToolkitDocumentPeer {
   // Selects the whole document and makes it bold (merged into each fragment's format), as one
   // step of the document's undo. Nothing is laid out.
   void MergeBoldIntoAll();
+  // Gives each of paragraphs (0-based, ascending) the character format of format (over its whole
+  // text; the run's text is not used) and the spacing above and below it (pixels), through one
+  // cursor in one edit block of the document's undo: the peer of applying a changed paragraph
+  // template to the paragraphs in it. Nothing is laid out.
+  void SetParagraphFormats(const std::vector<int>& paragraphs, const TRun& format, int spaceBefore, int spaceAfter);
   // The keys' peers through one cursor, each answering the height after the relayout: Enter at
   // offset of paragraph (a new block), and Backspace at the start of paragraph (joins it to the
   // one before). Undo takes them back.

@@ -1,6 +1,9 @@
 #include "ui/actions/RVAStyleActions.h"
 
 #include "engine/editor/RVEdit.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/FreeNotify.h"
 #include "ui/actions/RVAControlPanel.h"
@@ -117,10 +120,13 @@ void TrvActionStyleInspector::SetControl(TCustomRVControl* Value) {
   TrvActionCustomInfoWindow::SetControl(Value);  // raises for a control without an editor
   if (Old) {
     Old->UnregisterSRVChangeActiveEditorHandler(this);
+    Old->UnregisterStyleTemplatesChangeHandler(this);
     RemoveFreeNotifyHandler(Old, &FViroZereEdit);
   }
   if (FControl) {
     FControl->RegisterSRVChangeActiveEditorHandler(this, [this](TObject*) { ActiveEditorChanged(); });
+    // A template renamed or changed changes what the window says about the same styles.
+    FControl->RegisterStyleTemplatesChangeHandler(this, [this](TObject*) { UpdateInfo(/*OnlyIfVisible=*/true); });
     // The control's editors go with it: they are not told anything afterwards.
     AddFreeNotifyHandler(FControl, &FViroZereEdit, [this](TComponent*) { FViroZereEdit = nullptr; });
   }
@@ -146,7 +152,16 @@ void TrvActionStyleInspector::AttachViroZereEdit(TCustomViroZereEdit* Edit) {
 }
 
 void TrvActionStyleInspector::CurStyleChanged() {
-  if (FControl) UpdateInfo(/*OnlyIfVisible=*/true);
+  if (FControl && !ShowsCaretStyles()) UpdateInfo(/*OnlyIfVisible=*/true);
+}
+
+bool TrvActionStyleInspector::ShowsCaretStyles() const {
+  if (!FShownPara || !FShownFont || !FViroZereEdit || !FInfoFrm || !FInfoFrm->IsShowing()) return false;
+  TRVStyle* Sheet = FViroZereEdit->GetStyle();
+  if (!Sheet) return false;
+  TParaInfo* Para = Sheet->ParaStyles()->Items(FViroZereEdit->GetCurParaStyleNo());
+  TFontInfo* Font = Sheet->TextStyles()->Items(FViroZereEdit->GetCurTextStyleNo());
+  return Para->IsEqual(FShownPara.get(), {}) && Font->IsEqual(FShownFont.get(), {});
 }
 
 void TrvActionStyleInspector::UpdateInfo(bool OnlyIfVisible) {
@@ -154,4 +169,9 @@ void TrvActionStyleInspector::UpdateInfo(bool OnlyIfVisible) {
   if (OnlyIfVisible && !FInfoFrm->IsShowing()) return;
   ++FFillCount;
   FillStyleInspectorInfo(FViroZereEdit, FInfoFrm->Viewer(), FImages, GetControlPanel(), ParaImageIndex, FontImageIndex);
+  TRVStyle* Sheet = FViroZereEdit->GetStyle();
+  if (!FShownPara) FShownPara = std::make_unique<TParaInfo>(nullptr);
+  if (!FShownFont) FShownFont = std::make_unique<TFontInfo>(nullptr);
+  FShownPara->Assign(Sheet->ParaStyles()->Items(FViroZereEdit->GetCurParaStyleNo()));
+  FShownFont->Assign(Sheet->TextStyles()->Items(FViroZereEdit->GetCurTextStyleNo()));
 }

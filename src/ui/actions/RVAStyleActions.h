@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "ui/actions/RVActions.h"
 
 class TCustomImageList;
+class TFontInfo;
+class TParaInfo;
 class TfrmRVInfo;
 
 class TrvActionClearFormat : public TrvAction {
@@ -62,7 +65,8 @@ class TrvActionStyleInspector : public TrvActionCustomInfoWindow {
   TCustomViroZereEdit* GetViroZereEdit() const { return FViroZereEdit; }
   int FontImageIndex = -1;
   int ParaImageIndex = -1;
-  // How many times the window's text was made (the window is filled only when it shows).
+  // How many times the window's text was made (the window is filled only when it shows, and again
+  // only when the caret's paragraph or text style says something else or the templates change).
   int FillCount() const { return FFillCount; }
 
  protected:
@@ -73,7 +77,13 @@ class TrvActionStyleInspector : public TrvActionCustomInfoWindow {
   void ActiveEditorChanged();
   void AttachViroZereEdit(TCustomViroZereEdit* Edit);
   void CurStyleChanged();
+  // Whether the window describes the caret's styles as they are (a caret move into the same
+  // styles, or the second of the two events of one move, has nothing new to say).
+  bool ShowsCaretStyles() const;
   TCustomViroZereEdit* FViroZereEdit = nullptr;
+  // Copies of the styles the window describes; null until it is filled.
+  std::unique_ptr<TParaInfo> FShownPara;
+  std::unique_ptr<TFontInfo> FShownFont;
   TCustomImageList* FImages = nullptr;
   int FFillCount = 0;
 };

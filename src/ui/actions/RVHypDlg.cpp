@@ -14,9 +14,14 @@ const TClassInfo& TfrmRVHyp::StaticClassInfo() {
   static const TClassInfo info = TClassInfoBuilder<TfrmRVHyp>(u"TfrmRVHyp", &TfrmRVBase::StaticClassInfo()).Build();
   return info;
 }
+const TClassInfo& TfrmRVHypHoverProp::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassInfoBuilder<TfrmRVHypHoverProp>(u"TfrmRVHypHoverProp", &TfrmRVBase::StaticClassInfo()).Build();
+  return info;
+}
 const TClassInfo& TfrmRVHypProp::StaticClassInfo() {
   static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVHypProp>(u"TfrmRVHypProp", &TfrmRVBase::StaticClassInfo()).Build();
+      TClassInfoBuilder<TfrmRVHypProp>(u"TfrmRVHypProp", &TfrmRVHypHoverProp::StaticClassInfo()).Build();
   return info;
 }
 
@@ -156,39 +161,85 @@ bool TfrmRVHyp::CustomizeLinks() {
   return true;
 }
 
-TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
+namespace {
+
+// A label and its colour combo (starting mixed) in row R of G.
+void AddColorRow(TfrmRVBase* Form, TDlgGroupBox* G, int R, TDlgLabel*& L, TRVColorCombo*& C) {
+  L = new TDlgLabel(Form);
+  C = new TRVColorCombo(Form);
+  C->SetIndeterminate(/*v=*/true);
+  L->SetFocusControl(C);
+  G->Place(L, R, 0);
+  G->Place(C, R, 1);
+}
+
+}  // namespace
+
+TfrmRVHypHoverProp::TfrmRVHypHoverProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
+    : TfrmRVHypHoverProp(TDerived{}, AOwner, Panel, UseVCLThemeColors) {
+  FormCreate();
+}
+
+TfrmRVHypHoverProp::TfrmRVHypHoverProp(TDerived, TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, Panel, UseVCLThemeColors) {
-  auto Row = [this](TDlgGroupBox* G, int R, TDlgLabel*& L, TRVColorCombo*& C) {
-    L = new TDlgLabel(this);
-    C = new TRVColorCombo(this);
-    C->SetIndeterminate(/*v=*/true);
-    L->SetFocusControl(C);
-    G->Place(L, R, 0);
-    G->Place(C, R, 1);
-  };
-  gbNormal = new TDlgGroupBox(this);
-  Row(gbNormal, 0, lblText, cmbText);
-  Row(gbNormal, 1, lblTextBack, cmbTextBack);
-  Row(gbNormal, 2, lblUnderlineColor, cmbUnderlineColor);
-  cmbText->SetAutoColor(clWindowText);
   gbHover = new TDlgGroupBox(this);
-  Row(gbHover, 0, lblHoverText, cmbHoverText);
-  Row(gbHover, 1, lblHoverTextBack, cmbHoverTextBack);
-  Row(gbHover, 2, lblHoverUnderlineColor, cmbHoverUnderlineColor);
+  AddColorRow(this, gbHover, 0, lblHoverText, cmbHoverText);
+  AddColorRow(this, gbHover, 1, lblHoverTextBack, cmbHoverTextBack);
+  AddColorRow(this, gbHover, 2, lblHoverUnderlineColor, cmbHoverUnderlineColor);
   cbAsNormal = new TDlgCheckBox(this);
   gbHover->Place(cbAsNormal, 3, 0, 1, 2);
   gbEffects = new TDlgGroupBox(this);
+  cbHoverUnderline = new TDlgCheckBox(this);
+  cbHoverUnderline->SetAllowGrayed(/*v=*/true);
+  cbHoverUnderline->SetState(dcsGrayed);
+  gbEffects->Place(cbHoverUnderline, 1, 0, 1, 2);
+  // Row 0 of the form and of the effects group are the derived dialog's.
+  Place(gbHover, 1, 0);
+  Place(gbEffects, 2, 0);
+  AddOkCancelButtons(btnOk, btnCancel);
+  cbAsNormal->OnClick = [this](TObject*) { AsNormalClick(); };
+}
+
+void TfrmRVHypHoverProp::Localize() {
+  TfrmRVBase::Localize();
+  TRVAControlPanel* P = GetControlPanel();
+  SetCaption(GetRVAMessage(rvam_hp_Title, P));
+  gbHover->SetCaption(GetRVAMessage(rvam_hp_GBActive, P));
+  gbEffects->SetCaption(GetRVAMessage(rvam_hp_GBAttributes, P));
+  lblHoverText->SetCaption(GetRVAMessage(rvam_hp_HoverText, P));
+  lblHoverTextBack->SetCaption(GetRVAMessage(rvam_hp_HoverTextBack, P));
+  lblHoverUnderlineColor->SetCaption(GetRVAMessage(rvam_hp_HoverUnderlineColor, P));
+  cbAsNormal->SetCaption(GetRVAMessage(rvam_hp_AsNormal, P));
+  cbHoverUnderline->SetCaption(GetRVAMessage(rvam_hp_UnderlineActiveLinks, P));
+  for (TRVColorCombo* C : {cmbHoverText, cmbHoverUnderlineColor})
+    C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));
+  LocalizeOkCancelButtons(btnOk, btnCancel);
+}
+
+void TfrmRVHypHoverProp::AsNormalClick() {
+  const bool On = cbAsNormal->GetChecked();
+  for (TRVColorCombo* C : {cmbHoverText, cmbHoverTextBack, cmbHoverUnderlineColor}) {
+    if (On) C->SetIndeterminate(/*v=*/true);
+    C->SetEnabled(!On);
+  }
+}
+
+TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
+    : TfrmRVHypHoverProp(TDerived{}, AOwner, Panel, UseVCLThemeColors) {
+  gbNormal = new TDlgGroupBox(this);
+  AddColorRow(this, gbNormal, 0, lblText, cmbText);
+  AddColorRow(this, gbNormal, 1, lblTextBack, cmbTextBack);
+  AddColorRow(this, gbNormal, 2, lblUnderlineColor, cmbUnderlineColor);
+  cmbText->SetAutoColor(clWindowText);
   lblUnderline = new TDlgLabel(this);
   cmbUnderline = new TDlgComboBox(this, dcbDropDownList);
   lblUnderline->SetFocusControl(cmbUnderline);
   gbEffects->Place(lblUnderline, 0, 0);
   gbEffects->Place(cmbUnderline, 0, 1);
   for (int i = 0; i < 3; ++i) cmbUnderline->AddItem(UnicodeString());
+  // The underline entry says when links are underlined, the mouse-over case included.
+  cbHoverUnderline->SetVisible(/*v=*/false);
   Place(gbNormal, 0, 0);
-  Place(gbHover, 1, 0);
-  Place(gbEffects, 2, 0);
-  AddOkCancelButtons(btnOk, btnCancel);
-  cbAsNormal->OnClick = [this](TObject*) { AsNormalClick(); };
   cmbTextBack->OnColorChange = [this](TObject*) {
     if (cbAsNormal->GetChecked()) cmbHoverTextBack->SetChosenColor(cmbTextBack->GetChosenColor());
   };
@@ -196,28 +247,19 @@ TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool U
 }
 
 void TfrmRVHypProp::Localize() {
-  TfrmRVBase::Localize();
+  TfrmRVHypHoverProp::Localize();
   TRVAControlPanel* P = GetControlPanel();
-  SetCaption(GetRVAMessage(rvam_hp_Title, P));
   gbNormal->SetCaption(GetRVAMessage(rvam_hp_GBNormal, P));
-  gbHover->SetCaption(GetRVAMessage(rvam_hp_GBActive, P));
-  gbEffects->SetCaption(GetRVAMessage(rvam_hp_GBAttributes, P));
   lblText->SetCaption(GetRVAMessage(rvam_hp_Text, P));
   lblTextBack->SetCaption(GetRVAMessage(rvam_hp_TextBack, P));
   lblUnderlineColor->SetCaption(GetRVAMessage(rvam_hp_UnderlineColor, P));
-  lblHoverText->SetCaption(GetRVAMessage(rvam_hp_HoverText, P));
-  lblHoverTextBack->SetCaption(GetRVAMessage(rvam_hp_HoverTextBack, P));
-  lblHoverUnderlineColor->SetCaption(GetRVAMessage(rvam_hp_HoverUnderlineColor, P));
-  cbAsNormal->SetCaption(GetRVAMessage(rvam_hp_AsNormal, P));
   lblUnderline->SetCaption(GetRVAMessage(rvam_hp_UnderlineType, P));
   const int Index = cmbUnderline->GetItemIndex();
   cmbUnderline->Clear();
   for (TRVAMessageID Id : {rvam_hp_UAlways, rvam_hp_UNever, rvam_hp_UActive})
     cmbUnderline->AddItem(GetRVAMessage(Id, P));
   cmbUnderline->SetItemIndex(Index);
-  for (TRVColorCombo* C : {cmbText, cmbUnderlineColor, cmbHoverText, cmbHoverUnderlineColor})
-    C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));
-  LocalizeOkCancelButtons(btnOk, btnCancel);
+  for (TRVColorCombo* C : {cmbText, cmbUnderlineColor}) C->SetAutoCaption(GetRVAMessage(rvam_ip_TrAutoColor, P));
 }
 
 void TfrmRVHypProp::AsNormalClick() {

@@ -1,6 +1,7 @@
 // The hyperlink dialogs: TfrmRVHyp asks for the text and the target of a link (the document's
 // bookmarks are ready targets) and, without style templates, leads to TfrmRVHypProp, the colours
-// and underline mode of links, normal and under the mouse.
+// and underline mode of links, normal and under the mouse; its base, TfrmRVHypHoverProp, holds
+// only the look under the mouse (the link part of a style template).
 #pragma once
 
 #include "engine/styles/FontInfo.h"
@@ -50,27 +51,48 @@ class TfrmRVHyp : public TfrmRVBase {
   TCustomViroZereEdit* FEdit = nullptr;
 };
 
-// The colours of links, normal and active, and when they are underlined.
-class TfrmRVHypProp : public TfrmRVBase {
-  TAVRELO_PERSISTENT(TfrmRVHypProp, TfrmRVBase)
+// The colours of links under the mouse and whether they are underlined there: what a style
+// template's link part holds. The three colours start mixed (indeterminate) and the underline box
+// grayed; "As normal" leaves the colours mixed (the normal ones apply) while it is checked.
+class TfrmRVHypHoverProp : public TfrmRVBase {
+  TAVRELO_PERSISTENT(TfrmRVHypHoverProp, TfrmRVBase)
  public:
-  TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors = false);
+  TfrmRVHypHoverProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors = false);
   void Localize() override;
-  // "As normal": the active colours follow the normal ones.
-  void AsNormalClick();
+  // "As normal" checked or cleared.
+  virtual void AsNormalClick();
 
-  TDlgGroupBox* gbNormal;
-  TDlgLabel *lblText, *lblTextBack, *lblUnderlineColor;
-  TRVColorCombo *cmbText, *cmbTextBack, *cmbUnderlineColor;
   TDlgGroupBox* gbHover;
   TDlgLabel *lblHoverText, *lblHoverTextBack, *lblHoverUnderlineColor;
   TRVColorCombo *cmbHoverText, *cmbHoverTextBack, *cmbHoverUnderlineColor;
   TDlgCheckBox* cbAsNormal;
   TDlgGroupBox* gbEffects;
+  // Three states: grayed leaves the underline under the mouse as it is.
+  TDlgCheckBox* cbHoverUnderline;
+  TDlgButton* btnOk;
+  TDlgButton* btnCancel;
+
+ protected:
+  // Builds the controls and leaves the shared setup (FormCreate) to the derived dialog, which adds
+  // its own controls first.
+  struct TDerived {};
+  TfrmRVHypHoverProp(TDerived, TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors);
+};
+
+// The colours of links, normal and active, and when they are underlined.
+class TfrmRVHypProp : public TfrmRVHypHoverProp {
+  TAVRELO_PERSISTENT(TfrmRVHypProp, TfrmRVHypHoverProp)
+ public:
+  TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors = false);
+  void Localize() override;
+  // "As normal": the active colours follow the normal ones.
+  void AsNormalClick() override;
+
+  TDlgGroupBox* gbNormal;
+  TDlgLabel *lblText, *lblTextBack, *lblUnderlineColor;
+  TRVColorCombo *cmbText, *cmbTextBack, *cmbUnderlineColor;
   TDlgLabel* lblUnderline;
   // always, never, active
   TDlgComboBox* cmbUnderline;
-  TDlgButton* btnOk;
-  TDlgButton* btnCancel;
   int HelpContext = 90450;
 };

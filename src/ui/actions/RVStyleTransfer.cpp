@@ -4,6 +4,7 @@
 #include "ui/actions/RVAFontDlgAction.h"
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/RVFontDlg.h"
+#include "ui/actions/RVHypDlg.h"
 #include "ui/actions/RVParaBrdrDlg.h"
 #include "ui/actions/RVParaDlg.h"
 
@@ -113,6 +114,44 @@ void GetStyleTemplateFromFontForm(TfrmRVFont* Form, TRVStyleTemplate* Template, 
   for (const auto& m : FontMap)
     if (Values.ValidProperties.Contains(m.Main)) Determined.Include(m.Prop);
   Template->ValidTextProperties = (Template->ValidTextProperties - RVFontDialogMask()) + Determined;
+}
+
+void SetStyleTemplateToHypHoverForm(TfrmRVHypHoverProp* Form, TRVStyleTemplate* Template) {
+  const TRVSTFontInfo* S = Template->TextStyle();
+  const TRVFontInfoProperties& Valid = Template->ValidTextProperties;
+  if (Valid.Contains(rvfiHoverColor)) Form->cmbHoverText->SetChosenColor(S->HoverColor);
+  if (Valid.Contains(rvfiHoverBackColor)) Form->cmbHoverTextBack->SetChosenColor(S->HoverBackColor);
+  if (Valid.Contains(rvfiHoverUnderlineColor)) Form->cmbHoverUnderlineColor->SetChosenColor(S->HoverUnderlineColor);
+  if (Valid.Contains(rvfiHoverUnderline)) Form->cbHoverUnderline->SetChecked(S->HoverEffects.Contains(rvheUnderline));
+}
+
+void GetStyleTemplateFromHypHoverForm(TfrmRVHypHoverProp* Form, TRVStyleTemplate* Template) {
+  TRVSTFontInfo* S = Template->TextStyle();
+  TRVFontInfoProperties Determined;
+  const struct {
+    TRVColorCombo* Combo;
+    TColor TRVSTFontInfo::*Color;
+    TRVFontInfoProperty Prop;
+  } Colors[] = {{Form->cmbHoverText, &TRVSTFontInfo::HoverColor, rvfiHoverColor},
+                {Form->cmbHoverTextBack, &TRVSTFontInfo::HoverBackColor, rvfiHoverBackColor},
+                {Form->cmbHoverUnderlineColor, &TRVSTFontInfo::HoverUnderlineColor, rvfiHoverUnderlineColor}};
+  for (const auto& c : Colors)
+    if (!c.Combo->GetIndeterminate()) {
+      S->*c.Color = c.Combo->GetChosenColor();
+      Determined.Include(c.Prop);
+    }
+  switch (Form->cbHoverUnderline->GetState()) {
+    case dcsChecked:
+      S->HoverEffects.Include(rvheUnderline);
+      Determined.Include(rvfiHoverUnderline);
+      break;
+    case dcsUnchecked:
+      S->HoverEffects.Exclude(rvheUnderline);
+      Determined.Include(rvfiHoverUnderline);
+      break;
+    default: break;
+  }
+  Template->ValidTextProperties = (Template->ValidTextProperties - RVHoverDialogMask()) + Determined;
 }
 
 // ---- paragraph -----------------------------------------------------------------------------------------

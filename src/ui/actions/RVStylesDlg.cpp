@@ -9,8 +9,8 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
-#include "platform/ui/DlgTreeView.h"
 #include "platform/ui/DlgHost.h"
+#include "platform/ui/DlgTreeView.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/WaitCursor.h"
@@ -18,6 +18,7 @@
 #include "ui/actions/RVAFontDlgAction.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVFontDlg.h"
+#include "ui/actions/RVHypDlg.h"
 #include "ui/actions/RVParaBrdrDlg.h"
 #include "ui/actions/RVParaDlg.h"
 #include "ui/actions/RVStandardStyles.h"
@@ -546,6 +547,16 @@ void TfrmRVStyles::EditFont() {
   UpdateStyleTemplateInfo();
 }
 
+void TfrmRVStyles::EditHyperlink() {
+  TRVStyleTemplate* T = CurrentStyleTemplate;
+  if (!T) return;
+  TfrmRVHypHoverProp f(nullptr, GetControlPanel(), GetUseVCLThemeColors());
+  SetStyleTemplateToHypHoverForm(&f, T);
+  if (f.ShowModal() != mrOk) return;
+  GetStyleTemplateFromHypHoverForm(&f, T);
+  UpdateStyleTemplateInfo();
+}
+
 void TfrmRVStyles::EditParagraph() {
   TRVStyleTemplate* T = CurrentStyleTemplate;
   if (!T || T->GetKind() == rvstkText) return;
@@ -577,10 +588,7 @@ void TfrmRVStyles::DescriptionLink(int Tag) {
     case 1: EditFont(); return;
     case 3: EditParagraph(); return;
     case 5: EditBorder(); return;
-    case 7:
-      // The hover colours have no dialog of their own here.
-      MessageBeep(0);
-      return;
+    case 7: EditHyperlink(); return;
     case 2:
       if (inherits || T->GetKind() == rvstkText) {
         T->ValidTextProperties -= RVFontDialogMask();

@@ -51,6 +51,7 @@ class TfrmRVStyles : public TfrmRVBase {
   // The name typed is taken (on leaving the name box; also before any other command).
   void ApplyName();
   void EditFont();
+  void EditHyperlink();
   void EditParagraph();
   void EditBorder();
   // The Edit and Reset links of the description, by their numbers (1 edit font, 2 reset font,

@@ -131,4 +131,46 @@ TEST_F(StyleActions, InspectorShowsHidesAndFollowsTheCaretOnlyWhileShown) {
   EXPECT_EQ(Inspector->GetViroZereEdit(), nullptr);
 }
 
+// One description a move into other styles, none at a move into the same ones, and a new one when
+// a template changes under the same styles.
+TEST_F(StyleActions, InspectorDescribesOnlyWhatChanged) {
+  Editor.AddNL(u"third", 0, 0);
+  Editor.Format();
+  Editor.SetSelectionBounds(0, 1, 0, 1);
+  Editor.ApplyStyleTemplate(Index(Heading), true);
+  for (int Item : {1, 2}) {
+    Editor.SetSelectionBounds(Item, 1, Item, 1);
+    Editor.ApplyStyleTemplate(Index(Normal), true);
+  }
+  auto* Inspector = new TrvActionStyleInspector(&Form);
+  Editor.SetSelectionBounds(1, 1, 1, 1);
+  Inspector->ExecuteTarget(&Editor);
+  auto Text = [&] {
+    std::u16string s;
+    TViroZere* V = Inspector->GetInfoForm()->Viewer();
+    for (int i = 0; i < V->GetItemCount(); ++i)
+      if (V->GetItemStyle(i) >= 0) s += V->GetRVData()->GetItemTextW(i);
+    return s;
+  };
+  struct {
+    int Item;
+    int NewFills;
+  } const Moves[] = {{2, 0}, {1, 0}, {0, 1}, {0, 0}, {2, 1}};
+  for (const auto& m : Moves) {
+    const int Before = Inspector->FillCount();
+    Editor.SetSelectionBounds(m.Item, 2, m.Item, 2);
+    EXPECT_EQ(Inspector->FillCount() - Before, m.NewFills) << "a move to item " << m.Item;
+  }
+  // Normal renamed through the templates' change: the same styles, described anew.
+  TRVStyleTemplateCollection Copy(nullptr);
+  Copy.AssignStyleTemplates(Sheet.StyleTemplates(), /*CopyIds=*/true);
+  Copy.FindItemById(Normal->GetId())->SetName(u"Body");
+  Editor.ChangeStyleTemplates(&Copy);
+  EXPECT_NE(Text().find(u"Body"), std::u16string::npos) << UnicodeString(Text()).size();
+  // Undone: the old name comes back.
+  Editor.Undo();
+  EXPECT_EQ(Text().find(u"Body"), std::u16string::npos);
+  EXPECT_NE(Text().find(u"Normal"), std::u16string::npos);
+}
+
 }  // namespace

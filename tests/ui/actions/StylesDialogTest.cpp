@@ -28,6 +28,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVFontDlg.h"
+#include "ui/actions/RVHypDlg.h"
 #include "ui/actions/RVParaDlg.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/actions/RVStyleImportDlg.h"
@@ -89,6 +90,7 @@ struct StylesDialog : EditorOnPanel {
     std::function<void(TfrmRVFont&)> Font;
     std::function<void(TfrmRVPara&)> Para;
     std::function<void(TfrmRVStyleImport&)> Import;
+    std::function<void(TfrmRVHypHoverProp&)> Hover;
   };
   static void Answer(Answers a) {
     TDlgForm::ShowModalHook = [a](TDlgForm& F) {
@@ -97,6 +99,7 @@ struct StylesDialog : EditorOnPanel {
       if (auto* d = dynamic_cast<TfrmRVFont*>(&F); d && a.Font) a.Font(*d);
       if (auto* d = dynamic_cast<TfrmRVPara*>(&F); d && a.Para) a.Para(*d);
       if (auto* d = dynamic_cast<TfrmRVStyleImport*>(&F); d && a.Import) a.Import(*d);
+      if (auto* d = dynamic_cast<TfrmRVHypHoverProp*>(&F); d && a.Hover) a.Hover(*d);
     };
   }
   static TRVStyleTemplate* Named(TfrmRVStyles& D, const UnicodeString& Name) {
@@ -281,6 +284,56 @@ TEST_F(StylesDialog, EditingThroughTheFontAndParagraphDialogs) {
   }});
   D.DescriptionLink(1);
   EXPECT_FALSE(T->ValidTextProperties.Contains(rvfiItalic));
+}
+
+// The link look under the mouse through its dialog: what the template defines is shown, the rest
+// mixed; only what comes back determined is written, and the other properties stay defined.
+TEST_F(StylesDialog, EditingTheLinkLookUnderTheMouse) {
+  TfrmRVStyles D(nullptr, nullptr);
+  D.Init(&Editor, nullptr);
+  D.SelectStyleTemplate(Named(D, u"Normal"));
+  D.AddCustomStyle();
+  TRVStyleTemplate* T = D.GetCurrentStyleTemplate();
+  TRVSTFontInfo* S = T->TextStyle();
+  T->ValidTextProperties = TRVFontInfoProperties{rvfiBold, rvfiHoverColor};
+  S->HoverColor = clRed;
+  S->HoverEffects.Include(rvheUnderline);  // not defined by the template: shown grayed
+
+  bool shownAsDefined = false;
+  Answer({.Hover = [&](TfrmRVHypHoverProp& F) {
+    shownAsDefined = !F.cmbHoverText->GetIndeterminate() && F.cmbHoverText->GetChosenColor() == clRed &&
+                     F.cmbHoverTextBack->GetIndeterminate() && F.cmbHoverUnderlineColor->GetIndeterminate() &&
+                     F.cbHoverUnderline->GetState() == dcsGrayed;
+    F.cmbHoverText->SetIndeterminate(/*v=*/true);
+    F.cmbHoverTextBack->SetChosenColor(clYellow);
+    F.cbHoverUnderline->SetState(dcsUnchecked);
+    F.btnOk->Click();
+  }});
+  D.DescriptionLink(7);
+  EXPECT_TRUE(shownAsDefined);
+  EXPECT_EQ(T->ValidTextProperties, (TRVFontInfoProperties{rvfiBold, rvfiHoverBackColor, rvfiHoverUnderline}));
+  EXPECT_EQ(S->HoverBackColor, clYellow);
+  EXPECT_FALSE(S->HoverEffects.Contains(rvheUnderline));
+
+  // "As normal" leaves the three colours to the normal ones: none of them comes back defined.
+  Answer({.Hover = [](TfrmRVHypHoverProp& F) {
+    F.cbAsNormal->SetChecked(/*v=*/true);
+    F.AsNormalClick();
+    EXPECT_FALSE(F.cmbHoverTextBack->GetEnabled());
+    F.cbHoverUnderline->SetState(dcsChecked);
+    F.btnOk->Click();
+  }});
+  D.DescriptionLink(7);
+  EXPECT_EQ(T->ValidTextProperties, (TRVFontInfoProperties{rvfiBold, rvfiHoverUnderline}));
+  EXPECT_TRUE(S->HoverEffects.Contains(rvheUnderline));
+
+  // Cancel writes nothing.
+  Answer({.Hover = [](TfrmRVHypHoverProp& F) {
+    F.cmbHoverText->SetChosenColor(clGreen);
+    F.btnCancel->Click();
+  }});
+  D.DescriptionLink(7);
+  EXPECT_EQ(T->ValidTextProperties, (TRVFontInfoProperties{rvfiBold, rvfiHoverUnderline}));
 }
 
 TEST_F(StylesDialog, ManagerOkIsOneUndoStepAndCancelLeavesTheUndoList) {
