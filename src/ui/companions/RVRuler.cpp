@@ -61,7 +61,7 @@ void TRVRuler::HookEditor() {
 }
 
 void TRVRuler::UnhookEditor() {
-  if (FSaveX >= 0 || FViroZereEdit->HasGuideLine()) FViroZereEdit->ClearGuideLine();
+  if (FSaveX >= 0) FViroZereEdit->ClearGuideLine();  // this ruler's line (a drag running)
   FSaveX = -1;
   FViroZereEdit->UnregisterCaretMoveHandler(this);
   FViroZereEdit->UnregisterHScrollHandler(this);
