@@ -1,7 +1,8 @@
 // The ruler's hot paths.
 // - Painting a ruler 1920 pixels wide (centimetres at 125 %: page, margins, about 120 ticks and
 //   40 numbers, default tab marks, five stops, four markers) into a bitmap, beside the toolkit's
-//   painter filling about as many rectangles and drawing 40 labels onto an image.
+//   painter filling about as many rectangles and drawing 40 labels onto an image; and the same
+//   ruler in a bitmap skin beside its plain look.
 // - The page-layout ruler brought up to date after a caret move into a table cell whose
 //   paragraph has ten tab stops (the handlers the page-layout editor runs on a caret move),
 //   beside the same caret move with no ruler bound.
@@ -55,6 +56,23 @@ void BM_RulerPaint(benchmark::State& state) {
   state.counters["labels"] = static_cast<double>(r.PaintedLabels().size());
 }
 BENCHMARK(BM_RulerPaint)->Unit(benchmark::kMicrosecond);
+
+// The same ruler in the first bitmap skin: the margins as framed panels, the page's gradient
+// lines and the markers as tinted pictures (built once, when the skin is chosen).
+void BM_RulerPaintSkinned(benchmark::State& state) {
+  TRuler r(nullptr);
+  PrepareRuler(r);
+  r.SetSkinType(stSkin1);
+  TBitmap bmp;
+  bmp.SetSize(RulerWidth, RulerHeight);
+  TCanvas& c = *bmp.GetCanvas();
+  r.PaintOn(c);
+  for (auto _ : state) {
+    r.PaintOn(c);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RulerPaintSkinned)->Unit(benchmark::kMicrosecond);
 
 void BM_ToolkitPainterPeer(benchmark::State& state) {
   // What the ruler draws: a few bands, the ticks of 50 cm (a half mark and two minor ticks a

@@ -303,14 +303,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int FWidthBetweenPage = 10, FHeightBetweenPageY = 10;
   int FBorderWidth = 10, FBorderHeight = 30;
   int RulerSelItem = 0, CountRCtrs = 0;
-  struct TSRVGuideLine {
-    bool Shown = false, Vertical = true;
-    int Pos = 0;
-    TPenStyle Style = psDot;
-    TColor Color = static_cast<TColor>(0x808080);
-  } FGuideLine;
-  // Marks the strip of the guide line for painting.
-  void InvalidateGuideLine();
 
   // ==== inner editors (SRVInnerEditors.cpp) ====
   // Makes and configures an inner editor by kind name ("RVComponent", "RVHeader", "RVFooter",
@@ -520,6 +512,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetCanCalculatePage(bool Value);
   void SetBusy(bool Value) { SetStateFlag(srvs_Busy, Value); }
   bool IsBusy() const { return FState.Contains(srvs_Busy); }
+  // None of the main, header, footer and note editors is being formatted.
+  bool IsNotFormatting() const { return !AnyEditorFormatting(); }
   // Asked before pixel margins change: the handler may change the new ones (-1: leave that side).
   TSRVMarginsChanged OnMarginsChanged;
 
@@ -769,16 +763,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Stores the pending content of the note, header and footer editors back into the document
   // (print and page-property commands call it before they read the document).
   void SaveActiveEditor();
-  // A companion's guide line over the view (a ruler's while one of its items is dragged): drawn
-  // with an XOR pen whenever the window paints and never into the page buffer, so moving or
-  // clearing it repaints the strip it covered and leaves no trace. Vertical: a line at x = Pos
-  // over the client area's height; otherwise one at y = Pos across its width.
-  void SetGuideLine(bool Vertical, int Pos, TPenStyle Style, TColor Color);
-  void ClearGuideLine();
-  bool HasGuideLine() const { return FGuideLine.Shown; }
-  bool GuideLineVertical() const { return FGuideLine.Vertical; }
-  int GuideLinePos() const { return FGuideLine.Pos; }
-  void PaintGuideLine(TCanvas* Canvas);
+  // A companion's guide line (TCustomRVControl::SetGuideLine) runs over the view's client area,
+  // between the scroll-bar strips.
+  TRect GuideLineArea() const override { return GetSRVClientRect(); }
 
   // ==== scroll bars and scrolling (SRVScroll.cpp) ====
   // The view's client area: the control less the visible scroll-bar strips (the vertical one on

@@ -31,6 +31,54 @@ int RVAdjustedVSmallStep(int DocumentHeight, int CurrentStep) {
 
 // ---- TRVScroller ------------------------------------------------------------------------------
 
+// ---- a companion's guide line ----------------------------------------------------------------------
+
+void TCustomRVControl::InvalidateGuideLine() {
+  if (!FGuideLine.Shown || !HandleAllocated()) return;
+  const TRect client = GuideLineArea();
+  const TRect area = FGuideLine.Vertical ? TRect(FGuideLine.Pos - 1, client.Top, FGuideLine.Pos + 2, client.Bottom)
+                                         : TRect(client.Left, FGuideLine.Pos - 1, client.Right, FGuideLine.Pos + 2);
+  const RECT rc{area.Left, area.Top, area.Right, area.Bottom};
+  InvalidateRect(GetHandle(), &rc, FALSE);
+}
+
+void TCustomRVControl::SetGuideLine(bool Vertical, int Pos, TPenStyle Style, TColor Color) {
+  if (FGuideLine.Shown && FGuideLine.Vertical == Vertical && FGuideLine.Pos == Pos && FGuideLine.Style == Style &&
+      FGuideLine.Color == Color)
+    return;
+  InvalidateGuideLine();
+  FGuideLine.Shown = true;
+  FGuideLine.Vertical = Vertical;
+  FGuideLine.Pos = Pos;
+  FGuideLine.Style = Style;
+  FGuideLine.Color = Color;
+  InvalidateGuideLine();
+}
+
+void TCustomRVControl::ClearGuideLine() {
+  InvalidateGuideLine();
+  FGuideLine.Shown = false;
+}
+
+void TCustomRVControl::PaintGuideLine(TCanvas* Canvas) {
+  if (!FGuideLine.Shown) return;
+  const TRect client = GuideLineArea();
+  Canvas->Pen().SetColor(FGuideLine.Color);
+  Canvas->Pen().SetStyle(FGuideLine.Style);
+  Canvas->Pen().SetWidth(1);
+  Canvas->Pen().SetMode(pmXor);
+  Canvas->Brush().SetStyle(bsClear);
+  if (FGuideLine.Vertical) {
+    Canvas->MoveTo(FGuideLine.Pos, client.Top);
+    Canvas->LineTo(FGuideLine.Pos, client.Bottom);
+  } else {
+    Canvas->MoveTo(client.Left, FGuideLine.Pos);
+    Canvas->LineTo(client.Right, FGuideLine.Pos);
+  }
+  Canvas->Pen().SetMode(pmCopy);
+  Canvas->Pen().SetStyle(psSolid);
+}
+
 TRVScroller::TRVScroller(TComponent* AOwner) : TCustomRVControl(AOwner) {
   TControlStyle style = GetControlStyle();
   style.Exclude(csSetCaption);

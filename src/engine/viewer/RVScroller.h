@@ -31,6 +31,31 @@ class TCustomRVControl : public TCustomControl {
   virtual void UnregisterSRVChangeActiveEditorHandler(TComponent* /*Component*/) {}
   virtual void RegisterStyleTemplatesChangeHandler(TComponent* /*Component*/, std::function<void(TObject*)> /*Event*/) {}
   virtual void UnregisterStyleTemplatesChangeHandler(TComponent* /*Component*/) {}
+
+  // A companion's guide line over the view (a ruler's while one of its items is dragged): drawn
+  // with an XOR pen whenever the window paints and never into the view's buffer, so moving or
+  // clearing it repaints the strip it covered and leaves no trace. Vertical: a line at x = Pos
+  // over GuideLineArea's height; otherwise one at y = Pos across its width.
+  void SetGuideLine(bool Vertical, int Pos, TPenStyle Style, TColor Color);
+  void ClearGuideLine();
+  bool HasGuideLine() const { return FGuideLine.Shown; }
+  bool GuideLineVertical() const { return FGuideLine.Vertical; }
+  int GuideLinePos() const { return FGuideLine.Pos; }
+  void PaintGuideLine(TCanvas* Canvas);
+
+ protected:
+  // Where the guide line runs: the client area, unless the control keeps strips of its own.
+  virtual TRect GuideLineArea() const { return GetClientRect(); }
+
+ private:
+  struct TRVGuideLine {
+    bool Shown = false, Vertical = true;
+    int Pos = 0;
+    TPenStyle Style = psDot;
+    TColor Color = static_cast<TColor>(0x808080);
+  } FGuideLine;
+  // Marks the strip of the guide line for painting.
+  void InvalidateGuideLine();
 };
 
 class TRVScroller : public TCustomRVControl {

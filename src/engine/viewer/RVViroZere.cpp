@@ -361,6 +361,7 @@ void TCustomViroZere::PaintWindow(HDC DC) {
   canvas->SetHandle(DC);
   try {
     Paint();
+    PaintGuideLine(canvas);
   } catch (...) {
     canvas->SetHandle(FMeasureDC);
     canvas->Unlock();

@@ -609,6 +609,26 @@ void TWinControl::Dispatch(TMessage& Message) {
   }
 }
 
+void TControl::SetParentBackground(bool v) {
+  if (v == GetParentBackground()) return;
+  if (v)
+    FControlStyle.Include(csParentBackground);
+  else
+    FControlStyle.Exclude(csParentBackground);
+  Invalidate();
+}
+
+void PaintParentBackground(TControl* Control, HDC DC) {
+  TWinControl* parent = Control ? Control->GetParent() : nullptr;
+  if (!parent || !DC) return;
+  const int saved = SaveDC(DC);
+  POINT origin{};
+  GetWindowOrgEx(DC, &origin);
+  SetWindowOrgEx(DC, origin.X + Control->GetLeft(), origin.Y + Control->GetTop(), nullptr);
+  parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+  RestoreDC(DC, saved);
+}
+
 void TWinControl::EraseBackground(HDC DC) {
   if (GetColor() == clNone) return;
   const TRect r = GetClientRect();

@@ -112,6 +112,10 @@ class TControl : public TComponent {
   void SetHint(const UnicodeString& v) { FHint = v; }
   bool GetShowHint() const { return FShowHint; }
   void SetShowHint(bool v) { FShowHint = v; }
+  // The control shows its parent's background under what it draws (csParentBackground): it
+  // draws it with PaintParentBackground. Changing it repaints the control.
+  bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
+  void SetParentBackground(bool v);
   std::intptr_t GetTag() const { return FTag; }
   void SetTag(std::intptr_t v) { FTag = v; }
   // The menu a right click or the context-menu key shows (not owned; null: the parent's).
@@ -406,6 +410,12 @@ double GetWindowPixelRatio(HWND Wnd);
 std::vector<std::uint32_t> GrabScreenPixels(int X, int Y, int Width, int Height, int& PixelWidth, int& PixelHeight);
 // Client coordinates of a window to the screen's.
 BOOL ClientToScreen(HWND Wnd, TPoint* Point);
+// Has Control's parent erase its background (WM_ERASEBKGND) into DC, which paints Control in its
+// client coordinates: the parent's picture under the control. Nothing without a parent.
+void PaintParentBackground(TControl* Control, HDC DC);
+// Shows Control's hint now at ScreenPos (screen coordinates), as if the pointer had rested
+// there: CM_HINTSHOW may change or refuse it; without ShowHint or text any shown hint goes.
+void ActivateHint(TWinControl* Control, TPoint ScreenPos);
 
 // Window timers: WM_TIMER with the id in WParam every Elapse milliseconds until KillTimer. Setting
 // an id again re-arms it with the new interval. Answers the id, 0 without a window.

@@ -219,20 +219,39 @@ bool TClientArea::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip && FOwner->Control()) {
     auto* h = static_cast<QHelpEvent*>(e);
     TWinControl* c = FOwner->Control();
-    THintInfo info;
-    info.HintControl = c;
-    info.CursorPos = TPoint(h->pos().x(), h->pos().y());
-    info.HintStr = c->GetHint();
+    THintInfo info = HintInfoOf(c, h->pos());
     QPointer<TClientArea> self(this);
     const bool refused = FOwner->Send(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
-    if (!self) return true;
-    if (refused || !c->GetShowHint() || info.HintStr.empty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(h->globalPos(), QString::fromUtf16(info.HintStr.data(), info.HintStr.size()), this);
+    if (self) ShowHintText(this, c, info, refused, h->globalPos());
     return true;
   }
   return QWidget::event(e);
+}
+
+THintInfo HintInfoOf(TWinControl* Control, QPoint Local) {
+  THintInfo info;
+  info.HintControl = Control;
+  info.CursorPos = TPoint(Local.x(), Local.y());
+  info.HintStr = Control->GetHint();
+  return info;
+}
+
+void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, bool Refused, QPoint Global) {
+  if (Refused || !Control->GetShowHint() || Info.HintStr.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(Global, QString::fromUtf16(Info.HintStr.data(), Info.HintStr.size()), Client);
+}
+
+void ActivateHint(TWinControl* Control, TPoint ScreenPos) {
+  if (!Control || !Control->HandleAllocated()) return;
+  QWidget* client = NativeClientOf(Control->GetHandle());
+  if (!client) return;
+  const QPoint global(ScreenPos.X, ScreenPos.Y);
+  THintInfo info = HintInfoOf(Control, client->mapFromGlobal(global));
+  QPointer<QWidget> alive(client);
+  const bool refused = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+  if (alive) ShowHintText(client, Control, info, refused, global);
 }
 
 void TClientArea::enterEvent(QEnterEvent*) { FOwner->Send(CM_MOUSEENTER, 0, 0); }

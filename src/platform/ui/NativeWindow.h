@@ -169,3 +169,8 @@ struct TWindowHandleTag {
 QWidget* NativeWidgetOf(HWND handle);
 // The client area of a handle: where the control paints and child windows live.
 QWidget* NativeClientOf(HWND handle);
+// What CM_HINTSHOW asks Control about, the pointer at Local (client coordinates).
+THintInfo HintInfoOf(TWinControl* Control, QPoint Local);
+// Shows the hint the control answered at Global, or hides the hint shown (refused, no ShowHint,
+// no text).
+void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, bool Refused, QPoint Global);

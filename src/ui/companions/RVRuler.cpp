@@ -12,6 +12,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVIntProperty.h"
 #include "platform/ui/Messages.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/texts/RVALocalize.h"
@@ -50,14 +51,53 @@ void TRVRuler::HookEditor() {
   TCustomViroZereEdit* e = FViroZereEdit;
   if (GetRulerType() == rtHorizontal) {
     e->RegisterCaretMoveHandler(this, [this](TObject*) { EditorCaretMoved(); });
+    e->RegisterHScrollHandler(this, [this](TObject*) { AdjustPosition(); });
     if (TRVStyle* st = e->GetStyle()) SetDefaultTabWidth(st->DefTabWidth / DocUnitsPerRulerUnit());
+  } else {
+    e->RegisterVScrollHandler(this, [this](TObject*) { AdjustPosition(); });
   }
   e->RegisterCurParaStyleChangeHandler(this, [this](TObject*) { UpdateFromCurrentParagraph(); });
+  e->RegisterResizeHandler(this, [this](TObject*) { EditorResized(); });
 }
 
 void TRVRuler::UnhookEditor() {
+  if (FSaveX >= 0) FViroZereEdit->ClearGuideLine();  // this ruler's line (a drag running)
+  FSaveX = -1;
   FViroZereEdit->UnregisterCaretMoveHandler(this);
+  FViroZereEdit->UnregisterHScrollHandler(this);
+  FViroZereEdit->UnregisterVScrollHandler(this);
   FViroZereEdit->UnregisterCurParaStyleChangeHandler(this);
+  FViroZereEdit->UnregisterResizeHandler(this);
+}
+
+void TRVRuler::EditorResized() {
+  AdjustPosition();
+  UpdateRulerMargins();
+  UpdateTableEditor();
+}
+
+void TRVRuler::AdjustPosition() {
+  TCustomViroZereEdit* e = FViroZereEdit;
+  if (!e || !FRVRulerOptions.Contains(rvroAutoAdjustInset)) return;
+  // Where the editor's client area starts in its parent (past a frame the window system draws).
+  TPoint origin(e->GetLeft(), e->GetTop());
+  if (TWinControl* parent = e->GetParent(); parent && e->HandleAllocated() && parent->HandleAllocated()) {
+    origin = TPoint(0, 0);
+    ClientToScreen(e->GetHandle(), &origin);
+    ScreenToClient(parent->GetHandle(), &origin);
+  }
+  if (GetRulerType() == rtVertical) {
+    FRulerInset = origin.Y - e->GetTop() - e->GetVScrollPos() * e->GetVSmallStep();
+    SetInset(FRulerInset);
+    return;
+  }
+  const int b = origin.X - e->GetLeft();
+  FRulerInset = b - e->GetHScrollPos();
+  if (!UseRightToLeftRuler())
+    SetInset(FRulerInset);
+  else
+    SetInset(e->GetWidth() + e->GetHScrollPos() - e->GetEditRVData()->TextWidth - b - e->GetLeftMargin() -
+             e->GetRightMargin() - 1);
 }
 
 Extended TRVRuler::DocUnitsPerRulerUnit() const {
@@ -307,6 +347,23 @@ void TRVRuler::UpdateTableEditor() {
                 break;
               }
           }
+          // A column no single cell covers (merged in every row) takes what a merged cell over it
+          // leaves of its width after the columns before it inside that cell.
+          for (int c = 0; c < cols && c < te.Cells()->Count(); ++c) {
+            TRulerCell* rc = te.Cells()->Items(c);
+            if (rc->DragBoundary != -1) continue;
+            for (int r = 0; r < rows->Count(); ++r) {
+              if (rows->GetRow(r)->GetCell(c)) continue;
+              int mr = 0, mc = 0;
+              TRVTableCellData* main = rows->GetMainCell(r, c, mr, mc);
+              if (!main) continue;
+              Extended w = main->GetWidth() * p;
+              for (int k = mc; k < c; ++k)
+                w -= te.Cells()->Items(k)->DragBoundary + 2 * te.GetCellBorderWidth() + te.GetCellHSpacing();
+              rc->DragBoundary = w;
+              break;
+            }
+          }
           int x = coords ? left : 0;
           if (te.TablePosition == tpFromMargin) x -= FViroZereEdit->GetLeftMargin();
           te.SetTableLeft(x * p + table->GetBorderWidth() * q);
@@ -358,7 +415,147 @@ void TRVRuler::Dispatch(TMessage& Message) {
   TRuler::Dispatch(Message);
 }
 
-void TRVRuler::DoBiDiModeChanged() { TRuler::DoBiDiModeChanged(); }
+void TRVRuler::DoBiDiModeChanged() {
+  TRuler::DoBiDiModeChanged();
+  AdjustPosition();
+}
+
+// ---- margins and the page width ---------------------------------------------------------------------
+
+void TRVRuler::DoMarginChanged() {
+  TRuler::DoMarginChanged();
+  if (!FViroZereEdit || FUpdating || !FRVRulerOptions.Contains(rvroAutoAdjustMargins)) return;
+  ApplyMarginsToEditor();
+  UpdateTableEditor();
+}
+
+void TRVRuler::ApplyMarginsToEditor() {
+  TCustomViroZereEdit* e = FViroZereEdit;
+  if (!e) return;
+  const bool saveLayout = e->GetRVFOptions().Contains(rvfoSaveLayout);
+  if (saveLayout && !e->CanChange()) {
+    UpdateRulerMargins();  // refused: the ruler shows the editor's margins again
+    return;
+  }
+  const TRVIntProperty props[2][2] = {{rvipLeftMargin, rvipRightMargin}, {rvipTopMargin, rvipBottomMargin}};
+  const bool vertical = GetRulerType() == rtVertical;
+  const int oldA = vertical ? e->GetTopMargin() : e->GetLeftMargin();
+  const int oldB = vertical ? e->GetBottomMargin() : e->GetRightMargin();
+  const int newA = RulerRound(UnitsToPixs(vertical ? GetTopMargin() : GetLeftMargin()));
+  const int newB = RulerRound(UnitsToPixs(vertical ? GetBottomMargin() : GetRightMargin()));
+  // Where the document stood when the margin was dropped (reformatting may move the view).
+  const int step = e->GetVSmallStep(), c = e->GetVScrollPos() * step;
+  auto write = [&](TRVIntProperty Prop, int Value) {
+    if (saveLayout) {
+      e->SetIntPropertyEd(Prop, Value, false);
+      return;
+    }
+    switch (Prop) {
+      case rvipLeftMargin: e->SetLeftMargin(Value); break;
+      case rvipRightMargin: e->SetRightMargin(Value); break;
+      case rvipTopMargin: e->SetTopMargin(Value); break;
+      case rvipBottomMargin: e->SetBottomMargin(Value); break;
+      case rvipMinTextWidth: e->SetMinTextWidth(Value); break;
+      case rvipMaxTextWidth: e->SetMaxTextWidth(Value); break;
+      default: break;
+    }
+  };
+  if (saveLayout) {
+    e->BeginUndoGroup(rvutLayout);
+    e->SetUndoGroupMode(true);
+  }
+  try {
+    write(props[vertical][0], newA);
+    write(props[vertical][1], newB);
+    if (!vertical && !e->GetOptions().Contains(rvoClientTextWidth)) {
+      const int w = RulerRound(UnitsToPixs(GetPageWidth()) - newA - newB);
+      write(rvipMinTextWidth, w);
+      write(rvipMaxTextWidth, w);
+    }
+  } catch (...) {
+    if (saveLayout) e->SetUndoGroupMode(false);
+    throw;
+  }
+  if (saveLayout) e->SetUndoGroupMode(false);
+  e->Reformat();
+  if (saveLayout) e->Change();
+  if (vertical) {
+    // The text stays where it was under the pointer: the view follows the top margin's change,
+    // or the bottom margin's.
+    const int dTop = newA - oldA, dBottom = newB - oldB;
+    if (dTop != 0) {
+      if (!(c == 0 && dTop < 0)) e->ScrollTo(c - dTop);
+
+    } else if (dBottom != 0) {
+      if (!(dBottom < 0 && e->GetVScrollMax() - e->GetVScrollPos() <= step)) e->ScrollTo(c + dBottom);
+    }
+  }
+  UpdateRulerMargins();
+}
+
+void TRVRuler::DoPageWidthChanged() {
+  TRuler::DoPageWidthChanged();
+  TCustomViroZereEdit* e = FViroZereEdit;
+  // A change of units changes no pixel: nothing to write (mid-conversion the margins and the
+  // pixel factor would still be in the old units).
+  if (!e || GetRulerType() != rtHorizontal || FUpdating || ConvertingUnits() ||
+      !FRVRulerOptions.Contains(rvroAutoAdjustPageSize))
+    return;
+  const bool saveLayout = e->GetRVFOptions().Contains(rvfoSaveLayout);
+  if (saveLayout && !e->CanChange()) {
+    UpdateRulerMargins();
+    return;
+  }
+  if (!e->GetOptions().Contains(rvoClientTextWidth)) {
+    const int w = RulerRound(UnitsToPixs(GetPageWidth() - GetLeftMargin() - GetRightMargin()));
+    e->SetMinTextWidth(w);
+    e->SetMaxTextWidth(w);
+  }
+  e->Reformat();
+  if (saveLayout) e->Change();
+  UpdateRulerMargins();
+  UpdateTableEditor();
+}
+
+// ---- the guide line while dragging ------------------------------------------------------------------
+
+void TRVRuler::DrawGuideLine() {
+  TCustomViroZereEdit* e = FViroZereEdit;
+  if (!e) return;
+  if (FSaveX < 0) {
+    e->ClearGuideLine();
+    return;
+  }
+  // Grey, so that the XOR pen shows on light and dark pages alike.
+  constexpr TColor LineColor = static_cast<TColor>(0x808080);
+  if (GetRulerType() == rtVertical)
+    e->SetGuideLine(false, FSaveX - e->GetVScrollPos() * e->GetVSmallStep(), FLineStyle, LineColor);
+  else
+    e->SetGuideLine(true, FSaveX - e->GetHScrollPos(), FLineStyle, LineColor);
+}
+
+void TRVRuler::DoRulerItemSelect(TDragItem DragItem, int X) {
+  TRuler::DoRulerItemSelect(DragItem, X);
+  if (!FViroZereEdit || !DrawsEditorGuideLine()) return;
+  FViroZereEdit->Update();
+  FSaveX = X - FRulerInset;
+  DrawGuideLine();
+}
+
+void TRVRuler::DoRulerItemMove(TDragItem DragItem, int X, bool Removing) {
+  TRuler::DoRulerItemMove(DragItem, X, Removing);
+  if (!FViroZereEdit || !DrawsEditorGuideLine()) return;
+  FSaveX = Removing ? -1 : X - FRulerInset;
+  DrawGuideLine();
+}
+
+void TRVRuler::DoRulerItemRelease(TDragItem DragItem) {
+  TRuler::DoRulerItemRelease(DragItem);
+  if (!FViroZereEdit || !DrawsEditorGuideLine()) return;
+  FSaveX = -1;
+  DrawGuideLine();
+  FViroZereEdit->Invalidate();
+}
 
 int TRVRuler::ConvertParaStyle(int OldStyle) {
   TRVStyle* st = FViroZereEdit->GetStyle();

@@ -42,6 +42,20 @@ class TRVRuler : public TRuler {
   // The caret moved: the list now, the table once the editor has finished (posted).
   void EditorCaretMoved();
   bool Updating() const { return FUpdating; }
+  // With rvroAutoAdjustInset: the scale's zero follows the editor's document origin as it
+  // scrolls (the vertical ruler scrolls with the document).
+  void AdjustPosition();
+  // The editor's document origin from its left (top) edge, in pixels, as AdjustPosition found it.
+  int RulerInset() const { return FRulerInset; }
+  // Writes the ruler's margins (and the text width they leave) into the editor: one layout undo
+  // step when the editor saves its layout with the document, else plain settings.
+  virtual void ApplyMarginsToEditor();
+
+  void DoMarginChanged() override;
+  void DoPageWidthChanged() override;
+  void DoRulerItemSelect(TDragItem DragItem, int X) override;
+  void DoRulerItemMove(TDragItem DragItem, int X, bool Removing) override;
+  void DoRulerItemRelease(TDragItem DragItem) override;
 
   void DoIndentChanged() override;
   void DoTabChanged() override;
@@ -54,6 +68,13 @@ class TRVRuler : public TRuler {
   void Dispatch(TMessage& Message) override;
   virtual void HookEditor();
   virtual void UnhookEditor();
+  // The editor's size changed: its place, margins and table again.
+  virtual void EditorResized();
+  // Whether drags show their guide line over the bound editor's own view (the page-layout ruler
+  // draws it on its pages instead).
+  virtual bool DrawsEditorGuideLine() const { return true; }
+  // The guide line at FSaveX (document coordinates) on the editor's view; none for FSaveX < 0.
+  void DrawGuideLine();
   bool GetListIndents(Extended& First, Extended& Left);
   // The paragraph style the write-back makes of OldStyle (the conversion of one paragraph).
   int ConvertParaStyle(int OldStyle);
@@ -69,6 +90,8 @@ class TRVRuler : public TRuler {
   bool FUpdating = false;
   TRVRulerOptions FRVRulerOptions = {rvroAutoAdjustInset, rvroAutoAdjustMargins, rvroAutoAdjustPageSize};
   bool FTablePosted = false;
+  int FRulerInset = 0;
+  int FSaveX = -1;
 };
 
 // The ruler's texts in a control panel's language (nil: the default panel's).

@@ -384,8 +384,15 @@ void TCustomRuler::SetUnitsProgram(TRulerUnits Value) {
     // The page first: its events fire with the new size.
     const Extended oldTabWidth = loading ? FDefaultTabWidth : GetDefaultTabWidth();
     FUnitsProgram = Value;
-    SetPageHeight(FPageHeight * f);
-    SetPageWidth(FPageWidth * f);
+    FConvertingUnits = true;
+    try {
+      SetPageHeight(FPageHeight * f);
+      SetPageWidth(FPageWidth * f);
+    } catch (...) {
+      FConvertingUnits = false;
+      throw;
+    }
+    FConvertingUnits = false;
     if (!loading) {
       FDefaultTabWidth = oldTabWidth * f;
       for (TIndent& i : FIndents) i.Position *= f;
@@ -537,6 +544,7 @@ void TCustomRuler::SetFlat(bool Value) {
 void TCustomRuler::SetSkinType(TRulerSkinType Value) {
   FSkinType = Value;
   if (Value != stNoSkin) FFlat = true;
+  LoadSkins();
   RepaintRuler();
 }
 

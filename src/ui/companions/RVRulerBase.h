@@ -15,7 +15,9 @@
 
 #include "platform/base/Persistent.h"
 #include "platform/base/Types.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
+#include "ui/companions/SRVSkinManager.h"
 
 class TCustomRuler;
 class TCustomRulerItemSelector;
@@ -474,7 +476,8 @@ using TBorderClickEvent = std::function<void(TObject* Sender, TBorderType Border
 using TRulerCustomDrawEvent =
     std::function<void(TObject* Sender, TCanvas& ACanvas, const TRect& ARect, bool& DefaultDraw)>;
 
-class TCustomRuler : public TCustomControl {
+// A ruler repaints whenever the program's skin changes, like every skinned control.
+class TCustomRuler : public TCustomControl, public TSRVSkinClient {
  public:
   explicit TCustomRuler(TComponent* AOwner);
   ~TCustomRuler() override;
@@ -519,6 +522,9 @@ class TCustomRuler : public TCustomControl {
   TRulerUnits GetUnitsProgram() const { return FUnitsProgram; }
   // Converts every length to the new unit (page size through its setters).
   void SetUnitsProgram(TRulerUnits Value);
+  // True while SetUnitsProgram converts the page: its size events tell of a new unit, not of a
+  // new size (the other lengths and the pixel factors are not converted yet).
+  bool ConvertingUnits() const { return FConvertingUnits; }
   TRulerUnits GetUnitsDisplay() const { return FUnitsDisplay; }
   void SetUnitsDisplay(TRulerUnits Value) { SetLookField(FUnitsDisplay, Value); }
   Extended UnitsPerInch(TRulerUnits Units) const;
@@ -567,19 +573,36 @@ class TCustomRuler : public TCustomControl {
   // ---- look ----
   bool GetFlat() const { return FFlat; }
   void SetFlat(bool Value);
+  // The page, margin and indent colours tint the skin's pictures; each of them and each
+  // saturation (0 grey .. 256 full colour) builds the skin again.
   TColor GetRulerColor() const { return FRulerColor; }
-  void SetRulerColor(TColor Value) { SetLookField(FRulerColor, Value); }
+  void SetRulerColor(TColor Value) { SetSkinLook(FRulerColor, Value); }
   TColor GetRulerColorPageEnd() const { return FRulerColorPageEnd; }
   void SetRulerColorPageEnd(TColor Value) { SetLookField(FRulerColorPageEnd, Value); }
   TColor GetMarginColor() const { return FMarginColor; }
-  void SetMarginColor(TColor Value) { SetLookField(FMarginColor, Value); }
+  void SetMarginColor(TColor Value) { SetSkinLook(FMarginColor, Value); }
   TColor GetIndentColor() const { return FIndentColor; }
-  void SetIndentColor(TColor Value) { SetLookField(FIndentColor, Value); }
+  void SetIndentColor(TColor Value) { SetSkinLook(FIndentColor, Value); }
+  int GetRulerSaturation() const { return FRulerSaturation; }
+  void SetRulerSaturation(int Value) { SetSkinLook(FRulerSaturation, Value); }
+  int GetMarginSaturation() const { return FMarginSaturation; }
+  void SetMarginSaturation(int Value) { SetSkinLook(FMarginSaturation, Value); }
+  int GetIndentSaturation() const { return FIndentSaturation; }
+  void SetIndentSaturation(int Value) { SetSkinLook(FIndentSaturation, Value); }
   TColor GetTickColor() const { return FTickColor; }
   void SetTickColor(TColor Value) { SetLookField(FTickColor, Value); }
   TRulerSkinType GetSkinType() const { return FSkinType; }
-  // Skins are drawn plainly here (see the library's note); a skin still turns Flat on.
+  // Turns Flat on for a skin, builds the skin's pictures and colours, repaints.
   void SetSkinType(TRulerSkinType Value);
+  // The skin as built (for the current skin type and colours): the thirteen pictures (0..3 the
+  // horizontal margin frame's parts and their mirrors, 4..7 the same turned, 8 the first-line,
+  // 9 the hanging and right, 10 the box, 11 and 12 the level glyphs) and the colour tables.
+  const TBitmap* SkinBitmap(int Index) const { return FRulerBmp[Index].get(); }
+  TColor SkinRulerColor(int Index) const { return FRulerColors[Index]; }
+  TColor SkinMarginColor(int Index) const { return FMargColors[Index]; }
+  TColor SkinMarginBoundColor(int Index) const { return FMargBoundColors[Index]; }
+  void SkinChanged() override { RepaintRuler(); }
+  void SkinManagerGone(TSRVSkinManager* /*Manager*/) override {}
 
   // ---- mouse ----
   THitInfo GetHitTestInfoAt(int X, int Y);
@@ -675,8 +698,28 @@ class TCustomRuler : public TCustomControl {
   void PaintTabs(TCanvas& C, int BandBottom);
   void PaintIndents(TCanvas& C, int BandBottom);
   void PaintIndentGlyph(TCanvas& C, TIndentGraphic G, int X, int Y, bool Live);
+  void PaintIndentPolygon(TCanvas& C, TIndentGraphic G, int X, int Y, bool Live);
   void PaintTableColumns(TCanvas& C, int BandBottom);
   void PaintTableRows(TCanvas& C, int Right);
+  // Skins (RVRulerSkins.cpp).
+  void LoadSkins();
+  template <typename V>
+  void SetSkinLook(V& Field, V Value) {
+    if (Field == Value) return;
+    Field = Value;
+    LoadSkins();
+    RepaintRuler();
+  }
+  void PaintSkinPageLines(TCanvas& C, const TRect& Page, bool Vertical);
+  TColor PageFillColor() const;
+  // The parent's background is drawn under the ruler: ParentBackground is on, or was until a
+  // drag switched it off.
+  bool ParentBackgroundShows() const { return GetParentBackground() || FOldParentBackground; }
+  // The margin as a framed panel; the frame ends cut off by the control's edges are left out.
+  void PaintSkinMargin(TCanvas& C, const TRect& R, bool Vertical, bool FrameStart, bool FrameEnd);
+  // A skin picture, transparent where white; glyphs (Scaled) are stretched from 96 dpi to the
+  // screen, the margin frame's pieces keep their pixels like the colour lines between them.
+  void DrawSkinGlyph(TCanvas& C, int Index, int X, int Y, bool Scaled = true);
   TRect MarginRect(TMarginType M) const;
   // The painted span of margin M along the ruler, Lo and Hi being its near and far edges there
   // (Left/Right or Top/Bottom of its rectangle): the edge towards the text follows the grip being
@@ -699,6 +742,7 @@ class TCustomRuler : public TCustomControl {
   int PageClampLeft(int L, int W) const;
 
   bool FLoading = false;
+  bool FConvertingUnits = false;
   std::unique_ptr<TIndentSettings> FIndentSettings;
   std::unique_ptr<TMarginSettings> FMarginSettings;
   std::unique_ptr<TTabSettings> FTabSettings;
@@ -726,10 +770,16 @@ class TCustomRuler : public TCustomControl {
   TColor FRulerColor = clWindow, FRulerColorPageEnd = clBtnFace, FMarginColor = clInfoBk, FIndentColor = clBtnFace,
          FTickColor = clWindowText;
   TRulerSkinType FSkinType = stNoSkin;
+  int FRulerSaturation = 250, FMarginSaturation = 250, FIndentSaturation = 250;
+  std::unique_ptr<TBitmap> FRulerBmp[13];
+  TColor FMargColors[15] = {};
+  TColor FMargBoundColors[9] = {};
+  TColor FRulerColors[10] = {};
   int FDiff = 0;
   bool FOvrHint = false;
   UnicodeString FOrgHint;
   bool FOldShowHint = false;
+  bool FOldParentBackground = false;
   std::unique_ptr<TTab> FTabTrace;
   int FCurrentCursor = crRulerDefault;
   // What a drag started from, so that Escape can put it back.

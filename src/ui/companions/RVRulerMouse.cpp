@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Focus.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "ui/companions/RVRulerBase.h"
 
@@ -88,8 +89,13 @@ int GroupIndex(const THitItems& S, std::initializer_list<THitItem> Group) {
 }  // namespace
 
 void TCustomRuler::BeginDragState() {
-  FDragStartIndents[0] = FIndents[0];
   for (int i = 0; i < 4; ++i) FDragStartIndents[i] = FIndents[i];
+  // The parent's background stays under the ruler (Paint still draws it) without being asked
+  // for on every move.
+  if (GetParentBackground()) {
+    FOldParentBackground = true;
+    SetParentBackground(false);
+  }
   SetMouseCapture(true);
   // Escape ends the drag: the keys come to the ruler while it runs (a click gives it the focus
   // on most window systems anyway); GiveFocusBack returns them.
@@ -125,6 +131,10 @@ void TCustomRuler::GiveFocusBack() {
 }
 
 void TCustomRuler::EndDragState() {
+  if (FOldParentBackground) {
+    FOldParentBackground = false;
+    SetParentBackground(true);
+  }
   for (TIndent& t : FIndentTraces) t.Graphic = igNone;
   FTabTrace.reset();
   FDragNewTab = false;
@@ -481,13 +491,23 @@ void TCustomRuler::UpdateHint(const THitInfo& Hit) {
     item = rtiHintColumnMove;
   else if (s.Contains(hiOnTopBorder) || s.Contains(hiOnBottomBorder) || s.Contains(hiOnRow))
     item = rtiHintRowMove;
+  // The item's hint shows at once, not after the pointer rested; leaving the items shows the
+  // control's own again.
+  auto activate = [this] {
+    TPoint at;
+    if (!GetCursorPos(&at)) at = TPoint(0, 0);
+    ActivateHint(this, at);
+  };
   if (item >= 0) {
-    if (!FOvrHint) FOrgHint = GetHint();
+    const bool first = !FOvrHint;
+    if (first) FOrgHint = GetHint();
     SetHint(FRulerTexts->Get(static_cast<TRulerTextItem>(item)));
     FOvrHint = true;
+    if (first) activate();
   } else if (FOvrHint) {
     FOvrHint = false;
     SetHint(FOrgHint);
+    activate();
   }
 }
 

@@ -63,7 +63,12 @@ void TCustomRuler::Paint() {
 
 void TCustomRuler::PaintOn(TCanvas& C) {
   const TRect client(0, 0, GetWidth(), GetHeight());
-  if (DoBeforeDrawBackground(C, client)) Fill(C, client, GetColor());
+  if (DoBeforeDrawBackground(C, client)) {
+    if (ParentBackgroundShows())
+      PaintParentBackground(this, C.GetHandle());
+    else
+      Fill(C, client, GetColor());
+  }
   C.SetFont(Font());
   FPaintedLabels.clear();
   if (FRulerType == rtHorizontal)
@@ -108,15 +113,16 @@ void TCustomRuler::PaintHorizontal(TCanvas& C) {
   page.Left = std::max(page.Left, 0);
   page.Right = std::min(page.Right, GetWidth());
   if (page.Right > page.Left) {
-    Fill(C, page, FRulerColor);
+    Fill(C, page, PageFillColor());
     if (!FFlat)
       Frame(C, TRect(std::max(page.Left - 1, 0), page.Top - 1, std::min(page.Right + 1, GetWidth()), page.Bottom + 1),
             false);
+    if (FSkinType != stNoSkin) PaintSkinPageLines(C, page, false);
   }
   TRect end = RTLAdjustRect(TRect(pageEnd + 1, 2, GetWidth(), bb - 1));
   end.Left = std::max(end.Left, 0);
   end.Right = std::min(end.Right, GetWidth());
-  if (end.Right > end.Left) {
+  if (FSkinType == stNoSkin && !ParentBackgroundShows() && end.Right > end.Left) {
     Fill(C, end, FRulerColorPageEnd);
     if (rtl)
       end.Right += 2;
@@ -160,6 +166,11 @@ void TCustomRuler::PaintHMargins(TCanvas& C, int BB) {
         r.Left -= 1;
       else
         r.Right += 1;
+    }
+    if (FSkinType != stNoSkin) {
+      if (r.Right - r.Left > 10 && r.Bottom - r.Top > 10)
+        PaintSkinMargin(C, r, false, r.Left > 2, r.Right < GetWidth() - 2);
+      continue;
     }
     Fill(C, r, FMarginColor);
     const TColor grip = FMarginSettings->GetGripColor();
@@ -311,7 +322,38 @@ void TCustomRuler::PaintTabs(TCanvas& C, int BB) {
   }
 }
 
+TColor TCustomRuler::PageFillColor() const {
+  switch (FSkinType) {
+    case stSkin1: return FRulerColors[9];
+    case stSkin2: return FRulerColors[2];
+    default: return FRulerColor;
+  }
+}
+
 void TCustomRuler::PaintIndentGlyph(TCanvas& C, TIndentGraphic G, int X, int Y, bool Live) {
+  if (G == igNone) return;
+  if (FSkinType != stNoSkin) {
+    switch (G) {
+      case igUp: DrawSkinGlyph(C, 9, X - 1, Y - 2); break;
+      case igDown: DrawSkinGlyph(C, 8, X - 1, Y); break;
+      case igLevelDec1: DrawSkinGlyph(C, 11, X - 2, Y); break;
+      case igLevelInc1: DrawSkinGlyph(C, 12, X, Y); break;
+      default: DrawSkinGlyph(C, 10, X - 1, Y); break;
+    }
+  } else {
+    PaintIndentPolygon(C, G, X, Y, Live);
+  }
+  if (G == igLevelDec2 || G == igLevelInc2) {
+    const int cx = X + S(4), cy = Y + S(3), d = G == igLevelDec2 ? -1 : 1;
+    C.Brush().SetStyle(bsSolid);
+    C.Brush().SetColor(clWindowText);
+    C.Pen().SetStyle(psSolid);
+    C.Pen().SetColor(clWindowText);
+    C.Polygon({TPoint(cx + d * S(2), cy), TPoint(cx - d * S(1), cy - S(2)), TPoint(cx - d * S(1), cy + S(2))});
+  }
+}
+
+void TCustomRuler::PaintIndentPolygon(TCanvas& C, TIndentGraphic G, int X, int Y, bool Live) {
   std::vector<TPoint> pts;
   auto P = [&](int x, int y) { pts.push_back(TPoint(X + S(x), Y + S(y))); };
   switch (G) {
@@ -330,28 +372,21 @@ void TCustomRuler::PaintIndentGlyph(TCanvas& C, TIndentGraphic G, int X, int Y, 
   C.Pen().SetWidth(1);
   C.Pen().SetColor(clBtnShadow);
   C.Polygon(pts);
-  if (Live) {
-    // Light along the upper-left edges, shade along the lower-right ones.
-    C.Pen().SetColor(clBtnHighlight);
-    if (G == igUp) {
-      C.MoveTo(X + 1, Y + S(4));
-      C.LineTo(X + S(4), Y + 1);
-    } else {
-      C.MoveTo(X + 1, Y + S(G == igDown ? 3 : 6) - 1);
-      C.LineTo(X + 1, Y + 1);
-      C.LineTo(X + S(8), Y + 1);
-    }
-    if (FIndentSettings->GetOptions().Contains(ioExtraShadow)) {
-      C.Pen().SetColor(clBtnShadow);
-      C.MoveTo(X + S(8) + 1, Y + 1);
-      C.LineTo(X + S(8) + 1, Y + S(7) + 1);
-    }
+  if (!Live) return;
+  // Light along the upper-left edges, shade along the lower-right ones.
+  C.Pen().SetColor(clBtnHighlight);
+  if (G == igUp) {
+    C.MoveTo(X + 1, Y + S(4));
+    C.LineTo(X + S(4), Y + 1);
+  } else {
+    C.MoveTo(X + 1, Y + S(G == igDown ? 3 : 6) - 1);
+    C.LineTo(X + 1, Y + 1);
+    C.LineTo(X + S(8), Y + 1);
   }
-  if (G == igLevelDec2 || G == igLevelInc2) {
-    const int cx = X + S(4), cy = Y + S(3), d = G == igLevelDec2 ? -1 : 1;
-    C.Brush().SetColor(clWindowText);
-    C.Pen().SetColor(clWindowText);
-    C.Polygon({TPoint(cx + d * S(2), cy), TPoint(cx - d * S(1), cy - S(2)), TPoint(cx - d * S(1), cy + S(2))});
+  if (FIndentSettings->GetOptions().Contains(ioExtraShadow)) {
+    C.Pen().SetColor(clBtnShadow);
+    C.MoveTo(X + S(8) + 1, Y + 1);
+    C.LineTo(X + S(8) + 1, Y + S(7) + 1);
   }
 }
 
@@ -464,17 +499,23 @@ void TCustomRuler::PaintVertical(TCanvas& C) {
   const int pageEnd = FInset + RulerRound(ZUnitsToPixs(FPageHeight));
   TRect page(2, std::max(FInset, 0), right - 1, pageEnd + 1);
   if (page.Bottom > page.Top) {
-    Fill(C, page, FRulerColor);
+    Fill(C, page, PageFillColor());
     if (!FFlat) Frame(C, TRect(page.Left - 1, page.Top - 1, page.Right + 1, page.Bottom + 1), false);
+    if (FSkinType != stNoSkin) PaintSkinPageLines(C, page, true);
   }
   TRect end(2, std::max(pageEnd + 1, 0), right - 1, GetHeight());
-  if (end.Bottom > end.Top) Fill(C, end, FRulerColorPageEnd);
+  if (FSkinType == stNoSkin && !ParentBackgroundShows() && end.Bottom > end.Top) Fill(C, end, FRulerColorPageEnd);
   for (TMarginType m : {mtTop, mtBottom}) {
     TRect r = MarginRect(m);
     if (!MarginSpan(m, m == mtTop, r.Top, r.Bottom, GetHeight())) continue;
     if (FFlat) {
       r.Left -= 2;
       r.Right += 2;
+    }
+    if (FSkinType != stNoSkin) {
+      if (r.Right - r.Left > 10 && r.Bottom - r.Top > 10)
+        PaintSkinMargin(C, r, true, r.Top > 2, r.Bottom < GetHeight() - 2);
+      continue;
     }
     Fill(C, r, FMarginColor);
   }

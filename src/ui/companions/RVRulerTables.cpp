@@ -357,21 +357,46 @@ int TRulerTableEditor::LimitColumn(int Index, int X) const {
   const int sep = FRuler->ItemSeparation();
   const int gap = LeadingSpacing(false) + sep + TrailingSpacing(false);
   const int border = LeadingSpacing(true) + sep + TrailingSpacing(false);
+  const int count = FCells->Count();
   const int last = LastShown();
   int lo, hi;
   if (Index < 0) {  // the left border: only the first shown column marker bounds it
     const int first = NextShown(-1);
     lo = -1000000;
     hi = first >= 0 && first != last ? FCells->Items(first)->FLeft - border : FBorders[btRight].Left - border;
-  } else if (Index >= FCells->Count()) {  // the right border: the last column's previous marker
+  } else if (Index >= count) {  // the right border: the last column's previous marker
     const int prev = PrevShown(last);
     lo = prev >= 0 ? FCells->Items(prev)->FLeft + border : FBorders[btLeft].Left + border;
     hi = 1000000;
+  } else if (UseDragBoundaries) {
+    // The boundary dragged is the right one of the column's group (the column and the hidden
+    // columns after it); its neighbours are the boundaries of the single columns on each side,
+    // as the table's other rows have them.
+    int group = Index;
+    while (group + 1 < count && !IsShown(group + 1)) ++group;
+    lo = group > 0 ? DragBoundaryPixels(group - 1) + gap : FBorders[btLeft].Left + border;
+    hi = group + 1 < count - 1 ? DragBoundaryPixels(group + 1) - gap : FBorders[btRight].Left - border;
   } else {
     const int prev = PrevShown(Index);
     lo = prev >= 0 ? FCells->Items(prev)->FLeft + gap : FBorders[btLeft].Left + border;
     const int next = NextShown(Index);
     hi = next >= 0 && next != last ? FCells->Items(next)->FLeft - gap : FBorders[btRight].Left - border;
+  }
+  // The caret's cell keeps room for its paragraph: the further-in of the first-line and hanging
+  // markers stays a separation away from the right marker (mirrored cells alike).
+  if (CellIndex >= 0 && CellIndex < count && IsShown(CellIndex)) {
+    const TRect cell = CellContentRect(CellIndex);
+    const int s4 = FRuler->S(4);
+    const int start = std::max(RulerRound(FRuler->ZUnitsToPixs(FFirstIndent)),
+                               RulerRound(FRuler->ZUnitsToPixs(FFirstIndent + FLeftIndent)));
+    const int need = std::max(start, 0) + std::max(RulerRound(FRuler->ZUnitsToPixs(FRightIndent)), 0) + sep;
+    const int prev = PrevShown(CellIndex);
+    const bool leftEdge = prev >= 0 ? Index == prev : Index < 0;
+    const bool rightEdge = CellIndex == last ? Index >= count : Index == CellIndex;
+    if (leftEdge && !DraggedWithShift)
+      hi = std::min(hi, cell.Right - need - s4 - (prev >= 0 ? LeadingSpacing(false) : LeadingSpacing(true)));
+    if (rightEdge)
+      lo = std::max(lo, cell.Left + need - s4 + (CellIndex == last ? TrailingSpacing(true) : TrailingSpacing(false)));
   }
   if (hi < lo) hi = lo;
   return std::clamp(X, lo, hi);

@@ -240,7 +240,7 @@ void TSclRVRuler::AdjustHorizontalInset() {
 
 void TSclRVRuler::DoMarginChanged() {
   if (FBusy || FUpdating || !FSViroZereEdit || !FViroZereEdit || !FSViroZereEdit->GetCanUpdateMargin() ||
-      FSViroZereEdit->IsBusy())
+      FSViroZereEdit->IsBusy() || !FSViroZereEdit->IsNotFormatting())
     return;
   {
     TSRVBusyScope busy(FBusy);

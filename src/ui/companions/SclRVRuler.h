@@ -40,6 +40,11 @@ class TSclRVRuler : public TRVRuler {
 
  protected:
   void Resize() override;
+  // The page's margins and place are the page-layout editor's: the inner editor's size says
+  // nothing about them.
+  void EditorResized() override {}
+  // The guide line stands over the pages (ShowGuideLine), not over the inner editor.
+  bool DrawsEditorGuideLine() const override { return false; }
 
  private:
   void HookPageEditor();

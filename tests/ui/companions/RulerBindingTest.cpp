@@ -151,6 +151,28 @@ TEST_F(RulerBinding, AMarginDragChangesThePageAndOneUndoPutsItBack) {
   EXPECT_NEAR(static_cast<double>(pp->GetLeftMargin()), static_cast<double>(old), 1e-9);
 }
 
+// While one of the page-layout editor's editors is being formatted, a margin drag is refused:
+// the page keeps its margins and nothing is announced.
+TEST_F(RulerBinding, AMarginDragWhileAnEditorFormatsChangesNothing) {
+  TSRVPageProperty* pp = SRV->GetPageProperty();
+  const TRVLength old = pp->GetLeftMargin();
+  int after = 0;
+  Ruler->OnAfterMarginChanged = [&](TObject*) { ++after; };
+  TCustomRVData* data = Main()->GetRVData();
+  data->State.Include(rvstFormatting);
+  const int grip = Ruler->MarginGrip(mtLeft);
+  Drag(grip, 10, grip + 24, 10);
+  data->State.Exclude(rvstFormatting);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(pp->GetLeftMargin(), old);
+  // Once the formatting is over the same drag goes through.
+  Ruler->CheckMargin();
+  Paint();
+  Drag(Ruler->MarginGrip(mtLeft), 10, Ruler->MarginGrip(mtLeft) + 24, 10);
+  EXPECT_EQ(after, 1);
+  EXPECT_GT(pp->GetLeftMargin(), old);
+}
+
 TEST_F(RulerBinding, InATableCellTheColumnsShowAndAColumnDragResizesTheTable) {
   int row = -1, col = -1;
   Table->EditCell(0, 0);

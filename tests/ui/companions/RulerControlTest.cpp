@@ -214,6 +214,69 @@ TEST_F(RulerControl, ATableColumnDragMovesWidthBetweenNeighbours) {
   EXPECT_EQ(Events, "smCr");
 }
 
+// Column drags stop where the caret's cell would leave its paragraph no room: the further-in of
+// the first-line (1 cm) and hanging (1.5 cm) markers keeps a separation from the right marker
+// (0.5 cm), whichever edge of the cell moves.
+TEST_F(RulerControl, AColumnDragLeavesTheCaretsCellRoomForItsParagraph) {
+  TRulerTableEditor& te = *Ruler.TableEditor();
+  for (Extended w : {2, 3, 4}) te.Cells()->Add()->SetCellWidth(w);
+  te.SetTableWidth(9);
+  te.CellIndex = 1;
+  te.SetActive(true);
+  te.SetFirstIndent(1);
+  te.SetLeftIndent(0.5L);
+  te.SetRightIndent(0.5L);
+  Paint();
+  const int need = RulerRound(Ruler.ZUnitsToPixs(1.5L)) + RulerRound(Ruler.ZUnitsToPixs(0.5L)) + Ruler.ItemSeparation();
+  struct Case {
+    const char* What;
+    int Marker, By;
+  };
+  for (const Case c : {Case{"left edge to the right", 0, 300}, Case{"right edge to the left", 1, -300}}) {
+    SCOPED_TRACE(c.What);
+    for (Extended w : {2, 3, 4}) te.Cells()->Items(static_cast<int>(w) - 2)->SetCellWidth(w);
+    Paint();
+    const int centre = te.Cells()->Items(c.Marker)->FLeft + Ruler.S(4);
+    Drag(centre, 5, centre + c.By, 5);
+    const TRect cell = te.CellContentRect(1);
+    EXPECT_NEAR(cell.Right - cell.Left, need, 1);
+  }
+}
+
+// With drag boundaries (the widths single columns have in the table's other rows), a marker
+// whose cell spans two columns stops at the boundary inside the span, not at the cell's left.
+TEST_F(RulerControl, DragBoundariesLimitAMarkerInsideAMergedCell) {
+  TRulerTableEditor& te = *Ruler.TableEditor();
+  const Extended widths[] = {5, -1, 4}, bounds[] = {2, 3, 4};
+  for (int i = 0; i < 3; ++i) {
+    TRulerCell* c = te.Cells()->Add();
+    c->SetCellWidth(widths[i]);
+    c->DragBoundary = bounds[i];
+  }
+  te.SetTableWidth(9);
+  te.CellIndex = 2;
+  te.SetActive(true);
+  te.SetFirstIndent(1);  // the cell's markers stand clear of the marker dragged
+  Paint();
+  const int gap = te.LeadingSpacing(false) + Ruler.ItemSeparation() + te.TrailingSpacing(false);
+  for (const bool boundaries : {false, true}) {
+    SCOPED_TRACE(boundaries ? "drag boundaries" : "markers only");
+    te.UseDragBoundaries = boundaries;
+    te.Cells()->Items(0)->SetCellWidth(5);
+    te.Cells()->Items(2)->SetCellWidth(4);
+    Paint();
+    const int centre = te.Cells()->Items(0)->FLeft + Ruler.S(4);
+    Ruler.MouseDown(mbLeft, {}, centre, 5);
+    Ruler.MouseMove({}, centre - 300, 5);
+    const int left = te.Cells()->Items(0)->FLeft;
+    if (boundaries)
+      EXPECT_EQ(left, te.DragBoundaryPixels(0) + gap);
+    else
+      EXPECT_LT(left, te.DragBoundaryPixels(0));
+    Ruler.CancelDrag();
+  }
+}
+
 TEST_F(RulerControl, TheHitTestFindsMarkersBeforeStopsAndMargins) {
   Ruler.Tabs()->Add()->SetPosition(5);
   Paint();
