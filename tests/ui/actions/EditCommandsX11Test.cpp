@@ -21,6 +21,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/EditorWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFindActions.h"
@@ -33,50 +34,28 @@ using x11_test_util::RunCommand;
 using x11_test_util::RunServingClipboard;
 using x11_test_util::WaitUntil;
 
-struct EditCommandsX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit* Editor = nullptr;
-  TComponent Owner{nullptr};
-  TActionList* List = nullptr;
+struct EditCommandsX11 : EditorWindowX11 {
   TrvActionFind* Find = nullptr;
   TrvActionReplace* Replace = nullptr;
   std::deque<int> Answers;
   std::vector<UnicodeString> Asked;
 
-  template <class T>
-  T* Add(WORD Key, TShiftState Shift) {
-    auto* A = new T(&Owner);
-    A->SetShortCut(ShortCut(Key, Shift));
-    A->SetActionList(List);
-    return A;
-  }
-
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    MakeWindow(30, 30, 640, 480);
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(RunCommand("command -v xclip")) << "xclip is missing: scripts/setup.sh installs it";
-    RegisterActions();
     Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
     Sheet.TextStyles()->Add()->Style = TFontStyles{fsBold};  // style 1: bold
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(30, 30, 640, 480);
-    Editor = new TViroZereEdit(Form.get());
-    Editor->SetParent(Form.get());
-    Editor->SetStyle(&Sheet);
-    Editor->SetBounds(0, 0, 620, 460);
-    List = new TActionList(&Owner);
-    Add<TrvActionSelectAll>('A', TShiftState{ssCtrl});
-    Add<TrvActionCopy>('C', TShiftState{ssCtrl});
-    Add<TrvActionCut>('X', TShiftState{ssCtrl});
-    Add<TrvActionPaste>('V', TShiftState{ssCtrl});
-    Add<TrvActionPasteAsText>('V', TShiftState{ssCtrl, ssShift});
-    Add<TrvActionUndo>('Z', TShiftState{ssCtrl});
-    Add<TrvActionRedo>('Y', TShiftState{ssCtrl});
-    Find = Add<TrvActionFind>('F', TShiftState{ssCtrl});
-    Add<TrvActionFindNext>(VK_F1 + 2, TShiftState{});
-    Replace = Add<TrvActionReplace>('H', TShiftState{ssCtrl});
+    AddCommand<TrvActionSelectAll>('A', TShiftState{ssCtrl});
+    AddCommand<TrvActionCopy>('C', TShiftState{ssCtrl});
+    AddCommand<TrvActionCut>('X', TShiftState{ssCtrl});
+    AddCommand<TrvActionPaste>('V', TShiftState{ssCtrl});
+    AddCommand<TrvActionPasteAsText>('V', TShiftState{ssCtrl, ssShift});
+    AddCommand<TrvActionUndo>('Z', TShiftState{ssCtrl});
+    AddCommand<TrvActionRedo>('Y', TShiftState{ssCtrl});
+    Find = AddCommand<TrvActionFind>('F', TShiftState{ssCtrl});
+    AddCommand<TrvActionFindNext>(VK_F1 + 2, TShiftState{});
+    Replace = AddCommand<TrvActionReplace>('H', TShiftState{ssCtrl});
     RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int Flags) {
       Asked.push_back(Text);
       if ((Flags & MB_YESNO) != MB_YESNO) return IDOK;
@@ -85,31 +64,14 @@ struct EditCommandsX11 : ::testing::Test {
       Answers.pop_front();
       return a;
     };
-    Form->HandleNeeded();
-    List->SetShortCutWindow(Form.get());
-    Editor->Format();
-    Form->SetVisible(/*v=*/true);
-    ASSERT_TRUE(FocusEditor());
+    ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
   }
   void TearDown() override {
     RVAMessageBoxProc = RVAMessageBox;
-    if (List) List->SetShortCutWindow(nullptr);
     if (Find && Find->GetFindDialog()) Find->GetFindDialog()->CloseDialog();
     if (Replace && Replace->GetReplaceDialog()) Replace->GetReplaceDialog()->CloseDialog();
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+    EditorWindowX11::TearDown();
   }
-  bool FocusEditor() {
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    if (!WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; })) return false;
-    Editor->SetFocus();
-    return WaitUntil([&] { return Editor->Focused(); }, 5);
-  }
-  void Keys(const std::string& K) {
-    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
-    ProcessMessages(100);
-  }
-  void Type(const std::string& T) { ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T; }
   // Gives the keyboard to the shown window of that title (no window manager runs here).
   bool FocusWindow(const std::string& Title) {
     const bool ok =

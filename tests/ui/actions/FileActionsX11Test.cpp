@@ -18,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/EditorWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -29,12 +30,7 @@ namespace fs = std::filesystem;
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 
-struct FileActionsX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit* Editor = nullptr;
-  TComponent Owner{nullptr};
-  TActionList* List = nullptr;
+struct FileActionsX11 : EditorWindowX11 {
   TrvActionNew* New = nullptr;
   TrvActionOpen* Open = nullptr;
   TrvActionSave* Save = nullptr;
@@ -45,32 +41,16 @@ struct FileActionsX11 : ::testing::Test {
   fs::path Dir;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    RegisterActions();
+    MakeWindow(30, 30, 640, 480);
+    if (IsSkipped() || HasFatalFailure()) return;
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / "file_actions_x11";
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(30, 30, 640, 480);
-    Editor = new TViroZereEdit(Form.get());
-    Editor->SetParent(Form.get());
-    Editor->SetStyle(&Sheet);
-    Editor->SetBounds(0, 0, 620, 460);
-    List = new TActionList(&Owner);
-    New = new TrvActionNew(&Owner);
-    Open = new TrvActionOpen(&Owner);
-    Save = new TrvActionSave(&Owner);
-    SaveAs = new TrvActionSaveAs(&Owner);
-    New->SetShortCut(ShortCut('N', TShiftState{ssCtrl}));
-    Open->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
-    Save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
-    SaveAs->SetShortCut(ShortCut('S', TShiftState{ssCtrl, ssShift}));
-    for (TContainedAction* a : {static_cast<TContainedAction*>(New), static_cast<TContainedAction*>(Open),
-                                static_cast<TContainedAction*>(Save), static_cast<TContainedAction*>(SaveAs)})
-      a->SetActionList(List);
+    New = AddCommand<TrvActionNew>('N', TShiftState{ssCtrl});
+    Open = AddCommand<TrvActionOpen>('O', TShiftState{ssCtrl});
+    Save = AddCommand<TrvActionSave>('S', TShiftState{ssCtrl});
+    SaveAs = AddCommand<TrvActionSaveAs>('S', TShiftState{ssCtrl, ssShift});
     FileDialogHook = [this](TFileDialogRequest& r) {
       if (Files.empty()) return false;
       std::vector<int> m;
@@ -92,27 +72,13 @@ struct FileActionsX11 : ::testing::Test {
       Answers.pop_front();
       return a;
     };
-    Form->HandleNeeded();
-    List->SetShortCutWindow(Form.get());
-    Editor->Format();
-    Form->SetVisible(/*v=*/true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
-    Editor->SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5)) << "the editor did not get the keyboard";
+    ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
   }
   void TearDown() override {
     FileDialogHook = nullptr;
     RVAMessageBoxProc = RVAMessageBox;
-    if (List) List->SetShortCutWindow(nullptr);
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+    EditorWindowX11::TearDown();
   }
-  void Keys(const std::string& K) {
-    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
-    ProcessMessages(100);
-  }
-  void Type(const std::string& T) { ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + T + "'")) << T; }
   std::u16string Text() {
     std::u16string s;
     TCustomRVData* D = Editor->GetRVData();

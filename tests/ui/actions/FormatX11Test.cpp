@@ -16,6 +16,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/EditorWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -26,12 +27,7 @@ namespace format_x11_test {
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 
-struct FormatX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TComponent Owner{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit* Editor = nullptr;
-  TActionList* List = nullptr;
+struct FormatX11 : EditorWindowX11 {
   TrvActionFontBold* Bold = nullptr;
   TrvActionFontItalic* Italic = nullptr;
   TrvActionFontUnderline* Underline = nullptr;
@@ -40,59 +36,21 @@ struct FormatX11 : ::testing::Test {
   TrvActionAlignRight* Right = nullptr;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    RegisterActions();
-    Sheet.UseSound = false;
+    MakeWindow(20, 20, 700, 300);
+    if (IsSkipped() || HasFatalFailure()) return;
     Sheet.TextStyles()->Items(0)->SetSize(16);
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(20, 20, 700, 300);
-    Editor = new TViroZereEdit(Form.get());
-    Editor->SetParent(Form.get());
-    Editor->SetBounds(0, 0, 680, 280);
-    Editor->SetStyle(&Sheet);
     Editor->AddNL(u"Formatted words", 0, 0);
     Editor->AddNL(u"plain", 0, 0);
-    List = new TActionList(&Owner);
-    Bold = new TrvActionFontBold(&Owner);
-    Italic = new TrvActionFontItalic(&Owner);
-    Underline = new TrvActionFontUnderline(&Owner);
-    Left = new TrvActionAlignLeft(&Owner);
-    Center = new TrvActionAlignCenter(&Owner);
-    Right = new TrvActionAlignRight(&Owner);
-    const std::pair<TCustomAction*, char> keys[] = {{Bold, 'B'}, {Italic, 'I'}, {Underline, 'U'},
-                                                    {Left, 'L'}, {Center, 'E'}, {Right, 'R'}};
-    for (auto [a, k] : keys) {
-      a->SetShortCut(ShortCut(k, TShiftState{ssCtrl}));
-      a->SetActionList(List);
-      static_cast<TrvCustomAction*>(a)->Localize();
-    }
-    Form->HandleNeeded();
-    List->SetShortCutWindow(Form.get());
-    Form->SetVisible(/*v=*/true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
-    Editor->Format();
-    ProcessMessages(100);
-    Editor->SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); })) << "the editor did not get the keyboard";
-  }
-  void TearDown() override {
-    if (List) List->SetShortCutWindow(nullptr);
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
-  }
-  void Key(const std::string& Keys) {
-    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + Keys)) << Keys;
-    ProcessMessages(100);
-  }
-  // Waits with the event loop going idle in between (the actions update when it waits).
-  bool IdleUntil(const std::function<bool()>& Done) {
-    for (int i = 0; i < 60; ++i) {
-      RunEventLoopFor(50);
-      if (Done()) return true;
-    }
-    return false;
+    const TShiftState Ctrl{ssCtrl};
+    Bold = AddCommand<TrvActionFontBold>('B', Ctrl);
+    Italic = AddCommand<TrvActionFontItalic>('I', Ctrl);
+    Underline = AddCommand<TrvActionFontUnderline>('U', Ctrl);
+    Left = AddCommand<TrvActionAlignLeft>('L', Ctrl);
+    Center = AddCommand<TrvActionAlignCenter>('E', Ctrl);
+    Right = AddCommand<TrvActionAlignRight>('R', Ctrl);
+    for (TrvCustomAction* a : std::initializer_list<TrvCustomAction*>{Bold, Italic, Underline, Left, Center, Right})
+      a->Localize();
+    ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
   }
   // The dark pixels of the first line's band on the screen, and their leftmost column.
   struct TInk {
@@ -135,28 +93,28 @@ TEST_F(FormatX11, ShortcutsFormatTheSelectionAsTheScreenShows) {
   Editor->GetRVData()->SetSelectionBounds(0, 1, 0, 16);
   const TInk Plain = Ink();
   ASSERT_GT(Plain.Count, 0) << "the text is not on the screen";
-  Key("ctrl+b");
+  Keys("ctrl+b");
   ASSERT_TRUE(WaitUntil([&] { return FirstRun()->Style.Contains(fsBold); }));
   const TInk BoldInk = Ink();
   EXPECT_GT(BoldInk.Count, Plain.Count) << "bold text shows more ink";
-  Key("ctrl+i");
+  Keys("ctrl+i");
   ASSERT_TRUE(WaitUntil([&] { return FirstRun()->Style.Contains(fsItalic); }));
-  Key("ctrl+u");
+  Keys("ctrl+u");
   ASSERT_TRUE(WaitUntil([&] { return FirstRun()->Style.Contains(fsUnderline); }));
   EXPECT_GT(Ink().Count, BoldInk.Count) << "the underline adds ink";
   // Bold again with the selection bold: it goes.
-  Key("ctrl+b");
+  Keys("ctrl+b");
   ASSERT_TRUE(WaitUntil([&] { return !FirstRun()->Style.Contains(fsBold); }));
 
   const int LeftEdge = Ink().LeftMost;
-  Key("ctrl+e");
+  Keys("ctrl+e");
   ASSERT_TRUE(WaitUntil([&] { return FirstPara()->Alignment == rvaCenter; }));
   const int CenterEdge = Ink().LeftMost;
   EXPECT_GT(CenterEdge, LeftEdge + 50);
-  Key("ctrl+r");
+  Keys("ctrl+r");
   ASSERT_TRUE(WaitUntil([&] { return FirstPara()->Alignment == rvaRight; }));
   EXPECT_GT(Ink().LeftMost, CenterEdge + 50);
-  Key("ctrl+l");
+  Keys("ctrl+l");
   ASSERT_TRUE(WaitUntil([&] { return FirstPara()->Alignment == rvaLeft; }));
   EXPECT_NEAR(Ink().LeftMost, LeftEdge, 3);
 }
@@ -164,18 +122,18 @@ TEST_F(FormatX11, ShortcutsFormatTheSelectionAsTheScreenShows) {
 TEST_F(FormatX11, TheBoldToggleFollowsTheCaret) {
   // "Formatted" bold, the rest plain.
   Editor->GetRVData()->SetSelectionBounds(0, 1, 0, 10);
-  Key("ctrl+b");
+  Keys("ctrl+b");
   ASSERT_TRUE(WaitUntil([&] { return FirstRun()->Style.Contains(fsBold); }));
-  Key("ctrl+Home");
-  Key("Right Right");
+  Keys("ctrl+Home");
+  Keys("Right Right");
   ASSERT_TRUE(IdleUntil([&] { return Bold->NativeChecked(); }))
       << "the caret in bold text: style " << Editor->GetCurTextStyleNo() << " item " << Editor->GetCurItemNo()
       << " checked " << Bold->GetChecked();
-  Key("ctrl+End");
+  Keys("ctrl+End");
   ASSERT_TRUE(IdleUntil([&] { return !Bold->NativeChecked(); }))
       << "the caret in plain text: style " << Editor->GetCurTextStyleNo() << " item " << Editor->GetCurItemNo();
-  Key("ctrl+Home");
-  Key("Right");
+  Keys("ctrl+Home");
+  Keys("Right");
   ASSERT_TRUE(IdleUntil([&] { return Bold->NativeChecked(); }));
   EXPECT_FALSE(Italic->NativeChecked());
 }

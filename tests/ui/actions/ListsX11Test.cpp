@@ -28,6 +28,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/EditorWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -59,58 +60,31 @@ def walk(e, depth):
 walk(root, 0)
 )PY";
 
-struct ListsX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit* Editor = nullptr;
-  TComponent Owner{nullptr};
-  TActionList* List = nullptr;
+struct ListsX11 : EditorWindowX11 {
   std::string Dir;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    RegisterActions();
+    MakeWindow(30, 30, 640, 400);
+    if (IsSkipped() || HasFatalFailure()) return;
     char tmpl[] = "/tmp/tavrelo-listsx11-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     Dir = tmpl;
-    Sheet.UseSound = false;
     Sheet.TextStyles()->Items(0)->SetSize(14);
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(30, 30, 640, 400);
     Form->SetCaption(u"Lists under keys");
-    Editor = new TViroZereEdit(Form.get());
-    Editor->SetParent(Form.get());
-    Editor->SetStyle(&Sheet);
-    Editor->SetBounds(0, 0, 620, 380);
-    List = new TActionList(&Owner);
-    auto add = [&](TCustomAction* A, WORD Key) {
-      A->SetShortCut(ShortCut(Key, TShiftState{ssCtrl, ssShift}));
-      A->SetActionList(List);
-    };
-    add(new TrvActionParaList(&Owner), 'L');
-    add(new TrvActionParaNumbering(&Owner), 'N');
-    add(new TrvActionIndentInc(&Owner), 'M');
-    Form->HandleNeeded();
-    List->SetShortCutWindow(Form.get());
-    Editor->Format();
-    Form->SetVisible(/*v=*/true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
-    Editor->SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5)) << "the editor did not get the keyboard";
+    const TShiftState CtrlShift{ssCtrl, ssShift};
+    AddCommand<TrvActionParaList>('L', CtrlShift);
+    AddCommand<TrvActionParaNumbering>('N', CtrlShift);
+    AddCommand<TrvActionIndentInc>('M', CtrlShift);
+    ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
   }
   void TearDown() override {
-    if (List) List->SetShortCutWindow(nullptr);
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+    EditorWindowX11::TearDown();
     if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
   }
   void Keys(const std::string& K) {
     // The actions update while the loop is idle: after a dialog they follow the focus again.
     RunEventLoopFor(150);
-    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers " + K)) << K;
-    ProcessMessages(100);
+    EditorWindowX11::Keys(K);
   }
   // The list level of each paragraph (-1 outside lists) and its text.
   std::vector<std::pair<int, std::u16string>> Paragraphs() {

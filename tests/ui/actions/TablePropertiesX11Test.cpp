@@ -17,6 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "support/EditorWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATableProps.h"
@@ -79,56 +80,27 @@ class TPropsDriver : public TWinControl {
   }
 };
 
-struct TablePropsX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TComponent Owner{nullptr};
-  TRVStyle Sheet{nullptr};
-  TViroZereEdit* Editor = nullptr;
-  TActionList* List = nullptr;
+struct TablePropsX11 : EditorWindowX11 {
   TrvActionTableProperties* Props = nullptr;
   TRVTableItemInfo* Table = nullptr;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_ui_actions_x11)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    RegisterActions();
+    MakeWindow(20, 20, 600, 300);
+    if (IsSkipped() || HasFatalFailure()) return;
     Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    Sheet.UseSound = false;
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(20, 20, 600, 300);
-    Editor = new TViroZereEdit(Form.get());
-    Editor->SetParent(Form.get());
-    Editor->SetBounds(0, 0, 580, 280);
-    Editor->SetStyle(&Sheet);
     Editor->AddNL(u"before", 0, 0);
     auto T = TRVTableItemInfo::CreateEx(2, 2, Editor->GetRVData());
     Table = T.get();
     Table->SetCellHPadding(1);
     Editor->GetRVData()->AddItem(u"", std::move(T));
-    List = new TActionList(&Owner);
-    Props = new TrvActionTableProperties(&Owner);
-    Props->SetShortCut(ShortCut('P', TShiftState{ssCtrl, ssShift}));
-    Props->SetActionList(List);
+    Props = AddCommand<TrvActionTableProperties>('P', TShiftState{ssCtrl, ssShift});
     Props->Localize();
-    Form->HandleNeeded();
-    List->SetShortCutWindow(Form.get());
-    Form->SetVisible(/*v=*/true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
-    Editor->Format();
-    ProcessMessages(100);
-    Editor->SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); })) << "the editor did not get the keyboard";
+    ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
     Table->EditCell(0, 0);
     ASSERT_TRUE(WaitUntil([&] {
       TRVTableInplaceEdit* e = Table->GetInplaceEdit();
       return e && e->Focused();
     })) << "the cell editor did not get the keyboard";
-  }
-  void TearDown() override {
-    if (List) List->SetShortCutWindow(nullptr);
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
   }
 };
 
