@@ -22,6 +22,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdDialogs.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
@@ -86,6 +87,15 @@ UnicodeString TrimArgument(const UnicodeString& S) {
   while (b < e && S[b] <= u' ') ++b;
   while (e > b && S[e - 1] <= u' ') --e;
   return S.substr(b, e - b);
+}
+
+// The visual style the person chose in the options form, applied to the whole program.
+void ApplyChosenVisualStyle(const TSaveParameters& Params) {
+  if (!Params.SkinChosen() || Params.fSkinName.empty()) return;
+  if (SameTextAscii(Params.fSkinName, ActiveToolkitStyleName())) return;
+  if (!SetToolkitStyle(Params.fSkinName))
+    std::fprintf(stderr, "tavrelopad: the visual style \"%s\" is not available here; the desktop's style stays\n",
+                 UnicodeToUtf8(Params.fSkinName).c_str());
 }
 
 }  // namespace main_form_detail
@@ -206,8 +216,10 @@ void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
 
 void TMainForm::FormCreate(TObject*) {
   TSaveParameters& params = SaveParameters();
-  // 1. The visual style (the skin manager draws the skinned controls; the toolkit's own style
-  // stays the desktop's).
+  // 1. The visual style chosen in the options form (the skin manager draws the skinned controls
+  // itself). Without a choice the desktop's style stays; a style this machine does not have
+  // leaves it too, said on standard error rather than in a box at every start.
+  ApplyChosenVisualStyle(params);
   // 2. The spelling dictionaries load when the window is first on the screen (tmr1Timer).
   // 3. The first tab.
   Editors = {SViroZereEdit1};

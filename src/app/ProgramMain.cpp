@@ -20,14 +20,15 @@
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/SingleInstance.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/companions/SRVCompanionsStartUp.h"
 #include "ui/companions/SRVTabSet.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 
 namespace program_main_detail {
 
@@ -133,6 +134,21 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {
     const std::string file = state;
     form.OnCommandLineHandled = [&form, file](TObject*) { WriteWindowState(form, file); };
+  }
+  if (std::getenv("TAVRELOPAD_STARTUP_TIMING")) {
+    // The current tab's first screen drawn and shown once the command line's files are open,
+    // as the control's paint does when its picture waits to be built.
+    form.OnCommandLineHandled = [&form, started, then = std::move(form.OnCommandLineHandled)](TObject* Sender) {
+      if (then) then(Sender);
+      TSViroZereEdit* editor = form.ActiveEditor;
+      const TrvaDocumentInfo* info = form.ActiveDocumentInfo();
+      if (!editor || !info || !info->Defined) return;
+      editor->UpdateRect(editor->Pages.ClientRect);
+      if (editor->bClientRect) editor->bClientRect->Flush();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::fprintf(stderr, "tavrelopad: first page of %s painted after %.1f ms\n",
+                   UnicodeToUtf8(info->FileName).c_str(), ms);
+    };
   }
   if (Setup.MainWindowCreated) Setup.MainWindowCreated(form);
   form.BuildFileFilters();

@@ -87,6 +87,8 @@ void TSaveParameters::SetSkinName(const UnicodeString& Value) {
   }
 }
 
+bool TSaveParameters::SkinChosen() const { return reg && reg->KeyIsOpen() && reg->GetDataType(u"Skin") == rdString; }
+
 void TSaveParameters::SetIconStyle(int Value) {
   fIconStyle = Value;
   WriteInt(u"IconStyle", Value);

@@ -41,6 +41,9 @@ class TSaveParameters {
   int ReadToolBarOrder(int n) const;
   int ReadToolBarWidth(int n) const;
   int ReadToolBarFlag(int n) const;
+  // Whether the store holds a visual style a person chose (fSkinName then names it; without one
+  // fSkinName is the default "Windows", which means the desktop's own style).
+  bool SkinChosen() const;
 
   TSpellParams Spell;
   std::unique_ptr<TRegistry> reg;

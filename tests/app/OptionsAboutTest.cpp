@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/MainForm.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
 #include "app/uSaveParams.h"
@@ -99,6 +100,39 @@ TEST_F(TOptionsFixture, AnotherStyleIsAppliedStoredAndReopens) {
   TSaveParameters again;
   again.Load(Store);
   EXPECT_EQ(again.fSkinName, name);
+}
+
+// The main window applies the style chosen in the options form when it is made; without a
+// choice, or with a style this machine does not have, the desktop's style stays.
+TEST_F(TOptionsFixture, TheChosenStyleIsAppliedWhenTheWindowIsMade) {
+  const std::vector<UnicodeString> names = ToolkitStyleNames();
+  UnicodeString other;
+  for (const UnicodeString& n : names)
+    if (!SameTextAscii(n, StyleBefore)) other = n;
+  if (other.empty()) GTEST_SKIP() << "one visual style only";
+  UnicodeString lower = other;
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  struct {
+    const char* What;
+    const char16_t* Chosen;  // null: nothing stored
+    UnicodeString Expected;
+  } const cases[] = {
+      {"nothing chosen", nullptr, StyleBefore},
+      {"another style", other.c_str(), other},
+      {"its name in other letter case", lower.c_str(), other},
+      {"a style this machine lacks", u"No Such Style", StyleBefore},
+  };
+  for (const auto& c : cases) {
+    SetToolkitStyle(StyleBefore);
+    fs::remove(Dir / "settings.ini");
+    SaveParameters().Load(Store);
+    if (c.Chosen) SaveParameters().SetSkinName(c.Chosen);
+    SaveParameters().Load(Store);  // as at the next start
+    { TMainForm form(nullptr); }
+    EXPECT_TRUE(SameTextAscii(ActiveToolkitStyleName(), c.Expected))
+        << c.What << ": " << UnicodeToUtf8(ActiveToolkitStyleName());
+  }
 }
 
 TEST(AboutForm, CaptionNamesTheVersion) {

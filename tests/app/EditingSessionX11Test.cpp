@@ -1,0 +1,325 @@
+// A whole working session in the main window under a real X server, driven by the window
+// system's own keys and clicks: an office-suite RTF document with a table and footnotes opened
+// from the File menu, text typed into it and made bold from the tool bar, a table inserted from
+// the Table menu, the document saved as DOCX and exported to PDF through the real export form,
+// the window closed from the File menu, and the DOCX opened again when a converter for it is
+// installed. What was written is read back with independent tools (python-docx, pdftotext).
+// Screenshots of each step are kept in the build's test output (session-*.png); nothing
+// compares them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/frmPDF.h"
+#include "app/uSaveParams.h"
+#include "engine/document/RVItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DlgForms.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/CommandOutput.h"
+#include "support/X11TestUtil.h"
+#include "ui/actions/RVAFuncs.h"
+
+namespace editing_session_x11_test {
+
+namespace fs = std::filesystem;
+using x11_test_util::RunCommand;
+
+std::string Center(const TRect& R) {
+  return std::to_string((R.Left + R.Right) / 2) + " " + std::to_string((R.Top + R.Bottom) / 2);
+}
+
+// Pointer input from another process, so that it arrives while a modal loop runs here.
+void ClickLater(const TRect& R) {
+  std::system(("(xdotool mousemove " + Center(R) + " click 1) > /dev/null 2>&1 &").c_str());
+}
+
+// The 1-based entry of a "description|patterns|..." filter whose patterns name Extension; 0
+// when none does.
+int FilterEntryOf(const UnicodeString& Filter, const UnicodeString& Extension) {
+  std::vector<UnicodeString> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = Filter.find(u'|', from);
+    parts.push_back(Filter.substr(from, bar == UnicodeString::npos ? UnicodeString::npos : bar - from));
+    if (bar == UnicodeString::npos) break;
+    from = bar + 1;
+  }
+  for (std::size_t i = 1; i < parts.size(); i += 2)
+    for (std::size_t at = parts[i].find(u"*." + Extension); at != UnicodeString::npos;
+         at = parts[i].find(u"*." + Extension, at + 1)) {
+      const std::size_t end = at + 2 + Extension.size();
+      if (end == parts[i].size() || parts[i][end] == u';') return static_cast<int>(i / 2) + 1;
+    }
+  return 0;
+}
+
+// A window whose timer clicks the PDF form's export button, with the pointer, once the form is
+// on the screen in its modal loop.
+class TPdfFormDriver : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  TfPDF* Form = nullptr;
+  bool Clicked = false;
+  std::chrono::steady_clock::time_point Deadline;
+
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
+      if (std::chrono::steady_clock::now() > Deadline) {
+        Form->SetModalResult(mrCancel);
+      } else if (!Clicked) {
+        const TRect form = DlgFormScreenRect(Form), button = DlgControlBounds(Form->btnSave);
+        if (button.Right > button.Left && form.Right > form.Left) {
+          Clicked = true;
+          ClickLater(TRect(form.Left + button.Left, form.Top + button.Top, form.Left + button.Right,
+                           form.Top + button.Bottom));
+        }
+      }
+      return;
+    }
+    TWinControl::Dispatch(Message);
+  }
+};
+
+struct EditingSessionX11 : ::testing::Test {
+  fs::path Dir, Store;
+  // The file dialog's answers: a file and the extension whose entry is chosen (empty: the entry
+  // the dialog preselects).
+  struct TAnswer {
+    fs::path File;
+    UnicodeString Extension;
+  };
+  std::deque<TAnswer> Answers;
+  std::string LastFilter;  // what the last file dialog offered
+  std::vector<std::string> Boxes;
+  std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_x11" / "session";
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    Store = Dir / "settings.ini";
+    SaveParameters().Load(UnicodeString(Store.u16string()));
+    FileDialogHook = [this](TFileDialogRequest& R) {
+      if (Answers.empty()) return false;
+      LastFilter = UnicodeToUtf8(R.Filter);
+      const TAnswer a = Answers.front();
+      Answers.pop_front();
+      R.FileName = Utf8ToUnicode(a.File.string());
+      if (!a.Extension.empty()) R.FilterIndex = FilterEntryOf(R.Filter, a.Extension);
+      return R.FilterIndex > 0;
+    };
+    // Before the window exists, so that what the window adds to the boxes is seen.
+    KeptBoxProc = RVAMessageBoxProc;
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Boxes.push_back(UnicodeToUtf8(Text));
+      return IDNO;
+    };
+  }
+  void TearDown() override {
+    FileDialogHook = nullptr;
+    TCustomForm::ShowModalHook = nullptr;
+    TDlgForm::ShowModalHook = nullptr;
+    if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
+  }
+  static bool IdleUntil(const std::function<bool()>& Done, int Rounds = 100) {
+    for (int i = 0; i < Rounds; ++i) {
+      RunEventLoopFor(50);
+      if (Done()) return true;
+    }
+    return false;
+  }
+  void Screenshot(const std::string& Name) {
+    RunCommand("(command -v import && import -window root '" + (Dir / ("session-" + Name + ".png")).string() + "')");
+  }
+  std::unique_ptr<TMainForm> ShowMain() {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
+        << "the window was not painted";
+    return form;
+  }
+  // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
+  static void ChooseFromMenu(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action,
+                             const UnicodeString& Entry = u"") {
+    TMenuEntry* menu = Form.MainMenu1->Items().Find(Menu);
+    ASSERT_NE(menu, nullptr) << UnicodeToUtf8(Menu);
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(menu->ScreenRect()) + " click 1"));
+    ASSERT_TRUE(IdleUntil([&] { return menu->IsMenuOpen(); })) << "the menu did not open: " << UnicodeToUtf8(Menu);
+    TMenuEntry* item = nullptr;
+    for (int i = 0; i < menu->Count() && !item; ++i)
+      if ((Action && menu->Items(i).GetAction() == Action) || (!Entry.empty() && menu->Items(i).Name == Entry))
+        item = &menu->Items(i);
+    ASSERT_NE(item, nullptr) << "no such entry in " << UnicodeToUtf8(Menu);
+    ASSERT_TRUE(IdleUntil([&] { return item->ScreenRect().Right > 0; }));
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(item->ScreenRect()) + " click 1"));
+  }
+  static int TableCount(TCustomViroZereEdit* Edit) {
+    int n = 0;
+    for (int i = 0; i < Edit->GetItemCount(); ++i) n += Edit->GetItemStyle(i) == ItemKindTable;
+    return n;
+  }
+  static int ItemWith(TCustomViroZereEdit* Edit, const UnicodeString& Text) {
+    for (int i = 0; i < Edit->GetItemCount(); ++i)
+      if (Edit->GetItemStyle(i) >= 0 && Edit->GetItemText(i).find(Text) != UnicodeString::npos) return i;
+    return -1;
+  }
+};
+
+TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen) {
+  const fs::path sample = fs::path(TAVRELO_TEST_DATA) / "rtf" / "lo_latin.rtf";
+  ASSERT_TRUE(fs::exists(sample));
+  const fs::path docx = Dir / "session.docx", pdf = Dir / "session.pdf";
+  const UnicodeString typed = u"Typed in session ";
+  int tablesBefore = 0;
+  {
+    std::unique_ptr<TMainForm> form = ShowMain();
+    auto pdfForm = std::make_shared<TfPDF>(nullptr);
+    form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+      return pdfForm->ShowModalEx(Document, FileName) == mrOk;
+    };
+    form->BuildFileFilters();
+
+    // Open, from the File menu.
+    Answers.push_back({sample, u""});
+    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ASSERT_FALSE(HasFatalFailure());
+    TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+    ASSERT_TRUE(IdleUntil([&] { return ItemWith(form->ActiveInnerEditor(), u"quick brown fox") >= 0; }))
+        << "the sample did not open";
+    edit = form->ActiveInnerEditor();
+    tablesBefore = TableCount(edit);
+    EXPECT_GE(tablesBefore, 1) << "the sample holds a table";
+    EXPECT_EQ(form->TabCount(), 2) << "Open makes a tab of its own";
+    Screenshot("opened");
+
+    // Typed at the start of the body's first paragraph (below the heading), then selected back
+    // and made bold from the tool bar.
+    form->ActiveEditor->SetFocus();
+    ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }))
+        << "the editor did not get the keyboard";
+    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+Home Down Home"));
+    ASSERT_TRUE(RunCommand("xdotool type --delay 30 '" + UnicodeToUtf8(typed) + "'"));
+    ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Typed in session") >= 0; })) << "the typed text did not arrive";
+    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers shift+Home"));
+    ASSERT_TRUE(IdleUntil([&] { return edit->SelectionExists(); }));
+    auto typedIsBold = [&] {
+      const int i = ItemWith(edit, u"Typed in session");
+      return i >= 0 && edit->GetStyle()->TextStyles()->Items(edit->GetItemStyle(i))->Style.Contains(fsBold);
+    };
+    ASSERT_FALSE(typedIsBold()) << "the paragraph typed into is not bold to begin with";
+    TCustomAction* bold = form->FindCommand(u"TrvActionFontBold");
+    ASSERT_NE(bold, nullptr);
+    TToolButton* button = form->ToolBar2->FindButton(bold);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(button->ScreenRect()) + " click 1"));
+    EXPECT_TRUE(IdleUntil(typedIsBold)) << "the tool bar's Bold did not make the typed text bold";
+    Screenshot("bold");
+
+    // A table from the Table menu at the end (the size dialog's OK pressed for the person).
+    TCustomForm::ShowModalHook = [](TCustomForm& F) { F.SetModalResult(mrOk); };
+    TDlgForm::ShowModalHook = [](TDlgForm& F) { F.SetModalResult(mrOk); };
+    ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
+    ChooseFromMenu(*form, u"mitTable", form->FindCommand(u"TrvActionInsertTable"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(IdleUntil([&] { return TableCount(edit) == tablesBefore + 1; })) << "no table was inserted";
+    TCustomForm::ShowModalHook = nullptr;
+    TDlgForm::ShowModalHook = nullptr;
+    Screenshot("table");
+
+    // DOCX chosen in Save As when it offers the type (the office suite's converter writes it
+    // then); else in Export, whose DOCX entry is the engine's own writer (the document then
+    // stays modified, as after any export).
+    const bool saveAsDocx = FilterEntryOf(form->rvActionSaveAs1->CustomFilter, u"docx") > 0;
+    Answers.push_back({docx, u"docx"});
+    ChooseFromMenu(*form, u"mitFile",
+                   saveAsDocx ? static_cast<TBasicAction*>(form->rvActionSaveAs1)
+                              : static_cast<TBasicAction*>(form->rvActionExport1));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return fs::exists(docx) && (!saveAsDocx || !edit->GetModified()); }))
+        << "the DOCX was not written; the dialog offered " << LastFilter << (Boxes.empty() ? "" : "; " + Boxes.back());
+    if (saveAsDocx) EXPECT_EQ(form->ActiveDocumentInfo()->FileName, Utf8ToUnicode(docx.string()));
+
+    // Export, the PDF entry chosen; the real form's Export button clicked.
+    TPdfFormDriver driver(nullptr);
+    driver.SetBounds(0, 0, 10, 10);
+    driver.HandleNeeded();
+    driver.Form = pdfForm.get();
+    driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    SetTimer(driver.GetHandle(), 1, 100);
+    Answers.push_back({pdf, u"pdf"});
+    ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return fs::exists(pdf) && !pdfForm->IsShowing(); }, 600))
+        << "the PDF was not written: " << UnicodeToUtf8(pdfForm->LastError());
+    KillTimer(driver.GetHandle(), 1);
+    EXPECT_TRUE(driver.Clicked) << "the export form was not shown";
+    EXPECT_GT(pdfForm->PagesExported(), 0);
+    Screenshot("exported");
+
+    // Closed from the File menu: a document saved as DOCX is not asked about; an exported one
+    // still is (answered No here).
+    ChooseFromMenu(*form, u"mitFile", nullptr, u"mitExit");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(IdleUntil([&] { return !form->IsShowing(); })) << "the window did not close";
+    EXPECT_EQ(Boxes.size(), saveAsDocx ? 0u : 1u) << (Boxes.empty() ? std::string() : Boxes.front());
+  }
+
+  // What was written, read back by tools of their own.
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  int status = 0;
+  RunForOutput(python + " -c 'import docx' 2>/dev/null", status);
+  if (status == 0) {
+    const std::string out =
+        RunForOutput(python +
+                     " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+                     "print(len(d.tables)); print('|'.join(p.text for p in d.paragraphs)); "
+                     "print('|'.join(c.text for t in d.tables for r in t.rows for c in r.cells))\" '" +
+                     docx.string() + "'");
+    EXPECT_EQ(std::stoi(out), tablesBefore + 1) << out;
+    EXPECT_NE(out.find("Typed in session The quick brown fox"), std::string::npos) << out;
+    EXPECT_NE(out.find("Left cell"), std::string::npos) << out;
+  } else {
+    std::printf("python-docx is not installed: the DOCX read-back was skipped\n");
+  }
+  if (RunCommand("command -v pdftotext")) {
+    const std::string text = RunForOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Typed in session"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("Left cell"), std::string::npos) << text.substr(0, 400);
+  }
+
+  // Opened again: through the office converter when one reads DOCX here.
+  std::unique_ptr<TMainForm> again = ShowMain();
+  if (again->FindImportConverterIndex(u"*.docx") >= again->rvc->ImportConverters()->Count()) {
+    std::printf("no converter reads .docx here (the office suite is not installed): reopening skipped\n");
+    return;
+  }
+  const std::vector<UnicodeString> args{u"tavrelopad", Utf8ToUnicode(docx.string())};
+  ASSERT_TRUE(again->ParseCMD(&args)) << (Boxes.empty() ? std::string() : Boxes.back());
+  TCustomViroZereEdit* edit = again->ActiveInnerEditor();
+  EXPECT_GE(ItemWith(edit, u"Typed in session"), 0);
+  EXPECT_EQ(TableCount(edit), tablesBefore + 1);
+  Screenshot("reopened");
+  edit->SetModified(/*Value=*/false);
+}
+
+}  // namespace editing_session_x11_test
