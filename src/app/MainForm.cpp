@@ -330,8 +330,13 @@ void TMainForm::NewEditorTab() {
   e->Loaded();
   LocalizeSViroZereEdit(e, RVAControlPanel1);
   e->ConvertToTwips();
-  // Shown, the old one hidden.
+  // Shown, the old one hidden. In a window already on the screen the new editor's window is made
+  // now (nothing else would ask for it before the first key).
   e->SetVisible(/*v=*/true);
+  if (e->GetParent() && e->GetParent()->HandleAllocated()) {
+    e->HandleNeeded();
+    e->ShowingHandlesNeeded();
+  }
   if (ActiveEditor) {
     ActiveEditor->GetViroZereEdit()->HideSmartPopup();
     ActiveEditor->SetVisible(/*v=*/false);

@@ -622,6 +622,21 @@ TEST_F(PageLayoutCore, ConvertingUnitsConvertsEachSheetOnce) {
   EXPECT_EQ(Main()->GetStyle()->DefTabWidth, tab);
 }
 
+// The editors' margins are screen pixels whatever the sheets' units: after a conversion to twips
+// the text still starts at the page's left margin (it stood at a sixteenth of it, clipped).
+TEST_F(PageLayoutCore, TextStartsAtTheMarginInEveryUnit) {
+  AddText(3, 30);
+  SRV->Format();
+  auto* d = static_cast<TCustomRVFormattedData*>(Main()->GetRVData());
+  ASSERT_GT(d->DrawItems->Count(), 0);
+  const int left = (*d->DrawItems)[0]->Left, width = d->DocumentWidth;
+  EXPECT_GT(left, 20);
+  SRV->ConvertToTwips();
+  SRV->Format();
+  EXPECT_EQ((*d->DrawItems)[0]->Left, left);
+  EXPECT_EQ(d->DocumentWidth, width);
+}
+
 }  // namespace
 
 namespace {

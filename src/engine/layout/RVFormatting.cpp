@@ -12,6 +12,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
+#include "platform/base/SysUtils.h"
 
 int TextFitStrategy = 0;
 bool BreakLineJustification = false;
@@ -67,17 +68,30 @@ void TCustomRVFormattedData::Hiding() {
   for (int i = 0; i < ItemCount(); ++i) GetItem(i)->Hiding();
 }
 
+namespace {
+// Device pixels of a screen length, rounded as the style sheet rounds a pixel length; the screen
+// length itself without a print job.
+int ScreenLengthToDevice(int Value, const TRVScreenAndDevice* PSaD, bool Vertical) {
+  if (!PSaD) return Value;
+  const int screen = Vertical ? PSaD->ppiyScreen : PSaD->ppixScreen;
+  const int device = Vertical ? PSaD->ppiyDevice : PSaD->ppixDevice;
+  return screen > 0 ? static_cast<int>(Round(static_cast<long double>(Value) * device / screen)) : Value;
+}
+}  // namespace
+
+// The viewer's margins are screen pixels in every unit of the style sheet (a sheet in twips reads
+// its own lengths in twips, not the viewer's margins).
 int TCustomRVFormattedData::GetDevLeftMargin(const TRVScreenAndDevice* PSaD) {
-  return GetRVStyle()->GetAsDevicePixelsX(GetLeftMargin(), PSaD);
+  return ScreenLengthToDevice(GetLeftMargin(), PSaD, false);
 }
 int TCustomRVFormattedData::GetDevRightMargin(const TRVScreenAndDevice* PSaD) {
-  return GetRVStyle()->GetAsDevicePixelsX(GetRightMargin(), PSaD);
+  return ScreenLengthToDevice(GetRightMargin(), PSaD, false);
 }
 int TCustomRVFormattedData::GetDevTopMargin(const TRVScreenAndDevice* PSaD) {
-  return GetRVStyle()->GetAsDevicePixelsY(GetTopMargin(), PSaD);
+  return ScreenLengthToDevice(GetTopMargin(), PSaD, true);
 }
 int TCustomRVFormattedData::GetDevBottomMargin(const TRVScreenAndDevice* PSaD) {
-  return GetRVStyle()->GetAsDevicePixelsY(GetBottomMargin(), PSaD);
+  return ScreenLengthToDevice(GetBottomMargin(), PSaD, true);
 }
 
 int TCustomRVFormattedData::GetDisplayedParaNo(int ItemNo) {
@@ -116,7 +130,7 @@ int TCustomRVFormattedData::GetDrawItemStyle(int DrawItemNo) {
 }
 
 std::unique_ptr<TRVDrawLineInfo> TCustomRVFormattedData::CreateStandardDrawLineInfo(TCustomRVItemInfo* Item,
-                                                                                   int ParaNo) {
+                                                                                    int ParaNo) {
   if (Item->GetBoolValue(rvbpFloating)) return std::make_unique<TRVFloatingDrawLineInfo>();
   TParaInfo* para = ParaOf(GetRVStyle(), ParaNo);
   if (para->LineSpacingType == rvlsLineHeightAtLeast || para->LineSpacingType == rvlsLineHeightExact)
@@ -226,7 +240,7 @@ void TCustomRVFormattedData::ApplyTextStyle(int StyleNo, TRVFormattingState& S) 
 TSize TCustomRVFormattedData::MeasureText(const WideChar* Str, int Length, TRVFormattingState& S) {
   if (Length <= 0) return TSize(0, S.TMAscent + S.TMDescent);
   TSize sz = GetRVStyle()->GetGraphicInterface()->TextSize(S.MeasureCanvas, Str, Length,
-                                                          S.ParaBiDiMode != rvbdUnspecified, S.ShowSpecial);
+                                                           S.ParaBiDiMode != rvbdUnspecified, S.ShowSpecial);
   sz.cx = RVScaleDownFromRef(sz.cx, S.UseRefCanvas);
   sz.cy = RVScaleDownFromRef(sz.cy, S.UseRefCanvas);
   return sz;
@@ -278,7 +292,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     const int first = OnlyTail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocWidth = DocumentWidth;
     const int minText = GetMinTextWidth();
-    DocumentWidth = std::max(GetWidthRot() - lm - rm, ItemCount() > 0 ? CalculateMinDocWidthPlus(first, &sad, Canvas) : 0);
+    DocumentWidth =
+        std::max(GetWidthRot() - lm - rm, ItemCount() > 0 ? CalculateMinDocWidthPlus(first, &sad, Canvas) : 0);
     DocumentWidth = std::max(DocumentWidth, minText);
     if (GetOptions().Contains(rvoClientTextWidth))
       TextWidth = std::max(GetWidthRot() - lm - rm, minText);
@@ -310,7 +325,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       S.BaseLineY += extraBelow;
       const int bm = GetDevBottomMargin(&sad);
       DocumentHeight = bm + S.BaseLineY + S.PendingGap;
-      if (lastVisible >= 0) DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(lastVisible))->GetSpaceAfter(), &sad);
+      if (lastVisible >= 0)
+        DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(lastVisible))->GetSpaceAfter(), &sad);
       if (S.Floats) DocumentHeight = std::max(DocumentHeight, bm + S.Floats->GetFloatBottom());
       AdjustVScrollUnits();
     }
@@ -572,8 +588,7 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
       piece = ChooseTextBreak(text + pos, N, count, false, nextNewLine, forceOne, ItemNo, S, consumed);
     }
     // With the normal mode a piece that ends the item must leave room for the rest of its word.
-    if (piece > 0 && S.WrapMode == rvWrapNormal && !S.NoWrap && piece + (consumed ? 1 : 0) >= N &&
-        !consumed) {
+    if (piece > 0 && S.WrapMode == rvWrapNormal && !S.NoWrap && piece + (consumed ? 1 : 0) >= N && !consumed) {
       if (piece != count) size = MeasureText(text + pos, piece, S);
       if (!RestOfWordFits(ItemNo, 0, size.cx, S)) {
         int c = N;
@@ -608,8 +623,10 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
         continue;
       }
     }
-    if (piece != count || consumed) size = MeasureText(text + pos, piece, S);
-    else if (count == 0) size = MeasureText(text + pos, piece, S);
+    if (piece != count || consumed)
+      size = MeasureText(text + pos, piece, S);
+    else if (count == 0)
+      size = MeasureText(text + pos, piece, S);
     AddTextDrawItem(ItemNo, pos, piece, size, newLine, S);
     newLine = false;
     pos += piece;
@@ -683,8 +700,7 @@ void TCustomRVFormattedData::FormatNonTextItem(int ItemNo, const TRVScreenAndDev
     int stop = 0;
     TRVUnicodeString leader;
     TRVTabAlign align = rvtaLeft;
-    st->GetNextTab(S.ParaNo, S.LineLeft + S.X, S.SaD, stop, leader, align, S.ParaBiDiMode, S.LeftIndent,
-                   S.RightIndent);
+    st->GetNextTab(S.ParaNo, S.LineLeft + S.X, S.SaD, stop, leader, align, S.ParaBiDiMode, S.LeftIndent, S.RightIndent);
     w = std::max(0, stop - (S.LineLeft + S.X));
     if (stop <= S.LineLeft + S.LineWidth) {
       if (align == rvtaRight)
@@ -728,8 +744,7 @@ void TCustomRVFormattedData::FormatNonTextItem(int ItemNo, const TRVScreenAndDev
     if (S.WrapMode == rvWrapNormal && !S.NoWrap)
       newLine = !RestOfWordFits(ItemNo, 0, w + hShift, S);
     else
-      newLine = !S.NoWrap &&
-                (S.LineWidth < S.X + w || (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars));
+      newLine = !S.NoWrap && (S.LineWidth < S.X + w || (S.MaxLineChars > 0 && S.LineChars >= S.MaxLineChars));
   }
   if (newLine) {
     const bool wasHard = S.HardLineStart;
@@ -826,8 +841,8 @@ void TCustomRVFormattedData::FormatFullLineItem(int ItemNo, const TRVScreenAndDe
   if (S.Floats) {
     const bool clearL = item->GetClearLeft() || item->GetPageBreakBefore();
     const bool clearR = item->GetClearRight() || item->GetPageBreakBefore();
-    RVAdjustLineSize(S.Floats.get(), S.LeftBound, CalculateMinLineWidth(ItemNo, PSaD, S.FormatCanvas), S.RightBound,
-                     y, leftEdge, lineWidth, true, clearL, clearR, S.FloatsPlaced.get());
+    RVAdjustLineSize(S.Floats.get(), S.LeftBound, CalculateMinLineWidth(ItemNo, PSaD, S.FormatCanvas), S.RightBound, y,
+                     leftEdge, lineWidth, true, clearL, clearR, S.FloatsPlaced.get());
     S.CurTextStyle = -1;
   }
   if (!SharesItemList()) item->Unhiding(this);

@@ -229,8 +229,10 @@ LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
   m.Msg = Msg;
   m.WParam = WParam;
   m.LParam = LParam;
-  if (WindowProc) WindowProc(m);
-  else WndProc(m);
+  if (WindowProc)
+    WindowProc(m);
+  else
+    WndProc(m);
   return m.Result;
 }
 
@@ -248,27 +250,20 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-      HandleMouseMessage(Message);
-      break;
+    case WM_MOUSEWHEEL: HandleMouseMessage(Message); break;
     case WM_GESTURE: {
       bool handled = false;
       if (const auto* info = reinterpret_cast<const TGestureEventInfo*>(Message.LParam)) DoGesture(*info, handled);
       Message.Result = handled ? 1 : 0;
       break;
     }
-    case WM_SIZE:
-      Resize();
-      break;
+    case WM_SIZE: Resize(); break;
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
     case CM_TEXTCHANGED:
-    case CM_VISIBLECHANGED:
-      Invalidate();
-      break;
-    default:
-      DefaultHandler(Message);
+    case CM_VISIBLECHANGED: Invalidate(); break;
+    default: DefaultHandler(Message);
   }
 }
 
@@ -288,17 +283,14 @@ void TControl::DefaultHandler(TMessage& Message) {
       Message.Result = static_cast<LRESULT>(n);
       return;
     }
-    case WM_GETTEXTLENGTH:
-      Message.Result = static_cast<LRESULT>(FText.size());
-      return;
+    case WM_GETTEXTLENGTH: Message.Result = static_cast<LRESULT>(FText.size()); return;
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const WideChar*>(Message.LParam);
       SetText(text ? UnicodeString(text) : UnicodeString());
       Message.Result = 1;
       return;
     }
-    default:
-      Message.Result = 0;
+    default: Message.Result = 0;
   }
 }
 
@@ -313,8 +305,7 @@ void TControl::Update() {
 // ---- TWinControl --------------------------------------------------------------------------------
 
 const TClassInfo& TWinControl::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TWinControl>(u"TWinControl", &TControl::StaticClassInfo()).Build();
+  static const TClassInfo info = TClassInfoBuilder<TWinControl>(u"TWinControl", &TControl::StaticClassInfo()).Build();
   return info;
 }
 
@@ -335,10 +326,8 @@ TWinControl::~TWinControl() {
 
 TControl* TWinControl::GetControl(int Index) const {
   const int n = static_cast<int>(FControls.size());
-  if (Index < 0 || Index >= ControlCount())
-    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return Index < n ? FControls[static_cast<std::size_t>(Index)]
-                   : FWinControls[static_cast<std::size_t>(Index - n)];
+  if (Index < 0 || Index >= ControlCount()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return Index < n ? FControls[static_cast<std::size_t>(Index)] : FWinControls[static_cast<std::size_t>(Index - n)];
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -362,6 +351,17 @@ void TWinControl::RemoveControl(TControl* AControl) {
 
 void TWinControl::HandleNeeded() {
   if (!FHandle) CreateHandle();
+}
+
+void TWinControl::ShowingHandlesNeeded() {
+  // A copy: making a window may add controls (a scroll bar, a hosted child) to the list.
+  const std::vector<TControl*> children = FWinControls;
+  for (TControl* c : children) {
+    auto* w = static_cast<TWinControl*>(c);
+    if (!w->GetVisible()) continue;
+    w->HandleNeeded();
+    w->ShowingHandlesNeeded();
+  }
 }
 
 HWND TWinControl::GetHandle() {
@@ -578,8 +578,10 @@ void TWinControl::Dispatch(TMessage& Message) {
         if (top->Perform(CM_DIALOGKEY, key, Message.LParam)) break;
       }
       const TShiftState shift = KeyDataToShiftState(Message.LParam);
-      if (Message.Msg == WM_KEYDOWN) KeyDown(key, shift);
-      else KeyUp(key, shift);
+      if (Message.Msg == WM_KEYDOWN)
+        KeyDown(key, shift);
+      else
+        KeyUp(key, shift);
       break;
     }
     case WM_CHAR: {
@@ -588,9 +590,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       break;
     }
     case CM_CTL3DCHANGED:
-    case CM_BORDERCHANGED:
-      Invalidate();
-      break;
+    case CM_BORDERCHANGED: Invalidate(); break;
     case WM_IME_COMPOSITION:
       // Left to the default handling, a result arrives as characters: one WM_IME_CHAR each.
       if ((static_cast<DWORD>(Message.LParam) & GCS_RESULTSTR) && FHandle) {
@@ -604,8 +604,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       }
       break;
     case WM_IME_CHAR: Perform(WM_CHAR, Message.WParam, Message.LParam); break;
-    default:
-      TControl::Dispatch(Message);
+    default: TControl::Dispatch(Message);
   }
 }
 

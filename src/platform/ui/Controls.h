@@ -16,18 +16,51 @@
 #include "platform/ui/Messages.h"
 
 enum TControlStateE {
-  csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating,
-  csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking, csDesignerHide, csPanning,
-  csRecreating, csAligning, csGlassPaint, csPrintClient
+  csLButtonDown,
+  csClicked,
+  csPalette,
+  csReadingState,
+  csAlignmentNeeded,
+  csFocusing,
+  csCreating,
+  csPaintCopy,
+  csCustomPaint,
+  csDestroyingHandle,
+  csDocking,
+  csDesignerHide,
+  csPanning,
+  csRecreating,
+  csAligning,
+  csGlassPaint,
+  csPrintClient
 };
 using TControlState = TSet<TControlStateE, 32>;
 
 enum TControlStyleE {
-  csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption,
-  csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
-  csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents,
-  csNeedsBorderPaint, csParentBackground, csPannable, csAlignWithMargins, csGestures,
-  csPaintBlackOpaqueOnGlass, csOverrideStylePaint
+  csAcceptsControls,
+  csCaptureMouse,
+  csDesignInteractive,
+  csClickEvents,
+  csFramed,
+  csSetCaption,
+  csOpaque,
+  csDoubleClicks,
+  csFixedWidth,
+  csFixedHeight,
+  csNoDesignVisible,
+  csReplicatable,
+  csNoStdEvents,
+  csDisplayDragImage,
+  csReflector,
+  csActionClient,
+  csMenuEvents,
+  csNeedsBorderPaint,
+  csParentBackground,
+  csPannable,
+  csAlignWithMargins,
+  csGestures,
+  csPaintBlackOpaqueOnGlass,
+  csOverrideStylePaint
 };
 using TControlStyle = TSet<TControlStyleE, 32>;
 
@@ -41,7 +74,11 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TInteractiveGesture { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
 using TInteractiveGestures = TSet<TInteractiveGesture, 8>;
 enum TInteractiveGestureOption {
-  igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia, igoPanGutter, igoParentPassthrough
+  igoPanSingleFingerHorizontal,
+  igoPanSingleFingerVertical,
+  igoPanInertia,
+  igoPanGutter,
+  igoParentPassthrough
 };
 using TInteractiveGestureOptions = TSet<TInteractiveGestureOption, 8>;
 enum TInteractiveGestureFlag { gfBegin, gfInertia, gfEnd };
@@ -227,8 +264,8 @@ struct TWindowHandleTag;  // the native window behind a handle (NativeWindow.cpp
 // the window its scroll bars (WS_EX_LEFTSCROLLBAR puts the vertical one on the left); the client
 // area is what lies inside them. A window without any of these shows its control whole, and the
 // control draws its own border (TWinControl::BorderStyle).
-constexpr DWORD WS_BORDER = 0x00800000, WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000,
-                WS_CLIPCHILDREN = 0x02000000, WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_BORDER = 0x00800000, WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_CLIPCHILDREN = 0x02000000,
+                WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200, WS_EX_LEFTSCROLLBAR = 0x00004000;
 struct TCreateParams {
   DWORD Style = 0;
@@ -267,6 +304,10 @@ class TWinControl : public TControl {
   DWORD GetWindowExStyle() const;
   // Creates the native window (and those of the parents before it) when it does not exist yet.
   void HandleNeeded();
+  // Makes the windows of the visible windowed controls inside this one (and inside those) that
+  // have none yet: a window that is shown shows what it holds. Controls make their windows
+  // lazily otherwise, so a child nobody asked for a handle would never appear.
+  void ShowingHandlesNeeded();
   HWND GetHandle();
   void DestroyHandle();
 
@@ -284,7 +325,7 @@ class TWinControl : public TControl {
   void SetFocus();
   bool Focused() const;
   virtual bool CanFocus() const;
-  std::function<void(TObject*, WORD& Key, TShiftState Shift)> OnKeyDown, OnKeyUp;
+  std::function<void(TObject*, WORD&Key, TShiftState Shift)> OnKeyDown, OnKeyUp;
   // Raised when the control's window gets the keyboard focus (OnEnter) and loses it (OnExit).
   std::function<void(TObject*)> OnEnter, OnExit;
   // Raised for each character the control gets; a handler may change Key or set it to 0.

@@ -215,6 +215,7 @@ void TMainWindowForm::Show() {
     }
   }
   FPlaced = true;
+  ShowingHandlesNeeded();
   frame->show();
   DoShow();
   BringToFront();

@@ -21,7 +21,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
-#include "support/EditorWindowX11.h"
+#include "support/CommandWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFindActions.h"
@@ -34,7 +34,7 @@ using x11_test_util::RunCommand;
 using x11_test_util::RunServingClipboard;
 using x11_test_util::WaitUntil;
 
-struct EditCommandsX11 : EditorWindowX11 {
+struct EditCommandsX11 : CommandWindowX11 {
   TrvActionFind* Find = nullptr;
   TrvActionReplace* Replace = nullptr;
   std::deque<int> Answers;
@@ -70,7 +70,7 @@ struct EditCommandsX11 : EditorWindowX11 {
     RVAMessageBoxProc = RVAMessageBox;
     if (Find && Find->GetFindDialog()) Find->GetFindDialog()->CloseDialog();
     if (Replace && Replace->GetReplaceDialog()) Replace->GetReplaceDialog()->CloseDialog();
-    EditorWindowX11::TearDown();
+    CommandWindowX11::TearDown();
   }
   // Gives the keyboard to the shown window of that title (no window manager runs here).
   bool FocusWindow(const std::string& Title) {

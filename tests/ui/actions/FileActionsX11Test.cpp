@@ -18,7 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
-#include "support/EditorWindowX11.h"
+#include "support/CommandWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 
-struct FileActionsX11 : EditorWindowX11 {
+struct FileActionsX11 : CommandWindowX11 {
   TrvActionNew* New = nullptr;
   TrvActionOpen* Open = nullptr;
   TrvActionSave* Save = nullptr;
@@ -77,7 +77,7 @@ struct FileActionsX11 : EditorWindowX11 {
   void TearDown() override {
     FileDialogHook = nullptr;
     RVAMessageBoxProc = RVAMessageBox;
-    EditorWindowX11::TearDown();
+    CommandWindowX11::TearDown();
   }
   std::u16string Text() {
     std::u16string s;

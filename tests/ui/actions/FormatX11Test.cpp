@@ -16,7 +16,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
-#include "support/EditorWindowX11.h"
+#include "support/CommandWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -27,7 +27,7 @@ namespace format_x11_test {
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 
-struct FormatX11 : EditorWindowX11 {
+struct FormatX11 : CommandWindowX11 {
   TrvActionFontBold* Bold = nullptr;
   TrvActionFontItalic* Italic = nullptr;
   TrvActionFontUnderline* Underline = nullptr;

@@ -28,7 +28,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
-#include "support/EditorWindowX11.h"
+#include "support/CommandWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -60,7 +60,7 @@ def walk(e, depth):
 walk(root, 0)
 )PY";
 
-struct ListsX11 : EditorWindowX11 {
+struct ListsX11 : CommandWindowX11 {
   std::string Dir;
 
   void SetUp() override {
@@ -78,13 +78,13 @@ struct ListsX11 : EditorWindowX11 {
     ASSERT_TRUE(ShowAndFocus()) << "the editor did not get the keyboard";
   }
   void TearDown() override {
-    EditorWindowX11::TearDown();
+    CommandWindowX11::TearDown();
     if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
   }
   void Keys(const std::string& K) {
     // The actions update while the loop is idle: after a dialog they follow the focus again.
     RunEventLoopFor(150);
-    EditorWindowX11::Keys(K);
+    CommandWindowX11::Keys(K);
   }
   // The list level of each paragraph (-1 outside lists) and its text.
   std::vector<std::pair<int, std::u16string>> Paragraphs() {

@@ -17,7 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
-#include "support/EditorWindowX11.h"
+#include "support/CommandWindowX11.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATableProps.h"
@@ -80,7 +80,7 @@ class TPropsDriver : public TWinControl {
   }
 };
 
-struct TablePropsX11 : EditorWindowX11 {
+struct TablePropsX11 : CommandWindowX11 {
   TrvActionTableProperties* Props = nullptr;
   TRVTableItemInfo* Table = nullptr;
 

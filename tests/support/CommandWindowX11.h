@@ -18,7 +18,7 @@
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 
-struct EditorWindowX11 : ::testing::Test {
+struct CommandWindowX11 : ::testing::Test {
   std::unique_ptr<TForm> Form;
   TComponent Owner{nullptr};
   TRVStyle Sheet{nullptr};
