@@ -233,7 +233,8 @@ void TMainForm::FormCreate(TObject*) {
   // 6. Thumbnails.
   SRVPageScroll1->SetVisible(params.fThumbnails);
   Splitter1->SetVisible(params.fThumbnails);
-  if (!params.fThumbnails) SRVPageScroll1->SetSViroZereEdit(nullptr);
+  // The tab above was activated while the strip was still hidden: it follows the editor from here.
+  SRVPageScroll1->SetSViroZereEdit(params.fThumbnails ? ActiveEditor : nullptr);
   // 8. Twips.
   ConvertFormActionsToTwips(this);
   RVAControlPanel1->UnitsProgram = rvstuTwips;

@@ -222,6 +222,8 @@ class TMainForm : public TMainWindowForm {
   void SViroZereEdit1CurrentPageChange(TObject* Sender);
   void SViroZereEdit1PageScrolled(TObject* Sender);
   void SViroZereEdit1CaretMove(TObject* Sender);
+  // The status bar's line and column of the caret in the active editor.
+  void UpdateLineColPanels();
   void SViroZereEdit1ChangeActiveEditor(TObject* Sender, TCustomViroZereEdit* Editor);
   void ShowHintInStatusBar(TObject* Sender);
   void SViroZereEdit1Progress(TObject* Sender, TRVLongOperation Operation, TRVProgressStage Stage,

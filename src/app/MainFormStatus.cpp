@@ -43,6 +43,15 @@ void TMainForm::SViroZereEdit1CurrentPageChange(TObject* Sender) {
   if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
   stat1->SetPanelText(1, RVAFormat(GetSRVAMessage(srvam_PageMofN, RVAControlPanel1),
                                    {ActiveEditor->GetCurrentPage(), ActiveEditor->GetPageCount()}));
+  // The caret's line counts from its page: a document laid out anew (just opened) has one now.
+  UpdateLineColPanels();
+}
+
+void TMainForm::UpdateLineColPanels() {
+  int line = 0, col = 0;
+  ActiveEditor->GetCurrentLineCol(line, col);
+  stat1->SetPanelText(2, RVAFormat(GetSRVAMessage(srvam_LineX, RVAControlPanel1), {line}));
+  stat1->SetPanelText(3, RVAFormat(GetSRVAMessage(srvam_ColX, RVAControlPanel1), {col}));
 }
 
 void TMainForm::SViroZereEdit1PageScrolled(TObject* Sender) {
@@ -53,10 +62,7 @@ void TMainForm::SViroZereEdit1PageScrolled(TObject* Sender) {
 
 void TMainForm::SViroZereEdit1CaretMove(TObject* Sender) {
   if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
-  int line = 0, col = 0;
-  ActiveEditor->GetCurrentLineCol(line, col);
-  stat1->SetPanelText(2, RVAFormat(GetSRVAMessage(srvam_LineX, RVAControlPanel1), {line}));
-  stat1->SetPanelText(3, RVAFormat(GetSRVAMessage(srvam_ColX, RVAControlPanel1), {col}));
+  UpdateLineColPanels();
   UpdateSmartPopup();
   UpdateFontBoxes();
 }

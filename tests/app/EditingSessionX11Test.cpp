@@ -257,7 +257,9 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] { return fs::exists(docx) && (!saveAsDocx || !edit->GetModified()); }))
         << "the DOCX was not written; the dialog offered " << LastFilter << (Boxes.empty() ? "" : "; " + Boxes.back());
-    if (saveAsDocx) EXPECT_EQ(form->ActiveDocumentInfo()->FileName, Utf8ToUnicode(docx.string()));
+    if (saveAsDocx) {
+      EXPECT_EQ(form->ActiveDocumentInfo()->FileName, Utf8ToUnicode(docx.string()));
+    }
 
     // Export, the PDF entry chosen; the real form's Export button clicked.
     TPdfFormDriver driver(nullptr);

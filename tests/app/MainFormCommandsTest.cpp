@@ -226,6 +226,12 @@ TEST_F(MainCommands, StatusTextsAndTheHintLine) {
   EXPECT_EQ(form.stat1->GetSimpleText(), u"Makes the selection bold");
   form.SetApplicationHint(u"");
   EXPECT_FALSE(form.stat1->GetSimplePanel());
+  // Shown and laid out, the document's pages give the caret's line and column without a key.
+  form.Show();
+  for (int i = 0; i < 10 && form.ActiveEditor->GetPageCount() < 1; ++i) RunEventLoopFor(50);
+  form.SViroZereEdit1CurrentPageChange(form.ActiveEditor);
+  EXPECT_EQ(form.stat1->PanelText(2).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(2));
+  EXPECT_EQ(form.stat1->PanelText(3).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(3));
 }
 
 TEST_F(MainCommands, SearchPaletteChoosesWhatTheBrowseButtonsStepThrough) {

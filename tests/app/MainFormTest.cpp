@@ -11,13 +11,16 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "app/uSaveParams.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
+#include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace main_form_test {
@@ -137,6 +140,24 @@ TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
   EXPECT_EQ(Form->ActiveEditor, Form->SViroZereEdit1);
   EXPECT_FALSE(Tab(0)->GetModified());
   EXPECT_EQ(Form->GetCaption(), u"Tavrelopad");
+}
+
+// A shown window shows what it holds: every visible part has its window (the parts nobody asked a
+// window of stayed blank: tab strip, rulers, thumbnails), a tab opened later has its editor's window
+// at once, and the thumbnail strip shown from the settings follows the first tab's editor.
+TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor) {
+  const bool thumbnails = SaveParameters().fThumbnails;
+  SaveParameters().SetThumbnails(true);
+  Form = std::make_unique<TMainForm>(nullptr);
+  SaveParameters().SetThumbnails(thumbnails);
+  Form->Show();
+  for (TWinControl* part : std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors,
+                                                               Form->SclRVRuler1, Form->SclRVRuler2, Form->ActiveEditor})
+    EXPECT_TRUE(part->HandleAllocated()) << UnicodeToUtf8(part->ClassName());
+  EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
+  Form->NewEditorTab();
+  EXPECT_TRUE(Form->ActiveEditor->HandleAllocated());
+  EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
 }
 
 TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {

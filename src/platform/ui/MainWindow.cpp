@@ -87,7 +87,10 @@ class TMainClientWatcher : public QObject {
       auto* w = static_cast<QWidget*>(o);
       if (auto* n = dynamic_cast<TNativeWindow*>(w); n && FForm)
         FForm->TControl::SetBounds(FForm->GetLeft(), FForm->GetTop(), n->width(), n->height());
-    } else if (e->type() == QEvent::Paint && !FFrame->FPainted && FFrame->isVisible()) {
+    } else if ((e->type() == QEvent::Paint || (o == FFrame && e->type() == QEvent::UpdateRequest)) &&
+               !FFrame->FPainted && FFrame->isVisible()) {
+      // The client area itself paints only where its controls leave it room: when they cover it
+      // all, the window's own update request (which paints them) tells the first paint.
       FFrame->FPainted = true;
       // Told once the paint is done.
       QPointer<TMainFrameWidget> frame = FFrame;
@@ -142,6 +145,7 @@ void TMainWindowForm::CreateWnd() {
   frame->FWatcher = new TMainClientWatcher(this, frame);
   native->installEventFilter(frame->FWatcher);
   native->Client()->installEventFilter(frame->FWatcher);
+  frame->installEventFilter(frame->FWatcher);
   native->show();
   // The frame takes the size that leaves the form its client area.
   if (QLayout* l = frame->layout()) l->activate();
