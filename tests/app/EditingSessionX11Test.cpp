@@ -80,14 +80,21 @@ class TPdfFormDriver : public TWinControl {
   bool Clicked = false;
   std::chrono::steady_clock::time_point Deadline;
 
+  // Clicks the button once the form has stood still for a tick (a window manager places a new
+  // window after it is mapped), and again while the form is still up three seconds later (a click
+  // that came before the window could take it, on a loaded machine).
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
-      if (std::chrono::steady_clock::now() > Deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now > Deadline) {
         Form->SetModalResult(mrCancel);
-      } else if (!Clicked) {
+      } else if (!Clicked || now - FLastClick > std::chrono::seconds(3)) {
         const TRect form = DlgFormScreenRect(Form), button = DlgControlBounds(Form->btnSave);
-        if (button.Right > button.Left && form.Right > form.Left) {
+        const bool still = form == FLastRect;
+        FLastRect = form;
+        if (still && button.Right > button.Left && form.Right > form.Left) {
           Clicked = true;
+          FLastClick = now;
           ClickLater(TRect(form.Left + button.Left, form.Top + button.Top, form.Left + button.Right,
                            form.Top + button.Bottom));
         }
@@ -96,6 +103,10 @@ class TPdfFormDriver : public TWinControl {
     }
     TWinControl::Dispatch(Message);
   }
+
+ private:
+  TRect FLastRect;
+  std::chrono::steady_clock::time_point FLastClick;
 };
 
 struct EditingSessionX11 : ::testing::Test {
