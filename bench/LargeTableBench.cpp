@@ -140,6 +140,48 @@ void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
       static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Freeing alone: the viewer that read the HTML table (its document, every cell and the cells'
+// listed items) freed, beside the toolkit's document with the same table, laid out, freed.
+void BM_LargeTableHTML_Free(benchmark::State& state) {
+  const int Rows = static_cast<int>(state.range(0));
+  const std::string html = TableHTML(Rows);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TRVStyle sheet(nullptr);
+    auto viewer = std::make_unique<TViroZere>(nullptr);
+    viewer->SetStyle(&sheet);
+    {
+      TRvHtmlImporter importer(nullptr);
+      importer.ViroZere = viewer.get();
+      importer.Encoding = rvhtmleUTF8;
+      importer.LoadHtml(html);
+    }
+    state.ResumeTiming();
+    viewer.reset();
+  }
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LargeTable_QTextTable_Free(benchmark::State& state) {
+  const int Rows = static_cast<int>(state.range(0));
+  std::vector<std::u16string> texts;
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c) {
+      const std::string t = CellText(r, c);
+      texts.emplace_back(t.begin(), t.end());
+    }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto peer = std::make_unique<TToolkitTablePeer>(Rows, Cols, texts, u"Arial", 10);
+    peer->Layout(PageWidth);
+    state.ResumeTiming();
+    peer.reset();
+  }
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_LargeTable_QTextTable(benchmark::State& state) {
   const int Rows = static_cast<int>(state.range(0));
   std::vector<std::u16string> texts;
@@ -182,3 +224,5 @@ BENCHMARK(BM_LargeTable_QTextTable)
     ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTableHTML_Free)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeTable_QTextTable_Free)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -241,10 +241,27 @@ TEST(TableUndo, CellPositionsFollowEveryGridChange) {
       {"delete the first rows", [](TRVTableRows& g) { g.DeleteRows(0, 2, true); }, true},
       {"insert columns at the left", [](TRVTableRows& g) { g.InsertCols(0, 2, true, -1); }},
       {"delete a middle column", [](TRVTableRows& g) { g.DeleteCols(1, 1, true); }, true},
+      {"delete the last rows", [](TRVTableRows& g) { g.DeleteRows(2, 2, true); }, true},
+      {"delete the last columns", [](TRVTableRows& g) { g.DeleteCols(2, 2, true); }, true},
+      {"clear cells",
+       [](TRVTableRows& g) {
+         TRVIntegerList Rows, Cols;
+         for (auto [r, c] : {std::pair{0, 1}, std::pair{3, 3}}) {
+           Rows.Add(r);
+           Cols.Add(c);
+         }
+         g.Do_ClearCells(Rows, Cols);
+       },
+       true},
       {"merge a block", [](TRVTableRows& g) { g.MergeCells(1, 1, 2, 2, true, false); }},
       {"merge whole rows", [](TRVTableRows& g) { g.MergeCells(0, 0, 4, 2, true, false); }},
       {"split vertically", [](TRVTableRows& g) { g.SplitCellVertically(0, 0, 3); }},
       {"split horizontally", [](TRVTableRows& g) { g.SplitCellHorizontally(2, 1, 3); }},
+      {"split a block both ways",
+       [](TRVTableRows& g) {
+         g.SplitCellsVertically(1, 1, 2, 2, 2);
+         g.SplitCellsHorizontally(0, 0, 2, 3, 2);
+       }},
       {"merge then unmerge",
        [](TRVTableRows& g) {
          g.MergeCells(0, 1, 3, 3, true, false);
@@ -298,8 +315,10 @@ TEST(TableUndo, RandomSequencesEndWhereTheyStarted) {
           case 6: g.UnmergeCells(0, 0, Rows, Cols, Pick(2) == 1, true); break;
           default: {
             const int r = Pick(Rows), c = Pick(Cols);
-            if (Cols < 7 && Pick(2)) g.SplitCellVertically(r, c, 2 + Pick(2));
-            else if (Rows < 7) g.SplitCellHorizontally(r, c, 2 + Pick(2));
+            if (Cols < 7 && Pick(2))
+              g.SplitCellVertically(r, c, 2 + Pick(2));
+            else if (Rows < 7)
+              g.SplitCellHorizontally(r, c, 2 + Pick(2));
           }
         }
       });
