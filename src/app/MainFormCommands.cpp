@@ -461,8 +461,8 @@ void TMainForm::CreateCommands() {
 }
 
 void TMainForm::ApplyIconSet(int IconSet) {
-  TSRVImageSet* set = IconSet == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get())
-                                   : static_cast<TSRVImageSet*>(ImageSet1.get());
+  TSRVImageSet* set =
+      IconSet == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get()) : static_cast<TSRVImageSet*>(ImageSet1.get());
   if (!set) return;
   ChangeImages(set->ilNormal.get(), set->ilDisabled.get(), set->ilMenuH.get(), set->ilMenuV.get(),
                set->ilSearchToolWin.get(), srvisFlat, set->SearchToolWinColor, set->SearchToolWinFontColor,

@@ -151,8 +151,9 @@ TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor
   Form = std::make_unique<TMainForm>(nullptr);
   SaveParameters().SetThumbnails(thumbnails);
   Form->Show();
-  for (TWinControl* part : std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors,
-                                                               Form->SclRVRuler1, Form->SclRVRuler2, Form->ActiveEditor})
+  for (TWinControl* part :
+       std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors, Form->SclRVRuler1,
+                                           Form->SclRVRuler2, Form->ActiveEditor})
     EXPECT_TRUE(part->HandleAllocated()) << UnicodeToUtf8(part->ClassName());
   EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
   Form->NewEditorTab();
