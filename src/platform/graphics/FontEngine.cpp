@@ -880,7 +880,7 @@ void SpacingStarts(const char16_t* s, int n, int from, int N, std::vector<std::u
 struct TShapeWork {
   std::vector<TRun> Runs;
   std::vector<TSegment> Segs;
-  std::vector<TRawGlyph> Raw;
+  std::vector<TRawGlyph, TUnclearedAllocator<TRawGlyph>> Raw;
   std::vector<int> ClusterEnd, FirstGlyph, LastGlyph, EndOf, Starts;
   std::vector<std::uint8_t> Spacing;  // code unit starts a character with a width of its own
   std::shared_ptr<TShapedText> Spare;  // a result given back by the cache, to shape into
@@ -1083,11 +1083,15 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
     // Fallback faces may have another em size than the font's own face.
     const double sy = f.Ppem / F.UnitsPerEm, sx = sy * f.XScale;
     const bool vertical = f.Vertical;
-    if (w.Raw.capacity() < w.Raw.size() + count) w.Raw.reserve(std::max(w.Raw.size() + count, 2 * w.Raw.capacity()));
+    // Sized first (uncleared) and written in place: the loop makes no call.
+    const std::size_t base = w.Raw.size();
+    w.Raw.resize(base + count);
+    TRawGlyph* const raw = w.Raw.data() + base;
     for (unsigned g = 0; g < count; ++g) {
       const int cluster = static_cast<int>(info[g].cluster);
-      TRawGlyph& rg = w.Raw.emplace_back(TRawGlyph{sg.Face, info[g].codepoint, cluster - from, pos[g].x_advance * sx,
-                                                   pos[g].x_offset * sx, -pos[g].y_offset * sy, static_cast<int>(si)});
+      TRawGlyph& rg = raw[g];
+      rg = TRawGlyph{sg.Face, info[g].codepoint, cluster - from, pos[g].x_advance * sx,
+                     pos[g].x_offset * sx, -pos[g].y_offset * sy, static_cast<int>(si)};
       rg.SafeBreak = !(hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
       if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
         // A vertical face lays upright glyphs on their side, one cell height apart.
@@ -1105,7 +1109,7 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
 // monotone clusters that is the neighbour's value; other orders are sorted.
 void Clusters(int from, int N, TShapeWork& w) {
   const std::size_t G = w.Raw.size();
-  const std::vector<TRawGlyph>& raw = w.Raw;
+  const auto& raw = w.Raw;
   w.ClusterEnd.resize(G);
   std::size_t a = 0;
   while (a < G) {
