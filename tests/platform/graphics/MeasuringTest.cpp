@@ -2,6 +2,7 @@
 // language information, independence from the process locale and from the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -312,7 +313,8 @@ TEST(TextMeasuring, LongRunsMeasuredInPiecesAsWhole) {
 // and advances of the whole are those of its segments measured one by one. Each piece below
 // starts with a letter of its script and holds Latin-block letters, accents, signs of the common
 // script (digits, punctuation, the multiplication sign, a no-break space), a soft hyphen and
-// combining marks; at 2,048 pixels the face's units are pixels, so no rounding differs.
+// combining marks; at 2,048 pixels the face's units are pixels, so no rounding differs. Where
+// no character can join another, the glyphs are also those of the face's character map.
 TEST(TextMeasuring, ScriptsSegmentedAsTheirPiecesAlone) {
   TSurface s(4, 4);
   TFontScope f(s.DC, MakeLogFont(u"DejaVu Sans", -2048));
@@ -351,6 +353,12 @@ TEST(TextMeasuring, ScriptsSegmentedAsTheirPiecesAlone) {
     EXPECT_EQ(glyphs, expectedGlyphs);
     EXPECT_EQ(dx, expectedDx);
     for (WCHAR g : glyphs) EXPECT_NE(g, 0);
+    // Without marks or invisible characters each character is one glyph of the face's own map.
+    if (std::all_of(whole.begin(), whole.end(), [](char16_t c) { return c < 0x300 && c != 0xAD; })) {
+      std::vector<WORD> own(whole.size());
+      ASSERT_EQ(GetGlyphIndicesW(s.DC, whole.c_str(), static_cast<int>(whole.size()), own.data(), 0), whole.size());
+      EXPECT_EQ(std::vector<WCHAR>(own.begin(), own.end()), glyphs);
+    }
   }
 }
 
