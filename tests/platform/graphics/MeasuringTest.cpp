@@ -354,7 +354,7 @@ TEST(TextMeasuring, ScriptsSegmentedAsTheirPiecesAlone) {
     EXPECT_EQ(dx, expectedDx);
     for (WCHAR g : glyphs) EXPECT_NE(g, 0);
     // Without marks or invisible characters each character is one glyph of the face's own map.
-    if (std::all_of(whole.begin(), whole.end(), [](char16_t c) { return c < 0x300 && c != 0xAD; })) {
+    if (std::all_of(whole.begin(), whole.end(), [](char16_t c) { return (c < 0x300 || c > 0x36F) && c != 0xAD; })) {
       std::vector<WORD> own(whole.size());
       ASSERT_EQ(GetGlyphIndicesW(s.DC, whole.c_str(), static_cast<int>(whole.size()), own.data(), 0), whole.size());
       EXPECT_EQ(std::vector<WCHAR>(own.begin(), own.end()), glyphs);
