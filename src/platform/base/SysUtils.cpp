@@ -1,6 +1,7 @@
 #include "platform/base/SysUtils.h"
 
 #include <charconv>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -364,6 +365,10 @@ UnicodeString FloatToStrF(long double v, TFloatFormat format, int precision, int
 UnicodeString FloatToStr(long double v) { return FloatToStrF(v, ffGeneral, 15, 0); }
 
 std::int64_t Round(long double v) {
+  // Halves go to even. In the default rounding mode the processor's own rounding does exactly
+  // that, without the two changes of its control word that a floor costs (layout rounds every
+  // scaled length through here).
+  if (std::fegetround() == FE_TONEAREST) return static_cast<std::int64_t>(std::rint(v));
   long double f = std::floor(v);
   long double diff = v - f;
   if (diff > 0.5L) f += 1;

@@ -808,8 +808,18 @@ class TCharTable {
       const int8_t t = u_charType(static_cast<UChar32>(c));
       const bool zw = t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_FORMAT_CHAR;
       FEntry[c] = static_cast<std::uint16_t>(idx | (zw ? 0x8000 : 0));
+      if (c < LatinBlocks * 64 && !zw && (sc == HB_SCRIPT_LATIN || sc == HB_SCRIPT_COMMON)) {
+        std::uint64_t* mask = sc == HB_SCRIPT_LATIN ? FLatin : FCommon;
+        mask[c >> 6] |= std::uint64_t(1) << (c & 63);
+      }
     }
   }
+  // The characters below U+0200 (the Latin blocks and the common signs among them) that are of
+  // the Latin script, and those of the common script, none of them zero-width: bit sets of 64
+  // code units each.
+  static constexpr std::size_t LatinBlocks = 8;
+  const std::uint64_t* Latin() const { return FLatin; }
+  const std::uint64_t* Common() const { return FCommon; }
   hb_script_t Script(char32_t c) const {
     if (c < 0x10000) return FScripts[FEntry[c] & 0x7FFF];
     return hb_unicode_script(hb_unicode_funcs_get_default(), c);
@@ -833,6 +843,7 @@ class TCharTable {
  private:
   std::vector<std::uint16_t> FEntry;
   std::vector<hb_script_t> FScripts;
+  std::uint64_t FLatin[LatinBlocks] = {}, FCommon[LatinBlocks] = {};
 };
 
 const TCharTable& Chars() {
@@ -869,7 +880,7 @@ void SpacingStarts(const char16_t* s, int n, int from, int N, std::vector<std::u
 struct TShapeWork {
   std::vector<TRun> Runs;
   std::vector<TSegment> Segs;
-  std::vector<TRawGlyph> Raw;
+  std::vector<TRawGlyph, TUnclearedAllocator<TRawGlyph>> Raw;
   std::vector<int> ClusterEnd, FirstGlyph, LastGlyph, EndOf, Starts;
   std::vector<std::uint8_t> Spacing;  // code unit starts a character with a width of its own
   std::shared_ptr<TShapedText> Spare;  // a result given back by the cache, to shape into
@@ -929,6 +940,17 @@ void BidiRuns(const char16_t* s, int n, bool rtlReading, TShapeWork& w, std::vec
 void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const TShapeOptions& opt, TSegState state,
              bool track, TShapeWork& w) {
   const TCharTable& chars = Chars();
+  // Characters of the Latin blocks that the first face has (all of them when there is no
+  // fallback) and that are Latin or common: the loop below takes runs of them without the
+  // tables' look-ups.
+  constexpr std::size_t Blocks = TCharTable::LatinBlocks;
+  constexpr char16_t Below = static_cast<char16_t>(Blocks * 64);
+  const std::vector<std::uint64_t>& coverage = f.Face(0).Coverage;
+  const bool quick = !opt.Fallback || coverage.size() >= Blocks;
+  const std::uint64_t* latin = chars.Latin();
+  std::uint64_t plain[Blocks];
+  for (std::size_t b = 0; b < Blocks; ++b)
+    plain[b] = (latin[b] | chars.Common()[b]) & (opt.Fallback && quick ? coverage[b] : ~std::uint64_t(0));
   w.Segs.clear();
   if (track) w.After.resize(static_cast<std::size_t>(w.Runs.empty() ? 0 : w.Runs.back().Start + w.Runs.back().Length - from));
   for (const TRun& run : w.Runs) {
@@ -942,6 +964,33 @@ void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const T
     bool open = false;
     while (i < end) {
       const char16_t u = s[i];
+      if (quick && open && curFace == 0 && u < Below && ((plain[u >> 6] >> (u & 63)) & 1)) {
+        // The open segment of the first face goes on over such characters: each keeps the
+        // script so far, a letter makes it Latin, and one of another script ends the run.
+        int j = i;
+        for (; j < end && !(curScript == HB_SCRIPT_LATIN && cur.Script == HB_SCRIPT_LATIN); ++j) {
+          const char16_t a = s[j];
+          if (a >= Below || !((plain[a >> 6] >> (a & 63)) & 1)) break;
+          if ((latin[a >> 6] >> (a & 63)) & 1) {
+            if (curScript != HB_SCRIPT_LATIN && curScript != HB_SCRIPT_COMMON) break;
+            curScript = HB_SCRIPT_LATIN;
+          }
+          if (cur.Script == HB_SCRIPT_COMMON) cur.Script = curScript;
+          if (track) w.After[static_cast<std::size_t>(j - from)] = {0, curScript};
+        }
+        if (curScript == HB_SCRIPT_LATIN && cur.Script == HB_SCRIPT_LATIN) {
+          // Latin settled: nothing changes while such characters follow.
+          const int k = j;
+          while (j < end && s[j] < Below && ((plain[s[j] >> 6] >> (s[j] & 63)) & 1)) ++j;
+          if (track)
+            std::fill(w.After.begin() + (k - from), w.After.begin() + (j - from), TSegState{0, HB_SCRIPT_LATIN});
+        }
+        cur.Length += j - i;
+        if (j > i) {
+          i = j;
+          continue;
+        }
+      }
       const char32_t c = u >= 0xD800 && u <= 0xDBFF ? CodePointAt(s, n, i) : u;
       const int cw = c > 0xFFFF ? 2 : 1;
       int face = curFace;
@@ -1033,12 +1082,18 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
     // Fallback faces may have another em size than the font's own face.
     const double sy = f.Ppem / F.UnitsPerEm, sx = sy * f.XScale;
+    const bool vertical = f.Vertical;
+    // Sized first (uncleared) and written in place: the loop makes no call.
+    const std::size_t base = w.Raw.size();
+    w.Raw.resize(base + count);
+    TRawGlyph* const raw = w.Raw.data() + base;
     for (unsigned g = 0; g < count; ++g) {
       const int cluster = static_cast<int>(info[g].cluster);
-      TRawGlyph& rg = w.Raw.emplace_back(TRawGlyph{sg.Face, info[g].codepoint, cluster - from, pos[g].x_advance * sx,
-                                                   pos[g].x_offset * sx, -pos[g].y_offset * sy, static_cast<int>(si)});
+      TRawGlyph& rg = raw[g];
+      rg = TRawGlyph{sg.Face, info[g].codepoint, cluster - from, pos[g].x_advance * sx,
+                     pos[g].x_offset * sx, -pos[g].y_offset * sy, static_cast<int>(si)};
       rg.SafeBreak = !(hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
-      if (f.Vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
+      if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
         // A vertical face lays upright glyphs on their side, one cell height apart.
         rg.Rotated = true;
         rg.Advance = (F.WinAscent + F.WinDescent) * sy;
@@ -1054,7 +1109,7 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
 // monotone clusters that is the neighbour's value; other orders are sorted.
 void Clusters(int from, int N, TShapeWork& w) {
   const std::size_t G = w.Raw.size();
-  const std::vector<TRawGlyph>& raw = w.Raw;
+  const auto& raw = w.Raw;
   w.ClusterEnd.resize(G);
   std::size_t a = 0;
   while (a < G) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include "platform/base/SysUtils.h"
 
 TEST(Format, IndexSpecifiersWidthsAndPrecisions) {
@@ -57,11 +59,22 @@ TEST(Numbers, FloatConversionsFollowTheDecimalSeparator) {
 }
 
 TEST(Numbers, TwoRoundingRules) {
-  EXPECT_EQ(Round(2.5), 2);
-  EXPECT_EQ(Round(3.5), 4);
-  EXPECT_EQ(Round(-2.5), -2);
-  EXPECT_EQ(Round(2.4999), 2);
-  EXPECT_EQ(Round(-3.5), -4);
+  // Halves to even whatever rounding mode the processor is left in.
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const struct {
+      long double Value;
+      std::int64_t Rounded;
+    } cases[] = {{2.5, 2},    {3.5, 4},
+                 {-2.5, -2},  {2.4999, 2},
+                 {-3.5, -4},  {0.5, 0},
+                 {-0.5, 0},   {1.5000001, 2},
+                 {-7.25, -7}, {1234567.5, 1234568},
+                 {-0.49, 0},  {4503599627370497.5L, 4503599627370498}};
+    for (const auto& c : cases)
+      EXPECT_EQ(Round(c.Value), c.Rounded) << static_cast<double>(c.Value) << " mode " << mode;
+  }
+  std::fesetround(FE_TONEAREST);
   EXPECT_EQ(MulDiv(5, 1, 2), 3);
   EXPECT_EQ(MulDiv(-5, 1, 2), -3);
   EXPECT_EQ(MulDiv(5, -1, 2), -3);

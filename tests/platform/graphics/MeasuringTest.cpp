@@ -2,6 +2,7 @@
 // language information, independence from the process locale and from the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -304,6 +305,59 @@ TEST(TextMeasuring, LongRunsMeasuredInPiecesAsWhole) {
       for (int w : widths) sum += w;
       EXPECT_EQ(sum, whole.cx);
       ScriptStringFree(&ssa);
+    }
+  }
+}
+
+// A text of several scripts is shaped segment by segment, each segment as if alone: the glyphs
+// and advances of the whole are those of its segments measured one by one. Each piece below
+// starts with a letter of its script and holds Latin-block letters, accents, signs of the common
+// script (digits, punctuation, the multiplication sign, a no-break space), a soft hyphen and
+// combining marks; at 2,048 pixels the face's units are pixels, so no rounding differs. Where
+// no character can join another, the glyphs are also those of the face's character map.
+TEST(TextMeasuring, ScriptsSegmentedAsTheirPiecesAlone) {
+  TSurface s(4, 4);
+  TFontScope f(s.DC, MakeLogFont(u"DejaVu Sans", -2048));
+  const std::vector<std::vector<std::u16string>> cases = {
+      {u"Wave \u00C5ngstr\u00F6m, 42 \u00D7 7\u00A0", u"\u0416\u0443\u043A 1984, ", u"AVATAR \u00E9tude"},
+      {u"\u03B1\u03B2\u03B3 12. ", u"Typo\u00ADgraphy\u00AA \u0142\u01C6 ", u"\u0436\u0301x", u"x"},
+      {u"Cafe\u0301 na\u00EFve ", u"\u03A9\u0301\u03C9 ", u"To\u0308 \u0180\u01FF 3,5%"},
+      {u"12 ab", u"\u0436", u"a", u"\u03B2", u"b 7 "},
+  };
+  auto place = [&](const std::u16string& text, std::vector<WCHAR>& glyphs, std::vector<INT>& dx) {
+    const int n = static_cast<int>(text.size());
+    glyphs.assign(text.size() * 2 + 8, 0);
+    dx.assign(text.size(), 0);
+    GCP_RESULTSW r{};
+    r.lpDx = dx.data();
+    r.lpGlyphs = glyphs.data();
+    r.nGlyphs = static_cast<UINT>(glyphs.size());
+    ASSERT_NE(GetCharacterPlacementW(s.DC, text.c_str(), n, 0, &r, 0), 0u);
+    glyphs.resize(r.nGlyphs);
+    dx.resize(std::min<std::size_t>(dx.size(), r.nGlyphs));  // an advance a glyph
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto& pieces = cases[k];
+    SCOPED_TRACE(testing::Message() << "case " << k);
+    std::u16string whole;
+    std::vector<WCHAR> glyphs, pieceGlyphs;
+    std::vector<INT> dx, pieceDx, expectedDx;
+    std::vector<WCHAR> expectedGlyphs;
+    for (const std::u16string& p : pieces) {
+      whole += p;
+      place(p, pieceGlyphs, pieceDx);
+      expectedGlyphs.insert(expectedGlyphs.end(), pieceGlyphs.begin(), pieceGlyphs.end());
+      expectedDx.insert(expectedDx.end(), pieceDx.begin(), pieceDx.end());
+    }
+    place(whole, glyphs, dx);
+    EXPECT_EQ(glyphs, expectedGlyphs);
+    EXPECT_EQ(dx, expectedDx);
+    for (WCHAR g : glyphs) EXPECT_NE(g, 0);
+    // Without marks or invisible characters each character is one glyph of the face's own map.
+    if (std::all_of(whole.begin(), whole.end(), [](char16_t c) { return (c < 0x300 || c > 0x36F) && c != 0xAD; })) {
+      std::vector<WORD> own(whole.size());
+      ASSERT_EQ(GetGlyphIndicesW(s.DC, whole.c_str(), static_cast<int>(whole.size()), own.data(), 0), whole.size());
+      EXPECT_EQ(std::vector<WCHAR>(own.begin(), own.end()), glyphs);
     }
   }
 }
