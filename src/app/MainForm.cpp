@@ -200,6 +200,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+  // The live-spelling workers call this window's check: they end before any of it goes.
+  for (TSViroZereEdit* e : Editors) {
+    e->SetOnSpellingCheck(nullptr);
+    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
+  }
   if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
   // The editors go before the companions bound to them.
   SclRVRuler1->SetSViroZereEdit(nullptr);

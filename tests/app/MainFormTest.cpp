@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
 #include "app/uSaveParams.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
@@ -217,7 +219,7 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
     if (on) {
       ASSERT_NE(e->GetRootWordEnumThread(), nullptr) << "live spelling did not start on the open document";
       ASSERT_TRUE(LiveSpellingParked(e));
-      EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"6:5"}));
+      EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"7:5"}));  // from 1
       e->EndLiveSpellingThread();
     } else {
       EXPECT_EQ(e->GetRootWordEnumThread(), nullptr);
@@ -228,8 +230,11 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
 }
 
 // The start's order: the window is shown, the command line's file opens and is painted, and only
-// then do the dictionaries load.
+// then do the dictionaries load. Live spelling is on: the window then closes while its worker
+// walks the document, and the worker ends before the window's check goes.
 TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
+  const bool online = SaveParameters().Spell.fOnline;
+  SaveParameters().Spell.fOnline = true;
   const fs::path dir = Fresh("start_order");
   Write(dir / "first.rtf", RtfDoc);
   Form->SetProgramArguments({u"prog", U(dir / "first.rtf")});
@@ -245,6 +250,9 @@ TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(loadedWhenHandled);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
+  EXPECT_NE(Tab(0)->GetRootWordEnumThread(), nullptr);
+  Form.reset();
+  SaveParameters().Spell.fOnline = online;
 }
 
 TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
