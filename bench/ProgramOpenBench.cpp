@@ -2,8 +2,8 @@
 // its own, with its settings already written and the file cache warm):
 // - BM_ProgramOpenRTF: `tavrelopad FILE.rtf` with the generated 300-page RTF (about 3 MB), from the
 //   start of its main to the first page of the document drawn (TAVRELOPAD_STARTUP_TIMING); the
-//   program loads its spelling dictionaries and opens the command line's files about 120 ms after
-//   its window is first shown, and that is part of the time;
+//   program opens the command line's files once its empty window is painted (at the latest 120 ms
+//   after it is shown), and loads its spelling dictionaries only after that first page;
 // - BM_ProgramOpenRTF_TextEditPeer: the peer, a minimal toolkit program reading the same text and
 //   styles as HTML into the toolkit's rich-text widget in a window of the same size, from the start
 //   of its main to the end of the widget's first paint (bench/peers/TextEditStartPeer.cpp);

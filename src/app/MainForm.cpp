@@ -200,6 +200,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+  // The live-spelling workers call this window's check: they end before any of it goes.
+  for (TSViroZereEdit* e : Editors) {
+    e->SetOnSpellingCheck(nullptr);
+    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
+  }
   if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
   // The editors go before the companions bound to them.
   SclRVRuler1->SetSViroZereEdit(nullptr);
@@ -220,7 +225,8 @@ void TMainForm::FormCreate(TObject*) {
   // itself). Without a choice the desktop's style stays; a style this machine does not have
   // leaves it too, said on standard error rather than in a box at every start.
   ApplyChosenVisualStyle(params);
-  // 2. The spelling dictionaries load when the window is first on the screen (tmr1Timer).
+  // 2. The spelling dictionaries load once the command line's files are open and painted
+  // (tmr1Timer, LoadDictionaries).
   // 3. The first tab.
   Editors = {SViroZereEdit1};
   ActiveEditor = SViroZereEdit1;
@@ -266,18 +272,33 @@ void TMainForm::FormShow(TObject*) {
   if (FShownOnce) return;
   FShownOnce = true;
   RestoreBandLayout();
-  tmr1 = SetTimer(GetHandle(), 1, tmr1Interval);
+  tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
 }
 
 void TMainForm::tmr1Timer(TObject*) {
+  // The command line's files open once the empty window is on the screen (a person sees it
+  // sooner), at the latest after tmr1Interval.
+  if (tmr1 && !HasBeenPainted() && ++FStartTicks * tmr1Step < tmr1Interval) return;
   if (tmr1) KillTimer(GetHandle(), tmr1);
   tmr1 = 0;
-  // The dictionaries load once the window is on the screen: a person sees it sooner.
+  ParseCMD();
+  // Their first screen is painted before the dictionaries load: loading them takes a while.
+  Update();
+  if (HandleAllocated()) tmrDictionaries = SetTimer(GetHandle(), 2, 0);
+}
+
+void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
+  if (tmrDictionaries) KillTimer(GetHandle(), tmrDictionaries);
+  tmrDictionaries = 0;
   if (RVHunSpell1->GetDictionaries()->Count() == 0) {
-    RVHunSpell1->SetDictDir(DictionaryFolder);
+    RVHunSpell1->SetDictDir(Folder.empty() ? UnicodeString(DictionaryFolder) : Folder);
     RVHunSpell1->LoadAllDictionaries();
   }
-  ParseCMD();
+  FDictionariesLoaded = true;
+  // The documents opened before are checked now.
+  if (!SaveParameters().Spell.fOnline) return;
+  for (TSViroZereEdit* e : Editors)
+    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->StartLiveSpelling();
 }
 
 void TMainForm::Resize() {
@@ -635,6 +656,10 @@ void TMainForm::InstallFileErrorDetails() {
 void TMainForm::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_TIMER && tmr1 && Message.WParam == tmr1) {
     tmr1Timer(this);
+    return;
+  }
+  if (Message.Msg == WM_TIMER && tmrDictionaries && Message.WParam == tmrDictionaries) {
+    LoadDictionaries();
     return;
   }
   TMainWindowForm::Dispatch(Message);

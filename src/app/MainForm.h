@@ -7,6 +7,7 @@
 // MainFormCommands*.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,6 +93,10 @@ class TMainForm : public TMainWindowForm {
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void tmr1Timer(TObject* Sender);
+  // Loads every spelling dictionary of Folder (the system's when empty), unless some are loaded,
+  // and starts live spelling on the open documents.
+  void LoadDictionaries(const UnicodeString& Folder = UnicodeString());
+  bool DictionariesLoaded() const { return FDictionariesLoaded; }
   // Opens every path of a command line (Args[0] is the program and is skipped); true when at
   // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
   bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
@@ -161,6 +166,8 @@ class TMainForm : public TMainWindowForm {
   std::unique_ptr<TCustomImageList> ilDocTypes;
   std::uintptr_t tmr1 = 0;  // the one-shot timer's id on the window (0: not running)
   static constexpr unsigned tmr1Interval = 120;
+  static constexpr unsigned tmr1Step = 10;  // how often tmr1 looks whether the window was painted
+  std::uintptr_t tmrDictionaries = 0;       // the timer loading the dictionaries after the files
 
   TrvActionNew* rvActionNew1 = nullptr;
   TrvActionOpen* rvActionOpen1 = nullptr;
@@ -337,6 +344,10 @@ class TMainForm : public TMainWindowForm {
   bool LoadPathIntoActiveTab(const UnicodeString& Path);
   std::vector<UnicodeString> FProgramArguments;
   bool FShownOnce = false;
+  unsigned FStartTicks = 0;
+  // Until the dictionaries are loaded no word is said misspelt (none could be told right); read by
+  // the live-spelling workers.
+  std::atomic<bool> FDictionariesLoaded{false};
   int FPdfExportFilterIndex = 0;
   UnicodeString FLastFileError;
   // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).

@@ -446,10 +446,11 @@ void TMainForm::CreateCommands() {
     SViroZereEdit1->GetViewProperty()->ZoomMenu = pmZoom;
     if (TCustomViroZereEdit* inner = SViroZereEdit1->GetViroZereEdit())
       inner->GetSmartPopupProperties()->SetButtonType(rvsptSimple);
-    SViroZereEdit1->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo,
-                                             bool& Misspelled) {
-      SViroZereEdit1SpellingCheck(Sender, Word, StyleNo, Misspelled);
-    };
+    // Through the setter: the control hands the handler on to its inner editors' workers.
+    SViroZereEdit1->SetOnSpellingCheck(
+        [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+          SViroZereEdit1SpellingCheck(Sender, Word, StyleNo, Misspelled);
+        });
     SViroZereEdit1->OnChangeActiveEditor = [this](TObject* Sender, TCustomViroZereEdit* Editor) {
       SViroZereEdit1ChangeActiveEditor(Sender, Editor);
     };
@@ -508,9 +509,10 @@ void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
     SViroZereEdit1Progress(Sender, Operation, Stage, PercentDone);
   };
   // Live spelling and the active inner editor in every tab, not only the first.
-  Editor->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+  // Through the setter: the control hands the handler on to its inner editors' workers.
+  Editor->SetOnSpellingCheck([this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
     SViroZereEdit1SpellingCheck(Sender, Word, StyleNo, Misspelled);
-  };
+  });
   Editor->OnChangeActiveEditor = [this](TObject* Sender, TCustomViroZereEdit* Inner) {
     SViroZereEdit1ChangeActiveEditor(Sender, Inner);
   };

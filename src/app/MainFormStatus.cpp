@@ -470,7 +470,7 @@ void TMainForm::SpellCheck1Click(TObject*) {
 }
 
 void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {
-  Misspelled = SaveParameters().Spell.fOnline && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
+  Misspelled = SaveParameters().Spell.fOnline && FDictionariesLoaded && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
 }
 
 void TMainForm::RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString& Word,

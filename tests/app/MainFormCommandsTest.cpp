@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/MainForm.h"
@@ -257,6 +258,13 @@ TEST_F(MainCommands, SearchPaletteChoosesWhatTheBrowseButtonsStepThrough) {
 
 TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
   TMainForm form(nullptr);
+  // A dictionary that knows no word.
+  const std::filesystem::path dict = std::filesystem::path(Store).replace_extension(".dict");
+  std::filesystem::create_directories(dict);
+  std::ofstream(dict / "xx_XX.aff") << "SET UTF-8\n";
+  std::ofstream(dict / "xx_XX.dic") << "1\nword\n";
+  form.LoadDictionaries(UnicodeString(dict.u16string()));
+  std::filesystem::remove_all(dict);
   bool misspelled = true;
   SaveParameters().SetSpellerFlag(1, /*Value=*/false);
   form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);

@@ -3,19 +3,25 @@
 // start, the close questions, and export routing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
 #include "app/uSaveParams.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVWordPainter.h"
+#include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -159,6 +165,94 @@ TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor
   Form->NewEditorTab();
   EXPECT_TRUE(Form->ActiveEditor->HandleAllocated());
   EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
+}
+
+// The misspelling marks of an item as "offset:length" pairs.
+std::vector<std::string> SpellingMarks(TCustomViroZereEdit* E, int ItemNo) {
+  std::vector<std::string> r;
+  const TCustomRVItemInfo* item = E->GetRVData()->GetItem(ItemNo);
+  if (!item->WordPaintList) return r;
+  for (int i = 0; i < item->WordPaintList->Count(); ++i) {
+    const TRVWordPainter* p = item->WordPaintList->Get(i);
+    r.push_back(std::to_string(p->StartOffs) + ":" + std::to_string(p->Length));
+  }
+  return r;
+}
+
+// Serves the live-spelling worker's calls to the main thread until it has parked after its pass.
+bool LiveSpellingParked(TCustomViroZereEdit* E, int Seconds = 30) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    CheckSynchronize(5);
+    TRVWordEnumThread* t = E->GetRootWordEnumThread();
+    if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
+  }
+  return false;
+}
+
+// The command line's files open before the dictionaries load: a document opened so has no
+// misspelling marks until they are loaded (no word can be told right before), and is checked as
+// soon as they are, without an edit. With live spelling off nothing is checked.
+TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
+  const fs::path dir = Fresh("spelling");
+  fs::create_directories(dir / "dict");
+  Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
+  Write(dir / "dict" / "xx_XX.dic", "3\nHello\nfrom\nRTF\n");
+  Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello qwxzv from RTF\\par}");
+  const bool online = SaveParameters().Spell.fOnline;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "live spelling on" : "live spelling off");
+    SaveParameters().Spell.fOnline = on;
+    Form.reset();  // the old window gives back the message box it wrapped first
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+    std::vector<UnicodeString> args{u"prog", U(dir / "words.rtf")};
+    ASSERT_TRUE(Form->ParseCMD(&args));
+    TCustomViroZereEdit* e = Tab(0);
+    ASSERT_EQ(DocText(e), "Hello qwxzv from RTF");
+    bool misspelled = true;
+    Form->SViroZereEdit1SpellingCheck(Form->ActiveEditor, u"qwxzv", 0, misspelled);
+    EXPECT_FALSE(misspelled) << "a word said misspelt before any dictionary was loaded";
+    EXPECT_EQ(e->GetRootWordEnumThread(), nullptr);
+    Form->LoadDictionaries(U(dir / "dict"));
+    EXPECT_TRUE(Form->DictionariesLoaded());
+    if (on) {
+      ASSERT_NE(e->GetRootWordEnumThread(), nullptr) << "live spelling did not start on the open document";
+      ASSERT_TRUE(LiveSpellingParked(e));
+      EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"7:5"}));  // from 1
+      e->EndLiveSpellingThread();
+    } else {
+      EXPECT_EQ(e->GetRootWordEnumThread(), nullptr);
+      EXPECT_TRUE(SpellingMarks(e, 0).empty());
+    }
+  }
+  SaveParameters().Spell.fOnline = online;
+}
+
+// The start's order: the window is shown, the command line's file opens and is painted, and only
+// then do the dictionaries load. Live spelling is on: the window then closes while its worker
+// walks the document, and the worker ends before the window's check goes.
+TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
+  const bool online = SaveParameters().Spell.fOnline;
+  SaveParameters().Spell.fOnline = true;
+  const fs::path dir = Fresh("start_order");
+  Write(dir / "first.rtf", RtfDoc);
+  Form->SetProgramArguments({u"prog", U(dir / "first.rtf")});
+  int handled = 0;
+  bool loadedWhenHandled = true;
+  Form->OnCommandLineHandled = [&](TObject*) {
+    ++handled;
+    loadedWhenHandled = Form->DictionariesLoaded();
+  };
+  Form->Show();
+  for (int i = 0; i < 200 && !Form->DictionariesLoaded(); ++i) RunEventLoopFor(50);
+  EXPECT_TRUE(Form->DictionariesLoaded());
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(loadedWhenHandled);
+  EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
+  EXPECT_NE(Tab(0)->GetRootWordEnumThread(), nullptr);
+  Form.reset();
+  SaveParameters().Spell.fOnline = online;
 }
 
 TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
