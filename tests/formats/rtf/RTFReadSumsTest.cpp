@@ -1,9 +1,9 @@
 // Every RTF the tests hold (the corpus, the page-layout files, the fuzzing corpora, the generated
-// sample and the group-scoping cases below) read twice: to events, with the reader's character
-// and paragraph state taken at every text event, and into a document that is then saved as RTF.
-// Both are summed and compared with the sums in tests/data/rtf_read_sums.txt, taken from the
-// reader as it was before its group state was shared between groups: a change to how groups save
-// and restore the state that alters any read shows here, with the file that it alters.
+// sample and the group-scoping cases below) read twice: to events, with the reader's character,
+// paragraph, section and row state taken at every text event, and into a document that is then
+// saved as RTF. Both are summed and compared with the sums in tests/data/rtf_read_sums.txt, taken
+// from the reader as it was when group ends still copied the saved state back: a change to how
+// groups save and restore the state that alters any read shows here, with the file it alters.
 //
 // To take the sums again after a deliberate change of what the reader gives, run the test with
 // TAVRELO_WRITE_RTF_SUMS=<path> and review the difference.
