@@ -657,7 +657,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyUnicode(int Value) {
     case rdsNorm:
       if (!OnNewUnicodeText) return rtf_ec_OK;
       SkipNext = skip;
-      return AppendWideChar(unit);
+      if (const TRVRTFErrorCode ec = AppendWideChar(unit); ec != rtf_ec_OK) return ec;
+      SkipHexFallbacks();
+      return rtf_ec_OK;
     case rdsFontTable:
     case rdsStyleSheetEntry:
     case rdsBmkStart:

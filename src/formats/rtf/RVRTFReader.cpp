@@ -166,9 +166,10 @@ TRVRTFErrorCode TRVRTFReader::ReadFromStream(TStream* AStream) {
 // ---- input ----
 
 void TRVRTFReader::ResetInput() {
-  InputString.assign(InputBufferSize, 0);
-  InputStringLength = InputBufferSize;
-  InputStringIndex = InputBufferSize + 1;
+  // Empty: the first byte asked for fills the buffer with what the stream has, up to its size.
+  InputString.clear();
+  InputStringLength = 0;
+  InputStringIndex = 1;
   UseLastChar = false;
 }
 
@@ -307,6 +308,20 @@ void TRVRTFReader::TakeBinaryRun() {
   LastChar = begin[n - 1];
   cbBin -= n;
   if (cbBin < 1) FRTFState->ris = risNorm;
+}
+
+void TRVRTFReader::SkipHexFallbacks() {
+  if (UseLastChar || OnTranslateKeyword || FRTFState->ris != risNorm) return;
+  const unsigned char* p = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* const end = InputString.data() + InputStringLength;
+  const unsigned char* const begin = p;
+  while (SkipNext > 0 && end - p >= 4 && p[0] == '\\' && p[1] == '\'' && HexDigit(p[2]) >= 0 && HexDigit(p[3]) >= 0) {
+    p += 4;
+    --SkipNext;
+  }
+  if (p == begin) return;
+  InputStringIndex += static_cast<int>(p - begin);
+  LastChar = p[-1];
 }
 
 TRVRTFErrorCode TRVRTFReader::ReadHexByte(unsigned char ch) {
@@ -514,13 +529,13 @@ TRVRTFErrorCode TRVRTFReader::EndGroup() {
   }
   if (state.rds == rdsFldInst && state.FFieldInserted) source.FFieldInserted = true;
   const TRTFrds ended = state.rds;
-  state.Assign(source);
+  state.RestoreFrom(source);
   if (noteEnds) {
     CloseNoteTables();
     if (OnNote) OnNote(this, rtf_ne_End, Position);
   }
   if (ended == rdsPN && state.rds != rdsPN && FMarkerProps) EndPNGroup();
-  // The saved state is kept for the next group; its sub-objects go with the next copy into it.
+  // The saved state, now holding the objects the group used, is kept for the next group.
   FFreeStates.emplace_back(&source);
   SaveList.DeleteAsPointer(SaveList.Count() - 1);
   --cGroup;

@@ -150,6 +150,9 @@ class TRVRTFReader : public TComponent {
   void TakeTextRun();
   // After a byte of binary data: the rest of the data in the buffer, taken at once.
   void TakeBinaryRun();
+  // After a Unicode character of body text: the escaped bytes ("\'hh") that stand in for it,
+  // as far as they are in the buffer, skipped at once (as the main loop would skip each).
+  void SkipHexFallbacks();
 
   // ---- control-word table and dispatch (RVRTFControlWords.cpp) ----
   TRVRTFErrorCode DispatchControlWord(const TRVAnsiString& Keyword, int Param, bool fParam);

@@ -2,6 +2,8 @@
 // state that groups save and restore.
 #include "formats/rtf/RVRTFReaderState.h"
 
+#include <utility>
+
 #include "formats/rtf/RVRTFListTables.h"
 #include "formats/rtf/RVRTFTableProps.h"
 #include "platform/graphics/Pictures.h"
@@ -54,7 +56,6 @@ void TRVRTFCharProperties::Reset(unsigned DefLanguage, int DefFontIndex) {
 }
 
 void TRVRTFCharProperties::Assign(const TRVRTFCharProperties& Source) {
-  const TRVUnicodeString fontName = std::move(FFontName);
   FHidden = Source.FHidden;
   FIsProtected = Source.FIsProtected;
   FBiDiMode = Source.FBiDiMode;
@@ -78,7 +79,6 @@ void TRVRTFCharProperties::Assign(const TRVRTFCharProperties& Source) {
   FLanguage = Source.FLanguage;
   FUnderlineType = Source.FUnderlineType;
   FBorderType = Source.FBorderType;
-  FFontName = fontName;
 }
 
 bool TRVRTFCharProperties::CanParseKeyword(const TRVAnsiString& Keyword) {
@@ -101,8 +101,15 @@ TRVRTFTab* TRVRTFTabList::AddNew() {
 }
 
 void TRVRTFTabList::Assign(const TRVRTFTabList& Source) {
-  Clear();
-  for (int i = 0; i < Source.Count(); ++i) *AddNew() = *Source.Get(i);
+  // The tabs this list has are reused: every group start copies the tabs of the paragraph.
+  const int n = Source.Count();
+  while (Count() > n) Delete(Count() - 1);
+  for (int i = 0; i < n; ++i) {
+    if (i < Count())
+      *Get(i) = *Source.Get(i);
+    else
+      *AddNew() = *Source.Get(i);
+  }
 }
 
 // ---- TRVRTFParaProperties ----
@@ -366,6 +373,32 @@ void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
   FFieldInserted = Source.FFieldInserted;
   FHFType = Source.FHFType;
   FUprOuterRds = Source.FUprOuterRds;
+}
+
+void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {
+  if (&Saved == this) return;
+  std::swap(FCharProps, Saved.FCharProps);
+  std::swap(FParaProps, Saved.FParaProps);
+  std::swap(FSectProps, Saved.FSectProps);
+  std::swap(FRowProps, Saved.FRowProps);
+  // What Assign leaves as it was comes back from the objects this state had.
+  FCharProps->FFontName.swap(Saved.FCharProps->FFontName);
+  FSectProps->FHeaderYTw = Saved.FSectProps->FHeaderYTw;
+  FSectProps->FFooterYTw = Saved.FSectProps->FFooterYTw;
+  // Assign gives no tab list for an empty one.
+  if (FParaProps->FTabs && FParaProps->FTabs->Count() == 0) {
+    delete FParaProps->FTabs;
+    FParaProps->FTabs = nullptr;
+  }
+  FDefLanguage = Saved.FDefLanguage;
+  FInNote = Saved.FInNote;
+  FCurrentBorderType = Saved.FCurrentBorderType;
+  rds = Saved.rds;
+  ris = Saved.ris;
+  FFieldCode.swap(Saved.FFieldCode);
+  FFieldInserted = Saved.FFieldInserted;
+  FHFType = Saved.FHFType;
+  FUprOuterRds = Saved.FUprOuterRds;
 }
 
 TRVRTFRowProperties* TRVRTFReaderState::RowProps() {

@@ -162,6 +162,11 @@ class TRVRTFReaderState : public TObject {
   void Reset();
   // Copies what a group restores at its end (see the fields below).
   void Assign(const TRVRTFReaderState& Source);
+  // What Assign(Saved) gives, at a group's end: the property objects of Saved are taken over and
+  // Saved gets this state's objects in exchange (their content left as it is), so that nothing is
+  // copied but the fields that are kept across groups (the font name, the header and footer
+  // positions), which stay this state's.
+  void RestoreFrom(TRVRTFReaderState& Saved);
   // Created on first access.
   TRVRTFRowProperties* RowProps();
   bool HasRowProps() const { return FRowProps != nullptr; }
