@@ -389,6 +389,50 @@ TEST_P(XMLDocRoundTrip, SaveLoadSaveGivesTheSameDocumentAndBytes) {
   }
 }
 
+// Saving writes each item's elements as soon as they are made; the bytes must be those of the
+// whole tree built first and written at the end, whatever the options, the extra documents, the
+// meta element and the background add around the items.
+TEST_P(XMLDocRoundTrip, StreamedSaveEqualsTheWholeTreeWritten) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  GetParam().Build(*a.Data());
+  a.E->SetBackgroundStyle(bsTiled);
+  a.E->SetBackgroundBitmap(SmallBitmap(clRed).get());
+  TRVPlainRootData header(&a.Sheet), footer(&a.Sheet);
+  header.AddNL(u"the header & <more>", 0, 0);
+  header.AddNL(u"\u0416\u00A0two", 1, 0);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &header);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"empty", nullptr);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"footer", &footer);
+  a.E->Format();
+  struct TOptions {
+    bool Tabs, LineBreaks, Meta;
+    const char16_t* Encoding;
+  };
+  for (const TOptions& o : {TOptions{false, false, false, u"UTF-8"}, TOptions{true, true, true, u"UTF-8"},
+                            TOptions{true, false, true, u"windows-1252"}}) {
+    auto setup = [&](TViroZereXML& x) {
+      x.WantTabs = o.Tabs;
+      x.SaveLineBreaks = o.LineBreaks;
+      x.Encoding = o.Encoding;
+      if (o.Meta) {
+        x.GetMeta()->Attr.AddAttr("app", u"t \"&\"");
+        x.GetMeta()->Items.AddTag("k", x.GetMeta(), nullptr, false)->Value = u"v<";
+      }
+    };
+    const std::string streamed = SaveXML(a.E.get(), setup);
+    TViroZereXML x;
+    x.ViroZere = a.E.get();
+    setup(x);
+    TXMLTree tree(x.Encoding);
+    x.SaveToXML(tree.Items.AddTag("rvxml", &tree, &tree, false));
+    TMemoryStream m;
+    tree.SaveToStream(m, o.Tabs);
+    EXPECT_EQ(streamed, Bytes(m)) << "tabs " << o.Tabs << ", line breaks " << o.LineBreaks;
+  }
+  a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Documents, XMLDocRoundTrip, ::testing::ValuesIn(RoundTripCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
