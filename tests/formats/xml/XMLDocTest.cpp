@@ -107,6 +107,18 @@ std::string SaveXML(TCustomViroZere* V, std::function<void(TViroZereXML&)> Setup
   return Bytes(m);
 }
 
+// The same save with the whole tree built first and written at the end.
+std::string SaveXMLWholeTree(TCustomViroZere* V, std::function<void(TViroZereXML&)> Setup = nullptr) {
+  TViroZereXML x;
+  x.ViroZere = V;
+  if (Setup) Setup(x);
+  TXMLTree tree(x.Encoding);
+  x.SaveToXML(tree.Items.AddTag("rvxml", &tree, &tree, false));
+  TMemoryStream m;
+  tree.SaveToStream(m, x.WantTabs);
+  return Bytes(m);
+}
+
 void LoadXML(TCustomViroZere* V, const std::string& Text, std::function<void(TViroZereXML&)> Setup = nullptr) {
   TViroZereXML x;
   x.ViroZere = V;
@@ -420,15 +432,8 @@ TEST_P(XMLDocRoundTrip, StreamedSaveEqualsTheWholeTreeWritten) {
         x.GetMeta()->Items.AddTag("k", x.GetMeta(), nullptr, false)->Value = u"v<";
       }
     };
-    const std::string streamed = SaveXML(a.E.get(), setup);
-    TViroZereXML x;
-    x.ViroZere = a.E.get();
-    setup(x);
-    TXMLTree tree(x.Encoding);
-    x.SaveToXML(tree.Items.AddTag("rvxml", &tree, &tree, false));
-    TMemoryStream m;
-    tree.SaveToStream(m, o.Tabs);
-    EXPECT_EQ(streamed, Bytes(m)) << "tabs " << o.Tabs << ", line breaks " << o.LineBreaks;
+    EXPECT_EQ(SaveXML(a.E.get(), setup), SaveXMLWholeTree(a.E.get(), setup))
+        << "tabs " << o.Tabs << ", line breaks " << o.LineBreaks;
   }
   a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
 }
@@ -944,6 +949,23 @@ TEST(XMLDocFixture, HandWrittenDocumentLoads) {
   EXPECT_TRUE(table);
   EXPECT_TRUE(note);
   EXPECT_TRUE(pageBreak);
+}
+
+// The files of the test data, loaded and saved again: written as they are made, the bytes are
+// those of the whole tree.
+TEST(XMLDocFixture, SavedFilesOfTheDataEqualTheWholeTreeWritten) {
+  for (const char* name :
+       {"/xml/handwritten.xml", "/fuzz/XMLTree/document-7bit.xml", "/fuzz/XMLTree/document-utf8.xml"}) {
+    TEditorDoc e;
+    TViroZereXML x;
+    ASSERT_TRUE(x.LoadFromFile(Utf8ToUnicode(std::string(TAVRELO_TEST_DATA) + name), e.E.get())) << name;
+    e.E->Format();
+    ASSERT_GT(e.Data()->ItemCount(), 0) << name;
+    for (bool tabs : {false, true}) {
+      auto setup = [tabs](TViroZereXML& y) { y.WantTabs = tabs; };
+      EXPECT_EQ(SaveXML(e.E.get(), setup), SaveXMLWholeTree(e.E.get(), setup)) << name;
+    }
+  }
 }
 
 TEST(XMLDocFixture, WrittenXMLPassesAnXMLChecker) {
