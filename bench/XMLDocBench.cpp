@@ -1,7 +1,8 @@
 // The XML document format: saving and loading the generated 300-page document with a table of
 // short texts every 30 items, beside the XML library's own reader building its tree from the same
 // bytes (xmlReadMemory) for loading, and for saving the floor of writing the same bytes, into a
-// memory stream and into a file through the safe-save routine.
+// memory stream and into a file through the safe-save routine. The save writes each item's
+// elements as they are made; the whole tree built first and written at the end is measured beside.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -47,7 +48,25 @@ void Build(TBenchDoc& d, bool Pictures) {
   }
 }
 
+// As a program saves: the elements written to Stream as each item's are made.
+void SaveTo(TBenchDoc& d, TStream& Stream) {
+  TXMLTree tree(u"UTF-8");
+  TXMLTag* root = tree.Items.AddTag("rvxml", &tree, &tree, false);
+  TRVXMLWriteContext ctx;
+  ctx.Style = &d.Sheet;
+  TXMLStreamWriter out(tree, Stream, false);
+  WriteDocumentDataToXML(&d.Doc, root, ctx, true, true, true, &out);
+  out.Finish();
+}
+
 std::string Save(TBenchDoc& d) {
+  TMemoryStream m;
+  SaveTo(d, m);
+  return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+}
+
+// The whole tree built first, then written.
+std::string SaveWholeTree(TBenchDoc& d) {
   TXMLTree tree(u"UTF-8");
   TXMLTag* root = tree.Items.AddTag("rvxml", &tree, &tree, false);
   TRVXMLWriteContext ctx;
@@ -83,7 +102,10 @@ TBenchDoc& Source(bool Pictures) {
 const std::string& Saved(bool Pictures) {
   static std::string with, without;
   std::string& s = Pictures ? with : without;
-  if (s.empty()) s = Save(Source(Pictures));
+  if (s.empty()) {
+    s = Save(Source(Pictures));
+    if (s != SaveWholeTree(Source(Pictures))) std::abort();  // the streamed bytes are the tree's
+  }
   return s;
 }
 
@@ -91,6 +113,13 @@ void XMLDoc_Save(benchmark::State& state) {
   TBenchDoc& d = Source(state.range(0) != 0);
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
   for (auto _ : state) benchmark::DoNotOptimize(Save(d).size());
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+void XMLDoc_Save_WholeTree(benchmark::State& state) {
+  TBenchDoc& d = Source(state.range(0) != 0);
+  const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
+  for (auto _ : state) benchmark::DoNotOptimize(SaveWholeTree(d).size());
   state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -114,8 +143,7 @@ void XMLDoc_SaveToFile(benchmark::State& state) {
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
   for (auto _ : state) {
     const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
-      const std::string bytes = Save(d);
-      s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      SaveTo(d, *s);
       return true;
     });
     if (!ok) state.SkipWithError("save failed");
@@ -156,6 +184,7 @@ void XMLDoc_Load_LibXml2Tree(benchmark::State& state) {
 
 // Argument: 1 with the generated pictures (hexadecimal picture data), 0 text and tables only.
 BENCHMARK(XMLDoc_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Save_WholeTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Save_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_SaveToFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_SaveToFile_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -2,12 +2,12 @@
 
 #include "engine/document/RVDocParams.h"
 #include "engine/editor/RVEdit.h"
-#include "platform/base/SysUtils.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/print/RVPrint.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
 
 namespace rvxmlcomponent_detail {
 
@@ -140,7 +140,7 @@ bool WithViewer(TCustomViroZere*& Slot, TCustomViroZere* RV, F&& Op) {
 using namespace rvxmlcomponent_detail;
 
 void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWriteContext& Context, bool SaveStyles,
-                            bool SaveStyleNames, bool SaveDocParameters) {
+                            bool SaveStyleNames, bool SaveDocParameters, TXMLStreamWriter* Out) {
   TRVDataRootProperties* rp = RVData->GetRootProperties();
   if (SaveStyles)
     WriteStyleSheetToXML(AddChild(Root, "style"), Context.Style, SaveStyleNames, rp && rp->UseStyleTemplates,
@@ -167,19 +167,19 @@ void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWr
                              Context.SaveImgToFiles);
       TXMLTag* d = AddChild(el, "document");
       RVXMLAddAttr(d, "stringtags", u"1");
-      if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true);
+      if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true, Out);
     }
   }
   TXMLTag* doc = AddChild(Root, "document");
   RVXMLAddAttr(doc, "stringtags", u"1");
-  WriteContentToXML(RVData, doc, ctx, true);
+  WriteContentToXML(RVData, doc, ctx, true, Out);
 }
 
 void WriteDocumentToXML(TCustomViroZere* Viewer, TXMLTag* Root, TRVPrint* RVPrint, bool SaveLineBreaks,
                         bool SaveStyleNames, bool UseStyleNames, const TRVXMLSaveControlProc& SaveControl,
                         const TRVXMLUnknownItemProc& UnknownItem, bool SaveImgToFiles, bool SaveBackground,
-                        bool SaveStyles, const TViroZereXMLStyle& DefaultStyle, bool SaveDocParameters,
-                        bool SavePrint) {
+                        bool SaveStyles, const TViroZereXMLStyle& DefaultStyle, bool SaveDocParameters, bool SavePrint,
+                        TXMLStreamWriter* Out) {
   TCustomRVData* data = Viewer->GetRVData();
   TRVXMLWriteContext ctx;
   ctx.Default = DefaultStyle;
@@ -216,13 +216,13 @@ void WriteDocumentToXML(TCustomViroZere* Viewer, TXMLTag* Root, TRVPrint* RVPrin
                              SaveImgToFiles);
       TXMLTag* d = AddChild(el, "document");
       RVXMLAddAttr(d, "stringtags", u"1");
-      if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true);
+      if (e.Document->ItemCount() > 0) WriteContentToXML(e.Document, d, sc, true, Out);
     }
   }
   TXMLTag* doc = AddChild(Root, "document");
   RVXMLAddAttr(doc, "stringtags", u"1");
   if (SaveBackground) WriteBackgroundToXML(doc, Viewer, SaveImgToFiles);
-  WriteContentToXML(data, doc, ctx, true);
+  WriteContentToXML(data, doc, ctx, true, Out);
 }
 
 bool ReadDocumentFromXML(const TRVXMLLoadContext& Context, int& InsertIndex, bool& FullReformat,
@@ -255,11 +255,14 @@ void TViroZereXML::SaveToStream(TStream& Stream) {
   TXMLTree tree(Encoding);
   tree.BaseFilePath = BaseFilePath;
   TXMLTag* root = tree.Items.AddTag(LowBytes(RootElement), &tree, &tree, false);
-  SaveToXML(root);
-  tree.SaveToStream(Stream, WantTabs);
+  TXMLStreamWriter out(tree, Stream, WantTabs);
+  WriteXML(root, &out);
+  out.Finish();
 }
 
-void TViroZereXML::SaveToXML(TXMLTag* Node) {
+void TViroZereXML::SaveToXML(TXMLTag* Node) { WriteXML(Node, nullptr); }
+
+void TViroZereXML::WriteXML(TXMLTag* Node, TXMLStreamWriter* Out) {
   if (!ViroZere) return;
   if (FMeta->Value.size() > 0 || FMeta->Items.Count() > 0 || FMeta->Attr.Count() > 0) {
     // A copy goes into the output tree: the component keeps its own.
@@ -283,7 +286,7 @@ void TViroZereXML::SaveToXML(TXMLTag* Node) {
   ViroZere->GetRVData()->DoBeforeSaving();
   WriteDocumentToXML(ViroZere, Node, RVPrint, SaveLineBreaks, SaveStyleNames, UseStyleNames, OnSaveControl,
                      OnUnknownItem, SaveImgToFiles, SaveBackground, SaveStyles, DefaultStyle, SaveDocParameters,
-                     SavePrint);
+                     SavePrint, Out);
 }
 
 TXMLTag* TViroZereXML::ParseRoot(TStream& Stream, TXMLTree& Tree) {

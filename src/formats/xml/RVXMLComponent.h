@@ -97,6 +97,8 @@ class TViroZereXML {
   // Parses the stream, refusing incomplete input, and finds the root element.
   TXMLTag* ParseRoot(TStream& Stream, TXMLTree& Tree);
   void TakeOverMeta(TXMLTag* Root);
+  // SaveToXML's work; with Out the elements are written as they are made.
+  void WriteXML(TXMLTag* Node, TXMLStreamWriter* Out);
   std::unique_ptr<TXMLTag> FMeta;
 };
 
@@ -104,7 +106,8 @@ class TViroZereXML {
 void WriteDocumentToXML(TCustomViroZere* Viewer, TXMLTag* Root, TRVPrint* RVPrint, bool SaveLineBreaks,
                         bool SaveStyleNames, bool UseStyleNames, const TRVXMLSaveControlProc& SaveControl,
                         const TRVXMLUnknownItemProc& UnknownItem, bool SaveImgToFiles, bool SaveBackground,
-                        bool SaveStyles, const TViroZereXMLStyle& DefaultStyle, bool SaveDocParameters, bool SavePrint);
+                        bool SaveStyles, const TViroZereXMLStyle& DefaultStyle, bool SaveDocParameters, bool SavePrint,
+                        TXMLStreamWriter* Out = nullptr);
 // Reads the children of Context.Root into Context.ViroZere's document from InsertIndex (left at
 // the first inserted item). False when there is no "document" element.
 bool ReadDocumentFromXML(const TRVXMLLoadContext& Context, int& InsertIndex, bool& FullReformat,
@@ -114,5 +117,6 @@ bool ReadDocumentDataFromXML(TCustomRVData* RVData, const TRVXMLLoadContext& Con
                              bool& FullReformat, int& NonFirstItemsAdded);
 // The same for a document without a viewer: its style sheet (Context.Style), parameters,
 // properties, bullets, extra documents and "document", without background and print margins.
+// With Out (a writer of Root's tree), the elements are written and freed as they are made.
 void WriteDocumentDataToXML(TCustomRVData* RVData, TXMLTag* Root, const TRVXMLWriteContext& Context, bool SaveStyles,
-                            bool SaveStyleNames, bool SaveDocParameters);
+                            bool SaveStyleNames, bool SaveDocParameters, TXMLStreamWriter* Out = nullptr);

@@ -1056,7 +1056,8 @@ void RVXMLWriteCheckpoint(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo) {
 
 // ---- content ----
 
-void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteContext& Context, bool SaveDefault) {
+void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteContext& Context, bool SaveDefault,
+                       TXMLStreamWriter* Out) {
   const TViroZereXMLStyle& d = Context.Default;
   if (SaveDefault && !(d == TViroZereXMLStyle())) {
     TXMLTag* n = RVXMLAddChild(Node, "default");
@@ -1080,6 +1081,7 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
     if (item->GetPageBreakBefore()) RVXMLAddChild(Node, "pagebreak");
     if (item->StyleNo >= 0 || item->StyleNo == StyleNoFromParagraph) {
       WriteTextItem(Node, RVData, i, Context);
+      if (Out) Out->WriteFinished(Node);
       continue;
     }
     if (Context.SaveLineBreaks && item->GetSameAsPrev()) {
@@ -1090,6 +1092,7 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
       }
     }
     WriteItemElement(Node, RVData, i, Context);
+    if (Out) Out->WriteFinished(Node);
   }
 }
 

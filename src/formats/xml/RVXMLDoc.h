@@ -186,7 +186,9 @@ struct TRVXMLReadContext {
 };
 
 // Appends the elements of the items of RVData to Node. SaveDefault: write the "default" element.
-void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteContext& Context, bool SaveDefault);
+// With Out, each item's elements are handed to it as soon as they are made (and leave Node).
+void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteContext& Context, bool SaveDefault,
+                       TXMLStreamWriter* Out = nullptr);
 // Reads the children of Node into Context.RVData from Context.InsertIndex. With a null
 // Context.Default the top-level default record is made (and read from a "default" child).
 bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context);

@@ -27,6 +27,7 @@ struct TBullet {
 void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bullets) {
   for (int i = 0; i < Doc->ItemCount(); ++i) {
     TCustomRVItemInfo* item = Doc->GetItem(i);
+    if (item->StyleNo >= 0) continue;  // text: most items, and never a bullet or a note
     if (item->StyleNo == ItemKindBullet) {
       auto* b = static_cast<TRVBulletItemInfo*>(item);
       if (!b->ImageList || b->ImageIndex < 0 || b->ImageIndex >= b->ImageList->Count()) continue;

@@ -295,17 +295,41 @@ void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes
   }
 }
 
+// The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
+// and the line that ends an element with children.
+void AppendTagStart(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8) {
+  if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
+  out += '<';
+  out += t.Name;
+  for (int i = 0; i < t.Attr.Count(); ++i) {
+    const TXMLAttr* a = t.Attr.Get(i);
+    out += ' ';
+    out += a->Name;
+    out += "=\"";
+    UTF8 ? EncodeAsUTF8(out, a->Value, true, false, true) : EncodeAsNumRefs(out, a->Value, true, false, true);
+    out += '"';
+  }
+}
+
+void AppendTagEnd(const TXMLTag& t, TRVAnsiString& out, bool Tabs) {
+  if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
+  out += "</";
+  out += t.Name;
+  out += '>';
+}
+
+// The start tag of an element with children, and its value.
+void AppendOpening(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8) {
+  AppendTagStart(t, out, Tabs, UTF8);
+  out += '>';
+  UTF8 ? EncodeAsUTF8(out, t.Value, false, false, true) : EncodeAsNumRefs(out, t.Value, false, false, true);
+}
+
 // Writes the lines of top and its subtree into out without recursion, so that no depth of tree
 // can exhaust the stack. Sink is called with out before each line (Begin) and after it (End): it
 // may start a line break there, hand the line over, or pass a full buffer on to a stream.
 template <class Sink>
 void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, bool UTF8) {
-  auto esc = [UTF8, &out](const TRVUnicodeString& v, bool quotes) {
-    UTF8 ? EncodeAsUTF8(out, v, quotes, false, true) : EncodeAsNumRefs(out, v, quotes, false, true);
-  };
-  auto indent = [Tabs, &out](const TXMLTag& t) {
-    if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
-  };
   struct Frame {
     const TXMLTag* Tag;
     int Next;
@@ -313,33 +337,23 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
   std::vector<Frame> stack;
   auto open = [&](const TXMLTag& t) {
     sink.Begin(out);
-    indent(t);
-    out += '<';
-    out += t.Name;
-    for (int i = 0; i < t.Attr.Count(); ++i) {
-      const TXMLAttr* a = t.Attr.Get(i);
-      out += ' ';
-      out += a->Name;
-      out += "=\"";
-      esc(a->Value, true);
-      out += '"';
-    }
-    if (t.Value.empty() && t.Items.Count() == 0) {
-      out += " />";
+    if (t.Items.Count() > 0) {
+      AppendOpening(t, out, Tabs, UTF8);
       sink.End(out);
+      stack.push_back({&t, 0});
       return;
     }
-    out += '>';
-    esc(t.Value, false);
-    if (t.Items.Count() == 0) {
+    AppendTagStart(t, out, Tabs, UTF8);
+    if (t.Value.empty()) {
+      out += " />";
+    } else {
+      out += '>';
+      UTF8 ? EncodeAsUTF8(out, t.Value, false, false, true) : EncodeAsNumRefs(out, t.Value, false, false, true);
       out += "</";
       out += t.Name;
       out += '>';
-      sink.End(out);
-      return;
     }
     sink.End(out);
-    stack.push_back({&t, 0});
   };
   open(top);
   while (!stack.empty()) {
@@ -349,10 +363,7 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
       open(*child);
     } else {
       sink.Begin(out);
-      indent(*f.Tag);
-      out += "</";
-      out += f.Tag->Name;
-      out += '>';
+      AppendTagEnd(*f.Tag, out, Tabs);
       sink.End(out);
       stack.pop_back();
     }
@@ -556,6 +567,15 @@ TXMLTag* TXMLTagList::FindTagOfName(const TRVAnsiString& AName) const {
   return nullptr;
 }
 
+void TXMLTagList::DeleteFirst(int Count) {
+  if (Count <= 0) return;
+  if (Count > this->Count()) throw EListError(u"List index out of bounds (" + IntToStr(Count) + u")");
+  TXMLTagList gone;
+  gone.FItems.assign(FItems.begin(), FItems.begin() + Count);
+  FItems.erase(FItems.begin(), FItems.begin() + Count);
+  // gone frees them
+}
+
 void TXMLTagList::Clear() {
   std::vector<TXMLTag*> pending;
   pending.swap(FItems);
@@ -728,18 +748,99 @@ void TXMLTree::GetDocument(TRVXMLUniStringList& s, bool Tabs) const {
   if (Items.Count() > 0) Items.Get(0)->GetDocument(s, Tabs, IsUTF8Name(Encoding));
 }
 
-void TXMLTree::SaveToStream(TStream& Stream, bool Tabs) const {
-  bool utf8 = IsUTF8Name(Encoding);
+namespace rvxmltree_detail {
+
+// The XML declaration naming Encoding, with its line break.
+void WriteDeclaration(TStream& Stream, const TRVUnicodeString& Encoding, bool UTF8) {
   TRVAnsiString decl = "<?xml version=\"1.0\" encoding=\"";
-  decl += utf8 ? UnicodeToUtf8(Encoding) : TRVAnsiString(UnicodeToAnsiCP(CP_ACP, Encoding));
+  decl += UTF8 ? UnicodeToUtf8(Encoding) : TRVAnsiString(UnicodeToAnsiCP(CP_ACP, Encoding));
   decl += "\"?>\r\n";
   Stream.WriteBuffer(decl.data(), static_cast<std::int64_t>(decl.size()));
+}
+
+}  // namespace rvxmltree_detail
+
+void TXMLTree::SaveToStream(TStream& Stream, bool Tabs) const {
+  bool utf8 = IsUTF8Name(Encoding);
+  WriteDeclaration(Stream, Encoding, utf8);
   if (Items.Count() == 0) return;
   TRVAnsiString out;
   out.reserve(TStreamSink::BlockSize + TStreamSink::BlockSize / 4);
   TStreamSink sink{Stream};
   WriteLines(*Items.Get(0), out, sink, Tabs, utf8);
   sink.Flush(out);
+}
+
+// ---- the streaming writer -------------------------------------------------------------------------
+
+struct TXMLStreamWriter::TSinkState {
+  TRVAnsiString Out;
+  TStreamSink Sink;
+};
+
+TXMLStreamWriter::TXMLStreamWriter(TXMLTree& Tree, TStream& Stream, bool Tabs)
+    : FTree(Tree), FTabs(Tabs), FUTF8(IsUTF8Name(Tree.Encoding)), FOut(new TSinkState{{}, TStreamSink{Stream}}) {
+  WriteDeclaration(Stream, Tree.Encoding, FUTF8);
+  FOut->Out.reserve(TStreamSink::BlockSize + TStreamSink::BlockSize / 4);
+}
+
+TXMLStreamWriter::~TXMLStreamWriter() = default;
+
+void TXMLStreamWriter::WriteChildren(TXMLTag* Tag, int Count) {
+  for (int i = 0; i < Count; ++i) WriteLines(*Tag->Items.Get(i), FOut->Out, FOut->Sink, FTabs, FUTF8);
+  Tag->Items.DeleteFirst(Count);
+}
+
+void TXMLStreamWriter::OpenTag(TXMLTag* Tag) {
+  FOut->Sink.Begin(FOut->Out);
+  AppendOpening(*Tag, FOut->Out, FTabs, FUTF8);
+  FOut->Sink.End(FOut->Out);
+  FOpen.push_back(Tag);
+}
+
+// Writes what is left in the innermost open element and its end tag; the element itself is freed
+// unless it is the top one, which the tree keeps.
+void TXMLStreamWriter::CloseInnermost() {
+  TXMLTag* t = FOpen.back();
+  WriteChildren(t, t->Items.Count());
+  FOut->Sink.Begin(FOut->Out);
+  AppendTagEnd(*t, FOut->Out, FTabs);
+  FOut->Sink.End(FOut->Out);
+  FOpen.pop_back();
+  // Every earlier child of an open element is gone, so the one just closed is the first.
+  if (!FOpen.empty()) FOpen.back()->Items.DeleteFirst(1);
+}
+
+void TXMLStreamWriter::WriteFinished(TXMLTag* Parent) {
+  if (!Parent || Parent->Items.Count() == 0 || FTree.Items.Count() == 0) return;
+  std::vector<TXMLTag*> path;  // Parent up to the top element
+  for (TXMLTag* t = Parent; t && t != &FTree; t = t->Parent) path.push_back(t);
+  if (path.back() != FTree.Items.Get(0)) return;
+  std::reverse(path.begin(), path.end());
+  // Elements open from an earlier call that are not on this path are finished.
+  std::size_t same = 0;
+  while (same < FOpen.size() && same < path.size() && FOpen[same] == path[same]) ++same;
+  while (FOpen.size() > same) CloseInnermost();
+  for (std::size_t i = FOpen.size(); i < path.size(); ++i) {
+    if (i > 0) {
+      // The children before path[i] are finished: the tree is built in order.
+      TXMLTagList& siblings = path[i - 1]->Items;
+      int at = 0;
+      while (siblings.Get(at) != path[i]) ++at;
+      WriteChildren(path[i - 1], at);
+    }
+    OpenTag(path[i]);
+  }
+  WriteChildren(Parent, Parent->Items.Count());
+}
+
+void TXMLStreamWriter::Finish() {
+  if (FOpen.empty()) {
+    if (FTree.Items.Count() > 0) WriteLines(*FTree.Items.Get(0), FOut->Out, FOut->Sink, FTabs, FUTF8);
+  } else {
+    while (!FOpen.empty()) CloseInnermost();
+  }
+  FOut->Sink.Flush(FOut->Out);
 }
 
 void TRVXMLUniStringList::SaveToStream(TStream& Stream) const {

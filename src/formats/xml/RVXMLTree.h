@@ -67,6 +67,8 @@ class TXMLTagList {
   TXMLTag* FindTagOfName(const TRVAnsiString& AName) const;
   // Frees every entry with its subtree (without recursion, so any depth is safe) and empties the list.
   void Clear();
+  // Frees the first Count entries with their subtrees; the rest move to the front.
+  void DeleteFirst(int Count);
 
  private:
   std::vector<TXMLTag*> FItems;
@@ -123,6 +125,41 @@ class TXMLTree : public TXMLTag {
  private:
   // Parse's work on s; Transcoded: s is the input turned from its declared encoding into UTF-8.
   bool ParseText(const TRVAnsiString& s, bool Transcoded);
+};
+
+// Writes the first top-level element of a tree while it is being built: each call hands out the
+// elements finished so far and frees them, so the tree holds little more than the element being
+// made and its ancestors, and big values are written while they are still in the cache. The bytes
+// are those TXMLTree::SaveToStream writes of the whole tree, provided an element that has been
+// opened (one of Parent's ancestors at some call, or Parent itself when it had children) gets no
+// further attributes, no value and no children before the ones it held, and the elements
+// handed out are not touched again.
+class TXMLStreamWriter {
+ public:
+  // Writes the XML declaration of the tree's encoding.
+  TXMLStreamWriter(TXMLTree& Tree, TStream& Stream, bool Tabs);
+  TXMLStreamWriter(const TXMLStreamWriter&) = delete;
+  TXMLStreamWriter& operator=(const TXMLStreamWriter&) = delete;
+  ~TXMLStreamWriter();
+
+  // Opens Parent and its ancestors where not yet open, writing and freeing every child that comes
+  // before them, then writes and frees Parent's children. Nothing happens when Parent has no
+  // children and is not open yet, or lies outside the tree's first top-level element.
+  void WriteFinished(TXMLTag* Parent);
+  // Writes the rest of the tree, closes the open elements and passes everything to the stream.
+  void Finish();
+
+ private:
+  void WriteChildren(TXMLTag* Tag, int Count);
+  void OpenTag(TXMLTag* Tag);
+  void CloseInnermost();
+
+  TXMLTree& FTree;
+  bool FTabs;
+  bool FUTF8;
+  struct TSinkState;
+  std::unique_ptr<TSinkState> FOut;
+  std::vector<TXMLTag*> FOpen;  // the open elements, outermost first
 };
 
 // The writer's output: 8-bit lines, joined by CR LF when saved.

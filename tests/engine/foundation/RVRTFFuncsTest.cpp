@@ -6,27 +6,39 @@
 #include "platform/graphics/Pictures.h"
 
 TEST(RVRTF, EscapeBytesAndAnsiText) {
-  struct Case { std::string s; bool raw, nbsp, hex, quote; std::string result; };
+  struct Case {
+    std::string s;
+    bool raw, nbsp, hex, quote;
+    std::string result;
+  };
   const Case cases[] = {
       {"a{b}\\c", false, false, false, false, "a\\{b\\}\\\\c"},
       {"say \"x\"", false, false, false, true, "say \\\\\"x\\\\\""},
       {"say \"x\"", false, false, false, false, "say \"x\""},
       {"\t\x7F\x80\xFF", false, false, false, false, "\\'09\x7F\\'80\\'ff"},
-      {"a\xA0" "b", false, true, false, false, "a\\~b"},
-      {"a\xA0" "b", false, false, false, false, "a\\'a0b"},
-      {"{\\b x}\xE9", true, false, false, true, "{\\b x}\\'e9"},      // raw: already RTF
+      {"a\xA0"
+       "b",
+       false, true, false, false, "a\\~b"},
+      {"a\xA0"
+       "b",
+       false, false, false, false, "a\\'a0b"},
+      {"{\\b x}\xE9", true, false, false, true, "{\\b x}\\'e9"},          // raw: already RTF
       {"{a}\\\xE9", false, false, true, false, "\\'7ba\\'7d\\'5c\\'e9"},  // hex: no backslash doubling
       {"", false, false, false, false, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(RTFEscapeAnsiText(c.s, c.raw, c.nbsp, c.hex, c.quote), c.result) << c.s;
+  for (const auto& c : cases) EXPECT_EQ(RTFEscapeAnsiText(c.s, c.raw, c.nbsp, c.hex, c.quote), c.result) << c.s;
   std::string s = "\x01z\xA0";
   RTFEscapeBytes(s, true, false);
   EXPECT_EQ(s, "\\'01z\\~");
 }
 
 TEST(RVRTF, EncodeText) {
-  struct Case { std::u16string text; TRVCodePage cp; bool duplicate; std::string result; };
+  struct Case {
+    std::u16string text;
+    TRVCodePage cp;
+    bool duplicate;
+    std::string result;
+  };
   const Case cases[] = {
       {u"a{b}", 1252, false, "a\\{b\\}"},
       {u"\t", 1252, false, "\\'09"},
@@ -60,7 +72,11 @@ TEST(RVRTF, FallbacksFollowTheSystemCodePage) {
 }
 
 TEST(RVRTF, EncodeTextEx) {
-  struct Case { std::u16string text; bool duplicate, force, raw, hex; std::string result; };
+  struct Case {
+    std::u16string text;
+    bool duplicate, force, raw, hex;
+    std::string result;
+  };
   const Case cases[] = {
       {u"\u2014", false, false, true, false, "\\u8212 "},  // raw: no named forms, no fallback
       {u"\u2014", false, false, false, false, "\\emdash "},
@@ -84,7 +100,9 @@ TEST(RVRTF, EscapedTextWithDoubledBackslashesAndQuotes) {
 TEST(RVRTF, FieldTextBookmarksAndBytes) {
   EXPECT_EQ(RTFEncodeFieldText(u"C:\\a\\b.rtf", 1252, false), "C:\\\\\\\\a\\\\\\\\b.rtf");
   EXPECT_EQ(RTFEncodeFieldText(u"say \"x\"", 1252, false), "say \\\\\"x\\\\\"");
-  struct Case { std::u16string name, result; };
+  struct Case {
+    std::u16string name, result;
+  };
   const Case cases[] = {
       {u"Section 1.2", u"Section_1_2"},
       {u"\u00E9t\u00E9-\u0416", u"\u00E9t\u00E9_\u0416"},
@@ -144,4 +162,30 @@ TEST(RVRTF, PictureDataIsTheHexadecimalTextOfItsBytes) {
     EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.GetSize())), expected)
         << skip;
   }
+}
+
+// Plain text is taken several characters at a time: a character needing an escape (or a byte of
+// its own) at any place of a long run, and at either end, is escaped as when it stands alone.
+TEST(RVRTF, EncodeTextFindsAnEscapeAnywhereInALongRun) {
+  struct Case {
+    char16_t c;
+    std::string escaped;
+  };
+  const Case cases[] = {{u'\\', "\\\\"},       {u'{', "\\{"},        {u'}', "\\}"},   {u'"', "\""},
+                        {u'\t', "\\'09"},      {0x7F, "\x7F"},       {0x1F, "\\'1f"}, {0xE9, "\\u233 "},
+                        {0x8000, "\\u32768 "}, {0xFFFF, "\\u65535 "}};
+  for (const Case& c : cases)
+    for (std::size_t length : {1u, 7u, 8u, 9u, 17u, 40u})
+      for (std::size_t at = 0; at < length; ++at) {
+        std::u16string text(length, u'a');
+        for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(u' ' + (k * 7) % 60);  // no specials
+        for (char16_t& t : text)
+          if (t == u'"') t = u'!';
+        text[at] = c.c;
+        std::string expected;
+        for (std::size_t k = 0; k < length; ++k)
+          expected += k == at ? c.escaped : std::string(1, static_cast<char>(text[k]));
+        EXPECT_EQ(RTFEncodeTextEx(text, 1252, false, false, false, false), expected)
+            << static_cast<unsigned>(c.c) << " at " << at << " of " << length;
+      }
 }

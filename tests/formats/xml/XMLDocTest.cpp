@@ -107,6 +107,18 @@ std::string SaveXML(TCustomViroZere* V, std::function<void(TViroZereXML&)> Setup
   return Bytes(m);
 }
 
+// The same save with the whole tree built first and written at the end.
+std::string SaveXMLWholeTree(TCustomViroZere* V, std::function<void(TViroZereXML&)> Setup = nullptr) {
+  TViroZereXML x;
+  x.ViroZere = V;
+  if (Setup) Setup(x);
+  TXMLTree tree(x.Encoding);
+  x.SaveToXML(tree.Items.AddTag("rvxml", &tree, &tree, false));
+  TMemoryStream m;
+  tree.SaveToStream(m, x.WantTabs);
+  return Bytes(m);
+}
+
 void LoadXML(TCustomViroZere* V, const std::string& Text, std::function<void(TViroZereXML&)> Setup = nullptr) {
   TViroZereXML x;
   x.ViroZere = V;
@@ -387,6 +399,43 @@ TEST_P(XMLDocRoundTrip, SaveLoadSaveGivesTheSameDocumentAndBytes) {
       EXPECT_TRUE(CheckTableInvariants(*t));
     }
   }
+}
+
+// Saving writes each item's elements as soon as they are made; the bytes must be those of the
+// whole tree built first and written at the end, whatever the options, the extra documents, the
+// meta element and the background add around the items.
+TEST_P(XMLDocRoundTrip, StreamedSaveEqualsTheWholeTreeWritten) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  GetParam().Build(*a.Data());
+  a.E->SetBackgroundStyle(bsTiled);
+  a.E->SetBackgroundBitmap(SmallBitmap(clRed).get());
+  TRVPlainRootData header(&a.Sheet), footer(&a.Sheet);
+  header.AddNL(u"the header & <more>", 0, 0);
+  header.AddNL(u"\u0416\u00A0two", 1, 0);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &header);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"empty", nullptr);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"footer", &footer);
+  a.E->Format();
+  struct TOptions {
+    bool Tabs, LineBreaks, Meta;
+    const char16_t* Encoding;
+  };
+  for (const TOptions& o : {TOptions{false, false, false, u"UTF-8"}, TOptions{true, true, true, u"UTF-8"},
+                            TOptions{true, false, true, u"windows-1252"}}) {
+    auto setup = [&](TViroZereXML& x) {
+      x.WantTabs = o.Tabs;
+      x.SaveLineBreaks = o.LineBreaks;
+      x.Encoding = o.Encoding;
+      if (o.Meta) {
+        x.GetMeta()->Attr.AddAttr("app", u"t \"&\"");
+        x.GetMeta()->Items.AddTag("k", x.GetMeta(), nullptr, false)->Value = u"v<";
+      }
+    };
+    EXPECT_EQ(SaveXML(a.E.get(), setup), SaveXMLWholeTree(a.E.get(), setup))
+        << "tabs " << o.Tabs << ", line breaks " << o.LineBreaks;
+  }
+  a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XMLDocRoundTrip, ::testing::ValuesIn(RoundTripCases),
@@ -900,6 +949,23 @@ TEST(XMLDocFixture, HandWrittenDocumentLoads) {
   EXPECT_TRUE(table);
   EXPECT_TRUE(note);
   EXPECT_TRUE(pageBreak);
+}
+
+// The files of the test data, loaded and saved again: written as they are made, the bytes are
+// those of the whole tree.
+TEST(XMLDocFixture, SavedFilesOfTheDataEqualTheWholeTreeWritten) {
+  for (const char* name :
+       {"/xml/handwritten.xml", "/fuzz/XMLTree/document-7bit.xml", "/fuzz/XMLTree/document-utf8.xml"}) {
+    TEditorDoc e;
+    TViroZereXML x;
+    ASSERT_TRUE(x.LoadFromFile(Utf8ToUnicode(std::string(TAVRELO_TEST_DATA) + name), e.E.get())) << name;
+    e.E->Format();
+    ASSERT_GT(e.Data()->ItemCount(), 0) << name;
+    for (bool tabs : {false, true}) {
+      auto setup = [tabs](TViroZereXML& y) { y.WantTabs = tabs; };
+      EXPECT_EQ(SaveXML(e.E.get(), setup), SaveXMLWholeTree(e.E.get(), setup)) << name;
+    }
+  }
 }
 
 TEST(XMLDocFixture, WrittenXMLPassesAnXMLChecker) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "formats/xml/RVXMLTree.h"
@@ -366,4 +367,73 @@ TEST(XMLTreeTest, LargeTreesSaveTheirLinesJoinedAcrossBlocks) {
       EXPECT_TRUE(saved.compare(body, std::string::npos, joined) == 0) << "encoding and indents differ";
     }
   }
+}
+
+// The streaming writer against the whole tree: the same tree is built twice, once handed to the
+// writer at every step (finished children at several depths, a path left for a sibling, a value
+// and attributes on an element opened later, children of the top element after deeper ones, an
+// element still empty when asked, the top element's own children after the document's), once
+// written at the end; the bytes must be equal, and the
+// streamed tree must end up holding only its top element.
+TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
+  // Build calls Step(tag) wherever a writer may be handed tag's finished children.
+  auto build = [](TXMLTree& t, const std::function<void(TXMLTag*)>& Step) {
+    TXMLTag* r = t.Items.AddTag("rvxml", &t, &t, false);
+    r->Attr.AddAttr("v", u"1 & \"2\"");
+    TXMLTag* style = r->Items.AddTag("style", r, &t, false);
+    style->Items.AddTag("font", style, &t, false)->Value = u"Sans <b>";
+    TXMLTag* subs = r->Items.AddTag("subdocuments", r, &t, false);
+    for (int k = 0; k < 3; ++k) {
+      TXMLTag* el = subs->Items.AddTag(k == 1 ? "empty" : "sub", subs, &t, false);
+      if (k == 1) continue;
+      el->Items.AddTag("style", el, &t, false);
+      TXMLTag* d = el->Items.AddTag("document", el, &t, false);
+      Step(d);  // nothing in it yet
+      d->Attr.AddAttr("stringtags", u"1");
+      for (int i = 0; i < 4; ++i) {
+        d->Items.AddTag("utext", d, &t, false)->Value =
+            u"\u0416\u00A0" + TRVUnicodeString(static_cast<std::size_t>(i), u'<');
+        Step(d);
+      }
+    }
+    TXMLTag* doc = r->Items.AddTag("document", r, &t, false);
+    doc->Value = u"lead";
+    doc->Attr.AddAttr("backimg", TRVUnicodeString(5000, u'A'));
+    for (int i = 0; i < 50; ++i) {
+      TXMLTag* item = doc->Items.AddTag(i % 7 ? "utext" : "table", doc, &t, false);
+      if (i % 7 == 0) {
+        TXMLTag* row = item->Items.AddTag("tr", item, &t, false);
+        TXMLTag* cell = row->Items.AddTag("td", row, &t, false);
+        cell->Items.AddTag("utext", cell, &t, false)->Value = u"in a cell";
+      } else {
+        item->Value = TRVUnicodeString(static_cast<std::size_t>(i), u'x') + u"&\U0001F600";
+      }
+      doc->Items.InsertTag(doc->Items.Count() - 1, "linebreak", doc, &t, false);
+      Step(doc);
+    }
+    Step(r);  // the document finished: it is closed, and the top element stays open
+    r->Items.AddTag("after", r, &t, false)->Value = u"tail";
+  };
+  for (const char16_t* enc : {u"UTF-8", u"windows-1252"})
+    for (bool tabs : {false, true}) {
+      TXMLTree whole(enc);
+      build(whole, [](TXMLTag*) {});
+      TXMLTree streamed(enc);
+      TMemoryStream m;
+      TXMLStreamWriter w(streamed, m, tabs);
+      build(streamed, [&](TXMLTag* tag) { w.WriteFinished(tag); });
+      w.Finish();
+      EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize())),
+                Saved(whole, tabs));
+      ASSERT_EQ(streamed.Items.Count(), 1);
+      EXPECT_EQ(streamed.Items.Get(0)->Items.Count(), 0);
+    }
+  // Nothing handed out: Finish writes the whole tree; an empty tree gives the declaration alone.
+  TXMLTree plain(u"UTF-8"), empty(u"UTF-8");
+  FillSample(plain, u"a < b");
+  TMemoryStream m1, m2;
+  TXMLStreamWriter(plain, m1, true).Finish();
+  TXMLStreamWriter(empty, m2, true).Finish();
+  EXPECT_EQ(std::string(static_cast<const char*>(m1.Memory()), static_cast<std::size_t>(m1.GetSize())), Saved(plain));
+  EXPECT_EQ(std::string(static_cast<const char*>(m2.Memory()), static_cast<std::size_t>(m2.GetSize())), Saved(empty));
 }
