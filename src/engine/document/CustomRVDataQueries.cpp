@@ -12,11 +12,11 @@
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVGrIn.h"
-#include "platform/graphics/Pictures.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "platform/base/NLS.h"
+#include "platform/graphics/Pictures.h"
 
 // ---- item flags and properties ---------------------------------------------------------------------
 
@@ -49,7 +49,9 @@ bool TCustomRVData::GetClearRight(int Index) const {
 
 TRVVAlign TCustomRVData::GetItemVAlign(int ItemNo) const { return CheckItemClass<TRVRectItemInfo>(ItemNo)->VAlign; }
 
-void TCustomRVData::SetItemVAlign(int ItemNo, TRVVAlign AVAlign) { CheckItemClass<TRVRectItemInfo>(ItemNo)->VAlign = AVAlign; }
+void TCustomRVData::SetItemVAlign(int ItemNo, TRVVAlign AVAlign) {
+  CheckItemClass<TRVRectItemInfo>(ItemNo)->VAlign = AVAlign;
+}
 
 bool TCustomRVData::SetItemExtraIntPropertyEx(int ItemNo, int Prop, int Value) {
   TCustomRVItemInfo* item = GetItem(ItemNo);
@@ -227,7 +229,8 @@ void TCustomRVData::GetItemBiDiModeEx(int ItemNo, TRVBiDiMode& Start, TRVBiDiMod
   if (item->StyleNo < 0 || text.empty()) return;
   const int s = GetActualStyle(item);
   TRVStyle* st = GetRVStyle();
-  if (st && st->TextStyles()->Items(s)->BiDiMode != rvbdUnspecified) Start = Ending = st->TextStyles()->Items(s)->BiDiMode;
+  if (st && st->TextStyles()->Items(s)->BiDiMode != rvbdUnspecified)
+    Start = Ending = st->TextStyles()->Items(s)->BiDiMode;
   std::vector<WORD> types(text.size());
   if (!GetStringTypeExW(GetStyleLocale(s), CT_CTYPE2, text.data(), static_cast<int>(text.size()), types.data())) return;
   for (WORD t : types)
@@ -312,8 +315,7 @@ int TCustomRVData::SetListMarkerInfo(int AItemNo, int AListNo, int AListLevel, i
   return index;
 }
 
-int TCustomRVData::GetListMarkerInfo(int AItemNo, int& AListNo, int& AListLevel, int& AStartFrom,
-                                     bool& AUseStartFrom) {
+int TCustomRVData::GetListMarkerInfo(int AItemNo, int& AListNo, int& AListLevel, int& AStartFrom, bool& AUseStartFrom) {
   if (AItemNo < 0 || AItemNo >= ItemCount()) return -1;
   const int first = GetFirstParaItem(AItemNo);
   auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first));
@@ -328,7 +330,8 @@ int TCustomRVData::GetListMarkerInfo(int AItemNo, int& AListNo, int& AListLevel,
 void TCustomRVData::RecalcMarker(int AItemNo, bool AllowCreateList) {
   auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(AItemNo));
   if (!m) return;
-  if (TRVMarkerList* list = GetMarkers(AllowCreateList)) list->RecalcCounters(m->GetIndexInList(list), GetRVStyle(), true);
+  if (TRVMarkerList* list = GetMarkers(AllowCreateList))
+    list->RecalcCounters(m->GetIndexInList(list), GetRVStyle(), true);
 }
 
 // ---- the special-item lists --------------------------------------------------------------------------------
@@ -562,8 +565,13 @@ static bool ContainsItem(TCustomRVItemInfo* Holder, const TCustomRVItemInfo* Ite
 }
 
 int TCustomRVData::FindContainingItemNo(int StartItemNo, const TCustomRVItemInfo* Item) {
-  for (int i = std::max(StartItemNo, 0); i < ItemCount(); ++i)
-    if (GetItem(i) == Item || ContainsItem(GetItem(i), Item, 0)) return i;
+  // An item of this document is nowhere else in it: its own place is looked for first, among the
+  // items alone, before the documents inside them are searched.
+  const int from = std::max(StartItemNo, 0);
+  for (int i = from; i < ItemCount(); ++i)
+    if (GetItem(i) == Item) return i;
+  for (int i = from; i < ItemCount(); ++i)
+    if (ContainsItem(GetItem(i), Item, 0)) return i;
   return -1;
 }
 
@@ -726,7 +734,8 @@ TRVUnicodeString TCustomRVData::DoSavePicture(TRVSaveFormat DocumentSaveFormat, 
                                               TGraphic* gr) {
   TRVUnicodeString location;
   bool doDefault = true;
-  if (TRVDataRootEvents* ev = GetRootEvents(); ev && ev->OnSaveImage2) ev->OnSaveImage2(RVData, ItemNo, gr, location, doDefault);
+  if (TRVDataRootEvents* ev = GetRootEvents(); ev && ev->OnSaveImage2)
+    ev->OnSaveImage2(RVData, ItemNo, gr, location, doDefault);
   if (!doDefault) return location;
   return SavePicture(DocumentSaveFormat, imgSavePrefix, Path, imgSaveNo, OverrideFiles, CurrentFileColor, gr);
 }

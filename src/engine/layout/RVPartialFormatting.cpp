@@ -11,8 +11,7 @@
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
 
-void TCustomRVFormattedData::GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd,
-                                             bool IncludeAdjacent) {
+void TCustomRVFormattedData::GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd, bool IncludeAdjacent) {
   const int n = DrawItems->Count();
   if (n == 0) {
     ParaStart = 0;
@@ -72,8 +71,8 @@ int LineTopAt(const TRVDrawLines& D, int Index) {
 
 }  // namespace
 
-void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted,
-                                              bool NoCaching, bool ThisLevelOnly) {
+void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted, bool NoCaching,
+                                              bool ThisLevelOnly) {
   TRVStyle* st = GetRVStyle();
   if (!st) return;
   StartPartialFormatting();
@@ -285,6 +284,14 @@ namespace {
 // the last (each run moves the draw items below it once).
 constexpr std::size_t kMaxSeparateRuns = 32;
 
+// The justifiable draw item behind d (the kinds 1 to 4 derive from it), or nil: told by the kind
+// code rather than a cast through the class tree, as it is asked of every renumbered marker.
+TRVJustifyDrawLineInfo* AsJustifyDrawItem(TRVDrawLineInfo* d) {
+  if (!d) return nullptr;
+  const int kind = d->GetKindCode();
+  return kind >= 1 && kind <= 4 ? static_cast<TRVJustifyDrawLineInfo*>(d) : nullptr;
+}
+
 }  // namespace
 
 void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItemNo) {
@@ -330,10 +337,23 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   TRVScreenAndDevice sad;
   InitScreenAndDevice(canvas, sad);
   std::vector<int> reformat, repaint;
+  // The strip of the markers to repaint, noted while their draw items are at hand; it stands as
+  // long as no paragraph is formatted again (which may move the lines below it).
+  int top = INT_MAX, bottom = INT_MIN;
+  auto noteRepaint = [&repaint, &top, &bottom](int ItemNo, const TRVDrawLineInfo* d) {
+    repaint.push_back(ItemNo);
+    if (!d) return;
+    top = std::min(top, d->Top);
+    bottom = std::max(bottom, d->Top + d->Height);
+  };
+  auto drawItemOf = [this](const TCustomRVItemInfo* Item) -> TRVDrawLineInfo* {
+    const int dNo = Item->DrawItemNo;
+    return dNo >= 0 && dNo < DrawItems->Count() ? DrawItems->Get(dNo) : nullptr;
+  };
   for (int i : markers) {
     TRVMarkerItemInfo* m = markerAt(i);
     if (!m->MeasuresDisplayString(st)) {
-      repaint.push_back(i);  // a bullet or a picture: the number changes no size
+      noteRepaint(i, drawItemOf(m));  // a bullet or a picture: the number changes no size
       continue;
     }
     if (m->MeasuredText.empty()) {
@@ -341,7 +361,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       continue;
     }
     if (m->DisplayString == m->MeasuredText) {
-      repaint.push_back(i);
+      noteRepaint(i, drawItemOf(m));
       continue;
     }
     TMarkerTextKey key{m->GetLevelInfo(st), m->DisplayString};
@@ -355,7 +375,8 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW,
                      found != FMarkerTextSizes.end() ? &found->second : nullptr, &textSize);
     if (found == FMarkerTextSizes.end()) FMarkerTextSizes.try_emplace(std::move(key), textSize);
-    auto* j = dynamic_cast<TRVJustifyDrawLineInfo*>(DrawItems->Get(m->DrawItemNo));
+    TRVDrawLineInfo* item = drawItemOf(m);
+    TRVJustifyDrawLineInfo* j = AsJustifyDrawItem(item);
     // The marker's minimal width follows from these with the level's indents, so it stands too.
     if (!j || w != m->FWidth || h != m->FHeight || d != m->FDescent || o != m->FOverhang ||
         offset != j->GetMarkerOffset()) {
@@ -364,7 +385,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     }
     m->MeasuredText = m->DisplayString;
     m->MeasuredTextSize = textSize;
-    repaint.push_back(i);
+    noteRepaint(i, item);
   }
   // 3. The paragraphs whose markers changed size, the last first (the draw items before a
   // formatted paragraph keep their numbers).
@@ -379,14 +400,17 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       formatItems(first, last);
     }
   }
-  // 4. The markers that kept their size show their new texts.
-  int top = INT_MAX, bottom = INT_MIN;
-  for (int i : repaint) {
-    const int dNo = GetItem(i)->DrawItemNo;
-    if (dNo < 0 || dNo >= DrawItems->Count()) continue;
-    const TRVDrawLineInfo* d = DrawItems->Get(dNo);
-    top = std::min(top, d->Top);
-    bottom = std::max(bottom, d->Top + d->Height);
+  // 4. The markers that kept their size show their new texts (their strip found again when
+  // paragraphs were formatted).
+  if (!reformat.empty()) {
+    top = INT_MAX;
+    bottom = INT_MIN;
+    for (int i : repaint) {
+      const TRVDrawLineInfo* d = drawItemOf(GetItem(i));
+      if (!d) continue;
+      top = std::min(top, d->Top);
+      bottom = std::max(bottom, d->Top + d->Height);
+    }
   }
   if (top <= bottom) InvalidateRect(TRect(0, top - GetVOffs() - 10, GetWidth(), bottom - GetVOffs() + 10), false);
 }

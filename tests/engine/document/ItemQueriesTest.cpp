@@ -36,7 +36,8 @@ class TSubDoc : public TCustomRVData {
 class THolderItem : public TRVFullLineItemInfo {
   TAVRELO_ITEM_CLASS(THolderItem)
  public:
-  explicit THolderItem(TCustomRVData* ARVData) : TRVFullLineItemInfo(ARVData), Sub(std::make_unique<TSubDoc>(ARVData, this)) {
+  explicit THolderItem(TCustomRVData* ARVData)
+      : TRVFullLineItemInfo(ARVData), Sub(std::make_unique<TSubDoc>(ARVData, this)) {
     StyleNo = -150;
   }
   TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
@@ -71,14 +72,26 @@ TEST(Queries, PositionsAndSequencesAcrossSubDocuments) {
   other.Doc.AddNL(u"x", 0, 0);
   EXPECT_THROW(t.Doc.CompareItemPositions(0, &other.Doc, 0), EViroZereError);
 
-  EXPECT_EQ(t.Doc.FindContainingItemNo(0, sub->GetItem(1)), 1);
+  // The item itself, or the item whose sub-document holds it; -1 when neither is at or after the
+  // start.
+  const struct {
+    int Start;
+    const TCustomRVItemInfo* Item;
+    int Expected;
+  } containing[] = {
+      {0, sub->GetItem(1), 1},   {1, sub->GetItem(0), 1},  {2, sub->GetItem(1), -1},
+      {0, t.Doc.GetItem(3), 3},  {3, t.Doc.GetItem(3), 3}, {4, t.Doc.GetItem(3), -1},
+      {-5, t.Doc.GetItem(0), 0}, {0, holder, 1},           {0, other.Doc.GetItem(0), -1},
+  };
+  for (const auto& c : containing)
+    EXPECT_EQ(t.Doc.FindContainingItemNo(c.Start, c.Item), c.Expected) << "from " << c.Start;
   EXPECT_EQ(sub->GetAbsoluteRootItemNo(0), 1);
   int visited = 0;
   EXPECT_TRUE(t.Doc.EnumItems([](TCustomRVData*, int, int& n, const TRVUnicodeString&, bool&) { ++n; }, visited, {}));
   EXPECT_EQ(visited, 6);
   visited = 0;
-  EXPECT_FALSE(t.Doc.EnumItems(
-      [](TCustomRVData*, int, int& n, const TRVUnicodeString&, bool& go) { go = ++n < 3; }, visited, {}));
+  EXPECT_FALSE(t.Doc.EnumItems([](TCustomRVData*, int, int& n, const TRVUnicodeString&, bool& go) { go = ++n < 3; },
+                               visited, {}));
   EXPECT_EQ(visited, 3);
 
   sub->Rotation = rvrot180;
