@@ -1,23 +1,28 @@
 #!/usr/bin/env python3
-"""Every header, and with --sources every source of the libraries, compiles on its own.
+"""Every source of the libraries, and every header, compiles on its own.
 
-Each header under src/ is compiled alone, twice in one file (so a missing include guard shows as
-well), with the compile command of the library it belongs to; each header of a test folder with
-the command of that folder's test program, and the shared test support (tests/support) with the
-command of the topmost test program. The forced include of a precompiled header is taken out of
-the command, since it would supply what a header forgot to include.
-With --sources each .cpp under src/ is checked instead, with its library's command: a unity build
-or a precompiled header must not be what makes a source compile (the lint script and builds
-without them compile each source alone).
-Usage: header_check.py <build dir> <source dir> [--sources]
+Each .cpp under src/ is compiled alone with the compile command of the library it belongs to, so
+that neither a unity build nor the precompiled header is what makes it compile (the lint script
+and builds without them compile each source alone). A header that is the first thing a source
+includes (nothing before it but comments) is proven by that compile to stand on its own; every
+other header under src/ is compiled alone, with its library's command, and every header of a test
+folder with that folder's test program's command (the shared test support, tests/support, with
+the topmost test program's). The forced include of a precompiled header is taken out of every
+command, since it would supply what a file forgot to include.
+Every header must also be safe to include twice: its first directive is `#pragma once` or an
+include guard (an `#ifndef` with the matching `#define`).
+Usage: header_check.py <build dir> <source dir>
 """
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 import compile_command
+
+DIRECTIVE = re.compile(r"\s*#\s*(\w+)\s*(.*)")
 
 
 def compile_args(entry):
@@ -25,9 +30,45 @@ def compile_args(entry):
     return compile_command.compile_args(entry, keep_sanitizers=False)
 
 
+def directives(path, count):
+    """The first `count` preprocessor directives of a file as (name, argument), comments skipped."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    found = []
+    for line in text.splitlines():
+        line = line.split("//", 1)[0]
+        if not line.strip():
+            continue
+        m = DIRECTIVE.match(line)
+        if not m:
+            break  # code before the directives looked for
+        found.append((m.group(1), m.group(2).strip()))
+        if len(found) == count:
+            break
+    return found
+
+
+def guarded(path):
+    d = directives(path, 2)
+    if d and d[0] == ("pragma", "once"):
+        return True
+    return (len(d) == 2 and d[0][0] == "ifndef" and d[1][0] == "define" and
+            d[1][1].split()[:1] == d[0][1].split()[:1])
+
+
+def first_include(path):
+    """The header a source includes before anything else, as spelt, or None."""
+    d = directives(path, 1)
+    if d and d[0][0] == "include":
+        m = re.match(r'"([^"]+)"', d[0][1])
+        if m:
+            return m.group(1)
+    return None
+
+
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
-    sources = "--sources" in sys.argv[3:]
     libs = []  # (target, folder under src)
     with open(os.path.join(build, "layering-manifest.txt")) as f:
         for line in f:
@@ -42,27 +83,34 @@ def main():
             found += [os.path.join(d, n) for n in files if n.endswith(suffix)]
         return sorted(found)
 
-    def headers_under(root):
-        return files_under(root, ".h")
-
-    jobs = []  # (header path, include spelling, compile entry)
-    missing = []
-    if sources:
-        for target, folder in libs:
-            entry = command_of(target)
-            for c in files_under(os.path.join(source, "src", folder), ".cpp"):
-                if entry is None:
-                    missing.append(f"FAIL: no compile command for {target} ({c})")
-                else:
-                    jobs.append((c, None, entry))
-        libs = []  # no headers in this mode
+    jobs = []  # (path, include spelling or None for a source, compile entry)
+    failures = []
+    covered = set()  # headers (spelt from src/) that a checked source includes first
+    sources = headers = 0
     for target, folder in libs:
         entry = command_of(target)
-        for h in headers_under(os.path.join(source, "src", folder)):
+        for c in files_under(os.path.join(source, "src", folder), ".cpp"):
             if entry is None:
-                missing.append(f"FAIL: no compile command for {target} ({h})")
+                failures.append(f"FAIL: no compile command for {target} ({c})")
+                continue
+            jobs.append((c, None, entry))
+            sources += 1
+            spelt = first_include(c)
+            if spelt and os.path.isfile(os.path.join(source, "src", spelt)):
+                covered.add(spelt)
+    all_headers = []
+    for target, folder in libs:
+        entry = command_of(target)
+        for h in files_under(os.path.join(source, "src", folder), ".h"):
+            all_headers.append(h)
+            spelt = os.path.relpath(h, os.path.join(source, "src"))
+            if spelt in covered:
+                continue
+            if entry is None:
+                failures.append(f"FAIL: no compile command for {target} ({h})")
             else:
-                jobs.append((h, os.path.relpath(h, os.path.join(source, "src")), entry))
+                jobs.append((h, spelt, entry))
+                headers += 1
     topmost = None
     for target, folder in libs:
         test = "test_" + folder.replace("/", "_")
@@ -72,15 +120,21 @@ def main():
         topmost = topmost or entry
         if target in ("engine_print", "engine_tables", "pagelayout"):
             topmost = entry
-        for h in headers_under(os.path.join(source, "tests", folder)):
+        for h in files_under(os.path.join(source, "tests", folder), ".h"):
+            all_headers.append(h)
             jobs.append((h, h, entry))
+            headers += 1
     if topmost is not None:
-        for h in headers_under(os.path.join(source, "tests", "support")):
+        for h in files_under(os.path.join(source, "tests", "support"), ".h"):
+            all_headers.append(h)
             jobs.append((h, h, topmost))
-    what = "sources" if sources else "headers"
-    if not jobs:
-        print(f"FAIL: no {what} found")
+            headers += 1
+    if not sources or not all_headers:
+        print("FAIL: no sources or no headers found")
         return 1
+    for h in all_headers:
+        if not guarded(h):
+            failures.append(f"FAIL: {os.path.relpath(h, source)} has no #pragma once or include guard first")
 
     tmp = tempfile.mkdtemp(prefix="headers-")
 
@@ -88,7 +142,7 @@ def main():
         path, spelling, entry = job
         if spelling is None:  # a source: compiled as it is
             src = path
-        else:
+        else:  # a header: included twice, so a guard that does not guard shows as well
             src = os.path.join(tmp, f"alone{i}.cpp")
             with open(src, "w") as f:
                 f.write(f'#include "{spelling}"\n#include "{spelling}"\n')
@@ -101,10 +155,11 @@ def main():
     # As many compilers as this process may use cores (CI pins the run to two).
     workers = max(1, min(len(os.sched_getaffinity(0)), 8))
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        failures = missing + [f for f in pool.map(run, range(len(jobs)), jobs) if f]
+        failures += [f for f in pool.map(run, range(len(jobs)), jobs) if f]
     for f in failures:
         print(f)
-    print(f"{len(jobs)} {what}, {len(failures)} failed")
+    print(f"{sources} sources and {headers} headers compiled alone ({len(covered)} more headers "
+          f"proven by the sources that include them first), {len(failures)} failed")
     return 1 if failures else 0
 
 

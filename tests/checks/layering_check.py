@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The build's layering, tried with the compiler itself.
 
-For every library (and the test program of each), a one-line source is compiled with that
-target's own compile command from compile_commands.json, as if it were one of the target's files:
+For every library (and the test program of each), a one-line source is run through the
+preprocessor with that target's own compile command from compile_commands.json, as if it were one
+of the target's files (what a target may see is decided by its include paths and the stubs that
+stop a hidden header with an #error, all of which the preprocessor settles):
   - a header of every library the target does not stand on must not be found;
   - above the platform, third-party headers (Qt, ICU, HarfBuzz, FreeType, fontconfig, libjpeg)
     and the platform's internal headers must not be found;
-  - the target's own headers and those of the libraries below it must compile (so that a failure
-    above is the include's fault, not the probe's).
+  - the target's own headers and those of the libraries below it must be found with everything
+    they include (so that a failure above is the include's fault, not the probe's).
 Usage: layering_check.py <build dir> <source dir>
 """
 import concurrent.futures
@@ -86,12 +88,12 @@ def main():
         src = os.path.join(tmp, f"probe{i}.cpp")
         with open(src, "w") as f:
             f.write(f"#include <{header}>\n" if header in FOREIGN else f'#include "{header}"\n')
-        r = subprocess.run(kept + ["-fsyntax-only", src], cwd=entry["directory"], capture_output=True, text=True)
+        r = subprocess.run(kept + ["-E", "-o", os.devnull, src], cwd=entry["directory"], capture_output=True, text=True)
         if ok and r.returncode != 0:
             return f"FAIL: {target} cannot include {header}, which it may:\n{r.stderr[:2000]}"
         if not ok:
             if r.returncode == 0:
-                return f"FAIL: {target} compiles with {header}, which it must not see"
+                return f"FAIL: {target} reaches {header}, which it must not see"
             if header not in r.stderr and os.path.basename(header) not in r.stderr:
                 return f"FAIL: {target} with {header} fails for another reason:\n{r.stderr[:2000]}"
         return None
