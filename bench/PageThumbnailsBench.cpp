@@ -121,6 +121,7 @@ void TypeOnPage150(benchmark::State& state, bool WithStrip) {
   TCustomViroZereEdit* e = d.SRV->GetViroZereEdit();
   TRVEditRVData* data = e->GetEditRVData();
   const int length = data->GetItemTextLength(d.ItemNo);
+  const int rendered = d.Strip->RenderCount();
   for (auto _ : state) {
     PressKey(e, 'X', u'x');
     ProcessMessages(0);
@@ -137,6 +138,8 @@ void TypeOnPage150(benchmark::State& state, bool WithStrip) {
       break;
     }
   }
+  // Pages rendered into the strip while typing (whole or in part).
+  state.counters["rendered"] = d.Strip->RenderCount() - rendered;
   d.Strip->SetSViroZereEdit(nullptr);
 }
 

@@ -31,8 +31,7 @@ typedef std::uint8_t TBytes4 __attribute__((vector_size(4)));
 float Filter(float x) {
   x = std::fabs(x);
   if (x < 1.0f) return (7.0f * x * x * x - 12.0f * x * x + 16.0f / 3.0f) / 6.0f;
-  if (x < 2.0f)
-    return (-(7.0f / 3.0f) * x * x * x + 12.0f * x * x - 20.0f * x + 32.0f / 3.0f) / 6.0f;
+  if (x < 2.0f) return (-(7.0f / 3.0f) * x * x * x + 12.0f * x * x - 20.0f * x + 32.0f / 3.0f) / 6.0f;
   return 0.0f;
 }
 
@@ -503,20 +502,51 @@ RV_AVX2 inline __m256i Quantise8(__m256 v) {
   return _mm256_cvttps_epi32(x);
 }
 
-// A target pixel's sums in eight rows stored into the rows of t.
-RV_AVX2 inline void StorePlanar8(std::uint8_t* t, std::size_t tStride, int i, int dw, __m256 sb, __m256 sg, __m256 sr) {
-  const __m256i px = _mm256_or_si256(
-      Quantise8(sb), _mm256_or_si256(_mm256_slli_epi32(Quantise8(sg), 8), _mm256_slli_epi32(Quantise8(sr), 16)));
-  const __m128i lo = _mm256_castsi256_si128(px), hi = _mm256_extracti128_si256(px, 1);
-  StorePixel(t, i, dw, _mm_cvtsi128_si32(lo));
-  StorePixel(t + tStride, i, dw, _mm_extract_epi32(lo, 1));
-  StorePixel(t + 2 * tStride, i, dw, _mm_extract_epi32(lo, 2));
-  StorePixel(t + 3 * tStride, i, dw, _mm_extract_epi32(lo, 3));
-  StorePixel(t + 4 * tStride, i, dw, _mm_cvtsi128_si32(hi));
-  StorePixel(t + 5 * tStride, i, dw, _mm_extract_epi32(hi, 1));
-  StorePixel(t + 6 * tStride, i, dw, _mm_extract_epi32(hi, 2));
-  StorePixel(t + 7 * tStride, i, dw, _mm_extract_epi32(hi, 3));
+// A target pixel's sums in eight rows as its pixels' 32-bit words (blue in the low byte), one row a
+// lane.
+RV_AVX2 inline __m256i PackPlanar8(__m256 sb, __m256 sg, __m256 sr) {
+  return _mm256_or_si256(Quantise8(sb),
+                         _mm256_or_si256(_mm256_slli_epi32(Quantise8(sg), 8), _mm256_slli_epi32(Quantise8(sr), 16)));
 }
+
+// The eight rows of t from the target pixels' words (eight a pixel, one a row, as PackPlanar8
+// makes them). Four pixels at a time are transposed to four words a row and written as sixteen
+// bytes, the last four of which the next four pixels write again; the pixels from where sixteen
+// bytes would reach past the row go one by one.
+RV_AVX2 void WriteRows8(const std::uint32_t* words, int dw, std::uint8_t* t, std::size_t tStride) {
+  const __m256i compress = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                            9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 6 <= dw; i += 4) {
+    const __m256i* w = reinterpret_cast<const __m256i*>(words + static_cast<std::size_t>(i) * 8);
+    const __m256i p0 = _mm256_loadu_si256(w), p1 = _mm256_loadu_si256(w + 1), p2 = _mm256_loadu_si256(w + 2),
+                  p3 = _mm256_loadu_si256(w + 3);
+    const __m256i t0 = _mm256_unpacklo_epi32(p0, p1), t1 = _mm256_unpackhi_epi32(p0, p1);
+    const __m256i t2 = _mm256_unpacklo_epi32(p2, p3), t3 = _mm256_unpackhi_epi32(p2, p3);
+    // Rows r and r + 4 of the four pixels.
+    const __m256i rows[4] = {
+        _mm256_shuffle_epi8(_mm256_unpacklo_epi64(t0, t2), compress),
+        _mm256_shuffle_epi8(_mm256_unpackhi_epi64(t0, t2), compress),
+        _mm256_shuffle_epi8(_mm256_unpacklo_epi64(t1, t3), compress),
+        _mm256_shuffle_epi8(_mm256_unpackhi_epi64(t1, t3), compress),
+    };
+    std::uint8_t* d = t + static_cast<std::size_t>(i) * 3;
+    for (int r = 0; r < 4; ++r) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r * tStride), _mm256_castsi256_si128(rows[r]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + (r + 4) * tStride), _mm256_extracti128_si256(rows[r], 1));
+    }
+  }
+  for (; i < dw; ++i)
+    for (int r = 0; r < 8; ++r)
+      StorePixel(t + r * tStride, i, dw, static_cast<int>(words[static_cast<std::size_t>(i) * 8 + r]));
+}
+
+// One tap of the column pass: where its source pixel's floats lie from the start of its run's
+// unpacked planes, in bytes, and its weight.
+struct TPlanarTap {
+  std::ptrdiff_t Offset;
+  float Weight;
+};
 
 // s + v * w on the channel vectors of one pixel (no fused multiply-add on this target).
 #define RV_TAP3_8(p, w, sb, sg, sr)                                 \
@@ -532,11 +562,28 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRo
   constexpr int Rows = 8;
   const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
   std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
+  // Every target's taps in one table, their places taken from their run's first pixel, so that
+  // the sums find a tap's floats with one addition.
+  std::vector<TPlanarTap> taps;
+  std::vector<std::size_t> firstTap(static_cast<std::size_t>(dw) + 1);
+  for (const TColumnRun& run : runs)
+    for (int i = run.First; i < run.Last; ++i) {
+      firstTap[static_cast<std::size_t>(i)] = taps.size();
+      for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)])
+        taps.push_back(
+            {static_cast<std::ptrdiff_t>(wp.Pixel - run.Lo) * 3 * Rows * static_cast<std::ptrdiff_t>(sizeof(float)),
+             wp.Weight});
+    }
+  firstTap[static_cast<std::size_t>(dw)] = taps.size();
+  // The target pixels' words of the eight rows, written into temp once all are made.
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(dw) * Rows);
   const int bpp = src.BytesPerPixel;
+  const char* base = reinterpret_cast<const char*>(planes.data());
+  auto at = [base](const TPlanarTap& tap) { return reinterpret_cast<const float*>(base + tap.Offset); };
+  __m256i* const pixelWords = reinterpret_cast<__m256i*>(words.data());
   int y0 = 0;
   for (; y0 + Rows <= sh; y0 += Rows) {
     const std::uint8_t* row0 = src.Row0 + y0 * src.Stride;
-    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
     for (std::size_t n = 0; n < runs.size(); ++n) {
       const TColumnRun& run = runs[n];
       if (n + 1 < runs.size())
@@ -544,15 +591,14 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRo
       else if (y0 + 2 * Rows <= sh)
         PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
       if (run.Hi >= run.Lo) UnpackPlanar8(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
-      const float* base = planes.data();
-      const std::ptrdiff_t lo = run.Lo;
-      auto at = [base, lo](const TWeightedPixel& wp) { return base + (wp.Pixel - lo) * 3 * Rows; };
       int i = run.First;
       for (; i + 1 < run.Last; i += 2) {
-        const std::vector<TWeightedPixel>& a = columns.Items[static_cast<std::size_t>(i)];
-        const std::vector<TWeightedPixel>& b = columns.Items[static_cast<std::size_t>(i) + 1];
+        const TPlanarTap* a = taps.data() + firstTap[static_cast<std::size_t>(i)];
+        const TPlanarTap* b = taps.data() + firstTap[static_cast<std::size_t>(i) + 1];
+        const std::size_t na = static_cast<std::size_t>(b - a);
+        const std::size_t nb = firstTap[static_cast<std::size_t>(i) + 2] - firstTap[static_cast<std::size_t>(i) + 1];
         __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab, bb = ab, bg = ab, br = ab;
-        const std::size_t both = std::min(a.size(), b.size());
+        const std::size_t both = std::min(na, nb);
         for (std::size_t k = 0; k < both; ++k) {
           const float* pa = at(a[k]);
           const float* pb = at(b[k]);
@@ -560,29 +606,31 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRo
           RV_TAP3_8(pa, wa, ab, ag, ar);
           RV_TAP3_8(pb, wb, bb, bg, br);
         }
-        for (std::size_t k = both; k < a.size(); ++k) {
+        for (std::size_t k = both; k < na; ++k) {
           const float* pa = at(a[k]);
           const __m256 wa = _mm256_set1_ps(a[k].Weight);
           RV_TAP3_8(pa, wa, ab, ag, ar);
         }
-        for (std::size_t k = both; k < b.size(); ++k) {
+        for (std::size_t k = both; k < nb; ++k) {
           const float* pb = at(b[k]);
           const __m256 wb = _mm256_set1_ps(b[k].Weight);
           RV_TAP3_8(pb, wb, bb, bg, br);
         }
-        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
-        StorePlanar8(t, tStride, i + 1, dw, bb, bg, br);
+        _mm256_storeu_si256(pixelWords + i, PackPlanar8(ab, ag, ar));
+        _mm256_storeu_si256(pixelWords + i + 1, PackPlanar8(bb, bg, br));
       }
       if (i < run.Last) {
         __m256 ab = _mm256_setzero_ps(), ag = ab, ar = ab;
-        for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)]) {
-          const float* pa = at(wp);
-          const __m256 wa = _mm256_set1_ps(wp.Weight);
+        for (std::size_t k = firstTap[static_cast<std::size_t>(i)]; k < firstTap[static_cast<std::size_t>(i) + 1];
+             ++k) {
+          const float* pa = at(taps[k]);
+          const __m256 wa = _mm256_set1_ps(taps[k].Weight);
           RV_TAP3_8(pa, wa, ab, ag, ar);
         }
-        StorePlanar8(t, tStride, i, dw, ab, ag, ar);
+        _mm256_storeu_si256(pixelWords + i, PackPlanar8(ab, ag, ar));
       }
     }
+    WriteRows8(words.data(), dw, temp + static_cast<std::size_t>(y0) * tStride, tStride);
     RowsDone(y0 + Rows);
   }
   if (y0 < sh) {
@@ -1029,8 +1077,7 @@ std::unique_ptr<TBitmap> TRVThumbnailMaker::MakeThumbnail(const TGraphic* Gr, in
       }
     }
     std::unique_ptr<TBitmap> source = SourceBitmap(Gr);
-    Resample(TSourceRows{source->ScanLine(0), RowStride(*source), 3, source->GetWidth(), source->GetHeight()},
-             *result);
+    Resample(TSourceRows{source->ScanLine(0), RowStride(*source), 3, source->GetWidth(), source->GetHeight()}, *result);
     return result;
   } catch (...) {
     RVRethrowUnlessDataError();

@@ -369,8 +369,13 @@ void TSRVPageScroll::DrawPages(int From, int To, TRect R, TCanvas* Target) {
     return;
   }
   if (!Meet(R, client)) return;
-  SaveDC(C->GetHandle());
-  IntersectClipRect(C->GetHandle(), R.Left, R.Top, R.Right, R.Bottom);
+  // Only the clip is put back afterwards: restoring the whole device context would bring back
+  // the pen, brush and font selected before while the canvas holds its own as still selected, and
+  // the next border drawn in an unchanged colour would take the restored pen.
+  const HDC dc = C->GetHandle();
+  const HRGN savedClip = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, savedClip) == 1;
+  IntersectClipRect(dc, R.Left, R.Top, R.Right, R.Bottom);
   if (R == client) {
     C->Brush().SetStyle(bsSolid);
     C->Brush().SetColor(GetColor());
@@ -412,7 +417,8 @@ void TSRVPageScroll::DrawPages(int From, int To, TRect R, TCanvas* Target) {
       }
     }
   }
-  RestoreDC(C->GetHandle(), -1);
+  SelectClipRgn(C->GetHandle(), hadClip ? savedClip : nullptr);
+  DeleteObject(savedClip);
   if (Target) Target->CopyRect(R, *C, R);
   FRefreshRect = TRect(-1, -1, -1, -1);
 }

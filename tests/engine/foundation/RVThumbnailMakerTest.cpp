@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +44,13 @@ class TDerivedBitmap : public TBitmap {
 }  // namespace
 
 TEST(ThumbnailMaker, AdjustSizeKeepsWithinTheLimit) {
-  struct Case { int w, h, ew, eh; };
+  struct Case {
+    int w, h, ew, eh;
+  };
   const Case cases[] = {
-      {8000, 4000, 3000, 1500}, {4000, 6000, 2000, 3000}, {3000, 10, 3000, 10},
-      {3001, 1, 3000, 1},       {6000, 1, 3000, 0},       {6000, 3, 3000, 2},  // halves to even
+      {8000, 4000, 3000, 1500}, {4000, 6000, 2000, 3000},
+      {3000, 10, 3000, 10},     {3001, 1, 3000, 1},
+      {6000, 1, 3000, 0},       {6000, 3, 3000, 2},  // halves to even
       {4500, 4501, 2999, 3000}, {0, 0, 0, 0},
   };
   for (const Case& tc : cases) {
@@ -70,7 +75,11 @@ TEST(ThumbnailMaker, RefusesWhatItMustNotResample) {
   auto empty = std::make_unique<TBitmap>();
   TDerivedBitmap derived(4, 4);
 
-  struct Case { const char* name; const TGraphic* g; int w, h; };
+  struct Case {
+    const char* name;
+    const TGraphic* g;
+    int w, h;
+  };
   const Case cases[] = {
       {"transparent png", transparentPng.get(), 2, 2},
       {"transparent bitmap", transparentBmp.get(), 2, 2},
@@ -90,10 +99,12 @@ TEST(ThumbnailMaker, RefusesWhatItMustNotResample) {
 }
 
 TEST(ThumbnailMaker, ResamplesLargePicturesWithinTheLimit) {
-  struct Case { int sw, sh, rw, rh, ew, eh; };
+  struct Case {
+    int sw, sh, rw, rh, ew, eh;
+  };
   const Case cases[] = {
-      {6000, 3000, 1000, 500, 1000, 500},   // shrunk
-      {100, 50, 8000, 4000, 3000, 1500},    // enlarged only up to the limit
+      {6000, 3000, 1000, 500, 1000, 500},  // shrunk
+      {100, 50, 8000, 4000, 3000, 1500},   // enlarged only up to the limit
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(std::to_string(tc.sw) + "x" + std::to_string(tc.sh));
@@ -222,11 +233,16 @@ std::vector<std::uint8_t> ReferenceThumbnail(const TBitmap& src, int dw, int dh)
 TEST(ThumbnailMaker, EveryPathGivesThePlainFiltersBytes) {
   std::mt19937 rng(26);
   auto size = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const int wide[][4] = {{903, 61, 226, 15}, {1001, 45, 100, 5}, {902, 40, 225, 10}, {1003, 37, 101, 4}};
-  for (int n = 0; n < 44; ++n) {
-    const int sw = n < 40 ? size(1, 260) : wide[n - 40][0], sh = n < 40 ? size(1, 140) : wide[n - 40][1];
-    const int dw = n >= 40 ? wide[n - 40][2] : n % 3 == 0 ? size(1, 600) : size(1, sw);
-    const int dh = n >= 40 ? wide[n - 40][3] : n % 4 == 0 ? size(1, 300) : size(1, sh);
+  // Pictures about 1000 columns wide shrunk by 4 and 10, then targets 1 to 9 columns wide (every
+  // remainder of the column pass's groups of four pixels, and rows too narrow for any group).
+  std::vector<std::array<int, 4>> wide = {
+      {903, 61, 226, 15}, {1001, 45, 100, 5}, {902, 40, 225, 10}, {1003, 37, 101, 4}};
+  for (int dw = 1; dw <= 9; ++dw) wide.push_back({37, 19, dw, 9});
+  for (int n = 0; n < 40 + static_cast<int>(wide.size()); ++n) {
+    const std::array<int, 4>& w = wide[static_cast<std::size_t>(std::max(0, n - 40))];
+    const int sw = n < 40 ? size(1, 260) : w[0], sh = n < 40 ? size(1, 140) : w[1];
+    const int dw = n >= 40 ? w[2] : n % 3 == 0 ? size(1, 600) : size(1, sw);
+    const int dh = n >= 40 ? w[3] : n % 4 == 0 ? size(1, 300) : size(1, sh);
     if (dw == sw && dh == sh) continue;
     TBitmap src;
     src.SetPixelFormat(n % 2 ? pf32bit : pf24bit);

@@ -179,6 +179,47 @@ TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
   EXPECT_TRUE(ThumbnailShowsText(4));
 }
 
+// Keys typed on a page are rendered into the pictures only after the delay, and only the parts the
+// editor repainted: the strip then shows what a strip bound afresh renders, pixel for pixel (the
+// pages' borders included, which once took a pen left over from an earlier drawing).
+TEST_F(PageThumbnails, TypedKeysLeaveTheStripAsAFreshRenderingMakesIt) {
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  ASSERT_GE(Main->GetRVData()->ItemCount(), 2);
+  const int offset = Main->GetRVData()->GetOffsBeforeItem(1) + 4;
+  Main->SetSelectionBounds(1, offset, 1, offset);
+  ProcessMessages(0);
+  const int rendered = Strip->RenderCount();
+  for (char16_t ch : std::u16string(u"typed words")) {
+    Main->Perform(WM_KEYDOWN, 'W', 0);
+    Main->Perform(WM_CHAR, ch, 0);
+    Main->Perform(WM_KEYUP, 'W', 0);
+    ProcessMessages(0);
+    SRV->Update();
+  }
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  // Nothing is rendered while the keys come; one tick after the last change the queue is done.
+  EXPECT_EQ(Strip->RenderCount(), rendered);
+  ASSERT_GE(Strip->QueuedRequests(), 1);
+  Tick();
+  Tick();
+  EXPECT_EQ(Strip->QueuedRequests(), 0);
+  EXPECT_GT(Strip->RenderCount(), rendered);
+  const auto pixels = [](const TBitmap& b) {
+    std::vector<std::uint8_t> all;
+    for (int y = 0; y < b.GetHeight(); ++y) all.insert(all.end(), b.ScanLine(y), b.ScanLine(y) + b.BytesPerScanLine());
+    return all;
+  };
+  const std::vector<std::uint8_t> typed = pixels(*Strip->Buffer());
+  Strip->SetSViroZereEdit(nullptr);
+  Strip->SetSViroZereEdit(SRV.get());
+  const std::vector<std::uint8_t> fresh = pixels(*Strip->Buffer());
+  ASSERT_EQ(typed.size(), fresh.size());
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < typed.size(); ++k) differing += typed[k] != fresh[k];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(ThumbnailShowsText(2));
+}
+
 TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   TsrvActionThumbnails a(nullptr);
   a.SetControl(SRV.get());
