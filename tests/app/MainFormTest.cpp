@@ -23,6 +23,7 @@
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/LiveSpellWait.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
@@ -177,17 +178,6 @@ std::vector<std::string> SpellingMarks(TCustomViroZereEdit* E, int ItemNo) {
     r.push_back(std::to_string(p->StartOffs) + ":" + std::to_string(p->Length));
   }
   return r;
-}
-
-// Serves the live-spelling worker's calls to the main thread until it has parked after its pass.
-bool LiveSpellingParked(TCustomViroZereEdit* E, int Seconds = 30) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    CheckSynchronize(5);
-    TRVWordEnumThread* t = E->GetRootWordEnumThread();
-    if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
-  }
-  return false;
 }
 
 // The command line's files open before the dictionaries load: a document opened so has no

@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/SpellEditorFixture.h"
+#include "support/LiveSpellWait.h"
 
 namespace {
 
@@ -62,15 +63,7 @@ struct LiveSpellingTest : SpellEditorFixture {
     Speller.reset();
   }
 
-  bool WaitParked(int Seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      CheckSynchronize(5);
-      TRVWordEnumThread* t = Editor->GetRootWordEnumThread();
-      if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
-    }
-    return false;
-  }
+  bool WaitParked(int Seconds = 30) { return LiveSpellingParked(Editor.get(), Seconds); }
 
   // Every marked word of the document, in document order.
   std::vector<std::string> MarkedWords() {

@@ -20,6 +20,7 @@
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/SpellCheckFixture.h"
 #include "spelling/SpellEditorFixture.h"
+#include "support/LiveSpellWait.h"
 
 namespace {
 
@@ -132,15 +133,7 @@ struct TableLiveSpellingTest : SpellEditorFixture {
     Speller->CustomDic().Clear();
     Speller.reset();
   }
-  bool WaitParked(int Seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      CheckSynchronize(5);
-      TRVWordEnumThread* t = Editor->GetRootWordEnumThread();
-      if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
-    }
-    return false;
-  }
+  bool WaitParked(int Seconds = 30) { return LiveSpellingParked(Editor.get(), Seconds); }
 };
 
 // The marked words of a document and of the documents its items hold, in reading order; a cell
