@@ -61,6 +61,7 @@ void TSRVPageScroll::Unbind() {
   FStoredCurrentPageChange = FStoredPageScrolled = FStoredFullRedraw = FStoredFormatChanged = nullptr;
   FSViroZereEdit = nullptr;
   FQueue.clear();
+  FPicturesPending = false;
   for (auto& b : FPageCache) b.reset();
 }
 
@@ -226,7 +227,7 @@ void TSRVPageScroll::RenderPage(int PageNo, TCanvas* Canvas, const TRect& R) {
 }
 
 void TSRVPageScroll::RefreshCachedPage(int PageNo) {
-  if (!FSViroZereEdit || !FSViroZereEdit->GetPageProperty()->PageViewMode) return;
+  if (FPicturesPending || !FSViroZereEdit || !FSViroZereEdit->GetPageProperty()->PageViewMode) return;
   const int k = PageNo - FBPage;
   if (k < 0 || k >= FCachedPagesCount || PageNo > PageCount()) return;
   const TSize s = ThumbSize();
@@ -315,8 +316,18 @@ void TSRVPageScroll::DrawPageImage(int PageNo, const TRect& PageRect, const TRec
   if (FSViroZereEdit->GetPageProperty()->PageViewMode && k >= 0 && k < FCachedPagesCount &&
       FPageCache[static_cast<std::size_t>(k)]) {
     const TRect part = Intersect(PageRect, Area);
-    Canvas->CopyRect(part, *FPageCache[static_cast<std::size_t>(k)]->GetCanvas(),
-                     SRVMovedRect(part, -PageRect.Left, -PageRect.Top));
+    TBitmap& picture = *FPageCache[static_cast<std::size_t>(k)];
+    // While the pictures wait, one of another size (the pages changed size) is not shown.
+    if (!FPicturesPending || (picture.GetWidth() == PageRect.Width() && picture.GetHeight() == PageRect.Height())) {
+      Canvas->CopyRect(part, *picture.GetCanvas(), SRVMovedRect(part, -PageRect.Left, -PageRect.Top));
+      return;
+    }
+  }
+  if (FPicturesPending) {
+    // The page stays blank until the delay after the document's change has passed.
+    Canvas->Brush().SetStyle(bsSolid);
+    Canvas->Brush().SetColor(clWindow);
+    Canvas->FillRect(Intersect(PageRect, Area));
     return;
   }
   RenderPage(PageNo, Canvas, PageRect);
@@ -499,8 +510,12 @@ void TSRVPageScroll::EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo,
   TSViroZereEdit* E = FSViroZereEdit;
   if (FLockUpdate >= 1 || !E || !E->GetCanUpdate()) return;
   if (FromPageNo <= 1 && ToPageNo >= Count) {
-    UpdateCache();
-    RedrawAll();
+    if (HandleAllocated() && FChangeDelay > 0) {
+      PutOffPictures();
+    } else {
+      UpdateCache();
+      RedrawAll();
+    }
   } else {
     // The changed pages of the cache window are rendered again after the delay, like the
     // editor's repaints, so that typing never waits for them; new pages change the grid at once.
@@ -525,6 +540,51 @@ void TSRVPageScroll::EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo,
     if (Count != FDrawnPageCount) RedrawAll();
   }
   if (FStoredPageChange) FStoredPageChange(Sender, FromPageNo, ToPageNo, Count);
+}
+
+void TSRVPageScroll::PutOffPictures() {
+  // The pictures held so far stay on show (blank where there are none) and are all rendered
+  // again once the delay passes: a document just opened gets its first screen painted by the
+  // editor before the strip renders anything.
+  FQueue.clear();
+  FPicturesPending = true;
+  FFullRedraw = true;
+  StartDelay();
+  RedrawAll();
+}
+
+void TSRVPageScroll::RenderPutOffPictures() {
+  FPicturesPending = false;
+  if (!FSViroZereEdit || EditorPaginating()) {
+    for (auto& b : FPageCache) b.reset();
+    UpdateCache();
+    RedrawAll();
+    return;
+  }
+  // The pages in view first, whole, and the strip drawn; the rest of the window one page per
+  // message, as queued repaints of whole pages.
+  const TRect client(0, 0, GetClientWidth(), GetClientHeight());
+  const int last = std::min(LastCachedPage(), PageCount());
+  std::vector<int> later;
+  for (int n = FBPage; n <= last; ++n) {
+    if (Meet(GetPageClientRect(n), client)) {
+      FPageRepaint = TRect(-1, -1, -1, -1);
+      RefreshCachedPage(n);
+    } else {
+      FPageCache[static_cast<std::size_t>(n - FBPage)].reset();
+      later.push_back(n);
+    }
+  }
+  for (int n = std::max(last + 1, FBPage); n <= LastCachedPage(); ++n)
+    FPageCache[static_cast<std::size_t>(n - FBPage)].reset();
+  RedrawAll();
+  const TSize s = ThumbSize();
+  const TRect page(0, 0, FSViroZereEdit->GetPageWidth100Pix(), FSViroZereEdit->GetPageHeight100Pix());
+  const TRect thumb(0, 0, s.cx + ShadowWidth, s.cy + ShadowWidth);
+  for (int n : later) {
+    FQueue.push_back({n, thumb, page});
+    if (HandleAllocated()) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
+  }
 }
 
 void TSRVPageScroll::EdCurrentPageChange(TObject* Sender) {
@@ -579,10 +639,14 @@ void TSRVPageScroll::StopDelay() {
 void TSRVPageScroll::DelayTick() {
   if (!FChangedWhileDelayed) {
     if (FFullRedraw) {
-      UpdateCache();
-      RedrawAll();
       FQueue.clear();
       FFullRedraw = false;
+      if (FPicturesPending) {
+        RenderPutOffPictures();
+      } else {
+        UpdateCache();
+        RedrawAll();
+      }
     } else {
       while (!FQueue.empty()) ProcessOneRequest();
     }
@@ -608,6 +672,11 @@ void TSRVPageScroll::Dispatch(TMessage& Message) {
     case WM_DESTROY:
       FQueue.clear();
       StopDelay();
+      if (FPicturesPending) {
+        // Nothing will come to render them: the pages are rendered as they are drawn.
+        FPicturesPending = FFullRedraw = false;
+        for (auto& b : FPageCache) b.reset();
+      }
       break;
     default: break;
   }

@@ -7,7 +7,11 @@
 // pages, keeping the pictures it still needs), draws into one off-screen buffer, and renders only
 // the parts of pages the editor repainted: each repaint is queued per page (merged with one
 // already queued), and the queue is worked off one ChangeDelay after the last change (timer 1), on
-// the GUI thread between events, so typing never waits for it.
+// the GUI thread between events, so typing never waits for it. A change of the whole document
+// (a file opened, the whole text laid out again) renders nothing at once either: the pages show
+// blank until the same delay has passed, so the editor paints its own first screen before the strip
+// renders any picture; then the pages in view are rendered first and the rest of the window one
+// page per message.
 #pragma once
 
 #include <memory>
@@ -88,6 +92,8 @@ class TSRVPageScroll : public TRVScroller {
   const std::vector<TPSPaintPage>& Queue() const { return FQueue; }
   // Pages rendered since the strip was made (whole or in part).
   int RenderCount() const { return FRenderCount; }
+  // Whether the pictures wait for the delay after a change of the whole document.
+  bool PicturesPending() const { return FPicturesPending; }
   TBitmap* Buffer() const { return FBuffer.get(); }
 
   void Dispatch(TMessage& Message) override;
@@ -105,6 +111,8 @@ class TSRVPageScroll : public TRVScroller {
   void DrawPageImage(int PageNo, const TRect& PageRect, const TRect& Area, TCanvas* Canvas);
   void RenderPage(int PageNo, TCanvas* Canvas, const TRect& R);
   void RefreshCachedPage(int PageNo);
+  void PutOffPictures();
+  void RenderPutOffPictures();
   void MoveCache(int Delta);
   void Recentre();
   void StartDelay();
@@ -141,6 +149,7 @@ class TSRVPageScroll : public TRVScroller {
   TPSScrollType FScrollType = psstVertical;
   TPSAlignText FAlignText = psatBottom;
   bool FDelayTimerActive = false, FChangedWhileDelayed = false, FFullRedraw = false;
+  bool FPicturesPending = false;
   int FRenderCount = 0;
   int FDrawnPageCount = 0;  // the page count of the last full redraw
 };

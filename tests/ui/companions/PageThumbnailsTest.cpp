@@ -220,6 +220,55 @@ TEST_F(PageThumbnails, TypedKeysLeaveTheStripAsAFreshRenderingMakesIt) {
   EXPECT_TRUE(ThumbnailShowsText(2));
 }
 
+// A document opened into a bound editor renders no thumbnail before the editor has painted its
+// first screen: after the delay the pages in view are rendered, the rest of the window follows one
+// page per message, and the strip ends as a strip bound afresh shows it, pixel for pixel.
+TEST_F(PageThumbnails, AnOpenedDocumentIsPaintedBeforeAnyThumbnailIsRendered) {
+  const int rendered = Strip->RenderCount();
+  ASSERT_NO_FATAL_FAILURE(Load(14));
+  const int pages = SRV->GetPageCount();
+  ASSERT_GT(pages, Strip->LastCachedPage());
+  EXPECT_TRUE(Strip->PicturesPending());
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  if (SRV->bClientRect) SRV->bClientRect->Flush();
+  ProcessMessages(0);
+  SRV->Update();
+  EXPECT_EQ(Strip->RenderCount(), rendered);
+  for (int tick = 0; tick < 3 && Strip->PicturesPending(); ++tick) Tick();
+  ASSERT_FALSE(Strip->PicturesPending());
+  EXPECT_GT(Strip->RenderCount(), rendered);
+  // The pages in view first; the others of the window wait in the queue.
+  const TRect client(0, 0, Strip->GetClientWidth(), Strip->GetClientHeight());
+  int inView = 0, waiting = 0;
+  for (int n = Strip->FirstCachedPage(); n <= std::min(Strip->LastCachedPage(), pages); ++n) {
+    const TRect r = Strip->GetPageClientRect(n);
+    const bool seen = r.Top < client.Bottom && r.Bottom > client.Top;
+    EXPECT_EQ(Strip->CachedImageOf(n), seen) << n;
+    (seen ? inView : waiting) += 1;
+  }
+  EXPECT_GT(inView, 0);
+  ASSERT_GT(waiting, 0);
+  EXPECT_EQ(Strip->QueuedRequests(), waiting);
+  for (int round = 0; round < 5 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
+  EXPECT_EQ(Strip->QueuedRequests(), 0);
+  for (int n = Strip->FirstCachedPage(); n <= std::min(Strip->LastCachedPage(), pages); ++n)
+    EXPECT_TRUE(Strip->CachedImageOf(n)) << n;
+  const auto pixels = [](const TBitmap& b) {
+    std::vector<std::uint8_t> all;
+    for (int y = 0; y < b.GetHeight(); ++y) all.insert(all.end(), b.ScanLine(y), b.ScanLine(y) + b.BytesPerScanLine());
+    return all;
+  };
+  const std::vector<std::uint8_t> opened = pixels(*Strip->Buffer());
+  Strip->SetSViroZereEdit(nullptr);
+  Strip->SetSViroZereEdit(SRV.get());
+  const std::vector<std::uint8_t> fresh = pixels(*Strip->Buffer());
+  ASSERT_EQ(opened.size(), fresh.size());
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < opened.size(); ++k) differing += opened[k] != fresh[k];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(ThumbnailShowsText(1));
+}
+
 TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   TsrvActionThumbnails a(nullptr);
   a.SetControl(SRV.get());
