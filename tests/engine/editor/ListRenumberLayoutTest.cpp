@@ -136,6 +136,7 @@ TEST_F(ListRenumberUndoLayout, UndoAndRedoOfEditsThatRenumberGiveTheLayoutOfAFul
       {"Enter in the middle of the centred list", [](auto& T) { T.Enter(190); }},
       {"Enter at the end of the left-aligned list", [](auto& T) { T.Enter(126); }},
       {"Enter before the last item of the right-aligned list", [](auto& T) { T.Enter(379); }},
+      {"Enter at the end of the document (the right-aligned list's last item)", [](auto& T) { T.Enter(380); }},
       {"Backspace at the start of an item near the start (the item leaves the list)",
        [](auto& T) {
          T.CaretAtTextStart(3);
@@ -182,10 +183,10 @@ TEST_F(ListRenumberUndoLayout, UndoAndRedoOfEditsThatRenumberGiveTheLayoutOfAFul
   }
 }
 
-// Undo of an Enter at the end of the document's last paragraph leaves two draw items of that
-// paragraph laid out again below its own (the document 20 pixels too high), with or without the
-// renumbering; kept disabled until the partial formatting at the document's end is mended.
-TEST_F(ListRenumberUndoLayout, DISABLED_UndoOfEnterAtTheDocumentEndGivesTheLayoutOfAFullFormat) {
+// Undo of an Enter at the end of the document's last paragraph: the paragraph it removes was the
+// last, so nothing after it is formatted again (its text item was once laid out again alone below
+// its own lines, and the document grew by those lines).
+TEST_F(ListRenumberUndoLayout, UndoOfEnterAtTheDocumentEndGivesTheLayoutOfAFullFormat) {
   Enter(380);
   if (HasFatalFailure()) return;
   Editor->Undo();
