@@ -977,12 +977,13 @@ void TRVEditRVData::RememberSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubDo
   Change();
 }
 
-void TRVEditRVData::Do_ReformateRange(int StartNo, int EndNo, bool SuperReformat) {
+void TRVEditRVData::Do_ReformateRange(int StartNo, int EndNo, bool SuperReformat, bool MarkersRenumbered) {
   if (TRVUndoList* list = GetUndoList()) {
     auto r = std::make_unique<TRVUndoReformateRange>();
     r->ItemNo = StartNo;
     r->LastAffectedItemNo = EndNo;
     r->SuperReformat = SuperReformat;
+    r->MarkersRenumbered = MarkersRenumbered;
     Record(list, std::move(r), GetEditor());
   }
 }

@@ -200,7 +200,10 @@ class TRVEditRVData : public TViroZereRVData {
   // Sub-documents and ranges.
   void Do_ChangeSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubDoc);
   void RememberSubDoc(TRVMemoryStream* Stream, TCustomRVData* SubDoc);
-  void Do_ReformateRange(int StartNo, int EndNo, bool SuperReformat);
+  // Records that items StartNo..EndNo (all with SuperReformat) are formatted again when the step
+  // is undone; MarkersRenumbered: the range only holds markers numbered again, whose paragraphs
+  // keep their lines unless a marker changed size.
+  void Do_ReformateRange(int StartNo, int EndNo, bool SuperReformat, bool MarkersRenumbered = false);
   // The width rule: a change from minimum width W0 to W1 needs a full reformat.
   bool WidthRuleRequiresFull(int W0, int W1) const {
     return W0 != W1 && (DocumentWidth < W1 || W0 >= DocumentWidth);

@@ -242,7 +242,7 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
   if (LastItemNo < 0) return;
   int First = 0, Last = -1;
   ExpandToParaSection(std::min(StartItemNo, LastItemNo), LastItemNo, First, Last);
-  Do_ReformateRange(First, Last, false);
+  Do_ReformateRange(First, Last, false, SeqItemNo < 0);
   // Only markers renumbered: the paragraphs whose markers changed size are formatted again, the
   // other markers are painted again with their new numbers.
   if (SeqItemNo < 0) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -29,6 +30,23 @@ bool TextPosExists(TCustomRVData* RVData, int ItemNo, int Pos, bool AllowEnd) {
   if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount() || RVData->GetItem(ItemNo)->StyleNo < 0) return false;
   const int len = static_cast<int>(RVData->GetItemTextW(ItemNo).size());
   return Pos >= 1 && Pos <= len + (AllowEnd ? 1 : 0);
+}
+
+// After a step whose records numbered list markers again, laid out as the edit itself did: from
+// FirstItemNo to the last marker whose number or text changed, a paragraph is formatted again
+// only when its marker changed size; the other markers are painted with their new numbers.
+void FormatRenumberedMarkers(TRVEditRVData* D, int FirstItemNo) {
+  TRVMarkerList* markers = D->GetMarkers(false);
+  if (!markers || D->ItemCount() == 0) return;
+  // While a numbering is pending, nothing is known of where it ends.
+  const int index = markers->Updating() ? markers->Count() - 1 : markers->TakeChangedTo();
+  if (index < 0) return;
+  FirstItemNo = std::clamp(FirstItemNo, 0, D->ItemCount() - 1);
+  int last = D->FindContainingItemNo(FirstItemNo, markers->Items(index));
+  if (last < 0) last = D->ItemCount() - 1;
+  int first = 0;
+  D->ExpandToParaSection(FirstItemNo, last, first, last);
+  D->FormatRenumberedParas(first, last);
 }
 
 }  // namespace
@@ -111,7 +129,11 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   D->Deselect(nullptr, true);
 
   // The items the records touch, as they stand before undoing, widened by the items undoing adds.
-  bool needFormat = false, changesStyles = false, superFormat = false;
+  // Markers numbered again by the step's other records are left out of the range when there are
+  // such records: after them, only the paragraphs whose markers change size are formatted again.
+  bool needFormat = false, changesStyles = false, superFormat = false, renumbered = false;
+  bool renumberedApart = false;
+  for (int i = 0; i < Count() && !renumberedApart; ++i) renumberedApart = !Items(i)->RenumbersMarkers();
   int firstItem = D->ItemCount() - 1, lastItem = 0, added = 0;
   int rangeStart = -1, rangeEnd = -1;
   for (int i = Count() - 1; i >= 0; --i) {
@@ -119,6 +141,10 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     needFormat = needFormat || info->RequiresFormat();
     changesStyles = changesStyles || info->ChangesStyles();
     superFormat = superFormat || info->RequiresSuperFormat();
+    if (renumberedApart && info->RenumbersMarkers()) {
+      renumbered = true;
+      continue;
+    }
     info->GetItemsRange(rangeStart, rangeEnd, D);
     if (added > 0) rangeEnd += added;
     const int n = info->ItemsAdded();
@@ -180,8 +206,10 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   if (Reformat && needFormat) {
     if (full && D->CalculateMinDocWidthPlus(0, nullptr, D->GetFormatCanvas()) != D->DocumentWidth)
       D->Format(false);
-    else
+    else {
       D->FormatParas(firstDraw, lastDraw, added, false);
+      if (renumbered) FormatRenumberedMarkers(D, firstItem);
+    }
   }
   // The caret goes where the step says, when that is still in the document.
   if (!D->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < D->ItemCount())

@@ -66,6 +66,9 @@ class TRVUndoInfo : public TObject {
   virtual void GetItemsRange(int& /*StartItem*/, int& /*EndItem*/, TCustomRVData* /*RVData*/) {}
   // How many items undoing adds (negative: removes).
   virtual int ItemsAdded() { return 0; }
+  // The record's range only holds list markers numbered again: beside the step's other records,
+  // its paragraphs are formatted again only where a marker changed size.
+  virtual bool RenumbersMarkers() { return false; }
 
   // A record that brackets an item's modification: the records between a closing bracket (met
   // first, since a step is undone backwards) and its opening one are judged together as one

@@ -458,7 +458,7 @@ void TRVUndoDeleteCPInfo::Undo(TCustomRVData* RVData) {
 // ---- ranges, sub-documents, style sheets and the control ----------------------------------------
 
 void TRVUndoReformateRange::Undo(TCustomRVData* RVData) {
-  EditData(RVData)->Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat);
+  EditData(RVData)->Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat, MarkersRenumbered);
 }
 
 TRVUndoChangeSubDoc::~TRVUndoChangeSubDoc() { delete Stream; }

@@ -358,7 +358,9 @@ class TRVUndoReformateRange : public TRVUndoItemNoInfo {
   TRVUndoReformateRange() { Action = rvuMisc; }
   void Undo(TCustomRVData* RVData) override;
   bool RequiresSuperFormat() override { return SuperReformat; }
+  bool RenumbersMarkers() override { return MarkersRenumbered && !SuperReformat; }
   bool SuperReformat = false;
+  bool MarkersRenumbered = false;
 };
 
 class TRVUndoChangeSubDoc : public TRVUndoInfo {

@@ -133,7 +133,9 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
         End = wEnd;
       }
     }
-    AdjustInItemsRange(First);
+    // Past the last item (the range's items were all removed from the document's end) there is
+    // nothing to format: the draw items before the range already show every item.
+    if (First < itemCount) AdjustInItemsRange(First);
     Last = std::max(Last, -1);
     firstFormatted = First;
     // 3. Where the range starts and where the next line stood.

@@ -14,6 +14,7 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/styles/ListInfo.h"
+#include "support/LayoutDiff.h"
 
 namespace {
 
@@ -42,12 +43,14 @@ void AddLists(TRVStyle& Sheet) {
 }
 
 struct ListRenumberLayout : EditorFixture {
+  int Items = kItems;  // per list
+
   void SetUp() override {
     EditorFixture::SetUp();
     AddLists(Sheet);
     for (int list = 0; list < 3; ++list) {
       Data->AddNL(u"a plain paragraph", 0, 0);
-      for (int n = 0; n < kItems; ++n) {
+      for (int n = 0; n < Items; ++n) {
         Data->SetListMarkerInfo(-1, list, n % 5 == 4 ? 1 : 0, 1, 0, false);
         Data->AddNL(u"item text long enough to wrap now and then " + std::u16string(n % 3, u'w'), 0, -1);
       }
@@ -67,7 +70,6 @@ struct ListRenumberLayout : EditorFixture {
     for (int i = 0; i < Data->ItemCount(); ++i) s << "#" << i << ":" << Data->GetItem(i)->DrawItemNo << " ";
     return s.str();
   }
-
 };
 
 TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
@@ -102,6 +104,95 @@ TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
     Data->Format(false);
     ASSERT_EQ(partial, Layout());
   }
+}
+
+// Lists of 126 items: the first list's top-level numbers pass from 99 to 100 (at paragraph
+// 124), so an edit before there changes the width of a marker there.
+struct ListRenumberUndoLayout : ListRenumberLayout {
+  void SetUp() override {
+    Items = 126;
+    ListRenumberLayout::SetUp();
+  }
+  // The caret at the start of paragraph Para's text (after its marker).
+  void CaretAtTextStart(int Para) {
+    const int item = ParaEnd(Para).first;
+    Data->SetCaretAtItem(item, Data->GetOffsBeforeItem(item));
+    Data->ChangeCaret();
+  }
+};
+
+// Undo and redo of edits that number a list again: the layout after each is that of a full
+// formatting, and undo gives back the layout the document had before the edit. Paragraphs 1 to
+// 126 are the left-aligned list (99 at paragraph 123, 100 at 124), 128 to 253 the centred one
+// (its markers keep their place within a wide indent), 255 to 380 the right-aligned one.
+TEST_F(ListRenumberUndoLayout, UndoAndRedoOfEditsThatRenumberGiveTheLayoutOfAFullFormat) {
+  const struct {
+    const char* What;
+    std::function<void(ListRenumberUndoLayout&)> Do;
+  } edits[] = {
+      {"Enter near the start of the left-aligned list (9 to 10, 99 to 100 further on)", [](auto& T) { T.Enter(2); }},
+      {"Enter just before 99 (it becomes 100)", [](auto& T) { T.Enter(122); }},
+      {"Enter after 100 (no marker changes width)", [](auto& T) { T.Enter(124); }},
+      {"Enter in the middle of the centred list", [](auto& T) { T.Enter(190); }},
+      {"Enter at the end of the left-aligned list", [](auto& T) { T.Enter(126); }},
+      {"Enter before the last item of the right-aligned list", [](auto& T) { T.Enter(379); }},
+      {"Enter at the end of the document (the right-aligned list's last item)", [](auto& T) { T.Enter(380); }},
+      {"Backspace at the start of an item near the start (the item leaves the list)",
+       [](auto& T) {
+         T.CaretAtTextStart(3);
+         ASSERT_TRUE(T.Data->OnBackSpacePress_(false, false, false, 0));
+       }},
+      {"Backspace at the start of the last item of the left-aligned list",
+       [](auto& T) {
+         T.CaretAtTextStart(126);
+         ASSERT_TRUE(T.Data->OnBackSpacePress_(false, false, false, 0));
+       }},
+      {"Delete at the end of an item in the middle (two items joined)",
+       [](auto& T) {
+         const auto [item, offs] = T.ParaEnd(60);
+         T.Data->SetCaretAtItem(item, offs);
+         T.Data->ChangeCaret();
+         T.Data->OnDeletePress_(false, false);
+       }},
+      {"items deleted at the start of the left-aligned list", [](auto& T) { T.DeleteParas(1, 10); }},
+      {"items deleted across 99 and 100 into the centred list", [](auto& T) { T.DeleteParas(110, 140); }},
+      {"items deleted in the middle of the centred list", [](auto& T) { T.DeleteParas(180, 184); }},
+      {"items deleted at the end of the right-aligned list", [](auto& T) { T.DeleteParas(370, 380); }},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.What);
+    const std::string before = Layout();
+    const int items = Data->ItemCount();
+    edit.Do(*this);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(items, Data->ItemCount());
+    const std::string edited = Layout();
+    Data->Format(false);
+    ASSERT_EQ("", FirstDifference(edited, Layout()));
+    for (const bool redo : {false, true, false}) {
+      SCOPED_TRACE(redo ? "redo" : "undo");
+      if (redo)
+        Editor->Redo();
+      else
+        Editor->Undo();
+      const std::string partial = Layout();
+      Data->Format(false);
+      ASSERT_EQ("", FirstDifference(partial, Layout())) << "against a full formatting";
+      ASSERT_EQ("", FirstDifference(partial, redo ? edited : before)) << "against the layout before the step";
+    }
+  }
+}
+
+// Undo of an Enter at the end of the document's last paragraph: the paragraph it removes was the
+// last, so nothing after it is formatted again (its text item was once laid out again alone below
+// its own lines, and the document grew by those lines).
+TEST_F(ListRenumberUndoLayout, UndoOfEnterAtTheDocumentEndGivesTheLayoutOfAFullFormat) {
+  Enter(380);
+  if (HasFatalFailure()) return;
+  Editor->Undo();
+  const std::string partial = Layout();
+  Data->Format(false);
+  EXPECT_EQ("", FirstDifference(partial, Layout()));
 }
 
 }  // namespace

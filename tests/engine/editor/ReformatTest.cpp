@@ -11,6 +11,7 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/editor/EditorDocFixture.h"
+#include "support/LayoutDiff.h"
 
 namespace {
 
@@ -316,17 +317,6 @@ TEST(ReformatAfterKeys, EditsAroundLineBreaksInsideParagraphsGiveTheLayoutOfAFul
 }
 
 namespace {
-
-// The first line where a layout differs from another, as "partial | full"; empty when they agree.
-std::string FirstDifference(const std::string& Partial, const std::string& Full) {
-  std::istringstream a(Partial), b(Full);
-  std::string la, lb;
-  while (true) {
-    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-    if (!ga && !gb) return "";
-    if (!ga || !gb || la != lb) return la + " | " + lb;
-  }
-}
 
 // A random place for the caret: an item that is shown, and a caret position in it.
 bool PlaceCaretAtRandom(TRVEditRVData& d, TGenRandom& r) {
