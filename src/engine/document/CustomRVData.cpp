@@ -531,6 +531,9 @@ void TCustomRVData::DeleteItems(int FirstItemNo, int Count) {
   error.Raise();
 }
 
+// How many items ahead a walk over all items of a document asks for the next ones.
+constexpr int ClearingLookAhead = 8;
+
 void TCustomRVData::Clear() {
   TStateScope clearing(State, rvstClearing);
   State.Exclude(rvstFirstParaAborted);
@@ -541,6 +544,13 @@ void TCustomRVData::Clear() {
   if (!SharesItemList() && FItems) {
     DeleteMarkersFromListForClearing();
     for (int i = 0; i < ItemCount(); ++i) {
+      // Items and their texts lie scattered on the heap: the item two steps ahead is asked for
+      // while this one is freed, and the text of the one a step ahead (its item is here by then).
+      void* const* items = FItems->Data();
+      if (i + 2 * ClearingLookAhead < ItemCount()) __builtin_prefetch(items[i + 2 * ClearingLookAhead]);
+      if (i + ClearingLookAhead < ItemCount())
+        if (const auto* next = static_cast<const TCustomRVItemInfo*>(items[i + ClearingLookAhead]))
+          __builtin_prefetch(next->ItemText.data());
       try {
         FreeItem(i, true);
       } catch (...) {

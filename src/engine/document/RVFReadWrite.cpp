@@ -1259,10 +1259,17 @@ class TRVFReader {
         if (!HexToText(Part, text)) return false;
       } else {
         if (Part.size() % 2 != 0) return false;
-        text.resize(Part.size() / 2);
         if constexpr (std::endian::native == std::endian::little) {
-          if (!Part.empty()) std::memcpy(text.data(), Part.data(), Part.size());
+          // Units that lie on their own alignment are copied as they are, without first filling
+          // the text with zeros.
+          if (reinterpret_cast<std::uintptr_t>(Part.data()) % alignof(char16_t) == 0) {
+            text.assign(reinterpret_cast<const char16_t*>(Part.data()), Part.size() / 2);
+          } else {
+            text.resize(Part.size() / 2);
+            if (!Part.empty()) std::memcpy(text.data(), Part.data(), Part.size());
+          }
         } else {
+          text.resize(Part.size() / 2);
           for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<char16_t>(static_cast<unsigned char>(Part[2 * i]) |
                                             (static_cast<unsigned char>(Part[2 * i + 1]) << 8));

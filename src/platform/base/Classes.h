@@ -157,6 +157,9 @@ class TList : public TObject {
   void SetCapacity(int newCapacity);
 
   void* Get(int index) const;
+  // The entries as they lie, for walks over all of them without a check per entry; valid until
+  // the list changes.
+  void* const* Data() const { return FList.data(); }
   void Put(int index, void* item);
   int Add(void* item);
   void Insert(int index, void* item);
