@@ -77,11 +77,8 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
       // The next boundary steps over a whole character (a surrogate pair, a combining sequence).
       const int next = b < len ? std::min(static_cast<int>(NextCharPtr(text + b) - text), len) : len + 1;
       bool chosen = false;
-      if (caretHere) {
-        if (b == 0 && DLOffs < 0) chosen = true;
-        else if (b <= target && target < next) chosen = true;
-        else if (b == len && target > len) chosen = true;
-      }
+      if (caretHere && ((b == 0 && DLOffs < 0) || (b <= target && target < next) || (b == len && target > len)))
+        chosen = true;
       if (b == len && caretNext && DLOffs < 0) chosen = true;
       if (b > 0 || isFirst) addStop(left + pos[static_cast<std::size_t>(b)], i, b + 1, chosen);
       if (b >= len) break;

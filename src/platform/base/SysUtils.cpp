@@ -1,7 +1,7 @@
 #include "platform/base/SysUtils.h"
 
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <limits>
 

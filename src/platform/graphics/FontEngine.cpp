@@ -1090,8 +1090,13 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
     for (unsigned g = 0; g < count; ++g) {
       const int cluster = static_cast<int>(info[g].cluster);
       TRawGlyph& rg = raw[g];
-      rg = TRawGlyph{sg.Face, info[g].codepoint, cluster - from, pos[g].x_advance * sx,
-                     pos[g].x_offset * sx, -pos[g].y_offset * sy, static_cast<int>(si)};
+      rg = TRawGlyph{sg.Face,
+                     info[g].codepoint,
+                     cluster - from,
+                     pos[g].x_advance * sx,
+                     pos[g].x_offset * sx,
+                     -pos[g].y_offset * sy,
+                     static_cast<int>(si)};
       rg.SafeBreak = !(hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
       if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
         // A vertical face lays upright glyphs on their side, one cell height apart.
