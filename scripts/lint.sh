@@ -65,7 +65,11 @@ for f in "${files[@]}"; do
       ;;
   esac
 done
-mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u)
+# Only sources the lint tree compiles: the benchmarks are built in Release trees alone, and a
+# source without a compile command would be checked with none of its include paths.
+mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u | while read -r s; do
+  grep -q -F "\"$PWD/$s\"" "$dir/compile_commands.json" && echo "$s"
+done)
 if [ ${#sources[@]} -gt 0 ]; then
   printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 1 clang-tidy -p "$dir" --quiet || status=1
 fi
