@@ -31,29 +31,11 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/Graphics.h"
+#include "support/FileSums.h"
 
 namespace {
 
 const std::string DataDir = std::string(TAVRELO_TEST_DATA) + "/";
-
-std::uint64_t Sum(const std::string& Bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : Bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-std::string Hex(std::uint64_t V) {
-  char b[17];
-  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(V));
-  return b;
-}
-
-std::string ReadFile(const std::filesystem::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class TSumBackground : public TObject, public IRVFBackground {
  public:
@@ -128,8 +110,8 @@ std::string LoadedSums(const std::string& Input) {
   if (const char* d = std::getenv("RVF_DUMP")) {
     std::ofstream(std::string(d) + std::to_string(Input.size())) << Saved(doc, false, color, b, l);
   }
-  r += ' ' + Hex(Sum(Saved(doc, false, color, b, l)));
-  r += ' ' + Hex(Sum(Saved(doc, true, color, b, l)));
+  r += ' ' + SumHex(FileSum(Saved(doc, false, color, b, l)));
+  r += ' ' + SumHex(FileSum(Saved(doc, true, color, b, l)));
   return r;
 }
 
@@ -174,7 +156,7 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
   std::map<std::string, std::string> sorted;
   for (const char* dir : {"fuzz/RVFDoc", "fuzz/RVF"})
     for (const auto& e : std::filesystem::directory_iterator(DataDir + dir))
-      if (e.is_regular_file()) sorted[std::string(dir) + "/" + e.path().filename().string()] = ReadFile(e.path());
+      if (e.is_regular_file()) sorted[std::string(dir) + "/" + e.path().filename().string()] = ReadWholeFile(e.path());
   for (const auto& [name, bytes] : sorted) {
     if (name.rfind("fuzz/RVFDoc/", 0) == 0) {
       r.emplace_back(name, bytes);

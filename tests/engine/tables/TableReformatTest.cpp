@@ -17,6 +17,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/TableTestUtil.h"
 #include "support/GeneratedDocument.h"
+#include "support/LayoutDiff.h"
 
 namespace {
 
@@ -104,16 +105,6 @@ struct TCellDoc {
 void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
   d.SetCaretAtItem(ItemNo, Offs);
   d.ChangeCaret();
-}
-
-std::string FirstDifference(const std::string& Partial, const std::string& Full) {
-  std::istringstream a(Partial), b(Full);
-  std::string la, lb;
-  while (true) {
-    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-    if (!ga && !gb) return "";
-    if (!ga || !gb || la != lb) return la + " | " + lb;
-  }
 }
 
 }  // namespace

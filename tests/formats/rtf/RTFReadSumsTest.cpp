@@ -26,30 +26,12 @@
 #include "RTFEventRecorder.h"
 #include "engine/document/RVSavingData.h"
 #include "formats/rtf/RVRTFTableProps.h"
+#include "support/FileSums.h"
 #include "support/RTFSample.h"
 
 namespace {
 
 const std::string DataDir = std::string(TAVRELO_TEST_DATA) + "/";
-
-std::uint64_t Sum(const std::string& Bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : Bytes) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-std::string Hex(std::uint64_t V) {
-  char b[17];
-  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(V));
-  return b;
-}
-
-std::string ReadFile(const std::filesystem::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The formatting state the reader holds when it reports text: every field a group saves and
 // restores, the paragraph's tabs and border sides and the row's cells included.
@@ -167,7 +149,7 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
       files.push_back(p);
     }
     std::sort(files.begin(), files.end());
-    for (const auto& p : files) r.emplace_back(std::string(dir) + "/" + p.filename().string(), ReadFile(p));
+    for (const auto& p : files) r.emplace_back(std::string(dir) + "/" + p.filename().string(), ReadWholeFile(p));
   }
   TRTFSampleOptions o;
   o.Seed = 7;
@@ -188,7 +170,7 @@ TEST(RTFReadSums, EveryReadEqualsTheSumsTakenBefore) {
   if (write) out.open(write);
   int checked = 0;
   for (const auto& [name, rtf] : Inputs()) {
-    const std::string got = Hex(Sum(EventsOf(rtf))) + " " + Hex(Sum(DocumentOf(rtf)));
+    const std::string got = SumHex(FileSum(EventsOf(rtf))) + " " + SumHex(FileSum(DocumentOf(rtf)));
     if (write) out << name << ' ' << got << '\n';
     const auto it = expected.find(name);
     if (it == expected.end()) {
