@@ -1079,7 +1079,7 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
   for (int i = 0; i < count; ++i) {
     TCustomRVItemInfo* item = RVData->GetItem(i);
     if (item->GetPageBreakBefore()) RVXMLAddChild(Node, "pagebreak");
-    if (item->StyleNo >= 0 || item->StyleNo == StyleNoFromParagraph) {
+    if (item->StyleNo >= 0) {  // text, that of the paragraph's style included
       WriteTextItem(Node, RVData, i, Context);
       if (Out) Out->WriteFinished(Node);
       continue;

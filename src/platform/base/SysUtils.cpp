@@ -143,9 +143,8 @@ bool TryStrToInt64(std::u16string_view s, std::int64_t& value) {
   bool neg = false;
   if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) neg = s[i++] == u'-';
   int base = 10;
-  if (i < s.size() && s[i] == u'$') { base = 16; ++i; }
+  if (i < s.size() && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) { base = 16; ++i; }
   else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) { base = 16; i += 2; }
-  else if (i < s.size() && (s[i] == u'x' || s[i] == u'X')) { base = 16; ++i; }
   if (i >= s.size()) return false;
   std::uint64_t acc = 0;
   const std::uint64_t limit = base == 16 ? UINT64_MAX : (neg ? std::uint64_t(INT64_MAX) + 1 : INT64_MAX);
@@ -371,8 +370,7 @@ std::int64_t Round(long double v) {
   if (std::fegetround() == FE_TONEAREST) return static_cast<std::int64_t>(std::rint(v));
   long double f = std::floor(v);
   long double diff = v - f;
-  if (diff > 0.5L) f += 1;
-  else if (diff == 0.5L && std::fmod(f, 2.0L) != 0) f += 1;
+  if (diff > 0.5L || (diff == 0.5L && std::fmod(f, 2.0L) != 0)) f += 1;
   return static_cast<std::int64_t>(f);
 }
 

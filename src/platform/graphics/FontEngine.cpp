@@ -713,7 +713,7 @@ void TFontInstance::Init() {
   tm.tmDigitizedAspectY = 96;
   tm.tmFirstChar = static_cast<WCHAR>(F.SymbolCmap ? 0x1E : std::max(F.FirstChar - 2, 0x1E));
   tm.tmLastChar = static_cast<WCHAR>(F.SymbolCmap ? 0xFF : std::min(F.LastChar, 0xFFFC));
-  tm.tmDefaultChar = static_cast<WCHAR>(F.SymbolCmap ? 0x1F : 0x1F);
+  tm.tmDefaultChar = 0x1F;
   tm.tmBreakChar = static_cast<WCHAR>(F.BreakChar ? F.BreakChar : 0x20);
   tm.tmItalic = Log.lfItalic ? 255 : 0;
   tm.tmUnderlined = Log.lfUnderline ? 255 : 0;
