@@ -57,6 +57,23 @@ std::string TableHTML(int Rows) {
   return s;
 }
 
+// The toolkit table's cell texts, the same as the documents' cells.
+std::vector<std::u16string> PeerCellTexts(int Rows) {
+  std::vector<std::u16string> texts;
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c) {
+      const std::string t = CellText(r, c);
+      texts.emplace_back(t.begin(), t.end());
+    }
+  return texts;
+}
+
+// Reports the time per row beside the time per iteration.
+void CountPerRow(benchmark::State& state, int Rows) {
+  state.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_LargeTableRTF_LoadFormatFree(benchmark::State& state) {
   const int Rows = static_cast<int>(state.range(0));
   const std::string rtf = TableRTF(Rows);
@@ -84,8 +101,7 @@ void BM_LargeTableRTF_LoadFormatFree(benchmark::State& state) {
     doc.reset();
   }
   state.counters["height_px"] = height;
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 // The same RTF opened in a viewer control as a program opens a file: the document's own RTF
@@ -116,8 +132,7 @@ void BM_LargeTableRTFViewer_LoadFormatFree(benchmark::State& state) {
     viewer.reset();
   }
   state.counters["height_px"] = height;
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
@@ -136,8 +151,7 @@ void BM_LargeTableHTML_LoadFree(benchmark::State& state) {
     viewer.reset();
   }
   state.counters["items"] = items;
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 // Freeing alone: the viewer that read the HTML table (its document, every cell and the cells'
@@ -159,18 +173,12 @@ void BM_LargeTableHTML_Free(benchmark::State& state) {
     state.ResumeTiming();
     viewer.reset();
   }
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 void BM_LargeTable_QTextTable_Free(benchmark::State& state) {
   const int Rows = static_cast<int>(state.range(0));
-  std::vector<std::u16string> texts;
-  for (int r = 0; r < Rows; ++r)
-    for (int c = 0; c < Cols; ++c) {
-      const std::string t = CellText(r, c);
-      texts.emplace_back(t.begin(), t.end());
-    }
+  const std::vector<std::u16string> texts = PeerCellTexts(Rows);
   for (auto _ : state) {
     state.PauseTiming();
     auto peer = std::make_unique<TToolkitTablePeer>(Rows, Cols, texts, u"Arial", 10);
@@ -178,18 +186,12 @@ void BM_LargeTable_QTextTable_Free(benchmark::State& state) {
     state.ResumeTiming();
     peer.reset();
   }
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 void BM_LargeTable_QTextTable(benchmark::State& state) {
   const int Rows = static_cast<int>(state.range(0));
-  std::vector<std::u16string> texts;
-  for (int r = 0; r < Rows; ++r)
-    for (int c = 0; c < Cols; ++c) {
-      const std::string t = CellText(r, c);
-      texts.emplace_back(t.begin(), t.end());
-    }
+  const std::vector<std::u16string> texts = PeerCellTexts(Rows);
   double height = 0;
   for (auto _ : state) {
     auto peer = std::make_unique<TToolkitTablePeer>(Rows, Cols, texts, u"Arial", 10);
@@ -197,8 +199,7 @@ void BM_LargeTable_QTextTable(benchmark::State& state) {
     peer.reset();
   }
   state.counters["height_px"] = height;
-  state.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(Rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CountPerRow(state, Rows);
 }
 
 }  // namespace
