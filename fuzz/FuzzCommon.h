@@ -13,13 +13,21 @@
 #include "platform/base/Classes.h"
 #include "platform/graphics/Pictures.h"
 
+// In the replay program, which holds every target, each target's entry points carry its name
+// (TAVRELO_FUZZ_NAME, given to each target's file): the program's table finds them by it.
+#if defined(TAVRELO_REPLAY_ALL) && defined(TAVRELO_FUZZ_NAME)
+#define TAVRELO_FUZZ_JOIN2(a, b) a##b
+#define TAVRELO_FUZZ_JOIN(a, b) TAVRELO_FUZZ_JOIN2(a, b)
+#define LLVMFuzzerTestOneInput TAVRELO_FUZZ_JOIN(TavreloFuzzOne_, TAVRELO_FUZZ_NAME)
+#define LLVMFuzzerInitialize TAVRELO_FUZZ_JOIN(TavreloFuzzStart_, TAVRELO_FUZZ_NAME)
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Called once before the first input, by the fuzzer's own main and by the replay driver.
+// Called once before the first input, by the fuzzer's own main and by the replay program.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
-// The target's file is the one file of a fuzz program that defines the start-up; the replay
-// driver only calls it.
-#ifndef TAVRELO_FUZZ_DRIVER
+// Each file that includes this header defines the start-up (each target's, the seed maker's);
+// the drivers only call it.
 #include "engine/tables/RVTableStartUp.h"
 #include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
@@ -40,7 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterDocX();
   return 0;
 }
-#endif
 
 namespace fuzz {
 

@@ -1,20 +1,35 @@
-// Feeds every file of the given directories (or the given files) to the fuzz entry point, once
-// each, in name order. Built with any compiler, so that the normal build replays the corpus under
-// its sanitizers. A missing or empty corpus is a failure: it would silently test nothing.
+// Feeds every file of the given directories (or the given files) to one fuzz target's entry
+// point, once each, in name order: fuzz_replay <Name> <corpus>... Built with any compiler, so
+// that the normal build replays the corpus under its sanitizers. One program holds every target
+// (the engine is linked once, not once per target). An unknown target, or a missing or empty
+// corpus, is a failure: it would silently test nothing.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#define TAVRELO_FUZZ_DRIVER
-#include "FuzzCommon.h"
+#include "ReplayTargets.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  LLVMFuzzerInitialize(&argc, &argv);
+  const fuzz::ReplayTarget* target = nullptr;
+  if (argc > 1)
+    for (std::size_t i = 0; i < fuzz::ReplayTargetCount && !target; ++i)
+      if (std::strcmp(fuzz::ReplayTargets[i].Name, argv[1]) == 0) target = &fuzz::ReplayTargets[i];
+  if (!target) {
+    std::fprintf(stderr, "usage: %s <target> <corpus directory or file>...\ntargets:", argv[0]);
+    for (std::size_t i = 0; i < fuzz::ReplayTargetCount; ++i) std::fprintf(stderr, " %s", fuzz::ReplayTargets[i].Name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  // The target sees its corpus arguments only, as under the fuzzer's own main.
+  argv[1] = argv[0];
+  --argc, ++argv;
+  target->Start(&argc, &argv);
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     std::error_code ec;
@@ -37,8 +52,8 @@ int main(int argc, char** argv) {
     std::ifstream in(f, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::fprintf(stderr, "%s (%zu bytes)\n", f.filename().c_str(), bytes.size());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    target->One(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
-  std::fprintf(stderr, "%zu inputs replayed\n", files.size());
+  std::fprintf(stderr, "%s: %zu inputs replayed\n", target->Name, files.size());
   return 0;
 }
