@@ -3,6 +3,9 @@
 // binary form, beside the floor of splitting the same bytes into lines; and the memory a load
 // takes at its peak beside what the loaded document keeps. A load replaces the document loaded
 // before (`Load`, which frees the previous items) or fills an empty one (`LoadIntoEmpty`).
+// Loads and their floor take their input in turn from one document (argument 1) or from 16
+// documents of different text (argument 16: 40 MB binary, 78 MB hexadecimal, more than the
+// processor's caches hold, so no iteration finds its bytes left there by the one before).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -12,6 +15,8 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNoteItems.h"
@@ -72,8 +77,8 @@ UnicodeString Words(std::mt19937& rng, int Count) {
 
 // About 300 pages: 3000 paragraphs of ~60 words in runs of several styles, every 10th a list
 // paragraph, a footnote every 25 paragraphs.
-void Build(TBenchDoc& d) {
-  std::mt19937 rng(12);
+void Build(TBenchDoc& d, unsigned Seed = 12) {
+  std::mt19937 rng(Seed);
   std::uniform_int_distribution<int> style(0, 5), runs(1, 4);
   for (int p = 0; p < 3000; ++p) {
     const int para = p % 4;
@@ -98,6 +103,19 @@ std::string Saved(TBenchDoc& d) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
+// The saved bytes of Count documents (the first of them the one the other benchmarks use), made
+// once per form.
+std::span<const std::string> Inputs(bool Binary, std::size_t Count) {
+  static std::vector<std::string> made[2];
+  std::vector<std::string>& v = made[Binary ? 1 : 0];
+  while (v.size() < Count) {
+    TBenchDoc d(Binary);
+    Build(d, 12 + static_cast<unsigned>(v.size()));
+    v.push_back(Saved(d));
+  }
+  return std::span<const std::string>(v.data(), Count);
+}
+
 void Save(benchmark::State& state, bool Binary) {
   TBenchDoc d(Binary);
   Build(d);
@@ -112,29 +130,33 @@ void Save(benchmark::State& state, bool Binary) {
 }
 
 void Load(benchmark::State& state, bool Binary) {
-  TBenchDoc src(Binary);
-  Build(src);
-  const std::string data = Saved(src);
+  const auto inputs = Inputs(Binary, static_cast<std::size_t>(state.range(0)));
   TBenchDoc d(Binary);
+  std::int64_t bytes = 0;
+  std::size_t next = 0;
   for (auto _ : state) {
+    const std::string& data = inputs[next++ % inputs.size()];
+    bytes += static_cast<std::int64_t>(data.size());
     TMemoryStream ms;
     ms.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
     ms.SetPosition(0);
     TColor color = clNone;
     if (!d.Doc.LoadRVFFromStream(&ms, color, nullptr, nullptr)) state.SkipWithError("load failed");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+  state.SetBytesProcessed(bytes);
   state.counters["items"] = d.Doc.ItemCount();
 }
 
 // A load into an empty document, as when a file opens in a new tab: making the document and
 // freeing it after the load are outside the measured time.
 void LoadIntoEmpty(benchmark::State& state, bool Binary) {
-  TBenchDoc src(Binary);
-  Build(src);
-  const std::string data = Saved(src);
+  const auto inputs = Inputs(Binary, static_cast<std::size_t>(state.range(0)));
   int items = 0;
+  std::int64_t bytes = 0;
+  std::size_t next = 0;
   for (auto _ : state) {
+    const std::string& data = inputs[next++ % inputs.size()];
+    bytes += static_cast<std::int64_t>(data.size());
     state.PauseTiming();
     auto d = std::make_unique<TBenchDoc>(Binary);
     state.ResumeTiming();
@@ -148,7 +170,7 @@ void LoadIntoEmpty(benchmark::State& state, bool Binary) {
     d.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+  state.SetBytesProcessed(bytes);
   state.counters["items"] = items;
 }
 
@@ -182,10 +204,12 @@ void LoadMemory(benchmark::State& state, bool Binary) {
 
 // The floor: copying the bytes into memory and cutting them into lines, as any reader must.
 void SplitLines(benchmark::State& state, bool Binary) {
-  TBenchDoc src(Binary);
-  Build(src);
-  const std::string data = Saved(src);
+  const auto inputs = Inputs(Binary, static_cast<std::size_t>(state.range(0)));
+  std::int64_t bytes = 0;
+  std::size_t next = 0;
   for (auto _ : state) {
+    const std::string& data = inputs[next++ % inputs.size()];
+    bytes += static_cast<std::int64_t>(data.size());
     std::string copy(data);
     std::size_t lines = 0;
     const char* p = copy.data();
@@ -197,17 +221,17 @@ void SplitLines(benchmark::State& state, bool Binary) {
     }
     benchmark::DoNotOptimize(lines);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+  state.SetBytesProcessed(bytes);
 }
 
 BENCHMARK_CAPTURE(Save, Hex, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, Hex, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadIntoEmpty, Hex, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SplitLines, Hex, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, Hex, false)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadIntoEmpty, Hex, false)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitLines, Hex, false)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, Binary, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Load, Binary, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadIntoEmpty, Binary, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SplitLines, Binary, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, Binary, true)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadIntoEmpty, Binary, true)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitLines, Binary, true)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadMemory, Hex, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(LoadMemory, Binary, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
