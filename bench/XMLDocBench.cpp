@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -105,6 +107,9 @@ const std::string& Saved(bool Pictures) {
   if (s.empty()) {
     s = Save(Source(Pictures));
     if (s != SaveWholeTree(Source(Pictures))) std::abort();  // the streamed bytes are the tree's
+    // With TAVRELO_BENCH_SAVED_DIR set, the bytes are written there too, to compare two builds'.
+    if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
+      std::ofstream(std::string(dir) + (Pictures ? "/xml_pictures.xml" : "/xml_text.xml"), std::ios::binary) << s;
   }
   return s;
 }
