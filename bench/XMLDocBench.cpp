@@ -114,10 +114,15 @@ const std::string& Saved(bool Pictures) {
   return s;
 }
 
+// Into a memory stream, as the floor writes: the bytes are not copied out again.
 void XMLDoc_Save(benchmark::State& state) {
   TBenchDoc& d = Source(state.range(0) != 0);
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
-  for (auto _ : state) benchmark::DoNotOptimize(Save(d).size());
+  for (auto _ : state) {
+    TMemoryStream m;
+    SaveTo(d, m);
+    benchmark::DoNotOptimize(m.Memory());
+  }
   state.SetBytesProcessed(state.iterations() * size);
 }
 
