@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -40,7 +41,7 @@ struct TBenchDocument {
   explicit TBenchDocument(bool Pictures) {
     SetGeneratedDocumentStyles(Sheet);
     GenerateDocumentWithTables(Doc, 300, 6, Pictures);
-    Measure();
+    Measure(Pictures ? "generated_pictures" : "generated_text");
   }
   // The corpus file read with its styles added as the file needs them.
   explicit TBenchDocument(const char* CorpusName) {
@@ -53,13 +54,17 @@ struct TBenchDocument {
     props.SetTextStyleMode(rvrsAddIfNeeded);
     props.SetParaStyleMode(rvrsAddIfNeeded);
     props.ReadFromStream(&in, &Doc, false);
-    Measure();
+    Measure(CorpusName);
   }
-  void Measure() {
+  // With TAVRELO_BENCH_SAVED_DIR set, the bytes saved are also written there as Name.rtf, so that
+  // two builds' files can be compared.
+  void Measure(const std::string& Name) {
     TCountingStream s;
     Save(s);
     Saved.assign(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
     Writes = s.Writes;
+    if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
+      std::ofstream(std::string(dir) + "/" + Name + ".rtf", std::ios::binary) << Saved;
   }
   bool Save(TStream& s) {
     TRVRTFSavingData data;

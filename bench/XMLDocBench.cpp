@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -105,14 +107,22 @@ const std::string& Saved(bool Pictures) {
   if (s.empty()) {
     s = Save(Source(Pictures));
     if (s != SaveWholeTree(Source(Pictures))) std::abort();  // the streamed bytes are the tree's
+    // With TAVRELO_BENCH_SAVED_DIR set, the bytes are written there too, to compare two builds'.
+    if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
+      std::ofstream(std::string(dir) + (Pictures ? "/xml_pictures.xml" : "/xml_text.xml"), std::ios::binary) << s;
   }
   return s;
 }
 
+// Into a memory stream, as the floor writes: the bytes are not copied out again.
 void XMLDoc_Save(benchmark::State& state) {
   TBenchDoc& d = Source(state.range(0) != 0);
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
-  for (auto _ : state) benchmark::DoNotOptimize(Save(d).size());
+  for (auto _ : state) {
+    TMemoryStream m;
+    SaveTo(d, m);
+    benchmark::DoNotOptimize(m.Memory());
+  }
   state.SetBytesProcessed(state.iterations() * size);
 }
 

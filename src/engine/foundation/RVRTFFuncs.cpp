@@ -175,13 +175,36 @@ std::string& EscapeText(std::u16string_view Text, TRVCodePage CodePage, bool Dup
   for (std::size_t i = 0; i < n; ++i) {
     // A run of characters that stand for themselves goes over in one step.
     std::size_t j = i;
+#if defined(__SSE2__)
+    // Eight characters a step while all of them are plain (signed compares: from 0x8000 up a
+    // character is negative, so not above 0x1F); the loop below finds the end in the last step.
+    {
+      const __m128i low = _mm_set1_epi16(0x1F), high = _mm_set1_epi16(0x7F), bs = _mm_set1_epi16('\\'),
+                    ob = _mm_set1_epi16('{'), cb = _mm_set1_epi16('}'), dq = _mm_set1_epi16('"');
+      while (n - j >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j));
+        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, bs), _mm_cmpeq_epi16(v, ob)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(v, cb), _mm_cmpeq_epi16(v, dq)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
+        j += 8;
+      }
+    }
+#endif
     while (j < n && Text[j] < 0x80 && PlainCharacter.Is[Text[j]]) ++j;
     if (j > i) {
       const std::size_t at = out.size();
       out.resize(at + (j - i));
       char* o = out.data() + at;
       const char16_t* from = Text.data() + i;
-      for (std::size_t k = 0; k < j - i; ++k) o[k] = static_cast<char>(from[k]);
+      std::size_t k = 0;
+#if defined(__SSE2__)
+      for (; j - i - k >= 8; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(v, v));
+      }
+#endif
+      for (; k < j - i; ++k) o[k] = static_cast<char>(from[k]);
       i = j;
       if (i == n) break;
     }

@@ -211,24 +211,36 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int over = 0;
   TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, &Data};
+  // The markers of each document that start their own numbering, in document order, found in one
+  // walk when the first list needs them (a walk per list went through every item each time).
+  std::vector<std::vector<TRVMarkerItemInfo*>> starters;
   for (int i = 0; i < listCount; ++i) {
     const int id = listIds[static_cast<std::size_t>(i)];
     s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount0\\ls" + I(++over) + "}\r\n";
     if (!ListOverrideOffsetsList || i >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(i) <= 1)
       continue;
-    for (TCustomRVData* d : docs) {
-      if (!d) continue;
-      int unused = 0;
-      d->EnumItems(
-          [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
-            auto* m = dynamic_cast<TRVMarkerItemInfo*>(RVData->GetItem(ItemNo));
-            if (!m || m->ListNo != i || !m->HasOwnNumbering(st)) return;
-            s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
-            for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
-            s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
-          },
-          unused, {});
+    if (starters.empty()) {
+      starters.resize(std::size(docs));
+      for (std::size_t k = 0; k < std::size(docs); ++k) {
+        if (!docs[k]) continue;
+        int unused = 0;
+        docs[k]->EnumItems(
+            [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
+              TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
+              if (item->StyleNo != ItemKindListMarker) return;
+              auto* m = static_cast<TRVMarkerItemInfo*>(item);
+              if (m->HasOwnNumbering(st)) starters[k].push_back(m);
+            },
+            unused, {});
+      }
     }
+    for (const auto& markers : starters)
+      for (TRVMarkerItemInfo* m : markers) {
+        if (m->ListNo != i) continue;
+        s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
+        for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
+        s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
+      }
   }
   s += "}\r\n";
   Put(Stream, s);

@@ -176,14 +176,12 @@ void WritePicture(TXMLTag* Node, TCustomRVData* RVData, TRVGraphicItemInfo* Item
                  RVXMLSaveGraphicToNewFile(saved, Node->Root->BaseFilePath, Text.empty() ? u"Image" : Text, ext));
   } else if (saved != g) {
     RVXMLAddAttr(Node, "class", saved->ClassName());
-    RVXMLAddAttr(Node, "img", RVXMLGraphicToHex(saved));
+    RVXMLAddGraphicAttr(Node, "img", saved);
   } else {
     RVXMLAddAttr(Node, "class", g->ClassName());
     TMemoryStream m;
     Item->GraphicHolder->SaveToStream(m, false);
-    RVXMLAddAttr(
-        Node, "img",
-        RVXMLBytesToHex(TRVRawByteString(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()))));
+    RVXMLAddStreamAttr(Node, "img", m);
   }
 }
 
@@ -232,7 +230,7 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
               n, FileName,
               RVXMLSaveGraphicToNewFile(&bmp, n->Root->BaseFilePath, text.empty() ? u"HotSpot" : text, u"bmp"));
         else
-          RVXMLAddAttr(n, HexName, RVXMLGraphicToHex(&bmp));
+          RVXMLAddGraphicAttr(n, HexName, &bmp);
       };
       writeImage(h->ImageIndex, "img", "imgsource");
       if (h->HotImageIndex != h->ImageIndex) writeImage(h->HotImageIndex, "hotimg", "hotimgsource");

@@ -79,6 +79,12 @@ void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream);
 // A graphic's stream form as hexadecimal text, and a graphic of the class loaded from it (nil for
 // an unknown class; undecodable data raises the picture's own error).
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);
+// An attribute holding Bytes as hexadecimal text. A tree written as it is built gets the bytes
+// themselves, made digits only as the element is written; any other gets the text as its value.
+void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes);
+// The same with the stream form of a graphic, or with the bytes of a memory stream.
+void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic);
+void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream);
 std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
 
 // Picture files beside the XML file. The first Folder + Base + N + "." + Ext (N = 1, 2...) that

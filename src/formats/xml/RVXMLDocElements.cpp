@@ -211,7 +211,7 @@ void WriteBackgroundToXML(TXMLTag* Element, TCustomViroZere* Viewer, bool SaveIm
       RVXMLSaveGraphicToFile(bmp, Element->Root->BaseFilePath + u"backimg.bmp");
       RVXMLAddAttr(Element, "backimgsource", u"backimg.bmp");
     } else {
-      RVXMLAddAttr(Element, "backimg", RVXMLGraphicToHex(bmp));
+      RVXMLAddGraphicAttr(Element, "backimg", bmp);
     }
   }
   RVXMLAddIntAttr(Element, "vsmallstep", Viewer->GetVSmallStep());

@@ -401,7 +401,7 @@ void WriteList(TXMLTag* n, TRVListInfo* l, bool SaveNames, bool SaveImgToFiles) 
               RVXMLSaveGraphicToNewFile(g, n->Root->BaseFilePath, u"marker", GraphicHandler->GetGraphicExt(g)));
         } else {
           RVXMLAddAttr(m, "class", g->ClassName());
-          RVXMLAddAttr(m, "img", RVXMLGraphicToHex(g));
+          RVXMLAddGraphicAttr(m, "img", g);
         }
       }
     } else if (lv->ListType == rvlstImageList || lv->ListType == rvlstImageListCounter) {

@@ -72,7 +72,7 @@ void WriteBackImage(TXMLTag* n, TGraphic* g, const TRVUnicodeString& Base, const
                  RVXMLSaveGraphicToNewFile(g, n->Root->BaseFilePath, Base, GraphicHandler->GetGraphicExt(g)));
   } else {
     RVXMLAddAttr(n, "backimgclass", g->ClassName());
-    RVXMLAddAttr(n, "backimg", RVXMLGraphicToHex(g));
+    RVXMLAddGraphicAttr(n, "backimg", g);
   }
 }
 

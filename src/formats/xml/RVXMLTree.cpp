@@ -1,6 +1,7 @@
 #include "formats/xml/RVXMLTree.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -295,9 +296,73 @@ void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes
   }
 }
 
+// The lines joined by CR LF in one buffer, passed to the stream in blocks of about BlockSize.
+struct TStreamSink {
+  static constexpr std::size_t BlockSize = 1 << 20;
+  TStream& Stream;
+  bool First = true;
+  TStreamSink* Blocks() { return this; }
+  void Begin(TRVAnsiString& out) {
+    if (!First) out += "\r\n";
+    First = false;
+  }
+  void End(TRVAnsiString& out) {
+    if (out.size() >= BlockSize) Flush(out);
+  }
+  void Flush(TRVAnsiString& out) {
+    if (out.empty()) return;
+    // A memory stream grows by what is written: made room for by half again at a time instead, a
+    // save of many blocks is not moved to new memory block by block.
+    if (auto* ms = dynamic_cast<TMemoryStream*>(&Stream)) {
+      const std::int64_t end = ms->GetPosition() + static_cast<std::int64_t>(out.size());
+      if (ms->GetPosition() == ms->GetSize() && end > ms->GetCapacity())
+        ms->SetCapacity(std::max(end, ms->GetCapacity() + ms->GetCapacity() / 2));
+    }
+    Stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+    out.clear();
+  }
+};
+
+// Bytes as their hexadecimal digits, two capitals a byte, appended to out. With a sink, out is
+// passed on whenever it fills a block, so a picture of megabytes never sits in it whole.
+void AppendHexDigits(TRVAnsiString& out, const TRVRawByteString& bytes, TStreamSink* sink) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  constexpr std::size_t Step = 1 << 16;  // bytes made digits between checks of the block
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t count = std::min(n - done, Step);
+    const std::size_t old = out.size();
+    out.resize(old + 2 * count);
+    char* o = out.data() + old;
+    const unsigned char* b = in + done;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: the nibbles side by side, each made a digit ("A" to "F" above 9).
+    const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                  letters = _mm_set1_epi8('A' - '0' - 10);
+    for (; count - i >= 16; i += 16, o += 32) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), mask), low = _mm_and_si128(v, mask);
+      const __m128i lo = _mm_unpacklo_epi8(high, low), hi = _mm_unpackhi_epi8(high, low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                       _mm_add_epi8(_mm_add_epi8(lo, zero), _mm_and_si128(_mm_cmpgt_epi8(lo, nine), letters)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
+                       _mm_add_epi8(_mm_add_epi8(hi, zero), _mm_and_si128(_mm_cmpgt_epi8(hi, nine), letters)));
+    }
+#endif
+    for (; i < count; ++i, o += 2) {
+      o[0] = Digits[b[i] >> 4];
+      o[1] = Digits[b[i] & 15];
+    }
+    done += count;
+    if (sink && out.size() >= TStreamSink::BlockSize) sink->Flush(out);
+  }
+}
+
 // The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
 // and the line that ends an element with children.
-void AppendTagStart(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8) {
+void AppendTagStart(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8, TStreamSink* sink) {
   if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
   out += '<';
   out += t.Name;
@@ -307,6 +372,7 @@ void AppendTagStart(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8) 
     out += a->Name;
     out += "=\"";
     UTF8 ? EncodeAsUTF8(out, a->Value, true, false, true) : EncodeAsNumRefs(out, a->Value, true, false, true);
+    if (!a->HexBytes.empty()) AppendHexDigits(out, a->HexBytes, sink);
     out += '"';
   }
 }
@@ -319,8 +385,8 @@ void AppendTagEnd(const TXMLTag& t, TRVAnsiString& out, bool Tabs) {
 }
 
 // The start tag of an element with children, and its value.
-void AppendOpening(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8) {
-  AppendTagStart(t, out, Tabs, UTF8);
+void AppendOpening(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8, TStreamSink* sink) {
+  AppendTagStart(t, out, Tabs, UTF8, sink);
   out += '>';
   UTF8 ? EncodeAsUTF8(out, t.Value, false, false, true) : EncodeAsNumRefs(out, t.Value, false, false, true);
 }
@@ -338,12 +404,12 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
   auto open = [&](const TXMLTag& t) {
     sink.Begin(out);
     if (t.Items.Count() > 0) {
-      AppendOpening(t, out, Tabs, UTF8);
+      AppendOpening(t, out, Tabs, UTF8, sink.Blocks());
       sink.End(out);
       stack.push_back({&t, 0});
       return;
     }
-    AppendTagStart(t, out, Tabs, UTF8);
+    AppendTagStart(t, out, Tabs, UTF8, sink.Blocks());
     if (t.Value.empty()) {
       out += " />";
     } else {
@@ -373,27 +439,10 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
 // Each line handed to a list as a string of its own.
 struct TListSink {
   TRVXMLUniStringList& List;
+  TStreamSink* Blocks() { return nullptr; }
   void Begin(TRVAnsiString&) {}
   void End(TRVAnsiString& out) {
     List.Add(out);
-    out.clear();
-  }
-};
-
-// The lines joined by CR LF in one buffer, passed to the stream in blocks of about BlockSize.
-struct TStreamSink {
-  static constexpr std::size_t BlockSize = 1 << 20;
-  TStream& Stream;
-  bool First = true;
-  void Begin(TRVAnsiString& out) {
-    if (!First) out += "\r\n";
-    First = false;
-  }
-  void End(TRVAnsiString& out) {
-    if (out.size() >= BlockSize) Flush(out);
-  }
-  void Flush(TRVAnsiString& out) {
-    if (!out.empty()) Stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
     out.clear();
   }
 };
@@ -534,24 +583,55 @@ TRVUnicodeString XMLDecodeValue(std::string_view s, bool UTF8) {
 
 // ---- lists ----------------------------------------------------------------------------------------
 
-TXMLAttr* TXMLAttrList::AddAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value) {
+TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& Value) {
+  if (static_cast<std::size_t>(FCount) < FItems.size()) {
+    TXMLAttr* a = FItems[static_cast<std::size_t>(FCount)].get();
+    a->Name.assign(Name);
+    a->Value = Value;
+    a->HexBytes.clear();
+    ++FCount;
+    return a;
+  }
   FItems.push_back(std::make_unique<TXMLAttr>(Name, Value));
+  ++FCount;
   return FItems.back().get();
 }
 
+TXMLAttr* TXMLAttrList::AddHexAttr(std::string_view Name, TRVRawByteString Bytes) {
+  TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
+  a->HexBytes = std::move(Bytes);
+  return a;
+}
+
+TXMLAttr* TXMLAttrList::Get(int Index) const {
+  if (Index < 0 || Index >= FCount) throw std::out_of_range("TXMLAttrList::Get");
+  return FItems[static_cast<std::size_t>(Index)].get();
+}
+
 TXMLAttr* TXMLAttrList::FindAttrOfName(const TRVAnsiString& Name) const {
-  for (const auto& a : FItems)
-    if (SameNameText(a->Name, Name)) return a.get();
+  for (int i = 0; i < FCount; ++i)
+    if (SameNameText(FItems[static_cast<std::size_t>(i)]->Name, Name)) return FItems[static_cast<std::size_t>(i)].get();
   return nullptr;
 }
 
-TXMLTag* TXMLTagList::AddTag(const TRVAnsiString& Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8) {
-  return Append(std::make_unique<TXMLTag>(Str, Parent, Root, UTF8));
+void TXMLAttrList::Clear() {
+  // Values of pictures can be megabytes: only small storage is kept for the next attributes.
+  constexpr std::size_t Keep = 4096;
+  for (int i = 0; i < FCount; ++i) {
+    TXMLAttr& a = *FItems[static_cast<std::size_t>(i)];
+    if (a.Value.capacity() > Keep) TRVUnicodeString().swap(a.Value);
+    if (a.HexBytes.capacity() > Keep) TRVRawByteString().swap(a.HexBytes);
+  }
+  FCount = 0;
 }
 
-TXMLTag* TXMLTagList::InsertTag(int Index, const TRVAnsiString& Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8) {
+TXMLTag* TXMLTagList::AddTag(std::string_view Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8) {
+  return Append(Root ? Root->NewTag(Str, Parent, UTF8) : std::make_unique<TXMLTag>(Str, Parent, Root, UTF8));
+}
+
+TXMLTag* TXMLTagList::InsertTag(int Index, std::string_view Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8) {
   if (Index < 0 || Index > Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  auto t = std::make_unique<TXMLTag>(Str, Parent, Root, UTF8);
+  auto t = Root ? Root->NewTag(Str, Parent, UTF8) : std::make_unique<TXMLTag>(Str, Parent, Root, UTF8);
   FItems.insert(FItems.begin() + Index, t.get());
   return t.release();
 }
@@ -567,9 +647,27 @@ TXMLTag* TXMLTagList::FindTagOfName(const TRVAnsiString& AName) const {
   return nullptr;
 }
 
-void TXMLTagList::DeleteFirst(int Count) {
+void TXMLTagList::DeleteFirst(int Count, std::vector<TXMLTag*>* Spares) {
   if (Count <= 0) return;
   if (Count > this->Count()) throw EListError(u"List index out of bounds (" + IntToStr(Count) + u")");
+  if (Spares) {
+    // Each tag and, after it, its children: the subtree flattened without recursion.
+    const std::size_t first = Spares->size();
+    Spares->reserve(first + static_cast<std::size_t>(Count));
+    Spares->insert(Spares->end(), FItems.begin(), FItems.begin() + Count);
+    FItems.erase(FItems.begin(), FItems.begin() + Count);
+    for (std::size_t i = first; i < Spares->size(); ++i) {
+      TXMLTag* t = (*Spares)[i];
+      Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
+      t->Items.FItems.clear();
+      t->Attr.Clear();
+      if (t->Value.capacity() > 4096)
+        TRVUnicodeString().swap(t->Value);
+      else
+        t->Value.clear();
+    }
+    return;
+  }
   TXMLTagList gone;
   gone.FItems.assign(FItems.begin(), FItems.begin() + Count);
   FItems.erase(FItems.begin(), FItems.begin() + Count);
@@ -591,15 +689,24 @@ void TXMLTagList::Clear() {
 
 // ---- tags -----------------------------------------------------------------------------------------
 
-TXMLTag::TXMLTag(const TRVAnsiString& Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8)
-    : Level(AParent ? AParent->Level + 1 : -1), Parent(AParent), Root(ARoot) {
+TXMLTag::TXMLTag(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8) {
+  Assign(Str, AParent, ARoot, UTF8);
+}
+
+void TXMLTag::Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8) {
+  Level = AParent ? AParent->Level + 1 : -1;
+  Parent = AParent;
+  Root = ARoot;
+  ValueType = vtText;
+  Value.clear();
+  Attr.Clear();
   std::string_view str = TrimBytes(Str);
   std::size_t blank = str.find(' ');
   if (blank == npos) {
-    Name = TRVAnsiString(str);
+    Name.assign(str);
     return;
   }
-  Name = TRVAnsiString(str.substr(0, blank));
+  Name.assign(str.substr(0, blank));
   std::size_t pos = blank;
   for (;;) {
     std::size_t eq = str.find('=', pos);
@@ -609,7 +716,7 @@ TXMLTag::TXMLTag(const TRVAnsiString& Str, TXMLTag* AParent, TXMLTree* ARoot, bo
     std::size_t q2 = str.find('"', q1 + 1);
     if (q2 == npos) break;
     std::string_view name = eq > pos + 1 ? TrimBytes(str.substr(pos + 1, eq - pos - 1)) : std::string_view();
-    Attr.AddAttr(TRVAnsiString(name), XMLDecodeValue(str.substr(q1 + 1, q2 - q1 - 1), UTF8));
+    Attr.AddAttr(name, XMLDecodeValue(str.substr(q1 + 1, q2 - q1 - 1), UTF8));
     pos = q2 + 1;
   }
 }
@@ -619,6 +726,18 @@ void TXMLTag::GetDocument(TRVXMLUniStringList& s, bool Tabs, bool UTF8) const { 
 // ---- the tree -------------------------------------------------------------------------------------
 
 TXMLTree::TXMLTree(const TRVUnicodeString& Enc) : Encoding(Enc) { Root = this; }
+
+TXMLTree::~TXMLTree() {
+  for (TXMLTag* t : FSpares) delete t;
+}
+
+std::unique_ptr<TXMLTag> TXMLTree::NewTag(std::string_view Str, TXMLTag* AParent, bool UTF8) {
+  if (FSpares.empty()) return std::make_unique<TXMLTag>(Str, AParent, this, UTF8);
+  std::unique_ptr<TXMLTag> t(FSpares.back());
+  FSpares.pop_back();
+  t->Assign(Str, AParent, this, UTF8);
+  return t;
+}
 
 bool TXMLTree::LoadFromStream(TStream& Stream) {
   std::int64_t left = Stream.GetSize() - Stream.GetPosition();
@@ -782,18 +901,21 @@ TXMLStreamWriter::TXMLStreamWriter(TXMLTree& Tree, TStream& Stream, bool Tabs)
     : FTree(Tree), FTabs(Tabs), FUTF8(IsUTF8Name(Tree.Encoding)), FOut(new TSinkState{{}, TStreamSink{Stream}}) {
   WriteDeclaration(Stream, Tree.Encoding, FUTF8);
   FOut->Out.reserve(TStreamSink::BlockSize + TStreamSink::BlockSize / 4);
+  FTree.FStreamed = true;
 }
 
-TXMLStreamWriter::~TXMLStreamWriter() = default;
+TXMLStreamWriter::~TXMLStreamWriter() { FTree.FStreamed = false; }
 
+// The children written are emptied and kept by the tree for the next elements made, so a save
+// reuses a handful of tags, attributes and strings instead of making new ones for every element.
 void TXMLStreamWriter::WriteChildren(TXMLTag* Tag, int Count) {
   for (int i = 0; i < Count; ++i) WriteLines(*Tag->Items.Get(i), FOut->Out, FOut->Sink, FTabs, FUTF8);
-  Tag->Items.DeleteFirst(Count);
+  Tag->Items.DeleteFirst(Count, &FTree.FSpares);
 }
 
 void TXMLStreamWriter::OpenTag(TXMLTag* Tag) {
   FOut->Sink.Begin(FOut->Out);
-  AppendOpening(*Tag, FOut->Out, FTabs, FUTF8);
+  AppendOpening(*Tag, FOut->Out, FTabs, FUTF8, &FOut->Sink);
   FOut->Sink.End(FOut->Out);
   FOpen.push_back(Tag);
 }
@@ -808,12 +930,13 @@ void TXMLStreamWriter::CloseInnermost() {
   FOut->Sink.End(FOut->Out);
   FOpen.pop_back();
   // Every earlier child of an open element is gone, so the one just closed is the first.
-  if (!FOpen.empty()) FOpen.back()->Items.DeleteFirst(1);
+  if (!FOpen.empty()) FOpen.back()->Items.DeleteFirst(1, &FTree.FSpares);
 }
 
 void TXMLStreamWriter::WriteFinished(TXMLTag* Parent) {
   if (!Parent || Parent->Items.Count() == 0 || FTree.Items.Count() == 0) return;
-  std::vector<TXMLTag*> path;  // Parent up to the top element
+  std::vector<TXMLTag*>& path = FPath;  // Parent up to the top element
+  path.clear();
   for (TXMLTag* t = Parent; t && t != &FTree; t = t->Parent) path.push_back(t);
   if (path.back() != FTree.Items.Get(0)) return;
   std::reverse(path.begin(), path.end());

@@ -24,28 +24,35 @@ constexpr int XMLMaxDepth = 5000;
 
 class TXMLAttr {
  public:
-  TXMLAttr(const TRVAnsiString& AName, const TRVUnicodeString& AValue) : Name(AName), Value(AValue) {}
+  TXMLAttr(std::string_view AName, const TRVUnicodeString& AValue) : Name(AName), Value(AValue) {}
   TRVAnsiString Name;
   TRVUnicodeString Value;
+  // Bytes written as their hexadecimal digits after Value (see TXMLAttrList::AddHexAttr).
+  TRVRawByteString HexBytes;
 };
 
-// Owns its attributes.
+// Owns its attributes. Emptied, it keeps their objects and storage for the next ones added.
 class TXMLAttrList {
  public:
   TXMLAttrList() = default;
   TXMLAttrList(const TXMLAttrList&) = delete;
   TXMLAttrList& operator=(const TXMLAttrList&) = delete;
 
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const { return FCount; }
   // Appends without looking for an attribute of the same name.
-  TXMLAttr* AddAttr(const TRVAnsiString& Name, const TRVUnicodeString& Value);
-  TXMLAttr* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+  TXMLAttr* AddAttr(std::string_view Name, const TRVUnicodeString& Value);
+  // Appends an attribute written as the hexadecimal digits of Bytes (two capitals a byte), its
+  // Value empty: the text is made only as it is written. For trees written as they are built,
+  // where nothing reads the value back.
+  TXMLAttr* AddHexAttr(std::string_view Name, TRVRawByteString Bytes);
+  TXMLAttr* Get(int Index) const;
   // The first attribute of that name, ignoring letter case; nullptr when none.
   TXMLAttr* FindAttrOfName(const TRVAnsiString& Name) const;
-  void Clear() { FItems.clear(); }
+  void Clear();
 
  private:
-  std::vector<std::unique_ptr<TXMLAttr>> FItems;
+  std::vector<std::unique_ptr<TXMLAttr>> FItems;  // the first FCount are the list's
+  int FCount = 0;
 };
 
 // Owns its tags, and so their whole subtrees.
@@ -58,8 +65,8 @@ class TXMLTagList {
 
   int Count() const { return static_cast<int>(FItems.size()); }
   // A tag made from Str (see TXMLTag's constructor), appended and returned.
-  TXMLTag* AddTag(const TRVAnsiString& Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8);
-  TXMLTag* InsertTag(int Index, const TRVAnsiString& Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8);
+  TXMLTag* AddTag(std::string_view Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8);
+  TXMLTag* InsertTag(int Index, std::string_view Str, TXMLTag* Parent, TXMLTree* Root, bool UTF8);
   // Appends a tag made elsewhere (one created without a parent) and takes it over.
   TXMLTag* Append(std::unique_ptr<TXMLTag> Tag);
   TXMLTag* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
@@ -67,8 +74,9 @@ class TXMLTagList {
   TXMLTag* FindTagOfName(const TRVAnsiString& AName) const;
   // Frees every entry with its subtree (without recursion, so any depth is safe) and empties the list.
   void Clear();
-  // Frees the first Count entries with their subtrees; the rest move to the front.
-  void DeleteFirst(int Count);
+  // Frees the first Count entries with their subtrees; the rest move to the front. With Spares,
+  // the entries and their subtrees go there, emptied, instead of being freed.
+  void DeleteFirst(int Count, std::vector<TXMLTag*>* Spares = nullptr);
 
  private:
   std::vector<TXMLTag*> FItems;
@@ -78,10 +86,13 @@ class TXMLTag {
  public:
   // Name, and attributes when Str holds any after a blank, are split out of Str; UTF8 says how
   // attribute values are decoded. Level is the parent's plus 1, or -1 without a parent.
-  TXMLTag(const TRVAnsiString& Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8);
+  TXMLTag(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8);
   TXMLTag(const TXMLTag&) = delete;
   TXMLTag& operator=(const TXMLTag&) = delete;
   virtual ~TXMLTag() = default;
+
+  // Makes the tag what the constructor makes of these arguments; the tag must have no children.
+  void Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8);
 
   // Appends to s the lines of this element and its subtree; Tabs indents each line by its level.
   void GetDocument(TRVXMLUniStringList& s, bool Tabs, bool UTF8) const;
@@ -103,6 +114,12 @@ class TXMLTag {
 class TXMLTree : public TXMLTag {
  public:
   explicit TXMLTree(const TRVUnicodeString& Enc);
+  ~TXMLTree() override;
+
+  // A new tag, taken from the spare ones a streaming writer leaves when there are any.
+  std::unique_ptr<TXMLTag> NewTag(std::string_view Str, TXMLTag* AParent, bool UTF8);
+  // Whether a TXMLStreamWriter writes the tree as it is built (so its elements are not read back).
+  bool WritesAsBuilt() const { return FStreamed; }
 
   // Reads the stream from its position to its end and parses that. Answers as Parse does.
   bool LoadFromStream(TStream& Stream);
@@ -125,6 +142,10 @@ class TXMLTree : public TXMLTag {
  private:
   // Parse's work on s; Transcoded: s is the input turned from its declared encoding into UTF-8.
   bool ParseText(const TRVAnsiString& s, bool Transcoded);
+
+  friend class TXMLStreamWriter;
+  std::vector<TXMLTag*> FSpares;  // tags written and emptied, kept for the next ones made
+  bool FStreamed = false;
 };
 
 // Writes the first top-level element of a tree while it is being built: each call hands out the
@@ -160,6 +181,7 @@ class TXMLStreamWriter {
   struct TSinkState;
   std::unique_ptr<TSinkState> FOut;
   std::vector<TXMLTag*> FOpen;  // the open elements, outermost first
+  std::vector<TXMLTag*> FPath;  // WriteFinished's work list, kept between calls
 };
 
 // The writer's output: 8-bit lines, joined by CR LF when saved.

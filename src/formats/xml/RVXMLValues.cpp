@@ -135,10 +135,33 @@ void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream) {
   Stream.SetPosition(0);
 }
 
+namespace rvxmlvalues_detail {
+TRVRawByteString StreamBytes(TMemoryStream& m) {
+  return TRVRawByteString(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+}
+}  // namespace rvxmlvalues_detail
+
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic) {
   TMemoryStream m;
   Graphic->SaveToStream(m);
-  return RVXMLBytesToHex(TRVRawByteString(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize())));
+  return RVXMLBytesToHex(rvxmlvalues_detail::StreamBytes(m));
+}
+
+void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes) {
+  if (Tag->Root && Tag->Root->WritesAsBuilt())
+    Tag->Attr.AddHexAttr(Name, std::move(Bytes));
+  else
+    Tag->Attr.AddAttr(Name, RVXMLBytesToHex(Bytes));
+}
+
+void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic) {
+  TMemoryStream m;
+  Graphic->SaveToStream(m);
+  RVXMLAddStreamAttr(Tag, Name, m);
+}
+
+void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream) {
+  RVXMLAddHexAttr(Tag, Name, rvxmlvalues_detail::StreamBytes(Stream));
 }
 
 std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex) {

@@ -127,6 +127,35 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   EXPECT_EQ(WrittenRtf(t.Doc), r);  // ids are stable
 }
 
+// Restarts of two lists taking turns: the override table holds each list's base override, then
+// its restarts in document order, numbered on; each restarting paragraph refers to its own.
+TEST(RTFWrite, ListOverridesFollowEachListsRestartsInOrder) {
+  TTestDoc t;
+  const int one = AddRtfList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
+  const int two = AddRtfList(t.Sheet, {{rvlstLowerAlpha, u"%0:s)"}}, false);
+  AddListPara(t, one, 0);
+  AddListPara(t, two, 0, 3);
+  AddListPara(t, one, 0, 5);
+  AddListPara(t, two, 0);
+  AddListPara(t, one, 0, 7);
+  const std::string r = WrittenRtf(t.Doc);
+  const std::size_t table = r.find("{\\*\\listoverridetable"), end = r.find("}\r\n}", table);
+  ASSERT_NE(end, std::string::npos);
+  const std::string overrides = r.substr(table, end + 1 - table);  // up to the last override's end
+  std::size_t at = 0;
+  for (const char* o : {"\\listoverridecount0\\ls1}", "\\levelstartat5}\\ls2}", "\\levelstartat7}\\ls3}",
+                        "\\listoverridecount0\\ls4}", "\\levelstartat3}\\ls5}"}) {
+    at = overrides.find(o, at);
+    ASSERT_NE(at, std::string::npos) << o << "\n" << overrides;
+  }
+  EXPECT_EQ(RtfCount(overrides, "\\listoverridestartat"), 3);
+  at = end;
+  for (const char* p : {"\\ls5\\ilvl0", "\\ls2\\ilvl0", "\\ls3\\ilvl0"}) {
+    at = r.find(p, at);
+    ASSERT_NE(at, std::string::npos) << p << "\n" << r;
+  }
+}
+
 TEST(RTFWrite, NoListStylesNoListTable) {
   TTestDoc t;
   t.Doc.AddNL(u"x", 0, 0);

@@ -372,9 +372,10 @@ TEST(XMLTreeTest, LargeTreesSaveTheirLinesJoinedAcrossBlocks) {
 // The streaming writer against the whole tree: the same tree is built twice, once handed to the
 // writer at every step (finished children at several depths, a path left for a sibling, a value
 // and attributes on an element opened later, children of the top element after deeper ones, an
-// element still empty when asked, the top element's own children after the document's), once
-// written at the end; the bytes must be equal, and the
-// streamed tree must end up holding only its top element.
+// element still empty when asked, the top element's own children after the document's, elements
+// made from the ones written before with fewer attributes and no value, picture bytes of more
+// than a block), once written at the end; the bytes must be equal, and the streamed tree must end
+// up holding only its top element.
 TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
   // Build calls Step(tag) wherever a writer may be handed tag's finished children.
   auto build = [](TXMLTree& t, const std::function<void(TXMLTag*)>& Step) {
@@ -408,6 +409,21 @@ TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
       } else {
         item->Value = TRVUnicodeString(static_cast<std::size_t>(i), u'x') + u"&\U0001F600";
       }
+      if (i % 5 == 0) item->Attr.AddAttr("k", u"v" + TRVUnicodeString(static_cast<std::size_t>(i), u'"'));
+      if (i == 10 || i == 22) {
+        // Picture bytes: held as bytes where the tree is written as it is built (made digits as
+        // they are written, past the writer's blocks), as hexadecimal text elsewhere.
+        TRVRawByteString bytes(i == 10 ? 1500007 : 3, '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b * 131 + b / 256);
+        if (t.WritesAsBuilt()) {
+          item->Attr.AddHexAttr("img", bytes);
+        } else {
+          TRVUnicodeString hex;
+          for (char c : bytes)
+            for (int shift : {4, 0}) hex += u"0123456789ABCDEF"[(static_cast<unsigned char>(c) >> shift) & 15];
+          item->Attr.AddAttr("img", hex);
+        }
+      }
       doc->Items.InsertTag(doc->Items.Count() - 1, "linebreak", doc, &t, false);
       Step(doc);
     }
@@ -423,6 +439,7 @@ TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
       TXMLStreamWriter w(streamed, m, tabs);
       build(streamed, [&](TXMLTag* tag) { w.WriteFinished(tag); });
       w.Finish();
+      EXPECT_FALSE(whole.WritesAsBuilt());
       EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize())),
                 Saved(whole, tabs));
       ASSERT_EQ(streamed.Items.Count(), 1);
