@@ -57,7 +57,9 @@ struct TBenchDoc {
 };
 
 TBenchDoc& Doc(int i) {
-  static TBenchDoc docs[2] = {TBenchDoc(Seeds[0]), TBenchDoc(Seeds[1])};
+  // Never destroyed: the documents and their canvases hold device objects whose registry may be
+  // torn down first when the process exits (which crashed the program after its last figure).
+  static TBenchDoc* const docs = new TBenchDoc[2]{TBenchDoc(Seeds[0]), TBenchDoc(Seeds[1])};
   return docs[i];
 }
 
@@ -112,7 +114,7 @@ struct TShapingFloor {
 };
 
 void BM_FormatFull_ShapingFloor(benchmark::State& state) {
-  static TShapingFloor floor;
+  static TShapingFloor& floor = *new TShapingFloor;  // never destroyed, as the documents
   int n = 0;
   for (auto _ : state) {
     long long total = 0;
@@ -326,7 +328,7 @@ void BM_FormatLongLine(benchmark::State& state) {
 
 // The peer: the shaper alone measuring the same line in one call.
 void BM_FormatLongLine_ShapingFloor(benchmark::State& state) {
-  static TShapingFloor floor;
+  static TShapingFloor& floor = *new TShapingFloor;  // never destroyed, as the documents
   const std::u16string text = LongLine();
   for (auto _ : state)
     benchmark::DoNotOptimize(floor.Peers[static_cast<std::size_t>(gtsBody)]->Measure(text.data(), static_cast<int>(text.size()), false));

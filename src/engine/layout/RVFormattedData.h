@@ -267,7 +267,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   void ChangeDItemWidth(int DItemNo, int NewWidth);
 
   // ---- minimal widths (RVMinWidths.cpp) ----
-  int CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // Beat: the answer is exact when it is wider than Beat, and otherwise any width up to Beat
+  // (-1 for the exact answer).
+  int CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas, int Beat = -1);
   int CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
                                     const TRVScreenAndDevice* sad, TCanvas* Canvas);
   // Beat as for CalculateMinItemsWidthPlusEx.

@@ -292,8 +292,10 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     const int first = OnlyTail ? LastItemFormatted + 1 : 0;
     const int oldTextWidth = TextWidth, oldDocWidth = DocumentWidth;
     const int minText = GetMinTextWidth();
+    // Only a minimal width wider than the room matters: pieces that cannot pass it are not measured.
+    const int room = GetWidthRot() - lm - rm;
     DocumentWidth =
-        std::max(GetWidthRot() - lm - rm, ItemCount() > 0 ? CalculateMinDocWidthPlus(first, &sad, Canvas) : 0);
+        std::max(room, ItemCount() > 0 ? CalculateMinDocWidthPlus(first, &sad, Canvas, std::max(room, -1)) : 0);
     DocumentWidth = std::max(DocumentWidth, minText);
     if (GetOptions().Contains(rvoClientTextWidth))
       TextWidth = std::max(GetWidthRot() - lm - rm, minText);
@@ -532,19 +534,14 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
   const WideChar* text = src.data();
   const int len = static_cast<int>(src.size());
   TFontInfo* fi = st->TextStyles()->Items(style);
-  bool transform = fi->StyleEx.Contains(rvfsAllCaps);
-  if (!transform)
-    for (int i = 0; i < len; ++i)
-      if (text[i] == 0x2011 || (text[i] == 0x00AD && S.ShowSpecial)) {
-        transform = true;
-        break;
-      }
+  const bool transform = fi->StyleEx.Contains(rvfsAllCaps) || RVScanForDisplayText(src, S.ShowSpecial).Special;
   if (transform) {
     TransformTextForDisplaySimple(src, fi->StyleEx.Contains(rvfsAllCaps), false, S.DisplayText, false, false,
                                   S.ShowSpecial);
     text = S.DisplayText.data();
   }
 
+  S.RtlScanFrom = S.RtlScanEnd = S.RtlLast = nullptr;
   int pos = 0;
   bool needNewLine = S.HardLineStart;
   bool afterMarker = !needNewLine && LastOnLineIsMarker(this, S);

@@ -82,6 +82,12 @@ struct TRVFormattingState {
   const WideChar* FitWholeStart = nullptr;
   const WideChar* FitWholeEnd = nullptr;
   TCanvas* FitWholeCanvas = nullptr;
+  // The text item's display text looked through for characters that shaping reorders, from
+  // RtlScanFrom to its end, and the last such character (nil when none): each line of the item
+  // asks about the rest of it, answered without looking through it again. Cleared for each item.
+  const WideChar* RtlScanFrom = nullptr;
+  const WideChar* RtlScanEnd = nullptr;
+  const WideChar* RtlLast = nullptr;
 
   TRVFormattingState();
   ~TRVFormattingState();

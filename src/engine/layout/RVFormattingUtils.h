@@ -2,6 +2,8 @@
 // draw lines, the metric cache and the break search in the forms the formatter uses them.
 #pragma once
 
+#include <string_view>
+
 #include "engine/document/DLines.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/foundation/RVGrIn.h"
@@ -35,6 +37,14 @@ inline int RVScaleUpForRef(int Value, bool UseRefCanvas) {
 
 inline bool RVIsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool RVIsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// What displaying a text item's own text needs to know of it, looked through eight code units at
+// a time: whether it holds a non-breaking hyphen or (Shy set) a soft hyphen, which the display
+// text replaces, and whether it holds a character of the Hebrew to Arabic blocks.
+struct TRVDisplayTextScan {
+  bool Special = false, Rtl = false;
+};
+TRVDisplayTextScan RVScanForDisplayText(std::u16string_view s, bool Shy);
 
 // The metric-cache entry of a text style.
 inline TRVFontInfoCacheItem* RVCacheItem(TRVFontInfoCache* Cache, int StyleNo) { return Cache->GetItems(StyleNo); }

@@ -10,6 +10,8 @@
 // for the positions of all its characters and only the pieces that come near the widest are
 // measured again on their own; the answer is exactly what formatting will measure.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/layout/RVFormattingUtils.h"
 #include "engine/layout/RVLineBreak.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
@@ -103,36 +106,6 @@ bool HasStrongRTL(std::u16string_view s) {
   return false;
 }
 
-// What the display text needs to know of an item's own text, eight code units at a time: whether
-// it holds a non-breaking hyphen or (shy set) a soft hyphen, and whether it holds a character
-// HasStrongRTL looks for.
-struct TDisplayTextScan {
-  bool Special = false, Rtl = false;
-};
-
-TDisplayTextScan ScanForDisplayText(std::u16string_view s, bool shy) {
-  TDisplayTextScan r;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i nbHyphen = _mm_set1_epi16(0x2011), softHyphen = _mm_set1_epi16(shy ? 0x00AD : 0x2011);
-  const __m128i rtlFrom = _mm_set1_epi16(0x0590), rtlSpan = _mm_set1_epi16(0x0900 - 0x0590 - 1);
-  __m128i special = _mm_setzero_si128(), rtl = _mm_setzero_si128();
-  for (; i + 8 <= s.size(); i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, nbHyphen), _mm_cmpeq_epi16(v, softHyphen)));
-    // Unsigned v - 0x590 <= 0x36F: the saturating difference from the span is zero.
-    rtl = _mm_or_si128(rtl, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, rtlFrom), rtlSpan), _mm_setzero_si128()));
-  }
-  r.Special = _mm_movemask_epi8(special) != 0;
-  r.Rtl = _mm_movemask_epi8(rtl) != 0;
-#endif
-  for (; i < s.size(); ++i) {
-    r.Special = r.Special || s[i] == 0x2011 || (s[i] == 0x00AD && shy);
-    r.Rtl = r.Rtl || (s[i] >= 0x0590 && s[i] < 0x0900);
-  }
-  return r;
-}
-
 // The display text of a text item with its style applied to the canvas; BiDi set when the run
 // is measured with the bidirectional algorithm. The item's own text unless all capitals,
 // non-breaking hyphens or shown soft hyphens change it (then a copy in the context, valid until
@@ -146,7 +119,7 @@ std::u16string_view DisplayTextOf(TMinWidthContext& C, int ItemNo, bool& BiDi) {
   const TRVUnicodeString& own = d.GetItemTextW(ItemNo);
   const bool allCaps = C.Style->TextStyles()->Items(styleNo)->StyleEx.Contains(rvfsAllCaps);
   const bool showSpecial = C.Data.ShowsSpecialCharacters();
-  const TDisplayTextScan scan = ScanForDisplayText(own, showSpecial);
+  const TRVDisplayTextScan scan = RVScanForDisplayText(own, showSpecial);
   std::u16string_view text = own;
   if (allCaps || scan.Special) {
     TransformTextForDisplaySimple(own, allCaps, false, C.Display, false, false, showSpecial);
@@ -224,8 +197,19 @@ void ForEachPiece(std::u16string_view s, bool Anywhere, F&& Piece) {
 // symbols; the alphabets up to Cyrillic and Armenian, general punctuation and currency signs
 // are drawn by the font itself.
 int WidestCharBound(TMinWidthContext& C, std::u16string_view s) {
-  for (WideChar c : s)
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight code units at a time while all are below U+0590 (the saturating difference is zero).
+  const __m128i below = _mm_set1_epi16(0x058F);
+  for (; i + 8 <= s.size(); i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below), _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#endif
+  for (; i < s.size(); ++i) {
+    const WideChar c = s[i];
     if (c >= 0x0590 && !(c >= 0x2000 && c < 0x2070) && !(c >= 0x20A0 && c < 0x20D0)) return 0;
+  }
   if (C.WidestChar < 0) {
     TEXTMETRICW tm{};
     TRVGraphicInterface* gi = C.Style->GetGraphicInterface();
@@ -236,6 +220,46 @@ int WidestCharBound(TMinWidthContext& C, std::u16string_view s) {
   return C.WidestChar;
 }
 
+// The most code units one unbreakable piece of a text can hold (ForEachPiece outside the
+// wrap-anywhere mode), found without the break classes of every character: a piece always ends
+// before spaces that a basic Latin letter follows when the pair table lets a line start at that
+// letter after the character before the spaces, a basic Latin one. The stretches between such
+// places (spaces included) bound the pieces.
+int LongestPieceBound(std::u16string_view s) {
+  static const std::array<bool, 128> endsBeforeLetter = [] {
+    std::array<bool, 128> t{};
+    if (!AsciiLettersJoin()) return t;  // letters of other classes: no such place is sure
+    for (WideChar c = 0; c < 128; ++c)
+      t[c] = c != u' ' && GetLineBreakPairValue(GetLineBreakClass(c), rvlbAlphabetic) < rvlbpNoBreak;
+    return t;
+  }();
+  const int n = static_cast<int>(s.size());
+  // The next space from i on (n when none), eight code units at a time.
+  auto nextSpace = [&](int i) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(u' ');
+    for (; i + 8 <= n; i += 8) {
+      const int m =
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), space));
+      if (m) return i + std::countr_zero(static_cast<unsigned>(m)) / 2;
+    }
+#endif
+    while (i < n && s[i] != u' ') ++i;
+    return i;
+  };
+  int longest = 0, start = 0;
+  for (int i = nextSpace(0); i < n; i = nextSpace(i)) {
+    int j = i + 1;
+    while (j < n && s[j] == u' ') ++j;
+    if (j < n && i > 0 && IsAsciiLetter(s[j]) && s[i - 1] < 128 && endsBeforeLetter[s[i - 1]]) {
+      longest = std::max(longest, i - start);
+      start = j;
+    }
+    i = j;
+  }
+  return std::max(longest, n - start);
+}
+
 // The widest unbreakable piece of a text item; any width up to Beat when no piece passes Beat.
 int TextItemMinWidth(TMinWidthContext& C, int ItemNo, int Beat) {
   bool bidi = false;
@@ -244,6 +268,11 @@ int TextItemMinWidth(TMinWidthContext& C, int ItemNo, int Beat) {
   if (n == 0) return 0;
   const bool anywhere = C.Style->LineWrapMode == rvWrapAnywhere;
   TRVGraphicInterface* gi = C.Style->GetGraphicInterface();
+  if (Beat >= 0 && !bidi && !anywhere) {
+    // No piece can pass Beat when the longest it may be cannot, even of the widest characters.
+    if (const int perChar = WidestCharBound(C, text))
+      if (C.ScaleDown(LongestPieceBound(text) * perChar) + 1 <= Beat) return 0;
+  }
   std::vector<std::pair<int, int>>& pieces = C.Pieces;
   pieces.clear();
   ForEachPiece(text, anywhere, [&](int a, int b) { pieces.emplace_back(a, b); });
@@ -518,11 +547,36 @@ const TRVScreenAndDevice* UsefulSaD(const TRVScreenAndDevice* sad) {
 
 }  // namespace
 
-int TCustomRVFormattedData::CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+// See RVFormattingUtils.h; Rtl looks for HasStrongRTL's characters.
+TRVDisplayTextScan RVScanForDisplayText(std::u16string_view s, bool shy) {
+  TRVDisplayTextScan r;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i nbHyphen = _mm_set1_epi16(0x2011), softHyphen = _mm_set1_epi16(shy ? 0x00AD : 0x2011);
+  const __m128i rtlFrom = _mm_set1_epi16(0x0590), rtlSpan = _mm_set1_epi16(0x0900 - 0x0590 - 1);
+  __m128i special = _mm_setzero_si128(), rtl = _mm_setzero_si128();
+  for (; i + 8 <= s.size(); i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, nbHyphen), _mm_cmpeq_epi16(v, softHyphen)));
+    // Unsigned v - 0x590 <= 0x36F: the saturating difference from the span is zero.
+    rtl = _mm_or_si128(rtl, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, rtlFrom), rtlSpan), _mm_setzero_si128()));
+  }
+  r.Special = _mm_movemask_epi8(special) != 0;
+  r.Rtl = _mm_movemask_epi8(rtl) != 0;
+#endif
+  for (; i < s.size(); ++i) {
+    r.Special = r.Special || s[i] == 0x2011 || (s[i] == 0x00AD && shy);
+    r.Rtl = r.Rtl || (s[i] >= 0x0590 && s[i] < 0x0900);
+  }
+  return r;
+}
+
+int TCustomRVFormattedData::CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                                     int Beat) {
   if (ItemCount() == 0 || !GetRVStyle()) return 0;
   TMinWidthContext c(*this, UsefulSaD(sad), Canvas);
   int first = -1;
-  return ParaSectionsMinWidth(c, std::max(0, FirstItemNo), ItemCount() - 1, first);
+  return ParaSectionsMinWidth(c, std::max(0, FirstItemNo), ItemCount() - 1, first, Beat);
 }
 
 int TCustomRVFormattedData::CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,

@@ -25,15 +25,27 @@ constexpr int WholeFitLimit = 1024;
 
 // Whether the text holds characters that shaping reorders (right-to-left letters, direction
 // marks and embeddings, characters beyond the basic plane).
-bool HasRightToLeft(const WideChar* Str, int Length) {
-  for (int i = 0; i < Length; ++i) {
-    const WideChar c = Str[i];
-    if (c < 0x590) continue;
-    if ((c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F) ||
-        (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDBFF))
-      return true;
+bool IsReordered(WideChar c) {
+  return c >= 0x590 && ((c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+                        (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+                        (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDBFF));
+}
+
+// The same for the rest of the item's display text that Str starts: the item is looked through
+// once, from its first question, and later lines compare their start with its last such character.
+bool HasRightToLeft(const WideChar* Str, int Length, TRVFormattingState& S) {
+  const WideChar* end = Str + Length;
+  if (end != S.RtlScanEnd || std::less<const WideChar*>()(Str, S.RtlScanFrom)) {
+    S.RtlScanFrom = Str;
+    S.RtlScanEnd = end;
+    S.RtlLast = nullptr;
+    for (const WideChar* p = end; p != Str;)
+      if (IsReordered(*--p)) {
+        S.RtlLast = p;
+        break;
+      }
   }
-  return false;
+  return S.RtlLast && !std::less<const WideChar*>()(S.RtlLast, Str);
 }
 
 }  // namespace
@@ -68,7 +80,7 @@ int TCustomRVFormattedData::FitTextToWidth(const WideChar* Str, int Length, int 
     // is shaped, so that a long paragraph is not shaped again as a whole for each of its lines;
     // when all of the window fits, it grows.
     int window = Length;
-    if (Length > 64 && (Length > WholeFitLimit || HasRightToLeft(Str, Length))) {
+    if (Length > 64 && (Length > WholeFitLimit || HasRightToLeft(Str, Length, S))) {
       const long long est = static_cast<long long>(W) / avg * 2 + 32;
       if (est < Length) window = static_cast<int>(est);
     }
@@ -101,7 +113,7 @@ int TCustomRVFormattedData::FitTextToWidth(const WideChar* Str, int Length, int 
     // ones (the rest of the text measured whole before).
     const bool rest = std::less<const WideChar*>()(S.FitWholeStart, Str) && Str + Length == S.FitWholeEnd &&
                       S.MeasureCanvas == S.FitWholeCanvas;
-    if (N < Length && !rest && Length <= WholeFitLimit && !HasRightToLeft(Str, Length)) {
+    if (N < Length && !rest && Length <= WholeFitLimit && !HasRightToLeft(Str, Length, S)) {
       measure(Length);
       S.FitWholeStart = Str;
       S.FitWholeEnd = Str + Length;

@@ -10,9 +10,13 @@ TEST(Formatting, TrimmedWrapKeepsTheWrappingSpaceOffBothLines) {
   EXPECT_EQ(t.D().Get(0)->BaseLine, 8);
 }
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/document/RVGraphicItem.h"
 #include "engine/styles/ListInfo.h"
 #include "platform/graphics/Pictures.h"
+#include "support/GeneratedDocument.h"
 
 namespace {
 
@@ -331,5 +335,55 @@ TEST(Formatting, LineSpacingTable) {
     TRVDrawLineInfo* b = t.D().Get(1);
     EXPECT_EQ((b->Top - b->GetExtraSpaceAbove()) - (a->Top - a->GetExtraSpaceAbove()), c.SecondTop)
         << c.Type << " " << c.Value;
+  }
+}
+
+// With real fonts a paragraph's lines do not depend on the paragraphs formatted before it: what
+// the formatter keeps from one text item to the next (the text measured whole, what it found
+// looking for right-to-left characters, the display text's buffer) answers only for its own item.
+// Texts of one length with and without Hebrew, non-breaking hyphens (a display text of its own)
+// and a text longer than is measured whole.
+TEST(Formatting, ParagraphsFormatAsTheyDoAlone) {
+  auto repeat = [](std::u16string_view Piece, std::size_t Length) {
+    std::u16string s;
+    while (s.size() < Length) s += Piece;
+    s.resize(Length);
+    return s;
+  };
+  const std::u16string latin = repeat(u"Notwithstanding the well\u2011known rules, we wrote again. ", 400);
+  std::u16string mixed = latin;
+  mixed.replace(330, 5, u"\u05E9\u05DC\u05D5\u05DD ");
+  const std::u16string hebrewFirst = u"\u05E9\u05DC\u05D5\u05DD " + latin.substr(5);
+  const std::u16string texts[] = {latin, mixed, latin, hebrewFirst, repeat(u"plain words in a row, ", 2000), latin};
+  // The draw items of one item as "offset:length:width@left", '/' before each line.
+  auto lines = [](TRVPlainFormattedData& Doc, int ItemNo) {
+    std::string s;
+    for (int i = 0; i < Doc.DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* d = Doc.DrawItems->Get(i);
+      if (d->ItemNo != ItemNo) continue;
+      s += (d->FromNewLine ? "/" : " ") + std::to_string(d->Offs) + ":" + std::to_string(d->TextLength) + ":" +
+           std::to_string(d->Width) + "@" + std::to_string(d->Left);
+    }
+    return s;
+  };
+  for (bool reference : {false, true}) {
+    SCOPED_TRACE(reference ? "reference canvas" : "screen canvas");
+    TRVStyle sheet(nullptr);
+    SetGeneratedDocumentStyles(sheet);
+    TRVPlainFormattedData together(&sheet);
+    together.SetWidth(400);
+    together.SetUseReferenceCanvas(reference);
+    for (const auto& t : texts) together.AddNL(t, gtsBody, gpsBody);
+    together.Format(false);
+    for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) {
+      TRVPlainFormattedData alone(&sheet);
+      alone.SetWidth(400);
+      alone.SetUseReferenceCanvas(reference);
+      alone.AddNL(texts[i], gtsBody, gpsBody);
+      alone.Format(false);
+      const std::string expected = lines(alone, 0);
+      EXPECT_GT(std::count(expected.begin(), expected.end(), '/'), 3) << "paragraph " << i;
+      EXPECT_EQ(lines(together, i), expected) << "paragraph " << i;
+    }
   }
 }

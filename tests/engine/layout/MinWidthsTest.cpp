@@ -207,6 +207,40 @@ TEST(MinWidths, DeviceResolution) {
   EXPECT_EQ(d.Doc.CalculateMinDocWidthPlus(0, &twice, nullptr), 200 + 44);
 }
 
+// A width to beat changes no answer wider than it, and any other answer stays within it; pieces
+// that run on over spaces (punctuation that may not start a line, an opening bracket that may not
+// end one, leading spaces) count whole when the text is passed over without measuring.
+TEST(MinWidths, WidthToBeatKeepsWiderAnswers) {
+  const TCase cases[] = {
+      {"plain words", [](TDoc& d) { d.Doc.AddNL(u"one two three", 0, 0); }, 50},
+      {"marks after spaces stay with the word before",
+       [](TDoc& d) { d.Doc.AddNL(u"ab ! ! ! ! ! ! ! ! ! ! ! cd ef", 0, 0); }, 210},
+      {"an opening bracket before spaces stays with the word after",
+       [](TDoc& d) { d.Doc.AddNL(u"xy ( ( ( ( ( ( ( ( ( ( word", 0, 0); }, 240},
+      {"leading spaces", [](TDoc& d) { d.Doc.AddNL(u"            ab cd", 0, 0); }, 140},
+      {"a word in a later item",
+       [](TDoc& d) {
+         Indents(d);
+         d.Doc.AddNL(u"a b c", 0, 0);
+         d.Doc.AddNL(u"d internationalization", 0, -1);
+       },
+       222},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc d;
+    c.Build(d);
+    EXPECT_EQ(d.Doc.CalculateMinDocWidthPlus(0, nullptr, nullptr), c.Expected);
+    for (int beat : {0, 1, c.Expected / 2, c.Expected - 11, c.Expected - 1, c.Expected, c.Expected + 40}) {
+      const int r = d.Doc.CalculateMinDocWidthPlus(0, nullptr, nullptr, beat);
+      if (c.Expected > beat)
+        EXPECT_EQ(r, c.Expected) << "beat " << beat;
+      else
+        EXPECT_LE(r, beat) << "beat " << beat;
+    }
+  }
+}
+
 // With real fonts on the reference canvas: pieces that cannot beat the width already reached are
 // not measured, and the document's answer is still the widest item's own (exact) minimal width
 // plus its section's indents.
@@ -229,6 +263,10 @@ TEST(MinWidths, GeneratedDocumentWithRealFonts) {
     }
     EXPECT_GT(widestWord, 60);  // "notwithstanding" and the like, in 10 to 14 points
     EXPECT_EQ(doc.CalculateMinDocWidthPlus(0, nullptr, nullptr), expected);
+    // As formatting asks, with the room of the page to beat.
+    for (int beat : {expected / 2, expected - 1})
+      EXPECT_EQ(doc.CalculateMinDocWidthPlus(0, nullptr, nullptr, beat), expected) << "beat " << beat;
+    EXPECT_LE(doc.CalculateMinDocWidthPlus(0, nullptr, nullptr, expected + 200), expected + 200);
   }
 }
 

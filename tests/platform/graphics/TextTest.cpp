@@ -171,7 +171,10 @@ TEST(TextPlacement, HebrewAndMixedOrder) {
   struct Case { const char* name; std::u16string text; bool rtl; };
   const Case cases[] = {{"mixed", u"abc \u05D0\u05D1\u05D2 123", false},
                         {"mixed, right to left", u"abc \u05D0\u05D1\u05D2 123", true},
-                        {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD", false}};
+                        {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD", false},
+                        // Hebrew after a longer Latin run, inside a group of eight and in the tail.
+                        {"Hebrew after Latin", u"a longer Latin start \u05D0\u05D1\u05D2 end", false},
+                        {"Hebrew at the end", u"0123456789abcdefg\u05D0\u05D1", false}};
   for (const Case& c : cases) {
     SetTextAlign(s.DC, TA_BASELINE | (c.rtl ? TA_RTLREADING : 0));
     const int n = static_cast<int>(c.text.size());
