@@ -7,8 +7,11 @@
 // character typed near the start and the pages made again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -239,8 +242,10 @@ BENCHMARK(BM_PageLayoutConvertPoints_Floor)->Unit(benchmark::kMillisecond);
 // The control itself with the generated document of about 300 pages, its client area 1000 x 800
 // pixels, shown at page 150: one screen of pages rebuilt in the off-screen buffer at 100 % and
 // at 50 %, and one screen scrolled down and rebuilt; the peer is the toolkit's rich-text document
-// drawing the same area of the same text (the text height the screen shows: 800 pixels at 100 %,
-// 1600 at 50 %). kept_KB: what the painting thread keeps of the runs it drew.
+// drawing the same text at the same scale: from page 150's text on, as much text height as the
+// screen shows of the pages' text bands (text_px; at 50 % the pages stand two side by side, so a
+// screen shows more than twice the text of a 100 % one). kept_KB: what the painting thread keeps
+// of the runs it drew.
 namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 800;
@@ -276,6 +281,22 @@ struct TPaintScreenDoc {
   }
   // The top of page 150's text in the peer's document.
   int PeerTop() const { return static_cast<int>(SRV->Pages.Records[149].Band.Top); }
+  // The height of document text (100 % pixels) that the screen shows: the part of each page's
+  // text band inside the client area, over all pages shown (two or more side by side when they
+  // fit across).
+  int ShownTextHeight() {
+    TSRVPages& p = SRV->Pages;
+    const double scale = p.ZoomPercent / 100.0;
+    double sum = 0;
+    for (int n = 1; n <= p.PageCount(); ++n) {
+      const TRect pr = p.GetPageClientRect(n);
+      if (pr.Bottom <= 0 || pr.Top >= ScreenHeight || pr.Right <= 0 || pr.Left >= ScreenWidth) continue;
+      const TRect band = p.Records[static_cast<std::size_t>(n - 1)].Band;
+      const double top = pr.Top + p.GetHeaderOffs(n) * scale, bottom = top + band.Height() * scale;
+      sum += std::max(0.0, std::min<double>(bottom, ScreenHeight) - std::max<double>(top, 0)) / scale;
+    }
+    return static_cast<int>(std::lround(sum));
+  }
 };
 
 TPaintScreenDoc& PaintScreenDoc() {
@@ -291,13 +312,17 @@ void BM_PageLayoutPaintScreen(benchmark::State& state) {
     d.SRV->bClientRect->Flush();
   }
   state.counters["pages"] = d.SRV->GetPageCount();
+  state.counters["text_px"] = d.ShownTextHeight();
   state.counters["kept_KB"] = static_cast<double>(DrawnRunsBytes()) / 1024;
 }
 
 void BM_PageLayoutPaintScreen_QTextDocument(benchmark::State& state) {
   TPaintScreenDoc& d = PaintScreenDoc();
-  const int height = ScreenHeight * 100 / static_cast<int>(state.range(0));
-  for (auto _ : state) d.Peer->Paint(d.PeerTop(), d.PeerTextWidth, height);
+  d.Show(static_cast<float>(state.range(0)));
+  const int height = d.ShownTextHeight();
+  const double scale = static_cast<double>(state.range(0)) / 100;
+  for (auto _ : state) d.Peer->Paint(d.PeerTop(), d.PeerTextWidth, height, scale);
+  state.counters["text_px"] = height;
 }
 
 // One screen down per step, from page 150 on, each step a rebuilt screen (ten steps, then back).
@@ -311,13 +336,35 @@ void BM_PageLayoutScrollScreen(benchmark::State& state) {
     d.SRV->UpdateRect(d.SRV->Pages.ClientRect);
     d.SRV->bClientRect->Flush();
   }
+  int shown = 0;
+  for (int i = 0; i < 10; ++i) {
+    d.SRV->Pages.OffsetDocY = start + static_cast<float>(i * ScreenHeight);
+    shown += d.ShownTextHeight();
+  }
+  state.counters["text_px"] = static_cast<double>(shown) / 10;
   state.counters["kept_KB"] = static_cast<double>(DrawnRunsBytes()) / 1024;
 }
 
+// The peer steps through the same text: each step from where the previous one ended, as much
+// text height as the control's step shows.
 void BM_PageLayoutScrollScreen_QTextDocument(benchmark::State& state) {
   TPaintScreenDoc& d = PaintScreenDoc();
+  d.Show(100);
+  const float start = d.SRV->Pages.OffsetDocY;
+  std::vector<int> tops, heights;
+  int top = d.PeerTop();
+  for (int i = 0; i < 10; ++i) {
+    d.SRV->Pages.OffsetDocY = start + static_cast<float>(i * ScreenHeight);
+    tops.push_back(top);
+    heights.push_back(d.ShownTextHeight());
+    top += heights.back();
+  }
   int n = 0;
-  for (auto _ : state) d.Peer->Paint(d.PeerTop() + (n++ % 10) * ScreenHeight, d.PeerTextWidth, ScreenHeight);
+  for (auto _ : state) {
+    const std::size_t i = static_cast<std::size_t>(n++ % 10);
+    d.Peer->Paint(tops[i], d.PeerTextWidth, heights[i]);
+  }
+  state.counters["text_px"] = static_cast<double>(top - d.PeerTop()) / 10;
 }
 
 }  // namespace

@@ -1775,7 +1775,6 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
 
 const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy,
                                                               int subX) const {
-  std::lock_guard lock(FontLock());
   return FindOrMakeImage(face, glyph, rotated, sx, sy, subX).Pixels;
 }
 

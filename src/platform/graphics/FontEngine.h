@@ -208,8 +208,8 @@ class TFontInstance {
                           QPoint& offset) const;
   // The glyph's coverage at a device scale, kept for every colour: a byte a pixel (0 none, 255
   // all), Stride bytes a row, Bits null for a glyph without pixels. A pixel of the glyph in text
-  // colour c is GlyphInk(InkOf(c), coverage), as the painter fills it. Valid while the caller
-  // holds the font lock and asks for no other glyph.
+  // colour c is GlyphInk(InkOf(c), coverage), as the painter fills it. The caller holds the font
+  // lock (drawing takes it once a run); valid while it does and asks for no other glyph.
   struct TGlyphPixels {
     const std::uint8_t* Bits = nullptr;
     int Width = 0, Height = 0, Stride = 0;

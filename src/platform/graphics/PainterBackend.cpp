@@ -206,11 +206,13 @@ void BlendRow(const std::uint8_t* s, std::uint32_t* d, int w, std::uint32_t Ink)
 }
 
 void BlendGlyph(const TDirectSurface& to, int x, int y, const TFontInstance::TGlyphPixels& g, std::uint32_t Ink) {
-  const QRect r = to.Clip & QRect(x, y, g.Width, g.Height);
-  if (r.isEmpty()) return;
-  for (int row = r.top(); row <= r.bottom(); ++row)
-    BlendRow(g.Bits + static_cast<qsizetype>(row - y) * g.Stride + (r.left() - x),
-             to.Bits + static_cast<qsizetype>(row) * to.Stride + r.left(), r.width(), Ink);
+  // The glyph's part inside the clip (edges exclusive), worked out here for every glyph.
+  const int left = std::max(x, to.Clip.left()), right = std::min(x + g.Width, to.Clip.right() + 1);
+  const int top = std::max(y, to.Clip.top()), bottom = std::min(y + g.Height, to.Clip.bottom() + 1);
+  if (left >= right || top >= bottom) return;
+  for (int row = top; row < bottom; ++row)
+    BlendRow(g.Bits + static_cast<qsizetype>(row - y) * g.Stride + (left - x),
+             to.Bits + static_cast<qsizetype>(row) * to.Stride + left, right - left, Ink);
 }
 
 QPainterPath ToPath(const TGdiOutline& outline, Qt::FillRule rule, bool closeAll) {

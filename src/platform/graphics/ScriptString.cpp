@@ -82,16 +82,32 @@ std::shared_ptr<const TFontInstance> FontOf(HDC dc) {
 
 void Draw(TDeviceContext* c, const TFontInstance& f, const std::vector<TPlacedGlyph>& glyphs,
           const std::vector<int>& dx, double width, int x, int y, UINT options, const RECT* rect) {
-  TTextRequest req;
+  // One request a thread, filled again for every run: its arrays keep their capacity, so that a
+  // screen of runs allocates nothing (backends read the request during the call only). A run
+  // drawn from inside a backend's drawing of another gets a request of its own.
+  static thread_local TTextRequest kept;
+  static thread_local bool keptInUse = false;
+  TTextRequest own;
+  const bool reuse = !keptInUse;
+  TTextRequest& req = reuse ? kept : own;
+  struct TRelease {
+    bool Reuse;
+    ~TRelease() {
+      if (Reuse) keptInUse = false;
+    }
+  } release{reuse};
+  keptInUse = true;
   req.X = x;
   req.Y = y;
   req.Options = ETO_GLYPH_INDEX | (options & (ETO_CLIPPED | ETO_OPAQUE));
   req.HasRect = rect != nullptr;
+  req.Rect = TRect();
   if (rect) req.Rect = *rect;
   req.Font = &f;
-  for (const auto& g : glyphs) req.Text.push_back(static_cast<char16_t>(g.Glyph));
-  req.Dx = dx;
-  req.Glyphs = glyphs;
+  req.Text.resize(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) req.Text[i] = static_cast<char16_t>(glyphs[i].Glyph);
+  req.Dx.assign(dx.begin(), dx.end());
+  req.Glyphs.assign(glyphs.begin(), glyphs.end());
   PlaceTextRun(*c, width, req);
   if (!c->Backend) return;
   if ((options & ETO_OPAQUE) && !rect && c->S.BkMode != OPAQUE) {

@@ -299,10 +299,12 @@ void TToolkitDocumentPeer::DeletePrevious(int paragraph, int offset) {
   c.deletePreviousChar();
 }
 
-void TToolkitDocumentPeer::Paint(int top, int width, int height) {
-  if (F->View.width() != width || F->View.height() != height) F->View = QImage(width, height, QImage::Format_RGB32);
+void TToolkitDocumentPeer::Paint(int top, int width, int height, double scale) {
+  const int w = static_cast<int>(std::lround(width * scale)), h = static_cast<int>(std::lround(height * scale));
+  if (F->View.width() != w || F->View.height() != h) F->View = QImage(w, h, QImage::Format_RGB32);
   F->View.fill(Qt::white);
   QPainter painter(&F->View);
+  if (scale != 1) painter.scale(scale, scale);
   painter.translate(0, -top);
   F->Doc.drawContents(&painter, QRectF(0, top, width, height));
 }

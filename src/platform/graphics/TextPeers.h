@@ -138,8 +138,8 @@ class TToolkitDocumentPeer {
   double UpdateLayout();
   int ParagraphCount() const;
   // Paints the view of the laid-out document from y = top, width x height pixels, onto an image of
-  // that size (drawContents with the view as its clip).
-  void Paint(int top, int width, int height);
+  // that size times scale (drawContents with the view as its clip, through a painter scaled so).
+  void Paint(int top, int width, int height, double scale = 1);
   // Characters of the document, and the lines its layout made.
   int CharacterCount() const;
   int LineCount() const;

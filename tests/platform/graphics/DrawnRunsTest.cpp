@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/graphics/FontCaches.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/ScriptString.h"
 #include "support/GdiFixture.h"
 
@@ -209,4 +211,63 @@ TEST(GlyphImages, FoundAgainDrawAsWhenMade) {
   EXPECT_TRUE(Pixels(made) == Pixels(none));
   EXPECT_TRUE(Pixels(found) == Pixels(made));
   EXPECT_GT(GetFontCacheUsage().GlyphImageBytes, 0u);
+}
+
+// A run drawn takes nothing from the runs drawn before it on the same thread (the options, the
+// opaque rectangle, the glyphs and advances of a longer run): a short run drawn and recorded into
+// a metafile after a long one, inside a painting scope or not, gives the pixels and the records
+// it gives on a thread that has drawn nothing before.
+TEST(DrawnRuns, ARunDrawnAfterAnotherTakesNothingFromIt) {
+  struct TOut {
+    std::u16string Text;
+    int X, Y;
+    UINT Options;
+    RECT Rect;
+    bool HasRect;
+  };
+  const TOut longRun{u"A long run in an opaque box, clipped", 4, 20, ETO_OPAQUE | ETO_CLIPPED, {2, 6, 250, 26}, true};
+  const TOut shortRun{u"Short", 30, 60, 0, {}, false};
+  const auto draw = [](HDC dc, const TOut& o) {
+    TFontScope f(dc, MakeLogFont(u"Arial", -16));
+    SetTextColor(dc, 0x203040);
+    SetBkColor(dc, 0xC0E0F0);
+    SetBkMode(dc, TRANSPARENT);
+    const int n = static_cast<int>(o.Text.size());
+    SCRIPT_STRING_ANALYSIS ssa = nullptr;
+    ASSERT_EQ(ScriptStringAnalyse(dc, o.Text.c_str(), n, n * 3 / 2 + 16, -1, SSA_GLYPHS | SSA_FALLBACK, -1, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, &ssa),
+              S_OK);
+    ScriptStringOut(ssa, o.X, o.Y, o.Options, o.HasRect ? &o.Rect : nullptr, 0, 0, FALSE);
+    ScriptStringFree(&ssa);
+  };
+  // A run drawn on a surface, and recorded into a metafile: the pixels and the metafile's bytes.
+  struct TDrawn {
+    std::vector<std::uint32_t> Pixels;
+    std::vector<BYTE> Records;
+    bool operator==(const TDrawn&) const = default;
+  };
+  const auto drawn = [&](const TOut& o) {
+    TDrawn out;
+    TSurface s(260, 90);
+    draw(s.DC, o);
+    out.Pixels = Pixels(s);
+    const RECT frame{0, 0, MulDiv(260, 2540, 96), MulDiv(90, 2540, 96)};
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    draw(rec, o);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    out.Records.resize(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, static_cast<UINT>(out.Records.size()), out.Records.data());
+    DeleteEnhMetaFile(emf);
+    return out;
+  };
+  TDrawn fresh;
+  std::thread([&] { fresh = drawn(shortRun); }).join();
+  ASSERT_FALSE(fresh.Records.empty());
+  for (const bool scoped : {false, true}) {
+    SCOPED_TRACE(scoped ? "in a painting scope" : "outside one");
+    std::optional<TDrawnRunsScope> scope;
+    if (scoped) scope.emplace();
+    drawn(longRun);
+    EXPECT_TRUE(drawn(shortRun) == fresh);
+  }
 }
