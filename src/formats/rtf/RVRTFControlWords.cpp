@@ -158,21 +158,30 @@ bool KeywordLess(const TRVRTFsymbol& a, const TRVRTFsymbol& b) {
 }
 
 // The table sorted once by keyword (ordinal byte order: the character traits of char compare as
-// unsigned bytes), with the keywords as views for the lookup.
-// Beside the sorted rows, an open-addressing hash of the keywords to their sorted index, so that
-// a lookup hashes the word once and compares it with one row in the common case.
-constexpr std::size_t KeywordSlotCount = 4096;  // a power of two, several times the rows
+// unsigned bytes). Beside the sorted rows, an open-addressing hash of the keywords to their sorted
+// index. A keyword is keyed by its first eight bytes packed into one number (as the reader packs
+// them while it scans the word in its buffer), its length and its last byte, so that a lookup is
+// one multiplication, a read of a small slot array and, in the common case, one keyed row whose
+// packed bytes and length match; that row holds what the dispatch needs.
+constexpr int KeywordSlotBits = 10;
+constexpr std::size_t KeywordSlotCount = std::size_t{1} << KeywordSlotBits;  // twice the rows and more
 
-std::uint32_t KeywordHash(std::string_view key) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+struct TKeyedRow {
+  std::uint64_t Head = 0;  // the keyword's first eight bytes, packed
+  std::size_t Length = 0;
+  TRVRTFsymbol Row{};
+};
+
+std::size_t KeywordSlot(std::uint64_t Head, std::size_t Length, unsigned char Last) {
+  const std::uint64_t key =
+      Head ^ (static_cast<std::uint64_t>(Length) << 56) ^ (static_cast<std::uint64_t>(Last) << 40);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - KeywordSlotBits));
 }
 
 struct TSortedTable {
   std::vector<TRVRTFsymbol> Rows;
-  std::vector<std::string_view> Keywords;
-  std::vector<std::int16_t> Slots;  // sorted index + 1 of the keyword hashed there, 0 for none
+  std::vector<TKeyedRow> Keyed;      // by sorted index
+  std::vector<std::uint16_t> Slots;  // sorted index + 1 of the keyword hashed there, 0 for none
 };
 
 const TSortedTable& SortedTable() {
@@ -180,19 +189,24 @@ const TSortedTable& SortedTable() {
     TSortedTable t;
     t.Rows.assign(std::begin(ControlWords), std::end(ControlWords));
     std::sort(t.Rows.begin(), t.Rows.end(), KeywordLess);
-    for (const TRVRTFsymbol& row : t.Rows) t.Keywords.emplace_back(row.Keyword);
     static_assert(std::size(ControlWords) * 2 < KeywordSlotCount);
     t.Slots.assign(KeywordSlotCount, 0);
-    for (std::size_t i = 0; i < t.Keywords.size(); ++i) {
-      std::size_t slot = KeywordHash(t.Keywords[i]) & (KeywordSlotCount - 1);
+    for (std::size_t i = 0; i < t.Rows.size(); ++i) {
+      const std::string_view key(t.Rows[i].Keyword);
+      const std::uint64_t head = PackKeywordHead(key.data(), key.size());
+      t.Keyed.push_back({head, key.size(), t.Rows[i]});
+      std::size_t slot = KeywordSlot(head, key.size(), static_cast<unsigned char>(key.back()));
       // Every keyword is in the table once.
       while (t.Slots[slot] != 0) slot = (slot + 1) & (KeywordSlotCount - 1);
-      t.Slots[slot] = static_cast<std::int16_t>(i + 1);
+      t.Slots[slot] = static_cast<std::uint16_t>(i + 1);
     }
     return t;
   }();
   return table;
 }
+
+// The table once made; the reader's lookup takes it from here without a call.
+const TSortedTable* KeywordTable = &SortedTable();
 
 const std::vector<TRVRTFsymbol>& SortedControlWords() { return SortedTable().Rows; }
 
@@ -213,47 +227,54 @@ const TRVRTFsymbol* RTFControlWordTable(int& Count) {
   return rows.data();
 }
 
-int TRVRTFReader::FindControlWord(const TRVAnsiString& Keyword) {
-  const TSortedTable& table = SortedTable();
-  const std::string_view key(Keyword);
-  std::size_t slot = KeywordHash(key) & (KeywordSlotCount - 1);
+int TRVRTFReader::FindControlWord(const char* Keyword, std::size_t Length, std::uint64_t Head) {
+  if (Length == 0) return -1;
+  const TSortedTable& table = KeywordTable ? *KeywordTable : SortedTable();
+  std::size_t slot = KeywordSlot(Head, Length, static_cast<unsigned char>(Keyword[Length - 1]));
   for (;;) {
     const int entry = table.Slots[slot];
     if (entry == 0) return -1;
-    // Keywords are short: compared here rather than through a library call.
-    const std::string_view row = table.Keywords[static_cast<std::size_t>(entry - 1)];
-    if (row.size() == key.size()) {
-      std::size_t i = 0;
-      while (i < key.size() && row[i] == key[i]) ++i;
-      if (i == key.size()) return entry - 1;
+    const TKeyedRow& keyed = table.Keyed[static_cast<std::size_t>(entry - 1)];
+    if (keyed.Head == Head && keyed.Length == Length) {
+      // The first eight bytes are equal; keywords are short, the rest compared here.
+      const char* row = keyed.Row.Keyword;
+      std::size_t i = 8;
+      while (i < Length && row[i] == Keyword[i]) ++i;
+      if (i >= Length) return entry - 1;
     }
     slot = (slot + 1) & (KeywordSlotCount - 1);
   }
+}
+
+int TRVRTFReader::FindControlWord(const TRVAnsiString& Keyword) {
+  return FindControlWord(Keyword.data(), Keyword.size(), PackKeywordHead(Keyword.data(), Keyword.size()));
 }
 
 int RTFFindControlWord(const TRVAnsiString& Keyword) { return TRVRTFReader::FindControlWord(Keyword); }
 
 // ---- dispatch ----
 
-TRVRTFErrorCode TRVRTFReader::DispatchControlWord(const TRVAnsiString& Keyword, int Param, bool fParam) {
+TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std::uint64_t Head, int Param,
+                                                  bool fParam) {
   if (OnTranslateKeyword) {
     bool doDefault = true;
     TRVAnsiString text;
-    OnTranslateKeyword(this, Keyword, Param, fParam, text, doDefault);
+    OnTranslateKeyword(this, TRVAnsiString(Keyword), Param, fParam, text, doDefault);
     for (char c : text) {
       const TRVRTFErrorCode ec = ProcessChar(static_cast<unsigned char>(c));
       if (ec != rtf_ec_OK) return ec;
     }
     if (!doDefault) return rtf_ec_OK;
   }
-  const int index = FindControlWord(Keyword);
+  const int index = FindControlWord(Keyword.data(), Keyword.size(), Head);
   if (index < 0) {
     TRVRTFCharProperties& charProps = *FRTFState->CharProps();
-    if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(Keyword)) {
+    const TRVAnsiString keyword(Keyword);
+    if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(keyword)) {
       const TRVRTFErrorCode ec = AppendChar(0, false, true);
       fSkipDestIfUnk = false;
       if (ec != rtf_ec_OK) return ec;
-      charProps.ParseKeyword(Keyword, Param, fParam);
+      charProps.ParseKeyword(keyword, Param, fParam);
     } else if (fSkipDestIfUnk) {
       FRTFState->rds = rdsSkip;
     }
@@ -261,7 +282,7 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(const TRVAnsiString& Keyword, 
     return rtf_ec_OK;
   }
   fSkipDestIfUnk = false;
-  const TRVRTFsymbol& row = SortedControlWords()[static_cast<std::size_t>(index)];
+  const TRVRTFsymbol& row = (KeywordTable ? KeywordTable : &SortedTable())->Keyed[static_cast<std::size_t>(index)].Row;
   switch (row.Kwd) {
     case rtf_kwd_Char:
       if (SkipNext > 0) {

@@ -381,8 +381,31 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
     // The common case: the word, its number and the byte after them all in the buffer.
     const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
     const unsigned char* end = InputString.data() + InputStringLength;
+    // "\'hh" with both digits in the buffer: the byte taken at once, as the hexadecimal state of
+    // the main loop would take it (the lookup of "'" gives that state; where it does not, in
+    // skipped destinations, and where the words are translated, the escape goes the long way).
+    if (end - begin >= 3 && begin[0] == '\'' && !OnTranslateKeyword) {
+      const TRTFrds rds = FRTFState->rds;
+      const int high = HexDigit(begin[1]), low = HexDigit(begin[2]);
+      if (rds != rdsSkip && rds != rdsUpr && high >= 0 && low >= 0) {
+        fSkipDestIfUnk = false;
+        FHexHaveFirst = FHexBad = false;
+        InputStringIndex += 3;
+        LastChar = begin[2];
+        if (SkipNext > 0) {
+          --SkipNext;
+          return rtf_ec_OK;
+        }
+        return ProcessChar(static_cast<unsigned char>(high * 16 + low));
+      }
+    }
     const unsigned char* p = begin;
-    while (p < end && IsLetter(*p)) ++p;
+    // The first bytes are packed for the lookup as they are scanned.
+    std::uint64_t head = 0;
+    while (p < end && IsLetter(*p)) {
+      if (p - begin < 8) head = (head << 8) | *p;
+      ++p;
+    }
     if (p > begin && p < end) {
       const unsigned char* letters = p;
       const bool negative = *p == '-';
@@ -399,18 +422,21 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
           if (value > 2147483647LL || value < -2147483648LL) value = 0;
           lParam = static_cast<int>(value);
         }
-        const TRVAnsiString keyword(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(letters - begin));
+        const std::string_view keyword(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(letters - begin));
         // The space that ends a word belongs to it; any other byte is read again.
         if (*p == ' ') ++p;
         InputStringIndex += static_cast<int>(p - begin);
         LastChar = p[-1];
-        return DispatchControlWord(keyword, lParam, fParam);
+        return DispatchControlWord(keyword, head, lParam, fParam);
       }
     }
   }
   if (IsInputEnd()) return rtf_ec_EndOfFile;
   unsigned char ch = GetInputChar();
-  if (!IsLetter(ch)) return DispatchControlWord(TRVAnsiString(1, static_cast<char>(ch)), 0, false);
+  if (!IsLetter(ch)) {
+    const char symbol = static_cast<char>(ch);
+    return DispatchControlWord(std::string_view(&symbol, 1), ch, 0, false);
+  }
   TRVAnsiString keyword;
   bool atEnd = false;
   while (IsLetter(ch)) {
@@ -453,7 +479,7 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
     }
   }
   if (!atEnd && ch != ' ') UngetInputChar();
-  return DispatchControlWord(keyword, lParam, fParam);
+  return DispatchControlWord(keyword, PackKeywordHead(keyword.data(), keyword.size()), lParam, fParam);
 }
 
 // ---- groups ----

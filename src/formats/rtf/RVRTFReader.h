@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/RVRTFReaderProps.h"
@@ -64,6 +65,14 @@ struct TRVRTFsymbol {
 // a keyword in it (-1 when absent), as the reader looks it up; for tests.
 const TRVRTFsymbol* RTFControlWordTable(int& Count);
 int RTFFindControlWord(const TRVAnsiString& Keyword);
+
+// A keyword's first eight bytes packed into one number, the first byte highest: what the lookup
+// of control words is keyed on, beside the length and the last byte.
+inline std::uint64_t PackKeywordHead(const char* Keyword, std::size_t Length) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < Length && i < 8; ++i) head = (head << 8) | static_cast<unsigned char>(Keyword[i]);
+  return head;
+}
 
 class TRVRTFReader : public TComponent {
   TAVRELO_PERSISTENT(TRVRTFReader, TComponent)
@@ -155,8 +164,10 @@ class TRVRTFReader : public TComponent {
   void SkipHexFallbacks();
 
   // ---- control-word table and dispatch (RVRTFControlWords.cpp) ----
-  TRVRTFErrorCode DispatchControlWord(const TRVAnsiString& Keyword, int Param, bool fParam);
+  // Head: the keyword's first bytes packed (PackKeywordHead).
+  TRVRTFErrorCode DispatchControlWord(std::string_view Keyword, std::uint64_t Head, int Param, bool fParam);
   static int FindControlWord(const TRVAnsiString& Keyword);
+  static int FindControlWord(const char* Keyword, std::size_t Length, std::uint64_t Head);
   friend int RTFFindControlWord(const TRVAnsiString& Keyword);
   TRVRTFErrorCode EnterDestination(int Dest, int Param);
   TRVRTFErrorCode LeaveDestination(TRTFrds Rds, TRVRTFReaderState& Source);

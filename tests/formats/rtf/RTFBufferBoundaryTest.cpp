@@ -53,11 +53,16 @@ TReadResult ReadWith(TMemoryStream& stream, const std::string& rtf, bool tabs) {
 
 TEST(RTFBufferBoundary, RunsAcrossTheBufferEdgeReadAsByteByByte) {
   // Text with tabs and a NUL, words with and without numbers, a lone "-", an 8-bit byte, a
-  // Unicode character, hexadecimal and binary picture data, and binary data that is skipped.
+  // Unicode character, hexadecimal and binary picture data, binary data that is skipped, and
+  // escaped bytes in the places that treat them apart.
   const std::string body =
       "plain text\ttab \\b bold\\b0 \\fs-24 x\\li720\\qc-y\\i- z\\'e9\\u1046?w "
       "{\\pict\\macpict 0a1B 2c\r\n3D4e}{\\pict\\macpict  5f6a}{\\pict\\macpict\\bin5 {}\\ab}z"
-      "{\\*\\unknown\\bin4 }{}\\}yz \\fs99999999999999 a\\par";
+      "{\\*\\unknown\\bin4 }{}\\}yz \\fs99999999999999 a\\par"
+      // Escaped bytes: after a Unicode character (skipped), in skipped and "\\upr" groups, cut by
+      // a line end, with a byte that is not a digit, and cut by a brace.
+      "\\uc2\\u1047?\\'42\\'43\\'44{\\*\\skipped \\'41}{\\upr{\\'45}{\\*\\ud{\\'46}}}"
+      "\\'4\r\n7\\'4g\\'e9\\'4}";
   for (const bool tabs : {false, true}) {
     for (int pad = 4060; pad < 4096 + 8; ++pad) {
       // The padding puts every byte of the body at the buffer's edge in one of the reads.

@@ -266,6 +266,23 @@ TEST(RTFParserTest, TableIsSortedAndEveryRowIsFound) {
   for (int i = 0; i < count; ++i) EXPECT_EQ(RTFFindControlWord(rows[i].Keyword), i) << rows[i].Keyword;
   for (const char* unknown : {"", "B", "Par", "bx", "zzzzzz", "\x01", "~~", "pardd", "a"})
     EXPECT_EQ(RTFFindControlWord(unknown), -1) << unknown;
+  // Words that differ from a keyword in one byte, its length or its tail past the first eight
+  // bytes (where the lookup compares the rest) are found exactly when the table holds them.
+  auto indexOf = [&](const std::string& w) {
+    for (int i = 0; i < count; ++i)
+      if (w == rows[i].Keyword) return i;
+    return -1;
+  };
+  for (int i = 0; i < count; ++i) {
+    const std::string k = rows[i].Keyword;
+    std::vector<std::string> near = {k + "x", k + k.back(), k.substr(0, k.size() - 1), "x" + k};
+    for (std::size_t at = 0; at < k.size(); ++at) {
+      std::string w = k;
+      w[at] = static_cast<char>(w[at] ^ 1);
+      near.push_back(w);
+    }
+    for (const std::string& w : near) EXPECT_EQ(RTFFindControlWord(w), indexOf(w)) << w;
+  }
   // Every row is reached through the reader's lookup: a keyword the table holds never falls
   // through to the handling of unknown words, which would skip a "\*" group.
   for (int i = 0; i < count; ++i) {
