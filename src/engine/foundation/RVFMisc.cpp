@@ -5,6 +5,7 @@
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Ownership.h"
 #include "platform/graphics/Pictures.h"
@@ -150,11 +151,7 @@ TRVRawByteString StreamToHex(TMemoryStream* Stream) {
 
 TRVRawByteString AnsiToHex(const TRVRawByteString& S) {
   TRVRawByteString r(S.size() * 2, '0');
-  for (std::size_t i = 0; i < S.size(); ++i) {
-    const auto b = static_cast<unsigned char>(S[i]);
-    r[2 * i] = HexDigits[b >> 4];
-    r[2 * i + 1] = HexDigits[b & 15];
-  }
+  BytesToHex(reinterpret_cast<const std::uint8_t*>(S.data()), S.size(), r.data(), true);
   return r;
 }
 

@@ -374,19 +374,6 @@ void PutInt(TStream* Stream, const char* Keyword, std::int64_t Value) {
   Put(*Stream, Keyword + std::to_string(Value));
 }
 
-// The two lower-case hexadecimal digits of every byte.
-struct THexPairs {
-  char Pair[256][2];
-  constexpr THexPairs() : Pair() {
-    const char* digits = "0123456789abcdef";
-    for (int b = 0; b < 256; ++b) {
-      Pair[b][0] = digits[b >> 4];
-      Pair[b][1] = digits[b & 0xF];
-    }
-  }
-};
-constexpr THexPairs HexPairs;
-
 // Bytes as hexadecimal text, two digits a byte, written in blocks that stay in the cache. A memory
 // stream being appended to is grown once for the whole text first (growing it by its size would
 // fill the new memory with zeros only to write over them).
@@ -399,25 +386,7 @@ void PutHex(TStream* Stream, const std::uint8_t* Data, std::size_t Size) {
   char buf[2 * Block];
   for (std::size_t done = 0; done < Size;) {
     const std::size_t n = std::min(Size - done, Block);
-    const std::uint8_t* in = Data + done;
-    char* o = buf;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes a step: the nibbles side by side, each made a digit ("a" to "f" above 9).
-    const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
-                  letters = _mm_set1_epi8('a' - '0' - 10);
-    for (; n - i >= 16; i += 16, o += 32) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-      const __m128i high = _mm_and_si128(_mm_srli_epi16(b, 4), mask), low = _mm_and_si128(b, mask);
-      for (const auto& [half, at] :
-           {std::pair{_mm_unpacklo_epi8(high, low), 0}, std::pair{_mm_unpackhi_epi8(high, low), 16}}) {
-        const __m128i digits =
-            _mm_add_epi8(_mm_add_epi8(half, zero), _mm_and_si128(_mm_cmpgt_epi8(half, nine), letters));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), digits);
-      }
-    }
-#endif
-    for (; i < n; ++i, o += 2) std::memcpy(o, HexPairs.Pair[in[i]], 2);
+    BytesToHex(Data + done, n, buf, false);
     Stream->WriteBuffer(buf, static_cast<std::int64_t>(2 * n));
     done += n;
   }

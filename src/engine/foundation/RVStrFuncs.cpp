@@ -1,6 +1,9 @@
 #include "engine/foundation/RVStrFuncs.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/foundation/RVUni.h"
 #include "platform/base/NLS.h"
@@ -16,6 +19,29 @@ TRVAnsiString IntToHexAnsi(int value, int digits) {
 }
 
 TRVUnicodeString IntToHexUnicode(int value, int digits) { return IntToHex(value, digits); }
+
+void BytesToHex(const std::uint8_t* In, std::size_t Count, char* Out, bool Capitals) {
+  const char* digits = Capitals ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: the nibbles side by side, each made a digit (letters above 9).
+  const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
+                letters = _mm_set1_epi8(static_cast<char>((Capitals ? 'A' : 'a') - '0' - 10));
+  for (; Count - i >= 16; i += 16, Out += 32) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(b, 4), mask), low = _mm_and_si128(b, mask);
+    const __m128i first = _mm_unpacklo_epi8(high, low), second = _mm_unpackhi_epi8(high, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                     _mm_add_epi8(_mm_add_epi8(first, zero), _mm_and_si128(_mm_cmpgt_epi8(first, nine), letters)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 16),
+                     _mm_add_epi8(_mm_add_epi8(second, zero), _mm_and_si128(_mm_cmpgt_epi8(second, nine), letters)));
+  }
+#endif
+  for (; i < Count; ++i, Out += 2) {
+    Out[0] = digits[In[i] >> 4];
+    Out[1] = digits[In[i] & 15];
+  }
+}
 
 int StrToIntAnsi(const TRVAnsiString& s) { return StrToInt(AnsiToUnicodeCP(CP_ACP, s)); }
 

@@ -3,6 +3,8 @@
 // "not found".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/foundation/RVTypes.h"
@@ -19,6 +21,10 @@ TRVUnicodeString IntToStrUnicode(int value);
 TRVAnsiString IntToHexAnsi(int value, int digits);
 TRVUnicodeString IntToHexUnicode(int value, int digits);
 // Raise EConvertError "'%s' is not a valid integer value".
+// Count bytes as their hexadecimal digits, two a byte, high nibble first, into Out (2 * Count
+// characters); Capitals: "A" to "F", else "a" to "f".
+void BytesToHex(const std::uint8_t* In, std::size_t Count, char* Out, bool Capitals);
+
 int StrToIntAnsi(const TRVAnsiString& s);
 int StrToIntUnicode(const TRVUnicodeString& s);
 // Parse with the process decimal separator; raise EConvertError

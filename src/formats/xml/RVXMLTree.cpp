@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
@@ -326,35 +327,14 @@ struct TStreamSink {
 // Bytes as their hexadecimal digits, two capitals a byte, appended to out. With a sink, out is
 // passed on whenever it fills a block, so a picture of megabytes never sits in it whole.
 void AppendHexDigits(TRVAnsiString& out, const TRVRawByteString& bytes, TStreamSink* sink) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t n = bytes.size();
   constexpr std::size_t Step = 1 << 16;  // bytes made digits between checks of the block
   for (std::size_t done = 0; done < n;) {
     const std::size_t count = std::min(n - done, Step);
     const std::size_t old = out.size();
     out.resize(old + 2 * count);
-    char* o = out.data() + old;
-    const unsigned char* b = in + done;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes a step: the nibbles side by side, each made a digit ("A" to "F" above 9).
-    const __m128i mask = _mm_set1_epi8(0x0F), nine = _mm_set1_epi8(9), zero = _mm_set1_epi8('0'),
-                  letters = _mm_set1_epi8('A' - '0' - 10);
-    for (; count - i >= 16; i += 16, o += 32) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), mask), low = _mm_and_si128(v, mask);
-      const __m128i lo = _mm_unpacklo_epi8(high, low), hi = _mm_unpackhi_epi8(high, low);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                       _mm_add_epi8(_mm_add_epi8(lo, zero), _mm_and_si128(_mm_cmpgt_epi8(lo, nine), letters)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
-                       _mm_add_epi8(_mm_add_epi8(hi, zero), _mm_and_si128(_mm_cmpgt_epi8(hi, nine), letters)));
-    }
-#endif
-    for (; i < count; ++i, o += 2) {
-      o[0] = Digits[b[i] >> 4];
-      o[1] = Digits[b[i] & 15];
-    }
+    BytesToHex(in + done, count, out.data() + old, true);
     done += count;
     if (sink && out.size() >= TStreamSink::BlockSize) sink->Flush(out);
   }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "engine/foundation/RVUni.h"
 #include "platform/base/NLS.h"
 
@@ -43,6 +47,25 @@ TEST(RVStrFuncsNumbers, FormattingAndParsing) {
   }
   EXPECT_THROW(StrToIntUnicode(u"x"), EConvertError);
   EXPECT_THROW(UnicodeStrToFloat(u"x"), EConvertError);
+}
+
+// Every byte value, at lengths that end inside, at and past the sixteen-byte steps, in both cases,
+// against the digits written one byte at a time.
+TEST(RVStrFuncsNumbers, BytesToHexAtEveryLengthAndCase) {
+  std::vector<std::uint8_t> bytes(300);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  for (bool capitals : {false, true})
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 256, 300}) {
+      std::string expected;
+      for (std::size_t i = 0; i < n; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, capitals ? "%02X" : "%02x", bytes[i]);
+        expected += two;
+      }
+      std::string out(2 * n + 1, '#');  // nothing written past the digits
+      BytesToHex(bytes.data(), n, out.data(), capitals);
+      EXPECT_EQ(out, expected + "#") << n << (capitals ? " capitals" : " small letters");
+    }
 }
 
 TEST(RVStrFuncsBuffers, ZeroTerminated) {
