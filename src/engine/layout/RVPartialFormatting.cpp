@@ -359,9 +359,16 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   TRVMarkerList* list = GetMarkers(false);
   int firstMarker = FirstItemNo;
   while (firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker) ++firstMarker;
-  const int from = list && firstMarker <= LastItemNo
-                       ? static_cast<TRVMarkerItemInfo*>(GetItem(firstMarker))->GetIndexInList(list)
-                       : -1;
+  // The first marker's place, looked for beside the place it last held: asking the list for it
+  // would give every marker after an insertion or a deletion its place again, a pass over the
+  // rest of the document that the markers' numbering did not need.
+  int from = -1;
+  if (list && firstMarker <= LastItemNo) {
+    auto* first = static_cast<TRVMarkerItemInfo*>(GetItem(firstMarker));
+    const int held = first->FCachedIndexInList;
+    for (int k = std::max(held - 4, 0); held >= 0 && k <= held + 4 && k < list->Count() && from < 0; ++k)
+      if (list->Items(k) == first) from = k;
+  }
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
     for (int k = from; k < list->Count(); ++k) {
