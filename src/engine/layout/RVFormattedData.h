@@ -753,17 +753,31 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // markers of this document were measured since its last full formatting (which empties it: a
   // change of fonts, resolution or canvas reaches the layout through one): a renumbered marker
   // showing a text measured before is not measured again (FormatRenumberedParas).
-  struct TMarkerTextKey {
-    const void* Level;
-    std::u16string Text;
-    bool operator==(const TMarkerTextKey&) const = default;
+  // The sizes sit with their keys in a flat table probed in place (open addressing, a power of
+  // two of slots, at most half of them used), so a look-up touches one slot rather than a bucket
+  // and a node: a renumbering looks up a text for nearly every marker after the edit.
+  class TMarkerTextSizes {
+   public:
+    // The size kept for Text at Level, nil when none is.
+    const TSize* Find(const void* Level, const std::u16string& Text) const;
+    // Keeps Size for Text at Level unless a size is kept for them already.
+    void Add(const void* Level, const std::u16string& Text, const TSize& Size);
+    void Clear();
+
+   private:
+    struct TSlot {
+      const void* Level = nullptr;
+      std::size_t Hash = 0;
+      std::u16string Text;
+      TSize Size{0, 0};
+      bool Used = false;
+    };
+    static std::size_t HashOf(const void* Level, const std::u16string& Text);
+    std::size_t SlotOf(const void* Level, const std::u16string& Text, std::size_t Hash) const;
+    std::vector<TSlot> FSlots;
+    std::size_t FCount = 0;
   };
-  struct TMarkerTextHash {
-    std::size_t operator()(const TMarkerTextKey& K) const noexcept {
-      return std::hash<std::u16string>()(K.Text) ^ (std::hash<const void*>()(K.Level) << 1);
-    }
-  };
-  std::unordered_map<TMarkerTextKey, TSize, TMarkerTextHash> FMarkerTextSizes;
+  TMarkerTextSizes FMarkerTextSizes;
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

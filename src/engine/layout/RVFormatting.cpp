@@ -263,7 +263,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   if (!Canvas) Canvas = GetFormatCanvas();
   if (!Canvas) return false;
 
-  FMarkerTextSizes.clear();
+  FMarkerTextSizes.Clear();
   bool ran = false;
   int keepItemNo = -1, keepDist = 0, keepScroll = 0;
   int selS = -1, selSO = 0, selE = -1, selEO = 0;

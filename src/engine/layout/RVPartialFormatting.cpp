@@ -296,6 +296,44 @@ TRVJustifyDrawLineInfo* AsJustifyDrawItem(TRVDrawLineInfo* d) {
 
 }  // namespace
 
+std::size_t TCustomRVFormattedData::TMarkerTextSizes::HashOf(const void* Level, const std::u16string& Text) {
+  return std::hash<std::u16string>()(Text) ^ (std::hash<const void*>()(Level) << 1);
+}
+
+std::size_t TCustomRVFormattedData::TMarkerTextSizes::SlotOf(const void* Level, const std::u16string& Text,
+                                                             std::size_t Hash) const {
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t k = Hash & mask;
+  while (FSlots[k].Used && (FSlots[k].Hash != Hash || FSlots[k].Level != Level || FSlots[k].Text != Text))
+    k = (k + 1) & mask;
+  return k;
+}
+
+const TSize* TCustomRVFormattedData::TMarkerTextSizes::Find(const void* Level, const std::u16string& Text) const {
+  if (FCount == 0) return nullptr;
+  const TSlot& slot = FSlots[SlotOf(Level, Text, HashOf(Level, Text))];
+  return slot.Used ? &slot.Size : nullptr;
+}
+
+void TCustomRVFormattedData::TMarkerTextSizes::Add(const void* Level, const std::u16string& Text, const TSize& Size) {
+  if (2 * (FCount + 1) > FSlots.size()) {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<std::size_t>(64, 2 * old.size()), TSlot{});
+    for (TSlot& o : old)
+      if (o.Used) FSlots[SlotOf(o.Level, o.Text, o.Hash)] = std::move(o);
+  }
+  const std::size_t hash = HashOf(Level, Text);
+  TSlot& slot = FSlots[SlotOf(Level, Text, hash)];
+  if (slot.Used) return;
+  slot = TSlot{Level, hash, Text, Size, true};
+  ++FCount;
+}
+
+void TCustomRVFormattedData::TMarkerTextSizes::Clear() {
+  FSlots.clear();
+  FCount = 0;
+}
+
 void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItemNo) {
   TRVStyle* st = GetRVStyle();
   const int itemCount = ItemCount();
@@ -313,10 +351,40 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     formatItems(FirstItemNo, LastItemNo);
     return;
   }
+  // The markers of the range with draw items: from the first marker of the range on, the marker
+  // list holds them in document order, among the markers of the documents inside this one, which
+  // are told apart by their draw items (a marker of this document is the item its draw item
+  // names); the text items between them are not visited.
   std::vector<int> markers;
-  for (int i = FirstItemNo; i <= LastItemNo; ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
-    if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
+  TRVMarkerList* list = GetMarkers(false);
+  int firstMarker = FirstItemNo;
+  while (firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker) ++firstMarker;
+  // The first marker's place, looked for beside the place it last held: asking the list for it
+  // would give every marker after an insertion or a deletion its place again, a pass over the
+  // rest of the document that the markers' numbering did not need.
+  int from = -1;
+  if (list && firstMarker <= LastItemNo) {
+    auto* first = static_cast<TRVMarkerItemInfo*>(GetItem(firstMarker));
+    const int held = first->FCachedIndexInList;
+    for (int k = std::max(held - 4, 0); held >= 0 && k <= held + 4 && k < list->Count() && from < 0; ++k)
+      if (list->Items(k) == first) from = k;
+  }
+  if (from >= 0) {
+    const int drawCount = DrawItems->Count();
+    for (int k = from; k < list->Count(); ++k) {
+      TRVMarkerItemInfo* m = list->Items(k);
+      const int dNo = m->DrawItemNo;
+      if (dNo < 0 || dNo >= drawCount) continue;
+      const int itemNo = DrawItems->Get(dNo)->ItemNo;
+      if (itemNo < 0 || itemNo >= itemCount || GetItem(itemNo) != m) continue;
+      if (itemNo > LastItemNo) break;
+      if (itemNo >= FirstItemNo) markers.push_back(itemNo);
+    }
+  } else {
+    for (int i = firstMarker; i <= LastItemNo; ++i) {
+      TCustomRVItemInfo* item = GetItem(i);
+      if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
+    }
   }
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
   // 1. The texts measured so far, by level (kept since the last full formatting), joined at the
@@ -329,8 +397,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     seeded = true;
     for (int i : markers) {
       TRVMarkerItemInfo* m = markerAt(i);
-      if (!m->MeasuredText.empty())
-        FMarkerTextSizes.try_emplace({m->GetLevelInfo(st), m->MeasuredText}, m->MeasuredTextSize);
+      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(m->GetLevelInfo(st), m->MeasuredText, m->MeasuredTextSize);
     }
   };
   // 2. Each marker's size with its present text, against the size its draw item was laid out
@@ -354,6 +421,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   };
   for (int i : markers) {
     TRVMarkerItemInfo* m = markerAt(i);
+    TRVListLevel* level = m->GetLevelInfo(st);
     if (!m->MeasuresDisplayString(st)) {
       noteRepaint(i, drawItemOf(m));  // a bullet or a picture: the number changes no size
       continue;
@@ -366,17 +434,22 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       noteRepaint(i, drawItemOf(m));
       continue;
     }
-    TMarkerTextKey key{m->GetLevelInfo(st), m->DisplayString};
-    auto found = FMarkerTextSizes.find(key);
-    if (found == FMarkerTextSizes.end() && !seeded) {
+    const TSize* known = FMarkerTextSizes.Find(level, m->DisplayString);
+    if (!known && !seeded) {
       seedKnown();
-      found = FMarkerTextSizes.find(key);
+      known = FMarkerTextSizes.Find(level, m->DisplayString);
+    }
+    // A text of the same size as the one its draw item was laid out with gives the marker the
+    // sizes it has: it is only painted again.
+    if (known && *known == m->MeasuredTextSize && !m->DisplayString.empty()) {
+      m->MeasuredText = m->DisplayString;
+      noteRepaint(i, drawItemOf(m));
+      continue;
     }
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
-    m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW,
-                     found != FMarkerTextSizes.end() ? &found->second : nullptr, &textSize);
-    if (found == FMarkerTextSizes.end()) FMarkerTextSizes.try_emplace(std::move(key), textSize);
+    m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW, known, &textSize);
+    if (!known) FMarkerTextSizes.Add(level, m->DisplayString, textSize);
     TRVDrawLineInfo* item = drawItemOf(m);
     TRVJustifyDrawLineInfo* j = AsJustifyDrawItem(item);
     // The marker's minimal width follows from these with the level's indents, so it stands too.

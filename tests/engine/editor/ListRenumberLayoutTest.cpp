@@ -13,7 +13,9 @@
 #include "engine/editor/EditorTestUtil.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/layout/RVPlainFormattedData.h"
 #include "engine/styles/ListInfo.h"
+#include "platform/base/Classes.h"
 #include "support/LayoutDiff.h"
 
 namespace {
@@ -180,6 +182,90 @@ TEST_F(ListRenumberUndoLayout, UndoAndRedoOfEditsThatRenumberGiveTheLayoutOfAFul
       ASSERT_EQ("", FirstDifference(partial, Layout())) << "against a full formatting";
       ASSERT_EQ("", FirstDifference(partial, redo ? edited : before)) << "against the layout before the step";
     }
+  }
+}
+
+// Every marker's counter and text, in document order.
+std::string Numbers(TCustomRVData& Doc) {
+  std::string s;
+  for (int i = 0; i < Doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Doc.GetItem(i)))
+      s += std::to_string(m->Counter) + "=" + EditorFixture::ToUtf8(m->DisplayString) + " ";
+  return s;
+}
+
+// Edits of every kind that number markers again, each undone and redone in turn: after every step
+// the layout is that of a full formatting, and the markers' counters and texts are those of a
+// copy of the document numbered from its first marker.
+TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshStart) {
+  auto caretIn = [](ListRenumberUndoLayout& T, int Para) {
+    const auto [item, offs] = T.ParaEnd(Para);
+    T.Data->SetCaretAtItem(item, offs);
+    T.Data->ChangeCaret();
+  };
+  const struct {
+    const char* What;
+    std::function<void(ListRenumberUndoLayout&)> Do;
+  } steps[] = {
+      {"Enter near the start", [](auto& T) { T.Enter(4); }},
+      {"an item near the start a level deeper (the items after it move back by one)",
+       [&](auto& T) {
+         caretIn(T, 7);
+         T.Editor->ChangeListLevels(1);
+       }},
+      {"undo of the level change", [](auto& T) { T.Editor->Undo(); }},
+      {"redo of the level change", [](auto& T) { T.Editor->Redo(); }},
+      {"the item a level up again",
+       [&](auto& T) {
+         caretIn(T, 7);
+         T.Editor->ChangeListLevels(-1);
+       }},
+      {"the list restarted at 95 from its tenth item (99 to 100 comes early)",
+       [&](auto& T) {
+         caretIn(T, 10);
+         T.Editor->ApplyListStyle(0, 0, 95, true, false);
+       }},
+      {"Enter after the restart", [](auto& T) { T.Enter(11); }},
+      {"undo of the Enter", [](auto& T) { T.Editor->Undo(); }},
+      {"undo of the restart", [](auto& T) { T.Editor->Undo(); }},
+      {"redo of the restart", [](auto& T) { T.Editor->Redo(); }},
+      {"Backspace twice at the start of an item (it leaves the list, then joins the item before)",
+       [](auto& T) {
+         T.CaretAtTextStart(30);
+         ASSERT_TRUE(T.Data->OnBackSpacePress_(false, false, false, 0));
+         ASSERT_TRUE(T.Data->OnBackSpacePress_(false, false, false, 0));
+       }},
+      {"undo of the join", [](auto& T) { T.Editor->Undo(); }},
+      {"redo of the join", [](auto& T) { T.Editor->Redo(); }},
+      {"Enter in the centred list", [](auto& T) { T.Enter(150); }},
+      {"everything undone",
+       [](auto& T) {
+         while (T.Data->UndoList->Count()) T.Editor->Undo();
+       }},
+      {"everything redone",
+       [](auto& T) {
+         while (T.Data->RedoList->Count()) T.Editor->Redo();
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do(*this);
+    if (HasFatalFailure()) return;
+    const std::string partial = Layout();
+    const std::string numbers = Numbers(*Data);
+    TMemoryStream ms;
+    ASSERT_TRUE(Data->SaveRVFToStream(&ms, false, clNone, nullptr, nullptr, true));
+    ms.SetPosition(0);
+    TRVStyle copySheet{nullptr};
+    AddLists(copySheet);
+    TRVPlainFormattedData copy(&copySheet);
+    TColor color = clNone;
+    ASSERT_TRUE(copy.LoadRVFFromStream(&ms, color, nullptr, nullptr));
+    ASSERT_NE(copy.GetMarkers(false), nullptr);
+    copy.GetMarkers(false)->RecalcCounters(0, &copySheet, true);
+    EXPECT_EQ(numbers, Numbers(copy));
+    Data->Format(false);
+    ASSERT_EQ("", FirstDifference(partial, Layout()));
   }
 }
 
