@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/document/RVItem.h"
+#include "engine/layout/RVFormattedData.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
@@ -87,4 +88,15 @@ struct TRVFormattingState {
   ~TRVFormattingState();
   TRVFormattingState(const TRVFormattingState&) = delete;
   TRVFormattingState& operator=(const TRVFormattingState&) = delete;
+};
+
+// A full formatting stopped before the document's end: its state, kept as it was, goes on with
+// item Next at the next part.
+struct TCustomRVFormattedData::TPendingFormat {
+  std::unique_ptr<TRVFormattingState> S;
+  TRVScreenAndDevice SaD;  // the screen values the run started with
+  TCanvas* Canvas = nullptr;
+  int Next = 0;
+  int LastVisible = -1;
+  int ItemCount = 0;  // the items there were: a change of them not announced is caught
 };
