@@ -31,6 +31,7 @@ class TStream;
 class TList;
 class TRVGraphicInterface;
 struct TRVFormattingState;
+struct TRVPendingFormat;
 
 // How far a mouse selection has come in its word or paragraph mode.
 enum TRVSelectingState : std::uint8_t { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
@@ -791,8 +792,7 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   std::unordered_map<TMarkerTextKey, TSize, TMarkerTextHash> FMarkerTextSizes;
   // The layout made in parts: the state of the run, the next item to lay out and the screen
   // values the run started with.
-  struct TPendingFormat;
-  std::unique_ptr<TPendingFormat> FPendingFormat;
+  std::unique_ptr<TRVPendingFormat> FPendingFormat;
   int FFormatStopY = 0;
   // The end of a full run: the last line finished, the document height (RVFormatting.cpp).
   void CloseFormatRun(TRVFormattingState& S, int LastVisible, const TRVScreenAndDevice& SaD);

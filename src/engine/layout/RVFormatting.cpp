@@ -343,7 +343,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       if (next < ItemCount()) {
         // The last line stays open for the rest; the height is that of the lines made.
         DocumentHeight = GetDevBottomMargin(&sad) + S.BaseLineY + S.PendingGap;
-        FPendingFormat = std::make_unique<TPendingFormat>();
+        FPendingFormat = std::make_unique<TRVPendingFormat>();
         FPendingFormat->SaD = sad;
         FPendingFormat->Canvas = Canvas;
         FPendingFormat->Next = next;
@@ -446,7 +446,7 @@ void TCustomRVFormattedData::CloseFormatRun(TRVFormattingState& S, int LastVisib
 
 void TCustomRVFormattedData::DropPendingFormat() {
   if (!FPendingFormat) return;
-  std::unique_ptr<TPendingFormat> pending = std::move(FPendingFormat);
+  std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
   DoneFormattingState(*pending->S);
 }
 
@@ -460,7 +460,7 @@ void TCustomRVFormattedData::EnsureWholeLayout() {
 
 bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
   if (!FPendingFormat || State.Contains(rvstFormatting)) return FPendingFormat != nullptr;
-  TPendingFormat& P = *FPendingFormat;
+  TRVPendingFormat& P = *FPendingFormat;
   if (P.ItemCount != ItemCount() || !GetRVStyle()) {
     // The items changed under the layout: it is made again, whole.
     DropPendingFormat();
@@ -499,7 +499,7 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
 }
 
 void TCustomRVFormattedData::CompletePendingFormat() {
-  std::unique_ptr<TPendingFormat> pending = std::move(FPendingFormat);
+  std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
   State.Include(rvstSkipFormatting);
   State.Include(rvstFormatting);
   {

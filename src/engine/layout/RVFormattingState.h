@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/document/RVItem.h"
-#include "engine/layout/RVFormattedData.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
@@ -92,7 +91,7 @@ struct TRVFormattingState {
 
 // A full formatting stopped before the document's end: its state, kept as it was, goes on with
 // item Next at the next part.
-struct TCustomRVFormattedData::TPendingFormat {
+struct TRVPendingFormat {
   std::unique_ptr<TRVFormattingState> S;
   TRVScreenAndDevice SaD;  // the screen values the run started with
   TCanvas* Canvas = nullptr;
