@@ -32,11 +32,14 @@ struct TOpenedControl {
   std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
   TSViroZereEdit* SRV = nullptr;  // owned by the form
   bool Read = false;
-  TOpenedControl() {
+  // InParts: the control lays out the first screen before the rest (as the program opens a
+  // file); else the whole document before the first paint.
+  explicit TOpenedControl(bool InParts = true) {
     Form->SetBounds(0, 0, ScreenWidth, ScreenHeight);
     SRV = new TSViroZereEdit(Form.get());
     SRV->SetParent(Form.get());
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV->LayoutInParts = InParts;
     Read = OpenRTFInPageEditor(*Form, *SRV, Sample());
   }
   // What the window's paint does when the control's buffer waits to be built.
@@ -56,14 +59,16 @@ const std::u16string& SampleHtml() {
   return html;
 }
 
-void BM_PageLayoutOpenRTF(benchmark::State& state) {
+// Open to the first screen painted; the pages counted once the rest is laid out (untimed).
+void OpenAndPaint(benchmark::State& state, bool InParts) {
   Sample();
   int pages = 0;
   for (auto _ : state) {
-    auto c = std::make_unique<TOpenedControl>();
+    auto c = std::make_unique<TOpenedControl>(InParts);
     c->PaintScreen();
     state.PauseTiming();
     if (!c->Read) state.SkipWithError("the sample does not read");
+    c->SRV->FinishLayout();
     pages = c->SRV->GetPageCount();
     c.reset();
     ProcessMessages(0);
@@ -71,6 +76,11 @@ void BM_PageLayoutOpenRTF(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
 }
+
+void BM_PageLayoutOpenRTF(benchmark::State& state) { OpenAndPaint(state, true); }
+
+// The same with the whole document laid out before the first paint.
+void BM_PageLayoutOpenRTF_WholeLayout(benchmark::State& state) { OpenAndPaint(state, false); }
 
 void BM_PageLayoutOpenRTF_QTextEdit(benchmark::State& state) {
   const std::u16string& html = SampleHtml();
@@ -88,7 +98,12 @@ void BM_PageLayoutOpenRTF_QTextEdit(benchmark::State& state) {
 // One screen down per step from the document's start, the view's page step, each step painted;
 // at the end the view goes back to the start.
 void BM_PageLayoutScrollPage(benchmark::State& state) {
-  static TOpenedControl* c = new TOpenedControl;  // kept: its windows must not outlive the application
+  // Kept: its windows must not outlive the application. Its layout is whole before the steps.
+  static TOpenedControl* c = [] {
+    auto* opened = new TOpenedControl;
+    opened->SRV->FinishLayout();
+    return opened;
+  }();
   c->PaintScreen();
   TSViroZereEdit* srv = c->SRV;
   const int step = srv->GetSRVClientHeight() / srv->GetVSmallStep();
@@ -119,6 +134,7 @@ void BM_PageLayoutScrollPage_QTextEdit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PageLayoutOpenRTF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PageLayoutOpenRTF_WholeLayout)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PageLayoutOpenRTF_QTextEdit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PageLayoutScrollPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLayoutScrollPage_QTextEdit)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 #include "pagelayout/SclRView.h"
 
 TSRVDropTarget::TSRVDropTarget(TSViroZereEdit* ASViroZereEdit)
-    : TRVDropTarget(ASViroZereEdit->GetViroZereEdit()), FSViroZereEdit(ASViroZereEdit) {
+    : TRVDropTarget(ASViroZereEdit->MainEditor()), FSViroZereEdit(ASViroZereEdit) {
   // The main editor never held this target: it is not told when the target goes.
   FTellOwnerOnRelease = false;
   InitRes = OleInitialize(nullptr);
@@ -16,11 +16,11 @@ TSRVDropTarget::~TSRVDropTarget() {
 }
 
 void TSRVDropTarget::UpdateOwner() {
-  if (TCustomViroZereEdit* main = FSViroZereEdit->GetViroZereEdit()) FOwner = main;
+  if (TCustomViroZereEdit* main = FSViroZereEdit->MainEditor()) FOwner = main;
 }
 
 HRESULT TSRVDropTarget::DragEnter(const TDragDataObject* DataObj, DWORD KeyState, TPoint Pt, DWORD& Effect) {
-  if (FSViroZereEdit->GetActiveEditor() == FSViroZereEdit->GetViroZereEdit())
+  if (FSViroZereEdit->GetActiveEditor() == FSViroZereEdit->MainEditor())
     return TRVDropTarget::DragEnter(DataObj, KeyState, Pt, Effect);
   // A header, footer or note is being edited: refused until the drag ends, silently.
   Effect = DROPEFFECT_NONE;
@@ -67,7 +67,7 @@ void TSRVDropTarget::AfterDragEvent() {
 // ---- the control's side ----------------------------------------------------------------------------
 
 bool TSViroZereEdit::RegisterDropTarget() {
-  if (FDropTarget || !GetViroZereEdit()) return FDropTarget != nullptr;
+  if (FDropTarget || !MainEditor()) return FDropTarget != nullptr;
   auto target = std::make_shared<TSRVDropTarget>(this);
   // The registration holds the target; without it the target goes when this call ends.
   if (!target->RegisterDragDropWindow()) return false;

@@ -2,6 +2,7 @@
 // pixel values at 96 pixels per inch that the inner editors format with.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -168,8 +169,18 @@ void TSViroZereEdit::FormatMainEditor(bool Full) {
   // The engine's report of the format may have made the pages already.
   const unsigned runs = FPaginationRuns;
   if (Full) {
+    // In parts: the first two pages and one screen more (at the zoom shown) before the rest.
+    const bool parts = LayoutInParts && HandleAllocated() && FPageProperty && FPageProperty->PageViewMode &&
+                       FViewProperty && FViewProperty->GetZoomPercent() > 0;
+    if (parts) {
+      const double screen = Pages.ClientRect.Height() * 100.0 / FViewProperty->GetZoomPercent();
+      E->GetRVData()->StopNextFormatAt(E->GetTopMargin() + 2 * FPageHeight100Pix +
+                                       static_cast<int>(std::min(screen, 1e6)));
+    }
     E->Format();
+    E->GetRVData()->StopNextFormatAt(0);
     FFullLayoutInputs = MainLayoutInputs();
+    if (E->GetRVData()->IsFormattingPending()) StartLayoutInParts();
   } else if (!FReuseFullLayout || E->GetRVData()->State.Contains(rvstEditorUnformatted) ||
              MainLayoutInputs() != FFullLayoutInputs) {
     E->Reformat();
@@ -362,6 +373,115 @@ void TSViroZereEdit::FormatWithoutChangeEvents(bool Full) {
 }
 
 void TSViroZereEdit::Format() { FormatWithoutChangeEvents(true); }
+
+// ---- the layout in parts -------------------------------------------------------------------------
+
+namespace srvformatting_detail {
+// The length of one slice of the layout.
+constexpr int LayoutSliceMs = 8;
+}  // namespace srvformatting_detail
+
+bool TSViroZereEdit::IsLayoutPending() const {
+  return FViroZereEdit && FViroZereEdit->GetRVData() && FViroZereEdit->GetRVData()->IsFormattingPending();
+}
+
+void TSViroZereEdit::FinishLayout() {
+  if (IsLayoutPending()) FViroZereEdit->GetRVData()->FinishFormatting();
+}
+
+TCustomViroZereEdit* TSViroZereEdit::GetViroZereEdit() const {
+  // Whoever gets the editor may read any of its lines.
+  if (IsLayoutPending()) const_cast<TSViroZereEdit*>(this)->FinishLayout();
+  return FViroZereEdit;
+}
+
+TCustomViroZereEdit* TSViroZereEdit::GetViroZereEdit() {
+  FinishLayout();
+  return FViroZereEdit;
+}
+
+void TSViroZereEdit::StartLayoutInParts() {
+  TCustomViroZereEdit* E = FViroZereEdit;
+  E->GetRVData()->OnWholeLayout = [this] { WholeLayoutMade(); };
+  HookInnerEditorMessages(E);
+  if (!FLayoutTimerOn && HandleAllocated()) {
+    FLayoutTimerOn = true;
+    if (!SetTimer(GetHandle(), LayoutTimerId, 1)) {
+      FLayoutTimerOn = false;
+      FinishLayout();
+    }
+  }
+}
+
+void TSViroZereEdit::LayoutTimerTick() {
+  if (IsLayoutPending())
+    FViroZereEdit->GetRVData()->FormatNextPart(srvformatting_detail::LayoutSliceMs);
+  else
+    StopLayoutTimer();
+}
+
+void TSViroZereEdit::StopLayoutTimer() {
+  if (FLayoutTimerOn && HandleAllocated()) KillTimer(GetHandle(), LayoutTimerId);
+  FLayoutTimerOn = false;
+}
+
+// The layout has reached the document's end: the pages are made for all of it, the view
+// repainted (a page's fields may show the page count).
+void TSViroZereEdit::WholeLayoutMade() {
+  StopLayoutTimer();
+  if (FViroZereEdit) FViroZereEdit->GetRVData()->OnWholeLayout = nullptr;
+  if (!IsReady()) return;
+  FState.Include(srvs_NeedsPagination);
+  CalculatePageCount();
+  if (FViroZereEdit && FViroZereEdit->GetAnimationMode() == rvaniOnFormat) FViroZereEdit->StartAnimation();
+  if (!HandleAllocated()) return;
+  UpdateScrollRanges();
+  if (GetCanUpdate()) UpdateBuffer();
+}
+
+// Painting, timers, focus and the window's own life need no lines beyond those shown.
+bool TSViroZereEdit::MessageNeedsWholeLayout(Cardinal Msg) {
+  switch (Msg) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_MOVE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_SHOWWINDOW:
+    case WM_NCPAINT:
+    case WM_GETDLGCODE:
+    case WM_TIMER:
+    case CM_SHOWINGCHANGED:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_FOCUSCHANGED:
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: return false;
+    default: return true;
+  }
+}
+
+void TSViroZereEdit::HookInnerEditorMessages(TCustomViroZereEdit* E) {
+  if (FHookedEditor == E) return;
+  UnhookInnerEditorMessages(FHookedEditor);
+  FHookedEditor = E;
+  FStoredInnerWindowProc = E->WindowProc;
+  E->WindowProc = [this, E](TMessage& Message) {
+    // Kept before the layout is finished: finishing may unhook the editor.
+    const std::function<void(TMessage&)> next = FStoredInnerWindowProc;
+    if (IsLayoutPending() && MessageNeedsWholeLayout(Message.Msg)) FinishLayout();
+    next ? next(Message) : E->WndProc(Message);
+  };
+}
+
+void TSViroZereEdit::UnhookInnerEditorMessages(TCustomViroZereEdit* E) {
+  if (!E || E != FHookedEditor) return;
+  E->WindowProc = std::move(FStoredInnerWindowProc);
+  FStoredInnerWindowProc = nullptr;
+  FHookedEditor = nullptr;
+}
 
 void TSViroZereEdit::Reformat() { FormatWithoutChangeEvents(false); }
 

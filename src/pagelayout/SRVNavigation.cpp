@@ -84,6 +84,7 @@ bool TSViroZereEdit::InSearchRange(TCustomRVData* RVData, int ItemNo) {
 }
 
 bool TSViroZereEdit::FindItemWalk(bool Forward, const TSRVItemTest& Test, TCustomRVData*& RVData, int& ItemNo) {
+  FinishLayout();
   using namespace srvnavigation_detail;
   if (!IsReady() || !RVData) return false;
   auto matches = [&](TCustomRVData* D, int I) { return Test(D, I) && InSearchRange(D, I); };
@@ -187,6 +188,7 @@ bool TSViroZereEdit::FindNextHeading(TCustomRVData*& RVData, int& ItemNo) {
 // ---- moving the caret ---------------------------------------------------------------------------------
 
 bool TSViroZereEdit::GoToFound(TCustomRVData* RVData, int ItemNo, bool Select) {
+  FinishLayout();
   if (!FViroZereEdit || !RVData) return false;
   TCustomViroZereEdit* editor = FViroZereEdit;
   TCustomRVData* data = RVData->GetSourceRVData();
@@ -209,6 +211,7 @@ bool TSViroZereEdit::GoToFound(TCustomRVData* RVData, int ItemNo, bool Select) {
 }
 
 bool TSViroZereEdit::CurSearch(bool Forward, const TSRVItemTest& Test, bool Select) {
+  FinishLayout();
   if (!IsReady() || !FViroZereEdit) return false;
   TCustomViroZereEdit* top = FViroZereEdit->GetTopLevelEditor();
   if (!top) top = FViroZereEdit;
@@ -239,6 +242,7 @@ bool TSViroZereEdit::NextCurHeading() { return CurSearch(true, srvnavigation_det
 // ---- pages --------------------------------------------------------------------------------------------
 
 void TSViroZereEdit::GetPageStartItemNo(int PageNo, int& ItemNo, int& Offs) {
+  FinishLayout();
   ItemNo = Offs = -1;
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
@@ -250,6 +254,7 @@ void TSViroZereEdit::GetPageStartItemNo(int PageNo, int& ItemNo, int& Offs) {
 }
 
 void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
+  FinishLayout();
   ItemNo = Offs = -1;
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || !main->DrawItems || PageNo < 1 || PageNo > Pages.PageCount()) return;
@@ -278,6 +283,7 @@ void TSViroZereEdit::GetPageLastItemNo(int PageNo, int& ItemNo, int& Offs) {
 }
 
 void TSViroZereEdit::SetViewScrollPos(int X, int Y) {
+  FinishLayout();
   // The scroll bars drive the view: the horizontal one counts pixels, the vertical one steps.
   SetHScrollPos(std::max(0, X));
   SetVScrollPos(std::max(0, Y) / std::max(1, GetVSmallStep()));
@@ -285,6 +291,7 @@ void TSViroZereEdit::SetViewScrollPos(int X, int Y) {
 }
 
 void TSViroZereEdit::SetCurPage(int PageNo) {
+  FinishLayout();
   if (!IsReady() || PageNo < 1 || PageNo > Pages.PageCount() || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
@@ -389,6 +396,7 @@ void TSViroZereEdit::NextCurPage() {
 // ---- scrolling ----------------------------------------------------------------------------------------
 
 void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter) {
+  FinishLayout();
   if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData ? RVData->GetSourceRVData() : nullptr);
@@ -426,6 +434,7 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
 }
 
 bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCaret, bool ToItemEnd, bool ToItemCenter) {
+  FinishLayout();
   if (!FState.Contains(srvs_rvCanFocus) || ItemNo < 0 || !RVData || ItemNo >= RVData->ItemCount()) return false;
   if (SetCaret) {
     GoToFound(RVData, ItemNo, false);
@@ -443,6 +452,7 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
 // ---- line and column, visible checkpoints -------------------------------------------------------------
 
 void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
+  FinishLayout();
   Line = Column = -1;
   if (!IsReady() || !FViroZereEdit || Pages.PageCount() < 1 || FCurrentPage < 1 || FCurrentPage > Pages.PageCount())
     return;
@@ -516,6 +526,7 @@ void TSViroZereEdit::CheckCheckpointVisible() {
 // ---- browsing with wrap-around --------------------------------------------------------------------
 
 bool TSViroZereEdit::BrowseWrap(TSRVBrowseTarget Target, const std::vector<int>& StyleNo, bool Forward) {
+  FinishLayout();
   TSRVItemTest test;
   switch (Target) {
     case srvbtHeadings: test = srvnavigation_detail::IsHeading; break;

@@ -124,11 +124,11 @@ void TSRVPageProperty::SetPageFormat(TSRVPageFormat Value) {
   FPageFormat = Value;
   TRVLength W, H;
   // The custom format keeps the current size; a named one takes its size in the owner's units.
-  if (Value == srvfmCustom && !(SRV && SRV->GetViroZereEdit())) return;
+  if (Value == srvfmCustom && !(SRV && SRV->MainEditor())) return;
   ConvertPageFormatToPageSize(Value, SRV ? SRV->GetUnitsProgram() : rvuMillimeters, W, H);
   // The custom size is reported as portrait; the page takes it in its orientation.
   if (FOrientation == poLandscape) std::swap(W, H);
-  if (!SRV || !SRV->GetViroZereEdit()) {
+  if (!SRV || !SRV->MainEditor()) {
     FPageWidth = W;
     FPageHeight = H;
     return;
@@ -140,10 +140,10 @@ void TSRVPageProperty::SetPageFormat(TSRVPageFormat Value) {
 void TSRVPageProperty::SetOrientation(TPrinterOrientation Value) {
   if (Value == FOrientation) return;
   FOrientation = Value;
-  if (SRV && SRV->GetViroZereEdit()) SRV->GetViroZereEdit()->GetDocParameters()->Orientation = Value;
+  if (SRV && SRV->MainEditor()) SRV->MainEditor()->GetDocParameters()->Orientation = Value;
   if (FPageFormat == srvfmCustom) {
     // The custom size turns with the page.
-    if (SRV && SRV->GetViroZereEdit()) {
+    if (SRV && SRV->MainEditor()) {
       SRV->PageFormatChanging(FPageHeight, FPageWidth);
       SRV->PageFormatChanged(this);
     } else {
@@ -210,7 +210,7 @@ void TSRVPageProperty::SetMirrorMargins(bool Value) {
   if (Value == MirrorMargins) return;
   MirrorMargins = Value;
   if (!SRV) return;
-  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->MirrorMargins = Value;
+  if (TCustomViroZereEdit* E = SRV->MainEditor()) E->GetDocParameters()->MirrorMargins = Value;
   SRV->RecalculatePages();
 }
 
@@ -218,7 +218,7 @@ void TSRVPageProperty::SetFacingPages(bool Value) {
   if (Value == FacingPages) return;
   FacingPages = Value;
   if (!SRV) return;
-  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->FacingPages = Value;
+  if (TCustomViroZereEdit* E = SRV->MainEditor()) E->GetDocParameters()->FacingPages = Value;
   SRV->RecalculatePages();
 }
 
@@ -226,7 +226,7 @@ void TSRVPageProperty::SetTitlePage(bool Value) {
   if (Value == TitlePage) return;
   TitlePage = Value;
   if (!SRV) return;
-  if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->TitlePage = Value;
+  if (TCustomViroZereEdit* E = SRV->MainEditor()) E->GetDocParameters()->TitlePage = Value;
   SRV->RecalculatePages();
 }
 
@@ -239,8 +239,8 @@ void TSRVPageProperty::SetPageViewMode(bool Value) {
 
 void TSRVViewProperty::SetWheelStep(int Value) {
   FWheelStep = Value;
-  if (!SRV || !SRV->GetViroZereEdit()) return;
-  SRV->GetViroZereEdit()->SetWheelStep(Value);
+  if (!SRV || !SRV->MainEditor()) return;
+  SRV->MainEditor()->SetWheelStep(Value);
   SRV->RefreshData();
 }
 
@@ -341,7 +341,7 @@ void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
   const bool changed = canZoomMode && Value != FZoomMode;
   if (canZoomMode) {
     FZoomMode = Value;
-    if (TCustomViroZereEdit* E = SRV->GetViroZereEdit()) E->GetDocParameters()->ZoomMode = Value;
+    if (TCustomViroZereEdit* E = SRV->MainEditor()) E->GetDocParameters()->ZoomMode = Value;
   }
   const TSRVStateOff noPainting(SRV->State());
   SRV->ApplyZoomMode();

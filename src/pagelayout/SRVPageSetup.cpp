@@ -219,7 +219,7 @@ void SetSettingEd(TSViroZereEdit* Edit, TPageSetting What, double Value) {
   const double old = ReadSetting(Edit, What);
   // A length shown in other units comes back with the conversion's last-digit noise.
   if (std::abs(old - Value) <= 1e-9 * std::max(1.0, std::abs(old))) return;
-  TCustomViroZereEdit* E = Edit->GetViroZereEdit();
+  TCustomViroZereEdit* E = Edit->MainEditor();
   TRVEditRVData* data = E ? E->GetEditRVData() : nullptr;
   if (data) {
     data->BeginUndoSequence(rvutLayout, /*AllowFinalize=*/false);
@@ -479,7 +479,7 @@ void TfrmSRVPageSetup::Init(TSViroZereEdit* Edit, const TSRVPageFormats& PageFor
 }
 
 void TfrmSRVPageSetup::Apply(TSViroZereEdit* Edit) {
-  TCustomViroZereEdit* E = Edit->GetViroZereEdit();
+  TCustomViroZereEdit* E = Edit->MainEditor();
   if (!E) return;
   // 1. The paper source goes to the printer.
   if (const int i = GetXBoxItemIndex(cmbSource); i >= 0)

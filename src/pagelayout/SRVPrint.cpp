@@ -549,6 +549,8 @@ int TSRVPrint::MirrorShift(int PageNo, double W) {
 }
 
 bool TSRVPrint::DrawFrame(int PageNo, int FrameIndex, TCanvas* Canvas) {
+  // Every page is printed or previewed from the whole layout.
+  if (FSViroZereEdit) FSViroZereEdit->FinishLayout();
   const int framesX = static_cast<int>(std::ceil(FFrameCountX)), framesY = static_cast<int>(std::ceil(FFrameCountY));
   const bool exists = framesX * framesY >= FrameIndex;
   if (!exists || !FSViroZereEdit || (FPrintMode == srvpTiles && FrameIndex > 1)) return exists;
@@ -636,6 +638,7 @@ void TSRVPrint::PrintFramesEx(int PageNo) {
 }
 
 void TSRVPrint::Print(const UnicodeString& Title, int Copies, bool Collate, TRVPageSet PageSet, bool Ascending) {
+  if (FSViroZereEdit) FSViroZereEdit->FinishLayout();
   if (FSViroZereEdit) PrintPages(1, FSViroZereEdit->GetPageCount(), Title, Copies, Collate, PageSet, Ascending);
 }
 
@@ -647,6 +650,7 @@ void TSRVPrint::PrintPages(int FirstPageNo, int LastPageNo, const UnicodeString&
     throw EViroZereError(
         std::string_view("Printing only odd or only even pages is not supported for this printing mode"));
   if (!srvprint_detail::PrinterUsable() || !FSViroZereEdit) return;
+  FSViroZereEdit->FinishLayout();
   FailedPages.clear();
   SRVPrtInfo->UpdateCurPrinterData();
   TPrinter* printer = Printer();

@@ -230,6 +230,7 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
 }
 
 void TSViroZereEdit::SetHScrollPos(int Value) {
+  FinishLayout();
   if (Value == GetHScrollPos()) return;
   SetHScrollPosInternal(Value);
   CalculateCaretPos();
@@ -238,6 +239,7 @@ void TSViroZereEdit::SetHScrollPos(int Value) {
 }
 
 void TSViroZereEdit::SetVScrollPos(int Value) {
+  FinishLayout();
   if (Value == GetVScrollPos()) return;
   SetVScrollPosInternal(Value);
   CalculateCaretPos();
@@ -247,11 +249,13 @@ void TSViroZereEdit::SetVScrollPos(int Value) {
 }
 
 void TSViroZereEdit::SetOffsetDocX(float Value) {
+  FinishLayout();
   Pages.OffsetDocX = Value;
   UpdateBuffer();
 }
 
 void TSViroZereEdit::SetOffsetDocY(float Value) {
+  FinishLayout();
   Pages.OffsetDocY = Value;
   UpdateBuffer();
 }
@@ -275,6 +279,7 @@ void TSViroZereEdit::SyncVScrollBar() {
 // ---- the bars' own events ----------------------------------------------------------------------
 
 void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
+  FinishLayout();
   // A position this unit is applying itself is no new scroll.
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
   TStateGuard busy(FState, srvs_BusyScroll, true);
@@ -286,6 +291,7 @@ void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
 }
 
 void TSViroZereEdit::ScrollBarVScroll(TObject*, TScrollCode, int& ScrollPos) {
+  FinishLayout();
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
   TStateGuard busy(FState, srvs_BusyScroll, true);
   ApplyVScroll(ScrollPos, true);

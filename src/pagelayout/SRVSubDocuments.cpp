@@ -70,7 +70,7 @@ TSRVSubDocumentRVData::~TSRVSubDocumentRVData() {
 }
 
 TCustomRVData* TSRVSubDocumentRVData::GetParentData() const {
-  TCustomViroZereEdit* main = FOwner ? FOwner->GetViroZereEdit() : nullptr;
+  TCustomViroZereEdit* main = FOwner ? FOwner->MainEditor() : nullptr;
   return main ? main->GetRVData() : nullptr;
 }
 
@@ -149,7 +149,7 @@ void TSRVSubDocuments::SetMainRVStyle(TRVStyle* RVStyle) {
 }
 
 void TSRVSubDocuments::UpdateMainEditor() {
-  TCustomViroZereEdit* main = FOwner->GetViroZereEdit();
+  TCustomViroZereEdit* main = FOwner->MainEditor();
   if (main != FRegisteredEditor) UnregisterFromMainEditor();
   if (!main) return;
   FRegisteredEditor = main;

@@ -206,6 +206,13 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
 }
 
 TSViroZereEdit::~TSViroZereEdit() {
+  // 0. A layout in parts is left where it is.
+  StopLayoutTimer();
+  if (FViroZereEdit && FViroZereEdit->GetRVData()) {
+    FViroZereEdit->GetRVData()->OnWholeLayout = nullptr;
+    FViroZereEdit->GetRVData()->DropPendingFormat();
+  }
+  UnhookInnerEditorMessages(FHookedEditor);
   // 1. The drop target forgets the control before the window can let it go.
   UnregisterDropTarget();
   CountRCtrs = 0;
@@ -306,6 +313,11 @@ void TSViroZereEdit::Loaded() {
 }
 
 void TSViroZereEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_TIMER && Message.WParam == LayoutTimerId) {
+    LayoutTimerTick();
+    return;
+  }
+  if (IsLayoutPending() && MessageNeedsWholeLayout(Message.Msg)) FinishLayout();
   TCustomRVControl::WndProc(Message);
   if (Message.Msg == WM_SETFOCUS) WMSetFocus();
   if (Message.Msg == WM_TIMER && IsReady()) {
@@ -505,6 +517,12 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
 
 void TSViroZereEdit::RestoreEditorEvents(TCustomViroZereEdit* E, bool All) {
   const TRVLiveSpellingPause pause = PauseLiveSpelling(E);
+  if (E && E->GetRVData() && E->GetRVData()->IsFormattingPending()) {
+    // The editor leaves the control whole.
+    E->GetRVData()->OnWholeLayout = nullptr;
+    if (All) E->GetRVData()->FinishFormatting();
+  }
+  UnhookInnerEditorMessages(E);
   if (E) {
 #define TAVRELO_SRV_GIVE(Ev) E->Ev = FStored##Ev;
     TAVRELO_SRV_GIVE(OnGetScaleViroZereInterface)
@@ -591,6 +609,7 @@ void TSViroZereEdit::ChangeActiveEditor(bool Notify, TCustomViroZereEdit* Editor
 }
 
 TCustomRVControl* TSViroZereEdit::SRVGetActiveEditor(bool MainDoc) {
+  FinishLayout();
   return MainDoc ? FViroZereEdit : FActiveEditor;
 }
 

@@ -157,8 +157,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
 
   // Binds a main editor (nil: the internal one).
   virtual void SetViroZereEdit(TCustomViroZereEdit* Value);
-  TCustomViroZereEdit* GetViroZereEdit() const { return FViroZereEdit; }
-  TCustomViroZereEdit* GetViroZereEdit() override { return FViroZereEdit; }
+  // The main editor, its layout whole (see LayoutInParts); MainEditor leaves the layout as it is.
+  TCustomViroZereEdit* GetViroZereEdit() const;
+  TCustomViroZereEdit* GetViroZereEdit() override;
+  TCustomViroZereEdit* MainEditor() const { return FViroZereEdit; }
   // Gives back the events taken over from Editor; the two action events only when All is set.
   void RestoreEditorEvents(TCustomViroZereEdit* Editor, bool All);
   // Ends a switch of the active editor: raises the change, with Notify finishes the stored header
@@ -481,6 +483,15 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // can); SetRVMargins carries the document parameters into the page settings and formats.
   void Format();
   void Reformat();
+  // Format lays the main editor out in parts: up to the first pages and one screen more, which
+  // are paginated and painted; the rest follows from a timer of the control in slices of a few
+  // milliseconds, and the pages are made again at its end. Whatever needs lines past the part
+  // laid out (input, scrolling, the main editor handed out, printing) finishes the layout first.
+  // Off: Format lays out the whole document at once.
+  bool LayoutInParts = true;
+  bool IsLayoutPending() const;
+  // Lays out at once what waits to be laid out, then paginates and repaints.
+  void FinishLayout();
   void SetRVMargins(bool CompleteFormat);
   // Margins in UnitsProgram (-1 leaves one unchanged) to the pixel margins of the inner editors.
   void SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TRVLength MarginRight, TRVLength MarginBottom);
@@ -1312,6 +1323,19 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // with the inputs of that layout (FFullLayoutInputs) finds the layout standing.
   bool FReuseFullLayout = false;
   TMainLayoutInputs FFullLayoutInputs;
+  // The layout in parts: the next slice comes from a timer; the main editor's messages pass a
+  // hook of the control that finishes the layout before input.
+  static constexpr std::uintptr_t LayoutTimerId = 3;
+  void StartLayoutInParts();
+  void LayoutTimerTick();
+  void StopLayoutTimer();
+  void WholeLayoutMade();
+  static bool MessageNeedsWholeLayout(Cardinal Msg);
+  void HookInnerEditorMessages(TCustomViroZereEdit* E);
+  void UnhookInnerEditorMessages(TCustomViroZereEdit* E);
+  std::function<void(TMessage&)> FStoredInnerWindowProc;
+  TCustomViroZereEdit* FHookedEditor = nullptr;
+  bool FLayoutTimerOn = false;
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;

@@ -49,6 +49,8 @@ void TCustomViroZereEdit::CreateParams(TCreateParams& Params) {
 
 bool TCustomViroZereEdit::BeforeChange(bool FromOutside) {
   TRVEditRVData* Data = GetEditRVData();
+  // An edit sees the whole layout: the lines past a part laid out so far are made first.
+  Data->EnsureWholeLayout();
   const bool Allowed = !GetReadOnly() && GetStyle() && (FromOutside || !Data->FCaptureMouseItem) && QueryChanging();
   if (!Allowed) {
     Data->Beep();

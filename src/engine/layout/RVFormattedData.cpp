@@ -6,6 +6,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFontInfoCache.h"
+#include "engine/layout/RVFormattingState.h"
 #include "engine/styles/FontInfo.h"
 
 // ---- selecting info ------------------------------------------------------------------------------
@@ -50,6 +51,7 @@ bool TRVSelectingInfo::IsEFreeStateNeeded(int DrawItemNo, int Offs) const {
 TCustomRVFormattedData::TCustomRVFormattedData() : DrawItems(std::make_unique<TRVDrawLines>()) {}
 
 TCustomRVFormattedData::~TCustomRVFormattedData() {
+  DropPendingFormat();
   // Descendants are gone by now: free the draw items without asking them.
   for (int i = 0; i < DrawItems->Count(); ++i) delete DrawItems->Get(i);
   DrawItems->Clear();
@@ -57,6 +59,7 @@ TCustomRVFormattedData::~TCustomRVFormattedData() {
 }
 
 void TCustomRVFormattedData::ClearTemporal() {
+  DropPendingFormat();
   for (int i = 0; i < DrawItems->Count(); ++i) delete DrawItems->Get(i);
   DrawItems->Clear();
   ClearJumps(false);
@@ -155,6 +158,7 @@ void TCustomRVFormattedData::ChosenItemChanging(TCustomRVItemInfo* NewItem) {
 }
 
 void TCustomRVFormattedData::SelectAll() {
+  EnsureWholeLayout();
   if (ItemCount() == 0 || DrawItems->Count() == 0) return;
   LiveSpellingCheckCurrent();
   DestroyInplaceEditor();

@@ -31,6 +31,7 @@ class TStream;
 class TList;
 class TRVGraphicInterface;
 struct TRVFormattingState;
+struct TRVPendingFormat;
 
 // How far a mouse selection has come in its word or paragraph mode.
 enum TRVSelectingState : std::uint8_t { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
@@ -148,6 +149,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // for the drawing canvas and the canvas measured on.
   virtual TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas);
   virtual void DestroyFontInfoCache(TRVFontInfoCache*& Cache);
+  // The root holds Cache as the metric cache of its run (nil: lets the one it holds go without
+  // freeing it): a layout in parts keeps its cache between the parts, while whatever measures
+  // in between makes its own.
+  virtual void SetRunFontInfoCache(TRVFontInfoCache* /*Cache*/) {}
   virtual TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData* RVData);
   virtual void ClearTemporal();
   virtual void GetOrigin(int& ALeft, int& ATop);
@@ -295,6 +300,29 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // Writes the four numbers and the draw items; false when a draw item cannot be written (a
   // printing draw item) or the stream fails. The selection is stored and set again around it.
   bool SaveFormattingToStream(TStream* Stream);
+
+  // ---- a layout made in parts ----
+  // The next full formatting of this document stops, once its lines reach StopY (document
+  // pixels from the top), before the next paragraph; the rest is laid out later by
+  // FormatNextPart or FinishFormatting, which go on with the same formatting state, so that the
+  // lines in the end are those of one full run. Until then LastItemFormatted is the last item
+  // laid out, the document height that of the lines made, and the minimal widths are the
+  // document's own (they are found first).
+  void StopNextFormatAt(int StopY) { FFormatStopY = StopY; }
+  bool IsFormattingPending() const { return FPendingFormat != nullptr; }
+  // Lays out more of what waits, for about Milliseconds (all of it when negative); true while
+  // some still waits.
+  bool FormatNextPart(int Milliseconds);
+  // Lays out all that waits (nothing when nothing does).
+  void FinishFormatting() { FormatNextPart(-1); }
+  // Finishes the pending layout of the root document this one belongs to: whatever reads or
+  // changes lines past the laid-out part calls it first.
+  void EnsureWholeLayout();
+  // Forgets what waits to be laid out (the lines made stay): the items are gone or will be
+  // laid out again.
+  void DropPendingFormat();
+  // Called when a layout made in parts has reached the document's end.
+  std::function<void()> OnWholeLayout;
 
   // ---- fields ----
   TRVCPInfo* LastRaisedCP = nullptr;
@@ -778,6 +806,15 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
     std::size_t FCount = 0;
   };
   TMarkerTextSizes FMarkerTextSizes;
+  // The layout made in parts: the state of the run, the next item to lay out and the screen
+  // values the run started with.
+  std::unique_ptr<TRVPendingFormat> FPendingFormat;
+  int FFormatStopY = 0;
+  // The end of a full run: the last line finished, the document height (RVFormatting.cpp).
+  void CloseFormatRun(TRVFormattingState& S, int LastVisible, const TRVScreenAndDevice& SaD);
+  // What a full formatting of the root does after its run: area size, coordinates of the
+  // sub-documents, the states (RVFormatting.cpp).
+  void CompletePendingFormat();
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

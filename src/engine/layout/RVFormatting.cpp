@@ -2,7 +2,9 @@
 // pieces, inline objects, full-line items, empty text), line starts with their indents, floating
 // boxes beside lines and the raising of a line's ascent.
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <utility>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNonTextItems.h"
@@ -24,11 +26,14 @@ TRVFormattingState::~TRVFormattingState() = default;
 
 namespace {
 
-// Frees the metric cache, the floating lists and the state flags of a run on every path.
+// Frees the metric cache, the floating lists and the state flags of a run on every path (unless
+// the run waits to go on: Data is then null).
 struct TFormattingRunGuard {
   TCustomRVFormattedData* Data;
   TRVFormattingState& State;
-  ~TFormattingRunGuard() { Data->DoneFormattingState(State); }
+  ~TFormattingRunGuard() {
+    if (Data) Data->DoneFormattingState(State);
+  }
 };
 
 TParaInfo* ParaOf(TRVStyle* st, int ParaNo) { return st->ParaStyles()->Items(ParaNo); }
@@ -259,9 +264,12 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   }
   TRVStyle* st = GetRVStyle();
   if (depth > 1 || !st || State.Contains(rvstSkipFormatting)) return false;
+  // A layout made in parts is whole before it is formatted again.
+  if (depth == 0 && FPendingFormat) FinishFormatting();
   if (OnlyTail && LastItemFormatted >= ItemCount() - 1) return false;
   if (!Canvas) Canvas = GetFormatCanvas();
   if (!Canvas) return false;
+  const int stopY = depth == 0 && !OnlyTail && !OnlyResized ? std::exchange(FFormatStopY, 0) : 0;
 
   FMarkerTextSizes.Clear();
   bool ran = false;
@@ -316,24 +324,44 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         ClearTemporal();
         y = GetDevTopMargin(&sad);
       }
-      TRVFormattingState S;
+      auto state = std::make_unique<TRVFormattingState>();
+      TRVFormattingState& S = *state;
       TFormattingRunGuard guard{this, S};
       InitFormattingState(S, Canvas, NoCaching, Reformatting, false);
       S.BaseLineY = y;
-      const int lastVisible = FormatItemRun(first, std::numeric_limits<int>::max(), Canvas, S);
-      FinishTabSection(S);
-      int extraBelow = 0;
-      FinishLine(&S.SaD, !State.Contains(rvstLastParaAborted), extraBelow, S);
-      S.BaseLineY += extraBelow;
-      const int bm = GetDevBottomMargin(&sad);
-      DocumentHeight = bm + S.BaseLineY + S.PendingGap;
-      if (lastVisible >= 0)
-        DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(lastVisible))->GetSpaceAfter(), &sad);
-      if (S.Floats) DocumentHeight = std::max(DocumentHeight, bm + S.Floats->GetFloatBottom());
+      int lastVisible = -1, next = first;
+      if (stopY > 0) {
+        // Item by item until the lines pass StopY, then on to the end of the paragraph.
+        while (next < ItemCount()) {
+          const int visible = FormatItemRun(next, next, Canvas, S);
+          if (visible >= 0) lastVisible = visible;
+          ++next;
+          if (S.BaseLineY >= stopY && next < ItemCount() && IsDisplayedParaStart(next)) break;
+        }
+      } else {
+        lastVisible = FormatItemRun(first, std::numeric_limits<int>::max(), Canvas, S);
+        next = ItemCount();
+      }
+      if (next < ItemCount()) {
+        // The last line stays open for the rest; the height is that of the lines made.
+        DocumentHeight = GetDevBottomMargin(&sad) + S.BaseLineY + S.PendingGap;
+        FPendingFormat = std::make_unique<TRVPendingFormat>();
+        FPendingFormat->SaD = sad;
+        FPendingFormat->Canvas = Canvas;
+        FPendingFormat->Next = next;
+        FPendingFormat->LastVisible = lastVisible;
+        FPendingFormat->ItemCount = ItemCount();
+        FPendingFormat->S = std::move(state);
+        guard.Data = nullptr;
+        SetRunFontInfoCache(nullptr);
+      } else {
+        CloseFormatRun(S, lastVisible, sad);
+      }
       AdjustVScrollUnits();
     }
   } catch (...) {
     if (depth == 0) {
+      DropPendingFormat();
       LastItemFormatted = ItemCount() - 1;
       State.Exclude(rvstSkipFormatting);
       State.Exclude(rvstFormatting);
@@ -352,7 +380,9 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     const bool hadSkip = State.Contains(rvstSkipFormatting);
     State.Exclude(rvstSkipFormatting);
     State.Exclude(rvstFormatting);
-    Format_(OnlyResized, false, false, depth + 1, Canvas, false, NoCaching, Reformatting, false, AbsRotation);
+    // A run of the whole document at the new width replaces the one made in parts.
+    if (Format_(OnlyResized, false, false, depth + 1, Canvas, false, NoCaching, Reformatting, false, AbsRotation))
+      DropPendingFormat();
     if (hadSkip) {
       State.Include(rvstSkipFormatting);
       State.Include(rvstFormatting);
@@ -390,7 +420,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       toDraw(selS, selSO, FSelStartNo, FSelStartOffs);
       toDraw(selE, selEO, FSelEndNo, FSelEndOffs);
     }
-    LastItemFormatted = ItemCount() - 1;
+    LastItemFormatted = FPendingFormat ? FPendingFormat->Next - 1 : ItemCount() - 1;
     State.Exclude(rvstSkipFormatting);
     State.Exclude(rvstFormatting);
     EnsureEmptyParagraph(0, ItemCount() - 1, false);
@@ -399,6 +429,108 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     LastItemFormatted = ItemCount() - 1;
   }
   return ran;
+}
+
+void TCustomRVFormattedData::CloseFormatRun(TRVFormattingState& S, int LastVisible, const TRVScreenAndDevice& SaD) {
+  TRVStyle* st = GetRVStyle();
+  FinishTabSection(S);
+  int extraBelow = 0;
+  FinishLine(&S.SaD, !State.Contains(rvstLastParaAborted), extraBelow, S);
+  S.BaseLineY += extraBelow;
+  const int bm = GetDevBottomMargin(&SaD);
+  DocumentHeight = bm + S.BaseLineY + S.PendingGap;
+  if (LastVisible >= 0)
+    DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(LastVisible))->GetSpaceAfter(), &SaD);
+  if (S.Floats) DocumentHeight = std::max(DocumentHeight, bm + S.Floats->GetFloatBottom());
+}
+
+// ---- a layout made in parts ------------------------------------------------------------------------------
+
+void TCustomRVFormattedData::DropPendingFormat() {
+  if (!FPendingFormat) return;
+  std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
+  DoneFormattingState(*pending->S);
+}
+
+void TCustomRVFormattedData::EnsureWholeLayout() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  TCustomRVFormattedData* data = root ? root->AsFormattedData() : nullptr;
+  if (!data) data = this;
+  // Not from inside a formatting run (a part of the layout itself formats tables' cells).
+  if (data->FPendingFormat && !data->State.Contains(rvstFormatting)) data->FinishFormatting();
+}
+
+bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
+  if (!FPendingFormat || State.Contains(rvstFormatting)) return FPendingFormat != nullptr;
+  TRVPendingFormat& P = *FPendingFormat;
+  if (P.ItemCount != ItemCount() || !GetRVStyle()) {
+    // The items changed under the layout: it is made again, whole.
+    DropPendingFormat();
+    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    return false;
+  }
+  SetRunFontInfoCache(P.S->FontCache);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, Milliseconds));
+  const bool skipWasSet = State.Contains(rvstSkipFormatting), formattingWasSet = State.Contains(rvstFormatting);
+  State.Include(rvstSkipFormatting);
+  State.Include(rvstFormatting);
+  try {
+    int n = 0;
+    while (P.Next < ItemCount()) {
+      const int visible = FormatItemRun(P.Next, P.Next, P.Canvas, *P.S);
+      if (visible >= 0) P.LastVisible = visible;
+      ++P.Next;
+      if (Milliseconds >= 0 && (++n & 7) == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    }
+  } catch (...) {
+    DropPendingFormat();
+    LastItemFormatted = ItemCount() - 1;
+    State.Exclude(rvstSkipFormatting);
+    State.Exclude(rvstFormatting);
+    throw;
+  }
+  if (!skipWasSet) State.Exclude(rvstSkipFormatting);
+  if (!formattingWasSet) State.Exclude(rvstFormatting);
+  if (P.Next < ItemCount()) {
+    LastItemFormatted = P.Next - 1;
+    SetRunFontInfoCache(nullptr);
+    return true;
+  }
+  CompletePendingFormat();
+  return false;
+}
+
+void TCustomRVFormattedData::CompletePendingFormat() {
+  std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
+  State.Include(rvstSkipFormatting);
+  State.Include(rvstFormatting);
+  {
+    TFormattingRunGuard guard{this, *pending->S};
+    CloseFormatRun(*pending->S, pending->LastVisible, pending->SaD);
+    AdjustVScrollUnits();
+  }
+  // What the full formatting does after its run.
+  const int oldAreaW = GetAreaWidth(), oldAreaH = GetAreaHeight();
+  AlreadyFormatted = true;
+  if (IsVerticalText())
+    SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
+  else
+    SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true, true);
+  AlreadyFormatted = false;
+  if (GetAreaWidth() != oldAreaW || GetAreaHeight() != oldAreaH) {
+    State.Exclude(rvstSkipFormatting);
+    State.Exclude(rvstFormatting);
+    Format_(false, false, false, 1, pending->Canvas, false, false, false, false, false);
+    State.Include(rvstSkipFormatting);
+    State.Include(rvstFormatting);
+  }
+  AdjustChildrenCoords();
+  LastItemFormatted = ItemCount() - 1;
+  State.Exclude(rvstSkipFormatting);
+  State.Exclude(rvstFormatting);
+  EnsureEmptyParagraph(0, ItemCount() - 1, false);
+  ResetCaretBlinking();
+  if (const std::function<void()> done = OnWholeLayout) done();
 }
 
 // ---- a run of items -------------------------------------------------------------------------------------

@@ -94,3 +94,14 @@ struct TRVFormattingState {
   TRVFormattingState(const TRVFormattingState&) = delete;
   TRVFormattingState& operator=(const TRVFormattingState&) = delete;
 };
+
+// A full formatting stopped before the document's end: its state, kept as it was, goes on with
+// item Next at the next part.
+struct TRVPendingFormat {
+  std::unique_ptr<TRVFormattingState> S;
+  TRVScreenAndDevice SaD;  // the screen values the run started with
+  TCanvas* Canvas = nullptr;
+  int Next = 0;
+  int LastVisible = -1;
+  int ItemCount = 0;  // the items there were: a change of them not announced is caught
+};

@@ -41,6 +41,7 @@ void TCustomRVFormattedData::AdjustDrawItemsForFormatParas(int& StartDrawItemNo,
 
 void TCustomRVFormattedData::FormatParas(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted,
                                          bool ThisLevelOnly) {
+  EnsureWholeLayout();
   AdjustDrawItemsForFormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted);
   FormatParasExact(StartDrawItemNo, EndDrawItemNo, ItemsInserted, false, ThisLevelOnly);
 }
@@ -75,6 +76,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
                                               bool ThisLevelOnly) {
   TRVStyle* st = GetRVStyle();
   if (!st) return;
+  EnsureWholeLayout();
   StartPartialFormatting();
   NotifyBeforeFormat();
   TCustomRVData* absRoot = GetAbsoluteRootData();

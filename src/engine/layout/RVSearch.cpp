@@ -162,6 +162,7 @@ void TCustomRVFormattedData::SrchSelectIt(int StartItemNo, int StartOffs, int En
 
 bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem,
                                         bool SmartStart, const TRVUnicodeString& Str) {
+  EnsureWholeLayout();
   const int n = ItemCount();
   if (Str.empty() || n == 0) return false;
   const TRVUnicodeString str = MatchCase ? Str : UpperCaseUnicode(Str);

@@ -90,6 +90,7 @@ void TCustomRVFormattedData::SetSelectionBoundsDown(int StartItemNo, int StartIt
 
 void TCustomRVFormattedData::DoSetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo, int EndItemOffs,
                                                   bool PreferLineBeginning) {
+  EnsureWholeLayout();
   // The in-place editor goes first: it gives its items back to the chosen document while that
   // is still chosen.
   DestroyInplaceEditor();

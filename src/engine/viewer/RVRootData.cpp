@@ -352,6 +352,13 @@ TRVFontInfoCache* TViroZereRVData::GetFontInfoCache(TCanvas* ACanvas, TCanvas* A
   return new TRVFontInfoCacheLowResource(RVData, canUseCustomPPI, ACanvas, AFormatCanvas, GetRVStyle());
 }
 
+void TViroZereRVData::SetRunFontInfoCache(TRVFontInfoCache* Cache) {
+  if (!IsRoot() || Cache == FFontInfoCache) return;
+  // A cache made between the parts of a layout is the root's to free.
+  if (Cache) delete FFontInfoCache;
+  FFontInfoCache = Cache;
+}
+
 void TViroZereRVData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
   if (Cache == FFontInfoCache) FFontInfoCache = nullptr;
   TRVControlData::DestroyFontInfoCache(Cache);

@@ -228,6 +228,7 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override;
   TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData* RVData) override;
   void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
+  void SetRunFontInfoCache(TRVFontInfoCache* Cache) override;
   TRVFontInfoCache* GetCurrentFontInfoCache() const { return FFontInfoCache; }
 
   // Header and footer documents of the tree, kept by the root properties.

@@ -541,6 +541,8 @@ void TRVWordEnumThread::DropFound() {
 void TRVWordEnumThread::InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs, int Len) {
   auto* fd = dynamic_cast<TCustomRVFormattedData*>(Items(Data));
   if (!fd || !fd->DrawItems || fd->DrawItems->Count() == 0) return;
+  // An item not laid out yet shows its marks when its lines are made.
+  if (fd->IsFormattingPending() && ItemNo > fd->LastItemFormatted) return;
   int first = -1, last = -1, offs = 0;
   fd->Item2DrawItem(ItemNo, Offs, first, offs);
   fd->Item2DrawItem(ItemNo, Offs + Len, last, offs);
