@@ -9,6 +9,7 @@
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
+#include "platform/base/BidiChars.h"
 
 namespace {
 
@@ -23,16 +24,9 @@ int ClassAt(const TRVUnicodeString& T, int P) {
 // Text longer than this is fitted through windows of about two lines.
 constexpr int WholeFitLimit = 1024;
 
-// Whether the text holds characters that shaping reorders (right-to-left letters, direction
-// marks and embeddings, characters beyond the basic plane).
-bool IsReordered(WideChar c) {
-  return c >= 0x590 && ((c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-                        (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-                        (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDBFF));
-}
-
-// The same for the rest of the item's display text that Str starts: the item is looked through
-// once, from its first question, and later lines compare their start with its last such character.
+// Whether the rest of the item's display text that Str starts holds characters that shaping
+// reorders (IsBidiReordered): the item is looked through once, from its first question, and
+// later lines compare their start with its last such character.
 bool HasRightToLeft(const WideChar* Str, int Length, TRVFormattingState& S) {
   const WideChar* end = Str + Length;
   if (end != S.RtlScanEnd || std::less<const WideChar*>()(Str, S.RtlScanFrom)) {
@@ -40,7 +34,7 @@ bool HasRightToLeft(const WideChar* Str, int Length, TRVFormattingState& S) {
     S.RtlScanEnd = end;
     S.RtlLast = nullptr;
     for (const WideChar* p = end; p != Str;)
-      if (IsReordered(*--p)) {
+      if (IsBidiReordered(*--p)) {
         S.RtlLast = p;
         break;
       }

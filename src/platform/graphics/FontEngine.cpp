@@ -30,6 +30,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/base/BidiChars.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -90,12 +91,6 @@ bool IsLowSurrogateAt(const char16_t* s, int i) {
   return i > 0 && s[i] >= 0xDC00 && s[i] <= 0xDFFF && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF;
 }
 
-bool NeedsBidiChar(char16_t c) {
-  return c >= 0x590 && ((c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-                        (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-                        (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDBFF));
-}
-
 bool NeedsBidi(const char16_t* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
@@ -106,11 +101,11 @@ bool NeedsBidi(const char16_t* s, int n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero)) == 0xFFFF) continue;
     for (int k = i; k < i + 8; ++k)
-      if (NeedsBidiChar(s[k])) return true;
+      if (IsBidiReordered(s[k])) return true;
   }
 #endif
   for (; i < n; ++i)
-    if (NeedsBidiChar(s[i])) return true;
+    if (IsBidiReordered(s[i])) return true;
   return false;
 }
 
