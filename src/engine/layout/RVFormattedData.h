@@ -815,6 +815,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // What a full formatting of the root does after its run: area size, coordinates of the
   // sub-documents, the states (RVFormatting.cpp).
   void CompletePendingFormat();
+  // The scrolling area made the size of the document laid out (its height, and its width with the
+  // margins), without formatting again from inside.
+  void SetAreaToDocumentSize();
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

@@ -370,12 +370,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     throw;
   }
 
-  AlreadyFormatted = true;
-  if (IsVerticalText())
-    SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
-  else
-    SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true, true);
-  AlreadyFormatted = false;
+  SetAreaToDocumentSize();
   if (GetAreaWidth() != oldAreaW || GetAreaHeight() != oldAreaH) {
     const bool hadSkip = State.Contains(rvstSkipFormatting);
     State.Exclude(rvstSkipFormatting);
@@ -500,6 +495,15 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
   return false;
 }
 
+void TCustomRVFormattedData::SetAreaToDocumentSize() {
+  AlreadyFormatted = true;
+  if (IsVerticalText())
+    SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
+  else
+    SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true, true);
+  AlreadyFormatted = false;
+}
+
 void TCustomRVFormattedData::CompletePendingFormat() {
   std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
   State.Include(rvstSkipFormatting);
@@ -511,12 +515,7 @@ void TCustomRVFormattedData::CompletePendingFormat() {
   }
   // What the full formatting does after its run.
   const int oldAreaW = GetAreaWidth(), oldAreaH = GetAreaHeight();
-  AlreadyFormatted = true;
-  if (IsVerticalText())
-    SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
-  else
-    SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true, true);
-  AlreadyFormatted = false;
+  SetAreaToDocumentSize();
   if (GetAreaWidth() != oldAreaW || GetAreaHeight() != oldAreaH) {
     State.Exclude(rvstSkipFormatting);
     State.Exclude(rvstFormatting);
