@@ -400,7 +400,7 @@ void TMainForm::ActivateEditorTab(int Value) {
   SclRVRuler1->SetSViroZereEdit(e);
   SclRVRuler2->SetSViroZereEdit(e);
   if (SRVPageScroll1->GetVisible()) SRVPageScroll1->SetSViroZereEdit(e);
-  if (TrvaDocumentInfo* info = FindDocumentInfo(e->GetViroZereEdit())) SetPrintTitle(info->FileName);
+  if (TrvaDocumentInfo* info = FindDocumentInfo(e->MainEditor())) SetPrintTitle(info->FileName);
   RefreshActiveEditorDisplays();
   BindActiveEditor();
 }
@@ -430,8 +430,7 @@ void TMainForm::BindActiveEditor() {
 
 int TMainForm::IndexOfEditor(TCustomViroZereEdit* Editor) const {
   for (std::size_t i = 0; i < Editors.size(); ++i)
-    if (Editors[i]->GetViroZereEdit() == Editor || Editors[i] == static_cast<TObject*>(Editor))
-      return static_cast<int>(i);
+    if (Editors[i]->MainEditor() == Editor || Editors[i] == static_cast<TObject*>(Editor)) return static_cast<int>(i);
   return -1;
 }
 
@@ -455,7 +454,7 @@ int TMainForm::TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modi
 
 void TMainForm::UpdateTabImage(TSViroZereEdit* Editor) {
   if (!Editor) return;
-  TrvaDocumentInfo* info = FindDocumentInfo(Editor->GetViroZereEdit());
+  TrvaDocumentInfo* info = FindDocumentInfo(Editor->MainEditor());
   if (!info) return;
   const int index = IndexOfEditor(info->rve);
   if (index < 0 || index >= TabCount()) return;

@@ -161,7 +161,7 @@ void TMainForm::cmbZoomChange(TObject*) {
 }
 
 void TMainForm::RVAControlPanel1ViewChanged(TBasicAction*, TCustomViroZereEdit* Edit) {
-  if (ActiveEditor && Edit && (Edit == ActiveEditor->GetViroZereEdit() || Edit == ActiveEditor->GetActiveEditor()))
+  if (ActiveEditor && Edit && (Edit == ActiveEditor->MainEditor() || Edit == ActiveEditor->GetActiveEditor()))
     SViroZereEdit1ZoomChanged(ActiveEditor);
 }
 
@@ -181,7 +181,7 @@ void TMainForm::RVAControlPanel1MarginsChanged(TBasicAction*, TCustomViroZereEdi
   // an editor of no tab (a dialog's preview) changes nothing here.
   TSViroZereEdit* owner = nullptr;
   for (TSViroZereEdit* e : Editors)
-    if (e->GetViroZereEdit() == Edit || e->GetActiveEditor() == Edit) owner = e;
+    if (e->MainEditor() == Edit || e->GetActiveEditor() == Edit) owner = e;
   if (!owner) return;
   if (owner == ActiveEditor)
     for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2})
@@ -198,7 +198,7 @@ void TMainForm::RVAControlPanel1BackgroundChange(TBasicAction*, TCustomViroZereE
 
 void TMainForm::RefreshActiveEditorDisplays() {
   if (!ActiveEditor) return;
-  RVAControlPanel1MarginsChanged(nullptr, ActiveEditor->GetViroZereEdit());
+  RVAControlPanel1MarginsChanged(nullptr, ActiveEditor->MainEditor());
   SViroZereEdit1ZoomChanged(ActiveEditor);
   SViroZereEdit1CurrentPageChange(ActiveEditor);
   SViroZereEdit1PageScrolled(ActiveEditor);

@@ -452,7 +452,12 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
 // ---- line and column, visible checkpoints -------------------------------------------------------------
 
 void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
-  FinishLayout();
+  // The caret's line and column need the lines from its page's start to the caret: the whole
+  // layout only when the caret is past the part laid out so far.
+  if (FViroZereEdit && IsLayoutPending() &&
+      FViroZereEdit->GetCurItemNo() >
+          static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData())->LastItemFormatted)
+    FinishLayout();
   Line = Column = -1;
   if (!IsReady() || !FViroZereEdit || Pages.PageCount() < 1 || FCurrentPage < 1 || FCurrentPage > Pages.PageCount())
     return;
