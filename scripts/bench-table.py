@@ -24,6 +24,13 @@ def load_rules(path):
     return rules
 
 
+RUN_OPTIONS = re.compile(r"/(process_time|real_time|manual_time|iterations:\d+|min_time:[0-9.]+s?)(?=/|$)")
+
+
+def base_name(name):
+    return RUN_OPTIONS.sub("", name)
+
+
 def fmt(ns):
     for unit, div in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
         if ns >= div:
@@ -63,16 +70,22 @@ def main():
         if os.path.exists(lp):
             m = re.search(r"load average: ([0-9.]+)", open(lp).read())
             load = f" (load average {m.group(1)} as it started)" if m else ""
+        # A rule matches a benchmark's name, or the name without the run options the benchmark
+        # library appends (process_time, iterations:5, ...), which the peer may carry differently.
+        by_base = {}
+        for n in order:
+            by_base.setdefault(base_name(n), n)
         peers_of = {n: [] for n in order}
         is_peer = set()
         for n in order:
             for p, rx, tmpl in rules:
                 if p not in ("*", prog):
                     continue
-                m = rx.fullmatch(n)
+                m = rx.fullmatch(n) or rx.fullmatch(base_name(n))
                 if not m:
                     continue
                 peer = m.expand(tmpl).replace("\\", "")
+                peer = peer if peer in rows else by_base.get(peer, peer)
                 if peer in rows and peer != n and peer not in peers_of[n]:
                     peers_of[n].append(peer)
                     is_peer.add(peer)
