@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -391,14 +392,11 @@ void TSViroZereEdit::FinishLayout() {
 
 TCustomViroZereEdit* TSViroZereEdit::GetViroZereEdit() const {
   // Whoever gets the editor may read any of its lines.
-  if (IsLayoutPending()) const_cast<TSViroZereEdit*>(this)->FinishLayout();
+  const_cast<TSViroZereEdit*>(this)->FinishLayout();
   return FViroZereEdit;
 }
 
-TCustomViroZereEdit* TSViroZereEdit::GetViroZereEdit() {
-  FinishLayout();
-  return FViroZereEdit;
-}
+TCustomViroZereEdit* TSViroZereEdit::GetViroZereEdit() { return std::as_const(*this).GetViroZereEdit(); }
 
 void TSViroZereEdit::StartLayoutInParts() {
   TCustomViroZereEdit* E = FViroZereEdit;
