@@ -2,11 +2,11 @@
 // RVF with style mapping and warnings. Object items write and read their own records; text
 // records, checkpoints and document-level records are handled here.
 #include <algorithm>
-#include <optional>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,20 +17,20 @@
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVTextItems.h"
-#include "engine/foundation/RVError.h"
-#include "engine/styles/FontInfo.h"
-#include "engine/styles/StyleTemplate.h"
 #include "engine/foundation/RVCollectionBuilder.h"
-#include "engine/foundation/RVGrHandler.h"
-#include "platform/graphics/Graphics.h"
-#include "engine/styles/ParaInfo.h"
+#include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVFuncs.h"
-#include "engine/foundation/RVUni.h"
-#include "platform/base/SysUtils.h"
+#include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVSafeSave.h"
+#include "engine/foundation/RVUni.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/StyleTemplate.h"
 #include "platform/base/Classes.h"
 #include "platform/base/ComponentStream.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ bool HexToText(std::string_view Hex, TRVUnicodeString& Text) {
       const __m128i u = _mm_and_si128(v, fold);
       const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(u, cA), _mm_cmplt_epi8(u, cF));
       if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) break;
-      const __m128i val = _mm_or_si128(_mm_and_si128(isDigit, _mm_sub_epi8(v, zero)),
-                                       _mm_and_si128(isLetter, _mm_sub_epi8(u, letter)));
+      const __m128i val =
+          _mm_or_si128(_mm_and_si128(isDigit, _mm_sub_epi8(v, zero)), _mm_and_si128(isLetter, _mm_sub_epi8(u, letter)));
       // Each 16-bit lane holds a digit pair, high digit in its low byte: one byte of text.
       const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(val, lowByte), 4), _mm_srli_epi16(val, 8));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(Text.data() + i), _mm_packus_epi16(bytes, bytes));
@@ -549,8 +549,9 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream* Stream, int SaveScope, TColor Col
         TMemoryStream ms;
         if (!extra.Document->SaveRVFToStreamEx(&ms, rvfss_Full, clNone, nullptr, nullptr, true, nullptr))
           throw EWriteError("extra document not saved");
-        w.WriteDataRecord(RVFDataExtraDocument, EncodeRVFString(extra.Name),
-                          TRVRawByteString(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize())));
+        w.WriteDataRecord(
+            RVFDataExtraDocument, EncodeRVFString(extra.Name),
+            TRVRawByteString(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize())));
       }
     }
     if (SaveScope != rvfss_Selection && Layout && w.Options.Contains(rvfoSaveLayout)) {
@@ -599,7 +600,10 @@ namespace {
 class TRVFReader {
  public:
   TRVFReader(TCustomRVData* Doc, bool AllowReplaceStyles, bool AppendMode, int AppendParaNo, bool EditFlag)
-      : Doc(Doc), AllowReplaceStyles(AllowReplaceStyles), AppendMode(AppendMode), EditFlag(EditFlag),
+      : Doc(Doc),
+        AllowReplaceStyles(AllowReplaceStyles),
+        AppendMode(AppendMode),
+        EditFlag(EditFlag),
         AppendParaNo(AppendParaNo) {
     St = Doc->GetRVStyle();
     Root = Doc->GetRootProperties();
@@ -723,8 +727,8 @@ class TRVFReader {
     } else if (!ReadRVFParaStyleRef(St, P, ParaNo, paraNameUsed, UTF8Strings)) {
       return false;
     }
-    const bool special = StyleNo == RVFRecordDocumentData || StyleNo == RVFRecordBackground ||
-                         StyleNo == RVFRecordCheckpoint;
+    const bool special =
+        StyleNo == RVFRecordDocumentData || StyleNo == RVFRecordBackground || StyleNo == RVFRecordCheckpoint;
     if (!special) {
       Item = CreateItemByStyleNo(StyleNo, Doc);
       if (Item) {
@@ -1028,9 +1032,9 @@ class TRVFReader {
     if (!St) return true;
     TRVRawByteString bytes;
     if (!PartBytes(Part, ReadType, bytes)) return false;
-    const TRVFReaderStyleMode mode =
-        Kind == RVFDataTextStyles ? (Root ? Root->RVFTextStylesReadMode : rvf_sInsertMerge)
-                                  : (Root ? Root->RVFParaStylesReadMode : rvf_sInsertMerge);
+    const TRVFReaderStyleMode mode = Kind == RVFDataTextStyles
+                                         ? (Root ? Root->RVFTextStylesReadMode : rvf_sInsertMerge)
+                                         : (Root ? Root->RVFParaStylesReadMode : rvf_sInsertMerge);
     if (Kind != RVFDataListStyles && AllowReplaceStyles && Options.Contains(rvfoCanChangeUnits) &&
         St->Units != FileUnits)
       St->ConvertToDifferentUnits(FileUnits);
@@ -1038,8 +1042,9 @@ class TRVFReader {
     TCustomRVInfos* target = Kind == RVFDataTextStyles   ? static_cast<TCustomRVInfos*>(St->TextStyles())
                              : Kind == RVFDataParaStyles ? static_cast<TCustomRVInfos*>(St->ParaStyles())
                                                          : static_cast<TCustomRVInfos*>(St->ListStyles());
-    std::shared_ptr<TRVStyleMapping>& map =
-        Kind == RVFDataTextStyles ? TextMap : Kind == RVFDataParaStyles ? ParaMap : ListMap;
+    std::shared_ptr<TRVStyleMapping>& map = Kind == RVFDataTextStyles   ? TextMap
+                                            : Kind == RVFDataParaStyles ? ParaMap
+                                                                        : ListMap;
     if (map) return true;
     std::unique_ptr<TCustomRVInfos> read;
     if (Kind == RVFDataTextStyles)
@@ -1238,9 +1243,7 @@ class TRVFReader {
           builder.BuildCollection();
         }
         return true;
-      default:
-        blockFollows();
-        return true;
+      default: blockFollows(); return true;
     }
   }
 
@@ -1332,8 +1335,8 @@ class TRVFReader {
             DropPendingCP();
           }
           if (ReadState == rstSkip && DataCount == 1 && ReadType == 2) ReadMode = rmBeforeBinary;
-        } else if (StyleNo != RVFRecordVersion && StyleNo != RVFRecordDocumentData &&
-                   StyleNo != RVFRecordBackground && StyleNo != RVFRecordCheckpoint) {
+        } else if (StyleNo != RVFRecordVersion && StyleNo != RVFRecordDocumentData && StyleNo != RVFRecordBackground &&
+                   StyleNo != RVFRecordCheckpoint) {
           if (Item && StyleNo < 0) {
             if (!InsertItem(Item.release(), Name)) return false;
           } else if (!Item && StyleNo < 0) {
@@ -1392,16 +1395,27 @@ class TRVFReader {
 
 thread_local TRVFReader* TRVFReader::Active = nullptr;
 
-// The first NUL, CR or LF at or after P (End when none). Lines end with CR LF, so the search for
-// CR runs at the C library's speed, and only the stretch before it is looked through for the
-// other two.
+// The first NUL, CR or LF at or after P (End when none), in one pass over the line: hexadecimal
+// text lines are long, and they are read from memory here for the first time.
 const char* FindLineEnd(const char* P, const char* End) {
-  const auto n = static_cast<std::size_t>(End - P);
-  const char* cr = static_cast<const char*>(std::memchr(P, '\r', n));
-  const char* q = cr ? cr : End;
-  const auto m = static_cast<std::size_t>(q - P);
-  if (const char* lf = static_cast<const char*>(std::memchr(P, '\n', m))) q = lf;
-  if (const char* nul = static_cast<const char*>(std::memchr(P, 0, static_cast<std::size_t>(q - P)))) q = nul;
+  const char* q = P;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  auto hits = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, zero));
+  };
+  while (End - q >= 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(hits(q), hits(q + 16)), _mm_or_si128(hits(q + 32), hits(q + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    q += 64;
+  }
+  while (End - q >= 16) {
+    if (const int m = _mm_movemask_epi8(hits(q)); m != 0) return q + std::countr_zero(static_cast<unsigned>(m));
+    q += 16;
+  }
+#endif
+  while (q < End && *q != '\r' && *q != '\n' && *q != 0) ++q;
   return q;
 }
 
@@ -1520,10 +1534,12 @@ bool TRVFReader::Read(const char* Data, std::size_t Size, int& Index, int& NewIt
         ReadMode = ReadMode == rmBeforeBinary ? rmBinary : rmUnicode;
         break;
       case rmUnicode:
-        if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x29 && static_cast<unsigned char>(p[1]) == 0x20) p += 2;
+        if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x29 && static_cast<unsigned char>(p[1]) == 0x20)
+          p += 2;
         break;
       case rmAfterUnicode:
-        if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x29 && static_cast<unsigned char>(p[1]) == 0x20) p += 2;
+        if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x29 && static_cast<unsigned char>(p[1]) == 0x20)
+          p += 2;
         ReadMode = rmText;
         break;
       case rmBinary:
@@ -1627,7 +1643,8 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
   FullReformat = reader.FullReformat;
   FailedBecauseOfProtect = reader.FailedBecauseOfProtect;
   if (reader.TemplatesRead && reader.Root && reader.Root->UseStyleTemplates &&
-      reader.Root->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates && !State.Contains(rvstLoadingAsSubDoc)) {
+      reader.Root->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates &&
+      !State.Contains(rvstLoadingAsSubDoc)) {
     try {
       DoStyleTemplatesChange();
     } catch (...) {
@@ -1662,8 +1679,8 @@ bool TCustomRVData::AppendRVFFromStream(TStream* Stream, int ParaNo, TColor& Col
   bool fullReformat = false, inserted = false, protect = false;
   int count = 0;
   int index = ItemCount();
-  return DoInsertRVFFromStream(Stream, index, fullReformat, inserted, protect, count, nullptr, Background, Color,
-                               false, true, false, ParaNo);
+  return DoInsertRVFFromStream(Stream, index, fullReformat, inserted, protect, count, nullptr, Background, Color, false,
+                               true, false, ParaNo);
 }
 
 bool TCustomRVData::LoadRVFFromStream(TStream* Stream, TColor& Color, TObject* Background, TRVLayoutInfo* Layout) {

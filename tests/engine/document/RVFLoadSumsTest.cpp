@@ -10,6 +10,7 @@
 // TAVRELO_WRITE_RVF_SUMS=<path> and review the difference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +170,51 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
   }
   r.emplace_back("generated:hex", std::string(1, '\0') + Generated(false));
   r.emplace_back("generated:binary", std::string(1, '\4') + Generated(true));
+  // Line ends where they do not belong: a CR, LF or NUL put over one byte of the longest line of
+  // the hexadecimal form, and the same form cut inside that line, at offsets on both sides of
+  // 16- and 64-byte steps, as the line scanner takes the bytes in blocks.
+  const std::string hex = Generated(false);
+  std::size_t longest = 0, longestLength = 0;
+  for (std::size_t at = 0; at < hex.size();) {
+    const std::size_t eol = std::min(hex.find('\r', at), hex.size());
+    if (eol - at > longestLength) {
+      longest = at;
+      longestLength = eol - at;
+    }
+    at = eol + 2;
+  }
+  for (const std::size_t k : {0, 1, 3, 4, 15, 16, 17, 31, 32, 47, 63, 64, 65, 79, 80, 127, 128, 129}) {
+    if (k >= longestLength) continue;
+    for (const char end : {'\r', '\n', '\0'}) {
+      std::string broken = hex;
+      broken[longest + k] = end;
+      r.emplace_back("line-end:" + std::to_string(static_cast<int>(end)) + ":" + std::to_string(k),
+                     std::string(1, '\0') + broken);
+    }
+    r.emplace_back("line-cut:" + std::to_string(k), std::string(1, '\0') + hex.substr(0, longest + k));
+  }
+  // The whole hexadecimal form with its lines ended by LF, CR or NUL alone, and by the four ends
+  // in turn: each loads as the form with CR LF does, lines of every length finding their end.
+  // (An empty line after a CR or NUL end would join it: the line before an empty one ends in LF.)
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < hex.size();) {
+    const std::size_t eol = std::min(hex.find("\r\n", at), hex.size());
+    lines.push_back(hex.substr(at, eol - at));
+    at = eol + 2;
+  }
+  const std::vector<std::string> ends = {"\n", "\r", std::string(1, '\0'), "\r\n"};
+  for (std::size_t kind = 0; kind <= ends.size(); ++kind) {
+    std::string relined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      relined += lines[i];
+      if (kind < ends.size())
+        relined += ends[kind];
+      else
+        relined += i + 1 < lines.size() && lines[i + 1].empty() ? std::string("\n") : ends[i % ends.size()];
+    }
+    r.emplace_back("line-ends:" + (kind < ends.size() ? std::to_string(kind) : std::string("mixed")),
+                   std::string(1, '\0') + relined);
+  }
   return r;
 }
 
