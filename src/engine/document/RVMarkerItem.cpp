@@ -108,13 +108,15 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
 
 void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
                                               const std::function<TRVMarkerItemInfo*()>& NextAncestor) {
+  // The text is written into the room DisplayString has.
+  TRVUnicodeString& Out = DisplayString;
   TRVListLevel* R = GetLevelInfo(ARVStyle);
-  DisplayString.clear();
+  Out.clear();
   if (!R) return;
   switch (R->ListType) {
     case rvlstBullet: {
       const std::vector<TRVUnicodeString> args(20);
-      DisplayString = RVExpandListFormat(R->FormatString, args.data(), args.size());
+      RVExpandListFormatTo(Out, R->FormatString, args.data(), args.size());
       return;
     }
     case rvlstDecimal:
@@ -154,7 +156,7 @@ void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
     }
     cur = parent;
   }
-  DisplayString = RVExpandListFormat(R->FormatString, text.data(), text.size());
+  RVExpandListFormatTo(Out, R->FormatString, text.data(), text.size());
 }
 
 void TRVMarkerItemInfo::Assign(TPersistent* Source) {
@@ -774,13 +776,24 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
       coversStale = std::find(Lists->begin(), Lists->end(), Items(i)->ListNo) != Lists->end();
   int changedTo = Lists ? -1 : Count() - 1;
   bool stopped = false;
-  for (int i = StartFrom; i < Count(); ++i) {
+  // The text a marker had before, kept to compare; its room serves the next marker's new text, so
+  // that texts of one length are made without allocating.
+  TRVUnicodeString text;
+  const int count = Count();
+  // The marker records lie apart in memory: the next ones are asked for while this one is numbered.
+  constexpr int kAhead = 8;
+  for (int i = StartFrom; i < std::min(StartFrom + kAhead, count); ++i) __builtin_prefetch(Items(i));
+  for (int i = StartFrom; i < count; ++i) {
+    if (i + kAhead < count) {
+      const TRVMarkerItemInfo* ahead = Items(i + kAhead);
+      __builtin_prefetch(&ahead->ListNo);
+      __builtin_prefetch(&ahead->DisplayString);
+    }
     TRVMarkerItemInfo* M = Items(i);
     const int L = M->ListNo;
     if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
     if (!settled.empty() && std::find(settled.begin(), settled.end(), L) != settled.end()) continue;
     const int oldCounter = M->Counter;
-    const TRVUnicodeString oldText = std::move(M->DisplayString);
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -809,10 +822,13 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     std::vector<TRVMarkerItemInfo*>& chain = found->Markers;
     while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
     std::size_t next = chain.size();
+    // The old text goes aside and the new one is written into the room the text put aside at the
+    // marker before had.
+    std::swap(text, M->DisplayString);
     M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
     chain.push_back(M);
     const bool same = M->Counter == oldCounter;
-    if (!same || M->DisplayString != oldText) changedTo = std::max(changedTo, i);
+    if (!same || M->DisplayString != text) changedTo = std::max(changedTo, i);
     if (Lists && same && i > staleTo && M->Level == 0 && deeperLevelsRestart(L)) {
       settled.push_back(L);
       if (settled.size() == listCount) {

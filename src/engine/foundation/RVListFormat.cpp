@@ -2,9 +2,9 @@
 
 namespace rvlistformat_detail {
 template <class S>
-S Expand(const S& Fmt, const S* Args, std::size_t Count) {
+void ExpandTo(S& r, const S& Fmt, const S* Args, std::size_t Count) {
   using C = typename S::value_type;
-  S r;
+  r.clear();
   r.reserve(Fmt.size());
   std::size_t next = 0;
   const std::size_t n = Fmt.size();
@@ -42,12 +42,23 @@ S Expand(const S& Fmt, const S* Args, std::size_t Count) {
     next = index + 1;
     i = j + 1;
   }
+}
+
+template <class S>
+S Expand(const S& Fmt, const S* Args, std::size_t Count) {
+  S r;
+  ExpandTo(r, Fmt, Args, Count);
   return r;
 }
 }  // namespace rvlistformat_detail
 
 TRVUnicodeString RVExpandListFormat(const TRVUnicodeString& Fmt, const TRVUnicodeString* Args, std::size_t Count) {
   return rvlistformat_detail::Expand(Fmt, Args, Count);
+}
+
+void RVExpandListFormatTo(TRVUnicodeString& Out, const TRVUnicodeString& Fmt, const TRVUnicodeString* Args,
+                          std::size_t Count) {
+  rvlistformat_detail::ExpandTo(Out, Fmt, Args, Count);
 }
 
 TRVAnsiString RVExpandListFormat(const TRVAnsiString& Fmt, const TRVAnsiString* Args, std::size_t Count) {

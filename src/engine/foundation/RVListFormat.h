@@ -11,4 +11,7 @@
 // start). A placeholder whose argument does not exist stays as it is written; "s" may be upper
 // case. Nothing raises.
 TRVUnicodeString RVExpandListFormat(const TRVUnicodeString& Fmt, const TRVUnicodeString* Args, std::size_t Count);
+// The same written into Out (its room kept): for callers that make many texts one after the other.
+void RVExpandListFormatTo(TRVUnicodeString& Out, const TRVUnicodeString& Fmt, const TRVUnicodeString* Args,
+                          std::size_t Count);
 TRVAnsiString RVExpandListFormat(const TRVAnsiString& Fmt, const TRVAnsiString* Args, std::size_t Count);

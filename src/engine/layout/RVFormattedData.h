@@ -788,6 +788,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
    public:
     // The size kept for Text at Level, nil when none is.
     const TSize* Find(const void* Level, const std::u16string& Text) const;
+    // Asks for the slot where a look-up of Text at Level starts, ahead of that look-up.
+    void Prefetch(const void* Level, const std::u16string& Text) const;
     // Keeps Size for Text at Level unless a size is kept for them already.
     void Add(const void* Level, const std::u16string& Text, const TSize& Size);
     void Clear();

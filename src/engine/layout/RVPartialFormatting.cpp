@@ -3,6 +3,9 @@
 // Formatting continues into the following paragraphs while floating boxes still reach them.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -234,7 +237,17 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
       const int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
       int bottom = newNextTop;
       bool any = false;
+      // The draw items and the item records lie apart in memory: the draw item kAhead places on is
+      // asked for, and the record of the one half as far on, whose draw item is at hand by then.
+      constexpr int kAhead = 16;
+      void* const* items = shared ? nullptr : GetItems()->Data();
       for (int i = S.DrawItemCount; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch((*DrawItems)[i + kAhead], 1);
+        if (!shared && i + kAhead / 2 < n) {
+          const int ahead = (*DrawItems)[i + kAhead / 2]->ItemNo + ItemsInserted;
+          if (ahead >= 0 && ahead < itemCount)
+            __builtin_prefetch(&static_cast<TCustomRVItemInfo*>(items[ahead])->DrawItemNo, 1);
+        }
         TRVDrawLineInfo* d = (*DrawItems)[i];
         d->Top += delta;
         d->BaseLine += delta;
@@ -243,7 +256,8 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
           f->FloatTop += delta;
           bottom = std::max(bottom, f->GetFloatBottom());
         }
-        if (!shared && (i == 0 || (*DrawItems)[i - 1]->ItemNo != d->ItemNo)) GetItem(d->ItemNo)->DrawItemNo = i;
+        if (!shared && (i == 0 || (*DrawItems)[i - 1]->ItemNo != d->ItemNo))
+          static_cast<TCustomRVItemInfo*>(items[d->ItemNo])->DrawItemNo = i;
         bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
         any = true;
       }
@@ -296,6 +310,41 @@ TRVJustifyDrawLineInfo* AsJustifyDrawItem(TRVDrawLineInfo* d) {
   return kind >= 1 && kind <= 4 ? static_cast<TRVJustifyDrawLineInfo*>(d) : nullptr;
 }
 
+// The texts that the markers around the one looked at were last measured with, by level: after
+// an Enter or a deletion a renumbered marker mostly shows the text that a marker of its level a
+// few places after or before it showed (each number moves on by one), so they are looked at
+// before the table of measured texts, whose slots lie all over memory. The texts are copied in,
+// short ones only.
+class TNearMarkerTexts {
+ public:
+  void Add(const void* Level, const std::u16string& Text, const TSize& Size) {
+    if (Text.empty() || Text.size() > kMaxLength) return;
+    TEntry& e = FEntries[FNext];
+    FNext = (FNext + 1) % kEntries;
+    e.Level = Level;
+    e.Length = static_cast<std::uint8_t>(Text.size());
+    std::copy(Text.begin(), Text.end(), e.Chars);
+    e.Size = Size;
+  }
+  const TSize* Find(const void* Level, const std::u16string& Text) const {
+    if (Text.empty() || Text.size() > kMaxLength) return nullptr;
+    for (const TEntry& e : FEntries)
+      if (e.Length == Text.size() && e.Level == Level && std::equal(Text.begin(), Text.end(), e.Chars)) return &e.Size;
+    return nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 24, kMaxLength = 15;
+  struct TEntry {
+    const void* Level = nullptr;
+    std::uint8_t Length = 0;
+    char16_t Chars[kMaxLength] = {};
+    TSize Size{0, 0};
+  };
+  TEntry FEntries[kEntries];
+  std::size_t FNext = 0;
+};
+
 }  // namespace
 
 std::size_t TCustomRVFormattedData::TMarkerTextSizes::HashOf(const void* Level, const std::u16string& Text) {
@@ -315,6 +364,11 @@ const TSize* TCustomRVFormattedData::TMarkerTextSizes::Find(const void* Level, c
   if (FCount == 0) return nullptr;
   const TSlot& slot = FSlots[SlotOf(Level, Text, HashOf(Level, Text))];
   return slot.Used ? &slot.Size : nullptr;
+}
+
+void TCustomRVFormattedData::TMarkerTextSizes::Prefetch(const void* Level, const std::u16string& Text) const {
+  if (FCount == 0) return;
+  __builtin_prefetch(&FSlots[HashOf(Level, Text) & (FSlots.size() - 1)]);
 }
 
 void TCustomRVFormattedData::TMarkerTextSizes::Add(const void* Level, const std::u16string& Text, const TSize& Size) {
@@ -373,13 +427,31 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   }
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
-    for (int k = from; k < list->Count(); ++k) {
+    // A marker of this document mostly stands a few items after the one before it: it is looked
+    // for there in the item table (no item record read), and only when not found there through
+    // its draw item.
+    void* const* items = GetItems()->Data();
+    constexpr int kNear = 8, kAhead = 8;
+    int after = firstMarker;  // the first item the next marker of this document may be
+    const int listCount = list->Count();
+    for (int k = from; k < std::min(from + kAhead, listCount); ++k) __builtin_prefetch(list->Items(k));
+    for (int k = from; k < listCount; ++k) {
+      if (k + kAhead < listCount) __builtin_prefetch(list->Items(k + kAhead));
       TRVMarkerItemInfo* m = list->Items(k);
-      const int dNo = m->DrawItemNo;
-      if (dNo < 0 || dNo >= drawCount) continue;
-      const int itemNo = DrawItems->Get(dNo)->ItemNo;
-      if (itemNo < 0 || itemNo >= itemCount || GetItem(itemNo) != m) continue;
+      int itemNo = -1;
+      for (int i = after; i < std::min(after + kNear, itemCount) && itemNo < 0; ++i)
+        if (items[i] == m) itemNo = i;
+      if (itemNo < 0) {
+        const int dNo = m->DrawItemNo;
+        if (dNo < 0 || dNo >= drawCount) continue;
+        itemNo = DrawItems->Get(dNo)->ItemNo;
+        if (itemNo < 0 || itemNo >= itemCount || GetItem(itemNo) != m) continue;
+      } else if (m->DrawItemNo < 0 || m->DrawItemNo >= drawCount) {
+        after = itemNo + 1;
+        continue;
+      }
       if (itemNo > LastItemNo) break;
+      after = itemNo + 1;
       if (itemNo >= FirstItemNo) markers.push_back(itemNo);
     }
   } else {
@@ -389,17 +461,35 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     }
   }
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
+  // The level record of a marker and whether its text is measured, found once for each list and
+  // level met (a marker is asked for them several times).
+  struct TLevelOf {
+    int ListNo = -1, Level = -1;
+    TRVListLevel* Record = nullptr;
+    bool Measures = false;
+  };
+  TLevelOf levels[8];
+  auto levelOf = [st, &levels](const TRVMarkerItemInfo* m) -> const TLevelOf& {
+    TLevelOf& l = levels[static_cast<unsigned>(m->Level) % std::size(levels)];
+    if (l.ListNo != m->ListNo || l.Level != m->Level || l.ListNo < 0) {
+      l.ListNo = m->ListNo;
+      l.Level = m->Level;
+      l.Record = m->GetLevelInfo(st);
+      l.Measures = m->MeasuresDisplayString(st);
+    }
+    return l;
+  };
   // 1. The texts measured so far, by level (kept since the last full formatting), joined at the
   // first text not found there by those the renumbered markers were measured with: a renumbered
   // marker mostly shows a text that another marker of its level near it showed before (each
   // number moves on by one).
   bool seeded = false;
-  auto seedKnown = [this, st, &markers, &markerAt, &seeded] {
+  auto seedKnown = [this, &markers, &markerAt, &levelOf, &seeded] {
     if (seeded) return;
     seeded = true;
     for (int i : markers) {
       TRVMarkerItemInfo* m = markerAt(i);
-      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(m->GetLevelInfo(st), m->MeasuredText, m->MeasuredTextSize);
+      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
     }
   };
   // 2. Each marker's size with its present text, against the size its draw item was laid out
@@ -408,24 +498,45 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   TRVScreenAndDevice sad;
   InitScreenAndDevice(canvas, sad);
   std::vector<int> reformat, repaint;
-  // The strip of the markers to repaint, noted while their draw items are at hand; it stands as
-  // long as no paragraph is formatted again (which may move the lines below it).
-  int top = INT_MAX, bottom = INT_MIN;
-  auto noteRepaint = [&repaint, &top, &bottom](int ItemNo, const TRVDrawLineInfo* d) {
-    repaint.push_back(ItemNo);
-    if (!d) return;
-    top = std::min(top, d->Top);
-    bottom = std::max(bottom, d->Top + d->Height);
-  };
+  // The markers to repaint. Their draw items are read only for the strip to repaint, at the end:
+  // the markers of this document stand on lines of their own, one below the other in the order
+  // of their items, so the strip runs from the first one's top to the last one's bottom.
+  auto noteRepaint = [&repaint](int ItemNo) { repaint.push_back(ItemNo); };
   auto drawItemOf = [this](const TCustomRVItemInfo* Item) -> TRVDrawLineInfo* {
     const int dNo = Item->DrawItemNo;
     return dNo >= 0 && dNo < DrawItems->Count() ? DrawItems->Get(dNo) : nullptr;
   };
-  for (int i : markers) {
+  // The texts the markers were measured with, kNearAhead markers ahead of the one looked at and
+  // as many again behind it.
+  TNearMarkerTexts near;
+  constexpr std::size_t kNearAhead = 8;
+  auto addNear = [&](std::size_t k) {
+    const TRVMarkerItemInfo* m = markerAt(markers[k]);
+    if (!m->MeasuredText.empty()) near.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
+  };
+  for (std::size_t k = 0; k < std::min(kNearAhead, markers.size()); ++k) addNear(k);
+  for (std::size_t k = 0; k < markers.size(); ++k) {
+    const int i = markers[k];
     TRVMarkerItemInfo* m = markerAt(i);
-    TRVListLevel* level = m->GetLevelInfo(st);
-    if (!m->MeasuresDisplayString(st)) {
-      noteRepaint(i, drawItemOf(m));  // a bullet or a picture: the number changes no size
+    if (k + kNearAhead < markers.size()) addNear(k + kNearAhead);
+    // The marker's texts lie apart from its record, and the slot of its new text in the table
+    // anywhere in it: the texts of the marker kTextsAhead on are asked for now, and the slot of
+    // the one kSlotAhead on, whose texts are at hand by then (when it is to be looked up there).
+    constexpr std::size_t kTextsAhead = 4, kSlotAhead = 2;
+    if (k + kTextsAhead < markers.size()) {
+      const TRVMarkerItemInfo* ahead = markerAt(markers[k + kTextsAhead]);
+      __builtin_prefetch(ahead->DisplayString.data());
+      __builtin_prefetch(ahead->MeasuredText.data());
+    }
+    if (k + kSlotAhead < markers.size()) {
+      const TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
+      if (ahead->DisplayString != ahead->MeasuredText)
+        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, ahead->DisplayString);
+    }
+    const TLevelOf& levelInfo = levelOf(m);
+    TRVListLevel* level = levelInfo.Record;
+    if (!levelInfo.Measures) {
+      noteRepaint(i);  // a bullet or a picture: the number changes no size
       continue;
     }
     if (m->MeasuredText.empty()) {
@@ -433,10 +544,11 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       continue;
     }
     if (m->DisplayString == m->MeasuredText) {
-      noteRepaint(i, drawItemOf(m));
+      noteRepaint(i);
       continue;
     }
-    const TSize* known = FMarkerTextSizes.Find(level, m->DisplayString);
+    const TSize* known = near.Find(level, m->DisplayString);
+    if (!known) known = FMarkerTextSizes.Find(level, m->DisplayString);
     if (!known && !seeded) {
       seedKnown();
       known = FMarkerTextSizes.Find(level, m->DisplayString);
@@ -445,7 +557,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     // sizes it has: it is only painted again.
     if (known && *known == m->MeasuredTextSize && !m->DisplayString.empty()) {
       m->MeasuredText = m->DisplayString;
-      noteRepaint(i, drawItemOf(m));
+      noteRepaint(i);
       continue;
     }
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
@@ -462,7 +574,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     }
     m->MeasuredText = m->DisplayString;
     m->MeasuredTextSize = textSize;
-    noteRepaint(i, item);
+    noteRepaint(i);
   }
   // 3. The paragraphs whose markers changed size, the last first (the draw items before a
   // formatted paragraph keep their numbers).
@@ -477,17 +589,19 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       formatItems(first, last);
     }
   }
-  // 4. The markers that kept their size show their new texts (their strip found again when
-  // paragraphs were formatted).
-  if (!reformat.empty()) {
-    top = INT_MAX;
-    bottom = INT_MIN;
-    for (int i : repaint) {
-      const TRVDrawLineInfo* d = drawItemOf(GetItem(i));
-      if (!d) continue;
-      top = std::min(top, d->Top);
-      bottom = std::max(bottom, d->Top + d->Height);
-    }
+  // 4. The markers that kept their size show their new texts (their draw items read after the
+  // paragraphs were formatted, which may have moved them).
+  int top = INT_MAX, bottom = INT_MIN;
+  auto noteStrip = [&](int ItemNo) {
+    const TRVDrawLineInfo* d = drawItemOf(GetItem(ItemNo));
+    if (!d) return false;
+    top = std::min(top, d->Top);
+    bottom = std::max(bottom, d->Top + d->Height);
+    return true;
+  };
+  for (auto r = repaint.begin(); r != repaint.end() && !noteStrip(*r); ++r) {
+  }
+  for (auto r = repaint.rbegin(); r != repaint.rend() && !noteStrip(*r); ++r) {
   }
   if (top <= bottom) InvalidateRect(TRect(0, top - GetVOffs() - 10, GetWidth(), bottom - GetVOffs() + 10), false);
 }

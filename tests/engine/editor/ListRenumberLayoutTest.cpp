@@ -208,6 +208,15 @@ TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshSt
     std::function<void(ListRenumberUndoLayout&)> Do;
   } steps[] = {
       {"Enter near the start", [](auto& T) { T.Enter(4); }},
+      {"ten tabs typed into an item near the start (the next marker more than eight items on)",
+       [&](auto& T) {
+         caretIn(T, 3);
+         const int items = T.Data->ItemCount();
+         T.Editor->InsertText(u"\t\t\t\t\t\t\t\t\t\t");
+         ASSERT_GE(T.Data->ItemCount(), items + 10);
+       }},
+      {"Enter before that item (its numbering and layout pass the long paragraph)", [](auto& T) { T.Enter(2); }},
+      {"undo of that Enter", [](auto& T) { T.Editor->Undo(); }},
       {"an item near the start a level deeper (the items after it move back by one)",
        [&](auto& T) {
          caretIn(T, 7);
@@ -262,8 +271,16 @@ TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshSt
     TColor color = clNone;
     ASSERT_TRUE(copy.LoadRVFFromStream(&ms, color, nullptr, nullptr));
     ASSERT_NE(copy.GetMarkers(false), nullptr);
-    copy.GetMarkers(false)->RecalcCounters(0, &copySheet, true);
+    TRVMarkerList* copyList = copy.GetMarkers(false);
+    copyList->RecalcCounters(0, &copySheet, true);
     EXPECT_EQ(numbers, Numbers(copy));
+    // Each text made again alone, from the marker's parents found by a search back.
+    for (int k = 0; k < copyList->Count(); ++k) {
+      TRVMarkerItemInfo* m = copyList->Items(k);
+      const TRVUnicodeString text = m->DisplayString;
+      m->CalcDisplayString(&copySheet, copyList, k);
+      ASSERT_EQ(EditorFixture::ToUtf8(text), EditorFixture::ToUtf8(m->DisplayString)) << "marker " << k;
+    }
     Data->Format(false);
     ASSERT_EQ("", FirstDifference(partial, Layout()));
   }

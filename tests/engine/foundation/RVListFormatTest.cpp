@@ -24,8 +24,13 @@ TEST(RVListFormat, OnlyStringPlaceholdersAreReplaced) {
       {u"%99999999999999999999:s", u"%99999999999999999999:s"},
       {u"", u""},
   };
-  for (const auto& c : cases)
+  // Written into a string given, each case over the text of the one before (longer or shorter).
+  TRVUnicodeString out = u"what the string held before";
+  for (const auto& c : cases) {
     EXPECT_EQ(RVExpandListFormat(c.fmt, args.data(), args.size()), c.result) << std::string(c.fmt.begin(), c.fmt.end());
+    RVExpandListFormatTo(out, c.fmt, args.data(), args.size());
+    EXPECT_EQ(out, c.result) << std::string(c.fmt.begin(), c.fmt.end());
+  }
   const std::vector<TRVAnsiString> a8{"\\'00", "\\'01"};
   EXPECT_EQ(RVExpandListFormat(TRVAnsiString("%0:s.%1:s%"), a8.data(), a8.size()), "\\'00.\\'01%");
   EXPECT_EQ(RVExpandListFormat(TRVUnicodeString(u"%s"), nullptr, 0), u"%s");
