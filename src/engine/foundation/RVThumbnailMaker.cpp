@@ -788,29 +788,13 @@ RV_AVX512 void UnpackPlanar16(const std::uint8_t* row0, std::ptrdiff_t stride, i
   sg = RV_MULADD16(sg, _mm512_loadu_ps(p + 16), w); \
   sr = RV_MULADD16(sr, _mm512_loadu_ps(p + 32), w)
 
-// Pixel i of four rows of t from the four 32-bit words of q.
-RV_AVX512 inline void StoreFourRows(std::uint8_t* t, std::size_t tStride, int i, int dw, __m128i q) {
-  StorePixel(t, i, dw, _mm_cvtsi128_si32(q));
-  StorePixel(t + tStride, i, dw, _mm_extract_epi32(q, 1));
-  StorePixel(t + 2 * tStride, i, dw, _mm_extract_epi32(q, 2));
-  StorePixel(t + 3 * tStride, i, dw, _mm_extract_epi32(q, 3));
-}
-
-// A target pixel's sums in sixteen rows stored into the rows of t (rows tStride apart, their
-// offsets in rowOffsets). Four bytes a row are written at once, the fourth being the next pixel's
-// (written after); the row's last pixel is written three bytes a row.
-RV_AVX512 inline void StorePlanar16(std::uint8_t* t, std::size_t tStride, __m512i rowOffsets, int i, int dw, __m512 sb,
-                                    __m512 sg, __m512 sr) {
+// A target pixel's sums in sixteen rows as its pixels' 32-bit words (blue in the low byte), one row
+// a lane: rows 0 to 7 into lo, rows 8 to 15 into hi, as WriteRows8 reads them.
+RV_AVX512 inline void PackPlanar16(__m512 sb, __m512 sg, __m512 sr, __m256i* lo, __m256i* hi) {
   const __m512i px = _mm512_or_si512(
       Quantise16(sb), _mm512_or_si512(_mm512_slli_epi32(Quantise16(sg), 8), _mm512_slli_epi32(Quantise16(sr), 16)));
-  if (i + 1 < dw) {
-    _mm512_i32scatter_epi32(t + static_cast<std::ptrdiff_t>(i) * 3, rowOffsets, px, 1);
-    return;
-  }
-  StoreFourRows(t, tStride, i, dw, _mm512_extracti32x4_epi32(px, 0));
-  StoreFourRows(t + 4 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 1));
-  StoreFourRows(t + 8 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 2));
-  StoreFourRows(t + 12 * tStride, tStride, i, dw, _mm512_extracti32x4_epi32(px, 3));
+  _mm256_storeu_si256(lo, _mm512_castsi512_si256(px));
+  _mm256_storeu_si256(hi, _mm512_extracti64x4_epi64(px, 1));
 }
 
 // RowsDone(n) is called whenever the first n rows of temp are complete.
@@ -826,13 +810,31 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
   constexpr int Rows = 16;
   const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
   std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
+  // Every target's taps in one table, their places taken from their run's first pixel (as on
+  // the AVX2 path).
+  std::vector<TPlanarTap> taps;
+  std::vector<std::size_t> firstTap(static_cast<std::size_t>(dw) + 1);
+  for (const TColumnRun& run : runs)
+    for (int i = run.First; i < run.Last; ++i) {
+      firstTap[static_cast<std::size_t>(i)] = taps.size();
+      for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)])
+        taps.push_back(
+            {static_cast<std::ptrdiff_t>(wp.Pixel - run.Lo) * 3 * Rows * static_cast<std::ptrdiff_t>(sizeof(float)),
+             wp.Weight});
+    }
+  firstTap[static_cast<std::size_t>(dw)] = taps.size();
+  // The target pixels' words of rows 0 to 7 and of rows 8 to 15, written into temp by
+  // WriteRows8 once all are made (a scatter of sixteen words per pixel is slow on some
+  // processors that have AVX-512).
+  std::vector<std::uint32_t> wordsLo(static_cast<std::size_t>(dw) * 8), wordsHi(wordsLo.size());
+  __m256i* const lo = reinterpret_cast<__m256i*>(wordsLo.data());
+  __m256i* const hi = reinterpret_cast<__m256i*>(wordsHi.data());
   const int bpp = src.BytesPerPixel;
-  const __m512i rowOffsets = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                                _mm512_set1_epi32(static_cast<int>(tStride)));
+  const char* base = reinterpret_cast<const char*>(planes.data());
+  auto at = [base](const TPlanarTap& tap) { return reinterpret_cast<const float*>(base + tap.Offset); };
   int y0 = 0;
   for (; y0 + Rows <= sh; y0 += Rows) {
     const std::uint8_t* row0 = src.Row0 + y0 * src.Stride;
-    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
     for (std::size_t n = 0; n < runs.size(); ++n) {
       const TColumnRun& run = runs[n];
       if (n + 1 < runs.size())
@@ -840,15 +842,14 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
       else if (y0 + 2 * Rows <= sh)
         PrefetchRows(row0 + Rows * src.Stride, src.Stride, Rows, bpp, runs[0].Lo, runs[0].Hi);
       if (run.Hi >= run.Lo) UnpackPlanar16(row0, src.Stride, bpp, sw, run.Lo, run.Hi, planes.data());
-      const float* base = planes.data();
-      const std::ptrdiff_t lo = run.Lo;
-      auto at = [base, lo](const TWeightedPixel& wp) { return base + (wp.Pixel - lo) * 3 * Rows; };
       int i = run.First;
       for (; i + 1 < run.Last; i += 2) {
-        const std::vector<TWeightedPixel>& a = columns.Items[static_cast<std::size_t>(i)];
-        const std::vector<TWeightedPixel>& b = columns.Items[static_cast<std::size_t>(i) + 1];
+        const TPlanarTap* a = taps.data() + firstTap[static_cast<std::size_t>(i)];
+        const TPlanarTap* b = taps.data() + firstTap[static_cast<std::size_t>(i) + 1];
+        const std::size_t na = static_cast<std::size_t>(b - a);
+        const std::size_t nb = firstTap[static_cast<std::size_t>(i) + 2] - firstTap[static_cast<std::size_t>(i) + 1];
         __m512 ab = _mm512_setzero_ps(), ag = ab, ar = ab, bb = ab, bg = ab, br = ab;
-        const std::size_t both = std::min(a.size(), b.size());
+        const std::size_t both = std::min(na, nb);
         for (std::size_t k = 0; k < both; ++k) {
           const float* pa = at(a[k]);
           const float* pb = at(b[k]);
@@ -856,29 +857,33 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
           RV_TAP3(pa, wa, ab, ag, ar);
           RV_TAP3(pb, wb, bb, bg, br);
         }
-        for (std::size_t k = both; k < a.size(); ++k) {
+        for (std::size_t k = both; k < na; ++k) {
           const float* pa = at(a[k]);
           const __m512 wa = _mm512_set1_ps(a[k].Weight);
           RV_TAP3(pa, wa, ab, ag, ar);
         }
-        for (std::size_t k = both; k < b.size(); ++k) {
+        for (std::size_t k = both; k < nb; ++k) {
           const float* pb = at(b[k]);
           const __m512 wb = _mm512_set1_ps(b[k].Weight);
           RV_TAP3(pb, wb, bb, bg, br);
         }
-        StorePlanar16(t, tStride, rowOffsets, i, dw, ab, ag, ar);
-        StorePlanar16(t, tStride, rowOffsets, i + 1, dw, bb, bg, br);
+        PackPlanar16(ab, ag, ar, lo + i, hi + i);
+        PackPlanar16(bb, bg, br, lo + i + 1, hi + i + 1);
       }
       if (i < run.Last) {
         __m512 ab = _mm512_setzero_ps(), ag = ab, ar = ab;
-        for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)]) {
-          const float* pa = at(wp);
-          const __m512 wa = _mm512_set1_ps(wp.Weight);
+        for (std::size_t k = firstTap[static_cast<std::size_t>(i)]; k < firstTap[static_cast<std::size_t>(i) + 1];
+             ++k) {
+          const float* pa = at(taps[k]);
+          const __m512 wa = _mm512_set1_ps(taps[k].Weight);
           RV_TAP3(pa, wa, ab, ag, ar);
         }
-        StorePlanar16(t, tStride, rowOffsets, i, dw, ab, ag, ar);
+        PackPlanar16(ab, ag, ar, lo + i, hi + i);
       }
     }
+    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
+    WriteRows8(wordsLo.data(), dw, t, tStride);
+    WriteRows8(wordsHi.data(), dw, t + 8 * tStride, tStride);
     RowsDone(y0 + Rows);
   }
   if (y0 < sh)

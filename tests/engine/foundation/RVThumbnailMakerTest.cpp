@@ -238,6 +238,9 @@ TEST(ThumbnailMaker, EveryPathGivesThePlainFiltersBytes) {
   std::vector<std::array<int, 4>> wide = {
       {903, 61, 226, 15}, {1001, 45, 100, 5}, {902, 40, 225, 10}, {1003, 37, 101, 4}};
   for (int dw = 1; dw <= 9; ++dw) wide.push_back({37, 19, dw, 9});
+  // Narrow targets from sources of several groups of sixteen rows and some left over: each group's
+  // rows are written into the intermediate after all its target pixels are made.
+  for (int dw : {3, 6, 7, 11}) wide.push_back({45, 77, dw, 30});
   for (int n = 0; n < 40 + static_cast<int>(wide.size()); ++n) {
     const std::array<int, 4>& w = wide[static_cast<std::size_t>(std::max(0, n - 40))];
     const int sw = n < 40 ? size(1, 260) : w[0], sh = n < 40 ? size(1, 140) : w[1];
