@@ -5,11 +5,11 @@ Each .cpp under src/ is compiled alone with the compile command of the library i
 that neither a unity build nor the precompiled header is what makes it compile (the lint script
 and builds without them compile each source alone). Where the build itself compiles a source as a
 unit of its own with no forced include (TAVRELO_LIBRARY_SOURCES_ALONE), its object brought up to
-date by the build tool is that proof, and the source is not compiled a second time. A header that is the first thing a source
-includes (nothing before it but comments) is proven by that compile to stand on its own; every
-other header under src/ is compiled alone, with its library's command, and every header of a test
-folder with that folder's test program's command (the shared test support, tests/support, with
-the topmost test program's). The forced include of a precompiled header is taken out of every
+date by the build tool is that proof, and the source is not compiled a second time. A header that
+is the first thing a source includes (nothing before it but comments) is proven by that compile
+(or that build) to stand on its own; every other header under src/ is compiled alone, with its
+library's command, and every header of a test folder with that folder's test program's command
+(the shared test support, tests/support, with the topmost test program's). The forced include of a precompiled header is taken out of every
 command, since it would supply what a file forgot to include.
 Every header must also be safe to include twice: its first directive is `#pragma once` or an
 include guard (an `#ifndef` with the matching `#define`).
