@@ -9,8 +9,9 @@ date by the build tool is that proof, and the source is not compiled a second ti
 is the first thing a source includes (nothing before it but comments) is proven by that compile
 (or that build) to stand on its own; every other header under src/ is compiled alone, with its
 library's command, and every header of a test folder with that folder's test program's command
-(the shared test support, tests/support, with the topmost test program's). The forced include of a precompiled header is taken out of every
-command, since it would supply what a file forgot to include.
+(the shared test support, tests/support, with the topmost test program's). The forced include of
+a precompiled header is taken out of every command, since it would supply what a file forgot to
+include.
 Every header must also be safe to include twice: its first directive is `#pragma once` or an
 include guard (an `#ifndef` with the matching `#define`).
 Usage: header_check.py <build dir> <source dir>
@@ -101,7 +102,8 @@ def built(build_tool, build, objects, jobs):
     """Whether the build tool brings the objects up to date: a source changed since the last build
     is compiled now, with its library's command. (Where it fails, the caller compiles each source
     itself, which names the ones at fault.)"""
-    r = subprocess.run([build_tool, "-C", build, f"-j{jobs}"] + objects, capture_output=True, text=True)
+    r = subprocess.run([build_tool, "-C", build, f"-j{jobs}"] + objects,
+                       capture_output=True, text=True)
     return r.returncode == 0
 
 

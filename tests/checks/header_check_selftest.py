@@ -72,7 +72,8 @@ def run_case(tmp, generator, status, forgot, expected_status, expected_text):
     if generator == "Ninja":
         asked = open(called).read() if os.path.exists(called) else ""
         if "CMakeFiles/lib.dir/src/lib/Good.cpp.o" not in asked:
-            problems.append(f"the build tool was not asked for Good.cpp's object (asked: '{asked.strip()}')")
+            problems.append("the build tool was not asked for Good.cpp's object "
+                            f"(asked: '{asked.strip()}')")
     return problems, r.stdout + r.stderr
 
 
@@ -80,7 +81,8 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory(prefix="header-check-") as tmp:
         for what, generator, status, forgot, expected_status, expected_text in CASES:
-            problems, output = run_case(tmp, generator, status, forgot, expected_status, expected_text)
+            problems, output = run_case(tmp, generator, status, forgot, expected_status,
+                                        expected_text)
             if problems:
                 failed += 1
                 print(f"FAIL: {what}: {'; '.join(problems)}\n{output}")
