@@ -3,19 +3,24 @@
 
 Each .cpp under src/ is compiled alone with the compile command of the library it belongs to, so
 that neither a unity build nor the precompiled header is what makes it compile (the lint script
-and builds without them compile each source alone). A header that is the first thing a source
-includes (nothing before it but comments) is proven by that compile to stand on its own; every
-other header under src/ is compiled alone, with its library's command, and every header of a test
-folder with that folder's test program's command (the shared test support, tests/support, with
-the topmost test program's). The forced include of a precompiled header is taken out of every
-command, since it would supply what a file forgot to include.
+and builds without them compile each source alone). Where the build itself compiles a source as a
+unit of its own with no forced include (TAVRELO_LIBRARY_SOURCES_ALONE), its object brought up to
+date by the build tool is that proof, and the source is not compiled a second time. A header that
+is the first thing a source includes (nothing before it but comments) is proven by that compile
+(or that build) to stand on its own; every other header under src/ is compiled alone, with its
+library's command, and every header of a test folder with that folder's test program's command
+(the shared test support, tests/support, with the topmost test program's). The forced include of
+a precompiled header is taken out of every command, since it would supply what a file forgot to
+include.
 Every header must also be safe to include twice: its first directive is `#pragma once` or an
 include guard (an `#ifndef` with the matching `#define`).
 Usage: header_check.py <build dir> <source dir>
 """
 import concurrent.futures
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -67,6 +72,41 @@ def first_include(path):
     return None
 
 
+def objects_built_alone(build, commands):
+    """(target, source path) -> object (relative to the build) for every source that the build
+    compiles as a unit of its own without a forced include, and the build tool, where it is one
+    that this check can ask to bring single objects up to date (Ninja)."""
+    generator = program = None
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("CMAKE_GENERATOR:"):
+                generator = line.split("=", 1)[1].strip()
+            elif line.startswith("CMAKE_MAKE_PROGRAM:"):
+                program = line.split("=", 1)[1].strip()
+    if generator != "Ninja" or not program:
+        return {}, None
+    found = {}
+    for c in commands:
+        args = shlex.split(c["command"])
+        if "-include" in args or "-o" not in args:
+            continue
+        obj = args[args.index("-o") + 1]
+        m = re.match(r"CMakeFiles/([^/]+)\.dir/", obj)
+        if m:
+            source = os.path.abspath(os.path.join(c["directory"], c["file"]))
+            found[(m.group(1), source)] = obj
+    return found, program
+
+
+def built(build_tool, build, objects, jobs):
+    """Whether the build tool brings the objects up to date: a source changed since the last build
+    is compiled now, with its library's command. (Where it fails, the caller compiles each source
+    itself, which names the ones at fault.)"""
+    r = subprocess.run([build_tool, "-C", build, f"-j{jobs}"] + objects,
+                       capture_output=True, text=True)
+    return r.returncode == 0
+
+
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
     libs = []  # (target, folder under src)
@@ -76,6 +116,8 @@ def main():
             if parts:
                 libs.append((parts[0], parts[1]))
     command_of = compile_command.command_finder(build)
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        built_alone, build_tool = objects_built_alone(build, json.load(f))
 
     def files_under(root, suffix):
         found = []
@@ -84,6 +126,7 @@ def main():
         return sorted(found)
 
     jobs = []  # (path, include spelling or None for a source, compile entry)
+    by_build = []  # (path, object, compile entry): sources the build compiles alone
     failures = []
     covered = set()  # headers (spelt from src/) that a checked source includes first
     sources = headers = 0
@@ -93,7 +136,11 @@ def main():
             if entry is None:
                 failures.append(f"FAIL: no compile command for {target} ({c})")
                 continue
-            jobs.append((c, None, entry))
+            obj = built_alone.get((target, os.path.abspath(c)))
+            if obj is not None:
+                by_build.append((c, obj, entry))
+            else:
+                jobs.append((c, None, entry))
             sources += 1
             spelt = first_include(c)
             if spelt and os.path.isfile(os.path.join(source, "src", spelt)):
@@ -136,6 +183,13 @@ def main():
         if not guarded(h):
             failures.append(f"FAIL: {os.path.relpath(h, source)} has no #pragma once or include guard first")
 
+    # As many compilers as this process may use cores (CI pins the run to two).
+    workers = max(1, min(len(os.sched_getaffinity(0)), 8))
+    if by_build and not built(build_tool, build, [obj for _, obj, _ in by_build], workers):
+        print(f"the build of the {len(by_build)} sources it compiles alone failed; compiling each here")
+        jobs += [(c, None, entry) for c, _, entry in by_build]
+        by_build = []
+
     tmp = tempfile.mkdtemp(prefix="headers-")
 
     def run(i, job):
@@ -152,14 +206,13 @@ def main():
             return f"FAIL: {os.path.relpath(path, source)} does not compile on its own:\n{r.stderr[:3000]}"
         return None
 
-    # As many compilers as this process may use cores (CI pins the run to two).
-    workers = max(1, min(len(os.sched_getaffinity(0)), 8))
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         failures += [f for f in pool.map(run, range(len(jobs)), jobs) if f]
     for f in failures:
         print(f)
-    print(f"{sources} sources and {headers} headers compiled alone ({len(covered)} more headers "
-          f"proven by the sources that include them first), {len(failures)} failed")
+    print(f"{sources} sources ({len(by_build)} of them by the build itself) and {headers} headers "
+          f"compiled alone ({len(covered)} more headers proven by the sources that include them "
+          f"first), {len(failures)} failed")
     return 1 if failures else 0
 
 
