@@ -151,19 +151,16 @@ using rvrtffuncs_detail::AppendNumber;
 using rvrtffuncs_detail::TFallbackMemory;
 
 namespace rvrtffuncs_detail {
-// The escaping of RTFWriteEscapedText into a buffer of the thread, kept between calls (most
-// calls write a short run of text); the answer is that buffer, valid until the next call.
-std::string& EscapeText(std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode, bool ForceFallback,
-                        bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+// The escaping of RTFAppendEscapedText, onto the end of out.
+void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
+                   bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
   static const char Digits[] = "0123456789abcdef";
   const std::size_t initialCount = DuplicateUnicode ? 1 : 0;
   std::size_t count = initialCount;
   if (ForceFallback) DuplicateUnicode = true;
   // The text is escaped into one buffer and written at once: most of it is ASCII that needs no
   // escape at all.
-  thread_local std::string out;
-  out.clear();
-  out.reserve(Text.size() + 16);
+  out.reserve(out.size() + Text.size() + 16);
   auto byteEscape = [&](unsigned char b) {
     out += '\\';
     out += '\'';
@@ -268,6 +265,15 @@ std::string& EscapeText(std::u16string_view Text, TRVCodePage CodePage, bool Dup
     out += "\\uc";
     AppendNumber(out, static_cast<unsigned>(initialCount));
   }
+}
+
+// The escaping of RTFWriteEscapedText into a buffer of the thread, kept between calls (most
+// calls write a short run of text); the answer is that buffer, valid until the next call.
+std::string& EscapeText(std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode, bool ForceFallback,
+                        bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  thread_local std::string out;
+  out.clear();
+  AppendEscaped(out, Text, CodePage, DuplicateUnicode, ForceFallback, Raw, DoubleBackslash, Hex, Quote);
   return out;
 }
 
@@ -285,6 +291,12 @@ void RTFWriteEscapedText(TStream& Stream, std::u16string_view Text, TRVCodePage 
   std::string& out = EscapeText(Text, CodePage, DuplicateUnicode, ForceFallback, Raw, DoubleBackslash, Hex, Quote);
   Put(Stream, out);
   DoneWith(out);
+}
+
+void RTFAppendEscapedText(std::string& Out, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
+                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote) {
+  rvrtffuncs_detail::AppendEscaped(Out, Text, CodePage, DuplicateUnicode, ForceFallback, Raw, DoubleBackslash, Hex,
+                                   Quote);
 }
 
 namespace rvrtffuncs_detail {
@@ -340,7 +352,7 @@ void SetRTFHexByte(std::uint8_t B, TRVAnsiString& Template) {
 
 void RTFAppendColorKeyword(TRVAnsiString& s, const char* Keyword, TCustomRVRTFTables* Tables, TColor Color) {
   const int index = Tables ? Tables->GetColorIndex(Color) : -1;
-  if (index >= 0) s += Keyword + std::to_string(index);
+  if (index >= 0) RTFAppendKeyword(s, Keyword, index);
 }
 
 // ---- font table ----

@@ -2,7 +2,9 @@
 // and UTF-16 text as RTF, and the colour table of the document being written.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,9 @@ TRVAnsiString RTFEscapeAnsiText(const TRVAnsiString& S, bool Raw, bool SpecialNB
 // fallback's length and restored at the end.
 void RTFWriteEscapedText(TStream& Stream, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote);
+// The same escaping onto the end of Out, for a writer that joins its pieces of output into one.
+void RTFAppendEscapedText(std::string& Out, std::u16string_view Text, TRVCodePage CodePage, bool DuplicateUnicode,
+                          bool ForceFallback, bool Raw, bool DoubleBackslash, bool Hex, bool Quote);
 // For font names, style names and field texts: always with the fallback.
 TRVAnsiString RTFEncodeText(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode);
 TRVAnsiString RTFEncodeTextEx(const TRVUnicodeString& Text, TRVCodePage CodePage, bool DuplicateUnicode,
@@ -73,6 +78,14 @@ class TCustomRVRTFTables : public TObject {
   virtual void AddStyleSheetMap(int /*StyleTemplateNo*/) {}
   virtual int GetStyleSheetIndex(int /*StyleTemplateNo*/, bool /*CharStyle*/) { return -1; }
 };
+
+// Appends Keyword and Value in decimal, as std::to_string writes it, without a string of its own:
+// the writers join many keywords into one piece of output.
+inline void RTFAppendKeyword(TRVAnsiString& s, std::string_view Keyword, std::int64_t Value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, Value);
+  s.append(Keyword).append(digits, r.ptr);
+}
 
 // Appends Keyword and the colour's index in Tables; nothing without a table entry, as a keyword
 // with -1 would only confuse readers.

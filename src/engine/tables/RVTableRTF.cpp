@@ -3,6 +3,7 @@
 // nesting destinations, and the engine's own best-width keywords for its own reader.
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVSavingData.h"
@@ -18,22 +19,9 @@ namespace rvtablertf_detail {
 void Put(TStream* Stream, const std::string& s) {
   if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
 }
-std::string I(std::int64_t v) { return std::to_string(v); }
 
 // Half of a twips value, halves to the even neighbour.
 std::int64_t Half(std::int64_t Twips) { return Round(static_cast<long double>(Twips) / 2); }
-
-// The border keywords of one side; Light chooses the light colour.
-std::string BorderString(TRVTableBorderStyle Style, int Width, TCustomRVRTFTables* Tables, TColor Color) {
-  switch (Style) {
-    case rvtbRaised: return "\\brdroutset\\brdrw" + I(Width);
-    case rvtbLowered: return "\\brdrinset\\brdrw" + I(Width);
-    default: {
-      const int ci = Tables ? Tables->GetColorIndex(Color) : -1;
-      return "\\brdrs\\brdrw" + I(Width) + "\\brdrcf" + I(ci < 0 ? 0 : ci);
-    }
-  }
-}
 
 // The colour of a side: left and top take the light colour with rvtbRaisedColor, right and
 // bottom with rvtbLoweredColor.
@@ -86,9 +74,7 @@ void TRVTableItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerLi
 
 void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int ItemNo, int ALevel,
                                TRVRTFSavingData* SavingData, TRVRTFDocType DocType, bool HiddenParent) {
-  using rvtablertf_detail::BorderString;
   using rvtablertf_detail::Half;
-  using rvtablertf_detail::I;
   using rvtablertf_detail::Put;
   using rvtablertf_detail::SideColor;
   const int rows = RowCount(), cols = ColCount();
@@ -123,41 +109,67 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   const TRVBooleanRect* vis = GetVisibleBorders();
   const bool nested = ALevel > 0;
 
-  auto rowDef = [&](int r) {
-    std::string s = "\\trowd\\trgaph" +
-                    I(Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing))));
+  // Each keyword and its number go straight into the row's one string (a row definition is made
+  // of dozens of them, and it is made for every row).
+  auto K = [](std::string& s, std::string_view word, std::int64_t v) { RTFAppendKeyword(s, word, v); };
+  auto border = [&](std::string& s, std::string_view side, TRVTableBorderStyle Style, int Width, TColor Color) {
+    s += side;
+    switch (Style) {
+      case rvtbRaised: K(s, "\\brdroutset\\brdrw", Width); break;
+      case rvtbLowered: K(s, "\\brdrinset\\brdrw", Width); break;
+      default: {
+        const int ci = tables ? tables->GetColorIndex(Color) : -1;
+        K(s, "\\brdrs\\brdrw", Width);
+        K(s, "\\brdrcf", ci < 0 ? 0 : ci);
+      }
+    }
+  };
+  TRVDataRootEvents* ev = ARVData ? ARVData->GetRootEvents() : nullptr;
+  auto rowDef = [&](std::string& s, int r) {
+    s = "\\trowd";
+    K(s, "\\trgaph", Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing))));
     if (para && para->Alignment == rvaRight)
       s += "\\trqr";
     else if (para && para->Alignment == rvaCenter)
       s += "\\trqc";
-    s += "\\trleft" + I(L);
+    K(s, "\\trleft", L);
     if (r < heading) s += "\\trhdr";
     TRVTableRow* row = FRows->GetRow(r);
-    if (const TRVStyleLength bh = row->GetBestHeight(); bh > 0) s += "\\trrh" + I(tw(bh));
-    s += "\\trpaddl" + I(tw(FCellHPadding)) + "\\trpaddt" + I(tw(FCellVPadding)) + "\\trpaddr" + I(tw(FCellHPadding)) +
-         "\\trpaddb" + I(tw(FCellVPadding)) + "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
+    if (const TRVStyleLength bh = row->GetBestHeight(); bh > 0) K(s, "\\trrh", tw(bh));
+    K(s, "\\trpaddl", tw(FCellHPadding));
+    K(s, "\\trpaddt", tw(FCellVPadding));
+    K(s, "\\trpaddr", tw(FCellHPadding));
+    K(s, "\\trpaddb", tw(FCellVPadding));
+    s += "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
     if (FCellHSpacing > 0 || FCellVSpacing > 0 || FBorderVSpacing >= 0) {
       const std::int64_t h = FCellHSpacing > 0 ? Half(tw(FCellHSpacing)) : 0;
       const int hu = FCellHSpacing > 0 ? 3 : 0;
-      s += "\\trspdl" + I(h) + "\\trspdfl" + I(hu) + "\\trspdr" + I(h) + "\\trspdfr" + I(hu);
+      K(s, "\\trspdl", h);
+      K(s, "\\trspdfl", hu);
+      K(s, "\\trspdr", h);
+      K(s, "\\trspdfr", hu);
       const TRVStyleLength top = r == 0 ? FBorderVSpacing : FCellVSpacing;
       const TRVStyleLength bottom = r == rows - 1 ? FBorderVSpacing : FCellVSpacing;
-      s += "\\trspdt" + I(top > 0 ? Half(tw(top)) : 0) + "\\trspdft" + I(top > 0 ? 3 : 0);
-      s += "\\trspdb" + I(bottom > 0 ? Half(tw(bottom)) : 0) + "\\trspdfb" + I(bottom > 0 ? 3 : 0);
+      K(s, "\\trspdt", top > 0 ? Half(tw(top)) : 0);
+      K(s, "\\trspdft", top > 0 ? 3 : 0);
+      K(s, "\\trspdb", bottom > 0 ? Half(tw(bottom)) : 0);
+      K(s, "\\trspdfb", bottom > 0 ? 3 : 0);
     }
     const std::int64_t spacingProduct = tw(FCellHSpacing) * (cols + 1);
     if (FBestWidth < 0) {
-      s += "\\trwWidth" + I(50 * static_cast<std::int64_t>(-FBestWidth)) + "\\trftsWidth2";
+      K(s, "\\trwWidth", 50 * static_cast<std::int64_t>(-FBestWidth));
+      s += "\\trftsWidth2";
     } else if (FBestWidth == 0) {
-      if (FOptions.Contains(rvtoRTFAllowAutofit))
+      if (FOptions.Contains(rvtoRTFAllowAutofit)) {
         s += "\\trftsWidth1\\trautofit1";
-      else
-        s += "\\trwWidth" +
-             I(pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0)) +
-             "\\trftsWidth3";
+      } else {
+        K(s, "\\trwWidth", pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0));
+        s += "\\trftsWidth3";
+      }
     } else {
       std::int64_t w = tw(FBestWidth + 2 * FBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0);
-      s += "\\trwWidth" + I(std::max<std::int64_t>(w, 1)) + "\\trftsWidth3";
+      K(s, "\\trwWidth", std::max<std::int64_t>(w, 1));
+      s += "\\trftsWidth3";
     }
     if (FPrintOptions.Contains(rvtoRowsSplit)) {
       if (row->FKeepTogether) s += "\\trkeep";
@@ -165,22 +177,21 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       s += "\\trkeep\\trkeepfollow";
     }
     if (!nested && r == rows - 1) s += "\\lastrow";
-    s += (st->Units == rvstuTwips ? "\\virozeretbwtw" : "\\virozeretbw") + I(FBestWidth);
+    K(s, st->Units == rvstuTwips ? "\\virozeretbwtw" : "\\virozeretbw", FBestWidth);
     if (FBorderWidth > 0) {
       const int bw = static_cast<int>(tw(FBorderWidth));
       const TColor bc = GetColor(rvtcBorderColor), bl = GetColor(rvtcBorderLightColor);
       if (vis->Left && FCellHSpacing > 0)
-        s += "\\trbrdrl" + BorderString(FBorderStyle, bw, tables, SideColor(FBorderStyle, true, bc, bl));
+        border(s, "\\trbrdrl", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
       if (vis->Top && FBorderVSpacing > 0)
-        s += "\\trbrdrt" + BorderString(FBorderStyle, bw, tables, SideColor(FBorderStyle, true, bc, bl));
+        border(s, "\\trbrdrt", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
       if (vis->Right && FCellHSpacing > 0)
-        s += "\\trbrdrr" + BorderString(FBorderStyle, bw, tables, SideColor(FBorderStyle, false, bc, bl));
+        border(s, "\\trbrdrr", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
       if (vis->Bottom && FBorderVSpacing > 0)
-        s += "\\trbrdrb" + BorderString(FBorderStyle, bw, tables, SideColor(FBorderStyle, false, bc, bl));
+        border(s, "\\trbrdrb", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
     }
     if (GetColor(rvtcColor) != clNone && tables && tables->GetColorIndex(GetColor(rvtcColor)) >= 0)
-      s += "\\trcbpat" + I(tables->GetColorIndex(GetColor(rvtcColor)));
-    TRVDataRootEvents* ev = ARVData ? ARVData->GetRootEvents() : nullptr;
+      K(s, "\\trcbpat", tables->GetColorIndex(GetColor(rvtcColor)));
     if (ev) s += ev->GetExtraRTFCode(rv_rtfs_RowProps, this, r, -1, false);
     const int firstStart = Fmt->ColStarts.Count() ? Fmt->ColStarts.Get(0) : 0;
     for (int c = 0; c < cols; ++c) {
@@ -195,16 +206,21 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       if (cell) {
         const TRVHTMLLength bw = cell->GetBestWidth();
         const TRVStyleLength extraSp = FCellHSpacing <= 0 ? FCellHSpacing : 0;
-        if (bw < 0)
-          s += "\\clwWidth" + I(50 * static_cast<std::int64_t>(-bw)) + "\\clftsWidth2";
-        else if (bw == 0)
+        if (bw < 0) {
+          K(s, "\\clwWidth", 50 * static_cast<std::int64_t>(-bw));
+          s += "\\clftsWidth2";
+        } else if (bw == 0) {
           s += "\\clftsWidth1";
-        else if (FOptions.Contains(rvtoRTFSaveCellPixelBestWidth))
-          s += "\\clwWidth" + I(tw(2 * (FCellHPadding + FCellBorderWidth) + bw + extraSp)) + "\\clftsWidth3";
-        else
-          s += "\\clwWidth" + I(pxTw(cell->GetWidth()) + tw(2 * FCellBorderWidth + extraSp)) + "\\clftsWidth3";
-        s += st->Units == rvstuTwips ? "\\virozerecbwtw" + I(bw) + "\\virozerecbhtw" + I(cell->GetBestHeight())
-                                     : "\\virozerecbw" + I(bw) + "\\virozerecbh" + I(cell->GetBestHeight());
+        } else if (FOptions.Contains(rvtoRTFSaveCellPixelBestWidth)) {
+          K(s, "\\clwWidth", tw(2 * (FCellHPadding + FCellBorderWidth) + bw + extraSp));
+          s += "\\clftsWidth3";
+        } else {
+          K(s, "\\clwWidth", pxTw(cell->GetWidth()) + tw(2 * FCellBorderWidth + extraSp));
+          s += "\\clftsWidth3";
+        }
+        const bool twips = st->Units == rvstuTwips;
+        K(s, twips ? "\\virozerecbwtw" : "\\virozerecbw", bw);
+        K(s, twips ? "\\virozerecbhtw" : "\\virozerecbh", cell->GetBestHeight());
       }
       if (main->GetCellRotation() == rvrot90)
         s += "\\cltxtbrl";
@@ -215,8 +231,8 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
         TColor cc = main->GetBorderColor(), cl = main->GetBorderLightColor();
         if (cc == clNone) cc = GetColor(rvtcCellBorderColor);
         if (cl == clNone) cl = GetColor(rvtcCellBorderLightColor);
-        if (FCellHSpacing > 0) s += "\\trbrdrh" + BorderString(FCellBorderStyle, cbw, tables, cc);
-        if (FBorderVSpacing > 0) s += "\\trbrdrv" + BorderString(FCellBorderStyle, cbw, tables, cc);
+        if (FCellHSpacing > 0) border(s, "\\trbrdrh", FCellBorderStyle, cbw, cc);
+        if (FBorderVSpacing > 0) border(s, "\\trbrdrv", FCellBorderStyle, cbw, cc);
         const TRVBooleanRect* cv = main->GetVisibleBorders();
         const bool endsRight = mc + main->GetColSpan() >= cols, endsBottom = mr + main->GetRowSpan() >= rows;
         struct Side {
@@ -239,12 +255,12 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
             style = FBorderStyle;
             c1 = SideColor(FBorderStyle, side.leftOrTop, GetColor(rvtcBorderColor), GetColor(rvtcBorderLightColor));
           }
-          s += side.word + BorderString(style, w, tables, c1);
+          border(s, side.word, style, w, c1);
         }
       }
       if (const TColor color = GetCellColor(mr, mc, false, false);
           color != clNone && tables && tables->GetColorIndex(color) >= 0)
-        s += "\\clcbpat" + I(tables->GetColorIndex(color));
+        K(s, "\\clcbpat", tables->GetColorIndex(color));
       if (main->GetRealVAlign() == rvcMiddle)
         s += "\\clvertalc";
       else if (main->GetRealVAlign() == rvcBottom)
@@ -254,17 +270,17 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       const int right = Fmt->ColStarts.Get(lastCol) + Fmt->ColWidths.Get(lastCol) - firstStart;
       std::int64_t x = tw(pxUnits(right) + 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing);
       if (FCellHSpacing > 0) x += lastCol == cols - 1 ? tw(FCellHSpacing) : tw(FCellHSpacing) / 2;
-      s += "\\cellx" + I(x + L);
+      K(s, "\\cellx", x + L);
     }
-    return s;
   };
 
+  std::string def, s;  // the row's definition is written twice at the top level
   for (int r = 0; r < rows; ++r) {
-    const std::string def = rowDef(r);  // written twice at the top level
-    std::string s = "{";
+    rowDef(def, r);
+    s = "{";
     if (hidden) s += "\\v";
     s += "\\pard\\intbl";
-    if (nested) s += "\\itap" + I(ALevel + 1);
+    if (nested) K(s, "\\itap", ALevel + 1);
     if (!nested) s += def;
     Put(Stream, s);
     for (int c = 0; c < cols; ++c) {
@@ -280,11 +296,15 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       }
       Put(Stream, nested ? "\\nestcell}" : "\\cell}");
     }
-    if (nested)
-      Put(Stream, "{\\*\\nesttableprops" + def + "\\nestrow}");
-    else
-      Put(Stream, def + "\\row");
-    Put(Stream, "}");
+    if (nested) {
+      s = "{\\*\\nesttableprops";
+      s += def;
+      s += "\\nestrow}}";
+    } else {
+      s = def;
+      s += "\\row}";
+    }
+    Put(Stream, s);
   }
   if (ARVData) ARVData->RTFSkipPar = true;
 }

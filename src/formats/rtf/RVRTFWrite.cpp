@@ -282,10 +282,17 @@ struct TWriter {
     return Ev ? Ev->GetExtraRTFCode(Area, Obj, I1, I2, InStyleSheet) : TRVAnsiString();
   }
 
+  // Writes what AppendParaProps appends.
   void WriteParaProps(int ParaNo, TRVMarkerItemInfo* Marker, bool InStyleSheet) {
+    std::string s;
+    AppendParaProps(s, ParaNo, Marker, InStyleSheet);
+    Put(Stream, s);
+  }
+
+  // The paragraph style's keywords (with the list level's indents) onto the end of s.
+  void AppendParaProps(std::string& s, int ParaNo, TRVMarkerItemInfo* Marker, bool InStyleSheet) {
     if (ParaNo < 0 || ParaNo >= St->ParaStyles()->Count()) ParaNo = 0;  // a damaged reference
     TParaInfo* p = St->ParaStyles()->Items(ParaNo);
-    std::string s;
     if (!InStyleSheet) {
       if (Templates) {
         if (p->StyleTemplateId != LastParaTemplateId) {
@@ -293,9 +300,9 @@ struct TWriter {
           TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(p->StyleTemplateId);
           LastParaTemplateNo = t ? SD->RTFTables->GetStyleSheetIndex(t->GetIndex(), false) : -1;
         }
-        if (LastParaTemplateNo >= 0) s += "\\s" + I(LastParaTemplateNo);
+        if (LastParaTemplateNo >= 0) RTFAppendKeyword(s, "\\s", LastParaTemplateNo);
       } else if (Options.Contains(rvrtfSaveStyleSheet) && p->Standard) {
-        s += "\\s" + I(ParaNo);
+        RTFAppendKeyword(s, "\\s", ParaNo);
       }
       LastParaStyle = ParaNo;
     }
@@ -314,7 +321,6 @@ struct TWriter {
     } else {
       LastListLevel = nullptr;
     }
-    Put(Stream, s);
     // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
     auto key = std::make_pair(ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
     auto found = SD->ParaKeywords.find(key);
@@ -322,23 +328,31 @@ struct TWriter {
       found = SD->ParaKeywords
                   .emplace(key, Captured([&](TStream* m) { p->SaveRTFToStream(m, SD->RTFTables, minTab, fili, St); }))
                   .first;
-    Put(Stream, found->second);
-    s.clear();
+    s += found->second;
     if (!InStyleSheet) {
-      s += Level == 1 ? std::string("\\intbl") : "\\itap" + I(Level);
+      if (Level == 1)
+        s += "\\intbl";
+      else
+        RTFAppendKeyword(s, "\\itap", Level);
       if (SD->SavePageBreakBeforePara) {
         s += "\\pagebb";
         SD->SavePageBreakBeforePara = false;
       }
     }
-    s += Extra(rv_rtfs_ParaStyle, p, ParaNo, -1, InStyleSheet);
+    if (Ev) s += Extra(rv_rtfs_ParaStyle, p, ParaNo, -1, InStyleSheet);
     s += ' ';
+  }
+
+  // Writes what AppendTextProps appends.
+  void WriteTextProps(int StyleNo, bool InStyleSheet) {
+    std::string s;
+    AppendTextProps(s, StyleNo, InStyleSheet);
     Put(Stream, s);
   }
 
-  void WriteTextProps(int StyleNo, bool InStyleSheet) {
+  // The text style's keywords onto the end of s.
+  void AppendTextProps(std::string& s, int StyleNo, bool InStyleSheet) {
     TFontInfo* f = St->TextStyles()->Items(StyleNo);
-    std::string s;
     if (!InStyleSheet) {
       if (Templates) {
         if (f->StyleTemplateId != LastTextTemplateId) {
@@ -346,15 +360,14 @@ struct TWriter {
           TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(f->StyleTemplateId);
           LastTextTemplateNo = t ? SD->RTFTables->GetStyleSheetIndex(t->GetIndex(), true) : -1;
         }
-        if (LastTextTemplateNo >= 0) s += "\\cs" + I(LastTextTemplateNo);
+        if (LastTextTemplateNo >= 0) RTFAppendKeyword(s, "\\cs", LastTextTemplateNo);
       } else if (Options.Contains(rvrtfSaveStyleSheet) && f->Standard) {
-        s += "\\cs" + I(StyleNo + St->ParaStyles()->Count());
+        RTFAppendKeyword(s, "\\cs", StyleNo + St->ParaStyles()->Count());
       }
       LastTextStyle = StyleNo;
     }
     const int fi = SD->StyleToFont && StyleNo < SD->StyleToFont->Count() ? SD->StyleToFont->Get(StyleNo) : 0;
-    s += "\\f" + I(fi);
-    Put(Stream, s);
+    RTFAppendKeyword(s, "\\f", fi);
     auto found = SD->TextKeywords.find(StyleNo);
     if (found == SD->TextKeywords.end())
       found = SD->TextKeywords
@@ -362,12 +375,10 @@ struct TWriter {
                              f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
                            }))
                   .first;
-    Put(Stream, found->second);
-    s.clear();
+    s += found->second;
     if (HiddenParent && !f->Options.Contains(rvteoHidden)) s += "\\v ";
-    s += Extra(rv_rtfs_TextStyle, f, StyleNo, -1, InStyleSheet);
+    if (Ev) s += Extra(rv_rtfs_TextStyle, f, StyleNo, -1, InStyleSheet);
     s += ' ';
-    Put(Stream, s);
   }
 };
 
@@ -611,6 +622,14 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
     const TRVCodePage defCP = st->DefCodePage;
     bool prevParaHadMarker = false;
     TRVBiDiMode prevParaDir = rvbdUnspecified;
+    // What the items write themselves goes to the stream; the loop's own keywords and text are
+    // joined in out and written before them, or when out has grown.
+    std::string out;
+    out.reserve(4096);
+    auto flush = [&] {
+      Put(Stream, out);
+      out.clear();
+    };
     for (int i = startNo; i <= endNo; ++i) {
       TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
@@ -619,7 +638,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       if (i == endNo) to = endOffs;
       if (SelectionOnly && i == startNo && i < endNo && from >= Data.GetOffsAfterItem(i)) continue;
       if (SelectionOnly && i == endNo && i > startNo && to <= Data.GetOffsBeforeItem(i)) {
-        if (Data.IsParaStart(i)) Put(Stream, "\\par");
+        if (Data.IsParaStart(i)) out += "\\par";
         break;
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
@@ -628,7 +647,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       // of what is written, where there is no line to end).
       const bool lineBreak = i != startNo && item->GetBR() && Data.IsFromNewLine(i);
       if (Data.IsParaStart(i) || lineBreak || i == startNo) {
-        std::string s = "\r\n";
+        std::string& s = out;
+        s += "\r\n";
         const bool starts = Data.IsParaStart(i);
         if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
           s += "\\page ";
@@ -646,16 +666,15 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
           if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page ";
         }
         Data.RTFSkipPar = false;
-        Put(Stream, s);
         if (!item->GetBR() || i == startNo) {
           auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
           TRVListLevel* L = marker ? marker->GetLevelInfo(st) : nullptr;
           if (paraNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
-            Put(Stream, "\\pard");
-            w.WriteParaProps(paraNo, marker, false);
+            out += "\\pard";
+            w.AppendParaProps(out, paraNo, marker, false);
           }
           prevParaHadMarker = marker != nullptr;
-          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) Put(Stream, "\\ltrch ");
+          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) out += "\\ltrch ";
           prevParaDir = para->BiDiMode;
         }
         firstPara = false;
@@ -665,7 +684,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         const TRVUnicodeString name = RTFMakeBookmarkName(item->Checkpoint->Name);
         if (!name.empty()) {
           const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
-          Put(Stream, "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}");
+          out += "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}";
         }
       }
       // Hyperlinks.
@@ -687,7 +706,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         }
         if (!inst.empty() && !extras.empty()) inst += " " + RTFEncodeTextEx(extras, defCP, dup, false, false, false);
         if (!inst.empty()) {
-          Put(Stream, "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ");
+          out += "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ";
           fieldOpen = true;
         }
         w.LastTextStyle = -1;
@@ -702,35 +721,40 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         if (ts != w.LastTextStyle) {
           // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
           // paragraph, and it repeats only what "\pard" already said.
-          Put(Stream, Level > 0 ? "\\plain\\intbl " : "\\plain ");
-          w.WriteTextProps(ts, false);
+          out += Level > 0 ? "\\plain\\intbl " : "\\plain ";
+          w.AppendTextProps(out, ts, false);
         }
         if (f->BiDiMode == rvbdUnspecified) {
           if (para->BiDiMode == rvbdLeftToRight)
-            Put(Stream, "\\ltrch ");
+            out += "\\ltrch ";
           else if (para->BiDiMode == rvbdRightToLeft)
-            Put(Stream, "\\rtlch ");
+            out += "\\rtlch ";
         }
         if (byHandler) {
-          Put(Stream, UnicodeToAnsiCP(defCP, handled));
+          out += UnicodeToAnsiCP(defCP, handled);
         } else if (!isText) {
-          if (!IsContinuationMarker(item)) item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
+          if (!IsContinuationMarker(item)) {
+            flush();
+            item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
+          }
         } else if (to > from) {
           const TRVUnicodeString& t = Data.GetItemTextW(i);
           const auto a = static_cast<std::size_t>(from - Data.GetOffsBeforeItem(i));
-          RTFWriteEscapedText(*Stream, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
-                              Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
-                              f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
-                              /*Quote=*/false);
+          RTFAppendEscapedText(out, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
+                               Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
+                               f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
+                               /*Quote=*/false);
         }
       } else {
         const bool rtl = para->BiDiMode == rvbdRightToLeft;
-        if (rtl) Put(Stream, "\\ltrpar");
-        if (byHandler)
-          Put(Stream, UnicodeToAnsiCP(defCP, handled));
-        else if (!isText && !IsContinuationMarker(item))
+        if (rtl) out += "\\ltrpar";
+        if (byHandler) {
+          out += UnicodeToAnsiCP(defCP, handled);
+        } else if (!isText && !IsContinuationMarker(item)) {
+          flush();
           item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
-        if (rtl) Put(Stream, "\\rtlpar");
+        }
+        if (rtl) out += "\\rtlpar";
         w.LastTextStyle = -1;
       }
       if (!isText && item->StyleNo == ItemKindTable) {
@@ -740,11 +764,13 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         w.LastTextStyle = -1;
       }
       if (fieldOpen) {
-        Put(Stream, "}}");
+        out += "}}";
         w.LastTextStyle = -1;
       }
+      if (out.size() >= 65536) flush();
       if (progressStarted) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
     }
+    flush();
     if (Data.NotAddedCP && !Data.NotAddedCP->Name.empty()) {
       const TRVUnicodeString name = RTFMakeBookmarkName(Data.NotAddedCP->Name);
       if (!name.empty()) {

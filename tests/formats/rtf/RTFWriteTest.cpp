@@ -6,12 +6,15 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/Metafile.h"
 #include "support/DocTestUtil.h"
 
@@ -261,4 +264,45 @@ TEST(RTFWrite, PicturesByKindAndOption) {
   EXPECT_NE(text(asWmf).find("\\wmetafile8\\picw"), std::string::npos) << text(asWmf).substr(0, 120);
   EXPECT_NE(text(asEmf).find("\\emfblip\\picw"), std::string::npos) << text(asEmf).substr(0, 120);
   EXPECT_EQ(text(asEmf).back(), '}');
+}
+
+// The writer joins its own keywords and the text into larger pieces of output, while tables,
+// their cells and list markers write themselves: each must still come where its item stands,
+// also in a document long enough that the joined output is written out part way.
+TEST(RTFWrite, ItemsWrittenByThemselvesStayInPlaceAmongTheText) {
+  TTestDoc t;
+  const int list = AddRtfList(t.Sheet, {{rvlstDecimal, u"%0:s."}});
+  auto u16 = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
+  std::vector<std::string> expected;  // in the order they must appear
+  for (int k = 0; k < 300; ++k) {
+    const std::string name = "para" + std::to_string(k) + " ";
+    t.Doc.AddNL(u16(name) + std::u16string(400, u'x'), k % 3, k % 2);
+    expected.push_back(name);
+    if (k % 50 == 10) {
+      auto table = TRVTableItemInfo::CreateEx(2, 2, &t.Doc);
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+          const std::string cell = "cell" + std::to_string(k) + "r" + std::to_string(r) + "c" + std::to_string(c);
+          table->GetCells(r, c)->Clear();
+          table->GetCells(r, c)->AddNL(u16(cell), (r + c) % 3, 0);
+          if (c == 0) expected.push_back("\\trowd");
+          expected.push_back(cell);
+        }
+      t.Doc.AddItem(u"", std::move(table));
+      expected.push_back("\\row}");
+    }
+    if (k % 50 == 20) {
+      AddListPara(t, list, 0);
+      expected.insert(expected.end(), {"\\pard", "{\\listtext", "item"});
+    }
+  }
+  const std::string r = WrittenRtf(t.Doc);
+  ASSERT_GT(r.size(), 120000u);
+  std::size_t at = 0;
+  for (const std::string& e : expected) {
+    const std::size_t p = r.find(e, at);
+    ASSERT_NE(p, std::string::npos) << e << " after " << at;
+    at = p + e.size();
+  }
+  EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
 }
