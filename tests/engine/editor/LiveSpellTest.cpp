@@ -366,6 +366,57 @@ TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
   EXPECT_EQ(Marks(1), (Words{"12:3"}));
 }
 
+// The worker checks an item's words in one step, but a GUI thread call that waits for the step
+// (here the question whether an item is checked) ends it after the word under way: no further word
+// is started while the call waits, and the walk goes on afterwards.
+TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
+  TWatchdog watchdog(60);
+  Add(u"one two hold three four five six seven eight nine teh ten", 0, 0);
+  Add(u"last", 0, 0);
+  std::mutex holdLock;
+  std::condition_variable holdChanged;
+  bool holding = false, released = false;
+  std::atomic<bool> guiWaiting{false};
+  std::atomic<int> startedWhileWaiting{0};
+  const auto first = Editor->OnSpellingCheck;
+  Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+    if (guiWaiting) ++startedWhileWaiting;
+    first(Sender, Word, StyleNo, Misspelled);
+    if (Word != u"hold") return;
+    std::unique_lock<std::mutex> l(holdLock);
+    holding = true;
+    holdChanged.notify_all();
+    holdChanged.wait(l, [&] { return released; });
+  };
+  Start();
+  const auto end = TClock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(holdLock);
+      if (holding) break;
+    }
+    ASSERT_LT(TClock::now(), end);
+    CheckSynchronize(1);
+  }
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::lock_guard<std::mutex> l(holdLock);
+    released = true;
+    holdChanged.notify_all();
+  });
+  guiWaiting = true;
+  EXPECT_TRUE(Worker()->IsChecked(Data, 0));
+  EXPECT_FALSE(Worker()->IsChecked(Data, 1));
+  guiWaiting = false;
+  releaser.join();
+  EXPECT_EQ(startedWhileWaiting.load(), 0);
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(), (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine",
+                                   "teh", "ten", "last"}));
+  EXPECT_EQ(Marks(0), (Words{"51:3"}));
+  EXPECT_TRUE(Marks(1).empty());
+}
+
 // Set-back requests keep the earliest position; a finished worker ignores stops.
 TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnoresStops) {
   for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"}) Add(t, 0, 0);
