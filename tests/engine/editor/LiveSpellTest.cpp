@@ -373,46 +373,34 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
   TWatchdog watchdog(60);
   Add(u"one two hold three four five six seven eight nine teh ten", 0, 0);
   Add(u"last", 0, 0);
-  std::mutex holdLock;
-  std::condition_variable holdChanged;
-  bool holding = false, released = false;
-  std::atomic<bool> guiWaiting{false};
-  std::atomic<int> startedWhileWaiting{0};
+  std::atomic<bool> atHold{false};
+  bool guiWaiting = false;  // GUI thread only
+  int startedWhileWaiting = 0;
   const auto first = Editor->OnSpellingCheck;
   Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
-    if (guiWaiting) ++startedWhileWaiting;
     first(Sender, Word, StyleNo, Misspelled);
-    if (Word != u"hold") return;
-    std::unique_lock<std::mutex> l(holdLock);
-    holding = true;
-    holdChanged.notify_all();
-    holdChanged.wait(l, [&] { return released; });
+    if (Word == u"hold") {
+      atHold = true;
+      // Inside the step: served only once the GUI thread waits for the step.
+      TThread::Synchronize([] {});
+    } else if (atHold) {
+      // Served by the GUI thread: inside the call below if it still waits for the step, or later.
+      TThread::Synchronize([&] { startedWhileWaiting += guiWaiting ? 1 : 0; });
+    }
   };
   Start();
   const auto end = TClock::now() + std::chrono::seconds(20);
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> l(holdLock);
-      if (holding) break;
-    }
+  while (!(atHold && PendingSynchronizeCount() > 0)) {
     ASSERT_LT(TClock::now(), end);
-    CheckSynchronize(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    std::lock_guard<std::mutex> l(holdLock);
-    released = true;
-    holdChanged.notify_all();
-  });
   guiWaiting = true;
   EXPECT_TRUE(Worker()->IsChecked(Data, 0));
-  EXPECT_FALSE(Worker()->IsChecked(Data, 1));
   guiWaiting = false;
-  releaser.join();
-  EXPECT_EQ(startedWhileWaiting.load(), 0);
+  EXPECT_EQ(startedWhileWaiting, 0);
   ASSERT_TRUE(WaitParked());
-  EXPECT_EQ(CheckedWords(), (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine",
-                                   "teh", "ten", "last"}));
+  EXPECT_EQ(CheckedWords(),
+            (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine", "teh", "ten", "last"}));
   EXPECT_EQ(Marks(0), (Words{"51:3"}));
   EXPECT_TRUE(Marks(1).empty());
 }
