@@ -18,12 +18,13 @@ namespace {
 // Calls Word(Text, StyleNo) on every word of the text items of Data, cut as the live spelling's
 // worker cuts them: at delimiters, "&" and apostrophes at a word's edges. The document's delimiter
 // test is asked once for every code unit beforehand, so that cutting costs no more than the
-// worker's own table of them.
+// worker's own table of them; each word is copied into one string kept from word to word.
 template <class TWord>
 void ForEachSpellingWord(TCustomRVData& Data, TWord&& Word) {
   std::vector<bool> delimiter(65536);
   for (std::size_t c = 0; c < delimiter.size(); ++c) delimiter[c] = Data.IsDelimiterW(static_cast<TRVUnicodeChar>(c));
   auto isDelimiter = [&delimiter](TRVUnicodeChar c) { return delimiter[c]; };
+  TRVUnicodeString word;
   for (int i = 0; i < Data.ItemCount(); ++i) {
     const int styleNo = Data.GetItem(i)->StyleNo;
     if (styleNo < 0) continue;
@@ -37,7 +38,8 @@ void ForEachSpellingWord(TCustomRVData& Data, TWord&& Word) {
       while (p < n && text[p] != u'&' && !isDelimiter(text[p]) &&
              !(IsApostrophe(text[p]) && (p + 1 >= n || isDelimiter(text[p + 1]))))
         ++p;
-      Word(text.substr(start, p - start), styleNo);
+      word.assign(text, start, p - start);
+      Word(static_cast<const TRVUnicodeString&>(word), styleNo);
     }
   }
 }

@@ -86,6 +86,16 @@ void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyM
   if (FServingCall) return;
   if (FInStep) {
     SetPriority(tpHigher);
+    // The worker ends its step after the word it checks now.
+    FStepWanted.fetch_add(1);
+    struct TWanted {
+      std::atomic<int>& Count;
+      std::condition_variable& Changed;
+      ~TWanted() {
+        Count.fetch_sub(1);
+        Changed.notify_all();
+      }
+    } wanted{FStepWanted, StateChanged()};
     // Serving the worker's synchronised calls lets a worker that waits inside one end its step.
     while (FInStep) {
       l.unlock();
@@ -323,7 +333,8 @@ void TRVWordEnumThread::Execute() {
       StateChanged().notify_all();
       continue;
     }
-    if (status != stWorking) {
+    if (status != stWorking || FStepWanted.load() != 0) {
+      // A GUI thread waiting for the step gets its turn before the next step.
       StateChanged().wait(l);
       continue;
     }
@@ -334,7 +345,7 @@ void TRVWordEnumThread::Execute() {
     FInStep = false;
     StateChanged().notify_all();
     // A GUI thread that waits for the step serves synchronised calls meanwhile: wake it there.
-    if (FThreadWorkingStatus.load() != stWorking) WakeSynchronizeWaiters();
+    if (FThreadWorkingStatus.load() != stWorking || FStepWanted.load() != 0) WakeSynchronizeWaiters();
   }
 }
 
@@ -421,32 +432,39 @@ void TRVWordEnumThread::DoStep() {
     CurTextPos = 0;
     CurItemCheckStarted = true;
   }
-  TRVUnicodeString word;
-  if (!FindNextWord(word)) {
-    // An item is checked once its marks are: with marks to hand over, the GUI thread says so.
-    if (FCurFound) {
-      FFound.back().Ended = true;
-      FCurFound = false;
-      // Marks that went away are painted away as soon as new ones are painted.
-      NoteFound(FFound.back().Old.size());
-    } else {
-      item->ItemState.Include(rvisSpellChecked);
+  // The item's words one after another while no one waits for the step: the state lock and the
+  // walk's bookkeeping are paid once an item, not once a word.
+  for (;;) {
+    if (!FindNextWord(item, FWord)) {
+      // An item is checked once its marks are: with marks to hand over, the GUI thread says so.
+      if (FCurFound) {
+        FFound.back().Ended = true;
+        FCurFound = false;
+        // Marks that went away are painted away as soon as new ones are painted.
+        NoteFound(FFound.back().Old.size());
+      } else {
+        item->ItemState.Include(rvisSpellChecked);
+      }
+      ++CurItemNo;
+      CurItemCheckStarted = false;
+      HandOverWhenDue();
+      return;
     }
-    ++CurItemNo;
-    CurItemCheckStarted = false;
-    HandOverWhenDue();
-    return;
-  }
-  if (!FViroZere->OnSpellingCheck) return;
-  bool misspelled = false;
-  FViroZere->OnSpellingCheck(FViroZere, word, item->StyleNo, misspelled);
-  if (misspelled) {
-    CurFound().New.emplace_back(WordOffs, WordLen);
-    NoteFound(1);
-    HandOverWhenDue();
-  } else if (FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
-    // A long item without further misspellings does not hold back the marks found before.
-    HandOverWhenDue();
+    if (!FViroZere->OnSpellingCheck) return;
+    bool misspelled = false;
+    FViroZere->OnSpellingCheck(FViroZere, FWord, item->StyleNo, misspelled);
+    if (misspelled) {
+      CurFound().New.emplace_back(WordOffs, WordLen);
+      NoteFound(1);
+      HandOverWhenDue();
+    } else if (FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
+      // A long item without further misspellings does not hold back the marks found before.
+      HandOverWhenDue();
+    }
+    // A GUI thread waiting for the step, a stop or the end asked for: the step ends here, as
+    // after a single word.
+    if (FStepWanted.load(std::memory_order_relaxed) != 0 || FThreadWorkingStatus.load() != stWorking || GetTerminated())
+      return;
   }
 }
 
@@ -550,10 +568,9 @@ void TRVWordEnumThread::InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs
   for (int i = first; i <= last; ++i) fd->InvalidateDrawItem(i, 3, /*FromLiveSpelling=*/true);
 }
 
-bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
+bool TRVWordEnumThread::FindNextWord(const TCustomRVItemInfo* Item, TRVUnicodeString& Word) {
   const std::size_t n = CurText.size();
   auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || IsDelimiter(c); };
-  TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   std::size_t p = CurTextPos;
   for (;;) {
     while (p < n && (isSeparator(CurText[p]) || IsApostrophe(CurText[p]))) ++p;
@@ -572,7 +589,7 @@ bool TRVWordEnumThread::FindNextWord(TRVUnicodeString& Word) {
       ++p;
     }
     // Re-checking an item that keeps its marks: marked words are skipped.
-    if (CheckUnchecked && item->IsMisspelled(static_cast<int>(start) + 1)) continue;
+    if (CheckUnchecked && Item->IsMisspelled(static_cast<int>(start) + 1)) continue;
     WordOffs = static_cast<int>(start) + 1;
     WordLen = static_cast<int>(p - start);
     CurTextPos = p;

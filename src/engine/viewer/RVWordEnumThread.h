@@ -124,9 +124,11 @@ class TRVWordEnumThread : public TThread {
   // The GUI thread, the worker ending: the items whose marks were not handed over are checked
   // again by a later pass.
   void DropFound();
-  // One step of work (the status is working): one word, or one move to another item.
+  // One step of work (the status is working): the words of an item up to its end or until the
+  // step is wanted, or one move to another item.
   void DoStep();
-  bool FindNextWord(TRVUnicodeString& Word);
+  // The next word of the current item (which is Item), into Word.
+  bool FindNextWord(const TCustomRVItemInfo* Item, TRVUnicodeString& Word);
   // The walked document's delimiters (as its IsDelimiterW answers) brought up to date; and
   // whether C is one of them.
   void UpdateDelimiters();
@@ -152,6 +154,7 @@ class TRVWordEnumThread : public TThread {
   TCustomViroZere* FViroZere = nullptr;
   int CurItemNo = 0;
   int WordOffs = 0, WordLen = 0;
+  TRVUnicodeString FWord;  // the word checked, its storage kept from word to word (worker only)
   bool CurItemCheckStarted = false;
   // The misspellings not handed over yet, item by item in the walk's order; the last entry is
   // the current item's while FCurFound is set. Read and written by the worker inside its steps,
@@ -167,6 +170,7 @@ class TRVWordEnumThread : public TThread {
   bool Delaying = false;
   TClock::time_point FDelayUntil{};  // the end of the pause Delaying waits for
   bool FInStep = false;              // the worker is inside a step (reads the document)
+  std::atomic<int> FStepWanted{0};   // GUI thread calls waiting for the step to end
   bool FServingCall = false;         // the GUI thread runs one of the worker's calls (GUI thread only)
   bool FApplyingFound = false;       // the GUI thread applies the batch (GUI thread only)
 };

@@ -23,6 +23,7 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <numeric>
 #include <unordered_set>
 #include <vector>
 
@@ -1101,14 +1102,16 @@ void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, c
     for (unsigned g = 0; g < count; ++g) {
       const int cluster = static_cast<int>(info[g].cluster);
       TRawGlyph& rg = raw[g];
+      // Written whole at once: no field is read back while the glyph is made.
       rg = TRawGlyph{sg.Face,
                      info[g].codepoint,
                      cluster - from,
                      pos[g].x_advance * sx,
                      pos[g].x_offset * sx,
                      -pos[g].y_offset * sy,
-                     static_cast<int>(si)};
-      rg.SafeBreak = !(hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
+                     static_cast<int>(si),
+                     false,
+                     (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
       if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
         // A vertical face lays upright glyphs on their side, one cell height apart.
         rg.Rotated = true;
@@ -1203,8 +1206,9 @@ inline int RoundPen(double x) {
 }
 
 // Step 6: integer positions from rounded cumulative pen positions, starting at pen (prevX its
-// rounded value).
-void RoundPositions(double pen, int prevX, const TShapeWork& w, TShapedText& out) {
+// rounded value). Each glyph, once written, is passed to Also with its index.
+template <class TAlso>
+void RoundPositions(double pen, int prevX, const TShapeWork& w, TShapedText& out, const TAlso& Also) {
   const std::size_t G = w.Raw.size();
   // Results are shaped into again and again (see TShapeCache): capacity grows by powers of two,
   // and glyphs left from an earlier text are overwritten, not cleared first.
@@ -1226,8 +1230,13 @@ void RoundPositions(double pen, int prevX, const TShapeWork& w, TShapedText& out
     sg.RawAdvance = rg.Advance;
     sg.SafeBreak = rg.SafeBreak;
     prevX = x;
+    Also(g, sg);
   }
   out.Width = prevX;
+}
+
+void RoundPositions(double pen, int prevX, const TShapeWork& w, TShapedText& out) {
+  RoundPositions(pen, prevX, w, out, [](std::size_t, const TShapedGlyph&) {});
 }
 
 // Step 7: per code unit data: each cluster's advance shared among its spacing characters, the
@@ -1301,6 +1310,15 @@ void ZeroCodeUnits(TShapedText& out) {
 // holds each code unit's glyph.
 bool OneGlyphPerCodeUnit(int N, TShapeWork& w) {
   if (w.Raw.size() != static_cast<std::size_t>(N)) return false;
+  // Most often glyph g is code unit g's (left-to-right text): FirstGlyph is written once.
+  const std::size_t UN = static_cast<std::size_t>(N);
+  std::size_t same = 0;
+  while (same < UN && w.Raw[same].Cluster == static_cast<int>(same)) ++same;
+  if (same == UN) {
+    w.FirstGlyph.resize(UN);
+    std::iota(w.FirstGlyph.begin(), w.FirstGlyph.end(), 0);
+    return true;
+  }
   w.FirstGlyph.assign(static_cast<std::size_t>(N), -1);
   for (std::size_t g = 0; g < w.Raw.size(); ++g) {
     const int c = w.Raw[g].Cluster;
@@ -1324,8 +1342,21 @@ bool ShapeFoundSegments(const TFontInstance& f, const hb_language_impl_t* langua
   if (OneGlyphPerCodeUnit(N, w)) {
     // The common case, most Latin and much Arabic text: every cluster one code unit and one
     // glyph, so a cluster's advance is its character's width and its edges are the glyph's.
-    for (TRawGlyph& rg : w.Raw)
-      if (rg.Advance != 0) rg.Advance += extra;
+    if (extra != 0)
+      for (TRawGlyph& rg : w.Raw)
+        if (rg.Advance != 0) rg.Advance += extra;
+    const bool anyRtl = std::any_of(w.Segs.begin(), w.Segs.end(), [](const TSegment& sg) { return sg.Rtl; });
+    if (!anyRtl) {
+      // Left to right throughout: the glyphs' positions and the code units' edges in one pass.
+      RoundPositions(pen, prevX, w, out, [&out](std::size_t g, const TShapedGlyph& gl) {
+        const auto c = static_cast<std::size_t>(gl.Cluster);
+        out.Widths[c] = gl.Advance;
+        out.Order[c] = static_cast<int>(g);
+        out.Leading[c] = gl.X;
+        out.Trailing[c] = gl.X + gl.Advance;
+      });
+      return true;
+    }
     RoundPositions(pen, prevX, w, out);
     for (std::size_t g = 0; g < w.Raw.size(); ++g) {
       const TShapedGlyph& gl = out.Glyphs[g];

@@ -366,6 +366,45 @@ TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
   EXPECT_EQ(Marks(1), (Words{"12:3"}));
 }
 
+// The worker checks an item's words in one step, but a GUI thread call that waits for the step
+// (here the question whether an item is checked) ends it after the word under way: no further word
+// is started while the call waits, and the walk goes on afterwards.
+TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
+  TWatchdog watchdog(60);
+  Add(u"one two hold three four five six seven eight nine teh ten", 0, 0);
+  Add(u"last", 0, 0);
+  std::atomic<bool> atHold{false};
+  bool guiWaiting = false;  // GUI thread only
+  int startedWhileWaiting = 0;
+  const auto first = Editor->OnSpellingCheck;
+  Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+    first(Sender, Word, StyleNo, Misspelled);
+    if (Word == u"hold") {
+      atHold = true;
+      // Inside the step: served only once the GUI thread waits for the step.
+      TThread::Synchronize([] {});
+    } else if (atHold) {
+      // Served by the GUI thread: inside the call below if it still waits for the step, or later.
+      TThread::Synchronize([&] { startedWhileWaiting += guiWaiting ? 1 : 0; });
+    }
+  };
+  Start();
+  const auto end = TClock::now() + std::chrono::seconds(20);
+  while (!(atHold && PendingSynchronizeCount() > 0)) {
+    ASSERT_LT(TClock::now(), end);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  guiWaiting = true;
+  EXPECT_TRUE(Worker()->IsChecked(Data, 0));
+  guiWaiting = false;
+  EXPECT_EQ(startedWhileWaiting, 0);
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(),
+            (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine", "teh", "ten", "last"}));
+  EXPECT_EQ(Marks(0), (Words{"51:3"}));
+  EXPECT_TRUE(Marks(1).empty());
+}
+
 // Set-back requests keep the earliest position; a finished worker ignores stops.
 TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnoresStops) {
   for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"}) Add(t, 0, 0);

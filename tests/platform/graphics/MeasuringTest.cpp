@@ -394,3 +394,68 @@ TEST(FontCaches, StayWithinTheirBoundsInBytes) {
   EXPECT_EQ(tight, roomy);
   SetFontCacheLimits(saved);
 }
+
+// The per code unit data of a measured text agree with its glyphs and with each other, whichever
+// way the shaping result is filled in: Latin text whose glyphs are its code units one by one,
+// with character extra, with combining marks (clusters of two code units), with a right-to-left
+// word. Carets stand where the widths before them end, and a one-glyph-per-code-unit text orders
+// its code units as they come.
+TEST(TextMeasuring, CodeUnitDataAgreeWithTheGlyphs) {
+  struct Case {
+    const char16_t* Text;
+    int Extra;
+    bool OneToOne;
+  } cases[] = {
+      {u"Plain words, 2026 and \u00e9t\u00e9 \u0161koda.", 0, true},
+      {u"Plain words, 2026 and \u00e9t\u00e9 \u0161koda.", 3, true},
+      {u"Marks e\u0301te\u0301 and o\u0308ver", 0, false},
+      {u"Latin then \u05e9\u05dc\u05d5\u05dd then Latin", 0, false},
+  };
+  TSurface s(400, 40);
+  TFontScope font(s.DC, MakeLogFont(u"DejaVu Sans", -16));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const std::u16string text = c.Text;
+    const int n = static_cast<int>(text.size());
+    SetTextCharacterExtra(s.DC, c.Extra);
+    std::vector<INT> dx(static_cast<std::size_t>(n));
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPointW(s.DC, text.c_str(), n, 0, nullptr, dx.data(), &size));
+    SIZE whole{};
+    ASSERT_TRUE(GetTextExtentPoint32W(s.DC, text.c_str(), n, &whole));
+    EXPECT_EQ(size.cx, whole.cx);
+    EXPECT_EQ(dx.back(), whole.cx);
+    std::vector<INT> adv(static_cast<std::size_t>(n) * 2), caret(static_cast<std::size_t>(n));
+    std::vector<UINT> order(static_cast<std::size_t>(n));
+    std::vector<WCHAR> glyphs(static_cast<std::size_t>(n) * 2);
+    GCP_RESULTSW r{};
+    r.lStructSize = sizeof(r);
+    r.lpDx = adv.data();
+    r.lpCaretPos = caret.data();
+    r.lpOrder = order.data();
+    r.lpGlyphs = glyphs.data();
+    r.nGlyphs = static_cast<UINT>(glyphs.size());
+    ASSERT_NE(GetCharacterPlacementW(s.DC, text.c_str(), n, 0, &r, GCP_REORDER | GCP_GLYPHSHAPE) >> 16, 0u);
+    int sum = 0;
+    for (UINT g = 0; g < r.nGlyphs; ++g) sum += adv[g];
+    EXPECT_EQ(sum, whole.cx);
+    if (c.OneToOne) {
+      ASSERT_EQ(r.nGlyphs, static_cast<UINT>(n));
+      int pen = 0;
+      for (int i = 0; i < n; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        EXPECT_EQ(order[ui], static_cast<UINT>(i)) << i;
+        EXPECT_EQ(caret[ui], pen) << i;
+        pen += adv[ui];
+        EXPECT_EQ(dx[ui], pen) << i;
+      }
+    } else {
+      // Left-to-right code units: the caret where the widths before them end.
+      const bool anyRtl = std::any_of(text.begin(), text.end(), [](char16_t ch) { return ch >= 0x590 && ch < 0x600; });
+      if (!anyRtl)
+        for (int i = 1; i < n; ++i)
+          EXPECT_EQ(caret[static_cast<std::size_t>(i)], dx[static_cast<std::size_t>(i) - 1]) << i;
+    }
+  }
+  SetTextCharacterExtra(s.DC, 0);
+}
