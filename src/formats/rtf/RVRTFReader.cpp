@@ -492,8 +492,7 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
   std::unique_ptr<TRVRTFReaderState> saved;
   try {
     if (FFreeStates.empty()) {
-      saved = std::make_unique<TRVRTFReaderState>();
-      saved->FPool = FPropsPool.get();
+      saved = std::make_unique<TRVRTFReaderState>(FPropsPool.get());
     } else {
       saved = std::move(FFreeStates.back());
       FFreeStates.pop_back();

@@ -325,6 +325,8 @@ TRVRTFReaderState::TRVRTFReaderState()
       FParaProps(new TRVRTFParaProperties),
       FSectProps(new TRVRTFSectionProperties) {}
 
+TRVRTFReaderState::TRVRTFReaderState(TRVRTFSharedPropsPool* Pool) : FCharProps(new TRVRTFCharProperties), FPool(Pool) {}
+
 TRVRTFReaderState::~TRVRTFReaderState() {
   delete FInvalidFieldPicture;
   ReleaseShared();
@@ -332,21 +334,21 @@ TRVRTFReaderState::~TRVRTFReaderState() {
 }
 
 TRVRTFSharedPropsPool::~TRVRTFSharedPropsPool() {
-  for (TRVRTFParaProperties* p : Para) delete p;
-  for (TRVRTFSectionProperties* p : Sect) delete p;
-  for (TRVRTFRowProperties* p : Row) delete p;
+  for (int i = 0; i < Para.Count; ++i) delete Para.Items[i];
+  for (int i = 0; i < Sect.Count; ++i) delete Sect.Items[i];
+  for (int i = 0; i < Row.Count; ++i) delete Row.Items[i];
 }
 
 namespace rvrtfstate_detail {
 
 // One holder fewer for a shared property object; the last one frees it or puts it in Kept.
 template <class T>
-void Release(T*& Props, std::vector<T*>* Kept) {
+void Release(T*& Props, TRVRTFKeptProps<T>* Kept) {
   if (!Props) return;
   if (Props->FSharers > 0)
     --Props->FSharers;
-  else if (Kept)
-    Kept->push_back(Props);
+  else if (Kept && Kept->Count < TRVRTFKeptProps<T>::Capacity)
+    Kept->Items[Kept->Count++] = Props;
   else
     delete Props;
   Props = nullptr;
@@ -361,14 +363,8 @@ T* Share(T* Props) {
 
 // A copy of Props of the state's own, from Kept when it has one; Props loses a holder.
 template <class T>
-T* Unshare(T* Props, std::vector<T*>* Kept) {
-  T* own = nullptr;
-  if (Kept && !Kept->empty()) {
-    own = Kept->back();
-    Kept->pop_back();
-  } else {
-    own = new T;
-  }
+T* Unshare(T* Props, TRVRTFKeptProps<T>* Kept) {
+  T* own = Kept && Kept->Count > 0 ? Kept->Items[--Kept->Count] : new T;
   own->Assign(*Props);
   --Props->FSharers;
   return own;

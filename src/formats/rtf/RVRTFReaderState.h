@@ -6,8 +6,6 @@
 // half points.
 #pragma once
 
-#include <vector>
-
 #include "engine/foundation/RVClasses.h"
 #include "formats/rtf/RVRTFTypes.h"
 
@@ -162,6 +160,14 @@ class TRVRTFDocProperties : public TObject {
   TRVUnicodeString FAuthor, FTitle, FComments;
 };
 
+// A few objects of one kind kept for reuse, held without allocating; those beyond are freed.
+template <class T>
+struct TRVRTFKeptProps {
+  static constexpr int Capacity = 16;
+  T* Items[Capacity] = {};
+  int Count = 0;
+};
+
 // Paragraph, section and row objects that group states no longer hold, kept for the copies the
 // next groups take, so that a group that changes them allocates nothing.
 class TRVRTFSharedPropsPool {
@@ -170,14 +176,17 @@ class TRVRTFSharedPropsPool {
   TRVRTFSharedPropsPool(const TRVRTFSharedPropsPool&) = delete;
   TRVRTFSharedPropsPool& operator=(const TRVRTFSharedPropsPool&) = delete;
   ~TRVRTFSharedPropsPool();
-  std::vector<TRVRTFParaProperties*> Para;
-  std::vector<TRVRTFSectionProperties*> Sect;
-  std::vector<TRVRTFRowProperties*> Row;
+  TRVRTFKeptProps<TRVRTFParaProperties> Para;
+  TRVRTFKeptProps<TRVRTFSectionProperties> Sect;
+  TRVRTFKeptProps<TRVRTFRowProperties> Row;
 };
 
 class TRVRTFReaderState : public TObject {
  public:
   TRVRTFReaderState();
+  // A state for the group stack: only its character properties are made (ShareFrom gives it the
+  // rest); the objects it lets go are kept in Pool, which must outlive it.
+  explicit TRVRTFReaderState(TRVRTFSharedPropsPool* Pool);
   TRVRTFReaderState(const TRVRTFReaderState&) = delete;
   TRVRTFReaderState& operator=(const TRVRTFReaderState&) = delete;
   ~TRVRTFReaderState() override;
