@@ -499,8 +499,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
 TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
   TRVRTFReaderState& state = *FRTFState;
   TRVRTFCharProperties& cp = *state.CharProps();
-  TRVRTFParaProperties& pp = *state.ParaProps();
-  TRVRTFSectionProperties& sp = *state.SectProps();
+  // Taken when a word changes them: a group that changes neither shares them with its saved state.
+  auto pp = [&state]() -> TRVRTFParaProperties& { return *state.ParaProps(); };
+  auto sp = [&state]() -> TRVRTFSectionProperties& { return *state.SectProps(); };
   TRVRTFDocProperties& dp = *FDocProps;
   auto setStyle = [&cp](TFontStyle style, bool on) {
     if (on)
@@ -557,21 +558,21 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 18: cp.FLanguage = static_cast<unsigned>(Value); break;
     case 19: state.FDefLanguage = static_cast<unsigned>(Value); break;
     case 20:
-      pp.FLineSpacing = Value;
-      pp.FLineSpacingMulti = false;
+      pp().FLineSpacing = Value;
+      pp().FLineSpacingMulti = false;
       break;
-    case 21: pp.FLineSpacingMulti = Value != 0; break;
-    case 22: pp.FPageBreakBefore = true; break;
-    case 23: pp.FLeftIndentTw = Value; break;
-    case 24: pp.FRightIndentTw = Value; break;
-    case 25: pp.FFirstIndentTw = Value; break;
-    case 26: sp.FColumnCount = Value; break;
-    case 27: sp.FPageNumberXTw = Value; break;
-    case 28: sp.FPageNumberYTw = Value; break;
-    case 29: sp.FHeaderYTw = Value; break;
-    case 30: sp.FFooterYTw = Value; break;
+    case 21: pp().FLineSpacingMulti = Value != 0; break;
+    case 22: pp().FPageBreakBefore = true; break;
+    case 23: pp().FLeftIndentTw = Value; break;
+    case 24: pp().FRightIndentTw = Value; break;
+    case 25: pp().FFirstIndentTw = Value; break;
+    case 26: sp().FColumnCount = Value; break;
+    case 27: sp().FPageNumberXTw = Value; break;
+    case 28: sp().FPageNumberYTw = Value; break;
+    case 29: sp().FHeaderYTw = Value; break;
+    case 30: sp().FFooterYTw = Value; break;
     case 31: FWidowOrphanControl = true; break;
-    case 32: sp.FHasTitlePage = true; break;
+    case 32: sp().FHasTitlePage = true; break;
     case 33: dp.FPaperWidthTw = Value; break;
     case 34: dp.FPaperHeightTw = Value; break;
     case 35: dp.FLeftMarginTw = Value; break;
@@ -579,8 +580,8 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 37: dp.FTopMarginTw = Value; break;
     case 38: dp.FBottomMarginTw = Value; break;
     case 39: dp.FPageNumberStart = Value; break;
-    case 40: sp.FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
-    case 41: sp.FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;
+    case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
+    case 41: sp().FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;
     case 42: dp.FFacingPages = true; break;
     case 43: dp.FMirrorMargins = true; break;
     case 44: dp.FLandscape = true; break;
@@ -588,8 +589,8 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 46:
       if (Value >= rtf_zk_None && Value <= rtf_zk_BestFit) dp.FZoomKind = static_cast<TRVRTFZoomKind>(Value);
       break;
-    case 47: pp.FAlignment = static_cast<TRVRTFAlignment>(Value); break;
-    case 48: pp.FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
+    case 47: pp().FAlignment = static_cast<TRVRTFAlignment>(Value); break;
+    case 48: pp().FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
     case 49:
     case 50:
     case 51:
@@ -608,8 +609,8 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 124:
     case 139:
     case 141: return ApplyParaListProperty(Idx, Value);
-    case 55: pp.FSpaceBeforeTw = Value; break;
-    case 56: pp.FSpaceAfterTw = Value; break;
+    case 55: pp().FSpaceBeforeTw = Value; break;
+    case 56: pp().FSpaceAfterTw = Value; break;
     case 57:
     case 58:
     case 59:
@@ -617,31 +618,31 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 61:
     case 62: return ApplyBorderProperty(Idx, Value);
     case 63:
-      GetTableColor(Value, pp.FColor);
-      if (pp.FColor == clWindowText) pp.FColor = clNone;
+      GetTableColor(Value, pp().FColor);
+      if (pp().FColor == clWindowText) pp().FColor = clNone;
       break;
-    case 64: GetTableColor(Value, pp.ForeColor); break;
-    case 65: pp.Shading = Value; break;
-    case 66: pp.FOutlineLevel = Saturate(static_cast<std::int64_t>(Value) + 1); break;
+    case 64: GetTableColor(Value, pp().ForeColor); break;
+    case 65: pp().Shading = Value; break;
+    case 66: pp().FOutlineLevel = Saturate(static_cast<std::int64_t>(Value) + 1); break;
     case 68: return ApplyUnicode(Value);
     case 69: cp.FSkipAnsiCount = Value; break;
     case 70: return DoPageBreak();
     case 71: FSpltPgPar = true; break;
     case 72: return ApplyHidden(Value);
-    case 73: pp.FKeepLinesTogether = Value != 0; break;
-    case 74: pp.FKeepWithNext = Value != 0; break;
-    case 75: pp.FWidowOrphanControl = static_cast<TRVRTFParaWidowOrphanControl>(Value); break;
+    case 73: pp().FKeepLinesTogether = Value != 0; break;
+    case 74: pp().FKeepWithNext = Value != 0; break;
+    case 75: pp().FWidowOrphanControl = static_cast<TRVRTFParaWidowOrphanControl>(Value); break;
     case 76:
       // A paragraph keeps a bounded number of tab stops, so that a copy of the state per group
       // stays small whatever the input.
-      if (!pp.HasTabs() || pp.Tabs()->Count() < MaxTabStops) {
-        pp.CurrentTab()->PositionTW = Value;
-        pp.Tabs()->AddNew();
+      if (!pp().HasTabs() || pp().Tabs()->Count() < MaxTabStops) {
+        pp().CurrentTab()->PositionTW = Value;
+        pp().Tabs()->AddNew();
       }
       break;
-    case 77: pp.CurrentTab()->Align = static_cast<TRVRTFTabAlign>(Value); break;
-    case 78: pp.CurrentTab()->Leader = static_cast<TRVRTFTabLeader>(Value); break;
-    case 79: pp.CurrentTab()->IsListTab = true; break;
+    case 77: pp().CurrentTab()->Align = static_cast<TRVRTFTabAlign>(Value); break;
+    case 78: pp().CurrentTab()->Leader = static_cast<TRVRTFTabLeader>(Value); break;
+    case 79: pp().CurrentTab()->IsListTab = true; break;
     case 143: return NoteIsEndnote();
     case 144: return NoteCharacter();
     case 145: dp.FFootnotePageRestart = Value != 0; break;

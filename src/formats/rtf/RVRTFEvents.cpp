@@ -61,7 +61,7 @@ TRVRTFErrorCode TRVRTFReader::FlushText(TRVRTFPosition Pos, TRVRTFPosition& Mark
       return rtf_ec_OK;
     }
   }
-  FRTFState->ParaProps()->Finalize();
+  FRTFState->FinalizeParaProps();
   try {
     if (OnNewUnicodeText && !TextW.empty()) {
       OnNewUnicodeText(this, TextW, Pos);
@@ -91,8 +91,7 @@ TRVRTFErrorCode TRVRTFReader::FlushText(TRVRTFPosition Pos, TRVRTFPosition& Mark
 
 void TRVRTFReader::DoUpdateMarker() {
   if (!OnUpdateMarker) return;
-  TRVRTFParaProperties& para = *FRTFState->ParaProps();
-  if (para.HasMarker()) para.MarkerProps()->UpdateFrom(*FRTFState->CharProps());
+  if (FRTFState->Para().HasMarker()) FRTFState->ParaProps()->MarkerProps()->UpdateFrom(*FRTFState->CharProps());
   OnUpdateMarker(this);
 }
 
@@ -170,7 +169,7 @@ TRVRTFErrorCode TRVRTFReader::NoteCharacter() {
   if (!OnNote) return rtf_ec_OK;
   const TRVRTFErrorCode ec = AppendChar(0, false, true);
   if (ec != rtf_ec_OK) return ec;
-  FRTFState->ParaProps()->Finalize();
+  FRTFState->FinalizeParaProps();
   OnNote(this, rtf_ne_Character, Position);
   Position = rtf_ts_ContinuePara;
   return rtf_ec_OK;

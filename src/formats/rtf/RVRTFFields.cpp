@@ -158,7 +158,7 @@ TRVRTFErrorCode TRVRTFReader::LeaveFieldDestination(TRTFrds Rds) {
   if (Rds != rdsField) return rtf_ec_OK;
   if (OnNewPicture && state.FInvalidFieldPicture) {
     // A picture that the handler called invalid, kept while the result brought none of its own.
-    state.ParaProps()->Finalize();
+    state.FinalizeParaProps();
     GraphicHandler->AfterImportGraphic(state.FInvalidFieldPicture);
     if (SaveList.Count() > 0)
       state.FFieldCode = static_cast<TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1))->FFieldCode;
@@ -268,7 +268,7 @@ void TRVRTFReader::InsertIncludePictureField() {
       return;
     }
     UpdateTableNesting(true);
-    state.ParaProps()->Finalize();
+    state.FinalizeParaProps();
     GraphicHandler->AfterImportGraphic(graphic.get());
     // While the event runs the field code is that of the state outside the field, which holds the
     // code of an enclosing hyperlink.
@@ -394,7 +394,7 @@ void TRVRTFReader::InsertSeqField() {
   }
   try {
     if (OnNewSeq) {
-      state.ParaProps()->Finalize();
+      state.FinalizeParaProps();
       OnNewSeq(this, Position, name, type, reset, startFrom);
     }
     Position = rtf_ts_ContinuePara;
@@ -409,7 +409,7 @@ void TRVRTFReader::DoNewPageNumber(TRVRTFPageNumberType Type, bool PageCount) {
   const auto& event = PageCount ? OnNewPageCount : OnNewPageNumber;
   if (!event) return;
   try {
-    FRTFState->ParaProps()->Finalize();
+    FRTFState->FinalizeParaProps();
     event(this, Position, Type);
     Position = rtf_ts_ContinuePara;
     FRTFState->FFieldInserted = true;

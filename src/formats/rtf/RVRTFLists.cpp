@@ -545,7 +545,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyListDestinationProperty(int Idx, int Value) {
   TRVRTFReaderState& st = *FRTFState;
   switch (st.rds) {
     case rdsPN:
-      if (FMarkerProps) ApplyOldListProperty(*FMarkerProps, st.SectProps()->FDefMarkerPropsList, Idx, Value);
+      if (FMarkerProps) ApplyOldListProperty(*FMarkerProps, st.Sect().FDefMarkerPropsList, Idx, Value);
       break;
     case rdsPNSecLvl:
       if (FCurPNSecLvl >= 1 && FCurPNSecLvl <= rvrtflists_detail::MaxPNLevel) {

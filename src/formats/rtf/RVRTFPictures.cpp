@@ -378,7 +378,7 @@ TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
   std::unique_ptr<TGraphic> owned(Graphic);
   Inserted = false;
   if (OnNewPicture) {
-    FRTFState->ParaProps()->Finalize();
+    FRTFState->FinalizeParaProps();
     UpdateTableNesting(true);
     FPicture->FData->SetPosition(0);
     bool& inserted = Inserted;
@@ -396,7 +396,7 @@ TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
 }
 
 TRVRTFErrorCode TRVRTFReader::DoNewObject() {
-  FRTFState->ParaProps()->Finalize();
+  FRTFState->FinalizeParaProps();
   FObject->FData->SetPosition(0);
   try {
     OnNewObject(this, FObject, Position, ObjectInserted);
@@ -493,7 +493,7 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
       if (ec == rtf_ec_OK && !inserted && OnNewPicture && state.FInvalidFieldPicture) {
         // The picture of an INCLUDEPICTURE field that its handler called invalid, when the
         // result's own picture was not taken.
-        state.ParaProps()->Finalize();
+        state.FinalizeParaProps();
         GraphicHandler->AfterImportGraphic(state.FInvalidFieldPicture);
         bool inserted = false;
         OnNewPicture(this, nullptr, state.FInvalidFieldPicture, Position, TRVUnicodeString(), inserted);

@@ -339,7 +339,7 @@ void TRVRTFReaderProperties::DoEndParsing(TObject*) {
       p->Title = dp->FTitle;
       p->Comments = dp->FComments;
       p->Orientation = dp->FLandscape ? poLandscape : poPortrait;
-      TRVRTFSectionProperties* sp = RTFReader->RTFState()->SectProps();
+      const TRVRTFSectionProperties* sp = &RTFReader->RTFState()->Sect();
       if (sp) {
         if (sp->FFooterYTw > 0) p->FooterY = conv(sp->FFooterYTw);
         if (sp->FHeaderYTw > 0) p->HeaderY = conv(sp->FHeaderYTw);
@@ -377,7 +377,7 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
     Item->SetSameAsPrev(false);
     // A paragraph of the main document that asks for a new page ("\pagebb", as other writers
     // mark their page breaks) starts one, as a pending "\page" would.
-    if (CurrentRVData == RVData && RTFReader->RTFState()->ParaProps()->FPageBreakBefore) {
+    if (CurrentRVData == RVData && RTFReader->RTFState()->Para().FPageBreakBefore) {
       PageBreak = true;
       PageBreakRVData = CurrentRVData;
     }

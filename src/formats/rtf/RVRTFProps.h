@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/document/RVRTFReaderProps.h"
-#include "formats/rtf/RVRTFReader.h"
-#include "formats/rtf/RVRTFReaderState.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyleTypes.h"
+#include "formats/rtf/RVRTFReader.h"
+#include "formats/rtf/RVRTFReaderState.h"
 #include "formats/rtf/RVRTFTypes.h"
 #include "platform/base/Classes.h"
 
@@ -274,7 +274,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // list-table paragraph is pending (LastMarkerIndex >= 0, IsLastMarkerWord97), the first indent
   // is LastMarkerFirstIndent (style units).
   void AssignTextStyleFromRTF(TRVRTFCharProperties* RTFCharProps, TCustomRVFontInfo* TextStyle, int ParaNo);
-  void AssignParaStyleFromRTF(TRVRTFParaProperties* RTFParaProps, TCustomRVParaInfo* ParaStyle);
+  void AssignParaStyleFromRTF(const TRVRTFParaProperties* RTFParaProps, TCustomRVParaInfo* ParaStyle);
   // An RTF border type with its width in twips as a border style with widths in style units.
   void ConvertRTFBorderType(TRVRTFBorderType RTFType, int WidthTw, bool RightOrBottom, TRVBorderStyle& Style,
                             TRVStyleLength& Width, TRVStyleLength& InternalWidth) const;
@@ -289,7 +289,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
     bool Visible[4] = {false, false, false, false};
     class TRVRTFBorderSide* Sides[4] = {nullptr, nullptr, nullptr, nullptr};  // those with a border
   };
-  TParaBorderData GetParaBorder(TRVRTFParaProperties* RTFParaProps) const;
+  TParaBorderData GetParaBorder(const TRVRTFParaProperties* RTFParaProps) const;
   // The direction a text style takes: unspecified without a bidirectional document or when the
   // RTF direction equals that of paragraph style ParaNo.
   TRVBiDiMode TextDirection(TRVRTFCharProperties* RTFCharProps, int ParaNo);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/foundation/RVStrFuncs.h"
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVRTFDocTables.h"
@@ -148,7 +148,7 @@ void TRVRTFReaderProperties::CreateLists97() {
 bool TRVRTFReaderProperties::GetOverride97(int& ListIndex, TRVRTFListOverride97*& Override) const {
   ListIndex = -1;
   Override = nullptr;
-  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFParaProperties& para = RTFReader->RTFState()->Para();
   const TRVRTFListOverrideTable97* overrides = RTFReader->ListOverrideTable();
   const TRVRTFListTable97* lists = RTFReader->ListTable();
   if (!overrides || !lists || para.FListOverrideIndex < 0 || para.FListOverrideIndex >= overrides->Count())
@@ -159,7 +159,7 @@ bool TRVRTFReaderProperties::GetOverride97(int& ListIndex, TRVRTFListOverride97*
 }
 
 bool TRVRTFReaderProperties::InsertMarker97(int ParaNo) {
-  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFParaProperties& para = RTFReader->RTFState()->Para();
   const int level = std::clamp(para.FListLevel, 0, TRVRTFList97::MaxLevelCount - 1);
   int listIndex = -1;
   TRVRTFListOverride97* ov = nullptr;
@@ -191,14 +191,14 @@ bool TRVRTFReaderProperties::InsertMarker97(int ParaNo) {
 
 bool TRVRTFReaderProperties::InsertMarker(int ParaNo) {
   if (FParaStyleMode != rvrsAddIfNeeded) return false;
-  TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFParaProperties& para = RTFReader->RTFState()->Para();
   if (!para.HasMarker() && LevelToListNo) LevelToListNo->Clear();
   if (para.FListOverrideIndex >= 0) {
     CreateLists97();
     return InsertMarker97(ParaNo);
   }
   if (!para.HasMarker()) return false;
-  const TRVRTFMarkerProperties& mp = *para.MarkerProps();
+  const TRVRTFMarkerProperties& mp = *para.FMarkerProps;
   if (mp.FLevel < 1 || mp.FLevel > rvrtfreadlists_detail::OldStyleLevelCount) return false;
   if (!LevelToListNo) LevelToListNo = std::make_unique<TRVIntegerList>();
   if (LevelToListNo->Count() == 0)
@@ -237,7 +237,7 @@ int TRVRTFReaderProperties::GetOldStyleListNo(const TRVRTFMarkerProperties* Mark
     format = format2 = mp.FTextBefore;
   }
   const TRVMarkerAlignment align = mp.FLevel == 11 ? rvmaLeft : rvrtfreadlists_detail::MarkerAlignmentOf(mp.FAlignment);
-  const TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  const TRVRTFParaProperties& para = RTFReader->RTFState()->Para();
   const int left = RVStyle->TwipsToUnits(para.FLeftIndentTw);
   const int first = RVStyle->TwipsToUnits(para.FFirstIndentTw);
   const int indent = RVStyle->TwipsToUnits(mp.FIndentTw);
@@ -300,16 +300,18 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
     LastMarkerIndex = -1;
     return;
   }
-  TRVRTFParaProperties& para = *RTFReader->RTFState()->ParaProps();
+  // Read again after the paragraph properties are finalized, which may give the state a copy.
+  const TRVRTFParaProperties* para = &RTFReader->RTFState()->Para();
   const TRVRTFCharProperties& cp = *RTFReader->RTFState()->CharProps();
   TRVListInfos* styles = RVStyle->ListStyles();
   if (IsLastMarkerWord97) {
     int listIndex = -1;
     TRVRTFListOverride97* ov = nullptr;
     // A list without levels has nothing to give the marker.
-    if (para.FListOverrideIndex >= 0 && GetOverride97(listIndex, ov) &&
+    if (para->FListOverrideIndex >= 0 && GetOverride97(listIndex, ov) &&
         RTFReader->ListTable()->Get(listIndex)->Count() > 0) {
-      para.Finalize();
+      RTFReader->RTFState()->FinalizeParaProps();
+      para = &RTFReader->RTFState()->Para();
       TRVRTFList97& list = *RTFReader->ListTable()->Get(listIndex);
       const int level = std::clamp(marker->Level, 0, TRVRTFList97::MaxLevelCount - 1);
       TRVRTFListLevel97* rl = list.Get(level);
@@ -324,12 +326,12 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
         ensureLevels(style);
         if (ours && level < style->Levels()->Count()) {
           TRVListLevel* l = style->Levels()->Items(level);
-          const int L = para.FBiDiMode == rtf_bidi_RTL ? para.FRightIndentTw : para.FLeftIndentTw;
-          const int F = para.FFirstIndentTw;
+          const int L = para->FBiDiMode == rtf_bidi_RTL ? para->FRightIndentTw : para->FLeftIndentTw;
+          const int F = para->FFirstIndentTw;
           const int oldLeft = l->LeftIndent, oldFirst = l->FirstIndent, oldMarker = l->MarkerIndent;
           l->MarkerIndent = RVStyle->TwipsToUnits(L + F);
           l->LeftIndent = RVStyle->TwipsToUnits(L);
-          int markerTab = para.FMarkerTabTw;
+          int markerTab = para->FMarkerTabTw;
           if (F < 0 && markerTab == -1000) markerTab = L;
           LastMarkerFirstIndent = (markerTab == -1000 ? oldLeft + oldFirst + l->MarkerIndent - oldMarker
                                                       : RVStyle->TwipsToUnits(markerTab)) -
@@ -349,8 +351,8 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
         rl->FFontSizeDefined = true;
       }
     }
-  } else if (para.HasMarker()) {
-    const int listNo = GetOldStyleListNo(para.MarkerProps());
+  } else if (para->HasMarker()) {
+    const int listNo = GetOldStyleListNo(para->FMarkerProps);
     if (listNo >= 0) {
       marker->ListNo = listNo;
       marker->Level = 0;

@@ -277,7 +277,7 @@ void TRVRTFReaderProperties::DoHeaderFooter(TObject* /*Sender*/, TRVRTFHeaderFoo
                                             bool& Supported) {
   Supported = false;
   if (Starting) {
-    const TRVRTFSectionProperties* sp = RTFReader->RTFState()->SectProps();
+    const TRVRTFSectionProperties* sp = &RTFReader->RTFState()->Sect();
     if (sp && AHFType == rtf_hf_Header)
       FHeaderYMM = static_cast<int>(std::nearbyint(static_cast<double>(sp->FHeaderYTw) * 127 / 7200));
     if (sp && AHFType == rtf_hf_Footer)

@@ -85,12 +85,12 @@ void TRVRTFReaderProperties::ConvertRTFBorderType(TRVRTFBorderType RTFType, int 
   }
 }
 
-TRVRTFReaderProperties::TParaBorderData TRVRTFReaderProperties::GetParaBorder(TRVRTFParaProperties* pp) const {
+TRVRTFReaderProperties::TParaBorderData TRVRTFReaderProperties::GetParaBorder(const TRVRTFParaProperties* pp) const {
   TParaBorderData b;
   if (!pp->HasBorder()) return b;
-  TRVRTFParaBorder* pb = pp->Border();
-  TRVRTFBorderSide* sides[4] = {pb->FindSide(rtf_side_Left), pb->FindSide(rtf_side_Top),
-                                pb->FindSide(rtf_side_Right), pb->FindSide(rtf_side_Bottom)};
+  const TRVRTFParaBorder* pb = pp->FBorder;
+  TRVRTFBorderSide* sides[4] = {pb->FindSide(rtf_side_Left), pb->FindSide(rtf_side_Top), pb->FindSide(rtf_side_Right),
+                                pb->FindSide(rtf_side_Bottom)};
   int ref = -1;
   for (int s : {1, 0, 3, 2})
     if (SideHasBorder(sides[s])) {
@@ -170,7 +170,7 @@ void TRVRTFReaderProperties::FillTextStyle(TFontInfo* TextStyle, bool Jump, int 
   LinkTextStyleToTemplate(TextStyle, ParaNo);
 }
 
-void TRVRTFReaderProperties::AssignParaStyleFromRTF(TRVRTFParaProperties* pp, TCustomRVParaInfo* ps) {
+void TRVRTFReaderProperties::AssignParaStyleFromRTF(const TRVRTFParaProperties* pp, TCustomRVParaInfo* ps) {
   auto T = [this](int Tw) { return RVStyle->TwipsToUnits(Tw); };
   ps->Alignment = static_cast<TRVAlignment>(pp->FAlignment);
   ps->LastLineAlignment = pp->FAlignment == rtf_al_Distribute ? rvllaJustify : rvllaDefault;
@@ -220,9 +220,9 @@ void TRVRTFReaderProperties::AssignParaStyleFromRTF(TRVRTFParaProperties* pp, TC
   if (RTFReader->GetWidowOrphanControl(*pp)) ps->Options.Include(rvpaoWidowOrphanControl);
   ps->Tabs()->Clear();
   if (pp->HasTabs()) {
-    TRVRTFTabList* tabs = pp->Tabs();
+    const TRVRTFTabList* tabs = pp->FTabs;
     for (int i = 0; i < tabs->Count(); ++i) {
-      TRVRTFTab* t = tabs->Get(i);
+      const TRVRTFTab* t = tabs->Get(i);
       TRVTabInfo* ti = ps->Tabs()->Add();
       ti->SetPosition(T(t->PositionTW));
       ti->Align = (t->Align == rtf_tab_Right || t->Align == rtf_tab_Decimal) ? rvtaRight
@@ -258,7 +258,7 @@ void TRVRTFReaderProperties::AssignParaStyleFromRTF(TRVRTFParaProperties* pp, TC
 
 void TRVRTFReaderProperties::FillParaStyle(TParaInfo* ParaStyle) {
   ParaStyle->Standard = false;
-  AssignParaStyleFromRTF(RTFReader->RTFState()->ParaProps(), ParaStyle);
+  AssignParaStyleFromRTF(&RTFReader->RTFState()->Para(), ParaStyle);
   LinkParaStyleToTemplate(ParaStyle);
 }
 
@@ -419,7 +419,7 @@ bool TRVRTFReaderProperties::UsesStyleTemplates() const {
 
 int TRVRTFReaderProperties::FindSameParaStyle() {
   TParaInfo want(nullptr);
-  AssignParaStyleFromRTF(RTFReader->RTFState()->ParaProps(), &want);
+  AssignParaStyleFromRTF(&RTFReader->RTFState()->Para(), &want);
   const bool hasBorder = want.Border()->Style != rvbNone;
   TParaInfos* styles = RVStyle->ParaStyles();
   for (int i = 0; i < styles->Count(); ++i) {
@@ -475,7 +475,7 @@ int TRVRTFReaderProperties::FindSameParaStyle() {
 }
 
 int TRVRTFReaderProperties::FindClosestParaStyle() {
-  TRVRTFParaProperties* pp = RTFReader->RTFState()->ParaProps();
+  const TRVRTFParaProperties* pp = &RTFReader->RTFState()->Para();
   const TParaBorderData b = GetParaBorder(pp);
   auto Tw = [this](TRVStyleLength v) { return RVStyle->GetAsTwips(v); };
   int before = pp->FSpaceBeforeTw, after = pp->FSpaceAfterTw;
@@ -567,11 +567,11 @@ int TRVRTFReaderProperties::FindClosestParaStyle() {
         }
       }
       if (RVStyle->SpacesInTab <= 0) {
-        const int rtfTabs = pp->HasTabs() ? pp->Tabs()->Count() : 0;
+        const int rtfTabs = pp->HasTabs() ? pp->FTabs->Count() : 0;
         const int styleTabs = ps->Tabs()->Count();
         const int n = std::min(rtfTabs, styleTabs);
         for (int t = 0; t < n; ++t) {
-          TRVRTFTab* rt = pp->Tabs()->Get(t);
+          const TRVRTFTab* rt = pp->FTabs->Get(t);
           TRVTabInfo* st = ps->Tabs()->Items(t);
           w += IntSimilarity(rt->PositionTW, Tw(st->GetPosition()), 13);
           const TRVTabAlign ra = (rt->Align == rtf_tab_Right || rt->Align == rtf_tab_Decimal) ? rvtaRight
@@ -663,7 +663,7 @@ void TRVRTFReaderProperties::DoNewText(TObject*, const TRVAnsiString& Text, TRVR
   TRVRTFReaderState* st = RTFReader->RTFState();
   if (FSkipHiddenText && st->CharProps()->FHidden) return;
   if (Text.empty()) {
-    if (Position == rtf_ts_NewPara && st->ParaProps()->FPageBreakPara) return;
+    if (Position == rtf_ts_NewPara && st->Para().FPageBreakPara) return;
     if (CurrentRVData != RVData && RTFReader->EndingCell()) {
       const int n = CurrentRVData->ItemCount();
       if (n > 0 && CurrentRVData->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) return;

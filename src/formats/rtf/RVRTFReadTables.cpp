@@ -884,7 +884,7 @@ void TRVRTFReaderProperties::SubDataItemAdding(TCustomRVData* Data, TCustomRVIte
   TTableSubDataInfo* info = CurrentTableInfo();
   if (!info || Data != CurrentRVData) return;
   // The first item of a row's first cell carries the page break its paragraph asks for.
-  if (CurrentCol == 0 && Data->ItemCount() == 0 && RTFReader && RTFReader->RTFState()->ParaProps()->FPageBreakBefore)
+  if (CurrentCol == 0 && Data->ItemCount() == 0 && RTFReader && RTFReader->RTFState()->Para().FPageBreakBefore)
     info->PageBreakBefore = true;
 }
 

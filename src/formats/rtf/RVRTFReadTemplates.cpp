@@ -146,7 +146,7 @@ void TRVRTFReaderProperties::LinkParaStyleToTemplate(TParaInfo* ParaStyle) {
   TRVStyleTemplateCollection* target = RVStyle->StyleTemplates();
   const bool useTarget = root->StyleTemplateInsertMode == rvstimUseTargetFormatting;
   if (FStyleTemplateMap) {
-    const int t = MapAt(FStyleTemplateMap.get(), RTFReader->RTFState()->ParaProps()->FStyleSheetIndex);
+    const int t = MapAt(FStyleTemplateMap.get(), RTFReader->RTFState()->Para().FStyleSheetIndex);
     if (t >= 0) {
       if (InsertFlag && FRTFStyleTemplates) {
         TRVStyleTemplate* rtfT = TemplateAt(FRTFStyleTemplates.get(), t);

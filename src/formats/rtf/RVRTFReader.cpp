@@ -55,13 +55,16 @@ const TClassInfo& TRVRTFReader::StaticClassInfo() {
 
 TRVRTFReader::TRVRTFReader(TComponent* AOwner)
     : TComponent(AOwner),
+      FPropsPool(std::make_unique<TRVRTFSharedPropsPool>()),
       FFontTable(std::make_unique<TRVRTFFontList>()),
       FColorTable(std::make_unique<TRVRTFColorList>()),
       FStyleSheet(std::make_unique<TRVRTFStyleSheet>()),
       FListTable(std::make_unique<TRVRTFListTable97>()),
       FListOverrideTable(std::make_unique<TRVRTFListOverrideTable97>()),
       FRTFState(std::make_unique<TRVRTFReaderState>()),
-      FDocProps(std::make_unique<TRVRTFDocProperties>()) {}
+      FDocProps(std::make_unique<TRVRTFDocProperties>()) {
+  FRTFState->FPool = FPropsPool.get();
+}
 
 TRVRTFReader::~TRVRTFReader() { Clear(); }
 
@@ -489,12 +492,12 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
   std::unique_ptr<TRVRTFReaderState> saved;
   try {
     if (FFreeStates.empty()) {
-      saved = std::make_unique<TRVRTFReaderState>();
+      saved = std::make_unique<TRVRTFReaderState>(FPropsPool.get());
     } else {
       saved = std::move(FFreeStates.back());
       FFreeStates.pop_back();
     }
-    saved->Assign(*FRTFState);
+    saved->ShareFrom(*FRTFState);
     HandOver(std::move(saved), [this](TRVRTFReaderState* s) { SaveList.Add(s); });
   } catch (const std::bad_alloc&) {
     return rtf_ec_StackOverflow;

@@ -182,7 +182,8 @@ class TRVRTFReader : public TComponent {
   bool GetTableColor(int Index, TColor& Color) const;
   static TColor HighlightToColor(int Index);
 
-  // Owned objects.
+  // Owned objects. The pool comes first: the states put their objects in it as they go.
+  std::unique_ptr<TRVRTFSharedPropsPool> FPropsPool;
   std::unique_ptr<TRVRTFFontList> FFontTable;
   std::unique_ptr<TRVRTFColorList> FColorTable;
   std::unique_ptr<TRVRTFStyleSheet> FStyleSheet;
@@ -281,7 +282,7 @@ class TRVRTFReader : public TComponent {
   // The table nesting level of the current paragraph (0 outside tables). Asked for every byte of
   // text, which needs no table event while it equals the level already reported.
   int ParaTableLevel() const {
-    const TRVRTFParaProperties& para = *FRTFState->ParaProps();
+    const TRVRTFParaProperties& para = FRTFState->Para();
     if (!para.FInTable || para.FNestingLevel < 0) return 0;
     return para.FNestingLevel < MaxTableNesting ? para.FNestingLevel : MaxTableNesting;
   }

@@ -325,21 +325,85 @@ TRVRTFReaderState::TRVRTFReaderState()
       FParaProps(new TRVRTFParaProperties),
       FSectProps(new TRVRTFSectionProperties) {}
 
+TRVRTFReaderState::TRVRTFReaderState(TRVRTFSharedPropsPool* Pool) : FCharProps(new TRVRTFCharProperties), FPool(Pool) {}
+
 TRVRTFReaderState::~TRVRTFReaderState() {
   delete FInvalidFieldPicture;
-  delete FRowProps;
-  delete FSectProps;
-  delete FParaProps;
+  ReleaseShared();
   delete FCharProps;
+}
+
+TRVRTFSharedPropsPool::~TRVRTFSharedPropsPool() {
+  for (int i = 0; i < Para.Count; ++i) delete Para.Items[i];
+  for (int i = 0; i < Sect.Count; ++i) delete Sect.Items[i];
+  for (int i = 0; i < Row.Count; ++i) delete Row.Items[i];
+}
+
+namespace rvrtfstate_detail {
+
+// One holder fewer for a shared property object; the last one frees it or puts it in Kept.
+template <class T>
+void Release(T*& Props, TRVRTFKeptProps<T>* Kept) {
+  if (!Props) return;
+  if (Props->FSharers > 0)
+    --Props->FSharers;
+  else if (Kept && Kept->Count < TRVRTFKeptProps<T>::Capacity)
+    Kept->Items[Kept->Count++] = Props;
+  else
+    delete Props;
+  Props = nullptr;
+}
+
+// Props held by one more state.
+template <class T>
+T* Share(T* Props) {
+  if (Props) ++Props->FSharers;
+  return Props;
+}
+
+// A copy of Props of the state's own, from Kept when it has one; Props loses a holder.
+template <class T>
+T* Unshare(T* Props, TRVRTFKeptProps<T>* Kept) {
+  T* own = Kept && Kept->Count > 0 ? Kept->Items[--Kept->Count] : new T;
+  own->Assign(*Props);
+  --Props->FSharers;
+  return own;
+}
+
+}  // namespace rvrtfstate_detail
+
+void TRVRTFReaderState::ReleaseShared() {
+  rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
+  rvrtfstate_detail::Release(FSectProps, FPool ? &FPool->Sect : nullptr);
+  rvrtfstate_detail::Release(FParaProps, FPool ? &FPool->Para : nullptr);
+}
+
+void TRVRTFReaderState::UnshareParaProps() {
+  FParaProps = rvrtfstate_detail::Unshare(FParaProps, FPool ? &FPool->Para : nullptr);
+}
+
+void TRVRTFReaderState::UnshareSectProps() {
+  TRVRTFSectionProperties* shared = FSectProps;
+  FSectProps = rvrtfstate_detail::Unshare(shared, FPool ? &FPool->Sect : nullptr);
+  // Assign leaves these out: a copy of the state's own object keeps them.
+  FSectProps->FHeaderYTw = shared->FHeaderYTw;
+  FSectProps->FFooterYTw = shared->FFooterYTw;
+}
+
+TRVRTFRowProperties* TRVRTFReaderState::RowProps() {
+  if (!FRowProps)
+    FRowProps = new TRVRTFRowProperties;
+  else if (FRowProps->FSharers > 0)
+    FRowProps = rvrtfstate_detail::Unshare(FRowProps, FPool ? &FPool->Row : nullptr);
+  return FRowProps;
 }
 
 void TRVRTFReaderState::Reset() {
   FDefLanguage = 0;
   FCharProps->Reset(0, 0);
-  FParaProps->Reset();
-  FSectProps->Reset();
-  delete FRowProps;
-  FRowProps = nullptr;
+  ParaProps()->Reset();
+  SectProps()->Reset();
+  rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
   FFieldCode.clear();
   FBmkStartName.clear();
   FFieldPictureIncluded = false;
@@ -357,14 +421,30 @@ void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
   if (&Source == this) return;
   FDefLanguage = Source.FDefLanguage;
   FCharProps->Assign(*Source.FCharProps);
-  FParaProps->Assign(*Source.FParaProps);
-  FSectProps->Assign(*Source.FSectProps);
-  if (Source.FRowProps) {
+  ParaProps()->Assign(*Source.FParaProps);
+  SectProps()->Assign(*Source.FSectProps);
+  if (Source.FRowProps)
     RowProps()->Assign(*Source.FRowProps);
-  } else {
-    delete FRowProps;
-    FRowProps = nullptr;
-  }
+  else
+    rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
+  FInNote = Source.FInNote;
+  FCurrentBorderType = Source.FCurrentBorderType;
+  rds = Source.rds;
+  ris = Source.ris;
+  FFieldCode = Source.FFieldCode;
+  FFieldInserted = Source.FFieldInserted;
+  FHFType = Source.FHFType;
+  FUprOuterRds = Source.FUprOuterRds;
+}
+
+void TRVRTFReaderState::ShareFrom(TRVRTFReaderState& Source) {
+  if (&Source == this) return;
+  ReleaseShared();
+  FParaProps = rvrtfstate_detail::Share(Source.FParaProps);
+  FSectProps = rvrtfstate_detail::Share(Source.FSectProps);
+  FRowProps = rvrtfstate_detail::Share(Source.FRowProps);
+  FDefLanguage = Source.FDefLanguage;
+  FCharProps->Assign(*Source.FCharProps);
   FInNote = Source.FInNote;
   FCurrentBorderType = Source.FCurrentBorderType;
   rds = Source.rds;
@@ -378,18 +458,21 @@ void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
 void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {
   if (&Saved == this) return;
   std::swap(FCharProps, Saved.FCharProps);
-  std::swap(FParaProps, Saved.FParaProps);
-  std::swap(FSectProps, Saved.FSectProps);
-  std::swap(FRowProps, Saved.FRowProps);
   // What Assign leaves as it was comes back from the objects this state had.
   FCharProps->FFontName.swap(Saved.FCharProps->FFontName);
-  FSectProps->FHeaderYTw = Saved.FSectProps->FHeaderYTw;
-  FSectProps->FFooterYTw = Saved.FSectProps->FFooterYTw;
-  // Assign gives no tab list for an empty one.
-  if (FParaProps->FTabs && FParaProps->FTabs->Count() == 0) {
-    delete FParaProps->FTabs;
-    FParaProps->FTabs = nullptr;
+  // The saved state's paragraph, section and row objects are taken over: the ones it shared with
+  // this state lose a holder, the ones this group made are freed.
+  rvrtfstate_detail::Release(FParaProps, FPool ? &FPool->Para : nullptr);
+  FParaProps = std::exchange(Saved.FParaProps, nullptr);
+  rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
+  FRowProps = std::exchange(Saved.FRowProps, nullptr);
+  TRVRTFSectionProperties* inner = std::exchange(FSectProps, std::exchange(Saved.FSectProps, nullptr));
+  if (inner->FHeaderYTw != FSectProps->FHeaderYTw || inner->FFooterYTw != FSectProps->FFooterYTw) {
+    TRVRTFSectionProperties& sect = *SectProps();
+    sect.FHeaderYTw = inner->FHeaderYTw;
+    sect.FFooterYTw = inner->FFooterYTw;
   }
+  rvrtfstate_detail::Release(inner, FPool ? &FPool->Sect : nullptr);
   FDefLanguage = Saved.FDefLanguage;
   FInNote = Saved.FInNote;
   FCurrentBorderType = Saved.FCurrentBorderType;
@@ -399,9 +482,4 @@ void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {
   FFieldInserted = Saved.FFieldInserted;
   FHFType = Saved.FHFType;
   FUprOuterRds = Saved.FUprOuterRds;
-}
-
-TRVRTFRowProperties* TRVRTFReaderState::RowProps() {
-  if (!FRowProps) FRowProps = new TRVRTFRowProperties;
-  return FRowProps;
 }

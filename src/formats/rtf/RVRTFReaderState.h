@@ -1,7 +1,9 @@
 // The formatting state of the RTF reader: character, paragraph, section and row properties and
 // the position in the document structure. Every opening brace saves a copy of the state and every
-// closing brace restores it, which is how groups scope formatting. Document-wide properties are
-// in TRVRTFDocProperties. Lengths ending in Tw are twips, font sizes half points.
+// closing brace restores it, which is how groups scope formatting. The paragraph, section and row
+// properties of the saved copy are shared with the group until the group changes them.
+// Document-wide properties are in TRVRTFDocProperties. Lengths ending in Tw are twips, font sizes
+// half points.
 #pragma once
 
 #include "engine/foundation/RVClasses.h"
@@ -112,6 +114,10 @@ class TRVRTFParaProperties : public TObject {
   bool FPageBreakPara = false;
   TRVRTFTabList* FTabs = nullptr;
   bool FTabsReady = false;
+  // Saved group states that hold this object besides its owner (TRVRTFReaderState).
+  int FSharers = 0;
+  // Whether Finalize would change anything.
+  bool NeedsFinalize() const { return Shading != 0 || (HasTabs() && !FTabsReady); }
 };
 
 class TRVRTFSectionProperties : public TObject {
@@ -133,6 +139,8 @@ class TRVRTFSectionProperties : public TObject {
   int FHeaderYTw = 720, FFooterYTw = 720;
   TRVList* FDefMarkerPropsList = nullptr;
   bool FHasTitlePage = false;
+  // Saved group states that hold this object besides its owner (TRVRTFReaderState).
+  int FSharers = 0;
 };
 
 // Document-wide properties, reset once when the reader is made.
@@ -152,9 +160,33 @@ class TRVRTFDocProperties : public TObject {
   TRVUnicodeString FAuthor, FTitle, FComments;
 };
 
+// A few objects of one kind kept for reuse, held without allocating; those beyond are freed.
+template <class T>
+struct TRVRTFKeptProps {
+  static constexpr int Capacity = 16;
+  T* Items[Capacity] = {};
+  int Count = 0;
+};
+
+// Paragraph, section and row objects that group states no longer hold, kept for the copies the
+// next groups take, so that a group that changes them allocates nothing.
+class TRVRTFSharedPropsPool {
+ public:
+  TRVRTFSharedPropsPool() = default;
+  TRVRTFSharedPropsPool(const TRVRTFSharedPropsPool&) = delete;
+  TRVRTFSharedPropsPool& operator=(const TRVRTFSharedPropsPool&) = delete;
+  ~TRVRTFSharedPropsPool();
+  TRVRTFKeptProps<TRVRTFParaProperties> Para;
+  TRVRTFKeptProps<TRVRTFSectionProperties> Sect;
+  TRVRTFKeptProps<TRVRTFRowProperties> Row;
+};
+
 class TRVRTFReaderState : public TObject {
  public:
   TRVRTFReaderState();
+  // A state for the group stack: only its character properties are made (ShareFrom gives it the
+  // rest); the objects it lets go are kept in Pool, which must outlive it.
+  explicit TRVRTFReaderState(TRVRTFSharedPropsPool* Pool);
   TRVRTFReaderState(const TRVRTFReaderState&) = delete;
   TRVRTFReaderState& operator=(const TRVRTFReaderState&) = delete;
   ~TRVRTFReaderState() override;
@@ -162,18 +194,40 @@ class TRVRTFReaderState : public TObject {
   void Reset();
   // Copies what a group restores at its end (see the fields below).
   void Assign(const TRVRTFReaderState& Source);
-  // What Assign(Saved) gives, at a group's end: the property objects of Saved are taken over and
-  // Saved gets this state's objects in exchange (their content left as it is), so that nothing is
-  // copied but the fields that are kept across groups (the font name, the header and footer
-  // positions), which stay this state's.
+  // What Assign(Source) gives, at a group's start, but the paragraph, section and row properties
+  // are not copied: both states hold Source's objects, and the first of them to change one (through
+  // ParaProps, SectProps, RowProps) takes a copy of its own first.
+  void ShareFrom(TRVRTFReaderState& Source);
+  // What Assign(Saved) gives, at a group's end: the property objects of Saved are taken over (the
+  // character properties exchanged, Saved left without the shared ones), so that nothing is copied
+  // but the fields that are kept across groups (the font name, the header and footer positions),
+  // which stay this state's.
   void RestoreFrom(TRVRTFReaderState& Saved);
+
+  // The property objects to change: a shared one is copied first. Reading through these is
+  // correct but may copy; Para, Sect and Row read without copying.
+  TRVRTFParaProperties* ParaProps() {
+    if (FParaProps->FSharers > 0) UnshareParaProps();
+    return FParaProps;
+  }
+  TRVRTFSectionProperties* SectProps() {
+    if (FSectProps->FSharers > 0) UnshareSectProps();
+    return FSectProps;
+  }
   // Created on first access.
   TRVRTFRowProperties* RowProps();
+  const TRVRTFParaProperties& Para() const { return *FParaProps; }
+  const TRVRTFSectionProperties& Sect() const { return *FSectProps; }
+  // nullptr when no row was defined.
+  const TRVRTFRowProperties* Row() const { return FRowProps; }
   bool HasRowProps() const { return FRowProps != nullptr; }
+  // The paragraph properties finalized (TRVRTFParaProperties::Finalize), copied only when that
+  // changes them.
+  void FinalizeParaProps() {
+    if (FParaProps->NeedsFinalize()) ParaProps()->Finalize();
+  }
 
-  TRVRTFParaProperties* ParaProps() const { return FParaProps; }
   TRVRTFCharProperties* CharProps() const { return FCharProps; }
-  TRVRTFSectionProperties* SectProps() const { return FSectProps; }
   const TRVUnicodeString& FieldCode() const { return FFieldCode; }
   unsigned DefLanguage() const { return FDefLanguage; }
 
@@ -198,7 +252,16 @@ class TRVRTFReaderState : public TObject {
   TGraphic* FInvalidFieldPicture = nullptr;  // owned
   int DefFontNumber = 0;
   int DefFontIndex = -1;
+  // Where the objects this state lets go are kept (nullptr: they are freed). It must outlive the
+  // state; the reader sets it on the states it makes.
+  TRVRTFSharedPropsPool* FPool = nullptr;
 
+ private:
+  void UnshareParaProps();
+  void UnshareSectProps();
+  void ReleaseShared();
+
+ public:
   // ==== text and document events (RVRTFEvents.cpp) ====
   // ==== tables and borders (RVRTFTables.cpp) ====
   // ==== lists (RVRTFLists.cpp) ====

@@ -105,4 +105,6 @@ class TRVRTFRowProperties : public TObject {
   int FSpacingTw[4] = {0, 0, 0, 0};
   bool FUsePadding[4] = {false, false, false, false};
   bool FUseSpacing[4] = {false, false, false, false};
+  // Saved group states that hold this object besides its owner (TRVRTFReaderState).
+  int FSharers = 0;
 };

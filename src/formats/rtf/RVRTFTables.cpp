@@ -231,7 +231,7 @@ bool TRVRTFReader::DoTable(TRVRTFTableEventKind Kind) {
 }
 
 void TRVRTFReader::UpdateTableNesting(bool Full) {
-  Full = Full && !FRTFState->ParaProps()->NoTableEv;
+  Full = Full && !FRTFState->Para().NoTableEv;
   const int level = ParaTableLevel();
   int result = CurrentNestingLevel;
   if (level > CurrentNestingLevel) {

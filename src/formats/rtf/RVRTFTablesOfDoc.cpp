@@ -114,7 +114,7 @@ TRVRTFStyleSheetEntry::~TRVRTFStyleSheetEntry() {
 }
 
 void TRVRTFStyleSheetEntry::Assign(const TRVRTFReaderState& Source) {
-  FParaProps->Assign(*Source.ParaProps());
+  FParaProps->Assign(Source.Para());
   FCharProps->Assign(*Source.CharProps());
 }
 

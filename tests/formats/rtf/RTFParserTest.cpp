@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "RTFEventRecorder.h"
 #include "RTFTestRead.h"
 #include "formats/rtf/RVRTFReader.h"
 #include "formats/rtf/RVRTFReaderState.h"
+#include "formats/rtf/RVRTFTableProps.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 
@@ -437,4 +439,84 @@ TEST(RTFParserStateTest, AssignCopiesPresenceOfSubObjects) {
   b.Assign(c);
   EXPECT_FALSE(b.ParaProps()->HasTabs());
   EXPECT_FALSE(b.HasRowProps());
+}
+
+// Every group leaves the state as it found it: what a group changes (character, paragraph,
+// section and row properties, tabs, borders, the Unicode skip count) holds inside it and its
+// inner groups and is undone at its end, and nothing of it shows in the text after the group or
+// in a sibling group. Each text event is shown with what differs from the defaults.
+TEST(RTFParserStateTest, GroupsUndoWhatTheyChange) {
+  // Read through the accessors that do not copy a shared object, so that what is read is what the
+  // reader shares.
+  auto summary = [](TRVRTFReader& r) {
+    const TRVRTFReaderState& st = *r.RTFState();
+    const TRVRTFCharProperties& c = *st.CharProps();
+    const TRVRTFParaProperties& p = st.Para();
+    const TRVRTFSectionProperties& s = st.Sect();
+    std::string o;
+    auto add = [&o](const std::string& what) { o += (o.empty() ? "" : " ") + what; };
+    if (c.FStyle.Contains(fsBold)) add("b");
+    if (c.FStyle.Contains(fsItalic)) add("i");
+    if (c.FHidden) add("v");
+    if (c.FSizeDouble != 24) add("fs" + std::to_string(c.FSizeDouble));
+    if (c.FFontIndex > 0) add("f" + std::to_string(c.FFontIndex));
+    if (c.FSkipAnsiCount != 1) add("uc" + std::to_string(c.FSkipAnsiCount));
+    if (p.FLeftIndentTw != 0) add("li" + std::to_string(p.FLeftIndentTw));
+    if (p.FAlignment != rtf_al_Left) add("q" + std::to_string(int(p.FAlignment)));
+    if (p.HasTabs()) {
+      std::string tabs = "tx";
+      for (int i = 0; i < p.FTabs->Count(); ++i) tabs += (i ? "," : "") + std::to_string(p.FTabs->Get(i)->PositionTW);
+      add(tabs);
+    }
+    if (p.HasBorder()) add("brdr");
+    if (s.FColumnCount != 1) add("cols" + std::to_string(s.FColumnCount));
+    if (s.FHeaderYTw != 720) add("hy" + std::to_string(s.FHeaderYTw));
+    if (st.Row() && st.Row()->CellProps()) {
+      std::string cells = "cells";
+      const TRVRTFCellPropsList& list = *st.Row()->CellProps();
+      for (int i = 0; i < list.Count(); ++i) cells += (i ? "," : "") + std::to_string(list.Get(i)->FRightBoundaryTw);
+      add(cells);
+    }
+    return "{" + o + "}";
+  };
+  // Text is reported when a run ends (a character property changes, a group ends, a paragraph
+  // ends), with the state of that moment.
+  const struct {
+    const char* Name;
+    const char* Body;
+    const char* Events;
+  } cases[] = {
+      {"character properties", "\\b A{\\i\\fs30 B{\\plain C}D}E{\\fs20 F}G\\par",
+       "P\"A\"{b} | C\"B\"{b i fs30} | C\"C\"{} | C\"D\"{b i fs30} | C\"E\"{b} | C\"F\"{b fs20} | C\"G\"{b}"},
+      {"paragraph reset in a group", "\\li720\\qc A\\par{\\pard B\\par}C\\par{\\ri300 D}E\\par",
+       "P\"A\"{li720 q2} | P\"B\"{} | P\"C\"{li720 q2} | P\"D\"{li720 q2} | C\"E\"{li720 q2}"},
+      {"tabs added and cleared in groups", "\\tx100 A{\\tx200 B{\\pard C}D}E\\par",
+       "P\"ABC\"{} | C\"D\"{tx100,200} | C\"E\"{tx100}"},
+      {"borders", "A{\\brdrt\\brdrs B{\\pard C}D}E\\par", "P\"ABC\"{} | C\"D\"{brdr} | C\"E\"{}"},
+      // The header position is kept across a group's end.
+      {"sections", "\\cols2 A{\\sectd B{\\cols3 C}D}E{\\headery400 F}G\\par",
+       "P\"ABC\"{cols3} | C\"D\"{} | C\"EF\"{cols2 hy400} | C\"G\"{cols2 hy400}"},
+      // The last cell of each list is the one being defined.
+      {"row definitions", "\\trowd\\cellx100 A{\\cellx200 B{\\trowd\\cellx300 C}D}E\\par",
+       "P\"ABC\"{cells300,0} | C\"D\"{cells100,200,0} | C\"E\"{cells100,0}"},
+      {"Unicode skip counts", "\\uc2 a\\u1055 xxb{\\uc0\\u1056 c}\\u1057 yyd",
+       "P\"a\"{uc2} | uC\"\xD0\x9F\"{uc2} | C\"b\"{uc2} | uC\"\xD0\xA0\"{uc0} | C\"c\"{uc0} | uC\"\xD0\xA1\"{uc2} | "
+       "C\"d\"{uc2}"},
+      {"hidden text", "A{\\v B{\\v0 C}D}E\\par", "P\"A\"{} | C\"B\"{v} | C\"C\"{} | C\"D\"{v} | C\"E\"{}"},
+      {"groups that change nothing", "\\b A{B}{{C}}D\\par", "P\"AB\"{b} | C\"C\"{b} | C\"D\"{b}"},
+      {"sibling groups", "{\\b A}{\\i B}{C}\\par", "P\"A\"{b} | C\"B\"{i} | C\"C\"{}"},
+      {"changes at several depths", "\\li100\\cols2 A{B{\\li200 C{D{\\pard\\sectd E}F}G}H}I\\par",
+       "P\"ABCDE\"{} | C\"F\"{li200 cols2} | C\"G\"{li200 cols2} | C\"H\"{li100 cols2} | C\"I\"{li100 cols2}"},
+      // The section defaults of "\pnseclvl" are written into the saved state around its group too.
+      {"section defaults of list levels", "{\\*\\pnseclvl1\\pnucrm{\\pntxta .}}A{\\cols2 B}C\\par",
+       "P\"AB\"{cols2} | C\"C\"{}"},
+  };
+  for (const auto& c : cases) {
+    TRVRTFReader reader(nullptr);
+    TRTFEventRecorder rec;
+    rec.Attach(reader);
+    rec.OnTextSeen = [&](TRVRTFReader& r) { rec.Events.back() += summary(r); };
+    EXPECT_EQ(ReadString(reader, std::string("{\\rtf1\\ansi ") + c.Body + "}"), rtf_ec_OK) << c.Name;
+    EXPECT_EQ(rec.Joined(), c.Events) << c.Name;
+  }
 }
