@@ -614,6 +614,7 @@ std::string DocumentAndSelection(TCustomViroZereEdit* E) {
 TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   const fs::path dir = Fresh("layout_in_parts");
   Write(dir / "long.rtf", LongRtf());
+  Form->Show();  // the editor lays out in parts once it has its window
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
   TSViroZereEdit* srv = Form->Editors.at(0);
@@ -661,7 +662,7 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
     for (const bool inParts : {true, false}) {
       Form.reset();
       Form = std::make_unique<TMainForm>(nullptr);
-      Form->HandleNeeded();
+      Form->Show();
       std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
       ASSERT_TRUE(Form->ParseCMD(&args));
       TSViroZereEdit* srv = Form->ActiveEditor;
