@@ -438,7 +438,10 @@ TrvaDocumentInfo* TMainForm::FindDocumentInfo(TCustomViroZereEdit* Editor) const
   return Editor ? rvActionSave1->GetDoc(Editor) : nullptr;
 }
 
-TrvaDocumentInfo* TMainForm::ActiveDocumentInfo() const { return FindDocumentInfo(ActiveInnerEditor()); }
+// The record is found by the editor alone: a layout still going on is left to go on.
+TrvaDocumentInfo* TMainForm::ActiveDocumentInfo() const {
+  return ActiveEditor ? FindDocumentInfo(ActiveEditor->MainEditor()) : nullptr;
+}
 
 int TMainForm::TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified) {
   int image = 0;

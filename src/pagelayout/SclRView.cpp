@@ -610,6 +610,10 @@ void TSViroZereEdit::ChangeActiveEditor(bool Notify, TCustomViroZereEdit* Editor
 
 TCustomRVControl* TSViroZereEdit::SRVGetActiveEditor(bool MainDoc) {
   FinishLayout();
+  return SRVGetActiveEditorAsLaidOut(MainDoc);
+}
+
+TCustomRVControl* TSViroZereEdit::SRVGetActiveEditorAsLaidOut(bool MainDoc) {
   return MainDoc ? FViroZereEdit : FActiveEditor;
 }
 

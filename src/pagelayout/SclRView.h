@@ -24,6 +24,7 @@
 #include "pagelayout/SRVUndo.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Imm.h"
+#include "ui/actions/RVALayoutInParts.h"
 
 TAVRELO_EXCEPTION(EOutOfResources, Exception)
 
@@ -139,7 +140,7 @@ constexpr Cardinal SRV_STARTEDITING = 0x0BC2;
   X(OnSaveComponentToFile) X(OnSaveHTMLExtra) X(OnSaveImage2) X(OnSaveItemToFile) X(OnSaveRTFExtra)                 \
   X(OnSaveDocXExtra) X(OnControlAction) X(OnItemAction)
 
-class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterface {
+class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterface, public IRVALayoutInParts {
  public:
   explicit TSViroZereEdit(TComponent* AOwner);
   ~TSViroZereEdit() override;
@@ -169,6 +170,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void DoChangeActiveEditor(bool Notify);
   TCustomViroZereEdit* GetActiveEditor() const { return FActiveEditor; }
   TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override;
+  TCustomRVControl* SRVGetActiveEditorAsLaidOut(bool MainDoc) override;
   void RegisterSRVChangeActiveEditorHandler(TComponent* Component, std::function<void(TObject*)> Event) override;
   void UnregisterSRVChangeActiveEditorHandler(TComponent* Component) override;
   void RegisterStyleTemplatesChangeHandler(TComponent* Component, std::function<void(TObject*)> Event) override;

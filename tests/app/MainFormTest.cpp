@@ -15,6 +15,7 @@
 #include "app/OfficeConverterSetup.h"
 #include "app/uSaveParams.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
@@ -573,6 +574,105 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_EQ(Form->TabCount(), 2);
   EXPECT_NE(DocText(Tab(1)).find("Again."), std::string::npos);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+}
+
+// A document of many pages, bold at its start, for the layout in parts.
+std::string LongRtf() {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\b Bold} start of the text.\\par\n";
+  for (int p = 0; p < 400; ++p) {
+    rtf += "Paragraph " + std::to_string(p) + ":";
+    for (int w = 0; w < 24; ++w) rtf += " word" + std::to_string((p * 7 + w) % 97);
+    rtf += p % 10 == 5 ? " {\\i slanted}\\par\n" : "\\par\n";
+  }
+  return rtf + "}";
+}
+
+// Every command's enabled and checked state, as the idle update leaves it.
+std::vector<std::pair<bool, bool>> CommandStates(TMainForm& Form) {
+  UpdateAllActionLists();
+  std::vector<std::pair<bool, bool>> states;
+  for (int i = 0; i < Form.ActionList1->ActionCount(); ++i) {
+    auto* a = dynamic_cast<TCustomAction*>(Form.ActionList1->GetAction(i));
+    states.emplace_back(a && a->GetEnabled(), a && a->GetChecked());
+  }
+  return states;
+}
+
+// The document of an editor as RVF, with its selection.
+std::string DocumentAndSelection(TCustomViroZereEdit* E) {
+  TRVMemoryStream s;
+  E->SaveRVFToStream(&s, false);
+  int sn = 0, so = 0, en = 0, eo = 0;
+  E->GetSelectionBounds(sn, so, en, eo, true);
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize())) + "|" +
+         std::to_string(sn) + "," + std::to_string(so) + "," + std::to_string(en) + "," + std::to_string(eo);
+}
+
+// A long document opened from the command line is laid out in parts: the commands' idle update
+// leaves the rest of the layout pending and shows each command as it shows it after the whole
+// layout.
+TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
+  const fs::path dir = Fresh("layout_in_parts");
+  Write(dir / "long.rtf", LongRtf());
+  Form->Show();  // the editor lays out in parts once it has its window
+  std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  TSViroZereEdit* srv = Form->Editors.at(0);
+  ASSERT_TRUE(srv->IsLayoutPending()) << "the document opened with its whole layout";
+  const std::vector<std::pair<bool, bool>> pending = CommandStates(*Form);
+  EXPECT_TRUE(srv->IsLayoutPending()) << "the commands' update finished the layout";
+  EXPECT_TRUE(Form->FindCommand(u"TrvActionFontBold")->GetChecked());
+  srv->FinishLayout();
+  EXPECT_EQ(pending, CommandStates(*Form));
+}
+
+// A command run on a document laid out in parts does what it does on the whole layout.
+TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout) {
+  const fs::path dir = Fresh("command_in_parts");
+  Write(dir / "long.rtf", LongRtf());
+  auto run = [&](const std::vector<const char16_t*>& Commands) {
+    for (const char16_t* c : Commands) {
+      if (std::u16string_view(c) == u"Ctrl+End") {
+        TCustomViroZereEdit* e = Form->ActiveEditor->MainEditor();
+        e->Perform(WM_KEYDOWN, VK_CONTROL, 0);
+        e->Perform(WM_KEYDOWN, VK_END, 0);
+        e->Perform(WM_KEYUP, VK_END, 0);
+        e->Perform(WM_KEYUP, VK_CONTROL, 0);
+      } else {
+        TCustomAction* a = Form->FindCommand(c);
+        if (!a) return std::string("no command");
+        a->Execute();
+      }
+    }
+    return DocumentAndSelection(Form->ActiveEditor->MainEditor());
+  };
+  const std::vector<std::vector<const char16_t*>> cases = {
+      {u"TrvActionSelectAll"},
+      {u"TrvActionFontBold"},
+      {u"TrvActionSelectAll", u"TrvActionFontBold"},
+      {u"TrvActionSelectAll", u"TrvActionFontBold", u"TrvActionUndo"},
+      {u"Ctrl+End"},
+      {u"Ctrl+End", u"TrvActionFontItalic"},
+  };
+  for (const auto& commands : cases) {
+    std::string name;
+    for (const char16_t* c : commands) name += UnicodeToUtf8(c) + " ";
+    SCOPED_TRACE(name);
+    std::string results[2];
+    for (const bool inParts : {true, false}) {
+      Form.reset();
+      Form = std::make_unique<TMainForm>(nullptr);
+      Form->Show();
+      std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+      ASSERT_TRUE(Form->ParseCMD(&args));
+      TSViroZereEdit* srv = Form->ActiveEditor;
+      ASSERT_TRUE(srv->IsLayoutPending());
+      if (!inParts) srv->FinishLayout();
+      results[inParts ? 0 : 1] = run(commands);
+      EXPECT_FALSE(srv->IsLayoutPending());
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
 }
 
 }  // namespace main_form_test

@@ -6,17 +6,32 @@
 #include "engine/layout/RVFormattedData.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Forms.h"
+#include "ui/actions/RVALayoutInParts.h"
+
+namespace {
+
+// Set while an action's state is updated (TrvAction::UpdateFor): the editors are then asked
+// without finishing a pending layout, since the update reads only what the laid-out part holds.
+thread_local int GReadingStateOnly = 0;
+
+TCustomRVControl* AskActiveEditor(TCustomRVControl* Control, bool MainDoc) {
+  if (GReadingStateOnly > 0)
+    if (auto* InParts = dynamic_cast<IRVALayoutInParts*>(Control)) return InParts->SRVGetActiveEditorAsLaidOut(MainDoc);
+  return Control->SRVGetActiveEditor(MainDoc);
+}
+
+}  // namespace
 
 TCustomViroZereEdit* RVAGetActiveEditor(TCustomRVControl* Control, bool MainDoc) {
   if (!Control) return nullptr;
-  TCustomRVControl* Active = Control->SRVGetActiveEditor(MainDoc);
+  TCustomRVControl* Active = AskActiveEditor(Control, MainDoc);
   // An inner editor of a page-layout editor (the main window names the active one as the
   // panel's default control) answers as its page-layout editor does.
   if (auto* Edit = dynamic_cast<TCustomViroZereEdit*>(Control))
     if (TCustomRVData* Data = Edit->GetRVData())
       if (std::shared_ptr<IRVScaleViroZereInterface> Scale = Data->GetScaleViroZereInterface())
         if (auto* Owner = dynamic_cast<TCustomRVControl*>(Scale->GetSViroZereEdit()))
-          if (Owner != Control) Active = Owner->SRVGetActiveEditor(MainDoc);
+          if (Owner != Control) Active = AskActiveEditor(Owner, MainDoc);
   return dynamic_cast<TCustomViroZereEdit*>(Active);
 }
 
@@ -93,6 +108,14 @@ bool TrvAction::IsAvailable() const {
 }
 
 void TrvAction::UpdateTarget(TObject* /*Target*/) { SetEnabled(IsAvailable()); }
+
+bool TrvAction::UpdateFor(TObject* Target) {
+  struct ReadingState {
+    ReadingState() { ++GReadingStateOnly; }
+    ~ReadingState() { --GReadingStateOnly; }
+  } Scope;
+  return TrvCustomAction::UpdateFor(Target);
+}
 
 bool TrvAction::IterateRVData(TCustomRVData* RVData, TCustomViroZereEdit* Editor, int FirstItemNo, int LastItemNo,
                               void* Data) {

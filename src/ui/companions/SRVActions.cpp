@@ -689,7 +689,8 @@ void TsrvActionEditMain::ExecuteTarget(TObject* Target) {
 
 void TsrvActionEditMain::UpdateTarget(TObject* Target) {
   TSViroZereEdit* Editor = GetTargetSRV(Target);
-  SetEnabled(IsUsable() && Editor && Editor->GetActiveEditor() != Editor->GetViroZereEdit());
+  // The editors are told apart without finishing a layout that goes on in parts.
+  SetEnabled(IsUsable() && Editor && Editor->GetActiveEditor() != Editor->MainEditor());
 }
 
 TsrvActionReturnToNote::TsrvActionReturnToNote(TComponent* AOwner) : TsrvAction(AOwner) {
@@ -728,9 +729,10 @@ void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
 void TsrvActionEditNote::UpdateTarget(TObject* Target) {
   TSViroZereEdit* Editor = GetTargetSRV(Target);
   bool enabled =
-      IsUsable() && !InTextUI(GetControlPanel()) && Editor && Editor->GetActiveEditor() == Editor->GetViroZereEdit();
+      IsUsable() && !InTextUI(GetControlPanel()) && Editor && Editor->GetActiveEditor() == Editor->MainEditor();
   if (enabled) {
-    TCustomViroZereEdit* Main = Editor->GetViroZereEdit();
+    // The items, not the lines: a layout that goes on in parts is left to go on.
+    TCustomViroZereEdit* Main = Editor->MainEditor();
     TCustomRVData* d = Main->GetRVData();
     const bool hidden = Main->GetOptions().Contains(rvoShowHiddenText);
     bool any = false;
