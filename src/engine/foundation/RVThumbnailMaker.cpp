@@ -548,6 +548,24 @@ struct TPlanarTap {
   float Weight;
 };
 
+// Every target's taps in one table (Taps, target i's from FirstTap[i] to FirstTap[i + 1]), their
+// places taken from their run's first pixel in planes of Rows rows, so that the sums find a tap's
+// floats with one addition.
+void PlanarTaps(const TWPMatrix& Columns, const std::vector<TColumnRun>& Runs, int Dw, int Rows,
+                std::vector<TPlanarTap>& Taps, std::vector<std::size_t>& FirstTap) {
+  Taps.clear();
+  FirstTap.assign(static_cast<std::size_t>(Dw) + 1, 0);
+  for (const TColumnRun& run : Runs)
+    for (int i = run.First; i < run.Last; ++i) {
+      FirstTap[static_cast<std::size_t>(i)] = Taps.size();
+      for (const TWeightedPixel& wp : Columns.Items[static_cast<std::size_t>(i)])
+        Taps.push_back(
+            {static_cast<std::ptrdiff_t>(wp.Pixel - run.Lo) * 3 * Rows * static_cast<std::ptrdiff_t>(sizeof(float)),
+             wp.Weight});
+    }
+  FirstTap[static_cast<std::size_t>(Dw)] = Taps.size();
+}
+
 // s + v * w on the channel vectors of one pixel (no fused multiply-add on this target).
 #define RV_TAP3_8(p, w, sb, sg, sr)                                 \
   sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(p), w));     \
@@ -562,19 +580,9 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRo
   constexpr int Rows = 8;
   const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
   std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
-  // Every target's taps in one table, their places taken from their run's first pixel, so that
-  // the sums find a tap's floats with one addition.
   std::vector<TPlanarTap> taps;
-  std::vector<std::size_t> firstTap(static_cast<std::size_t>(dw) + 1);
-  for (const TColumnRun& run : runs)
-    for (int i = run.First; i < run.Last; ++i) {
-      firstTap[static_cast<std::size_t>(i)] = taps.size();
-      for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)])
-        taps.push_back(
-            {static_cast<std::ptrdiff_t>(wp.Pixel - run.Lo) * 3 * Rows * static_cast<std::ptrdiff_t>(sizeof(float)),
-             wp.Weight});
-    }
-  firstTap[static_cast<std::size_t>(dw)] = taps.size();
+  std::vector<std::size_t> firstTap;
+  PlanarTaps(columns, runs, dw, Rows, taps, firstTap);
   // The target pixels' words of the eight rows, written into temp once all are made.
   std::vector<std::uint32_t> words(static_cast<std::size_t>(dw) * Rows);
   const int bpp = src.BytesPerPixel;
@@ -810,19 +818,9 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
   constexpr int Rows = 16;
   const std::vector<TColumnRun> runs = ColumnRuns(columns, RunSpan);
   std::vector<float> planes(static_cast<std::size_t>(WidestRun(runs)) * 3 * Rows);
-  // Every target's taps in one table, their places taken from their run's first pixel (as on
-  // the AVX2 path).
   std::vector<TPlanarTap> taps;
-  std::vector<std::size_t> firstTap(static_cast<std::size_t>(dw) + 1);
-  for (const TColumnRun& run : runs)
-    for (int i = run.First; i < run.Last; ++i) {
-      firstTap[static_cast<std::size_t>(i)] = taps.size();
-      for (const TWeightedPixel& wp : columns.Items[static_cast<std::size_t>(i)])
-        taps.push_back(
-            {static_cast<std::ptrdiff_t>(wp.Pixel - run.Lo) * 3 * Rows * static_cast<std::ptrdiff_t>(sizeof(float)),
-             wp.Weight});
-    }
-  firstTap[static_cast<std::size_t>(dw)] = taps.size();
+  std::vector<std::size_t> firstTap;
+  PlanarTaps(columns, runs, dw, Rows, taps, firstTap);
   // The target pixels' words of rows 0 to 7 and of rows 8 to 15, written into temp by
   // WriteRows8 once all are made (a scatter of sixteen words per pixel is slow on some
   // processors that have AVX-512).

@@ -417,16 +417,7 @@ void TRVRTFReaderState::Reset() {
   FInvalidFieldPicture = nullptr;
 }
 
-void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
-  if (&Source == this) return;
-  FDefLanguage = Source.FDefLanguage;
-  FCharProps->Assign(*Source.FCharProps);
-  ParaProps()->Assign(*Source.FParaProps);
-  SectProps()->Assign(*Source.FSectProps);
-  if (Source.FRowProps)
-    RowProps()->Assign(*Source.FRowProps);
-  else
-    rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
+void TRVRTFReaderState::CopyGroupFields(const TRVRTFReaderState& Source) {
   FInNote = Source.FInNote;
   FCurrentBorderType = Source.FCurrentBorderType;
   rds = Source.rds;
@@ -437,6 +428,19 @@ void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
   FUprOuterRds = Source.FUprOuterRds;
 }
 
+void TRVRTFReaderState::Assign(const TRVRTFReaderState& Source) {
+  if (&Source == this) return;
+  FDefLanguage = Source.FDefLanguage;
+  FCharProps->Assign(*Source.FCharProps);
+  ParaProps()->Assign(*Source.FParaProps);
+  SectProps()->Assign(*Source.FSectProps);
+  if (Source.FRowProps)
+    RowProps()->Assign(*Source.FRowProps);
+  else
+    rvrtfstate_detail::Release(FRowProps, FPool ? &FPool->Row : nullptr);
+  CopyGroupFields(Source);
+}
+
 void TRVRTFReaderState::ShareFrom(TRVRTFReaderState& Source) {
   if (&Source == this) return;
   ReleaseShared();
@@ -445,14 +449,7 @@ void TRVRTFReaderState::ShareFrom(TRVRTFReaderState& Source) {
   FRowProps = rvrtfstate_detail::Share(Source.FRowProps);
   FDefLanguage = Source.FDefLanguage;
   FCharProps->Assign(*Source.FCharProps);
-  FInNote = Source.FInNote;
-  FCurrentBorderType = Source.FCurrentBorderType;
-  rds = Source.rds;
-  ris = Source.ris;
-  FFieldCode = Source.FFieldCode;
-  FFieldInserted = Source.FFieldInserted;
-  FHFType = Source.FHFType;
-  FUprOuterRds = Source.FUprOuterRds;
+  CopyGroupFields(Source);
 }
 
 void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {

@@ -257,6 +257,9 @@ class TRVRTFReaderState : public TObject {
   TRVRTFSharedPropsPool* FPool = nullptr;
 
  private:
+  // The group's own fields that are plain values (the note, border kind, destinations, field and
+  // header or footer state), copied by Assign and ShareFrom alike.
+  void CopyGroupFields(const TRVRTFReaderState& Source);
   void UnshareParaProps();
   void UnshareSectProps();
   void ReleaseShared();
