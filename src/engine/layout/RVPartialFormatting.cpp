@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVTextItems.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
