@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -60,6 +61,14 @@ const fs::path& Folder() {
     std::ofstream(d / "generated.html", std::ios::binary) << UnicodeToUtf8(UnicodeString(html));
     return d;
   }();
+  // The folder goes when the program ends; each run makes its own.
+  static const struct TRemovedAtExit {
+    fs::path Dir;
+    ~TRemovedAtExit() {
+      std::error_code ec;
+      fs::remove_all(Dir, ec);
+    }
+  } removed{dir};
   return dir;
 }
 
