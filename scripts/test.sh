@@ -42,11 +42,8 @@ run() {  # run <build dir> <cmake options...>
   fi
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" || status=1
 }
-# The structure checks run in the second configuration only.
-run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF
-# The benchmarks are not tests (scripts/bench.sh builds and runs them). This tree compiles each
-# library source alone, without unity units or precompiled header: its build is then the proof
-# that every source compiles on its own, which the header check would otherwise compile again.
-run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=ON \
-    -DTAVRELO_LIBRARY_SOURCES_ALONE=ON
+run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON
+# The benchmarks are not tests (scripts/bench.sh builds and runs them), and the structure checks
+# have run in the first configuration already.
+run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF
 exit "$status"
