@@ -466,9 +466,14 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
   }
   SetRunFontInfoCache(P.S->FontCache);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, Milliseconds));
-  const bool skipWasSet = State.Contains(rvstSkipFormatting), formattingWasSet = State.Contains(rvstFormatting);
+  // Not formatting on entry (above); skipping may have been asked for by a caller.
+  const bool skipWasSet = State.Contains(rvstSkipFormatting);
   State.Include(rvstSkipFormatting);
   State.Include(rvstFormatting);
+  auto restoreFlags = [&] {
+    if (!skipWasSet) State.Exclude(rvstSkipFormatting);
+    State.Exclude(rvstFormatting);
+  };
   try {
     int n = 0;
     while (P.Next < ItemCount()) {
@@ -478,14 +483,13 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
       if (Milliseconds >= 0 && (++n & 7) == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
   } catch (...) {
+    // Clean-up only: the layout in parts is dropped and the error goes on to the caller.
     DropPendingFormat();
     LastItemFormatted = ItemCount() - 1;
-    State.Exclude(rvstSkipFormatting);
-    State.Exclude(rvstFormatting);
+    restoreFlags();
     throw;
   }
-  if (!skipWasSet) State.Exclude(rvstSkipFormatting);
-  if (!formattingWasSet) State.Exclude(rvstFormatting);
+  restoreFlags();
   if (P.Next < ItemCount()) {
     LastItemFormatted = P.Next - 1;
     SetRunFontInfoCache(nullptr);
