@@ -305,20 +305,24 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     // A run that stops at StopY measures the minimal widths as its lines go (and the rest as the
     // rest is laid out, FormatNextPart) when its text width does not follow the document's width;
     // should they need a wider document than its lines were made for, they are made again with
-    // the widths of the whole document.
+    // the widths of the whole document. The check of a part's new area size (depth 1) keeps the
+    // widths the part was just made with when its room is the same.
     const bool textWidthFixed = GetOptions().Contains(rvoClientTextWidth) ||
                                 (GetMaxTextWidth() >= 1 && GetMaxTextWidth() <= std::max(std::max(room, 0), minText));
+    const bool sameAsPart = depth > 0 && first == 0 && FPendingFormat && FPendingFormat->Room == room;
     for (bool widthsAhead = stopY > 0 && first == 0 && textWidthFixed;; widthsAhead = false) {
-      DocumentWidth = std::max(room, ItemCount() > 0 && !widthsAhead
-                                         ? CalculateMinDocWidthPlus(first, &sad, Canvas, std::max(room, -1))
-                                         : 0);
-      DocumentWidth = std::max(DocumentWidth, minText);
-      if (GetOptions().Contains(rvoClientTextWidth))
-        TextWidth = std::max(GetWidthRot() - lm - rm, minText);
-      else if (GetMaxTextWidth() < 1)
-        TextWidth = DocumentWidth;
-      else
-        TextWidth = std::min(GetMaxTextWidth(), DocumentWidth);
+      if (!sameAsPart) {
+        DocumentWidth = std::max(room, ItemCount() > 0 && !widthsAhead
+                                           ? CalculateMinDocWidthPlus(first, &sad, Canvas, std::max(room, -1))
+                                           : 0);
+        DocumentWidth = std::max(DocumentWidth, minText);
+        if (GetOptions().Contains(rvoClientTextWidth))
+          TextWidth = std::max(GetWidthRot() - lm - rm, minText);
+        else if (GetMaxTextWidth() < 1)
+          TextWidth = DocumentWidth;
+        else
+          TextWidth = std::min(GetMaxTextWidth(), DocumentWidth);
+      }
 
       bool widthsPassed = false;
       if ((!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
