@@ -203,7 +203,7 @@ TMainForm::~TMainForm() {
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
     e->SetOnSpellingCheck(nullptr);
-    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
+    if (TCustomViroZereEdit* inner = e->MainEditor()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
   }
   if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
   // The editors go before the companions bound to them.
@@ -211,7 +211,7 @@ TMainForm::~TMainForm() {
   SclRVRuler2->SetSViroZereEdit(nullptr);
   SRVPageScroll1->SetSViroZereEdit(nullptr);
   if (rvActionSave1)
-    for (TSViroZereEdit* e : Editors) rvActionSave1->RemoveDoc(e->GetViroZereEdit());
+    for (TSViroZereEdit* e : Editors) rvActionSave1->RemoveDoc(e->MainEditor());
 }
 
 void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
@@ -295,10 +295,11 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
     RVHunSpell1->LoadAllDictionaries();
   }
   FDictionariesLoaded = true;
-  // The documents opened before are checked now.
+  // The documents opened before are checked now (a layout still being made in parts goes on:
+  // the walk leaves the items not laid out yet to their layout).
   if (!SaveParameters().Spell.fOnline) return;
   for (TSViroZereEdit* e : Editors)
-    if (TCustomViroZereEdit* inner = e->GetViroZereEdit()) inner->StartLiveSpelling();
+    if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
 }
 
 void TMainForm::Resize() {

@@ -437,9 +437,12 @@ void TSViroZereEdit::WholeLayoutMade() {
   if (GetCanUpdate()) UpdateBuffer();
 }
 
-// Painting, timers, focus and the window's own life need no lines beyond those shown.
-bool TSViroZereEdit::MessageNeedsWholeLayout(Cardinal Msg) {
-  switch (Msg) {
+// Painting (the control's own deferred repaint too), timers, focus, the pointer passing over the
+// view with no button down and the window's own life need no lines beyond those shown.
+bool TSViroZereEdit::MessageNeedsWholeLayout(const TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: return (Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+    case WM_SRVREPAINT:
     case WM_CREATE:
     case WM_DESTROY:
     case WM_MOVE:
@@ -469,7 +472,7 @@ void TSViroZereEdit::HookInnerEditorMessages(TCustomViroZereEdit* E) {
   E->WindowProc = [this, E](TMessage& Message) {
     // Kept before the layout is finished: finishing may unhook the editor.
     const std::function<void(TMessage&)> next = FStoredInnerWindowProc;
-    if (IsLayoutPending() && MessageNeedsWholeLayout(Message.Msg)) FinishLayout();
+    if (IsLayoutPending() && MessageNeedsWholeLayout(Message)) FinishLayout();
     next ? next(Message) : E->WndProc(Message);
   };
 }

@@ -317,7 +317,7 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     LayoutTimerTick();
     return;
   }
-  if (IsLayoutPending() && MessageNeedsWholeLayout(Message.Msg)) FinishLayout();
+  if (IsLayoutPending() && MessageNeedsWholeLayout(Message)) FinishLayout();
   TCustomRVControl::WndProc(Message);
   if (Message.Msg == WM_SETFOCUS) WMSetFocus();
   if (Message.Msg == WM_TIMER && IsReady()) {

@@ -1332,7 +1332,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void LayoutTimerTick();
   void StopLayoutTimer();
   void WholeLayoutMade();
-  static bool MessageNeedsWholeLayout(Cardinal Msg);
+  static bool MessageNeedsWholeLayout(const TMessage& Message);
   void HookInnerEditorMessages(TCustomViroZereEdit* E);
   void UnhookInnerEditorMessages(TCustomViroZereEdit* E);
   std::function<void(TMessage&)> FStoredInnerWindowProc;

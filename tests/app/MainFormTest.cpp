@@ -626,6 +626,28 @@ TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   EXPECT_EQ(pending, CommandStates(*Form));
 }
 
+// The dictionaries loaded after the first page start live spelling on a document laid out in parts
+// and leave the rest of its layout to its slices.
+TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
+  const fs::path dir = Fresh("dictionaries_in_parts");
+  fs::create_directories(dir / "dict");
+  Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
+  Write(dir / "dict" / "xx_XX.dic", "1\nHello\n");
+  Write(dir / "long.rtf", LongRtf());
+  const bool online = SaveParameters().Spell.fOnline;
+  SaveParameters().Spell.fOnline = true;
+  Form->Show();
+  std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  TSViroZereEdit* srv = Form->Editors.at(0);
+  ASSERT_TRUE(srv->IsLayoutPending());
+  Form->LoadDictionaries(U(dir / "dict"));
+  EXPECT_TRUE(srv->IsLayoutPending()) << "loading the dictionaries finished the layout";
+  EXPECT_NE(srv->MainEditor()->GetRootWordEnumThread(), nullptr) << "live spelling did not start";
+  Form.reset();
+  SaveParameters().Spell.fOnline = online;
+}
+
 // A command run on a document laid out in parts does what it does on the whole layout.
 TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout) {
   const fs::path dir = Fresh("command_in_parts");

@@ -295,6 +295,13 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int CalculateEmptyParaSectionWidth(int ItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
                                      TCanvas* Canvas, bool EventNegativeFirstIndent);
   int CalculateMinLineWidth(int FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // The widest of the paragraph sections from FromItemNo (the document's start or a shown
+  // paragraph's first item) up to the next shown paragraph after AtLeastTo (to the end when a
+  // section among them does not wrap); FromItemNo becomes that paragraph's first item (ItemCount
+  // at the end). Beat as for CalculateMinDocWidthPlus; the widest of the parts measured in turn
+  // is the widest CalculateMinDocWidthPlus finds.
+  int CalculateMinWidthsAhead(int& FromItemNo, int AtLeastTo, const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                              int Beat = -1);
 
   // ---- the formatting stream ----
   // Writes the four numbers and the draw items; false when a draw item cannot be written (a
@@ -306,8 +313,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // pixels from the top), before the next paragraph; the rest is laid out later by
   // FormatNextPart or FinishFormatting, which go on with the same formatting state, so that the
   // lines in the end are those of one full run. Until then LastItemFormatted is the last item
-  // laid out, the document height that of the lines made, and the minimal widths are the
-  // document's own (they are found first).
+  // laid out and the document height that of the lines made. The minimal widths are measured as
+  // far as the lines go (the document's width is that of the part until then); should the rest
+  // need a wider document than the lines were made for, the whole document is laid out again at
+  // once for it.
   void StopNextFormatAt(int StopY) { FFormatStopY = StopY; }
   bool IsFormattingPending() const { return FPendingFormat != nullptr; }
   // Lays out more of what waits, for about Milliseconds (all of it when negative); true while
@@ -814,6 +823,11 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int FFormatStopY = 0;
   // The end of a full run: the last line finished, the document height (RVFormatting.cpp).
   void CloseFormatRun(TRVFormattingState& S, int LastVisible, const TRVScreenAndDevice& SaD);
+  // Before item ItemNo is laid out in a run that measures the minimal widths as it goes: those
+  // from MeasuredTo on as far as ItemNo and some paragraphs more (MeasuredTo moves past them);
+  // false when they need a wider document than the lines are made for (RVFormatting.cpp).
+  bool MinWidthsAheadFit(int& MeasuredTo, int ItemNo, const TRVScreenAndDevice& SaD, TCanvas* Canvas, int Room,
+                         TRVFormattingState& S);
   // What a full formatting of the root does after its run: area size, coordinates of the
   // sub-documents, the states (RVFormatting.cpp).
   void CompletePendingFormat();

@@ -302,62 +302,85 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     const int minText = GetMinTextWidth();
     // Only a minimal width wider than the room matters: pieces that cannot pass it are not measured.
     const int room = GetWidthRot() - lm - rm;
-    DocumentWidth =
-        std::max(room, ItemCount() > 0 ? CalculateMinDocWidthPlus(first, &sad, Canvas, std::max(room, -1)) : 0);
-    DocumentWidth = std::max(DocumentWidth, minText);
-    if (GetOptions().Contains(rvoClientTextWidth))
-      TextWidth = std::max(GetWidthRot() - lm - rm, minText);
-    else if (GetMaxTextWidth() < 1)
-      TextWidth = DocumentWidth;
-    else
-      TextWidth = std::min(GetMaxTextWidth(), DocumentWidth);
+    // A run that stops at StopY measures the minimal widths as its lines go (and the rest as the
+    // rest is laid out, FormatNextPart) when its text width does not follow the document's width;
+    // should they need a wider document than its lines were made for, they are made again with
+    // the widths of the whole document. The check of a part's new area size (depth 1) keeps the
+    // widths the part was just made with when its room is the same.
+    const bool textWidthFixed = GetOptions().Contains(rvoClientTextWidth) ||
+                                (GetMaxTextWidth() >= 1 && GetMaxTextWidth() <= std::max(std::max(room, 0), minText));
+    const bool sameAsPart = depth > 0 && first == 0 && FPendingFormat && FPendingFormat->Room == room;
+    for (bool widthsAhead = stopY > 0 && first == 0 && textWidthFixed;; widthsAhead = false) {
+      if (!sameAsPart) {
+        DocumentWidth = std::max(room, ItemCount() > 0 && !widthsAhead
+                                           ? CalculateMinDocWidthPlus(first, &sad, Canvas, std::max(room, -1))
+                                           : 0);
+        DocumentWidth = std::max(DocumentWidth, minText);
+        if (GetOptions().Contains(rvoClientTextWidth))
+          TextWidth = std::max(GetWidthRot() - lm - rm, minText);
+        else if (GetMaxTextWidth() < 1)
+          TextWidth = DocumentWidth;
+        else
+          TextWidth = std::min(GetMaxTextWidth(), DocumentWidth);
+      }
 
-    if ((!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
-        (!GetFlags().Contains(rvflRoot) && DocumentWidth != oldDocWidth) || ForceFormat) {
-      ran = true;
-      int y;
-      if (OnlyTail) {
-        y = DocumentHeight - GetDevBottomMargin(&sad);
-        if (LastItemFormatted >= 0)
-          y -= st->GetAsDevicePixelsY(ParaOf(st, GetItemPara(LastItemFormatted))->GetSpaceAfter(), &sad);
-      } else {
-        ClearTemporal();
-        y = GetDevTopMargin(&sad);
-      }
-      auto state = std::make_unique<TRVFormattingState>();
-      TRVFormattingState& S = *state;
-      TFormattingRunGuard guard{this, S};
-      InitFormattingState(S, Canvas, NoCaching, Reformatting, false);
-      S.BaseLineY = y;
-      int lastVisible = -1, next = first;
-      if (stopY > 0) {
-        // Item by item until the lines pass StopY, then on to the end of the paragraph.
-        while (next < ItemCount()) {
-          const int visible = FormatItemRun(next, next, Canvas, S);
-          if (visible >= 0) lastVisible = visible;
-          ++next;
-          if (S.BaseLineY >= stopY && next < ItemCount() && IsDisplayedParaStart(next)) break;
+      bool widthsPassed = false;
+      if ((!OnlyResized && depth == 0) || TextWidth != oldTextWidth ||
+          (!GetFlags().Contains(rvflRoot) && DocumentWidth != oldDocWidth) || ForceFormat) {
+        ran = true;
+        int y;
+        if (OnlyTail) {
+          y = DocumentHeight - GetDevBottomMargin(&sad);
+          if (LastItemFormatted >= 0)
+            y -= st->GetAsDevicePixelsY(ParaOf(st, GetItemPara(LastItemFormatted))->GetSpaceAfter(), &sad);
+        } else {
+          ClearTemporal();
+          y = GetDevTopMargin(&sad);
         }
-      } else {
-        lastVisible = FormatItemRun(first, std::numeric_limits<int>::max(), Canvas, S);
-        next = ItemCount();
+        auto state = std::make_unique<TRVFormattingState>();
+        TRVFormattingState& S = *state;
+        TFormattingRunGuard guard{this, S};
+        InitFormattingState(S, Canvas, NoCaching, Reformatting, false);
+        S.BaseLineY = y;
+        int lastVisible = -1, next = first, measuredTo = widthsAhead ? first : ItemCount();
+        if (stopY > 0) {
+          // Item by item until the lines pass StopY, then on to the end of the paragraph.
+          while (next < ItemCount()) {
+            if (next >= measuredTo && !MinWidthsAheadFit(measuredTo, next, sad, Canvas, room, S)) {
+              widthsPassed = true;
+              break;
+            }
+            const int visible = FormatItemRun(next, next, Canvas, S);
+            if (visible >= 0) lastVisible = visible;
+            ++next;
+            if (S.BaseLineY >= stopY && next < ItemCount() && IsDisplayedParaStart(next)) break;
+          }
+        } else {
+          lastVisible = FormatItemRun(first, std::numeric_limits<int>::max(), Canvas, S);
+          next = ItemCount();
+        }
+        if (widthsPassed) {
+          // The lines made go with the next round's start.
+        } else if (next < ItemCount()) {
+          // The last line stays open for the rest; the height is that of the lines made.
+          DocumentHeight = GetDevBottomMargin(&sad) + S.BaseLineY + S.PendingGap;
+          FPendingFormat = std::make_unique<TRVPendingFormat>();
+          FPendingFormat->SaD = sad;
+          FPendingFormat->Canvas = Canvas;
+          FPendingFormat->Next = next;
+          FPendingFormat->LastVisible = lastVisible;
+          FPendingFormat->ItemCount = ItemCount();
+          FPendingFormat->MinWidthsTo = measuredTo;
+          FPendingFormat->Room = room;
+          FPendingFormat->S = std::move(state);
+          guard.Data = nullptr;
+          SetRunFontInfoCache(nullptr);
+        } else {
+          CloseFormatRun(S, lastVisible, sad);
+        }
+        if (!widthsPassed) AdjustVScrollUnits();
       }
-      if (next < ItemCount()) {
-        // The last line stays open for the rest; the height is that of the lines made.
-        DocumentHeight = GetDevBottomMargin(&sad) + S.BaseLineY + S.PendingGap;
-        FPendingFormat = std::make_unique<TRVPendingFormat>();
-        FPendingFormat->SaD = sad;
-        FPendingFormat->Canvas = Canvas;
-        FPendingFormat->Next = next;
-        FPendingFormat->LastVisible = lastVisible;
-        FPendingFormat->ItemCount = ItemCount();
-        FPendingFormat->S = std::move(state);
-        guard.Data = nullptr;
-        SetRunFontInfoCache(nullptr);
-      } else {
-        CloseFormatRun(S, lastVisible, sad);
-      }
-      AdjustVScrollUnits();
+      if (!widthsPassed) break;
     }
   } catch (...) {
     if (depth == 0) {
@@ -441,6 +464,16 @@ void TCustomRVFormattedData::CloseFormatRun(TRVFormattingState& S, int LastVisib
 
 // ---- a layout made in parts ------------------------------------------------------------------------------
 
+bool TCustomRVFormattedData::MinWidthsAheadFit(int& MeasuredTo, int ItemNo, const TRVScreenAndDevice& SaD,
+                                               TCanvas* Canvas, int Room, TRVFormattingState& S) {
+  // A few dozen items at a time keep the measuring's own cost per call small.
+  constexpr int ItemsAhead = 64;
+  const int widest = CalculateMinWidthsAhead(MeasuredTo, ItemNo + ItemsAhead, &SaD, Canvas, std::max(Room, -1));
+  // The measuring selects fonts of its own into the canvas the lines are measured on.
+  S.CurTextStyle = -1;
+  return std::max(std::max(Room, widest), GetMinTextWidth()) <= DocumentWidth;
+}
+
 void TCustomRVFormattedData::DropPendingFormat() {
   if (!FPendingFormat) return;
   std::unique_ptr<TRVPendingFormat> pending = std::move(FPendingFormat);
@@ -474,9 +507,14 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
     if (!skipWasSet) State.Exclude(rvstSkipFormatting);
     State.Exclude(rvstFormatting);
   };
+  bool widthsPassed = false;
   try {
     int n = 0;
     while (P.Next < ItemCount()) {
+      if (P.Next >= P.MinWidthsTo && !MinWidthsAheadFit(P.MinWidthsTo, P.Next, P.SaD, P.Canvas, P.Room, *P.S)) {
+        widthsPassed = true;
+        break;
+      }
       const int visible = FormatItemRun(P.Next, P.Next, P.Canvas, *P.S);
       if (visible >= 0) P.LastVisible = visible;
       ++P.Next;
@@ -490,6 +528,15 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
     throw;
   }
   restoreFlags();
+  if (widthsPassed) {
+    // The lines were made for a narrower document than the rest needs: all of it is laid out
+    // again, as a full formatting lays it out.
+    TCanvas* canvas = P.Canvas;
+    DropPendingFormat();
+    Format_(false, true, false, 0, canvas, false, false, false, false, false);
+    if (const std::function<void()> done = OnWholeLayout) done();
+    return false;
+  }
   if (P.Next < ItemCount()) {
     LastItemFormatted = P.Next - 1;
     SetRunFontInfoCache(nullptr);

@@ -104,4 +104,6 @@ struct TRVPendingFormat {
   int Next = 0;
   int LastVisible = -1;
   int ItemCount = 0;  // the items there were: a change of them not announced is caught
+  int MinWidthsTo = 0;  // the minimal widths of the items before it are measured
+  int Room = 0;         // the width between the margins the run was made for
 };

@@ -579,6 +579,31 @@ int TCustomRVFormattedData::CalculateMinDocWidthPlus(int FirstItemNo, const TRVS
   return ParaSectionsMinWidth(c, std::max(0, FirstItemNo), ItemCount() - 1, first, Beat);
 }
 
+int TCustomRVFormattedData::CalculateMinWidthsAhead(int& FromItemNo, int AtLeastTo, const TRVScreenAndDevice* sad,
+                                                    TCanvas* Canvas, int Beat) {
+  const int n = ItemCount();
+  if (FromItemNo >= n || !GetRVStyle()) {
+    FromItemNo = n;
+    return 0;
+  }
+  // Parts end before a shown paragraph's first item: there a section starts, and the walk over
+  // the whole document would measure it with the paragraph starting there too. A section that
+  // does not wrap is laid out on the document's width: with one in the part, the rest is
+  // measured too, so that its line is made on the whole document's width.
+  int end = std::min(std::max(FromItemNo, AtLeastTo) + 1, n);
+  while (end < n && (!IsParaStart(end) || IsInvisibleItem(end))) ++end;
+  for (int i = FromItemNo; i < end; ++i)
+    if (IsFromNewLine(i) && !SectionWraps(*this, i)) {
+      end = n;
+      break;
+    }
+  TMinWidthContext c(*this, UsefulSaD(sad), Canvas);
+  int first = -1;
+  const int widest = ParaSectionsMinWidth(c, FromItemNo, end - 1, first, Beat);
+  FromItemNo = end;
+  return widest;
+}
+
 int TCustomRVFormattedData::CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
                                                           const TRVScreenAndDevice* sad, TCanvas* Canvas) {
   if (ItemCount() == 0 || !GetRVStyle()) return 0;

@@ -489,12 +489,20 @@ void TBitmap::SetSize(int width, int height) {
   const int bits = PixelFormatBits(FPixelFormat);
   const int stride = BytesPerScanLine();
   const int w = std::min(oldW, width), h = std::min(oldH, height);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      WritePixel(Data() + static_cast<std::size_t>(y) * stride, x, bits, FPalette, FPixelFormat == pf16bit,
-                 ReadPixel(old.data() + static_cast<std::size_t>(y) * oldStride, x, bits, FPalette,
-                           FPixelFormat == pf16bit),
-                 nullptr);
+  if (bits == 24 || bits == 32) {
+    // Pixels read and written back unchanged: the rows' bytes are copied.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bits / 8);
+    for (int y = 0; y < h && bytes > 0; ++y)
+      std::memcpy(Data() + static_cast<std::size_t>(y) * stride, old.data() + static_cast<std::size_t>(y) * oldStride,
+                  bytes);
+  } else {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        WritePixel(
+            Data() + static_cast<std::size_t>(y) * stride, x, bits, FPalette, FPixelFormat == pf16bit,
+            ReadPixel(old.data() + static_cast<std::size_t>(y) * oldStride, x, bits, FPalette, FPixelFormat == pf16bit),
+            nullptr);
+  }
   FSaved.clear();
   Changed();
 }

@@ -105,6 +105,53 @@ TEST(PictureTest, ANewBitmapIsWhiteInEveryFormat) {
   }
 }
 
+// Resizing keeps the pixels the old and new sizes share (in the direct formats byte for byte,
+// alpha too) and makes the rest white, growing and shrinking in either direction.
+TEST(PictureTest, ResizingKeepsTheSharedPixelsAndWhitensTheRest) {
+  const TColor colours[] = {0x123456, 0xABCDEF, Black, 0x0033FF, 0x808000, White};
+  for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
+    for (const TSize to : {TSize(17, 9), TSize(6, 4), TSize(20, 3), TSize(4, 12), TSize(0, 5)}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", " << to.cx << "x" << to.cy);
+      TBitmap b;
+      b.SetPixelFormat(format);
+      b.SetSize(11, 7);
+      const int bits = format == pf1bit                         ? 1
+                       : format == pf4bit                       ? 4
+                       : format == pf8bit                       ? 8
+                       : format == pf24bit                      ? 24
+                       : format == pf15bit || format == pf16bit ? 16
+                                                                : 32;
+      for (int y = 0; y < 7; ++y) {
+        if (bits >= 24) {
+          // Every byte its own value, the alpha bytes of the 32-bit formats too.
+          for (int i = 0; i < 11 * bits / 8; ++i) b.ScanLine(y)[i] = static_cast<std::uint8_t>(i * 37 + y * 11 + 5);
+        } else {
+          for (int x = 0; x < 11; ++x) b.SetPixel(x, y, colours[(x * 3 + y) % 6]);
+        }
+      }
+      std::vector<std::vector<TColor>> before(7, std::vector<TColor>(11));
+      std::vector<std::vector<std::uint8_t>> rows;
+      for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 11; ++x) before[y][x] = b.GetPixel(x, y);
+        rows.emplace_back(b.ScanLine(y), b.ScanLine(y) + (bits >= 24 ? 11 * bits / 8 : 0));
+      }
+      b.SetSize(to.cx, to.cy);
+      ASSERT_EQ(b.GetWidth(), to.cx);
+      ASSERT_EQ(b.GetHeight(), to.cy);
+      for (int y = 0; y < to.cy; ++y)
+        for (int x = 0; x < to.cx; ++x)
+          EXPECT_EQ(b.GetPixel(x, y), x < 11 && y < 7 ? before[y][x] : White) << x << "," << y;
+      if (bits >= 24)
+        for (int y = 0; y < std::min(7, to.cy); ++y) {
+          const std::size_t shared = static_cast<std::size_t>(std::min(11, to.cx) * bits / 8);
+          EXPECT_EQ(std::vector<std::uint8_t>(b.ScanLine(y), b.ScanLine(y) + shared),
+                    std::vector<std::uint8_t>(rows[y].begin(), rows[y].begin() + shared))
+              << "row " << y;
+        }
+    }
+  }
+}
+
 TEST(PictureTest, BadFilesRaiseAndLeaveThePictureAlone) {
   std::string rgb = PictureFixture("rgb4x3.bmp");
   std::string truncated = rgb.substr(0, rgb.size() - 5);
