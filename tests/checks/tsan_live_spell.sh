@@ -9,7 +9,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 dir=${1:-$src/build/tsan}
 jobs=${2:-2}
-cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE_THREAD=ON -DTAVRELO_PCH=OFF \
+cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE_THREAD=ON \
       -DTAVRELO_STRUCTURE_CHECKS=OFF -DTAVRELO_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$jobs" --target test_live_spelling
 [ "${3:-}" = "--build-only" ] && exit 0
