@@ -499,6 +499,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       // One walk of the items fills the tables, counts each list's restarts and collects the
       // restarting markers for the list override table, in the order they are written.
       std::vector<TObject*> restarting;
+      bool hasFootnote = false, hasEndnote = false;
       {
         struct TCollect {
           TCustomRVRTFTables* T;
@@ -507,7 +508,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         tables->RestartingMarkers = &restarting;
         for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
           if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
-        Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+        Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), &hasFootnote, &hasEndnote);
       }
       if (Color != clWindow) tables->AddColor(Color);
 
@@ -521,11 +522,6 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         s += "\\ltrdoc";
       else if (dir == rvbdRightToLeft)
         s += "\\rtldoc";
-      bool hasFootnote = false, hasEndnote = false;
-      for (int i = 0; i < Data.ItemCount(); ++i) {
-        hasFootnote |= Data.GetItem(i)->StyleNo == ItemKindFootnote;
-        hasEndnote |= Data.GetItem(i)->StyleNo == ItemKindEndnote;
-      }
       if (hasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
       if (hasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
       Put(Stream, s);
@@ -622,6 +618,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       out.clear();
     };
     for (int i = startNo; i <= endNo; ++i) {
+      Data.PrefetchItemsAhead(i);
       TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
       int from = Data.GetOffsBeforeItem(i), to = Data.GetOffsAfterItem(i);
