@@ -215,6 +215,46 @@ TEST(RTFWrite, RestartingListInANoteTakesItsOwnOverride) {
   EXPECT_EQ(seen, expected) << r;
 }
 
+// The header declares the note separators of the kinds of notes the document's own items hold,
+// found in the walk that fills the tables; a note inside a table cell declares none, as before.
+TEST(RTFWrite, HeaderDeclaresTheSeparatorsOfTheNotesItHolds) {
+  struct TCase {
+    const char* Name;
+    bool Footnote, Endnote, InCell;
+    bool WantFootnote, WantEndnote;
+  };
+  const TCase cases[] = {{"none", false, false, false, false, false},
+                         {"footnote", true, false, false, true, false},
+                         {"endnote", false, true, false, false, true},
+                         {"both", true, true, false, true, true},
+                         {"footnote in a cell", true, false, true, false, false}};
+  for (const TCase& c : cases) {
+    TTestDoc t;
+    t.Doc.AddNL(u"text", 0, 0);
+    TCustomRVData* at = &t.Doc;
+    if (c.InCell) {
+      auto table = TRVTableItemInfo::CreateEx(1, 1, &t.Doc);
+      TRVTableCellData* cell = table->GetCells(0, 0);
+      cell->Clear();
+      cell->AddNL(u"cell", 0, 0);
+      table->ParaNo = 0;
+      t.Doc.AddItem(u"", std::move(table));
+      at = cell;
+    }
+    auto addNote = [&](TCustomRVNoteItemInfo* note) {
+      note->ParaNo = -1;
+      at->AddItem(u"", note);
+      note->GetDocument()->AddNL(u"noted", 0, 0);
+    };
+    if (c.Footnote) addNote(new TRVFootnoteItemInfo(at));
+    if (c.Endnote) addNote(new TRVEndnoteItemInfo(at));
+    const std::string r = WrittenRtf(t.Doc);
+    const std::string header = r.substr(0, r.find("{\\fonttbl"));
+    EXPECT_EQ(header.find("{\\*\\ftnsep") != std::string::npos, c.WantFootnote) << c.Name << "\n" << header;
+    EXPECT_EQ(header.find("{\\*\\aftnsep") != std::string::npos, c.WantEndnote) << c.Name << "\n" << header;
+  }
+}
+
 TEST(RTFWrite, NoListStylesNoListTable) {
   TTestDoc t;
   t.Doc.AddNL(u"x", 0, 0);
