@@ -1,15 +1,18 @@
 // Shared by benchmark programs: the lines of a varied document, the cells of a generated table,
-// the files of the RTF test corpus, the counters of a written file, and playback of a metafile
-// onto a bitmap. Counts no allocations (see BenchPeers.h for that).
+// the files of the RTF test corpus, the counters of a written file, the floor of a save written as
+// it is made, and playback of a metafile onto a bitmap. Counts no allocations (see BenchPeers.h for that).
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/base/Classes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 
@@ -49,6 +52,55 @@ inline std::string CorpusRTF(const char* Name) {
   return s.str();
 }
 #endif
+
+// The floor of a save written as it is made: the least work that puts the same bytes into the same
+// stream. The bytes a save wrote are cut beforehand into the pieces the save makes them from (one
+// per item or per element), each a string of its own, made in turn as a document's texts are; the
+// floor appends them in order to a buffer that goes to the stream 64 KB at a time, as a writer
+// that streams must (a piece longer than that goes straight through). It decides nothing and
+// converts nothing; run over several documents in turn, neither its pieces nor the save's
+// document stay in the cache.
+struct TSavedPieces {
+  std::vector<std::string> Pieces;
+  std::size_t Bytes = 0;
+
+  // Count pieces of about even length.
+  static TSavedPieces Even(const std::string& Saved, std::size_t Count) {
+    TSavedPieces r;
+    const std::size_t n = Saved.size(), step = std::max<std::size_t>(n / std::max<std::size_t>(Count, 1), 1);
+    for (std::size_t p = 0; p < n; p += step) r.Pieces.emplace_back(Saved, p, std::min(step, n - p));
+    r.Bytes = n;
+    return r;
+  }
+  // One piece a line, its line break with it.
+  static TSavedPieces Lines(const std::string& Saved) {
+    TSavedPieces r;
+    for (std::size_t p = 0; p < Saved.size();) {
+      const std::size_t e = Saved.find('\n', p);
+      const std::size_t end = e == std::string::npos ? Saved.size() : e + 1;
+      r.Pieces.emplace_back(Saved, p, end - p);
+      p = end;
+    }
+    r.Bytes = Saved.size();
+    return r;
+  }
+  void WriteTo(TStream& Stream, std::string& Buffer) const {
+    constexpr std::size_t Block = 64 * 1024;
+    Buffer.clear();
+    for (const std::string& piece : Pieces) {
+      if (Buffer.size() + piece.size() > Block) {
+        Stream.WriteBuffer(Buffer.data(), static_cast<std::int64_t>(Buffer.size()));
+        Buffer.clear();
+        if (piece.size() >= Block) {
+          Stream.WriteBuffer(piece.data(), static_cast<std::int64_t>(piece.size()));
+          continue;
+        }
+      }
+      Buffer.append(piece);
+    }
+    if (!Buffer.empty()) Stream.WriteBuffer(Buffer.data(), static_cast<std::int64_t>(Buffer.size()));
+  }
+};
 
 // The size of the file written, and the pages written a second.
 inline void ReportWrittenPages(benchmark::State& state, const std::string& path, int pages) {

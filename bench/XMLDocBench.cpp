@@ -3,6 +3,10 @@
 // bytes (xmlReadMemory) for loading, and for saving the floor of writing the same bytes, into a
 // memory stream and into a file through the safe-save routine. The save writes each item's
 // elements as they are made; the whole tree built first and written at the end is measured beside.
+// Saving into memory takes a second argument: the number of documents of different text saved in
+// turn (1, or enough that neither the documents nor their bytes stay in the cache), beside the
+// floor of a save written as it is made over the same documents (XMLDoc_Save_PieceFloor: the same
+// bytes one element's line a piece, appended and written 64 KB at a time; BenchCommon.h).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -11,7 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchCommon.h"
 #include "engine/document/CustomRVData.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/styles/RVStyle.h"
@@ -29,9 +35,10 @@ struct TBenchDoc {
 
 // The generated document, then a 4 x 3 table after every 30th item (its first cell merged across
 // two columns), as a saved document holds them.
-void Build(TBenchDoc& d, bool Pictures) {
+void Build(TBenchDoc& d, bool Pictures, int Variant) {
   TGeneratedDocumentOptions o;
   o.Pictures = Pictures;
+  o.Seed = static_cast<std::uint32_t>(1 + Variant * 7919);
   GenerateDocument(d.Doc, o);
   for (int i = d.Doc.ItemCount() - 1; i > 0; i -= 30) {
     if (d.Doc.GetItem(i)->GetSameAsPrev()) continue;
@@ -90,50 +97,87 @@ void Load(const std::string& Bytes, TBenchDoc& Into) {
   ReadDocumentDataFromXML(&Into.Doc, ctx, index, full, added);
 }
 
-TBenchDoc& Source(bool Pictures) {
-  static TBenchDoc* with = nullptr;
-  static TBenchDoc* without = nullptr;
-  TBenchDoc*& d = Pictures ? with : without;
-  if (!d) {
-    d = new TBenchDoc;
-    Build(*d, Pictures);
-  }
-  return *d;
-}
+// A document, its saved bytes and their pieces; Variant 0 is the document measured before
+// documents were taken in turn.
+struct TBenchSource {
+  TBenchDoc Doc;
+  std::string Saved;
+  TSavedPieces Pieces;
+};
 
-const std::string& Saved(bool Pictures) {
-  static std::string with, without;
-  std::string& s = Pictures ? with : without;
-  if (s.empty()) {
-    s = Save(Source(Pictures));
-    if (s != SaveWholeTree(Source(Pictures))) std::abort();  // the streamed bytes are the tree's
+TBenchSource& Source(bool Pictures, std::int64_t Variant = 0) {
+  static std::vector<std::unique_ptr<TBenchSource>> docs[2];
+  std::vector<std::unique_ptr<TBenchSource>>& v = docs[Pictures ? 1 : 0];
+  while (static_cast<std::int64_t>(v.size()) <= Variant) {
+    const int variant = static_cast<int>(v.size());
+    auto d = std::make_unique<TBenchSource>();
+    Build(d->Doc, Pictures, variant);
+    d->Saved = Save(d->Doc);
+    if (d->Saved != SaveWholeTree(d->Doc)) std::abort();  // the streamed bytes are the tree's
+    d->Pieces = TSavedPieces::Lines(d->Saved);
     // With TAVRELO_BENCH_SAVED_DIR set, the bytes are written there too, to compare two builds'.
     if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
-      std::ofstream(std::string(dir) + (Pictures ? "/xml_pictures.xml" : "/xml_text.xml"), std::ios::binary) << s;
+      std::ofstream(std::string(dir) + (Pictures ? "/xml_pictures" : "/xml_text") +
+                        (variant ? "_" + std::to_string(variant) : std::string()) + ".xml",
+                    std::ios::binary)
+          << d->Saved;
+    v.push_back(std::move(d));
   }
-  return s;
+  return *v[static_cast<std::size_t>(Variant)];
+}
+
+const std::string& Saved(bool Pictures) { return Source(Pictures).Saved; }
+
+// The documents a benchmark takes in turn: its second argument's count.
+std::vector<TBenchSource*> Sources(benchmark::State& state) {
+  std::vector<TBenchSource*> r;
+  for (std::int64_t v = 0; v < state.range(1); ++v) r.push_back(&Source(state.range(0) != 0, v));
+  return r;
+}
+
+std::int64_t MeanBytes(const std::vector<TBenchSource*>& Docs) {
+  std::size_t bytes = 0;
+  for (const TBenchSource* d : Docs) bytes += d->Saved.size();
+  return static_cast<std::int64_t>(bytes / Docs.size());
 }
 
 // Into a memory stream, as the floor writes: the bytes are not copied out again.
 void XMLDoc_Save(benchmark::State& state) {
-  TBenchDoc& d = Source(state.range(0) != 0);
-  const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
+  const std::vector<TBenchSource*> docs = Sources(state);
+  std::size_t next = 0;
   for (auto _ : state) {
     TMemoryStream m;
-    SaveTo(d, m);
+    SaveTo(docs[next]->Doc, m);
     benchmark::DoNotOptimize(m.Memory());
+    if (++next == docs.size()) next = 0;
   }
-  state.SetBytesProcessed(state.iterations() * size);
+  state.SetBytesProcessed(state.iterations() * MeanBytes(docs));
+}
+
+// The floor of a save written as it is made, over the same documents in turn.
+void XMLDoc_Save_PieceFloor(benchmark::State& state) {
+  const std::vector<TBenchSource*> docs = Sources(state);
+  std::size_t next = 0;
+  std::string buffer;
+  buffer.reserve(64 * 1024);
+  for (auto _ : state) {
+    TMemoryStream m;
+    docs[next]->Pieces.WriteTo(m, buffer);
+    benchmark::DoNotOptimize(m.Memory());
+    if (++next == docs.size()) next = 0;
+  }
+  state.SetBytesProcessed(state.iterations() * MeanBytes(docs));
+  state.counters["pieces"] = static_cast<double>(docs[0]->Pieces.Pieces.size());
 }
 
 void XMLDoc_Save_WholeTree(benchmark::State& state) {
-  TBenchDoc& d = Source(state.range(0) != 0);
+  TBenchDoc& d = Source(state.range(0) != 0).Doc;
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
   for (auto _ : state) benchmark::DoNotOptimize(SaveWholeTree(d).size());
   state.SetBytesProcessed(state.iterations() * size);
 }
 
-// The floor of saving: the same bytes written into a memory stream.
+// The earlier floor of saving: the same bytes of one document copied into a memory stream.
 void XMLDoc_Save_WriteBytesFloor(benchmark::State& state) {
   const std::string& bytes = Saved(state.range(0) != 0);
   for (auto _ : state) {
@@ -149,7 +193,7 @@ void XMLDoc_Save_WriteBytesFloor(benchmark::State& state) {
 const TRVUnicodeString BenchFile = u"XMLDocBench.xml";
 
 void XMLDoc_SaveToFile(benchmark::State& state) {
-  TBenchDoc& d = Source(state.range(0) != 0);
+  TBenchDoc& d = Source(state.range(0) != 0).Doc;
   const std::int64_t size = static_cast<std::int64_t>(Saved(state.range(0) != 0).size());
   for (auto _ : state) {
     const bool ok = RVSaveFileSafely(BenchFile, [&](TStream* s) {
@@ -192,10 +236,15 @@ void XMLDoc_Load_LibXml2Tree(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
-// Argument: 1 with the generated pictures (hexadecimal picture data), 0 text and tables only.
-BENCHMARK(XMLDoc_Save)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Argument: 1 with the generated pictures (hexadecimal picture data), 0 text and tables only; for
+// the saves into memory, then the documents taken in turn (4 with pictures are 134 MB of output,
+// 24 without 45 MB: more than the last-level cache).
+void SaveArguments(benchmark::internal::Benchmark* b) { b->Args({1, 1})->Args({0, 1})->Args({1, 4})->Args({0, 24}); }
+
+BENCHMARK(XMLDoc_Save)->Apply(SaveArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Save_PieceFloor)->Apply(SaveArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Save_WholeTree)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(XMLDoc_Save_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(XMLDoc_Save_WriteBytesFloor)->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_SaveToFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_SaveToFile_WriteBytesFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(XMLDoc_Load)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

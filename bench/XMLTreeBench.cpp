@@ -1,14 +1,20 @@
 // The XML tree: parsing and writing a generated document of about 3 MB, shaped like a saved word
 // processing document (paragraphs of styled text runs with attributes, tables of cells, escaped
 // characters, non-ASCII text), beside the XML library's own reader building its tree from the same
-// bytes (xmlReadMemory) and the floor of copying the bytes.
+// bytes (xmlReadMemory) and the floors of writing: copying the bytes of one tree (CopyFloor), and
+// the floor of a save written as it is made (PieceFloor: the same bytes one element's line a
+// piece, appended and written 64 KB at a time; BenchCommon.h). Write and PieceFloor take the
+// number of trees of different text written in turn (1, or enough that none stays in the cache).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "BenchCommon.h"
 #include "formats/xml/RVXMLTree.h"
 #include "platform/base/Classes.h"
 
@@ -31,8 +37,8 @@ TRVUnicodeString Words(std::mt19937& rng, int Count) {
 }
 
 // A tree of about Bytes bytes when written, in the given encoding.
-void Build(TXMLTree& t, std::size_t Bytes) {
-  std::mt19937 rng(37);
+void Build(TXMLTree& t, std::size_t Bytes, unsigned Seed = 37) {
+  std::mt19937 rng(Seed);
   std::uniform_int_distribution<int> style(0, 9), runs(1, 4), words(3, 15);
   TXMLTag* root = t.Items.AddTag("rvxml", &t, &t, false);
   root->Attr.AddAttr("version", u"1");
@@ -81,6 +87,38 @@ const std::string& Bytes() {
   return bytes;
 }
 
+// Tree number Index of different text (0 is Tree()), with its bytes cut into lines.
+struct TTreeVariant {
+  const TXMLTree* Tree;
+  TSavedPieces Pieces;
+};
+
+const TTreeVariant& Variant(std::size_t Index) {
+  static std::vector<std::unique_ptr<TTreeVariant>> v;
+  while (v.size() <= Index) {
+    const TXMLTree* t = &Tree();
+    if (!v.empty()) {
+      auto* x = new TXMLTree(u"utf-8");
+      Build(*x, 3u * 1024 * 1024, 37 + static_cast<unsigned>(v.size()));
+      t = x;
+    }
+    v.push_back(std::make_unique<TTreeVariant>(TTreeVariant{t, TSavedPieces::Lines(Save(*t))}));
+  }
+  return *v[Index];
+}
+
+std::vector<const TTreeVariant*> Variants(benchmark::State& state) {
+  std::vector<const TTreeVariant*> r;
+  for (std::int64_t i = 0; i < state.range(0); ++i) r.push_back(&Variant(static_cast<std::size_t>(i)));
+  return r;
+}
+
+std::int64_t MeanBytes(const std::vector<const TTreeVariant*>& v) {
+  std::size_t n = 0;
+  for (const TTreeVariant* t : v) n += t->Pieces.Bytes;
+  return static_cast<std::int64_t>(n / v.size());
+}
+
 void Parse(benchmark::State& state) {
   const std::string& s = Bytes();
   for (auto _ : state) {
@@ -101,14 +139,29 @@ void LibraryReadMemory(benchmark::State& state) {
 }
 
 void Write(benchmark::State& state) {
-  const TXMLTree& t = Tree();
-  std::size_t size = Bytes().size();
+  const std::vector<const TTreeVariant*> trees = Variants(state);
+  std::size_t next = 0;
   for (auto _ : state) {
     TMemoryStream m;
-    t.SaveToStream(m, true);
+    trees[next]->Tree->SaveToStream(m, true);
     benchmark::DoNotOptimize(m.Memory());
+    if (++next == trees.size()) next = 0;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * MeanBytes(trees));
+}
+
+void PieceFloor(benchmark::State& state) {
+  const std::vector<const TTreeVariant*> trees = Variants(state);
+  std::size_t next = 0;
+  std::string buffer;
+  buffer.reserve(64 * 1024);
+  for (auto _ : state) {
+    TMemoryStream m;
+    trees[next]->Pieces.WriteTo(m, buffer);
+    benchmark::DoNotOptimize(m.Memory());
+    if (++next == trees.size()) next = 0;
+  }
+  state.SetBytesProcessed(state.iterations() * MeanBytes(trees));
 }
 
 // The floor of both: the same bytes copied into a new memory stream.
@@ -126,5 +179,7 @@ void CopyFloor(benchmark::State& state) {
 
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryReadMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+// 16 trees are 50 MB of output, more than the last-level cache.
+BENCHMARK(Write)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(PieceFloor)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyFloor)->Unit(benchmark::kMillisecond);

@@ -131,12 +131,14 @@ struct TRTFSampleDocument {
 
 // The generated document of about Pages pages (support/GeneratedDocument.h) with a table of
 // Rows x 4 cells after every 5 pages of text: cells of one or two sentences, the first row a
-// heading, and every tenth table with a cell spanning two rows.
-inline void GenerateDocumentWithTables(TCustomRVData& Doc, int Pages = 300, int Rows = 6, bool Pictures = true) {
+// heading, and every tenth table with a cell spanning two rows. Each Variant is another text.
+inline void GenerateDocumentWithTables(TCustomRVData& Doc, int Pages = 300, int Rows = 6, bool Pictures = true,
+                                       int Variant = 0) {
   int words = 0;
   for (int chunk = 0; chunk * 5 < Pages; ++chunk) {
-    GenerateDocument(Doc, {.Seed = static_cast<std::uint32_t>(chunk + 1), .Pages = 5, .Pictures = Pictures});
-    TGenRandom r(1000 + chunk);
+    GenerateDocument(
+        Doc, {.Seed = static_cast<std::uint32_t>(chunk + 1 + Variant * 7919), .Pages = 5, .Pictures = Pictures});
+    TGenRandom r(1000 + chunk + Variant * 7919);
     auto table = TRVTableItemInfo::CreateEx(Rows, 4, &Doc);
     for (int row = 0; row < Rows; ++row)
       for (int c = 0; c < 4; ++c) {

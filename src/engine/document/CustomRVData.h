@@ -443,6 +443,9 @@ class TCustomRVData : public TPersistent,
   TRVUnicodeString GetItemText(int ItemNo) const { return GetItemTextW(ItemNo); }
   void SetItemTextW(int ItemNo, const TRVUnicodeString& Text);
   TRVItemList* GetItems() const { return FItems; }
+  // For a walk that writes every item in turn: asks for the item Ahead places after ItemNo and for
+  // the text of the one half as far (items and texts lie scattered on the heap).
+  void PrefetchItemsAhead(int ItemNo, int Ahead = 8) const;
   int GetOffsBeforeItem(int ItemNo);
   int GetOffsAfterItem(int ItemNo);
   int GetItemTextLength(int ItemNo) const;
@@ -734,7 +737,10 @@ class TCustomRVData : public TPersistent,
   // count per list style: the tables of the RTF and the DOCX writers before the items add theirs.
   void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors);
   // What the document's non-text items need in the tables (and one override per restarting marker).
-  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
+  // HasFootnote and HasEndnote, when given, are set when the document's own items (not its
+  // cells') hold one; they are left as they are otherwise.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool* HasFootnote = nullptr,
+                     bool* HasEndnote = nullptr);
   // Set by an item (a table) that ended its own paragraph: the next paragraph writes no "\par".
   bool RTFSkipPar = false;
 

@@ -583,6 +583,14 @@ int TCustomRVData::FindContainingItemNo(int StartItemNo, const TCustomRVItemInfo
   return -1;
 }
 
+void TCustomRVData::PrefetchItemsAhead(int ItemNo, int Ahead) const {
+  const int count = ItemCount();
+  void* const* items = FItems->Data();
+  if (ItemNo + Ahead < count) __builtin_prefetch(items[ItemNo + Ahead]);
+  if (const int half = ItemNo + Ahead / 2; half < count)
+    __builtin_prefetch(static_cast<const TCustomRVItemInfo*>(items[half])->ItemText.data());
+}
+
 bool TCustomRVData::EnumItems(const TRVEnumItemsProc& Proc, int& UserData1, const TRVUnicodeString& UserData2) {
   bool cont = true;
   for (int i = 0; i < ItemCount() && cont; ++i) {

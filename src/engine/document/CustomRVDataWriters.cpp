@@ -3,6 +3,9 @@
 // viewer, the copy to the clipboard, the drag source, the items that write their sub-documents)
 // need no format library. Beside them, what the writers' tables need of the document.
 #include "engine/document/CustomRVData.h"
+
+#include <algorithm>
+
 #include "engine/document/RVFormatWriters.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/foundation/RVFileFuncs.h"
@@ -118,10 +121,21 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
   }
 }
 
-void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList) {
-  for (int i = 0; i < ItemCount(); ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
-    if (item->StyleNo < 0) item->FillRTFTables(RTFTables, ListOverrideCountList, this);
+void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                                  bool* HasFootnote, bool* HasEndnote) {
+  // The items lie scattered on the heap and most are text, read only for their kind: the one 16
+  // places ahead is asked for while this one is looked at.
+  constexpr int ahead = 16;
+  const int count = ItemCount();
+  void* const* items = FItems->Data();
+  for (int i = 0; i < std::min(ahead, count); ++i) __builtin_prefetch(items[i]);
+  for (int i = 0; i < count; ++i) {
+    if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
+    auto* item = static_cast<TCustomRVItemInfo*>(items[i]);
+    if (item->StyleNo >= 0) continue;
+    if (item->StyleNo == ItemKindFootnote && HasFootnote) *HasFootnote = true;
+    if (item->StyleNo == ItemKindEndnote && HasEndnote) *HasEndnote = true;
+    item->FillRTFTables(RTFTables, ListOverrideCountList, this);
   }
 }
 

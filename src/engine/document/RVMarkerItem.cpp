@@ -444,11 +444,13 @@ void TRVMarkerItemInfo::SaveRVF(TStream* Stream, TCustomRVData* ARVData, int, in
   SaveRVFExtraProperties(Stream);
 }
 
-void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables*, TRVIntegerList* ListOverrideCountList,
+void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                                       TCustomRVData* ARVData) {
   if (!ListOverrideCountList || !HasOwnNumbering(ARVData ? ARVData->GetRVStyle() : nullptr)) return;
-  if (ListNo < ListOverrideCountList->Count())
+  if (ListNo >= 0 && ListNo < ListOverrideCountList->Count()) {
     ListOverrideCountList->Put(ListNo, ListOverrideCountList->Get(ListNo) + 1);
+    if (RTFTables && RTFTables->RestartingMarkers) RTFTables->RestartingMarkers->push_back(this);
+  }
 }
 
 void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData* SavingData,

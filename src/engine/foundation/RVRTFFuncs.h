@@ -77,6 +77,11 @@ class TCustomRVRTFTables : public TObject {
   virtual void ClearStyleSheetMap() {}
   virtual void AddStyleSheetMap(int /*StyleTemplateNo*/) {}
   virtual int GetStyleSheetIndex(int /*StyleTemplateNo*/, bool /*CharStyle*/) { return -1; }
+
+  // While set, the list markers that start their own numbering add themselves here as the items
+  // fill the tables, in the order they are written (the notes' text where the note stands): the
+  // RTF writer's list override table takes them from this walk instead of a walk of its own.
+  std::vector<TObject*>* RestartingMarkers = nullptr;
 };
 
 // Appends Keyword and Value in decimal, as std::to_string writes it, without a string of its own:

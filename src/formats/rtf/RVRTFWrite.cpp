@@ -154,10 +154,11 @@ namespace rvrtfwrite_detail {
 
 // ---- list table ----------------------------------------------------------------------------------
 
+// Restarting: the markers that start their own numbering, in the order they are written (as the
+// tables were filled; see TCustomRVRTFTables::RestartingMarkers), which ListOverrideOffsetsList
+// counted.
 void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables* RTFTables,
-                        TRVIntegerList* ListOverrideOffsetsList, TCustomRVData* Header, TCustomRVData* Footer,
-                        TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
-                        TCustomRVData* EvenPagesFooter) {
+                        TRVIntegerList* ListOverrideOffsetsList, const std::vector<TObject*>& Restarting) {
   TRVStyle* st = Data.GetRVStyle();
   if (!st || st->ListStyles()->Count() == 0) {
     Put(Stream, "\r\n");
@@ -210,37 +211,18 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
   }
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int over = 0;
-  TCustomRVData* docs[] = {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter, &Data};
-  // The markers of each document that start their own numbering, in document order, found in one
-  // walk when the first list needs them (a walk per list went through every item each time).
-  std::vector<std::vector<TRVMarkerItemInfo*>> starters;
   for (int i = 0; i < listCount; ++i) {
     const int id = listIds[static_cast<std::size_t>(i)];
     s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount0\\ls" + I(++over) + "}\r\n";
     if (!ListOverrideOffsetsList || i >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(i) <= 1)
       continue;
-    if (starters.empty()) {
-      starters.resize(std::size(docs));
-      for (std::size_t k = 0; k < std::size(docs); ++k) {
-        if (!docs[k]) continue;
-        int unused = 0;
-        docs[k]->EnumItems(
-            [&](TCustomRVData* RVData, int ItemNo, int&, const TRVUnicodeString&, bool&) {
-              TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
-              if (item->StyleNo != ItemKindListMarker) return;
-              auto* m = static_cast<TRVMarkerItemInfo*>(item);
-              if (m->HasOwnNumbering(st)) starters[k].push_back(m);
-            },
-            unused, {});
-      }
+    for (TObject* o : Restarting) {
+      auto* m = static_cast<TRVMarkerItemInfo*>(o);
+      if (m->ListNo != i) continue;
+      s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
+      for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
+      s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
     }
-    for (const auto& markers : starters)
-      for (TRVMarkerItemInfo* m : markers) {
-        if (m->ListNo != i) continue;
-        s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
-        for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
-        s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
-      }
   }
   s += "}\r\n";
   Put(Stream, s);
@@ -514,9 +496,20 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       TCustomRVRTFTables* tables = SavingData->RTFTables;
       Data.MakeFontTable(tables, SavingData->StyleToFont.get(), templateToFont);
       Data.MakeRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), true);
-      for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
-        if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
-      Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+      // One walk of the items fills the tables, counts each list's restarts and collects the
+      // restarting markers for the list override table, in the order they are written.
+      std::vector<TObject*> restarting;
+      bool hasFootnote = false, hasEndnote = false;
+      {
+        struct TCollect {
+          TCustomRVRTFTables* T;
+          ~TCollect() { T->RestartingMarkers = nullptr; }
+        } collect{tables};
+        tables->RestartingMarkers = &restarting;
+        for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
+          if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
+        Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), &hasFootnote, &hasEndnote);
+      }
       if (Color != clWindow) tables->AddColor(Color);
 
       // Header.
@@ -529,11 +522,6 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         s += "\\ltrdoc";
       else if (dir == rvbdRightToLeft)
         s += "\\rtldoc";
-      bool hasFootnote = false, hasEndnote = false;
-      for (int i = 0; i < Data.ItemCount(); ++i) {
-        hasFootnote |= Data.GetItem(i)->StyleNo == ItemKindFootnote;
-        hasEndnote |= Data.GetItem(i)->StyleNo == ItemKindEndnote;
-      }
       if (hasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
       if (hasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
       Put(Stream, s);
@@ -582,8 +570,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         }
         Put(Stream, "}\r\n");
       }
-      SaveRTFListTable97(Data, Stream, tables, SavingData->ListOverrideOffsetsList1.get(), Header, Footer,
-                         FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
+      SaveRTFListTable97(Data, Stream, tables, SavingData->ListOverrideOffsetsList1.get(), restarting);
       *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
       const std::pair<const char*, TCustomRVData*> hf[] = {
           {"{\\header ", Header},           {"{\\footer ", Footer},           {"{\\headerf ", FirstPageHeader},
@@ -631,6 +618,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       out.clear();
     };
     for (int i = startNo; i <= endNo; ++i) {
+      Data.PrefetchItemsAhead(i);
       TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
       int from = Data.GetOffsBeforeItem(i), to = Data.GetOffsAfterItem(i);

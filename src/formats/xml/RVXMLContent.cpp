@@ -1075,6 +1075,7 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
       return;
   }
   for (int i = 0; i < count; ++i) {
+    RVData->PrefetchItemsAhead(i);
     TCustomRVItemInfo* item = RVData->GetItem(i);
     if (item->GetPageBreakBefore()) RVXMLAddChild(Node, "pagebreak");
     if (item->StyleNo >= 0) {  // text, that of the paragraph's style included

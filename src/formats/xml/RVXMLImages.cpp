@@ -1,5 +1,6 @@
 // The image lists of bullets: collected into single-picture lists before the content is written,
 // stored in the "bullets" element, read back before the content is read.
+#include <algorithm>
 #include <mutex>
 
 #include "engine/document/RVBulletItem.h"
@@ -25,8 +26,15 @@ struct TBullet {
 };
 
 void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bullets) {
-  for (int i = 0; i < Doc->ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Doc->GetItem(i);
+  // The items lie scattered on the heap and are read only for their kind: the one 16 places ahead
+  // is asked for while this one is looked at.
+  constexpr int ahead = 16;
+  const int count = Doc->ItemCount();
+  void* const* items = Doc->GetItems()->Data();
+  for (int i = 0; i < std::min(ahead, count); ++i) __builtin_prefetch(items[i]);
+  for (int i = 0; i < count; ++i) {
+    if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
+    auto* item = static_cast<TCustomRVItemInfo*>(items[i]);
     if (item->StyleNo >= 0) continue;  // text: most items, and never a bullet or a note
     if (item->StyleNo == ItemKindBullet) {
       auto* b = static_cast<TRVBulletItemInfo*>(item);

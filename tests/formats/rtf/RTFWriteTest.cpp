@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
@@ -156,6 +158,100 @@ TEST(RTFWrite, ListOverridesFollowEachListsRestartsInOrder) {
   for (const char* p : {"\\ls5\\ilvl0", "\\ls2\\ilvl0", "\\ls3\\ilvl0"}) {
     at = r.find(p, at);
     ASSERT_NE(at, std::string::npos) << p << "\n" << r;
+  }
+}
+
+// A list restarting inside a footnote takes an override of its own like one in the body, and the
+// overrides of the lists after it keep their numbers: every "\\lsN" a paragraph refers to is in the
+// override table, for the list and with the start value its marker has.
+TEST(RTFWrite, RestartingListInANoteTakesItsOwnOverride) {
+  TTestDoc t;
+  const int one = AddRtfList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
+  const int two = AddRtfList(t.Sheet, {{rvlstLowerAlpha, u"%0:s)"}}, false);
+  AddListPara(t, one, 0);
+  t.Doc.AddNL(u"Text with a note", 0, 0);
+  auto* note = new TRVFootnoteItemInfo(&t.Doc);
+  note->ParaNo = -1;
+  t.Doc.AddItem(u"", note);
+  TRVNoteData* nd = note->GetDocument();
+  nd->AddItem(u"", new TRVNoteReferenceItemInfo(nd));
+  nd->AddNL(u" noted", 0, -1);
+  nd->AddNL(u"noted item", 0, 0);
+  nd->SetListMarkerInfo(nd->ItemCount() - 1, one, 0, 3, 0, true);
+  AddListPara(t, two, 0);
+  AddListPara(t, two, 0, 9);
+  AddListPara(t, one, 0, 5);
+  const std::string r = WrittenRtf(t.Doc);
+  // The lists' ids in list order, then each override: its list and its start value (0: none).
+  std::vector<std::string> ids;
+  const std::regex listId("\\\\listid(\\d+)\\}");
+  const std::size_t overrides = r.find("{\\*\\listoverridetable");
+  ASSERT_NE(overrides, std::string::npos);
+  for (std::sregex_iterator m(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(overrides), listId), e; m != e; ++m)
+    ids.push_back((*m)[1]);
+  ASSERT_EQ(ids.size(), 2u) << r;
+  std::map<int, std::pair<std::string, int>> table;
+  const std::regex entry(
+      "\\{\\\\listoverride\\\\listid(\\d+)\\\\listoverridecount\\d+(?:\\{"
+      "\\\\lfolevel\\\\listoverridestartat\\\\levelstartat(\\d+)\\})?\\\\ls(\\d+)\\}");
+  const std::size_t body = r.find("}\r\n}", overrides) + 1;  // after the last override's brace
+  ASSERT_NE(body, std::string::npos + 1);
+  for (std::sregex_iterator
+           m(r.begin() + static_cast<std::ptrdiff_t>(overrides), r.begin() + static_cast<std::ptrdiff_t>(body), entry),
+       e;
+       m != e; ++m)
+    table[std::stoi((*m)[3])] = {(*m)[1], (*m)[2].matched ? std::stoi((*m)[2]) : 0};
+  EXPECT_EQ(table.size(), 5u) << r.substr(overrides, body - overrides);
+  // The paragraphs in document order (the note's inside it): their list and start value.
+  const std::vector<std::pair<int, int>> expected = {{one, 0}, {one, 3}, {two, 0}, {two, 9}, {one, 5}};
+  std::vector<std::pair<int, int>> seen;
+  const std::regex ref("\\\\ls(\\d+)\\\\ilvl");
+  for (std::sregex_iterator m(r.begin() + static_cast<std::ptrdiff_t>(body), r.end(), ref), e; m != e; ++m) {
+    const auto at = table.find(std::stoi((*m)[1]));
+    ASSERT_NE(at, table.end()) << "\\ls" << (*m)[1] << " is not in the override table\n" << r;
+    const int list = at->second.first == ids[0] ? one : at->second.first == ids[1] ? two : -1;
+    seen.emplace_back(list, at->second.second);
+  }
+  EXPECT_EQ(seen, expected) << r;
+}
+
+// The header declares the note separators of the kinds of notes the document's own items hold,
+// found in the walk that fills the tables; a note inside a table cell declares none, as before.
+TEST(RTFWrite, HeaderDeclaresTheSeparatorsOfTheNotesItHolds) {
+  struct TCase {
+    const char* Name;
+    bool Footnote, Endnote, InCell;
+    bool WantFootnote, WantEndnote;
+  };
+  const TCase cases[] = {{"none", false, false, false, false, false},
+                         {"footnote", true, false, false, true, false},
+                         {"endnote", false, true, false, false, true},
+                         {"both", true, true, false, true, true},
+                         {"footnote in a cell", true, false, true, false, false}};
+  for (const TCase& c : cases) {
+    TTestDoc t;
+    t.Doc.AddNL(u"text", 0, 0);
+    TCustomRVData* at = &t.Doc;
+    if (c.InCell) {
+      auto table = TRVTableItemInfo::CreateEx(1, 1, &t.Doc);
+      TRVTableCellData* cell = table->GetCells(0, 0);
+      cell->Clear();
+      cell->AddNL(u"cell", 0, 0);
+      table->ParaNo = 0;
+      t.Doc.AddItem(u"", std::move(table));
+      at = cell;
+    }
+    auto addNote = [&](TCustomRVNoteItemInfo* note) {
+      note->ParaNo = -1;
+      at->AddItem(u"", note);
+      note->GetDocument()->AddNL(u"noted", 0, 0);
+    };
+    if (c.Footnote) addNote(new TRVFootnoteItemInfo(at));
+    if (c.Endnote) addNote(new TRVEndnoteItemInfo(at));
+    const std::string r = WrittenRtf(t.Doc);
+    const std::string header = r.substr(0, r.find("{\\fonttbl"));
+    EXPECT_EQ(header.find("{\\*\\ftnsep") != std::string::npos, c.WantFootnote) << c.Name << "\n" << header;
+    EXPECT_EQ(header.find("{\\*\\aftnsep") != std::string::npos, c.WantEndnote) << c.Name << "\n" << header;
   }
 }
 
