@@ -11,6 +11,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/FontInfo.h"
@@ -74,6 +75,13 @@ struct EditorFixture : ::testing::Test {
     Data->SetCaretAtItem(item, offs);
     Data->ChangeCaret();
     ASSERT_TRUE(Data->OnEnterPress_(false, false));
+  }
+  // Every step of the undo list undone, the last first; every step of the redo list redone.
+  void UndoAll() {
+    while (Data->UndoList->Count()) Editor->Undo();
+  }
+  void RedoAll() {
+    while (Data->RedoList->Count()) Editor->Redo();
   }
   // Paragraphs First+1..Last deleted, from the end of paragraph First.
   void DeleteParas(int First, int Last) {

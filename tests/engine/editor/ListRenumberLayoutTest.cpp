@@ -247,14 +247,17 @@ TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshSt
       {"undo of the join", [](auto& T) { T.Editor->Undo(); }},
       {"redo of the join", [](auto& T) { T.Editor->Redo(); }},
       {"Enter in the centred list", [](auto& T) { T.Enter(150); }},
-      {"everything undone",
+      {"six items of the centred list a level deeper at once (their markers numbered again more than once)",
        [](auto& T) {
-         while (T.Data->UndoList->Count()) T.Editor->Undo();
+         const auto [from, fromOffs] = T.ParaEnd(160);
+         const auto [to, toOffs] = T.ParaEnd(166);
+         T.Data->SetSelectionBounds(from, fromOffs, to, toOffs);
+         T.Editor->ChangeListLevels(1);
        }},
-      {"everything redone",
-       [](auto& T) {
-         while (T.Data->RedoList->Count()) T.Editor->Redo();
-       }},
+      {"undo of the six items' level change", [](auto& T) { T.Editor->Undo(); }},
+      {"redo of the six items' level change", [](auto& T) { T.Editor->Redo(); }},
+      {"everything undone", [](auto& T) { T.UndoAll(); }},
+      {"everything redone", [](auto& T) { T.RedoAll(); }},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.What);

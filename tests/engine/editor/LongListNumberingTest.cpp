@@ -20,25 +20,29 @@ namespace {
 constexpr int kParas = 400;
 
 // List 0: three levels, each restarting under its parent; list 1: two levels, the second
-// numbered on across the items of the first.
+// numbered on across the items of the first; list 2: three levels, the last two with legal
+// numbering (their parents' numbers in digits), its items skipping a level now and then.
 void AddLongLists(TRVStyle& Sheet) {
   const struct {
     TRVListType Type;
     const char16_t* Format;
-    bool LevelReset;
-  } levels[2][3] = {
-      {{rvlstDecimal, u"%0:s.", true},
-       {rvlstLowerAlpha, u"%0:s.%1:s", true},
-       {rvlstUpperRoman, u"%0:s.%1:s.%2:s", true}},
-      {{rvlstUpperAlpha, u"%0:s)", true}, {rvlstDecimal, u"%0:s-%1:s", false}, {rvlstDecimal, u"", false}}};
-  for (int l = 0; l < 2; ++l) {
+    bool LevelReset, Legal;
+  } levels[3][3] = {{{rvlstDecimal, u"%0:s.", true, false},
+                     {rvlstLowerAlpha, u"%0:s.%1:s", true, false},
+                     {rvlstUpperRoman, u"%0:s.%1:s.%2:s", true, false}},
+                    {{rvlstUpperAlpha, u"%0:s)", true, false}, {rvlstDecimal, u"%0:s-%1:s", false, false}, {}},
+                    {{rvlstUpperRoman, u"%0:s", true, false},
+                     {rvlstLowerAlpha, u"%0:s.%1:s", true, true},
+                     {rvlstDecimal, u"%0:s.%1:s.%2:s", true, true}}};
+  for (int l = 0; l < 3; ++l) {
     TRVListInfo* list = Sheet.ListStyles()->Add();
-    for (int k = 0; k < (l == 0 ? 3 : 2); ++k) {
+    for (int k = 0; k < (l == 1 ? 2 : 3); ++k) {
       TRVListLevel* level = list->Levels()->Add();
       level->ListType = levels[l][k].Type;
       level->FormatString = levels[l][k].Format;
       level->Options = {rvloContinuous};
       if (levels[l][k].LevelReset) level->Options.Include(rvloLevelReset);
+      if (levels[l][k].Legal) level->Options.Include(rvloLegalStyleNumbering);
     }
   }
 }
@@ -62,11 +66,15 @@ struct LongListNumbering : EditorFixture {
     AddLongLists(Sheet);
     // Blocks of 30 paragraphs of one list, every seventh paragraph in the other, levels going up
     // and down, and now and then a marker that restarts its numbering.
+    // Every eleventh paragraph is an item of the third list, at a level from its own table.
     static const int levelsOf[] = {0, 1, 2, 2, 1, 0, 1, 1, 2, 0, 0, 2};
+    static const int thirdLevelsOf[] = {0, 2, 1, 2, 2, 0, 2};
     for (int n = 0; n < kParas; ++n) {
-      const int list = ((n / 30) + (n % 7 == 3 ? 1 : 0)) % 2;
+      const bool third = n % 11 == 6;
+      const int list = third ? 2 : ((n / 30) + (n % 7 == 3 ? 1 : 0)) % 2;
+      const int level = third ? thirdLevelsOf[(n / 11) % std::size(thirdLevelsOf)] : levelsOf[n % std::size(levelsOf)];
       const bool reset = n % 53 == 20;
-      Data->SetListMarkerInfo(-1, list, levelsOf[n % std::size(levelsOf)], reset ? 7 : 1, 0, reset);
+      Data->SetListMarkerInfo(-1, list, level, reset ? 7 : 1, 0, reset);
       Data->AddNL(u"paragraph " + std::u16string(1, char16_t(u'a' + n % 26)), 0, -1);
     }
     Editor->Format();
@@ -110,6 +118,13 @@ struct LongListNumbering : EditorFixture {
     ASSERT_NE(copyList, nullptr);
     copyList->RecalcCounters(0, &copySheet, true);
     EXPECT_EQ(Numbers(markers), Numbers(MarkersOf(copy)));
+    // Each text made again alone, from the marker's parents found by a search back.
+    for (int k = 0; k < copyList->Count(); ++k) {
+      TRVMarkerItemInfo* m = copyList->Items(k);
+      const TRVUnicodeString text = m->DisplayString;
+      m->CalcDisplayString(&copySheet, copyList, k);
+      ASSERT_EQ(ToUtf8(text), ToUtf8(m->DisplayString)) << "marker " << k;
+    }
   }
 };
 
@@ -134,14 +149,8 @@ TEST_F(LongListNumbering, EditsUndosAndRedosNumberAsAFreshCopy) {
       {"undo of Enter", [](auto& T) { T.Editor->Undo(); }},
       {"undo of the paste", [](auto& T) { T.Editor->Undo(); }},
       {"undo of the run deleted again", [](auto& T) { T.Editor->Undo(); }},
-      {"everything undone",
-       [](auto& T) {
-         while (T.Data->UndoList->Count()) T.Editor->Undo();
-       }},
-      {"everything redone",
-       [](auto& T) {
-         while (T.Data->RedoList->Count()) T.Editor->Redo();
-       }},
+      {"everything undone", [](auto& T) { T.UndoAll(); }},
+      {"everything redone", [](auto& T) { T.RedoAll(); }},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.What);
