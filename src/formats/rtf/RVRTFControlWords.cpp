@@ -681,6 +681,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyUnicode(int Value) {
       SkipNext = skip;
       if (const TRVRTFErrorCode ec = AppendWideChar(unit); ec != rtf_ec_OK) return ec;
       SkipHexFallbacks();
+      TakeUnicodeRun();
       return rtf_ec_OK;
     case rdsFontTable:
     case rdsStyleSheetEntry:

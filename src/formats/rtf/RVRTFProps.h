@@ -296,9 +296,10 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool PassesJumpRule(TFontInfo* TextStyle, bool Jump) const;
   bool PassesProtectionRule(TFontInfo* TextStyle, bool DoNotAutoSwitch, TRVRTFCharProperties* RTFCharProps) const;
   bool UsesStyleTemplates() const;
-  // Text styles found or added without templates in this read, by what they were found for
-  // (the character properties, the paragraph style, link and protection): a formatting met
-  // again needs no search. Dropped when the style sheet or its style count changes otherwise.
+  // Text styles found or added without templates in this read, or the closest ones found, by
+  // what they were found for (the character properties, the paragraph style, link, protection and
+  // the direction of the document the text goes into): a formatting met again needs no search.
+  // Dropped when the style sheet or its style count changes otherwise.
   std::unordered_map<std::string, int> FTextStyleCache;
   TRVStyle* FTextStyleCacheSheet = nullptr;
   int FTextStyleCacheCount = -1;

@@ -358,13 +358,24 @@ int TRVRTFReaderProperties::FindClosestTextStyle(bool Jump, bool DoNotAutoSwitch
 }
 
 int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
-  switch (FTextStyleMode) {
-    case rvrsUseSpecified: return FTextStyleNo;
-    case rvrsUseClosest: return FindClosestTextStyle(IsInHyperlink(), DoNotAutoSwitch, ParaNo);
-    default: break;
-  }
+  if (FTextStyleMode == rvrsUseSpecified) return FTextStyleNo;
   const bool jump = IsInHyperlink();
   TFontInfos* styles = RVStyle->TextStyles();
+  if (FTextStyleMode == rvrsUseClosest) {
+    // The closest style depends on the formatting alone while the styles stay as they are; a
+    // handler that may refuse styles, or a comparer of its own, is asked every time.
+    if (OnAllowUseStyle || FStyleComparer) return FindClosestTextStyle(jump, DoNotAutoSwitch, ParaNo);
+    if (FTextStyleCacheSheet != RVStyle || FTextStyleCacheCount != styles->Count()) {
+      FTextStyleCache.clear();
+      FTextStyleCacheSheet = RVStyle;
+      FTextStyleCacheCount = styles->Count();
+    }
+    std::string key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
+    if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+    const int r = FindClosestTextStyle(jump, DoNotAutoSwitch, ParaNo);
+    FTextStyleCache.emplace(std::move(key), r);
+    return r;
+  }
   if (UsesStyleTemplates()) {
     TFontInfo tmp(nullptr);
     FillTextStyle(&tmp, jump, ParaNo, DoNotAutoSwitch);
@@ -406,6 +417,8 @@ std::string TRVRTFReaderProperties::TextStyleKey(bool Jump, bool DoNotAutoSwitch
                         c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
                         Jump, DoNotAutoSwitch, ParaNo};
   std::string key(reinterpret_cast<const char*>(values), sizeof values);
+  // The text's direction follows the document the text goes into (a cell, a note) as well.
+  key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
   key.append(reinterpret_cast<const char*>(c.FFontName.data()), c.FFontName.size() * sizeof(char16_t));
   return key;
 }

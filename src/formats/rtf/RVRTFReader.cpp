@@ -327,6 +327,64 @@ void TRVRTFReader::SkipHexFallbacks() {
   LastChar = p[-1];
 }
 
+void TRVRTFReader::TakeUnicodeRun() {
+  // What each further "\uN" would do through the main loop once the first one is in: the same
+  // destination and state (nothing between them changes it), the table nesting up to date and no
+  // 8-bit text pending, so each code unit is appended (or dropped with hidden text) and its
+  // fallbacks skipped. Anything else, or a word not wholly in the buffer, goes the long way.
+  TRVRTFReaderState& state = *FRTFState;
+  if (UseLastChar || OnTranslateKeyword || state.ris != risNorm || state.rds != rdsNorm || !OnNewUnicodeText ||
+      ParaTableLevel() != CurrentNestingLevel || !Text.empty())
+    return;
+  const bool keep = !(SkipHiddenText && state.CharProps()->FHidden);
+  const int skip = state.CharProps()->FSkipAnsiCount;
+  const unsigned char* p = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* const end = InputString.data() + InputStringLength;
+  const unsigned char* taken = p;
+  for (;;) {
+    // The fallbacks still to skip: single bytes or "\'hh"; line ends, which the main loop passes
+    // over wherever they stand, are passed over too.
+    while (SkipNext > 0 && p < end) {
+      if (*p == 10 || *p == 13) {
+        ++p;
+        continue;
+      }
+      if (PlainTextBytes.WithTab[*p]) {
+        ++p;
+      } else if (end - p >= 4 && p[0] == '\\' && p[1] == '\'' && HexDigit(p[2]) >= 0 && HexDigit(p[3]) >= 0) {
+        p += 4;
+      } else {
+        break;
+      }
+      --SkipNext;
+    }
+    taken = p;
+    if (SkipNext > 0) break;
+    while (p < end && (*p == 10 || *p == 13)) ++p;
+    // The next "\uN", its number and the byte after it in the buffer.
+    if (end - p < 4 || p[0] != '\\' || p[1] != 'u') break;
+    const unsigned char* q = p + 2;
+    const bool negative = *q == '-';
+    if (negative) ++q;
+    const unsigned char* const digits = q;
+    std::int64_t value = 0;
+    while (q < end && IsDigit(*q) && q - digits < 12) value = value * 10 + (*q++ - '0');
+    if (q == digits || q >= end || IsDigit(*q)) break;
+    if (negative) value = -value;
+    if (value > 2147483647LL || value < -2147483648LL) value = 0;
+    if (*q == ' ') ++q;
+    lParam = static_cast<int>(value);
+    const auto unit = static_cast<TRVUnicodeChar>(static_cast<std::uint16_t>(value));
+    if (keep && unit != 0) TextW.push_back(unit);
+    SkipNext = skip;
+    p = q;
+    taken = p;
+  }
+  if (taken == InputString.data() + (InputStringIndex - 1)) return;
+  InputStringIndex = static_cast<int>(taken - InputString.data()) + 1;
+  LastChar = taken[-1];
+}
+
 TRVRTFErrorCode TRVRTFReader::ReadHexByte(unsigned char ch) {
   // An escape with a byte that is not a hexadecimal digit is skipped whole (its two bytes), and
   // the read goes on after it.

@@ -162,6 +162,10 @@ class TRVRTFReader : public TComponent {
   // After a Unicode character of body text: the escaped bytes ("\'hh") that stand in for it,
   // as far as they are in the buffer, skipped at once (as the main loop would skip each).
   void SkipHexFallbacks();
+  // After a Unicode character of body text and its fallbacks: the "\uN" characters that follow
+  // at once in the buffer, each with its plain or escaped fallbacks, appended in one go (as the
+  // main loop would append each).
+  void TakeUnicodeRun();
 
   // ---- control-word table and dispatch (RVRTFControlWords.cpp) ----
   // Head: the keyword's first bytes packed (PackKeywordHead).

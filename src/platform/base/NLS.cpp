@@ -134,8 +134,17 @@ bool HasCombiningMarks(UConverter* cnv) {
 
 CodePageConverters* ConvertersFor(UINT cp) {
   thread_local std::unordered_map<UINT, CodePageConverters> cache;
+  // The code page asked for last, without the map: a reader converts run after run in one code
+  // page. The map's entries stay where they are, so the pointer stays good.
+  thread_local UINT lastCp = 0;
+  thread_local CodePageConverters* last = nullptr;
+  if (last && lastCp == cp) return last->Main ? last : nullptr;
   auto it = cache.find(cp);
-  if (it != cache.end()) return it->second.Main ? &it->second : nullptr;
+  if (it != cache.end()) {
+    lastCp = cp;
+    last = &it->second;
+    return it->second.Main ? &it->second : nullptr;
+  }
   CodePageConverters entry;
   const std::string name = IcuNameOf(cp);
   if (!name.empty()) {

@@ -84,3 +84,43 @@ TEST(RTFBufferBoundary, RunsAcrossTheBufferEdgeReadAsByteByByte) {
   EXPECT_NE(r.Events.find("pict:\x5f\x6a |"), std::string::npos) << r.Events;  // data after a space
   EXPECT_NE(r.Events.find("C\"xy\" | C\"z\xE9\""), std::string::npos) << r.Events;  // "-" goes with its word
 }
+
+TEST(RTFBufferBoundary, UnicodeRunsSplitAnywhereReadAsByteByByte) {
+  // Runs of "\uN" characters, which the reader takes from its buffer in one go: fallbacks plain,
+  // escaped, mixed and cut by line ends, with a space after the number, negative and zero values,
+  // a number too long for an Integer, a "-" without digits, other words beginning with "u", skip
+  // counts of 0 and 2, a group and a word inside a run, hidden text (kept or dropped) and fallbacks
+  // cut short by a brace.
+  const std::string body =
+      "a\\u1055?\\u1088?\\u1080 ?\\u1074\\'3f\\u1077\r\n?\\u1090\r\n\\u-10179?\\u-8704?b"
+      "\\u0?\\u20320?\\u1234567890123?\\u-x\\u946?\\ul u\\ulnone\\u947?\\uc0\\u948\\u949 \\u950\r\n\\u951"
+      "{\\uc2\\u952\\'e2\\'e2\\u953ab\\u954\\'e2b\\u955\r\n\\'e2\r\nc\\u956?}\\uc1\\u957?\\u958\\b\\u959?\\b0"
+      "{\\v\\u960?\\u961?}\\u962?{\\uc2\\u963?}\\u964?\\par";
+  for (const bool skipHidden : {false, true}) {
+    for (int pad = 4096 - static_cast<int>(body.size()) - 8; pad < 4096 + 8; ++pad) {
+      const std::string rtf = "{\\rtf1 " + std::string(static_cast<std::size_t>(pad) - 7, 'p') + body + "}";
+      std::string events[2];
+      for (int way = 0; way < 2; ++way) {
+        std::unique_ptr<TMemoryStream> stream =
+            way == 0 ? std::make_unique<TMemoryStream>() : std::make_unique<TOneByteStream>();
+        stream->WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+        stream->SetPosition(0);
+        TRVRTFReader reader(nullptr);
+        reader.SkipHiddenText = skipHidden;
+        TRTFEventRecorder rec;
+        rec.Attach(reader);
+        ASSERT_EQ(reader.ReadFromStream(stream.get()), rtf_ec_OK) << pad;
+        events[way] = rec.Joined();
+      }
+      ASSERT_EQ(events[0], events[1]) << "padding " << pad << (skipHidden ? " without hidden text" : "");
+    }
+  }
+  // What the run holds, once: the code units appended, the fallbacks and line ends skipped.
+  TRVRTFReader reader(nullptr);
+  TRTFEventRecorder rec;
+  rec.Attach(reader);
+  ASSERT_EQ(TRTFEventRecorder::Read(reader, "{\\rtf1 " + body + "}"), rtf_ec_OK);
+  const std::string events = rec.Joined();
+  EXPECT_NE(events.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), std::string::npos) << events;
+  EXPECT_NE(events.find("\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC"), std::string::npos) << events;
+}

@@ -183,6 +183,43 @@ TEST(RTFReadSums, EveryReadEqualsTheSumsTakenBefore) {
   EXPECT_EQ(static_cast<std::size_t>(checked), expected.size());
 }
 
+// The document read with the closest of a few given text styles, saved as RTF. SearchEachTime: a
+// handler that allows every style makes the builder search the styles for every text, as it did
+// before it remembered what it found for a formatting.
+std::string ClosestStylesDocumentOf(const std::string& Rtf, bool SearchEachTime) {
+  TRTFDoc d(true, rvrsUseClosest);
+  TFontInfos* styles = d.Sheet.TextStyles();
+  auto add = [styles](auto change) { change(*styles->Add()); };
+  add([](TFontInfo& f) { f.Style = {fsBold}; });
+  add([](TFontInfo& f) { f.Style = {fsItalic, fsUnderline}; });
+  add([](TFontInfo& f) { f.Color = clRed; });
+  add([](TFontInfo& f) { f.SizeDouble = 40; });
+  add([](TFontInfo& f) { f.FontName = u"Courier New"; });
+  add([](TFontInfo& f) {
+    f.Jump = true;
+    f.Color = clBlue;
+  });
+  add([](TFontInfo& f) { f.SubSuperScriptType = rvsssSuperScript; });
+  if (SearchEachTime) d.Props.OnAllowUseStyle = [](TObject*, int, bool, bool& Allow) { Allow = true; };
+  const TRVRTFErrorCode ec = d.Read(Rtf);
+  TMemoryStream s;
+  TRVRTFSavingData data;
+  const bool saved = d.Doc.SaveRTFToStream(&s, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false);
+  std::string styleNos;
+  for (int i = 0; i < d.Doc.ItemCount(); ++i) styleNos += std::to_string(d.Doc.GetItem(i)->StyleNo) + ',';
+  return "ec" + std::to_string(int(ec)) + (saved ? " saved " : " not saved ") + styleNos + "\n" +
+         std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+}
+
+TEST(RTFReadSums, ClosestStylesRememberedEqualTheSearchEachTime) {
+  // The builder remembers the closest text style it found for a formatting; every read must give
+  // the document that searching the styles for every text gives.
+  for (const auto& [name, rtf] : Inputs()) {
+    if (name.rfind("fuzz", 0) == 0) continue;
+    EXPECT_EQ(ClosestStylesDocumentOf(rtf, false), ClosestStylesDocumentOf(rtf, true)) << name;
+  }
+}
+
 }  // namespace
 
 #endif
