@@ -462,6 +462,7 @@ TAVRELO_DLG_CLASS(TDlgListBox, TDlgItemsBox)
 TAVRELO_DLG_CLASS(TDlgGroupBox, TDlgControl)
 TAVRELO_DLG_CLASS(TDlgCustomControl, TDlgControl)
 TAVRELO_DLG_CLASS(TDlgForm, TComponent)
+#undef TAVRELO_DLG_CLASS
 
 TDlgLabel::TDlgLabel(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl(Form, MakeDlgData<QLabel>(Form)) {
   SetCaption(Caption);

@@ -25,6 +25,7 @@ TAVRELO_DLG_CLASS(TDlgPageControl, TDlgControl)
 TAVRELO_DLG_CLASS(TDlgTabSheet, TDlgControl)
 TAVRELO_DLG_CLASS(TDlgOwnerDrawComboBox, TDlgComboBox)
 TAVRELO_DLG_CLASS(TDlgOwnerDrawListBox, TDlgListBox)
+#undef TAVRELO_DLG_CLASS
 
 namespace {
 
