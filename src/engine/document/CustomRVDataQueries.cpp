@@ -4,6 +4,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVFieldItems.h"
+#include "engine/document/RVItemWalk.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSeqItem.h"
@@ -437,17 +438,10 @@ void TCustomRVData::DeleteMarkersFromListForClearing() {
   TRVMarkerList* list = ItemCount() > 0 ? GetMarkers(false) : nullptr;
   if (!list) return;
   std::vector<TRVMarkerItemInfo*> markers;
-  // The items lie scattered on the heap, and each is read only for its kind: the one 16 places
-  // ahead is asked for while this one is looked at.
-  constexpr int ahead = 16;
-  const int count = ItemCount();
-  void* const* items = FItems->Data();
-  for (int i = 0; i < std::min(ahead, count); ++i) __builtin_prefetch(items[i]);
-  for (int i = 0; i < count; ++i) {
-    if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
-    if (auto* item = static_cast<TCustomRVItemInfo*>(items[i]); item && item->StyleNo < 0)
+  ForEachItemReadingAhead(*this, [&](TCustomRVItemInfo* item) {
+    if (item && item->StyleNo < 0)
       if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) markers.push_back(m);
-  }
+  });
   if (markers.empty()) return;
   int first = -1;
   for (TRVMarkerItemInfo* m : markers)

@@ -3,10 +3,8 @@
 // viewer, the copy to the clipboard, the drag source, the items that write their sub-documents)
 // need no format library. Beside them, what the writers' tables need of the document.
 #include "engine/document/CustomRVData.h"
-
-#include <algorithm>
-
 #include "engine/document/RVFormatWriters.h"
+#include "engine/document/RVItemWalk.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVSafeSave.h"
@@ -123,20 +121,13 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
 
 void TCustomRVData::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                                   bool* HasFootnote, bool* HasEndnote) {
-  // The items lie scattered on the heap and most are text, read only for their kind: the one 16
-  // places ahead is asked for while this one is looked at.
-  constexpr int ahead = 16;
-  const int count = ItemCount();
-  void* const* items = FItems->Data();
-  for (int i = 0; i < std::min(ahead, count); ++i) __builtin_prefetch(items[i]);
-  for (int i = 0; i < count; ++i) {
-    if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
-    auto* item = static_cast<TCustomRVItemInfo*>(items[i]);
-    if (item->StyleNo >= 0) continue;
+  // Most items are text, read only for their kind.
+  ForEachItemReadingAhead(*this, [&](TCustomRVItemInfo* item) {
+    if (item->StyleNo >= 0) return;
     if (item->StyleNo == ItemKindFootnote && HasFootnote) *HasFootnote = true;
     if (item->StyleNo == ItemKindEndnote && HasEndnote) *HasEndnote = true;
     item->FillRTFTables(RTFTables, ListOverrideCountList, this);
-  }
+  });
 }
 
 // ---- HTML -----------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The image lists of bullets: collected into single-picture lists before the content is written,
 // stored in the "bullets" element, read back before the content is read.
-#include <algorithm>
 #include <mutex>
 
 #include "engine/document/RVBulletItem.h"
+#include "engine/document/RVItemWalk.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/tables/RVTable.h"
@@ -26,20 +26,12 @@ struct TBullet {
 };
 
 void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bullets) {
-  // The items lie scattered on the heap and are read only for their kind: the one 16 places ahead
-  // is asked for while this one is looked at.
-  constexpr int ahead = 16;
-  const int count = Doc->ItemCount();
-  void* const* items = Doc->GetItems()->Data();
-  for (int i = 0; i < std::min(ahead, count); ++i) __builtin_prefetch(items[i]);
-  for (int i = 0; i < count; ++i) {
-    if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
-    auto* item = static_cast<TCustomRVItemInfo*>(items[i]);
-    if (item->StyleNo >= 0) continue;  // text: most items, and never a bullet or a note
+  ForEachItemReadingAhead(*Doc, [&](TCustomRVItemInfo* item) {
+    if (item->StyleNo >= 0) return;  // text: most items, and never a bullet or a note
     if (item->StyleNo == ItemKindBullet) {
       auto* b = static_cast<TRVBulletItemInfo*>(item);
-      if (!b->ImageList || b->ImageIndex < 0 || b->ImageIndex >= b->ImageList->Count()) continue;
-      if (Lists.IndexOf(b->ImageList) >= 0 && b->ImageIndex == 0) continue;
+      if (!b->ImageList || b->ImageIndex < 0 || b->ImageIndex >= b->ImageList->Count()) return;
+      if (Lists.IndexOf(b->ImageList) >= 0 && b->ImageIndex == 0) return;
       int pos = -1;
       for (const TBullet& r : Bullets)
         if (r.OldImgIndex == b->ImageIndex && r.ImgList == b->ImageList) pos = r.ImgIndex;
@@ -61,7 +53,7 @@ void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bull
     } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
       Collect(note->GetDocument(), Lists, Bullets);
     }
-  }
+  });
 }
 
 }  // namespace rvxmlimages_detail
