@@ -24,6 +24,7 @@ RVA_CLASS_INFO(TrvActionPasteAsText, TrvCustomEditAction)
 RVA_CLASS_INFO(TrvActionPasteSpecial, TrvActionPaste)
 RVA_CLASS_INFO(TrvActionSelectAll, TrvAction)
 RVA_CLASS_INFO(TrvActionCharCase, TrvAction)
+#undef RVA_CLASS_INFO
 
 namespace {
 

@@ -1238,6 +1238,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
 // ---- TrvActionExport ---------------------------------------------------------------------------------
 
 RVA_CLASS_INFO(TrvActionExport, TrvActionCustomFileIO)
+#undef RVA_CLASS_INFO
 
 TrvActionExport::TrvActionExport(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_Export;

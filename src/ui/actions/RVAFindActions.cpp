@@ -26,6 +26,7 @@ RVA_CLASS_INFO(TrvaFindReplaceForm, TDlgForm)
 RVA_CLASS_INFO(TrvActionFind, TrvAction)
 RVA_CLASS_INFO(TrvActionFindNext, TrvAction)
 RVA_CLASS_INFO(TrvActionReplace, TrvAction)
+#undef RVA_CLASS_INFO
 
 namespace {
 

@@ -44,6 +44,7 @@ RVA_CLASS_INFO(TrvActionFonts, TrvActionTextStyles)
 RVA_CLASS_INFO(TrvActionFontCustomColor, TrvActionCustomColor)
 RVA_CLASS_INFO(TrvActionFontColor, TrvActionFontCustomColor)
 RVA_CLASS_INFO(TrvActionFontBackColor, TrvActionFontCustomColor)
+#undef RVA_CLASS_INFO
 
 // ---- shared ---------------------------------------------------------------------------------------
 

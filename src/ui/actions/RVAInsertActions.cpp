@@ -23,6 +23,7 @@ RVA_CLASS_INFO(TrvActionInsertCustomPageNumber, TrvInsertAction)
 RVA_CLASS_INFO(TrvActionInsertPageNumber, TrvActionInsertCustomPageNumber)
 RVA_CLASS_INFO(TrvActionInsertPageCount, TrvActionInsertCustomPageNumber)
 RVA_CLASS_INFO(TrvActionHide, TrvInsertAction)
+#undef RVA_CLASS_INFO
 
 void TrvInsertAction::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);

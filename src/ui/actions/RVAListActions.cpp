@@ -17,6 +17,7 @@ TAVRELO_ACTION_CLASS(TrvActionCustomParaListSwitcher, TrvAction)
 TAVRELO_ACTION_CLASS(TrvActionParaBullets, TrvActionCustomParaListSwitcher)
 TAVRELO_ACTION_CLASS(TrvActionParaNumbering, TrvActionCustomParaListSwitcher)
 TAVRELO_ACTION_CLASS(TrvActionSpellingCheck, TrvAction)
+#undef TAVRELO_ACTION_CLASS
 
 // ---- default levels ----------------------------------------------------------------------------------------
 

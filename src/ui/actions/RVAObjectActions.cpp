@@ -33,6 +33,7 @@ TAVRELO_ACTION_CLASS(TrvActionClearNone, TrvActionClearTextFlow)
 TAVRELO_ACTION_CLASS(TrvActionItemProperties, TrvAction)
 TAVRELO_ACTION_CLASS(TrvActionVAlign, TrvAction)
 TAVRELO_ACTION_CLASS(TrvActionBackground, TrvAction)
+#undef TAVRELO_ACTION_CLASS
 
 namespace {
 TRVTableInplaceEdit* CellEditorOf(TCustomViroZereEdit* Editor) {

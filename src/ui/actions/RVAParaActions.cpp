@@ -41,6 +41,7 @@ RVA_CLASS_INFO(TrvActionParaColor, TrvActionParaCustomColor)
 RVA_CLASS_INFO(TrvActionParaColorAndPadding, TrvActionParaColor)
 RVA_CLASS_INFO(TrvActionShowSpecialCharacters, TrvAction)
 RVA_CLASS_INFO(TrvActionColor, TrvActionCustomColor)
+#undef RVA_CLASS_INFO
 
 // ---- the conversion --------------------------------------------------------------------------------
 

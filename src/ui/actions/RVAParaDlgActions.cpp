@@ -22,6 +22,7 @@
 RVA_CLASS_INFO(TrvActionParagraph, TrvActionParaStyles)
 RVA_CLASS_INFO(TrvActionParaBorder, TrvActionParaStyles)
 RVA_CLASS_INFO(TrvActionFillColor, TrvAction)
+#undef RVA_CLASS_INFO
 
 namespace {
 // The selection's items of the editor, or the caret's item; false when there is none.

@@ -18,6 +18,7 @@ RVA_CLASS_INFO(TRVACustomDownloadInterface, TComponent)
 RVA_CLASS_INFO(TRVFileFormatComponent, TComponent)
 RVA_CLASS_INFO(TRVHTMLComponent, TRVFileFormatComponent)
 RVA_CLASS_INFO(TRVXMLComponent, TRVFileFormatComponent)
+#undef RVA_CLASS_INFO
 
 bool TRVAColorDialogInterface::DoExecute(TColor& Color, int& Opacity, bool UseOpacity) {
   return ExecuteColorDialog(Color, UseOpacity ? &Opacity : nullptr, Title);

@@ -22,6 +22,7 @@
 TAVRELO_ACTION_CLASS(TrvActionInsertNumSequence, TrvAction)
 TAVRELO_ACTION_CLASS(TrvActionInsertNumber, TrvActionInsertNumSequence)
 TAVRELO_ACTION_CLASS(TrvActionInsertCaption, TrvActionInsertNumSequence)
+#undef TAVRELO_ACTION_CLASS
 
 TrvActionInsertNumSequence::TrvActionInsertNumSequence(TComponent* AOwner)
     : TrvAction(AOwner), FDefaultCounter(rvam_seq_Numbering) {}

@@ -23,6 +23,7 @@
 
 TAVRELO_ACTION_CLASS(TrvActionStyleTemplates, TrvAction)
 TAVRELO_ACTION_CLASS(TrvActionAddStyleTemplate, TrvAction)
+#undef TAVRELO_ACTION_CLASS
 
 // ---- the manager ---------------------------------------------------------------------------------------
 
