@@ -102,6 +102,21 @@ struct TSavedPieces {
   }
 };
 
+// The floor's loop: each document's pieces written into a new memory stream, the documents in
+// turn (each an object with the pieces of its save in Pieces).
+template <typename TDoc>
+void WriteSavedPiecesInTurn(benchmark::State& state, const std::vector<TDoc*>& Docs) {
+  std::size_t next = 0;
+  std::string buffer;
+  buffer.reserve(64 * 1024);
+  for (auto _ : state) {
+    TMemoryStream m;
+    Docs[next]->Pieces.WriteTo(m, buffer);
+    benchmark::DoNotOptimize(m.Memory());
+    if (++next == Docs.size()) next = 0;
+  }
+}
+
 // The size of the file written, and the pages written a second.
 inline void ReportWrittenPages(benchmark::State& state, const std::string& path, int pages) {
   struct stat st {};

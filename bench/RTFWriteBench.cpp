@@ -140,15 +140,7 @@ void BM_RTFSaveCorpus(benchmark::State& state) {
 
 // The floor of a save written as it is made (BenchCommon.h), over the same documents in turn.
 void PieceFloorLoop(benchmark::State& state, const std::vector<TBenchDocument*>& Docs) {
-  std::size_t next = 0;
-  std::string buffer;
-  buffer.reserve(64 * 1024);
-  for (auto _ : state) {
-    TMemoryStream s;
-    Docs[next]->Pieces.WriteTo(s, buffer);
-    benchmark::DoNotOptimize(s.Memory());
-    if (++next == Docs.size()) next = 0;
-  }
+  WriteSavedPiecesInTurn(state, Docs);
   CountBytes(state, Docs);
   state.counters["pieces"] = static_cast<double>(Docs[0]->Pieces.Pieces.size());
 }

@@ -157,15 +157,7 @@ void XMLDoc_Save(benchmark::State& state) {
 // The floor of a save written as it is made, over the same documents in turn.
 void XMLDoc_Save_PieceFloor(benchmark::State& state) {
   const std::vector<TBenchSource*> docs = Sources(state);
-  std::size_t next = 0;
-  std::string buffer;
-  buffer.reserve(64 * 1024);
-  for (auto _ : state) {
-    TMemoryStream m;
-    docs[next]->Pieces.WriteTo(m, buffer);
-    benchmark::DoNotOptimize(m.Memory());
-    if (++next == docs.size()) next = 0;
-  }
+  WriteSavedPiecesInTurn(state, docs);
   state.SetBytesProcessed(state.iterations() * MeanBytes(docs));
   state.counters["pieces"] = static_cast<double>(docs[0]->Pieces.Pieces.size());
 }

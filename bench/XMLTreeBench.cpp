@@ -152,15 +152,7 @@ void Write(benchmark::State& state) {
 
 void PieceFloor(benchmark::State& state) {
   const std::vector<const TTreeVariant*> trees = Variants(state);
-  std::size_t next = 0;
-  std::string buffer;
-  buffer.reserve(64 * 1024);
-  for (auto _ : state) {
-    TMemoryStream m;
-    trees[next]->Pieces.WriteTo(m, buffer);
-    benchmark::DoNotOptimize(m.Memory());
-    if (++next == trees.size()) next = 0;
-  }
+  WriteSavedPiecesInTurn(state, trees);
   state.SetBytesProcessed(state.iterations() * MeanBytes(trees));
 }
 
