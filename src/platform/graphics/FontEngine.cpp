@@ -1401,10 +1401,25 @@ struct TRecentText {
   std::shared_ptr<const TShapedText> Shaped;
 };
 
+// The pen positions of a walk along a remembered result from one of its code units, each the
+// sum of the raw advances before it added one by one from that unit, as measuring a piece that
+// starts there adds them. The probes of a line all start at the line's start: they read the sums
+// the first one made instead of adding the same advances again. Holding the result keeps it from
+// being shaped into again (results are reused only when nobody else holds them).
+struct TPenWalk {
+  std::shared_ptr<const TShapedText> Text;
+  std::size_t Start = 0;
+  std::vector<double, TUnclearedAllocator<double>> Pens;  // Pens[j]: the pen after j glyphs
+  std::size_t Made = 0;                                    // pens made after the first
+  // No advance so far below zero: the pens made never fall.
+  bool Rising = true;
+};
+
 struct TRecentTexts {
   static constexpr std::size_t Count = 4;
   std::array<TRecentText, Count> Texts;
   std::size_t Next = 0;
+  TPenWalk Walk;
 };
 
 TRecentTexts& Recent() {
@@ -1499,17 +1514,45 @@ bool TFontInstance::MeasureFromRecent(const char16_t* s, int n, const TShapeOpti
     if (!SameSegments(t, s, a, n, opt)) return false;
     // Rounded positions as the piece's own shaping makes them, from its own start. A position
     // rounds (half away from zero) past maxExtent exactly when the pen reaches maxExtent + 0.5,
-    // so only the last one is rounded.
+    // so only the last one is rounded. The pens are those of the walk from the piece's start,
+    // made as far as asked: the sums that adding the piece's advances in turn makes.
     const double limit = maxExtent >= 0 ? maxExtent + 0.5 : std::numeric_limits<double>::infinity();
-    double pen = 0;
-    int j = 0;
-    for (; j < n; ++j) {
-      const double next = pen + G[ua + static_cast<std::size_t>(j)].RawAdvance;
-      if (next >= limit) break;
-      pen = next;
+    TPenWalk& walk = Recent().Walk;
+    if (walk.Text != e.Shaped || walk.Start != ua) {
+      walk.Text = e.Shaped;
+      walk.Start = ua;
+      walk.Made = 0;
+      walk.Rising = true;
+      if (walk.Pens.empty()) walk.Pens.resize(1);
+      walk.Pens[0] = 0;
     }
+    const std::size_t made = walk.Made, upto = std::min(made, un);
+    const double* const first = walk.Pens.data() + 1;
+    // The first pen made at or past the limit, if any.
+    const double* const at = walk.Rising ? std::lower_bound(first, first + upto, limit)
+                                         : std::find_if(first, first + upto, [limit](double p) { return p >= limit; });
+    std::size_t k = static_cast<std::size_t>(at - first);
+    if (k == upto && made < un) {
+      // Walked on from the last pen made, stopping where the piece would.
+      if (walk.Pens.size() < un + 1) walk.Pens.resize(std::bit_ceil(un + 1));
+      double* const P = walk.Pens.data();
+      const TShapedGlyph* const g = G.data() + ua;
+      double pen = P[made];
+      bool rising = walk.Rising;
+      for (; k < un; ++k) {
+        const double a = g[k].RawAdvance;
+        rising &= a >= 0;
+        const double next = pen + a;
+        P[k + 1] = next;
+        if (next >= limit) break;
+        pen = next;
+      }
+      walk.Made = std::min(k + 1, un);
+      walk.Rising = rising;
+    }
+    const int j = static_cast<int>(k);
     fit = j;
-    width = static_cast<int>(std::lround(pen));
+    width = static_cast<int>(std::lround(walk.Pens[k]));
     widthKnown = j == n || j == 0 || (G[ua + static_cast<std::size_t>(j)].SafeBreak && SameSegments(t, s, a, j, opt));
     if (!widthKnown) width = 0;
     return true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "support/GdiFixture.h"
@@ -248,6 +250,56 @@ TEST(ScriptString, PiecesOfAShapedTextMeasureAsTheirOwnShaping) {
           ScriptStringFree(&pb);
           if (HasFailure()) return;
         }
+      }
+    }
+  }
+}
+
+// The probes that fit a line ask about pieces of one text that start where the line does, in any
+// order of lengths and widths, and later lines start further on: each answer must stay that of
+// shaping the piece alone, whatever was asked before it (the sums the earlier questions made are
+// read again). A text kept in the cache and one too long for it, at a size whose advances are
+// not whole pixels.
+TEST(ScriptString, ProbesOfALineInAnyOrderMeasureAsTheirOwnShaping) {
+  TSurface s(4, 4);
+  std::u16string para;
+  for (int i = 0; para.size() < 700; ++i)
+    para += i % 5 == 0 ? u"Wavy AVATAR office, " : i % 3 == 0 ? u"1,234.50 (quoted) " : u"fitting lines ";
+  const std::u16string texts[] = {para.substr(0, 200), para};
+  std::mt19937 rng(53);
+  TFontScope f(s.DC, MakeLogFont(u"Times New Roman", -15));
+  for (const std::u16string& whole : texts) {
+    const int N = static_cast<int>(whole.size());
+    for (const int a : {0, 1, 37, 38, 150, N - 20}) {
+      std::vector<int> lengths(static_cast<std::size_t>(N - a));
+      std::iota(lengths.begin(), lengths.end(), 1);
+      std::shuffle(lengths.begin(), lengths.end(), rng);
+      lengths.resize(std::min<std::size_t>(lengths.size(), 40));
+      // Longest first, then shorter and longer ones, as the probes of a line come.
+      std::swap(lengths.front(), *std::max_element(lengths.begin(), lengths.end()));
+      if (a == 38) std::swap(lengths.front(), *std::min_element(lengths.begin(), lengths.end()));
+      for (const int n : lengths) {
+        const std::u16string copy = whole.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(n));
+        const int req = std::uniform_int_distribution<int>(0, n * 9)(rng);
+        TAnalysis w(s.DC, whole);
+        ASSERT_EQ(w.hr, S_OK);
+        const DWORD flags = SSA_GLYPHS | SSA_FALLBACK | SSA_LINK | SSA_CLIP;
+        SCRIPT_STRING_ANALYSIS pa = nullptr, pb = nullptr;
+        ASSERT_EQ(ScriptStringAnalyse(s.DC, whole.c_str() + a, n, n * 3 / 2 + 16, -1, flags, req, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, &pa),
+                  S_OK);
+        SIZE piece{}, alone{};
+        ASSERT_TRUE(GetTextExtentPoint32W(s.DC, whole.c_str() + a, n, &piece));
+        ASSERT_EQ(ScriptStringAnalyse(s.DC, copy.c_str(), n, n * 3 / 2 + 16, -1, flags, req, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, &pb),
+                  S_OK);
+        ASSERT_TRUE(GetTextExtentPoint32W(s.DC, copy.c_str(), n, &alone));
+        EXPECT_EQ(piece, alone) << "piece " << a << "+" << n;
+        EXPECT_EQ(*ScriptString_pcOutChars(pa), *ScriptString_pcOutChars(pb)) << "fit of " << a << "+" << n;
+        EXPECT_EQ(*ScriptString_pSize(pa), *ScriptString_pSize(pb)) << "fit of " << a << "+" << n << " in " << req;
+        ScriptStringFree(&pa);
+        ScriptStringFree(&pb);
+        if (HasFailure()) return;
       }
     }
   }
