@@ -1071,54 +1071,66 @@ hb_font_t* ShaperFont(const TFontFace& F) {
 }
 
 // Step 3: glyphs of each segment, the whole text given as context; clusters relative to from.
-void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, const char16_t* s, int n,
-                   int from, TShapeWork& w) {
+// The shaper's calls for one segment, into the work's buffer.
+void ShapeOneSegment(const TFontInstance& f, const hb_language_impl_t* language, const char16_t* s, int n,
+                     const TSegment& sg, hb_buffer_t* buf) {
   static const hb_feature_t plain[] = {{HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u},
                                        {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
                                        {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u}};
+  hb_buffer_clear_contents(buf);
+  hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s), n, static_cast<unsigned>(sg.Start), sg.Length);
+  hb_buffer_set_direction(buf, sg.Rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buf, sg.Script == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : sg.Script);
+  hb_buffer_set_language(buf, language);
+  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  const bool simple = IsSimpleLatinScript(sg.Script);
+  hb_shape(ShaperFont(f.Face(sg.Face)), buf, simple ? plain : nullptr, simple ? 3 : 0);
+}
+
+// The glyphs of segment si, shaped into buf, appended to the work's.
+void CollectGlyphs(const TFontInstance& f, const char16_t* s, int n, int from, std::size_t si, hb_buffer_t* buf,
+                   TShapeWork& w) {
+  const TSegment& sg = w.Segs[si];
+  const TFontFace& F = f.Face(sg.Face);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+  // Fallback faces may have another em size than the font's own face.
+  const double sy = f.Ppem / F.UnitsPerEm, sx = sy * f.XScale;
+  const bool vertical = f.Vertical;
+  // Sized first (uncleared) and written in place: the loop makes no call.
+  const std::size_t base = w.Raw.size();
+  w.Raw.resize(base + count);
+  TRawGlyph* const raw = w.Raw.data() + base;
+  for (unsigned g = 0; g < count; ++g) {
+    const int cluster = static_cast<int>(info[g].cluster);
+    TRawGlyph& rg = raw[g];
+    // Written whole at once: no field is read back while the glyph is made.
+    rg = TRawGlyph{sg.Face,
+                   info[g].codepoint,
+                   cluster - from,
+                   pos[g].x_advance * sx,
+                   pos[g].x_offset * sx,
+                   -pos[g].y_offset * sy,
+                   static_cast<int>(si),
+                   false,
+                   (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
+    if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
+      // A vertical face lays upright glyphs on their side, one cell height apart.
+      rg.Rotated = true;
+      rg.Advance = (F.WinAscent + F.WinDescent) * sy;
+      rg.XOff = rg.YOff = 0;
+    }
+  }
+}
+
+void ShapeSegments(const TFontInstance& f, const hb_language_impl_t* language, const char16_t* s, int n, int from,
+                   TShapeWork& w) {
   w.Raw.clear();
   hb_buffer_t* buf = w.Buffer;
   for (std::size_t si = 0; si < w.Segs.size(); ++si) {
-    const TSegment& sg = w.Segs[si];
-    const TFontFace& F = f.Face(sg.Face);
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s), n, static_cast<unsigned>(sg.Start), sg.Length);
-    hb_buffer_set_direction(buf, sg.Rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_set_script(buf, sg.Script == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : sg.Script);
-    hb_buffer_set_language(buf, language);
-    hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-    const bool simple = IsSimpleLatinScript(sg.Script);
-    hb_shape(ShaperFont(F), buf, simple ? plain : nullptr, simple ? 3 : 0);
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-    // Fallback faces may have another em size than the font's own face.
-    const double sy = f.Ppem / F.UnitsPerEm, sx = sy * f.XScale;
-    const bool vertical = f.Vertical;
-    // Sized first (uncleared) and written in place: the loop makes no call.
-    const std::size_t base = w.Raw.size();
-    w.Raw.resize(base + count);
-    TRawGlyph* const raw = w.Raw.data() + base;
-    for (unsigned g = 0; g < count; ++g) {
-      const int cluster = static_cast<int>(info[g].cluster);
-      TRawGlyph& rg = raw[g];
-      // Written whole at once: no field is read back while the glyph is made.
-      rg = TRawGlyph{sg.Face,
-                     info[g].codepoint,
-                     cluster - from,
-                     pos[g].x_advance * sx,
-                     pos[g].x_offset * sx,
-                     -pos[g].y_offset * sy,
-                     static_cast<int>(si),
-                     false,
-                     (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
-      if (vertical && cluster < n && UprightInVertical(CodePointAt(s, n, cluster))) {
-        // A vertical face lays upright glyphs on their side, one cell height apart.
-        rg.Rotated = true;
-        rg.Advance = (F.WinAscent + F.WinDescent) * sy;
-        rg.XOff = rg.YOff = 0;
-      }
-    }
+    ShapeOneSegment(f, language, s, n, w.Segs[si], buf);
+    CollectGlyphs(f, s, n, from, si, buf, w);
   }
   hb_buffer_clear_contents(buf);
 }
@@ -1328,11 +1340,70 @@ bool OneGlyphPerCodeUnit(int N, TShapeWork& w) {
   return true;
 }
 
+// Steps 3 to 7 at once for one left-to-right segment whose glyphs, shaped into buf, are its
+// code units one by one (most Latin text): the shaper's glyphs are written into the result as
+// rounded positions and code unit data straight away, as the steps make them. False when the
+// glyphs are not so (what was written is then written over by the steps).
+bool PlaceOneToOne(const TFontInstance& f, const TSegment& sg, int from, int N, double pen, int prevX, hb_buffer_t* buf,
+                   TShapedText& out) {
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+  if (count != static_cast<unsigned>(N)) return false;
+  const TFontFace& F = f.Face(sg.Face);
+  const double sy = f.Ppem / F.UnitsPerEm, sx = sy * f.XScale;
+  const std::size_t G = count;
+  if (out.Glyphs.capacity() < G) out.Glyphs.reserve(std::bit_ceil(std::max<std::size_t>(G, 8)));
+  out.Glyphs.resize(G);
+  TShapedGlyph* const glyphs = out.Glyphs.data();
+  int* const widths = out.Widths.data();
+  int* const order = out.Order.data();
+  int* const leading = out.Leading.data();
+  int* const trailing = out.Trailing.data();
+  for (std::size_t g = 0; g < G; ++g) {
+    if (info[g].cluster != static_cast<unsigned>(from) + g) return false;
+    const double advance = pos[g].x_advance * sx;
+    pen += advance;
+    const int x = RoundPen(pen);
+    glyphs[g] = TShapedGlyph{sg.Face,
+                             info[g].codepoint,
+                             static_cast<int>(g),
+                             x - prevX,
+                             pos[g].x_offset * sx,
+                             -pos[g].y_offset * sy,
+                             advance,
+                             prevX,
+                             false,
+                             (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
+    widths[g] = x - prevX;
+    order[g] = static_cast<int>(g);
+    leading[g] = prevX;
+    trailing[g] = x;
+    prevX = x;
+  }
+  out.Width = prevX;
+  return true;
+}
+
 // Steps 3 to 7 over segments already found for s[from, from + N). True when each code unit
-// has one glyph of its own.
-bool ShapeFoundSegments(const TFontInstance& f, const hb_language_impl_t* language, const char16_t* s, int n,
-                        int from, int N, int extra, double pen, int prevX, TShapeWork& w, TShapedText& out) {
-  ShapeSegments(f, language, s, n, from, w);
+// has one glyph of its own. rawNeeded: the work's glyphs are read after (otherwise a single
+// left-to-right segment may go into the result without them).
+bool ShapeFoundSegments(const TFontInstance& f, const hb_language_impl_t* language, const char16_t* s, int n, int from,
+                        int N, int extra, double pen, int prevX, TShapeWork& w, TShapedText& out,
+                        bool rawNeeded = true) {
+  if (!rawNeeded && w.Segs.size() == 1 && !w.Segs[0].Rtl && extra == 0 && !f.Vertical) {
+    hb_buffer_t* buf = w.Buffer;
+    ShapeOneSegment(f, language, s, n, w.Segs[0], buf);
+    if (PlaceOneToOne(f, w.Segs[0], from, N, pen, prevX, buf, out)) {
+      hb_buffer_clear_contents(buf);
+      return true;
+    }
+    w.Raw.clear();
+    CollectGlyphs(f, s, n, from, 0, buf, w);
+    hb_buffer_clear_contents(buf);
+  } else {
+    ShapeSegments(f, language, s, n, from, w);
+  }
   if (w.Raw.empty()) {
     out.Glyphs.clear();
     ZeroCodeUnits(out);
@@ -1575,7 +1646,7 @@ void TFontInstance::ShapeUncached(const char16_t* s, int n, const TShapeOptions&
     out.Segments.push_back({sg.Start, sg.Length, sg.Face, static_cast<std::uint32_t>(sg.Script), sg.Rtl});
   out.SimpleLtr = !opt.RtlReading && opt.CharExtra == 0 && w.Runs.size() == 1 && !w.Runs[0].Rtl;
   // Glyphs of one left-to-right run come in the order of their clusters.
-  out.OneToOne = ShapeFoundSegments(*this, FLanguage, s, n, 0, n, opt.CharExtra, 0, 0, w, out) && out.SimpleLtr;
+  out.OneToOne = ShapeFoundSegments(*this, FLanguage, s, n, 0, n, opt.CharExtra, 0, 0, w, out, false) && out.SimpleLtr;
 }
 
 std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int n, const TShapeOptions& opt) const {

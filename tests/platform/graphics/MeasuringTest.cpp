@@ -257,7 +257,7 @@ TEST(TextMeasuring, ThreadsMeasureAlikeAtOnce) {
 
 // Runs longer than a piece are measured piece by piece, cut where the shaper says cutting
 // changes nothing: the widths are those of the run shaped whole (which measuring every
-// character's edge still does).
+// character's edge still does), each code unit's edge as well as the sum.
 TEST(TextMeasuring, LongRunsMeasuredInPiecesAsWhole) {
   TSurface s(4, 4);
   auto repeat = [](const std::u16string& word, std::size_t length) {
@@ -304,6 +304,17 @@ TEST(TextMeasuring, LongRunsMeasuredInPiecesAsWhole) {
       int sum = 0;
       for (int w : widths) sum += w;
       EXPECT_EQ(sum, whole.cx);
+      // Code unit by code unit too (fitting without a limit goes piece by piece): the whole is
+      // placed in one pass over the shaper's glyphs where they are the code units one by one,
+      // the pieces step by step.
+      std::vector<INT> piecesDx(c.Text.size());
+      INT fit = 0;
+      SIZE fitted{};
+      ASSERT_TRUE(GetTextExtentExPointW(s.DC, c.Text.c_str(), n, 0x7FFFFFFF, &fit, piecesDx.data(), &fitted));
+      EXPECT_EQ(fit, n);
+      const auto differ = std::mismatch(dx.begin(), dx.end(), piecesDx.begin());
+      EXPECT_TRUE(differ.first == dx.end()) << "edge of code unit " << differ.first - dx.begin() << ": "
+                                            << *differ.first << " whole, " << *differ.second << " in pieces";
       ScriptStringFree(&ssa);
     }
   }
