@@ -1481,7 +1481,7 @@ struct TPenWalk {
   std::shared_ptr<const TShapedText> Text;
   std::size_t Start = 0;
   std::vector<double, TUnclearedAllocator<double>> Pens;  // Pens[j]: the pen after j glyphs
-  std::size_t Made = 0;                                    // pens made after the first
+  std::size_t Made = 0;                                   // pens made after the first
   // No advance so far below zero: the pens made never fall.
   bool Rising = true;
 };
