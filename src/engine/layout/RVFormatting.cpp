@@ -716,7 +716,16 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
   const WideChar* text = src.data();
   const int len = static_cast<int>(src.size());
   TFontInfo* fi = st->TextStyles()->Items(style);
-  const bool transform = fi->StyleEx.Contains(rvfsAllCaps) || RVScanForDisplayText(src, S.ShowSpecial).Special;
+  bool transform = fi->StyleEx.Contains(rvfsAllCaps);
+  S.NoInvisibleFrom = S.NoInvisibleEnd = nullptr;
+  if (!transform) {
+    const TRVDisplayTextScan scan = RVScanForDisplayText(src, S.ShowSpecial);
+    transform = scan.Special;
+    if (!transform && !scan.Invisible) {
+      S.NoInvisibleFrom = text;
+      S.NoInvisibleEnd = text + len;
+    }
+  }
   if (transform) {
     TransformTextForDisplaySimple(src, fi->StyleEx.Contains(rvfsAllCaps), false, S.DisplayText, false, false,
                                   S.ShowSpecial);

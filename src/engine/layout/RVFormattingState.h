@@ -88,6 +88,11 @@ struct TRVFormattingState {
   const WideChar* RtlScanFrom = nullptr;
   const WideChar* RtlScanEnd = nullptr;
   const WideChar* RtlLast = nullptr;
+  // A text known to hold none of the characters measured as nothing unless special characters
+  // are shown (the text item being formatted, looked through once): measuring pieces of it needs
+  // no look for them. Set for each item.
+  const WideChar* NoInvisibleFrom = nullptr;
+  const WideChar* NoInvisibleEnd = nullptr;
 
   TRVFormattingState();
   ~TRVFormattingState();

@@ -40,9 +40,11 @@ inline bool RVIsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // What displaying a text item's own text needs to know of it, looked through eight code units at
 // a time: whether it holds a non-breaking hyphen or (Shy set) a soft hyphen, which the display
-// text replaces, and whether it holds a character of the Hebrew to Arabic blocks.
+// text replaces, whether it holds a character of the Hebrew to Arabic blocks, and whether it
+// holds one of the characters measured as nothing unless special characters are shown (soft
+// hyphen, zero-width space, word joiner).
 struct TRVDisplayTextScan {
-  bool Special = false, Rtl = false;
+  bool Special = false, Rtl = false, Invisible = false;
 };
 TRVDisplayTextScan RVScanForDisplayText(std::u16string_view s, bool Shy);
 

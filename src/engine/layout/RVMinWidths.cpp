@@ -554,19 +554,24 @@ TRVDisplayTextScan RVScanForDisplayText(std::u16string_view s, bool shy) {
 #if defined(__SSE2__)
   const __m128i nbHyphen = _mm_set1_epi16(0x2011), softHyphen = _mm_set1_epi16(shy ? 0x00AD : 0x2011);
   const __m128i rtlFrom = _mm_set1_epi16(0x0590), rtlSpan = _mm_set1_epi16(0x0900 - 0x0590 - 1);
-  __m128i special = _mm_setzero_si128(), rtl = _mm_setzero_si128();
+  const __m128i shyChar = _mm_set1_epi16(0x00AD), zws = _mm_set1_epi16(0x200B), wj = _mm_set1_epi16(0x2060);
+  __m128i special = _mm_setzero_si128(), rtl = _mm_setzero_si128(), invisible = _mm_setzero_si128();
   for (; i + 8 <= s.size(); i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
     special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, nbHyphen), _mm_cmpeq_epi16(v, softHyphen)));
+    invisible = _mm_or_si128(invisible, _mm_or_si128(_mm_cmpeq_epi16(v, shyChar),
+                                                     _mm_or_si128(_mm_cmpeq_epi16(v, zws), _mm_cmpeq_epi16(v, wj))));
     // Unsigned v - 0x590 <= 0x36F: the saturating difference from the span is zero.
     rtl = _mm_or_si128(rtl, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, rtlFrom), rtlSpan), _mm_setzero_si128()));
   }
   r.Special = _mm_movemask_epi8(special) != 0;
   r.Rtl = _mm_movemask_epi8(rtl) != 0;
+  r.Invisible = _mm_movemask_epi8(invisible) != 0;
 #endif
   for (; i < s.size(); ++i) {
     r.Special = r.Special || s[i] == 0x2011 || (s[i] == 0x00AD && shy);
     r.Rtl = r.Rtl || (s[i] >= 0x0590 && s[i] < 0x0900);
+    r.Invisible = r.Invisible || s[i] == 0x00AD || s[i] == 0x200B || s[i] == 0x2060;
   }
   return r;
 }

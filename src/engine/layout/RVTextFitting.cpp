@@ -63,8 +63,13 @@ int TCustomRVFormattedData::FitTextToWidth(const WideChar* Str, int Length, int 
   const bool hyphens = !S.IsSymbolFont;
   int fit = 0;
   TSize sz(0, 0);
+  // Without characters measured as nothing (the item was looked through for them), measuring
+  // need not look for them: the sizes are the same.
+  const std::less_equal<const WideChar*> le;
+  const bool ignoreSpecial =
+      S.ShowSpecial || (S.NoInvisibleFrom && le(S.NoInvisibleFrom, Str) && le(Str + Length, S.NoInvisibleEnd));
   auto measure = [&](int n) {
-    TSize r = gi->TextSize(S.MeasureCanvas, Str, n, bidi, S.ShowSpecial);
+    TSize r = gi->TextSize(S.MeasureCanvas, Str, n, bidi, ignoreSpecial);
     return r;
   };
   if (useMaxFit) {
@@ -79,7 +84,7 @@ int TCustomRVFormattedData::FitTextToWidth(const WideChar* Str, int Length, int 
       if (est < Length) window = static_cast<int>(est);
     }
     while (true) {
-      gi->MaxFit(S.MeasureCanvas, Str, window, W, bidi, S.ShowSpecial, fit, sz);
+      gi->MaxFit(S.MeasureCanvas, Str, window, W, bidi, ignoreSpecial, fit, sz);
       if (fit < window || window >= Length) break;
       window = static_cast<int>(std::min<long long>(Length, 2LL * window));
     }

@@ -387,3 +387,18 @@ TEST(Formatting, ParagraphsFormatAsTheyDoAlone) {
     }
   }
 }
+
+// Hidden soft hyphens measure as nothing, also where a line is fitted and beside items without
+// any (whose pieces are measured without looking for them): "abcd-efg" fills the 70 pixels.
+TEST(Formatting, HiddenSoftHyphensTakeNoWidthBesideItemsWithout) {
+  TLayoutDoc t(70);
+  t.Doc.AddNL(u"xy ", 0, 0);
+  t.Doc.AddNL(u"ab\u00ADc", 1, -1);
+  t.Doc.AddNL(u"abcd\u00ADefg hi", 0, 0);
+  t.Doc.AddNL(u"hi ", 0, 0);
+  t.Doc.AddNL(u"abcd\u00ADefg", 1, -1);
+  t.Doc.Format(false);
+  EXPECT_EQ(t.Boxes(),
+            "0,0 30x10 'xy ' | 30,0 30x10 'ab?c' | 0,10 70x10 'abcd?efg' | 0,20 20x10 'hi' | 0,30 20x10 'hi' | "
+            "0,40 70x10 'abcd?efg'");
+}
