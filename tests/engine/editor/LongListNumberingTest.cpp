@@ -60,6 +60,13 @@ std::vector<std::pair<int, std::u16string>> Numbers(const std::vector<TRVMarkerI
   return r;
 }
 
+std::u16string PlainText(TCustomRVData& Doc) {
+  TMemoryStream ms;
+  EXPECT_TRUE(Doc.SaveTextToStreamW(u"", &ms, 80, false, false, false, false, true));
+  const auto* p = static_cast<const char16_t*>(ms.Memory());
+  return std::u16string(p, p + ms.GetSize() / 2);
+}
+
 struct LongListNumbering : EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
@@ -118,6 +125,9 @@ struct LongListNumbering : EditorFixture {
     ASSERT_NE(copyList, nullptr);
     copyList->RecalcCounters(0, &copySheet, true);
     EXPECT_EQ(Numbers(markers), Numbers(MarkersOf(copy)));
+    // A writer called right after the edit, before anything is painted, writes the numbers of the
+    // fresh copy (the text form writes every marker's text).
+    EXPECT_EQ(PlainText(*Data), PlainText(copy));
     // Each text made again alone, from the marker's parents found by a search back.
     for (int k = 0; k < copyList->Count(); ++k) {
       TRVMarkerItemInfo* m = copyList->Items(k);
