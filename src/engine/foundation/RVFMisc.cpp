@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RV_HEX_AVX2 1
+#endif
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
@@ -141,11 +145,49 @@ TRVRawByteString StreamToHex(TMemoryStream* Stream) {
                                     static_cast<std::size_t>(Stream->GetSize())));
 }
 
+#if defined(RV_HEX_AVX2)
+namespace {
+// Thirty-two digits (sixteen bytes) at a time on processors with AVX2: the number of pairs
+// decoded, stopping before the first block with anything but a hex digit.
+__attribute__((target("avx2"))) std::size_t DecodeHexPairsAvx2(const char* Hex, std::size_t Pairs, std::uint8_t* Out) {
+  const __m256i c0 = _mm256_set1_epi8('0'), ca = _mm256_set1_epi8('a'), lower = _mm256_set1_epi8(0x20);
+  const __m256i nine = _mm256_set1_epi8(9), five = _mm256_set1_epi8(5), ten = _mm256_set1_epi8(10);
+  const __m256i weights = _mm256_set1_epi16(0x0110);  // 16 for a pair's first digit, 1 for its second
+  // One block of 16 pairs at At, written only when every digit in it is one.
+  const auto block = [&](std::size_t At) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hex + 2 * At));
+    // Digit values, and letter values less 10 (either case): a hex digit gives 0..9 or 0..5.
+    const __m256i d = _mm256_sub_epi8(v, c0);
+    const __m256i l = _mm256_sub_epi8(_mm256_or_si256(v, lower), ca);
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d);
+    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(l, five), l);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter))) != 0xFFFFFFFFu) return false;
+    const __m256i val = _mm256_blendv_epi8(_mm256_add_epi8(l, ten), d, isDigit);
+    const __m256i words = _mm256_maddubs_epi16(val, weights);
+    // Each 128-bit half packs its eight bytes into its low 64 bits; the two are then put together.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + At), _mm256_castsi256_si128(packed));
+    return true;
+  };
+  std::size_t i = 0;
+  while (i + 16 <= Pairs && block(i)) i += 16;
+  // The rest of a run of good blocks as the last 16 pairs, overlapping the block before (its bytes
+  // written again, the same).
+  if (i < Pairs && i + 16 > Pairs && Pairs >= 16 && block(Pairs - 16)) i = Pairs;
+  return i;
+}
+}  // namespace
+#endif
+
 std::size_t DecodeHexPairs(const char* Hex, std::size_t Pairs, std::uint8_t* Out) {
   std::size_t i = 0;
+#if defined(RV_HEX_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && Pairs >= 16) i = DecodeHexPairsAvx2(Hex, Pairs, Out);
+#endif
 #if defined(__SSE2__)
-  // Sixteen digits (eight bytes) at a time; a block with anything but a hex digit is left to the
-  // loop below, which stops at its first bad pair.
+  // Sixteen digits (eight bytes) at a time, from where the wider blocks stopped; a block with
+  // anything but a hex digit is left to the loop below, which stops at its first bad pair.
   const __m128i c0 = _mm_set1_epi8('0' - 1), c9 = _mm_set1_epi8('9' + 1);
   const __m128i cA = _mm_set1_epi8('A' - 1), cF = _mm_set1_epi8('F' + 1);
   const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF)), zero = _mm_set1_epi8('0');

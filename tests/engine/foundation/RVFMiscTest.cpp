@@ -83,8 +83,8 @@ TEST(RVFMiscTest, HexFormsRoundTrip) {
   EXPECT_EQ(HexToAnsi("41zz42"), "A");
 }
 
-// The decoder takes whole blocks of digits at once where it can: every length around the block
-// size, with a bad character at every place of it (the characters next to the digit and letter
+// The decoder takes whole blocks of digits at once where it can (16 or 32 digits, the narrower
+// blocks taking the rest after the wider ones): every length around the block sizes, with a bad character at every place of it (the characters next to the digit and letter
 // ranges, and bytes above 127), stops at the same pair as a digit-by-digit reading and writes
 // nothing beyond it.
 TEST(RVFMiscTest, HexPairsDecodeAsDigitByDigitAndStopAtTheFirstBadPair) {
@@ -97,7 +97,7 @@ TEST(RVFMiscTest, HexPairsDecodeAsDigitByDigitAndStopAtTheFirstBadPair) {
   const std::string digits = "0123456789abcdefABCDEF";
   const char bad[] = {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC6', '\xFF'};
   std::uint32_t seed = 7;
-  for (std::size_t pairs = 0; pairs <= 40; ++pairs) {
+  for (std::size_t pairs = 0; pairs <= 72; ++pairs) {
     std::string hex(2 * pairs, '0');
     for (char& c : hex) c = digits[((seed = seed * 1103515245u + 12345u) >> 16) % digits.size()];
     for (std::size_t at = 0; at <= hex.size(); ++at) {
