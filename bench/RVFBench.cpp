@@ -145,6 +145,18 @@ void Load(benchmark::State& state, bool Binary) {
   }
   state.SetBytesProcessed(bytes);
   state.counters["items"] = d.Doc.ItemCount();
+  // Outside the measured time: every input, loaded, saves back to the very bytes it was loaded
+  // from, so a faster reader cannot pass here while loading something else.
+  for (const std::string& data : inputs) {
+    TMemoryStream ms;
+    ms.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+    ms.SetPosition(0);
+    TColor color = clNone;
+    if (!d.Doc.LoadRVFFromStream(&ms, color, nullptr, nullptr) || Saved(d) != data) {
+      state.SkipWithError("a loaded document saves other bytes than it was loaded from");
+      break;
+    }
+  }
 }
 
 // A load into an empty document, as when a file opens in a new tab: making the document and

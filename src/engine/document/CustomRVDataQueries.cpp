@@ -338,6 +338,20 @@ void TCustomRVData::RecalcMarker(int AItemNo, bool AllowCreateList) {
 // ---- the special-item lists --------------------------------------------------------------------------------
 
 namespace {
+// The list markers and the sequence items (notes among them) of a document, told apart by kind
+// before the cast: a failed cast compares the class names of the item's whole hierarchy, and a
+// list marker (always of its kind) is never a sequence item.
+template <typename T>
+T* AsSpecialItem(TCustomRVItemInfo* Item);
+template <>
+TRVMarkerItemInfo* AsSpecialItem<TRVMarkerItemInfo>(TCustomRVItemInfo* Item) {
+  return Item && Item->StyleNo == ItemKindListMarker ? dynamic_cast<TRVMarkerItemInfo*>(Item) : nullptr;
+}
+template <>
+TRVSeqItemInfo* AsSpecialItem<TRVSeqItemInfo>(TCustomRVItemInfo* Item) {
+  return Item && Item->StyleNo != ItemKindListMarker ? dynamic_cast<TRVSeqItemInfo*>(Item) : nullptr;
+}
+
 template <typename T>
 TCustomRVItemInfo* FindInSubDocs(TCustomRVItemInfo* Item, TRVStoreSubRVData* Before, bool UseBefore);
 
@@ -349,7 +363,7 @@ TCustomRVItemInfo* FindBackwards(TCustomRVData* Doc, int ItemNo) {
     // Text items are neither markers nor sequences and hold no documents: most of a document
     // is passed over without a cast.
     if (item->StyleNo >= 0) continue;
-    if (dynamic_cast<T*>(item)) return item;
+    if (AsSpecialItem<T>(item)) return item;
     if (TCustomRVItemInfo* r = FindInSubDocs<T>(item, nullptr, false)) return r;
   }
   return nullptr;
@@ -404,7 +418,7 @@ TCustomRVItemInfo* TCustomRVData::FindPreviousSeqItem(int ItemNo) {
 }
 
 void TCustomRVData::AddMarkerInList(int ItemNo) {
-  auto* m = dynamic_cast<TRVMarkerItemInfo*>(GetItem(ItemNo));
+  auto* m = AsSpecialItem<TRVMarkerItemInfo>(GetItem(ItemNo));
   if (!m) return;
   TRVMarkerList* list = GetMarkers(true);
   if (!list || m->GetIndexInList(list) >= 0) return;
@@ -415,7 +429,7 @@ void TCustomRVData::AddMarkerInList(int ItemNo) {
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {
-  auto* m = dynamic_cast<TRVMarkerItemInfo*>(Item);
+  auto* m = AsSpecialItem<TRVMarkerItemInfo>(Item);
   TRVMarkerList* list = m ? GetMarkers(false) : nullptr;
   if (!list) return;
   const int index = m->GetIndexInList(list);
@@ -440,7 +454,7 @@ void TCustomRVData::DeleteMarkersFromListForClearing() {
   std::vector<TRVMarkerItemInfo*> markers;
   ForEachItemReadingAhead(*this, [&](TCustomRVItemInfo* item) {
     if (item && item->StyleNo < 0)
-      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) markers.push_back(m);
+      if (auto* m = AsSpecialItem<TRVMarkerItemInfo>(item)) markers.push_back(m);
   });
   if (markers.empty()) return;
   int first = -1;
@@ -458,7 +472,7 @@ void TCustomRVData::DeleteMarkersFromListForClearing() {
 }
 
 void TCustomRVData::AddSeqInList(int ItemNo) {
-  auto* s = dynamic_cast<TRVSeqItemInfo*>(GetItem(ItemNo));
+  auto* s = AsSpecialItem<TRVSeqItemInfo>(GetItem(ItemNo));
   if (!s) return;
   TRVSeqList* list = GetSeqList(true);
   if (!list || s->GetIndexInList(list) >= 0) return;
@@ -468,7 +482,7 @@ void TCustomRVData::AddSeqInList(int ItemNo) {
 }
 
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
-  auto* s = dynamic_cast<TRVSeqItemInfo*>(Item);
+  auto* s = AsSpecialItem<TRVSeqItemInfo>(Item);
   TRVSeqList* list = s ? GetSeqList(false) : nullptr;
   if (!list) return;
   const int index = s->GetIndexInList(list);

@@ -2,6 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RV_HEX_AVX2 1
+#endif
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
@@ -28,17 +35,6 @@ void WriteSizeAt(TStream* Stream, std::int64_t sizePos, std::int64_t end) {
   Stream->Seek(sizePos, soBeginning);
   Stream->WriteBuffer(&size, 4);
   Stream->Seek(end, soBeginning);
-}
-
-// Decodes Hex into out (one byte per pair); false at the first bad pair.
-bool DecodeHexBytes(const char* hex, std::size_t pairs, std::uint8_t* out) {
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const int hi = HexValue(static_cast<unsigned char>(hex[2 * i]));
-    const int lo = HexValue(static_cast<unsigned char>(hex[2 * i + 1]));
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
-  }
-  return true;
 }
 
 template <typename Char>
@@ -149,6 +145,75 @@ TRVRawByteString StreamToHex(TMemoryStream* Stream) {
                                     static_cast<std::size_t>(Stream->GetSize())));
 }
 
+#if defined(RV_HEX_AVX2)
+namespace {
+// Thirty-two digits (sixteen bytes) at a time on processors with AVX2: the number of pairs
+// decoded, stopping before the first block with anything but a hex digit.
+__attribute__((target("avx2"))) std::size_t DecodeHexPairsAvx2(const char* Hex, std::size_t Pairs, std::uint8_t* Out) {
+  const __m256i c0 = _mm256_set1_epi8('0'), ca = _mm256_set1_epi8('a'), lower = _mm256_set1_epi8(0x20);
+  const __m256i nine = _mm256_set1_epi8(9), five = _mm256_set1_epi8(5), ten = _mm256_set1_epi8(10);
+  const __m256i weights = _mm256_set1_epi16(0x0110);  // 16 for a pair's first digit, 1 for its second
+  // One block of 16 pairs at At, written only when every digit in it is one.
+  const auto block = [&](std::size_t At) __attribute__((target("avx2"))) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Hex + 2 * At));
+    // Digit values, and letter values less 10 (either case): a hex digit gives 0..9 or 0..5.
+    const __m256i d = _mm256_sub_epi8(v, c0);
+    const __m256i l = _mm256_sub_epi8(_mm256_or_si256(v, lower), ca);
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d);
+    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(l, five), l);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter))) != 0xFFFFFFFFu) return false;
+    const __m256i val = _mm256_blendv_epi8(_mm256_add_epi8(l, ten), d, isDigit);
+    const __m256i words = _mm256_maddubs_epi16(val, weights);
+    // Each 128-bit half packs its eight bytes into its low 64 bits; the two are then put together.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + At), _mm256_castsi256_si128(packed));
+    return true;
+  };
+  std::size_t i = 0;
+  while (i + 16 <= Pairs && block(i)) i += 16;
+  // The rest of a run of good blocks as the last 16 pairs, overlapping the block before (its bytes
+  // written again, the same).
+  if (i < Pairs && i + 16 > Pairs && Pairs >= 16 && block(Pairs - 16)) i = Pairs;
+  return i;
+}
+}  // namespace
+#endif
+
+std::size_t DecodeHexPairs(const char* Hex, std::size_t Pairs, std::uint8_t* Out) {
+  std::size_t i = 0;
+#if defined(RV_HEX_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && Pairs >= 16) i = DecodeHexPairsAvx2(Hex, Pairs, Out);
+#endif
+#if defined(__SSE2__)
+  // Sixteen digits (eight bytes) at a time, from where the wider blocks stopped; a block with
+  // anything but a hex digit is left to the loop below, which stops at its first bad pair.
+  const __m128i c0 = _mm_set1_epi8('0' - 1), c9 = _mm_set1_epi8('9' + 1);
+  const __m128i cA = _mm_set1_epi8('A' - 1), cF = _mm_set1_epi8('F' + 1);
+  const __m128i fold = _mm_set1_epi8(static_cast<char>(0xDF)), zero = _mm_set1_epi8('0');
+  const __m128i letter = _mm_set1_epi8('A' - 10), lowByte = _mm_set1_epi16(0x00FF);
+  for (; i + 8 <= Pairs; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Hex + 2 * i));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(v, c0), _mm_cmplt_epi8(v, c9));
+    const __m128i u = _mm_and_si128(v, fold);
+    const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(u, cA), _mm_cmplt_epi8(u, cF));
+    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) break;
+    const __m128i val =
+        _mm_or_si128(_mm_and_si128(isDigit, _mm_sub_epi8(v, zero)), _mm_and_si128(isLetter, _mm_sub_epi8(u, letter)));
+    // Each 16-bit lane holds a digit pair, its high digit in the low byte: one byte out.
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(val, lowByte), 4), _mm_srli_epi16(val, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(bytes, bytes));
+  }
+#endif
+  for (; i < Pairs; ++i) {
+    const int hi = HexValue(static_cast<unsigned char>(Hex[2 * i]));
+    const int lo = HexValue(static_cast<unsigned char>(Hex[2 * i + 1]));
+    if (hi < 0 || lo < 0) break;
+    Out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return i;
+}
+
 TRVRawByteString AnsiToHex(const TRVRawByteString& S) {
   TRVRawByteString r(S.size() * 2, '0');
   BytesToHex(reinterpret_cast<const std::uint8_t*>(S.data()), S.size(), r.data(), true);
@@ -159,21 +224,18 @@ bool HexToStream(const TRVRawByteString& Hex, TMemoryStream* Stream) {
   if (Hex.size() % 2 != 0) return false;
   const std::size_t n = Hex.size() / 2;
   Stream->SetSize(static_cast<std::int64_t>(n));
-  auto* out = static_cast<std::uint8_t*>(Stream->Memory());
-  if (n > 0) std::memset(out, 0, n);
   Stream->SetPosition(0);
-  return DecodeHexBytes(Hex.data(), n, out);
+  auto* out = static_cast<std::uint8_t*>(Stream->Memory());
+  const std::size_t decoded = DecodeHexPairs(Hex.data(), n, out);
+  // What an earlier content left beyond a bad pair is not kept.
+  if (decoded < n) std::memset(out + decoded, 0, n - decoded);
+  return decoded == n;
 }
 
 TRVRawByteString HexToAnsi(const TRVRawByteString& Hex) {
   if (Hex.size() % 2 != 0) return {};
-  TRVRawByteString r;
-  r.reserve(Hex.size() / 2);
-  for (std::size_t i = 0; i + 1 < Hex.size(); i += 2) {
-    std::uint8_t b = 0;
-    if (!DecodeHexBytes(Hex.data() + i, 1, &b)) break;
-    r += static_cast<char>(b);
-  }
+  TRVRawByteString r(Hex.size() / 2, '\0');
+  r.resize(DecodeHexPairs(Hex.data(), r.size(), reinterpret_cast<std::uint8_t*>(r.data())));
   return r;
 }
 
@@ -340,7 +402,7 @@ bool LoadControlFromHex(const TRVRawByteString& Hex, std::unique_ptr<TComponent>
     return false;
   }
   TRVRawByteString bytes(Hex.size() / 2, '\0');
-  if (!DecodeHexBytes(Hex.data(), bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data()))) {
+  if (DecodeHexPairs(Hex.data(), bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())) != bytes.size()) {
     Control.reset();
     return false;
   }

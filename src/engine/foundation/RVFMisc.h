@@ -6,6 +6,8 @@
 // Header-line readers take a pointer into a NUL-ended line and move it past what they read.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -52,6 +54,10 @@ void WriteControlWithSize(TStream* Stream, TComponent* Control);
 // Two upper-case digits per byte, most significant first.
 TRVRawByteString StreamToHex(TMemoryStream* Stream);
 TRVRawByteString AnsiToHex(const TRVRawByteString& S);
+// Decodes Pairs digit pairs (either case, most significant digit first) from Hex into Out, one
+// byte per pair. Returns the number of bytes decoded: less than Pairs when a pair is not two hex
+// digits (decoding stops there; Out beyond it is not written).
+std::size_t DecodeHexPairs(const char* Hex, std::size_t Pairs, std::uint8_t* Out);
 // Sizes Stream to half the length of Hex and decodes into it (position 0 afterwards). False for
 // an odd length (Stream untouched) or at the first pair that is not two hex digits (decoding
 // stops there; the rest of the stream is zero).

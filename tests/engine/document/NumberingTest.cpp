@@ -8,6 +8,7 @@
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
@@ -165,6 +166,46 @@ TEST(MarkerList, ParagraphsAndStreams) {
   EXPECT_EQ(markers->Items(0)->DisplayString, u"1.");
   t.Doc.Clear();
   EXPECT_EQ(t.Doc.GetMarkers(false), nullptr);
+}
+
+// List markers and notes side by side: each goes into its own list only, in the order of the
+// document, whether added, loaded from a file or deleted; clearing empties both.
+TEST(MarkerList, MarkersAndNotesEachKeepTheirOwnList) {
+  TTestDoc t;
+  const int list = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}});
+  auto counts = [](TTestDoc& d) {
+    TRVMarkerList* markers = d.Doc.GetMarkers(false);
+    TRVSeqList* seqs = d.Doc.GetSeqList(false);
+    std::vector<int> r{markers ? markers->Count() : 0, seqs ? seqs->Count() : 0};
+    for (int i = 0; markers && i < markers->Count(); ++i) r.push_back(markers->Items(i)->Counter);
+    for (int i = 0; seqs && i < seqs->Count(); ++i) r.push_back(seqs->Items(i)->Counter);
+    return r;
+  };
+  for (int p = 0; p < 4; ++p) {
+    t.Doc.AddNL(u"x", 0, 0);
+    t.Doc.SetListMarkerInfo(t.Doc.ItemCount() - 1, list, 0, 1, 0, false);
+    auto* note = new TRVFootnoteItemInfo(&t.Doc);
+    note->GetDocument()->AddNL(u"n", 0, 0);
+    note->SetSameAsPrev(true);
+    t.Doc.AddItem(u"", note);
+  }
+  EXPECT_EQ(counts(t), (std::vector<int>{4, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+
+  TMemoryStream saved;
+  ASSERT_TRUE(t.Doc.SaveRVFToStream(&saved, false, clNone, nullptr, nullptr, true));
+  TTestDoc loaded;
+  AddList(loaded.Sheet, {{rvlstDecimal, u"%0:s."}});
+  saved.SetPosition(0);
+  TColor color = clNone;
+  ASSERT_TRUE(loaded.Doc.LoadRVFFromStream(&saved, color, nullptr, nullptr));
+  EXPECT_EQ(counts(loaded), counts(t));
+
+  // The second paragraph (marker, text, note) goes: both lists count again after it.
+  ASSERT_EQ(loaded.Doc.GetItem(3)->StyleNo, ItemKindListMarker);
+  loaded.Doc.DeleteItems(3, 3);
+  EXPECT_EQ(counts(loaded), (std::vector<int>{3, 3, 1, 2, 3, 1, 2, 3}));
+  loaded.Doc.Clear();
+  EXPECT_EQ(counts(loaded), (std::vector<int>{0, 0}));
 }
 
 // A deleted marker renumbers its own list after it, even when the marker that takes its place

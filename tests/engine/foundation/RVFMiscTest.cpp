@@ -83,6 +83,45 @@ TEST(RVFMiscTest, HexFormsRoundTrip) {
   EXPECT_EQ(HexToAnsi("41zz42"), "A");
 }
 
+// The decoder takes whole blocks of digits at once where it can (16 or 32 digits, the narrower
+// blocks taking the rest after the wider ones): every length around the block sizes, with a bad character at every place of it (the characters next to the digit and letter
+// ranges, and bytes above 127), stops at the same pair as a digit-by-digit reading and writes
+// nothing beyond it.
+TEST(RVFMiscTest, HexPairsDecodeAsDigitByDigitAndStopAtTheFirstBadPair) {
+  const auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  const std::string digits = "0123456789abcdefABCDEF";
+  const char bad[] = {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC6', '\xFF'};
+  std::uint32_t seed = 7;
+  for (std::size_t pairs = 0; pairs <= 72; ++pairs) {
+    std::string hex(2 * pairs, '0');
+    for (char& c : hex) c = digits[((seed = seed * 1103515245u + 12345u) >> 16) % digits.size()];
+    for (std::size_t at = 0; at <= hex.size(); ++at) {
+      std::string h = hex;
+      if (at < h.size()) h[at] = bad[at % sizeof bad];
+      std::size_t expectCount = 0;
+      std::string expect;
+      while (expectCount < pairs && value(h[2 * expectCount]) >= 0 && value(h[2 * expectCount + 1]) >= 0) {
+        expect.push_back(static_cast<char>(value(h[2 * expectCount]) * 16 + value(h[2 * expectCount + 1])));
+        ++expectCount;
+      }
+      std::string out(pairs + 8, '#');
+      const std::size_t n = DecodeHexPairs(h.data(), pairs, reinterpret_cast<std::uint8_t*>(out.data()));
+      ASSERT_EQ(n, expectCount) << h;
+      EXPECT_EQ(out.substr(0, n), expect) << h;
+      EXPECT_EQ(out.substr(n), std::string(pairs + 8 - n, '#')) << h;
+      EXPECT_EQ(HexToAnsi(h), expect) << h;
+      auto s = AnsiToMemoryStream(std::string(2 * pairs + 3, 'k'));
+      EXPECT_EQ(HexToStream(h, s.get()), n == pairs) << h;
+      EXPECT_EQ(Bytes(*s), expect + std::string(pairs - n, '\0')) << h;
+    }
+  }
+}
+
 TEST(RVFMiscTest, UnicodeHexUsesFourDigitsPerUnit) {
   const TRVUnicodeString text = u"A\u043f\U0001F600\uFFFF";
   EXPECT_EQ(UnicodeToHexAnsi(text), "0041043FD83DDE00FFFF");
