@@ -124,6 +124,7 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
+        FPictureAsked = FPictureDeclined = false;
       }
       state.rds = rdsPict;
       PicHexStrt = true;
@@ -205,6 +206,10 @@ TRVRTFErrorCode TRVRTFReader::ProcessPictureChar(unsigned char ch) {
   const bool binary = FRTFState->ris == risBin;
   if (FRTFState->rds == rdsPict) {
     if (!FPicture) return rtf_ec_OK;
+    if (!PictureWanted()) {
+      if (!binary) SkipPictureHex(ch);
+      return rtf_ec_OK;
+    }
     if (binary) {
       FPicture->FData->Write(&ch, 1);
       return rtf_ec_OK;
@@ -284,6 +289,56 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
   }
   if (used) data.Write(buffer.data(), static_cast<std::int64_t>(used));
   return rtf_ec_OK;
+}
+
+bool TRVRTFReader::PictureWanted() {
+  if (!FPictureAsked) {
+    FPictureAsked = true;
+    bool wanted = true;
+    if (OnPictureWanted) OnPictureWanted(this, FPicture, wanted);
+    FPictureDeclined = !wanted;
+  }
+  return !FPictureDeclined;
+}
+
+void TRVRTFReader::SkipPictureHex(unsigned char ch) {
+  // What ReadPictureHex consumes: digits and white space, and bytes that are neither until the
+  // first digit; the first other byte after a digit is left to be read again.
+  bool anyDigit = false;
+  for (;;) {
+    const int nibble = HexNibbles.Value[ch];
+    if (nibble >= 0) {
+      anyDigit = true;
+    } else if (nibble == -2 && anyDigit) {
+      LastChar = ch;
+      UngetInputChar();
+      return;
+    }
+    if (!UseLastChar) {
+      const unsigned char* p = InputString.data() + (InputStringIndex - 1);
+      const unsigned char* const end = InputString.data() + InputStringLength;
+      const unsigned char* const begin = p;
+      while (p < end && HexNibbles.Value[*p] != -2) ++p;
+      if (p != begin) {
+        // Nothing before the end of the run but digits and white space; a run of white space
+        // alone gives no digit.
+        if (!anyDigit)
+          for (const unsigned char* q = begin; q < p; ++q)
+            if (HexNibbles.Value[*q] >= 0) {
+              anyDigit = true;
+              break;
+            }
+        InputStringIndex += static_cast<int>(p - begin);
+        LastChar = p[-1];
+      }
+    }
+    if (!UseLastChar && InputStringIndex <= InputStringLength) {
+      ch = InputString[static_cast<std::size_t>(InputStringIndex++ - 1)];
+      continue;
+    }
+    if (IsInputEnd()) return;
+    ch = GetInputChar();
+  }
 }
 
 TGraphic* TRVRTFReader::CreatePictureGraphic() {
@@ -374,7 +429,7 @@ void TRVRTFReader::LoadPictureGraphic(std::unique_ptr<TGraphic>& Graphic) {
   }
 }
 
-TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
+TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted, bool Report) {
   std::unique_ptr<TGraphic> owned(Graphic);
   Inserted = false;
   if (OnNewPicture) {
@@ -382,11 +437,13 @@ TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
     UpdateTableNesting(true);
     FPicture->FData->SetPosition(0);
     bool& inserted = Inserted;
-    try {
-      OnNewPicture(this, FPicture, owned.release(), Position, TRVUnicodeString(), inserted);
-    } catch (...) {
-      RVRethrowUnlessDataError();
-      return rtf_ec_Aborted;
+    if (Report) {
+      try {
+        OnNewPicture(this, FPicture, owned.release(), Position, TRVUnicodeString(), inserted);
+      } catch (...) {
+        RVRethrowUnlessDataError();
+        return rtf_ec_Aborted;
+      }
     }
     if (FPicture->FShpPict) ShpPictInserted = inserted;
     if (inserted) Position = rtf_ts_ContinuePara;
@@ -472,9 +529,10 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         return rtf_ec_OK;
       }
       FPicture = picture.get();
+      const bool wanted = PictureWanted();
       std::unique_ptr<TGraphic> graphic;
       try {
-        graphic.reset(CreatePictureGraphic());
+        if (wanted) graphic.reset(CreatePictureGraphic());
         if (graphic) {
           LoadPictureGraphic(graphic);
           GraphicHandler->AfterImportGraphic(graphic.get());
@@ -488,7 +546,7 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         FWarnings.Include(rtf_w_InvalidPicture);
       }
       bool inserted = false;
-      if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted);
+      if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted, wanted);
       FPicture = nullptr;
       if (ec == rtf_ec_OK && !inserted && OnNewPicture && state.FInvalidFieldPicture) {
         // The picture of an INCLUDEPICTURE field that its handler called invalid, when the
