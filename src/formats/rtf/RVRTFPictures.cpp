@@ -301,46 +301,6 @@ bool TRVRTFReader::PictureWanted() {
   return !FPictureDeclined;
 }
 
-void TRVRTFReader::SkipPictureHex(unsigned char ch) {
-  // What ReadPictureHex consumes: digits and white space, and bytes that are neither until the
-  // first digit; the first other byte after a digit is left to be read again.
-  bool anyDigit = false;
-  for (;;) {
-    const int nibble = HexNibbles.Value[ch];
-    if (nibble >= 0) {
-      anyDigit = true;
-    } else if (nibble == -2 && anyDigit) {
-      LastChar = ch;
-      UngetInputChar();
-      return;
-    }
-    if (!UseLastChar) {
-      const unsigned char* p = InputString.data() + (InputStringIndex - 1);
-      const unsigned char* const end = InputString.data() + InputStringLength;
-      const unsigned char* const begin = p;
-      while (p < end && HexNibbles.Value[*p] != -2) ++p;
-      if (p != begin) {
-        // Nothing before the end of the run but digits and white space; a run of white space
-        // alone gives no digit.
-        if (!anyDigit)
-          for (const unsigned char* q = begin; q < p; ++q)
-            if (HexNibbles.Value[*q] >= 0) {
-              anyDigit = true;
-              break;
-            }
-        InputStringIndex += static_cast<int>(p - begin);
-        LastChar = p[-1];
-      }
-    }
-    if (!UseLastChar && InputStringIndex <= InputStringLength) {
-      ch = InputString[static_cast<std::size_t>(InputStringIndex++ - 1)];
-      continue;
-    }
-    if (IsInputEnd()) return;
-    ch = GetInputChar();
-  }
-}
-
 TGraphic* TRVRTFReader::CreatePictureGraphic() {
   std::unique_ptr<TGraphic> g;
   switch (FPicture->FType) {

@@ -68,6 +68,12 @@ std::int64_t DigitsValue(std::uint64_t w, int Count) {
   return static_cast<std::int64_t>(v);
 }
 
+// Bytes that hexadecimal picture data is made of: its digits and the white space in it.
+std::uint64_t PictureDataBytes(std::uint64_t w) {
+  return DigitBytes(w) | BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'f' + 1) | BytesBetween(w, ' ' - 1, ' ' + 1) |
+         BytesBetween(w, '\r' - 1, '\r' + 1) | BytesBetween(w, '\n' - 1, '\n' + 1);
+}
+
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -339,6 +345,56 @@ void TRVRTFReader::TakeTextRun() {
   if (keep) Text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
   InputStringIndex += static_cast<int>(p - begin);
   LastChar = p[-1];
+}
+
+void TRVRTFReader::SkipPictureHex(unsigned char ch) {
+  // What ReadPictureHex consumes: digits and white space, and bytes that are neither until the
+  // first digit; the first other byte after a digit is left to be read again.
+  auto isDigit = [](unsigned char c) { return HexDigit(c) >= 0; };
+  auto isData = [&](unsigned char c) { return isDigit(c) || c == ' ' || c == '\r' || c == '\n'; };
+  bool anyDigit = false;
+  for (;;) {
+    if (isDigit(ch)) {
+      anyDigit = true;
+    } else if (!isData(ch) && anyDigit) {
+      LastChar = ch;
+      UngetInputChar();
+      return;
+    }
+    if (!UseLastChar) {
+      // Digits and white space straight from the buffer, eight bytes at a time where it holds them.
+      const unsigned char* p = InputString.data() + (InputStringIndex - 1);
+      const unsigned char* const end = InputString.data() + InputStringLength;
+      const unsigned char* const begin = p;
+      if (WordsAtOnce) {
+        while (end - p >= 8) {
+          const std::uint64_t w = Load8(p);
+          const std::uint64_t others = ~PictureDataBytes(w) & HighBits;
+          const int n = others != 0 ? std::countr_zero(others) >> 3 : 8;
+          if (!anyDigit) {
+            const std::uint64_t digits = DigitBytes(w) | BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'f' + 1);
+            anyDigit = (n == 8 ? digits : digits & ((std::uint64_t{1} << (8 * n)) - 1)) != 0;
+          }
+          p += n;
+          if (n < 8) break;
+        }
+      }
+      while (p < end && isData(*p)) {
+        anyDigit = anyDigit || isDigit(*p);
+        ++p;
+      }
+      if (p != begin) {
+        InputStringIndex += static_cast<int>(p - begin);
+        LastChar = p[-1];
+      }
+    }
+    if (!UseLastChar && InputStringIndex <= InputStringLength) {
+      ch = InputString[static_cast<std::size_t>(InputStringIndex++ - 1)];
+      continue;
+    }
+    if (IsInputEnd()) return;
+    ch = GetInputChar();
+  }
 }
 
 void TRVRTFReader::TakeBinaryRun() {
