@@ -47,8 +47,8 @@ void NameInput(benchmark::State& state) {
 }
 
 // The reader with the handlers a builder installs, each doing the least: text is counted, 8-bit
-// text converted as the builder converts it, pictures and objects declined (the reader frees
-// them), tables and notes counted.
+// text converted as the builder converts it, pictures declined before their data is decoded and
+// objects declined (the reader frees them), tables and notes counted.
 void BM_RTFReadToEvents(benchmark::State& state) {
   const std::string& rtf = Input(state);
   NameInput(state);
@@ -67,6 +67,7 @@ void BM_RTFReadToEvents(benchmark::State& state) {
     };
     reader.OnNewPicture = [&](TObject*, TRVRTFPicture*, TGraphic*, TRVRTFPosition, const TRVUnicodeString&,
                               bool& Inserted) { Inserted = false; };
+    reader.OnPictureWanted = [&](TObject*, const TRVRTFPicture*, bool& Wanted) { Wanted = false; };
     reader.OnTable = [&](TObject*, TRVRTFTableEventKind, bool& Processed) {
       ++tableEvents;
       Processed = true;

@@ -302,11 +302,15 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std:
     case rtf_kwd_Dest: return EnterDestination(row.Idx, 0);
     case rtf_kwd_Prop: {
       const int value = row.UseDef || !fParam ? row.DefValue : Param;
-      if (FRTFState->rds == rdsNorm && (row.AffectTo == rtf_af_CharProp || row.AffectTo == rtf_af_BothProp)) {
+      if (FRTFState->rds != rdsNorm) return ApplyProperty(row.Idx, value);
+      // Body text: the text pending in the old character properties is reported first; with none
+      // pending and the table nesting up to date, that flush would do nothing.
+      if ((row.AffectTo == rtf_af_CharProp || row.AffectTo == rtf_af_BothProp) &&
+          (!Text.empty() || !TextW.empty() || ForceEvenEmptyNewLine || ParaTableLevel() != CurrentNestingLevel)) {
         const TRVRTFErrorCode ec = AppendChar(0, false, true);
         if (ec != rtf_ec_OK) return ec;
       }
-      return ApplyProperty(row.Idx, value);
+      return ApplyGeneralProperty(row.Idx, value);
     }
     case rtf_kwd_Spec: return ApplySpecial(row.Idx);
   }

@@ -124,6 +124,7 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
+        FPictureAsked = FPictureDeclined = false;
       }
       state.rds = rdsPict;
       PicHexStrt = true;
@@ -205,6 +206,10 @@ TRVRTFErrorCode TRVRTFReader::ProcessPictureChar(unsigned char ch) {
   const bool binary = FRTFState->ris == risBin;
   if (FRTFState->rds == rdsPict) {
     if (!FPicture) return rtf_ec_OK;
+    if (!PictureWanted()) {
+      if (!binary) SkipPictureHex(ch);
+      return rtf_ec_OK;
+    }
     if (binary) {
       FPicture->FData->Write(&ch, 1);
       return rtf_ec_OK;
@@ -284,6 +289,16 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
   }
   if (used) data.Write(buffer.data(), static_cast<std::int64_t>(used));
   return rtf_ec_OK;
+}
+
+bool TRVRTFReader::PictureWanted() {
+  if (!FPictureAsked) {
+    FPictureAsked = true;
+    bool wanted = true;
+    if (OnPictureWanted) OnPictureWanted(this, FPicture, wanted);
+    FPictureDeclined = !wanted;
+  }
+  return !FPictureDeclined;
 }
 
 TGraphic* TRVRTFReader::CreatePictureGraphic() {
@@ -374,7 +389,7 @@ void TRVRTFReader::LoadPictureGraphic(std::unique_ptr<TGraphic>& Graphic) {
   }
 }
 
-TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
+TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted, bool Report) {
   std::unique_ptr<TGraphic> owned(Graphic);
   Inserted = false;
   if (OnNewPicture) {
@@ -382,11 +397,13 @@ TRVRTFErrorCode TRVRTFReader::DoNewPicture(TGraphic* Graphic, bool& Inserted) {
     UpdateTableNesting(true);
     FPicture->FData->SetPosition(0);
     bool& inserted = Inserted;
-    try {
-      OnNewPicture(this, FPicture, owned.release(), Position, TRVUnicodeString(), inserted);
-    } catch (...) {
-      RVRethrowUnlessDataError();
-      return rtf_ec_Aborted;
+    if (Report) {
+      try {
+        OnNewPicture(this, FPicture, owned.release(), Position, TRVUnicodeString(), inserted);
+      } catch (...) {
+        RVRethrowUnlessDataError();
+        return rtf_ec_Aborted;
+      }
     }
     if (FPicture->FShpPict) ShpPictInserted = inserted;
     if (inserted) Position = rtf_ts_ContinuePara;
@@ -472,9 +489,10 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         return rtf_ec_OK;
       }
       FPicture = picture.get();
+      const bool wanted = PictureWanted();
       std::unique_ptr<TGraphic> graphic;
       try {
-        graphic.reset(CreatePictureGraphic());
+        if (wanted) graphic.reset(CreatePictureGraphic());
         if (graphic) {
           LoadPictureGraphic(graphic);
           GraphicHandler->AfterImportGraphic(graphic.get());
@@ -488,7 +506,7 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         FWarnings.Include(rtf_w_InvalidPicture);
       }
       bool inserted = false;
-      if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted);
+      if (ec == rtf_ec_OK) ec = DoNewPicture(graphic.release(), inserted, wanted);
       FPicture = nullptr;
       if (ec == rtf_ec_OK && !inserted && OnNewPicture && state.FInvalidFieldPicture) {
         // The picture of an INCLUDEPICTURE field that its handler called invalid, when the

@@ -211,6 +211,10 @@ void TRVRTFReaderProperties::PrepareReading() {
   if (!FIgnorePictures) {
     r.OnNewPicture = [this](TObject* s, TRVRTFPicture* p, TGraphic* g, TRVRTFPosition pos, const TRVUnicodeString& f,
                             bool& ins) { DoNewPicture(s, p, g, pos, f, ins); };
+    // Hidden pictures that are skipped are declined before their data is decoded.
+    r.OnPictureWanted = [this](TObject*, const TRVRTFPicture*, bool& wanted) {
+      wanted = !(FSkipHiddenText && RTFReader->RTFState()->CharProps()->FHidden);
+    };
     r.OnImportPicture = [this](TObject* s, const TRVUnicodeString& l, TGraphic*& g, bool& inv) {
       DoImportPicture(s, l, g, inv);
     };

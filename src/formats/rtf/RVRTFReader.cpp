@@ -3,6 +3,8 @@
 #include "formats/rtf/RVRTFReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 #include "engine/foundation/RVError.h"
@@ -35,6 +37,42 @@ struct TPlainTextBytes {
   }
 };
 constexpr TPlainTextBytes PlainTextBytes;
+
+// Eight bytes at once, the first byte lowest (as loaded on a little-endian machine): the high bit
+// of each byte that is an ASCII letter, or a decimal digit.
+constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t HighBits = EveryByte * 0x80;
+// The high bit of each byte of x above Low and below High (both exclusive, at most 128); bytes
+// from 0x80 on are never between.
+constexpr std::uint64_t BytesBetween(std::uint64_t x, unsigned Low, unsigned High) {
+  const std::uint64_t low7 = x & (EveryByte * 0x7F);
+  return (EveryByte * (127 + High) - low7) & ~x & (low7 + EveryByte * (127 - Low)) & HighBits;
+}
+constexpr std::uint64_t LetterBytes(std::uint64_t w) { return BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'z' + 1); }
+constexpr std::uint64_t DigitBytes(std::uint64_t w) { return BytesBetween(w, '0' - 1, '9' + 1); }
+constexpr bool WordsAtOnce = std::endian::native == std::endian::little;
+
+std::uint64_t Load8(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The value of the Count (1 to 7) decimal digits that begin w.
+std::int64_t DigitsValue(std::uint64_t w, int Count) {
+  // The digits moved to the top bytes, zeros before them, then joined in pairs, fours and eights.
+  std::uint64_t v = (w - EveryByte * '0') << (8 * (8 - Count));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+  return static_cast<std::int64_t>(v);
+}
+
+// Bytes that hexadecimal picture data is made of: its digits and the white space in it.
+std::uint64_t PictureDataBytes(std::uint64_t w) {
+  return DigitBytes(w) | BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'f' + 1) | BytesBetween(w, ' ' - 1, ' ' + 1) |
+         BytesBetween(w, '\r' - 1, '\r' + 1) | BytesBetween(w, '\n' - 1, '\n' + 1);
+}
 
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -280,13 +318,83 @@ void TRVRTFReader::TakeTextRun() {
   const bool* plain = TabAsSeparateChar ? PlainTextBytes.WithoutTab : PlainTextBytes.WithTab;
   const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* end = InputString.data() + InputStringLength;
+  const bool keep = !(SkipHiddenText && FRTFState->CharProps()->FHidden);
+  // Escaped bytes ("\'hh") within the run are taken too, as the escape's reading would append
+  // each, unless it is skipped, the words are translated, or the byte is one that plain text
+  // does not continue with (0, the marks 10 and 13, a tab of its own).
+  const bool escapes = SkipNext == 0 && !OnTranslateKeyword;
   const unsigned char* p = begin;
-  while (p < end && plain[*p]) ++p;
+  const unsigned char* run = begin;
+  for (;;) {
+    while (p < end && plain[*p]) ++p;
+    if (!escapes || end - p < 4 || p[0] != '\\' || p[1] != '\'') break;
+    const int high = HexDigit(p[2]), low = HexDigit(p[3]);
+    if (high < 0 || low < 0) break;
+    const auto b = static_cast<unsigned char>(high * 16 + low);
+    if (b == 0 || b == 10 || b == 13 || (b == 9 && TabAsSeparateChar)) break;
+    if (keep) {
+      Text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+      Text.push_back(static_cast<char>(b));
+    }
+    fSkipDestIfUnk = false;
+    FHexHaveFirst = FHexBad = false;
+    p += 4;
+    run = p;
+  }
   if (p == begin) return;
-  if (!(SkipHiddenText && FRTFState->CharProps()->FHidden))
-    Text.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(p - begin));
+  if (keep) Text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
   InputStringIndex += static_cast<int>(p - begin);
   LastChar = p[-1];
+}
+
+void TRVRTFReader::SkipPictureHex(unsigned char ch) {
+  // What ReadPictureHex consumes: digits and white space, and bytes that are neither until the
+  // first digit; the first other byte after a digit is left to be read again.
+  auto isDigit = [](unsigned char c) { return HexDigit(c) >= 0; };
+  auto isData = [&](unsigned char c) { return isDigit(c) || c == ' ' || c == '\r' || c == '\n'; };
+  bool anyDigit = false;
+  for (;;) {
+    if (isDigit(ch)) {
+      anyDigit = true;
+    } else if (!isData(ch) && anyDigit) {
+      LastChar = ch;
+      UngetInputChar();
+      return;
+    }
+    if (!UseLastChar) {
+      // Digits and white space straight from the buffer, eight bytes at a time where it holds them.
+      const unsigned char* p = InputString.data() + (InputStringIndex - 1);
+      const unsigned char* const end = InputString.data() + InputStringLength;
+      const unsigned char* const begin = p;
+      if (WordsAtOnce) {
+        while (end - p >= 8) {
+          const std::uint64_t w = Load8(p);
+          const std::uint64_t others = ~PictureDataBytes(w) & HighBits;
+          const int n = others != 0 ? std::countr_zero(others) >> 3 : 8;
+          if (!anyDigit) {
+            const std::uint64_t digits = DigitBytes(w) | BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'f' + 1);
+            anyDigit = (n == 8 ? digits : digits & ((std::uint64_t{1} << (8 * n)) - 1)) != 0;
+          }
+          p += n;
+          if (n < 8) break;
+        }
+      }
+      while (p < end && isData(*p)) {
+        anyDigit = anyDigit || isDigit(*p);
+        ++p;
+      }
+      if (p != begin) {
+        InputStringIndex += static_cast<int>(p - begin);
+        LastChar = p[-1];
+      }
+    }
+    if (!UseLastChar && InputStringIndex <= InputStringLength) {
+      ch = InputString[static_cast<std::size_t>(InputStringIndex++ - 1)];
+      continue;
+    }
+    if (IsInputEnd()) return;
+    ch = GetInputChar();
+  }
 }
 
 void TRVRTFReader::TakeBinaryRun() {
@@ -294,7 +402,7 @@ void TRVRTFReader::TakeBinaryRun() {
   TMemoryStream* target = nullptr;
   switch (FRTFState->rds) {
     case rdsPict:
-      if (FPicture) target = FPicture->FData;
+      if (FPicture && !FPictureDeclined) target = FPicture->FData;
       break;
     case rdsObjData:
       if (FObject) target = FObject->FData;
@@ -457,15 +565,33 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
           --SkipNext;
           return rtf_ec_OK;
         }
-        return ProcessChar(static_cast<unsigned char>(high * 16 + low));
+        const TRVRTFErrorCode ec = ProcessChar(static_cast<unsigned char>(high * 16 + low));
+        // Body text goes on at once after the escaped byte, as after a plain one.
+        if (ec == rtf_ec_OK && FRTFState->rds == rdsNorm && FRTFState->ris == risNorm) TakeTextRun();
+        return ec;
       }
     }
     const unsigned char* p = begin;
-    // The first bytes are packed for the lookup as they are scanned.
+    // The first bytes are packed for the lookup as they are scanned: eight at a time where the
+    // buffer holds them (a keyword is mostly shorter), the rest one by one.
     std::uint64_t head = 0;
-    while (p < end && IsLetter(*p)) {
-      if (p - begin < 8) head = (head << 8) | *p;
-      ++p;
+    if (WordsAtOnce && end - begin >= 8) {
+      const std::uint64_t w = Load8(begin);
+      const std::uint64_t others = ~LetterBytes(w) & HighBits;
+      if (others != 0) {
+        const int n = std::countr_zero(others) >> 3;
+        p = begin + n;
+        if (n > 0) head = __builtin_bswap64(w) >> (64 - 8 * n);
+      } else {
+        head = __builtin_bswap64(w);
+        p = begin + 8;
+        while (p < end && IsLetter(*p)) ++p;
+      }
+    } else {
+      while (p < end && IsLetter(*p)) {
+        if (p - begin < 8) head = (head << 8) | *p;
+        ++p;
+      }
     }
     if (p > begin && p < end) {
       const unsigned char* letters = p;
@@ -473,6 +599,16 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
       if (negative) ++p;
       const unsigned char* digits = p;
       std::int64_t value = 0;
+      if (WordsAtOnce && end - p >= 8) {
+        const std::uint64_t w = Load8(p);
+        const std::uint64_t others = ~DigitBytes(w) & HighBits;
+        // Up to seven digits at once; longer numbers go on one by one.
+        const int n = others != 0 ? std::countr_zero(others) >> 3 : 0;
+        if (n > 0) {
+          value = DigitsValue(w, n);
+          p += n;
+        }
+      }
       while (p < end && IsDigit(*p) && p - digits < 12) value = value * 10 + (*p++ - '0');
       if (p < end && !IsDigit(*p)) {
         // A "-" without digits is taken with the word, as below.

@@ -33,6 +33,11 @@ using TRVRTFNewUnicodeTextEvent =
 using TRVRTFNewPictureEvent = std::function<void(TObject* Sender, TRVRTFPicture* RTFPicture, TGraphic* Graphic,
                                                  TRVRTFPosition Position, const TRVUnicodeString& FileName,
                                                  bool& Inserted)>;
+// Asked once for each picture before its data is decoded (when the data begins, after the words
+// that give its kind and sizes, or at its end when it has none). Wanted false skips the data
+// without decoding it and makes no graphic; the picture is then not reported (as though
+// OnNewPicture had declined it) and, its data never being decoded, gives no warning.
+using TRVRTFPictureWantedEvent = std::function<void(TObject* Sender, const TRVRTFPicture* RTFPicture, bool& Wanted)>;
 using TRVRTFNewObjectEvent =
     std::function<void(TObject* Sender, TRVRTFObject* RTFObject, TRVRTFPosition Position, bool& Inserted)>;
 using TRVRTFImportPictureEvent =
@@ -114,6 +119,7 @@ class TRVRTFReader : public TComponent {
   TRVRTFNewTextEvent OnNewText;
   TRVRTFNewUnicodeTextEvent OnNewUnicodeText;
   TRVRTFNewPictureEvent OnNewPicture;
+  TRVRTFPictureWantedEvent OnPictureWanted;
   TRVRTFNewObjectEvent OnNewObject;
   TRVRTFImportPictureEvent OnImportPicture;
   TNotifyEvent OnUpdateMarker;
@@ -203,6 +209,9 @@ class TRVRTFReader : public TComponent {
   TRVRTFPicture* FPicture = nullptr;
   TRVRTFObject* FObject = nullptr;
   TRVRTFMarkerProperties* FMarkerProps = nullptr;
+  // FPicture was offered to OnPictureWanted, and declined.
+  bool FPictureAsked = false;
+  bool FPictureDeclined = false;
 
   // Input and tokenizer.
   TStream* Stream = nullptr;
@@ -335,11 +344,17 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode ProcessPictureChar(unsigned char ch);
   // Hexadecimal picture data from ch on, read straight from the input.
   TRVRTFErrorCode ReadPictureHex(unsigned char ch);
+  // The same bytes as ReadPictureHex takes, passed over without decoding (a declined picture).
+  void SkipPictureHex(unsigned char ch);
+  // OnPictureWanted asked for FPicture once; false when it declined the picture.
+  bool PictureWanted();
   // The picture read into FPicture as a graphic (nullptr for kinds without a graphic class);
   // raises a data error for data that cannot be loaded.
   TGraphic* CreatePictureGraphic();
   void LoadPictureGraphic(std::unique_ptr<TGraphic>& Graphic);
-  TRVRTFErrorCode DoNewPicture(TGraphic* Graphic, bool& Inserted);
+  // Report false: the picture was declined before its graphic was made; everything but the
+  // handler's call is done.
+  TRVRTFErrorCode DoNewPicture(TGraphic* Graphic, bool& Inserted, bool Report = true);
   TRVRTFErrorCode DoNewObject();
   // Destinations 48 to 53 ("\shp", "\shpinst", "\shptxt", "\sn", "\sv", "\shprslt"): of a shape's
   // instructions its picture (the "pib" property) and its text are read; its result, which says

@@ -16,7 +16,8 @@ TColor BlendColors(TColor Back, TColor Fore, int Shading) {
   std::uint32_t result = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const std::int64_t cb = (b >> shift) & 0xFF, cf = (f >> shift) & 0xFF;
-    const std::int64_t c = (cb * (10000 - Shading) + cf * Shading) / 10000;
+    // In 64 bits: a shading from the document may be any Integer.
+    const std::int64_t c = (cb * (10000 - std::int64_t{Shading}) + cf * Shading) / 10000;
     result |= static_cast<std::uint32_t>(c & 0xFF) << shift;
   }
   return static_cast<TColor>(result);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RTFEventRecorder.h"
 #include "formats/rtf/RVRTFPictures.h"
@@ -15,26 +16,38 @@
 
 namespace {
 
-// A stream that gives at most one byte per read, so that the reader never holds more than one.
-class TOneByteStream : public TMemoryStream {
- public:
-  std::int64_t Read(void* buffer, std::int64_t count) override {
-    return TMemoryStream::Read(buffer, count < 1 ? count : 1);
+// The events of TRTFEventRecorder::Joined one by one.
+std::vector<std::string> Split(const std::string& joined) {
+  std::vector<std::string> r;
+  for (std::size_t at = 0; at < joined.size();) {
+    const std::size_t next = joined.find(" | ", at);
+    r.push_back(joined.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) break;
+    at = next + 3;
   }
-};
+  return r;
+}
 
 struct TReadResult {
   TRVRTFErrorCode Code = rtf_ec_OK;
   std::string Events;
 };
 
-TReadResult ReadWith(TMemoryStream& stream, const std::string& rtf, bool tabs) {
+// declinePictures: every picture is declined before its data is decoded (OnPictureWanted), and is
+// recorded as "wanted?" with what its words gave.
+TReadResult ReadWith(TMemoryStream& stream, const std::string& rtf, bool tabs, bool declinePictures = false) {
   stream.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
   stream.SetPosition(0);
   TRVRTFReader reader(nullptr);
   reader.TabAsSeparateChar = tabs;
   TRTFEventRecorder rec;
   rec.Attach(reader);
+  if (declinePictures)
+    reader.OnPictureWanted = [&rec](TObject*, const TRVRTFPicture* pic, bool& wanted) {
+      rec.Events.push_back("wanted?" + std::to_string(int(pic->FType)) + "," + std::to_string(pic->FPicW) + "," +
+                           std::to_string(pic->FData->GetSize()));
+      wanted = false;
+    };
   reader.OnNewPicture = [&rec](TObject*, TRVRTFPicture* pic, TGraphic* graphic, TRVRTFPosition,
                                const TRVUnicodeString&, bool& inserted) {
     std::unique_ptr<TGraphic> owned(graphic);
@@ -83,6 +96,67 @@ TEST(RTFBufferBoundary, RunsAcrossTheBufferEdgeReadAsByteByByte) {
   EXPECT_NE(r.Events.find("pict:{}\\ab"), std::string::npos) << r.Events;
   EXPECT_NE(r.Events.find("pict:\x5f\x6a |"), std::string::npos) << r.Events;  // data after a space
   EXPECT_NE(r.Events.find("C\"xy\" | C\"z\xE9\""), std::string::npos) << r.Events;  // "-" goes with its word
+}
+
+TEST(RTFBufferBoundary, DeclinedPicturesLeaveTheRestReadAsBefore) {
+  // Pictures declined before their data is decoded give the events of pictures declined by the
+  // handler of new pictures, less those pictures: the data is passed over as decoding would pass
+  // it (white space, bytes that are no digits before the first digit, a word or an escape inside
+  // it, binary data with braces), in shape groups, nested, empty, in a table cell, hidden, and cut
+  // by the end of the input; and so wherever the data meets the buffer's edge.
+  const char* const bodies[] = {
+      "a{\\pict\\pngblip 0a1B 2c\r\n3D4e}b\\par",
+      "{\\pict\\macpict zz12 34}x{\\pict\\macpict 12zz34}y",
+      "{\\pict\\macpict\\bin5 {}\\ab}z{\\pict\\jpegblip\\bin3 123\\bin2 }}w",
+      "{\\pict\\wmetafile8\\picw10\\pich10 0102\\par 0304\\b x}after",
+      "{\\pict\\pngblip 01{\\pict\\pngblip 02}03}n{\\pict\\pngblip 01{\\*\\blipuid 0099}03}m",
+      "{\\*\\shppict{\\pict\\pngblip 0102}}{\\nonshppict{\\pict\\wmetafile8 0304}}t",
+      "{\\pict\\pngblip}e{\\pict\\macpict  }f}g",
+      "\\trowd\\cellx1000\\intbl{\\pict\\pngblip 01}\\cell\\row h",
+      "{\\pict\\macpict 01\\'41 02}x\\uc2\\u1055{\\pict\\macpict 0102}z",
+      "{\\v{\\pict\\dibitmap0 0102}}v{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt{\\pict\\pngblip 01}}}",
+      "{\\pict\\macpict 0102",
+  };
+  for (const char* body : bodies) {
+    const std::string rtf = std::string("{\\rtf1 ") + body + "}";
+    TMemoryStream offered, declined;
+    const TReadResult byHandler = ReadWith(offered, rtf, false);
+    const TReadResult early = ReadWith(declined, rtf, false, true);
+    EXPECT_EQ(early.Code, byHandler.Code) << body;
+    // The same events but the pictures: offered to the handler of new pictures in the one read,
+    // asked for and never offered in the other.
+    std::string offeredEvents, earlyEvents;
+    int offeredPictures = 0, askedPictures = 0;
+    for (const std::string& e : Split(byHandler.Events)) {
+      if (e.rfind("pict:", 0) == 0)
+        ++offeredPictures;
+      else
+        offeredEvents += e + "|";
+    }
+    for (const std::string& e : Split(early.Events)) {
+      EXPECT_NE(e.rfind("pict:", 0), 0u) << body;
+      if (e.rfind("wanted?", 0) == 0)
+        ++askedPictures;
+      else
+        earlyEvents += e + "|";
+    }
+    EXPECT_EQ(earlyEvents, offeredEvents) << body;
+    EXPECT_EQ(askedPictures, offeredPictures) << body;
+    for (int pad = 4096 - static_cast<int>(rtf.size()) - 8; pad < 4096 + 8; ++pad) {
+      const std::string padded = "{\\rtf1 " + std::string(static_cast<std::size_t>(pad), 'p') + body + "}";
+      TMemoryStream whole;
+      TOneByteStream bytes;
+      const TReadResult fast = ReadWith(whole, padded, false, true);
+      const TReadResult slow = ReadWith(bytes, padded, false, true);
+      ASSERT_EQ(fast.Code, slow.Code) << pad << body;
+      ASSERT_EQ(fast.Events, slow.Events) << "padding " << pad << ": " << body;
+    }
+  }
+  // What a declined picture is asked with: its kind, width and no data decoded yet.
+  TMemoryStream stream;
+  const TReadResult r =
+      ReadWith(stream, "{\\rtf1 {\\pict\\pngblip\\picw7 0102}{\\pict\\macpict\\picw5\\bin2 ab}}", false, true);
+  EXPECT_EQ(r.Events, "wanted?1,7,0 | wanted?3,5,0") << r.Events;
 }
 
 TEST(RTFBufferBoundary, UnicodeRunsSplitAnywhereReadAsByteByByte) {

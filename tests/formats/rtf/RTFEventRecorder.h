@@ -21,6 +21,15 @@
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 
+// A stream that gives at most one byte per read, so that the reader never holds more than one
+// and never takes the ways that read ahead in its buffer.
+class TOneByteStream : public TMemoryStream {
+ public:
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    return TMemoryStream::Read(buffer, count < 1 ? count : 1);
+  }
+};
+
 struct TRTFEventRecorder {
   std::vector<std::string> Events;
   // Called at every text event (after recording) with the reader, to look at its state then.

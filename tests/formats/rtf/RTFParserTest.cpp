@@ -416,6 +416,13 @@ TEST(RTFParserStateTest, ShadingBlendsWithWhite) {
   pp.Finalize();
   EXPECT_EQ(pp.FColor, 0x7F7F7F);
   EXPECT_EQ(pp.Shading, 0);
+  // Any Integer a document gives ("\\shading-2147483648") blends without overflow.
+  for (const int shading : {-2147483647 - 1, 2147483647}) {
+    TRVRTFParaProperties extreme;
+    extreme.Shading = shading;
+    extreme.Finalize();
+    EXPECT_EQ(extreme.Shading, 0) << shading;
+  }
 }
 
 TEST(RTFParserStateTest, AssignCopiesPresenceOfSubObjects) {

@@ -79,12 +79,22 @@ std::string StateOf(TRVRTFReader& R) {
   return o.str();
 }
 
-std::string EventsOf(const std::string& Rtf) {
+// OneByteAtATime: through a stream that gives one byte per read, so that every word is read byte
+// by byte rather than straight from the buffer.
+std::string EventsOf(const std::string& Rtf, bool OneByteAtATime = false) {
   TRVRTFReader r(nullptr);
   TRTFEventRecorder rec;
   rec.Attach(r, true, true);
   rec.OnTextSeen = [&rec](TRVRTFReader& R) { rec.Events.back() += StateOf(R); };
-  const TRVRTFErrorCode ec = TRTFEventRecorder::Read(r, Rtf);
+  TRVRTFErrorCode ec;
+  if (OneByteAtATime) {
+    TOneByteStream stream;
+    stream.WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+    stream.SetPosition(0);
+    ec = r.ReadFromStream(&stream);
+  } else {
+    ec = TRTFEventRecorder::Read(r, Rtf);
+  }
   std::string all = "ec" + std::to_string(int(ec)) + " w" + std::to_string(r.Warnings().ToInt());
   for (const std::string& e : rec.Events) all += "\n" + e;
   return all;
@@ -181,6 +191,45 @@ TEST(RTFReadSums, EveryReadEqualsTheSumsTakenBefore) {
     ++checked;
   }
   EXPECT_EQ(static_cast<std::size_t>(checked), expected.size());
+}
+
+TEST(RTFReadSums, EveryKeywordReadFromTheBufferAsByteByByte) {
+  // Every word of the control-word table, without a number and with numbers of every length the
+  // buffer's scan treats apart (one to seven digits at once, eight and more one by one), negative,
+  // beyond an Integer, a "-" without digits, and the word lengthened into an unknown one; each in
+  // body text, in a group and before text, read straight from the buffer and byte by byte, with
+  // the whole state at every text event.
+  int count = 0;
+  const TRVRTFsymbol* rows = RTFControlWordTable(count);
+  const char* const numbers[] = {"",
+                                 "0",
+                                 "1",
+                                 "-3",
+                                 "24",
+                                 "720",
+                                 "-1440",
+                                 "12240",
+                                 "1234567",
+                                 "-7654321",
+                                 "12345678",
+                                 "123456789",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483648",
+                                 "-2147483649",
+                                 "99999999999999",
+                                 "-"};
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 A;}{\\f1\\fcharset204 B;}}{\\colortbl;\\red9\\green8\\blue7;}";
+  for (int i = 0; i < count; ++i) {
+    const std::string k = rows[i].Keyword;
+    if (k == "bin") continue;  // its data is the next bytes: read in the picture tests
+    for (const char* n : numbers) {
+      for (const std::string& word : {"\\" + k + n, "\\" + k + n + " ", "\\" + k + "q" + n + " "}) {
+        const std::string rtf = head + "a" + word + "b{" + word + "c\\'e4}" + word + "d\\u1055?e\\par}";
+        ASSERT_EQ(EventsOf(rtf), EventsOf(rtf, true)) << word;
+      }
+    }
+  }
 }
 
 // The document read with the closest of a few given text styles, saved as RTF. SearchEachTime: a
