@@ -37,6 +37,10 @@
 // references to nested persistent objects (written as "Name.Sub" properties) or collections.
 // Classes that appear in a stream by class name (components) are also made known with
 // RegisterClass(TMyComponent::StaticClassInfo()).
+//
+// A class that publishes no properties of its own needs no hand-written function: in its source
+// file, TAVRELO_CLASS_INFO(TMyAction, TMyBaseAction) defines TMyAction::StaticClassInfo() with the
+// class's name, its base's description and the creation function Build derives.
 #pragma once
 
 #include <cstdint>
@@ -280,6 +284,15 @@ class TClassInfoBuilder {
   }
   TClassInfo FInfo;
 };
+
+// Defines Cls::StaticClassInfo() (declared in the class, as TAVRELO_PERSISTENT does) for a class
+// without published properties of its own: named Cls, based on Base, made by name as Build decides
+// (not at all when abstract). Used at namespace scope in the source file, without a semicolon.
+#define TAVRELO_CLASS_INFO(Cls, Base)                                                                  \
+  const TClassInfo& Cls::StaticClassInfo() {                                                           \
+    static const TClassInfo info = TClassInfoBuilder<Cls>(u"" #Cls, &Base::StaticClassInfo()).Build(); \
+    return info;                                                                                       \
+  }
 
 // ---- class registry -------------------------------------------------------------------------
 

@@ -160,17 +160,14 @@ class TGraphic : public TPersistent {
   bool FModified = false;
 };
 
-// The picture class description of T, made once.
+// The picture class description of T, made once: the component model's description (name, base,
+// creation as a TPersistent) with the constructor typed for pictures on top.
 template <typename T>
 const TGraphicClassInfo& MakeGraphicClassInfo(const char16_t* name, const TClassInfo& parent) {
   static const TGraphicClassInfo info = [&] {
     TGraphicClassInfo i;
-    i.ClassName = name;
-    i.Parent = &parent;
-    if constexpr (!std::is_abstract_v<T>) {
-      i.Create = [] { return std::unique_ptr<TGraphic>(new T); };
-      i.TClassInfo::Create = [] { return std::unique_ptr<TPersistent>(new T); };
-    }
+    static_cast<TClassInfo&>(i) = TClassInfoBuilder<T>(name, &parent).Build();
+    if constexpr (!std::is_abstract_v<T>) i.Create = [] { return std::unique_ptr<TGraphic>(new T); };
     return i;
   }();
   return info;

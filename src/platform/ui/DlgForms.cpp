@@ -445,24 +445,17 @@ std::unique_ptr<TDlgControlData> MakeDlgData(TDlgForm* Form) {
 }
 }  // namespace
 
-#define TAVRELO_DLG_CLASS(Cls, Base)                                                                   \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_DLG_CLASS(TDlgLabel, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgButton, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgCheckBox, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgRadioButton, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgEdit, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgItemsBox, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgComboBox, TDlgItemsBox)
-TAVRELO_DLG_CLASS(TDlgListBox, TDlgItemsBox)
-TAVRELO_DLG_CLASS(TDlgGroupBox, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgCustomControl, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgForm, TComponent)
-#undef TAVRELO_DLG_CLASS
+TAVRELO_CLASS_INFO(TDlgLabel, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgButton, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgCheckBox, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgRadioButton, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgEdit, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgItemsBox, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgComboBox, TDlgItemsBox)
+TAVRELO_CLASS_INFO(TDlgListBox, TDlgItemsBox)
+TAVRELO_CLASS_INFO(TDlgGroupBox, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgCustomControl, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgForm, TComponent)
 
 TDlgLabel::TDlgLabel(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl(Form, MakeDlgData<QLabel>(Form)) {
   SetCaption(Caption);

@@ -15,17 +15,10 @@
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/WidgetsInternal.h"
 
-#define TAVRELO_DLG_CLASS(Cls, Base)                                                                   \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u"" #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_DLG_CLASS(TDlgPageControl, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgTabSheet, TDlgControl)
-TAVRELO_DLG_CLASS(TDlgOwnerDrawComboBox, TDlgComboBox)
-TAVRELO_DLG_CLASS(TDlgOwnerDrawListBox, TDlgListBox)
-#undef TAVRELO_DLG_CLASS
+TAVRELO_CLASS_INFO(TDlgPageControl, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgTabSheet, TDlgControl)
+TAVRELO_CLASS_INFO(TDlgOwnerDrawComboBox, TDlgComboBox)
+TAVRELO_CLASS_INFO(TDlgOwnerDrawListBox, TDlgListBox)
 
 namespace {
 

@@ -85,14 +85,9 @@ class TSizeKeyFilter : public QObject {
 
 }  // namespace
 
-#define TAVRELO_FONT_COMBO_CLASS(Cls)                                                                          \
-  const TClassInfo& Cls::StaticClassInfo() {                                                                   \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &TDlgComboBox::StaticClassInfo()).Build(); \
-    return info;                                                                                               \
-  }
-TAVRELO_FONT_COMBO_CLASS(TRVFontComboBox)
-TAVRELO_FONT_COMBO_CLASS(TRVFontSizeComboBox)
-TAVRELO_FONT_COMBO_CLASS(TRVFontCharsetComboBox)
+TAVRELO_CLASS_INFO(TRVFontComboBox, TDlgComboBox)
+TAVRELO_CLASS_INFO(TRVFontSizeComboBox, TDlgComboBox)
+TAVRELO_CLASS_INFO(TRVFontCharsetComboBox, TDlgComboBox)
 
 // ---- names --------------------------------------------------------------------------------------------
 

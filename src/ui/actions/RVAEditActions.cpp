@@ -8,23 +8,16 @@
 #include "ui/actions/RVATextFuncs.h"
 #include "ui/actions/RVPasteSpecialDlg.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                        \
-  const TClassInfo& Class::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                           \
-  }
-
-RVA_CLASS_INFO(TrvCustomEditAction, TrvAction)
-RVA_CLASS_INFO(TrvActionUndo, TrvCustomEditAction)
-RVA_CLASS_INFO(TrvActionRedo, TrvAction)
-RVA_CLASS_INFO(TrvActionCut, TrvCustomEditAction)
-RVA_CLASS_INFO(TrvActionCopy, TrvCustomEditAction)
-RVA_CLASS_INFO(TrvActionPaste, TrvCustomEditAction)
-RVA_CLASS_INFO(TrvActionPasteAsText, TrvCustomEditAction)
-RVA_CLASS_INFO(TrvActionPasteSpecial, TrvActionPaste)
-RVA_CLASS_INFO(TrvActionSelectAll, TrvAction)
-RVA_CLASS_INFO(TrvActionCharCase, TrvAction)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvCustomEditAction, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionUndo, TrvCustomEditAction)
+TAVRELO_CLASS_INFO(TrvActionRedo, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionCut, TrvCustomEditAction)
+TAVRELO_CLASS_INFO(TrvActionCopy, TrvCustomEditAction)
+TAVRELO_CLASS_INFO(TrvActionPaste, TrvCustomEditAction)
+TAVRELO_CLASS_INFO(TrvActionPasteAsText, TrvCustomEditAction)
+TAVRELO_CLASS_INFO(TrvActionPasteSpecial, TrvActionPaste)
+TAVRELO_CLASS_INFO(TrvActionSelectAll, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionCharCase, TrvAction)
 
 namespace {
 

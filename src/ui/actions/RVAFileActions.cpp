@@ -27,12 +27,6 @@
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVStandardStyles.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                        \
-  const TClassInfo& Class::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                           \
-  }
-
 std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
     RVAOfficeConverterFactory;
 std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
@@ -388,7 +382,7 @@ T* LinkedOrOwned(const TComponent* Self, T* Linked, const char16_t* Missing = nu
 
 // ---- TrvActionCustomNew ------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionCustomNew, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionCustomNew, TrvAction)
 
 TrvActionCustomNew::TrvActionCustomNew(TComponent* AOwner) : TrvAction(AOwner) {}
 
@@ -456,7 +450,7 @@ void TrvActionCustomNew::AfterDocumentReplaced(TCustomViroZereEdit* Editor) {
 
 // ---- TrvActionNew -----------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionNew, TrvActionCustomNew)
+TAVRELO_CLASS_INFO(TrvActionNew, TrvActionCustomNew)
 
 TrvActionNew::TrvActionNew(TComponent* AOwner)
     : TrvActionCustomNew(AOwner), FStyleTemplates(std::make_unique<TRVStyleTemplateCollection>(nullptr)) {
@@ -569,7 +563,7 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
 
 // ---- TrvActionOpen ----------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionOpen, TrvActionCustomNew)
+TAVRELO_CLASS_INFO(TrvActionOpen, TrvActionCustomNew)
 
 TrvActionOpen::TrvActionOpen(TComponent* AOwner) : TrvActionCustomNew(AOwner) {
   FMessageID = rvam_act_Open;
@@ -721,11 +715,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
 
 // ---- TrvActionInsertFile -----------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionCustomIO, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionCustomIO, TrvAction)
 
-RVA_CLASS_INFO(TrvActionCustomFileIO, TrvActionCustomIO)
+TAVRELO_CLASS_INFO(TrvActionCustomFileIO, TrvActionCustomIO)
 
-RVA_CLASS_INFO(TrvActionInsertFile, TrvActionCustomFileIO)
+TAVRELO_CLASS_INFO(TrvActionInsertFile, TrvActionCustomFileIO)
 
 TrvActionInsertFile::TrvActionInsertFile(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_InsertFile;
@@ -858,7 +852,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
 
 // ---- TrvActionInsertPicture --------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionInsertPicture, TrvActionCustomIO)
+TAVRELO_CLASS_INFO(TrvActionInsertPicture, TrvActionCustomIO)
 
 TrvActionInsertPicture::TrvActionInsertPicture(TComponent* AOwner) : TrvActionCustomIO(AOwner) {
   FMessageID = rvam_act_InsertPicture;
@@ -963,7 +957,7 @@ bool TrvActionInsertPicture::InsertPictureFile(TCustomViroZereEdit* Editor, cons
 
 // ---- TrvActionSave -----------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionSave, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionSave, TrvAction)
 
 TrvActionSave::TrvActionSave(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_Save;
@@ -1173,7 +1167,7 @@ void TrvActionSave::ExecuteTarget(TObject* Target) {
 
 // ---- TrvActionSaveAs ---------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionSaveAs, TrvActionCustomFileIO)
+TAVRELO_CLASS_INFO(TrvActionSaveAs, TrvActionCustomFileIO)
 
 TrvActionSaveAs::TrvActionSaveAs(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_SaveAs;
@@ -1237,8 +1231,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
 
 // ---- TrvActionExport ---------------------------------------------------------------------------------
 
-RVA_CLASS_INFO(TrvActionExport, TrvActionCustomFileIO)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvActionExport, TrvActionCustomFileIO)
 
 TrvActionExport::TrvActionExport(TComponent* AOwner) : TrvActionCustomFileIO(AOwner) {
   FMessageID = rvam_act_Export;

@@ -14,19 +14,12 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVAProgramTexts.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                        \
-  const TClassInfo& Class::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                           \
-  }
-
-RVA_CLASS_INFO(TrvaFindDialog, TComponent)
-RVA_CLASS_INFO(TrvaReplaceDialog, TrvaFindDialog)
-RVA_CLASS_INFO(TrvaFindReplaceForm, TDlgForm)
-RVA_CLASS_INFO(TrvActionFind, TrvAction)
-RVA_CLASS_INFO(TrvActionFindNext, TrvAction)
-RVA_CLASS_INFO(TrvActionReplace, TrvAction)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvaFindDialog, TComponent)
+TAVRELO_CLASS_INFO(TrvaReplaceDialog, TrvaFindDialog)
+TAVRELO_CLASS_INFO(TrvaFindReplaceForm, TDlgForm)
+TAVRELO_CLASS_INFO(TrvActionFind, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionFindNext, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionReplace, TrvAction)
 
 namespace {
 

@@ -13,38 +13,31 @@
 #include "platform/ui/FontDialog.h"
 #include "ui/actions/RVAFuncs.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                    \
-  const TClassInfo& T::StaticClassInfo() {                                                         \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                   \
-  }
-
-RVA_CLASS_INFO(TrvActionTextStyles, TrvAction)
-RVA_CLASS_INFO(TrvActionTextStyleToggle, TrvActionTextStyles)
-RVA_CLASS_INFO(TrvActionFontStyle, TrvActionTextStyleToggle)
-RVA_CLASS_INFO(TrvActionFontBold, TrvActionFontStyle)
-RVA_CLASS_INFO(TrvActionFontItalic, TrvActionFontStyle)
-RVA_CLASS_INFO(TrvActionFontUnderline, TrvActionFontStyle)
-RVA_CLASS_INFO(TrvActionFontStrikeout, TrvActionFontStyle)
-RVA_CLASS_INFO(TrvActionFontStyleEx, TrvActionTextStyleToggle)
-RVA_CLASS_INFO(TrvActionFontAllCaps, TrvActionFontStyleEx)
-RVA_CLASS_INFO(TrvActionFontOverline, TrvActionFontStyleEx)
-RVA_CLASS_INFO(TrvActionSSScript, TrvActionTextStyleToggle)
-RVA_CLASS_INFO(TrvActionSubscript, TrvActionSSScript)
-RVA_CLASS_INFO(TrvActionSuperscript, TrvActionSSScript)
-RVA_CLASS_INFO(TrvActionTextBiDi, TrvActionTextStyleToggle)
-RVA_CLASS_INFO(TrvActionTextLTR, TrvActionTextBiDi)
-RVA_CLASS_INFO(TrvActionTextRTL, TrvActionTextBiDi)
-RVA_CLASS_INFO(TrvActionFontShrinkGrow, TrvActionTextStyles)
-RVA_CLASS_INFO(TrvActionFontGrow, TrvActionFontShrinkGrow)
-RVA_CLASS_INFO(TrvActionFontShrink, TrvActionFontShrinkGrow)
-RVA_CLASS_INFO(TrvActionFontGrowOnePoint, TrvActionTextStyles)
-RVA_CLASS_INFO(TrvActionFontShrinkOnePoint, TrvActionTextStyles)
-RVA_CLASS_INFO(TrvActionFonts, TrvActionTextStyles)
-RVA_CLASS_INFO(TrvActionFontCustomColor, TrvActionCustomColor)
-RVA_CLASS_INFO(TrvActionFontColor, TrvActionFontCustomColor)
-RVA_CLASS_INFO(TrvActionFontBackColor, TrvActionFontCustomColor)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvActionTextStyles, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionTextStyleToggle, TrvActionTextStyles)
+TAVRELO_CLASS_INFO(TrvActionFontStyle, TrvActionTextStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionFontBold, TrvActionFontStyle)
+TAVRELO_CLASS_INFO(TrvActionFontItalic, TrvActionFontStyle)
+TAVRELO_CLASS_INFO(TrvActionFontUnderline, TrvActionFontStyle)
+TAVRELO_CLASS_INFO(TrvActionFontStrikeout, TrvActionFontStyle)
+TAVRELO_CLASS_INFO(TrvActionFontStyleEx, TrvActionTextStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionFontAllCaps, TrvActionFontStyleEx)
+TAVRELO_CLASS_INFO(TrvActionFontOverline, TrvActionFontStyleEx)
+TAVRELO_CLASS_INFO(TrvActionSSScript, TrvActionTextStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionSubscript, TrvActionSSScript)
+TAVRELO_CLASS_INFO(TrvActionSuperscript, TrvActionSSScript)
+TAVRELO_CLASS_INFO(TrvActionTextBiDi, TrvActionTextStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionTextLTR, TrvActionTextBiDi)
+TAVRELO_CLASS_INFO(TrvActionTextRTL, TrvActionTextBiDi)
+TAVRELO_CLASS_INFO(TrvActionFontShrinkGrow, TrvActionTextStyles)
+TAVRELO_CLASS_INFO(TrvActionFontGrow, TrvActionFontShrinkGrow)
+TAVRELO_CLASS_INFO(TrvActionFontShrink, TrvActionFontShrinkGrow)
+TAVRELO_CLASS_INFO(TrvActionFontGrowOnePoint, TrvActionTextStyles)
+TAVRELO_CLASS_INFO(TrvActionFontShrinkOnePoint, TrvActionTextStyles)
+TAVRELO_CLASS_INFO(TrvActionFonts, TrvActionTextStyles)
+TAVRELO_CLASS_INFO(TrvActionFontCustomColor, TrvActionCustomColor)
+TAVRELO_CLASS_INFO(TrvActionFontColor, TrvActionFontCustomColor)
+TAVRELO_CLASS_INFO(TrvActionFontBackColor, TrvActionFontCustomColor)
 
 // ---- shared ---------------------------------------------------------------------------------------
 

@@ -10,20 +10,13 @@
 #include "ui/actions/RVInsertSymbolDlg.h"
 #include "ui/actions/RVStandardStyles.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                        \
-  const TClassInfo& Class::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                           \
-  }
-
-RVA_CLASS_INFO(TrvInsertAction, TrvAction)
-RVA_CLASS_INFO(TrvActionInsertHLine, TrvInsertAction)
-RVA_CLASS_INFO(TrvActionInsertSymbol, TrvInsertAction)
-RVA_CLASS_INFO(TrvActionInsertCustomPageNumber, TrvInsertAction)
-RVA_CLASS_INFO(TrvActionInsertPageNumber, TrvActionInsertCustomPageNumber)
-RVA_CLASS_INFO(TrvActionInsertPageCount, TrvActionInsertCustomPageNumber)
-RVA_CLASS_INFO(TrvActionHide, TrvInsertAction)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvInsertAction, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionInsertHLine, TrvInsertAction)
+TAVRELO_CLASS_INFO(TrvActionInsertSymbol, TrvInsertAction)
+TAVRELO_CLASS_INFO(TrvActionInsertCustomPageNumber, TrvInsertAction)
+TAVRELO_CLASS_INFO(TrvActionInsertPageNumber, TrvActionInsertCustomPageNumber)
+TAVRELO_CLASS_INFO(TrvActionInsertPageCount, TrvActionInsertCustomPageNumber)
+TAVRELO_CLASS_INFO(TrvActionHide, TrvInsertAction)
 
 void TrvInsertAction::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);

@@ -7,17 +7,10 @@
 #include "platform/graphics/DeviceContext.h"
 #include "ui/actions/RVAPlugins.h"
 
-#define TAVRELO_ACTION_CLASS(Cls, Base)                                                                \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_ACTION_CLASS(TrvActionCustomParaListSwitcher, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionParaBullets, TrvActionCustomParaListSwitcher)
-TAVRELO_ACTION_CLASS(TrvActionParaNumbering, TrvActionCustomParaListSwitcher)
-TAVRELO_ACTION_CLASS(TrvActionSpellingCheck, TrvAction)
-#undef TAVRELO_ACTION_CLASS
+TAVRELO_CLASS_INFO(TrvActionCustomParaListSwitcher, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionParaBullets, TrvActionCustomParaListSwitcher)
+TAVRELO_CLASS_INFO(TrvActionParaNumbering, TrvActionCustomParaListSwitcher)
+TAVRELO_CLASS_INFO(TrvActionSpellingCheck, TrvAction)
 
 // ---- default levels ----------------------------------------------------------------------------------------
 

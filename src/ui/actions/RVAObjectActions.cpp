@@ -17,23 +17,16 @@
 #include "ui/actions/RVBackDlg.h"
 #include "ui/actions/RVItemPropDlg.h"
 
-#define TAVRELO_ACTION_CLASS(Cls, Base)                                                                \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_ACTION_CLASS(TrvActionInsertPageBreak, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionRemovePageBreak, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionClearTextFlow, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionClearLeft, TrvActionClearTextFlow)
-TAVRELO_ACTION_CLASS(TrvActionClearRight, TrvActionClearTextFlow)
-TAVRELO_ACTION_CLASS(TrvActionClearBoth, TrvActionClearTextFlow)
-TAVRELO_ACTION_CLASS(TrvActionClearNone, TrvActionClearTextFlow)
-TAVRELO_ACTION_CLASS(TrvActionItemProperties, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionVAlign, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionBackground, TrvAction)
-#undef TAVRELO_ACTION_CLASS
+TAVRELO_CLASS_INFO(TrvActionInsertPageBreak, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionRemovePageBreak, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionClearTextFlow, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionClearLeft, TrvActionClearTextFlow)
+TAVRELO_CLASS_INFO(TrvActionClearRight, TrvActionClearTextFlow)
+TAVRELO_CLASS_INFO(TrvActionClearBoth, TrvActionClearTextFlow)
+TAVRELO_CLASS_INFO(TrvActionClearNone, TrvActionClearTextFlow)
+TAVRELO_CLASS_INFO(TrvActionItemProperties, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionVAlign, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionBackground, TrvAction)
 
 namespace {
 TRVTableInplaceEdit* CellEditorOf(TCustomViroZereEdit* Editor) {

@@ -10,38 +10,31 @@
 #include "engine/viewer/RVIntProperty.h"
 #include "ui/actions/RVAFuncs.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                    \
-  const TClassInfo& T::StaticClassInfo() {                                                         \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                   \
-  }
-
-RVA_CLASS_INFO(TrvActionParaStyles, TrvAction)
-RVA_CLASS_INFO(TrvActionParaStyleToggle, TrvActionParaStyles)
-RVA_CLASS_INFO(TrvActionWordWrap, TrvActionParaStyleToggle)
-RVA_CLASS_INFO(TrvActionAlignment, TrvActionParaStyleToggle)
-RVA_CLASS_INFO(TrvActionAlignLeft, TrvActionAlignment)
-RVA_CLASS_INFO(TrvActionAlignRight, TrvActionAlignment)
-RVA_CLASS_INFO(TrvActionAlignCenter, TrvActionAlignment)
-RVA_CLASS_INFO(TrvActionAlignCustomJustify, TrvActionAlignment)
-RVA_CLASS_INFO(TrvActionAlignJustify, TrvActionAlignCustomJustify)
-RVA_CLASS_INFO(TrvActionAlignDistribute, TrvActionAlignCustomJustify)
-RVA_CLASS_INFO(TrvActionParaBiDi, TrvActionParaStyleToggle)
-RVA_CLASS_INFO(TrvActionParaLTR, TrvActionParaBiDi)
-RVA_CLASS_INFO(TrvActionParaRTL, TrvActionParaBiDi)
-RVA_CLASS_INFO(TrvActionIndent, TrvActionParaStyles)
-RVA_CLASS_INFO(TrvActionIndentInc, TrvActionIndent)
-RVA_CLASS_INFO(TrvActionIndentDec, TrvActionIndent)
-RVA_CLASS_INFO(TrvActionLineSpacing, TrvActionParaStyleToggle)
-RVA_CLASS_INFO(TrvActionLineSpacing100, TrvActionLineSpacing)
-RVA_CLASS_INFO(TrvActionLineSpacing150, TrvActionLineSpacing)
-RVA_CLASS_INFO(TrvActionLineSpacing200, TrvActionLineSpacing)
-RVA_CLASS_INFO(TrvActionParaCustomColor, TrvActionCustomColor)
-RVA_CLASS_INFO(TrvActionParaColor, TrvActionParaCustomColor)
-RVA_CLASS_INFO(TrvActionParaColorAndPadding, TrvActionParaColor)
-RVA_CLASS_INFO(TrvActionShowSpecialCharacters, TrvAction)
-RVA_CLASS_INFO(TrvActionColor, TrvActionCustomColor)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvActionParaStyles, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionParaStyleToggle, TrvActionParaStyles)
+TAVRELO_CLASS_INFO(TrvActionWordWrap, TrvActionParaStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionAlignment, TrvActionParaStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionAlignLeft, TrvActionAlignment)
+TAVRELO_CLASS_INFO(TrvActionAlignRight, TrvActionAlignment)
+TAVRELO_CLASS_INFO(TrvActionAlignCenter, TrvActionAlignment)
+TAVRELO_CLASS_INFO(TrvActionAlignCustomJustify, TrvActionAlignment)
+TAVRELO_CLASS_INFO(TrvActionAlignJustify, TrvActionAlignCustomJustify)
+TAVRELO_CLASS_INFO(TrvActionAlignDistribute, TrvActionAlignCustomJustify)
+TAVRELO_CLASS_INFO(TrvActionParaBiDi, TrvActionParaStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionParaLTR, TrvActionParaBiDi)
+TAVRELO_CLASS_INFO(TrvActionParaRTL, TrvActionParaBiDi)
+TAVRELO_CLASS_INFO(TrvActionIndent, TrvActionParaStyles)
+TAVRELO_CLASS_INFO(TrvActionIndentInc, TrvActionIndent)
+TAVRELO_CLASS_INFO(TrvActionIndentDec, TrvActionIndent)
+TAVRELO_CLASS_INFO(TrvActionLineSpacing, TrvActionParaStyleToggle)
+TAVRELO_CLASS_INFO(TrvActionLineSpacing100, TrvActionLineSpacing)
+TAVRELO_CLASS_INFO(TrvActionLineSpacing150, TrvActionLineSpacing)
+TAVRELO_CLASS_INFO(TrvActionLineSpacing200, TrvActionLineSpacing)
+TAVRELO_CLASS_INFO(TrvActionParaCustomColor, TrvActionCustomColor)
+TAVRELO_CLASS_INFO(TrvActionParaColor, TrvActionParaCustomColor)
+TAVRELO_CLASS_INFO(TrvActionParaColorAndPadding, TrvActionParaColor)
+TAVRELO_CLASS_INFO(TrvActionShowSpecialCharacters, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionColor, TrvActionCustomColor)
 
 // ---- the conversion --------------------------------------------------------------------------------
 

@@ -13,16 +13,9 @@
 #include "ui/actions/RVParaBrdrDlg.h"
 #include "ui/actions/RVParaDlg.h"
 
-#define RVA_CLASS_INFO(T, Base)                                                                    \
-  const TClassInfo& T::StaticClassInfo() {                                                         \
-    static const TClassInfo info = TClassInfoBuilder<T>(u"" #T, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                   \
-  }
-
-RVA_CLASS_INFO(TrvActionParagraph, TrvActionParaStyles)
-RVA_CLASS_INFO(TrvActionParaBorder, TrvActionParaStyles)
-RVA_CLASS_INFO(TrvActionFillColor, TrvAction)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TrvActionParagraph, TrvActionParaStyles)
+TAVRELO_CLASS_INFO(TrvActionParaBorder, TrvActionParaStyles)
+TAVRELO_CLASS_INFO(TrvActionFillColor, TrvAction)
 
 namespace {
 // The selection's items of the editor, or the caret's item; false when there is none.

@@ -5,20 +5,13 @@
 
 #include "platform/ui/StdDialogs.h"
 
-#define RVA_CLASS_INFO(Class, Base)                                                                        \
-  const TClassInfo& Class::StaticClassInfo() {                                                             \
-    static const TClassInfo info = TClassInfoBuilder<Class>(u## #Class, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                           \
-  }
-
-RVA_CLASS_INFO(TRVACustomColorDialogInterface, TComponent)
-RVA_CLASS_INFO(TRVAColorDialogInterface, TRVACustomColorDialogInterface)
-RVA_CLASS_INFO(TRVACustomSpellInterface, TComponent)
-RVA_CLASS_INFO(TRVACustomDownloadInterface, TComponent)
-RVA_CLASS_INFO(TRVFileFormatComponent, TComponent)
-RVA_CLASS_INFO(TRVHTMLComponent, TRVFileFormatComponent)
-RVA_CLASS_INFO(TRVXMLComponent, TRVFileFormatComponent)
-#undef RVA_CLASS_INFO
+TAVRELO_CLASS_INFO(TRVACustomColorDialogInterface, TComponent)
+TAVRELO_CLASS_INFO(TRVAColorDialogInterface, TRVACustomColorDialogInterface)
+TAVRELO_CLASS_INFO(TRVACustomSpellInterface, TComponent)
+TAVRELO_CLASS_INFO(TRVACustomDownloadInterface, TComponent)
+TAVRELO_CLASS_INFO(TRVFileFormatComponent, TComponent)
+TAVRELO_CLASS_INFO(TRVHTMLComponent, TRVFileFormatComponent)
+TAVRELO_CLASS_INFO(TRVXMLComponent, TRVFileFormatComponent)
 
 bool TRVAColorDialogInterface::DoExecute(TColor& Color, int& Opacity, bool UseOpacity) {
   return ExecuteColorDialog(Color, UseOpacity ? &Opacity : nullptr, Title);

@@ -13,16 +13,9 @@
 #include "ui/actions/RVNumSeqDlg.h"
 #include "ui/texts/RVALocalize.h"
 
-#define TAVRELO_ACTION_CLASS(Cls, Base)                                                                \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_ACTION_CLASS(TrvActionInsertNumSequence, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionInsertNumber, TrvActionInsertNumSequence)
-TAVRELO_ACTION_CLASS(TrvActionInsertCaption, TrvActionInsertNumSequence)
-#undef TAVRELO_ACTION_CLASS
+TAVRELO_CLASS_INFO(TrvActionInsertNumSequence, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionInsertNumber, TrvActionInsertNumSequence)
+TAVRELO_CLASS_INFO(TrvActionInsertCaption, TrvActionInsertNumSequence)
 
 TrvActionInsertNumSequence::TrvActionInsertNumSequence(TComponent* AOwner)
     : TrvAction(AOwner), FDefaultCounter(rvam_seq_Numbering) {}

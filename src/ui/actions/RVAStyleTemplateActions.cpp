@@ -15,15 +15,8 @@
 #include "ui/actions/RVStylesDlg.h"
 #include "ui/texts/RVALocalize.h"
 
-#define TAVRELO_ACTION_CLASS(Cls, Base)                                                                \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_ACTION_CLASS(TrvActionStyleTemplates, TrvAction)
-TAVRELO_ACTION_CLASS(TrvActionAddStyleTemplate, TrvAction)
-#undef TAVRELO_ACTION_CLASS
+TAVRELO_CLASS_INFO(TrvActionStyleTemplates, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionAddStyleTemplate, TrvAction)
 
 // ---- the manager ---------------------------------------------------------------------------------------
 

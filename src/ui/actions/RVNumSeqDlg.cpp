@@ -3,15 +3,9 @@
 #include "platform/base/SysUtils.h"
 #include "ui/texts/RVALocalize.h"
 
-#define TAVRELO_FORM_CLASS(Cls, Base)                                                                  \
-  const TClassInfo& Cls::StaticClassInfo() {                                                           \
-    static const TClassInfo info = TClassInfoBuilder<Cls>(u## #Cls, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                       \
-  }
-
-TAVRELO_FORM_CLASS(TfrmRVCustomNumSeq, TfrmRVBase)
-TAVRELO_FORM_CLASS(TfrmRVNumSeq, TfrmRVCustomNumSeq)
-TAVRELO_FORM_CLASS(TfrmRVItemCaption, TfrmRVCustomNumSeq)
+TAVRELO_CLASS_INFO(TfrmRVCustomNumSeq, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVNumSeq, TfrmRVCustomNumSeq)
+TAVRELO_CLASS_INFO(TfrmRVItemCaption, TfrmRVCustomNumSeq)
 
 TfrmRVCustomNumSeq::TfrmRVCustomNumSeq(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {

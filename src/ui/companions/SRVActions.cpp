@@ -24,12 +24,6 @@
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/texts/SRVALocalize.h"
 
-#define TAVRELO_SRV_ACTION_CLASS(C, Base)                                                          \
-  const TClassInfo& C::StaticClassInfo() {                                                         \
-    static const TClassInfo info = TClassInfoBuilder<C>(u## #C, &Base::StaticClassInfo()).Build(); \
-    return info;                                                                                   \
-  }
-
 namespace srvactions_detail {
 
 // Runs Body at the end of the scope, also when an exception passes.
@@ -107,7 +101,7 @@ TSViroZereEdit* SRVOfControl(TObject* Control) {
 
 // ---- TsrvAction -------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvAction, TrvCustomAction)
+TAVRELO_CLASS_INFO(TsrvAction, TrvCustomAction)
 
 TsrvAction::TsrvAction(TComponent* AOwner) : TrvCustomAction(AOwner) {}
 
@@ -160,7 +154,7 @@ void TsrvAction::Localize() {
 
 // ---- the commands that keep per-document state -------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvCustomActionThatNeedsDocProps, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvCustomActionThatNeedsDocProps, TsrvAction)
 
 TsrvaDocumentInfo* TsrvCustomActionThatNeedsDocProps::GetDocumentInfo(TSViroZereEdit* Editor) const {
   if (!FActionSave || !Editor) return nullptr;
@@ -214,9 +208,9 @@ void TsrvCustomActionThatNeedsDocProps::RestoreDocProps(TSViroZereEdit* Editor, 
 
 // ---- printing -----------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvCustomPrintAction, TsrvCustomActionThatNeedsDocProps)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionQuickPrint, TsrvCustomPrintAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionPrint, TsrvCustomPrintAction)
+TAVRELO_CLASS_INFO(TsrvCustomPrintAction, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_CLASS_INFO(TsrvActionQuickPrint, TsrvCustomPrintAction)
+TAVRELO_CLASS_INFO(TsrvActionPrint, TsrvCustomPrintAction)
 
 void TsrvCustomPrintAction::UpdateTarget(TObject* /*Target*/) { SetEnabled(IsUsable()); }
 
@@ -274,7 +268,7 @@ bool TsrvActionPrint::Print(TSViroZereEdit* Editor) {
 
 // ---- page setup -----------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionPageSetup, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_CLASS_INFO(TsrvActionPageSetup, TsrvCustomActionThatNeedsDocProps)
 
 TsrvActionPageSetup::TsrvActionPageSetup(TComponent* AOwner) : TsrvCustomActionThatNeedsDocProps(AOwner) {
   FMessageID = rvam_act_PageSetup;
@@ -297,10 +291,10 @@ void TsrvActionPageSetup::ExecuteTarget(TObject* Target) {
 
 // ---- layouts --------------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomLayout, TsrvCustomActionThatNeedsDocProps)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutPrint, TsrvActionCustomLayout)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutWeb, TsrvActionCustomLayout)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionLayoutDraft, TsrvActionCustomLayout)
+TAVRELO_CLASS_INFO(TsrvActionCustomLayout, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_CLASS_INFO(TsrvActionLayoutPrint, TsrvActionCustomLayout)
+TAVRELO_CLASS_INFO(TsrvActionLayoutWeb, TsrvActionCustomLayout)
+TAVRELO_CLASS_INFO(TsrvActionLayoutDraft, TsrvActionCustomLayout)
 
 void TsrvActionCustomLayout::ExecuteTarget(TObject* Target) {
   TSViroZereEdit* Editor = TargetSRV(Target);
@@ -410,7 +404,7 @@ bool TsrvActionLayoutDraft::IsCurrentLayout(TSViroZereEdit* Editor) const {
 
 // ---- page format ----------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionPageFormat, TsrvCustomActionThatNeedsDocProps)
+TAVRELO_CLASS_INFO(TsrvActionPageFormat, TsrvCustomActionThatNeedsDocProps)
 
 TsrvActionPageFormat::TsrvActionPageFormat(TComponent* AOwner) : TsrvCustomActionThatNeedsDocProps(AOwner) {
   FSRVMessageID = srvam_act_PageFormat;
@@ -512,11 +506,11 @@ void TsrvActionPageFormat::Localize() {
 
 // ---- preview and zoom ---------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionPreview, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomZoom, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionZoom, TsrvActionCustomZoom)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionZoomPageWidth, TsrvActionCustomZoom)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionZoomFullPage, TsrvActionCustomZoom)
+TAVRELO_CLASS_INFO(TsrvActionPreview, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionCustomZoom, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionZoom, TsrvActionCustomZoom)
+TAVRELO_CLASS_INFO(TsrvActionZoomPageWidth, TsrvActionCustomZoom)
+TAVRELO_CLASS_INFO(TsrvActionZoomFullPage, TsrvActionCustomZoom)
 
 TsrvActionPreview::TsrvActionPreview(TComponent* AOwner) : TsrvAction(AOwner) { FMessageID = rvam_act_Preview; }
 
@@ -583,9 +577,9 @@ TsrvActionZoomFullPage::TsrvActionZoomFullPage(TComponent* AOwner) : TsrvActionC
 
 // ---- orientation ----------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionCustomOrientation, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionOrientationPortrait, TsrvActionCustomOrientation)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionOrientationLandscape, TsrvActionCustomOrientation)
+TAVRELO_CLASS_INFO(TsrvActionCustomOrientation, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionOrientationPortrait, TsrvActionCustomOrientation)
+TAVRELO_CLASS_INFO(TsrvActionOrientationLandscape, TsrvActionCustomOrientation)
 
 void TsrvActionCustomOrientation::ExecuteTarget(TObject* Target) {
   TSViroZereEdit* Editor = TargetSRV(Target);
@@ -634,12 +628,12 @@ TsrvActionOrientationLandscape::TsrvActionOrientationLandscape(TComponent* AOwne
 
 // ---- header, footer, main text and notes ------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionEditHeader, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionEditFooter, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionEditMain, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionReturnToNote, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionEditNote, TsrvAction)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionLineNumbers, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionEditHeader, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionEditFooter, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionEditMain, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionReturnToNote, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionEditNote, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionLineNumbers, TsrvAction)
 
 namespace {
 
@@ -760,7 +754,7 @@ void TsrvActionLineNumbers::UpdateTarget(TObject* Target) {
 
 // ---- thumbnails -----------------------------------------------------------------------------------
 
-TAVRELO_SRV_ACTION_CLASS(TsrvActionThumbnails, TsrvAction)
+TAVRELO_CLASS_INFO(TsrvActionThumbnails, TsrvAction)
 
 TsrvActionThumbnails::TsrvActionThumbnails(TComponent* AOwner) : TsrvAction(AOwner) {
   FSRVMessageID = srvam_act_Thumbnails;
@@ -792,8 +786,8 @@ const TClassInfo& TsrvActionInsertNote::StaticClassInfo() {
       TClassInfoBuilder<TsrvActionInsertNote>(u"TsrvActionInsertNote", &TsrvAction::StaticClassInfo()).Build();
   return info;
 }
-TAVRELO_SRV_ACTION_CLASS(TsrvActionInsertFootnote, TsrvActionInsertNote)
-TAVRELO_SRV_ACTION_CLASS(TsrvActionInsertEndnote, TsrvActionInsertNote)
+TAVRELO_CLASS_INFO(TsrvActionInsertFootnote, TsrvActionInsertNote)
+TAVRELO_CLASS_INFO(TsrvActionInsertEndnote, TsrvActionInsertNote)
 
 const TClassInfo& TsrvActionCustomInsertSidenote::StaticClassInfo() {
   using T = TsrvActionCustomInsertSidenote;

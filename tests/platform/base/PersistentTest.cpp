@@ -188,4 +188,39 @@ TEST(PersistentTest, ComponentsFreeWhatTheyOwn) {
   owner.reset();  // frees b; the sanitizer would see a leak or a double free
 }
 
+// Classes without properties of their own describe themselves with the one macro: an abstract
+// base that cannot be made by name, and a component made by name without an owner.
+class TAbstractTool : public TComponent {
+  TAVRELO_PERSISTENT(TAbstractTool, TComponent)
+ public:
+  using TComponent::TComponent;
+  virtual int Run() = 0;
+};
+class TCountingTool : public TAbstractTool {
+  TAVRELO_PERSISTENT(TCountingTool, TAbstractTool)
+ public:
+  using TAbstractTool::TAbstractTool;
+  int Run() override { return 1; }
+};
+TAVRELO_CLASS_INFO(TAbstractTool, TComponent)
+TAVRELO_CLASS_INFO(TCountingTool, TAbstractTool)
+
+TEST(PersistentTest, TheClassInfoMacroGivesNameBaseAndCreation) {
+  const TClassInfo& abstractInfo = TAbstractTool::StaticClassInfo();
+  const TClassInfo& info = TCountingTool::StaticClassInfo();
+  EXPECT_EQ(abstractInfo.ClassName, u"TAbstractTool");
+  EXPECT_EQ(abstractInfo.Parent, &TComponent::StaticClassInfo());
+  EXPECT_FALSE(abstractInfo.Create);
+  EXPECT_EQ(info.ClassName, u"TCountingTool");
+  EXPECT_EQ(info.Parent, &abstractInfo);
+  EXPECT_TRUE(info.InheritsFrom(TComponent::StaticClassInfo()));
+  EXPECT_TRUE(info.Properties.empty());
+  EXPECT_EQ(&TCountingTool::StaticClassInfo(), &info);  // one record
+  ASSERT_TRUE(info.Create);
+  const std::unique_ptr<TPersistent> made = info.Create();
+  EXPECT_EQ(&made->ClassInfo(), &info);
+  EXPECT_EQ(made->ClassName(), u"TCountingTool");
+  EXPECT_EQ(static_cast<TComponent*>(made.get())->Owner(), nullptr);
+}
+
 }  // namespace
