@@ -595,8 +595,14 @@ void TCustomRVData::PrefetchItemsAhead(int ItemNo, int Ahead) const {
   const int count = ItemCount();
   void* const* items = FItems->Data();
   if (ItemNo + Ahead < count) __builtin_prefetch(items[ItemNo + Ahead]);
-  if (const int half = ItemNo + Ahead / 2; half < count)
-    __builtin_prefetch(static_cast<const TCustomRVItemInfo*>(items[half])->ItemText.data());
+  // The text's first 1 KB: a text is read from its start as it is written.
+  if (const int half = ItemNo + Ahead / 2; half < count) {
+    const TRVUnicodeString& text = static_cast<const TCustomRVItemInfo*>(items[half])->ItemText;
+    const char* from = reinterpret_cast<const char*>(text.data());
+    const std::size_t bytes = std::min<std::size_t>(text.size() * sizeof(char16_t), 1024);
+    __builtin_prefetch(from);
+    for (std::size_t at = 64; at < bytes; at += 64) __builtin_prefetch(from + at);
+  }
 }
 
 bool TCustomRVData::EnumItems(const TRVEnumItemsProc& Proc, int& UserData1, const TRVUnicodeString& UserData2) {

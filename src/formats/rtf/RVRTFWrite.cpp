@@ -254,6 +254,8 @@ struct TWriter {
   int LastParaStyle = -1, LastTextStyle = -1, LastDirParaStyle = -1;
   TRVListLevel* LastListLevel = nullptr;
   int LastParaTemplateId = -1, LastParaTemplateNo = -1, LastTextTemplateId = -1, LastTextTemplateNo = -1;
+  // What AppendTextProps appends in the text for each style, by style number (see there).
+  std::vector<std::string> TextPropsInText;
   static std::string Captured(const std::function<void(TStream*)>& Write) {
     TMemoryStream m;
     Write(&m);
@@ -334,6 +336,27 @@ struct TWriter {
 
   // The text style's keywords onto the end of s.
   void AppendTextProps(std::string& s, int StyleNo, bool InStyleSheet) {
+    // In the text, without style templates and extra code from an event, what is appended
+    // depends on the style alone (and on whether a hidden item holds the text): it is made once
+    // per style and save.
+    // Kept by the writer of the whole document, whose text has most of the items.
+    const bool alone = Level == 0 && !InStyleSheet && !Templates && !(Ev && Ev->OnSaveRTFExtra) && StyleNo >= 0;
+    std::vector<std::string>* made = alone ? &TextPropsInText : nullptr;
+    if (made && static_cast<std::size_t>(StyleNo) < made->size() &&
+        !(*made)[static_cast<std::size_t>(StyleNo)].empty()) {
+      s += (*made)[static_cast<std::size_t>(StyleNo)];
+      LastTextStyle = StyleNo;
+      return;
+    }
+    const std::size_t start = s.size();
+    AppendTextPropsOnce(s, StyleNo, InStyleSheet);
+    if (made) {
+      if (made->size() <= static_cast<std::size_t>(StyleNo)) made->resize(static_cast<std::size_t>(StyleNo) + 1);
+      (*made)[static_cast<std::size_t>(StyleNo)].assign(s, start, std::string::npos);
+    }
+  }
+
+  void AppendTextPropsOnce(std::string& s, int StyleNo, bool InStyleSheet) {
     TFontInfo* f = St->TextStyles()->Items(StyleNo);
     if (!InStyleSheet) {
       if (Templates) {
@@ -621,11 +644,12 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       Data.PrefetchItemsAhead(i);
       TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
-      int from = Data.GetOffsBeforeItem(i), to = Data.GetOffsAfterItem(i);
+      const int offsBefore = Data.GetOffsBeforeItem(i), offsAfter = Data.GetOffsAfterItem(i);
+      int from = offsBefore, to = offsAfter;
       if (i == startNo) from = startOffs;
       if (i == endNo) to = endOffs;
-      if (SelectionOnly && i == startNo && i < endNo && from >= Data.GetOffsAfterItem(i)) continue;
-      if (SelectionOnly && i == endNo && i > startNo && to <= Data.GetOffsBeforeItem(i)) {
+      if (SelectionOnly && i == startNo && i < endNo && from >= offsAfter) continue;
+      if (SelectionOnly && i == endNo && i > startNo && to <= offsBefore) {
         if (Data.IsParaStart(i)) out += "\\par";
         break;
       }
@@ -727,7 +751,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
           }
         } else if (to > from) {
           const TRVUnicodeString& t = Data.GetItemTextW(i);
-          const auto a = static_cast<std::size_t>(from - Data.GetOffsBeforeItem(i));
+          const auto a = static_cast<std::size_t>(from - offsBefore);
           RTFAppendEscapedText(out, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
                                Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
                                f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,

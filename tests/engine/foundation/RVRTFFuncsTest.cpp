@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/foundation/RVRTFFuncs.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
@@ -188,4 +191,41 @@ TEST(RVRTF, EncodeTextFindsAnEscapeAnywhereInALongRun) {
         EXPECT_EQ(RTFEncodeTextEx(text, 1252, false, false, false, false), expected)
             << static_cast<unsigned>(c.c) << " at " << at << " of " << length;
       }
+}
+
+// Runs of plain text are taken several characters at a time straight onto the output: long texts,
+// escapes side by side and far apart, runs that start again after them and text appended after
+// earlier output all come out as each character escaped alone would.
+TEST(RVRTF, AppendEscapedTextOfLongRunsAfterEarlierOutput) {
+  auto alone = [](char16_t c) {
+    switch (c) {
+      case u'\\': return std::string("\\\\");
+      case u'{': return std::string("\\{");
+      case u'}': return std::string("\\}");
+      case 0xE9: return std::string("\\u233 ");
+      default: return std::string(1, static_cast<char>(c));
+    }
+  };
+  const std::size_t lengths[] = {0, 8, 255, 256, 257, 263, 264, 600, 1030};
+  // Places of escapes, as fractions of the length (an empty list: a text without any).
+  const std::vector<std::vector<double>> places = {
+      {}, {0}, {1}, {0.5}, {0.5, 0.5}, {0.1, 0.11, 0.9}, {0, 0.33, 0.66, 1}};
+  const char16_t escapes[] = {u'\\', u'{', u'}', 0xE9};
+  int round = 0;
+  for (const std::size_t length : lengths)
+    for (const auto& at : places) {
+      std::u16string text(length, u'a');
+      for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(u'A' + (k * 11) % 26);
+      if (length > 0)
+        for (const double f : at) {
+          std::size_t p = static_cast<std::size_t>(f * static_cast<double>(length - 1));
+          while (p < length && text[p] >= 0x80) ++p;  // two places may meet: the next one
+          if (p < length) text[p] = escapes[round++ % 4];
+        }
+      std::string expected = "{\\rtf1 earlier ";
+      for (const char16_t c : text) expected += alone(c);
+      std::string out = "{\\rtf1 earlier ";
+      RTFAppendEscapedText(out, text, 1252, false, false, false, false, false, false);
+      EXPECT_EQ(out, expected) << length << " with " << at.size() << " escapes";
+    }
 }

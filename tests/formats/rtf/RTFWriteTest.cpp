@@ -402,3 +402,43 @@ TEST(RTFWrite, ItemsWrittenByThemselvesStayInPlaceAmongTheText) {
   }
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
 }
+
+// The text's keywords are made once per style in a save: styles that differ in one property each,
+// met again after others, in the text and in table cells, with an option that adds the style
+// sheet's numbers, give the bytes the keywords made anew for every item give (an event that adds
+// no extra code makes the writer build them each time).
+TEST(RTFWrite, TextKeywordsMadeOncePerStyleEqualThoseMadeEveryTime) {
+  TTestDoc t(7, 2);
+  TFontInfos* ts = t.Sheet.TextStyles();
+  ts->Items(1)->Style = TFontStyles{fsBold};
+  ts->Items(2)->Style = TFontStyles{fsItalic};
+  ts->Items(3)->SetSize(14);
+  ts->Items(4)->Color = clRed;
+  ts->Items(5)->FontName = u"Courier New";
+  ts->Items(6)->Options.Include(rvteoHidden);
+  const int order[] = {0, 1, 0, 2, 2, 3, 1, 4, 5, 0, 6, 5, 3, 4, 6, 1};
+  for (int k = 0; k < 48; ++k)
+    t.Doc.AddNL(u"run " + std::u16string(1, static_cast<char16_t>(u'a' + k % 26)), order[k % 16],
+                k % 5 == 0 ? k % 2 : -1);
+  auto table = TRVTableItemInfo::CreateEx(2, 2, &t.Doc);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(u"cell", order[r * 2 + c + 3], 0);
+      table->GetCells(r, c)->AddNL(u" more", order[r * 2 + c + 4], -1);
+    }
+  t.Doc.AddItem(u"", std::move(table));
+  t.Doc.AddNL(u"after", 6, 0);
+  for (const bool styleSheet : {false, true}) {
+    t.Doc.GetRootProperties()->RTFOptions =
+        styleSheet ? TRVRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveStyleSheet} : TRVRTFOptions{rvrtfDuplicateUnicode};
+    t.Doc.GetRootEvents()->OnSaveRTFExtra = nullptr;
+    const std::string once = WrittenRtf(t.Doc);
+    t.Doc.GetRootEvents()->OnSaveRTFExtra = [](int, TObject*, int, int, bool, TRVUnicodeString&) {};
+    const std::string everyTime = WrittenRtf(t.Doc);
+    EXPECT_EQ(once, everyTime) << styleSheet;
+    EXPECT_NE(once.find("\\b"), std::string::npos);
+    EXPECT_NE(once.find("\\v"), std::string::npos);
+  }
+  t.Doc.GetRootEvents()->OnSaveRTFExtra = nullptr;
+}
