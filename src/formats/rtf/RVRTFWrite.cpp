@@ -255,7 +255,7 @@ struct TWriter {
   TRVListLevel* LastListLevel = nullptr;
   int LastParaTemplateId = -1, LastParaTemplateNo = -1, LastTextTemplateId = -1, LastTextTemplateNo = -1;
   // What AppendTextProps appends in the text for each style, by style number (see there).
-  std::vector<std::string> TextPropsInText;
+  std::vector<std::string> TextPropsInText = {};
   static std::string Captured(const std::function<void(TStream*)>& Write) {
     TMemoryStream m;
     Write(&m);
