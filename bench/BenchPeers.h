@@ -24,6 +24,13 @@ namespace {
 // Bytes allocated through new and delete: the current total and the peak since the last reset.
 std::atomic<std::int64_t> gAllocated{0}, gPeak{0};
 
+// Whether new and delete are counted. A program whose timed figures stand beside a peer that
+// allocates outside new (a C library) turns the count off and on again only where it measures
+// memory (TCountedAllocations): the count's atomic updates would otherwise be timed on one side
+// only. Differences of gAllocated within one counted stretch are what they were with the count
+// always on (the stretch's allocations less its releases); the total itself then means nothing.
+std::atomic<bool> gCounting{true};
+
 void CountAllocation(void* p) {
   if (!p) return;
   const auto n = static_cast<std::int64_t>(malloc_usable_size(p));
@@ -42,12 +49,12 @@ void CountRelease(void* p) {
 void* operator new(std::size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
-  CountAllocation(p);
+  if (gCounting.load(std::memory_order_relaxed)) CountAllocation(p);
   return p;
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept {
-  CountRelease(p);
+  if (gCounting.load(std::memory_order_relaxed)) CountRelease(p);
   std::free(p);
 }
 void operator delete[](void* p) noexcept { operator delete(p); }
@@ -55,6 +62,18 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
+
+// Counts new and delete for its scope, in a program that keeps the count off elsewhere.
+class TCountedAllocations {
+ public:
+  TCountedAllocations() : FWas(gCounting.exchange(true)) {}
+  ~TCountedAllocations() { gCounting = FWas; }
+  TCountedAllocations(const TCountedAllocations&) = delete;
+  TCountedAllocations& operator=(const TCountedAllocations&) = delete;
+
+ private:
+  bool FWas;
+};
 
 // Runs the body once per iteration and reports the largest rise of allocated memory over the
 // amount before it, in MB.

@@ -39,6 +39,10 @@
 
 namespace {
 
+// The shaping floor allocates nothing through new, so the allocation count would be timed on our
+// side only: it is kept off but where memory is measured.
+const bool gCountingOff = (gCounting = false, true);
+
 constexpr int PageWidth = 650;
 constexpr std::uint32_t Seeds[2] = {11, 12};
 
@@ -276,6 +280,7 @@ void BM_MinimalWidth_QTextDocument(benchmark::State& state) {
 // and bytes the formatting adds to it, measured by the allocation counter.
 void BM_FormattedMemory(benchmark::State& state) {
   for (auto _ : state) {
+    const TCountedAllocations counted;
     const std::int64_t before = gAllocated.load();
     auto d = std::make_unique<TBenchDoc>(Seeds[0] + 7, false);
     const std::int64_t document = gAllocated.load() - before;
@@ -316,6 +321,7 @@ void BM_FormatLongLine(benchmark::State& state) {
     doc.SetWidth(PageWidth);
     doc.SetUseReferenceCanvas(true);
     doc.AddNL(text, gtsBody, gpsBody);
+    const TCountedAllocations counted;
     const std::int64_t before = gAllocated.load();
     gPeak = before;
     doc.Format(false);

@@ -620,8 +620,10 @@ void TStringList::Changed() {
 
 TList::~TList() = default;
 
+void TList::RaiseIndexError(int index) { throw EListError(u"List index out of bounds (" + IntToStr(index) + u")"); }
+
 void TList::CheckIndex(int index) const {
-  if (index < 0 || index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(index) + u")");
+  if (index < 0 || index >= Count()) RaiseIndexError(index);
 }
 
 void TList::SetCount(int newCount) {
@@ -639,11 +641,6 @@ void TList::SetCapacity(int newCapacity) {
     exact.assign(FList.begin(), FList.end());
     FList.swap(exact);
   }
-}
-
-void* TList::Get(int index) const {
-  CheckIndex(index);
-  return FList[static_cast<std::size_t>(index)];
 }
 
 void TList::Put(int index, void* item) {

@@ -156,7 +156,12 @@ class TList : public TObject {
   // Below the count raises "List capacity out of bounds (%d)".
   void SetCapacity(int newCapacity);
 
-  void* Get(int index) const;
+  // In the header: formatting and painting read items through it hundreds of thousands of times.
+  void* Get(int index) const {
+    if (index < 0 || index >= Count()) [[unlikely]]
+      RaiseIndexError(index);
+    return FList[static_cast<std::size_t>(index)];
+  }
   // The entries as they lie, for walks over all of them without a check per entry; valid until
   // the list changes.
   void* const* Data() const { return FList.data(); }
@@ -181,6 +186,7 @@ class TList : public TObject {
 
  protected:
   void CheckIndex(int index) const;
+  [[noreturn]] static void RaiseIndexError(int index);
   std::vector<void*> FList;
 };
 

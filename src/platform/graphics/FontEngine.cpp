@@ -494,13 +494,14 @@ TCacheBudget& Budget() {
 std::size_t InstanceBytes();
 
 // Realised fonts by their logical font's bytes (under the font lock), each with the tick of its
-// last use.
+// last use. Looked up by a view of the bytes: a canvas switching styles asks for every font again.
 struct TKeptInstance {
   std::shared_ptr<const TFontInstance> Font;
   std::uint64_t Used = 0;
 };
-std::map<std::string, TKeptInstance>& InstanceCache() {
-  static std::map<std::string, TKeptInstance> cache;
+using TInstanceCache = std::map<std::string, TKeptInstance, std::less<>>;
+TInstanceCache& InstanceCache() {
+  static TInstanceCache cache;
   return cache;
 }
 std::uint64_t gInstanceTick = 0;
@@ -508,7 +509,7 @@ std::uint64_t gInstanceTick = 0;
 // Makes room in the realised fonts for one more: the less recently used half goes (with the
 // glyph images and shaped texts of those nobody holds), the fonts of the text being painted or
 // measured stay.
-void DropOlderInstances(std::map<std::string, TKeptInstance>& cache) {
+void DropOlderInstances(TInstanceCache& cache) {
   std::vector<std::uint64_t> ticks;
   ticks.reserve(cache.size());
   for (const auto& [key, kept] : cache) ticks.push_back(kept.Used);
@@ -564,7 +565,7 @@ std::shared_ptr<const TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
     if (c == 0) end = true;
   }
   key.lfFaceName[LF_FACESIZE - 1] = 0;
-  std::string k(reinterpret_cast<const char*>(&key), sizeof key);
+  const std::string_view k(reinterpret_cast<const char*>(&key), sizeof key);
   auto it = cache.find(k);
   if (it != cache.end()) {
     it->second.Used = ++gInstanceTick;
@@ -577,7 +578,7 @@ std::shared_ptr<const TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   const std::size_t limit = Budget().FontLimit.load(std::memory_order_relaxed);
   if ((cache.size() + 1) * each > limit) DropOlderInstances(cache);
   if ((cache.size() + 1) * each > limit) cache.clear();
-  if (each <= limit) cache[k] = {inst, ++gInstanceTick};
+  if (each <= limit) cache.insert_or_assign(std::string(k), TKeptInstance{inst, ++gInstanceTick});
   Budget().Fonts = cache.size() * each;
   return inst;
 }

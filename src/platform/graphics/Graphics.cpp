@@ -319,7 +319,11 @@ void TCanvas::DeselectHandles() {
 }
 
 HDC TCanvas::GetHandle() {
-  RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
+  // Formatting asks for the handle several times for every piece of text it measures; nearly
+  // always everything is selected already.
+  static constexpr TCanvasState All{csHandleValid, csFontValid, csPenValid, csBrushValid};
+  if (FHandle && All.SubsetOf(FState)) return FHandle;
+  RequiredState(All);
   return FHandle;
 }
 

@@ -50,6 +50,31 @@ TEST(Canvas, FontsMeasureLikeTheContext) {
   EXPECT_EQ(ref.Font().GetHeight(), -1333);
 }
 
+// The handle comes with the canvas's current font, pen and brush selected, also when one of them
+// changed after the handle was last given, and on a canvas that makes its context on demand.
+TEST(Canvas, HandleCarriesTheObjectsSelectedAfterEachChange) {
+  TSurface s(4, 4);
+  TCanvas c(s.DC);
+  TBitmap bmp;
+  bmp.SetSize(2, 2);
+  for (TCanvas* canvas : {&c, bmp.GetCanvas()}) {
+    const auto selected = [canvas](UINT type) { return GetCurrentObject(canvas->GetHandle(), type); };
+    EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());
+    canvas->Font().SetHeight(-30);
+    EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());
+    EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());  // asked again, nothing changed
+    canvas->Pen().SetColor(clRed);
+    EXPECT_EQ(selected(OBJ_PEN), canvas->Pen().GetHandle());
+    canvas->Brush().SetColor(clBlue);
+    EXPECT_EQ(selected(OBJ_BRUSH), canvas->Brush().GetHandle());
+    EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());
+    canvas->Font().SetName(u"Courier New");
+    canvas->Brush().SetColor(clGreen);
+    EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());
+    EXPECT_EQ(selected(OBJ_BRUSH), canvas->Brush().GetHandle());
+  }
+}
+
 TEST(Canvas, DrawsGraphicsStretched) {
   TBitmap bmp;
   bmp.SetSize(2, 2);
