@@ -137,7 +137,9 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
     EXPECT_EQ(PagesOf(*SRV), pages);
     SRV->UpdateRect(SRV->Pages.ClientRect);
     ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
-    if (k == 0) EXPECT_FALSE(moved) << "the first key should keep the lines where they were";
+    if (k == 0) {
+      EXPECT_FALSE(moved) << "the first key should keep the lines where they were";
+    }
   }
   EXPECT_TRUE(moved) << "the keys never wrapped the paragraph onto a new line";
   EXPECT_GT(data->GetItemTextLength(item), length + 1) << "the first key already moved lines";

@@ -310,7 +310,9 @@ TEST_F(LiveSpellEditor, MisspellingsAreHandedOverInBatches) {
   const std::size_t checked = CallCount();
   EXPECT_GE(checked, 2u) << "the worker waited for the GUI thread at the first misspelt word";
   for (int i = 0; i < Data->ItemCount(); ++i)
-    if (Marks(i).empty()) EXPECT_FALSE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+    if (Marks(i).empty()) {
+      EXPECT_FALSE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+    }
   ASSERT_TRUE(WaitParked());
   EXPECT_EQ(CallCount(), 600u);
   for (int i = 0; i < Data->ItemCount(); ++i) {

@@ -119,7 +119,9 @@ TEST_F(PasteInLists, UndoOfAPasteOverASelectionFromInsideAListItem) {
       Select(Target.FromNo, Target.From, Target.ToNo, Target.To);
       Editor->Paste();
       const std::string Pasted = Doc();
-      if (Source.Expected) EXPECT_EQ(Pasted, Source.Expected[&Target - Targets]);
+      if (Source.Expected) {
+        EXPECT_EQ(Pasted, Source.Expected[&Target - Targets]);
+      }
       UndoAllAndRedo({Before, Pasted});
     }
 }

@@ -73,7 +73,9 @@ struct TableNotesAndLists : ::testing::Test {
   void TearDown() override {
     // Clearing frees what is left, the undo records too.
     if (Editor) Editor->Clear();
-    if (Editor) EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    if (Editor) {
+      EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    }
   }
   int TableItemNo() const { return D().GetItemNo(Table); }
   std::string SavedRVF() {

@@ -170,7 +170,9 @@ TEST_F(ViewerTest, ScrollBarAppearingOnResizeFormatsForTheWidthLeft) {
     SCOPED_TRACE(height);
     V->SetBounds(0, 0, 400, height);
     ProcessMessages(0);
-    if (height == 300) EXPECT_LT(V->GetClientWidth(), tall);  // the bar took its place
+    if (height == 300) {
+      EXPECT_LT(V->GetClientWidth(), tall);  // the bar took its place
+    }
     const auto afterResize = lines();
     V->Format();
     EXPECT_EQ(afterResize, lines());

@@ -463,9 +463,11 @@ TEST(TextMeasuring, CodeUnitDataAgreeWithTheGlyphs) {
     } else {
       // Left-to-right code units: the caret where the widths before them end.
       const bool anyRtl = std::any_of(text.begin(), text.end(), [](char16_t ch) { return ch >= 0x590 && ch < 0x600; });
-      if (!anyRtl)
-        for (int i = 1; i < n; ++i)
+      if (!anyRtl) {
+        for (int i = 1; i < n; ++i) {
           EXPECT_EQ(caret[static_cast<std::size_t>(i)], dx[static_cast<std::size_t>(i) - 1]) << i;
+        }
+      }
     }
   }
   SetTextCharacterExtra(s.DC, 0);
