@@ -1,9 +1,12 @@
 #include "engine/document/RVMarkerItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
@@ -106,10 +109,20 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
   });
 }
 
+const TRVUnicodeString& TRVMarkerItemInfo::DisplayString() {
+  if (FTextStale) {
+    // Out of the list that numbered it, the marker keeps the text it had.
+    if (FTextList && TRVMarkerList::IsAlive(FTextList) && FTextList->IndexOfMarker(this) >= 0) FTextList->MakeTexts();
+    FTextStale = false;
+  }
+  return FDisplayString;
+}
+
 void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
                                               const std::function<TRVMarkerItemInfo*()>& NextAncestor) {
-  // The text is written into the room DisplayString has.
-  TRVUnicodeString& Out = DisplayString;
+  // The text is written into the room the old one has.
+  TRVUnicodeString& Out = FDisplayString;
+  FTextStale = false;
   TRVListLevel* R = GetLevelInfo(ARVStyle);
   Out.clear();
   if (!R) return;
@@ -283,14 +296,14 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
       w = ScreenToDeviceX(w, *sad);
       h = ScreenToDeviceY(h, *sad);
     }
-  } else if (KnownTextSize && L->ListType != rvlstUnicodeBullet && !DisplayString.empty()) {
+  } else if (KnownTextSize && L->ListType != rvlstUnicodeBullet && !DisplayString().empty()) {
     w = KnownTextSize->cx;
     h = KnownTextSize->cy;
     ADescent = FDescent;
   } else if (Canvas) {
     ApplyMarkerFont(Canvas, L, ARVData, st, true);
     gi->SetTextAlign(Canvas, TA_LEFT | TA_TOP);
-    const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString;
+    const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
     const TSize sz = gi->TextSize(Canvas, s.data(), static_cast<int>(s.size()), false, false);
     TEXTMETRICW tm{};
     gi->GetTextMetrics(Canvas, tm);
@@ -347,8 +360,8 @@ void TRVMarkerItemInfo::OnDocWidthChange(int, TRVDrawLineInfo* dli, TCanvas* Can
     FOverhang = o;
     // The text's own size: the measured height of a non-empty text, and its width, which the
     // alignment places within the marker's width.
-    if (MeasuresDisplayString(ARVData ? ARVData->GetRVStyle() : nullptr) && !DisplayString.empty() && Canvas) {
-      MeasuredText = DisplayString;
+    if (MeasuresDisplayString(ARVData ? ARVData->GetRVStyle() : nullptr) && !DisplayString().empty() && Canvas) {
+      MeasuredText = DisplayString();
       MeasuredTextSize = textSize;
     } else {
       MeasuredText.clear();
@@ -390,7 +403,7 @@ void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInf
   const UINT old = gi->GetTextAlign(Canvas);
   gi->SetTextAlign(Canvas, TA_BASELINE | (rtl ? TA_RTLREADING : 0));
   Canvas->Brush().SetStyle(bsClear);
-  const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString;
+  const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
   gi->TextOut(Canvas, x, Y + dli->BaseLine - dli->Top, s.data(), static_cast<int>(s.size()), false);
   gi->SetTextAlign(Canvas, old);
 }
@@ -474,7 +487,7 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   TFont font;
   L->GetFont()->AssignTo(font);
   RTFWriteFontProps(Stream, &font, SavingData ? SavingData->RTFTables : nullptr, st);
-  const TRVUnicodeString& text = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString;
+  const TRVUnicodeString& text = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
   TRVAnsiString s = " ";
   s += RTFEncodeText(text, st->DefCodePage, options.Contains(rvrtfDuplicateUnicode));
   s += "\\tab}";
@@ -494,7 +507,7 @@ TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, int, const TR
   if (!L) return {};
   if (L->ListType == rvlstPicture || IsImageListType(L->ListType)) return u"* ";
   if (L->ListType == rvlstUnicodeBullet) return L->FormatStringW + u" ";
-  return DisplayString + u" ";
+  return DisplayString() + u" ";
 }
 
 void TRVMarkerItemInfo::HTMLOpenOrCloseTags(TStream* Stream, int OldLevelNo, int NewLevelNo, TRVStyle* ARVStyle,
@@ -542,7 +555,79 @@ TRVAnsiString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, int, const TRV
 
 // ---- the marker list -------------------------------------------------------------------------------
 
-TRVMarkerList::~TRVMarkerList() = default;
+namespace {
+std::mutex& AliveListsLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<const TRVMarkerList*>& AliveLists() {
+  static std::unordered_set<const TRVMarkerList*> lists;
+  return lists;
+}
+// Numbering passes, counted over all lists: a marker changed by a pass holds its number.
+std::atomic<unsigned> NumberingPasses{0};
+}  // namespace
+
+TRVMarkerList::TRVMarkerList() {
+  std::lock_guard<std::mutex> lock(AliveListsLock());
+  AliveLists().insert(this);
+}
+
+TRVMarkerList::~TRVMarkerList() {
+  std::lock_guard<std::mutex> lock(AliveListsLock());
+  AliveLists().erase(this);
+}
+
+bool TRVMarkerList::IsAlive(const TRVMarkerList* List) {
+  std::lock_guard<std::mutex> lock(AliveListsLock());
+  return AliveLists().count(List) > 0;
+}
+
+void TRVMarkerList::MakeTexts() {
+  if (FTextsTo < FTextsFrom) return;
+  TTextWalk walk(this, FTextsFrom);
+  walk.Finish();
+}
+
+TRVMarkerList::TTextWalk::TTextWalk(TRVMarkerList* List, int From) : FList(List), FNext(From) {
+  if (FList->FTextsTo >= FList->FTextsFrom && FList->FTextsFrom < From) FList->MakeTexts();
+}
+
+void TRVMarkerList::TTextWalk::Visit(int Index) {
+  FNext = Index + 1;
+  TRVMarkerList& l = *FList;
+  if (Index < l.FTextsFrom || Index > l.FTextsTo || Index >= l.Count()) return;
+  if (Index + 8 <= l.FTextsTo && Index + 8 < l.Count()) __builtin_prefetch(&l.Items(Index + 8)->FDisplayString);
+  // The parents are followed along the way, as the numbering follows them, from the first text
+  // left to make on.
+  TRVMarkerItemInfo* M = l.Items(Index);
+  const int L = M->ListNo;
+  auto found = std::find_if(FChains.begin(), FChains.end(), [L](const auto& c) { return c.first == L; });
+  if (found == FChains.end()) found = FChains.insert(FChains.end(), {L, l.AncestorChain(Index, L).Markers});
+  std::vector<TRVMarkerItemInfo*>& chain = found->second;
+  while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
+  if (M->FTextStale) {
+    std::size_t next = chain.size();
+    M->CalcDisplayStringFrom(l.FTextStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
+  }
+  chain.push_back(M);
+}
+
+void TRVMarkerList::TTextWalk::Finish() {
+  const int to = std::min(FList->FTextsTo, FList->Count() - 1);
+  for (int i = std::max(FNext, FList->FTextsFrom); i <= to; ++i) Visit(i);
+  FList->FTextsFrom = 0;
+  FList->FTextsTo = -1;
+}
+
+void TRVMarkerList::NoteTextStale(int Index) {
+  if (FTextsTo < FTextsFrom) {
+    FTextsFrom = FTextsTo = Index;
+    return;
+  }
+  FTextsFrom = std::min(FTextsFrom, Index);
+  FTextsTo = std::max(FTextsTo, Index);
+}
 
 // The markers may be gone already when the list is cleared, so they are not told.
 void TRVMarkerList::Clear() {
@@ -554,6 +639,8 @@ void TRVMarkerList::Clear() {
   FStaleFrom = 0;
   FStaleTo = -1;
   FChangedTo = -1;
+  FTextsFrom = 0;
+  FTextsTo = -1;
 }
 
 void TRVMarkerList::NoteInserted(int Index) {
@@ -602,6 +689,10 @@ int TRVMarkerList::Add(TRVMarkerItemInfo* Marker) {
   const int index = TList::Add(Marker);
   Marker->FCachedIndexInList = index;
   NoteInserted(index);
+  if (Marker->FTextStale) {
+    Marker->FTextList = this;
+    NoteTextStale(index);
+  }
   if (FIndexedTo == index) FIndexedTo = index + 1;
   return index;
 }
@@ -611,12 +702,26 @@ void TRVMarkerList::Insert(int Index, TRVMarkerItemInfo* Marker) {
   TList::Insert(Index, Marker);
   Marker->FCachedIndexInList = Index;
   NoteInserted(Index);
+  if (FTextsTo >= FTextsFrom) {
+    if (Index < FTextsFrom) ++FTextsFrom;
+    if (Index <= FTextsTo) ++FTextsTo;
+  }
+  if (Marker->FTextStale) {
+    Marker->FTextList = this;
+    NoteTextStale(Index);
+  }
   FIndexedTo = std::min(FIndexedTo, Index + 1);
   if (FIndexedTo == Index + 1 && Index + 1 == Count()) FIndexedTo = Count();
 }
 
 void TRVMarkerList::Delete(int Index) {
   TRVMarkerItemInfo* m = Items(Index);
+  // A marker that goes out keeps the text it has: it is numbered (and its text left to make)
+  // again when it comes back, and the neighbours it would take its text from may be gone.
+  if (FTextsTo >= FTextsFrom) {
+    if (Index < FTextsFrom) --FTextsFrom;
+    if (Index <= FTextsTo) --FTextsTo;
+  }
   TList::Delete(Index);
   FChainsAt = -1;
   NoteDeleted(Index);
@@ -639,6 +744,11 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
   if (first == Count()) return;
   FChainsAt = -1;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
+  // The texts left to make may stand anywhere from the first gap on, up to where they stood.
+  if (FTextsTo >= FTextsFrom && first <= FTextsTo) {
+    FTextsFrom = std::min(FTextsFrom, first);
+    FTextsTo = std::min(FTextsTo, Count() - 1);
+  }
   FIndexedTo = std::min(FIndexedTo, first);
   // Taken as a whole: the markers that stay may hold stale numbers anywhere from the first gap on.
   if (FStaleTo >= FStaleFrom && first <= FStaleTo) FStaleFrom = std::min(FStaleFrom, first);
@@ -734,6 +844,12 @@ TRVMarkerList::TAncestorChain TRVMarkerList::AncestorChain(int Index, int ListNo
 }
 
 void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists) {
+  // The texts left to make follow the style sheet of the numbering that left them.
+  if (ARVStyle != FTextStyle) {
+    MakeTexts();
+    FTextStyle = ARVStyle;
+  }
+  const unsigned pass = ++NumberingPasses;
   // For each list met, the markers that may still be the parent of its next marker: the nearest
   // marker before it, the nearest before that one at a smaller level, and so on (outermost first).
   // A marker's parent is the last of them at a smaller level, its grandparent the one before...
@@ -778,9 +894,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
       coversStale = std::find(Lists->begin(), Lists->end(), Items(i)->ListNo) != Lists->end();
   int changedTo = Lists ? -1 : Count() - 1;
   bool stopped = false;
-  // The text a marker had before, kept to compare; its room serves the next marker's new text, so
-  // that texts of one length are made without allocating.
-  TRVUnicodeString text;
+  const int staleFrom = FStaleTo >= FStaleFrom ? FStaleFrom : 0;
   const int count = Count();
   // The marker records lie apart in memory: the next ones are asked for while this one is numbered.
   constexpr int kAhead = 8;
@@ -789,7 +903,6 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     if (i + kAhead < count) {
       const TRVMarkerItemInfo* ahead = Items(i + kAhead);
       __builtin_prefetch(&ahead->ListNo);
-      __builtin_prefetch(&ahead->DisplayString);
     }
     TRVMarkerItemInfo* M = Items(i);
     const int L = M->ListNo;
@@ -823,14 +936,25 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     if (found == chains.end()) found = chains.insert(chains.end(), AncestorChain(i, L));
     std::vector<TRVMarkerItemInfo*>& chain = found->Markers;
     while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
-    std::size_t next = chain.size();
-    // The old text goes aside and the new one is written into the room the text put aside at the
-    // marker before had.
-    std::swap(text, M->DisplayString);
-    M->CalcDisplayStringFrom(ARVStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
-    chain.push_back(M);
+    // The text stands while its counter, list, level and parent stand and the parent's text
+    // stands (a marker added since the last numbering is taken as changed); otherwise it is left
+    // to make when asked for.
+    const TRVMarkerItemInfo* parent = chain.empty() ? nullptr : chain.back();
     const bool same = M->Counter == oldCounter;
-    if (!same || M->DisplayString != text) changedTo = std::max(changedTo, i);
+    const bool textStands = Lists && same && !M->FTextStale && M->FTextListNo == L && M->FTextLevel == M->Level &&
+                            M->FTextParent == parent && (!parent || parent->FChangedPass != pass) &&
+                            !(i >= staleFrom && i <= staleTo);
+    M->FTextListNo = L;
+    M->FTextLevel = M->Level;
+    M->FTextParent = parent;
+    if (!textStands) {
+      M->FChangedPass = pass;
+      M->FTextStale = true;
+      M->FTextList = this;
+      NoteTextStale(i);
+      changedTo = std::max(changedTo, i);
+    }
+    chain.push_back(M);
     if (Lists && same && i > staleTo && M->Level == 0 && deeperLevelsRestart(L)) {
       settled.push_back(L);
       if (settled.size() == listCount) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVNonTextItems.h"
@@ -33,8 +34,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // marker list that holds it (the list keeps that true), so this asks nothing of the list but a
   // check; a marker in no list answers -1 at once.
   int GetIndexInList(TList* List);
-  // The text of DisplayString for the marker at Index of List.
+  // Makes the marker's text for its place at Index of List, its parents found by a search back.
   void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index);
+  // The marker's text (2.a) and so on; empty for a bullet, a picture or no level). A numbering
+  // gives the markers their counters only: the texts it changed are made when one of them is
+  // first asked for, all of them in one pass over the marker list.
+  const TRVUnicodeString& DisplayString();
 
   void Assign(TPersistent* Source) override;
   void MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) override;
@@ -93,7 +98,7 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   void MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, const TRVScreenAndDevice* sad, bool ForMinWidth,
                      int& AWidth, int& AHeight, int& ADescent, int& AOverhang, int& AMarkerOffset, int& AMinWidth,
                      const TSize* KnownTextSize = nullptr, TSize* TextSize = nullptr);
-  // Whether the marker's layout takes the size of DisplayString (a numbered level's text).
+  // Whether the marker's layout takes the size of its text (a numbered level's text).
   bool MeasuresDisplayString(TRVStyle* ARVStyle) const;
 
   int FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
@@ -108,12 +113,20 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   int Counter = 1;
   bool Reset = false;
   int StartFrom = 0;
-  TRVUnicodeString DisplayString;
   bool NoHTMLImageSize = false;
 
  private:
   friend class TRVMarkerList;
-  // DisplayString with the marker's ancestors given one by one, the parent first (nil: no more).
+  TRVUnicodeString FDisplayString;
+  // The text is to be made again (by FTextList, which numbered the marker last).
+  bool FTextStale = false;
+  // What the last numbering gave the text: list, level and parent (the text stands while these,
+  // the counter and the parent's own text stand), and the pass that last changed it.
+  int FTextListNo = -1, FTextLevel = -1;
+  const TRVMarkerItemInfo* FTextParent = nullptr;
+  unsigned FChangedPass = 0;
+  TRVMarkerList* FTextList = nullptr;
+  // FDisplayString with the marker's ancestors given one by one, the parent first (nil: no more).
   void CalcDisplayStringFrom(TRVStyle* ARVStyle, const std::function<TRVMarkerItemInfo*()>& NextAncestor);
   void DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
                   const TRVItemDrawStates& State, TRVColorMode ColorMode, const TRVScreenAndDevice* sad, bool Printing);
@@ -131,6 +144,7 @@ TRVListLevel* FindListLevel(TRVStyle* ARVStyle, int ListNo, int LevelNo);
 // once for a whole run of changes.
 class TRVMarkerList : public TList {
  public:
+  TRVMarkerList();
   ~TRVMarkerList() override;
   TRVMarkerItemInfo* Items(int Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
   // The position of Marker, -1 when it is not in this list.
@@ -155,6 +169,24 @@ class TRVMarkerList : public TList {
   // (-1: none), positions kept in step with the list's own changes; then forgotten. A numbering
   // of every list counts as changing every marker after its start.
   int TakeChangedTo();
+  // Makes the texts a numbering left to be made.
+  void MakeTexts();
+  // Makes those texts along a walk over the list in order, so that a caller walking it anyway
+  // needs no pass of its own for them: Visit each position from From on, then Finish (which
+  // makes those after the last visited). Texts left to make before From are made at once.
+  class TTextWalk {
+   public:
+    TTextWalk(TRVMarkerList* List, int From);
+    void Visit(int Index);
+    void Finish();
+
+   private:
+    TRVMarkerList* FList;
+    int FNext;
+    std::vector<std::pair<int, std::vector<TRVMarkerItemInfo*>>> FChains;  // list number, chain
+  };
+  // Whether List is a marker list still alive (a marker asks only such a list for its text).
+  static bool IsAlive(const TRVMarkerList* List);
 
   // Stream forms: (size), 0, count, then 17 bytes per marker.
   void SaveToStream(TStream* Stream, int ACount, bool IncludeSize) const;
@@ -195,6 +227,12 @@ class TRVMarkerList : public TList {
   void NoteInserted(int Index);
   void NoteDeleted(int Index);
   int FChangedTo = -1;  // see TakeChangedTo
+  // Positions FTextsFrom..FTextsTo may hold markers whose texts are left to make (empty when
+  // FTextsTo < FTextsFrom), and the style sheet of the numbering that left them.
+  int FTextsFrom = 0, FTextsTo = -1;
+  TRVStyle* FTextStyle = nullptr;
+  void NoteTextStale(int Index);
+
   int FUpdateCount = 0;
   int FPendingFrom = -1;  // -1: nothing to number
   bool FPendingAllLists = false;

@@ -74,7 +74,7 @@ void TRVMarkerItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int 
   TFont font;
   const TRVMarkerFont defaultFont;
   (L->HasFont() ? L->GetFont() : &defaultFont)->AssignTo(font);
-  const TRVUnicodeString& raw = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString;
+  const TRVUnicodeString& raw = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
   const TRVAnsiString text =
       MakeHTMLTextForFont(raw, false, false, font.GetName(), SaveOptions.Contains(rvsoUTF8), false, true);
   if (UseCSS) {

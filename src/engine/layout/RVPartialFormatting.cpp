@@ -436,9 +436,12 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     int after = firstMarker;  // the first item the next marker of this document may be
     const int listCount = list->Count();
     for (int k = from; k < std::min(from + kAhead, listCount); ++k) __builtin_prefetch(list->Items(k));
+    // The texts the numbering left to make are made on the way.
+    TRVMarkerList::TTextWalk texts(list, from);
     for (int k = from; k < listCount; ++k) {
       if (k + kAhead < listCount) __builtin_prefetch(list->Items(k + kAhead));
       TRVMarkerItemInfo* m = list->Items(k);
+      texts.Visit(k);
       int itemNo = -1;
       for (int i = after; i < std::min(after + kNear, itemCount) && itemNo < 0; ++i)
         if (items[i] == m) itemNo = i;
@@ -455,12 +458,15 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       after = itemNo + 1;
       if (itemNo >= FirstItemNo) markers.push_back(itemNo);
     }
+    texts.Finish();
   } else {
     for (int i = firstMarker; i <= LastItemNo; ++i) {
       TCustomRVItemInfo* item = GetItem(i);
       if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
     }
   }
+  // The texts the numbering left to make are made before the markers are looked at.
+  if (list) list->MakeTexts();
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
   // The level record of a marker and whether its text is measured, found once for each list and
   // level met (a marker is asked for them several times).
@@ -525,14 +531,14 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     // the one kSlotAhead on, whose texts are at hand by then (when it is to be looked up there).
     constexpr std::size_t kTextsAhead = 4, kSlotAhead = 2;
     if (k + kTextsAhead < markers.size()) {
-      const TRVMarkerItemInfo* ahead = markerAt(markers[k + kTextsAhead]);
-      __builtin_prefetch(ahead->DisplayString.data());
+      TRVMarkerItemInfo* ahead = markerAt(markers[k + kTextsAhead]);
+      __builtin_prefetch(ahead->DisplayString().data());
       __builtin_prefetch(ahead->MeasuredText.data());
     }
     if (k + kSlotAhead < markers.size()) {
-      const TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
-      if (ahead->DisplayString != ahead->MeasuredText)
-        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, ahead->DisplayString);
+      TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
+      if (ahead->DisplayString() != ahead->MeasuredText)
+        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, ahead->DisplayString());
     }
     const TLevelOf& levelInfo = levelOf(m);
     TRVListLevel* level = levelInfo.Record;
@@ -544,27 +550,27 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       reformat.push_back(i);
       continue;
     }
-    if (m->DisplayString == m->MeasuredText) {
+    if (m->DisplayString() == m->MeasuredText) {
       noteRepaint(i);
       continue;
     }
-    const TSize* known = near.Find(level, m->DisplayString);
-    if (!known) known = FMarkerTextSizes.Find(level, m->DisplayString);
+    const TSize* known = near.Find(level, m->DisplayString());
+    if (!known) known = FMarkerTextSizes.Find(level, m->DisplayString());
     if (!known && !seeded) {
       seedKnown();
-      known = FMarkerTextSizes.Find(level, m->DisplayString);
+      known = FMarkerTextSizes.Find(level, m->DisplayString());
     }
     // A text of the same size as the one its draw item was laid out with gives the marker the
     // sizes it has: it is only painted again.
-    if (known && *known == m->MeasuredTextSize && !m->DisplayString.empty()) {
-      m->MeasuredText = m->DisplayString;
+    if (known && *known == m->MeasuredTextSize && !m->DisplayString().empty()) {
+      m->MeasuredText = m->DisplayString();
       noteRepaint(i);
       continue;
     }
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
     m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW, known, &textSize);
-    if (!known) FMarkerTextSizes.Add(level, m->DisplayString, textSize);
+    if (!known) FMarkerTextSizes.Add(level, m->DisplayString(), textSize);
     TRVDrawLineInfo* item = drawItemOf(m);
     TRVJustifyDrawLineInfo* j = AsJustifyDrawItem(item);
     // The marker's minimal width follows from these with the level's indents, so it stands too.
@@ -573,7 +579,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       reformat.push_back(i);
       continue;
     }
-    m->MeasuredText = m->DisplayString;
+    m->MeasuredText = m->DisplayString();
     m->MeasuredTextSize = textSize;
     noteRepaint(i);
   }

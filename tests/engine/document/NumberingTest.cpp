@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/document/RVDocParams.h"
@@ -53,7 +54,7 @@ std::vector<TRVUnicodeString> Number(TTestDoc& t, int ListNo, const std::vector<
   }
   std::vector<TRVUnicodeString> r;
   for (int i = 0; i < t.Doc.ItemCount(); ++i)
-    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(t.Doc.GetItem(i))) r.push_back(m->DisplayString);
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(t.Doc.GetItem(i))) r.push_back(m->DisplayString());
   return r;
 }
 
@@ -120,7 +121,7 @@ TEST(MarkerNumbering, HostileLevelsAndFormatsNeverRaise) {
   only.Add(&lost);
   EXPECT_NO_THROW(only.RecalcCounters(0, &t.Sheet, true));
   EXPECT_EQ(lost.Counter, 0);
-  EXPECT_TRUE(lost.DisplayString.empty());
+  EXPECT_TRUE(lost.DisplayString().empty());
 }
 
 TEST(MarkerList, ParagraphsAndStreams) {
@@ -145,7 +146,7 @@ TEST(MarkerList, ParagraphsAndStreams) {
   TRVMarkerList* markers = t.Doc.GetMarkers(false);
   ASSERT_TRUE(markers);
   EXPECT_EQ(markers->Count(), 2);
-  EXPECT_EQ(markers->Items(1)->DisplayString, u"2.");
+  EXPECT_EQ(markers->Items(1)->DisplayString(), u"2.");
 
   TMemoryStream hex;
   markers->SaveTextToStream(&hex, 2);
@@ -163,7 +164,7 @@ TEST(MarkerList, ParagraphsAndStreams) {
   t.Doc.DeleteItems(0, 3);
   ASSERT_EQ(markers, t.Doc.GetMarkers(false));
   EXPECT_EQ(markers->Count(), 1);
-  EXPECT_EQ(markers->Items(0)->DisplayString, u"1.");
+  EXPECT_EQ(markers->Items(0)->DisplayString(), u"1.");
   t.Doc.Clear();
   EXPECT_EQ(t.Doc.GetMarkers(false), nullptr);
 }
@@ -224,7 +225,7 @@ TEST(MarkerList, DeletionRenumbersItsOwnListWhateverFollows) {
     TRVMarkerList* markers = t.Doc.GetMarkers(false);
     ASSERT_TRUE(markers);
     ASSERT_EQ(markers->Count(), 3);
-    EXPECT_EQ(markers->Items(2)->DisplayString, u"2.");
+    EXPECT_EQ(markers->Items(2)->DisplayString(), u"2.");
   }
 }
 
@@ -251,9 +252,9 @@ TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
   auto expectOwnSearch = [&] {
     for (int i = 0; i < list.Count(); ++i) {
       TRVMarkerItemInfo* m = list.Items(i);
-      const TRVUnicodeString passed = m->DisplayString;
+      const TRVUnicodeString passed = m->DisplayString();
       m->CalcDisplayString(&t.Sheet, &list, i);
-      ASSERT_EQ(passed, m->DisplayString) << "marker " << i;
+      ASSERT_EQ(passed, m->DisplayString()) << "marker " << i;
     }
   };
   // Numbered as each is appended (each pass starts from what the one before ended with).
@@ -278,6 +279,82 @@ TEST(MarkerList, PassAgreesWithEachMarkersOwnParentSearch) {
     list.RecalcCounters(list.Count() - 1, &t.Sheet, false);
   }
   expectOwnSearch();
+}
+
+// After an edit renumbers one list, a text is made again when its counter stays but what it
+// shows of its parents changes: the parent another marker, the parent's number changed, the
+// marker's own level changed in place. The texts are read before each edit (made then), so a
+// text wrongly taken as standing would show the old one.
+TEST(MarkerList, TextsFollowTheirParentsWhenTheCounterStays) {
+  TTestDoc t;
+  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."},
+                                  {rvlstDecimal, u"%0:s.%1:s."},
+                                  {rvlstLowerAlpha, u"%0:s.%1:s.%2:s"},
+                                  {rvlstLowerRoman, u"%0:s.%1:s.%3:s", true, true}});
+  struct Case {
+    const char* Name;
+    std::vector<int> Levels;
+    // Changes the list and returns the position to renumber this list from.
+    std::function<int(TRVMarkerList&, std::function<TRVMarkerItemInfo*(int)>)> Edit;
+    std::vector<TRVUnicodeString> Texts;
+  };
+  const Case cases[] = {
+      {"the parent deleted: the child goes under the one before",
+       {0, 0, 1, 2},
+       [](TRVMarkerList& l, auto) {
+         l.Delete(1);
+         return 1;
+       },
+       {u"1.", u"1.1.", u"1.1.a"}},
+      {"a parent inserted before the parent: its number moves on",
+       {0, 0, 1, 2},
+       [](TRVMarkerList& l, auto make) {
+         l.Insert(1, make(0));
+         return 1;
+       },
+       {u"1.", u"2.", u"3.", u"3.1.", u"3.1.a"}},
+      {"a grandparent inserted: the grandchild's counter and parent's counter stay",
+       {0, 1, 2, 2},
+       [](TRVMarkerList& l, auto make) {
+         l.Insert(0, make(0));
+         return 0;
+       },
+       {u"1.", u"2.", u"2.1.", u"2.1.a", u"2.1.b"}},
+      {"a level changed in place: the marker's counter stays",
+       {0, 0, 1},
+       [](TRVMarkerList& l, auto) {
+         l.Items(2)->Level = 2;
+         return 2;
+       },
+       {u"1.", u"2.", u"2.1.a"}},
+      {"a level skipped under a parent that moved a level up",
+       {0, 1, 3},
+       [](TRVMarkerList& l, auto) {
+         l.Items(1)->Level = 2;
+         return 1;
+       },
+       {u"1.", u"1.1.a", u"1.1.i"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+    auto make = [&](int Level) {
+      owned.push_back(std::make_unique<TRVMarkerItemInfo>(&t.Doc, a, Level, 1, false));
+      return owned.back().get();
+    };
+    TRVMarkerList list;
+    for (int level : c.Levels) list.Add(make(level));
+    list.RecalcCounters(0, &t.Sheet, false);
+    for (int i = 0; i < list.Count(); ++i) list.Items(i)->DisplayString();
+    list.RecalcCounters(c.Edit(list, make), &t.Sheet, false);
+    std::vector<TRVUnicodeString> texts;
+    for (int i = 0; i < list.Count(); ++i) texts.push_back(list.Items(i)->DisplayString());
+    EXPECT_EQ(texts, c.Texts);
+    for (int i = 0; i < list.Count(); ++i) {
+      list.Items(i)->CalcDisplayString(&t.Sheet, &list, i);
+      EXPECT_EQ(list.Items(i)->DisplayString(), texts[static_cast<std::size_t>(i)]) << "marker " << i;
+    }
+  }
 }
 
 TEST(MarkerItem, RVFAndGeometry) {
@@ -571,7 +648,7 @@ TEST(HostileDocument, NumbersAndLoadsWithoutRaising) {
   });
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Level, 300);
-  EXPECT_EQ(m->DisplayString, u"111%n");  // the three parent levels, "%n" as text
+  EXPECT_EQ(m->DisplayString(), u"111%n");  // the three parent levels, "%n" as text
   // A huge start value in Roman numerals stays a short text.
   TRVSeqItemInfo seq(&t.Doc, u"s", rvseqUpperRoman, 0, 2147483647, true);
   TRVSeqList seqs;

@@ -499,11 +499,11 @@ TEST(DeleteKeysLists, NumbersAfterARemovedMarkerAreLaidOutAgain) {
   }
   t.Editor->HandleNeeded();
   t.Editor->Format();
-  ASSERT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 2))->DisplayString, u"12.");
+  ASSERT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 2))->DisplayString(), u"12.");
   d.SetCaretAtItem(2, 1);
   ASSERT_TRUE(d.OnBackSpacePress_(false, false, false, 0));
   ASSERT_EQ(d.GetItem(1)->StyleNo, gtsBody);
-  EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 2))->DisplayString, u"11.");
+  EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 2))->DisplayString(), u"11.");
   const std::string after = t.Snapshot();
   d.Format(false);
   EXPECT_EQ(after, t.Snapshot());

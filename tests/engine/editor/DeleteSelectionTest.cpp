@@ -296,7 +296,7 @@ TEST_F(DeleteSelection, ListItemsAfterTheDeletedOnesAreRenumbered) {
   Editor->Format();
   auto number = [this](int ItemNo) {
     auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Data->GetItem(ItemNo));
-    return marker ? ToUtf8(marker->DisplayString) : std::string("not a marker");
+    return marker ? ToUtf8(marker->DisplayString()) : std::string("not a marker");
   };
   ASSERT_EQ(number(18), "10.");
   Data->SetSelectionBounds(1, 2, 3, 2);  // from the end of "a" to the end of "b"

@@ -414,7 +414,7 @@ TEST_F(InsertItemTest, ListMarkersInEmptyParagraphs) {
     EXPECT_EQ(markerAt(2)->ListNo, c.WantListNo);
     EXPECT_EQ(Caret(), std::make_pair(3, 1)) << "the caret stands in the list item's empty text";
     if (c.WantNumber) {
-      EXPECT_EQ(markerAt(2)->DisplayString, c.WantNumber);
+      EXPECT_EQ(markerAt(2)->DisplayString(), c.WantNumber);
     }
     ExpectUndoRedo(before, c.Want);
   }

@@ -190,7 +190,7 @@ std::string Numbers(TCustomRVData& Doc) {
   std::string s;
   for (int i = 0; i < Doc.ItemCount(); ++i)
     if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Doc.GetItem(i)))
-      s += std::to_string(m->Counter) + "=" + EditorFixture::ToUtf8(m->DisplayString) + " ";
+      s += std::to_string(m->Counter) + "=" + EditorFixture::ToUtf8(m->DisplayString()) + " ";
   return s;
 }
 
@@ -280,9 +280,9 @@ TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshSt
     // Each text made again alone, from the marker's parents found by a search back.
     for (int k = 0; k < copyList->Count(); ++k) {
       TRVMarkerItemInfo* m = copyList->Items(k);
-      const TRVUnicodeString text = m->DisplayString;
+      const TRVUnicodeString text = m->DisplayString();
       m->CalcDisplayString(&copySheet, copyList, k);
-      ASSERT_EQ(EditorFixture::ToUtf8(text), EditorFixture::ToUtf8(m->DisplayString)) << "marker " << k;
+      ASSERT_EQ(EditorFixture::ToUtf8(text), EditorFixture::ToUtf8(m->DisplayString())) << "marker " << k;
     }
     Data->Format(false);
     ASSERT_EQ("", FirstDifference(partial, Layout()));

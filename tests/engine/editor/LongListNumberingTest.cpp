@@ -56,7 +56,7 @@ std::vector<TRVMarkerItemInfo*> MarkersOf(TCustomRVData& Doc) {
 
 std::vector<std::pair<int, std::u16string>> Numbers(const std::vector<TRVMarkerItemInfo*>& Markers) {
   std::vector<std::pair<int, std::u16string>> r;
-  for (TRVMarkerItemInfo* m : Markers) r.emplace_back(m->Counter, m->DisplayString);
+  for (TRVMarkerItemInfo* m : Markers) r.emplace_back(m->Counter, m->DisplayString());
   return r;
 }
 
@@ -131,9 +131,9 @@ struct LongListNumbering : EditorFixture {
     // Each text made again alone, from the marker's parents found by a search back.
     for (int k = 0; k < copyList->Count(); ++k) {
       TRVMarkerItemInfo* m = copyList->Items(k);
-      const TRVUnicodeString text = m->DisplayString;
+      const TRVUnicodeString text = m->DisplayString();
       m->CalcDisplayString(&copySheet, copyList, k);
-      ASSERT_EQ(ToUtf8(text), ToUtf8(m->DisplayString)) << "marker " << k;
+      ASSERT_EQ(ToUtf8(text), ToUtf8(m->DisplayString())) << "marker " << k;
     }
   }
 };

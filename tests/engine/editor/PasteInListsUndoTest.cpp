@@ -44,7 +44,7 @@ struct PasteInLists : EditorFixture {
       TCustomRVItemInfo* It = Data->GetItem(i);
       if (i) s += It->GetSameAsPrev() ? "|" : "/";
       if (auto* M = dynamic_cast<TRVMarkerItemInfo*>(It))
-        s += "#" + ToUtf8(M->DisplayString);
+        s += "#" + ToUtf8(M->DisplayString());
       else
         s += ToUtf8(Data->GetItemTextW(i));
     }

@@ -179,7 +179,7 @@ TEST(ReformatAfterEdit, ListNumbersChangedByAnInsertionAreLaidOutAgain) {
   t.Editor->Format();
   const int lastBefore = d.Item2LastDrawItem(0);
   ASSERT_EQ(d.SetListMarkerInfo(0, glsNumbers, 0, 1, gpsList, false), 0);
-  ASSERT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 3))->DisplayString, u"13.");
+  ASSERT_EQ(static_cast<TRVMarkerItemInfo*>(d.GetItem(d.ItemCount() - 3))->DisplayString(), u"13.");
   // The insertion lays out its own paragraph; the renumbering the rest.
   d.FormatParas(0, lastBefore, 1);
   d.UpdateRangeAfterMarkersOrSeq(0, 1);

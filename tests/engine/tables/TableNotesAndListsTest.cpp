@@ -183,11 +183,11 @@ TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
 TEST_F(TableNotesAndLists, ACellClearedInTheDocumentRenumbersWhatFollows) {
   auto* Last = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(D().ItemCount() - 2));
   ASSERT_TRUE(Last);
-  EXPECT_EQ(Last->DisplayString, u"2.");
+  EXPECT_EQ(Last->DisplayString(), u"2.");
   Table->GetCells(1, 0)->Clear();
   EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
   EXPECT_EQ(SequenceTexts(&D()), "1 2 3");
-  EXPECT_EQ(Last->DisplayString, u"1.");
+  EXPECT_EQ(Last->DisplayString(), u"1.");
 }
 
 // Another document read into the editor: the cleared cells' notes and markers are gone from the

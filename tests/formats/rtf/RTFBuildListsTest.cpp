@@ -50,9 +50,9 @@ TEST(RTFBuildListsTest, ListTableGivesLevelsAndMarkers) {
   EXPECT_EQ(list->Levels()->Items(1)->ListType, rvlstLowerAlpha);
   EXPECT_EQ(list->Levels()->Items(1)->FormatString, u"(%1:s)");
   // Numbering text: 1. (a) 2.
-  EXPECT_EQ(markers[0]->DisplayString, u"1.");
-  EXPECT_EQ(markers[1]->DisplayString, u"(a)");
-  EXPECT_EQ(markers[2]->DisplayString, u"2.");
+  EXPECT_EQ(markers[0]->DisplayString(), u"1.");
+  EXPECT_EQ(markers[1]->DisplayString(), u"(a)");
+  EXPECT_EQ(markers[2]->DisplayString(), u"2.");
   // The same list read again into a sheet that has its style reuses that style.
   TRTFDoc again;
   again.Sheet.ListStyles()->Assign(d.Sheet.ListStyles());

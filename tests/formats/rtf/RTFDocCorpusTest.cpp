@@ -76,8 +76,8 @@ struct TDocWalk {
         Text += u"\t";
       } else if (it->StyleNo == ItemKindListMarker) {
         auto* m = static_cast<TRVMarkerItemInfo*>(it);
-        Text += m->DisplayString + u" ";
-        if (Main) ListItems.push_back("list " + std::to_string(m->Level + 1) + " " + UnicodeToUtf8(m->DisplayString));
+        Text += m->DisplayString() + u" ";
+        if (Main) ListItems.push_back("list " + std::to_string(m->Level + 1) + " " + UnicodeToUtf8(m->DisplayString()));
       } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(it)) {
         // Note references and sequence numbers: the text they show. Page numbers and counts have
         // no value before pagination; the corpus documents fit on one page, which is what the

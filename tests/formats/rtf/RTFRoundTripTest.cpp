@@ -60,8 +60,8 @@ std::string Shape(TCustomRVData& D) {
       r += "'" + text + "' " + std::to_string(f->SizeDouble) + (f->Style.Contains(fsBold) ? "b" : "") +
            (f->Style.Contains(fsItalic) ? "i" : "") + (f->Color == clWindowText || f->Color == clBlack ? "" : "c");
     } else if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
-      r += "marker " + std::to_string(m->Level) + " '" + std::string(m->DisplayString.begin(), m->DisplayString.end()) +
-           "'";
+      r += "marker " + std::to_string(m->Level) + " '" +
+           std::string(m->DisplayString().begin(), m->DisplayString().end()) + "'";
     } else if (auto* t = dynamic_cast<TRVTableItemInfo*>(it)) {
       r += "table";
       for (int row = 0; row < t->RowCount(); ++row)

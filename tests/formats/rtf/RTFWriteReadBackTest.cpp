@@ -150,7 +150,7 @@ TEST(RTFWriteReadBack, SecondParagraphOfAListItemIsNoItem) {
   std::vector<std::string> labels;
   for (int i = 0; i < back.Doc.ItemCount(); ++i)
     if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(back.Doc.GetItem(i)))
-      labels.emplace_back(m->DisplayString.begin(), m->DisplayString.end());
+      labels.emplace_back(m->DisplayString().begin(), m->DisplayString().end());
   EXPECT_EQ(labels, (std::vector<std::string>{"1.", "2."}));
   // The further paragraph keeps the item's indent.
   int moreItem = -1;

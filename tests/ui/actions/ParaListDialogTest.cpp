@@ -89,7 +89,8 @@ TEST_F(ParaListDialog, FormatTypedInTheDialogNumbersTheDocument) {
   editor.ApplyListStyle(added->GetIndex(), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
   std::vector<UnicodeString> markers;
   for (int i = 0; i < editor.GetRVData()->ItemCount(); ++i)
-    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(editor.GetRVData()->GetItem(i))) markers.push_back(m->DisplayString);
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(editor.GetRVData()->GetItem(i)))
+      markers.push_back(m->DisplayString());
   ASSERT_EQ(markers.size(), 2U);
   EXPECT_EQ(markers[0], u"%d 1.");
   EXPECT_EQ(markers[1], u"%d 2.");
