@@ -36,7 +36,7 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   int GetIndexInList(TList* List);
   // Makes the marker's text for its place at Index of List, its parents found by a search back.
   void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index);
-  // The marker's text (2.a) and so on; empty for a bullet, a picture or no level). A numbering
+  // The marker's text ("2.a)" and so on; empty for a bullet, a picture or no level). A numbering
   // gives the markers their counters only: the texts it changed are made when one of them is
   // first asked for, all of them in one pass over the marker list.
   const TRVUnicodeString& DisplayString();
