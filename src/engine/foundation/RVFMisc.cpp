@@ -185,6 +185,8 @@ std::size_t DecodeHexPairs(const char* Hex, std::size_t Pairs, std::uint8_t* Out
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && Pairs >= 16) i = DecodeHexPairsAvx2(Hex, Pairs, Out);
 #endif
+// The library compiles its sources in units: the switch ends with its last use.
+#undef RV_HEX_AVX2
 #if defined(__SSE2__)
   // Sixteen digits (eight bytes) at a time, from where the wider blocks stopped; a block with
   // anything but a hex digit is left to the loop below, which stops at its first bad pair.
