@@ -634,8 +634,13 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
     TRVBiDiMode prevParaDir = rvbdUnspecified;
     // What the items write themselves goes to the stream; the loop's own keywords and text are
     // joined in out and written before them, or when out has grown.
+    // A sub-document (a table cell, a note) is mostly short: its buffer is kept small enough to
+    // come from the allocator's per-thread cache. A larger block would be taken from the end of
+    // the heap, behind the memory stream being written, which then could no longer grow in place
+    // and would be copied whole when the cell's output reached it.
+    constexpr std::size_t FlushAt = 65536;
     std::string out;
-    out.reserve(4096);
+    out.reserve(Level == 0 ? 4096 : 1000);
     auto flush = [&] {
       Put(Stream, out);
       out.clear();
@@ -779,7 +784,13 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         out += "}}";
         w.LastTextStyle = -1;
       }
-      if (out.size() >= 65536) flush();
+      if (out.size() >= FlushAt)
+        flush();
+      else if (out.size() >= 16384 && out.capacity() < FlushAt + 16384)
+        // A long document: the buffer takes the size it keeps from now on in one step, so that
+        // the memory stream behind it, which grows with every flush, is not moved again by each
+        // doubling of the buffer placed after it.
+        out.reserve(FlushAt + 16384);
       if (progressStarted) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
     }
     flush();
