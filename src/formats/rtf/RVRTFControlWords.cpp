@@ -210,6 +210,27 @@ const TSortedTable* KeywordTable = &SortedTable();
 
 const std::vector<TRVRTFsymbol>& SortedControlWords() { return SortedTable().Rows; }
 
+// The keyed row of a keyword, nullptr when the table does not hold it: what the dispatch acts on,
+// found without a second read of the table.
+inline const TKeyedRow* FindKeyedRow(const char* Keyword, std::size_t Length, std::uint64_t Head) {
+  if (Length == 0) return nullptr;
+  const TSortedTable& table = KeywordTable ? *KeywordTable : SortedTable();
+  std::size_t slot = KeywordSlot(Head, Length, static_cast<unsigned char>(Keyword[Length - 1]));
+  for (;;) {
+    const int entry = table.Slots[slot];
+    if (entry == 0) return nullptr;
+    const TKeyedRow& keyed = table.Keyed[static_cast<std::size_t>(entry - 1)];
+    if (keyed.Head == Head && keyed.Length == Length) {
+      // The first eight bytes are equal; keywords are short, the rest compared here.
+      const char* row = keyed.Row.Keyword;
+      std::size_t i = 8;
+      while (i < Length && row[i] == Keyword[i]) ++i;
+      if (i >= Length) return &keyed;
+    }
+    slot = (slot + 1) & (KeywordSlotCount - 1);
+  }
+}
+
 // Any value taken from input, saturated to the range of an Integer.
 int Saturate(std::int64_t v) {
   if (v > 2147483647LL) return 2147483647;
@@ -228,22 +249,8 @@ const TRVRTFsymbol* RTFControlWordTable(int& Count) {
 }
 
 int TRVRTFReader::FindControlWord(const char* Keyword, std::size_t Length, std::uint64_t Head) {
-  if (Length == 0) return -1;
-  const TSortedTable& table = KeywordTable ? *KeywordTable : SortedTable();
-  std::size_t slot = KeywordSlot(Head, Length, static_cast<unsigned char>(Keyword[Length - 1]));
-  for (;;) {
-    const int entry = table.Slots[slot];
-    if (entry == 0) return -1;
-    const TKeyedRow& keyed = table.Keyed[static_cast<std::size_t>(entry - 1)];
-    if (keyed.Head == Head && keyed.Length == Length) {
-      // The first eight bytes are equal; keywords are short, the rest compared here.
-      const char* row = keyed.Row.Keyword;
-      std::size_t i = 8;
-      while (i < Length && row[i] == Keyword[i]) ++i;
-      if (i >= Length) return entry - 1;
-    }
-    slot = (slot + 1) & (KeywordSlotCount - 1);
-  }
+  const TKeyedRow* keyed = FindKeyedRow(Keyword, Length, Head);
+  return keyed ? static_cast<int>(keyed - (KeywordTable ? *KeywordTable : SortedTable()).Keyed.data()) : -1;
 }
 
 int TRVRTFReader::FindControlWord(const TRVAnsiString& Keyword) {
@@ -266,8 +273,8 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std:
     }
     if (!doDefault) return rtf_ec_OK;
   }
-  const int index = FindControlWord(Keyword.data(), Keyword.size(), Head);
-  if (index < 0) {
+  const TKeyedRow* keyed = FindKeyedRow(Keyword.data(), Keyword.size(), Head);
+  if (!keyed) {
     TRVRTFCharProperties& charProps = *FRTFState->CharProps();
     const TRVAnsiString keyword(Keyword);
     if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(keyword)) {
@@ -282,7 +289,7 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std:
     return rtf_ec_OK;
   }
   fSkipDestIfUnk = false;
-  const TRVRTFsymbol& row = (KeywordTable ? KeywordTable : &SortedTable())->Keyed[static_cast<std::size_t>(index)].Row;
+  const TRVRTFsymbol& row = keyed->Row;
   switch (row.Kwd) {
     case rtf_kwd_Char:
       if (SkipNext > 0) {

@@ -21,6 +21,8 @@ namespace rvrtfreader_detail {
 constexpr int InputBufferSize = 4096;
 constexpr int ProgressRefills = 500;
 constexpr std::int64_t ProgressMinSize = 20480;
+// Group depth the group stack first makes room for.
+constexpr int GroupStackStart = 16;
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -91,20 +93,41 @@ const TClassInfo& TRVRTFReader::StaticClassInfo() {
   return info;
 }
 
+// What the reader owns for its whole life, in one allocation rather than one each (a read of a
+// small file pays for every allocation). The pool comes first and so goes last: the current state
+// puts its objects in it when it is freed.
+struct TRVRTFReader::TOwnedObjects {
+  TRVRTFSharedPropsPool PropsPool;
+  TRVRTFFontList FontTable;
+  TRVRTFColorList ColorTable;
+  TRVRTFStyleSheet StyleSheet;
+  TRVRTFListTable97 ListTable;
+  TRVRTFListOverrideTable97 ListOverrideTable;
+  TRVRTFReaderState RTFState;
+  TRVRTFDocProperties DocProps;
+};
+
 TRVRTFReader::TRVRTFReader(TComponent* AOwner)
     : TComponent(AOwner),
-      FPropsPool(std::make_unique<TRVRTFSharedPropsPool>()),
-      FFontTable(std::make_unique<TRVRTFFontList>()),
-      FColorTable(std::make_unique<TRVRTFColorList>()),
-      FStyleSheet(std::make_unique<TRVRTFStyleSheet>()),
-      FListTable(std::make_unique<TRVRTFListTable97>()),
-      FListOverrideTable(std::make_unique<TRVRTFListOverrideTable97>()),
-      FRTFState(std::make_unique<TRVRTFReaderState>()),
-      FDocProps(std::make_unique<TRVRTFDocProperties>()) {
-  FRTFState->FPool = FPropsPool.get();
+      FOwned(std::make_unique<TOwnedObjects>()),
+      FPropsPool(&FOwned->PropsPool),
+      FFontTable(&FOwned->FontTable),
+      FColorTable(&FOwned->ColorTable),
+      FStyleSheet(&FOwned->StyleSheet),
+      FListTable(&FOwned->ListTable),
+      FListOverrideTable(&FOwned->ListOverrideTable),
+      FRTFState(&FOwned->RTFState),
+      FDocProps(&FOwned->DocProps) {
+  FRTFState->FPool = FPropsPool;
 }
 
-TRVRTFReader::~TRVRTFReader() { Clear(); }
+TRVRTFReader::~TRVRTFReader() {
+  // What the members do not free themselves; the tables, states and pool go with them (the group
+  // stack's states before the pool they put their objects in).
+  delete FPicture;
+  delete FObject;
+  delete FMarkerProps;
+}
 
 void TRVRTFReader::Clear() {
   int count = 0;
@@ -685,8 +708,14 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
   if (cGroup >= MaxGroupDepth) return rtf_ec_StackOverflow;
   std::unique_ptr<TRVRTFReaderState> saved;
   try {
+    // The stack and the list of free states made once for the usual depths, not grown one step
+    // at a time by the first groups.
+    if (SaveList.GetCapacity() == 0) {
+      SaveList.SetCapacity(GroupStackStart);
+      FFreeStates.reserve(GroupStackStart);
+    }
     if (FFreeStates.empty()) {
-      saved = std::make_unique<TRVRTFReaderState>(FPropsPool.get());
+      saved = std::make_unique<TRVRTFReaderState>(FPropsPool);
     } else {
       saved = std::move(FFreeStates.back());
       FFreeStates.pop_back();

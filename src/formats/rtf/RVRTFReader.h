@@ -90,13 +90,13 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode ReadFromStream(TStream* AStream);
   bool GetWidowOrphanControl(const TRVRTFParaProperties& ParaProps) const;
 
-  TRVRTFFontList* FontTable() const { return FFontTable.get(); }
-  TRVRTFColorList* ColorTable() const { return FColorTable.get(); }
-  TRVRTFStyleSheet* StyleSheet() const { return FStyleSheet.get(); }
-  TRVRTFListTable97* ListTable() const { return FListTable.get(); }
-  TRVRTFListOverrideTable97* ListOverrideTable() const { return FListOverrideTable.get(); }
-  TRVRTFReaderState* RTFState() const { return FRTFState.get(); }
-  TRVRTFDocProperties* DocProps() const { return FDocProps.get(); }
+  TRVRTFFontList* FontTable() const { return FFontTable; }
+  TRVRTFColorList* ColorTable() const { return FColorTable; }
+  TRVRTFStyleSheet* StyleSheet() const { return FStyleSheet; }
+  TRVRTFListTable97* ListTable() const { return FListTable; }
+  TRVRTFListOverrideTable97* ListOverrideTable() const { return FListOverrideTable; }
+  TRVRTFReaderState* RTFState() const { return FRTFState; }
+  TRVRTFDocProperties* DocProps() const { return FDocProps; }
   unsigned CodePage() const { return FCodePage; }
   bool WidowOrphanControl() const { return FWidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
@@ -192,15 +192,18 @@ class TRVRTFReader : public TComponent {
   bool GetTableColor(int Index, TColor& Color) const;
   static TColor HighlightToColor(int Index);
 
-  // Owned objects. The pool comes first: the states put their objects in it as they go.
-  std::unique_ptr<TRVRTFSharedPropsPool> FPropsPool;
-  std::unique_ptr<TRVRTFFontList> FFontTable;
-  std::unique_ptr<TRVRTFColorList> FColorTable;
-  std::unique_ptr<TRVRTFStyleSheet> FStyleSheet;
-  std::unique_ptr<TRVRTFListTable97> FListTable;
-  std::unique_ptr<TRVRTFListOverrideTable97> FListOverrideTable;
-  std::unique_ptr<TRVRTFReaderState> FRTFState;
-  std::unique_ptr<TRVRTFDocProperties> FDocProps;
+  // Owned objects, made together in one block (RVRTFReader.cpp), which comes first: the states of
+  // the group stack put their objects in its pool as they go, so it outlives them.
+  struct TOwnedObjects;
+  std::unique_ptr<TOwnedObjects> FOwned;
+  TRVRTFSharedPropsPool* FPropsPool;
+  TRVRTFFontList* FFontTable;
+  TRVRTFColorList* FColorTable;
+  TRVRTFStyleSheet* FStyleSheet;
+  TRVRTFListTable97* FListTable;
+  TRVRTFListOverrideTable97* FListOverrideTable;
+  TRVRTFReaderState* FRTFState;
+  TRVRTFDocProperties* FDocProps;
   TRVList SaveList;  // of TRVRTFReaderState: one saved state per open group
   // States of closed groups kept for the next groups, so that a group allocates nothing.
   std::vector<std::unique_ptr<TRVRTFReaderState>> FFreeStates;

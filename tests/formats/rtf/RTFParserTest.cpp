@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,32 @@ TEST(RTFParserTest, DataErrorOfAHandlerEndsTheReadWithException) {
   // The next read starts afresh.
   reader.OnEndParsing = nullptr;
   EXPECT_EQ(ReadString(reader, "{\\rtf1 a}"), rtf_ec_OK);
+}
+
+TEST(RTFParserTest, ReaderStoppedInsideGroupsFreesWhatItHolds) {
+  // A handler's data error ends the read where it stands; the reader then holds open groups whose
+  // saved states share property objects with its own, a picture, an object or a marker being
+  // read, the tables. Freeing it frees each once (the sanitizer build sees leaks and double frees).
+  const char* const inputs[] = {
+      "{\\rtf1{\\fonttbl{\\f0 A;}}{\\b{\\pard\\li20\\tx100{\\i x\\stop}}}}",
+      "{\\rtf1{\\pict\\pngblip\\picw2\\pich2 89504e47\\stop 0d0a}}",
+      "{\\rtf1{\\object\\objemb{\\*\\objdata 0102\\stop}}}",
+      "{\\rtf1{\\pard{\\pntext}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb (\\stop}}a\\par}}",
+      "{\\rtf1\\trowd\\cellx100{\\intbl{\\trowd\\cellx50 a\\stop\\cell}}}",
+      "{\\rtf1{\\stylesheet{\\s1\\li50 Head\\stop;}}}",
+      "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"a\\stop\"}{\\fldrslt b}}}",
+  };
+  for (const char* rtf : inputs) {
+    auto reader = std::make_unique<TRVRTFReader>(nullptr);
+    reader->OnTranslateKeyword = [](TObject*, const TRVAnsiString& Keyword, int, bool, TRVAnsiString&, bool&) {
+      if (Keyword == "stop") throw EReadError(std::string_view("handler"));
+    };
+    reader->OnNewText = [](TObject*, const TRVAnsiString&, TRVRTFPosition) {};
+    reader->OnTable = [](TObject*, TRVRTFTableEventKind, bool& Processed) { Processed = true; };
+    reader->OnPictureWanted = [](TObject*, const TRVRTFPicture*, bool& Wanted) { Wanted = true; };
+    EXPECT_EQ(ReadString(*reader, rtf), rtf_ec_Exception) << rtf;
+    reader.reset();
+  }
 }
 
 TEST(RTFParserTest, ProgressStagesBySize) {
