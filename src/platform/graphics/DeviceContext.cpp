@@ -50,15 +50,21 @@ struct TCheckedHandles {
   std::array<const void*, Ways> Handle{};
   std::array<std::uint64_t, Ways> Removals{};
   std::size_t Next = 0;
+  std::size_t Last = 0;  // the way found last: formatting asks about one context call after call
 
-  bool Known(const void* h, std::uint64_t removals) const {
+  bool Known(const void* h, std::uint64_t removals) {
+    if (Handle[Last] == h && Removals[Last] == removals) return true;
     for (std::size_t i = 0; i < Ways; ++i)
-      if (Handle[i] == h && Removals[i] == removals) return true;
+      if (Handle[i] == h && Removals[i] == removals) {
+        Last = i;
+        return true;
+      }
     return false;
   }
   void Remember(const void* h, std::uint64_t removals) {
     Handle[Next] = h;
     Removals[Next] = removals;
+    Last = Next;
     Next = (Next + 1) % Ways;
   }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/DeviceBackend.h"
 #include "platform/graphics/Pictures.h"
 
 COLORREF ColorToRGB(TColor color) {
@@ -22,13 +23,48 @@ void TGraphicsObject::FreeHandle() {
 }
 
 void TGraphicsObject::Changed() {
-  FreeHandle();
+  DropHandle();
   if (OnChange) OnChange(this);
 }
 
 // ---- font ---------------------------------------------------------------------------------------
 
 TFont::TFont() = default;
+
+TFont::~TFont() {
+  for (const TKeptHandle& k : FKept) DeleteObject(k.Handle);
+}
+
+void TFont::DropHandle() {
+  // A metafile being recorded writes where each font it saw is deleted, so while one records,
+  // handles are freed at once as they always were: its records stay the same.
+  if (!FHandle || !FHandleMade || TDeviceBackend::ObjectListeners.load(std::memory_order_acquire) > 0) {
+    FreeHandle();
+    return;
+  }
+  if (FKept.size() < MaxKeptHandles) {
+    if (FKept.empty()) FKept.reserve(MaxKeptHandles);
+    FKept.push_back({FHandleLog, FHandle, ++FKeptTick});
+  } else {
+    // The least recently used goes.
+    TKeptHandle& oldest = *std::min_element(FKept.begin(), FKept.end(),
+                                            [](const TKeptHandle& a, const TKeptHandle& b) { return a.Used < b.Used; });
+    DeleteObject(oldest.Handle);
+    oldest = {FHandleLog, FHandle, ++FKeptTick};
+  }
+  FHandle = nullptr;
+}
+
+HGDIOBJ TFont::TakeKeptHandle(const LOGFONTW& lf) {
+  for (TKeptHandle& k : FKept)
+    if (std::memcmp(&k.Log, &lf, sizeof lf) == 0) {
+      const HGDIOBJ h = k.Handle;
+      k = FKept.back();
+      FKept.pop_back();
+      return h;
+    }
+  return nullptr;
+}
 
 void TFont::Assign(const TFont& s) {
   if (&s == this) return;
@@ -69,8 +105,10 @@ LOGFONTW TFont::GetLogFont() const {
 
 HFONT TFont::GetHandle() {
   if (!FHandle) {
-    const LOGFONTW lf = GetLogFont();
-    FHandle = CreateFontIndirectW(&lf);
+    FHandleLog = GetLogFont();
+    FHandle = TakeKeptHandle(FHandleLog);
+    if (!FHandle) FHandle = CreateFontIndirectW(&FHandleLog);
+    FHandleMade = FHandle != nullptr;
   }
   return FHandle;
 }
@@ -79,7 +117,15 @@ void TFont::SetHandle(HFONT h) {
   LOGFONTW lf;
   if (!h || GetObjectW(h, sizeof lf, &lf) != static_cast<int>(sizeof lf)) return;
   if (h == FHandle) return;
-  FreeHandle();
+  DropHandle();
+  // A handle of its own given back is owned once, as the current one.
+  for (std::size_t i = 0; i < FKept.size(); ++i)
+    if (FKept[i].Handle == h) {
+      FKept[i] = FKept.back();
+      FKept.pop_back();
+      break;
+    }
+  FHandleMade = false;
   FName = std::u16string(lf.lfFaceName);
   FHeight = lf.lfHeight;
   FWidth = lf.lfWidth;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,12 +45,15 @@ class TGraphicsObject : public TObject {
  protected:
   void Changed();
   void FreeHandle();
+  // What a change does with the handle made for the old properties: frees it.
+  virtual void DropHandle() { FreeHandle(); }
   HGDIOBJ FHandle = nullptr;
 };
 
 class TFont : public TGraphicsObject {
  public:
   TFont();
+  ~TFont() override;
   void Assign(const TFont& source);
 
   HFONT GetHandle();
@@ -79,7 +84,25 @@ class TFont : public TGraphicsObject {
   void SetPixelsPerInch(int v);  // keeps Height; Size follows
   LOGFONTW GetLogFont() const;
 
+ protected:
+  void DropHandle() override;
+
  private:
+  // Styled text switches a canvas's font among a few sets of properties again and again: the
+  // handles made for the last few are kept, and a handle for properties met again is taken back
+  // instead of making, registering and realising a new font.
+  struct TKeptHandle {
+    LOGFONTW Log;
+    HGDIOBJ Handle = nullptr;
+    std::uint32_t Used = 0;
+  };
+  static constexpr std::size_t MaxKeptHandles = 8;
+  HGDIOBJ TakeKeptHandle(const LOGFONTW& lf);
+  std::vector<TKeptHandle> FKept;
+  std::uint32_t FKeptTick = 0;
+  LOGFONTW FHandleLog;       // the properties FHandle was made for
+  bool FHandleMade = false;  // FHandle was made here from the properties, not given
+
   UnicodeString FName = u"Tahoma";
   int FHeight = -11;
   int FWidth = 0;

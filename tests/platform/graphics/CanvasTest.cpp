@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "support/GdiFixture.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
 
 TEST(Canvas, DrawsWithItsFontPenAndBrush) {
@@ -73,6 +77,121 @@ TEST(Canvas, HandleCarriesTheObjectsSelectedAfterEachChange) {
     EXPECT_EQ(selected(OBJ_FONT), canvas->Font().GetHandle());
     EXPECT_EQ(selected(OBJ_BRUSH), canvas->Brush().GetHandle());
   }
+}
+
+// Styled text switches a canvas's font among a few sets of properties. Whatever handle the font
+// gives, made anew or kept from an earlier use of the same properties, it is the font of the
+// current properties (also after a handle was given to the font), selected in the context and
+// measuring as a fresh font would; and the font frees every handle it made.
+TEST(Canvas, FontSwitchedAmongStylesIsTheFontOfItsProperties) {
+  struct TProps {
+    const char16_t* Name;
+    int Height;
+    TFontStyles Style;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    int Width = 0;
+    int Orientation = 0;
+    TFontQuality Quality = fqDefault;
+  };
+  // Ten sets, more than a font keeps handles for.
+  const TProps props[] = {{u"Arial", -13, {}},
+                          {u"Arial", -13, {fsBold}},
+                          {u"Arial", -13, {fsUnderline}},
+                          {u"Times New Roman", -16, {fsItalic}},
+                          {u"Arial", -19, {fsBold}},
+                          {u"Courier New", -13, {}},
+                          {u"Arial", -13, {}, GREEK_CHARSET},
+                          {u"Arial", -13, {}, DEFAULT_CHARSET, 5},
+                          {u"Arial", -13, {}, DEFAULT_CHARSET, 0, 900},
+                          {u"Arial", -13, {fsStrikeOut}, DEFAULT_CHARSET, 0, 0, fqAntialiased}};
+  const auto apply = [](TFont& f, const TProps& p) {
+    f.SetName(p.Name);
+    f.SetHeight(p.Height);
+    f.SetStyle(p.Style);
+    f.SetCharset(p.Charset);
+    f.SetWidth(p.Width);
+    f.SetOrientation(p.Orientation);
+    f.SetQuality(p.Quality);
+  };
+  TSurface s(4, 4), other(4, 4);
+  std::vector<HGDIOBJ> made;
+  {
+    TCanvas c(s.DC);
+    const auto check = [&](const char* what, std::size_t i) {
+      const HGDIOBJ h = c.Font().GetHandle();
+      made.push_back(h);
+      EXPECT_EQ(GetCurrentObject(c.GetHandle(), OBJ_FONT), h) << what << i;
+      LOGFONTW got;
+      ASSERT_EQ(GetObjectW(h, sizeof got, &got), static_cast<int>(sizeof got)) << what << i;
+      const LOGFONTW want = c.Font().GetLogFont();
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << what << i;
+      TCanvas fresh(other.DC);
+      fresh.SetFont(c.Font());
+      EXPECT_EQ(c.TextExtent(u"Styled text"), fresh.TextExtent(u"Styled text")) << what << i;
+    };
+    // Each set in turn twice, the first ones pushed out by the later ones before they return.
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t i = 0; i < std::size(props); ++i) {
+        apply(c.Font(), props[i]);
+        check("in turn, set ", i);
+      }
+    // Back and forth between two sets: the handle of the first comes back.
+    apply(c.Font(), props[3]);
+    const HGDIOBJ first = c.Font().GetHandle();
+    apply(c.Font(), props[1]);
+    check("back and forth, set ", 1);
+    apply(c.Font(), props[3]);
+    check("back and forth, set ", 3);
+    EXPECT_EQ(c.Font().GetHandle(), first);
+    // A handle given to the font whose properties another handle would carry (a weight of 600
+    // reads as bold, which is made at 700): once the properties changed and came back, the font
+    // has the handle of its properties, not the given one.
+    LOGFONTW lf = MakeLogFont(u"Arial", -20, 600);
+    const HFONT given = CreateFontIndirectW(&lf);
+    c.Font().SetHandle(given);
+    made.push_back(given);
+    c.Font().SetHeight(-30);
+    EXPECT_EQ(GetObjectType(given), 0u);  // freed at the change, as a given handle always was
+    check("after a given handle, height ", 30);
+    c.Font().SetHeight(-20);
+    check("after a given handle, height ", 20);
+  }
+  for (HGDIOBJ h : made) EXPECT_EQ(GetObjectType(h), 0u);
+}
+
+// While a metafile records, each font a canvas selects is written as made and, when the canvas's
+// font changes, as deleted, also where the font kept a handle of those properties from before.
+TEST(Canvas, FontsOfARecordingAreMadeAndDeletedAtEachChange) {
+  TSurface s(4, 4);
+  TCanvas c(s.DC);
+  const auto arial = [&c](TFontStyles style) {
+    c.Font().SetName(u"Arial");
+    c.Font().SetHeight(-13);
+    c.Font().SetStyle(style);
+  };
+  for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{}}) {
+    arial(style);
+    c.GetHandle();
+  }
+  const RECT frame{0, 0, 1000, 1000};
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  c.SetHandle(rec);
+  for (TFontStyles style : {TFontStyles{fsBold}, TFontStyles{}, TFontStyles{fsBold}}) {
+    arial(style);
+    c.TextOut(0, 0, u"x");
+  }
+  c.SetHandle(nullptr);
+  HENHMETAFILE emf = CloseEnhMetaFile(rec);
+  ASSERT_NE(emf, nullptr);
+  int created = 0, deleted = 0;
+  EnumEnhMetaFileRecords(emf, [&](DWORD type, const BYTE*, DWORD) {
+    created += type == EMR_EXTCREATEFONTINDIRECTW;
+    deleted += type == EMR_DELETEOBJECT;
+    return true;
+  });
+  EXPECT_EQ(created, 3);
+  EXPECT_EQ(deleted, 2);
+  DeleteEnhMetaFile(emf);
 }
 
 TEST(Canvas, DrawsGraphicsStretched) {
