@@ -211,8 +211,8 @@ bool PlainSteps(const char16_t* src, std::size_t n, std::size_t& j, char* buf, s
     __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, amp));
     stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, lt), _mm_cmpeq_epi8(b, gt)));
     if constexpr (Quotes)
-      stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')),
-                                             _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))));
+      stop = _mm_or_si128(stop,
+                          _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))));
     if constexpr (Spaces) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b);
     if (const int m = _mm_movemask_epi8(stop)) {
