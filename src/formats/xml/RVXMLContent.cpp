@@ -343,7 +343,9 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
   return true;
 }
 
-void WriteTextItem(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Ctx) {
+// InPlace: the element is written before the item's text can change, so the text is written
+// from where it lies instead of copied into the element.
+void WriteTextItem(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRVXMLWriteContext& Ctx, bool InPlace) {
   TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
   TRVStyle* st = Ctx.Style;
   int styleNo = item->StyleNo;
@@ -360,7 +362,10 @@ void WriteTextItem(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const TRV
   TXMLTag* n = RVXMLAddChild(Parent, "utext");
   if (written != Ctx.Default.StyleNo) WriteTextStyleRef(n, written, Ctx);
   RVXMLWriteCommonAttrs(n, RVData, ItemNo, Ctx);
-  n->Value = RVData->GetItemTextW(ItemNo);
+  if (InPlace)
+    n->SetValueInPlace(RVData->GetItemTextW(ItemNo));
+  else
+    n->Value = RVData->GetItemTextW(ItemNo);
   if (Ctx.SaveLineBreaks) {
     if (auto* fd = RVData->AsFormattedData()) {
       int first = -1;
@@ -1079,7 +1084,7 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
     TCustomRVItemInfo* item = RVData->GetItem(i);
     if (item->GetPageBreakBefore()) RVXMLAddChild(Node, "pagebreak");
     if (item->StyleNo >= 0) {  // text, that of the paragraph's style included
-      WriteTextItem(Node, RVData, i, Context);
+      WriteTextItem(Node, RVData, i, Context, Out != nullptr);
       if (Out) Out->WriteFinished(Node);
       continue;
     }

@@ -1,6 +1,7 @@
 #include "formats/xml/RVXMLTree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <string_view>
 
@@ -116,21 +117,36 @@ void ReplaceAmp(TRVUnicodeString& s) {
 }
 
 void AppendUtf8(TRVAnsiString& out, std::uint32_t cp) {
+  char b[4];
+  std::size_t n;
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    b[0] = static_cast<char>(cp);
+    n = 1;
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    b[0] = static_cast<char>(0xC0 | (cp >> 6));
+    b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    b[0] = static_cast<char>(0xE0 | (cp >> 12));
+    b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    b[0] = static_cast<char>(0xF0 | (cp >> 18));
+    b[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    b[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
   }
+  out.append(b, n);
+}
+
+// "&#" cp ";"
+void AppendNumRef(TRVAnsiString& out, std::uint32_t cp) {
+  char b[16] = {'&', '#'};
+  char* e = std::to_chars(b + 2, b + sizeof b - 1, cp).ptr;
+  *e++ = ';';
+  out.append(b, static_cast<std::size_t>(e - b));
 }
 
 // Appends the entity of an XML special character and answers true, or answers false. The
@@ -177,47 +193,68 @@ struct TPlainTable {
 };
 constexpr TPlainTable PlainTable;
 
+#if defined(__SSE2__)
+// Sixteen characters a step, narrowed first and checked as bytes: a character from 128 up narrows
+// to a byte that is negative as a signed one (from 0x100 up it saturates to 0xFF, from 0x8000 up,
+// negative as a 16-bit value, to 0), so "below 32 as a signed byte" stops at the controls and at
+// everything outside ASCII at once. The narrowed bytes go to Buf at k whether or not they are all
+// plain; j and k move past the plain ones. Answers whether the run ended inside the rest of s.
+template <bool Quotes, bool Spaces>
+bool PlainSteps(const char16_t* src, std::size_t n, std::size_t& j, char* buf, std::size_t& k, TRVAnsiString& r,
+                std::size_t bufSize) {
+  const __m128i below = _mm_set1_epi8(32);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  while (n - j >= 16) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j + 8));
+    const __m128i b = _mm_packus_epi16(v0, v1);
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, amp));
+    stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, lt), _mm_cmpeq_epi8(b, gt)));
+    if constexpr (Quotes)
+      stop = _mm_or_si128(stop,
+                          _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))));
+    if constexpr (Spaces) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b);
+    if (const int m = _mm_movemask_epi8(stop)) {
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+      j += plain;
+      k += plain;
+      return true;
+    }
+    j += 16;
+    k += 16;
+    if (k + 16 > bufSize) {
+      r.append(buf, k);
+      k = 0;
+    }
+  }
+  return false;
+}
+#endif
+
 // Copies, narrowed to bytes, the run of characters from i that are written as they are, and
-// answers its length. The bytes go straight into r's storage, grown at most once for the rest of s.
+// answers its length. The bytes gather in a buffer on the stack and go to r a few hundred at a
+// time.
 std::size_t AppendPlainRun(TRVAnsiString& r, const TRVUnicodeString& s, std::size_t i, bool quotes, bool spaces) {
   const unsigned char mask = static_cast<unsigned char>(1 | (quotes ? 2 : 0) | (spaces ? 4 : 0));
   const char16_t* src = s.data();
   const std::size_t n = s.size();
-  std::size_t j = i;
+  // Room for the whole steps and a shorter tail (under 16) after them.
+  constexpr std::size_t BufSize = 256;
+  char buf[BufSize + 16];
+  std::size_t j = i, k = 0;
+  bool ended = false;
 #if defined(__SSE2__)
-  // Eight characters a step while all of them are plain: long values, such as the hexadecimal
-  // text of pictures, are nothing else. The scalar loop below finds the end inside the last step.
-  const __m128i low = _mm_set1_epi16(31), high = _mm_set1_epi16(128);
-  const __m128i amp = _mm_set1_epi16('&'), lt = _mm_set1_epi16('<'), gt = _mm_set1_epi16('>');
-  // A check not asked for looks for "<" once more.
-  const __m128i dq = _mm_set1_epi16(quotes ? '"' : '<'), sq = _mm_set1_epi16(quotes ? '\'' : '<'),
-                sp = _mm_set1_epi16(spaces ? ' ' : '<');
-  while (n - j >= 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
-    // Signed compares: a character from 0x8000 up is negative, so it is not above 31.
-    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
-    __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt));
-    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, dq)));
-    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, sq), _mm_cmpeq_epi16(v, sp)));
-    if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
-    j += 8;
-  }
+  if (quotes)
+    ended = spaces ? PlainSteps<true, true>(src, n, j, buf, k, r, BufSize)
+                   : PlainSteps<true, false>(src, n, j, buf, k, r, BufSize);
+  else
+    ended = spaces ? PlainSteps<false, true>(src, n, j, buf, k, r, BufSize)
+                   : PlainSteps<false, false>(src, n, j, buf, k, r, BufSize);
 #endif
-  while (j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask)) ++j;
-  if (j > i) {
-    const std::size_t old = r.size();
-    if (r.capacity() < old + (n - i)) r.reserve(std::max(old + (n - i) + (n - i) / 8 + 16, 2 * r.capacity()));
-    r.resize(old + (j - i));
-    char* d = r.data() + old;
-    std::size_t k = i;
-#if defined(__SSE2__)
-    for (; j - k >= 8; k += 8, d += 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
-    }
-#endif
-    for (; k < j; ++k) *d++ = static_cast<char>(src[k]);
-  }
+  if (!ended)
+    for (; j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) buf[k++] = static_cast<char>(src[j]);
+  if (k) r.append(buf, k);
   return j - i;
 }
 
@@ -266,14 +303,13 @@ void EncodeAsNumRefs(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuo
       r += static_cast<char>(c);
     } else if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        r += "&#" + std::to_string(cp) + ";";
+        AppendNumRef(r, 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
         ++i;
       }
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       // an unpaired low surrogate is dropped
     } else {
-      r += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
+      AppendNumRef(r, c);
     }
   }
 }
@@ -281,9 +317,12 @@ void EncodeAsNumRefs(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuo
 void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes, bool Spaces, bool ForXML) {
   const char* nbsp = ForXML ? "&#160;" : "&nbsp;";
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (AppendAlike(r, s, i, EscapeQuotes, Spaces, nbsp)) continue;
     const char16_t c = s[i];
-    if (ForXML && AppendWhiteSpaceRef(r, c)) continue;
+    // Outside ASCII only the no-break space is written alike in both encodings (as an entity).
+    if (c < 0x80 || c == 0xA0) {
+      if (AppendAlike(r, s, i, EscapeQuotes, Spaces, nbsp)) continue;
+      if (ForXML && AppendWhiteSpaceRef(r, c)) continue;
+    }
     if (ForXML && ForbiddenInXML(c)) {
       r += '?';
     } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -368,7 +407,8 @@ void AppendTagEnd(const TXMLTag& t, TRVAnsiString& out, bool Tabs) {
 void AppendOpening(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8, TStreamSink* sink) {
   AppendTagStart(t, out, Tabs, UTF8, sink);
   out += '>';
-  UTF8 ? EncodeAsUTF8(out, t.Value, false, false, true) : EncodeAsNumRefs(out, t.Value, false, false, true);
+  const TRVUnicodeString& value = t.WrittenValue();
+  UTF8 ? EncodeAsUTF8(out, value, false, false, true) : EncodeAsNumRefs(out, value, false, false, true);
 }
 
 // Writes the lines of top and its subtree into out without recursion, so that no depth of tree
@@ -390,11 +430,12 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
       return;
     }
     AppendTagStart(t, out, Tabs, UTF8, sink.Blocks());
-    if (t.Value.empty()) {
+    const TRVUnicodeString& value = t.WrittenValue();
+    if (value.empty()) {
       out += " />";
     } else {
       out += '>';
-      UTF8 ? EncodeAsUTF8(out, t.Value, false, false, true) : EncodeAsNumRefs(out, t.Value, false, false, true);
+      UTF8 ? EncodeAsUTF8(out, value, false, false, true) : EncodeAsNumRefs(out, value, false, false, true);
       out += "</";
       out += t.Name;
       out += '>';
@@ -641,6 +682,7 @@ void TXMLTagList::DeleteFirst(int Count, std::vector<TXMLTag*>* Spares) {
       Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
       t->Items.FItems.clear();
       t->Attr.Clear();
+      t->FValueInPlace = nullptr;
       if (t->Value.capacity() > 4096)
         TRVUnicodeString().swap(t->Value);
       else
@@ -679,6 +721,7 @@ void TXMLTag::Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bo
   Root = ARoot;
   ValueType = vtText;
   Value.clear();
+  FValueInPlace = nullptr;
   Attr.Clear();
   std::string_view str = TrimBytes(Str);
   std::size_t blank = str.find(' ');

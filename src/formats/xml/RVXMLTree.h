@@ -97,6 +97,12 @@ class TXMLTag {
   // Appends to s the lines of this element and its subtree; Tabs indents each line by its level.
   void GetDocument(TRVXMLUniStringList& s, bool Tabs, bool UTF8) const;
 
+  // For trees written as they are built: the element's value is Text where it lies, read only when
+  // the element is written, so Text must stay as it is until then. Value stays empty.
+  void SetValueInPlace(const TRVUnicodeString& Text) { FValueInPlace = &Text; }
+  // What is written as the value: the text set in place, else Value.
+  const TRVUnicodeString& WrittenValue() const { return FValueInPlace ? *FValueInPlace : Value; }
+
   TRVAnsiString Name;
   TRVUnicodeString Value;
   int Level = -1;
@@ -108,6 +114,10 @@ class TXMLTag {
 
  protected:
   TXMLTag() = default;
+
+ private:
+  friend class TXMLTagList;
+  const TRVUnicodeString* FValueInPlace = nullptr;
 };
 
 // The document node: its Items hold the top-level elements, of which only the first is written.

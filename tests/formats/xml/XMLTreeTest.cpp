@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -182,6 +183,46 @@ TEST(XMLTreeTest, EscapesACharacterAnywhereInALongRun) {
   // Kept spaces: the first of a run as it is, the others as entities, inside a long run too.
   EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(u"abcdefghij  klmnopqrst", false, true), "abcdefghij &nbsp;klmnopqrst");
   EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(u"abcdefghij  klmnopqrst", false, false), "abcdefghij  klmnopqrst");
+}
+
+// Runs longer than a step and than the writer's buffer of narrowed bytes: what is escaped, at the
+// edges of the steps and of the buffer, comes out where it stood, in both encodings.
+TEST(XMLTreeTest, EscapesAtEveryEdgeOfLongRunsInBothEncodings) {
+  struct Case {
+    std::u16string_view piece;
+    const char *refs, *utf8;
+  };
+  const Case cases[] = {{u"<", "&lt;", "&lt;"},
+                        {u"\"", "&quot;", "&quot;"},
+                        {u"  ", " &nbsp;", " &nbsp;"},
+                        {u"\x1F", "?", "\x1F"},
+                        {u"\u00E9", "&#233;", "\xC3\xA9"},
+                        {u"\u0100", "&#256;", "\xC4\x80"},
+                        {u"\u00A0", "&nbsp;", "&nbsp;"},
+                        {u"\uFFFF", "&#65535;", "\xEF\xBF\xBF"}};
+  auto plain = [](std::size_t from, std::size_t to, std::u16string& text, std::string& bytes) {
+    for (std::size_t k = from; k < to; ++k) {
+      text += static_cast<char16_t>('a' + k % 26);
+      bytes += static_cast<char>('a' + k % 26);
+    }
+  };
+  for (const std::size_t length : {15u, 16u, 17u, 33u, 255u, 256u, 257u, 272u, 600u})
+    for (std::size_t at = 0; at < length; ++at) {
+      // Every place of short runs; near the steps' and the buffer's edges in long ones.
+      const std::size_t inStep = at % 16;
+      if (length > 40 && inStep > 1 && inStep < 15 && at + 2 < length && (at < 236 || at > 276)) continue;
+      for (const Case& c : cases) {
+        std::u16string text;
+        std::string before, after;
+        plain(0, at, text, before);
+        text += c.piece;
+        std::u16string tail;
+        plain(at + c.piece.size(), length + 1, tail, after);
+        text += tail;
+        EXPECT_EQ(HTMLEncodeUnicodeAsNumRefs(text, true, true), before + c.refs + after) << length << " " << at;
+        EXPECT_EQ(HTMLEncodeUnicodeAsUTF8(text, false, true, true), before + c.utf8 + after) << length << " " << at;
+      }
+    }
 }
 
 TEST(XMLTreeTest, RoundTripsEveryTextThroughBothEncodings) {
@@ -377,8 +418,10 @@ TEST(XMLTreeTest, LargeTreesSaveTheirLinesJoinedAcrossBlocks) {
 // than a block), once written at the end; the bytes must be equal, and the streamed tree must end
 // up holding only its top element.
 TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
+  // Texts that elements of a streamed tree take where they lie.
+  std::deque<TRVUnicodeString> kept;
   // Build calls Step(tag) wherever a writer may be handed tag's finished children.
-  auto build = [](TXMLTree& t, const std::function<void(TXMLTag*)>& Step) {
+  auto build = [&kept](TXMLTree& t, const std::function<void(TXMLTag*)>& Step) {
     TXMLTag* r = t.Items.AddTag("rvxml", &t, &t, false);
     r->Attr.AddAttr("v", u"1 & \"2\"");
     TXMLTag* style = r->Items.AddTag("style", r, &t, false);
@@ -407,7 +450,11 @@ TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
         TXMLTag* cell = row->Items.AddTag("td", row, &t, false);
         cell->Items.AddTag("utext", cell, &t, false)->Value = u"in a cell";
       } else {
-        item->Value = TRVUnicodeString(static_cast<std::size_t>(i), u'x') + u"&\U0001F600";
+        TRVUnicodeString text = TRVUnicodeString(static_cast<std::size_t>(i), u'x') + u"&\U0001F600";
+        if (t.WritesAsBuilt() && i % 2)
+          item->SetValueInPlace(kept.emplace_back(std::move(text)));
+        else
+          item->Value = std::move(text);
       }
       if (i % 5 == 0) item->Attr.AddAttr("k", u"v" + TRVUnicodeString(static_cast<std::size_t>(i), u'"'));
       if (i == 10 || i == 22) {
