@@ -109,20 +109,27 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* Lis
   });
 }
 
-const TRVUnicodeString& TRVMarkerItemInfo::DisplayString() {
-  if (FTextStale) {
-    // Out of the list that numbered it, the marker keeps the text it had.
-    if (FTextList && TRVMarkerList::IsAlive(FTextList) && FTextList->IndexOfMarker(this) >= 0) FTextList->MakeTexts();
-    FTextStale = false;
+void TRVMarkerItemInfo::MakeStaleText() {
+  // The texts after it are made with it, a run at a time (a reader mostly goes on to the next
+  // markers: painting, the writers). Out of the list that numbered it, the marker keeps the text
+  // it had.
+  constexpr int kMadeAhead = 64;
+  if (FTextList && TRVMarkerList::IsAlive(FTextList)) {
+    const int index = FTextList->IndexOfMarker(this);
+    if (index >= 0) FTextList->MakeTexts(index + kMadeAhead);
   }
-  return FDisplayString;
+  FTextStale = false;
 }
 
 void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
                                               const std::function<TRVMarkerItemInfo*()>& NextAncestor) {
   // The text is written into the room the old one has.
-  TRVUnicodeString& Out = FDisplayString;
   FTextStale = false;
+  MakeTextTo(FDisplayString, ARVStyle, NextAncestor);
+}
+
+void TRVMarkerItemInfo::MakeTextTo(TRVUnicodeString& Out, TRVStyle* ARVStyle,
+                                   const std::function<TRVMarkerItemInfo*()>& NextAncestor) const {
   TRVListLevel* R = GetLevelInfo(ARVStyle);
   Out.clear();
   if (!R) return;
@@ -150,7 +157,7 @@ void TRVMarkerItemInfo::CalcDisplayStringFrom(TRVStyle* ARVStyle,
   } emptyAfter{text, static_cast<std::size_t>(std::min(Level, MaxNumberedLevels - 1) + 1)};
   const bool legal = R->Options.Contains(rvloLegalStyleNumbering);
   if (Level < MaxNumberedLevels) text[static_cast<std::size_t>(Level)] = CounterText(Counter, R);
-  TRVMarkerItemInfo* cur = this;
+  const TRVMarkerItemInfo* cur = this;
   // Each step moves to a smaller level, so the walk ends after at most Level steps.
   for (int guard = 0; guard <= MaxNumberedLevels && cur && cur->Level > 0; ++guard) {
     TRVMarkerItemInfo* parent = NextAncestor();
@@ -583,21 +590,48 @@ bool TRVMarkerList::IsAlive(const TRVMarkerList* List) {
   return AliveLists().count(List) > 0;
 }
 
-void TRVMarkerList::MakeTexts() {
-  if (FTextsTo < FTextsFrom) return;
+void TRVMarkerList::MakeTexts(int To) {
+  if (FTextsTo < FTextsFrom || To < FTextsFrom) return;
   TTextWalk walk(this, FTextsFrom);
-  walk.Finish();
+  if (FTextChainsAt == FTextsFrom) {
+    walk.FChains = std::move(FTextChains);
+    // A chain whose markers changed list or level since is made again.
+    auto changed = [](const std::pair<int, std::vector<TRVMarkerItemInfo*>>& c) {
+      for (std::size_t k = 0; k < c.second.size(); ++k)
+        if (c.second[k]->ListNo != c.first || (k > 0 && c.second[k]->Level <= c.second[k - 1]->Level)) return true;
+      return false;
+    };
+    walk.FChains.erase(std::remove_if(walk.FChains.begin(), walk.FChains.end(), changed), walk.FChains.end());
+  }
+  FTextChains.clear();
+  FTextChainsAt = -1;
+  const int last = std::min(FTextsTo, Count() - 1);
+  if (To >= last) {
+    walk.Finish();
+    return;
+  }
+  for (int i = FTextsFrom; i <= To; ++i) walk.Visit(i);
+  FTextsFrom = To + 1;
+  FTextChains = std::move(walk.FChains);
+  FTextChainsAt = FTextsFrom;
 }
 
-TRVMarkerList::TTextWalk::TTextWalk(TRVMarkerList* List, int From) : FList(List), FNext(From) {
-  if (FList->FTextsTo >= FList->FTextsFrom && FList->FTextsFrom < From) FList->MakeTexts();
+void TRVMarkerList::MakeText(int Index) {
+  if (Index < 0 || Index >= Count() || !Items(Index)->FTextStale) return;
+  Items(Index)->CalcDisplayString(FTextStyle, this, Index);
+}
+
+TRVMarkerList::TTextWalk::TTextWalk(TRVMarkerList* List, int From, bool Keep) : FList(List), FNext(From), FKeep(Keep) {
+  if (FKeep && FList->FTextsTo >= FList->FTextsFrom && FList->FTextsFrom < From) FList->MakeTexts();
 }
 
 void TRVMarkerList::TTextWalk::Visit(int Index) {
   FNext = Index + 1;
   TRVMarkerList& l = *FList;
+  FText = Index >= 0 && Index < l.Count() ? &l.Items(Index)->FDisplayString : nullptr;
   if (Index < l.FTextsFrom || Index > l.FTextsTo || Index >= l.Count()) return;
-  if (Index + 8 <= l.FTextsTo && Index + 8 < l.Count()) __builtin_prefetch(&l.Items(Index + 8)->FDisplayString);
+  if (FKeep && Index + 8 <= l.FTextsTo && Index + 8 < l.Count())
+    __builtin_prefetch(&l.Items(Index + 8)->FDisplayString);
   // The parents are followed along the way, as the numbering follows them, from the first text
   // left to make on.
   TRVMarkerItemInfo* M = l.Items(Index);
@@ -608,12 +642,19 @@ void TRVMarkerList::TTextWalk::Visit(int Index) {
   while (!chain.empty() && chain.back()->Level >= M->Level) chain.pop_back();
   if (M->FTextStale) {
     std::size_t next = chain.size();
-    M->CalcDisplayStringFrom(l.FTextStyle, [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; });
+    auto nextAncestor = [&]() -> TRVMarkerItemInfo* { return next > 0 ? chain[--next] : nullptr; };
+    if (FKeep) {
+      M->CalcDisplayStringFrom(l.FTextStyle, nextAncestor);
+    } else {
+      M->MakeTextTo(FMade, l.FTextStyle, nextAncestor);
+      FText = &FMade;
+    }
   }
   chain.push_back(M);
 }
 
 void TRVMarkerList::TTextWalk::Finish() {
+  if (!FKeep) return;
   const int to = std::min(FList->FTextsTo, FList->Count() - 1);
   for (int i = std::max(FNext, FList->FTextsFrom); i <= to; ++i) Visit(i);
   FList->FTextsFrom = 0;
@@ -641,9 +682,12 @@ void TRVMarkerList::Clear() {
   FChangedTo = -1;
   FTextsFrom = 0;
   FTextsTo = -1;
+  FTextChainsAt = -1;
+  FTextChains.clear();
 }
 
 void TRVMarkerList::NoteInserted(int Index) {
+  FTextChainsAt = -1;
   if (Index <= FChangedTo) ++FChangedTo;
   if (FStaleTo < FStaleFrom) {
     FStaleFrom = FStaleTo = Index;
@@ -655,6 +699,7 @@ void TRVMarkerList::NoteInserted(int Index) {
 }
 
 void TRVMarkerList::NoteDeleted(int Index) {
+  FTextChainsAt = -1;
   if (Index <= FChangedTo) --FChangedTo;
   if (FStaleTo < FStaleFrom) return;
   if (Index < FStaleFrom) --FStaleFrom;
@@ -743,6 +788,7 @@ void TRVMarkerList::RemoveMarkers(const std::vector<TRVMarkerItemInfo*>& Markers
   }
   if (first == Count()) return;
   FChainsAt = -1;
+  FTextChainsAt = -1;
   FList.erase(std::remove(FList.begin() + first, FList.end(), nullptr), FList.end());
   // The texts left to make may stand anywhere from the first gap on, up to where they stood.
   if (FTextsTo >= FTextsFrom && first <= FTextsTo) {
@@ -850,6 +896,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     FTextStyle = ARVStyle;
   }
   const unsigned pass = ++NumberingPasses;
+  FTextChainsAt = -1;
   // For each list met, the markers that may still be the parent of its next marker: the nearest
   // marker before it, the nearest before that one at a smaller level, and so on (outermost first).
   // A marker's parent is the last of them at a smaller level, its grandparent the one before...

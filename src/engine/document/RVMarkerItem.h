@@ -3,6 +3,7 @@
 // document tree's markers in document order that numbers them, with its stream forms.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -37,9 +38,13 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // Makes the marker's text for its place at Index of List, its parents found by a search back.
   void CalcDisplayString(TRVStyle* ARVStyle, TRVMarkerList* List, int Index);
   // The marker's text ("2.a)" and so on; empty for a bullet, a picture or no level). A numbering
-  // gives the markers their counters only: the texts it changed are made when one of them is
-  // first asked for, all of them in one pass over the marker list.
-  const TRVUnicodeString& DisplayString();
+  // gives the markers their counters only: the texts it changed are made when first asked for,
+  // each with those after it up to a run's end (a walk over the marker list that goes on from
+  // where the last one stopped).
+  const TRVUnicodeString& DisplayString() {
+    if (FTextStale) MakeStaleText();
+    return FDisplayString;
+  }
 
   void Assign(TPersistent* Source) override;
   void MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) override;
@@ -126,8 +131,13 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   const TRVMarkerItemInfo* FTextParent = nullptr;
   unsigned FChangedPass = 0;
   TRVMarkerList* FTextList = nullptr;
+  // Has FTextList make the texts left to make (the marker's among them).
+  void MakeStaleText();
   // FDisplayString with the marker's ancestors given one by one, the parent first (nil: no more).
   void CalcDisplayStringFrom(TRVStyle* ARVStyle, const std::function<TRVMarkerItemInfo*()>& NextAncestor);
+  // The same text made into Out, the marker left as it is.
+  void MakeTextTo(TRVUnicodeString& Out, TRVStyle* ARVStyle,
+                  const std::function<TRVMarkerItemInfo*()>& NextAncestor) const;
   void DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
                   const TRVItemDrawStates& State, TRVColorMode ColorMode, const TRVScreenAndDevice* sad, bool Printing);
   void ApplyMarkerFont(TCanvas* Canvas, TRVListLevel* L, TCustomRVData* ARVData, TRVStyle* st, bool CustomPPI);
@@ -169,20 +179,33 @@ class TRVMarkerList : public TList {
   // (-1: none), positions kept in step with the list's own changes; then forgotten. A numbering
   // of every list counts as changing every marker after its start.
   int TakeChangedTo();
-  // Makes the texts a numbering left to be made.
-  void MakeTexts();
+  // Makes the texts a numbering left to be made, those up to position To at least (all by
+  // default); a later call goes on from where this one stopped.
+  void MakeTexts(int To = INT_MAX);
+  // Makes the text of the marker at Index alone if it is left to make (its parents found by a
+  // search back); the others stay left to make.
+  void MakeText(int Index);
   // Makes those texts along a walk over the list in order, so that a caller walking it anyway
   // needs no pass of its own for them: Visit each position from From on, then Finish (which
   // makes those after the last visited). Texts left to make before From are made at once.
+  // A walk that only reads (Keep false) makes no text for good: Text gives the text of the marker
+  // visited last, one left to make made into the walk's own room, and the markers keep theirs
+  // left to make (a layout check that needs the texts only to look up their sizes).
   class TTextWalk {
    public:
-    TTextWalk(TRVMarkerList* List, int From);
+    TTextWalk(TRVMarkerList* List, int From, bool Keep = true);
     void Visit(int Index);
+    // The text of the marker visited last (a walk that only reads); valid until the next Visit.
+    const TRVUnicodeString& Text() const { return *FText; }
     void Finish();
 
    private:
+    friend class TRVMarkerList;
     TRVMarkerList* FList;
     int FNext;
+    bool FKeep;
+    const TRVUnicodeString* FText = nullptr;
+    TRVUnicodeString FMade;
     std::vector<std::pair<int, std::vector<TRVMarkerItemInfo*>>> FChains;  // list number, chain
   };
   // Whether List is a marker list still alive (a marker asks only such a list for its text).
@@ -248,6 +271,10 @@ class TRVMarkerList : public TList {
 
   // Markers made by loading a stream, owned by the list.
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+  // The chains of a MakeTexts that stopped before FTextsTo, valid at position FTextChainsAt (-1:
+  // none; any change of the list drops them), so that the next one goes on without a search back.
+  std::vector<std::pair<int, std::vector<TRVMarkerItemInfo*>>> FTextChains;
+  int FTextChainsAt = -1;
 };
 
 // Marker changes made while it lasts (items inserted or deleted in a run, a document read into

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -796,11 +797,11 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   class TMarkerTextSizes {
    public:
     // The size kept for Text at Level, nil when none is.
-    const TSize* Find(const void* Level, const std::u16string& Text) const;
+    const TSize* Find(const void* Level, std::u16string_view Text) const;
     // Asks for the slot where a look-up of Text at Level starts, ahead of that look-up.
-    void Prefetch(const void* Level, const std::u16string& Text) const;
+    void Prefetch(const void* Level, std::u16string_view Text) const;
     // Keeps Size for Text at Level unless a size is kept for them already.
-    void Add(const void* Level, const std::u16string& Text, const TSize& Size);
+    void Add(const void* Level, std::u16string_view Text, const TSize& Size);
     void Clear();
 
    private:
@@ -811,8 +812,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
       TSize Size{0, 0};
       bool Used = false;
     };
-    static std::size_t HashOf(const void* Level, const std::u16string& Text);
-    std::size_t SlotOf(const void* Level, const std::u16string& Text, std::size_t Hash) const;
+    static std::size_t HashOf(const void* Level, std::u16string_view Text);
+    std::size_t SlotOf(const void* Level, std::u16string_view Text, std::size_t Hash) const;
     std::vector<TSlot> FSlots;
     std::size_t FCount = 0;
   };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -318,7 +319,7 @@ TRVJustifyDrawLineInfo* AsJustifyDrawItem(TRVDrawLineInfo* d) {
 // short ones only.
 class TNearMarkerTexts {
  public:
-  void Add(const void* Level, const std::u16string& Text, const TSize& Size) {
+  void Add(const void* Level, std::u16string_view Text, const TSize& Size) {
     if (Text.empty() || Text.size() > kMaxLength) return;
     TEntry& e = FEntries[FNext];
     FNext = (FNext + 1) % kEntries;
@@ -327,7 +328,7 @@ class TNearMarkerTexts {
     std::copy(Text.begin(), Text.end(), e.Chars);
     e.Size = Size;
   }
-  const TSize* Find(const void* Level, const std::u16string& Text) const {
+  const TSize* Find(const void* Level, std::u16string_view Text) const {
     if (Text.empty() || Text.size() > kMaxLength) return nullptr;
     for (const TEntry& e : FEntries)
       if (e.Length == Text.size() && e.Level == Level && std::equal(Text.begin(), Text.end(), e.Chars)) return &e.Size;
@@ -348,11 +349,11 @@ class TNearMarkerTexts {
 
 }  // namespace
 
-std::size_t TCustomRVFormattedData::TMarkerTextSizes::HashOf(const void* Level, const std::u16string& Text) {
-  return std::hash<std::u16string>()(Text) ^ (std::hash<const void*>()(Level) << 1);
+std::size_t TCustomRVFormattedData::TMarkerTextSizes::HashOf(const void* Level, std::u16string_view Text) {
+  return std::hash<std::u16string_view>()(Text) ^ (std::hash<const void*>()(Level) << 1);
 }
 
-std::size_t TCustomRVFormattedData::TMarkerTextSizes::SlotOf(const void* Level, const std::u16string& Text,
+std::size_t TCustomRVFormattedData::TMarkerTextSizes::SlotOf(const void* Level, std::u16string_view Text,
                                                              std::size_t Hash) const {
   const std::size_t mask = FSlots.size() - 1;
   std::size_t k = Hash & mask;
@@ -361,18 +362,18 @@ std::size_t TCustomRVFormattedData::TMarkerTextSizes::SlotOf(const void* Level, 
   return k;
 }
 
-const TSize* TCustomRVFormattedData::TMarkerTextSizes::Find(const void* Level, const std::u16string& Text) const {
+const TSize* TCustomRVFormattedData::TMarkerTextSizes::Find(const void* Level, std::u16string_view Text) const {
   if (FCount == 0) return nullptr;
   const TSlot& slot = FSlots[SlotOf(Level, Text, HashOf(Level, Text))];
   return slot.Used ? &slot.Size : nullptr;
 }
 
-void TCustomRVFormattedData::TMarkerTextSizes::Prefetch(const void* Level, const std::u16string& Text) const {
+void TCustomRVFormattedData::TMarkerTextSizes::Prefetch(const void* Level, std::u16string_view Text) const {
   if (FCount == 0) return;
   __builtin_prefetch(&FSlots[HashOf(Level, Text) & (FSlots.size() - 1)]);
 }
 
-void TCustomRVFormattedData::TMarkerTextSizes::Add(const void* Level, const std::u16string& Text, const TSize& Size) {
+void TCustomRVFormattedData::TMarkerTextSizes::Add(const void* Level, std::u16string_view Text, const TSize& Size) {
   if (2 * (FCount + 1) > FSlots.size()) {
     std::vector<TSlot> old = std::move(FSlots);
     FSlots.assign(std::max<std::size_t>(64, 2 * old.size()), TSlot{});
@@ -382,7 +383,7 @@ void TCustomRVFormattedData::TMarkerTextSizes::Add(const void* Level, const std:
   const std::size_t hash = HashOf(Level, Text);
   TSlot& slot = FSlots[SlotOf(Level, Text, hash)];
   if (slot.Used) return;
-  slot = TSlot{Level, hash, Text, Size, true};
+  slot = TSlot{Level, hash, std::u16string(Text), Size, true};
   ++FCount;
 }
 
@@ -413,6 +414,20 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   // are told apart by their draw items (a marker of this document is the item its draw item
   // names); the text items between them are not visited.
   std::vector<int> markers;
+  // The markers' present texts, one after the other (markers[k]'s from texts[k]): the texts the
+  // numbering left to make are made here only to look up their sizes and stay left to make, so
+  // that only those read later (painted, saved) are made for good.
+  // Each marker's place in the marker list is kept too (-1: not known).
+  struct TText {
+    std::uint32_t Start, Length;
+    int Index;
+  };
+  std::u16string textChars;
+  std::vector<TText> texts;
+  auto keepText = [&](std::u16string_view Text, int Index) {
+    texts.push_back({static_cast<std::uint32_t>(textChars.size()), static_cast<std::uint32_t>(Text.size()), Index});
+    textChars += Text;
+  };
   TRVMarkerList* list = GetMarkers(false);
   int firstMarker = FirstItemNo;
   while (firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker) ++firstMarker;
@@ -436,12 +451,12 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     int after = firstMarker;  // the first item the next marker of this document may be
     const int listCount = list->Count();
     for (int k = from; k < std::min(from + kAhead, listCount); ++k) __builtin_prefetch(list->Items(k));
-    // The texts the numbering left to make are made on the way.
-    TRVMarkerList::TTextWalk texts(list, from);
+    // The texts are read on the way.
+    TRVMarkerList::TTextWalk walk(list, from, /*Keep=*/false);
     for (int k = from; k < listCount; ++k) {
       if (k + kAhead < listCount) __builtin_prefetch(list->Items(k + kAhead));
       TRVMarkerItemInfo* m = list->Items(k);
-      texts.Visit(k);
+      walk.Visit(k);
       int itemNo = -1;
       for (int i = after; i < std::min(after + kNear, itemCount) && itemNo < 0; ++i)
         if (items[i] == m) itemNo = i;
@@ -456,17 +471,21 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       }
       if (itemNo > LastItemNo) break;
       after = itemNo + 1;
-      if (itemNo >= FirstItemNo) markers.push_back(itemNo);
+      if (itemNo >= FirstItemNo) {
+        markers.push_back(itemNo);
+        keepText(walk.Text(), k);
+      }
     }
-    texts.Finish();
   } else {
     for (int i = firstMarker; i <= LastItemNo; ++i) {
       TCustomRVItemInfo* item = GetItem(i);
-      if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) markers.push_back(i);
+      if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) {
+        markers.push_back(i);
+        keepText(static_cast<TRVMarkerItemInfo*>(item)->DisplayString(), -1);
+      }
     }
   }
-  // The texts the numbering left to make are made before the markers are looked at.
-  if (list) list->MakeTexts();
+  auto textOf = [&](std::size_t k) { return std::u16string_view(textChars).substr(texts[k].Start, texts[k].Length); };
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
   // The level record of a marker and whether its text is measured, found once for each list and
   // level met (a marker is asked for them several times).
@@ -530,16 +549,13 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     // anywhere in it: the texts of the marker kTextsAhead on are asked for now, and the slot of
     // the one kSlotAhead on, whose texts are at hand by then (when it is to be looked up there).
     constexpr std::size_t kTextsAhead = 4, kSlotAhead = 2;
-    if (k + kTextsAhead < markers.size()) {
-      TRVMarkerItemInfo* ahead = markerAt(markers[k + kTextsAhead]);
-      __builtin_prefetch(ahead->DisplayString().data());
-      __builtin_prefetch(ahead->MeasuredText.data());
-    }
+    if (k + kTextsAhead < markers.size()) __builtin_prefetch(markerAt(markers[k + kTextsAhead])->MeasuredText.data());
     if (k + kSlotAhead < markers.size()) {
       TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
-      if (ahead->DisplayString() != ahead->MeasuredText)
-        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, ahead->DisplayString());
+      if (textOf(k + kSlotAhead) != ahead->MeasuredText)
+        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, textOf(k + kSlotAhead));
     }
+    const std::u16string_view text = textOf(k);
     const TLevelOf& levelInfo = levelOf(m);
     TRVListLevel* level = levelInfo.Record;
     if (!levelInfo.Measures) {
@@ -550,27 +566,29 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       reformat.push_back(i);
       continue;
     }
-    if (m->DisplayString() == m->MeasuredText) {
+    if (text == m->MeasuredText) {
       noteRepaint(i);
       continue;
     }
-    const TSize* known = near.Find(level, m->DisplayString());
-    if (!known) known = FMarkerTextSizes.Find(level, m->DisplayString());
+    const TSize* known = near.Find(level, text);
+    if (!known) known = FMarkerTextSizes.Find(level, text);
     if (!known && !seeded) {
       seedKnown();
-      known = FMarkerTextSizes.Find(level, m->DisplayString());
+      known = FMarkerTextSizes.Find(level, text);
     }
     // A text of the same size as the one its draw item was laid out with gives the marker the
-    // sizes it has: it is only painted again.
-    if (known && *known == m->MeasuredTextSize && !m->DisplayString().empty()) {
-      m->MeasuredText = m->DisplayString();
+    // sizes it has: it is only painted again. It keeps the text it was measured with, with that
+    // text's size (a true pair for the table), and its own text stays left to make.
+    if (known && *known == m->MeasuredTextSize && !text.empty()) {
       noteRepaint(i);
       continue;
     }
+    // Measured or formatted again, the marker shows its own text: that one is made now.
+    if (texts[k].Index >= 0) list->MakeText(texts[k].Index);
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
     m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW, known, &textSize);
-    if (!known) FMarkerTextSizes.Add(level, m->DisplayString(), textSize);
+    if (!known) FMarkerTextSizes.Add(level, text, textSize);
     TRVDrawLineInfo* item = drawItemOf(m);
     TRVJustifyDrawLineInfo* j = AsJustifyDrawItem(item);
     // The marker's minimal width follows from these with the level's indents, so it stands too.

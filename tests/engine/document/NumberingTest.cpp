@@ -357,6 +357,87 @@ TEST(MarkerList, TextsFollowTheirParentsWhenTheCounterStays) {
   }
 }
 
+// The texts a numbering left to make are made when read, in runs from the first one left to
+// make on, each run going on from where the last stopped: whatever order they are read in, with
+// the list changed and numbered again between reads, each is the text its own parent search
+// gives. The parents stand far before their children (a run is shorter than the list).
+TEST(MarkerList, TextsReadInPartsAndInAnyOrderAreThoseOfTheirParents) {
+  TTestDoc t;
+  const int a = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."},
+                                  {rvlstLowerAlpha, u"%0:s.%1:s"},
+                                  {rvlstLowerRoman, u"%0:s.%1:s.%2:s", false},
+                                  {rvlstDecimal, u"%0:s.%1:s.%2:s.%3:s", true, true}});
+  const int b = AddList(t.Sheet, {{rvlstUpperRoman, u"%0:s)"}, {rvlstDecimal, u"%0:s-%1:s"}});
+  struct Step {
+    std::vector<int> Reads;  // positions read, in this order
+    // A change of the list after the reads; returns the position to number from (-1: none).
+    std::function<int(TRVMarkerList&, std::function<TRVMarkerItemInfo*(int, int)>)> Edit;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Step> Steps;
+  };
+  auto none = [](TRVMarkerList&, auto) { return -1; };
+  const Case cases[] = {
+      {"from the last back to the first", {{{599, 598, 300, 1, 0}, none}}},
+      {"every 70th, then every 7th", {{{0, 70, 140, 210, 280, 350, 420, 490, 560}, none}, {{7, 77, 147, 595}, none}}},
+      {"one deep in the list first, then the first", {{{400}, none}, {{0, 1, 2, 399, 401, 465, 466}, none}}},
+      {"some read, a top-level item inserted before those left to make, more read",
+       {{{5, 100},
+         [a](TRVMarkerList& l, auto make) {
+           l.Insert(120, make(a, 0));
+           return 120;
+         }},
+        {{130, 250},
+         [](TRVMarkerList& l, auto) {
+           l.Delete(3);
+           return 3;
+         }},
+        {{2, 300},
+         [](TRVMarkerList& l, auto) {
+           l.Items(200)->Level = 0;
+           return 200;
+         }},
+        {{190, 260, 590}, none}}},
+      {"some read, the list's first item taken out",
+       {{{65, 129},
+         [](TRVMarkerList& l, auto) {
+           l.Delete(0);
+           return 0;
+         }},
+        {{64, 128, 300}, none}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+    auto make = [&](int ListNo, int Level) {
+      owned.push_back(std::make_unique<TRVMarkerItemInfo>(&t.Doc, ListNo, Level, 1, false));
+      return owned.back().get();
+    };
+    TRVMarkerList list;
+    // A top-level item every 150 markers, deeper ones between; the other list's markers among them.
+    const int levels[] = {1, 2, 2, 3, 2, 1, 3, 3, 2};
+    for (int n = 0; n < 600; ++n)
+      list.Add(n % 11 == 5 ? make(b, n % 3 == 0 ? 0 : 1) : make(a, n % 150 == 0 ? 0 : levels[n % std::size(levels)]));
+    list.RecalcCounters(0, &t.Sheet, true);
+    for (int i = 0; i < list.Count(); ++i) list.Items(i)->DisplayString();
+    // Every number changes: the texts are all left to make.
+    list.Insert(0, make(a, 1));
+    list.RecalcCounters(0, &t.Sheet, false);
+    for (const Step& step : c.Steps) {
+      for (int r : step.Reads) list.Items(r)->DisplayString();
+      const int from = step.Edit(list, make);
+      if (from >= 0) list.RecalcCounters(from, &t.Sheet, false);
+    }
+    std::vector<TRVUnicodeString> texts;
+    for (int i = 0; i < list.Count(); ++i) texts.push_back(list.Items(i)->DisplayString());
+    for (int i = 0; i < list.Count(); ++i) {
+      list.Items(i)->CalcDisplayString(&t.Sheet, &list, i);
+      ASSERT_EQ(list.Items(i)->DisplayString(), texts[static_cast<std::size_t>(i)]) << "marker " << i;
+    }
+  }
+}
+
 TEST(MarkerItem, RVFAndGeometry) {
   TTestDoc t;
   const int list = AddList(t.Sheet, {{rvlstDecimal, u"%0:s."}});
