@@ -85,11 +85,7 @@ int HexDigit(unsigned char c) {
 
 using namespace rvrtfreader_detail;
 
-const TClassInfo& TRVRTFReader::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVRTFReader>(u"TRVRTFReader", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVRTFReader, TComponent)
 
 TRVRTFReader::TRVRTFReader(TComponent* AOwner)
     : TComponent(AOwner),
