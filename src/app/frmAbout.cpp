@@ -8,10 +8,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Png.h"
 
-const TClassInfo& TFormAbout::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TFormAbout>(u"TFormAbout", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TFormAbout, TDlgForm)
 
 // The picture filling the form: white, the program's icon and its name, centred.
 class TFormAbout::TPicturePane : public TDlgCustomControl {

@@ -9,10 +9,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TFormConfig::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TFormConfig>(u"TFormConfig", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TFormConfig, TDlgForm)
 
 TFormConfig::TFormConfig(TComponent* AOwner, TSaveParameters& Params) : TDlgForm(AOwner), FParams(Params) {
   SetCaption(ShellTexts::CfgCaption);

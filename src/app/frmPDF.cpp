@@ -17,10 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
 
-const TClassInfo& TfPDF::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfPDF>(u"TfPDF", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfPDF, TDlgForm)
 
 namespace {
 

@@ -14,11 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HttpsGet.h"
 
-const TClassInfo& TUpdateDialog::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TUpdateDialog>(u"TUpdateDialog", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TUpdateDialog, TDlgForm)
 
 namespace {
 

@@ -55,10 +55,7 @@ void RVHunSpellEncodingOfName(const char* Name, TRVHunSpellEncoding& Encoding, s
 
 // ---- TDictionary ----------------------------------------------------------------------------
 
-const TClassInfo& TDictionary::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TDictionary>(u"TDictionary", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TDictionary, inherited)
 
 TDictionary::TDictionary(TCollection* collection) : TCollectionItem(collection) {}
 
@@ -225,11 +222,7 @@ void TDictionary::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions) c
 
 // ---- TDictionaries --------------------------------------------------------------------------
 
-const TClassInfo& TDictionaries::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TDictionaries>(u"TDictionaries", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TDictionaries, inherited)
 
 TDictionaries::TDictionaries(TRVHunSpell* speller)
     : TOwnedCollection(speller, &NewCollectionItem<TDictionary>), FSpeller(speller) {}

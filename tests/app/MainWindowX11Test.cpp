@@ -143,9 +143,11 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   EXPECT_TRUE(fs::exists(Dir / "config" / "tavrelopad" / "settings.ini")) << "the first start wrote its settings";
   const auto launched = Clock::now();
   const pid_t second = Program({(Dir / "b.txt").string()});
-  const int code = WaitExit(second, 5);
+  // The hand-over takes a fraction of a second on a quiet machine; the bound leaves room for a
+  // loaded one (the sanitizer build took 5 s beside compilers on every core). The time is printed.
+  const int code = WaitExit(second, 20);
   const double exitMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
-  EXPECT_EQ(code, 0) << "the second start exits 0 within 5 s";
+  EXPECT_EQ(code, 0) << "the second start exits 0 within 20 s";
   ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2 current=1", 0) == 0; }, 30)) << State();
   const double tabMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
   std::printf("hand-over: second start exited after %.0f ms, new tab after %.0f ms\n", exitMs, tabMs);

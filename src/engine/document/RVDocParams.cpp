@@ -73,17 +73,9 @@ const TClassInfo& TRVDocParameters::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TRVDocObject::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVDocObject>(u"TRVDocObject", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVDocObject, inherited)
 
-const TClassInfo& TRVDocObjectCollection::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVDocObjectCollection>(u"TRVDocObjectCollection", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVDocObjectCollection, inherited)
 
 TRVDocObjectCollection::TRVDocObjectCollection(TPersistent* AOwner)
     : TOwnedCollection(AOwner, [](TCollection* c) -> TCollectionItem* { return new TRVDocObject(c); }) {}

@@ -219,17 +219,9 @@ void TCustomViroZereEdit::SetCustomCaretInterval(int Value) {
   GetEditRVData()->GetRootEditProperties()->CustomCaretInterval = Value;
 }
 
-const TClassInfo& TCustomViroZereEdit::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomViroZereEdit>(u"TCustomViroZereEdit", &TCustomViroZere::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomViroZereEdit, TCustomViroZere)
 
-const TClassInfo& TViroZereEdit::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TViroZereEdit>(u"TViroZereEdit", &TCustomViroZereEdit::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TViroZereEdit, TCustomViroZereEdit)
 
 // ---- undo and redo, the update lock and the window messages ----
 

@@ -91,11 +91,7 @@ void TRVSmartPopupProperties::SetButtonState(bool Hot) {
 
 // ---- the button -----------------------------------------------------------------------------------
 
-const TClassInfo& TRVSmartPopupButton::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVSmartPopupButton>(u"TRVSmartPopupButton", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVSmartPopupButton, inherited)
 
 TRVSmartPopupButton::TRVSmartPopupButton(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 20, 20); }
 

@@ -42,11 +42,7 @@ void TRVCollectionBuilderItem::SetItem(TCollectionItem* value) {
 
 // ---- TRVCollectionBuilder -------------------------------------------------------------------
 
-const TClassInfo& TRVCollectionBuilder::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVCollectionBuilder>(u"TRVCollectionBuilder", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVCollectionBuilder, inherited)
 
 TRVCollectionBuilder::TRVCollectionBuilder(TPersistent* owner, TCollection* collection)
     : TCollection(NewCollectionItem<TRVCollectionBuilderItem>), FOwner(owner), FCollection(collection) {

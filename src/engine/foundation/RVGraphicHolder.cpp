@@ -9,11 +9,7 @@ int ThumbnailCacheMaxCount = 50;
 
 // ---- holder ---------------------------------------------------------------------------------
 
-const TClassInfo& TRVGraphicHolder::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVGraphicHolder>(u"TRVGraphicHolder", &TPersistent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVGraphicHolder, TPersistent)
 
 TRVGraphicHolder::TRVGraphicHolder(TRVGraphicCache* Cache) : FCache(Cache) {}
 

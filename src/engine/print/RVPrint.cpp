@@ -4,23 +4,11 @@
 #include "platform/base/ComponentStream.h"
 #include "platform/base/SysUtils.h"
 
-const TClassInfo& TCustomRVPrint::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomRVPrint>(u"TCustomRVPrint", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomRVPrint, TComponent)
 
-const TClassInfo& TRVVirtualPrinterProperties::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVVirtualPrinterProperties>(u"TRVVirtualPrinterProperties", &TPersistent::StaticClassInfo())
-          .Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVVirtualPrinterProperties, TPersistent)
 
-const TClassInfo& TRVPrint::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TRVPrint>(u"TRVPrint", &TCustomRVPrint::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVPrint, TCustomRVPrint)
 
 // ---- TCustomRVPrint -----------------------------------------------------------------------------
 

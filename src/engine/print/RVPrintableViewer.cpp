@@ -3,17 +3,9 @@
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/print/RVPrint.h"
 
-const TClassInfo& TCustomPrintableRV::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomPrintableRV>(u"TCustomPrintableRV", &TCustomViroZere::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomPrintableRV, TCustomViroZere)
 
-const TClassInfo& TPrintableRV::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TPrintableRV>(u"TPrintableRV", &TCustomPrintableRV::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TPrintableRV, TCustomPrintableRV)
 
 TCustomPrintableRV::TCustomPrintableRV(TComponent* AOwner) : TCustomViroZere(AOwner) { InitPrintable(); }
 

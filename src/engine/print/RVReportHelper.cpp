@@ -4,17 +4,9 @@
 
 #include "engine/layout/DrawLines.h"
 
-const TClassInfo& TReportViroZere::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TReportViroZere>(u"TReportViroZere", &TCustomPrintableRV::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TReportViroZere, TCustomPrintableRV)
 
-const TClassInfo& TRVReportHelper::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVReportHelper>(u"TRVReportHelper", &TCustomRVPrint::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVReportHelper, TCustomRVPrint)
 
 int TReportRVData::GetPageWidth() { return GetScroller()->GetClientWidth(); }
 

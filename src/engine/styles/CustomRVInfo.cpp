@@ -116,11 +116,7 @@ void TCustomFontOrParaRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeStri
 TCustomRVInfos::TCustomRVInfos(TCollectionItemClass AItemClass, TPersistent* AOwner)
     : TCollection(AItemClass), FOwner(AOwner) {}
 
-const TClassInfo& TCustomRVInfos::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomRVInfos>(u"TCustomRVInfos", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomRVInfos, inherited)
 
 void TCustomRVInfos::AssignTo(TPersistent* Dest) { TCollection::AssignTo(Dest); }
 

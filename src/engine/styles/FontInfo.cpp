@@ -593,11 +593,7 @@ void TFontInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, c
 
 // ---- TErrFontInfo, TFontInfos --------------------------------------------------------------------
 
-const TClassInfo& TErrFontInfo::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TErrFontInfo>(u"TErrFontInfo", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TErrFontInfo, inherited)
 
 std::unique_ptr<TErrFontInfo> TErrFontInfo::CreateErr(TRVStyle* RVStyle) {
   auto r = std::make_unique<TErrFontInfo>();
@@ -610,11 +606,7 @@ TFontInfos::TFontInfos(TCollectionItemClass ItemClass, TPersistent* AOwner)
 
 TFontInfos::~TFontInfos() = default;
 
-const TClassInfo& TFontInfos::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TFontInfos>(u"TFontInfos", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TFontInfos, inherited)
 
 TFontInfo* TFontInfos::Items(int Index) {
   if (Index < 0 || Index >= Count()) return GetInvalidItem();

@@ -174,11 +174,7 @@ std::string GraphicBytes(TGraphic* g) {
 
 }  // namespace
 
-const TClassInfo& TRVListLevelPictureData::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVListLevelPictureData>(u"TRVListLevelPictureData", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVListLevelPictureData, inherited)
 
 void TRVListLevelPictureData::DefineProperties(TFiler& Filer) {
   TPersistent::DefineProperties(Filer);
@@ -445,11 +441,7 @@ void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section
 TRVListLevelCollection::TRVListLevelCollection(TPersistent* AOwner)
     : TCollection(&NewCollectionItem<TRVListLevel>), FOwner(AOwner) {}
 
-const TClassInfo& TRVListLevelCollection::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVListLevelCollection>(u"TRVListLevelCollection", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVListLevelCollection, inherited)
 
 bool TRVListLevelCollection::IsSimpleEqual(const TRVListLevelCollection* Value) const {
   if (Count() != Value->Count()) return false;
@@ -576,11 +568,7 @@ void TRVListInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section,
 
 // ---- TRVListInfos --------------------------------------------------------------------------------
 
-const TClassInfo& TRVListInfos::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVListInfos>(u"TRVListInfos", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVListInfos, inherited)
 
 void TRVListInfos::ForgetImageList(const TCustomImageList* AImageList) {
   for (int i = 0; i < Count(); ++i)

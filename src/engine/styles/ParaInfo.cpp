@@ -413,11 +413,7 @@ void TParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, c
 
 // ---- TErrParaInfo, TParaInfos --------------------------------------------------------------------
 
-const TClassInfo& TErrParaInfo::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TErrParaInfo>(u"TErrParaInfo", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TErrParaInfo, inherited)
 
 std::unique_ptr<TErrParaInfo> TErrParaInfo::CreateErr(TRVStyle* RVStyle) {
   auto r = std::make_unique<TErrParaInfo>();
@@ -428,11 +424,7 @@ std::unique_ptr<TErrParaInfo> TErrParaInfo::CreateErr(TRVStyle* RVStyle) {
 TParaInfos::TParaInfos(TCollectionItemClass ItemClass, TPersistent* AOwner) : TCustomRVInfos(ItemClass, AOwner) {}
 TParaInfos::~TParaInfos() = default;
 
-const TClassInfo& TParaInfos::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TParaInfos>(u"TParaInfos", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TParaInfos, inherited)
 
 TParaInfo* TParaInfos::Items(int Index) {
   if (Index < 0 || Index >= Count()) return GetInvalidItem();

@@ -606,11 +606,7 @@ void TRVTabInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, 
 
 TRVTabInfos::TRVTabInfos(TPersistent* AOwner) : TCollection(&NewCollectionItem<TRVTabInfo>), FOwner(AOwner) {}
 
-const TClassInfo& TRVTabInfos::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVTabInfos>(u"TRVTabInfos", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVTabInfos, inherited)
 
 void TRVTabInfos::SortTabs() {
   std::vector<TRVTabInfo*> tabs;

@@ -273,11 +273,7 @@ void TRVStyle::SetInvalidPicture(const TPicture* Value) {
   FInvalidPicture->Assign(Value);
 }
 
-const TClassInfo& TRVStylePictureData::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVStylePictureData>(u"TRVStylePictureData", &inherited::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVStylePictureData, inherited)
 
 void TRVStylePictureData::DefineProperties(TFiler& Filer) {
   TPersistent::DefineProperties(Filer);

@@ -859,8 +859,4 @@ void TRVTableItemInfo::UpdateStoredInplaceSelection() {
                                               FStoredInplace.EndOffs, false);
 }
 
-const TClassInfo& TRVTableInplaceEdit::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVTableInplaceEdit>(u"TRVTableInplaceEdit", &TViroZereEdit::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVTableInplaceEdit, TViroZereEdit)

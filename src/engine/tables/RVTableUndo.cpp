@@ -483,9 +483,4 @@ TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteRootData() {
   return Parent ? Parent->GetAbsoluteRootData() : this;
 }
 
-const TClassInfo& TRVTableTemporalEditor::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVTableTemporalEditor>(u"TRVTableTemporalEditor", &TCustomViroZereEdit::StaticClassInfo())
-          .Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVTableTemporalEditor, TCustomViroZereEdit)

@@ -50,11 +50,7 @@ void TRVDestroyInformer::Release() {
 
 // ---- creation and destruction -------------------------------------------------------------------
 
-const TClassInfo& TCustomViroZere::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomViroZere>(u"TCustomViroZere", &TRVScroller::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomViroZere, TRVScroller)
 
 // The published properties (those of the window control base are its own).
 const TClassInfo& TViroZere::StaticClassInfo() {

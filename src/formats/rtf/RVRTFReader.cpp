@@ -87,11 +87,7 @@ int HexDigit(unsigned char c) {
 
 using namespace rvrtfreader_detail;
 
-const TClassInfo& TRVRTFReader::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVRTFReader>(u"TRVRTFReader", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVRTFReader, TComponent)
 
 // What the reader owns for its whole life, in one allocation rather than one each (a read of a
 // small file pays for every allocation). The pool comes first and so goes last: the current state

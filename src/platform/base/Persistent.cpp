@@ -131,11 +131,7 @@ const TClassInfo& FindClass(std::u16string_view className) {
 
 // ---- collections ----------------------------------------------------------------------------
 
-const TClassInfo& TCollectionItem::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCollectionItem>(u"TCollectionItem", &TPersistent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCollectionItem, TPersistent)
 
 // The descendant is not built yet: joining is reported by TCollection::Add once it is.
 TCollectionItem::TCollectionItem(TCollection* collection) {
@@ -178,11 +174,7 @@ void TCollectionItem::Changed(bool allItems) {
   if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(allItems ? nullptr : this);
 }
 
-const TClassInfo& TCollection::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCollection>(u"TCollection", &TPersistent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCollection, TPersistent)
 
 TCollection::TCollection(TCollectionItemClass itemClass) : FItemClass(itemClass) {}
 
@@ -304,11 +296,7 @@ void TCollection::MoveItem(int from, int to) {
   FItems.insert(FItems.begin() + to, item);
 }
 
-const TClassInfo& TOwnedCollection::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TOwnedCollection>(u"TOwnedCollection", &TCollection::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TOwnedCollection, TCollection)
 
 // ---- components -----------------------------------------------------------------------------
 

@@ -132,11 +132,7 @@ QAction* actnlist_detail::NativeActionOf(TCustomAction& Action) { return TNative
 
 // ---- TBasicAction -------------------------------------------------------------------------------
 
-const TClassInfo& TBasicAction::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TBasicAction>(u"TBasicAction", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TBasicAction, TComponent)
 
 TBasicAction::TBasicAction(TComponent* AOwner) : TComponent(AOwner) {}
 TBasicAction::~TBasicAction() = default;
@@ -374,20 +370,13 @@ void TCustomAction::Triggered() {
 
 // ---- TAction ------------------------------------------------------------------------------------
 
-const TClassInfo& TAction::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TAction>(u"TAction", &TCustomAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TAction, TCustomAction)
 
 TAction::TAction(TComponent* AOwner) : TCustomAction(AOwner) {}
 
 // ---- action lists -------------------------------------------------------------------------------
 
-const TClassInfo& TCustomActionList::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomActionList>(u"TCustomActionList", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomActionList, TComponent)
 
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   AllLists().push_back(this);
@@ -449,11 +438,7 @@ void TCustomActionList::UpdateActions() {
   for (TContainedAction* a : actions) a->UpdateFor(Target);
 }
 
-const TClassInfo& TActionList::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TActionList>(u"TActionList", &TCustomActionList::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TActionList, TCustomActionList)
 
 TActionList::TActionList(TComponent* AOwner) : TCustomActionList(AOwner) {}
 

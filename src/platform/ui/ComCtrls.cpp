@@ -180,10 +180,7 @@ TRect TMenuEntry::ScreenRect() const {
 
 bool TMenuEntry::IsMenuOpen() const { return FData->Menu && FData->Menu->isVisible(); }
 
-const TClassInfo& TMainMenu::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TMainMenu>(u"TMainMenu", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TMainMenu, TComponent)
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TMainMenuData>()) {
   FData->Bar = new QMenuBar();
@@ -309,10 +306,7 @@ bool TBarReleaseFilter::eventFilter(QObject* o, QEvent* e) {
   return false;
 }
 
-const TClassInfo& TToolBar::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TToolBar>(u"TToolBar", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TToolBar, TComponent)
 
 TToolBar::TToolBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TToolBarData>()) {
   FData->Bar = new QToolBar();
@@ -452,10 +446,7 @@ struct TCoolBarData {
   QPointer<QMainWindow> Host;
 };
 
-const TClassInfo& TCoolBar::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TCoolBar>(u"TCoolBar", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCoolBar, TComponent)
 
 TCoolBar::TCoolBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TCoolBarData>()) {}
 TCoolBar::~TCoolBar() = default;
@@ -606,10 +597,7 @@ struct TStatusBarData {
   }
 };
 
-const TClassInfo& TStatusBar::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TStatusBar>(u"TStatusBar", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TStatusBar, TComponent)
 
 TStatusBar::TStatusBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TStatusBarData>()) {
   FData->Bar = new QStatusBar();
@@ -694,11 +682,7 @@ struct TProgressBarData {
   ~TProgressBarData() { delete Bar.data(); }
 };
 
-const TClassInfo& TProgressBar::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TProgressBar>(u"TProgressBar", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TProgressBar, TComponent)
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TProgressBarData>()) {
   FData->Bar = new QProgressBar();

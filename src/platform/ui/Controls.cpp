@@ -304,10 +304,7 @@ void TControl::Update() {
 
 // ---- TWinControl --------------------------------------------------------------------------------
 
-const TClassInfo& TWinControl::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TWinControl>(u"TWinControl", &TControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TWinControl, TControl)
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -692,11 +689,7 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
 
 // ---- TGraphicControl ----------------------------------------------------------------------------
 
-const TClassInfo& TGraphicControl::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TGraphicControl>(u"TGraphicControl", &TControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TGraphicControl, TControl)
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
@@ -713,11 +706,7 @@ void TGraphicControl::Dispatch(TMessage& Message) {
 
 // ---- TCustomControl -----------------------------------------------------------------------------
 
-const TClassInfo& TCustomControl::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomControl>(u"TCustomControl", &TWinControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomControl, TWinControl)
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 

@@ -350,10 +350,7 @@ QAccessibleInterface* CustomControlAccessible(const QString&, QObject* Object) {
 
 // ---- TDlgControl ------------------------------------------------------------------------------------
 
-const TClassInfo& TDlgControl::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TDlgControl>(u"TDlgControl", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TDlgControl, TComponent)
 
 TDlgControl::TDlgControl(TDlgForm* Form, std::unique_ptr<TDlgControlData> Data)
     : TComponent(Form), FData(std::move(Data)), FForm(Form) {

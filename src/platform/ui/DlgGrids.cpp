@@ -5,11 +5,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Input.h"
 
-const TClassInfo& TRVCustomGrid::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVCustomGrid>(u"TRVCustomGrid", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVCustomGrid, TDlgCustomControl)
 
 TRVCustomGrid::TRVCustomGrid(TDlgForm* Form) : TDlgCustomControl(Form, darTable) { UpdateSize(); }
 

@@ -12,11 +12,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 
-const TClassInfo& TDlgWinControlHost::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TDlgWinControlHost>(u"TDlgWinControlHost", &TDlgControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TDlgWinControlHost, TDlgControl)
 
 // Named apart from the other units' helpers: the library is built as one unit.
 namespace dlghost_detail {

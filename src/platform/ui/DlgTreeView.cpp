@@ -7,11 +7,7 @@
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/WidgetsInternal.h"
 
-const TClassInfo& TDlgTreeView::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TDlgTreeView>(u"TDlgTreeView", &TDlgControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TDlgTreeView, TDlgControl)
 
 namespace {
 constexpr int NodeNumberRole = Qt::UserRole + 1;

@@ -22,10 +22,7 @@ const TClassInfo& TCustomPanel::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TPanel::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TPanel>(u"TPanel", &TCustomPanel::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TPanel, TCustomPanel)
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,

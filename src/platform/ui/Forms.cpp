@@ -37,10 +37,7 @@ const TClassInfo& TCustomForm::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TForm::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TForm>(u"TForm", &TCustomForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TForm, TCustomForm)
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csAcceptsControls, csSetCaption, csClickEvents, csDoubleClicks};

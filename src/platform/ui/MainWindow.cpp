@@ -113,11 +113,7 @@ struct TMainWindowForm::TFrame {
   std::unique_ptr<TMainFrameWidget> Widget;
 };
 
-const TClassInfo& TMainWindowForm::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TMainWindowForm>(u"TMainWindowForm", &TForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TMainWindowForm, TForm)
 
 TMainWindowForm::TMainWindowForm(TComponent* AOwner) : TForm(AOwner) {}
 

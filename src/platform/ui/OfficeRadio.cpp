@@ -25,11 +25,7 @@ void TOfficeGroupItems::Changed() {
 
 // ---- the group --------------------------------------------------------------------------------------
 
-const TClassInfo& TRVOfficeRadioGroup::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVOfficeRadioGroup>(u"TRVOfficeRadioGroup", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVOfficeRadioGroup, TDlgCustomControl)
 
 TRVOfficeRadioGroup::TRVOfficeRadioGroup(TDlgForm* Form) : TDlgCustomControl(Form, darRadioGroup), FItems(this) {
   SetPreferredSize(200, 200);

@@ -124,11 +124,7 @@ UnicodeString SpinTrimmed(const UnicodeString& s) {
 
 }  // namespace
 
-const TClassInfo& TRVSpinEdit::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVSpinEdit>(u"TRVSpinEdit", &TDlgControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVSpinEdit, TDlgControl)
 
 TRVSpinEdit::TRVSpinEdit(TDlgForm* Form) : TDlgControl(Form, MakeSpin(Form)) {
   TSpinWidget* w = SpinWidgetOf(this);

@@ -139,17 +139,9 @@ const TClassInfo& TButtonControl::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TCheckBox::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCheckBox>(u"TCheckBox", &TButtonControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCheckBox, TButtonControl)
 
-const TClassInfo& TRadioButton::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRadioButton>(u"TRadioButton", &TButtonControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRadioButton, TButtonControl)
 
 TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csSetCaption, csDoubleClicks};
@@ -234,10 +226,7 @@ const TClassInfo& TCustomEdit::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TEdit::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TEdit>(u"TEdit", &TCustomEdit::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TEdit, TCustomEdit)
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
@@ -334,10 +323,7 @@ const TClassInfo& TCustomLabel::StaticClassInfo() {
   return info;
 }
 
-const TClassInfo& TLabel::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TLabel>(u"TLabel", &TCustomLabel::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TLabel, TCustomLabel)
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FControlStyle = {csReplicatable, csSetCaption, csOpaque};
@@ -362,16 +348,9 @@ void TCustomLabel::Paint() {
 
 // ---- TCustomListBox -----------------------------------------------------------------------------
 
-const TClassInfo& TCustomListBox::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TCustomListBox>(u"TCustomListBox", &TWinControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TCustomListBox, TWinControl)
 
-const TClassInfo& TListBox::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TListBox>(u"TListBox", &TCustomListBox::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TListBox, TCustomListBox)
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner), FItems(std::make_unique<TStringList>()) {
   FControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
@@ -465,10 +444,7 @@ void TCustomListBox::KeyDown(WORD& Key, TShiftState Shift) {
 
 // ---- TComboBox ----------------------------------------------------------------------------------
 
-const TClassInfo& TComboBox::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TComboBox>(u"TComboBox", &TWinControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TComboBox, TWinControl)
 
 TComboBox::TComboBox(TComponent* AOwner)
     : TWinControl(AOwner), FEdit(new TEdit(nullptr)), FList(new TListBox(nullptr)) {

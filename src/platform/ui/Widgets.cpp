@@ -92,11 +92,7 @@ struct TWidgetData {
   ~TWidgetData() { delete Widget.data(); }
 };
 
-const TClassInfo& TWidgetEditBase::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TWidgetEditBase>(u"TWidgetEditBase", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TWidgetEditBase, TComponent)
 
 TWidgetEditBase::TWidgetEditBase(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TWidgetData>()) {}
 
@@ -174,11 +170,7 @@ void TWidgetEditBase::Undo() {
   if (QLineEdit* e = FData->Edit()) e->undo();
 }
 
-const TClassInfo& TWidgetEdit::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TWidgetEdit>(u"TWidgetEdit", &TWidgetEditBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TWidgetEdit, TWidgetEditBase)
 
 TWidgetEdit::TWidgetEdit(TComponent* AOwner) : TWidgetEditBase(AOwner) {
   if (!GuiSessionRunning()) return;
@@ -187,11 +179,7 @@ TWidgetEdit::TWidgetEdit(TComponent* AOwner) : TWidgetEditBase(AOwner) {
   widgets_detail::BindWidget(e, this);
 }
 
-const TClassInfo& TWidgetComboBox::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TWidgetComboBox>(u"TWidgetComboBox", &TWidgetEditBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TWidgetComboBox, TWidgetEditBase)
 
 namespace {
 

@@ -6,10 +6,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVActions.h"
 
-const TClassInfo& TfrmRVList::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVList>(u"TfrmRVList", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVList, TfrmRVBase)
 
 TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : TfrmRVBase(Owner, Panel) {
   lbl = new TDlgLabel(this);

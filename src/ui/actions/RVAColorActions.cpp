@@ -10,11 +10,7 @@
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVColorCombo.h"
 
-const TClassInfo& TrvActionCustomColor::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionCustomColor>(u"TrvActionCustomColor", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionCustomColor, TrvAction)
 
 TrvActionCustomColor::TrvActionCustomColor(TComponent* AOwner) : TrvAction(AOwner) {}
 

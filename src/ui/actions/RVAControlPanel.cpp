@@ -49,10 +49,7 @@ const std::array<const char16_t*, RVAColorCount> RVABuiltInColorNames = {
 
 // ---- TRVAHFInfo -----------------------------------------------------------------------------------
 
-const TClassInfo& TRVAHFInfo::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TRVAHFInfo>(u"TRVAHFInfo", &TPersistent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVAHFInfo, TPersistent)
 
 TRVAHFInfo::TRVAHFInfo() : FFont(std::make_unique<TFont>()) {
   FFont->SetName(u"Arial");
@@ -74,11 +71,7 @@ void TRVAHFInfo::Assign(TPersistent* Source) {
 
 // ---- TRVAControlPanel -----------------------------------------------------------------------------
 
-const TClassInfo& TRVAControlPanel::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVAControlPanel>(u"TRVAControlPanel", &TComponent::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVAControlPanel, TComponent)
 
 TRVAControlPanel::TRVAControlPanel(TComponent* AOwner)
     : TComponent(AOwner),

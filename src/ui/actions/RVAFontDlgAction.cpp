@@ -245,11 +245,7 @@ void RVAFontValuesFromForm(TfrmRVFont* F, TRVAFontValues& Values, TRVStyle* Shee
 
 // ---- the command ------------------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionFontEx::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionFontEx>(u"TrvActionFontEx", &TrvActionFonts::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionFontEx, TrvActionFonts)
 
 TrvActionFontEx::TrvActionFontEx(TComponent* AOwner) : TrvActionFonts(AOwner) { FValues.ValidProperties = {}; }
 

@@ -521,11 +521,7 @@ bool IsValidSeqName(const UnicodeString& Name) { return !Name.empty() && Name[0]
 
 // ---- the integer prompt ---------------------------------------------------------------------------
 
-const TClassInfo& TfrmRVInteger::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVInteger>(u"TfrmRVInteger", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVInteger, TfrmRVBase)
 
 TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {

@@ -21,16 +21,8 @@
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/texts/RVAProgramTexts.h"
 
-const TClassInfo& TrvActionInsertHyperlink::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionInsertHyperlink>(u"TrvActionInsertHyperlink", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TrvActionRemoveHyperlinks::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionRemoveHyperlinks>(u"TrvActionRemoveHyperlinks", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionInsertHyperlink, TrvAction)
+TAVRELO_CLASS_INFO(TrvActionRemoveHyperlinks, TrvAction)
 
 bool RVAHasPartialSelection(TCustomViroZereEdit* Editor) {
   auto* D = dynamic_cast<TCustomRVFormattedData*>(Editor->GetTopLevelEditor()->GetRVData());

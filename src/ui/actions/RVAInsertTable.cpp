@@ -282,11 +282,7 @@ void TrvActionInsertTable::ConvertToTwips() {
 
 // ---- the insert dialog ----------------------------------------------------------------------------------
 
-const TClassInfo& TfrmRVInsTable::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVInsTable>(u"TfrmRVInsTable", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVInsTable, TfrmRVBase)
 
 TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
@@ -439,11 +435,7 @@ class TRVTableSizeGrid : public TRVCustomGrid {
   TfrmRVTableSize* FOwnerForm;
 };
 
-const TClassInfo& TRVTableSizeGrid::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVTableSizeGrid>(u"TRVTableSizeGrid", &TRVCustomGrid::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVTableSizeGrid, TRVCustomGrid)
 
 // The caption panel under the grid: the size chosen, or the cancel caption.
 class TRVTableSizePanel : public TDlgCustomControl {
@@ -475,17 +467,9 @@ class TRVTableSizePanel : public TDlgCustomControl {
   TfrmRVTableSize* FOwnerForm;
 };
 
-const TClassInfo& TRVTableSizePanel::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVTableSizePanel>(u"TRVTableSizePanel", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVTableSizePanel, TDlgCustomControl)
 
-const TClassInfo& TfrmRVTableSize::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVTableSize>(u"TfrmRVTableSize", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVTableSize, TDlgForm)
 
 TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
   SetPopupMode(/*v=*/true);

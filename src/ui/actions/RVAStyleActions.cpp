@@ -13,11 +13,7 @@
 
 // ---- clearing formatting -------------------------------------------------------------------------
 
-const TClassInfo& TrvActionClearFormat::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionClearFormat>(u"TrvActionClearFormat", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionClearFormat, TrvAction)
 
 TrvActionClearFormat::TrvActionClearFormat(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_ClearFormat;
@@ -27,11 +23,7 @@ void TrvActionClearFormat::ExecuteTarget(TObject* Target) {
   if (TCustomViroZereEdit* Edit = GetControl(Target)) Edit->ApplyStyleTemplate(-1, /*Recursive=*/true);
 }
 
-const TClassInfo& TrvActionClearTextFormat::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionClearTextFormat>(u"TrvActionClearTextFormat", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionClearTextFormat, TrvAction)
 
 TrvActionClearTextFormat::TrvActionClearTextFormat(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_ClearTextFormat;
@@ -44,11 +36,7 @@ void TrvActionClearTextFormat::ExecuteTarget(TObject* Target) {
 
 // ---- information windows -------------------------------------------------------------------------
 
-const TClassInfo& TrvActionCustomInfoWindow::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionCustomInfoWindow>(u"TrvActionCustomInfoWindow", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionCustomInfoWindow, TrvAction)
 
 TrvActionCustomInfoWindow::TrvActionCustomInfoWindow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(true); }
 

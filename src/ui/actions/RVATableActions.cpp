@@ -48,11 +48,7 @@ bool GetSelection(TRVTableItemInfo* Table, TSelBounds& B) {
 
 // ---- the base ---------------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionTableCell::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionTableCell>(u"TrvActionTableCell", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionTableCell, TrvAction)
 
 TrvActionTableCell::TrvActionTableCell(TComponent* AOwner) : TrvAction(AOwner) {}
 
@@ -100,11 +96,7 @@ void TrvActionTableCell::ExecuteTarget(TObject* Target) {
   }
 }
 
-const TClassInfo& TrvActionTableRCBase::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionTableRCBase>(u"TrvActionTableRCBase", &TrvActionTableCell::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionTableRCBase, TrvActionTableCell)
 
 bool TrvActionTableRCBase::CanExecuteOnTable(TCustomViroZereEdit* /*Editor*/, TRVTableItemInfo* Table, int /*ItemNo*/) {
   TSelBounds B;

@@ -4,12 +4,7 @@
 #include "platform/base/FreeNotify.h"
 #include "ui/actions/RVItemPropTable.h"
 
-const TClassInfo& TrvActionTableProperties::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionTableProperties>(u"TrvActionTableProperties", &TrvActionTableCell::StaticClassInfo())
-          .Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionTableProperties, TrvActionTableCell)
 
 TrvActionTableProperties::TrvActionTableProperties(TComponent* AOwner) : TrvActionTableCell(AOwner) {
   FMessageID = rvam_act_TableProperties;

@@ -206,11 +206,7 @@ bool SortTableRows(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int Ite
 
 // ---- the dialog ----------------------------------------------------------------------------------------
 
-const TClassInfo& TfrmRVTableSort::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVTableSort>(u"TfrmRVTableSort", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVTableSort, TfrmRVBase)
 
 TfrmRVTableSort::TfrmRVTableSort(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
@@ -273,11 +269,7 @@ void TfrmRVTableSort::UpdateRowsLabel() {
 
 // ---- the command -------------------------------------------------------------------------------------------
 
-const TClassInfo& TrvActionTableSort::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionTableSort>(u"TrvActionTableSort", &TrvActionTableCell::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvActionTableSort, TrvActionTableCell)
 
 TrvActionTableSort::TrvActionTableSort(TComponent* AOwner) : TrvActionTableCell(AOwner) {
   FMessageID = rvam_act_TableSort;

@@ -58,11 +58,7 @@ void TrvCustomAction::Localize() {
 
 // ---- TrvAction ------------------------------------------------------------------------------------
 
-const TClassInfo& TrvAction::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvAction>(u"TrvAction", &TrvCustomAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TrvAction, TrvCustomAction)
 
 TrvAction::TrvAction(TComponent* AOwner) : TrvCustomAction(AOwner) {}
 

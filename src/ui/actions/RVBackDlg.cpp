@@ -17,16 +17,9 @@
 #include "ui/actions/RVColorCombo.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVBack::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVBack>(u"TfrmRVBack", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVBack, TfrmRVBase)
 
-const TClassInfo& TfrmRVObjectAlign::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVObjectAlign>(u"TfrmRVObjectAlign", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVObjectAlign, TfrmRVBase)
 
 namespace {
 unsigned NowMs() {

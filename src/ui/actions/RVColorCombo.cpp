@@ -102,18 +102,11 @@ class TRVColorPalette : public TDlgCustomControl {
   int FHot = -1;
 };
 
-const TClassInfo& TRVColorPalette::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVColorPalette>(u"TRVColorPalette", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVColorPalette, TDlgCustomControl)
 
 // ---- the popup ----------------------------------------------------------------------------------------
 
-const TClassInfo& TfrmColor::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmColor>(u"TfrmColor", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmColor, TfrmRVBase)
 
 TfrmColor::TfrmColor(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
@@ -304,11 +297,7 @@ void TfrmColor::PopupAtMouse() {
 
 // ---- the combo ----------------------------------------------------------------------------------------
 
-const TClassInfo& TRVColorCombo::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVColorCombo>(u"TRVColorCombo", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVColorCombo, TDlgCustomControl)
 
 TRVColorCombo::TRVColorCombo(TDlgForm* Form)
     : TDlgCustomControl(Form, darComboBox),

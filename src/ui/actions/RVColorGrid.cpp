@@ -4,11 +4,7 @@
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/UserDraw.h"
 
-const TClassInfo& TRVColorGrid::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVColorGrid>(u"TRVColorGrid", &TRVCustomGrid::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVColorGrid, TRVCustomGrid)
 
 TRVColorGrid::TRVColorGrid(TDlgForm* Form) : TRVCustomGrid(Form) {
   FCols = 8;

@@ -7,10 +7,7 @@
 #include "ui/actions/RVColorCombo.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVBase::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVBase>(u"TfrmRVBase", &TDlgForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVBase, TDlgForm)
 
 TfrmRVBase::TfrmRVBase(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TDlgForm(AOwner), FControlPanel(GetRVAControlPanel(AControlPanel)), FUseVCLThemeColors(UseVCLThemeColors) {

@@ -9,11 +9,7 @@
 #include "ui/actions/RVColorGrid.h"
 #include "ui/actions/RVFourSidesDlg.h"
 
-const TClassInfo& TfrmRVFillColor::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVFillColor>(u"TfrmRVFillColor", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVFillColor, TfrmRVBase)
 
 TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {

@@ -47,16 +47,9 @@ class TRVFontSample : public TDlgCustomControl {
   TfrmRVFont* FDialog;
 };
 
-const TClassInfo& TRVFontSample::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVFontSample>(u"TRVFontSample", &TDlgCustomControl::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVFontSample, TDlgCustomControl)
 
-const TClassInfo& TfrmRVFont::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVFont>(u"TfrmRVFont", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVFont, TfrmRVBase)
 
 TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors), rvs(std::make_unique<TRVStyle>(nullptr)) {

@@ -5,16 +5,8 @@
 #include "engine/styles/RVStyle.h"
 #include "ui/actions/RVAFuncs.h"
 
-const TClassInfo& TfrmRVFourSides::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVFourSides>(u"TfrmRVFourSides", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TfrmRVSpacing::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVSpacing>(u"TfrmRVSpacing", &TfrmRVFourSides::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVFourSides, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVSpacing, TfrmRVFourSides)
 
 TfrmRVFourSides::TfrmRVFourSides(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors,
                                  bool CallFormCreate)

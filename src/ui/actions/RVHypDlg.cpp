@@ -10,20 +10,9 @@
 #include "platform/base/SysUtils.h"
 #include "ui/actions/RVStandardStyles.h"
 
-const TClassInfo& TfrmRVHyp::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVHyp>(u"TfrmRVHyp", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TfrmRVHypHoverProp::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVHypHoverProp>(u"TfrmRVHypHoverProp", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TfrmRVHypProp::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVHypProp>(u"TfrmRVHypProp", &TfrmRVHypHoverProp::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVHyp, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVHypHoverProp, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVHypProp, TfrmRVHypHoverProp)
 
 TfrmRVHyp::TfrmRVHyp(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, Panel, UseVCLThemeColors) {

@@ -11,11 +11,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVSymbolZoom.h"
 
-const TClassInfo& TfrmRVInsertSymbol::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVInsertSymbol>(u"TfrmRVInsertSymbol", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVInsertSymbol, TfrmRVBase)
 
 const TRVUniBlock RVUniBlocks[] = {
     {0x0530, 0x058F, 1, u"Armenian"},

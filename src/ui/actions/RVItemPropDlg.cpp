@@ -14,11 +14,7 @@
 #include "ui/actions/RVItemPropPages.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVItemProp::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVItemProp>(u"TfrmRVItemProp", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVItemProp, TfrmRVBase)
 
 // ---- the registry of page kinds ---------------------------------------------------------------------
 

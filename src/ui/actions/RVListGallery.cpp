@@ -13,16 +13,8 @@
 #include "ui/actions/RVParaListDlg.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVListGallery::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVListGallery>(u"TfrmRVListGallery", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TrvActionParaList::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TrvActionParaList>(u"TrvActionParaList", &TrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVListGallery, TfrmRVBase)
+TAVRELO_CLASS_INFO(TrvActionParaList, TrvAction)
 
 namespace {
 constexpr int PreviewWidth = 67, PreviewHeight = 93;

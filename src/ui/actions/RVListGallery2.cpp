@@ -8,11 +8,7 @@
 #include "platform/ui/SpinEdit.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVListGallery2::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVListGallery2>(u"TfrmRVListGallery2", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVListGallery2, TfrmRVBase)
 
 namespace {
 

@@ -18,11 +18,7 @@
 #include "ui/actions/RVColorGrid.h"
 #include "ui/actions/RVFourSidesDlg.h"
 
-const TClassInfo& TfrmRVParaBrdr::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVParaBrdr>(u"TfrmRVParaBrdr", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVParaBrdr, TfrmRVBase)
 
 TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors), rvs(std::make_unique<TRVStyle>(nullptr)) {

@@ -11,10 +11,7 @@
 #include "platform/ui/DlgPages.h"
 #include "ui/actions/RVAFuncs.h"
 
-const TClassInfo& TfrmRVPara::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVPara>(u"TfrmRVPara", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVPara, TfrmRVBase)
 
 UnicodeString TfrmRVPara::LeaderText(int Index) {
   switch (Index) {

@@ -11,11 +11,7 @@
 #include "ui/actions/RVListPreview.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVParaList::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVParaList>(u"TfrmRVParaList", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVParaList, TfrmRVBase)
 
 namespace {
 // Follows a "%" the user typed, so that it never starts a counter.

@@ -5,11 +5,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "ui/actions/RVAPlugins.h"
 
-const TClassInfo& TfrmRVPasteSpecial::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVPasteSpecial>(u"TfrmRVPasteSpecial", &TfrmRVList::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVPasteSpecial, TfrmRVList)
 
 TfrmRVPasteSpecial::TfrmRVPasteSpecial(TComponent* AOwner, TRVAControlPanel* Panel, bool /*UseVCLThemeColors*/)
     : TfrmRVList(AOwner, Panel) {

@@ -10,11 +10,7 @@
 #include "ui/actions/RVStyleDescriptions.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVStyleImport::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVStyleImport>(u"TfrmRVStyleImport", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVStyleImport, TfrmRVBase)
 
 TfrmRVStyleImport::TfrmRVStyleImport(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors),

@@ -3,10 +3,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 
-const TClassInfo& TfrmRVInfo::StaticClassInfo() {
-  static const TClassInfo info = TClassInfoBuilder<TfrmRVInfo>(u"TfrmRVInfo", &TForm::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVInfo, TForm)
 
 TfrmRVInfo::TfrmRVInfo(TComponent* AOwner)
     : TForm(AOwner), FStyle(std::make_unique<TRVStyle>(nullptr)), FViewer(std::make_unique<TViroZere>(nullptr)) {

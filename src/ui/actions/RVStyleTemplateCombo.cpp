@@ -121,12 +121,7 @@ void FillStyleTemplateComboItems(TStrings* Items, TCustomViroZereEdit* Edit, boo
   Items->EndUpdate();
 }
 
-const TClassInfo& TRVStyleTemplateComboBox::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVStyleTemplateComboBox>(u"TRVStyleTemplateComboBox", &TWidgetComboBox::StaticClassInfo())
-          .Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVStyleTemplateComboBox, TWidgetComboBox)
 
 TObject* TRVStyleTemplateComboBox::AllStylesMarker() {
   // An address no template has; the entry's object only tells the entry apart.

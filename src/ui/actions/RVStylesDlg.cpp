@@ -27,11 +27,7 @@
 #include "ui/actions/RVStyleTransfer.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVStyles::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVStyles>(u"TfrmRVStyles", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVStyles, TfrmRVBase)
 
 namespace {
 

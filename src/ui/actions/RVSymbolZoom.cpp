@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-const TClassInfo& TRVSymbolGrid::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TRVSymbolGrid>(u"TRVSymbolGrid", &TRVCustomGrid::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TRVSymbolGrid, TRVCustomGrid)
 
 TRect TZoomPanel::Paint(TCanvas& Canvas) const {
   TRect R = Bounds;

@@ -14,21 +14,9 @@
 #include "ui/actions/RVItemPropPages.h"
 #include "ui/texts/RVALocalize.h"
 
-const TClassInfo& TfrmRVTableBrdr::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVTableBrdr>(u"TfrmRVTableBrdr", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TfrmRVVisibleSides::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVVisibleSides>(u"TfrmRVVisibleSides", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
-const TClassInfo& TfrmRVTableBack::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVTableBack>(u"TfrmRVTableBack", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVTableBrdr, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVVisibleSides, TfrmRVBase)
+TAVRELO_CLASS_INFO(TfrmRVTableBack, TfrmRVBase)
 
 // ---- border --------------------------------------------------------------------------------------
 

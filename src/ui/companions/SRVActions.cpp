@@ -781,20 +781,11 @@ void TsrvActionThumbnails::UpdateTarget(TObject* Target) {
 
 // ---- notes and text boxes -------------------------------------------------------------------------
 
-const TClassInfo& TsrvActionInsertNote::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TsrvActionInsertNote>(u"TsrvActionInsertNote", &TsrvAction::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TsrvActionInsertNote, TsrvAction)
 TAVRELO_CLASS_INFO(TsrvActionInsertFootnote, TsrvActionInsertNote)
 TAVRELO_CLASS_INFO(TsrvActionInsertEndnote, TsrvActionInsertNote)
 
-const TClassInfo& TsrvActionCustomInsertSidenote::StaticClassInfo() {
-  using T = TsrvActionCustomInsertSidenote;
-  static const TClassInfo info =
-      TClassInfoBuilder<T>(u"TsrvActionCustomInsertSidenote", &TsrvActionInsertNote::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TsrvActionCustomInsertSidenote, TsrvActionInsertNote)
 
 const TClassInfo& TsrvActionInsertSidenote::StaticClassInfo() {
   using T = TsrvActionInsertSidenote;

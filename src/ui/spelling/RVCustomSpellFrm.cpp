@@ -1,10 +1,6 @@
 #include "ui/spelling/RVCustomSpellFrm.h"
 
-const TClassInfo& TfrmRVCustomSpell::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVCustomSpell>(u"TfrmRVCustomSpell", &TfrmRVBase::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVCustomSpell, TfrmRVBase)
 
 TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVBase(AOwner, AControlPanel) {

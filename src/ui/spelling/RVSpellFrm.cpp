@@ -1,10 +1,6 @@
 #include "ui/spelling/RVSpellFrm.h"
 
-const TClassInfo& TfrmRVSpell::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVSpell>(u"TfrmRVSpell", &TfrmRVCustomSpell::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVSpell, TfrmRVCustomSpell)
 
 TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVCustomSpell(AOwner, AControlPanel), FSuggestions(std::make_unique<TStringList>()) {

@@ -11,11 +11,7 @@
 #include "platform/ui/DlgHost.h"
 #include "ui/spelling/RVSpellFormUtils.h"
 
-const TClassInfo& TfrmRVSpellWord::StaticClassInfo() {
-  static const TClassInfo info =
-      TClassInfoBuilder<TfrmRVSpellWord>(u"TfrmRVSpellWord", &TfrmRVCustomSpell::StaticClassInfo()).Build();
-  return info;
-}
+TAVRELO_CLASS_INFO(TfrmRVSpellWord, TfrmRVCustomSpell)
 
 TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVCustomSpell(AOwner, AControlPanel),
