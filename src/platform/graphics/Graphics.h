@@ -53,6 +53,9 @@ class TGraphicsObject : public TObject {
 class TFont : public TGraphicsObject {
  public:
   TFont();
+  // A font owns its handle and the handles it keeps: it is copied through Assign only.
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
   ~TFont() override;
   void Assign(const TFont& source);
 
