@@ -1360,6 +1360,19 @@ class TRVFReader {
 
 thread_local TRVFReader* TRVFReader::Active = nullptr;
 
+#if defined(__SSE2__)
+// The byte masks of a 64-byte block's four 16-byte hit vectors as one mask, byte k at bit k: the
+// scans below take the first hit of the block that stopped them from it at once, rather than
+// going over the block again in smaller steps (each further loop ends on a mispredicted branch,
+// once per line or text).
+std::uint64_t BlockMask(__m128i A, __m128i B, __m128i C, __m128i D) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(A))) |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(B))) << 16 |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(C))) << 32 |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(D))) << 48;
+}
+#endif
+
 // The first NUL, CR or LF at or after P (End when none), in one pass over the line: hexadecimal
 // text lines are long, and they are read from memory here for the first time.
 const char* FindLineEnd(const char* P, const char* End) {
@@ -1371,8 +1384,9 @@ const char* FindLineEnd(const char* P, const char* End) {
     return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, zero));
   };
   while (End - q >= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(hits(q), hits(q + 16)), _mm_or_si128(hits(q + 32), hits(q + 48)));
-    if (_mm_movemask_epi8(any) != 0) break;
+    const __m128i a = hits(q), b = hits(q + 16), c = hits(q + 32), d = hits(q + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+      return q + std::countr_zero(BlockMask(a, b, c, d));
     q += 64;
   }
   while (End - q >= 16) {
@@ -1396,8 +1410,10 @@ const char* FindUnicodeTextEnd(const char* P, const char* End) {
     return _mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, sep16));
   };
   while (End - q >= 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(hits(q), hits(q + 16)), _mm_or_si128(hits(q + 32), hits(q + 48)));
-    if (_mm_movemask_epi8(any) != 0) break;
+    const __m128i a = hits(q), b = hits(q + 16), c = hits(q + 32), d = hits(q + 48);
+    // A hit marks both bytes of its unit, so the first set bit is the unit's even offset.
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+      return q + std::countr_zero(BlockMask(a, b, c, d));
     q += 64;
   }
   while (End - q >= 16) {
