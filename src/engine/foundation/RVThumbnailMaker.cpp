@@ -177,6 +177,19 @@ struct TSourceRows {
   int Width, Height;
 };
 
+// The intermediate's rows, Stride bytes each: row y (counted from First) in slot (First + y) %
+// Slots, so that a ring of slots holds the rows a target row may still read. The column passes
+// write bands of at most sixteen rows from a multiple of eight; Slots is a multiple of sixteen
+// or at least the picture's height, so that a band's rows lie one after the other.
+struct TTempRows {
+  std::uint8_t* Data;
+  std::size_t Stride;
+  int Slots;
+  int First;
+  std::uint8_t* Row(int y) const { return Data + static_cast<std::size_t>((First + y) % Slots) * Stride; }
+  TTempRows From(int y) const { return {Data, Stride, Slots, First + y}; }
+};
+
 // The source's columns resampled into temp (rows of dw * 3 bytes), on the baseline vectors.
 void ResampleColumns(const TSourceRows& src, const TWPMatrix& columns, int dw, std::uint8_t* temp) {
   const int sw = src.Width, sh = src.Height;
@@ -371,7 +384,7 @@ RV_AVX2 inline void StoreSums8(std::uint8_t* t, std::size_t tStride, int i, int 
 }
 
 RV_AVX2 __attribute__((noinline)) void ResampleColumnsAvx2(const TSourceRows& src, const TWPMatrix& columns, int dw,
-                                                           std::uint8_t* temp) {
+                                                           const TTempRows& temp) {
   const int sw = src.Width, sh = src.Height;
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
   // Eight rows go together, a pixel's eight slots side by side: each 8-float vector holds two
@@ -384,7 +397,7 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsAvx2(const TSourceRows& sr
   for (int y0 = 0; y0 < sh; y0 += Rows) {
     const int n = std::min(Rows, sh - y0);
     UnpackRows<Rows>(src.Row0 + y0 * src.Stride, src.Stride, n, sw, src.BytesPerPixel, rows8.data());
-    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
+    std::uint8_t* t = temp.Row(y0);
     if (n == Rows) {
       int i = 0;
       for (; i + 1 < dw; i += 2) {
@@ -573,7 +586,7 @@ void PlanarTaps(const TWPMatrix& Columns, const std::vector<TColumnRun>& Runs, i
   sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(p + 16), w))
 
 RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRows& src, const TWPMatrix& columns,
-                                                                 int dw, std::uint8_t* temp,
+                                                                 int dw, const TTempRows& temp,
                                                                  const std::function<void(int)>& RowsDone) {
   const int sw = src.Width, sh = src.Height;
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
@@ -638,12 +651,12 @@ RV_AVX2 __attribute__((noinline)) void ResampleColumnsPlanarAvx2(const TSourceRo
         _mm256_storeu_si256(pixelWords + i, PackPlanar8(ab, ag, ar));
       }
     }
-    WriteRows8(words.data(), dw, temp + static_cast<std::size_t>(y0) * tStride, tStride);
+    WriteRows8(words.data(), dw, temp.Row(y0), tStride);
     RowsDone(y0 + Rows);
   }
   if (y0 < sh) {
     ResampleColumnsAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0}, columns,
-                        dw, temp + static_cast<std::size_t>(y0) * tStride);
+                        dw, temp.From(y0));
     RowsDone(sh);
   }
 }
@@ -806,7 +819,7 @@ RV_AVX512 inline void PackPlanar16(__m512 sb, __m512 sg, __m512 sr, __m256i* lo,
 }
 
 // RowsDone(n) is called whenever the first n rows of temp are complete.
-RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& columns, int dw, std::uint8_t* temp,
+RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& columns, int dw, const TTempRows& temp,
                                      const std::function<void(int)>& RowsDone) {
   const int sw = src.Width, sh = src.Height;
   const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
@@ -879,15 +892,14 @@ RV_AVX512 void ResampleColumnsAvx512(const TSourceRows& src, const TWPMatrix& co
         PackPlanar16(ab, ag, ar, lo + i, hi + i);
       }
     }
-    std::uint8_t* t = temp + static_cast<std::size_t>(y0) * tStride;
+    std::uint8_t* t = temp.Row(y0);
     WriteRows8(wordsLo.data(), dw, t, tStride);
     WriteRows8(wordsHi.data(), dw, t + 8 * tStride, tStride);
     RowsDone(y0 + Rows);
   }
   if (y0 < sh)
     ResampleColumnsPlanarAvx2(TSourceRows{src.Row0 + y0 * src.Stride, src.Stride, src.BytesPerPixel, sw, sh - y0},
-                              columns, dw, temp + static_cast<std::size_t>(y0) * tStride,
-                              [&](int done) { RowsDone(y0 + done); });
+                              columns, dw, temp.From(y0), [&](int done) { RowsDone(y0 + done); });
 }
 #undef RV_TAP3
 
@@ -942,25 +954,52 @@ int VectorBits() {
   return 128;
 }
 
+// How many intermediate rows the vector paths keep. Target rows are made in order, each as soon
+// as the intermediate rows it reads are complete (Needs[y]: one past its last), and a band of
+// rows (at most sixteen, from a multiple of eight) must overwrite no row that a target row not
+// yet made reads. Answers a multiple of sixteen, or Height when a ring would be no smaller.
+int TempSlots(const TWPMatrix& rows, const std::vector<int>& Needs, int Height) {
+  const int dh = static_cast<int>(Needs.size());
+  // The lowest row read by target rows y and after.
+  std::vector<int> lowest(static_cast<std::size_t>(dh) + 1, Height);
+  for (int y = dh - 1; y >= 0; --y) {
+    int lo = lowest[static_cast<std::size_t>(y) + 1];
+    for (const TWeightedPixel& wp : rows.Items[static_cast<std::size_t>(y)]) lo = std::min(lo, wp.Pixel);
+    lowest[static_cast<std::size_t>(y)] = lo;
+  }
+  int slots = 0, next = 0;
+  for (int band = 0; band < Height; band += 8) {
+    while (next < dh && Needs[static_cast<std::size_t>(next)] <= band) ++next;
+    slots = std::max(slots, std::min(band + 16, Height) - lowest[static_cast<std::size_t>(next)]);
+  }
+  slots = std::max(16, (slots + 15) / 16 * 16);
+  return slots >= Height ? Height : slots;
+}
+
 // src into 24-bit dst: columns first into an intermediate of dst's width, then rows.
 void Resample(const TSourceRows& src, TBitmap& dst) {
   const int dw = dst.GetWidth(), dh = dst.GetHeight();
   const TWPMatrix columns = MakeWeights(dw, src.Width);
-  const TWPMatrix rows = MakeWeights(dh, src.Height);
+  TWPMatrix rows = MakeWeights(dh, src.Height);
+  const std::size_t tStride = static_cast<std::size_t>(dw) * 3;
   // Every byte of the intermediate is written by the column pass, so it is not cleared first.
-  std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> temp(static_cast<std::size_t>(dw) * 3 *
-                                                                        static_cast<std::size_t>(src.Height));
+  using TTemp = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
 #if defined(RV_THUMBNAIL_AVX2)
   switch (VectorBits()) {
     case 512:
     case 256: {
       // Each target row is made as soon as the intermediate rows it reads are, while they are
-      // still in the cache.
+      // still in the cache; the intermediate keeps only the rows still to be read, in a ring.
       const bool wide = VectorBits() == 512;
       std::vector<int> needs(static_cast<std::size_t>(dh));
       for (int y = 0; y < dh; ++y)
         for (const TWeightedPixel& wp : rows.Items[static_cast<std::size_t>(y)])
           needs[static_cast<std::size_t>(y)] = std::max(needs[static_cast<std::size_t>(y)], wp.Pixel + 1);
+      const int slots = TempSlots(rows, needs, src.Height);
+      TTemp temp(tStride * static_cast<std::size_t>(slots));
+      // The row passes read each intermediate row from its slot.
+      for (std::vector<TWeightedPixel>& taps : rows.Items)
+        for (TWeightedPixel& wp : taps) wp.Pixel %= slots;
       int next = 0;
       const std::function<void(int)> rowsDone = [&](int done) {
         const int first = next;
@@ -971,15 +1010,17 @@ void Resample(const TSourceRows& src, TBitmap& dst) {
         else
           ResampleRowsAvx2(temp.data(), rows, dst, 0, first, next);
       };
+      const TTempRows ring{temp.data(), tStride, slots, 0};
       if (wide)
-        ResampleColumnsAvx512(src, columns, dw, temp.data(), rowsDone);
+        ResampleColumnsAvx512(src, columns, dw, ring, rowsDone);
       else
-        ResampleColumnsPlanarAvx2(src, columns, dw, temp.data(), rowsDone);
+        ResampleColumnsPlanarAvx2(src, columns, dw, ring, rowsDone);
       return;
     }
     default: break;
   }
 #endif
+  TTemp temp(tStride * static_cast<std::size_t>(src.Height));
   ResampleColumns(src, columns, dw, temp.data());
   ResampleRows(temp.data(), rows, dst);
 }

@@ -241,6 +241,10 @@ TEST(ThumbnailMaker, EveryPathGivesThePlainFiltersBytes) {
   // Narrow targets from sources of several groups of sixteen rows and some left over: each group's
   // rows are written into the intermediate after all its target pixels are made.
   for (int dw : {3, 6, 7, 11}) wide.push_back({45, 77, dw, 30});
+  // Tall pictures shrunk and enlarged: the intermediate keeps only the rows still to be read, in
+  // slots used again many times over.
+  for (const std::array<int, 4>& tall : {std::array<int, 4>{40, 500, 17, 120}, {41, 500, 13, 131}, {33, 203, 9, 400}})
+    wide.push_back(tall);
   for (int n = 0; n < 40 + static_cast<int>(wide.size()); ++n) {
     const std::array<int, 4>& w = wide[static_cast<std::size_t>(std::max(0, n - 40))];
     const int sw = n < 40 ? size(1, 260) : w[0], sh = n < 40 ? size(1, 140) : w[1];
