@@ -12,13 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <random>
 #include <span>
-#include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -238,42 +235,6 @@ void SplitLines(benchmark::State& state, bool Binary) {
   }
   state.SetBytesProcessed(bytes);
 }
-
-// A save writes into a memory stream piece by piece while blocks of its own (strings, items)
-// are made and kept: the stream's block then cannot always grow where it lies, and each growth
-// may copy all written so far. 8 MB in pieces of 1,000 bytes, a block of 200 bytes kept every
-// fourth piece; beside the stream as it grows now, the rule of 8 KB steps it had before and a
-// string appended to (the floor), with the same blocks kept.
-struct TStreamIn8KSteps : TMemoryStream {
-  std::int64_t Write(const void* buffer, std::int64_t count) override {
-    return WriteGrowing(buffer, count, GetCapacity(), std::numeric_limits<std::int64_t>::max(),
-                        [this](std::int64_t end) { SetCapacity(end); });
-  }
-};
-
-template <typename TSink>
-void StreamWrites(benchmark::State& state) {
-  const std::string piece(1000, 'x');
-  for (auto _ : state) {
-    TSink sink;
-    std::vector<std::unique_ptr<char[]>> kept;
-    kept.reserve(2048);
-    for (int i = 0; i < 8000; ++i) {
-      if constexpr (std::is_same_v<TSink, std::string>)
-        sink.append(piece);
-      else
-        sink.WriteBuffer(piece.data(), static_cast<std::int64_t>(piece.size()));
-      if (i % 4 == 0) kept.emplace_back(new char[200]);
-    }
-    if constexpr (std::is_same_v<TSink, std::string>)
-      benchmark::DoNotOptimize(sink.data());
-    else
-      benchmark::DoNotOptimize(sink.Memory());
-  }
-}
-BENCHMARK_TEMPLATE(StreamWrites, TMemoryStream)->Name("StreamWrites/Stream")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(StreamWrites, TStreamIn8KSteps)->Name("StreamWrites/In8KSteps")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(StreamWrites, std::string)->Name("StreamWrites/String")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Save, Hex, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, Hex, false)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);

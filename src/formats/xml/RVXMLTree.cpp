@@ -351,6 +351,13 @@ struct TStreamSink {
   }
   void Flush(TRVAnsiString& out) {
     if (out.empty()) return;
+    // A memory stream grows by what is written: made room for by half again at a time instead, a
+    // save of many blocks is not moved to new memory block by block.
+    if (auto* ms = dynamic_cast<TMemoryStream*>(&Stream)) {
+      const std::int64_t end = ms->GetPosition() + static_cast<std::int64_t>(out.size());
+      if (ms->GetPosition() == ms->GetSize() && end > ms->GetCapacity())
+        ms->SetCapacity(std::max(end, ms->GetCapacity() + ms->GetCapacity() / 2));
+    }
     Stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
     out.clear();
   }

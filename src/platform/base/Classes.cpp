@@ -143,16 +143,7 @@ void TMemoryStream::SetSize(std::int64_t newSize) {
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   return WriteGrowing(buffer, count, FCapacity, std::numeric_limits<std::int64_t>::max(),
-                      [this](std::int64_t end) {
-                        // Beyond 64 KB a stream written piece by piece grows by half again at
-                        // least: in 8 KB steps a block the heap cannot extend in place would be
-                        // copied whole every few writes, and a long save would copy its output
-                        // over and over.
-                        constexpr std::int64_t Small = 65536;
-                        const std::int64_t ahead = FCapacity >= Small ? FCapacity + FCapacity / 2 : 0;
-                        SetCapacity(ahead > end && ahead <= std::numeric_limits<std::int64_t>::max() / 2 ? ahead
-                                                                                                        : end);
-                      });
+                      [this](std::int64_t end) { SetCapacity(end); });
 }
 
 void TMemoryStream::Clear() {

@@ -45,29 +45,6 @@ TEST(MemoryStream, ImpossibleSizesRaiseStreamErrors) {
   EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 4), "abcd");
 }
 
-// A stream written in small pieces asks for a larger block a number of times that grows with
-// the logarithm of its size, not with its size (each new block may be a copy of the whole).
-TEST(MemoryStream, WrittenPieceByPieceGrowsInFewSteps) {
-  struct TCounting : TMemoryStream {
-    int Grown = 0;
-    void* Realloc(std::int64_t& newCapacity) override {
-      ++Grown;
-      return TMemoryStream::Realloc(newCapacity);
-    }
-  } ms;
-  std::string piece(1000, 'x');
-  for (int i = 0; i < 4000; ++i) {
-    piece[0] = char('a' + i % 26);
-    ms.WriteBuffer(piece.data(), static_cast<std::int64_t>(piece.size()));
-  }
-  EXPECT_EQ(ms.GetSize(), 4000000);
-  EXPECT_LT(ms.Grown, 40) << "8 KB steps alone would take 489";
-  EXPECT_GE(ms.GetCapacity(), ms.GetSize());
-  const char* data = static_cast<const char*>(ms.Memory());
-  for (int i : {0, 25, 26, 3999}) EXPECT_EQ(data[std::size_t(i) * 1000], char('a' + i % 26)) << i;
-  EXPECT_EQ(data[3999999], 'x');
-}
-
 TEST(FileStream, CreateReadAndErrors) {
   const UnicodeString name = Utf8ToUnicode(TAVRELO_TEST_OUTPUT "/файл.bin");
   {
