@@ -1358,15 +1358,16 @@ bool PlaceOneToOne(const TFontInstance& f, const TSegment& sg, int from, int N, 
   out.Glyphs.resize(G);
   TShapedGlyph* const glyphs = out.Glyphs.data();
   int* const widths = out.Widths.data();
-  int* const order = out.Order.data();
   int* const leading = out.Leading.data();
-  int* const trailing = out.Trailing.data();
+  const int face = sg.Face;
+  // The glyphs, the code units' widths and left edges first, in a loop that keeps its values in
+  // registers; the right edges and the order follow in passes of their own.
   for (std::size_t g = 0; g < G; ++g) {
     if (info[g].cluster != static_cast<unsigned>(from) + g) return false;
     const double advance = pos[g].x_advance * sx;
     pen += advance;
     const int x = RoundPen(pen);
-    glyphs[g] = TShapedGlyph{sg.Face,
+    glyphs[g] = TShapedGlyph{face,
                              info[g].codepoint,
                              static_cast<int>(g),
                              x - prevX,
@@ -1377,11 +1378,24 @@ bool PlaceOneToOne(const TFontInstance& f, const TSegment& sg, int from, int N, 
                              false,
                              (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
     widths[g] = x - prevX;
-    order[g] = static_cast<int>(g);
     leading[g] = prevX;
-    trailing[g] = x;
     prevX = x;
   }
+  // Each code unit ends where the next one starts, the last at the pen's end; glyph g is code
+  // unit g's.
+  if (G > 0) {
+    int* const trailing = out.Trailing.data();
+    std::memcpy(trailing, leading + 1, (G - 1) * sizeof(int));
+    trailing[G - 1] = prevX;
+  }
+  int* const order = out.Order.data();
+  std::size_t g = 0;
+#if defined(__SSE2__)
+  const __m128i step = _mm_set1_epi32(4);
+  for (__m128i k = _mm_setr_epi32(0, 1, 2, 3); g + 4 <= G; g += 4, k = _mm_add_epi32(k, step))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(order + g), k);
+#endif
+  for (; g < G; ++g) order[g] = static_cast<int>(g);
   out.Width = prevX;
   return true;
 }

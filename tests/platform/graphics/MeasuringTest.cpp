@@ -460,6 +460,22 @@ TEST(TextMeasuring, CodeUnitDataAgreeWithTheGlyphs) {
         pen += adv[ui];
         EXPECT_EQ(dx[ui], pen) << i;
       }
+      if (c.Extra == 0) {
+        // The analysis's carets: each code unit from where the widths before it end to its own end.
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        ASSERT_EQ(ScriptStringAnalyse(s.DC, text.c_str(), n, n * 3 / 2 + 16, -1, SSA_GLYPHS, -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, &ssa),
+                  S_OK);
+        for (int i = 0; i < n; ++i) {
+          const auto ui = static_cast<std::size_t>(i);
+          int lead = -1, trail = -1;
+          ASSERT_EQ(ScriptStringCPtoX(ssa, i, FALSE, &lead), S_OK);
+          ASSERT_EQ(ScriptStringCPtoX(ssa, i, TRUE, &trail), S_OK);
+          EXPECT_EQ(lead, i > 0 ? dx[ui - 1] : 0) << i;
+          EXPECT_EQ(trail, dx[ui]) << i;
+        }
+        ScriptStringFree(&ssa);
+      }
     } else {
       // Left-to-right code units: the caret where the widths before them end.
       const bool anyRtl = std::any_of(text.begin(), text.end(), [](char16_t ch) { return ch >= 0x590 && ch < 0x600; });
