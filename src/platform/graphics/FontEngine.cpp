@@ -964,6 +964,9 @@ void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const T
   std::uint64_t plain[Blocks];
   for (std::size_t b = 0; b < Blocks; ++b)
     plain[b] = (latin[b] | chars.Common()[b]) & (opt.Fallback && quick ? coverage[b] : ~std::uint64_t(0));
+  // Whether every printable basic Latin character (U+0020 to U+007E) is such a character: runs
+  // of them are then passed over eight at a time.
+  const bool printable = plain[0] >> 32 == 0xFFFFFFFFu && (plain[1] | (std::uint64_t(1) << 63)) == ~std::uint64_t(0);
   w.Segs.clear();
   if (track) w.After.resize(static_cast<std::size_t>(w.Runs.empty() ? 0 : w.Runs.back().Start + w.Runs.back().Length - from));
   for (const TRun& run : w.Runs) {
@@ -994,7 +997,21 @@ void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const T
         if (curScript == HB_SCRIPT_LATIN && cur.Script == HB_SCRIPT_LATIN) {
           // Latin settled: nothing changes while such characters follow.
           const int k = j;
-          while (j < end && s[j] < Below && ((plain[s[j] >> 6] >> (s[j] & 63)) & 1)) ++j;
+          for (;;) {
+#if defined(__SSE2__)
+            if (printable) {
+              const __m128i low = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x7E - 0x20), zero = _mm_setzero_si128();
+              for (; j + 8 <= end; j += 8) {
+                const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), low);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, span), zero)) != 0xFFFF) break;
+              }
+            }
+#endif
+            // One by one over the group that holds another character, then eight at a time again.
+            const int stop = std::min(end, j + 8);
+            while (j < stop && s[j] < Below && ((plain[s[j] >> 6] >> (s[j] & 63)) & 1)) ++j;
+            if (j < stop || j == end) break;
+          }
           if (track)
             std::fill(w.After.begin() + (k - from), w.After.begin() + (j - from), TSegState{0, HB_SCRIPT_LATIN});
         }
