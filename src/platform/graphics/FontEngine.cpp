@@ -1710,6 +1710,11 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
                               0x9E3779B97F4A7C15ull);
   TShapeCache& cache = *FShapeCache;
   const std::size_t set = static_cast<std::size_t>(hash % TShapeCache::Sets);
+  // The set's slots are read when the result is kept, after shaping: asked for now, they have
+  // arrived by then (the document's other data has long pushed them out of the processor's caches).
+  const char* const ways = reinterpret_cast<const char*>(&cache.Slots[2 * set]);
+  for (std::size_t at = 0; at < 2 * sizeof(TShapeCache::TSlot); at += 64) __builtin_prefetch(ways + at);
+  __builtin_prefetch(ways + 2 * sizeof(TShapeCache::TSlot) - 1);
   if (cache.Hashes[2 * set].load(std::memory_order_relaxed) == hash ||
       cache.Hashes[2 * set + 1].load(std::memory_order_relaxed) == hash) {
     std::lock_guard lock(cache.LockOf(set));
