@@ -556,8 +556,11 @@ TRVDisplayTextScan RVScanForDisplayText(std::u16string_view s, bool shy) {
   const __m128i rtlFrom = _mm_set1_epi16(0x0590), rtlSpan = _mm_set1_epi16(0x0900 - 0x0590 - 1);
   const __m128i shyChar = _mm_set1_epi16(0x00AD), zws = _mm_set1_epi16(0x200B), wj = _mm_set1_epi16(0x2060);
   __m128i special = _mm_setzero_si128(), rtl = _mm_setzero_si128(), invisible = _mm_setzero_si128();
+  // Every character looked for is U+00AD or above: a group of eight below it is passed over.
+  const __m128i belowShy = _mm_set1_epi16(0x00AC);
   for (; i + 8 <= s.size(); i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, belowShy), _mm_setzero_si128())) == 0xFFFF) continue;
     special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, nbHyphen), _mm_cmpeq_epi16(v, softHyphen)));
     invisible = _mm_or_si128(invisible, _mm_or_si128(_mm_cmpeq_epi16(v, shyChar),
                                                      _mm_or_si128(_mm_cmpeq_epi16(v, zws), _mm_cmpeq_epi16(v, wj))));

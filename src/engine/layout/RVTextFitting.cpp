@@ -32,12 +32,7 @@ bool HasRightToLeft(const WideChar* Str, int Length, TRVFormattingState& S) {
   if (end != S.RtlScanEnd || std::less<const WideChar*>()(Str, S.RtlScanFrom)) {
     S.RtlScanFrom = Str;
     S.RtlScanEnd = end;
-    S.RtlLast = nullptr;
-    for (const WideChar* p = end; p != Str;)
-      if (IsBidiReordered(*--p)) {
-        S.RtlLast = p;
-        break;
-      }
+    S.RtlLast = FindLastBidiReordered(Str, end);
   }
   return S.RtlLast && !std::less<const WideChar*>()(S.RtlLast, Str);
 }

@@ -964,6 +964,9 @@ void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const T
   std::uint64_t plain[Blocks];
   for (std::size_t b = 0; b < Blocks; ++b)
     plain[b] = (latin[b] | chars.Common()[b]) & (opt.Fallback && quick ? coverage[b] : ~std::uint64_t(0));
+  // Whether every printable basic Latin character (U+0020 to U+007E) is such a character: runs
+  // of them are then passed over eight at a time.
+  const bool printable = plain[0] >> 32 == 0xFFFFFFFFu && (plain[1] | (std::uint64_t(1) << 63)) == ~std::uint64_t(0);
   w.Segs.clear();
   if (track) w.After.resize(static_cast<std::size_t>(w.Runs.empty() ? 0 : w.Runs.back().Start + w.Runs.back().Length - from));
   for (const TRun& run : w.Runs) {
@@ -994,7 +997,21 @@ void Segment(const TFontInstance& f, const char16_t* s, int n, int from, const T
         if (curScript == HB_SCRIPT_LATIN && cur.Script == HB_SCRIPT_LATIN) {
           // Latin settled: nothing changes while such characters follow.
           const int k = j;
-          while (j < end && s[j] < Below && ((plain[s[j] >> 6] >> (s[j] & 63)) & 1)) ++j;
+          for (;;) {
+#if defined(__SSE2__)
+            if (printable) {
+              const __m128i low = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x7E - 0x20), zero = _mm_setzero_si128();
+              for (; j + 8 <= end; j += 8) {
+                const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), low);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, span), zero)) != 0xFFFF) break;
+              }
+            }
+#endif
+            // One by one over the group that holds another character, then eight at a time again.
+            const int stop = std::min(end, j + 8);
+            while (j < stop && s[j] < Below && ((plain[s[j] >> 6] >> (s[j] & 63)) & 1)) ++j;
+            if (j < stop || j == end) break;
+          }
           if (track)
             std::fill(w.After.begin() + (k - from), w.After.begin() + (j - from), TSegState{0, HB_SCRIPT_LATIN});
         }
@@ -1358,15 +1375,16 @@ bool PlaceOneToOne(const TFontInstance& f, const TSegment& sg, int from, int N, 
   out.Glyphs.resize(G);
   TShapedGlyph* const glyphs = out.Glyphs.data();
   int* const widths = out.Widths.data();
-  int* const order = out.Order.data();
   int* const leading = out.Leading.data();
-  int* const trailing = out.Trailing.data();
+  const int face = sg.Face;
+  // The glyphs, the code units' widths and left edges first, in a loop that keeps its values in
+  // registers; the right edges and the order follow in passes of their own.
   for (std::size_t g = 0; g < G; ++g) {
     if (info[g].cluster != static_cast<unsigned>(from) + g) return false;
     const double advance = pos[g].x_advance * sx;
     pen += advance;
     const int x = RoundPen(pen);
-    glyphs[g] = TShapedGlyph{sg.Face,
+    glyphs[g] = TShapedGlyph{face,
                              info[g].codepoint,
                              static_cast<int>(g),
                              x - prevX,
@@ -1377,11 +1395,24 @@ bool PlaceOneToOne(const TFontInstance& f, const TSegment& sg, int from, int N, 
                              false,
                              (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) == 0};
     widths[g] = x - prevX;
-    order[g] = static_cast<int>(g);
     leading[g] = prevX;
-    trailing[g] = x;
     prevX = x;
   }
+  // Each code unit ends where the next one starts, the last at the pen's end; glyph g is code
+  // unit g's.
+  if (G > 0) {
+    int* const trailing = out.Trailing.data();
+    std::memcpy(trailing, leading + 1, (G - 1) * sizeof(int));
+    trailing[G - 1] = prevX;
+  }
+  int* const order = out.Order.data();
+  std::size_t g = 0;
+#if defined(__SSE2__)
+  const __m128i step = _mm_set1_epi32(4);
+  for (__m128i k = _mm_setr_epi32(0, 1, 2, 3); g + 4 <= G; g += 4, k = _mm_add_epi32(k, step))
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(order + g), k);
+#endif
+  for (; g < G; ++g) order[g] = static_cast<int>(g);
   out.Width = prevX;
   return true;
 }
@@ -1679,6 +1710,11 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
                               0x9E3779B97F4A7C15ull);
   TShapeCache& cache = *FShapeCache;
   const std::size_t set = static_cast<std::size_t>(hash % TShapeCache::Sets);
+  // The set's slots are read when the result is kept, after shaping: asked for now, they have
+  // arrived by then (the document's other data has long pushed them out of the processor's caches).
+  const char* const ways = reinterpret_cast<const char*>(&cache.Slots[2 * set]);
+  for (std::size_t at = 0; at < 2 * sizeof(TShapeCache::TSlot); at += 64) __builtin_prefetch(ways + at);
+  __builtin_prefetch(ways + 2 * sizeof(TShapeCache::TSlot) - 1);
   if (cache.Hashes[2 * set].load(std::memory_order_relaxed) == hash ||
       cache.Hashes[2 * set + 1].load(std::memory_order_relaxed) == hash) {
     std::lock_guard lock(cache.LockOf(set));

@@ -373,6 +373,37 @@ TEST(TextMeasuring, ScriptsSegmentedAsTheirPiecesAlone) {
   }
 }
 
+// Characters of a fallback face amid Latin text that settled its script long before (segmentation
+// passes over such text eight code units at a time) take their own face: each code unit is as
+// wide as in its piece measured alone. At 2,048 pixels no rounding differs.
+TEST(TextMeasuring, FallbackCharactersAmidLatinTakeTheirFace) {
+  TSurface s(4, 4);
+  TFontScope f(s.DC, MakeLogFont(u"DejaVu Sans", -2048));
+  const std::u16string pieces[] = {u"Settled Latin words, then ", u"\u4E2D\u6587", u" and \u00E9t\u00E9 after them, ",
+                                   u"\u4E00", u" to the end of it"};
+  auto widths = [&](const std::u16string& text) {
+    const int n = static_cast<int>(text.size());
+    SCRIPT_STRING_ANALYSIS ssa = nullptr;
+    std::vector<int> w(text.size());
+    EXPECT_EQ(ScriptStringAnalyse(s.DC, text.c_str(), n, n * 3 / 2 + 16, -1, SSA_GLYPHS | SSA_FALLBACK, -1, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, &ssa),
+              S_OK);
+    if (ssa) {
+      ScriptStringGetLogicalWidths(ssa, w.data());
+      ScriptStringFree(&ssa);
+    }
+    return w;
+  };
+  std::u16string whole;
+  std::vector<int> alone;
+  for (const std::u16string& p : pieces) {
+    whole += p;
+    const std::vector<int> w = widths(p);
+    alone.insert(alone.end(), w.begin(), w.end());
+  }
+  EXPECT_EQ(widths(whole), alone);
+}
+
 // The caches of shaped texts, glyph images and realised fonts stay within the bounds set for
 // them, in bytes, whatever is measured and drawn, and their bounds change no measurement.
 TEST(FontCaches, StayWithinTheirBoundsInBytes) {
@@ -459,6 +490,22 @@ TEST(TextMeasuring, CodeUnitDataAgreeWithTheGlyphs) {
         EXPECT_EQ(caret[ui], pen) << i;
         pen += adv[ui];
         EXPECT_EQ(dx[ui], pen) << i;
+      }
+      if (c.Extra == 0) {
+        // The analysis's carets: each code unit from where the widths before it end to its own end.
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        ASSERT_EQ(ScriptStringAnalyse(s.DC, text.c_str(), n, n * 3 / 2 + 16, -1, SSA_GLYPHS, -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, &ssa),
+                  S_OK);
+        for (int i = 0; i < n; ++i) {
+          const auto ui = static_cast<std::size_t>(i);
+          int lead = -1, trail = -1;
+          ASSERT_EQ(ScriptStringCPtoX(ssa, i, FALSE, &lead), S_OK);
+          ASSERT_EQ(ScriptStringCPtoX(ssa, i, TRUE, &trail), S_OK);
+          EXPECT_EQ(lead, i > 0 ? dx[ui - 1] : 0) << i;
+          EXPECT_EQ(trail, dx[ui]) << i;
+        }
+        ScriptStringFree(&ssa);
       }
     } else {
       // Left-to-right code units: the caret where the widths before them end.
