@@ -509,6 +509,10 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm);
 std::size_t GetGlyphImageCacheBytes(HDC dc);
 // The bound of that cache, per font.
 std::size_t GetGlyphImageCacheLimit();
+// The widest vectors that blending glyph images into a bitmap's pixels may use where the
+// processor has them: 512 or 128 bits (the baseline, every processor's); 512 by default. Both
+// give the same pixels, and tests check each. Answers the previous setting.
+int SetGlyphBlendVectorBits(int bits);
 // Bytes needed when otm is null; bytes written otherwise; 0 when the font has no outline metrics
 // or the buffer is too small for the record.
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* otm);

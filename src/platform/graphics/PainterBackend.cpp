@@ -7,11 +7,16 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAVRELO_GLYPH_BLEND_AVX512 1
 #endif
 
 #include "platform/graphics/GdiInternal.h"
@@ -215,6 +220,76 @@ void BlendGlyph(const TDirectSurface& to, int x, int y, const TFontInstance::TGl
              to.Bits + static_cast<qsizetype>(row) * to.Stride + left, right - left, Ink);
 }
 
+#if defined(TAVRELO_GLYPH_BLEND_AVX512)
+// The same blending sixteen pixels a step, for processors with AVX-512 (its foundation, byte-word
+// and vector-length sets). A glyph row of text is a few pixels to a few tens: in groups of four it
+// paid for a loop, a test of each group and a pixel-by-pixel tail, more than for the arithmetic.
+// Here a row of up to sixteen pixels is one step: its coverage is read under a mask of the row's
+// length (nothing read past the row), and only the covered pixels are read and written. Every
+// pixel is worked out as BlendRow works it out (a coverage of 255 gives the ink, 0 the surface).
+#define TAVRELO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+// GCC 12's AVX-512 intrinsics start their results from an "undefined" vector it then warns about.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+TAVRELO_AVX512 void BlendGlyph16(const TDirectSurface& to, int x, int y, const TFontInstance::TGlyphPixels& g,
+                                 std::uint32_t Ink) {
+  const int left = std::max(x, to.Clip.left()), right = std::min(x + g.Width, to.Clip.right() + 1);
+  const int top = std::max(y, to.Clip.top()), bottom = std::min(y + g.Height, to.Clip.bottom() + 1);
+  if (left >= right || top >= bottom) return;
+  const __m512i rb = _mm512_set1_epi32(0x00ff00ff), half = _mm512_set1_epi16(0x80), full = _mm512_set1_epi16(0xff),
+                inkRB = _mm512_set1_epi32(static_cast<int>(Ink & 0x00ff00ffu)),
+                inkAG = _mm512_set1_epi32(static_cast<int>((Ink >> 8) & 0x00ff00ffu));
+  const int w = right - left;
+  for (int row = top; row < bottom; ++row) {
+    const std::uint8_t* s = g.Bits + static_cast<qsizetype>(row - y) * g.Stride + (left - x);
+    std::uint32_t* d = to.Bits + static_cast<qsizetype>(row) * to.Stride + left;
+    for (int i = 0; i < w; i += 16) {
+      const int n = std::min(16, w - i);
+      const auto inRow = static_cast<__mmask16>((1u << n) - 1);
+      const __m128i cover = _mm_maskz_loadu_epi8(inRow, s + i);
+      const __mmask16 covered = _mm_test_epi8_mask(cover, cover);
+      if (!covered) continue;
+      // The ink times the coverage (a lane a pixel), rounded as GlyphInk rounds it.
+      __m512i c = _mm512_cvtepu8_epi32(cover);
+      c = _mm512_or_si512(c, _mm512_slli_epi32(c, 16));
+      __m512i slo = _mm512_mullo_epi16(inkRB, c);
+      __m512i shi = _mm512_mullo_epi16(inkAG, c);
+      slo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(slo, _mm512_srli_epi16(slo, 8)), half), 8);
+      shi = _mm512_andnot_si512(rb, _mm512_add_epi16(_mm512_add_epi16(shi, _mm512_srli_epi16(shi, 8)), half));
+      const __m512i src = _mm512_or_si512(slo, shi);
+      // Source over the surface.
+      const __m512i dst = _mm512_maskz_loadu_epi32(covered, d + i);
+      __m512i a = _mm512_srli_epi32(src, 24);
+      a = _mm512_sub_epi16(full, _mm512_or_si512(a, _mm512_slli_epi32(a, 16)));
+      __m512i lo = _mm512_mullo_epi16(_mm512_and_si512(dst, rb), a);
+      __m512i hi = _mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), a);
+      lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(lo, _mm512_srli_epi16(lo, 8)), half), 8);
+      hi = _mm512_andnot_si512(rb, _mm512_add_epi16(_mm512_add_epi16(hi, _mm512_srli_epi16(hi, 8)), half));
+      _mm512_mask_storeu_epi32(d + i, covered, _mm512_add_epi32(src, _mm512_or_si512(lo, hi)));
+    }
+  }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+std::atomic<int> GlyphBlendBits{512};
+
+// The blending this processor does fastest within the widest vectors allowed.
+using TBlendGlyph = void (*)(const TDirectSurface&, int, int, const TFontInstance::TGlyphPixels&, std::uint32_t);
+TBlendGlyph GlyphBlender() {
+#if defined(TAVRELO_GLYPH_BLEND_AVX512)
+  static const bool wide =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  if (wide && GlyphBlendBits.load(std::memory_order_relaxed) >= 512) return BlendGlyph16;
+#endif
+  return BlendGlyph;
+}
+
 QPainterPath ToPath(const TGdiOutline& outline, Qt::FillRule rule, bool closeAll) {
   QPainterPath path;
   path.setFillRule(rule);
@@ -242,6 +317,8 @@ const std::vector<int>& DashOf(UINT style) {
 }
 
 }  // namespace
+
+int SetGlyphBlendVectorBits(int bits) { return GlyphBlendBits.exchange(bits); }
 
 TPainterBackend::~TPainterBackend() = default;
 
@@ -569,6 +646,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     TDirectSurface direct;
     const bool toSurface = !clipped && DirectSurface(p, dc, FBase, direct);
     const std::uint32_t ink = TFontInstance::InkOf(dc.TextColor);
+    const TBlendGlyph blend = toSurface ? GlyphBlender() : nullptr;
     for (const TPlacedGlyph& g : r.Glyphs) {
       const double px = sx * (r.OriginX + g.X) + dx, py = sy * (r.OriginY + g.Y) + dy;
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
@@ -578,7 +656,7 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
       const int iy = static_cast<int>(std::floor(py + 0.5));
       if (toSurface) {
         const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub);
-        if (gp.Bits) BlendGlyph(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp, ink);
+        if (gp.Bits) blend(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp, ink);
         continue;
       }
       QPoint off;
