@@ -484,7 +484,7 @@ struct TStreamSink {
   bool First = true;
   TStreamSink* Blocks() { return this; }
   void Begin(TRVAnsiString& out) {
-    if (!First) out += "\r\n";
+    if (!First) out.append("\r\n", 2);
     First = false;
   }
   void End(TRVAnsiString& out) {
@@ -538,6 +538,7 @@ void AppendTagStart(const TXMLTag& t, TLineBytes& out, bool Tabs, bool UTF8, TSt
       out.Flush();
       EncodeAsNumRefs(out.Out, a->Value, true, false, true);
     }
+    if (!a->Plain.empty()) out.Put(a->Plain);
     if (!a->HexBytes.empty()) {
       out.Flush();
       AppendHexDigits(out.Out, a->HexBytes, sink);
@@ -773,9 +774,10 @@ TRVUnicodeString XMLDecodeValue(std::string_view s, bool UTF8) {
 TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& Value) {
   if (static_cast<std::size_t>(FCount) < FItems.size()) {
     TXMLAttr* a = FItems[static_cast<std::size_t>(FCount)].get();
-    a->Name.assign(Name);
+    if (a->Name != Name) a->Name.assign(Name);  // a kept attribute often had the same name
     a->Value = Value;
     a->HexBytes.clear();
+    a->Plain.clear();
     ++FCount;
     return a;
   }
@@ -787,6 +789,12 @@ TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& V
 TXMLAttr* TXMLAttrList::AddHexAttr(std::string_view Name, TRVRawByteString Bytes) {
   TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
   a->HexBytes = std::move(Bytes);
+  return a;
+}
+
+TXMLAttr* TXMLAttrList::AddPlainAttr(std::string_view Name, std::string_view Text) {
+  TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
+  a->Plain.assign(Text);
   return a;
 }
 
@@ -841,12 +849,14 @@ void TXMLTagList::DeleteFirst(int Count, std::vector<TXMLTag*>* Spares) {
     // Each tag and, after it, its children: the subtree flattened without recursion.
     const std::size_t first = Spares->size();
     Spares->reserve(first + static_cast<std::size_t>(Count));
-    Spares->insert(Spares->end(), FItems.begin(), FItems.begin() + Count);
+    for (int i = 0; i < Count; ++i) Spares->push_back(FItems[static_cast<std::size_t>(i)]);
     FItems.erase(FItems.begin(), FItems.begin() + Count);
     for (std::size_t i = first; i < Spares->size(); ++i) {
       TXMLTag* t = (*Spares)[i];
-      Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
-      t->Items.FItems.clear();
+      if (!t->Items.FItems.empty()) {
+        Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
+        t->Items.FItems.clear();
+      }
       t->Attr.Clear();
       t->FValueInPlace = nullptr;
       if (t->Value.capacity() > 4096)
@@ -892,7 +902,7 @@ void TXMLTag::Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bo
   std::string_view str = TrimBytes(Str);
   std::size_t blank = str.find(' ');
   if (blank == npos) {
-    Name.assign(str);
+    if (Name != str) Name.assign(str);  // a kept tag often had the same name
     return;
   }
   Name.assign(str.substr(0, blank));
@@ -1124,6 +1134,12 @@ void TXMLStreamWriter::CloseInnermost() {
 
 void TXMLStreamWriter::WriteFinished(TXMLTag* Parent) {
   if (!Parent || Parent->Items.Count() == 0 || FTree.Items.Count() == 0) return;
+  // The open elements are a chain down from the top element: with Parent the innermost, they are
+  // its path, and only its children are left to write (as for each item of a document).
+  if (!FOpen.empty() && FOpen.back() == Parent) {
+    WriteChildren(Parent, Parent->Items.Count());
+    return;
+  }
   std::vector<TXMLTag*>& path = FPath;  // Parent up to the top element
   path.clear();
   for (TXMLTag* t = Parent; t && t != &FTree; t = t->Parent) path.push_back(t);

@@ -516,6 +516,15 @@ TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
         else
           item->Value = std::move(text);
       }
+      if (i % 3 == 0) {
+        // Plain text: written as it is where the tree is written as it is built (the attributes
+        // are kept for later elements, which must not write it again), as a value elsewhere.
+        const std::string n = std::to_string(i * 1001);
+        if (t.WritesAsBuilt())
+          item->Attr.AddPlainAttr("n", n);
+        else
+          item->Attr.AddAttr("n", TRVUnicodeString(n.begin(), n.end()));
+      }
       if (i % 5 == 0) item->Attr.AddAttr("k", u"v" + TRVUnicodeString(static_cast<std::size_t>(i), u'"'));
       if (i == 10 || i == 22) {
         // Picture bytes: held as bytes where the tree is written as it is built (made digits as
