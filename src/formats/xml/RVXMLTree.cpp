@@ -404,6 +404,14 @@ struct TLineBytes {
     Buf[K++] = c;
     if (K > Size - 16) Flush();
   }
+  // Markup of a few bytes: it fits whatever waits.
+  template <std::size_t N>
+  void Put(const char (&s)[N]) {
+    static_assert(N <= 16);
+    std::memcpy(Buf + K, s, N - 1);
+    K += N - 1;
+    if (K > Size - 16) Flush();
+  }
   void Put(std::string_view s) {
     if (s.size() > Size - 16 - K) {
       Flush();
@@ -422,50 +430,64 @@ struct TLineBytes {
 };
 
 // The XML writer's escaping in UTF-8, what every XML reader takes (as EncodeAsNumRefs with ForXML,
-// but every other character kept), in one pass over the value: plain characters sixteen a step as
-// in PlainSteps (the last step the value's last sixteen, those already taken skipped), every other
-// one spelled in place (SpellForXML).
+// but every other character kept), in one pass over the value. Values of sixteen characters and
+// more go sixteen a step, narrowed and checked as in PlainSteps (the last step the value's last
+// sixteen characters, those already taken skipped): the plain bytes between the characters to
+// spell are copied from the step's bytes, and the characters to spell are spelled in place, the
+// two-byte UTF-8 of most accented letters at once, the rest by SpellForXML.
 template <bool Quotes>
 void EncodeForXMLAsUTF8(TLineBytes& out, const TRVUnicodeString& s) {
   const char16_t* src = s.data();
   const std::size_t n = s.size();
   char* const buf = out.Buf;
   std::size_t j = 0, k = out.K;
-  while (j < n) {
-    bool stopped;  // at a character to spell
 #if defined(__SSE2__)
-    if (n >= 16) {
-      const std::size_t left = n - j;
-      std::size_t plain;
-      unsigned m;
-      if (left >= 16) {
-        const __m128i b = Narrowed(src + j);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b);
-        m = StopMask<Quotes>(b);
-        plain = 16;
-      } else {
-        // The last sixteen characters, of which the first 16 - left are taken already.
-        const std::size_t skip = 16 - left;
-        const __m128i b = Narrowed(src + n - 16);
-        alignas(16) char last[32];
-        _mm_store_si128(reinterpret_cast<__m128i*>(last), b);
-        std::memcpy(buf + k, last + skip, 16);
-        m = StopMask<Quotes>(b) >> skip;
-        plain = left;
+  if (n >= 16) {
+    while (j < n) {
+      const std::size_t at = std::min(j, n - 16);
+      alignas(16) char bytes[32];  // the step's bytes; the second half lets any 16 from one be copied
+      const __m128i b = Narrowed(src + at);
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), b);
+      std::size_t from = j - at;  // the first character of the step not yet written
+      unsigned m = StopMask<Quotes>(b) & (~0u << from);
+      while (m) {
+        const auto p = static_cast<std::size_t>(__builtin_ctz(m));
+        std::memcpy(buf + k, bytes + from, 16);
+        k += p - from;
+        const char16_t c = src[at + p];
+        if (c >= 0x80 && c < 0x800 && c != 0xA0) {
+          buf[k] = static_cast<char>(0xC0 | (c >> 6));
+          buf[k + 1] = static_cast<char>(0x80 | (c & 0x3F));
+          k += 2;
+          from = p + 1;
+        } else {
+          std::size_t i = at + p;
+          k += SpellForXML(buf + k, src, n, i);
+          from = i + 1 - at;  // past a surrogate pair, which may end in the next step
+        }
+        m &= ~0u << from;
+        if (k > TLineBytes::Size - 16) {
+          out.Out.append(buf, k);
+          k = 0;
+        }
       }
-      stopped = m != 0;
-      if (stopped) plain = static_cast<std::size_t>(__builtin_ctz(m));
-      j += plain;
-      k += plain;
-    } else
-#endif
-    {
-      constexpr unsigned char mask = Quotes ? 3 : 1;
-      const std::size_t end = std::min(n, j + 16);
-      for (; j < end && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) buf[k++] = static_cast<char>(src[j]);
-      stopped = j < end;
+      if (from < 16) {
+        std::memcpy(buf + k, bytes + from, 16);
+        k += 16 - from;
+      }
+      j = at + std::max<std::size_t>(from, 16);
+      if (k > TLineBytes::Size - 16) {
+        out.Out.append(buf, k);
+        k = 0;
+      }
     }
-    if (stopped) {
+  }
+#endif
+  while (j < n) {
+    constexpr unsigned char mask = Quotes ? 3 : 1;
+    const std::size_t end = std::min(n, j + 16);
+    for (; j < end && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) buf[k++] = static_cast<char>(src[j]);
+    if (j < end) {
       k += SpellForXML(buf + k, src, n, j);
       ++j;
     }
