@@ -796,7 +796,7 @@ TRVUnicodeString XMLDecodeValue(std::string_view s, bool UTF8) {
 TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& Value) {
   if (static_cast<std::size_t>(FCount) < FItems.size()) {
     TXMLAttr* a = FItems[static_cast<std::size_t>(FCount)].get();
-    if (a->Name != Name) a->Name.assign(Name);  // a kept attribute often had the same name
+    a->Name.assign(Name);
     a->Value = Value;
     a->HexBytes.clear();
     a->Plain.clear();
@@ -924,7 +924,7 @@ void TXMLTag::Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bo
   std::string_view str = TrimBytes(Str);
   std::size_t blank = str.find(' ');
   if (blank == npos) {
-    if (Name != str) Name.assign(str);  // a kept tag often had the same name
+    Name.assign(str);
     return;
   }
   Name.assign(str.substr(0, blank));
