@@ -431,10 +431,11 @@ struct TLineBytes {
 
 // The XML writer's escaping in UTF-8, what every XML reader takes (as EncodeAsNumRefs with ForXML,
 // but every other character kept), in one pass over the value. Values of sixteen characters and
-// more go sixteen a step, narrowed and checked as in PlainSteps (the last step the value's last
-// sixteen characters, those already taken skipped): the plain bytes between the characters to
-// spell are copied from the step's bytes, and the characters to spell are spelled in place, the
-// two-byte UTF-8 of most accented letters at once, the rest by SpellForXML.
+// more go sixteen a step (two while nothing is to be spelled), narrowed and checked as in
+// PlainSteps (the last step the value's last sixteen characters, those already taken skipped):
+// the plain bytes between the characters to spell are copied from the step's bytes, and the
+// characters to spell are spelled in place, the two-byte UTF-8 of most accented letters at once,
+// the rest by SpellForXML.
 template <bool Quotes>
 void EncodeForXMLAsUTF8(TLineBytes& out, const TRVUnicodeString& s) {
   const char16_t* src = s.data();
@@ -444,6 +445,16 @@ void EncodeForXMLAsUTF8(TLineBytes& out, const TRVUnicodeString& s) {
 #if defined(__SSE2__)
   if (n >= 16) {
     while (j < n) {
+      // Runs of plain text two steps at a time (most of a document's text), while they last.
+      while (n - j >= 32 && k <= TLineBytes::Size - 48) {
+        const __m128i b0 = Narrowed(src + j), b1 = Narrowed(src + j + 16);
+        if (StopMask<Quotes>(b0) | StopMask<Quotes>(b1)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k + 16), b1);
+        j += 32;
+        k += 32;
+      }
+      if (j == n) break;
       const std::size_t at = std::min(j, n - 16);
       alignas(16) char bytes[32];  // the step's bytes; the second half lets any 16 from one be copied
       const __m128i b = Narrowed(src + at);
