@@ -57,6 +57,8 @@ constexpr int RVXMLMaxDocumentDepth = 64;
 // Names of the tree are 8-bit ASCII; values UTF-16.
 TRVUnicodeString RVXMLStr(const char* S);
 void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value);
+// A tree written as it is built gets the decimal digits as they are written (an attribute of
+// plain text), any other the text as its value.
 void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value);
 void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value);
 TXMLTag* RVXMLAddChild(TXMLTag* Parent, const char* Name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -194,6 +195,23 @@ struct TPlainTable {
 constexpr TPlainTable PlainTable;
 
 #if defined(__SSE2__)
+// Which of sixteen characters narrowed to bytes (see PlainSteps) end a plain run, as bits.
+template <bool Quotes, bool Spaces = false>
+inline unsigned StopMask(__m128i b) {
+  __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(32)), _mm_cmpeq_epi8(b, _mm_set1_epi8('&')));
+  stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('>'))));
+  if constexpr (Quotes)
+    stop =
+        _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))));
+  if constexpr (Spaces) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+  return static_cast<unsigned>(_mm_movemask_epi8(stop));
+}
+
+inline __m128i Narrowed(const char16_t* at) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)));
+}
+
 // Sixteen characters a step, narrowed first and checked as bytes: a character from 128 up narrows
 // to a byte that is negative as a signed one (from 0x100 up it saturates to 0xFF, from 0x8000 up,
 // negative as a 16-bit value, to 0), so "below 32 as a signed byte" stops at the controls and at
@@ -202,21 +220,11 @@ constexpr TPlainTable PlainTable;
 template <bool Quotes, bool Spaces>
 bool PlainSteps(const char16_t* src, std::size_t n, std::size_t& j, char* buf, std::size_t& k, TRVAnsiString& r,
                 std::size_t bufSize) {
-  const __m128i below = _mm_set1_epi8(32);
-  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
   while (n - j >= 16) {
-    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j + 8));
-    const __m128i b = _mm_packus_epi16(v0, v1);
-    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, amp));
-    stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi8(b, lt), _mm_cmpeq_epi8(b, gt)));
-    if constexpr (Quotes)
-      stop = _mm_or_si128(stop,
-                          _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))));
-    if constexpr (Spaces) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+    const __m128i b = Narrowed(src + j);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b);
-    if (const int m = _mm_movemask_epi8(stop)) {
-      const auto plain = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    if (const unsigned m = StopMask<Quotes, Spaces>(b)) {
+      const auto plain = static_cast<std::size_t>(__builtin_ctz(m));
       j += plain;
       k += plain;
       return true;
@@ -314,18 +322,13 @@ void EncodeAsNumRefs(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuo
   }
 }
 
-void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes, bool Spaces, bool ForXML) {
-  const char* nbsp = ForXML ? "&#160;" : "&nbsp;";
+// The HTML writers' UTF-8 (the XML writer's is EncodeForXMLAsUTF8 below).
+void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes, bool Spaces) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
     // Outside ASCII only the no-break space is written alike in both encodings (as an entity).
-    if (c < 0x80 || c == 0xA0) {
-      if (AppendAlike(r, s, i, EscapeQuotes, Spaces, nbsp)) continue;
-      if (ForXML && AppendWhiteSpaceRef(r, c)) continue;
-    }
-    if (ForXML && ForbiddenInXML(c)) {
-      r += '?';
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if ((c < 0x80 || c == 0xA0) && AppendAlike(r, s, i, EscapeQuotes, Spaces, "&nbsp;")) continue;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       AppendUtf8(r, 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -336,6 +339,177 @@ void EncodeAsUTF8(TRVAnsiString& r, const TRVUnicodeString& s, bool EscapeQuotes
   }
 }
 
+// The character at s[i] that is not written as it is, spelled at out; answers the bytes written
+// (at most 6) and leaves i at the last character taken (the low half of a surrogate pair).
+std::size_t SpellForXML(char* out, const char16_t* s, std::size_t n, std::size_t& i) {
+  auto put = [out](std::string_view t) {
+    std::memcpy(out, t.data(), t.size());
+    return t.size();
+  };
+  const char16_t c = s[i];
+  switch (c) {
+    case u'&': return put("&amp;");
+    case u'<': return put("&lt;");
+    case u'>': return put("&gt;");
+    case u'"': return put("&quot;");
+    case u'\'': return put("&apos;");
+    case 0xA0: return put("&#160;");
+    case u'\t': return put("&#9;");
+    case u'\n': return put("&#10;");
+    case u'\r': return put("&#13;");
+    default: break;
+  }
+  std::uint32_t cp = c;
+  if (ForbiddenInXML(c)) {
+    out[0] = '?';
+    return 1;
+  }
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+  else if (c >= 0xD800 && c <= 0xDFFF)
+    cp = 0xFFFD;
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+// The bytes of a line gathered on the stack and appended to Out a few hundred at a time. Between
+// calls at most Size - 16 bytes wait, so a step of sixteen narrowed characters, or a run under
+// sixteen and a spelled character (at most 6 bytes), can always be stored at Buf + K.
+struct TLineBytes {
+  static constexpr std::size_t Size = 512;
+  TRVAnsiString& Out;
+  std::size_t K = 0;
+  char Buf[Size + 16];
+
+  explicit TLineBytes(TRVAnsiString& out) : Out(out) {}
+  void Put(char c) {
+    Buf[K++] = c;
+    if (K > Size - 16) Flush();
+  }
+  // Markup of a few bytes: it fits whatever waits.
+  template <std::size_t N>
+  void Put(const char (&s)[N]) {
+    static_assert(N <= 16);
+    std::memcpy(Buf + K, s, N - 1);
+    K += N - 1;
+    if (K > Size - 16) Flush();
+  }
+  void Put(std::string_view s) {
+    if (s.size() > Size - 16 - K) {
+      Flush();
+      if (s.size() > Size - 16) {
+        Out.append(s);
+        return;
+      }
+    }
+    std::memcpy(Buf + K, s.data(), s.size());
+    K += s.size();
+  }
+  void Flush() {
+    Out.append(Buf, K);
+    K = 0;
+  }
+};
+
+// The XML writer's escaping in UTF-8, what every XML reader takes (as EncodeAsNumRefs with ForXML,
+// but every other character kept), in one pass over the value. Values of sixteen characters and
+// more go sixteen a step (two while nothing is to be spelled), narrowed and checked as in
+// PlainSteps (the last step the value's last sixteen characters, those already taken skipped):
+// the plain bytes between the characters to spell are copied from the step's bytes, and the
+// characters to spell are spelled in place, the two-byte UTF-8 of most accented letters at once,
+// the rest by SpellForXML.
+template <bool Quotes>
+void EncodeForXMLAsUTF8(TLineBytes& out, const TRVUnicodeString& s) {
+  const char16_t* src = s.data();
+  const std::size_t n = s.size();
+  char* const buf = out.Buf;
+  std::size_t j = 0, k = out.K;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    while (j < n) {
+      // Runs of plain text two steps at a time (most of a document's text), while they last.
+      while (n - j >= 32 && k <= TLineBytes::Size - 48) {
+        const __m128i b0 = Narrowed(src + j), b1 = Narrowed(src + j + 16);
+        if (StopMask<Quotes>(b0) | StopMask<Quotes>(b1)) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + k + 16), b1);
+        j += 32;
+        k += 32;
+      }
+      if (j == n) break;
+      const std::size_t at = std::min(j, n - 16);
+      alignas(16) char bytes[32];  // the step's bytes; the second half lets any 16 from one be copied
+      const __m128i b = Narrowed(src + at);
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), b);
+      std::size_t from = j - at;  // the first character of the step not yet written
+      unsigned m = StopMask<Quotes>(b) & (~0u << from);
+      while (m) {
+        const auto p = static_cast<std::size_t>(__builtin_ctz(m));
+        std::memcpy(buf + k, bytes + from, 16);
+        k += p - from;
+        const char16_t c = src[at + p];
+        if (c >= 0x80 && c < 0x800 && c != 0xA0) {
+          buf[k] = static_cast<char>(0xC0 | (c >> 6));
+          buf[k + 1] = static_cast<char>(0x80 | (c & 0x3F));
+          k += 2;
+          from = p + 1;
+        } else {
+          std::size_t i = at + p;
+          k += SpellForXML(buf + k, src, n, i);
+          from = i + 1 - at;  // past a surrogate pair, which may end in the next step
+        }
+        m &= ~0u << from;
+        if (k > TLineBytes::Size - 16) {
+          out.Out.append(buf, k);
+          k = 0;
+        }
+      }
+      if (from < 16) {
+        std::memcpy(buf + k, bytes + from, 16);
+        k += 16 - from;
+      }
+      j = at + std::max<std::size_t>(from, 16);
+      if (k > TLineBytes::Size - 16) {
+        out.Out.append(buf, k);
+        k = 0;
+      }
+    }
+  }
+#endif
+  while (j < n) {
+    constexpr unsigned char mask = Quotes ? 3 : 1;
+    const std::size_t end = std::min(n, j + 16);
+    for (; j < end && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) buf[k++] = static_cast<char>(src[j]);
+    if (j < end) {
+      k += SpellForXML(buf + k, src, n, j);
+      ++j;
+    }
+    if (k > TLineBytes::Size - 16) {
+      out.Out.append(buf, k);
+      k = 0;
+    }
+  }
+  out.K = k;
+}
+
 // The lines joined by CR LF in one buffer, passed to the stream in blocks of about BlockSize.
 struct TStreamSink {
   static constexpr std::size_t BlockSize = 1 << 20;
@@ -343,7 +517,7 @@ struct TStreamSink {
   bool First = true;
   TStreamSink* Blocks() { return this; }
   void Begin(TRVAnsiString& out) {
-    if (!First) out += "\r\n";
+    if (!First) out.append("\r\n", 2);
     First = false;
   }
   void End(TRVAnsiString& out) {
@@ -381,34 +555,58 @@ void AppendHexDigits(TRVAnsiString& out, const TRVRawByteString& bytes, TStreamS
 
 // The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
 // and the line that ends an element with children.
-void AppendTagStart(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8, TStreamSink* sink) {
-  if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
-  out += '<';
-  out += t.Name;
+void AppendTagStart(const TXMLTag& t, TLineBytes& out, bool Tabs, bool UTF8, TStreamSink* sink) {
+  if (Tabs)
+    for (int i = 0; i < t.Level; ++i) out.Put('\t');
+  out.Put('<');
+  out.Put(t.Name);
   for (int i = 0; i < t.Attr.Count(); ++i) {
     const TXMLAttr* a = t.Attr.Get(i);
-    out += ' ';
-    out += a->Name;
-    out += "=\"";
-    UTF8 ? EncodeAsUTF8(out, a->Value, true, false, true) : EncodeAsNumRefs(out, a->Value, true, false, true);
-    if (!a->HexBytes.empty()) AppendHexDigits(out, a->HexBytes, sink);
-    out += '"';
+    out.Put(' ');
+    out.Put(a->Name);
+    out.Put("=\"");
+    if (UTF8) {
+      EncodeForXMLAsUTF8<true>(out, a->Value);
+    } else {
+      out.Flush();
+      EncodeAsNumRefs(out.Out, a->Value, true, false, true);
+    }
+    if (!a->Plain.empty()) out.Put(a->Plain);
+    if (!a->HexBytes.empty()) {
+      out.Flush();
+      AppendHexDigits(out.Out, a->HexBytes, sink);
+    }
+    out.Put('"');
   }
 }
 
-void AppendTagEnd(const TXMLTag& t, TRVAnsiString& out, bool Tabs) {
-  if (Tabs && t.Level > 0) out.append(static_cast<std::size_t>(t.Level), '\t');
-  out += "</";
-  out += t.Name;
-  out += '>';
+// A value of an element, escaped.
+void AppendValue(const TRVUnicodeString& value, TLineBytes& out, bool UTF8) {
+  if (UTF8) {
+    EncodeForXMLAsUTF8<false>(out, value);
+  } else {
+    out.Flush();
+    EncodeAsNumRefs(out.Out, value, false, false, true);
+  }
+}
+
+void AppendTagEnd(const TXMLTag& t, TRVAnsiString& line, bool Tabs) {
+  TLineBytes out(line);
+  if (Tabs)
+    for (int i = 0; i < t.Level; ++i) out.Put('\t');
+  out.Put("</");
+  out.Put(t.Name);
+  out.Put('>');
+  out.Flush();
 }
 
 // The start tag of an element with children, and its value.
-void AppendOpening(const TXMLTag& t, TRVAnsiString& out, bool Tabs, bool UTF8, TStreamSink* sink) {
+void AppendOpening(const TXMLTag& t, TRVAnsiString& line, bool Tabs, bool UTF8, TStreamSink* sink) {
+  TLineBytes out(line);
   AppendTagStart(t, out, Tabs, UTF8, sink);
-  out += '>';
-  const TRVUnicodeString& value = t.WrittenValue();
-  UTF8 ? EncodeAsUTF8(out, value, false, false, true) : EncodeAsNumRefs(out, value, false, false, true);
+  out.Put('>');
+  AppendValue(t.WrittenValue(), out, UTF8);
+  out.Flush();
 }
 
 // Writes the lines of top and its subtree into out without recursion, so that no depth of tree
@@ -429,17 +627,19 @@ void WriteLines(const TXMLTag& top, TRVAnsiString& out, Sink& sink, bool Tabs, b
       stack.push_back({&t, 0});
       return;
     }
-    AppendTagStart(t, out, Tabs, UTF8, sink.Blocks());
+    TLineBytes line(out);
+    AppendTagStart(t, line, Tabs, UTF8, sink.Blocks());
     const TRVUnicodeString& value = t.WrittenValue();
     if (value.empty()) {
-      out += " />";
+      line.Put(" />");
     } else {
-      out += '>';
-      UTF8 ? EncodeAsUTF8(out, value, false, false, true) : EncodeAsNumRefs(out, value, false, false, true);
-      out += "</";
-      out += t.Name;
-      out += '>';
+      line.Put('>');
+      AppendValue(value, line, UTF8);
+      line.Put("</");
+      line.Put(t.Name);
+      line.Put('>');
     }
+    line.Flush();
     sink.End(out);
   };
   open(top);
@@ -522,7 +722,7 @@ TRVAnsiString HTMLEncodeUnicodeAsNumRefs(const TRVUnicodeString& s, bool EscapeQ
 TRVAnsiString HTMLEncodeUnicodeAsUTF8(const TRVUnicodeString& s, bool Raw, bool EscapeQuotes, bool Spaces) {
   if (Raw) return UnicodeToUtf8(s);
   TRVAnsiString r;
-  EncodeAsUTF8(r, s, EscapeQuotes, Spaces, false);
+  EncodeAsUTF8(r, s, EscapeQuotes, Spaces);
   return r;
 }
 
@@ -610,6 +810,7 @@ TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& V
     a->Name.assign(Name);
     a->Value = Value;
     a->HexBytes.clear();
+    a->Plain.clear();
     ++FCount;
     return a;
   }
@@ -621,6 +822,12 @@ TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& V
 TXMLAttr* TXMLAttrList::AddHexAttr(std::string_view Name, TRVRawByteString Bytes) {
   TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
   a->HexBytes = std::move(Bytes);
+  return a;
+}
+
+TXMLAttr* TXMLAttrList::AddPlainAttr(std::string_view Name, std::string_view Text) {
+  TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
+  a->Plain.assign(Text);
   return a;
 }
 
@@ -675,12 +882,14 @@ void TXMLTagList::DeleteFirst(int Count, std::vector<TXMLTag*>* Spares) {
     // Each tag and, after it, its children: the subtree flattened without recursion.
     const std::size_t first = Spares->size();
     Spares->reserve(first + static_cast<std::size_t>(Count));
-    Spares->insert(Spares->end(), FItems.begin(), FItems.begin() + Count);
+    for (int i = 0; i < Count; ++i) Spares->push_back(FItems[static_cast<std::size_t>(i)]);
     FItems.erase(FItems.begin(), FItems.begin() + Count);
     for (std::size_t i = first; i < Spares->size(); ++i) {
       TXMLTag* t = (*Spares)[i];
-      Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
-      t->Items.FItems.clear();
+      if (!t->Items.FItems.empty()) {
+        Spares->insert(Spares->end(), t->Items.FItems.begin(), t->Items.FItems.end());
+        t->Items.FItems.clear();
+      }
       t->Attr.Clear();
       t->FValueInPlace = nullptr;
       if (t->Value.capacity() > 4096)
@@ -958,6 +1167,12 @@ void TXMLStreamWriter::CloseInnermost() {
 
 void TXMLStreamWriter::WriteFinished(TXMLTag* Parent) {
   if (!Parent || Parent->Items.Count() == 0 || FTree.Items.Count() == 0) return;
+  // The open elements are a chain down from the top element: with Parent the innermost, they are
+  // its path, and only its children are left to write (as for each item of a document).
+  if (!FOpen.empty() && FOpen.back() == Parent) {
+    WriteChildren(Parent, Parent->Items.Count());
+    return;
+  }
   std::vector<TXMLTag*>& path = FPath;  // Parent up to the top element
   path.clear();
   for (TXMLTag* t = Parent; t && t != &FTree; t = t->Parent) path.push_back(t);

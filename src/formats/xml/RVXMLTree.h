@@ -29,6 +29,8 @@ class TXMLAttr {
   TRVUnicodeString Value;
   // Bytes written as their hexadecimal digits after Value (see TXMLAttrList::AddHexAttr).
   TRVRawByteString HexBytes;
+  // Text written as it is after Value (see TXMLAttrList::AddPlainAttr).
+  TRVAnsiString Plain;
 };
 
 // Owns its attributes. Emptied, it keeps their objects and storage for the next ones added.
@@ -45,6 +47,9 @@ class TXMLAttrList {
   // Value empty: the text is made only as it is written. For trees written as they are built,
   // where nothing reads the value back.
   TXMLAttr* AddHexAttr(std::string_view Name, TRVRawByteString Bytes);
+  // Appends an attribute written as Text, which must be ASCII that needs no escaping (a number, a
+  // name of the format), its Value empty. As AddHexAttr, for trees written as they are built.
+  TXMLAttr* AddPlainAttr(std::string_view Name, std::string_view Text);
   TXMLAttr* Get(int Index) const;
   // The first attribute of that name, ignoring letter case; nullptr when none.
   TXMLAttr* FindAttrOfName(const TRVAnsiString& Name) const;

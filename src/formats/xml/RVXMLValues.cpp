@@ -1,4 +1,5 @@
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -38,7 +39,16 @@ TRVUnicodeString RVXMLStr(const char* S) { return AsciiToUnicode(S); }
 
 void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value) { Tag->Attr.AddAttr(Name, Value); }
 
-void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value) { Tag->Attr.AddAttr(Name, IntToStr(Value)); }
+void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value) {
+  if (Tag->Root && Tag->Root->WritesAsBuilt()) {
+    // The digits as they are written: nothing reads the value back.
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+    Tag->Attr.AddPlainAttr(Name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  } else {
+    Tag->Attr.AddAttr(Name, IntToStr(Value));
+  }
+}
 
 void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value) { Tag->Attr.AddAttr(Name, ColorToString(Value)); }
 

@@ -2,6 +2,7 @@
 // every item kind, tables, styles, pictures inline and as files, and input that tries to hurt.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1360,4 +1361,31 @@ TEST(XMLDocValues, PictureBytesAsHexadecimalText) {
     EXPECT_EQ(RVXMLBytesToHex(part), expected) << size;
     EXPECT_EQ(RVXMLHexToBytes(RVXMLBytesToHex(part)), part) << size;
   }
+}
+
+// Numbers go straight to the bytes of a tree written as it is built, and into values elsewhere:
+// both write the same text, the extremes and signs included.
+TEST(XMLDocValues, NumbersWrittenAsBuiltEqualTheirValues) {
+  const std::int64_t numbers[] = {0, 1, -1, 9, 10, -10, 2147483647, -2147483648LL, 4294967296LL, INT64_MAX, INT64_MIN};
+  auto build = [&](TXMLTree& t) {
+    TXMLTag* r = t.Items.AddTag("r", &t, &t, false);
+    for (const std::int64_t v : numbers) {
+      TXMLTag* e = RVXMLAddChild(r, "n");
+      RVXMLAddIntAttr(e, "v", v);
+      RVXMLAddAttr(e, "after", u"\"&");
+    }
+    return r;
+  };
+  TXMLTree whole(u"UTF-8"), streamed(u"UTF-8");
+  TXMLTag* r = build(whole);
+  EXPECT_EQ(r->Items.Get(9)->Attr.Get(0)->Value, u"9223372036854775807");
+  EXPECT_EQ(r->Items.Get(10)->Attr.Get(0)->Value, u"-9223372036854775808");
+  TMemoryStream a, b;
+  whole.SaveToStream(a, false);
+  TXMLStreamWriter out(streamed, b, false);
+  build(streamed);
+  out.Finish();
+  const std::string saved(static_cast<const char*>(b.Memory()), static_cast<std::size_t>(b.GetSize()));
+  EXPECT_EQ(saved, std::string(static_cast<const char*>(a.Memory()), static_cast<std::size_t>(a.GetSize())));
+  EXPECT_NE(saved.find("<n v=\"-9223372036854775808\" after=\"&quot;&amp;\" />"), std::string::npos) << saved;
 }

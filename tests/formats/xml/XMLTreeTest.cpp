@@ -225,6 +225,66 @@ TEST(XMLTreeTest, EscapesAtEveryEdgeOfLongRunsInBothEncodings) {
     }
 }
 
+// The writer's own UTF-8, in values and attribute values: every character that is not written as
+// it is, at every place of short values and near the edges of the steps, of the last step (the
+// value's last sixteen characters, some taken already) and of the line's buffer in long ones.
+TEST(XMLTreeTest, WritesEveryCharacterToEscapeInPlaceAsUTF8) {
+  struct Case {
+    std::u16string_view piece;
+    const char *value, *attr;
+  };
+  const Case cases[] = {{u"&", "&amp;", "&amp;"},
+                        {u"<", "&lt;", "&lt;"},
+                        {u">", "&gt;", "&gt;"},
+                        {u"\"", "\"", "&quot;"},
+                        {u"'", "'", "&apos;"},
+                        {u"\t", "&#9;", "&#9;"},
+                        {u"\n", "&#10;", "&#10;"},
+                        {u"\r", "&#13;", "&#13;"},
+                        {u"\x01", "?", "?"},
+                        {u"\x1F", "?", "?"},
+                        {u"\x7F", "\x7F", "\x7F"},
+                        {u"\u0080", "\xC2\x80", "\xC2\x80"},
+                        {u"\u00A0", "&#160;", "&#160;"},
+                        {u"\u00FF", "\xC3\xBF", "\xC3\xBF"},
+                        {u"\u0100", "\xC4\x80", "\xC4\x80"},
+                        {u"\u07FF", "\xDF\xBF", "\xDF\xBF"},
+                        {u"\u0800", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+                        {u"\u8000", "\xE8\x80\x80", "\xE8\x80\x80"},
+                        {u"\uFFFD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+                        {u"\uFFFE", "?", "?"},
+                        {u"\uFFFF", "?", "?"},
+                        {u"\U0001F600", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+                        {u"\xD800", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+                        {u"\xDC00", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+                        {u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"}};
+  auto plain = [](std::size_t from, std::size_t to, std::u16string& text, std::string& bytes) {
+    for (std::size_t k = from; k < to; ++k) {
+      text += static_cast<char16_t>('a' + k % 26);
+      bytes += static_cast<char>('a' + k % 26);
+    }
+  };
+  for (const std::size_t length : {1u, 2u, 15u, 16u, 17u, 18u, 31u, 32u, 33u, 47u, 520u, 1100u})
+    for (std::size_t at = 0; at < length; ++at) {
+      if (length > 40 && at > 20 && (at < 470 || at > 530) && at + 20 < length) continue;
+      for (const Case& c : cases) {
+        std::u16string text;
+        std::string before, after;
+        plain(0, at, text, before);
+        text += c.piece;
+        plain(at + 1, length, text, after);
+        TXMLTree t(u"UTF-8");
+        TXMLTag* p = t.Items.AddTag("p", &t, &t, false);
+        p->Attr.AddAttr("a", text);
+        p->Value = text;
+        EXPECT_EQ(Saved(t, false), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<p a=\"" + before + c.attr + after +
+                                       "\">" + before + c.value + after + "</p>")
+            << length << " " << at << " " << int(c.piece[0]);
+      }
+    }
+}
+
 TEST(XMLTreeTest, RoundTripsEveryTextThroughBothEncodings) {
   const char16_t* texts[] = {u"plain",
                              u"",
@@ -455,6 +515,15 @@ TEST(XMLTreeTest, StreamedWritingEqualsTheWholeTree) {
           item->SetValueInPlace(kept.emplace_back(std::move(text)));
         else
           item->Value = std::move(text);
+      }
+      if (i % 3 == 0) {
+        // Plain text: written as it is where the tree is written as it is built (the attributes
+        // are kept for later elements, which must not write it again), as a value elsewhere.
+        const std::string n = std::to_string(i * 1001);
+        if (t.WritesAsBuilt())
+          item->Attr.AddPlainAttr("n", n);
+        else
+          item->Attr.AddAttr("n", TRVUnicodeString(n.begin(), n.end()));
       }
       if (i % 5 == 0) item->Attr.AddAttr("k", u"v" + TRVUnicodeString(static_cast<std::size_t>(i), u'"'));
       if (i == 10 || i == 22) {
