@@ -330,6 +330,7 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
           else {
             ec = ProcessChar(ch);
             if (ec == rtf_ec_OK && state.rds == rdsNorm) TakeTextRun();
+            if (ec == rtf_ec_OK && state.rds == rdsSkip) SkipTextRun();
           }
         } else if (state.ris == risHex) {
           ec = ReadHexByte(ch);
@@ -377,6 +378,19 @@ void TRVRTFReader::TakeTextRun() {
   }
   if (p == begin) return;
   if (keep) Text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  InputStringIndex += static_cast<int>(p - begin);
+  LastChar = p[-1];
+}
+
+void TRVRTFReader::SkipTextRun() {
+  // What the main loop would do with each byte up to the next word or brace of a skipped
+  // destination: nothing, but for the line ends, which it passes over anywhere.
+  if (UseLastChar || SkipNext > 0 || FRTFState->ris != risNorm) return;
+  const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* const end = InputString.data() + InputStringLength;
+  const unsigned char* p = begin;
+  while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
+  if (p == begin) return;
   InputStringIndex += static_cast<int>(p - begin);
   LastChar = p[-1];
 }

@@ -175,6 +175,9 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode ReadHexByte(unsigned char ch);
   // After the first byte of body text: the plain bytes after it in the buffer, appended at once.
   void TakeTextRun();
+  // After a byte of text in a skipped destination: the bytes up to its next word or brace in the
+  // buffer, passed over at once.
+  void SkipTextRun();
   // After a byte of binary data: the rest of the data in the buffer, taken at once.
   void TakeBinaryRun();
   // After a Unicode character of body text: the escaped bytes ("\'hh") that stand in for it,
