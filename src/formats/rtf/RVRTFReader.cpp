@@ -384,8 +384,9 @@ void TRVRTFReader::TakeTextRun() {
 
 void TRVRTFReader::SkipTextRun() {
   // What the main loop would do with each byte up to the next word or brace of a skipped
-  // destination: nothing, but for the line ends, which it passes over anywhere.
-  if (UseLastChar || SkipNext > 0 || FRTFState->ris != risNorm) return;
+  // destination: nothing, but for the line ends, which it passes over anywhere. (It comes here
+  // after a byte given to ProcessChar, so with no fallbacks left to skip.)
+  if (UseLastChar || FRTFState->ris != risNorm) return;
   const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* const end = InputString.data() + InputStringLength;
   const unsigned char* p = begin;
