@@ -1,6 +1,7 @@
 // The control-word table of the RTF reader and the dispatch of control words: destinations,
 // properties, special words and the handling of characters by destination.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -163,8 +164,8 @@ bool KeywordLess(const TRVRTFsymbol& a, const TRVRTFsymbol& b) {
 // them while it scans the word in its buffer), its length and its last byte, so that a lookup is
 // one multiplication, a read of a small slot array and, in the common case, one keyed row whose
 // packed bytes and length match; that row holds what the dispatch needs.
-constexpr int KeywordSlotBits = 10;
-constexpr std::size_t KeywordSlotCount = std::size_t{1} << KeywordSlotBits;  // twice the rows and more
+constexpr int KeywordSlotBits = 11;
+constexpr std::size_t KeywordSlotCount = std::size_t{1} << KeywordSlotBits;  // four times the rows and more
 
 struct TKeyedRow {
   std::uint64_t Head = 0;  // the keyword's first eight bytes, packed
@@ -189,7 +190,7 @@ const TSortedTable& SortedTable() {
     TSortedTable t;
     t.Rows.assign(std::begin(ControlWords), std::end(ControlWords));
     std::sort(t.Rows.begin(), t.Rows.end(), KeywordLess);
-    static_assert(std::size(ControlWords) * 2 < KeywordSlotCount);
+    static_assert(std::size(ControlWords) * 4 < KeywordSlotCount);
     t.Slots.assign(KeywordSlotCount, 0);
     for (std::size_t i = 0; i < t.Rows.size(); ++i) {
       const std::string_view key(t.Rows[i].Keyword);
@@ -205,16 +206,15 @@ const TSortedTable& SortedTable() {
   return table;
 }
 
-// The table once made; the reader's lookup takes it from here without a call.
-const TSortedTable* KeywordTable = &SortedTable();
-
-const std::vector<TRVRTFsymbol>& SortedControlWords() { return SortedTable().Rows; }
+// The table once made, set before every read (RTFControlWordTable, from Clear): the dispatch
+// takes it from here without a call, so that every way through it ends in a jump.
+std::atomic<const TSortedTable*> KeywordTable{nullptr};
 
 // The keyed row of a keyword, nullptr when the table does not hold it: what the dispatch acts on,
 // found without a second read of the table.
-inline const TKeyedRow* FindKeyedRow(const char* Keyword, std::size_t Length, std::uint64_t Head) {
+inline const TKeyedRow* FindKeyedRow(const TSortedTable& table, const char* Keyword, std::size_t Length,
+                                     std::uint64_t Head) {
   if (Length == 0) return nullptr;
-  const TSortedTable& table = KeywordTable ? *KeywordTable : SortedTable();
   std::size_t slot = KeywordSlot(Head, Length, static_cast<unsigned char>(Keyword[Length - 1]));
   for (;;) {
     const int entry = table.Slots[slot];
@@ -243,14 +243,17 @@ int Saturate(std::int64_t v) {
 using namespace rvrtfcontrolwords_detail;
 
 const TRVRTFsymbol* RTFControlWordTable(int& Count) {
-  const std::vector<TRVRTFsymbol>& rows = SortedControlWords();
+  const TSortedTable& table = SortedTable();
+  KeywordTable.store(&table, std::memory_order_release);
+  const std::vector<TRVRTFsymbol>& rows = table.Rows;
   Count = static_cast<int>(rows.size());
   return rows.data();
 }
 
 int TRVRTFReader::FindControlWord(const char* Keyword, std::size_t Length, std::uint64_t Head) {
-  const TKeyedRow* keyed = FindKeyedRow(Keyword, Length, Head);
-  return keyed ? static_cast<int>(keyed - (KeywordTable ? *KeywordTable : SortedTable()).Keyed.data()) : -1;
+  const TSortedTable& table = SortedTable();
+  const TKeyedRow* keyed = FindKeyedRow(table, Keyword, Length, Head);
+  return keyed ? static_cast<int>(keyed - table.Keyed.data()) : -1;
 }
 
 int TRVRTFReader::FindControlWord(const TRVAnsiString& Keyword) {
@@ -261,33 +264,52 @@ int RTFFindControlWord(const TRVAnsiString& Keyword) { return TRVRTFReader::Find
 
 // ---- dispatch ----
 
+// Apart from the dispatch of the table's words, which would otherwise pay for their strings.
+TRVRTFErrorCode TRVRTFReader::TranslateControlWord(std::string_view Keyword, std::uint64_t Head, int Param,
+                                                   bool fParam) {
+  bool doDefault = true;
+  TRVAnsiString text;
+  OnTranslateKeyword(this, TRVAnsiString(Keyword), Param, fParam, text, doDefault);
+  for (char c : text) {
+    const TRVRTFErrorCode ec = ProcessChar(static_cast<unsigned char>(c));
+    if (ec != rtf_ec_OK) return ec;
+  }
+  if (!doDefault) return rtf_ec_OK;
+  return DispatchTableWord(Keyword, Head, Param, fParam);
+}
+
+TRVRTFErrorCode TRVRTFReader::FlushAndApplyProperty(int Idx, int Value) {
+  const TRVRTFErrorCode ec = AppendChar(0, false, true);
+  if (ec != rtf_ec_OK) return ec;
+  return ApplyGeneralProperty(Idx, Value);
+}
+
+TRVRTFErrorCode TRVRTFReader::UnknownControlWord(std::string_view Keyword, int Param, bool fParam) {
+  TRVRTFCharProperties& charProps = *FRTFState->CharProps();
+  // The words of body text are offered to the character properties; those of the destinations,
+  // the most, are not even copied.
+  if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(TRVAnsiString(Keyword))) {
+    const TRVRTFErrorCode ec = AppendChar(0, false, true);
+    fSkipDestIfUnk = false;
+    if (ec != rtf_ec_OK) return ec;
+    charProps.ParseKeyword(TRVAnsiString(Keyword), Param, fParam);
+  } else if (fSkipDestIfUnk) {
+    FRTFState->rds = rdsSkip;
+  }
+  fSkipDestIfUnk = false;
+  return rtf_ec_OK;
+}
+
 TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std::uint64_t Head, int Param,
                                                   bool fParam) {
-  if (OnTranslateKeyword) {
-    bool doDefault = true;
-    TRVAnsiString text;
-    OnTranslateKeyword(this, TRVAnsiString(Keyword), Param, fParam, text, doDefault);
-    for (char c : text) {
-      const TRVRTFErrorCode ec = ProcessChar(static_cast<unsigned char>(c));
-      if (ec != rtf_ec_OK) return ec;
-    }
-    if (!doDefault) return rtf_ec_OK;
-  }
-  const TKeyedRow* keyed = FindKeyedRow(Keyword.data(), Keyword.size(), Head);
-  if (!keyed) {
-    TRVRTFCharProperties& charProps = *FRTFState->CharProps();
-    const TRVAnsiString keyword(Keyword);
-    if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(keyword)) {
-      const TRVRTFErrorCode ec = AppendChar(0, false, true);
-      fSkipDestIfUnk = false;
-      if (ec != rtf_ec_OK) return ec;
-      charProps.ParseKeyword(keyword, Param, fParam);
-    } else if (fSkipDestIfUnk) {
-      FRTFState->rds = rdsSkip;
-    }
-    fSkipDestIfUnk = false;
-    return rtf_ec_OK;
-  }
+  if (OnTranslateKeyword) return TranslateControlWord(Keyword, Head, Param, fParam);
+  return DispatchTableWord(Keyword, Head, Param, fParam);
+}
+
+TRVRTFErrorCode TRVRTFReader::DispatchTableWord(std::string_view Keyword, std::uint64_t Head, int Param, bool fParam) {
+  const TKeyedRow* keyed =
+      FindKeyedRow(*KeywordTable.load(std::memory_order_acquire), Keyword.data(), Keyword.size(), Head);
+  if (!keyed) return UnknownControlWord(Keyword, Param, fParam);
   fSkipDestIfUnk = false;
   const TRVRTFsymbol& row = keyed->Row;
   switch (row.Kwd) {
@@ -313,10 +335,8 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std:
       // Body text: the text pending in the old character properties is reported first; with none
       // pending and the table nesting up to date, that flush would do nothing.
       if ((row.AffectTo == rtf_af_CharProp || row.AffectTo == rtf_af_BothProp) &&
-          (!Text.empty() || !TextW.empty() || ForceEvenEmptyNewLine || ParaTableLevel() != CurrentNestingLevel)) {
-        const TRVRTFErrorCode ec = AppendChar(0, false, true);
-        if (ec != rtf_ec_OK) return ec;
-      }
+          (!Text.empty() || !TextW.empty() || ForceEvenEmptyNewLine || ParaTableLevel() != CurrentNestingLevel))
+        return FlushAndApplyProperty(row.Idx, value);
       return ApplyGeneralProperty(row.Idx, value);
     }
     case rtf_kwd_Spec: return ApplySpecial(row.Idx);

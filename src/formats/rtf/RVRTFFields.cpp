@@ -22,10 +22,18 @@ bool StartsWith(const TRVUnicodeString& s, const char16_t* prefix) {
 
 // Whether a field's code starts with the keyword (upper case) in any letter case. Letters are
 // mapped one by one, so only as many as the keyword has need mapping; a long code (a link with its
-// address) is not mapped whole for every kind of field it is checked for.
+// address) is not mapped whole for every kind of field it is checked for. Codes are mostly ASCII,
+// whose letters are mapped here without a copy; other characters (some of which map to ASCII
+// letters) are mapped as any text is.
 bool StartsWithKeyword(const TRVUnicodeString& code, const char16_t* keyword) {
   const std::u16string_view k(keyword);
-  return code.size() >= k.size() && StartsWith(UpperCaseUnicode(code.substr(0, k.size())), keyword);
+  if (code.size() < k.size()) return false;
+  std::size_t i = 0;
+  for (; i < k.size() && code[i] < 0x80; ++i) {
+    const char16_t c = IsWinNT && code[i] >= u'a' && code[i] <= u'z' ? code[i] - (u'a' - u'A') : code[i];
+    if (c != k[i]) return false;
+  }
+  return i == k.size() || StartsWith(UpperCaseUnicode(code.substr(0, k.size())), keyword);
 }
 
 bool Contains(const TRVUnicodeString& s, const char16_t* part) { return s.find(part) != TRVUnicodeString::npos; }

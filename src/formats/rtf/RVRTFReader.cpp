@@ -71,17 +71,26 @@ std::int64_t DigitsValue(std::uint64_t w, int Count) {
 }
 
 // Bytes that hexadecimal picture data is made of: its digits and the white space in it.
-std::uint64_t PictureDataBytes(std::uint64_t w) {
+inline std::uint64_t PictureDataBytes(std::uint64_t w) {
   return DigitBytes(w) | BytesBetween(w | (EveryByte * 0x20), 'a' - 1, 'f' + 1) | BytesBetween(w, ' ' - 1, ' ' + 1) |
          BytesBetween(w, '\r' - 1, '\r' + 1) | BytesBetween(w, '\n' - 1, '\n' + 1);
 }
 
-int HexDigit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for the bytes that are none: asked for every
+// escaped byte and every byte of picture data, so looked up rather than compared.
+struct THexDigits {
+  signed char Value[256];
+  constexpr THexDigits() : Value() {
+    for (int c = 0; c < 256; ++c)
+      Value[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                 : -1);
+  }
+};
+constexpr THexDigits HexDigits;
+
+inline int HexDigit(unsigned char c) { return HexDigits.Value[c]; }
 
 }  // namespace rvrtfreader_detail
 
@@ -127,7 +136,7 @@ TRVRTFReader::~TRVRTFReader() {
 
 void TRVRTFReader::Clear() {
   int count = 0;
-  RTFControlWordTable(count);  // sorts the table on first use
+  RTFControlWordTable(count);  // sorts the table on first use and sets it for the dispatch
   FTmpString.clear();
   FStyleSheet->Clear();
   FFontTable->Clear();
@@ -298,7 +307,13 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
     }
     TRVRTFErrorCode ec = rtf_ec_OK;
     switch (ch) {
-      case '\\': ec = ReadControlWord(); break;
+      case '\\': {
+        // A word wholly in the buffer is read and dispatched here; anything else the long way.
+        TBufferedWord word;
+        ec = TakeBufferedWord(word) ? DispatchControlWord(word.Keyword, word.Head, word.Param, word.fParam)
+                                    : ReadControlWord();
+        break;
+      }
       case '{':
         SkipNext = 0;
         ec = BeginGroup();
@@ -315,6 +330,7 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
           else {
             ec = ProcessChar(ch);
             if (ec == rtf_ec_OK && state.rds == rdsNorm) TakeTextRun();
+            if (ec == rtf_ec_OK && state.rds == rdsSkip) SkipTextRun();
           }
         } else if (state.ris == risHex) {
           ec = ReadHexByte(ch);
@@ -362,6 +378,20 @@ void TRVRTFReader::TakeTextRun() {
   }
   if (p == begin) return;
   if (keep) Text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  InputStringIndex += static_cast<int>(p - begin);
+  LastChar = p[-1];
+}
+
+void TRVRTFReader::SkipTextRun() {
+  // What the main loop would do with each byte up to the next word or brace of a skipped
+  // destination: nothing, but for the line ends, which it passes over anywhere. (It comes here
+  // after a byte given to ProcessChar, so with no fallbacks left to skip.)
+  if (UseLastChar || FRTFState->ris != risNorm) return;
+  const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* const end = InputString.data() + InputStringLength;
+  const unsigned char* p = begin;
+  while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
+  if (p == begin) return;
   InputStringIndex += static_cast<int>(p - begin);
   LastChar = p[-1];
 }
@@ -563,6 +593,71 @@ TRVRTFErrorCode TRVRTFReader::ParseEnd() {
   return truncated ? rtf_ec_UnmatchedBrace : rtf_ec_OK;
 }
 
+[[gnu::always_inline]] inline bool TRVRTFReader::TakeBufferedWord(TBufferedWord& Word) {
+  if (UseLastChar) return false;
+  const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* end = InputString.data() + InputStringLength;
+  const unsigned char* p = begin;
+  // The first bytes are packed for the lookup as they are scanned: eight at a time where the
+  // buffer holds them (a keyword is mostly shorter), the rest one by one.
+  std::uint64_t head = 0;
+  if (WordsAtOnce && end - begin >= 8) {
+    const std::uint64_t w = Load8(begin);
+    const std::uint64_t others = ~LetterBytes(w) & HighBits;
+    if (others != 0) {
+      const int n = std::countr_zero(others) >> 3;
+      p = begin + n;
+      if (n > 0) head = __builtin_bswap64(w) >> (64 - 8 * n);
+    } else {
+      head = __builtin_bswap64(w);
+      p = begin + 8;
+      while (p < end && IsLetter(*p)) ++p;
+    }
+  } else {
+    while (p < end && IsLetter(*p)) {
+      if (p - begin < 8) head = (head << 8) | *p;
+      ++p;
+    }
+  }
+  if (p == begin || p == end) return false;
+  const unsigned char* letters = p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const unsigned char* digits = p;
+  std::int64_t value = 0;
+  const bool eightInBuffer = WordsAtOnce && end - p >= 8;
+  const std::uint64_t w = eightInBuffer ? Load8(p) : 0;
+  const std::uint64_t others = eightInBuffer ? ~DigitBytes(w) & HighBits : 0;
+  if (others != 0) {
+    // Up to seven digits at once, and the byte after them, which is no digit, in the buffer:
+    // a value that an Integer holds.
+    const int n = std::countr_zero(others) >> 3;
+    if (n > 0) {
+      value = DigitsValue(w, n);
+      p += n;
+    }
+  } else {
+    // Longer numbers, and the end of the buffer, one byte at a time.
+    while (p < end && IsDigit(*p) && p - digits < 12) value = value * 10 + (*p++ - '0');
+    if (p == end || IsDigit(*p)) return false;
+    // Digits beyond what an Integer holds give 0, as a value that does not convert.
+    if (value > (negative ? 2147483648LL : 2147483647LL)) value = 0;
+  }
+  // A "-" without digits is taken with the word, as the byte-by-byte reading takes it.
+  const bool fParam = p > digits;
+  lParam = 0;
+  if (fParam) lParam = static_cast<int>(negative ? -value : value);
+  Word.Keyword = std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(letters - begin));
+  Word.Head = head;
+  Word.Param = lParam;
+  Word.fParam = fParam;
+  // The space that ends a word belongs to it; any other byte is read again.
+  if (*p == ' ') ++p;
+  InputStringIndex += static_cast<int>(p - begin);
+  LastChar = p[-1];
+  return true;
+}
+
 TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
   lParam = 0;
   if (!UseLastChar) {
@@ -590,62 +685,8 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
         return ec;
       }
     }
-    const unsigned char* p = begin;
-    // The first bytes are packed for the lookup as they are scanned: eight at a time where the
-    // buffer holds them (a keyword is mostly shorter), the rest one by one.
-    std::uint64_t head = 0;
-    if (WordsAtOnce && end - begin >= 8) {
-      const std::uint64_t w = Load8(begin);
-      const std::uint64_t others = ~LetterBytes(w) & HighBits;
-      if (others != 0) {
-        const int n = std::countr_zero(others) >> 3;
-        p = begin + n;
-        if (n > 0) head = __builtin_bswap64(w) >> (64 - 8 * n);
-      } else {
-        head = __builtin_bswap64(w);
-        p = begin + 8;
-        while (p < end && IsLetter(*p)) ++p;
-      }
-    } else {
-      while (p < end && IsLetter(*p)) {
-        if (p - begin < 8) head = (head << 8) | *p;
-        ++p;
-      }
-    }
-    if (p > begin && p < end) {
-      const unsigned char* letters = p;
-      const bool negative = *p == '-';
-      if (negative) ++p;
-      const unsigned char* digits = p;
-      std::int64_t value = 0;
-      if (WordsAtOnce && end - p >= 8) {
-        const std::uint64_t w = Load8(p);
-        const std::uint64_t others = ~DigitBytes(w) & HighBits;
-        // Up to seven digits at once; longer numbers go on one by one.
-        const int n = others != 0 ? std::countr_zero(others) >> 3 : 0;
-        if (n > 0) {
-          value = DigitsValue(w, n);
-          p += n;
-        }
-      }
-      while (p < end && IsDigit(*p) && p - digits < 12) value = value * 10 + (*p++ - '0');
-      if (p < end && !IsDigit(*p)) {
-        // A "-" without digits is taken with the word, as below.
-        const bool fParam = p > digits;
-        if (fParam) {
-          if (negative) value = -value;
-          // Digits beyond what an Integer holds give 0, as a value that does not convert.
-          if (value > 2147483647LL || value < -2147483648LL) value = 0;
-          lParam = static_cast<int>(value);
-        }
-        const std::string_view keyword(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(letters - begin));
-        // The space that ends a word belongs to it; any other byte is read again.
-        if (*p == ' ') ++p;
-        InputStringIndex += static_cast<int>(p - begin);
-        LastChar = p[-1];
-        return DispatchControlWord(keyword, head, lParam, fParam);
-      }
-    }
+    TBufferedWord word;
+    if (TakeBufferedWord(word)) return DispatchControlWord(word.Keyword, word.Head, word.Param, word.fParam);
   }
   if (IsInputEnd()) return rtf_ec_EndOfFile;
   unsigned char ch = GetInputChar();

@@ -158,11 +158,26 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode ParseStream();
   TRVRTFErrorCode ParseEnd();
   TRVRTFErrorCode ReadControlWord();
+  // A control word after its backslash, its letters, its number and the byte after them all in
+  // the buffer: taken (with the space that ends it), its first letters packed for the lookup
+  // (PackKeywordHead) and lParam set. False, with nothing taken, for anything else (a control
+  // symbol, "\'hh", a word that the buffer cuts, a number of more than twelve digits), which
+  // ReadControlWord reads.
+  struct TBufferedWord {
+    std::string_view Keyword;
+    std::uint64_t Head = 0;
+    int Param = 0;
+    bool fParam = false;
+  };
+  bool TakeBufferedWord(TBufferedWord& Word);
   TRVRTFErrorCode BeginGroup();
   TRVRTFErrorCode EndGroup();
   TRVRTFErrorCode ReadHexByte(unsigned char ch);
   // After the first byte of body text: the plain bytes after it in the buffer, appended at once.
   void TakeTextRun();
+  // After a byte of text in a skipped destination: the bytes up to its next word or brace in the
+  // buffer, passed over at once.
+  void SkipTextRun();
   // After a byte of binary data: the rest of the data in the buffer, taken at once.
   void TakeBinaryRun();
   // After a Unicode character of body text: the escaped bytes ("\'hh") that stand in for it,
@@ -176,6 +191,16 @@ class TRVRTFReader : public TComponent {
   // ---- control-word table and dispatch (RVRTFControlWords.cpp) ----
   // Head: the keyword's first bytes packed (PackKeywordHead).
   TRVRTFErrorCode DispatchControlWord(std::string_view Keyword, std::uint64_t Head, int Param, bool fParam);
+  // A word as the control-word table says, and as OnTranslateKeyword says first (the text it
+  // answers is read as characters, then the word unless it declines), and a word the table does
+  // not hold (the character properties may take it; else it is skipped, and its group with it
+  // after "\*").
+  TRVRTFErrorCode DispatchTableWord(std::string_view Keyword, std::uint64_t Head, int Param, bool fParam);
+  [[gnu::noinline]] TRVRTFErrorCode TranslateControlWord(std::string_view Keyword, std::uint64_t Head, int Param,
+                                                         bool fParam);
+  [[gnu::noinline]] TRVRTFErrorCode UnknownControlWord(std::string_view Keyword, int Param, bool fParam);
+  // A property word of body text after the text pending in the old properties is reported.
+  [[gnu::noinline]] TRVRTFErrorCode FlushAndApplyProperty(int Idx, int Value);
   static int FindControlWord(const TRVAnsiString& Keyword);
   static int FindControlWord(const char* Keyword, std::size_t Length, std::uint64_t Head);
   friend int RTFFindControlWord(const TRVAnsiString& Keyword);

@@ -457,7 +457,9 @@ void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {
   if (&Saved == this) return;
   std::swap(FCharProps, Saved.FCharProps);
   // What Assign leaves as it was comes back from the objects this state had.
-  FCharProps->FFontName.swap(Saved.FCharProps->FFontName);
+  // (Mostly both empty, when there is nothing to swap.)
+  if (!FCharProps->FFontName.empty() || !Saved.FCharProps->FFontName.empty())
+    FCharProps->FFontName.swap(Saved.FCharProps->FFontName);
   // The saved state's paragraph, section and row objects are taken over: the ones it shared with
   // this state lose a holder, the ones this group made are freed.
   rvrtfstate_detail::Release(FParaProps, FPool ? &FPool->Para : nullptr);
@@ -476,7 +478,7 @@ void TRVRTFReaderState::RestoreFrom(TRVRTFReaderState& Saved) {
   FCurrentBorderType = Saved.FCurrentBorderType;
   rds = Saved.rds;
   ris = Saved.ris;
-  FFieldCode.swap(Saved.FFieldCode);
+  if (!FFieldCode.empty() || !Saved.FFieldCode.empty()) FFieldCode.swap(Saved.FFieldCode);
   FFieldInserted = Saved.FFieldInserted;
   FHFType = Saved.FHFType;
   FUprOuterRds = Saved.FUprOuterRds;

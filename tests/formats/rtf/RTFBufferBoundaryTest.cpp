@@ -76,17 +76,23 @@ TEST(RTFBufferBoundary, RunsAcrossTheBufferEdgeReadAsByteByByte) {
       // a line end, with a byte that is not a digit, and cut by a brace.
       "\\uc2\\u1047?\\'42\\'43\\'44{\\*\\skipped \\'41}{\\upr{\\'45}{\\*\\ud{\\'46}}}"
       "\\'4\r\n7\\'4g\\'e9\\'4}";
-  for (const bool tabs : {false, true}) {
-    for (int pad = 4060; pad < 4096 + 8; ++pad) {
-      // The padding puts every byte of the body at the buffer's edge in one of the reads.
-      const std::string rtf = "{\\rtf1 " + std::string(static_cast<std::size_t>(pad) - 7, 'p') + body + "}";
-      TMemoryStream whole;
-      TOneByteStream bytes;
-      const TReadResult fast = ReadWith(whole, rtf, tabs);
-      const TReadResult slow = ReadWith(bytes, rtf, tabs);
-      ASSERT_EQ(fast.Code, rtf_ec_OK) << pad;
-      ASSERT_EQ(slow.Code, rtf_ec_OK) << pad;
-      ASSERT_EQ(fast.Events, slow.Events) << "padding " << pad << (tabs ? " with tab runs" : "");
+  // Text of skipped destinations, which is passed over in runs: cut by line ends, a group, words
+  // and escapes, with fallbacks still to skip, and nested.
+  const std::string skipped =
+      "{\\*\\gen plain\r\ntext{\\i in}\\u1046 ab\\'41 c{\\*\\x\\uc2\\u1047 abc{}d}e}f{\\*\\y z}g\\par";
+  for (const std::string& text : {body, skipped}) {
+    for (const bool tabs : {false, true}) {
+      for (int pad = 4060; pad < 4096 + 8; ++pad) {
+        // The padding puts every byte of the text at the buffer's edge in one of the reads.
+        const std::string rtf = "{\\rtf1 " + std::string(static_cast<std::size_t>(pad) - 7, 'p') + text + "}";
+        TMemoryStream whole;
+        TOneByteStream bytes;
+        const TReadResult fast = ReadWith(whole, rtf, tabs);
+        const TReadResult slow = ReadWith(bytes, rtf, tabs);
+        ASSERT_EQ(fast.Code, rtf_ec_OK) << pad;
+        ASSERT_EQ(slow.Code, rtf_ec_OK) << pad;
+        ASSERT_EQ(fast.Events, slow.Events) << "padding " << pad << (tabs ? " with tab runs" : "");
+      }
     }
   }
   // What the runs hold, once.
@@ -96,6 +102,9 @@ TEST(RTFBufferBoundary, RunsAcrossTheBufferEdgeReadAsByteByByte) {
   EXPECT_NE(r.Events.find("pict:{}\\ab"), std::string::npos) << r.Events;
   EXPECT_NE(r.Events.find("pict:\x5f\x6a |"), std::string::npos) << r.Events;  // data after a space
   EXPECT_NE(r.Events.find("C\"xy\" | C\"z\xE9\""), std::string::npos) << r.Events;  // "-" goes with its word
+  TMemoryStream skippedStream;
+  const TReadResult s = ReadWith(skippedStream, "{\\rtf1 " + skipped + "}", false);
+  EXPECT_EQ(s.Events, "P\"fg\"");  // nothing of the skipped destinations
 }
 
 TEST(RTFBufferBoundary, DeclinedPicturesLeaveTheRestReadAsBefore) {

@@ -126,6 +126,7 @@ TEST(RTFFieldsTest, PageAndPageCountFieldsReplaceTheirResult) {
       {"DOCPROPERTY \"Pages\" \\\\* roman", true, rtf_pntDecimal},
       {"NumPages", true, rtf_pntDefault},
       {"docProperty Pages", true, rtf_pntDecimal},
+      {"numpage\\u383?", true, rtf_pntDefault},  // a long s is an S in upper case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Instruction);
