@@ -174,11 +174,12 @@ TEST(RVRTF, EncodeTextFindsAnEscapeAnywhereInALongRun) {
     char16_t c;
     std::string escaped;
   };
-  const Case cases[] = {{u'\\', "\\\\"},       {u'{', "\\{"},        {u'}', "\\}"},   {u'"', "\""},
-                        {u'\t', "\\'09"},      {0x7F, "\x7F"},       {0x1F, "\\'1f"}, {0xE9, "\\u233 "},
-                        {0x8000, "\\u32768 "}, {0xFFFF, "\\u65535 "}};
+  const Case cases[] = {{u'\\', "\\\\"},       {u'{', "\\{"},         {u'}', "\\}"},      {u'"', "\""},
+                        {u'\t', "\\'09"},      {0x7F, "\x7F"},        {0x1F, "\\'1f"},    {0xE9, "\\u233 "},
+                        {0x8000, "\\u32768 "}, {0xFFFF, "\\u65535 "}, {0x141, "\\u321 "}, {0x2041, "\\u8257 "},
+                        {0x7F7F, "\\u32639 "}, {0xFF41, "\\u65345 "}};
   for (const Case& c : cases)
-    for (std::size_t length : {1u, 7u, 8u, 9u, 17u, 40u})
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u})
       for (std::size_t at = 0; at < length; ++at) {
         std::u16string text(length, u'a');
         for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(u' ' + (k * 7) % 60);  // no specials
