@@ -143,7 +143,7 @@ class TFallbackMemory {
 void AppendNumber(std::string& out, unsigned Value) {
   char digits[12];
   const auto r = std::to_chars(digits, digits + sizeof digits, Value);
-  out.append(digits, r.ptr);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
 }
 }  // namespace rvrtffuncs_detail
 
