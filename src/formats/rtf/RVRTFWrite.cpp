@@ -746,7 +746,10 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         w.LastTextStyle = -1;
       }
       // Character formatting.
-      int ts = isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
+      // Without style templates a text item's style is its own: GetActualStyle changes it only to
+      // follow the paragraph's template, and asks the root properties for each item to know.
+      const bool ownStyle = isText && !w.Templates && item->StyleNo != StyleNoFromParagraph;
+      int ts = ownStyle ? item->StyleNo : isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
       const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
       TRVUnicodeString handled;
       const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, &Data, i, rvsfRTF, handled);
