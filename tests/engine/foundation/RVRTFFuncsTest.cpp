@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -228,5 +229,19 @@ TEST(RVRTF, AppendEscapedTextOfLongRunsAfterEarlierOutput) {
       std::string out = "{\\rtf1 earlier ";
       RTFAppendEscapedText(out, text, 1252, false, false, false, false, false, false);
       EXPECT_EQ(out, expected) << length << " with " << at.size() << " escapes";
+    }
+}
+
+// A keyword and its number come out as the keyword followed by the number in decimal, after what
+// the buffer held, for keywords up to the length put together on the stack and beyond it, and for
+// the numbers of every length.
+TEST(RVRTF, AppendKeywordWritesTheKeywordAndItsNumber) {
+  const std::int64_t values[] = {0, 7, -1, 1234567890123LL, INT64_MAX, INT64_MIN};
+  for (const std::size_t length : {0u, 1u, 43u, 44u, 45u, 80u})
+    for (const std::int64_t v : values) {
+      const std::string keyword = length ? "\\" + std::string(length - 1, 'k') : std::string();
+      std::string s = "{\\rtf1";
+      RTFAppendKeyword(s, keyword, v);
+      EXPECT_EQ(s, "{\\rtf1" + keyword + std::to_string(v)) << length << " " << v;
     }
 }
