@@ -490,13 +490,15 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
     return;
   }
   const bool tables = SavingData && SavingData->ListOverrideOffsetsList1 && SavingData->ListOverrideOffsetsList2;
-  WriteRVFAnsi(Stream, tables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain");
+  // The marker's group is put together and written in one piece.
+  TRVAnsiString s = tables ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
   TFont font;
   L->GetFont()->AssignTo(font);
-  RTFWriteFontProps(Stream, &font, SavingData ? SavingData->RTFTables : nullptr, st);
+  RTFAppendFontProps(s, &font, SavingData ? SavingData->RTFTables : nullptr, st);
   const TRVUnicodeString& text = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
-  TRVAnsiString s = " ";
-  s += RTFEncodeText(text, st->DefCodePage, options.Contains(rvrtfDuplicateUnicode));
+  s += ' ';
+  RTFAppendEscapedText(s, text, st->DefCodePage, options.Contains(rvrtfDuplicateUnicode), /*ForceFallback=*/true,
+                       /*Raw=*/false, /*DoubleBackslash=*/false, /*Hex=*/false, /*Quote=*/false);
   s += "\\tab}";
   if (tables && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
     int over = SavingData->ListOverrideOffsetsList1->Get(ListNo);
@@ -504,7 +506,9 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
       over = SavingData->ListOverrideOffsetsList2->Get(ListNo) + 1;
       SavingData->ListOverrideOffsetsList2->Put(ListNo, over);
     }
-    s += "\\ls" + std::to_string(over) + "\\ilvl" + std::to_string(Level) + " ";
+    RTFAppendKeyword(s, "\\ls", over);
+    RTFAppendKeyword(s, "\\ilvl", Level);
+    s += ' ';
   }
   WriteRVFAnsi(Stream, s);
 }

@@ -143,7 +143,7 @@ class TFallbackMemory {
 void AppendNumber(std::string& out, unsigned Value) {
   char digits[12];
   const auto r = std::to_chars(digits, digits + sizeof digits, Value);
-  out.append(digits, r.ptr);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
 }
 }  // namespace rvrtffuncs_detail
 
@@ -173,18 +173,25 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
     // A run of characters that stand for themselves goes over in one step.
     std::size_t j = i;
 #if defined(__SSE2__)
-    // Eight characters a step while all of them are plain (signed compares: from 0x8000 up a
-    // character is negative, so not above 0x1F); the loop below finds the end in the last step.
+    // Sixteen characters a step, packed to bytes with unsigned saturation: from 0x100 up a
+    // character becomes 0xFF and from 0x8000 up 0, so a plain character is a byte from 0x20 to
+    // 0x7E (signed compares) that is none of the four specials. The first character that is not
+    // plain ends the run where it stands (the loop below stops on it at once).
     {
-      const __m128i low = _mm_set1_epi16(0x1F), high = _mm_set1_epi16(0x7F), bs = _mm_set1_epi16('\\'),
-                    ob = _mm_set1_epi16('{'), cb = _mm_set1_epi16('}'), dq = _mm_set1_epi16('"');
-      while (n - j >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j));
-        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, bs), _mm_cmpeq_epi16(v, ob)),
-                                             _mm_or_si128(_mm_cmpeq_epi16(v, cb), _mm_cmpeq_epi16(v, dq)));
-        if (_mm_movemask_epi8(_mm_andnot_si128(special, inRange)) != 0xFFFF) break;
-        j += 8;
+      const __m128i low = _mm_set1_epi8(0x1F), high = _mm_set1_epi8(0x7F), bs = _mm_set1_epi8('\\'),
+                    ob = _mm_set1_epi8('{'), cb = _mm_set1_epi8('}'), dq = _mm_set1_epi8('"');
+      while (n - j >= 16) {
+        const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j + 8)));
+        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(b, low), _mm_cmplt_epi8(b, high));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bs), _mm_cmpeq_epi8(b, ob)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(b, cb), _mm_cmpeq_epi8(b, dq)));
+        const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, inRange)));
+        if (plain != 0xFFFF) {
+          j += static_cast<std::size_t>(__builtin_ctz(~plain));
+          break;
+        }
+        j += 16;
       }
     }
 #endif
@@ -196,9 +203,15 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
       const char16_t* from = Text.data() + i;
       std::size_t k = 0;
 #if defined(__SSE2__)
-      for (; j - i - k >= 8; k += 8) {
+      for (; j - i - k >= 16; k += 16) {
+        const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), b);
+      }
+      if (j - i - k >= 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(v, v));
+        k += 8;
       }
 #endif
       for (; k < j - i; ++k) o[k] = static_cast<char>(from[k]);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,18 @@ class TCustomRVRTFTables : public TObject {
 // Appends Keyword and Value in decimal, as std::to_string writes it, without a string of its own:
 // the writers join many keywords into one piece of output.
 inline void RTFAppendKeyword(TRVAnsiString& s, std::string_view Keyword, std::int64_t Value) {
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, Value);
-  s.append(Keyword).append(digits, r.ptr);
+  // Keyword and number are put together first and appended in one step: a row definition of a
+  // table is made of dozens of them.
+  char piece[64];
+  constexpr std::size_t NumberRoom = 20;  // the longest number, with its sign
+  if (Keyword.size() > sizeof piece - NumberRoom) {
+    s.append(Keyword);
+    RTFAppendKeyword(s, {}, Value);
+    return;
+  }
+  std::memcpy(piece, Keyword.data(), Keyword.size());
+  const auto r = std::to_chars(piece + Keyword.size(), piece + sizeof piece, Value);
+  s.append(piece, static_cast<std::size_t>(r.ptr - piece));
 }
 
 // Appends Keyword and the colour's index in Tables; nothing without a table entry, as a keyword

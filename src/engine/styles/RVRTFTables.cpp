@@ -52,22 +52,26 @@ int TRVRTFTables::GetStyleSheetIndex(int StyleTemplateNo, bool CharStyle) {
   return i;
 }
 
-void RTFWriteFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle) {
-  std::string s;
+void RTFAppendFontProps(std::string& s, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle) {
   const int f = RTFTables ? RTFTables->GetFontIndex(Font) : -1;
-  if (f >= 0) s += "\\f" + std::to_string(f);
+  if (f >= 0) RTFAppendKeyword(s, "\\f", f);
   const TFontStyles style = Font->GetStyle();
   if (style.Contains(fsBold)) s += "\\b";
   if (style.Contains(fsItalic)) s += "\\i";
   if (style.Contains(fsUnderline)) s += "\\ul";
   if (style.Contains(fsStrikeOut)) s += "\\strike";
-  s += "\\fs" + std::to_string(Font->GetSize() * 2);
+  RTFAppendKeyword(s, "\\fs", static_cast<std::int64_t>(Font->GetSize()) * 2);
   const TFontCharset cs = Font->GetCharset();
   const bool differs =
       !RVStyle || RVStyle->TextStyles()->Count() == 0 || RVStyle->TextStyles()->Items(0)->Charset != cs;
   if (cs != DEFAULT_CHARSET && differs)
-    if (const LANGID lang = CharsetToLanguageId(cs); lang != 0) s += "\\lang" + std::to_string(lang);
+    if (const LANGID lang = CharsetToLanguageId(cs); lang != 0) RTFAppendKeyword(s, "\\lang", lang);
   if (Font->GetColor() != clWindowText) RTFAppendColorKeyword(s, "\\cf", RTFTables, Font->GetColor());
+}
+
+void RTFWriteFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle) {
+  std::string s;
+  RTFAppendFontProps(s, Font, RTFTables, RVStyle);
   rvrtftables_detail::Put(Stream, s);
 }
 

@@ -42,6 +42,8 @@ class TRVRTFTables : public TCustomRVRTFTables {
 // "\f" (when the table has the font), bold, italic, underline, strike-out, "\fs", "\lang" for a
 // charset other than the default one and text style 0's, "\cf" unless automatic. No braces.
 void RTFWriteFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle);
+// The same onto the end of s.
+void RTFAppendFontProps(std::string& s, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle);
 
 // What an animated picture offers for export: its own size and drawing.
 class IRVRTFExportDrawer {

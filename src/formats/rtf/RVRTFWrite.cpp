@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -33,6 +34,8 @@
 #include "platform/base/NLS.h"
 
 namespace rvrtfwrite_detail {
+
+using namespace std::string_view_literals;
 
 void Put(TStream* Stream, const std::string& s) {
   if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<std::int64_t>(s.size()));
@@ -89,23 +92,29 @@ int LevelNumberFormat(TRVListType t) {
   }
 }
 
-std::string HexByte(int b) {
+void AppendHexByte(std::string& s, int b) {
   static const char Digits[] = "0123456789abcdef";
-  std::string s = "\\'";
-  s += Digits[(b >> 4) & 0xF];
-  s += Digits[b & 0xF];
+  const char escaped[] = {'\\', '\'', Digits[(b >> 4) & 0xF], Digits[b & 0xF]};
+  s.append(escaped, sizeof escaped);
+}
+
+std::string HexByte(int b) {
+  std::string s;
+  AppendHexByte(s, b);
   return s;
 }
 
-// "{\leveltext...;}{\levelnumbers...;}" of one level.
-std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool DuplicateUnicode) {
-  std::string text, numbers;
+// "{\leveltext...;}{\levelnumbers...;}" of one level, onto the end of s.
+void AppendLevelTextAndNumbers(std::string& s, TRVListLevel* L, TRVCodePage CodePage, bool DuplicateUnicode) {
+  s += "{\\leveltext"sv;
+  std::string numbers;
   switch (L->ListType) {
     case rvlstBullet:
     case rvlstUnicodeBullet: {
       const TRVUnicodeString& f = L->ListType == rvlstBullet ? L->FormatString : L->FormatStringW;
-      text = HexByte(static_cast<int>(std::min<std::size_t>(f.size(), 255))) +
-             RTFEncodeTextEx(f, CodePage, DuplicateUnicode, false, false, false);
+      AppendHexByte(s, static_cast<int>(std::min<std::size_t>(f.size(), 255)));
+      RTFAppendEscapedText(s, f, CodePage, DuplicateUnicode, /*ForceFallback=*/false, /*Raw=*/false,
+                           /*DoubleBackslash=*/false, /*Hex=*/false, /*Quote=*/false);
       break;
     }
     case rvlstDecimal:
@@ -121,7 +130,6 @@ std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool Dupl
         for (int i = 0; i < 3; ++i) r.emplace_back("?");
         return r;
       }();
-      text = RVExpandListFormat(encoded, args.data(), args.size());
       // The same format with one character per argument: its length is the length byte and the
       // positions of the level placeholders are the level numbers.
       static const std::vector<TRVUnicodeString> marks = [] {
@@ -131,13 +139,16 @@ std::string LevelTextAndNumbers(TRVListLevel* L, TRVCodePage CodePage, bool Dupl
       }();
       const TRVUnicodeString shown = RVExpandListFormat(L->FormatString, marks.data(), marks.size());
       for (std::size_t i = 0; i < shown.size() && i < 255; ++i)
-        if (shown[i] >= 0xE000 && shown[i] < 0xE000 + 9) numbers += HexByte(static_cast<int>(i + 1));
-      text = HexByte(static_cast<int>(std::min<std::size_t>(shown.size(), 255))) + text;
+        if (shown[i] >= 0xE000 && shown[i] < 0xE000 + 9) AppendHexByte(numbers, static_cast<int>(i + 1));
+      AppendHexByte(s, static_cast<int>(std::min<std::size_t>(shown.size(), 255)));
+      s += RVExpandListFormat(encoded, args.data(), args.size());
       break;
     }
-    default: text = "\\'00"; break;
+    default: s += "\\'00"sv; break;
   }
-  return "{\\leveltext" + text + ";}{\\levelnumbers" + numbers + ";}";
+  s += ";}{\\levelnumbers"sv;
+  s += numbers;
+  s += ";}"sv;
 }
 
 bool ParagraphHasDirection(TRVBiDiMode m) { return m != rvbdUnspecified; }
@@ -174,11 +185,12 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
   rvrtfwrite_detail::TIdSource ids;
   const int listCount = st->ListStyles()->Count();
   std::vector<int> listIds(static_cast<std::size_t>(listCount));
+  TFont font;  // a level's marker font, each time set whole
   std::string s = "{\\*\\listtable";
   for (int i = 0; i < listCount; ++i) {
     TRVListInfo* list = st->ListStyles()->Items(i);
     const int levelCount = list->Levels()->Count();
-    s += "{\\list\\listtemplateid" + I(ids.NewTemplateId());
+    RTFAppendKeyword(s, "{\\list\\listtemplateid", ids.NewTemplateId());
     if (levelCount == 1) s += "\\listsimple1";
     s += extra(list, -1, i);
     s += "\r\n";
@@ -188,40 +200,45 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
         TRVListLevel* L = list->Levels()->Items(std::min(j, levelCount - 1));
         const int nfc = rvrtfwrite_detail::LevelNumberFormat(L->ListType);
         const int jc = L->MarkerAlignment == rvmaRight ? 2 : L->MarkerAlignment == rvmaCenter ? 1 : 0;
-        s += "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(jc) + "\\li" + I(RVTwipsOf(st, L->LeftIndent)) +
-             "\\fi" + I(RVTwipsOf(st, L->MarkerIndent - L->LeftIndent)) + "\\jclisttab\\tx" +
-             I(RVTwipsOf(st, L->FirstIndent + L->LeftIndent));
-        if (nfc != 23) s += "\\levelstartat" + I(L->StartFrom);
+        RTFAppendKeyword(s, "{\\listlevel\\levelnfc", nfc);
+        RTFAppendKeyword(s, "\\leveljc", jc);
+        RTFAppendKeyword(s, "\\li", RVTwipsOf(st, L->LeftIndent));
+        RTFAppendKeyword(s, "\\fi", RVTwipsOf(st, L->MarkerIndent - L->LeftIndent));
+        RTFAppendKeyword(s, "\\jclisttab\\tx", RVTwipsOf(st, L->FirstIndent + L->LeftIndent));
+        if (nfc != 23) RTFAppendKeyword(s, "\\levelstartat", L->StartFrom);
         if (L->Options.Contains(rvloLegalStyleNumbering)) s += "\\levellegal1";
         if (!L->Options.Contains(rvloLevelReset)) s += "\\levelnorestart1";
-        s += rvrtfwrite_detail::LevelTextAndNumbers(L, cp, dup);
+        rvrtfwrite_detail::AppendLevelTextAndNumbers(s, L, cp, dup);
         if (L->UsesFont()) {
-          Put(Stream, s);
-          s.clear();
-          TFont f;
-          L->GetFont()->AssignTo(f);
-          RTFWriteFontProps(Stream, &f, RTFTables, st);
+          L->GetFont()->AssignTo(font);
+          RTFAppendFontProps(s, &font, RTFTables, st);
         }
         s += extra(list, j, i);
         s += "}\r\n";
       }
     }
     listIds[static_cast<std::size_t>(i)] = ids.NewListId();
-    s += "\\listid" + I(listIds[static_cast<std::size_t>(i)]) + "}\r\n";
+    RTFAppendKeyword(s, "\\listid", listIds[static_cast<std::size_t>(i)]);
+    s += "}\r\n";
   }
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int over = 0;
   for (int i = 0; i < listCount; ++i) {
     const int id = listIds[static_cast<std::size_t>(i)];
-    s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount0\\ls" + I(++over) + "}\r\n";
+    RTFAppendKeyword(s, "{\\listoverride\\listid", id);
+    RTFAppendKeyword(s, "\\listoverridecount0\\ls", ++over);
+    s += "}\r\n";
     if (!ListOverrideOffsetsList || i >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(i) <= 1)
       continue;
     for (TObject* o : Restarting) {
       auto* m = static_cast<TRVMarkerItemInfo*>(o);
       if (m->ListNo != i) continue;
-      s += "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(m->Level + 1);
+      RTFAppendKeyword(s, "{\\listoverride\\listid", id);
+      RTFAppendKeyword(s, "\\listoverridecount", m->Level + 1);
       for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
-      s += "{\\lfolevel\\listoverridestartat\\levelstartat" + I(m->StartFrom) + "}\\ls" + I(++over) + "}\r\n";
+      RTFAppendKeyword(s, "{\\lfolevel\\listoverridestartat\\levelstartat", m->StartFrom);
+      RTFAppendKeyword(s, "}\\ls", ++over);
+      s += "}\r\n";
     }
   }
   s += "}\r\n";
@@ -290,36 +307,36 @@ struct TWriter {
       }
       LastParaStyle = ParaNo;
     }
-    TRVAnsiString fili;
-    TRVStyleLength minTab = -1;
     TRVListLevel* L = Marker ? Marker->GetLevelInfo(St) : nullptr;
-    if (L && IsContinuationLevel(L)) {
-      // A further paragraph of a list item: the item's indents, no list.
-      LastListLevel = L;
-      fili = "\\li" + I(RVTwipsOf(St, L->LeftIndent)) + "\\fi" + I(RVTwipsOf(St, L->FirstIndent));
-    } else if (L) {
-      LastListLevel = L;
-      fili = "\\li" + I(RVTwipsOf(St, L->LeftIndent)) + "\\fi" + I(RVTwipsOf(St, L->MarkerIndent - L->LeftIndent)) +
-             "\\jclisttab\\tx" + I(RVTwipsOf(St, L->FirstIndent + L->LeftIndent));
-      minTab = L->FirstIndent + L->LeftIndent;
-    } else {
-      LastListLevel = nullptr;
-    }
+    LastListLevel = L;
     // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
     auto key = std::make_pair(ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
     auto found = SD->ParaKeywords.find(key);
-    if (found == SD->ParaKeywords.end())
+    if (found == SD->ParaKeywords.end()) {
+      TRVAnsiString fili;
+      TRVStyleLength minTab = -1;
+      if (L && IsContinuationLevel(L)) {
+        // A further paragraph of a list item: the item's indents, no list.
+        RTFAppendKeyword(fili, "\\li", RVTwipsOf(St, L->LeftIndent));
+        RTFAppendKeyword(fili, "\\fi", RVTwipsOf(St, L->FirstIndent));
+      } else if (L) {
+        RTFAppendKeyword(fili, "\\li", RVTwipsOf(St, L->LeftIndent));
+        RTFAppendKeyword(fili, "\\fi", RVTwipsOf(St, L->MarkerIndent - L->LeftIndent));
+        RTFAppendKeyword(fili, "\\jclisttab\\tx", RVTwipsOf(St, L->FirstIndent + L->LeftIndent));
+        minTab = L->FirstIndent + L->LeftIndent;
+      }
       found = SD->ParaKeywords
                   .emplace(key, Captured([&](TStream* m) { p->SaveRTFToStream(m, SD->RTFTables, minTab, fili, St); }))
                   .first;
+    }
     s += found->second;
     if (!InStyleSheet) {
       if (Level == 1)
-        s += "\\intbl";
+        s += "\\intbl"sv;
       else
         RTFAppendKeyword(s, "\\itap", Level);
       if (SD->SavePageBreakBeforePara) {
-        s += "\\pagebb";
+        s += "\\pagebb"sv;
         SD->SavePageBreakBeforePara = false;
       }
     }
@@ -381,7 +398,7 @@ struct TWriter {
                            }))
                   .first;
     s += found->second;
-    if (HiddenParent && !f->Options.Contains(rvteoHidden)) s += "\\v ";
+    if (HiddenParent && !f->Options.Contains(rvteoHidden)) s += "\\v "sv;
     if (Ev) s += Extra(rv_rtfs_TextStyle, f, StyleNo, -1, InStyleSheet);
     s += ' ';
   }
@@ -655,7 +672,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       if (i == endNo) to = endOffs;
       if (SelectionOnly && i == startNo && i < endNo && from >= offsAfter) continue;
       if (SelectionOnly && i == endNo && i > startNo && to <= offsBefore) {
-        if (Data.IsParaStart(i)) out += "\\par";
+        if (Data.IsParaStart(i)) out += "\\par"sv;
         break;
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
@@ -665,33 +682,33 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       const bool lineBreak = i != startNo && item->GetBR() && Data.IsFromNewLine(i);
       if (Data.IsParaStart(i) || lineBreak || i == startNo) {
         std::string& s = out;
-        s += "\r\n";
+        s += "\r\n"sv;
         const bool starts = Data.IsParaStart(i);
         if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
-          s += "\\page ";
-          if (item->StyleNo == ItemKindTable && i > 0 && Data.GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par ";
+          s += "\\page "sv;
+          if (item->StyleNo == ItemKindTable && i > 0 && Data.GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par "sv;
         } else if (lineBreak) {
-          s += "\\line ";
+          s += "\\line "sv;
         } else if (starts) {
           if (!firstPara && !Data.RTFSkipPar) {
-            s += "\\par ";
+            s += "\\par "sv;
             if (prevParaHadMarker) {
-              s += "\\plain";
+              s += "\\plain"sv;
               w.LastTextStyle = -1;
             }
           }
-          if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page ";
+          if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page "sv;
         }
         Data.RTFSkipPar = false;
         if (!item->GetBR() || i == startNo) {
           auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
           TRVListLevel* L = marker ? marker->GetLevelInfo(st) : nullptr;
           if (paraNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
-            out += "\\pard";
+            out += "\\pard"sv;
             w.AppendParaProps(out, paraNo, marker, false);
           }
           prevParaHadMarker = marker != nullptr;
-          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) out += "\\ltrch ";
+          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) out += "\\ltrch "sv;
           prevParaDir = para->BiDiMode;
         }
         firstPara = false;
@@ -729,7 +746,10 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         w.LastTextStyle = -1;
       }
       // Character formatting.
-      int ts = isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
+      // Without style templates a text item's style is its own: GetActualStyle changes it only to
+      // follow the paragraph's template, and asks the root properties for each item to know.
+      const bool ownStyle = isText && !w.Templates && item->StyleNo != StyleNoFromParagraph;
+      int ts = ownStyle ? item->StyleNo : isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
       const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
       TRVUnicodeString handled;
       const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, &Data, i, rvsfRTF, handled);
@@ -738,14 +758,14 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         if (ts != w.LastTextStyle) {
           // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
           // paragraph, and it repeats only what "\pard" already said.
-          out += Level > 0 ? "\\plain\\intbl " : "\\plain ";
+          out += Level > 0 ? "\\plain\\intbl "sv : "\\plain "sv;
           w.AppendTextProps(out, ts, false);
         }
         if (f->BiDiMode == rvbdUnspecified) {
           if (para->BiDiMode == rvbdLeftToRight)
-            out += "\\ltrch ";
+            out += "\\ltrch "sv;
           else if (para->BiDiMode == rvbdRightToLeft)
-            out += "\\rtlch ";
+            out += "\\rtlch "sv;
         }
         if (byHandler) {
           out += UnicodeToAnsiCP(defCP, handled);
@@ -764,14 +784,14 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         }
       } else {
         const bool rtl = para->BiDiMode == rvbdRightToLeft;
-        if (rtl) out += "\\ltrpar";
+        if (rtl) out += "\\ltrpar"sv;
         if (byHandler) {
           out += UnicodeToAnsiCP(defCP, handled);
         } else if (!isText && !IsContinuationMarker(item)) {
           flush();
           item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
         }
-        if (rtl) out += "\\rtlpar";
+        if (rtl) out += "\\rtlpar"sv;
         w.LastTextStyle = -1;
       }
       if (!isText && item->StyleNo == ItemKindTable) {
@@ -781,7 +801,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         w.LastTextStyle = -1;
       }
       if (fieldOpen) {
-        out += "}}";
+        out += "}}"sv;
         w.LastTextStyle = -1;
       }
       if (out.size() >= FlushAt)

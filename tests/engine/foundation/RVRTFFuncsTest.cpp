@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,12 @@ TEST(RVRTF, EncodeTextFindsAnEscapeAnywhereInALongRun) {
     char16_t c;
     std::string escaped;
   };
-  const Case cases[] = {{u'\\', "\\\\"},       {u'{', "\\{"},        {u'}', "\\}"},   {u'"', "\""},
-                        {u'\t', "\\'09"},      {0x7F, "\x7F"},       {0x1F, "\\'1f"}, {0xE9, "\\u233 "},
-                        {0x8000, "\\u32768 "}, {0xFFFF, "\\u65535 "}};
+  const Case cases[] = {{u'\\', "\\\\"},       {u'{', "\\{"},         {u'}', "\\}"},      {u'"', "\""},
+                        {u'\t', "\\'09"},      {0x7F, "\x7F"},        {0x1F, "\\'1f"},    {0xE9, "\\u233 "},
+                        {0x8000, "\\u32768 "}, {0xFFFF, "\\u65535 "}, {0x141, "\\u321 "}, {0x2041, "\\u8257 "},
+                        {0x7F7F, "\\u32639 "}, {0xFF41, "\\u65345 "}};
   for (const Case& c : cases)
-    for (std::size_t length : {1u, 7u, 8u, 9u, 17u, 40u})
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u})
       for (std::size_t at = 0; at < length; ++at) {
         std::u16string text(length, u'a');
         for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(u' ' + (k * 7) % 60);  // no specials
@@ -227,5 +229,19 @@ TEST(RVRTF, AppendEscapedTextOfLongRunsAfterEarlierOutput) {
       std::string out = "{\\rtf1 earlier ";
       RTFAppendEscapedText(out, text, 1252, false, false, false, false, false, false);
       EXPECT_EQ(out, expected) << length << " with " << at.size() << " escapes";
+    }
+}
+
+// A keyword and its number come out as the keyword followed by the number in decimal, after what
+// the buffer held, for keywords up to the length put together on the stack and beyond it, and for
+// the numbers of every length.
+TEST(RVRTF, AppendKeywordWritesTheKeywordAndItsNumber) {
+  const std::int64_t values[] = {0, 7, -1, 1234567890123LL, INT64_MAX, INT64_MIN};
+  for (const std::size_t length : {0u, 1u, 43u, 44u, 45u, 80u})
+    for (const std::int64_t v : values) {
+      const std::string keyword = length ? "\\" + std::string(length - 1, 'k') : std::string();
+      std::string s = "{\\rtf1";
+      RTFAppendKeyword(s, keyword, v);
+      EXPECT_EQ(s, "{\\rtf1" + keyword + std::to_string(v)) << length << " " << v;
     }
 }
