@@ -17,6 +17,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # A failing program prints only its failures and its summary, so a long one does not bury them.
 export GTEST_BRIEF=${GTEST_BRIEF:-1}
 status=0
+# What failed, gathered from every configuration and printed again at the very end, where a
+# reader of a long log looks first.
+failures=$(mktemp)
+trap 'rm -f "$failures"' EXIT
 # The lint of what this checkout changes against main (scripts/lint.sh: the touched lines' format
 # and the static checks of the touched files), where whoever runs the tests sees it. A checkout of
 # main itself changes nothing and skips it; LINT=0 skips it on a branch.
@@ -40,10 +44,23 @@ run() {  # run <build dir> <cmake options...>
   if [ -f "$dir/CTestTestfile.cmake" ] && grep -q live_spelling_under_thread_sanitizer "$dir/CTestTestfile.cmake"; then
     bash tests/checks/tsan_live_spell.sh "$dir/tsan" "$JOBS" --build-only
   fi
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" || status=1
+  if ! ctest --test-dir "$dir" --output-on-failure -j "$JOBS"; then
+    status=1
+    {
+      echo "== $dir: failed"
+      sed 's/^/  /' "$dir/Testing/Temporary/LastTestsFailed.log" 2> /dev/null || true
+      # Each failed check with the lines that explain it, and every sanitizer report's head.
+      grep -E -A8 ': Failure$|^\[  FAILED  \]|ERROR: [A-Za-z]+Sanitizer|runtime error:|^WARNING: ThreadSanitizer' \
+        "$dir/Testing/Temporary/LastTest.log" 2> /dev/null | head -n 300 || true
+    } >> "$failures"
+  fi
 }
 run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON
 # The benchmarks are not tests (scripts/bench.sh builds and runs them), and the structure checks
 # have run in the first configuration already.
 run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF
+if [ -s "$failures" ]; then
+  echo "== what failed"
+  cat "$failures"
+fi
 exit "$status"
