@@ -25,7 +25,7 @@ bool StartsWith(const TRVUnicodeString& s, const char16_t* prefix) {
 // address) is not mapped whole for every kind of field it is checked for. Codes are mostly ASCII,
 // whose letters are mapped here without a copy; other characters (some of which map to ASCII
 // letters) are mapped as any text is.
-bool StartsWithKeyword(const TRVUnicodeString& code, const char16_t* keyword) {
+bool StartsWithKeyword(std::u16string_view code, const char16_t* keyword) {
   const std::u16string_view k(keyword);
   if (code.size() < k.size()) return false;
   std::size_t i = 0;
@@ -33,7 +33,7 @@ bool StartsWithKeyword(const TRVUnicodeString& code, const char16_t* keyword) {
     const char16_t c = IsWinNT && code[i] >= u'a' && code[i] <= u'z' ? code[i] - (u'a' - u'A') : code[i];
     if (c != k[i]) return false;
   }
-  return i == k.size() || StartsWith(UpperCaseUnicode(code.substr(0, k.size())), keyword);
+  return i == k.size() || StartsWith(UpperCaseUnicode(TRVUnicodeString(code.substr(0, k.size()))), keyword);
 }
 
 bool Contains(const TRVUnicodeString& s, const char16_t* part) { return s.find(part) != TRVUnicodeString::npos; }
@@ -155,12 +155,14 @@ TRVRTFErrorCode TRVRTFReader::EnterFieldDestination(int Dest) {
 TRVRTFErrorCode TRVRTFReader::LeaveFieldDestination(TRTFrds Rds) {
   TRVRTFReaderState& state = *FRTFState;
   if (Rds == rdsFldInst) {
-    InsertIncludePictureField();
-    InsertSymbolField();
-    InsertSeqField();
-    InsertPageField(false);
-    InsertPageField(true);
-    InsertDocPropertyField();
+    // The kinds' keywords exclude each other: the one kind that the instruction names acts.
+    const TRVUnicodeString code = Trim(state.FFieldCode);
+    InsertIncludePictureField(code);
+    InsertSymbolField(code);
+    InsertSeqField(code);
+    InsertPageField(code, false);
+    InsertPageField(code, true);
+    InsertDocPropertyField(code);
     return rtf_ec_OK;
   }
   if (Rds != rdsField) return rtf_ec_OK;
@@ -242,15 +244,15 @@ TGraphic* TRVRTFReader::ImportFieldPicture(const TRVUnicodeString& Path, bool& I
   return owned.release();
 }
 
-void TRVRTFReader::InsertIncludePictureField() {
+void TRVRTFReader::InsertIncludePictureField(const TRVUnicodeString& Code) {
   if (!OnNewPicture) return;
   TRVRTFReaderState& state = *FRTFState;
-  TRVUnicodeString code = Trim(state.FFieldCode);
-  if (!code.empty() && code[0] == u'\\') code.erase(0, 1);
+  std::u16string_view code = Code;
+  if (!code.empty() && code[0] == u'\\') code.remove_prefix(1);
   if (!StartsWithKeyword(code, u"INCLUDEPICTURE") && !StartsWithKeyword(code, u"IMPORT")) return;
   std::unique_ptr<TGraphic> graphic;
   try {
-    TRVUnicodeString path = SingleBackslashes(GetFieldCommandValue(code));
+    TRVUnicodeString path = SingleBackslashes(GetFieldCommandValue(TRVUnicodeString(code)));
     const bool baseEndsWithSep = !BasePath.empty() && (BasePath.back() == u'\\' || BasePath.back() == u'/');
     if (baseEndsWithSep && !path.empty() && (path[0] == u'\\' || path[0] == u'/')) path.erase(0, 1);
     if (path.find(u':') == TRVUnicodeString::npos) path = BasePath + path;
@@ -300,10 +302,10 @@ void TRVRTFReader::InsertIncludePictureField() {
   }
 }
 
-void TRVRTFReader::InsertSymbolField() {
+void TRVRTFReader::InsertSymbolField(const TRVUnicodeString& Code) {
+  if (!StartsWithKeyword(Code, u"SYMBOL")) return;
   TRVRTFReaderState& state = *FRTFState;
-  const TRVUnicodeString code = Trim(state.FFieldCode);
-  if (!StartsWithKeyword(code, u"SYMBOL")) return;
+  const TRVUnicodeString& code = Code;
   const TRVUnicodeString rest = code.size() > 7 ? Trim(std::u16string_view(code).substr(7)) : TRVUnicodeString();
   const std::size_t space = rest.find(u' ');
   if (space == TRVUnicodeString::npos) return;
@@ -373,10 +375,10 @@ void TRVRTFReader::InsertSymbolField() {
   cp.FFontName.clear();
 }
 
-void TRVRTFReader::InsertSeqField() {
+void TRVRTFReader::InsertSeqField(const TRVUnicodeString& Code) {
+  if (!StartsWithKeyword(Code, u"SEQ")) return;
   TRVRTFReaderState& state = *FRTFState;
-  TRVUnicodeString code = Trim(state.FFieldCode);
-  if (!StartsWithKeyword(code, u"SEQ")) return;
+  TRVUnicodeString code = Code;
   int start = 0, len = 0;
   const TRVUnicodeString name = GetFieldCommandValueEx(code, start, len, true);
   if (start > 0) code.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len));
@@ -426,18 +428,17 @@ void TRVRTFReader::DoNewPageNumber(TRVRTFPageNumberType Type, bool PageCount) {
   }
 }
 
-void TRVRTFReader::InsertPageField(bool PageCount) {
-  TRVUnicodeString code = Trim(FRTFState->FFieldCode);
+void TRVRTFReader::InsertPageField(const TRVUnicodeString& Code, bool PageCount) {
   const char16_t* keyword = PageCount ? u"NUMPAGES" : u"PAGE";
-  if (StartsWithKeyword(code, u"PAGEREF") || !StartsWithKeyword(code, keyword)) return;
+  if (StartsWithKeyword(Code, u"PAGEREF") || !StartsWithKeyword(Code, keyword)) return;
+  TRVUnicodeString code = Code;
   code.erase(0, std::u16string_view(keyword).size());
   TRVRTFPageNumberType type = rtf_pntDefault;
   FindFormatSwitch(code, PageNames, type);
   DoNewPageNumber(type, PageCount);
 }
 
-void TRVRTFReader::InsertDocPropertyField() {
-  const TRVUnicodeString code = Trim(FRTFState->FFieldCode);
-  if (!StartsWithKeyword(code, u"DOCPROPERTY")) return;
-  if (GetFieldCommandValue(code) == u"Pages") DoNewPageNumber(rtf_pntDecimal, true);
+void TRVRTFReader::InsertDocPropertyField(const TRVUnicodeString& Code) {
+  if (!StartsWithKeyword(Code, u"DOCPROPERTY")) return;
+  if (GetFieldCommandValue(Code) == u"Pages") DoNewPageNumber(rtf_pntDecimal, true);
 }

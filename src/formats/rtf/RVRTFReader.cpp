@@ -786,9 +786,13 @@ TRVRTFErrorCode TRVRTFReader::EndGroup() {
   }
   if (state.rds == rdsStyleSheetEntry && source.rds == rdsStyleSheet && FStyleSheet->Count() > 0)
     FStyleSheet->Get(FStyleSheet->Count() - 1)->Assign(state);
+  // A link's or a merge field's instruction goes on to the outer group (the instruction, which
+  // nothing below changes before it is asked again, trimmed once).
+  bool linkOrMerge = false;
   if (state.rds == rdsFldInst) {
-    if (IsHyperlinkField(Trim(state.FFieldCode)) || IsMergeField(Trim(state.FFieldCode)))
-      source.FFieldCode = state.FFieldCode;
+    const TRVUnicodeString code = Trim(state.FFieldCode);
+    linkOrMerge = IsHyperlinkField(code) || IsMergeField(code);
+    if (linkOrMerge) source.FFieldCode = state.FFieldCode;
     source.FFieldInserted = state.FFieldInserted;
   }
   const bool noteEnds = state.FInNote && !source.FInNote;
@@ -805,8 +809,7 @@ TRVRTFErrorCode TRVRTFReader::EndGroup() {
     if (ec != rtf_ec_OK) return ec;
   }
   if (source.rds != state.rds ||
-      (state.rds == rdsFldInst && !IsHyperlinkField(Trim(state.FFieldCode)) && !IsMergeField(Trim(state.FFieldCode)) &&
-       !state.FFieldCode.empty() && state.FFieldCode != source.FFieldCode)) {
+      (state.rds == rdsFldInst && !linkOrMerge && !state.FFieldCode.empty() && state.FFieldCode != source.FFieldCode)) {
     const TRVRTFErrorCode ec = LeaveDestination(state.rds, source);
     if (ec != rtf_ec_OK) return ec;
   }

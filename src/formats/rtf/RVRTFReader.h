@@ -416,12 +416,13 @@ class TRVRTFReader : public TComponent {
   // Bytes and code units of the field instruction.
   TRVRTFErrorCode ProcessFieldChar(unsigned char ch);
   TRVRTFErrorCode AppendFieldWideChar(TRVUnicodeChar ch);
-  // The field kinds the reader makes objects of; each acts only on its own instruction.
-  void InsertIncludePictureField();
-  void InsertSymbolField();
-  void InsertSeqField();
-  void InsertPageField(bool PageCount);
-  void InsertDocPropertyField();
+  // The field kinds the reader makes objects of; each acts only on its own instruction (Code:
+  // the instruction trimmed).
+  void InsertIncludePictureField(const TRVUnicodeString& Code);
+  void InsertSymbolField(const TRVUnicodeString& Code);
+  void InsertSeqField(const TRVUnicodeString& Code);
+  void InsertPageField(const TRVUnicodeString& Code, bool PageCount);
+  void InsertDocPropertyField(const TRVUnicodeString& Code);
   // The picture of an INCLUDEPICTURE or IMPORT path (nullptr for none); Invalid as the handler says.
   TGraphic* ImportFieldPicture(const TRVUnicodeString& Path, bool& Invalid);
   void DoNewPageNumber(TRVRTFPageNumberType Type, bool PageCount);
