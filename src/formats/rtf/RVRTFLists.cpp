@@ -630,10 +630,9 @@ TRVRTFErrorCode TRVRTFReader::ProcessListChar(unsigned char ch) {
   switch (rds) {
     case rdsPNTextAfter:
     case rdsPNTextBefore:
-      if (FMarkerProps) {
-        const TRVUnicodeString s = AnsiToUnicode(TRVAnsiString(1, static_cast<char>(ch)), GetCurrentCodePage());
-        (rds == rdsPNTextAfter ? FMarkerProps->FTextAfter : FMarkerProps->FTextBefore) += s;
-      }
+      if (FMarkerProps)
+        AppendListByte(rds == rdsPNTextAfter ? FMarkerProps->FTextAfter : FMarkerProps->FTextBefore, ch,
+                       GetCurrentCodePage());
       break;
     case rdsListName:
       if (TRVRTFList97* list = FListTable->GetLastList()) list->FName.push_back(static_cast<char>(ch));
@@ -641,7 +640,7 @@ TRVRTFErrorCode TRVRTFReader::ProcessListChar(unsigned char ch) {
     case rdsListLevelText:
     case rdsLOListLevelText:
       if (TRVRTFListLevel97* level = CurrentListLevel(rds == rdsLOListLevelText))
-        level->FText += AnsiToUnicode(TRVAnsiString(1, static_cast<char>(ch)), GetCurrentCodePage());
+        AppendListByte(level->FText, ch, GetCurrentCodePage());
       break;
     case rdsListLevelNumbers:
     case rdsLOListLevelNumbers:
@@ -651,6 +650,24 @@ TRVRTFErrorCode TRVRTFReader::ProcessListChar(unsigned char ch) {
     default: break;
   }
   return rtf_ec_OK;
+}
+
+void TRVRTFReader::AppendListByte(TRVUnicodeString& Target, unsigned char ch, unsigned CodePage) {
+  if (CodePage != FListBytes.CodePage) {
+    FListBytes.CodePage = CodePage;
+    for (std::uint64_t& known : FListBytes.Known) known = 0;
+  }
+  const std::uint64_t bit = std::uint64_t{1} << (ch & 63);
+  if (FListBytes.Known[ch >> 6] & bit) {
+    Target.push_back(FListBytes.Unit[ch]);
+    return;
+  }
+  const TRVUnicodeString s = AnsiToUnicode(TRVAnsiString(1, static_cast<char>(ch)), CodePage);
+  if (s.size() == 1) {
+    FListBytes.Unit[ch] = s[0];
+    FListBytes.Known[ch >> 6] |= bit;
+  }
+  Target += s;
 }
 
 TRVRTFErrorCode TRVRTFReader::AppendListWideChar(TRVUnicodeChar ch) {

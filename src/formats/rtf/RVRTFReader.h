@@ -353,6 +353,15 @@ class TRVRTFReader : public TComponent {
   // Bytes and code units of rdsPNTextAfter/Before, rdsListName, the level texts and numbers.
   TRVRTFErrorCode ProcessListChar(unsigned char ch);
   TRVRTFErrorCode AppendListWideChar(TRVUnicodeChar ch);
+  // A byte of a list text appended as AnsiToUnicode converts it alone in CodePage. Level texts
+  // are mostly escaped bytes, each converted alone: the code units of one-unit conversions are
+  // kept for the code page last asked for.
+  void AppendListByte(TRVUnicodeString& Target, unsigned char ch, unsigned CodePage);
+  struct TListByteUnits {
+    unsigned CodePage = 0xFFFFFFFF;
+    std::uint64_t Known[4] = {0, 0, 0, 0};  // a bit for each byte whose unit is kept
+    TRVUnicodeChar Unit[256];
+  } FListBytes;
   // At the end of a "\pn" group: the marker goes to the restored paragraph properties.
   void EndPNGroup();
   // The list level that level words and texts act on; nullptr when the tables hold none.
