@@ -329,8 +329,14 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
             --SkipNext;
           else {
             ec = ProcessChar(ch);
-            if (ec == rtf_ec_OK && state.rds == rdsNorm) TakeTextRun();
-            if (ec == rtf_ec_OK && state.rds == rdsSkip) SkipTextRun();
+            if (ec == rtf_ec_OK) {
+              if (state.rds == rdsNorm)
+                TakeTextRun();
+              else if (state.rds == rdsSkip)
+                SkipTextRun();
+              else
+                TakeDestinationTextRun();
+            }
           }
         } else if (state.ris == risHex) {
           ec = ReadHexByte(ch);
@@ -391,6 +397,66 @@ void TRVRTFReader::SkipTextRun() {
   const unsigned char* const end = InputString.data() + InputStringLength;
   const unsigned char* p = begin;
   while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
+  if (p == begin) return;
+  InputStringIndex += static_cast<int>(p - begin);
+  LastChar = p[-1];
+}
+
+void TRVRTFReader::TakeDestinationTextRun() {
+  // What ProcessChar would do with each byte up to the next word, brace, line end or 0 of the
+  // destinations that gather their text as it comes: the font table's and the style sheet's
+  // names (without their ";"), the information group, bookmarks, shape property names, list names
+  // and level numbers, and the ASCII of field instructions. (It comes here after a byte given to
+  // ProcessChar, so with no fallbacks left to skip and the field instruction's code page set.)
+  TRVRTFReaderState& state = *FRTFState;
+  if (UseLastChar || state.ris != risNorm || SkipNext > 0) return;
+  const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
+  const unsigned char* const end = InputString.data() + InputStringLength;
+  const bool* const plain = PlainTextBytes.WithTab;
+  const unsigned char* p = begin;
+  // The bytes of the run but ";" appended to Target (nullptr: passed over).
+  auto takeNames = [&](TRVAnsiString* Target) {
+    const unsigned char* run = p;
+    for (; p < end && plain[*p]; ++p) {
+      if (*p != ';') continue;
+      if (Target) Target->append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+      run = p + 1;
+    }
+    if (Target) Target->append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+  };
+  auto takeAll = [&](TRVAnsiString* Target) {
+    while (p < end && plain[*p]) ++p;
+    if (Target) Target->append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(p - begin));
+  };
+  switch (state.rds) {
+    case rdsFontTable: takeNames(FFontTable->Count() > 0 ? &FTmpString : nullptr); break;
+    case rdsStyleSheetEntry: takeNames(&FTmpString); break;
+    case rdsBmkStart:
+    case rdsAuthor:
+    case rdsTitle:
+    case rdsDocComm:
+    case rdsShpPropName: takeAll(&FTmpString); break;
+    case rdsListName: {
+      TRVRTFList97* list = FListTable->GetLastList();
+      takeAll(list ? &list->FName : nullptr);
+      break;
+    }
+    case rdsListLevelNumbers:
+    case rdsLOListLevelNumbers: {
+      TRVRTFListLevel97* level = CurrentListLevel(state.rds == rdsLOListLevelNumbers);
+      takeAll(level ? &level->FNumbers : nullptr);
+      break;
+    }
+    case rdsFldInst: {
+      // ASCII is the same in every code page the instruction is read in; other bytes, and a
+      // double-byte character begun, go byte by byte.
+      if (FFieldLeadByte != 0 || FFieldCodePage != FCodePage) return;
+      while (p < end && *p < 0x80 && plain[*p]) ++p;
+      state.FFieldCode.append(begin, p);
+      break;
+    }
+    default: return;
+  }
   if (p == begin) return;
   InputStringIndex += static_cast<int>(p - begin);
   LastChar = p[-1];

@@ -178,6 +178,10 @@ class TRVRTFReader : public TComponent {
   // After a byte of text in a skipped destination: the bytes up to its next word or brace in the
   // buffer, passed over at once.
   void SkipTextRun();
+  // After a byte of a destination that gathers its text (names, field instructions, list
+  // numbers): the bytes after it in the buffer up to its next word, brace or line end, taken at
+  // once as ProcessChar would take each.
+  void TakeDestinationTextRun();
   // After a byte of binary data: the rest of the data in the buffer, taken at once.
   void TakeBinaryRun();
   // After a Unicode character of body text: the escaped bytes ("\'hh") that stand in for it,

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "RTFEventRecorder.h"
+#include "formats/rtf/RVRTFDocTables.h"
+#include "formats/rtf/RVRTFListTables.h"
 #include "formats/rtf/RVRTFPictures.h"
 #include "formats/rtf/RVRTFReader.h"
 #include "platform/base/Classes.h"
@@ -206,4 +208,88 @@ TEST(RTFBufferBoundary, UnicodeRunsSplitAnywhereReadAsByteByByte) {
   const std::string events = rec.Joined();
   EXPECT_NE(events.find("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"), std::string::npos) << events;
   EXPECT_NE(events.find("\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC"), std::string::npos) << events;
+}
+
+TEST(RTFBufferBoundary, DestinationTextAcrossTheBufferEdgeReadAsByteByByte) {
+  // The text of destinations that gather it, which the reader takes in runs: font names (";"
+  // dropped, escaped bytes, a Unicode character, a line end, a table without groups), style
+  // names, the information group, a bookmark, list names, level texts and numbers, old-style
+  // marker texts, field instructions with 8-bit and double-byte characters (a lead byte before
+  // an ASCII byte), words and groups inside them, and the property names of a shape.
+  const std::string text =
+      "\\ansi\\ansicpg932{\\fonttbl{\\f0\\froman Times;New Roman;}{\\f1\\fnil M\\'82\\'a0S Go\r\nthic\\u1046?x;}"
+      "\\f2\\fswiss Arial;\\f3 Cour ier;}"
+      "{\\stylesheet{\\s0 Normal;}{\\s1\\b Heading\r\n one;}{\\*\\cs2 Char\\'41 style;}}"
+      "{\\info{\\title The title; and\\'41 more}{\\author Some one}{\\doccomm A {note}}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+      "{\\listname List name;}\\listid1}}"
+      "{\\*\\bkmkstart mark one}text{\\*\\bkmkend mark one}"
+      "{\\pntext a}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb Before:}{\\pntxta :after}}numbered\\par "
+      "{\\field{\\*\\fldinst HYPERLINK \"http://a.example/\\'e9x\x82\x60y\" \\\\o \"tip\"}{\\fldrslt link}}"
+      "{\\field{\\*\\fldinst { PAGE }\\\\* roman}{\\fldrslt 1}}"
+      "{\\field{\\*\\fldinst  SEQ Figure \\\\* ARABIC \\\\r 3}{\\fldrslt 3}}end\\par"
+      "{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn pib}{\\sv{\\pict\\pngblip 0102}}}}}";
+  auto read = [](TMemoryStream& stream, const std::string& rtf) {
+    stream.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+    stream.SetPosition(0);
+    TRVRTFReader reader(nullptr);
+    reader.OnStyleSheet = [](TObject*) {};
+    TRTFEventRecorder rec;
+    rec.Attach(reader);
+    std::string seen;
+    rec.OnTextSeen = [&seen](TRVRTFReader& r) {
+      seen += "code:" + UnicodeToUtf8(r.RTFState()->FieldCode()) + "|";
+      if (const TRVRTFMarkerProperties* m = r.RTFState()->Para().FMarkerProps)
+        seen += "marker:" + UnicodeToUtf8(m->FTextBefore) + "/" + UnicodeToUtf8(m->FTextAfter) + "|";
+    };
+    reader.OnNewPageNumber = [&seen](TObject*, TRVRTFPosition, TRVRTFPageNumberType type) {
+      seen += "page:" + std::to_string(int(type)) + "|";
+    };
+    reader.OnNewPicture = [&seen](TObject*, TRVRTFPicture* pic, TGraphic* graphic, TRVRTFPosition,
+                                  const TRVUnicodeString&, bool& inserted) {
+      std::unique_ptr<TGraphic> owned(graphic);
+      seen += "pict:" + std::to_string(pic ? pic->FData->GetSize() : -1) + "|";
+      inserted = false;
+    };
+    reader.OnNewSeq = [&seen](TObject*, TRVRTFPosition, const TRVUnicodeString& name, TRVRTFSeqType type, bool reset,
+                              int from) {
+      seen += "seq:" + UnicodeToUtf8(name) + "," + std::to_string(int(type)) + "," + std::to_string(reset) + "," +
+              std::to_string(from) + "|";
+    };
+    const TRVRTFErrorCode code = reader.ReadFromStream(&stream);
+    std::string tables;
+    for (int i = 0; i < reader.FontTable()->Count(); ++i)
+      tables += "font:" + UnicodeToUtf8(reader.FontTable()->Get(i)->Name) + "|";
+    for (int i = 0; i < reader.StyleSheet()->Count(); ++i)
+      tables += "style:" + UnicodeToUtf8(reader.StyleSheet()->Get(i)->FName) + "|";
+    for (int i = 0; i < reader.ListTable()->Count(); ++i) {
+      TRVRTFList97* list = reader.ListTable()->Get(i);
+      tables += "list:" + list->FName + "|";
+      for (int j = 0; j < list->Count(); ++j)
+        tables += "level:" + UnicodeToUtf8(list->Items(j)->FText) + "/" + list->Items(j)->FNumbers + "|";
+    }
+    const TRVRTFDocProperties& doc = *reader.DocProps();
+    tables +=
+        "info:" + UnicodeToUtf8(doc.FTitle) + "/" + UnicodeToUtf8(doc.FAuthor) + "/" + UnicodeToUtf8(doc.FComments);
+    return std::make_pair(code, rec.Joined() + " || " + seen + " || " + tables);
+  };
+  for (int pad = 4060; pad < 4096 + 8; ++pad) {
+    // The padding puts every byte of the text at the buffer's edge in one of the reads.
+    const std::string rtf = "{\\rtf1" + std::string(static_cast<std::size_t>(pad) - 6, ' ') + text + "}";
+    TMemoryStream whole;
+    TOneByteStream bytes;
+    const auto fast = read(whole, rtf);
+    const auto slow = read(bytes, rtf);
+    ASSERT_EQ(fast.first, rtf_ec_OK) << pad;
+    ASSERT_EQ(slow.first, rtf_ec_OK) << pad;
+    ASSERT_EQ(fast.second, slow.second) << "padding " << pad;
+  }
+  // What the runs hold, once.
+  TMemoryStream stream;
+  const std::string r = read(stream, "{\\rtf1 " + text + "}").second;
+  for (const char* part :
+       {"font:TimesNew Roman|", "font:Arial|font:Cour ier|", "style:Heading one|", "style:CharA style|",
+        "info:The title; andA more/Some one/A ", "bmk:mark one", "list:List name;|",
+        "code:HYPERLINK \"http://a.example/", "seq:Figure,0,1,3|", "marker:Before:/:after|", "pict:2|"})
+    EXPECT_NE(r.find(part), std::string::npos) << part << " in " << r;
 }
