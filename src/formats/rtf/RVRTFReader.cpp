@@ -18,7 +18,6 @@
 
 namespace rvrtfreader_detail {
 
-constexpr int InputBufferSize = 4096;
 constexpr int ProgressRefills = 500;
 constexpr std::int64_t ProgressMinSize = 20480;
 // Group depth the group stack first makes room for.
@@ -205,12 +204,10 @@ TRVRTFErrorCode TRVRTFReader::ReadFromStream(TStream* AStream) {
   StreamSize = AStream->GetSize();
   Clear();
   ResetInput();
-  // The buffer and the stream are let go however the read ends.
+  // The buffer's bytes and the stream are let go however the read ends.
   struct InputRelease {
     TRVRTFReader& reader;
     ~InputRelease() {
-      reader.InputString.clear();
-      reader.InputString.shrink_to_fit();
       reader.InputStringLength = 0;
       reader.InputStringIndex = 1;
       reader.UseLastChar = false;
@@ -236,7 +233,6 @@ TRVRTFErrorCode TRVRTFReader::ReadFromStream(TStream* AStream) {
 
 void TRVRTFReader::ResetInput() {
   // Empty: the first byte asked for fills the buffer with what the stream has, up to its size.
-  InputString.clear();
   InputStringLength = 0;
   InputStringIndex = 1;
   UseLastChar = false;
@@ -259,7 +255,6 @@ unsigned char TRVRTFReader::GetInputCharSlow() {
     }
     const std::int64_t left = StreamSize - pos;
     const int want = left < InputBufferSize ? static_cast<int>(left > 0 ? left : 0) : InputBufferSize;
-    InputString.resize(static_cast<std::size_t>(want));
     const std::int64_t got = want > 0 ? Stream->Read(InputString.data(), want) : 0;
     InputStringLength = static_cast<int>(got > 0 ? got : 0);
     InputStringIndex = 1;

@@ -4,6 +4,7 @@
 // reader, hangs it or makes it allocate without bound; errors are answered as TRVRTFErrorCode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,7 +249,10 @@ class TRVRTFReader : public TComponent {
   // Input and tokenizer.
   TStream* Stream = nullptr;
   std::int64_t StreamSize = 0;
-  std::vector<unsigned char> InputString;
+  // The bytes of the stream being read, a block at a time; part of the reader, so that a read
+  // neither allocates nor clears it.
+  static constexpr int InputBufferSize = 4096;
+  std::array<unsigned char, InputBufferSize> InputString;
   int InputStringLength = 0;
   int InputStringIndex = 1;  // 1-based index of the next byte
   unsigned char LastChar = 0;
