@@ -179,9 +179,8 @@ void WritePicture(TXMLTag* Node, TCustomRVData* RVData, TRVGraphicItemInfo* Item
     RVXMLAddGraphicAttr(Node, "img", saved);
   } else {
     RVXMLAddAttr(Node, "class", g->ClassName());
-    TMemoryStream m;
-    Item->GraphicHolder->SaveToStream(m, false);
-    RVXMLAddStreamAttr(Node, "img", m);
+    TRVGraphicHolder* holder = Item->GraphicHolder.get();
+    RVXMLAddHexSourceAttr(Node, "img", [holder](TStream& s) { holder->SaveToStream(s, false); });
   }
 }
 
@@ -225,12 +224,16 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
         if (!h->ImageList || Index < 0 || Index >= h->ImageList->Count()) return;
         TBitmap bmp;
         h->ImageList->GetBitmap(Index, &bmp);
-        if (Ctx.SaveImgToFiles)
+        if (Ctx.SaveImgToFiles) {
           RVXMLAddAttr(
               n, FileName,
               RVXMLSaveGraphicToNewFile(&bmp, n->Root->BaseFilePath, text.empty() ? u"HotSpot" : text, u"bmp"));
-        else
-          RVXMLAddGraphicAttr(n, HexName, &bmp);
+        } else {
+          // The bitmap is gone before the element is written: its bytes are taken now.
+          TMemoryStream m;
+          bmp.SaveToStream(m);
+          RVXMLAddStreamAttr(n, HexName, m);
+        }
       };
       writeImage(h->ImageIndex, "img", "imgsource");
       if (h->HotImageIndex != h->ImageIndex) writeImage(h->HotImageIndex, "hotimg", "hotimgsource");

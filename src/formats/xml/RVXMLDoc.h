@@ -84,7 +84,12 @@ TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);
 // An attribute holding Bytes as hexadecimal text. A tree written as it is built gets the bytes
 // themselves, made digits only as the element is written; any other gets the text as its value.
 void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes);
-// The same with the stream form of a graphic, or with the bytes of a memory stream.
+// The same with the bytes Source writes into a stream. A tree written as it is built calls Source
+// only as the element is written and has its bytes made digits straight into the output, so
+// whatever Source reads must stay as it is until then; any other calls it at once.
+void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source);
+// The same with the stream form of a graphic (which, as above, must stay as it is until its
+// element is written), or with the bytes of a memory stream.
 void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic);
 void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream);
 std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);

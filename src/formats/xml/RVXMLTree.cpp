@@ -539,9 +539,7 @@ struct TStreamSink {
 
 // Bytes as their hexadecimal digits, two capitals a byte, appended to out. With a sink, out is
 // passed on whenever it fills a block, so a picture of megabytes never sits in it whole.
-void AppendHexDigits(TRVAnsiString& out, const TRVRawByteString& bytes, TStreamSink* sink) {
-  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t n = bytes.size();
+void AppendHexDigits(TRVAnsiString& out, const std::uint8_t* in, std::size_t n, TStreamSink* sink) {
   constexpr std::size_t Step = 1 << 16;  // bytes made digits between checks of the block
   for (std::size_t done = 0; done < n;) {
     const std::size_t count = std::min(n - done, Step);
@@ -552,6 +550,31 @@ void AppendHexDigits(TRVAnsiString& out, const TRVRawByteString& bytes, TStreamS
     if (sink && out.size() >= TStreamSink::BlockSize) sink->Flush(out);
   }
 }
+
+// The stream a hexadecimal source writes into: each write goes into out as digits at once.
+class THexDigitStream : public TStream {
+ public:
+  THexDigitStream(TRVAnsiString& Out, TStreamSink* Sink) : FOut(Out), FSink(Sink) {}
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* Buffer, std::int64_t Count) override {
+    if (Count <= 0) return 0;
+    AppendHexDigits(FOut, static_cast<const std::uint8_t*>(Buffer), static_cast<std::size_t>(Count), FSink);
+    FSize += Count;
+    return Count;
+  }
+  // Digits written cannot be taken back: the stream tells where it stands and goes nowhere else.
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override {
+    if ((Origin == soBeginning && Offset == FSize) || (Origin != soBeginning && Offset == 0)) return FSize;
+    throw EStreamError("A value written as hexadecimal digits cannot seek");
+  }
+  std::int64_t GetSize() override { return FSize; }
+  void SetSize(std::int64_t) override { throw EStreamError("A value written as hexadecimal digits cannot be resized"); }
+
+ private:
+  TRVAnsiString& FOut;
+  TStreamSink* FSink;
+  std::int64_t FSize = 0;
+};
 
 // The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
 // and the line that ends an element with children.
@@ -574,7 +597,12 @@ void AppendTagStart(const TXMLTag& t, TLineBytes& out, bool Tabs, bool UTF8, TSt
     if (!a->Plain.empty()) out.Put(a->Plain);
     if (!a->HexBytes.empty()) {
       out.Flush();
-      AppendHexDigits(out.Out, a->HexBytes, sink);
+      AppendHexDigits(out.Out, reinterpret_cast<const std::uint8_t*>(a->HexBytes.data()), a->HexBytes.size(), sink);
+    }
+    if (a->HexSource) {
+      out.Flush();
+      THexDigitStream digits(out.Out, sink);
+      a->HexSource(digits);
     }
     out.Put('"');
   }
@@ -811,6 +839,7 @@ TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& V
     a->Value = Value;
     a->HexBytes.clear();
     a->Plain.clear();
+    a->HexSource = nullptr;
     ++FCount;
     return a;
   }
@@ -822,6 +851,12 @@ TXMLAttr* TXMLAttrList::AddAttr(std::string_view Name, const TRVUnicodeString& V
 TXMLAttr* TXMLAttrList::AddHexAttr(std::string_view Name, TRVRawByteString Bytes) {
   TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
   a->HexBytes = std::move(Bytes);
+  return a;
+}
+
+TXMLAttr* TXMLAttrList::AddHexSourceAttr(std::string_view Name, TXMLHexSource Source) {
+  TXMLAttr* a = AddAttr(Name, TRVUnicodeString());
+  a->HexSource = std::move(Source);
   return a;
 }
 
@@ -849,6 +884,7 @@ void TXMLAttrList::Clear() {
     TXMLAttr& a = *FItems[static_cast<std::size_t>(i)];
     if (a.Value.capacity() > Keep) TRVUnicodeString().swap(a.Value);
     if (a.HexBytes.capacity() > Keep) TRVRawByteString().swap(a.HexBytes);
+    a.HexSource = nullptr;  // nor what a source holds
   }
   FCount = 0;
 }

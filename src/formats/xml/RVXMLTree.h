@@ -6,6 +6,7 @@
 // read another file or grow beyond a small multiple of its own size.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ class TRVXMLUniStringList;
 
 enum TXMLValueType { vtText, vtCDATA };
 
+// Writes bytes into the stream it is given, in order: the stream cannot seek back.
+using TXMLHexSource = std::function<void(TStream&)>;
+
 // Elements nested deeper than this stop the parser: the tree is emptied and Parse answers false.
 constexpr int XMLMaxDepth = 5000;
 
@@ -31,6 +35,8 @@ class TXMLAttr {
   TRVRawByteString HexBytes;
   // Text written as it is after Value (see TXMLAttrList::AddPlainAttr).
   TRVAnsiString Plain;
+  // Writes the bytes whose hexadecimal digits are written last (see TXMLAttrList::AddHexSourceAttr).
+  TXMLHexSource HexSource;
 };
 
 // Owns its attributes. Emptied, it keeps their objects and storage for the next ones added.
@@ -47,6 +53,10 @@ class TXMLAttrList {
   // Value empty: the text is made only as it is written. For trees written as they are built,
   // where nothing reads the value back.
   TXMLAttr* AddHexAttr(std::string_view Name, TRVRawByteString Bytes);
+  // As AddHexAttr with the bytes Source writes: Source is called only as the attribute is written,
+  // and its bytes go into the output as digits a block at a time, so neither the bytes nor their
+  // digits are held whole. Whatever Source reads must stay as it is until then.
+  TXMLAttr* AddHexSourceAttr(std::string_view Name, TXMLHexSource Source);
   // Appends an attribute written as Text, which must be ASCII that needs no escaping (a number, a
   // name of the format), its Value empty. As AddHexAttr, for trees written as they are built.
   TXMLAttr* AddPlainAttr(std::string_view Name, std::string_view Text);

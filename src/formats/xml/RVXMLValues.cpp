@@ -164,10 +164,18 @@ void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes) {
     Tag->Attr.AddAttr(Name, RVXMLBytesToHex(Bytes));
 }
 
-void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic) {
+void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source) {
+  if (Tag->Root && Tag->Root->WritesAsBuilt()) {
+    Tag->Attr.AddHexSourceAttr(Name, std::move(Source));
+    return;
+  }
   TMemoryStream m;
-  Graphic->SaveToStream(m);
+  Source(m);
   RVXMLAddStreamAttr(Tag, Name, m);
+}
+
+void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic) {
+  RVXMLAddHexSourceAttr(Tag, Name, [Graphic](TStream& s) { Graphic->SaveToStream(s); });
 }
 
 void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream) {

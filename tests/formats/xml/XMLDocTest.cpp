@@ -2,6 +2,7 @@
 // every item kind, tables, styles, pictures inline and as files, and input that tries to hurt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1388,4 +1389,109 @@ TEST(XMLDocValues, NumbersWrittenAsBuiltEqualTheirValues) {
   const std::string saved(static_cast<const char*>(b.Memory()), static_cast<std::size_t>(b.GetSize()));
   EXPECT_EQ(saved, std::string(static_cast<const char*>(a.Memory()), static_cast<std::size_t>(a.GetSize())));
   EXPECT_NE(saved.find("<n v=\"-9223372036854775808\" after=\"&quot;&amp;\" />"), std::string::npos) << saved;
+}
+
+// Bytes a source writes, pictures among them, go into a tree written as it is built as digits
+// made while the element is written, the source's pieces one at a time: the same text as the
+// digits held as a value, whatever the pieces, around the writer's step of 64 KB and across its
+// blocks of 1 MB, and the text reads back as the bytes. A whole tree calls the source at once.
+TEST(XMLDocValues, BytesFromASourceEqualTheirDigitsHeldAsAValue) {
+  auto bytesOf = [](std::size_t n) {
+    std::string b(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<char>(i * 131 + i / 251);
+    return b;
+  };
+  auto digitsOf = [](const std::string& b) {
+    TRVUnicodeString h;
+    for (const char c : b)
+      for (const int shift : {4, 0}) h += u"0123456789ABCDEF"[(static_cast<unsigned char>(c) >> shift) & 15];
+    return h;
+  };
+  const struct {
+    std::size_t Size, Piece;
+  } cases[] = {{0, 1},
+               {1, 1},
+               {17, 5},
+               {65535, 1},
+               {65536, 65536},
+               {65537, 4096},
+               {65537, 65537},
+               {131073, 7},
+               {(1 << 20) + 3, 1 << 16},
+               {(3 << 20) + 1, 100000}};
+  // 24-bit bitmaps 100 pixels wide: rows of 300 bytes, 218 and 219 of them just under and over 64 KB.
+  std::vector<std::unique_ptr<TBitmap>> pictures;
+  std::vector<std::string> expected;
+  for (const auto& c : cases) expected.push_back(bytesOf(c.Size));
+  for (const int height : {1, 218, 219}) {
+    auto& b = pictures.emplace_back(std::make_unique<TBitmap>());
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(100, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < 300; ++x) b->ScanLine(y)[x] = static_cast<std::uint8_t>(x * 7 + y);
+    TMemoryStream m;
+    b->SaveToStream(m);
+    expected.emplace_back(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  }
+  // Digits: the bytes held as hexadecimal text; otherwise written by a source.
+  auto build = [&](TXMLTree& t, bool Digits, const std::function<void(TXMLTag*)>& Step) {
+    TXMLTag* r = t.Items.AddTag("r", &t, &t, false);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      TXMLTag* e = RVXMLAddChild(r, "image");
+      RVXMLAddAttr(e, "class", u"TBitmap");
+      if (Digits) {
+        RVXMLAddAttr(e, "img", digitsOf(expected[i]));
+      } else if (i < std::size(cases)) {
+        RVXMLAddHexSourceAttr(e, "img", [&bytes = expected[i], piece = cases[i].Piece](TStream& s) {
+          for (std::size_t at = 0; at < bytes.size(); at += piece)
+            s.WriteBuffer(bytes.data() + at, static_cast<std::int64_t>(std::min(piece, bytes.size() - at)));
+        });
+      } else {
+        RVXMLAddGraphicAttr(e, "img", pictures[i - std::size(cases)].get());
+      }
+      RVXMLAddAttr(e, "after", u"&");
+      Step(r);
+    }
+  };
+  auto text = [](TMemoryStream& m) {
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  };
+  TXMLTree held(u"UTF-8"), atOnce(u"UTF-8"), streamed(u"UTF-8");
+  build(held, true, [](TXMLTag*) {});
+  build(atOnce, false, [](TXMLTag*) {});
+  TMemoryStream a, b, c;
+  held.SaveToStream(a, false);
+  atOnce.SaveToStream(b, false);
+  TXMLStreamWriter out(streamed, c, false);
+  build(streamed, false, [&](TXMLTag* r) { out.WriteFinished(r); });
+  out.Finish();
+  // Compared whole, not printed: the texts run to megabytes.
+  const std::string saved = text(a);
+  EXPECT_TRUE(text(b) == saved);
+  EXPECT_TRUE(text(c) == saved);
+  TXMLTree back(u"UTF-8");
+  ASSERT_TRUE(back.Parse(text(c)));
+  TXMLTag* r = back.Items.Get(0);
+  ASSERT_EQ(r->Items.Count(), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    TXMLAttr* img = r->Items.Get(static_cast<int>(i))->Attr.FindAttrOfName("img");
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(RVXMLHexToBytes(img->Value) == expected[i]) << i;
+  }
+  std::unique_ptr<TGraphic> picture =
+      RVXMLGraphicFromHex(u"TBitmap", r->Items.Get(r->Items.Count() - 1)->Attr.FindAttrOfName("img")->Value);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetHeight(), 219);
+
+  // Digits written cannot be taken back: a source that seeks is refused, not written wrong.
+  TXMLTree seeking(u"UTF-8");
+  TMemoryStream d;
+  TXMLStreamWriter w(seeking, d, false);
+  TXMLTag* e = RVXMLAddChild(seeking.Items.AddTag("r", &seeking, &seeking, false), "image");
+  RVXMLAddHexSourceAttr(e, "img", [](TStream& s) {
+    s.WriteBuffer("ab", 2);
+    EXPECT_EQ(s.GetPosition(), 2);
+    s.SetPosition(0);
+  });
+  EXPECT_THROW(w.Finish(), EStreamError);
 }
