@@ -139,15 +139,8 @@ class TFallbackMemory {
   UINT FPage = 0, FSystem = 0;
   std::string FLong;
 };
-
-void AppendNumber(std::string& out, unsigned Value) {
-  char digits[12];
-  const auto r = std::to_chars(digits, digits + sizeof digits, Value);
-  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
-}
 }  // namespace rvrtffuncs_detail
 
-using rvrtffuncs_detail::AppendNumber;
 using rvrtffuncs_detail::TFallbackMemory;
 
 namespace rvrtffuncs_detail {
@@ -158,31 +151,55 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
   const std::size_t initialCount = DuplicateUnicode ? 1 : 0;
   std::size_t count = initialCount;
   if (ForceFallback) DuplicateUnicode = true;
-  // The text is escaped into one buffer and written at once: most of it is ASCII that needs no
-  // escape at all.
-  out.reserve(out.size() + Text.size() + 16);
-  auto byteEscape = [&](unsigned char b) {
-    out += '\\';
-    out += '\'';
-    out += Digits[b >> 4];
-    out += Digits[b & 0xF];
-  };
-  thread_local TFallbackMemory fallbacks;
+  // The text is escaped straight into out through a pointer: out is sized ahead for the rest of
+  // the text as it is and the longest escape of one character (a fallback of more bytes than a
+  // slot holds asks for its own room), grown when an escape leaves less, and cut to what was
+  // written at the end. Most of the text is ASCII that needs no escape at all.
+  constexpr std::size_t Longest = 64;
   const std::size_t n = Text.size();
+  const std::size_t start = out.size();
+  out.resize(start + n + Longest);
+  char* o = out.data() + start;
+  char* end = out.data() + out.size();
+  // Room for Bytes more from o on; at least as much again as this text has written so far, so
+  // that a text of escapes only is sized a few times, not once per character.
+  auto ensure = [&](std::size_t Bytes) {
+    if (static_cast<std::size_t>(end - o) >= Bytes) return;
+    const std::size_t used = static_cast<std::size_t>(o - out.data());
+    out.resize(used + std::max(Bytes, used - start));
+    o = out.data() + used;
+    end = out.data() + out.size();
+  };
+  auto put = [&](const char* s, std::size_t k) {
+    std::memcpy(o, s, k);
+    o += k;
+  };
+  auto byteEscape = [&](unsigned char b) {
+    o[0] = '\\';
+    o[1] = '\'';
+    o[2] = Digits[b >> 4];
+    o[3] = Digits[b & 0xF];
+    o += 4;
+  };
+  auto number = [&](unsigned v) { o = std::to_chars(o, o + 12, v).ptr; };
+  thread_local TFallbackMemory fallbacks;
   for (std::size_t i = 0; i < n; ++i) {
-    // A run of characters that stand for themselves goes over in one step.
+    // A run of characters that stand for themselves goes over in one step; here the room before
+    // end is at least the rest of the text and Longest.
     std::size_t j = i;
 #if defined(__SSE2__)
     // Sixteen characters a step, packed to bytes with unsigned saturation: from 0x100 up a
     // character becomes 0xFF and from 0x8000 up 0, so a plain character is a byte from 0x20 to
-    // 0x7E (signed compares) that is none of the four specials. The first character that is not
-    // plain ends the run where it stands (the loop below stops on it at once).
+    // 0x7E (signed compares) that is none of the four specials. The step is stored as it is
+    // scanned; the first character that is not plain ends the run where it stands (the loop below
+    // stops on it at once), and what was stored from it on is written over.
     {
       const __m128i low = _mm_set1_epi8(0x1F), high = _mm_set1_epi8(0x7F), bs = _mm_set1_epi8('\\'),
                     ob = _mm_set1_epi8('{'), cb = _mm_set1_epi8('}'), dq = _mm_set1_epi8('"');
       while (n - j >= 16) {
         const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j)),
                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + j + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + (j - i)), b);
         const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(b, low), _mm_cmplt_epi8(b, high));
         const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bs), _mm_cmpeq_epi8(b, ob)),
                                              _mm_or_si128(_mm_cmpeq_epi8(b, cb), _mm_cmpeq_epi8(b, dq)));
@@ -195,26 +212,9 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
       }
     }
 #endif
-    while (j < n && Text[j] < 0x80 && PlainCharacter.Is[Text[j]]) ++j;
+    for (; j < n && Text[j] < 0x80 && PlainCharacter.Is[Text[j]]; ++j) o[j - i] = static_cast<char>(Text[j]);
     if (j > i) {
-      const std::size_t at = out.size();
-      out.resize(at + (j - i));
-      char* o = out.data() + at;
-      const char16_t* from = Text.data() + i;
-      std::size_t k = 0;
-#if defined(__SSE2__)
-      for (; j - i - k >= 16; k += 16) {
-        const __m128i b = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), b);
-      }
-      if (j - i - k >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), _mm_packus_epi16(v, v));
-        k += 8;
-      }
-#endif
-      for (; k < j - i; ++k) o[k] = static_cast<char>(from[k]);
+      o += j - i;
       i = j;
       if (i == n) break;
     }
@@ -223,7 +223,7 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
       const char ch = static_cast<char>(c);
       const bool special = ch == '\\' || ch == '{' || ch == '}';
       if (ch == '\\' && !Raw && DoubleBackslash) {
-        out += "\\\\\\\\";
+        put("\\\\\\\\", 4);
       } else if (c < 0x20) {
         byteEscape(static_cast<unsigned char>(c));
       } else if (special && Hex) {
@@ -231,53 +231,53 @@ void AppendEscaped(std::string& out, std::u16string_view Text, TRVCodePage CodeP
       } else {
         if (!Raw && !Hex) {
           if (special)
-            out += '\\';
+            *o++ = '\\';
           else if (ch == '"' && Quote)
-            out += "\\\\";
+            put("\\\\", 2);
         }
-        out += ch;
+        *o++ = ch;
       }
-      continue;
-    }
-    if (!Raw)
-      if (const char* named = NamedCharacter(c)) {
-        out += named;
-        continue;
+    } else if (const char* named = Raw ? nullptr : NamedCharacter(c)) {
+      put(named, std::strlen(named));
+    } else {
+      std::string_view fallback;
+      if (DuplicateUnicode) {
+        fallback = fallbacks.Of(c, CodePage);
+        // Four bytes at most for each byte of the fallback.
+        if (fallback.size() > 8) ensure(4 * fallback.size() + Longest + (n - i));
+        if (fallback.size() != count) {
+          count = fallback.size();
+          put("\\uc", 3);
+          number(static_cast<unsigned>(count));
+        }
       }
-    std::string_view fallback;
-    if (DuplicateUnicode) {
-      fallback = fallbacks.Of(c, CodePage);
-      if (fallback.size() != count) {
-        count = fallback.size();
-        out += "\\uc";
-        AppendNumber(out, static_cast<unsigned>(count));
+      put("\\u", 2);
+      number(static_cast<unsigned>(c));
+      *o++ = ' ';
+      // The fallback escaped as RTFEscapeAnsiText escapes 8-bit text. "\~" stands for the
+      // non-breaking space only: a 0xA0 byte of another character (a trail byte in a double-byte
+      // code page) stays a byte.
+      for (const char fb : fallback) {
+        const auto b = static_cast<unsigned char>(fb);
+        if (fb == '\\' || fb == '{' || fb == '}')
+          *o++ = '\\';
+        else if (fb == '"' && Quote)
+          put("\\\\", 2);
+        if (b == 0xA0 && c == 0xA0)
+          put("\\~", 2);
+        else if (b < 0x20 || b >= 0x80)
+          byteEscape(b);
+        else
+          *o++ = fb;
       }
     }
-    out += "\\u";
-    AppendNumber(out, static_cast<unsigned>(c));
-    out += ' ';
-    if (!DuplicateUnicode) continue;
-    // The fallback escaped as RTFEscapeAnsiText escapes 8-bit text. "\~" stands for the
-    // non-breaking space only: a 0xA0 byte of another character (a trail byte in a double-byte
-    // code page) stays a byte.
-    for (const char fb : fallback) {
-      const auto b = static_cast<unsigned char>(fb);
-      if (fb == '\\' || fb == '{' || fb == '}')
-        out += '\\';
-      else if (fb == '"' && Quote)
-        out += "\\\\";
-      if (b == 0xA0 && c == 0xA0)
-        out += "\\~";
-      else if (b < 0x20 || b >= 0x80)
-        byteEscape(b);
-      else
-        out += fb;
-    }
+    ensure(n - i - 1 + Longest);
   }
   if (count != initialCount) {
-    out += "\\uc";
-    AppendNumber(out, static_cast<unsigned>(initialCount));
+    put("\\uc", 3);
+    number(static_cast<unsigned>(initialCount));
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // The escaping of RTFWriteEscapedText into a buffer of the thread, kept between calls (most

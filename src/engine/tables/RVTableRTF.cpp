@@ -125,73 +125,93 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
     }
   };
   TRVDataRootEvents* ev = ARVData ? ARVData->GetRootEvents() : nullptr;
-  auto rowDef = [&](std::string& s, int r) {
-    s = "\\trowd";
-    K(s, "\\trgaph", Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing))));
-    if (para && para->Alignment == rvaRight)
-      s += "\\trqr";
-    else if (para && para->Alignment == rvaCenter)
-      s += "\\trqc";
-    K(s, "\\trleft", L);
-    if (r < heading) s += "\\trhdr";
-    TRVTableRow* row = FRows->GetRow(r);
-    if (const TRVStyleLength bh = row->GetBestHeight(); bh > 0) K(s, "\\trrh", tw(bh));
-    K(s, "\\trpaddl", tw(FCellHPadding));
-    K(s, "\\trpaddt", tw(FCellVPadding));
-    K(s, "\\trpaddr", tw(FCellHPadding));
-    K(s, "\\trpaddb", tw(FCellVPadding));
-    s += "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
-    if (FCellHSpacing > 0 || FCellVSpacing > 0 || FBorderVSpacing >= 0) {
-      const std::int64_t h = FCellHSpacing > 0 ? Half(tw(FCellHSpacing)) : 0;
-      const int hu = FCellHSpacing > 0 ? 3 : 0;
-      K(s, "\\trspdl", h);
-      K(s, "\\trspdfl", hu);
-      K(s, "\\trspdr", h);
-      K(s, "\\trspdfr", hu);
-      const TRVStyleLength top = r == 0 ? FBorderVSpacing : FCellVSpacing;
-      const TRVStyleLength bottom = r == rows - 1 ? FBorderVSpacing : FCellVSpacing;
-      K(s, "\\trspdt", top > 0 ? Half(tw(top)) : 0);
-      K(s, "\\trspdft", top > 0 ? 3 : 0);
-      K(s, "\\trspdb", bottom > 0 ? Half(tw(bottom)) : 0);
-      K(s, "\\trspdfb", bottom > 0 ? 3 : 0);
-    }
+  // What a row definition says of the table alone is the same in every row: those runs of
+  // keywords are made once here, the rest for each row.
+  std::string start = "\\trowd";  // before "\trhdr"
+  K(start, "\\trgaph", Half(tw(std::max<TRVStyleLength>(0, 2 * (FCellHPadding + FCellBorderWidth) + FCellHSpacing))));
+  if (para && para->Alignment == rvaRight)
+    start += "\\trqr";
+  else if (para && para->Alignment == rvaCenter)
+    start += "\\trqc";
+  K(start, "\\trleft", L);
+  std::string padding;  // after "\trrh", up to the vertical spacing
+  K(padding, "\\trpaddl", tw(FCellHPadding));
+  K(padding, "\\trpaddt", tw(FCellVPadding));
+  K(padding, "\\trpaddr", tw(FCellHPadding));
+  K(padding, "\\trpaddb", tw(FCellVPadding));
+  padding += "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
+  const bool spacing = FCellHSpacing > 0 || FCellVSpacing > 0 || FBorderVSpacing >= 0;
+  if (spacing) {
+    const std::int64_t h = FCellHSpacing > 0 ? Half(tw(FCellHSpacing)) : 0;
+    const int hu = FCellHSpacing > 0 ? 3 : 0;
+    K(padding, "\\trspdl", h);
+    K(padding, "\\trspdfl", hu);
+    K(padding, "\\trspdr", h);
+    K(padding, "\\trspdfr", hu);
+  }
+  // The vertical spacing above or below a row: the border's at the table's edge, the cells'
+  // between rows.
+  auto halfSpacing = [&](TRVStyleLength v) { return v > 0 ? Half(tw(v)) : 0; };
+  const std::int64_t edgeSpacing = halfSpacing(FBorderVSpacing), innerSpacing = halfSpacing(FCellVSpacing);
+  std::string width;  // after the spacing, up to "\trkeep"
+  {
     const std::int64_t spacingProduct = tw(FCellHSpacing) * (cols + 1);
     if (FBestWidth < 0) {
-      K(s, "\\trwWidth", 50 * static_cast<std::int64_t>(-FBestWidth));
-      s += "\\trftsWidth2";
+      K(width, "\\trwWidth", 50 * static_cast<std::int64_t>(-FBestWidth));
+      width += "\\trftsWidth2";
     } else if (FBestWidth == 0) {
       if (FOptions.Contains(rvtoRTFAllowAutofit)) {
-        s += "\\trftsWidth1\\trautofit1";
+        width += "\\trftsWidth1\\trautofit1";
       } else {
-        K(s, "\\trwWidth", pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0));
-        s += "\\trftsWidth3";
+        K(width, "\\trwWidth",
+          pxTw(Fmt->FWidth) - 2 * tw(FCellBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0));
+        width += "\\trftsWidth3";
       }
     } else {
       std::int64_t w = tw(FBestWidth + 2 * FBorderWidth) + (spacingProduct < 0 ? -spacingProduct : 0);
-      K(s, "\\trwWidth", std::max<std::int64_t>(w, 1));
-      s += "\\trftsWidth3";
+      K(width, "\\trwWidth", std::max<std::int64_t>(w, 1));
+      width += "\\trftsWidth3";
     }
+  }
+  std::string table;  // after "\lastrow", up to the row's extra code
+  K(table, st->Units == rvstuTwips ? "\\virozeretbwtw" : "\\virozeretbw", FBestWidth);
+  if (FBorderWidth > 0) {
+    const int bw = static_cast<int>(tw(FBorderWidth));
+    const TColor bc = GetColor(rvtcBorderColor), bl = GetColor(rvtcBorderLightColor);
+    if (vis->Left && FCellHSpacing > 0)
+      border(table, "\\trbrdrl", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
+    if (vis->Top && FBorderVSpacing > 0)
+      border(table, "\\trbrdrt", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
+    if (vis->Right && FCellHSpacing > 0)
+      border(table, "\\trbrdrr", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
+    if (vis->Bottom && FBorderVSpacing > 0)
+      border(table, "\\trbrdrb", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
+  }
+  if (GetColor(rvtcColor) != clNone && tables && tables->GetColorIndex(GetColor(rvtcColor)) >= 0)
+    K(table, "\\trcbpat", tables->GetColorIndex(GetColor(rvtcColor)));
+  auto rowDef = [&](std::string& s, int r) {
+    s = start;
+    if (r < heading) s += "\\trhdr";
+    TRVTableRow* row = FRows->GetRow(r);
+    if (const TRVStyleLength bh = row->GetBestHeight(); bh > 0) K(s, "\\trrh", tw(bh));
+    s += padding;
+    if (spacing) {
+      const bool topEdge = r == 0, bottomEdge = r == rows - 1;
+      const TRVStyleLength top = topEdge ? FBorderVSpacing : FCellVSpacing;
+      const TRVStyleLength bottom = bottomEdge ? FBorderVSpacing : FCellVSpacing;
+      K(s, "\\trspdt", topEdge ? edgeSpacing : innerSpacing);
+      K(s, "\\trspdft", top > 0 ? 3 : 0);
+      K(s, "\\trspdb", bottomEdge ? edgeSpacing : innerSpacing);
+      K(s, "\\trspdfb", bottom > 0 ? 3 : 0);
+    }
+    s += width;
     if (FPrintOptions.Contains(rvtoRowsSplit)) {
       if (row->FKeepTogether) s += "\\trkeep";
     } else {
       s += "\\trkeep\\trkeepfollow";
     }
     if (!nested && r == rows - 1) s += "\\lastrow";
-    K(s, st->Units == rvstuTwips ? "\\virozeretbwtw" : "\\virozeretbw", FBestWidth);
-    if (FBorderWidth > 0) {
-      const int bw = static_cast<int>(tw(FBorderWidth));
-      const TColor bc = GetColor(rvtcBorderColor), bl = GetColor(rvtcBorderLightColor);
-      if (vis->Left && FCellHSpacing > 0)
-        border(s, "\\trbrdrl", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
-      if (vis->Top && FBorderVSpacing > 0)
-        border(s, "\\trbrdrt", FBorderStyle, bw, SideColor(FBorderStyle, true, bc, bl));
-      if (vis->Right && FCellHSpacing > 0)
-        border(s, "\\trbrdrr", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
-      if (vis->Bottom && FBorderVSpacing > 0)
-        border(s, "\\trbrdrb", FBorderStyle, bw, SideColor(FBorderStyle, false, bc, bl));
-    }
-    if (GetColor(rvtcColor) != clNone && tables && tables->GetColorIndex(GetColor(rvtcColor)) >= 0)
-      K(s, "\\trcbpat", tables->GetColorIndex(GetColor(rvtcColor)));
+    s += table;
     if (ev) s += ev->GetExtraRTFCode(rv_rtfs_RowProps, this, r, -1, false);
     const int firstStart = Fmt->ColStarts.Count() ? Fmt->ColStarts.Get(0) : 0;
     for (int c = 0; c < cols; ++c) {

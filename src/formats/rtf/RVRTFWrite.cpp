@@ -666,14 +666,21 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       Data.PrefetchItemsAhead(i);
       TCustomRVItemInfo* item = Data.GetItem(i);
       const bool isText = item->StyleNo >= 0;
-      const int offsBefore = Data.GetOffsBeforeItem(i), offsAfter = Data.GetOffsAfterItem(i);
-      int from = offsBefore, to = offsAfter;
-      if (i == startNo) from = startOffs;
-      if (i == endNo) to = endOffs;
-      if (SelectionOnly && i == startNo && i < endNo && from >= offsAfter) continue;
-      if (SelectionOnly && i == endNo && i > startNo && to <= offsBefore) {
-        if (Data.IsParaStart(i)) out += "\\par"sv;
-        break;
+      // The part of a text item written: a selection's ends may cut the first and last; a whole
+      // save writes every item whole (its range is from the offset before its first item to the
+      // one after its last), so there the offsets, which ask each item's actual style, are not
+      // needed.
+      int offsBefore = 0, from = 0, to = 0;
+      if (SelectionOnly) {
+        offsBefore = Data.GetOffsBeforeItem(i);
+        const int offsAfter = Data.GetOffsAfterItem(i);
+        from = i == startNo ? startOffs : offsBefore;
+        to = i == endNo ? endOffs : offsAfter;
+        if (i == startNo && i < endNo && from >= offsAfter) continue;
+        if (i == endNo && i > startNo && to <= offsBefore) {
+          if (Data.IsParaStart(i)) out += "\\par"sv;
+          break;
+        }
       }
       const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
       TParaInfo* para = st->ParaStyles()->Items(paraNo);
@@ -774,11 +781,11 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
             flush();
             item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
           }
-        } else if (to > from) {
-          const TRVUnicodeString& t = Data.GetItemTextW(i);
-          const auto a = static_cast<std::size_t>(from - offsBefore);
-          RTFAppendEscapedText(out, std::u16string_view(t).substr(a, static_cast<std::size_t>(to - from)),
-                               Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
+        } else if (SelectionOnly ? to > from : !item->ItemText.empty()) {
+          std::u16string_view t = Data.GetItemTextW(i);
+          if (SelectionOnly)
+            t = t.substr(static_cast<std::size_t>(from - offsBefore), static_cast<std::size_t>(to - from));
+          RTFAppendEscapedText(out, t, Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
                                f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
                                /*Quote=*/false);
         }

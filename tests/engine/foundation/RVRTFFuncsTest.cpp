@@ -232,6 +232,26 @@ TEST(RVRTF, AppendEscapedTextOfLongRunsAfterEarlierOutput) {
     }
 }
 
+// Text whose escapes are many times longer than its characters (with the 8-bit fallbacks, named
+// characters, control bytes, specials) is written whole after earlier output, however long and
+// wherever the plain characters fall among the escapes: as each character escaped alone.
+TEST(RVRTF, AppendEscapedTextMuchLongerThanTheText) {
+  const char16_t escapes[] = {0xE9, 0x416, 0x4E2D, 0x2019, 0x2002, u'\\', u'\t', u'{'};
+  for (const bool dup : {true, false})
+    for (const std::size_t length : {1u, 5u, 6u, 7u, 63u, 64u, 65u, 200u, 1000u, 5000u})
+      for (const std::size_t plainEvery : {0u, 2u, 17u}) {  // 0: escapes only
+        std::u16string text;
+        for (std::size_t k = 0; k < length; ++k)
+          text += plainEvery && k % plainEvery == 0 ? u'a' + static_cast<char16_t>(k % 26) : escapes[k % 8];
+        std::string expected(300, 'x');
+        for (const char16_t c : text)
+          expected += RTFEncodeTextEx(TRVUnicodeString(1, c), 1252, dup, false, false, false);
+        std::string out(300, 'x');
+        RTFAppendEscapedText(out, text, 1252, dup, false, false, false, false, false);
+        EXPECT_EQ(out, expected) << length << " " << plainEvery << " " << dup;
+      }
+}
+
 // A keyword and its number come out as the keyword followed by the number in decimal, after what
 // the buffer held, for keywords up to the length put together on the stack and beyond it, and for
 // the numbers of every length.
