@@ -8,6 +8,8 @@
 // compares them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -125,7 +127,7 @@ struct EditingSessionX11 : ::testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_x11" / "session";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / "session";
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Store = Dir / "settings.ini";

@@ -3,6 +3,8 @@
 // zoom box, the status bar's texts and hint line, the smart popup's choice and browsing by kind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +33,7 @@ struct MainCommands : ::testing::Test {
   std::filesystem::path Store;
   void SetUp() override {
     Store = std::filesystem::temp_directory_path() /
-            ("tavrelo-mwcmd-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ("tavrelo-mwcmd-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".conf");
     std::filesystem::remove(Store);
     SaveParameters().Load(UnicodeString(Store.u16string()));

@@ -5,6 +5,8 @@
 // as the X11 entry of the program's tests; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,8 +40,7 @@ struct MainWindowX11 : ::testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    Store = std::filesystem::temp_directory_path() /
-            ("tavrelo-mwcmd-x11-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".conf");
+    Store = std::filesystem::temp_directory_path() / ("tavrelo-mwcmd-x11-" + std::to_string(::getpid()) + ".conf");
     std::filesystem::remove(Store);
     SaveParameters().Load(UnicodeString(Store.u16string()));
   }

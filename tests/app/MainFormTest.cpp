@@ -3,6 +3,8 @@
 // start, the close questions, and export routing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +38,7 @@ namespace main_form_test {
 namespace fs = std::filesystem;
 
 fs::path Fresh(const char* Name) {
-  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_main_form" / Name;
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_main_form-" + std::to_string(::getpid())) / Name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

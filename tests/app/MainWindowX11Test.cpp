@@ -85,7 +85,8 @@ class ProgramX11 : public testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs a real X server (tests/checks/xvfb.sh)";
     if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-    Dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_x11" / testing::UnitTest::GetInstance()->current_test_info()->name();
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) /
+          testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     // The runtime folder short, as the system's is (socket names are limited in length).

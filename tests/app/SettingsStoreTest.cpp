@@ -2,6 +2,8 @@
 // type or size, the tool-bar bands, and the file as other INI readers see it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,7 @@ namespace settings_store_test {
 namespace fs = std::filesystem;
 
 fs::path Fresh(const char* Name) {
-  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_settings" / Name;
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_settings-" + std::to_string(::getpid())) / Name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -21,7 +21,7 @@ namespace single_instance_test {
 namespace fs = std::filesystem;
 
 std::string Runtime(const char* Name) {
-  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "app_instance" / Name;
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_instance-" + std::to_string(::getpid())) / Name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
@@ -110,7 +110,9 @@ TEST(SingleInstance, CopiesInOtherFoldersRunSideBySideAndALeftOverSocketIsReplac
 TEST(SingleInstance, ARuntimeFolderTooDeepForASocketNameFallsBackToAPrivateFolder) {
   const std::string dir = Runtime("deep") + "/" + std::string(100, 'd');
   fs::create_directories(dir);
-  TSingleInstance first("/opt/deep/tavrelopad", dir);
+  // The private folder is the user's, shared with every other run of this test: a program path
+  // of this process's own keeps another run's instance from holding the same lock.
+  TSingleInstance first("/opt/deep-" + std::to_string(::getpid()) + "/tavrelopad", dir);
   EXPECT_EQ(first.Acquire({u"p"}), siFirst) << first.Error();
   EXPECT_EQ(first.SocketPath().rfind("/tmp/tavrelopad-", 0), 0u) << first.SocketPath();
   EXPECT_TRUE(first.Error().empty()) << first.Error();

@@ -133,9 +133,11 @@ TEST(PDFCrypt, RC4KeyLengthsAndRepeatedEncodes) {
   EXPECT_EQ(src, dst);
 }
 
-// Every length from 0 to 300 of random bytes, under random keys and vectors, against the openssl
-// command-line tool: digests of all lengths in one run per algorithm, ciphers one file each.
-TEST(PDFCrypt, AgreesWithOpenSSLOnEveryLengthTo300) {
+// Random bytes under random keys and vectors, against the openssl command-line tool: digests of
+// every length from 0 to 300 in one run per algorithm; ciphers, one run each, at every length of
+// their first three blocks (each place in a block, with and without a whole last block) and at the
+// lengths around the end of the RC4 state's 256 bytes and 300.
+TEST(PDFCrypt, AgreesWithOpenSSLOnEveryDigestLengthTo300AndEveryCipherBlockCase) {
   if (!HaveOpenSSL()) GTEST_SKIP() << "openssl (with its legacy provider) is not installed: peer check skipped";
   TScratchDir dir("crypt-openssl");
   std::mt19937 rng(20261210);
@@ -180,17 +182,21 @@ TEST(PDFCrypt, AgreesWithOpenSSLOnEveryLengthTo300) {
   };
   const Cipher ciphers[] = {{"rc4", 16, false}, {"rc4-40", 5, false}, {"aes-128-cbc", 16, true},
                             {"aes-256-cbc", 32, true}};
+  std::vector<int> lengths;
+  for (int len = 0; len <= 48; ++len) lengths.push_back(len);
+  for (int len : {255, 256, 257, 300}) lengths.push_back(len);
   std::vector<std::string> keys, ivs, outs;
   std::string scripts[4];
   int n = 0;
   for (const Cipher& c : ciphers)
-    for (int len = 0; len <= 300; ++len, ++n) {
+    for (int len : lengths) {
       keys.push_back(bytes(c.KeyLen));
       ivs.push_back(bytes(16));
       outs.push_back(dir.File("out" + std::to_string(n)));
       scripts[n % 4] += std::string("openssl enc -provider legacy -provider default -") + c.Name + " -nosalt -K " +
                         ToHex(keys.back()) + (c.Padded ? " -iv " + ToHex(ivs.back()) : "") + " -in '" +
                         dir.File("in" + std::to_string(len)) + "' -out '" + outs.back() + "' || exit 1\n";
+      ++n;
     }
   std::string run = "s=0\n";
   for (int i = 0; i < 4; ++i) {
@@ -203,8 +209,9 @@ TEST(PDFCrypt, AgreesWithOpenSSLOnEveryLengthTo300) {
   ASSERT_EQ(RunCommand("sh '" + dir.File("run.sh") + "' 2>&1").Status, 0);
   n = 0;
   for (const Cipher& c : ciphers)
-    for (int len = 0; len <= 300; ++len, ++n) {
+    for (int len : lengths) {
       std::string ours = c.Padded ? AESEncryptCBCPadded(keys[n], ivs[n], inputs[len]) : RC4Crypt(keys[n], inputs[len]);
       ASSERT_EQ(ToHex(ours), ToHex(ReadFile(outs[n]))) << c.Name << " length " << len;
+      ++n;
     }
 }
