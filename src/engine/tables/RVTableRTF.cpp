@@ -149,10 +149,7 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
     K(padding, "\\trspdr", h);
     K(padding, "\\trspdfr", hu);
   }
-  // The vertical spacing above or below a row: the border's at the table's edge, the cells'
-  // between rows.
-  auto halfSpacing = [&](TRVStyleLength v) { return v > 0 ? Half(tw(v)) : 0; };
-  const std::int64_t edgeSpacing = halfSpacing(FBorderVSpacing), innerSpacing = halfSpacing(FCellVSpacing);
+  auto halfSpacing = [&](TRVStyleLength v) -> std::int64_t { return v > 0 ? Half(tw(v)) : 0; };
   std::string width;  // after the spacing, up to "\trkeep"
   {
     const std::int64_t spacingProduct = tw(FCellHSpacing) * (cols + 1);
@@ -196,12 +193,13 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
     if (const TRVStyleLength bh = row->GetBestHeight(); bh > 0) K(s, "\\trrh", tw(bh));
     s += padding;
     if (spacing) {
-      const bool topEdge = r == 0, bottomEdge = r == rows - 1;
-      const TRVStyleLength top = topEdge ? FBorderVSpacing : FCellVSpacing;
-      const TRVStyleLength bottom = bottomEdge ? FBorderVSpacing : FCellVSpacing;
-      K(s, "\\trspdt", topEdge ? edgeSpacing : innerSpacing);
+      // The vertical spacing above and below the row: the border's at the table's edge, the
+      // cells' between rows.
+      const TRVStyleLength top = r == 0 ? FBorderVSpacing : FCellVSpacing;
+      const TRVStyleLength bottom = r == rows - 1 ? FBorderVSpacing : FCellVSpacing;
+      K(s, "\\trspdt", halfSpacing(top));
       K(s, "\\trspdft", top > 0 ? 3 : 0);
-      K(s, "\\trspdb", bottomEdge ? edgeSpacing : innerSpacing);
+      K(s, "\\trspdb", halfSpacing(bottom));
       K(s, "\\trspdfb", bottom > 0 ? 3 : 0);
     }
     s += width;
