@@ -44,11 +44,17 @@ struct TUpdServer {
       execl("/bin/sh", "sh", "-c", ("exec " + Command + " >'" + Log.string() + "' 2>&1").c_str(), nullptr);
       _exit(127);
     }
-    for (int i = 0; i < 200 && Port == 0; ++i) {
+    // A loaded machine may take seconds to start the interpreter: wait until the port is printed
+    // or the process has ended, for a minute at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Port == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      std::ifstream in(Log);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      Port = PortOf(text);
+      Port = PortOf(LogText());
+      if (Port == 0 && waitpid(Pid, nullptr, WNOHANG) == Pid) {
+        Pid = -1;
+        Port = PortOf(LogText());
+        break;
+      }
     }
     return Port > 0;
   }
@@ -102,7 +108,8 @@ struct TUpdateFixture : ::testing::Test {
         "s.serve_forever()\n";
     std::ofstream(Dir / "server.py") << script;
     ASSERT_TRUE(Server.Start(Root, "python3 -u '" + (Dir / "server.py").string() + "' '" + cert + "' '" + key + "'",
-                             PortFromLog));
+                             PortFromLog))
+        << Server.LogText();
     SetUpdateCheckTrustFile(Utf8ToUnicode(cert));
     SetUpdateServer(u"https://127.0.0.1:" + IntToStr(Server.Port));
     SetUpdateCheckRetryPause(1);
@@ -251,7 +258,7 @@ TEST_F(TUpdateFixture, UnsafeOrOversizedAnswersAreRefused) {
   // A plain-HTTP server is never asked.
   {
     TUpdServer plain;
-    ASSERT_TRUE(plain.Start(Root, "python3 -u -m http.server 0 --bind 127.0.0.1", PortFromLog));
+    ASSERT_TRUE(plain.Start(Root, "python3 -u -m http.server 0 --bind 127.0.0.1", PortFromLog)) << plain.LogText();
     const UnicodeString http = u"http://127.0.0.1:" + IntToStr(plain.Port);
     EXPECT_TRUE(HttpGetText(http, u"/updates/65.txt").empty());
     SetUpdateServer(http);
