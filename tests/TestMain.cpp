@@ -2,6 +2,11 @@
 // before any test runs, and the libraries the program links are registered in their order, as
 // the program's own main does. The build names those libraries (TAVRELO_LINKS_<library>).
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "platform/ui/GuiSession.h"
 #ifdef TAVRELO_LINKS_platform_graphics
@@ -50,7 +55,43 @@
 #include "ui/spelling/RVSpellFormUtils.h"
 #endif
 
+namespace {
+
+// The program's settings, data, caches and runtime sockets in a folder of its own, removed at its
+// end: no test writes into the user's folders, and two test programs running at once (CTest runs
+// the same program offscreen and under X) never share a settings file or a socket. A test that
+// moves one of the variables puts it back when it ends.
+class TPrivateUserFolders {
+ public:
+  TPrivateUserFolders() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tavrelo-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;  // the user's folders then, as the program itself would
+    FRoot = pattern;
+    for (const auto& [variable, sub] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
+                                        std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "run"}}) {
+      const std::filesystem::path folder = FRoot / sub;
+      std::error_code ec;
+      std::filesystem::create_directory(folder, ec);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+      ::setenv(variable, folder.c_str(), 1);
+    }
+  }
+  ~TPrivateUserFolders() {
+    std::error_code ec;
+    if (!FRoot.empty()) std::filesystem::remove_all(FRoot, ec);
+  }
+  TPrivateUserFolders(const TPrivateUserFolders&) = delete;
+  TPrivateUserFolders& operator=(const TPrivateUserFolders&) = delete;
+
+ private:
+  std::filesystem::path FRoot;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const TPrivateUserFolders folders;
   testing::InitGoogleTest(&argc, argv);
   TGuiSession session(argc, argv);
 #ifdef TAVRELO_LINKS_platform_graphics

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <string>
 
 #include "app/uAppIcons.h"
 #include "app/uFileAssoc.h"
 #include "platform/base/SysUtils.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ std::string AssocSlurp(const fs::path& p) {
 
 struct TAssocFixture : ::testing::Test {
   fs::path Dir, Data, Config;
+  std::list<TScopedEnv> Env;
   void SetUp() override {
     for (const char* tool :
          {"xdg-mime", "desktop-file-validate", "update-mime-database", "update-desktop-database", "mimetype"})
@@ -56,11 +59,11 @@ struct TAssocFixture : ::testing::Test {
     Data = Dir / "data";
     Config = Dir / "config";
     fs::create_directories(Config);
-    setenv("XDG_DATA_HOME", Data.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    Env.emplace_back("XDG_DATA_HOME", Data.c_str());
+    Env.emplace_back("XDG_CONFIG_HOME", Config.c_str());
     // The desktop's tools follow the generic conventions, not those of a desktop in session.
     for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
-      unsetenv(v);
+      Env.emplace_back(v, nullptr);
   }
   void TearDown() override {
     std::error_code ec;

@@ -27,6 +27,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/LiveSpellWait.h"
+#include "support/ScopedEnv.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
@@ -502,18 +503,12 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
       << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
       << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
       << "[Import\\PlainDocX]\nName=Plain DOCX\nPath=" << lib << "\nExtensions=docx\n";
-  const char* oldHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string keptHome = oldHome ? oldHome : "";
-  ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
-  ::setenv("XDG_CONFIG_DIRS", (dir / "none").c_str(), 1);
-  Form.reset();
-  Form = std::make_unique<TMainForm>(nullptr);
-  Form->HandleNeeded();
-  if (keptHome.empty())
-    ::unsetenv("XDG_CONFIG_HOME");
-  else
-    ::setenv("XDG_CONFIG_HOME", keptHome.c_str(), 1);
-  ::unsetenv("XDG_CONFIG_DIRS");
+  {
+    const TScopedEnv home("XDG_CONFIG_HOME", (dir / "user").c_str()), dirs("XDG_CONFIG_DIRS", (dir / "none").c_str());
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+  }
   ASSERT_EQ(Form->rvc->ImportConverters()->Count(), 2);
   Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + "\nfirst line\nsecond line\n");
   Write(dir / "new.docx", std::string("PK\x03\x04", 4) + "\nzip line\n");
@@ -552,7 +547,7 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
 TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   if (FindOfficeSuite().empty()) GTEST_SKIP() << "the office suite (soffice) is not installed";
   const fs::path dir = Fresh("suite");
-  ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
   ASSERT_TRUE(RegisterOfficeConverters(TAVRELO_CONVERTER_DIR));
   Form.reset();
   Form = std::make_unique<TMainForm>(nullptr);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +23,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -80,6 +83,7 @@ int PortFromLog(const std::string& Log) {
 
 struct TUpdateFixture : ::testing::Test {
   fs::path Dir, Root;
+  std::optional<TScopedEnv> ConfigHome;
   TUpdServer Server;
   std::vector<std::string> Boxes, Opened;
   int Dialogs = 0;
@@ -91,7 +95,7 @@ struct TUpdateFixture : ::testing::Test {
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("update-" + std::to_string(getpid()));
     Root = Dir / "www";
     fs::create_directories(Root / "updates");
-    setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+    ConfigHome.emplace("XDG_CONFIG_HOME", (Dir / "config").c_str());
     const std::string cert = (Dir / "cert.pem").string(), key = (Dir / "key.pem").string();
     ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + key + "' -out '" + cert +
                            "' -days 2 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1")

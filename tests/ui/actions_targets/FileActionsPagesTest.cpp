@@ -12,6 +12,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/ScopedEnv.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
@@ -76,12 +77,7 @@ TEST(FileActionsOnPages, InsertAndExportGoThroughAnInstalledConverter) {
       << "[Import\\Plain]\nName=Plain\nPath=" << Library << "\nExtensions=txt\n"
       << "[Export\\Plain]\nName=Plain\nPath=" << Library << "\nExtensions=txt\n";
   std::ofstream(Dir / "in.txt") << "first line\nsecond line\n";
-  const char* OldHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string KeptHome = OldHome ? OldHome : "";
-  const char* OldDirs = std::getenv("XDG_CONFIG_DIRS");
-  const std::string KeptDirs = OldDirs ? OldDirs : "";
-  ::setenv("XDG_CONFIG_HOME", (Dir / "user").c_str(), 1);
-  ::setenv("XDG_CONFIG_DIRS", (Dir / "none").c_str(), 1);
+  const TScopedEnv Home("XDG_CONFIG_HOME", (Dir / "user").c_str()), Dirs("XDG_CONFIG_DIRS", (Dir / "none").c_str());
 
   TPanel Host{nullptr};
   Host.SetBounds(0, 0, 800, 600);
@@ -130,8 +126,6 @@ TEST(FileActionsOnPages, InsertAndExportGoThroughAnInstalledConverter) {
   const std::string written((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
   EXPECT_NE(written.find("second line"), std::string::npos) << written;
   EXPECT_EQ(Export->FileName, Utf8ToUnicode((Dir / "out.txt").string()));
-  KeptHome.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", KeptHome.c_str(), 1);
-  KeptDirs.empty() ? ::unsetenv("XDG_CONFIG_DIRS") : ::setenv("XDG_CONFIG_DIRS", KeptDirs.c_str(), 1);
 }
 
 }  // namespace file_actions_pages_test
