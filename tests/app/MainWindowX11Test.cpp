@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,10 +47,15 @@ std::string Shell(const std::string& Command) {
   return out;
 }
 
-// A program started with extra environment.
+// A program started with extra environment ("NAME=value" each, replacing the test's own NAME).
 pid_t Start(const std::vector<std::string>& Args, const std::vector<std::string>& Env) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(Env.begin(), Env.end(), [&](const std::string& x) { return x.starts_with(name); }))
+      env.emplace_back(entry);
+  }
   for (const std::string& e : Env) env.push_back(e);
   std::vector<char*> argv, envp;
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
