@@ -19,6 +19,7 @@
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVISO8859.h"
 #include "spelling/RVKoi8.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -651,9 +652,7 @@ TEST(HunSpellLists, UnwritableListIsReported) {
 
 TEST(HunSpellLists, ListPathUnderTheUsersDataFolder) {
   const fs::path dir = TestFolder();
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  const TScopedEnv data("XDG_DATA_HOME", dir.c_str());
   {
     TRVHunSpell speller(nullptr);
     EXPECT_EQ(N(speller.CustomDicPath()), (dir / "tavrelopad" / "customdic.txt").string());
@@ -665,15 +664,11 @@ TEST(HunSpellLists, ListPathUnderTheUsersDataFolder) {
     EXPECT_EQ(N(speller.CustomDicPath()), "/elsewhere/words.txt");
     speller.SetCustomDictionaryFileName(u"words.txt");
   }
-  setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+  const TScopedEnv relative("XDG_DATA_HOME", "relative/is/ignored");
   const char* home = std::getenv("HOME");
   if (home && *home) {
     EXPECT_EQ(N(TRVHunSpell(nullptr).CustomDicPath()), std::string(home) + "/.local/share/tavrelopad/customdic.txt");
   }
-  if (old)
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(HunSpell, DictionaryFolder) {

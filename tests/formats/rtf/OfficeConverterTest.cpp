@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVOfficeCnv.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -40,19 +42,15 @@ std::string StreamText(TMemoryStream* ms) {
 
 struct OfficeConverterTest : ::testing::Test {
   fs::path Dir;
-  std::string OldHome, OldDirs;
+  std::optional<TScopedEnv> Home, Dirs;
 
   void SetUp() override {
     char templ[] = "/tmp/rvconvXXXXXX";
     Dir = ::mkdtemp(templ);
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) OldHome = v;
-    if (const char* v = std::getenv("XDG_CONFIG_DIRS")) OldDirs = v;
-    ::setenv("XDG_CONFIG_HOME", (Dir / "user").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", ((Dir / "sys1").string() + ":" + (Dir / "sys2").string()).c_str(), 1);
+    Home.emplace("XDG_CONFIG_HOME", (Dir / "user").c_str());
+    Dirs.emplace("XDG_CONFIG_DIRS", ((Dir / "sys1").string() + ":" + (Dir / "sys2").string()).c_str());
   }
   void TearDown() override {
-    OldHome.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", OldHome.c_str(), 1);
-    OldDirs.empty() ? ::unsetenv("XDG_CONFIG_DIRS") : ::setenv("XDG_CONFIG_DIRS", OldDirs.c_str(), 1);
     ::unsetenv("COMMONPROGRAMFILES");
     fs::remove_all(Dir);
   }
@@ -109,9 +107,7 @@ TEST_F(OfficeConverterTest, RelativeSettingsFoldersAreIgnored) {
   const std::string sys = (Dir / "sys1").string();
   ::setenv("XDG_CONFIG_HOME", "user", 1);
   ::setenv("XDG_CONFIG_DIRS", ("relative:" + sys + ":./here::").c_str(), 1);
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome ? oldHome : "";
-  ::setenv("HOME", (Dir / "home").c_str(), 1);
+  const TScopedEnv home("HOME", (Dir / "home").c_str());
   std::vector<std::string> files;
   for (const TRVUnicodeString& f : RVOfficeConverterSettingsFiles()) files.push_back(UnicodeToUtf8(f));
   EXPECT_EQ(files, (std::vector<std::string>{(Dir / "home").string() + "/.config/tavrelopad/text-converters.ini",
@@ -125,7 +121,6 @@ TEST_F(OfficeConverterTest, RelativeSettingsFoldersAreIgnored) {
   TRVOfficeConverter c(nullptr);
   const int count = c.ImportConverters()->Count();
   fs::current_path(old);
-  oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
   EXPECT_EQ(count, 0);
 }
 
