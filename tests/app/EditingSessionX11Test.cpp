@@ -36,12 +36,14 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFuncs.h"
 
 namespace editing_session_x11_test {
 
 namespace fs = std::filesystem;
+using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
 
 std::string Center(const TRect& R) {
@@ -153,13 +155,6 @@ struct EditingSessionX11 : ::testing::Test {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
     if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
-  }
-  static bool IdleUntil(const std::function<bool()>& Done, int Rounds = 100) {
-    for (int i = 0; i < Rounds; ++i) {
-      RunEventLoopFor(50);
-      if (Done()) return true;
-    }
-    return false;
   }
   void Screenshot(const std::string& Name) {
     RunCommand("(command -v import && import -window root '" + (Dir / ("session-" + Name + ".png")).string() + "')");
@@ -279,12 +274,12 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
     driver.SetBounds(0, 0, 10, 10);
     driver.HandleNeeded();
     driver.Form = pdfForm.get();
-    driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
     SetTimer(driver.GetHandle(), 1, 100);
     Answers.push_back({pdf, u"pdf"});
     ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(IdleUntil([&] { return fs::exists(pdf) && !pdfForm->IsShowing(); }, 600))
+    ASSERT_TRUE(IdleUntil([&] { return fs::exists(pdf) && !pdfForm->IsShowing(); }, 3 * patience::Seconds))
         << "the PDF was not written: " << UnicodeToUtf8(pdfForm->LastError());
     KillTimer(driver.GetHandle(), 1);
     EXPECT_TRUE(driver.Clicked) << "the export form was not shown";

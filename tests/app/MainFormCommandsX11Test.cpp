@@ -28,6 +28,7 @@
 
 namespace main_commands_x11_test {
 
+using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 
@@ -48,14 +49,6 @@ struct MainWindowX11 : ::testing::Test {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
     if (!Store.empty()) std::filesystem::remove(Store);
-  }
-  // Waits with the event loop going idle in between (actions update when it waits).
-  static bool IdleUntil(const std::function<bool()>& Done, int Rounds = 100) {
-    for (int i = 0; i < Rounds; ++i) {
-      RunEventLoopFor(50);
-      if (Done()) return true;
-    }
-    return false;
   }
   static void Screenshot(const std::string& Name) {
     RunCommand("command -v import && import -window root mainwindow-" + Name + ".png");

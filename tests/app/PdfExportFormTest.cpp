@@ -25,6 +25,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -346,9 +347,9 @@ TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
   for (const char* key : {"Escape", "Return"}) {
     // The window by its caption, focused (there is no window manager to activate it), then the key.
     std::thread keys([key] {
-      std::system((std::string("timeout 30 xdotool search --sync --onlyvisible --name 'PDF' "
-                               "windowfocus --sync key --clearmodifiers ") +
-                   key + " >/dev/null 2>&1")
+      std::system(("timeout " + std::to_string(patience::Seconds) +
+                   " xdotool search --sync --onlyvisible --name 'PDF' windowfocus --sync key --clearmodifiers " + key +
+                   " >/dev/null 2>&1")
                       .c_str());
     });
     const TModalResult r = form.ShowModalEx(&rvf, Utf8ToUnicode(target.string()));

@@ -19,6 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "support/PageLayoutInput.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 
 namespace {
@@ -110,13 +111,11 @@ TEST_F(PageViewX11, TheCaretBlinksOnTheScreen) {
   // The caret's column: its pixels change as the caret is drawn and taken away.
   const TRect column(caret.Left, caret.Top + 2, caret.Right, caret.Bottom - 2);
   std::set<std::vector<std::uint32_t>> seen;
-  WaitUntil(
-      [&] {
-        const TScreenShot s = Shot(column);
-        if (!s.Pixels.empty()) seen.insert(s.Pixels);
-        return seen.size() >= 2;
-      },
-      5);
+  WaitUntil([&] {
+    const TScreenShot s = Shot(column);
+    if (!s.Pixels.empty()) seen.insert(s.Pixels);
+    return seen.size() >= 2;
+  });
   EXPECT_GE(seen.size(), 2u) << "the caret's column never changed: no blinking";
 }
 
@@ -167,7 +166,7 @@ TEST_F(PageViewX11, HiDpiTextOfThePagesIsDrawnAtTheScreensResolution) {
                    PointOnPage(1, 0, 400).Y);
   TScreenShot shot;
   int inked = 0, mixed = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   do {
     ProcessMessages(20);
     shot = Shot(text);

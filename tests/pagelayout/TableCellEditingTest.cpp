@@ -26,6 +26,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "support/Patience.h"
 #include "support/PixelCompare.h"
 #include "support/TableOnPage.h"
 #include "support/X11TestUtil.h"
@@ -61,7 +62,7 @@ struct TTableOnPage {
   TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
   // Waits until the worker (if any) has walked the whole document and its calls are served.
   bool WaitParked() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
     while (std::chrono::steady_clock::now() < end) {
       CheckSynchronize(5);
       ProcessMessages();
@@ -212,16 +213,13 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     // two drawings agree.
     const TPixelImage blank = BlankPage();
     TPixelImage last = Page1();
-    ASSERT_TRUE(x11_test_util::WaitUntil(
-        [&] {
-          ProcessMessages(20);
-          TPixelImage now = Page1();
-          const bool settled = PixelsBeyondTolerance(blank, now, 48) > 0 && PixelsBeyondTolerance(last, now, 48) == 0;
-          last = std::move(now);
-          return settled;
-        },
-        10))
-        << "the page never showed its text";
+    ASSERT_TRUE(x11_test_util::WaitUntil([&] {
+      ProcessMessages(20);
+      TPixelImage now = Page1();
+      const bool settled = PixelsBeyondTolerance(blank, now, 48) > 0 && PixelsBeyondTolerance(last, now, 48) == 0;
+      last = std::move(now);
+      return settled;
+    })) << "the page never showed its text";
     ASSERT_TRUE(WaitParked());
   }
   // A white page of page 1's size.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,7 +66,7 @@ struct CommandWindowX11 : ::testing::Test {
     if (!x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; })) return false;
     ProcessMessages(100);
     Editor->SetFocus();
-    return x11_test_util::WaitUntil([&] { return Editor->Focused(); }, 5);
+    return x11_test_util::WaitUntil([&] { return Editor->Focused(); });
   }
 
   void TearDown() override {
@@ -83,13 +82,5 @@ struct CommandWindowX11 : ::testing::Test {
   // Types Text as keys (no quote in it).
   static void Type(const std::string& Text) {
     ASSERT_TRUE(x11_test_util::RunCommand("xdotool type --delay 20 '" + Text + "'")) << Text;
-  }
-  // Waits with the event loop going idle in between (the actions update when it waits).
-  static bool IdleUntil(const std::function<bool()>& Done) {
-    for (int i = 0; i < 60; ++i) {
-      RunEventLoopFor(50);
-      if (Done()) return true;
-    }
-    return false;
   }
 };

@@ -1,12 +1,12 @@
 // For the tests that drive real windows under an X server: running another program (xdotool,
-// xclip) quietly, waiting on the event loop for a condition, bringing a window up with the
-// keyboard, and serving the clipboard to another program while it reads it.
+// xclip) quietly, waiting on the event loop for a condition (support/Patience.h: as long as a
+// loaded machine may need), bringing a window up with the keyboard, and serving the clipboard to
+// another program while it reads it.
 #pragma once
 
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 namespace x11_test_util {
 
@@ -24,21 +26,26 @@ namespace x11_test_util {
 inline bool RunCommand(const std::string& Command) { return std::system((Command + " > /dev/null 2>&1").c_str()) == 0; }
 
 // Runs the event loop until Done holds (true) or Seconds pass (false).
-inline bool WaitUntil(const std::function<bool()>& Done, int Seconds = 3) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    ProcessMessages(10);
-  }
-  return true;
+inline bool WaitUntil(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
+  return patience::Until(
+      Done, [] { ProcessMessages(10); }, Seconds);
+}
+
+// Runs the event loop, letting it go idle in between as the program's own loop does (actions
+// update when it waits), until Done holds (true) or Seconds pass (false); Done is first asked
+// after the first round.
+inline bool IdleUntil(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
+  RunEventLoopFor(50);
+  return patience::Until(
+      Done, [] { RunEventLoopFor(50); }, Seconds);
 }
 
 // Shows Window in front and gives it the keyboard; true once it has it.
-inline bool ShowFocused(TWinControl& Window, int Seconds = 3) {
+inline bool ShowFocused(TWinControl& Window) {
   ShowWindow(Window.GetHandle(), SW_SHOW);
   SetForegroundWindow(Window.GetHandle());
   Window.SetFocus();
-  return WaitUntil([&] { return Window.Focused(); }, Seconds);
+  return WaitUntil([&] { return Window.Focused(); });
 }
 
 // Runs Command in a thread (its output into a file) while this process serves the clipboard to
@@ -51,11 +58,12 @@ inline std::string RunServingClipboard(const std::string& Command) {
   std::atomic<bool> done{false};
   std::atomic<int> status{-1};
   std::thread t([&] {
-    status = std::system(("timeout 10 " + Command + " > " + path + " 2>/dev/null").c_str());
+    status = std::system(
+        ("timeout " + std::to_string(patience::Seconds) + " " + Command + " > " + path + " 2>/dev/null").c_str());
     done = true;
   });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-  while (!done && std::chrono::steady_clock::now() < end) ProcessMessages(10);
+  // The command ends by itself, at the latest when its time runs out.
+  while (!done) ProcessMessages(10);
   t.join();
   std::ifstream in(path, std::ios::binary);
   std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

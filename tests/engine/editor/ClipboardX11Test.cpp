@@ -23,6 +23,7 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 
 namespace clipboard_x11_test {
@@ -44,7 +45,7 @@ bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {
       std::system(("xclip -selection clipboard -t " + Mime + " -i " + path + " > /dev/null 2>&1").c_str()) == 0;
   std::remove(path);
   if (!ok) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   while (std::chrono::steady_clock::now() < end) {
     // The bytes too, from xclip: the type, and even the same bytes, may still be this program's
     // own offer from before, until the window system has handed the clipboard over.

@@ -40,7 +40,7 @@ struct DragDropX11 : EditorWindowX11 {
     Editor->GetRVData()->AddNL(u"second", 0, 0);
     Editor->HandleNeeded();
     Editor->Format();
-    ASSERT_TRUE(ShowFocused(*Editor, 5)) << "the window did not get the keyboard";
+    ASSERT_TRUE(ShowFocused(*Editor)) << "the window did not get the keyboard";
   }
   void TearDown() override {
     RunCommand("xdotool mouseup 1 keyup ctrl");
@@ -79,7 +79,7 @@ TEST_F(DragDropX11, DraggingTheSelectionMovesItAndWithCtrlCopiesIt) {
   ASSERT_TRUE(RunCommand("xdotool mousemove " + At(from) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                          At(TPoint(from.X + 8, from.Y + 2)) + " sleep 0.3 mousemove " + At(to) +
                          " sleep 0.3 mousemove " + At(TPoint(to.X + 1, to.Y)) + " sleep 0.3 mouseup 1 &"));
-  EXPECT_TRUE(WaitUntil([&] { return Text() == "world|sechello ond"; }, 5)) << Text();
+  EXPECT_TRUE(WaitUntil([&] { return Text() == "world|sechello ond"; })) << Text();
   ProcessMessages(100);
   Editor->Undo();
   EXPECT_EQ(Text(), "hello world|second");
@@ -90,7 +90,7 @@ TEST_F(DragDropX11, DraggingTheSelectionMovesItAndWithCtrlCopiesIt) {
                          At(TPoint(from2.X + 8, from2.Y + 2)) + " sleep 0.3 keydown ctrl mousemove " + At(to2) +
                          " sleep 0.3 mousemove " + At(TPoint(to2.X + 1, to2.Y)) +
                          " sleep 0.3 mouseup 1 sleep 0.1 keyup ctrl &"));
-  EXPECT_TRUE(WaitUntil([&] { return Text() == "hello world|worldsecond"; }, 5)) << Text();
+  EXPECT_TRUE(WaitUntil([&] { return Text() == "hello world|worldsecond"; })) << Text();
 }
 
 // A drag of plain MIME data, the form every other program's drag takes, dropped on the editor:
@@ -124,7 +124,7 @@ TEST_F(DragDropX11, DropsOfAnotherProgramsDataInsertAtTheDropPoint) {
     // The effect the toolkit's drag reports back is not checked: between windows it comes from the
     // window system's drop protocol after the drop was handled.
     DoMimeDragDrop(Source.GetHandle(), c.Mime, DROPEFFECT_COPY);
-    EXPECT_TRUE(WaitUntil([&] { return Text() == c.Expected; }, 5)) << Text();
+    EXPECT_TRUE(WaitUntil([&] { return Text() == c.Expected; })) << Text();
   }
   std::remove(file.c_str());
 }

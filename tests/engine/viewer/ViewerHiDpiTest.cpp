@@ -15,6 +15,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(ViewerHiDpi, TextIsDrawnAtTheScreensResolution) {
   // Until the text is on the screen (the window system maps and paints in its own time).
   TScreenShot shot;
   int inked = 0, mixed = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   do {
     ProcessMessages(20);
     shot = ClientOnScreen(v);

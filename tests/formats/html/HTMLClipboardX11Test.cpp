@@ -20,6 +20,7 @@
 #include "engine/tables/RVTable.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 namespace html_clipboard_x11_test {
 
@@ -37,7 +38,7 @@ bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {
       std::system(("xclip -selection clipboard -t " + Mime + " -i " + path + " > /dev/null 2>&1").c_str()) == 0;
   std::remove(path);
   if (!ok) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   while (std::chrono::steady_clock::now() < end) {
     if (!ClipboardOwnedHere())
       for (const auto& [mime, bytes] : GetClipboardMimeData())

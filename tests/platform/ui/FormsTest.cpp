@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 
 namespace {
@@ -260,7 +261,7 @@ struct FormsX11 : ::testing::Test {
   static void SendLater(const std::string& Actions) {
     std::system(("(sleep 0.5; xdotool " + Actions + ") > /dev/null 2>&1 &").c_str());
   }
-  // Ends a showing that the events did not end, after a while, with mrIgnore.
+  // Ends a showing that the events did not end, once the patience runs out, with mrIgnore.
   static void GiveUpLater(TForm& Form) {
     Form.WindowProc = [&Form](TMessage& m) {
       if (m.Msg == WM_TIMER && m.WParam == 77)
@@ -268,7 +269,7 @@ struct FormsX11 : ::testing::Test {
       else
         Form.WndProc(m);
     };
-    SetTimer(Form.GetHandle(), 77, 8000);
+    SetTimer(Form.GetHandle(), 77, patience::Seconds * 1000);
   }
 };
 
@@ -289,7 +290,7 @@ TEST_F(FormsX11, AModalFormAnswersRealClicksAndKeys) {
   const auto start = std::chrono::steady_clock::now();
   d.Cancel->SetModalResult(mrAbort);
   EXPECT_EQ(d.Form.ShowModal(), mrAbort);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(patience::Seconds));
   EXPECT_TRUE(centred);
   // The window goes with the showing; the form counts as hidden.
   EXPECT_FALSE(d.Form.HandleAllocated());

@@ -22,6 +22,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandWindowX11.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFindActions.h"
@@ -74,8 +75,8 @@ struct EditCommandsX11 : CommandWindowX11 {
   }
   // Gives the keyboard to the shown window of that title (no window manager runs here).
   bool FocusWindow(const std::string& Title) {
-    const bool ok =
-        RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^" + Title + "$' windowfocus --sync");
+    const bool ok = RunCommand("timeout " + std::to_string(patience::Seconds) +
+                               " xdotool search --sync --onlyvisible --name '^" + Title + "$' windowfocus --sync");
     ProcessMessages(200);
     return ok;
   }
@@ -98,7 +99,7 @@ struct EditCommandsX11 : CommandWindowX11 {
 
 TEST_F(EditCommandsX11, ClipboardCommandsUndoAndRedoFromTheKeys) {
   Type("alpha beta");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"alpha beta"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"alpha beta"; })) << UnicodeToUtf8(Text());
   // Select all and copy: another program reads the text from the clipboard.
   Keys("ctrl+a");
   ASSERT_TRUE(WaitUntil([&] { return Editor->GetSelTextW() == u"alpha beta"; }));
@@ -114,9 +115,9 @@ TEST_F(EditCommandsX11, ClipboardCommandsUndoAndRedoFromTheKeys) {
   ASSERT_TRUE(WaitUntil([&] { return Text().empty(); })) << UnicodeToUtf8(Text());
   // Paste what another program offers.
   ASSERT_TRUE(RunCommand("printf 'from outside' | xclip -selection clipboard -i"));
-  ASSERT_TRUE(WaitUntil([&] { return !ClipboardOwnedHere(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return !ClipboardOwnedHere(); }));
   Keys("ctrl+v");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"from outside"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"from outside"; })) << UnicodeToUtf8(Text());
   Keys("ctrl+z");
   ASSERT_TRUE(WaitUntil([&] { return Text().empty(); })) << UnicodeToUtf8(Text());
 }
@@ -132,13 +133,13 @@ TEST_F(EditCommandsX11, PasteAsTextDropsTheCopiedFormatting) {
   Editor->SetCurTextStyleNo(0);
   ASSERT_TRUE(FocusEditor());
   Keys("ctrl+v");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"bold words"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"bold words"; })) << UnicodeToUtf8(Text());
   EXPECT_TRUE(Sheet.TextStyles()->Items(Editor->GetRVData()->GetItemStyle(0))->Style.Contains(fsBold));
   Keys("ctrl+z");
   ASSERT_TRUE(WaitUntil([&] { return Text().empty(); }));
   Editor->SetCurTextStyleNo(0);
   Keys("ctrl+shift+v");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"bold words"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"bold words"; })) << UnicodeToUtf8(Text());
   for (int i = 0; i < Editor->GetRVData()->ItemCount(); ++i)
     EXPECT_FALSE(Sheet.TextStyles()->Items(Editor->GetRVData()->GetItemStyle(i))->Style.Contains(fsBold)) << i;
 }
@@ -149,13 +150,13 @@ TEST_F(EditCommandsX11, FindNextAndReplaceAllTypedIntoTheirDialogs) {
   CaretAt(8);
   // Find: the dialog takes the typed text; Enter is Find Next.
   Keys("ctrl+f");
-  ASSERT_TRUE(WaitUntil([&] { return Find->GetFindDialog() && Find->GetFindDialog()->IsShown(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Find->GetFindDialog() && Find->GetFindDialog()->IsShown(); }));
   ASSERT_TRUE(FocusWindow("Find"));
   Keys("ctrl+a");
   Type("two");
-  ASSERT_TRUE(WaitUntil([&] { return Find->GetFindDialog()->GetForm()->txtFind->GetText() == u"two"; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Find->GetFindDialog()->GetForm()->txtFind->GetText() == u"two"; }));
   Keys("Return");
-  ASSERT_TRUE(WaitUntil([&] { return Editor->GetSelTextW() == u"two"; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetSelTextW() == u"two"; }));
   int SI = 0, SO = 0, EI = 0, EO = 0;
   Editor->GetSelectionBounds(SI, SO, EI, EO, /*Normalize=*/true);
   EXPECT_EQ(SO, 13) << "the second 'two', after the caret";
@@ -163,7 +164,7 @@ TEST_F(EditCommandsX11, FindNextAndReplaceAllTypedIntoTheirDialogs) {
   ASSERT_TRUE(FocusEditor());
   Answers = {IDYES};
   Keys("F3");
-  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 1; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 1; }));
   EXPECT_EQ(Asked[0], u"The end of the document is reached, continue from the beginning?");
   Editor->GetSelectionBounds(SI, SO, EI, EO, /*Normalize=*/true);
   EXPECT_EQ(SO, 5) << "the first 'two' after wrapping";
@@ -174,7 +175,7 @@ TEST_F(EditCommandsX11, FindNextAndReplaceAllTypedIntoTheirDialogs) {
   Asked.clear();
   Answers = {IDYES};
   Keys("ctrl+h");
-  ASSERT_TRUE(WaitUntil([&] { return Replace->GetReplaceDialog() && Replace->GetReplaceDialog()->IsShown(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Replace->GetReplaceDialog() && Replace->GetReplaceDialog()->IsShown(); }));
   ASSERT_TRUE(FocusWindow("Replace"));
   TrvaFindReplaceForm* F = Replace->GetReplaceDialog()->GetForm();
   F->txtFind->SetFocus();
@@ -182,17 +183,17 @@ TEST_F(EditCommandsX11, FindNextAndReplaceAllTypedIntoTheirDialogs) {
   Keys("ctrl+a");
   Type("one");
   Keys("Tab");
-  ASSERT_TRUE(WaitUntil([&] { return F->txtReplace->Focused(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return F->txtReplace->Focused(); }));
   Type("1");
-  ASSERT_TRUE(WaitUntil([&] { return F->txtReplace->GetText() == u"1"; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return F->txtReplace->GetText() == u"1"; }));
   Keys("alt+a");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"1 two 1 two"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"1 two 1 two"; })) << UnicodeToUtf8(Text());
   ASSERT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Asked[1], u"2 strings replaced.");
   Replace->GetReplaceDialog()->CloseDialog();
   ASSERT_TRUE(FocusEditor());
   Keys("ctrl+z");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"one two one two"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"one two one two"; })) << UnicodeToUtf8(Text());
 }
 
 }  // namespace edit_commands_x11_test

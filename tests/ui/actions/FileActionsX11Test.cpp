@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandWindowX11.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -91,40 +91,40 @@ struct FileActionsX11 : CommandWindowX11 {
 TEST_F(FileActionsX11, NewTypeSaveAsRTFCloseAndOpenAgain) {
   Keys("ctrl+n");
   Type("hello files");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files"; })) << UnicodeToUtf8(Text());
   EXPECT_TRUE(Editor->GetModified());
 
   // Save As RTF: the lost-format question once, answered Yes.
   Files = {Dir / "typed.rtf"};
   Answers = {IDYES};
   Keys("ctrl+shift+s");
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Dir / "typed.rtf"); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(Dir / "typed.rtf"); }));
   EXPECT_FALSE(Editor->GetModified());
   EXPECT_EQ(Asked.size(), 1u);
 
   // More typing and Ctrl+S: written again without asking.
   Type(" again");
-  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }));
   Keys("ctrl+s");
-  ASSERT_TRUE(WaitUntil([&] { return !Editor->GetModified(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return !Editor->GetModified(); }));
   EXPECT_EQ(Asked.size(), 1u) << "the accepted format asks no more";
 
   // Closing the modified document answered Cancel keeps it.
   Type("!");
-  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }));
   Answers = {IDCANCEL};
   Keys("ctrl+n");
-  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 2; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 2; }));
   EXPECT_EQ(Text(), u"hello files again!");
   // Answered No, it goes.
   Answers = {IDNO};
   Keys("ctrl+n");
-  ASSERT_TRUE(WaitUntil([&] { return Text().empty(); }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text().empty(); })) << UnicodeToUtf8(Text());
 
   // Open it again: the saved text is back.
   Files = {Dir / "typed.rtf"};
   Keys("ctrl+o");
-  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files again"; }, 5)) << UnicodeToUtf8(Text());
+  ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files again"; })) << UnicodeToUtf8(Text());
   EXPECT_EQ(Save->GetDoc(Editor)->FileName, Utf8ToUnicode((Dir / "typed.rtf").string()));
   EXPECT_FALSE(Editor->GetModified());
 }
@@ -143,11 +143,11 @@ TEST_F(FileActionsX11, TheSaveDialogGivesATypedNameTheChosenEntrysExtension) {
   std::atomic<bool> closed{false};
   std::thread typist([&closed] {
     // Waits for the dialog's window, types the name, and Escape if the dialog stayed open.
-    if (RunCommand("timeout 20 xdotool search --sync --onlyvisible --name 'Save the typed name'")) {
+    if (RunCommand("timeout " + std::to_string(patience::Seconds) +
+                   " xdotool search --sync --onlyvisible --name 'Save the typed name'")) {
       RunCommand("sleep 0.5; xdotool type --delay 40 typedname; xdotool key Return");
     }
-    for (int i = 0; i < 100 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!closed) RunCommand("xdotool key Escape");
+    if (!patience::Until([&closed] { return closed.load(); })) RunCommand("xdotool key Escape");
   });
   const bool ok = ExecuteFileDialog(r);
   closed = true;

@@ -24,6 +24,7 @@
 
 namespace format_x11_test {
 
+using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
 using x11_test_util::WaitUntil;
 

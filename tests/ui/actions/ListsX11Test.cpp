@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -29,6 +28,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "support/CommandWindowX11.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -175,20 +175,19 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   ASSERT_TRUE(RunCommand("xdotool type --delay 20 second"));
   Keys("Return");
   ASSERT_TRUE(RunCommand("xdotool type --delay 20 third"));
-  ASSERT_TRUE(WaitUntil([&] { return Paragraphs().size() == 3 && Paragraphs()[2].second == u"third"; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Paragraphs().size() == 3 && Paragraphs()[2].second == u"third"; }));
   Editor->SelectAll();
 
   // The gallery, a real modal window: the arrow key picks the first bulleted entry, Enter is OK.
   std::atomic<bool> done{false};
   std::thread person([&done] {
-    if (RunCommand(
-            "timeout 20 xdotool search --sync --onlyvisible --name '^Bullets and Numbering$' windowfocus --sync"))
+    if (RunCommand("timeout " + std::to_string(patience::Seconds) +
+                   " xdotool search --sync --onlyvisible --name '^Bullets and Numbering$' windowfocus --sync"))
       RunCommand("sleep 0.5; xdotool key --clearmodifiers Right; sleep 0.3; xdotool key --clearmodifiers Return");
-    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!done) RunCommand("xdotool key Escape");
+    if (!patience::Until([&done] { return done.load(); })) RunCommand("xdotool key Escape");
   });
   Keys("ctrl+shift+l");
-  const bool applied = WaitUntil([&] { return Paragraphs()[0].first == 0; }, 20);
+  const bool applied = WaitUntil([&] { return Paragraphs()[0].first == 0; });
   done = true;
   person.join();
   ASSERT_TRUE(applied) << "the gallery's choice was not applied";
@@ -196,11 +195,11 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
 
   // The second paragraph one level deeper, by the indent key. With no window manager here the
   // keyboard does not come back to the window by itself once the gallery has closed.
-  ASSERT_TRUE(
-      RunCommand("timeout 10 xdotool search --sync --onlyvisible --name '^Lists under keys$' windowfocus --sync"));
+  ASSERT_TRUE(RunCommand("timeout " + std::to_string(patience::Seconds) +
+                         " xdotool search --sync --onlyvisible --name '^Lists under keys$' windowfocus --sync"));
   SetForegroundWindow(Form->GetHandle());
   Editor->SetFocus();
-  ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }));
   TCustomRVData* D = Editor->GetRVData();
   int Second = -1;
   for (int i = 0, p = -1; i < D->ItemCount(); ++i)
@@ -208,7 +207,7 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   ASSERT_GE(Second, 0);
   Editor->SetSelectionBounds(Second + 1, 1, Second + 1, 1);
   Keys("ctrl+shift+m");
-  ASSERT_TRUE(WaitUntil([&] { return Paragraphs()[1].first == 1; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Paragraphs()[1].first == 1; }));
   EXPECT_EQ(Paragraphs()[0].first, 0);
   EXPECT_EQ(Paragraphs()[2].first, 0);
   // The screen: the second line's marker stands further right than the other two.
@@ -231,12 +230,10 @@ TEST_F(ListsX11, GalleryBulletsIndentAndNumberingAsTheScreenAndLibreOfficeShow) 
   // Numbered by the numbering key: the levels stay, the numbers count per level.
   Editor->SelectAll();
   Keys("ctrl+shift+n");
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        auto* M = dynamic_cast<TRVMarkerItemInfo*>(D->GetItem(0));
-        return M && Sheet.ListStyles()->Items(M->ListNo)->HasNumbering();
-      },
-      5));
+  ASSERT_TRUE(WaitUntil([&] {
+    auto* M = dynamic_cast<TRVMarkerItemInfo*>(D->GetItem(0));
+    return M && Sheet.ListStyles()->Items(M->ListNo)->HasNumbering();
+  }));
   EXPECT_EQ(Paragraphs()[1].first, 1);
   if (!Office) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the read-back of the saved lists is skipped";
   const std::string Rtf = Dir + "/numbers.rtf", Docx = Dir + "/numbers-docx.docx";

@@ -129,7 +129,7 @@ struct StyleComboX11 : ::testing::Test {
     Editor->Format();
     ProcessMessages(100);
     Editor->SetFocus();
-    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); }, 5)) << "the editor did not get the keyboard";
+    ASSERT_TRUE(WaitUntil([&] { return Editor->Focused(); })) << "the editor did not get the keyboard";
     Inspector = new TrvActionStyleInspector(&Owner);
     // The inspector stays beside the window, clear of the list and the text.
     Inspector->OnShowing = [](TrvActionCustomInfoWindow*, TfrmRVInfo* F) { F->SetBounds(724, 20, 290, 400); };
@@ -189,7 +189,7 @@ struct StyleComboX11 : ::testing::Test {
 TEST_F(StyleComboX11, PickingHeadingOneChangesTheLineAndTheInspectorAndTheSavedStyle) {
   const std::string Line = "Typed title";
   ASSERT_TRUE(RunCommand("xdotool type --delay 20 '" + Line + "'"));
-  ASSERT_TRUE(WaitUntil([&] { return Editor->GetRVData()->GetItemTextW(0) == u"Typed title"; }, 5));
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetRVData()->GetItemTextW(0) == u"Typed title"; }));
   Inspector->ExecuteTarget(Editor);
   ASSERT_NE(Inspector->GetInfoForm(), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Inspector->GetInfoForm()->IsShowing(); }));
@@ -207,12 +207,12 @@ TEST_F(StyleComboX11, PickingHeadingOneChangesTheLineAndTheInspectorAndTheSavedS
   ClientToScreen(Form->GetHandle(), &At);
   ProcessMessages(static_cast<int>(GetDoubleClickTime()) + 50);
   ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(At.X) + " " + std::to_string(At.Y) + " click 1"));
-  ASSERT_TRUE(WaitUntil([&] { return Combo->GetDroppedDown(); }, 5)) << "the click did not open the list";
+  ASSERT_TRUE(WaitUntil([&] { return Combo->GetDroppedDown(); })) << "the click did not open the list";
   ProcessMessages(200);
   std::string Keys = "Home";
   for (int i = 0; i < Entry; ++i) Keys += " Down";
   ASSERT_TRUE(RunCommand("xdotool key --delay 40 " + Keys + " Return"));
-  ASSERT_TRUE(WaitUntil([&] { return CaretParaTemplate() == Heading1->GetId(); }, 5))
+  ASSERT_TRUE(WaitUntil([&] { return CaretParaTemplate() == Heading1->GetId(); }))
       << "the choice was not applied to the caret's paragraph";
   EXPECT_FALSE(Combo->GetDroppedDown());
   EXPECT_EQ(Combo->GetItemIndex(), Entry) << "the box shows the caret's template";

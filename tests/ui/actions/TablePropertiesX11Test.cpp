@@ -18,6 +18,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "support/CommandWindowX11.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATableProps.h"
@@ -109,12 +110,12 @@ TEST_F(TablePropsX11, TheShortcutOpensTheDialogAndKeysChangeThePadding) {
   driver.SetBounds(0, 0, 10, 10);
   driver.HandleNeeded();
   driver.DialogOwner = Form.get();
-  driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   SetTimer(driver.GetHandle(), 1, 50);
   const int steps = Editor->GetEditRVData()->UndoList->Count();
   // The dialog runs its modal loop inside the shortcut's handling; the driver answers it.
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+shift+p"));
-  EXPECT_TRUE(WaitUntil([&] { return Table->GetCellHPadding() == 7; }, 40))
+  EXPECT_TRUE(WaitUntil([&] { return Table->GetCellHPadding() == 7; }, patience::Seconds + 10))
       << "padding " << Table->GetCellHPadding() << "; " << driver.Failure;
   KillTimer(driver.GetHandle(), 1);
   EXPECT_EQ(driver.Failure, "");
@@ -122,9 +123,9 @@ TEST_F(TablePropsX11, TheShortcutOpensTheDialogAndKeysChangeThePadding) {
   // One Ctrl+Z takes the whole change back.
   SetForegroundWindow(Form->GetHandle());
   Editor->SetFocus();
-  ASSERT_TRUE(WaitUntil(
-      [&] { return Editor->Focused() || (Table->GetInplaceEdit() && Table->GetInplaceEdit()->Focused()); }, 10))
-      << "the editor did not get the keyboard back";
+  ASSERT_TRUE(WaitUntil([&] {
+    return Editor->Focused() || (Table->GetInplaceEdit() && Table->GetInplaceEdit()->Focused());
+  })) << "the editor did not get the keyboard back";
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+z"));
   EXPECT_TRUE(WaitUntil([&] { return Table->GetCellHPadding() == 1; })) << Table->GetCellHPadding();
 }

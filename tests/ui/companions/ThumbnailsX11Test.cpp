@@ -74,17 +74,17 @@ TEST_F(ThumbnailsX11, LinesTypedOntoANewPageMakeANewThumbnail) {
   Xdo("key ctrl+End");
   Xdo("key --delay 5 --repeat 80 Return");
   Xdo("type new");
-  ASSERT_TRUE(WaitUntil([&] { return SRV->GetPageCount() == pages + 1; }, 5))
+  ASSERT_TRUE(WaitUntil([&] { return SRV->GetPageCount() == pages + 1; }))
       << SRV->GetPageCount() << " pages, " << SRV->GetViroZereEdit()->GetRVData()->ItemCount() << " items";
   // Within the strip's delay (100 ms) and a little more the thumbnail shows.
-  ASSERT_TRUE(WaitUntil([&] { return Strip->CachedImageOf(pages + 1); }, 2));
+  ASSERT_TRUE(WaitUntil([&] { return Strip->CachedImageOf(pages + 1); }));
 }
 
 TEST_F(ThumbnailsX11, AClickOnAThumbnailScrollsTheEditorToItsPage) {
   const TRect thumb = Strip->GetPageClientRect(3);
   ASSERT_LT(thumb.Top + 20, Strip->GetClientHeight());
   Xdo("mousemove " + Screen(Strip, TPoint(thumb.Left + 20, thumb.Top + 20)) + " click 1");
-  ASSERT_TRUE(WaitUntil([&] { return SRV->GetCurrentPage() == 3; }, 3)) << SRV->GetCurrentPage();
+  ASSERT_TRUE(WaitUntil([&] { return SRV->GetCurrentPage() == 3; })) << SRV->GetCurrentPage();
   const TRect shown = SRV->Pages.GetPageClientRect(3);
   EXPECT_LE(shown.Top, SRV->GetClientHeight() / 2);
   EXPECT_GT(shown.Bottom, 0);

@@ -20,6 +20,7 @@
 #include "platform/ui/DlgHost.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/spelling/RVSpellFrm.h"
@@ -302,7 +303,7 @@ class TShowingDriver : public TWinControl {
     Focused = AFocused;
     Act = std::move(AAct);
     FActed = false;
-    FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    FDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
   }
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
