@@ -21,6 +21,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Widgets.h"
+#include "support/Patience.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVToolWindow.h"
 
@@ -231,7 +232,8 @@ TEST_F(MainCommands, StatusTextsAndTheHintLine) {
   EXPECT_FALSE(form.stat1->GetSimplePanel());
   // Shown and laid out, the document's pages give the caret's line and column without a key.
   form.Show();
-  for (int i = 0; i < 10 && form.ActiveEditor->GetPageCount() < 1; ++i) RunEventLoopFor(50);
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }))
+      << "the document was not laid out in pages";
   form.SViroZereEdit1CurrentPageChange(form.ActiveEditor);
   EXPECT_EQ(form.stat1->PanelText(2).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(2));
   EXPECT_EQ(form.stat1->PanelText(3).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(3));

@@ -27,6 +27,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/LiveSpellWait.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -239,8 +240,8 @@ TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
     loadedWhenHandled = Form->DictionariesLoaded();
   };
   Form->Show();
-  for (int i = 0; i < 200 && !Form->DictionariesLoaded(); ++i) RunEventLoopFor(50);
-  EXPECT_TRUE(Form->DictionariesLoaded());
+  EXPECT_TRUE(patience::Until([&] { return Form->DictionariesLoaded(); }, [] { RunEventLoopFor(50); }))
+      << "the dictionaries did not load";
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(loadedWhenHandled);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 extern char** environ;
 
@@ -78,13 +79,9 @@ int WaitExit(pid_t Pid, double Seconds) {
   }
 }
 
-bool WaitFor(const std::function<bool()>& Done, double Seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(Seconds);
-  while (!Done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+bool WaitFor(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
+  return patience::Until(
+      Done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, Seconds);
 }
 
 class ProgramX11 : public testing::Test {
@@ -147,16 +144,16 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   std::ofstream(Dir / "b.txt") << "second";
   const pid_t first = Program({(Dir / "a.txt").string()});
   ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << State();
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; }, 30));
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << VisibleWindows() << " windows shown";
   EXPECT_TRUE(fs::exists(Dir / "config" / "tavrelopad" / "settings.ini")) << "the first start wrote its settings";
   const auto launched = Clock::now();
   const pid_t second = Program({(Dir / "b.txt").string()});
   // The hand-over takes a fraction of a second on a quiet machine; the bound leaves room for a
   // loaded one (the sanitizer build took 5 s beside compilers on every core). The time is printed.
-  const int code = WaitExit(second, 20);
+  const int code = WaitExit(second, patience::Seconds);
   const double exitMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
-  EXPECT_EQ(code, 0) << "the second start exits 0 within 20 s";
-  ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2 current=1", 0) == 0; }, 30)) << State();
+  EXPECT_EQ(code, 0) << "the second start exits 0 within " << patience::Seconds << " s (-1: it did not end)";
+  ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2 current=1", 0) == 0; })) << State();
   const double tabMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
   std::printf("hand-over: second start exited after %.0f ms, new tab after %.0f ms\n", exitMs, tabMs);
   EXPECT_EQ(State(), "tabs=2 current=1\na.txt\nb.txt\n");

@@ -15,6 +15,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/SingleInstance.h"
+#include "support/Patience.h"
 
 namespace single_instance_test {
 
@@ -27,13 +28,12 @@ std::string Runtime(const char* Name) {
   return dir.string();
 }
 
-// Runs the events until Done or Seconds passed.
-void PumpUntil(const std::function<bool()>& Done, double Seconds = 10) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  while (!Done() && std::chrono::steady_clock::now() < end) {
+// Runs the events until Done holds (true) or the patience runs out (false).
+bool PumpUntil(const std::function<bool()>& Done) {
+  return patience::Until(Done, [] {
     ProcessMessages(20);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  });
 }
 
 TEST(SingleInstanceWire, HandOversRoundTripAndPartialOrForeignDataIsNotTaken) {
@@ -73,13 +73,14 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentsToTheFirstEvenBeforeTheFirstLi
   std::atomic<int> result{-1};
   std::thread second([&] {
     TSingleInstance s("/opt/tavrelopad/bin/tavrelopad", dir);
-    result = s.Acquire({u"prog", u"/tmp/a file.rtf", u"b.txt"}, 8000);
+    result = s.Acquire({u"prog", u"/tmp/a file.rtf", u"b.txt"}, patience::Seconds * 1000);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(result.load(), -1) << "the second waits for the acknowledgement";
   std::vector<std::vector<UnicodeString>> received;
   first.SetHandler([&](const std::vector<UnicodeString>& a) { received.push_back(a); });
-  PumpUntil([&] { return result.load() != -1 && !received.empty(); });
+  EXPECT_TRUE(PumpUntil([&] { return result.load() != -1 && !received.empty(); }))
+      << "the hand-over did not end: result " << result.load() << ", " << received.size() << " received";
   second.join();
   EXPECT_EQ(result.load(), siHandedOver);
   ASSERT_EQ(received.size(), 1u);

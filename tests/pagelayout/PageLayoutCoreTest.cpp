@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "platform/base/Threads.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -566,14 +566,12 @@ TEST_F(PageLayoutCore, SpellingHandlersChangeWhileTheWorkerRuns) {
     CheckSynchronize(1);
   }
   SRV->SetOnSpellingCheck(nullptr);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   auto checked = [&] {
     for (int i = 0; i < ext.GetItemCount(); ++i)
       if (!ext.GetItem(i)->ItemState.Contains(rvisSpellChecked)) return false;
     return true;
   };
-  while (!checked() && std::chrono::steady_clock::now() < end) CheckSynchronize(5);
-  EXPECT_TRUE(checked());
+  EXPECT_TRUE(patience::Until(checked, [] { CheckSynchronize(5); })) << "not every item was checked";
   EXPECT_GE(calls.load(), 4 * 400);
   ext.EndLiveSpellingThread();
 }

@@ -23,6 +23,7 @@
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/SpellEditorFixture.h"
 #include "support/LiveSpellWait.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ struct LiveSpellingTest : SpellEditorFixture {
     Speller.reset();
   }
 
-  bool WaitParked(int Seconds = 30) { return LiveSpellingParked(Editor.get(), Seconds); }
+  bool WaitParked(int Seconds = patience::Seconds) { return LiveSpellingParked(Editor.get(), Seconds); }
 
   // Every marked word of the document, in document order.
   std::vector<std::string> MarkedWords() {
@@ -116,7 +117,8 @@ TEST_F(LiveSpellingTest, MarksExactlyTheRejectedWordsOfTheWordLists) {
   expected.insert(expected.end(), {"wrold", "превет"});
   Format();
   Editor->StartLiveSpelling();
-  ASSERT_TRUE(WaitParked(60));
+  // A pass over a few thousand words: the longest wait here.
+  ASSERT_TRUE(WaitParked(3 * patience::Seconds));
   EXPECT_GT(expected.size(), 30u);
   EXPECT_EQ(MarkedWords(), expected);
 }

@@ -133,7 +133,7 @@ struct TableLiveSpellingTest : SpellEditorFixture {
     Speller->CustomDic().Clear();
     Speller.reset();
   }
-  bool WaitParked(int Seconds = 30) { return LiveSpellingParked(Editor.get(), Seconds); }
+  bool WaitParked() { return LiveSpellingParked(Editor.get()); }
 };
 
 // The marked words of a document and of the documents its items hold, in reading order; a cell

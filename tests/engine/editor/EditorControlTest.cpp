@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Messages.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -291,8 +292,7 @@ TEST_F(ControlOfEditor, UndoOfTheOuterStepIsPostedWhileACellIsEdited) {
   // Nothing happens inside the cell editor's own handling: the message does it later.
   EXPECT_FALSE(Closed);
   EXPECT_EQ(Editor->GetItemTag(0), u"outer");
-  for (int i = 0; i < 50 && !Closed; ++i) ProcessMessages(10);
-  EXPECT_TRUE(Closed);
+  EXPECT_TRUE(patience::Until([&] { return Closed; }, [] { ProcessMessages(10); })) << "the cell editor stayed open";
   EXPECT_EQ(Editor->GetItemTag(0), u"");
 }
 

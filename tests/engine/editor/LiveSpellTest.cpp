@@ -24,11 +24,16 @@
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
+#include "support/LiveSpellWait.h"
+#include "support/Patience.h"
 #include "support/TwoBoxesItem.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// A test still running after this long hangs: far beyond every wait of its own.
+constexpr int HangSeconds = 5 * patience::Seconds;
 
 // Ends the program when a test hangs (a deadlock would otherwise stop the whole run silently).
 class TWatchdog {
@@ -96,15 +101,7 @@ struct LiveSpellEditor : EditorFixture {
   }
 
   // Serves the worker's synchronised calls until it has parked after its pass.
-  bool WaitParked(int Seconds = 20) {
-    const auto end = TClock::now() + std::chrono::seconds(Seconds);
-    while (TClock::now() < end) {
-      CheckSynchronize(5);
-      TRVWordEnumThread* t = Worker();
-      if (t && t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0) return true;
-    }
-    return false;
-  }
+  bool WaitParked() { return LiveSpellingParked(Editor.get()); }
 
   void Start() {
     Editor->HandleNeeded();
@@ -192,7 +189,7 @@ TEST_F(LiveSpellEditor, WordBoundaries) {
 // Keys every few milliseconds keep the worker waiting: no word is checked sooner than 50 ms after
 // a key. Afterwards it checks the edited item only, from its start, and marks the typed word.
 TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   Add(u"one two", 0, 0);
   Add(u"three teh", 0, 0);
   Add(u"four", 0, 0);
@@ -212,7 +209,11 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
     // The GUI thread keeps serving calls while the user types.
     CheckSynchronize(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(Worker()->IsDelaying() || Worker()->GetSuspended());
+    const bool idle = Worker()->IsDelaying() || Worker()->GetSuspended();
+    // Looked at within the pause, the worker waits; a loaded machine may come here only after it.
+    if (TClock::now() - keys.back() < TRVWordEnumThread::EditPause) {
+      EXPECT_TRUE(idle);
+    }
   }
   ASSERT_EQ(Data->GetItemTextW(2), u"four teh ");
   ASSERT_TRUE(WaitParked());
@@ -237,7 +238,7 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
 // Letters typed into a checked item are not checked while the caret stays in the word; a click
 // or a caret key checks the item again, keeping the marks it has.
 TEST_F(LiveSpellEditor, AWordTypedIntoIsCheckedWhenTheCaretMovesOn) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   const std::function<void(LiveSpellEditor&)> moves[] = {
       [](LiveSpellEditor& t) { t.Data->LiveSpellingCheckCurrent(); },
       [](LiveSpellEditor& t) {
@@ -269,7 +270,7 @@ TEST_F(LiveSpellEditor, AWordTypedIntoIsCheckedWhenTheCaretMovesOn) {
 // A worker that waits in a synchronised call (the GUI thread is busy elsewhere and serves no
 // calls) neither deadlocks an edit's stop nor the editor's destruction; nothing stays queued.
 TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   for (bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroying the editor" : "an edit");
     Editor->EndLiveSpellingThread();
@@ -277,10 +278,7 @@ TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
     Add(u"teh teh teh teh", 0, 0);
     Start();
     // The worker asks the GUI thread to mark the first word and waits for it.
-    const auto end = TClock::now() + std::chrono::seconds(20);
-    while (PendingSynchronizeCount() == 0 && TClock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(PendingSynchronizeCount(), 0);
+    ASSERT_TRUE(patience::Until([] { return PendingSynchronizeCount() > 0; })) << "the worker asked for no call";
     if (destroy) {
       Editor.reset();
     } else {
@@ -299,14 +297,11 @@ TEST_F(LiveSpellEditor, StoppingWhileTheWorkerWaitsInASynchronisedCall) {
 // the GUI thread serves nothing, and hands the marks over together. Every mark arrives, and an
 // item counts as checked only once its marks are on it.
 TEST_F(LiveSpellEditor, MisspellingsAreHandedOverInBatches) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   for (int i = 0; i < 100; ++i) Add(u"teh teh teh teh teh teh", 0, 0);
   Start();
   // No call is served until the worker waits in one.
-  const auto end = TClock::now() + std::chrono::seconds(20);
-  while (PendingSynchronizeCount() == 0 && TClock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(PendingSynchronizeCount(), 0);
+  ASSERT_TRUE(patience::Until([] { return PendingSynchronizeCount() > 0; })) << "the worker asked for no call";
   const std::size_t checked = CallCount();
   EXPECT_GE(checked, 2u) << "the worker waited for the GUI thread at the first misspelt word";
   for (int i = 0; i < Data->ItemCount(); ++i)
@@ -325,7 +320,7 @@ TEST_F(LiveSpellEditor, MisspellingsAreHandedOverInBatches) {
 // document (here: a pause around a change of the handler): its places still hold then. Checked
 // again afterwards, the item keeps the same marks.
 TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   Add(u"teh teh hold", 0, 0);
   Add(u"more words teh", 0, 0);
   std::mutex holdLock;
@@ -342,15 +337,13 @@ TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
   };
   Start();
   // Calls are served meanwhile (a slow machine may hand the first marks over on time).
-  const auto end = TClock::now() + std::chrono::seconds(20);
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> l(holdLock);
-      if (holding) break;
-    }
-    ASSERT_LT(TClock::now(), end);
-    CheckSynchronize(1);
-  }
+  ASSERT_TRUE(patience::Until(
+      [&] {
+        std::lock_guard<std::mutex> l(holdLock);
+        return holding;
+      },
+      [] { CheckSynchronize(1); }))
+      << "the worker did not reach the held word";
   // The worker is let go while the GUI thread already waits for its step to end.
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -372,7 +365,7 @@ TEST_F(LiveSpellEditor, AStopMarksWhatTheWorkerFoundBeforeIt) {
 // (here the question whether an item is checked) ends it after the word under way: no further word
 // is started while the call waits, and the walk goes on afterwards.
 TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   Add(u"one two hold three four five six seven eight nine teh ten", 0, 0);
   Add(u"last", 0, 0);
   std::atomic<bool> atHold{false};
@@ -391,11 +384,8 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
     }
   };
   Start();
-  const auto end = TClock::now() + std::chrono::seconds(20);
-  while (!(atHold && PendingSynchronizeCount() > 0)) {
-    ASSERT_LT(TClock::now(), end);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(patience::Until([&] { return atHold && PendingSynchronizeCount() > 0; }))
+      << "the worker did not wait in its call at the held word";
   guiWaiting = true;
   EXPECT_TRUE(Worker()->IsChecked(Data, 0));
   guiWaiting = false;
@@ -436,7 +426,7 @@ TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnores
 // The handler may be replaced while the worker runs: a pause stops the worker around the change
 // and it goes on with the new handler; a worker parked after its pass stays parked.
 TEST_F(LiveSpellEditor, AHandlerReplacedUnderAPauseWhileTheWorkerRuns) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   for (int i = 0; i < 300; ++i) Add(u"teh word teh word", 0, 0);
   const auto first = Editor->OnSpellingCheck;
   std::atomic<int> second{0};
@@ -476,7 +466,7 @@ TEST_F(LiveSpellEditor, AHandlerReplacedUnderAPauseWhileTheWorkerRuns) {
 // An error of the handler ends the pass; it reaches the caller that clears the results, and the
 // editor's destruction (which cannot raise) drops it.
 TEST_F(LiveSpellEditor, AHandlersErrorEndsThePassAndReachesWhoClearsTheResults) {
-  TWatchdog watchdog(60);
+  TWatchdog watchdog(HangSeconds);
   Editor->OnSpellingCheck = [](TObject*, const TRVUnicodeString& Word, int, bool&) {
     if (Word == u"boom") throw std::runtime_error("checker failed");
   };

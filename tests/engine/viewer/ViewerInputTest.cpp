@@ -23,6 +23,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DragDrop.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -447,7 +448,7 @@ TEST_F(ViewerInput, TimerTwoAdvancesGifFramesAtTheirDelays) {
   using Clock = std::chrono::steady_clock;
   auto waitFrame = [&](int Frame) {
     const auto start = Clock::now();
-    while (a->FrameIndex != Frame && Clock::now() - start < std::chrono::seconds(3)) ProcessMessages(2);
+    while (a->FrameIndex != Frame && Clock::now() - start < std::chrono::seconds(patience::Seconds)) ProcessMessages(2);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   };
   const auto first = waitFrame(1);

@@ -8,6 +8,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -68,15 +69,11 @@ TEST(Threads, ParkResumeAndTerminate) {
     }
   });
   t.Start();
-  const auto until = [](auto pred) {
-    for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return pred();
-  };
-  ASSERT_TRUE(until([&] { return rounds.load() == 1 && t.GetSuspended(); }));
+  ASSERT_TRUE(patience::Until([&] { return rounds.load() == 1 && t.GetSuspended(); })) << "no first round parked";
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(rounds.load(), 1);
   t.Resume();
-  ASSERT_TRUE(until([&] { return rounds.load() == 2; }));
+  ASSERT_TRUE(patience::Until([&] { return rounds.load() == 2; })) << "the resumed body ran no second round";
   t.Terminate();
   t.WaitFor();
   EXPECT_TRUE(t.GetFinished());

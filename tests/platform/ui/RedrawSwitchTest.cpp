@@ -1,7 +1,10 @@
 // WM_SETREDRAW: a window stops painting while redrawing is off and paints again once it is on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/Controls.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -14,10 +17,9 @@ class TPaintCounter : public TCustomControl {
   void PaintWindow(HDC) override { ++Paints; }
 };
 
-// Lets the window system deliver what is pending until Done or a second has passed.
-template <class F>
-void PumpUntil(F Done) {
-  for (int i = 0; i < 100 && !Done(); ++i) ProcessMessages(10);
+// Lets the window system deliver what is pending until Done or the patience runs out.
+void PumpUntil(const std::function<bool()>& Done) {
+  patience::Until(Done, [] { ProcessMessages(10); });
 }
 
 TEST(RedrawSwitch, NoPaintingWhileRedrawIsOff) {

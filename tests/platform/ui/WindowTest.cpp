@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST(WindowTimers, FireUntilKilled) {
   TBarsControl c(nullptr);
   HWND h = c.GetHandle();
   EXPECT_EQ(SetTimer(h, 7, 5), 7u);
-  for (int i = 0; i < 100 && c.Timers.size() < 2; ++i) ProcessMessages(5);
-  ASSERT_GE(c.Timers.size(), 2u);
+  ASSERT_TRUE(patience::Until([&] { return c.Timers.size() >= 2; }, [] { ProcessMessages(5); }))
+      << c.Timers.size() << " timer messages";
   EXPECT_EQ(c.Timers[0], 7u);
   EXPECT_TRUE(KillTimer(h, 7));
   EXPECT_FALSE(KillTimer(h, 7));

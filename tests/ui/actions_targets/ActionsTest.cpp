@@ -20,6 +20,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Widgets.h"
 #include "support/ActionsTestUtil.h"
+#include "support/Patience.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/texts/SRVALocalize.h"
@@ -377,8 +378,8 @@ TEST(ActionLists, IdleTimeUpdatesTheActions) {
   A->SetEnabled(true);
   const int before = IdleActionUpdateCount();
   // The event loop goes idle while it waits for the next event.
-  for (int i = 0; i < 50 && IdleActionUpdateCount() == before; ++i) RunEventLoopFor(20);
-  EXPECT_GT(IdleActionUpdateCount(), before);
+  EXPECT_TRUE(patience::Until([&] { return IdleActionUpdateCount() > before; }, [] { RunEventLoopFor(20); }))
+      << "no idle update";
   // Nothing has the focus and there is no default control: the command is disabled.
   EXPECT_FALSE(A->GetEnabled());
   ActionTargetHook = nullptr;
