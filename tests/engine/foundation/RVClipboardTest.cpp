@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -40,19 +41,19 @@ class RVClipboardTest : public ::testing::Test {
   }
 };
 
-// Refuses to open until a moment has passed, or throws something else than a refusal.
+// Refuses to open for its first attempts (however long they take, on a loaded machine too), or
+// throws something else than a refusal.
 class TBusyClipboard : public TClipboard {
  public:
-  Clock::duration BusyFor = std::chrono::hours(1);
+  std::size_t BusyAttempts = SIZE_MAX;
   bool ThrowOther = false;
   std::vector<Clock::time_point> Attempts;
-  Clock::time_point Start = Clock::now();
 
  protected:
   bool DoOpenClipboard() override {
     Attempts.push_back(Clock::now());
     if (ThrowOther) throw EInvalidOperation(std::string_view("broken"));
-    return Clock::now() - Start >= BusyFor && TClipboard::DoOpenClipboard();
+    return Attempts.size() > BusyAttempts && TClipboard::DoOpenClipboard();
   }
 };
 
@@ -205,7 +206,7 @@ TEST_F(RVClipboardTest, CodePageOfEightBitText) {
 
 TEST_F(RVClipboardTest, OpeningRetriesWhileAnotherProgramHoldsTheClipboard) {
   BusyScope scope;
-  scope.Busy->BusyFor = std::chrono::milliseconds(1000);
+  scope.Busy->BusyAttempts = 3;
   EXPECT_TRUE(OpenClipboardWithRetries());
   EXPECT_TRUE(Clipboard()->IsOpen());
   Clipboard()->Close();
