@@ -122,10 +122,13 @@ TEST_F(CompanionsX11, APressHeldOnAScrollBarArrowRepeats) {
   Show();
   Xdo("mousemove " + Screen(bar, TPoint(300 - 5, 8)));
   Xdo("mousedown 1");
+  // The bar holds the mouse from its press to its release.
+  ASSERT_TRUE(WaitUntil([&] { return GetCapture() == bar->GetHandle(); })) << "the press did not reach the bar";
   EXPECT_EQ(bar->GetPosition(), 1);  // one step at once
   // 600 milliseconds before the repeats, then every 40.
-  ASSERT_TRUE(WaitUntil([&] { return bar->GetPosition() >= 10; }, 5)) << bar->GetPosition();
+  ASSERT_TRUE(WaitUntil([&] { return bar->GetPosition() >= 10; })) << bar->GetPosition();
   Xdo("mouseup 1");
+  ASSERT_TRUE(WaitUntil([&] { return GetCapture() != bar->GetHandle(); })) << "the release did not reach the bar";
   const int stopped = bar->GetPosition();
   ProcessMessages(300);
   EXPECT_EQ(bar->GetPosition(), stopped);
@@ -147,7 +150,7 @@ TEST_F(CompanionsX11, AWheelButtonPressPansTheDocumentWithThePointer) {
   Xdo("mousemove " + Screen(srv, mid));
   Xdo("mousedown 2");
   Xdo("mousemove " + Screen(srv, TPoint(mid.X, mid.Y + 120)));
-  ASSERT_TRUE(WaitUntil([&] { return srv->ScrollBarV->GetPosition() > before + 20; }, 5))
+  ASSERT_TRUE(WaitUntil([&] { return srv->ScrollBarV->GetPosition() > before + 20; }))
       << srv->ScrollBarV->GetPosition();
   Xdo("mouseup 2");
   ProcessMessages(100);
