@@ -23,6 +23,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -48,17 +49,15 @@ struct TUpdServer {
       _exit(127);
     }
     // A loaded machine may take seconds to start the interpreter: wait until the port is printed
-    // or the process has ended, for a minute at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Port == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      Port = PortOf(LogText());
-      if (Port == 0 && waitpid(Pid, nullptr, WNOHANG) == Pid) {
-        Pid = -1;
-        Port = PortOf(LogText());
-        break;
-      }
-    }
+    // or the process has ended.
+    patience::Until(
+        [&] {
+          const bool ended = waitpid(Pid, nullptr, WNOHANG) == Pid;
+          if (ended) Pid = -1;
+          Port = PortOf(LogText());
+          return Port > 0 || ended;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
     return Port > 0;
   }
   std::string LogText() const {

@@ -5,7 +5,6 @@
 // picture is drawn smoothly.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "support/PageLayoutInput.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -36,13 +36,10 @@ constexpr WORD PageUp = 33, PageDown = 34;
 // Runs the posted messages (the page keys and repaints are posted) and the live-spelling
 // worker's calls until Done, or for at most a minute.
 bool RunUntil(const std::function<bool()>& Done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+  return patience::Until(Done, [] {
     CheckSynchronize(5);
     ProcessMessages(5);
-  }
-  return true;
+  });
 }
 
 struct PageView : PageLayoutOnPages {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
@@ -69,6 +70,26 @@ inline std::string RunServingClipboard(const std::string& Command) {
   std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(path);
   return status == 0 ? out : "<failed>";
+}
+
+// Offers Bytes under the MIME type through xclip, which serves them from the background until
+// another program owns the clipboard; true once the clipboard offers those bytes under the type.
+inline bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {
+  char path[] = "/tmp/tavrelo-clip-in-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const bool written = write(fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
+  close(fd);
+  const bool ok = written && RunCommand("xclip -selection clipboard -t " + Mime + " -i " + path);
+  std::remove(path);
+  // The bytes too, from xclip: the type, and even the same bytes, may still be this program's own
+  // offer from before, until the window system has handed the clipboard over.
+  return ok && WaitUntil([&] {
+           if (ClipboardOwnedHere()) return false;
+           for (const auto& [mime, bytes] : GetClipboardMimeData())
+             if (mime == Mime && bytes == Bytes) return true;
+           return false;
+         });
 }
 
 }  // namespace x11_test_util

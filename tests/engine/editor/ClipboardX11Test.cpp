@@ -4,17 +4,9 @@
 // these under a virtual X server as test_engine_editor_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClipboard.h"
@@ -23,7 +15,6 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
-#include "support/Patience.h"
 #include "support/X11TestUtil.h"
 
 namespace clipboard_x11_test {
@@ -32,30 +23,7 @@ inline const bool ScreenResolutionFixed = (ScreenPixelsPerInchOverride = 96, tru
 
 using x11_test_util::RunServingClipboard;
 
-// Offers Bytes under the MIME type through xclip, which serves them from the background until
-// another program owns the clipboard; true once the clipboard offers those bytes under the type.
-bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {
-  char path[] = "/tmp/tavrelo-clip-in-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  const bool written = write(fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
-  close(fd);
-  const bool ok =
-      written &&
-      std::system(("xclip -selection clipboard -t " + Mime + " -i " + path + " > /dev/null 2>&1").c_str()) == 0;
-  std::remove(path);
-  if (!ok) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    // The bytes too, from xclip: the type, and even the same bytes, may still be this program's
-    // own offer from before, until the window system has handed the clipboard over.
-    if (!ClipboardOwnedHere())
-      for (const auto& [mime, bytes] : GetClipboardMimeData())
-        if (mime == Mime && bytes == Bytes) return true;
-    ProcessMessages(20);
-  }
-  return false;
-}
+using x11_test_util::OfferWithXclip;
 
 struct ClipboardX11 : ::testing::Test {
   TRVStyle Sheet{nullptr};

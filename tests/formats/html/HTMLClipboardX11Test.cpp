@@ -3,10 +3,6 @@
 // step. CTest runs these under a virtual X server as test_formats_html_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,33 +16,13 @@
 #include "engine/tables/RVTable.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
-#include "support/Patience.h"
+#include "support/X11TestUtil.h"
 
 namespace html_clipboard_x11_test {
 
 inline const bool ScreenResolutionFixed = (ScreenPixelsPerInchOverride = 96, true);
 
-// Offers Bytes under Mime through xclip; true once the clipboard serves them from xclip.
-bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {
-  char path[] = "/tmp/tavrelo-html-clip-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  const bool written = write(fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
-  close(fd);
-  const bool ok =
-      written &&
-      std::system(("xclip -selection clipboard -t " + Mime + " -i " + path + " > /dev/null 2>&1").c_str()) == 0;
-  std::remove(path);
-  if (!ok) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (!ClipboardOwnedHere())
-      for (const auto& [mime, bytes] : GetClipboardMimeData())
-        if (mime == Mime && bytes == Bytes) return true;
-    ProcessMessages(20);
-  }
-  return false;
-}
+using x11_test_util::OfferWithXclip;
 
 struct HTMLClipboardX11 : ::testing::Test {
   TRVStyle Sheet{nullptr};
