@@ -6,8 +6,8 @@
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/FontCombos.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "support/GeneratedDocument.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAFontDlgAction.h"
-#include "ui/actions/RVFontDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/TextListPeer.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVListGallery.h"
+#include "ui/actions/dialogs/RVListGallery.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "support/GeneratedDocument.h"
 #include "ui/actions/RVAStyleActions.h"
-#include "ui/actions/RVStyleInfoForm.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
 
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
@@ -26,7 +26,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStylesDlg.h"
+#include "ui/actions/dialogs/RVStylesDlg.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/OfficeRadio.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/SRVALocalize.h"
 
@@ -18,7 +18,7 @@ class TSViroZereEdit;
 
 using TSRVPageFormats = TSet<TSRVPageFormat, SRVPageFormatCount>;
 
-// A dialog of the actions' dialog base (ui/actions/RVDlgBase.h), in the control panel's language
+// A dialog of the actions' dialog base (ui/actions/dialogs/RVDlgBase.h), in the control panel's language
 // and display units.
 class TfrmSRVPageSetup : public TfrmRVBase {
  public:

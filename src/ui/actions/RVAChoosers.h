@@ -9,7 +9,7 @@
 
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAControlPanel.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 #include "ui/texts/RVAMessageIDs.h"
 
 // The list dialog: a label, a list whose lines may carry a value, OK and Cancel, on the dialog

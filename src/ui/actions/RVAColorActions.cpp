@@ -8,7 +8,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
-#include "ui/actions/RVColorCombo.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
 
 TAVRELO_CLASS_INFO(TrvActionCustomColor, TrvAction)
 

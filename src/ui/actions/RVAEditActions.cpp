@@ -6,7 +6,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVATextFuncs.h"
-#include "ui/actions/RVPasteSpecialDlg.h"
+#include "ui/actions/dialogs/RVPasteSpecialDlg.h"
 
 TAVRELO_CLASS_INFO(TrvCustomEditAction, TrvAction)
 TAVRELO_CLASS_INFO(TrvActionUndo, TrvCustomEditAction)

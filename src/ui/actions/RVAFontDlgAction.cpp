@@ -8,7 +8,7 @@
 #include "platform/ui/FontCombos.h"
 #include "platform/ui/FontDialog.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVFontDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
 
 // ---- values ---------------------------------------------------------------------------------------
 

@@ -155,7 +155,7 @@ bool IsValidSeqName(const UnicodeString& Name);
 
 // ---- the integer prompt ---------------------------------------------------------------------------
 
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 
 // The integer dialog: one whole number (1 to 100) under a caption and a label the caller gives.
 class TfrmRVInteger : public TfrmRVBase {

@@ -17,8 +17,8 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVHypDlg.h"
 #include "ui/actions/RVStandardStyles.h"
+#include "ui/actions/dialogs/RVHypDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TrvActionInsertHyperlink, TrvAction)

@@ -7,8 +7,8 @@
 #include "engine/styles/StyleTemplate.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAHyperlinkActions.h"
-#include "ui/actions/RVInsertSymbolDlg.h"
 #include "ui/actions/RVStandardStyles.h"
+#include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 
 TAVRELO_CLASS_INFO(TrvInsertAction, TrvAction)
 TAVRELO_CLASS_INFO(TrvActionInsertHLine, TrvInsertAction)

@@ -14,7 +14,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/DlgGrids.h"
 #include "ui/actions/RVActions.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 
 class TControl;
 class TfrmRVTableSize;

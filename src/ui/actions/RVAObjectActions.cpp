@@ -14,8 +14,8 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/FreeNotify.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVBackDlg.h"
-#include "ui/actions/RVItemPropDlg.h"
+#include "ui/actions/dialogs/RVBackDlg.h"
+#include "ui/actions/dialogs/RVItemPropDlg.h"
 
 TAVRELO_CLASS_INFO(TrvActionInsertPageBreak, TrvAction)
 TAVRELO_CLASS_INFO(TrvActionRemovePageBreak, TrvAction)

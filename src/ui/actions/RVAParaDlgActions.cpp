@@ -9,9 +9,9 @@
 #include "platform/ui/DlgPages.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVFillColorDlg.h"
-#include "ui/actions/RVParaBrdrDlg.h"
-#include "ui/actions/RVParaDlg.h"
+#include "ui/actions/dialogs/RVFillColorDlg.h"
+#include "ui/actions/dialogs/RVParaBrdrDlg.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
 
 TAVRELO_CLASS_INFO(TrvActionParagraph, TrvActionParaStyles)
 TAVRELO_CLASS_INFO(TrvActionParaBorder, TrvActionParaStyles)

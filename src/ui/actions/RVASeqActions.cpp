@@ -10,7 +10,7 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVNumSeqDlg.h"
+#include "ui/actions/dialogs/RVNumSeqDlg.h"
 #include "ui/texts/RVALocalize.h"
 
 TAVRELO_CLASS_INFO(TrvActionInsertNumSequence, TrvAction)

@@ -7,8 +7,8 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVATableProps.h"
-#include "ui/actions/RVItemPropDlg.h"
-#include "ui/actions/RVItemPropTable.h"
+#include "ui/actions/dialogs/RVItemPropDlg.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
 #include "ui/texts/RVALocalize.h"
 
 void RegisterActions() {

@@ -8,7 +8,7 @@
 #include "platform/base/FreeNotify.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVStyleDescriptions.h"
-#include "ui/actions/RVStyleInfoForm.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
 #include "ui/texts/RVALocalize.h"
 
 // ---- clearing formatting -------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVAParaDlgActions.h"
-#include "ui/actions/RVStylesDlg.h"
+#include "ui/actions/dialogs/RVStylesDlg.h"
 #include "ui/texts/RVALocalize.h"
 
 TAVRELO_CLASS_INFO(TrvActionStyleTemplates, TrvAction)

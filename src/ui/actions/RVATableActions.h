@@ -12,7 +12,7 @@
 
 #include "engine/tables/RVTable.h"
 #include "ui/actions/RVActions.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 
 class TCustomViroZereEdit;
 class TRVTableItemInfo;

@@ -2,7 +2,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "platform/base/FreeNotify.h"
-#include "ui/actions/RVItemPropTable.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
 
 TAVRELO_CLASS_INFO(TrvActionTableProperties, TrvActionTableCell)
 

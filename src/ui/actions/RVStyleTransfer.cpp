@@ -3,10 +3,10 @@
 #include "engine/styles/RVStyle.h"
 #include "ui/actions/RVAFontDlgAction.h"
 #include "ui/actions/RVAParaDlgActions.h"
-#include "ui/actions/RVFontDlg.h"
-#include "ui/actions/RVHypDlg.h"
-#include "ui/actions/RVParaBrdrDlg.h"
-#include "ui/actions/RVParaDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
+#include "ui/actions/dialogs/RVHypDlg.h"
+#include "ui/actions/dialogs/RVParaBrdrDlg.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
 
 namespace {
 

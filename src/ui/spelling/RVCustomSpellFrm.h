@@ -7,7 +7,7 @@
 
 #include "engine/foundation/RVTypes.h"
 #include "platform/base/Classes.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 
 class TfrmRVCustomSpell : public TfrmRVBase {
   TAVRELO_PERSISTENT(TfrmRVCustomSpell, TfrmRVBase)

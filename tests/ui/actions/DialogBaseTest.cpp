@@ -13,9 +13,9 @@
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVColorGrid.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVColorGrid.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "platform/ui/GuiSession.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVFontDlg.h"
-#include "ui/actions/RVItemPropTable.h"
-#include "ui/actions/RVParaDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
 
 namespace dialog_languages_x11_test {
 

@@ -10,8 +10,8 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVDlgBase.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVDlgBase.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace {

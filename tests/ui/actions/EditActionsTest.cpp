@@ -7,7 +7,7 @@
 #include "platform/ui/Widgets.h"
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAEditActions.h"
-#include "ui/actions/RVPasteSpecialDlg.h"
+#include "ui/actions/dialogs/RVPasteSpecialDlg.h"
 
 namespace {
 

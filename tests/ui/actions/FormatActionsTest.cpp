@@ -20,7 +20,7 @@
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVColorCombo.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAWidthCombo.h"
-#include "ui/actions/RVFillColorDlg.h"
-#include "ui/actions/RVFontDlg.h"
-#include "ui/actions/RVFourSidesDlg.h"
-#include "ui/actions/RVParaBrdrDlg.h"
-#include "ui/actions/RVParaDlg.h"
+#include "ui/actions/dialogs/RVFillColorDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
+#include "ui/actions/dialogs/RVFourSidesDlg.h"
+#include "ui/actions/dialogs/RVParaBrdrDlg.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAHyperlinkActions.h"
-#include "ui/actions/RVHypDlg.h"
+#include "ui/actions/dialogs/RVHypDlg.h"
 
 namespace {
 

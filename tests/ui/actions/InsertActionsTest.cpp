@@ -13,7 +13,7 @@
 #include "platform/graphics/FontGlyphs.h"
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAInsertActions.h"
-#include "ui/actions/RVInsertSymbolDlg.h"
+#include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 
 namespace {
 

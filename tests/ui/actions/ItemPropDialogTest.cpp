@@ -23,8 +23,8 @@
 #include "support/EditorOnPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVItemPropPages.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVItemPropPages.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/styles/ListInfo.h"
 #include "support/EditorTestFixture.h"
-#include "ui/actions/RVListGallery.h"
-#include "ui/actions/RVListGallery2.h"
+#include "ui/actions/dialogs/RVListGallery.h"
+#include "ui/actions/dialogs/RVListGallery2.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "support/EditorOnPanel.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVListGallery.h"
-#include "ui/actions/RVParaListDlg.h"
+#include "ui/actions/dialogs/RVListGallery.h"
+#include "ui/actions/dialogs/RVParaListDlg.h"
 
 namespace {
 

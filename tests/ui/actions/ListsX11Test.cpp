@@ -33,7 +33,7 @@
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAParaActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVListGallery.h"
+#include "ui/actions/dialogs/RVListGallery.h"
 
 namespace lists_x11_test {
 

@@ -22,9 +22,9 @@
 #include "support/EditorOnPanel.h"
 #include "ui/actions/RVAObjectActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVBackDlg.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVItemPropPages.h"
+#include "ui/actions/dialogs/RVBackDlg.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVItemPropPages.h"
 
 namespace {
 

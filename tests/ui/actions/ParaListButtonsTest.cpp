@@ -17,9 +17,9 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVInsertSymbolDlg.h"
-#include "ui/actions/RVItemPropPages.h"
-#include "ui/actions/RVParaListDlg.h"
+#include "ui/actions/dialogs/RVInsertSymbolDlg.h"
+#include "ui/actions/dialogs/RVItemPropPages.h"
+#include "ui/actions/dialogs/RVParaListDlg.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVListPreview.h"
-#include "ui/actions/RVParaListDlg.h"
+#include "ui/actions/dialogs/RVListPreview.h"
+#include "ui/actions/dialogs/RVParaListDlg.h"
 
 namespace {
 

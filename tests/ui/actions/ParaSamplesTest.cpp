@@ -17,8 +17,8 @@
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAWidthCombo.h"
-#include "ui/actions/RVParaBrdrDlg.h"
-#include "ui/actions/RVParaDlg.h"
+#include "ui/actions/dialogs/RVParaBrdrDlg.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "support/EditorOnPanel.h"
 #include "ui/actions/RVASeqActions.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVNumSeqDlg.h"
+#include "ui/actions/dialogs/RVNumSeqDlg.h"
 
 namespace {
 

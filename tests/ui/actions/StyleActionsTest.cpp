@@ -16,7 +16,7 @@
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAStyleActions.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStyleInfoForm.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAStyleActions.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStyleInfoForm.h"
-#include "ui/actions/RVStyleTemplateCombo.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 
 namespace style_combo_x11_test {
 

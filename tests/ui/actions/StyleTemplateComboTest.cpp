@@ -17,7 +17,7 @@
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStyleTemplateCombo.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 
 namespace {
 

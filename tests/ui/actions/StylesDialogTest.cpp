@@ -27,13 +27,13 @@
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
-#include "ui/actions/RVFontDlg.h"
-#include "ui/actions/RVHypDlg.h"
-#include "ui/actions/RVParaDlg.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStyleImportDlg.h"
 #include "ui/actions/RVStyleTransfer.h"
-#include "ui/actions/RVStylesDlg.h"
+#include "ui/actions/dialogs/RVFontDlg.h"
+#include "ui/actions/dialogs/RVHypDlg.h"
+#include "ui/actions/dialogs/RVParaDlg.h"
+#include "ui/actions/dialogs/RVStyleImportDlg.h"
+#include "ui/actions/dialogs/RVStylesDlg.h"
 
 namespace fs = std::filesystem;
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/viewer/RVViroZere.h"
-#include "platform/ui/DlgTreeView.h"
 #include "platform/ui/DlgHost.h"
+#include "platform/ui/DlgTreeView.h"
 #include "support/EditorOnPanel.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVStandardStyles.h"
-#include "ui/actions/RVStylesDlg.h"
+#include "ui/actions/dialogs/RVStylesDlg.h"
 
 namespace {
 

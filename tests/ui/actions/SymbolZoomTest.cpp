@@ -9,8 +9,8 @@
 
 #include "platform/graphics/FontGlyphs.h"
 #include "platform/graphics/Graphics.h"
-#include "ui/actions/RVInsertSymbolDlg.h"
-#include "ui/actions/RVSymbolZoom.h"
+#include "ui/actions/dialogs/RVInsertSymbolDlg.h"
+#include "ui/actions/dialogs/RVSymbolZoom.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVATableProps.h"
-#include "ui/actions/RVColorCombo.h"
-#include "ui/actions/RVItemPropTable.h"
-#include "ui/actions/RVTableDlgs.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
+#include "ui/actions/dialogs/RVTableDlgs.h"
 
 namespace {
 

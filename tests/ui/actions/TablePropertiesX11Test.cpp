@@ -22,7 +22,7 @@
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATableProps.h"
-#include "ui/actions/RVItemPropTable.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
 
 namespace table_props_x11_test {
 

@@ -10,8 +10,8 @@
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVAInsertActions.h"
-#include "ui/actions/RVHypDlg.h"
 #include "ui/actions/RVStandardStyles.h"
+#include "ui/actions/dialogs/RVHypDlg.h"
 
 namespace {
 

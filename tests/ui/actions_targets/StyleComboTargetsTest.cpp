@@ -8,7 +8,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAStartUp.h"
-#include "ui/actions/RVStyleTemplateCombo.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 
 namespace {
 

@@ -1,0 +1,1022 @@
+#include "ui/actions/dialogs/RVItemPropTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVGrHandler.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTableCellData.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAInsertTable.h"
+#include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVFourSidesDlg.h"
+#include "ui/actions/dialogs/RVTableDlgs.h"
+#include "ui/texts/RVALocalize.h"
+
+TRVTablePropRecord::TRVTablePropRecord() = default;
+TRVTablePropRecord::~TRVTablePropRecord() = default;
+
+namespace {
+
+// A copy of a picture that is there (null for none or an empty one).
+std::unique_ptr<TGraphic> CopyOf(const TGraphic* G) { return G && !G->GetEmpty() ? RVCopyGraphic(G) : nullptr; }
+
+TRVCellVAlign RowVAlignOfEntry(int i) { return i == 1 ? rvcMiddle : i == 2 ? rvcBottom : rvcTop; }
+int EntryOfRowVAlign(TRVCellVAlign v) { return v == rvcMiddle ? 1 : v == rvcBottom ? 2 : 0; }
+
+// The bit mask of the print options as the table's property path takes it.
+int PrintOptionsMask(const TRVTablePrintOptions& o) {
+  int mask = 0;
+  for (int i = 0; i < 8; ++i)
+    if (o.Contains(static_cast<TRVTablePrintOption>(i))) mask |= 1 << i;
+  return mask;
+}
+
+}  // namespace
+
+TRVUnits TRVTablePages::DisplayUnits() const { return Form.GetControlPanel()->UnitsDisplay; }
+TRVUnits TRVTablePages::SmallUnits() const { return GetSmallLengthUnits(Form.GetControlPanel()); }
+bool TRVTablePages::Has180() const { return Form.GetControlPanel()->UserInterface != rvauiRTF; }
+
+TRVDocRotation TRVTablePages::RotationOfEntry(int i) const {
+  if (Has180()) return static_cast<TRVDocRotation>(i);
+  return i == 1 ? rvrot90 : i == 2 ? rvrot270 : rvrotNone;
+}
+
+int TRVTablePages::EntryOfRotation(TRVDocRotation r) const {
+  if (Has180()) return static_cast<int>(r);
+  switch (r) {
+    case rvrotNone: return 0;
+    case rvrot90: return 1;
+    case rvrot270: return 2;
+    default: return -1;
+  }
+}
+
+// ---- construction ----------------------------------------------------------------------------------
+
+TRVTablePages::TRVTablePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
+  TDlgForm* f = &Form;
+  auto colorRow = [f](TDlgGroupBox* g, int row, TDlgLabel*& lbl, TRVColorCombo*& cmb) {
+    lbl = new TDlgLabel(f);
+    cmb = new TRVColorCombo(f);
+    lbl->SetFocusControl(cmb);
+    g->Place(lbl, row, 0);
+    g->Place(cmb, row, 1);
+  };
+  auto bandEdit = [f](TDlgGroupBox* g, int row, TDlgLabel*& lbl, TRVSpinEdit*& se) {
+    lbl = new TDlgLabel(f);
+    se = new TRVSpinEdit(f);
+    TfrmRVBase::UpdateSpinEditEx(se, 1, 1000, 0);
+    se->SetValue(1);
+    lbl->SetFocusControl(se);
+    g->Place(lbl, row, 0);
+    g->Place(se, row, 1);
+  };
+  auto widthTypes = [f] {
+    auto* c = new TDlgComboBox(f);
+    for (int i = 0; i < 3; ++i) c->AddItem(u"");
+    return c;
+  };
+
+  // Table.
+  tsTable = AddSheet();
+  gbTableSize = new TDlgGroupBox(f);
+  lblTableWidth = new TDlgLabel(f);
+  seTableWidth = new TRVSpinEdit(f);
+  lblTableWidth->SetFocusControl(seTableWidth);
+  lblTableDefWidth = new TDlgLabel(f);
+  cmbTWType = widthTypes();
+  lblCellHPadding = new TDlgLabel(f);
+  seCellHPadding = new TRVSpinEdit(f);
+  lblCellHPadding->SetFocusControl(seCellHPadding);
+  lblCellHPaddingMU = new TDlgLabel(f);
+  lblCellVPadding = new TDlgLabel(f);
+  seCellVPadding = new TRVSpinEdit(f);
+  lblCellVPadding->SetFocusControl(seCellVPadding);
+  lblCellVPaddingMU = new TDlgLabel(f);
+  btnSpacing = new TDlgButton(f);
+  gbTableSize->Place(lblTableWidth, 0, 0);
+  gbTableSize->Place(seTableWidth, 0, 1);
+  gbTableSize->Place(lblTableDefWidth, 0, 1);
+  gbTableSize->Place(cmbTWType, 0, 2);
+  gbTableSize->Place(lblCellHPadding, 1, 0);
+  gbTableSize->Place(seCellHPadding, 1, 1);
+  gbTableSize->Place(lblCellHPaddingMU, 1, 2);
+  gbTableSize->Place(lblCellVPadding, 2, 0);
+  gbTableSize->Place(seCellVPadding, 2, 1);
+  gbTableSize->Place(lblCellVPaddingMU, 2, 2);
+  gbTableSize->Place(btnSpacing, 3, 0, 1, 3);
+  tsTable->Place(gbTableSize, 0, 0);
+  gbTablePrint = new TDlgGroupBox(f);
+  cbNoSplit = new TDlgCheckBox(f);
+  lblHeadingRows = new TDlgLabel(f);
+  seHRC = new TRVSpinEdit(f);
+  TfrmRVBase::UpdateSpinEditEx(seHRC, 0, 1000, 0);
+  seHRC->SetValue(0);
+  lblHeadingRows->SetFocusControl(seHRC);
+  gbTablePrint->Place(cbNoSplit, 0, 0, 1, 2);
+  gbTablePrint->Place(lblHeadingRows, 1, 0);
+  gbTablePrint->Place(seHRC, 1, 1);
+  tsTable->Place(gbTablePrint, 1, 0);
+  gbTableBackAndBorder = new TDlgGroupBox(f);
+  lblTableColor = new TDlgLabel(f);
+  cmbTableColor = new TRVColorCombo(f);
+  lblTableColor->SetFocusControl(cmbTableColor);
+  btnTableBack = new TDlgButton(f);
+  btnTableBorder = new TDlgButton(f);
+  btnCellBorder = new TDlgButton(f);
+  btnTableVisibleBorders = new TDlgButton(f);
+  gbTableBackAndBorder->Place(lblTableColor, 0, 0);
+  gbTableBackAndBorder->Place(cmbTableColor, 0, 1);
+  gbTableBackAndBorder->Place(btnTableBack, 0, 2);
+  gbTableBackAndBorder->Place(btnTableBorder, 1, 0);
+  gbTableBackAndBorder->Place(btnCellBorder, 1, 1);
+  gbTableBackAndBorder->Place(btnTableVisibleBorders, 1, 2);
+  tsTable->Place(gbTableBackAndBorder, 2, 0);
+  tsTable->SetRowStretch(3, 1);
+
+  // Rows.
+  tsRows = AddSheet();
+  rgRowVAlign = new TRVOfficeRadioGroup(f);
+  rgRowVAlign->SetColumns(3);
+  for (int i = 0; i < 3; ++i) rgRowVAlign->Items().Add();
+  rgRowVAlign->Items().Changed();
+  rgRowVAlign->SetPreferredSize(300, 70);
+  tsRows->Place(rgRowVAlign, 0, 0);
+  gbRowPrint = new TDlgGroupBox(f);
+  cbRowKeepTogether = new TDlgCheckBox(f);
+  gbRowPrint->Place(cbRowKeepTogether, 0, 0);
+  tsRows->Place(gbRowPrint, 1, 0);
+  gbRowColors = new TDlgGroupBox(f);
+  colorRow(gbRowColors, 0, lblHeadingRowColor, cmbHeadingRowColor);
+  colorRow(gbRowColors, 1, lblLastRowColor, cmbLastRowColor);
+  colorRow(gbRowColors, 2, lblOddRowsColor, cmbOddRowsColor);
+  colorRow(gbRowColors, 3, lblEvenRowsColor, cmbEvenRowsColor);
+  bandEdit(gbRowColors, 4, lblRowBandSize, seRowBandSize);
+  tsRows->Place(gbRowColors, 2, 0);
+  tsRows->SetRowStretch(3, 1);
+
+  // Columns.
+  tsColumns = AddSheet();
+  gbColColors = new TDlgGroupBox(f);
+  colorRow(gbColColors, 0, lblFirstColColor, cmbFirstColColor);
+  colorRow(gbColColors, 1, lblLastColColor, cmbLastColColor);
+  colorRow(gbColColors, 2, lblOddColsColor, cmbOddColsColor);
+  colorRow(gbColColors, 3, lblEvenColsColor, cmbEvenColsColor);
+  bandEdit(gbColColors, 4, lblColBandSize, seColBandSize);
+  tsColumns->Place(gbColColors, 0, 0);
+  tsColumns->SetRowStretch(1, 1);
+
+  // Cells.
+  tsCells = AddSheet();
+  gbCells = new TDlgGroupBox(f);
+  lblCellWidth = new TDlgLabel(f);
+  seCellBestWidth = new TRVSpinEdit(f);
+  lblCellWidth->SetFocusControl(seCellBestWidth);
+  lblCellDefWidth = new TDlgLabel(f);
+  cmbCellBWType = widthTypes();
+  lblCellHeight = new TDlgLabel(f);
+  seCellBestHeight = new TRVSpinEdit(f);
+  lblCellHeight->SetFocusControl(seCellBestHeight);
+  lblCellBestHeightMU = new TDlgLabel(f);
+  gbCells->Place(lblCellWidth, 0, 0);
+  gbCells->Place(seCellBestWidth, 0, 1);
+  gbCells->Place(lblCellDefWidth, 0, 1);
+  gbCells->Place(cmbCellBWType, 0, 2);
+  gbCells->Place(lblCellHeight, 1, 0);
+  gbCells->Place(seCellBestHeight, 1, 1);
+  gbCells->Place(lblCellBestHeightMU, 1, 2);
+  tsCells->Place(gbCells, 0, 0, 1, 2);
+  rgCellVAlign = new TRVOfficeRadioGroup(f);
+  rgCellVAlign->SetColumns(2);
+  for (int i = 0; i < 4; ++i) rgCellVAlign->Items().Add();
+  rgCellVAlign->Items().Changed();
+  rgCellVAlign->SetPreferredSize(200, 90);
+  tsCells->Place(rgCellVAlign, 1, 0);
+  rgCellRotation = new TRVOfficeRadioGroup(f);
+  rgCellRotation->SetColumns(2);
+  for (int i = 0; i < 4; ++i) rgCellRotation->Items().Add();
+  rgCellRotation->Items().Changed();
+  rgCellRotation->SetPreferredSize(200, 90);
+  tsCells->Place(rgCellRotation, 1, 1);
+  gbCellBorder = new TDlgGroupBox(f);
+  lblCellColor = new TDlgLabel(f);
+  cmbCellColor = new TRVColorCombo(f);
+  lblCellColor->SetFocusControl(cmbCellColor);
+  btnCellBack = new TDlgButton(f);
+  lblCellBorder = new TDlgLabel(f);
+  lblCellBorderColor = new TDlgLabel(f);
+  cmbCellBorderColor = new TRVColorCombo(f);
+  cmbCellBorderColor->SetAutoColor(clWindowText);
+  lblCellBorderColor->SetFocusControl(cmbCellBorderColor);
+  lblCellBorderLightColor = new TDlgLabel(f);
+  cmbCellBorderLightColor = new TRVColorCombo(f);
+  cmbCellBorderLightColor->SetAutoColor(clBtnFace);
+  lblCellBorderLightColor->SetFocusControl(cmbCellBorderLightColor);
+  btnCellVisibleBorders = new TDlgButton(f);
+  gbCellBorder->Place(lblCellColor, 0, 0);
+  gbCellBorder->Place(cmbCellColor, 0, 1);
+  gbCellBorder->Place(btnCellBack, 0, 2);
+  gbCellBorder->Place(lblCellBorder, 1, 0, 1, 3);
+  gbCellBorder->Place(lblCellBorderColor, 2, 0);
+  gbCellBorder->Place(cmbCellBorderColor, 2, 1);
+  gbCellBorder->Place(lblCellBorderLightColor, 3, 0);
+  gbCellBorder->Place(cmbCellBorderLightColor, 3, 1);
+  gbCellBorder->Place(btnCellVisibleBorders, 4, 0, 1, 3);
+  tsCells->Place(gbCellBorder, 2, 0, 1, 2);
+  tsCells->SetRowStretch(3, 1);
+
+  seTableWidth->OnChange = [this](TObject*) { seTableWidthChange(); };
+  cmbTWType->OnChange = [this](TObject*) { cmbTWTypeClick(); };
+  seCellBestWidth->OnChange = [this](TObject*) { seCellBestWidthChange(); };
+  cmbCellBWType->OnChange = [this](TObject*) { cmbCellBWTypeClick(); };
+  btnSpacing->OnClick = [this](TObject*) { btnSpacingClick(); };
+  btnTableBorder->OnClick = [this](TObject*) { btnTableBorderClick(); };
+  btnCellBorder->OnClick = [this](TObject*) { btnCellBordersClick(); };
+  btnTableVisibleBorders->OnClick = [this](TObject*) { btnTableVisibleBordersClick(); };
+  btnCellVisibleBorders->OnClick = [this](TObject*) { btnCellVisibleBordersClick(); };
+  btnTableBack->OnClick = [this](TObject*) { btnTableBackClick(); };
+  btnCellBack->OnClick = [this](TObject*) { btnCellBackClick(); };
+  cmbCellBorderColor->OnColorChange = [this](TObject*) { cmbCellBorderColorColorChange(); };
+  cmbCellBorderLightColor->OnColorChange = [this](TObject*) { cmbCellBorderLightColorColorChange(); };
+  cmbTWType->SetItemIndex(wtAuto);
+  cmbCellBWType->SetItemIndex(wtAuto);
+}
+
+TRVTablePages::~TRVTablePages() = default;
+
+void TRVTablePages::SetCombos(TDlgComboBox* c, std::initializer_list<UnicodeString> texts) {
+  const bool quiet = Form.FUpdatingCombos;
+  Form.FUpdatingCombos = true;
+  const int sel = c->GetItemIndex();
+  c->Clear();
+  for (const UnicodeString& t : texts) c->AddItem(t);
+  c->SetItemIndex(sel);
+  Form.FUpdatingCombos = quiet;
+}
+
+void TRVTablePages::Localize() {
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  auto msg = [panel](TRVAMessageID id) { return GetRVAMessage(id, panel); };
+  auto padded = [panel](TRVAMessageID id) { return GetRVAMessagePadded(id, panel); };
+  const UnicodeString units = GetRVAUnitsName(panel->UnitsDisplay, /*Short=*/true, panel);
+  const UnicodeString small = GetRVAUnitsName(SmallUnits(), /*Short=*/true, panel);
+  tsTable->SetCaption(padded(rvam_ip_TableTab));
+  tsRows->SetCaption(padded(rvam_ip_RowsTab));
+  tsColumns->SetCaption(padded(rvam_ip_ColsTab));
+  tsCells->SetCaption(padded(rvam_ip_CellsTab));
+  gbTableSize->SetCaption(padded(rvam_ip_TableGB));
+  lblTableWidth->SetCaption(msg(rvam_ip_TableWidth));
+  SetCombos(cmbTWType, {msg(rvam_ip_TableAutoSize), msg(rvam_Percents), units});
+  lblTableDefWidth->SetCaption(msg(rvam_ip_TableAutoSizeLbl));
+  lblCellHPadding->SetCaption(msg(rvam_ip_CellHPadding));
+  lblCellVPadding->SetCaption(msg(rvam_ip_CellVPadding));
+  lblCellHPaddingMU->SetCaption(small);
+  lblCellVPaddingMU->SetCaption(small);
+  btnSpacing->SetCaption(msg(rvam_ip_CellSpacing));
+  gbTablePrint->SetCaption(padded(rvam_ip_TablePrinting));
+  cbNoSplit->SetCaption(msg(rvam_ip_KeepOnPage));
+  lblHeadingRows->SetCaption(msg(rvam_ip_HeadingRows));
+  gbTableBackAndBorder->SetCaption(padded(rvam_ip_TableBorderGB));
+  lblTableColor->SetCaption(msg(rvam_ip_TableColor));
+  btnTableBack->SetCaption(msg(rvam_ip_BackgroundImage));
+  btnTableBorder->SetCaption(msg(rvam_ip_TableBorder));
+  btnCellBorder->SetCaption(msg(rvam_ip_CellBorder));
+  btnTableVisibleBorders->SetCaption(msg(rvam_ip_TableVisibleBorders));
+
+  rgRowVAlign->SetCaption(padded(rvam_ip_VAlign));
+  const TRVAMessageID va[] = {rvam_ip_VATop, rvam_ip_VACenter, rvam_ip_VABottom, rvam_ip_VADefault};
+  for (int i = 0; i < 3; ++i) rgRowVAlign->Items().Items(i).Caption = msg(va[i]);
+  rgRowVAlign->Items().Changed();
+  gbRowPrint->SetCaption(padded(rvam_ip_TablePrinting));
+  cbRowKeepTogether->SetCaption(msg(rvam_ip_RowKeepTogether));
+  gbRowColors->SetCaption(padded(rvam_ip_DefCellColor));
+  lblHeadingRowColor->SetCaption(msg(rvam_ip_HeadingRowColor));
+  lblLastRowColor->SetCaption(msg(rvam_ip_LastRowColor));
+  lblOddRowsColor->SetCaption(msg(rvam_ip_OddRowsColor));
+  lblEvenRowsColor->SetCaption(msg(rvam_ip_EvenRowsColor));
+  lblRowBandSize->SetCaption(msg(rvam_ip_RowBandSize));
+  gbColColors->SetCaption(padded(rvam_ip_DefCellColor));
+  lblFirstColColor->SetCaption(msg(rvam_ip_FirstColColor));
+  lblLastColColor->SetCaption(msg(rvam_ip_LastColColor));
+  lblOddColsColor->SetCaption(msg(rvam_ip_OddColsColor));
+  lblEvenColsColor->SetCaption(msg(rvam_ip_EvenColsColor));
+  lblColBandSize->SetCaption(msg(rvam_ip_ColBandSize));
+  for (TRVColorCombo* c : {cmbHeadingRowColor, cmbLastRowColor, cmbOddRowsColor, cmbEvenRowsColor, cmbFirstColColor,
+                           cmbLastColColor, cmbOddColsColor, cmbEvenColsColor})
+    c->SetDefaultCaption(msg(rvam_cl_Auto));
+
+  gbCells->SetCaption(padded(rvam_ip_CellSettings));
+  lblCellWidth->SetCaption(msg(rvam_ip_CellBestWidth));
+  SetCombos(cmbCellBWType, {msg(rvam_ip_TableAutoSize), msg(rvam_Percents), units});
+  lblCellDefWidth->SetCaption(msg(rvam_ip_TableAutoSizeLbl));
+  lblCellHeight->SetCaption(msg(rvam_ip_CellBestHeight));
+  lblCellBestHeightMU->SetCaption(units);
+  rgCellVAlign->SetCaption(padded(rvam_ip_VAlign));
+  for (int i = 0; i < 4; ++i) rgCellVAlign->Items().Items(i).Caption = msg(va[i]);
+  rgCellVAlign->Items().Changed();
+  rgCellRotation->SetCaption(padded(rvam_ip_CellRotationGB));
+  {
+    const int sel = rgCellRotation->GetItemIndex();
+    rgCellRotation->Items().Clear();
+    const TRVAMessageID rot[] = {rvam_ip_CellRotation0, rvam_ip_CellRotation90, rvam_ip_CellRotation180,
+                                 rvam_ip_CellRotation270};
+    for (int i = 0; i < 4; ++i)
+      if (i != 2 || Has180()) rgCellRotation->Items().Add().Caption = msg(rot[i]);
+    rgCellRotation->Items().Changed();
+    rgCellRotation->SetItemIndex(sel);
+  }
+  gbCellBorder->SetCaption(padded(rvam_ip_TableBorderGB));
+  lblCellColor->SetCaption(msg(rvam_ip_CellFillColor));
+  btnCellBack->SetCaption(msg(rvam_ip_BackgroundImage));
+  lblCellBorder->SetCaption(msg(rvam_ip_CellBorderLbl));
+  lblCellBorderColor->SetCaption(msg(rvam_ip_CellShadowColor));
+  lblCellBorderLightColor->SetCaption(msg(rvam_ip_CellLightColor));
+  btnCellVisibleBorders->SetCaption(msg(rvam_ip_CellVisibleBorders));
+
+  // What the kind of interface allows.
+  const TRVAUserInterface ui = panel->UserInterface;
+  cbNoSplit->SetVisible(ui == rvauiFull);
+  const bool opacity = ui == rvauiFull || ui == rvauiHTML;
+  cmbTableColor->SetUseOpacity(opacity);
+  cmbCellColor->SetUseOpacity(opacity);
+  rgCellRotation->SetVisible(ui != rvauiHTML);
+  if (ui == rvauiRTF)
+    for (TDlgControl* c : std::initializer_list<TDlgControl*>{btnTableBack, lblTableColor, cmbTableColor, btnCellBack,
+                                                              btnTableVisibleBorders})
+      c->SetVisible(/*v=*/false);
+  cmbTWTypeClick();
+  cmbCellBWTypeClick();
+}
+
+bool TRVTablePages::Accepts(TCustomViroZereEdit*, TCustomRVItemInfo* Item) const {
+  return dynamic_cast<TRVTableItemInfo*>(Item) != nullptr;
+}
+
+bool TRVTablePages::ShowsDefault(const TDlgTabSheet* Page) const {
+  // The defaults are the table's own settings, not those of the chosen cells.
+  return Page == tsTable || Page == tsRows || Page == tsColumns;
+}
+
+void TRVTablePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
+  SetTable(static_cast<TRVTableItemInfo*>(Item), /*TableOnly=*/false);
+}
+
+void TRVTablePages::GetItem(TCustomViroZereEdit* rve) {
+  if (FTable) GetTable(rve, FTable);
+}
+
+void TRVTablePages::FillDefaults() {
+  for (TComponent* a : Form.ActionsInsertTable) FillTableAction(a);
+}
+
+// ---- filling ------------------------------------------------------------------------------------------
+
+void TRVTablePages::SetTable(TRVTableItemInfo* table, bool TableOnly) {
+  FTable = table;
+  Form.FRVStyle = table->GetRVStyle();
+  TRVStyle* st = Form.FRVStyle;
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  Form.ShowOnlyPagesOf(this);
+  const TRVUnits du = DisplayUnits();
+  auto toDisplay = [st, du](TRVStyleLength v) -> long double {
+    return st ? st->GetAsRVUnits(v, du) : TRVStyle::GetAsRVUnitsEx(v, rvstuPixels, du);
+  };
+  const bool quiet = Form.FUpdatingCombos;
+  Form.FUpdatingCombos = true;
+
+  TableProps.TableWidth = toDisplay(st ? st->PixelsToUnits(table->GetTableWidth()) : table->GetTableWidth());
+  TableProps.TableWidthPrc = 100;
+  const TRVHTMLLength bw = table->GetBestWidth();
+  if (bw == 0) {
+    cmbTWType->SetItemIndex(wtAuto);
+  } else if (bw > 0) {
+    TableProps.TableWidth = toDisplay(bw);
+    cmbTWType->SetItemIndex(wtLength);
+  } else {
+    TableProps.TableWidthPrc = -bw;
+    cmbTWType->SetItemIndex(wtPercent);
+  }
+  Form.FUpdatingCombos = quiet;
+  cmbTWTypeClick();
+  Form.FUpdatingCombos = true;
+
+  cbNoSplit->SetChecked(!table->GetPrintOptions().Contains(rvtoRowsSplit));
+  seHRC->SetValue(table->GetHeadingRowCount());
+  cmbTableColor->SetChosenColor(table->GetColor(rvtcColor));
+  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
+      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
+      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
+      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
+      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
+  for (const auto& [combo, prop] : colors) combo->SetChosenColor(table->GetColor(prop));
+  seRowBandSize->SetValue(table->GetRowBandSize());
+  seColBandSize->SetValue(table->GetColBandSize());
+  const bool noOpacity = panel->UserInterface == rvauiRTF || panel->UserInterface == rvauiText;
+  cmbTableColor->SetChosenOpacity(noOpacity ? -1 : static_cast<int>(table->GetOpacity()));
+
+  Form.UpdateLengthSpinEdit(seCellHPadding, /*FineUnits=*/true, /*OnlyPositive=*/true);
+  Form.UpdateLengthSpinEdit(seCellVPadding, /*FineUnits=*/true, /*OnlyPositive=*/true);
+  auto toSmall = [st, this](TRVStyleLength v) -> long double {
+    return st ? st->GetAsRVUnits(v, SmallUnits()) : TRVStyle::GetAsRVUnitsEx(v, rvstuPixels, SmallUnits());
+  };
+  seCellHPadding->SetValue(toSmall(table->GetCellHPadding()));
+  seCellVPadding->SetValue(toSmall(table->GetCellVPadding()));
+
+  TRVTablePropRecord& p = TableProps;
+  p.CellHSpacing = table->GetCellHSpacing();
+  p.CellVSpacing = table->GetCellVSpacing();
+  p.BorderHSpacing = table->GetBorderHSpacing();
+  p.BorderVSpacing = table->GetBorderVSpacing();
+  p.BorderWidth = table->GetBorderWidth();
+  p.BorderStyle = table->GetBorderStyle();
+  p.BorderColorD = table->GetColor(rvtcBorderColor);
+  p.BorderColorL = table->GetColor(rvtcBorderLightColor);
+  p.CellBorderWidth = table->GetCellBorderWidth();
+  p.CellBorderColorD = table->GetColor(rvtcCellBorderColor);
+  p.CellBorderColorL = table->GetColor(rvtcCellBorderLightColor);
+  p.CellBorderStyle = table->GetCellBorderStyle();
+  table->GetVisibleBorders()->GetValues(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
+  p.TableBackgroundImage = CopyOf(table->GetBackgroundImage());
+  p.TableBackgroundStyle = table->GetBackgroundStyle();
+  p.TableBackgroundChanged = p.CellBackgroundChanged = false;
+  Form.FUpdatingCombos = quiet;
+
+  FCellPages = false;
+  int top = 0, left = 0, cs = 0, rs = 0;
+  if (!TableOnly && table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, top, left, cs, rs)) {
+    FCellPages = true;
+    FillCellPages(table);
+  }
+  for (TDlgTabSheet* s : {tsRows, tsColumns, tsCells}) s->SetTabVisible(FCellPages);
+  UpdateCellBorderControls();
+  UpdateTableBorderControls();
+  Form.pc->SetActivePage(tsTable);
+  Form.pcChange();
+  // The dialog's size was fixed before these pages had their texts: it grows to what they ask for
+  // (long captions of some languages).
+  int w = 0, h = 0;
+  Form.GetMyClientSize(w, h);
+  Form.EnsureLayout();
+  const TSize need = Form.GetSizeHint();
+  Form.SetClientSize(std::max<int>(w, need.cx), std::max<int>(h, need.cy));
+}
+
+bool TRVTablePages::IsChosen(TRVTableItemInfo* table, int r, int c, int EditRow, int EditCol) {
+  return (r == EditRow && c == EditCol) || table->IsCellSelected(r, c);
+}
+
+void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
+  TRVStyle* st = Form.FRVStyle;
+  const TRVUnits du = DisplayUnits();
+  auto toDisplay = [st, du](TRVStyleLength v) -> long double {
+    return st ? st->GetAsRVUnits(v, du) : TRVStyle::GetAsRVUnitsEx(v, rvstuPixels, du);
+  };
+  TRVTablePropRecord& p = TableProps;
+  int er = -1, ec = -1;
+  table->GetEditedCell(er, ec);
+  TRVTableCellData* E = er >= 0 && ec >= 0 ? table->GetCells(er, ec) : nullptr;
+  const int cols = table->ColCount();
+  if (cols < 1) {
+    p.CellWidthPrc = p.TableWidthPrc;
+    p.CellWidth = p.TableWidth;
+  } else {
+    p.CellWidthPrc = static_cast<int>(std::lround(static_cast<double>(p.TableWidthPrc) / cols));
+    p.CellWidth = p.TableWidth / cols;
+  }
+  if (E) p.CellWidth = toDisplay(st ? st->PixelsToUnits(E->GetWidth()) : E->GetWidth());
+  p.FDefCellColorD = p.FDefCellColorL = true;
+  p.CellBackgroundImage.reset();
+  p.CellBackgroundStyle = rvbsColor;
+  if (E) {
+    p.CellBackgroundStyle = E->GetBackgroundStyle();
+    p.CellBackgroundImage = CopyOf(E->GetBackgroundImage());
+  }
+  const bool quiet = Form.FUpdatingCombos;
+  Form.FUpdatingCombos = true;
+  Form.UpdateLengthSpinEdit(seCellBestHeight, /*FineUnits=*/false, /*OnlyPositive=*/true);
+  TRVTableCellData* F = nullptr;
+  bool rowSeen = false;
+  TRVCellVAlign rowVAlign = rvcTop;
+  bool rowKeep = false;
+  for (int r = 0; r < table->RowCount(); ++r) {
+    bool rowHasChosen = false;
+    for (int c = 0; c < table->GetRows()->GetRow(r)->Count(); ++c) {
+      TRVTableCellData* cell = table->GetCells(r, c);
+      if (!cell || !IsChosen(table, r, c, er, ec)) continue;
+      rowHasChosen = true;
+      if (!p.CellBackgroundImage) {
+        p.CellBackgroundStyle = cell->GetBackgroundStyle();
+        p.CellBackgroundImage = CopyOf(cell->GetBackgroundImage());
+      }
+      const TRVBooleanRect* vb = cell->GetVisibleBorders();
+      if (!F) {
+        F = cell;
+        const TRVHTMLLength bw = cell->GetBestWidth();
+        if (bw > 0) {
+          p.CellWidth = toDisplay(bw);
+          cmbCellBWType->SetItemIndex(wtLength);
+        } else if (bw < 0) {
+          p.CellWidthPrc = -bw;
+          cmbCellBWType->SetItemIndex(wtPercent);
+        } else {
+          cmbCellBWType->SetItemIndex(wtAuto);
+        }
+        seCellBestHeight->SetValue(toDisplay(cell->GetBestHeight()));
+        cmbCellColor->SetChosenColor(cell->GetCellColorProp());
+        if (cmbCellColor->GetUseOpacity()) cmbCellColor->SetChosenOpacity(static_cast<int>(cell->GetOpacity()));
+        rgCellVAlign->SetItemIndex(static_cast<int>(cell->GetVAlign()));
+        rgCellRotation->SetItemIndex(EntryOfRotation(cell->GetCellRotation()));
+        cmbCellBorderColor->SetChosenColor(cell->GetBorderColor());
+        cmbCellBorderLightColor->SetChosenColor(cell->GetBorderLightColor());
+        p.FDefCellColorD = cell->GetBorderColor() == clNone;
+        p.FDefCellColorL = cell->GetBorderLightColor() == clNone;
+        vb->GetValues(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom);
+        p.CellDefVBLeft = p.CellDefVBTop = p.CellDefVBRight = p.CellDefVBBottom = true;
+        continue;
+      }
+      if (cell->GetBestWidth() != F->GetBestWidth()) cmbCellBWType->SetItemIndex(-1);
+      if (cell->GetBestHeight() != F->GetBestHeight()) seCellBestHeight->SetIndeterminate(/*v=*/true);
+      if (cell->GetCellColorProp() != F->GetCellColorProp()) cmbCellColor->SetIndeterminate(/*v=*/true);
+      if (cmbCellColor->GetUseOpacity() && cell->GetOpacity() != F->GetOpacity()) cmbCellColor->SetChosenOpacity(-1);
+      if (cell->GetVAlign() != F->GetVAlign()) rgCellVAlign->SetItemIndex(-1);
+      if (cell->GetCellRotation() != F->GetCellRotation()) rgCellRotation->SetItemIndex(-1);
+      const TRVBooleanRect* fvb = F->GetVisibleBorders();
+      if (vb->Left != fvb->Left) p.CellDefVBLeft = false;
+      if (vb->Top != fvb->Top) p.CellDefVBTop = false;
+      if (vb->Right != fvb->Right) p.CellDefVBRight = false;
+      if (vb->Bottom != fvb->Bottom) p.CellDefVBBottom = false;
+      if (cell->GetBorderColor() != F->GetBorderColor()) {
+        cmbCellBorderColor->SetIndeterminate(/*v=*/true);
+        p.FDefCellColorD = false;
+      }
+      if (cell->GetBorderLightColor() != F->GetBorderLightColor()) {
+        cmbCellBorderLightColor->SetIndeterminate(/*v=*/true);
+        p.FDefCellColorL = false;
+      }
+    }
+    Form.FUpdatingCombos = quiet;
+    cmbCellBWTypeClick();
+    Form.FUpdatingCombos = true;
+    if (!rowHasChosen) continue;
+    const TRVTableRow* row = table->GetRows()->GetRow(r);
+    if (!rowSeen) {
+      rowSeen = true;
+      rowVAlign = row->FVAlign;
+      rowKeep = row->FKeepTogether;
+      rgRowVAlign->SetItemIndex(EntryOfRowVAlign(rowVAlign));
+      cbRowKeepTogether->SetChecked(rowKeep);
+    } else {
+      if (row->FVAlign != rowVAlign) rgRowVAlign->SetItemIndex(-1);
+      if (row->FKeepTogether != rowKeep) cbRowKeepTogether->SetState(dcsGrayed);
+    }
+  }
+  Form.FUpdatingCombos = quiet;
+}
+
+// ---- width types ------------------------------------------------------------------------------------
+
+void TRVTablePages::cmbTWTypeClick() {
+  const bool quiet = Form.FUpdatingCombos;
+  Form.FUpdatingCombos = true;
+  const int t = cmbTWType->GetItemIndex();
+  if (t == wtPercent) {
+    TfrmRVBase::UpdatePercentSpinEdit(seTableWidth, 1);
+    seTableWidth->SetValue(TableProps.TableWidthPrc);
+  } else if (t == wtLength) {
+    Form.UpdateLengthSpinEdit(seTableWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
+    seTableWidth->SetMinValue(seTableWidth->GetIncrement());
+    seTableWidth->SetValue(TableProps.TableWidth);
+  }
+  lblTableDefWidth->SetVisible(t == wtAuto);
+  seTableWidth->SetVisible(t != wtAuto);
+  Form.FUpdatingCombos = quiet;
+}
+
+void TRVTablePages::seTableWidthChange() {
+  if (!seTableWidth->GetVisible() || Form.FUpdatingCombos || seTableWidth->GetText().empty()) return;
+  const int t = cmbTWType->GetItemIndex();
+  if (t == wtPercent)
+    TableProps.TableWidthPrc = static_cast<int>(seTableWidth->AsInteger());
+  else if (t == wtLength)
+    TableProps.TableWidth = seTableWidth->GetValue();
+}
+
+void TRVTablePages::cmbCellBWTypeClick() {
+  const bool quiet = Form.FUpdatingCombos;
+  Form.FUpdatingCombos = true;
+  const int t = cmbCellBWType->GetItemIndex();
+  if (t == wtPercent) {
+    TfrmRVBase::UpdatePercentSpinEdit(seCellBestWidth, 1);
+    seCellBestWidth->SetValue(TableProps.CellWidthPrc);
+  } else if (t == wtLength || t < 0) {
+    Form.UpdateLengthSpinEdit(seCellBestWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
+    seCellBestWidth->SetMinValue(seCellBestWidth->GetIncrement());
+    if (t < 0)
+      seCellBestWidth->SetIndeterminate(/*v=*/true);
+    else
+      seCellBestWidth->SetValue(TableProps.CellWidth);
+  }
+  lblCellDefWidth->SetVisible(t == wtAuto);
+  seCellBestWidth->SetVisible(t != wtAuto);
+  Form.FUpdatingCombos = quiet;
+}
+
+void TRVTablePages::seCellBestWidthChange() {
+  if (!seCellBestWidth->GetVisible() || Form.FUpdatingCombos || seCellBestWidth->GetText().empty()) return;
+  const int t = cmbCellBWType->GetItemIndex();
+  if (t < 0) {
+    // Typing into a mixed width makes it a length.
+    TableProps.CellWidth = seCellBestWidth->GetValue();
+    const bool quiet = Form.FUpdatingCombos;
+    Form.FUpdatingCombos = true;
+    cmbCellBWType->SetItemIndex(wtLength);
+    Form.FUpdatingCombos = quiet;
+    cmbCellBWTypeClick();
+  } else if (t == wtPercent) {
+    TableProps.CellWidthPrc = static_cast<int>(seCellBestWidth->AsInteger());
+  } else if (t == wtLength) {
+    TableProps.CellWidth = seCellBestWidth->GetValue();
+  }
+}
+
+TRVHTMLLength TRVTablePages::GetTableBestWidth(TRVStyleUnits Units, TRVHTMLLength Current) const {
+  const int t = cmbTWType->GetItemIndex();
+  if (t == wtAuto) return 0;
+  if (t == wtPercent && !seTableWidth->GetText().empty()) return -std::min(TableProps.TableWidthPrc, 100);
+  if (t == wtLength && !seTableWidth->GetText().empty())
+    return TRVStyle::RVUnitsToUnitsEx(TableProps.TableWidth, DisplayUnits(), Units);
+  return Current;
+}
+
+void TRVTablePages::NormalizeTableSpacing() {
+  TRVTablePropRecord& p = TableProps;
+  if (p.CellHSpacing < 0) p.CellHSpacing = -p.CellBorderWidth;
+  if (p.CellVSpacing < 0) p.CellVSpacing = -p.CellBorderWidth;
+  if (p.BorderHSpacing < 0) p.BorderHSpacing = -std::min(p.CellBorderWidth, p.BorderWidth);
+  if (p.BorderVSpacing < 0) p.BorderVSpacing = -std::min(p.CellBorderWidth, p.BorderWidth);
+  const TRVAUserInterface ui = Form.GetControlPanel()->UserInterface;
+  if (ui == rvauiHTML) {
+    rgCellRotation->SetItemIndex(-1);
+  } else if (ui == rvauiRTF) {
+    p.TableBackgroundChanged = p.CellBackgroundChanged = true;
+    p.TableBackgroundStyle = p.CellBackgroundStyle = rvbsColor;
+    p.TableBackgroundImage.reset();
+    p.CellBackgroundImage.reset();
+    p.ImageFileName.clear();
+    p.CellImageFileName.clear();
+  }
+}
+
+// ---- border controls ----------------------------------------------------------------------------------
+
+void TRVTablePages::UpdateCellBorderControls() {
+  const TRVTablePropRecord& p = TableProps;
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  const bool any = p.CellBorderWidth != 0;
+  btnCellVisibleBorders->SetVisible(any);
+  bool first = any, second = any;
+  if (any) {
+    switch (p.CellBorderStyle) {
+      case rvtbRaised:
+      case rvtbLowered: first = second = false; break;
+      case rvtbColor:
+        second = false;
+        cmbCellBorderColor->SetAutoColor(p.CellBorderColorD);
+        lblCellBorderColor->SetCaption(GetRVAMessage(rvam_ip_CellBorderColor, panel));
+        if (p.FDefCellColorD && !cmbCellBorderColor->GetIndeterminate())
+          cmbCellBorderColor->SetChosenColor(cmbCellBorderColor->GetAutoColor());
+        break;
+      default:
+        cmbCellBorderColor->SetAutoColor(p.CellBorderColorD);
+        cmbCellBorderLightColor->SetAutoColor(p.CellBorderColorL);
+        lblCellBorderColor->SetCaption(GetRVAMessage(rvam_ip_CellShadowColor, panel));
+        if (p.FDefCellColorD && !cmbCellBorderColor->GetIndeterminate())
+          cmbCellBorderColor->SetChosenColor(cmbCellBorderColor->GetAutoColor());
+        if (p.FDefCellColorL && !cmbCellBorderLightColor->GetIndeterminate())
+          cmbCellBorderLightColor->SetChosenColor(cmbCellBorderLightColor->GetAutoColor());
+        break;
+    }
+  }
+  lblCellBorder->SetVisible(first);
+  lblCellBorderColor->SetVisible(first);
+  cmbCellBorderColor->SetVisible(first);
+  lblCellBorderLightColor->SetVisible(second);
+  cmbCellBorderLightColor->SetVisible(second);
+}
+
+void TRVTablePages::cmbCellBorderColorColorChange() {
+  if (!cmbCellBorderColor->GetIndeterminate())
+    TableProps.FDefCellColorD = cmbCellBorderColor->GetChosenColor() == cmbCellBorderColor->GetAutoColor();
+}
+
+void TRVTablePages::cmbCellBorderLightColorColorChange() {
+  if (!cmbCellBorderLightColor->GetIndeterminate())
+    TableProps.FDefCellColorL = cmbCellBorderLightColor->GetChosenColor() == cmbCellBorderLightColor->GetAutoColor();
+}
+
+void TRVTablePages::UpdateTableBorderControls() {
+  btnTableVisibleBorders->SetVisible(TableProps.BorderWidth != 0 && Form.GetControlPanel()->UserInterface != rvauiRTF);
+}
+
+// ---- sub-dialogs -----------------------------------------------------------------------------------------
+
+void TRVTablePages::btnSpacingClick() {
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  TfrmRVSpacing frm(&Form, panel, Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.SetSpacing(p.BorderHSpacing, p.CellHSpacing, p.BorderVSpacing, p.CellVSpacing, Form.FRVStyle, SmallUnits());
+  frm.gb->SetCaption(GetRVAMessageWithUnits(rvam_cs_GB, SmallUnits(), panel));
+  if (frm.ShowModal() != mrOk) return;
+  TRVStyleLength bh = 0, ch = 0, bv = 0, cv = 0;
+  bool ubh = false, uch = false, ubv = false, ucv = false;
+  frm.GetSpacing(bh, ch, bv, cv, ubh, uch, ubv, ucv, Form.FRVStyle, SmallUnits());
+  if (ubh) p.BorderHSpacing = bh;
+  if (uch) p.CellHSpacing = ch;
+  if (ubv) p.BorderVSpacing = bv;
+  if (ucv) p.CellVSpacing = cv;
+}
+
+void TRVTablePages::btnTableBorderClick() {
+  TfrmRVTableBrdr frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.SetFormCaption(GetRVAMessage(rvam_ip_TableBorderTitle, Form.GetControlPanel()));
+  frm.SetData(p.BorderStyle, p.BorderColorL, p.BorderColorD, p.BorderWidth, Form.FRVStyle);
+  if (frm.ShowModal() != mrOk) return;
+  frm.GetData(p.BorderStyle, p.BorderColorL, p.BorderColorD, p.BorderWidth);
+  UpdateTableBorderControls();
+}
+
+void TRVTablePages::btnCellBordersClick() {
+  TfrmRVTableBrdr frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.SetFormCaption(GetRVAMessage(rvam_ip_CellBorderTitle, Form.GetControlPanel()));
+  frm.SetData(p.CellBorderStyle, p.CellBorderColorL, p.CellBorderColorD, p.CellBorderWidth, Form.FRVStyle);
+  if (frm.ShowModal() != mrOk) return;
+  frm.GetData(p.CellBorderStyle, p.CellBorderColorL, p.CellBorderColorD, p.CellBorderWidth);
+  UpdateCellBorderControls();
+}
+
+void TRVTablePages::btnTableVisibleBordersClick() {
+  TfrmRVVisibleSides frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.SetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, /*DefLeft=*/true, /*DefTop=*/true,
+               /*DefRight=*/true, /*DefBottom=*/true);
+  if (frm.ShowModal() != mrOk) return;
+  bool dl = false, dt = false, dr = false, db = false;
+  frm.GetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, dl, dt, dr, db);
+}
+
+void TRVTablePages::btnCellVisibleBordersClick() {
+  TfrmRVVisibleSides frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.SetSides(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom, p.CellDefVBLeft, p.CellDefVBTop,
+               p.CellDefVBRight, p.CellDefVBBottom);
+  if (frm.ShowModal() != mrOk) return;
+  frm.GetSides(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom, p.CellDefVBLeft, p.CellDefVBTop,
+               p.CellDefVBRight, p.CellDefVBBottom);
+}
+
+void TRVTablePages::btnTableBackClick() {
+  TfrmRVTableBack frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.Filter = Form.BackgroundFilter;
+  frm.Init(cmbTableColor->GetIndeterminate() ? clNone : cmbTableColor->GetChosenColor(), p.TableBackgroundStyle,
+           p.TableBackgroundImage.get());
+  if (frm.ShowModal() != mrOk) return;
+  frm.GetResult(p.TableBackgroundStyle, p.TableBackgroundImage, p.ImageFileName);
+  p.TableBackgroundChanged = true;
+}
+
+void TRVTablePages::btnCellBackClick() {
+  TfrmRVTableBack frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
+  TRVTablePropRecord& p = TableProps;
+  frm.Filter = Form.BackgroundFilter;
+  frm.Init(clNone, p.CellBackgroundStyle, p.CellBackgroundImage.get());
+  if (frm.ShowModal() != mrOk) return;
+  frm.GetResult(p.CellBackgroundStyle, p.CellBackgroundImage, p.CellImageFileName);
+  p.CellBackgroundChanged = true;
+}
+
+// ---- writing back -----------------------------------------------------------------------------------------
+
+void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) {
+  TRVStyle* st = Form.FRVStyle ? Form.FRVStyle : table->GetRVStyle();
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  const TRVAUserInterface ui = panel->UserInterface;
+  TRVTablePropRecord& p = TableProps;
+  const int n = table->GetMyItemNo();
+  int modify = 0;
+  rve->BeginItemModify(n, modify);
+  const TRVStyleUnits su = st ? st->Units : rvstuPixels;
+  table->SetBestWidth(GetTableBestWidth(su, table->GetBestWidth()));
+  if (!seCellHPadding->GetText().empty())
+    table->SetCellHPadding(TRVStyle::RVUnitsToUnitsEx(seCellHPadding->GetValue(), SmallUnits(), su));
+  if (!seCellVPadding->GetText().empty())
+    table->SetCellVPadding(TRVStyle::RVUnitsToUnitsEx(seCellVPadding->GetValue(), SmallUnits(), su));
+  NormalizeTableSpacing();
+  table->SetTableVisibleBorders(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
+  table->SetCellHSpacing(p.CellHSpacing);
+  table->SetCellVSpacing(p.CellVSpacing);
+  auto colorAndOpacity = [&] {
+    if (!cmbTableColor->GetIndeterminate()) table->SetColor(rvtcColor, cmbTableColor->GetChosenColor());
+    if (cmbTableColor->GetUseOpacity() && cmbTableColor->GetChosenOpacity() >= 0)
+      table->SetOpacity(cmbTableColor->GetChosenOpacity());
+  };
+  if (ui == rvauiHTML) {
+    table->SetBorderHSpacing(p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing
+                                                                                     : p.BorderHSpacing);
+    table->SetBorderVSpacing(p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing
+                                                                                     : p.BorderVSpacing);
+    colorAndOpacity();
+  } else if (ui == rvauiRTF) {
+    table->SetBorderHSpacing(p.CellHSpacing < 0 ? 0 : p.CellHSpacing);
+    table->SetBorderVSpacing(p.BorderVSpacing);
+    table->SetColor(rvtcColor, clNone);
+  } else {
+    table->SetBorderHSpacing(p.BorderHSpacing);
+    table->SetBorderVSpacing(p.BorderVSpacing);
+    colorAndOpacity();
+  }
+  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
+      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
+      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
+      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
+      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
+  for (const auto& [combo, prop] : colors)
+    if (!combo->GetIndeterminate()) table->SetColor(prop, combo->GetChosenColor());
+  if (!seRowBandSize->GetText().empty()) table->SetRowBandSize(static_cast<int>(seRowBandSize->AsInteger()));
+  if (!seColBandSize->GetText().empty()) table->SetColBandSize(static_cast<int>(seColBandSize->AsInteger()));
+  table->SetBorderWidth(p.BorderWidth);
+  table->SetBorderStyle(p.BorderStyle);
+  table->SetColor(rvtcBorderColor, p.BorderColorD);
+  table->SetColor(rvtcBorderLightColor, p.BorderColorL);
+  table->SetCellBorderWidth(p.CellBorderWidth);
+  table->SetColor(rvtcCellBorderColor, p.CellBorderColorD);
+  table->SetColor(rvtcCellBorderLightColor, p.CellBorderColorL);
+  table->SetCellBorderStyle(p.CellBorderStyle);
+  const bool fileNames = rve->GetOptions().Contains(rvoAssignImageFileNames);
+  auto imageFileName = [rve](const UnicodeString& Name) {
+    return rve->GetRVData()->GetAbsoluteRootData()->GetRootEvents()->GetImageFileName(Name);
+  };
+  if (p.TableBackgroundChanged) {
+    table->SetBackgroundStyle(p.TableBackgroundStyle);
+    table->SetTableBackgroundImage(p.TableBackgroundImage.get());
+    if (fileNames)
+      rve->SetItemExtraStrPropertyEd(n, rvespImageFileName, imageFileName(p.ImageFileName), /*AutoReformat=*/false);
+  }
+  TRVTablePrintOptions po = table->GetPrintOptions();
+  if (cbNoSplit->GetChecked())
+    po.Exclude(rvtoRowsSplit);
+  else
+    po.Include(rvtoRowsSplit);
+  // Through the property path, so that the change is undone with the rest.
+  table->SetPropertyWithUndo(u"PrintOptions", PrintOptionsMask(po), /*AffectSize=*/false, /*AffectWidth=*/false);
+  table->SetHeadingRowCount(static_cast<int>(seHRC->AsInteger()));
+
+  if (FCellPages) {
+    int er = -1, ec = -1;
+    table->GetEditedCell(er, ec);
+    int top = 0, left = 0, cs = 0, rs = 0;
+    table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, top, left, cs, rs);
+    const int wt = cmbCellBWType->GetItemIndex();
+    for (int r = 0; r < table->RowCount(); ++r) {
+      bool rowHasChosen = false;
+      for (int c = 0; c < table->GetRows()->GetRow(r)->Count(); ++c) {
+        TRVTableCellData* cell = table->GetCells(r, c);
+        if (!cell || !IsChosen(table, r, c, er, ec)) continue;
+        rowHasChosen = true;
+        if (p.CellBackgroundChanged) {
+          table->SetCellBackgroundStyle(p.CellBackgroundStyle, r, c);
+          table->SetCellBackgroundImage(p.CellBackgroundImage.get(), r, c);
+          if (fileNames) table->SetCellBackgroundImageFileName(imageFileName(p.CellImageFileName), r, c);
+        }
+        const bool widthText = !seCellBestWidth->GetText().empty();
+        if (wt == wtAuto)
+          table->SetCellBestWidth(0, r, c);
+        else if (wt == wtPercent && widthText)
+          table->SetCellBestWidth(-std::min(p.CellWidthPrc, 100), r, c);
+        else if (wt == wtLength && widthText)
+          table->SetCellBestWidth(TRVStyle::RVUnitsToUnitsEx(p.CellWidth, DisplayUnits(), su), r, c);
+        if (!seCellBestHeight->GetText().empty())
+          table->SetCellBestHeight(TRVStyle::RVUnitsToUnitsEx(seCellBestHeight->GetValue(), DisplayUnits(), su), r, c);
+        if (!cmbCellColor->GetIndeterminate()) table->SetCellColor(cmbCellColor->GetChosenColor(), r, c);
+        if (cmbCellColor->GetUseOpacity() && cmbCellColor->GetChosenOpacity() >= 0)
+          table->SetCellOpacity(cmbCellColor->GetChosenOpacity(), r, c);
+        if (rgCellVAlign->GetItemIndex() >= 0)
+          table->SetCellVAlign(static_cast<TRVCellVAlign>(rgCellVAlign->GetItemIndex()), r, c);
+        if (rgCellRotation->GetItemIndex() >= 0)
+          table->SetCellRotation(RotationOfEntry(rgCellRotation->GetItemIndex()), r, c);
+        bool l = false, t = false, rr = false, b = false;
+        cell->GetVisibleBorders()->GetValues(l, t, rr, b);
+        if (p.CellDefVBLeft) l = p.CellVBLeft;
+        if (p.CellDefVBTop) t = p.CellVBTop;
+        if (p.CellDefVBRight) rr = p.CellVBRight;
+        if (p.CellDefVBBottom) b = p.CellVBBottom;
+        table->SetCellVisibleBorders(l, t, rr, b, r, c);
+        // A colour equal to the table's default is written as "the default", so that the cell
+        // follows later changes of it.
+        if (cmbCellBorderColor->GetVisible() && !cmbCellBorderColor->GetIndeterminate()) {
+          const TColor v = cmbCellBorderColor->GetChosenColor();
+          table->SetCellBorderColor(v == cmbCellBorderColor->GetAutoColor() ? clNone : v, r, c);
+        }
+        if (cmbCellBorderLightColor->GetVisible() && !cmbCellBorderLightColor->GetIndeterminate()) {
+          const TColor v = cmbCellBorderLightColor->GetChosenColor();
+          table->SetCellBorderLightColor(v == cmbCellBorderLightColor->GetAutoColor() ? clNone : v, r, c);
+        }
+      }
+      if (!rowHasChosen) continue;
+      if (rgRowVAlign->GetItemIndex() >= 0) table->SetRowVAlign(RowVAlignOfEntry(rgRowVAlign->GetItemIndex()), r);
+      if (cbRowKeepTogether->GetState() != dcsGrayed) table->SetRowKeepTogether(cbRowKeepTogether->GetChecked(), r);
+    }
+  }
+  rve->EndItemModify(n, modify);
+  rve->Change();
+}
+
+// ---- defaults of new tables ---------------------------------------------------------------------------------
+
+void TRVTablePages::FillTableAction(TComponent* AAction) {
+  auto* a = dynamic_cast<TrvActionInsertTable*>(AAction);
+  if (!a) throw EInvalidCast(u"Invalid class typecast");
+  TRVAControlPanel* panel = Form.GetControlPanel();
+  const TRVStyleUnits pu = panel->UnitsProgram;
+  TRVStyle* st = Form.FRVStyle;
+  auto U = [st, pu](TRVStyleLength v) { return st ? st->GetAsDifferentUnits(v, pu) : v; };
+  TRVTablePropRecord& p = TableProps;
+  a->BestWidth = GetTableBestWidth(pu, a->BestWidth);
+  if (!seCellHPadding->GetText().empty())
+    a->CellHPadding = TRVStyle::RVUnitsToUnitsEx(seCellHPadding->GetValue(), SmallUnits(), pu);
+  if (!seCellVPadding->GetText().empty())
+    a->CellVPadding = TRVStyle::RVUnitsToUnitsEx(seCellVPadding->GetValue(), SmallUnits(), pu);
+  NormalizeTableSpacing();
+  a->GetVisibleBorders()->SetValues(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
+  a->CellHSpacing = U(p.CellHSpacing);
+  a->CellVSpacing = U(p.CellVSpacing);
+  auto colorAndOpacity = [&] {
+    if (!cmbTableColor->GetIndeterminate()) a->SetColor(rvtcColor, cmbTableColor->GetChosenColor());
+    if (cmbTableColor->GetUseOpacity() && cmbTableColor->GetChosenOpacity() >= 0)
+      a->Opacity = cmbTableColor->GetChosenOpacity();
+  };
+  switch (panel->UserInterface) {
+    case rvauiHTML:
+      a->BorderHSpacing =
+          U(p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing : p.BorderHSpacing);
+      a->BorderVSpacing =
+          U(p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing : p.BorderVSpacing);
+      colorAndOpacity();
+      break;
+    case rvauiRTF:
+      a->BorderHSpacing = p.CellHSpacing < 0 ? 0 : U(p.CellHSpacing);
+      a->BorderVSpacing = U(p.BorderVSpacing);
+      a->SetColor(rvtcColor, clNone);
+      break;
+    default:
+      a->BorderHSpacing = U(p.BorderHSpacing);
+      a->BorderVSpacing = U(p.BorderVSpacing);
+      colorAndOpacity();
+      break;
+  }
+  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
+      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
+      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
+      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
+      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
+  for (const auto& [combo, prop] : colors)
+    if (!combo->GetIndeterminate()) a->SetColor(prop, combo->GetChosenColor());
+  if (!seRowBandSize->GetText().empty()) a->RowBandSize = static_cast<int>(seRowBandSize->AsInteger());
+  if (!seColBandSize->GetText().empty()) a->ColBandSize = static_cast<int>(seColBandSize->AsInteger());
+  a->BorderWidth = U(p.BorderWidth);
+  a->BorderStyle = p.BorderStyle;
+  a->SetColor(rvtcBorderColor, p.BorderColorD);
+  a->SetColor(rvtcBorderLightColor, p.BorderColorL);
+  a->CellBorderWidth = U(p.CellBorderWidth);
+  a->SetColor(rvtcCellBorderColor, p.CellBorderColorD);
+  a->SetColor(rvtcCellBorderLightColor, p.CellBorderColorL);
+  a->CellBorderStyle = p.CellBorderStyle;
+  if (rgRowVAlign->GetItemIndex() >= 0) a->RowsVAlign = RowVAlignOfEntry(rgRowVAlign->GetItemIndex());
+  if (cbRowKeepTogether->GetState() != dcsGrayed) a->RowsKeepTogether = cbRowKeepTogether->GetChecked();
+  if (p.TableBackgroundChanged) {
+    a->BackgroundStyle = p.TableBackgroundStyle;
+    if (p.TableBackgroundImage) {
+      TPicture picture;
+      picture.SetGraphic(p.TableBackgroundImage.get());
+      a->SetBackgroundPicture(&picture);
+    } else {
+      a->SetBackgroundPicture(nullptr);
+    }
+  }
+  if (cbNoSplit->GetChecked())
+    a->TablePrintOptions.Exclude(rvtoRowsSplit);
+  else
+    a->TablePrintOptions.Include(rvtoRowsSplit);
+  a->HeadingRowCount = static_cast<int>(seHRC->AsInteger());
+}
+
+void RegisterItemPropTablePages() {
+  RegisterItemPropPages(300, [](TfrmRVItemProp& f) { return std::make_unique<TRVTablePages>(f); });
+}
