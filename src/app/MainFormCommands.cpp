@@ -523,12 +523,7 @@ void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
 
 void TMainForm::BindCommandBoxes() {
   if (!ActiveEditor) return;
-  if (cmbStyles) {
-    try {
-      cmbStyles->SetEditor(ActiveEditor);
-    } catch (const Exception&) {
-    }
-  }
+  if (cmbStyles) cmbStyles->SetEditor(ActiveEditor);
   if (auto* si = dynamic_cast<TrvActionStyleInspector*>(FindCommand(u"TrvActionStyleInspector")))
     si->SetControl(ActiveEditor);
   UpdateFontBoxes();

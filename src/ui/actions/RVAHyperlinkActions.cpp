@@ -183,12 +183,8 @@ TRVStyleTemplate* TrvActionInsertHyperlink::GetHyperlinkStyleTemplate(TCustomVir
 }
 
 void TrvActionInsertHyperlink::UpdateTarget(TObject* Target) {
-  try {
-    TCustomViroZereEdit* E = GetControl(Target);
-    SetEnabled(IsAvailable() && E && !RVAHasPartialSelection(E));
-  } catch (const Exception&) {
-    SetEnabled(/*v=*/false);
-  }
+  TCustomViroZereEdit* E = GetControl(Target);
+  SetEnabled(IsAvailable() && E && !RVAHasPartialSelection(E));
 }
 
 int TrvActionInsertHyperlink::FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle,

@@ -149,31 +149,27 @@ TrvActionHide::TrvActionHide(TComponent* AOwner) : TrvInsertAction(AOwner) {
 
 void TrvActionHide::UpdateTarget(TObject* Target) {
   bool Enabled = false, Checked = false;
-  try {
-    TCustomViroZereEdit* E = GetControl(Target);
-    if (IsAvailable() && E && E->GetStyle() && !RVAHasPartialSelection(E)) {
-      Enabled = true;
-      TCustomViroZereEdit* T = E->GetTopLevelEditor();
-      TCustomRVData* Data = T->GetRVData();
-      if (Data->ItemCount() > 0) {
-        // The first selected item (the caret does not stand in hidden text), else the caret's.
-        int Item = T->GetCurItemNo();
-        if (T->SelectionExists()) {
-          int First = 0, Last = -1;
-          GetSelectedItemRange(T, First, Last);
-          if (First >= 0 && First <= Last) Item = First;
-        }
-        const int Style = Data->GetItemStyle(Item);
-        if (Style >= 0) {
-          Checked = E->GetStyle()->TextStyles()->Items(Style)->Options.Contains(rvteoHidden);
-        } else {
-          int Value = 0;
-          Checked = Data->GetItemExtraIntPropertyEx(Item, rvepHidden, Value) && Value != 0;
-        }
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (IsAvailable() && E && E->GetStyle() && !RVAHasPartialSelection(E)) {
+    Enabled = true;
+    TCustomViroZereEdit* T = E->GetTopLevelEditor();
+    TCustomRVData* Data = T->GetRVData();
+    if (Data->ItemCount() > 0) {
+      // The first selected item (the caret does not stand in hidden text), else the caret's.
+      int Item = T->GetCurItemNo();
+      if (T->SelectionExists()) {
+        int First = 0, Last = -1;
+        GetSelectedItemRange(T, First, Last);
+        if (First >= 0 && First <= Last) Item = First;
+      }
+      const int Style = Data->GetItemStyle(Item);
+      if (Style >= 0) {
+        Checked = E->GetStyle()->TextStyles()->Items(Style)->Options.Contains(rvteoHidden);
+      } else {
+        int Value = 0;
+        Checked = Data->GetItemExtraIntPropertyEx(Item, rvepHidden, Value) && Value != 0;
       }
     }
-  } catch (const Exception&) {
-    Enabled = Checked = false;
   }
   SetEnabled(Enabled);
   SetChecked(Enabled && Checked);

@@ -118,37 +118,32 @@ void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
     return;
   }
   bool checked = false;
-  try {
-    SetEnabled(/*v=*/true);
-    TCustomViroZereEdit* E = GetControl(Target);
-    TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
-    if (T) {
-      std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
-      TCustomRVData* data = T->GetRVData();
-      int s = 0, so = 0, e = 0, eo = 0;
-      T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
-      if (s < 0 || e < 0) s = e = T->GetCurItemNo();
-      int first = s, last = e;
-      data->ExpandToPara(s, e, first, last);
-      checked = first >= 0;
-      int listOfFirst = -1;
-      for (int i = first; checked && i <= last; ++i) {
-        if (!data->IsParaStart(i)) continue;
-        int listNo = -1, level = 0, start = 0;
-        bool useStart = false;
-        if (data->GetListMarkerInfo(i, listNo, level, start, useStart) < 0 || listNo < 0) {
-          checked = false;
-        } else if (listOfFirst < 0) {
-          listOfFirst = listNo;
-          checked = T->GetStyle()->ListStyles()->Items(listNo)->Levels()->IsSimpleEqual(levels.get());
-        } else {
-          checked = listNo == listOfFirst;
-        }
+  SetEnabled(/*v=*/true);
+  TCustomViroZereEdit* E = GetControl(Target);
+  TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
+  if (T) {
+    std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
+    TCustomRVData* data = T->GetRVData();
+    int s = 0, so = 0, e = 0, eo = 0;
+    T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
+    if (s < 0 || e < 0) s = e = T->GetCurItemNo();
+    int first = s, last = e;
+    data->ExpandToPara(s, e, first, last);
+    checked = first >= 0;
+    int listOfFirst = -1;
+    for (int i = first; checked && i <= last; ++i) {
+      if (!data->IsParaStart(i)) continue;
+      int listNo = -1, level = 0, start = 0;
+      bool useStart = false;
+      if (data->GetListMarkerInfo(i, listNo, level, start, useStart) < 0 || listNo < 0) {
+        checked = false;
+      } else if (listOfFirst < 0) {
+        listOfFirst = listNo;
+        checked = T->GetStyle()->ListStyles()->Items(listNo)->Levels()->IsSimpleEqual(levels.get());
+      } else {
+        checked = listNo == listOfFirst;
       }
     }
-  } catch (const Exception&) {
-    SetEnabled(/*v=*/false);
-    checked = false;
   }
   SetChecked(checked);
 }

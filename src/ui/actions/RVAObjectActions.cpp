@@ -62,17 +62,13 @@ TrvActionInsertPageBreak::TrvActionInsertPageBreak(TComponent* AOwner) : TrvActi
 
 void TrvActionInsertPageBreak::UpdateTarget(TObject* Target) {
   bool enabled = false;
-  try {
-    TRVAControlPanel* panel = GetControlPanel();
-    TCustomViroZereEdit* E = GetControl(Target);
-    if (E && panel->ActionsEnabled && !FDisabled) {
-      // Only the main document has pages to break: headers, footers and notes have none (a note
-      // being edited stands alone, but its item lives in the main document).
-      const bool mainDoc = RVAGetActiveEditor(E, /*MainDoc=*/true) == E && !E->HasOwnerItemInMainDoc();
-      enabled = mainDoc && (!CellEditorOf(E) || CanInsertTableRowPageBreak(E));
-    }
-  } catch (const Exception&) {
-    enabled = false;
+  TRVAControlPanel* panel = GetControlPanel();
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (E && panel->ActionsEnabled && !FDisabled) {
+    // Only the main document has pages to break: headers, footers and notes have none (a note
+    // being edited stands alone, but its item lives in the main document).
+    const bool mainDoc = RVAGetActiveEditor(E, /*MainDoc=*/true) == E && !E->HasOwnerItemInMainDoc();
+    enabled = mainDoc && (!CellEditorOf(E) || CanInsertTableRowPageBreak(E));
   }
   SetEnabled(enabled);
 }
@@ -94,19 +90,15 @@ TrvActionRemovePageBreak::TrvActionRemovePageBreak(TComponent* AOwner) : TrvActi
 
 void TrvActionRemovePageBreak::UpdateTarget(TObject* Target) {
   bool enabled = false;
-  try {
-    TRVAControlPanel* panel = GetControlPanel();
-    TCustomViroZereEdit* E = GetControl(Target);
-    if (E && panel->ActionsEnabled && !FDisabled) {
-      TCustomViroZereEdit* T = E->GetTopLevelEditor();
-      const int cur = T->GetCurItemNo();
-      if (cur >= 0 && T->GetRVData()->GetPageBreaksBeforeItems(T->GetRVData()->GetFirstParaItem(cur)))
-        enabled = true;
-      else
-        enabled = CellEditorOf(E) && TableRowHasPageBreak(E);
-    }
-  } catch (const Exception&) {
-    enabled = false;
+  TRVAControlPanel* panel = GetControlPanel();
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (E && panel->ActionsEnabled && !FDisabled) {
+    TCustomViroZereEdit* T = E->GetTopLevelEditor();
+    const int cur = T->GetCurItemNo();
+    if (cur >= 0 && T->GetRVData()->GetPageBreaksBeforeItems(T->GetRVData()->GetFirstParaItem(cur)))
+      enabled = true;
+    else
+      enabled = CellEditorOf(E) && TableRowHasPageBreak(E);
   }
   SetEnabled(enabled);
 }
@@ -244,17 +236,13 @@ bool TrvActionItemProperties::CanApply(TCustomViroZereEdit* Edit) {
 
 void TrvActionItemProperties::UpdateTarget(TObject* Target) {
   bool enabled = false;
-  try {
-    TRVAControlPanel* panel = GetControlPanel();
-    TCustomViroZereEdit* E = GetControl(Target);
-    if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiText) {
-      TCustomViroZereEdit* T = E->GetTopLevelEditor();
-      enabled = CanApply(T);
-      if (!enabled && T->HasOwnerItemInMainDoc())
-        enabled = CanApply(dynamic_cast<TCustomViroZereEdit*>(T->GetOwnerItemInMainDocEditor()));
-    }
-  } catch (const Exception&) {
-    enabled = false;
+  TRVAControlPanel* panel = GetControlPanel();
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiText) {
+    TCustomViroZereEdit* T = E->GetTopLevelEditor();
+    enabled = CanApply(T);
+    if (!enabled && T->HasOwnerItemInMainDoc())
+      enabled = CanApply(dynamic_cast<TCustomViroZereEdit*>(T->GetOwnerItemInMainDocEditor()));
   }
   SetEnabled(enabled);
 }
@@ -302,15 +290,11 @@ int TrvActionVAlign::GetObjectNo(TCustomViroZereEdit* Editor) {
 
 void TrvActionVAlign::UpdateTarget(TObject* Target) {
   bool enabled = false;
-  try {
-    TRVAControlPanel* panel = GetControlPanel();
-    TCustomViroZereEdit* E = GetControl(Target);
-    if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiRTF &&
-        panel->UserInterface != rvauiText)
-      enabled = GetObjectNo(E->GetTopLevelEditor()) >= 0;
-  } catch (const Exception&) {
-    enabled = false;
-  }
+  TRVAControlPanel* panel = GetControlPanel();
+  TCustomViroZereEdit* E = GetControl(Target);
+  if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiRTF &&
+      panel->UserInterface != rvauiText)
+    enabled = GetObjectNo(E->GetTopLevelEditor()) >= 0;
   SetEnabled(enabled);
 }
 

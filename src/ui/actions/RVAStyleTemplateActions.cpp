@@ -51,13 +51,7 @@ bool TrvActionStyleTemplates::StylesAvailableFor(TCustomViroZereEdit* Editor) {
 }
 
 void TrvActionStyleTemplates::UpdateTarget(TObject* Target) {
-  bool enabled = false;
-  try {
-    enabled = IsAvailable() && StylesAvailableFor(GetControl(Target));
-  } catch (const Exception&) {
-    enabled = false;
-  }
-  SetEnabled(enabled);
+  SetEnabled(IsAvailable() && StylesAvailableFor(GetControl(Target)));
 }
 
 std::unique_ptr<TfrmRVStyles> TrvActionStyleTemplates::CreateStylesDialog(TCustomViroZereEdit* Editor) {
@@ -111,13 +105,7 @@ void TrvActionAddStyleTemplate::SetActionStyleTemplates(TrvActionStyleTemplates*
 }
 
 void TrvActionAddStyleTemplate::UpdateTarget(TObject* Target) {
-  bool enabled = false;
-  try {
-    enabled = IsAvailable() && TrvActionStyleTemplates::StylesAvailableFor(GetControl(Target));
-  } catch (const Exception&) {
-    enabled = false;
-  }
-  SetEnabled(enabled);
+  SetEnabled(IsAvailable() && TrvActionStyleTemplates::StylesAvailableFor(GetControl(Target)));
 }
 
 void TrvActionAddStyleTemplate::ExecuteTarget(TObject* Target) {

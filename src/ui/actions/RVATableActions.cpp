@@ -66,16 +66,11 @@ bool TrvActionTableCell::IsAllowedInUI() const {
 
 void TrvActionTableCell::UpdateTarget(TObject* Target) {
   bool Enabled = false;
-  try {
-    if (IsAllowedInUI() && HandlesTarget(Target)) {
-      TCustomViroZereEdit* Holder = nullptr;
-      TRVTableItemInfo* Table = nullptr;
-      if (TCustomViroZereEdit* Editor = GetControl(Target))
-        if (Editor->GetCurrentItemEx(Holder, Table)) Enabled = CanExecuteOnTable(Holder, Table, Table->GetMyItemNo());
-    }
-  } catch (const std::exception&) {
-    // A table caught in the middle of a change answers nothing sensible: the command waits.
-    Enabled = false;
+  if (IsAllowedInUI() && HandlesTarget(Target)) {
+    TCustomViroZereEdit* Holder = nullptr;
+    TRVTableItemInfo* Table = nullptr;
+    if (TCustomViroZereEdit* Editor = GetControl(Target))
+      if (Editor->GetCurrentItemEx(Holder, Table)) Enabled = CanExecuteOnTable(Holder, Table, Table->GetMyItemNo());
   }
   SetEnabled(Enabled);
 }
