@@ -24,7 +24,7 @@
 #include "pagelayout/SRVUndo.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Imm.h"
-#include "ui/actions/RVALayoutInParts.h"
+#include "engine/viewer/RVLayoutInParts.h"
 
 TAVRELO_EXCEPTION(EOutOfResources, Exception)
 
@@ -140,7 +140,7 @@ constexpr Cardinal SRV_STARTEDITING = 0x0BC2;
   X(OnSaveComponentToFile) X(OnSaveHTMLExtra) X(OnSaveImage2) X(OnSaveItemToFile) X(OnSaveRTFExtra)                 \
   X(OnSaveDocXExtra) X(OnControlAction) X(OnItemAction)
 
-class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterface, public IRVALayoutInParts {
+class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterface, public IRVLayoutInParts {
  public:
   explicit TSViroZereEdit(TComponent* AOwner);
   ~TSViroZereEdit() override;

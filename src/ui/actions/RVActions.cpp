@@ -6,7 +6,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Forms.h"
-#include "ui/actions/RVALayoutInParts.h"
+#include "engine/viewer/RVLayoutInParts.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ thread_local int GReadingStateOnly = 0;
 
 TCustomRVControl* AskActiveEditor(TCustomRVControl* Control, bool MainDoc) {
   if (GReadingStateOnly > 0)
-    if (auto* InParts = dynamic_cast<IRVALayoutInParts*>(Control)) return InParts->SRVGetActiveEditorAsLaidOut(MainDoc);
+    if (auto* InParts = dynamic_cast<IRVLayoutInParts*>(Control)) return InParts->SRVGetActiveEditorAsLaidOut(MainDoc);
   return Control->SRVGetActiveEditor(MainDoc);
 }
 

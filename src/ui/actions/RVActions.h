@@ -77,7 +77,7 @@ class TrvAction : public TrvCustomAction {
   bool HandlesTarget(TObject* Target) override;
   void UpdateTarget(TObject* Target) override;
   // The update reads the editor's state with a layout in parts left pending
-  // (IRVALayoutInParts); running the command finishes the layout.
+  // (IRVLayoutInParts); running the command finishes the layout.
   bool UpdateFor(TObject* Target) override;
   // The enable rule: the panel's ActionsEnabled, not Disabled, and allowed in the panel's
   // interface kind.

@@ -1,4 +1,4 @@
-// What the actions ask of a control whose main editor may be laid out in parts (the page-layout
+// What the interface's commands ask of a control whose main editor may be laid out in parts (the page-layout
 // editor lays out the first pages before the rest): its active editor without finishing the
 // layout, for the actions' idle update, which reads only what the part laid out holds (the caret,
 // a selection in it, the undo lists, the styles at the caret). A command that runs asks the
@@ -7,11 +7,11 @@
 
 class TCustomRVControl;
 
-class IRVALayoutInParts {
+class IRVLayoutInParts {
  public:
   // The editor SRVGetActiveEditor(MainDoc) answers, with a pending layout left as it is.
   virtual TCustomRVControl* SRVGetActiveEditorAsLaidOut(bool MainDoc) = 0;
 
  protected:
-  ~IRVALayoutInParts() = default;
+  ~IRVLayoutInParts() = default;
 };
