@@ -39,11 +39,11 @@
 #ifdef TAVRELO_LINKS_formats_docx
 #include "formats/docx/RVDocXStartUp.h"
 #endif
-#ifdef TAVRELO_LINKS_ui_actions
-#include "ui/actions/RVAStartUp.h"
-#endif
 #ifdef TAVRELO_LINKS_pagelayout
 #include "pagelayout/SRVStartUp.h"
+#endif
+#ifdef TAVRELO_LINKS_ui_actions
+#include "ui/actions/RVAStartUp.h"
 #endif
 #ifdef TAVRELO_LINKS_ui_companions
 #include "ui/companions/SRVCompanionsStartUp.h"
@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
 #ifdef TAVRELO_LINKS_formats_docx
   RegisterDocX();
 #endif
-#ifdef TAVRELO_LINKS_ui_actions
-  RegisterActions();
-#endif
 #ifdef TAVRELO_LINKS_pagelayout
   RegisterPageLayout();
+#endif
+#ifdef TAVRELO_LINKS_ui_actions
+  RegisterActions();
 #endif
 #ifdef TAVRELO_LINKS_ui_companions
   RegisterCompanions();

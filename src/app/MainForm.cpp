@@ -26,6 +26,7 @@
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPageLayout.h"
 #include "ui/companions/RVRuler.h"
 #include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVPageScroll.h"

@@ -32,6 +32,7 @@
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/actions/RVAObjectActions.h"
+#include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAParaActions.h"
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/RVAPopupMenu.h"

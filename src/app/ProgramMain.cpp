@@ -68,8 +68,8 @@ void RegisterProgramLibraries() {
   RegisterXML();
   RegisterHTML();
   RegisterDocX();
-  RegisterActions();
   RegisterPageLayout();
+  RegisterActions();
   RegisterCompanions();
   RegisterSpelling();
   RegisterSpellingDialogs();

@@ -12,8 +12,6 @@
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
-#include "ui/actions/RVAControlPanel.h"
-#include "ui/texts/SRVALocalize.h"
 
 namespace srvheaderfooter_detail {
 
@@ -551,19 +549,4 @@ void TSViroZereEdit::LoadVariantIntoEditor(TSRVHeaderFooterType Type, TCustomVir
   if (!Editor) return;
   SetRVHVSize(Editor, true, false, false);
   GetSubDocuments()->SaveToSRV(Type, false, true);
-}
-
-void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel) {
-  if (!Editor) return;
-  static constexpr struct {
-    TSRVTextItem Item;
-    TSRVAMessageID Msg;
-  } Captions[] = {
-      {srvtiNormalPageHeader, srvam_Header},   {srvtiNormalPageFooter, srvam_Footer},
-      {srvtiFirstPageHeader, srvam_Header1},   {srvtiFirstPageFooter, srvam_Footer1},
-      {srvtiEvenPageHeader, srvam_HeaderEven}, {srvtiEvenPageFooter, srvam_FooterEven},
-      {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd},
-  };
-  for (const auto& c : Captions) Editor->GetTexts()->SetText(c.Item, GetSRVAMessage(c.Msg, Panel));
-  Editor->GetViewProperty()->HintPrefixText = GetSRVAMessage(srvam_ScrollHintPrefix, Panel);
 }

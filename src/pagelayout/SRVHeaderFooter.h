@@ -7,7 +7,6 @@
 #include "platform/base/SysUtils.h"
 
 class TSViroZereEdit;
-class TRVAControlPanel;
 
 enum TSRVTextItem : std::uint8_t {
   srvtiNormalPageHeader,
@@ -48,7 +47,3 @@ class TSRVTexts : public TPersistent {
   TSViroZereEdit* FOwner;  // not owned
   UnicodeString FStrings[9];
 };
-
-// Sets the editor's header and footer captions and the prefix of its scroll hint in the panel's
-// language (null: the default panel); the main document's caption stays as it is.
-void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel = nullptr);

@@ -1206,8 +1206,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
 
   // ==== printer information and printing (SRVPrint.cpp) ====
 
-  // ==== page setup dialog (SRVPageSetup.cpp) ====
-
   // ==== touch gestures (SRVGestures.cpp) ====
   // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
   void InitGestures();
@@ -1556,8 +1554,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void DestroyWnd() override;
 
   // ==== printer information and printing (SRVPrint.cpp) ====
-
-  // ==== page setup dialog (SRVPageSetup.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
   void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;

@@ -165,7 +165,7 @@ def main():
         if entry is None:
             continue
         topmost = topmost or entry
-        if target in ("engine_print", "engine_tables", "pagelayout"):
+        if target in ("engine_print", "engine_tables", "pagelayout", "ui_actions"):
             topmost = entry
         for h in files_under(os.path.join(source, "tests", folder), ".h"):
             all_headers.append(h)

@@ -5,6 +5,7 @@
 
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVATableProps.h"
 #include "ui/actions/dialogs/RVItemPropDlg.h"
@@ -26,6 +27,7 @@ void RegisterActions() {
   RegisterItemPropTablePages();
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
+  RegisterPageLayoutFileCommands();
 }
 
 void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }

@@ -11,7 +11,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/styles/RVStyle.h"
-#include "pagelayout/SRVPageSetup.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSupport.h"
 #include "pagelayout/SRVUndo.h"

@@ -22,6 +22,7 @@
 #include "support/ActionsTestUtil.h"
 #include "support/Patience.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/texts/SRVALocalize.h"
 

@@ -1,6 +1,6 @@
 // The page setup dialog: building, localizing, filling from an editor and applying as one undo
 // group of the main editor.
-#include "pagelayout/SRVPageSetup.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,12 @@
-#include "pagelayout/SRVFileCommands.h"
+#include "ui/actions/RVAPageLayout.h"
 
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/texts/SRVALocalize.h"
 
 namespace {
 
@@ -57,4 +59,19 @@ void RegisterPageLayoutFileCommands() {
     Pages->Format();
     return true;
   };
+}
+
+void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  if (!Editor) return;
+  static constexpr struct {
+    TSRVTextItem Item;
+    TSRVAMessageID Msg;
+  } Captions[] = {
+      {srvtiNormalPageHeader, srvam_Header},   {srvtiNormalPageFooter, srvam_Footer},
+      {srvtiFirstPageHeader, srvam_Header1},   {srvtiFirstPageFooter, srvam_Footer1},
+      {srvtiEvenPageHeader, srvam_HeaderEven}, {srvtiEvenPageFooter, srvam_FooterEven},
+      {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd},
+  };
+  for (const auto& c : Captions) Editor->GetTexts()->SetText(c.Item, GetSRVAMessage(c.Msg, Panel));
+  Editor->GetViewProperty()->HintPrefixText = GetSRVAMessage(srvam_ScrollHintPrefix, Panel);
 }

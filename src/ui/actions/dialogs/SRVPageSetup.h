@@ -18,8 +18,7 @@ class TSViroZereEdit;
 
 using TSRVPageFormats = TSet<TSRVPageFormat, SRVPageFormatCount>;
 
-// A dialog of the actions' dialog base (ui/actions/dialogs/RVDlgBase.h), in the control panel's language
-// and display units.
+// A dialog of the dialog base (RVDlgBase.h), in the control panel's language and display units.
 class TfrmSRVPageSetup : public TfrmRVBase {
  public:
   explicit TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AControlPanel = nullptr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
-#include "pagelayout/SRVPageSetup.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/PagedControl.h"

@@ -2,7 +2,7 @@
 // the name screen readers give the button beside the paper sizes.
 #include <gtest/gtest.h>
 
-#include "pagelayout/SRVPageSetup.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "platform/ui/DlgForms.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/texts/RVALocalize.h"
