@@ -45,6 +45,7 @@
 #include "ui/companions/RVRuler.h"
 #include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVImages.h"
+#include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolWindow.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"

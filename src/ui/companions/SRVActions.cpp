@@ -21,7 +21,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/Printers.h"
-#include "ui/companions/SRVPageScroll.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace srvactions_detail {

@@ -18,10 +18,10 @@
 #include "ui/actions/RVANoteHelper.h"
 #include "ui/actions/RVASeqActions.h"
 #include "ui/actions/RVActions.h"
+#include "ui/actions/SRVAThumbnailStrip.h"
 #include "ui/texts/SRVAMessageIDs.h"
 
 class TSViroZereEdit;
-class TSRVPageScroll;
 class TCustomRVData;
 class TCustomRVItemInfo;
 class TCustomRVNoteItemInfo;
@@ -321,7 +321,7 @@ class TsrvActionThumbnails : public TsrvAction {
   TAVRELO_PERSISTENT(TsrvActionThumbnails, TsrvAction)
  public:
   explicit TsrvActionThumbnails(TComponent* AOwner);
-  TSRVPageScroll* PageScroll = nullptr;  // not owned
+  ISRVThumbnailStrip* PageScroll = nullptr;  // not owned
   void ExecuteTarget(TObject* Target) override;
   void UpdateTarget(TObject* Target) override;
   TNotifyEvent OnExecuted;

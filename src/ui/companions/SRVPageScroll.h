@@ -20,6 +20,7 @@
 #include "engine/viewer/RVScroller.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
+#include "ui/actions/SRVAThumbnailStrip.h"
 
 class TSViroZereEdit;
 
@@ -33,15 +34,15 @@ struct TPSPaintPage {
   TRect Refresh, Page;
 };
 
-class TSRVPageScroll : public TRVScroller {
+class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
  public:
   explicit TSRVPageScroll(TComponent* AOwner);
   ~TSRVPageScroll() override;
 
   // The editor shown (not owned); binding saves its six strip hooks and installs the strip's own,
   // unbinding puts them back.
-  TSViroZereEdit* GetSViroZereEdit() const { return FSViroZereEdit; }
-  void SetSViroZereEdit(TSViroZereEdit* Value);
+  TSViroZereEdit* GetSViroZereEdit() const override { return FSViroZereEdit; }
+  void SetSViroZereEdit(TSViroZereEdit* Value) override;
 
   // The page at a client point (exact: inside the thumbnail only, else 0; nearest: the cell's).
   // Not limited to the page count.
