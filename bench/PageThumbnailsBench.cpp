@@ -16,7 +16,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVPageScroll.h"
 
 #include "PageEditorBench.h"

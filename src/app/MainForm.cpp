@@ -28,7 +28,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPageLayout.h"
 #include "ui/companions/RVRuler.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVSkinManager.h"
 #include "ui/companions/SRVSkins.h"

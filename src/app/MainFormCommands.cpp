@@ -43,7 +43,7 @@
 #include "ui/actions/dialogs/RVListGallery.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/RVRuler.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVImages.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolWindow.h"

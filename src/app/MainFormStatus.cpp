@@ -28,7 +28,7 @@
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAPopupMenu.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolBar.h"

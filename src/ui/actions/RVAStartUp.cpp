@@ -8,6 +8,7 @@
 #include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVATableProps.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/actions/dialogs/RVItemPropDlg.h"
 #include "ui/actions/dialogs/RVItemPropTable.h"
 #include "ui/texts/RVALocalize.h"
@@ -28,6 +29,8 @@ void RegisterActions() {
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
   RegisterPageLayoutFileCommands();
+  InstallPageLayoutDocumentInfo();
+  RegisterPageLayoutActions();
 }
 
 void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }

@@ -1,7 +1,6 @@
 #include "ui/companions/SRVCompanionsStartUp.h"
 
 #include "pagelayout/SRVControls.h"
-#include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVIMouse.h"
 #include "ui/companions/SRVSBar.h"
 #include "ui/companions/SRVToolBar.h"
@@ -20,6 +19,4 @@ void RegisterCompanions() {
   f.CreateZoomPanel = [](TSViroZereEdit* Editor) -> TSRVCustomZoomPanel* { return new TSRVZoomPanel(Editor); };
   SetSRVCompanionFactory(f);
   RegisterSRVPanning();
-  InstallPageLayoutDocumentInfo();
-  RegisterPageLayoutActions();
 }

@@ -26,7 +26,7 @@
 #include "platform/ui/Printers.h"
 #include "support/CommandOutput.h"
 #include "ui/actions/RVAControlPanel.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVControl.h"
 #include "ui/companions/SRVPageScroll.h"
 

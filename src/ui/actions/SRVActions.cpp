@@ -1,4 +1,4 @@
-#include "ui/companions/SRVActions.h"
+#include "ui/actions/SRVActions.h"
 
 #include <cmath>
 #include <cstdio>
