@@ -12,6 +12,7 @@
 #include "platform/base/SysUtils.h"
 
 const char* const OfficeConverterPluginName = "tavrelopad-office-converter.so";
+const char* const OfficeConverterInstallFolder = "lib/tavrelopad";
 
 namespace office_setup_detail {
 
@@ -45,14 +46,20 @@ std::string FindOfficeSuite() {
 }
 
 bool RegisterOfficeConverters(const std::string& PluginDir) {
-  std::string dir = PluginDir;
-  if (dir.empty()) {
+  std::string plugin;
+  if (!PluginDir.empty()) {
+    plugin = PluginDir + "/" + OfficeConverterPluginName;
+  } else {
+    // Beside the program (a build tree), else where the install step puts it for bin/.
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return false;
-    dir = self.parent_path().string();
+    const std::filesystem::path bin = self.parent_path();
+    for (const std::filesystem::path& dir : {bin, bin.parent_path() / OfficeConverterInstallFolder}) {
+      plugin = (dir / OfficeConverterPluginName).lexically_normal().string();
+      if (::access(plugin.c_str(), R_OK) == 0) break;
+    }
   }
-  const std::string plugin = dir + "/" + OfficeConverterPluginName;
   if (::access(plugin.c_str(), R_OK) != 0 || FindOfficeSuite().empty()) return false;
   const std::string list = RuntimeFolder() + "/tavrelopad-converters-" + std::to_string(::getuid()) + "-" +
                            std::to_string(std::hash<std::string>()(plugin)) + ".ini";

@@ -6,14 +6,17 @@
 
 #include <string>
 
-// The plug-in's file name, beside the program.
+// The plug-in's file name: beside the program in a build tree, in lib/tavrelopad of the prefix
+// where the build system's install step put the program (bin/).
 extern const char* const OfficeConverterPluginName;
+// The plug-in's folder under an install prefix, and the same seen from the program's folder.
+extern const char* const OfficeConverterInstallFolder;
 
 // The office suite's converter program found on PATH (TAVRELOPAD_SOFFICE overrides: a path, or
 // empty to pretend there is none); empty when none.
 std::string FindOfficeSuite();
 
-// Lists the plug-in in PluginDir (empty: the program's folder) among the converters when it is
-// there and the suite is installed; answers whether it did. The list is a settings file of the
+// Lists the plug-in in PluginDir (empty: the program's folder, else ../lib/tavrelopad beside it)
+// among the converters when it is there and the suite is installed; answers whether it did. The list is a settings file of the
 // converters' kind written to the user's runtime folder.
 bool RegisterOfficeConverters(const std::string& PluginDir = std::string());

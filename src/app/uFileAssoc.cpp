@@ -223,18 +223,24 @@ std::string AddMimeAppsEntries(const std::string& Text, const std::string& Secti
   return SetMimeAppsList(Text, Section, Type, list);
 }
 
-bool RegisterFileAssociations(const UnicodeString& ProgramPath) {
-  const UnicodeString program = ProgramPath.empty() ? OwnProgramPath() : ProgramPath;
-  const fs::path data = NativePath(UserDataHome()), config = NativePath(UserConfigHome());
-  const std::string entryName = UnicodeToUtf8(kDesktopEntryName);
-  bool ok = true;
-  ok &= WriteFile(data / "applications" / entryName, UnicodeToUtf8(DesktopEntryText(program)));
+bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath) {
+  const fs::path data = NativePath(DataFolder);
+  bool ok = WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName),
+                      UnicodeToUtf8(DesktopEntryText(ProgramPath)));
   ok &= WriteFile(data / "mime" / "packages" / "tavrelopad.xml", UnicodeToUtf8(MimePackageText()));
   for (int i = 0; i < AppIconFileCount; ++i) {
     const TAppIconFile& icon = AppIconFiles[i];
     ok &= WriteFile(data / "icons" / "hicolor" / icon.Folder / "apps" / (std::string("tavrelopad") + icon.Extension),
                     std::string(reinterpret_cast<const char*>(icon.Data), icon.Length));
   }
+  return ok;
+}
+
+bool RegisterFileAssociations(const UnicodeString& ProgramPath) {
+  const UnicodeString program = ProgramPath.empty() ? OwnProgramPath() : ProgramPath;
+  const fs::path data = NativePath(UserDataHome()), config = NativePath(UserConfigHome());
+  const std::string entryName = UnicodeToUtf8(kDesktopEntryName);
+  bool ok = WriteDesktopFiles(UserDataHome(), program);
 
   // The defaults. The application each type had before stays among the type's associations.
   const fs::path mimeapps = config / "mimeapps.list";

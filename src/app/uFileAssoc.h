@@ -39,6 +39,12 @@ UnicodeString MimePackageText();
 // ProgramPath as one argument of a desktop entry's Exec line (quoted and escaped as needed).
 UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath);
 
+// Writes the desktop entry for the program at ProgramPath, the MIME package and the icons into
+// DataFolder as the desktop reads them there (applications/, mime/packages/, icons/hicolor/);
+// false when a file could not be written. Install mode writes them into the user's data folder,
+// the build system's install step into <prefix>/share.
+bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath);
+
 // Registers the program at ProgramPath (empty: the running program). False when a file could not
 // be written or a tool the desktop needs failed; what could be done is done either way.
 bool RegisterFileAssociations(const UnicodeString& ProgramPath = {});

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,13 +21,14 @@
 
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
-
-extern char** environ;
+#include "support/StartedProgram.h"
 
 namespace main_window_x11_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using started_program::Start;
+using started_program::WaitExit;
 
 std::string ReadAll(const fs::path& P) {
   std::ifstream in(P, std::ios::binary);
@@ -46,37 +45,6 @@ std::string Shell(const std::string& Command) {
     ::pclose(p);
   }
   return out;
-}
-
-// A program started with extra environment ("NAME=value" each, replacing the test's own NAME).
-pid_t Start(const std::vector<std::string>& Args, const std::vector<std::string>& Env) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view entry(*e);
-    const std::string_view name = entry.substr(0, entry.find('=') + 1);
-    if (std::none_of(Env.begin(), Env.end(), [&](const std::string& x) { return x.starts_with(name); }))
-      env.emplace_back(entry);
-  }
-  for (const std::string& e : Env) env.push_back(e);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, Args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-// The exit code once the process ended within Seconds; -1 when it did not.
-int WaitExit(pid_t Pid, double Seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(Seconds);
-  for (;;) {
-    int status = 0;
-    if (::waitpid(Pid, &status, WNOHANG) == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    if (Clock::now() > end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 bool WaitFor(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
