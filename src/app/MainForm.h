@@ -204,6 +204,16 @@ class TMainForm : public TMainWindowForm {
   // Makes the commands' components (actions other than the file commands above, menus, tool
   // bars, boxes, status bar); called by FormCreate before anything uses them.
   void CreateCommands();
+  // Its steps: the actions of the tables with their keys, the tool bars' boxes, the other menus,
+  // the tool bars and the main menu from the tables, the status bar, the commands' handlers.
+  void CreateActions();
+  void CreateCommandBoxes();
+  void CreateCommandMenus();
+  void CreatePageFormatMenu();
+  void CreateToolBars();
+  void CreateMainMenu();
+  void CreateStatusBar();
+  void ConnectCommandHandlers();
   // The tool-bar layout restored on the first show.
   void RestoreBandLayout();
   // The progress bar: shown at 0, set, hidden.
@@ -296,6 +306,10 @@ class TMainForm : public TMainWindowForm {
   std::vector<UnicodeString> MissingCommands;
   // The window's command of an action class (null when it has none).
   TCustomAction* FindCommand(const UnicodeString& ClassName) const;
+  template <typename T>
+  T* Command() const {
+    return dynamic_cast<T*>(FindCommand(T::StaticClassInfo().ClassName));
+  }
   // The forms of the Tools and Help menus, set by the program (nothing happens while unset).
   // ShowConfigForm answers the options form's modal result.
   std::function<int()> ShowConfigForm;

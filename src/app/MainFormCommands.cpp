@@ -39,6 +39,7 @@
 #include "ui/actions/RVASeqActions.h"
 #include "ui/actions/RVAStyleActions.h"
 #include "ui/actions/RVATableActions.h"
+#include "ui/actions/RVATableProps.h"
 #include "ui/actions/RVATableSort.h"
 #include "ui/actions/dialogs/RVListGallery.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
@@ -60,73 +61,151 @@ TCustomAction* Make(TComponent* Owner) {
   return new T(Owner);
 }
 
+struct TBuiltInAction {
+  const TClassInfo& (*Class)();
+  TActionFactory Factory;
+};
+
+template <typename T>
+TBuiltInAction Built() {
+  return {&T::StaticClassInfo, &Make<T>};
+}
+
 // The action classes this program is built with. A class not listed here is looked up by its
 // registered name when the window is made (commands that other parts of the program add).
 const std::map<UnicodeString, TActionFactory>& BuiltInActions() {
-  static const std::map<UnicodeString, TActionFactory> m = {
-#define TAVRELO_A(T) {u## #T, &Make<T>},
-      TAVRELO_A(TrvActionNew) TAVRELO_A(TrvActionOpen) TAVRELO_A(TrvActionSave) TAVRELO_A(TrvActionSaveAs) TAVRELO_A(
-          TrvActionExport) TAVRELO_A(TsrvActionQuickPrint) TAVRELO_A(TsrvActionPrint) TAVRELO_A(TsrvActionPageSetup) TAVRELO_A(TrvActionFind)
-          TAVRELO_A(TrvActionFindNext) TAVRELO_A(TrvActionReplace) TAVRELO_A(TrvActionCut) TAVRELO_A(TrvActionCopy) TAVRELO_A(
-              TrvActionPaste) TAVRELO_A(TrvActionPasteAsText) TAVRELO_A(TrvActionPasteSpecial) TAVRELO_A(TrvActionUndo) TAVRELO_A(TrvActionRedo)
-              TAVRELO_A(TrvActionCharCase) TAVRELO_A(TrvActionInsertPageBreak) TAVRELO_A(TrvActionRemovePageBreak) TAVRELO_A(TrvActionSelectAll) TAVRELO_A(
-                  TrvActionInsertPicture) TAVRELO_A(TrvActionInsertTable) TAVRELO_A(TrvActionInsertHyperlink) TAVRELO_A(TrvActionShowSpecialCharacters) TAVRELO_A(TrvActionFontBold)
-                  TAVRELO_A(TrvActionFontItalic) TAVRELO_A(TrvActionFontUnderline) TAVRELO_A(TrvActionFontStrikeout) TAVRELO_A(
-                      TrvActionFontOverline) TAVRELO_A(TrvActionFontAllCaps) TAVRELO_A(TrvActionSubscript) TAVRELO_A(TrvActionSuperscript)
-                      TAVRELO_A(TrvActionHide) TAVRELO_A(TrvActionFontGrow) TAVRELO_A(TrvActionFontShrink) TAVRELO_A(TrvActionFontGrowOnePoint) TAVRELO_A(
-                          TrvActionFontShrinkOnePoint) TAVRELO_A(TrvActionFontColor) TAVRELO_A(TrvActionFontBackColor) TAVRELO_A(TrvActionFontEx)
-                          TAVRELO_A(TrvActionAlignLeft) TAVRELO_A(TrvActionAlignCenter) TAVRELO_A(TrvActionAlignRight) TAVRELO_A(
-                              TrvActionAlignJustify) TAVRELO_A(TrvActionAlignDistribute) TAVRELO_A(TrvActionParaBullets)
-                              TAVRELO_A(TrvActionParaNumbering) TAVRELO_A(TrvActionParaList) TAVRELO_A(
-                                  TrvActionIndentDec) TAVRELO_A(TrvActionIndentInc) TAVRELO_A(TrvActionParaColor)
-                                  TAVRELO_A(TrvActionParagraph) TAVRELO_A(TrvActionParaBorder) TAVRELO_A(TrvActionWordWrap) TAVRELO_A(
-                                      TrvActionLineSpacing100) TAVRELO_A(TrvActionLineSpacing150) TAVRELO_A(TrvActionLineSpacing200)
-                                      TAVRELO_A(TrvActionClearLeft) TAVRELO_A(TrvActionClearRight) TAVRELO_A(TrvActionClearBoth) TAVRELO_A(
-                                          TrvActionClearNone) TAVRELO_A(TrvActionClearTextFormat) TAVRELO_A(TrvActionClearFormat)
-                                          TAVRELO_A(TrvActionStyleInspector) TAVRELO_A(TrvActionBackground) TAVRELO_A(TrvActionColor) TAVRELO_A(
-                                              TrvActionFillColor) TAVRELO_A(TrvActionRemoveHyperlinks) TAVRELO_A(TsrvActionLineNumbers)
-                                              TAVRELO_A(TrvActionVAlign) TAVRELO_A(TrvActionInsertCaption) TAVRELO_A(
-                                                  TrvActionItemProperties) TAVRELO_A(TrvActionInsertFile) TAVRELO_A(TrvActionInsertHLine)
-                                                  TAVRELO_A(TrvActionInsertSymbol) TAVRELO_A(TrvActionInsertNumber) TAVRELO_A(
-                                                      TrvActionInsertPageNumber) TAVRELO_A(TrvActionInsertPageCount) TAVRELO_A(TsrvActionEditNote)
-                                                      TAVRELO_A(TsrvActionReturnToNote) TAVRELO_A(TrvActionTableInsertColLeft) TAVRELO_A(
-                                                          TrvActionTableInsertColRight) TAVRELO_A(TrvActionTableInsertRowsAbove)
-                                                          TAVRELO_A(TrvActionTableInsertRowsBelow) TAVRELO_A(
-                                                              TrvActionTableDeleteRows) TAVRELO_A(TrvActionTableDeleteCols)
-                                                              TAVRELO_A(TrvActionTableDeleteTable) TAVRELO_A(TrvActionTableToText) TAVRELO_A(
-                                                                  TrvActionTableSplit) TAVRELO_A(TrvActionTableMergeCells) TAVRELO_A(TrvActionTableSplitCells)
-                                                                  TAVRELO_A(TrvActionTableSort) TAVRELO_A(TrvActionTableSelectTable) TAVRELO_A(
-                                                                      TrvActionTableSelectCols) TAVRELO_A(TrvActionTableSelectRows)
-                                                                      TAVRELO_A(
-                                                                          TrvActionTableSelectCell) TAVRELO_A(TrvActionTableGrid)
-                                                                          TAVRELO_A(TrvActionTableCellVAlignTop) TAVRELO_A(
-                                                                              TrvActionTableCellVAlignMiddle) TAVRELO_A(TrvActionTableCellVAlignBottom)
-                                                                              TAVRELO_A(TrvActionTableCellVAlignDefault) TAVRELO_A(
-                                                                                  TrvActionTableCellRotationNone) TAVRELO_A(TrvActionTableCellRotation90)
-                                                                                  TAVRELO_A(TrvActionTableCellRotation180) TAVRELO_A(
-                                                                                      TrvActionTableCellRotation270) TAVRELO_A(TrvActionTableCellVerticalFonts)
-                                                                                      TAVRELO_A(TrvActionTableCellReverseLineOrder) TAVRELO_A(
-                                                                                          TrvActionTableCellLeftBorder) TAVRELO_A(TrvActionTableCellRightBorder)
-                                                                                          TAVRELO_A(TrvActionTableCellTopBorder) TAVRELO_A(
-                                                                                              TrvActionTableCellBottomBorder) TAVRELO_A(TrvActionTableCellAllBorders)
-                                                                                              TAVRELO_A(TrvActionTableCellNoBorders) TAVRELO_A(
-                                                                                                  TsrvActionOrientationPortrait)
-                                                                                                  TAVRELO_A(TsrvActionOrientationLandscape) TAVRELO_A(
-                                                                                                      TsrvActionEditHeader)
-                                                                                                      TAVRELO_A(
-                                                                                                          TsrvActionEditFooter)
-                                                                                                          TAVRELO_A(TsrvActionEditMain) TAVRELO_A(
-                                                                                                              TsrvActionThumbnails)
-                                                                                                              TAVRELO_A(
-                                                                                                                  TsrvActionPreview)
-                                                                                                                  TAVRELO_A(
-                                                                                                                      TsrvActionLayoutDraft)
-                                                                                                                      TAVRELO_A(
-                                                                                                                          TsrvActionLayoutWeb)
-                                                                                                                          TAVRELO_A(
-                                                                                                                              TsrvActionLayoutPrint)
-#undef TAVRELO_A
-  };
+  static const std::map<UnicodeString, TActionFactory> m = [] {
+    const TBuiltInAction classes[] = {
+      Built<TrvActionNew>(),
+      Built<TrvActionOpen>(),
+      Built<TrvActionSave>(),
+      Built<TrvActionSaveAs>(),
+      Built<TrvActionExport>(),
+      Built<TsrvActionQuickPrint>(),
+      Built<TsrvActionPrint>(),
+      Built<TsrvActionPageSetup>(),
+      Built<TrvActionFind>(),
+      Built<TrvActionFindNext>(),
+      Built<TrvActionReplace>(),
+      Built<TrvActionCut>(),
+      Built<TrvActionCopy>(),
+      Built<TrvActionPaste>(),
+      Built<TrvActionPasteAsText>(),
+      Built<TrvActionPasteSpecial>(),
+      Built<TrvActionUndo>(),
+      Built<TrvActionRedo>(),
+      Built<TrvActionCharCase>(),
+      Built<TrvActionInsertPageBreak>(),
+      Built<TrvActionRemovePageBreak>(),
+      Built<TrvActionSelectAll>(),
+      Built<TrvActionInsertPicture>(),
+      Built<TrvActionInsertTable>(),
+      Built<TrvActionInsertHyperlink>(),
+      Built<TrvActionShowSpecialCharacters>(),
+      Built<TrvActionFontBold>(),
+      Built<TrvActionFontItalic>(),
+      Built<TrvActionFontUnderline>(),
+      Built<TrvActionFontStrikeout>(),
+      Built<TrvActionFontOverline>(),
+      Built<TrvActionFontAllCaps>(),
+      Built<TrvActionSubscript>(),
+      Built<TrvActionSuperscript>(),
+      Built<TrvActionHide>(),
+      Built<TrvActionFontGrow>(),
+      Built<TrvActionFontShrink>(),
+      Built<TrvActionFontGrowOnePoint>(),
+      Built<TrvActionFontShrinkOnePoint>(),
+      Built<TrvActionFontColor>(),
+      Built<TrvActionFontBackColor>(),
+      Built<TrvActionFontEx>(),
+      Built<TrvActionAlignLeft>(),
+      Built<TrvActionAlignCenter>(),
+      Built<TrvActionAlignRight>(),
+      Built<TrvActionAlignJustify>(),
+      Built<TrvActionAlignDistribute>(),
+      Built<TrvActionParaBullets>(),
+      Built<TrvActionParaNumbering>(),
+      Built<TrvActionParaList>(),
+      Built<TrvActionIndentDec>(),
+      Built<TrvActionIndentInc>(),
+      Built<TrvActionParaColor>(),
+      Built<TrvActionParagraph>(),
+      Built<TrvActionParaBorder>(),
+      Built<TrvActionWordWrap>(),
+      Built<TrvActionLineSpacing100>(),
+      Built<TrvActionLineSpacing150>(),
+      Built<TrvActionLineSpacing200>(),
+      Built<TrvActionClearLeft>(),
+      Built<TrvActionClearRight>(),
+      Built<TrvActionClearBoth>(),
+      Built<TrvActionClearNone>(),
+      Built<TrvActionClearTextFormat>(),
+      Built<TrvActionClearFormat>(),
+      Built<TrvActionStyleInspector>(),
+      Built<TrvActionBackground>(),
+      Built<TrvActionColor>(),
+      Built<TrvActionFillColor>(),
+      Built<TrvActionRemoveHyperlinks>(),
+      Built<TsrvActionLineNumbers>(),
+      Built<TrvActionVAlign>(),
+      Built<TrvActionInsertCaption>(),
+      Built<TrvActionItemProperties>(),
+      Built<TrvActionInsertFile>(),
+      Built<TrvActionInsertHLine>(),
+      Built<TrvActionInsertSymbol>(),
+      Built<TrvActionInsertNumber>(),
+      Built<TrvActionInsertPageNumber>(),
+      Built<TrvActionInsertPageCount>(),
+      Built<TsrvActionEditNote>(),
+      Built<TsrvActionReturnToNote>(),
+      Built<TrvActionTableInsertColLeft>(),
+      Built<TrvActionTableInsertColRight>(),
+      Built<TrvActionTableInsertRowsAbove>(),
+      Built<TrvActionTableInsertRowsBelow>(),
+      Built<TrvActionTableDeleteRows>(),
+      Built<TrvActionTableDeleteCols>(),
+      Built<TrvActionTableDeleteTable>(),
+      Built<TrvActionTableToText>(),
+      Built<TrvActionTableSplit>(),
+      Built<TrvActionTableMergeCells>(),
+      Built<TrvActionTableSplitCells>(),
+      Built<TrvActionTableSort>(),
+      Built<TrvActionTableSelectTable>(),
+      Built<TrvActionTableSelectCols>(),
+      Built<TrvActionTableSelectRows>(),
+      Built<TrvActionTableSelectCell>(),
+      Built<TrvActionTableGrid>(),
+      Built<TrvActionTableCellVAlignTop>(),
+      Built<TrvActionTableCellVAlignMiddle>(),
+      Built<TrvActionTableCellVAlignBottom>(),
+      Built<TrvActionTableCellVAlignDefault>(),
+      Built<TrvActionTableCellRotationNone>(),
+      Built<TrvActionTableCellRotation90>(),
+      Built<TrvActionTableCellRotation180>(),
+      Built<TrvActionTableCellRotation270>(),
+      Built<TrvActionTableCellVerticalFonts>(),
+      Built<TrvActionTableCellReverseLineOrder>(),
+      Built<TrvActionTableCellLeftBorder>(),
+      Built<TrvActionTableCellRightBorder>(),
+      Built<TrvActionTableCellTopBorder>(),
+      Built<TrvActionTableCellBottomBorder>(),
+      Built<TrvActionTableCellAllBorders>(),
+      Built<TrvActionTableCellNoBorders>(),
+      Built<TsrvActionOrientationPortrait>(),
+      Built<TsrvActionOrientationLandscape>(),
+      Built<TsrvActionEditHeader>(),
+      Built<TsrvActionEditFooter>(),
+      Built<TsrvActionEditMain>(),
+      Built<TsrvActionThumbnails>(),
+      Built<TsrvActionPreview>(),
+      Built<TsrvActionLayoutDraft>(),
+      Built<TsrvActionLayoutWeb>(),
+      Built<TsrvActionLayoutPrint>(),
+    };
+    std::map<UnicodeString, TActionFactory> byName;
+    for (const TBuiltInAction& a : classes) byName.emplace(a.Class().ClassName, a.Factory);
+    return byName;
+  }();
   return m;
 }
 
@@ -173,49 +252,72 @@ TCustomAction* TMainForm::CommandOf(const UnicodeString& ClassName) {
   return a;
 }
 
+namespace {
+
+// The usual keys of a word processor's commands (with Ctrl; Shift as well where marked).
+struct TCommandKey {
+  const TClassInfo& (*Class)();
+  WORD Key;
+  bool Shift = false;
+};
+
+template <typename T>
+TCommandKey Key(WORD Key, bool Shift = false) {
+  return {&T::StaticClassInfo, Key, Shift};
+}
+
+const TCommandKey CommandKeys[] = {Key<TrvActionNew>('N'),
+                                   Key<TrvActionOpen>('O'),
+                                   Key<TrvActionSave>('S'),
+                                   Key<TsrvActionPrint>('P'),
+                                   Key<TrvActionFind>('F'),
+                                   Key<TrvActionFindNext>(VK_F1 + 2),
+                                   Key<TrvActionReplace>('H'),
+                                   Key<TrvActionUndo>('Z'),
+                                   Key<TrvActionRedo>('Y'),
+                                   Key<TrvActionCut>('X'),
+                                   Key<TrvActionCopy>('C'),
+                                   Key<TrvActionPaste>('V'),
+                                   Key<TrvActionPasteSpecial>('V', /*Shift=*/true),
+                                   Key<TrvActionSelectAll>('A'),
+                                   Key<TrvActionFontBold>('B'),
+                                   Key<TrvActionFontItalic>('I'),
+                                   Key<TrvActionFontUnderline>('U'),
+                                   Key<TrvActionAlignLeft>('L'),
+                                   Key<TrvActionAlignCenter>('E'),
+                                   Key<TrvActionAlignRight>('R'),
+                                   Key<TrvActionAlignJustify>('J'),
+                                   Key<TrvActionInsertHyperlink>('K'),
+                                   Key<TrvActionFontEx>('D'),
+                                   Key<TrvActionInsertPageBreak>(VK_RETURN),
+                                   Key<TrvActionShowSpecialCharacters>('8', /*Shift=*/true)};
+
+}  // namespace
+
 void TMainForm::CreateCommands() {
+  CreateActions();
+  CreateCommandBoxes();
+  CreateCommandMenus();
+  CreateToolBars();
+  CreateMainMenu();
+  CreateStatusBar();
+  ConnectCommandHandlers();
+}
+
+void TMainForm::CreateActions() {
   // Every command of the tables, once.
   for (const UnicodeString& cls : TableActionClasses()) CommandOf(cls);
   // Commands that no bar shows but the window runs (layouts, zooms of the zoom menu).
-  for (const char16_t* cls : {u"TsrvActionLayoutDraft", u"TsrvActionLayoutWeb", u"TsrvActionLayoutPrint"})
-    CommandOf(cls);
-
-  // The usual keys of a word processor's commands.
-  const struct {
-    const char16_t* Class;
-    WORD Key;
-    bool Shift;
-  } keys[] = {{u"TrvActionNew", 'N', false},
-              {u"TrvActionOpen", 'O', false},
-              {u"TrvActionSave", 'S', false},
-              {u"TsrvActionPrint", 'P', false},
-              {u"TrvActionFind", 'F', false},
-              {u"TrvActionFindNext", VK_F1 + 2, false},
-              {u"TrvActionReplace", 'H', false},
-              {u"TrvActionUndo", 'Z', false},
-              {u"TrvActionRedo", 'Y', false},
-              {u"TrvActionCut", 'X', false},
-              {u"TrvActionCopy", 'C', false},
-              {u"TrvActionPaste", 'V', false},
-              {u"TrvActionPasteSpecial", 'V', true},
-              {u"TrvActionSelectAll", 'A', false},
-              {u"TrvActionFontBold", 'B', false},
-              {u"TrvActionFontItalic", 'I', false},
-              {u"TrvActionFontUnderline", 'U', false},
-              {u"TrvActionAlignLeft", 'L', false},
-              {u"TrvActionAlignCenter", 'E', false},
-              {u"TrvActionAlignRight", 'R', false},
-              {u"TrvActionAlignJustify", 'J', false},
-              {u"TrvActionInsertHyperlink", 'K', false},
-              {u"TrvActionFontEx", 'D', false},
-              {u"TrvActionInsertPageBreak", VK_RETURN, false},
-              {u"TrvActionShowSpecialCharacters", '8', true}};
-  for (const auto& k : keys)
-    if (TCustomAction* a = FindCommand(k.Class))
+  for (const TClassInfo* cls : {&TsrvActionLayoutDraft::StaticClassInfo(), &TsrvActionLayoutWeb::StaticClassInfo(),
+                                &TsrvActionLayoutPrint::StaticClassInfo()})
+    CommandOf(cls->ClassName);
+  for (const TCommandKey& k : CommandKeys)
+    if (TCustomAction* a = FindCommand(k.Class().ClassName))
       if (!a->GetShortCut())
         a->SetShortCut(ShortCut(k.Key, k.Shift ? TShiftState{ssCtrl, ssShift} : TShiftState{ssCtrl}));
+}
 
-  // The boxes of the tool bars.
+void TMainForm::CreateCommandBoxes() {
   cmbStyles = new TRVStyleTemplateComboBox(this);
   cmbStyles->SetControlPanel(RVAControlPanel1);
   cmbFont = new TWidgetComboBox(this, wcsDropDown);
@@ -233,8 +335,9 @@ void TMainForm::CreateCommands() {
   cmbUnits = new TWidgetComboBox(this, wcsDropDownList);
   for (const char16_t* u : {u"inch", u"cm", u"mm", u"picas", u"pixels", u"points"}) cmbUnits->AddItem(u);
   cmbUnits->OnClick = [this](TObject* Sender) { cmbUnitsClick(Sender); };
+}
 
-  // The other menus.
+void TMainForm::CreateCommandMenus() {
   pmZoom = new TPopupMenu(this);
   for (int z : {25, 50, 75, 100, 150, 200, 500})
     pmZoom->Add(IntToStr(z) + u"%", [this, z](TObject*) {
@@ -249,37 +352,11 @@ void TMainForm::CreateCommands() {
   pmZoom->Add(u"Page Width", [this](TObject*) {
     if (ActiveEditor) ActiveEditor->GetViewProperty()->SetZoomMode(rvzmPageWidth);
   });
-  pmPageFormat = new TPopupMenu(this);
-  const struct {
-    const char16_t* Name;
-    TSRVPageFormat Format;
-  } formats[] = {
-      {u"A4", srvfmA4}, {u"A5", srvfmA5}, {u"A6", srvfmA6}, {u"Letter", srvfmLetter}, {u"Legal", srvfmLegal}};
-  for (const auto& f : formats) {
-    auto* a = new TsrvActionPageFormat(this);
-    a->SetControlPanel(RVAControlPanel1);
-    a->SetActionList(ActionList1);
-    a->SetPageFormat(f.Format);
-    PageFormatActions.push_back(a);
-  }
-  {
-    auto* a = new TsrvActionPageFormat(this);
-    a->SetControlPanel(RVAControlPanel1);
-    a->SetActionList(ActionList1);
-    a->SetUnits(rvuMillimeters);
-    a->SetPageWidth(80);
-    a->SetPageHeight(100);
-    a->SetPageFormat(srvfmCustom);
-    PageFormatActions.push_back(a);
-  }
-  for (TCustomAction* a : PageFormatActions) pmPageFormat->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
-  pmPageFormat->Add(u"-");
-  if (TCustomAction* setup = FindCommand(u"TsrvActionPageSetup"))
-    pmPageFormat->Add(setup->GetCaption(), [setup](TObject*) { setup->Execute(); });
-  pmPageFormat->OnPopup = [this](TObject*) { RefreshPageFormatMenu(); };
+  CreatePageFormatMenu();
   HintTableMenu = new TPopupMenu(this);
-  for (const char16_t* cls : {u"TrvActionInsertCaption", u"TrvActionTableDeleteTable", u"TrvActionTableProperties"})
-    if (TCustomAction* a = FindCommand(cls)) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  for (TCustomAction* a : std::initializer_list<TCustomAction*>{
+           Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(), Command<TrvActionTableProperties>()})
+    if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
   pmFakeDropDown = new TPopupMenu(this);
   pmFakeDropDown->OnPopup = [this](TObject* Sender) { pmFakeDropDownPopup(Sender); };
   RVAPopupMenu1 = new TRVAPopupMenu(this);
@@ -302,11 +379,43 @@ void TMainForm::CreateCommands() {
   fd = new TrvaFindDialog(this);
   fd->Language = RVAControlPanel1;
   fd->OnFind = [this](TObject* Sender) { fdFind(Sender); };
+}
 
-  // The tool bars, in their strip.
+void TMainForm::CreatePageFormatMenu() {
+  pmPageFormat = new TPopupMenu(this);
+  const struct {
+    TSRVPageFormat Format;
+    int Width, Height;  // millimetres, for the custom format
+  } formats[] = {{srvfmA4, 0, 0}, {srvfmA5, 0, 0}, {srvfmA6, 0, 0}, {srvfmLetter, 0, 0}, {srvfmLegal, 0, 0}, {srvfmCustom, 80, 100}};
+  for (const auto& f : formats) {
+    auto* a = new TsrvActionPageFormat(this);
+    a->SetControlPanel(RVAControlPanel1);
+    a->SetActionList(ActionList1);
+    if (f.Format == srvfmCustom) {
+      a->SetUnits(rvuMillimeters);
+      a->SetPageWidth(f.Width);
+      a->SetPageHeight(f.Height);
+    }
+    a->SetPageFormat(f.Format);
+    PageFormatActions.push_back(a);
+  }
+  for (TCustomAction* a : PageFormatActions) pmPageFormat->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  pmPageFormat->Add(u"-");
+  if (TCustomAction* setup = Command<TsrvActionPageSetup>())
+    pmPageFormat->Add(setup->GetCaption(), [setup](TObject*) { setup->Execute(); });
+  pmPageFormat->OnPopup = [this](TObject*) { RefreshPageFormatMenu(); };
+}
+
+void TMainForm::CreateToolBars() {
   CoolBar1 = new TCoolBar(this);
   CoolBar1->SetName(u"CoolBar1");
   TToolBar** bars[] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5, &ToolBar6, &ToolBar7};
+  // The boxes the tables name, with their widths.
+  const std::map<UnicodeString, std::pair<TWidgetEditBase*, int>> boxes = {{u"cmbStyles", {cmbStyles, 150}},
+                                                                           {u"cmbFont", {cmbFont, 160}},
+                                                                           {u"cmbFontSize", {cmbFontSize, 50}},
+                                                                           {u"cmbZoom", {cmbZoom, 120}},
+                                                                           {u"cmbUnits", {cmbUnits, 110}}};
   const auto& tables = MainToolBarTables();
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const TToolBarTable& t = tables[i];
@@ -316,48 +425,42 @@ void TMainForm::CreateCommands() {
     bar->SetTag(t.Tag);
     bar->SetCaption(t.Caption);
     for (const TCmdEntry& e : t.Items) {
-      switch (e.Kind) {
-        case ckSeparator: bar->AddSeparator(); break;
-        case ckAction:
-          if (TCustomAction* a = FindCommand(e.Name)) {
-            TToolButton& b = bar->AddButton(a, e.DropDown ? tbsDropDown : tbsButton);
-            if (e.DropDown) {
-              b.DropDownMenu = pmFakeDropDown;
-              b.OnDropDown = [this](TToolButton* Button) { FDropDownButton = Button; };
-            }
-          }
-          break;
-        case ckControl: {
-          const UnicodeString name = e.Name;
-          if (name == u"cmbStyles")
-            bar->AddControl(cmbStyles, 150);
-          else if (name == u"cmbFont")
-            bar->AddControl(cmbFont, 160);
-          else if (name == u"cmbFontSize")
-            bar->AddControl(cmbFontSize, 50);
-          else if (name == u"cmbZoom")
-            bar->AddControl(cmbZoom, 120);
-          else if (name == u"cmbUnits")
-            bar->AddControl(cmbUnits, 110);
-          else if (name == u"btnPageFormat") {
-            btnPageFormat = &bar->AddTextButton(u"Page Size");
-            btnPageFormat->Name = u"btnPageFormat";
-            btnPageFormat->DropDownMenu = pmPageFormat;
-            btnPageFormat->OnClick = [this](TObject*) { btnPageFormat->DropDownClick(); };
-          }
-          break;
+      if (e.Kind == ckSeparator) {
+        bar->AddSeparator();
+      } else if (e.Kind == ckAction) {
+        TCustomAction* a = FindCommand(e.Name);
+        if (!a) continue;
+        TToolButton& b = bar->AddButton(a, e.DropDown ? tbsDropDown : tbsButton);
+        if (e.DropDown) {
+          b.DropDownMenu = pmFakeDropDown;
+          b.OnDropDown = [this](TToolButton* Button) { FDropDownButton = Button; };
         }
-        default: break;
+      } else if (e.Kind == ckControl) {
+        if (auto box = boxes.find(e.Name); box != boxes.end()) {
+          bar->AddControl(box->second.first, box->second.second);
+        } else if (UnicodeString(e.Name) == u"btnPageFormat") {
+          btnPageFormat = &bar->AddTextButton(u"Page Size");
+          btnPageFormat->Name = u"btnPageFormat";
+          btnPageFormat->DropDownMenu = pmPageFormat;
+          btnPageFormat->OnClick = [this](TObject*) { btnPageFormat->DropDownClick(); };
+        }
       }
     }
     CoolBar1->AddBand(bar);
   }
   CoolBar1->OnMouseUp = [this](TObject* Sender, TMouseButton) { CoolBar1MouseUp(Sender); };
   CoolBar1->SetWindow(this);
+}
 
-  // The main menu.
+void TMainForm::CreateMainMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName(u"MainMenu1");
+  // What the entries of their own do.
+  const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {{u"SpellCheck1", &TMainForm::SpellCheck1Click},
+                                                                       {u"Config1", &TMainForm::Config1Click},
+                                                                       {u"N37", &TMainForm::N37Click},
+                                                                       {u"N38", &TMainForm::N38Click},
+                                                                       {u"N39", &TMainForm::N39Click}};
   std::vector<TMenuEntry*> stack{&MainMenu1->Items()};
   for (const TCmdEntry& e : MainMenuTable()) {
     TMenuEntry& top = *stack.back();
@@ -376,19 +479,13 @@ void TMainForm::CreateCommands() {
         break;
       case ckFixed: {
         const UnicodeString name = e.Name;
-        TMenuEntry& item = top.Add(e.Text, [this, name](TObject* Sender) {
+        const auto handler = fixed.find(name);
+        const auto run = handler == fixed.end() ? nullptr : handler->second;
+        TMenuEntry& item = top.Add(e.Text, [this, name, run](TObject* Sender) {
           if (name == u"mitExit")
             Close();
-          else if (name == u"SpellCheck1")
-            SpellCheck1Click(Sender);
-          else if (name == u"Config1")
-            Config1Click(Sender);
-          else if (name == u"N37")
-            N37Click(Sender);
-          else if (name == u"N38")
-            N38Click(Sender);
-          else if (name == u"N39")
-            N39Click(Sender);
+          else if (run)
+            (this->*run)(Sender);
         });
         item.Name = name;
         break;
@@ -397,8 +494,9 @@ void TMainForm::CreateCommands() {
     }
   }
   MainMenu1->SetWindow(this);
+}
 
-  // The status bar and the progress bar.
+void TMainForm::CreateStatusBar() {
   stat1 = new TStatusBar(this);
   stat1->SetName(u"stat1");
   for (int w : {100, 80, 64, 64, 64}) stat1->AddPanel(w);
@@ -413,11 +511,13 @@ void TMainForm::CreateCommands() {
   ProgressBar1->SetStatusBar(stat1);
   // The commands' shortcuts work anywhere in the window.
   ActionList1->SetShortCutWindow(this);
+}
 
-  // Handlers of the commands.
-  for (const char16_t* cls :
-       {u"TrvActionColor", u"TrvActionParaColor", u"TrvActionFontColor", u"TrvActionFontBackColor"})
-    if (auto* c = dynamic_cast<TrvActionCustomColor*>(FindCommand(cls))) {
+void TMainForm::ConnectCommandHandlers() {
+  for (TrvActionCustomColor* c : std::initializer_list<TrvActionCustomColor*>{
+           Command<TrvActionColor>(), Command<TrvActionParaColor>(), Command<TrvActionFontColor>(),
+           Command<TrvActionFontBackColor>()})
+    if (c) {
       c->OnShowColorPicker = [this](TObject* Sender) { ColorPickerShown(Sender); };
       c->OnHideColorPicker = [this](TObject* Sender) { ColorPickerHidden(Sender); };
     }
@@ -426,7 +526,6 @@ void TMainForm::CreateCommands() {
     srvActionThumbnails1->SetChecked(SaveParameters().fThumbnails);
     srvActionThumbnails1->OnExecuted = [this](TObject* Sender) { srvActionThumbnails1Executed(Sender); };
   }
-  if (auto* setup = dynamic_cast<TsrvActionPageSetup*>(FindCommand(u"TsrvActionPageSetup"))) (void)setup;
   RVAControlPanel1->OnViewChanged = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit) {
     RVAControlPanel1ViewChanged(Sender, Edit);
   };
@@ -526,7 +625,7 @@ void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
 void TMainForm::BindCommandBoxes() {
   if (!ActiveEditor) return;
   if (cmbStyles) cmbStyles->SetEditor(ActiveEditor);
-  if (auto* si = dynamic_cast<TrvActionStyleInspector*>(FindCommand(u"TrvActionStyleInspector")))
+  if (auto* si = Command<TrvActionStyleInspector>())
     si->SetControl(ActiveEditor);
   UpdateFontBoxes();
   SViroZereEdit1ZoomChanged(ActiveEditor);
@@ -599,7 +698,7 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDis
     }
     a->SetImageIndex(glyph);
   }
-  if (auto* si = dynamic_cast<TrvActionStyleInspector*>(FindCommand(u"TrvActionStyleInspector")))
+  if (auto* si = Command<TrvActionStyleInspector>())
     si->SetImages(ilNormal);
   if (cmbStyles) cmbStyles->SetImages(ilNormal);
   std::vector<TSViroZereEdit*> editors = Editors;

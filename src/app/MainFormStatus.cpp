@@ -372,7 +372,7 @@ void TMainForm::SViroZereEdit1SmartPopupClick(TObject*, TObject*) {
 namespace {
 
 TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) {
-  return dynamic_cast<TrvActionInsertHyperlink*>(Form.FindCommand(u"TrvActionInsertHyperlink"));
+  return Form.Command<TrvActionInsertHyperlink>();
 }
 
 }  // namespace
@@ -421,11 +421,11 @@ void TMainForm::SViroZereEdit1TableIconClick(TObject* Sender, TMouseButton Butto
 }
 
 void TMainForm::SclRVRuler1MarginDblClick(TObject*, TMarginType) {
-  if (TCustomAction* a = FindCommand(u"TsrvActionPageSetup")) a->Execute();
+  if (TCustomAction* a = Command<TsrvActionPageSetup>()) a->Execute();
 }
 
 void TMainForm::pmFakeDropDownPopup(TObject*) {
-  auto* table = dynamic_cast<TrvActionInsertTable*>(FindCommand(u"TrvActionInsertTable"));
+  auto* table = Command<TrvActionInsertTable>();
   if (!table || !ActiveEditor) return;
   TRect r;
   if (FDropDownButton) r = FDropDownButton->ScreenRect();
