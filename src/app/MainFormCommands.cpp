@@ -41,10 +41,10 @@
 #include "ui/actions/RVATableActions.h"
 #include "ui/actions/RVATableProps.h"
 #include "ui/actions/RVATableSort.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/actions/dialogs/RVListGallery.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/RVRuler.h"
-#include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVImages.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolWindow.h"
@@ -76,131 +76,131 @@ TBuiltInAction Built() {
 const std::map<UnicodeString, TActionFactory>& BuiltInActions() {
   static const std::map<UnicodeString, TActionFactory> m = [] {
     const TBuiltInAction classes[] = {
-      Built<TrvActionNew>(),
-      Built<TrvActionOpen>(),
-      Built<TrvActionSave>(),
-      Built<TrvActionSaveAs>(),
-      Built<TrvActionExport>(),
-      Built<TsrvActionQuickPrint>(),
-      Built<TsrvActionPrint>(),
-      Built<TsrvActionPageSetup>(),
-      Built<TrvActionFind>(),
-      Built<TrvActionFindNext>(),
-      Built<TrvActionReplace>(),
-      Built<TrvActionCut>(),
-      Built<TrvActionCopy>(),
-      Built<TrvActionPaste>(),
-      Built<TrvActionPasteAsText>(),
-      Built<TrvActionPasteSpecial>(),
-      Built<TrvActionUndo>(),
-      Built<TrvActionRedo>(),
-      Built<TrvActionCharCase>(),
-      Built<TrvActionInsertPageBreak>(),
-      Built<TrvActionRemovePageBreak>(),
-      Built<TrvActionSelectAll>(),
-      Built<TrvActionInsertPicture>(),
-      Built<TrvActionInsertTable>(),
-      Built<TrvActionInsertHyperlink>(),
-      Built<TrvActionShowSpecialCharacters>(),
-      Built<TrvActionFontBold>(),
-      Built<TrvActionFontItalic>(),
-      Built<TrvActionFontUnderline>(),
-      Built<TrvActionFontStrikeout>(),
-      Built<TrvActionFontOverline>(),
-      Built<TrvActionFontAllCaps>(),
-      Built<TrvActionSubscript>(),
-      Built<TrvActionSuperscript>(),
-      Built<TrvActionHide>(),
-      Built<TrvActionFontGrow>(),
-      Built<TrvActionFontShrink>(),
-      Built<TrvActionFontGrowOnePoint>(),
-      Built<TrvActionFontShrinkOnePoint>(),
-      Built<TrvActionFontColor>(),
-      Built<TrvActionFontBackColor>(),
-      Built<TrvActionFontEx>(),
-      Built<TrvActionAlignLeft>(),
-      Built<TrvActionAlignCenter>(),
-      Built<TrvActionAlignRight>(),
-      Built<TrvActionAlignJustify>(),
-      Built<TrvActionAlignDistribute>(),
-      Built<TrvActionParaBullets>(),
-      Built<TrvActionParaNumbering>(),
-      Built<TrvActionParaList>(),
-      Built<TrvActionIndentDec>(),
-      Built<TrvActionIndentInc>(),
-      Built<TrvActionParaColor>(),
-      Built<TrvActionParagraph>(),
-      Built<TrvActionParaBorder>(),
-      Built<TrvActionWordWrap>(),
-      Built<TrvActionLineSpacing100>(),
-      Built<TrvActionLineSpacing150>(),
-      Built<TrvActionLineSpacing200>(),
-      Built<TrvActionClearLeft>(),
-      Built<TrvActionClearRight>(),
-      Built<TrvActionClearBoth>(),
-      Built<TrvActionClearNone>(),
-      Built<TrvActionClearTextFormat>(),
-      Built<TrvActionClearFormat>(),
-      Built<TrvActionStyleInspector>(),
-      Built<TrvActionBackground>(),
-      Built<TrvActionColor>(),
-      Built<TrvActionFillColor>(),
-      Built<TrvActionRemoveHyperlinks>(),
-      Built<TsrvActionLineNumbers>(),
-      Built<TrvActionVAlign>(),
-      Built<TrvActionInsertCaption>(),
-      Built<TrvActionItemProperties>(),
-      Built<TrvActionInsertFile>(),
-      Built<TrvActionInsertHLine>(),
-      Built<TrvActionInsertSymbol>(),
-      Built<TrvActionInsertNumber>(),
-      Built<TrvActionInsertPageNumber>(),
-      Built<TrvActionInsertPageCount>(),
-      Built<TsrvActionEditNote>(),
-      Built<TsrvActionReturnToNote>(),
-      Built<TrvActionTableInsertColLeft>(),
-      Built<TrvActionTableInsertColRight>(),
-      Built<TrvActionTableInsertRowsAbove>(),
-      Built<TrvActionTableInsertRowsBelow>(),
-      Built<TrvActionTableDeleteRows>(),
-      Built<TrvActionTableDeleteCols>(),
-      Built<TrvActionTableDeleteTable>(),
-      Built<TrvActionTableToText>(),
-      Built<TrvActionTableSplit>(),
-      Built<TrvActionTableMergeCells>(),
-      Built<TrvActionTableSplitCells>(),
-      Built<TrvActionTableSort>(),
-      Built<TrvActionTableSelectTable>(),
-      Built<TrvActionTableSelectCols>(),
-      Built<TrvActionTableSelectRows>(),
-      Built<TrvActionTableSelectCell>(),
-      Built<TrvActionTableGrid>(),
-      Built<TrvActionTableCellVAlignTop>(),
-      Built<TrvActionTableCellVAlignMiddle>(),
-      Built<TrvActionTableCellVAlignBottom>(),
-      Built<TrvActionTableCellVAlignDefault>(),
-      Built<TrvActionTableCellRotationNone>(),
-      Built<TrvActionTableCellRotation90>(),
-      Built<TrvActionTableCellRotation180>(),
-      Built<TrvActionTableCellRotation270>(),
-      Built<TrvActionTableCellVerticalFonts>(),
-      Built<TrvActionTableCellReverseLineOrder>(),
-      Built<TrvActionTableCellLeftBorder>(),
-      Built<TrvActionTableCellRightBorder>(),
-      Built<TrvActionTableCellTopBorder>(),
-      Built<TrvActionTableCellBottomBorder>(),
-      Built<TrvActionTableCellAllBorders>(),
-      Built<TrvActionTableCellNoBorders>(),
-      Built<TsrvActionOrientationPortrait>(),
-      Built<TsrvActionOrientationLandscape>(),
-      Built<TsrvActionEditHeader>(),
-      Built<TsrvActionEditFooter>(),
-      Built<TsrvActionEditMain>(),
-      Built<TsrvActionThumbnails>(),
-      Built<TsrvActionPreview>(),
-      Built<TsrvActionLayoutDraft>(),
-      Built<TsrvActionLayoutWeb>(),
-      Built<TsrvActionLayoutPrint>(),
+        Built<TrvActionNew>(),
+        Built<TrvActionOpen>(),
+        Built<TrvActionSave>(),
+        Built<TrvActionSaveAs>(),
+        Built<TrvActionExport>(),
+        Built<TsrvActionQuickPrint>(),
+        Built<TsrvActionPrint>(),
+        Built<TsrvActionPageSetup>(),
+        Built<TrvActionFind>(),
+        Built<TrvActionFindNext>(),
+        Built<TrvActionReplace>(),
+        Built<TrvActionCut>(),
+        Built<TrvActionCopy>(),
+        Built<TrvActionPaste>(),
+        Built<TrvActionPasteAsText>(),
+        Built<TrvActionPasteSpecial>(),
+        Built<TrvActionUndo>(),
+        Built<TrvActionRedo>(),
+        Built<TrvActionCharCase>(),
+        Built<TrvActionInsertPageBreak>(),
+        Built<TrvActionRemovePageBreak>(),
+        Built<TrvActionSelectAll>(),
+        Built<TrvActionInsertPicture>(),
+        Built<TrvActionInsertTable>(),
+        Built<TrvActionInsertHyperlink>(),
+        Built<TrvActionShowSpecialCharacters>(),
+        Built<TrvActionFontBold>(),
+        Built<TrvActionFontItalic>(),
+        Built<TrvActionFontUnderline>(),
+        Built<TrvActionFontStrikeout>(),
+        Built<TrvActionFontOverline>(),
+        Built<TrvActionFontAllCaps>(),
+        Built<TrvActionSubscript>(),
+        Built<TrvActionSuperscript>(),
+        Built<TrvActionHide>(),
+        Built<TrvActionFontGrow>(),
+        Built<TrvActionFontShrink>(),
+        Built<TrvActionFontGrowOnePoint>(),
+        Built<TrvActionFontShrinkOnePoint>(),
+        Built<TrvActionFontColor>(),
+        Built<TrvActionFontBackColor>(),
+        Built<TrvActionFontEx>(),
+        Built<TrvActionAlignLeft>(),
+        Built<TrvActionAlignCenter>(),
+        Built<TrvActionAlignRight>(),
+        Built<TrvActionAlignJustify>(),
+        Built<TrvActionAlignDistribute>(),
+        Built<TrvActionParaBullets>(),
+        Built<TrvActionParaNumbering>(),
+        Built<TrvActionParaList>(),
+        Built<TrvActionIndentDec>(),
+        Built<TrvActionIndentInc>(),
+        Built<TrvActionParaColor>(),
+        Built<TrvActionParagraph>(),
+        Built<TrvActionParaBorder>(),
+        Built<TrvActionWordWrap>(),
+        Built<TrvActionLineSpacing100>(),
+        Built<TrvActionLineSpacing150>(),
+        Built<TrvActionLineSpacing200>(),
+        Built<TrvActionClearLeft>(),
+        Built<TrvActionClearRight>(),
+        Built<TrvActionClearBoth>(),
+        Built<TrvActionClearNone>(),
+        Built<TrvActionClearTextFormat>(),
+        Built<TrvActionClearFormat>(),
+        Built<TrvActionStyleInspector>(),
+        Built<TrvActionBackground>(),
+        Built<TrvActionColor>(),
+        Built<TrvActionFillColor>(),
+        Built<TrvActionRemoveHyperlinks>(),
+        Built<TsrvActionLineNumbers>(),
+        Built<TrvActionVAlign>(),
+        Built<TrvActionInsertCaption>(),
+        Built<TrvActionItemProperties>(),
+        Built<TrvActionInsertFile>(),
+        Built<TrvActionInsertHLine>(),
+        Built<TrvActionInsertSymbol>(),
+        Built<TrvActionInsertNumber>(),
+        Built<TrvActionInsertPageNumber>(),
+        Built<TrvActionInsertPageCount>(),
+        Built<TsrvActionEditNote>(),
+        Built<TsrvActionReturnToNote>(),
+        Built<TrvActionTableInsertColLeft>(),
+        Built<TrvActionTableInsertColRight>(),
+        Built<TrvActionTableInsertRowsAbove>(),
+        Built<TrvActionTableInsertRowsBelow>(),
+        Built<TrvActionTableDeleteRows>(),
+        Built<TrvActionTableDeleteCols>(),
+        Built<TrvActionTableDeleteTable>(),
+        Built<TrvActionTableToText>(),
+        Built<TrvActionTableSplit>(),
+        Built<TrvActionTableMergeCells>(),
+        Built<TrvActionTableSplitCells>(),
+        Built<TrvActionTableSort>(),
+        Built<TrvActionTableSelectTable>(),
+        Built<TrvActionTableSelectCols>(),
+        Built<TrvActionTableSelectRows>(),
+        Built<TrvActionTableSelectCell>(),
+        Built<TrvActionTableGrid>(),
+        Built<TrvActionTableCellVAlignTop>(),
+        Built<TrvActionTableCellVAlignMiddle>(),
+        Built<TrvActionTableCellVAlignBottom>(),
+        Built<TrvActionTableCellVAlignDefault>(),
+        Built<TrvActionTableCellRotationNone>(),
+        Built<TrvActionTableCellRotation90>(),
+        Built<TrvActionTableCellRotation180>(),
+        Built<TrvActionTableCellRotation270>(),
+        Built<TrvActionTableCellVerticalFonts>(),
+        Built<TrvActionTableCellReverseLineOrder>(),
+        Built<TrvActionTableCellLeftBorder>(),
+        Built<TrvActionTableCellRightBorder>(),
+        Built<TrvActionTableCellTopBorder>(),
+        Built<TrvActionTableCellBottomBorder>(),
+        Built<TrvActionTableCellAllBorders>(),
+        Built<TrvActionTableCellNoBorders>(),
+        Built<TsrvActionOrientationPortrait>(),
+        Built<TsrvActionOrientationLandscape>(),
+        Built<TsrvActionEditHeader>(),
+        Built<TsrvActionEditFooter>(),
+        Built<TsrvActionEditMain>(),
+        Built<TsrvActionThumbnails>(),
+        Built<TsrvActionPreview>(),
+        Built<TsrvActionLayoutDraft>(),
+        Built<TsrvActionLayoutWeb>(),
+        Built<TsrvActionLayoutPrint>(),
     };
     std::map<UnicodeString, TActionFactory> byName;
     for (const TBuiltInAction& a : classes) byName.emplace(a.Class().ClassName, a.Factory);
@@ -354,8 +354,9 @@ void TMainForm::CreateCommandMenus() {
   });
   CreatePageFormatMenu();
   HintTableMenu = new TPopupMenu(this);
-  for (TCustomAction* a : std::initializer_list<TCustomAction*>{
-           Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(), Command<TrvActionTableProperties>()})
+  for (TCustomAction* a :
+       std::initializer_list<TCustomAction*>{Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(),
+                                             Command<TrvActionTableProperties>()})
     if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
   pmFakeDropDown = new TPopupMenu(this);
   pmFakeDropDown->OnPopup = [this](TObject* Sender) { pmFakeDropDownPopup(Sender); };
@@ -386,7 +387,8 @@ void TMainForm::CreatePageFormatMenu() {
   const struct {
     TSRVPageFormat Format;
     int Width, Height;  // millimetres, for the custom format
-  } formats[] = {{srvfmA4, 0, 0}, {srvfmA5, 0, 0}, {srvfmA6, 0, 0}, {srvfmLetter, 0, 0}, {srvfmLegal, 0, 0}, {srvfmCustom, 80, 100}};
+  } formats[] = {{srvfmA4, 0, 0},     {srvfmA5, 0, 0},    {srvfmA6, 0, 0},
+                 {srvfmLetter, 0, 0}, {srvfmLegal, 0, 0}, {srvfmCustom, 80, 100}};
   for (const auto& f : formats) {
     auto* a = new TsrvActionPageFormat(this);
     a->SetControlPanel(RVAControlPanel1);
@@ -457,10 +459,10 @@ void TMainForm::CreateMainMenu() {
   MainMenu1->SetName(u"MainMenu1");
   // What the entries of their own do.
   const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {{u"SpellCheck1", &TMainForm::SpellCheck1Click},
-                                                                       {u"Config1", &TMainForm::Config1Click},
-                                                                       {u"N37", &TMainForm::N37Click},
-                                                                       {u"N38", &TMainForm::N38Click},
-                                                                       {u"N39", &TMainForm::N39Click}};
+                                                                        {u"Config1", &TMainForm::Config1Click},
+                                                                        {u"N37", &TMainForm::N37Click},
+                                                                        {u"N38", &TMainForm::N38Click},
+                                                                        {u"N39", &TMainForm::N39Click}};
   std::vector<TMenuEntry*> stack{&MainMenu1->Items()};
   for (const TCmdEntry& e : MainMenuTable()) {
     TMenuEntry& top = *stack.back();
@@ -514,9 +516,9 @@ void TMainForm::CreateStatusBar() {
 }
 
 void TMainForm::ConnectCommandHandlers() {
-  for (TrvActionCustomColor* c : std::initializer_list<TrvActionCustomColor*>{
-           Command<TrvActionColor>(), Command<TrvActionParaColor>(), Command<TrvActionFontColor>(),
-           Command<TrvActionFontBackColor>()})
+  for (TrvActionCustomColor* c :
+       std::initializer_list<TrvActionCustomColor*>{Command<TrvActionColor>(), Command<TrvActionParaColor>(),
+                                                    Command<TrvActionFontColor>(), Command<TrvActionFontBackColor>()})
     if (c) {
       c->OnShowColorPicker = [this](TObject* Sender) { ColorPickerShown(Sender); };
       c->OnHideColorPicker = [this](TObject* Sender) { ColorPickerHidden(Sender); };
@@ -625,8 +627,7 @@ void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
 void TMainForm::BindCommandBoxes() {
   if (!ActiveEditor) return;
   if (cmbStyles) cmbStyles->SetEditor(ActiveEditor);
-  if (auto* si = Command<TrvActionStyleInspector>())
-    si->SetControl(ActiveEditor);
+  if (auto* si = Command<TrvActionStyleInspector>()) si->SetControl(ActiveEditor);
   UpdateFontBoxes();
   SViroZereEdit1ZoomChanged(ActiveEditor);
   if (cmbUnits && !UpdatingCombos) cmbUnits->SetItemIndex(static_cast<int>(ActiveEditor->GetUnitsProgram()));
@@ -698,8 +699,7 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDis
     }
     a->SetImageIndex(glyph);
   }
-  if (auto* si = Command<TrvActionStyleInspector>())
-    si->SetImages(ilNormal);
+  if (auto* si = Command<TrvActionStyleInspector>()) si->SetImages(ilNormal);
   if (cmbStyles) cmbStyles->SetImages(ilNormal);
   std::vector<TSViroZereEdit*> editors = Editors;
   if (SViroZereEdit1 && std::find(editors.begin(), editors.end(), SViroZereEdit1) == editors.end())

@@ -371,9 +371,7 @@ void TMainForm::SViroZereEdit1SmartPopupClick(TObject*, TObject*) {
 
 namespace {
 
-TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) {
-  return Form.Command<TrvActionInsertHyperlink>();
-}
+TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) { return Form.Command<TrvActionInsertHyperlink>(); }
 
 }  // namespace
 

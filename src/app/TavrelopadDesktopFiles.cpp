@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <installed program> <share folder>\n", argc > 0 ? argv[0] : "tavrelopad-desktop-files");
+    std::fprintf(stderr, "usage: %s <installed program> <share folder>\n",
+                 argc > 0 ? argv[0] : "tavrelopad-desktop-files");
     return 2;
   }
   if (!WriteDesktopFiles(Utf8ToUnicode(argv[2]), Utf8ToUnicode(argv[1]))) {

@@ -225,8 +225,8 @@ std::string AddMimeAppsEntries(const std::string& Text, const std::string& Secti
 
 bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath) {
   const fs::path data = NativePath(DataFolder);
-  bool ok = WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName),
-                      UnicodeToUtf8(DesktopEntryText(ProgramPath)));
+  bool ok =
+      WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName), UnicodeToUtf8(DesktopEntryText(ProgramPath)));
   ok &= WriteFile(data / "mime" / "packages" / "tavrelopad.xml", UnicodeToUtf8(MimePackageText()));
   for (int i = 0; i < AppIconFileCount; ++i) {
     const TAppIconFile& icon = AppIconFiles[i];

@@ -16,6 +16,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVEventHandlerList.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/viewer/RVLayoutInParts.h"
 #include "pagelayout/SRVControls.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SRVPages.h"
@@ -24,7 +25,6 @@
 #include "pagelayout/SRVUndo.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Imm.h"
-#include "engine/viewer/RVLayoutInParts.h"
 
 TAVRELO_EXCEPTION(EOutOfResources, Exception)
 

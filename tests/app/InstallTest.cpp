@@ -80,18 +80,17 @@ struct Install : ::testing::Test {
 
 TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter) {
   int status = -1;
-  const std::string log = RunForOutput(std::string("'") + TAVRELO_CMAKE_COMMAND + "' --install '" +
-                                           TAVRELO_BUILD_DIR + "' --prefix '" + Prefix.string() + "' 2>&1",
+  const std::string log = RunForOutput(std::string("'") + TAVRELO_CMAKE_COMMAND + "' --install '" + TAVRELO_BUILD_DIR +
+                                           "' --prefix '" + Prefix.string() + "' 2>&1",
                                        status);
   ASSERT_EQ(status, 0) << log;
 
   const fs::path program = Prefix / "bin" / "tavrelopad";
   const fs::path plugin = Prefix / "lib" / "tavrelopad" / "tavrelopad-office-converter.so";
-  for (const fs::path& f :
-       {program, plugin, Prefix / "share" / "applications" / "tavrelopad.desktop",
-        Prefix / "share" / "mime" / "packages" / "tavrelopad.xml",
-        Prefix / "share" / "icons" / "hicolor" / "48x48" / "apps" / "tavrelopad.png",
-        Prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "tavrelopad.svg"})
+  for (const fs::path& f : {program, plugin, Prefix / "share" / "applications" / "tavrelopad.desktop",
+                            Prefix / "share" / "mime" / "packages" / "tavrelopad.xml",
+                            Prefix / "share" / "icons" / "hicolor" / "48x48" / "apps" / "tavrelopad.png",
+                            Prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "tavrelopad.svg"})
     EXPECT_TRUE(fs::is_regular_file(f)) << f << " was not installed\n" << log;
   EXPECT_EQ(::access(program.c_str(), X_OK), 0) << "the installed program is not executable";
   // The desktop starts the installed program, not the one in the build tree.

@@ -292,8 +292,7 @@ void TrvActionVAlign::UpdateTarget(TObject* Target) {
   bool enabled = false;
   TRVAControlPanel* panel = GetControlPanel();
   TCustomViroZereEdit* E = GetControl(Target);
-  if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiRTF &&
-      panel->UserInterface != rvauiText)
+  if (E && panel->ActionsEnabled && !FDisabled && panel->UserInterface != rvauiRTF && panel->UserInterface != rvauiText)
     enabled = GetObjectNo(E->GetTopLevelEditor()) >= 0;
   SetEnabled(enabled);
 }

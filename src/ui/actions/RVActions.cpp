@@ -4,9 +4,9 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/viewer/RVLayoutInParts.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Forms.h"
-#include "engine/viewer/RVLayoutInParts.h"
 
 namespace {
 

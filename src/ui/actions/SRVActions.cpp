@@ -11,7 +11,6 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/styles/RVStyle.h"
-#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSupport.h"
 #include "pagelayout/SRVUndo.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/Printers.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace srvactions_detail {

@@ -25,9 +25,7 @@ namespace {
 class TFaultyEditor : public TViroZereEdit {
  public:
   using TViroZereEdit::TViroZereEdit;
-  TCustomRVControl* SRVGetActiveEditor(bool /*MainDoc*/) override {
-    throw EListError(u"List index out of bounds (7)");
-  }
+  TCustomRVControl* SRVGetActiveEditor(bool /*MainDoc*/) override { throw EListError(u"List index out of bounds (7)"); }
 };
 
 struct EnableRuleFaults : ::testing::Test {

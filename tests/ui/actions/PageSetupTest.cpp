@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
-#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/PagedControl.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST_F(PageSetup, ApplyingIsOneUndoGroupThatRedoesAsOne) {
   D.seBottom->SetValue(23);
   D.seHeaderY->SetValue(7);
   D.seFooterY->SetIndeterminate(/*v=*/true);  // left alone
-  D.cmbSize->SetItemIndex(1);           // A5
+  D.cmbSize->SetItemIndex(1);                 // A5
   D.rgOrientation->SetItemIndex(1);
   D.cbMirrorMargins->SetChecked(/*v=*/true);
   D.Apply(SRV.get());

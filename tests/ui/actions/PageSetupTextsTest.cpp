@@ -2,9 +2,9 @@
 // the name screen readers give the button beside the paper sizes.
 #include <gtest/gtest.h>
 
-#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "platform/ui/DlgForms.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace {
