@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   RegisterTables();
   RegisterRTF();
   RegisterXML();
-  RegisterActions();
   RegisterHTML();
   RegisterDocX();
   RegisterPageLayout();
+  RegisterActions();
   RegisterCompanions();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
