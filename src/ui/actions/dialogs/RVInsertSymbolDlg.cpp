@@ -425,14 +425,7 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(TComponent* AOwner, TRVAControlPanel* Pan
   Place(txtCharCode, 3, 1);
   Place(btnGoToChar, 3, 2);
   Place(btnNextFont, 3, 3);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   dg->OnDrawCell = [this](TObject*, int C, int R, TCanvas& Canvas, const TRect& Rect, bool Selected) {
     DrawCell(C, R, Canvas, Rect, Selected);
   };

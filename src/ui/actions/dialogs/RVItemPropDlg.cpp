@@ -46,14 +46,7 @@ TfrmRVItemProp::TfrmRVItemProp(TComponent* AOwner, TRVAControlPanel* AControlPan
   SetRowStretch(0, 1);
   cbDefault = new TDlgCheckBox(this);
   Place(cbDefault, 1, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   for (const auto& [order, maker] : PageMakers())
     if (maker) FPages.push_back(maker(*this));
   pc->OnChange = [this](TObject*) { pcChange(); };

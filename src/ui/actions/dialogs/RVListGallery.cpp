@@ -183,14 +183,7 @@ TfrmRVListGallery::TfrmRVListGallery(TComponent* AOwner, TrvActionParaList* AAct
   btnReset->SetEnabled(/*v=*/false);
   btnReset->OnClick = [this](TObject*) { Reset(); };
   Place(btnReset, 1, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   pc->OnChange = [this](TObject*) { GroupClick(ActivePage()); };
 
   // The built-in entries, and the entries as the user last left them.

@@ -24,14 +24,7 @@ TfrmRVCustomNumSeq::TfrmRVCustomNumSeq(TComponent* AOwner, TRVAControlPanel* ACo
   gbSeq->Place(lblSeqType, 2, 0);
   gbSeq->Place(cmbSeqType, 3, 0);
   Place(gbSeq, 0, 0);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   cmbSeqName->OnChange = [this](TObject*) { SeqNameChange(); };
 }
 

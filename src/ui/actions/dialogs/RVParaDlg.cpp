@@ -227,14 +227,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   ts3->Place(gbPagination, 1, 0, 1, 2);
   ts3->SetRowStretch(2, 1);
 
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
 
   for (TRVSpinEdit* se :
        {seSpaceBefore, seSpaceAfter, seLineSpacingValue, seLeftIndent, seRightIndent, seFirstLineIndent})

@@ -185,14 +185,7 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbPreview->SetRowStretch(0, 1);
   Place(gbPreview, 0, 2, 3, 1);
   SetColumnStretch(2, 1);
-  btnOk = new TDlgButton(this);
-  btnOk->SetModalResult(mrOk);
-  btnOk->SetDefault(/*v=*/true);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
 
   rvs->ListStyles()->Add()->Levels()->Add();
   lstLevels->OnChange = [this](TObject*) {

@@ -318,14 +318,7 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   gbHeaderFooter->SetColumnStretch(2, 1);
   Place(gbHeaderFooter, 2, 0, 1, 2);
 
-  btnOk = new TDlgButton(this);
-  btnOk->SetDefault(/*v=*/true);
-  btnOk->SetModalResult(mrOk);
-  btnCancel = new TDlgButton(this);
-  btnCancel->SetCancel(/*v=*/true);
-  btnCancel->SetModalResult(mrCancel);
-  AddButton(btnOk);
-  AddButton(btnCancel);
+  AddOkCancelButtons(btnOk, btnCancel);
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->OnPopup = [this](TObject*) { PopupMenu1Popup(); };
   SetActiveControl(seTop);
