@@ -54,6 +54,8 @@ double TwipsToUnitsValue(int Twips, TRVUnits Units);
 double ConvertUnitsValue(TRVUnits FromUnits, TRVUnits ToUnits, double Value);
 int UnitsValueToPixels(TRVUnits Units, int PixelsPerInch, double Value);
 int GetScreenPixelsPerInch();
+// A length of a control drawn at 96 pixels per inch, in the screen's pixels.
+inline int ScaledToScreen(int V) { return V * GetScreenPixelsPerInch() / 96; }
 // Device resolutions from the canvas, screen resolutions from a temporary screen canvas; the
 // margins are left alone.
 void InitScreenAndDevice(TRVScreenAndDevice& SaD, TCanvas* Canvas, TRVGraphicInterface* GraphicInterface);

@@ -26,7 +26,6 @@ TRect Intersect(const TRect& A, const TRect& B) {
 TRect Union(const TRect& A, const TRect& B) {
   return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
-int Scaled(int V) { return V * GetScreenPixelsPerInch() / 96; }
 
 }  // namespace srvpagescroll_detail
 
@@ -104,7 +103,7 @@ bool TSRVPageScroll::EditorPaginating() const {
 // ---- geometry -----------------------------------------------------------------------------------------
 
 TSize TSRVPageScroll::ThumbSize() const {
-  int w = Scaled(FPageWidth), h = Scaled(FPageHeight);
+  int w = ScaledToScreen(FPageWidth), h = ScaledToScreen(FPageHeight);
   if (FSViroZereEdit && PageProportions) {
     const int pw = std::max(1, FSViroZereEdit->GetPageWidth100Pix()),
               ph = std::max(1, FSViroZereEdit->GetPageHeight100Pix());
