@@ -14,6 +14,6 @@ extern const char* const OfficeConverterPluginName;
 std::string FindOfficeSuite();
 
 // Lists the plug-in in PluginDir (empty: the program's folder) among the converters when it is
-// there and the suite is installed; answers whether it did. The list is a settings file of the
-// converters' kind written to the user's runtime folder.
+// there and the suite is installed; answers whether it did. The list, in the form of the
+// converters' settings files, is held in memory (RVAddOfficeConverterList).
 bool RegisterOfficeConverters(const std::string& PluginDir = std::string());
