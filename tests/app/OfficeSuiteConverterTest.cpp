@@ -22,15 +22,21 @@
 #include <thread>
 #include <vector>
 
+#include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SclRView.h"
 #include "formats/rtf/RVTextConverterAPI.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/GlobalMemory.h"
+#include "platform/ui/StdDialogs.h"
 #include "support/FakeOfficeSuite.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
+#include "ui/actions/RVAFuncs.h"
 
 namespace office_suite_test {
 
@@ -256,6 +262,52 @@ TEST_F(OfficeSuiteFixture, WhatTheSuiteLeavesRunningIsEnded) {
             "{\\rtf1 converted\\par}");
   const pid_t child = PidIn(Dir / "child.pid");
   EXPECT_TRUE(patience::Until([&] { return Ended(child); }));
+}
+
+// In the window: while the suite runs, the window goes on handling events (a call queued for it
+// runs), the status bar's progress bar shows, no tab can be closed, and Escape in an editor
+// cancels; the suite ends with its children and the other tab keeps its text.
+TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
+  SetMode("hang");
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  std::vector<std::string> boxes;
+  const auto kept = RVAMessageBoxProc;
+  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
+    boxes.push_back(UnicodeToUtf8(Text));
+    return IDOK;
+  };
+  {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->HandleNeeded();
+    TCustomViroZereEdit* first = form->Editors.at(0)->GetViroZereEdit();
+    first->InsertText(u"kept", /*CaretBefore=*/false);
+    first->SetModified(true);
+    bool converting = false, barShown = false, closeRefused = false;
+    std::thread helper([&] {
+      PidIn(Dir / "child.pid");
+      TThread::Synchronize([&] {
+        converting = form->rvc->Converting();
+        barShown = form->ProgressBar1->GetVisible();
+        bool canClose = true;
+        form->SRVTabSet1CloseTab(nullptr, 0, canClose);
+        closeRefused = !canClose;
+        WORD key = VK_ESCAPE;
+        form->ViroZereEdit1_KeyDown(nullptr, key, TShiftState());
+      });
+    });
+    form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "in.docx").string())});
+    helper.join();
+    EXPECT_TRUE(converting);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(form->rvc->Converting());
+    EXPECT_FALSE(form->ProgressBar1->GetVisible());
+    EXPECT_EQ(UnicodeToUtf8(form->Editors.at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
+    const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
+    EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
+    form->Editors.at(0)->GetViroZereEdit()->SetModified(false);
+  }
+  RVAMessageBoxProc = kept;
 }
 
 }  // namespace office_suite_test
