@@ -6,7 +6,6 @@
 
 #include "app/MainForm.h"
 
-#include "formats/rtf/RVOfficeCnv.h"
 #include "app/MainFormCommandTables.h"
 #include "app/uSaveParams.h"
 #include "engine/document/RVItem.h"

@@ -50,9 +50,8 @@ void ConnectShellForms(TMainForm& Form) {
 int main(int argc, char** argv) {
   TProgramSetup setup;
   setup.Install = [](const std::vector<UnicodeString>&) {
-    const bool ok = RegisterFileAssociations({}, [](const UnicodeString& Text) {
-      std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(Text).c_str());
-    });
+    const bool ok = RegisterFileAssociations(
+        {}, [](const UnicodeString& Text) { std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(Text).c_str()); });
     return ok ? 0 : 1;
   };
   setup.MainWindowCreated = ConnectShellForms;

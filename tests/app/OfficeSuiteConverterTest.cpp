@@ -26,8 +26,8 @@
 #include "app/OfficeConverterSetup.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
-#include "pagelayout/SclRView.h"
 #include "formats/rtf/RVTextConverterAPI.h"
+#include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ComCtrls.h"
@@ -41,7 +41,6 @@
 namespace office_suite_test {
 
 namespace fs = std::filesystem;
-
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -238,7 +237,8 @@ TEST_F(OfficeSuiteFixture, AHungSuiteCanBeCancelledAndEndsWithItsChildren) {
     });
   });
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX"));
+  const bool ok =
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX"));
   const auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
   EXPECT_FALSE(ok);
@@ -258,7 +258,8 @@ TEST_F(OfficeSuiteFixture, WhatTheSuiteLeavesRunningIsEnded) {
   TRVOfficeConverter conv(nullptr);
   ASSERT_TRUE(conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")))
       << conv.ErrorCode();
-  EXPECT_EQ(std::string(static_cast<const char*>(conv.Stream()->Memory()), static_cast<std::size_t>(conv.Stream()->GetSize())),
+  EXPECT_EQ(std::string(static_cast<const char*>(conv.Stream()->Memory()),
+                        static_cast<std::size_t>(conv.Stream()->GetSize())),
             "{\\rtf1 converted\\par}");
   const pid_t child = PidIn(Dir / "child.pid");
   EXPECT_TRUE(patience::Until([&] { return Ended(child); }));

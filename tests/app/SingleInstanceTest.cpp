@@ -170,14 +170,17 @@ TEST(SingleInstanceWire, AMessageInPiecesIsScannedOnceAndHostileSizesAreBad) {
     const TScanResult r = ScanHandOver(got, scan);
     EXPECT_GE(scan.At, lastAt);
     lastAt = scan.At;
-    if (got.size() < bytes.size()) ASSERT_EQ(r, TScanResult::Partial) << got.size();
+    if (got.size() < bytes.size())
+      ASSERT_EQ(r, TScanResult::Partial) << got.size();
     else
       EXPECT_EQ(r, TScanResult::Whole);
   }
   EXPECT_EQ(scan.At, bytes.size());
   EXPECT_EQ(scan.Done, args.size());
 
-  auto u32 = [](std::uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)}; };
+  auto u32 = [](std::uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  };
   const std::string tag = u32(CommandLineHandOverTag);
   const struct {
     const char* Name;

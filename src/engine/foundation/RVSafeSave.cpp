@@ -179,9 +179,7 @@ bool ReplaceInPlace(const std::string& Temp, const std::string& Target) {
 // "." + six characters that mkstemp chose. One whose process has ended is what a save killed in
 // the middle left: the next save of that file removes it. Only regular files of this user with
 // that exact form go, never the copies of the old content ("~"), which may be the only whole one.
-std::string TemporaryPrefix(const std::string& Target) {
-  return "." + BaseOf(Target) + ".";
-}
+std::string TemporaryPrefix(const std::string& Target) { return "." + BaseOf(Target) + "."; }
 
 bool IsMkstempSuffix(std::string_view Text) {
   return Text.size() == 6 && std::all_of(Text.begin(), Text.end(), [](char c) {
@@ -235,7 +233,8 @@ TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& 
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (base.empty() || (exists && S_ISDIR(st.st_mode))) throw fail(EISDIR);
   RemoveStaleTemporaries(target);
-  const std::string templ = DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
+  const std::string templ =
+      DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   Fd = ::mkstemp(buf.data());

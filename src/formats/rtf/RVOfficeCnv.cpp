@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
-#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVSafeSave.h"
@@ -121,7 +121,8 @@ bool OwnedSafely(const struct stat& St) {
 bool Trusted(const TRVUnicodeString& Name) {
   const std::string path = UnicodeToUtf8(Name);
   if (path.empty() || path[0] != '/') return false;
-  struct stat file {}, folder {};
+  struct stat file {};
+  struct stat folder {};
   if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !OwnedSafely(file)) return false;
   const std::string dir = path.substr(0, std::max<std::size_t>(path.find_last_of('/'), 1));
   return ::stat(dir.c_str(), &folder) == 0 && OwnedSafely(folder);

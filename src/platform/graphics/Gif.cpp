@@ -49,7 +49,12 @@ class TGifReader {
 class TFrameSink {
  public:
   TFrameSink(int width, int height, int keepW, int keepH, bool interlaced, TGIFIndices& out)
-      : FWidth(width), FHeight(height), FKeepW(keepW), FKeepH(keepH), FInterlaced(interlaced), FOut(out),
+      : FWidth(width),
+        FHeight(height),
+        FKeepW(keepW),
+        FKeepH(keepH),
+        FInterlaced(interlaced),
+        FOut(out),
         FLeft(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {}
   bool Done() const { return FLeft == 0; }
   void Put(std::uint8_t v) {

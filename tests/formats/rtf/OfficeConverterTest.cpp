@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -229,8 +229,10 @@ TEST_F(OfficeConverterTest, OnlyListsAndLibrariesNobodyElseMayChangeAreUsed) {
     bool NeedsRoot;
     std::function<void()> Spoil;
   } cases[] = {
-      {"a list others may write", false, [&] { fs::permissions(list, fs::perms::others_write, fs::perm_options::add); }},
-      {"a list its group may write", false, [&] { fs::permissions(list, fs::perms::group_write, fs::perm_options::add); }},
+      {"a list others may write", false,
+       [&] { fs::permissions(list, fs::perms::others_write, fs::perm_options::add); }},
+      {"a list its group may write", false,
+       [&] { fs::permissions(list, fs::perms::group_write, fs::perm_options::add); }},
       {"a list of another user", true, [&] { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); }},
       {"a folder others may write", false,
        [&] { fs::permissions(list.parent_path(), fs::perms::others_write, fs::perm_options::add); }},
@@ -266,8 +268,8 @@ TEST_F(OfficeConverterTest, OnlyListsAndLibrariesNobodyElseMayChangeAreUsed) {
 
   // The program's own list, held in memory.
   fs::remove_all(Dir / "user");
-  RVAddOfficeConverterList(Utf8ToUnicode("[Import\\InMemory]\r\nName=In memory\r\nPath=" + Converter("minimal") +
-                                         "\r\nExtensions=mem\r\n"));
+  RVAddOfficeConverterList(
+      Utf8ToUnicode("[Import\\InMemory]\r\nName=In memory\r\nPath=" + Converter("minimal") + "\r\nExtensions=mem\r\n"));
   TRVOfficeConverter m(nullptr);
   bool found = false;
   for (int i = 0; i < m.ImportConverters()->Count(); ++i)

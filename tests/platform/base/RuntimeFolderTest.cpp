@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/base/RuntimeFolder.h"
@@ -39,7 +39,8 @@ struct TParent {
 // Runs Make as the user nobody in a child process: another local user.
 bool AsAnotherUser(const std::function<bool()>& Make) {
   const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 && Make() ? 0 : 1);
+  if (pid == 0)
+    ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 && Make() ? 0 : 1);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -70,8 +71,7 @@ TEST(RuntimeFolder, OnlyARealFolderOfThisUserClosedToOthersIsTaken) {
        },
        false},
       {"made first by another user, 0700", true,
-       [](const std::string& p) { ASSERT_TRUE(AsAnotherUser([&] { return ::mkdir(p.c_str(), 0700) == 0; })); },
-       false},
+       [](const std::string& p) { ASSERT_TRUE(AsAnotherUser([&] { return ::mkdir(p.c_str(), 0700) == 0; })); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
