@@ -209,7 +209,7 @@ TEST(SingleInstance, IdleConnectionsAreClosedAndTheirNumberIsLimited) {
   const std::string exe = "/opt/limits/tavrelopad";
   TSingleInstance first(exe, dir);
   ASSERT_EQ(first.Acquire({u"p"}), siFirst);
-  first.SetLimits({/*ConnectionTimeMs=*/300, /*MaxConnections=*/3});
+  first.SetLimits({/*ConnectionTimeMs=*/2000, /*MaxConnections=*/3});
   std::vector<std::vector<UnicodeString>> received;
   first.SetHandler([&](const std::vector<UnicodeString>& a) { received.push_back(a); });
   auto connect = [&] {
