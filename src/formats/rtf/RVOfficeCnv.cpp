@@ -1,5 +1,7 @@
 #include "formats/rtf/RVOfficeCnv.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/foundation/RVError.h"
@@ -114,8 +117,24 @@ std::string ModuleName() {
 // Whether Name may say what the program runs: a file (links followed) and the folder it lies in,
 // each belonging to this user or to the system, that nobody else may change. A list or a library
 // that another user could have written is never taken.
+// The user's own group, of the user's name and no other member (the group a user gets where every
+// user has one): its write permission lets nobody else write.
+bool PrivateGroup(gid_t Gid) {
+  std::vector<char> buf(16384);
+  passwd pw {};
+  passwd* user = nullptr;
+  group gr {};
+  group* grp = nullptr;
+  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size() / 2, &user) != 0 || !user || user->pw_gid != Gid)
+    return false;
+  if (::getgrgid_r(Gid, &gr, buf.data() + buf.size() / 2, buf.size() / 2, &grp) != 0 || !grp) return false;
+  return std::string_view(grp->gr_name) == user->pw_name && (!grp->gr_mem || !grp->gr_mem[0]);
+}
+
 bool OwnedSafely(const struct stat& St) {
-  return (St.st_uid == ::geteuid() || St.st_uid == 0) && (St.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (St.st_uid != ::geteuid() && St.st_uid != 0) return false;
+  if (St.st_mode & S_IWOTH) return false;
+  return (St.st_mode & S_IWGRP) == 0 || PrivateGroup(St.st_gid);
 }
 
 bool Trusted(const TRVUnicodeString& Name) {

@@ -218,7 +218,7 @@ TEST_F(OfficeConverterTest, DocumentImportsAndExportsBackToTheSameBytes) {
 }
 
 // The lists name libraries the program loads: a list, or the folder it lies in, that another user
-// owns or may write lists nothing, and a library that others may change is not loaded. A list the
+// owns or may write (a group other than the user's own included) lists nothing, and a library that others may change is not loaded. A list the
 // program holds in memory is read after the files.
 TEST_F(OfficeConverterTest, OnlyListsAndLibrariesNobodyElseMayChangeAreUsed) {
   const bool root = ::geteuid() == 0;
@@ -231,8 +231,11 @@ TEST_F(OfficeConverterTest, OnlyListsAndLibrariesNobodyElseMayChangeAreUsed) {
   } cases[] = {
       {"a list others may write", false,
        [&] { fs::permissions(list, fs::perms::others_write, fs::perm_options::add); }},
-      {"a list its group may write", false,
-       [&] { fs::permissions(list, fs::perms::group_write, fs::perm_options::add); }},
+      {"a list a group of others may write", true,
+       [&] {
+         ASSERT_EQ(::chown(list.c_str(), static_cast<uid_t>(-1), 65534), 0);
+         fs::permissions(list, fs::perms::group_write, fs::perm_options::add);
+       }},
       {"a list of another user", true, [&] { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); }},
       {"a folder others may write", false,
        [&] { fs::permissions(list.parent_path(), fs::perms::others_write, fs::perm_options::add); }},
