@@ -281,21 +281,19 @@ short TRVOfficeCnvList::RunConverter(const std::function<short()>& Convert) {
     const std::lock_guard<std::mutex> hold(FProgressLock);
     FProgress.clear();
   }
-  std::atomic<bool> done{false};
+  // Off the main thread there are no window events to run: the converter runs there and then.
+  const bool onMain = IsMainThread();
+  std::atomic<bool> done{!onMain};
   short result = 0;
-  if (!IsMainThread()) {
-    // Off the main thread there are no window events to run: the converter runs here.
-    done = true;
-  }
   std::thread worker;
-  if (done)
-    result = Convert();
-  else
+  if (onMain)
     worker = std::thread([&] {
       result = Convert();
       done = true;
       WakeSynchronizeWaiters();
     });
+  else
+    result = Convert();
   std::exception_ptr eventError;
   // The events of the window system run meanwhile (at most a few milliseconds apart), and the
   // progress reported since is raised; a failing event stops the conversion and is raised again
