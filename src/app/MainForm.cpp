@@ -471,6 +471,9 @@ void TMainForm::SRVTabSet1Change(TObject*) { ActivateEditorTab(SRVTabSet1->GetTa
 
 void TMainForm::SRVTabSet1CloseTab(TSRVTabSet*, int TabIndex, bool& CanClose) {
   CanClose = false;
+  // A conversion through the office converter runs with the window's events: its tab (and the
+  // window) stay until it ends.
+  if (rvc && rvc->Converting()) return;
   if (TabIndex < 0 || TabIndex >= static_cast<int>(Editors.size()) || Editors.size() < 2) return;
   TCustomViroZereEdit* inner = Editors[static_cast<std::size_t>(TabIndex)]->GetViroZereEdit();
   if (!rvActionSave1->CanCloseDoc(inner)) return;
@@ -672,6 +675,12 @@ void TMainForm::Dispatch(TMessage& Message) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
+  // Closing during a conversion stops it; the window closes at the next request.
+  if (rvc && rvc->Converting()) {
+    rvc->Cancel();
+    CanClose = false;
+    return;
+  }
   CanClose = true;
   while (!Editors.empty()) {
     CanClose = rvActionSave1->CanCloseDoc(ActiveInnerEditor());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/MainForm.h"
+
 #include "app/MainFormCommandTables.h"
 #include "app/uSaveParams.h"
 #include "engine/document/RVItem.h"
@@ -12,6 +13,7 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/tables/RVTable.h"
+#include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
@@ -376,6 +378,12 @@ TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) { return Form.Comman
 }  // namespace
 
 void TMainForm::ViroZereEdit1_KeyDown(TObject*, WORD& Key, TShiftState) {
+  // Escape stops a conversion through the office converter (the window runs meanwhile).
+  if (Key == VK_ESCAPE && rvc && rvc->Converting()) {
+    rvc->Cancel();
+    Key = 0;
+    return;
+  }
   if (Key != VK_TAB && Key != VK_RETURN && Key != VK_SPACE) return;
   TrvActionInsertHyperlink* h = HyperlinkCommand(*this);
   if (!h || !ActiveEditor) return;

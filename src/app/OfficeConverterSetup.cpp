@@ -1,12 +1,9 @@
 #include "app/OfficeConverterSetup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "formats/rtf/RVOfficeCnv.h"
 #include "platform/base/SysUtils.h"
@@ -17,13 +14,6 @@ const char* const OfficeConverterInstallFolder = "lib/tavrelopad";
 namespace office_setup_detail {
 
 bool Executable(const std::string& Path) { return !Path.empty() && ::access(Path.c_str(), X_OK) == 0; }
-
-std::string RuntimeFolder() {
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
-  std::string dir = "/tmp/tavrelopad-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  return dir;
-}
 
 }  // namespace office_setup_detail
 
@@ -61,8 +51,6 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
     }
   }
   if (::access(plugin.c_str(), R_OK) != 0 || FindOfficeSuite().empty()) return false;
-  const std::string list = RuntimeFolder() + "/tavrelopad-converters-" + std::to_string(::getuid()) + "-" +
-                           std::to_string(std::hash<std::string>()(plugin)) + ".ini";
   std::string text;
   struct TEntry {
     const char* Class;
@@ -76,21 +64,7 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
     for (const TEntry& e : entries)
       text += std::string("[") + direction + "\\" + e.Class + "]\r\nName=" + e.Name + "\r\nPath=" + plugin +
               "\r\nExtensions=" + e.Extension + "\r\n\r\n";
-  // The list is ours alone: written whole each start (it names this program's plug-in).
-  const std::string temp = list + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    // The settings files are read in the ANSI code page unless marked UTF-8.
-    out << "\xEF\xBB\xBF" << text;
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), list.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  RVAddOfficeConverterSettingsFile(Utf8ToUnicode(list));
+  // The list stays in memory: no file that someone else could replace names the library.
+  RVAddOfficeConverterList(Utf8ToUnicode(text));
   return true;
 }

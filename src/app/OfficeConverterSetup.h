@@ -17,6 +17,6 @@ extern const char* const OfficeConverterInstallFolder;
 std::string FindOfficeSuite();
 
 // Lists the plug-in in PluginDir (empty: the program's folder, else ../lib/tavrelopad beside it)
-// among the converters when it is there and the suite is installed; answers whether it did. The list is a settings file of the
-// converters' kind written to the user's runtime folder.
+// among the converters when it is there and the suite is installed; answers whether it did. The
+// list, in the form of the converters' settings files, is held in memory (RVAddOfficeConverterList).
 bool RegisterOfficeConverters(const std::string& PluginDir = std::string());

@@ -1,5 +1,6 @@
 // The program's entry: everything is in ProgramMain; what this build adds to the start is given
 // here: install mode's desktop integration and the forms of the File, Tools and Help menus.
+#include <cstdio>
 #include <memory>
 
 #include "app/MainForm.h"
@@ -48,7 +49,11 @@ void ConnectShellForms(TMainForm& Form) {
 
 int main(int argc, char** argv) {
   TProgramSetup setup;
-  setup.Install = [](const std::vector<UnicodeString>&) { return RegisterFileAssociations() ? 0 : 1; };
+  setup.Install = [](const std::vector<UnicodeString>&) {
+    const bool ok = RegisterFileAssociations(
+        {}, [](const UnicodeString& Text) { std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(Text).c_str()); });
+    return ok ? 0 : 1;
+  };
   setup.MainWindowCreated = ConnectShellForms;
   setup.Started = [](const std::vector<UnicodeString>& Args) { StartAutomaticUpdateCheck(Args); };
   setup.Finishing = [] { WaitForUpdateCheck(); };

@@ -13,6 +13,7 @@
 #include "platform/base/Classes.h"
 #include "platform/base/RunProgram.h"
 #include "platform/base/SysUtils.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 const TFileAssociation FileAssociations[5] = {
     {u".txt", u"Text", u"text/plain"},
@@ -134,7 +135,16 @@ UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath) {
   return value;
 }
 
-UnicodeString DesktopEntryText(const UnicodeString& ProgramPath) {
+bool HasControlCharacter(const UnicodeString& Text) {
+  return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+namespace {
+
+// The marker of the entries install mode writes: an entry without it is the user's own.
+constexpr const char16_t* kInstalledMarker = u"X-Tavrelopad-Installed=true\n";
+
+UnicodeString EntryText(const UnicodeString& ProgramPath, bool Marked) {
   UnicodeString mime;
   for (const TFileAssociation& a : FileAssociations) mime += UnicodeString(a.MimeType) + u";";
   return u"[Desktop Entry]\n"
@@ -149,8 +159,37 @@ UnicodeString DesktopEntryText(const UnicodeString& ProgramPath) {
          u"Terminal=false\n"
          u"Categories=Office;WordProcessor;\n"
          u"MimeType=" +
-         mime + u"\n";
+         mime + u"\n" + (Marked ? UnicodeString(kInstalledMarker) : UnicodeString());
 }
+
+// Whether the entry at Entry is one install mode wrote (marked, or as written before entries
+// were marked for this program); a missing entry counts as ours.
+bool IsOurEntry(const fs::path& Entry, const UnicodeString& ProgramPath) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(Entry, ec))) return true;
+  if (fs::is_symlink(fs::symlink_status(Entry, ec))) return false;
+  const std::string text = ReadFile(Entry);
+  return text.find(UnicodeToUtf8(kInstalledMarker)) != std::string::npos ||
+         text == UnicodeToUtf8(EntryText(ProgramPath, /*Marked=*/false));
+}
+
+// Moves the user's own entry aside under a name the desktop does not read; answers that name,
+// or empty when it could not.
+fs::path KeepUsersEntry(const fs::path& Entry) {
+  for (int i = 0; i < 1000; ++i) {
+    fs::path kept = Entry;
+    kept += i == 0 ? std::string(".user") : ".user" + std::to_string(i);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(kept, ec))) continue;
+    fs::rename(Entry, kept, ec);
+    return ec ? fs::path() : kept;
+  }
+  return {};
+}
+
+}  // namespace
+
+UnicodeString DesktopEntryText(const UnicodeString& ProgramPath) { return EntryText(ProgramPath, /*Marked=*/true); }
 
 UnicodeString MimePackageText() {
   return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -224,6 +263,7 @@ std::string AddMimeAppsEntries(const std::string& Text, const std::string& Secti
 }
 
 bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath) {
+  if (HasControlCharacter(ProgramPath)) return false;
   const fs::path data = NativePath(DataFolder);
   bool ok =
       WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName), UnicodeToUtf8(DesktopEntryText(ProgramPath)));
@@ -236,11 +276,24 @@ bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& Pro
   return ok;
 }
 
-bool RegisterFileAssociations(const UnicodeString& ProgramPath) {
+bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::function<void(const UnicodeString&)>& Say) {
   const UnicodeString program = ProgramPath.empty() ? OwnProgramPath() : ProgramPath;
+  // A desktop entry holds no control character: a name with one cannot be written into it
+  // (a line break would end the Exec line and start another).
+  if (HasControlCharacter(program)) {
+    if (Say) Say(GetRVAProgramMessage(rvpm_inst_ControlCharacter));
+    return false;
+  }
   const fs::path data = NativePath(UserDataHome()), config = NativePath(UserConfigHome());
   const std::string entryName = UnicodeToUtf8(kDesktopEntryName);
-  bool ok = WriteDesktopFiles(UserDataHome(), program);
+  bool ok = true;
+  const fs::path entry = data / "applications" / entryName;
+  if (!IsOurEntry(entry, program)) {
+    const fs::path kept = KeepUsersEntry(entry);
+    if (kept.empty()) return false;  // the user's entry is never overwritten
+    if (Say) Say(Format(GetRVAProgramMessage(rvpm_inst_OwnEntryKept), {Utf8ToUnicode(kept.string())}));
+  }
+  ok &= WriteDesktopFiles(UserDataHome(), program);
 
   // The defaults. The application each type had before stays among the type's associations.
   const fs::path mimeapps = config / "mimeapps.list";

@@ -10,6 +10,7 @@
 // before stays listed among its associations.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
 UnicodeString UserDataHome();
 UnicodeString UserConfigHome();
 
-// The desktop entry for the program at ProgramPath; the MIME package of the native format.
+// The desktop entry for the program at ProgramPath (marked as written by install mode); the MIME
+// package of the native format.
 UnicodeString DesktopEntryText(const UnicodeString& ProgramPath);
 UnicodeString MimePackageText();
 // ProgramPath as one argument of a desktop entry's Exec line (quoted and escaped as needed).
@@ -46,8 +48,15 @@ UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath);
 bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath);
 
 // Registers the program at ProgramPath (empty: the running program). False when a file could not
-// be written or a tool the desktop needs failed; what could be done is done either way.
-bool RegisterFileAssociations(const UnicodeString& ProgramPath = {});
+// be written or a tool the desktop needs failed; what could be done is done either way. A desktop
+// entry of the same name that install mode did not write (the user's own) is first moved aside
+// to "tavrelopad.desktop.user" (".user1", ... when taken), which Say tells the person; a program
+// path with a control character, which a desktop entry cannot hold, installs nothing (Say tells
+// why).
+bool RegisterFileAssociations(const UnicodeString& ProgramPath = {},
+                              const std::function<void(const UnicodeString&)>& Say = nullptr);
+// Whether Text holds a control character (U+0000..U+001F, U+007F).
+bool HasControlCharacter(const UnicodeString& Text);
 
 // Adds Entries to the list of Type in Section of a mimeapps.list text, keeping every other line
 // and every entry already listed; answers the new text.

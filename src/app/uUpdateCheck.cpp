@@ -200,19 +200,24 @@ void StoreUpdateCheckStamp(bool Skip) {
   WriteSetting(kStampValue, Skip ? FormatVersion(ReadOwnVersion()) : TodayUpdateStamp());
 }
 
-bool ShowUpdateDialog(const UnicodeString& Text) {
+TUpdateOffer ParseUpdateAnswer(const UnicodeString& Text) {
+  TUpdateOffer offer;
   UnicodeString rest = Text;
-  const UnicodeString first = CutLine(rest);
-  const TProgramVersion offered = ParseVersion(first);
+  offer.VersionText = CutLine(rest);
+  offer.Version = ParseVersion(offer.VersionText);
   CutLine(rest);
-  if (ReadOwnVersion().Value() >= offered.Value()) return false;
-  UnicodeString changes;
   while (!rest.empty()) {
     const UnicodeString line = TrimControls(CutLine(rest));
     if (line.empty()) break;
-    changes += u"●  " + line + u"\r\n";
+    offer.Changes += u"●  " + line + u"\r\n";
   }
-  TUpdateDialog dialog(nullptr, ShellTexts::UpdVersion + first, changes);
+  return offer;
+}
+
+bool ShowUpdateDialog(const UnicodeString& Text) {
+  const TUpdateOffer offer = ParseUpdateAnswer(Text);
+  if (ReadOwnVersion().Value() >= offer.Version.Value()) return false;
+  TUpdateDialog dialog(nullptr, ShellTexts::UpdVersion + offer.VersionText, offer.Changes);
   const TModalResult result = dialog.ShowModal();
   if (result == mrOk) OpenDownloadPage(UpdateServer() + u"/download/");
   StoreUpdateCheckStamp(dialog.chkSkip->GetState() == dcsChecked);

@@ -55,6 +55,15 @@ void StoreUpdateCheckStamp(bool Skip);
 // Today's date stamp as stored: "YYYY-MM-DD" (UTC).
 UnicodeString TodayUpdateStamp();
 
+// What the server's answer offers: its first line is the version, the lines after the second,
+// up to the first empty one, the changes (each as "●  " and the line, control characters trimmed).
+struct TUpdateOffer {
+  TProgramVersion Version;
+  UnicodeString VersionText;
+  UnicodeString Changes;
+};
+TUpdateOffer ParseUpdateAnswer(const UnicodeString& Text);
+
 // Shows the dialog for a server text when it offers a newer version (GUI thread); false when
 // it offers none. The download button opens the download page; the stamp is stored whatever
 // button closed it.

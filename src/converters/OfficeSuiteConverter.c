@@ -1,7 +1,9 @@
 /* A text converter that hands the file to the office suite's headless converter (soffice
    --convert-to) and takes RTF back, or gives it RTF to write the file's own format (by the target
    file's extension: doc, docx or odt). The suite runs with a profile of its own under the user's
-   cache folder, so that a suite the user has open does not take the conversion over. */
+   cache folder, so that a suite the user has open does not take the conversion over; one
+   conversion at a time uses it (a lock beside it). While the suite runs, the program's callback
+   is asked now and then with nothing to move, so that the program can cancel. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -91,21 +94,73 @@ static int RemoveEntry(const char* Path, const struct stat* St, int Flag, struct
 /* Only our own folders, made by mkdtemp, come here. */
 static void RemoveTree(const char* Dir) { nftw(Dir, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
-/* The profile folder the suite runs with, as a file URL. */
-static void ProfileUrl(char* Out, size_t Size) {
+/* The profile folder the suite runs with: Dir gets the folder, Out the argument naming it. */
+static void ProfileFolder(char* Dir, size_t DirSize, char* Out, size_t Size) {
   const char* cache = getenv("XDG_CACHE_HOME");
-  char dir[PATH_MAX];
   if (cache && cache[0] == '/')
-    snprintf(dir, sizeof dir, "%s/tavrelopad/office-profile", cache);
+    snprintf(Dir, DirSize, "%s/tavrelopad/office-profile", cache);
   else
-    snprintf(dir, sizeof dir, "%s/.cache/tavrelopad/office-profile", getenv("HOME") ? getenv("HOME") : "/tmp");
-  snprintf(Out, Size, "-env:UserInstallation=file://%s", dir);
+    snprintf(Dir, DirSize, "%s/.cache/tavrelopad/office-profile", getenv("HOME") ? getenv("HOME") : "/tmp");
+  snprintf(Out, Size, "-env:UserInstallation=file://%s", Dir);
 }
 
-/* Runs the suite: soffice --headless --convert-to Target --outdir Dir Source. 0 on a clean end. */
-static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source) {
-  char profile[PATH_MAX + 64];
-  ProfileUrl(profile, sizeof profile);
+/* What the suite's wait asks the program between its looks: a negative answer stops the
+   conversion (the program cancelled it). */
+typedef int (*TKeepGoing)(void* Context);
+
+static int MakeFolders(char* Path) {
+  for (char* p = Path + 1; *p; ++p) {
+    if (*p != '/') continue;
+    *p = 0;
+    const int r = mkdir(Path, 0700);
+    *p = '/';
+    if (r != 0 && errno != EEXIST) return 0;
+  }
+  return mkdir(Path, 0700) == 0 || errno == EEXIST;
+}
+
+/* The suite's profile serves one conversion at a time: a lock file beside it, held while the suite
+   runs, makes another conversion (another copy of the program) wait for its turn. Answers the
+   lock's descriptor, -1 without a lock (the conversion then goes on alone), or -2 when the wait
+   was cancelled or took too long. */
+static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context, time_t Start) {
+  char lock[PATH_MAX + 8];
+  if ((size_t)snprintf(lock, sizeof lock, "%s.lock", Profile) >= sizeof lock) return -1;
+  char parent[PATH_MAX + 8];
+  snprintf(parent, sizeof parent, "%s", lock);
+  char* slash = strrchr(parent, '/');
+  if (slash && slash != parent) {
+    *slash = 0;
+    MakeFolders(parent);
+  }
+  const int fd = open(lock, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+    if ((KeepGoing && KeepGoing(Context) < 0) || time(NULL) - Start > CONVERSION_TIMEOUT) {
+      close(fd);
+      return -2;
+    }
+    struct timespec ts = {0, 50 * 1000 * 1000};
+    nanosleep(&ts, NULL);
+  }
+}
+
+/* Runs the suite: soffice --headless --convert-to Target --outdir Dir Source. 0 on a clean end.
+   The suite runs in a process group of its own, which ends with it: whatever it started and
+   left running is ended too, as is the whole group when it does not finish in time or the
+   program cancels. */
+static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source, TKeepGoing KeepGoing,
+                    void* Context) {
+  char profileDir[PATH_MAX], profile[PATH_MAX + 64];
+  ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile);
+  const time_t start = time(NULL);
+  const int lock = LockProfile(profileDir, KeepGoing, Context, start);
+  if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;
   char* argv[] = {(char*)Suite, profile, "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                   "--convert-to", (char*)Target, "--outdir", (char*)Dir, (char*)Source, NULL};
   posix_spawn_file_actions_t actions;
@@ -121,22 +176,44 @@ static int RunSuite(const char* Suite, const char* Target, const char* Dir, cons
   const int spawned = posix_spawn(&pid, Suite, &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return cnvNoSuite;
-  const time_t start = time(NULL);
+  if (spawned != 0) {
+    if (lock >= 0) close(lock);
+    return cnvNoSuite;
+  }
+  int result = cnvSuiteFailed;
+  int looks = 0;
   for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : cnvSuiteFailed;
-    if (r < 0 && errno != EINTR) return cnvSuiteFailed;
+    /* The suite is looked at without being reaped, so that its process group cannot be taken by
+       another process before it is ended below. */
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    const int r = waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT);
+    if (r == 0 && info.si_pid == pid) {
+      result = info.si_code == CLD_EXITED && info.si_status == 0 ? 0 : cnvSuiteFailed;
+      break;
+    }
+    if (r < 0 && errno != EINTR) break;
     if (time(NULL) - start > CONVERSION_TIMEOUT) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, NULL, 0);
-      return cnvTimedOut;
+      result = cnvTimedOut;
+      break;
+    }
+    if (KeepGoing && ++looks % 5 == 0 && KeepGoing(Context) < 0) {
+      result = cnvCancelled;
+      break;
     }
     struct timespec ts = {0, 20 * 1000 * 1000};
     nanosleep(&ts, NULL);
   }
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, NULL, 0) < 0 && errno == EINTR) {
+  }
+  if (lock >= 0) close(lock);
+  return result;
 }
+
+/* The program's callbacks asked with nothing to move: they answer negative once it cancels. */
+static int ImportGoesOn(void* Context) { return ((RVCnvForeignToRtfCallback)Context)(0, 0) < 0 ? -1 : 0; }
+static int ExportGoesOn(void* Context) { return ((RVCnvRtfToForeignCallback)Context)(0, 0) < 0 ? -1 : 0; }
 
 /* The text of a handle (a zero-terminated UTF-8 name), copied. */
 static int HandleText(RVCNV_HANDLE Handle, char* Out, size_t Size) {
@@ -205,7 +282,7 @@ EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   }
   char outDir[PATH_MAX];
   snprintf(outDir, sizeof outDir, "%s/out", dir);
-  if (result == cnvOk) result = (short)RunSuite(suite, "rtf", outDir, source);
+  if (result == cnvOk) result = (short)RunSuite(suite, "rtf", outDir, source, ImportGoesOn, (void*)lpfnOut);
   snprintf(rtf, sizeof rtf, "%s/out/document.rtf", dir);
   FILE* in = result == cnvOk ? fopen(rtf, "rb") : NULL;
   if (result == cnvOk && !in) result = cnvSuiteFailed;
@@ -278,7 +355,7 @@ EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   if (out && fclose(out) != 0 && result == cnvOk) result = cnvWriteFailed;
   snprintf(outDir, sizeof outDir, "%s/out", dir);
   mkdir(outDir, 0700);
-  if (result == cnvOk) result = (short)RunSuite(suite, target, outDir, rtf);
+  if (result == cnvOk) result = (short)RunSuite(suite, target, outDir, rtf, ExportGoesOn, (void*)lpfnIn);
   char lowered[16];
   snprintf(lowered, sizeof lowered, "%s", ext);
   for (char* c = lowered; *c; ++c)
@@ -286,11 +363,15 @@ EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   snprintf(produced, sizeof produced, "%s/out/document.%s", dir, lowered);
   if (result == cnvOk && access(produced, R_OK) != 0) result = cnvSuiteFailed;
   if (result == cnvOk) {
-    /* Written beside the target and renamed over it: a failure leaves the old file whole. */
+    /* Written beside the target under a name no one else can have (mkstemp) and renamed over
+       it: a failure leaves the old file whole. The program gives a name in a private folder of
+       its own and saves the result over the document itself, keeping its mode, owner and links. */
     char temp[PATH_MAX + 32];
-    snprintf(temp, sizeof temp, "%s.tavrelopad-%d", file, (int)getpid());
-    FILE* in = fopen(produced, "rb");
-    FILE* t = in ? fopen(temp, "wb") : NULL;
+    snprintf(temp, sizeof temp, "%s.XXXXXX", file);
+    const int fd = mkostemp(temp, O_CLOEXEC);
+    FILE* in = fd >= 0 ? fopen(produced, "rb") : NULL;
+    FILE* t = in ? fdopen(fd, "wb") : NULL;
+    if (fd >= 0 && !t) close(fd);
     char buf[65536];
     size_t n;
     int ok = in && t;
@@ -302,7 +383,7 @@ EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
     }
     if (ok && rename(temp, file) != 0) ok = 0;
     if (!ok) {
-      unlink(temp);
+      if (fd >= 0) unlink(temp);
       result = cnvWriteFailed;
     }
   }

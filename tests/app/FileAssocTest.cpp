@@ -13,6 +13,7 @@
 #include <list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/uAppIcons.h"
 #include "app/uFileAssoc.h"
@@ -148,4 +149,52 @@ TEST(FileAssocExec, MimeAppsEntriesAreAddedNeverRemoved) {
   EXPECT_EQ(r, "[Added Associations]\napplication/rtf=t.desktop;\n");
   EXPECT_EQ(MimeAppsEntries(text, "Default Applications", "text/plain"), std::vector<std::string>{"a.desktop"});
   EXPECT_TRUE(MimeAppsEntries(text, "Default Applications", "text/html").empty());
+}
+
+// A desktop entry of the program's name that install mode did not write is the user's own: it is
+// moved aside (a link as the link, its file untouched) and the person told where; an entry install
+// mode wrote is replaced without a word. A program path with a control character installs nothing.
+TEST_F(TAssocFixture, InstallKeepsTheUsersOwnEntryAndRefusesControlCharacters) {
+  const fs::path apps = Data / "applications", entry = apps / "tavrelopad.desktop";
+  fs::create_directories(apps);
+  const std::string program = "/opt/tavrelopad/tavrelopad";
+  std::vector<std::string> said;
+  const auto say = [&](const UnicodeString& t) { said.push_back(UnicodeToUtf8(t)); };
+
+  const std::string own = "[Desktop Entry]\nType=Application\nName=My Tavrelopad\nExec=/home/me/bin/tp --mine %F\n";
+  std::ofstream(entry) << own;
+  ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program), say));
+  EXPECT_EQ(AssocSlurp(apps / "tavrelopad.desktop.user"), own);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find((apps / "tavrelopad.desktop.user").string()), std::string::npos) << said[0];
+  EXPECT_NE(AssocSlurp(entry).find("Exec=/opt/tavrelopad/tavrelopad %F\n"), std::string::npos);
+
+  // Our own entry again: replaced, nothing said, nothing more kept.
+  said.clear();
+  ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode("/opt/other/tavrelopad"), say));
+  EXPECT_TRUE(said.empty()) << said[0];
+  EXPECT_FALSE(fs::exists(apps / "tavrelopad.desktop.user1"));
+  EXPECT_NE(AssocSlurp(entry).find("Exec=/opt/other/tavrelopad %F\n"), std::string::npos);
+
+  // A link to the user's entry elsewhere: the link moves aside, the file it names is untouched.
+  const fs::path mine = Dir / "dotfiles" / "tp.desktop";
+  fs::create_directories(mine.parent_path());
+  std::ofstream(mine) << own;
+  fs::remove(entry);
+  fs::create_symlink(mine, entry);
+  said.clear();
+  ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program), say));
+  EXPECT_TRUE(fs::is_symlink(apps / "tavrelopad.desktop.user1"));
+  EXPECT_EQ(AssocSlurp(mine), own);
+  EXPECT_FALSE(fs::is_symlink(entry));
+  EXPECT_EQ(said.size(), 1u);
+
+  // Control characters: nothing is written, and the person is told why.
+  const std::string before = AssocSlurp(entry);
+  for (const char* path : {"/opt/a\nExec=/bin/evil\n/t", "/opt/tab\there/t", "/opt/bell\x07/t", "/opt/del\x7f/t"}) {
+    said.clear();
+    EXPECT_FALSE(RegisterFileAssociations(Utf8ToUnicode(path), say)) << path;
+    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(AssocSlurp(entry), before);
+  }
 }

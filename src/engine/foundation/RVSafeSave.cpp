@@ -1,14 +1,18 @@
 #include "engine/foundation/RVSafeSave.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Classes.h"
@@ -171,6 +175,45 @@ bool ReplaceInPlace(const std::string& Temp, const std::string& Target) {
   return false;
 }
 
+// The temporaries of a save of Target are named "." + its name + "." + the saving process's id +
+// "." + six characters that mkstemp chose. One whose process has ended is what a save killed in
+// the middle left: the next save of that file removes it. Only regular files of this user with
+// that exact form go, never the copies of the old content ("~"), which may be the only whole one.
+std::string TemporaryPrefix(const std::string& Target) { return "." + BaseOf(Target) + "."; }
+
+bool IsMkstempSuffix(std::string_view Text) {
+  return Text.size() == 6 && std::all_of(Text.begin(), Text.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+         });
+}
+
+void RemoveStaleTemporaries(const std::string& Target) {
+  TKeepErrno keep;
+  const std::string dir = DirectoryOf(Target);
+  const std::string prefix = TemporaryPrefix(Target);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() <= prefix.size() + 8 || name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const auto dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 10 || !IsMkstempSuffix(rest.substr(dot + 1))) continue;
+    const std::string_view digits = rest.substr(0, dot);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const long pid = std::strtol(std::string(digits).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) {
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+  }
+}
+
 }  // namespace
 
 TRVUnicodeString RVSaveTargetOf(const TRVUnicodeString& FileName) {
@@ -189,7 +232,9 @@ TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& 
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (base.empty() || (exists && S_ISDIR(st.st_mode))) throw fail(EISDIR);
-  const std::string templ = DirectoryOf(target) + "/." + base + ".XXXXXX";
+  RemoveStaleTemporaries(target);
+  const std::string templ =
+      DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   Fd = ::mkstemp(buf.data());

@@ -25,8 +25,10 @@ bool RVSaveFileSafely(const TRVUnicodeString& FileName, const std::function<bool
 TRVUnicodeString RVSaveTargetOf(const TRVUnicodeString& FileName);
 
 // A new file beside FileName's final target (symbolic links followed) that no other writer can
-// have (".<name>.XXXXXX"), with the target's permissions or those a new file would get. Answers
-// its name and leaves it open in Fd. Raises EFCreateError naming FileName with the system's reason.
+// have (".<name>.<process id>.XXXXXX"), with the target's permissions or those a new file would
+// get. Answers its name and leaves it open in Fd. Raises EFCreateError naming FileName with the
+// system's reason. The temporaries of earlier saves of the same file whose process has ended (a
+// save killed in the middle) are removed first.
 TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& Fd);
 
 // Pushes a finished temporary file to the disk (so that a full disk is seen here and not after the

@@ -1,17 +1,28 @@
 #include "formats/rtf/RVOfficeCnv.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVTextConverterAPI.h"
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/Controls.h"
 
 // The program's memory blocks, exported for the converters it loads.
 extern "C" {
@@ -39,8 +50,10 @@ __attribute__((visibility("default"), used)) RVCNV_HANDLE RVCnvGlobalFree(RVCNV_
 namespace rvofficecnv_detail {
 
 // The list whose conversion is running: the callbacks carry no context, so conversions are one
-// at a time in the process.
+// at a time in the process. Set and cleared on the calling thread around the converter's thread.
 TRVOfficeCnvList* CurrentList = nullptr;
+// The direction of the running conversion, for the viewer's progress event.
+TRVLongOperation CurrentDirection = rvloConvertImport;
 
 // The registration data every converter is given.
 const unsigned char RegAppData[11] = {0x0B, 0x00, 0x06, 0x01, 0x14, 0x00, 0x00, 0x00, 0x03, 0x03, 0x01};
@@ -101,6 +114,39 @@ std::string ModuleName() {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("tavrelopad");
 }
 
+// Whether Name may say what the program runs: a file (links followed) and the folder it lies in,
+// each belonging to this user or to the system, that nobody else may change. A list or a library
+// that another user could have written is never taken.
+// The user's own group, of the user's name and no other member (the group a user gets where every
+// user has one): its write permission lets nobody else write.
+bool PrivateGroup(gid_t Gid) {
+  std::vector<char> buf(16384);
+  passwd pw {};
+  passwd* user = nullptr;
+  group gr {};
+  group* grp = nullptr;
+  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size() / 2, &user) != 0 || !user || user->pw_gid != Gid)
+    return false;
+  if (::getgrgid_r(Gid, &gr, buf.data() + buf.size() / 2, buf.size() / 2, &grp) != 0 || !grp) return false;
+  return std::string_view(grp->gr_name) == user->pw_name && (!grp->gr_mem || !grp->gr_mem[0]);
+}
+
+bool OwnedSafely(const struct stat& St) {
+  if (St.st_uid != ::geteuid() && St.st_uid != 0) return false;
+  if (St.st_mode & S_IWOTH) return false;
+  return (St.st_mode & S_IWGRP) == 0 || PrivateGroup(St.st_gid);
+}
+
+bool Trusted(const TRVUnicodeString& Name) {
+  const std::string path = UnicodeToUtf8(Name);
+  if (path.empty() || path[0] != '/') return false;
+  struct stat file {};
+  struct stat folder {};
+  if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !OwnedSafely(file)) return false;
+  const std::string dir = path.substr(0, std::max<std::size_t>(path.find_last_of('/'), 1));
+  return ::stat(dir.c_str(), &folder) == 0 && OwnedSafely(folder);
+}
+
 std::uint8_t Percent(long Value) { return static_cast<std::uint8_t>(std::clamp(Value, 0L, 100L)); }
 
 // Everything one conversion holds, released in the reverse order whatever happens: the converter
@@ -125,6 +171,7 @@ struct TConversion {
   }
   // Loads the library, initialises the converter and registers the program with it.
   void Start(TRVOfficeConverter* Owner, const TRVUnicodeString& Path, unsigned long RegisterFlags) {
+    if (!Trusted(Path)) Fail(Owner, 1, "The converter library may be changed by other users");
     Library = LoadLibraryW(Path);
     if (!Library) Fail(Owner, 1, "The converter library could not be loaded");
     auto init = reinterpret_cast<TRVCnvInitConverter32>(GetProcAddress(Library, "InitConverter32"));
@@ -150,19 +197,41 @@ struct TConversion {
   std::vector<HGLOBAL> Blocks;
 };
 
+// A fresh folder only this user may enter (mkdtemp), removed with what is in it.
+struct TExportFolder {
+  TExportFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tavrelopad-export-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw ERVOfficeConverterError("No temporary folder for the converter");
+    Name = pattern;
+  }
+  ~TExportFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Name, ec);
+  }
+  TExportFolder(const TExportFolder&) = delete;
+  TExportFolder& operator=(const TExportFolder&) = delete;
+  std::string Name;
+};
+
 }  // namespace rvofficecnv_detail
 
 // The callbacks the converters call; they find their list through CurrentList. Nothing may
 // unwind through the converter's own frames, so a failure is kept and raised again after the
 // converter returns.
 struct TRVOfficeCnvCallbacks {
+  static void Queue(TRVOfficeCnvList* L, int Percent) {
+    {
+      const std::lock_guard<std::mutex> hold(L->FProgressLock);
+      L->FProgress.push_back(Percent);
+    }
+    WakeSynchronizeWaiters();
+  }
+  static bool Stopping(TRVOfficeCnvList* L) { return L->FStop || L->FOwner->Cancelled(); }
   static long Import(long cchBuff, long nPercent) {
     TRVOfficeCnvList* L = rvofficecnv_detail::CurrentList;
-    if (!L) return -1;
+    if (!L || Stopping(L)) return -1;
     try {
-      if (L->FOnConverting) L->FOnConverting(L->FOwner, static_cast<int>(nPercent));
-      if (L->FViroZere && L->FViroZere->OnProgress)
-        L->FViroZere->OnProgress(L->FViroZere, rvloConvertImport, rvpstgRunning, rvofficecnv_detail::Percent(nPercent));
       if (cchBuff > 0) {
         // The converter says how much of its buffer is RTF: never more than the buffer holds.
         if (static_cast<std::size_t>(cchBuff) > GlobalSize(L->hBuffer))
@@ -171,6 +240,7 @@ struct TRVOfficeCnvCallbacks {
         L->FStream->WriteBuffer(p, cchBuff);
         GlobalUnlock(L->hBuffer);
       }
+      Queue(L, static_cast<int>(nPercent));
       return 0;
     } catch (...) {
       L->FCallbackError = std::current_exception();  // raised again by the conversion
@@ -179,7 +249,7 @@ struct TRVOfficeCnvCallbacks {
   }
   static long Export(long /*rgfOptions*/, long /*nReserved*/) {
     TRVOfficeCnvList* L = rvofficecnv_detail::CurrentList;
-    if (!L) return 0;
+    if (!L || Stopping(L)) return -1;
     try {
       const std::int64_t left = L->FStream->GetSize() - L->FStream->GetPosition();
       const std::int64_t count =
@@ -189,28 +259,89 @@ struct TRVOfficeCnvCallbacks {
         L->FStream->ReadBuffer(p, count);
         GlobalUnlock(L->hBuffer);
       }
-      const auto percent = static_cast<int>((L->FStream->GetPosition() - L->FStart) * 100 / L->FSize);
-      if (L->FOnConverting) L->FOnConverting(L->FOwner, percent);
-      if (L->FViroZere && L->FViroZere->OnProgress)
-        L->FViroZere->OnProgress(L->FViroZere, rvloConvertExport, rvpstgRunning, rvofficecnv_detail::Percent(percent));
+      Queue(L, static_cast<int>((L->FStream->GetPosition() - L->FStart) * 100 / L->FSize));
       return static_cast<long>(std::max<std::int64_t>(count, 0));
     } catch (...) {
       L->FCallbackError = std::current_exception();  // raised again by the conversion
-      return 0;
+      return -1;
     }
   }
 };
 
+void TRVOfficeCnvList::RaiseProgress(int Percent) {
+  if (FOnConverting) FOnConverting(FOwner, Percent);
+  if (FViroZere && FViroZere->OnProgress)
+    FViroZere->OnProgress(FViroZere, rvofficecnv_detail::CurrentDirection, rvpstgRunning,
+                          rvofficecnv_detail::Percent(Percent));
+}
+
+short TRVOfficeCnvList::RunConverter(const std::function<short()>& Convert) {
+  FStop = false;
+  {
+    const std::lock_guard<std::mutex> hold(FProgressLock);
+    FProgress.clear();
+  }
+  // Off the main thread there are no window events to run: the converter runs there and then.
+  const bool onMain = IsMainThread();
+  std::atomic<bool> done{!onMain};
+  short result = 0;
+  std::thread worker;
+  if (onMain)
+    worker = std::thread([&] {
+      result = Convert();
+      done = true;
+      WakeSynchronizeWaiters();
+    });
+  else
+    result = Convert();
+  std::exception_ptr eventError;
+  // The events of the window system run meanwhile (at most a few milliseconds apart), and the
+  // progress reported since is raised; a failing event stops the conversion and is raised again
+  // once the converter has returned.
+  auto raise = [&] {
+    std::vector<int> taken;
+    {
+      const std::lock_guard<std::mutex> hold(FProgressLock);
+      taken.swap(FProgress);
+    }
+    for (int percent : taken) {
+      if (eventError) break;
+      try {
+        RaiseProgress(percent);
+      } catch (...) {
+        eventError = std::current_exception();
+        FStop = true;
+      }
+    }
+  };
+  while (!done) {
+    CheckSynchronize(15);
+    raise();
+    if (!done && !eventError) {
+      try {
+        ProcessMessages(0);
+      } catch (...) {
+        eventError = std::current_exception();
+        FStop = true;
+      }
+    }
+  }
+  if (worker.joinable()) worker.join();
+  raise();
+  if (eventError) std::rethrow_exception(eventError);
+  return result;
+}
+
 namespace rvofficecnv_detail {
-std::vector<TRVUnicodeString>& ProgramSettingsFiles() {
-  static std::vector<TRVUnicodeString> files;
-  return files;
+std::vector<TRVUnicodeString>& ProgramLists() {
+  static std::vector<TRVUnicodeString> lists;
+  return lists;
 }
 }  // namespace rvofficecnv_detail
 
-void RVAddOfficeConverterSettingsFile(const TRVUnicodeString& FileName) {
-  auto& files = rvofficecnv_detail::ProgramSettingsFiles();
-  if (std::find(files.begin(), files.end(), FileName) == files.end()) files.push_back(FileName);
+void RVAddOfficeConverterList(const TRVUnicodeString& Text) {
+  auto& lists = rvofficecnv_detail::ProgramLists();
+  if (std::find(lists.begin(), lists.end(), Text) == lists.end()) lists.push_back(Text);
 }
 
 std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
@@ -232,47 +363,77 @@ std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
     if (absolute(dir)) files.push_back(dir + tail);
     start = colon + 1;
   }
-  for (const TRVUnicodeString& f : ProgramSettingsFiles()) files.push_back(f);
   return files;
+}
+
+namespace rvofficecnv_detail {
+
+std::unique_ptr<TMemIniFile> IniOfText(const TRVUnicodeString& Text) {
+  auto ini = std::make_unique<TMemIniFile>(u"");
+  TStringList lines;
+  lines.SetText(Text);
+  ini->SetStrings(lines);
+  return ini;
+}
+
+// Appends the converters of the direction Prefix ("Import\\") that Ini lists to Items, a class
+// listed before (Seen) once.
+void AppendConverters(TMemIniFile& Ini, const TRVUnicodeString& Prefix, bool ExcludeHTML, bool ExcludeDocX,
+                      std::set<TRVUnicodeString>& Seen, std::vector<std::unique_ptr<TRVOfficeConverterInfo>>& Items) {
+  TStringList sections;
+  Ini.ReadSections(sections);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const TRVUnicodeString section = sections[i];
+    if (section.size() <= Prefix.size() || !SameTextAscii(section.substr(0, Prefix.size()), Prefix)) continue;
+    auto info = std::make_unique<TRVOfficeConverterInfo>();
+    info->ClsName = section.substr(Prefix.size());
+    if (Seen.count(info->ClsName)) continue;
+    TStringList keys;
+    Ini.ReadSection(section, keys);
+    auto has = [&](const char16_t* key) { return keys.IndexOf(key) >= 0; };
+    if (!has(u"Name") || !has(u"Path") || !has(u"Extensions")) continue;
+    info->Name = Ini.ReadString(section, u"Name", u"");
+    info->Path = Ini.ReadString(section, u"Path", u"");
+    const TRVUnicodeString extensions = Ini.ReadString(section, u"Extensions", u"");
+    const TRVUnicodeString library = FileNameOnly(info->Path);
+    if (ExcludeHTML && SameTextAscii(library, u"HTML32.CNV")) continue;
+    if (ExcludeDocX && SameTextAscii(extensions, u"docx") && SameTextAscii(library, u"wordcnvpxy.cnv")) continue;
+    info->Path = ExpandCommonFiles(info->Path);
+    info->Filter = MakeFilter(extensions);
+    Seen.insert(info->ClsName);
+    Items.push_back(std::move(info));
+  }
+}
+
+}  // namespace rvofficecnv_detail
+
+std::vector<std::unique_ptr<TRVOfficeConverterInfo>> RVReadOfficeConverterList(const TRVUnicodeString& Text,
+                                                                               const TRVUnicodeString& RegPath,
+                                                                               bool ExcludeHTML, bool ExcludeDocX) {
+  using namespace rvofficecnv_detail;
+  std::vector<std::unique_ptr<TRVOfficeConverterInfo>> items;
+  std::set<TRVUnicodeString> seen;
+  AppendConverters(*IniOfText(Text), RegPath + u"\\", ExcludeHTML, ExcludeDocX, seen, items);
+  return items;
 }
 
 TRVOfficeCnvList::TRVOfficeCnvList(const TRVUnicodeString& RegPath, TRVOfficeConverter* Owner, bool ExcludeHTML,
                                    bool ExcludeDocX)
     : FOwner(Owner) {
   using namespace rvofficecnv_detail;
-  const TRVUnicodeString prefix = RegPath + u"\\";
+  std::vector<std::unique_ptr<TMemIniFile>> lists;
   for (const TRVUnicodeString& file : RVOfficeConverterSettingsFiles()) {
-    if (!FileExists(file)) continue;
-    std::unique_ptr<TMemIniFile> ini;
+    // A list that someone else may write lists nothing: it names the libraries the program loads.
+    if (!FileExists(file) || !Trusted(file)) continue;
     try {
-      ini = std::make_unique<TMemIniFile>(file);
+      lists.push_back(std::make_unique<TMemIniFile>(file));
     } catch (const EIniFileException&) {
       continue;  // an unreadable settings file lists nothing
     }
-    TStringList sections;
-    ini->ReadSections(sections);
-    for (int i = 0; i < sections.Count(); ++i) {
-      const TRVUnicodeString section = sections[i];
-      if (section.size() <= prefix.size() || !SameTextAscii(section.substr(0, prefix.size()), prefix)) continue;
-      auto info = std::make_unique<TRVOfficeConverterInfo>();
-      info->ClsName = section.substr(prefix.size());
-      if (std::any_of(FItems.begin(), FItems.end(), [&](const auto& c) { return c->ClsName == info->ClsName; }))
-        continue;
-      TStringList keys;
-      ini->ReadSection(section, keys);
-      auto has = [&](const char16_t* key) { return keys.IndexOf(key) >= 0; };
-      if (!has(u"Name") || !has(u"Path") || !has(u"Extensions")) continue;
-      info->Name = ini->ReadString(section, u"Name", u"");
-      info->Path = ini->ReadString(section, u"Path", u"");
-      const TRVUnicodeString extensions = ini->ReadString(section, u"Extensions", u"");
-      const TRVUnicodeString library = FileNameOnly(info->Path);
-      if (ExcludeHTML && SameTextAscii(library, u"HTML32.CNV")) continue;
-      if (ExcludeDocX && SameTextAscii(extensions, u"docx") && SameTextAscii(library, u"wordcnvpxy.cnv")) continue;
-      info->Path = ExpandCommonFiles(info->Path);
-      info->Filter = MakeFilter(extensions);
-      FItems.push_back(std::move(info));
-    }
   }
+  for (const TRVUnicodeString& text : ProgramLists()) lists.push_back(IniOfText(text));
+  std::set<TRVUnicodeString> seen;
+  for (const auto& ini : lists) AppendConverters(*ini, RegPath + u"\\", ExcludeHTML, ExcludeDocX, seen, FItems);
 }
 
 TRVOfficeCnvList::~TRVOfficeCnvList() = default;
@@ -289,15 +450,18 @@ TRVUnicodeString TRVOfficeCnvList::GetFilter(bool IncludeExtensions) const {
 void TRVOfficeCnvList::ImportRTF(const TRVUnicodeString& FileName, int Index) {
   using namespace rvofficecnv_detail;
   TRVOfficeConverterInfo* info = Items(Index);
+  TConversion c(this);
   FStream->Clear();
   FCallbackError = nullptr;
-  TConversion c(this);
   HGLOBAL file = c.Keep(NameBlock(FileName));
   hBuffer = c.Keep(GlobalAlloc(GHND, 4096));
   if (!hBuffer) throw ERVOfficeConverterError("Out of memory for the converter's buffer");
   c.Start(FOwner, info->Path, FOwner->PreviewMode ? 4 : 0);
   auto convert = reinterpret_cast<TRVCnvForeignToRtf32>(c.Entry(FOwner, "ForeignToRtf32"));
-  const short r = convert(file, nullptr, hBuffer, nullptr, nullptr, &TRVOfficeCnvCallbacks::Import);
+  CurrentDirection = rvloConvertImport;
+  HGLOBAL buffer = hBuffer;
+  const short r =
+      RunConverter([&] { return convert(file, nullptr, buffer, nullptr, nullptr, &TRVOfficeCnvCallbacks::Import); });
   hBuffer = nullptr;
   if (FCallbackError) std::rethrow_exception(std::exchange(FCallbackError, nullptr));
   FOwner->SetErrorCode(r);
@@ -307,6 +471,7 @@ void TRVOfficeCnvList::ImportRTF(const TRVUnicodeString& FileName, int Index) {
 void TRVOfficeCnvList::ExportRTF(const TRVUnicodeString& FileName, int Index) {
   using namespace rvofficecnv_detail;
   TRVOfficeConverterInfo* info = Items(Index);
+  TConversion c(this);
   FStart = FStream->GetPosition();
   FSize = FStream->GetSize() - FStart;
   // No RTF means nothing was written: a failure, not an empty file reported as saved.
@@ -314,18 +479,32 @@ void TRVOfficeCnvList::ExportRTF(const TRVUnicodeString& FileName, int Index) {
   FStep = std::min<std::int64_t>(4096, FSize);
   if (FOnConverting) FOnConverting(FOwner, 0);
   FCallbackError = nullptr;
-  TConversion c(this);
-  HGLOBAL file = c.Keep(NameBlock(FileName));
+  // The converter writes into a folder of our own, under the target's name (converters choose
+  // the format by the extension); its file then replaces the target through the safe save.
+  const TExportFolder folder;
+  const std::string written = folder.Name + "/" + UnicodeToUtf8(FileNameOnly(RVSaveTargetOf(FileName)));
+  HGLOBAL file = c.Keep(NameBlock(Utf8ToUnicode(written)));
   HGLOBAL cls = c.Keep(NameBlock(info->ClsName));
   hBuffer = c.Keep(GlobalAlloc(GHND, static_cast<std::size_t>(FStep)));
   if (!hBuffer) throw ERVOfficeConverterError("Out of memory for the converter's buffer");
   c.Start(FOwner, info->Path, 0);
   auto convert = reinterpret_cast<TRVCnvRtfToForeign32>(c.Entry(FOwner, "RtfToForeign32"));
-  const short r = convert(file, nullptr, hBuffer, cls, &TRVOfficeCnvCallbacks::Export);
+  CurrentDirection = rvloConvertExport;
+  HGLOBAL buffer = hBuffer;
+  const short r = RunConverter([&] { return convert(file, nullptr, buffer, cls, &TRVOfficeCnvCallbacks::Export); });
   hBuffer = nullptr;
   if (FCallbackError) std::rethrow_exception(std::exchange(FCallbackError, nullptr));
   FOwner->SetErrorCode(r);
   if (r != 0) throw ERVOfficeConverterError("The converter failed");
+  std::ifstream in(written, std::ios::binary);
+  if (!in) TConversion::Fail(FOwner, 4, "The converter wrote no file");
+  const bool saved = RVSaveFileSafely(FileName, [&](TStream* Out) {
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+      if (Out->Write(buf, in.gcount()) != in.gcount()) return false;
+    return !in.bad();
+  });
+  if (!saved) TConversion::Fail(FOwner, 4, "The converted file could not be saved");
 }
 
 TRVOfficeConverter::TRVOfficeConverter(TComponent* AOwner) : TComponent(AOwner) {}
@@ -364,23 +543,44 @@ bool Run(TRVOfficeCnvList* List, int Index, TMemoryStream* Stream, const TConver
   }
   return true;
 }
+
+// Marks the owner as converting for the time of one conversion, with no stop asked yet.
+struct TConvertingMark {
+  explicit TConvertingMark(bool& Converting, std::atomic<bool>& Cancelled) : FConverting(Converting) {
+    FConverting = true;
+    Cancelled = false;
+  }
+  ~TConvertingMark() { FConverting = false; }
+  TConvertingMark(const TConvertingMark&) = delete;
+  TConvertingMark& operator=(const TConvertingMark&) = delete;
+  bool& FConverting;
+};
 }  // namespace rvofficecnv_detail
 
 bool TRVOfficeConverter::ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
+  // One conversion at a time: another asked for while one runs (from the events run meanwhile)
+  // fails and leaves the running one alone.
+  if (FConverting) return false;
   FErrorCode = 0;
   TRVOfficeCnvList* list = ImportConverters();
+  const rvofficecnv_detail::TConvertingMark mark(FConverting, FCancelled);
   return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
                                  [&] { list->ImportRTF(FileName, ConverterIndex); });
 }
 
 bool TRVOfficeConverter::ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
+  // One conversion at a time: another asked for while one runs (from the events run meanwhile)
+  // fails and leaves the running one alone.
+  if (FConverting) return false;
   FErrorCode = 0;
   TRVOfficeCnvList* list = ExportConverters();
+  const rvofficecnv_detail::TConvertingMark mark(FConverting, FCancelled);
   return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
                                  [&] { list->ExportRTF(FileName, ConverterIndex); });
 }
 
 bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
+  if (FConverting) return false;
   FErrorCode = 0;
   TRVOfficeCnvList* list = ImportConverters();
   list->FViroZere = rv;
@@ -397,6 +597,7 @@ bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZ
 }
 
 bool TRVOfficeConverter::ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
+  if (FConverting) return false;
   FErrorCode = 0;
   FStream.Clear();
   if (!rv->SaveRTFToStream(&FStream, /*SelectionOnly=*/false)) {

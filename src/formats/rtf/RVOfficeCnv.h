@@ -5,9 +5,11 @@
 // dialogs), "Path" (the library) and "Extensions" (blank-separated, without dots).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/foundation/RVTypes.h"
@@ -35,11 +37,19 @@ class TRVOfficeConverterInfo : public TObject {
 
 // The settings files the converter lists are read from, in order: the user's
 // ($XDG_CONFIG_HOME, else ~/.config) and then the system's ($XDG_CONFIG_DIRS, else /etc/xdg), each
-// followed by "/tavrelopad/text-converters.ini".
-// Settings files the program adds after these (the converters it brings itself), in the order
-// added; the same file is added once.
+// followed by "/tavrelopad/text-converters.ini". A file is read, and a converter's library
+// loaded, only when it and its folder belong to this user or to the system and nobody else may
+// write them.
 std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles();
-void RVAddOfficeConverterSettingsFile(const TRVUnicodeString& FileName);
+// A list in the same form that the program holds in memory (the converters it brings itself),
+// read after the files, in the order added; the same text is added once.
+void RVAddOfficeConverterList(const TRVUnicodeString& Text);
+
+// The converters of direction RegPath ("Import" or "Export") that Text, a list in the settings
+// files' form, names, in order (a class once; a section without all three keys is left out).
+std::vector<std::unique_ptr<TRVOfficeConverterInfo>> RVReadOfficeConverterList(const TRVUnicodeString& Text,
+                                                                               const TRVUnicodeString& RegPath,
+                                                                               bool ExcludeHTML, bool ExcludeDocX);
 
 // The converters of one direction and the conversions through them.
 class TRVOfficeCnvList : public TObject {
@@ -53,11 +63,16 @@ class TRVOfficeCnvList : public TObject {
   TRVOfficeConverterInfo* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
   // "Name (*.a;*.b)|*.a;*.b|..." with IncludeExtensions, else "Name|*.a;*.b|...".
   TRVUnicodeString GetFilter(bool IncludeExtensions) const;
+  // The converter runs on a thread of its own while the calling thread (the main one) goes on
+  // running the window system's events, so the window keeps painting; the progress events come
+  // on the calling thread, in order.
   // Converts FileName to RTF appended to the owner's stream (emptied first); raises
   // ERVOfficeConverterError when the conversion fails.
   void ImportRTF(const TRVUnicodeString& FileName, int Index);
   // Converts the RTF of the owner's stream, from its position, to FileName; raises
-  // ERVOfficeConverterError when it fails or when there is no RTF to convert.
+  // ERVOfficeConverterError when it fails or when there is no RTF to convert. The converter
+  // writes into a private folder of its own, and its file replaces FileName through the safe
+  // save (mode, owner and links kept; the old file whole on failure).
   void ExportRTF(const TRVUnicodeString& FileName, int Index);
 
   // The owner's RTF stream and progress event, given before each conversion.
@@ -78,6 +93,15 @@ class TRVOfficeCnvList : public TObject {
   std::int64_t FStep = 0, FStart = 0, FSize = 0;
   // A failure inside a callback, raised again once the converter has returned.
   std::exception_ptr FCallbackError;
+  // The progress the converter reported, raised as events on the calling thread in order.
+  std::mutex FProgressLock;
+  std::vector<int> FProgress;
+  // Set when the conversion is to stop (cancelled, or an event failed): the callbacks then answer
+  // the converter with a stop.
+  std::atomic<bool> FStop{false};
+  // Runs the converter's entry point on a thread of its own; answers its result.
+  short RunConverter(const std::function<short()>& Convert);
+  void RaiseProgress(int Percent);
 };
 
 class TRVOfficeConverter : public TComponent {
@@ -91,8 +115,8 @@ class TRVOfficeConverter : public TComponent {
   TRVUnicodeString GetExportFilter();
 
   // Each answers whether the conversion succeeded; ErrorCode says why not: 1 the library did not
-  // load, 2 an entry point is missing, 3 the converter's initialisation failed, else the
-  // converter's own result.
+  // load (or others may change it), 2 an entry point is missing, 3 the converter's initialisation
+  // failed, 4 the converted file could not replace the target, else the converter's own result.
   bool ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
   bool ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
   bool ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex);
@@ -112,6 +136,13 @@ class TRVOfficeConverter : public TComponent {
   bool GetExcludeDocXExportConverter() const { return FExcludeDocXExportConverter; }
   void SetExcludeDocXExportConverter(bool Value);
 
+  // Stops the running conversion at the converter's next callback: it then fails with the
+  // converter's own result for a stop. For the progress event and the events run meanwhile.
+  void Cancel() { FCancelled = true; }
+  bool Cancelled() const { return FCancelled; }
+  // Whether a conversion is running (the window's events run meanwhile).
+  bool Converting() const { return FConverting; }
+
   bool PreviewMode = false;
   bool ExtensionsInFilter = false;
   TConvertingEvent OnConverting;
@@ -120,6 +151,9 @@ class TRVOfficeConverter : public TComponent {
   std::unique_ptr<TRVOfficeCnvList> FImportConverters, FExportConverters;
   TMemoryStream FStream;
   int FErrorCode = 0;
+  std::atomic<bool> FCancelled{false};
+  bool FConverting = false;
+  friend class TRVOfficeCnvList;
   bool FExcludeHTMLImportConverter = false, FExcludeHTMLExportConverter = false;
   bool FExcludeDocXImportConverter = false, FExcludeDocXExportConverter = false;
 };

@@ -48,8 +48,13 @@ class TGifReader {
 // shown, and a frame may declare any size up to 65535 x 65535.
 class TFrameSink {
  public:
-  TFrameSink(int width, int height, int keepW, int keepH, bool interlaced, std::vector<std::uint8_t>& out)
-      : FWidth(width), FHeight(height), FKeepW(keepW), FKeepH(keepH), FInterlaced(interlaced), FOut(out),
+  TFrameSink(int width, int height, int keepW, int keepH, bool interlaced, TGIFIndices& out)
+      : FWidth(width),
+        FHeight(height),
+        FKeepW(keepW),
+        FKeepH(keepH),
+        FInterlaced(interlaced),
+        FOut(out),
         FLeft(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)) {}
   bool Done() const { return FLeft == 0; }
   void Put(std::uint8_t v) {
@@ -71,7 +76,7 @@ class TFrameSink {
   }
   const int FWidth, FHeight, FKeepW, FKeepH;
   const bool FInterlaced;
-  std::vector<std::uint8_t>& FOut;
+  TGIFIndices& FOut;
   std::uint64_t FLeft;
   int FX = 0, FY = 0, FPass = 0;
 };
@@ -217,7 +222,8 @@ void TGIFImage::LoadFromStream(TStream& stream) {
       }
       CheckPictureSize(keepW, keepH, framePixels);
       framePixels += static_cast<std::int64_t>(keepW) * keepH;
-      f.Indices.assign(static_cast<std::size_t>(keepW) * keepH, 0);
+      // Made zero without being cleared: only the pages the data reaches cost time and memory.
+      f.Indices = TGIFIndices(static_cast<std::size_t>(keepW) * keepH);
       TFrameSink sink(f.Width, f.Height, keepW, keepH, f.Interlaced, f.Indices);
       Lzw(lzw, minCode, sink);
       f.Width = keepW;

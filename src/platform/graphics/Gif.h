@@ -1,9 +1,39 @@
 // GIF pictures with their frames. The file's bytes are kept as read and written back unchanged.
 #pragma once
 
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "platform/graphics/Pictures.h"
 
 enum TGIFDisposalMethod { dmNone, dmNoDisposal, dmBackground, dmPrevious };
+
+// Memory for a frame's indices that reads as zero before anything is written to it: a frame may
+// declare far more pixels than its data fills (a few bytes can declare the whole pixel budget),
+// and the pages its data never reaches are neither cleared nor held. An element made without a
+// value is left as the allocation gives it (zero): grow such a vector only from empty.
+template <class T>
+struct TZeroedAllocator {
+  using value_type = T;
+  TZeroedAllocator() = default;
+  template <class U>
+  TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) noexcept { return true; }
+};
+using TGIFIndices = std::vector<std::uint8_t, TZeroedAllocator<std::uint8_t>>;
 
 struct TGIFFrame {
   // The part of the frame that lies on the screen (nothing else is ever shown).
@@ -15,7 +45,7 @@ struct TGIFFrame {
   bool Interlaced = false;
   bool HasControl = false;  // a graphic control extension came before the frame
   std::vector<std::uint32_t> ColorMap;  // 0x00RRGGBB, the local map or the global one
-  std::vector<std::uint8_t> Indices;    // Width * Height, top-down
+  TGIFIndices Indices;                  // Width * Height, top-down
 };
 
 class TGIFImage : public TGraphic {

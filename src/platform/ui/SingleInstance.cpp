@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 
 namespace single_instance_detail {
@@ -36,22 +38,6 @@ bool GetU32(const std::string& in, std::size_t at, std::uint32_t& v) {
   v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return true;
-}
-
-// A private folder of this user under /tmp (made when missing; refused when another user owns
-// it or others may write there).
-std::string PrivateTmpFolder() {
-  std::string dir = "/tmp/tavrelopad-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-    return std::string();
-  return dir;
-}
-
-std::string RuntimeFolder() {
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
-  return PrivateTmpFolder();
 }
 
 // Socket names are limited in length: a runtime folder too deep for one uses the private folder.
@@ -129,10 +115,34 @@ bool DecodeHandOver(const std::string& Bytes, std::vector<UnicodeString>& Args, 
   return true;
 }
 
+TScanResult ScanHandOver(const std::string& Bytes, THandOverScan& Scan) {
+  if (!Scan.HaveHeader) {
+    std::uint32_t tag = 0;
+    if (!GetU32(Bytes, 0, tag)) return TScanResult::Partial;
+    if (tag != CommandLineHandOverTag) return TScanResult::Bad;
+    if (!GetU32(Bytes, 4, Scan.Count)) return TScanResult::Partial;
+    // Each argument takes four bytes at least.
+    if (Scan.Count > MaxMessage / 4) return TScanResult::Bad;
+    Scan.At = 8;
+    Scan.HaveHeader = true;
+  }
+  while (Scan.Done < Scan.Count) {
+    std::uint32_t len = 0;
+    if (!GetU32(Bytes, Scan.At, len)) return TScanResult::Partial;
+    if (len > MaxMessage || Scan.At + 4 + len > MaxMessage) return TScanResult::Bad;
+    if (Scan.At + 4 + len > Bytes.size()) return TScanResult::Partial;
+    Scan.At += 4 + len;
+    ++Scan.Done;
+  }
+  return TScanResult::Whole;
+}
+
 // One connection being read.
 struct TPeer {
   int Fd = -1;
   std::string Bytes;
+  THandOverScan Scan;
+  std::chrono::steady_clock::time_point Deadline;
   std::unique_ptr<QSocketNotifier> Notifier;
 };
 
@@ -147,10 +157,15 @@ struct TSingleInstance::TData {
   // Zero-time timers that run Deliver and Accept from the event loop (made with the receiver,
   // when the application object exists).
   std::unique_ptr<QTimer> DeliverSoon, AcceptSoon;
+  // Ends the connections whose time is up; runs while there are any.
+  std::unique_ptr<QTimer> Sweep;
+  TSingleInstanceLimits Limits;
 
   ~TData() {
     DeliverSoon.reset();
     AcceptSoon.reset();
+    Sweep.reset();
+    for (const auto& p : Peers) ::close(p->Fd);
     Peers.clear();
     Listener.reset();
     if (ListenFd >= 0) ::close(ListenFd);
@@ -170,10 +185,19 @@ struct TSingleInstance::TData {
     p->Notifier.reset();
     ::close(p->Fd);
     Peers.erase(std::remove_if(Peers.begin(), Peers.end(), [p](const auto& q) { return q.get() == p; }), Peers.end());
+    if (Peers.empty() && Sweep) Sweep->stop();
+  }
+
+  void DropLatePeers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<TPeer*> late;
+    for (const auto& p : Peers)
+      if (now >= p->Deadline) late.push_back(p.get());
+    for (TPeer* p : late) DropPeer(p);
   }
 
   void ReadPeer(TPeer* p) {
-    char buf[4096];
+    char buf[65536];
     for (;;) {
       const ssize_t n = ::recv(p->Fd, buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0) {
@@ -186,13 +210,15 @@ struct TSingleInstance::TData {
       // The other side closed before the message was whole.
       return DropPeer(p);
     }
+    switch (ScanHandOver(p->Bytes, p->Scan)) {
+      case TScanResult::Partial: return;
+      case TScanResult::Bad: return DropPeer(p);
+      case TScanResult::Whole: break;
+    }
     std::vector<UnicodeString> args;
     std::size_t used = 0;
     bool bad = false;
-    if (!DecodeHandOver(p->Bytes, args, used, bad)) {
-      if (bad) DropPeer(p);
-      return;
-    }
+    if (!DecodeHandOver(p->Bytes, args, used, bad)) return DropPeer(p);
     // Acknowledged once taken; opening the files comes afterwards, from the event loop.
     const char ack = Ack;
     (void)::send(p->Fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -205,12 +231,20 @@ struct TSingleInstance::TData {
     for (;;) {
       const int fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;
+      // Connections past the limit are closed at once (the sender then runs on its own).
+      DropLatePeers();
+      if (Peers.size() >= static_cast<std::size_t>(std::max(Limits.MaxConnections, 1))) {
+        ::close(fd);
+        continue;
+      }
       auto peer = std::make_unique<TPeer>();
       peer->Fd = fd;
+      peer->Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limits.ConnectionTimeMs);
       TPeer* p = peer.get();
       peer->Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
       QObject::connect(peer->Notifier.get(), &QSocketNotifier::activated, Context.get(), [this, p] { ReadPeer(p); });
       Peers.push_back(std::move(peer));
+      if (Sweep && !Sweep->isActive()) Sweep->start();
       // Data may be there already.
       ReadPeer(p);
     }
@@ -222,14 +256,21 @@ TSingleInstance::TSingleInstance(const std::string& ExePath, const std::string& 
   std::error_code ec;
   std::string canonical = std::filesystem::weakly_canonical(ExePath, ec).string();
   if (ec || canonical.empty()) canonical = ExePath;
-  std::string dir = RuntimeDir.empty() ? RuntimeFolder() : RuntimeDir;
+  // Only a folder of this user that nobody else may enter holds the names: anyone who could
+  // place a socket or a lock there could take the hand-overs or keep the program from starting.
+  std::string dir;
+  if (RuntimeDir.empty())
+    dir = PrivateRuntimeFolder(&FError);
+  else if (IsPrivateFolder(RuntimeDir, &FError))
+    dir = RuntimeDir;
   const std::string name = "/tavrelopad-" + HashedName(canonical);
-  if ((dir + name + ".sock").size() > MaxSocketPath) dir = PrivateTmpFolder();
+  if (!dir.empty() && (dir + name + ".sock").size() > MaxSocketPath) dir = PrivateTmpFolder(&FError);
+  if (dir.empty()) return;
+  FError.clear();
   const std::string base = dir + name;
   FSocketPath = base + ".sock";
   FLockPath = base + ".lock";
 }
-
 TSingleInstance::~TSingleInstance() {
   // The socket name goes with the first instance; the lock file stays (it is only ever locked).
   if (FData->ListenFd >= 0) ::unlink(FSocketPath.c_str());
@@ -237,6 +278,10 @@ TSingleInstance::~TSingleInstance() {
 
 TSingleInstanceResult TSingleInstance::Acquire(const std::vector<UnicodeString>& Args, int TimeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  if (FSocketPath.empty()) {
+    FError = "no private folder for the socket: " + FError;
+    return siUnavailable;
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (FSocketPath.size() >= sizeof addr.sun_path) {
@@ -245,7 +290,7 @@ TSingleInstanceResult TSingleInstance::Acquire(const std::vector<UnicodeString>&
   }
   std::memcpy(addr.sun_path, FSocketPath.c_str(), FSocketPath.size() + 1);
 
-  FData->LockFd = ::open(FLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  FData->LockFd = ::open(FLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (FData->LockFd < 0) {
     FError = "cannot open " + FLockPath + ": " + std::strerror(errno);
     return siUnavailable;
@@ -324,7 +369,12 @@ void TSingleInstance::SetHandler(std::function<void(const std::vector<UnicodeStr
     data->AcceptSoon->setSingleShot(true);
     data->AcceptSoon->setInterval(0);
     QObject::connect(data->AcceptSoon.get(), &QTimer::timeout, data->Context.get(), [data] { data->Accept(); });
+    data->Sweep = std::make_unique<QTimer>();
+    data->Sweep->setInterval(std::clamp(data->Limits.ConnectionTimeMs / 4, 10, 1000));
+    QObject::connect(data->Sweep.get(), &QTimer::timeout, data->Context.get(), [data] { data->DropLatePeers(); });
     data->AcceptSoon->start();
   }
   data->DeliverSoon->start();
 }
+
+void TSingleInstance::SetLimits(const TSingleInstanceLimits& Limits) { FData->Limits = Limits; }

@@ -260,3 +260,35 @@ TEST(SafeSave, TemporaryBesideTheLinkedFile) {
   EXPECT_EQ(ReadFile(d / "sub/doc"), "new");
   EXPECT_EQ((std::vector<std::string>{"doc"}), Names(d / "sub"));
 }
+
+// A save killed in the middle leaves its temporary beside the file: the next save of that file
+// removes it, and nothing else (the temporary of a save still running, a copy of the old content,
+// the temporaries of another file, a name of another form).
+TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesThatDied) {
+  TLinkDir d;
+  // A process that has ended: its id names no process now.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead), alive = std::to_string(::getppid());
+  WriteFile(d / "doc.rtf", "old");
+  const std::vector<std::string> stale = {".doc.rtf." + gone + ".a1B2c3", ".doc.rtf." + gone + ".ZZZZZZ"};
+  const std::vector<std::string> kept = {
+      ".doc.rtf." + alive + ".a1B2c3",   // a save of a running process
+      ".doc.rtf." + gone + ".a1B2c3~",   // the copy of the old content a failed save left
+      ".other.rtf." + gone + ".a1B2c3",  // another file's
+      ".doc.rtf.a1B2c3",                 // not of this form
+      "doc.rtf." + gone + ".a1B2c3",     // not hidden
+  };
+  for (const auto& n : stale) WriteFile(d / n, "partial");
+  for (const auto& n : kept) WriteFile(d / n, "partial");
+  // A link of that form is not followed or removed.
+  ::symlink("doc.rtf", (d / (".doc.rtf." + gone + ".LinkIt")).c_str());
+  ASSERT_TRUE(Save(d / "doc.rtf", "new"));
+  EXPECT_EQ(ReadFile(d / "doc.rtf"), "new");
+  std::vector<std::string> expected = kept;
+  expected.push_back("doc.rtf");
+  expected.push_back(".doc.rtf." + gone + ".LinkIt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(d.Dir), expected);
+}

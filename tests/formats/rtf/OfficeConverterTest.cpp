@@ -3,9 +3,12 @@
 // into a private configuration folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -212,4 +215,67 @@ TEST_F(OfficeConverterTest, DocumentImportsAndExportsBackToTheSameBytes) {
 
   ASSERT_TRUE(c.ExportRV(Utf8ToUnicode((Dir / "out.txt").string()), &v, 0)) << c.ErrorCode();
   EXPECT_EQ(ReadFile(Dir / "out.txt"), text);
+}
+
+// The lists name libraries the program loads: a list, or the folder it lies in, that another user
+// owns or may write (a group other than the user's own included) lists nothing, and a library that others may change is not loaded. A list the
+// program holds in memory is read after the files.
+TEST_F(OfficeConverterTest, OnlyListsAndLibrariesNobodyElseMayChangeAreUsed) {
+  const bool root = ::geteuid() == 0;
+  const std::string ini = "[Import\\Normal]\nName=Normal\nPath=" + Converter("normal") + "\nExtensions=txt\n";
+  const fs::path list = Dir / "user/tavrelopad/text-converters.ini";
+  const struct {
+    const char* Name;
+    bool NeedsRoot;
+    std::function<void()> Spoil;
+  } cases[] = {
+      {"a list others may write", false,
+       [&] { fs::permissions(list, fs::perms::others_write, fs::perm_options::add); }},
+      {"a list a group of others may write", true,
+       [&] {
+         ASSERT_EQ(::chown(list.c_str(), static_cast<uid_t>(-1), 65534), 0);
+         fs::permissions(list, fs::perms::group_write, fs::perm_options::add);
+       }},
+      {"a list of another user", true, [&] { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); }},
+      {"a folder others may write", false,
+       [&] { fs::permissions(list.parent_path(), fs::perms::others_write, fs::perm_options::add); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.NeedsRoot && !root) continue;
+    fs::remove_all(Dir / "user");
+    Settings("user", ini);
+    {
+      TRVOfficeConverter fine(nullptr);
+      EXPECT_EQ(fine.ImportConverters()->Count(), 1);
+    }
+    c.Spoil();
+    TRVOfficeConverter spoilt(nullptr);
+    EXPECT_EQ(spoilt.ImportConverters()->Count(), 0);
+  }
+
+  // A library others may change is not loaded, wherever it is listed.
+  fs::remove_all(Dir / "user");
+  const fs::path copy = Dir / "lib" / "normal.so";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(Converter("normal"), copy);
+  fs::permissions(copy, fs::perms::others_write, fs::perm_options::add);
+  Settings("user", "[Import\\Open]\nName=Open\nPath=" + copy.string() + "\nExtensions=txt\n");
+  WriteFile(Dir / "in.txt", "text\n");
+  TRVOfficeConverter c(nullptr);
+  ASSERT_EQ(c.ImportConverters()->Count(), 1);
+  EXPECT_FALSE(c.ImportRTF(Utf8ToUnicode((Dir / "in.txt").string()), 0));
+  EXPECT_EQ(c.ErrorCode(), 1);
+  fs::permissions(copy, fs::perms::others_write, fs::perm_options::remove);
+  EXPECT_TRUE(c.ImportRTF(Utf8ToUnicode((Dir / "in.txt").string()), 0)) << c.ErrorCode();
+
+  // The program's own list, held in memory.
+  fs::remove_all(Dir / "user");
+  RVAddOfficeConverterList(
+      Utf8ToUnicode("[Import\\InMemory]\r\nName=In memory\r\nPath=" + Converter("minimal") + "\r\nExtensions=mem\r\n"));
+  TRVOfficeConverter m(nullptr);
+  bool found = false;
+  for (int i = 0; i < m.ImportConverters()->Count(); ++i)
+    found |= UnicodeToUtf8(m.ImportConverters()->Items(i)->ClsName) == "InMemory";
+  EXPECT_TRUE(found);
 }

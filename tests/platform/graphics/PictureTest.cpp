@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -660,6 +663,37 @@ TEST(PictureTest, GifFrameBeyondItsScreenKeepsOnlyThePartOnIt) {
   EXPECT_EQ(g.Frame(0).Indices.size(), std::size_t(48) * 65535);
   EXPECT_EQ(g.Frame(0).Indices[0], 1);
   EXPECT_EQ(g.Frame(0).Indices[1], 0);
+}
+
+// Pages of this process held in memory (resident), from the kernel's own count.
+std::int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// A few bytes of GIF may declare a frame as large as the whole pixel budget: reading it costs
+// what its data fills, not the frame's declared size (the rest reads as index 0 all the same).
+TEST(PictureTest, AGifFrameCostsWhatItsDataFillsNotItsDeclaredSize) {
+  std::string gif = "GIF89a";
+  PutLE16(gif, 4096);
+  PutLE16(gif, 32768);  // 4096 x 32768: the whole default budget
+  gif += std::string("\x80\0\0", 3) + std::string("\0\0\0\xFF\xFF\xFF", 6);
+  gif += '\x2C';
+  for (std::uint32_t v : {0u, 0u, 4096u, 32768u}) PutLE16(gif, v);
+  gif += std::string("\0\x02\x02\x4C\x01\0\x3B", 7);  // clear, index 1, end
+  const std::int64_t before = ResidentBytes();
+  TGIFImage g;
+  Load(g, gif);
+  const std::int64_t grown = ResidentBytes() - before;
+  ASSERT_EQ(g.FrameCount(), 1);
+  ASSERT_EQ(g.Frame(0).Indices.size(), std::size_t(4096) * 32768);
+  EXPECT_EQ(g.Frame(0).Indices[0], 1);
+  EXPECT_EQ(g.Frame(0).Indices[1], 0);
+  EXPECT_EQ(g.Frame(0).Indices[std::size_t(4096) * 32768 - 1], 0);
+  // The 128 MB of indices were not all written: only the pages looked at above are held.
+  EXPECT_LT(grown, std::int64_t(16) << 20) << grown;
 }
 
 // Every decoder refuses a picture that declares more pixels than the budget, as a bad picture,

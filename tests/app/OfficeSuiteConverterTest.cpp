@@ -1,0 +1,314 @@
+// The program's own office converter (tavrelopad-office-converter.so) with a stand-in for the
+// office suite: a script that converts by copying, and, as asked, checks that no other
+// conversion uses its profile at the same time, hangs, or leaves a child running. The plug-in is
+// listed as the program lists it (RegisterOfficeConverters) and run through the converter
+// component, or through its entry points directly where two conversions run at once.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/OfficeConverterSetup.h"
+#include "engine/editor/RVEdit.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "formats/rtf/RVTextConverterAPI.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Threads.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/GlobalMemory.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/FakeOfficeSuite.h"
+#include "support/Patience.h"
+#include "support/ScopedEnv.h"
+#include "ui/actions/RVAFuncs.h"
+
+namespace office_suite_test {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Names(const fs::path& Dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(Dir)) names.push_back(fs::relative(e.path(), Dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Write(const fs::path& p, const std::string& Text) { std::ofstream(p, std::ios::binary) << Text; }
+
+// Ended: no such process, or one that has ended and waits to be reaped.
+bool Ended(pid_t Pid) {
+  if (::kill(Pid, 0) != 0) return true;
+  const std::string stat = ReadAll("/proc/" + std::to_string(Pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+pid_t PidIn(const fs::path& File) {
+  pid_t pid = 0;
+  patience::Until([&] {
+    std::ifstream in(File);
+    return static_cast<bool>(in >> pid) && pid > 0;
+  });
+  return pid;
+}
+
+struct OfficeSuiteFixture : ::testing::Test {
+  fs::path Dir;
+  std::optional<TScopedEnv> Suite, Cache, SuiteDir, Mode;
+
+  void SetUp() override {
+    char templ[] = "/tmp/rvsuiteXXXXXX";
+    Dir = ::mkdtemp(templ);
+    Write(Dir / "soffice", fake_office_suite::Script);
+    fs::permissions(Dir / "soffice", fs::perms::owner_all);
+    Suite.emplace("TAVRELOPAD_SOFFICE", (Dir / "soffice").c_str());
+    Cache.emplace("XDG_CACHE_HOME", (Dir / "cache").c_str());
+    SuiteDir.emplace("FAKE_SUITE_DIR", Dir.c_str());
+    Mode.emplace("FAKE_SUITE_MODE", "copy");
+    ASSERT_TRUE(RegisterOfficeConverters(TAVRELO_CONVERTER_DIR));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  void SetMode(const char* Value) { Mode.emplace("FAKE_SUITE_MODE", Value); }
+  static int IndexOf(TRVOfficeCnvList* List, const char* Class) {
+    for (int i = 0; i < List->Count(); ++i)
+      if (UnicodeToUtf8(List->Items(i)->ClsName) == Class) return i;
+    return -1;
+  }
+  // Saves Rtf as FileName through the DOCX converter.
+  static bool Export(TRVOfficeConverter& C, const fs::path& FileName, const std::string& Rtf) {
+    C.Stream()->Clear();
+    C.Stream()->WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+    C.Stream()->SetPosition(0);
+    return C.ExportRTF(Utf8ToUnicode(FileName.string()), IndexOf(C.ExportConverters(), "OfficeDocX"));
+  }
+};
+
+// The converter's save keeps the file as the program's own saves do: a link planted at the name
+// its temporary file once had is neither followed nor left as the document, a private document
+// stays private, a symbolic link stays a link to the file that gets the text, a hard link is not
+// split; a failed conversion leaves the old file whole and no temporary beside it.
+TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
+  const std::string rtf = "{\\rtf1 new text\\par}";
+  const struct {
+    const char* Name;
+    std::function<fs::path(const fs::path&)> Make;  // makes the files; answers the name saved
+    std::function<void(const fs::path&)> Check;
+  } cases[] = {
+      {"a link planted at the old temporary name",
+       [](const fs::path& d) {
+         Write(d / "victim", "someone else's");
+         fs::create_symlink(d / "victim", d / ("doc.docx.tavrelopad-" + std::to_string(::getpid())));
+         Write(d / "doc.docx", "old");
+         return d / "doc.docx";
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(ReadAll(d / "victim"), "someone else's");
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "doc.docx")));
+         EXPECT_EQ(ReadAll(d / "doc.docx"), rtf);
+       }},
+      {"a document only its owner may read",
+       [](const fs::path& d) {
+         Write(d / "doc.docx", "old");
+         ::chmod((d / "doc.docx").c_str(), 0600);
+         return d / "doc.docx";
+       },
+       [&](const fs::path& d) {
+         struct stat st {};
+         ASSERT_EQ(::stat((d / "doc.docx").c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0600u);
+         EXPECT_EQ(ReadAll(d / "doc.docx"), rtf);
+       }},
+      {"a symbolic link to the document",
+       [](const fs::path& d) {
+         fs::create_directory(d / "real");
+         Write(d / "real" / "doc.docx", "old");
+         fs::create_symlink("real/doc.docx", d / "link.docx");
+         return d / "link.docx";
+       },
+       [&](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "link.docx"));
+         EXPECT_EQ(ReadAll(d / "real" / "doc.docx"), rtf);
+       }},
+      {"a hard link to the document",
+       [](const fs::path& d) {
+         Write(d / "doc.docx", "old");
+         fs::create_hard_link(d / "doc.docx", d / "other-name.docx");
+         return d / "doc.docx";
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(fs::hard_link_count(d / "doc.docx"), 2u);
+         EXPECT_EQ(ReadAll(d / "other-name.docx"), rtf);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path d = Dir / "save";
+    fs::remove_all(d);
+    fs::create_directory(d);
+    const fs::path name = c.Make(d);
+    const std::vector<std::string> before = Names(d);
+    TRVOfficeConverter conv(nullptr);
+    ASSERT_TRUE(Export(conv, name, rtf)) << conv.ErrorCode();
+    c.Check(d);
+    // Nothing else is left beside the document.
+    EXPECT_EQ(Names(d), before);
+  }
+  SetMode("fail");
+  const fs::path d = Dir / "failed";
+  fs::create_directory(d);
+  Write(d / "doc.docx", "old");
+  TRVOfficeConverter conv(nullptr);
+  EXPECT_FALSE(Export(conv, d / "doc.docx", rtf));
+  EXPECT_EQ(ReadAll(d / "doc.docx"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);
+}
+
+// Two conversions at once (two copies of the program) share the suite's profile one after the
+// other: both succeed.
+TEST_F(OfficeSuiteFixture, TwoConversionsAtOnceBothSucceed) {
+  SetMode("profile");
+  void* plugin = ::dlopen((std::string(TAVRELO_CONVERTER_DIR) + "/" + OfficeConverterPluginName).c_str(), RTLD_NOW);
+  ASSERT_NE(plugin, nullptr) << ::dlerror();
+  auto convert = reinterpret_cast<TRVCnvForeignToRtf32>(::dlsym(plugin, "ForeignToRtf32"));
+  ASSERT_NE(convert, nullptr);
+  std::atomic<int> results[2] = {{1}, {1}};
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    const fs::path source = Dir / ("in" + std::to_string(i) + ".docx");
+    Write(source, "{\\rtf1 document " + std::to_string(i) + "\\par}");
+    runs.emplace_back([&, i, source] {
+      const std::string name = source.string();
+      HGLOBAL file = GlobalAlloc(GHND, name.size() + 1);
+      std::copy(name.begin(), name.end(), static_cast<char*>(GlobalLock(file)));
+      GlobalUnlock(file);
+      HGLOBAL buffer = GlobalAlloc(GHND, 4096);
+      results[i] = convert(file, nullptr, buffer, nullptr, nullptr, [](long, long) -> long { return 0; });
+      GlobalFree(buffer);
+      GlobalFree(file);
+    });
+  }
+  for (auto& t : runs) t.join();
+  ::dlclose(plugin);
+  EXPECT_EQ(results[0].load(), 0);
+  EXPECT_EQ(results[1].load(), 0);
+}
+
+// A suite that hangs: the conversion waits off the calling thread, which goes on running the
+// program's events (here a call queued for it by another thread, which cancels); the suite and
+// what it started end with the cancel, well before the converter's own time limit.
+TEST_F(OfficeSuiteFixture, AHungSuiteCanBeCancelledAndEndsWithItsChildren) {
+  SetMode("hang");
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  TRVOfficeConverter conv(nullptr);
+  int progressCalls = 0;
+  conv.OnConverting = [&](TObject*, int) { ++progressCalls; };
+  std::atomic<bool> ranOnMain{false};
+  std::thread canceller([&] {
+    PidIn(Dir / "child.pid");
+    TThread::Synchronize([&] {
+      ranOnMain = IsMainThread();
+      conv.Cancel();
+    });
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok =
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(conv.ErrorCode(), -8);  // the converter's result for a stop
+  EXPECT_TRUE(ranOnMain.load());
+  EXPECT_GT(progressCalls, 0);
+  EXPECT_LT(took, std::chrono::seconds(patience::Seconds));
+  const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
+  EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
+  EXPECT_FALSE(conv.Converting());
+}
+
+// A suite that ends but leaves a child running: the child ends with it.
+TEST_F(OfficeSuiteFixture, WhatTheSuiteLeavesRunningIsEnded) {
+  SetMode("child");
+  Write(Dir / "in.docx", "{\\rtf1 converted\\par}");
+  TRVOfficeConverter conv(nullptr);
+  ASSERT_TRUE(conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")))
+      << conv.ErrorCode();
+  EXPECT_EQ(std::string(static_cast<const char*>(conv.Stream()->Memory()),
+                        static_cast<std::size_t>(conv.Stream()->GetSize())),
+            "{\\rtf1 converted\\par}");
+  const pid_t child = PidIn(Dir / "child.pid");
+  EXPECT_TRUE(patience::Until([&] { return Ended(child); }));
+}
+
+// In the window: while the suite runs, the window goes on handling events (a call queued for it
+// runs), the status bar's progress bar shows, no tab can be closed, and Escape in an editor
+// cancels; the suite ends with its children and the other tab keeps its text.
+TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
+  SetMode("hang");
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  std::vector<std::string> boxes;
+  const auto kept = RVAMessageBoxProc;
+  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
+    boxes.push_back(UnicodeToUtf8(Text));
+    return IDOK;
+  };
+  {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->HandleNeeded();
+    TCustomViroZereEdit* first = form->Editors.at(0)->GetViroZereEdit();
+    first->InsertText(u"kept", /*CaretBefore=*/false);
+    first->SetModified(true);
+    bool converting = false, barShown = false, closeRefused = false;
+    std::thread helper([&] {
+      PidIn(Dir / "child.pid");
+      TThread::Synchronize([&] {
+        converting = form->rvc->Converting();
+        barShown = form->ProgressBar1->GetVisible();
+        bool canClose = true;
+        form->SRVTabSet1CloseTab(nullptr, 0, canClose);
+        closeRefused = !canClose;
+        WORD key = VK_ESCAPE;
+        form->ViroZereEdit1_KeyDown(nullptr, key, TShiftState());
+      });
+    });
+    form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "in.docx").string())});
+    helper.join();
+    EXPECT_TRUE(converting);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(form->rvc->Converting());
+    EXPECT_FALSE(form->ProgressBar1->GetVisible());
+    EXPECT_EQ(UnicodeToUtf8(form->Editors.at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
+    const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
+    EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
+    form->Editors.at(0)->GetViroZereEdit()->SetModified(false);
+  }
+  RVAMessageBoxProc = kept;
+}
+
+}  // namespace office_suite_test
