@@ -239,8 +239,8 @@ TEST_F(TableNotesAndLists, NotesDeletedOrInsertedInACellComeBackThroughUndoAfter
     Table->CloseInplace(true);
     EXPECT_EQ(SavedRVF(), Original);
     // And the step again, then the lists freed with the document.
-    for (int Guard = 0; Guard < 20 && (Editor->RedoAction() != rvutNone || (Cell() && Cell()->RedoAction() != rvutNone));
-         ++Guard)
+    for (int Guard = 0;
+         Guard < 20 && (Editor->RedoAction() != rvutNone || (Cell() && Cell()->RedoAction() != rvutNone)); ++Guard)
       Key('Z', true, true);
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     EXPECT_EQ(SequenceTexts(&D()), Insert ? "1 2 3 4 5" : "1 2 3");
