@@ -361,6 +361,10 @@ class TCustomRVItemInfo : public TPersistent {
   virtual bool OwnsControl(TObject* /*AControl*/) { return false; }
   virtual bool OwnsInplaceEditor(TObject* /*AEditor*/) { return false; }
   virtual void SaveRVFSelection(TStream* /*Stream*/, TCustomRVData* /*ARVData*/, int /*ItemNo*/, int /*AParaNo*/) {}
+  // The item leaves ARVData for an undo record, which may outlive ARVData: a cell editor's document
+  // (GetSourceRVData() is the cell) goes when the cell is left. An item that keeps a document then
+  // names the root one instead, which frees its undo lists after its items and before itself.
+  // MovingFromUndoList names the document it comes back to.
   virtual void MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem);
   virtual void MovingFromUndoList(int /*ItemNo*/, TCustomRVData* /*ARVData*/) {}
   virtual void Hiding() {}

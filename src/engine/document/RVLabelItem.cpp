@@ -325,7 +325,10 @@ void TRVLabelItemInfo::Inserted(TCustomRVData* ARVData, int ItemNo) {
 void TRVLabelItemInfo::MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) {
   TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   // The editor's undo records hand over the document that owns the undo list.
-  if (auto* owner = dynamic_cast<TCustomRVData*>(AContainerUndoItem)) FParentRVData = owner;
+  if (auto* owner = dynamic_cast<TCustomRVData*>(AContainerUndoItem))
+    FParentRVData = owner;
+  else if (ARVData)
+    FParentRVData = ARVData->GetSourceRVData() == ARVData ? ARVData : ARVData->GetAbsoluteRootData();
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(int ItemNo, TCustomRVData* ARVData) {

@@ -169,6 +169,10 @@ bool Placer::CaseNonText(int I, int P, Placement& R) {
       ++R.Pos;
       ++R.ItemsAdded;
     }
+  } else if (fullWidth) {
+    // A full-width item is a paragraph of its own: the item it is put before keeps starting its
+    // paragraph, as text does.
+    R.ParaToApply = -1;
   } else {
     TakeOverParaStart(I, R);
   }

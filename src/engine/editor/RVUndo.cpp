@@ -215,7 +215,14 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   if (!D->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < D->ItemCount())
     D->SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
   if (auto* Window = dynamic_cast<TWinControl*>(D->GetParentControl())) Window->Invalidate();
-  if (superFormat) static_cast<TCustomRVFormattedData*>(absRoot)->Format(false);
+  if (superFormat) {
+    // Numbers that reach beyond this document: everything is formatted again, as when the step
+    // was made, keeping the selection, so that a cell editor undoing the step stays open (and D
+    // with it).
+    auto* root = static_cast<TCustomRVFormattedData*>(absRoot);
+    root->Format_(true, true, false, 0, root->GetFormatCanvas(), false, false, false, false, false);
+    if (root != D) D->Format_(true, true, false, 0, D->GetFormatCanvas(), false, false, false, false, false);
+  }
   if (repaginate)
     if (auto layout = absRoot->GetScaleViroZereInterface()) layout->Paginate();
   D->DoAfterFormatAndCaretPositioning(true);

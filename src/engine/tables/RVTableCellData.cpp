@@ -319,7 +319,9 @@ int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas
   }
   TCustomRVFormattedData* Formatted = Data->AsFormattedData();
   const int Result = Formatted ? Formatted->CalculateMinDocWidthPlus(0, sad, Canvas) : 0;
-  return Result == 0 && Data == this ? 10 : Result;
+  // The same whether the items are in the cell or in its editor, so that the columns do not
+  // change when the cell is left.
+  return Result == 0 ? 10 : Result;
 }
 
 TColor TRVTableCellData::GetColor() { return rvtablecell_detail::CellColorInTable(this, FColor, true, true); }

@@ -50,6 +50,13 @@ TCustomViroZere* SpellingViewerOf(TCustomRVData* Doc) {
   return Root ? dynamic_cast<TCustomViroZere*>(Root->GetParentControl()) : nullptr;
 }
 
+// The edited cell's minimal width as the columns are laid out from it (an empty cell asks only
+// for its indents).
+int EditedCellMinWidth(TRVTableInplaceEdit* Editor) {
+  if (!Editor || !Editor->FCell) return 0;
+  return Editor->FCell->GetMinWidth(nullptr, Editor->GetEditRVData()->GetFormatCanvas());
+}
+
 }  // namespace rvtablecelleditor_detail
 
 using namespace rvtablecelleditor_detail;
@@ -571,7 +578,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   EditDoc->AssignChosenRVData(Cell, this);
   ChosenCellRow = Row;
   ChosenCellCol = Col;
-  FInplaceMinWidthPlus = EditorData->CalculateMinDocWidthPlus(0, nullptr, EditorData->GetFormatCanvas());
+  FInplaceMinWidthPlus = EditedCellMinWidth(GetInplaceEdit());
   if (CaretAtEnd) {
     const int Last = EditorData->ItemCount() - 1;
     if (Last >= 0)
@@ -753,7 +760,12 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
   TRVTableInplaceEdit* Editor = GetInplaceEdit();
   TCustomRVData* Doc = FRows->FMainRVData;
   TRVEditRVData* EditDoc = EditDataOf(Doc);
-  if (!FState.Contains(rvtsInplaceIsReformatting) && Editor && Editor->Resized() && EditDoc) {
+  // The table is laid out again when the cell's document changed its size, or its minimal width
+  // (a longer word, a wider indent, a second paragraph in an empty cell): the columns follow the
+  // cells' minimal widths.
+  const bool Relayout = !FState.Contains(rvtsInplaceIsReformatting) && Editor && EditDoc &&
+                        (Editor->Resized() || EditedCellMinWidth(GetInplaceEdit()) != FInplaceMinWidthPlus);
+  if (Relayout) {
     FState.Include(rvtsInplaceIsReformatting);
     const TRect OldBounds = Editor->GetBoundsRect();
     struct TAfter {
@@ -764,8 +776,7 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
         Table->FOnlyEditedCellGrew = false;
       }
     } After{this};
-    TRVEditRVData* EditorData = Editor->GetEditRVData();
-    const int MinWidth = EditorData->CalculateMinDocWidthPlus(0, nullptr, EditorData->GetFormatCanvas());
+    const int MinWidth = EditedCellMinWidth(GetInplaceEdit());
     bool FullFormat = false;
     const int ItemNo = Doc->GetItemNo(this);
     // The column widths follow the cells' minimal widths alone: while the edited cell's stays,

@@ -233,6 +233,8 @@ static T* AddTableUndo(TRVTableRows* Rows, bool AffectWidth, bool AffectSize) {
 void TRVTableItemInfo::MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObject* AContainerUndoItem) {
   TRVCustomTableItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   FState.Exclude(rvtsInserted);
+  // A table taken out of a cell editor outlives the editor: it names the root document.
+  if (ARVData && ARVData->GetSourceRVData() != ARVData) FRows->FMainRVData = ARVData->GetAbsoluteRootData();
   // The cells' items leave the document's lists with the table, and the cells answer through the
   // record while it holds them, as cells taken out alone do (MovingFromUndoList brings both back).
   auto* Record = dynamic_cast<TRVUndoInfo*>(AContainerUndoItem);

@@ -4,10 +4,12 @@
 // it still holds, and the notes left are numbered without a gap.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/document/RVBreakItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
@@ -18,6 +20,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/Input.h"
 
 namespace {
 
@@ -78,6 +81,37 @@ struct TableNotesAndLists : ::testing::Test {
     }
   }
   int TableItemNo() const { return D().GetItemNo(Table); }
+  TRVTableInplaceEdit* Cell() const { return Table->GetInplaceEdit(); }
+  // A key as the person presses it, to the cell editor while a cell is edited.
+  void Key(WORD VKey, bool Ctrl = false, bool Shift = false) {
+    TWinControl* To = Cell() ? static_cast<TWinControl*>(Cell()) : Editor.get();
+    std::array<BYTE, 256> State{};
+    if (Ctrl) State[VK_CONTROL] = 0x80;
+    if (Shift) State[VK_SHIFT] = 0x80;
+    SetKeyboardState(State.data());
+    To->Perform(WM_KEYDOWN, VKey, 0);
+    State = {};
+    SetKeyboardState(State.data());
+    ProcessMessages();
+  }
+  // Opens cell (Row, 0) with the caret after its last item.
+  void EditCellAtEnd(int Row) {
+    Table->EditCell(Row, 0);
+    ASSERT_TRUE(Cell());
+    TRVEditRVData* Data = Cell()->GetEditRVData();
+    const int i = Data->ItemCount() - 1;
+    Data->SetSelectionBounds(i, Data->GetOffsAfterItem(i), i, Data->GetOffsAfterItem(i));
+    Data->ChangeCaret();
+  }
+  // Ctrl+Z until neither the document nor an edited cell has a step left.
+  void UndoEverything() {
+    for (int Guard = 0; Guard < 20; ++Guard) {
+      const bool More = Editor->UndoAction() != rvutNone || (Cell() && Cell()->UndoAction() != rvutNone);
+      if (!More) return;
+      Key('Z', true);
+    }
+    ADD_FAILURE() << "the steps never ran out";
+  }
   std::string SavedRVF() {
     TMemoryStream s;
     EXPECT_TRUE(Editor->SaveRVFToStream(&s, false));
@@ -176,6 +210,108 @@ TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
     Editor->Redo();
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     EXPECT_EQ(SequenceTexts(&D()), WholeTable ? "1 2" : "1 2 3");
+  }
+}
+
+// A note deleted or inserted in a cell, the cell left, then every step undone and redone: the note
+// comes back into (or leaves) a cell editor opened anew, long after the one it was taken from is
+// gone, and the document is as it was each way.
+TEST_F(TableNotesAndLists, NotesDeletedOrInsertedInACellComeBackThroughUndoAfterTheCellIsLeft) {
+  const std::string Original = SavedRVF();
+  for (bool Insert : {false, true}) {
+    SCOPED_TRACE(Insert ? "inserted" : "deleted");
+    TearDown();
+    SetUp();
+    EditCellAtEnd(0);
+    if (Insert) {
+      TRVEditRVData* Data = Cell()->GetEditRVData();
+      ASSERT_TRUE(Cell()->InsertItem(u"", new TRVFootnoteItemInfo(Data, 0, 1, false)));
+      EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
+    } else {
+      Key(VK_BACK);  // the note goes
+      EXPECT_EQ(SequenceTexts(&D()), "1 2 3");
+    }
+    Key(VK_RIGHT);  // out of the cell: its editor is freed
+    Key(VK_DOWN);
+    UndoEverything();
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+    Table->CloseInplace(true);
+    EXPECT_EQ(SavedRVF(), Original);
+    // And the step again, then the lists freed with the document.
+    for (int Guard = 0;
+         Guard < 20 && (Editor->RedoAction() != rvutNone || (Cell() && Cell()->RedoAction() != rvutNone)); ++Guard)
+      Key('Z', true, true);
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), Insert ? "1 2 3 4 5" : "1 2 3");
+  }
+}
+
+// A table inside a cell, deleted there; the cell is left, then the undo list holding the inner
+// table is freed (cleared, and with the editor): nothing of the freed cell editor is touched.
+TEST_F(TableNotesAndLists, ATableDeletedInACellIsFreedWithTheUndoListAfterTheCellIsLeft) {
+  for (bool Destroy : {false, true}) {
+    SCOPED_TRACE(Destroy ? "editor destroyed" : "undo cleared");
+    TearDown();
+    SetUp();
+    EditCellAtEnd(0);
+    TRVEditRVData* Data = Cell()->GetEditRVData();
+    auto Inner = TRVTableItemInfo::CreateEx(1, 2, Data);
+    Inner->GetCells(0, 0)->Clear();
+    Inner->GetCells(0, 0)->AddNL(u"in", 0, 0);
+    AddNote(Inner->GetCells(0, 0), u"inner note");
+    ASSERT_TRUE(Cell()->InsertItem(u"", Inner.release()));
+    ASSERT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
+    const int No = Data->ItemCount() - 1;
+    ASSERT_NE(dynamic_cast<TRVTableItemInfo*>(Data->GetItem(No)), nullptr);
+    Data->SetSelectionBounds(No, 0, No, 1);
+    Cell()->DeleteSelection();
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+    Table->CloseInplace(true);
+    ASSERT_EQ(Cell(), nullptr);
+    if (Destroy) {
+      Editor.reset();
+      return;
+    }
+    Editor->ClearUndo();
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+  }
+}
+
+// A table or a line inserted before a note that starts a paragraph: what follows the full-width
+// item starts a paragraph of its own, and the document reads back from RVF as it was saved.
+TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph) {
+  const struct {
+    const char* Name;
+    std::function<TCustomRVItemInfo*(TRVEditRVData*)> Make;
+  } Cases[] = {
+      {"table", [](TRVEditRVData* d) { return TRVTableItemInfo::CreateEx(1, 2, d).release(); }},
+      {"line", [](TRVEditRVData* d) { return new TRVBreakItemInfo(d); }},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    // A last paragraph that starts with a note: [note] "tail".
+    AddNote(&D(), u"note c");
+    D().GetItem(D().ItemCount() - 1)->SetSameAsPrev(false);
+    D().AddNL(u"tail", 0, -1);
+    Editor->Format();
+    const int NoteNo = D().ItemCount() - 2;
+    ASSERT_TRUE(D().IsParaStart(NoteNo));
+    D().SetSelectionBounds(NoteNo, 0, NoteNo, 0);
+    ASSERT_TRUE(Editor->InsertItem(u"", c.Make(&D())));
+    ASSERT_TRUE(D().GetItem(NoteNo)->GetBoolValue(rvbpFullWidth));
+    EXPECT_TRUE(D().IsParaStart(NoteNo + 1));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
+    const std::string Saved = SavedRVF();
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_EQ(SavedRVF(), Saved);
   }
 }
 

@@ -1,0 +1,452 @@
+// Random editing of a document with tables, notes, lists and line breaks: each step places the
+// caret in the document or in a cell and makes one of the edits a person makes (keys, styles,
+// lists, a table, a note or a picture inserted, a table command, cut and paste, undo, redo). After
+// every step the layout the editor's reformatting left (the document's lines, every table's
+// columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
+// of the same document, and what follows a table must start a paragraph.
+//
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVFixedGrIn.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTableCellEditor.h"
+#include "engine/tables/TableTestUtil.h"
+#include "platform/base/Classes.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Controls.h"
+#include "support/GeneratedDocument.h"
+#include "support/LayoutDiff.h"
+
+namespace table_random_editing {
+
+int StepsOfARun(int Default) {
+  const char* v = std::getenv("TAVRELO_RANDOM_EDITING_STEPS");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : Default;
+}
+
+// A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
+// 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
+struct TRandomDoc {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+
+  TRandomDoc() {
+    Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(7, 9, 3));
+    SetGeneratedDocumentStyles(Sheet);
+    Sheet.UseSound = false;
+    Editor = std::make_unique<TViroZereEdit>(nullptr);
+    Editor->SetBounds(0, 0, 520, 400);
+    Editor->SetStyle(&Sheet);
+    TRVEditRVData& d = D();
+    d.AddNL(u"A heading", gtsHeading, gpsHeading);
+    d.AddNL(u"a paragraph with a note", gtsBody, gpsBody);
+    AddNote(&d);
+    d.AddNL(u" and more words after it", gtsSerif, -1);
+    for (const char16_t* s : {u"the first item", u"the second item"}) d.AddNL(s, gtsBody, gpsList);
+    d.AddNL(u"its second line", gtsItalic, gpsList);
+    d.GetItem(d.ItemCount() - 1)->SetBR(true);
+    auto T = TRVTableItemInfo::CreateEx(2, 2, &d);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        TRVTableCellData* Cell = T->GetCells(r, c);
+        Cell->Clear();
+        Cell->AddNL(r == c ? u"a cell of the table" : u"cell", gtsBody, gpsBody);
+      }
+    AddNote(T->GetCells(0, 1));
+    TRVTableItemInfo* Table = T.get();
+    d.AddItem(u"", std::move(T));
+    d.AddNL(u"the last paragraph of the document", gtsBody, gpsBody);
+    Editor->HandleNeeded();
+    Editor->Format();
+    for (int i = d.ItemCount() - 1; i >= 0; --i)
+      if (d.GetItem(i)->ParaNo == gpsList && d.IsParaStart(i)) d.SetListMarkerInfo(i, glsNumbers, 0, 1, gpsList, false);
+    Table->GetCells(1, 0)->AddNL(u"a list item", gtsBody, gpsList);
+    Table->GetCells(1, 0)->SetListMarkerInfo(Table->GetCells(1, 0)->ItemCount() - 1, glsBullets, 0, 1, gpsList, false);
+    Table->Changed();
+    Editor->Format();
+  }
+  TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
+
+  static void AddNote(TCustomRVData* Doc) {
+    auto* Note = new TRVFootnoteItemInfo(Doc, gtsBody, 1, false);
+    Note->GetDocument()->AddNL(u"the note", gtsBody, gpsBody);
+    Note->SetSameAsPrev(true);
+    Doc->AddItem(u"", Note);
+  }
+
+  std::vector<TRVTableItemInfo*> Tables() const {
+    std::vector<TRVTableItemInfo*> r;
+    for (int i = 0; i < D().ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i))) r.push_back(t);
+    return r;
+  }
+  // The table whose cell is edited, nil for none.
+  TRVTableItemInfo* EditedTable() const {
+    for (TRVTableItemInfo* t : Tables())
+      if (t->GetInplaceEdit()) return t;
+    return nullptr;
+  }
+
+  static void Lines(std::ostringstream& s, TCustomRVFormattedData& d) {
+    s << "W" << d.DocumentWidth << " H" << d.DocumentHeight << " T" << d.TextWidth << "\n";
+    for (int i = 0; i < d.DrawItems->Count(); ++i) {
+      TRVDrawLineInfo* di = d.DrawItems->Get(i);
+      s << i << ": " << di->Left << "," << di->Top << " " << di->Width << "x" << di->Height << " i" << di->ItemNo
+        << " o" << di->Offs << "+" << di->TextLength << " b" << di->BaseLine << "\n";
+    }
+  }
+  // The document's lines, and of every table its size, columns, rows and cells (the edited one's
+  // lines are the cell editor's).
+  std::string Snapshot() const {
+    std::ostringstream s;
+    Lines(s, D());
+    for (TRVTableItemInfo* t : Tables()) {
+      s << "table " << D().GetItemNo(t) << " " << t->Fmt->FWidth << "x" << t->Fmt->FHeight << " cols";
+      for (int i = 0; i < t->Fmt->ColWidths.Count(); ++i) s << " " << t->Fmt->ColWidths.Get(i);
+      s << " rows";
+      for (int i = 0; i < t->Fmt->RowHeights.Count(); ++i) s << " " << t->Fmt->RowHeights.Get(i);
+      s << "\n";
+      int er = -1, ec = -1;
+      t->GetEditedCell(er, ec);
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c) {
+          TRVTableCellData* cell = t->GetCells(r, c);
+          if (!cell) continue;
+          s << "cell " << r << "," << c << " " << cell->FLeft << "," << cell->FTop << " " << cell->FWidth << "x"
+            << cell->FHeight << "\n";
+          if (r == er && c == ec) {
+            TRVTableInplaceEdit* e = t->GetInplaceEdit();
+            s << "cell editor " << e->GetLeft() << "," << e->GetTop() << " " << e->GetWidth() << "x" << e->GetHeight()
+              << "\n";
+            Lines(s, *e->GetEditRVData());
+          } else {
+            Lines(s, *cell);
+          }
+        }
+    }
+    return s.str();
+  }
+  // The same after a full formatting: the cell is left, every table laid out anew, the document
+  // formatted, and the cell opened again with the caret where it was.
+  std::string FullSnapshot() {
+    TRVTableItemInfo* t = EditedTable();
+    int row = -1, col = -1, sn = -1, so = 0, en = -1, eo = 0;
+    if (t) {
+      t->GetEditedCell(row, col);
+      t->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, false);
+      t->CloseInplace(true);
+    }
+    for (TRVTableItemInfo* each : Tables()) each->Changed();
+    D().Format(false);
+    if (t) {
+      t->EditCell(row, col);
+      if (TRVTableInplaceEdit* e = t->GetInplaceEdit()) {
+        TRVEditRVData* c = e->GetEditRVData();
+        if (sn >= 0 && sn < c->ItemCount() && en >= 0 && en < c->ItemCount()) {
+          c->SetSelectionBounds(sn, so, en, eo);
+          c->ChangeCaret();
+        }
+      }
+    }
+    return Snapshot();
+  }
+  // Every full-width item is followed by the start of a paragraph (or ends its document).
+  std::string FullWidthItemsEndTheirParagraphs() const {
+    TRVEditRVData& d = D();
+    for (int i = 0; i + 1 < d.ItemCount(); ++i)
+      if (d.GetItem(i)->GetBoolValue(rvbpFullWidth) && !d.IsParaStart(i + 1))
+        return "item " + std::to_string(i + 1) + " continues the paragraph of a full-width item";
+    return "";
+  }
+};
+
+void PlaceCaret(TRVEditRVData& d, int ItemNo, int Offs) {
+  d.SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+  d.ChangeCaret();
+}
+
+// A random caret place in d: a shown item that is not a list marker.
+bool PlaceCaretAtRandom(TRVEditRVData& d, TGenRandom& r) {
+  for (int tries = 0; tries < 20; ++tries) {
+    const int k = r.Range(0, d.ItemCount() - 1);
+    if (d.GetItem(k)->DrawItemNo < 0 || d.GetItem(k)->StyleNo == ItemKindListMarker) continue;
+    PlaceCaret(d, k, r.Range(d.GetOffsBeforeItem(k), d.GetOffsAfterItem(k)));
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<TGraphic> Picture(int W, int H) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetPixelFormat(pf24bit);
+  bmp->SetSize(W, H);
+  return bmp;
+}
+
+// A command on a table of the document, bracketed as the program's table commands bracket it: the
+// table's change begun and ended in the editor that holds it.
+void TableCommand(TRandomDoc& t, TRVTableItemInfo* Table, const std::function<void()>& Command) {
+  const int ItemNo = t.D().GetItemNo(Table);
+  int ModifyData = 0;
+  t.Editor->BeginItemModify(ItemNo, ModifyData);
+  Command();
+  t.Editor->EndItemModify(ItemNo, ModifyData);
+  t.Editor->Change();
+}
+
+const char* const OperationNames[] = {"typing",
+                                      "typing in another style",
+                                      "Enter",
+                                      "Shift+Enter",
+                                      "Backspace",
+                                      "Delete",
+                                      "para style",
+                                      "a list",
+                                      "no list",
+                                      "undo",
+                                      "redo",
+                                      "a selection typed over",
+                                      "a table",
+                                      "a footnote",
+                                      "a picture",
+                                      "a table command",
+                                      "cut all, paste twice",
+                                      "leaving the cell"};
+constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
+
+// One step: the caret goes to the document or into a cell, and operation Op is made there.
+void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
+  TRVEditRVData& root = t.D();
+  std::vector<TRVTableItemInfo*> tables = t.Tables();
+  // Where the step is made: a cell for about half of the steps that place the caret.
+  TCustomViroZereEdit* e = t.Editor.get();
+  const bool placing = Op < 9 || (Op >= 11 && Op <= 14);
+  if (placing) {
+    if (!tables.empty() && r.Chance(50) && Op != 12) {
+      TRVTableItemInfo* table = tables[static_cast<std::size_t>(r.Range(0, static_cast<int>(tables.size()) - 1))];
+      const int row = r.Range(0, table->RowCount() - 1), col = r.Range(0, table->ColCount() - 1);
+      int mr = row, mc = col;
+      if (!table->GetRows()->GetMainCell(row, col, mr, mc)) return;
+      table->EditCell(mr, mc);
+      if (!table->GetInplaceEdit()) return;
+      e = table->GetInplaceEdit();
+      if (!PlaceCaretAtRandom(*e->GetEditRVData(), r)) return;
+    } else if (!PlaceCaretAtRandom(root, r)) {
+      return;
+    }
+  } else if (TRVTableItemInfo* edited = t.EditedTable()) {
+    e = edited->GetInplaceEdit();
+  }
+  TRVEditRVData& d = *e->GetEditRVData();
+  switch (Op) {
+    case 0:
+    case 1: {
+      if (Op == 1) d.SetCurTextStyleNo(r.Range(gtsBody, gtsHeading));
+      WideChar ch = r.Chance(25) ? u' ' : static_cast<char16_t>(u'a' + r.Range(0, 25));
+      d.KeyPress(ch);
+      break;
+    }
+    // The keys, followed by the change notification as the control sends it.
+    case 2:
+    case 3:
+      if (d.OnEnterPress_(Op == 3, false)) e->Change();
+      break;
+    case 4:
+      d.OnBackSpacePress_(false, false, false, 0);
+      e->Change();
+      break;
+    case 5:
+      d.OnDeletePress_(false, false);
+      e->Change();
+      break;
+    case 6: e->ApplyParaStyle(r.Chance(50) ? gpsBody : r.Range(gpsJustified, gpsTabbed)); break;
+    case 7: e->ApplyListStyle(r.Range(0, glsCount - 1), 0, 1, false, false); break;
+    case 8: e->RemoveLists(false); break;
+    case 9: e->Undo(); break;
+    case 10: e->Redo(); break;
+    case 11: {
+      const int a = r.Range(0, d.ItemCount() - 1), b = std::min(a + r.Range(0, 3), d.ItemCount() - 1);
+      if (d.GetItem(a)->DrawItemNo < 0 || d.GetItem(b)->DrawItemNo < 0) return;
+      d.SetSelectionBounds(a, d.GetOffsBeforeItem(a) + (d.GetItem(a)->StyleNo >= 0 ? 1 : 0), b, d.GetOffsAfterItem(b));
+      WideChar ch = u'z';
+      d.KeyPress(ch);
+      break;
+    }
+    case 12: {
+      const bool wide = r.Chance(50);
+      auto table = TRVTableItemInfo::CreateEx(wide ? 1 : 2, wide ? 3 : 2, &d);
+      e->InsertItem(u"", table.release());
+      break;
+    }
+    case 13: {
+      auto* note = new TRVFootnoteItemInfo(&d, gtsBody, 1, false);
+      note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+      e->InsertItem(u"", note);
+      break;
+    }
+    case 14: e->InsertPicture(u"", Picture(r.Range(10, 80), r.Range(5, 40)).release(), rvvaBaseline); break;
+    case 15: {
+      if (tables.empty()) return;
+      TRVTableItemInfo* table = tables[static_cast<std::size_t>(r.Range(0, static_cast<int>(tables.size()) - 1))];
+      const int row = r.Range(0, table->RowCount() - 1), col = r.Range(0, table->ColCount() - 1);
+      int mr = row, mc = col;
+      if (!table->GetRows()->GetMainCell(row, col, mr, mc)) return;
+      table->EditCell(mr, mc);
+      if (!table->GetInplaceEdit()) return;
+      // The command between the bracket of an item's change, as the table commands of the
+      // program make it.
+      TableCommand(t, table, [&] {
+        switch (r.Range(0, 4)) {
+          case 0: table->SplitSelectedCellsVertically(2); break;
+          case 1: table->SplitSelectedCellsHorizontally(2); break;
+          case 2: table->InsertRowsBelow(1); break;
+          case 3: table->InsertColsRight(1); break;
+          default:
+            if (mc + 1 < table->ColCount()) {
+              table->Select(mr, mc, 0, 1);
+              if (table->CanMergeSelectedCells(true)) table->MergeSelectedCells(true);
+            }
+        }
+      });
+      break;
+    }
+    case 16: {
+      t.Editor->SelectAll();
+      TMemoryStream s;
+      if (!t.Editor->SaveRVFToStream(&s, true)) return;
+      t.Editor->DeleteSelection();
+      for (int i = 0; i < 2; ++i) {
+        s.SetPosition(0);
+        t.Editor->InsertRVFFromStreamEd(&s);
+      }
+      break;
+    }
+    default: {
+      const int last = root.ItemCount() - 1;
+      PlaceCaret(root, last, root.GetOffsAfterItem(last));
+    }
+  }
+}
+
+void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
+  TRandomDoc t;
+  TGenRandom r(Seed);
+  for (int step = 0; step < Steps; ++step) {
+    // Cut and paste of everything is rare: it would keep the document doubling.
+    int op = r.Range(0, OperationCount - 1);
+    if (op == 16 && (!r.Chance(10) || t.D().ItemCount() > 80)) op = 0;
+    // The document is kept small: past a size, deleting takes over from inserting.
+    if (t.D().ItemCount() > 120 && (op == 2 || op == 12 || op == 13 || op == 14)) op = 4;
+    RandomStep(t, r, op);
+    // What the step posted (a cell's undo runs from the cell editor's queue) runs, as the event
+    // loop runs it.
+    ProcessMessages();
+    ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
+    const std::string partial = t.Snapshot();
+    ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
+  }
+}
+
+// Edits of tables that once left a layout other than a full formatting's.
+TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
+  // A 1 x 3 table inserted after the last paragraph.
+  const auto InsertWideTable = [](TRandomDoc& t) {
+    TRVEditRVData& d = t.D();
+    PlaceCaret(d, d.ItemCount() - 1, d.GetOffsAfterItem(d.ItemCount() - 1));
+    ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 3, &d).release()));
+  };
+  const auto Type = [](TCustomViroZereEdit* e, const char16_t* Text) {
+    for (const char16_t* c = Text; *c; ++c) {
+      WideChar ch = *c;
+      e->GetEditRVData()->KeyPress(ch);
+    }
+  };
+  const auto LastTable = [](TRandomDoc& t) { return t.Tables().back(); };
+  const struct {
+    const char* Name;
+    std::function<void(TRandomDoc&)> Do;
+  } Cases[] = {
+      {"the last cell of a 1 x 3 table split vertically",
+       [&](TRandomDoc& t) {
+         InsertWideTable(t);
+         LastTable(t)->EditCell(0, 2);
+         TableCommand(t, LastTable(t), [&] { LastTable(t)->SplitSelectedCellsVertically(2); });
+       }},
+      {"a word typed in a cell, then the cell left",
+       [&](TRandomDoc& t) {
+         InsertWideTable(t);
+         LastTable(t)->EditCell(0, 0);
+         Type(LastTable(t)->GetInplaceEdit(), u"word");
+         t.Editor->Change();
+         PlaceCaret(t.D(), 0, 0);
+       }},
+      {"Enter in an empty cell of a new table",
+       [&](TRandomDoc& t) {
+         InsertWideTable(t);
+         LastTable(t)->EditCell(0, 1);
+         TRVTableInplaceEdit* e = LastTable(t)->GetInplaceEdit();
+         if (e->GetEditRVData()->OnEnterPress_(false, false)) e->Change();
+       }},
+      {"a paragraph style applied in a cell",
+       [&](TRandomDoc& t) {
+         TRVTableItemInfo* table = t.Tables().front();
+         table->EditCell(0, 0);
+         PlaceCaret(*table->GetInplaceEdit()->GetEditRVData(), 0, 2);
+         table->GetInplaceEdit()->ApplyParaStyle(gpsTabbed);
+       }},
+      {"everything cut and pasted twice",
+       [&](TRandomDoc& t) {
+         t.Editor->SelectAll();
+         TMemoryStream s;
+         ASSERT_TRUE(t.Editor->SaveRVFToStream(&s, true));
+         t.Editor->DeleteSelection();
+         for (int i = 0; i < 2; ++i) {
+           s.SetPosition(0);
+           ASSERT_TRUE(t.Editor->InsertRVFFromStreamEd(&s));
+         }
+       }},
+      {"a table, typing and a picture",
+       [&](TRandomDoc& t) {
+         PlaceCaret(t.D(), 1, 5);
+         ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 3, &t.D()).release()));
+         Type(t.Editor.get(), u"typed");
+         ASSERT_TRUE(t.Editor->InsertPicture(u"", Picture(40, 30).release(), rvvaBaseline));
+       }},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRandomDoc t;
+    c.Do(t);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string partial = t.Snapshot();
+    EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
+  }
+}
+
+// A search, run by name (--gtest_also_run_disabled_tests): it still meets layouts that differ
+// from a full formatting (list numbers and note numbers renumbered in other cells, the cell
+// editor after an undo brought it back, a picture beside a table), so it is not yet part of
+// every build's run.
+TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
+  const int steps = StepsOfARun(500);
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    RandomEditingMatchesAFullFormat(seed, steps);
+  }
+}
+
+}  // namespace table_random_editing
