@@ -140,6 +140,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   SViroZereEdit1->SetName(u"SViroZereEdit1");
   SViroZereEdit1->SetParent(pnlEditors);
   SViroZereEdit1->SetSkinManager(SRVSkinManager1);
+  // Documents are styled with named style templates (each new tab takes this over).
+  SViroZereEdit1->SetUseStyleTemplates(/*Value=*/true);
   RVHunSpell1 = new TRVHunSpell(this);
   rvc = new TRVOfficeConverter(this);
   rvc->ExtensionsInFilter = true;

@@ -491,25 +491,9 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
     TCustomViroZereEdit* E = PrepareHeaderFooterPaintEditor(PageNo, header);
     TCustomRVFormattedData* data = E ? E->GetRVData() : nullptr;
     if (!data || !data->DrawItems || data->DrawItems->Count() == 0) continue;
-    // Page numbers and counts take this page's values: their widths, and their texts while the
-    // band paints (a field's own text is the mark shown where no page is known).
-    data->AdjustAllItemsPrintingWidth(PageNo, Pages.PageCount(), nullptr);
-    struct TFieldTexts {
-      std::vector<std::pair<TRVLabelItemInfo*, TRVUnicodeString>> Saved;
-      ~TFieldTexts() {
-        for (auto& [item, text] : Saved) item->SetText(text);
-      }
-    } fields;
+    // Page numbers and counts take this page's values while the band paints.
     const int shownPageNo = PageNo + (FPageProperty ? FPageProperty->PageNoFromNumber : 1) - 1;
-    for (int i = 0; i < data->DrawItems->Count(); ++i) {
-      TRVDrawLineInfo* dli = (*data->DrawItems)[i];
-      auto* label = dynamic_cast<TRVLabelItemInfo*>(data->GetItem(dli->ItemNo));
-      if (!label || !label->GetBoolValueEx(rvbpHasPrintingWidth, data->GetRVStyle())) continue;
-      TRVUnicodeString text = label->GetTextForPrinting(data, dli, shownPageNo, Pages.PageCount());
-      if (text == label->GetText()) continue;
-      fields.Saved.emplace_back(label, label->GetText());
-      label->SetText(text);
-    }
+    const TSRVPageFieldTexts fields(data, 0, data->DrawItems->Count() - 1, shownPageNo, Pages.PageCount());
     if (FViroZereEdit) E->SetColor(FViroZereEdit->GetColor());
     // The text starts at the page's own left margin (mirrored on even pages).
     const int dx = Pages.GetLeftMargin100Pix(PageNo) - E->GetLeftMargin();

@@ -248,6 +248,8 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
       lines = TRect(box.Left + extraX - margin, box.Top + extraY - margin, box.Right + extraX + margin,
                     box.Bottom + extraY + margin);
     }
+    // The page numbers and counts on this page show its values.
+    const TSRVPageFieldTexts fields(data, first, last, PageNo + FPageProperty->PageNoFromNumber - 1, Pages.PageCount());
     data->PaintTo(Canvas, lines, /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false, Printing,
                   UseWordPainters, extraX - lines.Left, extraY - lines.Top, first, last, nullptr, nullptr, ForMetafile);
     // The hyperlinks drawn, for the application to decorate.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/document/RVLabelItem.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Printers.h"
@@ -247,4 +250,28 @@ TPoint GetControlOffsetInAncestor(TPoint P, TControl* Control, TControl* Editor)
     if (a == Editor) break;
   }
   return P;
+}
+
+// ---- page fields ------------------------------------------------------------------------------------
+
+TSRVPageFieldTexts::TSRVPageFieldTexts(TCustomRVFormattedData* Data, int First, int Last, int ShownPageNo,
+                                       int PageCount) {
+  if (!Data || !Data->DrawItems) return;
+  Last = std::min(Last, Data->DrawItems->Count() - 1);
+  First = std::max(First, 0);
+  if (First > Last) return;
+  Data->AdjustItemsPrintingWidth(First, Last, -1, ShownPageNo, PageCount, nullptr);
+  for (int i = First; i <= Last; ++i) {
+    TRVDrawLineInfo* dli = (*Data->DrawItems)[i];
+    auto* label = dynamic_cast<TRVLabelItemInfo*>(Data->GetItem(dli->ItemNo));
+    if (!label || !label->GetBoolValueEx(rvbpHasPrintingWidth, Data->GetRVStyle())) continue;
+    TRVUnicodeString text = label->GetTextForPrinting(Data, dli, ShownPageNo, PageCount);
+    if (text == label->GetText()) continue;
+    FSaved.emplace_back(label, label->GetText());
+    label->SetText(text);
+  }
+}
+
+TSRVPageFieldTexts::~TSRVPageFieldTexts() {
+  for (auto& [item, text] : FSaved) item->SetText(text);
 }

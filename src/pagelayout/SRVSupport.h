@@ -1,11 +1,13 @@
 // Small classes the page-layout editor's units share: the line-numbering settings and their
 // painting, the private font and pen classes with their defaults, the page-break indicator, the
 // item-page list pagination remembers pages in, the internal panel, the styled colour filter,
-// the printer metrics behind the printable-area frame, and a hosted control's offset inside an
-// editor.
+// the printer metrics behind the printable-area frame, a hosted control's offset inside an
+// editor, and the page numbers and counts shown with a page's values while it paints.
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "platform/graphics/Graphics.h"
@@ -14,6 +16,8 @@
 
 class TSViroZereEdit;
 class TCustomRVData;
+class TCustomRVFormattedData;
+class TRVLabelItemInfo;
 
 class TSRVPageNoFont : public TFont {
  public:
@@ -170,3 +174,17 @@ bool ReadPrinterMetrics(TSRVPrinterMetrics& Metrics);
 // P, relative to Control, in the coordinates Editor's own position is measured in. A top above
 // 9999 stands for a control parked below the visible area: its real top is in its Tag.
 TPoint GetControlOffsetInAncestor(TPoint P, TControl* Control, TControl* Editor);
+
+// The page numbers and page counts among the draw items First..Last of Data take the values of
+// the page shown as ShownPageNo of PageCount: their widths for good and, while this object lives,
+// their texts (a field's own text is the mark shown where no page is known).
+class TSRVPageFieldTexts {
+ public:
+  TSRVPageFieldTexts(TCustomRVFormattedData* Data, int First, int Last, int ShownPageNo, int PageCount);
+  ~TSRVPageFieldTexts();
+  TSRVPageFieldTexts(const TSRVPageFieldTexts&) = delete;
+  TSRVPageFieldTexts& operator=(const TSRVPageFieldTexts&) = delete;
+
+ private:
+  std::vector<std::pair<TRVLabelItemInfo*, TRVUnicodeString>> FSaved;
+};

@@ -3,7 +3,10 @@
 // from the File menu, text typed into it and made bold from the tool bar, a table inserted from
 // the Table menu, the document saved as DOCX and exported to PDF through the real export form,
 // the window closed from the File menu, and the DOCX opened again when a converter for it is
-// installed. What was written is read back with independent tools (python-docx, pdftotext).
+// installed. What was written is read back with independent tools (python-docx, pdftotext). Then
+// commands as a person meets them: the Table menu's Insert Table answered with Enter leaves the
+// keyboard in the new table's first cell, and the style inspector opens beside the text with the
+// caret's styles.
 // Screenshots of each step are kept in the build's test output (session-*.png); nothing
 // compares them.
 #include <gtest/gtest.h>
@@ -25,6 +28,8 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
@@ -39,6 +44,10 @@
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAStyleActions.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
+#include "ui/companions/SclRVRuler.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace editing_session_x11_test {
 
@@ -329,6 +338,86 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
   EXPECT_GE(ItemWith(edit, u"Typed in session"), 0);
   EXPECT_EQ(TableCount(edit), tablesBefore + 1);
   Screenshot("reopened");
+  edit->SetModified(/*Value=*/false);
+}
+
+TEST_F(EditingSessionX11, X11_InsertTableFromTheMenuTypesIntoItsFirstCell) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  form->ActiveEditor->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }))
+      << "the editor did not get the keyboard";
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 Before"));
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers Return"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }));
+  // The size dialog, once it is on the screen, is answered with Enter as a person does (Escape
+  // after a minute, should it never come).
+  const std::string title = UnicodeToUtf8(GetRVAMessage(rvam_it_Title, form->RVAControlPanel1));
+  std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
+               "' windowfocus --sync key --clearmodifiers Return || xdotool key Escape) > /dev/null 2>&1 &")
+                  .c_str());
+  ChooseFromMenu(*form, u"mitTable", form->FindCommand(u"TrvActionInsertTable"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return TableCount(edit) == 1; })) << "no table was inserted";
+  TRVTableItemInfo* table = nullptr;
+  for (int i = 0; i < edit->GetItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(edit->GetItem(i));
+  ASSERT_NE(table, nullptr);
+  // The window system gives the keyboard back to the main window once the dialog is gone (here,
+  // without a window manager, the test does); typed text goes into the table's first cell.
+  SetForegroundWindow(form->GetHandle());
+  ASSERT_TRUE(IdleUntil([&] {
+    TWinControl* cell = table->GetInplaceEdit();
+    return form->ActiveEditor->Focused() || edit->Focused() || (cell && cell->Focused());
+  })) << "the main window did not get the keyboard back";
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 CELLTEXT"));
+  auto cellText = [&] {
+    TRVTableCellData* cell = table->GetCells(0, 0);
+    UnicodeString text;
+    for (int i = 0; cell && i < cell->ItemCount(); ++i)
+      if (cell->GetItemStyle(i) >= 0) text += cell->GetItemText(i);
+    return UnicodeToUtf8(text);
+  };
+  EXPECT_TRUE(IdleUntil([&] { return cellText() == "CELLTEXT"; })) << "first cell \"" << cellText() << "\"";
+  EXPECT_EQ(ItemWith(edit, u"CELLTEXT"), -1) << "the text went outside the table";
+  Screenshot("table-typed");
+  edit->SetModified(/*Value=*/false);
+}
+
+TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsStyles) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  form->ActiveEditor->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }));
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 Styled"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Styled") >= 0; }));
+  auto* inspector = dynamic_cast<TrvActionStyleInspector*>(form->FindCommand(u"TrvActionStyleInspector"));
+  ASSERT_NE(inspector, nullptr);
+  ChooseFromMenu(*form, u"mitFormat", inspector);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return inspector->GetInfoForm() && inspector->GetInfoForm()->IsShowing(); }))
+      << "the inspector did not open";
+  TfrmRVInfo* info = inspector->GetInfoForm();
+  // It tells about the caret's paragraph and text, in a viewer that fills the window.
+  EXPECT_TRUE(
+      IdleUntil([&] { return info->Viewer()->GetItemCount() > 0 && IsWindowVisible(info->Viewer()->GetHandle()); }));
+  EXPECT_GT(info->Viewer()->GetDocumentHeight(), 20);
+  TPoint origin(0, 0);
+  ClientToScreen(info->GetHandle(), &origin);
+  const TRect window(origin.X, origin.Y, origin.X + info->GetClientWidth(), origin.Y + info->GetClientHeight());
+  TPoint mainOrigin(0, 0);
+  ClientToScreen(form->GetHandle(), &mainOrigin);
+  const TRect bar = form->MainMenu1->Items().Find(u"mitFile")->ScreenRect();
+  SCOPED_TRACE(std::to_string(window.Left) + "," + std::to_string(window.Top) + " main window at " +
+               std::to_string(mainOrigin.X) + "," + std::to_string(mainOrigin.Y));
+  // A window of its own beside the text: over the main window, below its menu and tool bars.
+  EXPECT_GE(window.Top, bar.Bottom);
+  TPoint ruler(0, 0);
+  ClientToScreen(form->SclRVRuler1->GetHandle(), &ruler);
+  EXPECT_GE(window.Top, ruler.Y);
+  EXPECT_GE(window.Left, mainOrigin.X);
+  EXPECT_GT(window.Width(), 100);
+  EXPECT_GT(window.Height(), 100);
+  Screenshot("style-inspector");
   edit->SetModified(/*Value=*/false);
 }
 

@@ -1,6 +1,6 @@
 // The main window's tabs and files, offscreen: the command line, what a file's first bytes make
 // of it, text encodings, failures that leave the tabs as they were, the hand-over from a second
-// start, the close questions, and export routing.
+// start, the close questions, export routing, and the style templates of a new document.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +19,8 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVWordPainter.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
@@ -30,6 +32,7 @@
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
@@ -152,6 +155,32 @@ TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
   EXPECT_EQ(Form->ActiveEditor, Form->SViroZereEdit1);
   EXPECT_FALSE(Tab(0)->GetModified());
   EXPECT_EQ(Form->GetCaption(), u"Tavrelopad");
+}
+
+// A new document, in the first tab and in one opened later, is styled with the standard templates:
+// the style box lists them, the style commands are on, and "Heading 1" chosen in the box styles
+// the caret's paragraph.
+TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "a later tab" : "the first tab");
+    if (later) Form->NewDocument(Form.get());
+    TCustomViroZereEdit* e = Form->ActiveInnerEditor();
+    ASSERT_TRUE(e->GetUseStyleTemplates());
+    TRVStyleTemplate* heading = e->GetStyle()->StyleTemplates()->FindItemByName(u"heading 1");
+    ASSERT_NE(heading, nullptr);
+    UpdateAllActionLists();
+    for (const char16_t* c : {u"TrvActionStyleTemplates", u"TrvActionAddStyleTemplate"})
+      EXPECT_TRUE(Form->FindCommand(c)->GetEnabled()) << UnicodeToUtf8(c);
+    TRVStyleTemplateComboBox* box = Form->cmbStyles;
+    ASSERT_EQ(box->GetViroZereEdit(), e);
+    box->Fill();
+    int entry = -1;
+    for (int i = 0; i < box->ItemCount(); ++i)
+      if (box->ItemObject(i) == heading) entry = i;
+    ASSERT_GE(entry, 0) << box->ItemCount() << " entries";
+    box->ChooseItem(entry);
+    EXPECT_EQ(e->GetStyle()->ParaStyles()->Items(e->GetCurParaStyleNo())->StyleTemplateId, heading->GetId());
+  }
 }
 
 // A shown window shows what it holds: every visible part has its window (the parts nobody asked a
@@ -596,14 +625,21 @@ std::vector<std::pair<bool, bool>> CommandStates(TMainForm& Form) {
   return states;
 }
 
-// The document of an editor as RVF, with its selection.
+// The document of an editor as RVF, with its selection. The style templates' identities (drawn
+// anew for each window) are left out: the same templates of two windows compare equal.
 std::string DocumentAndSelection(TCustomViroZereEdit* E) {
   TRVMemoryStream s;
   E->SaveRVFToStream(&s, false);
   int sn = 0, so = 0, en = 0, eo = 0;
   E->GetSelectionBounds(sn, so, en, eo, true);
-  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize())) + "|" +
-         std::to_string(sn) + "," + std::to_string(so) + "," + std::to_string(en) + "," + std::to_string(eo);
+  std::string rvf(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  for (const std::string name : {"IDProp", "ParentId", "NextId", "StyleTemplateId"}) {
+    const std::string key = name + "\x4";
+    for (std::size_t at = rvf.find(key); at != std::string::npos; at = rvf.find(key, at + 1))
+      if (at + key.size() + 4 <= rvf.size()) rvf.replace(at + key.size(), 4, 4, '?');
+  }
+  return rvf + "|" + std::to_string(sn) + "," + std::to_string(so) + "," + std::to_string(en) + "," +
+         std::to_string(eo);
 }
 
 // A long document opened from the command line is laid out in parts: the commands' idle update

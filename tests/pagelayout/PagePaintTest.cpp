@@ -1,11 +1,14 @@
 // Painting of the page-layout editor: pages drawn on any canvas at any scale (compared with kept
 // reference pictures), the page background and its picture, the client-area buffer with the desk,
-// page numbers, heading rows of continued tables and the caret.
+// page numbers (the page's own and the fields in the text), heading rows of continued tables and
+// the caret.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/document/RVFieldItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
@@ -182,6 +185,52 @@ TEST_F(PagePaint, PageNumbersFollowTheFirstNumberAndTheStart) {
   for (int y = footer.Top; y < footer.Bottom; ++y)
     for (int x = 0; x < w; ++x) differ += want.GetPixel(x, y) != five->GetPixel(x, y);
   EXPECT_EQ(differ, 0);
+}
+
+// A page number field that notes the text it is painted with.
+struct TNotedPageNumber : TRVPageNumberItemInfo {
+  using TRVPageNumberItemInfo::TRVPageNumberItemInfo;
+  std::vector<TRVUnicodeString>* Painted = nullptr;
+  void Paint(int X, int Y, TCanvas* Canvas, const TRVItemDrawStates& State, TRVDrawLineInfo* dli,
+             TCustomRVData* ARVData, bool ForMetafile) override {
+    Painted->push_back(GetText());
+    TRVPageNumberItemInfo::Paint(X, Y, Canvas, State, dli, ARVData, ForMetafile);
+  }
+};
+
+TEST_F(PagePaint, PageNumberFieldsInTheTextShowTheirPagesNumber) {
+  std::vector<TRVUnicodeString> painted;
+  for (int page = 0; page < 2; ++page) {
+    Data().AddNL(u"Page ", 0, 0);
+    if (page > 0) Data().GetItem(Data().ItemCount() - 1)->SetPageBreakBefore(true);
+    auto* field = new TNotedPageNumber(&Data(), rvpntDecimal, 0);
+    field->Painted = &painted;
+    Data().AddItem(u"", field);
+  }
+  Paginate();
+  ASSERT_EQ(SRV->GetPageCount(), 2);
+  const TRVUnicodeString mark = static_cast<TRVLabelItemInfo*>(Data().GetItem(1))->GetText();
+  struct Case {
+    int Page, From;
+    const char16_t* Shown;
+  } cases[] = {{1, 1, u"1"}, {2, 1, u"2"}, {2, 9, u"10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Page * 100 + c.From);
+    SRV->GetPageProperty()->PageNoFromNumber = c.From;
+    painted.clear();
+    DrawPage(c.Page, 100);
+    EXPECT_EQ(painted, std::vector<TRVUnicodeString>{c.Shown});
+    // The field is as wide as the number it shows, and keeps its own text afterwards.
+    const int item = c.Page == 1 ? 1 : 3;
+    auto* field = static_cast<TRVLabelItemInfo*>(Data().GetItem(item));
+    EXPECT_EQ(field->GetText(), mark);
+    for (int d = 0; d < Data().DrawItems->Count(); ++d) {
+      TRVDrawLineInfo* dli = (*Data().DrawItems)[d];
+      if (dli->ItemNo != item) continue;
+      EXPECT_EQ(dli->Width,
+                field->GetFinalPrintingWidth(Data().GetCanvas(), dli, &Data(), c.Page + c.From - 1, 2, nullptr));
+    }
+  }
 }
 
 TEST_F(PagePaint, PageBackgroundColourAndTransparency) {

@@ -382,6 +382,17 @@ bool TRVUndoList::AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& C
 
 bool TRVUndoList::AddEndGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, int CaretItemNo, int CaretOffs,
                                TObject* Editor) {
+  // A group that recorded nothing leaves nothing behind: the next undo takes back the change
+  // before it, not an empty bracket.
+  if (Limit < 0 && Count() && LastStep()->IsEmpty()) {
+    Delete(Count() - 1);
+    NotifyDropped(Editor);
+  }
+  if (Limit < 0 && dynamic_cast<TRVUndoInfosBegin2*>(LastStep())) {
+    Delete(Count() - 1);
+    NotifyDropped(Editor);
+    return true;
+  }
   if (!AddGroupMarker<TRVUndoInfosEnd2>(*this, UndoType, Caption, CaretItemNo, CaretOffs)) return false;
   NotifyAdded(Editor);
   return true;
@@ -391,7 +402,14 @@ void TRVUndoList::PopIfEmpty() {
   if (GroupModeCount <= 0) DropEmptyLast();
 }
 
-void TRVUndoList::SetUndoGroupMode(bool GroupUndo, TObject* /*Editor*/) { GroupModeCount += GroupUndo ? 1 : -1; }
+void TRVUndoList::SetUndoGroupMode(bool GroupUndo, TObject* Editor) {
+  GroupModeCount += GroupUndo ? 1 : -1;
+  // A command whose group recorded nothing changed nothing: its step goes.
+  if (!GroupUndo && GroupModeCount == 0 && Count() && LastStep()->IsEmpty()) {
+    Delete(Count() - 1);
+    NotifyDropped(Editor);
+  }
+}
 
 void TRVUndoList::PerformGroup(TRVEditRVData* RVData, bool Redo) {
   if (!Count()) throw EViroZereError("Undo buffer is empty");

@@ -212,10 +212,12 @@ class TRVUndoList : public TRVList {
   void AddUntyping(WideChar Char, int CaretItemNo, int CaretOffs, TObject* Editor);
   bool AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, int CaretItemNo, int CaretOffs,
                       TObject* Editor);
+  // Closes the group; a group that holds no step is taken away whole instead (no marker).
   bool AddEndGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, int CaretItemNo, int CaretOffs,
                     TObject* Editor);
   // Outside group mode, drops the last step when it is empty.
   void PopIfEmpty();
+  // Group mode on (off); when the outermost group ends with an empty step, the step is dropped.
   void SetUndoGroupMode(bool GroupUndo, TObject* Editor);
   TRVUndoType CurrentUndoType() const;
   TRVUnicodeString CurrentUndoCaption() const;

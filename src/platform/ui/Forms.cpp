@@ -101,6 +101,8 @@ void TCustomForm::Show() {
   if (!GuiSessionRunning()) return;
   HandleNeeded();
   ApplyWindowLook();
+  // A window that is shown shows what it holds: the windows of its controls are made now.
+  ShowingHandlesNeeded();
   if (QWidget* w = NativeWidgetOf(GetHandle())) {
     w->show();
     // A screen without a window system (the tests' offscreen one) has no stacking to change.

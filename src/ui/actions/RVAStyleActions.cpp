@@ -1,11 +1,14 @@
 #include "ui/actions/RVAStyleActions.h"
 
+#include <algorithm>
+
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/FreeNotify.h"
+#include "platform/ui/Controls.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVStyleDescriptions.h"
 #include "ui/actions/dialogs/RVStyleInfoForm.h"
@@ -66,6 +69,14 @@ void TrvActionCustomInfoWindow::ExecuteTarget(TObject* Target) {
   if (!FInfoFrm) {
     FInfoFrm = new TfrmRVInfo(this);
     FInfoFrm->SetCaption(GetFormCaption());
+    // It opens over the top right corner of the editor it tells about, inside the editor's area.
+    if (auto* Editor = dynamic_cast<TWinControl*>(FControl ? FControl : GetControl(Target));
+        Editor && Editor->HandleAllocated() && IsWindowVisible(Editor->GetHandle())) {
+      constexpr int Margin = 24;
+      TPoint Corner(std::max(0, Editor->GetClientWidth() - FInfoFrm->GetWidth() - Margin), Margin);
+      ClientToScreen(Editor->GetHandle(), &Corner);
+      FInfoFrm->SetBounds(Corner.X, Corner.Y, FInfoFrm->GetWidth(), FInfoFrm->GetHeight());
+    }
     if (OnShowing) OnShowing(this, FInfoFrm);
   }
   UpdateInfo(/*OnlyIfVisible=*/false);

@@ -353,6 +353,70 @@ TEST_F(UndoListTest, GroupIsUndoneAndRedoneAsOne) {
   EXPECT_EQ(Texts(), "start|X");
 }
 
+TEST_F(UndoListTest, AGroupThatRecordedNothingLeavesNothing) {
+  auto Layout = std::make_shared<TCountingPageLayout>();
+  D->OnGetScaleViroZereInterface = [Layout] { return Layout; };
+  // Each shape of a command that changed nothing, after a change that did: the list is as it
+  // was, the page layout heard of every step it was told of going again, and the next undo
+  // takes back the change before.
+  struct Case {
+    const char* Name;
+    std::function<void()> Command;
+  } Cases[] = {
+      {"bracket",
+       [&] {
+         D->BeginUndoGroup2(rvutInsert);
+         D->EndUndoGroup2(rvutInsert);
+       }},
+      {"nested brackets",
+       [&] {
+         D->BeginUndoGroup2(rvutInsert);
+         D->BeginUndoGroup2(rvutInsert);
+         D->EndUndoGroup2(rvutInsert);
+         D->EndUndoGroup2(rvutInsert);
+       }},
+      {"grouped step",
+       [&] {
+         D->BeginUndoSequence(rvutPara, true);
+         D->SetUndoGroupMode(true);
+         D->SetUndoGroupMode(false);
+       }},
+      {"grouped step in a bracket",
+       [&] {
+         D->BeginUndoGroup2(rvutInsert);
+         D->BeginUndoSequence(rvutPara, true);
+         D->SetUndoGroupMode(true);
+         D->SetUndoGroupMode(true);
+         D->SetUndoGroupMode(false);
+         D->SetUndoGroupMode(false);
+         D->EndUndoGroup2(rvutInsert);
+       }},
+  };
+  MakeParagraphs({u"start"});
+  for (const Case& c : Cases) {
+    InsertParagraph(1, u"X");
+    ASSERT_EQ(Undo().Count(), 1) << c.Name;
+    const int Added = Layout->Added, Dropped = Layout->Dropped;
+    c.Command();
+    EXPECT_EQ(Undo().Count(), 1) << c.Name;
+    EXPECT_EQ(Undo().CurrentUndoType(), rvutInsert) << c.Name;
+    EXPECT_EQ(Layout->Added - Added, Layout->Dropped - Dropped) << c.Name;
+    Undo().Undo(D);
+    EXPECT_EQ(Texts(), "start") << c.Name;
+    EXPECT_EQ(Undo().Count(), 0) << c.Name;
+  }
+  // A bracket around a change is kept whole.
+  D->BeginUndoGroup2(rvutInsert);
+  D->BeginUndoSequence(rvutPara, true);
+  D->SetUndoGroupMode(true);
+  InsertParagraph(1, u"Y");
+  D->SetUndoGroupMode(false);
+  D->EndUndoGroup2(rvutInsert);
+  EXPECT_EQ(Undo().Count(), 3);
+  Undo().Undo(D);
+  EXPECT_EQ(Texts(), "start");
+}
+
 // ---- typing --------------------------------------------------------------------------------
 
 TEST_F(UndoListTest, TypingComesOffAndBackOneCharacterAtATime) {

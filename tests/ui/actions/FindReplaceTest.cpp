@@ -1,7 +1,7 @@
 // Find, find next and replace through their dialogs: the wrap question and the not-found report,
 // replace all as one undo step whose second pass stops where the first began, single replacement
 // with and without match case, the partner dialogs closing each other, and the dialog's own
-// texts in the panel's language.
+// texts in the panel's language; a replace all that finds nothing leaves no undo step.
 #include <gtest/gtest.h>
 
 #include "support/EditorTestFixture.h"
@@ -106,6 +106,25 @@ TEST_F(FindReplace, ReplaceAllReportsAndAsksAsTheScopeSays) {
   EXPECT_EQ(Text(), u"one 2 1");
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], u"The end of the document is reached, continue from the beginning?");
+}
+
+TEST_F(FindReplace, ReplaceAllThatFindsNothingLeavesTheUndoHistoryAsItWas) {
+  // In every scope, from the cursor and from the edge: the first undo afterwards takes back the
+  // change made before.
+  for (const TRVASearchScope Scope : {rvssGlobal, rvssFromCursor, rvssAskUser}) {
+    MainRVAControlPanel()->SearchScope = Scope;
+    SetText(u"one two");
+    Editor.ClearUndo();
+    Caret(3);
+    Editor.InsertText(u"!");
+    ASSERT_EQ(Text(), u"one! two");
+    Boxes.clear();
+    OpenReplace(u"zzz", u"y", {frDown})->PressReplaceAll();
+    EXPECT_EQ(Text(), u"one! two") << Scope;
+    Editor.Undo();
+    EXPECT_EQ(Text(), u"one two") << Scope;
+    EXPECT_EQ(Editor.UndoAction(), rvutNone) << Scope;
+  }
 }
 
 TEST_F(FindReplace, SearchWrapsOnlyWhenItMakesSenseAndTheUserAgrees) {
