@@ -11,7 +11,7 @@ namespace {
 // The one palette of the program.
 TFSelectData* Palette = nullptr;
 
-int Scaled(int V) { return V * GetScreenPixelsPerInch() / 96; }
+int ScaledToScreen(int V) { return V * GetScreenPixelsPerInch() / 96; }
 
 }  // namespace
 
@@ -44,22 +44,22 @@ TFSelectData* TSRVToolWindow::CurrentPalette() { return Palette; }
 void TSRVToolWindow::SetImageList(TCustomImageList* Value) { FImageList = Value; }
 
 int TSRVToolWindow::getWidth() const {
-  const int cell = Scaled(Spacer + ButtonWidth);
+  const int cell = ScaledToScreen(Spacer + ButtonWidth);
   const int n = ButtonCol > 0 ? ButtonCol : FButtons->Count();
-  return Scaled(Spacer) + cell * n + 2 * BorderWidth;
+  return ScaledToScreen(Spacer) + cell * n + 2 * BorderWidth;
 }
 
 int TSRVToolWindow::getHeight() const {
-  const int cell = Scaled(Spacer + ButtonHeight);
+  const int cell = ScaledToScreen(Spacer + ButtonHeight);
   int h;
   if (ButtonCol <= 0) {
-    h = cell + Scaled(Spacer);
+    h = cell + ScaledToScreen(Spacer);
   } else {
     const int n = FButtons->Count();
     const int rows = n / ButtonCol + (n % ButtonCol ? 1 : 0);
-    h = Scaled(Spacer) + cell * rows;
+    h = ScaledToScreen(Spacer) + cell * rows;
   }
-  return h + Scaled(2 * BorderWidth + HintHeight);
+  return h + ScaledToScreen(2 * BorderWidth + HintHeight);
 }
 
 void TSRVToolWindow::Execute(int X, int Y) {
