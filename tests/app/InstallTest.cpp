@@ -67,9 +67,9 @@ struct Install : ::testing::Test {
     Runtime = runtime;
   }
   void TearDown() override {
+    // Nothing of the program is read any more: it is ended at once.
     if (Program > 0 && started_program::WaitExit(Program, 0) < 0) {
-      ::kill(Program, SIGTERM);
-      if (started_program::WaitExit(Program, patience::Seconds) < 0) ::kill(Program, SIGKILL);
+      ::kill(Program, SIGKILL);
       started_program::WaitExit(Program, patience::Seconds);
     }
     if (!Runtime.empty()) fs::remove_all(Runtime);
@@ -115,7 +115,9 @@ TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter)
   Program = started_program::Start(args, env);
   ASSERT_GT(Program, 0);
   ASSERT_TRUE(patience::Until([&] { return State().rfind("tabs=", 0) == 0; })) << "the installed program did not start";
-  if (suite) EXPECT_EQ(State(), "tabs=1 current=0\nin.docx\n") << "the DOCX did not open through the converter";
+  if (suite) {
+    EXPECT_EQ(State(), "tabs=1 current=0\nin.docx\n") << "the DOCX did not open through the converter";
+  }
 
   // The converters the program listed name the installed plug-in.
   std::string listed;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -38,13 +39,15 @@ inline pid_t Start(const std::vector<std::string>& Args, const std::vector<std::
   return pid;
 }
 
-// The exit code once the process ended within Seconds (128 when a signal ended it); -1 when it
-// did not.
+// The exit code once the process ended within Seconds (128 when a signal ended it, or when the
+// toolkit's own child handler of the test's process collected it first); -1 when it did not.
 inline int WaitExit(pid_t Pid, double Seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   for (;;) {
     int status = 0;
-    if (::waitpid(Pid, &status, WNOHANG) == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    const pid_t ended = ::waitpid(Pid, &status, WNOHANG);
+    if (ended == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (ended < 0 && errno == ECHILD) return 128;
     if (std::chrono::steady_clock::now() > end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
