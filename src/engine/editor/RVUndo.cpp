@@ -220,8 +220,13 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     // was made, keeping the selection, so that a cell editor undoing the step stays open (and D
     // with it).
     auto* root = static_cast<TCustomRVFormattedData*>(absRoot);
-    root->Format_(true, true, false, 0, root->GetFormatCanvas(), false, false, false, false, false);
-    if (root != D) D->Format_(true, true, false, 0, D->GetFormatCanvas(), false, false, false, false, false);
+    root->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, root->GetFormatCanvas(),
+                  /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
+                  /*AbsRotation=*/false);
+    if (root != D)
+      D->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, D->GetFormatCanvas(),
+                 /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
+                 /*AbsRotation=*/false);
   }
   if (repaginate)
     if (auto layout = absRoot->GetScaleViroZereInterface()) layout->Paginate();

@@ -108,7 +108,7 @@ struct TableNotesAndLists : ::testing::Test {
     for (int Guard = 0; Guard < 20; ++Guard) {
       const bool More = Editor->UndoAction() != rvutNone || (Cell() && Cell()->UndoAction() != rvutNone);
       if (!More) return;
-      Key('Z', true);
+      Key('Z', /*Ctrl=*/true);
     }
     ADD_FAILURE() << "the steps never ran out";
   }
@@ -236,12 +236,12 @@ TEST_F(TableNotesAndLists, NotesDeletedOrInsertedInACellComeBackThroughUndoAfter
     UndoEverything();
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
-    Table->CloseInplace(true);
+    Table->CloseInplace(/*Unchoose=*/true);
     EXPECT_EQ(SavedRVF(), Original);
     // And the step again, then the lists freed with the document.
     for (int Guard = 0;
          Guard < 20 && (Editor->RedoAction() != rvutNone || (Cell() && Cell()->RedoAction() != rvutNone)); ++Guard)
-      Key('Z', true, true);
+      Key('Z', /*Ctrl=*/true, /*Shift=*/true);
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     EXPECT_EQ(SequenceTexts(&D()), Insert ? "1 2 3 4 5" : "1 2 3");
   }
@@ -267,7 +267,7 @@ TEST_F(TableNotesAndLists, ATableDeletedInACellIsFreedWithTheUndoListAfterTheCel
     Data->SetSelectionBounds(No, 0, No, 1);
     Cell()->DeleteSelection();
     EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
-    Table->CloseInplace(true);
+    Table->CloseInplace(/*Unchoose=*/true);
     ASSERT_EQ(Cell(), nullptr);
     if (Destroy) {
       Editor.reset();
@@ -295,7 +295,7 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
     SetUp();
     // A last paragraph that starts with a note: [note] "tail".
     AddNote(&D(), u"note c");
-    D().GetItem(D().ItemCount() - 1)->SetSameAsPrev(false);
+    D().GetItem(D().ItemCount() - 1)->SetSameAsPrev(/*Value=*/false);
     D().AddNL(u"tail", 0, -1);
     Editor->Format();
     const int NoteNo = D().ItemCount() - 2;

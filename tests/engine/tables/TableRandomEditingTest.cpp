@@ -58,7 +58,7 @@ struct TRandomDoc {
     d.AddNL(u" and more words after it", gtsSerif, -1);
     for (const char16_t* s : {u"the first item", u"the second item"}) d.AddNL(s, gtsBody, gpsList);
     d.AddNL(u"its second line", gtsItalic, gpsList);
-    d.GetItem(d.ItemCount() - 1)->SetBR(true);
+    d.GetItem(d.ItemCount() - 1)->SetBR(/*Value=*/true);
     auto T = TRVTableItemInfo::CreateEx(2, 2, &d);
     for (int r = 0; r < 2; ++r)
       for (int c = 0; c < 2; ++c) {
@@ -73,18 +73,20 @@ struct TRandomDoc {
     Editor->HandleNeeded();
     Editor->Format();
     for (int i = d.ItemCount() - 1; i >= 0; --i)
-      if (d.GetItem(i)->ParaNo == gpsList && d.IsParaStart(i)) d.SetListMarkerInfo(i, glsNumbers, 0, 1, gpsList, false);
+      if (d.GetItem(i)->ParaNo == gpsList && d.IsParaStart(i))
+        d.SetListMarkerInfo(i, glsNumbers, 0, 1, gpsList, /*AUseStartFrom=*/false);
     Table->GetCells(1, 0)->AddNL(u"a list item", gtsBody, gpsList);
-    Table->GetCells(1, 0)->SetListMarkerInfo(Table->GetCells(1, 0)->ItemCount() - 1, glsBullets, 0, 1, gpsList, false);
+    Table->GetCells(1, 0)->SetListMarkerInfo(Table->GetCells(1, 0)->ItemCount() - 1, glsBullets, 0, 1, gpsList,
+                                             /*AUseStartFrom=*/false);
     Table->Changed();
     Editor->Format();
   }
   TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
 
   static void AddNote(TCustomRVData* Doc) {
-    auto* Note = new TRVFootnoteItemInfo(Doc, gtsBody, 1, false);
+    auto* Note = new TRVFootnoteItemInfo(Doc, gtsBody, 1, /*AReset=*/false);
     Note->GetDocument()->AddNL(u"the note", gtsBody, gpsBody);
-    Note->SetSameAsPrev(true);
+    Note->SetSameAsPrev(/*Value=*/true);
     Doc->AddItem(u"", Note);
   }
 
@@ -147,11 +149,11 @@ struct TRandomDoc {
     int row = -1, col = -1, sn = -1, so = 0, en = -1, eo = 0;
     if (t) {
       t->GetEditedCell(row, col);
-      t->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, false);
-      t->CloseInplace(true);
+      t->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, /*ANormalize=*/false);
+      t->CloseInplace(/*Unchoose=*/true);
     }
     for (TRVTableItemInfo* each : Tables()) each->Changed();
-    D().Format(false);
+    D().Format(/*NoCaching=*/false);
     if (t) {
       t->EditCell(row, col);
       if (TRVTableInplaceEdit* e = t->GetInplaceEdit()) {
@@ -263,19 +265,19 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
     // The keys, followed by the change notification as the control sends it.
     case 2:
     case 3:
-      if (d.OnEnterPress_(Op == 3, false)) e->Change();
+      if (d.OnEnterPress_(Op == 3, /*Recursive=*/false)) e->Change();
       break;
     case 4:
-      d.OnBackSpacePress_(false, false, false, 0);
+      d.OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
       e->Change();
       break;
     case 5:
-      d.OnDeletePress_(false, false);
+      d.OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
       e->Change();
       break;
     case 6: e->ApplyParaStyle(r.Chance(50) ? gpsBody : r.Range(gpsJustified, gpsTabbed)); break;
-    case 7: e->ApplyListStyle(r.Range(0, glsCount - 1), 0, 1, false, false); break;
-    case 8: e->RemoveLists(false); break;
+    case 7: e->ApplyListStyle(r.Range(0, glsCount - 1), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false); break;
+    case 8: e->RemoveLists(/*ARecursive=*/false); break;
     case 9: e->Undo(); break;
     case 10: e->Redo(); break;
     case 11: {
@@ -293,7 +295,7 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
       break;
     }
     case 13: {
-      auto* note = new TRVFootnoteItemInfo(&d, gtsBody, 1, false);
+      auto* note = new TRVFootnoteItemInfo(&d, gtsBody, 1, /*AReset=*/false);
       note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
       e->InsertItem(u"", note);
       break;
@@ -318,7 +320,7 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
           default:
             if (mc + 1 < table->ColCount()) {
               table->Select(mr, mc, 0, 1);
-              if (table->CanMergeSelectedCells(true)) table->MergeSelectedCells(true);
+              if (table->CanMergeSelectedCells(/*AllowMergeRC=*/true)) table->MergeSelectedCells(/*AllowMergeRC=*/true);
             }
         }
       });
@@ -327,7 +329,7 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
     case 16: {
       t.Editor->SelectAll();
       TMemoryStream s;
-      if (!t.Editor->SaveRVFToStream(&s, true)) return;
+      if (!t.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true)) return;
       t.Editor->DeleteSelection();
       for (int i = 0; i < 2; ++i) {
         s.SetPosition(0);
@@ -399,7 +401,7 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          InsertWideTable(t);
          LastTable(t)->EditCell(0, 1);
          TRVTableInplaceEdit* e = LastTable(t)->GetInplaceEdit();
-         if (e->GetEditRVData()->OnEnterPress_(false, false)) e->Change();
+         if (e->GetEditRVData()->OnEnterPress_(/*Shift=*/false, /*Recursive=*/false)) e->Change();
        }},
       {"a paragraph style applied in a cell",
        [&](TRandomDoc& t) {
