@@ -31,6 +31,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GlobalMemory.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/FakeOfficeSuite.h"
@@ -270,7 +271,8 @@ TEST_F(OfficeSuiteFixture, WhatTheSuiteLeavesRunningIsEnded) {
 // cancels; the suite ends with its children and the other tab keeps its text.
 TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
   SetMode("hang");
-  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  // An office package by its first bytes, so the window opens it through the converter.
+  Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
   std::vector<std::string> boxes;
   const auto kept = RVAMessageBoxProc;
   RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
@@ -284,6 +286,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     first->InsertText(u"kept", /*CaretBefore=*/false);
     first->SetModified(true);
     bool converting = false, barShown = false, closeRefused = false;
+    std::atomic<bool> helped{false};
     std::thread helper([&] {
       PidIn(Dir / "child.pid");
       TThread::Synchronize([&] {
@@ -295,8 +298,11 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
         WORD key = VK_ESCAPE;
         form->ViroZereEdit1_KeyDown(nullptr, key, TShiftState());
       });
+      helped = true;
     });
     form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "in.docx").string())});
+    // Should the conversion have ended without the helper, its call still runs here.
+    EXPECT_TRUE(patience::Until([&] { return helped.load(); }, [] { ProcessMessages(20); }));
     helper.join();
     EXPECT_TRUE(converting);
     EXPECT_TRUE(barShown);
