@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVOfficeCnv.h"
@@ -90,7 +90,7 @@ UnicodeString TrimArgument(const UnicodeString& S) {
 }
 
 // The visual style the person chose in the options form, applied to the whole program.
-void ApplyChosenVisualStyle(const TSaveParameters& Params) {
+void ApplyChosenVisualStyle(const TProgramSettings& Params) {
   if (!Params.SkinChosen() || Params.fSkinName.empty()) return;
   if (SameTextAscii(Params.fSkinName, ActiveToolkitStyleName())) return;
   if (!SetToolkitStyle(Params.fSkinName))
@@ -220,7 +220,7 @@ void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
 }
 
 void TMainForm::FormCreate(TObject*) {
-  TSaveParameters& params = SaveParameters();
+  TProgramSettings& params = ProgramSettings();
   // 1. The visual style chosen in the options form (the skin manager draws the skinned controls
   // itself). Without a choice the desktop's style stays; a style this machine does not have
   // leaves it too, said on standard error rather than in a box at every start.
@@ -297,7 +297,7 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   FDictionariesLoaded = true;
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
-  if (!SaveParameters().Spell.fOnline) return;
+  if (!ProgramSettings().Spell.fOnline) return;
   for (TSViroZereEdit* e : Editors)
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
 }

@@ -6,7 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -421,7 +421,7 @@ void TMainForm::CreateCommands() {
     }
   if (srvActionThumbnails1) {
     srvActionThumbnails1->PageScroll = SRVPageScroll1;
-    srvActionThumbnails1->SetChecked(SaveParameters().fThumbnails);
+    srvActionThumbnails1->SetChecked(ProgramSettings().fThumbnails);
     srvActionThumbnails1->OnExecuted = [this](TObject* Sender) { srvActionThumbnails1Executed(Sender); };
   }
   if (auto* setup = dynamic_cast<TsrvActionPageSetup*>(FindCommand(u"TsrvActionPageSetup"))) (void)setup;
@@ -458,7 +458,7 @@ void TMainForm::CreateCommands() {
   }
   ImageSet1 = std::make_unique<TdmSRVImages1>();
   ImageSet2 = std::make_unique<TdmSRVImages2>();
-  ApplyIconSet(SaveParameters().fIconStyle);
+  ApplyIconSet(ProgramSettings().fIconStyle);
 }
 
 void TMainForm::ApplyIconSet(int IconSet) {
@@ -540,7 +540,7 @@ void TMainForm::BindCommandBoxes() {
 
 void TMainForm::RestoreBandLayout() {
   if (!CoolBar1) return;
-  TSaveParameters& p = SaveParameters();
+  TProgramSettings& p = ProgramSettings();
   const int n = CoolBar1->BandCount();
   for (int band = n - 1; band >= 0; --band) {
     const int order = p.ReadToolBarOrder(band);
@@ -560,7 +560,7 @@ void TMainForm::CoolBar1MouseUp(TObject*) {
 
 void TMainForm::WMSaveBandLayout() {
   if (!CoolBar1) return;
-  TSaveParameters& p = SaveParameters();
+  TProgramSettings& p = ProgramSettings();
   for (int band = 0; band < CoolBar1->BandCount(); ++band) {
     p.WriteToolBarOrder(band, CoolBar1->BandToolBar(band)->GetTag());
     p.WriteToolBarFlag(band, CoolBar1->BandStyle(band));

@@ -12,7 +12,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -37,7 +37,7 @@ struct MainCommands : ::testing::Test {
             ("tavrelo-mwcmd-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".conf");
     std::filesystem::remove(Store);
-    SaveParameters().Load(UnicodeString(Store.u16string()));
+    ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override { std::filesystem::remove(Store); }
 };
@@ -121,9 +121,9 @@ TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
     form.CoolBar1->MoveBand(2, 0, /*NewRow=*/true);
     form.CoolBar1->SetBandStyle(1, 161 & ~RBBS_BREAK);
     form.CoolBar1MouseUp(form.CoolBar1);
-    EXPECT_EQ(SaveParameters().ReadToolBarOrder(0), 2);
-    EXPECT_EQ(SaveParameters().ReadToolBarOrder(2), 1);
-    EXPECT_EQ(SaveParameters().ReadToolBarFlag(1), 160);
+    EXPECT_EQ(ProgramSettings().ReadToolBarOrder(0), 2);
+    EXPECT_EQ(ProgramSettings().ReadToolBarOrder(2), 1);
+    EXPECT_EQ(ProgramSettings().ReadToolBarFlag(1), 160);
   }
   TMainForm again(nullptr);
   again.RestoreBandLayout();
@@ -270,10 +270,10 @@ TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
   form.LoadDictionaries(UnicodeString(dict.u16string()));
   std::filesystem::remove_all(dict);
   bool misspelled = true;
-  SaveParameters().SetSpellerFlag(1, /*Value=*/false);
+  ProgramSettings().SetSpellerFlag(1, /*Value=*/false);
   form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
   EXPECT_FALSE(misspelled);
-  SaveParameters().SetSpellerFlag(1, /*Value=*/true);
+  ProgramSettings().SetSpellerFlag(1, /*Value=*/true);
   form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
   EXPECT_TRUE(misspelled);
 }

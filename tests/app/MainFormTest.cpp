@@ -15,7 +15,7 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVWordPainter.h"
@@ -158,10 +158,10 @@ TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
 // window of stayed blank: tab strip, rulers, thumbnails), a tab opened later has its editor's window
 // at once, and the thumbnail strip shown from the settings follows the first tab's editor.
 TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor) {
-  const bool thumbnails = SaveParameters().fThumbnails;
-  SaveParameters().SetThumbnails(true);
+  const bool thumbnails = ProgramSettings().fThumbnails;
+  ProgramSettings().SetThumbnails(true);
   Form = std::make_unique<TMainForm>(nullptr);
-  SaveParameters().SetThumbnails(thumbnails);
+  ProgramSettings().SetThumbnails(thumbnails);
   Form->Show();
   for (TWinControl* part :
        std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors, Form->SclRVRuler1,
@@ -194,10 +194,10 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
   Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
   Write(dir / "dict" / "xx_XX.dic", "3\nHello\nfrom\nRTF\n");
   Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello qwxzv from RTF\\par}");
-  const bool online = SaveParameters().Spell.fOnline;
+  const bool online = ProgramSettings().Spell.fOnline;
   for (const bool on : {true, false}) {
     SCOPED_TRACE(on ? "live spelling on" : "live spelling off");
-    SaveParameters().Spell.fOnline = on;
+    ProgramSettings().Spell.fOnline = on;
     Form.reset();  // the old window gives back the message box it wrapped first
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
@@ -221,15 +221,15 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
       EXPECT_TRUE(SpellingMarks(e, 0).empty());
     }
   }
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 // The start's order: the window is shown, the command line's file opens and is painted, and only
 // then do the dictionaries load. Live spelling is on: the window then closes while its worker
 // walks the document, and the worker ends before the window's check goes.
 TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
-  const bool online = SaveParameters().Spell.fOnline;
-  SaveParameters().Spell.fOnline = true;
+  const bool online = ProgramSettings().Spell.fOnline;
+  ProgramSettings().Spell.fOnline = true;
   const fs::path dir = Fresh("start_order");
   Write(dir / "first.rtf", RtfDoc);
   Form->SetProgramArguments({u"prog", U(dir / "first.rtf")});
@@ -247,7 +247,7 @@ TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
   EXPECT_NE(Tab(0)->GetRootWordEnumThread(), nullptr);
   Form.reset();
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
@@ -632,8 +632,8 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
   Write(dir / "dict" / "xx_XX.dic", "1\nHello\n");
   Write(dir / "long.rtf", LongRtf());
-  const bool online = SaveParameters().Spell.fOnline;
-  SaveParameters().Spell.fOnline = true;
+  const bool online = ProgramSettings().Spell.fOnline;
+  ProgramSettings().Spell.fOnline = true;
   Form->Show();
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
@@ -643,7 +643,7 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   EXPECT_TRUE(srv->IsLayoutPending()) << "loading the dictionaries finished the layout";
   EXPECT_NE(srv->MainEditor()->GetRootWordEnumThread(), nullptr) << "live spelling did not start";
   Form.reset();
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 // A command run on a document laid out in parts does what it does on the whole layout.

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "platform/base/Registry.h"
 
 namespace settings_store_test {
@@ -87,9 +87,9 @@ TEST(SettingsStore, AFolderThatCannotBeWrittenRefusesTheKeyWithoutRaising) {
   EXPECT_THROW(reg.WriteInteger(u"X", 1), ERegistryException);
 }
 
-TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSeeThem) {
+TEST(ProgramSettings, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSeeThem) {
   const fs::path file = Fresh("first") / "settings.ini";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_TRUE(p.Spell.fRussian && p.Spell.fEnglish && p.Spell.fOnline);
   EXPECT_TRUE(p.fThumbnails);
@@ -111,11 +111,11 @@ TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSee
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
-TEST(SaveParameters, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
+TEST(ProgramSettings, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
   const fs::path file = Fresh("wrong") / "settings.ini";
   std::ofstream(file) << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nThumbnails=sz:\"yes\"\nSkin=dword:00000001\n"
                          "IconStyle=hex:01\nSpeller=hex:00,00\nToolBar4_Order=sz:\"x\"\n";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_TRUE(p.fThumbnails);
   EXPECT_EQ(p.fSkinName, u"Windows");
@@ -126,10 +126,10 @@ TEST(SaveParameters, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
   EXPECT_EQ(p.ReadToolBarOrder(4), 4);
 }
 
-TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
+TEST(ProgramSettings, SettersWriteAtOnceAndTheNextStartReadsThem) {
   const fs::path file = Fresh("setters") / "settings.ini";
   {
-    TSaveParameters p;
+    TProgramSettings p;
     p.Load(Utf8ToUnicode(file.string()));
     p.SetThumbnails(/*Value=*/false);
     p.SetSkinName(u"Fusion");
@@ -144,7 +144,7 @@ TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
     p.WriteToolBarWidth(4, 333);
     p.WriteToolBarFlag(4, 0xA0);
   }
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_EQ(p.fSkinName, u"Fusion");
@@ -158,10 +158,10 @@ TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
   EXPECT_EQ(p.ReadToolBarOrder(5), 5);
 }
 
-TEST(SaveParameters, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet) {
+TEST(ProgramSettings, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet) {
   const fs::path dir = Fresh("closed");
   std::ofstream(dir / "a-file") << "x";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode((dir / "a-file" / "settings.ini").string()));
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_TRUE(p.fSkinName.empty());

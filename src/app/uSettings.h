@@ -14,12 +14,12 @@ struct TSpellParams {
   bool fOnline = false;
 };
 
-class TSaveParameters {
+class TProgramSettings {
  public:
-  TSaveParameters();
-  ~TSaveParameters();
-  TSaveParameters(const TSaveParameters&) = delete;
-  TSaveParameters& operator=(const TSaveParameters&) = delete;
+  TProgramSettings();
+  ~TProgramSettings();
+  TProgramSettings(const TProgramSettings&) = delete;
+  TProgramSettings& operator=(const TProgramSettings&) = delete;
 
   // Opens the key "Software\Tavrelopad" of the store in FileName (empty: the user's store),
   // making it when missing, and fills the fields. A value of the wrong type or size counts as
@@ -58,7 +58,7 @@ class TSaveParameters {
 };
 
 // The process's record (made on first use; the program loads it at start-up).
-TSaveParameters& SaveParameters();
+TProgramSettings& ProgramSettings();
 
 // The store's key of the program's settings.
-extern const char16_t* const SaveParamsKey;
+extern const char16_t* const ProgramSettingsKey;

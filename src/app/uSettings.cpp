@@ -1,32 +1,32 @@
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 
 #include <cstdio>
 
-const char16_t* const SaveParamsKey = u"Software\\Tavrelopad";
+const char16_t* const ProgramSettingsKey = u"Software\\Tavrelopad";
 
-namespace save_params_detail {
+namespace program_settings_detail {
 
 UnicodeString BandValue(int n, const char16_t* Suffix) { return u"ToolBar" + IntToStr(n) + Suffix; }
 
-}  // namespace save_params_detail
+}  // namespace program_settings_detail
 
-using namespace save_params_detail;
+using namespace program_settings_detail;
 
-TSaveParameters::TSaveParameters() = default;
-TSaveParameters::~TSaveParameters() = default;
+TProgramSettings::TProgramSettings() = default;
+TProgramSettings::~TProgramSettings() = default;
 
-TSaveParameters& SaveParameters() {
-  static TSaveParameters params;
+TProgramSettings& ProgramSettings() {
+  static TProgramSettings params;
   return params;
 }
 
-void TSaveParameters::Load(const UnicodeString& FileName) {
+void TProgramSettings::Load(const UnicodeString& FileName) {
   Spell = TSpellParams();
   fSkinName.clear();
   fIconStyle = 0;
   fThumbnails = false;
   reg = std::make_unique<TRegistry>(FileName.empty() ? TRegistry::UserFileName(u"tavrelopad") : FileName);
-  if (!reg->OpenKey(SaveParamsKey, /*CanCreate=*/true)) {
+  if (!reg->OpenKey(ProgramSettingsKey, /*CanCreate=*/true)) {
     std::fprintf(stderr, "tavrelopad: the settings in %s cannot be opened; defaults are not stored\n",
                  UnicodeToUtf8(reg->GetFileName()).c_str());
     return;
@@ -47,7 +47,7 @@ void TSaveParameters::Load(const UnicodeString& FileName) {
   }
 }
 
-void TSaveParameters::WriteInt(const UnicodeString& Name, int Value) {
+void TProgramSettings::WriteInt(const UnicodeString& Name, int Value) {
   if (!reg || !reg->KeyIsOpen()) return;
   try {
     reg->WriteInteger(Name, Value);
@@ -56,12 +56,12 @@ void TSaveParameters::WriteInt(const UnicodeString& Name, int Value) {
   }
 }
 
-int TSaveParameters::ReadInt(const UnicodeString& Name, int Default) const {
+int TProgramSettings::ReadInt(const UnicodeString& Name, int Default) const {
   if (!reg || !reg->KeyIsOpen() || reg->GetDataType(Name) != rdInteger) return Default;
   return reg->ReadInteger(Name);
 }
 
-void TSaveParameters::WriteSpeller() {
+void TProgramSettings::WriteSpeller() {
   if (!reg || !reg->KeyIsOpen()) return;
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(Spell.fRussian), static_cast<std::uint8_t>(Spell.fEnglish),
                                  static_cast<std::uint8_t>(Spell.fOnline)};
@@ -72,12 +72,12 @@ void TSaveParameters::WriteSpeller() {
   }
 }
 
-void TSaveParameters::SetThumbnails(bool Value) {
+void TProgramSettings::SetThumbnails(bool Value) {
   fThumbnails = Value;
   WriteInt(u"Thumbnails", Value ? 1 : 0);
 }
 
-void TSaveParameters::SetSkinName(const UnicodeString& Value) {
+void TProgramSettings::SetSkinName(const UnicodeString& Value) {
   fSkinName = Value;
   if (!reg || !reg->KeyIsOpen()) return;
   try {
@@ -87,14 +87,14 @@ void TSaveParameters::SetSkinName(const UnicodeString& Value) {
   }
 }
 
-bool TSaveParameters::SkinChosen() const { return reg && reg->KeyIsOpen() && reg->GetDataType(u"Skin") == rdString; }
+bool TProgramSettings::SkinChosen() const { return reg && reg->KeyIsOpen() && reg->GetDataType(u"Skin") == rdString; }
 
-void TSaveParameters::SetIconStyle(int Value) {
+void TProgramSettings::SetIconStyle(int Value) {
   fIconStyle = Value;
   WriteInt(u"IconStyle", Value);
 }
 
-void TSaveParameters::SetSpellerFlag(int Kind, bool Value) {
+void TProgramSettings::SetSpellerFlag(int Kind, bool Value) {
   switch (Kind) {
     case 1: Spell.fOnline = Value; break;
     case 2: Spell.fRussian = Value; break;
@@ -104,9 +104,9 @@ void TSaveParameters::SetSpellerFlag(int Kind, bool Value) {
   WriteSpeller();
 }
 
-void TSaveParameters::WriteToolBarOrder(int n, int Value) { WriteInt(BandValue(n, u"_Order"), Value); }
-void TSaveParameters::WriteToolBarWidth(int n, int Value) { WriteInt(BandValue(n, u"_Width"), Value); }
-void TSaveParameters::WriteToolBarFlag(int n, int Value) { WriteInt(BandValue(n, u"_Flag"), Value); }
-int TSaveParameters::ReadToolBarOrder(int n) const { return ReadInt(BandValue(n, u"_Order"), n); }
-int TSaveParameters::ReadToolBarWidth(int n) const { return ReadInt(BandValue(n, u"_Width"), 1000); }
-int TSaveParameters::ReadToolBarFlag(int n) const { return ReadInt(BandValue(n, u"_Flag"), 161); }
+void TProgramSettings::WriteToolBarOrder(int n, int Value) { WriteInt(BandValue(n, u"_Order"), Value); }
+void TProgramSettings::WriteToolBarWidth(int n, int Value) { WriteInt(BandValue(n, u"_Width"), Value); }
+void TProgramSettings::WriteToolBarFlag(int n, int Value) { WriteInt(BandValue(n, u"_Flag"), Value); }
+int TProgramSettings::ReadToolBarOrder(int n) const { return ReadInt(BandValue(n, u"_Order"), n); }
+int TProgramSettings::ReadToolBarWidth(int n) const { return ReadInt(BandValue(n, u"_Width"), 1000); }
+int TProgramSettings::ReadToolBarFlag(int n) const { return ReadInt(BandValue(n, u"_Flag"), 161); }
