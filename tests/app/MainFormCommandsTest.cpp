@@ -39,7 +39,10 @@ struct MainCommands : ::testing::Test {
     std::filesystem::remove(Store);
     ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
-  void TearDown() override { std::filesystem::remove(Store); }
+  void TearDown() override {
+    std::filesystem::remove(Store);
+    std::filesystem::remove(Store.string() + ".lock");
+  }
 };
 
 TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {

@@ -49,6 +49,7 @@ struct MainWindowX11 : ::testing::Test {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
     if (!Store.empty()) std::filesystem::remove(Store);
+    if (!Store.empty()) std::filesystem::remove(Store.string() + ".lock");
   }
   static void Screenshot(const std::string& Name) {
     RunCommand("command -v import && import -window root mainwindow-" + Name + ".png");

@@ -57,10 +57,10 @@ TEST(SettingsStore, TypedValuesComeBackAsWrittenAndSurviveAReload) {
   EXPECT_THROW(reg.ReadBinaryData(u"Bytes", small, 2), ERegistryException);
   EXPECT_THROW(reg.ReadString(u"Missing"), ERegistryException);
   EXPECT_FALSE(reg.OpenKey(u"Software\\Other", false));
-  // Nothing but the file itself is left in the folder (written through a temporary file).
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
-  EXPECT_EQ(entries, 1);
+  // Nothing but the file itself and the writers' lock is left in the folder (written through a
+  // temporary file).
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    EXPECT_TRUE(e.path() == file || e.path().string() == file.string() + ".lock") << e.path();
 }
 
 TEST(SettingsStore, DamagedLinesAreSkippedAndTheRestIsRead) {
