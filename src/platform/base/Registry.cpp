@@ -100,7 +100,8 @@ TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes) const {
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fsMissing : fsUnreadable;
   struct stat st {};
   TFileState state = fsRead;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) state = fsUnreadable;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
+    state = fsUnreadable;
   char buf[16384];
   while (state == fsRead) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -216,7 +217,7 @@ void TRegistry::Reload() {
     FKeys.clear();
 }
 
-std::string TRegistry::Format(const std::vector<TKey>& Keys) {
+std::string TRegistry::FormatKeys(const std::vector<TKey>& Keys) {
   std::ostringstream out;
   bool first = true;
   for (const TKey& k : Keys) {
@@ -277,7 +278,7 @@ void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
     const bool damaged = state == fsUnreadable || (state == fsRead && !Parse(bytes, keys));
     if (damaged) KeepAside(state, bytes);
     Change(keys);
-    const std::string text = Format(keys);
+    const std::string text = FormatKeys(keys);
     const bool ok = SaveFileSafely(FFileName, [&text](TStream* Stream) {
       Stream->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
       return true;
@@ -302,8 +303,15 @@ void TRegistry::KeepAside(TFileState State, const std::string& Bytes) {
       return true;
     });
   } else {
-    // What cannot be read (no plain file, too large, no permission) is moved aside whole.
-    ok = std::rename(UnicodeToUtf8(FFileName).c_str(), UnicodeToUtf8(copy).c_str()) == 0;
+    // What cannot be read (no plain file, too large, no permission) is moved aside whole; a
+    // folder at the name is left alone (and the write fails on it).
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(UnicodeToUtf8(FFileName)), ec)) {
+      errno = EISDIR;
+      ok = false;
+    } else {
+      ok = std::rename(UnicodeToUtf8(FFileName).c_str(), UnicodeToUtf8(copy).c_str()) == 0;
+    }
   }
   // Nothing the store cannot keep is written over.
   if (!ok)

@@ -99,7 +99,7 @@ class TRegistry : public TObject {
   TFileState ReadFile(std::string& Bytes) const;
   // Fills Keys from the file's text; false when a line could not be read (it is skipped).
   static bool Parse(const std::string& Text, std::vector<TKey>& Keys);
-  static std::string Format(const std::vector<TKey>& Keys);
+  static std::string FormatKeys(const std::vector<TKey>& Keys);
   // Under the lock: reads the file, keeps a damaged one aside, lets Change change what was read,
   // writes it and takes it as the store's content. Raises ERegistryException on failure, leaving
   // the store's content as it was.

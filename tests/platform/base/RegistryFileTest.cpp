@@ -50,7 +50,8 @@ TEST(SettingsStore, AWriteKeepsALinkedFileLinkedAndItsMode) {
     ASSERT_TRUE(reg.OpenKey(u"Software\\Tavrelopad", false));
     reg.WriteInteger(u"New", 2);
     EXPECT_EQ(fs::is_symlink(file), link == lkSymbolic) << link;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(file.c_str(), &a), 0);
     ASSERT_EQ(::stat(real.c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino) << "both names still name one file: " << link;
@@ -128,6 +129,15 @@ TEST(SettingsStore, AFileItCannotReadWholeIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(reg.TakeKeptAside(), Utf8ToUnicode(file.string() + ".bad"));
     EXPECT_TRUE(fs::is_fifo(file.string() + ".bad"));
     EXPECT_TRUE(fs::is_regular_file(file));
+  }
+  {
+    // A folder at the name is no file to keep aside: it stays, and nothing is written.
+    const fs::path file = Fresh("folder") / "settings.ini";
+    fs::create_directories(file / "inside");
+    TRegistry reg(Utf8ToUnicode(file.string()));
+    EXPECT_FALSE(reg.OpenKey(u"Software\\Tavrelopad", true));
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
   }
 }
 
