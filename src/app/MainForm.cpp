@@ -34,6 +34,7 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_detail {
 
@@ -206,6 +207,7 @@ TMainForm::~TMainForm() {
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
   }
   if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
+  ProgramSettings().OnKeptAside = nullptr;
   // The editors go before the companions bound to them.
   SclRVRuler1->SetSViroZereEdit(nullptr);
   SclRVRuler2->SetSViroZereEdit(nullptr);
@@ -272,6 +274,7 @@ void TMainForm::FormShow(TObject*) {
   if (FShownOnce) return;
   FShownOnce = true;
   RestoreBandLayout();
+  ReportKeptAsideSettings();
   tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
 }
 
@@ -634,6 +637,16 @@ void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeStri
       GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1) + u"\n\n" +
       FileName + u"\n" + Reason;
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+void TMainForm::ReportKeptAsideSettings() {
+  const auto tell = [this](const UnicodeString& Copy) {
+    RVAMessageBoxProc(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, RVAControlPanel1), {Copy}),
+                      GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONWARNING));
+  };
+  TProgramSettings& settings = ProgramSettings();
+  if (const UnicodeString copy = settings.TakeKeptAside(); !copy.empty()) tell(copy);
+  settings.OnKeptAside = tell;
 }
 
 void TMainForm::InstallFileErrorDetails() {

@@ -8,12 +8,17 @@ namespace program_settings_detail {
 
 UnicodeString BandValue(int n, const char16_t* Suffix) { return u"ToolBar" + IntToStr(n) + Suffix; }
 
+// The tool bars the bands hold: an order names one of them.
+constexpr int ToolBarCount = 7;
+
 }  // namespace program_settings_detail
 
 using namespace program_settings_detail;
 
 TProgramSettings::TProgramSettings() = default;
 TProgramSettings::~TProgramSettings() = default;
+
+UnicodeString ProgramSettingsFile() { return TRegistry::UserFileName(u"tavrelopad"); }
 
 TProgramSettings& ProgramSettings() {
   static TProgramSettings params;
@@ -25,7 +30,15 @@ void TProgramSettings::Load(const UnicodeString& FileName) {
   fSkinName.clear();
   fIconStyle = 0;
   fThumbnails = false;
-  reg = std::make_unique<TRegistry>(FileName.empty() ? TRegistry::UserFileName(u"tavrelopad") : FileName);
+  reg = std::make_unique<TRegistry>(FileName.empty() ? ProgramSettingsFile() : FileName);
+  // What a damaged file held is kept aside at once, so that it is said once and not at the first
+  // change, whoever makes it.
+  try {
+    reg->Repair();
+  } catch (const ERegistryException& e) {
+    std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
+  }
+  NoteKeptAside();
   if (!reg->OpenKey(ProgramSettingsKey, /*CanCreate=*/true)) {
     std::fprintf(stderr, "tavrelopad: the settings in %s cannot be opened; defaults are not stored\n",
                  UnicodeToUtf8(reg->GetFileName()).c_str());
@@ -54,6 +67,25 @@ void TProgramSettings::WriteInt(const UnicodeString& Name, int Value) {
   } catch (const ERegistryException& e) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }
+  NoteKeptAside();
+}
+
+void TProgramSettings::NoteKeptAside() {
+  if (!reg) return;
+  const UnicodeString copy = reg->TakeKeptAside();
+  if (copy.empty()) return;
+  std::fprintf(stderr, "tavrelopad: the settings file %s could not be read whole; it was kept as %s\n",
+               UnicodeToUtf8(reg->GetFileName()).c_str(), UnicodeToUtf8(copy).c_str());
+  if (OnKeptAside)
+    OnKeptAside(copy);
+  else
+    FKeptAside = copy;
+}
+
+UnicodeString TProgramSettings::TakeKeptAside() {
+  UnicodeString copy;
+  std::swap(copy, FKeptAside);
+  return copy;
 }
 
 int TProgramSettings::ReadInt(const UnicodeString& Name, int Default) const {
@@ -70,6 +102,7 @@ void TProgramSettings::WriteSpeller() {
   } catch (const ERegistryException& e) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }
+  NoteKeptAside();
 }
 
 void TProgramSettings::SetThumbnails(bool Value) {
@@ -85,6 +118,7 @@ void TProgramSettings::SetSkinName(const UnicodeString& Value) {
   } catch (const ERegistryException& e) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }
+  NoteKeptAside();
 }
 
 bool TProgramSettings::SkinChosen() const { return reg && reg->KeyIsOpen() && reg->GetDataType(u"Skin") == rdString; }
@@ -107,6 +141,9 @@ void TProgramSettings::SetSpellerFlag(int Kind, bool Value) {
 void TProgramSettings::WriteToolBarOrder(int n, int Value) { WriteInt(BandValue(n, u"_Order"), Value); }
 void TProgramSettings::WriteToolBarWidth(int n, int Value) { WriteInt(BandValue(n, u"_Width"), Value); }
 void TProgramSettings::WriteToolBarFlag(int n, int Value) { WriteInt(BandValue(n, u"_Flag"), Value); }
-int TProgramSettings::ReadToolBarOrder(int n) const { return ReadInt(BandValue(n, u"_Order"), n); }
+int TProgramSettings::ReadToolBarOrder(int n) const {
+  const int order = ReadInt(BandValue(n, u"_Order"), n);
+  return order >= 0 && order < ToolBarCount ? order : n;
+}
 int TProgramSettings::ReadToolBarWidth(int n) const { return ReadInt(BandValue(n, u"_Width"), 1000); }
 int TProgramSettings::ReadToolBarFlag(int n) const { return ReadInt(BandValue(n, u"_Flag"), 161); }

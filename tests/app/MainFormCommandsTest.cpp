@@ -135,6 +135,18 @@ TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
   EXPECT_EQ(again.CoolBar1->BandStyle(1), 160);
 }
 
+// Orders in the settings that name no tool bar (the largest number once overflowed when the bar's
+// name was made from it) leave those bands with their own bars.
+TEST_F(MainCommands, BandOrdersThatNameNoToolBarKeepTheDefaultLayout) {
+  std::ofstream(Store)
+      << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nToolBar0_Order=dword:7fffffff\n"
+         "ToolBar1_Order=dword:80000000\nToolBar2_Order=dword:ffffffff\nToolBar3_Order=dword:00000007\n";
+  ProgramSettings().Load(UnicodeString(Store.u16string()));
+  TMainForm form(nullptr);
+  form.RestoreBandLayout();
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(form.CoolBar1->BandToolBar(n)->GetTag(), n) << n;
+}
+
 TEST(MainCommandRules, ZoomBoxEntries) {
   const std::vector<UnicodeString> items = {u"25", u"50", u"75", u"100", u"150", u"200", u"500", u"W", u"F"};
   struct Case {

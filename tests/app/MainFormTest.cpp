@@ -34,6 +34,7 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_test {
 
@@ -183,6 +184,34 @@ std::vector<std::string> SpellingMarks(TCustomViroZereEdit* E, int ItemNo) {
     r.push_back(std::to_string(p->StartOffs) + ":" + std::to_string(p->Length));
   }
   return r;
+}
+
+// A settings file that could not be read whole is kept aside at start; the window says so in a
+// box from the catalogue once it is shown, and once more for each one found while it is open.
+TEST_F(MainFormFixture, ASettingsFileKeptAsideIsSaidOnceTheWindowIsShown) {
+  const fs::path file = Fresh("settings-kept-aside") / "settings.ini";
+  Write(file, "not a settings file\n");
+  ProgramSettings().Load(U(file));
+  const UnicodeString copy = U(file.string() + ".bad");
+  const std::string said =
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, Form->RVAControlPanel1), {copy}));
+  EXPECT_NE(said.find(file.string() + ".bad"), std::string::npos) << said;
+  EXPECT_TRUE(Boxes->Texts.empty()) << "nothing is said before the window is there";
+  Form->FormShow(Form.get());
+  ASSERT_EQ(Boxes->Texts.size(), 1u);
+  EXPECT_EQ(Boxes->Texts[0], said);
+  Form->ReportKeptAsideSettings();
+  EXPECT_EQ(Boxes->Texts.size(), 1u) << "said once";
+  std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
+  ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
+  ASSERT_EQ(Boxes->Texts.size(), 2u);
+  EXPECT_EQ(Boxes->Texts[1], said);
+  // The window gone, nobody is told any more: the next start does.
+  Form.reset();
+  std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
+  ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
+  EXPECT_EQ(Boxes->Texts.size(), 2u);
+  EXPECT_EQ(ProgramSettings().TakeKeptAside(), copy);
 }
 
 // The command line's files open before the dictionaries load: a document opened so has no

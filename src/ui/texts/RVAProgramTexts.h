@@ -18,10 +18,12 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the question before a link to a local file is opened ("%s": the file)
   rvpm_hl_OpenFile,
   // the accessible name of the page setup dialog's button beside the paper sizes
-  rvpm_ps_MoreSizes
+  rvpm_ps_MoreSizes,
+  // the note at start that part of the settings file could not be read ("%s": the copy kept)
+  rvpm_set_KeptAside
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_ps_MoreSizes + 1;
+constexpr int RVAProgramMessageCount = rvpm_set_KeptAside + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).
