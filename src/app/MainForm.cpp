@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVOfficeCnv.h"
@@ -35,6 +35,7 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_detail {
 
@@ -91,7 +92,7 @@ UnicodeString TrimArgument(const UnicodeString& S) {
 }
 
 // The visual style the person chose in the options form, applied to the whole program.
-void ApplyChosenVisualStyle(const TSaveParameters& Params) {
+void ApplyChosenVisualStyle(const TProgramSettings& Params) {
   if (!Params.SkinChosen() || Params.fSkinName.empty()) return;
   if (SameTextAscii(Params.fSkinName, ActiveToolkitStyleName())) return;
   if (!SetToolkitStyle(Params.fSkinName))
@@ -209,6 +210,7 @@ TMainForm::~TMainForm() {
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
   }
   if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
+  ProgramSettings().OnKeptAside = nullptr;
   // The editors go before the companions bound to them.
   SclRVRuler1->SetSViroZereEdit(nullptr);
   SclRVRuler2->SetSViroZereEdit(nullptr);
@@ -223,7 +225,7 @@ void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
 }
 
 void TMainForm::FormCreate(TObject*) {
-  TSaveParameters& params = SaveParameters();
+  TProgramSettings& params = ProgramSettings();
   // 1. The visual style chosen in the options form (the skin manager draws the skinned controls
   // itself). Without a choice the desktop's style stays; a style this machine does not have
   // leaves it too, said on standard error rather than in a box at every start.
@@ -275,6 +277,7 @@ void TMainForm::FormShow(TObject*) {
   if (FShownOnce) return;
   FShownOnce = true;
   RestoreBandLayout();
+  ReportKeptAsideSettings();
   tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
 }
 
@@ -300,7 +303,7 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   FDictionariesLoaded = true;
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
-  if (!SaveParameters().Spell.fOnline) return;
+  if (!ProgramSettings().Spell.fOnline) return;
   for (TSViroZereEdit* e : Editors)
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
 }
@@ -640,6 +643,16 @@ void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeStri
       GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1) + u"\n\n" +
       FileName + u"\n" + Reason;
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+void TMainForm::ReportKeptAsideSettings() {
+  const auto tell = [this](const UnicodeString& Copy) {
+    RVAMessageBoxProc(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, RVAControlPanel1), {Copy}),
+                      GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONWARNING));
+  };
+  TProgramSettings& settings = ProgramSettings();
+  if (const UnicodeString copy = settings.TakeKeptAside(); !copy.empty()) tell(copy);
+  settings.OnKeptAside = tell;
 }
 
 void TMainForm::InstallFileErrorDetails() {

@@ -345,6 +345,9 @@ class TMainForm : public TMainWindowForm {
   bool ActiveTabIsUntouched() const;
   // A message box naming the file and why it could not be opened or saved.
   void ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving);
+  // Tells of a settings file that could not be read whole and was kept aside: the one found at
+  // start, then each one found later.
+  void ReportKeptAsideSettings();
   static UnicodeString WhyUnreadable(const UnicodeString& FileName);
   static UnicodeString WhyUnwritable(const UnicodeString& FileName);
 

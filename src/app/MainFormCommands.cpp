@@ -6,7 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -525,7 +525,7 @@ void TMainForm::ConnectCommandHandlers() {
     }
   if (srvActionThumbnails1) {
     srvActionThumbnails1->PageScroll = SRVPageScroll1;
-    srvActionThumbnails1->SetChecked(SaveParameters().fThumbnails);
+    srvActionThumbnails1->SetChecked(ProgramSettings().fThumbnails);
     srvActionThumbnails1->OnExecuted = [this](TObject* Sender) { srvActionThumbnails1Executed(Sender); };
   }
   RVAControlPanel1->OnViewChanged = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit) {
@@ -561,7 +561,7 @@ void TMainForm::ConnectCommandHandlers() {
   }
   ImageSet1 = std::make_unique<TdmSRVImages1>();
   ImageSet2 = std::make_unique<TdmSRVImages2>();
-  ApplyIconSet(SaveParameters().fIconStyle);
+  ApplyIconSet(ProgramSettings().fIconStyle);
 }
 
 void TMainForm::ApplyIconSet(int IconSet) {
@@ -637,7 +637,7 @@ void TMainForm::BindCommandBoxes() {
 
 void TMainForm::RestoreBandLayout() {
   if (!CoolBar1) return;
-  TSaveParameters& p = SaveParameters();
+  TProgramSettings& p = ProgramSettings();
   const int n = CoolBar1->BandCount();
   for (int band = n - 1; band >= 0; --band) {
     const int order = p.ReadToolBarOrder(band);
@@ -657,7 +657,7 @@ void TMainForm::CoolBar1MouseUp(TObject*) {
 
 void TMainForm::WMSaveBandLayout() {
   if (!CoolBar1) return;
-  TSaveParameters& p = SaveParameters();
+  TProgramSettings& p = ProgramSettings();
   for (int band = 0; band < CoolBar1->BandCount(); ++band) {
     p.WriteToolBarOrder(band, CoolBar1->BandToolBar(band)->GetTag());
     p.WriteToolBarFlag(band, CoolBar1->BandStyle(band));

@@ -7,7 +7,7 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormCommandTables.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVUni.h"
@@ -462,7 +462,7 @@ void TMainForm::ColorPickerHidden(TObject*) {
 void TMainForm::srvActionThumbnails1Executed(TObject*) {
   if (!srvActionThumbnails1) return;
   const bool on = srvActionThumbnails1->GetChecked();
-  SaveParameters().SetThumbnails(on);
+  ProgramSettings().SetThumbnails(on);
   SRVPageScroll1->SetVisible(on);
   Splitter1->SetVisible(on);
   LayoutClientArea();
@@ -476,7 +476,7 @@ void TMainForm::SpellCheck1Click(TObject*) {
 }
 
 void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {
-  Misspelled = SaveParameters().Spell.fOnline && FDictionariesLoaded && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
+  Misspelled = ProgramSettings().Spell.fOnline && FDictionariesLoaded && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
 }
 
 void TMainForm::RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString& Word,

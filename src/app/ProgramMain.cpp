@@ -9,7 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVStartUp.h"
 #include "engine/layout/RVAnimate.h"
@@ -113,7 +113,7 @@ bool CheckSingleInstance(TSingleInstance& Instance, const std::vector<UnicodeStr
 int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<UnicodeString> args = ProgramArguments(argc, argv);
-  SaveParameters().Load();
+  ProgramSettings().Load();
   if (IsInstallMode(args)) {
     if (Setup.Install) return Setup.Install(args);
     std::fprintf(stderr, "tavrelopad: this build has no desktop integration to install\n");

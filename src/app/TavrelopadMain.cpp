@@ -9,7 +9,7 @@
 #include "app/frmConfig.h"
 #include "app/frmPDF.h"
 #include "app/uFileAssoc.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "app/uUpdateCheck.h"
 #include "spelling/RVHunSpell.h"
 
@@ -22,7 +22,7 @@ void ConnectShellForms(TMainForm& Form) {
     return pdf->ShowModalEx(Document, FileName) == mrOk;
   };
   Form.ShowConfigForm = [&Form]() -> int {
-    TFormConfig config(nullptr, SaveParameters());
+    TFormConfig config(nullptr, ProgramSettings());
     config.OnChangeImages = [&Form](int IconSet) { Form.ApplyIconSet(IconSet); };
     config.OnGetDictionaryLanguages = [&Form] {
       std::vector<UnicodeString> languages;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "app/uShellTexts.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Dialogs.h"
@@ -11,7 +11,7 @@
 
 TAVRELO_CLASS_INFO(TFormConfig, TDlgForm)
 
-TFormConfig::TFormConfig(TComponent* AOwner, TSaveParameters& Params) : TDlgForm(AOwner), FParams(Params) {
+TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgForm(AOwner), FParams(Params) {
   SetCaption(ShellTexts::CfgCaption);
   tv1 = new TDlgListBox(this);
   const UnicodeString indent = u"    ";

@@ -11,14 +11,14 @@
 
 #include "platform/ui/DlgForms.h"
 
-class TSaveParameters;
+class TProgramSettings;
 class TRVALanguageHolder;
 
 class TFormConfig : public TDlgForm {
   TAVRELO_PERSISTENT(TFormConfig, TDlgForm)
  public:
-  // Params: the settings record the form edits (SaveParameters() for the program).
-  TFormConfig(TComponent* AOwner, TSaveParameters& Params);
+  // Params: the settings record the form edits (ProgramSettings() for the program).
+  TFormConfig(TComponent* AOwner, TProgramSettings& Params);
 
   // The pages, in the order of the navigation list.
   enum TPage { pgVisual, pgSkin, pgLang, pgTheme, pgSpell, pgOther, pgCount };
@@ -64,7 +64,7 @@ class TFormConfig : public TDlgForm {
   void FillSkins();
   void FillLanguages();
   void FillSpelling();
-  TSaveParameters& FParams;
+  TProgramSettings& FParams;
   int FPage = -1;
   bool FFilling = false;
 };

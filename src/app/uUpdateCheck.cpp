@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 
+#include <filesystem>
+
+#include "app/uSettings.h"
 #include "app/uShellTexts.h"
 #include "platform/base/Registry.h"
 #include "platform/base/SysUtils.h"
@@ -29,13 +32,41 @@ std::mutex gConfigLock;
 UnicodeString gTrustFile;
 std::atomic<int> gRetryPause{333};
 
-// A store of its own: the settings record of the program keeps its file in memory and rewrites it
-// whole, and this unit writes from the check's thread.
-UnicodeString SettingsFile() { return TRegistry::UserFileName(u"Velmarisk"); }
+// The check's values stand in the program's settings file under a key of their own. A store per
+// call: this unit reads and writes from the check's thread, and each write reads the file again.
+// Before, they stood in a file of their own, "<maker>/settings.ini": a value found there is moved
+// over at the first use (unless the program's file has one already) and the old file goes once
+// it holds nothing else.
+UnicodeString OldSettingsFile() { return TRegistry::UserFileName(u"Velmarisk"); }
+
+void MoveOldSettings() {
+  std::error_code ec;
+  const std::filesystem::path old(UnicodeToUtf8(OldSettingsFile()));
+  if (!std::filesystem::exists(old, ec)) return;
+  try {
+    TRegistry from(OldSettingsFile());
+    if (from.OpenKey(kSettingsKey, false)) {
+      TRegistry to(ProgramSettingsFile());
+      if (!to.OpenKey(kSettingsKey, true)) return;
+      for (const char16_t* name : {kStampValue, kServerValue}) {
+        if (from.GetDataType(name) != rdString) continue;
+        if (to.GetDataType(name) != rdString) to.WriteString(name, from.ReadString(name));
+        from.DeleteValue(name);
+      }
+    }
+    if (from.Damaged() || from.HasValues()) return;
+  } catch (const ERegistryException&) {
+    return;  // the program's file cannot be written: the old one stays as it is
+  }
+  std::filesystem::remove(old, ec);
+  std::filesystem::remove(old.string() + ".lock", ec);
+  std::filesystem::remove(old.parent_path(), ec);  // only when nothing else is in it
+}
 
 UnicodeString ReadSetting(const char16_t* Name) {
+  MoveOldSettings();
   try {
-    TRegistry reg(SettingsFile());
+    TRegistry reg(ProgramSettingsFile());
     if (!reg.OpenKey(kSettingsKey, false) || reg.GetDataType(Name) != rdString) return {};
     return reg.ReadString(Name);
   } catch (const ERegistryException&) {
@@ -44,8 +75,9 @@ UnicodeString ReadSetting(const char16_t* Name) {
 }
 
 void WriteSetting(const char16_t* Name, const UnicodeString& Value) {
+  MoveOldSettings();
   try {
-    TRegistry reg(SettingsFile());
+    TRegistry reg(ProgramSettingsFile());
     if (reg.OpenKey(kSettingsKey, true)) reg.WriteString(Name, Value);
   } catch (const ERegistryException&) {
     // A stamp that cannot be stored only means the check runs again.

@@ -5,9 +5,9 @@
 // the running version) and on demand from the Help menu. The dialog and message boxes are shown
 // on the GUI thread.
 //
-// The server is a setting ("UpdateServer" under the key "Software\Velmarisk" of the store
-// $XDG_CONFIG_HOME/Velmarisk/settings.ini, beside the check's stamp "65"; "https://host[:port]"); only HTTPS with the certificate checked is used, a plain
-// HTTP server is refused, and the body is limited to 64 KB. The server's text (UTF-8): line 1 the
+// The server is a setting ("UpdateServer" under the key "Software\Velmarisk" of the program's
+// settings file, ProgramSettingsFile(), beside the check's stamp "65"; "https://host[:port]");
+// only HTTPS with the certificate checked is used, a plain HTTP server is refused, and the body is limited to 64 KB. The server's text (UTF-8): line 1 the
 // offered version, line 2 ignored, then the changes up to the first empty line.
 #pragma once
 

@@ -12,7 +12,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -37,9 +37,12 @@ struct MainCommands : ::testing::Test {
             ("tavrelo-mwcmd-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".conf");
     std::filesystem::remove(Store);
-    SaveParameters().Load(UnicodeString(Store.u16string()));
+    ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
-  void TearDown() override { std::filesystem::remove(Store); }
+  void TearDown() override {
+    std::filesystem::remove(Store);
+    std::filesystem::remove(Store.string() + ".lock");
+  }
 };
 
 TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
@@ -121,15 +124,27 @@ TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
     form.CoolBar1->MoveBand(2, 0, /*NewRow=*/true);
     form.CoolBar1->SetBandStyle(1, 161 & ~RBBS_BREAK);
     form.CoolBar1MouseUp(form.CoolBar1);
-    EXPECT_EQ(SaveParameters().ReadToolBarOrder(0), 2);
-    EXPECT_EQ(SaveParameters().ReadToolBarOrder(2), 1);
-    EXPECT_EQ(SaveParameters().ReadToolBarFlag(1), 160);
+    EXPECT_EQ(ProgramSettings().ReadToolBarOrder(0), 2);
+    EXPECT_EQ(ProgramSettings().ReadToolBarOrder(2), 1);
+    EXPECT_EQ(ProgramSettings().ReadToolBarFlag(1), 160);
   }
   TMainForm again(nullptr);
   again.RestoreBandLayout();
   const int expected[] = {2, 0, 1, 3, 4, 5, 6};
   for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
   EXPECT_EQ(again.CoolBar1->BandStyle(1), 160);
+}
+
+// Orders in the settings that name no tool bar (the largest number once overflowed when the bar's
+// name was made from it) leave those bands with their own bars.
+TEST_F(MainCommands, BandOrdersThatNameNoToolBarKeepTheDefaultLayout) {
+  std::ofstream(Store)
+      << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nToolBar0_Order=dword:7fffffff\n"
+         "ToolBar1_Order=dword:80000000\nToolBar2_Order=dword:ffffffff\nToolBar3_Order=dword:00000007\n";
+  ProgramSettings().Load(UnicodeString(Store.u16string()));
+  TMainForm form(nullptr);
+  form.RestoreBandLayout();
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(form.CoolBar1->BandToolBar(n)->GetTag(), n) << n;
 }
 
 TEST(MainCommandRules, ZoomBoxEntries) {
@@ -270,10 +285,10 @@ TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
   form.LoadDictionaries(UnicodeString(dict.u16string()));
   std::filesystem::remove_all(dict);
   bool misspelled = true;
-  SaveParameters().SetSpellerFlag(1, /*Value=*/false);
+  ProgramSettings().SetSpellerFlag(1, /*Value=*/false);
   form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
   EXPECT_FALSE(misspelled);
-  SaveParameters().SetSpellerFlag(1, /*Value=*/true);
+  ProgramSettings().SetSpellerFlag(1, /*Value=*/true);
   form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
   EXPECT_TRUE(misspelled);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
@@ -43,12 +43,13 @@ struct MainWindowX11 : ::testing::Test {
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
     Store = std::filesystem::temp_directory_path() / ("tavrelo-mwcmd-x11-" + std::to_string(::getpid()) + ".conf");
     std::filesystem::remove(Store);
-    SaveParameters().Load(UnicodeString(Store.u16string()));
+    ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
     if (!Store.empty()) std::filesystem::remove(Store);
+    if (!Store.empty()) std::filesystem::remove(Store.string() + ".lock");
   }
   static void Screenshot(const std::string& Name) {
     RunCommand("command -v import && import -window root mainwindow-" + Name + ".png");
@@ -138,13 +139,13 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
     ASSERT_TRUE(RunCommand(drag));
     ASSERT_TRUE(IdleUntil([&] { return BandTags(*form) != before; })) << "the bar did not move";
     // The release saved the layout.
-    ASSERT_TRUE(IdleUntil([&] { return SaveParameters().ReadToolBarOrder(1) == BandTags(*form)[1]; }));
+    ASSERT_TRUE(IdleUntil([&] { return ProgramSettings().ReadToolBarOrder(1) == BandTags(*form)[1]; }));
     Screenshot("moved-bar");
     tags = BandTags(*form);
     breaks = BandBreaks(*form);
     for (int n = 0; n < 7; ++n) {
-      EXPECT_EQ(SaveParameters().ReadToolBarOrder(n), tags[static_cast<std::size_t>(n)]) << n;
-      EXPECT_EQ(SaveParameters().ReadToolBarFlag(n) & RBBS_BREAK, breaks[static_cast<std::size_t>(n)]) << n;
+      EXPECT_EQ(ProgramSettings().ReadToolBarOrder(n), tags[static_cast<std::size_t>(n)]) << n;
+      EXPECT_EQ(ProgramSettings().ReadToolBarFlag(n) & RBBS_BREAK, breaks[static_cast<std::size_t>(n)]) << n;
     }
     form->ActiveEditor->GetViroZereEdit()->SetModified(/*Value=*/false);
   }

@@ -15,7 +15,7 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVWordPainter.h"
@@ -37,6 +37,7 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_test {
 
@@ -187,10 +188,10 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
 // window of stayed blank: tab strip, rulers, thumbnails), a tab opened later has its editor's window
 // at once, and the thumbnail strip shown from the settings follows the first tab's editor.
 TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor) {
-  const bool thumbnails = SaveParameters().fThumbnails;
-  SaveParameters().SetThumbnails(true);
+  const bool thumbnails = ProgramSettings().fThumbnails;
+  ProgramSettings().SetThumbnails(true);
   Form = std::make_unique<TMainForm>(nullptr);
-  SaveParameters().SetThumbnails(thumbnails);
+  ProgramSettings().SetThumbnails(thumbnails);
   Form->Show();
   for (TWinControl* part :
        std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors, Form->SclRVRuler1,
@@ -214,6 +215,34 @@ std::vector<std::string> SpellingMarks(TCustomViroZereEdit* E, int ItemNo) {
   return r;
 }
 
+// A settings file that could not be read whole is kept aside at start; the window says so in a
+// box from the catalogue once it is shown, and once more for each one found while it is open.
+TEST_F(MainFormFixture, ASettingsFileKeptAsideIsSaidOnceTheWindowIsShown) {
+  const fs::path file = Fresh("settings-kept-aside") / "settings.ini";
+  Write(file, "not a settings file\n");
+  ProgramSettings().Load(U(file));
+  const UnicodeString copy = U(file.string() + ".bad");
+  const std::string said =
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, Form->RVAControlPanel1), {copy}));
+  EXPECT_NE(said.find(file.string() + ".bad"), std::string::npos) << said;
+  EXPECT_TRUE(Boxes->Texts.empty()) << "nothing is said before the window is there";
+  Form->FormShow(Form.get());
+  ASSERT_EQ(Boxes->Texts.size(), 1u);
+  EXPECT_EQ(Boxes->Texts[0], said);
+  Form->ReportKeptAsideSettings();
+  EXPECT_EQ(Boxes->Texts.size(), 1u) << "said once";
+  std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
+  ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
+  ASSERT_EQ(Boxes->Texts.size(), 2u);
+  EXPECT_EQ(Boxes->Texts[1], said);
+  // The window gone, nobody is told any more: the next start does.
+  Form.reset();
+  std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
+  ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
+  EXPECT_EQ(Boxes->Texts.size(), 2u);
+  EXPECT_EQ(ProgramSettings().TakeKeptAside(), copy);
+}
+
 // The command line's files open before the dictionaries load: a document opened so has no
 // misspelling marks until they are loaded (no word can be told right before), and is checked as
 // soon as they are, without an edit. With live spelling off nothing is checked.
@@ -223,10 +252,10 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
   Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
   Write(dir / "dict" / "xx_XX.dic", "3\nHello\nfrom\nRTF\n");
   Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello qwxzv from RTF\\par}");
-  const bool online = SaveParameters().Spell.fOnline;
+  const bool online = ProgramSettings().Spell.fOnline;
   for (const bool on : {true, false}) {
     SCOPED_TRACE(on ? "live spelling on" : "live spelling off");
-    SaveParameters().Spell.fOnline = on;
+    ProgramSettings().Spell.fOnline = on;
     Form.reset();  // the old window gives back the message box it wrapped first
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
@@ -250,15 +279,15 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
       EXPECT_TRUE(SpellingMarks(e, 0).empty());
     }
   }
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 // The start's order: the window is shown, the command line's file opens and is painted, and only
 // then do the dictionaries load. Live spelling is on: the window then closes while its worker
 // walks the document, and the worker ends before the window's check goes.
 TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
-  const bool online = SaveParameters().Spell.fOnline;
-  SaveParameters().Spell.fOnline = true;
+  const bool online = ProgramSettings().Spell.fOnline;
+  ProgramSettings().Spell.fOnline = true;
   const fs::path dir = Fresh("start_order");
   Write(dir / "first.rtf", RtfDoc);
   Form->SetProgramArguments({u"prog", U(dir / "first.rtf")});
@@ -276,7 +305,7 @@ TEST_F(MainFormFixture, TheCommandLineOpensBeforeTheDictionariesLoad) {
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
   EXPECT_NE(Tab(0)->GetRootWordEnumThread(), nullptr);
   Form.reset();
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
@@ -668,8 +697,8 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
   Write(dir / "dict" / "xx_XX.dic", "1\nHello\n");
   Write(dir / "long.rtf", LongRtf());
-  const bool online = SaveParameters().Spell.fOnline;
-  SaveParameters().Spell.fOnline = true;
+  const bool online = ProgramSettings().Spell.fOnline;
+  ProgramSettings().Spell.fOnline = true;
   Form->Show();
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
@@ -679,7 +708,7 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   EXPECT_TRUE(srv->IsLayoutPending()) << "loading the dictionaries finished the layout";
   EXPECT_NE(srv->MainEditor()->GetRootWordEnumThread(), nullptr) << "live spelling did not start";
   Form.reset();
-  SaveParameters().Spell.fOnline = online;
+  ProgramSettings().Spell.fOnline = online;
 }
 
 // A command run on a document laid out in parts does what it does on the whole layout.

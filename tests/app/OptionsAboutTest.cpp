@@ -10,7 +10,7 @@
 #include "app/MainForm.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "app/uVersion.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/StdDialogs.h"
@@ -39,7 +39,7 @@ struct TOptionsFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TOptionsFixture, SwitchesAreStoredAtOnceAndReadBack) {
-  TSaveParameters params;
+  TProgramSettings params;
   params.Load(Store);
   params.SetSpellerFlag(2, false);
   params.SetSpellerFlag(3, false);
@@ -61,7 +61,7 @@ TEST_F(TOptionsFixture, SwitchesAreStoredAtOnceAndReadBack) {
   EXPECT_EQ(iconSets, std::vector<int>{1});
 
   // A restart: a new record from the same store.
-  TSaveParameters again;
+  TProgramSettings again;
   again.Load(Store);
   EXPECT_TRUE(again.Spell.fRussian);
   EXPECT_FALSE(again.Spell.fEnglish);
@@ -82,7 +82,7 @@ TEST_F(TOptionsFixture, SwitchesAreStoredAtOnceAndReadBack) {
 TEST_F(TOptionsFixture, AnotherStyleIsAppliedStoredAndReopens) {
   const std::vector<UnicodeString> names = ToolkitStyleNames();
   if (names.size() < 2) GTEST_SKIP() << "one visual style only";
-  TSaveParameters params;
+  TProgramSettings params;
   params.Load(Store);
   TFormConfig form(nullptr, params);
   form.ShowPage(TFormConfig::pgSkin);
@@ -97,7 +97,7 @@ TEST_F(TOptionsFixture, AnotherStyleIsAppliedStoredAndReopens) {
   form.lst_skins->SetItemIndex(other);
   EXPECT_EQ(form.GetModalResult(), mrAbort);
   EXPECT_TRUE(SameTextAscii(ActiveToolkitStyleName(), name));
-  TSaveParameters again;
+  TProgramSettings again;
   again.Load(Store);
   EXPECT_EQ(again.fSkinName, name);
 }
@@ -126,9 +126,9 @@ TEST_F(TOptionsFixture, TheChosenStyleIsAppliedWhenTheWindowIsMade) {
   for (const auto& c : cases) {
     SetToolkitStyle(StyleBefore);
     fs::remove(Dir / "settings.ini");
-    SaveParameters().Load(Store);
-    if (c.Chosen) SaveParameters().SetSkinName(c.Chosen);
-    SaveParameters().Load(Store);  // as at the next start
+    ProgramSettings().Load(Store);
+    if (c.Chosen) ProgramSettings().SetSkinName(c.Chosen);
+    ProgramSettings().Load(Store);  // as at the next start
     { TMainForm form(nullptr); }
     EXPECT_TRUE(SameTextAscii(ActiveToolkitStyleName(), c.Expected))
         << c.What << ": " << UnicodeToUtf8(ActiveToolkitStyleName());

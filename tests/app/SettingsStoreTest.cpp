@@ -9,8 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "platform/base/Registry.h"
 
 namespace settings_store_test {
@@ -57,10 +58,10 @@ TEST(SettingsStore, TypedValuesComeBackAsWrittenAndSurviveAReload) {
   EXPECT_THROW(reg.ReadBinaryData(u"Bytes", small, 2), ERegistryException);
   EXPECT_THROW(reg.ReadString(u"Missing"), ERegistryException);
   EXPECT_FALSE(reg.OpenKey(u"Software\\Other", false));
-  // Nothing but the file itself is left in the folder (written through a temporary file).
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
-  EXPECT_EQ(entries, 1);
+  // Nothing but the file itself and the writers' lock is left in the folder (written through a
+  // temporary file).
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    EXPECT_TRUE(e.path() == file || e.path().string() == file.string() + ".lock") << e.path();
 }
 
 TEST(SettingsStore, DamagedLinesAreSkippedAndTheRestIsRead) {
@@ -87,9 +88,9 @@ TEST(SettingsStore, AFolderThatCannotBeWrittenRefusesTheKeyWithoutRaising) {
   EXPECT_THROW(reg.WriteInteger(u"X", 1), ERegistryException);
 }
 
-TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSeeThem) {
+TEST(ProgramSettings, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSeeThem) {
   const fs::path file = Fresh("first") / "settings.ini";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_TRUE(p.Spell.fRussian && p.Spell.fEnglish && p.Spell.fOnline);
   EXPECT_TRUE(p.fThumbnails);
@@ -111,11 +112,11 @@ TEST(SaveParameters, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSee
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
-TEST(SaveParameters, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
+TEST(ProgramSettings, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
   const fs::path file = Fresh("wrong") / "settings.ini";
   std::ofstream(file) << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nThumbnails=sz:\"yes\"\nSkin=dword:00000001\n"
                          "IconStyle=hex:01\nSpeller=hex:00,00\nToolBar4_Order=sz:\"x\"\n";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_TRUE(p.fThumbnails);
   EXPECT_EQ(p.fSkinName, u"Windows");
@@ -126,10 +127,10 @@ TEST(SaveParameters, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
   EXPECT_EQ(p.ReadToolBarOrder(4), 4);
 }
 
-TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
+TEST(ProgramSettings, SettersWriteAtOnceAndTheNextStartReadsThem) {
   const fs::path file = Fresh("setters") / "settings.ini";
   {
-    TSaveParameters p;
+    TProgramSettings p;
     p.Load(Utf8ToUnicode(file.string()));
     p.SetThumbnails(/*Value=*/false);
     p.SetSkinName(u"Fusion");
@@ -144,7 +145,7 @@ TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
     p.WriteToolBarWidth(4, 333);
     p.WriteToolBarFlag(4, 0xA0);
   }
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_EQ(p.fSkinName, u"Fusion");
@@ -158,10 +159,10 @@ TEST(SaveParameters, SettersWriteAtOnceAndTheNextStartReadsThem) {
   EXPECT_EQ(p.ReadToolBarOrder(5), 5);
 }
 
-TEST(SaveParameters, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet) {
+TEST(ProgramSettings, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet) {
   const fs::path dir = Fresh("closed");
   std::ofstream(dir / "a-file") << "x";
-  TSaveParameters p;
+  TProgramSettings p;
   p.Load(Utf8ToUnicode((dir / "a-file" / "settings.ini").string()));
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_TRUE(p.fSkinName.empty());
@@ -169,6 +170,66 @@ TEST(SaveParameters, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuiet
   p.SetThumbnails(/*Value=*/true);  // no store: nothing raised
   EXPECT_TRUE(p.fThumbnails);
   EXPECT_EQ(p.ReadToolBarWidth(0), 1000);
+}
+
+// Two running copies of the program each hold a record of the same file: a change in one keeps
+// what the other changed.
+TEST(ProgramSettings, TwoRecordsOnOneFileKeepEachOthersChanges) {
+  const fs::path file = Fresh("two-copies") / "settings.ini";
+  TProgramSettings first, second;
+  first.Load(Utf8ToUnicode(file.string()));
+  second.Load(Utf8ToUnicode(file.string()));
+  first.SetSkinName(u"Fusion");
+  second.SetIconStyle(1);
+  first.WriteToolBarWidth(2, 500);
+  second.SetThumbnails(/*Value=*/false);
+  TProgramSettings p;
+  p.Load(Utf8ToUnicode(file.string()));
+  EXPECT_EQ(p.fSkinName, u"Fusion");
+  EXPECT_EQ(p.fIconStyle, 1);
+  EXPECT_EQ(p.ReadToolBarWidth(2), 500);
+  EXPECT_FALSE(p.fThumbnails);
+}
+
+// A band's order names one of the seven tool bars; any other number is no layout of this
+// program's (the largest one once overflowed when the bar's name was made from it).
+TEST(ProgramSettings, ABandOrderThatNamesNoToolBarIsTakenAsMissing) {
+  const fs::path file = Fresh("orders") / "settings.ini";
+  std::ofstream(file) << "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nToolBar0_Order=dword:7fffffff\n"
+                         "ToolBar1_Order=dword:ffffffff\nToolBar2_Order=dword:00000007\nToolBar3_Order=dword:80000000\n"
+                         "ToolBar4_Order=dword:00000006\nToolBar5_Order=dword:00000000\n";
+  TProgramSettings p;
+  p.Load(Utf8ToUnicode(file.string()));
+  const int expected[] = {0, 1, 2, 3, 6, 0, 6};
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(p.ReadToolBarOrder(n), expected[n]) << n;
+}
+
+// A settings file the record cannot read whole is kept aside at start, byte for byte, and said
+// once; one damaged later is handed to whoever listens by then.
+TEST(ProgramSettings, ADamagedFileIsKeptAsideAtStartAndSaidOnce) {
+  const fs::path file = Fresh("kept-aside") / "settings.ini";
+  const std::string bytes =
+      "\x01\x02 not a settings file\n[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nIconStyle=dword:00000001\n";
+  std::ofstream(file, std::ios::binary) << bytes;
+  TProgramSettings p;
+  p.Load(Utf8ToUnicode(file.string()));
+  EXPECT_EQ(p.fIconStyle, 1) << "what could be read is read";
+  EXPECT_EQ(ReadAll(file.string() + ".bad"), bytes);
+  EXPECT_EQ(p.TakeKeptAside(), Utf8ToUnicode(file.string() + ".bad"));
+  EXPECT_TRUE(p.TakeKeptAside().empty());
+  TProgramSettings next;
+  next.Load(Utf8ToUnicode(file.string()));
+  EXPECT_TRUE(next.TakeKeptAside().empty()) << "the next start finds the file whole";
+  EXPECT_EQ(next.fIconStyle, 1);
+
+  std::vector<UnicodeString> told;
+  p.OnKeptAside = [&told](const UnicodeString& Copy) { told.push_back(Copy); };
+  std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
+  p.SetIconStyle(0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], Utf8ToUnicode(file.string() + ".bad"));
+  EXPECT_NE(ReadAll(file.string() + ".bad").find("[broken"), std::string::npos);
+  EXPECT_TRUE(p.TakeKeptAside().empty());
 }
 
 }  // namespace settings_store_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "app/uSettings.h"
 #include "app/uUpdateCheck.h"
 #include "app/uVersion.h"
 #include "platform/base/Registry.h"
@@ -232,7 +233,7 @@ TEST_F(TUpdateFixture, StampsAreComparedWhole) {
                      {FormatVersion(ReadOwnVersion()), false},
                      {FormatVersion(ReadOwnVersion()) + u"1", true}};
   for (const auto& c : cases) {
-    TRegistry reg(TRegistry::UserFileName(u"Velmarisk"));
+    TRegistry reg(ProgramSettingsFile());
     ASSERT_TRUE(reg.OpenKey(u"Software\\Velmarisk", true));
     reg.WriteString(u"65", c.Stamp);
     EXPECT_EQ(IsUpdateCheckDue(), c.Due) << UnicodeToUtf8(c.Stamp);
@@ -283,4 +284,37 @@ TEST(UpdateVersion, ParseAndFormat) {
   for (const auto& c : cases) EXPECT_EQ(FormatVersion(ParseVersion(c.Text)), c.Formatted) << UnicodeToUtf8(c.Text);
   EXPECT_LT(ParseVersion(u"1.4.0.9").Value(), ParseVersion(u"1.4.1").Value());
   EXPECT_LT(ParseVersion(u"1.65535").Value(), ParseVersion(u"2").Value());
+}
+
+// The check kept its values in a file of its own before, "Velmarisk/settings.ini": the first use
+// moves them into the program's one settings file and the old file and folder go. An old file
+// that holds more keeps the rest; a value the program's file has already is the one kept.
+TEST(UpdateSettings, ValuesOfTheOldFileAreMovedIntoTheProgramsSettingsFileOnce) {
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / ("update-move-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  TScopedEnv home("XDG_CONFIG_HOME", (dir / "config").c_str());
+  EXPECT_EQ(ProgramSettingsFile(), Utf8ToUnicode((dir / "config" / "tavrelopad" / "settings.ini").string()));
+  const fs::path old = dir / "config" / "Velmarisk" / "settings.ini";
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Velmarisk]\n";
+  fs::create_directories(old.parent_path());
+  std::ofstream(old) << key << "UpdateServer=sz:\"https://old.example:8443\"\n65=sz:\""
+                     << UnicodeToUtf8(TodayUpdateStamp()) << "\"\n";
+  EXPECT_EQ(UpdateServer(), u"https://old.example:8443");
+  EXPECT_FALSE(IsUpdateCheckDue()) << "the stamp moved with it";
+  EXPECT_FALSE(fs::exists(old.parent_path()));
+  {
+    TRegistry reg(ProgramSettingsFile());
+    ASSERT_TRUE(reg.OpenKey(u"Software\\Velmarisk", false));
+    EXPECT_EQ(reg.ReadString(u"UpdateServer"), u"https://old.example:8443");
+    EXPECT_EQ(reg.ReadString(u"65"), TodayUpdateStamp());
+  }
+  fs::create_directories(old.parent_path());
+  std::ofstream(old) << key << "UpdateServer=sz:\"https://other.example\"\nOther=dword:00000001\n";
+  SetUpdateServer(u"https://new.example");
+  EXPECT_EQ(UpdateServer(), u"https://new.example");
+  TRegistry left(Utf8ToUnicode(old.string()));
+  ASSERT_TRUE(left.OpenKey(u"Software\\Velmarisk", false));
+  EXPECT_FALSE(left.ValueExists(u"UpdateServer"));
+  EXPECT_EQ(left.ReadInteger(u"Other"), 1);
+  fs::remove_all(dir);
 }

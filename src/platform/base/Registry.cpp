@@ -1,17 +1,26 @@
 #include "platform/base/Registry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/base/SafeSave.h"
 
 const char16_t* const HKEY_CURRENT_USER_NAME = u"HKEY_CURRENT_USER";
 
 namespace registry_detail {
+
+// A store is a few kilobytes; a file far larger is no store of this program's.
+constexpr std::size_t kMaxFileSize = 4 << 20;
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
@@ -83,83 +92,244 @@ UnicodeString TRegistry::UserFileName(const UnicodeString& Program) {
   return Utf8ToUnicode(base) + u"/" + Program + u"/settings.ini";
 }
 
-void TRegistry::Reload() {
-  FKeys.clear();
-  std::ifstream in(std::filesystem::path(UnicodeToUtf8(FFileName)), std::ios::binary);
-  if (!in) return;
+TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes) const {
+  Bytes.clear();
+  const std::string path = UnicodeToUtf8(FFileName);
+  // Not blocking on a pipe or a device put at the name: only a plain file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fsMissing : fsUnreadable;
+  struct stat st {};
+  TFileState state = fsRead;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
+    state = fsUnreadable;
+  char buf[16384];
+  while (state == fsRead) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      state = fsUnreadable;
+    } else if (Bytes.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+      state = fsUnreadable;  // grew while read
+    } else {
+      Bytes.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (state != fsRead) Bytes.clear();
+  return state;
+}
+
+bool TRegistry::Parse(const std::string& Text, std::vector<TKey>& Keys) {
+  Keys.clear();
+  bool whole = true;
+  std::istringstream in(Text);
   std::string line;
   TKey* key = nullptr;
+  const auto findKey = [&Keys](const UnicodeString& Path) -> TKey* {
+    for (TKey& k : Keys)
+      if (SameTextAscii(k.Name, Path)) return &k;
+    return nullptr;
+  };
   while (std::getline(in, line)) {
+    // Bytes that are no UTF-8 would be written back changed.
+    if (UnicodeToUtf8(Utf8ToUnicode(line)) != line) whole = false;
     line = Trim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
       key = nullptr;
-      if (line.back() != ']') continue;
+      if (line.back() != ']') {
+        whole = false;
+        continue;
+      }
       const UnicodeString name = Utf8ToUnicode(line.substr(1, line.size() - 2));
-      key = FindKey(name);
-      if (!key) key = &FKeys.emplace_back(TKey{name, {}});
+      key = findKey(name);
+      if (!key) key = &Keys.emplace_back(TKey{name, {}});
       continue;
     }
     const std::size_t eq = line.find('=');
-    if (!key || eq == std::string::npos || eq == 0) continue;
+    if (!key || eq == std::string::npos || eq == 0) {
+      whole = false;
+      continue;
+    }
     const UnicodeString name = Utf8ToUnicode(Trim(line.substr(0, eq)));
     const std::string data = Trim(line.substr(eq + 1));
     TValue v;
+    bool ok = true;
     if (data.rfind("dword:", 0) == 0) {
       const std::string digits = data.substr(6);
-      if (digits.empty() || digits.size() > 8) continue;
       std::uint32_t n = 0;
-      bool ok = true;
+      ok = !digits.empty() && digits.size() <= 8;
       for (char c : digits) {
         const int d = HexDigit(c);
         if (d < 0) ok = false;
         n = n * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
       }
-      if (!ok) continue;
       v.Type = rdInteger;
       v.Int = static_cast<std::int32_t>(n);
     } else if (data.rfind("sz:", 0) == 0) {
       std::string s;
-      if (!UnquoteString(data.substr(3), s)) continue;
+      ok = UnquoteString(data.substr(3), s);
       v.Type = rdString;
       v.Str = Utf8ToUnicode(s);
     } else if (data.rfind("hex:", 0) == 0) {
       const std::string bytes = data.substr(4);
-      bool ok = true;
       std::size_t i = 0;
-      while (i < bytes.size()) {
-        if (i + 1 >= bytes.size()) {
-          ok = false;
-          break;
-        }
-        const int hi = HexDigit(bytes[i]), lo = HexDigit(bytes[i + 1]);
+      while (ok && i < bytes.size()) {
+        const int hi = HexDigit(bytes[i]), lo = i + 1 < bytes.size() ? HexDigit(bytes[i + 1]) : -1;
         if (hi < 0 || lo < 0) {
           ok = false;
           break;
         }
         v.Bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
         i += 2;
-        if (i < bytes.size() && bytes[i] != ',') {
-          ok = false;
-          break;
-        }
+        if (i < bytes.size() && bytes[i] != ',') ok = false;
         ++i;
       }
-      if (!ok) continue;
       v.Type = rdBinary;
     } else {
       // A value of a kind this store does not write: kept as unknown, so readers fall back.
       v.Type = rdUnknown;
       v.Str = Utf8ToUnicode(data);
     }
-    bool replaced = false;
+    if (!ok) {
+      whole = false;
+      continue;
+    }
+    bool seen = false;
     for (auto& [n, old] : key->Values)
       if (SameTextAscii(n, name)) {
-        replaced = true;  // the first occurrence is the one read
+        seen = true;  // the first occurrence is the one read
         break;
       }
-    if (!replaced) key->Values.emplace_back(name, std::move(v));
+    if (!seen) key->Values.emplace_back(name, std::move(v));
   }
+  return whole;
+}
+
+void TRegistry::Reload() {
+  std::string bytes;
+  const TFileState state = ReadFile(bytes);
+  FDamaged = state == fsUnreadable;
+  if (state == fsRead)
+    FDamaged = !Parse(bytes, FKeys);
+  else
+    FKeys.clear();
+}
+
+std::string TRegistry::FormatKeys(const std::vector<TKey>& Keys) {
+  std::ostringstream out;
+  bool first = true;
+  for (const TKey& k : Keys) {
+    if (!first) out << "\n";
+    first = false;
+    out << "[" << UnicodeToUtf8(k.Name) << "]\n";
+    for (const auto& [n, v] : k.Values) {
+      out << UnicodeToUtf8(n) << "=";
+      switch (v.Type) {
+        case rdInteger: {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "%08x", static_cast<std::uint32_t>(v.Int));
+          out << "dword:" << buf;
+          break;
+        }
+        case rdString: out << "sz:" << QuoteString(UnicodeToUtf8(v.Str)); break;
+        case rdBinary: {
+          out << "hex:";
+          for (std::size_t i = 0; i < v.Bytes.size(); ++i) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%02x", v.Bytes[i]);
+            if (i) out << ",";
+            out << buf;
+          }
+          break;
+        }
+        default: out << UnicodeToUtf8(v.Str); break;
+      }
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
+  const std::string path = UnicodeToUtf8(FFileName);
+  const auto fail = [this](const std::string& Why) {
+    return ERegistryException(u"Unable to write to " + FFileName + u": " + Utf8ToUnicode(Why));
+  };
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // Copies of the program (and threads with stores of their own) take turns: each reads what the
+  // others wrote, changes its own values and writes, under a lock on a file beside the store.
+  const std::string lockName = path + ".lock";
+  const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) throw fail(std::strerror(errno));
+  while (::flock(lock, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      const int error = errno;
+      ::close(lock);
+      throw fail(std::strerror(error));
+    }
+  try {
+    std::string bytes;
+    const TFileState state = ReadFile(bytes);
+    std::vector<TKey> keys;
+    const bool damaged = state == fsUnreadable || (state == fsRead && !Parse(bytes, keys));
+    if (damaged) KeepAside(state, bytes);
+    Change(keys);
+    const std::string text = FormatKeys(keys);
+    const bool ok = SaveFileSafely(FFileName, [&text](TStream* Stream) {
+      Stream->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+      return true;
+    });
+    if (!ok) throw fail(std::strerror(errno));
+    FKeys = std::move(keys);
+    FDamaged = false;
+  } catch (...) {
+    ::close(lock);
+    throw;
+  }
+  ::close(lock);
+}
+
+void TRegistry::KeepAside(TFileState State, const std::string& Bytes) {
+  const UnicodeString copy = FFileName + u".bad";
+  bool ok;
+  if (State == fsRead) {
+    // A copy, so that a linked store stays linked.
+    ok = SaveFileSafely(copy, [&Bytes](TStream* Stream) {
+      Stream->WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+      return true;
+    });
+  } else {
+    // What cannot be read (no plain file, too large, no permission) is moved aside whole; a
+    // folder at the name is left alone (and the write fails on it).
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(UnicodeToUtf8(FFileName)), ec)) {
+      errno = EISDIR;
+      ok = false;
+    } else {
+      ok = std::rename(UnicodeToUtf8(FFileName).c_str(), UnicodeToUtf8(copy).c_str()) == 0;
+    }
+  }
+  // Nothing the store cannot keep is written over.
+  if (!ok)
+    throw ERegistryException(u"Unable to keep " + FFileName + u" aside as " + copy + u": " +
+                             Utf8ToUnicode(std::strerror(errno)));
+  FKeptAside = copy;
+}
+
+bool TRegistry::Repair() {
+  if (!FDamaged) return false;
+  Update([](std::vector<TKey>&) {});
+  return true;
+}
+
+UnicodeString TRegistry::TakeKeptAside() {
+  UnicodeString copy;
+  std::swap(copy, FKeptAside);
+  return copy;
 }
 
 TRegistry::TKey* TRegistry::FindKey(const UnicodeString& Path) {
@@ -176,11 +346,13 @@ bool TRegistry::OpenKey(const UnicodeString& Key, bool CanCreate) {
   if (!k.empty()) path += u"\\" + k;
   if (!FindKey(path)) {
     if (!CanCreate) return false;
-    FKeys.push_back(TKey{path, {}});
     try {
-      Save();
+      Update([&path](std::vector<TKey>& Keys) {
+        for (const TKey& key : Keys)
+          if (SameTextAscii(key.Name, path)) return;
+        Keys.push_back(TKey{path, {}});
+      });
     } catch (const ERegistryException&) {
-      FKeys.pop_back();
       return false;
     }
   }
@@ -206,6 +378,12 @@ const TRegistry::TValue* TRegistry::Find(const UnicodeString& Name) const {
 }
 
 bool TRegistry::ValueExists(const UnicodeString& Name) const { return Find(Name) != nullptr; }
+
+bool TRegistry::HasValues() const {
+  for (const TKey& k : FKeys)
+    if (!k.Values.empty()) return true;
+  return false;
+}
 
 TRegDataType TRegistry::GetDataType(const UnicodeString& Name) const {
   const TValue* v = Find(Name);
@@ -243,23 +421,18 @@ int TRegistry::ReadBinaryData(const UnicodeString& Name, void* Buffer, int BufSi
 
 void TRegistry::Put(const UnicodeString& Name, TValue Value) {
   if (!FOpen) throw ERegistryException(u"Failed to set data for '" + Name + u"': no key is open");
-  TKey* key = FindKey(FCurrentKey);
-  if (!key) key = &FKeys.emplace_back(TKey{FCurrentKey, {}});
-  const std::vector<TKey> before = FKeys;
-  TValue* slot = nullptr;
-  for (auto& [n, v] : key->Values)
-    if (SameTextAscii(n, Name)) {
-      slot = &v;
-      break;
-    }
-  if (!slot) slot = &key->Values.emplace_back(Name, TValue()).second;
-  *slot = std::move(Value);
-  try {
-    Save();
-  } catch (...) {
-    FKeys = before;
-    throw;
-  }
+  Update([&](std::vector<TKey>& Keys) {
+    TKey* key = nullptr;
+    for (TKey& k : Keys)
+      if (SameTextAscii(k.Name, FCurrentKey)) key = &k;
+    if (!key) key = &Keys.emplace_back(TKey{FCurrentKey, {}});
+    for (auto& [n, v] : key->Values)
+      if (SameTextAscii(n, Name)) {
+        v = std::move(Value);
+        return;
+      }
+    key->Values.emplace_back(Name, std::move(Value));
+  });
 }
 
 void TRegistry::WriteInteger(const UnicodeString& Name, int Value) {
@@ -286,65 +459,21 @@ void TRegistry::WriteBinaryData(const UnicodeString& Name, const void* Buffer, i
 
 bool TRegistry::DeleteValue(const UnicodeString& Name) {
   if (!FOpen) return false;
-  TKey* key = FindKey(FCurrentKey);
-  if (!key) return false;
-  for (auto it = key->Values.begin(); it != key->Values.end(); ++it)
-    if (SameTextAscii(it->first, Name)) {
-      key->Values.erase(it);
-      try {
-        Save();
-      } catch (const ERegistryException&) {
-      }
-      return true;
-    }
-  return false;
-}
-
-void TRegistry::Save() {
-  std::ostringstream out;
-  bool first = true;
-  for (const TKey& k : FKeys) {
-    if (!first) out << "\n";
-    first = false;
-    out << "[" << UnicodeToUtf8(k.Name) << "]\n";
-    for (const auto& [n, v] : k.Values) {
-      out << UnicodeToUtf8(n) << "=";
-      switch (v.Type) {
-        case rdInteger: {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "%08x", static_cast<std::uint32_t>(v.Int));
-          out << "dword:" << buf;
-          break;
-        }
-        case rdString: out << "sz:" << QuoteString(UnicodeToUtf8(v.Str)); break;
-        case rdBinary: {
-          out << "hex:";
-          for (std::size_t i = 0; i < v.Bytes.size(); ++i) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%02x", v.Bytes[i]);
-            if (i) out << ",";
-            out << buf;
-          }
-          break;
-        }
-        default: out << UnicodeToUtf8(v.Str); break;
-      }
-      out << "\n";
-    }
+  bool found = false;
+  try {
+    Update([&](std::vector<TKey>& Keys) {
+      for (TKey& k : Keys)
+        if (SameTextAscii(k.Name, FCurrentKey))
+          for (auto it = k.Values.begin(); it != k.Values.end(); ++it)
+            if (SameTextAscii(it->first, Name)) {
+              k.Values.erase(it);
+              found = true;
+              return;
+            }
+    });
+  } catch (const ERegistryException&) {
+    // Not deleted: the value stays where it was.
+    return false;
   }
-  const std::string text = out.str();
-  const std::filesystem::path path(UnicodeToUtf8(FFileName));
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-  bool ok = false;
-  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::filesystem::remove(temp, ec);
-  }
-  if (!ok) throw ERegistryException(u"Unable to write to " + FFileName);
+  return found;
 }

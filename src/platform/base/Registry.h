@@ -5,14 +5,18 @@
 // digits each, comma-separated). The file is UTF-8 without a byte-order mark, so ordinary INI
 // readers read it too.
 //
-// Every write goes to the file at once (a temporary file renamed over the old one, so a failed
-// write leaves the old file whole). Readers of a value that is missing, of another type or of
-// another size raise ERegistryException: callers that keep defaults catch it (or ask
-// GetDataType and GetDataSize first). A file that cannot be read or parsed gives an empty store;
-// it is replaced at the next write.
+// Every write reads the file again under a lock (a file "<name>.lock" beside it), changes only
+// the value written and saves through the safe save (SaveFileSafely), so two copies of a program
+// keep each other's values, and a linked file stays linked with its mode. Readers of a value that
+// is missing, of another type or of another size raise ERegistryException: callers that keep
+// defaults catch it (or ask GetDataType and GetDataSize first). A file that cannot be read gives
+// an empty store; lines that cannot be read are skipped. Before such a file is replaced, it is
+// kept aside as "<name>.bad" (copied; moved when it cannot be read at all), so no byte a person
+// put there is lost.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +52,8 @@ class TRegistry : public TObject {
   const UnicodeString& GetCurrentPath() const { return FCurrentKey; }
 
   bool ValueExists(const UnicodeString& Name) const;
+  // Whether any key of the store holds a value.
+  bool HasValues() const;
   TRegDataType GetDataType(const UnicodeString& Name) const;
   // Bytes the value holds (4 for an integer, the UTF-16 units plus one times 2 for a string);
   // -1 when missing.
@@ -70,6 +76,14 @@ class TRegistry : public TObject {
   // Reads the file again (another process may have written it).
   void Reload();
 
+  // Whether the file last read held something the store could not read (or could not be read).
+  bool Damaged() const { return FDamaged; }
+  // Writes a damaged file again with what could be read, keeping the file aside first; false
+  // when it was not damaged. Raises ERegistryException when it cannot be written or kept aside.
+  bool Repair();
+  // The copy of a damaged file this store kept aside since the last call (empty: none).
+  UnicodeString TakeKeptAside();
+
  private:
   struct TValue {
     TRegDataType Type = rdUnknown;
@@ -81,14 +95,25 @@ class TRegistry : public TObject {
     UnicodeString Name;  // as first written
     std::vector<std::pair<UnicodeString, TValue>> Values;
   };
+  enum TFileState { fsMissing, fsRead, fsUnreadable };
+  TFileState ReadFile(std::string& Bytes) const;
+  // Fills Keys from the file's text; false when a line could not be read (it is skipped).
+  static bool Parse(const std::string& Text, std::vector<TKey>& Keys);
+  static std::string FormatKeys(const std::vector<TKey>& Keys);
+  // Under the lock: reads the file, keeps a damaged one aside, lets Change change what was read,
+  // writes it and takes it as the store's content. Raises ERegistryException on failure, leaving
+  // the store's content as it was.
+  void Update(const std::function<void(std::vector<TKey>&)>& Change);
+  void KeepAside(TFileState State, const std::string& Bytes);
   const TValue* Find(const UnicodeString& Name) const;
   const TValue& Get(const UnicodeString& Name, TRegDataType Type) const;
   void Put(const UnicodeString& Name, TValue Value);
   TKey* FindKey(const UnicodeString& Path);
-  void Save();
 
   UnicodeString FFileName;
   std::vector<TKey> FKeys;
   UnicodeString FCurrentKey;
   bool FOpen = false;
+  bool FDamaged = false;
+  UnicodeString FKeptAside;
 };

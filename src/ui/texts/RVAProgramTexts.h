@@ -21,10 +21,12 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_ps_MoreSizes,
   // install mode: the user's own desktop entry moved aside ("%s": where it is now); a program path
   // that a desktop entry cannot hold
-  rvpm_inst_OwnEntryKept, rvpm_inst_ControlCharacter
+  rvpm_inst_OwnEntryKept, rvpm_inst_ControlCharacter,
+  // the note at start that part of the settings file could not be read ("%s": the copy kept)
+  rvpm_set_KeptAside
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_inst_ControlCharacter + 1;
+constexpr int RVAProgramMessageCount = rvpm_set_KeptAside + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

@@ -1,9 +1,12 @@
 // The user's settings: spelling switches, visual style, icon set, the thumbnails pane, and the
 // tool-bar bands' layout. One record for the process, filled from the settings store when the
-// program starts; every setter writes its value to the store at once.
+// program starts; every setter writes its value to the store at once (the store reads the file
+// again first, so another running copy's values stay). The program keeps all its settings in one
+// file, ProgramSettingsFile(): this record's key and the update check's.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Registry.h"
@@ -14,17 +17,23 @@ struct TSpellParams {
   bool fOnline = false;
 };
 
-class TSaveParameters {
+class TProgramSettings {
  public:
-  TSaveParameters();
-  ~TSaveParameters();
-  TSaveParameters(const TSaveParameters&) = delete;
-  TSaveParameters& operator=(const TSaveParameters&) = delete;
+  TProgramSettings();
+  ~TProgramSettings();
+  TProgramSettings(const TProgramSettings&) = delete;
+  TProgramSettings& operator=(const TProgramSettings&) = delete;
 
   // Opens the key "Software\Tavrelopad" of the store in FileName (empty: the user's store),
   // making it when missing, and fills the fields. A value of the wrong type or size counts as
-  // missing; a key that cannot be opened leaves every field zero.
+  // missing; a key that cannot be opened leaves every field zero. A file the store cannot read
+  // whole is kept aside (see TakeKeptAside) and written again with what could be read.
   void Load(const UnicodeString& FileName = UnicodeString());
+
+  // The copy of a damaged settings file kept aside that nobody was told of yet (empty: none);
+  // the next call answers empty. Once OnKeptAside is set, a copy made later goes to it instead.
+  UnicodeString TakeKeptAside();
+  std::function<void(const UnicodeString& Copy)> OnKeptAside;
 
   void SetThumbnails(bool Value);
   void SetSkinName(const UnicodeString& Value);
@@ -34,7 +43,8 @@ class TSaveParameters {
   void SetSpellerFlag(int Kind, bool Value);
 
   // The tool-bar strip's band n (0 to 6): which tool bar it holds, its width, its style bits.
-  // Read from the store at each call; n, 1000 and 161 when missing or unreadable.
+  // Read from the store at each call; n, 1000 and 161 when missing or unreadable (an order
+  // that names no band, outside 0 to 6, counts as missing).
   void WriteToolBarOrder(int n, int Value);
   void WriteToolBarWidth(int n, int Value);
   void WriteToolBarFlag(int n, int Value);
@@ -53,12 +63,19 @@ class TSaveParameters {
 
  private:
   void WriteSpeller();
+  // Hands on a copy the store kept aside.
+  void NoteKeptAside();
   void WriteInt(const UnicodeString& Name, int Value);
   int ReadInt(const UnicodeString& Name, int Default) const;
+  UnicodeString FKeptAside;
 };
 
 // The process's record (made on first use; the program loads it at start-up).
-TSaveParameters& SaveParameters();
+TProgramSettings& ProgramSettings();
 
 // The store's key of the program's settings.
-extern const char16_t* const SaveParamsKey;
+extern const char16_t* const ProgramSettingsKey;
+
+// The user's settings file of the program: $XDG_CONFIG_HOME (else ~/.config) +
+// "/tavrelopad/settings.ini".
+UnicodeString ProgramSettingsFile();

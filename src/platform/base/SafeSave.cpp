@@ -1,4 +1,4 @@
-#include "engine/foundation/RVSafeSave.h"
+#include "platform/base/SafeSave.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -216,13 +216,13 @@ void RemoveStaleTemporaries(const std::string& Target) {
 
 }  // namespace
 
-TRVUnicodeString RVSaveTargetOf(const TRVUnicodeString& FileName) {
+UnicodeString SaveTargetOf(const UnicodeString& FileName) {
   std::string target;
   if (FileName.empty() || !FinalTarget(FileNameToNative(FileName), target)) return FileName;
   return Utf8ToUnicode(target);
 }
 
-TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& Fd) {
+UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
   auto fail = [&](int Error) {
     return EFCreateError(Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToUnicode(std::strerror(Error))}));
   };
@@ -252,7 +252,7 @@ TRVUnicodeString RVCreateTemporaryBeside(const TRVUnicodeString& FileName, int& 
   return Utf8ToUnicode(std::string(buf.data()));
 }
 
-bool RVReplaceWithTemporary(const TRVUnicodeString& TempName, const TRVUnicodeString& FileName) {
+bool ReplaceWithTemporary(const UnicodeString& TempName, const UnicodeString& FileName) {
   const std::string temp = FileNameToNative(TempName);
   std::string target;
   if (!FinalTarget(FileNameToNative(FileName), target)) return false;
@@ -275,11 +275,11 @@ bool RVReplaceWithTemporary(const TRVUnicodeString& TempName, const TRVUnicodeSt
   return true;
 }
 
-bool RVSaveFileSafely(const TRVUnicodeString& FileName, const std::function<bool(TStream*)>& Write) {
-  TRVUnicodeString tempName;
+bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStream*)>& Write) {
+  UnicodeString tempName;
   try {
     int fd = -1;
-    tempName = RVCreateTemporaryBeside(FileName, fd);
+    tempName = CreateTemporaryBeside(FileName, fd);
     ::close(fd);
   } catch (const EStreamError&) {
     return false;
@@ -301,7 +301,7 @@ bool RVSaveFileSafely(const TRVUnicodeString& FileName, const std::function<bool
       return false;
     }
   }
-  if (ok) ok = RVReplaceWithTemporary(tempName, FileName);
+  if (ok) ok = ReplaceWithTemporary(tempName, FileName);
   if (!ok) {
     TKeepErrno keep;
     ::unlink(FileNameToNative(tempName).c_str());
