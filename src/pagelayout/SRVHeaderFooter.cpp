@@ -13,6 +13,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/texts/RVAProgramTexts.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace srvheaderfooter_detail {
@@ -67,7 +68,7 @@ UnicodeString TSRVTexts::DefaultText(TSRVTextItem Item) {
     case srvtiEvenPageFooter: return u"Even Page Footer";
     case srvtiOddPageHeader: return u"Odd Page Header";
     case srvtiOddPageFooter: return u"Odd Page Footer";
-    case srvtiMainDocument: break;
+    case srvtiMainDocument: return u"Main Document";
   }
   return UnicodeString();
 }
@@ -565,5 +566,6 @@ void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel) {
       {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd},
   };
   for (const auto& c : Captions) Editor->GetTexts()->SetText(c.Item, GetSRVAMessage(c.Msg, Panel));
+  Editor->GetTexts()->SetText(srvtiMainDocument, GetRVAProgramMessage(rvpm_pl_MainDocument, Panel));
   Editor->GetViewProperty()->HintPrefixText = GetSRVAMessage(srvam_ScrollHintPrefix, Panel);
 }
