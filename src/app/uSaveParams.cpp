@@ -24,6 +24,7 @@ void TSaveParameters::Load(const UnicodeString& FileName) {
   Spell = TSpellParams();
   fSkinName.clear();
   fIconStyle = 0;
+  fLanguage.clear();
   fThumbnails = false;
   reg = std::make_unique<TRegistry>(FileName.empty() ? TRegistry::UserFileName(u"tavrelopad") : FileName);
   if (!reg->OpenKey(SaveParamsKey, /*CanCreate=*/true)) {
@@ -35,6 +36,7 @@ void TSaveParameters::Load(const UnicodeString& FileName) {
   fThumbnails = reg->GetDataType(u"Thumbnails") == rdInteger ? reg->ReadInteger(u"Thumbnails") != 0 : true;
   fSkinName = reg->GetDataType(u"Skin") == rdString ? reg->ReadString(u"Skin") : UnicodeString(u"Windows");
   fIconStyle = reg->GetDataType(u"IconStyle") == rdInteger ? reg->ReadInteger(u"IconStyle") : 0;
+  fLanguage = reg->GetDataType(u"Language") == rdString ? reg->ReadString(u"Language") : UnicodeString();
   if (reg->GetDataType(u"Speller") == rdBinary && reg->GetDataSize(u"Speller") == 3) {
     std::uint8_t bytes[3] = {0, 0, 0};
     reg->ReadBinaryData(u"Speller", bytes, 3);
@@ -82,6 +84,16 @@ void TSaveParameters::SetSkinName(const UnicodeString& Value) {
   if (!reg || !reg->KeyIsOpen()) return;
   try {
     reg->WriteString(u"Skin", Value);
+  } catch (const ERegistryException& e) {
+    std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
+  }
+}
+
+void TSaveParameters::SetLanguage(const UnicodeString& Value) {
+  fLanguage = Value;
+  if (!reg || !reg->KeyIsOpen()) return;
+  try {
+    reg->WriteString(u"Language", Value);
   } catch (const ERegistryException& e) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }

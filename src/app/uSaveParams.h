@@ -1,6 +1,6 @@
-// The user's settings: spelling switches, visual style, icon set, the thumbnails pane, and the
-// tool-bar bands' layout. One record for the process, filled from the settings store when the
-// program starts; every setter writes its value to the store at once.
+// The user's settings: spelling switches, visual style, icon set, interface language, the
+// thumbnails pane, and the tool-bar bands' layout. One record for the process, filled from the
+// settings store when the program starts; every setter writes its value to the store at once.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ class TSaveParameters {
   void SetThumbnails(bool Value);
   void SetSkinName(const UnicodeString& Value);
   void SetIconStyle(int Value);
+  // The interface language a person chose, by its English name (empty: none chosen yet).
+  void SetLanguage(const UnicodeString& Value);
   // Kind 1: live spelling, 2: Russian, 3: English; any other Kind changes nothing. The three
   // switches are written in every case.
   void SetSpellerFlag(int Kind, bool Value);
@@ -49,6 +51,7 @@ class TSaveParameters {
   std::unique_ptr<TRegistry> reg;
   UnicodeString fSkinName;
   std::int32_t fIconStyle = 0;
+  UnicodeString fLanguage;
   bool fThumbnails = false;
 
  private:
