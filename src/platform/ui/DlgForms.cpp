@@ -1028,7 +1028,11 @@ void TDlgForm::EnsureLayout() {
   if (w->minimumWidth() != w->maximumWidth())
     w->setMinimumWidth(std::max(w->minimumWidth(), dlg_detail::TitleWidth(w)));
   if (QLayout* l = w->layout()) l->activate();
-  w->adjustSize();
+  // The size the layout asks for, within the screen's free area: the toolkit's own adjustment
+  // stops at two thirds of the screen, which squeezes the texts of a wide dialog.
+  QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  if (const QScreen* screen = w->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  w->resize(size.expandedTo(w->minimumSize()));
   if (FFormData->ClientSize.isValid()) w->resize(w->size().expandedTo(FFormData->ClientSize));
   if (!w->isVisible()) {
     // The layouts place hidden children only when shown: shown once where nobody sees it.
