@@ -618,7 +618,8 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(dir, ec)) return RVAFormat(GetRVAProgramMessage(rvpm_file_NoFolder), {Utf8ToUnicode(dir.string())});
+  if (!std::filesystem::is_directory(dir, ec))
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_NoFolder), {Utf8ToUnicode(dir.string())});
   if (::access(dir.c_str(), W_OK) != 0) return Utf8ToUnicode(std::strerror(errno));
   if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
     return Utf8ToUnicode(std::strerror(errno));
