@@ -128,7 +128,8 @@ std::vector<std::string> Faults(TDlgForm& Form, TDlgPageControl* Pages) {
     // A disabled control cannot be reached by its accelerator.
     if (HasCaption(c) && c->GetEnabled()) take(c->GetCaption());
     // Texts and numbers whole: labels, check boxes, radio buttons, spin boxes.
-    const bool text = dynamic_cast<TDlgLabel*>(c) || dynamic_cast<TDlgCheckBox*>(c) || dynamic_cast<TDlgRadioButton*>(c);
+    const bool text =
+        dynamic_cast<TDlgLabel*>(c) || dynamic_cast<TDlgCheckBox*>(c) || dynamic_cast<TDlgRadioButton*>(c);
     if (!text && !dynamic_cast<TRVSpinEdit*>(c)) continue;
     if (text && c->GetCaption().empty()) continue;
     const TSize need = DlgControlSizeHint(c);
