@@ -16,6 +16,8 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev
   # picture decoders of the imaging-component class (TIFF and others)
   qt6-image-formats-plugins
+  # the toolkit's own texts (file dialogs, standard buttons) in the interface's languages
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the XML library: the peer of the XML tree's benchmark

@@ -252,13 +252,8 @@ void TMainForm::FormCreate(TObject*) {
   SViroZereEdit1->ConvertToTwips();
   // 9. The units shown.
   RVAControlPanel1->UnitsDisplay = rvuCentimeters;
-  // 10. The texts in the panel's language.
-  try {
-    RVAControlPanel1->SetLanguage(u"Russian");
-  } catch (const Exception&) {
-    // The catalogue has no such language: English stays.
-  }
-  LocalizeSViroZereEdit(SViroZereEdit1, RVAControlPanel1);
+  // 10. The texts in the language chosen in the options form, else the desktop's.
+  UseLanguage(StartLanguage(params.fLanguage));
   Localize();
   // 12. The first document.
   rvActionNew1->ExecuteTarget(SViroZereEdit1->GetViroZereEdit());
@@ -618,11 +613,11 @@ void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
 UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
   std::error_code ec;
   const std::filesystem::path path(UnicodeToUtf8(FileName));
-  if (!std::filesystem::exists(path, ec)) return u"Такого файла нет.";
-  if (std::filesystem::is_directory(path, ec)) return u"Это папка, а не файл.";
+  if (!std::filesystem::exists(path, ec)) return GetRVAProgramMessage(rvpm_file_NoSuchFile);
+  if (std::filesystem::is_directory(path, ec)) return GetRVAProgramMessage(rvpm_file_IsFolder);
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
-    return u"Файл повреждён или имеет формат, который программа не читает.";
+    return GetRVAProgramMessage(rvpm_file_Damaged);
   }
   return Utf8ToUnicode(std::strerror(errno));
 }
@@ -631,11 +626,12 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(dir, ec)) return u"Папки " + Utf8ToUnicode(dir.string()) + u" нет.";
+  if (!std::filesystem::is_directory(dir, ec))
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_NoFolder), {Utf8ToUnicode(dir.string())});
   if (::access(dir.c_str(), W_OK) != 0) return Utf8ToUnicode(std::strerror(errno));
   if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
     return Utf8ToUnicode(std::strerror(errno));
-  return u"Файл не удалось записать.";
+  return GetRVAProgramMessage(rvpm_file_NotWritten);
 }
 
 void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving) {

@@ -228,6 +228,14 @@ class TMainForm : public TMainWindowForm {
   void AssignCommandHandlers(TSViroZereEdit* Editor);
 
   void Localize();
+  // Switches every text of the window and of the toolkit's own windows to the language of this
+  // English or native name at once; false, changing nothing, for a name that is no language.
+  // (The options form stores the choice and follows by itself.)
+  bool SwitchLanguage(const UnicodeString& Name);
+  // The language the program starts in: the stored choice when it names a language, else the
+  // desktop's (the first of LANGUAGE's list that is one of ours, else the locale of LC_ALL,
+  // LC_MESSAGES or LANG, the first set) when it is one of ours, else Russian.
+  static UnicodeString StartLanguage(const UnicodeString& Stored);
   // The icon set of the options form (0: classic, 1: updated) on the bars, menus and editors.
   void ApplyIconSet(int IconSet);
   void ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
@@ -322,6 +330,8 @@ class TMainForm : public TMainWindowForm {
   static UnicodeString TRVFontSizeText(TFontInfo* FontInfo);
   void RefreshPageFormatMenu();
   void LocalizeMenuEntry(TMenuEntry& Entry);
+  // The control panel's and the toolkit's language (the texts follow with Localize).
+  bool UseLanguage(const UnicodeString& Name);
   TCustomAction* CommandOf(const UnicodeString& ClassName);
   std::map<UnicodeString, TCustomAction*> FCommands;
   TToolButton* FDropDownButton = nullptr;

@@ -50,6 +50,7 @@
 #include "ui/companions/SRVToolWindow.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace {
@@ -749,8 +750,7 @@ UnicodeString WithoutAccelerator(const UnicodeString& s) {
 }  // namespace
 
 void TMainForm::Localize() {
-  const bool wasShowing = IsShowing();
-  if (wasShowing) Hide();
+  // Also while the window is shown (a language chosen in the options form): it changes in place.
   // Fonts cover every script through the toolkit's font fallback: nothing to switch here.
   LocalizeFormActions(this);
   if (SclRVRuler1) LocalizeRVRuler(SclRVRuler1, RVAControlPanel1);
@@ -804,13 +804,24 @@ void TMainForm::Localize() {
     SViroZereEdit1PageScrolled(ActiveEditor);
     SViroZereEdit1CaretMove(ActiveEditor);
   }
-  if (wasShowing) Show();
 }
 
 void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
   if (Entry.IsSubmenu() && Entry.Tag >= 0 && Entry.Tag < RVAMessageCount)
     Entry.SetCaption(GetRVAMessage(static_cast<TRVAMessageID>(Entry.Tag), RVAControlPanel1));
   if (Entry.Name == u"mitExit") Entry.SetCaption(GetRVAMessage(rvam_menu_Exit, RVAControlPanel1));
+  if (Entry.Name == u"mitHelp") Entry.SetCaption(GetRVAMessage(rvam_menu_Help, RVAControlPanel1));
+  if (Entry.Name == u"SpellCheck1") Entry.SetCaption(GetRVAMessage(rvam_act_Spell, RVAControlPanel1));
+  // The entries of the program's own forms.
+  static constexpr struct {
+    const char16_t* Name;
+    TRVAProgramMessageID Text;
+  } own[] = {{u"Config1", rvpm_menu_Options},
+             {u"N37", rvpm_menu_HelpContents},
+             {u"N38", rvpm_menu_CheckUpdates},
+             {u"N39", rvpm_menu_About}};
+  for (const auto& o : own)
+    if (Entry.Name == o.Name) Entry.SetCaption(GetRVAProgramMessage(o.Text, RVAControlPanel1));
   for (int i = 0; i < Entry.Count(); ++i) LocalizeMenuEntry(Entry.Items(i));
 }
 

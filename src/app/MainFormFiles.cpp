@@ -14,6 +14,7 @@
 #include "platform/base/Classes.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_files_detail {
 
@@ -102,7 +103,8 @@ void TMainForm::BuildFileFilters() {
   const UnicodeString exportFilter = rvc->GetExportFilter();
   rvActionOpen1->CustomFilter = importFilter;
   if (!rvActionOpen1->CustomFilter.empty()) rvActionOpen1->CustomFilter += u"|";
-  rvActionOpen1->CustomFilter += u"Все форматы|*.doc;*.docx;*.rtf;*.docm;*.rvf;*.txt";
+  rvActionOpen1->CustomFilter +=
+      GetRVAProgramMessage(rvpm_file_AllFormats, RVAControlPanel1) + u"|*.doc;*.docx;*.rtf;*.docm;*.rvf;*.txt";
   // The entry for all formats is preselected: it follows the built-in entries and the
   // converters'.
   std::vector<int> mapping;
@@ -133,20 +135,23 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
       switch (type) {
         case dftNone:
           Success = false;
-          FLastFileError = u"Файл не найден или недоступен для чтения.";
+          FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1);
           break;
         case dftOle:
         case dftZip: {
           const int import = CustomFilterIndex;
           if (import >= rvc->ImportConverters()->Count()) {
             Success = false;
-            FLastFileError = u"Не установлен конвертер для файлов " + ExtensionMask(FileName) + u".";
+            FLastFileError =
+                RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {ExtensionMask(FileName)});
             break;
           }
           ProgressStart();
           Success = rvc->ImportRV(FileName, Edit, import);
           ProgressEnd();
-          if (!Success) FLastFileError = u"Конвертер не смог прочитать файл (код " + IntToStr(rvc->ErrorCode()) + u").";
+          if (!Success)
+            FLastFileError =
+                RVAFormat(GetRVAProgramMessage(rvpm_file_ReaderFailed, RVAControlPanel1), {rvc->ErrorCode()});
           // Saved back through the export converter of the same format (1-based), or nowhere.
           const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);
           SaveFormat = ffeCustom;
@@ -196,7 +201,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
         TMemoryStream stream;
         if (!Edit->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
           Success = false;
-          FLastFileError = u"Не удалось подготовить документ к экспорту.";
+          FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
           break;
         }
         stream.SetPosition(0);
@@ -206,13 +211,15 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
       const int index = CustomFilterIndex - 1;
       if (index < 0 || index >= rvc->ExportConverters()->Count()) {
         Success = false;
-        FLastFileError = u"Не установлен конвертер для записи файлов " + ExtensionMask(FileName) + u".";
+        FLastFileError =
+            RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, RVAControlPanel1), {ExtensionMask(FileName)});
         break;
       }
       ProgressStart();
       Success = rvc->ExportRV(FileName, Edit, index);
       ProgressEnd();
-      if (!Success) FLastFileError = u"Конвертер не смог записать файл (код " + IntToStr(rvc->ErrorCode()) + u").";
+      if (!Success)
+        FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_WriterFailed, RVAControlPanel1), {rvc->ErrorCode()});
       break;
     }
     case rvafoInsert: break;

@@ -34,6 +34,7 @@ void ConnectShellForms(TMainForm& Form) {
     config.OnMetafileCompatibility = [&Form](bool On) {
       if (Form.RVAControlPanel1) Form.RVAControlPanel1->MetafileCompatibility = On;
     };
+    config.OnChangeLanguage = [&Form](const UnicodeString& Name) { Form.SwitchLanguage(Name); };
     config.LanguageHolder = Form.RVAControlPanel1;
     return config.ShowModal();
   };

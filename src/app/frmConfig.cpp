@@ -1,6 +1,8 @@
 #include "app/frmConfig.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/uSettings.h"
 #include "app/uShellTexts.h"
@@ -8,38 +10,28 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TFormConfig, TDlgForm)
 
 TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgForm(AOwner), FParams(Params) {
-  SetCaption(ShellTexts::CfgCaption);
   tv1 = new TDlgListBox(this);
-  const UnicodeString indent = u"    ";
-  tv1->AddItem(ShellTexts::CfgVisual, pgVisual);
-  tv1->AddItem(indent + ShellTexts::CfgSkins, pgSkin);
-  tv1->AddItem(indent + ShellTexts::CfgLanguages, pgLang);
-  tv1->AddItem(indent + ShellTexts::CfgThemes, pgTheme);
-  tv1->AddItem(ShellTexts::CfgSpelling, pgSpell);
-  tv1->AddItem(ShellTexts::CfgOther, pgOther);
   tv1->SetMinimumWidth(169);
   tv1->OnChange = [this](TObject*) {
     if (!FFilling && tv1->GetItemIndex() >= 0) ShowPage(static_cast<int>(tv1->ItemValue(tv1->GetItemIndex())));
   };
   Place(tv1, 0, 0);
 
-  const char16_t* const captions[pgCount] = {ShellTexts::CfgIconStyle, ShellTexts::CfgSkins,
-                                             ShellTexts::CfgLanguages, ShellTexts::CfgThemes,
-                                             ShellTexts::CfgSpelling,  ShellTexts::CfgOther};
   for (int i = 0; i < pgCount; ++i) {
-    Pages[i] = new TDlgGroupBox(this, captions[i]);
+    Pages[i] = new TDlgGroupBox(this, UnicodeString());
     Pages[i]->SetVisible(false);
     // Every page in the same cell: one is shown at a time.
     Place(Pages[i], 0, 1);
   }
   SetColumnStretch(1, 1);
 
-  rb_icon1 = new TDlgRadioButton(this, ShellTexts::CfgIcon1);
-  rb_icon2 = new TDlgRadioButton(this, ShellTexts::CfgIcon2);
+  rb_icon1 = new TDlgRadioButton(this, UnicodeString());
+  rb_icon2 = new TDlgRadioButton(this, UnicodeString());
   rb_icon1->SetChecked(true);
   rb_icon1->OnClick = [this](TObject*) { IconClicked(0); };
   rb_icon2->OnClick = [this](TObject*) { IconClicked(1); };
@@ -48,7 +40,7 @@ TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgFor
   Pages[pgVisual]->SetRowStretch(2, 1);
 
   lst_skins = new TDlgListBox(this);
-  auto* skinLabel = new TDlgLabel(this, ShellTexts::CfgChooseSkin);
+  skinLabel = new TDlgLabel(this, UnicodeString());
   skinLabel->SetFocusControl(lst_skins);
   lst_skins->OnChange = [this](TObject*) { SkinClicked(); };
   Pages[pgSkin]->Place(skinLabel, 0, 0);
@@ -56,22 +48,21 @@ TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgFor
   Pages[pgSkin]->SetRowStretch(1, 1);
 
   lst_lang = new TDlgListBox(this);
-  auto* langLabel = new TDlgLabel(this, ShellTexts::CfgChooseLanguage);
+  langLabel = new TDlgLabel(this, UnicodeString());
   langLabel->SetFocusControl(lst_lang);
+  lst_lang->OnChange = [this](TObject*) { LanguageClicked(); };
   Pages[pgLang]->Place(langLabel, 0, 0);
   Pages[pgLang]->Place(lst_lang, 1, 0);
   Pages[pgLang]->SetRowStretch(1, 1);
-  // The interface stays in the language it was given: the list is shown, not used.
-  Pages[pgLang]->SetEnabled(false);
 
   Pages[pgTheme]->SetRowStretch(0, 1);
 
   lst_spell = new TDlgListBox(this);
-  auto* spellLabel = new TDlgLabel(this, ShellTexts::CfgDictionaries);
+  spellLabel = new TDlgLabel(this, UnicodeString());
   spellLabel->SetFocusControl(lst_spell);
-  chk_spell_en = new TDlgCheckBox(this, ShellTexts::CfgSpellEn);
-  chk_spell_ru = new TDlgCheckBox(this, ShellTexts::CfgSpellRu);
-  chk_Spell_live = new TDlgCheckBox(this, ShellTexts::CfgSpellLive);
+  chk_spell_en = new TDlgCheckBox(this, UnicodeString());
+  chk_spell_ru = new TDlgCheckBox(this, UnicodeString());
+  chk_Spell_live = new TDlgCheckBox(this, UnicodeString());
   chk_spell_ru->OnClick = [this](TObject*) { SpellFlagClicked(2, chk_spell_ru); };
   chk_spell_en->OnClick = [this](TObject*) { SpellFlagClicked(3, chk_spell_en); };
   chk_Spell_live->OnClick = [this](TObject*) { SpellFlagClicked(1, chk_Spell_live); };
@@ -82,13 +73,13 @@ TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgFor
   Pages[pgSpell]->Place(chk_Spell_live, 4, 0);
   Pages[pgSpell]->SetRowStretch(1, 1);
 
-  auto* textGroup = new TDlgGroupBox(this, ShellTexts::CfgTextOutput);
+  textGroup = new TDlgGroupBox(this, UnicodeString());
   rb_textr1 = new TDlgRadioButton(this, ShellTexts::CfgTextWindows);
   rb_Textr2 = new TDlgRadioButton(this, ShellTexts::CfgTextUniscribe);
   rb_textr1->SetChecked(true);
   textGroup->Place(rb_textr1, 0, 0);
   textGroup->Place(rb_Textr2, 1, 0);
-  chk_Metaf = new TDlgCheckBox(this, ShellTexts::CfgMetafile);
+  chk_Metaf = new TDlgCheckBox(this, UnicodeString());
   chk_Metaf->OnClick = [this](TObject*) {
     if (!FFilling && OnMetafileCompatibility) OnMetafileCompatibility(chk_Metaf->GetState() == dcsChecked);
   };
@@ -96,12 +87,48 @@ TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgFor
   Pages[pgOther]->Place(chk_Metaf, 1, 0);
   Pages[pgOther]->SetRowStretch(2, 1);
 
+  Localize();
   SetClientSize(616, 442);
   ShowPage(pgVisual);
 }
 
+void TFormConfig::Localize() {
+  const auto text = [this](TRVAProgramMessageID Id) { return GetRVAProgramMessage(Id, LanguageHolder); };
+  SetCaption(text(rvpm_cfg_Title));
+  // The navigation list: the pages' names, the visual ones indented under their parent.
+  const UnicodeString indent = u"    ";
+  const struct {
+    TRVAProgramMessageID Name;
+    bool Indented;
+    TPage Page;
+  } entries[] = {{rvpm_cfg_Appearance, false, pgVisual}, {rvpm_cfg_Skins, true, pgSkin},
+                 {rvpm_cfg_Languages, true, pgLang},     {rvpm_cfg_Themes, true, pgTheme},
+                 {rvpm_cfg_Spelling, false, pgSpell},    {rvpm_cfg_Other, false, pgOther}};
+  const bool filling = FFilling;
+  FFilling = true;
+  const int chosen = tv1->GetItemIndex();
+  tv1->Clear();
+  for (const auto& e : entries) tv1->AddItem((e.Indented ? indent : UnicodeString()) + text(e.Name), e.Page);
+  tv1->SetItemIndex(chosen);
+  FFilling = filling;
+  const TRVAProgramMessageID captions[pgCount] = {rvpm_cfg_IconStyle, rvpm_cfg_Skins,    rvpm_cfg_Languages,
+                                                  rvpm_cfg_Themes,    rvpm_cfg_Spelling, rvpm_cfg_Other};
+  for (int i = 0; i < pgCount; ++i) Pages[i]->SetCaption(u" " + text(captions[i]) + u" ");
+  rb_icon1->SetCaption(text(rvpm_cfg_IconClassic));
+  rb_icon2->SetCaption(text(rvpm_cfg_IconModern));
+  skinLabel->SetCaption(text(rvpm_cfg_ChooseSkin));
+  langLabel->SetCaption(text(rvpm_cfg_ChooseLanguage));
+  spellLabel->SetCaption(text(rvpm_cfg_Dictionaries));
+  chk_spell_en->SetCaption(text(rvpm_cfg_SpellEnglish));
+  chk_spell_ru->SetCaption(text(rvpm_cfg_SpellRussian));
+  chk_Spell_live->SetCaption(text(rvpm_cfg_SpellLive));
+  textGroup->SetCaption(u" " + text(rvpm_cfg_TextOutput) + u" ");
+  chk_Metaf->SetCaption(text(rvpm_cfg_Metafile));
+}
+
 void TFormConfig::DoShow() {
   TDlgForm::DoShow();
+  Localize();
   ShowPage(FPage < 0 ? pgVisual : FPage);
 }
 
@@ -146,14 +173,39 @@ void TFormConfig::FillSkins() {
 }
 
 void TFormConfig::FillLanguages() {
-  TStringList list;
-  FillRVALanguageList(&list, true, false);
-  list.Sort();
-  const UnicodeString current = GetRVALanguageName(LanguageHolder);
-  LangItemIndex = list.IndexOf(current);
+  // Each language by its English and its own name, in the order of the names; the line's value
+  // is the language's index.
+  std::vector<std::pair<UnicodeString, int>> lines;
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const TRVALanguageInfo& info = GetRVALanguageInfo(i);
+    UnicodeString line = info.LanguageNameEnglish;
+    if (info.LanguageNameNative != info.LanguageNameEnglish) line += u" - " + info.LanguageNameNative;
+    lines.emplace_back(line, i);
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return CompareTextAscii(a.first, b.first) < 0; });
+  const int current = GetRVALanguageIndex(LanguageHolder);
+  LangItemIndex = -1;
+  FFilling = true;
   lst_lang->Clear();
-  for (int i = 0; i < list.Count(); ++i) lst_lang->AddItem(list.Get(i));
+  for (const auto& [line, index] : lines) {
+    const int at = lst_lang->AddItem(line, index);
+    if (index == current) LangItemIndex = at;
+  }
   lst_lang->SetItemIndex(LangItemIndex);
+  FFilling = false;
+}
+
+void TFormConfig::LanguageClicked() {
+  if (FFilling) return;
+  const int index = lst_lang->GetItemIndex();
+  if (index < 0 || index == LangItemIndex) return;
+  LangItemIndex = index;
+  const UnicodeString name = GetRVALanguageInfo(static_cast<int>(lst_lang->ItemValue(index))).LanguageNameEnglish;
+  FParams.SetLanguage(name);
+  if (OnChangeLanguage) OnChangeLanguage(name);
+  // The form itself speaks the new language at once.
+  Localize();
 }
 
 void TFormConfig::FillSpelling() {
@@ -180,8 +232,8 @@ void TFormConfig::SkinClicked() {
   SkinItemIndex = index;
   const UnicodeString name = lst_skins->ItemText(index);
   if (!SetToolkitStyle(name))
-    MessageBoxW(nullptr, u"The visual style \"" + name + u"\" cannot be applied", ShellTexts::ErrorCaption,
-                MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, RVAFormat(GetRVAProgramMessage(rvpm_cfg_SkinFailed, LanguageHolder), {name}),
+                GetRVAMessage(rvam_err_Title, LanguageHolder), MB_OK | MB_ICONERROR);
   FParams.SetSkinName(name);
   SetModalResult(mrAbort);
 }

@@ -1,5 +1,5 @@
-// The options form: the icon set, the visual style, the interface languages (shown, not
-// chosen), the spelling dictionaries and switches, and a printing option. Choices take effect and
+// The options form: the icon set, the visual style, the interface language, the spelling
+// dictionaries and switches, and a printing option. Choices take effect and
 // are stored at once; there is no OK or Cancel button. Choosing another visual style closes the
 // form with mrAbort, after which the main window shows it again in the new style.
 //
@@ -31,7 +31,10 @@ class TFormConfig : public TDlgForm {
   std::function<std::vector<UnicodeString>()> OnGetDictionaryLanguages;
   // Switches careful metafile printing of the main window's control panel.
   std::function<void(bool On)> OnMetafileCompatibility;
+  // Switches the main window to the language of this English name (a person chose it).
+  std::function<void(const UnicodeString& EnglishName)> OnChangeLanguage;
   // The holder whose language is current (the main window's control panel); null: the default.
+  // The form's own texts are in its language.
   const TRVALanguageHolder* LanguageHolder = nullptr;
 
   TDlgListBox* tv1 = nullptr;  // the pages' names, indented under their parent
@@ -47,6 +50,10 @@ class TFormConfig : public TDlgForm {
   TDlgRadioButton* rb_textr1 = nullptr;
   TDlgRadioButton* rb_Textr2 = nullptr;
   TDlgCheckBox* chk_Metaf = nullptr;
+  TDlgLabel* skinLabel = nullptr;
+  TDlgLabel* langLabel = nullptr;
+  TDlgLabel* spellLabel = nullptr;
+  TDlgGroupBox* textGroup = nullptr;
 
   int SkinItemIndex = -1;
   int LangItemIndex = -1;
@@ -55,6 +62,9 @@ class TFormConfig : public TDlgForm {
   void IconClicked(int IconStyle);
   void SkinClicked();
   void SpellFlagClicked(int Kind, TDlgCheckBox* Box);
+  void LanguageClicked();
+  // Every text of the form in the holder's language.
+  void Localize();
 
  protected:
   void DoShow() override;

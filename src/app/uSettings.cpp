@@ -29,6 +29,7 @@ void TProgramSettings::Load(const UnicodeString& FileName) {
   Spell = TSpellParams();
   fSkinName.clear();
   fIconStyle = 0;
+  fLanguage.clear();
   fThumbnails = false;
   reg = std::make_unique<TRegistry>(FileName.empty() ? ProgramSettingsFile() : FileName);
   // What a damaged file held is kept aside at once, so that it is said once and not at the first
@@ -48,6 +49,7 @@ void TProgramSettings::Load(const UnicodeString& FileName) {
   fThumbnails = reg->GetDataType(u"Thumbnails") == rdInteger ? reg->ReadInteger(u"Thumbnails") != 0 : true;
   fSkinName = reg->GetDataType(u"Skin") == rdString ? reg->ReadString(u"Skin") : UnicodeString(u"Windows");
   fIconStyle = reg->GetDataType(u"IconStyle") == rdInteger ? reg->ReadInteger(u"IconStyle") : 0;
+  fLanguage = reg->GetDataType(u"Language") == rdString ? reg->ReadString(u"Language") : UnicodeString();
   if (reg->GetDataType(u"Speller") == rdBinary && reg->GetDataSize(u"Speller") == 3) {
     std::uint8_t bytes[3] = {0, 0, 0};
     reg->ReadBinaryData(u"Speller", bytes, 3);
@@ -115,6 +117,17 @@ void TProgramSettings::SetSkinName(const UnicodeString& Value) {
   if (!reg || !reg->KeyIsOpen()) return;
   try {
     reg->WriteString(u"Skin", Value);
+  } catch (const ERegistryException& e) {
+    std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
+  }
+  NoteKeptAside();
+}
+
+void TProgramSettings::SetLanguage(const UnicodeString& Value) {
+  fLanguage = Value;
+  if (!reg || !reg->KeyIsOpen()) return;
+  try {
+    reg->WriteString(u"Language", Value);
   } catch (const ERegistryException& e) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }

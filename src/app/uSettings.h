@@ -1,8 +1,8 @@
-// The user's settings: spelling switches, visual style, icon set, the thumbnails pane, and the
-// tool-bar bands' layout. One record for the process, filled from the settings store when the
-// program starts; every setter writes its value to the store at once (the store reads the file
-// again first, so another running copy's values stay). The program keeps all its settings in one
-// file, ProgramSettingsFile(): this record's key and the update check's.
+// The user's settings: spelling switches, visual style, icon set, interface language, the
+// thumbnails pane, and the tool-bar bands' layout. One record for the process, filled from the
+// settings store when the program starts; every setter writes its value to the store at once (the
+// store reads the file again first, so another running copy's values stay). The program keeps all
+// its settings in one file, ProgramSettingsFile(): this record's key and the update check's.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,8 @@ class TProgramSettings {
   void SetThumbnails(bool Value);
   void SetSkinName(const UnicodeString& Value);
   void SetIconStyle(int Value);
+  // The interface language a person chose, by its English name (empty: none chosen yet).
+  void SetLanguage(const UnicodeString& Value);
   // Kind 1: live spelling, 2: Russian, 3: English; any other Kind changes nothing. The three
   // switches are written in every case.
   void SetSpellerFlag(int Kind, bool Value);
@@ -59,6 +61,7 @@ class TProgramSettings {
   std::unique_ptr<TRegistry> reg;
   UnicodeString fSkinName;
   std::int32_t fIconStyle = 0;
+  UnicodeString fLanguage;
   bool fThumbnails = false;
 
  private:

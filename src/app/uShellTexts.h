@@ -1,5 +1,6 @@
-// The texts of the program's shell forms (the PDF export, the options and about forms, the update
-// dialog) in the interface's language, Russian, and the English messages of the PDF export.
+// The texts of the program's shell forms not in the catalogue (the PDF export, the about form, the
+// update dialog, the names of the options form's two ways of drawing text) in Russian, and the
+// English messages of the PDF export.
 #pragma once
 
 namespace ShellTexts {
@@ -35,27 +36,9 @@ inline constexpr const char16_t* UpdNone = u"Новых версий прогр�
 inline constexpr const char16_t* UpdFailed =
     u"Не удалось проверить обновление программы\r\nПроверьте подключение к сети";
 
-// the options form
-inline constexpr const char16_t* CfgCaption = u"Options";
-inline constexpr const char16_t* CfgVisual = u"Внешний вид";
-inline constexpr const char16_t* CfgSkins = u"Скины";
-inline constexpr const char16_t* CfgLanguages = u"Языки";
-inline constexpr const char16_t* CfgThemes = u"Темы";
-inline constexpr const char16_t* CfgSpelling = u"Орфография";
-inline constexpr const char16_t* CfgOther = u"Параметры";
-inline constexpr const char16_t* CfgIconStyle = u" Стиль иконок ";
-inline constexpr const char16_t* CfgIcon1 = u"Классический стиль";
-inline constexpr const char16_t* CfgIcon2 = u"Обновленный стиль";
-inline constexpr const char16_t* CfgChooseSkin = u"Выберите скин программы";
-inline constexpr const char16_t* CfgChooseLanguage = u"Выберите язык / select language";
-inline constexpr const char16_t* CfgDictionaries = u"Орфографические словари:";
-inline constexpr const char16_t* CfgSpellEn = u"Проверять орфографию английского языка";
-inline constexpr const char16_t* CfgSpellRu = u"Проверять орфографию русского языка";
-inline constexpr const char16_t* CfgSpellLive = u"Проверка орфографии при наборе текста";
-inline constexpr const char16_t* CfgTextOutput = u" Способ отображения текста ";
+// the options form: the names of the two ways of drawing text
 inline constexpr const char16_t* CfgTextWindows = u"Windows";
 inline constexpr const char16_t* CfgTextUniscribe = u"Uniscribe";
-inline constexpr const char16_t* CfgMetafile = u"Аккуратная печать Metafile";
 
 // the about form
 inline constexpr const char16_t* AboutVersion = u"     Версия ";

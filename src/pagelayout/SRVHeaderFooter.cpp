@@ -65,7 +65,7 @@ UnicodeString TSRVTexts::DefaultText(TSRVTextItem Item) {
     case srvtiEvenPageFooter: return u"Even Page Footer";
     case srvtiOddPageHeader: return u"Odd Page Header";
     case srvtiOddPageFooter: return u"Odd Page Footer";
-    case srvtiMainDocument: break;
+    case srvtiMainDocument: return u"Main Document";
   }
   return UnicodeString();
 }

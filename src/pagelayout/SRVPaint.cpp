@@ -15,6 +15,7 @@
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
+#include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVSidenotePaint.h"
 #include "pagelayout/SRVSubDocuments.h"
@@ -837,18 +838,13 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
   };
   if (editingHF) {
     if (v.MainDocumentShade) shadeArea(headerLine + 1, footerLine);
-    const UnicodeString header = CurHType == srvhftFirstPageHeader   ? FirstPageHeaderTitle
-                                 : CurHType == srvhftEvenPagesHeader ? EvenPagesHeaderTitle
-                                                                     : HeaderTitle;
-    const UnicodeString footer = CurFType == srvhftFirstPageFooter   ? FirstPageFooterTitle
-                                 : CurFType == srvhftEvenPagesFooter ? EvenPagesFooterTitle
-                                                                     : FooterTitle;
-    title(header, headerLine, false, v.HeaderTitleColor);
-    title(footer, footerLine, true, v.FooterTitleColor);
+    // The page's own band names, in the interface's language (the editor's texts).
+    title(GetTexts()->GetHeaderTitle(PageNo), headerLine, false, v.HeaderTitleColor);
+    title(GetTexts()->GetFooterTitle(PageNo), footerLine, true, v.FooterTitleColor);
   } else {
     shadeArea(PageRect.Top, headerLine);
     shadeArea(footerLine + 1, PageRect.Bottom);
-    title(MainDocumentTitle, headerLine, false, v.MainTitleColor);
-    title(MainDocumentTitle, footerLine, true, v.MainTitleColor);
+    title(GetTexts()->GetText(srvtiMainDocument), headerLine, false, v.MainTitleColor);
+    title(GetTexts()->GetText(srvtiMainDocument), footerLine, true, v.MainTitleColor);
   }
 }

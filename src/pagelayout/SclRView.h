@@ -635,12 +635,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // empty rectangle when the band is narrower than the box.
   static TRect TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI);
 
-  // The titles of the header and footer areas and of the main document shown while a header or
-  // footer is edited, their font and the pen of their separator lines.
-  UnicodeString HeaderTitle = u"Header", FirstPageHeaderTitle = u"First Page Header",
-                EvenPagesHeaderTitle = u"Even Page Header", FooterTitle = u"Footer",
-                FirstPageFooterTitle = u"First Page Footer", EvenPagesFooterTitle = u"Even Page Footer",
-                MainDocumentTitle = u"Main Document";
+  // The font of the header and footer areas' titles (the editor's texts name them) and the pen
+  // of their separator lines.
   TSRVHeaderFooterFont TitleFont;
   TPen TitlePen;
   // Text cut to fit Width pixels in the canvas's font, ending in "..." when cut.

@@ -22,8 +22,11 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Widgets.h"
 #include "support/Patience.h"
+#include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVToolWindow.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -82,21 +85,23 @@ TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
   EXPECT_EQ(form.ToolBar2->FindButton(form.FindCommand(u"TrvActionAlignLeft"))->GetStyle(), tbsCheck);
   EXPECT_EQ(form.ToolBar1->FindButton(form.FindCommand(u"TrvActionInsertTable"))->GetStyle(), tbsDropDown);
 
-  // The menu: nine menus, the fixed texts of Tools and Help, the separators of the table.
+  // The menu: nine menus, the program's own entries of Tools and Help in the window's language,
+  // the separators of the table.
   TMenuEntry& root = form.MainMenu1->Items();
   ASSERT_EQ(root.Count(), 9);
   TMenuEntry* tools = root.Find(u"mitTools");
   ASSERT_NE(tools, nullptr);
   ASSERT_EQ(tools->Count(), 3);
-  EXPECT_EQ(tools->Items(0).GetCaption(), u"Проверка орфографии");
+  TRVAControlPanel* panel = form.RVAControlPanel1;
+  EXPECT_EQ(tools->Items(0).GetCaption(), GetRVAMessage(rvam_act_Spell, panel));
   EXPECT_TRUE(tools->Items(1).IsSeparator());
-  EXPECT_EQ(tools->Items(2).GetCaption(), u"Настройки...");
+  EXPECT_EQ(tools->Items(2).GetCaption(), GetRVAProgramMessage(rvpm_menu_Options, panel));
   TMenuEntry& help = root.Items(8);
-  EXPECT_EQ(help.GetCaption(), u"Справка");
+  EXPECT_EQ(help.GetCaption(), GetRVAMessage(rvam_menu_Help, panel));
   ASSERT_EQ(help.Count(), 3);
-  EXPECT_EQ(help.Items(0).GetCaption(), u"Помощь");
-  EXPECT_EQ(help.Items(1).GetCaption(), u"Проверка обновлений");
-  EXPECT_EQ(help.Items(2).GetCaption(), u"О программе");
+  EXPECT_EQ(help.Items(0).GetCaption(), GetRVAProgramMessage(rvpm_menu_HelpContents, panel));
+  EXPECT_EQ(help.Items(1).GetCaption(), GetRVAProgramMessage(rvpm_menu_CheckUpdates, panel));
+  EXPECT_EQ(help.Items(2).GetCaption(), GetRVAProgramMessage(rvpm_menu_About, panel));
   TMenuEntry* file = root.Find(u"mitFile");
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->Count(), 10);

@@ -143,4 +143,50 @@ TEST_F(ProgramX11, X11_TwoPathsOpenInTwoTabsWithTheSecondCurrent) {
   EXPECT_EQ(VisibleWindows(), 1);
 }
 
+// The window as a person first sees it, in the desktop's language (nothing chosen yet): a picture
+// of each start is kept under test-output/main-window for a person to look at; the menus differ
+// by language. More languages, or checks of what the pictures show, go into the table and the loop.
+TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
+  if (std::system("command -v import > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's import is not installed";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Env;  // the desktop's locale
+  } starts[] = {
+      {"english", {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"}},
+      {"german", {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}},
+      {"russian", {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}},
+  };
+  const fs::path pictures = fs::path(TAVRELO_TEST_OUTPUT) / "main-window";
+  fs::create_directories(pictures);
+  std::vector<std::string> shown;
+  const std::vector<std::string> base = Env;
+  for (const auto& start : starts) {
+    Env.clear();
+    for (const std::string& e : base)
+      if (!e.starts_with("XDG_CONFIG_HOME=") && !e.starts_with("XDG_RUNTIME_DIR=")) Env.push_back(e);
+    for (const std::string& e : start.Env) Env.push_back(e);
+    // A settings folder of its own (no language stored) and a runtime folder of its own (a start
+    // of its own, whatever the one before left).
+    Env.push_back("XDG_CONFIG_HOME=" + (Dir / start.Name).string());
+    const fs::path runtime = fs::path(Runtime) / start.Name;
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    Env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    const pid_t program = Program({});
+    ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << start.Name << ": " << State();
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << start.Name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first paint
+    const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
+    const fs::path png = pictures / ("start-" + std::string(start.Name) + ".png");
+    Shell("import -window " + id.substr(0, id.find('\n')) + " '" + png.string() + "' 2>/dev/null");
+    ASSERT_TRUE(fs::exists(png)) << start.Name;
+    shown.push_back(ReadAll(png));
+    ::kill(program, SIGTERM);
+    WaitExit(program, 30);
+    fs::remove(Dir / "state");
+  }
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    EXPECT_NE(shown[i], shown[0]) << starts[i].Name << " looks as " << starts[0].Name << " does";
+}
+
 }  // namespace main_window_x11_test

@@ -13,7 +13,12 @@
 #include "app/uSettings.h"
 #include "app/uVersion.h"
 #include "platform/base/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/ScopedEnv.h"
+#include "ui/actions/RVAControlPanel.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace {
 
@@ -74,9 +79,114 @@ TEST_F(TOptionsFixture, SwitchesAreStoredAtOnceAndReadBack) {
   shown.ShowPage(TFormConfig::pgSpell);
   EXPECT_EQ(shown.chk_spell_ru->GetState(), dcsChecked);
   EXPECT_EQ(shown.chk_spell_en->GetState(), dcsUnchecked);
-  // The languages are shown on a page that cannot be used.
+  // The languages' page can be used.
   shown.ShowPage(TFormConfig::pgLang);
-  EXPECT_FALSE(shown.Pages[TFormConfig::pgLang]->GetEnabled());
+  EXPECT_TRUE(shown.Pages[TFormConfig::pgLang]->GetEnabled());
+}
+
+namespace {
+
+// The entry of a menu (depth first) by its name; null when there is none.
+TMenuEntry* MenuEntryNamed(TMenuEntry& Entry, const UnicodeString& Name) {
+  if (Entry.Name == Name) return &Entry;
+  for (int i = 0; i < Entry.Count(); ++i)
+    if (TMenuEntry* found = MenuEntryNamed(Entry.Items(i), Name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+// Choosing a language in the options form switches the form, the window's menus, commands and
+// the toolkit's own texts at once, stores the choice, and the next start is in that language.
+TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNextStart) {
+  // A desktop in none of the interface's languages.
+  const TScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+      lang("LANG", "C.UTF-8");
+  ProgramSettings().Load(Store);
+  {
+    TMainForm form(nullptr);
+    TFormConfig config(nullptr, ProgramSettings());
+    config.LanguageHolder = form.RVAControlPanel1;
+    config.OnChangeLanguage = [&form](const UnicodeString& Name) { form.SwitchLanguage(Name); };
+    config.ShowPage(TFormConfig::pgLang);
+    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"Russian") << "nothing stored, a desktop of no language";
+    EXPECT_EQ(config.GetCaption(), u"Параметры");
+    ASSERT_GE(config.LangItemIndex, 0);
+    EXPECT_EQ(config.lst_lang->ItemText(config.LangItemIndex), u"Russian - Русский");
+    int german = -1;
+    for (int i = 0; i < config.lst_lang->Count(); ++i)
+      if (config.lst_lang->ItemText(i) == u"German - Deutsch") german = i;
+    ASSERT_GE(german, 0);
+    config.lst_lang->SetItemIndex(german);
+
+    TRVAControlPanel reference(nullptr);
+    reference.SetLanguage(u"German");
+    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"German");
+    // The form itself, its navigation list included.
+    EXPECT_EQ(config.GetCaption(), u"Optionen");
+    EXPECT_EQ(config.tv1->ItemText(0), u"Darstellung");
+    EXPECT_EQ(config.chk_spell_en->GetCaption(), u"Englische Rechtschreibung prüfen");
+    // The window's menus (the program's own entries too) and commands.
+    ASSERT_NE(form.MainMenu1, nullptr);
+    const struct {
+      const char16_t* Name;
+      UnicodeString Caption;
+    } entries[] = {{u"mitExit", GetRVAMessage(rvam_menu_Exit, &reference)},
+                   {u"mitHelp", GetRVAMessage(rvam_menu_Help, &reference)},
+                   {u"Config1", u"&Optionen..."},
+                   {u"N39", u"Ü&ber"}};
+    for (const auto& e : entries) {
+      TMenuEntry* entry = MenuEntryNamed(form.MainMenu1->Items(), e.Name);
+      ASSERT_NE(entry, nullptr) << UnicodeToUtf8(e.Name);
+      EXPECT_EQ(entry->GetCaption(), e.Caption) << UnicodeToUtf8(e.Name);
+    }
+    EXPECT_EQ(form.rvActionNew1->GetCaption(), GetRVAMessage(rvam_act_New, &reference));
+    // The toolkit's own texts.
+    EXPECT_EQ(ToolkitText("QPlatformTheme", "Cancel"), u"Abbrechen");
+  }
+  // The next start.
+  TProgramSettings again;
+  again.Load(Store);
+  EXPECT_EQ(again.fLanguage, u"German");
+  ProgramSettings().Load(Store);
+  {
+    TMainForm form(nullptr);
+    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"German");
+  }
+  // Back to nothing stored for the tests after this one.
+  fs::remove(Dir / "settings.ini");
+  ProgramSettings().Load(Store);
+  SetToolkitLanguage("");
+}
+
+// The language of a start: the stored choice, else the desktop's when it is one of ours, else
+// Russian.
+TEST(StartLanguage, StoredThenDesktopThenRussian) {
+  struct {
+    const char* What;
+    const char16_t* Stored;
+    const char* Language;  // LANGUAGE
+    const char* All;       // LC_ALL
+    const char* Messages;  // LC_MESSAGES
+    const char* Lang;      // LANG
+    const char16_t* Expected;
+  } const cases[] = {
+      {"a stored choice", u"German", "fr", nullptr, nullptr, "ja_JP.UTF-8", u"German"},
+      {"a stored name of no language", u"Klingon", nullptr, nullptr, nullptr, "fr_FR.UTF-8", u"French"},
+      {"the first of LANGUAGE that is ours", u"", "xx:pt_BR:de", nullptr, nullptr, "ja_JP.UTF-8",
+       u"Portuguese (Brazilian)"},
+      {"LANGUAGE without one of ours", u"", "xx:yy", nullptr, nullptr, "uk_UA.UTF-8", u"Ukrainian"},
+      {"LC_ALL before LANG", u"", nullptr, "de_DE.UTF-8", "fr_FR", "ja_JP", u"German"},
+      {"LC_MESSAGES before LANG", u"", nullptr, nullptr, "fr_FR", "ja_JP", u"French"},
+      {"the deciding locale is none of ours", u"", nullptr, "C", nullptr, "de_DE.UTF-8", u"Russian"},
+      {"a language we do not have", u"", nullptr, nullptr, nullptr, "he_IL.UTF-8", u"Russian"},
+      {"nothing set", u"", nullptr, nullptr, nullptr, nullptr, u"Russian"},
+  };
+  for (const auto& c : cases) {
+    const TScopedEnv language("LANGUAGE", c.Language), all("LC_ALL", c.All), messages("LC_MESSAGES", c.Messages),
+        lang("LANG", c.Lang);
+    EXPECT_EQ(TMainForm::StartLanguage(c.Stored), c.Expected) << c.What;
+  }
 }
 
 TEST_F(TOptionsFixture, AnotherStyleIsAppliedStoredAndReopens) {

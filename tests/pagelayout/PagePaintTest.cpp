@@ -12,6 +12,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
+#include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Png.h"
@@ -552,7 +553,15 @@ TEST_F(PagePaint, EditingAHeaderShadesTheTextAndShowsTheTitles) {
   // Back in the main text with shaded header and footer: the main document's title at the line.
   SRV->SetActiveEditor(SRV->GetViroZereEdit());
   SRV->GetViewProperty()->HeaderFooterShade = true;
-  EXPECT_GT(titled(paint(), TitleRgb), 100);
+  const int mainTitle = titled(paint(), TitleRgb);
+  EXPECT_GT(mainTitle, 100);
+  // The titles are the editor's texts (the interface's language): a longer name, a wider box.
+  SRV->GetTexts()->SetText(srvtiMainDocument, u"Основной документ");
+  EXPECT_GT(titled(paint(), TitleRgb), mainTitle + 100);
+  SRV->SetActiveEditor(SRV->GetRVHeader());
+  const int headerTitle = titled(paint(), TitleRgb);
+  SRV->GetTexts()->SetText(srvtiNormalPageHeader, u"Верхний колонтитул");
+  EXPECT_GT(titled(paint(), TitleRgb), headerTitle + 100);
 }
 
 TEST_F(PagePaint, InnerEditorsNarrowerThanAPageAreWidenedWithoutFormatting) {

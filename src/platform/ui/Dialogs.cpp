@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 
@@ -23,6 +24,7 @@ int MessageBoxW(HWND Wnd, const UnicodeString& Text, const UnicodeString& Captio
   QWidget* parent = NativeWidgetOf(Wnd) ? NativeWidgetOf(Wnd)->window() : nullptr;
   QMessageBox box(icon, QString::fromUtf16(Caption.data(), static_cast<qsizetype>(Caption.size())),
                   QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())), QMessageBox::Ok, parent);
+  dlg_detail::FitTitle(box);
   box.exec();
   return IDOK;
 }

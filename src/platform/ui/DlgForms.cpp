@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -705,7 +707,17 @@ void TDlgComboBox::SetSorted(bool v) {
 TDlgListBox::TDlgListBox(TDlgForm* Form, bool CheckList)
     : TDlgItemsBox(Form, MakeDlgData<QListWidget>(Form)), FCheckList(CheckList) {
   auto* l = static_cast<QListWidget*>(FData->Widget.data());
-  QObject::connect(l, &QListWidget::currentRowChanged, l, [this] { FireDlgHandler(OnChange, this); });
+  // A press on a line makes it current first and selects it after: the change is told once the
+  // line is selected, when GetItemIndex answers it (keys and SetItemIndex select first).
+  QObject::connect(l, &QListWidget::currentRowChanged, l, [this, l](int Row) {
+    FChangePending = Row >= 0 && !l->currentItem()->isSelected();
+    if (!FChangePending) FireDlgHandler(OnChange, this);
+  });
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this, l] {
+    if (!FChangePending || !l->currentItem() || !l->currentItem()->isSelected()) return;
+    FChangePending = false;
+    FireDlgHandler(OnChange, this);
+  });
   QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this] { FireDlgHandler(OnDblClick, this); });
 }
 int TDlgListBox::Count() const {
@@ -994,11 +1006,33 @@ void TDlgForm::SetModalResult(TModalResult v) {
 
 bool TDlgForm::IsShowing() const { return FFormData->Window->isVisible(); }
 
+// Room for the frame's icon and buttons: about four title-bar heights.
+int dlg_detail::TitleWidth(const QWidget* Window) {
+  const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+  return Window->windowTitle().isEmpty() ? 0 : fm.horizontalAdvance(Window->windowTitle()) + 8 * fm.height();
+}
+
+void dlg_detail::FitTitle(QMessageBox& Box) {
+  // The box fixes its own size from its layout: a spacer as wide as the title below the rest.
+  if (auto* grid = qobject_cast<QGridLayout*>(Box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(&Box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
+int DlgFormTitleWidth(const TDlgForm* Form) { return dlg_detail::TitleWidth(Form->FormData()->Window); }
+
 void TDlgForm::EnsureLayout() {
   QWidget* w = FFormData->Window;
   w->ensurePolished();
+  // The title is shown whole (a window of a fixed size keeps its size).
+  if (w->minimumWidth() != w->maximumWidth())
+    w->setMinimumWidth(std::max(w->minimumWidth(), dlg_detail::TitleWidth(w)));
   if (QLayout* l = w->layout()) l->activate();
-  w->adjustSize();
+  // The size the layout asks for, within the screen's free area: the toolkit's own adjustment
+  // stops at two thirds of the screen, which squeezes the texts of a wide dialog.
+  QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  if (const QScreen* screen = w->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  w->resize(size.expandedTo(w->minimumSize()));
   if (FFormData->ClientSize.isValid()) w->resize(w->size().expandedTo(FFormData->ClientSize));
   if (!w->isVisible()) {
     // The layouts place hidden children only when shown: shown once where nobody sees it.
@@ -1116,6 +1150,14 @@ TRect DlgControlBounds(const TDlgControl* Control) {
   QWidget* top = w->window();
   const QPoint p = w->mapTo(top, QPoint(0, 0));
   return TRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
+}
+
+TRect DlgListItemBounds(const TDlgListBox* List, int Index) {
+  auto* l = qobject_cast<QListWidget*>(dlg_detail::WidgetOf(List));
+  if (!l || Index < 0 || Index >= l->count()) return {};
+  const QRect r = l->visualItemRect(l->item(Index));
+  const QPoint p = l->viewport()->mapTo(l->window(), r.topLeft());
+  return TRect(p.x(), p.y(), p.x() + r.width(), p.y() + r.height());
 }
 
 TRect DlgFormScreenRect(const TDlgForm* Form) {

@@ -245,6 +245,7 @@ class TDlgListBox : public TDlgItemsBox {
  private:
   bool FSorted = false;
   bool FCheckList;
+  bool FChangePending = false;  // the current line changed and is not selected yet
 };
 
 // ---- containers -----------------------------------------------------------------------------------
@@ -443,6 +444,10 @@ UnicodeString DlgAccessibleName(const TDlgControl* Control);
 int DlgAccessibleRole(const TDlgControl* Control);
 // The control's rectangle in the form's client coordinates (after layout).
 TRect DlgControlBounds(const TDlgControl* Control);
+// The rectangle of a list box's line in the form's client coordinates; empty for no such line.
+TRect DlgListItemBounds(const TDlgListBox* List, int Index);
+// The width the form's title asks for to be shown whole beside the frame's buttons.
+int DlgFormTitleWidth(const TDlgForm* Form);
 // The form's window on the screen (frame excluded), in screen pixels.
 TRect DlgFormScreenRect(const TDlgForm* Form);
 // The control as the screen shows it, at the screen's own pixels (twice the size of the control

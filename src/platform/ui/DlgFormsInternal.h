@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +17,11 @@ struct TDlgControlData {
 };
 
 namespace dlg_detail {
+// The width a window's title asks for: its text in the title bars' font and room for the frame's
+// icon and buttons; 0 for no title.
+int TitleWidth(const QWidget* Window);
+// Widens a message box (which sizes itself) so that its title is shown whole.
+void FitTitle(QMessageBox& Box);
 // The widget a control's widget should be made in: the form's body (hidden until placed).
 QWidget* FormBody(TDlgForm* Form);
 // The virtual-key code of a toolkit key (the keys the dialogs' controls handle); 0 for others.

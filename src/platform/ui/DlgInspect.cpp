@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/DlgFormsInternal.h"
 
@@ -12,9 +13,21 @@ TSize DlgControlSizeHint(const TDlgControl* Control) {
   return TSize(s.width(), s.height());
 }
 
+TSize DlgControlMinimumSizeHint(const TDlgControl* Control) {
+  QWidget* w = dlg_detail::WidgetOf(Control);
+  if (!w) return {};
+  const QSize s = w->minimumSizeHint();
+  return TSize(s.width(), s.height());
+}
+
 bool DlgControlShowing(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
   return w && w->isVisible();
+}
+
+bool DlgFormExposed(const TDlgForm* Form) {
+  const QWindow* window = Form->FormData()->Window->windowHandle();
+  return window && window->isExposed();
 }
 
 TPixelImage DlgGrabForm(const TDlgForm* Form) {

@@ -6,7 +6,13 @@
 
 // The size the control's widget asks for to show its whole text (its size hint).
 TSize DlgControlSizeHint(const TDlgControl* Control);
+// The smallest size the control's widget can work in (its minimum size hint): for edit and combo
+// boxes, whose size hint asks for room for more text than they must show.
+TSize DlgControlMinimumSizeHint(const TDlgControl* Control);
 // Whether the control is shown on the screen now (it and every parent visible, its page active).
 bool DlgControlShowing(const TDlgControl* Control);
+// Whether the form's window is on the screen (mapped and exposed): input the window system sends
+// to it from now on reaches it.
+bool DlgFormExposed(const TDlgForm* Form);
 // The form's body as the toolkit paints it (the window frame excluded).
 TPixelImage DlgGrabForm(const TDlgForm* Form);

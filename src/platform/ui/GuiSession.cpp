@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
@@ -9,6 +12,9 @@
 namespace {
 
 QtMessageHandler PreviousHandler = nullptr;
+
+// The toolkit's translation in force (none: its English); installed in the application object.
+std::unique_ptr<QTranslator> ToolkitTranslator;
 
 // The headless window system warns on every window shown that it cannot pass size hints on:
 // there is nothing to pass them to, so the warning says nothing and buries the ones that do.
@@ -38,6 +44,7 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
 }
 
 TGuiSession::~TGuiSession() {
+  ToolkitTranslator.reset();
   WakeMainThread.store(nullptr);
   if (PreviousHandler) qInstallMessageHandler(PreviousHandler);
   PreviousHandler = nullptr;
@@ -47,4 +54,26 @@ bool GuiSessionRunning() { return QCoreApplication::instance() != nullptr; }
 
 std::string WindowSystemName() {
   return GuiSessionRunning() ? QGuiApplication::platformName().toStdString() : std::string();
+}
+
+bool SetToolkitLanguage(const std::string& Locale) {
+  if (!GuiSessionRunning()) return false;
+  if (ToolkitTranslator) QCoreApplication::removeTranslator(ToolkitTranslator.get());
+  ToolkitTranslator.reset();
+  // English is the toolkit's own language: it has no translation to load.
+  if (Locale.empty() || Locale == "en" || Locale.rfind("en_", 0) == 0) return !Locale.empty();
+  auto translator = std::make_unique<QTranslator>();
+  // The file of the language itself only ("pt_BR", else "pt"): none of another language.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!translator->load(QLocale(QString::fromStdString(Locale)), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+    return false;
+  // Installing tells every widget that its language changed: the open ones translate themselves.
+  QCoreApplication::installTranslator(translator.get());
+  ToolkitTranslator = std::move(translator);
+  return true;
+}
+
+std::u16string ToolkitText(const char* Context, const char* Source) {
+  const QString text = QCoreApplication::translate(Context, Source);
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }

@@ -26,3 +26,13 @@ class TGuiSession {
 bool GuiSessionRunning();
 // The window system the session runs on ("xcb", "wayland", "offscreen"...); empty without one.
 std::string WindowSystemName();
+
+// Switches the toolkit's own texts (file dialogs, standard and message-box buttons, edit menus)
+// to the language Locale names ("de", "pt_BR", "zh_TW"): the toolkit's translations that the
+// distribution ships in the toolkit's translations folder. The toolkit's windows open now follow
+// at once. An empty Locale, one without a translation, or no session: the toolkit's English, and
+// false (true when English is what was asked).
+bool SetToolkitLanguage(const std::string& Locale);
+// One of the toolkit's own texts (its context and English source, as the toolkit names them) in
+// the toolkit's language now.
+std::u16string ToolkitText(const char* Context, const char* Source);

@@ -2,9 +2,11 @@
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -40,8 +42,23 @@ class TSpinWidget : public QAbstractSpinBox {
     }
     RunDlgHandler([&] { Control->StepBy(steps * Control->GetIncrement()); });
   }
+  // The toolkit's hint has room for no number (it knows no bounds): room for the widest number
+  // the control takes is added.
+  QSize sizeHint() const override { return QAbstractSpinBox::sizeHint() + QSize(NumberWidth(), 0); }
+  QSize minimumSizeHint() const override { return QAbstractSpinBox::minimumSizeHint() + QSize(NumberWidth(), 0); }
   QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
   void fixup(QString&) const override {}
+  // The least and the greatest number as shown, the greatest with all its decimals.
+  int NumberWidth() const {
+    if (!Control) return 0;
+    const QFontMetrics fm(fontMetrics());
+    UnicodeString widest = Control->GetValueStringNoCheck(Control->GetMaxValue());
+    if (!Control->GetIntegerValue() && Control->GetDigits() > 0 && widest.find(u'.') == UnicodeString::npos &&
+        widest.find(u',') == UnicodeString::npos)
+      widest += u"." + UnicodeString(static_cast<std::size_t>(Control->GetDigits()), u'0');
+    return std::max(fm.horizontalAdvance(widgets_detail::ToQ(widest)),
+                    fm.horizontalAdvance(widgets_detail::ToQ(Control->GetValueStringNoCheck(Control->GetMinValue()))));
+  }
 
  protected:
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
@@ -133,6 +150,24 @@ TRVSpinEdit::TRVSpinEdit(TDlgForm* Form) : TDlgControl(Form, MakeSpin(Form)) {
   QObject::connect(w->Edit(), &QLineEdit::textChanged, w, [this] {
     if (OnChange) RunDlgHandler([&] { OnChange(this); });
   });
+}
+
+// The bounds and the number's form decide the control's width.
+void TRVSpinEdit::SetMinValue(long double v) {
+  FMinValue = v;
+  if (TSpinWidget* w = SpinWidgetOf(this)) w->updateGeometry();
+}
+void TRVSpinEdit::SetMaxValue(long double v) {
+  FMaxValue = v;
+  if (TSpinWidget* w = SpinWidgetOf(this)) w->updateGeometry();
+}
+void TRVSpinEdit::SetIntegerValue(bool v) {
+  FIntegerValue = v;
+  if (TSpinWidget* w = SpinWidgetOf(this)) w->updateGeometry();
+}
+void TRVSpinEdit::SetDigits(int v) {
+  FDigits = v;
+  if (TSpinWidget* w = SpinWidgetOf(this)) w->updateGeometry();
 }
 
 UnicodeString TRVSpinEdit::GetText() const {

@@ -27,15 +27,15 @@ class TRVSpinEdit : public TDlgControl {
   void SetIndeterminate(bool v);
 
   long double GetMinValue() const { return FMinValue; }
-  void SetMinValue(long double v) { FMinValue = v; }
+  void SetMinValue(long double v);
   long double GetMaxValue() const { return FMaxValue; }
-  void SetMaxValue(long double v) { FMaxValue = v; }
+  void SetMaxValue(long double v);
   long double GetIncrement() const { return FIncrement; }
   void SetIncrement(long double v) { FIncrement = v; }
   bool GetIntegerValue() const { return FIntegerValue; }
-  void SetIntegerValue(bool v) { FIntegerValue = v; }
+  void SetIntegerValue(bool v);
   int GetDigits() const { return FDigits; }
-  void SetDigits(int v) { FDigits = v; }
+  void SetDigits(int v);
   // Typing allowed (the arrows and keys step in any case).
   bool GetEditorEnabled() const { return FEditorEnabled; }
   void SetEditorEnabled(bool v);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -305,6 +306,8 @@ int ShowMessageBox(HWND Wnd, const UnicodeString& Text, const UnicodeString& Cap
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
+  // Last: setting the icon or the buttons lays the box out again.
+  dlg_detail::FitTitle(box);
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return IDOK;

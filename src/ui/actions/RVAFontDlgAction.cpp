@@ -132,6 +132,8 @@ void RVAFontValuesToForm(TfrmRVFont* F, const TRVAFontValues& Values, TRVStyle* 
         break;
       }
   F->cmbFont->SetItemIndex(FontIndex);
+  // A font that is not installed: the box shows the name the text asks for, as the tool bar does.
+  if (FontIndex < 0 && V.Contains(rvfimFontName)) F->cmbFont->SetCaption(Values.FontName);
   F->cmbFontClick();
   F->cmbSize->SetCaption(V.Contains(rvfimSize) ? TRVFontSizeComboBox::GetFontSizeText(Values.FontSizeDouble)
                                                : UnicodeString());

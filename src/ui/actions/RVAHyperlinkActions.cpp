@@ -435,6 +435,7 @@ bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bo
     F.txtText->SetText(Text);
   }
   F.cmbTarget->SetCaption(Target);
+  F.SelectionIsLink = !InsertNew && !Trim(Target).empty();
   F.UpdateOk();
   if (F.ShowModal() != mrOk) {
     delete Made;

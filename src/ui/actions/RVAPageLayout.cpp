@@ -6,6 +6,7 @@
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/texts/RVAProgramTexts.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace {
@@ -73,5 +74,6 @@ void LocalizeSViroZereEdit(TSViroZereEdit* Editor, TRVAControlPanel* Panel) {
       {srvtiOddPageHeader, srvam_HeaderOdd},   {srvtiOddPageFooter, srvam_FooterOdd},
   };
   for (const auto& c : Captions) Editor->GetTexts()->SetText(c.Item, GetSRVAMessage(c.Msg, Panel));
+  Editor->GetTexts()->SetText(srvtiMainDocument, GetRVAProgramMessage(rvpm_pl_MainDocument, Panel));
   Editor->GetViewProperty()->HintPrefixText = GetSRVAMessage(srvam_ScrollHintPrefix, Panel);
 }

@@ -1,26 +1,28 @@
 #include "ui/spelling/RVCustomSpellFrm.h"
 
+#include "ui/texts/RVAProgramTexts.h"
+
 TAVRELO_CLASS_INFO(TfrmRVCustomSpell, TfrmRVBase)
 
 TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVBase(AOwner, AControlPanel) {
-  SetCaption(u"Spelling");
-  lblTxt = new TDlgLabel(this, u"Not in dictionary:");
-  lblCmb = new TDlgLabel(this, u"Change &to:");
-  auto Button = [this](const char16_t* Caption, TModalResult Result) {
-    auto* b = new TDlgButton(this, Caption);
+  lblTxt = new TDlgLabel(this, UnicodeString());
+  lblCmb = new TDlgLabel(this, UnicodeString());
+  auto Button = [this](TModalResult Result) {
+    auto* b = new TDlgButton(this, UnicodeString());
     b->SetModalResult(Result);
     b->SetMinimumWidth(120);
     return b;
   };
-  btnIgnore = Button(u"&Ignore", mrNo);
+  btnIgnore = Button(mrNo);
   btnIgnore->SetDefault(/*v=*/true);
-  btnIgnoreAll = Button(u"I&gnore All", mrNoToAll);
-  btnChange = Button(u"&Change", mrYes);
-  btnChangeAll = Button(u"C&hange All", mrYesToAll);
-  btnAdd = Button(u"&Add", mrOk);
-  btnCancel = Button(u"Cancel", mrCancel);
+  btnIgnoreAll = Button(mrNoToAll);
+  btnChange = Button(mrYes);
+  btnChangeAll = Button(mrYesToAll);
+  btnAdd = Button(mrOk);
+  btnCancel = Button(mrCancel);
   btnCancel->SetCancel(/*v=*/true);
+  Localize();
 }
 
 TfrmRVCustomSpell::~TfrmRVCustomSpell() = default;
@@ -28,6 +30,19 @@ TfrmRVCustomSpell::~TfrmRVCustomSpell() = default;
 void TfrmRVCustomSpell::PlaceButtons(const int (&Rows)[6], int Column) {
   TDlgButton* b[] = {btnIgnore, btnIgnoreAll, btnChange, btnChangeAll, btnAdd, btnCancel};
   for (int i = 0; i < 6; ++i) Place(b[i], Rows[i], Column);
+}
+
+void TfrmRVCustomSpell::Localize() {
+  TRVAControlPanel* panel = GetControlPanel();
+  SetCaption(GetRVAProgramMessage(rvpm_spell_Title, panel));
+  lblTxt->SetCaption(GetRVAProgramMessage(rvpm_spell_NotInDictionary, panel));
+  lblCmb->SetCaption(GetRVAProgramMessage(rvpm_spell_ChangeTo, panel));
+  btnIgnore->SetCaption(GetRVAProgramMessage(rvpm_spell_Ignore, panel));
+  btnIgnoreAll->SetCaption(GetRVAProgramMessage(rvpm_spell_IgnoreAll, panel));
+  btnChange->SetCaption(GetRVAProgramMessage(rvpm_spell_Change, panel));
+  btnChangeAll->SetCaption(GetRVAProgramMessage(rvpm_spell_ChangeAll, panel));
+  btnAdd->SetCaption(GetRVAProgramMessage(rvpm_spell_Add, panel));
+  btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, panel));
 }
 
 TRVUnicodeString TfrmRVCustomSpell::GetCorrectedText() { return {}; }

@@ -1,8 +1,8 @@
 // The base of the two spelling dialogs: a dialog form with the word's label, the suggestions'
 // label and the six answer buttons, each with its modal result, standing in a column at the
 // form's trailing side. The interactive check shows a dialog modally for each rejected word and
-// reads the answer from the result and the correction from GetCorrectedText. The dialogs carry
-// English captions (they are not localized).
+// reads the answer from the result and the correction from GetCorrectedText. The texts are the
+// control panel's language's.
 #pragma once
 
 #include "engine/foundation/RVTypes.h"
@@ -35,8 +35,8 @@ class TfrmRVCustomSpell : public TfrmRVBase {
   // Shows the suggestions of GetStringsForSuggestions in the dialog's list, none chosen.
   virtual void ShowSuggestions() {}
 
-  // The dialogs are not localized: the base's texts stay.
-  void Localize() override {}
+  // The captions, labels and buttons in the control panel's language.
+  void Localize() override;
 
  protected:
   // The column of buttons, from the top: Rows gives each button's row in the form's grid (in the

@@ -1,5 +1,7 @@
 #include "ui/spelling/RVSpellFrm.h"
 
+#include "ui/texts/RVAProgramTexts.h"
+
 TAVRELO_CLASS_INFO(TfrmRVSpell, TfrmRVCustomSpell)
 
 TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
@@ -9,7 +11,7 @@ TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
   txtWrongWord->SetReadOnly(/*v=*/true);
   edtCmb = new TDlgEdit(this);
   cmb = new TDlgListBox(this);
-  cmb->SetAccessibleName(u"Suggestions");
+  cmb->SetAccessibleName(GetRVAProgramMessage(rvpm_spell_Suggestions, GetControlPanel()));
   lblCmb->SetFocusControl(edtCmb);
   Place(lblTxt, 0, 0);
   Place(txtWrongWord, 1, 0);

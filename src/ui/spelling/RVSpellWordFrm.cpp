@@ -10,6 +10,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/DlgHost.h"
 #include "ui/spelling/RVSpellFormUtils.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TfrmRVSpellWord, TfrmRVCustomSpell)
 
@@ -44,7 +45,7 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlP
   rve->OnPaste = [this](TCustomViroZereEdit*, bool& DoDefault) { PasteContext(DoDefault); };
   rveHost = new TDlgWinControlHost(this, rve);
   rveHost->SetPreferredSize(359, 110);
-  rveHost->SetAccessibleName(u"Not in dictionary");
+  rveHost->SetAccessibleName(GetRVAProgramMessage(rvpm_spell_NotInDictionary, GetControlPanel()));
 
   lst = new TDlgListBox(this);
   lst->SetMinimumWidth(359);

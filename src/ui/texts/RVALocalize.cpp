@@ -131,6 +131,34 @@ int FindRVALanguage(const UnicodeString& Name) {
   return -1;
 }
 
+int FindRVALanguageOfLocale(std::string_view Locale) {
+  // language[_territory][.charset][@modifier]
+  Locale = Locale.substr(0, Locale.find_first_of(".@"));
+  const std::size_t bar = Locale.find('_');
+  std::string_view language = Locale.substr(0, bar);
+  const std::string_view territory = bar == std::string_view::npos ? std::string_view() : Locale.substr(bar + 1);
+  std::string code(language);
+  if (language == "en") {
+    code = "en_US";
+  } else if (language == "zh") {
+    code = territory == "TW" || territory == "HK" || territory == "MO" ? "zh_TW" : "zh_CN";
+  } else if (language == "pt") {
+    code = territory == "BR" ? "pt_BR" : "pt_PT";
+  } else if (language == "nn" || language == "no") {
+    code = "nb";
+  }
+  for (const TBuiltInLanguage& builtIn : kBuiltInLanguages)
+    if (!language.empty() && code == builtIn.Code) return FindRVALanguage(builtIn.EnglishName);
+  return -1;
+}
+
+std::string GetRVALanguageCode(int Index) {
+  if (Index < 0 || Index >= GetRVALanguageCount()) return {};
+  for (const TBuiltInLanguage& builtIn : kBuiltInLanguages)
+    if (Registry()[Index]->LanguageNameEnglish == builtIn.EnglishName) return builtIn.Code;
+  return {};
+}
+
 int GetRVALanguageIndex(const TRVALanguageHolder* Holder) {
   const TRVALanguageHolder* holder = Resolve(Holder);
   return holder ? holder->GetRVALanguageIndexOfHolder() : GDefaultLanguageIndex;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/foundation/RVFuncs.h"
@@ -77,6 +79,17 @@ const TRVALanguageInfo& GetRVALanguageInfo(int Index);
 // The index of the first language whose English name, or else native name, equals Name
 // (exact, case-sensitive); -1 when none does.
 int FindRVALanguage(const UnicodeString& Name);
+
+// The built-in language a locale name stands for, as the environment gives it ("de_AT.UTF-8",
+// "pt_BR", "zh_HK", "nn_NO"): its index, or -1 when the locale is none of the built-in languages'
+// ("C", "POSIX", "he_IL", ""). A language with its country among the languages ("pt_BR",
+// "zh_TW") is that one; a language alone is its built-in form (English: English (US), Chinese:
+// Simplified but in Taiwan, Hong Kong and Macau, Portuguese: Portugal's but in Brazil, both
+// Norwegian written standards: Norwegian).
+int FindRVALanguageOfLocale(std::string_view Locale);
+// The locale code of a built-in language ("de", "pt_BR", "en_US"); empty for a language
+// registered at run time or an index out of range.
+std::string GetRVALanguageCode(int Index);
 
 // The language index in force for a holder (nullptr: the default holder, else the process
 // default).

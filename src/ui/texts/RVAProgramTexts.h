@@ -23,10 +23,26 @@ enum TRVAProgramMessageID : std::uint16_t {
   // that a desktop entry cannot hold
   rvpm_inst_OwnEntryKept, rvpm_inst_ControlCharacter,
   // the note at start that part of the settings file could not be read ("%s": the copy kept)
-  rvpm_set_KeptAside
+  rvpm_set_KeptAside,
+  // the spelling dialogs: caption, labels, buttons, the suggestions' accessible name
+  rvpm_spell_Title, rvpm_spell_NotInDictionary, rvpm_spell_ChangeTo, rvpm_spell_Ignore, rvpm_spell_IgnoreAll,
+  rvpm_spell_Change, rvpm_spell_ChangeAll, rvpm_spell_Add, rvpm_spell_Suggestions,
+  // the page-layout editor: the main text's area while a header or footer is edited
+  rvpm_pl_MainDocument,
+  // the options form: caption, pages, labels, switches, the message of a style that fails
+  rvpm_cfg_Title, rvpm_cfg_Appearance, rvpm_cfg_Skins, rvpm_cfg_Languages, rvpm_cfg_Themes, rvpm_cfg_Spelling,
+  rvpm_cfg_Other, rvpm_cfg_IconStyle, rvpm_cfg_IconClassic, rvpm_cfg_IconModern, rvpm_cfg_ChooseSkin,
+  rvpm_cfg_ChooseLanguage, rvpm_cfg_Dictionaries, rvpm_cfg_SpellEnglish, rvpm_cfg_SpellRussian, rvpm_cfg_SpellLive,
+  rvpm_cfg_TextOutput, rvpm_cfg_Metafile, rvpm_cfg_SkinFailed,
+  // the main menu's own entries (Tools, Help)
+  rvpm_menu_Options, rvpm_menu_HelpContents, rvpm_menu_CheckUpdates, rvpm_menu_About,
+  // why a file could not be read or written; the open dialog's entry for every format
+  rvpm_file_NoSuchFile, rvpm_file_IsFolder, rvpm_file_Damaged, rvpm_file_NoFolder, rvpm_file_NotWritten,
+  rvpm_file_Unreadable, rvpm_file_NoReader, rvpm_file_ReaderFailed, rvpm_file_NotPrepared, rvpm_file_NoWriter,
+  rvpm_file_WriterFailed, rvpm_file_AllFormats
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_set_KeptAside + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_AllFormats + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

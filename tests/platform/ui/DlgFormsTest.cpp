@@ -11,7 +11,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/DlgGrids.h"
+#include "platform/ui/DlgInspect.h"
 #include "platform/ui/FontCombos.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
@@ -111,6 +113,44 @@ TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
   EXPECT_EQ(list->GetItemIndex(), -1);
 }
 
+TEST_F(DlgFormFixture, TheTitleIsShownWholeBesideTheFramesButtons) {
+  TDlgForm form(nullptr);
+  form.Place(new TDlgLabel(&form, u"x"), 0, 0);
+  form.SetCaption(u"A title much longer than what the form holds, which the frame would cut");
+  form.EnsureLayout();
+  const int title = DlgFormTitleWidth(&form);
+  EXPECT_GT(title, 300);
+  EXPECT_GE(form.GetClientSize().cx, title);
+  // A form of a fixed size keeps it.
+  TDlgForm fixed(nullptr);
+  fixed.SetCaption(form.GetCaption());
+  fixed.SetFixedClientSize(120, 80);
+  fixed.EnsureLayout();
+  EXPECT_EQ(fixed.GetClientSize().cx, 120);
+}
+
+// The toolkit's own texts follow the language asked for, from the distribution's translations.
+TEST(ToolkitLanguage, TheToolkitsTextsFollowTheLanguage) {
+  struct {
+    const char* Locale;
+    bool Loaded;
+    const char16_t* Cancel;  // the standard button
+    const char16_t* LookIn;  // the file dialog's label
+  } const cases[] = {
+      {"de", true, u"Abbrechen", u"Suchen in:"}, {"ru", true, u"Отмена", u"Перейти к:"},
+      {"pt_BR", true, u"Cancelar", nullptr},     {"en_US", true, u"Cancel", u"Look in:"},
+      {"ms", false, u"Cancel", u"Look in:"},  // none shipped: English
+      {"", false, u"Cancel", u"Look in:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SetToolkitLanguage(c.Locale), c.Loaded) << c.Locale;
+    EXPECT_EQ(ToolkitText("QPlatformTheme", "Cancel"), c.Cancel) << c.Locale;
+    if (c.LookIn) {
+      EXPECT_EQ(ToolkitText("QFileDialog", "Look in:"), c.LookIn) << c.Locale;
+    }
+  }
+}
+
 TEST_F(DlgFormFixture, RightToLeftMirrorsTheRows) {
   TDlgForm form(nullptr);
   auto* label = new TDlgLabel(&form, u"&Count:");
@@ -154,6 +194,25 @@ TEST(SpinEdit, WrittenValuesAreBoundedRoundedAndFormatted) {
     se.SetValue(c.Written);
     EXPECT_EQ(se.GetText(), UnicodeString(c.Shown)) << "written " << static_cast<double>(c.Written) << " with bounds "
                                                     << static_cast<double>(c.Min) << ".." << static_cast<double>(c.Max);
+  }
+}
+
+// A spin box is as wide as the widest number it takes asks for, also at its smallest: the toolkit
+// alone gives it room for no digit.
+TEST(SpinEdit, WideEnoughForItsWidestNumber) {
+  TDlgForm form(nullptr);
+  const struct {
+    bool IntegerValue;
+    long double Max;
+    const char16_t* Widest;
+  } cases[] = {{true, 100, u"100"}, {true, 100000, u"100000"}, {false, 1000, u"1000.00"}};
+  for (const auto& c : cases) {
+    auto* se = new TRVSpinEdit(&form);
+    se->SetIntegerValue(c.IntegerValue);
+    se->SetMaxValue(c.Max);
+    auto* label = new TDlgLabel(&form, c.Widest);
+    EXPECT_GT(DlgControlSizeHint(se).cx, DlgControlSizeHint(label).cx) << UnicodeToUtf8(c.Widest);
+    EXPECT_GT(DlgControlMinimumSizeHint(se).cx, DlgControlSizeHint(label).cx) << UnicodeToUtf8(c.Widest);
   }
 }
 

@@ -88,6 +88,27 @@ TEST_F(FormatDialogs, FontDialogOnTwoFontsShowsNoNameAndKeepsBoth) {
   EXPECT_FALSE(F.GetValidProperties().Contains(rvfimFontName));
 }
 
+TEST_F(FormatDialogs, FontDialogShowsAndKeepsTheNameOfAFontNotInstalled) {
+  Sheet.TextStyles()->Items(0)->FontName = u"No Such Face Here";
+  Editor.AddNL(u"text", 0, 0);
+  Editor.Format();
+  Editor.SelectAll();
+  UnicodeString ShownName;
+  OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
+    ShownName = D.cmbFont->GetCaption();
+    EXPECT_EQ(D.cmbFont->GetItemIndex(), -1);
+    D.cbB->SetState(dcsChecked);
+    D.btnOk->Click();
+  });
+  TrvActionFontEx F(nullptr);
+  F.SetControl(&Editor);
+  F.ExecuteTarget(&Editor);
+  EXPECT_EQ(ShownName, u"No Such Face Here");
+  // Confirming another change keeps the font the text asks for.
+  EXPECT_EQ(ItemFont(0)->FontName, u"No Such Face Here");
+  EXPECT_TRUE(ItemFont(0)->Style.Contains(fsBold));
+}
+
 TEST_F(FormatDialogs, DecimalSizeUnderACommaLocaleAndMixedBold) {
   Sheet.TextStyles()->Add()->Style.Include(fsBold);
   Editor.AddNL(u"plain", 0, 0);

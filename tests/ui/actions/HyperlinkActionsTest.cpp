@@ -235,14 +235,20 @@ TEST_F(Hyperlinks, DialogConfirmsOnlyWhatMakesALink) {
   D.cmbTarget->SetCaption(u"http://a.b");
   D.UpdateOk();
   EXPECT_TRUE(D.btnOk->GetEnabled());
-  // For a selection: "OK", and "Remove" with a blank target.
+  // For a selection: "OK", and "Remove" with a blank target when the selection is a link; a
+  // selection that is none waits for a target with "OK" disabled.
   D.txtText->SetEnabled(/*v=*/false);
-  D.UpdateOk();
-  EXPECT_EQ(D.btnOk->GetCaption(), u"OK");
-  D.cmbTarget->SetCaption(u"");
-  D.UpdateOk();
-  EXPECT_TRUE(D.btnOk->GetEnabled());
-  EXPECT_EQ(D.btnOk->GetCaption(), u"Remove");
+  for (const bool link : {false, true}) {
+    D.SelectionIsLink = link;
+    D.cmbTarget->SetCaption(u"http://a.b");
+    D.UpdateOk();
+    EXPECT_TRUE(D.btnOk->GetEnabled()) << link;
+    EXPECT_EQ(D.btnOk->GetCaption(), u"OK") << link;
+    D.cmbTarget->SetCaption(u"");
+    D.UpdateOk();
+    EXPECT_EQ(D.btnOk->GetEnabled(), link);
+    EXPECT_EQ(D.btnOk->GetCaption(), link ? u"Remove" : u"OK");
+  }
   // "active" underlining in the attributes dialog: underlined only under the mouse.
   TDlgForm::ShowModalHook = [](TDlgForm& F) {
     auto& P = dynamic_cast<TfrmRVHypProp&>(F);

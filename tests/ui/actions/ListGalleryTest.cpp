@@ -132,6 +132,28 @@ TEST_F(ListGallery, FourteenPreviewsAreDrawnOnceAtTheScreensPixels) {
     }
 }
 
+// Every tile shows several lines of its list (a one-level entry its first level on each), as
+// many as the tile holds: at least three.
+TEST_F(ListGallery, EveryTileShowsSeveralLines) {
+  TrvActionParaList action(&Owner);
+  TfrmRVListGallery g(nullptr, &action);
+  g.InitStyles(&Editor);
+  for (int page = 0; page < 2; ++page)
+    for (int entry = 1; entry <= 7; ++entry) {
+      const TPixelImage px = g.Preview(page, entry)->ToPixels();
+      // The runs of rows with ink: one per line.
+      int lines = 0;
+      bool inked = false;
+      for (int y = 0; y < px.Height; ++y) {
+        bool row = false;
+        for (int x = 0; x < px.Width && !row; ++x) row = (px.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        lines += row && !inked;
+        inked = row;
+      }
+      EXPECT_GE(lines, 3) << "page " << page << " entry " << entry;
+    }
+}
+
 TEST_F(ListGallery, CreatingANewListStartingFromFiveRestarts) {
   TrvActionParaList action(&Owner);
   TfrmRVListGallery g(nullptr, &action);

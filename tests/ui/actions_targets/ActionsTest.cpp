@@ -24,6 +24,7 @@
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/texts/RVAProgramTexts.h"
 #include "ui/texts/SRVALocalize.h"
 
 namespace {
@@ -362,7 +363,7 @@ TEST_F(ActionBase, PageLayoutEditorStandsForItsMainEditorAndTakesItsCaptionsFrom
     LocalizeSViroZereEdit(SRV.get(), Panel);
     for (const Case& c : cases) EXPECT_EQ(Texts->GetText(c.Item), GetSRVAMessage(c.Msg, Panel)) << c.Item;
     EXPECT_EQ(SRV->GetViewProperty()->HintPrefixText, GetSRVAMessage(srvam_ScrollHintPrefix, Panel));
-    EXPECT_EQ(Texts->GetText(srvtiMainDocument), u"Body text");
+    EXPECT_EQ(Texts->GetText(srvtiMainDocument), GetRVAProgramMessage(rvpm_pl_MainDocument, Panel));
   }
   // The two languages differ, so the panel's language was followed.
   EXPECT_NE(GetSRVAMessage(srvam_ScrollHintPrefix, &Russian), GetSRVAMessage(srvam_ScrollHintPrefix, &English));

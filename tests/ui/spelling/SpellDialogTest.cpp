@@ -25,6 +25,7 @@
 #include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/spelling/RVSpellFrm.h"
 #include "ui/spelling/RVSpellWordFrm.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace {
 
@@ -101,6 +102,26 @@ TEST_F(SpellDialogs, BothDialogsHaveTheButtonsCaptionsAndModalResults) {
     // Nothing pressed (the window closed): Cancel.
     EXPECT_EQ(Press(nullptr), mrCancel);
   }
+}
+
+TEST_F(SpellDialogs, BothDialogsSpeakTheControlPanelsLanguage) {
+  TRVAControlPanel panel(nullptr);
+  panel.SetLanguage(u"Russian");
+  TfrmRVSpell classic(nullptr, &panel);
+  TfrmRVSpellWord word(nullptr, &panel);
+  for (TfrmRVCustomSpell* f : {static_cast<TfrmRVCustomSpell*>(&classic), static_cast<TfrmRVCustomSpell*>(&word)}) {
+    EXPECT_EQ(f->GetCaption(), u"Орфография");
+    EXPECT_EQ(f->lblTxt->GetCaption(), u"Нет в словаре:");
+    EXPECT_EQ(f->lblCmb->GetCaption(), u"&Заменить на:");
+    EXPECT_EQ(f->btnIgnore->GetCaption(), u"&Пропустить");
+    EXPECT_EQ(f->btnIgnoreAll->GetCaption(), u"П&ропустить все");
+    EXPECT_EQ(f->btnChange->GetCaption(), u"З&аменить");
+    EXPECT_EQ(f->btnChangeAll->GetCaption(), u"Заменить &все");
+    EXPECT_EQ(f->btnAdd->GetCaption(), u"&Добавить");
+    EXPECT_EQ(f->btnCancel->GetCaption(), GetRVAMessage(rvam_btn_Cancel, &panel));
+  }
+  EXPECT_EQ(DlgAccessibleName(classic.cmb), u"Варианты");
+  EXPECT_EQ(DlgAccessibleName(word.rveHost), u"Нет в словаре:");
 }
 
 TEST_F(SpellDialogs, TheBaseDialogCorrectsNothing) {

@@ -204,6 +204,46 @@ TEST_F(CatalogueTest, SwitchingTakesTheEnglishOrTheNativeNameExactly) {
   EXPECT_EQ(Utf8(GetRVALanguageName()), "German");
 }
 
+TEST_F(CatalogueTest, LocaleNamesFindTheirLanguage) {
+  const struct {
+    const char* Locale;
+    const char16_t* Language;  // nullptr: none of the built-in ones
+  } cases[] = {
+      {"de_DE.UTF-8", u"German"},
+      {"de_AT@euro", u"German"},
+      {"ru", u"Russian"},
+      {"en_GB.UTF-8", u"English (US)"},
+      {"pt_BR.UTF-8", u"Portuguese (Brazilian)"},
+      {"pt_PT", u"Portuguese (Portuguese)"},
+      {"pt", u"Portuguese (Portuguese)"},
+      {"zh_TW.Big5", u"Chinese (Big5)"},
+      {"zh_HK", u"Chinese (Big5)"},
+      {"zh_CN.GB2312", u"Chinese (Simplified)"},
+      {"zh_SG", u"Chinese (Simplified)"},
+      {"nn_NO", u"Norwegian"},
+      {"nb_NO.UTF-8", u"Norwegian"},
+      {"fa_IR", u"Farsi"},
+      {"ja_JP.eucJP", u"Japanese"},
+      {"C", nullptr},
+      {"C.UTF-8", nullptr},
+      {"POSIX", nullptr},
+      {"he_IL.UTF-8", nullptr},
+      {"", nullptr},
+      {"_DE", nullptr},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FindRVALanguageOfLocale(c.Locale), c.Language ? IndexOf(c.Language) : -1) << c.Locale;
+  // Every built-in language (the first 32) is found by its own code, which it answers.
+  for (int i = 0; i < 32; ++i) {
+    const std::string code = GetRVALanguageCode(i);
+    ASSERT_FALSE(code.empty()) << i;
+    EXPECT_EQ(FindRVALanguageOfLocale(code), i) << code;
+  }
+  EXPECT_EQ(GetRVALanguageCode(IndexOf(u"Portuguese (Brazilian)")), "pt_BR");
+  EXPECT_EQ(GetRVALanguageCode(GetRVALanguageCount()), "");
+  EXPECT_EQ(GetRVALanguageCode(-1), "");
+}
+
 TEST_F(CatalogueTest, TheDefaultHolderAnswersForNullptr) {
   TTestHolder panel(0);
   SetRVADefaultLanguageHolder(&panel);

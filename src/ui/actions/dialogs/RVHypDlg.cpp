@@ -111,8 +111,9 @@ void TfrmRVHyp::UpdateOk() {
     btnOk->SetEnabled(!Target.empty() && !txtText->GetText().empty());
     btnOk->SetCaption(GetRVAMessage(rvam_btn_Insert, nullptr));
   } else {
-    btnOk->SetEnabled(/*v=*/true);
-    btnOk->SetCaption(GetRVAMessage(Target.empty() ? rvam_btn_Remove : rvam_btn_OK, nullptr));
+    // A blank target removes a link the selection holds; a selection without one waits for one.
+    btnOk->SetEnabled(!Target.empty() || SelectionIsLink);
+    btnOk->SetCaption(GetRVAMessage(Target.empty() && SelectionIsLink ? rvam_btn_Remove : rvam_btn_OK, nullptr));
   }
 }
 

@@ -24,8 +24,11 @@ class TfrmRVHyp : public TfrmRVBase {
   // The template chosen in the style box; null when none is (or without style templates).
   TRVStyleTemplate* ChosenStyleTemplate() const;
   // The OK button: for a new link enabled only with a text and a non-blank target ("Insert");
-  // for a selection always enabled, "OK", or "Remove" with a blank target.
+  // for a selection "OK", enabled with a non-blank target; with a blank one "Remove" (enabled)
+  // when the selection is a link, else disabled.
   void UpdateOk();
+  // Whether the selection the dialog edits is a link already (its target can be removed).
+  bool SelectionIsLink = false;
   // Opens the attributes dialog on the appearance fields; true when confirmed.
   bool CustomizeLinks();
 

@@ -40,10 +40,11 @@ void DrawListPreview(TCanvas& Canvas, int Width, int Height, const TRVListInfo* 
   TRVReportHelper helper(nullptr);
   helper.GetViroZere()->SetStyle(&sheet);
   TCustomRVData* data = helper.GetViroZere()->GetRVData();
-  const int levels = List->OneLevelPreview ? 1 : copy->Levels()->Count();
-  for (int i = 0; i < levels; ++i) {
-    data->SetListMarkerInfo(-1, 0, i, 1, 0, /*AUseStartFrom=*/false);
-    const int style = i == SelectedLevel ? 1 : 0;
+  // A line per level; a one-level preview shows its first level on as many lines.
+  for (int i = 0; i < copy->Levels()->Count(); ++i) {
+    const int level = List->OneLevelPreview ? 0 : i;
+    data->SetListMarkerInfo(-1, 0, level, 1, 0, /*AUseStartFrom=*/false);
+    const int style = level == SelectedLevel ? 1 : 0;
     data->AddNL(SampleText, style, -1);
   }
   helper.Init(&Canvas, static_cast<int>(Width));

@@ -13,7 +13,7 @@ class TRVStyle;
 
 // Draws a preview of List (its lengths in the units of Units) onto Canvas, into a page Width x
 // Height device pixels at Scale device pixels per 96-dpi pixel. SelectedLevel is shown in bold
-// (-1: none); OneLevel previews the first level only.
+// (-1: none); a list with OneLevelPreview shows its first level on as many lines as it has levels.
 void DrawListPreview(TCanvas& Canvas, int Width, int Height, const TRVListInfo* List, const TRVStyle* Units,
                      int SelectedLevel, const UnicodeString& SampleText, double Scale = 1);
 // The same into a new bitmap of Width x Height (96-dpi pixels) times Scale.
