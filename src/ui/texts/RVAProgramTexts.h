@@ -18,10 +18,20 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the question before a link to a local file is opened ("%s": the file)
   rvpm_hl_OpenFile,
   // the accessible name of the page setup dialog's button beside the paper sizes
-  rvpm_ps_MoreSizes
+  rvpm_ps_MoreSizes,
+  // the question before text is saved in a code page that cannot hold all of it ("%d": how many
+  // characters, "%s": the code page)
+  rvpm_txt_CharactersLost,
+  // why a file cannot be opened as a document: not a regular file, not text, too large for the
+  // memory ("%d": the megabytes it needs, "%d": the megabytes available)
+  rvpm_file_NotRegular, rvpm_file_NotText, rvpm_file_TooLarge,
+  // the open dialog's entry of every document type the program reads
+  rvpm_flt_AllDocuments,
+  // the status bar while a large file is read ("%s": the file)
+  rvpm_file_Reading
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_ps_MoreSizes + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_Reading + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).
