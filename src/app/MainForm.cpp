@@ -34,6 +34,7 @@
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace main_form_detail {
 
@@ -194,6 +195,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
   OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
 
+  InstallDocumentFormats();
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
@@ -540,9 +542,9 @@ void TMainForm::OpenDocument(TObject*) {
 // ---- the command line -------------------------------------------------------------------------
 
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
-  // A file that is not there or cannot be read is told before anything changes: the tab keeps
-  // its document.
-  if (DetectFileType(Path) == dftNone) {
+  // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
+  // before anything changes: the tab keeps its document.
+  if (const int type = DetectFileType(Path); type == dftNone || type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
@@ -611,6 +613,7 @@ UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   if (!std::filesystem::exists(path, ec)) return u"Такого файла нет.";
   if (std::filesystem::is_directory(path, ec)) return u"Это папка, а не файл.";
+  if (!std::filesystem::is_regular_file(path, ec)) return GetRVAProgramMessage(rvpm_file_NotRegular);
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
     return u"Файл повреждён или имеет формат, который программа не читает.";
@@ -651,6 +654,10 @@ void TMainForm::InstallFileErrorDetails() {
   };
   rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
                                    int) {
+    FFileContext = FileName;
+    FLastFileError.clear();
+  };
+  rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
     FFileContext = FileName;
     FLastFileError.clear();
   };

@@ -124,16 +124,16 @@ TEST(RTFBuildListsTest, SymbolFontBulletsAndLevelSeparatorsAreKept) {
   } const cases[] = {
       // the font the level names is not in the table: the byte in the Western code page
       {"unnamed font", "", "\\levelnfc23\\f7{\\leveltext\\'01\\u61589 ?;}\\fi-360\\li720", u"\u2022", u"Arial"},
-      {"Symbol", "{\\f3\\fcharset2 Symbol;}", "\\levelnfc23\\f3{\\leveltext\\'01\\u-3913 ?;}\\fi-360\\li720",
-       u"\u2022", u"Arial"},
+      {"Symbol", "{\\f3\\fcharset2 Symbol;}", "\\levelnfc23\\f3{\\leveltext\\'01\\u-3913 ?;}\\fi-360\\li720", u"\u2022",
+       u"Arial"},
       {"Wingdings", "{\\f4\\fcharset2 Wingdings;}", "\\levelnfc23\\f4{\\leveltext\\'01\\u61607 ?;}\\fi-360\\li720",
        u"\u25AA", u"Arial"},
       {"a real character stays", "", "\\levelnfc23{\\leveltext\\'01\\u8226 ?;}\\fi-360\\li720", u"\u2022", u"Arial"},
       // a heading number at the text's own start: the tab the level gives becomes a space
       {"tab without room", "", "\\levelnfc0\\levelfollow0{\\leveltext\\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0",
        u"%s ", u"Arial"},
-      {"space", "", "\\levelnfc0\\levelfollow1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720",
-       u"%s. ", u"Arial"},
+      {"space", "", "\\levelnfc0\\levelfollow1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720", u"%s. ",
+       u"Arial"},
       {"tab with room", "", "\\levelnfc0\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720",
        u"%s.", u"Arial"},
       {"nothing", "", "\\levelnfc0\\levelfollow2{\\leveltext\\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0", u"%s",
