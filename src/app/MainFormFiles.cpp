@@ -70,7 +70,8 @@ bool LooksLikeUtf8(const std::string& Bytes) {
 }
 
 // Whether Bytes are no text in any encoding the text loader reads: a NUL byte (UTF-16 was told
-// apart before), or control characters that no text holds making more than one byte in a hundred.
+// apart before), or control characters that no text holds making more than one byte in a hundred
+// (and more than a few: a short text with a stray one is still text).
 bool LooksBinary(const std::string& Bytes) {
   std::size_t controls = 0;
   for (char ch : Bytes) {
@@ -78,7 +79,7 @@ bool LooksBinary(const std::string& Bytes) {
     if (c == 0) return true;
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A && c != 0x1B) ++controls;
   }
-  return controls > Bytes.size() / 100;
+  return controls > std::max<std::size_t>(Bytes.size() / 100, 8);
 }
 
 // The same for what the loader takes for UTF-16 (an even size and a NUL among the first bytes):

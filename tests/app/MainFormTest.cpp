@@ -390,7 +390,7 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   std::string odd("abc\0def", 7);
   std::string controls;
   for (int i = 0; i < 200; ++i) controls += std::string("ab\x01\x02\x03", 5);
-  const std::string text = "page one\fpage two\n";
+  const std::string text = "page one\fpage two\x01\n";  // a stray control character is still text
   Write(dir / "program.txt", elf);
   Write(dir / "odd.txt", odd);
   Write(dir / "controls.txt", controls);
