@@ -27,6 +27,7 @@
 #include "platform/base/Classes.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"

@@ -146,7 +146,7 @@ int TRVRTFReaderProperties::MarkerFontIndex97(const TRVRTFListLevel97& RTFLevel)
 
 void TRVRTFReaderProperties::AssignLevelFromRTF97(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel) {
   Level->ListType = rvrtfreadlists_detail::ListTypeOf(RTFLevel.FListType);
-  Level->FormatString = LevelFormat97(RTFLevel, true);
+  Level->FormatString = LevelFormat97(RTFLevel, /*Stored=*/true);
   Level->MarkerAlignment = rvrtfreadlists_detail::MarkerAlignmentOf(RTFLevel.FAlignment);
   TRVMarkerFont* font = Level->GetFont();
   if (const TRVRTFFont* f = MarkerFontOf(MarkerFontIndex97(RTFLevel))) {
@@ -183,8 +183,8 @@ bool TRVRTFReaderProperties::IsSameList97(TRVListInfo* Style, TRVRTFList97& List
     if (font->Style != rl.FFontStyle || font->Color != rl.FColor || font->GetSize() != rl.FFontSize) return false;
     const TRVRTFFont* f = MarkerFontOf(MarkerFontIndex97(rl));
     if (f && LowerCaseUnicode(font->Name) != LowerCaseUnicode(f->Name)) return false;
-    if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) && l->FormatString != LevelFormat97(rl, true) &&
-        l->FormatString != LevelFormat97(rl, false))
+    if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) &&
+        l->FormatString != LevelFormat97(rl, /*Stored=*/true) && l->FormatString != LevelFormat97(rl, /*Stored=*/false))
       return false;
   }
   return true;
