@@ -198,6 +198,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
   OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
 
+  InstallDocumentFormats();
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
@@ -544,9 +545,9 @@ void TMainForm::OpenDocument(TObject*) {
 // ---- the command line -------------------------------------------------------------------------
 
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
-  // A file that is not there or cannot be read is told before anything changes: the tab keeps
-  // its document.
-  if (DetectFileType(Path) == dftNone) {
+  // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
+  // before anything changes: the tab keeps its document.
+  if (const int type = DetectFileType(Path); type == dftNone || type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
@@ -615,6 +616,7 @@ UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   if (!std::filesystem::exists(path, ec)) return GetRVAProgramMessage(rvpm_file_NoSuchFile);
   if (std::filesystem::is_directory(path, ec)) return GetRVAProgramMessage(rvpm_file_IsFolder);
+  if (!std::filesystem::is_regular_file(path, ec)) return GetRVAProgramMessage(rvpm_file_NotRegular);
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
     return GetRVAProgramMessage(rvpm_file_Damaged);
@@ -666,6 +668,10 @@ void TMainForm::InstallFileErrorDetails() {
   };
   rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
                                    int) {
+    FFileContext = FileName;
+    FLastFileError.clear();
+  };
+  rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
     FFileContext = FileName;
     FLastFileError.clear();
   };

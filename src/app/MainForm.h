@@ -24,6 +24,7 @@
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAPlugins.h"
 #include "ui/companions/RVRulerBase.h"
 
 class TBasicAction;
@@ -72,14 +73,17 @@ class TSRVImageSet;
 class TCustomAction;
 class TFontInfo;
 
-// The document types DetectFileType tells by a file's first four bytes.
+// The document types DetectFileType tells by a file's first bytes.
 enum : int {
-  dftNone = 0,  // missing or unreadable
-  dftOle = 1,   // D0 CF 11 E0: an OLE compound file
-  dftZip = 2,   // 50 4B 03 04: a ZIP package
-  dftRtf = 3,   // "{\rt"
-  dftRvf = 4,   // "-8 1"
-  dftText = 5,  // anything else, or shorter than four bytes
+  dftNone = 0,        // missing or unreadable
+  dftOle = 1,         // D0 CF 11 E0: an OLE compound file
+  dftZip = 2,         // 50 4B 03 04: a ZIP package
+  dftRtf = 3,         // "{\rt"
+  dftRvf = 4,         // "-8 1"
+  dftText = 5,        // anything else, or shorter than four bytes
+  dftHtml = 6,        // a doctype or an <html> element first (after a byte-order mark and blanks)
+  dftXml = 7,         // the root element of the program's XML documents
+  dftNotRegular = 8,  // a device, a pipe, a socket: never opened, so never waited on
 };
 int DetectFileType(const UnicodeString& FileName);
 
@@ -141,6 +145,22 @@ class TMainForm : public TMainWindowForm {
   void BuildFileFilters();
   // The 1-based position of the PDF entry among the custom filters of Export.
   int PdfExportFilterIndex() const { return FPdfExportFilterIndex; }
+  // Gives the control panel the program's own XML and HTML readers (the Open dialog lists them,
+  // documents read through them are saved back in their format).
+  void InstallDocumentFormats();
+  // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
+  // styles), in pieces, with the progress bar and the file named in the status bar.
+  void AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
+                       const UnicodeString& FileName);
+  // The memory the next text file may take, in bytes (the machine's available memory unless a
+  // test says otherwise); a text file whose reading would need more is refused.
+  std::function<std::int64_t()> AvailableMemory;
+  static constexpr std::int64_t TextMemoryFactor = 12;
+  // A text file of LargeTextBytes or more is added to its document in pieces of about
+  // TextPieceChars characters, split at line ends, the status bar's progress bar showing the
+  // share done.
+  std::size_t LargeTextBytes = std::size_t{4} << 20;
+  std::size_t TextPieceChars = std::size_t{1} << 20;
   // Why the last custom file operation failed (empty when it did not, or the loader said
   // nothing more).
   const UnicodeString& LastFileError() const { return FLastFileError; }
@@ -376,6 +396,13 @@ class TMainForm : public TMainWindowForm {
   // the live-spelling workers.
   std::atomic<bool> FDictionariesLoaded{false};
   int FPdfExportFilterIndex = 0;
+  // The export converter of each pair of the Save As and Export custom filters (1-based pair
+  // k at k - 1; -1 for the PDF pair); the converters whose format a built-in entry writes follow
+  // the listed ones, reached only by documents they opened.
+  std::vector<int> FSaveFilterConverters;
+  // The program's own XML and HTML readers (and the XML writer) on the control panel.
+  std::unique_ptr<TRVXMLComponent> FXMLComponent;
+  std::unique_ptr<TRVHTMLComponent> FHTMLComponent;
   UnicodeString FLastFileError;
   // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).
   bool FOpenedAsUtf8 = false;

@@ -3,8 +3,10 @@
 // start, the close questions, export routing, and the style templates of a new document.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "platform/base/Classes.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
@@ -114,6 +117,33 @@ TEST(DetectFileType, TellsTheKindByTheFirstFourBytes) {
   }
   EXPECT_EQ(DetectFileType(U(dir / "missing.rtf")), dftNone);
   EXPECT_EQ(DetectFileType(U(dir)), dftNone) << "a folder is nothing to load";
+}
+
+// Markup is told by what it opens with, whatever the name: a page by its doctype or <html>
+// element, the program's XML by its root element, after a byte-order mark, blanks, the XML
+// declaration and comments. Anything else stays text.
+TEST(DetectFileType, TellsTheProgramsHtmlAndXmlByTheirFirstElement) {
+  const fs::path dir = Fresh("detect_markup");
+  struct {
+    const char* Name;
+    std::string Bytes;
+    int Type;
+  } const cases[] = {
+      {"page.txt", "\xEF\xBB\xBF \n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">\n<html>", dftHtml},
+      {"xhtml.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+       dftHtml},
+      {"upper.doc", "\t<HTML><HEAD>", dftHtml},
+      {"lower.htm", "<!doctype html><p>", dftHtml},
+      {"doc.txt", "<?xml version=\"1.0\"?>\n<!-- written by us -->\n<rvxml version=\"1.0\">", dftXml},
+      {"other.xml", "<?xml version=\"1.0\"?><note>hello</note>", dftText},
+      {"htmlx.txt", "<htmlx> is no element of a page", dftText},
+      {"unclosed.txt", "<!-- <html>", dftText},
+      {"prose.html", "A page about <html> elements", dftText},
+  };
+  for (const auto& c : cases) {
+    Write(dir / c.Name, c.Bytes);
+    EXPECT_EQ(DetectFileType(U(dir / c.Name)), c.Type) << c.Name;
+  }
 }
 
 TEST(TabImages, FollowTheFormatAndTheModifiedState) {
@@ -327,6 +357,331 @@ TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
+// Every road into a tab (the command line, a hand-over, the Open dialog with the entry for all
+// documents or a built-in one) refuses what is not a regular file at once, naming the file and
+// the reason; a pipe is never waited on and a device never read.
+TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
+  const fs::path dir = Fresh("not_regular");
+  const fs::path fifo = dir / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotRegular, Form->RVAControlPanel1);
+  std::vector<int> openIndexes;
+  {
+    std::vector<int> mapping;
+    GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                  nullptr);
+    openIndexes.push_back(Form->rvActionOpen1->LastFilterIndex);  // all documents
+    for (std::size_t i = 0; i < mapping.size(); ++i)
+      if (mapping[i] == ffiTextAuto) openIndexes.push_back(static_cast<int>(i) + 1);
+  }
+  ASSERT_EQ(openIndexes.size(), 2u);
+  struct Road {
+    const char* Name;
+    fs::path File;
+    std::function<void()> Go;
+  };
+  const std::vector<Road> roads = {
+      {"command line fifo", fifo,
+       [&] {
+         std::vector<UnicodeString> a{u"prog", U(fifo)};
+         Form->ParseCMD(&a);
+       }},
+      {"hand-over fifo", fifo,
+       [&] {
+         Form->WMCopyData({u"prog", U(fifo)});
+       }},
+      {"command line device", "/dev/zero",
+       [&] {
+         std::vector<UnicodeString> a{u"prog", u"/dev/zero"};
+         Form->ParseCMD(&a);
+       }},
+      {"hand-over device", "/dev/zero",
+       [&] {
+         Form->WMCopyData({u"prog", u"/dev/zero"});
+       }},
+      {"open dialog, all documents", fifo,
+       [&] {
+         FileDialogHook = [&](TFileDialogRequest& r) {
+           r.FileName = U(fifo);
+           r.FilterIndex = openIndexes[0];
+           return true;
+         };
+         Form->OpenDocument(Form.get());
+       }},
+      {"open dialog, text", "/dev/zero",
+       [&] {
+         FileDialogHook = [&](TFileDialogRequest& r) {
+           r.FileName = u"/dev/zero";
+           r.FilterIndex = openIndexes[1];
+           return true;
+         };
+         Form->OpenDocument(Form.get());
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.Name);
+    boxes.Texts.clear();
+    const auto start = std::chrono::steady_clock::now();
+    road.Go();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(road.File.string()), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(Form->TabCount(), 1);
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+  }
+  FileDialogHook = nullptr;
+}
+
+// A file that is no text (NUL bytes, or control characters no text holds) is refused, named,
+// rather than shown as pages of stray characters; text with a form feed or two still opens.
+TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
+  const fs::path dir = Fresh("binary");
+  std::string elf(
+      "\x7F"
+      "ELF\x02\x01\x01",
+      7);
+  elf += std::string(57, '\0') + "text after the header";
+  if (elf.size() % 2) elf += '\0';
+  std::string odd("abc\0def", 7);
+  std::string controls;
+  for (int i = 0; i < 200; ++i) controls += std::string("ab\x01\x02\x03", 5);
+  const std::string text = "page one\fpage two\x01\n";  // a stray control character is still text
+  Write(dir / "program.txt", elf);
+  Write(dir / "odd.txt", odd);
+  Write(dir / "controls.txt", controls);
+  Write(dir / "pages.txt", text);
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
+  for (const char* name : {"program.txt", "odd.txt", "controls.txt"}) {
+    SCOPED_TRACE(name);
+    boxes.Texts.clear();
+    Form->WMCopyData({u"prog", U(dir / name)});
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find((dir / name).string()), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(Form->TabCount(), 1);
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+  }
+  boxes.Texts.clear();
+  Form->WMCopyData({u"prog", U(dir / "pages.txt")});
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  EXPECT_EQ(Form->TabCount(), 2);
+}
+
+// A text file that would need more memory than there is is refused before it is read, with the
+// sizes; one within the bound (TextMemoryFactor times its size) opens.
+TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
+  const fs::path dir = Fresh("too_large");
+  Write(dir / "big.txt", std::string(100000, 'a') + "\n");
+  Write(dir / "small.txt", "small\n");
+  Form->AvailableMemory = [] { return std::int64_t{1} << 20; };
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  Form->WMCopyData({u"prog", U(dir / "big.txt")});
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find((dir / "big.txt").string()), std::string::npos);
+  const UnicodeString reason = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Form->RVAControlPanel1), {2, 1});
+  EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];
+  EXPECT_EQ(Form->TabCount(), 1);
+  boxes.Texts.clear();
+  Form->WMCopyData({u"prog", U(dir / "small.txt")});
+  EXPECT_TRUE(boxes.Texts.empty());
+  EXPECT_EQ(Form->TabCount(), 1) << "the untouched first tab took it";
+  EXPECT_EQ(DocText(Tab(0)), "small");
+}
+
+// A large text file is added in pieces with its progress shown; the document is the one the
+// loaders make of the whole text at once (pieces split at line ends of every kind, empty lines,
+// the last line break, each encoding).
+TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
+  const fs::path dir = Fresh("pieces");
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+  } const cases[] = {
+      {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n"},
+      {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break"},
+      {"utf8.txt", "Привет, мир\nzweite Zeile äöü\nдва\n"},
+      {"utf16.txt", std::string("\xFF\xFE"
+                                "a\0b\0\n\0c\0\r\0\n\0d\0",
+                                16)},
+  };
+  for (const Case& c : cases) Write(dir / c.Name, c.Bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->LargeTextBytes = std::size_t{4} << 20;
+    Form->WMCopyData({u"prog", U(dir / c.Name)});
+    const int whole = Form->TabCount() - 1;
+    Form->LargeTextBytes = 0;
+    Form->TextPieceChars = 3;
+    Form->WMCopyData({u"prog", U(dir / c.Name)});
+    const int pieces = Form->TabCount() - 1;
+    ASSERT_NE(whole, pieces);
+    EXPECT_EQ(DocText(Tab(pieces)), DocText(Tab(whole)));
+    EXPECT_EQ(Tab(pieces)->GetItemCount(), Tab(whole)->GetItemCount());
+    EXPECT_EQ(Info(pieces)->FileFormat, Info(whole)->FileFormat);
+    EXPECT_EQ(Info(pieces)->CodePage, Info(whole)->CodePage);
+    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+  }
+}
+
+// Pages and XML documents the program wrote open as documents through its HTML importer and XML
+// reader (the Open dialog lists both), and Save writes them back in their format.
+TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInTheirFormat) {
+  const fs::path dir = Fresh("markup");
+  {
+    std::vector<int> mapping;
+    GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                  nullptr);
+    EXPECT_EQ(std::count(mapping.begin(), mapping.end(), ffiHTML), 1);
+    EXPECT_EQ(std::count(mapping.begin(), mapping.end(), ffiXML), 1);
+  }
+  Tab(0)->InsertText(u"Привет from the page", /*CaretBefore=*/false);
+  struct Case {
+    const char* Name;
+    TrvFileSaveFilter Format;
+    const char* Start;
+  } const cases[] = {{"page.html", ffeHTMLCSS, "<"}, {"page.xml", ffeXML, "<?xml"}};
+  TBoxes& boxes = *Boxes;
+  for (const Case& c : cases)
+    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, /*Defined=*/true, /*SaveNow=*/true,
+                                    /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  boxes.Texts.clear();
+  std::vector<UnicodeString> args{u"prog", U(dir / "page.html"), U(dir / "page.xml")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  ASSERT_EQ(Form->TabCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    EXPECT_NE(DocText(Tab(i)).find("Привет from the page"), std::string::npos) << DocText(Tab(i));
+    EXPECT_EQ(DocText(Tab(i)).find('<'), std::string::npos) << "markup shown as text: " << DocText(Tab(i));
+    EXPECT_EQ(Info(i)->FileFormat, c.Format);
+    Tab(i)->InsertText(u"Again. ", /*CaretBefore=*/false);
+    Tab(i)->SetModified(/*Value=*/true);
+    ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/false));
+    const std::string saved = ReadAll(dir / c.Name);
+    EXPECT_EQ(saved.find(c.Start), saved.find_first_not_of("\xEF\xBB\xBF \r\n")) << saved.substr(0, 80);
+    EXPECT_NE(saved.find("Again."), std::string::npos);
+  }
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+}
+
+// The lost-format question is asked once per document and format: not again at the next Save or
+// at the close question's Yes, and not for the format a document was read from.
+TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
+  const fs::path dir = Fresh("lost_format");
+  std::vector<int> mapping;
+  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(dir / "typed.rtf");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
+    return true;
+  };
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  boxes.Answers = {IDYES};
+  Tab(0)->InsertText(u"typed", /*CaretBefore=*/false);
+  ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0)));
+  EXPECT_EQ(boxes.Texts.size(), 1u) << "asked when the document first goes to RTF";
+  Tab(0)->InsertText(u" more", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  Tab(0)->InsertText(u" and more", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  boxes.Answers = {IDYES};  // the close question
+  EXPECT_TRUE(Form->rvActionSave1->CanCloseDoc(Tab(0)));
+  EXPECT_EQ(boxes.Texts.size(), 2u) << "only the close question besides the first";
+  EXPECT_NE(ReadAll(dir / "typed.rtf").find("and more"), std::string::npos);
+  // A document read from RTF is saved back as RTF without the question.
+  Write(dir / "read.rtf", RtfDoc);
+  boxes.Texts.clear();
+  Form->WMCopyData({u"prog", U(dir / "read.rtf")});
+  ASSERT_EQ(Form->TabCount(), 2);
+  Tab(1)->InsertText(u"Edited. ", /*CaretBefore=*/false);
+  Tab(1)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  EXPECT_NE(ReadAll(dir / "read.rtf").find("Edited."), std::string::npos);
+  FileDialogHook = nullptr;
+}
+
+// Export lists each format once (the converters' after the built-in entries, without the ones
+// the program writes itself), PDF after the converters' entries; a name whose extension names
+// another format than the chosen entry is written in the chosen format under the right extension.
+TEST_F(MainFormFixture, ExportListsEachFormatOnceAndCorrectsAnExtensionNamingAnotherFormat) {
+  const fs::path dir = Fresh("export_list");
+  fs::create_directories(dir / "user/tavrelopad");
+  const std::string lib = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_normal.so";
+  std::ofstream(dir / "user/tavrelopad/text-converters.ini")
+      << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << lib << "\nExtensions=doc\n"
+      << "[Export\\PlainDocX]\nName=Plain DOCX\nPath=" << lib << "\nExtensions=docx\n"
+      << "[Export\\PlainOdt]\nName=Plain ODT\nPath=" << lib << "\nExtensions=odt\n";
+  {
+    const TScopedEnv home("XDG_CONFIG_HOME", (dir / "user").c_str()), dirs("XDG_CONFIG_DIRS", (dir / "none").c_str());
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+  }
+  ASSERT_EQ(Form->rvc->ExportConverters()->Count(), 3);
+  std::vector<UnicodeString> pdfs;
+  Form->ExportToPdf = [&](TStream*, const UnicodeString& FileName) {
+    pdfs.push_back(FileName);
+    return true;
+  };
+  Form->BuildFileFilters();
+  std::vector<TFileDialogRequest> asked;
+  std::vector<std::pair<fs::path, int>> answers;
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    asked.push_back(r);
+    if (answers.empty()) return false;
+    r.FileName = U(answers.front().first);
+    r.FilterIndex = answers.front().second;
+    answers.erase(answers.begin());
+    return true;
+  };
+  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  ASSERT_EQ(asked.size(), 1u);
+  // The entries' patterns, one per entry.
+  std::vector<std::string> patterns;
+  {
+    const std::string f = UnicodeToUtf8(asked[0].Filter);
+    std::size_t start = 0;
+    for (int part = 0; start <= f.size(); ++part) {
+      std::size_t end = f.find('|', start);
+      if (end == std::string::npos) end = f.size();
+      if (part % 2 == 1) patterns.push_back(f.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  for (const char* p : {"*.doc", "*.docx", "*.odt", "*.pdf", "*.rtf"})
+    EXPECT_EQ(std::count(patterns.begin(), patterns.end(), p), 1) << p << " in " << UnicodeToUtf8(asked[0].Filter);
+  ASSERT_FALSE(patterns.empty());
+  EXPECT_EQ(patterns.back(), "*.pdf") << "PDF follows the converters' entries";
+  const int pdfEntry = static_cast<int>(patterns.size());
+  const int odtEntry = static_cast<int>(std::find(patterns.begin(), patterns.end(), "*.odt") - patterns.begin()) + 1;
+  // A name ending .odt with the PDF entry chosen is a PDF named .pdf; one ending .pdf with the
+  // ODT entry chosen is written by the ODT converter under .odt.
+  Tab(0)->InsertText(u"exported", /*CaretBefore=*/false);
+  answers = {{dir / "report.odt", pdfEntry}};
+  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(pdfs[0], U(dir / "report.pdf"));
+  answers = {{dir / "report.pdf", odtEntry}};
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  EXPECT_EQ(pdfs.size(), 1u);
+  EXPECT_NE(ReadAll(dir / "report.odt").find("exported"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "report.pdf"));
+  FileDialogHook = nullptr;
+}
+
 TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   const fs::path dir = Fresh("content");
   Write(dir / "report.doc", RtfDoc);
@@ -336,12 +691,11 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   ASSERT_TRUE(Form->ParseCMD(&args));
   EXPECT_EQ(Info(0)->FileFormat, ffeRTF);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
-  // Saved back as RTF, under its own name.
+  // Saved back as RTF, under its own name, without asking whether RTF may lose anything: the
+  // document was read from RTF.
   Tab(0)->InsertText(u"More. ", /*CaretBefore=*/false);
-  boxes.Answers = {IDYES};  // the question whether RTF may lose anything
   Form->rvActionSave1->ExecuteTarget(Tab(0));
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  boxes.Texts.clear();
+  ASSERT_EQ(boxes.Texts.size(), 0u);
   EXPECT_EQ(ReadAll(dir / "report.doc").rfind("{\\rtf", 0), 0u);
   EXPECT_NE(ReadAll(dir / "report.doc").find("More."), std::string::npos);
   if (std::system("command -v file > /dev/null") == 0) {

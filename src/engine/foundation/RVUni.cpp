@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/foundation/RVError.h"
 #include "platform/base/NLS.h"
@@ -129,6 +130,28 @@ bool TryUnicodeToAnsiCP(TRVCodePage codePage, const TRVUnicodeString& s, TRVRawB
   if (!UnicodeToCodePage(codePage, WC_NO_BEST_FIT_CHARS | WC_COMPOSITECHECK, s, out, "?",
                          &usedDefault)) return false;
   return !usedDefault;
+}
+
+std::size_t CountUnmappableCharacters(TRVCodePage codePage, std::u16string_view s) {
+  // Each distinct character is tried once; plain ASCII is held by every code page offered.
+  std::unordered_map<std::u16string_view, bool> held;
+  std::size_t lost = 0;
+  const TRVUnicodeString text(s);  // zero-terminated for the character stepping
+  const WideChar* p = text.c_str();
+  const WideChar* const end = p + text.size();
+  TRVRawByteString bytes;
+  while (p < end) {
+    const WideChar* next = CharNextW(p);
+    if (next <= p || next > end) next = p + 1;
+    const std::u16string_view one(p, static_cast<std::size_t>(next - p));
+    if (one.size() > 1 || one[0] >= 0x80) {
+      auto it = held.find(one);
+      if (it == held.end()) it = held.emplace(one, TryUnicodeToAnsiCP(codePage, TRVUnicodeString(one), bytes)).first;
+      if (!it->second) ++lost;
+    }
+    p = next;
+  }
+  return lost;
 }
 
 TRVUnicodeString KeyboardAnsiToUnicode(const TRVRawByteString& s) {

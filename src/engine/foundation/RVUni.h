@@ -61,6 +61,10 @@ TRVUnicodeString AnsiToUnicodeCP(TRVCodePage codePage, std::string_view s);
 TRVRawByteString UnicodeToAnsiCP(TRVCodePage codePage, std::u16string_view s);
 // True only when every character was mapped exactly (no best fit, no default character).
 bool TryUnicodeToAnsiCP(TRVCodePage codePage, const TRVUnicodeString& s, TRVRawByteString& out);
+// How many characters of s the code page cannot hold exactly (a character with the combining
+// marks that follow it counts once): written in it, each becomes "?" or a look-alike. Every
+// character beyond ASCII when the code page cannot be converted at all.
+std::size_t CountUnmappableCharacters(TRVCodePage codePage, std::u16string_view s);
 TRVUnicodeString KeyboardAnsiToUnicode(const TRVRawByteString& s);
 // Each byte b becomes U+F000 + b.
 TRVUnicodeString AnsiToSymbolUnicode(const TRVRawByteString& s);

@@ -18,6 +18,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
+#include "formats/html/RVHtmlFile.h"
 #include "formats/html/RVHtmlImportState.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
@@ -126,6 +127,11 @@ bool TRvHtmlImporter::LoadFromFile(const TRVUnicodeString& FileName, TCustomViro
   ViroZere = oldViewer;
   BasePath = oldBasePath;
   return ok;
+}
+
+bool RVLoadHTMLFile(const UnicodeString& FileName, TCustomViroZere* RV) {
+  TRvHtmlImporter importer(nullptr);
+  return importer.LoadFromFile(FileName, RV);
 }
 
 TRVUnicodeString TRvHtmlImporter::LocalFileOf(const TRVUnicodeString& Location) const {

@@ -370,6 +370,12 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int GetOldStyleListNo(const class TRVRTFMarkerProperties* MarkerProps);
   // The font-table entry of a marker font (entry 0 for an index outside the table); nil for none.
   const class TRVRTFFont* MarkerFontOf(int FontIndex) const;
+  // A level's marker text as the style sheet keeps it: symbol-font marks read as the characters
+  // they stand for (MarkerSymbolsRead97: true when there was one), the level's separator kept;
+  // and the font of its marker (the first text font for a mark read so).
+  bool MarkerSymbolsRead97(TRVUnicodeString& Format, int FontIndex) const;
+  TRVUnicodeString LevelFormat97(const class TRVRTFListLevel97& RTFLevel, bool Stored) const;
+  int MarkerFontIndex97(const class TRVRTFListLevel97& RTFLevel) const;
 
  public:
   // ==== pictures (RVRTFReadPictures.cpp) ====

@@ -8,6 +8,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/foundation/RVStrFuncs.h"
+#include "engine/foundation/RVUni.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVRTFDocTables.h"
@@ -60,7 +61,70 @@ TRVUnicodeString MakeLevelFormat97(const TRVUnicodeString& Text, bool Stored) {
 
 bool IsNumberedOrBullet(TRVListType t) { return t == rvlstBullet || (t >= rvlstDecimal && t <= rvlstUpperRoman); }
 
+bool IsSymbolFont(const TRVUnicodeString& Name) {
+  for (const char16_t* s : {u"symbol", u"wingdings", u"wingdings 2", u"wingdings 3", u"webdings"})
+    if (LowerCaseUnicode(Name) == s) return true;
+  return false;
+}
+
+// A character of a symbol font as written in the private use area (the font's byte B as
+// U+F000 + B): the character it shows for the marks lists use, 0 for the others. A font the
+// file does not name (or a text font) is read as writers of such levels mean it: the byte in the
+// Western code page, where 95 is the bullet.
+char16_t SymbolFontCharacter(const TRVUnicodeString& FontName, bool FontNamed, char16_t C) {
+  if (C < 0xF020 || C > 0xF0FF) return 0;
+  const auto byte = static_cast<unsigned char>(C - 0xF000);
+  struct TMap {
+    unsigned char Byte;
+    char16_t Char;
+  };
+  static constexpr TMap Symbol[] = {{0xB7, 0x2022}, {0xA7, 0x2663}, {0xA8, 0x2666}, {0xA9, 0x2665}, {0xAA, 0x2660},
+                                    {0x2D, 0x2212}, {0xAE, 0x2192}, {0xDE, 0x21D2}, {0xE0, 0x25CA}};
+  static constexpr TMap Wingdings[] = {{0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x6F, 0x25A1}, {0x71, 0x2751}, {0x75, 0x25C6},
+                                       {0x76, 0x2756}, {0x9F, 0x2022}, {0xA7, 0x25AA}, {0xA8, 0x25FB}, {0xD8, 0x27A2},
+                                       {0xE8, 0x2794}, {0xFB, 0x2717}, {0xFC, 0x2713}};
+  const auto find = [byte](const auto& Table) -> char16_t {
+    for (const TMap& m : Table)
+      if (m.Byte == byte) return m.Char;
+    return 0;
+  };
+  const TRVUnicodeString name = LowerCaseUnicode(FontName);
+  if (FontNamed && name == u"symbol") return find(Symbol);
+  if (FontNamed && name == u"wingdings") return find(Wingdings);
+  if (FontNamed && IsSymbolFont(FontName)) return 0;
+  if (byte < 0x80) return 0;
+  const TRVUnicodeString c = AnsiToUnicodeCP(1252, std::string(1, static_cast<char>(byte)));
+  return c.size() == 1 && c[0] >= 0xA0 && (c[0] < 0xE000 || c[0] > 0xF8FF) ? c[0] : 0;
+}
+
 }  // namespace rvrtfreadlists_detail
+
+bool TRVRTFReaderProperties::MarkerSymbolsRead97(TRVUnicodeString& Format, int FontIndex) const {
+  const TRVRTFFontList* fonts = RTFReader->FontTable();
+  const bool named = fonts && FontIndex >= 0 && FontIndex < fonts->Count();
+  const TRVRTFFont* f = MarkerFontOf(FontIndex);
+  bool any = false;
+  for (char16_t& c : Format)
+    if (const char16_t r = rvrtfreadlists_detail::SymbolFontCharacter(f ? f->Name : TRVUnicodeString(), named, c)) {
+      c = r;
+      any = true;
+    }
+  return any;
+}
+
+TRVUnicodeString TRVRTFReaderProperties::LevelFormat97(const TRVRTFListLevel97& RTFLevel, bool Stored) const {
+  TRVUnicodeString r = rvrtfreadlists_detail::MakeLevelFormat97(RTFLevel.FText, Stored);
+  MarkerSymbolsRead97(r, RTFLevel.FFontIndex);
+  // The text of the paragraph starts where its marker does: the separator the level gives (a
+  // space, or a tab that has no room) keeps the number off the text.
+  const bool noRoom =
+      RTFLevel.FFirstIndentTw >= 0 &&
+      (RTFLevel.FTabPosTw == -1000 || RTFLevel.FTabPosTw <= RTFLevel.FLeftIndentTw + RTFLevel.FFirstIndentTw);
+  const bool separated = !r.empty() && (r.back() == u' ' || r.back() == u'\t');
+  if (!r.empty() && !separated && (RTFLevel.FFollow == rtf_lf_Space || (RTFLevel.FFollow == rtf_lf_Tab && noRoom)))
+    r += u' ';
+  return r;
+}
 
 const TRVRTFFont* TRVRTFReaderProperties::MarkerFontOf(int FontIndex) const {
   const TRVRTFFontList* fonts = RTFReader->FontTable();
@@ -69,12 +133,23 @@ const TRVRTFFont* TRVRTFReaderProperties::MarkerFontOf(int FontIndex) const {
   return fonts->Get(FontIndex);
 }
 
+int TRVRTFReaderProperties::MarkerFontIndex97(const TRVRTFListLevel97& RTFLevel) const {
+  // A symbol font's mark read as the character it stands for is shown in the document's first
+  // text font, which has it; the symbol font may not.
+  TRVUnicodeString text = RTFLevel.FText;
+  const TRVRTFFontList* fonts = RTFReader->FontTable();
+  if (!fonts || !MarkerSymbolsRead97(text, RTFLevel.FFontIndex)) return RTFLevel.FFontIndex;
+  for (int i = 0; i < fonts->Count(); ++i)
+    if (!rvrtfreadlists_detail::IsSymbolFont(fonts->Get(i)->Name)) return i;
+  return RTFLevel.FFontIndex;
+}
+
 void TRVRTFReaderProperties::AssignLevelFromRTF97(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel) {
   Level->ListType = rvrtfreadlists_detail::ListTypeOf(RTFLevel.FListType);
-  Level->FormatString = rvrtfreadlists_detail::MakeLevelFormat97(RTFLevel.FText, true);
+  Level->FormatString = LevelFormat97(RTFLevel, /*Stored=*/true);
   Level->MarkerAlignment = rvrtfreadlists_detail::MarkerAlignmentOf(RTFLevel.FAlignment);
   TRVMarkerFont* font = Level->GetFont();
-  if (const TRVRTFFont* f = MarkerFontOf(RTFLevel.FFontIndex)) {
+  if (const TRVRTFFont* f = MarkerFontOf(MarkerFontIndex97(RTFLevel))) {
     font->Name = f->Name;
     font->Charset = f->Charset;
   }
@@ -106,11 +181,10 @@ bool TRVRTFReaderProperties::IsSameList97(TRVListInfo* Style, TRVRTFList97& List
     if (l->FirstIndent != first) return false;
     TRVMarkerFont* font = l->GetFont();
     if (font->Style != rl.FFontStyle || font->Color != rl.FColor || font->GetSize() != rl.FFontSize) return false;
-    const TRVRTFFont* f = MarkerFontOf(rl.FFontIndex);
+    const TRVRTFFont* f = MarkerFontOf(MarkerFontIndex97(rl));
     if (f && LowerCaseUnicode(font->Name) != LowerCaseUnicode(f->Name)) return false;
     if (rvrtfreadlists_detail::IsNumberedOrBullet(l->ListType) &&
-        l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, true) &&
-        l->FormatString != rvrtfreadlists_detail::MakeLevelFormat97(rl.FText, false))
+        l->FormatString != LevelFormat97(rl, /*Stored=*/true) && l->FormatString != LevelFormat97(rl, /*Stored=*/false))
       return false;
   }
   return true;

@@ -1,13 +1,14 @@
 #include "platform/base/Classes.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 // ---- TStream --------------------------------------------------------------------------------
 
@@ -188,6 +189,23 @@ bool ResolveFileName(const UnicodeString& fileName, UnicodeString& resolved) {
   resolved = Utf8ToUnicode(path);
   std::free(path);
   return true;
+}
+
+std::int64_t SystemAvailableMemory() {
+  // The kernel's own estimate: free memory and what the page cache can give back.
+  std::FILE* f = std::fopen("/proc/meminfo", "re");
+  if (!f) return -1;
+  char line[256];
+  std::int64_t r = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    long long kb = 0;
+    if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) {
+      r = static_cast<std::int64_t>(kb) * 1024;
+      break;
+    }
+  }
+  std::fclose(f);
+  return r;
 }
 
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream) {

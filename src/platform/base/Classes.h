@@ -133,6 +133,8 @@ bool DeleteFile(const UnicodeString& fileName);
 // position 0). False, with the stream emptied, for anything else: a missing or unreadable file, a
 // directory, a device, a FIFO or a socket (none of which is waited on) or a larger file.
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream);
+// The memory the system can give a program without swapping, in bytes; -1 when it does not say.
+std::int64_t SystemAvailableMemory();
 // The absolute name of an existing file or folder with every symbolic link, "." and ".." resolved;
 // false (resolved emptied) when there is no such file or folder.
 bool ResolveFileName(const UnicodeString& fileName, UnicodeString& resolved);

@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/GuiSession.h"
@@ -248,6 +249,56 @@ UnicodeString FileDialogDefaultSuffix(const UnicodeString& Filter, int FilterInd
   const UnicodeString ext = pattern.substr(2);
   if (ext.find_first_of(u"*?") != UnicodeString::npos) return DefaultExt;
   return ext;
+}
+
+namespace {
+
+UnicodeString LowerAsciiText(UnicodeString s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return s;
+}
+
+// The extensions (lower case, without the dot) that the "*.ext" patterns of one entry name.
+std::vector<UnicodeString> EntryExtensions(const UnicodeString& Patterns) {
+  std::vector<UnicodeString> r;
+  std::size_t start = 0;
+  while (start <= Patterns.size()) {
+    std::size_t end = Patterns.find(u';', start);
+    if (end == UnicodeString::npos) end = Patterns.size();
+    const UnicodeString p = Patterns.substr(start, end - start);
+    if (p.size() > 2 && p.compare(0, 2, u"*.") == 0 && p.find_first_of(u"*?", 2) == UnicodeString::npos)
+      r.push_back(LowerAsciiText(p.substr(2)));
+    start = end + 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+UnicodeString FileNameForFilterEntry(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName) {
+  const std::size_t slash = FileName.find_last_of(u"/\\");
+  const std::size_t dot = FileName.find_last_of(u'.');
+  if (dot == UnicodeString::npos || (slash != UnicodeString::npos && dot < slash) || dot + 1 >= FileName.size())
+    return FileName;
+  const UnicodeString ext = LowerAsciiText(FileName.substr(dot + 1));
+  // The entries' pattern lists are the odd parts of the bar-separated text.
+  std::vector<std::vector<UnicodeString>> entries;
+  std::size_t start = 0;
+  for (int part = 0; start <= Filter.size(); ++part) {
+    std::size_t end = Filter.find(u'|', start);
+    if (end == UnicodeString::npos) end = Filter.size();
+    if (part % 2 == 1) entries.push_back(EntryExtensions(Filter.substr(start, end - start)));
+    start = end + 1;
+  }
+  if (FilterIndex < 1 || FilterIndex > static_cast<int>(entries.size())) return FileName;
+  const auto names = [&](const std::vector<UnicodeString>& exts) {
+    return std::find(exts.begin(), exts.end(), ext) != exts.end();
+  };
+  const std::vector<UnicodeString>& chosen = entries[static_cast<std::size_t>(FilterIndex - 1)];
+  if (chosen.empty() || names(chosen)) return FileName;
+  if (std::none_of(entries.begin(), entries.end(), names)) return FileName;
+  return FileName.substr(0, dot + 1) + FileDialogDefaultSuffix(Filter, FilterIndex, chosen.front());
 }
 
 bool ExecuteFileDialog(TFileDialogRequest& Request) {

@@ -26,6 +26,7 @@
 #include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVStandardStyles.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
     RVAOfficeConverterFactory;
@@ -258,6 +259,62 @@ bool AskCodePage(TRVCodePage& CodePage, TRVAControlPanel* Panel, TCustomViroZere
   return true;
 }
 
+// The document's text as a text save writes it.
+UnicodeString DocumentText(TCustomViroZereEdit* Editor) {
+  TMemoryStream stream;
+  Editor->SaveTextToStreamW(UnicodeString(), &stream, 80, /*SelectionOnly=*/false, /*TextOnly=*/false);
+  UnicodeString text(static_cast<std::size_t>(stream.GetSize()) / 2, u'\0');
+  stream.SetPosition(0);
+  if (!text.empty()) stream.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size() * 2));
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+  return text;
+}
+
+// The code page a text save offers first: the system's ANSI code page when it holds the whole
+// text, else the first of the one-byte code pages, then of the others, that does; UTF-8 when
+// none does.
+TRVCodePage CodePageHolding(const UnicodeString& Text) {
+  static constexpr TRVCodePage Order[] = {1252, 1251, 1250, 1253, 1254, 1257, 1255, 1256,
+                                          1258, 874,  932,  936,  949,  950,  1361};
+  const TRVCodePage acp = GetACP();
+  if (CountUnmappableCharacters(acp, Text) == 0) return acp;
+  for (TRVCodePage cp : Order)
+    if (cp != acp && CountUnmappableCharacters(cp, Text) == 0) return cp;
+  return CP_UTF8;
+}
+
+// Before text is written in CodePage: when the code page cannot hold some of the document's
+// characters, the person is told how many and decides; false when the save is called off.
+bool AcceptCodePageLosses(const UnicodeString& Text, TRVCodePage CodePage, TRVAControlPanel* Panel) {
+  if (CodePage == 1200 || CodePage == CP_UTF8) return true;
+  const TRVCodePage cp = CodePage ? CodePage : GetACP();
+  const std::size_t lost = CountUnmappableCharacters(cp, Text);
+  if (lost == 0) return true;
+  UnicodeString name = IntToStr(static_cast<int>(cp));
+  for (const TRVACodePageEntry& e : RVACodePages)
+    if (static_cast<TRVCodePage>(e.CodePage) == cp) name = GetCodePageEntryText(e, Panel);
+  TNormalCursor normal;
+  const UnicodeString question =
+      RVAFormat(GetRVAProgramMessage(rvpm_txt_CharactersLost, Panel), {static_cast<long long>(lost), name});
+  return RVAMessageBoxProc(question, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNO | MB_ICONWARNING)) ==
+         IDYES;
+}
+
+// The save dialog of Save As and Export. A name whose extension names another entry's format
+// than the chosen one is given the chosen entry's extension; when a file of that name is there
+// already, the dialog comes again with it, so that replacing it is asked as for any other name.
+bool ExecuteSaveDialog(TFileDialogRequest& Request) {
+  if (!ExecuteFileDialog(Request)) return false;
+  while (true) {
+    const UnicodeString fixed = FileNameForFilterEntry(Request.Filter, Request.FilterIndex, Request.FileName);
+    if (fixed == Request.FileName) return true;
+    Request.FileName = fixed;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(UnicodeToUtf8(fixed)), ec)) return true;
+    if (!ExecuteFileDialog(Request)) return false;
+  }
+}
+
 // An HTML save's picture folder, the prefix the writer puts before the pictures' names, and the
 // removal of a folder made for this save that stayed empty.
 struct THTMLImages {
@@ -311,9 +368,11 @@ struct TConverterProgress {
 enum class TSaveOutcome { Written, Failed, Cancelled };
 
 // Writes the editor's document in one of the formats the save and export share. Text in an ANSI
-// code page asks for the code page when AskCodePage (CodePage is then replaced).
+// code page asks for the code page when AskCodePage (CodePage is then replaced), offering first
+// Hint (the code page the document came in) or else one that holds its text; a code page that
+// cannot hold every character is written only when the person agrees.
 TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileExportFilter Format,
-                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel) {
+                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel, TRVCodePage Hint = 0) {
   switch (Format) {
     case ffeRVF:
       return Editor->SaveRVF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
@@ -327,7 +386,10 @@ TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& Fil
     }
     case ffeTextUnicode: return Editor->SaveTextW(FileName, 80) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     case ffeTextANSI: {
-      if (Ask && !AskCodePage(CodePage, Panel, Editor)) return TSaveOutcome::Cancelled;
+      const UnicodeString text = DocumentText(Editor);
+      if (Ask && !AskCodePage(CodePage, Panel, Editor, Hint ? Hint : CodePageHolding(text)))
+        return TSaveOutcome::Cancelled;
+      if (!AcceptCodePageLosses(text, CodePage, Panel)) return TSaveOutcome::Cancelled;
       bool ok;
       if (CodePage == 1200)
         ok = Editor->SaveTextW(FileName, 80);
@@ -540,6 +602,17 @@ void TrvActionNew::Reset(TCustomViroZereEdit* Editor) {
   Editor->GetRVData()->DoStyleTemplatesChange();
 }
 
+namespace {
+
+// The lost-format answers belong to the document: another document in the editor is asked again.
+void ForgetLostFormatAnswers(TrvaDocumentInfo* Info) {
+  if (!Info) return;
+  Info->LFWarned = false;
+  Info->LFWAccepted.clear();
+}
+
+}  // namespace
+
 void TrvActionNew::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
@@ -550,6 +623,7 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
                      /*Defined=*/false,
                      /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return;
+  ForgetLostFormatAnswers(Save->GetDoc(Editor));
   ResetOne(Editor);
   AfterDocumentReplaced(Editor);
   Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
@@ -609,6 +683,18 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   TWaitCursor wait;
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
+  if (OnLoading) OnLoading(this, Editor, FileName);
+  // A device, a pipe or a socket is no document: reading one would wait, or never end. It is
+  // refused before anything changes (the custom operation checks the files it is given itself).
+  if (FileFormat != ffiCustom) {
+    std::error_code ec;
+    const std::filesystem::path path(UnicodeToUtf8(FileName));
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+      TNormalCursor normal;
+      ShowError(rvam_err_ErrorLoadingFile, Panel);
+      return false;
+    }
+  }
   // The code page is asked before anything changes: a cancelled question leaves the document
   // and its record as they were.
   TRVCodePage CodePage = 0;
@@ -617,6 +703,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     return false;
   }
   TrvActionNew* New = FindActionNew();
+  ForgetLostFormatAnswers(Save->GetDoc(Editor));
   Editor->ClearAll();
   if (New)
     New->Reset(Editor);
@@ -687,8 +774,10 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/true);
   Editor->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
   if (ok) {
+    // A document read from a format holds what that format keeps: saving it back in the same
+    // format is not asked about.
     Save->SetDocInfo(Editor, FileName, Remembered, Index, /*Defined=*/true, /*SaveNow=*/false,
-                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, CodePage);
+                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, CodePage);
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file.
@@ -1029,6 +1118,7 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
     Info->LFWarned = true;
     Info->LFWFileFormat = FileFormat;
     Info->LFWCustomFilterIndex = CustomFilterIndex;
+    Info->LFWAccepted.emplace_back(FileFormat, FileFormat == ffeCustom ? CustomFilterIndex : 0);
   }
   if (SaveNow)
     SaveDoc(i, NoLostFormatQuestion);
@@ -1043,6 +1133,9 @@ bool TrvActionSave::AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& A
   if (Info && Info->LFWarned && Info->LFWFileFormat == AFormat &&
       (AFormat != ffeCustom || Info->LFWCustomFilterIndex == Index))
     return true;
+  const std::pair<TrvFileSaveFilter, int> key(AFormat, AFormat == ffeCustom ? Index : 0);
+  if (Info && std::find(Info->LFWAccepted.begin(), Info->LFWAccepted.end(), key) != Info->LFWAccepted.end())
+    return true;
   TRVAControlPanel* Panel = GetControlPanel();
   const UnicodeString Text = Format(GetRVAMessage(rvam_LostFormat, Panel), {NameWithoutFolder(AFileName)});
   if (RVAMessageBoxProc(Text, GetRVAMessage(rvam_Confirm, Panel), static_cast<int>(MB_YESNO | MB_ICONQUESTION)) !=
@@ -1052,6 +1145,7 @@ bool TrvActionSave::AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& A
     Info->LFWarned = true;
     Info->LFWFileFormat = AFormat;
     Info->LFWCustomFilterIndex = Index;
+    Info->LFWAccepted.push_back(key);
   }
   return true;
 }
@@ -1060,6 +1154,9 @@ namespace {
 // The outcome of the last SaveDoc of each save action is read by save-as (a cancelled save puts
 // the previous record back).
 thread_local TSaveOutcome LastSaveOutcome = TSaveOutcome::Written;
+// The code page the document was in before save-as gave it a new record: offered first when the
+// new format asks for one.
+thread_local TRVCodePage SaveAsCodePageHint = 0;
 }  // namespace
 
 bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
@@ -1101,7 +1198,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
         case ffeTextANSI: {
           TRVCodePage cp = Info->CodePage;
           const bool Ask = Panel->UseTextCodePageDialog && cp == 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel);
+          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, SaveAsCodePageHint);
           if (Outcome == TSaveOutcome::Written) {
             if (cp == 1200) {
               Info->FileFormat = ffeTextUnicode;
@@ -1201,15 +1298,19 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
     if (const int k = GetFilterIndexOfSaveFormat(Mapping, Info->FileFormat, Info->CustomFilterIndex)) r.FilterIndex = k;
   }
   if (FilePathOf(r.FileName).empty()) r.InitialDir = InitialDir;
-  if (!ExecuteFileDialog(r)) return false;
+  if (!ExecuteSaveDialog(r)) return false;
   TrvFileExportFilter Format;
   int Index;
   GetSaveFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
   if (Format == ffeOfficeConverters) return false;  // no converters are offered here
   // A format the document's record has accepted already is not asked about again.
   if (!Save->AskLostFormat(Info, r.FileName, Format, Index)) return false;
+  SaveAsCodePageHint = 0;
+  if (Previous && Previous->FileFormat == ffeTextANSI) SaveAsCodePageHint = Previous->CodePage;
+  if (Previous && Previous->FileFormat == ffeTextUnicode) SaveAsCodePageHint = 1200;
   const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, /*Defined=*/true, /*SaveNow=*/true,
                                  /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  SaveAsCodePageHint = 0;
   if (LastSaveOutcome == TSaveOutcome::Cancelled) {
     TrvaDocumentInfo* Now = Save->Document(i);
     if (Previous) {
@@ -1220,6 +1321,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
       Now->LFWarned = Previous->LFWarned;
       Now->LFWFileFormat = Previous->LFWFileFormat;
       Now->LFWCustomFilterIndex = Previous->LFWCustomFilterIndex;
+      Now->LFWAccepted = Previous->LFWAccepted;
       Now->CodePage = Previous->CodePage;
     } else {
       Save->RemoveDoc(Editor);
@@ -1256,7 +1358,7 @@ void TrvActionExport::ExecuteTarget(TObject* Target) {
   r.FileName = NameWithoutExtension(FileName);
   if (FileName.empty()) r.InitialDir = InitialDir;
   r.ParentWindow = GetDialogParentHandle(Editor);
-  if (!ExecuteFileDialog(r)) return;
+  if (!ExecuteSaveDialog(r)) return;
   FLastFilterIndex = r.FilterIndex;
   TrvFileExportFilter Format;
   int Index;

@@ -116,10 +116,14 @@ class TrvaDocumentInfo {
   int CustomFilterIndex = 0;
   // The name is real (chosen or loaded); false for a new document and after a failed save.
   bool Defined = false;
-  // The lost-format warning was accepted for LFWFileFormat (and LFWCustomFilterIndex).
+  // The lost-format warning was accepted for LFWFileFormat (and LFWCustomFilterIndex), the last
+  // format it was accepted for.
   bool LFWarned = false;
   TrvFileSaveFilter LFWFileFormat = ffeRVF;
   int LFWCustomFilterIndex = 0;
+  // Every format (with its custom pair) the warning was accepted for, or the document was read
+  // from: none of them is asked about again for this document.
+  std::vector<std::pair<TrvFileSaveFilter, int>> LFWAccepted;
   // Code page of a text document (0: not chosen yet).
   TRVCodePage CodePage = 0;
 };
@@ -188,6 +192,8 @@ class TrvActionOpen : public TrvActionCustomNew {
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName,
                      TrvFileOpenFilter FileFormat, int CustomFilterIndex)>
       OnOpenFile;
+  // Raised when LoadFile starts on a file, before anything is checked or changed.
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);

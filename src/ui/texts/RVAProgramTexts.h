@@ -36,13 +36,23 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_cfg_TextOutput, rvpm_cfg_Metafile, rvpm_cfg_SkinFailed,
   // the main menu's own entries (Tools, Help)
   rvpm_menu_Options, rvpm_menu_HelpContents, rvpm_menu_CheckUpdates, rvpm_menu_About,
-  // why a file could not be read or written; the open dialog's entry for every format
+  // why a file could not be read or written
   rvpm_file_NoSuchFile, rvpm_file_IsFolder, rvpm_file_Damaged, rvpm_file_NoFolder, rvpm_file_NotWritten,
   rvpm_file_Unreadable, rvpm_file_NoReader, rvpm_file_ReaderFailed, rvpm_file_NotPrepared, rvpm_file_NoWriter,
-  rvpm_file_WriterFailed, rvpm_file_AllFormats
+  rvpm_file_WriterFailed,
+  // the question before text is saved in a code page that cannot hold all of it ("%d": how many
+  // characters, "%s": the code page)
+  rvpm_txt_CharactersLost,
+  // why a file cannot be opened as a document: not a regular file, not text, too large for the
+  // memory ("%d": the megabytes it needs, "%d": the megabytes available)
+  rvpm_file_NotRegular, rvpm_file_NotText, rvpm_file_TooLarge,
+  // the open dialog's entry of every document type the program reads
+  rvpm_flt_AllDocuments,
+  // the status bar while a large file is read ("%s": the file)
+  rvpm_file_Reading
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_AllFormats + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_Reading + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

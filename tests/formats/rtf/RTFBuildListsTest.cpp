@@ -110,3 +110,47 @@ TEST(RTFBuildListsTest, AListWithoutLevelsGivesItsMarkerNothing) {
             rtf_ec_OK);
   EXPECT_EQ(d.Text(), u"[-11]a\n[-11]b");
 }
+
+// Bullets other writers give in a symbol font's private-use codes (the font's byte B as
+// U+F000 + B) are read as the marks they stand for, shown in a text font; a level whose number
+// would touch the text keeps the separator the level gives.
+TEST(RTFBuildListsTest, SymbolFontBulletsAndLevelSeparatorsAreKept) {
+  struct Case {
+    const char* Name;
+    std::string Fonts;  // the font table's entries besides \f0
+    std::string Level;  // the list level
+    std::u16string Format;
+    std::u16string MarkerFont;
+  } const cases[] = {
+      // the font the level names is not in the table: the byte in the Western code page
+      {"unnamed font", "", "\\levelnfc23\\f7{\\leveltext\\'01\\u61589 ?;}\\fi-360\\li720", u"\u2022", u"Arial"},
+      {"Symbol", "{\\f3\\fcharset2 Symbol;}", "\\levelnfc23\\f3{\\leveltext\\'01\\u-3913 ?;}\\fi-360\\li720", u"\u2022",
+       u"Arial"},
+      {"Wingdings", "{\\f4\\fcharset2 Wingdings;}", "\\levelnfc23\\f4{\\leveltext\\'01\\u61607 ?;}\\fi-360\\li720",
+       u"\u25AA", u"Arial"},
+      {"a real character stays", "", "\\levelnfc23{\\leveltext\\'01\\u8226 ?;}\\fi-360\\li720", u"\u2022", u"Arial"},
+      // a heading number at the text's own start: the tab the level gives becomes a space
+      {"tab without room", "", "\\levelnfc0\\levelfollow0{\\leveltext\\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0",
+       u"%s ", u"Arial"},
+      {"space", "", "\\levelnfc0\\levelfollow1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720", u"%s. ",
+       u"Arial"},
+      {"tab with room", "", "\\levelnfc0\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720",
+       u"%s.", u"Arial"},
+      {"nothing", "", "\\levelnfc0\\levelfollow2{\\leveltext\\'01\\'00;}{\\levelnumbers\\'01;}\\fi0\\li0", u"%s",
+       u"Arial"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFDoc d;
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}" + c.Fonts + "}" +
+                            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel" + c.Level + "}\\listid7}}" +
+                            "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}" +
+                            "\\pard\\ls1\\ilvl0 Quarterly Report\\par}";
+    ASSERT_EQ(d.Read(rtf), rtf_ec_OK);
+    const auto markers = Markers(d.Doc);
+    ASSERT_EQ(markers.size(), 1u);
+    TRVListLevel* level = d.Sheet.ListStyles()->Items(markers[0]->ListNo)->Levels()->Items(0);
+    EXPECT_EQ(level->FormatString, c.Format);
+    EXPECT_EQ(level->GetFont()->Name, c.MarkerFont);
+  }
+}

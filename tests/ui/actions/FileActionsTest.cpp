@@ -147,6 +147,29 @@ TEST_F(FileFilters, TheSaveDialogSuffixFollowsTheChosenEntry) {
   for (const Case& c : cases) EXPECT_EQ(FileDialogDefaultSuffix(f, c.Index, u"rvf"), c.Suffix) << c.Index;
 }
 
+// A name whose extension names another entry's format than the chosen one takes the chosen
+// entry's extension; names of no listed format, and those the chosen entry names, stay.
+TEST_F(FileFilters, ASaveNameNamingAnotherEntrysFormatTakesTheChosenEntrysExtension) {
+  const UnicodeString f =
+      u"RTF Files (*.rtf)|*.rtf|HTML (*.htm;*.html)|*.htm;*.html|ODT (*.odt)|*.odt|"
+      u"Portable Document Format|*.pdf|All|*.*";
+  struct Case {
+    const char16_t* Name;
+    int Index;
+    const char16_t* Result;
+  } cases[] = {
+      {u"/d/report.pdf", 3, u"/d/report.odt"},  // the name says PDF, the entry ODT
+      {u"/d/report.PDF", 1, u"/d/report.rtf"}, {u"/d/report.odt", 4, u"/d/report.pdf"},
+      {u"/d/page.html", 2, u"/d/page.html"},                                           // the entry's second pattern
+      {u"/d/page.htm", 2, u"/d/page.htm"},     {u"/d/report.v2", 3, u"/d/report.v2"},  // no format the list names
+      {u"/d/report", 3, u"/d/report"},         {u"/d.pdf/report", 3, u"/d.pdf/report"},
+      {u"/d/report.pdf", 5, u"/d/report.pdf"},  // an entry of no extension of its own
+      {u"/d/report.pdf", 9, u"/d/report.pdf"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FileNameForFilterEntry(f, c.Index, c.Name), c.Result) << UnicodeToUtf8(c.Name) << " " << c.Index;
+}
+
 // ---- the commands on an editor --------------------------------------------------------------------
 
 struct FileActions : ::testing::Test {
@@ -325,6 +348,93 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
   EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 3), "\xEF\xBB\xBF");
 }
 
+// Text is never replaced silently by "?": the code page offered first holds the document's text
+// (the one it came in, else the first that holds it, else UTF-8), and one that cannot hold it
+// is written only when the person agrees, told how many characters would be lost.
+TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
+  // The code page the chooser shows chosen when it opens.
+  std::vector<int> offered;
+  TDlgForm::ShowModalHook = [this, &offered](TDlgForm& f) {
+    auto* d = dynamic_cast<TfrmRVList*>(&f);
+    if (!d) return;
+    ++CodePagesAsked;
+    offered.push_back(d->GetItemIndex() >= 0 ? static_cast<int>(d->ItemValue(d->GetItemIndex())) : -1);
+    const int cp = CodePageAnswers.empty() ? 0 : CodePageAnswers.front();
+    if (!CodePageAnswers.empty()) CodePageAnswers.pop_front();
+    if (cp == 0) return d->PressCancel();
+    for (int i = 0; i < d->Count(); ++i)
+      if (d->ItemValue(i) == cp) d->SetItemIndex(i);
+    d->PressOk();
+  };
+  const auto west = std::find_if(RVACodePages.begin(), RVACodePages.end(),
+                                 [](const TRVACodePageEntry& e) { return e.CodePage == 1252; });
+  ASSERT_NE(west, RVACodePages.end());
+  const UnicodeString West = GetCodePageEntryText(*west, &Panel);
+  struct Case {
+    const char* Name;
+    const char16_t* Text;
+    int Offered;  // the code page the chooser opens on
+    int Chosen;
+    int Answer;            // to the question about lost characters; 0: none is asked
+    const char* Lost;      // the number the question names
+    std::string Expected;  // the file, empty: not written
+  } const cases[] = {
+      {"cyrillic.txt", u"Привет, мир!", 1251, 1251, 0, "", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"},
+      {"latin.txt", u"Grüße", 1252, 1252, 0, "", "Gr\xFC\xDF\x65"},
+      {"mixed.txt", u"Привет مرحبا", 65001, 65001, 0, "", "\xEF\xBB\xBF\xD0\x9F"},
+      {"refused.txt", u"Привет, мир!", 1251, 1252, IDNO, "9", ""},
+      {"accepted.txt", u"Привет, мир!", 1251, 1252, IDYES, "9", std::string(6, '?') + ", " + std::string(3, '?') + "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor.SetModified(/*Value=*/false);  // a refused save leaves the document modified
+    New->ExecuteTarget(nullptr);
+    Fill({c.Text});
+    Editor.SetModified(/*Value=*/true);
+    offered.clear();
+    Boxes.clear();
+    BoxAnswers = {IDYES};  // the lost-format question of text
+    if (c.Answer) BoxAnswers.push_back(c.Answer);
+    CodePageAnswers = {c.Chosen};
+    SaveAsThroughDialog(Dir / c.Name, ffeTextANSI);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], c.Offered);
+    const bool asked = std::any_of(Boxes.begin(), Boxes.end(), [&](const UnicodeString& b) {
+      return b.find(Utf8ToUnicode(c.Lost)) != UnicodeString::npos && b.find(West) != UnicodeString::npos;
+    });
+    EXPECT_EQ(asked, c.Answer != 0);
+    if (c.Expected.empty()) {
+      EXPECT_FALSE(fs::exists(Dir / c.Name));
+      EXPECT_TRUE(Editor.GetModified());
+    } else {
+      EXPECT_EQ(ReadBytes(Dir / c.Name).substr(0, c.Expected.size()), c.Expected);
+    }
+  }
+  // A document saved in a code page keeps it: typed text the code page cannot hold is asked about
+  // at the next Save, without the chooser.
+  Editor.SetModified(/*Value=*/false);
+  New->ExecuteTarget(nullptr);
+  Fill({u"plain"});
+  Editor.SetModified(/*Value=*/true);
+  BoxAnswers = {IDYES};
+  CodePageAnswers = {1252};
+  SaveAsThroughDialog(Dir / "kept.txt", ffeTextANSI);
+  ASSERT_EQ(static_cast<int>(Record()->CodePage), 1252);
+  const std::string before = ReadBytes(Dir / "kept.txt");
+  ASSERT_EQ(before.substr(0, 5), "plain");
+  Fill({u"plain Ωμέγα"});
+  Editor.SetModified(/*Value=*/true);
+  Boxes.clear();
+  const int asked = CodePagesAsked;
+  BoxAnswers = {IDNO};
+  Save->ExecuteTarget(nullptr);
+  EXPECT_EQ(CodePagesAsked, asked);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find(u"5"), UnicodeString::npos) << UnicodeToUtf8(Boxes[0]);
+  EXPECT_EQ(ReadBytes(Dir / "kept.txt"), before);
+  EXPECT_TRUE(Editor.GetModified());
+}
+
 TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
   // Written the way the program writes UTF-16 text, so that the bytes can be compared.
   Fill({u"Zweite Zeile ü", u"日本語"});
@@ -377,13 +487,23 @@ TEST_F(FileActions, TheLostFormatQuestionComesOncePerFormat) {
   EXPECT_EQ(Boxes.size(), 2u) << "another format asks again";
   SaveAsThroughDialog(Dir / "q.rvf", ffeRVF);
   EXPECT_EQ(Boxes.size(), 2u) << "the native format loses nothing";
+  SaveAsThroughDialog(Dir / "again.rtf", ffeRTF);
+  EXPECT_EQ(Boxes.size(), 2u) << "a format accepted before for this document, after others, asks nothing";
+  EXPECT_TRUE(fs::exists(Dir / "again.rtf"));
+  SaveAsThroughDialog(Dir / "q.rvf", ffeRVF);
   // Declining writes nothing and keeps the record.
   BoxAnswers = {IDNO};
-  SaveAsThroughDialog(Dir / "declined.rtf", ffeRTF);
-  EXPECT_FALSE(fs::exists(Dir / "declined.rtf"));
+  SaveAsThroughDialog(Dir / "declined.txt", ffeTextUnicode);
+  EXPECT_FALSE(fs::exists(Dir / "declined.txt"));
   EXPECT_EQ(Record()->FileName, U(Dir / "q.rvf"));
   ASSERT_EQ(Boxes.size(), 3u);
-  EXPECT_NE(Boxes[2].find(u"declined.rtf"), UnicodeString::npos);
+  EXPECT_NE(Boxes[2].find(u"declined.txt"), UnicodeString::npos);
+  // Another document in the editor is asked again.
+  New->ExecuteTarget(nullptr);
+  Fill({u"other"});
+  BoxAnswers = {IDYES};
+  SaveAsThroughDialog(Dir / "other.rtf", ffeRTF);
+  EXPECT_EQ(Boxes.size(), 4u);
 }
 
 TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
