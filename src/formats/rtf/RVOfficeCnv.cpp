@@ -121,9 +121,9 @@ std::string ModuleName() {
 // user has one): its write permission lets nobody else write.
 bool PrivateGroup(gid_t Gid) {
   std::vector<char> buf(16384);
-  passwd pw {};
+  passwd pw{};
   passwd* user = nullptr;
-  group gr {};
+  group gr{};
   group* grp = nullptr;
   if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size() / 2, &user) != 0 || !user || user->pw_gid != Gid)
     return false;
