@@ -16,6 +16,8 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev
   # picture decoders of the imaging-component class (TIFF and others)
   qt6-image-formats-plugins
+  # the toolkit's SVG reader: the commands' own icons are SVG drawings
+  libqt6svg6
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the XML library: the peer of the XML tree's benchmark
