@@ -102,13 +102,21 @@ void TSViroZereEdit::ApplyZoomMode() {
   if (!FViroZereEdit || !FViewProperty) return;
   UpdatePagesInput();
   const TRVZoomMode mode = FViewProperty->GetZoomMode();
-  if (FPageProperty && FPageProperty->AutoWidth && mode != rvzmCustom)
-    FViewProperty->SetZoomPercent(100);
-  else
-    FViewProperty->SetZoomPercent(CalcZoomPercent(mode, FViewProperty->GetZoomPercent()));
+  const float before = FViewProperty->GetZoomPercent();
+  {
+    // The callers place and paint the view themselves afterwards.
+    const TSRVStateOff noPainting(FState);
+    if (FPageProperty && FPageProperty->AutoWidth && mode != rvzmCustom)
+      FViewProperty->SetZoomPercent(100);
+    else
+      FViewProperty->SetZoomPercent(CalcZoomPercent(mode, FViewProperty->GetZoomPercent()));
+  }
   FViewProperty->SetZoomModeField(mode);
   Pages.OffsetDocX = 0;
   if (TRVDocParameters* DP = FViroZereEdit->GetDocParameters()) DP->ZoomMode = mode;
+  // Setting the percentage told of it as a custom zoom: those told (the zoom box) hear of it again
+  // in its mode.
+  if (mode != rvzmCustom && FViewProperty->GetZoomPercent() != before) DoZoomChanged(false);
 }
 
 void TSViroZereEdit::ZoomChanged(bool Changed) {
@@ -118,7 +126,40 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
     if (FState.Contains(srvs_CanZoomMode) && !ComponentState().Contains(csLoading)) DP->ZoomMode = rvzmCustom;
     DP->ZoomPercent = SRVRound(v);
   }
-  const TSRVStateOff noPainting(FState);
+  bool couldPaint = false;
+  {
+    const TSRVStateOff noPainting(FState);
+    couldPaint = noPainting.WasOn();
+    // Shown at once (below), the view keeps its place on the document at the new scale.
+    PlaceZoomedPages(v, Changed && !couldPaint);
+  }
+  // A caller that holds painting back places the view itself once it is done; otherwise the view
+  // shows the new zoom now, before anyone told of it reads the places of the pages.
+  if (couldPaint) ShowNewZoom();
+  if (Changed) DoZoomChanged(false);
+}
+
+void TSViroZereEdit::ShowNewZoom() {
+  if (FShowingZoom || !HandleAllocated() || !IsReady() || ComponentState().Contains(csLoading) ||
+      !FState.Contains(srvs_CanUpdate))
+    return;
+  FShowingZoom = true;
+  try {
+    UpdateScrollRanges();
+    // The bars stand where the view is.
+    const int step = std::max(1, GetVSmallStep());
+    SetHScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocX)));
+    SetVScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocY / static_cast<float>(step))));
+    CalculateCaretPos();
+    UpdateBuffer();
+  } catch (...) {
+    FShowingZoom = false;
+    throw;
+  }
+  FShowingZoom = false;
+}
+
+void TSViroZereEdit::PlaceZoomedPages(float v, bool Changed) {
   UpdateMarginPix();
   // The view keeps its place on the document: the offsets follow the zoom, or start anew.
   if (Changed) {
@@ -133,7 +174,6 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
       Pages.CurrentPage <= static_cast<int>(Pages.PageZoomPercent.size()))
     Pages.PageZoomPercent[static_cast<std::size_t>(Pages.CurrentPage - 1)] = v;
   Pages.PlaceAllPages();
-  if (Changed) DoZoomChanged(false);
 }
 
 void TSViroZereEdit::DoZoomChanged(bool Suppress) {
