@@ -38,9 +38,9 @@
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVPageScroll.h"
-#include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVSkinManager.h"
 #include "ui/companions/SclRVRuler.h"
 
@@ -210,8 +210,8 @@ TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIs
   EXPECT_GE(page.Left, 0);
   // Started without a file, the box names the view's zoom.
   EXPECT_GE(f.cmbZoom->GetItemIndex(), 0)
-      << "the zoom box is empty; the view's zoom: " << f.ActiveEditor->GetViewProperty()->GetZoomPercent() << " % in mode "
-      << static_cast<int>(f.ActiveEditor->GetViewProperty()->GetZoomMode());
+      << "the zoom box is empty; the view's zoom: " << f.ActiveEditor->GetViewProperty()->GetZoomPercent()
+      << " % in mode " << static_cast<int>(f.ActiveEditor->GetViewProperty()->GetZoomMode());
   EXPECT_FALSE(f.cmbZoom->ItemText(std::max(0, f.cmbZoom->GetItemIndex())).empty());
 }
 

@@ -231,7 +231,8 @@ void TMainWindowForm::FitIntoScreen() {
   // The screen's free area in the window's own pixels (a scaled screen has fewer), less the
   // window system's frame: its known size once shown, else a title bar's height.
   const QRect area = screen->availableGeometry();
-  int frameW = frame->frameGeometry().width() - frame->width(), frameH = frame->frameGeometry().height() - frame->height();
+  int frameW = frame->frameGeometry().width() - frame->width(),
+      frameH = frame->frameGeometry().height() - frame->height();
   if (frameH <= 0) frameH = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
   const int w = std::min(frame->width(), area.width() - std::max(0, frameW));
   const int h = std::min(frame->height(), area.height() - std::max(0, frameH));

@@ -17,18 +17,15 @@
 namespace {
 
 // Three bands of the marks: ink (x 0..7), accent (8..11), paper (12..15).
-const char* const Bands =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
-    R"(<rect x="0" y="0" width="8" height="16" fill="currentColor"/>)"
-    R"(<rect x="8" y="0" width="4" height="16" fill="#3c8ce6"/>)"
-    R"(<rect x="12" y="0" width="4" height="16" fill="#ffffff"/></svg>)";
+const char* const Bands = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
+                          R"(<rect x="0" y="0" width="8" height="16" fill="currentColor"/>)"
+                          R"(<rect x="8" y="0" width="4" height="16" fill="#3c8ce6"/>)"
+                          R"(<rect x="12" y="0" width="4" height="16" fill="#ffffff"/></svg>)";
 
 constexpr std::uint32_t Rgb(std::uint32_t P) { return P & 0xFFFFFFu; }
 constexpr std::uint32_t Alpha(std::uint32_t P) { return P >> 24; }
 // TColor (0x00BBGGRR) as the pixels' 0xRRGGBB.
-constexpr std::uint32_t FromColor(TColor C) {
-  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-}
+constexpr std::uint32_t FromColor(TColor C) { return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
 
 struct Palettes : ::testing::Test {
   void SetUp() override {
