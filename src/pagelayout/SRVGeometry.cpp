@@ -102,10 +102,11 @@ void TSViroZereEdit::ApplyZoomMode() {
   if (!FViroZereEdit || !FViewProperty) return;
   UpdatePagesInput();
   const TRVZoomMode mode = FViewProperty->GetZoomMode();
-  const float before = FViewProperty->GetZoomPercent();
   {
-    // The callers place and paint the view themselves afterwards.
+    // The callers place and paint the view themselves afterwards; those told of the zoom (the zoom
+    // box) hear of it once the mode is back, not as the custom zoom the percentage sets.
     const TSRVStateOff noPainting(FState);
+    const TZoomNoticesHeld held(*this);
     if (FPageProperty && FPageProperty->AutoWidth && mode != rvzmCustom)
       FViewProperty->SetZoomPercent(100);
     else
@@ -114,10 +115,20 @@ void TSViroZereEdit::ApplyZoomMode() {
   FViewProperty->SetZoomModeField(mode);
   Pages.OffsetDocX = 0;
   if (TRVDocParameters* DP = FViroZereEdit->GetDocParameters()) DP->ZoomMode = mode;
-  // Setting the percentage told of it as a custom zoom: those told (the zoom box) hear of it again
-  // in its mode.
-  if (mode != rvzmCustom && FViewProperty->GetZoomPercent() != before) DoZoomChanged(false);
+  if (FZoomNoticeHeld && FZoomNoticesHeld == 0) {
+    FZoomNoticeHeld = false;
+    DoZoomChanged(FHeldNoticeSuppressed);
+  }
 }
+
+TSViroZereEdit::TZoomNoticesHeld::TZoomNoticesHeld(TSViroZereEdit& E) : FE(E) {
+  if (FE.FZoomNoticesHeld++ == 0) {
+    FE.FZoomNoticeHeld = false;
+    FE.FHeldNoticeSuppressed = true;
+  }
+}
+
+TSViroZereEdit::TZoomNoticesHeld::~TZoomNoticesHeld() { --FE.FZoomNoticesHeld; }
 
 void TSViroZereEdit::ZoomChanged(bool Changed) {
   if (!FViroZereEdit || !FViewProperty) return;
@@ -177,6 +188,11 @@ void TSViroZereEdit::PlaceZoomedPages(float v, bool Changed) {
 }
 
 void TSViroZereEdit::DoZoomChanged(bool Suppress) {
+  if (FZoomNoticesHeld > 0) {
+    FZoomNoticeHeld = true;
+    FHeldNoticeSuppressed = FHeldNoticeSuppressed && Suppress;
+    return;
+  }
   if (FZoomPanel) FZoomPanel->UpdateButtons();
   if (!Suppress && OnZoomChanged) OnZoomChanged(this);
   FZoomChangedHandlers->Execute(this);

@@ -1344,6 +1344,20 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
   bool FShowingZoom = false;
+  // While held (ApplyZoomMode), a zoom change is told once the hold ends: whether one came and
+  // whether every one that came was to be told to the handlers only.
+  class TZoomNoticesHeld {
+   public:
+    explicit TZoomNoticesHeld(TSViroZereEdit& E);
+    ~TZoomNoticesHeld();
+    TZoomNoticesHeld(const TZoomNoticesHeld&) = delete;
+    TZoomNoticesHeld& operator=(const TZoomNoticesHeld&) = delete;
+
+   private:
+    TSViroZereEdit& FE;
+  };
+  int FZoomNoticesHeld = 0;
+  bool FZoomNoticeHeld = false, FHeldNoticeSuppressed = true;
   // The offsets, margins and places of the pages at zoom v (ZoomChanged, with painting held).
   void PlaceZoomedPages(float v, bool Changed);
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;

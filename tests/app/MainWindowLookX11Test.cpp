@@ -39,7 +39,6 @@
 #include "platform/ui/Widgets.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAControlPanel.h"
-#include "ui/companions/SRVActions.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVSkinManager.h"
 #include "ui/companions/SclRVRuler.h"
@@ -222,7 +221,7 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   f.ActiveEditor->SetFocus();
-  TToolButton* thumbs = f.ToolBar7->FindButton(f.srvActionThumbnails1);
+  TToolButton* thumbs = f.ToolBar7->FindButton(f.FindCommand(u"TsrvActionThumbnails"));
   ASSERT_NE(thumbs, nullptr);
   auto click = [](const TRect& R) { ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(R) + " click 1")); };
   auto chooseZoom = [&](int Index) {
