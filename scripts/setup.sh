@@ -18,6 +18,8 @@ PACKAGES=(
   qt6-image-formats-plugins
   # the toolkit's own texts (file dialogs, standard buttons) in the interface's languages
   qt6-translations-l10n
+  # the toolkit's SVG reader: the commands' own icons are SVG drawings
+  libqt6svg6
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the XML library: the peer of the XML tree's benchmark

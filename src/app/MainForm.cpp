@@ -21,6 +21,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "spelling/RVHunSpell.h"
@@ -41,7 +42,6 @@ namespace main_form_detail {
 
 constexpr int TabStripHeight = 26;
 constexpr int RulerSize = 26;
-constexpr int ThumbnailsWidth = 150;
 constexpr int SplitterWidth = 4;
 // Where the system's dictionary packages put their .dic and .aff files.
 const char16_t* const DictionaryFolder = u"/usr/share/hunspell";
@@ -112,6 +112,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   ActionList1 = new TActionList(this);
   SRVSkinManager1 = new TSRVSkinManager(this);
   InstallStandardSkins(SRVSkinManager1);
+  FColoursHandler = AddDesktopColoursHandler([this] { DesktopColoursChanged(); });
   ilDocTypes = MakeDocTypeImages();
 
   SRVTabSet1 = new TSRVTabSet(this);
@@ -205,6 +206,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+  RemoveDesktopColoursHandler(FColoursHandler);
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
     e->SetOnSpellingCheck(nullptr);
@@ -218,6 +220,10 @@ TMainForm::~TMainForm() {
   SRVPageScroll1->SetSViroZereEdit(nullptr);
   if (rvActionSave1)
     for (TSViroZereEdit* e : Editors) rvActionSave1->RemoveDoc(e->MainEditor());
+}
+
+void TMainForm::DesktopColoursChanged() {
+  if (SRVSkinManager1) SRVSkinManager1->SetSkinIndex(StandardSkinIndexForDesktop());
 }
 
 void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
@@ -316,18 +322,23 @@ void TMainForm::LayoutClientArea() {
   int left = 0;
   const int rowTop = TabStripHeight, rowHeight = std::max(0, h - TabStripHeight);
   if (SRVPageScroll1->GetVisible()) {
-    const int tw = std::min(ThumbnailsWidth, w / 2);
+    // As wide as its thumbnails (never more than half the window).
+    const int tw = std::min(SRVPageScroll1->FittingWidth(), w / 2);
     SRVPageScroll1->SetBounds(0, rowTop, tw, rowHeight);
     Splitter1->SetBounds(tw, rowTop, SplitterWidth, rowHeight);
     left = tw + SplitterWidth;
   }
   pnlEditors->SetBounds(left, rowTop, std::max(0, w - left), rowHeight);
   const int pw = pnlEditors->GetWidth(), ph = pnlEditors->GetHeight();
+  // The editors first: the rulers read where the pages of the active one stand.
+  for (TSViroZereEdit* e : Editors)
+    e->SetBounds(RulerSize, RulerSize, std::max(0, pw - RulerSize), std::max(0, ph - RulerSize));
   RulerItemSelector1->SetBounds(0, 0, RulerSize, RulerSize);
   SclRVRuler1->SetBounds(RulerSize, 0, std::max(0, pw - RulerSize), RulerSize);
   SclRVRuler2->SetBounds(0, RulerSize, RulerSize, std::max(0, ph - RulerSize));
-  for (TSViroZereEdit* e : Editors)
-    e->SetBounds(RulerSize, RulerSize, std::max(0, pw - RulerSize), std::max(0, ph - RulerSize));
+  // A ruler whose own size stayed is not resized, yet the pages under it moved (the strip beside
+  // them came or went, the window's height changed).
+  for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2}) r->Scrolled();
 }
 
 int TMainForm::TabCount() const { return SRVTabSet1->Tabs()->Count(); }

@@ -258,6 +258,9 @@ class TMainForm : public TMainWindowForm {
   static UnicodeString StartLanguage(const UnicodeString& Stored);
   // The icon set of the options form (0: classic, 1: updated) on the bars, menus and editors.
   void ApplyIconSet(int IconSet);
+  // Every command of the bars and menus, and the window's own entries and buttons, shows its
+  // icon (MainFormIcons.h) in the look of the icon set (0: classic, 1: flat).
+  void ApplyCommandIcons(int IconSet);
   void ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
                     TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
                     TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,
@@ -390,6 +393,10 @@ class TMainForm : public TMainWindowForm {
   // Loads a path into the active tab's editor through the Open action; true when it loaded.
   bool LoadPathIntoActiveTab(const UnicodeString& Path);
   std::vector<UnicodeString> FProgramArguments;
+  // The desktop's colours changed: the skinned controls take the skin of the new colours (the
+  // commands' icons draw themselves in them).
+  void DesktopColoursChanged();
+  int FColoursHandler = 0;
   bool FShownOnce = false;
   unsigned FStartTicks = 0;
   // Until the dictionaries are loaded no word is said misspelt (none could be told right); read by

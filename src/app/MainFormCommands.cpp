@@ -569,6 +569,7 @@ void TMainForm::ApplyIconSet(int IconSet) {
   TSRVImageSet* set =
       IconSet == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get()) : static_cast<TSRVImageSet*>(ImageSet1.get());
   if (!set) return;
+  ApplyCommandIcons(IconSet);
   ChangeImages(set->ilNormal.get(), set->ilDisabled.get(), set->ilMenuH.get(), set->ilMenuV.get(),
                set->ilSearchToolWin.get(), srvisFlat, set->SearchToolWinColor, set->SearchToolWinFontColor,
                set->SearchToolSelColor, set->SearchToolDownColor);
@@ -672,7 +673,8 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDis
                              TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
                              TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,
                              TColor SearchToolDownColor) {
-  // The commands the icon sets draw a picture for; the others show their captions.
+  // The commands the image lists hold a picture for (the smart popup and the style dialog show
+  // it by its index); the bars' and menus' icons are the commands' icons (ApplyCommandIcons).
   const std::pair<const char16_t*, TSRVToolGlyph> glyphs[] = {{u"TrvActionNew", srvgNew},
                                                               {u"TrvActionOpen", srvgOpen},
                                                               {u"TrvActionSave", srvgSave},
@@ -691,13 +693,6 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDis
   for (const auto& [cls, glyph] : glyphs) {
     TCustomAction* a = FindCommand(cls);
     if (!a || !ilNormal || glyph >= ilNormal->Count()) continue;
-    const TPixelImage normal = ilNormal->GetImage(glyph);
-    if (ilDisabled && glyph < ilDisabled->Count()) {
-      const TPixelImage disabled = ilDisabled->GetImage(glyph);
-      a->SetIconImage(normal, &disabled);
-    } else {
-      a->SetIconImage(normal);
-    }
     a->SetImageIndex(glyph);
   }
   if (auto* si = Command<TrvActionStyleInspector>()) si->SetImages(ilNormal);

@@ -1,5 +1,6 @@
 // The program's icon as installed into the icon theme: the scalable drawing and its pictures at
-// the usual sizes, built into the program from src/app/icons.
+// the usual sizes, built into the program from src/app/icons; and the commands' own icons, the
+// SVG drawings of src/app/icons/commands by their file names.
 #pragma once
 
 #include <cstddef>
@@ -13,3 +14,12 @@ struct TAppIconFile {
 
 extern const TAppIconFile AppIconFiles[];
 extern const int AppIconFileCount;
+
+struct TCommandDrawingFile {
+  const char* Name;  // the file name without ".svg"
+  const unsigned char* Data;
+  std::size_t Length;
+};
+
+extern const TCommandDrawingFile CommandDrawingFiles[];
+extern const int CommandDrawingFileCount;

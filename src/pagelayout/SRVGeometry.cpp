@@ -102,14 +102,33 @@ void TSViroZereEdit::ApplyZoomMode() {
   if (!FViroZereEdit || !FViewProperty) return;
   UpdatePagesInput();
   const TRVZoomMode mode = FViewProperty->GetZoomMode();
-  if (FPageProperty && FPageProperty->AutoWidth && mode != rvzmCustom)
-    FViewProperty->SetZoomPercent(100);
-  else
-    FViewProperty->SetZoomPercent(CalcZoomPercent(mode, FViewProperty->GetZoomPercent()));
+  {
+    // The callers place and paint the view themselves afterwards; those told of the zoom (the zoom
+    // box) hear of it once the mode is back, not as the custom zoom the percentage sets.
+    const TSRVStateOff noPainting(FState);
+    const TZoomNoticesHeld held(*this);
+    if (FPageProperty && FPageProperty->AutoWidth && mode != rvzmCustom)
+      FViewProperty->SetZoomPercent(100);
+    else
+      FViewProperty->SetZoomPercent(CalcZoomPercent(mode, FViewProperty->GetZoomPercent()));
+  }
   FViewProperty->SetZoomModeField(mode);
   Pages.OffsetDocX = 0;
   if (TRVDocParameters* DP = FViroZereEdit->GetDocParameters()) DP->ZoomMode = mode;
+  if (FZoomNoticeHeld && FZoomNoticesHeld == 0) {
+    FZoomNoticeHeld = false;
+    DoZoomChanged(FHeldNoticeSuppressed);
+  }
 }
+
+TSViroZereEdit::TZoomNoticesHeld::TZoomNoticesHeld(TSViroZereEdit& E) : FE(E) {
+  if (FE.FZoomNoticesHeld++ == 0) {
+    FE.FZoomNoticeHeld = false;
+    FE.FHeldNoticeSuppressed = true;
+  }
+}
+
+TSViroZereEdit::TZoomNoticesHeld::~TZoomNoticesHeld() { --FE.FZoomNoticesHeld; }
 
 void TSViroZereEdit::ZoomChanged(bool Changed) {
   if (!FViroZereEdit || !FViewProperty) return;
@@ -118,7 +137,40 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
     if (FState.Contains(srvs_CanZoomMode) && !ComponentState().Contains(csLoading)) DP->ZoomMode = rvzmCustom;
     DP->ZoomPercent = SRVRound(v);
   }
-  const TSRVStateOff noPainting(FState);
+  bool couldPaint = false;
+  {
+    const TSRVStateOff noPainting(FState);
+    couldPaint = noPainting.WasOn();
+    // Shown at once (below), the view keeps its place on the document at the new scale.
+    PlaceZoomedPages(v, Changed && !couldPaint);
+  }
+  // A caller that holds painting back places the view itself once it is done; otherwise the view
+  // shows the new zoom now, before anyone told of it reads the places of the pages.
+  if (couldPaint) ShowNewZoom();
+  if (Changed) DoZoomChanged(false);
+}
+
+void TSViroZereEdit::ShowNewZoom() {
+  if (FShowingZoom || !HandleAllocated() || !IsReady() || ComponentState().Contains(csLoading) ||
+      !FState.Contains(srvs_CanUpdate))
+    return;
+  FShowingZoom = true;
+  try {
+    UpdateScrollRanges();
+    // The bars stand where the view is.
+    const int step = std::max(1, GetVSmallStep());
+    SetHScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocX)));
+    SetVScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocY / static_cast<float>(step))));
+    CalculateCaretPos();
+    UpdateBuffer();
+  } catch (...) {
+    FShowingZoom = false;
+    throw;
+  }
+  FShowingZoom = false;
+}
+
+void TSViroZereEdit::PlaceZoomedPages(float v, bool Changed) {
   UpdateMarginPix();
   // The view keeps its place on the document: the offsets follow the zoom, or start anew.
   if (Changed) {
@@ -133,10 +185,14 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
       Pages.CurrentPage <= static_cast<int>(Pages.PageZoomPercent.size()))
     Pages.PageZoomPercent[static_cast<std::size_t>(Pages.CurrentPage - 1)] = v;
   Pages.PlaceAllPages();
-  if (Changed) DoZoomChanged(false);
 }
 
 void TSViroZereEdit::DoZoomChanged(bool Suppress) {
+  if (FZoomNoticesHeld > 0) {
+    FZoomNoticeHeld = true;
+    FHeldNoticeSuppressed = FHeldNoticeSuppressed && Suppress;
+    return;
+  }
   if (FZoomPanel) FZoomPanel->UpdateButtons();
   if (!Suppress && OnZoomChanged) OnZoomChanged(this);
   FZoomChangedHandlers->Execute(this);

@@ -343,8 +343,13 @@ void TSRVViewProperty::SetZoomMode(TRVZoomMode Value) {
     FZoomMode = Value;
     if (TCustomViroZereEdit* E = SRV->MainEditor()) E->GetDocParameters()->ZoomMode = Value;
   }
-  const TSRVStateOff noPainting(SRV->State());
-  SRV->ApplyZoomMode();
+  bool couldPaint = false;
+  {
+    const TSRVStateOff noPainting(SRV->State());
+    couldPaint = noPainting.WasOn();
+    SRV->ApplyZoomMode();
+  }
+  if (couldPaint) SRV->ShowNewZoom();
   if (changed && FZoomMode != rvzmCustom) SRV->DoZoomChanged(false);
 }
 

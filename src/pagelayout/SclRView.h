@@ -396,6 +396,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void ApplyZoomMode();
   // The zoom and the zoomed page lengths changed: zoomed margins, pages placed again, repaint.
   void ZoomChanged(bool Changed);
+  // Brings the scroll ranges, the caret and the picture in line with a new zoom, unless painting
+  // is held back (its holder does it) or the control is not ready.
+  void ShowNewZoom();
   // Raises OnZoomChanged (unless Suppress) and always the zoom-changed handlers.
   void DoZoomChanged(bool Suppress);
   void RegisterZoomChangedHandler(TComponent* Component, std::function<void(TObject*)> Event);
@@ -1334,6 +1337,23 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool FLayoutTimerOn = false;
   int FReportedPageCount = 0;
   float FOldZoomPercent = 100;
+  bool FShowingZoom = false;
+  // While held (ApplyZoomMode), a zoom change is told once the hold ends: whether one came and
+  // whether every one that came was to be told to the handlers only.
+  class TZoomNoticesHeld {
+   public:
+    explicit TZoomNoticesHeld(TSViroZereEdit& E);
+    ~TZoomNoticesHeld();
+    TZoomNoticesHeld(const TZoomNoticesHeld&) = delete;
+    TZoomNoticesHeld& operator=(const TZoomNoticesHeld&) = delete;
+
+   private:
+    TSViroZereEdit& FE;
+  };
+  int FZoomNoticesHeld = 0;
+  bool FZoomNoticeHeld = false, FHeldNoticeSuppressed = true;
+  // The offsets, margins and places of the pages at zoom v (ZoomChanged, with painting held).
+  void PlaceZoomedPages(float v, bool Changed);
   int FHeaderY100Pix = 38, FFooterY100Pix = 38;
   unsigned FPaginationRuns = 0;  // counts the paginations that ran
   // The pages were already due to be made again when the main editor's last format began.

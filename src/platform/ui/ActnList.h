@@ -108,7 +108,12 @@ class TCustomAction : public TContainedAction {
   // The icon from pixels (an image list's picture); Disabled, when given, is shown while the
   // action is disabled. An empty picture is no icon.
   void SetIconImage(const struct TPixelImage& Normal, const struct TPixelImage* Disabled = nullptr);
+  // The icon of a command: the theme's picture or the program's drawing in the palette's colours
+  // (CommandIcon.h); an empty one is no icon.
+  void SetCommandIcon(const struct TCommandIcon& Icon);
   bool HasIcon() const;
+  // The icon as it is drawn now, Size pixels square; empty without an icon.
+  struct TPixelImage IconPixels(int Size, bool Disabled = false) const;
   int GetHelpContext() const { return FHelpContext; }
   void SetHelpContext(int v) { FHelpContext = v; }
   // An action that no target handles and that has no OnExecute is disabled by the update.

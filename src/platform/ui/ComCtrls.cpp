@@ -20,6 +20,8 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ActnListInternal.h"
+#include "platform/ui/CommandIcon.h"
+#include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/Widgets.h"
@@ -84,6 +86,16 @@ void TMenuEntry::SetCaption(const UnicodeString& v) {
 }
 
 bool TMenuEntry::IsSubmenu() const { return FData->Menu != nullptr; }
+
+void TMenuEntry::SetIcon(const TCommandIcon& Icon) {
+  if (FAction || !FData->Action) return;
+  FData->Action->setIcon(commandicon_detail::ToolkitIcon(Icon));
+}
+
+bool TMenuEntry::HasIcon() const {
+  if (FAction) return FAction->HasIcon();
+  return FData->Action && !FData->Action->icon().isNull();
+}
 bool TMenuEntry::GetEnabled() const { return FData->Action ? FData->Action->isEnabled() : true; }
 void TMenuEntry::SetEnabled(bool v) {
   if (FData->Action && !FAction) FData->Action->setEnabled(v);
@@ -220,6 +232,17 @@ UnicodeString TToolButton::GetCaption() const {
 
 void TToolButton::SetCaption(const UnicodeString& v) {
   if (FData->Own) FData->Own->setText(ToQ(v));
+}
+
+void TToolButton::SetIcon(const TCommandIcon& Icon) {
+  if (!FData->Own || !FData->Button) return;
+  FData->Own->setIcon(commandicon_detail::ToolkitIcon(Icon));
+  FData->Button->setToolButtonStyle(FData->Own->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+bool TToolButton::HasIcon() const {
+  if (FAction) return FAction->HasIcon();
+  return FData->Own && !FData->Own->icon().isNull();
 }
 
 void TToolButton::SetHint(const UnicodeString& v) {

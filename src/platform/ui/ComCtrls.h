@@ -50,6 +50,9 @@ class TMenuEntry {
   void SetEnabled(bool v);
   bool GetVisible() const;
   void SetVisible(bool v);
+  // The icon of an entry of its own (an entry bound to an action shows the action's).
+  void SetIcon(const struct TCommandIcon& Icon);
+  bool HasIcon() const;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   // Raises EListError "List index out of bounds (%d)".
@@ -123,6 +126,10 @@ class TToolButton {
   void SetCaption(const UnicodeString& v);
   void SetHint(const UnicodeString& v);
   UnicodeString GetHint() const;
+  // The icon of a button of its own: with one the button shows it alone, its caption as the
+  // tooltip.
+  void SetIcon(const struct TCommandIcon& Icon);
+  bool HasIcon() const;
   // Shown pressed (while a picker it opened is up, say).
   bool GetDown() const;
   void SetDown(bool v);

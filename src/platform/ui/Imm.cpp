@@ -9,15 +9,12 @@
 #include <cstring>
 
 #include "platform/ui/NativeWindow.h"
+#include "platform/ui/WidgetsInternal.h"
+
+using widgets_detail::FromQ;
+using widgets_detail::ToQ;
 
 namespace {
-
-QString ToQ(const UnicodeString& s) {
-  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-UnicodeString FromQ(const QString& s) {
-  return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-}
 
 QFont CompositionFont(const TInputContext& c, const QWidget* w) {
   QFont f = w->font();

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include "platform/ui/GuiSession.h"
@@ -205,6 +206,7 @@ void TMainWindowForm::Show() {
   if (!GuiSessionRunning()) return;
   HandleNeeded();
   QMainWindow* frame = FFrame->Widget.get();
+  if (!FPlaced) FitIntoScreen();
   if (!FPlaced && GetPosition() == poScreenCenter) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       if (QLayout* l = frame->layout()) l->activate();
@@ -219,6 +221,32 @@ void TMainWindowForm::Show() {
   frame->show();
   DoShow();
   BringToFront();
+}
+
+void TMainWindowForm::FitIntoScreen() {
+  QMainWindow* frame = FFrame ? FFrame->Widget.get() : nullptr;
+  QScreen* screen = frame && frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+  if (!frame || !screen || !frame->centralWidget()) return;
+  if (QLayout* l = frame->layout()) l->activate();
+  // The screen's free area in the window's own pixels (a scaled screen has fewer), less the
+  // window system's frame: its known size once shown, else a title bar's height.
+  const QRect area = screen->availableGeometry();
+  int frameW = frame->frameGeometry().width() - frame->width(),
+      frameH = frame->frameGeometry().height() - frame->height();
+  if (frameH <= 0) frameH = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+  const int w = std::min(frame->width(), area.width() - std::max(0, frameW));
+  const int h = std::min(frame->height(), area.height() - std::max(0, frameH));
+  if (w == frame->width() && h == frame->height()) return;
+  // SetBounds takes the client's size: the menu bar, tool bars and status bar come around it.
+  const QSize around = frame->size() - frame->centralWidget()->size();
+  SetBounds(GetLeft(), GetTop(), std::max(1, w - around.width()), std::max(1, h - around.height()));
+}
+
+TRect TMainWindowForm::FrameScreenRect() const {
+  const QMainWindow* frame = FFrame ? FFrame->Widget.get() : nullptr;
+  if (!frame || !frame->isVisible()) return {};
+  const QRect g = frame->frameGeometry();
+  return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
 void TMainWindowForm::Hide() { SetVisible(/*v=*/false); }

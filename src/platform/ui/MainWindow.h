@@ -46,6 +46,11 @@ class TMainWindowForm : public TForm {
   std::function<void(TObject* Sender)> OnFirstPaint;
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Shrinks the window to the free area of its screen where it is larger (a small or scaled
+  // screen); done before it is first shown.
+  void FitIntoScreen();
+  // The window on the screen with the window system's frame; empty while it is not shown.
+  TRect FrameScreenRect() const;
   void Dispatch(TMessage& Message) override;
 
   struct TFrame;  // the toolkit's side (MainWindowInternal.h)

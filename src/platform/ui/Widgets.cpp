@@ -126,6 +126,13 @@ void TWidgetEditBase::SetFocus() {
 
 bool TWidgetEditBase::Focused() const { return FData->Widget && FData->Widget->hasFocus(); }
 
+TRect TWidgetEditBase::ScreenRect() const {
+  QWidget* w = FData->Widget;
+  if (!w || !w->isVisible()) return {};
+  const QPoint tl = w->mapToGlobal(QPoint(0, 0));
+  return TRect(tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height());
+}
+
 UnicodeString TWidgetEditBase::GetText() const {
   const QLineEdit* e = FData->Edit();
   return e ? FromQ(e->text()) : UnicodeString();

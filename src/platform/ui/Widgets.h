@@ -28,6 +28,9 @@ class TWidgetEditBase : public TComponent {
   void SetVisible(bool v);
   void SetFocus();
   bool Focused() const;
+  // The box's rectangle on the screen; empty while it is not shown (a tool bar too narrow for it
+  // hides it).
+  TRect ScreenRect() const;
 
   UnicodeString GetText() const;
   void SetText(const UnicodeString& v);

@@ -10,6 +10,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/graphics/DeviceContext.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "ui/companions/SRVControl.h"
 
@@ -123,6 +124,15 @@ TPoint TSRVPageScroll::CellOrigin(int PageNo) const {
   const int row = FScrollType == psstVertical ? i / cols : i % cols;
   return {col * (PageBreakWidth + s.cx + ShadowWidth) + MarginHorizontal,
           row * (PageBreakHeight + s.cy + ShadowWidth) + MarginVertical};
+}
+
+int TSRVPageScroll::FittingWidth() const {
+  const TSize s = ThumbSize();
+  const int cols = FScrollType == psstVertical ? std::max(1, FColumns) : 1;
+  int w = CellOrigin(cols).X + s.cx + ShadowWidth + MarginHorizontal;
+  if (FAlignText == psatLeft || FAlignText == psatRight) w += PageBreakWidth;
+  // The frame, and the vertical bar whether it shows now or not (a longer document brings it).
+  return w + 2 * GetBorderSize() + GetSystemMetrics(SM_CXVSCROLL);
 }
 
 TRect TSRVPageScroll::GetPageClientRect(int PageNo) const {

@@ -82,6 +82,9 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   // Geometry: the thumbnail's size and the origin of page n's cell (content coordinates).
   TSize ThumbSize() const;
   TPoint CellOrigin(int PageNo) const;
+  // The width that shows a row of thumbnails whole (vertical strip): the columns with their
+  // margins, page-number room and shadows, the vertical scroll bar and the frame.
+  int FittingWidth() const;
   // Where page n's picture stands in the client area.
   TRect GetPageClientRect(int PageNo) const;
 

@@ -308,6 +308,9 @@ void TSclRVRuler::ApplyPageMargins() {
     FSViroZereEdit->Reformat();
     main->Change();
   }
+  // The view's changes told while this ruler was busy (its zoom, where its pages stand) are read
+  // now, or the ruler would go on at the old scale and place.
+  Resize();
   if (OnAfterMarginChanged) OnAfterMarginChanged(this);
 }
 
