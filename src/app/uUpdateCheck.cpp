@@ -36,7 +36,7 @@ UnicodeString SettingsFile() { return TRegistry::UserFileName(u"Velmarisk"); }
 UnicodeString ReadSetting(const char16_t* Name) {
   try {
     TRegistry reg(SettingsFile());
-    if (!reg.OpenKey(kSettingsKey, false) || reg.GetDataType(Name) != rdString) return {};
+    if (!reg.OpenKey(kSettingsKey, /*CanCreate=*/false) || reg.GetDataType(Name) != rdString) return {};
     return reg.ReadString(Name);
   } catch (const ERegistryException&) {
     return {};
@@ -46,7 +46,7 @@ UnicodeString ReadSetting(const char16_t* Name) {
 void WriteSetting(const char16_t* Name, const UnicodeString& Value) {
   try {
     TRegistry reg(SettingsFile());
-    if (reg.OpenKey(kSettingsKey, true)) reg.WriteString(Name, Value);
+    if (reg.OpenKey(kSettingsKey, /*CanCreate=*/true)) reg.WriteString(Name, Value);
   } catch (const ERegistryException&) {
     // A stamp that cannot be stored only means the check runs again.
   }
@@ -77,7 +77,7 @@ UnicodeString TrimControls(const UnicodeString& s) {
 class TUpdateCheckThread : public TThread {
  public:
   TUpdateCheckThread(TUpdateCheckMode Mode, std::vector<UnicodeString> Arguments)
-      : TThread(true), FMode(Mode), FArguments(std::move(Arguments)) {}
+      : TThread(/*CreateSuspended=*/true), FMode(Mode), FArguments(std::move(Arguments)) {}
 
  protected:
   void Execute() override;
@@ -141,7 +141,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, ShellTexts::UpdDownload);
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(true);
+  btnDownload->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this, ShellTexts::UpdCancel);
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);

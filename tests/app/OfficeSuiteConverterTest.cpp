@@ -284,7 +284,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     form->HandleNeeded();
     TCustomViroZereEdit* first = form->Editors.at(0)->GetViroZereEdit();
     first->InsertText(u"kept", /*CaretBefore=*/false);
-    first->SetModified(true);
+    first->SetModified(/*Value=*/true);
     bool converting = false, barShown = false, closeRefused = false;
     std::atomic<bool> helped{false};
     std::thread helper([&] {
@@ -312,7 +312,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     EXPECT_EQ(UnicodeToUtf8(form->Editors.at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
     const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
-    form->Editors.at(0)->GetViroZereEdit()->SetModified(false);
+    form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
   RVAMessageBoxProc = kept;
 }
