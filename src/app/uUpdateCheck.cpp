@@ -67,7 +67,7 @@ UnicodeString ReadSetting(const char16_t* Name) {
   MoveOldSettings();
   try {
     TRegistry reg(ProgramSettingsFile());
-    if (!reg.OpenKey(kSettingsKey, false) || reg.GetDataType(Name) != rdString) return {};
+    if (!reg.OpenKey(kSettingsKey, /*CanCreate=*/false) || reg.GetDataType(Name) != rdString) return {};
     return reg.ReadString(Name);
   } catch (const ERegistryException&) {
     return {};
@@ -78,7 +78,7 @@ void WriteSetting(const char16_t* Name, const UnicodeString& Value) {
   MoveOldSettings();
   try {
     TRegistry reg(ProgramSettingsFile());
-    if (reg.OpenKey(kSettingsKey, true)) reg.WriteString(Name, Value);
+    if (reg.OpenKey(kSettingsKey, /*CanCreate=*/true)) reg.WriteString(Name, Value);
   } catch (const ERegistryException&) {
     // A stamp that cannot be stored only means the check runs again.
   }
@@ -109,7 +109,7 @@ UnicodeString TrimControls(const UnicodeString& s) {
 class TUpdateCheckThread : public TThread {
  public:
   TUpdateCheckThread(TUpdateCheckMode Mode, std::vector<UnicodeString> Arguments)
-      : TThread(true), FMode(Mode), FArguments(std::move(Arguments)) {}
+      : TThread(/*CreateSuspended=*/true), FMode(Mode), FArguments(std::move(Arguments)) {}
 
  protected:
   void Execute() override;
@@ -173,7 +173,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, ShellTexts::UpdDownload);
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(true);
+  btnDownload->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this, ShellTexts::UpdCancel);
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);

@@ -227,11 +227,13 @@ TEST_F(OfficeSuiteFixture, AHungSuiteCanBeCancelledAndEndsWithItsChildren) {
   SetMode("hang");
   Write(Dir / "in.docx", "{\\rtf1 x\\par}");
   TRVOfficeConverter conv(nullptr);
-  int progressCalls = 0;
+  std::atomic<int> progressCalls{0};
   conv.OnConverting = [&](TObject*, int) { ++progressCalls; };
   std::atomic<bool> ranOnMain{false};
   std::thread canceller([&] {
+    // The suite runs and its progress is reported meanwhile; then the cancel.
     PidIn(Dir / "child.pid");
+    patience::Until([&] { return progressCalls.load() > 0; });
     TThread::Synchronize([&] {
       ranOnMain = IsMainThread();
       conv.Cancel();
@@ -245,7 +247,7 @@ TEST_F(OfficeSuiteFixture, AHungSuiteCanBeCancelledAndEndsWithItsChildren) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(conv.ErrorCode(), -8);  // the converter's result for a stop
   EXPECT_TRUE(ranOnMain.load());
-  EXPECT_GT(progressCalls, 0);
+  EXPECT_GT(progressCalls.load(), 0);
   EXPECT_LT(took, std::chrono::seconds(patience::Seconds));
   const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
   EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
@@ -284,7 +286,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     form->HandleNeeded();
     TCustomViroZereEdit* first = form->Editors.at(0)->GetViroZereEdit();
     first->InsertText(u"kept", /*CaretBefore=*/false);
-    first->SetModified(true);
+    first->SetModified(/*Value=*/true);
     bool converting = false, barShown = false, closeRefused = false;
     std::atomic<bool> helped{false};
     std::thread helper([&] {
@@ -312,7 +314,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     EXPECT_EQ(UnicodeToUtf8(form->Editors.at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
     const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
-    form->Editors.at(0)->GetViroZereEdit()->SetModified(false);
+    form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
   RVAMessageBoxProc = kept;
 }

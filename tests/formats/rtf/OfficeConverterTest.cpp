@@ -92,8 +92,8 @@ TEST_F(OfficeConverterTest, ListsFromUserAndSystemSettingsWithExclusions) {
   EXPECT_EQ(UnicodeToUtf8(in->Items(2)->Filter), "*.doc;*.;*.dot");
   EXPECT_EQ(c.ExportConverters()->Count(), 1);
 
-  c.SetExcludeHTMLImportConverter(true);
-  c.SetExcludeDocXImportConverter(true);
+  c.SetExcludeHTMLImportConverter(/*Value=*/true);
+  c.SetExcludeDocXImportConverter(/*Value=*/true);
   in = c.ImportConverters();
   std::vector<std::string> names;
   for (int i = 0; i < in->Count(); ++i) names.push_back(UnicodeToUtf8(in->Items(i)->ClsName));

@@ -196,7 +196,7 @@ TEST(PictureTest, BitmapFromADeviceBitmap) {
   GetBitmapScanLine(h, 0)[2] = 0xFF;  // top-left red
   GetBitmapScanLine(h, 1)[4] = 0xFF;  // bottom-right blue
   TBitmap b;
-  b.SetHandle(h, true);
+  b.SetHandle(h, /*copy=*/true);
   EXPECT_EQ(b.GetWidth(), 2);
   EXPECT_EQ(b.GetPixel(0, 0), Red);
   EXPECT_EQ(b.GetPixel(1, 1), Blue);
