@@ -24,7 +24,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormIcons.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
@@ -67,7 +67,7 @@ struct LookFixture : ::testing::Test {
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
     Store = std::filesystem::temp_directory_path() / ("tavrelo-look-x11-" + std::to_string(::getpid()) + ".conf");
     std::filesystem::remove(Store);
-    SaveParameters().Load(UnicodeString(Store.u16string()));
+    ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
     if (!Store.empty()) std::filesystem::remove(Store);
@@ -199,7 +199,7 @@ TEST_F(WideScreenWindow, IconsAndTheTabStripFollowADarkDesktop) {
 // ---- the thumbnail strip and the zoom box ------------------------------------------------------------
 
 TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIsNeverEmpty) {
-  SaveParameters().SetThumbnails(true);
+  ProgramSettings().SetThumbnails(true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   TSRVPageScroll* strip = f.SRVPageScroll1;
@@ -217,7 +217,7 @@ TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIs
 // ---- rulers and zoom ------------------------------------------------------------------------------
 
 TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOnce) {
-  SaveParameters().SetThumbnails(true);
+  ProgramSettings().SetThumbnails(true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   f.ActiveEditor->SetFocus();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pagelayout/SRVPageSetup.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "platform/ui/DlgInspect.h"
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/SpinEdit.h"
