@@ -3,7 +3,8 @@
 // from the File menu, text typed into it and made bold from the tool bar, a table inserted from
 // the Table menu, the document saved as DOCX and exported to PDF through the real export form,
 // the window closed from the File menu, and the DOCX opened again when a converter for it is
-// installed. What was written is read back with independent tools (python-docx, pdftotext).
+// installed. What was written is read back with independent tools (python-docx, pdftotext). Then
+// the style inspector, chosen from the Format menu, opens beside the text with the caret's styles.
 // Screenshots of each step are kept in the build's test output (session-*.png); nothing
 // compares them.
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAStyleActions.h"
+#include "ui/actions/dialogs/RVStyleInfoForm.h"
+#include "ui/companions/SclRVRuler.h"
 
 namespace editing_session_x11_test {
 
@@ -329,6 +333,44 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
   EXPECT_GE(ItemWith(edit, u"Typed in session"), 0);
   EXPECT_EQ(TableCount(edit), tablesBefore + 1);
   Screenshot("reopened");
+  edit->SetModified(/*Value=*/false);
+}
+
+TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsStyles) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  form->ActiveEditor->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }));
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 Styled"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Styled") >= 0; }));
+  auto* inspector = dynamic_cast<TrvActionStyleInspector*>(form->FindCommand(u"TrvActionStyleInspector"));
+  ASSERT_NE(inspector, nullptr);
+  ChooseFromMenu(*form, u"mitFormat", inspector);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return inspector->GetInfoForm() && inspector->GetInfoForm()->IsShowing(); }))
+      << "the inspector did not open";
+  TfrmRVInfo* info = inspector->GetInfoForm();
+  // It tells about the caret's paragraph and text, in a viewer that fills the window.
+  EXPECT_TRUE(
+      IdleUntil([&] { return info->Viewer()->GetItemCount() > 0 && IsWindowVisible(info->Viewer()->GetHandle()); }));
+  EXPECT_GT(info->Viewer()->GetDocumentHeight(), 20);
+  TPoint origin(0, 0);
+  ClientToScreen(info->GetHandle(), &origin);
+  const TRect window(origin.X, origin.Y, origin.X + info->GetClientWidth(), origin.Y + info->GetClientHeight());
+  TPoint mainOrigin(0, 0);
+  ClientToScreen(form->GetHandle(), &mainOrigin);
+  const TRect bar = form->MainMenu1->Items().Find(u"mitFile")->ScreenRect();
+  SCOPED_TRACE(std::to_string(window.Left) + "," + std::to_string(window.Top) + " main window at " +
+               std::to_string(mainOrigin.X) + "," + std::to_string(mainOrigin.Y));
+  // A window of its own beside the text: over the main window, below its menu and tool bars.
+  EXPECT_GE(window.Top, bar.Bottom);
+  TPoint ruler(0, 0);
+  ClientToScreen(form->SclRVRuler1->GetHandle(), &ruler);
+  EXPECT_GE(window.Top, ruler.Y);
+  EXPECT_GE(window.Left, mainOrigin.X);
+  EXPECT_GT(window.Width(), 100);
+  EXPECT_GT(window.Height(), 100);
+  Screenshot("style-inspector");
   edit->SetModified(/*Value=*/false);
 }
 

@@ -1,17 +1,20 @@
 // The page-layout editor in a real window under an X server, driven by xdotool: a click on page 3
 // puts the caret where the point mapping says, a drag from page 2 to page 3 selects across the
-// page break, and typing there changes the document and repaints the control. CTest runs these
-// under a virtual X server as test_pagelayout_x11; elsewhere they are skipped.
+// page break, typing there changes the document and repaints the control, and a drag across the
+// cells of a table selects the cells dragged over. CTest runs these under a virtual X server as
+// test_pagelayout_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/editor/RVEditRVData.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "support/PageLayoutInput.h"
+#include "support/TableOnPage.h"
 #include "support/X11TestUtil.h"
 
 namespace page_layout_x11_test {
@@ -120,6 +123,92 @@ TEST_F(PageLayoutX11, ADragFromPageTwoToPageThreeSelectsAcrossTheBreakAndTypingR
       << e->GetRVData()->ItemCount() << " items";
   EXPECT_NE(e->GetRVData()->GetItemTextW(si).find(u'Q'), std::u16string::npos);
   EXPECT_TRUE(WaitUntil([&] { return SRV->Paints > paints; }));
+}
+
+// A table of four rows and three columns on a page in a real window.
+struct TableOnPageX11 : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  TRVTableItemInfo* Table = nullptr;
+  int TableNo = -1;
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_pagelayout_x11)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(20, 20, 900, 700);
+    SRV = new TSViroZereEdit(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV->HandleNeeded();
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Before the table.\\par";
+    for (int r = 0; r < 4; ++r) {
+      rtf += "\\trowd\\trgaph108\\cellx2500\\cellx5000\\cellx7500";
+      for (int c = 0; c < 3; ++c) rtf += "\\pard\\intbl cell " + std::to_string(r) + std::to_string(c) + "\\cell";
+      rtf += "\\row";
+    }
+    rtf += "\\pard After the table.\\par}";
+    ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, rtf, 100, Table, TableNo));
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    SetForegroundWindow(Form->GetHandle());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ProcessMessages(100);
+  }
+  void TearDown() override {
+    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
+  }
+  // The screen point inside cell (Row, Col), a little right of its text's start.
+  std::string InCell(int Row, int Col) const {
+    int l = 0, t = 0;
+    SRV->GetViroZereEdit()->GetRVData()->GetItemClientCoords(TableNo, l, t);
+    const TRVTableCellData* c = Table->GetCells(Row, Col);
+    const TPoint P(l + c->FLeft + 30, t + c->FTop + 8);
+    int page = 0;
+    const TPoint at = SRV->Pages.ConvertRVToSRVEx(P, 0, false, false, page);
+    bool inText = false, inLeft = false, inPage = false;
+    const TPoint back = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+    TPoint S(at.X + P.X - back.X, at.Y + P.Y - back.Y);
+    ClientToScreen(SRV->GetHandle(), &S);
+    return std::to_string(S.X) + " " + std::to_string(S.Y);
+  }
+  void Xdo(const std::string& Args) {
+    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
+    ProcessMessages(50);
+  }
+};
+
+TEST_F(TableOnPageX11, ADragAcrossCellsSelectsTheCellsDraggedOverAndMergeJoinsThem) {
+  struct Case {
+    int ToRow, ToCol;
+    int RowSpan, ColSpan;
+  } cases[] = {{1, 0, 2, 1}, {1, 1, 2, 2}, {0, 2, 1, 3}};
+  const TRVUndoType none = SRV->GetViroZereEdit()->UndoAction();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ToRow) + "," + std::to_string(c.ToCol));
+    Xdo("mousemove " + InCell(0, 0) + " mousedown 1");
+    ASSERT_TRUE(WaitUntil([&] { return Table->GetInplaceEdit() != nullptr; })) << "the press did not open the cell";
+    Xdo("mousemove " + InCell(c.ToRow, 0));
+    Xdo("mousemove " + InCell(c.ToRow, c.ToCol));
+    Xdo("mouseup 1");
+    int top = -1, left = -1, colSpan = 0, rowSpan = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+      return Table->GetNormalizedSelectionBounds(false, top, left, colSpan, rowSpan) && rowSpan == c.RowSpan &&
+             colSpan == c.ColSpan;
+    })) << rowSpan
+        << " x " << colSpan << " cells from " << top << "," << left;
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(left, 0);
+    ASSERT_TRUE(Table->CanMergeSelectedCells(true));
+    Table->MergeSelectedCells(true);
+    EXPECT_EQ(Table->GetCells(0, 0)->GetRowSpan(), c.RowSpan);
+    EXPECT_EQ(Table->GetCells(0, 0)->GetColSpan(), c.ColSpan);
+    // Back to single cells for the next drag.
+    while (SRV->GetViroZereEdit()->UndoAction() != none) SRV->GetViroZereEdit()->Undo();
+    SRV->GetViroZereEdit()->Format();
+    SRV->Format();
+    ProcessMessages(50);
+  }
 }
 
 }  // namespace page_layout_x11_test

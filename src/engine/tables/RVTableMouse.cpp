@@ -35,6 +35,19 @@ void FocusEditor(TCustomRVData* Data) {
     Window->SetFocus();
 }
 
+// Whether the document is shown on the pages of a page-layout editor. The cell editor's window
+// is not where its cell is drawn there: the pointer's moves and its release come through the
+// document (the page-layout editor passes them on) rather than to the cell editor's window.
+bool OnPages(TCustomRVData* Data) {
+  TCustomRVData* Root = Data ? Data->GetAbsoluteRootData() : nullptr;
+  return Root && Root->GetScaleViroZereInterface() != nullptr;
+}
+
+// A point of the table as a point of the cell editor on Cell.
+TPoint InCellEditor(TRVTableCellData* Cell, int X, int Y) {
+  return TPoint(X - Cell->FLeft, Y - Cell->FTop - Cell->GetExtraVOffs());
+}
+
 }  // namespace rvtablemouse_detail
 
 namespace rvtm = rvtablemouse_detail;
@@ -397,6 +410,13 @@ bool TRVTableItemInfo::MouseMove(const TShiftState& Shift, int X, int Y, int Ite
         if (TRVTableInplaceEdit* Editor = GetInplaceEdit()) Editor->SelectCompletely(FState.Contains(rvtsSelExists));
       }
     }
+    if (FMakingSelection && Shift.Contains(ssLeft) && !FState.Contains(rvtsSelExists) && rvtm::OnPages(RVData))
+      if (TRVTableInplaceEdit* Editor = GetInplaceEdit(); Editor && Cell == GetEditedCell()) {
+        // Selecting text inside the edited cell.
+        const TPoint P = rvtm::InCellEditor(Cell, X, Y);
+        Editor->InputMouseMove(Shift, P.X, P.Y);
+        return true;
+      }
     if ((!FMakingSelection || (!FState.Contains(rvtsSelExists) && Cell != GetEditedCell())) &&
         InCellContent(Cell, X, Y)) {
       Cell->MouseMove(Shift, X, Y);
@@ -451,8 +471,9 @@ bool TRVTableItemInfo::MouseDown(int Button, const TShiftState& Shift, int X, in
     CreateInplace(ItemNo, Row, Col, Shift.Contains(ssCtrl), false, false, Left, false);
     TRVTableInplaceEdit* Editor = GetInplaceEdit();
     if (Editor && Editor->FRow == Row && Editor->FCol == Col) {
-      // The cell editor gets the rest of the press: moves and the release.
-      SetCapture(Editor->GetHandle());
+      // The cell editor gets the rest of the press: moves and the release (on pages through the
+      // document, see MouseMove and MouseUp).
+      if (!rvtm::OnPages(RVData)) SetCapture(Editor->GetHandle());
       const int TextStyle = Editor->GetCurTextStyleNo(), ParaStyle = Editor->GetCurParaStyleNo();
       TRVTableCellData* Cell = GetCells(Row, Col);
       Editor->MouseDown(static_cast<TMouseButton>(Button), Shift, X - Cell->FLeft,
@@ -565,6 +586,17 @@ bool TRVTableItemInfo::MouseUp(int Button, const TShiftState& Shift, int X, int 
   }
   int Row, Col;
   if (Left) {
+    if (FMakingSelection && rvtm::OnPages(RVData))
+      if (TRVTableInplaceEdit* Editor = GetInplaceEdit()) {
+        // The release the cell editor would have had with the mouse in its window; it closes
+        // once whole cells are selected, as there.
+        const TPoint P = rvtm::InCellEditor(GetEditedCell(), X, Y);
+        Editor->InputMouseUp(mbLeft, Shift, P.X, P.Y);
+        if (Editor->GetEditRVData()->State.Contains(rvstCompletelySelected))
+          PostMessage(Editor->GetHandle(), WM_RVCLOSEINPLACE, 0, 0);
+        else
+          Editor->SelectCompletely(false);
+      }
     if (FMakingSelection) {
       FMakingSelection = false;
       if (!GetEditedCell() && FSelStartRow >= 0 && FSelStartRow < RowCount() && FSelStartCol >= 0 &&

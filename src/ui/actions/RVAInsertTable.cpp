@@ -5,6 +5,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
@@ -178,6 +179,9 @@ bool TrvActionInsertTable::InsertTable(TCustomViroZereEdit* Editor, int Rows, in
   TRVTableItemInfo* Raw = Table.get();
   if (!Editor->InsertItem(ItemText, Table.release())) return false;
   Raw->EditCell(0, 0);
+  // The keyboard goes to the first cell, also when the window gets it back only later (after the
+  // dialog that asked for the size).
+  if (TRVTableInplaceEdit* Cell = Raw->GetInplaceEdit()) Cell->SetFocusSilent();
   return true;
 }
 
@@ -186,23 +190,29 @@ void TrvActionInsertTable::ExecuteTarget(TObject* Target) {
   if (!Editor) return;
   TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
   TRVAControlPanel* Panel = GetControlPanel();
-  TfrmRVInsTable frm(GetDialogOwner(Editor), Panel);
-  frm.SetRows(RowCount);
-  frm.SetColumns(ColCount);
-  frm.OptimalBestWidth = TRVStyle::PixelsToUnitsEx(TableTextWidth(Top), Panel ? Panel->UnitsProgram : rvstuPixels);
-  frm.SetBestWidth(BestWidth);
-  if (frm.ShowModal() != mrOk) return;
-  // What was typed counts even when the focus never left the field.
-  frm.seRows->CommitOnExit();
-  frm.seColumns->CommitOnExit();
-  frm.seWidth->CommitOnExit();
-  const TRVHTMLLength NewWidth = frm.GetBestWidth();
-  if (frm.cbRemember->GetChecked()) {
-    BestWidth = NewWidth;
-    RowCount = frm.GetRows();
-    ColCount = frm.GetColumns();
+  int Rows = 0, Cols = 0;
+  TRVHTMLLength NewWidth = 0;
+  {
+    TfrmRVInsTable frm(GetDialogOwner(Editor), Panel);
+    frm.SetRows(RowCount);
+    frm.SetColumns(ColCount);
+    frm.OptimalBestWidth = TRVStyle::PixelsToUnitsEx(TableTextWidth(Top), Panel ? Panel->UnitsProgram : rvstuPixels);
+    frm.SetBestWidth(BestWidth);
+    if (frm.ShowModal() != mrOk) return;
+    // What was typed counts even when the focus never left the field.
+    frm.seRows->CommitOnExit();
+    frm.seColumns->CommitOnExit();
+    frm.seWidth->CommitOnExit();
+    NewWidth = frm.GetBestWidth();
+    Rows = frm.GetRows();
+    Cols = frm.GetColumns();
+    if (frm.cbRemember->GetChecked()) {
+      BestWidth = NewWidth;
+      RowCount = Rows;
+      ColCount = Cols;
+    }
   }
-  InsertTable(Top, frm.GetRows(), frm.GetColumns(), NewWidth);
+  InsertTable(Top, Rows, Cols, NewWidth);
 }
 
 void TrvActionInsertTable::ForgetTableSizeEditor() {

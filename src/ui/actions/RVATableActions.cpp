@@ -1,6 +1,7 @@
 #include "ui/actions/RVATableActions.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "engine/document/RVScaleViroZere.h"
@@ -8,6 +9,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
@@ -88,11 +90,34 @@ void TrvActionTableCell::ExecuteTarget(TObject* Target) {
   if (!Editor->GetCurrentItemEx(Holder, Table) || !Holder) return;
   const int ItemNo = Table->GetMyItemNo();
   if (ItemNo < 0) return;
+  // The cell the caret is in: the caret stays there (or in the cell that took its place), so that
+  // the next command on the table finds it.
+  int EditRow = -1, EditCol = -1;
+  const TRVTableCellData* Edited = Table->GetEditedCell();
+  if (Edited) Table->GetEditedCell(EditRow, EditCol);
   int ModifyData = 0;
   Holder->BeginItemModify(ItemNo, ModifyData);
   if (ExecuteOnTable(Holder, Table, ItemNo)) {
     Holder->EndItemModify(ItemNo, ModifyData);
     Holder->Change();
+    if (Edited && !Table->GetEditedCell() && Table->GetMyItemNo() == ItemNo && Table->RowCount() > 0) {
+      int Row = -1, Col = -1;
+      for (int r = 0; r < Table->RowCount() && Row < 0; ++r)
+        for (int c = 0; c < Table->ColCount() && Row < 0; ++c)
+          if (Table->GetCells(r, c) == Edited) {
+            Row = r;
+            Col = c;
+          }
+      if (Row < 0) {
+        int MRow = 0, MCol = 0;
+        if (Table->GetRows()->GetMainCell(std::min(EditRow, Table->RowCount() - 1),
+                                          std::min(EditCol, Table->ColCount() - 1), MRow, MCol)) {
+          Row = MRow;
+          Col = MCol;
+        }
+      }
+      if (Row >= 0) Table->EditCell(Row, Col);
+    }
   }
 }
 
@@ -148,15 +173,75 @@ bool TrvActionTableInsertRowsBelow::ExecuteOnTable(TCustomViroZereEdit* Editor, 
   return true;
 }
 
+namespace {
+
+// The widest row of the table by its cells' fixed widths: the sum of the widths in pixels (cells
+// whose width is fixed in units) and of the percentages (cells whose width is a share).
+struct TFixedWidths {
+  int Pixels = 0, Percent = 0;
+};
+TFixedWidths FixedWidths(TRVTableItemInfo* Table, TRVStyle* Style) {
+  TFixedWidths Widest;
+  for (int r = 0; r < Table->RowCount(); ++r) {
+    TFixedWidths Row;
+    for (int c = 0; c < Table->ColCount(); ++c) {
+      TRVTableCellData* Cell = Table->GetCells(r, c);
+      if (!Cell) continue;
+      const TRVHTMLLength w = Cell->GetBestWidth();
+      if (w > 0) Row.Pixels += Style->GetAsPixels(w);
+      if (w < 0) Row.Percent -= w;
+    }
+    Widest.Pixels = std::max(Widest.Pixels, Row.Pixels);
+    Widest.Percent = std::max(Widest.Percent, Row.Percent);
+  }
+  return Widest;
+}
+
+// Inserts a column as Insert does, in one undo step. A table that fitted in the text width keeps
+// fitting: when the new column would make it wider, every cell's fixed width (and share) is
+// narrowed in the same proportion, so that the table stays as wide as the room allows.
+void InsertColumnKeepingTheWidth(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table,
+                                 const std::function<void()>& Insert) {
+  TRVStyle* Style = Editor->GetStyle();
+  auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
+  const int Room = Data ? Data->TextWidth : -1;
+  const int Width = Table->GetTableWidth(), Cols = Table->ColCount();
+  const TFixedWidths Before = FixedWidths(Table, Style);
+  TUndoGroupScope Group(Editor, rvutTableInsertCols);
+  Insert();
+  if (!Style || Room <= 0 || Width > Room || Cols <= 0 || Table->ColCount() <= Cols) return;
+  const TFixedWidths After = FixedWidths(Table, Style);
+  // What is not fixed (borders, spacing, padding, columns laid out by their content) grows with
+  // the columns.
+  const int Rest = std::max(0, Width - Before.Pixels) * Table->ColCount() / Cols;
+  double Pixels = 1.0, Percent = 1.0;
+  if (After.Pixels > 0 && After.Pixels + Rest > Room)
+    Pixels = std::max(0.0, static_cast<double>(Room - Rest)) / After.Pixels;
+  if (After.Percent > 100 && Before.Percent <= 100) Percent = 100.0 / After.Percent;
+  if (Pixels >= 1.0 && Percent >= 1.0) return;
+  for (int r = 0; r < Table->RowCount(); ++r)
+    for (int c = 0; c < Table->ColCount(); ++c) {
+      TRVTableCellData* Cell = Table->GetCells(r, c);
+      if (!Cell) continue;
+      const TRVHTMLLength w = Cell->GetBestWidth();
+      if (w > 0 && Pixels < 1.0)
+        Table->SetCellBestWidth(std::max<TRVHTMLLength>(1, static_cast<TRVHTMLLength>(w * Pixels)), r, c);
+      else if (w < 0 && Percent < 1.0)
+        Table->SetCellBestWidth(std::min<TRVHTMLLength>(-1, static_cast<TRVHTMLLength>(w * Percent)), r, c);
+    }
+}
+
+}  // namespace
+
 TAVRELO_ACTION_CTOR(TrvActionTableInsertColLeft, TrvActionTableRCBase, rvam_act_TableInsertColsLeft)
-bool TrvActionTableInsertColLeft::ExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo* Table, int) {
-  Table->InsertColsLeft(1);
+bool TrvActionTableInsertColLeft::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
+  InsertColumnKeepingTheWidth(Editor, Table, [Table] { Table->InsertColsLeft(1); });
   return true;
 }
 
 TAVRELO_ACTION_CTOR(TrvActionTableInsertColRight, TrvActionTableRCBase, rvam_act_TableInsertColsRight)
-bool TrvActionTableInsertColRight::ExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo* Table, int) {
-  Table->InsertColsRight(1);
+bool TrvActionTableInsertColRight::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int) {
+  InsertColumnKeepingTheWidth(Editor, Table, [Table] { Table->InsertColsRight(1); });
   return true;
 }
 

@@ -52,10 +52,12 @@ TEST_F(InsertTableCommand, AnAutosizedTableSharesTheTextWidth) {
   }
   EXPECT_EQ(T->GetBorderWidth(), 1);
   EXPECT_EQ(T->GetCellBorderStyle(), rvtbColor);
-  // The caret goes into the first cell; one undo takes the table away.
+  // The caret goes into the first cell; one undo takes the table away (asked from the cell being
+  // edited, it comes through the editor's window messages).
   EXPECT_NE(T->GetInplaceEdit(), nullptr);
   EXPECT_EQ(UndoSteps(), 1);
   Editor.Undo();
+  ProcessMessages(100);
   EXPECT_EQ(TableCount(), 0);
 }
 

@@ -59,6 +59,83 @@ TEST_F(TableActions, RowAndColumnCommandsAreOneUndoStepEach) {
   }
 }
 
+TEST_F(TableActions, TheCaretStaysInItsCellSoTheCommandsStayOn) {
+  struct Case {
+    std::function<std::unique_ptr<TrvAction>()> Make;
+    int Row, Col;  // where the caret's cell is afterwards
+  } cases[] = {
+      {[] { return std::make_unique<TrvActionTableInsertRowsAbove>(nullptr); }, 2, 1},
+      {[] { return std::make_unique<TrvActionTableInsertRowsBelow>(nullptr); }, 1, 1},
+      {[] { return std::make_unique<TrvActionTableInsertColLeft>(nullptr); }, 1, 2},
+      {[] { return std::make_unique<TrvActionTableInsertColRight>(nullptr); }, 1, 1},
+      // The row (column) is gone: the cell that took its place.
+      {[] { return std::make_unique<TrvActionTableDeleteRows>(nullptr); }, 1, 1},
+      {[] { return std::make_unique<TrvActionTableDeleteCols>(nullptr); }, 1, 1},
+  };
+  TrvActionTableInsertRowsAbove Above(nullptr);
+  TrvActionTableInsertColRight Right(nullptr);
+  for (const Case& c : cases) {
+    auto Action = c.Make();
+    const std::string Name = UnicodeToUtf8(Action->ClassName());
+    EditAt(1, 1);
+    ASSERT_TRUE(Run(*Action)) << Name;
+    int Row = -1, Col = -1;
+    EXPECT_NE(Table->GetEditedCell(Row, Col), nullptr) << Name;
+    EXPECT_EQ(Row, c.Row) << Name;
+    EXPECT_EQ(Col, c.Col) << Name;
+    // The same command and the others on rows and columns are on at once.
+    EXPECT_TRUE(Enabled(*Action)) << Name;
+    EXPECT_TRUE(Enabled(Above)) << Name;
+    EXPECT_TRUE(Enabled(Right)) << Name;
+    Editor.Undo();
+    EXPECT_EQ(Grid(Table), Original) << Name;
+    Editor.ClearUndo();
+  }
+}
+
+TEST_F(TableActions, InsertedColumnsKeepATableThatFitsInsideTheTextWidth) {
+  const int Room = Editor.GetRVData()->TextWidth;
+  struct Case {
+    std::function<std::unique_ptr<TrvAction>()> Make;
+    int CellWidth;  // each cell's fixed width; 0: the widths that fill the text width
+    bool Narrowed;
+  } cases[] = {
+      {[] { return std::make_unique<TrvActionTableInsertColRight>(nullptr); }, 0, true},
+      {[] { return std::make_unique<TrvActionTableInsertColLeft>(nullptr); }, 0, true},
+      // A narrow table has room for one more column as wide as the others.
+      {[] { return std::make_unique<TrvActionTableInsertColRight>(nullptr); }, 60, false},
+  };
+  for (const Case& c : cases) {
+    auto Action = c.Make();
+    const std::string Name = UnicodeToUtf8(Action->ClassName()) + " " + std::to_string(c.CellWidth);
+    // The table as Insert Table makes it at the full width: fixed widths that fill the room.
+    const int Fixed = c.CellWidth > 0 ? c.CellWidth : (Room - 40) / 3;
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) Table->GetCells(r, col)->SetBestWidth(Fixed);
+    Editor.Format();
+    const int Before = Table->GetTableWidth();
+    ASSERT_LE(Before, Room) << Name;
+    if (c.CellWidth == 0) ASSERT_GT(Before, Room - 40) << Name;
+    EditAt(1, 1);
+    ASSERT_TRUE(Run(*Action)) << Name;
+    ASSERT_EQ(Table->ColCount(), 4) << Name;
+    EXPECT_LE(Table->GetTableWidth(), Room) << Name;
+    if (c.Narrowed) {
+      EXPECT_GE(Table->GetTableWidth(), Before - 8) << Name;
+      EXPECT_LT(Table->GetCells(0, 0)->GetBestWidth(), Fixed) << Name;
+    } else {
+      EXPECT_GT(Table->GetTableWidth(), Before) << Name;
+      EXPECT_EQ(Table->GetCells(0, 0)->GetBestWidth(), Fixed) << Name;
+    }
+    // One undo takes the column and the narrowing back.
+    Editor.Undo();
+    EXPECT_EQ(Grid(Table), Original) << Name;
+    EXPECT_EQ(Table->GetCells(0, 0)->GetBestWidth(), Fixed) << Name;
+    EXPECT_EQ(Table->GetTableWidth(), Before) << Name;
+    Editor.ClearUndo();
+  }
+}
+
 TEST_F(TableActions, InsertRowsBelowAsksForACountOnlyAtTheLastRow) {
   TrvActionTableInsertRowsBelow Below(nullptr);
   Below.SetAllowMultiple(true);
