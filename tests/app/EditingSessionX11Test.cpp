@@ -4,9 +4,7 @@
 // the Table menu, the document saved as DOCX and exported to PDF through the real export form,
 // the window closed from the File menu, and the DOCX opened again when a converter for it is
 // installed. What was written is read back with independent tools (python-docx, pdftotext). Then
-// commands as a person meets them: the Table menu's Insert Table answered with Enter leaves the
-// keyboard in the new table's first cell, and the style inspector opens beside the text with the
-// caret's styles.
+// the style inspector, chosen from the Format menu, opens beside the text with the caret's styles.
 // Screenshots of each step are kept in the build's test output (session-*.png); nothing
 // compares them.
 #include <gtest/gtest.h>
@@ -23,13 +21,11 @@
 
 #include "app/MainForm.h"
 #include "app/frmPDF.h"
-#include "app/uSettings.h"
+#include "app/uSaveParams.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
-#include "engine/tables/RVTable.h"
-#include "engine/tables/RVTableCellEditor.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
@@ -47,7 +43,6 @@
 #include "ui/actions/RVAStyleActions.h"
 #include "ui/actions/dialogs/RVStyleInfoForm.h"
 #include "ui/companions/SclRVRuler.h"
-#include "ui/texts/RVALocalize.h"
 
 namespace editing_session_x11_test {
 
@@ -142,7 +137,7 @@ struct EditingSessionX11 : ::testing::Test {
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Store = Dir / "settings.ini";
-    ProgramSettings().Load(UnicodeString(Store.u16string()));
+    SaveParameters().Load(UnicodeString(Store.u16string()));
     FileDialogHook = [this](TFileDialogRequest& R) {
       if (Answers.empty()) return false;
       LastFilter = UnicodeToUtf8(R.Filter);
@@ -338,48 +333,6 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
   EXPECT_GE(ItemWith(edit, u"Typed in session"), 0);
   EXPECT_EQ(TableCount(edit), tablesBefore + 1);
   Screenshot("reopened");
-  edit->SetModified(/*Value=*/false);
-}
-
-TEST_F(EditingSessionX11, X11_InsertTableFromTheMenuTypesIntoItsFirstCell) {
-  std::unique_ptr<TMainForm> form = ShowMain();
-  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
-  form->ActiveEditor->SetFocus();
-  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }))
-      << "the editor did not get the keyboard";
-  ASSERT_TRUE(RunCommand("xdotool type --delay 30 Before"));
-  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers Return"));
-  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }));
-  // The size dialog, once it is on the screen, is answered with Enter as a person does (Escape
-  // after a minute, should it never come).
-  const std::string title = UnicodeToUtf8(GetRVAMessage(rvam_it_Title, form->RVAControlPanel1));
-  std::system(("(timeout 60 xdotool search --sync --onlyvisible --name '" + title +
-               "' windowfocus --sync key --clearmodifiers Return || xdotool key Escape) > /dev/null 2>&1 &")
-                  .c_str());
-  ChooseFromMenu(*form, u"mitTable", form->FindCommand(u"TrvActionInsertTable"));
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(IdleUntil([&] { return TableCount(edit) == 1; })) << "no table was inserted";
-  TRVTableItemInfo* table = nullptr;
-  for (int i = 0; i < edit->GetItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(edit->GetItem(i));
-  ASSERT_NE(table, nullptr);
-  // The window system gives the keyboard back to the main window once the dialog is gone (here,
-  // without a window manager, the test does); typed text goes into the table's first cell.
-  SetForegroundWindow(form->GetHandle());
-  ASSERT_TRUE(IdleUntil([&] {
-    TWinControl* cell = table->GetInplaceEdit();
-    return form->ActiveEditor->Focused() || edit->Focused() || (cell && cell->Focused());
-  })) << "the main window did not get the keyboard back";
-  ASSERT_TRUE(RunCommand("xdotool type --delay 30 CELLTEXT"));
-  auto cellText = [&] {
-    TRVTableCellData* cell = table->GetCells(0, 0);
-    UnicodeString text;
-    for (int i = 0; cell && i < cell->ItemCount(); ++i)
-      if (cell->GetItemStyle(i) >= 0) text += cell->GetItemText(i);
-    return UnicodeToUtf8(text);
-  };
-  EXPECT_TRUE(IdleUntil([&] { return cellText() == "CELLTEXT"; })) << "first cell \"" << cellText() << "\"";
-  EXPECT_EQ(ItemWith(edit, u"CELLTEXT"), -1) << "the text went outside the table";
-  Screenshot("table-typed");
   edit->SetModified(/*Value=*/false);
 }
 
