@@ -531,6 +531,9 @@ class TCustomRVData : public TPersistent,
   // ---- hidden content ----
   bool IsHiddenItem(int ItemNo);
   bool IsHiddenParaEnd(int FirstItemNo);
+  // Whether a footnote, endnote, sidenote or text box lies among the items (not inside tables),
+  // hidden ones counted only when asked; costs nothing like a walk over the items.
+  bool HasNote(bool WithHidden) const;
 
   // ---- paragraph ranges ----
   int GetFirstParaItem(int ItemNo) const;

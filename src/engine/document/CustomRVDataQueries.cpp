@@ -119,6 +119,15 @@ bool TCustomRVData::IsHiddenItem(int ItemNo) {
   return true;
 }
 
+bool TCustomRVData::HasNote(bool WithHidden) const {
+  if (!FItems) return false;
+  const auto& notes = FItems->Notes();
+  if (WithHidden) return !notes.empty();
+  // A note is hidden by its own flag, as IsHiddenItem tells for every item that is not text.
+  return std::any_of(notes.begin(), notes.end(),
+                     [](TCustomRVItemInfo* n) { return !static_cast<TRVNonTextItemInfo*>(n)->Hidden; });
+}
+
 bool TCustomRVData::IsHiddenParaEnd(int FirstItemNo) {
   int last = FirstItemNo;
   while (last + 1 < ItemCount() && !IsParaStart(last + 1)) ++last;

@@ -1,7 +1,11 @@
 #include "engine/document/RVTextItems.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -50,6 +54,63 @@ int TRVItemList::AddObject(TRVUnicodeString ItemText, TCustomRVItemInfo* Item) {
 void TRVItemList::InsertObject(int Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
   Item->ItemText = ItemText;
   Insert(Index, Item);
+}
+
+namespace {
+
+// Text runs (style numbers from 0 up) are never notes: the cast is left to the few others.
+TCustomRVNoteItemInfo* AsNote(void* Item) {
+  auto* item = static_cast<TCustomRVItemInfo*>(Item);
+  return item && item->StyleNo < 0 ? dynamic_cast<TCustomRVNoteItemInfo*>(item) : nullptr;
+}
+
+}  // namespace
+
+void TRVItemList::Added(void* Item) {
+  if (TCustomRVNoteItemInfo* note = AsNote(Item)) FNotes.insert(note);
+}
+
+// The item may be freed already (documents free their items before they let go of the entries):
+// it is found by its address alone.
+void TRVItemList::Removed(void* Item) {
+  if (!Item || FNotes.empty()) return;
+  auto it = FNotes.find(static_cast<TCustomRVItemInfo*>(Item));
+  if (it != FNotes.end()) FNotes.erase(it);
+}
+
+void TRVItemList::Put(int Index, void* Item) {
+  void* old = Get(Index);
+  TList::Put(Index, Item);
+  Removed(old);
+  Added(Item);
+}
+
+int TRVItemList::Add(void* Item) {
+  const int index = TList::Add(Item);
+  Added(Item);
+  return index;
+}
+
+void TRVItemList::Insert(int Index, void* Item) {
+  TList::Insert(Index, Item);
+  Added(Item);
+}
+
+void TRVItemList::Delete(int Index) {
+  void* old = Get(Index);
+  TList::Delete(Index);
+  Removed(old);
+}
+
+void TRVItemList::SetCount(int NewCount) {
+  const std::vector<void*> dropped(FList.begin() + std::clamp(NewCount, 0, Count()), FList.end());
+  TList::SetCount(NewCount);
+  for (void* item : dropped) Removed(item);
+}
+
+void TRVItemList::Clear() {
+  TList::Clear();
+  FNotes.clear();
 }
 
 // ---- text items -------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // a document's items (whose texts are the items' own ItemText).
 #pragma once
 
+#include <unordered_set>
+
 #include "engine/document/RVNonTextItems.h"
 #include "engine/styles/RVBorder.h"
 
@@ -18,6 +20,26 @@ class TRVItemList : public TList {
   TCustomRVItemInfo* GetObject(int Index) const { return static_cast<TCustomRVItemInfo*>(Get(Index)); }
   // Replaces the pointer only.
   void SetObject(int Index, TCustomRVItemInfo* Item) { Put(Index, Item); }
+
+  // Every change of the entries goes through these, so that the notes held are known without a
+  // walk over the items (the commands ask at every idle update).
+  void Put(int Index, void* Item);
+  int Add(void* Item);
+  void Insert(int Index, void* Item);
+  void Delete(int Index);
+  // Growing adds empty entries.
+  void SetCount(int NewCount);
+  void Clear() override;
+  // The footnotes, endnotes, sidenotes and text boxes among the entries, in no particular order
+  // and once for every entry holding one (while entries are moved, two may hold the same item).
+  const std::unordered_multiset<TCustomRVItemInfo*>& Notes() const { return FNotes; }
+
+ private:
+  using TList::Extract;
+  using TList::Remove;
+  void Added(void* Item);
+  void Removed(void* Item);
+  std::unordered_multiset<TCustomRVItemInfo*> FNotes;
 };
 
 class TRVTextItemInfo : public TCustomRVItemInfo {

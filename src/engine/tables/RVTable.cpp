@@ -85,8 +85,8 @@ void TradeItemLists(TRVItemList* A, TRVItemList* B) {
   std::vector<void*> FromA, FromB;
   for (int i = 0; i < A->Count(); ++i) FromA.push_back(A->Get(i));
   for (int i = 0; i < B->Count(); ++i) FromB.push_back(B->Get(i));
-  A->TList::Clear();
-  B->TList::Clear();
+  A->Clear();
+  B->Clear();
   for (void* p : FromB) A->Add(p);
   for (void* p : FromA) B->Add(p);
 }

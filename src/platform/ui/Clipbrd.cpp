@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -375,6 +376,19 @@ struct TClipboard::TData {
   std::unique_ptr<QMimeData> Pending;  // what this open session has set
   bool UnicodeTextSet = false;
   std::map<UINT, HGLOBAL> ReadBlocks;
+  // Whether the system's clipboard holds each format asked about, kept until it says its content
+  // changed: the commands ask at every idle update, and asking the system is costly.
+  std::map<UINT, bool> Has;
+  QPointer<QClipboard> Watched;
+  std::unique_ptr<QObject> WatchContext;
+
+  void Watch(QClipboard* cb) {
+    if (Watched == cb) return;
+    Has.clear();
+    WatchContext = std::make_unique<QObject>();
+    Watched = cb;
+    QObject::connect(cb, &QClipboard::dataChanged, WatchContext.get(), [this] { Has.clear(); });
+  }
 
   void FreeReadBlocks() {
     for (auto& [f, h] : ReadBlocks) GlobalFree(h);
@@ -408,7 +422,10 @@ void TClipboard::Close() {
   if (FOpenRefCount == 0) return;
   if (--FOpenRefCount > 0) return;
   if (FEmptied && FData->Pending && GuiSessionRunning()) {
-    if (QClipboard* cb = QGuiApplication::clipboard()) cb->setMimeData(FData->Pending.release());
+    if (QClipboard* cb = QGuiApplication::clipboard()) {
+      FData->Has.clear();
+      cb->setMimeData(FData->Pending.release());
+    }
   }
   FData->Pending.reset();
   FData->UnicodeTextSet = false;
@@ -432,8 +449,17 @@ void TClipboard::Clear() {
 }
 
 bool TClipboard::HasFormat(UINT format) const {
-  const QMimeData* md = FData->Current();
-  return md && MimeHasClipboardFormat(md, format);
+  if (FData->Pending) return MimeHasClipboardFormat(FData->Pending.get(), format);
+  if (!GuiSessionRunning()) return false;
+  QClipboard* cb = QGuiApplication::clipboard();
+  if (!cb) return false;
+  FData->Watch(cb);
+  auto it = FData->Has.find(format);
+  if (it != FData->Has.end()) return it->second;
+  const QMimeData* md = cb->mimeData();
+  const bool has = md && MimeHasClipboardFormat(md, format);
+  FData->Has[format] = has;
+  return has;
 }
 
 HGLOBAL TClipboard::GetAsHandle(UINT format) {

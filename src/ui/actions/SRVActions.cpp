@@ -726,12 +726,7 @@ void TsrvActionEditNote::UpdateTarget(TObject* Target) {
   if (enabled) {
     // The items, not the lines: a layout that goes on in parts is left to go on.
     TCustomViroZereEdit* Main = Editor->MainEditor();
-    TCustomRVData* d = Main->GetRVData();
-    const bool hidden = Main->GetOptions().Contains(rvoShowHiddenText);
-    bool any = false;
-    for (int i = 0; i < d->ItemCount() && !any; ++i)
-      if (IsNote(d->GetItem(i)) && (hidden || !d->IsHiddenItem(i))) any = true;
-    enabled = any;
+    enabled = Main->GetRVData()->HasNote(Main->GetOptions().Contains(rvoShowHiddenText));
   }
   SetEnabled(enabled);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -234,6 +236,42 @@ TEST_F(ClipboardTest, SystemMimeDataIsExactBytes) {
   SetClipboardMimeData({});
   EXPECT_TRUE(GetClipboardMimeData().empty());
   EXPECT_FALSE(cb.HasFormat(html));
+}
+
+// The commands ask for the formats at every idle update: the answers are kept until the content
+// changes, by this program (through any clipboard object) or another.
+TEST_F(ClipboardTest, FormatsAreAskedOnceUntilTheContentChanges) {
+  auto uriList = [](int Files) {
+    std::string r;
+    for (int i = 0; i < Files; ++i) r += "file:///tmp/file" + std::to_string(i) + ".txt\r\n";
+    return r;
+  };
+  // The time of many questions, the least of a few tries (the machine may be busy in one of them).
+  auto askSeconds = [&] {
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  PutMime({{"text/uri-list", uriList(10)}});
+  const double few = askSeconds();
+  PutMime({{"text/uri-list", uriList(1000)}});
+  const double many = askSeconds();
+  EXPECT_LT(many, 3 * few + 0.002) << "10 files " << few << " s, 1,000 files " << many << " s";
+
+  TClipboard other;
+  other.SetAsText(u"text");
+  EXPECT_FALSE(cb.HasFormat(CF_HDROP));
+  EXPECT_TRUE(cb.HasFormat(CF_UNICODETEXT));
+  PutMime({{"text/uri-list", uriList(1)}});
+  EXPECT_TRUE(cb.HasFormat(CF_HDROP));
+  EXPECT_FALSE(cb.HasFormat(CF_UNICODETEXT));
+  cb.SetAsText(u"again");
+  EXPECT_TRUE(other.HasFormat(CF_UNICODETEXT));
+  EXPECT_FALSE(other.HasFormat(CF_HDROP));
 }
 
 TEST_F(ClipboardTest, LockedClipboardRaisesAndKeepsNothing) {
