@@ -104,9 +104,9 @@ void BM_FontComboOpenList(benchmark::State& state) {
   form.Show();
   ProcessMessages(50);
   for (auto _ : state) {
-    names->ShowList(/*v=*/true);
+    names->ShowList(true);
     ProcessMessages();
-    names->ShowList(/*v=*/false);
+    names->ShowList(false);
   }
   state.counters["families"] = names->Count();
 }

@@ -122,11 +122,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   SRVTabSet1->CloseButton()->AllowCloseLastTab = false;
   SRVPageScroll1 = new TSRVPageScroll(this);
   SRVPageScroll1->SetParent(this);
-  SRVPageScroll1->SetVisible(/*v=*/false);
+  SRVPageScroll1->SetVisible(false);
   Splitter1 = new TPanel(this);
   Splitter1->SetParent(this);
   Splitter1->SetBevelOuter(bvNone);
-  Splitter1->SetVisible(/*v=*/false);
+  Splitter1->SetVisible(false);
   pnlEditors = new TPanel(this);
   pnlEditors->SetParent(this);
   pnlEditors->SetBevelOuter(bvNone);
@@ -352,7 +352,7 @@ TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
 void TMainForm::NewEditorTab() {
   TSViroZereEdit* from = ActiveEditor ? ActiveEditor : SViroZereEdit1;
   auto* e = new TSViroZereEdit(this);
-  e->SetVisible(/*v=*/false);
+  e->SetVisible(false);
   e->SetParent(from->GetParent());
   e->SetBounds(from->GetLeft(), from->GetTop(), from->GetWidth(), from->GetHeight());
   // What the new editor takes over from the active one.
@@ -368,14 +368,14 @@ void TMainForm::NewEditorTab() {
   e->ConvertToTwips();
   // Shown, the old one hidden. In a window already on the screen the new editor's window is made
   // now (nothing else would ask for it before the first key).
-  e->SetVisible(/*v=*/true);
+  e->SetVisible(true);
   if (e->GetParent() && e->GetParent()->HandleAllocated()) {
     e->HandleNeeded();
     e->ShowingHandlesNeeded();
   }
   if (ActiveEditor) {
     ActiveEditor->GetViroZereEdit()->HideSmartPopup();
-    ActiveEditor->SetVisible(/*v=*/false);
+    ActiveEditor->SetVisible(false);
   }
   SmartPopupAction = nullptr;
   ActiveEditor = e;
@@ -404,11 +404,11 @@ void TMainForm::ActivateEditorTab(int Value) {
   if (e != ActiveEditor) {
     if (ActiveEditor) {
       ActiveEditor->GetViroZereEdit()->HideSmartPopup();
-      ActiveEditor->SetVisible(/*v=*/false);
+      ActiveEditor->SetVisible(false);
     }
     SmartPopupAction = nullptr;
     ActiveEditor = e;
-    e->SetVisible(/*v=*/true);
+    e->SetVisible(true);
   }
   RVAControlPanel1->SetDefaultControl(e);
   SclRVRuler1->SetSViroZereEdit(e);

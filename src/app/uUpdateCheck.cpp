@@ -173,7 +173,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, ShellTexts::UpdDownload);
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(/*v=*/true);
+  btnDownload->SetDefault(true);
   btnCancel = new TDlgButton(this, ShellTexts::UpdCancel);
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);

@@ -57,7 +57,7 @@ struct CommandWindowX11 : ::testing::Test {
     Form->HandleNeeded();
     List->SetShortCutWindow(Form.get());
     Editor->Format();
-    Form->SetVisible(/*v=*/true);
+    Form->SetVisible(true);
     return FocusEditor();
   }
   bool FocusEditor() {

@@ -256,7 +256,7 @@ void TCustomAction::SetEnabled(bool v) {
 }
 
 void TCustomAction::SetChecked(bool v) {
-  if (v && !FCheckable) SetCheckable(/*v=*/true);
+  if (v && !FCheckable) SetCheckable(true);
   FChecked = v;
   if (FNative->Action->isChecked() != v) FNative->Action->setChecked(v);
 }
@@ -333,7 +333,7 @@ TPixelImage TCustomAction::IconPixels(int Size, bool Disabled) const {
 bool TCustomAction::UpdateFor(TObject* Target) {
   const bool Handled = TContainedAction::UpdateFor(Target);
   if (!Handled && FDisableIfNoHandler && !OnExecute && !(FActionList && FActionList->GetState() != asNormal))
-    SetEnabled(/*v=*/false);
+    SetEnabled(false);
   return Handled;
 }
 
@@ -418,7 +418,7 @@ void TCustomActionList::SetState(TActionListState v) {
   FState = v;
   if (v == asSuspendedEnabled)
     for (TContainedAction* a : FActions)
-      if (auto* c = dynamic_cast<TCustomAction*>(a)) c->SetEnabled(/*v=*/true);
+      if (auto* c = dynamic_cast<TCustomAction*>(a)) c->SetEnabled(true);
 }
 
 void TCustomActionList::AddAction(TContainedAction* Action) {

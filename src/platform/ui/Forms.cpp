@@ -234,14 +234,14 @@ void TCustomForm::ShowPopup(int X, int Y) {
     w->show();
     w->raise();
   }
-  SetVisible(/*v=*/true);
+  SetVisible(true);
   DoShow();
 }
 
 void TCustomForm::HidePopup() {
   if (!FPopupShown) return;
   if (QWidget* w = HandleAllocated() ? NativeWidgetOf(GetHandle()) : nullptr) w->hide();
-  SetVisible(/*v=*/false);
+  SetVisible(false);
   // The window system's hide reports the close; without a window it is reported here.
   if (FPopupShown) {
     FPopupShown = false;

@@ -202,7 +202,7 @@ void TMainWindowForm::Dispatch(TMessage& Message) {
 }
 
 void TMainWindowForm::Show() {
-  SetVisible(/*v=*/true);
+  SetVisible(true);
   if (!GuiSessionRunning()) return;
   HandleNeeded();
   QMainWindow* frame = FFrame->Widget.get();
@@ -249,7 +249,7 @@ TRect TMainWindowForm::FrameScreenRect() const {
   return TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
-void TMainWindowForm::Hide() { SetVisible(/*v=*/false); }
+void TMainWindowForm::Hide() { SetVisible(false); }
 
 bool TMainWindowForm::IsShowing() const {
   return GetVisible() && FFrame && FFrame->Widget && FFrame->Widget->isVisible();

@@ -284,7 +284,7 @@ bool TRVSpinEdit::IsValidChar(char16_t& Ch) const {
 
 void TRVSpinEdit::CommitOnExit() {
   if (SpinTrimmed(GetText()).empty()) {
-    SetIndeterminate(/*v=*/true);
+    SetIndeterminate(true);
     return;
   }
   const long double v = GetValue();

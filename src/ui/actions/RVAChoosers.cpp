@@ -18,10 +18,10 @@ TfrmRVList::TfrmRVList(TComponent* Owner, TRVAControlPanel* Panel) : TfrmRVBase(
   lst->SetMinimumWidth(260);
   btnOK = new TDlgButton(this);
   btnOK->SetModalResult(mrOk);
-  btnOK->SetDefault(/*v=*/true);
+  btnOK->SetDefault(true);
   btnCancel = new TDlgButton(this);
   btnCancel->SetModalResult(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
+  btnCancel->SetCancel(true);
   AddButton(btnOK);
   AddButton(btnCancel);
   lst->OnChange = [this](TObject*) { UpdateOk(); };
@@ -86,7 +86,7 @@ bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner) {
   d.SetCaption(GetRVAMessage(rvam_ccp_Title, Panel));
   d.SetLabel(GetRVAMessage(rvam_ccp_Label, Panel));
   d.SetHelpContext(0);
-  d.SetSorted(/*v=*/true);
+  d.SetSorted(true);
   for (const TRVACodePageEntry& e : RVACodePages) d.AddItem(GetCodePageEntryText(e, Panel), e.CodePage);
   int chosen = -1;
   for (int i = 0; i < d.Count() && chosen < 0; ++i)
@@ -117,7 +117,7 @@ bool ChooseVisualStyle(TRVAControlPanel* /*Panel*/) {
   TfrmRVList& d = frm;
   d.SetCaption(GetRVAMessage(rvam_cvs_Title, Default));
   d.SetLabel(GetRVAMessage(rvam_cvs_Label, Default));
-  d.SetSorted(/*v=*/true);
+  d.SetSorted(true);
   d.SetHelpContext(0);
   for (const UnicodeString& s : ToolkitStyleNames()) d.AddItem(s);
   const UnicodeString active = ActiveToolkitStyleName();
@@ -138,7 +138,7 @@ bool ChooseRVALanguage(TRVAControlPanel* Panel) {
   d.SetCaption(u"Choose Language");
   d.SetLabel(u"&Language:");
   d.SetButtonCaptions(u"OK", u"Cancel");
-  d.SetSorted(/*v=*/true);
+  d.SetSorted(true);
   d.SetHelpContext(91301);
   // Both lists are sorted by the English name first, so they correspond line by line.
   TStringList Shown, English;

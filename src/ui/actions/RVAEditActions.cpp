@@ -46,7 +46,7 @@ bool TrvCustomEditAction::HandlesTarget(TObject* Target) {
 
 void TrvCustomEditAction::UpdateTarget(TObject* Target) {
   if (!IsAvailable()) {
-    SetEnabled(/*v=*/false);
+    SetEnabled(false);
   } else if (IsPlainEdit(Target)) {
     SetEnabled(EditControlCommandProc(Target, 1));
   } else {
@@ -60,7 +60,7 @@ void TrvCustomEditAction::UpdateTarget(TObject* Target) {
 TrvActionUndo::TrvActionUndo(TComponent* AOwner) : TrvCustomEditAction(AOwner) { FMessageID = rvam_act_Undo; }
 
 void TrvActionUndo::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(/*v=*/false);
+  if (!IsAvailable()) return SetEnabled(false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 4));
   TCustomViroZereEdit* E = GetControl(Target);
   SetEnabled(E && E->UndoAction() != rvutNone);
@@ -151,10 +151,10 @@ bool ClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT) || Clipboard()-
 TrvActionPaste::TrvActionPaste(TComponent* AOwner) : TrvCustomEditAction(AOwner) { FMessageID = rvam_act_Paste; }
 
 void TrvActionPaste::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(/*v=*/false);
+  if (!IsAvailable()) return SetEnabled(false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 2));
   TCustomViroZereEdit* E = GetControl(Target);
-  if (!E) return SetEnabled(/*v=*/false);
+  if (!E) return SetEnabled(false);
   if (GetControlPanel()->UserInterface == rvauiText) return SetEnabled(ClipboardHasText());
   SetEnabled(E->CanPaste());
 }
@@ -184,7 +184,7 @@ TrvActionPasteAsText::TrvActionPasteAsText(TComponent* AOwner) : TrvCustomEditAc
 }
 
 void TrvActionPasteAsText::UpdateTarget(TObject* Target) {
-  if (!IsAvailable()) return SetEnabled(/*v=*/false);
+  if (!IsAvailable()) return SetEnabled(false);
   if (IsPlainEdit(Target)) return SetEnabled(EditControlCommandProc(Target, 3));
   SetEnabled(GetControl(Target) && ClipboardHasText());
 }
@@ -208,7 +208,7 @@ bool TrvActionPasteSpecial::HandlesTarget(TObject* Target) { return GetControl(T
 
 void TrvActionPasteSpecial::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
-  if (!IsAvailable() || !E || GetControlPanel()->UserInterface == rvauiText) return SetEnabled(/*v=*/false);
+  if (!IsAvailable() || !E || GetControlPanel()->UserInterface == rvauiText) return SetEnabled(false);
   bool Can = E->CanPaste();
   if (OnCanPaste) OnCanPaste(this, Can);
   SetEnabled(Can);

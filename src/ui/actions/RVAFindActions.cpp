@@ -167,7 +167,7 @@ TrvaFindReplaceForm::TrvaFindReplaceForm(TrvaFindDialog* Dialog, bool Replace)
   gbDirection->Place(rbDown, 0, 1);
   Place(gbDirection, Row, 1);
   btnFindNext = new TDlgButton(this);
-  btnFindNext->SetDefault(/*v=*/true);
+  btnFindNext->SetDefault(true);
   btnFindNext->OnClick = [this](TObject*) { FDialog->PressFindNext(); };
   AddButton(btnFindNext);
   if (Replace) {
@@ -180,7 +180,7 @@ TrvaFindReplaceForm::TrvaFindReplaceForm(TrvaFindDialog* Dialog, bool Replace)
     AddButton(btnReplaceAll);
   }
   btnCancel = new TDlgButton(this);
-  btnCancel->SetCancel(/*v=*/true);
+  btnCancel->SetCancel(true);
   btnCancel->OnClick = [this](TObject*) { FDialog->PressCancel(); };
   AddButton(btnCancel);
   txtFind->OnChange = [this](TObject*) { UpdateButtons(); };

@@ -125,11 +125,11 @@ void TrvActionTextStyleToggle::UpdateTarget(TObject* Target) {
   try {
     TCustomViroZereEdit* Editor = GetControl(Target);
     if (!IsAvailable() || !Editor || !Editor->GetStyle()) {
-      SetChecked(/*v=*/false);
-      SetEnabled(/*v=*/false);
+      SetChecked(false);
+      SetEnabled(false);
       return;
     }
-    SetEnabled(/*v=*/true);
+    SetEnabled(true);
     Editor = Editor->GetTopLevelEditor();
     auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
     if (Data && Data->FPartialSelectedItem) {
@@ -142,8 +142,8 @@ void TrvActionTextStyleToggle::UpdateTarget(TObject* Target) {
   } catch (...) {
     // A document that cannot be read now disables the command; any other failure is a fault.
     RVRethrowUnlessDataError();
-    if (FUncheckOnError) SetChecked(/*v=*/false);
-    SetEnabled(/*v=*/false);
+    if (FUncheckOnError) SetChecked(false);
+    SetEnabled(false);
   }
 }
 
@@ -156,7 +156,7 @@ void TrvActionTextStyleToggle::ApplyToItem(TCustomRVData* RVData, int ItemNo, TC
 TrvActionFontStyle::TrvActionFontStyle(TComponent* AOwner, TFontStyle Style, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FFontStyle(Style) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 bool TrvActionFontStyle::StyleMatches(TFontInfo* FontInfo) {
@@ -176,7 +176,7 @@ TrvActionFontStyleEx::TrvActionFontStyleEx(TComponent* AOwner, TRVFontStyle Styl
     : TrvActionTextStyleToggle(AOwner), FFontStyleEx(Style) {
   FMessageID = Msg;
   FUncheckOnError = false;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 void TrvActionFontStyleEx::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) {
@@ -189,7 +189,7 @@ void TrvActionFontStyleEx::ApplyConversion(TCustomViroZereEdit*, TFontInfo* Font
 TrvActionSSScript::TrvActionSSScript(TComponent* AOwner, TRVSubSuperScriptType Type, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FType(Type) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 void TrvActionSSScript::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInfo, int, int) {
@@ -199,7 +199,7 @@ void TrvActionSSScript::ApplyConversion(TCustomViroZereEdit*, TFontInfo* FontInf
 TrvActionTextBiDi::TrvActionTextBiDi(TComponent* AOwner, TRVBiDiMode Mode, TRVAMessageID Msg)
     : TrvActionTextStyleToggle(AOwner), FBiDiMode(Mode) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 // ---- sizes ------------------------------------------------------------------------------------------------

@@ -110,7 +110,7 @@ void RVAFontValuesToForm(TfrmRVFont* F, const TRVAFontValues& Values, TRVStyle* 
   if (V.Contains(rvfimUnderline)) {
     if (!Values.Style.Contains(fsUnderline)) {
       F->cmbUnderline->SetItemIndex(0);
-      F->cmbUnderlineColor->SetEnabled(/*v=*/false);
+      F->cmbUnderlineColor->SetEnabled(false);
     } else if (V.Contains(rvfimUnderlineType)) {
       F->cmbUnderline->SetItemIndex(Values.UnderlineType + 1);
     }
@@ -119,7 +119,7 @@ void RVAFontValuesToForm(TfrmRVFont* F, const TRVAFontValues& Values, TRVStyle* 
     if (F->cmbUnderlineColor->GetEnabled())
       F->cmbUnderlineColor->SetChosenColor(Values.UnderlineColor);
     else
-      F->cmbUnderlineColor->SetIndeterminate(/*v=*/true);
+      F->cmbUnderlineColor->SetIndeterminate(true);
   }
   F->cmbFont->SetCaption(V.Contains(rvfimFontName) ? Values.FontName : UnicodeString());
   if (V.Contains(rvfimColor)) F->cmbColor->SetChosenColor(Values.Color);
@@ -141,19 +141,19 @@ void RVAFontValuesToForm(TfrmRVFont* F, const TRVAFontValues& Values, TRVStyle* 
   const TRVUnits Small = GetSmallLengthUnits(Panel);
   if (V.Contains(rvfimCharSpacing)) {
     F->seSpacing->SetValue(Sheet->GetAsRVUnits(std::abs(Values.CharSpacing), Small));
-    (Values.CharSpacing < 0 ? F->rbCond : F->rbExp)->SetChecked(/*v=*/true);
+    (Values.CharSpacing < 0 ? F->rbCond : F->rbExp)->SetChecked(true);
   }
   if (V.Contains(rvfimCharScale)) F->seCharScale->SetValue(Values.CharScale);
   if (V.Contains(rvfimVShift)) {
-    if (Values.VShift < 0) F->rbDown->SetChecked(/*v=*/true);
-    if (Values.VShift > 0) F->rbUp->SetChecked(/*v=*/true);
+    if (Values.VShift < 0) F->rbDown->SetChecked(true);
+    if (Values.VShift > 0) F->rbUp->SetChecked(true);
     F->seShift->SetValue(std::abs(Values.VShift));
   }
   if (V.Contains(rvfimSubSuperScriptType)) {
     switch (Values.SubSuperScriptType) {
-      case rvsssNormal: F->rbNormal->SetChecked(/*v=*/true); break;
-      case rvsssSubscript: F->rbSub->SetChecked(/*v=*/true); break;
-      case rvsssSuperScript: F->rbSuper->SetChecked(/*v=*/true); break;
+      case rvsssNormal: F->rbNormal->SetChecked(true); break;
+      case rvsssSubscript: F->rbSub->SetChecked(true); break;
+      case rvsssSuperScript: F->rbSuper->SetChecked(true); break;
     }
   }
 }

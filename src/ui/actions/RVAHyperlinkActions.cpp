@@ -429,7 +429,7 @@ bool TrvActionInsertHyperlink::ShowHyperlinkForm(TCustomViroZereEdit* Editor, bo
     F.Underline = Style.Contains(fsUnderline);
   }
   if (!InsertNew) {
-    F.txtText->SetEnabled(/*v=*/false);
+    F.txtText->SetEnabled(false);
     F.txtText->SetText(Text.empty() ? GetRVAMessage(rvam_hl_Selection, GetControlPanel()) : Text);
   } else {
     F.txtText->SetText(Text);
@@ -619,7 +619,7 @@ TrvActionInsertHyperlink* TrvActionRemoveHyperlinks::FindInsertAction() {
 
 void TrvActionRemoveHyperlinks::UpdateTarget(TObject* Target) {
   TrvActionInsertHyperlink* A = FindInsertAction();
-  if (!IsAvailable() || !A) return SetEnabled(/*v=*/false);
+  if (!IsAvailable() || !A) return SetEnabled(false);
   A->UpdateTarget(Target);
   SetEnabled(A->GetEnabled());
 }

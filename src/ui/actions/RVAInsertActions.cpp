@@ -144,7 +144,7 @@ TCustomRVItemInfo* TrvActionInsertPageCount::CreateField(TCustomRVData* Data, in
 
 TrvActionHide::TrvActionHide(TComponent* AOwner) : TrvInsertAction(AOwner) {
   FMessageID = rvam_act_Hide;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 void TrvActionHide::UpdateTarget(TObject* Target) {

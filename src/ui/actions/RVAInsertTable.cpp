@@ -324,7 +324,7 @@ TfrmRVInsTable::TfrmRVInsTable(TComponent* AOwner, TRVAControlPanel* AControlPan
   Place(gbSize, 0, 0);
   Place(gbLayout, 1, 0);
   Place(cbRemember, 2, 0);
-  rbFitContents->SetChecked(/*v=*/true);
+  rbFitContents->SetChecked(true);
   for (TDlgRadioButton* rb : {rbFitContents, rbFitWindow, rbFitManual})
     rb->OnClick = [this](TObject*) { UpdateWidthControls(); };
   cmbWidthType->OnChange = [this](TObject*) { WidthTypeChanged(); };
@@ -386,13 +386,13 @@ TRVHTMLLength TfrmRVInsTable::GetBestWidth() const {
 
 void TfrmRVInsTable::SetBestWidth(TRVHTMLLength Value) {
   if (Value == 0) {
-    rbFitContents->SetChecked(/*v=*/true);
+    rbFitContents->SetChecked(true);
   } else if (Value == -100) {
-    rbFitWindow->SetChecked(/*v=*/true);
+    rbFitWindow->SetChecked(true);
   } else {
-    rbFitManual->SetChecked(/*v=*/true);
-    seWidth->SetEnabled(/*v=*/true);
-    cmbWidthType->SetEnabled(/*v=*/true);
+    rbFitManual->SetChecked(true);
+    seWidth->SetEnabled(true);
+    cmbWidthType->SetEnabled(true);
     TRVAControlPanel* P = GetControlPanel();
     if (Value < 0) {
       cmbWidthType->SetItemIndex(0);
@@ -419,13 +419,13 @@ class TRVTableSizeGrid : public TRVCustomGrid {
   void MouseDown(TMouseButton Button, TShiftState, int X, int Y) override {
     // A press inside holds the pointer until the release, as a drag does.
     if (Button == mbLeft) {
-      SetMouseCapture(/*v=*/true);
+      SetMouseCapture(true);
       FOwnerForm->GridMouseMove(X, Y);
     }
   }
   void MouseUp(TMouseButton Button, TShiftState, int X, int Y) override {
     if (Button != mbLeft) return;
-    SetMouseCapture(/*v=*/false);
+    SetMouseCapture(false);
     FOwnerForm->GridMouseUp(X, Y);
   }
   bool KeyDown(WORD& Key, TShiftState Shift) override {
@@ -452,7 +452,7 @@ class TRVTableSizePanel : public TDlgCustomControl {
   TAVRELO_PERSISTENT(TRVTableSizePanel, TDlgCustomControl)
  public:
   explicit TRVTableSizePanel(TfrmRVTableSize* Form) : TDlgCustomControl(Form, darClient), FOwnerForm(Form) {
-    SetTabStop(/*v=*/false);
+    SetTabStop(false);
   }
   UnicodeString Caption = u"1 x 1";
   UnicodeString FontName;
@@ -482,7 +482,7 @@ TAVRELO_CLASS_INFO(TRVTableSizePanel, TDlgCustomControl)
 TAVRELO_CLASS_INFO(TfrmRVTableSize, TDlgForm)
 
 TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
-  SetPopupMode(/*v=*/true);
+  SetPopupMode(true);
   SetCaption(UnicodeString());
   const int PPI = GetCurrentPPI() > 0 ? GetCurrentPPI() : 96;
   FCellSize = MulDiv(30, PPI, 96);
@@ -507,7 +507,7 @@ TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
 TfrmRVTableSize::~TfrmRVTableSize() {
   if (FDestroyed) return;
   FDestroyed = true;
-  grid->SetMouseCapture(/*v=*/false);
+  grid->SetMouseCapture(false);
   // The owner reads the choice here, while the controls still exist.
   if (auto Handler = std::move(OnDestroy)) RunDlgHandler([&] { Handler(this); });
 }
@@ -569,7 +569,7 @@ void TfrmRVTableSize::DoShow() {
   // Opened by a press on a button that is still held: the grid takes the pointer, so that the
   // press goes on as a drag inside the grid and its release picks the size.
   if (GetAsyncKeyState(VK_LBUTTON) < 0)
-    grid->SetMouseCapture(/*v=*/true);
+    grid->SetMouseCapture(true);
   else
     JustShown = false;
 }
@@ -583,7 +583,7 @@ void TfrmRVTableSize::CloseWith(bool ACancelled) {
   if (FSelected) return;
   FSelected = true;
   Cancelled = ACancelled;
-  grid->SetMouseCapture(/*v=*/false);
+  grid->SetMouseCapture(false);
   Release();
 }
 

@@ -66,7 +66,7 @@ void FillDefaultNumberingLevels(TRVListLevelCollection* Levels, TRVStyleLength S
 
 TrvActionCustomParaListSwitcher::TrvActionCustomParaListSwitcher(TComponent* AOwner)
     : TrvAction(AOwner), FListLevels(std::make_unique<TRVListLevelCollection>()) {
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 TrvActionCustomParaListSwitcher::~TrvActionCustomParaListSwitcher() = default;
@@ -113,12 +113,12 @@ void TrvActionCustomParaListSwitcher::ConvertToTwips() {
 
 void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
   if (!IsAvailable()) {
-    SetEnabled(/*v=*/false);
-    SetChecked(/*v=*/false);
+    SetEnabled(false);
+    SetChecked(false);
     return;
   }
   bool checked = false;
-  SetEnabled(/*v=*/true);
+  SetEnabled(true);
   TCustomViroZereEdit* E = GetControl(Target);
   TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
   if (T) {

@@ -125,7 +125,7 @@ void TrvActionRemovePageBreak::ExecuteTarget(TObject* Target) {
 
 // ---- text flow ---------------------------------------------------------------------------------------------
 
-TrvActionClearTextFlow::TrvActionClearTextFlow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(/*v=*/true); }
+TrvActionClearTextFlow::TrvActionClearTextFlow(TComponent* AOwner) : TrvAction(AOwner) { SetCheckable(true); }
 TrvActionClearLeft::TrvActionClearLeft(TComponent* AOwner) : TrvActionClearTextFlow(AOwner) {
   FMessageID = rvam_act_ClearLeft;
 }

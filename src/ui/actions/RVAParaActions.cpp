@@ -111,7 +111,7 @@ void TrvActionParaStyles::DoParaStyleConversion(TCustomViroZereEdit* Sender, int
 // ---- toggles -----------------------------------------------------------------------------------------
 
 TrvActionParaStyleToggle::TrvActionParaStyleToggle(TComponent* AOwner) : TrvActionParaStyles(AOwner) {
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
@@ -119,11 +119,11 @@ void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
     TCustomViroZereEdit* Editor = GetControl(Target);
     if (Editor) Editor = Editor->GetTopLevelEditor();
     if (!IsAvailable() || !Editor || !Editor->GetStyle()) {
-      SetChecked(/*v=*/false);
-      SetEnabled(/*v=*/false);
+      SetChecked(false);
+      SetEnabled(false);
       return;
     }
-    SetEnabled(/*v=*/true);
+    SetEnabled(true);
     auto* Data = dynamic_cast<TCustomRVFormattedData*>(Editor->GetRVData());
     if (Data && Data->FPartialSelectedItem) {
       bool Flag = true;
@@ -136,8 +136,8 @@ void TrvActionParaStyleToggle::UpdateTarget(TObject* Target) {
   } catch (...) {
     // A document that cannot be read now disables the command; any other failure is a fault.
     RVRethrowUnlessDataError();
-    SetChecked(/*v=*/false);
-    SetEnabled(/*v=*/false);
+    SetChecked(false);
+    SetEnabled(false);
   }
 }
 
@@ -337,7 +337,7 @@ void TrvActionParaColorAndPadding::SetColorInStyle(TCustomViroZereEdit*, TParaIn
 
 TrvActionShowSpecialCharacters::TrvActionShowSpecialCharacters(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_ShowSpecialCharacters;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 
 void TrvActionShowSpecialCharacters::ExecuteTarget(TObject* Target) {

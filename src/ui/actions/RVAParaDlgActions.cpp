@@ -175,8 +175,8 @@ void RVAParaValuesToForm(TfrmRVPara* F, const TRVAParaValues& Values, TRVStyle* 
   if (V.Contains(rvpimAlignment)) F->SetAlignment(Values.Alignment);
   F->SetLastLineAlignment(Values.LastLineAlignment, V.Contains(rvpimLastLineAlignment));
   if (V.Contains(rvpimFirstIndent)) {
-    if (Values.FirstIndent > 0) F->rbPositive->SetChecked(/*v=*/true);
-    if (Values.FirstIndent < 0) F->rbNegative->SetChecked(/*v=*/true);
+    if (Values.FirstIndent > 0) F->rbPositive->SetChecked(true);
+    if (Values.FirstIndent < 0) F->rbNegative->SetChecked(true);
     F->seFirstLineIndent->SetValue(Sheet->GetAsRVUnits(std::abs(Values.FirstIndent), Display));
   }
   if (V.Contains(rvpimLeftIndent)) F->seLeftIndent->SetValue(Sheet->GetAsRVUnits(Values.LeftIndent, Display));

@@ -145,7 +145,7 @@ void TrvActionInsertCaption::ExecuteTarget(TObject* Target) {
   }
   frm.Init(names, SeqName, NumberType);
   frm.cbExcludeLabel->SetChecked(ExcludeLabel);
-  if (InsertAbove) frm.rbAbove->SetChecked(/*v=*/true);
+  if (InsertAbove) frm.rbAbove->SetChecked(true);
   if (frm.ShowModal() != mrOk) return;
   frm.GetSeqProperties(SeqName, NumberType);
   ExcludeLabel = frm.cbExcludeLabel->GetChecked();

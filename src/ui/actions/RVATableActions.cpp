@@ -506,7 +506,7 @@ bool TrvActionTableToText::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableI
 TAVRELO_ACTION_INFO(TrvActionTableGrid, TrvAction)
 TrvActionTableGrid::TrvActionTableGrid(TComponent* AOwner) : TrvAction(AOwner) {
   FMessageID = rvam_act_TableGrid;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 void TrvActionTableGrid::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = IsAvailable() ? GetControl(Target) : nullptr;
@@ -567,7 +567,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellVAlign, TrvActionTableMultiCellAttributes)
 TrvActionTableCellVAlign::TrvActionTableCellVAlign(TComponent* AOwner, TRVCellVAlign VAlign, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FVAlign(VAlign) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 bool TrvActionTableCellVAlign::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   if (Mode == 1) {
@@ -588,7 +588,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellRotation, TrvActionTableMultiCellAttribute
 TrvActionTableCellRotation::TrvActionTableCellRotation(TComponent* AOwner, TRVDocRotation Rotation, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FRotation(Rotation) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 bool TrvActionTableCellRotation::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   TRVTableCellData* Cell = Table->GetCells(Row, Col);
@@ -618,7 +618,7 @@ TAVRELO_ACTION_INFO(TrvActionTableCellOptions, TrvActionTableMultiCellAttributes
 TrvActionTableCellOptions::TrvActionTableCellOptions(TComponent* AOwner, TRVTableCellOption Option, TRVAMessageID Msg)
     : TrvActionTableMultiCellAttributes(AOwner), FOption(Option) {
   FMessageID = Msg;
-  SetCheckable(/*v=*/true);
+  SetCheckable(true);
 }
 bool TrvActionTableCellOptions::ProcessCell(TRVTableItemInfo* Table, bool, int Row, int Col, int Mode) {
   TRVTableCellOptions Options = Table->GetCells(Row, Col)->GetCellOptions();
@@ -690,7 +690,7 @@ bool TrvActionTableCellBorder::CanExecuteOnTable(TCustomViroZereEdit*, TRVTableI
   TSelBounds B;
   if (FSides == rvacbNone) return GetSelection(Table, B);
   if (Table->GetCellBorderWidth() == 0 || !GetSelection(Table, B)) {
-    SetChecked(/*v=*/false);
+    SetChecked(false);
     return false;
   }
   return CheckSelectedCells(Table);
@@ -753,9 +753,9 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   panSplit->SetColumnStretch(1, 1);
   panUnmerge = new TDlgGroupBox(this);
   cbUnmergeRows = new TDlgCheckBox(this);
-  cbUnmergeRows->SetChecked(/*v=*/true);
+  cbUnmergeRows->SetChecked(true);
   cbUnmergeCols = new TDlgCheckBox(this);
-  cbUnmergeCols->SetChecked(/*v=*/true);
+  cbUnmergeCols->SetChecked(true);
   panUnmerge->Place(cbUnmergeRows, 0, 0);
   panUnmerge->Place(cbUnmergeCols, 1, 0);
   GroupBox1->Place(rbSplit, 0, 0);
@@ -763,7 +763,7 @@ TfrmRVSplit::TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bo
   Place(GroupBox1, 0, 0);
   Place(panSplit, 1, 0);
   Place(panUnmerge, 2, 0);
-  rbSplit->SetChecked(/*v=*/true);
+  rbSplit->SetChecked(true);
   rbSplit->OnClick = [this](TObject*) { UpdatePanels(); };
   rbUnmerge->OnClick = [this](TObject*) { UpdatePanels(); };
   UpdatePanels();

@@ -233,8 +233,8 @@ TfrmRVTableSort::TfrmRVTableSort(TComponent* AOwner, TRVAControlPanel* AControlP
   rbNumber = new TDlgRadioButton(this);
   rgDataType->Place(rbText, 0, 0);
   rgDataType->Place(rbNumber, 0, 1);
-  rbAscending->SetChecked(/*v=*/true);
-  rbText->SetChecked(/*v=*/true);
+  rbAscending->SetChecked(true);
+  rbText->SetChecked(true);
   Place(gb, 0, 0);
   Place(rgOrder, 1, 0);
   Place(rgDataType, 2, 0);
@@ -302,8 +302,8 @@ bool TrvActionTableSort::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableIte
   Table->GetEditedCell(EditRow, EditCol);
   frm.cmbCol->SetItemIndex(EditCol >= 0 ? EditCol : 0);
   if (FirstRow < Table->GetHeadingRowCount()) {
-    frm.cbHeading->SetChecked(/*v=*/true);
-    frm.cbHeading->SetEnabled(/*v=*/false);
+    frm.cbHeading->SetChecked(true);
+    frm.cbHeading->SetEnabled(false);
     frm.FirstRow = Table->GetHeadingRowCount() - 1;
   } else {
     frm.FirstRow = FirstRow;

@@ -117,7 +117,7 @@ TSRVTabSet::TSRVTabSet(TComponent* AOwner)
   cs.Include(csOpaque);
   SetControlStyle(cs);
   SetBounds(GetLeft(), GetTop(), 100, 50);
-  SetTabStop(/*v=*/true);
+  SetTabStop(true);
 }
 
 TSRVTabSet::~TSRVTabSet() {

@@ -159,7 +159,7 @@ void TSRVToolBar::MouseMove(TShiftState, int X, int Y) {
     TSRVToolButton* b = FButtons->GetButton(hit);
     if (hit != MouseIndexDown && OnEnterButton) OnEnterButton(this, b);
     MouseIndexDown = hit;
-    SetShowHint(/*v=*/true);
+    SetShowHint(true);
     SetHint(b->GetShowHint() ? b->GetHint() : UnicodeString());
   } else {
     if (MouseIndexDown >= 0 && MouseIndexDown < Count() && OnEnterButton)

@@ -15,13 +15,13 @@ TfrmRVCustomSpell::TfrmRVCustomSpell(TComponent* AOwner, TRVAControlPanel* ACont
     return b;
   };
   btnIgnore = Button(mrNo);
-  btnIgnore->SetDefault(/*v=*/true);
+  btnIgnore->SetDefault(true);
   btnIgnoreAll = Button(mrNoToAll);
   btnChange = Button(mrYes);
   btnChangeAll = Button(mrYesToAll);
   btnAdd = Button(mrOk);
   btnCancel = Button(mrCancel);
-  btnCancel->SetCancel(/*v=*/true);
+  btnCancel->SetCancel(true);
   Localize();
 }
 

@@ -8,7 +8,7 @@ TfrmRVSpell::TfrmRVSpell(TComponent* AOwner, TRVAControlPanel* AControlPanel)
     : TfrmRVCustomSpell(AOwner, AControlPanel), FSuggestions(std::make_unique<TStringList>()) {
   SetClientSize(364, 228);
   txtWrongWord = new TDlgEdit(this);
-  txtWrongWord->SetReadOnly(/*v=*/true);
+  txtWrongWord->SetReadOnly(true);
   edtCmb = new TDlgEdit(this);
   cmb = new TDlgListBox(this);
   cmb->SetAccessibleName(GetRVAProgramMessage(rvpm_spell_Suggestions, GetControlPanel()));

@@ -33,7 +33,7 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlP
 
   rve = new TViroZereEdit(nullptr);
   rve->SetStyle(RVStyle1.get());
-  rve->SetTabStop(/*v=*/true);
+  rve->SetTabStop(true);
   TRVEditorOptions options = rve->GetEditorOptions();
   options.Include(rvoDoNotWantReturns);
   options.Include(rvoDoNotWantShiftReturns);
@@ -53,14 +53,14 @@ TfrmRVSpellWord::TfrmRVSpellWord(TComponent* AOwner, TRVAControlPanel* AControlP
   // Choosing a suggestion makes Change the default answer; a double click answers it.
   lst->OnChange = [this](TObject*) {
     if (FFilling || lst->GetItemIndex() < 0) return;
-    btnIgnore->SetDefault(/*v=*/false);
-    btnChange->SetDefault(/*v=*/true);
+    btnIgnore->SetDefault(false);
+    btnChange->SetDefault(true);
   };
   lst->OnDblClick = [this](TObject*) { SetModalResult(btnChange->GetModalResult()); };
 
   btnUndoEdit = new TDlgButton(this, u"&Undo Edit");
   btnUndoEdit->SetMinimumWidth(120);
-  btnUndoEdit->SetVisible(/*v=*/false);
+  btnUndoEdit->SetVisible(false);
   btnUndoEdit->OnClick = [this](TObject*) {
     FillContext();
     rveHost->SetFocus();
@@ -129,8 +129,8 @@ void TfrmRVSpellWord::FillContext() {
   rve->SetSelectionBounds(word, FLength + 1, word, FLength + 1);
   FReplacingItemText = false;
   UpdateControls();
-  btnChange->SetDefault(/*v=*/false);
-  btnIgnore->SetDefault(/*v=*/true);
+  btnChange->SetDefault(false);
+  btnIgnore->SetDefault(true);
 }
 
 void TfrmRVSpellWord::ContextChanged() {
@@ -158,10 +158,10 @@ void TfrmRVSpellWord::UpdateControls() {
   if (!unedited && !wasShown) {
     // Undo Edit takes over the default state of Ignore.
     btnUndoEdit->SetDefault(btnIgnore->GetDefault());
-    btnIgnore->SetDefault(/*v=*/false);
+    btnIgnore->SetDefault(false);
   } else if (unedited && wasShown) {
     btnIgnore->SetDefault(btnUndoEdit->GetDefault());
-    btnUndoEdit->SetDefault(/*v=*/false);
+    btnUndoEdit->SetDefault(false);
   }
 }
 

@@ -16,7 +16,7 @@ class TTargetAction : public TAction {
   bool HandlesTarget(TObject* Target) override { return Target && Target == FHandled; }
   void UpdateTarget(TObject*) override {
     ++Updates;
-    SetEnabled(/*v=*/true);
+    SetEnabled(true);
   }
   void ExecuteTarget(TObject*) override { ++Runs; }
   int Updates = 0, Runs = 0;
@@ -40,7 +40,7 @@ TEST_F(ActionList, TheToolkitActionShowsCaptionHintsShortcutAndState) {
   a.SetCaption(u"&Bold");
   a.SetHint(u"Bold|Makes the selected text bold");
   a.SetShortCut(ShortCut('B', TShiftState{ssCtrl, ssShift}));
-  a.SetChecked(/*v=*/true);
+  a.SetChecked(true);
   EXPECT_EQ(a.NativeText(), u"&Bold");
   EXPECT_EQ(a.NativeToolTip(), u"Bold");
   EXPECT_EQ(a.NativeStatusTip(), u"Makes the selected text bold");
@@ -50,7 +50,7 @@ TEST_F(ActionList, TheToolkitActionShowsCaptionHintsShortcutAndState) {
   a.SetHint(u"Only one part");
   EXPECT_EQ(a.NativeToolTip(), u"Only one part");
   EXPECT_EQ(a.NativeStatusTip(), u"Only one part");
-  a.SetEnabled(/*v=*/false);
+  a.SetEnabled(false);
   EXPECT_FALSE(a.NativeEnabled());
 }
 

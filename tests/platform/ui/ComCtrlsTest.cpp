@@ -60,7 +60,7 @@ TEST_F(Bars, MenuEntriesShowAndRunTheirActionsAndFixedEntriesTheirHandlers) {
 TEST_F(Bars, ToolBarItemsKeepTheirOrderAndKinds) {
   int runs = 0;
   TAction* bold = Make(u"Bold", &runs);
-  bold->SetCheckable(/*v=*/true);
+  bold->SetCheckable(true);
   TAction* table = Make(u"Table", &runs);
   TToolBar bar(&Owner);
   bar.SetCaption(u"Formatting");
@@ -136,17 +136,17 @@ TEST_F(Bars, StatusBarPanelsAndSimpleText) {
   EXPECT_EQ(bar.PanelText(1), u"Page 1 of 3");
   EXPECT_FALSE(bar.SimpleTextShown());
   bar.SetSimpleText(u"Saving");
-  bar.SetSimplePanel(/*v=*/true);
+  bar.SetSimplePanel(true);
   EXPECT_TRUE(bar.SimpleTextShown());
   EXPECT_EQ(bar.GetSimpleText(), u"Saving");
-  bar.SetSimplePanel(/*v=*/false);
+  bar.SetSimplePanel(false);
   EXPECT_EQ(bar.PanelText(1), u"Page 1 of 3");
   EXPECT_THROW(bar.SetPanelText(4, u"x"), EListError);
 
   TProgressBar progress(&Owner);
   progress.SetStatusBar(&bar);
   EXPECT_FALSE(progress.GetVisible());
-  progress.SetVisible(/*v=*/true);
+  progress.SetVisible(true);
   progress.SetPosition(140);
   EXPECT_EQ(progress.GetPosition(), 100);
   progress.SetPosition(-3);

@@ -85,14 +85,14 @@ TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
   auto* r2 = new TDlgRadioButton(&form, u"Two");
   form.Place(r1, 0, 0);
   form.Place(r2, 1, 0);
-  r1->SetChecked(/*v=*/true);
-  r2->SetChecked(/*v=*/true);
+  r1->SetChecked(true);
+  r2->SetChecked(true);
   EXPECT_FALSE(r1->GetChecked());
-  r2->SetChecked(/*v=*/false);
+  r2->SetChecked(false);
   EXPECT_FALSE(r1->GetChecked() || r2->GetChecked()) << "none checked shows a mixed value";
 
   auto* combo = new TDlgComboBox(&form, dcbDropDownList);
-  combo->SetSorted(/*v=*/true);
+  combo->SetSorted(true);
   combo->AddItem(u"Pear", 3);
   combo->AddItem(u"Apple", 1);
   combo->AddItem(u"Fig", 2);
@@ -107,7 +107,7 @@ TEST_F(DlgFormFixture, CheckBoxesRadioButtonsAndBoxes) {
   auto* list = new TDlgListBox(&form, /*CheckList=*/true);
   list->AddItem(u"a", 10);
   list->AddItem(u"b", 20);
-  list->SetItemChecked(1, /*v=*/true);
+  list->SetItemChecked(1, true);
   EXPECT_FALSE(list->GetItemChecked(0));
   EXPECT_TRUE(list->GetItemChecked(1));
   EXPECT_EQ(list->GetItemIndex(), -1);
@@ -160,7 +160,7 @@ TEST_F(DlgFormFixture, RightToLeftMirrorsTheRows) {
   form.Place(edit, 0, 1);
   form.EnsureLayout();
   EXPECT_LT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
-  form.SetRightToLeft(/*v=*/true);
+  form.SetRightToLeft(true);
   form.EnsureLayout();
   EXPECT_GT(DlgControlBounds(label).Left, DlgControlBounds(edit).Left);
   EXPECT_TRUE(DlgControlRightToLeft(edit));
@@ -223,15 +223,15 @@ TEST(SpinEdit, NewControlAndIndeterminateText) {
   EXPECT_EQ(se.AsInteger(), 0);
   EXPECT_FALSE(se.GetIndeterminate());
   se.SetMinValue(1);
-  se.SetIndeterminate(/*v=*/true);
+  se.SetIndeterminate(true);
   EXPECT_EQ(se.GetText(), u"");
   EXPECT_EQ(se.GetValue(), 1) << "an empty text reads as the clamped zero";
   se.CommitOnExit();
   EXPECT_TRUE(se.GetIndeterminate()) << "leaving keeps the empty text";
-  se.SetIndeterminate(/*v=*/false);
+  se.SetIndeterminate(false);
   EXPECT_EQ(se.GetText(), u"1");
   se.SetValue(7);
-  se.SetIndeterminate(/*v=*/false);
+  se.SetIndeterminate(false);
   EXPECT_EQ(se.GetText(), u"7") << "a value shown stays";
   se.SetText(u"1-2");
   EXPECT_EQ(se.GetValue(), 1) << "text that is no number reads as the clamped zero";
@@ -257,7 +257,7 @@ TEST(SpinEdit, LeavingCorrectsOnlyWhatIsOutOfRange) {
 
 TEST(SpinEdit, AsIntegerRoundsHalvesToEven) {
   TRVSpinEdit se(nullptr);
-  se.SetIntegerValue(/*v=*/false);
+  se.SetIntegerValue(false);
   for (auto [typed, expected] : std::vector<std::pair<const char16_t*, int>>{
            {u"2.5", 2}, {u"3.5", 4}, {u"-2.5", -2}, {u"2.51", 3}, {u"0.5", 0}}) {
     se.SetText(typed);
@@ -272,7 +272,7 @@ TEST(SpinEdit, KeyFilter) {
   EXPECT_FALSE(se.IsValidChar(c)) << "no separator in integer mode";
   c = u',';
   EXPECT_FALSE(se.IsValidChar(c));
-  se.SetIntegerValue(/*v=*/false);
+  se.SetIntegerValue(false);
   for (char16_t typed : {u'.', u','}) {
     c = typed;
     EXPECT_TRUE(se.IsValidChar(c));
@@ -286,7 +286,7 @@ TEST(SpinEdit, KeyFilter) {
     c = bad;
     EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
   }
-  se.SetEditorEnabled(/*v=*/false);
+  se.SetEditorEnabled(false);
   for (char16_t bad : {u'1', char16_t(8), u'.'}) {
     c = bad;
     EXPECT_FALSE(se.IsValidChar(c)) << int(bad);
@@ -303,7 +303,7 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
     if (ch) se.TypeChar(ch);
   EXPECT_EQ(se.GetText(), u"125") << "the point is dropped in integer mode";
   EXPECT_EQ(MessageBeepCount(), beeps + 1);
-  se.SetIntegerValue(/*v=*/false);
+  se.SetIntegerValue(false);
   se.SetText(u"");
   for (char16_t ch : u"10,5")
     if (ch) se.TypeChar(ch);
@@ -313,7 +313,7 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
 TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(/*v=*/false);
+    se.SetIntegerValue(false);
     se.SetDigits(3);
     se.SetIncrement(0.1L);
     se.SetText(u"1.234");
@@ -326,7 +326,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   }
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(/*v=*/false);
+    se.SetIntegerValue(false);
     se.SetIncrement(0.25L);
     se.SetText(u"1.1");
     EXPECT_EQ(se.GetIncrementDecimals(), 2);
@@ -335,7 +335,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   }
   {
     TRVSpinEdit se(nullptr);
-    se.SetIntegerValue(/*v=*/false);
+    se.SetIntegerValue(false);
     se.SetIncrement(0.5L);
     se.PressKey(VK_PRIOR);
     EXPECT_EQ(se.GetText(), u"5");
@@ -352,7 +352,7 @@ TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
 TEST(SpinEdit, ReadOnlyBeepsForKeysAndIgnoresTheWheel) {
   TRVSpinEdit se(nullptr);
   se.SetValue(3);
-  se.SetReadOnly(/*v=*/true);
+  se.SetReadOnly(true);
   int beeps = MessageBeepCount();
   se.PressKey(VK_UP);
   se.ArrowClick(1);
@@ -605,7 +605,7 @@ TEST(FontCombos, SizesCharsetsAndNames) {
   EXPECT_FALSE(size->GetHalfPoints(half)) << "an empty size is no size";
 
   auto* charset = new TRVFontCharsetComboBox(&form);
-  charset->SetAddDefaultCharset(/*v=*/true);
+  charset->SetAddDefaultCharset(true);
   ASSERT_EQ(charset->Count(), 1) << "without a font only the default entry";
   EXPECT_EQ(charset->ItemText(0), u"(Default)");
   EXPECT_EQ(charset->GetCharsets(0), 1);

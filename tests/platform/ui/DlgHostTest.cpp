@@ -21,7 +21,7 @@ using x11_test_util::WaitUntil;
 // A small text control: keeps what is typed, fills itself with one colour, and says when it goes.
 class TTypingControl : public TCustomControl {
  public:
-  explicit TTypingControl(bool* Freed = nullptr) : TCustomControl(nullptr), FFreed(Freed) { SetTabStop(/*v=*/true); }
+  explicit TTypingControl(bool* Freed = nullptr) : TCustomControl(nullptr), FFreed(Freed) { SetTabStop(true); }
   ~TTypingControl() override {
     if (FFreed) *FFreed = true;
   }
@@ -70,10 +70,10 @@ struct THostForm {
     Form.SetRowStretch(1, 1);
     Ok = new TDlgButton(&Form, u"OK");
     Ok->SetModalResult(mrOk);
-    Ok->SetDefault(/*v=*/true);
+    Ok->SetDefault(true);
     Cancel = new TDlgButton(&Form, u"Cancel");
     Cancel->SetModalResult(mrCancel);
-    Cancel->SetCancel(/*v=*/true);
+    Cancel->SetCancel(true);
     Form.AddButton(Ok);
     Form.AddButton(Cancel);
   }

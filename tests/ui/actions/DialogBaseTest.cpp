@@ -57,7 +57,7 @@ class TfrmSample : public TfrmRVBase {
     ok->SetModalResult(mrOk);
     cancel = new TDlgButton(this, u"Cancel");
     cancel->SetModalResult(mrCancel);
-    cancel->SetCancel(/*v=*/true);
+    cancel->SetCancel(true);
     AddButton(ok);
     AddButton(cancel);
     FormCreate();
@@ -312,7 +312,7 @@ TEST_F(DialogBase, PopupChoosesWithKeysAndClicks) {
 TEST_F(DialogBase, ComboAppliesTheChoiceAndNothingWhenCancelled) {
   TfrmSample frm(nullptr);
   TRVColorCombo* combo = frm.color;
-  combo->SetIndeterminate(/*v=*/true);
+  combo->SetIndeterminate(true);
   int changes = 0;
   combo->OnColorChange = [&](TObject*) { ++changes; };
   combo->DropDown();
@@ -341,7 +341,7 @@ TEST_F(DialogBase, ComboAppliesTheChoiceAndNothingWhenCancelled) {
 TEST_F(DialogBase, OpacityAndMoreColors) {
   TfrmSample frm(nullptr);
   TRVColorCombo* combo = frm.color;
-  combo->SetUseOpacity(/*v=*/true);
+  combo->SetUseOpacity(true);
   combo->SetChosenOpacity(40000);
   combo->SetChosenColor(clNone);
   TColor shown = 0;
@@ -354,7 +354,7 @@ TEST_F(DialogBase, OpacityAndMoreColors) {
   TfrmColor* popup = combo->GetPopup();
   ASSERT_NE(popup->GetOpacityEdit(), nullptr);
   EXPECT_EQ(popup->GetOpacityEdit()->GetText(), u"40");
-  popup->GetOpacityEdit()->SetIndeterminate(/*v=*/true);
+  popup->GetOpacityEdit()->SetIndeterminate(true);
   popup->ClickMoreColors();
   ProcessMessages();
   EXPECT_EQ(shown, static_cast<TColor>(0x00FFFF)) << "a transparent colour starts the dialog at yellow";

@@ -168,7 +168,7 @@ TEST_F(FindReplace, SingleReplaceFollowsMatchCaseThenSelectsTheNextMatch) {
   EXPECT_EQ(Text(), u"Word word");
   EXPECT_EQ(Editor.GetSelTextW(), u"word");
   Editor.SetSelectionBounds(0, 1, 0, 5);
-  D->GetForm()->cbMatchCase->SetChecked(/*v=*/false);
+  D->GetForm()->cbMatchCase->SetChecked(false);
   D->PressReplace();
   EXPECT_EQ(Text(), u"term word");
   EXPECT_EQ(Editor.GetSelTextW(), u"word");

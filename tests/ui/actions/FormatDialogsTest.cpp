@@ -151,7 +151,7 @@ TEST_F(FormatDialogs, FontDialogWithoutUiChangesOnlyTheValidProperty) {
   Editor.SelectAll();
   TrvActionFontEx F(nullptr);
   F.SetControl(&Editor);
-  F.SetUserInterface(/*v=*/false);
+  F.SetUserInterface(false);
   F.Values().FontName = u"Courier New";
   F.SetValidProperties({rvfimFontName});
   F.ExecuteTarget(&Editor);

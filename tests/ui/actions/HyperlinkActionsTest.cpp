@@ -237,7 +237,7 @@ TEST_F(Hyperlinks, DialogConfirmsOnlyWhatMakesALink) {
   EXPECT_TRUE(D.btnOk->GetEnabled());
   // For a selection: "OK", and "Remove" with a blank target when the selection is a link; a
   // selection that is none waits for a target with "OK" disabled.
-  D.txtText->SetEnabled(/*v=*/false);
+  D.txtText->SetEnabled(false);
   for (const bool link : {false, true}) {
     D.SelectionIsLink = link;
     D.cmbTarget->SetCaption(u"http://a.b");

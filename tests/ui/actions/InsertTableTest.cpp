@@ -90,7 +90,7 @@ TEST_F(InsertTableCommand, WidthModesOfTheDialog) {
   // Remembered: the next dialog starts from the choice.
   AnswerDialog(3, 7, [](TfrmRVInsTable& d) {
     d.rbFitWindow->Click();
-    d.cbRemember->SetChecked(/*v=*/true);
+    d.cbRemember->SetChecked(true);
   });
   Run(Action);
   EXPECT_EQ(Action.RowCount, 7);

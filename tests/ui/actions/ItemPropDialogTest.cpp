@@ -202,7 +202,7 @@ TEST_F(ItemProp, BoxPercentagesAndMirroredAnchors) {
   p->cmbBoxWidth->SetItemIndex(1);
   EXPECT_EQ(p->seBoxWidth->AsInteger(), 40);
   p->seBoxWidth->SetText(u"12.5");
-  p->rbBoxWidthPage->SetChecked(/*v=*/true);
+  p->rbBoxWidthPage->SetChecked(true);
   p->seBoxHOffs->SetText(u"-7.25");
   p->cbBoxPosMirror->Click();
   EXPECT_EQ(p->rbBoxHRightMargin->GetCaption(), u"&Right margin");
@@ -266,7 +266,7 @@ TEST_F(ItemProp, LineKeepsAnUnlistedWidthAndFillsTheInsertDefaults) {
   EXPECT_TRUE(frm.cbDefault->GetVisible());
   EXPECT_EQ(p->cmbWidth->GetItemIndex(), -1);
   EXPECT_EQ(p->cmbBreakStyle->GetItemIndex(), -1);
-  frm.cbDefault->SetChecked(/*v=*/true);
+  frm.cbDefault->SetChecked(true);
   frm.GetItem(&Editor);
   line = static_cast<TRVBreakItemInfo*>(Data->GetItem(1));
   EXPECT_EQ(line->LineWidth, 77);
@@ -280,7 +280,7 @@ TEST_F(ItemProp, LineKeepsAnUnlistedWidthAndFillsTheInsertDefaults) {
   TComponent other(nullptr);
   frm2.ActionInsertHLine = &other;
   ASSERT_TRUE(frm2.SetItem(&Editor));
-  frm2.cbDefault->SetChecked(/*v=*/true);
+  frm2.cbDefault->SetChecked(true);
   EXPECT_THROW(frm2.GetItem(&Editor), EInvalidCast);
 }
 

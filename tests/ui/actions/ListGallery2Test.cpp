@@ -79,7 +79,7 @@ TEST_F(ListGallery2, ShapesKindsLevelsAndContinuing) {
     D.pc->SetActivePage(D.tsNumbering);
     D.rg2->SetItemIndex(4);
     D.seLevel->SetValue(0);
-    D.rbStartFrom->SetChecked(/*v=*/true);
+    D.rbStartFrom->SetChecked(true);
     D.seStartFrom->SetValue(5);
     D.btnOk->Click();
   };
@@ -96,7 +96,7 @@ TEST_F(ListGallery2, ShapesKindsLevelsAndContinuing) {
     D.pc->SetActivePage(D.tsNumbering);
     D.rg2->SetItemIndex(4);
     D.seLevel->SetValue(0);
-    D.rbContinue->SetChecked(/*v=*/true);
+    D.rbContinue->SetChecked(true);
     int ListNo = -2, Level = -2, Start = -2;
     bool Use = true;
     auto Style = D.GetListStyle(ListNo, Level, Start, Use);

@@ -134,10 +134,10 @@ TEST_F(PageSetup, ApplyingIsOneUndoGroupThatRedoesAsOne) {
   D.seTop->SetValue(22);
   D.seBottom->SetValue(23);
   D.seHeaderY->SetValue(7);
-  D.seFooterY->SetIndeterminate(/*v=*/true);  // left alone
+  D.seFooterY->SetIndeterminate(true);  // left alone
   D.cmbSize->SetItemIndex(1);                 // A5
   D.rgOrientation->SetItemIndex(1);
-  D.cbMirrorMargins->SetChecked(/*v=*/true);
+  D.cbMirrorMargins->SetChecked(true);
   D.Apply(SRV.get());
 
   auto state = [&] {

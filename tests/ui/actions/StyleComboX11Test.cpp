@@ -121,8 +121,8 @@ struct StyleComboX11 : ::testing::Test {
     Combo->SetParentWindow(Form.get());
     Combo->SetBounds(ComboLeft, ComboTop, ComboWidth, ComboHeight);
     Combo->SetEditor(Editor);
-    Combo->SetVisible(/*v=*/true);
-    Form->SetVisible(/*v=*/true);
+    Combo->SetVisible(true);
+    Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     SetForegroundWindow(Form->GetHandle());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));

@@ -304,7 +304,7 @@ TEST_F(StylesDialog, EditingTheLinkLookUnderTheMouse) {
     shownAsDefined = !F.cmbHoverText->GetIndeterminate() && F.cmbHoverText->GetChosenColor() == clRed &&
                      F.cmbHoverTextBack->GetIndeterminate() && F.cmbHoverUnderlineColor->GetIndeterminate() &&
                      F.cbHoverUnderline->GetState() == dcsGrayed;
-    F.cmbHoverText->SetIndeterminate(/*v=*/true);
+    F.cmbHoverText->SetIndeterminate(true);
     F.cmbHoverTextBack->SetChosenColor(clYellow);
     F.cbHoverUnderline->SetState(dcsUnchecked);
     F.btnOk->Click();
@@ -317,7 +317,7 @@ TEST_F(StylesDialog, EditingTheLinkLookUnderTheMouse) {
 
   // "As normal" leaves the three colours to the normal ones: none of them comes back defined.
   Answer({.Hover = [](TfrmRVHypHoverProp& F) {
-    F.cbAsNormal->SetChecked(/*v=*/true);
+    F.cbAsNormal->SetChecked(true);
     F.AsNormalClick();
     EXPECT_FALSE(F.cmbHoverTextBack->GetEnabled());
     F.cbHoverUnderline->SetState(dcsChecked);
@@ -464,7 +464,7 @@ TEST_F(StylesDialog, ImportThroughTheDialogsAndItsErrors) {
     listed = I.lst->Count();
     for (int i = 0; i < listed; ++i) newOnes += I.IsNew(i);
     I.SetChecks(TfrmRVStyleImport::swOld, /*Checked=*/false);  // only the new one
-    I.rbRename->SetChecked(/*v=*/true);
+    I.rbRename->SetChecked(true);
     I.btnOk->Click();
   }});
   D.Import();

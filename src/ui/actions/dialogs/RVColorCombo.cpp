@@ -48,7 +48,7 @@ class TRVColorPalette : public TDlgCustomControl {
   TRVColorPalette(TfrmColor* Form) : TDlgCustomControl(Form, darTable), FPopup(Form) {
     SetPreferredSize(ColorCols * ColorCell, ColorRows * ColorCell, /*FixedHeight=*/true);
     SetMinimumWidth(ColorCols * ColorCell);
-    SetTabStop(/*v=*/false);
+    SetTabStop(false);
   }
   int CellAt(int X, int Y) const {
     if (X < 0 || Y < 0) return -1;
@@ -110,7 +110,7 @@ TAVRELO_CLASS_INFO(TfrmColor, TfrmRVBase)
 
 TfrmColor::TfrmColor(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
-  SetPopupMode(/*v=*/true);
+  SetPopupMode(true);
   SetCaption(UnicodeString());
 }
 
@@ -133,8 +133,8 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
         DefaultColor == clNone ? GetRVAMessage(rvam_cpcl_Transparent, panel) : GetRVAMessage(rvam_cpcl_Auto, panel);
     if (!FDefaultCaption.empty()) caption = FDefaultCaption;
     btnAuto = new TDlgButton(this, caption);
-    btnAuto->SetFlat(/*v=*/true);
-    btnAuto->SetAllowDown(/*v=*/true);
+    btnAuto->SetFlat(true);
+    btnAuto->SetAllowDown(true);
     btnAuto->OnClick = [this](TObject*) { ClickEntry(0); };
     Place(btnAuto, row++, 0);
     FEntries.push_back(DefaultColor);
@@ -147,19 +147,19 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
   for (int i = 0; i < static_cast<int>(FEntries.size()); ++i)
     if (FEntries[static_cast<std::size_t>(i)] == FColor) FIndex = i;
   btnMore = new TDlgButton(this, GetRVAMessage(rvam_cpcl_More, panel));
-  btnMore->SetFlat(/*v=*/true);
+  btnMore->SetFlat(true);
   btnMore->OnClick = [this](TObject*) { ClickMoreColors(); };
   Place(btnMore, row++, 0);
   if (UseOpacity) {
     auto* group = new TDlgGroupBox(this);
     lblOpacity = new TDlgLabel(this, GetRVAMessage(rvam_cl_Opacity, panel));
     seOpacity = new TRVSpinEdit(this);
-    seOpacity->SetIntegerValue(/*v=*/false);
+    seOpacity->SetIntegerValue(false);
     seOpacity->SetDigits(1);
     seOpacity->SetMinValue(0);
     seOpacity->SetMaxValue(100);
     seOpacity->SetIncrement(1);
-    seOpacity->SetAutoSelect(/*v=*/false);
+    seOpacity->SetAutoSelect(false);
     lblOpacity->SetFocusControl(seOpacity);
     lblPercent = new TDlgLabel(this, u"%");
     group->Place(lblOpacity, 0, 0);
@@ -167,7 +167,7 @@ void TfrmColor::Init(TColor DefaultColor, TColor Color, int Opacity, bool UseOpa
     group->Place(lblPercent, 0, 2);
     Place(group, row++, 0);
     if (Opacity < 0)
-      seOpacity->SetIndeterminate(/*v=*/true);
+      seOpacity->SetIndeterminate(true);
     else
       seOpacity->SetValue(Opacity / 1000.0L);
   }
@@ -415,7 +415,7 @@ void TRVColorCombo::DropDown() {
   popup->NoSound = true;
   popup->OnPopupDestroy = [this](TfrmColor* Sender) { PopupDestroyed(Sender); };
   popup->Init(FAutoColor, FChosenColor, FChosenOpacity, FUseOpacity, FShowAutoButton);
-  if (GetForm() && GetForm()->GetRightToLeft()) popup->SetRightToLeft(/*v=*/true);
+  if (GetForm() && GetForm()->GetRightToLeft()) popup->SetRightToLeft(true);
   popup->PopupAtControl(this);
   Invalidate();
 }

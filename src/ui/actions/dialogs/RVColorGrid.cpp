@@ -83,7 +83,7 @@ void TRVColorGrid::SetChosenColor(TColor v) {
       TRVCustomGrid::SelectCell(i % FCols, i / FCols + 1);
       return;
     }
-  SetIndeterminate(/*v=*/true);
+  SetIndeterminate(true);
 }
 
 bool TRVColorGrid::SelectCell(int c, int r) {

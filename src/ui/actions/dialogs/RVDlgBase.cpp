@@ -60,10 +60,10 @@ void TfrmRVBase::Localize() {
 void TfrmRVBase::AddOkCancelButtons(TDlgButton*& Ok, TDlgButton*& Cancel, TModalResult OkResult) {
   Ok = new TDlgButton(this);
   Ok->SetModalResult(OkResult);
-  Ok->SetDefault(/*v=*/true);
+  Ok->SetDefault(true);
   Cancel = new TDlgButton(this);
   Cancel->SetModalResult(mrCancel);
-  Cancel->SetCancel(/*v=*/true);
+  Cancel->SetCancel(true);
   AddButton(Ok);
   AddButton(Cancel);
 }

@@ -15,7 +15,7 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
   gb = new TDlgGroupBox(this);
   rvcg = new TRVColorGrid(this);
-  rvcg->SetIndeterminate(/*v=*/true);
+  rvcg->SetIndeterminate(true);
   lblColor = new TDlgLabel(this);
   btnColor = new TDlgButton(this);
   lbl = new TDlgLabel(this);
@@ -25,7 +25,7 @@ TfrmRVFillColor::TfrmRVFillColor(TComponent* AOwner, TRVAControlPanel* AControlP
   lblOpacity = new TDlgLabel(this);
   seOpacity = new TRVSpinEdit(this);
   UpdateSpinEditEx(seOpacity, 0, 100, 1);
-  seOpacity->SetIndeterminate(/*v=*/true);
+  seOpacity->SetIndeterminate(true);
   lblOpacity->SetFocusControl(seOpacity);
   lblPercent = new TDlgLabel(this, u"%");
   gb->Place(rvcg, 0, 0, 1, 3);
@@ -92,13 +92,13 @@ void TfrmRVFillColor::UpdateOpacityUI() {
   const int t = GetTarget();
   btnPadding->SetEnabled(t == 1);
   if (t < 0) {
-    seOpacity->SetIndeterminate(/*v=*/true);
-    seOpacity->SetEnabled(/*v=*/false);
+    seOpacity->SetIndeterminate(true);
+    seOpacity->SetEnabled(false);
     return;
   }
   const int o = DefOpacities[static_cast<std::size_t>(t)];
   if (o < 0)
-    seOpacity->SetIndeterminate(/*v=*/true);
+    seOpacity->SetIndeterminate(true);
   else
     seOpacity->SetValue(o / 1000.0L);
   seOpacity->SetEnabled(t != 0);
@@ -108,7 +108,7 @@ void TfrmRVFillColor::SetChosenColor(TColor Value) {
   if (Value != clNone) Value = static_cast<TColor>(ColorToRGB(Value));
   if (Indeterminate) {
     lblColor->SetCaption({});
-    rvcg->SetIndeterminate(/*v=*/true);
+    rvcg->SetIndeterminate(true);
     return;
   }
   FChosenColor = Value;

@@ -17,7 +17,7 @@ class TRVFontSample : public TDlgCustomControl {
  public:
   TRVFontSample(TDlgForm* Form, TfrmRVFont* Dialog) : TDlgCustomControl(Form), FDialog(Dialog) {
     SetPreferredSize(300, 60, /*FixedHeight=*/true);
-    SetTabStop(/*v=*/false);
+    SetTabStop(false);
   }
   void Paint(TCanvas& Canvas) override {
     const TRect R(0, 0, GetWidth(), GetHeight());
@@ -73,15 +73,15 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   lblColor = new TDlgLabel(this);
   cmbColor = new TRVColorCombo(this);
   cmbColor->SetAutoColor(clWindowText);
-  cmbColor->SetIndeterminate(/*v=*/true);
+  cmbColor->SetIndeterminate(true);
   lblColor->SetFocusControl(cmbColor);
   lblBackColor = new TDlgLabel(this);
   cmbBackColor = new TRVColorCombo(this);
-  cmbBackColor->SetIndeterminate(/*v=*/true);
+  cmbBackColor->SetIndeterminate(true);
   lblBackColor->SetFocusControl(cmbBackColor);
   lblScript = new TDlgLabel(this);
   cmbCharset = new TRVFontCharsetComboBox(this);
-  cmbCharset->SetAddDefaultCharset(/*v=*/true);
+  cmbCharset->SetAddDefaultCharset(true);
   lblScript->SetFocusControl(cmbCharset);
   ts1->Place(lblColor, 2, 0);
   ts1->Place(cmbColor, 2, 1);
@@ -110,7 +110,7 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
     }
   };
   cmbUnderlineColor = new TRVColorCombo(this);
-  cmbUnderlineColor->SetIndeterminate(/*v=*/true);
+  cmbUnderlineColor->SetIndeterminate(true);
   gbUnderline->Place(cmbUnderline, 0, 0);
   gbUnderline->Place(cmbUnderlineColor, 0, 1);
   gbStyle = new TDlgGroupBox(this);
@@ -123,14 +123,14 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   cbS = new TDlgCheckBox(this);
   cbAC = new TDlgCheckBox(this);
   for (TDlgCheckBox* cb : {cbB, cbI, cbO, cbS, cbAC}) {
-    cb->SetAllowGrayed(/*v=*/true);
+    cb->SetAllowGrayed(true);
     cb->SetState(dcsGrayed);
     cb->OnClick = [this](TObject*) { UpdateSample(); };
   }
   const bool RTF = GetRVAControlPanel(AControlPanel)->UserInterface == rvauiRTF;
   if (RTF) {
     // No overline in this interface: strikethrough and all caps close up.
-    cbO->SetVisible(/*v=*/false);
+    cbO->SetVisible(false);
     gbEffects->Place(cbS, 0, 0);
     gbEffects->Place(cbAC, 1, 0);
   } else {
@@ -151,7 +151,7 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   gbSpacing = new TDlgGroupBox(this);
   lblSpacing = new TDlgLabel(this);
   seSpacing = new TRVSpinEdit(this);
-  seSpacing->SetIndeterminate(/*v=*/true);
+  seSpacing->SetIndeterminate(true);
   lblSpacing->SetFocusControl(seSpacing);
   lblSpacingMU = new TDlgLabel(this);
   rbExp = new TDlgRadioButton(this);
@@ -166,8 +166,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seShift = new TRVSpinEdit(this);
   seShift->SetMinValue(0);
   seShift->SetMaxValue(500);
-  seShift->SetIntegerValue(/*v=*/true);
-  seShift->SetIndeterminate(/*v=*/true);
+  seShift->SetIntegerValue(true);
+  seShift->SetIndeterminate(true);
   lblVShift->SetFocusControl(seShift);
   lblVShiftPercent = new TDlgLabel(this, u"%");
   rbDown = new TDlgRadioButton(this);
@@ -182,8 +182,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   seCharScale = new TRVSpinEdit(this);
   seCharScale->SetMinValue(20);
   seCharScale->SetMaxValue(500);
-  seCharScale->SetIntegerValue(/*v=*/true);
-  seCharScale->SetIndeterminate(/*v=*/true);
+  seCharScale->SetIntegerValue(true);
+  seCharScale->SetIndeterminate(true);
   lblCharScale->SetFocusControl(seCharScale);
   lblCharScalePercent = new TDlgLabel(this, u"%");
   gbCharScale->Place(lblCharScale, 0, 0);
@@ -199,8 +199,8 @@ TfrmRVFont::TfrmRVFont(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   ts2->Place(gbSpacing, 0, 0);
   if (GetRVAControlPanel(AControlPanel)->UserInterface == rvauiHTML) {
     // No offset and no scaling in this interface.
-    gbVShift->SetVisible(/*v=*/false);
-    gbCharScale->SetVisible(/*v=*/false);
+    gbVShift->SetVisible(false);
+    gbCharScale->SetVisible(false);
     ts2->Place(gbScript, 0, 1);
   } else {
     ts2->Place(gbVShift, 0, 1);
@@ -307,7 +307,7 @@ void TfrmRVFont::cmbUnderlineClick() {
   if (Underlined) {
     if (cmbUnderlineColor->GetIndeterminate()) cmbUnderlineColor->SetChosenColor(clNone);
   } else {
-    cmbUnderlineColor->SetIndeterminate(/*v=*/true);
+    cmbUnderlineColor->SetIndeterminate(true);
   }
   UpdateSample();
 }
@@ -322,10 +322,10 @@ void TfrmRVFont::rbExpClick() {
 void TfrmRVFont::seSpacingChange() {
   if (!FShown) return;
   if (seSpacing->GetIndeterminate()) {
-    rbExp->SetChecked(/*v=*/false);
-    rbCond->SetChecked(/*v=*/false);
+    rbExp->SetChecked(false);
+    rbCond->SetChecked(false);
   } else if (!rbExp->GetChecked() && !rbCond->GetChecked()) {
-    rbExp->SetChecked(/*v=*/true);
+    rbExp->SetChecked(true);
   }
   UpdateSample();
 }
@@ -339,10 +339,10 @@ void TfrmRVFont::rbUpClick() {
 void TfrmRVFont::seShiftChange() {
   if (!FShown) return;
   if (seShift->GetIndeterminate()) {
-    rbDown->SetChecked(/*v=*/false);
-    rbUp->SetChecked(/*v=*/false);
+    rbDown->SetChecked(false);
+    rbUp->SetChecked(false);
   } else if (!rbDown->GetChecked() && !rbUp->GetChecked()) {
-    rbDown->SetChecked(/*v=*/true);
+    rbDown->SetChecked(true);
   }
   UpdateSample();
 }

@@ -77,7 +77,7 @@ void TfrmRVFourSides::SetValues(TRVStyleLength Left, TRVStyleLength Top, TRVStyl
     if (u[i])
       se[i]->SetValue(Sheet->GetAsRVUnits(v[i], Units));
     else
-      se[i]->SetIndeterminate(/*v=*/true);
+      se[i]->SetIndeterminate(true);
   }
   cbEqual->SetChecked(Left == Top && Top == Right && Right == Bottom && UseLeft == UseTop && UseTop == UseRight &&
                       UseRight == UseBottom);
@@ -123,7 +123,7 @@ void TfrmRVFourSides::Propagate(TRVSpinEdit* Changed) {
   for (TRVSpinEdit* se : {seLeft, seTop, seRight, seBottom}) {
     if (se == Changed) continue;
     if (Changed->GetIndeterminate())
-      se->SetIndeterminate(/*v=*/true);
+      se->SetIndeterminate(true);
     else
       se->SetValue(Changed->GetValue());
   }
@@ -141,7 +141,7 @@ void TfrmRVFourSides::seChange(TRVSpinEdit* se) {
 TfrmRVSpacing::TfrmRVSpacing(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVFourSides(AOwner, AControlPanel, UseVCLThemeColors, /*CallFormCreate=*/false) {
   cbCellSpacing = new TDlgCheckBox(this);
-  cbCellSpacing->SetChecked(/*v=*/true);
+  cbCellSpacing->SetChecked(true);
   cbCellSpacing->OnClick = [this](TObject*) { cbCellSpacingClick(); };
   Label6 = new TDlgLabel(this);
   gb->Place(cbCellSpacing, 3, 0, 1, 2);
@@ -161,7 +161,7 @@ void TfrmRVSpacing::Localize() {
   Label6->SetCaption(GetRVAMessage(rvam_cs_FromTableToCell, P));
   SetFormCaption(GetRVAMessage(rvam_cs_Title, P));
   gb->SetCaption(GetRVAMessagePadded(rvam_cs_GB, P));
-  if (P->UserInterface == rvauiRTF) seLeft->SetEnabled(/*v=*/false);
+  if (P->UserInterface == rvauiRTF) seLeft->SetEnabled(false);
 }
 
 void TfrmRVSpacing::SetSpacing(TRVStyleLength BorderHSpacing, TRVStyleLength CellHSpacing,
@@ -176,7 +176,7 @@ void TfrmRVSpacing::SetSpacing(TRVStyleLength BorderHSpacing, TRVStyleLength Cel
   }
   SetValues2(BorderHSpacing, CellHSpacing, BorderVSpacing, CellVSpacing, /*UseLeft=*/true, /*UseTop=*/true,
              /*UseRight=*/true, /*UseBottom=*/true, Sheet, 0, Units);
-  if (CellHSpacing < 0 || CellVSpacing < 0) cbCellSpacing->SetChecked(/*v=*/false);
+  if (CellHSpacing < 0 || CellVSpacing < 0) cbCellSpacing->SetChecked(false);
 }
 
 void TfrmRVSpacing::GetSpacing(TRVStyleLength& BorderHSpacing, TRVStyleLength& CellHSpacing,
@@ -205,10 +205,10 @@ void TfrmRVSpacing::cbCellSpacingClick() {
       if (!se->GetIndeterminate()) se->SetValue(se->GetValue());
     FUpdating = false;
   } else {
-    cbEqual->SetChecked(/*v=*/false);
+    cbEqual->SetChecked(false);
     FUpdating = true;
-    seTop->SetIndeterminate(/*v=*/true);
-    seBottom->SetIndeterminate(/*v=*/true);
+    seTop->SetIndeterminate(true);
+    seBottom->SetIndeterminate(true);
     FUpdating = false;
   }
 }
@@ -221,12 +221,12 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
   auto Pair = [&](TRVSpinEdit* Cell, TRVSpinEdit* Border, bool FromCell) {
     if (FromCell) {
       if (HTML && Cell->GetIndeterminate())
-        Border->SetIndeterminate(/*v=*/true);
+        Border->SetIndeterminate(true);
       else if (!Cell->GetIndeterminate() && (Border->GetIndeterminate() || Border->GetValue() < Cell->GetValue()))
         Border->SetValue(Cell->GetValue());
     } else {
       if (HTML && Border->GetIndeterminate())
-        Cell->SetIndeterminate(/*v=*/true);
+        Cell->SetIndeterminate(true);
       else if (!Border->GetIndeterminate() && (Cell->GetIndeterminate() || Border->GetValue() < Cell->GetValue()))
         Cell->SetValue(Border->GetValue());
     }
@@ -234,7 +234,7 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
   if (se == seTop) {
     if (RTF) {
       if (seTop->GetIndeterminate())
-        seLeft->SetIndeterminate(/*v=*/true);
+        seLeft->SetIndeterminate(true);
       else
         seLeft->SetValue(seTop->GetValue());
     } else {
@@ -248,6 +248,6 @@ void TfrmRVSpacing::SideChanged(TRVSpinEdit* se) {
     Pair(seBottom, seRight, false);
   }
   FUpdating = false;
-  if ((se == seTop || se == seLeft) && !seTop->GetIndeterminate()) cbCellSpacing->SetChecked(/*v=*/true);
-  if ((se == seBottom || se == seRight) && !seBottom->GetIndeterminate()) cbCellSpacing->SetChecked(/*v=*/true);
+  if ((se == seTop || se == seLeft) && !seTop->GetIndeterminate()) cbCellSpacing->SetChecked(true);
+  if ((se == seBottom || se == seRight) && !seBottom->GetIndeterminate()) cbCellSpacing->SetChecked(true);
 }

@@ -84,7 +84,7 @@ void TfrmRVHyp::Init(TCustomViroZereEdit* Editor, TRVStyleTemplate* Template) {
     TStringList Names;
     FillStyleTemplateList(Editor->GetStyle()->StyleTemplates(), &Names, /*WithObjects=*/true, GetControlPanel(),
                           nullptr, {rvstkText});
-    cmbStyle->SetSorted(/*v=*/true);
+    cmbStyle->SetSorted(true);
     for (int i = 0; i < Names.Count(); ++i)
       cmbStyle->AddItem(Names[i], reinterpret_cast<std::intptr_t>(Names.GetObject(i)));
     for (int i = 0; Template && i < cmbStyle->Count(); ++i)
@@ -157,7 +157,7 @@ namespace {
 void AddColorRow(TfrmRVBase* Form, TDlgGroupBox* G, int R, TDlgLabel*& L, TRVColorCombo*& C) {
   L = new TDlgLabel(Form);
   C = new TRVColorCombo(Form);
-  C->SetIndeterminate(/*v=*/true);
+  C->SetIndeterminate(true);
   L->SetFocusControl(C);
   G->Place(L, R, 0);
   G->Place(C, R, 1);
@@ -180,7 +180,7 @@ TfrmRVHypHoverProp::TfrmRVHypHoverProp(TDerived, TComponent* AOwner, TRVAControl
   gbHover->Place(cbAsNormal, 3, 0, 1, 2);
   gbEffects = new TDlgGroupBox(this);
   cbHoverUnderline = new TDlgCheckBox(this);
-  cbHoverUnderline->SetAllowGrayed(/*v=*/true);
+  cbHoverUnderline->SetAllowGrayed(true);
   cbHoverUnderline->SetState(dcsGrayed);
   gbEffects->Place(cbHoverUnderline, 1, 0, 1, 2);
   // Row 0 of the form and of the effects group are the derived dialog's.
@@ -209,7 +209,7 @@ void TfrmRVHypHoverProp::Localize() {
 void TfrmRVHypHoverProp::AsNormalClick() {
   const bool On = cbAsNormal->GetChecked();
   for (TRVColorCombo* C : {cmbHoverText, cmbHoverTextBack, cmbHoverUnderlineColor}) {
-    if (On) C->SetIndeterminate(/*v=*/true);
+    if (On) C->SetIndeterminate(true);
     C->SetEnabled(!On);
   }
 }
@@ -228,7 +228,7 @@ TfrmRVHypProp::TfrmRVHypProp(TComponent* AOwner, TRVAControlPanel* Panel, bool U
   gbEffects->Place(cmbUnderline, 0, 1);
   for (int i = 0; i < 3; ++i) cmbUnderline->AddItem(UnicodeString());
   // The underline entry says when links are underlined, the mouse-over case included.
-  cbHoverUnderline->SetVisible(/*v=*/false);
+  cbHoverUnderline->SetVisible(false);
   Place(gbNormal, 0, 0);
   cmbTextBack->OnColorChange = [this](TObject*) {
     if (cbAsNormal->GetChecked()) cmbHoverTextBack->SetChosenColor(cmbTextBack->GetChosenColor());

@@ -542,13 +542,13 @@ void TfrmRVInsertSymbol::CategoryChange() {
   cmbBlock->Clear();
   if (FSymbol) {
     cmbCategory->SetItemIndex(24);
-    cmbCategory->SetEnabled(/*v=*/false);
+    cmbCategory->SetEnabled(false);
     cmbBlock->AddItem(RVUniBlocks[AllBlock].Name, AllBlock);
     cmbBlock->SetItemIndex(0);
-    cmbBlock->SetEnabled(/*v=*/false);
+    cmbBlock->SetEnabled(false);
   } else {
-    cmbCategory->SetEnabled(/*v=*/true);
-    cmbBlock->SetEnabled(/*v=*/true);
+    cmbCategory->SetEnabled(true);
+    cmbBlock->SetEnabled(true);
     const int Cat = cmbCategory->GetItemIndex() < 0 ? 0 : cmbCategory->GetItemIndex();
     const int Default = RVUniCategoryDefaultBlock(Cat);
     for (int i = 0; i < RVUniBlockCount; ++i)
@@ -650,13 +650,13 @@ void TfrmRVInsertSymbol::RefreshSelection() {
   TRVAControlPanel* P = GetControlPanel();
   if (Code > Endpos) {
     Label1->SetCaption(GetRVAMessage(rvam_is_NoChar, P));
-    btnOk->SetEnabled(/*v=*/false);
-    btnNextFont->SetEnabled(/*v=*/false);
+    btnOk->SetEnabled(false);
+    btnNextFont->SetEnabled(false);
     txtCharCode->SetText(UnicodeString());
   } else {
     Label1->SetCaption(GetRVAMessage(rvam_is_CharCode, P));
-    btnOk->SetEnabled(/*v=*/true);
-    btnNextFont->SetEnabled(/*v=*/true);
+    btnOk->SetEnabled(true);
+    btnNextFont->SetEnabled(true);
     btnNextFont->SetHint(GetRVAMessage(FSymbol ? rvam_is_NextSymbolFormH : rvam_is_NextFontH, P));
     UnicodeString Hex = IntToHex(static_cast<int>(Code), 4);
     txtCharCode->SetText(Hex);

@@ -102,7 +102,7 @@ TRVBoxPages::TRVBoxPages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   gbBoxHeight->Place(lblBoxHeightTxt, 1, 0, 1, 3);
   rbBoxHeightPage = radio(gbBoxHeight, 2, 0);
   rbBoxHeightMainTextArea = radio(gbBoxHeight, 3, 0);
-  rbBoxHeightMainTextArea->SetChecked(/*v=*/true);
+  rbBoxHeightMainTextArea->SetChecked(true);
   rbBoxHeightTopMargin = radio(gbBoxHeight, 4, 0);
   rbBoxHeightBottomMargin = radio(gbBoxHeight, 5, 0);
   tsBoxSize->Place(gbBoxHeight, 0, 0);
@@ -118,7 +118,7 @@ TRVBoxPages::TRVBoxPages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   gbBoxWidth->Place(lblBoxWidthTxt, 1, 0, 1, 3);
   rbBoxWidthPage = radio(gbBoxWidth, 2, 0);
   rbBoxWidthMainTextArea = radio(gbBoxWidth, 3, 0);
-  rbBoxWidthMainTextArea->SetChecked(/*v=*/true);
+  rbBoxWidthMainTextArea->SetChecked(true);
   rbBoxWidthLeftMargin = radio(gbBoxWidth, 4, 0);
   rbBoxWidthRightMargin = radio(gbBoxWidth, 5, 0);
   cbBoxWidthMirror = new TDlgCheckBox(f);
@@ -276,7 +276,7 @@ void TRVBoxPages::cmbBoxHPositionClick() {
     lblBoxHMU->SetCaption(GetRVAMessage(rvam_Percents, panel));
   }
   if (panel->UserInterface == rvauiRTF) {
-    if (kind == rvfpkPercentPosition && rbBoxHCharacter->GetChecked()) rbBoxHMainTextArea->SetChecked(/*v=*/true);
+    if (kind == rvfpkPercentPosition && rbBoxHCharacter->GetChecked()) rbBoxHMainTextArea->SetChecked(true);
     rbBoxHCharacter->SetVisible(kind != rvfpkPercentPosition);
   }
   Form.FUpdatingCombos = quiet;
@@ -304,8 +304,8 @@ void TRVBoxPages::cmbBoxVPositionClick() {
   }
   if (panel->UserInterface == rvauiRTF) {
     if (kind == rvfpkPercentPosition && (rbBoxVLine->GetChecked() || rbBoxVPara->GetChecked()))
-      rbBoxVMainTextArea->SetChecked(/*v=*/true);
-    if (kind == rvfpkAlignment && rbBoxVPara->GetChecked()) rbBoxVMainTextArea->SetChecked(/*v=*/true);
+      rbBoxVMainTextArea->SetChecked(true);
+    if (kind == rvfpkAlignment && rbBoxVPara->GetChecked()) rbBoxVMainTextArea->SetChecked(true);
     rbBoxVLine->SetVisible(kind != rvfpkPercentPosition);
     rbBoxVPara->SetVisible(kind == rvfpkAbsPosition);
   }
@@ -391,13 +391,13 @@ void TRVBoxPages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     case rvfpkPercentPosition: BoxProps.HOffsPct = pos.HorizontalOffset / 1000.0L; break;
   }
   switch (pos.HorizontalAnchor) {
-    case rvhanCharacter: rbBoxHCharacter->SetChecked(/*v=*/true); break;
-    case rvhanPage: rbBoxHPage->SetChecked(/*v=*/true); break;
-    case rvhanMainTextArea: rbBoxHMainTextArea->SetChecked(/*v=*/true); break;
+    case rvhanCharacter: rbBoxHCharacter->SetChecked(true); break;
+    case rvhanPage: rbBoxHPage->SetChecked(true); break;
+    case rvhanMainTextArea: rbBoxHMainTextArea->SetChecked(true); break;
     case rvhanRightMargin:
-    case rvhanOuterMargin: rbBoxHRightMargin->SetChecked(/*v=*/true); break;
+    case rvhanOuterMargin: rbBoxHRightMargin->SetChecked(true); break;
     case rvhanLeftMargin:
-    case rvhanInnerMargin: rbBoxHLeftMargin->SetChecked(/*v=*/true); break;
+    case rvhanInnerMargin: rbBoxHLeftMargin->SetChecked(true); break;
   }
   cbBoxPosMirror->SetChecked(pos.HorizontalAnchor == rvhanInnerMargin || pos.HorizontalAnchor == rvhanOuterMargin);
   cbBoxPosMirrorClick();
@@ -413,12 +413,12 @@ void TRVBoxPages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     case rvfpkPercentPosition: BoxProps.VOffsPct = pos.VerticalOffset / 1000.0L; break;
   }
   switch (pos.VerticalAnchor) {
-    case rvvanLine: rbBoxVLine->SetChecked(/*v=*/true); break;
-    case rvvanParagraph: rbBoxVPara->SetChecked(/*v=*/true); break;
-    case rvvanPage: rbBoxVPage->SetChecked(/*v=*/true); break;
-    case rvvanMainTextArea: rbBoxVMainTextArea->SetChecked(/*v=*/true); break;
-    case rvvanTopMargin: rbBoxVTopMargin->SetChecked(/*v=*/true); break;
-    case rvvanBottomMargin: rbBoxVBottomMargin->SetChecked(/*v=*/true); break;
+    case rvvanLine: rbBoxVLine->SetChecked(true); break;
+    case rvvanParagraph: rbBoxVPara->SetChecked(true); break;
+    case rvvanPage: rbBoxVPage->SetChecked(true); break;
+    case rvvanMainTextArea: rbBoxVMainTextArea->SetChecked(true); break;
+    case rvvanTopMargin: rbBoxVTopMargin->SetChecked(true); break;
+    case rvvanBottomMargin: rbBoxVBottomMargin->SetChecked(true); break;
   }
   cmbBoxVPosition->SetItemIndex(pos.VerticalPositionKind);
   cmbBoxVPositionClick();
@@ -439,22 +439,22 @@ void TRVBoxPages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     cmbBoxHeight->SetItemIndex(1);
     BoxProps.HeightPct = props.Height / 1000.0L;
     switch (props.HeightType) {
-      case rvbhtRelPage: rbBoxHeightPage->SetChecked(/*v=*/true); break;
-      case rvbhtRelTopMargin: rbBoxHeightTopMargin->SetChecked(/*v=*/true); break;
-      case rvbhtRelBottomMargin: rbBoxHeightBottomMargin->SetChecked(/*v=*/true); break;
-      default: rbBoxHeightMainTextArea->SetChecked(/*v=*/true); break;
+      case rvbhtRelPage: rbBoxHeightPage->SetChecked(true); break;
+      case rvbhtRelTopMargin: rbBoxHeightTopMargin->SetChecked(true); break;
+      case rvbhtRelBottomMargin: rbBoxHeightBottomMargin->SetChecked(true); break;
+      default: rbBoxHeightMainTextArea->SetChecked(true); break;
     }
   }
   if (props.WidthType != rvbwtAbsolute) {
     cmbBoxWidth->SetItemIndex(1);
     BoxProps.WidthPct = props.Width / 1000.0L;
     switch (props.WidthType) {
-      case rvbwtRelPage: rbBoxWidthPage->SetChecked(/*v=*/true); break;
+      case rvbwtRelPage: rbBoxWidthPage->SetChecked(true); break;
       case rvbwtRelLeftMargin:
-      case rvbwtRelInnerMargin: rbBoxWidthLeftMargin->SetChecked(/*v=*/true); break;
+      case rvbwtRelInnerMargin: rbBoxWidthLeftMargin->SetChecked(true); break;
       case rvbwtRelRightMargin:
-      case rvbwtRelOuterMargin: rbBoxWidthRightMargin->SetChecked(/*v=*/true); break;
-      default: rbBoxWidthMainTextArea->SetChecked(/*v=*/true); break;
+      case rvbwtRelOuterMargin: rbBoxWidthRightMargin->SetChecked(true); break;
+      default: rbBoxWidthMainTextArea->SetChecked(true); break;
     }
     cbBoxWidthMirror->SetChecked(props.WidthType == rvbwtRelInnerMargin || props.WidthType == rvbwtRelOuterMargin);
   } else {

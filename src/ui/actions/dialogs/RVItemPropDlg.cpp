@@ -86,9 +86,9 @@ void TfrmRVItemProp::pcChange() {
 void TfrmRVItemProp::ShowOnlyPagesOf(TRVItemPropPages* Kind) {
   for (const auto& p : FPages)
     if (p.get() != Kind)
-      for (TDlgTabSheet* s : p->Sheets()) s->SetTabVisible(/*v=*/false);
+      for (TDlgTabSheet* s : p->Sheets()) s->SetTabVisible(false);
   if (Kind && !Kind->Sheets().empty()) {
-    for (TDlgTabSheet* s : Kind->Sheets()) s->SetTabVisible(/*v=*/true);
+    for (TDlgTabSheet* s : Kind->Sheets()) s->SetTabVisible(true);
     pc->SetActivePage(Kind->Sheets().front());
   }
   HelpContext = Kind ? Kind->GetHelpContext() : 0;
@@ -241,10 +241,10 @@ TRVSeqPages::TRVSeqPages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   tsSeq->Place(gbSeqNumbering, 1, 0);
   tsSeq->SetRowStretch(2, 1);
   rbSeqContinue = new TDlgRadioButton(&Form);
-  rbSeqContinue->SetChecked(/*v=*/true);
+  rbSeqContinue->SetChecked(true);
   rbSeqReset = new TDlgRadioButton(&Form);
   seSeqStartFrom = new TRVSpinEdit(&Form);
-  seSeqStartFrom->SetIntegerValue(/*v=*/true);
+  seSeqStartFrom->SetIntegerValue(true);
   seSeqStartFrom->SetMinValue(-10000);
   seSeqStartFrom->SetMaxValue(10000);
   seSeqStartFrom->SetValue(1);
@@ -254,9 +254,9 @@ TRVSeqPages::TRVSeqPages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   cmbSeqName->OnChange = [this](TObject*) { SeqNameChange(); };
   seSeqStartFrom->OnChange = [this](TObject*) {
     if (seSeqStartFrom->GetText().empty())
-      rbSeqContinue->SetChecked(/*v=*/true);
+      rbSeqContinue->SetChecked(true);
     else
-      rbSeqReset->SetChecked(/*v=*/true);
+      rbSeqReset->SetChecked(true);
   };
 }
 
@@ -291,9 +291,9 @@ void TRVSeqPages::SetItem(TCustomViroZereEdit* rve, TCustomRVItemInfo* Item) {
   cmbSeqType->SetItemIndex(item->GetNumberType() & 0x7F);
   if (item->Reset) {
     seSeqStartFrom->SetValue(item->StartFrom);
-    rbSeqReset->SetChecked(/*v=*/true);
+    rbSeqReset->SetChecked(true);
   } else {
-    rbSeqContinue->SetChecked(/*v=*/true);
+    rbSeqContinue->SetChecked(true);
   }
   SeqNameChange();
 }

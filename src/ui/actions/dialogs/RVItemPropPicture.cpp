@@ -99,7 +99,7 @@ TRVPicturePages::TRVPicturePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm
   btnChangeImage->OnClick = [this](TObject*) { btnChangeImageClick(); };
   btnSaveImage->OnClick = [this](TObject*) { btnSaveImageClick(); };
   cmbColor->OnColorChange = [this](TObject*) {
-    if (Form.IsShowing()) cbTransp->SetChecked(/*v=*/true);
+    if (Form.IsShowing()) cbTransp->SetChecked(true);
   };
 
   // Position and size.
@@ -147,8 +147,8 @@ TRVPicturePages::TRVPicturePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm
   gbSize->Place(lblDefSize, 3, 0, 1, 5);
   tsImgLayout->Place(gbSize, 1, 0);
   tsImgLayout->SetRowStretch(2, 1);
-  seWidthPrc->SetIntegerValue(/*v=*/true);
-  seHeightPrc->SetIntegerValue(/*v=*/true);
+  seWidthPrc->SetIntegerValue(true);
+  seHeightPrc->SetIntegerValue(true);
   cmbAlignTo->OnChange = [this](TObject*) { cmbAlignToChange(); };
   cmbVShiftType->OnChange = [this](TObject*) { cmbVShiftTypeClick(); };
   cmbImgSizeUnits->OnChange = [this](TObject*) { cmbImgSizeUnitsClick(); };
@@ -329,7 +329,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     cmbColor->SetChosenColor(bmp->GetTransparentMode() == tmFixed ? bmp->GetTransparentColor()
                                                                   : cmbColor->GetAutoColor());
   } else {
-    gbTransp->SetVisible(/*v=*/false);
+    gbTransp->SetVisible(false);
   }
   // Alignment and shift.
   cmbAlignTo->SetItemIndex(item->VAlign < cmbAlignTo->Count() ? item->VAlign : -1);
@@ -342,7 +342,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
     cmbVShiftType->SetItemIndex(0);
     ImgProps.cmbVShiftItemIndex = 0;
     TfrmRVBase::UpdateSpinEditEx(seVShift, -500, 500, 0);
-    seVShift->SetIntegerValue(/*v=*/true);
+    seVShift->SetIntegerValue(true);
     seVShift->SetIncrement(1);
     seVShift->SetValue(item->VShift);
   }
@@ -350,7 +350,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   SetSizeRangesInDisplayUnits();
   for (TRVSpinEdit* se : {seWidthPrc, seHeightPrc}) {
     TfrmRVBase::UpdateSpinEditEx(se, 1, 3000, 0);
-    se->SetIntegerValue(/*v=*/true);
+    se->SetIntegerValue(true);
   }
   auto toSizeEdit = [&](TRVStyleLength v) -> long double {
     return UnitsIsPixels() ? style->GetAsPixels(v) : style->GetAsRVUnits(v, DisplayUnits());
@@ -358,7 +358,7 @@ void TRVPicturePages::SetItem(TCustomViroZereEdit*, TCustomRVItemInfo* Item) {
   if (UnitsIsPixels())
     for (TRVSpinEdit* se : {seWidth, seHeight}) {
       TfrmRVBase::UpdateSpinEditEx(se, 1, 2100, 0);
-      se->SetIntegerValue(/*v=*/true);
+      se->SetIntegerValue(true);
     }
   seWidth->SetText({});
   seHeight->SetText({});
@@ -412,7 +412,7 @@ void TRVPicturePages::cmbVShiftTypeClick() {
   const bool empty = seVShift->GetText().empty();
   if (sel == 1) {
     Form.UpdateLengthSpinEdit(seVShift, /*FineUnits=*/true, /*OnlyPositive=*/false);
-    seVShift->SetIntegerValue(/*v=*/false);
+    seVShift->SetIntegerValue(false);
     if (!empty) {
       const long double p = seVShift->GetValue();
       const int px = static_cast<int>(std::lround(static_cast<double>(p * ImgProps.ImageHeight / 100)));
@@ -421,7 +421,7 @@ void TRVPicturePages::cmbVShiftTypeClick() {
   } else {
     const long double v = seVShift->GetValue();
     TfrmRVBase::UpdateSpinEditEx(seVShift, -500, 500, 0);
-    seVShift->SetIntegerValue(/*v=*/true);
+    seVShift->SetIntegerValue(true);
     seVShift->SetIncrement(1);
     if (!empty) {
       const long double h = ImgProps.ImageHeight > 0 ? TRVStyle::PixelsToRVUnits(ImgProps.ImageHeight, small) : 0;
@@ -529,8 +529,8 @@ void TRVPicturePages::cmbImgSizeUnitsClick() {
     const bool wEmpty = seWidth->GetText().empty(), hEmpty = seHeight->GetText().empty();
     const long double w = seWidth->GetValue(), h = seHeight->GetValue();
     SetSizeRangesInDisplayUnits();
-    seWidth->SetIntegerValue(/*v=*/false);
-    seHeight->SetIntegerValue(/*v=*/false);
+    seWidth->SetIntegerValue(false);
+    seHeight->SetIntegerValue(false);
     if (!wEmpty && ImgProps.ImageWidth != 0)
       seWidth->SetValue(
           TRVStyle::PixelsToRVUnits(static_cast<int>(std::lround(static_cast<double>(w))), DisplayUnits()));
@@ -543,7 +543,7 @@ void TRVPicturePages::cmbImgSizeUnitsClick() {
     const long double w = seWidth->GetValue(), h = seHeight->GetValue();
     for (TRVSpinEdit* se : {seWidth, seHeight}) {
       TfrmRVBase::UpdateSpinEditEx(se, 1, 2100, 0);
-      se->SetIntegerValue(/*v=*/true);
+      se->SetIntegerValue(true);
       se->SetIncrement(1);
     }
     if (!wEmpty) seWidth->SetValue(TRVStyle::RVUnitsToPixels(w, DisplayUnits()));

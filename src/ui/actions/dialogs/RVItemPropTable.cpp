@@ -348,7 +348,7 @@ void TRVTablePages::Localize() {
   if (ui == rvauiRTF)
     for (TDlgControl* c : std::initializer_list<TDlgControl*>{btnTableBack, lblTableColor, cmbTableColor, btnCellBack,
                                                               btnTableVisibleBorders})
-      c->SetVisible(/*v=*/false);
+      c->SetVisible(false);
   cmbTWTypeClick();
   cmbCellBWTypeClick();
 }
@@ -540,8 +540,8 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
         continue;
       }
       if (cell->GetBestWidth() != F->GetBestWidth()) cmbCellBWType->SetItemIndex(-1);
-      if (cell->GetBestHeight() != F->GetBestHeight()) seCellBestHeight->SetIndeterminate(/*v=*/true);
-      if (cell->GetCellColorProp() != F->GetCellColorProp()) cmbCellColor->SetIndeterminate(/*v=*/true);
+      if (cell->GetBestHeight() != F->GetBestHeight()) seCellBestHeight->SetIndeterminate(true);
+      if (cell->GetCellColorProp() != F->GetCellColorProp()) cmbCellColor->SetIndeterminate(true);
       if (cmbCellColor->GetUseOpacity() && cell->GetOpacity() != F->GetOpacity()) cmbCellColor->SetChosenOpacity(-1);
       if (cell->GetVAlign() != F->GetVAlign()) rgCellVAlign->SetItemIndex(-1);
       if (cell->GetCellRotation() != F->GetCellRotation()) rgCellRotation->SetItemIndex(-1);
@@ -551,11 +551,11 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
       if (vb->Right != fvb->Right) p.CellDefVBRight = false;
       if (vb->Bottom != fvb->Bottom) p.CellDefVBBottom = false;
       if (cell->GetBorderColor() != F->GetBorderColor()) {
-        cmbCellBorderColor->SetIndeterminate(/*v=*/true);
+        cmbCellBorderColor->SetIndeterminate(true);
         p.FDefCellColorD = false;
       }
       if (cell->GetBorderLightColor() != F->GetBorderLightColor()) {
-        cmbCellBorderLightColor->SetIndeterminate(/*v=*/true);
+        cmbCellBorderLightColor->SetIndeterminate(true);
         p.FDefCellColorL = false;
       }
     }
@@ -617,7 +617,7 @@ void TRVTablePages::cmbCellBWTypeClick() {
     Form.UpdateLengthSpinEdit(seCellBestWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
     seCellBestWidth->SetMinValue(seCellBestWidth->GetIncrement());
     if (t < 0)
-      seCellBestWidth->SetIndeterminate(/*v=*/true);
+      seCellBestWidth->SetIndeterminate(true);
     else
       seCellBestWidth->SetValue(TableProps.CellWidth);
   }

@@ -162,7 +162,7 @@ TfrmRVListGallery::TfrmRVListGallery(TComponent* AOwner, TrvActionParaList* AAct
     rg->OnDblClickItem = [this](TObject*) { btnOk->Click(); };
     (page == 0 ? rg1 : rg2) = rg;
     auto* edit = new TDlgButton(this);
-    edit->SetEnabled(/*v=*/false);
+    edit->SetEnabled(false);
     edit->OnClick = [this, page](TObject*) { Customize(page); };
     (page == 0 ? btnEdit1 : btnEdit2) = edit;
     TDlgTabSheet* ts = page == 0 ? ts1 : ts2;
@@ -171,16 +171,16 @@ TfrmRVListGallery::TfrmRVListGallery(TComponent* AOwner, TrvActionParaList* AAct
   }
   cmbNumbering = new TDlgComboBox(this);
   seStartFrom = new TRVSpinEdit(this);
-  seStartFrom->SetIntegerValue(/*v=*/true);
+  seStartFrom->SetIntegerValue(true);
   seStartFrom->SetMinValue(0);
   seStartFrom->SetMaxValue(1000);
   seStartFrom->SetValue(1);
-  seStartFrom->SetEnabled(/*v=*/false);
+  seStartFrom->SetEnabled(false);
   ts2->Place(cmbNumbering, 1, 0);
   ts2->Place(seStartFrom, 1, 1);
   cmbNumbering->OnChange = [this](TObject*) { NumberingChange(); };
   btnReset = new TDlgButton(this);
-  btnReset->SetEnabled(/*v=*/false);
+  btnReset->SetEnabled(false);
   btnReset->OnClick = [this](TObject*) { Reset(); };
   Place(btnReset, 1, 0);
   AddOkCancelButtons(btnOk, btnCancel);
@@ -330,9 +330,9 @@ void TfrmRVListGallery::GroupClick(int Page) {
   const int slot = entry - 1;
   cmbNumbering->Clear();
   if (slot < 0) {
-    cmbNumbering->SetEnabled(/*v=*/false);
+    cmbNumbering->SetEnabled(false);
     seStartFrom->SetText({});
-    seStartFrom->SetEnabled(/*v=*/false);
+    seStartFrom->SetEnabled(false);
     return;
   }
   TRVAControlPanel* panel = GetControlPanel();
@@ -342,7 +342,7 @@ void TfrmRVListGallery::GroupClick(int Page) {
     cmbNumbering->AddItem(GetRVAMessage(rvam_lg_NumReset, panel));
   }
   cmbNumbering->AddItem(GetRVAMessage(rvam_lg_NumCreate, panel));
-  cmbNumbering->SetEnabled(/*v=*/true);
+  cmbNumbering->SetEnabled(true);
   const int start = StartFromList[static_cast<std::size_t>(slot)];
   cmbNumbering->SetItemIndex(!document ? 0 : start < 0 ? 0 : 1);
   NumberingChange();
@@ -356,11 +356,11 @@ void TfrmRVListGallery::NumberingChange() {
   const int kind = document ? i : (i < 0 ? -1 : 2);  // 0 continue, 1 reset, 2 create
   if (kind <= 0) {
     seStartFrom->SetText({});
-    seStartFrom->SetEnabled(/*v=*/false);
+    seStartFrom->SetEnabled(false);
   } else {
     const int start = StartFromList[static_cast<std::size_t>(slot)];
     seStartFrom->SetValue(kind == 1 && start >= 0 ? start : 1);
-    seStartFrom->SetEnabled(/*v=*/true);
+    seStartFrom->SetEnabled(true);
   }
 }
 

@@ -88,11 +88,11 @@ TfrmRVListGallery2::TfrmRVListGallery2(TComponent* AOwner, TRVAControlPanel* Pan
   rbContinue = new TDlgRadioButton(this);
   rbStartFrom = new TDlgRadioButton(this);
   seStartFrom = new TRVSpinEdit(this);
-  seStartFrom->SetIntegerValue(/*v=*/true);
+  seStartFrom->SetIntegerValue(true);
   seStartFrom->SetMinValue(0);
   seStartFrom->SetMaxValue(1000);
   seStartFrom->SetValue(1);
-  rbContinue->SetChecked(/*v=*/true);
+  rbContinue->SetChecked(true);
   gbNumbering->Place(rbContinue, 0, 0, 1, 2);
   gbNumbering->Place(rbStartFrom, 1, 0);
   gbNumbering->Place(seStartFrom, 1, 1);
@@ -100,7 +100,7 @@ TfrmRVListGallery2::TfrmRVListGallery2(TComponent* AOwner, TRVAControlPanel* Pan
   tsNumbering->Place(gbNumbering, 1, 0);
   lblLevel = new TDlgLabel(this);
   seLevel = new TRVSpinEdit(this);
-  seLevel->SetIntegerValue(/*v=*/true);
+  seLevel->SetIntegerValue(true);
   seLevel->SetMinValue(0);
   seLevel->SetMaxValue(10);
   seLevel->SetValue(1);
@@ -110,7 +110,7 @@ TfrmRVListGallery2::TfrmRVListGallery2(TComponent* AOwner, TRVAControlPanel* Pan
   AddOkCancelButtons(btnOk, btnCancel);
   // A start number changed by the user means starting from it.
   seStartFrom->OnChange = [this](TObject*) {
-    if (IsShowing()) rbStartFrom->SetChecked(/*v=*/true);
+    if (IsShowing()) rbStartFrom->SetChecked(true);
   };
   rg1->OnDblClickItem = [this](TObject*) { btnOk->Click(); };
   rg2->OnDblClickItem = [this](TObject*) { btnOk->Click(); };
@@ -167,7 +167,7 @@ void TfrmRVListGallery2::Init(TCustomViroZereEdit* rve, int IndentStep) {
   const int Current = ListOf(LastPara, Level, Start, UseStart);
   if (Current >= 0) {
     if (UseStart) {
-      rbStartFrom->SetChecked(/*v=*/true);
+      rbStartFrom->SetChecked(true);
       seStartFrom->SetValue(Start);
     }
     TRVListInfo* L = Sheet->ListStyles()->Items(Current);

@@ -69,10 +69,10 @@ TfrmRVNumSeq::TfrmRVNumSeq(TComponent* AOwner, TRVAControlPanel* AControlPanel, 
     : TfrmRVCustomNumSeq(AOwner, AControlPanel, UseVCLThemeColors) {
   gbNumbering = new TDlgGroupBox(this);
   rbContinue = new TDlgRadioButton(this);
-  rbContinue->SetChecked(/*v=*/true);
+  rbContinue->SetChecked(true);
   rbReset = new TDlgRadioButton(this);
   seStartFrom = new TRVSpinEdit(this);
-  seStartFrom->SetIntegerValue(/*v=*/true);
+  seStartFrom->SetIntegerValue(true);
   seStartFrom->SetMinValue(-10000);
   seStartFrom->SetMaxValue(10000);
   seStartFrom->SetValue(1);
@@ -82,13 +82,13 @@ TfrmRVNumSeq::TfrmRVNumSeq(TComponent* AOwner, TRVAControlPanel* AControlPanel, 
   Place(gbNumbering, 1, 0);
   seStartFrom->OnChange = [this](TObject*) {
     if (seStartFrom->GetText().empty())
-      rbContinue->SetChecked(/*v=*/true);
+      rbContinue->SetChecked(true);
     else
-      rbReset->SetChecked(/*v=*/true);
+      rbReset->SetChecked(true);
   };
   Finish();
   // The layout's value is not a choice of the user.
-  rbContinue->SetChecked(/*v=*/true);
+  rbContinue->SetChecked(true);
 }
 
 void TfrmRVNumSeq::Init(TRVStyle* RVStyle, const std::vector<TRVSeqNameInfo>& SeqPropList, const UnicodeString& SeqName,
@@ -120,7 +120,7 @@ TfrmRVItemCaption::TfrmRVItemCaption(TComponent* AOwner, TRVAControlPanel* ACont
   rgPosition = new TDlgGroupBox(this);
   rbAbove = new TDlgRadioButton(this);
   rbBelow = new TDlgRadioButton(this);
-  rbBelow->SetChecked(/*v=*/true);
+  rbBelow->SetChecked(true);
   rgPosition->Place(rbAbove, 0, 0);
   rgPosition->Place(rbBelow, 1, 0);
   Place(lblCaption, 1, 0);

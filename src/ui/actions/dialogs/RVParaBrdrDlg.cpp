@@ -32,8 +32,8 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   const int Pos[4][2] = {{1, 0}, {0, 1}, {1, 2}, {2, 1}};
   for (int i = 0; i < 4; ++i) {
     btnSide[i] = new TDlgButton(this);
-    btnSide[i]->SetAllowDown(/*v=*/true);
-    btnSide[i]->SetFlat(/*v=*/true);
+    btnSide[i]->SetAllowDown(true);
+    btnSide[i]->SetFlat(true);
     btnSide[i]->OnClick = [this, i](TObject*) { SideClick(i); };
     gbSample->Place(btnSide[i], Pos[i][0], Pos[i][1]);
   }
@@ -55,7 +55,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   lblColor = new TDlgLabel(this);
   cmbColor = new TRVColorCombo(this);
   cmbColor->SetAutoColor(clWindowText);
-  cmbColor->SetIndeterminate(/*v=*/true);
+  cmbColor->SetIndeterminate(true);
   lblColor->SetFocusControl(cmbColor);
   lblWidth = new TDlgLabel(this);
   cmbWidth = new TDlgOwnerDrawComboBox(this);
@@ -69,7 +69,7 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   seIW->SetMinValue(1);
   seIW->SetMaxValue(10);
   seIW->SetValue(1);
-  seIW->SetIndeterminate(/*v=*/true);
+  seIW->SetIndeterminate(true);
   lblIW->SetFocusControl(seIW);
   lblIWMU = new TDlgLabel(this);
   btnOffsets = new TDlgButton(this);
@@ -94,14 +94,14 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
 
   gbFillColor = new TDlgGroupBox(this);
   rvcg = new TRVColorGrid(this);
-  rvcg->SetIndeterminate(/*v=*/true);
+  rvcg->SetIndeterminate(true);
   lblBackColor = new TDlgLabel(this);
   btnColor = new TDlgButton(this);
   btnPadding = new TDlgButton(this);
   lblOpacity = new TDlgLabel(this);
   seOpacity = new TRVSpinEdit(this);
   UpdateSpinEditEx(seOpacity, 0, 100, 1);
-  seOpacity->SetIndeterminate(/*v=*/true);
+  seOpacity->SetIndeterminate(true);
   lblOpacity->SetFocusControl(seOpacity);
   lblPercent = new TDlgLabel(this, u"%");
   gbFillColor->Place(rvcg, 0, 0, 1, 3);
@@ -115,15 +115,15 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
 
   AddOkCancelButtons(btnOk, btnCancel);
 
-  if (HTML) btnOffsets->SetVisible(/*v=*/false);
+  if (HTML) btnOffsets->SetVisible(false);
   if (Panel->UserInterface == rvauiRTF) {
-    btnPadding->SetVisible(/*v=*/false);
-    lblIW->SetVisible(/*v=*/false);
-    lblIWMU->SetVisible(/*v=*/false);
-    seIW->SetVisible(/*v=*/false);
+    btnPadding->SetVisible(false);
+    lblIW->SetVisible(false);
+    lblIWMU->SetVisible(false);
+    seIW->SetVisible(false);
   }
   UpdateLengthSpinEdit2(seIW, GetBorderWidthUnits(Panel), /*OnlyPositive=*/true);
-  seIW->SetIndeterminate(/*v=*/true);
+  seIW->SetIndeterminate(true);
 
   rgBorderType->OnClick = [this](TObject*) { rgBorderTypeClick(); };
   cmbWidth->OnChange = [this](TObject*) { cmbWidthClick(); };
@@ -349,7 +349,7 @@ bool TfrmRVParaBrdr::FormKeyDown(WORD& Key, TShiftState Shift) {
 
 void TfrmRVParaBrdr::SideClick(int Side) {
   FSideSet[Side] = true;
-  btnSide[Side]->SetFlat(/*v=*/false);
+  btnSide[Side]->SetFlat(false);
   if (btnSide[Side]->GetDown() && rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);
   if (GetControlPanel()->UserInterface == rvauiRTF && !btnSide[Side]->GetDown()) {
     FBO[Side] = FPadding[Side] = 0;
@@ -369,8 +369,8 @@ void TfrmRVParaBrdr::rgBorderTypeClick() {
   } else if (t > rvbNone) {
     for (int i = 0; i < 4; ++i) {
       FSideSet[i] = true;
-      btnSide[i]->SetFlat(/*v=*/false);
-      btnSide[i]->SetDown(/*v=*/true);
+      btnSide[i]->SetFlat(false);
+      btnSide[i]->SetDown(true);
     }
   }
   seIW->SetEnabled(t >= rvbDouble);
@@ -400,7 +400,7 @@ void TfrmRVParaBrdr::SetBackColor(TColor Value) {
   if (Value != clNone) Value = static_cast<TColor>(ColorToRGB(Value));
   if (BCIndeterminate) {
     lblBackColor->SetCaption({});
-    rvcg->SetIndeterminate(/*v=*/true);
+    rvcg->SetIndeterminate(true);
     return;
   }
   FBackColor = Value;
@@ -450,7 +450,7 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
     FUPadding[i] = V.Contains(static_cast<TRVParaInfoBorderProperty>(rvpibBackground_BO_Left + i));
     if (V.Contains(static_cast<TRVParaInfoBorderProperty>(rvpibBorder_Vis_Left + i))) {
       FSideSet[i] = true;
-      btnSide[i]->SetFlat(/*v=*/false);
+      btnSide[i]->SetFlat(false);
       btnSide[i]->SetDown(vis[i]);
     }
   }
@@ -523,8 +523,8 @@ void TfrmRVParaBrdr::btnOffsetsClick() {
       FUPadding[i] = FUBO[i];
       if (FUBO[i] && FBO[i] > 0) {
         FSideSet[i] = true;
-        btnSide[i]->SetFlat(/*v=*/false);
-        btnSide[i]->SetDown(/*v=*/true);
+        btnSide[i]->SetFlat(false);
+        btnSide[i]->SetDown(true);
       }
     }
     if (rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);

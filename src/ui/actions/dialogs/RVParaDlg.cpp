@@ -170,7 +170,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   lstTabs->OnChange = [this](TObject*) { lstTabsClick(); };
   lblTabPos = new TDlgLabel(this);
   seTabPos = new TRVSpinEdit(this);
-  seTabPos->SetIndeterminate(/*v=*/true);
+  seTabPos->SetIndeterminate(true);
   lblTabPos->SetFocusControl(seTabPos);
   lblTabPosMU = new TDlgLabel(this);
   seTabPos->OnChange = [this](TObject*) { seTabPosChange(); };
@@ -187,9 +187,9 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   btnSet = new TDlgButton(this);
   btnDelete = new TDlgButton(this);
   btnDeleteAll = new TDlgButton(this);
-  btnSet->SetEnabled(/*v=*/false);
-  btnDelete->SetEnabled(/*v=*/false);
-  btnDeleteAll->SetEnabled(/*v=*/false);
+  btnSet->SetEnabled(false);
+  btnDelete->SetEnabled(false);
+  btnDeleteAll->SetEnabled(false);
   btnSet->OnClick = [this](TObject*) { btnSetClick(); };
   btnDelete->OnClick = [this](TObject*) { btnDeleteClick(); };
   btnDeleteAll->OnClick = [this](TObject*) { btnDeleteAllClick(); };
@@ -218,7 +218,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   cbWidowOrphan = new TDlgCheckBox(this);
   int row = 0;
   for (TDlgCheckBox* cb : {cbKeepLinesTogether, cbKeepWithNext, cbWidowOrphan}) {
-    cb->SetAllowGrayed(/*v=*/true);
+    cb->SetAllowGrayed(true);
     cb->SetState(dcsGrayed);
     gbPagination->Place(cb, row++, 0);
   }
@@ -231,7 +231,7 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
 
   for (TRVSpinEdit* se :
        {seSpaceBefore, seSpaceAfter, seLineSpacingValue, seLeftIndent, seRightIndent, seFirstLineIndent})
-    se->SetIndeterminate(/*v=*/true);
+    se->SetIndeterminate(true);
   UpdateLengthSpinEdit(seLeftIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
   UpdateLengthSpinEdit(seRightIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
   UpdateLengthSpinEdit(seFirstLineIndent, /*FineUnits=*/false, /*OnlyPositive=*/true);
@@ -410,7 +410,7 @@ bool TfrmRVPara::GetAlignment(TRVAlignment& Alignment) const {
 
 void TfrmRVPara::SetAlignment(TRVAlignment Alignment) {
   TDlgRadioButton* b[] = {rbLeft, rbRight, rbCenter, rbJustify, rbDistribute};
-  b[Alignment]->SetChecked(/*v=*/true);
+  b[Alignment]->SetChecked(true);
   rbAlignClick();
 }
 
@@ -440,8 +440,8 @@ void TfrmRVPara::seFirstLineIndentChange() {
   if (!FShown || IgnoreChanges) return;
   IgnoreChanges = true;
   if (seFirstLineIndent->GetIndeterminate() || seFirstLineIndent->GetValue() == 0) {
-    rbNegative->SetChecked(/*v=*/false);
-    rbPositive->SetChecked(/*v=*/false);
+    rbNegative->SetChecked(false);
+    rbPositive->SetChecked(false);
   } else if (rbNegative->GetChecked() || rbPositive->GetChecked()) {
     if (rbNegative->GetChecked() && !seLeftIndent->GetIndeterminate() &&
         seLeftIndent->GetValue() < seFirstLineIndent->GetValue())
@@ -482,7 +482,7 @@ void TfrmRVPara::cmbLineSpacingClick() {
   if (!FShown || IgnoreChanges) return;
   const int i = cmbLineSpacing->GetItemIndex();
   IgnoreChanges = true;
-  seLineSpacingValue->SetIndeterminate(/*v=*/true);
+  seLineSpacingValue->SetIndeterminate(true);
   if (i == 3 || i == 4) {
     UpdateLengthSpinEdit(seLineSpacingValue, /*FineUnits=*/true, /*OnlyPositive=*/true);
     seLineSpacingValue->SetValue(GetSmallLengthUnits(GetControlPanel()) == rvuPixels ? 16 : 12);
@@ -541,7 +541,7 @@ void TfrmRVPara::lstTabsClick() {
   DoNotResetLeader = true;
   seTabPos->SetValue(rvs->GetAsRVUnits(t->GetPosition(), GetControlPanel()->UnitsDisplay));
   DoNotResetLeader = false;
-  rbTabAlign[t->Align]->SetChecked(/*v=*/true);
+  rbTabAlign[t->Align]->SetChecked(true);
   int Leader = -1;
   if (t->Leader.empty()) {
     Leader = 0;
@@ -553,16 +553,16 @@ void TfrmRVPara::lstTabsClick() {
       }
   }
   for (int k = 0; k < 6; ++k) rbLeader[k]->SetChecked(k == Leader);
-  btnSet->SetEnabled(/*v=*/true);
-  btnDelete->SetEnabled(/*v=*/true);
+  btnSet->SetEnabled(true);
+  btnDelete->SetEnabled(true);
 }
 
 void TfrmRVPara::seTabPosChange() {
   const bool Has = !seTabPos->GetIndeterminate();
   btnSet->SetEnabled(Has);
   btnDelete->SetEnabled(Has);
-  if (GetRadioIndex(rbTabAlign, 3) < 0) rbTabAlign[0]->SetChecked(/*v=*/true);
-  if (!DoNotResetLeader) rbLeader[0]->SetChecked(/*v=*/true);
+  if (GetRadioIndex(rbTabAlign, 3) < 0) rbTabAlign[0]->SetChecked(true);
+  if (!DoNotResetLeader) rbLeader[0]->SetChecked(true);
 }
 
 void TfrmRVPara::btnSetClick() {

@@ -81,7 +81,7 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   lblLevelCount = new TDlgLabel(this);
   seLevels = new TRVSpinEdit(this);
   lblLevelCount->SetFocusControl(seLevels);
-  seLevels->SetIntegerValue(/*v=*/true);
+  seLevels->SetIntegerValue(true);
   seLevels->SetMinValue(1);
   seLevels->SetMaxValue(9);
   seLevels->SetValue(9);
@@ -139,7 +139,7 @@ TfrmRVParaList::TfrmRVParaList(TComponent* AOwner, TRVAControlPanel* AControlPan
   lblStartAt = new TDlgLabel(this);
   seStartAt = new TRVSpinEdit(this);
   lblStartAt->SetFocusControl(seStartAt);
-  seStartAt->SetIntegerValue(/*v=*/true);
+  seStartAt->SetIntegerValue(true);
   seStartAt->SetMinValue(0);
   seStartAt->SetMaxValue(1000);
   gbNumber->Place(lblNumbers, 0, 0, 1, 2);
@@ -392,7 +392,7 @@ void TfrmRVParaList::SetControls2(int LevelNo) {
     for (int i = 1; i <= LevelNo; ++i) cmbLevel->AddItem(Format(GetRVAMessage(rvam_cul_LevelNo, panel), {i}));
     cmbLevel->AddItem(GetRVAMessage(rvam_cul_ThisLevel, panel));
     cmbLevel->SetItemIndex(-1);
-    btnInsert->SetEnabled(/*v=*/false);
+    btnInsert->SetEnabled(false);
     seStartAt->SetValue(L->StartFrom);
     seStartAt->SetVisible(L->StartFrom != 1);
     lblStartAt->SetVisible(L->StartFrom != 1);

@@ -88,10 +88,10 @@ void TfrmRVPasteSpecial::lstClick() {
   if (IsShowing() && cmbStyles->GetEnabled() == Applies) return;
   if (Applies) {
     cmbStyles->SetItemIndex(LastStyleOption);
-    cmbStyles->SetEnabled(/*v=*/true);
+    cmbStyles->SetEnabled(true);
   } else {
     if (cmbStyles->GetEnabled() && cmbStyles->GetItemIndex() >= 0) LastStyleOption = cmbStyles->GetItemIndex();
     cmbStyles->SetItemIndex(-1);
-    cmbStyles->SetEnabled(/*v=*/false);
+    cmbStyles->SetEnabled(false);
   }
 }

@@ -34,7 +34,7 @@ TfrmRVStyleImport::TfrmRVStyleImport(TComponent* AOwner, TRVAControlPanel* ACont
   rbRename = new TDlgRadioButton(this);
   rg->Place(rbOverride, 0, 0);
   rg->Place(rbRename, 1, 0);
-  rbOverride->SetChecked(/*v=*/true);
+  rbOverride->SetChecked(true);
   gb->Place(lblLst, 0, 0, 1, 3);
   gb->Place(lst, 1, 0, 2, 3);
   gb->Place(btnSelect, 3, 0);
@@ -107,7 +107,7 @@ void TfrmRVStyleImport::Init(TRVStyle* ImportSheet, TRVStyleTemplateCollection* 
   for (int i = 0; i < list.Count(); ++i) {
     auto* t = static_cast<TRVStyleTemplate*>(list.GetObject(i));
     const int at = lst->AddItem(list.Get(i), reinterpret_cast<std::intptr_t>(t));
-    lst->SetItemChecked(at, /*v=*/true);
+    lst->SetItemChecked(at, true);
     NewStyles.insert(NewStyles.begin() + at,
                      ExistingTemplates && ExistingTemplates->FindItemByName(t->GetName()) ? 0 : 1);
   }

@@ -490,7 +490,7 @@ void TfrmRVStyles::AddStandardStyle() {
   TfrmRVList list(nullptr, P);
   list.SetCaption(GetCaption());
   list.SetLabel(Msg(rvam_st_ChooseStyle, P));
-  list.SetSorted(/*v=*/true);
+  list.SetSorted(true);
   // Each line's value: the style and the heading level.
   auto Value = [](TRVStandardStyle s, int level) { return static_cast<std::intptr_t>(s) * 16 + level; };
   for (int s = 0; s < RVStandardStyleCount; ++s) {

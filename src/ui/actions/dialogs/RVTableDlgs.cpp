@@ -26,12 +26,12 @@ TfrmRVTableBrdr::TfrmRVTableBrdr(TComponent* AOwner, TRVAControlPanel* AControlP
   lblTableBorderColor = new TDlgLabel(this);
   cmbBorderColor = new TRVColorCombo(this);
   cmbBorderColor->SetAutoColor(clWindowText);
-  cmbBorderColor->SetIndeterminate(/*v=*/true);
+  cmbBorderColor->SetIndeterminate(true);
   lblTableBorderColor->SetFocusControl(cmbBorderColor);
   lblTableBorderLightColor = new TDlgLabel(this);
   cmbBorderLightColor = new TRVColorCombo(this);
   cmbBorderLightColor->SetAutoColor(clBtnFace);
-  cmbBorderLightColor->SetIndeterminate(/*v=*/true);
+  cmbBorderLightColor->SetIndeterminate(true);
   lblTableBorderLightColor->SetFocusControl(cmbBorderLightColor);
   lblTableBorderWidth = new TDlgLabel(this);
   cmbBorderWidth = new TDlgOwnerDrawComboBox(this);
@@ -115,8 +115,8 @@ void TfrmRVTableBrdr::SetData(TRVTableBorderStyle BorderStyle, TColor LightColor
     cmbBorderColor->SetChosenColor(cmbBorderColor->GetAutoColor());
     cmbBorderLightColor->SetChosenColor(cmbBorderLightColor->GetAutoColor());
   }
-  cmbBorderColor->SetIndeterminate(/*v=*/false);
-  cmbBorderLightColor->SetIndeterminate(/*v=*/false);
+  cmbBorderColor->SetIndeterminate(false);
+  cmbBorderLightColor->SetIndeterminate(false);
   if (BorderWidth > 0) {
     cmbBorderWidth->SetItemIndex(
         FindBorderWidthIndex(BorderWidth, /*HasNone=*/false, FRVStyle, GetControlPanel(), cmbBorderWidth->Count()));

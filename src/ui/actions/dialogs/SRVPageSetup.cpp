@@ -236,7 +236,7 @@ namespace srvpagesetup_detail {
 
 TRVSpinEdit* MakeSpin(TDlgForm* Form) {
   auto* e = new TRVSpinEdit(Form);
-  e->SetIntegerValue(/*v=*/false);
+  e->SetIntegerValue(false);
   e->SetIncrement(1);
   e->SetMaxValue(100);
   return e;
