@@ -43,7 +43,7 @@ TEST(EditNoteTargets, FollowsTheNotesOfTheMainText) {
   for (int i = 0; i < t.Doc()->ItemCount(); ++i)
     if (t.Doc()->GetItemStyle(i) == ItemKindFootnote) noteNo = i;
   ASSERT_GE(noteNo, 0);
-  Editor->SetItemExtraIntPropertyEd(noteNo, rvepHidden, 1, true);
+  Editor->SetItemExtraIntPropertyEd(noteNo, rvepHidden, 1, /*AutoReformat=*/true);
   EXPECT_FALSE(f.Enabled()) << "hidden";
   Editor->SetOptions(Editor->GetOptions() + rvoShowHiddenText);
   EXPECT_TRUE(f.Enabled()) << "hidden, shown";
