@@ -21,7 +21,7 @@
 
 #include "app/MainForm.h"
 #include "app/frmPDF.h"
-#include "app/uSaveParams.h"
+#include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
@@ -137,7 +137,7 @@ struct EditingSessionX11 : ::testing::Test {
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Store = Dir / "settings.ini";
-    SaveParameters().Load(UnicodeString(Store.u16string()));
+    ProgramSettings().Load(UnicodeString(Store.u16string()));
     FileDialogHook = [this](TFileDialogRequest& R) {
       if (Answers.empty()) return false;
       LastFilter = UnicodeToUtf8(R.Filter);
