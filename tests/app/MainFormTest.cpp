@@ -41,6 +41,7 @@
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
+#include "support/FileSums.h"
 
 namespace main_form_test {
 
@@ -51,13 +52,6 @@ fs::path Fresh(const char* Name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void Write(const fs::path& P, const std::string& Bytes) { std::ofstream(P, std::ios::binary) << Bytes; }
@@ -563,7 +557,7 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
     Tab(i)->InsertText(u"Again. ", /*CaretBefore=*/false);
     Tab(i)->SetModified(/*Value=*/true);
     ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/false));
-    const std::string saved = ReadAll(dir / c.Name);
+    const std::string saved = ReadWholeFile(dir / c.Name);
     EXPECT_EQ(saved.find(c.Start), saved.find_first_not_of("\xEF\xBB\xBF \r\n")) << saved.substr(0, 80);
     EXPECT_NE(saved.find("Again."), std::string::npos);
   }
@@ -596,7 +590,7 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   boxes.Answers = {IDYES};  // the close question
   EXPECT_TRUE(Form->rvActionSave1->CanCloseDoc(Tab(0)));
   EXPECT_EQ(boxes.Texts.size(), 2u) << "only the close question besides the first";
-  EXPECT_NE(ReadAll(dir / "typed.rtf").find("and more"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "typed.rtf").find("and more"), std::string::npos);
   // A document read from RTF is saved back as RTF without the question.
   Write(dir / "read.rtf", RtfDoc);
   boxes.Texts.clear();
@@ -606,7 +600,7 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   Tab(1)->SetModified(/*Value=*/true);
   Form->rvActionSave1->ExecuteTarget(Tab(1));
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
-  EXPECT_NE(ReadAll(dir / "read.rtf").find("Edited."), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "read.rtf").find("Edited."), std::string::npos);
   FileDialogHook = nullptr;
 }
 
@@ -677,7 +671,7 @@ TEST_F(MainFormFixture, ExportListsEachFormatOnceAndCorrectsAnExtensionNamingAno
   Form->rvActionExport1->ExecuteTarget(Tab(0));
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
   EXPECT_EQ(pdfs.size(), 1u);
-  EXPECT_NE(ReadAll(dir / "report.odt").find("exported"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "report.odt").find("exported"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "report.pdf"));
   FileDialogHook = nullptr;
 }
@@ -696,19 +690,19 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   Tab(0)->InsertText(u"More. ", /*CaretBefore=*/false);
   Form->rvActionSave1->ExecuteTarget(Tab(0));
   ASSERT_EQ(boxes.Texts.size(), 0u);
-  EXPECT_EQ(ReadAll(dir / "report.doc").rfind("{\\rtf", 0), 0u);
-  EXPECT_NE(ReadAll(dir / "report.doc").find("More."), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(dir / "report.doc").rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(ReadWholeFile(dir / "report.doc").find("More."), std::string::npos);
   if (std::system("command -v file > /dev/null") == 0) {
     const std::string cmd =
         "file --brief --mime-type '" + (dir / "report.doc").string() + "' > '" + (dir / "mime").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(ReadAll(dir / "mime"), "text/rtf\n");
+    EXPECT_EQ(ReadWholeFile(dir / "mime"), "text/rtf\n");
   }
 
   // A .txt file with the native signature is read as the native format.
   Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/true,
                                   /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
-  ASSERT_EQ(ReadAll(dir / "native.txt").rfind("-8 1", 0), 0u);
+  ASSERT_EQ(ReadWholeFile(dir / "native.txt").rfind("-8 1", 0), 0u);
   std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
   Form->WMCopyData(native);
   ASSERT_EQ(Form->TabCount(), 2);
@@ -749,7 +743,7 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true);
   const std::string check = "iconv -f UTF-8 -t UTF-8 '" + (dir / "utf8.txt").string() + "' > /dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0);
-  EXPECT_NE(ReadAll(dir / "utf8.txt").find("Привет"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "utf8.txt").find("Привет"), std::string::npos);
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
@@ -822,7 +816,7 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
     EXPECT_NE(boxes.Texts[1].find("t2.txt"), std::string::npos) << boxes.Texts[1];
     // The tab answered with No is closed, unsaved; the cancelled one and the first stay.
     EXPECT_EQ(Form->TabCount(), 2);
-    EXPECT_EQ(ReadAll(dir / "t1.txt"), "t1.txt");
+    EXPECT_EQ(ReadWholeFile(dir / "t1.txt"), "t1.txt");
   }
   {
     TBoxes& boxes = *Boxes;
@@ -834,7 +828,7 @@ TEST_F(MainFormFixture, TheCloseQuestionGoesCurrentTabFirstThenFromTheLastAndCan
     ASSERT_EQ(boxes.Texts.size(), 2u);
     EXPECT_NE(boxes.Texts[0].find("t2.txt"), std::string::npos);
     EXPECT_NE(boxes.Texts[1].find("t0.txt"), std::string::npos);
-    for (const char* n : {"t0.txt", "t2.txt"}) EXPECT_EQ(ReadAll(dir / n), n) << "No saves nothing";
+    for (const char* n : {"t0.txt", "t2.txt"}) EXPECT_EQ(ReadWholeFile(dir / n), n) << "No saves nothing";
   }
 }
 
@@ -939,8 +933,8 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   Tab(0)->SetModified(/*Value=*/true);
   boxes.Answers = {IDYES};
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
-  EXPECT_NE(ReadAll(dir / "old.doc").find("added"), std::string::npos) << ReadAll(dir / "old.doc");
-  EXPECT_NE(ReadAll(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
+  EXPECT_NE(ReadWholeFile(dir / "old.doc").find("added"), std::string::npos) << ReadWholeFile(dir / "old.doc");
+  EXPECT_NE(ReadWholeFile(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
   // .docx has no export converter here: Save asks for a name and a format first.
   EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
   EXPECT_FALSE(Info(1)->Defined);
@@ -952,7 +946,7 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   Tab(1)->SetModified(/*Value=*/true);
   Form->rvActionSave1->ExecuteTarget(Tab(1));
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(ReadAll(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+  EXPECT_EQ(ReadWholeFile(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
 }
 
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer

@@ -13,6 +13,7 @@
 
 #include "app/uSettings.h"
 #include "platform/base/Registry.h"
+#include "support/FileSums.h"
 
 namespace settings_store_test {
 
@@ -23,13 +24,6 @@ fs::path Fresh(const char* Name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(SettingsStore, TypedValuesComeBackAsWrittenAndSurviveAReload) {
@@ -97,7 +91,7 @@ TEST(ProgramSettings, AFirstStartWritesTheSpellingSwitchesAllOnAndOtherReadersSe
   EXPECT_EQ(p.fSkinName, u"Windows");
   EXPECT_EQ(p.fIconStyle, 0);
   ASSERT_TRUE(fs::exists(file));
-  const std::string text = ReadAll(file);
+  const std::string text = ReadWholeFile(file);
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Tavrelopad]"), std::string::npos) << text;
   EXPECT_NE(text.find("Speller=hex:01,01,01"), std::string::npos) << text;
   // Python's INI reader reads the file and finds the three switches on.
@@ -123,7 +117,7 @@ TEST(ProgramSettings, ValuesOfTheWrongTypeOrSizeFallBackToTheirDefaults) {
   EXPECT_EQ(p.fIconStyle, 0);
   // A two-byte "Speller" is no record of this program's: all three switches on again, stored.
   EXPECT_TRUE(p.Spell.fRussian && p.Spell.fEnglish && p.Spell.fOnline);
-  EXPECT_NE(ReadAll(file).find("Speller=hex:01,01,01"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(file).find("Speller=hex:01,01,01"), std::string::npos);
   EXPECT_EQ(p.ReadToolBarOrder(4), 4);
 }
 
@@ -214,7 +208,7 @@ TEST(ProgramSettings, ADamagedFileIsKeptAsideAtStartAndSaidOnce) {
   TProgramSettings p;
   p.Load(Utf8ToUnicode(file.string()));
   EXPECT_EQ(p.fIconStyle, 1) << "what could be read is read";
-  EXPECT_EQ(ReadAll(file.string() + ".bad"), bytes);
+  EXPECT_EQ(ReadWholeFile(file.string() + ".bad"), bytes);
   EXPECT_EQ(p.TakeKeptAside(), Utf8ToUnicode(file.string() + ".bad"));
   EXPECT_TRUE(p.TakeKeptAside().empty());
   TProgramSettings next;
@@ -228,7 +222,7 @@ TEST(ProgramSettings, ADamagedFileIsKeptAsideAtStartAndSaidOnce) {
   p.SetIconStyle(0);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], Utf8ToUnicode(file.string() + ".bad"));
-  EXPECT_NE(ReadAll(file.string() + ".bad").find("[broken"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(file.string() + ".bad").find("[broken"), std::string::npos);
   EXPECT_TRUE(p.TakeKeptAside().empty());
 }
 

@@ -315,19 +315,7 @@ void TCustomAction::SetCommandIcon(const TCommandIcon& Icon) {
 bool TCustomAction::HasIcon() const { return !FNative->Action->icon().isNull(); }
 
 TPixelImage TCustomAction::IconPixels(int Size, bool Disabled) const {
-  TPixelImage r;
-  const QIcon icon = FNative->Action->icon();
-  if (icon.isNull() || Size <= 0) return r;
-  const QImage img = icon.pixmap(QSize(Size, Size), 1.0, Disabled ? QIcon::Disabled : QIcon::Normal)
-                         .toImage()
-                         .convertToFormat(QImage::Format_ARGB32);
-  if (img.isNull()) return r;
-  r.Resize(img.width(), img.height(), 0);
-  r.HasAlpha = true;
-  for (int y = 0; y < img.height(); ++y)
-    std::copy_n(reinterpret_cast<const std::uint32_t*>(img.constScanLine(y)), img.width(),
-                r.Pixels.data() + static_cast<std::size_t>(y) * img.width());
-  return r;
+  return commandicon_detail::IconPixels(FNative->Action->icon(), Size, Disabled);
 }
 
 bool TCustomAction::UpdateFor(TObject* Target) {

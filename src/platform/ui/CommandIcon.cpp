@@ -150,12 +150,10 @@ bool CommandIconFromTheme(const TCommandIcon& Icon) {
   return GuiSessionRunning() && ThemeStandsOut(ToQ(Icon.ThemeName));
 }
 
-TPixelImage RenderCommandIcon(const TCommandIcon& Icon, int Size, bool Disabled) {
+TPixelImage commandicon_detail::IconPixels(const QIcon& Icon, int Size, bool Disabled) {
   TPixelImage r;
-  if (Size <= 0) return r;
-  const QIcon icon = commandicon_detail::ToolkitIcon(Icon);
-  if (icon.isNull()) return r;
-  const QImage img = icon.pixmap(QSize(Size, Size), 1.0, Disabled ? QIcon::Disabled : QIcon::Normal)
+  if (Icon.isNull() || Size <= 0) return r;
+  const QImage img = Icon.pixmap(QSize(Size, Size), 1.0, Disabled ? QIcon::Disabled : QIcon::Normal)
                          .toImage()
                          .convertToFormat(QImage::Format_ARGB32);
   if (img.isNull()) return r;
@@ -165,6 +163,11 @@ TPixelImage RenderCommandIcon(const TCommandIcon& Icon, int Size, bool Disabled)
     std::copy_n(reinterpret_cast<const std::uint32_t*>(img.constScanLine(y)), img.width(),
                 r.Pixels.data() + static_cast<std::size_t>(y) * img.width());
   return r;
+}
+
+TPixelImage RenderCommandIcon(const TCommandIcon& Icon, int Size, bool Disabled) {
+  if (Size <= 0) return {};
+  return commandicon_detail::IconPixels(commandicon_detail::ToolkitIcon(Icon), Size, Disabled);
 }
 
 int IconContrast(const TPixelImage& Picture, TColor Background) {

@@ -4,8 +4,12 @@
 
 class QIcon;
 struct TCommandIcon;
+struct TPixelImage;
 
 namespace commandicon_detail {
 // A null icon for an empty one (or without a session).
 QIcon ToolkitIcon(const TCommandIcon& Icon);
+// The icon drawn at Size pixels (normal or disabled), as 32-bit pixels with alpha; empty for a
+// null icon or size.
+TPixelImage IconPixels(const QIcon& Icon, int Size, bool Disabled);
 }  // namespace commandicon_detail

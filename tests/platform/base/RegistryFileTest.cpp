@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Registry.h"
+#include "support/FileSums.h"
 
 namespace registry_file_test {
 
@@ -24,13 +25,6 @@ fs::path Fresh(const char* Name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The store is saved as documents are: a linked file stays linked, with its mode, at every write.
@@ -56,8 +50,8 @@ TEST(SettingsStore, AWriteKeepsALinkedFileLinkedAndItsMode) {
     ASSERT_EQ(::stat(real.c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino) << "both names still name one file: " << link;
     EXPECT_EQ(b.st_mode & 07777, 0600u) << link;
-    EXPECT_NE(ReadAll(real).find("New=dword:00000002"), std::string::npos) << ReadAll(real);
-    EXPECT_NE(ReadAll(real).find("Old=dword:00000001"), std::string::npos) << ReadAll(real);
+    EXPECT_NE(ReadWholeFile(real).find("New=dword:00000002"), std::string::npos) << ReadWholeFile(real);
+    EXPECT_NE(ReadWholeFile(real).find("Old=dword:00000001"), std::string::npos) << ReadWholeFile(real);
   }
 }
 
@@ -110,11 +104,11 @@ TEST(SettingsStore, AFileItCannotReadWholeIsKeptAsideBeforeItIsReplaced) {
     ASSERT_TRUE(reg.Repair());
     EXPECT_EQ(reg.TakeKeptAside(), Utf8ToUnicode(file.string() + ".bad"));
     EXPECT_TRUE(reg.TakeKeptAside().empty()) << "said once";
-    EXPECT_EQ(ReadAll(file.string() + ".bad"), damaged);
+    EXPECT_EQ(ReadWholeFile(file.string() + ".bad"), damaged);
     // What could be read stays; the file is whole again and the next store finds nothing to say.
     ASSERT_TRUE(reg.OpenKey(u"Software\\Tavrelopad", false));
     EXPECT_EQ(reg.ReadInteger(u"Kept"), 10);
-    EXPECT_EQ(ReadAll(file).find("garbage"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(file).find("garbage"), std::string::npos);
     TRegistry again(Utf8ToUnicode(file.string()));
     EXPECT_FALSE(again.Damaged());
     EXPECT_FALSE(again.Repair());
