@@ -31,6 +31,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/FileSums.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
@@ -41,7 +42,6 @@
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
-#include "support/FileSums.h"
 
 namespace main_form_test {
 
