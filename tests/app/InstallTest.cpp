@@ -105,25 +105,25 @@ TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter)
                                "XDG_DATA_HOME=" + (Dir / "data").string(),
                                "TAVRELOPAD_STATE_FILE=" + (Dir / "state").string(),
                                "QT_QPA_PLATFORM=offscreen"};
-  std::vector<std::string> args{program.string()};
-  if (suite) {
-    WriteDocX(Dir / "in.docx");
-    args.push_back((Dir / "in.docx").string());
-  } else {
-    env.push_back("TAVRELOPAD_SOFFICE=/bin/true");
+  // Without the suite a script stands in for it: it answers the conversion to RTF with a small
+  // document, so the DOCX opens only when the installed program found its own plug-in.
+  if (!suite) {
+    const fs::path script = Dir / "fake-suite";
+    std::ofstream(script) << "#!/bin/bash\n"
+                             "for a in \"$@\"; do\n"
+                             "  [ \"$prev\" = --outdir ] && outdir=$a\n"
+                             "  prev=$a; source=$a\n"
+                             "done\n"
+                             "base=$(basename \"$source\"); base=${base%.*}\n"
+                             "printf '{\\\\rtf1 Installed\\\\par}' > \"$outdir/$base.rtf\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    env.push_back("TAVRELOPAD_SOFFICE=" + script.string());
   }
-  Program = started_program::Start(args, env);
+  WriteDocX(Dir / "in.docx");
+  Program = started_program::Start({program.string(), (Dir / "in.docx").string()}, env);
   ASSERT_GT(Program, 0);
   ASSERT_TRUE(patience::Until([&] { return State().rfind("tabs=", 0) == 0; })) << "the installed program did not start";
-  if (suite) {
-    EXPECT_EQ(State(), "tabs=1 current=0\nin.docx\n") << "the DOCX did not open through the converter";
-  }
-
-  // The converters the program listed name the installed plug-in.
-  std::string listed;
-  for (const fs::directory_entry& e : fs::directory_iterator(Runtime))
-    if (e.path().filename().string().rfind("tavrelopad-converters-", 0) == 0) listed += FileText(e.path());
-  EXPECT_NE(listed.find("Path=" + plugin.string()), std::string::npos) << "listed:\n" << listed;
+  EXPECT_EQ(State(), "tabs=1 current=0\nin.docx\n") << "the DOCX did not open through the installed converter";
 }
 
 }  // namespace install_test
