@@ -9,6 +9,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
+# The program starts in the desktop's language: the tests see the language a plain session gives
+# (none of the 32, so the catalogue's default), whatever the machine's own locale is; a test that
+# wants another language sets it itself.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 # The leak checker keeps no record of the thread-local blocks that libraries loaded at run time
 # (the toolkit's plugins) allocate: with this C library it read a stale record of one at
 # exit and crashed now and then after every test had passed.
