@@ -175,11 +175,14 @@ TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
     const pid_t program = Program({});
     ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << start.Name << ": " << State();
     ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << start.Name;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first paint
     const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
     const fs::path png = pictures / ("start-" + std::string(start.Name) + ".png");
-    Shell("import -window " + id.substr(0, id.find('\n')) + " '" + png.string() + "' 2>/dev/null");
-    ASSERT_TRUE(fs::exists(png)) << start.Name;
+    // Taken again until the window has painted (a blank picture holds a colour or two), as a slow
+    // build may take seconds to its first paint.
+    ASSERT_TRUE(WaitFor([&] {
+      Shell("import -window " + id.substr(0, id.find('\n')) + " '" + png.string() + "' 2>/dev/null");
+      return fs::exists(png) && std::atoi(Shell("identify -format %k '" + png.string() + "' 2>/dev/null").c_str()) > 16;
+    })) << start.Name << ": the window did not paint";
     shown.push_back(ReadAll(png));
     ::kill(program, SIGTERM);
     WaitExit(program, 30);
