@@ -150,6 +150,18 @@ TRVStyleTemplateCollection* TRVStyleTemplateComboBox::Templates() const {
   return Sheet ? Sheet->StyleTemplates() : nullptr;
 }
 
+TRVStyleTemplate* TRVStyleTemplateComboBox::TemplateOfItem(int Index) const {
+  TObject* Object = ItemObject(Index);
+  if (!Object || Object == AllStylesMarker()) return nullptr;
+  // The list holds the templates the editor had when it was filled; a document read or reset
+  // since may have replaced them (the window paints while a converter reads a file), so an entry
+  // is taken only while its template is still the editor's.
+  if (TRVStyleTemplateCollection* All = Templates())
+    for (int i = 0; i < All->Count(); ++i)
+      if (All->Items(i) == Object) return All->Items(i);
+  return nullptr;
+}
+
 void TRVStyleTemplateComboBox::SetEditor(TCustomRVControl* Value) {
   if (Value && !RVAGetActiveEditor(Value, false))
     throw EViroZereError(u"This control type is not supported by ViroZereActions");
@@ -287,11 +299,12 @@ void TRVStyleTemplateComboBox::ChooseItem(int Index) {
 }
 
 void TRVStyleTemplateComboBox::ApplyChoice(int Index) {
-  auto* T = static_cast<TRVStyleTemplate*>(ItemObject(Index));
-  if (!T) {
+  if (!ItemObject(Index)) {
     FViroZereEdit->ApplyStyleTemplate(-1, /*Recursive=*/true);
     return;
   }
+  TRVStyleTemplate* T = TemplateOfItem(Index);
+  if (!T) return;
   TRVStyleTemplateCollection* All = Templates();
   const int TemplateNo = All ? All->FindById(T->GetId()) : -1;
   if (TemplateNo < 0) return;
@@ -336,9 +349,10 @@ void TRVStyleTemplateComboBox::DrawItem(TCanvas& Canvas, int Index, const TRect&
   if (Index < 0 || Index >= ItemCount()) return;
 
   TObject* Object = ItemObject(Index);
-  auto* T = Object == AllStylesMarker() ? nullptr : static_cast<TRVStyleTemplate*>(Object);
+  TRVStyleTemplate* T = TemplateOfItem(Index);
   const bool IsAllStyles = Object == AllStylesMarker();
   const bool IsClearFormat = !Object;
+  if (!IsAllStyles && !IsClearFormat && !T) return;  // an entry of templates gone since the fill
   int ImageIndex = IsClearFormat ? ClearFormatImageIndex : IsAllStyles ? AllStylesImageIndex : -1;
   if (T)
     ImageIndex = T->GetKind() == rvstkPara   ? ParaStyleImageIndex

@@ -67,6 +67,9 @@ class TRVStyleTemplateComboBox : public TWidgetComboBox {
   void MeasureItem(int Index, int& Height);
   void DrawItem(TCanvas& Canvas, int Index, const TRect& Rect, TOwnerDrawState State);
   TRVStyleTemplateCollection* Templates() const;
+  // The template of entry Index while it is still one of the editor's (null otherwise, and for the
+  // clear-format and all-styles entries).
+  TRVStyleTemplate* TemplateOfItem(int Index) const;
   void ApplyChoice(int Index);
 
   TCustomRVControl* FEditor = nullptr;
