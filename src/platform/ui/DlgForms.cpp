@@ -129,6 +129,8 @@ namespace dlg_detail {
 
 QWidget* FormBody(TDlgForm* Form) { return Form ? Form->FormData()->Body : nullptr; }
 
+QWidget* FormWindow(const TDlgForm* Form) { return Form ? Form->FormData()->Window.data() : nullptr; }
+
 QWidget* WidgetOf(const TDlgControl* Control) {
   return Control && Control->Data() ? Control->Data()->Widget.data() : nullptr;
 }

@@ -24,6 +24,8 @@ int TitleWidth(const QWidget* Window);
 void FitTitle(QMessageBox& Box);
 // The widget a control's widget should be made in: the form's body (hidden until placed).
 QWidget* FormBody(TDlgForm* Form);
+// The form's own top-level window (null for no form).
+QWidget* FormWindow(const TDlgForm* Form);
 // The virtual-key code of a toolkit key (the keys the dialogs' controls handle); 0 for others.
 WORD VirtualKeyOfQtKey(int Key);
 TShiftState ShiftOfModifiers(Qt::KeyboardModifiers m);

@@ -26,7 +26,8 @@ bool DlgControlShowing(const TDlgControl* Control) {
 }
 
 bool DlgFormExposed(const TDlgForm* Form) {
-  const QWindow* window = Form->FormData()->Window->windowHandle();
+  QWidget* top = dlg_detail::FormWindow(Form);
+  const QWindow* window = top ? top->windowHandle() : nullptr;
   return window && window->isExposed();
 }
 
