@@ -67,6 +67,7 @@ TPoint TSRVPages::CalcPagePosition(int PageNo, float Zoom) {
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 
 namespace srvgeometry_detail {
@@ -155,19 +156,14 @@ void TSViroZereEdit::ShowNewZoom() {
       !FState.Contains(srvs_CanUpdate))
     return;
   FShowingZoom = true;
-  try {
-    UpdateScrollRanges();
-    // The bars stand where the view is.
-    const int step = std::max(1, GetVSmallStep());
-    SetHScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocX)));
-    SetVScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocY / static_cast<float>(step))));
-    CalculateCaretPos();
-    UpdateBuffer();
-  } catch (...) {
-    FShowingZoom = false;
-    throw;
-  }
-  FShowingZoom = false;
+  const TFinally shown([this] { FShowingZoom = false; });
+  UpdateScrollRanges();
+  // The bars stand where the view is.
+  const int step = std::max(1, GetVSmallStep());
+  SetHScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocX)));
+  SetVScrollPosInternal(std::max(0, SRVRound(Pages.OffsetDocY / static_cast<float>(step))));
+  CalculateCaretPos();
+  UpdateBuffer();
 }
 
 void TSViroZereEdit::PlaceZoomedPages(float v, bool Changed) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/base/SafeSave.h"
+#include "platform/base/SysUtils.h"
 
 const char16_t* const HKEY_CURRENT_USER_NAME = u"HKEY_CURRENT_USER";
 
@@ -271,26 +272,21 @@ void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
       ::close(lock);
       throw fail(std::strerror(error));
     }
-  try {
-    std::string bytes;
-    const TFileState state = ReadFile(bytes);
-    std::vector<TKey> keys;
-    const bool damaged = state == fsUnreadable || (state == fsRead && !Parse(bytes, keys));
-    if (damaged) KeepAside(state, bytes);
-    Change(keys);
-    const std::string text = FormatKeys(keys);
-    const bool ok = SaveFileSafely(FFileName, [&text](TStream* Stream) {
-      Stream->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
-      return true;
-    });
-    if (!ok) throw fail(std::strerror(errno));
-    FKeys = std::move(keys);
-    FDamaged = false;
-  } catch (...) {
-    ::close(lock);
-    throw;
-  }
-  ::close(lock);
+  const TFinally unlock([lock] { ::close(lock); });
+  std::string bytes;
+  const TFileState state = ReadFile(bytes);
+  std::vector<TKey> keys;
+  const bool damaged = state == fsUnreadable || (state == fsRead && !Parse(bytes, keys));
+  if (damaged) KeepAside(state, bytes);
+  Change(keys);
+  const std::string text = FormatKeys(keys);
+  const bool ok = SaveFileSafely(FFileName, [&text](TStream* Stream) {
+    Stream->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    return true;
+  });
+  if (!ok) throw fail(std::strerror(errno));
+  FKeys = std::move(keys);
+  FDamaged = false;
 }
 
 void TRegistry::KeepAside(TFileState State, const std::string& Bytes) {
