@@ -1,28 +1,15 @@
 // The style-template files (".rvst"): any bytes read as one. Reading never raises; the templates
 // read are exported and read back alike, and adding them to a document's sheet in either way
 // leaves a sheet whose parents end.
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 
 #include "FuzzCommon.h"
 #include "StyleFuzz.h"
 #include "StyleImportFuzz.h"
 
-namespace {
-
-std::string TempName(const char* tag) { return "/tmp/tavrelo-fuzz-" + std::to_string(getpid()) + "-" + tag + ".rvst"; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzz::MaxInput) return 0;
-  const std::string in = TempName("in"), out = TempName("out");
-  {
-    std::ofstream f(in, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string in = fuzz::WriteStyleInput(data, size, ".rvst"), out = fuzz::StyleTempName("out", ".rvst");
   TRVStyle sheet(nullptr);
   if (RVLoadStyleTemplates(Utf8ToUnicode(in), rvsisStyleFile, &sheet, nullptr, rvstuPixels)) {
     fuzz::VisitSheet(sheet);

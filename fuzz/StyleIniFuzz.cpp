@@ -1,29 +1,14 @@
 // The style sheet read from an INI file. LoadINI answers false on a damaged file and never
 // raises; a sheet that loaded saves and loads again.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "FuzzCommon.h"
 #include "StyleFuzz.h"
 
-namespace {
-
-std::string TempName(const char* tag) {
-  return "/tmp/tavrelo-fuzz-" + std::to_string(getpid()) + "-" + tag + ".ini";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzz::MaxInput) return 0;
-  const std::string in = TempName("in"), out = TempName("out");
-  {
-    std::ofstream f(in, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string in = fuzz::WriteStyleInput(data, size, ".ini"), out = fuzz::StyleTempName("out", ".ini");
   TRVStyle sheet(nullptr);
   const TRVStyle fresh(nullptr);
   const bool loaded = sheet.LoadINI(Utf8ToUnicode(in), u"Style");
