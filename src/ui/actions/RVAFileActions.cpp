@@ -414,32 +414,6 @@ bool Guarded(F&& Step) {
   }
 }
 
-TComponent* FindOwned(const TComponent* Self, const TClassInfo& Class) {
-  auto* Owner = dynamic_cast<TComponent*>(Self->GetOwner());
-  return Owner ? FindComponentOfClass(Owner, Class) : nullptr;
-}
-
-// Links a partner action through Field and forgets it when it is destroyed; Key names the link.
-template <class T>
-void LinkPartner(const void* Key, T*& Field, T* Value) {
-  if (Value == Field) return;
-  if (Field) RemoveFreeNotifyHandler(Field, Key);
-  Field = Value;
-  if (Field)
-    AddFreeNotifyHandler(Field, Key, [&Field](TComponent* Gone) {
-      if (static_cast<TComponent*>(Field) == Gone) Field = nullptr;
-    });
-}
-
-// The partner action linked by its property, else the first one of its class with the same
-// owner; with Missing, none raises it as the error.
-template <class T>
-T* LinkedOrOwned(const TComponent* Self, T* Linked, const char16_t* Missing = nullptr) {
-  T* r = Linked ? Linked : static_cast<T*>(FindOwned(Self, T::StaticClassInfo()));
-  if (!r && Missing) throw Exception(Missing);
-  return r;
-}
-
 }  // namespace
 
 // ---- TrvActionCustomNew ------------------------------------------------------------------------------

@@ -95,43 +95,25 @@ bool SearchStep(TrvAction* Sender, TCustomViroZereEdit* E, TrvaFindDialog* Dialo
   return Found;
 }
 
-// The editor of an action with free notification.
-void Track(TComponent* Key, TCustomViroZereEdit*& Field, TCustomViroZereEdit* Value) {
-  if (Field == Value) return;
-  if (Field) RemoveFreeNotifyHandler(Field, Key);
-  Field = Value;
-  if (Field)
-    AddFreeNotifyHandler(Field, Key, [&Field](TComponent* Gone) {
-      if (static_cast<TComponent*>(Field) == Gone) Field = nullptr;
-    });
-}
-
-template <class T>
-void TrackPartner(TComponent* Key, T*& Field, T* Value) {
-  if (Field == Value) return;
-  if (Field) RemoveFreeNotifyHandler(Field, Key);
-  Field = Value;
-  if (Field)
-    AddFreeNotifyHandler(Field, Key, [&Field](TComponent* Gone) {
-      if (static_cast<TComponent*>(Field) == Gone) Field = nullptr;
-    });
-}
-
 // The owner of a dialog made for E: E's owner, else the action.
 TComponent* DialogOwner(TCustomViroZereEdit* E, TComponent* Action) { return E && E->Owner() ? E->Owner() : Action; }
-
-// The partner action linked by its property, else the first one of its class with the same owner.
-template <class T>
-T* LinkedOrOwned(T* Linked, TComponent* Owner) {
-  if (Linked) return Linked;
-  return static_cast<T*>(FindComponentOfClass(Owner, T::StaticClassInfo()));
-}
 
 // A dialog that is opened afresh starts from the selected text, when that is a single line.
 void SeedFindText(TrvaFindDialog* Dialog, bool Visible, TCustomViroZereEdit* E) {
   if (Visible && Dialog->IsShown()) return;
   const UnicodeString Sel = E->GetSelTextW();
   if (Sel.find(u'\r') == UnicodeString::npos && Sel.find(u'\n') == UnicodeString::npos) Dialog->FindText = Sel;
+}
+
+// Shows the dialog of a search command A on E in A's language, the partner command's dialog
+// closed first.
+void ShowSearchDialog(TrvAction* A, TCustomViroZereEdit* E, TrvaFindDialog* Partner, TrvaFindDialog* Dialog,
+                      bool& Visible) {
+  if (Partner) Partner->CloseDialog();
+  Dialog->Language = A->GetControlPanel();
+  SeedFindText(Dialog, Visible, E);
+  Visible = true;
+  Dialog->Execute();
 }
 
 }  // namespace
@@ -311,11 +293,11 @@ TrvActionFind::~TrvActionFind() {
   RemoveFreeNotifyHandlers(this);
 }
 
-void TrvActionFind::SetActionReplace(TrvActionReplace* Value) { TrackPartner(this, FActionReplace, Value); }
+void TrvActionFind::SetActionReplace(TrvActionReplace* Value) { LinkPartner(this, FActionReplace, Value); }
 
-void TrvActionFind::SetEdit(TCustomViroZereEdit* Edit) { Track(this, FEdit, Edit); }
+void TrvActionFind::SetEdit(TCustomViroZereEdit* Edit) { LinkPartner(this, FEdit, Edit); }
 
-TrvActionReplace* TrvActionFind::FindReplaceAction() { return LinkedOrOwned(FActionReplace, Owner()); }
+TrvActionReplace* TrvActionFind::FindReplaceAction() { return LinkedOrOwned(this, FActionReplace); }
 
 void TrvActionFind::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
@@ -325,7 +307,6 @@ void TrvActionFind::UpdateTarget(TObject* Target) {
 void TrvActionFind::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!E) return;
-  if (TrvActionReplace* R = FindReplaceAction(); R && R->FReplaceDialog) R->FReplaceDialog->CloseDialog();
   SetEdit(E);
   if (!FFindDialog) {
     FFindDialog = new TrvaFindDialog(DialogOwner(E, this));
@@ -336,10 +317,8 @@ void TrvActionFind::ExecuteTarget(TObject* Target) {
     };
     FFindDialog->OnClose = [this](TObject*) { FFindDialogVisible = false; };
   }
-  FFindDialog->Language = GetControlPanel();
-  SeedFindText(FFindDialog, FFindDialogVisible, E);
-  FFindDialogVisible = true;
-  FFindDialog->Execute();
+  TrvActionReplace* R = FindReplaceAction();
+  ShowSearchDialog(this, E, R ? R->FReplaceDialog : nullptr, FFindDialog, FFindDialogVisible);
 }
 
 bool TrvActionFind::Search(TrvaFindDialog* Dialog) { return SearchStep(this, FEdit, Dialog); }
@@ -350,11 +329,10 @@ TrvActionFindNext::TrvActionFindNext(TComponent* AOwner) : TrvAction(AOwner) { F
 
 TrvActionFindNext::~TrvActionFindNext() { RemoveFreeNotifyHandlers(this); }
 
-void TrvActionFindNext::SetActionFind(TrvActionFind* Value) { TrackPartner(this, FActionFind, Value); }
+void TrvActionFindNext::SetActionFind(TrvActionFind* Value) { LinkPartner(this, FActionFind, Value); }
 
 void TrvActionFindNext::ExecuteTarget(TObject* Target) {
-  TrvActionFind* Find = LinkedOrOwned(FActionFind, Owner());
-  if (!Find) throw Exception(u"TrvActionFind object is not assigned!");
+  TrvActionFind* Find = LinkedOrOwned(this, FActionFind, u"TrvActionFind object is not assigned!");
   if (Find->FFindDialog && !Find->FFindDialog->FindText.empty())
     Find->Search(Find->FFindDialog);
   else
@@ -370,11 +348,11 @@ TrvActionReplace::~TrvActionReplace() {
   RemoveFreeNotifyHandlers(this);
 }
 
-void TrvActionReplace::SetActionFind(TrvActionFind* Value) { TrackPartner(this, FActionFind, Value); }
+void TrvActionReplace::SetActionFind(TrvActionFind* Value) { LinkPartner(this, FActionFind, Value); }
 
-void TrvActionReplace::SetEdit(TCustomViroZereEdit* Edit) { Track(this, FEdit, Edit); }
+void TrvActionReplace::SetEdit(TCustomViroZereEdit* Edit) { LinkPartner(this, FEdit, Edit); }
 
-TrvActionFind* TrvActionReplace::FindFindAction() { return LinkedOrOwned(FActionFind, Owner()); }
+TrvActionFind* TrvActionReplace::FindFindAction() { return LinkedOrOwned(this, FActionFind); }
 
 void TrvActionReplace::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
@@ -384,7 +362,6 @@ void TrvActionReplace::UpdateTarget(TObject* Target) {
 void TrvActionReplace::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   if (!E) return;
-  if (TrvActionFind* F = FindFindAction(); F && F->FFindDialog) F->FFindDialog->CloseDialog();
   SetEdit(E);
   if (!FReplaceDialog) {
     FReplaceDialog = new TrvaReplaceDialog(DialogOwner(E, this));
@@ -393,10 +370,8 @@ void TrvActionReplace::ExecuteTarget(TObject* Target) {
     FReplaceDialog->OnReplace = [this](TObject*) { Replace(FReplaceDialog); };
     FReplaceDialog->OnClose = [this](TObject*) { FReplaceDialogVisible = false; };
   }
-  FReplaceDialog->Language = GetControlPanel();
-  SeedFindText(FReplaceDialog, FReplaceDialogVisible, E);
-  FReplaceDialogVisible = true;
-  FReplaceDialog->Execute();
+  TrvActionFind* F = FindFindAction();
+  ShowSearchDialog(this, E, F ? F->FFindDialog : nullptr, FReplaceDialog, FReplaceDialogVisible);
 }
 
 namespace {

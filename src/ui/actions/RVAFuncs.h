@@ -12,7 +12,9 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/RVStyleTypes.h"
+#include "platform/base/FreeNotify.h"
 #include "platform/base/Persistent.h"
+#include "platform/base/SysUtils.h"
 #include "platform/base/Types.h"
 #include "ui/actions/RVAControlPanel.h"
 
@@ -91,6 +93,29 @@ void DrawBorderWidthItem(TCanvas* Canvas, const TRect& R, int Index, TRVAControl
 // The first component Owner owns whose class is exactly Class (a derived class does not count).
 TComponent* FindComponentOfClass(TComponent* Owner, const TClassInfo& Class);
 void FindComponentsOfClass(TComponent* Owner, const TClassInfo& Class, std::vector<TComponent*>& List);
+// Links a partner component through Field and forgets it when it is destroyed; Key names the
+// link.
+template <class T>
+void LinkPartner(const void* Key, T*& Field, T* Value) {
+  if (Value == Field) return;
+  if (Field) RemoveFreeNotifyHandler(Field, Key);
+  Field = Value;
+  if (Field)
+    AddFreeNotifyHandler(Field, Key, [&Field](TComponent* Gone) {
+      if (static_cast<TComponent*>(Field) == Gone) Field = nullptr;
+    });
+}
+// The partner linked by its property, else the first component of its class that Self's owner
+// owns; with Missing, none raises it as the error.
+template <class T>
+T* LinkedOrOwned(const TComponent* Self, T* Linked, const char16_t* Missing = nullptr) {
+  T* r = Linked;
+  if (!r)
+    if (auto* Owner = dynamic_cast<TComponent*>(Self->GetOwner()))
+      r = static_cast<T*>(FindComponentOfClass(Owner, T::StaticClassInfo()));
+  if (!r && Missing) throw Exception(Missing);
+  return r;
+}
 // The editor Object stands for (an editor, or the page-layout editor's main editor), through
 // the engine's IRVGetViroZereEditInterface; null for any other object.
 TCustomViroZereEdit* GetViroZereEditOf(TObject* Object);
