@@ -699,3 +699,11 @@ void TfrmRVTableSize::DrawGridCell(TCanvas& Canvas, int ACol, int ARow, const TR
   R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
   Canvas.Rectangle(R.Left, R.Top, R.Right, R.Bottom);
 }
+
+void CollectInsertTableActions(const TComponent* Self, TComponent* Linked, std::vector<TComponent*>& List) {
+  List.clear();
+  if (Linked)
+    List.push_back(Linked);
+  else if (auto* Owner = dynamic_cast<TComponent*>(Self->GetOwner()))
+    FindComponentsOfClass(Owner, TrvActionInsertTable::StaticClassInfo(), List);
+}

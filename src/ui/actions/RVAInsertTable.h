@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/layout/RVBack.h"
 #include "engine/styles/RVBorder.h"
@@ -127,6 +128,10 @@ class TrvActionInsertTable : public TrvAction {
   TfrmRVTableSize* FTableSizeDialog = nullptr;
   TCustomViroZereEdit* FTableSizeEditor = nullptr;
 };
+
+// The insert-table command Linked, else every insert-table command that Self's owner owns, in
+// component order: where the properties commands hand their defaults for new tables.
+void CollectInsertTableActions(const TComponent* Self, TComponent* Linked, std::vector<TComponent*>& List);
 
 // ---- the insert dialog ----------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/FreeNotify.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/dialogs/RVBackDlg.h"
 #include "ui/actions/dialogs/RVItemPropDlg.h"
 
@@ -205,15 +206,7 @@ TComponent* TrvActionItemProperties::FindInsertHLineAction() const {
 }
 
 void TrvActionItemProperties::CollectInsertTableActions(std::vector<TComponent*>& List) const {
-  List.clear();
-  if (FActionInsertTable) {
-    List.push_back(FActionInsertTable);
-    return;
-  }
-  if (TComponent* owner = Owner())
-    for (int i = 0; i < owner->ComponentCount(); ++i)
-      if (owner->GetComponent(i)->ClassInfo().ClassName == u"TrvActionInsertTable")
-        List.push_back(owner->GetComponent(i));
+  ::CollectInsertTableActions(this, FActionInsertTable, List);
 }
 
 bool TrvActionItemProperties::CanApply(TCustomViroZereEdit* Edit) {

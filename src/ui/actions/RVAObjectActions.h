@@ -82,7 +82,7 @@ class TrvActionItemProperties : public TrvAction {
   // defaults (the horizontal-line insert action); null when none.
   TComponent* FindInsertHLineAction() const;
   // The insert-table actions that receive the table defaults: the one given, else every
-  // "TrvActionInsertTable" of this action's owner, in component order.
+  // insert-table action of this action's owner, in component order.
   void CollectInsertTableActions(std::vector<TComponent*>& List) const;
   TComponent* GetActionInsertHLine() const { return FActionInsertHLine; }
   void SetActionInsertHLine(TComponent* v);

@@ -1,7 +1,8 @@
 #include "ui/actions/RVATableProps.h"
 
 #include "engine/editor/RVEdit.h"
-#include "platform/base/FreeNotify.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/dialogs/RVItemPropTable.h"
 
 TAVRELO_CLASS_INFO(TrvActionTableProperties, TrvActionTableCell)
@@ -12,26 +13,10 @@ TrvActionTableProperties::TrvActionTableProperties(TComponent* AOwner) : TrvActi
 
 TrvActionTableProperties::~TrvActionTableProperties() { SetActionInsertTable(nullptr); }
 
-void TrvActionTableProperties::SetActionInsertTable(TComponent* v) {
-  if (v == FActionInsertTable) return;
-  if (FActionInsertTable) RemoveFreeNotifyHandler(FActionInsertTable, this);
-  FActionInsertTable = v;
-  if (v)
-    AddFreeNotifyHandler(v, this, [this](TComponent* Gone) {
-      if (Gone == FActionInsertTable) FActionInsertTable = nullptr;
-    });
-}
+void TrvActionTableProperties::SetActionInsertTable(TComponent* v) { LinkPartner(this, FActionInsertTable, v); }
 
 void TrvActionTableProperties::CollectInsertTableActions(std::vector<TComponent*>& List) const {
-  List.clear();
-  if (FActionInsertTable) {
-    List.push_back(FActionInsertTable);
-    return;
-  }
-  if (TComponent* owner = Owner())
-    for (int i = 0; i < owner->ComponentCount(); ++i)
-      if (owner->GetComponent(i)->ClassInfo().ClassName == u"TrvActionInsertTable")
-        List.push_back(owner->GetComponent(i));
+  ::CollectInsertTableActions(this, FActionInsertTable, List);
 }
 
 bool TrvActionTableProperties::ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int /*ItemNo*/) {

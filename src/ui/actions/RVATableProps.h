@@ -15,7 +15,7 @@ class TrvActionTableProperties : public TrvActionTableCell {
   bool ExecuteOnTable(TCustomViroZereEdit* Editor, TRVTableItemInfo* Table, int ItemNo) override;
   bool CanExecuteOnTable(TCustomViroZereEdit*, TRVTableItemInfo*, int) override { return true; }
 
-  // The insert-table command given, else every "TrvActionInsertTable" of this command's owner.
+  // The insert-table command given, else every insert-table command of this command's owner.
   void CollectInsertTableActions(std::vector<TComponent*>& List) const;
   TComponent* GetActionInsertTable() const { return FActionInsertTable; }
   // Followed: the link is dropped when that command is destroyed.

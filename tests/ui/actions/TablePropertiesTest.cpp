@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../../support/TableActionsTestUtil.h"
 #include "engine/tables/RVTableCellData.h"
@@ -18,6 +19,7 @@
 #include "ui/actions/dialogs/RVColorCombo.h"
 #include "ui/actions/dialogs/RVItemPropTable.h"
 #include "ui/actions/dialogs/RVTableDlgs.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace {
 
@@ -68,12 +70,12 @@ TEST_F(TableProps, TablePageWritesEveryValueAsOneUndoStep) {
     p.seHRC->SetValue(1);
     p.cbNoSplit->SetChecked(true);
     p.cmbTableColor->SetChosenColor(clYellow);
-    p.TableProps.BorderWidth = 3;
-    p.TableProps.BorderStyle = rvtbColor;
-    p.TableProps.BorderColorD = clRed;
-    p.TableProps.CellBorderWidth = 2;
+    p.TableProps.Table.BorderWidth = 3;
+    p.TableProps.Table.BorderStyle = rvtbColor;
+    p.TableProps.Table.BorderColorD = clRed;
+    p.TableProps.Cell.BorderWidth = 2;
     p.TableProps.CellHSpacing = 5;
-    p.TableProps.TableVBLeft = false;
+    p.TableProps.Table.VBLeft = false;
     p.cmbOddRowsColor->SetChosenColor(clAqua);
     p.seRowBandSize->SetValue(2);
     return true;
@@ -174,12 +176,12 @@ TEST_F(TableProps, MixedCellsOpenMixedAndKeepWhatIsNotTouched) {
     EXPECT_TRUE(p.cmbCellColor->GetIndeterminate());
     EXPECT_EQ(p.rgRowVAlign->GetItemIndex(), -1);
     EXPECT_EQ(p.cbRowKeepTogether->GetState(), dcsGrayed);
-    EXPECT_FALSE(p.TableProps.CellDefVBLeft);
-    EXPECT_TRUE(p.TableProps.CellDefVBTop);
+    EXPECT_FALSE(p.TableProps.Cell.DefVBLeft);
+    EXPECT_TRUE(p.TableProps.Cell.DefVBTop);
     // Typing a width into the mixed edit makes it a length.
     p.seCellBestWidth->SetText(u"3");
     EXPECT_EQ(p.cmbCellBWType->GetItemIndex(), TRVTablePages::wtLength);
-    p.TableProps.CellVBTop = false;
+    p.TableProps.Cell.VBTop = false;
     return true;
   }));
   EXPECT_EQ(Cell(0, 0)->GetBestWidth(), 3);
@@ -238,11 +240,62 @@ TEST_F(TableProps, WidthsInPercentAreCappedAtAHundred) {
   EXPECT_EQ(Table->GetBestWidth(), 0);
 }
 
+// The table's border, visible-sides and background buttons and the cells' share their handlers:
+// each edits its own part alone (the cells': the table's default cell border and the chosen cell).
+TEST_F(TableProps, EachPartsButtonsEditThatPartAlone) {
+  TBitmap picture;
+  picture.SetSize(4, 4);
+  for (const bool cells : {false, true}) {
+    SCOPED_TRACE(cells ? "cells" : "table");
+    Table->SetBorderWidth(1);
+    Table->SetBorderStyle(rvtbColor);
+    Table->SetCellBorderWidth(1);
+    Table->SetCellBorderStyle(rvtbColor);
+    Table->GetVisibleBorders()->SetValues(true, true, true, true);
+    Cell(0, 0)->GetVisibleBorders()->SetValues(true, true, true, true);
+    Table->SetBackgroundImage(&picture);
+    Cell(0, 0)->SetBackgroundImage(&picture);
+    Cell(1, 1)->SetBackgroundImage(&picture);
+    Table->Select(0, 0, 0, 0);
+    UnicodeString title;
+    TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+      if (auto* b = dynamic_cast<TfrmRVTableBrdr*>(&F)) {
+        title = b->GetCaption();
+        b->SetData(rvtbRaised, clNone, clNone, 1, &Sheet);
+        b->btnOk->Click();
+      } else if (auto* v = dynamic_cast<TfrmRVVisibleSides*>(&F)) {
+        v->cbLeft->SetChecked(false);
+        v->btnOk->Click();
+      } else if (auto* k = dynamic_cast<TfrmRVTableBack*>(&F)) {
+        k->btnClear->Click();
+        k->btnOk->Click();
+      } else {
+        auto& d = dynamic_cast<TfrmRVItemProp&>(F);
+        auto* p = d.FindPages<TRVTablePages>();
+        for (TDlgButton* b : cells ? std::vector{p->btnCellBorder, p->btnCellVisibleBorders, p->btnCellBack}
+                                   : std::vector{p->btnTableBorder, p->btnTableVisibleBorders, p->btnTableBack})
+          b->Click();
+        d.btnOk->Click();
+      }
+    };
+    Run(*Action);
+    TDlgForm::ShowModalHook = nullptr;
+    EXPECT_EQ(title, GetRVAMessage(cells ? rvam_ip_CellBorderTitle : rvam_ip_TableBorderTitle, &Panel));
+    EXPECT_EQ(Table->GetBorderStyle(), cells ? rvtbColor : rvtbRaised);
+    EXPECT_EQ(Table->GetCellBorderStyle(), cells ? rvtbRaised : rvtbColor);
+    EXPECT_EQ(Table->GetVisibleBorders()->Left, cells);
+    EXPECT_EQ(Cell(0, 0)->GetVisibleBorders()->Left, !cells);
+    EXPECT_EQ(Table->GetBackgroundImage() != nullptr, cells);
+    EXPECT_EQ(Cell(0, 0)->GetBackgroundImage() != nullptr, !cells);
+    EXPECT_NE(Cell(1, 1)->GetBackgroundImage(), nullptr) << "a cell not chosen keeps its picture";
+  }
+}
+
 TEST_F(TableProps, NegativeSpacingsFollowTheBorderWidths) {
   Table->EditCell(0, 0);
   ASSERT_TRUE(RunDialog([](TfrmRVItemProp&, TRVTablePages& p) {
-    p.TableProps.CellBorderWidth = 2;
-    p.TableProps.BorderWidth = 3;
+    p.TableProps.Cell.BorderWidth = 2;
+    p.TableProps.Table.BorderWidth = 3;
     p.TableProps.CellHSpacing = -1;
     p.TableProps.CellVSpacing = -1;
     p.TableProps.BorderHSpacing = -1;
@@ -264,26 +317,26 @@ TEST_F(TableProps, CellBorderControlsFollowTheDefaultCellBorder) {
   EXPECT_FALSE(p->cmbCellBorderColor->GetVisible());
   EXPECT_FALSE(p->cmbCellBorderLightColor->GetVisible());
   EXPECT_FALSE(p->btnCellVisibleBorders->GetVisible());
-  p->TableProps.CellBorderWidth = 1;
-  p->TableProps.CellBorderStyle = rvtbColor;
+  p->TableProps.Cell.BorderWidth = 1;
+  p->TableProps.Cell.BorderStyle = rvtbColor;
   p->UpdateCellBorderControls();
   EXPECT_TRUE(p->cmbCellBorderColor->GetVisible());
   EXPECT_FALSE(p->cmbCellBorderLightColor->GetVisible());
   EXPECT_EQ(p->lblCellBorderColor->GetCaption(), u"Co&lor:");
-  p->TableProps.CellBorderStyle = rvtbLoweredColor;
+  p->TableProps.Cell.BorderStyle = rvtbLoweredColor;
   p->UpdateCellBorderControls();
   EXPECT_TRUE(p->cmbCellBorderLightColor->GetVisible());
   EXPECT_EQ(p->lblCellBorderColor->GetCaption(), u"Shadow co&lor:");
-  p->TableProps.CellBorderStyle = rvtbRaised;
+  p->TableProps.Cell.BorderStyle = rvtbRaised;
   p->UpdateCellBorderControls();
   EXPECT_FALSE(p->cmbCellBorderColor->GetVisible());
 
   // A cell border colour equal to the table's default is written as "the default".
   Editor.ClearUndo();
   ASSERT_TRUE(RunDialog([](TfrmRVItemProp&, TRVTablePages& q) {
-    q.TableProps.CellBorderWidth = 1;
-    q.TableProps.CellBorderStyle = rvtbColor;
-    q.TableProps.CellBorderColorD = clBlue;
+    q.TableProps.Cell.BorderWidth = 1;
+    q.TableProps.Cell.BorderStyle = rvtbColor;
+    q.TableProps.Cell.BorderColorD = clBlue;
     q.UpdateCellBorderControls();
     q.cmbCellBorderColor->SetChosenColor(clBlue);
     return true;
@@ -302,13 +355,13 @@ TEST_F(TableProps, BackgroundPicturesAreWrittenAndUndone) {
   ASSERT_TRUE(RunDialog([](TfrmRVItemProp&, TRVTablePages& p) {
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetSize(8, 8);
-    p.TableProps.TableBackgroundImage = std::make_unique<TBitmap>();
-    p.TableProps.TableBackgroundImage->Assign(bmp.get());
-    p.TableProps.TableBackgroundStyle = rvbsTiled;
-    p.TableProps.TableBackgroundChanged = true;
-    p.TableProps.CellBackgroundImage = std::move(bmp);
-    p.TableProps.CellBackgroundStyle = rvbsCentered;
-    p.TableProps.CellBackgroundChanged = true;
+    p.TableProps.Table.BackgroundImage = std::make_unique<TBitmap>();
+    p.TableProps.Table.BackgroundImage->Assign(bmp.get());
+    p.TableProps.Table.BackgroundStyle = rvbsTiled;
+    p.TableProps.Table.BackgroundChanged = true;
+    p.TableProps.Cell.BackgroundImage = std::move(bmp);
+    p.TableProps.Cell.BackgroundStyle = rvbsCentered;
+    p.TableProps.Cell.BackgroundChanged = true;
     return true;
   }));
   ASSERT_NE(Table->GetBackgroundImage(), nullptr);
@@ -333,7 +386,7 @@ TEST_F(TableProps, DefaultsReachTheInsertCommandInProgramUnits) {
   Editor.ClearUndo();
   ASSERT_TRUE(RunDialog([](TfrmRVItemProp& d, TRVTablePages& p) {
     d.cbDefault->SetChecked(true);
-    p.TableProps.BorderWidth = 1;
+    p.TableProps.Table.BorderWidth = 1;
     p.cmbTableColor->SetChosenColor(clSilver);
     p.seHRC->SetValue(2);
     return true;

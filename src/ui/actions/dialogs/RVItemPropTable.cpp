@@ -1,6 +1,7 @@
 #include "ui/actions/dialogs/RVItemPropTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/editor/RVEdit.h"
@@ -16,8 +17,8 @@
 #include "ui/actions/dialogs/RVTableDlgs.h"
 #include "ui/texts/RVALocalize.h"
 
-TRVTablePropRecord::TRVTablePropRecord() = default;
-TRVTablePropRecord::~TRVTablePropRecord() = default;
+TRVTablePartRecord::TRVTablePartRecord() = default;
+TRVTablePartRecord::~TRVTablePartRecord() = default;
 
 namespace {
 
@@ -230,17 +231,21 @@ TRVTablePages::TRVTablePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   tsCells->Place(gbCellBorder, 2, 0, 1, 2);
   tsCells->SetRowStretch(3, 1);
 
-  seTableWidth->OnChange = [this](TObject*) { seTableWidthChange(); };
-  cmbTWType->OnChange = [this](TObject*) { cmbTWTypeClick(); };
-  seCellBestWidth->OnChange = [this](TObject*) { seCellBestWidthChange(); };
-  cmbCellBWType->OnChange = [this](TObject*) { cmbCellBWTypeClick(); };
+  // The table's part and the cells' share their handlers.
+  auto wire = [this](TRVTablePartRecord& Part, TDlgComboBox* Type, TRVSpinEdit* Edit, TDlgLabel* AutoLabel,
+                     TDlgButton* Back, TRVColorCombo* Color, TDlgButton* Sides) {
+    Edit->OnChange = [=, this, &Part](TObject*) { WidthChange(Part, Type, Edit, AutoLabel); };
+    Type->OnChange = [=, this, &Part](TObject*) { WidthTypeClick(Part, Type, Edit, AutoLabel); };
+    Back->OnClick = [=, this, &Part](TObject*) { EditBackground(Part, Color); };
+    Sides->OnClick = [this, &Part](TObject*) { EditVisibleSides(Part); };
+  };
+  wire(TableProps.Table, cmbTWType, seTableWidth, lblTableDefWidth, btnTableBack, cmbTableColor,
+       btnTableVisibleBorders);
+  wire(TableProps.Cell, cmbCellBWType, seCellBestWidth, lblCellDefWidth, btnCellBack, cmbCellColor,
+       btnCellVisibleBorders);
+  btnTableBorder->OnClick = [this](TObject*) { EditBorder(TableProps.Table, rvam_ip_TableBorderTitle); };
+  btnCellBorder->OnClick = [this](TObject*) { EditBorder(TableProps.Cell, rvam_ip_CellBorderTitle); };
   btnSpacing->OnClick = [this](TObject*) { btnSpacingClick(); };
-  btnTableBorder->OnClick = [this](TObject*) { btnTableBorderClick(); };
-  btnCellBorder->OnClick = [this](TObject*) { btnCellBordersClick(); };
-  btnTableVisibleBorders->OnClick = [this](TObject*) { btnTableVisibleBordersClick(); };
-  btnCellVisibleBorders->OnClick = [this](TObject*) { btnCellVisibleBordersClick(); };
-  btnTableBack->OnClick = [this](TObject*) { btnTableBackClick(); };
-  btnCellBack->OnClick = [this](TObject*) { btnCellBackClick(); };
   cmbCellBorderColor->OnColorChange = [this](TObject*) { cmbCellBorderColorColorChange(); };
   cmbCellBorderLightColor->OnColorChange = [this](TObject*) { cmbCellBorderLightColorColorChange(); };
   cmbTWType->SetItemIndex(wtAuto);
@@ -349,8 +354,8 @@ void TRVTablePages::Localize() {
     for (TDlgControl* c : std::initializer_list<TDlgControl*>{btnTableBack, lblTableColor, cmbTableColor, btnCellBack,
                                                               btnTableVisibleBorders})
       c->SetVisible(false);
-  cmbTWTypeClick();
-  cmbCellBWTypeClick();
+  WidthTypeClick(TableProps.Table, cmbTWType, seTableWidth, lblTableDefWidth);
+  WidthTypeClick(TableProps.Cell, cmbCellBWType, seCellBestWidth, lblCellDefWidth);
 }
 
 bool TRVTablePages::Accepts(TCustomViroZereEdit*, TCustomRVItemInfo* Item) const {
@@ -389,31 +394,18 @@ void TRVTablePages::SetTable(TRVTableItemInfo* table, bool TableOnly) {
   const bool quiet = Form.FUpdatingCombos;
   Form.FUpdatingCombos = true;
 
-  TableProps.TableWidth = toDisplay(st ? st->PixelsToUnits(table->GetTableWidth()) : table->GetTableWidth());
-  TableProps.TableWidthPrc = 100;
-  const TRVHTMLLength bw = table->GetBestWidth();
-  if (bw == 0) {
-    cmbTWType->SetItemIndex(wtAuto);
-  } else if (bw > 0) {
-    TableProps.TableWidth = toDisplay(bw);
-    cmbTWType->SetItemIndex(wtLength);
-  } else {
-    TableProps.TableWidthPrc = -bw;
-    cmbTWType->SetItemIndex(wtPercent);
-  }
+  TRVTablePropRecord& p = TableProps;
+  p.Table.Width = toDisplay(st ? st->PixelsToUnits(table->GetTableWidth()) : table->GetTableWidth());
+  p.Table.WidthPrc = 100;
+  SetBestWidth(p.Table, cmbTWType, table->GetBestWidth(), toDisplay(table->GetBestWidth()));
   Form.FUpdatingCombos = quiet;
-  cmbTWTypeClick();
+  WidthTypeClick(p.Table, cmbTWType, seTableWidth, lblTableDefWidth);
   Form.FUpdatingCombos = true;
 
   cbNoSplit->SetChecked(!table->GetPrintOptions().Contains(rvtoRowsSplit));
   seHRC->SetValue(table->GetHeadingRowCount());
   cmbTableColor->SetChosenColor(table->GetColor(rvtcColor));
-  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
-      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
-      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
-      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
-      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
-  for (const auto& [combo, prop] : colors) combo->SetChosenColor(table->GetColor(prop));
+  for (const auto& [combo, prop] : DefaultColorCombos()) combo->SetChosenColor(table->GetColor(prop));
   seRowBandSize->SetValue(table->GetRowBandSize());
   seColBandSize->SetValue(table->GetColBandSize());
   const bool noOpacity = panel->UserInterface == rvauiRTF || panel->UserInterface == rvauiText;
@@ -427,23 +419,22 @@ void TRVTablePages::SetTable(TRVTableItemInfo* table, bool TableOnly) {
   seCellHPadding->SetValue(toSmall(table->GetCellHPadding()));
   seCellVPadding->SetValue(toSmall(table->GetCellVPadding()));
 
-  TRVTablePropRecord& p = TableProps;
   p.CellHSpacing = table->GetCellHSpacing();
   p.CellVSpacing = table->GetCellVSpacing();
   p.BorderHSpacing = table->GetBorderHSpacing();
   p.BorderVSpacing = table->GetBorderVSpacing();
-  p.BorderWidth = table->GetBorderWidth();
-  p.BorderStyle = table->GetBorderStyle();
-  p.BorderColorD = table->GetColor(rvtcBorderColor);
-  p.BorderColorL = table->GetColor(rvtcBorderLightColor);
-  p.CellBorderWidth = table->GetCellBorderWidth();
-  p.CellBorderColorD = table->GetColor(rvtcCellBorderColor);
-  p.CellBorderColorL = table->GetColor(rvtcCellBorderLightColor);
-  p.CellBorderStyle = table->GetCellBorderStyle();
-  table->GetVisibleBorders()->GetValues(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
-  p.TableBackgroundImage = CopyOf(table->GetBackgroundImage());
-  p.TableBackgroundStyle = table->GetBackgroundStyle();
-  p.TableBackgroundChanged = p.CellBackgroundChanged = false;
+  p.Table.BorderWidth = table->GetBorderWidth();
+  p.Table.BorderStyle = table->GetBorderStyle();
+  p.Table.BorderColorD = table->GetColor(rvtcBorderColor);
+  p.Table.BorderColorL = table->GetColor(rvtcBorderLightColor);
+  p.Cell.BorderWidth = table->GetCellBorderWidth();
+  p.Cell.BorderColorD = table->GetColor(rvtcCellBorderColor);
+  p.Cell.BorderColorL = table->GetColor(rvtcCellBorderLightColor);
+  p.Cell.BorderStyle = table->GetCellBorderStyle();
+  table->GetVisibleBorders()->GetValues(p.Table.VBLeft, p.Table.VBTop, p.Table.VBRight, p.Table.VBBottom);
+  p.Table.BackgroundImage = CopyOf(table->GetBackgroundImage());
+  p.Table.BackgroundStyle = table->GetBackgroundStyle();
+  p.Table.BackgroundChanged = p.Cell.BackgroundChanged = false;
   Form.FUpdatingCombos = quiet;
 
   FCellPages = false;
@@ -482,19 +473,19 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
   TRVTableCellData* E = er >= 0 && ec >= 0 ? table->GetCells(er, ec) : nullptr;
   const int cols = table->ColCount();
   if (cols < 1) {
-    p.CellWidthPrc = p.TableWidthPrc;
-    p.CellWidth = p.TableWidth;
+    p.Cell.WidthPrc = p.Table.WidthPrc;
+    p.Cell.Width = p.Table.Width;
   } else {
-    p.CellWidthPrc = static_cast<int>(std::lround(static_cast<double>(p.TableWidthPrc) / cols));
-    p.CellWidth = p.TableWidth / cols;
+    p.Cell.WidthPrc = static_cast<int>(std::lround(static_cast<double>(p.Table.WidthPrc) / cols));
+    p.Cell.Width = p.Table.Width / cols;
   }
-  if (E) p.CellWidth = toDisplay(st ? st->PixelsToUnits(E->GetWidth()) : E->GetWidth());
+  if (E) p.Cell.Width = toDisplay(st ? st->PixelsToUnits(E->GetWidth()) : E->GetWidth());
   p.FDefCellColorD = p.FDefCellColorL = true;
-  p.CellBackgroundImage.reset();
-  p.CellBackgroundStyle = rvbsColor;
+  p.Cell.BackgroundImage.reset();
+  p.Cell.BackgroundStyle = rvbsColor;
   if (E) {
-    p.CellBackgroundStyle = E->GetBackgroundStyle();
-    p.CellBackgroundImage = CopyOf(E->GetBackgroundImage());
+    p.Cell.BackgroundStyle = E->GetBackgroundStyle();
+    p.Cell.BackgroundImage = CopyOf(E->GetBackgroundImage());
   }
   const bool quiet = Form.FUpdatingCombos;
   Form.FUpdatingCombos = true;
@@ -509,23 +500,14 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
       TRVTableCellData* cell = table->GetCells(r, c);
       if (!cell || !IsChosen(table, r, c, er, ec)) continue;
       rowHasChosen = true;
-      if (!p.CellBackgroundImage) {
-        p.CellBackgroundStyle = cell->GetBackgroundStyle();
-        p.CellBackgroundImage = CopyOf(cell->GetBackgroundImage());
+      if (!p.Cell.BackgroundImage) {
+        p.Cell.BackgroundStyle = cell->GetBackgroundStyle();
+        p.Cell.BackgroundImage = CopyOf(cell->GetBackgroundImage());
       }
       const TRVBooleanRect* vb = cell->GetVisibleBorders();
       if (!F) {
         F = cell;
-        const TRVHTMLLength bw = cell->GetBestWidth();
-        if (bw > 0) {
-          p.CellWidth = toDisplay(bw);
-          cmbCellBWType->SetItemIndex(wtLength);
-        } else if (bw < 0) {
-          p.CellWidthPrc = -bw;
-          cmbCellBWType->SetItemIndex(wtPercent);
-        } else {
-          cmbCellBWType->SetItemIndex(wtAuto);
-        }
+        SetBestWidth(p.Cell, cmbCellBWType, cell->GetBestWidth(), toDisplay(cell->GetBestWidth()));
         seCellBestHeight->SetValue(toDisplay(cell->GetBestHeight()));
         cmbCellColor->SetChosenColor(cell->GetCellColorProp());
         if (cmbCellColor->GetUseOpacity()) cmbCellColor->SetChosenOpacity(static_cast<int>(cell->GetOpacity()));
@@ -535,8 +517,8 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
         cmbCellBorderLightColor->SetChosenColor(cell->GetBorderLightColor());
         p.FDefCellColorD = cell->GetBorderColor() == clNone;
         p.FDefCellColorL = cell->GetBorderLightColor() == clNone;
-        vb->GetValues(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom);
-        p.CellDefVBLeft = p.CellDefVBTop = p.CellDefVBRight = p.CellDefVBBottom = true;
+        vb->GetValues(p.Cell.VBLeft, p.Cell.VBTop, p.Cell.VBRight, p.Cell.VBBottom);
+        p.Cell.DefVBLeft = p.Cell.DefVBTop = p.Cell.DefVBRight = p.Cell.DefVBBottom = true;
         continue;
       }
       if (cell->GetBestWidth() != F->GetBestWidth()) cmbCellBWType->SetItemIndex(-1);
@@ -546,10 +528,10 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
       if (cell->GetVAlign() != F->GetVAlign()) rgCellVAlign->SetItemIndex(-1);
       if (cell->GetCellRotation() != F->GetCellRotation()) rgCellRotation->SetItemIndex(-1);
       const TRVBooleanRect* fvb = F->GetVisibleBorders();
-      if (vb->Left != fvb->Left) p.CellDefVBLeft = false;
-      if (vb->Top != fvb->Top) p.CellDefVBTop = false;
-      if (vb->Right != fvb->Right) p.CellDefVBRight = false;
-      if (vb->Bottom != fvb->Bottom) p.CellDefVBBottom = false;
+      if (vb->Left != fvb->Left) p.Cell.DefVBLeft = false;
+      if (vb->Top != fvb->Top) p.Cell.DefVBTop = false;
+      if (vb->Right != fvb->Right) p.Cell.DefVBRight = false;
+      if (vb->Bottom != fvb->Bottom) p.Cell.DefVBBottom = false;
       if (cell->GetBorderColor() != F->GetBorderColor()) {
         cmbCellBorderColor->SetIndeterminate(true);
         p.FDefCellColorD = false;
@@ -560,7 +542,7 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
       }
     }
     Form.FUpdatingCombos = quiet;
-    cmbCellBWTypeClick();
+    WidthTypeClick(p.Cell, cmbCellBWType, seCellBestWidth, lblCellDefWidth);
     Form.FUpdatingCombos = true;
     if (!rowHasChosen) continue;
     const TRVTableRow* row = table->GetRows()->GetRow(r);
@@ -580,95 +562,86 @@ void TRVTablePages::FillCellPages(TRVTableItemInfo* table) {
 
 // ---- width types ------------------------------------------------------------------------------------
 
-void TRVTablePages::cmbTWTypeClick() {
-  const bool quiet = Form.FUpdatingCombos;
-  Form.FUpdatingCombos = true;
-  const int t = cmbTWType->GetItemIndex();
-  if (t == wtPercent) {
-    TfrmRVBase::UpdatePercentSpinEdit(seTableWidth, 1);
-    seTableWidth->SetValue(TableProps.TableWidthPrc);
-  } else if (t == wtLength) {
-    Form.UpdateLengthSpinEdit(seTableWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
-    seTableWidth->SetMinValue(seTableWidth->GetIncrement());
-    seTableWidth->SetValue(TableProps.TableWidth);
+void TRVTablePages::SetBestWidth(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVHTMLLength Width,
+                                 long double DisplayWidth) {
+  if (Width > 0) {
+    Part.Width = DisplayWidth;
+    Type->SetItemIndex(wtLength);
+  } else if (Width < 0) {
+    Part.WidthPrc = -Width;
+    Type->SetItemIndex(wtPercent);
+  } else {
+    Type->SetItemIndex(wtAuto);
   }
-  lblTableDefWidth->SetVisible(t == wtAuto);
-  seTableWidth->SetVisible(t != wtAuto);
-  Form.FUpdatingCombos = quiet;
 }
 
-void TRVTablePages::seTableWidthChange() {
-  if (!seTableWidth->GetVisible() || Form.FUpdatingCombos || seTableWidth->GetText().empty()) return;
-  const int t = cmbTWType->GetItemIndex();
-  if (t == wtPercent)
-    TableProps.TableWidthPrc = static_cast<int>(seTableWidth->AsInteger());
-  else if (t == wtLength)
-    TableProps.TableWidth = seTableWidth->GetValue();
-}
-
-void TRVTablePages::cmbCellBWTypeClick() {
+void TRVTablePages::WidthTypeClick(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVSpinEdit* Edit,
+                                   TDlgLabel* AutoLabel) {
   const bool quiet = Form.FUpdatingCombos;
   Form.FUpdatingCombos = true;
-  const int t = cmbCellBWType->GetItemIndex();
+  const int t = Type->GetItemIndex();
   if (t == wtPercent) {
-    TfrmRVBase::UpdatePercentSpinEdit(seCellBestWidth, 1);
-    seCellBestWidth->SetValue(TableProps.CellWidthPrc);
+    TfrmRVBase::UpdatePercentSpinEdit(Edit, 1);
+    Edit->SetValue(Part.WidthPrc);
   } else if (t == wtLength || t < 0) {
-    Form.UpdateLengthSpinEdit(seCellBestWidth, /*FineUnits=*/false, /*OnlyPositive=*/true);
-    seCellBestWidth->SetMinValue(seCellBestWidth->GetIncrement());
+    Form.UpdateLengthSpinEdit(Edit, /*FineUnits=*/false, /*OnlyPositive=*/true);
+    Edit->SetMinValue(Edit->GetIncrement());
     if (t < 0)
-      seCellBestWidth->SetIndeterminate(true);
+      Edit->SetIndeterminate(true);
     else
-      seCellBestWidth->SetValue(TableProps.CellWidth);
+      Edit->SetValue(Part.Width);
   }
-  lblCellDefWidth->SetVisible(t == wtAuto);
-  seCellBestWidth->SetVisible(t != wtAuto);
+  AutoLabel->SetVisible(t == wtAuto);
+  Edit->SetVisible(t != wtAuto);
   Form.FUpdatingCombos = quiet;
 }
 
-void TRVTablePages::seCellBestWidthChange() {
-  if (!seCellBestWidth->GetVisible() || Form.FUpdatingCombos || seCellBestWidth->GetText().empty()) return;
-  const int t = cmbCellBWType->GetItemIndex();
+void TRVTablePages::WidthChange(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVSpinEdit* Edit, TDlgLabel* AutoLabel) {
+  if (!Edit->GetVisible() || Form.FUpdatingCombos || Edit->GetText().empty()) return;
+  const int t = Type->GetItemIndex();
   if (t < 0) {
-    // Typing into a mixed width makes it a length.
-    TableProps.CellWidth = seCellBestWidth->GetValue();
+    Part.Width = Edit->GetValue();
     const bool quiet = Form.FUpdatingCombos;
     Form.FUpdatingCombos = true;
-    cmbCellBWType->SetItemIndex(wtLength);
+    Type->SetItemIndex(wtLength);
     Form.FUpdatingCombos = quiet;
-    cmbCellBWTypeClick();
+    WidthTypeClick(Part, Type, Edit, AutoLabel);
   } else if (t == wtPercent) {
-    TableProps.CellWidthPrc = static_cast<int>(seCellBestWidth->AsInteger());
+    Part.WidthPrc = static_cast<int>(Edit->AsInteger());
   } else if (t == wtLength) {
-    TableProps.CellWidth = seCellBestWidth->GetValue();
+    Part.Width = Edit->GetValue();
   }
+}
+
+TRVHTMLLength TRVTablePages::BestWidthOf(const TRVTablePartRecord& Part, const TDlgComboBox* Type,
+                                         const TRVSpinEdit* Edit, TRVStyleUnits Units, TRVHTMLLength Current) const {
+  const int t = Type->GetItemIndex();
+  if (t == wtAuto) return 0;
+  if (t == wtPercent && !Edit->GetText().empty()) return -std::min(Part.WidthPrc, 100);
+  if (t == wtLength && !Edit->GetText().empty()) return TRVStyle::RVUnitsToUnitsEx(Part.Width, DisplayUnits(), Units);
+  return Current;
 }
 
 TRVHTMLLength TRVTablePages::GetTableBestWidth(TRVStyleUnits Units, TRVHTMLLength Current) const {
-  const int t = cmbTWType->GetItemIndex();
-  if (t == wtAuto) return 0;
-  if (t == wtPercent && !seTableWidth->GetText().empty()) return -std::min(TableProps.TableWidthPrc, 100);
-  if (t == wtLength && !seTableWidth->GetText().empty())
-    return TRVStyle::RVUnitsToUnitsEx(TableProps.TableWidth, DisplayUnits(), Units);
-  return Current;
+  return BestWidthOf(TableProps.Table, cmbTWType, seTableWidth, Units, Current);
 }
 
 void TRVTablePages::NormalizeTableSpacing() {
   TRVTablePropRecord& p = TableProps;
-  if (p.CellHSpacing < 0) p.CellHSpacing = -p.CellBorderWidth;
-  if (p.CellVSpacing < 0) p.CellVSpacing = -p.CellBorderWidth;
-  if (p.BorderHSpacing < 0) p.BorderHSpacing = -std::min(p.CellBorderWidth, p.BorderWidth);
-  if (p.BorderVSpacing < 0) p.BorderVSpacing = -std::min(p.CellBorderWidth, p.BorderWidth);
+  if (p.CellHSpacing < 0) p.CellHSpacing = -p.Cell.BorderWidth;
+  if (p.CellVSpacing < 0) p.CellVSpacing = -p.Cell.BorderWidth;
+  if (p.BorderHSpacing < 0) p.BorderHSpacing = -std::min(p.Cell.BorderWidth, p.Table.BorderWidth);
+  if (p.BorderVSpacing < 0) p.BorderVSpacing = -std::min(p.Cell.BorderWidth, p.Table.BorderWidth);
   const TRVAUserInterface ui = Form.GetControlPanel()->UserInterface;
   if (ui == rvauiHTML) {
     rgCellRotation->SetItemIndex(-1);
   } else if (ui == rvauiRTF) {
-    p.TableBackgroundChanged = p.CellBackgroundChanged = true;
-    p.TableBackgroundStyle = p.CellBackgroundStyle = rvbsColor;
-    p.TableBackgroundImage.reset();
-    p.CellBackgroundImage.reset();
-    p.ImageFileName.clear();
-    p.CellImageFileName.clear();
+    for (TRVTablePartRecord* part : {&p.Table, &p.Cell}) {
+      part->BackgroundChanged = true;
+      part->BackgroundStyle = rvbsColor;
+      part->BackgroundImage.reset();
+      part->ImageFileName.clear();
+    }
   }
 }
 
@@ -677,23 +650,23 @@ void TRVTablePages::NormalizeTableSpacing() {
 void TRVTablePages::UpdateCellBorderControls() {
   const TRVTablePropRecord& p = TableProps;
   TRVAControlPanel* panel = Form.GetControlPanel();
-  const bool any = p.CellBorderWidth != 0;
+  const bool any = p.Cell.BorderWidth != 0;
   btnCellVisibleBorders->SetVisible(any);
   bool first = any, second = any;
   if (any) {
-    switch (p.CellBorderStyle) {
+    switch (p.Cell.BorderStyle) {
       case rvtbRaised:
       case rvtbLowered: first = second = false; break;
       case rvtbColor:
         second = false;
-        cmbCellBorderColor->SetAutoColor(p.CellBorderColorD);
+        cmbCellBorderColor->SetAutoColor(p.Cell.BorderColorD);
         lblCellBorderColor->SetCaption(GetRVAMessage(rvam_ip_CellBorderColor, panel));
         if (p.FDefCellColorD && !cmbCellBorderColor->GetIndeterminate())
           cmbCellBorderColor->SetChosenColor(cmbCellBorderColor->GetAutoColor());
         break;
       default:
-        cmbCellBorderColor->SetAutoColor(p.CellBorderColorD);
-        cmbCellBorderLightColor->SetAutoColor(p.CellBorderColorL);
+        cmbCellBorderColor->SetAutoColor(p.Cell.BorderColorD);
+        cmbCellBorderLightColor->SetAutoColor(p.Cell.BorderColorL);
         lblCellBorderColor->SetCaption(GetRVAMessage(rvam_ip_CellShadowColor, panel));
         if (p.FDefCellColorD && !cmbCellBorderColor->GetIndeterminate())
           cmbCellBorderColor->SetChosenColor(cmbCellBorderColor->GetAutoColor());
@@ -720,7 +693,8 @@ void TRVTablePages::cmbCellBorderLightColorColorChange() {
 }
 
 void TRVTablePages::UpdateTableBorderControls() {
-  btnTableVisibleBorders->SetVisible(TableProps.BorderWidth != 0 && Form.GetControlPanel()->UserInterface != rvauiRTF);
+  btnTableVisibleBorders->SetVisible(TableProps.Table.BorderWidth != 0 &&
+                                     Form.GetControlPanel()->UserInterface != rvauiRTF);
 }
 
 // ---- sub-dialogs -----------------------------------------------------------------------------------------
@@ -741,73 +715,82 @@ void TRVTablePages::btnSpacingClick() {
   if (ucv) p.CellVSpacing = cv;
 }
 
-void TRVTablePages::btnTableBorderClick() {
+void TRVTablePages::EditBorder(TRVTablePartRecord& Part, TRVAMessageID Title) {
   TfrmRVTableBrdr frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
-  frm.SetFormCaption(GetRVAMessage(rvam_ip_TableBorderTitle, Form.GetControlPanel()));
-  frm.SetData(p.BorderStyle, p.BorderColorL, p.BorderColorD, p.BorderWidth, Form.FRVStyle);
+  frm.SetFormCaption(GetRVAMessage(Title, Form.GetControlPanel()));
+  frm.SetData(Part.BorderStyle, Part.BorderColorL, Part.BorderColorD, Part.BorderWidth, Form.FRVStyle);
   if (frm.ShowModal() != mrOk) return;
-  frm.GetData(p.BorderStyle, p.BorderColorL, p.BorderColorD, p.BorderWidth);
+  frm.GetData(Part.BorderStyle, Part.BorderColorL, Part.BorderColorD, Part.BorderWidth);
   UpdateTableBorderControls();
-}
-
-void TRVTablePages::btnCellBordersClick() {
-  TfrmRVTableBrdr frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
-  frm.SetFormCaption(GetRVAMessage(rvam_ip_CellBorderTitle, Form.GetControlPanel()));
-  frm.SetData(p.CellBorderStyle, p.CellBorderColorL, p.CellBorderColorD, p.CellBorderWidth, Form.FRVStyle);
-  if (frm.ShowModal() != mrOk) return;
-  frm.GetData(p.CellBorderStyle, p.CellBorderColorL, p.CellBorderColorD, p.CellBorderWidth);
   UpdateCellBorderControls();
 }
 
-void TRVTablePages::btnTableVisibleBordersClick() {
+void TRVTablePages::EditVisibleSides(TRVTablePartRecord& Part) {
   TfrmRVVisibleSides frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
-  frm.SetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, /*DefLeft=*/true, /*DefTop=*/true,
-               /*DefRight=*/true, /*DefBottom=*/true);
+  frm.SetSides(Part.VBLeft, Part.VBTop, Part.VBRight, Part.VBBottom, Part.DefVBLeft, Part.DefVBTop, Part.DefVBRight,
+               Part.DefVBBottom);
   if (frm.ShowModal() != mrOk) return;
-  bool dl = false, dt = false, dr = false, db = false;
-  frm.GetSides(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom, dl, dt, dr, db);
+  frm.GetSides(Part.VBLeft, Part.VBTop, Part.VBRight, Part.VBBottom, Part.DefVBLeft, Part.DefVBTop, Part.DefVBRight,
+               Part.DefVBBottom);
 }
 
-void TRVTablePages::btnCellVisibleBordersClick() {
-  TfrmRVVisibleSides frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
-  frm.SetSides(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom, p.CellDefVBLeft, p.CellDefVBTop,
-               p.CellDefVBRight, p.CellDefVBBottom);
-  if (frm.ShowModal() != mrOk) return;
-  frm.GetSides(p.CellVBLeft, p.CellVBTop, p.CellVBRight, p.CellVBBottom, p.CellDefVBLeft, p.CellDefVBTop,
-               p.CellDefVBRight, p.CellDefVBBottom);
-}
-
-void TRVTablePages::btnTableBackClick() {
+void TRVTablePages::EditBackground(TRVTablePartRecord& Part, const TRVColorCombo* Color) {
   TfrmRVTableBack frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
   frm.Filter = Form.BackgroundFilter;
-  frm.Init(cmbTableColor->GetIndeterminate() ? clNone : cmbTableColor->GetChosenColor(), p.TableBackgroundStyle,
-           p.TableBackgroundImage.get());
+  frm.Init(Color->GetIndeterminate() ? clNone : Color->GetChosenColor(), Part.BackgroundStyle,
+           Part.BackgroundImage.get());
   if (frm.ShowModal() != mrOk) return;
-  frm.GetResult(p.TableBackgroundStyle, p.TableBackgroundImage, p.ImageFileName);
-  p.TableBackgroundChanged = true;
-}
-
-void TRVTablePages::btnCellBackClick() {
-  TfrmRVTableBack frm(&Form, Form.GetControlPanel(), Form.GetUseVCLThemeColors());
-  TRVTablePropRecord& p = TableProps;
-  frm.Filter = Form.BackgroundFilter;
-  frm.Init(clNone, p.CellBackgroundStyle, p.CellBackgroundImage.get());
-  if (frm.ShowModal() != mrOk) return;
-  frm.GetResult(p.CellBackgroundStyle, p.CellBackgroundImage, p.CellImageFileName);
-  p.CellBackgroundChanged = true;
+  frm.GetResult(Part.BackgroundStyle, Part.BackgroundImage, Part.ImageFileName);
+  Part.BackgroundChanged = true;
 }
 
 // ---- writing back -----------------------------------------------------------------------------------------
 
+std::array<std::pair<TRVColorCombo*, TRVTableColorProperty>, 8> TRVTablePages::DefaultColorCombos() const {
+  return {{{cmbHeadingRowColor, rvtcHeadingRowColor},
+           {cmbLastRowColor, rvtcLastRowColor},
+           {cmbOddRowsColor, rvtcOddRowsColor},
+           {cmbEvenRowsColor, rvtcEvenRowsColor},
+           {cmbFirstColColor, rvtcFirstColumnColor},
+           {cmbLastColColor, rvtcLastColumnColor},
+           {cmbOddColsColor, rvtcOddColumnsColor},
+           {cmbEvenColsColor, rvtcEvenColumnsColor}}};
+}
+
+std::pair<TRVStyleLength, TRVStyleLength> TRVTablePages::BorderSpacings() const {
+  const TRVTablePropRecord& p = TableProps;
+  switch (Form.GetControlPanel()->UserInterface) {
+    case rvauiHTML:
+      // One spacing: the larger, or the overlap.
+      return {p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing : p.BorderHSpacing,
+              p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing : p.BorderVSpacing};
+    case rvauiRTF: return {p.CellHSpacing < 0 ? 0 : p.CellHSpacing, p.BorderVSpacing};
+    default: return {p.BorderHSpacing, p.BorderVSpacing};
+  }
+}
+
+int TRVTablePages::ChosenTableOpacity() const {
+  if (Form.GetControlPanel()->UserInterface == rvauiRTF || !cmbTableColor->GetUseOpacity()) return -1;
+  return cmbTableColor->GetChosenOpacity();
+}
+
+template <class Target>
+void TRVTablePages::WriteColors(Target& T) const {
+  const TRVTablePropRecord& p = TableProps;
+  if (Form.GetControlPanel()->UserInterface == rvauiRTF)
+    T.SetColor(rvtcColor, clNone);
+  else if (!cmbTableColor->GetIndeterminate())
+    T.SetColor(rvtcColor, cmbTableColor->GetChosenColor());
+  for (const auto& [combo, prop] : DefaultColorCombos())
+    if (!combo->GetIndeterminate()) T.SetColor(prop, combo->GetChosenColor());
+  T.SetColor(rvtcBorderColor, p.Table.BorderColorD);
+  T.SetColor(rvtcBorderLightColor, p.Table.BorderColorL);
+  T.SetColor(rvtcCellBorderColor, p.Cell.BorderColorD);
+  T.SetColor(rvtcCellBorderLightColor, p.Cell.BorderColorL);
+}
+
 void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) {
   TRVStyle* st = Form.FRVStyle ? Form.FRVStyle : table->GetRVStyle();
-  TRVAControlPanel* panel = Form.GetControlPanel();
-  const TRVAUserInterface ui = panel->UserInterface;
   TRVTablePropRecord& p = TableProps;
   const int n = table->GetMyItemNo();
   int modify = 0;
@@ -819,55 +802,30 @@ void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) 
   if (!seCellVPadding->GetText().empty())
     table->SetCellVPadding(TRVStyle::RVUnitsToUnitsEx(seCellVPadding->GetValue(), SmallUnits(), su));
   NormalizeTableSpacing();
-  table->SetTableVisibleBorders(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
+  table->SetTableVisibleBorders(p.Table.VBLeft, p.Table.VBTop, p.Table.VBRight, p.Table.VBBottom);
   table->SetCellHSpacing(p.CellHSpacing);
   table->SetCellVSpacing(p.CellVSpacing);
-  auto colorAndOpacity = [&] {
-    if (!cmbTableColor->GetIndeterminate()) table->SetColor(rvtcColor, cmbTableColor->GetChosenColor());
-    if (cmbTableColor->GetUseOpacity() && cmbTableColor->GetChosenOpacity() >= 0)
-      table->SetOpacity(cmbTableColor->GetChosenOpacity());
-  };
-  if (ui == rvauiHTML) {
-    table->SetBorderHSpacing(p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing
-                                                                                     : p.BorderHSpacing);
-    table->SetBorderVSpacing(p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing
-                                                                                     : p.BorderVSpacing);
-    colorAndOpacity();
-  } else if (ui == rvauiRTF) {
-    table->SetBorderHSpacing(p.CellHSpacing < 0 ? 0 : p.CellHSpacing);
-    table->SetBorderVSpacing(p.BorderVSpacing);
-    table->SetColor(rvtcColor, clNone);
-  } else {
-    table->SetBorderHSpacing(p.BorderHSpacing);
-    table->SetBorderVSpacing(p.BorderVSpacing);
-    colorAndOpacity();
-  }
-  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
-      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
-      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
-      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
-      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
-  for (const auto& [combo, prop] : colors)
-    if (!combo->GetIndeterminate()) table->SetColor(prop, combo->GetChosenColor());
+  const auto [bh, bv] = BorderSpacings();
+  table->SetBorderHSpacing(bh);
+  table->SetBorderVSpacing(bv);
+  if (const int o = ChosenTableOpacity(); o >= 0) table->SetOpacity(o);
+  WriteColors(*table);
   if (!seRowBandSize->GetText().empty()) table->SetRowBandSize(static_cast<int>(seRowBandSize->AsInteger()));
   if (!seColBandSize->GetText().empty()) table->SetColBandSize(static_cast<int>(seColBandSize->AsInteger()));
-  table->SetBorderWidth(p.BorderWidth);
-  table->SetBorderStyle(p.BorderStyle);
-  table->SetColor(rvtcBorderColor, p.BorderColorD);
-  table->SetColor(rvtcBorderLightColor, p.BorderColorL);
-  table->SetCellBorderWidth(p.CellBorderWidth);
-  table->SetColor(rvtcCellBorderColor, p.CellBorderColorD);
-  table->SetColor(rvtcCellBorderLightColor, p.CellBorderColorL);
-  table->SetCellBorderStyle(p.CellBorderStyle);
+  table->SetBorderWidth(p.Table.BorderWidth);
+  table->SetBorderStyle(p.Table.BorderStyle);
+  table->SetCellBorderWidth(p.Cell.BorderWidth);
+  table->SetCellBorderStyle(p.Cell.BorderStyle);
   const bool fileNames = rve->GetOptions().Contains(rvoAssignImageFileNames);
   auto imageFileName = [rve](const UnicodeString& Name) {
     return rve->GetRVData()->GetAbsoluteRootData()->GetRootEvents()->GetImageFileName(Name);
   };
-  if (p.TableBackgroundChanged) {
-    table->SetBackgroundStyle(p.TableBackgroundStyle);
-    table->SetTableBackgroundImage(p.TableBackgroundImage.get());
+  if (p.Table.BackgroundChanged) {
+    table->SetBackgroundStyle(p.Table.BackgroundStyle);
+    table->SetTableBackgroundImage(p.Table.BackgroundImage.get());
     if (fileNames)
-      rve->SetItemExtraStrPropertyEd(n, rvespImageFileName, imageFileName(p.ImageFileName), /*AutoReformat=*/false);
+      rve->SetItemExtraStrPropertyEd(n, rvespImageFileName, imageFileName(p.Table.ImageFileName),
+                                     /*AutoReformat=*/false);
   }
   TRVTablePrintOptions po = table->GetPrintOptions();
   if (cbNoSplit->GetChecked())
@@ -883,25 +841,20 @@ void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) 
     table->GetEditedCell(er, ec);
     int top = 0, left = 0, cs = 0, rs = 0;
     table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, top, left, cs, rs);
-    const int wt = cmbCellBWType->GetItemIndex();
     for (int r = 0; r < table->RowCount(); ++r) {
       bool rowHasChosen = false;
       for (int c = 0; c < table->GetRows()->GetRow(r)->Count(); ++c) {
         TRVTableCellData* cell = table->GetCells(r, c);
         if (!cell || !IsChosen(table, r, c, er, ec)) continue;
         rowHasChosen = true;
-        if (p.CellBackgroundChanged) {
-          table->SetCellBackgroundStyle(p.CellBackgroundStyle, r, c);
-          table->SetCellBackgroundImage(p.CellBackgroundImage.get(), r, c);
-          if (fileNames) table->SetCellBackgroundImageFileName(imageFileName(p.CellImageFileName), r, c);
+        if (p.Cell.BackgroundChanged) {
+          table->SetCellBackgroundStyle(p.Cell.BackgroundStyle, r, c);
+          table->SetCellBackgroundImage(p.Cell.BackgroundImage.get(), r, c);
+          if (fileNames) table->SetCellBackgroundImageFileName(imageFileName(p.Cell.ImageFileName), r, c);
         }
-        const bool widthText = !seCellBestWidth->GetText().empty();
-        if (wt == wtAuto)
-          table->SetCellBestWidth(0, r, c);
-        else if (wt == wtPercent && widthText)
-          table->SetCellBestWidth(-std::min(p.CellWidthPrc, 100), r, c);
-        else if (wt == wtLength && widthText)
-          table->SetCellBestWidth(TRVStyle::RVUnitsToUnitsEx(p.CellWidth, DisplayUnits(), su), r, c);
+        const TRVHTMLLength bw = cell->GetBestWidth();
+        if (const TRVHTMLLength w = BestWidthOf(p.Cell, cmbCellBWType, seCellBestWidth, su, bw); w != bw)
+          table->SetCellBestWidth(w, r, c);
         if (!seCellBestHeight->GetText().empty())
           table->SetCellBestHeight(TRVStyle::RVUnitsToUnitsEx(seCellBestHeight->GetValue(), DisplayUnits(), su), r, c);
         if (!cmbCellColor->GetIndeterminate()) table->SetCellColor(cmbCellColor->GetChosenColor(), r, c);
@@ -913,10 +866,10 @@ void TRVTablePages::GetTable(TCustomViroZereEdit* rve, TRVTableItemInfo* table) 
           table->SetCellRotation(RotationOfEntry(rgCellRotation->GetItemIndex()), r, c);
         bool l = false, t = false, rr = false, b = false;
         cell->GetVisibleBorders()->GetValues(l, t, rr, b);
-        if (p.CellDefVBLeft) l = p.CellVBLeft;
-        if (p.CellDefVBTop) t = p.CellVBTop;
-        if (p.CellDefVBRight) rr = p.CellVBRight;
-        if (p.CellDefVBBottom) b = p.CellVBBottom;
+        if (p.Cell.DefVBLeft) l = p.Cell.VBLeft;
+        if (p.Cell.DefVBTop) t = p.Cell.VBTop;
+        if (p.Cell.DefVBRight) rr = p.Cell.VBRight;
+        if (p.Cell.DefVBBottom) b = p.Cell.VBBottom;
         table->SetCellVisibleBorders(l, t, rr, b, r, c);
         // A colour equal to the table's default is written as "the default", so that the cell
         // follows later changes of it.
@@ -954,57 +907,27 @@ void TRVTablePages::FillTableAction(TComponent* AAction) {
   if (!seCellVPadding->GetText().empty())
     a->CellVPadding = TRVStyle::RVUnitsToUnitsEx(seCellVPadding->GetValue(), SmallUnits(), pu);
   NormalizeTableSpacing();
-  a->GetVisibleBorders()->SetValues(p.TableVBLeft, p.TableVBTop, p.TableVBRight, p.TableVBBottom);
+  a->GetVisibleBorders()->SetValues(p.Table.VBLeft, p.Table.VBTop, p.Table.VBRight, p.Table.VBBottom);
   a->CellHSpacing = U(p.CellHSpacing);
   a->CellVSpacing = U(p.CellVSpacing);
-  auto colorAndOpacity = [&] {
-    if (!cmbTableColor->GetIndeterminate()) a->SetColor(rvtcColor, cmbTableColor->GetChosenColor());
-    if (cmbTableColor->GetUseOpacity() && cmbTableColor->GetChosenOpacity() >= 0)
-      a->Opacity = cmbTableColor->GetChosenOpacity();
-  };
-  switch (panel->UserInterface) {
-    case rvauiHTML:
-      a->BorderHSpacing =
-          U(p.CellHSpacing > p.BorderHSpacing || p.CellHSpacing < 0 ? p.CellHSpacing : p.BorderHSpacing);
-      a->BorderVSpacing =
-          U(p.CellVSpacing > p.BorderVSpacing || p.CellVSpacing < 0 ? p.CellVSpacing : p.BorderVSpacing);
-      colorAndOpacity();
-      break;
-    case rvauiRTF:
-      a->BorderHSpacing = p.CellHSpacing < 0 ? 0 : U(p.CellHSpacing);
-      a->BorderVSpacing = U(p.BorderVSpacing);
-      a->SetColor(rvtcColor, clNone);
-      break;
-    default:
-      a->BorderHSpacing = U(p.BorderHSpacing);
-      a->BorderVSpacing = U(p.BorderVSpacing);
-      colorAndOpacity();
-      break;
-  }
-  const std::pair<TRVColorCombo*, TRVTableColorProperty> colors[] = {
-      {cmbHeadingRowColor, rvtcHeadingRowColor}, {cmbLastRowColor, rvtcLastRowColor},
-      {cmbOddRowsColor, rvtcOddRowsColor},       {cmbEvenRowsColor, rvtcEvenRowsColor},
-      {cmbFirstColColor, rvtcFirstColumnColor},  {cmbLastColColor, rvtcLastColumnColor},
-      {cmbOddColsColor, rvtcOddColumnsColor},    {cmbEvenColsColor, rvtcEvenColumnsColor}};
-  for (const auto& [combo, prop] : colors)
-    if (!combo->GetIndeterminate()) a->SetColor(prop, combo->GetChosenColor());
+  const auto [bh, bv] = BorderSpacings();
+  a->BorderHSpacing = U(bh);
+  a->BorderVSpacing = U(bv);
+  if (const int o = ChosenTableOpacity(); o >= 0) a->Opacity = o;
+  WriteColors(*a);
   if (!seRowBandSize->GetText().empty()) a->RowBandSize = static_cast<int>(seRowBandSize->AsInteger());
   if (!seColBandSize->GetText().empty()) a->ColBandSize = static_cast<int>(seColBandSize->AsInteger());
-  a->BorderWidth = U(p.BorderWidth);
-  a->BorderStyle = p.BorderStyle;
-  a->SetColor(rvtcBorderColor, p.BorderColorD);
-  a->SetColor(rvtcBorderLightColor, p.BorderColorL);
-  a->CellBorderWidth = U(p.CellBorderWidth);
-  a->SetColor(rvtcCellBorderColor, p.CellBorderColorD);
-  a->SetColor(rvtcCellBorderLightColor, p.CellBorderColorL);
-  a->CellBorderStyle = p.CellBorderStyle;
+  a->BorderWidth = U(p.Table.BorderWidth);
+  a->BorderStyle = p.Table.BorderStyle;
+  a->CellBorderWidth = U(p.Cell.BorderWidth);
+  a->CellBorderStyle = p.Cell.BorderStyle;
   if (rgRowVAlign->GetItemIndex() >= 0) a->RowsVAlign = RowVAlignOfEntry(rgRowVAlign->GetItemIndex());
   if (cbRowKeepTogether->GetState() != dcsGrayed) a->RowsKeepTogether = cbRowKeepTogether->GetChecked();
-  if (p.TableBackgroundChanged) {
-    a->BackgroundStyle = p.TableBackgroundStyle;
-    if (p.TableBackgroundImage) {
+  if (p.Table.BackgroundChanged) {
+    a->BackgroundStyle = p.Table.BackgroundStyle;
+    if (p.Table.BackgroundImage) {
       TPicture picture;
-      picture.SetGraphic(p.TableBackgroundImage.get());
+      picture.SetGraphic(p.Table.BackgroundImage.get());
       a->SetBackgroundPicture(&picture);
     } else {
       a->SetBackgroundPicture(nullptr);

@@ -7,7 +7,9 @@
 // the chosen cells or rows disagree are shown mixed and left alone on write-back.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "engine/layout/RVBack.h"
 #include "engine/tables/RVTable.h"
@@ -17,28 +19,33 @@ class TGraphic;
 class TRVColorCombo;
 class TrvActionInsertTable;
 
+// What the table and the chosen cells each have: a preferred width, a border (for the cells: the
+// table's default cell border), the sides on which borders are drawn and a background picture.
+struct TRVTablePartRecord {
+  TRVTablePartRecord();
+  ~TRVTablePartRecord();
+  // In the panel's display units.
+  long double Width = 0;
+  int WidthPrc = 100;
+  TRVTableBorderStyle BorderStyle = rvtbColor;
+  TColor BorderColorD = clNone, BorderColorL = clNone;
+  TRVStyleLength BorderWidth = 0;
+  bool VBLeft = true, VBRight = true, VBTop = true, VBBottom = true;
+  // The side is the same in every chosen cell (and is written back); always so for the table.
+  bool DefVBLeft = true, DefVBRight = true, DefVBTop = true, DefVBBottom = true;
+  std::unique_ptr<TGraphic> BackgroundImage;
+  TRVItemBackgroundStyle BackgroundStyle = rvbsColor;
+  bool BackgroundChanged = false;
+  UnicodeString ImageFileName;
+};
+
 // The working values that have no control of their own or that sub-dialogs edit.
 struct TRVTablePropRecord {
-  TRVTablePropRecord();
-  ~TRVTablePropRecord();
-  UnicodeString ImageFileName, CellImageFileName;
-  // In the panel's display units.
-  long double TableWidth = 0, CellWidth = 0;
-  int TableWidthPrc = 100, CellWidthPrc = 100;
+  TRVTablePartRecord Table, Cell;
   // In the style sheet's units; negative spacings make neighbouring borders overlap.
   TRVStyleLength CellHSpacing = 0, CellVSpacing = 0, BorderHSpacing = 0, BorderVSpacing = 0;
-  TRVTableBorderStyle BorderStyle = rvtbColor, CellBorderStyle = rvtbColor;
-  TColor BorderColorD = clNone, BorderColorL = clNone, CellBorderColorD = clNone, CellBorderColorL = clNone;
-  TRVStyleLength BorderWidth = 0, CellBorderWidth = 0;
   // The chosen cells follow the table's default cell border colour (their own is clNone).
   bool FDefCellColorD = true, FDefCellColorL = true;
-  std::unique_ptr<TGraphic> TableBackgroundImage, CellBackgroundImage;
-  TRVItemBackgroundStyle TableBackgroundStyle = rvbsColor, CellBackgroundStyle = rvbsColor;
-  bool TableBackgroundChanged = false, CellBackgroundChanged = false;
-  bool TableVBLeft = true, TableVBRight = true, TableVBTop = true, TableVBBottom = true;
-  bool CellVBLeft = true, CellVBRight = true, CellVBTop = true, CellVBBottom = true;
-  // The side is the same in every chosen cell (and is written back).
-  bool CellDefVBLeft = true, CellDefVBRight = true, CellDefVBTop = true, CellDefVBBottom = true;
 };
 
 class TRVTablePages : public TRVItemPropPages {
@@ -73,20 +80,20 @@ class TRVTablePages : public TRVItemPropPages {
   // Whether the rows, columns and cells pages are in use (a cell selection).
   bool CellPagesShown() const { return FCellPages; }
 
-  // Handlers.
-  void seTableWidthChange();
-  void cmbTWTypeClick();
-  void seCellBestWidthChange();
-  void cmbCellBWTypeClick();
+  // Handlers, for the table's part or the cells' (Type, Edit and AutoLabel: the part's width
+  // controls).
+  // The width type chosen: the edit shows the part's width in percent or as a length, or a mixed
+  // length (no type: the chosen cells disagree); it is hidden for "auto".
+  void WidthTypeClick(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVSpinEdit* Edit, TDlgLabel* AutoLabel);
+  // The width typed goes into the part; typing into a mixed width makes it a length.
+  void WidthChange(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVSpinEdit* Edit, TDlgLabel* AutoLabel);
   void btnSpacingClick();
-  void btnTableBorderClick();
-  void btnCellBordersClick();
-  void btnTableVisibleBordersClick();
-  void btnCellVisibleBordersClick();
+  // The border dialog, the visible-sides dialog and the background dialog on the part.
+  void EditBorder(TRVTablePartRecord& Part, TRVAMessageID Title);
+  void EditVisibleSides(TRVTablePartRecord& Part);
+  void EditBackground(TRVTablePartRecord& Part, const TRVColorCombo* Color);
   void cmbCellBorderColorColorChange();
   void cmbCellBorderLightColorColorChange();
-  void btnTableBackClick();
-  void btnCellBackClick();
 
   TRVTablePropRecord TableProps;
 
@@ -137,6 +144,22 @@ class TRVTablePages : public TRVItemPropPages {
   static bool IsChosen(TRVTableItemInfo* table, int r, int c, int EditRow, int EditCol);
   void FillCellPages(TRVTableItemInfo* table);
   void SetCombos(TDlgComboBox* c, std::initializer_list<UnicodeString> texts);
+  // The combos of the rows' and columns' default colours with the table colour each edits.
+  std::array<std::pair<TRVColorCombo*, TRVTableColorProperty>, 8> DefaultColorCombos() const;
+  // The horizontal and vertical border spacings the kind of interface allows.
+  std::pair<TRVStyleLength, TRVStyleLength> BorderSpacings() const;
+  // The table opacity chosen; -1 for none (mixed, or not in this kind of interface).
+  int ChosenTableOpacity() const;
+  // Writes the colours into a table or an insert-table command (both take them by property).
+  template <class Target>
+  void WriteColors(Target& T) const;
+  // Shows a stored preferred width (0 auto, negative percent, positive length) in the part and
+  // its type combo.
+  void SetBestWidth(TRVTablePartRecord& Part, TDlgComboBox* Type, TRVHTMLLength Width, long double DisplayWidth);
+  // The preferred width the part's controls give, in Units; Current where the edit is empty or
+  // the type mixed.
+  TRVHTMLLength BestWidthOf(const TRVTablePartRecord& Part, const TDlgComboBox* Type, const TRVSpinEdit* Edit,
+                            TRVStyleUnits Units, TRVHTMLLength Current) const;
   TRVTableItemInfo* FTable = nullptr;
   bool FCellPages = false;
 };
