@@ -511,8 +511,8 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
       if (!Edited || !(AllowApplyingTo.Contains(rvafcaText) || AllowApplyingTo.Contains(rvafcaParagraph))) {
         TColor c = clNone;
         if (GetCellsColor(Table, c)) {
-          Dialog.Indeterminate = false;
-          Dialog.SetChosenColor(c);
+          Dialog.Fill.Indeterminate = false;
+          Dialog.Fill.SetChosenColor(c);
         }
         Dialog.cmb->SetItemIndex(Dialog.cmb->Count() - 1);
         Handled = true;
@@ -524,8 +524,8 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
       Add(rvafcaTable, rvam_fillc_Table);
       Dialog.DefOpacities[rvafcaTable] = Table->GetOpacity();
       if (!HasCells) {
-        Dialog.Indeterminate = false;
-        Dialog.SetChosenColor(Table->GetColor(rvtcColor));
+        Dialog.Fill.Indeterminate = false;
+        Dialog.Fill.SetChosenColor(Table->GetColor(rvtcColor));
         Dialog.cmb->SetItemIndex(Dialog.cmb->Count() - 1);
         Handled = true;
       }
@@ -537,19 +537,19 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
     if (Editor->GetTopLevelEditor()->SelectionExists() && AllowApplyingTo.Contains(rvafcaText)) {
       Dialog.cmb->SetItemIndex(0);
       if (FTextColorSet && !FTextColorMultiple) {
-        Dialog.Indeterminate = false;
-        Dialog.SetChosenColor(FTextColor);
+        Dialog.Fill.Indeterminate = false;
+        Dialog.Fill.SetChosenColor(FTextColor);
       }
     } else if (AllowApplyingTo.Contains(rvafcaParagraph)) {
       Dialog.cmb->SetItemIndex(Dialog.cmb->ItemValue(0) == rvafcaParagraph ? 0 : 1);
       if (FParaColorSet && !FParaColorMultiple) {
-        Dialog.Indeterminate = false;
-        Dialog.SetChosenColor(FParaColor);
+        Dialog.Fill.Indeterminate = false;
+        Dialog.Fill.SetChosenColor(FParaColor);
       }
     }
   }
   if (FParaColorSet && !FParaOpacityMultiple) {
-    Dialog.seOpacity->SetValue(FParaOpacity / 1000.0L);
+    Dialog.Fill.seOpacity->SetValue(FParaOpacity / 1000.0L);
     Dialog.DefOpacities[rvafcaParagraph] = FParaOpacity;
   }
   Dialog.SetPadding(FPadding, FUsePadding, Editor->GetStyle());
@@ -558,12 +558,13 @@ void TrvActionFillColor::ExecuteTarget(TObject* Target) {
     MessageBeep(0);
     return;
   }
-  if (Dialog.ShowModal() != mrOk || Dialog.Indeterminate) return;
+  if (Dialog.ShowModal() != mrOk || Dialog.Fill.Indeterminate) return;
   TRVOpacity Opacity = -1;
-  if ((Panel->UserInterface == rvauiFull || Panel->UserInterface == rvauiHTML) && !Dialog.seOpacity->GetIndeterminate())
-    Opacity = static_cast<TRVOpacity>(std::nearbyint(Dialog.seOpacity->GetValue() * 1000));
+  if ((Panel->UserInterface == rvauiFull || Panel->UserInterface == rvauiHTML) &&
+      !Dialog.Fill.seOpacity->GetIndeterminate())
+    Opacity = static_cast<TRVOpacity>(std::nearbyint(Dialog.Fill.seOpacity->GetValue() * 1000));
   const bool OpacitySet = Opacity != -1;
-  const TColor Color = Dialog.GetChosenColor();
+  const TColor Color = Dialog.Fill.GetChosenColor();
   switch (Dialog.GetTarget()) {
     case rvafcaText: {
       TrvActionFontBackColor A(nullptr);

@@ -313,10 +313,10 @@ TEST_F(FormatDialogs, FillColourOnATableWithoutCellsPreselectsTheTable) {
   bool Indeterminate = true;
   OnDialog<TfrmRVFillColor>([&](TfrmRVFillColor& D) {
     Target = D.GetTarget();
-    Shown = D.GetChosenColor();
-    Indeterminate = D.Indeterminate;
-    D.Indeterminate = false;
-    D.SetChosenColor(clYellow);
+    Shown = D.Fill.GetChosenColor();
+    Indeterminate = D.Fill.Indeterminate;
+    D.Fill.Indeterminate = false;
+    D.Fill.SetChosenColor(clYellow);
     D.btnOk->Click();
   });
   TrvActionFillColor A(nullptr);

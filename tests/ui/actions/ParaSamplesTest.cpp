@@ -158,8 +158,8 @@ TEST_F(ParaSamples, TheBorderSampleKeepsTheTextClearOfBorderAndPadding) {
       totals.push_back(Para->Border()->GetTotalWidth());
     }
     bordered = F.rv->GetDocumentHeight();
-    F.BCIndeterminate = false;
-    F.SetBackColor(clYellow);
+    F.Fill->Indeterminate = false;
+    F.Fill->SetChosenColor(clYellow);
     back = Para->Background()->Color;
   });
   D.ShowModal();

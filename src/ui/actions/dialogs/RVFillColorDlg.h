@@ -6,8 +6,8 @@
 
 #include "engine/styles/RVBorder.h"
 #include "ui/actions/dialogs/RVDlgBase.h"
+#include "ui/actions/dialogs/RVFillColorBlock.h"
 
-class TRVColorGrid;
 class TRVStyle;
 
 class TfrmRVFillColor : public TfrmRVBase {
@@ -17,10 +17,6 @@ class TfrmRVFillColor : public TfrmRVBase {
   ~TfrmRVFillColor() override;
   void Localize() override;
 
-  TColor GetChosenColor() const { return FChosenColor; }
-  // Shows the colour (RGB, system colours resolved); while Indeterminate the grid shows none.
-  void SetChosenColor(TColor Value);
-  bool Indeterminate = true;
   // Per target (text, paragraph, cell, table), thousandths of a percent; negative: mixed.
   std::array<int, 4> DefOpacities{-1, -1, -1, -1};
   // The chosen target; -1 when none.
@@ -32,15 +28,13 @@ class TfrmRVFillColor : public TfrmRVBase {
   // OK: without a colour chosen the panel's message box asks for one and the dialog stays.
   void btnOkClick();
   void btnPaddingClick();
-  // More colours: the colour dialog (through the panel's colour dialog plug-in when it has one).
-  void btnColorClick();
 
   TDlgGroupBox* gb;
-  TRVColorGrid* rvcg;
-  TDlgLabel *lblColor, *lbl, *lblOpacity, *lblPercent;
-  TDlgButton *btnColor, *btnPadding;
+  // The colour, its name, More Colors and the opacity.
+  TRVFillColorBlock Fill;
+  TDlgLabel* lbl;
+  TDlgButton* btnPadding;
   TDlgComboBox* cmb;
-  TRVSpinEdit* seOpacity;
   TDlgButton *btnOk, *btnCancel;
   int HelpContext = 90100;
 
@@ -49,9 +43,6 @@ class TfrmRVFillColor : public TfrmRVBase {
 
  private:
   void cmbClick();
-  TColor FChosenColor = clNone;
-  bool FUpdating = false;
-  bool FShown = false;
   TRVStyleLength FPadding[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool FUsePadding[4] = {false, false, false, false};
   TRVStyle* FSheet = nullptr;

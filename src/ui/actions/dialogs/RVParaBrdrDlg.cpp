@@ -93,23 +93,9 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   ts1->SetRowStretch(2, 1);
 
   gbFillColor = new TDlgGroupBox(this);
-  rvcg = new TRVColorGrid(this);
-  rvcg->SetIndeterminate(true);
-  lblBackColor = new TDlgLabel(this);
-  btnColor = new TDlgButton(this);
+  Fill = std::make_unique<TRVFillColorBlock>(*this, gbFillColor, 0);
   btnPadding = new TDlgButton(this);
-  lblOpacity = new TDlgLabel(this);
-  seOpacity = new TRVSpinEdit(this);
-  UpdateSpinEditEx(seOpacity, 0, 100, 1);
-  seOpacity->SetIndeterminate(true);
-  lblOpacity->SetFocusControl(seOpacity);
-  lblPercent = new TDlgLabel(this, u"%");
-  gbFillColor->Place(rvcg, 0, 0, 1, 3);
-  gbFillColor->Place(lblBackColor, 1, 0, 1, 2);
-  gbFillColor->Place(btnColor, 1, 2);
-  gbFillColor->Place(lblOpacity, 2, 0);
-  gbFillColor->Place(seOpacity, 2, 1);
-  gbFillColor->Place(lblPercent, 2, 2);
+  Fill->AddOpacity(gbFillColor, 2);
   gbFillColor->Place(btnPadding, 3, 0, 1, 3);
   ts2->Place(gbFillColor, 0, 0);
 
@@ -132,7 +118,8 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
     if (!cmbColor->GetIndeterminate() && rgBorderType->GetItemIndex() == rvbNone) rgBorderType->SetItemIndex(rvbSingle);
     UpdateSample();
   };
-  seIW->OnChange = seOpacity->OnChange = [this](TObject*) { UpdateSample(); };
+  seIW->OnChange = Fill->seOpacity->OnChange = [this](TObject*) { UpdateSample(); };
+  Fill->OnChange = [this] { UpdateSample(); };
   // The side buttons belong to the border page.
   PageControl1->OnChange = [this](TObject*) {
     const bool Border = PageControl1->GetActivePage() == ts1;
@@ -140,25 +127,9 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   };
   btnOffsets->OnClick = [this](TObject*) { btnOffsetsClick(); };
   btnPadding->OnClick = [this](TObject*) { btnPaddingClick(); };
-  rvcg->OnColorChange = [this](TObject*) {
-    if (!FShown || FUpdating) return;
-    BCIndeterminate = rvcg->GetIndeterminate();
-    SetBackColor(rvcg->GetChosenColor());
-  };
-  btnColor->OnClick = [this](TObject*) {
-    TColor c = FBackColor == clNone ? static_cast<TColor>(0x0000FFFF) : FBackColor;
-    bool ok = false;
-    if (TRVACustomColorDialogInterface* Ifc = GetControlPanel()->GetColorDialogInterface())
-      ok = Ifc->Execute(c);
-    else
-      ok = ExecuteColorDialog(c, nullptr, UnicodeString());
-    if (!ok) return;
-    BCIndeterminate = false;
-    SetBackColor(c);
-  };
   SetActiveControl(cmbColor);
   FormCreate();
-  lblBackColor->SetCaption({});
+  Fill->lblColor->SetCaption({});
   MakeSample();
 }
 
@@ -273,9 +244,9 @@ void TfrmRVParaBrdr::UpdateSample() {
   Para->RightIndent = std::max(pad[2], bo[2] + T);
   Para->SetSpaceBefore(std::max(pad[1], bo[1] + T));
   Para->SetSpaceAfter(std::max(pad[3], bo[3] + T));
-  Para->Background()->Color = FBackColor;
-  if (seOpacity->GetVisible() && !seOpacity->GetIndeterminate())
-    Para->Background()->Opacity = static_cast<TRVOpacity>(std::nearbyint(seOpacity->GetValue() * 1000));
+  Para->Background()->Color = Fill->GetChosenColor();
+  if (Fill->seOpacity->GetVisible() && !Fill->seOpacity->GetIndeterminate())
+    Para->Background()->Opacity = static_cast<TRVOpacity>(std::nearbyint(Fill->seOpacity->GetValue() * 1000));
   table->Changed();
   rv->Format();
   seIW->SetEnabled(t >= rvbDouble);
@@ -302,11 +273,8 @@ void TfrmRVParaBrdr::Localize() {
   for (int i = 0; i < rgBorderType->Items().Count(); ++i) rgBorderType->Items().Items(i).Caption = M(Types[i]);
   rgBorderType->Items().Changed();
   gbFillColor->SetCaption(Padded(rvam_pbb_FillColor));
-  btnColor->SetCaption(M(rvam_pbb_MoreColors));
   btnPadding->SetCaption(M(rvam_pbb_Padding));
-  rvcg->SetFirstCaption(M(rvam_cl_Transparent));
   gbSample->SetCaption(Padded(rvam_pbb_Sample));
-  lblOpacity->SetCaption(M(rvam_pbb_Opacity));
   const TRVAMessageID Sides[] = {rvam_LeftSide, rvam_TopSide, rvam_RightSide, rvam_BottomSide};
   const char16_t* Keys[] = {u" (Ctrl+L)|", u" (Ctrl+T)|", u" (Ctrl+R)|", u" (Ctrl+B)|"};
   const char16_t* Marks[] = {u"\u2502 ", u"\u2500", u" \u2502", u"\u2500"};
@@ -315,15 +283,12 @@ void TfrmRVParaBrdr::Localize() {
     btnSide[i]->SetCaption(Marks[i]);
     btnSide[i]->SetAccessibleName(M(Sides[i]));
   }
-  const bool NoOpacity = P->UserInterface == rvauiRTF || P->UserInterface == rvauiText;
-  seOpacity->SetVisible(!NoOpacity);
-  lblOpacity->SetVisible(!NoOpacity);
-  lblPercent->SetVisible(!NoOpacity);
+  Fill->Localize(rvam_pbb_MoreColors, rvam_pbb_Opacity);
 }
 
 void TfrmRVParaBrdr::DoShow() {
   TfrmRVBase::DoShow();
-  FShown = true;
+  FShown = Fill->Shown = true;
   UpdateSample();
 }
 
@@ -396,25 +361,6 @@ void TfrmRVParaBrdr::cmbWidthClick() {
   UpdateSample();
 }
 
-void TfrmRVParaBrdr::SetBackColor(TColor Value) {
-  if (Value != clNone) Value = static_cast<TColor>(ColorToRGB(Value));
-  if (BCIndeterminate) {
-    lblBackColor->SetCaption({});
-    rvcg->SetIndeterminate(true);
-    return;
-  }
-  FBackColor = Value;
-  FUpdating = true;
-  rvcg->SetChosenColor(Value);
-  FUpdating = false;
-  if (rvcg->GetIndeterminate())
-    lblBackColor->SetCaption(u"RGB(" + IntToStr(Value & 0xFF) + u"," + IntToStr((Value >> 8) & 0xFF) + u"," +
-                             IntToStr((Value >> 16) & 0xFF) + u")");
-  else
-    lblBackColor->SetCaption(rvcg->GetColorName());
-  UpdateSample();
-}
-
 void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackgroundRect* Background,
                                const TRVParaInfoBorderProperties& V) {
   TRVAControlPanel* P = GetControlPanel();
@@ -426,11 +372,11 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
   if (V.Contains(rvpibBorder_Color)) cmbColor->SetChosenColor(Border->Color);
   FUpdating = false;
   if (V.Contains(rvpibBackground_Color)) {
-    BCIndeterminate = false;
-    SetBackColor(Background->Color);
+    Fill->Indeterminate = false;
+    Fill->SetChosenColor(Background->Color);
   }
-  if (V.Contains(rvpibBackground_Opacity) && seOpacity->GetVisible())
-    seOpacity->SetValue(Background->Opacity / 1000.0L);
+  if (V.Contains(rvpibBackground_Opacity) && Fill->seOpacity->GetVisible())
+    Fill->seOpacity->SetValue(Background->Opacity / 1000.0L);
   FUpdating = true;
   if (V.Contains(rvpibBorder_Style))
     rgBorderType->SetItemIndex(Border->Style < rgBorderType->Items().Count() ? Border->Style : rvbDouble);
@@ -468,13 +414,13 @@ void TfrmRVParaBrdr::GetFromForm(TRVBorder* Border, TRVBackgroundRect* Backgroun
     V.Include(rvpibBorder_Color);
     Border->Color = cmbColor->GetChosenColor();
   }
-  if (!BCIndeterminate) {
+  if (!Fill->Indeterminate) {
     V.Include(rvpibBackground_Color);
-    Background->Color = FBackColor;
+    Background->Color = Fill->GetChosenColor();
   }
-  if (seOpacity->GetVisible() && !seOpacity->GetIndeterminate()) {
+  if (Fill->seOpacity->GetVisible() && !Fill->seOpacity->GetIndeterminate()) {
     V.Include(rvpibBackground_Opacity);
-    Background->Opacity = static_cast<TRVOpacity>(std::nearbyint(seOpacity->GetValue() * 1000));
+    Background->Opacity = static_cast<TRVOpacity>(std::nearbyint(Fill->seOpacity->GetValue() * 1000));
   }
   if (const int t = rgBorderType->GetItemIndex(); t >= 0) {
     V.Include(rvpibBorder_Style);

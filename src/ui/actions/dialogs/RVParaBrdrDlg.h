@@ -9,12 +9,12 @@
 #include "engine/styles/RVBorder.h"
 #include "ui/actions/RVAParaDlgActions.h"
 #include "ui/actions/dialogs/RVDlgBase.h"
+#include "ui/actions/dialogs/RVFillColorBlock.h"
 
 class TDlgPageControl;
 class TDlgTabSheet;
 class TDlgOwnerDrawComboBox;
 class TRVColorCombo;
-class TRVColorGrid;
 class TRVOfficeRadioGroup;
 class TRVStyle;
 class TRVTableItemInfo;
@@ -33,7 +33,6 @@ class TfrmRVParaBrdr : public TfrmRVBase {
                  const TRVParaInfoBorderProperties& Valid);
   // Writes what is determined into the two objects and answers the set of it.
   void GetFromForm(TRVBorder* Border, TRVBackgroundRect* Background, TRVParaInfoBorderProperties& Valid);
-  void SetBackColor(TColor Value);
   // Shows the border and background in the sample (only while the dialog is shown). The sample
   // is a one-cell table in paragraph style 1 whose cell holds a paragraph in style 0, which shows
   // the dialog's values.
@@ -45,7 +44,6 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   void SetBO(const TRVRect* Value, const TRVBooleanRect* Use);
   void GetPadding(TRVRect* Value, TRVBooleanRect* Use) const;
   void SetPadding(const TRVRect* Value, const TRVBooleanRect* Use);
-  bool BCIndeterminate = true;
   bool OnlyPositiveOffsets = false;
 
   // A side button clicked: it stops being mixed; pressed with no border type, the type becomes
@@ -61,13 +59,14 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   TDlgGroupBox *gbSample, *gbSettings, *gbFillColor;
   // Left, top, right, bottom.
   TDlgButton* btnSide[4];
-  TDlgLabel *lblColor, *lblWidth, *lblIW, *lblIWMU, *lblBackColor, *lblOpacity, *lblPercent;
+  TDlgLabel *lblColor, *lblWidth, *lblIW, *lblIWMU;
   TRVColorCombo* cmbColor;
   TDlgOwnerDrawComboBox* cmbWidth;
-  TRVSpinEdit *seIW, *seOpacity;
-  TDlgButton *btnOffsets, *btnColor, *btnPadding;
+  TRVSpinEdit* seIW;
+  TDlgButton *btnOffsets, *btnPadding;
   TRVOfficeRadioGroup* rgBorderType;
-  TRVColorGrid* rvcg;
+  // The background colour, its name, More Colors and the opacity.
+  std::unique_ptr<TRVFillColorBlock> Fill;
   TViroZere* rv;
   TDlgWinControlHost* rvHost;
   TRVTableItemInfo* table = nullptr;
@@ -85,7 +84,6 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   bool FUBO[4] = {false, false, false, false};
   TRVStyleLength FPadding[4] = {0, 0, 0, 0};
   bool FUPadding[4] = {false, false, false, false};
-  TColor FBackColor = clNone;
   std::unique_ptr<TRVStyle> rvs;
   bool FShown = false;
   bool FUpdating = false;
