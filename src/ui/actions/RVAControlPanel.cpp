@@ -125,46 +125,22 @@ void TRVAControlPanel::Watch(TComponent* Old, TComponent* New) {
 void TRVAControlPanel::SetDefaultControl(TCustomRVControl* v) {
   if (v && !v->SRVGetActiveEditor(false))
     throw EViroZereError(u"This control type is not supported by ViroZereActions");
-  TComponent* old = FDefaultControl;
-  FDefaultControl = v;
-  Watch(old, v);
+  SetWatched(FDefaultControl, v);
 }
 
 void TRVAControlPanel::SetColorDialogInterface(TRVACustomColorDialogInterface* v) {
-  TComponent* old = FColorDialogInterface;
-  FColorDialogInterface = v;
-  Watch(old, v);
+  SetWatched(FColorDialogInterface, v);
 }
 
-void TRVAControlPanel::SetSpellInterface(TRVACustomSpellInterface* v) {
-  TComponent* old = FSpellInterface;
-  FSpellInterface = v;
-  Watch(old, v);
-}
+void TRVAControlPanel::SetSpellInterface(TRVACustomSpellInterface* v) { SetWatched(FSpellInterface, v); }
 
-void TRVAControlPanel::SetDownloadInterface(TRVACustomDownloadInterface* v) {
-  TComponent* old = FDownloadInterface;
-  FDownloadInterface = v;
-  Watch(old, v);
-}
+void TRVAControlPanel::SetDownloadInterface(TRVACustomDownloadInterface* v) { SetWatched(FDownloadInterface, v); }
 
-void TRVAControlPanel::SetXMLComponent(TRVXMLComponent* v) {
-  TComponent* old = FXMLComponent;
-  FXMLComponent = v;
-  Watch(old, v);
-}
+void TRVAControlPanel::SetXMLComponent(TRVXMLComponent* v) { SetWatched(FXMLComponent, v); }
 
-void TRVAControlPanel::SetHTMLComponent(TRVHTMLComponent* v) {
-  TComponent* old = FHTMLComponent;
-  FHTMLComponent = v;
-  Watch(old, v);
-}
+void TRVAControlPanel::SetHTMLComponent(TRVHTMLComponent* v) { SetWatched(FHTMLComponent, v); }
 
-void TRVAControlPanel::SetRVPrint(TComponent* v) {
-  TComponent* old = FRVPrint;
-  FRVPrint = v;
-  Watch(old, v);
-}
+void TRVAControlPanel::SetRVPrint(TComponent* v) { SetWatched(FRVPrint, v); }
 
 void TRVAControlPanel::SetDefaultDocParameters(TRVDocParameters* v) { FDefaultDocParameters->Assign(v); }
 

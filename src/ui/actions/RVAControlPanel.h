@@ -215,6 +215,13 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
 
  private:
   void Watch(TComponent* Old, TComponent* New);
+  // Field becomes v, watched in place of the component it held.
+  template <class T>
+  void SetWatched(T*& Field, T* v) {
+    TComponent* Old = Field;
+    Field = v;
+    Watch(Old, v);
+  }
   void RefillColorNames();
   int FLanguageIndex = -1;
   TRVAColorNames FColorNames{};

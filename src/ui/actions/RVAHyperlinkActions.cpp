@@ -17,6 +17,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAInsertActions.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/actions/dialogs/RVHypDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -187,23 +188,6 @@ void TrvActionInsertHyperlink::UpdateTarget(TObject* Target) {
   SetEnabled(IsAvailable() && E && !RVAHasPartialSelection(E));
 }
 
-int TrvActionInsertHyperlink::FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle,
-                                             bool AskPanel) {
-  TRVStyle* Sheet = Editor->GetStyle();
-  TRVAControlPanel* Panel = GetControlPanel();
-  if (AskPanel) {
-    const int n = Panel->DoOnStyleNeeded(this, Sheet, Info);
-    if (n >= 0) return n;
-  }
-  const int Found = Sheet->TextStyles()->FindSuchStyle(BaseStyle, Info, AllTextStyleProperties);
-  if (Found >= 0) return Found;
-  TFontInfo* Added = Sheet->TextStyles()->Add();
-  Added->Assign(Info);
-  Added->Standard = false;
-  Panel->DoOnAddStyle(this, Added);
-  return Added->GetIndex();
-}
-
 void TrvActionInsertHyperlink::ApplyConversion(TCustomViroZereEdit* Editor, TFontInfo* Info, int StyleNo, int Command) {
   TRVStyle* Sheet = Editor->GetStyle();
   if (Command != 0 && Command != 1) return;
@@ -257,7 +241,7 @@ int TrvActionInsertHyperlink::GetHyperlinkStyleNo(TCustomViroZereEdit* Editor, i
   if (StyleNo < 0) StyleNo = T->GetCurTextStyleNo();
   auto Copy = CopyOfStyle(Editor->GetStyle(), StyleNo);
   ApplyConversion(Editor, Copy.get(), StyleNo, 1);
-  return FindOrAddStyle(Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
+  return TrvInsertAction::FindOrAddStyle(this, Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
 }
 
 int TrvActionInsertHyperlink::GetNormalStyleNo(TCustomViroZereEdit* Editor, int StyleNo) {
@@ -268,7 +252,7 @@ int TrvActionInsertHyperlink::GetNormalStyleNo(TCustomViroZereEdit* Editor, int 
   if (Next >= 0 && Next < Sheet->TextStyles()->Count()) return Next;
   auto Copy = CopyOfStyle(Sheet, StyleNo);
   ApplyConversion(Editor, Copy.get(), StyleNo, 0);
-  return FindOrAddStyle(Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
+  return TrvInsertAction::FindOrAddStyle(this, Editor, Copy.get(), StyleNo, /*AskPanel=*/true);
 }
 
 UnicodeString TrvActionInsertHyperlink::EncodeTarget(const UnicodeString& Target) const {

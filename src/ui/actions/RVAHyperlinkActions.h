@@ -123,7 +123,6 @@ class TrvActionInsertHyperlink : public TrvAction {
   TRVStyleTemplate* GetHyperlinkStyleTemplate(TCustomViroZereEdit* Editor);
 
  private:
-  int FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle, bool AskPanel);
   TRVStyleTemplateCollection* StandardTemplatesSource();
   TComponent* FActionStyleTemplates = nullptr;
 };

@@ -23,11 +23,12 @@ void TrvInsertAction::UpdateTarget(TObject* Target) {
   SetEnabled(IsAvailable() && E && !RVAHasPartialSelection(E));
 }
 
-int TrvInsertAction::FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle, bool AskPanel) {
+int TrvInsertAction::FindOrAddStyle(TrvAction* Sender, TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle,
+                                    bool AskPanel) {
   TRVStyle* Sheet = Editor->GetStyle();
-  TRVAControlPanel* Panel = GetControlPanel();
+  TRVAControlPanel* Panel = Sender->GetControlPanel();
   if (AskPanel) {
-    const int n = Panel->DoOnStyleNeeded(this, Sheet, Info);
+    const int n = Panel->DoOnStyleNeeded(Sender, Sheet, Info);
     if (n >= 0) return n;
   }
   const int Found = Sheet->TextStyles()->FindSuchStyle(BaseStyle, Info, AllTextStyleProperties);
@@ -35,7 +36,7 @@ int TrvInsertAction::FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info
   TFontInfo* Added = Sheet->TextStyles()->Add();
   Added->Assign(Info);
   Added->Standard = false;
-  Panel->DoOnAddStyle(this, Added);
+  Panel->DoOnAddStyle(Sender, Added);
   return Added->GetIndex();
 }
 
@@ -91,7 +92,7 @@ void TrvActionInsertSymbol::InsertSymbol(TCustomViroZereEdit* Editor, std::uint3
   Info->FontName = Font;
   Info->Protection += Protection;
   Info->Standard = false;
-  const int StyleNo = FindOrAddStyle(Editor, Info.get(), Current, /*AskPanel=*/true);
+  const int StyleNo = FindOrAddStyle(this, Editor, Info.get(), Current, /*AskPanel=*/true);
   T->SetCurTextStyleNo(StyleNo);
   T->InsertStringWTag(Text, T->GetCurrentTag());
   T->SetCurTextStyleNo(Current);
@@ -121,7 +122,7 @@ int TrvActionInsertCustomPageNumber::FieldStyleNo(TCustomViroZereEdit* Editor) {
   TRVStyleTemplate::UpdateModifiedTextStyleProperties(Templates->FindItemById(Info->StyleTemplateId), Info.get(),
                                                       ParaTemplate);
   PageNumber->ApplyToTextStyle(Info.get(), ParaTemplate);
-  return FindOrAddStyle(Editor, Info.get(), Current, /*AskPanel=*/false);
+  return FindOrAddStyle(this, Editor, Info.get(), Current, /*AskPanel=*/false);
 }
 
 TrvActionInsertPageNumber::TrvActionInsertPageNumber(TComponent* AOwner) : TrvActionInsertCustomPageNumber(AOwner) {
@@ -205,7 +206,7 @@ void TrvActionHide::ExecuteTarget(TObject* Target) {
       Info->Options.Exclude(rvteoHidden);
     else
       Info->Options.Include(rvteoHidden);
-    NewStyleNo = FindOrAddStyle(Sender, Info.get(), StyleNo, /*AskPanel=*/true);
+    NewStyleNo = FindOrAddStyle(this, Sender, Info.get(), StyleNo, /*AskPanel=*/true);
   });
   T->ApplyStyleConversion(0, /*Recursive=*/false);
 }

@@ -18,11 +18,11 @@ class TrvInsertAction : public TrvAction {
  public:
   explicit TrvInsertAction(TComponent* AOwner) : TrvAction(AOwner) {}
   void UpdateTarget(TObject* Target) override;
-
- protected:
   // The panel's OnStyleNeeded (when AskPanel), an equal style (the current one first), else a
-  // copy appended (not standard; the panel's OnAddStyle hears of it).
-  int FindOrAddStyle(TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle, bool AskPanel);
+  // copy appended (not standard; the panel's OnAddStyle hears of it). Sender: the command asking,
+  // in whose panel.
+  static int FindOrAddStyle(TrvAction* Sender, TCustomViroZereEdit* Editor, TFontInfo* Info, int BaseStyle,
+                            bool AskPanel);
 };
 
 class TrvActionInsertHLine : public TrvInsertAction {
