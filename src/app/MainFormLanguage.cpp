@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/MainForm.h"
+#include "platform/base/SysUtils.h"
 #include "platform/ui/GuiSession.h"
+#include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/texts/RVALocalize.h"
 
@@ -34,6 +36,10 @@ UnicodeString TMainForm::StartLanguage(const UnicodeString& Stored) {
 bool TMainForm::UseLanguage(const UnicodeString& Name) {
   if (!RVAControlPanel1 || FindRVALanguage(Name) < 0) return false;
   RVAControlPanel1->SetLanguage(Name);
+  // Where nothing in the text tells a misspelled word's language, the interface's is preferred
+  // for its suggestions.
+  if (RVHunSpell1)
+    RVHunSpell1->SetPreferredLanguages({Utf8ToUnicode(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)))});
   // The toolkit's own windows (file dialogs, message-box buttons) in the same language.
   SetToolkitLanguage(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)));
   return true;

@@ -23,6 +23,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
 #include "spelling/RVHunSpell.h"
+#include "spelling/RVHunSpellHelper.h"
 #include "ui/actions/RVAColorActions.h"
 #include "ui/actions/RVAFindActions.h"
 #include "ui/actions/RVAFontActions.h"
@@ -479,9 +480,10 @@ void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AW
   Misspelled = ProgramSettings().Spell.fOnline && FDictionariesLoaded && RVHunSpell1 && !RVHunSpell1->Spell(AWord);
 }
 
-void TMainForm::RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString& Word,
-                                                     int, TStrings* Suggestions) {
-  if (RVHunSpell1 && Suggestions) RVHunSpell1->Suggest(Word, *Suggestions);
+void TMainForm::RVAPopupMenu1LiveSpellGetSuggestions(TRVAPopupMenu*, TCustomViroZereEdit* Edit,
+                                                     const UnicodeString& Word, int, TStrings* Suggestions) {
+  // The menu shows the word at the caret: its neighbours there tell its language.
+  if (RVHunSpell1 && Suggestions) RVHunSpell1->Suggest(Word, *Suggestions, RVSpellContextAtCaret(Edit));
 }
 
 void TMainForm::RVAPopupMenu1LiveSpellIgnoreAll(TRVAPopupMenu*, TCustomViroZereEdit* Edit, const UnicodeString& Word,

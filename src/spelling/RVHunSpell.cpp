@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVSafeSave.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "platform/base/HunspellLayer.h"
 
 namespace rvhunspell_detail {
@@ -54,6 +56,13 @@ std::string WordFileBytes(const TStringList& Words) {
     }
   }
   return bytes;
+}
+
+// Whether two language names ("en_US", "en-GB", "en") name the same language, whatever the
+// country.
+bool SameLanguage(const TRVUnicodeString& A, const TRVUnicodeString& B) {
+  const auto primary = [](const TRVUnicodeString& s) { return LowerCaseUnicode(s.substr(0, s.find_first_of(u"_-"))); };
+  return !A.empty() && !B.empty() && primary(A) == primary(B);
 }
 
 }  // namespace rvhunspell_detail
@@ -118,6 +127,48 @@ void TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, c
     if (!Language.empty() && !d->Serves(Language)) continue;
     d->Suggest(Word, Suggestions);
   }
+}
+
+int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, const TRVSpellContext& Context) {
+  TGuard guard(FLock);
+  Suggestions.Clear();
+  // What tells each dictionary's claim on the word, compared in this order.
+  struct TClaim {
+    const TDictionary* Dictionary;
+    bool Language;  // serves the language the document gives
+    bool Script;    // its alphabet writes the word
+    int Accepted;   // neighbours it accepts
+    int Preferred;  // position of its language among the preferred ones
+    auto Key() const { return std::make_tuple(Language, Script, Accepted, -Preferred); }
+  };
+  std::vector<TClaim> claims;
+  for (int i = 0; i < FItems->Count(); ++i) {
+    const TDictionary* d = FItems->Items(i);
+    if (!d->GetActive()) continue;
+    TClaim c{d, false, d->WritesWord(Word), 0, static_cast<int>(FPreferredLanguages.size())};
+    if (!Context.Language.empty())
+      c.Language = d->Serves(Context.Language) || SameLanguage(d->GetLanguage(), Context.Language);
+    for (const TRVUnicodeString& n : Context.Neighbours)
+      if (n.size() >= 2 && d->Spell(n)) ++c.Accepted;
+    for (std::size_t k = 0; k < FPreferredLanguages.size(); ++k)
+      if (d->Serves(FPreferredLanguages[k]) || SameLanguage(d->GetLanguage(), FPreferredLanguages[k])) {
+        c.Preferred = static_cast<int>(k);
+        break;
+      }
+    claims.push_back(c);
+  }
+  std::stable_sort(claims.begin(), claims.end(), [](const TClaim& a, const TClaim& b) { return a.Key() > b.Key(); });
+  int own = 0;
+  for (const TClaim& c : claims) {
+    c.Dictionary->Suggest(Word, Suggestions);
+    if (c.Key() == claims.front().Key()) own = Suggestions.Count();
+  }
+  return own;
+}
+
+void TRVHunSpell::SetPreferredLanguages(const std::vector<TRVUnicodeString>& Value) {
+  TGuard guard(FLock);
+  FPreferredLanguages = Value;
 }
 
 TRVUnicodeString TRVHunSpell::DictFolder() const {

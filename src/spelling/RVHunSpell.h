@@ -46,6 +46,13 @@ using TRVHunSpellFormEvent = std::function<void(TObject* Sender, TfrmRVCustomSpe
 // Where the interactive check starts: at the caret or at the start of the document.
 enum TRVEnumScope { rvesFromCursor, rvesFromStart };
 
+// What the text around a misspelled word tells of the word's language: the words beside it, and
+// the language the document gives for its text (empty when it gives none).
+struct TRVSpellContext {
+  std::vector<TRVUnicodeString> Neighbours;
+  TRVUnicodeString Language;
+};
+
 // ==== dictionaries (RVHunSpellDictionary.cpp) ====
 
 // The recoding chosen for an encoding name: Number is the ISO 8859 part or the code page
@@ -68,6 +75,9 @@ class TDictionary : public TCollectionItem {
   bool Spell(const TRVUnicodeString& Word) const;
   // Adds the dictionary's suggestions for Word that Suggestions does not hold yet.
   void Suggest(const TRVUnicodeString& Word, TStrings& Suggestions) const;
+  // Whether the dictionary's alphabet (the letters its suggestions are made of) writes most of
+  // Word's letters; true for a dictionary that names no alphabet.
+  bool WritesWord(const TRVUnicodeString& Word) const;
 
   bool GetActive() const { return FSpell != nullptr; }
   void SetActive(bool Value);
@@ -97,6 +107,8 @@ class TDictionary : public TCollectionItem {
   // that neither a table nor a code page number covers).
   std::string FEncodingName;
   bool FRecodeByName = false;
+  // The letters of the dictionary's alphabet in lower case (empty: not named by the dictionary).
+  TRVUnicodeString FAlphabet;
 
  public:
   void Assign(TPersistent* Source) override;
@@ -137,6 +149,16 @@ class TRVHunSpell : public TComponent {
   // each suggestion once.
   void Suggest(const TRVUnicodeString& Word, TStrings& Suggestions,
                const TRVUnicodeString& Language = TRVUnicodeString());
+  // Replaces Suggestions by the suggestions of every dictionary for Word, each once, those of
+  // the word's own language first. The word's language is that of the dictionaries serving
+  // Context.Language when the document gives one; otherwise that of the dictionaries whose
+  // alphabet writes the word and which accept the most of Context.Neighbours, and among those
+  // the first of PreferredLanguages. Answers how many of the first suggestions are of the word's
+  // own language: only one of these may be offered as the default change.
+  int Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, const TRVSpellContext& Context);
+  // Languages ("en", "en_US") preferred when nothing else tells a word's language, the first most.
+  const std::vector<TRVUnicodeString>& GetPreferredLanguages() const { return FPreferredLanguages; }
+  void SetPreferredLanguages(const std::vector<TRVUnicodeString>& Value);
   // One dictionary for every "*.dic" file of DictDir, then the user word list.
   void LoadAllDictionaries();
   void AddToIgnoreList(const TRVUnicodeString& Word);
@@ -198,6 +220,7 @@ class TRVHunSpell : public TComponent {
 
  private:
   mutable std::recursive_mutex FLock;
+  std::vector<TRVUnicodeString> FPreferredLanguages;
   // The user word list was read from its file (or the file was absent), or changed since.
   bool FCustomDicLoaded = false;
   bool FCustomDicChanged = false;

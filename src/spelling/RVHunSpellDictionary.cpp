@@ -1,8 +1,10 @@
 // Dictionaries of the spelling component: loading through the Hunspell layer, the encoding a
 // dictionary reports, and recoding words into it and suggestions out of it.
 #include <cstring>
+#include <fstream>
 
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/HunspellLayer.h"
 #include "platform/base/NLS.h"
@@ -30,6 +32,20 @@ std::uint32_t EncodingNumberAt(const std::string& s, std::size_t first, std::siz
 }
 
 bool EncodingNameStartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The characters of an affix file's TRY line (the letters the dictionary makes its suggestions
+// of), as the file holds them; empty when the file has none or cannot be read.
+std::string TryLineOf(const std::string& AffPath) {
+  std::ifstream in(AffPath, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() < 5 || line.compare(0, 3, "TRY") != 0 || (line[3] != ' ' && line[3] != '\t')) continue;
+    const std::size_t first = line.find_first_not_of(" \t", 3);
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+  }
+  return {};
+}
 
 }  // namespace rvhunspelldictionary_detail
 
@@ -94,6 +110,7 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
   }
   if (FLanguage != language) FAliases.clear();
   FLanguage = language;
+  FAlphabet.clear();
   if (language.empty()) return true;
   const TRVUnicodeString dllDir = speller ? speller->GetDllDir() : TRVUnicodeString();
   const TRVUnicodeString dllName =
@@ -123,6 +140,7 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
                        (FEncoding == rvhseMicrosoftCP && FEncodingNumber == 0)) &&
                       NamedCharsetKnown(FEncodingName.c_str());
       FSpell = handle;
+      FAlphabet = LowerCaseUnicode(DecodeWord(TryLineOf(aff)));
       ok = true;
     }
   } catch (...) {
@@ -218,6 +236,18 @@ void TDictionary::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions) c
   }
   hunspell_suggest_free(FSpell, list, n);
   Suggestions.EndUpdate();
+}
+
+bool TDictionary::WritesWord(const TRVUnicodeString& Word) const {
+  if (FAlphabet.empty()) return true;
+  int letters = 0, known = 0;
+  for (const char16_t c : LowerCaseUnicode(Word)) {
+    // ASCII digits and punctuation belong to every script.
+    if (c < 0x80 && (c < u'a' || c > u'z')) continue;
+    ++letters;
+    if (FAlphabet.find(c) != TRVUnicodeString::npos) ++known;
+  }
+  return 2 * known >= letters && (known > 0 || letters == 0);
 }
 
 // ---- TDictionaries --------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 class TStrings;
 class TFontInfo;
 class TCustomViroZere;
+class TCustomRVData;
 
 // What the interactive check asks of a spelling dialog. The answer of ShowModal is the modal
 // result of the button pressed: Ignore 7, Ignore All 13, Change 6, Change All 14, Add 1; anything
@@ -29,6 +30,9 @@ class IRVSpellDialog {
   virtual TfrmRVCustomSpell* GetForm() { return nullptr; }
   // The list the suggestions go into.
   virtual TStrings* GetStringsForSuggestions() = 0;
+  // How many of the first suggestions are of the word's own language (called after the list is
+  // filled, before Fill): only one of those may be the dialog's default change.
+  virtual void SetOwnLanguageSuggestions(int Count) { (void)Count; }
   // The word, its item's text, its first position S and the position E behind it (1-based) and
   // the item's text style.
   virtual void Fill(const TRVUnicodeString& Word, const TRVUnicodeString& Text, int S, int E, TFontInfo* Style) = 0;
@@ -64,6 +68,13 @@ class TRVHunSpellHelper : public TRVWordEnumerator {
   TRVHunSpell* FRVHunSpell;
   std::unique_ptr<IRVSpellDialog> frm;
 };
+
+// The words around the word at the 1-based position Offs of the text item ItemNo of RVData: up to
+// a dozen on each side, the nearest first, across items and paragraphs of the same document
+// (text in the symbol character set skipped), without the word at Offs itself.
+TRVSpellContext RVSpellContextAt(TCustomRVData* RVData, int ItemNo, int Offs);
+// The same for the word at the caret of Editor's innermost editor.
+TRVSpellContext RVSpellContextAtCaret(TCustomViroZereEdit* Editor);
 
 // Live spelling with the component: Viewer's spelling event answers with Speller's check of the
 // word in every language (null Speller: the event is removed). The event runs on the viewer's

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -533,6 +534,85 @@ TEST(HunSpell, TwoDictionariesSuggestingTheSameWordGiveItOnce) {
   std::vector<std::string> s = Strings(suggestions);
   EXPECT_EQ(std::count(s.begin(), s.end(), "world"), 1) << N(suggestions.GetText());
   EXPECT_EQ(std::count(s.begin(), s.end(), "wold"), 1);
+}
+
+// ---- suggestions in the word's language -----------------------------------------------------
+
+// English, German, French and Russian from Debian's packages, loaded as the program loads them.
+class HunSpellLanguages : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / "spelling" / "languages";
+    fs::create_directories(dir);
+    Speller = new TSpeller(dir);
+    Speller->SetDictDir(U(kSystemDicts.string()));
+    Speller->LoadAllDictionaries();
+  }
+  static void TearDownTestSuite() {
+    delete Speller;
+    Speller = nullptr;
+  }
+  static bool Installed(const std::u16string& Language) {
+    for (int i = 0; i < Speller->GetDictionaries()->Count(); ++i)
+      if (Speller->GetDictionaries()->Items(i)->Serves(Language)) return true;
+    return false;
+  }
+  static std::vector<std::u16string> Words(const char* Text) {
+    std::vector<std::u16string> words;
+    std::istringstream in(Text);
+    for (std::string w; in >> w;) words.push_back(U(w));
+    return words;
+  }
+  static TRVHunSpell* Speller;
+};
+
+TRVHunSpell* HunSpellLanguages::Speller = nullptr;
+
+TEST_F(HunSpellLanguages, TheWordsLanguageSuggestsFirstAndAloneOffersTheDefault) {
+  struct {
+    const char* Word;
+    const char* Neighbours;
+    const char16_t* DocumentLanguage;
+    std::vector<std::u16string> Preferred;
+    const char16_t* Expected;  // the dictionary whose suggestions come first
+  } cases[] = {
+      {"sentense", "This is a long about nothing", u"", {}, u"en_US"},
+      {"Thiss", "is a sentence", u"", {}, u"en_US"},
+      {"Strase", "Die ist sehr lang und breit", u"", {}, u"de_DE"},
+      {"maisson", "La est très belle et grande", u"", {}, u"fr"},
+      // A word of another script than its neighbours: the dictionaries that write it.
+      {"превет", "This is a long sentence", u"", {}, u"ru_RU"},
+      // Nothing around it tells: the preferred language.
+      {"sentense", "Это очень длинное предложение", u"", {u"en"}, u"en_US"},
+      {"sentense", "", u"", {u"fr_FR", u"en"}, u"fr"},
+      // The document's language decides over the neighbours.
+      {"sentense", "This is a long one", u"fr", {}, u"fr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Word) + " among \"" + c.Neighbours + "\"");
+    if (!Installed(c.Expected) || !Installed(u"de_DE")) {
+      std::cout << "skipped: the dictionary " << N(c.Expected) << " or de_DE is not installed\n";
+      continue;
+    }
+    Speller->SetPreferredLanguages(c.Preferred);
+    TRVSpellContext context{Words(c.Neighbours), c.DocumentLanguage};
+    TStringList suggestions;
+    const int own = Speller->Suggest(U(c.Word), suggestions, context);
+    TStringList expected;
+    Speller->Suggest(U(c.Word), expected, c.Expected);
+    ASSERT_GT(expected.Count(), 0);
+    ASSERT_GT(own, 0) << N(suggestions.GetText());
+    // The word's own language's suggestions first, only they offered as the default change.
+    const auto ofExpected = [&](const std::u16string& s) {
+      return expected.IndexOf(s) >= 0 || Speller->Spell(s, c.Expected);
+    };
+    for (int i = 0; i < own; ++i) EXPECT_TRUE(ofExpected(suggestions[i])) << N(suggestions[i]);
+    // Every suggestion once.
+    std::vector<std::string> listed = Strings(suggestions);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  }
+  Speller->SetPreferredLanguages({});
 }
 
 // ---- the word lists -------------------------------------------------------------------------

@@ -343,12 +343,24 @@ void TCustomRVFormattedData::FindDrawItemForSel(int X, int Y, int& No, int& Offs
   }
   int chosen = -1;
   if (FStrict) {
-    for (int i = first; i <= last && chosen < 0; ++i) {
+    // A point counts over a draw item anywhere in the height of its line: a larger word makes the
+    // line taller than the smaller words beside it, and the space above those is still theirs.
+    int lineTop = 0, lineBottom = 0;
+    bool any = false;
+    for (int i = first; i <= last; ++i) {
       TRVDrawLineInfo* d = D[i];
       if (AsFloatingDrawItem(d)) continue;
       const int top = tops ? tops->Get(i) : d->Top - d->GetExtraSpaceAbove();
       const int bottom = tops ? tops->Get(i) + d->Height : d->Top + d->Height;
-      if (d->Left <= X && X < d->Left + d->Width && top <= Y && Y < bottom) chosen = i;
+      lineTop = any ? std::min(lineTop, top) : top;
+      lineBottom = any ? std::max(lineBottom, bottom) : bottom;
+      any = true;
+    }
+    if (!any || Y < lineTop || Y >= lineBottom) return;
+    for (int i = first; i <= last && chosen < 0; ++i) {
+      TRVDrawLineInfo* d = D[i];
+      if (AsFloatingDrawItem(d)) continue;
+      if (d->Left <= X && X < d->Left + d->Width) chosen = i;
     }
     if (chosen < 0) return;
   } else {

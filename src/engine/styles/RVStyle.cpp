@@ -1,6 +1,7 @@
 #include "engine/styles/RVStyle.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
@@ -638,7 +639,15 @@ TRVStyleLength TRVStyle::PixelsToUnits(TRVStyleLength Value) const { return Pixe
 
 TRVLength TRVStyle::GetAsRVUnitsEx(TRVStyleLength Value, TRVStyleUnits Units, TRVUnits RVUnits) {
   if (Units == rvstuPixels && RVUnits == rvuPixels) return Value;
-  return TwipsToUnitsValue(GetAsTwipsEx(Value, Units), RVUnits);
+  const TRVLength exact = TwipsToUnitsValue(GetAsTwipsEx(Value, Units), RVUnits);
+  // A length typed as 5 cm is kept in whole twips or pixels, which are 5.001 cm: the value is
+  // given with the fewest decimals that still convert back to the same stored length.
+  TRVLength scale = 1;
+  for (int decimals = 0; decimals <= 4; ++decimals, scale *= 10) {
+    const TRVLength shown = std::round(exact * scale) / scale;
+    if (RVUnitsToUnitsEx(shown, RVUnits, Units) == Value) return shown;
+  }
+  return exact;
 }
 
 TRVLength TRVStyle::GetAsRVUnits(TRVStyleLength Value, TRVUnits RVUnits) const {

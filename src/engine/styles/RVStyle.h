@@ -231,6 +231,8 @@ class TRVStyle : public TComponent, public IRVWordPainterStyle {
   static TRVStyleLength PixelsToUnitsEx(TRVStyleLength Value, TRVStyleUnits Units);
   static TRVStyleLength PixelsToTwips(TRVStyleLength Value);
   static TRVStyleLength TwipsToPixels(TRVStyleLength Value);
+  // The length in RVUnits as a person reads it: the value with the fewest decimals (at most
+  // four) that converts back (RVUnitsToUnits) to the same Value.
   TRVLength GetAsRVUnits(TRVStyleLength Value, TRVUnits RVUnits) const;
   static TRVLength GetAsRVUnitsEx(TRVStyleLength Value, TRVStyleUnits Units, TRVUnits RVUnits);
   TRVStyleLength RVUnitsToUnits(TRVLength Value, TRVUnits RVUnits) const;

@@ -89,6 +89,15 @@ bool FontFamilyIsSymbol(const std::u16string& Family) {
   return Cov && Cov->Symbol;
 }
 
+std::u16string InstalledFontFamily(const std::u16string& Family) {
+  std::lock_guard<std::mutex> Guard(GCoverageLock);
+  auto& Map = Coverage();
+  if (Map.count(Key(Family))) return Family;
+  const std::u16string Substitute = SubstituteFaceName(Family);
+  if (Map.count(Key(Substitute))) return Substitute;
+  return {};
+}
+
 int FindFamilyWithGlyph(const std::vector<std::u16string>& Families, int Start, char32_t C, bool SymbolOnly) {
   const int n = static_cast<int>(Families.size());
   if (n == 0) return -1;

@@ -15,5 +15,8 @@ bool FontFamilyIsSymbol(const std::u16string& Family);
 // C; with SymbolOnly the next symbol family instead, without Start itself when any other is
 // found. -1 when none.
 int FindFamilyWithGlyph(const std::vector<std::u16string>& Families, int Start, char32_t C, bool SymbolOnly = false);
+// The installed family that stands for Family: Family itself when it is installed, else the
+// family the platform substitutes for it when that one is; empty when neither is.
+std::u16string InstalledFontFamily(const std::u16string& Family);
 // Forgets the kept coverage (after fonts were installed or removed).
 void ForgetFontCoverage();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -121,8 +122,15 @@ void TRVFontComboBox::Build() {
   QComboBox* c = FontComboOf(this);
   if (c) {
     QStringList names;
-    for (const QString& f : QFontDatabase::families())
-      if (!f.isEmpty() && !f.startsWith(QLatin1Char('@'))) names << f;
+    QSet<QString> listed;
+    for (QString f : QFontDatabase::families()) {
+      // A family that several foundries offer comes as "C059 [UKWN]": a document names the family
+      // alone, and the family is listed once.
+      if (const qsizetype b = f.lastIndexOf(QLatin1String(" [")); b > 0 && f.endsWith(QLatin1Char(']'))) f.truncate(b);
+      if (f.isEmpty() || f.startsWith(QLatin1Char('@')) || listed.contains(f)) continue;
+      listed.insert(f);
+      names << f;
+    }
     const QSignalBlocker block(c);
     c->addItems(names);
     c->setCurrentIndex(-1);

@@ -11,7 +11,8 @@ class TRVFontComboBox : public TDlgComboBox {
   TAVRELO_PERSISTENT(TRVFontComboBox, TDlgComboBox)
  public:
   explicit TRVFontComboBox(TDlgForm* Form);
-  // The installed font names, less empty ones and vertical faces ("@"), in the system's order.
+  // The installed font families, less empty ones and vertical faces ("@"), in the system's order,
+  // each once by its family name (without the foundry a family of several foundries comes with).
   void Build();
   // Each name drawn in its own face in the open list (a symbol font's name in the dialog's font,
   // followed by SymbolPreviewString in the symbol face).

@@ -70,8 +70,9 @@ void TrvActionInsertSymbol::ExecuteTarget(TObject* Target) {
   if (!E) return;
   TCustomViroZereEdit* T = E->GetTopLevelEditor();
   TfrmRVInsertSymbol F(GetDialogOwner(E), GetControlPanelProperty(), E->GetUseVCLThemes());
-  const UnicodeString Start =
-      UseCurrentFont ? E->GetStyle()->TextStyles()->Items(T->GetCurTextStyleNo())->FontName : FontName;
+  const UnicodeString Start = UseCurrentFont || FontName.empty()
+                                  ? E->GetStyle()->TextStyles()->Items(T->GetCurTextStyleNo())->FontName
+                                  : FontName;
   F.Init(CharCode, Start);
   if (F.ShowModal() != mrOk) return;
   std::uint32_t Code = 0;

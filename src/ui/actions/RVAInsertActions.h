@@ -46,9 +46,10 @@ class TrvActionInsertSymbol : public TrvInsertAction {
   void ExecuteTarget(TObject* Target) override;
   bool UseCurrentFont = false;
   TRVProtectOptions Protection{rvprDoNotAutoSwitch};
-  // Remembered from the last confirmed dialog.
-  UnicodeString FontName = u"Symbol";
-  std::uint32_t CharCode = 0xF0B7;
+  // Remembered from the last confirmed dialog; until then (an empty FontName) the dialog opens on
+  // the font of the text at the caret, as it always does with UseCurrentFont.
+  UnicodeString FontName;
+  std::uint32_t CharCode = 0;
   // Inserts Code in the font at the caret (the style found or made); what a confirmed dialog does.
   void InsertSymbol(TCustomViroZereEdit* Editor, std::uint32_t Code, const UnicodeString& Font);
 };

@@ -27,15 +27,17 @@ void CreateSpellForm(TRVHunSpellFormStyle Style, TfrmRVCustomSpell*& Form) {
 }
 
 void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText, int S, int E, TFontInfo* Style,
-                   TfrmRVCustomSpell* Form) {
+                   TfrmRVCustomSpell* Form, int OwnLanguageSuggestions) {
   if (!Form) return;
   Form->ShowSuggestions();
+  // A suggestion of another language is offered, never chosen for the user.
+  const bool chooseFirst = OwnLanguageSuggestions != 0;
   if (auto* word = dynamic_cast<TfrmRVSpellWord*>(Form)) {
-    if (word->lst->Count() > 0) word->lst->SetItemIndex(0);
+    word->lst->SetItemIndex(word->lst->Count() > 0 && chooseFirst ? 0 : -1);
     word->Init(AText, S, E - S, Style);
     if (Style) word->lst->SetFontCharset(Style->Charset);
   } else if (auto* classic = dynamic_cast<TfrmRVSpell*>(Form)) {
-    if (classic->cmb->Count() > 0) classic->cmb->SetItemIndex(0);
+    classic->cmb->SetItemIndex(classic->cmb->Count() > 0 && chooseFirst ? 0 : -1);
     if (Style) {
       classic->cmb->SetFontCharset(Style->Charset);
       classic->edtCmb->SetFontCharset(Style->Charset);
@@ -59,8 +61,10 @@ class TFormSpellDialog : public IRVSpellDialog {
   }
   TfrmRVCustomSpell* GetForm() override { return FForm.get(); }
   TStrings* GetStringsForSuggestions() override { return FForm->GetStringsForSuggestions(); }
+  void SetOwnLanguageSuggestions(int Count) override { FOwnLanguageSuggestions = Count; }
   void Fill(const TRVUnicodeString& Word, const TRVUnicodeString& Text, int S, int E, TFontInfo* Style) override {
-    FillSpellForm(Word, Text, S, E, Style, FForm.get());
+    FillSpellForm(Word, Text, S, E, Style, FForm.get(), FOwnLanguageSuggestions);
+    FOwnLanguageSuggestions = -1;
   }
   int ShowModal() override { return FForm->ShowModal(); }
   TRVUnicodeString GetCorrectedText() override { return FForm->GetCorrectedText(); }
@@ -68,6 +72,7 @@ class TFormSpellDialog : public IRVSpellDialog {
 
  private:
   std::unique_ptr<TfrmRVCustomSpell> FForm;
+  int FOwnLanguageSuggestions = -1;
 };
 
 }  // namespace

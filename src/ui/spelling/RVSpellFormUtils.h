@@ -16,9 +16,11 @@ void CreateSpellForm(TRVHunSpellFormStyle Style, TfrmRVCustomSpell*& Form);
 
 // Shows a word in the dialog: AWord, found at 1-based positions S (first) to E (after the last
 // character) of the item's text AText, in the item's text style; the suggestions the caller put
-// into GetStringsForSuggestions, the first one selected.
+// into GetStringsForSuggestions, the first one selected as the default change unless none of
+// them is of the word's own language (OwnLanguageSuggestions 0; -1: all are). Without a selected
+// line the classic dialog's correction is the word itself (empty without any suggestion).
 void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText, int S, int E, TFontInfo* Style,
-                   TfrmRVCustomSpell* Form);
+                   TfrmRVCustomSpell* Form, int OwnLanguageSuggestions = -1);
 
 // The plain text of an editor's whole document, paragraphs separated by CR LF.
 TRVUnicodeString GetEditorPlainText(TCustomViroZereEdit* Editor);

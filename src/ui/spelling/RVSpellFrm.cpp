@@ -42,7 +42,9 @@ void TfrmRVSpell::ShowSuggestions() {
 
 void TfrmRVSpell::DoShow() {
   TfrmRVCustomSpell::DoShow();
-  edtCmb->SetText(cmb->Count() > 0 ? cmb->ItemText(0) : UnicodeString());
+  // The chosen suggestion; with none chosen among several, the word as it stands.
+  const int chosen = cmb->GetItemIndex();
+  edtCmb->SetText(chosen >= 0 ? cmb->ItemText(chosen) : cmb->Count() > 0 ? txtWrongWord->GetText() : UnicodeString());
   edtCmb->SetSelStart(static_cast<int>(edtCmb->GetText().size()));
 }
 

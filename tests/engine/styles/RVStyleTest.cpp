@@ -189,6 +189,30 @@ TEST(RVStyleUnits, Conversions) {
   EXPECT_EQ(px.GetAsDevicePixelsX(5, nullptr), 5);
 }
 
+TEST(RVStyleUnits, LengthsInAUnitAreTheShortestThatConvertBack) {
+  // Typed in a unit, stored in whole pixels or twips, given back as typed.
+  struct Case {
+    TRVStyleUnits Sheet;
+    TRVUnits Units;
+    long double Typed;
+  } cases[] = {{rvstuPixels, rvuCentimeters, 5},    {rvstuTwips, rvuCentimeters, 5},
+               {rvstuPixels, rvuCentimeters, 0.4L}, {rvstuPixels, rvuMillimeters, 25},
+               {rvstuTwips, rvuMillimeters, 12.7L}, {rvstuPixels, rvuInches, 1.3L},
+               {rvstuTwips, rvuPoints, 10.5L},      {rvstuPixels, rvuPicas, 3}};
+  for (const Case& c : cases) {
+    const TRVStyleLength stored = TRVStyle::RVUnitsToUnitsEx(c.Typed, c.Units, c.Sheet);
+    EXPECT_DOUBLE_EQ(static_cast<double>(TRVStyle::GetAsRVUnitsEx(stored, c.Sheet, c.Units)),
+                     static_cast<double>(c.Typed))
+        << static_cast<double>(c.Typed) << " in units " << c.Units << ", sheet " << c.Sheet;
+  }
+  // Every stored length comes back unchanged through its value in every unit.
+  for (const TRVStyleUnits sheet : {rvstuPixels, rvstuTwips})
+    for (const TRVUnits units : {rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints})
+      for (TRVStyleLength v = -200; v <= 3000; ++v)
+        ASSERT_EQ(TRVStyle::RVUnitsToUnitsEx(TRVStyle::GetAsRVUnitsEx(v, sheet, units), units, sheet), v)
+            << "units " << units << ", sheet " << sheet;
+}
+
 TEST(RVStyleUnits, PointsAsCSSText) {
   struct Case {
     long double value;

@@ -145,6 +145,48 @@ TEST_F(ViewerInput, TripleClickSelectsTheParagraphOnlyWithinTheDoubleClickTime) 
   }
 }
 
+TEST_F(ViewerInput, DoubleClickOverASmallWordOnATallLineSelectsItAnywhereInTheLine) {
+  // Real font metrics: a word in a large size makes the line taller than the small words; a
+  // picture does the same with the fixed metrics.
+  struct {
+    const char* Name;
+    bool LargeWord;
+  } cases[] = {{"a larger word", true}, {"a tall picture", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    V->Clear();
+    if (c.LargeWord) {
+      Sheet.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+      Sheet.TextStyles()->Items(0)->SetSize(10);
+      Sheet.TextStyles()->Items(1)->Jump = false;
+      Sheet.TextStyles()->Items(1)->SetSize(48);
+      D().AddNL(u"small words ", 0, 0);
+      D().AddNL(u"BIG", 1, -1);
+    } else {
+      D().AddNL(u"small words ", 0, 0);
+      auto bmp = std::make_unique<TBitmap>();
+      bmp->SetSize(20, 60);
+      auto* picture = new TRVGraphicItemInfo(&D(), std::move(bmp), rvvaBaseline);
+      picture->ParaNo = -1;  // on the line of the words
+      D().AddItem(u"", picture);
+    }
+    Formatted();
+    const TRVDrawLineInfo* small = D().DrawItems->Get(0);
+    const TRVDrawLineInfo* tall = D().DrawItems->Get(1);
+    ASSERT_FALSE(tall->FromNewLine);
+    const int lineTop = std::min(small->Top, tall->Top);
+    ASSERT_GT(small->Top - lineTop, 10) << "the small words stand lower than the top of the line";
+    const int x = small->Left + small->Width / 4;  // inside "small"
+    for (const int y : {lineTop + 2, (lineTop + small->Top) / 2, small->Top + small->Height / 2}) {
+      Click(x, y);
+      Send(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+      Release(x, y);
+      EXPECT_EQ(Selected(), "small") << "at y " << y;
+      V->FDblClickTime = 0;
+    }
+  }
+}
+
 // ---- auto-scroll --------------------------------------------------------------------------------
 
 TEST_F(ViewerInput, AutoScrollDeltasAtTheClientEdges) {

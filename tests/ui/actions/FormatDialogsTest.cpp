@@ -242,6 +242,51 @@ TEST_F(ParaDialog, OnlySharedTabStopsAreShownAndDeletionsReachEveryParagraph) {
   EXPECT_EQ(ItemPara(0)->Tabs()->Count(), 2) << "one undo step";
 }
 
+TEST_F(ParaDialog, TabStopTypedInAUnitIsListedAndReopenedAsTyped) {
+  // Stored in whole pixels or twips, a typed length is a little off in the unit it was typed in
+  // (5 cm is 189 pixels, 5.0006 cm); the dialog lists what was typed.
+  struct {
+    TRVStyleUnits Sheet;
+    TRVUnits Units;
+    long double Typed;
+    const char16_t* Listed;
+  } cases[] = {{rvstuPixels, rvuCentimeters, 5, u"5"},       {rvstuTwips, rvuCentimeters, 5, u"5"},
+               {rvstuPixels, rvuCentimeters, 2.5L, u"2.5"},  {rvstuPixels, rvuInches, 1.3L, u"1.3"},
+               {rvstuTwips, rvuMillimeters, 12.7L, u"12.7"}, {rvstuPixels, rvuPoints, 10.5L, u"10.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.Typed));
+    Editor.Clear();
+    Sheet.ConvertToDifferentUnits(c.Sheet);
+    Panel->UnitsDisplay = c.Units;
+    for (int i = 0; i < Sheet.ParaStyles()->Count(); ++i) Sheet.ParaStyles()->Items(i)->Tabs()->Clear();
+    Editor.AddNL(u"text", 0, 0);
+    Editor.Format();
+    UnicodeString Listed, Reopened, ReopenedField;
+    OnDialog<TfrmRVPara>([&](TfrmRVPara& D) {
+      D.seTabPos->SetValue(c.Typed);
+      D.btnSetClick();
+      Listed = D.lstTabs->Count() == 1 ? D.lstTabs->ItemText(0) : UnicodeString(u"?");
+      D.btnOk->Click();
+    });
+    TrvActionParagraph A(nullptr);
+    A.SetControl(&Editor);
+    A.ExecuteTarget(&Editor);
+    EXPECT_EQ(Listed, c.Listed);
+    ASSERT_EQ(ItemPara(0)->Tabs()->Count(), 1);
+    EXPECT_EQ(ItemPara(0)->Tabs()->Items(0)->GetPosition(), Sheet.RVUnitsToUnits(c.Typed, c.Units));
+    OnDialog<TfrmRVPara>([&](TfrmRVPara& D) {
+      Reopened = D.lstTabs->Count() == 1 ? D.lstTabs->ItemText(0) : UnicodeString(u"?");
+      D.lstTabs->SetItemIndex(0);
+      D.lstTabsClick();
+      ReopenedField = D.seTabPos->GetText();
+      D.btnCancel->Click();
+    });
+    A.ExecuteTarget(&Editor);
+    EXPECT_EQ(Reopened, c.Listed);
+    EXPECT_EQ(ReopenedField, c.Listed);
+  }
+}
+
 TEST_F(ParaDialog, BorderColourChangedOnParagraphsOfDifferentWidths) {
   TParaInfo* P0 = Sheet.ParaStyles()->Items(0);
   P0->Border()->Style = rvbSingle;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "engine/document/RVFieldItems.h"
 #include "engine/tables/RVTable.h"
@@ -47,7 +48,7 @@ TEST_F(InsertCommands, SymbolDialogShowsTheBlockAndCellOfACode) {
   EXPECT_EQ(D.txtCharCode->GetText(), u"20AC");
   EXPECT_EQ(D.SelectedCode(), 0x20ACu);
   EXPECT_TRUE(D.btnOk->GetEnabled());
-  D.Init(0xFF21, u"DejaVu Sans");
+  D.SelectCode(0xFF21);  // one the font lacks: the code asked for, not one the font has
   EXPECT_EQ(D.cmbCategory->GetItemIndex(), 12);
   EXPECT_EQ(D.cmbBlock->ItemText(D.cmbBlock->GetItemIndex()), u"Halfwidth and Fullwidth Forms");
   // The code field takes hexadecimal digits only, six at most; going to a code selects it.
@@ -69,13 +70,105 @@ TEST_F(InsertCommands, SymbolDialogShowsTheBlockAndCellOfACode) {
   EXPECT_EQ(D.cmbFont->GetItemIndex(), 0);
 }
 
+// What the dialog offers: the font, and a selected character of a block that the font has.
+void ExpectAGlyphOfTheFont(TfrmRVInsertSymbol& D, const char16_t* Font) {
+  EXPECT_EQ(D.FontName, Font);
+  const std::uint32_t Code = D.SelectedCode();
+  EXPECT_TRUE(FontFamilyHasGlyph(D.FontName, Code)) << std::hex << Code;
+  EXPECT_TRUE(D.btnOk->GetEnabled());
+  const UnicodeString Block = D.cmbBlock->ItemText(D.cmbBlock->GetItemIndex());
+  EXPECT_EQ(Block.find(u"Private Use"), UnicodeString::npos) << "block " << UnicodeToUtf8(Block);
+}
+
+TEST_F(InsertCommands, SymbolDialogOpensOnACharacterTheFontHas) {
+  struct {
+    std::uint32_t Code;
+    const char16_t* Font;    // as asked
+    const char16_t* Shown;   // the installed family shown
+    std::uint32_t Selected;  // 0: any character the font has
+  } Cases[] = {{0x20AC, u"DejaVu Sans", u"DejaVu Sans", 0x20AC},
+               {0x20AC, u"Arial", u"Liberation Sans", 0x20AC},        // not installed: what stands for it
+               {0xF0B7, u"DejaVu Sans", u"DejaVu Sans", 0},           // a symbol font's code in a text font
+               {0x915, u"Liberation Serif", u"Liberation Serif", 0},  // a script the font lacks
+               {0, u"Liberation Serif", u"Liberation Serif", 0}};     // nothing asked for
+  for (const auto& c : Cases) {
+    if (!FontFamilyHasGlyph(c.Shown, u'A')) continue;  // the family is not installed here
+    SCOPED_TRACE(UnicodeToUtf8(c.Font) + " " + std::to_string(c.Code));
+    TfrmRVInsertSymbol D(nullptr, nullptr);
+    D.Init(c.Code, c.Font);
+    ExpectAGlyphOfTheFont(D, c.Shown);
+    if (c.Selected) {
+      EXPECT_EQ(D.SelectedCode(), c.Selected);
+    }
+  }
+  // A font that nothing stands for: the first of the list, on a character it has.
+  TfrmRVInsertSymbol D(nullptr, nullptr);
+  D.Init(0xF0B7, u"Symbol");
+  ASSERT_GT(D.cmbFont->Count(), 0);
+  const UnicodeString First = D.cmbFont->ItemText(0);
+  SCOPED_TRACE("the first font: " + UnicodeToUtf8(First));
+  if (!FontFamilyIsSymbol(First)) ExpectAGlyphOfTheFont(D, First.c_str());
+  // The list names families as documents do, each once, without the foundry ("C059 [UKWN]").
+  std::set<UnicodeString> Listed;
+  for (int i = 0; i < D.cmbFont->Count(); ++i) {
+    const UnicodeString Name = D.cmbFont->ItemText(i);
+    EXPECT_TRUE(Listed.insert(Name).second) << UnicodeToUtf8(Name) << " twice";
+    EXPECT_EQ(Name.find(u" ["), UnicodeString::npos) << UnicodeToUtf8(Name);
+  }
+}
+
+TEST_F(InsertCommands, SymbolCommandOpensOnTheCaretsFontThenOnTheLastOneUsed) {
+  if (!FontFamilyHasGlyph(u"Liberation Sans", u'A') || !FontFamilyHasGlyph(u"DejaVu Sans", 0x2605))
+    GTEST_SKIP() << "fonts-liberation and fonts-dejavu are not installed";
+  auto* Symbol = Add<TrvActionInsertSymbol>();
+  Sheet.TextStyles()->Items(0)->FontName = u"Arial";
+  SetText(u"ab");
+  Editor.SetSelectionBounds(0, 2, 0, 2);
+  UnicodeString Opened;
+  std::uint32_t Offered = 0;
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto& D = dynamic_cast<TfrmRVInsertSymbol&>(F);
+    Opened = D.FontName;
+    Offered = D.SelectedCode();
+    D.btnOk->Click();  // Enter: the character offered
+  };
+  Run(Symbol);
+  EXPECT_EQ(Opened, u"Liberation Sans");
+  EXPECT_TRUE(FontFamilyHasGlyph(u"Liberation Sans", Offered)) << std::hex << Offered;
+  const std::u16string Inserted = Text();
+  ASSERT_EQ(Inserted.size(), 3u);
+  EXPECT_EQ(static_cast<std::uint32_t>(Inserted[1]), Offered);
+  // Another font and character chosen: the next dialog opens on them.
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto& D = dynamic_cast<TfrmRVInsertSymbol&>(F);
+    Opened = D.FontName;
+    Offered = D.SelectedCode();
+    for (int i = 0; i < D.cmbFont->Count(); ++i)
+      if (D.cmbFont->ItemText(i) == u"DejaVu Sans") D.cmbFont->SetItemIndex(i);
+    D.FontChange();
+    D.SelectCode(0x2605);
+    D.btnOk->Click();
+  };
+  Run(Symbol);
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto& D = dynamic_cast<TfrmRVInsertSymbol&>(F);
+    Opened = D.FontName;
+    Offered = D.SelectedCode();
+    D.btnCancel->Click();
+  };
+  Run(Symbol);
+  EXPECT_EQ(Opened, u"DejaVu Sans");
+  EXPECT_EQ(Offered, 0x2605u);
+}
+
 TEST_F(InsertCommands, NextFontFindsAFaceWithTheGlyphQuickly) {
   EXPECT_TRUE(FontFamilyHasGlyph(u"DejaVu Sans", u'A'));
   EXPECT_FALSE(FontFamilyHasGlyph(u"DejaVu Sans", 0x10FFFD));
   EXPECT_FALSE(FontFamilyHasGlyph(u"No Such Font Anywhere", u'A'));
   TfrmRVInsertSymbol D(nullptr, nullptr);
   // Devanagari KA: the next family that has it, or the current one again when it is the only one.
-  D.Init(0x915, u"DejaVu Sans");
+  D.Init(0x41, u"DejaVu Sans");
+  D.SelectCode(0x915);
   int Having = 0;
   for (int i = 0; i < D.cmbFont->Count(); ++i) Having += FontFamilyHasGlyph(D.cmbFont->ItemText(i), 0x915);
   if (Having > 0) {

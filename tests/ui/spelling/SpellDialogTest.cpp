@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@
 #include "platform/ui/DlgHost.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "spelling/RVHunSpellHelper.h"
+#include "spelling/SpellEditorFixture.h"
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/spelling/RVSpellFormUtils.h"
@@ -172,6 +176,69 @@ TEST_F(SpellDialogs, TheClassicDialogOffersTheSuggestionsUnderItsCorrection) {
   EXPECT_EQ(f.cmb->Count(), 0);
   EXPECT_EQ(Press(f.btnChange), mrYes);
   EXPECT_EQ(f.GetCorrectedText(), u"");
+}
+
+TEST_F(SpellDialogs, ASuggestionOfAnotherLanguageIsOfferedButNeverTheDefaultChange) {
+  // Two suggestions, neither of the word's language: shown, none chosen; the classic dialog's
+  // correction is the word itself.
+  for (const TRVHunSpellFormStyle style : {rvhfClassic, rvhfMSWord}) {
+    SCOPED_TRACE(style);
+    delete Form;
+    Form = nullptr;
+    CreateSpellForm(style, Form);
+    TStrings* suggestions = Form->GetStringsForSuggestions();
+    suggestions->Add(u"Hisst");
+    suggestions->Add(u"Schiss");
+    FillSpellForm(u"Thiss", u"Thiss is", 1, 6, &Style, Form, /*OwnLanguageSuggestions=*/0);
+    TDlgListBox* list = style == rvhfClassic ? Classic().cmb : Word().lst;
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->GetItemIndex(), -1);
+    if (style == rvhfClassic) {
+      EXPECT_EQ(Press(Form->btnChange), mrYes);
+      EXPECT_EQ(Form->GetCorrectedText(), u"Thiss");
+    }
+    // One of the word's language among them: the first is the default change.
+    suggestions->Clear();
+    suggestions->Add(u"This");
+    suggestions->Add(u"Hisst");
+    FillSpellForm(u"Thiss", u"Thiss is", 1, 6, &Style, Form, /*OwnLanguageSuggestions=*/1);
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    EXPECT_EQ(Press(Form->btnChange), mrYes);
+    EXPECT_EQ(Form->GetCorrectedText(), u"This");
+  }
+}
+
+// The interactive check over English text with the English, German, French and Russian
+// dictionaries, Change pressed on each word at once: the default change is an English word.
+struct SpellCheckLanguages : SpellEditorFixture {};
+
+TEST_F(SpellCheckLanguages, ChangeTakesASuggestionOfTheTextsLanguage) {
+  for (const char* d : {"en_US", "de_DE", "fr", "ru_RU"})
+    if (!std::filesystem::exists(std::filesystem::path("/usr/share/hunspell") / (std::string(d) + ".dic")))
+      GTEST_SKIP() << "the dictionary " << d << " is not installed (scripts/setup.sh installs it)";
+  const std::string dic = std::string(TAVRELO_TEST_OUTPUT) + "/spellcheck_languages_customdic.txt";
+  std::remove(dic.c_str());
+  TRVHunSpell speller(nullptr);
+  speller.SetCustomDictionaryFileName(TRVUnicodeString(dic.begin(), dic.end()));
+  speller.SetDictDir(u"/usr/share/hunspell");
+  speller.LoadAllDictionaries();
+  for (const TRVHunSpellFormStyle style : {rvhfClassic, rvhfMSWord}) {
+    SCOPED_TRACE(style);
+    Editor->Clear();
+    Add(u"Thiss is a sentense about spelling.");
+    Format();
+    speller.SetSpellFormStyle(style);
+    TDlgForm::ShowModalHook = [](TDlgForm& F) { dynamic_cast<TfrmRVCustomSpell&>(F).btnChange->Click(); };
+    speller.Check(Editor.get(), rvesFromStart);
+    TDlgForm::ShowModalHook = nullptr;
+    const TRVUnicodeString text = Data->GetItemTextW(0);
+    const TRVUnicodeString first = text.substr(0, text.find(u' '));
+    TStringList english;
+    speller.Suggest(u"Thiss", english, u"en_US");
+    EXPECT_TRUE(english.IndexOf(first) >= 0 || speller.Spell(first, u"en_US")) << ToUtf8(first);
+    EXPECT_NE(first, u"Hisst");
+    EXPECT_NE(text.find(u" is a sentence about spelling."), TRVUnicodeString::npos) << ToUtf8(text);
+  }
 }
 
 TEST_F(SpellDialogs, TheWordInContextDialogHighlightsTheWordInItsHostedEditor) {

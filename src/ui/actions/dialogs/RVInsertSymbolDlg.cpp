@@ -487,21 +487,44 @@ int TfrmRVInsertSymbol::FontIndex(const UnicodeString& Name) const {
 
 void TfrmRVInsertSymbol::Init(std::uint32_t CharCode, const UnicodeString& AFontName) {
   FSymbol = false;
-  const int i = FontIndex(AFontName);
+  int i = FontIndex(AFontName);
+  // A name the system knows under another family (a document's font that is not installed).
+  if (i < 0) i = FontIndex(InstalledFontFamily(AFontName));
   FFilling = true;
   cmbFont->SetItemIndex(i >= 0 ? i : (cmbFont->Count() > 0 ? 0 : -1));
   FFilling = false;
   FontChange();
   if (FSymbol) {
     // A symbol font's characters sit at U+F020..U+F0FF.
-    const std::uint32_t Code = CharCode >= 0xF020 && CharCode <= 0xF0FF ? CharCode
-                               : CharCode >= 0x20 && CharCode <= 0xFF   ? 0xF000 + CharCode
-                                                                        : Offset;
+    std::uint32_t Code = CharCode >= 0xF020 && CharCode <= 0xF0FF ? CharCode
+                         : CharCode >= 0x20 && CharCode <= 0xFF   ? 0xF000 + CharCode
+                                                                  : Offset;
+    Code = CodeInFont(Code, {{0xF020, 0xF0FF}});
     dg->SelectCell(static_cast<int>((Code - Offset) % GridCols), static_cast<int>((Code - Offset) / GridCols));
   } else {
-    SelectCode(CharCode);
+    // The character itself when the font has it; else the first one the font has in the
+    // character's block (not a private-use one), in Latin-1, in ASCII, anywhere in the basic plane.
+    const int Block = CharCode == 0 ? -1 : FindUnicodeBlock(CharCode);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Ranges;
+    // A private-use code means nothing outside the font it was chosen in.
+    const bool PrivateUse =
+        Block >= 0 && std::u16string_view(RVUniBlocks[Block].Name).find(u"Private Use") != std::u16string_view::npos;
+    if (Block >= 0 && Block != AllBlock && !PrivateUse)
+      Ranges.emplace_back(RVUniBlocks[Block].First, RVUniBlocks[Block].Last);
+    Ranges.insert(Ranges.end(), {{0xA1, 0xFF}, {0x21, 0x7E}, {0x100, 0xD7FF}, {0xE000, 0xFFFD}});
+    SelectCode(CodeInFont(CharCode, Ranges));
   }
   RefreshSelection();
+}
+
+std::uint32_t TfrmRVInsertSymbol::CodeInFont(std::uint32_t Code,
+                                             const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Ranges) const {
+  if (Code != 0 && FontFamilyHasGlyph(FontName, Code)) return Code;
+  for (const auto& [First, Last] : Ranges)
+    for (std::uint32_t c = First; c <= Last; ++c)
+      if (FontFamilyHasGlyph(FontName, c)) return c;
+  // A font without any of them (none installed): the character as asked, or the first of Latin-1.
+  return Code != 0 ? Code : Ranges.front().first;
 }
 
 void TfrmRVInsertSymbol::GetInfo(std::uint32_t& CharCode, UnicodeString& AFontName) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/DlgGrids.h"
@@ -32,7 +33,10 @@ class TfrmRVInsertSymbol : public TfrmRVBase {
  public:
   TfrmRVInsertSymbol(TComponent* AOwner, TRVAControlPanel* Panel, bool UseVCLThemeColors = false);
   void Localize() override;
-  // Selects the font (the first of the list when not there) and the character.
+  // Selects the font (the installed family that stands for it, else the first of the list) and
+  // the character; when the font has no glyph for it, the first character the font has in the
+  // character's block, else in Latin-1, ASCII or the rest of the basic plane (CharCode 0: none
+  // asked for).
   void Init(std::uint32_t CharCode, const UnicodeString& FontName);
   void GetInfo(std::uint32_t& CharCode, UnicodeString& FontName) const;
   // The code of the selected cell.
@@ -74,6 +78,9 @@ class TfrmRVInsertSymbol : public TfrmRVBase {
 
  private:
   int FontIndex(const UnicodeString& Name) const;
+  // Code when the font has a glyph for it, else the first code of Ranges that it has.
+  std::uint32_t CodeInFont(std::uint32_t Code,
+                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Ranges) const;
   void DrawCell(int Col, int Row, TCanvas& Canvas, const TRect& Rect, bool Selected);
   bool FSymbol = false;
   bool FFilling = false;
