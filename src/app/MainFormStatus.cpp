@@ -64,7 +64,12 @@ void TMainForm::SViroZereEdit1PageScrolled(TObject* Sender) {
 }
 
 void TMainForm::SViroZereEdit1CaretMove(TObject* Sender) {
-  if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
+  if (!stat1 || !ActiveEditor) return;
+  // The page-layout control tells of the inner editor whose caret moved (the main text, a header,
+  // footer or note, or the document of a table cell being edited in them); a change of the
+  // active editor comes from the control itself.
+  TCustomViroZereEdit* inner = ActiveEditor->GetActiveEditor();
+  if (Sender != ActiveEditor && (!inner || (Sender != inner && Sender != inner->GetTopLevelEditor()))) return;
   UpdateLineColPanels();
   UpdateSmartPopup();
   UpdateFontBoxes();

@@ -182,6 +182,11 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   if (FViroZereEdit->GetRVData()->State.Contains(rvstSkipFormatting)) return;
   if (Sender != FActiveEditor && Sender != FActiveEditor->GetTopLevelEditor()) return;
   if (FActiveEditor->GetCurItemNo() < 0) return;
+  // A header, footer or note has no caret of the pages here: its move is only told on.
+  if (FActiveEditor != FViroZereEdit) {
+    forward();
+    return;
+  }
   if (NoCaret(FCaretRect)) {
     FOldCaretRect = TRect(-1, -1, -1, -1);
     const int pages = Pages.PageCount();

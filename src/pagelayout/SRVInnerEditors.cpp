@@ -69,6 +69,13 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
       if (OnSpellingCheck) OnSpellingCheck(a...);
     };
   HookControlItemActions(n);
+  // Its document finds the page-layout editor through the bridge (its repaints reach the pages,
+  // it formats on the control's canvas as the paint editor measures notes), and its caret's
+  // moves are the control's.
+  n->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& Result) {
+    Result = FRVSRVInterfaceObject;
+  };
+  n->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
   FInternalRVN = n;
   return n;
 }

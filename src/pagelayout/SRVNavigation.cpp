@@ -461,15 +461,19 @@ void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
   Line = Column = -1;
   if (!IsReady() || !FViroZereEdit || Pages.PageCount() < 1 || FCurrentPage < 1 || FCurrentPage > Pages.PageCount())
     return;
-  auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
-  if (!main->DrawItems || FActiveEditor != FViroZereEdit) return;
-  const TRVDrawLines& D = *main->DrawItems;
-  const int S = Pages.Records[static_cast<std::size_t>(FCurrentPage - 1)].StartDrawItemNo;
+  // A header, footer or note being edited counts its lines from its own start; the main text
+  // from the start of the caret's page.
+  TCustomViroZereEdit* editor = FActiveEditor ? FActiveEditor : FViroZereEdit;
+  auto* data = static_cast<TCustomRVFormattedData*>(editor->GetRVData());
+  if (!data || !data->DrawItems) return;
+  const TRVDrawLines& D = *data->DrawItems;
+  const int S = editor == FViroZereEdit ? Pages.Records[static_cast<std::size_t>(FCurrentPage - 1)].StartDrawItemNo
+                                        : (D.Count() > 0 ? 0 : -1);
   if (S >= D.Count()) return;
-  const int item = FViroZereEdit->GetCurItemNo();
+  const int item = editor->GetCurItemNo();
   if (item < 0) return;
   int di = -1, offs = 0;
-  main->Item2DrawItem(item, FViroZereEdit->GetOffsetInCurItem(), di, offs);
+  data->Item2DrawItem(item, editor->GetOffsetInCurItem(), di, offs);
   if (di < 0) return;
   if (S < 0) {
     Line = Column = 1;

@@ -46,6 +46,19 @@ bool IsSide(const TCustomRVItemInfo* I) {
   return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox);
 }
 
+// Gives the references of a note's text (the marks that show the note's own number) the number
+// the note has now: they keep the one they were made or read with, and a note is numbered only
+// once it is in its document. True when one of them changed.
+bool ShowNoteNumber(TCustomRVData* Data, const TRVUnicodeString& Number) {
+  bool changed = false;
+  for (int i = 0; Data && i < Data->ItemCount(); ++i)
+    if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(Data->GetItem(i)); ref && ref->GetText() != Number) {
+      ref->SetText(Number);
+      changed = true;
+    }
+  return changed;
+}
+
 }  // namespace srvnotes_detail
 
 // ---- records ------------------------------------------------------------------------------------------
@@ -371,7 +384,9 @@ void TSViroZereEdit::LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVIt
     m.SetPosition(0);
     Editor->LoadRVFFromStream(&m);
   }
-  SetRVNoteSize(Editor, Note, CanUseStoredFormatting);
+  // A renumbered note is measured again: its mark's width is not the one the stored layout has.
+  const bool renumbered = ShowNoteNumber(Editor->GetRVData(), note->GetNoteText());
+  SetRVNoteSize(Editor, Note, CanUseStoredFormatting && !renumbered);
 }
 
 void TSViroZereEdit::GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note) {
@@ -469,8 +484,10 @@ void TSViroZereEdit::ReturnToNote() {
     srvnotes_detail::TFlagGuard busy(FState, srvs_BusyScroll, true);
     srvnotes_detail::TFlagGuard update(FState, srvs_CanUpdate, false);
     FActiveEditor = parent;
-    ReleaseNoteEditor();
+    // Told while the note editor still exists: whoever follows the active editor (the rulers)
+    // lets go of it before it is freed.
     ChangeActiveEditor(true, FActiveEditor);
+    ReleaseNoteEditor();
   }
   FState.Exclude(srvs_BusyScroll);
   FState.Include(srvs_CanUpdate);
@@ -489,7 +506,8 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
   if (open) {
     e = FRVNote;
     e->SetNoteText(note->GetNoteText());
-    if (!NoRVNoteFormat) SetRVNoteSize(e, Note, false);
+    const bool renumbered = ShowNoteNumber(e->GetRVData(), note->GetNoteText());
+    if (!NoRVNoteFormat || renumbered) SetRVNoteSize(e, Note, false);
   } else {
     e = RVNPaint;
     LoadNoteIntoEditor(RVNPaint, Note, true, false);

@@ -820,10 +820,19 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
   };
   auto title = [&](const UnicodeString& Text, int LineY, bool Above, TColor Color) {
     DrawStyledLine(Canvas, PageRect.Left, PageRect.Right, LineY, TitlePen);
-    const UnicodeString t = Trim(Text);
+    UnicodeString t = Trim(Text);
     if (t.empty()) return;
     Canvas->SetFont(TitleFont);
     const int ppi = GetScreenPixelsPerInch();
+    // The box stays in the left margin, off the text beside the line (a long title, as some
+    // languages have, is shortened; none when not even its start fits).
+    const int pad = SRVRound(5 * ppi / 96.0);
+    const int room = SRVRound(Pages.GetLeftMargin100Pix(PageNo) * static_cast<double>(Scale)) -
+                     SRVRound(12 * ppi / 96.0) - 2 * pad;
+    if (Canvas->TextWidth(t) > room) {
+      t = FitText(Canvas, t, room);
+      if (t.size() <= 3 || Canvas->TextWidth(t) > room) return;
+    }
     const TRect box = TitleBox(PageRect, LineY, Above, {Canvas->TextWidth(t), Canvas->TextHeight(t)}, ppi);
     if (box.IsEmpty()) return;
     Canvas->Pen().SetColor(TitlePen.GetColor());

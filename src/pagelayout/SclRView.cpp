@@ -189,6 +189,9 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
     e->OnRVFPictureNeeded = [this](auto&&... a) { if (OnRVFPictureNeeded) OnRVFPictureNeeded(a...); };
   }
   HookControlItemActions(FInternalRVH), HookControlItemActions(FInternalRVF);
+  // The caret of a header or footer being edited moves as the main text's does.
+  for (TCustomViroZereEdit* e : {FInternalRVH, FInternalRVF})
+    e->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
   // 12. Binding.
   FActiveEditor = FInternalRV;
   SetViroZereEdit(FInternalRV);

@@ -23,6 +23,7 @@
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -38,6 +39,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
 #include "support/Patience.h"
+#include "support/PixelCompare.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleActions.h"
@@ -371,6 +373,97 @@ TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsSt
   EXPECT_GT(window.Width(), 100);
   EXPECT_GT(window.Height(), 100);
   Screenshot("style-inspector");
+  edit->SetModified(/*Value=*/false);
+}
+
+// Notes and the header with real keys and clicks on a fresh settings folder: a footnote from the
+// Insert menu shows its number before the typed text and the status bar the caret's line and
+// column in it; Return to Note goes back to the text; an endnote typed into shows at once what a
+// repaint of the whole view shows; the Header button fades the text without moving it.
+TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPlace) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TSViroZereEdit* srv = form->ActiveEditor;
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  srv->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return srv->Focused() || edit->Focused(); }));
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 'Hello world'"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Hello world") >= 0; }));
+  auto panel = [&](int I) { return UnicodeToUtf8(form->stat1->PanelText(I)); };
+  auto number = [&](int I) {
+    const std::string s = panel(I);
+    const std::size_t at = s.find_first_of("-0123456789");
+    return at == std::string::npos ? -100 : std::stoi(s.substr(at));
+  };
+  EXPECT_TRUE(IdleUntil([&] { return number(3) == 12; })) << panel(3);
+
+  // A footnote: its text opens with its number, the status bar counts in the note.
+  ChooseFromMenu(*form, u"mitInsert", form->FindCommand(u"TsrvActionInsertFootnote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetRVNote() && srv->GetActiveEditor() == srv->GetRVNote(); }));
+  TCustomViroZereEdit* note = srv->GetRVNote();
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 'Note text'"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(note, u"Note text") >= 0; }));
+  auto* mark = dynamic_cast<TRVNoteReferenceItemInfo*>(note->GetRVData()->GetItem(0));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->GetText(), u"1");
+  EXPECT_TRUE(IdleUntil([&] { return number(2) == 1 && number(3) > 9; })) << panel(2) << " " << panel(3);
+  Screenshot("footnote");
+
+  // Back to the text from the Insert menu, then an endnote typed into.
+  ChooseFromMenu(*form, u"mitInsert", form->FindCommand(u"TsrvActionReturnToNote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; })) << "Return to Note did not go back";
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers End"));
+  ChooseFromMenu(*form, u"mitInsert", form->FindCommand(u"TsrvActionInsertEndnote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetRVNote() && srv->GetActiveEditor() == srv->GetRVNote(); }));
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 'Endnote text'"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(srv->GetRVNote(), u"Endnote text") >= 0; }));
+  RunEventLoopFor(200);
+  srv->bClientRect->Flush();
+  const TPixelImage typed = srv->bClientRect->ToPixels();
+  srv->UpdateRect(srv->Pages.ClientRect);
+  srv->bClientRect->Flush();
+  EXPECT_EQ(PixelsBeyondTolerance(srv->bClientRect->ToPixels(), typed, 0), 0)
+      << "the view did not show the typed endnote as a repaint of the whole view does";
+  Screenshot("endnote");
+  ChooseFromMenu(*form, u"mitInsert", form->FindCommand(u"TsrvActionReturnToNote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; }));
+
+  // The Header button: the text is faded in place (the rows the fade leaves show the same pixels).
+  srv->UpdateRect(srv->Pages.ClientRect);
+  srv->bClientRect->Flush();
+  const TPixelImage plain = srv->bClientRect->ToPixels();
+  const TRect caret = srv->FPaintedCaretRect;  // the main text's caret, inverted into the picture
+  TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(header->ScreenRect()) + " click 1"));
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
+  RunEventLoopFor(200);
+  srv->UpdateRect(srv->Pages.ClientRect);
+  srv->bClientRect->Flush();
+  const TPixelImage faded = srv->bClientRect->ToPixels();
+  const TRect client = srv->Pages.ClientRect, page = srv->Pages.GetPageClientRect(1);
+  const double z = srv->Pages.GetZoomPercent(1) / 100.0;
+  const int left = page.Left - client.Left + static_cast<int>((srv->Pages.GetLeftMargin100Pix(1) + 2) * z);
+  const int top = page.Top - client.Top + static_cast<int>((srv->Pages.GetHeaderOffs(1) + 2) * z);
+  const int right = left + static_cast<int>((srv->Pages.RectRich(1).Width() - 4) * z);
+  const int bottom = std::min(plain.Height, top + static_cast<int>(40 * z));
+  int ink = 0, moved = 0;
+  for (int y = top; y < bottom; ++y) {
+    bool shadedRow = true;
+    for (int x = left; x < right && shadedRow; ++x) shadedRow = (faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    if (shadedRow) continue;
+    for (int x = left; x < right; ++x) {
+      if (x >= caret.Left - 1 && x <= caret.Right && y >= caret.Top - 1 && y <= caret.Bottom) continue;
+      ink += (plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      moved += faded.At(x, y) != plain.At(x, y);
+    }
+  }
+  EXPECT_GT(ink, 50) << "no text was compared";
+  EXPECT_EQ(moved, 0) << "the faded text is not drawn where the text was";
+  Screenshot("header");
   edit->SetModified(/*Value=*/false);
 }
 

@@ -259,6 +259,41 @@ TEST_F(MainCommands, StatusTextsAndTheHintLine) {
   EXPECT_EQ(form.stat1->PanelText(3).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(3));
 }
 
+// The line and column follow the caret as it moves in the main text and in a note being edited
+// (the control tells of the inner editor whose caret moved).
+TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  auto shown = [&](int Panel) { return UnicodeToUtf8(form.stat1->PanelText(Panel)); };
+  auto number = [&](int Panel) {
+    const std::string s = shown(Panel);
+    const std::size_t at = s.find_first_of("-0123456789");
+    return at == std::string::npos ? -100 : std::stoi(s.substr(at));
+  };
+  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  edit->InsertText(u"Hello world");
+  EXPECT_EQ(number(2), 1) << shown(2);
+  EXPECT_EQ(number(3), 12) << shown(3);
+  TCustomAction* footnote = form.FindCommand(u"TsrvActionInsertFootnote");
+  ASSERT_NE(footnote, nullptr);
+  footnote->Update();
+  ASSERT_TRUE(footnote->Execute());
+  TCustomViroZereEdit* note = form.ActiveEditor->GetRVNote();
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(form.ActiveEditor->GetActiveEditor(), note);
+  EXPECT_EQ(number(2), 1) << shown(2);
+  const int start = number(3);
+  EXPECT_GT(start, 0) << shown(3);
+  note->InsertText(u"abc");
+  EXPECT_EQ(number(2), 1) << shown(2);
+  EXPECT_EQ(number(3), start + 3) << shown(3);
+  note->InsertText(u"\r");
+  EXPECT_EQ(number(2), 2) << shown(2);
+  EXPECT_EQ(number(3), 1) << shown(3);
+  edit->SetModified(/*Value=*/false);
+}
+
 TEST_F(MainCommands, SearchPaletteChoosesWhatTheBrowseButtonsStepThrough) {
   TMainForm form(nullptr);
   TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();

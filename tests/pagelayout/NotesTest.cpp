@@ -367,3 +367,61 @@ TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {
   ASSERT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false), &external);
   EXPECT_EQ(t.SRV->GetRVNote(), t.SRV->GetInternalRVN());
 }
+
+// A note's text opens with its mark (as the insert commands make it): the mark shows the note's
+// number, however the note is drawn (closed, from its own text, or open in the note editor). Its
+// ink is there and pushes the word after it to the right, against the same note without the mark.
+TEST(NotesOnPages, ANotesMarkShowsItsNumberInTheNotesText) {
+  struct Case {
+    bool Footnote, Open;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Footnote ? "footnote" : "endnote") + (c.Open ? ", open" : ", closed"));
+    struct TInk {
+      int Count = 0, Right = -1;
+    };
+    auto draw = [&](bool WithMark) {
+      TNotesDoc t;
+      t.Para(u"text");
+      std::unique_ptr<TCustomRVNoteItemInfo> n;
+      if (c.Footnote)
+        n = std::make_unique<TRVFootnoteItemInfo>(t.Doc(), 0, 1, false);
+      else
+        n = std::make_unique<TRVEndnoteItemInfo>(t.Doc(), 0, 1, false);
+      // Made before the note is in the document, as the commands make it: the note has no
+      // number yet.
+      if (WithMark) n->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(n->GetDocument(), 0));
+      n->GetDocument()->AddNL(u" body", 0, WithMark ? -1 : 0);
+      n->SetSameAsPrev(true);
+      t.Doc()->AddItem(u"", n.release());
+      t.Paginate();
+      if (c.Open) {
+        EXPECT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->ItemCount() - 1, false), nullptr);
+      }
+      TBitmap bmp(400, 300);
+      TCanvas* cv = bmp.GetCanvas();
+      cv->Brush().SetColor(clWhite);
+      cv->FillRect(TRect(0, 0, 400, 300));
+      if (c.Footnote)
+        t.SRV->DrawFootnotes(cv, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+      else
+        t.SRV->DrawEndnotes(cv, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+      bmp.Flush();
+      int page = 0;
+      TRect r;
+      EXPECT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(t.Doc()->GetItem(t.Doc()->ItemCount() - 1), page, r));
+      TInk ink;
+      for (int y = std::max(0, r.Top); y < std::min(300, r.Bottom); ++y)
+        for (int x = 0; x < 400; ++x)
+          if ((bmp.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+            ++ink.Count;
+            ink.Right = std::max(ink.Right, x);
+          }
+      return ink;
+    };
+    const TInk with = draw(true), without = draw(false);
+    ASSERT_GT(without.Count, 0);
+    EXPECT_GT(with.Count, without.Count);
+    EXPECT_GT(with.Right, without.Right + 2);
+  }
+}

@@ -272,8 +272,13 @@ int TRVEndnoteItemInfo::GetNumberType() const {
 
 namespace {
 
+// The number a reference made for ARVData shows: its note's inside a note's text (also in a table
+// of it); in an editor's document, what the editor's root says (the page-layout editor's note
+// editors hold a note's text and are told its number).
 TRVUnicodeString NoteTextOf(TCustomRVData* ARVData) {
-  if (auto* nd = dynamic_cast<TRVNoteData*>(ARVData)) return nd->NoteText();
+  if (!ARVData) return {};
+  if (auto* nd = dynamic_cast<TRVNoteData*>(ARVData->GetNoteText())) return nd->NoteText();
+  if (TRVDataRootProperties* rp = ARVData->GetRootProperties()) return rp->NoteText;
   return {};
 }
 

@@ -1,0 +1,112 @@
+// The main text of a page while the header or the footer is being edited: faded (every other row
+// of pixels in the page's colour) but drawn as it is otherwise, each glyph where it was, and not
+// covered by the band's title (in the interface's language, which may name a band at length).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
+#include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "support/GeneratedDocument.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  TCustomViroZereEdit* Editor = nullptr;
+
+  void SetUp() override {
+    RegisterPageLayout();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 900, 700);
+    SRV = new TSViroZereEdit(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(GetParam());
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    Editor = SRV->GetViroZereEdit();
+    // Formatted text: several fonts, sizes and weights, lists and headings.
+    SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
+    SRV->GetTexts()->SetText(srvtiNormalPageHeader, u"Верхний колонтитул страницы");
+    SRV->GetTexts()->SetText(srvtiNormalPageFooter, u"Нижний колонтитул страницы");
+    GenerateDocument(*Editor->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
+    Form->HandleNeeded();
+    SRV->Format();
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    ProcessMessages(20);
+  }
+  void TearDown() override { Form.reset(); }
+
+  TPixelImage Shown() {
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  }
+  // The part of the buffer the first page's text lines take, inside the margins.
+  TRect TextOfFirstPage() {
+    const TRect client = SRV->Pages.ClientRect, page = SRV->Pages.GetPageClientRect(1);
+    const double z = SRV->Pages.GetZoomPercent(1) / 100.0;
+    const int left = page.Left - client.Left + static_cast<int>((SRV->Pages.GetLeftMargin100Pix(1) + 2) * z);
+    const int right =
+        page.Right - client.Left -
+        static_cast<int>(
+            (SRV->GetPageWidth100Pix() - SRV->Pages.GetLeftMargin100Pix(1) - SRV->Pages.RectRich(1).Width() + 2) * z);
+    const int top = page.Top - client.Top + static_cast<int>((SRV->Pages.GetHeaderOffs(1) + 2) * z);
+    const int bottom = std::min<int>(client.Height(), page.Bottom - client.Top) - 1;
+    return TRect(left, top, std::min(right, client.Width()), std::min(bottom, top + static_cast<int>(300 * z)));
+  }
+};
+
+// On the rows the fade leaves alone, the page's text is the same pixels whether a band is being
+// edited or not.
+TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ASSERT_TRUE(SRV->bClientRect);
+  const TPixelImage plain = Shown();
+  const TRect caret = SRV->FPaintedCaretRect;  // the main text's caret, inverted into the picture
+  const TRect text = TextOfFirstPage();
+  ASSERT_GT(text.Width(), 100);
+  ASSERT_GT(text.Height(), 50);
+  for (TSRVViroZereEditType band : {srvrveHeader, srvrveFooter}) {
+    SCOPED_TRACE(band == srvrveHeader ? "header" : "footer");
+    ASSERT_TRUE(SRV->StartEditing(band));
+    const TPixelImage faded = Shown();
+    int ink = 0, differ = 0, shaded = 0;
+    for (int y = text.Top; y < text.Bottom; ++y)
+      for (int x = text.Left; x < text.Right; ++x) {
+        if (x >= caret.Left - 1 && x <= caret.Right && y >= caret.Top - 1 && y <= caret.Bottom) continue;
+        const bool dark = (plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        if (faded.At(x, y) != plain.At(x, y)) {
+          // The fade: a whole row of the page's colour.
+          if ((faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF && (faded.At(text.Left, y) & 0xFFFFFF) == 0xFFFFFF &&
+              (faded.At(text.Right - 1, y) & 0xFFFFFF) == 0xFFFFFF) {
+            shaded += dark;
+            continue;
+          }
+          ++differ;
+        }
+        ink += dark;
+      }
+    EXPECT_GT(ink, 500) << "no text was compared";
+    EXPECT_GT(shaded, 0) << "the text was not faded";
+    EXPECT_EQ(differ, 0) << "pixels of the text moved while the band is edited";
+    ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, MainTextWhileBandEdited, ::testing::Values(100, 75, 150));
+
+}  // namespace

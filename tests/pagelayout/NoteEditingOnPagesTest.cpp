@@ -1,0 +1,151 @@
+// A note inserted and typed into on a page shown in a window, as the Insert Footnote and Insert
+// Endnote commands make it (a body that opens with the note's own mark): the view after every
+// key is what a repaint of the whole view shows, the caret's line and column are those in the
+// note, and leaving the note tells whoever follows the active editor while the note editor still
+// exists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+struct NoteEditingOnPages : ::testing::TestWithParam<int> {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  TCustomViroZereEdit* Editor = nullptr;
+
+  void SetUp() override {
+    RegisterPageLayout();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 900, 700);
+    SRV = new TSViroZereEdit(Form.get());
+    SRV->SetParent(Form.get());
+    SRV->GetViewProperty()->SetMaxPageColCount(1);
+    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+    SRV->GetViewProperty()->SetZoomPercent(50);
+    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    Editor = SRV->GetViroZereEdit();
+    Editor->GetRVData()->AddNL(u"Hello world", 0, 0);
+    Form->HandleNeeded();
+    SRV->Format();
+    Form->SetVisible(true);
+    ShowWindow(Form->GetHandle(), SW_SHOW);
+    ProcessMessages(20);
+  }
+  void TearDown() override { Form.reset(); }
+
+  // A note of the kind at the caret (the end of the text), its body its mark and a space, opened
+  // in the note editor with the caret at its end.
+  TCustomViroZereEdit* InsertNote() {
+    const int end = Editor->GetItemCount() - 1;
+    Editor->SetSelectionBounds(end, Editor->GetOffsAfterItem(end), end, Editor->GetOffsAfterItem(end));
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    if (GetParam() == ItemKindFootnote)
+      note = std::make_unique<TRVFootnoteItemInfo>(Editor->GetRVData(), 0, 1, false);
+    else
+      note = std::make_unique<TRVEndnoteItemInfo>(Editor->GetRVData(), 0, 1, false);
+    TRVNoteData* body = note->GetDocument();
+    body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
+    body->AddNL(u" ", 0, -1);
+    if (!Editor->InsertItem(u"", note.release())) return nullptr;
+    TCustomViroZereEdit* n = SRV->StartEditNote(Editor->GetRVData(), Editor->GetCurItemNo(), true);
+    if (!n) return nullptr;
+    const int last = n->GetItemCount() - 1;
+    n->SetSelectionBounds(last, n->GetOffsAfterItem(last), last, n->GetOffsAfterItem(last));
+    ProcessMessages(20);
+    return n;
+  }
+  static void Type(TCustomViroZereEdit* E, char16_t Ch) {
+    E->Perform(WM_KEYDOWN, Ch == u'\r' ? VK_RETURN : 'X', 0);
+    E->Perform(WM_CHAR, Ch, 0);
+    E->Perform(WM_KEYUP, Ch == u'\r' ? VK_RETURN : 'X', 0);
+  }
+  TPixelImage Shown() {
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  }
+};
+
+TEST_P(NoteEditingOnPages, EveryKeyTypedIntoANewNoteShowsAsAWholeRepaintDrawsIt) {
+  TCustomViroZereEdit* n = InsertNote();
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(SRV->GetActiveEditor(), n);
+  ASSERT_TRUE(SRV->bClientRect);
+  const std::u16string text = u"Typed note";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    SCOPED_TRACE("key " + std::to_string(k + 1));
+    Type(n, text[k]);
+    const TPixelImage shown = Shown();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    SRV->bClientRect->Flush();
+    ASSERT_EQ(PixelsBeyondTolerance(SRV->bClientRect->ToPixels(), shown, 0), 0);
+  }
+}
+
+TEST_P(NoteEditingOnPages, TheCaretsLineAndColumnAreThoseInTheNote) {
+  TCustomViroZereEdit* n = InsertNote();
+  ASSERT_NE(n, nullptr);
+  int line = 0, column = 0;
+  for (char16_t c : std::u16string(u"abc")) Type(n, c);
+  SRV->GetCurrentLineCol(line, column);
+  EXPECT_EQ(line, 1);
+  const int afterThree = column;
+  EXPECT_GT(afterThree, 3);
+  Type(n, u'd');
+  SRV->GetCurrentLineCol(line, column);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(column, afterThree + 1);
+  Type(n, u'\r');
+  SRV->GetCurrentLineCol(line, column);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 1);
+  // Back in the main text, its own line and column.
+  SRV->ReturnToNote();
+  SRV->GetCurrentLineCol(line, column);
+  EXPECT_EQ(line, 1);
+  EXPECT_GT(column, 11);
+}
+
+// Whoever follows the active editor (as the rulers do) lets go of the editor it followed when it
+// is told of the change: that editor must still be one of the control's then.
+TEST_P(NoteEditingOnPages, LeavingTheNoteTellsOfTheChangeWhileTheNoteEditorStillExists) {
+  TComponent follower(nullptr);
+  TCustomViroZereEdit* followed = nullptr;
+  std::vector<std::string> gone;
+  auto alive = [&](TCustomViroZereEdit* E) {
+    return E == Editor || E == SRV->GetRVNote() || E == SRV->GetRVHeader() || E == SRV->GetRVFooter();
+  };
+  SRV->RegisterSRVChangeActiveEditorHandler(&follower, [&](TObject*) {
+    if (followed && !alive(followed)) gone.push_back("the editor followed was freed before the change was told");
+    followed = SRV->GetActiveEditor();
+  });
+  TCustomViroZereEdit* n = InsertNote();
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(followed, n);
+  Type(n, u'x');
+  SRV->ReturnToNote();
+  EXPECT_EQ(SRV->GetActiveEditor(), Editor);
+  EXPECT_EQ(followed, Editor);
+  EXPECT_TRUE(gone.empty()) << gone.front();
+  SRV->UnregisterSRVChangeActiveEditorHandler(&follower);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kind, NoteEditingOnPages, ::testing::Values(ItemKindFootnote, ItemKindEndnote),
+                         [](const ::testing::TestParamInfo<int>& I) {
+                           return I.param == ItemKindFootnote ? std::string("Footnote") : std::string("Endnote");
+                         });
+
+}  // namespace
