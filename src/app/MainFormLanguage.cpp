@@ -35,7 +35,11 @@ bool TMainForm::UseLanguage(const UnicodeString& Name) {
   if (!RVAControlPanel1 || FindRVALanguage(Name) < 0) return false;
   RVAControlPanel1->SetLanguage(Name);
   // The toolkit's own windows (file dialogs, message-box buttons) in the same language.
-  SetToolkitLanguage(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)));
+  const int index = GetRVALanguageIndex(RVAControlPanel1);
+  SetToolkitLanguage(GetRVALanguageCode(index));
+  // A language written right to left mirrors the window's bars and the dialogs; the page and its
+  // rulers show the document as it is.
+  SetToolkitRightToLeft(IsRVALanguageRightToLeft(index));
   return true;
 }
 
