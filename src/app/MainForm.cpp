@@ -22,6 +22,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "spelling/RVHunSpell.h"
@@ -522,6 +523,22 @@ void TMainForm::rvActionSave1DocumentFileChange(TObject*, TCustomViroZereEdit* E
   tab->SetImageIndex(TabImageIndex(IsNew, FileFormat, Editor->GetModified()));
 }
 
+void TMainForm::LocalizeUntitledDocuments() {
+  if (!RVAControlPanel1) return;
+  const UnicodeString before = RVAControlPanel1->DefaultFileName;
+  RVAControlPanel1->DefaultFileName = GetRVAProgramMessage(rvpm_doc_Untitled, RVAControlPanel1) + u".rvf";
+  if (!rvActionSave1 || before == RVAControlPanel1->DefaultFileName) return;
+  // The documents that have no name of their own yet take the new one.
+  for (TSViroZereEdit* e : Editors) {
+    TrvaDocumentInfo* doc = e ? rvActionSave1->GetDoc(e->GetViroZereEdit()) : nullptr;
+    if (!doc || doc->Defined || doc->FileName != before) continue;
+    doc->FileName = RVAControlPanel1->DefaultFileName;
+    const int index = IndexOfEditor(doc->rve);
+    if (index >= 0 && index < TabCount()) SRVTabSet1->Tabs()->GetTab(index)->SetText(FilePart(doc->FileName));
+    if (e == ActiveEditor) SetPrintTitle(doc->FileName);
+  }
+}
+
 void TMainForm::WMEnterSizeMove(TObject*) {
   if (SRVPageScroll1) SRVPageScroll1->BeginUpdate();
 }
@@ -672,6 +689,8 @@ void TMainForm::InstallFileErrorDetails() {
     const TRVAMessageBoxFunc show = FOwnMessageBox ? FOwnMessageBox : RVAMessageBox;
     const bool loading = Text == GetRVAMessage(rvam_err_ErrorLoadingFile, RVAControlPanel1);
     const bool saving = Text == GetRVAMessage(rvam_err_ErrorSavingFile, RVAControlPanel1);
+    // The person stopped the reading: nothing went wrong.
+    if (loading && FReadingStopped) return IDOK;
     if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
     UnicodeString reason = FLastFileError;
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
@@ -685,10 +704,14 @@ void TMainForm::InstallFileErrorDetails() {
   rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
     FFileContext = FileName;
     FLastFileError.clear();
+    FReadingStopped = false;
   };
 }
 
 void TMainForm::Dispatch(TMessage& Message) {
+  // While a text file is read in pieces the start's timers wait for their next turn: the command
+  // line's files and the dictionaries come after it.
+  if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmr1 || Message.WParam == tmrDictionaries)) return;
   if (Message.Msg == WM_TIMER && tmr1 && Message.WParam == tmr1) {
     tmr1Timer(this);
     return;

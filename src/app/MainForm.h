@@ -149,8 +149,10 @@ class TMainForm : public TMainWindowForm {
   // documents read through them are saved back in their format).
   void InstallDocumentFormats();
   // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
-  // styles), in pieces, with the progress bar and the file named in the status bar.
-  void AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
+  // styles), in pieces, with the progress bar and the file named in the status bar. The window
+  // paints between the pieces and Escape stops the reading: the editor is then emptied and the
+  // answer is false.
+  bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
   // The memory the next text file may take, in bytes (the machine's available memory unless a
   // test says otherwise); a text file whose reading would need more is refused.
@@ -353,6 +355,9 @@ class TMainForm : public TMainWindowForm {
   static UnicodeString TRVFontSizeText(TFontInfo* FontInfo);
   void RefreshPageFormatMenu();
   void LocalizeMenuEntry(TMenuEntry& Entry);
+  // A new document's file name in the interface's language, also for the open documents that
+  // have none of their own yet (their tabs show it).
+  void LocalizeUntitledDocuments();
   // The control panel's and the toolkit's language (the texts follow with Localize).
   bool UseLanguage(const UnicodeString& Name);
   TCustomAction* CommandOf(const UnicodeString& ClassName);
@@ -413,6 +418,10 @@ class TMainForm : public TMainWindowForm {
   UnicodeString FLastFileError;
   // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).
   bool FOpenedAsUtf8 = false;
+  // A text file is being read in pieces (the start's timers wait); the person stopped the last
+  // reading (the open says no error).
+  bool FReadingText = false;
+  bool FReadingStopped = false;
   // The file of the load or save under way (for the error messages), and the message box the
   // window's own wraps.
   UnicodeString FFileContext;

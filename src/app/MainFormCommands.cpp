@@ -748,6 +748,7 @@ void TMainForm::Localize() {
   // Also while the window is shown (a language chosen in the options form): it changes in place.
   // Fonts cover every script through the toolkit's font fallback: nothing to switch here.
   LocalizeFormActions(this);
+  LocalizeUntitledDocuments();
   if (SclRVRuler1) LocalizeRVRuler(SclRVRuler1, RVAControlPanel1);
   if (SclRVRuler2) LocalizeRVRuler(SclRVRuler2, RVAControlPanel1);
   std::vector<TSViroZereEdit*> editors = Editors;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/MainForm.h"
+#include "app/OfficeConverterSetup.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVUni.h"
@@ -19,6 +20,7 @@
 #include "formats/xml/RVXMLComponent.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/HeldInput.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -212,8 +214,12 @@ bool BuiltInSaveMask(const UnicodeString& Mask) {
 
 }  // namespace main_form_files_detail
 
-void TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
+bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                                 const UnicodeString& FileName) {
+  // The window paints between the pieces; the person's input waits, but Escape stops the
+  // reading (or a request to close the window).
+  TInputHold hold;
+  FReadingText = true;
   ProgressStart();
   SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
   const std::size_t piece = std::max<std::size_t>(TextPieceChars, 1);
@@ -231,9 +237,15 @@ void TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
     Edit->AddTextNLW(Text.substr(start, end - start), StyleNo, ParaNo, ParaNo);
     start = next;
     ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
+    if (start < Text.size() && hold.Step()) break;
   }
+  const bool whole = start >= Text.size();
+  // A stopped reading leaves nothing of the file behind.
+  if (!whole) Edit->Clear();
   ProgressEnd();
   SetApplicationHint(UnicodeString());
+  FReadingText = false;
+  return whole;
 }
 
 void TMainForm::InstallDocumentFormats() {
@@ -260,6 +272,15 @@ int TMainForm::FindExportConverterIndex(const UnicodeString& Mask) {
 }
 
 void TMainForm::BuildFileFilters() {
+  // The program's own office converters by their type in the interface's language ("DOC
+  // document"); the type is the extension of their mask.
+  for (TRVOfficeCnvList* list : {rvc->ImportConverters(), rvc->ExportConverters()})
+    for (int i = 0; i < list->Count(); ++i) {
+      TRVOfficeConverterInfo* c = list->Items(i);
+      if (!IsOwnOfficeConverter(UnicodeToUtf8(c->Path)) || !c->Filter.starts_with(u"*.")) continue;
+      const UnicodeString type = UpperCaseAscii(c->Filter.substr(2, c->Filter.find(u';') - 2));
+      c->Name = RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, RVAControlPanel1), {type});
+    }
   const UnicodeString importFilter = rvc->GetImportFilter();
   rvActionOpen1->CustomFilter = importFilter;
   if (!rvActionOpen1->CustomFilter.empty()) rvActionOpen1->CustomFilter += u"|";
@@ -292,7 +313,8 @@ void TMainForm::BuildFileFilters() {
   FPdfExportFilterIndex = 0;
   if (ExportToPdf) {
     if (!rvActionExport1->CustomFilter.empty()) rvActionExport1->CustomFilter += u"|";
-    rvActionExport1->CustomFilter += u"Portable Document Format|*.pdf";
+    rvActionExport1->CustomFilter +=
+        RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, RVAControlPanel1), {u"PDF"}) + u"|*.pdf";
     FSaveFilterConverters.push_back(-1);
     FPdfExportFilterIndex = static_cast<int>(FSaveFilterConverters.size());
   }
@@ -411,8 +433,9 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
               SaveFormat = ffeTextANSI;
             }
             std::string().swap(bytes);
-            AddTextInPieces(Edit, text, style, para, FileName);
-            Success = true;
+            Success = AddTextInPieces(Edit, text, style, para, FileName);
+            // Stopped by the person: no error to tell.
+            FReadingStopped = !Success;
             break;
           }
           if (unicode) {

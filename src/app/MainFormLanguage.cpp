@@ -41,7 +41,11 @@ bool TMainForm::UseLanguage(const UnicodeString& Name) {
   if (RVHunSpell1)
     RVHunSpell1->SetPreferredLanguages({Utf8ToUnicode(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)))});
   // The toolkit's own windows (file dialogs, message-box buttons) in the same language.
-  SetToolkitLanguage(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)));
+  const int index = GetRVALanguageIndex(RVAControlPanel1);
+  SetToolkitLanguage(GetRVALanguageCode(index));
+  // A language written right to left mirrors the window's bars and the dialogs; the page and its
+  // rulers show the document as it is.
+  SetToolkitRightToLeft(IsRVALanguageRightToLeft(index));
   return true;
 }
 

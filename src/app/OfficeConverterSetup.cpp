@@ -19,6 +19,10 @@ bool Executable(const std::string& Path) { return !Path.empty() && ::access(Path
 
 using namespace office_setup_detail;
 
+bool IsOwnOfficeConverter(const std::string& LibraryPath) {
+  return std::filesystem::path(LibraryPath).filename() == OfficeConverterPluginName;
+}
+
 std::string FindOfficeSuite() {
   if (const char* forced = std::getenv("TAVRELOPAD_SOFFICE")) return Executable(forced) ? forced : std::string();
   const char* path = std::getenv("PATH");
@@ -57,9 +61,8 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
     const char* Name;
     const char* Extension;
   };
-  const TEntry entries[] = {{"OfficeDoc", "Документ DOC", "doc"},
-                            {"OfficeDocX", "Документ DOCX", "docx"},
-                            {"OfficeOdt", "Документ ODT", "odt"}};
+  // Named by their type alone: the window names them in its language (IsOwnOfficeConverter).
+  const TEntry entries[] = {{"OfficeDoc", "DOC", "doc"}, {"OfficeDocX", "DOCX", "docx"}, {"OfficeOdt", "ODT", "odt"}};
   for (const char* direction : {"Import", "Export"})
     for (const TEntry& e : entries)
       text += std::string("[") + direction + "\\" + e.Class + "]\r\nName=" + e.Name + "\r\nPath=" + plugin +

@@ -20,3 +20,7 @@ std::string FindOfficeSuite();
 // among the converters when it is there and the suite is installed; answers whether it did. The
 // list, in the form of the converters' settings files, is held in memory (RVAddOfficeConverterList).
 bool RegisterOfficeConverters(const std::string& PluginDir = std::string());
+
+// Whether a converter of the lists is one that RegisterOfficeConverters listed (its library is
+// the plug-in): the window names those in its own language.
+bool IsOwnOfficeConverter(const std::string& LibraryPath);

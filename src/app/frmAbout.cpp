@@ -1,12 +1,13 @@
 #include "app/frmAbout.h"
 
 #include "app/uAppIcons.h"
-#include "app/uShellTexts.h"
 #include "app/uVersion.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Png.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TFormAbout, TDlgForm)
 
@@ -45,12 +46,13 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TDlgForm(AOwner) {
   SetRowStretch(0, 1);
   SetColumnStretch(0, 1);
   SetFixedClientSize(596, 301);
-  SetCaption(ShellTexts::AboutVersion + ReadVersionCaption());
+  SetCaption(ReadVersionCaption());
 }
 
 TFormAbout::~TFormAbout() = default;
 
 UnicodeString TFormAbout::ReadVersionCaption() {
   const TProgramVersion v = ReadOwnVersion();
-  return IntToStr(v.Major) + u"." + IntToStr(v.Minor) + ShellTexts::AboutBuild + IntToStr(v.Build);
+  return RVAFormat(GetRVAProgramMessage(rvpm_about_Version),
+                   {IntToStr(v.Major) + u"." + IntToStr(v.Minor), IntToStr(v.Build)});
 }

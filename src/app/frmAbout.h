@@ -12,7 +12,7 @@ class TFormAbout : public TDlgForm {
  public:
   explicit TFormAbout(TComponent* AOwner);
   ~TFormAbout() override;
-  // "major.minor сборка build" of the running program.
+  // "Version major.minor, build N" of the running program, in the program's language.
   static UnicodeString ReadVersionCaption();
 
  private:

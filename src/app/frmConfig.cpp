@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/uSettings.h"
-#include "app/uShellTexts.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdDialogs.h"
@@ -74,8 +73,8 @@ TFormConfig::TFormConfig(TComponent* AOwner, TProgramSettings& Params) : TDlgFor
   Pages[pgSpell]->SetRowStretch(1, 1);
 
   textGroup = new TDlgGroupBox(this, UnicodeString());
-  rb_textr1 = new TDlgRadioButton(this, ShellTexts::CfgTextWindows);
-  rb_Textr2 = new TDlgRadioButton(this, ShellTexts::CfgTextUniscribe);
+  rb_textr1 = new TDlgRadioButton(this, UnicodeString());
+  rb_Textr2 = new TDlgRadioButton(this, UnicodeString());
   rb_textr1->SetChecked(true);
   textGroup->Place(rb_textr1, 0, 0);
   textGroup->Place(rb_Textr2, 1, 0);
@@ -123,6 +122,8 @@ void TFormConfig::Localize() {
   chk_spell_ru->SetCaption(text(rvpm_cfg_SpellRussian));
   chk_Spell_live->SetCaption(text(rvpm_cfg_SpellLive));
   textGroup->SetCaption(u" " + text(rvpm_cfg_TextOutput) + u" ");
+  rb_textr1->SetCaption(text(rvpm_cfg_TextSimple));
+  rb_Textr2->SetCaption(text(rvpm_cfg_TextComplex));
   chk_Metaf->SetCaption(text(rvpm_cfg_Metafile));
 }
 
@@ -204,8 +205,9 @@ void TFormConfig::LanguageClicked() {
   const UnicodeString name = GetRVALanguageInfo(static_cast<int>(lst_lang->ItemValue(index))).LanguageNameEnglish;
   FParams.SetLanguage(name);
   if (OnChangeLanguage) OnChangeLanguage(name);
-  // The form itself speaks the new language at once.
+  // The form itself speaks the new language at once, in its reading direction.
   Localize();
+  SetRightToLeft(IsRVALanguageRightToLeft(GetRVALanguageIndex(LanguageHolder)));
 }
 
 void TFormConfig::FillSpelling() {

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/uShellTexts.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVError.h"
 #include "engine/print/RVReportHelper.h"
@@ -16,6 +15,8 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TfPDF, TDlgForm)
 
@@ -31,8 +32,8 @@ const char16_t* const kPageSizeNames[] = {u"Letter",      u"A4",           u"A3"
 // The narrowest text area the export accepts: 50 pixels of a 96 pixels-an-inch screen.
 constexpr int kMinTextExtent = 50 * TfPDF::kRecordingPpi / 96;
 
-TDlgEdit* MarginBox(TDlgForm* Form, TDlgGroupBox* Group, int Row, int Column, const char16_t* Caption) {
-  auto* label = new TDlgLabel(Form, Caption);
+TDlgEdit* MarginBox(TDlgForm* Form, TDlgGroupBox* Group, int Row, int Column, TDlgLabel*& Label) {
+  auto* label = Label = new TDlgLabel(Form, UnicodeString());
   auto* box = new TDlgEdit(Form);
   label->SetFocusControl(box);
   box->SetCaption(u"20");
@@ -49,9 +50,8 @@ TfPDF::TfPDF(TComponent* AOwner)
       rvs(std::make_unique<TRVStyle>(nullptr)),
       rvrh(std::make_unique<TRVReportHelper>(nullptr)),
       pdf(std::make_unique<TPDFDocument>(nullptr)) {
-  SetCaption(ShellTexts::PdfCaption);
-  auto* group = new TDlgGroupBox(this, ShellTexts::PdfSettings);
-  auto* sizeLabel = new TDlgLabel(this, ShellTexts::PdfPageSize);
+  auto* group = grpSettings = new TDlgGroupBox(this, UnicodeString());
+  auto* sizeLabel = lblPageSize = new TDlgLabel(this, UnicodeString());
   cmbPageSize = new TDlgComboBox(this, dcbDropDownList);
   for (const char16_t* name : kPageSizeNames) cmbPageSize->AddItem(name);
   cmbPageSize->SetItemIndex(psA4);
@@ -59,30 +59,31 @@ TfPDF::TfPDF(TComponent* AOwner)
   group->Place(sizeLabel, 0, 0);
   group->Place(cmbPageSize, 0, 1);
 
-  auto* orientation = new TDlgGroupBox(this, ShellTexts::PdfOrientation);
-  rbPortrait = new TDlgRadioButton(this, ShellTexts::PdfPortrait);
-  rbLandscape = new TDlgRadioButton(this, ShellTexts::PdfLandscape);
+  auto* orientation = grpOrientation = new TDlgGroupBox(this, UnicodeString());
+  rbPortrait = new TDlgRadioButton(this, UnicodeString());
+  rbLandscape = new TDlgRadioButton(this, UnicodeString());
   rbPortrait->SetChecked(true);
   orientation->Place(rbPortrait, 0, 0);
   orientation->Place(rbLandscape, 1, 0);
   group->Place(orientation, 1, 0, 1, 2);
 
-  auto* margins = new TDlgGroupBox(this, ShellTexts::PdfMargins);
-  txtLeft = MarginBox(this, margins, 0, 0, ShellTexts::PdfLeft);
-  txtTop = MarginBox(this, margins, 0, 1, ShellTexts::PdfTop);
-  txtRight = MarginBox(this, margins, 1, 0, ShellTexts::PdfRight);
-  txtBottom = MarginBox(this, margins, 1, 1, ShellTexts::PdfBottom);
+  auto* margins = grpMargins = new TDlgGroupBox(this, UnicodeString());
+  txtLeft = MarginBox(this, margins, 0, 0, lblLeft);
+  txtTop = MarginBox(this, margins, 0, 1, lblTop);
+  txtRight = MarginBox(this, margins, 1, 0, lblRight);
+  txtBottom = MarginBox(this, margins, 1, 1, lblBottom);
   group->Place(margins, 2, 0, 1, 2);
   group->SetColumnStretch(1, 1);
   Place(group, 0, 0);
 
-  chk_open = new TDlgCheckBox(this, ShellTexts::PdfOpenAfter);
+  chk_open = new TDlgCheckBox(this, UnicodeString());
   Place(chk_open, 1, 0);
-  btnSave = new TDlgButton(this, ShellTexts::PdfExport);
+  btnSave = new TDlgButton(this, UnicodeString());
   btnSave->SetDefault(true);
   btnSave->OnClick = [this](TObject*) { btnSaveClick(); };
   AddButton(btnSave);
   SetActiveControl(cmbPageSize);
+  Localize();
 
   // The renderer's style sheet; the RVF document brings its own styles.
   TFontInfos* fonts = rvs->TextStyles();
@@ -111,12 +112,31 @@ TfPDF::TfPDF(TComponent* AOwner)
   pdf->PageLayout = plSinglePage;
 }
 
+void TfPDF::Localize() {
+  const auto text = [](TRVAProgramMessageID Id) { return GetRVAProgramMessage(Id); };
+  SetCaption(text(rvpm_pdf_Title));
+  grpSettings->SetCaption(text(rvpm_pdf_Settings));
+  lblPageSize->SetCaption(text(rvpm_pdf_PageSize));
+  grpOrientation->SetCaption(text(rvpm_pdf_Orientation));
+  rbPortrait->SetCaption(text(rvpm_pdf_Portrait));
+  rbLandscape->SetCaption(text(rvpm_pdf_Landscape));
+  grpMargins->SetCaption(text(rvpm_pdf_Margins));
+  lblLeft->SetCaption(text(rvpm_pdf_Left));
+  lblTop->SetCaption(text(rvpm_pdf_Top));
+  lblRight->SetCaption(text(rvpm_pdf_Right));
+  lblBottom->SetCaption(text(rvpm_pdf_Bottom));
+  chk_open->SetCaption(text(rvpm_pdf_OpenAfter));
+  btnSave->SetCaption(text(rvpm_pdf_Export));
+}
+
 TfPDF::~TfPDF() {
   if (pdf->Printing()) pdf->Abort();
 }
 
 TModalResult TfPDF::ShowModalEx(TStream* Stream, const UnicodeString& FileName) {
   FLastError.clear();
+  // The form lives as long as the window: it speaks the language chosen since.
+  Localize();
   TReportViroZere* rv = rvrh->GetViroZere();
   rv->Clear();
   rv->DeleteUnusedStyles(true, true, true);
@@ -127,7 +147,7 @@ TModalResult TfPDF::ShowModalEx(TStream* Stream, const UnicodeString& FileName) 
   Stream->SetPosition(0);
   if (!rv->LoadRVFFromStream(Stream)) {
     rv->Clear();
-    Fail(ShellTexts::PdfCannotRead);
+    Fail(GetRVAProgramMessage(rvpm_pdf_CannotRead));
     return mrAbort;
   }
   // The form's margins place the text on the page; the document's own background picture is
@@ -162,7 +182,7 @@ TPDFPageOrientation TfPDF::GetOrientation() const {
 }
 
 void TfPDF::ShowError(const UnicodeString& Text) {
-  MessageBoxW(nullptr, Text, ShellTexts::ErrorCaption, MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, Text, GetRVAMessage(rvam_err_Title), MB_OK | MB_ICONERROR);
 }
 
 void TfPDF::Fail(const UnicodeString& Text) {
@@ -177,7 +197,7 @@ void TfPDF::btnSaveClick() {
   // Every check comes before the target is touched.
   for (TDlgEdit* box : {txtLeft, txtTop, txtRight, txtBottom})
     if (StrToInt(box->GetCaption()) < 0) {
-      Fail(ShellTexts::PdfNegativeMargin);
+      Fail(GetRVAProgramMessage(rvpm_pdf_NegativeMargin));
       box->SetFocus();
       return;
     }
@@ -185,12 +205,12 @@ void TfPDF::btnSaveClick() {
   int W = MulDiv(size.Width, kRecordingPpi, 72), H = MulDiv(size.Height, kRecordingPpi, 72);
   if (GetOrientation() == poPageLandscape) std::swap(W, H);
   if (W - R - L < kMinTextExtent) {
-    Fail(ShellTexts::PdfHorizontalTooLarge);
+    Fail(GetRVAProgramMessage(rvpm_pdf_HorizontalTooLarge));
     txtLeft->SetFocus();
     return;
   }
   if (H - B - T < kMinTextExtent) {
-    Fail(ShellTexts::PdfVerticalTooLarge);
+    Fail(GetRVAProgramMessage(rvpm_pdf_VerticalTooLarge));
     txtTop->SetFocus();
     return;
   }

@@ -37,6 +37,9 @@ class TfPDF : public TDlgForm {
   static int MarginToPixels(TDlgEdit* Box, int PixelsPerInch);
   TPDFPageSize GetPageSize() const;
   TPDFPageOrientation GetOrientation() const;
+  // The captions in the program's language (the form is made once and shown in the language of
+  // each time).
+  void Localize();
   // An error box with the caption "Error".
   void ShowError(const UnicodeString& Text);
 
@@ -55,6 +58,14 @@ class TfPDF : public TDlgForm {
   TDlgEdit* txtBottom = nullptr;
   TDlgCheckBox* chk_open = nullptr;
   TDlgButton* btnSave = nullptr;
+  TDlgGroupBox* grpSettings = nullptr;
+  TDlgGroupBox* grpOrientation = nullptr;
+  TDlgGroupBox* grpMargins = nullptr;
+  TDlgLabel* lblPageSize = nullptr;
+  TDlgLabel* lblLeft = nullptr;
+  TDlgLabel* lblTop = nullptr;
+  TDlgLabel* lblRight = nullptr;
+  TDlgLabel* lblBottom = nullptr;
 
  private:
   void Export();

@@ -9,13 +9,15 @@
 #include <filesystem>
 
 #include "app/uSettings.h"
-#include "app/uShellTexts.h"
 #include "platform/base/Registry.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HttpsGet.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TUpdateDialog, TDlgForm)
 
@@ -131,13 +133,15 @@ void TUpdateCheckThread::Execute() {
   if (FMode == ucmManual) {
     const std::string body = server.empty() ? std::string() : HttpGetText(server, kUpdatePath);
     if (body.empty()) {
-      ShowBox(ShellTexts::UpdFailed, u"", MB_ICONERROR);
+      ShowBox(GetRVAProgramMessage(rvpm_upd_Failed), GetRVAMessage(rvam_err_Title), MB_ICONERROR);
       return;
     }
     bool offered = false;
     const UnicodeString text = Utf8ToUnicode(body);
     TThread::Synchronize([&] { offered = ShowUpdateDialog(text); });
-    if (!offered) ShowBox(ShellTexts::UpdNone, u" ", MB_OK);
+    if (!offered)
+      ShowBox(GetRVAProgramMessage(rvpm_upd_None), RemoveAccelChar(GetRVAProgramMessage(rvpm_menu_CheckUpdates)),
+              MB_OK);
     return;
   }
   if (server.empty()) return;
@@ -158,23 +162,23 @@ void TUpdateCheckThread::Execute() {
 
 TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLabel, const UnicodeString& Changes)
     : TDlgForm(AOwner) {
-  SetCaption(ShellTexts::UpdFound);
-  auto* found = new TDlgLabel(this, ShellTexts::UpdFound);
+  SetCaption(GetRVAProgramMessage(rvpm_upd_Found));
+  auto* found = new TDlgLabel(this, GetRVAProgramMessage(rvpm_upd_Found));
   found->SetAlignment(taCenter);
   lblVersion = new TDlgLabel(this, VersionLabel);
   lblVersion->SetAlignment(taCenter);
-  lblChanges = new TDlgLabel(this, Changes.empty() ? UnicodeString(ShellTexts::UpdWhatsNew) : Changes);
+  lblChanges = new TDlgLabel(this, Changes.empty() ? GetRVAProgramMessage(rvpm_upd_WhatsNew) : Changes);
   lblChanges->SetMinimumWidth(340);
-  chkSkip = new TDlgCheckBox(this, ShellTexts::UpdSkip);
+  chkSkip = new TDlgCheckBox(this, GetRVAProgramMessage(rvpm_upd_Skip));
   Place(found, 0, 0);
   Place(lblVersion, 1, 0);
   Place(lblChanges, 2, 0);
   Place(chkSkip, 3, 0);
   SetRowStretch(2, 1);
-  btnDownload = new TDlgButton(this, ShellTexts::UpdDownload);
+  btnDownload = new TDlgButton(this, GetRVAProgramMessage(rvpm_upd_Download));
   btnDownload->SetModalResult(mrOk);
   btnDownload->SetDefault(true);
-  btnCancel = new TDlgButton(this, ShellTexts::UpdCancel);
+  btnCancel = new TDlgButton(this, GetRVAMessage(rvam_btn_Cancel));
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);
   AddButton(btnCancel);
@@ -249,7 +253,7 @@ TUpdateOffer ParseUpdateAnswer(const UnicodeString& Text) {
 bool ShowUpdateDialog(const UnicodeString& Text) {
   const TUpdateOffer offer = ParseUpdateAnswer(Text);
   if (ReadOwnVersion().Value() >= offer.Version.Value()) return false;
-  TUpdateDialog dialog(nullptr, ShellTexts::UpdVersion + offer.VersionText, offer.Changes);
+  TUpdateDialog dialog(nullptr, RVAFormat(GetRVAProgramMessage(rvpm_upd_Version), {offer.VersionText}), offer.Changes);
   const TModalResult result = dialog.ShowModal();
   if (result == mrOk) OpenDownloadPage(UpdateServer() + u"/download/");
   StoreUpdateCheckStamp(dialog.chkSkip->GetState() == dcsChecked);

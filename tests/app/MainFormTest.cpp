@@ -30,6 +30,7 @@
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/HeldInput.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/FileSums.h"
 #include "support/LiveSpellWait.h"
@@ -521,6 +522,33 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
     EXPECT_EQ(Info(pieces)->CodePage, Info(whole)->CodePage);
     EXPECT_FALSE(Form->ProgressBar1->GetVisible());
   }
+}
+
+// Escape while a large text file is read stops the reading: no error is told, the tab made for the
+// file goes again, and the document open before stays as it was. Without Escape the same file
+// opens whole, in many pieces.
+TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
+  const fs::path dir = Fresh("stopped");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a long file read in pieces\n";
+  Write(dir / "long.txt", text);
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+  Form->LargeTextBytes = 0;
+  Form->TextPieceChars = 200;
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
+  Form->WMCopyData({u"prog", U(dir / "long.txt")});
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  EXPECT_EQ(Form->TabCount(), 1);
+  EXPECT_EQ(DocText(Tab(0)), "kept");
+  EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+  // Nothing waits to be stopped: the next reading goes through.
+  Form->WMCopyData({u"prog", U(dir / "long.txt")});
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  ASSERT_EQ(Form->TabCount(), 2);
+  EXPECT_NE(DocText(Tab(1)).find("line 399 of a long file"), std::string::npos);
+  EXPECT_EQ(DocText(Tab(0)), "kept");
 }
 
 // Pages and XML documents the program wrote open as documents through its HTML importer and XML

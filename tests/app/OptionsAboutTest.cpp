@@ -10,7 +10,9 @@
 #include "app/MainForm.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
+#include "app/frmPDF.h"
 #include "app/uSettings.h"
+#include "app/uUpdateCheck.h"
 #include "app/uVersion.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -18,7 +20,9 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/companions/SRVTabSet.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -246,9 +250,114 @@ TEST_F(TOptionsFixture, TheChosenStyleIsAppliedWhenTheWindowIsMade) {
 }
 
 TEST(AboutForm, CaptionNamesTheVersion) {
+  TRVAControlPanel panel(nullptr);
+  panel.SetLanguage(u"Russian");
   TFormAbout about(nullptr);
   const TProgramVersion v = ReadOwnVersion();
   EXPECT_EQ(about.GetCaption(),
-            u"     Версия " + IntToStr(v.Major) + u"." + IntToStr(v.Minor) + u" сборка " + IntToStr(v.Build));
+            u"Версия " + IntToStr(v.Major) + u"." + IntToStr(v.Minor) + u", сборка " + IntToStr(v.Build));
   EXPECT_EQ(about.GetClientSize().cx, 596);
+}
+
+namespace {
+
+// The texts of a form (its caption, its controls') that hold a Cyrillic letter.
+std::vector<std::string> CyrillicTexts(TDlgForm& Form) {
+  std::vector<std::string> found;
+  const auto check = [&found](const UnicodeString& Text) {
+    for (const char16_t c : Text)
+      if (c >= 0x400 && c <= 0x52F) {
+        found.push_back(UnicodeToUtf8(Text));
+        return;
+      }
+  };
+  check(Form.GetCaption());
+  for (TDlgControl* c : Form.Controls()) check(c->GetCaption());
+  return found;
+}
+
+}  // namespace
+
+// A window started in English shows no Russian anywhere: the shell's forms (the PDF export,
+// about, update and options forms), the first tab's file name and the save dialogs' names of the
+// types; a switch to Russian and back changes them all, the untitled document's tab and the PDF
+// form that lives as long as the window included.
+TEST_F(TOptionsFixture, ShellTextsFollowTheLanguage) {
+  const TScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+      lang("LANG", "en_US.UTF-8");
+  ProgramSettings().Load(Store);
+  TMainForm form(nullptr);
+  ASSERT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"English (US)");
+  form.ExportToPdf = [](TStream*, const UnicodeString&) { return false; };
+  form.BuildFileFilters();
+  TfPDF pdf(nullptr);
+  {
+    TFormAbout about(nullptr);
+    TUpdateDialog update(nullptr, RVAFormat(GetRVAProgramMessage(rvpm_upd_Version), {u"9.9.9"}), UnicodeString());
+    TFormConfig config(nullptr, ProgramSettings());
+    const std::pair<const char*, TDlgForm*> forms[] = {
+        {"PDF export", &pdf}, {"about", &about}, {"update", &update}, {"options", &config}};
+    for (const auto& [name, f] : forms) EXPECT_EQ(CyrillicTexts(*f), std::vector<std::string>()) << name;
+    EXPECT_EQ(pdf.GetCaption(), u"Export to PDF");
+    EXPECT_EQ(update.lblVersion->GetCaption(), u"New version: 9.9.9");
+    EXPECT_TRUE(about.GetCaption().starts_with(u"Version ")) << UnicodeToUtf8(about.GetCaption());
+  }
+  const auto tab = [&form] { return form.SRVTabSet1->Tabs()->GetTab(0)->GetText(); };
+  EXPECT_EQ(tab(), u"Untitled.rvf");
+  EXPECT_NE(form.rvActionExport1->CustomFilter.find(u"PDF document|*.pdf"), UnicodeString::npos);
+
+  ASSERT_TRUE(form.SwitchLanguage(u"Russian"));
+  EXPECT_EQ(tab(), u"Безымянный.rvf");
+  EXPECT_NE(form.rvActionExport1->CustomFilter.find(u"Документ PDF|*.pdf"), UnicodeString::npos);
+  pdf.Localize();
+  EXPECT_EQ(pdf.GetCaption(), u"Экспорт в PDF");
+  EXPECT_EQ(pdf.btnSave->GetCaption(), u"&Экспорт");
+
+  // And back: the untitled document follows again.
+  ASSERT_TRUE(form.SwitchLanguage(u"English (US)"));
+  EXPECT_EQ(tab(), u"Untitled.rvf");
+  EXPECT_EQ(form.RVAControlPanel1->DefaultFileName, u"Untitled.rvf");
+  SetToolkitLanguage("");
+}
+
+// Farsi is written right to left: the window's bars and the dialogs opened then are mirrored, at
+// a switch and at a start in Farsi; back in English they read left to right again.
+TEST_F(TOptionsFixture, FarsiMirrorsTheWindowAndEnglishTurnsItBack) {
+  const TScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+      lang("LANG", "en_US.UTF-8");
+  ProgramSettings().Load(Store);
+  {
+    TMainForm form(nullptr);
+    form.HandleNeeded();
+    EXPECT_FALSE(form.GetRightToLeft());
+    // Chosen in the options form, which turns with the window.
+    TFormConfig config(nullptr, ProgramSettings());
+    config.LanguageHolder = form.RVAControlPanel1;
+    config.OnChangeLanguage = [&form](const UnicodeString& Name) { form.SwitchLanguage(Name); };
+    config.ShowPage(TFormConfig::pgLang);
+    for (int i = 0; i < config.lst_lang->Count(); ++i)
+      if (config.lst_lang->ItemText(i).starts_with(u"Farsi")) config.lst_lang->SetItemIndex(i);
+    ASSERT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"Farsi");
+    EXPECT_TRUE(config.GetRightToLeft());
+    EXPECT_TRUE(form.GetRightToLeft());
+    {
+      TfPDF pdf(nullptr);
+      EXPECT_TRUE(pdf.GetRightToLeft());
+    }
+    ASSERT_TRUE(form.SwitchLanguage(u"English (US)"));
+    EXPECT_FALSE(form.GetRightToLeft());
+    TfPDF pdf(nullptr);
+    EXPECT_FALSE(pdf.GetRightToLeft());
+  }
+  ProgramSettings().SetLanguage(u"Farsi");
+  {
+    TMainForm form(nullptr);
+    form.HandleNeeded();
+    EXPECT_TRUE(form.GetRightToLeft()) << "a start in Farsi";
+    ASSERT_TRUE(form.SwitchLanguage(u"English (US)"));
+    EXPECT_FALSE(form.GetRightToLeft());
+  }
+  fs::remove(Dir / "settings.ini");
+  ProgramSettings().Load(Store);
+  SetToolkitLanguage("");
 }

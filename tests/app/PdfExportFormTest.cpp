@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -219,10 +220,10 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
     const char16_t* Box;  // which margin box gets Value
     const char16_t* Value;
     const char16_t* Size;
-    const char16_t* Message;
-  } const refusals[] = {{u"left", u"100", u"A5", u"Horizontal margins are too large"},
-                        {u"top", u"140", u"A5", u"Vertical margins are too large"},
-                        {u"right", u"-5", u"A4", u"Margins cannot be negative"}};
+    TRVAProgramMessageID Message;
+  } const refusals[] = {{u"left", u"100", u"A5", rvpm_pdf_HorizontalTooLarge},
+                        {u"top", u"140", u"A5", rvpm_pdf_VerticalTooLarge},
+                        {u"right", u"-5", u"A4", rvpm_pdf_NegativeMargin}};
   for (const auto& c : refusals) {
     Errors.clear();
     bool stillOpen = false;
@@ -239,10 +240,10 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
       f.btnSave->Click();
       stillOpen = f.GetModalResult() == mrNone;
     });
-    EXPECT_TRUE(stillOpen) << UnicodeToUtf8(c.Message);
+    EXPECT_TRUE(stillOpen) << c.Message;
     EXPECT_EQ(r, mrCancel);
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], c.Message);
+    EXPECT_EQ(Errors[0], GetRVAProgramMessage(c.Message));
     EXPECT_EQ(PdfSlurp(target), old);
     EXPECT_EQ(StrayFiles({"kept.pdf"}), 0);
   }
@@ -333,7 +334,7 @@ TEST_F(TPdfFormFixture, InformationComesFromTheDocument) {
 }
 
 // The form in a real window: Escape closes it without touching the target, Enter presses the
-// default button "Экспорт" and the file is written.
+// default button (Export) and the file is written.
 TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
   if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_app_x11)";
   if (!PdfHaveTool("xdotool")) GTEST_SKIP() << "xdotool is needed";

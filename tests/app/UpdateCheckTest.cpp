@@ -26,6 +26,8 @@
 #include "platform/ui/Dialogs.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ TEST_F(TUpdateFixture, NewerVersionShowsTheDialogOnceADay) {
   ASSERT_TRUE(IsUpdateCheckDue());
   Check(ucmAutomatic);
   ASSERT_EQ(Dialogs, 1);
-  EXPECT_EQ(DialogVersion, u"Версия  " + Utf8ToUnicode(Newer()));
+  EXPECT_EQ(DialogVersion, RVAFormat(GetRVAProgramMessage(rvpm_upd_Version), {Utf8ToUnicode(Newer())}));
   EXPECT_EQ(DialogChanges, u"●  Fixed A\r\n");
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_EQ(Opened[0], "https://127.0.0.1:" + std::to_string(Server.Port) + "/download/");
@@ -204,7 +206,7 @@ TEST_F(TUpdateFixture, EqualVersionAndInstallModeShowNothing) {
   Check(ucmManual);
   EXPECT_EQ(Dialogs, 0);
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Новых версий программы не обнаружено!");
+  EXPECT_EQ(Boxes[0], UnicodeToUtf8(GetRVAProgramMessage(rvpm_upd_None)));
   Serve(Newer() + "\r\n\r\nNew\r\n");
   Check(ucmAutomatic, {u"/home/me/My INSTALL notes.rtf"});
   EXPECT_EQ(Dialogs, 0);
@@ -251,7 +253,7 @@ TEST_F(TUpdateFixture, UnsafeOrOversizedAnswersAreRefused) {
   EXPECT_EQ(Dialogs, 0);
   Check(ucmManual);
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Не удалось проверить обновление программы\r\nПроверьте подключение к сети");
+  EXPECT_EQ(Boxes[0], UnicodeToUtf8(GetRVAProgramMessage(rvpm_upd_Failed)));
 
   Serve(Newer() + "\r\n\r\nNew\r\n");
   ASSERT_FALSE(HttpGetText(UpdateServer(), u"/updates/65.txt").empty());

@@ -31,6 +31,11 @@ bool DlgFormExposed(const TDlgForm* Form) {
   return window && window->isExposed();
 }
 
+double DlgFormPixelRatio(const TDlgForm* Form) {
+  QWidget* top = dlg_detail::FormWindow(Form);
+  return top ? top->devicePixelRatioF() : 1.0;
+}
+
 TPixelImage DlgGrabForm(const TDlgForm* Form) {
   TPixelImage r;
   QWidget* top = nullptr;

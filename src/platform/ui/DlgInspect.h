@@ -14,5 +14,8 @@ bool DlgControlShowing(const TDlgControl* Control);
 // Whether the form's window is on the screen (mapped and exposed): input the window system sends
 // to it from now on reaches it.
 bool DlgFormExposed(const TDlgForm* Form);
+// Screen pixels per unit of the program where the form is shown: 2 at a scale factor of 2; 1 for
+// a form not made yet.
+double DlgFormPixelRatio(const TDlgForm* Form);
 // The form's body as the toolkit paints it (the window frame excluded).
 TPixelImage DlgGrabForm(const TDlgForm* Form);

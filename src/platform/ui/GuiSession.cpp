@@ -73,6 +73,13 @@ bool SetToolkitLanguage(const std::string& Locale) {
   return true;
 }
 
+void SetToolkitRightToLeft(bool RightToLeft) {
+  // Set explicitly, so that the toolkit's translations do not decide it at their next load.
+  if (GuiSessionRunning()) QGuiApplication::setLayoutDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+bool ToolkitRightToLeft() { return GuiSessionRunning() && QGuiApplication::isRightToLeft(); }
+
 std::u16string ToolkitText(const char* Context, const char* Source) {
   const QString text = QCoreApplication::translate(Context, Source);
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));

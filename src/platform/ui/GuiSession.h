@@ -33,6 +33,12 @@ std::string WindowSystemName();
 // at once. An empty Locale, one without a translation, or no session: the toolkit's English, and
 // false (true when English is what was asked).
 bool SetToolkitLanguage(const std::string& Locale);
+// The reading direction of the program's windows: right to left mirrors the toolkit's layouts (menus,
+// tool bars, dialogs, scroll bars) for a language written that way; what the program places and
+// paints itself (a page, its rulers) stays as it is. The main window follows at once, a dialog
+// takes the direction when it is made (or its own, TDlgForm::SetRightToLeft). No session: nothing.
+void SetToolkitRightToLeft(bool RightToLeft);
+bool ToolkitRightToLeft();
 // One of the toolkit's own texts (its context and English source, as the toolkit names them) in
 // the toolkit's language now.
 std::u16string ToolkitText(const char* Context, const char* Source);

@@ -257,6 +257,12 @@ bool TMainWindowForm::IsShowing() const {
 
 bool TMainWindowForm::HasBeenPainted() const { return FFrame && FFrame->Widget && FFrame->Widget->FPainted; }
 
+bool TMainWindowForm::GetRightToLeft() const {
+  // A window not made yet takes the program's direction when it is made.
+  if (!FFrame || !FFrame->Widget) return ToolkitRightToLeft();
+  return FFrame->Widget->layoutDirection() == Qt::RightToLeft;
+}
+
 bool TMainWindowForm::Close() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);

@@ -33,6 +33,9 @@ class TMainWindowForm : public TForm {
   void RunUntilClosed();
   // Whether the window has been painted on the screen at least once.
   bool HasBeenPainted() const;
+  // Whether the window reads right to left now (SetToolkitRightToLeft): its menus and tool bars
+  // mirrored.
+  bool GetRightToLeft() const;
 
   // The class name the window system knows the window by (set before the window is made).
   const UnicodeString& GetWindowClassName() const { return FWindowClassName; }

@@ -159,6 +159,13 @@ std::string GetRVALanguageCode(int Index) {
   return {};
 }
 
+bool IsRVALanguageRightToLeft(int Index) {
+  if (Index < 0 || Index >= GetRVALanguageCount()) return false;
+  constexpr std::uint8_t HebrewCharset = 177, ArabicCharset = 178;
+  const std::uint8_t charset = Registry()[Index]->Charset;
+  return charset == HebrewCharset || charset == ArabicCharset;
+}
+
 int GetRVALanguageIndex(const TRVALanguageHolder* Holder) {
   const TRVALanguageHolder* holder = Resolve(Holder);
   return holder ? holder->GetRVALanguageIndexOfHolder() : GDefaultLanguageIndex;

@@ -91,6 +91,10 @@ int FindRVALanguageOfLocale(std::string_view Locale);
 // registered at run time or an index out of range.
 std::string GetRVALanguageCode(int Index);
 
+// Whether a language is written right to left (its texts' charset is Hebrew's or Arabic's, as
+// Farsi's); false for an index out of range.
+bool IsRVALanguageRightToLeft(int Index);
+
 // The language index in force for a holder (nullptr: the default holder, else the process
 // default).
 int GetRVALanguageIndex(const TRVALanguageHolder* Holder = nullptr);

@@ -49,10 +49,26 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the open dialog's entry of every document type the program reads
   rvpm_flt_AllDocuments,
   // the status bar while a large file is read ("%s": the file)
-  rvpm_file_Reading
+  rvpm_file_Reading,
+  // the PDF export form: caption, group titles, labels, switches, button; why the export does not start
+  rvpm_pdf_Title, rvpm_pdf_Settings, rvpm_pdf_PageSize, rvpm_pdf_Orientation, rvpm_pdf_Portrait, rvpm_pdf_Landscape,
+  rvpm_pdf_Margins, rvpm_pdf_Left, rvpm_pdf_Top, rvpm_pdf_Right, rvpm_pdf_Bottom, rvpm_pdf_OpenAfter, rvpm_pdf_Export,
+  rvpm_pdf_HorizontalTooLarge, rvpm_pdf_VerticalTooLarge, rvpm_pdf_NegativeMargin, rvpm_pdf_CannotRead,
+  // the update check: the offer's caption and texts ("%s": the version offered), the answers of a
+  // check asked for
+  rvpm_upd_Found, rvpm_upd_WhatsNew, rvpm_upd_Skip, rvpm_upd_Download, rvpm_upd_Version, rvpm_upd_None,
+  rvpm_upd_Failed,
+  // the about form's caption ("%s": major.minor, "%s": the build)
+  rvpm_about_Version,
+  // the options form: the two ways of drawing text
+  rvpm_cfg_TextSimple, rvpm_cfg_TextComplex,
+  // the file name of a new document, before its extension
+  rvpm_doc_Untitled,
+  // the name of a document type in the open and save dialogs ("%s": the type, "DOC")
+  rvpm_flt_Document
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_Reading + 1;
+constexpr int RVAProgramMessageCount = rvpm_flt_Document + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

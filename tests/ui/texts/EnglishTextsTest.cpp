@@ -671,7 +671,8 @@ const TQuotedText kQuotedTexts[] = {
     {rvam_cul_NumberFormat, u"&Number format:"},
     {rvam_cul_Number, u"Number"},
     {rvam_cul_StartFrom, u"&Start level numbering from:"},
-    {rvam_cul_Font, u"&Font..."},
+    // The design's "&Font..." shared F with "&First line indent:" in the same dialog.
+    {rvam_cul_Font, u"Fon&t..."},
     {rvam_cul_Image, u"&Image..."},
     {rvam_cul_BulletCharacter, u"Bullet c&haracter"},
     {rvam_cul_Bullet, u"&Bullet..."},

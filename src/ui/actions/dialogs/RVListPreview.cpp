@@ -63,7 +63,7 @@ std::unique_ptr<TBitmap> RenderListPreview(int Width, int Height, const TRVListI
   return bmp;
 }
 
-TRVListPreviewControl::TRVListPreviewControl(TDlgForm* Form) : TDlgCustomControl(Form) { SetPreferredSize(260, 220); }
+TRVListPreviewControl::TRVListPreviewControl(TDlgForm* Form) : TDlgCustomControl(Form) { SetPreferredSize(200, 220); }
 
 void TRVListPreviewControl::Paint(TCanvas& Canvas) {
   DrawListPreview(Canvas, GetWidth(), GetHeight(), List, Units, SelectedLevel, SampleText);
