@@ -61,21 +61,25 @@ int TRVTablePages::EntryOfRotation(TRVDocRotation r) const {
 
 TRVTablePages::TRVTablePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   TDlgForm* f = &Form;
-  auto colorRow = [f](TDlgGroupBox* g, int row, TDlgLabel*& lbl, TRVColorCombo*& cmb) {
-    lbl = new TDlgLabel(f);
-    cmb = new TRVColorCombo(f);
-    lbl->SetFocusControl(cmb);
-    g->Place(lbl, row, 0);
-    g->Place(cmb, row, 1);
-  };
-  auto bandEdit = [f](TDlgGroupBox* g, int row, TDlgLabel*& lbl, TRVSpinEdit*& se) {
-    lbl = new TDlgLabel(f);
-    se = new TRVSpinEdit(f);
-    TfrmRVBase::UpdateSpinEditEx(se, 1, 1000, 0);
-    se->SetValue(1);
-    lbl->SetFocusControl(se);
-    g->Place(lbl, row, 0);
-    g->Place(se, row, 1);
+  // The rows' or the columns' default colours (four, each with its label) and band size.
+  auto colorGroup = [f](TDlgGroupBox*& g, std::array<std::pair<TDlgLabel**, TRVColorCombo**>, 4> rows,
+                        TDlgLabel*& bandLabel, TRVSpinEdit*& band) {
+    g = new TDlgGroupBox(f);
+    int row = 0;
+    for (auto [lbl, cmb] : rows) {
+      *lbl = new TDlgLabel(f);
+      *cmb = new TRVColorCombo(f);
+      (*lbl)->SetFocusControl(*cmb);
+      g->Place(*lbl, row, 0);
+      g->Place(*cmb, row++, 1);
+    }
+    bandLabel = new TDlgLabel(f);
+    band = new TRVSpinEdit(f);
+    TfrmRVBase::UpdateSpinEditEx(band, 1, 1000, 0);
+    band->SetValue(1);
+    bandLabel->SetFocusControl(band);
+    g->Place(bandLabel, row, 0);
+    g->Place(band, row, 1);
   };
   auto widthTypes = [f] {
     auto* c = new TDlgComboBox(f);
@@ -152,23 +156,23 @@ TRVTablePages::TRVTablePages(TfrmRVItemProp& AForm) : TRVItemPropPages(AForm) {
   cbRowKeepTogether = new TDlgCheckBox(f);
   gbRowPrint->Place(cbRowKeepTogether, 0, 0);
   tsRows->Place(gbRowPrint, 1, 0);
-  gbRowColors = new TDlgGroupBox(f);
-  colorRow(gbRowColors, 0, lblHeadingRowColor, cmbHeadingRowColor);
-  colorRow(gbRowColors, 1, lblLastRowColor, cmbLastRowColor);
-  colorRow(gbRowColors, 2, lblOddRowsColor, cmbOddRowsColor);
-  colorRow(gbRowColors, 3, lblEvenRowsColor, cmbEvenRowsColor);
-  bandEdit(gbRowColors, 4, lblRowBandSize, seRowBandSize);
+  colorGroup(gbRowColors,
+             {{{&lblHeadingRowColor, &cmbHeadingRowColor},
+               {&lblLastRowColor, &cmbLastRowColor},
+               {&lblOddRowsColor, &cmbOddRowsColor},
+               {&lblEvenRowsColor, &cmbEvenRowsColor}}},
+             lblRowBandSize, seRowBandSize);
   tsRows->Place(gbRowColors, 2, 0);
   tsRows->SetRowStretch(3, 1);
 
   // Columns.
   tsColumns = AddSheet();
-  gbColColors = new TDlgGroupBox(f);
-  colorRow(gbColColors, 0, lblFirstColColor, cmbFirstColColor);
-  colorRow(gbColColors, 1, lblLastColColor, cmbLastColColor);
-  colorRow(gbColColors, 2, lblOddColsColor, cmbOddColsColor);
-  colorRow(gbColColors, 3, lblEvenColsColor, cmbEvenColsColor);
-  bandEdit(gbColColors, 4, lblColBandSize, seColBandSize);
+  colorGroup(gbColColors,
+             {{{&lblFirstColColor, &cmbFirstColColor},
+               {&lblLastColColor, &cmbLastColColor},
+               {&lblOddColsColor, &cmbOddColsColor},
+               {&lblEvenColsColor, &cmbEvenColsColor}}},
+             lblColBandSize, seColBandSize);
   tsColumns->Place(gbColColors, 0, 0);
   tsColumns->SetRowStretch(1, 1);
 
@@ -300,20 +304,15 @@ void TRVTablePages::Localize() {
   gbRowPrint->SetCaption(padded(rvam_ip_TablePrinting));
   cbRowKeepTogether->SetCaption(msg(rvam_ip_RowKeepTogether));
   gbRowColors->SetCaption(padded(rvam_ip_DefCellColor));
-  lblHeadingRowColor->SetCaption(msg(rvam_ip_HeadingRowColor));
-  lblLastRowColor->SetCaption(msg(rvam_ip_LastRowColor));
-  lblOddRowsColor->SetCaption(msg(rvam_ip_OddRowsColor));
-  lblEvenRowsColor->SetCaption(msg(rvam_ip_EvenRowsColor));
-  lblRowBandSize->SetCaption(msg(rvam_ip_RowBandSize));
   gbColColors->SetCaption(padded(rvam_ip_DefCellColor));
-  lblFirstColColor->SetCaption(msg(rvam_ip_FirstColColor));
-  lblLastColColor->SetCaption(msg(rvam_ip_LastColColor));
-  lblOddColsColor->SetCaption(msg(rvam_ip_OddColsColor));
-  lblEvenColsColor->SetCaption(msg(rvam_ip_EvenColsColor));
-  lblColBandSize->SetCaption(msg(rvam_ip_ColBandSize));
-  for (TRVColorCombo* c : {cmbHeadingRowColor, cmbLastRowColor, cmbOddRowsColor, cmbEvenRowsColor, cmbFirstColColor,
-                           cmbLastColColor, cmbOddColsColor, cmbEvenColsColor})
-    c->SetDefaultCaption(msg(rvam_cl_Auto));
+  const std::pair<TDlgLabel*, TRVAMessageID> colorLabels[] = {
+      {lblHeadingRowColor, rvam_ip_HeadingRowColor}, {lblLastRowColor, rvam_ip_LastRowColor},
+      {lblOddRowsColor, rvam_ip_OddRowsColor},       {lblEvenRowsColor, rvam_ip_EvenRowsColor},
+      {lblRowBandSize, rvam_ip_RowBandSize},         {lblFirstColColor, rvam_ip_FirstColColor},
+      {lblLastColColor, rvam_ip_LastColColor},       {lblOddColsColor, rvam_ip_OddColsColor},
+      {lblEvenColsColor, rvam_ip_EvenColsColor},     {lblColBandSize, rvam_ip_ColBandSize}};
+  for (const auto& [label, id] : colorLabels) label->SetCaption(msg(id));
+  for (const auto& entry : DefaultColorCombos()) entry.first->SetDefaultCaption(msg(rvam_cl_Auto));
 
   gbCells->SetCaption(padded(rvam_ip_CellSettings));
   lblCellWidth->SetCaption(msg(rvam_ip_CellBestWidth));
