@@ -2,14 +2,19 @@
 # src/ui/texts/po/<language>.po (languages and their order in po/LINGUAS). The generator stops the
 # build on a missing identifier, a changed placeholder or line break, or a second accelerator, and
 # reports how many texts of each language fall back to English.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The interpreter, found as a program: the module that finds it as a package starts it half a
+# dozen times to ask for its version and build settings. The one scripts/setup.sh installs comes
+# first: a version manager's launcher ahead of it on the path costs seconds at every start (a
+# minute of each configure on a busy machine). The generator and the checks that run with it need
+# nothing beyond the standard library.
+find_program(TAVRELO_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 set(_texts_dir ${CMAKE_SOURCE_DIR}/src/ui/texts)
 file(GLOB _texts_po CONFIGURE_DEPENDS ${_texts_dir}/po/*.po ${_texts_dir}/po/program/*.po)
 set(_texts_tables ${CMAKE_BINARY_DIR}/generated/ui_texts/RVAMessageTables.cpp)
 add_custom_command(
   OUTPUT ${_texts_tables}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/ui_texts
-  COMMAND Python3::Interpreter ${_texts_dir}/gen_catalogue.py --ids ${_texts_dir}/RVAMessageIDs.h
+  COMMAND ${TAVRELO_PYTHON} ${_texts_dir}/gen_catalogue.py --ids ${_texts_dir}/RVAMessageIDs.h
           --srv-ids ${_texts_dir}/SRVAMessageIDs.h --po-dir ${_texts_dir}/po --output ${_texts_tables}
           --program-ids ${_texts_dir}/RVAProgramTexts.h --program-po-dir ${_texts_dir}/po/program
   DEPENDS ${_texts_dir}/gen_catalogue.py ${_texts_dir}/RVAMessageIDs.h ${_texts_dir}/SRVAMessageIDs.h
@@ -30,6 +35,6 @@ if(TAVRELO_TESTS)
   # The generator refuses a file that lacks an identifier, changes a placeholder or a line break,
   # or holds two accelerators.
   add_test(NAME ui_texts_generator_refuses_bad_translations
-           COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/ui/texts/gen_catalogue_test.py
+           COMMAND ${TAVRELO_PYTHON} ${CMAKE_SOURCE_DIR}/tests/ui/texts/gen_catalogue_test.py
                    ${_texts_dir}/gen_catalogue.py)
 endif()
