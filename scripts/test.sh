@@ -25,7 +25,17 @@ status=0
 # What failed, gathered from every configuration and printed again at the very end, where a
 # reader of a long log looks first.
 failures=$(mktemp)
-trap 'rm -f "$failures"' EXIT
+# A version manager's launcher ahead on the path (a shim script named python3) spends seconds
+# choosing the interpreter at every start, and the tests start python3 often (the archive and
+# document checks of the DOCX tests several times a test): the interpreter it chooses is looked up
+# once and started directly, the same one with the same modules.
+interpreter=$(mktemp -d)
+trap 'rm -rf "$failures" "$interpreter"' EXIT
+if py=$(command -v python3) && [ "$(head -c 2 "$py")" = '#!' ] && command -v pyenv > /dev/null &&
+   chosen=$(pyenv which python3 2> /dev/null) && [ -x "$chosen" ]; then
+  ln -s "$chosen" "$interpreter/python3"
+  export PATH="$interpreter:$PATH"
+fi
 # The lint of what this checkout changes against main (scripts/lint.sh: the touched lines' format
 # and the static checks of the touched files), where whoever runs the tests sees it. A checkout of
 # main itself changes nothing and skips it; LINT=0 skips it on a branch.
