@@ -5,8 +5,8 @@
 # The interpreter, found as a program: the module that finds it as a package starts it half a
 # dozen times to ask for its version and build settings. The one scripts/setup.sh installs comes
 # first: a version manager's launcher ahead of it on the path costs seconds at every start (a
-# minute of each configure on a busy machine), and only the system's has the modules the tests'
-# scripts use.
+# minute of each configure on a busy machine). The generator and the checks that run with it need
+# nothing beyond the standard library.
 find_program(TAVRELO_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 set(_texts_dir ${CMAKE_SOURCE_DIR}/src/ui/texts)
 file(GLOB _texts_po CONFIGURE_DEPENDS ${_texts_dir}/po/*.po ${_texts_dir}/po/program/*.po)
