@@ -1,4 +1,5 @@
 #include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SRVInterface.h"
 #include "pagelayout/SclRView.h"
 
 TCustomViroZereEdit* TSViroZereEdit::CreateMainEditor() { return new TViroZereEdit(Panel); }

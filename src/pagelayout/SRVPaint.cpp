@@ -827,8 +827,8 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
     // The box stays in the left margin, off the text beside the line (a long title, as some
     // languages have, is shortened; none when not even its start fits).
     const int pad = SRVRound(5 * ppi / 96.0);
-    const int room = SRVRound(Pages.GetLeftMargin100Pix(PageNo) * static_cast<double>(Scale)) -
-                     SRVRound(12 * ppi / 96.0) - 2 * pad;
+    const int room =
+        SRVRound(Pages.GetLeftMargin100Pix(PageNo) * static_cast<double>(Scale)) - SRVRound(12 * ppi / 96.0) - 2 * pad;
     if (Canvas->TextWidth(t) > room) {
       t = FitText(Canvas, t, room);
       if (t.size() <= 3 || Canvas->TextWidth(t) > room) return;

@@ -59,7 +59,7 @@ struct NoteEditingOnPages : ::testing::TestWithParam<int> {
     body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
     body->AddNL(u" ", 0, -1);
     if (!Editor->InsertItem(u"", note.release())) return nullptr;
-    TCustomViroZereEdit* n = SRV->StartEditNote(Editor->GetRVData(), Editor->GetCurItemNo(), true);
+    TCustomViroZereEdit* n = SRV->StartEditNote(Editor->GetRVData(), Editor->GetCurItemNo(), /*ScrollToNote=*/true);
     if (!n) return nullptr;
     const int last = n->GetItemCount() - 1;
     n->SetSelectionBounds(last, n->GetOffsAfterItem(last), last, n->GetOffsAfterItem(last));

@@ -392,20 +392,22 @@ TEST(NotesOnPages, ANotesMarkShowsItsNumberInTheNotesText) {
       // number yet.
       if (WithMark) n->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(n->GetDocument(), 0));
       n->GetDocument()->AddNL(u" body", 0, WithMark ? -1 : 0);
-      n->SetSameAsPrev(true);
+      n->SetSameAsPrev(/*Value=*/true);
       t.Doc()->AddItem(u"", n.release());
       t.Paginate();
       if (c.Open) {
-        EXPECT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->ItemCount() - 1, false), nullptr);
+        EXPECT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->ItemCount() - 1, /*ScrollToNote=*/false), nullptr);
       }
       TBitmap bmp(400, 300);
       TCanvas* cv = bmp.GetCanvas();
       cv->Brush().SetColor(clWhite);
       cv->FillRect(TRect(0, 0, 400, 300));
       if (c.Footnote)
-        t.SRV->DrawFootnotes(cv, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+        t.SRV->DrawFootnotes(cv, 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false, /*Printing=*/false,
+                             TRect(0, 0, 400, 300));
       else
-        t.SRV->DrawEndnotes(cv, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+        t.SRV->DrawEndnotes(cv, 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false, /*Printing=*/false,
+                            TRect(0, 0, 400, 300));
       bmp.Flush();
       int page = 0;
       TRect r;
