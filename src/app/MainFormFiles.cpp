@@ -20,6 +20,7 @@
 #include "formats/xml/RVXMLComponent.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVALocalize.h"
@@ -220,6 +221,11 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   // reading (or a request to close the window).
   TInputHold hold;
   FReadingText = true;
+  const TFinally reading([this] {
+    FReadingText = false;
+    ProgressEnd();
+    SetApplicationHint(UnicodeString());
+  });
   ProgressStart();
   SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
   const std::size_t piece = std::max<std::size_t>(TextPieceChars, 1);
@@ -242,9 +248,6 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   const bool whole = start >= Text.size();
   // A stopped reading leaves nothing of the file behind.
   if (!whole) Edit->Clear();
-  ProgressEnd();
-  SetApplicationHint(UnicodeString());
-  FReadingText = false;
   return whole;
 }
 

@@ -988,6 +988,10 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   Form = std::make_unique<TMainForm>(nullptr);
   Form->HandleNeeded();
   ASSERT_GE(Form->rvc->ImportConverters()->Count(), 3);
+  // Named in the interface's language in the open dialog.
+  const UnicodeString docx = RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, Form->RVAControlPanel1), {u"DOCX"});
+  EXPECT_NE(Form->rvActionOpen1->CustomFilter.find(docx + u" (*.docx)"), UnicodeString::npos)
+      << UnicodeToUtf8(Form->rvActionOpen1->CustomFilter);
   Tab(0)->InsertText(u"Converted through the suite", /*CaretBefore=*/false);
   ASSERT_TRUE(Tab(0)->SaveDocX(U(dir / "in.docx"), false));
   TBoxes& boxes = *Boxes;
