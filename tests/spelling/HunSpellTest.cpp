@@ -290,7 +290,7 @@ TEST(HunSpell, DictionariesThatFailToLoadAreDropped) {
   fs::remove(dir / "noaff.aff");
   // A word list without the word count the library needs on its first line.
   MakeDictionary(dir, "garbage", "UTF-8", "UTF-8", {});
-  WriteBytes(dir / "garbage.dic", std::string("\x01\x02\x03 not a dictionary\n", 22));
+  WriteBytes(dir / "garbage.dic", std::string("\x01\x02\x03 not a dictionary\n\0", 22));
   // An empty word list file.
   WriteBytes(dir / "empty.aff", "SET UTF-8\n");
   WriteBytes(dir / "empty.dic", "");
