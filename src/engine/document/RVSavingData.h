@@ -131,6 +131,9 @@ class TRVRTFSavingData : public TObject {
   // Per list style: its first override number (list 1), and the last override number a
   // restarting marker of it took (list 2).
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  // Per list style: the restarts whose numbering its next markers go on with, as (level, override
+  // number), the deepest last. A marker at a shallower level than a restart ends it.
+  std::vector<std::vector<std::pair<int, int>>> ListRestartsInForce;
   // The next paragraph properties carry "\pagebb" (then it is cleared).
   bool SavePageBreakBeforePara = false;
   // The writer's keywords of each paragraph style (with the list level that gives its indents)
