@@ -502,21 +502,14 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   s += "\\tab}";
   if (tables && ListNo >= 0 && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
     // A marker after a restart refers to the restart's override (whose list starts where the
-    // restart does), so that readers that number each override's list on its own go on from the
-    // restart; one at a shallower level goes back to what was in force above the restart.
-    auto& inForce = SavingData->ListRestartsInForce;
-    if (inForce.size() < static_cast<std::size_t>(SavingData->ListOverrideOffsetsList1->Count()))
-      inForce.resize(static_cast<std::size_t>(SavingData->ListOverrideOffsetsList1->Count()));
-    auto& restarts = inForce[static_cast<std::size_t>(ListNo)];
+    // restart does).
     int over;
     if (HasOwnNumbering(st)) {
       over = SavingData->ListOverrideOffsetsList2->Get(ListNo) + 1;
       SavingData->ListOverrideOffsetsList2->Put(ListNo, over);
-      while (!restarts.empty() && restarts.back().first >= Level) restarts.pop_back();
-      restarts.emplace_back(Level, over);
+      SavingData->ListRestartsInForce.Restart(ListNo, Level, over);
     } else {
-      while (!restarts.empty() && restarts.back().first > Level) restarts.pop_back();
-      over = restarts.empty() ? SavingData->ListOverrideOffsetsList1->Get(ListNo) : restarts.back().second;
+      over = SavingData->ListRestartsInForce.GoOn(ListNo, Level, SavingData->ListOverrideOffsetsList1->Get(ListNo));
     }
     RTFAppendKeyword(s, "\\ls", over);
     RTFAppendKeyword(s, "\\ilvl", Level);
