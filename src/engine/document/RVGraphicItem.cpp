@@ -320,10 +320,18 @@ void TRVGraphicItemInfo::SaveRVF(TStream* Stream, TCustomRVData* ARVData, int, i
     if (rp) rp->RVFWarnings.Include(rvfwInvalidPicture);
     TRVStyle* st = ARVData ? ARVData->GetRVStyle() : nullptr;
     TGraphic* inv = st && st->GetInvalidPicture() ? st->GetInvalidPicture()->GetGraphic() : nullptr;
-    if (!inv) throw;
-    TMemoryStream data;
-    inv->SaveToStream(data);
-    writeBody(inv, TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.GetSize())));
+    if (IsSavablePicture(inv)) {
+      TMemoryStream data;
+      inv->SaveToStream(data);
+      writeBody(inv,
+                TRVRawByteString(static_cast<const char*>(data.Memory()), static_cast<std::size_t>(data.GetSize())));
+      return;
+    }
+    // Without a mark to stand in, the record keeps the picture's class and no data: the reader
+    // takes it for a picture without data and reads on.
+    TGraphic* own = GetImage();
+    if (!own) throw;
+    writeBody(own, TRVRawByteString());
   }
 }
 
@@ -371,6 +379,10 @@ bool TRVGraphicItemInfo::ReadPictureData(const TRVRawByteString& s, TCustomRVDat
       if (g) g->LoadFromStream(m);
     } else if (!bytes.empty()) {
       g = GraphicHandler->LoadFromStream(m);
+    } else {
+      // A record without data (a picture that had none when it was written) is no unknown
+      // format: it reads as the invalid picture, with its warning.
+      failed = true;
     }
     if (g && (g->GetWidth() <= 0 || g->GetHeight() <= 0) && !bytes.empty()) g.reset();
     if (g) {

@@ -500,11 +500,16 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   RTFAppendEscapedText(s, text, st->DefCodePage, options.Contains(rvrtfDuplicateUnicode), /*ForceFallback=*/true,
                        /*Raw=*/false, /*DoubleBackslash=*/false, /*Hex=*/false, /*Quote=*/false);
   s += "\\tab}";
-  if (tables && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
-    int over = SavingData->ListOverrideOffsetsList1->Get(ListNo);
+  if (tables && ListNo >= 0 && ListNo < SavingData->ListOverrideOffsetsList1->Count()) {
+    // A marker after a restart refers to the restart's override (whose list starts where the
+    // restart does).
+    int over;
     if (HasOwnNumbering(st)) {
       over = SavingData->ListOverrideOffsetsList2->Get(ListNo) + 1;
       SavingData->ListOverrideOffsetsList2->Put(ListNo, over);
+      SavingData->ListRestartsInForce.Restart(ListNo, Level, over);
+    } else {
+      over = SavingData->ListRestartsInForce.GoOn(ListNo, Level, SavingData->ListOverrideOffsetsList1->Get(ListNo));
     }
     RTFAppendKeyword(s, "\\ls", over);
     RTFAppendKeyword(s, "\\ilvl", Level);

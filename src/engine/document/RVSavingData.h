@@ -62,6 +62,35 @@ class TRVDocXImageListItem : public TObject {
   std::vector<TRVDocXParts> SavedIndices;
 };
 
+// The numbering a list marker refers to in a file (an RTF list override, a DOCX numId): a marker
+// that restarts its list gets a number of its own, and the markers of the list after it refer to
+// that number too, until a marker of a shallower level ends the restart, so that readers that count
+// each number's list apart go on from the restart. Kept per list style as (level, number) pairs,
+// the deepest last.
+class TRVListRestartsInForce {
+ public:
+  // A marker of ListNo at Level that restarts its numbering under Number.
+  int Restart(int ListNo, int Level, int Number) {
+    auto& r = Of(ListNo);
+    while (!r.empty() && r.back().first >= Level) r.pop_back();
+    r.emplace_back(Level, Number);
+    return Number;
+  }
+  // A marker of ListNo at Level that goes on: the number of the restart in force, else Base.
+  int GoOn(int ListNo, int Level, int Base) {
+    auto& r = Of(ListNo);
+    while (!r.empty() && r.back().first > Level) r.pop_back();
+    return r.empty() ? Base : r.back().second;
+  }
+
+ private:
+  std::vector<std::pair<int, int>>& Of(int ListNo) {
+    if (static_cast<std::size_t>(ListNo) >= FLists.size()) FLists.resize(static_cast<std::size_t>(ListNo) + 1);
+    return FLists[static_cast<std::size_t>(ListNo)];
+  }
+  std::vector<std::vector<std::pair<int, int>>> FLists;
+};
+
 // The state of one DOCX save, handed to every writer and item that writes itself.
 class TRVDocXSavingData : public TObject {
  public:
@@ -100,6 +129,7 @@ class TRVDocXSavingData : public TObject {
   int NoteBookmarkIndex = 0;
   // Per list style: first the number of numIds it needs, then its first numId.
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  TRVListRestartsInForce ListRestartsInForce;
   int FootnoteIndex = 0;
   int EndnoteIndex = 0;
   // The note elements collected while the body is written (made by the note items).
@@ -131,6 +161,7 @@ class TRVRTFSavingData : public TObject {
   // Per list style: its first override number (list 1), and the last override number a
   // restarting marker of it took (list 2).
   std::unique_ptr<TRVIntegerList> ListOverrideOffsetsList1, ListOverrideOffsetsList2;
+  TRVListRestartsInForce ListRestartsInForce;
   // The next paragraph properties carry "\pagebb" (then it is cleared).
   bool SavePageBreakBeforePara = false;
   // The writer's keywords of each paragraph style (with the list level that gives its indents)

@@ -134,12 +134,15 @@ struct TBodyWriter {
     s += p->GetOOXMLStr(St, minTab, parentTabs, props);
     if (L && SD->ListOverrideOffsetsList1 && SD->ListOverrideOffsetsList2 && marker->ListNo >= 0 &&
         marker->ListNo < SD->ListOverrideOffsetsList2->Count()) {
+      // A marker after a restart refers to the restart's numId, as in RTF.
       int numId;
       if (marker->HasOwnNumbering(St)) {
         numId = SD->ListOverrideOffsetsList1->Get(marker->ListNo) + 1;
         SD->ListOverrideOffsetsList1->Put(marker->ListNo, numId);
+        SD->ListRestartsInForce.Restart(marker->ListNo, marker->Level, numId);
       } else {
-        numId = SD->ListOverrideOffsetsList2->Get(marker->ListNo);
+        numId = SD->ListRestartsInForce.GoOn(marker->ListNo, marker->Level,
+                                             SD->ListOverrideOffsetsList2->Get(marker->ListNo));
       }
       s += "<w:numPr><w:ilvl w:val=\"" + I(marker->Level) + "\"/><w:numId w:val=\"" + I(numId) + "\"/></w:numPr>";
     }

@@ -361,6 +361,10 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
  protected:
   // Maps the list table of the part being read to list styles (once per part).
   void CreateLists97();
+  // The list style that list Index of the list table reads as when it repeats an earlier list of
+  // the file but for the start of levels that every override of it restarts to that same start
+  // (a restart written as a list of its own); -1 when it is no such list.
+  int RestartedListOf97(int Index);
   bool InsertMarker97(int ParaNo);
   // The override of the current paragraph and its list index; false when either is unknown.
   bool GetOverride97(int& ListIndex, class TRVRTFListOverride97*& Override) const;

@@ -190,6 +190,37 @@ bool TRVRTFReaderProperties::IsSameList97(TRVListInfo* Style, TRVRTFList97& List
   return true;
 }
 
+int TRVRTFReaderProperties::RestartedListOf97(int Index) {
+  TRVRTFListTable97* lists = RTFReader->ListTable();
+  const TRVRTFListOverrideTable97* overrides = RTFReader->ListOverrideTable();
+  if (!lists || !overrides || !FListTableMap97) return -1;
+  TRVRTFList97& list = *lists->Get(Index);
+  // The overrides that refer to the list: each must restart every level whose start differs.
+  std::vector<TRVRTFListOverride97*> refs;
+  for (int k = 0; k < overrides->Count(); ++k)
+    if (overrides->Get(k)->FListIndex == Index) refs.push_back(overrides->Get(k));
+  if (refs.empty()) return -1;
+  TRVListInfos* styles = RVStyle->ListStyles();
+  for (int j = 0; j < Index && j < FListTableMap97->Count(); ++j) {
+    const TRVRTFList97& base = *lists->Get(j);
+    const int style = FListTableMap97->Get(j);
+    if (base.Count() != list.Count() || style < 0 || style >= styles->Count()) continue;
+    bool restarts = true, differs = false;
+    TRVRTFList97 same;  // the list with the base's start values
+    for (int k = 0; k < list.Count() && restarts; ++k) {
+      TRVRTFListLevel97* l = same.AddNew();
+      l->Assign(*list.Items(k));
+      l->FStart = base.Items(k)->FStart;
+      if (list.Items(k)->FStart == base.Items(k)->FStart) continue;
+      differs = true;
+      for (TRVRTFListOverride97* o : refs)
+        if (k >= o->Count() || !o->Get(k)->FUseStart || o->Get(k)->FStart != list.Items(k)->FStart) restarts = false;
+    }
+    if (differs && restarts && IsSameList97(styles->Items(style), same)) return style;
+  }
+  return -1;
+}
+
 void TRVRTFReaderProperties::CreateLists97() {
   if (FParaStyleMode != rvrsAddIfNeeded || FListTableMap97) return;
   RTFReader->CreateListsFromOverrides();
@@ -208,6 +239,11 @@ void TRVRTFReaderProperties::CreateLists97() {
       if (!used[static_cast<std::size_t>(j)] && IsSameList97(styles->Items(j), list)) found = j;
     if (found >= 0) {
       used[static_cast<std::size_t>(found)] = true;
+      FListTableMap97->Add(found);
+      continue;
+    }
+    found = RestartedListOf97(i);
+    if (found >= 0) {
       FListTableMap97->Add(found);
       continue;
     }

@@ -187,7 +187,9 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
   std::vector<int> listIds(static_cast<std::size_t>(listCount));
   TFont font;  // a level's marker font, each time set whole
   std::string s = "{\\*\\listtable";
-  for (int i = 0; i < listCount; ++i) {
+  // One list of the table: list style i, its level RestartLevel (-1: none) starting at
+  // RestartFrom instead of the level's own start. Returns the list's id.
+  auto writeList = [&](int i, int RestartLevel, int RestartFrom) {
     TRVListInfo* list = st->ListStyles()->Items(i);
     const int levelCount = list->Levels()->Count();
     RTFAppendKeyword(s, "{\\list\\listtemplateid", ids.NewTemplateId());
@@ -205,7 +207,7 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
         RTFAppendKeyword(s, "\\li", RVTwipsOf(st, L->LeftIndent));
         RTFAppendKeyword(s, "\\fi", RVTwipsOf(st, L->MarkerIndent - L->LeftIndent));
         RTFAppendKeyword(s, "\\jclisttab\\tx", RVTwipsOf(st, L->FirstIndent + L->LeftIndent));
-        if (nfc != 23) RTFAppendKeyword(s, "\\levelstartat", L->StartFrom);
+        if (nfc != 23) RTFAppendKeyword(s, "\\levelstartat", j == RestartLevel ? RestartFrom : L->StartFrom);
         if (L->Options.Contains(rvloLegalStyleNumbering)) s += "\\levellegal1";
         if (!L->Options.Contains(rvloLevelReset)) s += "\\levelnorestart1";
         rvrtfwrite_detail::AppendLevelTextAndNumbers(s, L, cp, dup);
@@ -217,9 +219,20 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
         s += "}\r\n";
       }
     }
-    listIds[static_cast<std::size_t>(i)] = ids.NewListId();
-    RTFAppendKeyword(s, "\\listid", listIds[static_cast<std::size_t>(i)]);
+    const int id = ids.NewListId();
+    RTFAppendKeyword(s, "\\listid", id);
     s += "}\r\n";
+    return id;
+  };
+  for (int i = 0; i < listCount; ++i) listIds[static_cast<std::size_t>(i)] = writeList(i, -1, 0);
+  // Each restart also has a list of its own, a copy of its list whose restarted level starts at
+  // the marker's value: some readers take a start value only from a list, not from an override's
+  // level. Its override below still says the restart, for the readers that take it from there and
+  // for our reader, which reads such a copy back as the list it copies.
+  std::vector<int> restartIds;
+  for (TObject* o : Restarting) {
+    auto* m = static_cast<TRVMarkerItemInfo*>(o);
+    restartIds.push_back(m->ListNo >= 0 && m->ListNo < listCount ? writeList(m->ListNo, m->Level, m->StartFrom) : 0);
   }
   s += "}\r\n{\\*\\listoverridetable\r\n";
   int over = 0;
@@ -230,10 +243,10 @@ void SaveRTFListTable97(TCustomRVData& Data, TStream* Stream, TCustomRVRTFTables
     s += "}\r\n";
     if (!ListOverrideOffsetsList || i >= ListOverrideOffsetsList->Count() || ListOverrideOffsetsList->Get(i) <= 1)
       continue;
-    for (TObject* o : Restarting) {
-      auto* m = static_cast<TRVMarkerItemInfo*>(o);
+    for (std::size_t k = 0; k < Restarting.size(); ++k) {
+      auto* m = static_cast<TRVMarkerItemInfo*>(Restarting[k]);
       if (m->ListNo != i) continue;
-      RTFAppendKeyword(s, "{\\listoverride\\listid", id);
+      RTFAppendKeyword(s, "{\\listoverride\\listid", restartIds[k]);
       RTFAppendKeyword(s, "\\listoverridecount", m->Level + 1);
       for (int k = 0; k < m->Level; ++k) s += "{\\lfolevel}";
       RTFAppendKeyword(s, "{\\lfolevel\\listoverridestartat\\levelstartat", m->StartFrom);

@@ -1,5 +1,7 @@
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVGraphicItem.h"
@@ -183,6 +185,39 @@ TEST(PictureItem, UnsavablePictureIsReplacedWithAWarning) {
   TGraphic* inv = t.Sheet.GetInvalidPicture()->GetGraphic();
   ASSERT_NE(inv, nullptr);
   EXPECT_TRUE(GraphicBytes(static_cast<TRVGraphicItemInfo*>(back.get())->GetImage()) == GraphicBytes(inv));
+}
+
+// On a sheet whose invalid-picture mark is empty there is nothing to stand in for a picture
+// without data: the record keeps the picture's class and no data, the save succeeds, and the
+// document reads back with all its text and the unreadable picture's warning, in both forms of the
+// file.
+TEST(PictureItem, UnsavablePictureWithoutAMarkKeepsTheDocumentReadable) {
+  for (bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    TTestDoc t;
+    TPicture none;
+    t.Sheet.SetInvalidPicture(&none);
+    TRVFOptions& options = t.Doc.GetRootProperties()->RVFOptions;
+    binary ? options.Include(rvfoSaveBinary) : options.Exclude(rvfoSaveBinary);
+    t.Doc.AddNL(u"Before", 0, 0);
+    auto pic = std::make_unique<TRVGraphicItemInfo>(&t.Doc, std::make_unique<TBitmap>(), rvvaBaseline);
+    pic->ParaNo = -1;  // in the paragraph of "Before"
+    t.Doc.AddItem(u"", std::move(pic));
+    t.Doc.AddNL(u"After", 0, -1);
+    TMemoryStream s;
+    ASSERT_TRUE(t.Doc.SaveRVFToStream(&s, false, clNone, nullptr, nullptr, true));
+    s.SetPosition(0);
+    TTestDoc back;
+    back.Sheet.SetInvalidPicture(&none);
+    back.Doc.GetRootProperties()->RVFWarnings = {};
+    TColor color = clNone;
+    ASSERT_TRUE(back.Doc.LoadRVFFromStream(&s, color, nullptr, nullptr));
+    // The picture has nothing to show and no mark to stand in, so it is left out; the text stays.
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < back.Doc.ItemCount(); ++i) texts.push_back(back.Doc.GetItemTextW(i));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Before", u"After"}));
+    EXPECT_TRUE(back.Doc.GetRootProperties()->RVFWarnings.Contains(rvfwInvalidPicture));
+  }
 }
 
 TEST(PictureItem, UnreadableDataFailsUnlessAllowed) {

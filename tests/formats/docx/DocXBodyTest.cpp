@@ -89,10 +89,10 @@ TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
             std::string::npos)
       << n;
   // The counter marker writes its picture in RTF, no override reference; the decimal paragraphs
-  // refer to the same ids in both.
+  // refer to the same ids in both, the one after the restart to the restart's.
   const std::vector<int> docxIds = NumbersAfter(body, "<w:numId w:val=\"");
-  EXPECT_EQ(docxIds, (std::vector<int>{1, 2, 3, 2})) << body;
-  EXPECT_EQ(NumbersAfter(rtf, "\\ls"), (std::vector<int>{1, 2, 3, 2, 3, 2})) << rtf;
+  EXPECT_EQ(docxIds, (std::vector<int>{1, 2, 3, 3})) << body;
+  EXPECT_EQ(NumbersAfter(rtf, "\\ls"), (std::vector<int>{1, 2, 3, 2, 3, 3})) << rtf;
 }
 
 TEST(DocXBody, EmptyDocumentWritesRootAndBodyOnly) {

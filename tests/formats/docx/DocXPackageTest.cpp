@@ -408,8 +408,8 @@ TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
 }
 
-// A marker that restarts its list takes the next numbering of the list; the markers around it keep
-// the list's base numbering.
+// A marker that restarts its list takes the next numbering of the list; the markers before it keep
+// the list's base numbering, those after it the restart's.
 TEST_F(DocXPackageTest, RestartingMarkerTakesTheNextNumbering) {
   const int list = AddList({rvlstDecimal});
   const int other = AddList({rvlstDecimal});
@@ -429,7 +429,7 @@ TEST_F(DocXPackageTest, RestartingMarkerTakesTheNextNumbering) {
   };
   EXPECT_EQ(numIdOf("one"), "1") << d;
   EXPECT_EQ(numIdOf("again"), "2");
-  EXPECT_EQ(numIdOf("two"), "1");
+  EXPECT_EQ(numIdOf("two"), "2");
   EXPECT_EQ(numIdOf("more"), "3");
   EXPECT_EQ(numIdOf("x"), "4");  // the second list's base numbering follows the first list's three
   const std::string n = Entry("word/numbering.xml");

@@ -161,6 +161,64 @@ TEST(RTFWriteReadBack, SecondParagraphOfAListItemIsNoItem) {
   EXPECT_EQ(back.ParaStyleOf(moreItem)->LeftIndent, back.Sheet.PixelsToUnits(48));
 }
 
+// Restarted numbering comes back with the numbers the document shows and the lists it had: a
+// restart is written as an override and a list of its own that starts at the restart (the readers
+// that number each list apart need it), which our reader takes as the list it copies.
+TEST(RTFWriteReadBack, RestartedNumberingKeepsItsNumbersAndLists) {
+  struct Para {
+    int Level, StartFrom;  // StartFrom -1: goes on
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Para> Paras;
+    std::vector<std::string> Labels;
+  };
+  const Case cases[] = {
+      {"restart at the outer level", {{0, -1}, {0, -1}, {0, 5}, {0, -1}}, {"1.", "2.", "5.", "6."}},
+      {"two restarts", {{0, -1}, {0, 5}, {0, -1}, {0, 9}, {0, -1}}, {"1.", "5.", "6.", "9.", "10."}},
+      {"restart of a sublevel, then the outer level goes on",
+       {{0, -1}, {1, -1}, {0, -1}, {1, 4}, {1, -1}, {0, -1}, {1, -1}},
+       {"1.", "1)", "2.", "4)", "5)", "3.", "1)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWritten w;
+    TRVListInfo* list = w.Sheet.ListStyles()->Add();
+    for (const char16_t* format : {u"%0:s.", u"%1:s)"}) {
+      TRVListLevel* l = list->Levels()->Add();
+      l->ListType = rvlstDecimal;
+      l->FormatString = format;
+      l->Options = {rvloContinuous, rvloLevelReset};
+    }
+    for (const Para& p : c.Paras) {
+      w.Doc.AddNL(u"item", 0, 0);
+      w.Doc.SetListMarkerInfo(w.Doc.ItemCount() - 1, 0, p.Level, p.StartFrom < 0 ? 1 : p.StartFrom, 0,
+                              p.StartFrom >= 0);
+    }
+    auto labelsOf = [](TCustomRVData& D) {
+      std::vector<std::string> r;
+      for (int i = 0; i < D.ItemCount(); ++i)
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(D.GetItem(i)))
+          r.emplace_back(m->DisplayString().begin(), m->DisplayString().end());
+      return r;
+    };
+    ASSERT_EQ(labelsOf(w.Doc), c.Labels);
+    const std::string rtf = w.Rtf();
+    TRTFDoc back;
+    ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+    EXPECT_EQ(labelsOf(back.Doc), c.Labels) << rtf;
+    EXPECT_EQ(back.Sheet.ListStyles()->Count(), 1);
+    // Written again, the file is the same.
+    TRVRTFSavingData data;
+    TMemoryStream again;
+    ASSERT_TRUE(back.Doc.SaveRTFToStream(&again, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
+    TRTFDoc twice;
+    ASSERT_EQ(twice.Read(Str(again)), rtf_ec_OK);
+    EXPECT_EQ(labelsOf(twice.Doc), c.Labels);
+    EXPECT_EQ(twice.Sheet.ListStyles()->Count(), 1);
+  }
+}
+
 // Side notes and text boxes are written as shapes with their text; reading them back gives the
 // same items with their texts, the side note with its number in its own text.
 TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {

@@ -108,10 +108,12 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   const std::string r = WrittenRtf(t.Doc);
   const std::size_t table = r.find("{\\*\\listtable");
   ASSERT_NE(table, std::string::npos);
-  EXPECT_EQ(RtfCount(r, "\\listsimple1"), 1);
-  EXPECT_EQ(RtfCount(r, "{\\listlevel"), 10);  // 1 + 9, the last six repeating the third
+  // The restart's list of its own comes after the lists: a copy of the first starting at 5.
+  EXPECT_EQ(RtfCount(r, "\\listsimple1"), 2);
+  EXPECT_EQ(RtfCount(r, "{\\listlevel"), 11);  // 1 + 9, the last six repeating the third, + 1
   EXPECT_EQ(RtfCount(r, "\\levelnfc1\\"), 7);
-  EXPECT_EQ(RtfCount(r, "\\levelnorestart1"), 1);
+  EXPECT_EQ(RtfCount(r, "\\levelnorestart1"), 2);
+  EXPECT_NE(r.find("\\levelstartat5\\levelnorestart1{\\leveltext\\'02\\'00.;}"), std::string::npos) << r;
   // "%0:s." : length 2, the placeholder at position 1.
   EXPECT_NE(r.find("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"), std::string::npos) << r;
   EXPECT_NE(r.find("{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}"), std::string::npos);
@@ -124,7 +126,8 @@ TEST(RTFWrite, ListTableLevelsAndOverrides) {
   EXPECT_NE(r.find("\\listoverridecount0\\ls1}"), std::string::npos);
   EXPECT_NE(r.find("{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls2}"), std::string::npos) << r;
   EXPECT_NE(r.find("\\listoverridecount0\\ls3}"), std::string::npos);
-  // Paragraphs refer to the base override of their list, the restarting one to its own.
+  // Paragraphs refer to the base override of their list, the restarting one (and those after it)
+  // to its own.
   EXPECT_NE(r.find("\\ls1\\ilvl0"), std::string::npos);
   EXPECT_NE(r.find("\\ls2\\ilvl0"), std::string::npos);
   EXPECT_NE(r.find("\\ls3\\ilvl1"), std::string::npos) << r;
@@ -163,7 +166,8 @@ TEST(RTFWrite, ListOverridesFollowEachListsRestartsInOrder) {
 
 // A list restarting inside a footnote takes an override of its own like one in the body, and the
 // overrides of the lists after it keep their numbers: every "\\lsN" a paragraph refers to is in the
-// override table, for the list and with the start value its marker has.
+// override table, for the list (or the list's copy that starts where the restart does) and with
+// the start value its marker has.
 TEST(RTFWrite, RestartingListInANoteTakesItsOwnOverride) {
   TTestDoc t;
   const int one = AddRtfList(t.Sheet, {{rvlstDecimal, u"%0:s."}}, false);
@@ -182,14 +186,15 @@ TEST(RTFWrite, RestartingListInANoteTakesItsOwnOverride) {
   AddListPara(t, two, 0, 9);
   AddListPara(t, one, 0, 5);
   const std::string r = WrittenRtf(t.Doc);
-  // The lists' ids in list order, then each override: its list and its start value (0: none).
-  std::vector<std::string> ids;
-  const std::regex listId("\\\\listid(\\d+)\\}");
+  // The list each list id stands for (by its number format: the lists and the restarts' copies),
+  // then each override: its list and its start value (0: none).
+  std::map<std::string, int> listOf;
+  const std::regex listDef("\\{\\\\list\\\\listtemplateid[\\s\\S]*?\\\\levelnfc(\\d+)[\\s\\S]*?\\\\listid(\\d+)\\}");
   const std::size_t overrides = r.find("{\\*\\listoverridetable");
   ASSERT_NE(overrides, std::string::npos);
-  for (std::sregex_iterator m(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(overrides), listId), e; m != e; ++m)
-    ids.push_back((*m)[1]);
-  ASSERT_EQ(ids.size(), 2u) << r;
+  for (std::sregex_iterator m(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(overrides), listDef), e; m != e; ++m)
+    listOf[(*m)[2]] = (*m)[1] == "0" ? one : (*m)[1] == "4" ? two : -1;
+  ASSERT_EQ(listOf.size(), 5u) << r;  // two lists, three restarts
   std::map<int, std::pair<std::string, int>> table;
   const std::regex entry(
       "\\{\\\\listoverride\\\\listid(\\d+)\\\\listoverridecount\\d+(?:\\{"
@@ -209,8 +214,7 @@ TEST(RTFWrite, RestartingListInANoteTakesItsOwnOverride) {
   for (std::sregex_iterator m(r.begin() + static_cast<std::ptrdiff_t>(body), r.end(), ref), e; m != e; ++m) {
     const auto at = table.find(std::stoi((*m)[1]));
     ASSERT_NE(at, table.end()) << "\\ls" << (*m)[1] << " is not in the override table\n" << r;
-    const int list = at->second.first == ids[0] ? one : at->second.first == ids[1] ? two : -1;
-    seen.emplace_back(list, at->second.second);
+    seen.emplace_back(listOf[at->second.first], at->second.second);
   }
   EXPECT_EQ(seen, expected) << r;
 }

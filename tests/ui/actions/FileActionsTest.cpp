@@ -17,6 +17,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/ExtCtrls.h"
@@ -346,6 +347,40 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
   EXPECT_EQ(ReadBytes(Dir / "a1251.txt").substr(0, 6), "\xCF\xF0\xE8\xE2\xE5\xF2");
   // The UTF-8 one starts with the signature.
   EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// A picture without data (an empty "\\pict" group) opened from RTF is saved in every format the
+// program reads back as something that reads back: the text around it comes back whole, whatever
+// the style sheet's invalid-picture mark is (its own, or none at all).
+TEST_F(FileActions, AnEmptyPictureKeepsTheTextAroundItInEveryFormat) {
+  WriteBytes(Dir / "empty.rtf", "{\\rtf1\\ansi Before {\\pict} After\\par}");
+  struct Case {
+    const char* Name;
+    TrvFileSaveFilter SaveFormat;
+    TrvFileOpenFilter OpenFormat;
+    bool Mark;  // the sheet has its invalid-picture mark
+  } cases[] = {
+      {"mark.rvf", ffeRVF, ffiRVF, true},
+      {"mark.rtf", ffeRTF, ffiRTF, true},
+      {"none.rvf", ffeRVF, ffiRVF, false},
+      {"none.rtf", ffeRTF, ffiRTF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPicture none;
+    if (!c.Mark) Sheet.SetInvalidPicture(&none);
+    OpenThroughDialog(Dir / "empty.rtf", ffiRTF);
+    ASSERT_EQ(Text(), u"Before  After");
+    BoxAnswers = {IDYES};  // the lost-format question
+    SaveAsThroughDialog(Dir / c.Name, c.SaveFormat);
+    ASSERT_TRUE(fs::exists(Dir / c.Name));
+    EXPECT_EQ(Record()->FileName, U(Dir / c.Name)) << "the save failed";
+    New->ExecuteTarget(nullptr);
+    ASSERT_EQ(Text(), u"");
+    OpenThroughDialog(Dir / c.Name, c.OpenFormat);
+    EXPECT_EQ(Text(), u"Before  After");
+    Sheet.SetInvalidPicture(nullptr);
+  }
 }
 
 // Text is never replaced silently by "?": the code page offered first holds the document's text

@@ -1,6 +1,7 @@
 // Text formatted by the character and paragraph commands (bold, italic, a text colour, centring, a
 // left indent), saved as RTF and as DOCX and read back by LibreOffice headless (converted to flat
-// ODF): every paragraph keeps its attributes. Skipped when LibreOffice (soffice) is not installed
+// ODF): every paragraph keeps its attributes; a numbered list restarted in its middle keeps its
+// numbers in LibreOffice's text export. Skipped when LibreOffice (soffice) is not installed
 // (scripts/setup.sh --corpus).
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVMarkerItem.h"
+#include "engine/styles/ListInfo.h"
 #include "support/TableActionsTestUtil.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -60,11 +63,16 @@ struct FormattedFiles : TableEditorFixture {
     TableEditorFixture::TearDown();
     if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
   }
+  // Converts Files in one run of the office (starting it takes most of the time) to Format, into
+  // Dir/out; false on failure.
+  bool Convert(const std::vector<std::string>& Files, const std::string& Format) {
+    std::string Cmd = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
+                      "/profile --headless --convert-to " + Format + " --outdir '" + Dir + "/out'";
+    for (const std::string& F : Files) Cmd += " '" + F + "'";
+    return std::system((Cmd + " > '" + Dir + "/soffice.log' 2>&1").c_str()) == 0;
+  }
   std::vector<std::string> ReadBack(const std::string& File) {
-    const std::string Convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
-                                Dir + "/soffice.log' 2>&1";
-    if (std::system(Convert.c_str()) != 0) return {"<conversion failed>"};
+    if (!Convert({File}, "fodt")) return {"<conversion failed>"};
     std::ofstream(Dir + "/paras.py") << ReadParagraphs;
     const std::string Base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
     const std::string Read =
@@ -119,6 +127,53 @@ TEST_F(FormattedFiles, RTFAndDOCXKeepCharacterAndParagraphAttributes) {
     const std::string Margin = Field(Lines[2], "ml");
     EXPECT_GT(std::atof(Margin.c_str()), 0.0) << File << ": " << Lines[2];
     EXPECT_NE(Field(Lines[0], "a"), "center") << File << ": " << Lines[0];
+  }
+}
+
+// Four paragraphs numbered by one list, the third restarted at 5 (as the numbering dialog's "start
+// from" does): the program shows 1, 2, 5, 6, and so do LibreOffice's readings of the RTF and the
+// DOCX written. (The program's own reading of such RTF: RTFWriteReadBack in test_formats_rtf.)
+TEST_F(FormattedFiles, RTFAndDOCXKeepARestartedNumbering) {
+  TRVListInfo* List = Sheet.ListStyles()->Add();
+  TRVListLevel* Level = List->Levels()->Add();
+  Level->ListType = rvlstDecimal;
+  Level->FormatString = u"%0:s.";
+  Level->Options = {rvloContinuous, rvloLevelReset};
+  for (const char16_t* Text : {u"one", u"two", u"three", u"four"}) Editor.AddNL(Text, 0, 0);
+  Editor.Format();
+  Editor.SelectAll();
+  Editor.ApplyListStyle(List->GetIndex(), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+  // The caret in "three": the restart applies to its paragraph.
+  TCustomRVData* D = Editor.GetRVData();
+  int Three = -1;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (D->GetItemText(i) == u"three") Three = i;
+  ASSERT_GT(Three, 0);
+  Editor.SetSelectionBounds(Three, 1, Three, 1);
+  Editor.ApplyListStyle(List->GetIndex(), 0, 5, /*AUseStartFrom=*/true, /*ARecursive=*/false);
+  // The numbers each marker shows, in order.
+  auto Numbers = [](TCustomRVData* Doc) {
+    std::vector<std::string> r;
+    for (int i = 0; i < Doc->ItemCount(); ++i)
+      if (auto* M = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(i))) r.push_back(UnicodeToUtf8(M->DisplayString()));
+    return r;
+  };
+  const std::vector<std::string> Shown = {"1.", "2.", "5.", "6."};
+  ASSERT_EQ(Numbers(D), Shown);
+
+  const std::string Rtf = Dir + "/restart.rtf", Docx = Dir + "/restart-docx.docx";
+  ASSERT_TRUE(Editor.SaveRTF(AsciiToUnicode(Rtf), false));
+  ASSERT_TRUE(Editor.SaveDocX(AsciiToUnicode(Docx), false));
+  ASSERT_TRUE(Convert({Rtf, Docx}, "txt:Text"));
+  for (const char* Base : {"restart", "restart-docx"}) {
+    std::ifstream In(Dir + "/out/" + Base + ".txt");
+    std::vector<std::string> Lines;
+    for (std::string L; std::getline(In, L);) {
+      if (L.compare(0, 3, "\xEF\xBB\xBF") == 0) L.erase(0, 3);
+      const auto B = L.find_first_not_of(" \t\r"), E = L.find_last_not_of(" \t\r");
+      if (B != std::string::npos) Lines.push_back(L.substr(B, E - B + 1));
+    }
+    EXPECT_EQ(Lines, (std::vector<std::string>{"1. one", "2. two", "5. three", "6. four"})) << Base;
   }
 }
 
