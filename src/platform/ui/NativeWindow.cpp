@@ -528,11 +528,12 @@ void TNativeWindow::resizeEvent(QResizeEvent* e) {
   Relayout();
 }
 
-std::uintptr_t TNativeWindow::SetTimer(std::uintptr_t id, UINT elapse) {
+std::uintptr_t TNativeWindow::SetTimer(std::uintptr_t id, UINT elapse, bool quiet) {
   KillTimer(id);
   const int qtId = startTimer(static_cast<int>(std::min<UINT>(elapse, 0x7FFFFFFF)));
   if (!qtId) return 0;
   FTimers[id] = qtId;
+  if (quiet) FQuietTimers.insert(qtId);
   return id;
 }
 
@@ -540,6 +541,7 @@ bool TNativeWindow::KillTimer(std::uintptr_t id) {
   const auto it = FTimers.find(id);
   if (it == FTimers.end()) return false;
   killTimer(it->second);
+  FQuietTimers.erase(it->second);
   FTimers.erase(it);
   return true;
 }
@@ -851,6 +853,11 @@ std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse) {
   return w ? w->SetTimer(IDEvent, Elapse) : 0;
 }
 
+std::uintptr_t SetQuietTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse) {
+  TNativeWindow* w = WindowOf(Wnd);
+  return w ? w->SetTimer(IDEvent, Elapse, /*quiet=*/true) : 0;
+}
+
 BOOL KillTimer(HWND Wnd, std::uintptr_t IDEvent) {
   TNativeWindow* w = WindowOf(Wnd);
   return w && w->KillTimer(IDEvent);
@@ -922,6 +929,19 @@ TSystemCaret* CaretOf(HWND Wnd) {
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* QuietTimersProperty = "tavreloQuietTimers";
+}
+
+bool IsQuietEvent(QObject* O, QEvent* E) {
+  if (dynamic_cast<TCaretBar*>(O)) return true;
+  if (E->type() != QEvent::Timer) return false;
+  if (const auto* w = dynamic_cast<TNativeWindow*>(O)) return w->IsQuietTimer(static_cast<QTimerEvent*>(E)->timerId());
+  return O->property(QuietTimersProperty).toBool();
+}
+
+void MarkTimersQuiet(QObject* O) { O->setProperty(QuietTimersProperty, true); }
 
 BOOL CreateCaret(HWND Wnd, int Width, int Height) {
   TNativeWindow* w = WindowOf(Wnd);
