@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,7 +120,7 @@ namespace {
 void PlaceCaretForTiming(TSViroZereEdit& Editor, double Fraction) {
   if (Editor.IsLayoutPending()) Editor.FinishLayout();
   const int pages = Editor.Pages.PageCount();
-  const int page = std::clamp(static_cast<int>(Fraction * pages + 0.5), 1, std::max(pages, 1));
+  const int page = std::clamp(static_cast<int>(std::lround(Fraction * pages)), 1, std::max(pages, 1));
   int item = -1, offs = -1;
   Editor.GetPageStartItemNo(page, item, offs);
   if (item < 0) return;

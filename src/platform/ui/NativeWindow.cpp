@@ -935,6 +935,7 @@ constexpr const char* QuietTimersProperty = "tavreloQuietTimers";
 }
 
 bool IsQuietEvent(QObject* O, QEvent* E) {
+  if (!O || !E) return false;
   if (dynamic_cast<TCaretBar*>(O)) return true;
   if (E->type() != QEvent::Timer) return false;
   if (const auto* w = dynamic_cast<TNativeWindow*>(O)) return w->IsQuietTimer(static_cast<QTimerEvent*>(E)->timerId());
