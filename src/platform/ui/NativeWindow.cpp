@@ -4,9 +4,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QPointer>
-#include <QToolTip>
-#include <atomic>
 #include <QElapsedTimer>
 #include <QGestureEvent>
 #include <QImage>
@@ -15,10 +12,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPanGesture>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "platform/base/NLS.h"
 #include "platform/ui/GuiSession.h"
@@ -211,7 +212,7 @@ bool TClientArea::event(QEvent* e) {
       if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) info.Flags.Include(gfEnd);
       const QPointF at = mapFromGlobal(pinch->centerPoint());
       info.Location = TPoint(static_cast<int>(at.x()), static_cast<int>(at.y()));
-      info.Distance = static_cast<int>(StartDistance * pinch->totalScaleFactor() + 0.5);
+      info.Distance = static_cast<int>(std::lround(StartDistance * pinch->totalScaleFactor()));
       if (FOwner->Send(WM_GESTURE, 0, reinterpret_cast<LPARAM>(&info))) g->accept(pinch);
       return true;
     }
