@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/PaintTiming.h"
 #include "platform/ui/SingleInstance.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAStartUp.h"
@@ -110,6 +113,24 @@ bool CheckSingleInstance(TSingleInstance& Instance, const std::vector<UnicodeStr
   }
 }
 
+namespace {
+
+// Puts the caret at the start of the page at Fraction of the document (0.5: page 150 of 300) and
+// shows it there, for the timing of a key typed there (TAVRELOPAD_CARET_AT).
+void PlaceCaretForTiming(TSViroZereEdit& Editor, double Fraction) {
+  if (Editor.IsLayoutPending()) Editor.FinishLayout();
+  const int pages = Editor.Pages.PageCount();
+  const int page = std::clamp(static_cast<int>(std::lround(Fraction * pages)), 1, std::max(pages, 1));
+  int item = -1, offs = -1;
+  Editor.GetPageStartItemNo(page, item, offs);
+  if (item < 0) return;
+  Editor.SetCurPage(page);
+  Editor.GetViroZereEdit()->SetSelectionBounds(item, offs, item, offs);
+  std::fprintf(stderr, "tavrelopad: caret placed on page %d of %d (%s)\n", page, pages, PaintTimeStamp().c_str());
+}
+
+}  // namespace
+
 int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<UnicodeString> args = ProgramArguments(argc, argv);
@@ -126,11 +147,14 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   RegisterProgramLibraries();
   TMainForm form(nullptr);
   form.SetProgramArguments(args);
-  if (std::getenv("TAVRELOPAD_STARTUP_TIMING"))
+  const bool timing = std::getenv("TAVRELOPAD_STARTUP_TIMING") != nullptr;
+  if (timing) {
     form.OnFirstPaint = [started](TObject*) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms\n", ms);
+      std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms (%s)\n", ms, PaintTimeStamp().c_str());
     };
+    ReportKeyPaints("tavrelopad");
+  }
   if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {
     const std::string file = state;
     form.OnCommandLineHandled = [&form, file](TObject*) { WriteWindowState(form, file); };
@@ -146,8 +170,9 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
       editor->UpdateRect(editor->Pages.ClientRect);
       if (editor->bClientRect) editor->bClientRect->Flush();
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      std::fprintf(stderr, "tavrelopad: first page of %s painted after %.1f ms\n",
-                   UnicodeToUtf8(info->FileName).c_str(), ms);
+      std::fprintf(stderr, "tavrelopad: first page of %s painted after %.1f ms (%s)\n",
+                   UnicodeToUtf8(info->FileName).c_str(), ms, PaintTimeStamp().c_str());
+      if (const char* at = std::getenv("TAVRELOPAD_CARET_AT")) PlaceCaretForTiming(*editor, std::atof(at));
     };
   }
   if (Setup.MainWindowCreated) Setup.MainWindowCreated(form);

@@ -9,6 +9,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Input.h"
 
 namespace srvcaret_detail {
@@ -168,11 +169,18 @@ void TSViroZereEdit::CaretTimerTick() {
     FState.Contains(srvs_ShowCaret) ? FState.Exclude(srvs_ShowCaret) : FState.Include(srvs_ShowCaret);
     DrawCaret(/*RefreshFirst=*/false);
   }
+  // Long without input, the caret stays shown and the timer stops, once nothing else counts on it.
+  if (FCaretTicksLeft > 0) --FCaretTicksLeft;
+  if (FCaretTicksLeft == 0 && !FTableIconItem && fHintTime == 0 &&
+      (FState.Contains(srvs_ShowCaret) || FState.Contains(srvs_BusyCaret)))
+    StopCaretTimer();
 }
 
 // ---- the inner editors' events -----------------------------------------------------------------
 
 void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
+  // The commands follow the caret, however it moved (a key, a click or a call).
+  ActionUpdatesDue();
   auto forward = [&] {
     if (FStoredOnCaretMove) FStoredOnCaretMove(Sender);
     if (OnCaretMove) OnCaretMove(Sender);
@@ -182,6 +190,7 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   if (FViroZereEdit->GetRVData()->State.Contains(rvstSkipFormatting)) return;
   if (Sender != FActiveEditor && Sender != FActiveEditor->GetTopLevelEditor()) return;
   if (FActiveEditor->GetCurItemNo() < 0) return;
+  KeepCaretBlinking();
   // A header, footer or note has no caret of the pages here: its move is only told on.
   if (FActiveEditor != FViroZereEdit) {
     forward();
@@ -270,6 +279,7 @@ void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Sh
 }
 
 void TSViroZereEdit::InnerEditorSelect(TObject* Sender) {
+  ActionUpdatesDue();
   if (!FState.Contains(srvs_BusyScroll) && FState.Contains(srvs_CanUpdate) && FActiveEditor &&
       FActiveEditor->GetRVData() && FActiveEditor->GetRVData()->ItemCount() > 0) {
     {

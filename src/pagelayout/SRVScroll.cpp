@@ -339,6 +339,7 @@ void TSViroZereEdit::ApplyVScroll(int Pos, bool ShowHint) {
     // is shown for one tick's worth only (ended by the next caret move or table icon).
     fHintTime = FCaretBlinkTime ? static_cast<int>(1500 / FCaretBlinkTime) : 0;
     if (fHintTime > 0) FState.Include(srvs_HintScroll);
+    if (fHintTime > 0) KeepCaretBlinking();
   }
   UpdateBuffer();
 }

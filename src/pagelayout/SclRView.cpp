@@ -321,6 +321,11 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     return;
   }
   if (IsLayoutPending() && MessageNeedsWholeLayout(Message)) FinishLayout();
+  // Input and the focus make the caret blink again (and the table icon's delay count).
+  if ((Message.Msg >= WM_KEYDOWN && Message.Msg <= WM_UNICHAR) ||
+      (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MOUSEHWHEEL) || Message.Msg == WM_SETFOCUS ||
+      Message.Msg == WM_IME_COMPOSITION)
+    KeepCaretBlinking();
   TCustomRVControl::WndProc(Message);
   if (Message.Msg == WM_SETFOCUS) WMSetFocus();
   if (Message.Msg == WM_TIMER && IsReady()) {
@@ -397,8 +402,30 @@ void TSViroZereEdit::RestartCaretTimer() {
   if (!IsReady()) return;
   HWND h = GetHandle();
   KillTimer(h, CaretTimerId);
-  if (FCaretBlinkTime != 0 && FViroZereEdit && !SetTimer(h, CaretTimerId, FCaretBlinkTime))
+  FCaretTicksLeft = CaretBlinkTicks();
+  // Its ticks change nothing the commands show: they do not set off their update.
+  if (FCaretBlinkTime != 0 && FViroZereEdit && !SetQuietTimer(h, CaretTimerId, FCaretBlinkTime))
     throw EOutOfResources(u"Out of resource for installing timer");
+}
+
+void TSViroZereEdit::KeepCaretBlinking() {
+  if (!IsReady() || !FFirstHandleDone || !HandleAllocated()) return;
+  if (IsTimerSet(GetHandle(), CaretTimerId))
+    FCaretTicksLeft = CaretBlinkTicks();
+  else
+    RestartCaretTimer();
+}
+
+int TSViroZereEdit::CaretBlinkTicks() const {
+  if (FCaretBlinkTime == 0 || FCaretBlinkTimeout == 0) return -1;
+  return static_cast<int>((FCaretBlinkTimeout + FCaretBlinkTime - 1) / FCaretBlinkTime);
+}
+
+bool TSViroZereEdit::IsCaretBlinking() { return HandleAllocated() && IsTimerSet(GetHandle(), CaretTimerId); }
+
+void TSViroZereEdit::SetCaretBlinkTimeout(unsigned Value) {
+  FCaretBlinkTimeout = Value;
+  RestartCaretTimer();
 }
 
 void TSViroZereEdit::StopCaretTimer() {

@@ -179,9 +179,15 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bool Check);
   void StoreHeaderFooterChanges(TCustomViroZereEdit* NewEditor);
 
-  // Timers: 1 blinks the caret, 2 scrolls while the mouse is held outside the control.
+  // Timers: 1 blinks the caret, 2 scrolls while the mouse is held outside the control. The caret
+  // stops blinking, shown, once nothing was typed, clicked or scrolled for CaretBlinkTimeout
+  // (as desktops do): an idle window has no timer running; KeepCaretBlinking starts it again.
   void RestartCaretTimer();
   void StopCaretTimer();
+  void KeepCaretBlinking();
+  bool IsCaretBlinking();
+  // The blinks in CaretBlinkTimeout; -1: no end.
+  int CaretBlinkTicks() const;
   void SetAutoScroll(bool Value);
   void AutoScrollTimerTick();
   // How far one auto-scroll step moves (horizontal, vertical) for the cursor at P (client
@@ -214,6 +220,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetFixMarginsMode(TSRVFixMarginsMode Value) { FFixMarginsMode = Value; }
   unsigned GetCaretBlinkTime() const { return FCaretBlinkTime; }
   void SetCaretBlinkTime(unsigned Value);
+  // Milliseconds without input after which the caret stops blinking; 0: it never stops.
+  unsigned GetCaretBlinkTimeout() const { return FCaretBlinkTimeout; }
+  void SetCaretBlinkTimeout(unsigned Value);
   TRVAnimationMode GetAnimationMode() const { return FAnimationMode; }
   void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
   bool GetUseDrawHyperlinksEvent() const { return FState.Contains(srvs_UseDrawHyperlinksEvent); }
@@ -1282,6 +1291,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRVAnimationMode FAnimationMode = rvaniOnFormat;
   int FMinPrintedItemNo = 0, FMaxPrintedItemNo = -1;
   unsigned FCaretBlinkTime = 0;
+  unsigned FCaretBlinkTimeout = 10000;
+  int FCaretTicksLeft = 0;  // blinks before the caret stops, while it blinks
   TRVUnits FUnitsProgram = rvuMillimeters;
   TSRVFixMarginsMode FFixMarginsMode = srvfmmAutoCorrect;
   bool FFirstHandleDone = false;

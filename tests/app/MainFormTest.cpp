@@ -1069,6 +1069,31 @@ TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   EXPECT_EQ(pending, CommandStates(*Form));
 }
 
+// Once the window has settled with a long document open, its idle moments do nothing: the caret's
+// blinks run no update of the commands, and left alone the caret stops blinking, so that no timer
+// wakes the program.
+TEST_F(MainFormFixture, AnIdleWindowUpdatesNoCommandsAndItsCaretStopsBlinking) {
+  const fs::path dir = Fresh("idle");
+  Write(dir / "long.rtf", LongRtf());
+  Form->Show();
+  std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  TSViroZereEdit* srv = Form->Editors.at(0);
+  srv->FinishLayout();
+  srv->SetCaretBlinkTime(10);
+  srv->SetCaretBlinkTimeout(0);
+  const auto updatesOver = [](int Milliseconds) {
+    const int before = IdleActionUpdateCount();
+    RunEventLoopFor(Milliseconds);
+    return IdleActionUpdateCount() - before;
+  };
+  // The dictionaries' loading and the like are work of the program: they end.
+  ASSERT_TRUE(patience::Until([&] { return updatesOver(100) == 0; }, {}, /*Limit=*/30)) << "the window never settled";
+  EXPECT_EQ(updatesOver(300), 0) << "the caret's blinks updated the commands";
+  srv->SetCaretBlinkTimeout(100);
+  EXPECT_TRUE(patience::Until([&] { return !srv->IsCaretBlinking(); }, [] { RunEventLoopFor(20); }, /*Limit=*/10));
+}
+
 // The dictionaries loaded after the first page start live spelling on a document laid out in parts
 // and leave the rest of its layout to its slices.
 TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {

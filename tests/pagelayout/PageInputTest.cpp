@@ -245,6 +245,43 @@ TEST_F(PageLayoutOnPages, CaretTicksBlinkUnlessTheCaretIsStopped) {
   EXPECT_NE(SRV->State().Contains(srvs_ShowCaret), shown);
 }
 
+// Long without input the caret stops blinking, shown, so that an idle window has no timer
+// running; a key, a click, the focus or a scroll with its page hint start it again, and with no
+// timeout it blinks on.
+TEST_F(PageLayoutOnPages, TheCaretStopsBlinkingShownWhenLeftAloneUntilInputComes) {
+  Build(3);
+  SRV->SetCaretBlinkTime(500);
+  const auto tickUntilStopped = [&] {
+    for (int i = 0; i < 20 && SRV->IsCaretBlinking(); ++i) SRV->CaretTimerTick();
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Input;
+  };
+  const std::vector<Case> inputs = {
+      {"a key", [&] { SRV->Perform(WM_KEYDOWN, VK_RIGHT, 0); }},
+      {"a click", [&] { Click(PointOnPage(0, 20, 120)); }},
+      {"the focus", [&] { SRV->Perform(WM_SETFOCUS, 0, 0); }},
+      {"a scroll", [&] { SRV->ScrollBarV->SetPosition(SRV->GetVScrollPos() + 40); }},
+  };
+  SRV->SetCaretBlinkTimeout(1500);  // three blinks
+  ASSERT_TRUE(SRV->IsCaretBlinking());
+  for (const Case& c : inputs) {
+    SCOPED_TRACE(c.Name);
+    tickUntilStopped();
+    ASSERT_FALSE(SRV->IsCaretBlinking());
+    EXPECT_TRUE(SRV->State().Contains(srvs_ShowCaret));
+    c.Input();
+    EXPECT_TRUE(SRV->IsCaretBlinking());
+  }
+  // Shown page hints are counted down to their end before the timer stops.
+  tickUntilStopped();
+  EXPECT_EQ(SRV->fHintTime, 0);
+  SRV->SetCaretBlinkTimeout(0);
+  for (int i = 0; i < 50; ++i) SRV->CaretTimerTick();
+  EXPECT_TRUE(SRV->IsCaretBlinking());
+}
+
 TEST_F(PageLayoutOnPages, TheVerticalBarPagesAndDragsTheView) {
   Build(3);
   TSRVCustomScrollBar* bar = SRV->ScrollBarV;

@@ -4,10 +4,12 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QThread>
@@ -78,7 +80,48 @@ std::vector<TCustomActionList*>& AllLists() {
 }
 int IdleUpdates = 0;
 bool Updating = false;
+// Whether something may have changed what the commands show since their last update: the first
+// idle moment after it updates them, an idle moment with nothing new does not.
+bool UpdatesDue = true;
 QPointer<QAbstractEventDispatcher> IdleDispatcher;
+
+// Events that change nothing the commands show: painting, geometry worked out again, the pointer
+// passing over without a button held, an object's own marks, and the ticks of quiet timers (a
+// caret's blink). Any other
+// event may (a key, a click, the focus, a window activated, a posted call, a file handed over, a
+// timer of the program's own work) and makes the next idle moment update the commands.
+bool ChangesNothingShown(QObject* O, QEvent* E) {
+  switch (E->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::ToolTip:
+    case QEvent::StatusTip:
+    case QEvent::DynamicPropertyChange: return true;
+    case QEvent::MouseMove: return static_cast<QMouseEvent*>(E)->buttons() == Qt::NoButton;
+    default: return IsQuietEvent(O, E);
+  }
+}
+
+// Watches every event of the session for one that may change what the commands show.
+class TUpdateTrigger : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* O, QEvent* E) override {
+    // What an update itself sets off (the controls showing a command's new state) changes
+    // nothing more.
+    if (!UpdatesDue && !Updating && !ChangesNothingShown(O, E)) UpdatesDue = true;
+    return false;
+  }
+};
 
 // Connects the idle updates to the event loop of the session, once per session.
 void EnsureIdleUpdates() {
@@ -86,11 +129,17 @@ void EnsureIdleUpdates() {
   QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread());
   if (!d || IdleDispatcher == d) return;
   IdleDispatcher = d;
+  UpdatesDue = true;
   QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] {
-    if (Updating || AllLists().empty()) return;
+    if (Updating || !UpdatesDue || AllLists().empty()) return;
     ++IdleUpdates;
     UpdateAllActionLists();
   });
+  // Owned by the dispatcher: both go with the session.
+  qApp->installEventFilter(new TUpdateTrigger(d));
+  // The system's clipboard tells of new content by a signal, not by an event to a window.
+  if (QClipboard* cb = QGuiApplication::clipboard())
+    QObject::connect(cb, &QClipboard::changed, d, [] { UpdatesDue = true; });
 }
 
 }  // namespace
@@ -390,6 +439,7 @@ TAVRELO_CLASS_INFO(TCustomActionList, TComponent)
 
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   AllLists().push_back(this);
+  UpdatesDue = true;
   EnsureIdleUpdates();
 }
 
@@ -411,6 +461,7 @@ void TCustomActionList::SetState(TActionListState v) {
 
 void TCustomActionList::AddAction(TContainedAction* Action) {
   FActions.push_back(Action);
+  UpdatesDue = true;
   Action->FActionList = this;
   if (FShortCutWindow)
     if (auto* c = dynamic_cast<TCustomAction*>(Action))
@@ -470,6 +521,7 @@ TObject* FindActionTarget() {
 void UpdateAllActionLists() {
   const bool was = Updating;
   Updating = true;
+  UpdatesDue = false;
   // Lists may go while others update (an update that closes a window): walk a copy and skip
   // the ones no longer registered.
   const std::vector<TCustomActionList*> lists = AllLists();
@@ -480,10 +532,14 @@ void UpdateAllActionLists() {
 
 int IdleActionUpdateCount() { return IdleUpdates; }
 
+void ActionUpdatesDue() { UpdatesDue = true; }
+
 void RunEventLoopFor(int Milliseconds) {
   if (!GuiSessionRunning()) return;
   QEventLoop loop;
   QTimer timer;
+  // Its end changes nothing the commands show.
+  MarkTimersQuiet(&timer);
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   timer.start(Milliseconds);

@@ -217,8 +217,14 @@ TObject* FindActionTarget();
 extern std::function<TObject*()> ActionTargetHook;
 
 // Updates every action list of the process, as going idle does. Idle updates start with the
-// first action list made while a window-system session runs.
+// first action list made while a window-system session runs; the event loop runs one when it
+// goes idle after an event that may change what the commands show (a key, a click, the focus, a
+// window activated, the clipboard's content, a posted call, a timer of the program's work), not
+// after painting, the pointer's moves without a button or a quiet timer's tick (a caret's blink):
+// an idle program does nothing.
 void UpdateAllActionLists();
+// Makes the next idle moment update the commands, for a change no event tells of.
+void ActionUpdatesDue();
 // The number of idle update passes run so far (tests).
 int IdleActionUpdateCount();
 // Runs the event loop for about Milliseconds, waiting for events as the program's own loop does

@@ -461,6 +461,9 @@ void ActivateHint(TWinControl* Control, TPoint ScreenPos);
 // Window timers: WM_TIMER with the id in WParam every Elapse milliseconds until KillTimer. Setting
 // an id again re-arms it with the new interval. Answers the id, 0 without a window.
 std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse);
+// The same for a timer whose ticks change nothing the commands show (a caret's blink): unlike
+// other events they do not make the commands update (ActnList.h).
+std::uintptr_t SetQuietTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse);
 BOOL KillTimer(HWND Wnd, std::uintptr_t IDEvent);
 // Whether the window's timer IDEvent is armed.
 BOOL IsTimerSet(HWND Wnd, std::uintptr_t IDEvent);

@@ -4,9 +4,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QPointer>
-#include <QToolTip>
-#include <atomic>
 #include <QElapsedTimer>
 #include <QGestureEvent>
 #include <QImage>
@@ -15,10 +12,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPanGesture>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "platform/base/NLS.h"
 #include "platform/ui/GuiSession.h"
@@ -211,7 +212,7 @@ bool TClientArea::event(QEvent* e) {
       if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) info.Flags.Include(gfEnd);
       const QPointF at = mapFromGlobal(pinch->centerPoint());
       info.Location = TPoint(static_cast<int>(at.x()), static_cast<int>(at.y()));
-      info.Distance = static_cast<int>(StartDistance * pinch->totalScaleFactor() + 0.5);
+      info.Distance = static_cast<int>(std::lround(StartDistance * pinch->totalScaleFactor()));
       if (FOwner->Send(WM_GESTURE, 0, reinterpret_cast<LPARAM>(&info))) g->accept(pinch);
       return true;
     }
@@ -528,11 +529,12 @@ void TNativeWindow::resizeEvent(QResizeEvent* e) {
   Relayout();
 }
 
-std::uintptr_t TNativeWindow::SetTimer(std::uintptr_t id, UINT elapse) {
+std::uintptr_t TNativeWindow::SetTimer(std::uintptr_t id, UINT elapse, bool quiet) {
   KillTimer(id);
   const int qtId = startTimer(static_cast<int>(std::min<UINT>(elapse, 0x7FFFFFFF)));
   if (!qtId) return 0;
   FTimers[id] = qtId;
+  if (quiet) FQuietTimers.insert(qtId);
   return id;
 }
 
@@ -540,6 +542,7 @@ bool TNativeWindow::KillTimer(std::uintptr_t id) {
   const auto it = FTimers.find(id);
   if (it == FTimers.end()) return false;
   killTimer(it->second);
+  FQuietTimers.erase(it->second);
   FTimers.erase(it);
   return true;
 }
@@ -851,6 +854,11 @@ std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse) {
   return w ? w->SetTimer(IDEvent, Elapse) : 0;
 }
 
+std::uintptr_t SetQuietTimer(HWND Wnd, std::uintptr_t IDEvent, UINT Elapse) {
+  TNativeWindow* w = WindowOf(Wnd);
+  return w ? w->SetTimer(IDEvent, Elapse, /*quiet=*/true) : 0;
+}
+
 BOOL KillTimer(HWND Wnd, std::uintptr_t IDEvent) {
   TNativeWindow* w = WindowOf(Wnd);
   return w && w->KillTimer(IDEvent);
@@ -922,6 +930,20 @@ TSystemCaret* CaretOf(HWND Wnd) {
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* QuietTimersProperty = "tavreloQuietTimers";
+}
+
+bool IsQuietEvent(QObject* O, QEvent* E) {
+  if (!O || !E) return false;
+  if (dynamic_cast<TCaretBar*>(O)) return true;
+  if (E->type() != QEvent::Timer) return false;
+  if (const auto* w = dynamic_cast<TNativeWindow*>(O)) return w->IsQuietTimer(static_cast<QTimerEvent*>(E)->timerId());
+  return O->property(QuietTimersProperty).toBool();
+}
+
+void MarkTimersQuiet(QObject* O) { O->setProperty(QuietTimersProperty, true); }
 
 BOOL CreateCaret(HWND Wnd, int Width, int Height) {
   TNativeWindow* w = WindowOf(Wnd);

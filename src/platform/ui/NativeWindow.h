@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/graphics/DeviceContext.h"
@@ -122,9 +123,12 @@ class TNativeWindow : public QFrame {
   // told to the control (WM_SIZE).
   void Relayout();
 
-  std::uintptr_t SetTimer(std::uintptr_t id, UINT elapse);
+  // Quiet: a timer whose ticks change nothing the commands show (SetQuietTimer).
+  std::uintptr_t SetTimer(std::uintptr_t id, UINT elapse, bool quiet = false);
   bool KillTimer(std::uintptr_t id);
   bool HasTimer(std::uintptr_t id) const { return FTimers.count(id) != 0; }
+  // Whether the toolkit's timer qtId is one of the window's quiet timers.
+  bool IsQuietTimer(int qtId) const { return FQuietTimers.count(qtId) != 0; }
 
   // Sends a message to the control, safely: nothing once the window is gone.
   LRESULT Send(Cardinal msg, WPARAM w, LPARAM l);
@@ -153,6 +157,7 @@ class TNativeWindow : public QFrame {
   TBarState FBars[2];
   QSize FClientSize{-1, -1};
   std::map<std::uintptr_t, int> FTimers;  // our id -> the toolkit's timer id
+  std::set<int> FQuietTimers;             // the toolkit's ids of the quiet ones
   std::unique_ptr<TInputContext> FInputContext;
   struct TDroppedRange {
     Cardinal First, Last;
@@ -173,4 +178,10 @@ QWidget* NativeClientOf(HWND handle);
 THintInfo HintInfoOf(TWinControl* Control, QPoint Local);
 // Shows the hint the control answered at Global, or hides the hint shown (refused, no ShowHint,
 // no text).
+// Whether the event E to O is one that changes nothing the commands show: a tick of a quiet timer
+// (a window's, or any of an object marked with MarkTimersQuiet), anything the system caret's
+// blinking bar gets.
+bool IsQuietEvent(QObject* O, QEvent* E);
+void MarkTimersQuiet(QObject* O);
+
 void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, bool Refused, QPoint Global);

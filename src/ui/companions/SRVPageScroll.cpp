@@ -447,11 +447,20 @@ void TSRVPageScroll::RedrawAll() {
   if (FLockUpdate > 0) return;
   FDrawnPageCount = PageCount();
   UpdateScrollRange();
-  DrawPages(1, std::max(1, PageCount()), TRect(0, 0, GetClientWidth(), GetClientHeight()), nullptr);
+  FRedrawPending = true;
   Invalidate();
 }
 
+TBitmap* TSRVPageScroll::Buffer() {
+  if (FRedrawPending && FLockUpdate <= 0) {
+    FRedrawPending = false;
+    DrawPages(1, std::max(1, PageCount()), TRect(0, 0, GetClientWidth(), GetClientHeight()), nullptr);
+  }
+  return FBuffer.get();
+}
+
 void TSRVPageScroll::Paint() {
+  Buffer();
   if (FBuffer->GetWidth() != GetClientWidth() || FBuffer->GetHeight() != GetClientHeight()) {
     DrawPages(1, std::max(1, PageCount()), TRect(0, 0, GetClientWidth(), GetClientHeight()), nullptr);
   }
@@ -464,7 +473,8 @@ void TSRVPageScroll::Paint() {
 void TSRVPageScroll::EdPaintPage(TObject* Sender, int PageNo, const TRect& PageRect, const TRect& R, TCanvas* Canvas,
                                  bool Prepaint, bool Printing) {
   TSViroZereEdit* E = FSViroZereEdit;
-  if (!E || FBuffer->GetEmpty() || !E->GetCanScroll()) return;
+  // A strip with a picture, or one on its way.
+  if (!E || (FBuffer->GetEmpty() && !FRedrawPending) || !E->GetCanScroll()) return;
   if (AutoUpdate && !Printing) {
     const int w100 = std::max(1, E->GetPageWidth100Pix()), h100 = std::max(1, E->GetPageHeight100Pix());
     TRect part = R.IsEmpty() ? PageRect : R;

@@ -98,7 +98,9 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   int RenderCount() const { return FRenderCount; }
   // Whether the pictures wait for the delay after a change of the whole document.
   bool PicturesPending() const { return FPicturesPending; }
-  TBitmap* Buffer() const { return FBuffer.get(); }
+  // The strip's picture, with a full redraw that waits for the next paint done first.
+  TBitmap* Buffer();
+  bool RedrawPending() const { return FRedrawPending; }
 
   void Dispatch(TMessage& Message) override;
 
@@ -156,6 +158,9 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   bool FPicturesPending = false;
   int FRenderCount = 0;
   int FDrawnPageCount = 0;  // the page count of the last full redraw
+  // A full redraw asked for and not made yet: it is made when the strip paints (a window being
+  // laid out resizes the strip many times before it is first shown).
+  bool FRedrawPending = false;
 };
 
 // The strip's message to itself: work off one queued repaint.

@@ -5,8 +5,10 @@
 // X11 cases do the same with the window system's own focus and keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFixedGrIn.h"
@@ -384,6 +386,53 @@ TEST(ActionLists, IdleTimeUpdatesTheActions) {
       << "no idle update";
   // Nothing has the focus and there is no default control: the command is disabled.
   EXPECT_FALSE(A->GetEnabled());
+  ActionTargetHook = nullptr;
+}
+
+// An idle moment updates the commands only after something that may change what they show: a
+// repaint or the ticks of a quiet timer (a caret's blink) leave them alone, so that an idle program
+// does nothing; a timer of the program's work, a posted message or new clipboard content do not.
+TEST(ActionLists, IdleMomentsUpdateOnlyAfterAChange) {
+  RegisterActions();
+  TPanel Window{nullptr};
+  Window.SetBounds(0, 0, 200, 100);
+  Window.HandleNeeded();
+  TActionList List{&Window};
+  auto* A = new TTestFormatAction(&Window);
+  A->SetActionList(&List);
+  ActionTargetHook = [] { return static_cast<TObject*>(nullptr); };
+  HWND h = Window.GetHandle();
+  const auto updatesOver = [](int Milliseconds) {
+    const int before = IdleActionUpdateCount();
+    RunEventLoopFor(Milliseconds);
+    return IdleActionUpdateCount() - before;
+  };
+  // The new list is updated once, and then the program is idle.
+  EXPECT_TRUE(patience::Until([&] { return updatesOver(20) == 0; }, [] {}, /*Limit=*/10)) << "the updates never settle";
+  struct Case {
+    const char* Name;
+    std::function<void()> Start, Stop;
+    bool Updates;
+  };
+  const std::vector<Case> cases = {
+      {"a quiet timer ticking", [&] { SetQuietTimer(h, 1, 5); }, [&] { KillTimer(h, 1); }, false},
+      {"repaints", [&] { Window.Invalidate(); }, [] {}, false},
+      {"a timer of the program's work", [&] { SetTimer(h, 2, 5); }, [&] { KillTimer(h, 2); }, true},
+      {"a posted message", [&] { PostMessage(h, WM_USER, 0, 0); }, [] {}, true},
+      {"new clipboard content", [] { Clipboard()->SetAsText(u"idle"); }, [] {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Start();
+    const int updates = updatesOver(100);
+    c.Stop();
+    if (c.Updates)
+      EXPECT_GT(updates, 0);
+    else
+      EXPECT_EQ(updates, 0);
+    // Whatever was set off has run its course.
+    EXPECT_TRUE(patience::Until([&] { return updatesOver(20) == 0; }, [] {}, /*Limit=*/10));
+  }
   ActionTargetHook = nullptr;
 }
 

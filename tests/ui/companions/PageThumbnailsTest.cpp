@@ -87,6 +87,21 @@ struct PageThumbnails : ::testing::Test {
   }
 };
 
+// A window laid out in many steps before it is shown resizes the strip each time: the resizes only
+// mark its picture for the next paint (or a look at it), which draws it once, at the last size.
+TEST_F(PageThumbnails, ResizesBeforeAPaintDrawTheStripOnceAtItsLastSize) {
+  (void)Strip->Buffer();
+  for (int h = 300; h <= 760; h += 20) {
+    Strip->SetBounds(0, 0, 200, h);
+    EXPECT_TRUE(Strip->RedrawPending()) << h;
+  }
+  TBitmap* picture = Strip->Buffer();
+  EXPECT_FALSE(Strip->RedrawPending());
+  EXPECT_EQ(picture->GetWidth(), Strip->GetClientWidth());
+  EXPECT_EQ(picture->GetHeight(), Strip->GetClientHeight());
+  EXPECT_TRUE(ThumbnailShowsText(1));
+}
+
 TEST_F(PageThumbnails, TheCacheHoldsOnlyTheDocumentsPages) {
   ASSERT_EQ(SRV->GetPageCount(), 3);
   EXPECT_EQ(Strip->FirstCachedPage(), 1);

@@ -1,0 +1,38 @@
+// Writes the documents the whole-program benchmark (scripts/bench-program.py) opens: the generated
+// sample of PAGES pages as RTF, for the program, and the same text and styles as HTML, for the
+// plain rich-text widget program beside it:
+//   ProgramBenchFiles FOLDER PAGES   ->   FOLDER/pPAGES.rtf, FOLDER/pPAGES.html
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "PageEditorBench.h"
+#include "ToolkitDocCopy.h"
+#include "app/ProgramMain.h"
+#include "platform/ui/GuiSession.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::atoi(argv[2]) <= 0) {
+    std::fprintf(stderr, "usage: ProgramBenchFiles FOLDER PAGES\n");
+    return 2;
+  }
+  TGuiSession session(argc, argv);
+  RegisterProgramLibraries();
+  const int pages = std::atoi(argv[2]);
+  const std::string base = std::string(argv[1]) + "/p" + std::to_string(pages);
+  const std::string rtf = GenerateRTFSample({.Seed = 7, .Pages = pages});
+  std::ofstream(base + ".rtf", std::ios::binary) << rtf;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 1000, 800);
+  auto* srv = new TSViroZereEdit(&form);
+  srv->SetParent(&form);
+  if (!OpenRTFInPageEditor(form, *srv, rtf)) {
+    std::fprintf(stderr, "ProgramBenchFiles: the generated RTF did not read\n");
+    return 1;
+  }
+  TCustomViroZereEdit* e = srv->GetViroZereEdit();
+  std::ofstream(base + ".html", std::ios::binary)
+      << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
+  return 0;
+}

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The whole program timed from outside, beside a plain rich-text widget program.
+
+Both programs run under one virtual X server, one after the other in alternating order, each
+pinned to the same core, each start a process of its own with fresh settings and runtime folders:
+
+- start: an empty start to the window painted, wall (from the launch) and the process's CPU;
+- open: the generated document from the command line to its first page painted, wall and CPU;
+- key: a typed key to the end of its repaint, the caret on the page in the middle of the document
+  (page 150 of 300), the median of several keys;
+- idle: the CPU used over a period while nothing happens, once the window has settled;
+- memory: the peak resident memory (VmHWM) at the end.
+
+The programs tell their moments on standard error when TAVRELOPAD_STARTUP_TIMING is set (the
+program: docs/libraries/app_shell.md; the widget program: src/platform/ui/TextEditPeer.h), each
+with the monotonic clock's reading, which this script reads too, and the process's CPU time.
+
+  scripts/bench-program.py [--build DIR] [--pages 300,3000] [--rounds 3] [--keys 15]
+                           [--idle 30] [--settle 12] [--core 5] [--skip-build]
+
+Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests/checks/xvfb.sh
+when no display is set. Prints a Markdown table of the medians and their ratios.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+STAMP = re.compile(r"after ([0-9.]+) ms \(at ([0-9.]+) ms, CPU ([0-9.]+) ms\)")
+PLACED = re.compile(r"caret placed .*\(at ([0-9.]+) ms, CPU ([0-9.]+) ms\)")
+
+
+def now_ms():
+    return time.monotonic_ns() / 1e6
+
+
+class Run:
+    """One start of a program, its standard error read as it comes."""
+
+    def __init__(self, argv, core, env_extra):
+        self.home = tempfile.mkdtemp(prefix="tavrelo-bench-program-")
+        env = dict(os.environ)
+        env.update({"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+                    "XDG_DATA_HOME": os.path.join(self.home, "data"),
+                    "XDG_RUNTIME_DIR": os.path.join(self.home, "run"), "TAVRELOPAD_STARTUP_TIMING": "1"})
+        env.update(env_extra)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.started = now_ms()
+        self.proc = subprocess.Popen(["taskset", "-c", str(core)] + argv, env=env, stderr=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL)
+        os.set_blocking(self.proc.stderr.fileno(), False)
+        self.pending = ""
+        self.lines = []  # read and not taken yet
+
+    def wait_line(self, needle, timeout=120.0):
+        """The first line not taken before holding needle, or None after timeout seconds."""
+        end = time.monotonic() + timeout
+        for i, line in enumerate(self.lines):
+            if needle in line:
+                return self.lines.pop(i)
+        while time.monotonic() < end:
+            try:
+                chunk = os.read(self.proc.stderr.fileno(), 65536)
+            except BlockingIOError:
+                chunk = b""
+            if chunk:
+                self.pending += chunk.decode("utf-8", "replace")
+            found = None
+            while "\n" in self.pending:
+                line, self.pending = self.pending.split("\n", 1)
+                if found is None and needle in line:
+                    found = line
+                else:
+                    self.lines.append(line)
+            if found is not None:
+                return found
+            if self.proc.poll() is not None:
+                return None
+            time.sleep(0.002)
+        return None
+
+    def cpu_ms(self):
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+    def peak_mb(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024.0
+        return float("nan")
+
+    def end(self):
+        self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def click_into_text(pid):
+    """Clicks into the text of the program's window, in its lower middle, which gives the editor
+    the keyboard (the caret moves to a line of the page shown)."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
+                         capture_output=True, text=True).stdout.split()
+    for wid in out:
+        geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                             text=True).stdout
+        vals = dict(l.split("=", 1) for l in geo.split() if "=" in l)
+        w, h = int(vals.get("WIDTH", 0)), int(vals.get("HEIGHT", 0))
+        if w > 200 and h > 200:
+            x, y = int(vals["X"]), int(vals["Y"])
+            subprocess.run(["xdotool", "mousemove", str(x + w * 6 // 10), str(y + h * 7 // 10), "click", "1"],
+                           check=True)
+            return True
+    return False
+
+
+def one_program(name, argv_empty, argv_doc, env_doc, args, results):
+    # An empty start.
+    run = Run(argv_empty, args.core, {})
+    line = run.wait_line("window painted after")
+    run.end()
+    if not line:
+        sys.exit(f"{name}: no window painted")
+    m = STAMP.search(line)
+    results.setdefault("start wall", []).append(float(m.group(2)) - run.started)
+    results.setdefault("start CPU", []).append(float(m.group(3)))
+    # The document from the command line.
+    run = Run(argv_doc, args.core, env_doc)
+    try:
+        line = run.wait_line("first page")
+        if not line:
+            sys.exit(f"{name}: no first page painted")
+        m = STAMP.search(line)
+        results.setdefault("open wall", []).append(float(m.group(2)) - run.started)
+        results.setdefault("open CPU", []).append(float(m.group(3)))
+        if not run.wait_line("caret placed"):
+            sys.exit(f"{name}: the caret was not placed")
+        time.sleep(1.0)
+        if not click_into_text(run.proc.pid):
+            sys.exit(f"{name}: no window found for the keys")
+        time.sleep(1.0)
+        keys = []
+        for _ in range(args.keys):
+            subprocess.run(["xdotool", "key", "x"], check=True)
+            line = run.wait_line("key painted after", timeout=10)
+            if line:
+                keys.append(float(STAMP.search(line).group(1)))
+            time.sleep(0.25)
+        if not keys:
+            sys.exit(f"{name}: no key was painted")
+        results.setdefault("key", []).append(statistics.median(keys))
+        # Idle: long enough after the last key for a caret to stop blinking, then the CPU over
+        # the period.
+        time.sleep(args.settle)
+        before = run.cpu_ms()
+        time.sleep(args.idle)
+        results.setdefault("idle CPU %", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
+        results.setdefault("peak MB", []).append(run.peak_mb())
+    finally:
+        run.end()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "rel"))
+    ap.add_argument("--pages", default="300")
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--keys", type=int, default=15)
+    ap.add_argument("--idle", type=float, default=30.0)
+    ap.add_argument("--settle", type=float, default=12.0)
+    ap.add_argument("--core", type=int, default=5)
+    ap.add_argument("--skip-build", action="store_true")
+    args = ap.parse_args()
+    if not os.environ.get("DISPLAY"):
+        os.execvp("bash", ["bash", os.path.join(ROOT, "tests", "checks", "xvfb.sh")] + [sys.executable] + sys.argv)
+    if not args.skip_build:
+        subprocess.run(["cmake", "--build", args.build, "--target", "tavrelopad", "TextEditStartPeer",
+                        "ProgramBenchFiles"], check=True)
+    program = os.path.join(args.build, "tavrelopad")
+    peer = os.path.join(args.build, "TextEditStartPeer")
+    files = tempfile.mkdtemp(prefix="tavrelo-bench-files-")
+    try:
+        print(f"machine: {os.cpu_count()} CPUs, load {os.getloadavg()}, core {args.core}", flush=True)
+        for pages in [int(p) for p in args.pages.split(",")]:
+            subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), files, str(pages)], check=True,
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            rtf, html = (os.path.join(files, f"p{pages}.{e}") for e in ("rtf", "html"))
+            ours, theirs = {}, {}
+            for r in range(args.rounds):
+                order = [("ours", ours), ("peer", theirs)]
+                if r % 2:
+                    order.reverse()
+                for name, res in order:
+                    if name == "ours":
+                        one_program(name, [program], [program, rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args, res)
+                    else:
+                        one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, res)
+                print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
+                      flush=True)
+            print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys a round):\n")
+            print("| measure | ours | plain widget program | ratio |")
+            print("|---|---|---|---|")
+            for k in ours:
+                a, b = statistics.median(ours[k]), statistics.median(theirs[k])
+                ratio = a / b if b else float("inf")
+                unit = "" if k.endswith("%") or k.endswith("MB") else " ms"
+                print(f"| {k} | {a:.2f}{unit} | {b:.2f}{unit} | {ratio:.2f} |")
+            print(flush=True)
+    finally:
+        shutil.rmtree(files, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
