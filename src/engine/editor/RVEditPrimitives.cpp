@@ -431,12 +431,11 @@ bool TRVEditRVData::Do_Para(int FirstItemNo, int EndItemNo, int ParaNo, bool& Fu
   if (EndItemNo < FirstItemNo) return false;
   CheckItemNo(this, FirstItemNo);
   CheckItemNo(this, EndItemNo);
-  if (TRVUndoList* list = GetUndoList()) {
-    auto r = std::make_unique<TRVUndoParaListInfo>();
-    r->StartItemNo = FirstItemNo;
-    for (int i = FirstItemNo; i <= EndItemNo; ++i) r->List.Add(GetItem(i)->ParaNo);
-    Record(list, std::move(r), GetEditor());
-  }
+  // The old styles are recorded only when one changes: a paragraph that already has the style
+  // leaves no undo step.
+  auto r = std::make_unique<TRVUndoParaListInfo>();
+  r->StartItemNo = FirstItemNo;
+  for (int i = FirstItemNo; i <= EndItemNo; ++i) r->List.Add(GetItem(i)->ParaNo);
   const int w0 = CalculateParaSectionsMinWidthDef(FirstItemNo, EndItemNo);
   TRVStyle* st = GetRVStyle();
   bool changed = false;
@@ -452,6 +451,7 @@ bool TRVEditRVData::Do_Para(int FirstItemNo, int EndItemNo, int ParaNo, bool& Fu
     }
   }
   if (changed) {
+    if (TRVUndoList* list = GetUndoList()) Record(list, std::move(r), GetEditor());
     const int w1 = CalculateParaSectionsMinWidthDef(FirstItemNo, EndItemNo);
     FullReformat = DocumentWidth < w1 || w0 >= DocumentWidth;
   }
@@ -464,6 +464,10 @@ bool TRVEditRVData::Do_ParaList(int StartItemNo, TRVIntegerList* ParaList, bool&
   const int last = StartItemNo + ParaList->Count() - 1;
   CheckItemNo(this, StartItemNo);
   CheckItemNo(this, last);
+  bool any = false;
+  for (int i = 0; i < ParaList->Count() && !any; ++i) any = GetItem(StartItemNo + i)->ParaNo != ParaList->Get(i);
+  // Styles that stay as they are leave no undo step.
+  if (!any) return false;
   if (TRVUndoList* list = GetUndoList()) {
     auto r = std::make_unique<TRVUndoParaListInfo>();
     r->StartItemNo = StartItemNo;

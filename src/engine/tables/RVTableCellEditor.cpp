@@ -180,6 +180,10 @@ TRVTableInplaceEdit::TRVTableInplaceEdit(TComponent* AOwner) : TViroZereEdit(AOw
   F.Include(rvflProcessedWidthHeight);
   SetViewerFlags(F);
   SetWheelStep(0);
+  // The editor is as large as its cell: bars would only take width from the cell's text (a cell
+  // taller than the editor may be scrolls, and shows its vertical bar then).
+  SetHScrollVisible(/*Value=*/false);
+  SetVScrollVisible(/*Value=*/false);
 }
 
 TRVTableInplaceEdit::~TRVTableInplaceEdit() {
@@ -570,6 +574,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   Editor->Format();
   if (Editor->GetClientHeight() < EditorData->DocumentHeight && Cell->GetRotation() == rvrotNone) {
     Editor->NormalScrolling = true;
+    Editor->SetVScrollVisible(/*Value=*/true);
     if (Owner) Editor->SetWheelStep(Owner->GetWheelStep());
   }
   if (SetTime) Editor->FClickTime = GetMessageTime();
@@ -619,6 +624,7 @@ void TRVTableItemInfo::SetInplaceBounds(int Left, int Top, int Width, int Height
     EditorData->Format_(true, false, true, 0, EditorData->GetFormatCanvas(), false, false, false, false, false);
   }
   if (EditorData->DocumentHeight > 0 && EditorData->DocumentHeight > Height && !Rotated) Editor->NormalScrolling = true;
+  if (Editor->GetVScrollVisible() != Editor->NormalScrolling) Editor->SetVScrollVisible(Editor->NormalScrolling);
   FState.Exclude(rvtsFormatInplace);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Focus.h"
 
 namespace rvtablecellmoves_detail {
 
@@ -159,9 +160,14 @@ void TRVTableInplaceEdit::MoveEditorMessage(TRVCellDirection Dir) {
     }
     const bool AtStart =
         Dir == TRVTableItemInfo::rvcdRight || Dir == TRVTableItemInfo::rvcdDown || Dir == TRVTableItemInfo::rvcdNext;
+    // The keyboard goes on in the new cell. The new editor asks whether the document's window has
+    // the focus, which a window not activated again after a dialog has nowhere, though its keys
+    // come here: asked of this editor, before it goes.
+    const bool HadKeyboard = FocusedInWindow(this);
     // This editor is freed here.
     Table->CreateInplace(ItemNo, NewRow, NewCol, false, AtStart, !AtStart, false, false);
     TRVTableInplaceEdit* NewEditor = Table->GetInplaceEdit();
+    if (HadKeyboard && NewEditor && !NewEditor->Focused()) NewEditor->SetFocusSilent();
     if (NewEditor && NewEditor->FRow == NewRow && NewEditor->FCol == NewCol && X != INT_MAX) {
       TRVEditRVData* Data = NewEditor->GetEditRVData();
       int DNo = -1, DOffs = 0, ItemNo2 = -1, Offs = 0;

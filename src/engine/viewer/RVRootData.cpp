@@ -206,7 +206,12 @@ void TViroZereRVData::AdjustVScrollUnits() {
 // callers, which format with both set) lets the vertical bar stay disabled instead of hidden.
 void TViroZereRVData::SetDocumentAreaSize(int Width, int Height, bool /*UpdateH*/, bool AllowEvents) {
   const int step = GetVSmallStep() > 0 ? GetVSmallStep() : 1;
-  GetScroller()->UpdateScrollBars(Width, (Height + step - 1) / step, true, AllowEvents);
+  TRVScroller* s = GetScroller();
+  int units = (Height + step - 1) / step;
+  // A document that fits the window has nothing to scroll: its height rounded up to whole steps
+  // must not pass the window's page (rounded down) and show a bar, which would narrow the text.
+  if (s->HandleAllocated() && Height <= s->GetClientHeight()) units = std::min(units, s->GetClientHeight() / step);
+  s->UpdateScrollBars(Width, units, /*UpdateH=*/true, AllowEvents);
 }
 
 void TViroZereRVData::ScrollTo(int Y, bool Redraw) {

@@ -110,7 +110,10 @@ void TRVScroller::CreateParams(TCreateParams& Params) {
     else Params.Style |= WS_BORDER;
   }
   if (FBiDiMode == rvbdRightToLeft) Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
-  Params.Style |= WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN;
+  // A bar switched off is not there from the start either: the first layout has the whole width.
+  Params.Style |= WS_CLIPCHILDREN;
+  if (FHScrollVisible) Params.Style |= WS_HSCROLL;
+  if (FVScrollVisible) Params.Style |= WS_VSCROLL;
   FVDisableNoScroll = false;
 }
 

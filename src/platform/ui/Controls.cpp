@@ -444,6 +444,12 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return FHandle && FHandle->Widget->Client()->hasFocus(); }
 
+bool FocusedInWindow(TWinControl* Control) {
+  if (!Control || !Control->HandleAllocated()) return false;
+  QWidget* client = NativeClientOf(Control->GetHandle());
+  return client && (client->hasFocus() || client->window()->focusWidget() == client);
+}
+
 TWinControl* FindFocusedControl() {
   if (!GuiSessionRunning()) return nullptr;
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())

@@ -7,3 +7,8 @@ class TWinControl;
 // (or without a session). A control that takes the keys for a while (a ruler during a drag) gives
 // them back to it afterwards.
 TWinControl* FindFocusedControl();
+
+// Whether Control has the keyboard focus, or is the control its top-level window gives the
+// keyboard to once the window is active again (a window not yet activated after a dialog closed
+// has the focus nowhere, yet its keys come to that control).
+bool FocusedInWindow(TWinControl* Control);

@@ -210,8 +210,9 @@ TEST_F(PrimitivesTest, AStyleProtectedParagraphKeepsItsStyle) {
     if (!c.Changed) {
       EXPECT_FALSE(fr);
     }
-    // The record is made whether or not anything changed.
-    EXPECT_NE(dynamic_cast<TRVUndoParaListInfo*>(LastUndoStep()->Items(0)), nullptr);
+    // The record is made only when a style changed: a step that changed nothing leaves no undo.
+    EXPECT_EQ(LastUndoStep()->Count() > 0 && dynamic_cast<TRVUndoParaListInfo*>(LastUndoStep()->Items(0)) != nullptr,
+              c.Changed);
   }
 }
 

@@ -421,6 +421,18 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
            ASSERT_TRUE(t.Editor->InsertRVFFromStreamEd(&s));
          }
        }},
+      {"a deletion in a cell undone once the cell was opened again",
+       [&](TRandomDoc& t) {
+         t.Tables().front()->EditCell(0, 1);
+         TRVTableInplaceEdit* e = t.Tables().front()->GetInplaceEdit();
+         PlaceCaret(*e->GetEditRVData(), 0, 1);
+         e->GetEditRVData()->OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
+         e->Change();
+         // Closed and opened again: the undo makes the new cell editor's window.
+         t.FullSnapshot();
+         t.Tables().front()->GetInplaceEdit()->Undo();
+         ProcessMessages();
+       }},
       {"a table, typing and a picture",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 1, 5);
@@ -440,9 +452,9 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
 }
 
 // A search, run by name (--gtest_also_run_disabled_tests): it still meets layouts that differ
-// from a full formatting (list numbers and note numbers renumbered in other cells, the cell
-// editor after an undo brought it back, a picture beside a table), so it is not yet part of
-// every build's run.
+// from a full formatting (a note renumbered inside a table's cell keeps its old width, column
+// widths after everything is cut and pasted or a note is inserted in a cell, a list's indent
+// after a table is inserted), so it is not yet part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {

@@ -342,6 +342,33 @@ TEST_F(FormatActions, IndentStepsAndDirection) {
   EXPECT_EQ(R->RightIndent, 24) << "a right-to-left paragraph indents on its right";
 }
 
+// Decrease Indent on a paragraph without indent changes nothing and leaves no undo step: the next
+// undo takes back the typing before it. The same in a table's cell.
+TEST_F(FormatActions, DecreaseIndentThatChangesNothingLeavesNoUndoStep) {
+  Sheet.ParaStyles()->Items(0)->LeftIndent = 0;
+  Editor.AddNL(u"text", 0, 0);
+  Editor.GetRVData()->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, Editor.GetRVData()));
+  Editor.AddNL(u"after", 0, 0);
+  Editor.Format();
+  TrvActionIndentDec Dec(nullptr);
+  const auto TypedThenDecreased = [&](TCustomViroZereEdit* Where) {
+    Where->InsertText(u"typed");
+    ASSERT_EQ(Where->GetItemTextW(Where->GetCurItemNo()).find(u"typed"), 0u);
+    Run(Dec);
+    EXPECT_EQ(Sheet.ParaStyles()->Items(Where->GetRVData()->GetItemPara(Where->GetCurItemNo()))->LeftIndent, 0);
+    Editor.Undo();
+    EXPECT_EQ(Where->GetItemTextW(Where->GetCurItemNo()).find(u"typed"), TRVUnicodeString::npos)
+        << "the first undo took back nothing";
+  };
+  Editor.SetSelectionBounds(0, 0, 0, 0);
+  TypedThenDecreased(&Editor);
+  auto* Table = dynamic_cast<TRVTableItemInfo*>(Editor.GetRVData()->GetItem(1));
+  ASSERT_NE(Table, nullptr);
+  Table->EditCell(0, 1);
+  ASSERT_NE(Table->GetInplaceEdit(), nullptr);
+  TypedThenDecreased(Table->GetInplaceEdit());
+}
+
 TEST_F(FormatActions, AlignmentAndLineSpacingToggles) {
   TParaInfo* Exact = Sheet.ParaStyles()->Add();
   Exact->LineSpacingType = rvlsLineHeightExact;

@@ -13,13 +13,16 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Widgets.h"
 #include "support/ActionsTestUtil.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace actions_x11_test {
 
@@ -124,6 +127,68 @@ TEST_F(ActionsX11, KeysInATableCellWorkOnTheCellsEditor) {
   // The editor goes before its style sheet.
   List->SetShortCutWindow(nullptr);
   Form.reset();
+}
+
+// Insert Table run as from the menu in the page-layout editor, its dialog shown and closed with
+// Enter (the window is not activated again after it): the keys go to the first cell, Tab moves to
+// the next cell and Shift+Tab back, and Tab in the last cell adds a row and goes on in its first
+// cell.
+TEST_F(ActionsX11, TabMovesBetweenTheCellsOfATableInsertedFromTheMenu) {
+  auto* SRV = new TSViroZereEdit(Form.get());
+  SRV->SetParent(Form.get());
+  SRV->SetBounds(0, 0, 780, 560);
+  SRV->HandleNeeded();
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  Main->AddNL(u"Before", 0, 0);
+  Main->Format();
+  Main->SetSelectionBounds(0, 7, 0, 7);
+  Show(SRV, Main);
+  TrvActionInsertTable Insert(nullptr);
+  Insert.SetRowCount(2);
+  Insert.SetColCount(2);
+  // The dialog shown for real; Enter, once it is there, closes it with OK.
+  const std::string Title = UnicodeToUtf8(GetRVAMessage(rvam_it_Title));
+  ASSERT_TRUE(RunCommand("(for i in $(seq 600); do xdotool search --onlyvisible --name '" + Title +
+                         "' && break; sleep 0.1; done; xdotool key --clearmodifiers Return) >/dev/null 2>&1 &"));
+  Insert.ExecuteTarget(Main);
+  TRVTableItemInfo* Table = nullptr;
+  for (int i = 0; i < Main->GetItemCount() && !Table; ++i)
+    Table = dynamic_cast<TRVTableItemInfo*>(Main->GetRVData()->GetItem(i));
+  ASSERT_NE(Table, nullptr) << "no table was inserted";
+  const auto Edited = [&] {
+    int r = -1, c = -1;
+    return Table->GetEditedCell(r, c) ? std::to_string(r) + "," + std::to_string(c) : std::string("-");
+  };
+  const auto Text = [&](int Row, int Col) {
+    TCustomRVData* Data = Table->GetCells(Row, Col)->GetRVData();
+    std::string s;
+    for (int i = 0; i < Data->ItemCount(); ++i)
+      for (char16_t ch : Data->GetItemTextW(i)) s += static_cast<char>(ch);
+    return s;
+  };
+  ASSERT_EQ(Edited(), "0,0");
+  ProcessMessages(100);
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 first"));
+  EXPECT_TRUE(WaitUntil([&] { return Text(0, 0) == "first"; })) << Text(0, 0);
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Edited() == "0,1"; })) << Edited();
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 second"));
+  EXPECT_TRUE(WaitUntil([&] { return Text(0, 1) == "second"; })) << Text(0, 1);
+  Key("shift+Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Edited() == "0,0"; })) << Edited();
+  Key("Tab");
+  Key("Tab");
+  Key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Edited() == "1,1"; })) << Edited();
+  // The last cell: a new row.
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Edited() == "2,0"; })) << Edited();
+  EXPECT_EQ(Table->RowCount(), 3);
+  ASSERT_TRUE(RunCommand("xdotool type --delay 30 third"));
+  EXPECT_TRUE(WaitUntil([&] { return Text(2, 0) == "third"; })) << Text(2, 0);
+  // Nothing went into the text around the table.
+  EXPECT_EQ(Main->GetItemTextW(0), u"Before");
+  Main->SetModified(/*Value=*/false);
 }
 
 TEST_F(ActionsX11, CopyWithTheFocusInAnEditBoxCopiesTheBox) {
