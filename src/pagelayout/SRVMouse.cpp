@@ -34,6 +34,12 @@ void TSViroZereEdit::ChooseEditorAt(int X, int Y, TShiftState Shift) {
 
 void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
   if (!Editor || Editor == FActiveEditor) return;
+  if (Editor != FRVNote && FCurrentNote && FRVNote) {
+    // The note's text goes into its document first, so a header or footer holding it is stored
+    // with it while it still counts as the one edited.
+    SaveEditorToNote(FRVNote, FCurrentNote, true);
+    StoreEditedHeaderFooter();
+  }
   if (FActiveEditor) FActiveEditor->Deselect();
   FActiveEditor = Editor;
   FocusActiveEditor();

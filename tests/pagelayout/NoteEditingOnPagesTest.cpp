@@ -181,7 +181,9 @@ TEST_P(NoteEditingOnPages, AClickGoesToTheEditorUnderTheMouse) {
     // (below the header's band), or in the header's band above it.
     int page = 1;
     TRect r(SRV->Pages.GetLeftMarginPix(1), SRV->Pages.GetHeaderOffs(1), 0, 0);
-    if (c.Place == OnNote) ASSERT_TRUE(SRV->GetCoordsNoteAtPage100Pix(note, page, r));
+    if (c.Place == OnNote) {
+      ASSERT_TRUE(SRV->GetCoordsNoteAtPage100Pix(note, page, r));
+    }
     if (c.Place == OnHeader) r.Top = SRV->Pages.GetHeaderOffs(1) / 2 - 6;
     const TRect pr = SRV->Pages.GetPageClientRect(page);
     const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
