@@ -23,7 +23,7 @@ void TSViroZereEdit::ChooseEditorAt(int X, int Y, TShiftState Shift) {
   // The editor under the point: a note's text opens that note, a click that leaves a note of the
   // main text closes it (its text kept), a double click in a header or footer band opens it.
   const bool dbl = Shift.Contains(ssDouble);
-  TCustomViroZereEdit* e = GetEditorAt(X, Y, true, dbl);
+  TCustomViroZereEdit* e = GetEditorAt(X, Y, /*Activate=*/true, dbl);
   if (!e) e = FViroZereEdit;
   if (!e || e == FActiveEditor) return;
   // One click moves between the bands and the notes and from the main text into a note; entering
@@ -37,7 +37,7 @@ void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
   if (Editor != FRVNote && FCurrentNote && FRVNote) {
     // The note's text goes into its document first, so a header or footer holding it is stored
     // with it while it still counts as the one edited.
-    SaveEditorToNote(FRVNote, FCurrentNote, true);
+    SaveEditorToNote(FRVNote, FCurrentNote, /*Undoable=*/true);
     StoreEditedHeaderFooter();
   }
   if (FActiveEditor) FActiveEditor->Deselect();
@@ -45,7 +45,7 @@ void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
   FocusActiveEditor();
   // Told while the note editor still exists; a note left behind goes back into its document as
   // Return to Note puts it.
-  ChangeActiveEditor(true, Editor);
+  ChangeActiveEditor(/*Notify=*/true, Editor);
   if (Editor != FRVNote && FCurrentNote) {
     ReleaseNoteEditor();
     if (FActiveEditor) FActiveEditor->CurTextStyleChange();

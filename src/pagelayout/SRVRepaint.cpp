@@ -266,7 +266,7 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
       // The double click lands in the editor under the point (a band opens, a note opens or is
       // left); the press that follows then finds that editor active.
       const int x = LoWordSigned(Message.LParam), y = HiWordSigned(Message.LParam);
-      TCustomViroZereEdit* editor = GetEditorAt(x, y, true, true);
+      TCustomViroZereEdit* editor = GetEditorAt(x, y, /*Activate=*/true, /*ADblClick=*/true);
       if (!editor) editor = FViroZereEdit;
       if (!editor) break;
       if (editor == FActiveEditor) {

@@ -352,11 +352,11 @@ TEST(PageUnitsTogether, ADoubleClickOnTheMainTextFromANoteOfTheHeaderStoresTheNo
   for (int i = 0; i < h->ItemCount(); ++i)
     if (dynamic_cast<TRVFootnoteItemInfo*>(h->GetItem(i))) noteNo = i;
   ASSERT_GE(noteNo, 0);
-  TCustomViroZereEdit* n = t.SRV->StartEditNote(h, noteNo, false);
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(h, noteNo, /*ScrollToNote=*/false);
   ASSERT_NE(n, nullptr);
   n->GetRVData()->Clear();
   n->GetRVData()->AddNL(u"new", 0, 0);
-  n->SetModified(true);
+  n->SetModified(/*Value=*/true);
   // A double click on the main text's line, below the header's band: the note goes back into the
   // header, the header is stored with it, and the main text is edited.
   const TRect c = t.SRV->Pages.GetPageClientRect(1);
