@@ -19,17 +19,37 @@ enum TMouseKind { mkDown, mkMove, mkUp };
 
 using namespace srvmouse_detail;
 
-void TSViroZereEdit::ChooseEditorAt(int /*X*/, int /*Y*/, TShiftState Shift) {
-  // The header, footer and note areas are told apart by their own units; until they are, every
-  // point of a page belongs to the main text.
-  TCustomViroZereEdit* e = FViroZereEdit;
+void TSViroZereEdit::ChooseEditorAt(int X, int Y, TShiftState Shift) {
+  // The editor under the point: a note's text opens that note, a click that leaves a note of the
+  // main text closes it (its text kept), a double click in a header or footer band opens it.
+  const bool dbl = Shift.Contains(ssDouble);
+  TCustomViroZereEdit* e = GetEditorAt(X, Y, /*Activate=*/true, dbl);
+  if (!e) e = FViroZereEdit;
   if (!e || e == FActiveEditor) return;
-  const bool single = !Shift.Contains(ssDouble);
-  if (single && e != FRVNote && (FActiveEditor == FViroZereEdit || e == FViroZereEdit)) return;
+  // One click moves between the bands and the notes and from the main text into a note; entering
+  // a band from the main text, or the main text from a band or a band's note, takes a double click.
+  if (!dbl && e != FRVNote && (FActiveEditor == FViroZereEdit || e == FViroZereEdit)) return;
+  SwitchActiveEditor(e);
+}
+
+void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
+  if (!Editor || Editor == FActiveEditor) return;
+  if (Editor != FRVNote && FCurrentNote && FRVNote) {
+    // The note's text goes into its document first, so a header or footer holding it is stored
+    // with it while it still counts as the one edited.
+    SaveEditorToNote(FRVNote, FCurrentNote, /*Undoable=*/true);
+    StoreEditedHeaderFooter();
+  }
   if (FActiveEditor) FActiveEditor->Deselect();
-  FActiveEditor = e;
-  if (e->CanFocus()) e->SetFocus();
-  ChangeActiveEditor(true, e);
+  FActiveEditor = Editor;
+  FocusActiveEditor();
+  // Told while the note editor still exists; a note left behind goes back into its document as
+  // Return to Note puts it.
+  ChangeActiveEditor(/*Notify=*/true, Editor);
+  if (Editor != FRVNote && FCurrentNote) {
+    ReleaseNoteEditor();
+    if (FActiveEditor) FActiveEditor->CurTextStyleChange();
+  }
 }
 
 void TSViroZereEdit::PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P) {

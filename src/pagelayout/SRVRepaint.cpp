@@ -262,23 +262,21 @@ void TSViroZereEdit::Dispatch(TMessage& Message) {
       break;
     case WM_LBUTTONDBLCLK: {
       FDblClickTime = GetMessageTime();
-      // The double click lands on the main document (the header, footer and note editors come
-      // with their own hit-testing).
-      TCustomViroZereEdit* editor = FViroZereEdit;
+      if (FViewProperty && FViewProperty->ViewMode == srvvmPreviewMode) break;
+      // The double click lands in the editor under the point (a band opens, a note opens or is
+      // left); the press that follows then finds that editor active.
+      const int x = LoWordSigned(Message.LParam), y = HiWordSigned(Message.LParam);
+      TCustomViroZereEdit* editor = GetEditorAt(x, y, /*Activate=*/true, /*ADblClick=*/true);
+      if (!editor) editor = FViroZereEdit;
       if (!editor) break;
       if (editor == FActiveEditor) {
         bool inPage = false, inLeft = false, inText = false;
-        const TPoint p = Pages.ConvertSRVtoRVEx(LoWordSigned(Message.LParam), HiWordSigned(Message.LParam), false, 0,
-                                                inPage, inLeft, inText);
+        const TPoint p = Pages.ConvertSRVtoRVEx(x, y, false, 0, inPage, inLeft, inText);
         if (inPage && !ControlItemDblClick(p, Message) && FActiveEditor->GetRVData())
           FActiveEditor->GetRVData()->DblClickAt(p.X, p.Y);
       } else {
         const TSRVStateOff noPainting(FState);
-        FCurrentNoteParentEditor = nullptr;
-        if (FActiveEditor) FActiveEditor->Deselect();
-        FActiveEditor = editor;
-        FocusActiveEditor();
-        ChangeActiveEditor(true, editor);
+        SwitchActiveEditor(editor);
       }
       if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && FActiveEditor && FActiveEditor->GetEditRVData() &&
           !FActiveEditor->GetEditRVData()->State.Contains(rvstStartingDragDrop))

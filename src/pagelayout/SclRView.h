@@ -1449,6 +1449,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // Which editor a press at (X, Y) goes to; switches the active editor when needed.
   void ChooseEditorAt(int X, int Y, TShiftState Shift);
+  // Makes Editor the active one: the old one's selection goes, and an open note that Editor is not
+  // is stored and closed.
+  void SwitchActiveEditor(TCustomViroZereEdit* Editor);
   // Passes a press, move or release to the active editor at a point of its client area.
   void PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P);
   // A release on a page in preview mode: zooms in or out, the clicked page point kept in place.

@@ -1,8 +1,8 @@
 // A note inserted and typed into on a page shown in a window, as the Insert Footnote and Insert
 // Endnote commands make it (a body that opens with the note's own mark): the view after every
 // key is what a repaint of the whole view shows, the caret's line and column are those in the
-// note, and leaving the note tells whoever follows the active editor while the note editor still
-// exists.
+// note, leaving the note tells whoever follows the active editor while the note editor still
+// exists, and clicks on the page reach the editor under the mouse.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +141,87 @@ TEST_P(NoteEditingOnPages, LeavingTheNoteTellsOfTheChangeWhileTheNoteEditorStill
   EXPECT_EQ(followed, Editor);
   EXPECT_TRUE(gone.empty()) << gone.front();
   SRV->UnregisterSRVChangeActiveEditorHandler(&follower);
+}
+
+// Clicks on the page go to the editor under the mouse: a click on a note's text on the page opens
+// that note; a click, or a double click, on the main text while a note is open stores the note's
+// text, closes the note and puts what is typed next into the main text; the header's band opens
+// from the main text on a double click only.
+TEST_P(NoteEditingOnPages, AClickGoesToTheEditorUnderTheMouse) {
+  enum TClick { Single, Double };
+  enum TPlace { OnNote, OnMain, OnHeader };
+  struct TCase {
+    const char* Name;
+    bool NoteOpen;  // a note is open with "ZZ" typed at its end before the click
+    TPlace Place;
+    TClick Click;
+    TPlace Opened;  // the editor active after the click
+  };
+  const TCase cases[] = {
+      {"a click on the note's text opens the note", false, OnNote, Single, OnNote},
+      {"a click on the main text leaves the open note", true, OnMain, Single, OnMain},
+      {"a double click on the main text leaves the open note", true, OnMain, Double, OnMain},
+      {"a click on the header's band keeps the main text", false, OnHeader, Single, OnMain},
+      {"a double click on the header's band opens the header", false, OnHeader, Double, OnHeader},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    TCustomViroZereEdit* n = InsertNote();
+    ASSERT_NE(n, nullptr);
+    auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(SRV->GetCurrentNote());
+    ASSERT_NE(note, nullptr);
+    Type(n, u'Z');
+    Type(n, u'Z');
+    if (!c.NoteOpen) SRV->ReturnToNote();
+    ASSERT_EQ(SRV->GetActiveEditor(), c.NoteOpen ? n : Editor);
+    SRV->Format();
+    ProcessMessages(20);
+    // The point: inside the note's text on its page, on "Hello" of the main text's first line
+    // (below the header's band), or in the header's band above it.
+    int page = 1;
+    TRect r(SRV->Pages.GetLeftMarginPix(1), SRV->Pages.GetHeaderOffs(1), 0, 0);
+    if (c.Place == OnNote) {
+      ASSERT_TRUE(SRV->GetCoordsNoteAtPage100Pix(note, page, r));
+    }
+    if (c.Place == OnHeader) r.Top = SRV->Pages.GetHeaderOffs(1) / 2 - 6;
+    const TRect pr = SRV->Pages.GetPageClientRect(page);
+    const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
+    const int x = pr.Left + static_cast<int>((r.Left + 12) * z), y = pr.Top + static_cast<int>((r.Top + 6) * z);
+    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    if (c.Click == Double) {
+      SRV->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(x, y));
+      SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    }
+    ProcessMessages(20);
+    switch (c.Opened) {
+      case OnNote:
+        EXPECT_EQ(SRV->GetCurrentNote(), note);
+        EXPECT_NE(SRV->GetRVNote(), nullptr);
+        EXPECT_EQ(SRV->GetActiveEditor(), SRV->GetRVNote());
+        continue;
+      case OnHeader:
+        EXPECT_NE(SRV->GetRVHeader(), nullptr);
+        EXPECT_EQ(SRV->GetActiveEditor(), SRV->GetRVHeader());
+        continue;
+      case OnMain: break;
+    }
+    // The note is closed with its text stored; the next key goes to the main text.
+    EXPECT_EQ(SRV->GetCurrentNote(), nullptr);
+    EXPECT_EQ(SRV->GetActiveEditor(), Editor);
+    auto text = [](TCustomRVData* D) {
+      std::u16string t;
+      for (int i = 0; i < D->ItemCount(); ++i) t += D->GetItemTextW(i);
+      return t;
+    };
+    EXPECT_NE(text(note->GetDocument()).find(u"ZZ"), std::u16string::npos) << "the note's typed text was lost";
+    Type(SRV->GetActiveEditor(), u'Q');
+    EXPECT_NE(text(Editor->GetRVData()).find(u'Q'), std::u16string::npos)
+        << "the key after the click did not reach the main text";
+    EXPECT_EQ(text(note->GetDocument()).find(u'Q'), std::u16string::npos)
+        << "the key after the click went into the note";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kind, NoteEditingOnPages, ::testing::Values(ItemKindFootnote, ItemKindEndnote),

@@ -15,6 +15,7 @@
 #include "pagelayout/SRVSidenotePaint.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 
@@ -333,6 +334,49 @@ TEST(PageUnitsTogether, ANoteOfTheHeaderIsLeftBeforeTheHeaderChangesItsVariant) 
       EXPECT_EQ(Text(f->GetDocument()), "new");
     }
   }
+}
+
+TEST(PageUnitsTogether, ADoubleClickOnTheMainTextFromANoteOfTheHeaderStoresTheNoteInTheHeader) {
+  TNotesDoc t;
+  t.Para(u"line");
+  TSRVSubDocumentRVData* head = t.SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+  head->Clear();
+  head->AddNL(u"head", 0, 0);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(head, 0, 0, false);
+  note->GetDocument()->AddNL(u"old", 0, 0);
+  head->AddItem(u"", std::move(note));
+  t.Paginate();
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+  TCustomRVData* h = t.SRV->GetRVHeader()->GetRVData();
+  int noteNo = -1;
+  for (int i = 0; i < h->ItemCount(); ++i)
+    if (dynamic_cast<TRVFootnoteItemInfo*>(h->GetItem(i))) noteNo = i;
+  ASSERT_GE(noteNo, 0);
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(h, noteNo, /*ScrollToNote=*/false);
+  ASSERT_NE(n, nullptr);
+  n->GetRVData()->Clear();
+  n->GetRVData()->AddNL(u"new", 0, 0);
+  n->SetModified(/*Value=*/true);
+  // A double click on the main text's line, below the header's band: the note goes back into the
+  // header, the header is stored with it, and the main text is edited.
+  const TRect c = t.SRV->Pages.GetPageClientRect(1);
+  const float z = t.SRV->Pages.GetZoomPercent(1) / 100;
+  const int x = c.Left + static_cast<int>((t.SRV->Pages.GetLeftMarginPix(1) + 10) * z);
+  const int y = c.Top + static_cast<int>((t.SRV->Pages.GetHeaderOffs(1) + 6) * z);
+  t.SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+  t.SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+  t.SRV->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(x, y));
+  t.SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+  EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+  EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
+  int found = 0;
+  for (int i = 0; i < head->ItemCount(); ++i) {
+    if (auto* f = dynamic_cast<TRVFootnoteItemInfo*>(head->GetItem(i))) {
+      ++found;
+      EXPECT_EQ(Text(f->GetDocument()), "new");
+    }
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST(PageUnitsTogether, AClickOnABoxOpensItOnlyWhileItsDocumentIsEdited) {
