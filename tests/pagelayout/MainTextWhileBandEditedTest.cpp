@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "PageViewOnForm.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
@@ -27,24 +28,15 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
   void SetUp() override {
     RegisterPageLayout();
     Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 900, 700);
     SRV = new TSViroZereEdit(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(GetParam());
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    PlacePageViewOnForm(*Form, *SRV, GetParam());
     Editor = SRV->GetViroZereEdit();
     // Formatted text: several fonts, sizes and weights, lists and headings.
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     SRV->GetTexts()->SetText(srvtiNormalPageHeader, u"Верхний колонтитул страницы");
     SRV->GetTexts()->SetText(srvtiNormalPageFooter, u"Нижний колонтитул страницы");
     GenerateDocument(*Editor->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
-    Form->HandleNeeded();
-    SRV->Format();
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    ProcessMessages(20);
+    ShowPageViewForm(*Form, *SRV);
   }
   void TearDown() override { Form.reset(); }
 

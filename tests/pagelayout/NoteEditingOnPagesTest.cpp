@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PageViewOnForm.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -28,20 +29,11 @@ struct NoteEditingOnPages : ::testing::TestWithParam<int> {
   void SetUp() override {
     RegisterPageLayout();
     Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 900, 700);
     SRV = new TSViroZereEdit(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(50);
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    PlacePageViewOnForm(*Form, *SRV, 50);
     Editor = SRV->GetViroZereEdit();
     Editor->GetRVData()->AddNL(u"Hello world", 0, 0);
-    Form->HandleNeeded();
-    SRV->Format();
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    ProcessMessages(20);
+    ShowPageViewForm(*Form, *SRV);
   }
   void TearDown() override { Form.reset(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PageViewOnForm.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
@@ -42,21 +43,12 @@ struct TypingOnPages : ::testing::TestWithParam<int> {
   void SetUp() override {
     RegisterPageLayout();
     Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 900, 700);
     SRV = new TPaintRecordingSRV(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(GetParam());
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    PlacePageViewOnForm(*Form, *SRV, GetParam());
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 12, .Pages = 6, .Pictures = false});
-    Form->HandleNeeded();
-    SRV->Format();
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    ProcessMessages(20);
+    ShowPageViewForm(*Form, *SRV);
   }
   void TearDown() override { Form.reset(); }
 
