@@ -1087,8 +1087,9 @@ TEST_F(MainFormFixture, AnIdleWindowUpdatesNoCommandsAndItsCaretStopsBlinking) {
     RunEventLoopFor(Milliseconds);
     return IdleActionUpdateCount() - before;
   };
-  // The dictionaries' loading and the like are work of the program: they end.
-  ASSERT_TRUE(patience::Until([&] { return updatesOver(100) == 0; }, {}, /*Limit=*/30)) << "the window never settled";
+  // The dictionaries' loading and the live spelling are work of the program: they end. A loaded
+  // machine pauses that work longer than a blink now and then, so settled is half a second quiet.
+  ASSERT_TRUE(patience::Until([&] { return updatesOver(500) == 0; }, {}, /*Limit=*/30)) << "the window never settled";
   EXPECT_EQ(updatesOver(300), 0) << "the caret's blinks updated the commands";
   srv->SetCaretBlinkTimeout(100);
   EXPECT_TRUE(patience::Until([&] { return !srv->IsCaretBlinking(); }, [] { RunEventLoopFor(20); }, /*Limit=*/10));
