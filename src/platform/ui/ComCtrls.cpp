@@ -644,9 +644,13 @@ void TStatusBar::SetWindow(TWinControl* Form) {
   }
 }
 
+// The width a panel was added with, kept on its label.
+constexpr const char* PanelWidthProperty = "tavrelopadPanelWidth";
+
 void TStatusBar::AddPanel(int Width, TAlignment Alignment) {
   auto* l = new QLabel(FData->Bar);
   l->setFixedWidth(Width);
+  l->setProperty(PanelWidthProperty, Width);
   l->setFrameShape(QFrame::StyledPanel);
   l->setFrameShadow(QFrame::Sunken);
   l->setAlignment(Qt::AlignVCenter | (Alignment == taRightJustify ? Qt::AlignRight
@@ -673,7 +677,15 @@ UnicodeString TStatusBar::PanelText(int Index) const {
 
 void TStatusBar::SetPanelText(int Index, const UnicodeString& v) {
   if (Index < 0 || Index >= PanelCount()) IndexError(Index);
-  if (QLabel* l = FData->Panels[static_cast<std::size_t>(Index)]) l->setText(ToQ(v));
+  QLabel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  if (!l) return;
+  l->setText(ToQ(v));
+  // The panel keeps the width it was given, and widens for a text that a language makes longer
+  // rather than cutting it.
+  const QFontMetrics metrics = l->fontMetrics();
+  const int needed = metrics.horizontalAdvance(l->text()) + metrics.horizontalAdvance(QLatin1Char('x')) +
+                     2 * (l->frameWidth() + l->margin());
+  l->setFixedWidth(std::max(l->property(PanelWidthProperty).toInt(), needed));
 }
 
 void TStatusBar::SetSimplePanel(bool v) {

@@ -134,6 +134,12 @@ TEST_F(Bars, StatusBarPanelsAndSimpleText) {
   EXPECT_EQ(bar.PanelWidth(3), 96);
   bar.SetPanelText(1, u"Page 1 of 3");
   EXPECT_EQ(bar.PanelText(1), u"Page 1 of 3");
+  // A text longer than its panel (a longer language's) widens the panel; a short one gives it its
+  // own width back.
+  bar.SetPanelText(2, u"Angezeigte Seite 1234 von 5678");
+  EXPECT_GT(bar.PanelWidth(2), 64);
+  bar.SetPanelText(2, u"7");
+  EXPECT_EQ(bar.PanelWidth(2), 64);
   EXPECT_FALSE(bar.SimpleTextShown());
   bar.SetSimpleText(u"Saving");
   bar.SetSimplePanel(true);
