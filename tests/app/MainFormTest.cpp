@@ -1117,6 +1117,48 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   ProgramSettings().Spell.fOnline = online;
 }
 
+// Only the dictionaries of the languages in use load: the interface's and those the spelling
+// options ask for (English here, Russian not). A language the interface switches to later loads
+// its own, and a word of it that was marked misspelt is checked again with it.
+TEST_F(MainFormFixture, OnlyTheDictionariesOfTheLanguagesInUseLoadAndALanguageSwitchedToLoadsItsOwn) {
+  const fs::path dir = Fresh("dictionaries_in_use");
+  fs::create_directories(dir / "dict");
+  for (const auto& [language, words] : std::vector<std::pair<std::string, std::string>>{
+           {"en_US", "2\nHello\nfrom\n"}, {"de_DE", "1\nWelt\n"}, {"ru_RU", "1\nmir\n"}, {"fr_FR", "1\nmonde\n"}}) {
+    Write(dir / "dict" / (language + ".aff"), "SET UTF-8\n");
+    Write(dir / "dict" / (language + ".dic"), words);
+  }
+  Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello Welt from\\par}");
+  TSpellParams& spell = ProgramSettings().Spell;
+  const TSpellParams kept = spell;
+  spell.fOnline = spell.fEnglish = true;
+  spell.fRussian = false;
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
+  std::vector<UnicodeString> args{u"prog", U(dir / "words.rtf")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  TCustomViroZereEdit* e = Tab(0);
+  const auto loaded = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < Form->RVHunSpell1->GetDictionaries()->Count(); ++i)
+      names.push_back(UnicodeToUtf8(Form->RVHunSpell1->GetDictionaries()->Items(i)->GetLanguage()));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  Form->LoadDictionaries(U(dir / "dict"));
+  EXPECT_EQ(loaded(), std::vector<std::string>{"en_US"});
+  ASSERT_TRUE(LiveSpellingParked(e));
+  EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"7:4"}));  // from 1
+  ASSERT_TRUE(Form->SwitchLanguage(u"German"));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
+  ASSERT_TRUE(LiveSpellingParked(e));
+  EXPECT_TRUE(SpellingMarks(e, 0).empty()) << "the German word was not checked again";
+  // Back to English: nothing more loads, nothing is unloaded.
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
+  e->EndLiveSpellingThread();
+  spell = kept;
+}
+
 // A command run on a document laid out in parts does what it does on the whole layout.
 TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout) {
   const fs::path dir = Fresh("command_in_parts");
