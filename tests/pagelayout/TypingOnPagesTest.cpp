@@ -3,6 +3,7 @@
 // those a fresh pagination makes and the buffer must show what a repaint of the whole view shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Printers.h"
 #include "support/GeneratedDocument.h"
+#include "support/Patience.h"
 #include "support/PixelCompare.h"
 
 namespace {
@@ -138,5 +141,40 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
+
+// The printer's first question loads the printing system: a view's first picture leaves the
+// printer's printable area out without asking, and once the window has shown it the printer is
+// asked and the area framed on the pages. A printer asked before frames it at once.
+TEST(PrinterAreaOnPages, TheFirstPaintAsksNoPrinterAndTheAreaIsFramedOnceItIsShown) {
+  RegisterPageLayout();
+  const auto framePixels = [](TSViroZereEdit& SRV) {
+    SRV.bClientRect->Flush();
+    const TPixelImage shown = SRV.bClientRect->ToPixels();
+    return std::count(shown.Pixels.begin(), shown.Pixels.end(), 0xFFFF0000u);  // the area's pen, red
+  };
+  for (const bool askedBefore : {false, true}) {
+    SCOPED_TRACE(askedBefore ? "the printer asked before" : "a fresh printer");
+    std::unique_ptr<TPrinter> previous(SetPrinter(new TPrinter()));
+    if (askedBefore) Printer()->GetMetrics();
+    TForm form(nullptr);
+    auto* srv = new TSViroZereEdit(&form);
+    PlacePageViewOnForm(form, *srv, 50);
+    ASSERT_EQ(srv->GetPageProperty()->PrintableAreaPenColor, static_cast<TColor>(0x0000FF));
+    SetGeneratedDocumentStyles(*srv->GetInternalRVStyle());
+    GenerateDocument(*srv->GetViroZereEdit()->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
+    form.HandleNeeded();
+    srv->HandleNeeded();
+    srv->Format();
+    EXPECT_EQ(Printer()->MetricsKnown(), askedBefore) << "laying the pages out asked the printer";
+    srv->UpdateRect(srv->Pages.ClientRect);
+    EXPECT_EQ(Printer()->MetricsKnown(), askedBefore);
+    EXPECT_EQ(framePixels(*srv) > 0, askedBefore);
+    ShowPageViewForm(form, *srv);
+    EXPECT_TRUE(patience::Until([&] { return framePixels(*srv) > 0; }, [] { ProcessMessages(20); }))
+        << "the printable area is not framed after the first paint";
+    EXPECT_TRUE(Printer()->MetricsKnown());
+    delete SetPrinter(previous.release());
+  }
+}
 
 }  // namespace
