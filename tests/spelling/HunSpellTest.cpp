@@ -359,7 +359,8 @@ TEST(HunSpell, LoadingLanguagesLoadsOnlyTheirDictionaries) {
   MakeDictionary(dir, "en_GB", "UTF-8", "UTF-8", {"colour"});
   MakeDictionary(dir, "de_DE", "UTF-8", "UTF-8", {"Farbe"});
   MakeDictionary(dir, "ru_RU", "UTF-8", "UTF-8", {"\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82"});  // цвет
-  for (const char* ext : {".dic", ".aff"}) fs::create_symlink(std::string("de_DE") + ext, dir / ("de_AT" + std::string(ext)));
+  for (const char* ext : {".dic", ".aff"})
+    fs::create_symlink(std::string("de_DE") + ext, dir / ("de_AT" + std::string(ext)));
   const auto loaded = [](TRVHunSpell& Speller) {
     TStringList languages;
     languages.Assign(Speller.GetDictionaries());
