@@ -322,8 +322,10 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     return;
   }
   if (Message.Msg == WM_SRVPRINTERMETRICS) {
+    // Another view may have asked the printer meanwhile: this one's buffer still lacks the area.
+    const bool wanted = FPrinterMetricsWanted;
     FPrinterMetricsAsked = FPrinterMetricsWanted = false;
-    if (!Printer()->MetricsKnown()) {
+    if (wanted) {
       Printer()->GetMetrics();
       InvalidateDeferred();
     }

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
 
 // The printer's first question loads the printing system: a view's first picture leaves the
 // printer's printable area out without asking, and once the window has shown it the printer is
-// asked and the area framed on the pages. A printer asked before frames it at once.
+// asked and the area framed on the pages, also on a second view drawn before the printer was
+// asked. A printer asked before frames it at once.
 TEST(PrinterAreaOnPages, TheFirstPaintAsksNoPrinterAndTheAreaIsFramedOnceItIsShown) {
   RegisterPageLayout();
   const auto framePixels = [](TSViroZereEdit& SRV) {
@@ -156,23 +157,31 @@ TEST(PrinterAreaOnPages, TheFirstPaintAsksNoPrinterAndTheAreaIsFramedOnceItIsSho
     SCOPED_TRACE(askedBefore ? "the printer asked before" : "a fresh printer");
     std::unique_ptr<TPrinter> previous(SetPrinter(new TPrinter()));
     if (askedBefore) Printer()->GetMetrics();
-    TForm form(nullptr);
-    auto* srv = new TSViroZereEdit(&form);
-    PlacePageViewOnForm(form, *srv, 50);
-    ASSERT_EQ(srv->GetPageProperty()->PrintableAreaPenColor, static_cast<TColor>(0x0000FF));
-    SetGeneratedDocumentStyles(*srv->GetInternalRVStyle());
-    GenerateDocument(*srv->GetViroZereEdit()->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
-    form.HandleNeeded();
-    srv->HandleNeeded();
-    srv->Format();
-    EXPECT_EQ(Printer()->MetricsKnown(), askedBefore) << "laying the pages out asked the printer";
-    srv->UpdateRect(srv->Pages.ClientRect);
-    EXPECT_EQ(Printer()->MetricsKnown(), askedBefore);
-    EXPECT_EQ(framePixels(*srv) > 0, askedBefore);
-    ShowPageViewForm(form, *srv);
-    EXPECT_TRUE(patience::Until([&] { return framePixels(*srv) > 0; }, [] { ProcessMessages(20); }))
-        << "the printable area is not framed after the first paint";
+    std::vector<std::unique_ptr<TForm>> forms;
+    std::vector<TSViroZereEdit*> views;
+    for (int i = 0; i < 2; ++i) {
+      forms.push_back(std::make_unique<TForm>(nullptr));
+      auto* srv = new TSViroZereEdit(forms.back().get());
+      views.push_back(srv);
+      PlacePageViewOnForm(*forms.back(), *srv, 50);
+      ASSERT_EQ(srv->GetPageProperty()->PrintableAreaPenColor, static_cast<TColor>(0x0000FF));
+      SetGeneratedDocumentStyles(*srv->GetInternalRVStyle());
+      GenerateDocument(*srv->GetViroZereEdit()->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
+      forms.back()->HandleNeeded();
+      srv->HandleNeeded();
+      srv->Format();
+      EXPECT_EQ(Printer()->MetricsKnown(), askedBefore) << "laying the pages out asked the printer";
+      srv->UpdateRect(srv->Pages.ClientRect);
+      EXPECT_EQ(Printer()->MetricsKnown(), askedBefore);
+      EXPECT_EQ(framePixels(*srv) > 0, askedBefore);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ShowPageViewForm(*forms[i], *views[i]);
+      EXPECT_TRUE(patience::Until([&] { return framePixels(*views[i]) > 0; }, [] { ProcessMessages(20); }))
+          << "the printable area of view " << i + 1 << " is not framed after its first paint";
+    }
     EXPECT_TRUE(Printer()->MetricsKnown());
+    forms.clear();
     delete SetPrinter(previous.release());
   }
 }
