@@ -66,9 +66,10 @@ struct TRandomDoc {
         Cell->Clear();
         Cell->AddNL(r == c ? u"a cell of the table" : u"cell", gtsBody, gpsBody);
       }
-    AddNote(T->GetCells(0, 1));
     TRVTableItemInfo* Table = T.get();
     d.AddItem(u"", std::move(T));
+    // The cell's note once the table is in the document: it is numbered after the note before it.
+    AddNote(Table->GetCells(0, 1));
     d.AddNL(u"the last paragraph of the document", gtsBody, gpsBody);
     Editor->HandleNeeded();
     Editor->Format();
@@ -432,6 +433,30 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          t.FullSnapshot();
          t.Tables().front()->GetInplaceEdit()->Undo();
          ProcessMessages();
+       }},
+      {"notes inserted before a table until the note in its cell counts two digits",
+       [&](TRandomDoc& t) {
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           auto* note = new TRVFootnoteItemInfo(&t.D(), gtsBody, 1, /*AReset=*/false);
+           note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+           ASSERT_TRUE(t.Editor->InsertItem(u"", note));
+         }
+       }},
+      {"notes deleted before a table until the note in its cell counts one digit",
+       [&](TRandomDoc& t) {
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           auto* note = new TRVFootnoteItemInfo(&t.D(), gtsBody, 1, /*AReset=*/false);
+           note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+           ASSERT_TRUE(t.Editor->InsertItem(u"", note));
+         }
+         t.FullSnapshot();
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           t.D().OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
+           t.Editor->Change();
+         }
        }},
       {"a table, typing and a picture",
        [&](TRandomDoc& t) {
