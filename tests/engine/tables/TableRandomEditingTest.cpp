@@ -476,6 +476,27 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
   }
 }
 
+// Notes of tables pasted with the text around them count on in the order of the document.
+TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
+  TRandomDoc t;
+  t.Editor->SelectAll();
+  TMemoryStream s;
+  ASSERT_TRUE(t.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+  t.Editor->DeleteSelection();
+  for (int i = 0; i < 2; ++i) {
+    s.SetPosition(0);
+    ASSERT_TRUE(t.Editor->InsertRVFFromStreamEd(&s));
+  }
+  std::vector<int> counters;
+  int unused = 0;
+  t.D().EnumItems(
+      [&](TCustomRVData* Doc, int ItemNo, int&, const TRVUnicodeString&, bool&) {
+        if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(Doc->GetItem(ItemNo))) counters.push_back(note->Counter);
+      },
+      unused, u"");
+  EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
+}
+
 // A search, run by name (--gtest_also_run_disabled_tests): it still meets layouts that differ
 // from a full formatting (a note renumbered inside a table's cell keeps its old width, column
 // widths after everything is cut and pasted or a note is inserted in a cell, a list's indent
