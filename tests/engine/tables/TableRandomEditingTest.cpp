@@ -458,6 +458,11 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
            t.Editor->Change();
          }
        }},
+      {"a table inserted at the end of a list item's first line",
+       [&](TRandomDoc& t) {
+         PlaceCaret(t.D(), 7, t.D().GetOffsAfterItem(7));
+         ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &t.D()).release()));
+       }},
       {"a table, typing and a picture",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 1, 5);
