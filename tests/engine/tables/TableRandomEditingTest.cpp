@@ -5,7 +5,8 @@
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
 // of the same document, and what follows a table must start a paragraph.
 //
-// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run.
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search, and
+// TAVRELO_RANDOM_EDITING_SEEDS its number of runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,11 +33,13 @@
 
 namespace table_random_editing {
 
-int StepsOfARun(int Default) {
-  const char* v = std::getenv("TAVRELO_RANDOM_EDITING_STEPS");
+int PositiveFromEnvironment(const char* Name, int Default) {
+  const char* v = std::getenv(Name);
   const int n = v ? std::atoi(v) : 0;
   return n > 0 ? n : Default;
 }
+int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", Default); }
+int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
 
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
 // 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
@@ -502,13 +505,21 @@ TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
   EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests): it still meets layouts that differ
-// from a full formatting (a note renumbered inside a table's cell keeps its old width, column
-// widths after everything is cut and pasted or a note is inserted in a cell, a list's indent
-// after a table is inserted), so it is not yet part of every build's run.
+// Runs that every build makes: seeds whose 500 steps meet no difference.
+TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
+  for (std::uint32_t seed : {1u, 5u, 10u, 15u}) {
+    SCOPED_TRACE(seed);
+    RandomEditingMatchesAFullFormat(seed, 500);
+  }
+}
+
+// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
+// layouts that differ from a full formatting (most often a note's or a list marker's number in a
+// table's cell that keeps its old width after Backspace or Delete, a list applied around a table,
+// the height after a picture inserted in a cell), so it is not yet part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
-  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }
