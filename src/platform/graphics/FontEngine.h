@@ -142,8 +142,6 @@ struct TShapeOptions {
   bool Fallback = true;     // take missing characters from other faces
 };
 
-struct TShapeCache;
-
 class TFontInstance {
  public:
   TFontInstance();
@@ -253,7 +251,7 @@ class TFontInstance {
   mutable std::array<std::shared_ptr<TFontFace>, MaxFaces> FFaces;
   mutable std::atomic<int> FFaceCount{0};
   const hb_language_impl_t* FLanguage = nullptr;  // from the character set; none: the script's default
-  std::unique_ptr<TShapeCache> FShapeCache;
+  mutable std::atomic<bool> FKeptShaped{false};   // a result of this font went into the shape cache
   std::uint64_t FSerial = 0;  // tells realised fonts apart, also one made where another was
   bool SameSegments(const TShapedText& whole, const char16_t* s, int a, int m, const TShapeOptions& opt) const;
   mutable std::unordered_map<char32_t, int> FFaceOf;
