@@ -1926,6 +1926,30 @@ int TFontInstance::CharWidth(char32_t c) const {
   return t.Width;
 }
 
+bool TFontInstance::SynthBoldOf(int face) const {
+  const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
+  return face == 0 ? SynthBold : Log.lfWeight >= 600 && F.Weight < 600;
+}
+
+QPainterPath TFontInstance::MakeOutline(int face, UINT glyph, bool rotated) const {
+  const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
+  const QPainterPath& p = F.GlyphPath(glyph);
+  const double sc = Ppem / F.UnitsPerEm;
+  // Styles the face itself lacks are imitated (each fallback face on its own terms).
+  const bool italic = face == 0 ? SynthItalic : Log.lfItalic && !F.Italic;
+  QTransform t(sc * XScale, 0, 0, -sc, 0, 0);
+  if (italic) t = QTransform(sc * XScale, 0, 0.2 * sc, -sc, 0, 0);
+  QPainterPath r = t.map(p);
+  if (SynthBoldOf(face) && !r.isEmpty()) {
+    QPainterPathStroker st;
+    st.setWidth(std::max(Ppem / 28.0, 0.5));
+    st.setJoinStyle(Qt::RoundJoin);
+    r = r.united(st.createStroke(r));
+  }
+  if (rotated) r = QTransform(0, -1, 1, 0, F.WinAscent * sc, 0).map(r);
+  return r;
+}
+
 const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotated) const {
   std::lock_guard lock(FontLock());
   face = std::clamp(face, 0, FaceCount() - 1);
@@ -1933,23 +1957,7 @@ const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotat
   auto it = FOutlines.find(key);
   if (it != FOutlines.end()) return it->second;
   if (FOutlines.size() > 20000) FOutlines.clear();
-  const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
-  const QPainterPath& p = F.GlyphPath(glyph);
-  const double sc = Ppem / F.UnitsPerEm;
-  // Styles the face itself lacks are imitated (each fallback face on its own terms).
-  const bool italic = face == 0 ? SynthItalic : Log.lfItalic && !F.Italic;
-  const bool bold = face == 0 ? SynthBold : Log.lfWeight >= 600 && F.Weight < 600;
-  QTransform t(sc * XScale, 0, 0, -sc, 0, 0);
-  if (italic) t = QTransform(sc * XScale, 0, 0.2 * sc, -sc, 0, 0);
-  QPainterPath r = t.map(p);
-  if (bold && !r.isEmpty()) {
-    QPainterPathStroker st;
-    st.setWidth(std::max(Ppem / 28.0, 0.5));
-    st.setJoinStyle(Qt::RoundJoin);
-    r = r.united(st.createStroke(r));
-  }
-  if (rotated) r = QTransform(0, -1, 1, 0, F.WinAscent * sc, 0).map(r);
-  return FOutlines.emplace(key, std::move(r)).first->second;
+  return FOutlines.emplace(key, MakeOutline(face, glyph, rotated)).first->second;
 }
 
 const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
@@ -1980,7 +1988,10 @@ const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT gly
 
 std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
   if (FPixelBlocks.empty() || FPixelBlockSize - FPixelBlockUsed < count) {
-    FPixelBlockSize = std::max<std::size_t>(std::size_t{64} << 10, count);
+    // A font's first block is small and each next one twice the last, up to 64 KB: a document
+    // draws with a few hundred fonts, most of which draw a few glyphs.
+    const std::size_t next = FPixelBlocks.empty() ? std::size_t{2} << 10 : std::min(std::size_t{64} << 10, 2 * FPixelBlockSize);
+    FPixelBlockSize = std::max(next, count);
     FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FPixelBlockSize));
     FPixelBlockUsed = 0;
   }
@@ -2005,7 +2016,10 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
   if (const TGlyphImage* found = FindImage(key)) return *found;
   if (FImageCount > 8192) DropImages();
   const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
-  const QPainterPath path = t.map(GlyphOutline(face, glyph, rotated));
+  // The outline is kept only where a synthetic bold makes it costly: otherwise it is made from the
+  // face's again (the images of a glyph are made once each), and a few hundred fonts keep no copy
+  // of every glyph they drew.
+  const QPainterPath path = t.map(SynthBoldOf(face) ? GlyphOutline(face, glyph, rotated) : MakeOutline(face, glyph, rotated));
   TGlyphImage gi;
   QImage white;  // the glyph filled in opaque white: each channel is its coverage
   const QRectF b = path.boundingRect();

@@ -439,7 +439,7 @@ TEST(FontCaches, StayWithinTheirBoundsInBytes) {
 }
 
 // A document of many faces, sizes and styles realises a few hundred fonts, most of which measure
-// only a few words: each costs little memory beyond what it keeps, every font measures with its own
+// and draw only a few words: each costs little memory beyond the results and images it keeps, every font measures with its own
 // results (the same words in another size or style never give the other's widths), and a font
 // that goes gives back what its results held.
 TEST(FontCaches, ManyFontsCostLittleEachAndKeepTheirOwnResults) {
@@ -458,6 +458,7 @@ TEST(FontCaches, ManyFontsCostLittleEachAndKeepTheirOwnResults) {
         SIZE sz;
         GetTextExtentPoint32W(s.DC, words[w].c_str(), static_cast<int>(words[w].size()), &sz);
         widths[static_cast<std::size_t>(n) * Words + w] = sz.cx;
+        TextOutW(s.DC, 0, 0, words[w].c_str(), static_cast<int>(words[w].size()));
       }
     }
     return widths;
@@ -482,8 +483,10 @@ TEST(FontCaches, ManyFontsCostLittleEachAndKeepTheirOwnResults) {
     // Only where the allocator tells what it holds (not under the address sanitizer).
     std::vector<char> probe(1 << 20, 1);
     if (heap() >= heapAfter + probe.size()) {
-      // A font's own share, its shaped words included: kilobytes (a table of its own was 66 KB).
-      EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), Fonts * 24576u);
+      // A font's own share, its shaped words and glyph images included: some 30 KB (it was over 250 KB
+      // with a table of shaped texts, the outlines of the glyphs drawn and a block of 64 KB for their
+      // images of its own).
+      EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), Fonts * 40960u);
     }
   }
   // The fonts freed: their results go with them.
