@@ -212,9 +212,10 @@ TEST(NotesOnPages, AKeptNoteFormattingTakesNoMoreRoomThanItNeeds) {
   for (int i = 0; i < 2; ++i) f[i] = t.Note<TRVFootnoteItemInfo>(i + 1);
   ASSERT_EQ(t.Paginate(), 1);
   TBitmap bmp(400, 300);
-  t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                       /*Printing=*/false, TRect(0, 0, 400, 300));
   for (auto* n : f) {
-    TSRVNoteInfo* r = TSViroZereEdit::GetNoteRecord(n, false);
+    TSRVNoteInfo* r = TSViroZereEdit::GetNoteRecord(n, /*Create=*/false);
     ASSERT_NE(r, nullptr);
     ASSERT_NE(r->FormattingStream, nullptr);
     const std::int64_t size = r->FormattingStream->GetSize();
@@ -238,7 +239,8 @@ TEST(NotesOnPages, AKeptNoteFormattingTakesNoMoreRoomThanItNeeds) {
   TCanvas* c = again.GetCanvas();
   c->Brush().SetColor(clWhite);
   c->FillRect(TRect(0, 0, 400, 300));
-  t.SRV->DrawFootnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, 300));
+  t.SRV->DrawFootnotes(c, 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false, /*Printing=*/false,
+                       TRect(0, 0, 400, 300));
   again.Flush();
   int ink = 0;
   for (int y = 300 - 20 - t.SRV->Pages.Records[0].FootNoteHeight + 10; y < 300 - 20; ++y)
