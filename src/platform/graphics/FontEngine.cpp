@@ -1953,7 +1953,8 @@ QPainterPath TFontInstance::MakeOutline(int face, UINT glyph, bool rotated) cons
 const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotated) const {
   std::lock_guard lock(FontLock());
   face = std::clamp(face, 0, FaceCount() - 1);
-  const std::uint64_t key = (static_cast<std::uint64_t>(face) << 33) | (static_cast<std::uint64_t>(rotated) << 32) | glyph;
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(face) << 33) | (static_cast<std::uint64_t>(rotated) << 32) | glyph;
   auto it = FOutlines.find(key);
   if (it != FOutlines.end()) return it->second;
   if (FOutlines.size() > 20000) FOutlines.clear();
@@ -1990,7 +1991,8 @@ std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
   if (FPixelBlocks.empty() || FPixelBlockSize - FPixelBlockUsed < count) {
     // A font's first block is small and each next one twice the last, up to 64 KB: a document
     // draws with a few hundred fonts, most of which draw a few glyphs.
-    const std::size_t next = FPixelBlocks.empty() ? std::size_t{2} << 10 : std::min(std::size_t{64} << 10, 2 * FPixelBlockSize);
+    const std::size_t next =
+        FPixelBlocks.empty() ? std::size_t{2} << 10 : std::min(std::size_t{64} << 10, 2 * FPixelBlockSize);
     FPixelBlockSize = std::max(next, count);
     FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FPixelBlockSize));
     FPixelBlockUsed = 0;
@@ -2019,7 +2021,8 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
   // The outline is kept only where a synthetic bold makes it costly: otherwise it is made from the
   // face's again (the images of a glyph are made once each), and a few hundred fonts keep no copy
   // of every glyph they drew.
-  const QPainterPath path = t.map(SynthBoldOf(face) ? GlyphOutline(face, glyph, rotated) : MakeOutline(face, glyph, rotated));
+  const QPainterPath path =
+      t.map(SynthBoldOf(face) ? GlyphOutline(face, glyph, rotated) : MakeOutline(face, glyph, rotated));
   TGlyphImage gi;
   QImage white;  // the glyph filled in opaque white: each channel is its coverage
   const QRectF b = path.boundingRect();
