@@ -6,7 +6,8 @@
 // Yes; the document saved as HTML and XML and opened again as documents; Export listing each
 // format once and writing a name ending .pdf in the chosen format under that format's extension;
 // that file opened through the office converter while the window paints its progress (when the
-// office suite is installed); a binary file refused with a message naming it. Menus, entries and
+// office suite is installed; in the first language only, the suite's seconds being the same in
+// any); a binary file refused with a message naming it. Menus, entries and
 // dialogs are found by their names and the program's own lists, never by their labels. The steps'
 // screenshots are kept in the build's test output (files-<language>-*.png); nothing compares them.
 #include <gtest/gtest.h>
@@ -242,12 +243,13 @@ struct FilesSessionX11 : ::testing::Test {
     ChooseFromMenu(Form, u"mitFile", Form.rvActionOpen1);
   }
 
-  void Session(const std::string& Tag, const UnicodeString& Language);
+  void Session(const std::string& Tag, const UnicodeString& Language, bool Convert);
 };
 
 // One session in the desktop's language, which the window speaks (Language); Tag names its files
-// and pictures.
-void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Language) {
+// and pictures. Convert: the DOCX is opened through the office suite (when installed), which
+// takes seconds and speaks no language of ours.
+void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Language, bool Convert) {
   const fs::path dir = Dir / Tag;
   fs::create_directories(dir);
   auto shot = [&](const std::string& Step) { Screenshot(Tag + "-" + Step); };
@@ -402,7 +404,8 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
     for (const char* p : {"*.rvf", "*.rtf", "*.xml", "*.docx", "*.pdf"})
       EXPECT_EQ(std::count(all.begin(), all.end(), p), 1) << p << " in " << UnicodeToUtf8(Asked.back().Filter);
     for (const char* p : {"*.doc", "*.odt"})
-      EXPECT_EQ(std::count(all.begin(), all.end(), p), suite ? 1 : 0) << p << " in " << UnicodeToUtf8(Asked.back().Filter);
+      EXPECT_EQ(std::count(all.begin(), all.end(), p), suite ? 1 : 0)
+          << p << " in " << UnicodeToUtf8(Asked.back().Filter);
   }
   EXPECT_EQ(ReadAll(docx).substr(0, 4), std::string("PK\x03\x04", 4));
   EXPECT_FALSE(fs::exists(dir / "export.pdf"));
@@ -413,7 +416,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   // painting, its status bar showing the progress.
   if (!suite) {
     std::printf("the office suite is not installed: opening through its converter skipped\n");
-  } else {
+  } else if (Convert) {
     const TRect client = ClientOnScreen(*form);
     const TRect status(client.Left, client.Bottom - 24, client.Left + client.Width() / 2, client.Bottom);
     const std::vector<std::uint32_t> statusBefore = Pixels(status);
@@ -491,20 +494,23 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   EXPECT_NE(ReadAll(dir / "page.xml").find("Снова"), std::string::npos);
 }
 
-// The desktop's languages of the two sessions (no language is stored in their settings).
+// The desktop's languages of the two sessions (no language is stored in their settings); the
+// office suite converts in the first.
 TEST_F(FilesSessionX11, X11_TextHtmlXmlExportConverterAndBinaryFilesInTwoLanguages) {
   const struct {
     const char* Tag;
     const char* Lang;
     const char16_t* Language;  // the interface's
   } languages[] = {{"german", "de_DE.UTF-8", u"German"}, {"russian", "C.UTF-8", u"Russian"}};
+  bool convert = true;
   for (const auto& l : languages) {
     SCOPED_TRACE(l.Tag);
     const TScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
         lang("LANG", l.Lang), cache("XDG_CACHE_HOME", (Dir / l.Tag / "cache").c_str());
     fs::create_directories(Dir / l.Tag);
     ProgramSettings().Load(Utf8ToUnicode((Dir / l.Tag / "settings.ini").string()));
-    Session(l.Tag, l.Language);
+    Session(l.Tag, l.Language, convert);
+    convert = false;
     if (HasFatalFailure()) return;
     Boxes.clear();
     Asked.clear();
