@@ -1330,9 +1330,9 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
       if (!done.insert({format, format == ffeCustom ? index : 0}).second) continue;
       formats.insert(format);
       // The entry's first pattern names the extension ("*.doc;*.dot": doc).
-      const UnicodeString patterns = parts[static_cast<std::size_t>(2 * k + 1)];
+      const UnicodeString patterns = parts[2 * static_cast<std::size_t>(k) + 1];
       const std::string ext = UnicodeToUtf8(patterns.substr(2, patterns.find(u';') - 2));
-      const std::string entry = UnicodeToUtf8(parts[static_cast<std::size_t>(2 * k)]);
+      const std::string entry = UnicodeToUtf8(parts[2 * static_cast<std::size_t>(k)]);
       // Text in a one-byte code page twice: in the code page offered, and in one that cannot
       // hold the Cyrillic.
       for (const int codePage : format == ffeTextANSI ? std::vector<int>{0, 1252} : std::vector<int>{0}) {
