@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1241,6 +1243,101 @@ std::string EveryContentRtf() {
   return r + "\\pard{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300 " + hex + "}\\par}";
 }
 
+// A document opened in the editor (which keeps its lengths in twips) exported to PDF: a 2x2 table with words in every cell, a bulleted
+// and a numbered list. Every word is on the page, a cell's words on one line and the row's cells
+// side by side at the columns' widths; a list's marker begins its line and its text is indented
+// by the list's indent, not by the same number of screen pixels.
+TEST_F(MainFormFixture, PdfExportKeepsTablesAndListsWithTheirWordsAndPlaces) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n"
+      "\\pard\\f0\\fs24 Body line\\par\n"
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Alpha one\\cell Beta two\\cell\\row\n"
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Gamma three\\cell Delta four\\cell\\row\n"
+      "\\pard\\ls1\\fi-360\\li720 Bulleted first\\par\n\\pard\\ls1\\fi-360\\li720 Bulleted second\\par\n"
+      "\\pard\\ls2\\fi-360\\li720 Numbered first\\par\n\\pard\\ls2\\fi-360\\li720 Numbered second\\par\n"
+      "\\pard Body end\\par}";
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is needed";
+  const fs::path dir = Fresh("pdf_table");
+  Write(dir / "source.rtf", rtf);
+  Form->WMCopyData({u"prog", U(dir / "source.rtf")});
+  ASSERT_EQ(Form->TabCount(), 1);
+  TMemoryStream rvf;
+  ASSERT_TRUE(Tab(0)->SaveRVFToStream(&rvf, false));
+  TfPDF form(nullptr);
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const fs::path target = dir / "table.pdf";
+  ASSERT_EQ(form.ShowModalEx(&rvf, U(target)), mrOk) << UnicodeToUtf8(form.LastError());
+
+  // The words pdftotext finds, with their boxes.
+  struct TWord {
+    double X0, Y0, X1;
+  };
+  std::map<std::string, std::vector<TWord>> words;
+  const std::string html = RunForOutput("pdftotext -bbox '" + target.string() + "' - 2>/dev/null");
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    TWord w{};
+    char text[64] = {};
+    double y1 = 0;
+    if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &w.X0,
+                    &w.Y0, &w.X1, &y1, text) == 5)
+      words[text].push_back(w);
+  }
+  const auto word = [&](const std::string& Text, std::size_t Nth = 0) {
+    const auto it = words.find(Text);
+    if (it == words.end() || it->second.size() <= Nth) {
+      ADD_FAILURE() << Text << " is missing from the page:\n" << html;
+      return TWord{};
+    }
+    return it->second[Nth];
+  };
+  // One line, left to right: each word's box after the one before, on the same baseline.
+  const auto oneLine = [&](std::initializer_list<TWord> Line, const std::string& What) {
+    const TWord* before = nullptr;
+    for (const TWord& w : Line) {
+      if (before) {
+        EXPECT_NEAR(w.Y0, before->Y0, 0.5) << What;
+        EXPECT_GT(w.X0, before->X1) << What;
+      }
+      before = &w;
+    }
+  };
+  const TWord body = word("Body"), alpha = word("Alpha"), one = word("one"), beta = word("Beta"), two = word("two"),
+              gamma = word("Gamma"), three = word("three"), delta = word("Delta"), four = word("four");
+  oneLine({alpha, one, beta, two}, "the first row");
+  oneLine({gamma, three, delta, four}, "the second row");
+  EXPECT_GT(gamma.Y0, alpha.Y0);
+  EXPECT_NEAR(gamma.X0, alpha.X0, 0.5);
+  EXPECT_NEAR(delta.X0, beta.X0, 0.5);
+  // The second column begins 3000 twips (150 pt) after the first.
+  EXPECT_NEAR(beta.X0 - alpha.X0, 150, 3);
+  const struct {
+    const char* Marker;
+    const char* Word;
+    std::size_t Nth, MarkerNth;
+  } items[] = {{"•", "Bulleted", 0, 0}, {"•", "Bulleted", 1, 1}, {"1.", "Numbered", 0, 0}, {"2.", "Numbered", 1, 0}};
+  for (const auto& item : items) {
+    const TWord marker = word(item.Marker, item.MarkerNth), text = word(item.Word, item.Nth);
+    const TWord last = word(item.Nth ? "second" : "first", item.Word[0] == 'B' ? 0 : 1);
+    oneLine({marker, text, last}, std::string(item.Word) + " " + std::to_string(item.Nth));
+    // The marker hangs 360 twips (18 pt) left of the text, which is 720 twips (36 pt) in.
+    EXPECT_NEAR(marker.X0 - body.X0, 18, 1) << item.Marker;
+    EXPECT_NEAR(text.X0 - body.X0, 36, 1) << item.Word;
+  }
+  word("end");
+  Tab(0)->SetModified(/*Value=*/false);
+}
+
 // A document with Latin and Cyrillic text, a table, a list, a footnote and a picture goes out
 // through every entry of the Save As and Export lists as the window builds them (a format added
 // later is in them too) and reads back with every character: through the program itself where it
@@ -1361,12 +1458,6 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         for (const char16_t* phrase : EveryContentPhrases) {
           // A text file holds the notes' marks where they stand, not their texts.
           if (text && (phrase == EveryContentPhrases[6] || phrase == EveryContentPhrases[7])) continue;
-          // The PDF pages lay a table's later cells and list paragraphs out one character wide or
-          // not at all (a fault of the page rendering, seen here and left for its own change):
-          // those phrases are not asked of the PDF until it is mended.
-          if (ext == "pdf" && (phrase == EveryContentPhrases[3] || phrase == EveryContentPhrases[4] ||
-                               phrase == EveryContentPhrases[5]))
-            continue;
           const bool holds =
               format != ffeTextANSI || CountUnmappableCharacters(static_cast<TRVCodePage>(written), phrase) == 0;
           (holds ? expected : lost).push_back(UnicodeToUtf8(phrase));
