@@ -34,6 +34,7 @@
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -783,6 +784,81 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_NE(ReadWholeFile(dir / "utf8.txt").find("Привет"), std::string::npos);
   EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// One-byte text that is not UTF-8 opened by content (the command line, a handed-over file, the
+// "All documents" entry) is read in the code page the person chooses, the chooser offering the
+// system's first, and saved again in it; calling the chooser off opens nothing and tells no error.
+// UTF-8 text and text of ASCII alone are not asked about. A large file read in pieces asks the same.
+TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
+  const fs::path dir = Fresh("code_pages");
+  // "Привет, мир" and "строка" in code page 1251, as the program writes it.
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\xF1\xF2\xF0\xEE\xEA\xE0\r\n";
+  Write(dir / "cp1251.txt", cp1251);
+  Write(dir / "utf8.txt", "Привет, мир\nстрока\n");
+  Write(dir / "ascii.txt", "plain words\nsecond line\n");
+  int offered = 0, answer = 0, asked = 0;
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto* list = dynamic_cast<TfrmRVList*>(&F);
+    if (!list) return;
+    ++asked;
+    offered = list->GetItemIndex() >= 0 ? static_cast<int>(list->ItemValue(list->GetItemIndex())) : 0;
+    if (answer < 0) return list->PressCancel();
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->ItemValue(i) == answer) list->SetItemIndex(i);
+    list->PressOk();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const struct {
+    const char* File;
+    int Answer;  // -1 calls the chooser off
+    bool Pieces;
+    bool Asked;
+    const char* Text;  // nullptr: nothing opened
+    int CodePage;
+  } cases[] = {
+      {"cp1251.txt", 1251, false, true, "Привет, мир\nстрока", 1251},
+      {"cp1251.txt", 1251, true, true, "Привет, мир\nстрока", 1251},
+      {"cp1251.txt", -1, false, true, nullptr, 0},
+      {"utf8.txt", 1251, false, false, "Привет, мир\nстрока", CP_UTF8},
+      {"ascii.txt", 1251, false, false, "plain words\nsecond line", 0},
+  };
+  TBoxes& boxes = *Boxes;
+  // The first tab is in use: each file opens in a tab of its own.
+  Tab(0)->InsertText(u"in use", /*CaretBefore=*/false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Pieces ? " in pieces" : ""));
+    answer = c.Answer;
+    asked = offered = 0;
+    boxes.Texts.clear();
+    Form->LargeTextBytes = c.Pieces ? 0 : std::size_t{4} << 20;
+    const int tabs = Form->TabCount();
+    Form->WMCopyData({u"prog", U(dir / c.File)});
+    EXPECT_EQ(asked, c.Asked ? 1 : 0);
+    if (c.Asked) {
+      EXPECT_EQ(offered, static_cast<int>(GetACP()));
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+    if (!c.Text) {
+      EXPECT_EQ(Form->TabCount(), tabs);
+      continue;
+    }
+    ASSERT_EQ(Form->TabCount(), tabs + 1);
+    const int tab = Form->TabCount() - 1;
+    EXPECT_EQ(DocText(Tab(tab)), c.Text);
+    EXPECT_EQ(Info(tab)->FileFormat, ffeTextANSI);
+    EXPECT_EQ(static_cast<int>(Info(tab)->CodePage), c.CodePage);
+    if (c.CodePage == 1251) {
+      // Saved again, the file has the bytes it had.
+      Tab(tab)->SetModified(/*Value=*/true);
+      ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(tab)), /*NoLostFormatQuestion=*/true));
+      EXPECT_EQ(ReadWholeFile(dir / c.File), cp1251);
+    }
+    Tab(tab)->SetModified(/*Value=*/false);
+  }
+  Tab(0)->SetModified(/*Value=*/false);
 }
 
 TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
