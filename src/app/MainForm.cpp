@@ -181,9 +181,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
                                      int) {
     TrvaDocumentInfo* info = FindDocumentInfo(Editor);
-    // UTF-8 text is saved as UTF-8 again.
-    if (info && FOpenedAsUtf8 && info->Defined) info->CodePage = CP_UTF8;
-    FOpenedAsUtf8 = false;
+    // Text is saved again in the code page it was read in (UTF-8 as UTF-8).
+    if (info && FOpenedCodePage && info->Defined) info->CodePage = FOpenedCodePage;
+    FOpenedCodePage = 0;
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;

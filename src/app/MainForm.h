@@ -424,8 +424,9 @@ class TMainForm : public TMainWindowForm {
   std::unique_ptr<TRVXMLComponent> FXMLComponent;
   std::unique_ptr<TRVHTMLComponent> FHTMLComponent;
   UnicodeString FLastFileError;
-  // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).
-  bool FOpenedAsUtf8 = false;
+  // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
+  // keeps it for saving); 0 for none chosen.
+  TRVCodePage FOpenedCodePage = 0;
   // A text file is being read in pieces (the start's timers wait); the person stopped the last
   // reading (the open says no error).
   bool FReadingText = false;
