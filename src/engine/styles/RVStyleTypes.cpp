@@ -61,8 +61,10 @@ bool RVStyleSameText(const UnicodeString& a, const UnicodeString& b) {
   bool ascii = true;
   for (std::size_t i = 0; i < a.size() && ascii; ++i) {
     if (a[i] == b[i]) continue;
-    if (a[i] >= 0x80 || b[i] >= 0x80) ascii = false;
-    else if (upper(a[i]) != upper(b[i])) return false;
+    if (a[i] >= 0x80 || b[i] >= 0x80)
+      ascii = false;
+    else if (upper(a[i]) != upper(b[i]))
+      return false;
   }
   if (ascii) return true;
   UnicodeString ua = a, ub = b;
