@@ -222,7 +222,7 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
   auto freeAt = [&](int I) {
     std::exception_ptr error;
     try {
-      FreeItem(I, false);
+      FreeItem(I, /*Clearing=*/false);
     } catch (...) {
       error = std::current_exception();
     }
@@ -233,7 +233,8 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     ConcateItemsInSubDocs(i);
     TCustomRVItemInfo* item1 = GetItem(i - 1);
     TCustomRVItemInfo* item2 = GetItem(i);
-    if (!CanConcateItems(item1, item2, false, true, false, item2->ItemText, item1->ItemText)) {
+    if (!CanConcateItems(item1, item2, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false,
+                         item2->ItemText, item1->ItemText)) {
       // The item at I is done: it goes to the end of the gap.
       take(i, gapEnd - 1);
       gapBegin = i;
