@@ -39,6 +39,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/HeldInput.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
 #include "support/FileSums.h"
@@ -1099,9 +1100,25 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
 }
 
 // A document of many pages, bold at its start, for the layout in parts.
-std::string LongRtf() {
+// Ctrl+End pressed in an editor: the keyboard state holds Ctrl while End goes down, as the
+// editor reads its modifiers from there.
+void PressCtrlEnd(TCustomViroZereEdit* E) {
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  E->Perform(WM_KEYDOWN, VK_CONTROL, 0);
+  state[VK_END] = 0x80;
+  SetKeyboardState(state);
+  E->Perform(WM_KEYDOWN, VK_END, 0);
+  const BYTE none[256] = {};
+  SetKeyboardState(none);
+  E->Perform(WM_KEYUP, VK_END, 0);
+  E->Perform(WM_KEYUP, VK_CONTROL, 0);
+}
+
+std::string LongRtf(int Paragraphs = 400) {
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\b Bold} start of the text.\\par\n";
-  for (int p = 0; p < 400; ++p) {
+  for (int p = 0; p < Paragraphs; ++p) {
     rtf += "Paragraph " + std::to_string(p) + ":";
     for (int w = 0; w < 24; ++w) rtf += " word" + std::to_string((p * 7 + w) % 97);
     rtf += p % 10 == 5 ? " {\\i slanted}\\par\n" : "\\par\n";
@@ -1153,6 +1170,35 @@ TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   EXPECT_TRUE(Form->FindCommand(u"TrvActionFontBold")->GetChecked());
   srv->FinishLayout();
   EXPECT_EQ(pending, CommandStates(*Form));
+}
+
+// A long document opened from the command line lays out only its first pages before they are
+// painted: a document ten times as long has the same lines made by then. Ctrl+End reaches its end
+// at once, on its last page.
+TEST_F(MainFormFixture, TheFirstPagesAreLaidOutAloneWhateverTheLengthAndCtrlEndReachesTheEnd) {
+  const fs::path dir = Fresh("first_pages");
+  std::vector<int> laidOut;
+  for (const int paragraphs : {400, 4000}) {
+    SCOPED_TRACE(paragraphs);
+    Write(dir / "long.rtf", LongRtf(paragraphs));
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->Show();
+    std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+    ASSERT_TRUE(Form->ParseCMD(&args));
+    TSViroZereEdit* srv = Form->ActiveEditor;
+    TCustomViroZereEdit* e = srv->MainEditor();
+    Form->Update();
+    ASSERT_TRUE(srv->IsLayoutPending()) << "the whole document was laid out before its first page was painted";
+    laidOut.push_back(e->GetRVData()->LastItemFormatted);
+    EXPECT_LT(laidOut.back(), e->GetItemCount() / 4);
+    PressCtrlEnd(e);
+    EXPECT_FALSE(srv->IsLayoutPending());
+    EXPECT_EQ(e->GetCurItemNo(), e->GetItemCount() - 1);
+    EXPECT_GT(srv->GetPageCount(), paragraphs / 40);
+    EXPECT_EQ(srv->GetCurrentPage(), srv->GetPageCount());
+  }
+  EXPECT_EQ(laidOut[0], laidOut[1]);
 }
 
 // Once the window has settled with a long document open, its idle moments do nothing: the caret's
@@ -1252,11 +1298,7 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
   auto run = [&](const std::vector<const char16_t*>& Commands) {
     for (const char16_t* c : Commands) {
       if (std::u16string_view(c) == u"Ctrl+End") {
-        TCustomViroZereEdit* e = Form->ActiveEditor->MainEditor();
-        e->Perform(WM_KEYDOWN, VK_CONTROL, 0);
-        e->Perform(WM_KEYDOWN, VK_END, 0);
-        e->Perform(WM_KEYUP, VK_END, 0);
-        e->Perform(WM_KEYUP, VK_CONTROL, 0);
+        PressCtrlEnd(Form->ActiveEditor->MainEditor());
       } else {
         TCustomAction* a = Form->FindCommand(c);
         if (!a) return std::string("no command");
