@@ -21,6 +21,7 @@
 #include "formats/xml/RVXMLComponent.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
 #include "ui/actions/RVAChoosers.h"
