@@ -159,19 +159,25 @@ bool TCustomRVData::CanConcateItemsAt(int ItemNo, bool AllowNonText, bool ForceS
   return CanConcateItems(a, b, false, AllowNonText, ForceSameLine, b->ItemText, a->ItemText);
 }
 
+// An empty text item that starts a paragraph goes: the item after it takes its paragraph and
+// its checkpoint, if it has none of its own.
+static void TakeParagraphStart(TCustomRVItemInfo* Empty, TCustomRVItemInfo* Next) {
+  Next->AssignParaProperties(Empty);
+  Next->ParaNo = Empty->ParaNo;
+  if (!Next->Checkpoint && Empty->Checkpoint) {
+    Next->Checkpoint = Empty->Checkpoint;
+    Empty->Checkpoint = nullptr;
+    Next->Checkpoint->ItemInfo = Next;
+  }
+}
+
 void TCustomRVData::ConcateItems(int ItemNo) {
   TCustomRVItemInfo* item1 = GetItem(ItemNo);
   TCustomRVItemInfo* item2 = GetItem(ItemNo + 1);
   if (IsTextItem(item2) && item2->ItemText.empty()) {
     DeleteItems(ItemNo + 1, 1);
   } else if (IsTextItem(item1) && item1->ItemText.empty()) {
-    item2->AssignParaProperties(item1);
-    item2->ParaNo = item1->ParaNo;
-    if (!item2->Checkpoint && item1->Checkpoint) {
-      item2->Checkpoint = item1->Checkpoint;
-      item1->Checkpoint = nullptr;
-      item2->Checkpoint->ItemInfo = item2;
-    }
+    TakeParagraphStart(item1, item2);
     DeleteItems(ItemNo, 1);
   } else if (IsTextItem(item1) && IsTextItem(item2)) {
     item1->ItemText += item2->ItemText;
@@ -243,13 +249,7 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     }
     std::exception_ptr error;
     if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && item2->ItemText.empty())) {
-      item2->AssignParaProperties(item1);
-      item2->ParaNo = item1->ParaNo;
-      if (!item2->Checkpoint && item1->Checkpoint) {
-        item2->Checkpoint = item1->Checkpoint;
-        item1->Checkpoint = nullptr;
-        item2->Checkpoint->ItemInfo = item2;
-      }
+      TakeParagraphStart(item1, item2);
       error = freeAt(i - 1);
       take(i, i - 1);
     } else {
