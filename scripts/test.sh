@@ -72,8 +72,10 @@ run() {  # run <build dir> <cmake options...>
 }
 run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON
 # The benchmarks are not tests (scripts/bench.sh builds and runs them), and the structure checks
-# have run in the first configuration already.
-run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF
+# and the replay of the fuzz corpus (whose faults the sanitizers find) have run in the first
+# configuration already.
+run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF \
+    -DTAVRELO_FUZZ_REPLAY=OFF
 if [ -s "$failures" ]; then
   echo "== what failed"
   cat "$failures"
