@@ -70,12 +70,16 @@ run() {  # run <build dir> <cmake options...>
     } >> "$failures"
   fi
 }
-run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON
-# The benchmarks are not tests (scripts/bench.sh builds and runs them), and the structure checks
-# and the replay of the fuzz corpus (whose faults the sanitizers find) have run in the first
-# configuration already.
-run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=OFF \
-    -DTAVRELO_FUZZ_REPLAY=OFF
+# The structure checks run in the second configuration.
+run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF
+# The benchmarks are not tests (scripts/bench.sh builds and runs them), and the replay of the fuzz
+# corpus (whose faults the sanitizers find) has run in the first configuration already. This tree
+# compiles each library source alone, without unity units or precompiled header: its build is
+# then the proof that every source compiles on its own, which the header check would otherwise
+# give with a syntax pass of each source. (Measured: a source alone at -O2 costs less over its
+# share of a unit than that pass; under the sanitizers it costs about as much.)
+run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=ON \
+    -DTAVRELO_LIBRARY_SOURCES_ALONE=ON -DTAVRELO_FUZZ_REPLAY=OFF
 if [ -s "$failures" ]; then
   echo "== what failed"
   cat "$failures"
