@@ -795,11 +795,21 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
       FullFormat = !(c == FMinWidthPlus || (EditDoc->DocumentWidth >= c && FMinWidthPlus < EditDoc->DocumentWidth));
       FMinWidthPlus = c;
     }
-    if (ItemNo >= 0) {
+    // The rows are placed from the cell text's height at the editor's width. A new column width
+    // lays the text out again when the editor follows its cell, and may change that height (a
+    // picture that no longer fits beside a word goes to a line of its own, or comes back): the
+    // rows are placed again from the new height, the columns staying as they are.
+    for (int Pass = 0; ItemNo >= 0 && Pass < 3; ++Pass) {
+      TRVTableInplaceEdit* E = GetInplaceEdit();
+      const int PlacedFrom = E ? E->GetEditRVData()->DocumentHeight : 0;
       EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
       // The cell may have changed its size or place: the editor follows it.
       int X = 0, Y = 0;
       if (EditDoc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
+      E = GetInplaceEdit();
+      if (!E || E->GetEditRVData()->DocumentHeight == PlacedFrom) break;
+      FullFormat = false;
+      FOnlyEditedCellGrew = true;
     }
     if (TRVTableInplaceEdit* E = GetInplaceEdit(); E && E->GetBoundsRect() != OldBounds)
       if (auto* Window = dynamic_cast<TWinControl*>(Doc->GetParentControl())) Window->Invalidate();

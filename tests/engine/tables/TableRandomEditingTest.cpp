@@ -473,6 +473,16 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          Type(t.Editor.get(), u"typed");
          ASSERT_TRUE(t.Editor->InsertPicture(u"", Picture(40, 30).release(), rvvaBaseline));
        }},
+      // The picture goes to a line of its own in the narrow column, which then widens for it: the
+      // row is as tall as the cell's text at the new width.
+      {"a picture in a cell that comes back to its word's line when the column widens",
+       [&](TRandomDoc& t) {
+         InsertWideTable(t);
+         LastTable(t)->EditCell(0, 0);
+         TRVTableInplaceEdit* e = LastTable(t)->GetInplaceEdit();
+         Type(e, u"word");
+         ASSERT_TRUE(e->InsertPicture(u"", Picture(150, 30).release(), rvvaBaseline));
+       }},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
