@@ -5,8 +5,9 @@
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
 // of the same document, and what follows a table must start a paragraph.
 //
-// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search, and
-// TAVRELO_RANDOM_EDITING_SEEDS its number of runs.
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search,
+// TAVRELO_RANDOM_EDITING_SEEDS its number of runs and TAVRELO_RANDOM_EDITING_FIRST_SEED the seed
+// of its first run (1 unless set), so that one seed's run can be repeated alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ int PositiveFromEnvironment(const char* Name, int Default) {
 }
 int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", Default); }
 int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
+int FirstSeedOfASearch() { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1); }
 
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
 // 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
@@ -135,9 +137,11 @@ struct TRandomDoc {
           s << "cell " << r << "," << c << " " << cell->FLeft << "," << cell->FTop << " " << cell->FWidth << "x"
             << cell->FHeight << "\n";
           if (r == er && c == ec) {
+            // The cell editor's place in the document: its window's place depends on where the view
+            // is scrolled, which follows the caret's way and not the layout.
             TRVTableInplaceEdit* e = t->GetInplaceEdit();
-            s << "cell editor " << e->GetLeft() << "," << e->GetTop() << " " << e->GetWidth() << "x" << e->GetHeight()
-              << "\n";
+            s << "cell editor " << e->GetLeft() + D().GetHOffs() << "," << e->GetTop() + D().GetVOffs() << " "
+              << e->GetWidth() << "x" << e->GetHeight() << "\n";
             Lines(s, *e->GetEditRVData());
           } else {
             Lines(s, *cell);
@@ -483,6 +487,29 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          Type(e, u"word");
          ASSERT_TRUE(e->InsertPicture(u"", Picture(150, 30).release(), rvvaBaseline));
        }},
+      // Opening the cell scrolls the view to the cell's first caret place, which the line break then
+      // moves up: opened again it scrolls elsewhere, the layout being the same.
+      {"Shift+Enter before a tall picture on a cell's first line, the view scrolled below the cell's top",
+       [&](TRandomDoc& t) {
+         TRVTableItemInfo* table = t.Tables().front();
+         TRVTableCellData* cell = table->GetCells(0, 0);
+         cell->Clear();
+         cell->AddNL(u"ab", gtsBody, gpsBody);
+         auto* picture = new TRVGraphicItemInfo(cell, Picture(40, 37), rvvaBaseline);
+         picture->ParaNo = -1;
+         cell->AddItem(u"", picture);
+         cell->AddNL(u"cd", gtsBody, -1);
+         for (int i = 0; i < 40; ++i) t.D().AddNL(u"a paragraph", gtsBody, gpsBody);
+         t.FullSnapshot();
+         PlaceCaret(t.D(), 0, 0);
+         int x = 0, y = 0;
+         ASSERT_TRUE(t.D().GetItemCoords(t.D().GetItemNo(table), x, y));
+         t.Editor->ScrollTo(y + 60);
+         table->EditCell(0, 0);
+         TRVTableInplaceEdit* e = table->GetInplaceEdit();
+         PlaceCaret(*e->GetEditRVData(), 0, e->GetEditRVData()->GetOffsAfterItem(0));
+         if (e->GetEditRVData()->OnEnterPress_(/*Shift=*/true, /*Recursive=*/false)) e->Change();
+       }},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -524,12 +551,13 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
 }
 
 // A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
-// layouts that differ from a full formatting (most often a note's or a list marker's number in a
-// table's cell that keeps its old width after Backspace or Delete, a list applied around a table,
-// the height after a picture inserted in a cell), so it is not yet part of every build's run.
+// layouts that differ from a full formatting (most often a note's or a list marker's number that
+// keeps its old width after Backspace, Delete, undo or a list applied, in a table's cell or in the
+// document), so it is not yet part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
-  for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
+  const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
+  for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }
