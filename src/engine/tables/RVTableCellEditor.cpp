@@ -802,7 +802,8 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
     for (int Pass = 0; ItemNo >= 0 && Pass < 3; ++Pass) {
       TRVTableInplaceEdit* E = GetInplaceEdit();
       const int PlacedFrom = E ? E->GetEditRVData()->DocumentHeight : 0;
-      EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+      EditDoc->Reformat(FullFormat, /*ForceFormat=*/false, /*NoScroll=*/true, ItemNo, /*AUpdateView=*/false,
+                        /*ThisLevelOnly=*/false);
       // The cell may have changed its size or place: the editor follows it.
       int X = 0, Y = 0;
       if (EditDoc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
