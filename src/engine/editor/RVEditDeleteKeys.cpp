@@ -195,6 +195,9 @@ bool ReplaceByEmptyItem(TRVEditRVData& D, int ItemNo) {
   bool full = D.CalculateMinItemWidthPlusEx(ItemNo) >= D.DocumentWidth;
   int first, last;
   CaretReformatRange(D, first, last);
+  // A note, or a table with notes or list items in its cells, renumbers the counters after it.
+  TRenumbering renumbering;
+  renumbering.Prepare(D, ItemNo, ItemNo);
   bool fr = false;
   D.Do_DeleteItem(ItemNo, fr);
   full = full || fr;
@@ -207,8 +210,9 @@ bool ReplaceByEmptyItem(TRVEditRVData& D, int ItemNo) {
   }
   if (wasText) D.DoItemTextEdit(oldText, ItemNo);
   SetBackLiveSpelling(D, ItemNo);
-  ReformatAfterKey(D, full, first, last, 0);
+  const bool formattedAll = ReformatAfterKey(D, full, first, last, 0);
   PlaceCaret(D, ItemNo, 1, false);
+  if (!formattedAll) renumbering.Apply(D, ItemNo - 1);
   D.DoAfterFormatAndCaretPositioning(true);
   return true;
 }

@@ -5,8 +5,9 @@
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
 // of the same document, and what follows a table must start a paragraph.
 //
-// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search, and
-// TAVRELO_RANDOM_EDITING_SEEDS its number of runs.
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search,
+// TAVRELO_RANDOM_EDITING_SEEDS its number of runs and TAVRELO_RANDOM_EDITING_FIRST_SEED the seed
+// of its first run (1 when unset), so that one seed the search reported runs alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ int PositiveFromEnvironment(const char* Name, int Default) {
 }
 int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", Default); }
 int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
+int FirstSeedOfASearch() { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1); }
 
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
 // 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
@@ -382,6 +384,28 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
     }
   };
   const auto LastTable = [](TRandomDoc& t) { return t.Tables().back(); };
+  // A note inserted where the caret of e stands.
+  const auto InsertNote = [](TCustomViroZereEdit* e) {
+    auto* note = new TRVFootnoteItemInfo(e->GetEditRVData(), gtsBody, 1, /*AReset=*/false);
+    note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+    ASSERT_TRUE(e->InsertItem(u"", note));
+  };
+  // Notes inserted in the first paragraph until the note in the table's cell counts 9; then
+  // what Add puts at the end of the heading makes it count 10, and the layout is made whole.
+  const auto NoteInTheCellCountingTen = [&](TRandomDoc& t, const std::function<void()>& Add) {
+    for (int i = 0; i < 7; ++i) {
+      PlaceCaret(t.D(), 1, 3);
+      InsertNote(t.Editor.get());
+    }
+    PlaceCaret(t.D(), 0, t.D().GetOffsAfterItem(0));
+    Add();
+    t.FullSnapshot();
+  };
+  const auto Delete = [](TRVEditRVData& d, int ItemNo, int Offs) {
+    PlaceCaret(d, ItemNo, Offs);
+    d.OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
+    d.GetEditor()->Change();
+  };
   const struct {
     const char* Name;
     std::function<void(TRandomDoc&)> Do;
@@ -461,6 +485,24 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
            t.Editor->Change();
          }
        }},
+      {"a note alone in its paragraph deleted before a note in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         NoteInTheCellCountingTen(t, [&] {
+           t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false);
+           InsertNote(t.Editor.get());
+         });
+         ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(t.D().GetItem(1)) && t.D().IsParaStart(1));
+         Delete(t.D(), 1, 0);
+       }},
+      {"a table holding a note deleted before a note in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         NoteInTheCellCountingTen(t, [&] {
+           ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &t.D()).release()));
+           t.Tables().front()->EditCell(0, 1);
+           InsertNote(t.Tables().front()->GetInplaceEdit());
+         });
+         Delete(t.D(), 1, 0);
+       }},
       {"a table inserted at the end of a list item's first line",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 7, t.D().GetOffsAfterItem(7));
@@ -519,7 +561,8 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
 // the height after a picture inserted in a cell), so it is not yet part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
-  for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
+  const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
+  for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }
