@@ -3,7 +3,8 @@
 // lists, a table, a note or a picture inserted, a table command, cut and paste, undo, redo). After
 // every step the layout the editor's reformatting left (the document's lines, every table's
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
-// of the same document, and what follows a table must start a paragraph.
+// of the same document, what follows a table must start a paragraph, and the list markers are
+// numbered in the order of the document.
 //
 // TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search,
 // TAVRELO_RANDOM_EDITING_SEEDS its number of runs and TAVRELO_RANDOM_EDITING_FIRST_SEED the seed
@@ -171,6 +172,36 @@ struct TRandomDoc {
       }
     }
     return Snapshot();
+  }
+  // The list markers in the order of the document, the cells of a table row by row (the edited
+  // cell's from its editor).
+  static void Markers(TCustomRVData& d, std::vector<TCustomRVItemInfo*>& Out) {
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      TCustomRVItemInfo* item = d.GetItem(i);
+      if (item->StyleNo == ItemKindListMarker) Out.push_back(item);
+      auto* table = dynamic_cast<TRVTableItemInfo*>(item);
+      if (!table) continue;
+      int er = -1, ec = -1;
+      if (table->GetInplaceEdit()) table->GetEditedCell(er, ec);
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->GetCells(r, c))
+            Markers(r == er && c == ec ? *static_cast<TCustomRVData*>(table->GetInplaceEdit()->GetEditRVData()) : *cell,
+                    Out);
+    }
+  }
+  // The marker list, which numbers the markers, holds them in the order of the document.
+  std::string MarkersListedInTheDocumentsOrder() const {
+    std::vector<TCustomRVItemInfo*> markers;
+    Markers(D(), markers);
+    TRVMarkerList* list = D().GetMarkers(false);
+    const int listed = list ? list->Count() : 0;
+    if (static_cast<int>(markers.size()) != listed)
+      return std::to_string(markers.size()) + " markers, " + std::to_string(listed) + " listed";
+    for (int k = 0; k < listed; ++k)
+      if (list->Items(k) != markers[static_cast<std::size_t>(k)])
+        return "marker " + std::to_string(k) + " of the document is not listed in its place";
+    return "";
   }
   // Every full-width item is followed by the start of a paragraph (or ends its document).
   std::string FullWidthItemsEndTheirParagraphs() const {
@@ -363,6 +394,7 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     // What the step posted (a cell's undo runs from the cell editor's queue) runs, as the event
     // loop runs it.
     ProcessMessages();
+    ASSERT_EQ(t.MarkersListedInTheDocumentsOrder(), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
     ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
@@ -526,8 +558,9 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
   }
 }
 
-// Notes of tables pasted with the text around them count on in the order of the document.
-TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
+// Notes and list markers of tables pasted with the text around them count on in the order of the
+// document.
+TEST(TableRandomEditing, NotesAndListMarkersOfPastedTablesCountInTheDocumentsOrder) {
   TRandomDoc t;
   t.Editor->SelectAll();
   TMemoryStream s;
@@ -545,6 +578,7 @@ TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
       },
       unused, u"");
   EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(t.MarkersListedInTheDocumentsOrder(), "");
 }
 
 // Runs that every build makes: seeds whose 500 steps meet no difference.
