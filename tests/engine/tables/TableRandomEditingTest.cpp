@@ -535,6 +535,31 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          });
          Delete(t.D(), 1, 0);
        }},
+      {"the list taken off the item right before a numbered item in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         // Seven items more after the first item of the list, and the cell's item numbered in it.
+         for (int i = 0; i < 7; ++i) {
+           PlaceCaret(t.D(), 5, t.D().GetOffsAfterItem(5));
+           ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+           Type(t.Editor.get(), u"x");
+         }
+         TRVTableItemInfo* table = t.Tables().front();
+         table->EditCell(1, 0);
+         TRVTableInplaceEdit* e = table->GetInplaceEdit();
+         PlaceCaret(*e->GetEditRVData(), 2, 1);
+         e->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         t.FullSnapshot();
+         auto* cellMarker = dynamic_cast<TRVMarkerItemInfo*>(table->GetInplaceEdit()->GetEditRVData()->GetItem(1));
+         ASSERT_TRUE(cellMarker && cellMarker->ListNo == glsNumbers);
+         ASSERT_EQ(cellMarker->Counter, 10);
+         // The list's item right before the cell's: the second item of the document's list.
+         int second = 0;
+         while (second < t.D().ItemCount() && t.D().GetItemTextW(second) != u"the second item") ++second;
+         ASSERT_LT(second, t.D().ItemCount());
+         PlaceCaret(t.D(), second, 1);
+         t.Editor->RemoveLists(/*ARecursive=*/false);
+         ASSERT_EQ(cellMarker->Counter, 9);
+       }},
       {"a table inserted at the end of a list item's first line",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 7, t.D().GetOffsAfterItem(7));
