@@ -327,8 +327,19 @@ bool BackspaceAtLineStart(TRVEditRVData& D, int ItemNo, bool MarkerBefore) {
     int first, last;
     CaretReformatRange(D, first, last);
     bool fr = false;
+    // The paragraph's next line (or what follows on its line) takes its start: it stays a
+    // paragraph of its own, and nothing goes on the paragraph of a full-width item before it.
+    const bool paraGoesOn = D.IsParaStart(ItemNo) && ItemNo + 1 < D.ItemCount() && !D.IsParaStart(ItemNo + 1);
+    const int paraNo = D.GetItem(ItemNo)->ParaNo;
     D.Do_DeleteItem(ItemNo, fr);
-    ReformatAfterKey(D, fr, first, last, -1);
+    bool full = fr;
+    if (paraGoesOn) {
+      D.Do_NewLine(ItemNo, false, paraNo, fr);
+      full = full || fr;
+      D.Do_BR(ItemNo, false, fr);
+      full = full || fr;
+    }
+    ReformatAfterKey(D, full, first, last, -1);
     if (prev >= 0)
       PlaceCaret(D, prev, D.GetOffsAfterItem(prev), true);
     else if (const int firstVisible = D.GetFirstVisibleItemNo(); firstVisible >= 0)

@@ -401,6 +401,10 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
   }
 }
 
+bool IsEmptyTextItem(TCustomRVData& d, int ItemNo) {
+  return ItemNo < d.ItemCount() && d.GetItem(ItemNo)->StyleNo >= 0 && d.GetItemTextW(ItemNo).empty();
+}
+
 // Edits of tables that once left a layout other than a full formatting's.
 TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
   // A 1 x 3 table inserted after the last paragraph.
@@ -559,6 +563,18 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          PlaceCaret(t.D(), second, 1);
          t.Editor->RemoveLists(/*ARecursive=*/false);
          ASSERT_EQ(cellMarker->Counter, 9);
+       }},
+      {"Backspace on an empty line after a table whose paragraph goes on after a line break",
+       [&](TRandomDoc& t) {
+         TRVEditRVData& d = t.D();
+         const int after = d.GetItemNo(t.Tables().front()) + 1;
+         PlaceCaret(d, after, d.GetOffsBeforeItem(after));
+         ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/true, /*Recursive=*/false));
+         ASSERT_TRUE(IsEmptyTextItem(d, after) && d.IsParaStart(after) && !d.IsParaStart(after + 1));
+         PlaceCaret(d, after, d.GetOffsBeforeItem(after));
+         d.OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
+         t.Editor->Change();
+         ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "");
        }},
       {"a table inserted at the end of a list item's first line",
        [&](TRandomDoc& t) {
