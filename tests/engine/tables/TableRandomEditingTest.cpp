@@ -437,6 +437,30 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
     Add();
     t.FullSnapshot();
   };
+  // The item of the document with this text (the item count when there is none).
+  const auto ItemOfText = [](TRandomDoc& t, const char16_t* Text) {
+    int i = 0;
+    while (i < t.D().ItemCount() && t.D().GetItemTextW(i) != Text) ++i;
+    return i;
+  };
+  // The document's list gets Items more items after its first, and the cell's list item is
+  // numbered in the same list (after them and the list's second item); its marker.
+  const auto NumberedItemInTheCell = [&](TRandomDoc& t, int Items) -> TRVMarkerItemInfo* {
+    for (int i = 0; i < Items; ++i) {
+      PlaceCaret(t.D(), 5, t.D().GetOffsAfterItem(5));
+      t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false);
+      Type(t.Editor.get(), u"x");
+    }
+    TRVTableItemInfo* table = t.Tables().front();
+    table->EditCell(1, 0);
+    TRVTableInplaceEdit* e = table->GetInplaceEdit();
+    PlaceCaret(*e->GetEditRVData(), 2, 1);
+    e->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+    t.FullSnapshot();
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(table->GetInplaceEdit()->GetEditRVData()->GetItem(1));
+    EXPECT_TRUE(marker && marker->ListNo == glsNumbers);
+    return marker;
+  };
   const auto Delete = [](TRVEditRVData& d, int ItemNo, int Offs) {
     PlaceCaret(d, ItemNo, Offs);
     d.OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
@@ -541,28 +565,27 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
        }},
       {"the list taken off the item right before a numbered item in a cell that counts 10",
        [&](TRandomDoc& t) {
-         // Seven items more after the first item of the list, and the cell's item numbered in it.
-         for (int i = 0; i < 7; ++i) {
-           PlaceCaret(t.D(), 5, t.D().GetOffsAfterItem(5));
-           ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
-           Type(t.Editor.get(), u"x");
-         }
-         TRVTableItemInfo* table = t.Tables().front();
-         table->EditCell(1, 0);
-         TRVTableInplaceEdit* e = table->GetInplaceEdit();
-         PlaceCaret(*e->GetEditRVData(), 2, 1);
-         e->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
-         t.FullSnapshot();
-         auto* cellMarker = dynamic_cast<TRVMarkerItemInfo*>(table->GetInplaceEdit()->GetEditRVData()->GetItem(1));
-         ASSERT_TRUE(cellMarker && cellMarker->ListNo == glsNumbers);
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 7);
+         ASSERT_NE(cellMarker, nullptr);
          ASSERT_EQ(cellMarker->Counter, 10);
          // The list's item right before the cell's: the second item of the document's list.
-         int second = 0;
-         while (second < t.D().ItemCount() && t.D().GetItemTextW(second) != u"the second item") ++second;
-         ASSERT_LT(second, t.D().ItemCount());
-         PlaceCaret(t.D(), second, 1);
+         PlaceCaret(t.D(), ItemOfText(t, u"the second item"), 1);
          t.Editor->RemoveLists(/*ARecursive=*/false);
          ASSERT_EQ(cellMarker->Counter, 9);
+       }},
+      {"a list item split by Enter before a numbered item in a cell that counts 9 and the list after the table",
+       [&](TRandomDoc& t) {
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 6);
+         ASSERT_NE(cellMarker, nullptr);
+         const int last = t.D().ItemCount() - 1;
+         PlaceCaret(t.D(), last, 1);
+         t.Editor->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         t.FullSnapshot();
+         ASSERT_EQ(cellMarker->Counter, 9);
+         PlaceCaret(t.D(), ItemOfText(t, u"the second item"), 5);
+         ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+         t.Editor->Change();
+         ASSERT_EQ(cellMarker->Counter, 10);
        }},
       {"Backspace on an empty line after a table whose paragraph goes on after a line break",
        [&](TRandomDoc& t) {
