@@ -334,9 +334,9 @@ bool BackspaceAtLineStart(TRVEditRVData& D, int ItemNo, bool MarkerBefore) {
     D.Do_DeleteItem(ItemNo, fr);
     bool full = fr;
     if (paraGoesOn) {
-      D.Do_NewLine(ItemNo, false, paraNo, fr);
+      D.Do_NewLine(ItemNo, /*SameAsPrev=*/false, paraNo, fr);
       full = full || fr;
-      D.Do_BR(ItemNo, false, fr);
+      D.Do_BR(ItemNo, /*BR=*/false, fr);
       full = full || fr;
     }
     ReformatAfterKey(D, full, first, last, -1);

@@ -623,7 +623,7 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
   // before it (or the noted one itself) moves it back by one, a marker put in at or before it
   // moves it on, so that the markers after it are those whose numbers the operation may change.
   auto markerPlace = [this](TRVMarkerItemInfo* Marker) {
-    TRVMarkerList* markers = GetMarkers(false);
+    TRVMarkerList* markers = GetMarkers(/*AllowCreate=*/false);
     return markers ? Marker->GetIndexInList(markers) : -1;
   };
   // The selection's bounds follow the items they name.

@@ -194,7 +194,7 @@ struct TRandomDoc {
   std::string MarkersListedInTheDocumentsOrder() const {
     std::vector<TCustomRVItemInfo*> markers;
     Markers(D(), markers);
-    TRVMarkerList* list = D().GetMarkers(false);
+    TRVMarkerList* list = D().GetMarkers(/*AllowCreate=*/false);
     const int listed = list ? list->Count() : 0;
     if (static_cast<int>(markers.size()) != listed)
       return std::to_string(markers.size()) + " markers, " + std::to_string(listed) + " listed";
