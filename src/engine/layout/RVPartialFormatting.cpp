@@ -441,7 +441,11 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   };
   TRVMarkerList* list = GetMarkers(false);
   int firstMarker = FirstItemNo;
-  while (firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker) ++firstMarker;
+  // A table before the first marker of this document holds markers listed before that one, which
+  // the walk below does not reach.
+  bool tableBefore = false;
+  for (; firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker; ++firstMarker)
+    tableBefore = tableBefore || GetItem(firstMarker)->StyleNo == ItemKindTable;
   // The first marker's place, looked for beside the place it last held: asking the list for it
   // would give every marker after an insertion or a deletion its place again, a pass over the
   // rest of the document that the markers' numbering did not need.
@@ -454,7 +458,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   }
   // Whether markers of the documents inside this one were met (all may have been renumbered
   // when the range's own markers are not in the list).
-  bool nested = from < 0;
+  bool nested = from < 0 || tableBefore;
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
     // A marker of this document mostly stands a few items after the one before it: it is looked
