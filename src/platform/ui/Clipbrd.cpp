@@ -462,9 +462,9 @@ void widgets_detail::MainWindowAwaitsPaint(bool Awaits) {
   WindowsAwaitingPaint = std::max(0, WindowsAwaitingPaint + (Awaits ? 1 : -1));
   if (WindowsAwaitingPaint > 0 || !AskedBeforePaint) return;
   AskedBeforePaint = false;
-  // A posted call wakes the commands' update, which asks the clipboard now.
-  const auto wake = [] {};
-  if (GuiSessionRunning()) QMetaObject::invokeMethod(qApp, wake, Qt::QueuedConnection);
+  // Told as new content, so the commands are updated at the next idle moment and ask now.
+  if (!GuiSessionRunning()) return;
+  if (QClipboard* cb = QGuiApplication::clipboard()) emit cb->changed(QClipboard::Clipboard);
 }
 
 bool TClipboard::HasFormat(UINT format) const {
