@@ -76,9 +76,8 @@ extern "C" __attribute__((visibility("default"))) int TavrelopadHttpsGet(const T
   int result = hgrOk;
   if (tooLarge) {
     result = hgrTooLarge;
-  } else if (reply->error() != QNetworkReply::NoError && status == 0) {
-    result = hgrNetwork;
-  } else if (status != 200) {
+  } else if (status != 200 && (reply->error() == QNetworkReply::NoError || status != 0)) {
+    // A server's answer other than 200; no answer at all is the network's failure below.
     result = hgrStatus;
   } else if (reply->error() != QNetworkReply::NoError) {
     result = hgrNetwork;

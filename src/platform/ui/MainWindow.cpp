@@ -37,7 +37,7 @@ class TMainFrameWidget : public QMainWindow {
   bool FAwaitingPaint = false;  // counted in MainWindowAwaitsPaint
   ~TMainFrameWidget() override { StopAwaitingPaint(); }
   void StopAwaitingPaint() {
-    if (FAwaitingPaint) widgets_detail::MainWindowAwaitsPaint(false);
+    if (FAwaitingPaint) widgets_detail::MainWindowAwaitsPaint(/*Awaits=*/false);
     FAwaitingPaint = false;
   }
   bool FSizing = false;
@@ -234,7 +234,7 @@ void TMainWindowForm::Show() {
   ShowingHandlesNeeded();
   if (!FFrame->Widget->FPainted && !FFrame->Widget->FAwaitingPaint) {
     FFrame->Widget->FAwaitingPaint = true;
-    widgets_detail::MainWindowAwaitsPaint(true);
+    widgets_detail::MainWindowAwaitsPaint(/*Awaits=*/true);
   }
   frame->show();
   DoShow();

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <memory>
 
 #include "platform/ui/WidgetsInternal.h"
 
@@ -86,7 +87,9 @@ namespace widgets_detail {
 
 void UseProgramStyle(QStyle* Base) {
   if (!Base) return;
-  QApplication::setStyle(new TProgramStyle(Base));
+  // The application takes the style over.
+  auto style = std::make_unique<TProgramStyle>(Base);
+  QApplication::setStyle(style.release());
 }
 
 const QStyle* ChosenStyle(const QStyle* Style) {
