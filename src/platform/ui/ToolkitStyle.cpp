@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <memory>
 
 #include "platform/ui/WidgetsInternal.h"
 
@@ -85,12 +84,13 @@ class TProgramStyle : public QProxyStyle {
 
 namespace widgets_detail {
 
+// The application takes the style over, which the analyzer cannot see.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void UseProgramStyle(QStyle* Base) {
   if (!Base) return;
-  // The application takes the style over.
-  auto style = std::make_unique<TProgramStyle>(Base);
-  QApplication::setStyle(style.release());
+  QApplication::setStyle(new TProgramStyle(Base));
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 const QStyle* ChosenStyle(const QStyle* Style) {
   if (const auto* proxy = qobject_cast<const QProxyStyle*>(Style)) return proxy->baseStyle();
