@@ -96,11 +96,12 @@ bool SameProp(TRVFontInfoProperty p, const TCustomRVFontInfo& a, const TCustomRV
 // font name, the costly comparison, comes last: a style search compares a formatting with every
 // style of the sheet, and most differ in a number or a flag.
 bool SameOwnProps(const TRVFontInfoProperties& Props, const TCustomRVFontInfo& a, const TCustomRVFontInfo& b) {
-  bool equal = true;
-  Props.ForEach([&](TRVFontInfoProperty p) {
-    if (equal && p != rvfiFontName && !SameProp(p, a, b, true)) equal = false;
-  });
-  return equal && (!Props.Contains(rvfiFontName) || SameProp(rvfiFontName, a, b, true));
+  // The first difference settles it.
+  for (std::size_t i = 0; i < TRVFontInfoProperties::Capacity; ++i) {
+    const auto p = static_cast<TRVFontInfoProperty>(i);
+    if (p != rvfiFontName && Props.Contains(p) && !SameProp(p, a, b, true)) return false;
+  }
+  return !Props.Contains(rvfiFontName) || SameProp(rvfiFontName, a, b, true);
 }
 
 template <typename S, typename E>
