@@ -153,7 +153,7 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
 TEST(SystemCaret, LeftAloneItStopsBlinkingShownAndBlinksAgainWhenMoved) {
   TBarsControl a(nullptr);
   a.SetBounds(0, 0, 200, 100);
-  a.SetVisible(true);
+  a.SetVisible(/*v=*/true);
   HWND ha = a.GetHandle();
   SetCaretBlinkTimeout(1);  // one blink
   struct TRestore {
