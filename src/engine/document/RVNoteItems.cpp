@@ -1,7 +1,10 @@
 #include "engine/document/RVNoteItems.h"
 
+#include <cstring>
+
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVPlainText.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
@@ -139,6 +142,40 @@ void TCustomRVNoteItemInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVS
   if (Recursive)
     for (int i = 0; i < FDocument->ItemCount(); ++i)
       FDocument->GetItem(i)->ConvertToDifferentUnits(NewUnits, ARVStyle, Recursive);
+}
+
+namespace {
+
+bool OnlyTextWanted(TObject* SavingData) {
+  auto* data = dynamic_cast<TRVTextSavingData*>(SavingData);
+  return data && data->TextOnly;
+}
+
+}  // namespace
+
+TRVUnicodeString TCustomRVNoteItemInfo::DocumentPlainText(TObject* SavingData) const {
+  TRVTextSavingData data;
+  if (auto* given = dynamic_cast<TRVTextSavingData*>(SavingData)) {
+    data.LineWidth = given->LineWidth;
+    data.TextOnly = given->TextOnly;
+    data.ForANSI = given->ForANSI;
+    data.Path = given->Path;
+  }
+  TMemoryStream m;
+  if (!FDocument->DoSaveTextToStreamW(&m, false, data, false)) return {};
+  TRVUnicodeString text(static_cast<std::size_t>(m.GetSize() / 2), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), m.Memory(), text.size() * 2);
+  return text;
+}
+
+TRVUnicodeString TCustomRVNoteItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject* SavingData) {
+  if (OnlyTextWanted(SavingData)) return {};
+  return PlainTextOpening() + DocumentPlainText(SavingData) + u"]";
+}
+
+TRVUnicodeString TRVEndnoteItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject* SavingData) {
+  if (OnlyTextWanted(SavingData)) return {};
+  return u"[" + GetText() + u"]";
 }
 
 bool TCustomRVNoteItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) {
