@@ -162,7 +162,7 @@ TRVUnicodeString TCustomRVNoteItemInfo::DocumentPlainText(TObject* SavingData) c
     data.Path = given->Path;
   }
   TMemoryStream m;
-  if (!FDocument->DoSaveTextToStreamW(&m, false, data, false)) return {};
+  if (!FDocument->DoSaveTextToStreamW(&m, /*SelectionOnly=*/false, data, /*Root=*/false)) return {};
   TRVUnicodeString text(static_cast<std::size_t>(m.GetSize() / 2), u'\0');
   if (!text.empty()) std::memcpy(text.data(), m.Memory(), text.size() * 2);
   return text;
@@ -268,6 +268,8 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData
       SetParentRVData(ARVData);
       return true;
     default:
+      // The record's lines are the note's own: the lines the sequence and label read are not in it.
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call)
       return TCustomRVItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
                                             UTF8Strings, AssStyleNameUsed);
   }
@@ -362,6 +364,8 @@ bool TRVNoteReferenceItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVD
       SetText(NoteTextOf(ARVData));
       return true;
     default:
+      // The record's lines are the note's own: the lines the sequence and label read are not in it.
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call)
       return TCustomRVItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
                                             UTF8Strings, AssStyleNameUsed);
   }

@@ -221,14 +221,14 @@ TEST(PlainTextWrite, NotesGiveTheirTextsInBrackets) {
     note->ParaNo = -1;
     t.Doc.AddItem(u"", note);
     t.Doc.AddNL(u"B", 0, -1);
-    const std::string w = SaveW(t.Doc, true);
+    const std::string w = SaveW(t.Doc, /*Signature=*/true);
     EXPECT_EQ(UnicodeToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w.data()), w.size() / 2)),
               UnicodeToUtf8(u"\uFEFF" + c.Text));
     // The same text in a code page that holds it; only text wanted, the note gives nothing.
     TMemoryStream a;
-    ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &a, 80, false, false, 1251, true));
+    ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &a, 80, /*SelectionOnly=*/false, /*TextOnly=*/false, 1251, /*Root=*/true));
     EXPECT_EQ(StreamText(a), UnicodeToAnsiCP(1251, c.Text));
-    EXPECT_EQ(SaveW(t.Doc, false, true), UnicodeToUtf16LE(u"ДаB"));
+    EXPECT_EQ(SaveW(t.Doc, /*Signature=*/false, /*TextOnly=*/true), UnicodeToUtf16LE(u"ДаB"));
   }
 }
 

@@ -135,7 +135,8 @@ TEST(TableHTML, PlainTextOfADocumentWithNotesInCells) {
   d.Doc.AddNL(u"b", 0, 0);
   note(&d.Doc, new TRVEndnoteItemInfo(&d.Doc), u"in b");
   TMemoryStream m;
-  ASSERT_TRUE(d.Doc.SaveTextToStreamW(u"", &m, 9, false, false, false, true, true));
+  ASSERT_TRUE(d.Doc.SaveTextToStreamW(u"", &m, 9, /*SelectionOnly=*/false, /*TextOnly=*/false, /*ForANSI=*/false,
+                                      /*UnicodeWriteSignature=*/true, /*Root=*/true));
   EXPECT_EQ(Text16(m), u"\uFEFFa\r\nx [in x]\r\ny[i]\r\nb[ii]\r\n---\r\nin y\r\nin b");
 }
 

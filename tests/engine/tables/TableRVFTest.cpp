@@ -480,7 +480,7 @@ TEST(TableRVFBody, RowPropertiesAreWrittenOnlyWhenARowDiffers) {
 // a cell or in a note.
 TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
   struct TDoc : TRVFTableDoc {
-    explicit TDoc(TRVStyleUnits Units) : TRVFTableDoc(true) {
+    explicit TDoc(TRVStyleUnits Units) : TRVFTableDoc(/*Binary=*/true) {
       Sheet.Units = Units;
       Doc.GetRootProperties()->RVFOptions.Include(rvfoSaveTextStyles).Include(rvfoSaveParaStyles);
       Doc.GetRootProperties()->RVFOptions.Exclude(rvfoCanChangeUnits);
@@ -507,7 +507,7 @@ TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
     level->MarkerIndent = 12 * Scale;
     D.Doc.AddNL(u"indented", 1, 1);
     D.Doc.AddNL(u"listed", 0, 0);
-    D.Doc.SetListMarkerInfo(D.Doc.ItemCount() - 1, 0, 0, 1, 0, false);
+    D.Doc.SetListMarkerInfo(D.Doc.ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
     picture(&D.Doc, 40 * Scale, 30 * Scale);
     auto table = TRVTableItemInfo::CreateEx(1, 2, &D.Doc);
     table->SetCellPadding(5 * Scale);
@@ -571,7 +571,7 @@ TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
     // What the lengths are to be: the document read into a sheet of its own units, converted.
     TDoc expected(from);
     ASSERT_TRUE(expected.Load(file));
-    expected.Doc.ConvertToDifferentUnits(to, &expected.Sheet, true);
+    expected.Doc.ConvertToDifferentUnits(to, &expected.Sheet, /*ConvertItems=*/true);
     expected.Sheet.ConvertToDifferentUnits(to);
     TDoc read(to);
     ASSERT_TRUE(read.Load(file));
