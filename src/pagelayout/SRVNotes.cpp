@@ -659,7 +659,7 @@ bool TSViroZereEdit::NoteItemInPrintRange(TCustomRVItemInfo* Note) {
   auto* main = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
   int itemNo = -1, row = -1;
   if (!srvnotes_detail::OuterItem(Note, main, itemNo, row)) return true;
-  if (itemNo == -2) itemNo = main->GetItemNo(Note);
+  if (itemNo == -2 && main) itemNo = main->GetItemNo(Note);
   return itemNo >= FMinPrintedItemNo && itemNo <= FMaxPrintedItemNo;
 }
 

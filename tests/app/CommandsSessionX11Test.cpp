@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -181,7 +182,8 @@ struct CommandsSessionX11 : MainWindowSession, ::testing::WithParamInterface<con
       const double z = Srv->Pages.GetZoomPercent(1) / 100.0;
       const TRect client = Srv->Pages.ClientRect;
       const int x = at.X - client.Left, y = at.Y - client.Top;
-      return TRect(x, y, x + static_cast<int>(dli->Width * z + 0.5), y + static_cast<int>(dli->Height * z + 0.5));
+      return TRect(x, y, x + static_cast<int>(std::lround(dli->Width * z)),
+                   y + static_cast<int>(std::lround(dli->Height * z)));
     }
     return TRect();
   }
@@ -359,7 +361,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
     EXPECT_EQ(field.Width(), digit.Width()) << "the field is not as wide as its number";
     const int fieldInk = InkIn(view, field), digitInk = InkIn(view, digit);
     EXPECT_GT(digitInk, 5);
-    EXPECT_NEAR(fieldInk, digitInk, digitInk / 4 + 2) << "the field is not drawn as its number";
+    EXPECT_NEAR(fieldInk, digitInk, digitInk / 4.0 + 2) << "the field is not drawn as its number";
   }
   Screenshot("page-number");
 

@@ -98,7 +98,7 @@ class TPdfFormDriver : public TWinControl {
           Clicked = true;
           FLastClick = now;
           MainWindowSession::ClickLater(TRect(form.Left + button.Left, form.Top + button.Top, form.Left + button.Right,
-                           form.Top + button.Bottom));
+                                              form.Top + button.Bottom));
         }
       }
       return;

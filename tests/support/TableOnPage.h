@@ -36,7 +36,7 @@ inline void LoadTableOnPage(TSViroZereEdit* SRV, const std::string& RTF, int Zoo
 // Where the point P of SRV's main document (its layout's coordinates) is in SRV's client area.
 inline TPoint PagePointOf(TSViroZereEdit* SRV, const TPoint& P) {
   int page = 0;
-  const TPoint at = SRV->Pages.ConvertRVToSRVEx(P, 0, false, false, page);
+  const TPoint at = SRV->Pages.ConvertRVToSRVEx(P, 0, /*In100=*/false, /*PageGiven=*/false, page);
   bool inText = false, inLeft = false, inPage = false;
   const TPoint back = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
   return TPoint(at.X + P.X - back.X, at.Y + P.Y - back.Y);
