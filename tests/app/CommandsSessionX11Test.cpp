@@ -242,12 +242,13 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   EXPECT_TRUE(IdleUntil([&] { return CellText(table, 0, 0) == u"CELLTEXT"; }))
       << "cell (0,0) holds \"" << UnicodeToUtf8(CellText(table, 0, 0)) << "\"";
   EXPECT_LT(ItemWith(edit, u"CELLTEXT"), 0) << "the typing went past the table";
+  // Typed straight after Tab, without waiting for the window to take it.
   ASSERT_TRUE(Keys("Tab"));
-  EXPECT_TRUE(IdleUntil([&] { return table->GetEditedCell(row0, col0) && row0 == 0 && col0 == 1; }))
-      << "Tab did not move to the next cell";
   ASSERT_TRUE(Type("NEXT"));
   EXPECT_TRUE(IdleUntil([&] { return CellText(table, 0, 1) == u"NEXT"; }))
       << "cell (0,1) holds \"" << UnicodeToUtf8(CellText(table, 0, 1)) << "\"";
+  EXPECT_TRUE(table->GetEditedCell(row0, col0) && row0 == 0 && col0 == 1) << "Tab did not move to the next cell";
+  EXPECT_TRUE(CellText(table, 0, 0) == u"CELLTEXT") << "typing after Tab reached the cell it left";
   Screenshot("table");
 
   // Insert Row Above from the menu: the caret stays in its cell (now a row lower), and the row
