@@ -257,7 +257,8 @@ TEST_F(PagePaint, CaretAndClicksAfterAPageNumberFieldFollowItsNumber) {
   ed.FindDrawItemForSel(fieldEnd + 2, d[1]->Top + d[1]->Height / 2, dNo, dOffs, false);
   ASSERT_GE(dNo, 0);
   ed.DrawItem2Item(dNo, dOffs, itemNo, offs);
-  EXPECT_TRUE((itemNo == 1 && offs == 1) || (itemNo == 2 && offs == Data().GetOffsBeforeItem(2))) << itemNo << ":" << offs;
+  EXPECT_TRUE((itemNo == 1 && offs == 1) || (itemNo == 2 && offs == Data().GetOffsBeforeItem(2)))
+      << itemNo << ":" << offs;
   // Painting the page sets the widths the page shows; the caret stood at the painted end already.
   DrawPage(1, 100);
   EXPECT_EQ(d[1]->Left + d[1]->Width, fieldEnd) << "painting found another width than the caret's";

@@ -1,7 +1,7 @@
 #include "platform/ui/Input.h"
 
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyle>
