@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/base/Classes.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Messages.h"
 
 // Virtual-key codes (the documented values). Letters and digits are their upper-case ASCII codes.
