@@ -4,6 +4,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVSubDocuments.h"

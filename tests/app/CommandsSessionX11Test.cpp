@@ -42,7 +42,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
-#include "support/MainWindowSession.h"
+#include "app/MainWindowSession.h"
 #include "support/PixelCompare.h"
 #include "support/ScopedEnv.h"
 #include "support/TableOnPage.h"

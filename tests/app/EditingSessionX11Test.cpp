@@ -38,7 +38,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
-#include "support/MainWindowSession.h"
+#include "app/MainWindowSession.h"
 #include "support/Patience.h"
 #include "support/PixelCompare.h"
 #include "support/X11TestUtil.h"
