@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainWindowSession.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -42,7 +43,6 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
-#include "app/MainWindowSession.h"
 #include "support/PixelCompare.h"
 #include "support/ScopedEnv.h"
 #include "support/TableOnPage.h"
@@ -217,7 +217,9 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   // typing goes into the first cell, Tab on to the next.
   ASSERT_TRUE(Type("Before"));
   ASSERT_TRUE(Keys("Return"));
-  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }))
+      << "the typed text did not arrive: " << edit->GetItemCount() << " items, the keyboard "
+      << (srv->Focused() || edit->Focused() ? "in" : "not in") << " the document, " << form->TabCount() << " tabs";
   TMenuEntry* tableMenu = form->MainMenu1->Items().Find(u"mitTable");
   ASSERT_NE(tableMenu, nullptr);
   TMenuEntry* insertTable = nullptr;
@@ -513,5 +515,22 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
 // English, and German, whose menu captions and accelerators differ.
 INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de"),
                          [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
+
+// A fast typist's first keys, typed as soon as the window shows, before anything is clicked: they
+// go into the document (the keyboard went to the window's first control, and a Space there
+// pressed the tool bar's New, so the text before it was lost and the rest went into a new tab).
+struct MainWindowStartX11 : MainWindowSession {};
+TEST_F(MainWindowStartX11, X11_KeysTypedAsSoonAsTheWindowShowsGoIntoTheDocument) {
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->Show();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted(); })) << "the window was not painted";
+  ASSERT_TRUE(Type("Early typing"));
+  const bool arrived = IdleUntil([&] { return ItemWith(edit, u"Early typing") >= 0; });
+  Screenshot("early-typing");
+  EXPECT_TRUE(arrived) << "the keys did not reach the document";
+  EXPECT_EQ(form->TabCount(), 1);
+  edit->SetModified(/*Value=*/false);
+}
 
 }  // namespace commands_session_x11_test

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainWindowSession.h"
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
@@ -38,7 +39,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
-#include "app/MainWindowSession.h"
 #include "support/Patience.h"
 #include "support/PixelCompare.h"
 #include "support/X11TestUtil.h"
@@ -384,6 +384,9 @@ TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPla
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; }));
 
   // The Header button: the text is faded in place (the rows the fade leaves show the same pixels).
+  // The caret first to the line's start, off the endnote's mark before it (see ReadFade).
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers Home"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetCurItemNo() == 0 && edit->GetOffsetInCurItem() <= 1; }));
   const TPixelImage plain = ViewPicture(srv);
   const TRect caret = srv->FPaintedCaretRect;  // the main text's caret, inverted into the picture
   TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));

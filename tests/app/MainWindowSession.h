@@ -2,9 +2,11 @@
 // the base of the session tests of tests/app. SetUp skips the test without an X server, fails it
 // without xdotool, and gives it a folder of its own in the build's test output (Dir) holding a
 // fresh, empty settings folder that XDG_CONFIG_HOME names for the test, the settings record loaded
-// from it. ShowMain makes the window (in the language LANGUAGE names, when the test sets it) and
-// waits until it is painted; the helpers click, press and choose from the menus through the
-// window system's own input, finding entries by their names and actions, not by their captions.
+// from it, on the keyboard layout the tests type on. ShowMain makes the window (in the language
+// LANGUAGE names, when the test sets it) and waits until it is painted and its document has the
+// keyboard; the helpers give the editor the keyboard, type, click, press and choose from the menus
+// through the window system's own input, finding entries by their names and actions, not by their
+// captions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
@@ -40,6 +43,9 @@ struct MainWindowSession : ::testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
     ASSERT_TRUE(x11_test_util::RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    // The keyboard's layout the one the tests type on, whatever a test before left (a session on
+    // another layout sets its own after this, before its window exists).
+    ASSERT_TRUE(x11_test_util::RunCommand("setxkbmap us")) << "setxkbmap is missing: scripts/setup.sh installs it";
     Dir = std::filesystem::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / FFolder;
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir / "config");
@@ -54,12 +60,14 @@ struct MainWindowSession : ::testing::Test {
                               (Dir / (ShotPrefix + "-" + Name + ".png")).string() + "')");
   }
 
-  // The main window, shown and painted.
+  // The main window, shown and painted, its document holding the keyboard.
   static std::unique_ptr<TMainForm> ShowMain() {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->Show();
-    EXPECT_TRUE(x11_test_util::IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
-        << "the window was not painted";
+    EXPECT_TRUE(x11_test_util::IdleUntil([&] {
+      return form->HasBeenPainted() && form->ToolBar7->GetVisible() &&
+             (form->ActiveEditor->Focused() || form->ActiveInnerEditor()->Focused());
+    })) << "the window was not painted, or its document did not get the keyboard";
     return form;
   }
 
@@ -76,9 +84,18 @@ struct MainWindowSession : ::testing::Test {
   }
   // Presses keys (xdotool's names, modifiers of the keyboard cleared first).
   static bool Keys(const std::string& K) { return x11_test_util::RunCommand("xdotool key --clearmodifiers " + K); }
-  // Types Text as keys (no single quote in it).
+  // Types Text as keys (no single quote in it). xdotool reads the text in a UTF-8 locale, whatever
+  // the desktop's language (in a locale not installed it reads nothing but ASCII).
   static bool Type(const std::string& Text) {
-    return x11_test_util::RunCommand("xdotool type --delay 30 '" + Text + "'");
+    return x11_test_util::RunCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 '" + Text + "'");
+  }
+  // Gives the current editor the keyboard (no window manager hands it back after a dialog); true
+  // once it has it.
+  static bool FocusEditor(TMainForm& Form) {
+    SetForegroundWindow(Form.GetHandle());
+    Form.ActiveEditor->SetFocus();
+    return x11_test_util::IdleUntil(
+        [&] { return Form.ActiveEditor->Focused() || Form.ActiveInnerEditor()->Focused(); });
   }
 
   // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
@@ -120,8 +137,10 @@ struct MainWindowSession : ::testing::Test {
   // The first lines of page 1's main text in Plain, drawn before a header is opened, and in
   // Faded, drawn while it is: how many pixels of the text there are in Plain (Ink), and how many
   // pixels of the rows that the fade leaves unshaded differ between the two (Moved: the faded
-  // text drawn elsewhere or over itself). Caret, the main text's caret inverted into Plain, is
-  // left out with the pixels beside it that its smoothed edge touches.
+  // text drawn elsewhere or over itself). Caret, the main text's caret inverted into Plain (empty
+  // when the blinking caret was off), is left out. Plain is drawn with the caret off any field: a
+  // field at the caret is shaded while the text has the keyboard, and rightly not once the
+  // header has it.
   struct TFadeReading {
     int Ink = 0, Moved = 0;
   };
@@ -139,7 +158,7 @@ struct MainWindowSession : ::testing::Test {
       for (int x = left; x < right && shadedRow; ++x) shadedRow = (Faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
       if (shadedRow) continue;
       for (int x = left; x < right; ++x) {
-        if (x >= Caret.Left - 2 && x <= Caret.Right + 1 && y >= Caret.Top - 1 && y <= Caret.Bottom) continue;
+        if (x >= Caret.Left && x < Caret.Right && y >= Caret.Top && y < Caret.Bottom) continue;
         r.Ink += (Plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
         r.Moved += Faded.At(x, y) != Plain.At(x, y);
       }
