@@ -406,13 +406,13 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   EXPECT_TRUE(IdleUntil([&] { return ItemWith(edit, u" back") >= 0; }))
       << "what was typed after Return to Note went nowhere";
 
-  // The live-spelling menu of a misspelled English word, with the English and the German
-  // dictionaries (and the others installed) loaded: English suggestions first; the first one
-  // chosen replaces the word.
+  // The live-spelling menu of a misspelled English word, with the dictionaries a fresh settings
+  // folder loads (the interface's language's and the spelling options' English and Russian):
+  // English suggestions first, also under the German interface; the first one chosen replaces
+  // the word.
   ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
-  const bool english = form->RVHunSpell1->Spell(u"sentence"), german = form->RVHunSpell1->Spell(u"seitens");
-  if (!english || !german) {
-    std::printf("the English and German dictionaries are not installed: the spelling step was skipped\n");
+  if (!form->RVHunSpell1->Spell(u"sentence")) {
+    std::printf("the English dictionary is not installed: the spelling step was skipped\n");
   } else {
     ASSERT_TRUE(Keys("Return"));
     ASSERT_TRUE(Type("This is a sentense about spelling."));
