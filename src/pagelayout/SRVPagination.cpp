@@ -376,7 +376,8 @@ void TSRVPages::TPaginator::PlaceLineTop(TLine& L) {
     S.Top = std::min(d->Top, d->GetObjectTop());
     S.MinTop = std::min(S.MinTop, S.Top);
     S.MaxPageH = std::max(S.MaxPageH, S.Top - S.MinTop);
-    L.Bottom = S.Top + d->GetObjectHeight();
+    // A line's spacing below (proportional line spacing) is part of the line: it has to fit too.
+    L.Bottom = S.Top + d->GetObjectHeight() + std::max(0, d->GetExtraSpaceBelow());
     return;
   }
   TRVTableItemInfo* tbl = L.Table;

@@ -165,8 +165,10 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     int oldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
     // 4. The strip to repaint.
     inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
-    // 5. The state of a run that starts at the line below topY.
+    // 5. The state of a run that starts at the line below topY, with the fraction of a pixel the
+    // lines above left there (kept by the range's first line).
     S.BaseLineY = topY;
+    if (Start > 0 && Start < n) S.Carry = S.TopCarry = (*DrawItems)[Start]->TopCarry;
     S.DrawItemCount = Start;
     if (Start < n && (*DrawItems)[Start]->FloatingAboveUsed) {
       S.Floats = std::make_unique<TRVFloatingDrawItems>();
@@ -216,7 +218,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     DrawItems->DeleteMarked();
     n = DrawItems->Count();
     // 9. The gap to the next paragraph.
-    int gap = 0;
+    int gap = 0, gapFrac = 0;
     int next = Last + 1;
     while (next < itemCount && IsInvisibleItem(next)) ++next;
     const bool nextExists = next < itemCount;
@@ -224,14 +226,31 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     if (Last >= 0 && (!nextExists || nextParaStart)) {
       int lv = Last;
       while (lv >= 0 && IsInvisibleItem(lv)) --lv;
-      if (lv >= 0) gap += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
+      if (lv >= 0) {
+        const TRVStyleLength after = st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter();
+        const int whole = st->GetAsPixels(after);
+        gap += whole;
+        gapFrac += RVSubUnitsY(st, after, &S.SaD) - whole * RVSubUnits;
+      }
     }
     if (nextParaStart) {
       TCustomRVItemInfo* ni = GetItem(next);
       const int p = ni->GetBoolValue(rvbpIgnorePara) ? 0 : GetDisplayedParaNo(next);
-      gap += st->GetAsPixels(st->ParaStyles()->Items(p)->GetSpaceBefore());
+      const TRVStyleLength before = st->ParaStyles()->Items(p)->GetSpaceBefore();
+      const int whole = st->GetAsPixels(before);
+      gap += whole;
+      gapFrac += RVSubUnitsY(st, before, &S.SaD) - whole * RVSubUnits;
     }
-    const int newNextTop = S.BaseLineY + S.PendingGap + gap;
+    // The next line takes the whole pixels of what the range's lines leave below their last
+    // bottom, with its spacing and the part of its own height above the text that is not whole
+    // pixels, as a whole run would; it keeps the new fraction for a reformatting from it.
+    int carry = S.Carry + gapFrac;
+    if (S.DrawItemCount < n) {
+      TRVDrawLineInfo* nextLine = (*DrawItems)[S.DrawItemCount];
+      carry += nextLine->AboveSub;
+      nextLine->TopCarry = static_cast<std::int16_t>(std::clamp(S.Carry, -32767, 32767));
+    }
+    const int newNextTop = S.BaseLineY + S.PendingGap + gap + RVTakeWholePixels(carry);
     inval.Bottom = newNextTop - GetVOffs() + 10;
     // 10. Everything below moves.
     const bool countChanged = n != countBefore;
