@@ -340,7 +340,7 @@ TEST_F(OfficePage, PagesBreakWhereTheOfficeSuiteBreaksThem) {
     TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
     std::vector<std::string> got;
     for (int page = 1; page <= SRV->GetPageCount(); ++page)
-      got.push_back(LinePlace(D, SRV->GetPageFirstDrawItem(page, false)));
+      got.push_back(LinePlace(D, SRV->GetPageFirstDrawItem(page, /*UsePrintRange=*/false)));
     EXPECT_EQ(got, want);
   }
 }
