@@ -698,6 +698,7 @@ void TCustomRVFormattedData::AddTextDrawItem(int ItemNo, int Pos, int Count, con
     d->AboveSub = static_cast<std::int16_t>(above);
     S.Carry += above;
     S.BaseLineY += S.PendingGap + asc + RVTakeWholePixels(S.Carry);
+    d->TakenRest = static_cast<std::uint8_t>(S.Carry + RVTakenRestBias);
     S.PendingGap = S.TMDescent - S.VShift;
     S.LineDescentFrac = fixed || !fi ? 0 : fi->DescentFrac;
     S.LineFracSub = above + S.LineDescentFrac;
@@ -960,6 +961,8 @@ void TCustomRVFormattedData::FormatNonTextItem(int ItemNo, const TRVScreenAndDev
     S.Ascent = a;
     d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
     S.BaseLineY += S.PendingGap + a + RVTakeWholePixels(S.Carry);
+    d->TakenRest = static_cast<std::uint8_t>(S.Carry + RVTakenRestBias);
+    d->AboveSub = 0;
     S.PendingGap = absAlign ? 0 : h - asc;
     S.LineDescentFrac = S.LineFracSub = 0;
   } else {
@@ -1088,6 +1091,7 @@ void TCustomRVFormattedData::FormatFullLineItem(int ItemNo, const TRVScreenAndDe
   d->FromNewPara = false;
   d->FloatingAboveUsed = y != y0 || (S.Floats && S.Floats->Count() > 0);
   d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
+  d->AboveSub = RVNoTake;
   S.BaseLineY = y + h;
   S.Ascent = h;
   S.PendingGap = 0;

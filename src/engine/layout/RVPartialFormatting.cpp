@@ -244,18 +244,33 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     // The next line takes the whole pixels of what the range's lines leave below their last
     // bottom, with its spacing and the part of its own height above the text that is not whole
     // pixels, as a whole run would; it keeps the new fraction for a reformatting from it.
+    // carryShift: how much more the carry holds below the next line than it did, which moves the
+    // lines further down by the whole pixels it makes them take (a full-line item takes none: its
+    // line passes the change on; its spacing's fraction is taken to be the same as before).
     int carry = S.Carry + gapFrac;
-    if (S.DrawItemCount < n) {
-      TRVDrawLineInfo* nextLine = (*DrawItems)[S.DrawItemCount];
-      carry += nextLine->AboveSub;
+    int carryShift = 0;
+    bool takes = true;
+    int oldRest = 0;
+    TRVDrawLineInfo* nextLine = S.DrawItemCount < n ? (*DrawItems)[S.DrawItemCount] : nullptr;
+    if (nextLine) {
+      takes = nextLine->AboveSub != RVNoTake;
+      if (takes)
+        carry += nextLine->AboveSub;
+      else
+        carryShift = S.Carry - nextLine->TopCarry;
+      oldRest = nextLine->TakenRest - RVTakenRestBias;
       nextLine->TopCarry = static_cast<std::int16_t>(std::clamp(S.Carry, -32767, 32767));
     }
-    const int newNextTop = S.BaseLineY + S.PendingGap + gap + RVTakeWholePixels(carry);
+    const int newNextTop = S.BaseLineY + S.PendingGap + gap + (takes ? RVTakeWholePixels(carry) : 0);
+    if (nextLine && takes) {
+      carryShift = carry - oldRest;
+      nextLine->TakenRest = static_cast<std::uint8_t>(carry + RVTakenRestBias);
+    }
     inval.Bottom = newNextTop - GetVOffs() + 10;
     // 10. Everything below moves.
     const bool countChanged = n != countBefore;
-    if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop) {
-      const int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
+    if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop || carryShift != 0) {
+      int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
       int bottom = newNextTop;
       bool any = false;
       // The draw items and the item records lie apart in memory: the draw item kAhead places on is
@@ -270,6 +285,16 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
             __builtin_prefetch(&static_cast<TCustomRVItemInfo*>(items[ahead])->DrawItemNo, 1);
         }
         TRVDrawLineInfo* d = (*DrawItems)[i];
+        if (carryShift != 0 && d->FromNewLine && i > S.DrawItemCount) {
+          d->TopCarry = static_cast<std::int16_t>(std::clamp(d->TopCarry + carryShift, -32767, 32767));
+          if (d->AboveSub != RVNoTake) {
+            const int rest = d->TakenRest - RVTakenRestBias;
+            int c = rest + carryShift;
+            delta += RVTakeWholePixels(c);
+            d->TakenRest = static_cast<std::uint8_t>(c + RVTakenRestBias);
+            carryShift = c - rest;
+          }
+        }
         d->Top += delta;
         d->BaseLine += delta;
         d->ItemNo += ItemsInserted;
