@@ -181,9 +181,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
                                      int) {
     TrvaDocumentInfo* info = FindDocumentInfo(Editor);
-    // UTF-8 text is saved as UTF-8 again.
-    if (info && FOpenedAsUtf8 && info->Defined) info->CodePage = CP_UTF8;
-    FOpenedAsUtf8 = false;
+    // Text is saved again in the code page it was read in (UTF-8 as UTF-8).
+    if (info && FOpenedCodePage && info->Defined) info->CodePage = FOpenedCodePage;
+    FOpenedCodePage = 0;
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
@@ -299,13 +299,30 @@ void TMainForm::tmr1Timer(TObject*) {
 void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   if (tmrDictionaries) KillTimer(GetHandle(), tmrDictionaries);
   tmrDictionaries = 0;
-  if (RVHunSpell1->GetDictionaries()->Count() == 0) {
+  if (RVHunSpell1->GetDictionaries()->Count() == 0)
     RVHunSpell1->SetDictDir(Folder.empty() ? UnicodeString(DictionaryFolder) : Folder);
-    RVHunSpell1->LoadAllDictionaries();
-  }
+  RVHunSpell1->LoadDictionaries(SpellingLanguages());
   FDictionariesLoaded = true;
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
+  if (!ProgramSettings().Spell.fOnline) return;
+  for (TSViroZereEdit* e : Editors)
+    if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
+}
+
+std::vector<UnicodeString> TMainForm::SpellingLanguages() const {
+  std::vector<UnicodeString> languages;
+  if (RVAControlPanel1) languages.push_back(Utf8ToUnicode(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1))));
+  const TSpellParams& spell = ProgramSettings().Spell;
+  if (spell.fEnglish) languages.push_back(u"en");
+  if (spell.fRussian) languages.push_back(u"ru");
+  return languages;
+}
+
+void TMainForm::SpellingLanguagesChanged() {
+  // Before the start's load the new languages are simply taken by it.
+  if (!FDictionariesLoaded || !RVHunSpell1->LoadDictionaries(SpellingLanguages())) return;
+  // A word of the new language was marked while its dictionary was missing.
   if (!ProgramSettings().Spell.fOnline) return;
   for (TSViroZereEdit* e : Editors)
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();

@@ -97,9 +97,17 @@ class TMainForm : public TMainWindowForm {
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void tmr1Timer(TObject* Sender);
-  // Loads every spelling dictionary of Folder (the system's when empty), unless some are loaded,
-  // and starts live spelling on the open documents.
+  // Loads the spelling dictionaries of SpellingLanguages() from Folder (the system's when empty;
+  // a folder that has none of them gives all it has) and starts live spelling on the open
+  // documents. The folder is taken at the first load only.
   void LoadDictionaries(const UnicodeString& Folder = UnicodeString());
+  // The languages whose dictionaries are loaded: the interface's, and English and Russian as the
+  // spelling options ask.
+  std::vector<UnicodeString> SpellingLanguages() const;
+  // After a change of the interface's language or of the spelling options: once the dictionaries
+  // have loaded, those of a language asked for now load too, and the open documents are checked
+  // again with them.
+  void SpellingLanguagesChanged();
   bool DictionariesLoaded() const { return FDictionariesLoaded; }
   // Opens every path of a command line (Args[0] is the program and is skipped); true when at
   // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
@@ -416,8 +424,9 @@ class TMainForm : public TMainWindowForm {
   std::unique_ptr<TRVXMLComponent> FXMLComponent;
   std::unique_ptr<TRVHTMLComponent> FHTMLComponent;
   UnicodeString FLastFileError;
-  // The last text file opened was UTF-8 (its record then keeps UTF-8 for saving).
-  bool FOpenedAsUtf8 = false;
+  // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
+  // keeps it for saving); 0 for none chosen.
+  TRVCodePage FOpenedCodePage = 0;
   // A text file is being read in pieces (the start's timers wait); the person stopped the last
   // reading (the open says no error).
   bool FReadingText = false;

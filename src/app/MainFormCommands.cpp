@@ -828,6 +828,8 @@ void TMainForm::Config1Click(TObject*) {
   // A change of the visual style closes the form with Abort: it comes back once the change is
   // painted.
   while (ShowConfigForm() == mrAbort) ProcessMessages();
+  // The interface's language or the spelling options may ask for other dictionaries now.
+  SpellingLanguagesChanged();
 }
 
 void TMainForm::N37Click(TObject*) {

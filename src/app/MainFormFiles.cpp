@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,12 @@
 #include "formats/xml/RVXMLComponent.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
+#include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVActions.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
 
@@ -392,7 +396,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
         default: {
           CustomFilterIndex = FindImportConverterIndex(u"*.txt");
           const int style = Edit->GetCurTextStyleNo(), para = Edit->GetCurParaStyleNo();
-          FOpenedAsUtf8 = false;
+          FOpenedCodePage = 0;
           // A text document takes up to TextMemoryFactor times its file's size while it is read
           // and laid out: a file that would need more than the memory available is refused
           // before it is read, rather than driving the machine into swapping.
@@ -413,12 +417,31 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
             std::ifstream in(std::filesystem::path(UnicodeToUtf8(FileName)), std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
           }
-          const bool unicode = TestUnicodeFile(FileName) == rvutrUnicode;
+          bool unicode = TestUnicodeFile(FileName) == rvutrUnicode;
           if (unicode ? LooksBinaryUtf16(bytes) : LooksBinary(bytes)) {
             // Shown as text it would be pages of stray characters.
             Success = false;
             FLastFileError = GetRVAProgramMessage(rvpm_file_NotText, RVAControlPanel1);
             break;
+          }
+          // One-byte text that is not UTF-8 does not say its code page: the person chooses it, as
+          // in the Open dialog's text entry, from the system's one first. Text of ASCII alone reads
+          // the same in every code page.
+          bool utf8 = !unicode && LooksLikeUtf8(bytes);
+          TRVCodePage codePage = 0;
+          if (!unicode && !utf8 &&
+              std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
+            int chosen = static_cast<int>(GetACP());
+            if (!ChooseCodePage(chosen, RVAControlPanel1, TrvAction::GetDialogOwner(Edit))) {
+              // Called off by the person: no error to tell.
+              Success = false;
+              FReadingStopped = true;
+              break;
+            }
+            codePage = static_cast<TRVCodePage>(chosen);
+            unicode = codePage == 1200;
+            utf8 = codePage == CP_UTF8;
+            if (unicode || utf8) codePage = 0;
           }
           if (bytes.size() >= LargeTextBytes) {
             // Decoded as the loaders below decode, then added in pieces with the progress shown.
@@ -427,13 +450,14 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
               text.assign(bytes.size() / 2, u'\0');
               std::memcpy(text.data(), bytes.data(), text.size() * 2);
               SaveFormat = ffeTextUnicode;
-            } else if (LooksLikeUtf8(bytes)) {
+            } else if (utf8) {
               text = Utf8ToUnicode(std::string_view(bytes).substr(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
               SaveFormat = ffeTextANSI;
-              FOpenedAsUtf8 = true;
+              FOpenedCodePage = CP_UTF8;
             } else {
-              text = AnsiToUnicodeCP(Edit->GetRVData()->GetDefaultCodePage(), bytes);
+              text = AnsiToUnicodeCP(codePage ? codePage : Edit->GetRVData()->GetDefaultCodePage(), bytes);
               SaveFormat = ffeTextANSI;
+              FOpenedCodePage = codePage;
             }
             std::string().swap(bytes);
             Success = AddTextInPieces(Edit, text, style, para, FileName);
@@ -447,12 +471,14 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
             break;
           }
           SaveFormat = ffeTextANSI;
-          if (LooksLikeUtf8(bytes)) {
+          if (utf8) {
             // UTF-8 text stays UTF-8 when saved again.
             Success = LoadUTF8Text(FileName, Edit);
-            FOpenedAsUtf8 = Success;
+            FOpenedCodePage = Success ? CP_UTF8 : 0;
           } else {
-            Success = Edit->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, 0);
+            // Saved again in the code page it was read in.
+            Success = Edit->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, codePage);
+            FOpenedCodePage = Success ? codePage : 0;
           }
           break;
         }

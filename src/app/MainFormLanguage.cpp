@@ -54,5 +54,6 @@ bool TMainForm::SwitchLanguage(const UnicodeString& Name) {
   Localize();
   // The open and save dialogs' entries.
   BuildFileFilters();
+  SpellingLanguagesChanged();
   return true;
 }

@@ -101,6 +101,9 @@ TfPDF::TfPDF(TComponent* AOwner)
   rv->SetStyle(rvs.get());
   TRVFOptions options = rv->GetRVFOptions();
   options.Include(rvfoLoadBack).Include(rvfoLoadLayout).Include(rvfoLoadDocProperties).Include(rvfoLoadDocObjects);
+  // The sheet takes the document's units (the editor's are twips): lengths the reader does not
+  // convert, a table's column widths, a list's indents, a picture's size, keep their meaning.
+  options.Include(rvfoCanChangeUnits);
   rv->SetRVFOptions(options);
   rvrh->MetafileCompatibility = true;
   rvrh->PreviewCorrection = false;

@@ -93,6 +93,7 @@ void TSRVNoteInfo::LoadFromStream(TStream* Stream) {
   if (n < 0 || n > Stream->GetSize() - Stream->GetPosition()) throw EReadError(u"Stream read error");
   auto m = std::make_unique<TRVMemoryStream>();
   m->CopyFrom(*Stream, n);
+  m->SetSize(n);  // no more room than the formatting (the stream grows in steps of 256 KB)
   m->SetPosition(0);
   FormattingStream = std::move(m);
 }
@@ -107,6 +108,7 @@ void TSRVNoteInfo::Assign(const TSRVNoteInfo* Source) {
     FormattingStream = std::make_unique<TRVMemoryStream>();
     const std::int64_t n = Source->FormattingStream->GetSize();
     if (n > 0) FormattingStream->WriteBuffer(Source->FormattingStream->Memory(), n);
+    FormattingStream->SetSize(n);  // no more room than the formatting
     FormattingStream->SetPosition(0);
   }
 }
@@ -359,6 +361,9 @@ void TSViroZereEdit::SetRVNoteSize(TCustomViroZereEdit* RVNote, TCustomRVItemInf
     if (!r->FormattingStream) r->FormattingStream = std::make_unique<TRVMemoryStream>();
     r->FormattingStream->SetSize(0);
     data->SaveFormattingToStream(r->FormattingStream.get());
+    // The stream grows in steps of 256 KB; a note's formatting is a few hundred bytes, and a long
+    // document keeps one for every note painted.
+    r->FormattingStream->SetSize(r->FormattingStream->GetSize());
   }
 }
 
@@ -655,7 +660,7 @@ bool TSViroZereEdit::NoteItemInPrintRange(TCustomRVItemInfo* Note) {
   auto* main = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
   int itemNo = -1, row = -1;
   if (!srvnotes_detail::OuterItem(Note, main, itemNo, row)) return true;
-  if (itemNo == -2) itemNo = main->GetItemNo(Note);
+  if (itemNo == -2) itemNo = main ? main->GetItemNo(Note) : -1;  // -2: a note of main itself
   return itemNo >= FMinPrintedItemNo && itemNo <= FMaxPrintedItemNo;
 }
 

@@ -21,6 +21,7 @@
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/DeviceContext.h"
+#include "platform/ui/Printers.h"
 
 namespace srvpaint_detail {
 
@@ -566,10 +567,17 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   if (!deskAround) PageBG(c, area);
   std::vector<TRect> drawnPages;
   if (hasPages) {
-    // The printable area of the selected printer, framed on every page.
+    // The printable area of the selected printer, framed on every page. The printer's first
+    // question loads the printing system, which the first picture on the screen need not wait
+    // for: the area is left out until the metrics are read after the window's paint.
     TSRVPrinterMetrics printer;
-    const bool framePrintable = FPageProperty->PrintableAreaPenColor != clNone && ReadPrinterMetrics(printer) &&
-                                printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
+    bool framePrintable = false;
+    if (FPageProperty->PrintableAreaPenColor != clNone) {
+      if (Printer()->MetricsKnown() || !HandleAllocated())
+        framePrintable = ReadPrinterMetrics(printer) && printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
+      else
+        FPrinterMetricsWanted = true;
+    }
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
     const bool limitToEditor =
         !total && FPageNoEditor > 0 && FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);

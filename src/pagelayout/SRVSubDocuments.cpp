@@ -202,7 +202,10 @@ void TSRVSubDocuments::SaveToSRV(TSRVHeaderFooterType Index, bool ForPaint, bool
                                       IsHeaderType(Index), !IsHeaderType(Index));
       FOwner->CopyNoteFormattingRecords(E->GetRVData(), variant);
       variant->FormattingStream->Clear();
-      if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get())) variant->FormattingStream->Clear();
+      if (!E->GetRVData()->SaveFormattingToStream(variant->FormattingStream.get()))
+        variant->FormattingStream->Clear();
+      else  // no more room than the formatting (the stream grows in steps of 256 KB)
+        variant->FormattingStream->SetSize(variant->FormattingStream->GetSize());
     }
   }
   if (auto* hf = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(E)) hf->FModified2 = false;

@@ -13,6 +13,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Printers.h"
 
 int SRVOSMajorVersion = 10;
 
@@ -320,6 +321,16 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     LayoutTimerTick();
     return;
   }
+  if (Message.Msg == WM_SRVPRINTERMETRICS) {
+    // Another view may have asked the printer meanwhile: this one's buffer still lacks the area.
+    const bool wanted = FPrinterMetricsWanted;
+    FPrinterMetricsAsked = FPrinterMetricsWanted = false;
+    if (wanted) {
+      Printer()->GetMetrics();
+      InvalidateDeferred();
+    }
+    return;
+  }
   if (IsLayoutPending() && MessageNeedsWholeLayout(Message)) FinishLayout();
   // Input and the focus make the caret blink again (and the table icon's delay count).
   if ((Message.Msg >= WM_KEYDOWN && Message.Msg <= WM_UNICHAR) ||
@@ -350,6 +361,9 @@ void TSViroZereEdit::Paint() {
   if (!bClientRect || bClientRect->GetWidth() != client.Width() || bClientRect->GetHeight() != client.Height() ||
       ScreenPixelRatio() != FBufferScale)
     UpdateRect(client);
+  // The buffer left the printable area out: the printer is asked once this paint is shown.
+  if (FPrinterMetricsWanted && !FPrinterMetricsAsked && HandleAllocated())
+    FPrinterMetricsAsked = PostMessage(GetHandle(), WM_SRVPRINTERMETRICS, 0, 0);
   TCanvas* canvas = GetCanvas();
   // What the view leaves of the window (the corner between the two scroll bars) has the bars'
   // colour: nothing else paints it.

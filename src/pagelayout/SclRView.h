@@ -731,6 +731,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // ==== deferred repainting, window messages and IME (SRVRepaint.cpp) ====
   // Private messages to the control's own window.
   static constexpr Cardinal WM_SRVREPAINT = 0x0BBE, WM_SRVIMEWINDOW = 0x0BC0;
+  // The printer's metrics read after a paint that left the printable area out (SRVPaint.cpp).
+  static constexpr Cardinal WM_SRVPRINTERMETRICS = 0x0BC3;
   // Repaints collected during one message are carried out once, after it: UpdateBuffer the whole
   // client area, UpdateBufferAt a part of it.
   void UpdateBufferAt(TRect PaintRect);
@@ -1296,6 +1298,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRVUnits FUnitsProgram = rvuMillimeters;
   TSRVFixMarginsMode FFixMarginsMode = srvfmmAutoCorrect;
   bool FFirstHandleDone = false;
+  // The buffer was drawn without the printable area, the printer's metrics not read yet: they
+  // are read after the window's next paint (WM_SRVPRINTERMETRICS, asked once) and the pages
+  // drawn again.
+  bool FPrinterMetricsWanted = false;
+  bool FPrinterMetricsAsked = false;
 
   // The stored handlers of the main editor's events.
 #define TAVRELO_SRV_DECLARE_STORED(E) decltype(TCustomViroZereEdit::E) FStored##E;

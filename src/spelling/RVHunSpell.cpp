@@ -180,6 +180,22 @@ TRVUnicodeString TRVHunSpell::DictFolder() const {
 
 void TRVHunSpell::LoadAllDictionaries() {
   TGuard guard(FLock);
+  LoadFolderDictionaries(nullptr);
+  LoadCustomDic();
+}
+
+bool TRVHunSpell::LoadDictionaries(const std::vector<TRVUnicodeString>& Languages) {
+  TGuard guard(FLock);
+  const auto wanted = [&Languages](const TRVUnicodeString& Language) {
+    return std::any_of(Languages.begin(), Languages.end(),
+                       [&Language](const TRVUnicodeString& l) { return l == Language || SameLanguage(l, Language); });
+  };
+  const bool added = LoadFolderDictionaries(wanted);
+  if (!FCustomDicLoaded) LoadCustomDic();
+  return added;
+}
+
+bool TRVHunSpell::LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted) {
   namespace fs = std::filesystem;
   const fs::path folder = UnicodeToUtf8(DictFolder());
   // The files a language names, as the file system resolves them: languages whose .dic and .aff
@@ -208,6 +224,10 @@ void TRVHunSpell::LoadAllDictionaries() {
       found.push_back({Utf8ToUnicode(name.substr(0, name.size() - 4)), it->is_symlink(linkError)});
     }
   }
+  // Only the languages asked for; when the folder serves none of them, every one it has, so that
+  // a machine without a dictionary of those languages still checks in the languages it has.
+  if (Wanted && std::any_of(found.begin(), found.end(), [&Wanted](const TFound& f) { return Wanted(f.Language); }))
+    std::erase_if(found, [&Wanted](const TFound& f) { return !Wanted(f.Language); });
   // The listing order of a folder is arbitrary; the order of the names keeps checks repeatable.
   // Real files come before links to them, so a dictionary is known by its own name.
   std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
@@ -217,6 +237,7 @@ void TRVHunSpell::LoadAllDictionaries() {
   for (int i = 0; i < FItems->Count(); ++i)
     if (FItems->Items(i)->GetActive())
       loadedFiles.emplace_back(filesOf(FItems->Items(i)->GetLanguage()), FItems->Items(i));
+  bool added = false;
   for (const TFound& f : found) {
     // A language loaded already (an earlier call) is not loaded twice.
     bool loaded = false;
@@ -231,12 +252,14 @@ void TRVHunSpell::LoadAllDictionaries() {
       continue;
     }
     TDictionary* d = FItems->Add();
-    if (!d->Load(f.Language) || !d->GetActive())
+    if (!d->Load(f.Language) || !d->GetActive()) {
       FItems->Delete(d->GetIndex());
-    else
+    } else {
       loadedFiles.emplace_back(files, d);
+      added = true;
+    }
   }
-  LoadCustomDic();
+  return added;
 }
 
 void TRVHunSpell::AddToIgnoreList(const TRVUnicodeString& Word) {

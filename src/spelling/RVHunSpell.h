@@ -161,6 +161,10 @@ class TRVHunSpell : public TComponent {
   void SetPreferredLanguages(const std::vector<TRVUnicodeString>& Value);
   // One dictionary for every "*.dic" file of DictDir, then the user word list.
   void LoadAllDictionaries();
+  // The dictionaries of DictDir for Languages only ("en" or "en_GB": each English one), those
+  // not loaded yet, then the user word list when it was not read yet. When DictDir has none of
+  // them, every dictionary it has. True when a dictionary was added.
+  bool LoadDictionaries(const std::vector<TRVUnicodeString>& Languages);
   void AddToIgnoreList(const TRVUnicodeString& Word);
   void AddToDictionary(const TRVUnicodeString& Word);
   // Reads the user word list; true when the file is absent or was read whole.
@@ -226,6 +230,9 @@ class TRVHunSpell : public TComponent {
   bool FCustomDicChanged = false;
   // The file could not be read; it is kept aside before it is written again.
   bool FCustomDicDamaged = false;
+  // Loads the dictionaries of DictDir whose language Wanted accepts (all without Wanted, or
+  // when it accepts none of them); true when one was added.
+  bool LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted);
 
   // ==== interactive check, in the component (RVHunSpellCheck.cpp) ====
  public:

@@ -8,18 +8,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "app/frmPDF.h"
 #include "app/uSettings.h"
+#include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
@@ -27,15 +34,20 @@
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/base/NLS.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/HeldInput.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/CommandOutput.h"
 #include "support/FileSums.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
+#include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
+#include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -775,6 +787,81 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
+// One-byte text that is not UTF-8 opened by content (the command line, a handed-over file, the
+// "All documents" entry) is read in the code page the person chooses, the chooser offering the
+// system's first, and saved again in it; calling the chooser off opens nothing and tells no error.
+// UTF-8 text and text of ASCII alone are not asked about. A large file read in pieces asks the same.
+TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
+  const fs::path dir = Fresh("code_pages");
+  // "Привет, мир" and "строка" in code page 1251, as the program writes it.
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\xF1\xF2\xF0\xEE\xEA\xE0\r\n";
+  Write(dir / "cp1251.txt", cp1251);
+  Write(dir / "utf8.txt", "Привет, мир\nстрока\n");
+  Write(dir / "ascii.txt", "plain words\nsecond line\n");
+  int offered = 0, answer = 0, asked = 0;
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    auto* list = dynamic_cast<TfrmRVList*>(&F);
+    if (!list) return;
+    ++asked;
+    offered = list->GetItemIndex() >= 0 ? static_cast<int>(list->ItemValue(list->GetItemIndex())) : 0;
+    if (answer < 0) return list->PressCancel();
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->ItemValue(i) == answer) list->SetItemIndex(i);
+    list->PressOk();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const struct {
+    const char* File;
+    int Answer;  // -1 calls the chooser off
+    bool Pieces;
+    bool Asked;
+    const char* Text;  // nullptr: nothing opened
+    int CodePage;
+  } cases[] = {
+      {"cp1251.txt", 1251, false, true, "Привет, мир\nстрока", 1251},
+      {"cp1251.txt", 1251, true, true, "Привет, мир\nстрока", 1251},
+      {"cp1251.txt", -1, false, true, nullptr, 0},
+      {"utf8.txt", 1251, false, false, "Привет, мир\nстрока", CP_UTF8},
+      {"ascii.txt", 1251, false, false, "plain words\nsecond line", 0},
+  };
+  TBoxes& boxes = *Boxes;
+  // The first tab is in use: each file opens in a tab of its own.
+  Tab(0)->InsertText(u"in use", /*CaretBefore=*/false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Pieces ? " in pieces" : ""));
+    answer = c.Answer;
+    asked = offered = 0;
+    boxes.Texts.clear();
+    Form->LargeTextBytes = c.Pieces ? 0 : std::size_t{4} << 20;
+    const int tabs = Form->TabCount();
+    Form->WMCopyData({u"prog", U(dir / c.File)});
+    EXPECT_EQ(asked, c.Asked ? 1 : 0);
+    if (c.Asked) {
+      EXPECT_EQ(offered, static_cast<int>(GetACP()));
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+    if (!c.Text) {
+      EXPECT_EQ(Form->TabCount(), tabs);
+      continue;
+    }
+    ASSERT_EQ(Form->TabCount(), tabs + 1);
+    const int tab = Form->TabCount() - 1;
+    EXPECT_EQ(DocText(Tab(tab)), c.Text);
+    EXPECT_EQ(Info(tab)->FileFormat, ffeTextANSI);
+    EXPECT_EQ(static_cast<int>(Info(tab)->CodePage), c.CodePage);
+    if (c.CodePage == 1251) {
+      // Saved again, the file has the bytes it had.
+      Tab(tab)->SetModified(/*Value=*/true);
+      ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(tab)), /*NoLostFormatQuestion=*/true));
+      EXPECT_EQ(ReadWholeFile(dir / c.File), cp1251);
+    }
+    Tab(tab)->SetModified(/*Value=*/false);
+  }
+  Tab(0)->SetModified(/*Value=*/false);
+}
+
 TEST_F(MainFormFixture, AMissingFileIsReportedByNameAndLeavesTheTabAsItWas) {
   const fs::path dir = Fresh("missing");
   Tab(0)->InsertText(u"work in progress", /*CaretBefore=*/false);
@@ -1013,9 +1100,25 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
 }
 
 // A document of many pages, bold at its start, for the layout in parts.
-std::string LongRtf() {
+// Ctrl+End pressed in an editor: the keyboard state holds Ctrl while End goes down, as the
+// editor reads its modifiers from there.
+void PressCtrlEnd(TCustomViroZereEdit* E) {
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  E->Perform(WM_KEYDOWN, VK_CONTROL, 0);
+  state[VK_END] = 0x80;
+  SetKeyboardState(state);
+  E->Perform(WM_KEYDOWN, VK_END, 0);
+  const BYTE none[256] = {};
+  SetKeyboardState(none);
+  E->Perform(WM_KEYUP, VK_END, 0);
+  E->Perform(WM_KEYUP, VK_CONTROL, 0);
+}
+
+std::string LongRtf(int Paragraphs = 400) {
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 {\\b Bold} start of the text.\\par\n";
-  for (int p = 0; p < 400; ++p) {
+  for (int p = 0; p < Paragraphs; ++p) {
     rtf += "Paragraph " + std::to_string(p) + ":";
     for (int w = 0; w < 24; ++w) rtf += " word" + std::to_string((p * 7 + w) % 97);
     rtf += p % 10 == 5 ? " {\\i slanted}\\par\n" : "\\par\n";
@@ -1069,6 +1172,35 @@ TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   EXPECT_EQ(pending, CommandStates(*Form));
 }
 
+// A long document opened from the command line lays out only its first pages before they are
+// painted: a document ten times as long has the same lines made by then. Ctrl+End reaches its end
+// at once, on its last page.
+TEST_F(MainFormFixture, TheFirstPagesAreLaidOutAloneWhateverTheLengthAndCtrlEndReachesTheEnd) {
+  const fs::path dir = Fresh("first_pages");
+  std::vector<int> laidOut;
+  for (const int paragraphs : {400, 4000}) {
+    SCOPED_TRACE(paragraphs);
+    Write(dir / "long.rtf", LongRtf(paragraphs));
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->Show();
+    std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
+    ASSERT_TRUE(Form->ParseCMD(&args));
+    TSViroZereEdit* srv = Form->ActiveEditor;
+    TCustomViroZereEdit* e = srv->MainEditor();
+    Form->Update();
+    ASSERT_TRUE(srv->IsLayoutPending()) << "the whole document was laid out before its first page was painted";
+    laidOut.push_back(e->GetRVData()->LastItemFormatted);
+    EXPECT_LT(laidOut.back(), e->GetItemCount() / 4);
+    PressCtrlEnd(e);
+    EXPECT_FALSE(srv->IsLayoutPending());
+    EXPECT_EQ(e->GetCurItemNo(), e->GetItemCount() - 1);
+    EXPECT_GT(srv->GetPageCount(), paragraphs / 40);
+    EXPECT_EQ(srv->GetCurrentPage(), srv->GetPageCount());
+  }
+  EXPECT_EQ(laidOut[0], laidOut[1]);
+}
+
 // Once the window has settled with a long document open, its idle moments do nothing: the caret's
 // blinks run no update of the commands, and left alone the caret stops blinking, so that no timer
 // wakes the program.
@@ -1117,6 +1249,48 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   ProgramSettings().Spell.fOnline = online;
 }
 
+// Only the dictionaries of the languages in use load: the interface's and those the spelling
+// options ask for (English here, Russian not). A language the interface switches to later loads
+// its own, and a word of it that was marked misspelt is checked again with it.
+TEST_F(MainFormFixture, OnlyTheDictionariesOfTheLanguagesInUseLoadAndALanguageSwitchedToLoadsItsOwn) {
+  const fs::path dir = Fresh("dictionaries_in_use");
+  fs::create_directories(dir / "dict");
+  for (const auto& [language, words] : std::vector<std::pair<std::string, std::string>>{
+           {"en_US", "2\nHello\nfrom\n"}, {"de_DE", "1\nWelt\n"}, {"ru_RU", "1\nmir\n"}, {"fr_FR", "1\nmonde\n"}}) {
+    Write(dir / "dict" / (language + ".aff"), "SET UTF-8\n");
+    Write(dir / "dict" / (language + ".dic"), words);
+  }
+  Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello Welt from\\par}");
+  TSpellParams& spell = ProgramSettings().Spell;
+  const TSpellParams kept = spell;
+  spell.fOnline = spell.fEnglish = true;
+  spell.fRussian = false;
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
+  std::vector<UnicodeString> args{u"prog", U(dir / "words.rtf")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  TCustomViroZereEdit* e = Tab(0);
+  const auto loaded = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < Form->RVHunSpell1->GetDictionaries()->Count(); ++i)
+      names.push_back(UnicodeToUtf8(Form->RVHunSpell1->GetDictionaries()->Items(i)->GetLanguage()));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  Form->LoadDictionaries(U(dir / "dict"));
+  EXPECT_EQ(loaded(), std::vector<std::string>{"en_US"});
+  ASSERT_TRUE(LiveSpellingParked(e));
+  EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"7:4"}));  // from 1
+  ASSERT_TRUE(Form->SwitchLanguage(u"German"));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
+  ASSERT_TRUE(LiveSpellingParked(e));
+  EXPECT_TRUE(SpellingMarks(e, 0).empty()) << "the German word was not checked again";
+  // Back to English: nothing more loads, nothing is unloaded.
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
+  e->EndLiveSpellingThread();
+  spell = kept;
+}
+
 // A command run on a document laid out in parts does what it does on the whole layout.
 TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout) {
   const fs::path dir = Fresh("command_in_parts");
@@ -1124,11 +1298,7 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
   auto run = [&](const std::vector<const char16_t*>& Commands) {
     for (const char16_t* c : Commands) {
       if (std::u16string_view(c) == u"Ctrl+End") {
-        TCustomViroZereEdit* e = Form->ActiveEditor->MainEditor();
-        e->Perform(WM_KEYDOWN, VK_CONTROL, 0);
-        e->Perform(WM_KEYDOWN, VK_END, 0);
-        e->Perform(WM_KEYUP, VK_END, 0);
-        e->Perform(WM_KEYUP, VK_CONTROL, 0);
+        PressCtrlEnd(Form->ActiveEditor->MainEditor());
       } else {
         TCustomAction* a = Form->FindCommand(c);
         if (!a) return std::string("no command");
@@ -1164,6 +1334,361 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
     }
     EXPECT_EQ(results[0], results[1]);
   }
+}
+
+// The text of a document and of the documents its items hold (table cells, notes), paragraphs on
+// lines of their own; its pictures and tables counted.
+struct TDeepContent {
+  std::string Text;
+  int Pictures = 0, Tables = 0;
+};
+void CollectContent(TCustomRVData* Data, TDeepContent& Out, int Depth = 0) {
+  if (!Data || Depth > 20) return;
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    if (i > 0 && Data->IsFromNewLine(i)) Out.Text += '\n';
+    const int style = Data->GetItemStyle(i);
+    if (style >= 0) Out.Text += UnicodeToUtf8(Data->GetItemTextW(i));
+    Out.Pictures += style == ItemKindPicture || style == ItemKindHotPicture;
+    Out.Tables += style == ItemKindTable;
+    TCustomRVItemInfo* item = Data->GetItem(i);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub)) {
+      Out.Text += '\n';
+      CollectContent(sub->GetRVData(), Out, Depth + 1);
+    }
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      Out.Text += '\n';
+      CollectContent(note->GetDocument(), Out, Depth + 1);
+    }
+  }
+}
+
+// What every format is to carry: Latin and Cyrillic text in the body, in a table's cells, in a
+// bulleted list and in a footnote.
+const char16_t* const EveryContentPhrases[] = {u"Quick brown fox", u"Съешь же ещё булок", u"Left cell",
+                                               u"Правая ячейка",   u"First point",        u"Второй пункт",
+                                               u"Note text",       u"Текст сноски"};
+
+// A document holding each of them, and a picture, as RTF.
+std::string EveryContentRtf() {
+  using rtf_sample_detail::AppendText;
+  const char16_t* const* p = EveryContentPhrases;
+  std::string hex;
+  for (const unsigned char c : ReadWholeFile(fs::path(TAVRELO_TEST_DATA) / "pictures" / "rgba3x2.png")) {
+    hex += "0123456789abcdef"[c >> 4];
+    hex += "0123456789abcdef"[c & 15];
+  }
+  std::string r =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n\\pard\\f0\\fs24 ";
+  AppendText(r, p[0]);
+  r += ", ";
+  AppendText(r, p[1]);
+  r += "{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} ";
+  AppendText(r, p[6]);
+  r += ", ";
+  AppendText(r, p[7]);
+  r += "}\\par\n\\trowd\\cellx3000\\cellx6000\\pard\\intbl ";
+  AppendText(r, p[2]);
+  r += "\\cell ";
+  AppendText(r, p[3]);
+  r += "\\cell\\row\n";
+  for (int i : {4, 5}) {
+    r += "\\pard\\ls1\\fi-360\\li720 ";
+    AppendText(r, p[i]);
+    r += "\\par\n";
+  }
+  return r + "\\pard{\\pict\\pngblip\\picw3\\pich2\\picwgoal450\\pichgoal300 " + hex + "}\\par}";
+}
+
+// A document opened in the editor (which keeps its lengths in twips) exported to PDF: a 2x2 table with words in every cell, a bulleted
+// and a numbered list. Every word is on the page, a cell's words on one line and the row's cells
+// side by side at the columns' widths; a list's marker begins its line and its text is indented
+// by the list's indent, not by the same number of screen pixels.
+TEST_F(MainFormFixture, PdfExportKeepsTablesAndListsWithTheirWordsAndPlaces) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n"
+      "\\pard\\f0\\fs24 Body line\\par\n"
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Alpha one\\cell Beta two\\cell\\row\n"
+      "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Gamma three\\cell Delta four\\cell\\row\n"
+      "\\pard\\ls1\\fi-360\\li720 Bulleted first\\par\n\\pard\\ls1\\fi-360\\li720 Bulleted second\\par\n"
+      "\\pard\\ls2\\fi-360\\li720 Numbered first\\par\n\\pard\\ls2\\fi-360\\li720 Numbered second\\par\n"
+      "\\pard Body end\\par}";
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is needed";
+  const fs::path dir = Fresh("pdf_table");
+  Write(dir / "source.rtf", rtf);
+  Form->WMCopyData({u"prog", U(dir / "source.rtf")});
+  ASSERT_EQ(Form->TabCount(), 1);
+  TMemoryStream rvf;
+  ASSERT_TRUE(Tab(0)->SaveRVFToStream(&rvf, false));
+  TfPDF form(nullptr);
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const fs::path target = dir / "table.pdf";
+  ASSERT_EQ(form.ShowModalEx(&rvf, U(target)), mrOk) << UnicodeToUtf8(form.LastError());
+
+  // The words pdftotext finds, with their boxes.
+  struct TWord {
+    double X0, Y0, X1;
+  };
+  std::map<std::string, std::vector<TWord>> words;
+  const std::string html = RunForOutput("pdftotext -bbox '" + target.string() + "' - 2>/dev/null");
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    TWord w{};
+    char text[64] = {};
+    double y1 = 0;
+    if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &w.X0,
+                    &w.Y0, &w.X1, &y1, text) == 5)
+      words[text].push_back(w);
+  }
+  const auto word = [&](const std::string& Text, std::size_t Nth = 0) {
+    const auto it = words.find(Text);
+    if (it == words.end() || it->second.size() <= Nth) {
+      ADD_FAILURE() << Text << " is missing from the page:\n" << html;
+      return TWord{};
+    }
+    return it->second[Nth];
+  };
+  // One line, left to right: each word's box after the one before, on the same baseline.
+  const auto oneLine = [&](std::initializer_list<TWord> Line, const std::string& What) {
+    const TWord* before = nullptr;
+    for (const TWord& w : Line) {
+      if (before) {
+        EXPECT_NEAR(w.Y0, before->Y0, 0.5) << What;
+        EXPECT_GT(w.X0, before->X1) << What;
+      }
+      before = &w;
+    }
+  };
+  const TWord body = word("Body"), alpha = word("Alpha"), one = word("one"), beta = word("Beta"), two = word("two"),
+              gamma = word("Gamma"), three = word("three"), delta = word("Delta"), four = word("four");
+  oneLine({alpha, one, beta, two}, "the first row");
+  oneLine({gamma, three, delta, four}, "the second row");
+  EXPECT_GT(gamma.Y0, alpha.Y0);
+  EXPECT_NEAR(gamma.X0, alpha.X0, 0.5);
+  EXPECT_NEAR(delta.X0, beta.X0, 0.5);
+  // The second column begins 3000 twips (150 pt) after the first.
+  EXPECT_NEAR(beta.X0 - alpha.X0, 150, 3);
+  const struct {
+    const char* Marker;
+    const char* Word;
+    std::size_t Nth, MarkerNth;
+  } items[] = {{"•", "Bulleted", 0, 0}, {"•", "Bulleted", 1, 1}, {"1.", "Numbered", 0, 0}, {"2.", "Numbered", 1, 0}};
+  for (const auto& item : items) {
+    const TWord marker = word(item.Marker, item.MarkerNth), text = word(item.Word, item.Nth);
+    const TWord last = word(item.Nth ? "second" : "first", item.Word[0] == 'B' ? 0 : 1);
+    oneLine({marker, text, last}, std::string(item.Word) + " " + std::to_string(item.Nth));
+    // The marker hangs 360 twips (18 pt) left of the text, which is 720 twips (36 pt) in.
+    EXPECT_NEAR(marker.X0 - body.X0, 18, 1) << item.Marker;
+    EXPECT_NEAR(text.X0 - body.X0, 36, 1) << item.Word;
+  }
+  word("end");
+  Tab(0)->SetModified(/*Value=*/false);
+}
+
+// A document with Latin and Cyrillic text, a table, a list, a footnote and a picture goes out
+// through every entry of the Save As and Export lists as the window builds them (a format added
+// later is in them too) and reads back with every character: through the program itself where it
+// opens the format, else through another reader (PDF, and DOCX without the office suite). Text
+// comes back whole in the code page the chooser offers; a code page that cannot hold the text is
+// written only after the question naming how many characters it loses, and keeps the rest.
+TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter) {
+  const fs::path dir = Fresh("every_format");
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  auto pdfForm = std::make_shared<TfPDF>(nullptr);
+  Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+    return pdfForm->ShowModalEx(Document, FileName) == mrOk;
+  };
+  Form->BuildFileFilters();
+  // The export form's Export pressed; the code page chooser's OK pressed on the code page it
+  // offers, or on Chosen.
+  int offered = 0, chosen = 0;
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) return pdf->btnSave->Click();
+    auto* list = dynamic_cast<TfrmRVList*>(&F);
+    if (!list) return;
+    offered = list->GetItemIndex() >= 0 ? static_cast<int>(list->ItemValue(list->GetItemIndex())) : 0;
+    for (int i = 0; chosen && i < list->Count(); ++i)
+      if (list->ItemValue(i) == chosen) list->SetItemIndex(i);
+    list->PressOk();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+
+  Write(dir / "source.rtf", EveryContentRtf());
+  Form->WMCopyData({u"prog", U(dir / "source.rtf")});
+  ASSERT_EQ(Form->TabCount(), 1);
+  TCustomViroZereEdit* source = Tab(0);
+  TDeepContent original;
+  CollectContent(source->GetRVData(), original);
+  for (const char16_t* phrase : EveryContentPhrases)
+    ASSERT_NE(original.Text.find(UnicodeToUtf8(phrase)), std::string::npos) << original.Text;
+  ASSERT_EQ(original.Tables, 1);
+  ASSERT_EQ(original.Pictures, 1);
+  const UnicodeString documentText = Utf8ToUnicode(original.Text);
+
+  // A DOCX read by its own parts' text, for a machine without the office suite.
+  Write(dir / "docx_text.py",
+        "import re, sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "for n in z.namelist():\n"
+        "    if n.startswith('word/media/'): print('<picture>')\n"
+        "    if n.startswith('word/') and n.endswith('.xml'):\n"
+        "        x = z.read(n).decode('utf-8')\n"
+        "        for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S):\n"
+        "            print(''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', p)))\n");
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+
+  TBoxes& boxes = *Boxes;
+  std::set<std::pair<int, int>> done;  // (format, custom pair) written already
+  std::set<int> formats;
+  int entryNo = 0;
+  struct TList {
+    bool SaveAs;
+    UnicodeString Filter;
+    std::vector<int> Mapping;
+  } lists[2] = {{true, {}, {}}, {false, {}, {}}};
+  lists[0].Filter = GetSaveFilter(Form->rvActionSaveAs1->Filter, lists[0].Mapping, Form->rvActionSaveAs1->CustomFilter,
+                                  Form->RVAControlPanel1, nullptr);
+  lists[1].Filter = GetSaveFilter(Form->rvActionExport1->Filter, lists[1].Mapping, Form->rvActionExport1->CustomFilter,
+                                  Form->RVAControlPanel1, nullptr);
+  for (const TList& list : lists) {
+    const UnicodeString& filter = list.Filter;
+    const std::vector<int>& mapping = list.Mapping;
+    std::vector<UnicodeString> parts;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = filter.find(u'|', from);
+      parts.push_back(filter.substr(from, bar == UnicodeString::npos ? UnicodeString::npos : bar - from));
+      if (bar == UnicodeString::npos) break;
+      from = bar + 1;
+    }
+    ASSERT_EQ(parts.size(), 2 * mapping.size()) << UnicodeToUtf8(filter);
+    for (int k = 0; k < static_cast<int>(mapping.size()); ++k) {
+      TrvFileExportFilter format;
+      int index = 0;
+      GetSaveFormatFromFilterIndex(mapping, k, format, index);
+      if (!done.insert({format, format == ffeCustom ? index : 0}).second) continue;
+      formats.insert(format);
+      // The entry's first pattern names the extension ("*.doc;*.dot": doc).
+      const UnicodeString patterns = parts[2 * static_cast<std::size_t>(k) + 1];
+      const std::string ext = UnicodeToUtf8(patterns.substr(2, patterns.find(u';') - 2));
+      const std::string entry = UnicodeToUtf8(parts[2 * static_cast<std::size_t>(k)]);
+      // Text in a one-byte code page twice: in the code page offered, and in one that cannot
+      // hold the Cyrillic.
+      for (const int codePage : format == ffeTextANSI ? std::vector<int>{0, 1252} : std::vector<int>{0}) {
+        SCOPED_TRACE(entry + (codePage ? " in code page " + std::to_string(codePage) : std::string()));
+        const fs::path file = dir / ("entry" + std::to_string(++entryNo) + "." + ext);
+        FileDialogHook = [&](TFileDialogRequest& r) {
+          r.FileName = U(file);
+          r.FilterIndex = k + 1;
+          return true;
+        };
+        chosen = codePage;
+        offered = 0;
+        boxes.Texts.clear();
+        boxes.Answers = {IDYES, IDYES, IDYES};
+        if (list.SaveAs) {
+          ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+        } else {
+          Form->rvActionExport1->ExecuteTarget(source);
+        }
+        ASSERT_TRUE(fs::exists(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+        // The phrases a code page cannot hold are lost, after the question naming how many
+        // characters (each written as "?").
+        std::vector<std::string> expected, lost;
+        const int written = codePage ? codePage : offered;
+        const bool text = format == ffeTextANSI || format == ffeTextUnicode;
+        for (const char16_t* phrase : EveryContentPhrases) {
+          // A text file holds the notes' marks where they stand, not their texts.
+          if (text && (phrase == EveryContentPhrases[6] || phrase == EveryContentPhrases[7])) continue;
+          const bool holds =
+              format != ffeTextANSI || CountUnmappableCharacters(static_cast<TRVCodePage>(written), phrase) == 0;
+          (holds ? expected : lost).push_back(UnicodeToUtf8(phrase));
+        }
+        if (format == ffeTextANSI) {
+          EXPECT_EQ(CountUnmappableCharacters(static_cast<TRVCodePage>(offered), documentText), 0u)
+              << "the chooser offered code page " << offered;
+          const std::string bytes = ReadWholeFile(file);
+          const auto replaced = std::count(bytes.begin(), bytes.end(), '?');
+          const bool asked = std::any_of(boxes.Texts.begin(), boxes.Texts.end(), [&](const std::string& t) {
+            return t.find(std::to_string(replaced)) != std::string::npos;
+          });
+          EXPECT_EQ(asked, replaced > 0) << replaced << " replaced; "
+                                         << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+          EXPECT_EQ(replaced > 0, !lost.empty());
+        }
+        // Read back: by the program where it opens the format, else by another reader.
+        TDeepContent back;
+        if (ext == "pdf") {
+          if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) {
+            std::printf("pdftotext is not installed: %s not read back\n", entry.c_str());
+            continue;
+          }
+          back.Text = RunForOutput("pdftotext '" + file.string() + "' - 2>/dev/null");
+        } else if (ext == "docx" && !suite) {
+          back.Text = RunForOutput(python + " '" + (dir / "docx_text.py").string() + "' '" + file.string() + "'");
+          for (std::size_t at = back.Text.find("<picture>"); at != std::string::npos;
+               at = back.Text.find("<picture>", at + 1))
+            ++back.Pictures;
+          back.Tables = back.Text.find("Left cell") != std::string::npos;
+        } else if (format == ffeTextANSI) {
+          // Opened as the person opens a text file of a code page: the Open dialog's text entry,
+          // the chooser answered with the code page it was written in.
+          std::vector<int> open;
+          GetOpenFilter(Form->rvActionOpen1->Filter, open, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                        nullptr);
+          const int textEntry = static_cast<int>(std::find(open.begin(), open.end(), ffiTextANSI) - open.begin()) + 1;
+          ASSERT_LE(textEntry, static_cast<int>(open.size()));
+          FileDialogHook = [&](TFileDialogRequest& r) {
+            r.FileName = U(file);
+            r.FilterIndex = textEntry;
+            return true;
+          };
+          chosen = written;
+          const int tabs = Form->TabCount();
+          Form->OpenDocument(nullptr);
+          ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+          CollectContent(Form->ActiveInnerEditor()->GetRVData(), back);
+        } else {
+          const int tabs = Form->TabCount();
+          boxes.Texts.clear();
+          Form->WMCopyData({u"prog", U(file)});
+          ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+          CollectContent(Tab(tabs)->GetRVData(), back);
+        }
+        for (const std::string& phrase : expected)
+          EXPECT_NE(back.Text.find(phrase), std::string::npos) << phrase << " is missing from:\n" << back.Text;
+        for (const std::string& phrase : lost)
+          EXPECT_EQ(back.Text.find(phrase), std::string::npos) << phrase << " came back from code page " << codePage;
+        if (!text && ext != "pdf") {
+          EXPECT_EQ(back.Tables, 1) << back.Text;
+          EXPECT_GE(back.Pictures, 1) << back.Text;
+        }
+      }
+    }
+  }
+  // The program's own writers are all among them.
+  for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeTextANSI, ffeTextUnicode, ffeHTMLCSS, ffeDocX})
+    EXPECT_TRUE(formats.count(f)) << "format " << f << " is in neither list";
+  EXPECT_TRUE(done.count({ffeCustom, Form->PdfExportFilterIndex()})) << "PDF is not in the export list";
+  for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 
 }  // namespace main_form_test

@@ -202,6 +202,52 @@ TEST(NotesOnPages, ThreeFootnotesStackAtTheFootWithTheSeparator) {
   EXPECT_EQ(t.SRV->GetFootnoteAt(pc.Left + 50, pc.Top + 50), nullptr);
 }
 
+// The formatting kept for each note painted takes the room it needs, as laid out, read back from
+// a record and copied: a long document keeps one for each of its notes (the stream they are
+// written into grows in steps of 256 KB).
+TEST(NotesOnPages, AKeptNoteFormattingTakesNoMoreRoomThanItNeeds) {
+  TNotesDoc t;
+  t.Para(u"first");
+  TRVFootnoteItemInfo* f[2];
+  for (int i = 0; i < 2; ++i) f[i] = t.Note<TRVFootnoteItemInfo>(i + 1);
+  ASSERT_EQ(t.Paginate(), 1);
+  TBitmap bmp(400, 300);
+  t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                       /*Printing=*/false, TRect(0, 0, 400, 300));
+  for (auto* n : f) {
+    TSRVNoteInfo* r = TSViroZereEdit::GetNoteRecord(n, /*Create=*/false);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->FormattingStream, nullptr);
+    const std::int64_t size = r->FormattingStream->GetSize();
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(r->FormattingStream->GetCapacity(), size) << "laid out";
+    TRVMemoryStream m;
+    r->SaveToStream(&m);
+    m.SetPosition(0);
+    auto back = ReadSRVNoteInfo(&m);
+    ASSERT_NE(back->FormattingStream, nullptr);
+    EXPECT_EQ(back->FormattingStream->GetCapacity(), size) << "read back";
+    EXPECT_EQ(Bytes(*back->FormattingStream), Bytes(*r->FormattingStream));
+    TSRVFootNoteInfo copy;
+    copy.Assign(r);
+    ASSERT_NE(copy.FormattingStream, nullptr);
+    EXPECT_EQ(copy.FormattingStream->GetCapacity(), size) << "copied";
+    EXPECT_EQ(Bytes(*copy.FormattingStream), Bytes(*r->FormattingStream));
+  }
+  // The kept formatting still serves: the notes paint with ink in their bands again.
+  TBitmap again(400, 300);
+  TCanvas* c = again.GetCanvas();
+  c->Brush().SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 400, 300));
+  t.SRV->DrawFootnotes(c, 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false, /*Printing=*/false,
+                       TRect(0, 0, 400, 300));
+  again.Flush();
+  int ink = 0;
+  for (int y = 300 - 20 - t.SRV->Pages.Records[0].FootNoteHeight + 10; y < 300 - 20; ++y)
+    for (int x = 0; x < 400; ++x) ink += (again.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(ink, 0);
+}
+
 TEST(NotesOnPages, RightToLeftSeparatorEndsAtTheRightOfTheText) {
   TNotesDoc t;
   t.Para(u"first");

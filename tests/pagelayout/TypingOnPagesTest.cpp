@@ -3,6 +3,7 @@
 // those a fresh pagination makes and the buffer must show what a repaint of the whole view shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Printers.h"
 #include "support/GeneratedDocument.h"
+#include "support/Patience.h"
 #include "support/PixelCompare.h"
 
 namespace {
@@ -138,5 +141,49 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
+
+// The printer's first question loads the printing system: a view's first picture leaves the
+// printer's printable area out without asking, and once the window has shown it the printer is
+// asked and the area framed on the pages, also on a second view drawn before the printer was
+// asked. A printer asked before frames it at once.
+TEST(PrinterAreaOnPages, TheFirstPaintAsksNoPrinterAndTheAreaIsFramedOnceItIsShown) {
+  RegisterPageLayout();
+  const auto framePixels = [](TSViroZereEdit& SRV) {
+    SRV.bClientRect->Flush();
+    const TPixelImage shown = SRV.bClientRect->ToPixels();
+    return std::count(shown.Pixels.begin(), shown.Pixels.end(), 0xFFFF0000u);  // the area's pen, red
+  };
+  for (const bool askedBefore : {false, true}) {
+    SCOPED_TRACE(askedBefore ? "the printer asked before" : "a fresh printer");
+    std::unique_ptr<TPrinter> previous(SetPrinter(new TPrinter()));
+    if (askedBefore) Printer()->GetMetrics();
+    std::vector<std::unique_ptr<TForm>> forms;
+    std::vector<TSViroZereEdit*> views;
+    for (int i = 0; i < 2; ++i) {
+      forms.push_back(std::make_unique<TForm>(nullptr));
+      auto* srv = new TSViroZereEdit(forms.back().get());
+      views.push_back(srv);
+      PlacePageViewOnForm(*forms.back(), *srv, 50);
+      ASSERT_EQ(srv->GetPageProperty()->PrintableAreaPenColor, static_cast<TColor>(0x0000FF));
+      SetGeneratedDocumentStyles(*srv->GetInternalRVStyle());
+      GenerateDocument(*srv->GetViroZereEdit()->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
+      forms.back()->HandleNeeded();
+      srv->HandleNeeded();
+      srv->Format();
+      EXPECT_EQ(Printer()->MetricsKnown(), askedBefore) << "laying the pages out asked the printer";
+      srv->UpdateRect(srv->Pages.ClientRect);
+      EXPECT_EQ(Printer()->MetricsKnown(), askedBefore);
+      EXPECT_EQ(framePixels(*srv) > 0, askedBefore);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ShowPageViewForm(*forms[i], *views[i]);
+      EXPECT_TRUE(patience::Until([&] { return framePixels(*views[i]) > 0; }, [] { ProcessMessages(20); }))
+          << "the printable area of view " << i + 1 << " is not framed after its first paint";
+    }
+    EXPECT_TRUE(Printer()->MetricsKnown());
+    forms.clear();
+    delete SetPrinter(previous.release());
+  }
+}
 
 }  // namespace

@@ -351,6 +351,47 @@ TEST(HunSpell, LanguagesLinkedToOneDictionaryLoadItOnce) {
   EXPECT_EQ(speller.GetDictionaries()->Count(), 2);
 }
 
+// Only the languages asked for load, each of their regional dictionaries once; a language asked
+// for later adds its own; a folder that has none of them loads what it has.
+TEST(HunSpell, LoadingLanguagesLoadsOnlyTheirDictionaries) {
+  const fs::path dir = TestFolder();
+  MakeDictionary(dir, "en_US", "UTF-8", "UTF-8", {"color"});
+  MakeDictionary(dir, "en_GB", "UTF-8", "UTF-8", {"colour"});
+  MakeDictionary(dir, "de_DE", "UTF-8", "UTF-8", {"Farbe"});
+  MakeDictionary(dir, "ru_RU", "UTF-8", "UTF-8", {"\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82"});  // цвет
+  for (const char* ext : {".dic", ".aff"})
+    fs::create_symlink(std::string("de_DE") + ext, dir / ("de_AT" + std::string(ext)));
+  const auto loaded = [](TRVHunSpell& Speller) {
+    TStringList languages;
+    languages.Assign(Speller.GetDictionaries());
+    std::vector<std::string> names = Strings(languages);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct TCase {
+    std::vector<TRVUnicodeString> First, Then;
+    std::vector<std::string> AfterFirst, AfterThen;
+  };
+  const std::vector<TCase> cases = {
+      {{u"en"}, {u"en", u"ru"}, {"en_GB", "en_US"}, {"en_GB", "en_US", "ru_RU"}},
+      {{u"en_US"}, {u"de"}, {"en_GB", "en_US"}, {"de_DE", "en_GB", "en_US"}},
+      {{u"de_AT", u"ru"}, {u"ru"}, {"de_DE", "ru_RU"}, {"de_DE", "ru_RU"}},
+      // None installed: every dictionary, the links serving their names.
+      {{u"xx"}, {u"en"}, {"de_DE", "en_GB", "en_US", "ru_RU"}, {"de_DE", "en_GB", "en_US", "ru_RU"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(N(c.First.front()) + " then " + N(c.Then.back()));
+    TSpeller speller(dir);
+    speller.SetDictDir(U(dir.string()));
+    EXPECT_TRUE(speller.LoadDictionaries(c.First));
+    EXPECT_EQ(loaded(speller), c.AfterFirst);
+    EXPECT_EQ(speller.LoadDictionaries(c.Then), c.AfterThen != c.AfterFirst);
+    EXPECT_EQ(loaded(speller), c.AfterThen);
+    EXPECT_FALSE(speller.LoadDictionaries(c.Then)) << "a dictionary was loaded twice";
+    EXPECT_EQ(speller.Spell(u"Farbe", u"de_AT"), c.AfterThen.front() == "de_DE");
+  }
+}
+
 TEST(HunSpell, MissingLibraryIsReported) {
   if (HunspellLibraryLoaded()) HunspellUnloadLibrary();
   EXPECT_FALSE(HunspellLoadLibrary(u"", u"libnot-a-spelling-library.so.0"));

@@ -1,6 +1,7 @@
 // Keeping a document and its style sheet tidy: finding or adding styles, deleting the styles no
 // item uses with renumbering of every reference, joining adjacent text items and repairing the
 // paragraph structure of a document built by hand.
+#include <exception>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -158,19 +159,25 @@ bool TCustomRVData::CanConcateItemsAt(int ItemNo, bool AllowNonText, bool ForceS
   return CanConcateItems(a, b, false, AllowNonText, ForceSameLine, b->ItemText, a->ItemText);
 }
 
+// An empty text item that starts a paragraph goes: the item after it takes its paragraph and
+// its checkpoint, if it has none of its own.
+static void TakeParagraphStart(TCustomRVItemInfo* Empty, TCustomRVItemInfo* Next) {
+  Next->AssignParaProperties(Empty);
+  Next->ParaNo = Empty->ParaNo;
+  if (!Next->Checkpoint && Empty->Checkpoint) {
+    Next->Checkpoint = Empty->Checkpoint;
+    Empty->Checkpoint = nullptr;
+    Next->Checkpoint->ItemInfo = Next;
+  }
+}
+
 void TCustomRVData::ConcateItems(int ItemNo) {
   TCustomRVItemInfo* item1 = GetItem(ItemNo);
   TCustomRVItemInfo* item2 = GetItem(ItemNo + 1);
   if (IsTextItem(item2) && item2->ItemText.empty()) {
     DeleteItems(ItemNo + 1, 1);
   } else if (IsTextItem(item1) && item1->ItemText.empty()) {
-    item2->AssignParaProperties(item1);
-    item2->ParaNo = item1->ParaNo;
-    if (!item2->Checkpoint && item1->Checkpoint) {
-      item2->Checkpoint = item1->Checkpoint;
-      item1->Checkpoint = nullptr;
-      item2->Checkpoint->ItemInfo = item2;
-    }
+    TakeParagraphStart(item1, item2);
     DeleteItems(ItemNo, 1);
   } else if (IsTextItem(item1) && IsTextItem(item2)) {
     item1->ItemText += item2->ItemText;
@@ -183,13 +190,75 @@ void TCustomRVData::ConcateItems(int ItemNo) {
 void TCustomRVData::ConcateItemsInRange(int FirstItemNo, int LastItemNo) {
   FirstItemNo = std::max(FirstItemNo, 0);
   LastItemNo = std::min(LastItemNo, ItemCount() - 1);
-  for (int i = LastItemNo; i > FirstItemNo; --i) {
-    if (i >= ItemCount()) continue;
-    ConcateItemsInSubDocs(i);
-    if (CanConcateItemsAt(i - 1, true, false)) ConcateItems(i - 1);
+  if (SharesItemList()) {
+    for (int i = LastItemNo; i > FirstItemNo; --i) {
+      if (i >= ItemCount()) continue;
+      ConcateItemsInSubDocs(i);
+      if (CanConcateItemsAt(i - 1, true, false)) ConcateItems(i - 1);
+    }
+  } else if (FirstItemNo < LastItemNo) {
+    ConcateItemsInRangeWithGap(FirstItemNo, LastItemNo);
   }
   if (FirstItemNo < ItemCount()) ConcateItemsInSubDocs(FirstItemNo);
   UpdateCheckpointItemNumbers();
+}
+
+// The items from the last one back to the first are joined with the one before them as
+// ConcateItems joins them, and the entries they leave are gathered in one gap, closed at the end:
+// deleting each at once moved all the entries after it, so that joining the runs of a long document
+// took a time that grew with the square of its length. At step I the items up to I lie in their
+// places, the gap follows them, and the items already done follow the gap; the indexes that
+// FreeItem tells are those the items have without the gap.
+void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) {
+  TRVItemList* items = FItems;
+  int gapBegin = LastItemNo + 1, gapEnd = LastItemNo + 1;
+  struct TCloseGap {
+    TRVItemList* Items;
+    int& Begin;
+    int& End;
+    ~TCloseGap() { Items->DeleteRange(Begin, End - Begin); }
+  } closeGap{items, gapBegin, gapEnd};
+  auto take = [items](int From, int To) {
+    if (From == To) return;
+    void* item = items->Get(From);
+    items->Put(From, nullptr);
+    items->Put(To, item);
+  };
+  // The item at I goes; the gap grows by its entry.
+  auto freeAt = [&](int I) {
+    std::exception_ptr error;
+    try {
+      FreeItem(I, /*Clearing=*/false);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    items->Put(I, nullptr);
+    return error;
+  };
+  for (int i = LastItemNo; i > FirstItemNo; --i) {
+    ConcateItemsInSubDocs(i);
+    TCustomRVItemInfo* item1 = GetItem(i - 1);
+    TCustomRVItemInfo* item2 = GetItem(i);
+    if (!CanConcateItems(item1, item2, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false,
+                         item2->ItemText, item1->ItemText)) {
+      // The item at I is done: it goes to the end of the gap.
+      take(i, gapEnd - 1);
+      gapBegin = i;
+      --gapEnd;
+      continue;
+    }
+    std::exception_ptr error;
+    if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && item2->ItemText.empty())) {
+      TakeParagraphStart(item1, item2);
+      error = freeAt(i - 1);
+      take(i, i - 1);
+    } else {
+      if (IsTextItem(item1) && IsTextItem(item2) && !item2->ItemText.empty()) item1->ItemText += item2->ItemText;
+      error = freeAt(i);
+    }
+    gapBegin = i;
+    if (error) std::rethrow_exception(error);
+  }
 }
 
 void TCustomRVData::ConcateItemsInSubDocs(int ItemNo) {

@@ -335,6 +335,10 @@ class TCustomRVItemInfo : public TPersistent {
                                 const TRVScreenAndDevice* sad, int& HShift, int& Desc,
                                 const TRVDocWidthChangeStates& State);
   virtual void ChooseSubRVData(TRVStoreSubRVData* /*StoreState*/) {}
+  // An item holding documents (a table) whose numbered items there (notes, sequences, list
+  // markers) show another number than they were laid out with after a renumbering: it lays those
+  // documents out again at its next formatting, even one of this level only, and answers true.
+  virtual bool NumbersChangedInside() { return false; }
   virtual void CleanUpChosen() {}
   virtual void ResetSubCoords() {}
   virtual TObject* GetSoftPageBreakDY(TObject* Data) { return Data; }

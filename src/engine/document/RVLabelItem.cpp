@@ -40,6 +40,8 @@ void TRVLabelItemInfo::SetTextStyleNo(int Value) {
 }
 
 void TRVLabelItemInfo::SetText(const TRVUnicodeString& Value) {
+  // The same text keeps its measure: a renumbering gives most labels the number they had.
+  if (Value == FText) return;
   FText = Value;
   FUpdated = false;
 }

@@ -102,6 +102,15 @@ void TRVItemList::Delete(int Index) {
   Removed(old);
 }
 
+void TRVItemList::DeleteRange(int Index, int Count) {
+  if (Count <= 0) return;
+  CheckIndex(Index);
+  CheckIndex(Index + Count - 1);
+  const auto first = FList.begin() + Index, last = first + Count;
+  for (auto it = first; it != last; ++it) Removed(*it);
+  FList.erase(first, last);
+}
+
 void TRVItemList::SetCount(int NewCount) {
   const std::vector<void*> dropped(FList.begin() + std::clamp(NewCount, 0, Count()), FList.end());
   TList::SetCount(NewCount);

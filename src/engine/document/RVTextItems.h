@@ -27,6 +27,8 @@ class TRVItemList : public TList {
   int Add(void* Item);
   void Insert(int Index, void* Item);
   void Delete(int Index);
+  // Removes Count entries from Index on at once (the items are the caller's concern).
+  void DeleteRange(int Index, int Count);
   // Growing adds empty entries.
   void SetCount(int NewCount);
   void Clear() override;

@@ -393,6 +393,13 @@ bool TRVEditRVData::InsertSomething(TCustomRVItemInfo* Item, TRVUnicodeString& T
   if (CharEnds.Count() > 0) {
     firstDItem = CharEnds.GetItem(0)->DrawItemNo;
     lastDItem = CharEnds.GetItem(CharEnds.Count() - 1)->DrawItemNo;
+    // A full-width item splits the paragraph: its lines after the caret's become a paragraph of
+    // their own (out of a list item's indent), and are formatted again with it.
+    if (Item->GetBoolValue(rvbpFullWidth) && lastDItem >= 0 && lastDItem < DrawItems->Count()) {
+      int first = DrawItems->Get(lastDItem)->ItemNo, last = first;
+      ExpandToPara(first, first, first, last);
+      lastDItem = std::max(lastDItem, Item2LastDrawItem(last));
+    }
   }
   insert_item::Placement R;
   insert_item::Placer placer(*this, Item, Text, false, CallTextEditEvent, TakeTag, SplitText);

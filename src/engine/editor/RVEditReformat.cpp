@@ -226,6 +226,8 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
     // The counters reach beyond this document: everything is formatted, now and on undo.
     TCustomRVFormattedData* Root = GetAbsoluteRootData()->AsFormattedData();
     if (!Root) Root = this;
+    Root->MarkItemsWithNumbersChangedInside(0, Root->ItemCount() - 1);
+    if (Root != this) MarkItemsWithNumbersChangedInside(0, ItemCount() - 1);
     Root->Format_(true, true, false, 0, Root->GetFormatCanvas(), false, false, false, false, false);
     // A table cell being edited holds its items in its editor's own document, which the root's
     // formatting does not reach: its markers and sequences are laid out with their new numbers
@@ -249,6 +251,8 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
     FormatRenumberedParas(First, Last);
     return;
   }
+  // The tables whose cells hold notes or markers numbered again lay them out with the range.
+  MarkItemsWithNumbersChangedInside(First, Last);
   // Hidden items have no draw items: the range is that of its shown items.
   int FirstDItem = -1, LastDItem = -1;
   for (int i = First; i <= Last && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);

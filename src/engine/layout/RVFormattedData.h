@@ -258,6 +258,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // a marker that keeps its size (most do: a number with as many digits) only has its draw
   // item painted again, with its new text.
   void FormatRenumberedParas(int FirstItemNo, int LastItemNo);
+  // After a renumbering: the tables of items FirstItemNo..LastItemNo whose cells hold a note,
+  // sequence or list marker showing another number than it was laid out with, each marked to lay
+  // its cells out at the next formatting of its paragraph; their item numbers, ascending.
+  std::vector<int> MarkItemsWithNumbersChangedInside(int FirstItemNo, int LastItemNo);
   void GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd, bool IncludeAdjacent);
   // An item position as a draw item and an offset in it (-1 when the item has no draw item).
   void Item2DrawItem(int ItemNo, int ItemOffs, int& DrawItemNo, int& DrawItemOffs);

@@ -155,6 +155,14 @@ void TCustomRVFormattedData::Item2LastDrawItem(int ItemNo, int& DrawItemNo) {
 int TCustomRVFormattedData::FindDrawItemByItem(int ItemNo) {
   if (ItemNo < 0) return -1;
   const int n = DrawItems->Count();
+  // The item's own record of its first draw item answers at once when it holds: the walk below
+  // costs the length of the document, and the live spelling and the rulers ask for every word.
+  if (ItemNo < ItemCount()) {
+    const int hint = GetItem(ItemNo)->DrawItemNo;
+    if (hint >= 0 && hint < n && (*DrawItems)[hint]->ItemNo == ItemNo &&
+        (hint == 0 || (*DrawItems)[hint - 1]->ItemNo < ItemNo))
+      return hint;
+  }
   for (int i = 0; i < n; ++i)
     if ((*DrawItems)[i]->ItemNo == ItemNo) return i;
   return -1;

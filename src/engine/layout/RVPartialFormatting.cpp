@@ -436,6 +436,17 @@ void TCustomRVFormattedData::TMarkerTextSizes::Clear() {
   FCount = 0;
 }
 
+std::vector<int> TCustomRVFormattedData::MarkItemsWithNumbersChangedInside(int FirstItemNo, int LastItemNo) {
+  std::vector<int> r;
+  FirstItemNo = std::max(FirstItemNo, 0);
+  LastItemNo = std::min(LastItemNo, ItemCount() - 1);
+  for (int i = FirstItemNo; i <= LastItemNo; ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (item->StyleNo == ItemKindTable && item->NumbersChangedInside()) r.push_back(i);
+  }
+  return r;
+}
+
 void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItemNo) {
   TRVStyle* st = GetRVStyle();
   const int itemCount = ItemCount();
@@ -485,6 +496,9 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     for (int k = std::max(held - 4, 0); held >= 0 && k <= held + 4 && k < list->Count() && from < 0; ++k)
       if (list->Items(k) == first) from = k;
   }
+  // Whether markers of the documents inside this one were met (all may have been renumbered
+  // when the range's own markers are not in the list).
+  bool nested = from < 0;
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
     // A marker of this document mostly stands a few items after the one before it: it is looked
@@ -506,9 +520,13 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
         if (items[i] == m) itemNo = i;
       if (itemNo < 0) {
         const int dNo = m->DrawItemNo;
-        if (dNo < 0 || dNo >= drawCount) continue;
+        // Not a marker of this document: one of a document inside it (a cell).
+        if (dNo < 0 || dNo >= drawCount || DrawItems->Get(dNo)->ItemNo < 0 ||
+            DrawItems->Get(dNo)->ItemNo >= itemCount || GetItem(DrawItems->Get(dNo)->ItemNo) != m) {
+          nested = true;
+          continue;
+        }
         itemNo = DrawItems->Get(dNo)->ItemNo;
-        if (itemNo < 0 || itemNo >= itemCount || GetItem(itemNo) != m) continue;
       } else if (m->DrawItemNo < 0 || m->DrawItemNo >= drawCount) {
         after = itemNo + 1;
         continue;
@@ -644,6 +662,18 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     m->MeasuredText = m->DisplayString();
     m->MeasuredTextSize = textSize;
     noteRepaint(i);
+  }
+  // The items holding documents whose markers now show other numbers (a list continued in a
+  // table's cells) are laid out again with their paragraphs.
+  if (nested) {
+    const std::vector<int> holders = MarkItemsWithNumbersChangedInside(FirstItemNo, LastItemNo);
+    if (!holders.empty()) {
+      std::vector<int> all;
+      all.reserve(reformat.size() + holders.size());
+      std::merge(reformat.begin(), reformat.end(), holders.begin(), holders.end(), std::back_inserter(all));
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+      reformat = std::move(all);
+    }
   }
   // 3. The paragraphs whose markers changed size, the last first (the draw items before a
   // formatted paragraph keep their numbers).

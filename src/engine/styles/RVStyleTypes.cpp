@@ -54,6 +54,19 @@ const std::vector<UnicodeString>& RVFontStyleValueNames() {
 
 bool RVStyleSameText(const UnicodeString& a, const UnicodeString& b) {
   if (a.size() != b.size()) return false;
+  // Names that differ only in the case of ASCII letters, or not at all, are settled without
+  // copies (style searches compare font names of every style); a pair of code units that differ
+  // where either is beyond ASCII goes to the whole comparison (some of them map to ASCII ones).
+  auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  bool ascii = true;
+  for (std::size_t i = 0; i < a.size() && ascii; ++i) {
+    if (a[i] == b[i]) continue;
+    if (a[i] >= 0x80 || b[i] >= 0x80)
+      ascii = false;
+    else if (upper(a[i]) != upper(b[i]))
+      return false;
+  }
+  if (ascii) return true;
   UnicodeString ua = a, ub = b;
   CharUpperBuffW(ua.data(), static_cast<DWORD>(ua.size()));
   CharUpperBuffW(ub.data(), static_cast<DWORD>(ub.size()));

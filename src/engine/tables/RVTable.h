@@ -552,6 +552,10 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // places from the cells' present heights, with the columns and the cells' formatting of the
   // last pass. False (nothing done) when that pass cannot stand for a full one.
   bool RowsPass(int DocWidth);
+  // A renumbering changed the number of a note, sequence or list marker in a cell (a nested
+  // table's too): the table is marked changed, so that the next formatting of its paragraph lays
+  // the cells out again.
+  bool NumbersChangedInside() override;
   // Which column (row) boundary lies at a coordinate relative to the table (screen pixels): 0
   // the leading outer edge, ColCount (RowCount) the trailing one, i the one before column i; -1
   // for none.

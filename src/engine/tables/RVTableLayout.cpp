@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVLabelItem.h"
+#include "engine/document/RVMarkerItem.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -216,6 +218,9 @@ void TRVTableItemInfo::OnDocWidthChange(int DocWidth, TRVDrawLineInfo* dli, TCan
     return;
   }
   TRVDocWidthChangeStates st = State;
+  // A formatting of the table's level and below keeps the last layout when the width stands: a
+  // renumbering may have changed the numbers in the cells since, which are laid out again then.
+  if (!st.Contains(rvdwcsThisLevelOnly) && !FState.Contains(rvtsModified)) NumbersChangedInside();
   const bool modified = FState.Contains(rvtsModified);
   if (modified) {
     FState.Exclude(rvtsModified);
@@ -308,6 +313,39 @@ void TRVTableItemInfo::LayoutPass(int DocWidth, TRVTableItemFormattingInfo* Info
     for (TRVTableCellData* cell : vertical) cell->Format(noCaching);
   }
   AfterFormatting();
+}
+
+bool TRVTableItemInfo::NumbersChangedInside() {
+  TRVStyle* st = GetRVStyle();
+  bool changed = false;
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) {
+      TRVTableCellData* cell = GetCells(r, c);
+      if (!cell) continue;
+      const int drawCount = cell->DrawItems->Count();
+      // A cell with items and no lines was never laid out.
+      changed = changed || (drawCount == 0 && cell->ItemCount() > 0);
+      for (int i = 0; i < cell->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = cell->GetItem(i);
+        if (item->StyleNo >= 0) continue;
+        if (item->StyleNo == ItemKindListMarker) {
+          // A numbered marker is measured with its text; one of another text is laid out again.
+          auto* m = static_cast<TRVMarkerItemInfo*>(item);
+          changed = changed || (m->MeasuresDisplayString(st) && m->DisplayString() != m->MeasuredText);
+        } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
+          // A label (a note's number) measures another size than its line gave it.
+          const int dNo = item->DrawItemNo;
+          if (dNo >= 0 && dNo < drawCount && !changed) {
+            const TRVDrawLineInfo* dli = cell->DrawItems->Get(dNo);
+            changed = dli->Width != label->GetWidth(st) || dli->Height != label->GetHeight(st);
+          }
+        } else if (item->NumbersChangedInside()) {
+          changed = true;
+        }
+      }
+    }
+  if (changed) Changed();
+  return changed;
 }
 
 bool TRVTableItemInfo::RowsPass(int DocWidth) {

@@ -260,6 +260,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTextStyleCache.clear();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
+  FTemplatedStyleCacheState = {};
   FHeaderYMM = -1;
   FFooterYMM = -1;
 

@@ -304,6 +304,15 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TRVStyle* FTextStyleCacheSheet = nullptr;
   int FTextStyleCacheCount = -1;
   std::string TextStyleKey(bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
+  // With templates the same cache holds the styles found (or added) for a formatting, dropped
+  // when any of these changes otherwise.
+  struct TTemplatedStyleCacheState {
+    TRVStyle* Sheet = nullptr;
+    int TextStyles = -1, ParaStyles = -1, Templates = -1;
+    const TRVIntegerList* Map = nullptr;
+    bool operator==(const TTemplatedStyleCacheState&) const = default;
+  };
+  TTemplatedStyleCacheState FTemplatedStyleCacheState;
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
   void AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position);

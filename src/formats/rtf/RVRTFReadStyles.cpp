@@ -369,6 +369,7 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
       FTextStyleCache.clear();
       FTextStyleCacheSheet = RVStyle;
       FTextStyleCacheCount = styles->Count();
+      FTemplatedStyleCacheState = {};
     }
     std::string key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
     if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
@@ -377,11 +378,34 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     return r;
   }
   if (UsesStyleTemplates()) {
+    // The style found for a formatting stays the one found while no style, paragraph style or
+    // template is added and the templates' map stays: each run of a long document would search
+    // the whole sheet again otherwise. What links the style to its templates (the paragraph's
+    // templates met in an insertion) is part of the key.
+    const bool cached = !FStyleComparer;
+    std::string key;
+    if (cached) {
+      const TTemplatedStyleCacheState state{RVStyle, styles->Count(), RVStyle->ParaStyles()->Count(),
+                                            RVStyle->StyleTemplates()->Count(), FStyleTemplateMap.get()};
+      if (!(state == FTemplatedStyleCacheState)) {
+        FTextStyleCache.clear();
+        FTemplatedStyleCacheState = state;
+        FTextStyleCacheSheet = nullptr;
+      }
+      key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
+      const TRVStyleTemplate* context[] = {FParaStyleTemplate, FRTFParaStyleTemplate};
+      key.append(reinterpret_cast<const char*>(context), sizeof context);
+      if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+    }
     TFontInfo tmp(nullptr);
     FillTextStyle(&tmp, jump, ParaNo, DoNotAutoSwitch);
     const int before = styles->Count();
     const int r = RVStyle->FindTextStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
+    if (cached) {
+      FTextStyleCache.emplace(std::move(key), r);
+      FTemplatedStyleCacheState.TextStyles = styles->Count();
+    }
     return r;
   }
   const bool cached = !FStyleComparer;
@@ -390,6 +414,7 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     if (FTextStyleCacheSheet != RVStyle || FTextStyleCacheCount != styles->Count()) {
       FTextStyleCache.clear();
       FTextStyleCacheSheet = RVStyle;
+      FTemplatedStyleCacheState = {};
     }
     key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
     if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;

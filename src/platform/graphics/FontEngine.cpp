@@ -490,8 +490,62 @@ TCacheBudget& Budget() {
   return b;
 }
 
-// What a realised font holds of its own, its shape cache's table included.
+// What a realised font holds of its own.
 std::size_t InstanceBytes();
+
+// Results of shaping, keyed by font, text and options: formatting measures the same words again
+// and again. One table serves every realised font: a document of many faces, sizes and styles
+// realises a few hundred fonts, most of which measure only a few texts, and a table of each
+// font's own cost more than the results it held. Two ways per set: a new result replaces the less
+// recently used of its set. A result nobody holds any more is reused for the next one, so a
+// steady stream of new texts allocates nothing. The results' bytes count against the bound of all
+// fonts' shaped texts.
+struct TShapeCache {
+  static constexpr std::size_t Sets = 4096;
+  static constexpr int MaxKeptLength = 256;  // longer texts are not kept
+  struct TSlot {
+    std::u16string Key;
+    std::shared_ptr<TShapedText> Text;
+    std::size_t Bytes = 0;   // of the result and its key, counted in the budget
+    std::uint64_t Font = 0;  // the serial of the font that shaped it
+  };
+  // Sets share a lock by their number, so threads measuring different texts rarely meet.
+  struct alignas(64) TLock {
+    std::mutex M;
+  };
+  static constexpr std::size_t LockCount = 64;
+  std::array<TLock, LockCount> Locks;
+  std::mutex& LockOf(std::size_t set) { return Locks[set % LockCount].M; }
+  // Apart, and read without the lock: a text no way of its set holds the hash of is shaped
+  // without waiting (they are written under the lock; a stale read only costs a lock or a shaping).
+  std::vector<std::atomic<std::uint64_t>> Hashes = std::vector<std::atomic<std::uint64_t>>(2 * Sets);
+  std::vector<TSlot> Slots = std::vector<TSlot>(2 * Sets);
+  std::vector<std::uint8_t> Recent = std::vector<std::uint8_t>(Sets, 0);  // the way used last
+  // Empties the slots Which picks (by the slot), giving their bytes back to the budget.
+  template <class TWhich>
+  void Drop(TWhich Which) {
+    std::size_t dropped = 0;
+    for (std::size_t l = 0; l < LockCount; ++l) {
+      std::lock_guard lock(Locks[l].M);
+      for (std::size_t set = l; set < Sets; set += LockCount)
+        for (std::size_t way = 0; way < 2; ++way) {
+          TSlot& slot = Slots[2 * set + way];
+          if (!slot.Text || !Which(slot)) continue;
+          dropped += slot.Bytes;
+          slot = TSlot{};
+          Hashes[2 * set + way].store(0, std::memory_order_relaxed);
+        }
+    }
+    Budget().Shaped -= dropped;
+  }
+};
+
+// Made at the first use and never freed: fonts kept by other static objects may still drop
+// their results as the process ends.
+TShapeCache& ShapeCache() {
+  static TShapeCache* const cache = new TShapeCache;
+  return *cache;
+}
 
 // Realised fonts by their logical font's bytes (under the font lock), each with the tick of its
 // last use. Looked up by a view of the bytes: a canvas switching styles asks for every font again.
@@ -534,8 +588,7 @@ void TFontInstance::SetLimits(const TFontCacheLimits& limits) {
   b.FontLimit = limits.FontBytes;
   // Caches already past a lowered bound start over.
   std::lock_guard lock(FontLock());
-  if (b.Shaped.load() > limits.ShapedTextBytes)
-    for (const TFontInstance* f : LiveInstances()) f->DropShaped();
+  if (b.Shaped.load() > limits.ShapedTextBytes) ShapeCache().Drop([](const TShapeCache::TSlot&) { return true; });
   if (b.Images.load() > limits.GlyphImageBytes)
     for (const TFontInstance* f : LiveInstances()) f->DropImages();
   if (b.Fonts.load() > limits.FontBytes) {
@@ -583,37 +636,9 @@ std::shared_ptr<const TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   return inst;
 }
 
-// Results of shaping, keyed by text and options: formatting measures the same words again and
-// again. Two ways per set: a new result replaces the less recently used of its set. A result
-// nobody holds any more is reused for the next one, so a steady stream of new texts allocates
-// nothing. The results' bytes count against the bound of all fonts' shaped texts.
-struct TShapeCache {
-  static constexpr std::size_t Sets = 512;
-  static constexpr int MaxKeptLength = 256;  // longer texts are not kept
-  struct TSlot {
-    std::u16string Key;
-    std::shared_ptr<TShapedText> Text;
-    std::size_t Bytes = 0;  // of the result and its key, counted in the budget
-  };
-  // Sets share a lock by their number, so threads measuring different texts rarely meet.
-  struct alignas(64) TLock {
-    std::mutex M;
-  };
-  std::array<TLock, 64> Locks;
-  std::mutex& LockOf(std::size_t set) { return Locks[set % Locks.size()].M; }
-  // Apart, and read without the lock: a text no way of its set holds the hash of is shaped
-  // without waiting (they are written under the lock; a stale read only costs a lock or a shaping).
-  std::vector<std::atomic<std::uint64_t>> Hashes = std::vector<std::atomic<std::uint64_t>>(2 * Sets);
-  std::vector<TSlot> Slots = std::vector<TSlot>(2 * Sets);
-  std::vector<std::uint8_t> Recent = std::vector<std::uint8_t>(Sets, 0);  // the way used last
-};
-
 namespace {
 
-std::size_t InstanceBytes() {
-  return sizeof(TFontInstance) + sizeof(TShapeCache) + 2 * TShapeCache::Sets * (sizeof(std::uint64_t) + sizeof(TShapeCache::TSlot)) +
-         TShapeCache::Sets;
-}
+std::size_t InstanceBytes() { return sizeof(TFontInstance); }
 
 // Bytes of a shaped result, as its vectors hold them.
 std::size_t ShapedBytes(const TShapedText& t) {
@@ -624,7 +649,7 @@ std::size_t ShapedBytes(const TShapedText& t) {
 
 }  // namespace
 
-TFontInstance::TFontInstance() : FShapeCache(std::make_unique<TShapeCache>()) {
+TFontInstance::TFontInstance() {
   static std::atomic<std::uint64_t> serial{0};
   FSerial = ++serial;
   std::lock_guard lock(FontLock());
@@ -639,18 +664,11 @@ TFontInstance::~TFontInstance() {
 }
 
 void TFontInstance::DropShaped() const {
-  TShapeCache& cache = *FShapeCache;
-  std::size_t dropped = 0;
-  for (std::size_t set = 0; set < TShapeCache::Sets; ++set) {
-    std::lock_guard lock(cache.LockOf(set));
-    for (std::size_t way = 0; way < 2; ++way) {
-      TShapeCache::TSlot& slot = cache.Slots[2 * set + way];
-      dropped += slot.Bytes;
-      slot = TShapeCache::TSlot{};
-      cache.Hashes[2 * set + way].store(0, std::memory_order_relaxed);
-    }
-  }
-  Budget().Shaped -= dropped;
+  // A font that never kept a result has nothing in the table (most fonts only give metrics).
+  if (!FKeptShaped.load(std::memory_order_relaxed)) return;
+  const std::uint64_t serial = FSerial;
+  ShapeCache().Drop([serial](const TShapeCache::TSlot& slot) { return slot.Font == serial; });
+  FKeptShaped.store(false, std::memory_order_relaxed);
 }
 
 TFontFace& TFontInstance::Face(int i) const { return *FFaces[static_cast<std::size_t>(i)]; }
@@ -901,6 +919,7 @@ struct TShapeWork {
   std::vector<int> ClusterEnd, FirstGlyph, LastGlyph, EndOf, Starts;
   std::vector<std::uint8_t> Spacing;  // code unit starts a character with a width of its own
   std::shared_ptr<TShapedText> Spare;  // a result given back by the cache, to shape into
+  std::u16string Key;  // a key to keep, made before it is counted (after a keep: the replaced key's storage)
   // Results of long texts (paragraphs, lines), not kept in the cache: they are shaped into
   // again once nobody holds them, so their memory stays warm.
   std::array<std::shared_ptr<TShapedText>, 8> Long;
@@ -1711,8 +1730,9 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
   }
   const std::uint64_t hash = std::hash<std::u16string_view>()(std::u16string_view(s, static_cast<std::size_t>(n))) ^
                              ((static_cast<std::uint64_t>(o[0]) << 32 | static_cast<std::uint64_t>(o[1]) << 16 | o[2]) *
-                              0x9E3779B97F4A7C15ull);
-  TShapeCache& cache = *FShapeCache;
+                              0x9E3779B97F4A7C15ull) ^
+                             (FSerial * 0xC2B2AE3D27D4EB4Full);
+  TShapeCache& cache = ShapeCache();
   const std::size_t set = static_cast<std::size_t>(hash % TShapeCache::Sets);
   // The set's slots are read when the result is kept, after shaping: asked for now, they have
   // arrived by then (the document's other data has long pushed them out of the processor's caches).
@@ -1724,7 +1744,7 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
     std::lock_guard lock(cache.LockOf(set));
     for (std::size_t way = 0; way < 2; ++way) {
       TShapeCache::TSlot& slot = cache.Slots[2 * set + way];
-      if (cache.Hashes[2 * set + way].load(std::memory_order_relaxed) == hash && slot.Text &&
+      if (cache.Hashes[2 * set + way].load(std::memory_order_relaxed) == hash && slot.Text && slot.Font == FSerial &&
           KeyMatches(slot.Key, s, n, o)) {
         cache.Recent[set] = static_cast<std::uint8_t>(way);
         std::shared_ptr<const TShapedText> found = slot.Text;
@@ -1751,19 +1771,22 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
     TShapeCache::TSlot& slot = cache.Slots[2 * set + way];
     // Kept within the budget of all fonts: at the bound a result replaces only a larger one.
     TCacheBudget& b = Budget();
-    const std::size_t bytes = ShapedBytes(*r) + (static_cast<std::size_t>(n) + o.size()) * sizeof(char16_t);
+    // Counted as the slot will hold it: the key's storage may be larger than the key.
+    w.Key.assign(s, static_cast<std::size_t>(n));
+    w.Key.append(o.begin(), o.end());
+    const std::size_t bytes = ShapedBytes(*r) + w.Key.capacity() * sizeof(char16_t);
     if (bytes <= slot.Bytes || b.Shaped.load(std::memory_order_relaxed) + bytes - slot.Bytes <=
                                    b.ShapedLimit.load(std::memory_order_relaxed)) {
       cache.Recent[set] = static_cast<std::uint8_t>(way);
       cache.Hashes[2 * set + way].store(hash, std::memory_order_relaxed);
-      slot.Key.assign(s, static_cast<std::size_t>(n));
-      slot.Key.append(o.begin(), o.end());
+      slot.Key.swap(w.Key);
+      slot.Font = FSerial;
+      FKeptShaped.store(true, std::memory_order_relaxed);
       w.Spare = std::move(slot.Text);
       slot.Text = r;
-      const std::size_t now = ShapedBytes(*r) + slot.Key.capacity() * sizeof(char16_t);
       // One update of the shared count (the difference wraps as the count does).
-      b.Shaped.fetch_add(now - slot.Bytes, std::memory_order_relaxed);
-      slot.Bytes = now;
+      b.Shaped.fetch_add(bytes - slot.Bytes, std::memory_order_relaxed);
+      slot.Bytes = bytes;
       kept = true;
     }
   }
@@ -1907,30 +1930,39 @@ int TFontInstance::CharWidth(char32_t c) const {
   return t.Width;
 }
 
-const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotated) const {
-  std::lock_guard lock(FontLock());
-  face = std::clamp(face, 0, FaceCount() - 1);
-  const std::uint64_t key = (static_cast<std::uint64_t>(face) << 33) | (static_cast<std::uint64_t>(rotated) << 32) | glyph;
-  auto it = FOutlines.find(key);
-  if (it != FOutlines.end()) return it->second;
-  if (FOutlines.size() > 20000) FOutlines.clear();
+bool TFontInstance::SynthBoldOf(int face) const {
+  const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
+  return face == 0 ? SynthBold : Log.lfWeight >= 600 && F.Weight < 600;
+}
+
+QPainterPath TFontInstance::MakeOutline(int face, UINT glyph, bool rotated) const {
   const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
   const QPainterPath& p = F.GlyphPath(glyph);
   const double sc = Ppem / F.UnitsPerEm;
   // Styles the face itself lacks are imitated (each fallback face on its own terms).
   const bool italic = face == 0 ? SynthItalic : Log.lfItalic && !F.Italic;
-  const bool bold = face == 0 ? SynthBold : Log.lfWeight >= 600 && F.Weight < 600;
   QTransform t(sc * XScale, 0, 0, -sc, 0, 0);
   if (italic) t = QTransform(sc * XScale, 0, 0.2 * sc, -sc, 0, 0);
   QPainterPath r = t.map(p);
-  if (bold && !r.isEmpty()) {
+  if (SynthBoldOf(face) && !r.isEmpty()) {
     QPainterPathStroker st;
     st.setWidth(std::max(Ppem / 28.0, 0.5));
     st.setJoinStyle(Qt::RoundJoin);
     r = r.united(st.createStroke(r));
   }
   if (rotated) r = QTransform(0, -1, 1, 0, F.WinAscent * sc, 0).map(r);
-  return FOutlines.emplace(key, std::move(r)).first->second;
+  return r;
+}
+
+const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotated) const {
+  std::lock_guard lock(FontLock());
+  face = std::clamp(face, 0, FaceCount() - 1);
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(face) << 33) | (static_cast<std::uint64_t>(rotated) << 32) | glyph;
+  auto it = FOutlines.find(key);
+  if (it != FOutlines.end()) return it->second;
+  if (FOutlines.size() > 20000) FOutlines.clear();
+  return FOutlines.emplace(key, MakeOutline(face, glyph, rotated)).first->second;
 }
 
 const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
@@ -1961,7 +1993,11 @@ const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT gly
 
 std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
   if (FPixelBlocks.empty() || FPixelBlockSize - FPixelBlockUsed < count) {
-    FPixelBlockSize = std::max<std::size_t>(std::size_t{64} << 10, count);
+    // A font's first block is small and each next one twice the last, up to 64 KB: a document
+    // draws with a few hundred fonts, most of which draw a few glyphs.
+    const std::size_t next =
+        FPixelBlocks.empty() ? std::size_t{2} << 10 : std::min(std::size_t{64} << 10, 2 * FPixelBlockSize);
+    FPixelBlockSize = std::max(next, count);
     FPixelBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FPixelBlockSize));
     FPixelBlockUsed = 0;
   }
@@ -1986,7 +2022,11 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
   if (const TGlyphImage* found = FindImage(key)) return *found;
   if (FImageCount > 8192) DropImages();
   const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
-  const QPainterPath path = t.map(GlyphOutline(face, glyph, rotated));
+  // The outline is kept only where a synthetic bold makes it costly: otherwise it is made from the
+  // face's again (the images of a glyph are made once each), and a few hundred fonts keep no copy
+  // of every glyph they drew.
+  const QPainterPath path =
+      t.map(SynthBoldOf(face) ? GlyphOutline(face, glyph, rotated) : MakeOutline(face, glyph, rotated));
   TGlyphImage gi;
   QImage white;  // the glyph filled in opaque white: each channel is its coverage
   const QRectF b = path.boundingRect();

@@ -142,8 +142,6 @@ struct TShapeOptions {
   bool Fallback = true;     // take missing characters from other faces
 };
 
-struct TShapeCache;
-
 class TFontInstance {
  public:
   TFontInstance();
@@ -250,13 +248,17 @@ class TFontInstance {
   void Init();
   void ShapeUncached(const char16_t* s, int n, const TShapeOptions& opt, TShapedText& out) const;
   int OtherFaceFor(char32_t c) const;
+  // Whether face (of this font's faces) draws bold by stroking its outline.
+  bool SynthBoldOf(int face) const;
+  // GlyphOutline made anew, not kept.
+  QPainterPath MakeOutline(int face, UINT glyph, bool rotated) const;
   // Faces in the order they were taken in; a slot is filled before the count shows it, so
   // readers need no lock.
   static constexpr int MaxFaces = 64;
   mutable std::array<std::shared_ptr<TFontFace>, MaxFaces> FFaces;
   mutable std::atomic<int> FFaceCount{0};
   const hb_language_impl_t* FLanguage = nullptr;  // from the character set; none: the script's default
-  std::unique_ptr<TShapeCache> FShapeCache;
+  mutable std::atomic<bool> FKeptShaped{false};   // a result of this font went into the shape cache
   std::uint64_t FSerial = 0;  // tells realised fonts apart, also one made where another was
   bool SameSegments(const TShapedText& whole, const char16_t* s, int a, int m, const TShapeOptions& opt) const;
   mutable std::unordered_map<char32_t, int> FFaceOf;
@@ -281,8 +283,8 @@ class TFontInstance {
   const TGlyphImage* FindImage(const TImageKey& key) const;
   const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX) const;
   mutable QImage FInked;  // the last glyph GlyphImage inked
-  // The pixels of the kept images, packed one after another in large blocks (so that the images
-  // of a screen of text lie together in memory); dropped with the images.
+  // The pixels of the kept images, packed one after another in blocks growing to 64 KB (so that the
+  // images of a screen of text lie together in memory); dropped with the images.
   mutable std::vector<std::unique_ptr<std::uint8_t[]>> FPixelBlocks;
   mutable std::size_t FPixelBlockUsed = 0, FPixelBlockSize = 0;
   std::uint8_t* TakePixels(std::size_t count) const;

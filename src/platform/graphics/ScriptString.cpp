@@ -200,7 +200,18 @@ class TDrawnRuns {
 
   std::shared_ptr<TDrawnRun> Keep(std::uint64_t hash, const TFontInstance& f, const TShapeOptions& opt,
                                   const char16_t* s, int n, const int* dx, std::shared_ptr<const TShapedText> shaped) {
-    auto r = std::make_shared<TDrawnRun>();
+    std::shared_ptr<TDrawnRun> r;
+    if (FFreeRuns.empty()) {
+      r = std::make_shared<TDrawnRun>();
+    } else {
+      // A run let go of before, its arrays' storage reused.
+      r = std::move(FFreeRuns.back());
+      FFreeRuns.pop_back();
+      r->Dx.clear();
+      r->Placed = false;
+      r->Glyphs.clear();
+      r->GlyphDx.clear();
+    }
     r->Hash = hash;
     r->Font = f.Serial();
     r->Rtl = opt.RtlReading;
@@ -231,16 +242,37 @@ class TDrawnRuns {
 
   std::size_t Bytes() const { return FBytes; }
 
+  // A shaping to fill for a run to keep: one let go of before where there is one.
+  std::shared_ptr<TShapedText> TakeShaped() {
+    if (FFreeShaped.empty()) return std::make_shared<TShapedText>();
+    std::shared_ptr<TShapedText> t = std::move(FFreeShaped.back());
+    FFreeShaped.pop_back();
+    return t;
+  }
+
  private:
   std::list<std::shared_ptr<TDrawnRun>> FList;
   std::unordered_map<std::uint64_t, std::list<std::shared_ptr<TDrawnRun>>::iterator> FIndex;
   std::size_t FBytes = 0;
   std::uint64_t FGeneration = 0;
 
+  // Runs and shapings let go of, nobody else holding them, for the next runs kept: scrolling
+  // through a document drops a run for every run it keeps, each a dozen blocks of memory.
+  static constexpr std::size_t FreeKept = 32;
+  std::vector<std::shared_ptr<TDrawnRun>> FFreeRuns;
+  std::vector<std::shared_ptr<TShapedText>> FFreeShaped;
+
   void Drop(std::list<std::shared_ptr<TDrawnRun>>::iterator it) {
     FBytes -= (*it)->Bytes;
     (*it)->Listed = false;
     FIndex.erase((*it)->Hash);
+    if (it->use_count() == 1 && FFreeRuns.size() < FreeKept) {
+      TDrawnRun& r = **it;
+      if (r.Shaped && r.Shaped.use_count() == 1 && FFreeShaped.size() < FreeKept)
+        FFreeShaped.push_back(std::const_pointer_cast<TShapedText>(std::move(r.Shaped)));
+      r.Shaped.reset();
+      FFreeRuns.push_back(std::move(*it));
+    }
     FList.erase(it);
   }
   void Trim() {
@@ -311,7 +343,7 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* str, int length, int glyphs, int
       if (!run) {
         std::shared_ptr<const TShapedText> shaped;
         if (dx) {
-          auto own = std::make_shared<TShapedText>();
+          std::shared_ptr<TShapedText> own = drawn.TakeShaped();
           font->Shape(text, length, opt, *own);
           ApplyAdvances(*own, dx, length);
           shaped = std::move(own);

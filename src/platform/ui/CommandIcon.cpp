@@ -83,10 +83,23 @@ QImage DrawingImage(const std::string& Drawing, TCommandIconLook Look, bool Disa
 }
 
 bool ThemeStandsOut(const QString& Name) {
-  if (Name.isEmpty() || !QIcon::hasThemeIcon(Name)) return false;
-  const QIcon icon = QIcon::fromTheme(Name);
-  const QImage probe = icon.pixmap(QSize(22, 22)).toImage();
-  return !probe.isNull() && Contrast(probe, BarColor()) >= MinThemeContrast;
+  if (Name.isEmpty()) return false;
+  // The answer is kept for the theme, the folders it is looked up in and the bars' colour: a
+  // theme's look-up searches its folders, and each icon is drawn in several sizes and states.
+  static QHash<QString, bool> answers;
+  const QString key = Name + QLatin1Char('\n') + QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName() +
+                      QLatin1Char('\n') + QIcon::themeSearchPaths().join(QLatin1Char(':')) + QLatin1Char('\n') +
+                      QString::number(BarColor().rgba());
+  const auto known = answers.constFind(key);
+  if (known != answers.constEnd()) return *known;
+  bool standsOut = false;
+  if (QIcon::hasThemeIcon(Name)) {
+    const QImage probe = QIcon::fromTheme(Name).pixmap(QSize(22, 22)).toImage();
+    standsOut = !probe.isNull() && Contrast(probe, BarColor()) >= MinThemeContrast;
+  }
+  if (answers.size() > 1024) answers.clear();
+  answers.insert(key, standsOut);
+  return standsOut;
 }
 
 // Decides between the theme and the drawing each time it draws, in the colours of the palette

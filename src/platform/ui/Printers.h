@@ -90,6 +90,9 @@ class TPrinter : public TObject {
 
   // Metrics of the current sheet (the job's while printing).
   TPrinterMetrics GetMetrics();
+  // Whether GetMetrics answers without asking the printing system: a job runs, or the metrics
+  // were read since the printer or the sheet last changed.
+  bool MetricsKnown() const { return FJob != nullptr || FMetricsKnown; }
   int GetPageWidth() { return GetMetrics().PageWidth; }
   int GetPageHeight() { return GetMetrics().PageHeight; }
 

@@ -109,6 +109,51 @@ TEST(ItemJoining, ConcateRules) {
   EXPECT_EQ(t.Doc.GetItemTextW(2), u"gh");  // a checkpoint keeps the items apart
 }
 
+// Joining a long run of items at once gives what joining each pair from the last one back gives,
+// over the whole document and over a part of it: texts joined, empty texts dropped with their
+// paragraph and checkpoint taken over, other styles, new paragraphs, checkpoints and breaks kept
+// apart; the items outside the part stay as they are.
+TEST(ItemJoining, ALongRunJoinsAsEachPairFromTheLastBack) {
+  const auto num = [](int V) {
+    const std::string s = std::to_string(V);
+    return std::u16string(s.begin(), s.end());
+  };
+  const auto build = [&num](TTestDoc& T) {
+    for (int i = 0; i < 600; ++i) {
+      const int kind = (i * 7 + i / 5) % 9;
+      if (kind == 8) {
+        T.Doc.AddBreak(1, 0, clNone);
+        continue;
+      }
+      const char16_t* text = kind == 3 || kind == 6 ? u"" : (kind % 2 ? u"ab" : u"c");
+      AddText(T.Doc, text, kind == 5 ? 1 : 0, kind == 7 ? 1 : 0, kind != 7 && kind != 4);
+      if (kind == 6 || (kind == 2 && i % 4 == 0))
+        T.Doc.SetCheckpointInfo(T.Doc.ItemCount() - 1, u"", u"cp" + num(i), false);
+    }
+  };
+  const auto describe = [&num](TTestDoc& T) {
+    std::u16string d;
+    for (int i = 0; i < T.Doc.ItemCount(); ++i) {
+      TCustomRVItemInfo* it = T.Doc.GetItem(i);
+      d += T.Doc.GetItemTextW(i) + u"|" + num(it->StyleNo) + u"|" + num(it->ParaNo) +
+           (it->GetSameAsPrev() ? u"~" : u"^") + (it->Checkpoint ? it->Checkpoint->Name : u"") + u"\n";
+      if (it->Checkpoint && it->Checkpoint->ItemInfo != it) d += u"checkpoint of another item\n";
+    }
+    return d;
+  };
+  for (const auto& [first, last] : {std::pair{0, 599}, std::pair{37, 420}}) {
+    SCOPED_TRACE(first);
+    TTestDoc joined(3, 2), pairs(3, 2);
+    build(joined);
+    build(pairs);
+    joined.Doc.ConcateItemsInRange(first, last);
+    for (int i = last; i > first; --i)
+      if (i < pairs.Doc.ItemCount() && pairs.Doc.CanConcateItemsAt(i - 1, true, false)) pairs.Doc.ConcateItems(i - 1);
+    EXPECT_LT(joined.Doc.ItemCount(), 500);
+    EXPECT_EQ(describe(joined), describe(pairs));
+  }
+}
+
 TEST(Normalize, ParagraphStructure) {
   TTestDoc t;
   AddText(t.Doc, u"a", 0, 1, true);  // first item continuing nothing

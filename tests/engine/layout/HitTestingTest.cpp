@@ -184,6 +184,20 @@ TEST(HitTesting, ItemAndDrawItemPositionsRoundTrip) {
   EXPECT_EQ(dNo, -1);
   EXPECT_EQ(t.Doc.FindDrawItemByItem(4), t.Doc.GetItem(4)->DrawItemNo);
   EXPECT_EQ(t.Doc.FindDrawItemByItem(-1), -1);
+  // The first draw item of each item, whatever the item's own record of it says (kept, stale after
+  // an edit, or pointing into the middle of the item's lines).
+  const auto firstOf = [&](int Item) {
+    for (int i = 0; i < t.D().Count(); ++i)
+      if (t.D().Get(i)->ItemNo == Item) return i;
+    return -1;
+  };
+  for (int hint : {0, 1, -1, 3, 1000})
+    for (int item = 0; item < t.Doc.ItemCount(); ++item) {
+      const int kept = t.Doc.GetItem(item)->DrawItemNo;
+      if (hint != 0) t.Doc.GetItem(item)->DrawItemNo = hint == 1 ? kept + 1 : hint;
+      EXPECT_EQ(t.Doc.FindDrawItemByItem(item), firstOf(item)) << "item " << item << ", record " << hint;
+      t.Doc.GetItem(item)->DrawItemNo = kept;
+    }
 }
 
 // Hidden items have no draw item: PosIfHidden decides which neighbour stands for them.

@@ -5,7 +5,8 @@
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
 // of the same document, and what follows a table must start a paragraph.
 //
-// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run.
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search, and
+// TAVRELO_RANDOM_EDITING_SEEDS its number of runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,11 +33,13 @@
 
 namespace table_random_editing {
 
-int StepsOfARun(int Default) {
-  const char* v = std::getenv("TAVRELO_RANDOM_EDITING_STEPS");
+int PositiveFromEnvironment(const char* Name, int Default) {
+  const char* v = std::getenv(Name);
   const int n = v ? std::atoi(v) : 0;
   return n > 0 ? n : Default;
 }
+int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", Default); }
+int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
 
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
 // 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
@@ -66,9 +69,10 @@ struct TRandomDoc {
         Cell->Clear();
         Cell->AddNL(r == c ? u"a cell of the table" : u"cell", gtsBody, gpsBody);
       }
-    AddNote(T->GetCells(0, 1));
     TRVTableItemInfo* Table = T.get();
     d.AddItem(u"", std::move(T));
+    // The cell's note once the table is in the document: it is numbered after the note before it.
+    AddNote(Table->GetCells(0, 1));
     d.AddNL(u"the last paragraph of the document", gtsBody, gpsBody);
     Editor->HandleNeeded();
     Editor->Format();
@@ -433,6 +437,35 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          t.Tables().front()->GetInplaceEdit()->Undo();
          ProcessMessages();
        }},
+      {"notes inserted before a table until the note in its cell counts two digits",
+       [&](TRandomDoc& t) {
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           auto* note = new TRVFootnoteItemInfo(&t.D(), gtsBody, 1, /*AReset=*/false);
+           note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+           ASSERT_TRUE(t.Editor->InsertItem(u"", note));
+         }
+       }},
+      {"notes deleted before a table until the note in its cell counts one digit",
+       [&](TRandomDoc& t) {
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           auto* note = new TRVFootnoteItemInfo(&t.D(), gtsBody, 1, /*AReset=*/false);
+           note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+           ASSERT_TRUE(t.Editor->InsertItem(u"", note));
+         }
+         t.FullSnapshot();
+         for (int i = 0; i < 8; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           t.D().OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
+           t.Editor->Change();
+         }
+       }},
+      {"a table inserted at the end of a list item's first line",
+       [&](TRandomDoc& t) {
+         PlaceCaret(t.D(), 7, t.D().GetOffsAfterItem(7));
+         ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &t.D()).release()));
+       }},
       {"a table, typing and a picture",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 1, 5);
@@ -451,13 +484,42 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
   }
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests): it still meets layouts that differ
-// from a full formatting (a note renumbered inside a table's cell keeps its old width, column
-// widths after everything is cut and pasted or a note is inserted in a cell, a list's indent
-// after a table is inserted), so it is not yet part of every build's run.
+// Notes of tables pasted with the text around them count on in the order of the document.
+TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
+  TRandomDoc t;
+  t.Editor->SelectAll();
+  TMemoryStream s;
+  ASSERT_TRUE(t.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+  t.Editor->DeleteSelection();
+  for (int i = 0; i < 2; ++i) {
+    s.SetPosition(0);
+    ASSERT_TRUE(t.Editor->InsertRVFFromStreamEd(&s));
+  }
+  std::vector<int> counters;
+  int unused = 0;
+  t.D().EnumItems(
+      [&](TCustomRVData* Doc, int ItemNo, int&, const TRVUnicodeString&, bool&) {
+        if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(Doc->GetItem(ItemNo))) counters.push_back(note->Counter);
+      },
+      unused, u"");
+  EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// Runs that every build makes: seeds whose 500 steps meet no difference.
+TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
+  for (std::uint32_t seed : {1u, 5u, 10u, 15u}) {
+    SCOPED_TRACE(seed);
+    RandomEditingMatchesAFullFormat(seed, 500);
+  }
+}
+
+// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
+// layouts that differ from a full formatting (most often a note's or a list marker's number in a
+// table's cell that keeps its old width after Backspace or Delete, a list applied around a table,
+// the height after a picture inserted in a cell), so it is not yet part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
-  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }

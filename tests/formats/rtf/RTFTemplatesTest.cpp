@@ -65,6 +65,41 @@ TEST(RTFTemplates, TextAndParagraphsLinkToTheirTemplates) {
   EXPECT_EQ(d.TextStyleOf(2)->StyleTemplateId, d.Named(u"Emphasis")->GetId());
 }
 
+// A formatting met again takes the style found for it the first time only where its links are the
+// same: in paragraphs of other templates, and inside a character style, the same bold 16 points
+// link to those templates, on a load and on an insertion alike.
+TEST(RTFTemplates, TheSameFormattingInOtherParagraphTemplatesLinksToThem) {
+  std::string body;
+  for (int round = 0; round < 3; ++round)
+    for (const char* para : {"\\s0", "\\s1", "\\s13\\qc", "\\s0"})
+      body += std::string("\\pard") + para + "{\\b\\fs32 a}{\\cs11\\i\\b\\fs32 e}\\par\n";
+  for (const bool insertion : {false, true}) {
+    SCOPED_TRACE(insertion ? "insertion" : "load");
+    TTemplateDoc d;
+    if (insertion) {
+      d.Templates()->Add()->SetName(u"Normal");
+      d.Doc.AddNL(u"there", 0, 0);
+    }
+    ASSERT_EQ(d.Read(TemplateRtf(body)), rtf_ec_OK);
+    const int first = insertion ? 1 : 0;
+    ASSERT_EQ(d.Doc.ItemCount(), first + 3 * 4 * 2);
+    TRVStyleTemplate* emphasis = d.Named(u"Emphasis");
+    ASSERT_NE(emphasis, nullptr);
+    for (int i = first; i < d.Doc.ItemCount(); ++i) {
+      SCOPED_TRACE(i);
+      const bool emphasised = d.Doc.GetItemText(i) == u"e";
+      EXPECT_EQ(d.TextStyleOf(i)->ParaStyleTemplateId, d.ParaStyleOf(i)->StyleTemplateId);
+      EXPECT_EQ(d.TextStyleOf(i)->StyleTemplateId == emphasis->GetId(), emphasised);
+      EXPECT_EQ(d.TextStyleOf(i)->Style.Contains(fsItalic), emphasised);
+      // The same run in the same kind of paragraph a round later: the same style.
+      if (i >= first + 8) EXPECT_EQ(d.Doc.GetItem(i)->StyleNo, d.Doc.GetItem(i - 8)->StyleNo);
+    }
+    // The first and the last paragraph of a round share their template, the others do not.
+    EXPECT_EQ(d.Doc.GetItem(first)->StyleNo, d.Doc.GetItem(first + 6)->StyleNo);
+    EXPECT_NE(d.Doc.GetItem(first)->StyleNo, d.Doc.GetItem(first + 2)->StyleNo);
+  }
+}
+
 TEST(RTFTemplates, WithoutStyleSheetParagraphsLinkToNormal) {
   TTemplateDoc d;
   TRVStyleTemplate* normal = d.Templates()->Add();

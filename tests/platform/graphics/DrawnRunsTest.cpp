@@ -112,6 +112,37 @@ TEST(DrawnRuns, PaintingAgainDrawsAndMeasuresAsWithoutThem) {
   EXPECT_TRUE(Pixels(keptReversed) == Pixels(plainReversed));
 }
 
+// At a bound of about one run, every run kept lets go of the one before, whose storage the next
+// run kept takes over (as scrolling through a document does): the runs still draw and measure as
+// without a scope, their advances, glyphs and placing never the dropped run's.
+TEST(DrawnRuns, RunsKeptInTheStorageOfDroppedOnesDrawAsWithoutThem) {
+  const std::size_t saved = DrawnRunsLimit();
+  const std::vector<TRun> runs = Variants();
+  TSurface plain(260, 220);
+  const std::vector<TRunResult> expected = DrawAll(plain, runs);
+  const std::vector<std::uint32_t> expectedPixels = Pixels(plain);
+  const std::vector<TRun> reversed(runs.rbegin(), runs.rend());
+  TSurface plainReversed(260, 220);
+  const std::vector<TRunResult> expectedReversed = DrawAll(plainReversed, reversed);
+  ForgetDrawnRuns();
+  TSurface kept(260, 220), keptReversed(260, 220);
+  {
+    TDrawnRunsScope scope;
+    AnalyseAndDraw(kept, runs[0], 4, 20);
+    SetDrawnRunsLimit(DrawnRunsBytes() + 16);
+    for (int pass = 0; pass < 3; ++pass) {
+      kept.Clear();
+      EXPECT_EQ(DrawAll(kept, runs), expected) << "pass " << pass;
+      EXPECT_TRUE(Pixels(kept) == expectedPixels) << "pass " << pass;
+      keptReversed.Clear();
+      EXPECT_EQ(DrawAll(keptReversed, reversed), expectedReversed) << "pass " << pass;
+      EXPECT_TRUE(Pixels(keptReversed) == Pixels(plainReversed)) << "pass " << pass;
+    }
+  }
+  SetDrawnRunsLimit(saved);
+  ForgetDrawnRuns();
+}
+
 // Kept runs stay within their bound, nothing is kept outside a scope, and forgetting them (a
 // document replaced) empties each thread's runs at its next scope.
 TEST(DrawnRuns, StayWithinTheirBoundAndAreForgotten) {

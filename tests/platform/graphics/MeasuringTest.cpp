@@ -1,6 +1,7 @@
 // Measuring text: fitting that stops at the extent, character widths, the faces behind the
 // language information, independence from the process locale and from the device.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <clocale>
@@ -434,6 +435,64 @@ TEST(FontCaches, StayWithinTheirBoundsInBytes) {
   SetFontCacheLimits({.ShapedTextBytes = 0, .GlyphImageBytes = 0, .FontBytes = 0});
   measureAll(tight);
   EXPECT_EQ(tight, roomy);
+  SetFontCacheLimits(saved);
+}
+
+// A document of many faces, sizes and styles realises a few hundred fonts, most of which measure
+// and draw only a few words: each costs little memory beyond the results and images it keeps, every font measures with its own
+// results (the same words in another size or style never give the other's widths), and a font
+// that goes gives back what its results held.
+TEST(FontCaches, ManyFontsCostLittleEachAndKeepTheirOwnResults) {
+  const TFontCacheLimits saved = GetFontCacheLimits();
+  constexpr int Fonts = 200;
+  const std::u16string words[] = {u"harbour", u"Kvetoslav", u"caf\u00e9 government", u"2026"};
+  constexpr std::size_t Words = std::size(words);
+  auto measureAll = [&](bool reversed) {
+    TSurface s(64, 64);
+    std::vector<int> widths(Fonts * Words);
+    for (int i = 0; i < Fonts; ++i) {
+      const int n = reversed ? Fonts - 1 - i : i;
+      TFontScope f(s.DC, MakeLogFont(n % 2 ? u"Arial" : u"DejaVu Serif", -(6 + n / 8), n % 4 >= 2 ? FW_BOLD : FW_NORMAL,
+                                     n % 8 >= 4));
+      for (std::size_t w = 0; w < Words; ++w) {
+        SIZE sz;
+        GetTextExtentPoint32W(s.DC, words[w].c_str(), static_cast<int>(words[w].size()), &sz);
+        widths[static_cast<std::size_t>(n) * Words + w] = sz.cx;
+        TextOutW(s.DC, 0, 0, words[w].c_str(), static_cast<int>(words[w].size()));
+      }
+    }
+    return widths;
+  };
+  // The fonts of earlier tests let go, so that every font here is realised here.
+  SetFontCacheLimits(
+      {.ShapedTextBytes = saved.ShapedTextBytes, .GlyphImageBytes = saved.GlyphImageBytes, .FontBytes = 0});
+  SetFontCacheLimits(saved);
+  const std::size_t shapedBefore = GetFontCacheUsage().ShapedTextBytes;
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // in the heap's arenas and mapped on their own
+  };
+  const std::size_t heapBefore = heap();
+  const std::vector<int> first = measureAll(false);
+  const std::size_t heapAfter = heap();
+  // Each size measures wider than the size two pixels smaller (the same face and style).
+  for (std::size_t f = 16; f < Fonts; ++f) EXPECT_GT(first[f * Words], first[(f - 16) * Words]) << "font " << f;
+  // The fonts in the other order, each finding its own kept results.
+  EXPECT_EQ(measureAll(true), first);
+  {
+    // Only where the allocator tells what it holds (not under the address sanitizer).
+    std::vector<char> probe(1 << 20, 1);
+    if (heap() >= heapAfter + probe.size()) {
+      // A font's own share, its shaped words and glyph images included: some 30 KB (it was over 250 KB
+      // with a table of shaped texts, the outlines of the glyphs drawn and a block of 64 KB for their
+      // images of its own).
+      EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), Fonts * 40960u);
+    }
+  }
+  // The fonts freed: their results go with them.
+  SetFontCacheLimits(
+      {.ShapedTextBytes = saved.ShapedTextBytes, .GlyphImageBytes = saved.GlyphImageBytes, .FontBytes = 0});
+  EXPECT_LE(GetFontCacheUsage().ShapedTextBytes, shapedBefore);
   SetFontCacheLimits(saved);
 }
 

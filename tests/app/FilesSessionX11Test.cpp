@@ -1,0 +1,520 @@
+// Files as a person saves and opens them in the main window under a real X server, driven by the
+// window system's own keys and clicks on a fresh settings folder, once in each of two interface
+// languages (the desktop's, as a start without a stored choice takes it): Cyrillic typed and saved
+// as Text through the program's code page chooser, which opens on a code page that holds the text;
+// the incompatible-elements question once per document and format, also at the close question's
+// Yes; the document saved as HTML and XML and opened again as documents; Export listing each
+// format once and writing a name ending .pdf in the chosen format under that format's extension;
+// that file opened through the office converter while the window paints its progress (when the
+// office suite is installed; in the first language only, the suite's seconds being the same in
+// any); a binary file refused with a message naming it. Menus, entries and
+// dialogs are found by their names and the program's own lists, never by their labels. The steps'
+// screenshots are kept in the build's test output (files-<language>-*.png); nothing compares them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/OfficeConverterSetup.h"
+#include "app/uSettings.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVUni.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DlgForms.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/Patience.h"
+#include "support/ScopedEnv.h"
+#include "support/X11TestUtil.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVTabSet.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
+
+namespace files_session_x11_test {
+
+namespace fs = std::filesystem;
+using x11_test_util::IdleUntil;
+using x11_test_util::RunCommand;
+
+std::string Center(const TRect& R) {
+  return std::to_string((R.Left + R.Right) / 2) + " " + std::to_string((R.Top + R.Bottom) / 2);
+}
+
+// Pointer input from another process, so that it arrives while a modal loop runs here.
+void ClickLater(const TRect& R) {
+  std::system(("(xdotool mousemove " + Center(R) + " click 1) > /dev/null 2>&1 &").c_str());
+}
+
+std::string ReadAll(const fs::path& P) {
+  std::ifstream in(P, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The document's text, paragraphs joined by line feeds.
+std::string DocText(TCustomViroZereEdit* E) {
+  UnicodeString text;
+  for (int i = 0; i < E->GetItemCount(); ++i) {
+    if (i > 0 && E->IsFromNewLine(i)) text += u'\n';
+    if (E->GetItemStyle(i) >= 0) text += E->GetItemText(i);
+  }
+  return UnicodeToUtf8(text);
+}
+
+// The patterns of each entry of a "description|patterns|..." filter.
+std::vector<std::vector<std::string>> FilterPatterns(const UnicodeString& Filter) {
+  const std::string f = UnicodeToUtf8(Filter);
+  std::vector<std::vector<std::string>> entries;
+  std::size_t start = 0;
+  for (int part = 0; start <= f.size(); ++part) {
+    std::size_t end = f.find('|', start);
+    if (end == std::string::npos) end = f.size();
+    if (part % 2 == 1) {
+      std::vector<std::string> patterns;
+      for (std::size_t p = start; p <= end;) {
+        std::size_t semi = std::min(f.find(';', p), end);
+        patterns.push_back(f.substr(p, semi - p));
+        p = semi + 1;
+      }
+      entries.push_back(patterns);
+    }
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The 1-based entry of a save or export command's dialog that writes Format.
+template <class TAction>
+int SaveEntry(TAction* Action, TrvFileExportFilter Format, TRVAControlPanel* Panel) {
+  std::vector<int> mapping;
+  GetSaveFilter(Action->Filter, mapping, Action->CustomFilter, Panel, nullptr);
+  return GetFilterIndexOfSaveFormat(mapping, Format, 0);
+}
+
+// A window whose timer calls OnTick every 50 ms, also while a modal dialog or a conversion runs
+// the events.
+class TTicker : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::function<void()> OnTick;
+  void Start() {
+    SetBounds(0, 0, 10, 10);
+    HandleNeeded();
+    SetTimer(GetHandle(), 1, 50);
+  }
+  void Stop() {
+    if (HandleAllocated()) KillTimer(GetHandle(), 1);
+    OnTick = nullptr;
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_TIMER) {
+      if (OnTick) OnTick();
+      return;
+    }
+    TWinControl::Dispatch(Message);
+  }
+};
+
+// The window's client area on the screen.
+TRect ClientOnScreen(TMainForm& Form) {
+  TPoint origin(0, 0);
+  ClientToScreen(Form.GetHandle(), &origin);
+  return TRect(origin.X, origin.Y, origin.X + Form.GetClientWidth(), origin.Y + Form.GetClientHeight());
+}
+
+// The screen's pixels of a rectangle.
+std::vector<std::uint32_t> Pixels(const TRect& R) {
+  int w = 0, h = 0;
+  return GrabScreenPixels(R.Left, R.Top, R.Width(), R.Height(), w, h);
+}
+
+int ColourCount(const std::vector<std::uint32_t>& Pixels) {
+  return static_cast<int>(std::set<std::uint32_t>(Pixels.begin(), Pixels.end()).size());
+}
+
+struct FilesSessionX11 : ::testing::Test {
+  fs::path Dir;
+  // The file dialog's answers: a file and the 1-based entry chosen (0: the one the dialog
+  // preselects); the requests it was shown.
+  struct TAnswer {
+    fs::path File;
+    int Entry = 0;
+  };
+  std::deque<TAnswer> Answers;
+  std::vector<TFileDialogRequest> Asked;
+  // The message boxes shown, and the answers given (IDNO when none is left).
+  std::vector<std::string> Boxes;
+  std::deque<int> BoxAnswers;
+  std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
+
+  void SetUp() override {
+    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
+    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+    // The window reads the keys on the layout it finds when it takes them: set before it exists.
+    ASSERT_TRUE(RunCommand("setxkbmap ru")) << "setxkbmap is missing: scripts/setup.sh installs it";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / "files";
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    FileDialogHook = [this](TFileDialogRequest& R) {
+      Asked.push_back(R);
+      if (Answers.empty()) return false;
+      const TAnswer a = Answers.front();
+      Answers.pop_front();
+      R.FileName = Utf8ToUnicode(a.File.string());
+      if (a.Entry > 0) R.FilterIndex = a.Entry;
+      return true;
+    };
+    // Before the window exists, so that what the window adds to the boxes is seen.
+    KeptBoxProc = RVAMessageBoxProc;
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Boxes.push_back(UnicodeToUtf8(Text));
+      if (BoxAnswers.empty()) return IDNO;
+      const int a = BoxAnswers.front();
+      BoxAnswers.pop_front();
+      return a;
+    };
+  }
+  void TearDown() override {
+    FileDialogHook = nullptr;
+    if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
+    if (!IsSkipped()) RunCommand("setxkbmap us");
+    SetToolkitLanguage("");
+  }
+  std::string LastBox() const { return Boxes.empty() ? std::string() : Boxes.back(); }
+  void Screenshot(const std::string& Name) {
+    RunCommand("(command -v import && import -window root '" + (Dir / ("files-" + Name + ".png")).string() + "')");
+  }
+  std::unique_ptr<TMainForm> ShowMain() {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->Show();
+    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
+        << "the window was not painted";
+    return form;
+  }
+  // Gives the current editor the keyboard (no window manager hands it back after a dialog).
+  static bool FocusEditor(TMainForm& Form) {
+    SetForegroundWindow(Form.GetHandle());
+    Form.ActiveEditor->SetFocus();
+    return IdleUntil([&] { return Form.ActiveEditor->Focused() || Form.ActiveInnerEditor()->Focused(); });
+  }
+  // Types Text as keys (the session's keyboard layout is the Russian one, as a person typing
+  // Cyrillic has: a key that xdotool maps to a character only for the moment of its press is
+  // not read as that character by the window). xdotool reads the text in a UTF-8 locale, whatever
+  // the desktop's language (in a locale not installed it reads nothing but ASCII).
+  static void Type(const std::string& Text) {
+    ASSERT_TRUE(RunCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 '" + Text + "'")) << Text;
+  }
+  // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
+  static void ChooseFromMenu(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action,
+                             const UnicodeString& Entry = u"") {
+    TMenuEntry* menu = Form.MainMenu1->Items().Find(Menu);
+    ASSERT_NE(menu, nullptr) << UnicodeToUtf8(Menu);
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(menu->ScreenRect()) + " click 1"));
+    ASSERT_TRUE(IdleUntil([&] { return menu->IsMenuOpen(); })) << "the menu did not open: " << UnicodeToUtf8(Menu);
+    TMenuEntry* item = nullptr;
+    for (int i = 0; i < menu->Count() && !item; ++i)
+      if ((Action && menu->Items(i).GetAction() == Action) || (!Entry.empty() && menu->Items(i).Name == Entry))
+        item = &menu->Items(i);
+    ASSERT_NE(item, nullptr) << "no such entry in " << UnicodeToUtf8(Menu);
+    ASSERT_TRUE(IdleUntil([&] { return item->ScreenRect().Right > 0; }));
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(item->ScreenRect()) + " click 1"));
+  }
+  // Chooses Open from the File menu, the file dialog answering File with its preselected entry.
+  void OpenFromMenu(TMainForm& Form, const fs::path& File) {
+    Answers.push_back({File, 0});
+    ChooseFromMenu(Form, u"mitFile", Form.rvActionOpen1);
+  }
+
+  void Session(const std::string& Tag, const UnicodeString& Language, bool Convert);
+};
+
+// One session in the desktop's language, which the window speaks (Language); Tag names its files
+// and pictures. Convert: the DOCX is opened through the office suite (when installed), which
+// takes seconds and speaks no language of ours.
+void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Language, bool Convert) {
+  const fs::path dir = Dir / Tag;
+  fs::create_directories(dir);
+  auto shot = [&](const std::string& Step) { Screenshot(Tag + "-" + Step); };
+  const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
+  std::unique_ptr<TMainForm> form = ShowMain();
+  ASSERT_TRUE(form->HasBeenPainted());
+  std::vector<UnicodeString> pdfs;
+  form->ExportToPdf = [&pdfs](TStream*, const UnicodeString& FileName) {
+    pdfs.push_back(FileName);
+    return true;
+  };
+  form->BuildFileFilters();
+  TRVAControlPanel* panel = form->RVAControlPanel1;
+  ASSERT_EQ(GetRVALanguageName(panel), Language);
+  TTicker ticker(nullptr);
+  ticker.Start();
+
+  // Typed: Cyrillic.
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(FocusEditor(*form)) << "the editor did not get the keyboard";
+  Type("Привет, мир!");
+  ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир!"; })) << DocText(edit);
+  shot("typed");
+
+  // Save As, the text entry: the incompatible-elements question (Yes), then the code page
+  // chooser, a real window whose OK is clicked as it opens. It opens on a code page that holds
+  // the text, and the file holds the Cyrillic in it; no question of lost characters comes.
+  int offered = -1;
+  TComponent* made = nullptr;
+  TfrmRVList* shown = nullptr;
+  TRect still;
+  std::chrono::steady_clock::time_point clickedAt;
+  panel->OnCreateForm = [&](TComponent* F) { made = F; };
+  ticker.OnTick = [&] {
+    if (!shown) {
+      auto* list = dynamic_cast<TfrmRVList*>(made);
+      if (!list || !list->IsShowing()) return;
+      // Told when it goes, before it is freed.
+      shown = list;
+      made = nullptr;
+      shown->OnClose = [&](TObject*) { shown = nullptr; };
+      return;
+    }
+    const TRect at = DlgFormScreenRect(shown), ok = DlgControlBounds(shown->btnOK);
+    const bool stands = at == still;
+    still = at;
+    // Clicked once it stands still (a window is placed after it is mapped), again should it
+    // still be up three seconds later (a click that came before the window could take it).
+    if (!stands || ok.Right <= ok.Left ||
+        (offered >= 0 && std::chrono::steady_clock::now() - clickedAt < std::chrono::seconds(3)))
+      return;
+    if (offered < 0) {
+      offered = shown->GetItemIndex() >= 0 ? static_cast<int>(shown->ItemValue(shown->GetItemIndex())) : 0;
+      shot("code-page");
+    }
+    clickedAt = std::chrono::steady_clock::now();
+    ClickLater(TRect(at.Left + ok.Left, at.Top + ok.Top, at.Left + ok.Right, at.Top + ok.Bottom));
+  };
+  const fs::path txt = dir / "privet.txt";
+  const int textEntry = SaveEntry(form->rvActionSaveAs1, ffeTextANSI, panel);
+  ASSERT_GT(textEntry, 0);
+  Answers.push_back({txt, textEntry});
+  BoxAnswers = {IDYES};
+  ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return fs::exists(txt) && !edit->GetModified(); }))
+      << "the text was not saved; " << Boxes.size() << " boxes"
+      << ": " << LastBox();
+  ticker.OnTick = nullptr;
+  panel->OnCreateForm = nullptr;
+  ASSERT_GT(offered, 0) << "the code page chooser was not shown";
+  EXPECT_EQ(CountUnmappableCharacters(static_cast<TRVCodePage>(offered), u"Привет, мир!"), 0u)
+      << "the chooser opened on code page " << offered;
+  std::string bytes = ReadAll(txt);
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+  EXPECT_EQ(UnicodeToUtf8(AnsiToUnicodeCP(static_cast<TRVCodePage>(offered), bytes)), "Привет, мир!");
+  EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
+  EXPECT_EQ(Boxes.size(), 1u) << "the incompatible-elements question alone"
+                              << ": " << LastBox();
+  EXPECT_EQ(form->FindDocumentInfo(edit)->FileFormat, ffeTextANSI);
+  EXPECT_EQ(static_cast<int>(form->FindDocumentInfo(edit)->CodePage), offered);
+  shot("saved-text");
+
+  // More typed and saved from the menu: no question, no chooser, the same code page.
+  ASSERT_TRUE(FocusEditor(*form));
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
+  Type(" Ещё");
+  ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир! Ещё"; })) << DocText(edit);
+  ChooseFromMenu(*form, u"mitFile", form->rvActionSave1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return !edit->GetModified(); }));
+  EXPECT_NE(ReadAll(txt).find(UnicodeToAnsiCP(static_cast<TRVCodePage>(offered), u"Ещё")), std::string::npos);
+  EXPECT_EQ(Boxes.size(), 1u) << LastBox();
+
+  // Saved as HTML: asked once; as XML, the program's own format that keeps everything: not
+  // asked; back to HTML under another name: not again.
+  struct {
+    const char* Name;
+    TrvFileExportFilter Format;
+    std::size_t Asked;
+  } const saves[] = {{"page.html", ffeHTMLCSS, 2}, {"page.xml", ffeXML, 2}, {"again.html", ffeHTMLCSS, 2}};
+  for (const auto& s : saves) {
+    SCOPED_TRACE(s.Name);
+    const int entry = SaveEntry(form->rvActionSaveAs1, s.Format, panel);
+    ASSERT_GT(entry, 0);
+    Answers.push_back({dir / s.Name, entry});
+    BoxAnswers = {IDYES};
+    ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] {
+      return fs::exists(dir / s.Name) && form->FindDocumentInfo(edit)->FileFormat == s.Format;
+    })) << LastBox();
+    EXPECT_EQ(Boxes.size(), s.Asked) << LastBox();
+  }
+  shot("saved-markup");
+
+  // Opened again from the File menu: documents, not their markup. The open dialog lists both.
+  for (const char* name : {"page.html", "page.xml"}) {
+    SCOPED_TRACE(name);
+    const int tabs = form->TabCount();
+    OpenFromMenu(*form, dir / name);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return form->TabCount() == tabs + 1; })) << LastBox();
+    TCustomViroZereEdit* opened = form->ActiveInnerEditor();
+    EXPECT_EQ(DocText(opened), "Привет, мир! Ещё");
+    EXPECT_EQ(form->FindDocumentInfo(opened)->FileFormat, std::string(name).ends_with(".html") ? ffeHTMLCSS : ffeXML);
+    shot(std::string("opened-") + name);
+  }
+  {
+    std::set<std::string> patterns;
+    for (const auto& entry : FilterPatterns(Asked.back().Filter)) patterns.insert(entry.begin(), entry.end());
+    EXPECT_TRUE(patterns.count("*.html") || patterns.count("*.htm")) << UnicodeToUtf8(Asked.back().Filter);
+    EXPECT_TRUE(patterns.count("*.xml")) << UnicodeToUtf8(Asked.back().Filter);
+  }
+
+  // Export: each format once, PDF among them; a name ending .pdf with the DOCX entry chosen is a
+  // DOCX named .docx.
+  const std::size_t asked = Asked.size();
+  const int docxEntry = SaveEntry(form->rvActionExport1, ffeDocX, panel);
+  ASSERT_GT(docxEntry, 0);
+  Answers.push_back({dir / "export.pdf", docxEntry});
+  BoxAnswers = {IDYES, IDYES};
+  ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
+  ASSERT_FALSE(HasFatalFailure());
+  const fs::path docx = dir / "export.docx";
+  ASSERT_TRUE(IdleUntil([&] { return fs::exists(docx); })) << LastBox();
+  ASSERT_EQ(Asked.size(), asked + 1);
+  {
+    // Two entries may share an extension (text in a code page or in Unicode), never a format.
+    std::vector<std::string> all;
+    for (const auto& entry : FilterPatterns(Asked.back().Filter)) all.insert(all.end(), entry.begin(), entry.end());
+    for (const char* p : {"*.rvf", "*.rtf", "*.xml", "*.docx", "*.pdf"})
+      EXPECT_EQ(std::count(all.begin(), all.end(), p), 1) << p << " in " << UnicodeToUtf8(Asked.back().Filter);
+    for (const char* p : {"*.doc", "*.odt"})
+      EXPECT_EQ(std::count(all.begin(), all.end(), p), suite ? 1 : 0)
+          << p << " in " << UnicodeToUtf8(Asked.back().Filter);
+  }
+  EXPECT_EQ(ReadAll(docx).substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_FALSE(fs::exists(dir / "export.pdf"));
+  EXPECT_TRUE(pdfs.empty());
+  shot("exported");
+
+  // The DOCX opened through the office converter: while the suite runs the window goes on
+  // painting, its status bar showing the progress.
+  if (!suite) {
+    std::printf("the office suite is not installed: opening through its converter skipped\n");
+  } else if (Convert) {
+    const TRect client = ClientOnScreen(*form);
+    const TRect status(client.Left, client.Bottom - 24, client.Left + client.Width() / 2, client.Bottom);
+    const std::vector<std::uint32_t> statusBefore = Pixels(status);
+    bool converting = false, barShown = false, barOnScreen = false;
+    int colours = 0;
+    ticker.OnTick = [&] {
+      if (!form->rvc->Converting()) return;
+      if (!converting) shot("converting");
+      converting = true;
+      barShown = barShown || form->ProgressBar1->GetVisible();
+      if (barOnScreen) return;
+      // The status bar painted anew while the suite runs: the window as a whole then too.
+      barOnScreen = Pixels(status) != statusBefore;
+      if (barOnScreen) colours = ColourCount(Pixels(client));
+    };
+    const int tabs = form->TabCount();
+    OpenFromMenu(*form, docx);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return form->TabCount() == tabs + 1; }, 3 * patience::Seconds)) << LastBox();
+    ticker.OnTick = nullptr;
+    EXPECT_NE(DocText(form->ActiveInnerEditor()).find("Привет, мир! Ещё"), std::string::npos)
+        << DocText(form->ActiveInnerEditor());
+    EXPECT_TRUE(converting) << "the window ran no events during the conversion";
+    EXPECT_TRUE(barShown) << "no progress bar";
+    EXPECT_TRUE(barOnScreen) << "the status bar was not painted during the conversion";
+    EXPECT_GT(colours, 16) << "the window was blank during the conversion";
+    EXPECT_FALSE(form->ProgressBar1->GetVisible());
+    shot("converted");
+  }
+
+  // A binary file: refused with a message naming it, no tab made.
+  {
+    const fs::path binary = dir / "data.bin";
+    std::string b(
+        "\x7F"
+        "ELF\x02\x01\x01",
+        7);
+    for (int i = 0; i < 600; ++i) b += static_cast<char>(i % 7 == 0 ? 0 : (i * 37) & 0xFF);
+    std::ofstream(binary, std::ios::binary) << b;
+    const std::size_t boxes = Boxes.size();
+    const int tabs = form->TabCount();
+    BoxAnswers.clear();
+    OpenFromMenu(*form, binary);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return Boxes.size() == boxes + 1; })) << "no message";
+    EXPECT_NE(Boxes.back().find(binary.string()), std::string::npos) << LastBox();
+    EXPECT_NE(Boxes.back().find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_NotText, panel))), std::string::npos)
+        << LastBox();
+    EXPECT_EQ(form->TabCount(), tabs);
+    shot("binary-refused");
+  }
+
+  // The XML document's tab, typed into, then Exit: the close question's Yes saves it as XML,
+  // the format it came in, without asking about that format.
+  int xmlTab = -1;
+  for (int i = 0; i < form->TabCount(); ++i)
+    if (form->FindDocumentInfo(form->Editors.at(static_cast<std::size_t>(i))->GetViroZereEdit())->FileName ==
+        Utf8ToUnicode((dir / "page.xml").string()))
+      xmlTab = i;
+  ASSERT_GE(xmlTab, 0);
+  form->SRVTabSet1->SetTabIndex(xmlTab);
+  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor == form->Editors.at(static_cast<std::size_t>(xmlTab)); }));
+  TCustomViroZereEdit* xml = form->ActiveInnerEditor();
+  ASSERT_TRUE(FocusEditor(*form));
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
+  Type(" Снова");
+  ASSERT_TRUE(IdleUntil([&] { return xml->GetModified(); }));
+  const std::size_t boxes = Boxes.size();
+  BoxAnswers = {IDYES, IDNO, IDNO, IDNO};
+  ticker.Stop();
+  ChooseFromMenu(*form, u"mitFile", nullptr, u"mitExit");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IdleUntil([&] { return !form->IsShowing(); })) << "the window did not close";
+  EXPECT_EQ(Boxes.size(), boxes + 1) << "the close question alone: " << LastBox();
+  EXPECT_NE(ReadAll(dir / "page.xml").find("Снова"), std::string::npos);
+}
+
+// The desktop's languages of the two sessions (no language is stored in their settings); the
+// office suite converts in the first.
+TEST_F(FilesSessionX11, X11_TextHtmlXmlExportConverterAndBinaryFilesInTwoLanguages) {
+  const struct {
+    const char* Tag;
+    const char* Lang;
+    const char16_t* Language;  // the interface's
+  } languages[] = {{"german", "de_DE.UTF-8", u"German"}, {"russian", "C.UTF-8", u"Russian"}};
+  bool convert = true;
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.Tag);
+    const TScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr),
+        lang("LANG", l.Lang), cache("XDG_CACHE_HOME", (Dir / l.Tag / "cache").c_str());
+    fs::create_directories(Dir / l.Tag);
+    ProgramSettings().Load(Utf8ToUnicode((Dir / l.Tag / "settings.ini").string()));
+    Session(l.Tag, l.Language, convert);
+    convert = false;
+    if (HasFatalFailure()) return;
+    Boxes.clear();
+    Asked.clear();
+  }
+}
+
+}  // namespace files_session_x11_test
