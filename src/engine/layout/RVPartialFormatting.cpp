@@ -271,7 +271,10 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     const bool countChanged = n != countBefore;
     if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop || carryShift != 0) {
       int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
-      int bottom = newNextTop;
+      // Without a line below, the range's last line ends the document: its bottom in whole pixels
+      // and the spacing after it (what a full formatting gives as the height), not the next line's
+      // top, which takes the carry.
+      int bottom = nextLine ? newNextTop : S.BaseLineY + S.PendingGap + gap;
       bool any = false;
       // The draw items and the item records lie apart in memory: the draw item kAhead places on is
       // asked for, and the record of the one half as far on, whose draw item is at hand by then.

@@ -119,7 +119,8 @@ void RandomEdits(TGenDoc& g) {
 // With the platform's fonts a line is 18.40 pixels (a 12-point serif) and paragraph spacing of
 // 113 twips 7.53 pixels: the lines take whole pixels as the fractions add up. An edit that changes
 // what the fractions add up to above the lines below it moves each of them by the pixels it takes
-// then, as a full formatting would, and leaves each the carry a reformatting from it goes on from.
+// then, as a full formatting would, and leaves each the carry a reformatting from it goes on from;
+// the document's height is its last line's bottom either way (also when the edit is at the end).
 TEST(PartialFormatting, EditsAmongLinesOfFractionalPitchGiveTheDrawItemsOfAFullFormat) {
   struct TEdit {
     const char* Name;
@@ -134,7 +135,7 @@ TEST(PartialFormatting, EditsAmongLinesOfFractionalPitchGiveTheDrawItemsOfAFullF
       {"a larger font", [](TRVPlainFormattedData& d, int k) { d.GetItem(k)->StyleNo = 1; }},
   };
   for (const TEdit& e : edits)
-    for (int k : {2, 9}) {
+    for (int k : {2, 9, 38}) {
       SCOPED_TRACE(std::string(e.Name) + " in paragraph " + std::to_string(k));
       TRVStyle sheet{nullptr};
       sheet.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
@@ -162,15 +163,10 @@ TEST(PartialFormatting, EditsAmongLinesOfFractionalPitchGiveTheDrawItemsOfAFullF
       const int first = doc.Item2FirstDrawItem(k), last = doc.Item2LastDrawItem(k + 1);
       e.Apply(doc, k);
       doc.FormatParas(first, last, 0);
-      // The draw items (the document's height below the last line is left out: it may differ by
-      // the fraction of a pixel the last line leaves).
-      const auto drawItems = [&doc] {
-        const std::string s = Snapshot(doc);
-        return s.substr(s.find('\n') + 1);
-      };
-      const std::string partial = drawItems();
+      // The draw items and the document's height.
+      const std::string partial = Snapshot(doc);
       doc.Format(false);
-      EXPECT_EQ(partial, drawItems());
+      EXPECT_EQ(partial, Snapshot(doc));
     }
 }
 
