@@ -456,9 +456,10 @@ void TCustomRVFormattedData::CloseFormatRun(TRVFormattingState& S, int LastVisib
   FinishLine(&S.SaD, !State.Contains(rvstLastParaAborted), extraBelow, S);
   S.BaseLineY += extraBelow;
   const int bm = GetDevBottomMargin(&SaD);
-  // The last line's bottom in whole pixels, as its draw items end: a reformatting of part of the
-  // document finds the height there, and the fraction left in the carry is no line's.
-  DocumentHeight = bm + S.BaseLineY + S.PendingGap;
+  // The last line's bottom where its fonts' own measures put it (the carry rounded).
+  EndCarry = S.Carry;
+  int carry = S.Carry;
+  DocumentHeight = bm + S.BaseLineY + S.PendingGap + RVTakeWholePixels(carry);
   if (LastVisible >= 0)
     DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(LastVisible))->GetSpaceAfter(), &SaD);
   if (S.Floats) DocumentHeight = std::max(DocumentHeight, bm + S.Floats->GetFloatBottom());

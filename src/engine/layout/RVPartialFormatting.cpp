@@ -271,10 +271,17 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     const bool countChanged = n != countBefore;
     if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop || carryShift != 0) {
       int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
-      // Without a line below, the range's last line ends the document: its bottom in whole pixels
-      // and the spacing after it (what a full formatting gives as the height), not the next line's
-      // top, which takes the carry.
-      int bottom = nextLine ? newNextTop : S.BaseLineY + S.PendingGap + gap;
+      // Without a line below, the range's last line ends the document: its bottom with the whole
+      // pixels of the carry left below it, and the spacing after it in whole pixels, as a full
+      // formatting gives the height (not the next line's top, which would take the spacing's
+      // fraction too). With lines below, the carry at the end changes by what the last of them
+      // passed on.
+      int bottom = newNextTop;
+      if (!nextLine) {
+        EndCarry = S.Carry;
+        int c = S.Carry;
+        bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + gap;
+      }
       bool any = false;
       // The draw items and the item records lie apart in memory: the draw item kAhead places on is
       // asked for, and the record of the one half as far on, whose draw item is at hand by then.
@@ -311,6 +318,9 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
         any = true;
       }
       if (any) {
+        EndCarry += carryShift;
+        int c = EndCarry;
+        bottom += RVTakeWholePixels(c);
         int lv = itemCount - 1;
         while (lv >= 0 && IsInvisibleItem(lv)) --lv;
         if (lv >= 0) bottom += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
