@@ -172,6 +172,9 @@ struct OfficePage : ::testing::Test {
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
     SRV->SetParent(&Host);
     SRV->SetBounds(0, 0, 900, 1250);
+    // The program's style sheet counts in twips: the RTF's lengths (a 113-twip cell padding) keep
+    // their fractions of a pixel.
+    SRV->ConvertToTwips();
   }
   // The program's road: the file read with its own styles and page settings before the window
   // shows, then the pages formatted.
