@@ -348,4 +348,22 @@ TEST_F(OfficePage, PagesBreakWhereTheOfficeSuiteBreaksThem) {
   }
 }
 
+// Every page shows its first line where the suite does: the baseline a line gap and an ascent
+// below the top margin (Liberation Serif 12 pt: 14.94 pixels below 2 cm, 90.53 pixels from the
+// page's top), the first page as the pages after it, not a pixel lower for the gap its first line
+// took above its text.
+TEST_F(OfficePage, EveryPageShowsItsFirstLineWhereTheSuiteDoes) {
+  Open("office_body.rtf");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  ASSERT_EQ(SRV->GetPageCount(), 5);
+  for (int page = 1; page <= SRV->GetPageCount(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const TSRVPageRecord& r = SRV->Pages.Records[static_cast<std::size_t>(page - 1)];
+    const TRVDrawLineInfo* first = D->DrawItems->Get(r.StartDrawItemNo);
+    ASSERT_TRUE(first->FromNewLine);
+    const int baseline = first->BaseLine - r.Band.Top + SRV->Pages.GetHeaderOffs(page);
+    EXPECT_NEAR(baseline, 90.53, 1.0);
+  }
+}
+
 }  // namespace
