@@ -208,13 +208,14 @@ void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* ARVData) {
   SetVSmallStep(1);
 }
 
-void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding) {
+void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding,
+                                  int CellVPaddingBelow) {
   FRow = Row;
   FCol = Col;
   FTable = Table;
   FCell = Table->GetCells(Row, Col);
   FTableItemNo = FRVData ? FRVData->GetItemNo(Table) : -1;
-  SetCellPaddings(CellHPadding, CellVPadding);
+  SetCellPaddings(CellHPadding, CellVPadding, CellVPaddingBelow);
   UpdateVerticalAlignment();
   TRVEditRVData* Data = GetEditRVData();
   TCustomRVFormattedData* Root = Data->GetAbsoluteRootData()->AsFormattedData();
@@ -223,12 +224,15 @@ void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int
   if (FCell->State.Contains(rvstNoSpecialCharacters)) Data->State.Include(rvstNoSpecialCharacters);
 }
 
-void TRVTableInplaceEdit::SetCellPaddings(int CellHPadding, int CellVPadding) {
-  if (GetRVData()->IsVerticalText()) std::swap(CellHPadding, CellVPadding);
+void TRVTableInplaceEdit::SetCellPaddings(int CellHPadding, int CellVPadding, int CellVPaddingBelow) {
+  if (GetRVData()->IsVerticalText()) {
+    std::swap(CellHPadding, CellVPadding);
+    CellVPaddingBelow = CellVPadding;
+  }
   SetLeftMargin(CellHPadding);
   SetRightMargin(CellHPadding);
   SetTopMargin(CellVPadding);
-  SetBottomMargin(CellVPadding);
+  SetBottomMargin(CellVPaddingBelow);
 }
 
 void TRVTableInplaceEdit::UpdateVerticalAlignment() {
@@ -485,7 +489,7 @@ void TRVTableItemInfo::UpdateInplaceColor() {
 void TRVTableItemInfo::UpdateInplacePaddings() {
   TRVTableInplaceEdit* Editor = GetInplaceEdit();
   if (!Editor) return;
-  Editor->SetCellPaddings(GetDevHPadding(), GetDevVPadding());
+  Editor->SetCellPaddings(GetDevHPadding(), GetDevVPadding(), GetDevVPaddingBelow());
   FState.Include(rvtsFormatInplace);
 }
 
@@ -568,7 +572,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   // The cell's items move into the editor: the cell is empty while it is edited.
   TRVEditRVData* EditorData = Editor->GetEditRVData();
   EditorData->DrainFrom(Cell);
-  Editor->SetCell(Row, Col, this, GetDevHPadding(), GetDevVPadding());
+  Editor->SetCell(Row, Col, this, GetDevHPadding(), GetDevVPadding(), GetDevVPaddingBelow());
   Doc->AsFormattedData()->GetItemClientCoords(ItemNo, MyLeft, MyTop);
   SetInplaceBounds(MyLeft + Cell->FLeft, MyTop + Cell->FTop + Offset, Cell->FWidth, Cell->FHeight - Offset);
   Editor->Format();
