@@ -715,10 +715,8 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   }
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
-// layouts that differ from a full formatting (the height after a picture inserted in a cell, the
-// cell editor's place after Enter, Shift+Enter or an undo in its cell), so it is not yet part of
-// every build's run.
+// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds, which take
+// minutes, so they are not part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
   const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
