@@ -176,10 +176,14 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(int StartNo, int EndN
   const std::function<void(TCustomRVItemInfo*, int)> Visit = [&](TCustomRVItemInfo* Item, int Depth) {
     if (Item->StyleNo == ItemKindListMarker) {
       auto* Marker = static_cast<TRVMarkerItemInfo*>(Item);
-      if (!Markers || !Style || Marker->ListNo < 0 || Marker->ListNo >= Style->ListStyles()->Count()) return;
+      if (!Markers) return;
+      // Every marker of the range takes its place in the list, a marker of a list whose numbers
+      // keep one width included: a deletion that starts with a bullet takes that bullet's entry
+      // out too, so the markers after the range are those after the entry before the bullet.
+      Note(LastMarkerIndex, Marker->GetIndexInList(Markers));
+      if (!Style || Marker->ListNo < 0 || Marker->ListNo >= Style->ListStyles()->Count()) return;
       if (!Style->ListStyles()->Items(Marker->ListNo)->HasVariableWidth()) return;
       if (ListNos->IndexOf(Marker->ListNo) < 0) ListNos->Add(Marker->ListNo);
-      Note(LastMarkerIndex, Marker->GetIndexInList(Markers));
     } else if (auto* Seq = dynamic_cast<TRVSeqItemInfo*>(Item); Seq && Seqs) {
       SeqNames->Add(Seq->SeqName);
       Note(LastSeqIndex, Seq->GetIndexInList(Seqs));

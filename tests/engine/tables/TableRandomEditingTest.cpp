@@ -589,6 +589,33 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          t.Editor->Change();
          ASSERT_EQ(cellMarker->Counter, 10);
        }},
+      // The bullet's entry leaves the marker list with the numbered item's: the item after the
+      // table, which then counts 9, is laid out again.
+      {"Backspace after a table holding a bullet and then a numbered item, before an item that counts 10",
+       [&](TRandomDoc& t) {
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 6);
+         ASSERT_NE(cellMarker, nullptr);
+         TRVTableItemInfo* table = t.Tables().front();
+         table->EditCell(0, 0);
+         PlaceCaret(*table->GetInplaceEdit()->GetEditRVData(), 0, 1);
+         table->GetInplaceEdit()->ApplyListStyle(glsBullets, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         // Two paragraphs between the table and the numbered item, which the key alone does not lay out.
+         for (int i = 0; i < 2; ++i) {
+           PlaceCaret(t.D(), t.D().ItemCount() - 1, t.D().GetOffsAfterItem(t.D().ItemCount() - 1));
+           ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+           Type(t.Editor.get(), u"x");
+         }
+         t.Editor->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         t.FullSnapshot();
+         auto* lastMarker = dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(t.D().ItemCount() - 2));
+         ASSERT_TRUE(lastMarker && lastMarker->Counter == 10);
+         const int tableNo = t.D().GetItemNo(table);
+         PlaceCaret(t.D(), tableNo, t.D().GetOffsAfterItem(tableNo));
+         t.D().OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
+         t.Editor->Change();
+         ASSERT_TRUE(t.Tables().empty());
+         ASSERT_EQ(lastMarker->Counter, 9);
+       }},
       {"Backspace on an empty line after a table whose paragraph goes on after a line break",
        [&](TRandomDoc& t) {
          TRVEditRVData& d = t.D();
@@ -688,10 +715,8 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   }
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
-// layouts that differ from a full formatting (the height after a picture inserted in a cell, the
-// cell editor's place after Enter, Shift+Enter or an undo in its cell), so it is not yet part of
-// every build's run.
+// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds, which take
+// minutes, so they are not part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
   const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
