@@ -280,6 +280,9 @@ void TMainForm::FormShow(TObject*) {
   if (FShownOnce) return;
   FShownOnce = true;
   RestoreBandLayout();
+  // The document takes the keys from the start: what is typed as soon as the window shows goes
+  // into it, not to the first control of the window (a Space there pressed the New button).
+  if (ActiveEditor && ActiveEditor->GetViroZereEdit()->CanFocus()) ActiveEditor->GetViroZereEdit()->SetFocus();
   ReportKeptAsideSettings();
   tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
 }

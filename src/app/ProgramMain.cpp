@@ -56,6 +56,22 @@ void WriteWindowState(TMainForm& Form, const std::string& File) {
   }
 }
 
+// Copies From to To whole (through a file beside To, renamed at the end, so that a reader never
+// sees half of it).
+void CopyFileWhole(const std::string& From, const std::string& To) {
+  std::FILE* in = std::fopen(From.c_str(), "rb");
+  if (!in) return;
+  const std::string temp = To + ".tmp";
+  if (std::FILE* out = std::fopen(temp.c_str(), "wb")) {
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+    std::fclose(out);
+    std::rename(temp.c_str(), To.c_str());
+  }
+  std::fclose(in);
+}
+
 }  // namespace program_main_detail
 
 using namespace program_main_detail;
@@ -148,13 +164,18 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   TMainForm form(nullptr);
   form.SetProgramArguments(args);
   const bool timing = std::getenv("TAVRELOPAD_STARTUP_TIMING") != nullptr;
-  if (timing) {
-    form.OnFirstPaint = [started](TObject*) {
+  const char* mapsFile = std::getenv("TAVRELOPAD_FIRST_PAINT_MAPS");
+  if (timing || (mapsFile && *mapsFile)) {
+    form.OnFirstPaint = [started, timing, maps = std::string(mapsFile ? mapsFile : "")](TObject*) {
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms (%s)\n", ms, PaintTimeStamp().c_str());
+      if (timing)
+        std::fprintf(stderr, "tavrelopad: main window painted after %.1f ms (%s)\n", ms, PaintTimeStamp().c_str());
+      // What the process had mapped when the person first saw the window (the libraries its
+      // start loaded), for the test that keeps the start lean.
+      if (!maps.empty()) CopyFileWhole("/proc/self/maps", maps);
     };
-    ReportKeyPaints("tavrelopad");
   }
+  if (timing) ReportKeyPaints("tavrelopad");
   if (const char* state = std::getenv("TAVRELOPAD_STATE_FILE"); state && *state) {
     const std::string file = state;
     form.OnCommandLineHandled = [&form, file](TObject*) { WriteWindowState(form, file); };

@@ -4,6 +4,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVSubDocuments.h"
@@ -164,9 +165,21 @@ void TRVSRVInterface::DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstD
       (active == o.FRVNote && o.FCurrentNoteParentEditor &&
        (o.FCurrentNoteParentEditor == o.FRVHeader || o.FCurrentNoteParentEditor == o.FRVFooter));
   auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
-  if (!inHeaderOrFooter || !data) return;
-  const int shownPageNo = o.FPageNoEditor + (o.GetPageProperty() ? o.GetPageProperty()->PageNoFromNumber : 1) - 1;
-  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, shownPageNo, o.GetPageCount(), nullptr);
+  if (!data) return;
+  const int pageNoFrom = o.GetPageProperty() ? o.GetPageProperty()->PageNoFromNumber : 1;
+  if (inHeaderOrFooter) {
+    data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, o.FPageNoEditor + pageNoFrom - 1, o.GetPageCount(), nullptr);
+    return;
+  }
+  // A line of the main text: its fields as wide as the number the page it lies on paints them
+  // with, so that the caret stands where the text is drawn, and a click after it is mapped there.
+  if (active != o.FViroZereEdit || root != RVData || !data->DrawItems || FirstDNo < 0 ||
+      FirstDNo >= data->DrawItems->Count())
+    return;
+  const int itemNo = (*data->DrawItems)[FirstDNo]->ItemNo;
+  const int pageNo = o.GetPageNo(data, itemNo, data->GetOffsBeforeDrawItem(FirstDNo));
+  if (pageNo < 1) return;
+  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, pageNo + pageNoFrom - 1, o.GetPageCount(), nullptr);
 }
 
 TRVColorMode TRVSRVInterface::GetColorMode() { return FOwner ? FOwner->GetSRVColorMode() : rvcmColor; }

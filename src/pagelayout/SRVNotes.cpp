@@ -10,6 +10,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/Focus.h"
 
 namespace srvnotes_detail {
 
@@ -485,6 +486,8 @@ void TSViroZereEdit::ReturnToNote() {
   int itemNo = -1;
   const bool found = GetNoteInfo(FCurrentNote, data, itemNo);
   TCustomViroZereEdit* parent = FCurrentNoteParentEditor ? FCurrentNoteParentEditor : FViroZereEdit;
+  // The keyboard goes back with the caret: the note editor that holds it is freed below.
+  const bool hadKeyboard = FRVNote && FocusedInWindow(FRVNote);
   {
     srvnotes_detail::TFlagGuard busy(FState, srvs_BusyScroll, true);
     srvnotes_detail::TFlagGuard update(FState, srvs_CanUpdate, false);
@@ -496,6 +499,7 @@ void TSViroZereEdit::ReturnToNote() {
   }
   FState.Exclude(srvs_BusyScroll);
   FState.Include(srvs_CanUpdate);
+  if (hadKeyboard) FocusActiveEditor();
   if (found) ScrollToItem(data, itemNo, true, true, false);
 }
 

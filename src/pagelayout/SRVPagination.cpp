@@ -287,6 +287,12 @@ void TSRVPages::TPaginator::PaginateEmptyDocument() {
 void TSRVPages::TPaginator::PaginateText() {
   S.MinTop = S.MaxBottom = P.MainTopMargin;
   S.Top = std::min(D[0]->Top, D[0]->GetObjectTop());
+  // The first page shows its first line's text where every later page shows its own, a pixel
+  // below the band's top: the whole pixels that the line's gap and the rest of its ascent took
+  // above the text stay above the band, as they do for a line that starts a later page (whose
+  // band starts at its text).
+  if (D[0]->FromNewLine && D[0]->AboveSub != RVNoTake && D[0]->AboveSub > 0)
+    S.MinTop = std::min(S.Top, S.MinTop + (D[0]->AboveSub + RVSubUnits / 2 - 1) / RVSubUnits);
   InfoRow.reserve(100);
   pageStartDraw = 0;
   pageStartItem = D[0]->ItemNo;
@@ -376,7 +382,8 @@ void TSRVPages::TPaginator::PlaceLineTop(TLine& L) {
     S.Top = std::min(d->Top, d->GetObjectTop());
     S.MinTop = std::min(S.MinTop, S.Top);
     S.MaxPageH = std::max(S.MaxPageH, S.Top - S.MinTop);
-    L.Bottom = S.Top + d->GetObjectHeight();
+    // A line's spacing below (proportional line spacing) is part of the line: it has to fit too.
+    L.Bottom = S.Top + d->GetObjectHeight() + std::max(0, d->GetExtraSpaceBelow());
     return;
   }
   TRVTableItemInfo* tbl = L.Table;

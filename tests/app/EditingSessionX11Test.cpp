@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainWindowSession.h"
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
@@ -51,15 +52,6 @@ namespace editing_session_x11_test {
 namespace fs = std::filesystem;
 using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
-
-std::string Center(const TRect& R) {
-  return std::to_string((R.Left + R.Right) / 2) + " " + std::to_string((R.Top + R.Bottom) / 2);
-}
-
-// Pointer input from another process, so that it arrives while a modal loop runs here.
-void ClickLater(const TRect& R) {
-  std::system(("(xdotool mousemove " + Center(R) + " click 1) > /dev/null 2>&1 &").c_str());
-}
 
 // The 1-based entry of a "description|patterns|..." filter whose patterns name Extension; 0
 // when none does.
@@ -105,8 +97,8 @@ class TPdfFormDriver : public TWinControl {
         if (still && button.Right > button.Left && form.Right > form.Left) {
           Clicked = true;
           FLastClick = now;
-          ClickLater(TRect(form.Left + button.Left, form.Top + button.Top, form.Left + button.Right,
-                           form.Top + button.Bottom));
+          MainWindowSession::ClickLater(TRect(form.Left + button.Left, form.Top + button.Top, form.Left + button.Right,
+                                              form.Top + button.Bottom));
         }
       }
       return;
@@ -119,8 +111,7 @@ class TPdfFormDriver : public TWinControl {
   std::chrono::steady_clock::time_point FLastClick;
 };
 
-struct EditingSessionX11 : ::testing::Test {
-  fs::path Dir, Store;
+struct EditingSessionX11 : MainWindowSession {
   // The file dialog's answers: a file and the extension whose entry is chosen (empty: the entry
   // the dialog preselects).
   struct TAnswer {
@@ -133,13 +124,8 @@ struct EditingSessionX11 : ::testing::Test {
   std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / "session";
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    Store = Dir / "settings.ini";
-    ProgramSettings().Load(UnicodeString(Store.u16string()));
+    MainWindowSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     FileDialogHook = [this](TFileDialogRequest& R) {
       if (Answers.empty()) return false;
       LastFilter = UnicodeToUtf8(R.Filter);
@@ -161,41 +147,7 @@ struct EditingSessionX11 : ::testing::Test {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
     if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
-  }
-  void Screenshot(const std::string& Name) {
-    RunCommand("(command -v import && import -window root '" + (Dir / ("session-" + Name + ".png")).string() + "')");
-  }
-  std::unique_ptr<TMainForm> ShowMain() {
-    auto form = std::make_unique<TMainForm>(nullptr);
-    form->Show();
-    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
-        << "the window was not painted";
-    return form;
-  }
-  // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
-  static void ChooseFromMenu(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action,
-                             const UnicodeString& Entry = u"") {
-    TMenuEntry* menu = Form.MainMenu1->Items().Find(Menu);
-    ASSERT_NE(menu, nullptr) << UnicodeToUtf8(Menu);
-    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(menu->ScreenRect()) + " click 1"));
-    ASSERT_TRUE(IdleUntil([&] { return menu->IsMenuOpen(); })) << "the menu did not open: " << UnicodeToUtf8(Menu);
-    TMenuEntry* item = nullptr;
-    for (int i = 0; i < menu->Count() && !item; ++i)
-      if ((Action && menu->Items(i).GetAction() == Action) || (!Entry.empty() && menu->Items(i).Name == Entry))
-        item = &menu->Items(i);
-    ASSERT_NE(item, nullptr) << "no such entry in " << UnicodeToUtf8(Menu);
-    ASSERT_TRUE(IdleUntil([&] { return item->ScreenRect().Right > 0; }));
-    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(item->ScreenRect()) + " click 1"));
-  }
-  static int TableCount(TCustomViroZereEdit* Edit) {
-    int n = 0;
-    for (int i = 0; i < Edit->GetItemCount(); ++i) n += Edit->GetItemStyle(i) == ItemKindTable;
-    return n;
-  }
-  static int ItemWith(TCustomViroZereEdit* Edit, const UnicodeString& Text) {
-    for (int i = 0; i < Edit->GetItemCount(); ++i)
-      if (Edit->GetItemStyle(i) >= 0 && Edit->GetItemText(i).find(Text) != UnicodeString::npos) return i;
-    return -1;
+    MainWindowSession::TearDown();
   }
 };
 
@@ -432,37 +384,19 @@ TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPla
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; }));
 
   // The Header button: the text is faded in place (the rows the fade leaves show the same pixels).
-  srv->UpdateRect(srv->Pages.ClientRect);
-  srv->bClientRect->Flush();
-  const TPixelImage plain = srv->bClientRect->ToPixels();
+  // The caret first to the line's start, off the endnote's mark before it (see ReadFade).
+  ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers Home"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetCurItemNo() == 0 && edit->GetOffsetInCurItem() <= 1; }));
+  const TPixelImage plain = ViewPicture(srv);
   const TRect caret = srv->FPaintedCaretRect;  // the main text's caret, inverted into the picture
   TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
   ASSERT_NE(header, nullptr);
   ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(header->ScreenRect()) + " click 1"));
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
   RunEventLoopFor(200);
-  srv->UpdateRect(srv->Pages.ClientRect);
-  srv->bClientRect->Flush();
-  const TPixelImage faded = srv->bClientRect->ToPixels();
-  const TRect client = srv->Pages.ClientRect, page = srv->Pages.GetPageClientRect(1);
-  const double z = srv->Pages.GetZoomPercent(1) / 100.0;
-  const int left = page.Left - client.Left + static_cast<int>((srv->Pages.GetLeftMargin100Pix(1) + 2) * z);
-  const int top = page.Top - client.Top + static_cast<int>((srv->Pages.GetHeaderOffs(1) + 2) * z);
-  const int right = left + static_cast<int>((srv->Pages.RectRich(1).Width() - 4) * z);
-  const int bottom = std::min(plain.Height, top + static_cast<int>(40 * z));
-  int ink = 0, moved = 0;
-  for (int y = top; y < bottom; ++y) {
-    bool shadedRow = true;
-    for (int x = left; x < right && shadedRow; ++x) shadedRow = (faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
-    if (shadedRow) continue;
-    for (int x = left; x < right; ++x) {
-      if (x >= caret.Left - 1 && x <= caret.Right && y >= caret.Top - 1 && y <= caret.Bottom) continue;
-      ink += (plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
-      moved += faded.At(x, y) != plain.At(x, y);
-    }
-  }
-  EXPECT_GT(ink, 50) << "no text was compared";
-  EXPECT_EQ(moved, 0) << "the faded text is not drawn where the text was";
+  const TFadeReading fade = ReadFade(srv, plain, ViewPicture(srv), caret);
+  EXPECT_GT(fade.Ink, 50) << "no text was compared";
+  EXPECT_EQ(fade.Moved, 0) << "the faded text is not drawn where the text was";
   Screenshot("header");
   edit->SetModified(/*Value=*/false);
 }

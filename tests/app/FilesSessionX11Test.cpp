@@ -12,8 +12,6 @@
 // screenshots are kept in the build's test output (files-<language>-*.png); nothing compares them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainWindowSession.h"
 #include "app/OfficeConverterSetup.h"
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
@@ -54,15 +53,6 @@ namespace files_session_x11_test {
 namespace fs = std::filesystem;
 using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
-
-std::string Center(const TRect& R) {
-  return std::to_string((R.Left + R.Right) / 2) + " " + std::to_string((R.Top + R.Bottom) / 2);
-}
-
-// Pointer input from another process, so that it arrives while a modal loop runs here.
-void ClickLater(const TRect& R) {
-  std::system(("(xdotool mousemove " + Center(R) + " click 1) > /dev/null 2>&1 &").c_str());
-}
 
 std::string ReadAll(const fs::path& P) {
   std::ifstream in(P, std::ios::binary);
@@ -150,8 +140,8 @@ int ColourCount(const std::vector<std::uint32_t>& Pixels) {
   return static_cast<int>(std::set<std::uint32_t>(Pixels.begin(), Pixels.end()).size());
 }
 
-struct FilesSessionX11 : ::testing::Test {
-  fs::path Dir;
+struct FilesSessionX11 : MainWindowSession {
+  FilesSessionX11() : MainWindowSession("files") {}
   // The file dialog's answers: a file and the 1-based entry chosen (0: the one the dialog
   // preselects); the requests it was shown.
   struct TAnswer {
@@ -166,13 +156,14 @@ struct FilesSessionX11 : ::testing::Test {
   std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
 
   void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
-    ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    // The window reads the keys on the layout it finds when it takes them: set before it exists.
+    MainWindowSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ShotPrefix = "files";
+    // The session's keyboard layout is the Russian one, as a person typing Cyrillic has (a key
+    // that xdotool maps to a character only for the moment of its press is not read as that
+    // character by the window). The window reads the keys on the layout it finds when it takes
+    // them: set before it exists.
     ASSERT_TRUE(RunCommand("setxkbmap ru")) << "setxkbmap is missing: scripts/setup.sh installs it";
-    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / "files";
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
     FileDialogHook = [this](TFileDialogRequest& R) {
       Asked.push_back(R);
       if (Answers.empty()) return false;
@@ -197,46 +188,9 @@ struct FilesSessionX11 : ::testing::Test {
     if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
     if (!IsSkipped()) RunCommand("setxkbmap us");
     SetToolkitLanguage("");
+    MainWindowSession::TearDown();
   }
   std::string LastBox() const { return Boxes.empty() ? std::string() : Boxes.back(); }
-  void Screenshot(const std::string& Name) {
-    RunCommand("(command -v import && import -window root '" + (Dir / ("files-" + Name + ".png")).string() + "')");
-  }
-  std::unique_ptr<TMainForm> ShowMain() {
-    auto form = std::make_unique<TMainForm>(nullptr);
-    form->Show();
-    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
-        << "the window was not painted";
-    return form;
-  }
-  // Gives the current editor the keyboard (no window manager hands it back after a dialog).
-  static bool FocusEditor(TMainForm& Form) {
-    SetForegroundWindow(Form.GetHandle());
-    Form.ActiveEditor->SetFocus();
-    return IdleUntil([&] { return Form.ActiveEditor->Focused() || Form.ActiveInnerEditor()->Focused(); });
-  }
-  // Types Text as keys (the session's keyboard layout is the Russian one, as a person typing
-  // Cyrillic has: a key that xdotool maps to a character only for the moment of its press is
-  // not read as that character by the window). xdotool reads the text in a UTF-8 locale, whatever
-  // the desktop's language (in a locale not installed it reads nothing but ASCII).
-  static void Type(const std::string& Text) {
-    ASSERT_TRUE(RunCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 '" + Text + "'")) << Text;
-  }
-  // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
-  static void ChooseFromMenu(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action,
-                             const UnicodeString& Entry = u"") {
-    TMenuEntry* menu = Form.MainMenu1->Items().Find(Menu);
-    ASSERT_NE(menu, nullptr) << UnicodeToUtf8(Menu);
-    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(menu->ScreenRect()) + " click 1"));
-    ASSERT_TRUE(IdleUntil([&] { return menu->IsMenuOpen(); })) << "the menu did not open: " << UnicodeToUtf8(Menu);
-    TMenuEntry* item = nullptr;
-    for (int i = 0; i < menu->Count() && !item; ++i)
-      if ((Action && menu->Items(i).GetAction() == Action) || (!Entry.empty() && menu->Items(i).Name == Entry))
-        item = &menu->Items(i);
-    ASSERT_NE(item, nullptr) << "no such entry in " << UnicodeToUtf8(Menu);
-    ASSERT_TRUE(IdleUntil([&] { return item->ScreenRect().Right > 0; }));
-    ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(item->ScreenRect()) + " click 1"));
-  }
   // Chooses Open from the File menu, the file dialog answering File with its preselected entry.
   void OpenFromMenu(TMainForm& Form, const fs::path& File) {
     Answers.push_back({File, 0});
@@ -270,7 +224,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   // Typed: Cyrillic.
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   ASSERT_TRUE(FocusEditor(*form)) << "the editor did not get the keyboard";
-  Type("Привет, мир!");
+  ASSERT_TRUE(Type("Привет, мир!"));
   ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир!"; })) << DocText(edit);
   shot("typed");
 
@@ -336,7 +290,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   // More typed and saved from the menu: no question, no chooser, the same code page.
   ASSERT_TRUE(FocusEditor(*form));
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
-  Type(" Ещё");
+  ASSERT_TRUE(Type(" Ещё"));
   ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир! Ещё"; })) << DocText(edit);
   ChooseFromMenu(*form, u"mitFile", form->rvActionSave1);
   ASSERT_FALSE(HasFatalFailure());
@@ -482,7 +436,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   TCustomViroZereEdit* xml = form->ActiveInnerEditor();
   ASSERT_TRUE(FocusEditor(*form));
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
-  Type(" Снова");
+  ASSERT_TRUE(Type(" Снова"));
   ASSERT_TRUE(IdleUntil([&] { return xml->GetModified(); }));
   const std::size_t boxes = Boxes.size();
   BoxAnswers = {IDYES, IDNO, IDNO, IDNO};

@@ -87,7 +87,8 @@ TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter)
 
   const fs::path program = Prefix / "bin" / "tavrelopad";
   const fs::path plugin = Prefix / "lib" / "tavrelopad" / "tavrelopad-office-converter.so";
-  for (const fs::path& f : {program, plugin, Prefix / "share" / "applications" / "tavrelopad.desktop",
+  for (const fs::path& f : {program, plugin, Prefix / "lib" / "tavrelopad" / "tavrelopad-https.so",
+                            Prefix / "share" / "applications" / "tavrelopad.desktop",
                             Prefix / "share" / "mime" / "packages" / "tavrelopad.xml",
                             Prefix / "share" / "icons" / "hicolor" / "48x48" / "apps" / "tavrelopad.png",
                             Prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "tavrelopad.svg"})

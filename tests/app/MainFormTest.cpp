@@ -1501,8 +1501,9 @@ TEST_F(MainFormFixture, PdfExportKeepsTablesAndListsWithTheirWordsAndPlaces) {
 // A document with Latin and Cyrillic text, a table, a list, a footnote and a picture goes out
 // through every entry of the Save As and Export lists as the window builds them (a format added
 // later is in them too) and reads back with every character: through the program itself where it
-// opens the format, else through another reader (PDF, and DOCX without the office suite). Text
-// comes back whole in the code page the chooser offers; a code page that cannot hold the text is
+// opens the format, else through another reader (PDF, and DOCX without the office suite). Text,
+// the footnote's own text with it, comes back whole in the code page the chooser offers; a code
+// page that cannot hold the text is
 // written only after the question naming how many characters it loses, and keeps the rest.
 TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter) {
   const fs::path dir = Fresh("every_format");
@@ -1616,8 +1617,6 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         const int written = codePage ? codePage : offered;
         const bool text = format == ffeTextANSI || format == ffeTextUnicode;
         for (const char16_t* phrase : EveryContentPhrases) {
-          // A text file holds the notes' marks where they stand, not their texts.
-          if (text && (phrase == EveryContentPhrases[6] || phrase == EveryContentPhrases[7])) continue;
           const bool holds =
               format != ffeTextANSI || CountUnmappableCharacters(static_cast<TRVCodePage>(written), phrase) == 0;
           (holds ? expected : lost).push_back(UnicodeToUtf8(phrase));

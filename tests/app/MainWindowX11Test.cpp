@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -141,6 +142,26 @@ TEST_F(ProgramX11, X11_TwoPathsOpenInTwoTabsWithTheSecondCurrent) {
   ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=2", 0) == 0; }, 120)) << State();
   EXPECT_EQ(State(), "tabs=2 current=1\none.txt\ntwo.rtf\n");
   EXPECT_EQ(VisibleWindows(), 1);
+}
+
+// What the start loads before the person sees the window: of the toolkit's image-format plug-ins
+// only the one of the format the command icons are drawn in (reading an image file by its content
+// loads every plug-in to ask each), and not the network library (the update check's fetch loads
+// its module when it asks a server).
+TEST_F(ProgramX11, X11_TheFirstPaintLoadsNoOtherImagePluginNorTheNetworkLibrary) {
+  const fs::path maps = Dir / "maps";
+  Env.push_back("TAVRELOPAD_FIRST_PAINT_MAPS=" + maps.string());
+  Program({});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(maps); }, 120)) << "the window was not painted";
+  const std::string text = ReadAll(maps);
+  ASSERT_NE(text.find("libQt6Widgets"), std::string::npos) << text;
+  std::set<std::string> plugins;
+  for (std::size_t at = text.find("/imageformats/"); at != std::string::npos; at = text.find("/imageformats/", at + 1))
+    plugins.insert(text.substr(at + 14, text.find('\n', at) - at - 14));
+  for (const std::string& p : plugins)
+    EXPECT_EQ(p, "libqsvg.so") << "an image-format plug-in loaded before the first paint";
+  for (const char* library : {"libQt6Network", "tavrelopad-https", "libgssapi_krb5", "libproxy"})
+    EXPECT_EQ(text.find(library), std::string::npos) << library << " loaded before the first paint";
 }
 
 // The window as a person first sees it, in the desktop's language (nothing chosen yet): a picture

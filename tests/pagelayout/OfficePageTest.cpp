@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/layout/DrawLines.h"
+#include "engine/viewer/RVRootData.h"
 #include "formats/rtf/RVRTFProps.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
@@ -170,6 +172,9 @@ struct OfficePage : ::testing::Test {
     SRV = std::make_unique<TSViroZereEdit>(nullptr);
     SRV->SetParent(&Host);
     SRV->SetBounds(0, 0, 900, 1250);
+    // The program's style sheet counts in twips: the RTF's lengths (a 113-twip cell padding) keep
+    // their fractions of a pixel.
+    SRV->ConvertToTwips();
   }
   // The program's road: the file read with its own styles and page settings before the window
   // shows, then the pages formatted.
@@ -286,6 +291,78 @@ TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
       }
       EXPECT_GE(found, (r.To - r.From) * 60 / 100 - 8);
     }
+  }
+}
+
+// The first word of the line that starts at draw item First.
+std::string FirstWord(TViroZereRVData* D, int First) {
+  std::u16string line;
+  for (int i = First; i < D->DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* d = D->DrawItems->Get(i);
+    if (i > First && d->FromNewLine) break;
+    if (d->TextLength > 0)
+      line += D->GetItem(d->ItemNo)->ItemText.substr(static_cast<std::size_t>(d->Offs - 1),
+                                                     static_cast<std::size_t>(d->TextLength));
+  }
+  std::istringstream in(UnicodeToUtf8(line));
+  std::string word;
+  in >> word;
+  return word;
+}
+
+// Where the line at draw item First stands: its paragraph's first word and its line in the
+// paragraph, counted from 1 ("P15 1").
+std::string LinePlace(TViroZereRVData* D, int First) {
+  int start = First, line = 1;
+  while (start > 0 && !D->DrawItems->Get(start)->FromNewPara) {
+    --start;
+    if (D->DrawItems->Get(start)->FromNewLine) ++line;
+  }
+  return FirstWord(D, start) + " " + std::to_string(line);
+}
+
+// Documents the suite wrote itself (make_samples.sh) break into the pages it makes of them: its
+// body text style (115 % line spacing and space below each paragraph) and its default style in
+// a face with a line gap, and one-line paragraphs in a face without one. The suite stacks lines
+// at the fonts' own measures with their line gap, and a line's proportional spacing has to fit
+// on the page; whole pixels per line put a line more or less on every page (16 paragraphs a page
+// where it sets 14 of one to six lines).
+TEST_F(OfficePage, PagesBreakWhereTheOfficeSuiteBreaksThem) {
+  for (const std::string name : {"office_body", "office_plain", "office_lines"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> want;  // "P15 1": paragraph P15, its first line
+    std::ifstream starts(DataDir + name + ".starts");
+    for (std::string line; std::getline(starts, line);) {
+      std::istringstream fields(line);
+      std::string para, number;
+      if (!line.empty() && line[0] != '#' && fields >> para >> number) want.push_back(para + " " + number);
+    }
+    ASSERT_FALSE(want.empty());
+    SetUp();
+    Open(name + ".rtf");
+    TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+    std::vector<std::string> got;
+    for (int page = 1; page <= SRV->GetPageCount(); ++page)
+      got.push_back(LinePlace(D, SRV->GetPageFirstDrawItem(page, /*UsePrintRange=*/false)));
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Every page shows its first line where the suite does: the baseline a line gap and an ascent
+// below the top margin (Liberation Serif 12 pt: 14.94 pixels below 2 cm, 90.53 pixels from the
+// page's top), the first page as the pages after it, not a pixel lower for the gap its first line
+// took above its text.
+TEST_F(OfficePage, EveryPageShowsItsFirstLineWhereTheSuiteDoes) {
+  Open("office_body.rtf");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  ASSERT_EQ(SRV->GetPageCount(), 5);
+  for (int page = 1; page <= SRV->GetPageCount(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const TSRVPageRecord& r = SRV->Pages.Records[static_cast<std::size_t>(page - 1)];
+    const TRVDrawLineInfo* first = D->DrawItems->Get(r.StartDrawItemNo);
+    ASSERT_TRUE(first->FromNewLine);
+    const int baseline = first->BaseLine - r.Band.Top + SRV->Pages.GetHeaderOffs(page);
+    EXPECT_NEAR(baseline, 90.53, 1.0);
   }
 }
 

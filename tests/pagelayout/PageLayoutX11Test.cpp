@@ -160,16 +160,7 @@ struct TableOnPageX11 : ::testing::Test {
   }
   // The screen point inside cell (Row, Col), a little right of its text's start.
   std::string InCell(int Row, int Col) const {
-    int l = 0, t = 0;
-    SRV->GetViroZereEdit()->GetRVData()->GetItemClientCoords(TableNo, l, t);
-    const TRVTableCellData* c = Table->GetCells(Row, Col);
-    const TPoint P(l + c->FLeft + 30, t + c->FTop + 8);
-    int page = 0;
-    const TPoint at = SRV->Pages.ConvertRVToSRVEx(P, 0, false, false, page);
-    bool inText = false, inLeft = false, inPage = false;
-    const TPoint back = SRV->Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
-    TPoint S(at.X + P.X - back.X, at.Y + P.Y - back.Y);
-    ClientToScreen(SRV->GetHandle(), &S);
+    const TPoint S = CellOnScreen(SRV, Table, TableNo, Row, Col);
     return std::to_string(S.X) + " " + std::to_string(S.Y);
   }
   void Xdo(const std::string& Args) {

@@ -234,6 +234,37 @@ TEST_F(PagePaint, PageNumberFieldsInTheTextShowTheirPagesNumber) {
   }
 }
 
+// A field in the text is laid out with its placeholder until its page paints it with its number:
+// the caret at the end of the line stands where the painted text ends, and a click just right of
+// the painted field puts the caret after it, painted yet or not.
+TEST_F(PagePaint, CaretAndClicksAfterAPageNumberFieldFollowItsNumber) {
+  Data().AddNL(u"Page ", 0, 0);
+  Data().AddItem(u"", new TRVPageNumberItemInfo(&Data(), rvpntDecimal, 0));
+  Data().AddNL(u"1", 0, -1);
+  Paginate();
+  TRVEditRVData& ed = *Main().GetEditRVData();
+  const TRVDrawLines& d = *Data().DrawItems;
+  ASSERT_EQ(d.Count(), 3);
+  // The caret at the end of the line, before any painting.
+  ed.SetSelectionBounds(2, 2, 2, 2);
+  ed.ChangeCaret();
+  ASSERT_GE(ed.CaretOffs, 0);
+  ASSERT_LT(ed.CaretOffs, ed.CharEnds.Count());
+  const int caretX = ed.CharEnds.GetItem(ed.CaretOffs)->X;
+  // A click 2 pixels right of the field, whose number is narrower than its placeholder.
+  const int fieldEnd = d[1]->Left + d[1]->Width;
+  int dNo = -1, dOffs = 0, itemNo = -1, offs = 0;
+  ed.FindDrawItemForSel(fieldEnd + 2, d[1]->Top + d[1]->Height / 2, dNo, dOffs, false);
+  ASSERT_GE(dNo, 0);
+  ed.DrawItem2Item(dNo, dOffs, itemNo, offs);
+  EXPECT_TRUE((itemNo == 1 && offs == 1) || (itemNo == 2 && offs == Data().GetOffsBeforeItem(2)))
+      << itemNo << ":" << offs;
+  // Painting the page sets the widths the page shows; the caret stood at the painted end already.
+  DrawPage(1, 100);
+  EXPECT_EQ(d[1]->Left + d[1]->Width, fieldEnd) << "painting found another width than the caret's";
+  EXPECT_EQ(caretX, d[2]->Left + d[2]->Width);
+}
+
 TEST_F(PagePaint, PageBackgroundColourAndTransparency) {
   FillSample();
   TBitmap b(50, 50);

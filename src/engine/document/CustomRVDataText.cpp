@@ -8,6 +8,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVPlainText.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
@@ -112,6 +113,22 @@ class TCodePageWriter : public TStream {
   int FOddByte = -1;
   std::int64_t FSize = 0;
 };
+
+// The texts of the endnotes of Data in the document's order, those in tables' cells included.
+void CollectEndnoteTexts(TCustomRVData* Data, std::vector<TCustomRVData*>& Texts, int Depth) {
+  if (Depth > 200) return;
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data->GetItem(i);
+    if (item->StyleNo >= 0) continue;
+    if (auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(item)) {
+      Texts.push_back(endnote->GetDocument());
+      continue;
+    }
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* d = item->GetSubRVData(store, rvdFirst); d; d = item->GetSubRVData(store, rvdNext, d))
+      CollectEndnoteTexts(d->GetRVData(), Texts, Depth + 1);
+  }
+}
 
 }  // namespace
 
@@ -345,7 +362,8 @@ bool TCustomRVData::DoSaveTextToStreamW(TStream* Stream, bool SelectionOnly, TRV
     if (startNo < 0 || endNo < startNo) return true;
     int progress = 0;
     if (Root) progressStarted = SaveProgressInit(progress, endNo - startNo, rvloTextWrite);
-    if (SaveData.WriteSignature) WriteW(Stream, u"\xFEFF");
+    // The signature starts the file only: cells and notes written into it have none.
+    if (Root && SaveData.WriteSignature) WriteW(Stream, u"\xFEFF");
     TRVStyle* st = GetRVStyle();
     TRVDataRootEvents* ev = GetRootEvents();
 
@@ -438,11 +456,7 @@ bool TCustomRVData::DoSaveTextToStreamW(TStream* Stream, bool SelectionOnly, TRV
 
     if (!SelectionOnly && !SaveData.TextOnly && GetFlags().Contains(rvflRoot)) {
       std::vector<TCustomRVData*> endnotes;
-      for (int i = 0; i < ItemCount(); ++i)
-        if (GetItem(i)->StyleNo == ItemKindEndnote) {
-          std::unique_ptr<TRVStoreSubRVData> store;
-          if (TCustomRVData* d = GetItem(i)->GetSubRVData(store, rvdFirst)) endnotes.push_back(d);
-        }
+      CollectEndnoteTexts(this, endnotes, 0);
       if (!endnotes.empty()) {
         TRVUnicodeString sep = u"\r\n";
         if (SaveData.LineWidth > 2) sep += TRVUnicodeString(static_cast<std::size_t>(SaveData.LineWidth / 3), u'-');

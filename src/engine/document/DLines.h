@@ -103,7 +103,22 @@ class TRVDrawLineInfo : public TObject {
   // paragraph. FloatingAboveUsed: the line was laid out with floating boxes from above in view.
   std::int32_t Left = 0, Top = 0, Width = 0, Height = 0, ItemNo = 0, Offs = 0, TextLength = 0, BaseLine = 0;
   bool FromNewLine = false, FromNewPara = false, FloatingAboveUsed = false;
+  // On a line's first draw item, in RVSubUnits of a pixel (they fill the record's padding): what
+  // the line's top (the previous line's bottom) lay below its whole pixels as the lines above
+  // were stacked, and the part of the space above the text that is not whole pixels (the font's
+  // line gap and the rest of its ascent; RVNoTake on a full-line item's line, which takes no
+  // whole pixels of the carry). TakenRest: what the carry kept after the line took its whole
+  // pixels, plus RVTakenRestBias (it is within half a pixel). Reformatting from this line goes on
+  // from them, and reformatting above it moves the line by what a change of the carry makes it take.
+  std::uint8_t TakenRest = 127;
+  std::int16_t TopCarry = 0, AboveSub = 0;
 };
+
+// The fraction of a pixel that line heights are added up in: font measures keep this much of
+// what they lose when rounded, and the lines take the whole pixels as they add up.
+constexpr int RVSubUnits = 256;
+constexpr int RVTakenRestBias = RVSubUnits / 2 - 1;
+constexpr std::int16_t RVNoTake = INT16_MIN;
 
 // A draw item of a line that may be justified; on a line that starts with a list marker the text
 // width field holds the marker's offset instead.

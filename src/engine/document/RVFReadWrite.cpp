@@ -621,7 +621,29 @@ class TRVFReader {
   int InsertIndex = 0, FirstIndex = -1, Inserted = 0;
   std::shared_ptr<TRVStyleMapping> TextMap, ParaMap, ListMap;
   static thread_local TRVFReader* Active;
+  // The units of the file's lengths: a whole document's stream names them (twips by a record of
+  // its own, pixels by its screen resolution's record without one); a stream of a part of a
+  // document names none, and its lengths are in the units of the sheet it was written with.
   TRVStyleUnits FileUnits = rvstuPixels;
+  bool FileUnitsKnown = false;
+  // While an item reads its lines: the documents it holds are read from the same file.
+  bool ReadingItem = false;
+
+  // Whether lengths read are to be converted into the style sheet's units.
+  bool UnitsDiffer() const { return St && FileUnitsKnown && FileUnits != St->Units; }
+  // Converts lengths read into the style sheet's units. The conversions take a length to be in
+  // the units of the sheet they are given, so the sheet speaks of the file's units meanwhile.
+  template <typename F>
+  void ConvertFromFileUnits(F&& Convert) {
+    struct TRestore {
+      TRVStyle* Sheet;
+      TRVStyleUnits Units;
+      ~TRestore() { Sheet->Units = Units; }
+    } restore{St, St->Units};
+    St->Units = FileUnits;
+    Convert(restore.Units);
+    Warn(rvfwConvUnits);
+  }
 
   bool CheckTextStyle(int& S) {
     if (RVFSkipStyleChecks) return true;
@@ -758,10 +780,10 @@ class TRVFReader {
     std::unique_ptr<TCustomRVItemInfo> item(NewItem);
     if (!item->GetBoolValue(rvbpValid)) return true;
     if (item->StyleNo < 0) {
-      if (St && FileUnits != St->Units) {
-        item->ConvertToDifferentUnits(St->Units, St, true);
-        Warn(rvfwConvUnits);
-      }
+      // Only the item's own lengths: the documents it holds were read by readers of their own,
+      // which converted their items.
+      if (UnitsDiffer())
+        ConvertFromFileUnits([&](TRVStyleUnits Units) { item->ConvertToDifferentUnits(Units, St, false); });
       int ass = item->GetAssociatedTextStyleNo();
       if (ass >= 0 && ass != StyleNoFromParagraph && !AssStyleNameUsed) {
         if (!CheckTextStyle(ass)) {
@@ -1019,10 +1041,7 @@ class TRVFReader {
     else
       read = std::make_unique<TRVListInfos>(target->ItemClass(), St);
     if (!ReadCollectionBytes(bytes, read.get())) return false;
-    if (St->Units != FileUnits) {
-      read->ConvertToDifferentUnits(St->Units);
-      Warn(rvfwConvUnits);
-    }
+    if (UnitsDiffer()) ConvertFromFileUnits([&](TRVStyleUnits Units) { read->ConvertToDifferentUnits(Units); });
     if (Kind != RVFDataListStyles && !(AllowReplaceStyles && TemplatesRead) &&
         !(AllowReplaceStyles && !RVFUseNormalStyleTemplate))
       ReconcileTemplates(Kind, read.get());
@@ -1073,7 +1092,8 @@ class TRVFReader {
     if (!PartBytes(Part, ReadType, bytes)) return false;
     if (!bytes.empty()) {
       if (!ReadCollectionBytes(bytes, StyleTemplates)) return false;
-      if (St->Units != FileUnits) StyleTemplates->ConvertToDifferentUnits(St->Units);
+      if (UnitsDiffer())
+        ConvertFromFileUnits([&](TRVStyleUnits Units) { StyleTemplates->ConvertToDifferentUnits(Units); });
       StyleTemplates->UpdateReferences();
     }
     if (AllowReplaceStyles)
@@ -1095,12 +1115,16 @@ class TRVFReader {
         int v = 0;
         if (partNo == 0 && TryStrToInt(AsciiToUnicode(Part), v)) {
           FileUnits = v == 1 ? rvstuTwips : rvstuPixels;
+          FileUnitsKnown = true;
           if (St && AllowReplaceStyles && FileUnits != St->Units && Options.Contains(rvfoCanChangeUnits))
             St->ConvertToDifferentUnits(FileUnits);
         }
         return true;
       }
-      case RVFDataPixelsPerInch: return true;
+      case RVFDataPixelsPerInch:
+        // Written for every whole document: without a units record before it, its lengths are pixels.
+        FileUnitsKnown = true;
+        return true;
       case RVFDataLayout:
         blockFollows();
         if (partNo == 1 && Layout && AllowReplaceStyles && Options.Contains(rvfoLoadLayout)) {
@@ -1327,9 +1351,11 @@ class TRVFReader {
           }
         } else if (StyleNo < 0) {
           if (DataRead == 0) Name.clear();
-          if (!Item->ReadRVFLine(Owned(Part), Doc, ReadType, DataRead, DataCount, Name, ReadMode, ReadState,
-                                 UTF8Strings, AssStyleNameUsed))
-            return false;
+          ReadingItem = true;
+          const bool read = Item->ReadRVFLine(Owned(Part), Doc, ReadType, DataRead, DataCount, Name, ReadMode,
+                                              ReadState, UTF8Strings, AssStyleNameUsed);
+          ReadingItem = false;
+          if (!read) return false;
           if (DataRead + 1 == DataCount) {
             if (!InsertItem(Item.release(), Name)) return false;
           }
@@ -1569,10 +1595,15 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
     reader.TextMap = outer->TextMap;
     reader.ParaMap = outer->ParaMap;
     reader.ListMap = outer->ListMap;
-    reader.FileUnits = outer->FileUnits;
     reader.UTF8Strings = outer->UTF8Strings;
   } else if (reader.Root) {
     reader.Root->RVFWarnings = {};
+  }
+  // A document read by an item of the read around it (a note's text, a table cell's) was written
+  // into the same file: its lengths are in the file's units.
+  if (outer && outer->ReadingItem) {
+    reader.FileUnits = outer->FileUnits;
+    reader.FileUnitsKnown = outer->FileUnitsKnown;
   }
   struct TActiveGuard {
     TRVFReader* Saved;

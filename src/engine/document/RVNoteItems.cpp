@@ -1,7 +1,10 @@
 #include "engine/document/RVNoteItems.h"
 
+#include <cstring>
+
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVPlainText.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
@@ -141,6 +144,40 @@ void TCustomRVNoteItemInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVS
       FDocument->GetItem(i)->ConvertToDifferentUnits(NewUnits, ARVStyle, Recursive);
 }
 
+namespace {
+
+bool OnlyTextWanted(TObject* SavingData) {
+  auto* data = dynamic_cast<TRVTextSavingData*>(SavingData);
+  return data && data->TextOnly;
+}
+
+}  // namespace
+
+TRVUnicodeString TCustomRVNoteItemInfo::DocumentPlainText(TObject* SavingData) const {
+  TRVTextSavingData data;
+  if (auto* given = dynamic_cast<TRVTextSavingData*>(SavingData)) {
+    data.LineWidth = given->LineWidth;
+    data.TextOnly = given->TextOnly;
+    data.ForANSI = given->ForANSI;
+    data.Path = given->Path;
+  }
+  TMemoryStream m;
+  if (!FDocument->DoSaveTextToStreamW(&m, /*SelectionOnly=*/false, data, /*Root=*/false)) return {};
+  TRVUnicodeString text(static_cast<std::size_t>(m.GetSize() / 2), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), m.Memory(), text.size() * 2);
+  return text;
+}
+
+TRVUnicodeString TCustomRVNoteItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject* SavingData) {
+  if (OnlyTextWanted(SavingData)) return {};
+  return PlainTextOpening() + DocumentPlainText(SavingData) + u"]";
+}
+
+TRVUnicodeString TRVEndnoteItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject* SavingData) {
+  if (OnlyTextWanted(SavingData)) return {};
+  return u"[" + GetText() + u"]";
+}
+
 bool TCustomRVNoteItemInfo::SetExtraCustomProperty(const TRVRawByteString& PropName, const TRVUnicodeString& Value) {
   if (PropName == "format") {
     FormatString = Value;
@@ -231,6 +268,8 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData
       SetParentRVData(ARVData);
       return true;
     default:
+      // The record's lines are the note's own: the lines the sequence and label read are not in it.
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call)
       return TCustomRVItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
                                             UTF8Strings, AssStyleNameUsed);
   }
@@ -325,6 +364,8 @@ bool TRVNoteReferenceItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVD
       SetText(NoteTextOf(ARVData));
       return true;
     default:
+      // The record's lines are the note's own: the lines the sequence and label read are not in it.
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call)
       return TCustomRVItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState,
                                             UTF8Strings, AssStyleNameUsed);
   }

@@ -109,8 +109,16 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
                          bool HiddenParent) override;
   // "{}" for footnotes, "\\ftnalt " for endnotes.
   virtual TRVAnsiString GetRTFNoteKeyword() const { return " "; }
+  // Plain text: the note's own text in brackets after a space (nothing when only text is wanted);
+  // endnotes give their number, their texts follow the document.
+  TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                          TObject* SavingData) override;
+  // The note's text as a plain-text save writes it, with the saving settings given (if any).
+  TRVUnicodeString DocumentPlainText(TObject* SavingData) const;
 
  protected:
+  // What opens the bracket of the plain text.
+  virtual const char16_t* PlainTextOpening() const { return u" ["; }
   // The record's extra-property lines beyond the note's own (boxes add theirs).
   virtual int GetBoxPropertyCount() { return 0; }
   virtual void SaveBoxProperties(TStream* /*Stream*/) {}
@@ -135,6 +143,9 @@ class TRVEndnoteItemInfo : public TCustomRVNoteItemInfo {
   TRVAnsiString GetRTFNoteKeyword() const override { return "\\ftnalt "; }
   int GetNumberType() const override;
   void SetNumberType(int) override {}
+  // Plain text: the number in brackets; the texts of the endnotes follow the document's.
+  TRVUnicodeString AsText(TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString& AText,
+                          TObject* SavingData) override;
 };
 
 // A label inside a note's text that shows the owning note's number.
@@ -212,6 +223,9 @@ class TRVTextBoxItemInfo : public TRVSidenoteItemInfo {
   int GetAssociatedTextStyleNo() const override { return -1; }
   void SetAssociatedTextStyleNo(int) override {}
   bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+
+ protected:
+  const char16_t* PlainTextOpening() const override { return u"["; }
 };
 
 // The first note accepted by IsOfClass after AfterNote (from the start for none) in the

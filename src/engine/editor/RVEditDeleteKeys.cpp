@@ -195,6 +195,9 @@ bool ReplaceByEmptyItem(TRVEditRVData& D, int ItemNo) {
   bool full = D.CalculateMinItemWidthPlusEx(ItemNo) >= D.DocumentWidth;
   int first, last;
   CaretReformatRange(D, first, last);
+  // A note, or a table with notes or list items in its cells, renumbers the counters after it.
+  TRenumbering renumbering;
+  renumbering.Prepare(D, ItemNo, ItemNo);
   bool fr = false;
   D.Do_DeleteItem(ItemNo, fr);
   full = full || fr;
@@ -207,8 +210,9 @@ bool ReplaceByEmptyItem(TRVEditRVData& D, int ItemNo) {
   }
   if (wasText) D.DoItemTextEdit(oldText, ItemNo);
   SetBackLiveSpelling(D, ItemNo);
-  ReformatAfterKey(D, full, first, last, 0);
+  const bool formattedAll = ReformatAfterKey(D, full, first, last, 0);
   PlaceCaret(D, ItemNo, 1, false);
+  if (!formattedAll) renumbering.Apply(D, ItemNo - 1);
   D.DoAfterFormatAndCaretPositioning(true);
   return true;
 }
@@ -323,8 +327,19 @@ bool BackspaceAtLineStart(TRVEditRVData& D, int ItemNo, bool MarkerBefore) {
     int first, last;
     CaretReformatRange(D, first, last);
     bool fr = false;
+    // The paragraph's next line (or what follows on its line) takes its start: it stays a
+    // paragraph of its own, and nothing goes on the paragraph of a full-width item before it.
+    const bool paraGoesOn = D.IsParaStart(ItemNo) && ItemNo + 1 < D.ItemCount() && !D.IsParaStart(ItemNo + 1);
+    const int paraNo = D.GetItem(ItemNo)->ParaNo;
     D.Do_DeleteItem(ItemNo, fr);
-    ReformatAfterKey(D, fr, first, last, -1);
+    bool full = fr;
+    if (paraGoesOn) {
+      D.Do_NewLine(ItemNo, /*SameAsPrev=*/false, paraNo, fr);
+      full = full || fr;
+      D.Do_BR(ItemNo, /*BR=*/false, fr);
+      full = full || fr;
+    }
+    ReformatAfterKey(D, full, first, last, -1);
     if (prev >= 0)
       PlaceCaret(D, prev, D.GetOffsAfterItem(prev), true);
     else if (const int firstVisible = D.GetFirstVisibleItemNo(); firstVisible >= 0)

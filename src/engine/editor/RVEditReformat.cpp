@@ -1,6 +1,8 @@
 // Reformatting after edits: the editor data's formatting entry, partial reformatting, item
 // modification brackets, the change notification and renumbering of lists and sequences.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/document/RVMarkerItem.h"
@@ -12,6 +14,9 @@
 #include "engine/styles/ListInfo.h"
 
 namespace {
+// Tables nest no deeper than this in a document the editor keeps.
+constexpr int kMaxNestingToVisit = 200;
+
 // The caret's stop, when the caret is placed.
 TRVCharPos* CaretStop(TRVEditRVData& D) {
   if (D.CaretDrawItemNo < 0 || D.CaretOffs < 0 || D.CaretOffs >= D.CharEnds.Count()) return nullptr;
@@ -165,19 +170,30 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(int StartNo, int EndN
   auto Note = [ForDeletion](int& Last, int Index) {
     if (!ForDeletion || Last < 0) Last = Index;
   };
-  for (int i = StartNo; i <= EndNo; ++i) {
-    TCustomRVItemInfo* Item = GetItem(i);
+  // The markers and sequences of the range in the document's order, those in the documents of
+  // its items (a table's cells) included: a table deleted or inserted with notes or list items in
+  // its cells renumbers the counters after it as well.
+  const std::function<void(TCustomRVItemInfo*, int)> Visit = [&](TCustomRVItemInfo* Item, int Depth) {
     if (Item->StyleNo == ItemKindListMarker) {
       auto* Marker = static_cast<TRVMarkerItemInfo*>(Item);
-      if (!Markers || !Style || Marker->ListNo < 0 || Marker->ListNo >= Style->ListStyles()->Count()) continue;
-      if (!Style->ListStyles()->Items(Marker->ListNo)->HasVariableWidth()) continue;
-      if (ListNos->IndexOf(Marker->ListNo) < 0) ListNos->Add(Marker->ListNo);
+      if (!Markers) return;
+      // Every marker of the range takes its place in the list, a marker of a list whose numbers
+      // keep one width included: a deletion that starts with a bullet takes that bullet's entry
+      // out too, so the markers after the range are those after the entry before the bullet.
       Note(LastMarkerIndex, Marker->GetIndexInList(Markers));
+      if (!Style || Marker->ListNo < 0 || Marker->ListNo >= Style->ListStyles()->Count()) return;
+      if (!Style->ListStyles()->Items(Marker->ListNo)->HasVariableWidth()) return;
+      if (ListNos->IndexOf(Marker->ListNo) < 0) ListNos->Add(Marker->ListNo);
     } else if (auto* Seq = dynamic_cast<TRVSeqItemInfo*>(Item); Seq && Seqs) {
       SeqNames->Add(Seq->SeqName);
       Note(LastSeqIndex, Seq->GetIndexInList(Seqs));
+    } else if (Item->StyleNo < 0 && Depth < kMaxNestingToVisit) {
+      std::unique_ptr<TRVStoreSubRVData> State;
+      for (TCustomRVData* Sub = Item->GetSubRVData(State, rvdFirst); Sub; Sub = Item->GetSubRVData(State, rvdNext, Sub))
+        for (int i = 0; i < Sub->ItemCount(); ++i) Visit(Sub->GetItem(i), Depth + 1);
     }
-  }
+  };
+  for (int i = StartNo; i <= EndNo; ++i) Visit(GetItem(i), 0);
   if (ForDeletion) {
     if (LastMarkerIndex >= 0) --LastMarkerIndex;
     if (LastSeqIndex >= 0) --LastSeqIndex;

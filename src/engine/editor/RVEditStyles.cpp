@@ -619,6 +619,13 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
     if (ListNos->IndexOf(Marker->ListNo) < 0) ListNos->Add(Marker->ListNo);
     if (TRVMarkerList* markers = GetMarkers(false)) LastVWMarkerIndex = Marker->GetIndexInList(markers);
   };
+  // The position noted names the marker list as it is after the operation: a marker taken out
+  // before it (or the noted one itself) moves it back by one, a marker put in at or before it
+  // moves it on, so that the markers after it are those whose numbers the operation may change.
+  auto markerPlace = [this](TRVMarkerItemInfo* Marker) {
+    TRVMarkerList* markers = GetMarkers(/*AllowCreate=*/false);
+    return markers ? Marker->GetIndexInList(markers) : -1;
+  };
   // The selection's bounds follow the items they name.
   auto itemRemoved = [&](int At) {
     const std::pair<int*, int*> bounds[] = {{&SelStartNo, &SelStartOffs}, {&SelEndNo, &SelEndOffs}};
@@ -663,7 +670,9 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
       bool fr = false;
       const bool textFollows = i + 1 < ItemCount() && !IsParaStart(i + 1);
       if (Operation == rvplopRemove && textFollows) Do_NewLine(i + 1, false, -1, fr);
+      const int place = markerPlace(oldMarker);
       Do_DeleteItem(i, fr);
+      if (place >= 0 && LastVWMarkerIndex >= place) --LastVWMarkerIndex;
       --ItemsAdded;
       itemRemoved(i);
       hadMarker = true;
@@ -707,6 +716,7 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
     bool fr = false;
     TRVMarkerItemInfo* made =
         HandOver(std::move(marker), [&](TRVMarkerItemInfo* p) { Do_InsertItem(i, text, p, false, fr); });
+    if (const int place = markerPlace(made); place >= 0 && LastVWMarkerIndex >= place) ++LastVWMarkerIndex;
     Do_NewLine(i + 1, true, paraNo, fr);
     // Joining the text to the marker took the paragraph's page break off the marker.
     if (pageBreak) Do_PageBreak(i, true);

@@ -22,6 +22,13 @@ TSize TRVFixedGraphicInterface::TextSizeBasic(TCanvas* Canvas, const WideChar* S
   return TSize(w, FAscent + FDescent);
 }
 
+bool TRVFixedGraphicInterface::GetLineMetrics(TCanvas*, double& Ascent, double& Descent, double& LineGap) {
+  Ascent = FAscent;
+  Descent = FDescent;
+  LineGap = 0;
+  return true;
+}
+
 UINT TRVFixedGraphicInterface::GetOutlineTextMetrics(TCanvas*, UINT, OUTLINETEXTMETRICW*) {
   return 0;  // no outline metrics: callers take the plain metrics
 }

@@ -17,6 +17,8 @@ class TRVFixedGraphicInterface : public TRVWinGraphicInterface {
   TRV_GRIN_TEXT_OPERATIONS(override)
   UINT GetOutlineTextMetrics(TCanvas* Canvas, UINT Size, OUTLINETEXTMETRICW* POTM) override;
   bool GetTextMetrics(TCanvas* Canvas, TEXTMETRICW& TM) override;
+  // The fixed ascent and descent, without a line gap.
+  bool GetLineMetrics(TCanvas* Canvas, double& Ascent, double& Descent, double& LineGap) override;
   bool FontHasLigationGlyphs(TCanvas* Canvas) override;
 
  private:

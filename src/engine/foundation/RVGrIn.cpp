@@ -16,6 +16,15 @@ void TRVGraphicInterface::DoneDrawing(TRVCanvas*) {}
 
 HFONT TRVGraphicInterface::GetFontHandle(TCanvas* Canvas) { return Canvas->Font().GetHandle(); }
 
+bool TRVGraphicInterface::GetLineMetrics(TCanvas* Canvas, double& Ascent, double& Descent, double& LineGap) {
+  TEXTMETRICW tm{};
+  if (!GetTextMetrics(Canvas, tm)) return false;
+  Ascent = tm.tmAscent;
+  Descent = tm.tmDescent;
+  LineGap = tm.tmExternalLeading;
+  return true;
+}
+
 void TRVGraphicInterface::FillRect(TCanvas* Canvas, const TRect& R) { Canvas->FillRect(R); }
 
 void TRVGraphicInterface::Polygon(TRVCanvas* RVCanvas, const std::vector<TPoint>& Points) {

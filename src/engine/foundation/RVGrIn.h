@@ -99,6 +99,10 @@ class TRVGraphicInterface : public TObject {
   TRV_GRIN_TEXT_OPERATIONS(= 0)
   virtual UINT GetOutlineTextMetrics(TCanvas* Canvas, UINT Size, OUTLINETEXTMETRICW* POTM) = 0;
   virtual bool GetTextMetrics(TCanvas* Canvas, TEXTMETRICW& TM) = 0;
+  // The ascent, descent and line gap of the canvas's font before rounding, in the canvas's
+  // units; lines are stacked from them so that their heights add up without a rounding per
+  // line. This base answers the whole-unit text metrics.
+  virtual bool GetLineMetrics(TCanvas* Canvas, double& Ascent, double& Descent, double& LineGap);
   virtual bool FontHasLigationGlyphs(TCanvas* Canvas) = 0;
   virtual void SetTextAlign(TCanvas* Canvas, UINT Flags) = 0;
   virtual UINT GetTextAlign(TCanvas* Canvas) = 0;

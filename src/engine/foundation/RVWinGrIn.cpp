@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/foundation/RVFuncs.h"
+#include "platform/graphics/FontLineMetrics.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Printers.h"
@@ -105,6 +106,16 @@ UINT TRVWinGraphicInterface::GetOutlineTextMetrics(TCanvas* Canvas, UINT Size,
 bool TRVWinGraphicInterface::GetTextMetrics(TCanvas* Canvas, TEXTMETRICW& TM) {
   TM = TEXTMETRICW{};
   return ::GetTextMetricsW(DC(Canvas), &TM) != 0;
+}
+
+bool TRVWinGraphicInterface::GetLineMetrics(TCanvas* Canvas, double& Ascent, double& Descent, double& LineGap) {
+  TFontLineMetrics m;
+  if (!::GetFontLineMetrics(DC(Canvas), m))
+    return TRVGraphicInterface::GetLineMetrics(Canvas, Ascent, Descent, LineGap);
+  Ascent = m.Ascent;
+  Descent = m.Descent;
+  LineGap = m.LineGap;
+  return true;
 }
 
 bool TRVWinGraphicInterface::FontHasLigationGlyphs(TCanvas* Canvas) {

@@ -25,6 +25,7 @@ class TRVWinGraphicInterface : public TRVGraphicInterface {
   TRV_GRIN_TEXT_OPERATIONS(override)
   UINT GetOutlineTextMetrics(TCanvas* Canvas, UINT Size, OUTLINETEXTMETRICW* POTM) override;
   bool GetTextMetrics(TCanvas* Canvas, TEXTMETRICW& TM) override;
+  bool GetLineMetrics(TCanvas* Canvas, double& Ascent, double& Descent, double& LineGap) override;
   bool FontHasLigationGlyphs(TCanvas* Canvas) override;
   void SetTextAlign(TCanvas* Canvas, UINT Flags) override;
   UINT GetTextAlign(TCanvas* Canvas) override;

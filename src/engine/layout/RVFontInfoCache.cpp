@@ -1,7 +1,10 @@
 #include "engine/layout/RVFontInfoCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "engine/document/DLines.h"
 
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVUni.h"
@@ -109,6 +112,22 @@ void TRVFontInfoCache::ComputeMetrics(TRVFontInfoCacheItem* Item, TCanvas* Canva
     Item->EmptyLineHeight = ScaleDown(Item->EmptyLineHeight);
     Item->HyphenWidth = ScaleDown(Item->HyphenWidth);
     tm.tmDescent = Item->EmptyLineHeight - tm.tmAscent;
+  }
+  // The unrounded measures in sub-units of a drawing unit (a reference canvas's enlarged ones
+  // scaled back), kept as what the whole units leave out.
+  double ascent = 0, descent = 0, gap = 0;
+  Item->AscentFrac = Item->DescentFrac = Item->LineGapSub = 0;
+  if (gi->GetLineMetrics(Canvas, ascent, descent, gap)) {
+    const double k = static_cast<double>(RVSubUnits) / (UsesRefCanvas() ? std::max(1, RefCanvasScaleFactor) : 1);
+    auto sub = [](double v) { return static_cast<int>(std::clamp(std::lround(v), -16383L, 16383L)); };
+    const int a = sub(ascent * k), d = sub(descent * k);
+    // Only a fraction: a back-end whose measures disagree with its text metrics by more than a
+    // unit keeps the whole-unit ones.
+    if (std::abs(a - tm.tmAscent * RVSubUnits) <= RVSubUnits && std::abs(d - tm.tmDescent * RVSubUnits) <= RVSubUnits) {
+      Item->AscentFrac = a - tm.tmAscent * RVSubUnits;
+      Item->DescentFrac = d - tm.tmDescent * RVSubUnits;
+    }
+    Item->LineGapSub = std::max(0, sub(gap * k));
   }
   Item->VerticalOffset += MulDiv(tm.tmHeight, Item->FontInfo->VShift, 100);
 }

@@ -37,6 +37,9 @@ class TRVFontInfoCacheItem : public TObject {
   TFontInfo* FontInfo = nullptr;   // the text style
   int VerticalOffset = 0;    // how far the text is raised (negative: lowered), in drawing units
   int EmptyLineHeight = 0;   // the height of "-": the height of an empty line
+  // What the whole-unit ascent and descent above leave out of the font's own (each within half a
+  // unit), and the font's line gap, in RVSubUnits of a drawing unit.
+  int AscentFrac = 0, DescentFrac = 0, LineGapSub = 0;
   int AverageCharWidth = 1;  // the width of "X" on the format canvas, at least 1
   int HyphenWidth = 0;       // the width of "-" in drawing units
   int HyphenWidthFC = 0;     // the width of "-" as measured on the format canvas

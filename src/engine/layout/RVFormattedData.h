@@ -356,6 +356,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int FClickedDrawItemNo = -1;
   TCustomRVItemInfo* FActiveItem = nullptr;
   int DocumentWidth = -1, DocumentHeight = 0, TextWidth = -1;
+  // What the carry of line heights (RVSubUnits of a pixel) held below the last line when the
+  // document was laid out: the document's height takes its whole pixels, and a reformatting of
+  // part of the document keeps it up to date with what it moves below.
+  int EndCarry = 0;
   int FocusedItemNo = -1;
   std::unique_ptr<TRVDrawLines> DrawItems;
   int FSelStartNo = -1, FSelEndNo = -1;

@@ -456,7 +456,10 @@ void TCustomRVFormattedData::CloseFormatRun(TRVFormattingState& S, int LastVisib
   FinishLine(&S.SaD, !State.Contains(rvstLastParaAborted), extraBelow, S);
   S.BaseLineY += extraBelow;
   const int bm = GetDevBottomMargin(&SaD);
-  DocumentHeight = bm + S.BaseLineY + S.PendingGap;
+  // The last line's bottom where its fonts' own measures put it (the carry rounded).
+  EndCarry = S.Carry;
+  int carry = S.Carry;
+  DocumentHeight = bm + S.BaseLineY + S.PendingGap + RVTakeWholePixels(carry);
   if (LastVisible >= 0)
     DocumentHeight += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(LastVisible))->GetSpaceAfter(), &SaD);
   if (S.Floats) DocumentHeight = std::max(DocumentHeight, bm + S.Floats->GetFloatBottom());
@@ -685,12 +688,24 @@ void TCustomRVFormattedData::AddTextDrawItem(int ItemNo, int Pos, int Count, con
     d->FloatingAboveUsed = S.LineMovedByFloats || (S.Floats && S.Floats->Count() > 0);
     S.X = 0;
     int asc = textAscent;
-    if (ls == rvlsLineHeightExact || (ls == rvlsLineHeightAtLeast && asc < S.FixedAscent)) asc = S.FixedAscent;
+    const bool fixed = ls == rvlsLineHeightExact || (ls == rvlsLineHeightAtLeast && asc < S.FixedAscent);
+    if (fixed) asc = S.FixedAscent;
     S.Ascent = asc;
-    S.BaseLineY += S.PendingGap + asc;
+    // The font's line gap and what its whole-pixel ascent leaves out sit above the text; the line
+    // takes the whole pixels of them with the carry of the lines above.
+    const TRVFontInfoCacheItem* fi = S.FontItem;
+    const int above = fixed || !fi ? 0 : std::clamp(fi->LineGapSub + fi->AscentFrac, -32767, 32767);
+    d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
+    d->AboveSub = static_cast<std::int16_t>(above);
+    S.Carry += above;
+    S.BaseLineY += S.PendingGap + asc + RVTakeWholePixels(S.Carry);
+    d->TakenRest = static_cast<std::uint8_t>(S.Carry + RVTakenRestBias);
     S.PendingGap = S.TMDescent - S.VShift;
+    S.LineDescentFrac = fixed || !fi ? 0 : fi->DescentFrac;
+    S.LineFracSub = above + S.LineDescentFrac;
   } else {
     RaiseLineAscent(textAscent, S);
+    if (S.TMDescent - S.VShift > S.PendingGap && S.FontItem) S.LineDescentFrac = S.FontItem->DescentFrac;
     S.PendingGap = std::max(S.PendingGap, S.TMDescent - S.VShift);
   }
   if (ls == rvlsLineHeightExact)
@@ -945,8 +960,12 @@ void TCustomRVFormattedData::FormatNonTextItem(int ItemNo, const TRVScreenAndDev
     int a = asc;
     if (ls == rvlsLineHeightExact || (ls == rvlsLineHeightAtLeast && a < S.FixedAscent)) a = S.FixedAscent;
     S.Ascent = a;
-    S.BaseLineY += S.PendingGap + a;
+    d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
+    S.BaseLineY += S.PendingGap + a + RVTakeWholePixels(S.Carry);
+    d->TakenRest = static_cast<std::uint8_t>(S.Carry + RVTakenRestBias);
+    d->AboveSub = 0;
     S.PendingGap = absAlign ? 0 : h - asc;
+    S.LineDescentFrac = S.LineFracSub = 0;
   } else {
     RaiseLineAscent(asc, S);
     if (!absAlign) S.PendingGap = std::max(S.PendingGap, h - asc);
@@ -1015,9 +1034,10 @@ void TCustomRVFormattedData::FormatFullLineItem(int ItemNo, const TRVScreenAndDe
   S.BaseLineY += extraBelow;
   const bool ignorePara = item->GetBoolValue(rvbpIgnorePara);
   const int prev = PrevVisibleItem(ItemNo);
-  if (prev >= 0) S.PendingGap += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(prev))->GetSpaceAfter(), PSaD);
+  S.TopCarry = S.Carry;
+  if (prev >= 0) RVAddSpacingY(st, ParaOf(st, GetDisplayedParaNo(prev))->GetSpaceAfter(), PSaD, S);
   TParaInfo* para = ParaOf(st, ignorePara ? 0 : S.ParaNo);
-  S.PendingGap += st->GetAsDevicePixelsY(para->GetSpaceBefore(), PSaD);
+  RVAddSpacingY(st, para->GetSpaceBefore(), PSaD, S);
   const int li = ignorePara ? 0 : st->GetAsDevicePixelsX(S.ParaInfo->LeftIndent, PSaD);
   const int ri = ignorePara ? 0 : st->GetAsDevicePixelsX(S.ParaInfo->RightIndent, PSaD);
   const int y0 = S.BaseLineY + S.PendingGap;
@@ -1071,9 +1091,12 @@ void TCustomRVFormattedData::FormatFullLineItem(int ItemNo, const TRVScreenAndDe
   d->FromNewLine = true;
   d->FromNewPara = false;
   d->FloatingAboveUsed = y != y0 || (S.Floats && S.Floats->Count() > 0);
+  d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
+  d->AboveSub = RVNoTake;
   S.BaseLineY = y + h;
   S.Ascent = h;
   S.PendingGap = 0;
+  S.LineDescentFrac = S.LineFracSub = 0;
   S.X = w;
   S.LineLeft = left;
   S.LineWidth = w;
@@ -1189,13 +1212,14 @@ void TCustomRVFormattedData::StartNewLine(TCustomRVItemInfo* Item, int ItemNo, b
   FinishTabSection(S);
   int extraBelow = 0;
   FinishLine(PSaD, !IsWrap, extraBelow, S);
+  S.TopCarry = S.Carry;
   // 4. Indents and paragraph spacing.
   GetLineIndents(ItemNo, !IsWrap, PSaD, S);
   if (!IsWrap && IsDisplayedParaStart(ItemNo)) {
     const int prev = PrevVisibleItem(ItemNo);
-    if (prev >= 0) S.PendingGap += st->GetAsDevicePixelsY(ParaOf(st, GetDisplayedParaNo(prev))->GetSpaceAfter(), PSaD);
+    if (prev >= 0) RVAddSpacingY(st, ParaOf(st, GetDisplayedParaNo(prev))->GetSpaceAfter(), PSaD, S);
     TParaInfo* para = Item->GetBoolValue(rvbpIgnorePara) ? ParaOf(st, 0) : S.ParaInfo;
-    S.PendingGap += st->GetAsDevicePixelsY(para->GetSpaceBefore(), PSaD);
+    RVAddSpacingY(st, para->GetSpaceBefore(), PSaD, S);
   }
   // 5. Bounds of the line.
   S.BaseLineY += extraBelow;

@@ -29,6 +29,14 @@ struct TRVFormattingState {
   int X = 0;                 // position on the current line, from the line's start
   int BaseLineY = 0;         // absolute Y of the current line's baseline
   int PendingGap = 0;        // space below the previous baseline not yet added
+  // Line heights add up in sub-units of a pixel (RVSubUnits): Carry is how far the lines stacked
+  // so far reach below BaseLineY and PendingGap, which hold whole pixels; each new line takes the
+  // whole pixels of it with the line gap and the ascent left out of its own. TopCarry is Carry at
+  // the bottom of the last finished line (before paragraph spacing), which a line's first draw
+  // item keeps. LineDescentFrac is the current line's descent left out of PendingGap, taken into
+  // Carry when the line is finished; LineFracSub all that its height leaves out (for
+  // proportional line spacing).
+  int Carry = 0, TopCarry = 0, LineDescentFrac = 0, LineFracSub = 0;
   int Ascent = 0;            // height of the current line above its baseline
   int ParaNo = -1;           // displayed paragraph style of the current item
   bool HardLineStart = true; // the current item starts a line of its own

@@ -100,6 +100,7 @@ bool TCustomRVFormattedData::LoadFormattingFromStream(TStream* Stream) {
   LastItemFormatted = last;
   DocumentWidth = docWidth;
   DocumentHeight = docHeight;
+  EndCarry = 0;  // not kept in the stream, as the lines' carries are not
   TextWidth = textWidth;
   FSelStartNo = FSelEndNo = -1;
   FSelStartOffs = FSelEndOffs = 0;

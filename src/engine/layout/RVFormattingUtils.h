@@ -35,6 +35,38 @@ inline int RVScaleUpForRef(int Value, bool UseRefCanvas) {
   return UseRefCanvas ? Value * RefCanvasScaleFactor : Value;
 }
 
+// Line heights added up in sub-units of a pixel: the whole pixels of Carry (nearest, halves
+// down), which leave Carry within half a pixel.
+inline int RVTakeWholePixels(int& Carry) {
+  const int c = Carry + RVSubUnits / 2 - 1;
+  const int whole = c >= 0 ? c / RVSubUnits : -((-c + RVSubUnits - 1) / RVSubUnits);
+  Carry -= whole * RVSubUnits;
+  return whole;
+}
+
+// A vertical length of the style sheet (a paragraph's spacing) in sub-units of a device pixel,
+// unrounded: what GetAsDevicePixelsY rounds.
+inline int RVSubUnitsY(const TRVStyle* st, TRVStyleLength Value, const TRVScreenAndDevice* PSaD) {
+  if (Value == 0) return 0;
+  long long num = static_cast<long long>(Value) * RVSubUnits, den = 1;
+  if (st->Units == rvstuPixels) {
+    if (PSaD && PSaD->ppiyScreen > 0) num *= PSaD->ppiyDevice, den = PSaD->ppiyScreen;
+  } else {
+    num *= PSaD ? PSaD->ppiyDevice : GetScreenPixelsPerInch();
+    den = 1440;
+  }
+  return static_cast<int>(RVDivRoundEven(num, den));
+}
+
+// Paragraph spacing below the last line: its whole device pixels (as GetAsDevicePixelsY gives
+// them) go to PendingGap, the rest to the carry.
+inline void RVAddSpacingY(const TRVStyle* st, TRVStyleLength Value, const TRVScreenAndDevice* PSaD,
+                          TRVFormattingState& S) {
+  const int whole = st->GetAsDevicePixelsY(Value, PSaD);
+  S.PendingGap += whole;
+  S.Carry += RVSubUnitsY(st, Value, PSaD) - whole * RVSubUnits;
+}
+
 inline bool RVIsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool RVIsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 

@@ -55,6 +55,9 @@ void TCustomRVFormattedData::FinishTabSection(TRVFormattingState& S) {
 void TCustomRVFormattedData::FinishLine(const TRVScreenAndDevice* PSaD, bool LastLineOfParagraph, int& ExtraBelow,
                                         TRVFormattingState& S) {
   ExtraBelow = 0;
+  // The line's descent ends below its whole pixels by this much.
+  S.Carry += S.LineDescentFrac;
+  S.LineDescentFrac = 0;
   if (S.SkipFirstFinish) {
     S.SkipFirstFinish = false;
     return;
@@ -164,7 +167,12 @@ int TCustomRVFormattedData::ApplyLineSpacing(int FirstDItem, int LastDItem, int 
         any = true;
       }
       if (!any) return 0;
-      extraBelow = (bottom - top) * (para->LineSpacing - 100) / 100;
+      // A proportion of the line's own height with what its fonts' whole pixels leave out (the
+      // line gap, the fractions of ascent and descent); the fraction of a pixel goes on in the carry.
+      const long long h = static_cast<long long>(bottom - top) * RVSubUnits + S.LineFracSub;
+      const long long extra = h * (para->LineSpacing - 100) / 100;
+      extraBelow = static_cast<int>(extra / RVSubUnits);
+      S.Carry += static_cast<int>(extra - static_cast<long long>(extraBelow) * RVSubUnits);
       break;
     }
     case rvlsSpaceBetween:

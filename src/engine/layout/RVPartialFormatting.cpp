@@ -165,8 +165,10 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     int oldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
     // 4. The strip to repaint.
     inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
-    // 5. The state of a run that starts at the line below topY.
+    // 5. The state of a run that starts at the line below topY, with the fraction of a pixel the
+    // lines above left there (kept by the range's first line).
     S.BaseLineY = topY;
+    if (Start > 0 && Start < n) S.Carry = S.TopCarry = (*DrawItems)[Start]->TopCarry;
     S.DrawItemCount = Start;
     if (Start < n && (*DrawItems)[Start]->FloatingAboveUsed) {
       S.Floats = std::make_unique<TRVFloatingDrawItems>();
@@ -216,7 +218,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     DrawItems->DeleteMarked();
     n = DrawItems->Count();
     // 9. The gap to the next paragraph.
-    int gap = 0;
+    int gap = 0, gapFrac = 0;
     int next = Last + 1;
     while (next < itemCount && IsInvisibleItem(next)) ++next;
     const bool nextExists = next < itemCount;
@@ -224,20 +226,62 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     if (Last >= 0 && (!nextExists || nextParaStart)) {
       int lv = Last;
       while (lv >= 0 && IsInvisibleItem(lv)) --lv;
-      if (lv >= 0) gap += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
+      if (lv >= 0) {
+        const TRVStyleLength after = st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter();
+        const int whole = st->GetAsPixels(after);
+        gap += whole;
+        gapFrac += RVSubUnitsY(st, after, &S.SaD) - whole * RVSubUnits;
+      }
     }
     if (nextParaStart) {
       TCustomRVItemInfo* ni = GetItem(next);
       const int p = ni->GetBoolValue(rvbpIgnorePara) ? 0 : GetDisplayedParaNo(next);
-      gap += st->GetAsPixels(st->ParaStyles()->Items(p)->GetSpaceBefore());
+      const TRVStyleLength before = st->ParaStyles()->Items(p)->GetSpaceBefore();
+      const int whole = st->GetAsPixels(before);
+      gap += whole;
+      gapFrac += RVSubUnitsY(st, before, &S.SaD) - whole * RVSubUnits;
     }
-    const int newNextTop = S.BaseLineY + S.PendingGap + gap;
+    // The next line takes the whole pixels of what the range's lines leave below their last
+    // bottom, with its spacing and the part of its own height above the text that is not whole
+    // pixels, as a whole run would; it keeps the new fraction for a reformatting from it.
+    // carryShift: how much more the carry holds below the next line than it did, which moves the
+    // lines further down by the whole pixels it makes them take (a full-line item takes none: its
+    // line passes the change on; its spacing's fraction is taken to be the same as before).
+    int carry = S.Carry + gapFrac;
+    int carryShift = 0;
+    bool takes = true;
+    int oldRest = 0;
+    TRVDrawLineInfo* nextLine = S.DrawItemCount < n ? (*DrawItems)[S.DrawItemCount] : nullptr;
+    if (nextLine) {
+      takes = nextLine->AboveSub != RVNoTake;
+      if (takes)
+        carry += nextLine->AboveSub;
+      else
+        carryShift = S.Carry - nextLine->TopCarry;
+      oldRest = nextLine->TakenRest - RVTakenRestBias;
+      nextLine->TopCarry = static_cast<std::int16_t>(std::clamp(S.Carry, -32767, 32767));
+    }
+    const int newNextTop = S.BaseLineY + S.PendingGap + gap + (takes ? RVTakeWholePixels(carry) : 0);
+    if (nextLine && takes) {
+      carryShift = carry - oldRest;
+      nextLine->TakenRest = static_cast<std::uint8_t>(carry + RVTakenRestBias);
+    }
     inval.Bottom = newNextTop - GetVOffs() + 10;
     // 10. Everything below moves.
     const bool countChanged = n != countBefore;
-    if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop) {
-      const int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
+    if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop || carryShift != 0) {
+      int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
+      // Without a line below, the range's last line ends the document: its bottom with the whole
+      // pixels of the carry left below it, and the spacing after it in whole pixels, as a full
+      // formatting gives the height (not the next line's top, which would take the spacing's
+      // fraction too). With lines below, the carry at the end changes by what the last of them
+      // passed on.
       int bottom = newNextTop;
+      if (!nextLine) {
+        EndCarry = S.Carry;
+        int c = S.Carry;
+        bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + gap;
+      }
       bool any = false;
       // The draw items and the item records lie apart in memory: the draw item kAhead places on is
       // asked for, and the record of the one half as far on, whose draw item is at hand by then.
@@ -251,6 +295,16 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
             __builtin_prefetch(&static_cast<TCustomRVItemInfo*>(items[ahead])->DrawItemNo, 1);
         }
         TRVDrawLineInfo* d = (*DrawItems)[i];
+        if (carryShift != 0 && d->FromNewLine && i > S.DrawItemCount) {
+          d->TopCarry = static_cast<std::int16_t>(std::clamp(d->TopCarry + carryShift, -32767, 32767));
+          if (d->AboveSub != RVNoTake) {
+            const int rest = d->TakenRest - RVTakenRestBias;
+            int c = rest + carryShift;
+            delta += RVTakeWholePixels(c);
+            d->TakenRest = static_cast<std::uint8_t>(c + RVTakenRestBias);
+            carryShift = c - rest;
+          }
+        }
         d->Top += delta;
         d->BaseLine += delta;
         d->ItemNo += ItemsInserted;
@@ -264,6 +318,9 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
         any = true;
       }
       if (any) {
+        EndCarry += carryShift;
+        int c = EndCarry;
+        bottom += RVTakeWholePixels(c);
         int lv = itemCount - 1;
         while (lv >= 0 && IsInvisibleItem(lv)) --lv;
         if (lv >= 0) bottom += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
@@ -441,7 +498,11 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   };
   TRVMarkerList* list = GetMarkers(false);
   int firstMarker = FirstItemNo;
-  while (firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker) ++firstMarker;
+  // A table before the first marker of this document holds markers listed before that one, which
+  // the walk below does not reach.
+  bool tableBefore = false;
+  for (; firstMarker <= LastItemNo && GetItem(firstMarker)->StyleNo != ItemKindListMarker; ++firstMarker)
+    tableBefore = tableBefore || GetItem(firstMarker)->StyleNo == ItemKindTable;
   // The first marker's place, looked for beside the place it last held: asking the list for it
   // would give every marker after an insertion or a deletion its place again, a pass over the
   // rest of the document that the markers' numbering did not need.
@@ -454,7 +515,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   }
   // Whether markers of the documents inside this one were met (all may have been renumbered
   // when the range's own markers are not in the list).
-  bool nested = from < 0;
+  bool nested = from < 0 || tableBefore;
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
     // A marker of this document mostly stands a few items after the one before it: it is looked

@@ -92,6 +92,18 @@ bool SameProp(TRVFontInfoProperty p, const TCustomRVFontInfo& a, const TCustomRV
   }
 }
 
+// Whether a and b agree in every property of Props (font names as the locale compares them). The
+// font name, the costly comparison, comes last: a style search compares a formatting with every
+// style of the sheet, and most differ in a number or a flag.
+bool SameOwnProps(const TRVFontInfoProperties& Props, const TCustomRVFontInfo& a, const TCustomRVFontInfo& b) {
+  // The first difference settles it.
+  for (std::size_t i = 0; i < TRVFontInfoProperties::Capacity; ++i) {
+    const auto p = static_cast<TRVFontInfoProperty>(i);
+    if (p != rvfiFontName && Props.Contains(p) && !SameProp(p, a, b, true)) return false;
+  }
+  return !Props.Contains(rvfiFontName) || SameProp(rvfiFontName, a, b, true);
+}
+
 template <typename S, typename E>
 void CopyFlag(S& dst, const S& src, E e) {
   if (src.Contains(e)) dst.Include(e); else dst.Exclude(e);
@@ -313,11 +325,7 @@ void TCustomRVFontInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
 
 bool TCustomRVFontInfo::IsEqual(TCustomRVFontInfo* Value, const TRVFontInfoProperties& IgnoreList) {
   if (!Value) return false;
-  bool equal = true;
-  (OwnTextProperties - IgnoreList).ForEach([&](TRVFontInfoProperty p) {
-    if (equal && !SameProp(p, *this, *Value, true)) equal = false;
-  });
-  if (!equal) return false;
+  if (!SameOwnProps(OwnTextProperties - IgnoreList, *this, *Value)) return false;
   if (!IgnoreList.Contains(rvfiBaseStyleNo) && BaseStyleNo != Value->BaseStyleNo) return false;
   return !CompareStyleNames || StyleName == Value->StyleName;
 }
@@ -325,11 +333,7 @@ bool TCustomRVFontInfo::IsEqual(TCustomRVFontInfo* Value, const TRVFontInfoPrope
 bool TCustomRVFontInfo::IsSimpleEqual(TCustomRVInfo* AValue, bool, bool) {
   auto* Value = dynamic_cast<TCustomRVFontInfo*>(AValue);
   if (!Value) return false;
-  bool equal = true;
-  OwnTextProperties.ForEach([&](TRVFontInfoProperty p) {
-    if (equal && !SameProp(p, *this, *Value, true)) equal = false;
-  });
-  return equal && (!CompareStyleNames || StyleName == Value->StyleName);
+  return SameOwnProps(OwnTextProperties, *this, *Value) && (!CompareStyleNames || StyleName == Value->StyleName);
 }
 
 int TCustomRVFontInfo::SimilarityValue(TCustomRVInfo* AValue) {

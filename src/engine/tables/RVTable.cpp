@@ -433,6 +433,8 @@ int TRVTableItemInfo::GetDevVPadding() const {
   return cursad ? Style->GetAsDevicePixelsY(FCellVPadding, cursad) : Style->GetAsPixels(FCellVPadding);
 }
 
+int TRVTableItemInfo::GetDevVPaddingBelow() const { return DevY(2 * FCellVPadding) - GetDevVPadding(); }
+
 TColor TRVTableItemInfo::GetDefaultColorValue(TRVTableColorProperty ColorType) {
   switch (ColorType) {
     case rvtcColor: return clWindow;

@@ -361,6 +361,8 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   // The table's cell paddings converted through cursad when set, else to screen pixels.
   int GetDevHPadding() const;
   int GetDevVPadding() const;
+  // The padding below a cell's text: what twice the padding rounded once leaves of it.
+  int GetDevVPaddingBelow() const;
 
   // ---- virtual operations the table introduces ----
   virtual void AfterFormatting() {}

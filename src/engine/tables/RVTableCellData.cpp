@@ -275,8 +275,9 @@ int TRVTableCellData::GetExtraVOffs() {
   const int ContentHeight = Formatted ? Formatted->DocumentHeight : 0;
   TRVTableItemInfo* Table = GetTable();
   const int VPadding = Data == this && Table ? Table->GetDevVPadding() : 0;
+  const int VPaddingBelow = Data == this && Table ? Table->GetDevVPaddingBelow() : 0;
   if (VAlign == rvcMiddle) return (FHeight - ContentHeight) / 2 - VPadding;
-  return FHeight - ContentHeight - 2 * VPadding;
+  return FHeight - ContentHeight - VPadding - VPaddingBelow;
 }
 
 int TRVTableCellData::GetBestHeightPixels() const {
@@ -295,7 +296,8 @@ int TRVTableCellData::GetCellHeight(TRVStyle* /*RVStyle*/) {
     TCustomRVData* Data = GetRVData();
     if (Data != this) {
       TCustomRVFormattedData* Formatted = Data->AsFormattedData();
-      Result = (Formatted ? Formatted->DocumentHeight : 0) - 2 * (Table ? Table->GetDevVPadding() : 0);
+      Result = (Formatted ? Formatted->DocumentHeight : 0) -
+               (Table ? Table->GetDevVPadding() + Table->GetDevVPaddingBelow() : 0);
     } else {
       Result = DocumentHeight;
     }
@@ -335,7 +337,7 @@ int TRVTableCellData::GetWidth() const {
 
 int TRVTableCellData::GetHeight() {
   TRVTableItemInfo* Table = GetTable();
-  return FHeight - 2 * (Table ? Table->GetDevVPadding() : 0);
+  return FHeight - (Table ? Table->GetDevVPadding() + Table->GetDevVPaddingBelow() : 0);
 }
 
 int TRVTableCellData::GetHOffs() {

@@ -208,13 +208,14 @@ void TRVTableInplaceEdit::SetParentRVData(TCustomRVFormattedData* ARVData) {
   SetVSmallStep(1);
 }
 
-void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding) {
+void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding,
+                                  int CellVPaddingBelow) {
   FRow = Row;
   FCol = Col;
   FTable = Table;
   FCell = Table->GetCells(Row, Col);
   FTableItemNo = FRVData ? FRVData->GetItemNo(Table) : -1;
-  SetCellPaddings(CellHPadding, CellVPadding);
+  SetCellPaddings(CellHPadding, CellVPadding, CellVPaddingBelow);
   UpdateVerticalAlignment();
   TRVEditRVData* Data = GetEditRVData();
   TCustomRVFormattedData* Root = Data->GetAbsoluteRootData()->AsFormattedData();
@@ -223,12 +224,15 @@ void TRVTableInplaceEdit::SetCell(int Row, int Col, TRVTableItemInfo* Table, int
   if (FCell->State.Contains(rvstNoSpecialCharacters)) Data->State.Include(rvstNoSpecialCharacters);
 }
 
-void TRVTableInplaceEdit::SetCellPaddings(int CellHPadding, int CellVPadding) {
-  if (GetRVData()->IsVerticalText()) std::swap(CellHPadding, CellVPadding);
+void TRVTableInplaceEdit::SetCellPaddings(int CellHPadding, int CellVPadding, int CellVPaddingBelow) {
+  if (GetRVData()->IsVerticalText()) {
+    std::swap(CellHPadding, CellVPadding);
+    CellVPaddingBelow = CellVPadding;
+  }
   SetLeftMargin(CellHPadding);
   SetRightMargin(CellHPadding);
   SetTopMargin(CellVPadding);
-  SetBottomMargin(CellVPadding);
+  SetBottomMargin(CellVPaddingBelow);
 }
 
 void TRVTableInplaceEdit::UpdateVerticalAlignment() {
@@ -485,7 +489,7 @@ void TRVTableItemInfo::UpdateInplaceColor() {
 void TRVTableItemInfo::UpdateInplacePaddings() {
   TRVTableInplaceEdit* Editor = GetInplaceEdit();
   if (!Editor) return;
-  Editor->SetCellPaddings(GetDevHPadding(), GetDevVPadding());
+  Editor->SetCellPaddings(GetDevHPadding(), GetDevVPadding(), GetDevVPaddingBelow());
   FState.Include(rvtsFormatInplace);
 }
 
@@ -568,7 +572,7 @@ void TRVTableItemInfo::CreateInplace(int ItemNo, int Row, int Col, bool ABuildJu
   // The cell's items move into the editor: the cell is empty while it is edited.
   TRVEditRVData* EditorData = Editor->GetEditRVData();
   EditorData->DrainFrom(Cell);
-  Editor->SetCell(Row, Col, this, GetDevHPadding(), GetDevVPadding());
+  Editor->SetCell(Row, Col, this, GetDevHPadding(), GetDevVPadding(), GetDevVPaddingBelow());
   Doc->AsFormattedData()->GetItemClientCoords(ItemNo, MyLeft, MyTop);
   SetInplaceBounds(MyLeft + Cell->FLeft, MyTop + Cell->FTop + Offset, Cell->FWidth, Cell->FHeight - Offset);
   Editor->Format();
@@ -795,11 +799,22 @@ void TRVTableItemInfo::InplaceChanged(TCustomViroZereEdit* /*Sender*/, bool Clea
       FullFormat = !(c == FMinWidthPlus || (EditDoc->DocumentWidth >= c && FMinWidthPlus < EditDoc->DocumentWidth));
       FMinWidthPlus = c;
     }
-    if (ItemNo >= 0) {
-      EditDoc->Reformat(FullFormat, false, true, ItemNo, false, false);
+    // The rows are placed from the cell text's height at the editor's width. A new column width
+    // lays the text out again when the editor follows its cell, and may change that height (a
+    // picture that no longer fits beside a word goes to a line of its own, or comes back): the
+    // rows are placed again from the new height, the columns staying as they are.
+    for (int Pass = 0; ItemNo >= 0 && Pass < 3; ++Pass) {
+      TRVTableInplaceEdit* E = GetInplaceEdit();
+      const int PlacedFrom = E ? E->GetEditRVData()->DocumentHeight : 0;
+      EditDoc->Reformat(FullFormat, /*ForceFormat=*/false, /*NoScroll=*/true, ItemNo, /*AUpdateView=*/false,
+                        /*ThisLevelOnly=*/false);
       // The cell may have changed its size or place: the editor follows it.
       int X = 0, Y = 0;
       if (EditDoc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
+      E = GetInplaceEdit();
+      if (!E || E->GetEditRVData()->DocumentHeight == PlacedFrom) break;
+      FullFormat = false;
+      FOnlyEditedCellGrew = true;
     }
     if (TRVTableInplaceEdit* E = GetInplaceEdit(); E && E->GetBoundsRect() != OldBounds)
       if (auto* Window = dynamic_cast<TWinControl*>(Doc->GetParentControl())) Window->Invalidate();

@@ -80,8 +80,8 @@ class TRVTableInplaceEdit : public TViroZereEdit {
   void SetParentRVData(TCustomRVFormattedData* ARVData);
   // The edited cell, the table, the paddings (pixels) and the vertical alignment; the undo lists
   // of the document refer to the absolute root document from then on.
-  void SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding);
-  void SetCellPaddings(int CellHPadding, int CellVPadding);
+  void SetCell(int Row, int Col, TRVTableItemInfo* Table, int CellHPadding, int CellVPadding, int CellVPaddingBelow);
+  void SetCellPaddings(int CellHPadding, int CellVPadding, int CellVPaddingBelow);
   void UpdateVerticalAlignment();
   void SetClearingState() { FClearing = true; }
   // Whether the document area size changed since the last question (the flag is cleared).

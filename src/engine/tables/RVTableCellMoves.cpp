@@ -231,9 +231,12 @@ void TRVTableInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
         TViroZereEdit::KeyDown(Key, Shift);
         return;
       }
-      PostMessage(GetHandle(), WM_RVMOVEEDITOR,
-                  Shift.Contains(ssShift) ? TRVTableItemInfo::rvcdPrev : TRVTableItemInfo::rvcdNext, 0);
+      // The move happens now, not through a posted message: keys the window system already holds
+      // behind this Tab are meant for the next cell, and would reach this editor before a posted
+      // move. This editor is freed here; nothing of it is touched after (the window layer is ready
+      // for a control that goes inside its own key handler).
       Key = 0;
+      MoveEditorMessage(Shift.Contains(ssShift) ? TRVTableItemInfo::rvcdPrev : TRVTableItemInfo::rvcdNext);
       return;
     }
   }

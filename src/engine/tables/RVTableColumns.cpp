@@ -532,12 +532,12 @@ int SpanSize(const std::vector<int>& Sizes, int Col, int Span, int Pad2, int G) 
 int GrowMergedRows(const TGrid& Grid, std::vector<int>& H, const TTableLengths& L,
                    const std::function<int(int)>& NeedOf) {
   int grown = 0;
-  const int step = L.VSp + 2 * L.PadV + 2 * L.CBWV;
+  const int step = L.VSp + L.PadV2 + 2 * L.CBWV;
   for (int i = 0; i < static_cast<int>(Grid.Cells.size()); ++i) {
     const TGridCell& cell = Grid.Cells[i];
     if (cell.RowSpan <= 1) continue;
     const int r0 = cell.Row, r1 = std::min(cell.Row + cell.RowSpan, Grid.RowCount) - 1;
-    const int need = NeedOf(i) + 2 * L.PadV;
+    const int need = NeedOf(i) + L.PadV2;
     int have = 0;
     for (int r = r0; r <= r1; ++r) have += H[r] + step;
     have -= L.VSp + 2 * L.CBWV;

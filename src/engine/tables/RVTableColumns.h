@@ -12,6 +12,7 @@ namespace rvtablecolumns {
 // Device-pixel lengths of a pass.
 struct TTableLengths {
   int Pad = 0, PadV = 0;  // cell padding
+  int PadV2 = 0;          // the top and bottom paddings together: twice the padding rounded once
   int HSp = 0, VSp = 0;   // cell spacing
   int CBW = 0, CBWV = 0;  // cell border width
   int BW = 0, BWV = 0;    // table border width

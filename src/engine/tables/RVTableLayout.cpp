@@ -56,7 +56,10 @@ void BuildGrid(TRVTableItemInfo* Table, TGridView& V, const TRVScreenAndDevice* 
 TTableLengths Lengths(TRVTableItemInfo* T) {
   TTableLengths L;
   L.Pad = T->DevX(T->GetCellHPadding());
+  // A cell's text starts the padding rounded below its top; the padding below takes the rest of
+  // twice the padding rounded once, so that rows add up to their paddings' own length.
   L.PadV = T->DevY(T->GetCellVPadding());
+  L.PadV2 = T->DevY(2 * T->GetCellVPadding());
   L.HSp = T->DevX(T->GetCellHSpacing());
   L.VSp = T->DevY(T->GetCellVSpacing());
   L.CBW = T->DevX(T->GetCellBorderWidth());
@@ -122,7 +125,7 @@ class TSadGuard {
 void PlaceRows(TRVTableItemInfo* T, const TGridView& v, TRVTableItemFormattingInfo* Info, const TTableLengths& L,
                bool printing) {
   const int rc = T->RowCount(), cc = T->ColCount();
-  const int padV2 = 2 * L.PadV;
+  const int padV2 = L.PadV2;
   // Row heights.
   std::vector<int> h(rc, 0);
   TRVStyle* style = T->GetRVStyle();
@@ -143,7 +146,7 @@ void PlaceRows(TRVTableItemInfo* T, const TGridView& v, TRVTableItemFormattingIn
     }
     h[r] = best == 0 ? 10 : best;
   }
-  int height = 2 * (rc * L.PadV + L.BWV + L.BVS) + (rc - 1) * L.VSp + rc * 2 * L.CBWV;
+  int height = rc * L.PadV2 + 2 * (L.BWV + L.BVS) + (rc - 1) * L.VSp + rc * 2 * L.CBWV;
   for (int x : h) height += x;
   height += GrowMergedRows(v.Grid, h, L, [&](int i) {
     TRVTableCellData* cell = v.Owners[i];

@@ -112,7 +112,7 @@ bool TRVTableItemInfo::GetCellAt(int X, int Y, int& Row, int& Col, bool IgnoreBo
 bool TRVTableItemInfo::InCellContent(const TRVTableCellData* Cell, int X, int Y) const {
   const int hp = GetDevHPadding(), vp = GetDevVPadding();
   return X >= Cell->FLeft + hp && X < Cell->FLeft + Cell->FWidth - hp && Y >= Cell->FTop + vp &&
-         Y < Cell->FTop + Cell->FHeight - vp;
+         Y < Cell->FTop + Cell->FHeight - GetDevVPaddingBelow();
 }
 
 // ---- the selection -----------------------------------------------------------------------------
@@ -741,7 +741,7 @@ void TRVTableItemInfo::ResizeRow(int Index, int Height) {
   if (Index < 0 || Index >= RowCount() || Fmt->RowStarts.Count() < RowCount()) return;
   TRVStyle* Style = GetRVStyle();
   const auto Px = [&](TRVStyleLength v) { return Style ? Style->GetAsPixels(v) : v; };
-  const int vs = Px(FCellVSpacing), vp = Px(FCellVPadding), cbw = Px(FCellBorderWidth), bw = Px(FBorderWidth),
+  const int vs = Px(FCellVSpacing), vp2 = Px(2 * FCellVPadding), cbw = Px(FCellBorderWidth), bw = Px(FBorderWidth),
             bvs = Px(FBorderVSpacing);
   const bool Last = Index == RowCount() - 1;
   {
@@ -750,7 +750,7 @@ void TRVTableItemInfo::ResizeRow(int Index, int Height) {
       ~TFinally() { Table->EndUndoBracket(); }
     } Finally{this};
     BeginUndoBracket(rvutResize);
-    int H = Height - 2 * vp - (Last ? (bw + bvs + cbw + 1) / 2 : cbw + vs / 2);
+    int H = Height - vp2 - (Last ? (bw + bvs + cbw + 1) / 2 : cbw + vs / 2);
     const int Bottom = Fmt->RowStarts.Get(Index) + H;
     H = std::max(H, 0);
     const TRVStyleLength Units = Style ? Style->PixelsToUnits(H) : H;

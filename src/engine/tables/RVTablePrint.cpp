@@ -1235,6 +1235,7 @@ void TRVTablePrintInfo::LayOutForPrinting(int DocWidth, TCanvas* Canvas) {
   grid.Build();
   rvtablecolumns::TTableLengths L;
   L.PadV = padV;
+  L.PadV2 = 2 * padV;  // printed rows keep the padding rounded at the printer's resolution, twice
   L.VSp = vsp;
   L.CBWV = cbwV;
   rvtablecolumns::GrowMergedRows(grid, h, L, [&](int i) {

@@ -655,9 +655,11 @@ void TRVTableItemInfo::AfterLoadingEx(TRVLoadFormat FileFormat, int Row, int ARo
     for (int c = 0; c < ColCount(); ++c)
       if (TRVTableCellData* cell = GetCells(r, c))
         for (int i = 0; i < cell->ItemCount(); ++i) {
-          // A note read into the cell before the table had its place in the document was listed
-          // where no note before it could be found, first: now it is listed after that note.
+          // A note or list marker read into the cell before the table had its place in the
+          // document was listed where no note or marker before it could be found, first: now it
+          // is listed after that one.
           cell->DeleteSeqFromList(cell->GetItem(i), /*Clearing=*/false);
+          cell->DeleteMarkerFromList(cell->GetItem(i), /*Clearing=*/false);
           cell->DoOnAddSpecialItem(i);
           cell->GetItem(i)->AfterLoading(FileFormat);
         }

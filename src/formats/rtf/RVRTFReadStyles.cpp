@@ -735,7 +735,8 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
     InsertItem(empty, tab, Position);
     return;
   }
-  Text = CurrentRVData->ReplaceTabs(Text);
+  // Most runs hold no tab: they keep their text as read, without a copy.
+  if (Text.find(u'\t') != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
   std::unique_ptr<TCustomRVItemInfo> item = TextItemClass->Create(CurrentRVData);
   TRVUnicodeString tag, hint;
   TRVUnicodeString target, extras;

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/graphics/DeviceContext.h"
+#include "platform/graphics/FontLineMetrics.h"
 #include "platform/graphics/GdiInternal.h"
 
 namespace {
@@ -57,6 +58,16 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
   if (!f || !tm) return FALSE;
   *tm = f->TM;
   return TRUE;
+}
+
+bool GetFontLineMetrics(HDC dc, TFontLineMetrics& m) {
+  TDeviceContext* c;
+  const TFontInstance* f = FontOf(dc, c);
+  if (!f) return false;
+  m.Ascent = f->ExactAscent;
+  m.Descent = f->ExactDescent;
+  m.LineGap = f->ExactLineGap;
+  return true;
 }
 
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* otm) {

@@ -723,19 +723,23 @@ void TFontInstance::Init() {
   if (Log.lfWidth != 0 && avg > 0) XScale = std::abs(Log.lfWidth) / avg;
 
   TEXTMETRICW& tm = TM;
+  ExactAscent = F.WinAscent * Scale;
   if (Log.lfHeight > 0) {
-    tm.tmAscent = RoundHalfAway(F.WinAscent * Scale);
+    tm.tmAscent = RoundHalfAway(ExactAscent);
     tm.tmHeight = Log.lfHeight;
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    ExactDescent = cell * Scale - ExactAscent;
   } else {
-    tm.tmAscent = RoundHalfAway(F.WinAscent * Scale);
-    tm.tmDescent = RoundHalfAway(F.WinDescent * Scale);
+    ExactDescent = F.WinDescent * Scale;
+    tm.tmAscent = RoundHalfAway(ExactAscent);
+    tm.tmDescent = RoundHalfAway(ExactDescent);
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
   }
   tm.tmInternalLeading = tm.tmHeight - RoundHalfAway(Ppem);
   if (tm.tmInternalLeading < 0) tm.tmInternalLeading = 0;
   const double ext = F.HheaLineGap - ((F.WinAscent + F.WinDescent) - (F.HheaAscender - F.HheaDescender));
-  tm.tmExternalLeading = ext > 0 ? RoundHalfAway(ext * Scale) : 0;
+  ExactLineGap = ext > 0 ? ext * Scale : 0;
+  tm.tmExternalLeading = ext > 0 ? RoundHalfAway(ExactLineGap) : 0;
   tm.tmAveCharWidth = RoundHalfAway(avg * XScale);
   tm.tmMaxCharWidth = RoundHalfAway(F.AdvanceWidthMax * Scale * XScale);
   tm.tmWeight = Log.lfWeight == 0 ? FW_NORMAL : Log.lfWeight;

@@ -161,6 +161,9 @@ class TFontInstance {
   bool SynthBold = false, SynthItalic = false;
   bool Antialiased = true;
   TEXTMETRICW TM{};
+  // The ascent, descent and line gap that TM rounds to whole units (tmAscent, tmDescent,
+  // tmExternalLeading), as the face's design gives them at this size, in logical units.
+  double ExactAscent = 0, ExactDescent = 0, ExactLineGap = 0;
 
   TFontFace& Face(int i = 0) const;
   int FaceCount() const;

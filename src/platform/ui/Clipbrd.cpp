@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/MimeFormats.h"
 #include "platform/ui/ShellAPI.h"
+#include "platform/ui/WidgetsInternal.h"
 
 // ---- format registry ----------------------------------------------------------------------------
 
@@ -448,11 +450,35 @@ void TClipboard::Clear() {
   Close();
 }
 
+namespace {
+
+// Main windows shown and not painted yet, and whether the system's clipboard was asked meanwhile.
+int WindowsAwaitingPaint = 0;
+bool AskedBeforePaint = false;
+
+}  // namespace
+
+void widgets_detail::MainWindowAwaitsPaint(bool Awaits) {
+  WindowsAwaitingPaint = std::max(0, WindowsAwaitingPaint + (Awaits ? 1 : -1));
+  if (WindowsAwaitingPaint > 0 || !AskedBeforePaint) return;
+  AskedBeforePaint = false;
+  // Told as new content, so the commands are updated at the next idle moment and ask now.
+  if (!GuiSessionRunning()) return;
+  if (QClipboard* cb = QGuiApplication::clipboard()) emit cb->changed(QClipboard::Clipboard);
+}
+
 bool TClipboard::HasFormat(UINT format) const {
   if (FData->Pending) return MimeHasClipboardFormat(FData->Pending.get(), format);
   if (!GuiSessionRunning()) return false;
   QClipboard* cb = QGuiApplication::clipboard();
   if (!cb) return false;
+  // The system's first answer has the toolkit load every image-format plug-in (the image types it
+  // could paste): while a main window waits for its first paint nothing is known on the clipboard,
+  // and the commands ask again once it has painted.
+  if (WindowsAwaitingPaint > 0) {
+    AskedBeforePaint = true;
+    return false;
+  }
   FData->Watch(cb);
   auto it = FData->Has.find(format);
   if (it != FData->Has.end()) return it->second;

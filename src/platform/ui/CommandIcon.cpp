@@ -76,6 +76,9 @@ QImage DrawingImage(const std::string& Drawing, TCommandIconLook Look, bool Disa
   QBuffer buffer(&svg);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "svg");
+  // Read as the SVG it is: a reader that may guess the format asks every image-format plug-in
+  // whether it reads SVG, which loads them all.
+  reader.setAutoDetectImageFormat(false);
   reader.setScaledSize(Size);
   QImage img = reader.read();
   if (img.isNull()) return {};

@@ -4,10 +4,13 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/WidgetsInternal.h"
 
 namespace {
 
@@ -34,6 +37,9 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
   if (QCoreApplication::instance()) throw EInvalidOperation(u"The application object exists already");
   FData = std::make_unique<TData>(argc, argv);
   SetMainThread();
+  // The style the toolkit chose (the desktop's, or the one the command line or environment
+  // names), with the program's own pictures.
+  widgets_detail::UseProgramStyle(QStyleFactory::create(QApplication::style()->name()));
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     PreviousHandler = qInstallMessageHandler(DropHeadlessSizeHintWarning);
   // A worker's synchronised call wakes the event loop, which runs it between events.

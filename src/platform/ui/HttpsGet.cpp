@@ -1,93 +1,59 @@
 #include "platform/ui/HttpsGet.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTimer>
-#include <QUrl>
+#include <unistd.h>
 
-#include "platform/ui/WidgetsInternal.h"
+#include <filesystem>
+#include <mutex>
+
+#include "platform/base/DynamicLibrary.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/HttpsModule.h"
+
+namespace httpsget_detail {
+
+// The module's entry, loaded on the first fetch and kept: beside the program (a build tree), else
+// in the folder the install step puts it in for bin/. Null when it is not there.
+THttpsModuleEntry ModuleEntry() {
+  static std::once_flag once;
+  static THttpsModuleEntry entry = nullptr;
+  std::call_once(once, [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const std::filesystem::path bin = self.parent_path();
+    for (const std::filesystem::path& dir : {bin, bin.parent_path() / "lib" / "tavrelopad"}) {
+      const std::string file = (dir / HttpsModuleName).lexically_normal().string();
+      if (::access(file.c_str(), R_OK) != 0) continue;
+      if (HMODULE module = LoadLibraryW(Utf8ToUnicode(file))) {
+        entry = reinterpret_cast<THttpsModuleEntry>(GetProcAddress(module, HttpsModuleEntryName));
+        return;
+      }
+    }
+  });
+  return entry;
+}
+
+}  // namespace httpsget_detail
 
 THttpsGetResult HttpsGet(const UnicodeString& Url, const THttpsGetOptions& Options, std::string& Body,
                          int* HttpStatus) {
   Body.clear();
   if (HttpStatus) *HttpStatus = 0;
-  const QUrl url(widgets_detail::ToQ(Url), QUrl::StrictMode);
-  if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
-    return hgrNotHttps;
-  if (!QCoreApplication::instance()) return hgrNetwork;
-
-  // The manager and the loop belong to the calling thread: a worker gets its own.
-  QNetworkAccessManager manager;
-  manager.setProxy(QNetworkProxy::NoProxy);
-  manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  QNetworkRequest request(url);
-  request.setHeader(QNetworkRequest::UserAgentHeader, widgets_detail::ToQ(Options.UserAgent));
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(Options.TimeoutMs);
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  if (!Options.ExtraCaFile.empty()) {
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(widgets_detail::ToQ(Options.ExtraCaFile), QSsl::Pem);
-    if (!extra.isEmpty()) ssl.addCaCertificates(extra);
-  }
-  request.setSslConfiguration(ssl);
-
-  QNetworkReply* reply = manager.get(request);
-  QByteArray data;
-  bool tooLarge = false;
-  QEventLoop loop;
-  const qint64 cap = static_cast<qint64>(Options.MaxBytes);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > cap) {
-      tooLarge = true;
-      reply->abort();
-    }
-  });
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-    if (tooLarge) return;
-    data += reply->read(cap + 1 - data.size());
-    if (data.size() > cap) {
-      tooLarge = true;
-      data.clear();
-      reply->abort();
-    }
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  // A guard beside the transfer timeout, which counts only silence: a server that trickles
-  // bytes slowly is cut too.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, [&] { reply->abort(); });
-  guard.start(Options.TimeoutMs * 3);
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (HttpStatus) *HttpStatus = status;
-  THttpsGetResult result = hgrOk;
-  if (tooLarge) {
-    result = hgrTooLarge;
-  } else if (reply->error() != QNetworkReply::NoError && status == 0) {
-    result = hgrNetwork;
-  } else if (status != 200) {
-    result = hgrStatus;
-  } else if (reply->error() != QNetworkReply::NoError) {
-    result = hgrNetwork;
-  } else {
-    data += reply->readAll();
-    if (data.size() > cap) {
-      result = hgrTooLarge;
-    } else {
-      Body.assign(data.constData(), static_cast<std::size_t>(data.size()));
-    }
-  }
-  delete reply;
-  return result;
+  const THttpsModuleEntry entry = httpsget_detail::ModuleEntry();
+  if (!entry) return hgrNetwork;
+  const std::string url = UnicodeToUtf8(Url), agent = UnicodeToUtf8(Options.UserAgent),
+                    ca = UnicodeToUtf8(Options.ExtraCaFile);
+  const THttpsModuleRequest request{
+      url.c_str(),
+      agent.c_str(),
+      ca.c_str(),
+      Options.MaxBytes,
+      Options.TimeoutMs,
+      HttpStatus,
+      [](void* Context, const char* Data, std::size_t Size) { static_cast<std::string*>(Context)->assign(Data, Size); },
+      &Body};
+  const int result = entry(&request);
+  if (result < hgrOk || result > hgrTooLarge) return hgrNetwork;
+  if (result != hgrOk) Body.clear();
+  return static_cast<THttpsGetResult>(result);
 }

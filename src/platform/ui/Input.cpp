@@ -1,12 +1,16 @@
 #include "platform/ui/Input.h"
 
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QStyle>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/NativeWindow.h"
 
 BOOL GetCursorPos(TPoint* point) {
   if (!point) return 0;
@@ -59,6 +63,31 @@ BOOL SetKeyboardState(const BYTE* KeyState) {
   if (!KeyState) return 0;
   std::copy(KeyState, KeyState + 256, std::begin(GKeyboardState));
   return 1;
+}
+
+void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char) {
+  QWidget* w = NativeWidgetOf(Wnd);
+  if (!w) return;
+  QWidget* top = w->window();
+  top->winId();
+  QWindow* window = top->windowHandle();
+  if (!window) return;
+  int key = 0;
+  if ((VKey >= 'A' && VKey <= 'Z') || (VKey >= '0' && VKey <= '9'))
+    key = VKey;  // the toolkit's codes of letters and digits are the same
+  else
+    switch (VKey) {
+      case VK_TAB: key = Qt::Key_Tab; break;
+      case VK_RETURN: key = Qt::Key_Return; break;
+      case VK_BACK: key = Qt::Key_Backspace; break;
+      case VK_SPACE: key = Qt::Key_Space; break;
+      case VK_ESCAPE: key = Qt::Key_Escape; break;
+      default: return;
+    }
+  const QString text = Char ? QString(QChar(Char)) : QString();
+  // The top-level window hands each to its focused widget when it is delivered, not now.
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
 void SendTypedCharacter(char32_t Code, bool Alt, const std::function<LRESULT(Cardinal, WPARAM, LPARAM)>& Send) {

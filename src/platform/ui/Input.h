@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/base/Classes.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Messages.h"
 
 // Virtual-key codes (the documented values). Letters and digits are their upper-case ASCII codes.
@@ -47,6 +48,12 @@ constexpr LPARAM AltMask = 0x20000000;
 // while Alt is held, else WM_CHAR; a code point beyond the basic plane as one WM_UNICHAR when the
 // window answers WM_UNICHAR with UNICODE_NOCHAR by 1, else as its two UTF-16 units.
 void SendTypedCharacter(char32_t Code, bool Alt, const std::function<LRESULT(Cardinal, WPARAM, LPARAM)>& Send);
+
+// Queues a keystroke (press and release) behind the input that waits, as a keyboard's keys wait in
+// the window system's queue while the program is busy: at its turn it goes to the control that has
+// the keyboard in Wnd's top-level window then. VKey is a letter, a digit, VK_TAB, VK_RETURN,
+// VK_BACK, VK_SPACE or VK_ESCAPE; Char is the character it types (0: none). For tests of fast typing.
+void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char);
 
 // System settings read and written through SystemParametersInfoW. SPI_GETWHEELSCROLLLINES fills
 // the UINT at pvParam with the lines one wheel notch scrolls (3 without a session;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/MainWindowInternal.h"
 #include "platform/ui/NativeWindow.h"
+#include "platform/ui/WidgetsInternal.h"
 
 namespace main_window_detail {
 
@@ -32,11 +34,21 @@ class TMainFrameWidget : public QMainWindow {
   explicit TMainFrameWidget(TMainWindowForm* form) : FForm(form) { setAttribute(Qt::WA_DeleteOnClose, false); }
   TMainWindowForm* FForm;
   bool FPainted = false;
+  bool FAwaitingPaint = false;  // counted in MainWindowAwaitsPaint
+  ~TMainFrameWidget() override { StopAwaitingPaint(); }
+  void StopAwaitingPaint() {
+    if (FAwaitingPaint) widgets_detail::MainWindowAwaitsPaint(/*Awaits=*/false);
+    FAwaitingPaint = false;
+  }
   bool FSizing = false;
   QTimer* FSizeEnd = nullptr;
   QObject* FWatcher = nullptr;  // the client area's watcher (a child of this widget)
 
  protected:
+  void hideEvent(QHideEvent* e) override {
+    StopAwaitingPaint();
+    QMainWindow::hideEvent(e);
+  }
   void closeEvent(QCloseEvent* e) override {
     // The form decides; a window it lets go is hidden by Close.
     e->ignore();
@@ -99,6 +111,8 @@ class TMainClientWatcher : public QObject {
           FFrame,
           [frame] {
             if (frame && frame->FForm && frame->FForm->OnFirstPaint) frame->FForm->OnFirstPaint(frame->FForm);
+            // What waited for the window to be seen may come now.
+            if (frame) frame->StopAwaitingPaint();
           },
           Qt::QueuedConnection);
     }
@@ -218,6 +232,10 @@ void TMainWindowForm::Show() {
   }
   FPlaced = true;
   ShowingHandlesNeeded();
+  if (!FFrame->Widget->FPainted && !FFrame->Widget->FAwaitingPaint) {
+    FFrame->Widget->FAwaitingPaint = true;
+    widgets_detail::MainWindowAwaitsPaint(/*Awaits=*/true);
+  }
   frame->show();
   DoShow();
   BringToFront();

@@ -1,5 +1,6 @@
 #include "platform/ui/NativeWindow.h"
 
+#include "platform/ui/CaretBlink.h"
 #include "platform/ui/Forms.h"
 
 #include <QApplication>
@@ -873,8 +874,13 @@ BOOL IsTimerSet(HWND Wnd, std::uintptr_t IDEvent) {
 
 namespace {
 
+unsigned CaretBlinkTimeoutMs = 10000;
+
 // A bar over the client area, filled with the text colour, that blinks while shown. It lets the
-// mouse through so that clicks reach the client area under it.
+// mouse through so that clicks reach the client area under it. Left alone (neither shown again
+// nor moved) for the blink timeout, it stays shown and its timer stops: a blink shows and hides a
+// widget, and each showing asks the X server where the pointer is, so a window left with its
+// caret would never be idle.
 class TCaretBar : public QWidget {
  public:
   explicit TCaretBar(QWidget* parent) : QWidget(parent) {
@@ -885,28 +891,46 @@ class TCaretBar : public QWidget {
   }
   void SetShown(bool Value) {
     FShown = Value;
-    if (FBlink) {
-      killTimer(FBlink);
-      FBlink = 0;
-    }
+    StopBlinking();
     setVisible(Value);
     if (!Value) return;
     raise();
-    // The desktop's flash time is a whole on-off period; 0 or less means a caret that does not blink.
-    const int flash = QApplication::cursorFlashTime();
-    if (flash > 0) FBlink = startTimer(std::max(flash / 2, 50));
+    KeepBlinking();
   }
   bool Shown() const { return FShown; }
+  bool Blinking() const { return FBlink != 0; }
+  // Input moved the caret: a shown caret blinks again, shown first.
+  void KeepBlinking() {
+    if (!FShown) return;
+    if (!FBlink) {
+      setVisible(true);
+      // The desktop's flash time is a whole on-off period; 0 or less means a caret that does not
+      // blink.
+      const int flash = QApplication::cursorFlashTime();
+      if (flash > 0) FBlink = startTimer(std::max(flash / 2, 50));
+      FHalfPeriodMs = std::max(flash / 2, 50);
+    }
+    FTicksLeft = std::max(1, static_cast<int>((CaretBlinkTimeoutMs + FHalfPeriodMs - 1) / FHalfPeriodMs));
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Text)); }
   void timerEvent(QTimerEvent* e) override {
-    if (e->timerId() == FBlink) setVisible(!isVisible());
+    if (e->timerId() != FBlink) return;
+    // Hidden or not of its own (a window not on the screen shows no child, blinking or not).
+    setVisible(isHidden());
+    if (--FTicksLeft <= 0 && !isHidden()) StopBlinking();
   }
 
  private:
+  void StopBlinking() {
+    if (FBlink) killTimer(FBlink);
+    FBlink = 0;
+  }
   bool FShown = false;
   int FBlink = 0;
+  int FHalfPeriodMs = 500;
+  int FTicksLeft = 0;
 };
 
 struct TSystemCaret {
@@ -971,6 +995,7 @@ BOOL SetCaretPos(int X, int Y) {
   if (!c) return FALSE;
   c->Rect = TRect(X, Y, X + c->Rect.Width(), Y + c->Rect.Height());
   c->Bar->move(X, Y);
+  c->Bar->KeepBlinking();
   return TRUE;
 }
 
@@ -1001,6 +1026,13 @@ HWND GetCaretWindow(TRect* Rect, bool* Shown) {
   if (Shown) *Shown = c && c->Bar->Shown();
   return c ? c->Owner : nullptr;
 }
+
+bool IsCaretBlinking() {
+  TSystemCaret* c = CaretOf(nullptr);
+  return c && c->Bar->Blinking();
+}
+
+void SetCaretBlinkTimeout(unsigned Milliseconds) { CaretBlinkTimeoutMs = Milliseconds; }
 
 void WaitMessage() {
   if (GuiSessionRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

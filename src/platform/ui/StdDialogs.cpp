@@ -380,7 +380,7 @@ std::vector<UnicodeString> ToolkitStyleNames() {
 
 UnicodeString ActiveToolkitStyleName() {
   if (!GuiSessionRunning()) return {};
-  const QString name = QApplication::style()->name();
+  const QString name = widgets_detail::ChosenStyle(QApplication::style())->name();
   for (const QString& k : QStyleFactory::keys())
     if (k.compare(name, Qt::CaseInsensitive) == 0) return FromQ(k);
   return FromQ(name);
@@ -390,7 +390,7 @@ bool SetToolkitStyle(const UnicodeString& Name) {
   if (!GuiSessionRunning()) return false;
   QStyle* s = QStyleFactory::create(ToQ(Name));
   if (!s) return false;
-  QApplication::setStyle(s);
+  widgets_detail::UseProgramStyle(s);
   return true;
 }
 

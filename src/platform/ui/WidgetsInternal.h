@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <functional>
 
@@ -39,5 +40,15 @@ void SetCanvasFont(TCanvas& Canvas, const QFont& Font);
 
 // The toolkit box behind Box (to place it in a bar); null when it has none.
 QWidget* WidgetOfBox(::TWidgetEditBase& Box);
+
+// A main window was shown and waits for its first paint (true), or has painted (false): meanwhile
+// the system's clipboard is not asked (Clipbrd.cpp).
+void MainWindowAwaitsPaint(bool Awaits);
+
+// Makes Base (a new style, taken over) the application's style, with the pictures the program
+// draws itself in place of the toolkit's image files (ToolkitStyle.cpp).
+void UseProgramStyle(QStyle* Base);
+// The style chosen behind Style (the application's style is the program's around it).
+const QStyle* ChosenStyle(const QStyle* Style);
 
 }  // namespace widgets_detail

@@ -86,18 +86,27 @@ void TrvActionTableCell::ExecuteTarget(TObject* Target) {
   const int ItemNo = Table->GetMyItemNo();
   if (ItemNo < 0) return;
   // The cell the caret is in: the caret stays there (or in the cell that took its place), so that
-  // the next command on the table finds it.
+  // the next command on the table finds it. Cells selected instead: a command that leaves no
+  // selection (Merge) puts the caret into the cell at the selection's top left.
   int EditRow = -1, EditCol = -1;
   const TRVTableCellData* Edited = Table->GetEditedCell();
-  if (Edited) Table->GetEditedCell(EditRow, EditCol);
+  TSelBounds Selected;
+  if (Edited) {
+    Table->GetEditedCell(EditRow, EditCol);
+  } else if (GetSelection(Table, Selected)) {
+    EditRow = Selected.Top;
+    EditCol = Selected.Left;
+  }
   int ModifyData = 0;
   Holder->BeginItemModify(ItemNo, ModifyData);
   if (ExecuteOnTable(Holder, Table, ItemNo)) {
     Holder->EndItemModify(ItemNo, ModifyData);
     Holder->Change();
-    if (Edited && !Table->GetEditedCell() && Table->GetMyItemNo() == ItemNo && Table->RowCount() > 0) {
+    TSelBounds After;
+    if (EditRow >= 0 && !Table->GetEditedCell() && (Edited || !GetSelection(Table, After)) &&
+        Table->GetMyItemNo() == ItemNo && Table->RowCount() > 0) {
       int Row = -1, Col = -1;
-      for (int r = 0; r < Table->RowCount() && Row < 0; ++r)
+      for (int r = 0; Edited && r < Table->RowCount() && Row < 0; ++r)
         for (int c = 0; c < Table->ColCount() && Row < 0; ++c)
           if (Table->GetCells(r, c) == Edited) {
             Row = r;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVPlainText.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/NLS.h"
@@ -192,6 +194,42 @@ TEST(PlainTextWrite, HiddenTextAndSymbolFonts) {
   const std::string bytes = StreamText(w);
   const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
   EXPECT_EQ(text, u"a\r\nhidden\r\n\u2462");  // Unicode output maps the font's code
+}
+
+TEST(PlainTextWrite, NotesGiveTheirTextsInBrackets) {
+  // "Да" and a note of each kind holding "Note мир" in two paragraphs, "B" after it. Footnotes,
+  // sidenotes and text boxes bring their text in place; an endnote its number, with its text
+  // after the document under a rule of a third of the line width.
+  struct Case {
+    const char* Kind;
+    std::function<TCustomRVNoteItemInfo*(TCustomRVData*)> Make;
+    std::u16string Text;
+  } cases[] = {
+      {"footnote", [](TCustomRVData* d) { return new TRVFootnoteItemInfo(d); }, u"Да [Note\r\nмир]B"},
+      {"endnote", [](TCustomRVData* d) { return new TRVEndnoteItemInfo(d); },
+       u"Да[i]B\r\n" + std::u16string(26, u'-') + u"\r\nNote\r\nмир"},
+      {"sidenote", [](TCustomRVData* d) { return new TRVSidenoteItemInfo(d); }, u"Да [Note\r\nмир]B"},
+      {"text box", [](TCustomRVData* d) { return new TRVTextBoxItemInfo(d); }, u"Да[Note\r\nмир]B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    TTestDoc t;
+    t.Doc.AddNL(u"Да", 0, 0);
+    TCustomRVNoteItemInfo* note = c.Make(&t.Doc);
+    note->GetDocument()->AddNL(u"Note", 0, 0);
+    note->GetDocument()->AddNL(u"мир", 0, 0);
+    note->ParaNo = -1;
+    t.Doc.AddItem(u"", note);
+    t.Doc.AddNL(u"B", 0, -1);
+    const std::string w = SaveW(t.Doc, /*Signature=*/true);
+    EXPECT_EQ(UnicodeToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w.data()), w.size() / 2)),
+              UnicodeToUtf8(u"\uFEFF" + c.Text));
+    // The same text in a code page that holds it; only text wanted, the note gives nothing.
+    TMemoryStream a;
+    ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &a, 80, /*SelectionOnly=*/false, /*TextOnly=*/false, 1251, /*Root=*/true));
+    EXPECT_EQ(StreamText(a), UnicodeToAnsiCP(1251, c.Text));
+    EXPECT_EQ(SaveW(t.Doc, /*Signature=*/false, /*TextOnly=*/true), UnicodeToUtf16LE(u"ДаB"));
+  }
 }
 
 TEST(PlainTextWrite, SaveTextKeepsOldFileOnFailure) {

@@ -1,9 +1,12 @@
 // Partial reformatting gives exactly the draw items of a full formatting, and the formatting
 // stream restores them exactly.
+#include <functional>
 #include <sstream>
+#include <string>
 
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNonTextItems.h"
+#include "engine/foundation/RVWinGrIn.h"
 #include "engine/layout/LayoutTestUtil.h"
 #include "platform/base/Classes.h"
 #include "support/GeneratedDocument.h"
@@ -111,6 +114,60 @@ void RandomEdits(TGenDoc& g) {
     ++checked;
   }
   EXPECT_GT(checked, 100);
+}
+
+// With the platform's fonts a line is 18.40 pixels (a 12-point serif) and paragraph spacing of
+// 113 twips 7.53 pixels: the lines take whole pixels as the fractions add up. An edit that changes
+// what the fractions add up to above the lines below it moves each of them by the pixels it takes
+// then, as a full formatting would, and leaves each the carry a reformatting from it goes on from;
+// the document's height is its last line's bottom either way (also when the edit is at the end).
+TEST(PartialFormatting, EditsAmongLinesOfFractionalPitchGiveTheDrawItemsOfAFullFormat) {
+  struct TEdit {
+    const char* Name;
+    std::function<void(TRVPlainFormattedData&, int)> Apply;
+  };
+  const TEdit edits[] = {
+      {"a word that wraps onto a new line",
+       [](TRVPlainFormattedData& d, int k) { d.SetItemTextW(k, d.GetItem(k)->ItemText + u" wrapping"); }},
+      {"a line deleted", [](TRVPlainFormattedData& d, int k) { d.SetItemTextW(k, u"short"); }},
+      {"the paragraph given spacing", [](TRVPlainFormattedData& d, int k) { d.GetItem(k)->ParaNo = 1; }},
+      {"the spacing taken away", [](TRVPlainFormattedData& d, int k) { d.GetItem(k + 1)->ParaNo = 0; }},
+      {"a larger font", [](TRVPlainFormattedData& d, int k) { d.GetItem(k)->StyleNo = 1; }},
+  };
+  for (const TEdit& e : edits)
+    for (int k : {2, 9, 38}) {
+      SCOPED_TRACE(std::string(e.Name) + " in paragraph " + std::to_string(k));
+      TRVStyle sheet{nullptr};
+      sheet.SetGraphicInterface(std::make_unique<TRVWinGraphicInterface>());
+      sheet.ConvertToTwips();
+      while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
+      while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+      for (int i = 0; i < 2; ++i) {
+        sheet.TextStyles()->Items(i)->FontName = u"Liberation Serif";
+        sheet.TextStyles()->Items(i)->SetSize(i ? 15 : 12);
+        sheet.ParaStyles()->Items(i)->Alignment = rvaLeft;
+      }
+      sheet.ParaStyles()->Items(1)->SetSpaceBefore(113);
+      sheet.ParaStyles()->Items(1)->SetSpaceAfter(113);
+      TRVPlainFormattedData doc{&sheet};
+      doc.SetWidth(300);
+      doc.SetFlags(doc.GetFlags() + rvflTrim);
+      for (int i = 0; i < 40; ++i)
+        doc.AddNL(i % 3 == 1 ? u"a paragraph long enough for two lines of the narrow page" : u"one line", 0,
+                  i % 4 == 3 ? 1 : 0);
+      doc.Format(false);
+      ASSERT_EQ(doc.GetItem(0)->DrawItemNo, 0);
+      // Lines of 18.40 pixels: the first takes 18 pixels, the second 19 as the fractions add up.
+      ASSERT_EQ(doc.DrawItems->Get(1)->Top - doc.DrawItems->Get(0)->Top, 18);
+      ASSERT_EQ(doc.DrawItems->Get(2)->Top - doc.DrawItems->Get(1)->Top, 19);
+      const int first = doc.Item2FirstDrawItem(k), last = doc.Item2LastDrawItem(k + 1);
+      e.Apply(doc, k);
+      doc.FormatParas(first, last, 0);
+      // The draw items and the document's height.
+      const std::string partial = Snapshot(doc);
+      doc.Format(false);
+      EXPECT_EQ(partial, Snapshot(doc));
+    }
 }
 
 TEST(PartialFormatting, TypingInAParagraphOfTheSameHeightInvalidatesItsStripOnly) {

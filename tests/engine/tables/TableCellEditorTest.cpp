@@ -1,13 +1,14 @@
 // The in-place cell editor of a table in an editor: opening and closing it over a cell, typing in
 // it with its steps joining the owner's undo list as one modify-item step, moving between cells
-// with Tab and the arrows (Tab in the last cell adds a row), Shift+arrow at a cell's edge, and the
-// rule that the messages which free the editor are posted, and are dropped with an editor that is
-// gone before they arrive.
+// with Tab and the arrows (Tab in the last cell adds a row, keys queued behind a Tab follow it),
+// Shift+arrow at a cell's edge, and the rule that a posted message which frees the editor is
+// dropped with an editor that is gone before it arrives.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -258,6 +259,25 @@ TEST_F(TableCellEditor, TabInTheLastCellAddsARowCopyingTheLastRow) {
   EXPECT_EQ(Edited(), "1,1");
 }
 
+// A fast typist's keys wait in the window system's queue behind the Tab: each goes to the cell the
+// caret is in when its turn comes, so what follows a Tab lands in the next cell.
+TEST_F(TableCellEditor, KeysQueuedBehindTabGoToTheNextCell) {
+  Open(1, 3);
+  Editor->SetVisible(true);
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  CaretInCell(true);
+  Cell()->SetFocus();
+  const std::pair<WORD, char16_t> Keys[] = {{'A', u'a'}, {VK_TAB, u'\t'}, {'B', u'b'}, {VK_TAB, u'\t'}, {'C', u'c'}};
+  for (const auto& [VKey, Char] : Keys) QueueKeyStroke(Editor->GetHandle(), VKey, Char);
+  EXPECT_EQ(Text(0, 0), "00") << "nothing arrives before the queue runs";
+  ProcessMessages();
+  EXPECT_EQ(Edited(), "0,2");
+  EXPECT_EQ(Text(0, 0), "00a");
+  EXPECT_EQ(Text(0, 1), "b01");
+  EXPECT_EQ(Text(0, 2), "c02");
+}
+
 TEST_F(TableCellEditor, CtrlTabTypesATabAndTabAloneDoesNot) {
   Open(1, 2);
   Table->EditCell(0, 0);
@@ -397,12 +417,13 @@ TEST_F(TableCellEditor, QueuedMessagesOfADestroyedEditorAreDropped) {
   ProcessMessages();
   EXPECT_EQ(Edited(), "-") << "the move queued for the freed editor did not run";
 
-  // Tab posts the move: the editor is still there after the key and gone once the queue ran.
+  // Tab moves at once; a close still queued for the editor it freed does not close the next one.
   Table->EditCell(0, 0);
   TRVTableInplaceEdit* Second = Cell();
+  PostMessage(Second->GetHandle(), WM_RVCLOSEINPLACE, 0, 0);
   SetModifiers(false, false);
   Second->Perform(WM_KEYDOWN, VK_TAB, 0);
-  EXPECT_EQ(Cell(), Second);
+  EXPECT_EQ(Edited(), "0,1");
   ProcessMessages();
   EXPECT_EQ(Edited(), "0,1");
 

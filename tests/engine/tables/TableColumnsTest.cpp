@@ -20,6 +20,7 @@ struct TCellSpec {
 TTableLengths DefaultLengths() {
   TTableLengths L;
   L.Pad = L.PadV = 1;
+  L.PadV2 = 2;
   L.HSp = L.VSp = 2;
   L.BHS = L.BVS = 2;
   return L;

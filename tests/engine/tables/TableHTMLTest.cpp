@@ -1,5 +1,6 @@
 #include "../../support/HTMLCheck.h"
 #include "TableTestUtil.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVPlainText.h"
 #include "engine/foundation/RVHtmlFuncs.h"
 #include "engine/tables/RVTableCellData.h"
@@ -115,6 +116,28 @@ TEST(TableHTML, PlainTextSeparators) {
   TMemoryStream m2;
   t->SaveTextSelectionW(&m2, &d.Doc, &data);
   EXPECT_EQ(Text16(m2), u"a1\r\nb1|b2|");
+}
+
+TEST(TableHTML, PlainTextOfADocumentWithNotesInCells) {
+  // "a", a table whose cells hold a footnote and an endnote, "b" with an endnote. The file's
+  // signature starts it and nowhere else; the cell's endnote text is listed after the document
+  // with the others, in the document's order.
+  TTableDoc d;
+  const auto note = [](TCustomRVData* In, TCustomRVNoteItemInfo* Note, const char16_t* Text) {
+    Note->GetDocument()->AddNL(Text, 0, 0);
+    Note->ParaNo = -1;
+    In->AddItem(u"", Note);
+  };
+  d.Doc.AddNL(u"a", 0, 0);
+  TRVTableItemInfo* t = d.AddTable(1, 2, [](int, int c) { return c ? u"y" : u"x"; });
+  note(t->GetCells(0, 0), new TRVFootnoteItemInfo(t->GetCells(0, 0)), u"in x");
+  note(t->GetCells(0, 1), new TRVEndnoteItemInfo(t->GetCells(0, 1)), u"in y");
+  d.Doc.AddNL(u"b", 0, 0);
+  note(&d.Doc, new TRVEndnoteItemInfo(&d.Doc), u"in b");
+  TMemoryStream m;
+  ASSERT_TRUE(d.Doc.SaveTextToStreamW(u"", &m, 9, /*SelectionOnly=*/false, /*TextOnly=*/false, /*ForANSI=*/false,
+                                      /*UnicodeWriteSignature=*/true, /*Root=*/true));
+  EXPECT_EQ(Text16(m), u"\uFEFFa\r\nx [in x]\r\ny[i]\r\nb[ii]\r\n---\r\nin y\r\nin b");
 }
 
 TEST(TableHTML, InsideDocumentWriters) {

@@ -120,6 +120,24 @@ TEST(TableLayout, RowHeightsAndCellPlaces) {
   EXPECT_EQ(t.Table->GetRowNoAt(20), 1);
 }
 
+// A padding of 113 twips is 7.53 pixels: the text starts 8 pixels below the cell's top and the
+// padding below takes what is left of the 15 pixels both make together, so a row is as much
+// taller than its text as its paddings are long, not a pixel more.
+TEST(TableLayout, PaddingOfAFractionOfAPixelAddsUpOnceInARow) {
+  TLayoutTableDoc t(300, 2, 1);
+  t.Sheet.ConvertToTwips();
+  t.Table->SetCellVPadding(113);
+  t.Format();
+  EXPECT_EQ(t.Heights(), "10 10");
+  TRVTableCellData* cell = t.Table->GetCells(1, 0);
+  EXPECT_EQ(cell->FHeight, 10 + 15);
+  EXPECT_EQ(t.Table->GetDevVPadding(), 8);
+  EXPECT_EQ(t.Table->GetDevVPaddingBelow(), 7);
+  EXPECT_EQ(cell->GetHeight(), 10);
+  cell->SetVAlign(rvcBottom);
+  EXPECT_EQ(cell->GetExtraVOffs(), 0);
+}
+
 // Stored column widths are taken only when there is one per column and the resolution they
 // were stored at is known; otherwise the widths are laid out afresh.
 TEST(TableLayout, StoredColumnWidthsOnlyWhenComplete) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVFuncs.h"
@@ -470,4 +472,119 @@ TEST(TableRVFBody, RowPropertiesAreWrittenOnlyWhenARowDiffers) {
   auto back = TRVTableItemInfo::CreateEx(2, 2, &d.Doc);
   ASSERT_TRUE(LoadBody(*back, none));
   EXPECT_EQ(back->RowCount(), 0);
+}
+
+// A document in one unit (twips or pixels) read into a style sheet of the other that may not take
+// the file's units: every length comes in the reading sheet's units, the same as the document
+// converted as a whole, whether in the styles, the table and its cells, a picture in the text, in
+// a cell or in a note.
+TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
+  struct TDoc : TRVFTableDoc {
+    explicit TDoc(TRVStyleUnits Units) : TRVFTableDoc(/*Binary=*/true) {
+      Sheet.Units = Units;
+      Doc.GetRootProperties()->RVFOptions.Include(rvfoSaveTextStyles).Include(rvfoSaveParaStyles);
+      Doc.GetRootProperties()->RVFOptions.Exclude(rvfoCanChangeUnits);
+      while (Sheet.ParaStyles()->Count() < 2) Sheet.ParaStyles()->Add();
+    }
+  };
+  // Twips lengths are whole pixels, so that they convert there and back exactly.
+  const auto picture = [](TCustomRVData* In, int Width, int Height) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(4, 3);
+    auto item = std::make_unique<TRVGraphicItemInfo>(In, std::move(bmp), rvvaBaseline);
+    item->ImageWidth = Width;
+    item->ImageHeight = Height;
+    In->AddItem(u"pic", std::move(item));
+  };
+  const auto fill = [&](TDoc& D, int Scale) {
+    TRVStyle& st = D.Sheet;
+    st.ParaStyles()->Items(1)->LeftIndent = 48 * Scale;
+    st.ParaStyles()->Items(1)->FirstIndent = -24 * Scale;
+    st.ParaStyles()->Items(1)->SetSpaceBefore(7 * Scale);
+    st.TextStyles()->Items(1)->CharSpacing = 2 * Scale;
+    TRVListLevel* level = st.ListStyles()->Add()->Levels()->Add();
+    level->LeftIndent = 36 * Scale;
+    level->MarkerIndent = 12 * Scale;
+    D.Doc.AddNL(u"indented", 1, 1);
+    D.Doc.AddNL(u"listed", 0, 0);
+    D.Doc.SetListMarkerInfo(D.Doc.ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+    picture(&D.Doc, 40 * Scale, 30 * Scale);
+    auto table = TRVTableItemInfo::CreateEx(1, 2, &D.Doc);
+    table->SetCellPadding(5 * Scale);
+    table->SetBorderWidth(2 * Scale);
+    table->SetBestWidth(300 * Scale);
+    TRVTableCellData* cell = table->GetCells(0, 0);
+    cell->SetBestWidth(100 * Scale);
+    cell->SetBestHeight(20 * Scale);
+    picture(cell, 16 * Scale, 8 * Scale);
+    D.Doc.AddItem(u"", std::move(table));
+    auto* note = new TRVFootnoteItemInfo(&D.Doc);
+    picture(note->GetDocument(), 10 * Scale, 6 * Scale);
+    D.Doc.AddNL(u"noted", 0, 0);
+    note->ParaNo = -1;
+    D.Doc.AddItem(u"", note);
+  };
+  const auto pictureIn = [](TCustomRVData& D) {
+    for (int i = 0; i < D.ItemCount(); ++i)
+      if (auto* p = dynamic_cast<TRVGraphicItemInfo*>(D.GetItem(i))) return p;
+    ADD_FAILURE() << "no picture";
+    static TRVGraphicItemInfo none(nullptr);
+    return &none;
+  };
+  const auto tableIn = [](TDoc& D) {
+    for (int i = 0; i < D.Doc.ItemCount(); ++i)
+      if (TRVTableItemInfo* t = TableAt(D.Doc, i)) return t;
+    return static_cast<TRVTableItemInfo*>(nullptr);
+  };
+  const auto noteIn = [](TDoc& D) {
+    for (int i = 0; i < D.Doc.ItemCount(); ++i)
+      if (auto* n = dynamic_cast<TRVFootnoteItemInfo*>(D.Doc.GetItem(i))) return n->GetDocument();
+    return static_cast<TRVNoteData*>(nullptr);
+  };
+  const struct {
+    const char* Name;
+    std::function<int(TDoc&)> Get;
+  } lengths[] = {
+      {"paragraph's left indent", [](TDoc& D) { return D.Sheet.ParaStyles()->Items(1)->LeftIndent; }},
+      {"paragraph's first indent", [](TDoc& D) { return D.Sheet.ParaStyles()->Items(1)->FirstIndent; }},
+      {"paragraph's space before", [](TDoc& D) { return D.Sheet.ParaStyles()->Items(1)->GetSpaceBefore(); }},
+      {"text's character spacing", [](TDoc& D) { return D.Sheet.TextStyles()->Items(1)->CharSpacing; }},
+      {"list level's indent", [](TDoc& D) { return D.Sheet.ListStyles()->Items(0)->Levels()->Items(0)->LeftIndent; }},
+      {"list level's marker indent",
+       [](TDoc& D) { return D.Sheet.ListStyles()->Items(0)->Levels()->Items(0)->MarkerIndent; }},
+      {"picture's width", [&](TDoc& D) { return pictureIn(D.Doc)->ImageWidth; }},
+      {"picture's height", [&](TDoc& D) { return pictureIn(D.Doc)->ImageHeight; }},
+      {"table's padding", [&](TDoc& D) { return tableIn(D)->GetCellHPadding(); }},
+      {"table's border", [&](TDoc& D) { return tableIn(D)->GetBorderWidth(); }},
+      {"table's width", [&](TDoc& D) { return tableIn(D)->GetBestWidth(); }},
+      {"cell's width", [&](TDoc& D) { return tableIn(D)->GetCells(0, 0)->GetBestWidth(); }},
+      {"cell's height", [&](TDoc& D) { return tableIn(D)->GetCells(0, 0)->GetBestHeight(); }},
+      {"picture's width in a cell", [&](TDoc& D) { return pictureIn(*tableIn(D)->GetCells(0, 0))->ImageWidth; }},
+      {"picture's width in a note", [&](TDoc& D) { return pictureIn(*noteIn(D))->ImageWidth; }},
+  };
+  for (const TRVStyleUnits from : {rvstuTwips, rvstuPixels}) {
+    const TRVStyleUnits to = from == rvstuTwips ? rvstuPixels : rvstuTwips;
+    SCOPED_TRACE(from == rvstuTwips ? "twips into pixels" : "pixels into twips");
+    TDoc source(from);
+    fill(source, from == rvstuTwips ? 15 : 1);
+    const std::string file = source.Save();
+    // What the lengths are to be: the document read into a sheet of its own units, converted.
+    TDoc expected(from);
+    ASSERT_TRUE(expected.Load(file));
+    expected.Doc.ConvertToDifferentUnits(to, &expected.Sheet, /*ConvertItems=*/true);
+    expected.Sheet.ConvertToDifferentUnits(to);
+    TDoc read(to);
+    ASSERT_TRUE(read.Load(file));
+    ASSERT_NE(tableIn(read), nullptr);
+    ASSERT_NE(noteIn(read), nullptr);
+    EXPECT_EQ(read.Sheet.Units, to);
+    for (const auto& length : lengths) {
+      EXPECT_EQ(length.Get(read), length.Get(expected)) << length.Name;
+      EXPECT_NE(length.Get(read), length.Get(source)) << length.Name << " kept its number";
+    }
+    // Saved again and read into a sheet of the first units, the lengths are the first.
+    TDoc again(from);
+    ASSERT_TRUE(again.Load(read.Save()));
+    for (const auto& length : lengths) EXPECT_EQ(length.Get(again), length.Get(source)) << length.Name;
+  }
 }

@@ -3,10 +3,12 @@
 // lists, a table, a note or a picture inserted, a table command, cut and paste, undo, redo). After
 // every step the layout the editor's reformatting left (the document's lines, every table's
 // columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
-// of the same document, and what follows a table must start a paragraph.
+// of the same document, what follows a table must start a paragraph, and the list markers are
+// numbered in the order of the document.
 //
-// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search, and
-// TAVRELO_RANDOM_EDITING_SEEDS its number of runs.
+// TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search,
+// TAVRELO_RANDOM_EDITING_SEEDS its number of runs and TAVRELO_RANDOM_EDITING_FIRST_SEED the seed
+// of its first run (1 when unset), so that one seed the search reported runs alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +42,7 @@ int PositiveFromEnvironment(const char* Name, int Default) {
 }
 int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", Default); }
 int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
+int FirstSeedOfASearch() { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1); }
 
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
 // 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
@@ -135,9 +138,11 @@ struct TRandomDoc {
           s << "cell " << r << "," << c << " " << cell->FLeft << "," << cell->FTop << " " << cell->FWidth << "x"
             << cell->FHeight << "\n";
           if (r == er && c == ec) {
+            // The cell editor's place in the document: its window's place depends on where the view
+            // is scrolled, which follows the caret's way and not the layout.
             TRVTableInplaceEdit* e = t->GetInplaceEdit();
-            s << "cell editor " << e->GetLeft() << "," << e->GetTop() << " " << e->GetWidth() << "x" << e->GetHeight()
-              << "\n";
+            s << "cell editor " << e->GetLeft() + D().GetHOffs() << "," << e->GetTop() + D().GetVOffs() << " "
+              << e->GetWidth() << "x" << e->GetHeight() << "\n";
             Lines(s, *e->GetEditRVData());
           } else {
             Lines(s, *cell);
@@ -169,6 +174,36 @@ struct TRandomDoc {
       }
     }
     return Snapshot();
+  }
+  // The list markers in the order of the document, the cells of a table row by row (the edited
+  // cell's from its editor).
+  static void Markers(TCustomRVData& d, std::vector<TCustomRVItemInfo*>& Out) {
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      TCustomRVItemInfo* item = d.GetItem(i);
+      if (item->StyleNo == ItemKindListMarker) Out.push_back(item);
+      auto* table = dynamic_cast<TRVTableItemInfo*>(item);
+      if (!table) continue;
+      int er = -1, ec = -1;
+      if (table->GetInplaceEdit()) table->GetEditedCell(er, ec);
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->GetCells(r, c))
+            Markers(r == er && c == ec ? *static_cast<TCustomRVData*>(table->GetInplaceEdit()->GetEditRVData()) : *cell,
+                    Out);
+    }
+  }
+  // The marker list, which numbers the markers, holds them in the order of the document.
+  std::string MarkersListedInTheDocumentsOrder() const {
+    std::vector<TCustomRVItemInfo*> markers;
+    Markers(D(), markers);
+    TRVMarkerList* list = D().GetMarkers(/*AllowCreate=*/false);
+    const int listed = list ? list->Count() : 0;
+    if (static_cast<int>(markers.size()) != listed)
+      return std::to_string(markers.size()) + " markers, " + std::to_string(listed) + " listed";
+    for (int k = 0; k < listed; ++k)
+      if (list->Items(k) != markers[static_cast<std::size_t>(k)])
+        return "marker " + std::to_string(k) + " of the document is not listed in its place";
+    return "";
   }
   // Every full-width item is followed by the start of a paragraph (or ends its document).
   std::string FullWidthItemsEndTheirParagraphs() const {
@@ -361,10 +396,15 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     // What the step posted (a cell's undo runs from the cell editor's queue) runs, as the event
     // loop runs it.
     ProcessMessages();
+    ASSERT_EQ(t.MarkersListedInTheDocumentsOrder(), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
     ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
   }
+}
+
+bool IsEmptyTextItem(TCustomRVData& d, int ItemNo) {
+  return ItemNo < d.ItemCount() && d.GetItem(ItemNo)->StyleNo >= 0 && d.GetItemTextW(ItemNo).empty();
 }
 
 // Edits of tables that once left a layout other than a full formatting's.
@@ -382,6 +422,52 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
     }
   };
   const auto LastTable = [](TRandomDoc& t) { return t.Tables().back(); };
+  // A note inserted where the caret of e stands.
+  const auto InsertNote = [](TCustomViroZereEdit* e) {
+    auto* note = new TRVFootnoteItemInfo(e->GetEditRVData(), gtsBody, 1, /*AReset=*/false);
+    note->GetDocument()->AddNL(u"a new note", gtsBody, gpsBody);
+    ASSERT_TRUE(e->InsertItem(u"", note));
+  };
+  // Notes inserted in the first paragraph until the note in the table's cell counts 9; then
+  // what Add puts at the end of the heading makes it count 10, and the layout is made whole.
+  const auto NoteInTheCellCountingTen = [&](TRandomDoc& t, const std::function<void()>& Add) {
+    for (int i = 0; i < 7; ++i) {
+      PlaceCaret(t.D(), 1, 3);
+      InsertNote(t.Editor.get());
+    }
+    PlaceCaret(t.D(), 0, t.D().GetOffsAfterItem(0));
+    Add();
+    t.FullSnapshot();
+  };
+  // The item of the document with this text (the item count when there is none).
+  const auto ItemOfText = [](TRandomDoc& t, const char16_t* Text) {
+    int i = 0;
+    while (i < t.D().ItemCount() && t.D().GetItemTextW(i) != Text) ++i;
+    return i;
+  };
+  // The document's list gets Items more items after its first, and the cell's list item is
+  // numbered in the same list (after them and the list's second item); its marker.
+  const auto NumberedItemInTheCell = [&](TRandomDoc& t, int Items) -> TRVMarkerItemInfo* {
+    for (int i = 0; i < Items; ++i) {
+      PlaceCaret(t.D(), 5, t.D().GetOffsAfterItem(5));
+      t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false);
+      Type(t.Editor.get(), u"x");
+    }
+    TRVTableItemInfo* table = t.Tables().front();
+    table->EditCell(1, 0);
+    TRVTableInplaceEdit* e = table->GetInplaceEdit();
+    PlaceCaret(*e->GetEditRVData(), 2, 1);
+    e->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+    t.FullSnapshot();
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(table->GetInplaceEdit()->GetEditRVData()->GetItem(1));
+    EXPECT_TRUE(marker && marker->ListNo == glsNumbers);
+    return marker;
+  };
+  const auto Delete = [](TRVEditRVData& d, int ItemNo, int Offs) {
+    PlaceCaret(d, ItemNo, Offs);
+    d.OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
+    d.GetEditor()->Change();
+  };
   const struct {
     const char* Name;
     std::function<void(TRandomDoc&)> Do;
@@ -461,6 +547,87 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
            t.Editor->Change();
          }
        }},
+      {"a note alone in its paragraph deleted before a note in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         NoteInTheCellCountingTen(t, [&] {
+           t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false);
+           InsertNote(t.Editor.get());
+         });
+         ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(t.D().GetItem(1)) && t.D().IsParaStart(1));
+         Delete(t.D(), 1, 0);
+       }},
+      {"a table holding a note deleted before a note in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         NoteInTheCellCountingTen(t, [&] {
+           ASSERT_TRUE(t.Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &t.D()).release()));
+           t.Tables().front()->EditCell(0, 1);
+           InsertNote(t.Tables().front()->GetInplaceEdit());
+         });
+         Delete(t.D(), 1, 0);
+       }},
+      {"the list taken off the item right before a numbered item in a cell that counts 10",
+       [&](TRandomDoc& t) {
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 7);
+         ASSERT_NE(cellMarker, nullptr);
+         ASSERT_EQ(cellMarker->Counter, 10);
+         // The list's item right before the cell's: the second item of the document's list.
+         PlaceCaret(t.D(), ItemOfText(t, u"the second item"), 1);
+         t.Editor->RemoveLists(/*ARecursive=*/false);
+         ASSERT_EQ(cellMarker->Counter, 9);
+       }},
+      {"a list item split by Enter before a numbered item in a cell that counts 9 and the list after the table",
+       [&](TRandomDoc& t) {
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 6);
+         ASSERT_NE(cellMarker, nullptr);
+         const int last = t.D().ItemCount() - 1;
+         PlaceCaret(t.D(), last, 1);
+         t.Editor->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         t.FullSnapshot();
+         ASSERT_EQ(cellMarker->Counter, 9);
+         PlaceCaret(t.D(), ItemOfText(t, u"the second item"), 5);
+         ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+         t.Editor->Change();
+         ASSERT_EQ(cellMarker->Counter, 10);
+       }},
+      // The bullet's entry leaves the marker list with the numbered item's: the item after the
+      // table, which then counts 9, is laid out again.
+      {"Backspace after a table holding a bullet and then a numbered item, before an item that counts 10",
+       [&](TRandomDoc& t) {
+         TRVMarkerItemInfo* cellMarker = NumberedItemInTheCell(t, 6);
+         ASSERT_NE(cellMarker, nullptr);
+         TRVTableItemInfo* table = t.Tables().front();
+         table->EditCell(0, 0);
+         PlaceCaret(*table->GetInplaceEdit()->GetEditRVData(), 0, 1);
+         table->GetInplaceEdit()->ApplyListStyle(glsBullets, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         // Two paragraphs between the table and the numbered item, which the key alone does not lay out.
+         for (int i = 0; i < 2; ++i) {
+           PlaceCaret(t.D(), t.D().ItemCount() - 1, t.D().GetOffsAfterItem(t.D().ItemCount() - 1));
+           ASSERT_TRUE(t.D().OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+           Type(t.Editor.get(), u"x");
+         }
+         t.Editor->ApplyListStyle(glsNumbers, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+         t.FullSnapshot();
+         auto* lastMarker = dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(t.D().ItemCount() - 2));
+         ASSERT_TRUE(lastMarker && lastMarker->Counter == 10);
+         const int tableNo = t.D().GetItemNo(table);
+         PlaceCaret(t.D(), tableNo, t.D().GetOffsAfterItem(tableNo));
+         t.D().OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
+         t.Editor->Change();
+         ASSERT_TRUE(t.Tables().empty());
+         ASSERT_EQ(lastMarker->Counter, 9);
+       }},
+      {"Backspace on an empty line after a table whose paragraph goes on after a line break",
+       [&](TRandomDoc& t) {
+         TRVEditRVData& d = t.D();
+         const int after = d.GetItemNo(t.Tables().front()) + 1;
+         PlaceCaret(d, after, d.GetOffsBeforeItem(after));
+         ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/true, /*Recursive=*/false));
+         ASSERT_TRUE(IsEmptyTextItem(d, after) && d.IsParaStart(after) && !d.IsParaStart(after + 1));
+         PlaceCaret(d, after, d.GetOffsBeforeItem(after));
+         d.OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
+         t.Editor->Change();
+         ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "");
+       }},
       {"a table inserted at the end of a list item's first line",
        [&](TRandomDoc& t) {
          PlaceCaret(t.D(), 7, t.D().GetOffsAfterItem(7));
@@ -473,6 +640,39 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
          Type(t.Editor.get(), u"typed");
          ASSERT_TRUE(t.Editor->InsertPicture(u"", Picture(40, 30).release(), rvvaBaseline));
        }},
+      // The picture goes to a line of its own in the narrow column, which then widens for it: the
+      // row is as tall as the cell's text at the new width.
+      {"a picture in a cell that comes back to its word's line when the column widens",
+       [&](TRandomDoc& t) {
+         InsertWideTable(t);
+         LastTable(t)->EditCell(0, 0);
+         TRVTableInplaceEdit* e = LastTable(t)->GetInplaceEdit();
+         Type(e, u"word");
+         ASSERT_TRUE(e->InsertPicture(u"", Picture(150, 30).release(), rvvaBaseline));
+       }},
+      // Opening the cell scrolls the view to the cell's first caret place, which the line break then
+      // moves up: opened again it scrolls elsewhere, the layout being the same.
+      {"Shift+Enter before a tall picture on a cell's first line, the view scrolled below the cell's top",
+       [&](TRandomDoc& t) {
+         TRVTableItemInfo* table = t.Tables().front();
+         TRVTableCellData* cell = table->GetCells(0, 0);
+         cell->Clear();
+         cell->AddNL(u"ab", gtsBody, gpsBody);
+         auto* picture = new TRVGraphicItemInfo(cell, Picture(40, 37), rvvaBaseline);
+         picture->ParaNo = -1;
+         cell->AddItem(u"", picture);
+         cell->AddNL(u"cd", gtsBody, -1);
+         for (int i = 0; i < 40; ++i) t.D().AddNL(u"a paragraph", gtsBody, gpsBody);
+         t.FullSnapshot();
+         PlaceCaret(t.D(), 0, 0);
+         int x = 0, y = 0;
+         ASSERT_TRUE(t.D().GetItemCoords(t.D().GetItemNo(table), x, y));
+         t.Editor->ScrollTo(y + 60);
+         table->EditCell(0, 0);
+         TRVTableInplaceEdit* e = table->GetInplaceEdit();
+         PlaceCaret(*e->GetEditRVData(), 0, e->GetEditRVData()->GetOffsAfterItem(0));
+         if (e->GetEditRVData()->OnEnterPress_(/*Shift=*/true, /*Recursive=*/false)) e->Change();
+       }},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -484,8 +684,9 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
   }
 }
 
-// Notes of tables pasted with the text around them count on in the order of the document.
-TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
+// Notes and list markers of tables pasted with the text around them count on in the order of the
+// document.
+TEST(TableRandomEditing, NotesAndListMarkersOfPastedTablesCountInTheDocumentsOrder) {
   TRandomDoc t;
   t.Editor->SelectAll();
   TMemoryStream s;
@@ -503,6 +704,7 @@ TEST(TableRandomEditing, NotesOfPastedTablesCountInTheDocumentsOrder) {
       },
       unused, u"");
   EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(t.MarkersListedInTheDocumentsOrder(), "");
 }
 
 // Runs that every build makes: seeds whose 500 steps meet no difference.
@@ -513,13 +715,12 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   }
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds still meet
-// layouts that differ from a full formatting (most often a note's or a list marker's number in a
-// table's cell that keeps its old width after Backspace or Delete, a list applied around a table,
-// the height after a picture inserted in a cell), so it is not yet part of every build's run.
+// A search, run by name (--gtest_also_run_disabled_tests): longer runs of more seeds, which take
+// minutes, so they are not part of every build's run.
 TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfAFullFormat) {
   const int steps = StepsOfARun(500);
-  for (std::uint32_t seed = 1; seed <= static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
+  const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
+  for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "platform/ui/CaretBlink.h"
 #include "platform/ui/Controls.h"
 #include "support/Patience.h"
 
@@ -142,6 +145,45 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
   }
   EXPECT_EQ(GetCaretWindow(nullptr, nullptr), nullptr);
   EXPECT_FALSE(SetCaretPos(0, 0));
+}
+
+// Each blink shows or hides a widget, which asks the X server where the pointer is: a caret left
+// alone stops blinking, shown, so that an idle window makes no calls; moving or showing it again
+// starts the blinking again.
+TEST(SystemCaret, LeftAloneItStopsBlinkingShownAndBlinksAgainWhenMoved) {
+  TBarsControl a(nullptr);
+  a.SetBounds(0, 0, 200, 100);
+  a.SetVisible(/*v=*/true);
+  HWND ha = a.GetHandle();
+  SetCaretBlinkTimeout(1);  // one blink
+  struct TRestore {
+    ~TRestore() {
+      SetCaretBlinkTimeout(10000);
+      DestroyCaret();
+    }
+  } restore;
+  ASSERT_TRUE(CreateCaret(ha, 1, 10));
+  EXPECT_FALSE(IsCaretBlinking()) << "hidden";
+  ShowCaret(ha);
+  EXPECT_TRUE(IsCaretBlinking());
+  const auto settled = [] { return !IsCaretBlinking(); };
+  const auto serve = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ProcessMessages();
+  };
+  ASSERT_TRUE(patience::Until(settled, serve));
+  bool shown = false;
+  GetCaretWindow(nullptr, &shown);
+  EXPECT_TRUE(shown) << "it stops shown";
+  SetCaretPos(4, 4);
+  EXPECT_TRUE(IsCaretBlinking()) << "moved";
+  ASSERT_TRUE(patience::Until(settled, serve));
+  HideCaret(ha);
+  EXPECT_FALSE(IsCaretBlinking());
+  SetCaretPos(6, 6);
+  EXPECT_FALSE(IsCaretBlinking()) << "a hidden caret moved does not blink";
+  ShowCaret(ha);
+  EXPECT_TRUE(IsCaretBlinking()) << "shown again";
 }
 
 }  // namespace

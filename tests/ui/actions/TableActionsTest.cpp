@@ -204,6 +204,15 @@ TEST_F(TableActions, MergeAndSplitCells) {
   EXPECT_EQ(Table->GetCells(0, 0)->GetRowSpan(), 2);
   EXPECT_EQ(Grid(Table).substr(0, 3), u"0,0");
   EXPECT_EQ(UndoSteps(), 1);
+  // The merged cell holds the caret: the commands on rows and columns stay on.
+  TrvActionTableInsertRowsAbove Above(nullptr);
+  TrvActionTableInsertColRight Right(nullptr);
+  int Row = -1, Col = -1;
+  EXPECT_NE(Table->GetEditedCell(Row, Col), nullptr);
+  EXPECT_EQ(Row, 0);
+  EXPECT_EQ(Col, 0);
+  EXPECT_TRUE(Enabled(Above));
+  EXPECT_TRUE(Enabled(Right));
 
   // Split back into the original cells through the dialog.
   TrvActionTableSplitCells Split(nullptr);

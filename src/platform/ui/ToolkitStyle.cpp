@@ -1,0 +1,100 @@
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+#include "platform/ui/WidgetsInternal.h"
+
+namespace {
+
+// The double arrow of a tool bar's extension button, drawn at any size in the palette's button
+// text colour. The toolkit's own is an image file, and reading an image file by its content has
+// the toolkit load every image format plug-in it finds to ask each one; every tool bar makes its
+// extension button at once, so that cost fell on the start of the program.
+class TExtensionArrows : public QIconEngine {
+ public:
+  // Direction: 0 right, 1 left, 2 down.
+  explicit TExtensionArrows(int Direction) : FDirection(Direction) {}
+
+  void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State) override {
+    const QPalette pal = QApplication::palette();
+    const QColor ink = pal.color(Mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+    const qreal side = qMin(Rect.width(), Rect.height());
+    if (side <= 0) return;
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing);
+    Painter->translate(Rect.x() + (Rect.width() - side) / 2.0, Rect.y() + (Rect.height() - side) / 2.0);
+    Painter->scale(side / 16.0, side / 16.0);
+    // Drawn pointing right in a 16 by 16 box, then turned.
+    if (FDirection == 1) {
+      Painter->translate(16, 0);
+      Painter->scale(-1, 1);
+    } else if (FDirection == 2) {
+      Painter->translate(16, 0);
+      Painter->rotate(90);
+    }
+    QPainterPath path;
+    for (const qreal x : {3.5, 8.5}) {
+      path.moveTo(x, 4);
+      path.lineTo(x + 4, 8);
+      path.lineTo(x, 12);
+    }
+    QPen pen(ink, 1.6);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    Painter->setPen(pen);
+    Painter->setBrush(Qt::NoBrush);
+    Painter->drawPath(path);
+    Painter->restore();
+  }
+  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+    QPixmap pm(Size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(&p, QRect(QPoint(0, 0), Size), Mode, State);
+    return pm;
+  }
+  QSize actualSize(const QSize& Size, QIcon::Mode, QIcon::State) override { return Size; }
+  QIconEngine* clone() const override { return new TExtensionArrows(FDirection); }
+  QString key() const override { return QStringLiteral("tavrelopad-extension-arrows"); }
+
+ private:
+  int FDirection;
+};
+
+// The toolkit's style as chosen, with the few pictures the program draws itself.
+class TProgramStyle : public QProxyStyle {
+ public:
+  explicit TProgramStyle(QStyle* Base) : QProxyStyle(Base) {}
+  QIcon standardIcon(StandardPixmap Which, const QStyleOption* Option, const QWidget* Widget) const override {
+    if (Which == SP_ToolBarHorizontalExtensionButton) {
+      const bool rtl = Widget ? Widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+      return QIcon(new TExtensionArrows(rtl ? 1 : 0));
+    }
+    if (Which == SP_ToolBarVerticalExtensionButton) return QIcon(new TExtensionArrows(2));
+    return QProxyStyle::standardIcon(Which, Option, Widget);
+  }
+};
+
+}  // namespace
+
+namespace widgets_detail {
+
+// The application takes the style over, which the analyzer cannot see.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+void UseProgramStyle(QStyle* Base) {
+  if (!Base) return;
+  QApplication::setStyle(new TProgramStyle(Base));
+}
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
+
+const QStyle* ChosenStyle(const QStyle* Style) {
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(Style)) return proxy->baseStyle();
+  return Style;
+}
+
+}  // namespace widgets_detail

@@ -1,0 +1,536 @@
+// The commands as a new user meets them, in the main window under a real X server on a fresh
+// settings folder, with the window system's own keys and clicks, in English and in German: a
+// table inserted from the Table menu through its accelerators takes the typing and Tab; a row
+// inserted above keeps the caret in its cell and the table commands on; a drag down across two
+// cells selects those two and Merge joins them, the caret left in the merged cell; a column added
+// to a full-width table keeps it in the text width; a page number field shows its number;
+// "Heading 1" is chosen from the style box of a new document; a footnote shows its number, the
+// status bar counts in it, an endnote shows as it is typed, and after Return to Note the keys go
+// to the text again; the live-spelling menu of an English word suggests English words first
+// with the German dictionary loaded too; the Symbol dialog opens on a character its font draws
+// and Enter inserts it; the Header button fades the text in place. Menus and dialogs are found
+// through the program's objects (entry names, actions, accelerators), never through captions.
+// The dialogs run in the toolkit's own modal loop, where a timer presses their keys once they have
+// the keyboard; the live-spelling menu's choice is answered through the menu hook. Screenshots of
+// each step are kept in the build's test output (commands-<language>-*.png).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/MainWindowSession.h"
+#include "engine/document/RVFieldItems.h"
+#include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/FontGlyphs.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DlgForms.h"
+#include "platform/ui/GuiSession.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Messages.h"
+#include "support/PixelCompare.h"
+#include "support/ScopedEnv.h"
+#include "support/TableOnPage.h"
+#include "support/X11TestUtil.h"
+#include "ui/actions/RVAPopupMenu.h"
+#include "ui/actions/dialogs/RVInsertSymbolDlg.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
+
+namespace commands_session_x11_test {
+
+using x11_test_util::IdleUntil;
+using x11_test_util::RunCommand;
+
+// The key xdotool presses for the accelerator of Caption: the letter after "&", lower case (a
+// letter outside ASCII by its code); empty when the caption has none.
+std::string AcceleratorKey(const UnicodeString& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != u'&') continue;
+    char16_t c = Caption[i + 1];
+    if (c == u'&') {
+      ++i;
+      continue;
+    }
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F)) c += 0x20;
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    char name[16];
+    std::snprintf(name, sizeof name, "U%04X", static_cast<unsigned>(c));
+    return name;
+  }
+  return {};
+}
+
+// A window whose timer answers the dialog shown in its modal loop: Answer is asked at each tick
+// while the dialog is up until it says it acted (it presses keys or clicks there). A dialog still
+// up at the deadline is cancelled.
+class TDialogDriver : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  TDlgForm* Form = nullptr;
+  std::function<bool(TDlgForm&)> Answer;
+  bool Answered = false;
+  std::chrono::steady_clock::time_point Deadline;
+
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_TIMER && Form && Form->IsShowing() && Form->GetModalResult() == mrNone) {
+      if (std::chrono::steady_clock::now() > Deadline)
+        Form->SetModalResult(mrCancel);
+      else if (!Answered && Answer)
+        Answered = Answer(*Form);
+      return;
+    }
+    TWinControl::Dispatch(Message);
+  }
+};
+
+struct CommandsSessionX11 : MainWindowSession, ::testing::WithParamInterface<const char*> {
+  CommandsSessionX11() : MainWindowSession(std::string("commands-") + GetParam()) {}
+  std::unique_ptr<TScopedEnv> Language;
+  std::unique_ptr<TDialogDriver> Driver;
+
+  void SetUp() override {
+    MainWindowSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ShotPrefix = std::string("commands-") + GetParam();
+    // The desktop's language, as a new user's settings name none.
+    Language = std::make_unique<TScopedEnv>("LANGUAGE", GetParam());
+    Driver = std::make_unique<TDialogDriver>(nullptr);
+    Driver->SetBounds(0, 0, 10, 10);
+    Driver->HandleNeeded();
+    SetTimer(Driver->GetHandle(), 1, 50);
+    // Each dialog the program shows runs its own modal loop, in which the driver answers it.
+    Current = Driver.get();
+    TDlgForm::ShowModalHook = &ShowForReal;
+  }
+  static inline TDialogDriver* Current = nullptr;
+  // Shows Form in the toolkit's modal loop (the hook put aside meanwhile) with the driver on it.
+  static void ShowForReal(TDlgForm& Form) {
+    TDialogDriver* driver = Current;
+    TDlgForm::ShowModalHook = nullptr;
+    driver->Form = &Form;
+    driver->Answered = false;
+    driver->Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
+    Form.ShowModal();
+    driver->Form = nullptr;
+    TDlgForm::ShowModalHook = &ShowForReal;
+  }
+  void TearDown() override {
+    TDlgForm::ShowModalHook = nullptr;
+    Current = nullptr;
+    TPopupMenu::ShowHook = nullptr;
+    if (Driver) KillTimer(Driver->GetHandle(), 1);
+    Driver.reset();
+    Language.reset();
+    MainWindowSession::TearDown();
+  }
+  // What the driver does with the next dialog: once the dialog has the keyboard, Look at it, then
+  // press the keys Press there.
+  void AnswerNextDialog(const std::string& Press, std::function<void(TDlgForm&)> Look = nullptr) {
+    Driver->Answer = [this, Press, Look](TDlgForm& F) {
+      bool focused = false;
+      for (TDlgControl* c : F.Controls()) focused = focused || c->Focused();
+      if (!focused) return false;
+      if (Look) Look(F);
+      Screenshot("dialog-" + Press);
+      return Keys(Press);
+    };
+  }
+
+  // The text of cell (Row, Col), from its editor while it is edited.
+  static UnicodeString CellText(TRVTableItemInfo* Table, int Row, int Col) {
+    TCustomRVData* data = Table->GetCells(Row, Col);
+    int r = -1, c = -1;
+    if (TCustomViroZereEdit* e = Table->GetEditedCell(r, c); e && r == Row && c == Col) data = e->GetRVData();
+    UnicodeString s;
+    for (int i = 0; i < data->ItemCount(); ++i)
+      if (data->GetItemStyle(i) >= 0) s += data->GetItemText(i);
+    return s;
+  }
+  // The first item of Edit's document of this class, and its number.
+  template <class T>
+  static T* FindItem(TCustomViroZereEdit* Edit, int& No) {
+    for (No = 0; No < Edit->GetItemCount(); ++No)
+      if (auto* item = dynamic_cast<T*>(Edit->GetRVData()->GetItem(No))) return item;
+    No = -1;
+    return nullptr;
+  }
+  // Where the first line piece of item No of the main document is drawn in the view's picture
+  // (ViewPicture).
+  static TRect ItemInPicture(TSViroZereEdit* Srv, int No) {
+    TCustomRVFormattedData* data = Srv->GetViroZereEdit()->GetRVData();
+    for (int d = 0; d < data->DrawItems->Count(); ++d) {
+      TRVDrawLineInfo* dli = (*data->DrawItems)[d];
+      if (dli->ItemNo != No) continue;
+      int l = 0, t = 0;
+      data->GetItemCoords(No, l, t);
+      const TPoint at = PagePointOf(Srv, TPoint(l, t));
+      const double z = Srv->Pages.GetZoomPercent(1) / 100.0;
+      const TRect client = Srv->Pages.ClientRect;
+      const int x = at.X - client.Left, y = at.Y - client.Top;
+      return TRect(x, y, x + static_cast<int>(std::lround(dli->Width * z)),
+                   y + static_cast<int>(std::lround(dli->Height * z)));
+    }
+    return TRect();
+  }
+  static int InkIn(const TPixelImage& P, const TRect& R) {
+    int n = 0;
+    for (int y = std::max(0, R.Top); y < std::min(P.Height, R.Bottom); ++y)
+      for (int x = std::max(0, R.Left); x < std::min(P.Width, R.Right); ++x) n += (P.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  }
+};
+
+TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeader) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TSViroZereEdit* srv = form->ActiveEditor;
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  srv->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return srv->Focused() || edit->Focused(); })) << "the editor did not get the keyboard";
+  auto panel = [&](int I) { return UnicodeToUtf8(form->stat1->PanelText(I)); };
+  auto number = [&](int I) {
+    const std::string s = panel(I);
+    const std::size_t at = s.find_first_of("-0123456789");
+    return at == std::string::npos ? -100 : std::stoi(s.substr(at));
+  };
+  auto command = [&](const char16_t* Class) {
+    TCustomAction* a = form->FindCommand(Class);
+    EXPECT_NE(a, nullptr) << UnicodeToUtf8(Class);
+    return a;
+  };
+
+  // Insert Table through the Table menu's accelerators, the dialog's default button by Enter: the
+  // typing goes into the first cell, Tab on to the next.
+  ASSERT_TRUE(Type("Before"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }))
+      << "the typed text did not arrive: " << edit->GetItemCount() << " items, the keyboard "
+      << (srv->Focused() || edit->Focused() ? "in" : "not in") << " the document, " << form->TabCount() << " tabs";
+  TMenuEntry* tableMenu = form->MainMenu1->Items().Find(u"mitTable");
+  ASSERT_NE(tableMenu, nullptr);
+  TMenuEntry* insertTable = nullptr;
+  for (int i = 0; i < tableMenu->Count() && !insertTable; ++i)
+    if (tableMenu->Items(i).GetAction() == command(u"TrvActionInsertTable")) insertTable = &tableMenu->Items(i);
+  ASSERT_NE(insertTable, nullptr);
+  const std::string menuKey = AcceleratorKey(tableMenu->GetCaption()),
+                    entryKey = AcceleratorKey(insertTable->GetCaption());
+  ASSERT_FALSE(menuKey.empty()) << UnicodeToUtf8(tableMenu->GetCaption());
+  ASSERT_FALSE(entryKey.empty()) << UnicodeToUtf8(insertTable->GetCaption());
+  ASSERT_TRUE(Keys("alt+" + menuKey));
+  ASSERT_TRUE(IdleUntil([&] { return tableMenu->IsMenuOpen(); })) << "alt+" << menuKey << " did not open the menu";
+  Screenshot("table-menu");
+  AnswerNextDialog("Return");
+  ASSERT_TRUE(Keys(entryKey));
+  int tableNo = -1;
+  ASSERT_TRUE(IdleUntil([&] { return FindItem<TRVTableItemInfo>(edit, tableNo) != nullptr; })) << "no table came";
+  auto* table = FindItem<TRVTableItemInfo>(edit, tableNo);
+  EXPECT_TRUE(Driver->Answered) << "the size dialog was not shown";
+  int row0 = -1, col0 = -1;
+  ASSERT_TRUE(Type("CELLTEXT"));
+  EXPECT_TRUE(IdleUntil([&] { return CellText(table, 0, 0) == u"CELLTEXT"; }))
+      << "cell (0,0) holds \"" << UnicodeToUtf8(CellText(table, 0, 0)) << "\"";
+  EXPECT_LT(ItemWith(edit, u"CELLTEXT"), 0) << "the typing went past the table";
+  // Typed straight after Tab, without waiting for the window to take it.
+  ASSERT_TRUE(Keys("Tab"));
+  ASSERT_TRUE(Type("NEXT"));
+  EXPECT_TRUE(IdleUntil([&] { return CellText(table, 0, 1) == u"NEXT"; }))
+      << "cell (0,1) holds \"" << UnicodeToUtf8(CellText(table, 0, 1)) << "\"";
+  EXPECT_TRUE(table->GetEditedCell(row0, col0) && row0 == 0 && col0 == 1) << "Tab did not move to the next cell";
+  EXPECT_TRUE(CellText(table, 0, 0) == u"CELLTEXT") << "typing after Tab reached the cell it left";
+  Screenshot("table");
+
+  // Insert Row Above from the menu: the caret stays in its cell (now a row lower), and the row
+  // and column commands stay on.
+  const int rows = table->RowCount();
+  ChooseFromMenu(*form, u"mitTable", command(u"TrvActionTableInsertRowsAbove"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return table->RowCount() == rows + 1; })) << "no row was inserted";
+  int row = -1, col = -1;
+  EXPECT_NE(table->GetEditedCell(row, col), nullptr) << "the caret left the table";
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(col, 1);
+  for (const char16_t* c :
+       {u"TrvActionTableInsertRowsAbove", u"TrvActionTableInsertRowsBelow", u"TrvActionTableInsertColLeft",
+        u"TrvActionTableInsertColRight", u"TrvActionTableDeleteRows", u"TrvActionTableDeleteCols"})
+    EXPECT_TRUE(IdleUntil([&] { return command(c)->GetEnabled(); }, 5)) << UnicodeToUtf8(c) << " is off";
+  Screenshot("row-above");
+
+  // A drag from a cell down to the one below selects those two; Merge from the menu joins them.
+  const TPoint from = CellOnScreen(srv, table, tableNo, 1, 0), to = CellOnScreen(srv, table, tableNo, 2, 0);
+  auto xy = [](const TPoint& P) { return std::to_string(P.X) + " " + std::to_string(P.Y); };
+  ASSERT_TRUE(RunCommand("xdotool mousemove " + xy(from) + " mousedown 1"));
+  ASSERT_TRUE(IdleUntil([&] { return table->GetInplaceEdit() != nullptr; }));
+  ASSERT_TRUE(RunCommand("xdotool mousemove " + xy(TPoint(from.X, (from.Y + to.Y) / 2)) + " mousemove " + xy(to) +
+                         " mouseup 1"));
+  int top = -1, left = -1, colSpan = 0, rowSpan = 0;
+  EXPECT_TRUE(IdleUntil([&] {
+    return table->GetNormalizedSelectionBounds(false, top, left, colSpan, rowSpan) && rowSpan == 2 && colSpan == 1;
+  })) << rowSpan
+      << " x " << colSpan << " cells selected";
+  EXPECT_EQ(top, 1);
+  EXPECT_EQ(left, 0);
+  Screenshot("drag");
+  TCustomAction* merge = command(u"TrvActionTableMergeCells");
+  EXPECT_TRUE(IdleUntil([&] { return merge->GetEnabled(); })) << "Merge is off";
+  ChooseFromMenu(*form, u"mitTable", merge);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IdleUntil([&] { return table->GetCells(1, 0)->GetRowSpan() == 2; })) << "Merge did not join the two";
+  EXPECT_EQ(table->GetCells(1, 0)->GetColSpan(), 1);
+  EXPECT_NE(table->GetEditedCell(row, col), nullptr) << "the caret left the table";
+  EXPECT_TRUE(IdleUntil([&] { return command(u"TrvActionTableInsertRowsAbove")->GetEnabled(); }, 5))
+      << "the table commands are off after Merge";
+  Screenshot("merged");
+
+  // Insert Column Right on the table at the full text width: it still fits.
+  const int room = edit->GetRVData()->TextWidth, cols = table->ColCount();
+  EXPECT_GT(table->GetTableWidth(), room - 40) << "the inserted table is not at the full width";
+  const TPoint lastCell = CellOnScreen(srv, table, tableNo, 0, cols - 1);
+  ASSERT_TRUE(Click(TRect(lastCell.X, lastCell.Y, lastCell.X + 1, lastCell.Y + 1)));
+  ASSERT_TRUE(IdleUntil([&] { return table->GetEditedCell(row, col) && row == 0 && col == cols - 1; }));
+  ChooseFromMenu(*form, u"mitTable", command(u"TrvActionTableInsertColRight"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return table->ColCount() == cols + 1; })) << "no column was inserted";
+  EXPECT_LE(table->GetTableWidth(), room);
+  Screenshot("column-right");
+
+  // Out of the table by a click into the line above it.
+  {
+    const TPoint cell = CellOnScreen(srv, table, tableNo, 0, 0);
+    ASSERT_TRUE(Click(TRect(cell.X + 300, cell.Y - 17, cell.X + 301, cell.Y - 16)));
+  }
+  ASSERT_TRUE(IdleUntil([&] { return !table->GetInplaceEdit() && edit->GetCurItemNo() == 0; }))
+      << "the click did not put the caret into the line before the table";
+  ASSERT_TRUE(Keys("End"));
+
+  // A new document has the standard styles: "Heading 1" chosen from the style box by a click and
+  // the keys of its list.
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Type("Heading text"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Heading text") >= 0; }));
+  TRVStyleTemplateComboBox* styles = form->cmbStyles;
+  ASSERT_NE(styles, nullptr);
+  ASSERT_TRUE(IdleUntil([&] { return styles->ItemCount() > 1 && styles->ScreenRect().Right > 0; }))
+      << "the style box is empty";
+  int heading = -1;
+  for (int i = 0; i < styles->ItemCount() && heading < 0; ++i)
+    if (auto* t = dynamic_cast<TRVStyleTemplate*>(styles->ItemObject(i)); t && t->GetName() == u"heading 1")
+      heading = i;
+  ASSERT_GE(heading, 0) << "no Heading 1 in the style box";
+  ASSERT_TRUE(Click(styles->ScreenRect()));
+  ASSERT_TRUE(IdleUntil([&] { return styles->GetDroppedDown(); })) << "the style box opened no list";
+  Screenshot("style-list");
+  const int current = std::max(0, styles->GetItemIndex());
+  std::string moves;
+  for (int i = current; i < heading; ++i) moves += " Down";
+  for (int i = heading; i < current; ++i) moves += " Up";
+  ASSERT_TRUE(Keys(moves + " Return"));
+  auto paraTemplate = [&]() -> UnicodeString {
+    const TRVStyleTemplateId id = edit->GetStyle()->ParaStyles()->Items(edit->GetCurParaStyleNo())->StyleTemplateId;
+    TRVStyleTemplate* t = id < 0 ? nullptr : edit->GetStyle()->StyleTemplates()->FindItemById(id);
+    return t ? t->GetName() : UnicodeString();
+  };
+  EXPECT_TRUE(IdleUntil([&] { return paraTemplate() == u"heading 1"; }))
+      << "the paragraph's style is \"" << UnicodeToUtf8(paraTemplate()) << "\"";
+  Screenshot("heading");
+
+  // Insert > Page Number in a paragraph of its own: the field shows its page's number, drawn as
+  // the same digit typed after it is.
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Type("Page "));
+  ChooseFromMenu(*form, u"mitInsert", command(u"TrvActionInsertPageNumber"));
+  ASSERT_FALSE(HasFatalFailure());
+  int fieldNo = -1;
+  ASSERT_TRUE(IdleUntil([&] { return FindItem<TRVPageNumberItemInfo>(edit, fieldNo) != nullptr; }));
+  ASSERT_TRUE(Type("1"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetItemCount() > fieldNo + 1 && edit->GetItemText(fieldNo + 1) == u"1"; }));
+  RunEventLoopFor(100);
+  {
+    const TPixelImage view = ViewPicture(srv);
+    const TRect field = ItemInPicture(srv, fieldNo), digit = ItemInPicture(srv, fieldNo + 1);
+    EXPECT_EQ(field.Width(), digit.Width()) << "the field is not as wide as its number";
+    const int fieldInk = InkIn(view, field), digitInk = InkIn(view, digit);
+    EXPECT_GT(digitInk, 5);
+    EXPECT_NEAR(fieldInk, digitInk, digitInk / 4.0 + 2) << "the field is not drawn as its number";
+  }
+  Screenshot("page-number");
+
+  // A footnote from the Insert menu shows its number before the text typed into it, and the
+  // status bar counts in the note; an endnote shows as it is typed.
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Type("Notes here"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Notes here") >= 0; }));
+  ChooseFromMenu(*form, u"mitInsert", command(u"TsrvActionInsertFootnote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetRVNote() && srv->GetActiveEditor() == srv->GetRVNote(); }));
+  ASSERT_TRUE(Type("Note text"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(srv->GetRVNote(), u"Note text") >= 0; }));
+  auto* mark = dynamic_cast<TRVNoteReferenceItemInfo*>(srv->GetRVNote()->GetRVData()->GetItem(0));
+  ASSERT_NE(mark, nullptr) << "the note's text does not open with its number";
+  EXPECT_EQ(mark->GetText(), u"1");
+  EXPECT_TRUE(IdleUntil([&] { return number(2) == 1 && number(3) > 9; })) << panel(2) << " " << panel(3);
+  Screenshot("footnote");
+  ChooseFromMenu(*form, u"mitInsert", command(u"TsrvActionReturnToNote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; })) << "Return to Note did not go back";
+  ASSERT_TRUE(Keys("End"));
+  ChooseFromMenu(*form, u"mitInsert", command(u"TsrvActionInsertEndnote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetRVNote() && srv->GetActiveEditor() == srv->GetRVNote(); }));
+  ASSERT_TRUE(Type("Endnote text"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(srv->GetRVNote(), u"Endnote text") >= 0; }));
+  EXPECT_TRUE(IdleUntil([&] { return number(2) == 1 && number(3) > 12; })) << panel(2) << " " << panel(3);
+  RunEventLoopFor(200);
+  srv->bClientRect->Flush();
+  const TPixelImage typed = srv->bClientRect->ToPixels();
+  EXPECT_EQ(PixelsBeyondTolerance(ViewPicture(srv), typed, 0), 0)
+      << "the view did not show the typed endnote as a repaint of the whole view does";
+  Screenshot("endnote");
+  ChooseFromMenu(*form, u"mitInsert", command(u"TsrvActionReturnToNote"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; }));
+  ASSERT_TRUE(Type(" back"));
+  EXPECT_TRUE(IdleUntil([&] { return ItemWith(edit, u" back") >= 0; }))
+      << "what was typed after Return to Note went nowhere";
+
+  // The live-spelling menu of a misspelled English word, with the dictionaries a fresh settings
+  // folder loads (the interface's language's and the spelling options' English and Russian):
+  // English suggestions first, also under the German interface; the first one chosen replaces
+  // the word.
+  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+  if (!form->RVHunSpell1->Spell(u"sentence")) {
+    std::printf("the English dictionary is not installed: the spelling step was skipped\n");
+  } else {
+    ASSERT_TRUE(Keys("Return"));
+    ASSERT_TRUE(Type("This is a sentense about spelling."));
+    const bool arrived = IdleUntil([&] { return ItemWith(edit, u"spelling.") >= 0; }, 10);
+    Screenshot("sentence");
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(Keys("Home ctrl+Right ctrl+Right ctrl+Right Right"));
+    UnicodeString word;
+    int styleNo = -1;
+    ASSERT_TRUE(IdleUntil([&] { return edit->GetCurrentMisspelling(false, word, styleNo); }))
+        << "live spelling did not mark the word";
+    EXPECT_EQ(word, u"sentense");
+    std::vector<UnicodeString> offered;
+    TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
+      for (int i = 0; i < Menu.Count(); ++i) offered.push_back(Menu.Items(i).Caption);
+      return 0;  // the first entry, as a person takes the first suggestion
+    };
+    ASSERT_TRUE(Keys("Menu"));
+    ASSERT_TRUE(IdleUntil([&] { return !offered.empty(); })) << "the menu key showed no menu";
+    TPopupMenu::ShowHook = nullptr;
+    std::string list;
+    for (const UnicodeString& s : offered) list += UnicodeToUtf8(s) + "|";
+    // English: every word of it (a suggestion may be two) in the English dictionary.
+    auto isEnglish = [&](const UnicodeString& S) {
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t end = S.find_first_of(u" -", from);
+        if (!form->RVHunSpell1->Spell(S.substr(from, end - from), u"en_US")) return false;
+        if (end == UnicodeString::npos) return true;
+        from = end + 1;
+      }
+    };
+    ASSERT_GE(offered.size(), 3u) << list;
+    EXPECT_EQ(offered[0], u"sentence") << list;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(isEnglish(offered[i])) << i << ": " << list;
+    EXPECT_TRUE(IdleUntil([&] { return ItemWith(edit, u"This is a sentence about") >= 0; }))
+        << "the first suggestion did not replace the word";
+    Screenshot("spelling");
+  }
+
+  // Insert > Symbol: the dialog opens on a font and a block that have characters; Enter inserts
+  // the chosen one, which the text's font draws.
+  ASSERT_TRUE(Keys("End Return"));
+  std::uint32_t code = 0;
+  UnicodeString symbolFont;
+  AnswerNextDialog("Return", [&](TDlgForm& F) {
+    auto* dialog = dynamic_cast<TfrmRVInsertSymbol*>(&F);
+    ASSERT_NE(dialog, nullptr);
+    code = dialog->SelectedCode();
+    symbolFont = dialog->FontName;
+  });
+  ChooseFromMenu(*form, u"mitInsert", command(u"TrvActionInsertSymbol"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return Driver->Answered && !Driver->Form; })) << "the Symbol dialog did not close";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+  SCOPED_TRACE("font " + UnicodeToUtf8(symbolFont) + ", " + hex);
+  EXPECT_GT(code, 0x20u);
+  EXPECT_FALSE(code >= 0xE000 && code <= 0xF8FF) << "a private-use character";
+  EXPECT_TRUE(FontFamilyHasGlyph(std::u16string(symbolFont), static_cast<char32_t>(code)));
+  ASSERT_TRUE(IdleUntil([&] {
+    const int i = edit->GetCurItemNo();
+    return i >= 0 && edit->GetItemStyle(i) >= 0 && !edit->GetItemText(i).empty() &&
+           static_cast<std::uint32_t>(edit->GetItemText(i).back()) == code;
+  })) << "the character was not inserted";
+  {
+    const int i = edit->GetCurItemNo();
+    const UnicodeString font = edit->GetStyle()->TextStyles()->Items(edit->GetItemStyle(i))->FontName;
+    EXPECT_TRUE(FontFamilyHasGlyph(std::u16string(font), static_cast<char32_t>(code))) << UnicodeToUtf8(font);
+  }
+  Screenshot("symbol");
+
+  // The Header button: the main text is faded in place, no glyph drawn over another (the page's
+  // top wheeled into view first).
+  ASSERT_TRUE(Keys("ctrl+Home"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetCurItemNo() == 0; }));
+  {
+    TPoint middle(srv->GetWidth() / 2, srv->GetHeight() / 2);
+    ClientToScreen(srv->GetHandle(), &middle);
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(middle.X) + " " + std::to_string(middle.Y) +
+                           " click --repeat 20 --delay 10 4"));
+    ASSERT_TRUE(IdleUntil([&] { return srv->GetVScrollPos() == 0; })) << "the wheel did not scroll to the top";
+  }
+  RunEventLoopFor(100);
+  const TPixelImage plain = ViewPicture(srv);
+  const TRect caret = srv->FPaintedCaretRect;
+  TToolButton* header = form->ToolBar6->FindButton(command(u"TsrvActionEditHeader"));
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(Click(header->ScreenRect()));
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
+  RunEventLoopFor(200);
+  const TPixelImage fadedPic = ViewPicture(srv);
+  const TFadeReading fade = ReadFade(srv, plain, fadedPic, caret);
+  EXPECT_GT(fade.Ink, 50) << "no text was compared";
+  EXPECT_EQ(fade.Moved, 0) << "the faded text is not drawn where the text was";
+  Screenshot("header");
+  edit->SetModified(/*Value=*/false);
+}
+
+// English, and German, whose menu captions and accelerators differ.
+INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
+
+// A fast typist's first keys, typed as soon as the window shows, before anything is clicked: they
+// go into the document (the keyboard went to the window's first control, and a Space there
+// pressed the tool bar's New, so the text before it was lost and the rest went into a new tab).
+struct MainWindowStartX11 : MainWindowSession {};
+TEST_F(MainWindowStartX11, X11_KeysTypedAsSoonAsTheWindowShowsGoIntoTheDocument) {
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->Show();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted(); })) << "the window was not painted";
+  ASSERT_TRUE(Type("Early typing"));
+  const bool arrived = IdleUntil([&] { return ItemWith(edit, u"Early typing") >= 0; });
+  Screenshot("early-typing");
+  EXPECT_TRUE(arrived) << "the keys did not reach the document";
+  EXPECT_EQ(form->TabCount(), 1);
+  edit->SetModified(/*Value=*/false);
+}
+
+}  // namespace commands_session_x11_test
