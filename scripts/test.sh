@@ -3,7 +3,8 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build/ci), and in the configuration the
 # program ships in, Release at -O2 (build/release). Exits non-zero on any failure.
 # JOBS (default: the number of cores) bounds the build and the test runs; BUILD_DIR and
-# RELEASE_DIR move the build trees; LINT=0 skips the lint of a branch's changes.
+# RELEASE_DIR move the build trees; LINT=0 skips the lint of a branch's changes; PRUNE=1 (the
+# default under CI=true) deletes each tree but its test logs once its tests have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -70,8 +71,21 @@ run() {  # run <build dir> <cmake options...>
     } >> "$failures"
   fi
 }
+# A CI machine's disk is shared and may be nearly full: there the sanitizer tree (the larger, about
+# 5 GB) keeps only its test logs once its tests have run, so that the Release tree does not come on
+# top of it, and the Release tree keeps its logs alone at the end. PRUNE=1 does the same anywhere,
+# PRUNE=0 keeps both trees; outside CI they are kept for the next incremental build.
+if [ -n "${PRUNE:-}" ]; then prune=$PRUNE; elif [ "${CI:-}" = true ]; then prune=1; else prune=0; fi
+prune() {  # prune <build dir>: everything but the test logs
+  if [ "$prune" = 1 ] && [ -d "$1" ]; then
+    echo "== $1: pruned to its test logs ($(du -sh "$1" | cut -f1) before)"
+    find "$1" -mindepth 1 -maxdepth 1 ! -name Testing -exec rm -rf {} +
+  fi
+}
 # The structure checks run in the second configuration.
-run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF
+sanitizer_dir=${BUILD_DIR:-build/ci}
+run "$sanitizer_dir" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF
+prune "$sanitizer_dir"
 # The benchmarks are not tests (scripts/bench.sh builds and runs them), and the replay of the fuzz
 # corpus (whose faults the sanitizers find) has run in the first configuration already. This tree
 # compiles each library source alone, without unity units or precompiled header: its build is
@@ -80,6 +94,7 @@ run "${BUILD_DIR:-build/ci}" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTA
 # share of a unit than that pass; under the sanitizers it costs about as much.)
 run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=ON \
     -DTAVRELO_LIBRARY_SOURCES_ALONE=ON -DTAVRELO_FUZZ_REPLAY=OFF
+prune "${RELEASE_DIR:-build/release}"
 if [ -s "$failures" ]; then
   echo "== what failed"
   cat "$failures"
