@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,9 @@ struct MainWindowSession : ::testing::Test {
     // The keyboard's layout the one the tests type on, whatever a test before left (a session on
     // another layout sets its own after this, before its window exists).
     ASSERT_TRUE(x11_test_util::RunCommand("setxkbmap us")) << "setxkbmap is missing: scripts/setup.sh installs it";
+    // No key left down by a test before: the server would repeat it into this session's window.
+    if (const std::string held = x11_test_util::HeldKeys(/*Release=*/true); !held.empty())
+      std::printf("keys held down before the session, let go: %s", held.c_str());
     Dir = std::filesystem::path(TAVRELO_TEST_OUTPUT) / ("app_x11-" + std::to_string(::getpid())) / FFolder;
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir / "config");

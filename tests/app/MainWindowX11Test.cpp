@@ -23,6 +23,7 @@
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
 #include "support/StartedProgram.h"
+#include "support/X11TestUtil.h"
 
 namespace main_window_x11_test {
 
@@ -130,8 +131,12 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   // Closing the window (as the window manager asks) ends the program normally.
   const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
   if (Wm > 0 && !id.empty()) {
-    Shell("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " key --clearmodifiers alt+F4");
+    // The keys from a command of their own, so that their releases reach the server (pressed in the
+    // window named, a release after the window closed went to it as a plain event, and the server
+    // kept the key down for the tests after this one).
+    Shell("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " && xdotool key --clearmodifiers alt+F4");
     EXPECT_EQ(WaitExit(first, 60), 0) << "closing the window ends the program with exit code 0";
+    EXPECT_EQ(x11_test_util::HeldKeys(), "") << "the key codes above are still held down";
   }
 }
 
@@ -165,7 +170,7 @@ TEST_F(ProgramX11, X11_TheFirstPaintLoadsNoOtherImagePluginNorTheNetworkLibrary)
 }
 
 // The window as a person first sees it, in the desktop's language (nothing chosen yet): a picture
-// of each start is kept under test-output/main-window for a person to look at; the menus differ
+// of each start is kept in the test's folder for a person to look at; the menus differ
 // by language. More languages, or checks of what the pictures show, go into the table and the loop.
 TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
   if (std::system("command -v import > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's import is not installed";
@@ -177,8 +182,8 @@ TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
       {"german", {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}},
       {"russian", {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}},
   };
-  const fs::path pictures = fs::path(TAVRELO_TEST_OUTPUT) / "main-window";
-  fs::create_directories(pictures);
+  // In the folder of this run (two runs at once wrote and read the same pictures).
+  const fs::path& pictures = Dir;
   std::vector<std::string> shown;
   const std::vector<std::string> base = Env;
   for (const auto& start : starts) {

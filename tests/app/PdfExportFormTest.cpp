@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
+#include "support/X11TestUtil.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {
@@ -346,11 +347,14 @@ TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
   const std::string old = "an older file\n";
   std::ofstream(target, std::ios::binary) << old;
   for (const char* key : {"Escape", "Return"}) {
-    // The window by its caption, focused (there is no window manager to activate it), then the key.
+    // The window by its caption, focused (there is no window manager to activate it), then the key
+    // from a command of its own: pressed in the window found, the key's release would go to that
+    // window as a plain event once the key had closed it, and the server would keep the key down
+    // and repeat it into the next window that takes the keyboard.
     std::thread keys([key] {
-      std::system(("timeout " + std::to_string(patience::Seconds) +
-                   " xdotool search --sync --onlyvisible --name 'PDF' windowfocus --sync key --clearmodifiers " + key +
-                   " >/dev/null 2>&1")
+      const std::string timeout = "timeout " + std::to_string(patience::Seconds);
+      std::system(("(" + timeout + " xdotool search --sync --onlyvisible --name 'PDF' windowfocus --sync && " +
+                   timeout + " xdotool key --clearmodifiers " + key + ") >/dev/null 2>&1")
                       .c_str());
     });
     const TModalResult r = form.ShowModalEx(&rvf, Utf8ToUnicode(target.string()));
@@ -365,4 +369,6 @@ TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
       EXPECT_EQ(st, 0) << check;
     }
   }
+  // Both keys were let go for the server too, so neither repeats into the windows after the form.
+  EXPECT_EQ(x11_test_util::HeldKeys(), "") << "the key codes above are still held down";
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
+#include "support/CommandOutput.h"
 #include "support/Patience.h"
 
 namespace x11_test_util {
@@ -47,6 +48,15 @@ inline bool ShowFocused(TWinControl& Window) {
   SetForegroundWindow(Window.GetHandle());
   Window.SetFocus();
   return WaitUntil([&] { return Window.Focused(); });
+}
+
+// The keys the X server holds down, their key codes one a line (empty: none), read by
+// tests/checks/held_keys.py; with Release, it lets go of them. A key that a test pressed in a
+// window that closed before the key's release reached the server stays down, and the server
+// repeats it into the next window that takes the keyboard.
+inline std::string HeldKeys(bool Release = false) {
+  return RunForOutput("python3 '" TAVRELO_TEST_DATA "/../checks/held_keys.py'" +
+                      std::string(Release ? " --release" : "") + " 2>/dev/null");
 }
 
 // Runs Command in a thread (its output into a file) while this process serves the clipboard to
