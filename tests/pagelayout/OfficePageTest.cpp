@@ -348,6 +348,17 @@ TEST_F(OfficePage, PagesBreakWhereTheOfficeSuiteBreaksThem) {
   }
 }
 
+// A list item's line is as high as the same line of text without its marker: the marker's text
+// starts the line with its font's line gap and the fractions of its ascent and descent, as a
+// line of text does. The suite sets 63 items of a numbered list in Arial 10 pt on the first page,
+// as many as plain paragraphs; a marker's line in whole pixels put 64 there.
+TEST_F(OfficePage, ListItemsStackAsTheirText) {
+  Open("office_list.rtf");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  ASSERT_EQ(SRV->GetPageCount(), 2);
+  EXPECT_EQ(LinePlace(D, SRV->GetPageFirstDrawItem(2, /*UsePrintRange=*/false)), "C064 1");
+}
+
 // Every page shows its first line where the suite does: the baseline a line gap and an ascent
 // below the top margin (Liberation Serif 12 pt: 14.94 pixels below 2 cm, 90.53 pixels from the
 // page's top), the first page as the pages after it, not a pixel lower for the gap its first line

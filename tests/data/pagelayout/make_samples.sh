@@ -47,6 +47,23 @@ cat > "$here/facing_title.rtf" <<'RTF'
 }
 RTF
 
+# office_list.rtf: 100 one-line items of a numbered list in Arial 10 pt, written by hand in the
+# way generated documents write lists (a list table, "\\listtext" labels). The suite sets 63 of
+# them on the first page, as many as of plain one-line paragraphs in that font (its PDF read with
+# pdftotext); OfficePage.ListItemsStackAsTheirText expects page 2 to start at item 64.
+python3 - "$here/office_list.rtf" <<'PYTHON'
+import sys
+head = (r"{\rtf1\ansi\ansicpg1252\uc1\deff0\deflang1033{\fonttbl{\f0\fswiss\fcharset0 Arial;}}" "\r\n"
+        r"{\stylesheet{\ql\f0\fs20\sa80 \snext0 Normal;}{\s2\ql\li720\fi-360\f0\fs20 \sbasedon0\snext2 List Paragraph;}}" "\r\n"
+        r"{\*\listtable{\list\listtemplateid2{\listlevel\levelnfc0\leveljc0\levelfollow0\levelstartat1"
+        r"{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid2}}" "\r\n"
+        r"{\*\listoverridetable{\listoverride\listid2\listoverridecount0\ls2}}" "\r\n"
+        r"\paperw11906\paperh16838\margl1417\margr1134\margt1134\margb1134\widowctrl" "\r\n")
+items = "".join(r"{\listtext\pard\plain\f0\fs20 %d.\tab}\pard\plain\s2\ls2\ilvl0\li720\fi-360\f0\fs20 "
+                r"{\f0\fs20 C%03d line of text}\par" "\r\n" % (i, i) for i in range(1, 101))
+open(sys.argv[1], "w", newline="").write(head + items + "}\r\n")
+PYTHON
+
 # The ink of the suite's page 1 of office_page.rtf.
 build="${BUILD:-$here/../../../build/ci}"
 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf --outdir "$work" \
