@@ -72,6 +72,27 @@ pdftoppm -r 96 -png -f 1 -l 1 -singlefile "$work/office_page.pdf" "$work/office_
 TAVRELO_OFFICE_PAGE_PNG="$work/office_page.png" QT_QPA_PLATFORM=offscreen "$build/test_pagelayout" \
   --gtest_filter=OfficePage.PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt >/dev/null 2>&1 || true
 
+# generated_sample.starts: the first three words of each page's first line (a list item's
+# number left out) as the suite breaks the pages of the benchmarks' generated sample (seed 7, its
+# 8-page form, written by OfficePage.GeneratedSampleBreaksItsFirstPagesWhereTheSuiteDoes).
+TAVRELO_GENERATED_SAMPLE_RTF="$work/generated_sample.rtf" QT_QPA_PLATFORM=offscreen "$build/test_pagelayout" \
+  --gtest_filter=OfficePage.GeneratedSampleBreaksItsFirstPagesWhereTheSuiteDoes >/dev/null 2>&1 || true
+soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf --outdir "$work" \
+  "$work/generated_sample.rtf" >/dev/null 2>&1
+pdftotext -bbox-layout "$work/generated_sample.pdf" "$work/generated_sample.html"
+python3 - "$work/generated_sample.html" "$here/generated_sample.starts" <<'PYTHON'
+import html, re, sys
+pages = open(sys.argv[1]).read().split("<page ")[1:]
+with open(sys.argv[2], "w") as out:
+    out.write("# The first words of each page's first line as the office suite breaks the pages of the generated\n"
+              "# sample (seed 7, 8 pages; make_samples.sh), a list item's number left out\n")
+    for page in pages:
+        words = [html.unescape(w) for w in re.findall(r">([^<]*)</word>", re.search(r"<line .*?</line>", page, re.S).group(0))]
+        if re.fullmatch(r"[0-9]+\.|[a-z]\)|\u2022", words[0]):
+            words = words[1:]
+        out.write(" ".join(words[:3]) + "\n")
+PYTHON
+
 # The suite's own documents and where it breaks their pages.
 python3 - "$work" <<'PYTHON'
 import random, sys
