@@ -161,7 +161,8 @@ void ExpectBox(const TBox& Want, const TBox& Got, int Slack, const char* Name) {
   EXPECT_NEAR(Got.Left, Want.Left, Slack);
   EXPECT_NEAR(Got.Top, Want.Top, Slack);
   EXPECT_NEAR(Got.Bottom, Want.Bottom, Slack);
-  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, Slack + (Want.Right - Want.Left) / 20);
+  const int widthSlack = Slack + (Want.Right - Want.Left) / 20;
+  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, widthSlack);
 }
 
 struct OfficePage : ::testing::Test {
@@ -186,7 +187,7 @@ struct OfficePage : ::testing::Test {
     ASSERT_NE(props, nullptr);
     props->SetTextStyleMode(rvrsAddIfNeeded);
     props->SetParaStyleMode(rvrsAddIfNeeded);
-    props->SetReadDocParameters(true);
+    props->SetReadDocParameters(/*Value=*/true);
     ASSERT_TRUE(V.LoadRTF(Utf8ToUnicode(DataDir + File)));
     Host.HandleNeeded();
     SRV->HandleNeeded();
@@ -199,7 +200,7 @@ struct OfficePage : ::testing::Test {
     ASSERT_NE(props, nullptr);
     props->SetTextStyleMode(rvrsAddIfNeeded);
     props->SetParaStyleMode(rvrsAddIfNeeded);
-    props->SetReadDocParameters(true);
+    props->SetReadDocParameters(/*Value=*/true);
     TMemoryStream in;
     in.WriteBuffer(RTF.data(), static_cast<std::int64_t>(RTF.size()));
     in.SetPosition(0);
@@ -231,7 +232,8 @@ struct OfficePage : ::testing::Test {
     const int w100 = SRV->GetPageWidth100Pix(), h100 = SRV->GetPageHeight100Pix();
     const int w = w100 * Zoom / 100, h = h100 * Zoom / 100;
     TBitmap b(w, h);
-    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w100, h100), true, false, false, true, false, 0);
+    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w100, h100), /*PageNoVisible=*/true,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
     b.Flush();
     TPngImage out;
     out.Assign(&b);
