@@ -19,10 +19,12 @@
 #include "formats/rtf/RVRTFProps.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "platform/ui/ExtCtrls.h"
+#include "support/RTFSample.h"
 
 namespace {
 
@@ -159,7 +161,8 @@ void ExpectBox(const TBox& Want, const TBox& Got, int Slack, const char* Name) {
   EXPECT_NEAR(Got.Left, Want.Left, Slack);
   EXPECT_NEAR(Got.Top, Want.Top, Slack);
   EXPECT_NEAR(Got.Bottom, Want.Bottom, Slack);
-  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, Slack + (Want.Right - Want.Left) / 20);
+  const int widthSlack = Slack + (Want.Right - Want.Left) / 20;
+  EXPECT_NEAR(Got.Right - Got.Left, Want.Right - Want.Left, widthSlack);
 }
 
 struct OfficePage : ::testing::Test {
@@ -184,8 +187,24 @@ struct OfficePage : ::testing::Test {
     ASSERT_NE(props, nullptr);
     props->SetTextStyleMode(rvrsAddIfNeeded);
     props->SetParaStyleMode(rvrsAddIfNeeded);
-    props->SetReadDocParameters(true);
+    props->SetReadDocParameters(/*Value=*/true);
     ASSERT_TRUE(V.LoadRTF(Utf8ToUnicode(DataDir + File)));
+    Host.HandleNeeded();
+    SRV->HandleNeeded();
+    SRV->Format();
+  }
+  // The same from RTF in memory.
+  void OpenText(const std::string& RTF) {
+    TCustomViroZereEdit& V = *SRV->GetViroZereEdit();
+    auto* props = dynamic_cast<TRVRTFReaderProperties*>(V.GetRTFReadProperties());
+    ASSERT_NE(props, nullptr);
+    props->SetTextStyleMode(rvrsAddIfNeeded);
+    props->SetParaStyleMode(rvrsAddIfNeeded);
+    props->SetReadDocParameters(/*Value=*/true);
+    TMemoryStream in;
+    in.WriteBuffer(RTF.data(), static_cast<std::int64_t>(RTF.size()));
+    in.SetPosition(0);
+    ASSERT_TRUE(V.LoadRTFFromStream(&in));
     Host.HandleNeeded();
     SRV->HandleNeeded();
     SRV->Format();
@@ -213,7 +232,8 @@ struct OfficePage : ::testing::Test {
     const int w100 = SRV->GetPageWidth100Pix(), h100 = SRV->GetPageHeight100Pix();
     const int w = w100 * Zoom / 100, h = h100 * Zoom / 100;
     TBitmap b(w, h);
-    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w100, h100), true, false, false, true, false, 0);
+    SRV->DrawPageEx(1, w, h, 0, 0, b.GetCanvas(), TRect(0, 0, w100, h100), /*PageNoVisible=*/true,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
     b.Flush();
     TPngImage out;
     out.Assign(&b);
@@ -346,6 +366,62 @@ TEST_F(OfficePage, PagesBreakWhereTheOfficeSuiteBreaksThem) {
       got.push_back(LinePlace(D, SRV->GetPageFirstDrawItem(page, /*UsePrintRange=*/false)));
     EXPECT_EQ(got, want);
   }
+}
+
+// A list item's line is as high as the same line of text without its marker: the marker's text
+// starts the line with its font's line gap and the fractions of its ascent and descent, as a
+// line of text does. The suite sets 63 items of a numbered list in Arial 10 pt on the first page,
+// as many as plain paragraphs; a marker's line in whole pixels put 64 there.
+TEST_F(OfficePage, ListItemsStackAsTheirText) {
+  Open("office_list.rtf");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  ASSERT_EQ(SRV->GetPageCount(), 2);
+  EXPECT_EQ(LinePlace(D, SRV->GetPageFirstDrawItem(2, /*UsePrintRange=*/false)), "C064 1");
+}
+
+// The first words of the line that starts at draw item First (a list marker's text left out).
+std::string LineWords(TViroZereRVData* D, int First, int Count) {
+  std::u16string line;
+  for (int i = First; i < D->DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* d = D->DrawItems->Get(i);
+    if (i > First && d->FromNewLine) break;
+    if (d->TextLength > 0)
+      line += D->GetItem(d->ItemNo)->ItemText.substr(static_cast<std::size_t>(d->Offs - 1),
+                                                     static_cast<std::size_t>(d->TextLength));
+  }
+  std::istringstream in(UnicodeToUtf8(line));
+  std::string word, out;
+  for (int n = 0; n < Count && in >> word; ++n) out += (n ? " " : "") + word;
+  return out;
+}
+
+// The generated sample of the benchmarks (seed 7; its first pages are those of its 300-page
+// form) breaks its first pages where the suite breaks them: paragraphs mixing fonts and sizes,
+// headings kept with the next paragraph, lists, footnotes and a table. Further on the two part:
+// the suite sets a footnote's lines at its paragraph style's size with its spacing and no
+// separator where the file gives the note's own size and a superscript number, and a list
+// item's number in the font of the item's first character where the file gives the number's
+// font, so that the 300-page sample is 363 pages here and 364 there.
+// To make the reference again (see make_samples.sh), run this test with
+// TAVRELO_GENERATED_SAMPLE_RTF naming a file: the sample is written there.
+TEST_F(OfficePage, GeneratedSampleBreaksItsFirstPagesWhereTheSuiteDoes) {
+  const std::string rtf = GenerateRTFSample({.Seed = 7, .Pages = 8});
+  if (const char* out = std::getenv("TAVRELO_GENERATED_SAMPLE_RTF"); out && *out) {
+    std::ofstream(out, std::ios::binary) << rtf;
+    GTEST_FAIL() << "sample written to " << out;
+  }
+  std::vector<std::string> want;  // the first three words of each page's first line
+  std::ifstream starts(DataDir + "generated_sample.starts");
+  for (std::string line; std::getline(starts, line);)
+    if (!line.empty() && line[0] != '#') want.push_back(line);
+  ASSERT_GE(want.size(), 7u);
+  OpenText(rtf);
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  ASSERT_GE(SRV->GetPageCount(), 7);
+  for (int page = 1; page <= 7; ++page)
+    EXPECT_EQ(LineWords(D, SRV->GetPageFirstDrawItem(page, /*UsePrintRange=*/false), 3),
+              want[static_cast<std::size_t>(page - 1)])
+        << "page " << page;
 }
 
 // Every page shows its first line where the suite does: the baseline a line gap and an ascent

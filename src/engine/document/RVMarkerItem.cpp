@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -9,19 +11,20 @@
 #include <unordered_set>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/DLines.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
 #include "engine/document/RVNumbering.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
-#include "engine/foundation/RVListFormat.h"
-#include "engine/styles/RVRTFTables.h"
 #include "engine/foundation/RVGrIn.h"
+#include "engine/foundation/RVListFormat.h"
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVRTFTables.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/ImageList.h"
 
@@ -296,6 +299,7 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
   if (!L || ListNo < 0 || Level < 0) return;
   TRVGraphicInterface* gi = st->GetGraphicInterface();
   int w = 0, h = 0;
+  if (!KnownTextSize) FLineAboveSub = FLineDescentFrac = 0;
   if (L->ListType == rvlstPicture || IsImageListType(L->ListType)) {
     w = GetImageWidth(st);
     h = GetImageHeight(st);
@@ -317,6 +321,31 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
     w = sz.cx;
     h = s.empty() ? tm.tmHeight : sz.cy;
     ADescent = tm.tmDescent;
+    // The font's unrounded measures, taken at RefCanvasScaleFactor times its size from its size
+    // in points as the text styles' are: the canvas's own font has whole pixels.
+    TFont big;
+    L->GetFont()->AssignTo(big);
+    const int points = big.GetSize();
+    const int ppi = Canvas->Font().GetPixelsPerInch() > 0 ? Canvas->Font().GetPixelsPerInch() : 96;
+    double ascent = 0, descent = 0, gap = 0;
+    if (points > 0 && !s.empty()) {
+      big.SetPixelsPerInch(ppi);
+      big.SetHeight(-MulDiv(points, ppi * RefCanvasScaleFactor, 72));
+      Canvas->SetFont(big);
+      const bool measured = gi->GetLineMetrics(Canvas, ascent, descent, gap);
+      ApplyMarkerFont(Canvas, L, ARVData, st, true);
+      if (measured) {
+        const double k = static_cast<double>(RVSubUnits) / RefCanvasScaleFactor;
+        auto sub = [k](double v) { return static_cast<int>(std::clamp(std::lround(v * k), -16383L, 16383L)); };
+        const int a = sub(ascent) - tm.tmAscent * RVSubUnits, d = sub(descent) - tm.tmDescent * RVSubUnits;
+        // Only fractions: measures that disagree with the whole ones by a pixel or more are left.
+        if (std::abs(a) <= RVSubUnits && std::abs(d) <= RVSubUnits) {
+          FLineAboveSub = a;
+          FLineDescentFrac = d;
+        }
+        FLineAboveSub += std::max(0, sub(gap));
+      }
+    }
   }
   if (TextSize) *TextSize = TSize(w, h);
   int left = 0, right = 0;

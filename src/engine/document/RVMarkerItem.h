@@ -107,6 +107,10 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   bool MeasuresDisplayString(TRVStyle* ARVStyle) const;
 
   int FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
+  // What the whole units of the last measure of the marker's text left out, in RVSubUnits: the
+  // font's line gap with the fraction of its ascent, and the fraction of its descent (0 for a
+  // picture). The marker's line starts with them as a line of text in that font does.
+  int FLineAboveSub = 0, FLineDescentFrac = 0;
   // The text the marker's last screen layout measured (empty when it measured none: no text, a
   // picture, a printing layout only) and its size: a renumbering that gives a marker the text
   // another marker of its level was measured with needs no measuring.

@@ -958,14 +958,22 @@ void TCustomRVFormattedData::FormatNonTextItem(int ItemNo, const TRVScreenAndDev
     d->FromNewPara = S.ItemFromNewLine;
     d->FloatingAboveUsed = S.LineMovedByFloats || (S.Floats && S.Floats->Count() > 0);
     int a = asc;
-    if (ls == rvlsLineHeightExact || (ls == rvlsLineHeightAtLeast && a < S.FixedAscent)) a = S.FixedAscent;
+    const bool fixed = ls == rvlsLineHeightExact || (ls == rvlsLineHeightAtLeast && a < S.FixedAscent);
+    if (fixed) a = S.FixedAscent;
     S.Ascent = a;
+    // A list marker's text starts the line as a line of text in its font does: with the font's
+    // line gap and the fractions of its ascent and descent, so that a list item's line is as high
+    // as the same line without the marker.
+    auto* marker = item->StyleNo == ItemKindListMarker ? dynamic_cast<TRVMarkerItemInfo*>(item) : nullptr;
+    const int above = fixed || !marker ? 0 : std::clamp(marker->FLineAboveSub, -32767, 32767);
     d->TopCarry = static_cast<std::int16_t>(std::clamp(S.TopCarry, -32767, 32767));
+    S.Carry += above;
     S.BaseLineY += S.PendingGap + a + RVTakeWholePixels(S.Carry);
     d->TakenRest = static_cast<std::uint8_t>(S.Carry + RVTakenRestBias);
-    d->AboveSub = 0;
+    d->AboveSub = static_cast<std::int16_t>(above);
     S.PendingGap = absAlign ? 0 : h - asc;
-    S.LineDescentFrac = S.LineFracSub = 0;
+    S.LineDescentFrac = fixed || !marker ? 0 : marker->FLineDescentFrac;
+    S.LineFracSub = above + S.LineDescentFrac;
   } else {
     RaiseLineAscent(asc, S);
     if (!absAlign) S.PendingGap = std::max(S.PendingGap, h - asc);

@@ -47,6 +47,23 @@ cat > "$here/facing_title.rtf" <<'RTF'
 }
 RTF
 
+# office_list.rtf: 100 one-line items of a numbered list in Arial 10 pt, written by hand in the
+# way generated documents write lists (a list table, "\\listtext" labels). The suite sets 63 of
+# them on the first page, as many as of plain one-line paragraphs in that font (its PDF read with
+# pdftotext); OfficePage.ListItemsStackAsTheirText expects page 2 to start at item 64.
+python3 - "$here/office_list.rtf" <<'PYTHON'
+import sys
+head = (r"{\rtf1\ansi\ansicpg1252\uc1\deff0\deflang1033{\fonttbl{\f0\fswiss\fcharset0 Arial;}}" "\r\n"
+        r"{\stylesheet{\ql\f0\fs20\sa80 \snext0 Normal;}{\s2\ql\li720\fi-360\f0\fs20 \sbasedon0\snext2 List Paragraph;}}" "\r\n"
+        r"{\*\listtable{\list\listtemplateid2{\listlevel\levelnfc0\leveljc0\levelfollow0\levelstartat1"
+        r"{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}\listid2}}" "\r\n"
+        r"{\*\listoverridetable{\listoverride\listid2\listoverridecount0\ls2}}" "\r\n"
+        r"\paperw11906\paperh16838\margl1417\margr1134\margt1134\margb1134\widowctrl" "\r\n")
+items = "".join(r"{\listtext\pard\plain\f0\fs20 %d.\tab}\pard\plain\s2\ls2\ilvl0\li720\fi-360\f0\fs20 "
+                r"{\f0\fs20 C%03d line of text}\par" "\r\n" % (i, i) for i in range(1, 101))
+open(sys.argv[1], "w", newline="").write(head + items + "}\r\n")
+PYTHON
+
 # The ink of the suite's page 1 of office_page.rtf.
 build="${BUILD:-$here/../../../build/ci}"
 soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf --outdir "$work" \
@@ -54,6 +71,27 @@ soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf
 pdftoppm -r 96 -png -f 1 -l 1 -singlefile "$work/office_page.pdf" "$work/office_page"
 TAVRELO_OFFICE_PAGE_PNG="$work/office_page.png" QT_QPA_PLATFORM=offscreen "$build/test_pagelayout" \
   --gtest_filter=OfficePage.PageOneHoldsWhatTheOfficeSuiteDrawsWhereItDrawsIt >/dev/null 2>&1 || true
+
+# generated_sample.starts: the first three words of each page's first line (a list item's
+# number left out) as the suite breaks the pages of the benchmarks' generated sample (seed 7, its
+# 8-page form, written by OfficePage.GeneratedSampleBreaksItsFirstPagesWhereTheSuiteDoes).
+TAVRELO_GENERATED_SAMPLE_RTF="$work/generated_sample.rtf" QT_QPA_PLATFORM=offscreen "$build/test_pagelayout" \
+  --gtest_filter=OfficePage.GeneratedSampleBreaksItsFirstPagesWhereTheSuiteDoes >/dev/null 2>&1 || true
+soffice "-env:UserInstallation=file://$work/profile" --headless --convert-to pdf --outdir "$work" \
+  "$work/generated_sample.rtf" >/dev/null 2>&1
+pdftotext -bbox-layout "$work/generated_sample.pdf" "$work/generated_sample.html"
+python3 - "$work/generated_sample.html" "$here/generated_sample.starts" <<'PYTHON'
+import html, re, sys
+pages = open(sys.argv[1]).read().split("<page ")[1:]
+with open(sys.argv[2], "w") as out:
+    out.write("# The first words of each page's first line as the office suite breaks the pages of the generated\n"
+              "# sample (seed 7, 8 pages; make_samples.sh), a list item's number left out\n")
+    for page in pages:
+        words = [html.unescape(w) for w in re.findall(r">([^<]*)</word>", re.search(r"<line .*?</line>", page, re.S).group(0))]
+        if re.fullmatch(r"[0-9]+\.|[a-z]\)|\u2022", words[0]):
+            words = words[1:]
+        out.write(" ".join(words[:3]) + "\n")
+PYTHON
 
 # The suite's own documents and where it breaks their pages.
 python3 - "$work" <<'PYTHON'
