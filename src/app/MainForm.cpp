@@ -304,7 +304,8 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   tmrDictionaries = 0;
   if (RVHunSpell1->GetDictionaries()->Count() == 0)
     RVHunSpell1->SetDictDir(Folder.empty() ? UnicodeString(DictionaryFolder) : Folder);
-  RVHunSpell1->LoadDictionaries(SpellingLanguages());
+  // Each loads its words at the first word of its alphabet or language the spelling meets.
+  RVHunSpell1->LoadDictionaries(SpellingLanguages(), rvdlWhenNeeded);
   FDictionariesLoaded = true;
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
@@ -324,7 +325,7 @@ std::vector<UnicodeString> TMainForm::SpellingLanguages() const {
 
 void TMainForm::SpellingLanguagesChanged() {
   // Before the start's load the new languages are simply taken by it.
-  if (!FDictionariesLoaded || !RVHunSpell1->LoadDictionaries(SpellingLanguages())) return;
+  if (!FDictionariesLoaded || !RVHunSpell1->LoadDictionaries(SpellingLanguages(), rvdlWhenNeeded)) return;
   // A word of the new language was marked while its dictionary was missing.
   if (!ProgramSettings().Spell.fOnline) return;
   for (TSViroZereEdit* e : Editors)

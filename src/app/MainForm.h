@@ -97,16 +97,17 @@ class TMainForm : public TMainWindowForm {
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void tmr1Timer(TObject* Sender);
-  // Loads the spelling dictionaries of SpellingLanguages() from Folder (the system's when empty;
-  // a folder that has none of them gives all it has) and starts live spelling on the open
-  // documents. The folder is taken at the first load only.
+  // Names the spelling dictionaries of SpellingLanguages() from Folder (the system's when empty;
+  // a folder that has none of them gives all it has), each loading its words at the first word
+  // that needs it, and starts live spelling on the open documents. The folder is taken at the
+  // first call only.
   void LoadDictionaries(const UnicodeString& Folder = UnicodeString());
   // The languages whose dictionaries are loaded: the interface's, and English and Russian as the
   // spelling options ask.
   std::vector<UnicodeString> SpellingLanguages() const;
   // After a change of the interface's language or of the spelling options: once the dictionaries
-  // have loaded, those of a language asked for now load too, and the open documents are checked
-  // again with them.
+  // have been named, those of a language asked for now are named too, and the open documents
+  // are checked again with them.
   void SpellingLanguagesChanged();
   bool DictionariesLoaded() const { return FDictionariesLoaded; }
   // Opens every path of a command line (Args[0] is the program and is skipped); true when at

@@ -560,12 +560,14 @@ void TMainForm::ConnectCommandHandlers() {
     };
     SViroZereEdit1->OnPageCountChanged = [this](TObject* Sender) { SViroZereEdit1CurrentPageChange(Sender); };
   }
-  ImageSet1 = std::make_unique<TdmSRVImages1>();
-  ImageSet2 = std::make_unique<TdmSRVImages2>();
   ApplyIconSet(ProgramSettings().fIconStyle);
 }
 
 void TMainForm::ApplyIconSet(int IconSet) {
+  // Each set's image lists are drawn when it is first chosen (the other one may never be); a set
+  // once made stays, since the bands keep its lists.
+  if (IconSet == 1 && !ImageSet2) ImageSet2 = std::make_unique<TdmSRVImages2>();
+  if (IconSet != 1 && !ImageSet1) ImageSet1 = std::make_unique<TdmSRVImages1>();
   TSRVImageSet* set =
       IconSet == 1 ? static_cast<TSRVImageSet*>(ImageSet2.get()) : static_cast<TSRVImageSet*>(ImageSet1.get());
   if (!set) return;

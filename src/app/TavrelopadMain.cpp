@@ -2,6 +2,7 @@
 // here: install mode's desktop integration and the forms of the File, Tools and Help menus.
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "app/MainForm.h"
 #include "app/ProgramMain.h"
@@ -26,9 +27,12 @@ void ConnectShellForms(TMainForm& Form) {
     config.OnChangeImages = [&Form](int IconSet) { Form.ApplyIconSet(IconSet); };
     config.OnGetDictionaryLanguages = [&Form] {
       std::vector<UnicodeString> languages;
-      if (Form.RVHunSpell1)
+      if (Form.RVHunSpell1) {
+        // A live-spelling thread may be loading a dictionary meanwhile.
+        std::lock_guard<std::recursive_mutex> guard(Form.RVHunSpell1->Lock());
         if (TDictionaries* dicts = Form.RVHunSpell1->GetDictionaries())
           for (int i = 0; i < dicts->Count(); ++i) languages.push_back(dicts->Items(i)->GetLanguage());
+      }
       return languages;
     };
     config.OnMetafileCompatibility = [&Form](bool On) {

@@ -116,12 +116,57 @@ bool TRVHunSpell::Spell(const TRVUnicodeString& Word, const TRVUnicodeString& La
     if (!Language.empty() && !d->Serves(Language)) continue;
     if (d->Spell(Word)) return true;
   }
+  // The loaded dictionaries reject the word: those waiting that it calls for load now, those of
+  // the preferred languages first, until one accepts it.
+  std::vector<TDictionary*> waiting;
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (FItems->Items(i)->GetWaiting()) waiting.push_back(FItems->Items(i));
+  if (waiting.empty()) return false;
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [this](const TDictionary* a, const TDictionary* b) { return PreferenceOf(a) < PreferenceOf(b); });
+  for (TDictionary* d : waiting) {
+    if (!(Language.empty() ? d->NeededFor(Word) : d->Serves(Language))) continue;
+    d->LoadWhenNeeded();
+    if (d->Spell(Word)) return true;
+  }
+  if (!Language.empty()) return false;
+  // A word without letters (digits) is answered by the first of them when none is loaded yet:
+  // every alphabet writes it, and none calls for its dictionary.
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (FItems->Items(i)->GetActive()) return false;
+  for (TDictionary* d : waiting) {
+    if (!d->GetWaiting() || !d->WritesWord(Word) || d->NeededFor(Word)) continue;
+    d->LoadWhenNeeded();
+    return d->Spell(Word);
+  }
   return false;
+}
+
+int TRVHunSpell::PreferenceOf(const TDictionary* Dictionary) const {
+  for (std::size_t k = 0; k < FPreferredLanguages.size(); ++k)
+    if (Dictionary->Serves(FPreferredLanguages[k]) || SameLanguage(Dictionary->GetLanguage(), FPreferredLanguages[k]))
+      return static_cast<int>(k);
+  return static_cast<int>(FPreferredLanguages.size());
+}
+
+bool TRVHunSpell::LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language) {
+  TGuard guard(FLock);
+  bool loaded = false;
+  for (int i = 0; i < FItems->Count(); ++i) {
+    TDictionary* d = FItems->Items(i);
+    if (!d->GetWaiting()) continue;
+    if (!(Language.empty() ? d->NeededFor(Word) : d->Serves(Language) || SameLanguage(d->GetLanguage(), Language)))
+      continue;
+    d->LoadWhenNeeded();
+    loaded = loaded || d->GetActive();
+  }
+  return loaded;
 }
 
 void TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, const TRVUnicodeString& Language) {
   TGuard guard(FLock);
   Suggestions.Clear();
+  LoadWaitingFor(Word, Language);
   for (int i = 0; i < FItems->Count(); ++i) {
     const TDictionary* d = FItems->Items(i);
     if (!Language.empty() && !d->Serves(Language)) continue;
@@ -132,6 +177,9 @@ void TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, c
 int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, const TRVSpellContext& Context) {
   TGuard guard(FLock);
   Suggestions.Clear();
+  // The dictionaries waiting for the word's alphabet or the document's language join in.
+  LoadWaitingFor(Word, TRVUnicodeString());
+  if (!Context.Language.empty()) LoadWaitingFor(Word, Context.Language);
   // What tells each dictionary's claim on the word, compared in this order.
   struct TClaim {
     const TDictionary* Dictionary;
@@ -145,16 +193,12 @@ int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, co
   for (int i = 0; i < FItems->Count(); ++i) {
     const TDictionary* d = FItems->Items(i);
     if (!d->GetActive()) continue;
-    TClaim c{d, false, d->WritesWord(Word), 0, static_cast<int>(FPreferredLanguages.size())};
+    TClaim c{d, false, d->WritesWord(Word), 0, 0};
     if (!Context.Language.empty())
       c.Language = d->Serves(Context.Language) || SameLanguage(d->GetLanguage(), Context.Language);
     for (const TRVUnicodeString& n : Context.Neighbours)
       if (n.size() >= 2 && d->Spell(n)) ++c.Accepted;
-    for (std::size_t k = 0; k < FPreferredLanguages.size(); ++k)
-      if (d->Serves(FPreferredLanguages[k]) || SameLanguage(d->GetLanguage(), FPreferredLanguages[k])) {
-        c.Preferred = static_cast<int>(k);
-        break;
-      }
+    c.Preferred = PreferenceOf(d);
     claims.push_back(c);
   }
   std::stable_sort(claims.begin(), claims.end(), [](const TClaim& a, const TClaim& b) { return a.Key() > b.Key(); });
@@ -180,22 +224,23 @@ TRVUnicodeString TRVHunSpell::DictFolder() const {
 
 void TRVHunSpell::LoadAllDictionaries() {
   TGuard guard(FLock);
-  LoadFolderDictionaries(nullptr);
+  LoadFolderDictionaries(nullptr, rvdlNow);
   LoadCustomDic();
 }
 
-bool TRVHunSpell::LoadDictionaries(const std::vector<TRVUnicodeString>& Languages) {
+bool TRVHunSpell::LoadDictionaries(const std::vector<TRVUnicodeString>& Languages, TRVDictionaryLoad When) {
   TGuard guard(FLock);
   const auto wanted = [&Languages](const TRVUnicodeString& Language) {
     return std::any_of(Languages.begin(), Languages.end(),
                        [&Language](const TRVUnicodeString& l) { return l == Language || SameLanguage(l, Language); });
   };
-  const bool added = LoadFolderDictionaries(wanted);
+  const bool added = LoadFolderDictionaries(wanted, When);
   if (!FCustomDicLoaded) LoadCustomDic();
   return added;
 }
 
-bool TRVHunSpell::LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted) {
+bool TRVHunSpell::LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted,
+                                         TRVDictionaryLoad When) {
   namespace fs = std::filesystem;
   const fs::path folder = UnicodeToUtf8(DictFolder());
   // The files a language names, as the file system resolves them: languages whose .dic and .aff
@@ -233,16 +278,17 @@ bool TRVHunSpell::LoadFolderDictionaries(const std::function<bool(const TRVUnico
   std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
     return a.Link != b.Link ? !a.Link : a.Language < b.Language;
   });
+  // A dictionary waiting for its first word counts as loaded.
+  const auto inUse = [](const TDictionary* d) { return d->GetActive() || d->GetWaiting(); };
   std::vector<std::pair<std::string, TDictionary*>> loadedFiles;
   for (int i = 0; i < FItems->Count(); ++i)
-    if (FItems->Items(i)->GetActive())
-      loadedFiles.emplace_back(filesOf(FItems->Items(i)->GetLanguage()), FItems->Items(i));
+    if (inUse(FItems->Items(i))) loadedFiles.emplace_back(filesOf(FItems->Items(i)->GetLanguage()), FItems->Items(i));
   bool added = false;
   for (const TFound& f : found) {
     // A language loaded already (an earlier call) is not loaded twice.
     bool loaded = false;
     for (int i = 0; i < FItems->Count() && !loaded; ++i)
-      loaded = FItems->Items(i)->GetActive() && FItems->Items(i)->Serves(f.Language);
+      loaded = inUse(FItems->Items(i)) && FItems->Items(i)->Serves(f.Language);
     if (loaded) continue;
     const std::string files = filesOf(f.Language);
     const auto same = std::find_if(loadedFiles.begin(), loadedFiles.end(),
@@ -252,7 +298,7 @@ bool TRVHunSpell::LoadFolderDictionaries(const std::function<bool(const TRVUnico
       continue;
     }
     TDictionary* d = FItems->Add();
-    if (!d->Load(f.Language) || !d->GetActive()) {
+    if (When == rvdlWhenNeeded ? !d->Prepare(f.Language) : !d->Load(f.Language) || !d->GetActive()) {
       FItems->Delete(d->GetIndex());
     } else {
       loadedFiles.emplace_back(files, d);
@@ -384,7 +430,7 @@ void TRVHunSpell::SetDictDir(const TRVUnicodeString& Value) {
 bool TRVHunSpell::GetActive() const {
   TGuard guard(FLock);
   for (int i = 0; i < FItems->Count(); ++i)
-    if (!FItems->Items(i)->GetActive()) return false;
+    if (!FItems->Items(i)->GetActive() && !FItems->Items(i)->GetWaiting()) return false;
   return true;
 }
 

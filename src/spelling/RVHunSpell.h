@@ -34,6 +34,10 @@ enum TRVHunSpellEncoding { rvhseUTF8, rvhseKOI8, rvhseISO8859, rvhseMicrosoftCP,
 
 enum TRVHunSpellFormStyle { rvhfClassic, rvhfMSWord };
 
+// When a dictionary named to the component loads its words: at once, or at the first word that
+// needs it.
+enum TRVDictionaryLoad { rvdlNow, rvdlWhenNeeded };
+
 // The user's answer in the spelling dialog.
 enum TRVHunSpellFormAction { rvhsIgnore, rvhsIgnoreAll, rvhsChange, rvhsChangeAll, rvhsAdd };
 
@@ -79,6 +83,18 @@ class TDictionary : public TCollectionItem {
   // Word's letters; true for a dictionary that names no alphabet.
   bool WritesWord(const TRVUnicodeString& Word) const;
 
+  // Names the dictionary Language of the owner's DictDir and reads its encoding and alphabet
+  // from the affix file, leaving its words to LoadWhenNeeded. False (and an empty language) when
+  // the library or the files cannot make a dictionary.
+  bool Prepare(const TRVUnicodeString& Language);
+  // A prepared dictionary that has not loaded its words yet.
+  bool GetWaiting() const { return FWaiting; }
+  // Whether a word calls for this dictionary to be loaded: its alphabet holds one of the word's
+  // letters and writes most of them (any word when the dictionary names no alphabet).
+  bool NeededFor(const TRVUnicodeString& Word) const;
+  // Loads the words of a waiting dictionary; one that fails stays inactive and waits no more.
+  void LoadWhenNeeded();
+
   bool GetActive() const { return FSpell != nullptr; }
   void SetActive(bool Value);
   const TRVUnicodeString& GetLanguage() const { return FLanguage; }
@@ -109,6 +125,9 @@ class TDictionary : public TCollectionItem {
   bool FRecodeByName = false;
   // The letters of the dictionary's alphabet in lower case (empty: not named by the dictionary).
   TRVUnicodeString FAlphabet;
+  bool FWaiting = false;
+  // Takes the encoding the dictionary names and the alphabet of its affix file's TRY line.
+  void TakeEncoding(const std::string& Name, const std::string& AffPath);
 
  public:
   void Assign(TPersistent* Source) override;
@@ -163,8 +182,11 @@ class TRVHunSpell : public TComponent {
   void LoadAllDictionaries();
   // The dictionaries of DictDir for Languages only ("en" or "en_GB": each English one), those
   // not loaded yet, then the user word list when it was not read yet. When DictDir has none of
-  // them, every dictionary it has. True when a dictionary was added.
-  bool LoadDictionaries(const std::vector<TRVUnicodeString>& Languages);
+  // them, every dictionary it has. True when a dictionary was added. With rvdlWhenNeeded each is
+  // only prepared, and loads its words at the first word that needs it: one that Spell is asked
+  // about in its language, or one that the loaded dictionaries reject and that its alphabet
+  // writes (Suggest likewise), so a text in one alphabet never loads another's dictionary.
+  bool LoadDictionaries(const std::vector<TRVUnicodeString>& Languages, TRVDictionaryLoad When = rvdlNow);
   void AddToIgnoreList(const TRVUnicodeString& Word);
   void AddToDictionary(const TRVUnicodeString& Word);
   // Reads the user word list; true when the file is absent or was read whole.
@@ -189,6 +211,7 @@ class TRVHunSpell : public TComponent {
   void SetSpellFormStyle(TRVHunSpellFormStyle Value) { FSpellFormStyle = Value; }
   const TRVUnicodeString& GetCustomDictionaryFileName() const { return FCustomDictionaryFileName; }
   void SetCustomDictionaryFileName(const TRVUnicodeString& Value) { FCustomDictionaryFileName = Value; }
+  // True when every dictionary is loaded or waits for its first word.
   bool GetActive() const;
   void SetActive(bool Value);
   bool GetDialogShown() const { return FDialogShown; }
@@ -232,7 +255,12 @@ class TRVHunSpell : public TComponent {
   bool FCustomDicDamaged = false;
   // Loads the dictionaries of DictDir whose language Wanted accepts (all without Wanted, or
   // when it accepts none of them); true when one was added.
-  bool LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted);
+  bool LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted, TRVDictionaryLoad When);
+  // The place of the dictionary's language among the preferred ones (their count when it is none).
+  int PreferenceOf(const TDictionary* Dictionary) const;
+  // Loads the waiting dictionaries that Language names (those Word needs when Language is empty);
+  // true when one loaded.
+  bool LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language);
 
   // ==== interactive check, in the component (RVHunSpellCheck.cpp) ====
  public:

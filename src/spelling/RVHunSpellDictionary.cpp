@@ -2,6 +2,7 @@
 // dictionary reports, and recoding words into it and suggestions out of it.
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVStrFuncs.h"
@@ -33,18 +34,34 @@ std::uint32_t EncodingNumberAt(const std::string& s, std::size_t first, std::siz
 
 bool EncodingNameStartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The characters of an affix file's TRY line (the letters the dictionary makes its suggestions
-// of), as the file holds them; empty when the file has none or cannot be read.
-std::string TryLineOf(const std::string& AffPath) {
+// The value of an affix file's line of three-letter Key (TRY: the letters the dictionary makes its
+// suggestions of; SET: its encoding), as the file holds it; empty when the file has none or
+// cannot be read.
+std::string AffixValue(const std::string& AffPath, const char* Key) {
   std::ifstream in(AffPath, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.size() < 5 || line.compare(0, 3, "TRY") != 0 || (line[3] != ' ' && line[3] != '\t')) continue;
+    if (line.size() < 5 || line.compare(0, 3, Key) != 0 || (line[3] != ' ' && line[3] != '\t')) continue;
     const std::size_t first = line.find_first_not_of(" \t", 3);
     const std::size_t last = line.find_last_not_of(" \t\r");
     return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
   }
   return {};
+}
+
+// The encoding the library takes for an affix file without a SET line.
+const char* const kDefaultAffixEncoding = "ISO8859-1";
+
+// The letters of Word that tell its alphabet (ASCII digits and punctuation belong to every
+// script), and how many of them Alphabet holds.
+std::pair<int, int> LettersIn(const TRVUnicodeString& Word, const TRVUnicodeString& Alphabet) {
+  int letters = 0, known = 0;
+  for (const char16_t c : LowerCaseUnicode(Word)) {
+    if (c < 0x80 && (c < u'a' || c > u'z')) continue;
+    ++letters;
+    if (Alphabet.find(c) != TRVUnicodeString::npos) ++known;
+  }
+  return {letters, known};
 }
 
 }  // namespace rvhunspelldictionary_detail
@@ -99,6 +116,79 @@ void TDictionary::Assign(TPersistent* Source) {
   inherited::Assign(Source);
 }
 
+void TDictionary::TakeEncoding(const std::string& Name, const std::string& AffPath) {
+  FEncodingName = Name;
+  RVHunSpellEncodingOfName(FEncodingName.c_str(), FEncoding, FEncodingNumber);
+  if (FEncoding == rvhseISO8859) ISO8859PairList(FEncodingNumber);
+  // An encoding that neither a table nor a code page number covers is recoded by its name
+  // when the platform knows it; otherwise by the system's code page, and words it cannot
+  // represent are misspelled.
+  FRecodeByName = (FEncoding == rvhseOther || (FEncoding == rvhseISO8859 && !ISO8859PartKnown(FEncodingNumber)) ||
+                   (FEncoding == rvhseMicrosoftCP && FEncodingNumber == 0)) &&
+                  NamedCharsetKnown(FEncodingName.c_str());
+  FAlphabet = LowerCaseUnicode(DecodeWord(AffixValue(AffPath, "TRY")));
+}
+
+bool TDictionary::Prepare(const TRVUnicodeString& Language) {
+  TRVHunSpell* speller = Speller();
+  std::unique_lock<std::recursive_mutex> guard;
+  if (speller) guard = std::unique_lock<std::recursive_mutex>(speller->Lock());
+  UnLoad();
+  if (FLanguage != Language) FAliases.clear();
+  FLanguage = Language;
+  FAlphabet.clear();
+  const TRVUnicodeString dllDir = speller ? speller->GetDllDir() : TRVUnicodeString();
+  const TRVUnicodeString dllName =
+      speller && !speller->GetDllName().empty() ? speller->GetDllName() : TRVUnicodeString(u"libhunspell-1.7.so.0");
+  const TRVUnicodeString folder = speller ? speller->DictFolder() : ProgramFolder();
+  const std::string aff = UnicodeToUtf8(folder + Language + u".aff");
+  const std::string dic = UnicodeToUtf8(folder + Language + u".dic");
+  if (Language.empty() || !HunspellLoadLibrary(dllDir, dllName) || !HunspellFilesUsable(aff.c_str(), dic.c_str())) {
+    FLanguage.clear();
+    return false;
+  }
+  try {
+    std::string encoding = AffixValue(aff, "SET");
+    TakeEncoding(encoding.empty() ? kDefaultAffixEncoding : encoding, aff);
+  } catch (...) {
+    FLanguage.clear();
+    RVRethrowUnlessDataError();
+    return false;
+  }
+  FWaiting = true;
+  return true;
+}
+
+bool TDictionary::NeededFor(const TRVUnicodeString& Word) const {
+  if (FAlphabet.empty()) return true;
+  const auto [letters, known] = LettersIn(Word, FAlphabet);
+  return known > 0 && 2 * known >= letters;
+}
+
+void TDictionary::LoadWhenNeeded() {
+  TRVHunSpell* speller = Speller();
+  std::unique_lock<std::recursive_mutex> guard;
+  if (speller) guard = std::unique_lock<std::recursive_mutex>(speller->Lock());
+  if (!FWaiting) return;
+  FWaiting = false;
+  // The language stays as it was named (the interface lists it); only the words load.
+  const TRVUnicodeString folder = speller ? speller->DictFolder() : ProgramFolder();
+  void* handle = nullptr;
+  try {
+    const std::string aff = UnicodeToUtf8(folder + FLanguage + u".aff");
+    const std::string dic = UnicodeToUtf8(folder + FLanguage + u".dic");
+    handle = hunspell_initialize(aff.c_str(), dic.c_str());
+    if (!handle) return;
+    // The library's own reading of the encoding decides, should it differ from the file's line.
+    const std::string encoding = hunspell_get_dic_encoding(handle);
+    if (encoding != FEncodingName) TakeEncoding(encoding, aff);
+    FSpell = handle;
+  } catch (...) {
+    if (handle && !FSpell) hunspell_uninitialize(handle);
+    RVRethrowUnlessDataError();
+  }
+}
+
 bool TDictionary::Load(const TRVUnicodeString& Language) {
   TRVHunSpell* speller = Speller();
   std::unique_lock<std::recursive_mutex> guard;
@@ -108,6 +198,7 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
     if (FLanguage == language) return true;
     UnLoad();
   }
+  FWaiting = false;
   if (FLanguage != language) FAliases.clear();
   FLanguage = language;
   FAlphabet.clear();
@@ -130,17 +221,8 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
     const std::string dic = UnicodeToUtf8(folder + language + u".dic");
     handle = hunspell_initialize(aff.c_str(), dic.c_str());
     if (handle) {
-      FEncodingName = hunspell_get_dic_encoding(handle);
-      RVHunSpellEncodingOfName(FEncodingName.c_str(), FEncoding, FEncodingNumber);
-      if (FEncoding == rvhseISO8859) ISO8859PairList(FEncodingNumber);
-      // An encoding that neither a table nor a code page number covers is recoded by its name
-      // when the platform knows it; otherwise by the system's code page, and words it cannot
-      // represent are misspelled.
-      FRecodeByName = (FEncoding == rvhseOther || (FEncoding == rvhseISO8859 && !ISO8859PartKnown(FEncodingNumber)) ||
-                       (FEncoding == rvhseMicrosoftCP && FEncodingNumber == 0)) &&
-                      NamedCharsetKnown(FEncodingName.c_str());
+      TakeEncoding(hunspell_get_dic_encoding(handle), aff);
       FSpell = handle;
-      FAlphabet = LowerCaseUnicode(DecodeWord(TryLineOf(aff)));
       ok = true;
     }
   } catch (...) {
@@ -161,6 +243,7 @@ void TDictionary::UnLoad() {
   if (speller) guard = std::unique_lock<std::recursive_mutex>(speller->Lock());
   if (FSpell) hunspell_uninitialize(FSpell);
   FSpell = nullptr;
+  FWaiting = false;
 }
 
 void TDictionary::SetActive(bool Value) {
@@ -240,13 +323,7 @@ void TDictionary::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions) c
 
 bool TDictionary::WritesWord(const TRVUnicodeString& Word) const {
   if (FAlphabet.empty()) return true;
-  int letters = 0, known = 0;
-  for (const char16_t c : LowerCaseUnicode(Word)) {
-    // ASCII digits and punctuation belong to every script.
-    if (c < 0x80 && (c < u'a' || c > u'z')) continue;
-    ++letters;
-    if (FAlphabet.find(c) != TRVUnicodeString::npos) ++known;
-  }
+  const auto [letters, known] = LettersIn(Word, FAlphabet);
   return 2 * known >= letters && (known > 0 || letters == 0);
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/HunspellLayer.h"
@@ -390,6 +391,79 @@ TEST(HunSpell, LoadingLanguagesLoadsOnlyTheirDictionaries) {
     EXPECT_FALSE(speller.LoadDictionaries(c.Then)) << "a dictionary was loaded twice";
     EXPECT_EQ(speller.Spell(u"Farbe", u"de_AT"), c.AfterThen.front() == "de_DE");
   }
+}
+
+// Dictionaries named to load when needed load their words at the first word that needs them: a
+// word of their alphabet that the loaded ones reject (the preferred language's first), or one
+// asked about in their language. A text in one alphabet never loads another alphabet's.
+TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
+  const fs::path dir = TestFolder();
+  const std::string latin = "abcdefghijklmnopqrstuvwxyz";
+  for (const auto& [language, alphabet, words] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"en_US", latin, "2\nhello\nworld\n"},
+           {"de_DE", latin + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "1\nWelt\n"},
+           {"ru_RU",
+            "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\xD0\xB7\xD0\xB8\xD0\xB9\xD0\xBA\xD0\xBB"
+            "\xD0\xBC\xD0\xBD\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81\xD1\x82\xD1\x83\xD1\x84\xD1\x85\xD1\x86\xD1\x87"
+            "\xD1\x88\xD1\x89\xD1\x8A\xD1\x8B\xD1\x8C\xD1\x8D\xD1\x8E\xD1\x8F",
+            "1\n\xD0\xBC\xD0\xB8\xD1\x80\n"},  // мир
+       }) {
+    WriteBytes(dir / (language + ".aff"), "SET UTF-8\nTRY " + alphabet + "\n");
+    WriteBytes(dir / (language + ".dic"), words);
+  }
+  WriteBytes(dir / "xx_XX.aff", "SET UTF-8\n");
+  WriteBytes(dir / "xx_XX.dic", "not a dictionary\n");
+  const auto loaded = [](TRVHunSpell& Speller) {
+    std::vector<std::string> names;
+    for (int i = 0; i < Speller.GetDictionaries()->Count(); ++i)
+      if (Speller.GetDictionaries()->Items(i)->GetActive())
+        names.push_back(N(Speller.GetDictionaries()->Items(i)->GetLanguage()));
+    return names;
+  };
+  struct TCheck {
+    const char16_t* Word;
+    const char16_t* Language;
+    bool Correct;
+  };
+  struct TCase {
+    std::vector<TCheck> Checks;
+    std::vector<std::string> Loaded;  // in the folder's order
+  };
+  const std::vector<TCase> cases = {
+      {{{u"hello", u"", true}, {u"world", u"", true}}, {"en_US"}},
+      // A Latin word English rejects: German writes it, Russian does not.
+      {{{u"hello", u"", true}, {u"wrold", u"", false}}, {"de_DE", "en_US"}},
+      {{{u"hello", u"", true}, {u"мир", u"", true}, {u"мирр", u"", false}}, {"en_US", "ru_RU"}},
+      {{{u"мирр", u"", false}, {u"мир", u"", true}}, {"ru_RU"}},
+      // The language named decides, whatever the alphabet.
+      {{{u"Welt", u"de_DE", true}, {u"hello", u"de_DE", false}}, {"de_DE"}},
+      // A script none writes loads nothing; digits alone ask the preferred language's.
+      {{{u"Ελλάδα", u"", false}}, {}},
+      {{{u"2026", u"", true}}, {"en_US"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(N(c.Checks.front().Word) + " first");
+    TSpeller speller(dir);
+    speller.SetDictDir(U(dir.string()));
+    speller.SetPreferredLanguages({u"en"});
+    ASSERT_TRUE(speller.LoadDictionaries({u"en", u"de", u"ru", u"xx"}, rvdlWhenNeeded));
+    TStringList named;
+    named.Assign(speller.GetDictionaries());
+    EXPECT_EQ(Strings(named), (std::vector<std::string>{"de_DE", "en_US", "ru_RU"})) << "the damaged one is named";
+    EXPECT_TRUE(loaded(speller).empty()) << "a dictionary loaded before its first word";
+    EXPECT_TRUE(speller.GetActive());
+    for (const TCheck& check : c.Checks) EXPECT_EQ(speller.Spell(check.Word, check.Language), check.Correct) << N(check.Word);
+    EXPECT_EQ(loaded(speller), c.Loaded);
+    EXPECT_FALSE(speller.LoadDictionaries({u"en", u"de", u"ru"}, rvdlWhenNeeded)) << "a dictionary was named twice";
+  }
+  // Suggestions load the dictionaries that write the word, and come from them.
+  TSpeller speller(dir);
+  speller.SetDictDir(U(dir.string()));
+  speller.LoadDictionaries({u"en", u"ru"}, rvdlWhenNeeded);
+  TStringList suggestions;
+  speller.Suggest(u"мирр", suggestions, TRVSpellContext{});
+  EXPECT_EQ(Strings(suggestions), std::vector<std::string>{"мир"});
+  EXPECT_EQ(loaded(speller), std::vector<std::string>{"ru_RU"});
 }
 
 TEST(HunSpell, MissingLibraryIsReported) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -152,6 +153,44 @@ TEST_F(LiveSpellingTest, AnEditedWordIsCheckedAgainAfterTypingPauses) {
   ASSERT_EQ(Data->GetItemTextW(1), u"jumps over the dog qwk and превет ");
   ASSERT_TRUE(WaitParked());
   EXPECT_EQ(MarkedWords(), (std::vector<std::string>{"qwk", "превет"}));
+}
+
+// The program's way: the dictionaries are named and each loads at the first word that needs it.
+// An English text loads the English one alone; a Russian word typed into it loads the Russian
+// one in the worker, and is checked with it.
+TEST_F(LiveSpellingTest, ARussianWordTypedIntoAnEnglishTextLoadsItsDictionaryAndIsChecked) {
+  auto speller = std::make_unique<TRVHunSpell>(nullptr);
+  speller->SetCustomDictionaryFileName(Speller->GetCustomDictionaryFileName());
+  speller->SetDictDir(u"/usr/share/hunspell");
+  speller->SetPreferredLanguages({u"en"});
+  ASSERT_TRUE(speller->LoadDictionaries({u"en", u"ru"}, rvdlWhenNeeded));
+  RVConnectLiveSpelling(Editor.get(), speller.get());
+  Speller = std::move(speller);
+  const auto loaded = [this] {
+    std::lock_guard<std::recursive_mutex> guard(Speller->Lock());
+    std::vector<std::string> names;
+    for (int i = 0; i < Speller->GetDictionaries()->Count(); ++i)
+      if (Speller->GetDictionaries()->Items(i)->GetActive())
+        names.push_back(ToUtf8(Speller->GetDictionaries()->Items(i)->GetLanguage()));
+    return names;
+  };
+  Add(u"The quick brwn fox");
+  Add(u"jumps over the dog");
+  Format();
+  Editor->StartLiveSpelling();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(MarkedWords(), (std::vector<std::string>{"brwn"}));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"en_US"}));
+
+  Data->SetCaretAtItem(1, 19);
+  Data->ChangeCaret();
+  for (char16_t c : std::u16string(u" превет привет ")) {
+    Editor->Perform(WM_CHAR, c, 0);
+    CheckSynchronize(0);
+  }
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(MarkedWords(), (std::vector<std::string>{"brwn", "превет"}));
+  EXPECT_EQ(loaded(), (std::vector<std::string>{"en_US", "ru_RU"}));
 }
 
 }  // namespace

@@ -102,13 +102,17 @@ void HunspellUnloadLibrary() {
 
 UnicodeString HunspellLibraryPath() { return Binding().Path; }
 
+bool HunspellFilesUsable(const char* AffPath, const char* DicPath) {
+  return IsReadableFile(AffPath) && IsReadableFile(DicPath) && HasWordCount(DicPath);
+}
+
 void* hunspell_initialize(const char* AffPath, const char* DicPath) {
   const TBinding& b = Binding();
   if (!b.Create) return nullptr;
   // The library makes a dictionary even from files it cannot open or read (it reports on the
   // standard error stream and answers "misspelled" to every word); such a dictionary is refused
   // here instead.
-  if (!IsReadableFile(AffPath) || !IsReadableFile(DicPath) || !HasWordCount(DicPath)) return nullptr;
+  if (!HunspellFilesUsable(AffPath, DicPath)) return nullptr;
   return b.Create(AffPath, DicPath);
 }
 

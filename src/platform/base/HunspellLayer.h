@@ -19,6 +19,9 @@ void HunspellUnloadLibrary();
 // The path the library was loaded from (empty while none is loaded).
 UnicodeString HunspellLibraryPath();
 
+// Whether the files can make a dictionary: both readable, and the .dic file starts with its word
+// count (the library makes an empty dictionary of a file without it). Reads only the first line.
+bool HunspellFilesUsable(const char* AffPath, const char* DicPath);
 // A loaded dictionary from its .aff and .dic files; nullptr on failure (or with no library).
 void* hunspell_initialize(const char* AffPath, const char* DicPath);
 void hunspell_uninitialize(void* Handle);
