@@ -117,8 +117,8 @@ std::vector<TPiece> PiecesOf(TRVEditRVData& D, const TParaLines& Lines, int Item
     if (d->TextLength > 0 && d->Offs > 0 && D.GetItem(d->ItemNo)->StyleNo >= 0) {
       const TRVUnicodeString own = d->ItemNo == ItemNo ? TRVUnicodeString() : D.GetItemTextW(d->ItemNo);
       const TRVUnicodeString& t = d->ItemNo == ItemNo ? Text : own;
-      if (static_cast<std::size_t>(d->Offs - 1) < t.size()) p.Text = t.substr(static_cast<std::size_t>(d->Offs - 1),
-                                                                               static_cast<std::size_t>(d->TextLength));
+      if (static_cast<std::size_t>(d->Offs - 1) < t.size())
+        p.Text = t.substr(static_cast<std::size_t>(d->Offs - 1), static_cast<std::size_t>(d->TextLength));
     }
     r.push_back(std::move(p));
   }
@@ -140,7 +140,8 @@ std::pair<int, int> ChangedLines(TRVEditRVData& D, const TParaLines& Lines, cons
     for (int i = a; i <= b; ++i) {
       const TRVDrawLineInfo* d = D.DrawItems->Get(i);
       top = std::min({top, d->Top, d->GetObjectTop()});
-      bottom = std::max({bottom, d->Top + d->Height + d->GetExtraSpaceBelow(), d->GetObjectTop() + d->GetObjectHeight()});
+      bottom =
+          std::max({bottom, d->Top + d->Height + d->GetExtraSpaceBelow(), d->GetObjectTop() + d->GetObjectHeight()});
     }
   }
   return {top, bottom};
