@@ -144,6 +144,9 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
 // not over the rest of its paragraph (a paragraph may fill the view), and the page's new text is
 // painted with the key itself, not in a second paint of the window after the key.
 TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
+  // The printer asked before: a view that has not asked it yet draws its pages again once it has
+  // (the printable area's frame), which is no paint of the keys.
+  Printer()->GetMetrics();
   ClickOnPage2(3);
   ASSERT_EQ(SRV->GetCurrentPage(), 2);
   TRVEditRVData* data = Editor->GetEditRVData();
