@@ -140,6 +140,64 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
   EXPECT_GT(data->GetItemTextLength(item), length + 1) << "the first key already moved lines";
 }
 
+// A key that leaves every line in its place paints the window again over the lines it changed,
+// not over the rest of its paragraph (a paragraph may fill the view), and the page's new text is
+// painted with the key itself, not in a second paint of the window after the key.
+TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
+  // The printer asked before: a view that has not asked it yet draws its pages again once it has
+  // (the printable area's frame), which is no paint of the keys.
+  Printer()->GetMetrics();
+  ClickOnPage2(3);
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  TRVEditRVData* data = Editor->GetEditRVData();
+  const int item = data->GetCurItemNo();
+  int first = item, last = item;
+  data->ExpandToPara(item, item, first, last);
+  int lines = 0, lineHeight = 0;
+  for (int i = data->Item2FirstDrawItem(first); i <= data->Item2LastDrawItem(last); ++i) {
+    lines += data->DrawItems->Get(i)->FromNewLine ? 1 : 0;
+    lineHeight = std::max(lineHeight, data->DrawItems->Get(i)->Height);
+  }
+  ASSERT_GE(lines, 5) << "the caret's paragraph should be several lines long";
+  const double z = SRV->Pages.ZoomPercent / 100.0;
+  const TRect client = SRV->Pages.ClientRect;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("key " + std::to_string(k + 1));
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Painted.clear();
+    const int drawItems = data->DrawItems->Count();
+    const TPixelImage before = Shown();
+    Editor->Perform(WM_CHAR, u'x', 0);
+    ASSERT_EQ(data->DrawItems->Count(), drawItems);
+    // What the key changed in the picture is in the window's paints made during the key.
+    const TPixelImage after = Shown();
+    int changed = 0, unshown = 0;
+    for (int y = 0; y < after.Height; ++y)
+      for (int x = 0; x < after.Width; ++x) {
+        if (after.At(x, y) == before.At(x, y)) continue;
+        ++changed;
+        const TPoint p(x + client.Left, y + client.Top);
+        bool in = false;
+        for (const TRect& r : SRV->Painted)
+          in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
+        unshown += !in;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(unshown, 0) << "the key's text was not painted with the key";
+    // Two lines at most (a word may go on to the next line) with a few pixels around them, also
+    // counting what paints after the key.
+    ProcessMessages(0);
+    ASSERT_FALSE(SRV->Painted.empty());
+    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
+    for (const TRect& r : SRV->Painted) {
+      top = std::min(top, r.Top);
+      bottom = std::max(bottom, r.Bottom);
+    }
+    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
 
 // The printer's first question loads the printing system: a view's first picture leaves the

@@ -7,6 +7,8 @@
 // changed the item) goes through the recorded primitives or becomes a new item.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <utility>
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
@@ -94,6 +96,55 @@ TParaLines ParaLinesOf(TRVEditRVData& D, int ItemNo) {
   }
   r.Valid = true;
   return r;
+}
+
+// What one draw item shows: its item, its text piece (not where the piece starts in the item: text
+// typed before it moves it along without changing what it shows) and where it stands across.
+struct TPiece {
+  int ItemNo = 0, Left = 0, Width = 0;
+  TRVUnicodeString Text;
+  bool operator==(const TPiece&) const = default;
+};
+
+// The pieces of the draw items Lines covers, ItemNo's text taken as Text (a key's text changes
+// its item before the lines are laid out again).
+std::vector<TPiece> PiecesOf(TRVEditRVData& D, const TParaLines& Lines, int ItemNo, const TRVUnicodeString& Text) {
+  std::vector<TPiece> r;
+  r.reserve(Lines.Lines.size());
+  for (int i = Lines.First; i < Lines.First + static_cast<int>(Lines.Lines.size()); ++i) {
+    const TRVDrawLineInfo* d = D.DrawItems->Get(i);
+    TPiece p{d->ItemNo, d->Left, d->Width, {}};
+    if (d->TextLength > 0 && d->Offs > 0 && D.GetItem(d->ItemNo)->StyleNo >= 0) {
+      const TRVUnicodeString own = d->ItemNo == ItemNo ? TRVUnicodeString() : D.GetItemTextW(d->ItemNo);
+      const TRVUnicodeString& t = d->ItemNo == ItemNo ? Text : own;
+      if (static_cast<std::size_t>(d->Offs - 1) < t.size())
+        p.Text = t.substr(static_cast<std::size_t>(d->Offs - 1), static_cast<std::size_t>(d->TextLength));
+    }
+    r.push_back(std::move(p));
+  }
+  return r;
+}
+
+// The strip (document coordinates, top and bottom) of the lines whose pieces differ between
+// Before and After, laid out over the same lines; empty (top > bottom) when none differs.
+std::pair<int, int> ChangedLines(TRVEditRVData& D, const TParaLines& Lines, const std::vector<TPiece>& Before,
+                                 const std::vector<TPiece>& After) {
+  int top = INT_MAX, bottom = INT_MIN;
+  const int n = static_cast<int>(std::min(Before.size(), After.size()));
+  for (int k = 0; k < n; ++k) {
+    if (Before[static_cast<std::size_t>(k)] == After[static_cast<std::size_t>(k)]) continue;
+    // The whole line of the draw item: from its line's first draw item to the next line's.
+    int a = Lines.First + k, b = a;
+    while (a > 0 && !D.DrawItems->Get(a)->FromNewLine) --a;
+    while (b + 1 < D.DrawItems->Count() && !D.DrawItems->Get(b + 1)->FromNewLine) ++b;
+    for (int i = a; i <= b; ++i) {
+      const TRVDrawLineInfo* d = D.DrawItems->Get(i);
+      top = std::min({top, d->Top, d->GetObjectTop()});
+      bottom =
+          std::max({bottom, d->Top + d->Height + d->GetExtraSpaceBelow(), d->GetObjectTop() + d->GetObjectHeight()});
+    }
+  }
+  return {top, bottom};
 }
 
 }  // namespace typing_unit
@@ -230,17 +281,37 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     // all, it is told to repaint everything, as any reformat tells it.
     const TParaLines before = ParaLinesOf(*this, ItemNo);
     const bool rectsOnly = OnlyText && before.Valid && GetScaleViroZereInterface();
+    // The pieces the lines showed: when every line keeps its place, only the lines whose pieces
+    // change are painted again, not the rest of the paragraph (which may fill the screen).
+    const std::vector<TPiece> piecesBefore =
+        rectsOnly ? PiecesOf(*this, before, ItemNo, OldText) : std::vector<TPiece>();
     {
       struct TRects {
-        bool& Flag;
-        ~TRects() { Flag = false; }
-      } rects{InvalidateHostRects};
+        bool &Flag, &Hold;
+        ~TRects() { Flag = Hold = false; }
+      } rects{InvalidateHostRects, HoldHostRects};
       InvalidateHostRects = rectsOnly;
+      HoldHostRects = rectsOnly;
+      HeldHostRect = TRect(0, 0, 0, 0);
       FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, /*ThisLevelOnly=*/true);
     }
     LinesKeptPlaces = OnlyText && before.Valid && before == ParaLinesOf(*this, ItemNo);
-    if (rectsOnly && !LinesKeptPlaces)
-      if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
+    if (rectsOnly) {
+      TRect r = HeldHostRect;
+      if (LinesKeptPlaces) {
+        const auto [top, bottom] =
+            ChangedLines(*this, before, piecesBefore, PiecesOf(*this, before, ItemNo, GetItemTextW(ItemNo)));
+        // A few pixels around the lines take what their glyphs may draw beyond them.
+        constexpr int margin = 2;
+        r = top <= bottom ? TRect(0, top - GetVOffs() - margin, GetWidth(), bottom - GetVOffs() + margin)
+                          : TRect(0, 0, 0, 0);
+      }
+      InvalidateHostRects = true;
+      if (!r.IsEmpty()) InvalidateRect(r, false);
+      InvalidateHostRects = false;
+      if (!LinesKeptPlaces)
+        if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
+    }
   }
   struct TForget {
     bool& Flag;

@@ -1,5 +1,6 @@
 #include "engine/viewer/RVRootData.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -83,6 +84,13 @@ void TViroZereRVData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
     return;
   }
   if (host && (FromLiveSpelling || InvalidateHostRects)) {
+    if (HoldHostRects && !FromLiveSpelling) {
+      HeldHostRect = HeldHostRect.IsEmpty()
+                         ? R
+                         : TRect(std::min(HeldHostRect.Left, R.Left), std::min(HeldHostRect.Top, R.Top),
+                                 std::max(HeldHostRect.Right, R.Right), std::max(HeldHostRect.Bottom, R.Bottom));
+      return;
+    }
     host->DoOnRepaintRect(Scroller, R);
     return;
   }

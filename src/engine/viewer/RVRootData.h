@@ -267,6 +267,10 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   // While set, a page-layout owner is given the rectangles invalidated rather than the whole
   // area; whoever sets it invalidates the whole itself when the change turns out to need it.
   bool InvalidateHostRects = false;
+  // While set (with InvalidateHostRects), those rectangles are gathered into HeldHostRect instead
+  // of being handed over: the caller hands over what it finds changed.
+  bool HoldHostRects = false;
+  TRect HeldHostRect{0, 0, 0, 0};
 
  private:
   std::unique_ptr<TRVDataRootState> FRootState;

@@ -471,9 +471,12 @@ void TCustomViroZere::Invalidate() {
 }
 
 void TCustomViroZere::Update() {
-  TRVScroller::Update();
+  // An owner that paints this editor (a page-layout view) draws what waits first, so that the
+  // window's paint that follows shows it: a key's new text goes to the screen with the rest of
+  // what the key changed, in one paint, not in a second one after it.
   if (RVData && RVData->GetAbsoluteRootData())
     if (auto sv = GetScaleViroZere()) sv->DoOnRepaint(this, rvrrUpdate, false);
+  TRVScroller::Update();
 }
 
 // ---- properties ---------------------------------------------------------------------------------
