@@ -524,8 +524,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
   if (SelectionOnly) {
     TRVMultiDrawItemPart *startPart, *endPart;
     TCustomRVItemInfo* selected;
-    Data.GetSaveScopeRange(Data.GetRVFSaveScope(true), startNo, startOffs, endNo, endOffs, startPart, endPart,
-                           selected);
+    Data.GetSaveScopeRange(Data.GetRVFSaveScope(/*SelectionOnly=*/true), startNo, startOffs, endNo, endOffs, startPart,
+                           endPart, selected);
   }
   const bool top = Level == 0 && CompleteDocument;
   // An empty document still becomes a file that readers open: the header and an empty paragraph.
