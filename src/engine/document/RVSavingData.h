@@ -168,4 +168,12 @@ class TRVRTFSavingData : public TObject {
   // and of each text style, made once per save: making them converts lengths.
   std::map<std::pair<int, const void*>, std::string> ParaKeywords;
   std::map<int, std::string> TextKeywords;
+  // What the writer appends in the text for a text style where only the style decides it (no
+  // style templates, no extra code from an event), by style number: [0] in shown text, [1] in the
+  // text of a hidden item's cells. Kept for every writer of the save, the document's and each
+  // table cell's, of the style sheet TextPropsStyle written with (1) or without (0) a style sheet
+  // in the file (TextPropsSheet).
+  std::vector<std::string> TextPropsInText[2];
+  const void* TextPropsStyle = nullptr;
+  int TextPropsSheet = -1;
 };

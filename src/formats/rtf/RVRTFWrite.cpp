@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -284,8 +285,6 @@ struct TWriter {
   int LastParaStyle = -1, LastTextStyle = -1, LastDirParaStyle = -1;
   TRVListLevel* LastListLevel = nullptr;
   int LastParaTemplateId = -1, LastParaTemplateNo = -1, LastTextTemplateId = -1, LastTextTemplateNo = -1;
-  // What AppendTextProps appends in the text for each style, by style number (see there).
-  std::vector<std::string> TextPropsInText = {};
   static std::string Captured(const std::function<void(TStream*)>& Write) {
     TMemoryStream m;
     Write(&m);
@@ -368,10 +367,16 @@ struct TWriter {
   void AppendTextProps(std::string& s, int StyleNo, bool InStyleSheet) {
     // In the text, without style templates and extra code from an event, what is appended
     // depends on the style alone (and on whether a hidden item holds the text): it is made once
-    // per style and save.
-    // Kept by the writer of the whole document, whose text has most of the items.
-    const bool alone = Level == 0 && !InStyleSheet && !Templates && !(Ev && Ev->OnSaveRTFExtra) && StyleNo >= 0;
-    std::vector<std::string>* made = alone ? &TextPropsInText : nullptr;
+    // per style and save, and kept in the saving data for the writers of every cell too.
+    const bool alone = !InStyleSheet && !Templates && !(Ev && Ev->OnSaveRTFExtra) && StyleNo >= 0;
+    const int sheet = Options.Contains(rvrtfSaveStyleSheet) ? 1 : 0;
+    if (alone && (SD->TextPropsStyle != St || SD->TextPropsSheet != sheet)) {
+      // The first writer of the save, or a document of other styles or options sharing its data.
+      for (std::vector<std::string>& m : SD->TextPropsInText) m.clear();
+      SD->TextPropsStyle = St;
+      SD->TextPropsSheet = sheet;
+    }
+    std::vector<std::string>* made = alone ? &SD->TextPropsInText[HiddenParent ? 1 : 0] : nullptr;
     if (made && static_cast<std::size_t>(StyleNo) < made->size() &&
         !(*made)[static_cast<std::size_t>(StyleNo)].empty()) {
       s += (*made)[static_cast<std::size_t>(StyleNo)];
@@ -512,28 +517,35 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
   if (SelectionOnly)
     if (TCustomRVData* chosen = Data.GetChosenRVData(); chosen && chosen != &Data)
       return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent);
-  int startNo, startOffs, endNo, endOffs;
-  TRVMultiDrawItemPart *startPart, *endPart;
-  TCustomRVItemInfo* selected;
-  Data.GetSaveScopeRange(Data.GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
-                         selected);
+  // A whole save writes every item whole (the loop below looks at the offsets of a selection
+  // only): its range is all the items, without asking the first and last items' offsets, which
+  // walk up to the root for their styles in every table cell.
+  int startNo = 0, startOffs = 0, endNo = Data.ItemCount() - 1, endOffs = 0;
+  if (SelectionOnly) {
+    TRVMultiDrawItemPart *startPart, *endPart;
+    TCustomRVItemInfo* selected;
+    Data.GetSaveScopeRange(Data.GetRVFSaveScope(/*SelectionOnly=*/true), startNo, startOffs, endNo, endOffs, startPart,
+                           endPart, selected);
+  }
   const bool top = Level == 0 && CompleteDocument;
   // An empty document still becomes a file that readers open: the header and an empty paragraph.
   const bool emptyRange = startNo < 0 || endNo < startNo || endNo >= Data.ItemCount();
   if (emptyRange && !(top && !SelectionOnly)) return true;
   if (emptyRange) startNo = 0, endNo = -1, startOffs = endOffs = 0;
   // The tables of a complete save live as long as this call; a sub-document uses its caller's.
-  TRVRTFSavingData ownData;
+  // (Made only then: a cell's writer makes none.)
+  std::optional<TRVRTFSavingData> ownData;
   std::unique_ptr<TRVRTFTables> ownTables;
   std::unique_ptr<TRVIntegerList> templateToFont;
   if (top) {
     ownTables = std::make_unique<TRVRTFTables>();
-    ownData.Path = SavingData ? SavingData->Path : TRVUnicodeString();
-    ownData.RTFTables = ownTables.get();
-    ownData.StyleToFont = std::make_unique<TRVIntegerList>();
-    ownData.ListOverrideOffsetsList1 = std::make_unique<TRVIntegerList>();
-    ownData.ListOverrideOffsetsList2 = std::make_unique<TRVIntegerList>();
-    SavingData = &ownData;
+    ownData.emplace();
+    ownData->Path = SavingData ? SavingData->Path : TRVUnicodeString();
+    ownData->RTFTables = ownTables.get();
+    ownData->StyleToFont = std::make_unique<TRVIntegerList>();
+    ownData->ListOverrideOffsetsList1 = std::make_unique<TRVIntegerList>();
+    ownData->ListOverrideOffsetsList2 = std::make_unique<TRVIntegerList>();
+    SavingData = &*ownData;
   }
   if (!SavingData || !SavingData->RTFTables) return false;
   int progress = 0;

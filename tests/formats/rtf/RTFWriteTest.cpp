@@ -407,10 +407,12 @@ TEST(RTFWrite, ItemsWrittenByThemselvesStayInPlaceAmongTheText) {
   EXPECT_EQ(r.substr(r.size() - 5), "\\par}");
 }
 
-// The text's keywords are made once per style in a save: styles that differ in one property each,
-// met again after others, in the text and in table cells, with an option that adds the style
-// sheet's numbers, give the bytes the keywords made anew for every item give (an event that adds
-// no extra code makes the writer build them each time).
+// The text's keywords are made once per style in a save and shared by the writers of the table
+// cells: styles that differ in one property each, met again after others, in the text, in table
+// cells, in the cells of a hidden table (whose text is hidden too) with the same styles and in a
+// nested table, with an option that adds the style sheet's numbers, give the bytes the keywords
+// made anew for every item give (an event that adds no extra code makes the writer build them
+// each time).
 TEST(RTFWrite, TextKeywordsMadeOncePerStyleEqualThoseMadeEveryTime) {
   TTestDoc t(7, 2);
   TFontInfos* ts = t.Sheet.TextStyles();
@@ -432,6 +434,22 @@ TEST(RTFWrite, TextKeywordsMadeOncePerStyleEqualThoseMadeEveryTime) {
       table->GetCells(r, c)->AddNL(u" more", order[r * 2 + c + 4], -1);
     }
   t.Doc.AddItem(u"", std::move(table));
+  // The same cells in a hidden table, after the shown one and before shown cells again, one of
+  // them holding a table of its own.
+  for (const bool hidden : {true, false}) {
+    auto again = TRVTableItemInfo::CreateEx(2, 2, &t.Doc);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        again->GetCells(r, c)->Clear();
+        again->GetCells(r, c)->AddNL(u"cell", order[r * 2 + c + 3], 0);
+      }
+    auto nested = TRVTableItemInfo::CreateEx(1, 1, again->GetCells(1, 1));
+    nested->GetCells(0, 0)->Clear();
+    nested->GetCells(0, 0)->AddNL(u"inner", order[4], 0);
+    again->GetCells(1, 1)->AddItem(u"", std::move(nested));
+    again->Hidden = hidden;
+    t.Doc.AddItem(u"", std::move(again));
+  }
   t.Doc.AddNL(u"after", 6, 0);
   for (const bool styleSheet : {false, true}) {
     t.Doc.GetRootProperties()->RTFOptions =
@@ -443,6 +461,18 @@ TEST(RTFWrite, TextKeywordsMadeOncePerStyleEqualThoseMadeEveryTime) {
     EXPECT_EQ(once, everyTime) << styleSheet;
     EXPECT_NE(once.find("\\b"), std::string::npos);
     EXPECT_NE(once.find("\\v"), std::string::npos);
+    // The shown cells' text is not hidden, the hidden table's is.
+    const std::size_t hiddenRow = once.find("{\\v\\pard\\intbl");
+    ASSERT_NE(hiddenRow, std::string::npos) << styleSheet;
+    const std::size_t hiddenCell = once.find("cell\\cell}", hiddenRow);
+    ASSERT_NE(hiddenCell, std::string::npos);
+    EXPECT_NE(once.rfind("\\v ", hiddenCell), std::string::npos);
+    EXPECT_LT(once.rfind("\\v ", hiddenCell), hiddenCell);
+    EXPECT_GT(once.rfind("\\v ", hiddenCell), hiddenRow);
+    const std::size_t shownAgain = once.find("\\trowd", once.find("\\lastrow", hiddenCell));
+    ASSERT_NE(shownAgain, std::string::npos);
+    const std::size_t shownCell = once.find("cell\\cell}", shownAgain);
+    EXPECT_EQ(once.substr(shownAgain, shownCell - shownAgain).find("\\v "), std::string::npos);
   }
   t.Doc.GetRootEvents()->OnSaveRTFExtra = nullptr;
 }
