@@ -82,9 +82,13 @@ prune() {  # prune <build dir>: everything but the test logs
     find "$1" -mindepth 1 -maxdepth 1 ! -name Testing -exec rm -rf {} +
   fi
 }
+# A tree that is pruned after its tests also deletes each precompiled header once its target is
+# built (about 1.5 GB of the sanitizer tree at the end of its build, when the tree is largest).
+if [ "$prune" = 1 ]; then drop_pch=ON; else drop_pch=OFF; fi
 # The structure checks run in the second configuration.
 sanitizer_dir=${BUILD_DIR:-build/ci}
-run "$sanitizer_dir" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF
+run "$sanitizer_dir" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_STRUCTURE_CHECKS=OFF \
+    -DTAVRELO_DROP_PCH=$drop_pch
 prune "$sanitizer_dir"
 # The benchmarks are not tests (scripts/bench.sh builds and runs them), and the replay of the fuzz
 # corpus (whose faults the sanitizers find) has run in the first configuration already. This tree
