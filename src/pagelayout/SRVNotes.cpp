@@ -462,12 +462,16 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
     int page = -1;
     TRect r;
     if (GetNoteCoords(item, page, -1, r)) {
-      const TRect c = GetClientRect();
+      // The area the pages show (not under the scroll bars), as the caret is brought into it; the
+      // view scrolls by whole steps, so a note below it is scrolled up by the steps that show its
+      // last line, not by those that stop short of it.
+      const TRect c = GetSRVClientRect();
+      const int step = GetVSmallStep();
       int x = static_cast<int>(Pages.OffsetDocX), y = static_cast<int>(Pages.OffsetDocY);
       if (r.Top < c.Top)
-        y = SRVRound(r.Top + Pages.OffsetDocY);
-      else if (c.Bottom < r.Top)
-        y = SRVRound(r.Bottom + Pages.OffsetDocY - c.Bottom);
+        y = SRVRound(r.Top - c.Top + Pages.OffsetDocY);
+      else if (c.Bottom < r.Bottom)
+        y = (std::max(0, SRVRound(r.Bottom + Pages.OffsetDocY - c.Bottom)) + step - 1) / step * step;
       if (r.Left < c.Left)
         x = SRVRound(r.Left + Pages.OffsetDocX);
       else if (c.Right < r.Left)

@@ -87,6 +87,24 @@ TEST_P(NoteEditingOnPages, EveryKeyTypedIntoANewNoteShowsAsAWholeRepaintDrawsIt)
   }
 }
 
+// At full size the page is taller than the view: the new note, at the foot of its page, is
+// scrolled into the area the pages show, its last line too (not left under the scroll bar or a
+// scroll step short of it).
+TEST_P(NoteEditingOnPages, ANewNoteBelowTheViewIsScrolledWhollyIntoIt) {
+  SRV->GetViewProperty()->SetZoomPercent(100);
+  ProcessMessages(20);
+  TCustomViroZereEdit* n = InsertNote();
+  ASSERT_NE(n, nullptr);
+  int page = -1;
+  TRect note;
+  ASSERT_TRUE(SRV->GetNoteCoords(SRV->GetCurrentNote(), page, -1, note));
+  const TRect view = SRV->GetSRVClientRect();
+  ASSERT_LT(view.Height(), SRV->Pages.GetPageHeightPix()) << "the page fits the view: nothing to scroll";
+  EXPECT_GE(note.Top, view.Top);
+  EXPECT_LE(note.Bottom, view.Bottom) << "the note's last line is below what the view shows";
+  if (GetParam() == ItemKindFootnote) EXPECT_GT(SRV->Pages.OffsetDocY, 0);  // an endnote opens its own page
+}
+
 TEST_P(NoteEditingOnPages, TheCaretsLineAndColumnAreThoseInTheNote) {
   TCustomViroZereEdit* n = InsertNote();
   ASSERT_NE(n, nullptr);
