@@ -314,8 +314,8 @@ TEST_F(OfficePage, ThinBordersStayAtSixtyPercent) {
   }
 }
 
-// The first word of the line that starts at draw item First.
-std::string FirstWord(TViroZereRVData* D, int First) {
+// The first words of the line that starts at draw item First (a list marker's text left out).
+std::string LineWords(TViroZereRVData* D, int First, int Count) {
   std::u16string line;
   for (int i = First; i < D->DrawItems->Count(); ++i) {
     const TRVDrawLineInfo* d = D->DrawItems->Get(i);
@@ -325,10 +325,13 @@ std::string FirstWord(TViroZereRVData* D, int First) {
                                                      static_cast<std::size_t>(d->TextLength));
   }
   std::istringstream in(UnicodeToUtf8(line));
-  std::string word;
-  in >> word;
-  return word;
+  std::string word, out;
+  for (int n = 0; n < Count && in >> word; ++n) out += (n ? " " : "") + word;
+  return out;
 }
+
+// The first word of the line that starts at draw item First.
+std::string FirstWord(TViroZereRVData* D, int First) { return LineWords(D, First, 1); }
 
 // Where the line at draw item First stands: its paragraph's first word and its line in the
 // paragraph, counted from 1 ("P15 1").
@@ -377,22 +380,6 @@ TEST_F(OfficePage, ListItemsStackAsTheirText) {
   TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
   ASSERT_EQ(SRV->GetPageCount(), 2);
   EXPECT_EQ(LinePlace(D, SRV->GetPageFirstDrawItem(2, /*UsePrintRange=*/false)), "C064 1");
-}
-
-// The first words of the line that starts at draw item First (a list marker's text left out).
-std::string LineWords(TViroZereRVData* D, int First, int Count) {
-  std::u16string line;
-  for (int i = First; i < D->DrawItems->Count(); ++i) {
-    const TRVDrawLineInfo* d = D->DrawItems->Get(i);
-    if (i > First && d->FromNewLine) break;
-    if (d->TextLength > 0)
-      line += D->GetItem(d->ItemNo)->ItemText.substr(static_cast<std::size_t>(d->Offs - 1),
-                                                     static_cast<std::size_t>(d->TextLength));
-  }
-  std::istringstream in(UnicodeToUtf8(line));
-  std::string word, out;
-  for (int n = 0; n < Count && in >> word; ++n) out += (n ? " " : "") + word;
-  return out;
 }
 
 // The generated sample of the benchmarks (seed 7; its first pages are those of its 300-page
