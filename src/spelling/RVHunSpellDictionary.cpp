@@ -194,47 +194,20 @@ bool TDictionary::Load(const TRVUnicodeString& Language) {
   std::unique_lock<std::recursive_mutex> guard;
   if (speller) guard = std::unique_lock<std::recursive_mutex>(speller->Lock());
   const TRVUnicodeString language = Language.empty() ? FLanguage : Language;
-  if (FSpell) {
-    if (FLanguage == language) return true;
+  if (FSpell && FLanguage == language) return true;
+  if (language.empty()) {
     UnLoad();
-  }
-  FWaiting = false;
-  if (FLanguage != language) FAliases.clear();
-  FLanguage = language;
-  FAlphabet.clear();
-  if (language.empty()) return true;
-  const TRVUnicodeString dllDir = speller ? speller->GetDllDir() : TRVUnicodeString();
-  const TRVUnicodeString dllName =
-      speller && !speller->GetDllName().empty() ? speller->GetDllName() : TRVUnicodeString(u"libhunspell-1.7.so.0");
-  if (!HunspellLoadLibrary(dllDir, dllName)) {
+    FAliases.clear();
     FLanguage.clear();
-    return false;
+    FAlphabet.clear();
+    return true;
   }
-  // The files are named from the program's folder when DictDir is relative; the process's
-  // current folder is left alone (live-spelling threads may be resolving paths meanwhile).
-  const TRVUnicodeString folder = speller ? speller->DictFolder() : ProgramFolder();
-  void* handle = nullptr;
-  bool ok = false;
-  try {
-    // Paths are handed over in the file system's encoding (UTF-8).
-    const std::string aff = UnicodeToUtf8(folder + language + u".aff");
-    const std::string dic = UnicodeToUtf8(folder + language + u".dic");
-    handle = hunspell_initialize(aff.c_str(), dic.c_str());
-    if (handle) {
-      TakeEncoding(hunspell_get_dic_encoding(handle), aff);
-      FSpell = handle;
-      ok = true;
-    }
-  } catch (...) {
-    // A dictionary that failed half-way is released, whatever stage it reached.
-    if (handle) hunspell_uninitialize(handle);
-    FSpell = nullptr;
-    FLanguage.clear();
-    RVRethrowUnlessDataError();
-    return false;
-  }
-  if (!ok) FLanguage.clear();
-  return ok;
+  // Named, then its words loaded at once: a dictionary that fails half-way is released and
+  // names no language.
+  if (!Prepare(language)) return false;
+  LoadWhenNeeded();
+  if (!FSpell) FLanguage.clear();
+  return FSpell != nullptr;
 }
 
 void TDictionary::UnLoad() {
