@@ -11,7 +11,9 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "app/uFileAssoc.h"
 #include "app/uSettings.h"
+#include "app/uVersion.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVStartUp.h"
 #include "engine/layout/RVAnimate.h"
@@ -24,6 +26,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/CommandIcon.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/PaintTiming.h"
 #include "platform/ui/SingleInstance.h"
@@ -161,6 +164,9 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
 
   TGuiSession session(argc, argv);
   RegisterProgramLibraries();
+  // The bars' icons as the last start drew them, so that this one reads neither the icon theme
+  // nor the drawings before the window shows.
+  KeepCommandIconsIn(UserCacheHome() + u"/tavrelopad/command-icons", FormatVersion(ReadOwnVersion()));
   TMainForm form(nullptr);
   form.SetProgramArguments(args);
   const bool timing = std::getenv("TAVRELOPAD_STARTUP_TIMING") != nullptr;

@@ -107,6 +107,7 @@ std::string KeyOf(const std::string& Line) {
 
 UnicodeString UserDataHome() { return EnvFolder("XDG_DATA_HOME", ".local/share"); }
 UnicodeString UserConfigHome() { return EnvFolder("XDG_CONFIG_HOME", ".config"); }
+UnicodeString UserCacheHome() { return EnvFolder("XDG_CACHE_HOME", ".cache"); }
 
 UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath) {
   // The Exec key's quoting: an argument with a blank or a reserved character is quoted, and in

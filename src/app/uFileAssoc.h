@@ -30,9 +30,10 @@ inline constexpr const char16_t* kDesktopEntryName = u"tavrelopad.desktop";
 // The native format's MIME type.
 inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
 
-// The user's data and configuration folders of the desktop's conventions.
+// The user's data, configuration and cache folders of the desktop's conventions.
 UnicodeString UserDataHome();
 UnicodeString UserConfigHome();
+UnicodeString UserCacheHome();
 
 // The desktop entry for the program at ProgramPath (marked as written by install mode); the MIME
 // package of the native format.

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIcon>
 #include <QIconEngine>
@@ -11,9 +15,15 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSet>
+#include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/base/Classes.h"
+#include "platform/base/SafeSave.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -105,6 +115,176 @@ bool ThemeStandsOut(const QString& Name) {
   return standsOut;
 }
 
+long long PicturesDrawn = 0;
+
+// What a picture drawn from the theme depends on besides its name: the theme, its fallback, the
+// folders they are looked up in and when each theme's index there last changed (an updated theme
+// draws anew). Worked out again only when the theme or its folders change.
+QByteArray ThemeState() {
+  static QString lastQuery;
+  static QByteArray lastState;
+  const QString query = QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName() + QLatin1Char('\n') +
+                        QIcon::themeSearchPaths().join(QLatin1Char(':'));
+  if (query == lastQuery && !lastState.isEmpty()) return lastState;
+  QByteArray state = query.toUtf8();
+  for (const QString& folder : QIcon::themeSearchPaths())
+    for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName()}) {
+      if (theme.isEmpty()) continue;
+      const QFileInfo index(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"));
+      state += '\n' + QByteArray::number(index.exists() ? index.lastModified().toMSecsSinceEpoch() : -1);
+    }
+  lastQuery = query;
+  lastState = state;
+  return state;
+}
+
+// The drawn pictures kept across starts in one file of the user's cache folder, so that a start
+// shows the bars' icons without reading the theme or the drawings. A picture is found by a digest
+// of everything that decides its pixels (the theme's state, the icon's name and drawing, its look,
+// size, mode and state, the palette's colours); the file belongs to one version of the program and
+// of the toolkit. A file that is damaged, short or of another version is ignored as a whole and
+// written anew.
+//   file: "TVRICONS" u32 format, u32 tag length, tag, u32 count,
+//         count x (16-byte digest, u16 width, u16 height, width x height premultiplied ARGB32),
+//         u64 check of all the bytes before it
+class TIconDiskCache {
+ public:
+  static TIconDiskCache& Instance() {
+    static TIconDiskCache cache;
+    return cache;
+  }
+  bool Active() const { return !FFile.isEmpty(); }
+  void Use(const QString& File, const QByteArray& Version) {
+    FFile = File;
+    FTag = Version + '\n' + qVersion();
+    FLoaded = false;
+    FDirty = false;
+    FSavePending = false;
+    FPictures.clear();
+    FUsed.clear();
+    if (Active() && !FQuitHooked && QCoreApplication::instance()) {
+      FQuitHooked = true;
+      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Instance().Save(); });
+    }
+  }
+  QImage Find(const QByteArray& Digest) {
+    if (!Active()) return {};
+    Load();
+    const auto it = FPictures.constFind(Digest);
+    if (it == FPictures.constEnd()) return {};
+    FUsed.insert(Digest);
+    return *it;
+  }
+  void Add(const QByteArray& Digest, const QImage& Picture) {
+    if (!Active() || Picture.isNull() || Picture.width() > MaxSide || Picture.height() > MaxSide) return;
+    Load();
+    FPictures.insert(Digest, Picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    FUsed.insert(Digest);
+    FDirty = true;
+    // Written a moment after the pictures of a window's first showing were drawn, not between them.
+    if (!FSavePending && QCoreApplication::instance()) {
+      FSavePending = true;
+      QTimer::singleShot(SaveDelayMs, QCoreApplication::instance(), [] { Instance().Save(); });
+    }
+  }
+  bool Save() {
+    FSavePending = false;
+    if (!Active() || !FDirty) return true;
+    // Pictures of other colours and themes gather over time; past the bound only those this run
+    // used are kept.
+    if (FPictures.size() > MaxPictures)
+      for (auto it = FPictures.begin(); it != FPictures.end();)
+        it = FUsed.contains(it.key()) ? std::next(it) : FPictures.erase(it);
+    QByteArray data;
+    data.append(Magic, 8);
+    Put32(data, Format);
+    Put32(data, static_cast<std::uint32_t>(FTag.size()));
+    data.append(FTag);
+    Put32(data, static_cast<std::uint32_t>(FPictures.size()));
+    for (auto it = FPictures.constBegin(); it != FPictures.constEnd(); ++it) {
+      const QImage& img = *it;
+      data.append(it.key());
+      Put16(data, static_cast<std::uint16_t>(img.width()));
+      Put16(data, static_cast<std::uint16_t>(img.height()));
+      for (int y = 0; y < img.height(); ++y)
+        data.append(reinterpret_cast<const char*>(img.constScanLine(y)), static_cast<qsizetype>(img.width()) * 4);
+    }
+    const std::uint64_t check = Check(data);
+    data.append(reinterpret_cast<const char*>(&check), sizeof check);
+    QDir().mkpath(QFileInfo(FFile).absolutePath());
+    const bool saved = SaveFileSafely(widgets_detail::FromQ(FFile), [&data](TStream* Out) {
+      Out->WriteBuffer(data.constData(), data.size());
+      return true;
+    });
+    if (saved) FDirty = false;
+    return saved;
+  }
+
+ private:
+  static constexpr char Magic[9] = "TVRICONS";
+  static constexpr std::uint32_t Format = 1;
+  static constexpr int MaxSide = 256;
+  static constexpr qsizetype MaxPictures = 2048;
+  static constexpr int SaveDelayMs = 3000;
+
+  static void Put16(QByteArray& Data, std::uint16_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
+  static void Put32(QByteArray& Data, std::uint32_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
+  // A 64-bit FNV-1a over the bytes: enough to tell a damaged file, cheap for a few hundred kB.
+  static std::uint64_t Check(const QByteArray& Data) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : Data) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+  }
+
+  void Load() {
+    if (FLoaded) return;
+    FLoaded = true;
+    QFile file(FFile);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return;
+    const QByteArray data = file.readAll();
+    QHash<QByteArray, QImage> read;
+    if (Parse(data, read)) FPictures = std::move(read);
+  }
+  bool Parse(const QByteArray& Data, QHash<QByteArray, QImage>& Out) const {
+    if (Data.size() < 8 + 4 + 4 + 4 + 8 || std::memcmp(Data.constData(), Magic, 8) != 0) return false;
+    const qsizetype body = Data.size() - 8;
+    std::uint64_t check;
+    std::memcpy(&check, Data.constData() + body, sizeof check);
+    if (check != Check(Data.left(body))) return false;
+    qsizetype at = 8;
+    auto get = [&](void* V, qsizetype N) {
+      if (at + N > body) return false;
+      std::memcpy(V, Data.constData() + at, static_cast<std::size_t>(N));
+      at += N;
+      return true;
+    };
+    std::uint32_t format = 0, tagSize = 0, count = 0;
+    if (!get(&format, 4) || format != Format || !get(&tagSize, 4) ||
+        tagSize != static_cast<std::uint32_t>(FTag.size()) || at + tagSize > body || Data.mid(at, tagSize) != FTag)
+      return false;
+    at += tagSize;
+    if (!get(&count, 4) || count > MaxPictures * 4) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (at + 16 > body) return false;
+      const QByteArray digest = Data.mid(at, 16);
+      at += 16;
+      std::uint16_t w = 0, h = 0;
+      if (!get(&w, 2) || !get(&h, 2) || w == 0 || h == 0 || w > MaxSide || h > MaxSide) return false;
+      QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < h; ++y)
+        if (!get(img.scanLine(y), static_cast<qsizetype>(w) * 4)) return false;
+      Out.insert(digest, img);
+    }
+    return at == body;
+  }
+
+  QString FFile;
+  QByteArray FTag;
+  bool FLoaded = false, FDirty = false, FSavePending = false, FQuitHooked = false;
+  QHash<QByteArray, QImage> FPictures;
+  QSet<QByteArray> FUsed;
+};
+
 // Decides between the theme and the drawing each time it draws, in the colours of the palette
 // of that moment; the pictures are kept per size, state and colours.
 class TCommandIconEngine : public QIconEngine {
@@ -127,13 +307,27 @@ class TCommandIconEngine : public QIconEngine {
                             .arg(pal.color(QPalette::Highlight).rgba() ^ pal.color(QPalette::Base).rgba());
     auto it = FCache.constFind(key);
     if (it != FCache.constEnd()) return *it;
+    TIconDiskCache& kept = TIconDiskCache::Instance();
+    QByteArray digest;
+    if (kept.Active()) {
+      digest = Digest(key, pal);
+      const QImage img = kept.Find(digest);
+      if (!img.isNull()) {
+        const QPixmap result = QPixmap::fromImage(img);
+        if (FCache.size() > 64) FCache.clear();
+        FCache.insert(key, result);
+        return result;
+      }
+    }
     QPixmap result;
+    ++PicturesDrawn;
     if (ThemeStandsOut(FTheme)) {
       result = QIcon::fromTheme(FTheme).pixmap(Size, Mode, State);
     } else if (!FIcon.Drawing.empty()) {
       const QImage img = DrawingImage(FIcon.Drawing, FIcon.Look, Mode == QIcon::Disabled, Size);
       if (!img.isNull()) result = QPixmap::fromImage(img);
     }
+    if (kept.Active() && !result.isNull()) kept.Add(digest, result.toImage());
     if (FCache.size() > 64) FCache.clear();
     FCache.insert(key, result);
     return result;
@@ -150,6 +344,23 @@ class TCommandIconEngine : public QIconEngine {
   bool isNull() override { return FIcon.Empty(); }
 
  private:
+  // The kept picture's digest: the engine's own key (size, mode, state, the main colours), the
+  // other colours the drawing takes, the icon itself and the theme's state.
+  QByteArray Digest(const QString& Key, const QPalette& Pal) const {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(Key.toUtf8());
+    for (const QRgb c : {Pal.color(QPalette::Disabled, QPalette::ButtonText).rgba(),
+                         Pal.color(QPalette::Active, QPalette::ButtonText).rgba(),
+                         Pal.color(QPalette::Active, QPalette::Highlight).rgba(), Pal.color(QPalette::Base).rgba()})
+      hash.addData(QByteArray::number(c) + '/');
+    hash.addData(QByteArray::number(static_cast<int>(FIcon.Look)) + '\n');
+    hash.addData(FTheme.toUtf8() + '\n');
+    hash.addData(QByteArrayView(FIcon.Drawing.data(), static_cast<qsizetype>(FIcon.Drawing.size())));
+    hash.addData(QByteArrayView("\n"));
+    if (!FTheme.isEmpty()) hash.addData(ThemeState());
+    return hash.result();
+  }
+
   TCommandIcon FIcon;
   QString FTheme;
   QHash<QString, QPixmap> FCache;
@@ -195,6 +406,14 @@ int IconContrast(const TPixelImage& Picture, TColor Background) {
   const QColor back(Background & 0xFF, (Background >> 8) & 0xFF, (Background >> 16) & 0xFF);
   return Contrast(img, back);
 }
+
+void KeepCommandIconsIn(const UnicodeString& File, const UnicodeString& Version) {
+  TIconDiskCache::Instance().Use(ToQ(File), ToQ(Version).toUtf8());
+}
+
+bool SaveKeptCommandIcons() { return TIconDiskCache::Instance().Save(); }
+
+long long CommandIconPicturesDrawn() { return PicturesDrawn; }
 
 TColor ToolBarFaceColor() {
   if (!GuiSessionRunning()) return clBtnFace;

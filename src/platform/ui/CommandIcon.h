@@ -34,5 +34,18 @@ TPixelImage RenderCommandIcon(const TCommandIcon& Icon, int Size, bool Disabled 
 // its opaque pixels, weighted by their cover, less the background's, as a magnitude; 0 for an
 // empty picture.
 int IconContrast(const TPixelImage& Picture, TColor Background);
+// Keeps the icons' drawn pictures across starts in File (the user's cache folder), for this
+// Version of the program: a start then shows the bars' icons without reading the theme or the
+// drawings. The file is read at the first icon drawn and written a moment after new pictures were
+// drawn and when the application quits (through the safe save); a damaged file, or one of another
+// version of the program or the toolkit, is ignored and written anew. An empty File keeps nothing
+// (the default) and forgets what was read.
+void KeepCommandIconsIn(const UnicodeString& File, const UnicodeString& Version);
+// Writes the kept pictures now when some were drawn since the last write; false when the write
+// failed (the file is left as it was).
+bool SaveKeptCommandIcons();
+// How many pictures the icons have taken from the theme or drawn in this process (not those
+// found among the kept ones).
+long long CommandIconPicturesDrawn();
 // The colour of the tool bars' face now (the palette's button colour); clBtnFace without a session.
 TColor ToolBarFaceColor();

@@ -4,9 +4,15 @@
 // no icon. The toolkit's SVG reader draws them (scripts/setup.sh installs it).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -93,6 +99,120 @@ TEST_F(Palettes, AThemeNameWithoutAPictureLeavesTheDrawingAndAnEmptyIconIsNone) 
   TCommandIcon broken;
   broken.Drawing = "<svg";
   EXPECT_TRUE(RenderCommandIcon(broken, 16).Empty());
+}
+
+// The drawn pictures kept across starts: a start (the kept file read anew) takes them from the
+// file and draws nothing; a changed drawing is drawn; a damaged file, one of another version of
+// the program, or none at all, is ignored: the icons are drawn as without it and the file is
+// written anew.
+struct KeptIcons : Palettes {
+  std::filesystem::path Dir, File;
+  void SetUp() override {
+    Palettes::SetUp();
+    if (IsSkipped()) return;
+    Dir = std::filesystem::temp_directory_path() / ("tavrelo-kept-icons-" + std::to_string(getpid()));
+    std::filesystem::remove_all(Dir);
+    File = Dir / "cache" / "command-icons";
+  }
+  void TearDown() override {
+    KeepCommandIconsIn(u"", u"");
+    std::filesystem::remove_all(Dir);
+    Palettes::TearDown();
+  }
+  // A new start of the program of this version: the file is read at the first icon drawn.
+  void Start(const char16_t* Version = u"1.2.0.0") { KeepCommandIconsIn(Utf8ToUnicode(File.string()), Version); }
+  // The bars' pictures of two icons, normal and disabled, at two sizes.
+  static std::vector<TPixelImage> Draw(const std::string& Second = "#3c8ce6") {
+    std::vector<TPixelImage> r;
+    TCommandIcon a, b;
+    a.Drawing = Bands;
+    b.Drawing = std::string(Bands).replace(std::string(Bands).find("#3c8ce6"), 7, Second);
+    b.Look = cilFlat;
+    for (const TCommandIcon* icon : {&a, &b})
+      for (int size : {16, 24})
+        for (bool disabled : {false, true}) r.push_back(RenderCommandIcon(*icon, size, disabled));
+    return r;
+  }
+  static bool Same(const std::vector<TPixelImage>& A, const std::vector<TPixelImage>& B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+      if (A[i].Width != B[i].Width || A[i].Height != B[i].Height ||
+          !std::equal(A[i].Pixels.begin(), A[i].Pixels.end(), B[i].Pixels.begin()))
+        return false;
+    return true;
+  }
+  std::string Bytes() const {
+    std::ifstream in(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void Write(const std::string& Bytes) const { std::ofstream(File, std::ios::binary | std::ios::trunc) << Bytes; }
+};
+
+TEST_F(KeptIcons, ASecondStartTakesThePicturesFromTheFileAndDrawsNothing) {
+  const std::vector<TPixelImage> plain = Draw();  // without a kept file
+  Start();
+  long long before = CommandIconPicturesDrawn();
+  EXPECT_TRUE(Same(Draw(), plain));
+  EXPECT_EQ(CommandIconPicturesDrawn() - before, 8);
+  ASSERT_TRUE(SaveKeptCommandIcons());
+  ASSERT_TRUE(std::filesystem::exists(File));
+
+  Start();
+  before = CommandIconPicturesDrawn();
+  EXPECT_TRUE(Same(Draw(), plain)) << "the kept pictures are not those drawn";
+  EXPECT_EQ(CommandIconPicturesDrawn(), before) << "a second start drew its icons again";
+
+  // A drawing changed by a new build is drawn anew, the others still come from the file.
+  before = CommandIconPicturesDrawn();
+  const std::vector<TPixelImage> changed = Draw("#e01b24");
+  EXPECT_EQ(CommandIconPicturesDrawn() - before, 4);
+  EXPECT_EQ(Rgb(changed[4].At(9, 8)), Rgb(plain[4].At(9, 8)) == 0xE01B24u ? 0x3C8CE6u : 0xE01B24u);
+}
+
+TEST_F(KeptIcons, ADamagedOrStaleFileIsIgnoredAndWrittenAnew) {
+  const std::vector<TPixelImage> plain = Draw();
+  Start();
+  Draw();
+  ASSERT_TRUE(SaveKeptCommandIcons());
+  const std::string sound = Bytes();
+  ASSERT_GT(sound.size(), 100u);
+  struct Case {
+    const char* What;
+    std::string Content;
+    const char16_t* Version;
+  };
+  std::string flipped = sound;
+  flipped[flipped.size() / 2] ^= 0x40;
+  std::string otherKind = sound;
+  otherKind[0] = 'X';
+  const Case cases[] = {
+      {"cut short", sound.substr(0, sound.size() / 3), u"1.2.0.0"},
+      {"a byte changed in a picture", flipped, u"1.2.0.0"},
+      {"not this file's kind", otherKind, u"1.2.0.0"},
+      {"empty", "", u"1.2.0.0"},
+      {"of another version of the program", sound, u"1.3.0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Write(c.Content);
+    Start(c.Version);
+    long long before = CommandIconPicturesDrawn();
+    EXPECT_TRUE(Same(Draw(), plain));
+    EXPECT_EQ(CommandIconPicturesDrawn() - before, 8) << "the file was not ignored";
+    ASSERT_TRUE(SaveKeptCommandIcons());
+    // Written anew: the next start of that version draws nothing.
+    Start(c.Version);
+    before = CommandIconPicturesDrawn();
+    EXPECT_TRUE(Same(Draw(), plain));
+    EXPECT_EQ(CommandIconPicturesDrawn(), before);
+  }
+  // No folder to write into: the pictures are drawn all the same and the write says it failed.
+  std::filesystem::remove_all(Dir);
+  std::filesystem::create_directories(Dir);
+  std::ofstream(Dir / "cache") << "a file where the folder should be";
+  Start();
+  EXPECT_TRUE(Same(Draw(), plain));
+  EXPECT_FALSE(SaveKeptCommandIcons());
 }
 
 }  // namespace
