@@ -155,13 +155,13 @@ TSRVSkin::TSRVSkin(TCollection* Collection)
       FBoxSchemes(&NewCollectionItem<TSRVBoxScheme>, this) {}
 
 TSRVSkinElement* TSRVSkin::AddElement(const UnicodeString& Name) {
-  auto* e = static_cast<TSRVSkinElement*>(FElements.Add());
+  auto* e = static_cast<TSRVSkinElement*>(Elements()->Add());
   if (!Name.empty()) e->SetName(Name);
   return e;
 }
 
 TSRVSkinFont* TSRVSkin::AddFont(const UnicodeString& Name) {
-  auto* f = static_cast<TSRVSkinFont*>(FFonts.Add());
+  auto* f = static_cast<TSRVSkinFont*>(Fonts()->Add());
   if (!Name.empty()) f->SetName(Name);
   return f;
 }
@@ -173,13 +173,16 @@ void TSRVSkin::Assign(TPersistent* Source) {
     return;
   }
   FName = src->FName;
-  FFonts.Assign(&src->FFonts);
-  FElements.Assign(&src->FElements);
-  FHorizontalScrollBarSchemes.Assign(&src->FHorizontalScrollBarSchemes);
-  FVerticalScrollBarSchemes.Assign(&src->FVerticalScrollBarSchemes);
-  FHorizontalTabSetSchemes.Assign(&src->FHorizontalTabSetSchemes);
-  FVerticalTabSetSchemes.Assign(&src->FVerticalTabSetSchemes);
-  FBoxSchemes.Assign(&src->FBoxSchemes);
+  // Everything is replaced: a filling of this skin that waits is not wanted any more, one of
+  // the source is done first.
+  FPendingFill = nullptr;
+  FFonts.Assign(src->Fonts());
+  FElements.Assign(src->Elements());
+  FHorizontalScrollBarSchemes.Assign(src->HorizontalScrollBarSchemes());
+  FVerticalScrollBarSchemes.Assign(src->VerticalScrollBarSchemes());
+  FHorizontalTabSetSchemes.Assign(src->HorizontalTabSetSchemes());
+  FVerticalTabSetSchemes.Assign(src->VerticalTabSetSchemes());
+  FBoxSchemes.Assign(src->BoxSchemes());
 }
 
 TSRVSkinManager* TSRVSkin::Manager() const {
@@ -188,6 +191,7 @@ TSRVSkinManager* TSRVSkin::Manager() const {
 }
 
 void TSRVSkin::InvalidateAll() {
+  if (FFilling) return;
   if (TSRVSkinManager* m = Manager()) m->InvalidateAll();
 }
 
@@ -219,6 +223,8 @@ void TSRVSkinManager::SetSkins(TCollection* Value) {
 void TSRVSkinManager::SetSkinIndex(int Value) {
   if (Value == FSkinIndex) return;
   FSkinIndex = Value;
+  // A skin chosen for the first time is made now rather than in the middle of the paint.
+  if (TSRVSkin* s = CurrentSkin()) s->FillNow();
   InvalidateAll();
 }
 

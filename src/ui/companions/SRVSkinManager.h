@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/base/Persistent.h"
 #include "platform/graphics/Graphics.h"
@@ -164,24 +165,43 @@ class TSRVBoxScheme : public TSRVSkinScheme {
 class TSRVSkin : public TSRVSkinItem {
  public:
   explicit TSRVSkin(TCollection* Collection);
-  TSRVSkinOwnedCollection* Fonts() { return &FFonts; }
-  TSRVSkinOwnedCollection* Elements() { return &FElements; }
-  TSRVSkinOwnedCollection* HorizontalScrollBarSchemes() { return &FHorizontalScrollBarSchemes; }
-  TSRVSkinOwnedCollection* VerticalScrollBarSchemes() { return &FVerticalScrollBarSchemes; }
-  TSRVSkinOwnedCollection* HorizontalTabSetSchemes() { return &FHorizontalTabSetSchemes; }
-  TSRVSkinOwnedCollection* VerticalTabSetSchemes() { return &FVerticalTabSetSchemes; }
-  TSRVSkinOwnedCollection* BoxSchemes() { return &FBoxSchemes; }
+  // Each collection is filled first when the skin's filling waits (FillWhenNeeded).
+  TSRVSkinOwnedCollection* Fonts() { return Filled(&FFonts); }
+  TSRVSkinOwnedCollection* Elements() { return Filled(&FElements); }
+  TSRVSkinOwnedCollection* HorizontalScrollBarSchemes() { return Filled(&FHorizontalScrollBarSchemes); }
+  TSRVSkinOwnedCollection* VerticalScrollBarSchemes() { return Filled(&FVerticalScrollBarSchemes); }
+  TSRVSkinOwnedCollection* HorizontalTabSetSchemes() { return Filled(&FHorizontalTabSetSchemes); }
+  TSRVSkinOwnedCollection* VerticalTabSetSchemes() { return Filled(&FVerticalTabSetSchemes); }
+  TSRVSkinOwnedCollection* BoxSchemes() { return Filled(&FBoxSchemes); }
+  // A skin that is made only when first used: Fill runs once, at the first look at any of its
+  // collections (the skin chosen, copied or read), so a skin that is never chosen costs nothing
+  // but its name.
+  void FillWhenNeeded(std::function<void(TSRVSkin*)> Fill) { FPendingFill = std::move(Fill); }
+  bool FillWaits() const { return static_cast<bool>(FPendingFill); }
+  void FillNow() { Filled(nullptr); }
   TSRVSkinElement* AddElement(const UnicodeString& Name);
   TSRVSkinFont* AddFont(const UnicodeString& Name);
   // Name and all seven collections (each replaced by copies of the source's items).
   void Assign(TPersistent* Source) override;
-  // The owning manager's InvalidateAll (when the skin sits in a manager's list).
+  // The owning manager's InvalidateAll (when the skin sits in a manager's list; not while it is
+  // being filled).
   void InvalidateAll();
   TSRVSkinManager* Manager() const;
 
  private:
+  TSRVSkinOwnedCollection* Filled(TSRVSkinOwnedCollection* C) {
+    if (FPendingFill) {
+      // Its items tell no repaint each: whoever looks at the skin repaints with it made.
+      FFilling = true;
+      std::exchange(FPendingFill, nullptr)(this);
+      FFilling = false;
+    }
+    return C;
+  }
   TSRVSkinOwnedCollection FFonts, FElements, FHorizontalScrollBarSchemes, FVerticalScrollBarSchemes,
       FHorizontalTabSetSchemes, FVerticalTabSetSchemes, FBoxSchemes;
+  std::function<void(TSRVSkin*)> FPendingFill;
+  bool FFilling = false;
 };
 
 class TSRVSkinManager : public TComponent {

@@ -222,11 +222,9 @@ void Set(TSRVSkinElement* E, TSRVElementState S, int W, int H, const TPainter& P
   E->GetPicture(S)->Assign(pic.get());
 }
 
-}  // namespace
-
-TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look) {
+// The skin's elements, font and schemes in the look.
+void FillStandardSkin(TSRVSkin* skin, TSRVSkinLook Look) {
   const TLook& L = Look == srvslDark ? kDark : kLight;
-  TSRVSkin* skin = Manager->AddSkin(Look == srvslDark ? u"Skin SRV Dark" : u"Skin SRV");
   auto add = [&](const char16_t* name) { return skin->AddElement(name); };
   // Scroll-bar elements of both kinds: 0..6 horizontal, 7..13 vertical.
   for (int vertical = 0; vertical <= 1; ++vertical) {
@@ -333,13 +331,31 @@ TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look) {
   ts->SetIndex(TS::BackgroundCenter, 20);
   ts->SetIndex(TS::CloseButton, 14);
   ts->SetIndex(TS::FntTab, 0);
+}
+
+TSRVSkin* AddStandardSkinNamed(TSRVSkinManager* Manager, TSRVSkinLook Look) {
+  return Manager->AddSkin(Look == srvslDark ? u"Skin SRV Dark" : u"Skin SRV");
+}
+
+}  // namespace
+
+TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look) {
+  TSRVSkin* skin = AddStandardSkinNamed(Manager, Look);
+  FillStandardSkin(skin, Look);
   return skin;
 }
 
 int StandardSkinIndexForDesktop() { return DesktopPrefersDark() ? 1 : 0; }
 
 void InstallStandardSkins(TSRVSkinManager* Manager) {
-  AddStandardSkin(Manager, srvslLight);
-  AddStandardSkin(Manager, srvslDark);
-  Manager->SetSkinIndex(StandardSkinIndexForDesktop());
+  // Only the skin the desktop asks for is drawn now; the other when it is first chosen.
+  const int current = StandardSkinIndexForDesktop();
+  for (TSRVSkinLook look : {srvslLight, srvslDark}) {
+    TSRVSkin* skin = AddStandardSkinNamed(Manager, look);
+    if (static_cast<int>(look) == current)
+      FillStandardSkin(skin, look);
+    else
+      skin->FillWhenNeeded([look](TSRVSkin* S) { FillStandardSkin(S, look); });
+  }
+  Manager->SetSkinIndex(current);
 }

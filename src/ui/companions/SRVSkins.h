@@ -10,7 +10,8 @@ enum TSRVSkinLook { srvslLight, srvslDark };
 // Adds one skin of the look to the manager and answers it.
 TSRVSkin* AddStandardSkin(TSRVSkinManager* Manager, TSRVSkinLook Look);
 // Adds the light and the dark skin (indexes 0 and 1) and makes current the one that follows the
-// desktop (dark desktops get the dark skin).
+// desktop (dark desktops get the dark skin). The other skin is drawn when it is first chosen or
+// looked at (TSRVSkin::FillWhenNeeded).
 void InstallStandardSkins(TSRVSkinManager* Manager);
 // 1 on a dark desktop, else 0: the index InstallStandardSkins makes current.
 int StandardSkinIndexForDesktop();

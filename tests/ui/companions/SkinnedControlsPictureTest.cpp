@@ -73,6 +73,40 @@ TEST(SkinnedControlsPicture, TheLightAndTheDarkSkin) {
   }
 }
 
+// The program's manager draws only the skin in use; the other is drawn when first chosen and
+// then paints as one drawn at once.
+TEST(SkinnedControlsPicture, TheSkinNotInUseIsDrawnWhenFirstChosenAndLooksTheSame) {
+  TSRVSkinManager skins(nullptr);
+  InstallStandardSkins(&skins);
+  ASSERT_EQ(skins.Skins()->Count(), 2);
+  const int current = skins.GetSkinIndex(), other = 1 - current;
+  auto skin = [&](int I) { return static_cast<TSRVSkin*>(skins.Skins()->GetItem(I)); };
+  EXPECT_FALSE(skin(current)->FillWaits());
+  EXPECT_TRUE(skin(other)->FillWaits()) << "the skin not in use was drawn at once";
+  EXPECT_EQ(skin(other)->GetName(), other == 0 ? u"Skin SRV" : u"Skin SRV Dark");
+  for (int pass = 0; pass < 2; ++pass) {
+    const int index = pass == 0 ? other : current;
+    skins.SetSkinIndex(index);
+    EXPECT_FALSE(skin(index)->FillWaits());
+    EXPECT_EQ(skin(index)->Elements()->Count(), 21);
+    TBitmap got;
+    PaintSkinnedControls(&skins, got);
+    const std::string name = index == 0 ? "skinned-light.png" : "skinned-dark.png";
+    EXPECT_TRUE(MatchesReferencePicture(got, Reference(name), name, kTolerance, kMaxBeyond));
+  }
+  // A copy of the list made while a skin waits copies it drawn.
+  TSRVSkinManager fresh(nullptr);
+  InstallStandardSkins(&fresh);
+  TSRVSkinManager copy(nullptr);
+  copy.SetSkins(fresh.Skins());
+  copy.SetSkinIndex(other);
+  EXPECT_EQ(static_cast<TSRVSkin*>(copy.Skins()->GetItem(other))->Elements()->Count(), 21);
+  TBitmap got;
+  PaintSkinnedControls(&copy, got);
+  const std::string name = other == 0 ? "skinned-light.png" : "skinned-dark.png";
+  EXPECT_TRUE(MatchesReferencePicture(got, Reference(name), name, kTolerance, kMaxBeyond));
+}
+
 TEST(SkinnedControlsPicture, TheZoomPanelInItsTwoIconStyles) {
   TSViroZereEdit editor(nullptr);
   editor.SetBounds(0, 0, 600, 400);
