@@ -125,8 +125,13 @@ TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
       EXPECT_EQ(form.CoolBar1->BandWidth(n), 1000);
       EXPECT_EQ(form.CoolBar1->BandStyle(n), 161);
     }
+    // The layout restored as the bars stand (every start's) does not lay the window out again.
+    const int placed = form.CoolBar1->Placements();
+    form.RestoreBandLayout();
+    EXPECT_EQ(form.CoolBar1->Placements(), placed);
     // A person moves the third bar to the front, beside the next one.
     form.CoolBar1->MoveBand(2, 0, /*NewRow=*/true);
+    EXPECT_GT(form.CoolBar1->Placements(), placed);
     form.CoolBar1->SetBandStyle(1, 161 & ~RBBS_BREAK);
     form.CoolBar1MouseUp(form.CoolBar1);
     EXPECT_EQ(ProgramSettings().ReadToolBarOrder(0), 2);
@@ -138,6 +143,10 @@ TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
   const int expected[] = {2, 0, 1, 3, 4, 5, 6};
   for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
   EXPECT_EQ(again.CoolBar1->BandStyle(1), 160);
+  const int placed = again.CoolBar1->Placements();
+  again.RestoreBandLayout();
+  EXPECT_EQ(again.CoolBar1->Placements(), placed);
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
 }
 
 // Orders in the settings that name no tool bar (the largest number once overflowed when the bar's

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <tuple>
 
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -467,6 +468,19 @@ TToolButton* TToolBar::FindButton(TCustomAction* Action) const {
 
 struct TCoolBarData {
   QPointer<QMainWindow> Host;
+  // How the last Apply placed the bars: each bar with whether it begins a row and whether it is
+  // hidden.
+  using TArrangement = std::vector<std::tuple<const TToolBar*, bool, bool>>;
+  TArrangement Placed;
+  int Placements = 0;
+  static TArrangement Arrangement(const TCoolBar& Bars) {
+    TArrangement r;
+    for (std::size_t i = 0; i < Bars.FBands.size(); ++i) {
+      const int style = Bars.FBands[i].Style;
+      r.emplace_back(Bars.FBands[i].Bar, i > 0 && (style & RBBS_BREAK), (style & RBBS_HIDDEN) != 0);
+    }
+    return r;
+  }
 };
 
 TAVRELO_CLASS_INFO(TCoolBar, TComponent)
@@ -482,6 +496,7 @@ void TCoolBar::AddBand(TToolBar* Bar) {
 
 void TCoolBar::SetWindow(TWinControl* Form) {
   FData->Host = HostOf(Form);
+  FData->Placed.clear();
   // A bar dropped by a person takes its place at once (no sliding), so the layout read after
   // the release is where the bar stays.
   if (FData->Host) FData->Host->setAnimated(false);
@@ -520,6 +535,20 @@ void TCoolBar::ReadBack() const {
 void TCoolBar::Apply() {
   QMainWindow* host = FData->Host;
   if (!host) return;
+  // Taking every bar out and putting it back lays the window out again each time: a layout
+  // restored as the last one placed the bars (a start's), with each bar still where that put it,
+  // changes nothing. A bar a person moved shows in the bands' order (read back) or here.
+  auto wanted = TCoolBarData::Arrangement(*this);
+  if (wanted == FData->Placed) {
+    bool same = true;
+    for (std::size_t i = 0; i < FBands.size() && same; ++i)
+      if (QToolBar* tb = FBands[i].Bar->FData->Bar)
+        same = host->toolBarArea(tb) == Qt::TopToolBarArea && tb->isHidden() == std::get<2>(wanted[i]) &&
+               (i == 0 || host->toolBarBreak(tb) == std::get<1>(wanted[i]));
+    if (same) return;
+  }
+  FData->Placed = std::move(wanted);
+  ++FData->Placements;
   for (const TBand& b : FBands)
     if (QToolBar* tb = b.Bar->FData->Bar) {
       host->removeToolBarBreak(tb);
@@ -533,6 +562,8 @@ void TCoolBar::Apply() {
     tb->setVisible(!(FBands[i].Style & RBBS_HIDDEN));
   }
 }
+
+int TCoolBar::Placements() const { return FData->Placements; }
 
 TToolBar* TCoolBar::BandToolBar(int Band) const {
   if (Band < 0 || Band >= BandCount()) IndexError(Band);

@@ -239,6 +239,9 @@ class TCoolBar : public TComponent {
 
   // Moves band From's bar into row position To as a drag does (tests of the layout).
   void MoveBand(int From, int To, bool NewRow);
+  // How many times the bars were placed in the window again (tests: a change that leaves them
+  // where they stand places nothing).
+  int Placements() const;
 
  private:
   friend struct TCoolBarData;
