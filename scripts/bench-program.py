@@ -4,7 +4,11 @@
 Both programs run under one virtual X server, one after the other in alternating order, each
 pinned to the same core, each start a process of its own with fresh settings and runtime folders:
 
-- start: an empty start to the window painted, wall (from the launch) and the process's CPU;
+- start: an empty start to the window painted, wall (from the launch) and the process's CPU, with
+  the user's cache folder an earlier start of the same program left (as every start after a
+  person's first one; each program has its own, warmed by one start before the rounds that is not
+  counted);
+- first start: the same with the cache folder fresh too (a person's very first start);
 - open: the generated document from the command line to its first page painted, wall and CPU;
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
@@ -43,11 +47,12 @@ def now_ms():
 class Run:
     """One start of a program, its standard error read as it comes."""
 
-    def __init__(self, argv, core, env_extra):
+    def __init__(self, argv, core, env_extra, cache=None):
         self.home = tempfile.mkdtemp(prefix="tavrelo-bench-program-")
         env = dict(os.environ)
         env.update({"HOME": self.home, "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
                     "XDG_DATA_HOME": os.path.join(self.home, "data"),
+                    "XDG_CACHE_HOME": cache or os.path.join(self.home, "cache"),
                     "XDG_RUNTIME_DIR": os.path.join(self.home, "run"), "TAVRELOPAD_STARTUP_TIMING": "1"})
         env.update(env_extra)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
@@ -121,18 +126,34 @@ def click_into_text(pid):
     return False
 
 
-def one_program(name, argv_empty, argv_doc, env_doc, args, results):
-    # An empty start.
-    run = Run(argv_empty, args.core, {})
+def empty_start(name, argv_empty, args, cache, results, prefix):
+    run = Run(argv_empty, args.core, {}, cache)
     line = run.wait_line("window painted after")
     run.end()
     if not line:
         sys.exit(f"{name}: no window painted")
     m = STAMP.search(line)
-    results.setdefault("start wall", []).append(float(m.group(2)) - run.started)
-    results.setdefault("start CPU", []).append(float(m.group(3)))
+    results.setdefault(prefix + " wall", []).append(float(m.group(2)) - run.started)
+    results.setdefault(prefix + " CPU", []).append(float(m.group(3)))
+
+
+def warm_cache(name, argv_empty, args, cache):
+    """One start not counted that leaves the program's cache folder as a person's first start
+    does: it lives a few seconds after its first paint, long enough for what it keeps to be
+    written."""
+    run = Run(argv_empty, args.core, {}, cache)
+    line = run.wait_line("window painted after")
+    time.sleep(5.0)
+    run.end()
+    if not line:
+        sys.exit(f"{name}: no window painted")
+
+
+def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
+    empty_start(name, argv_empty, args, cache, results, "start")
+    empty_start(name, argv_empty, args, None, results, "first start")
     # The document from the command line.
-    run = Run(argv_doc, args.core, env_doc)
+    run = Run(argv_doc, args.core, env_doc, cache)
     try:
         line = run.wait_line("first page")
         if not line:
@@ -186,8 +207,11 @@ def main():
     program = os.path.join(args.build, "tavrelopad")
     peer = os.path.join(args.build, "TextEditStartPeer")
     files = tempfile.mkdtemp(prefix="tavrelo-bench-files-")
+    caches = {name: os.path.join(files, "cache-" + name) for name in ("ours", "peer")}
     try:
         print(f"machine: {os.cpu_count()} CPUs, load {os.getloadavg()}, core {args.core}", flush=True)
+        warm_cache("ours", [program], args, caches["ours"])
+        warm_cache("peer", [peer], args, caches["peer"])
         for pages in [int(p) for p in args.pages.split(",")]:
             subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), files, str(pages)], check=True,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
@@ -199,9 +223,10 @@ def main():
                     order.reverse()
                 for name, res in order:
                     if name == "ours":
-                        one_program(name, [program], [program, rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args, res)
+                        one_program(name, [program], [program, rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args,
+                                    caches[name], res)
                     else:
-                        one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, res)
+                        one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, caches[name], res)
                 print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
                       flush=True)
             print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys a round):\n")
