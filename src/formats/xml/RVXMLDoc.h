@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -125,27 +126,45 @@ std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Fol
 
 // ---- image lists of bullets and hotspots (RVXMLImages.cpp) ------------------------------------
 
-// Image lists of one picture each. They outlive the list: bullets refer to them. A process-wide
+// Image lists of one picture each, the form the format stores bullets' pictures in.
+// Reading: the lists read outlive the list, since the bullets read refer to them; a process-wide
 // keeper owns them (RVXMLKeepImageList) so that nothing leaks and nothing dangles.
+// Saving: the lists are the save's own and go with it; the document's bullets are left as they
+// are, each found by PositionOf.
 class TImgListList {
  public:
+  TImgListList();
+  TImgListList(const TImgListList&) = delete;
+  TImgListList& operator=(const TImgListList&) = delete;
+  ~TImgListList();
+  // A list kept for the rest of the process (reading).
   TCustomImageList* Add(int Width, int Height);
+  // A list freed with this one (saving).
+  TCustomImageList* AddOwn(int Width, int Height);
   TCustomImageList* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
   int Count() const { return static_cast<int>(FItems.size()); }
   int IndexOf(const TCustomImageList* List) const;
+  // The list Bullet's picture is saved in, -1 when it has none.
+  int PositionOf(const TCustomRVItemInfo* Bullet) const;
+  void SetPosition(const TCustomRVItemInfo* Bullet, int Index) { FPositions[Bullet] = Index; }
   void LoadFromXML(TXMLTag* Node, bool AllowAnyFile);
   void SaveToXML(TXMLTag* Node, bool SaveToFiles);
 
  private:
   std::vector<TCustomImageList*> FItems;
+  std::vector<std::unique_ptr<TCustomImageList>> FOwn;
+  std::unordered_map<const TCustomRVItemInfo*, int> FPositions;
 };
 // An image list made by the format, kept alive for the rest of the process. Its Tag (from
 // RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it again.
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List);
 constexpr int RVXMLImageListTagBase = 0x52580000;
 TCustomImageList* RVXMLFindImageList(int Tag);
-// Gives every bullet of the document (cells, notes and boxes included) a single-picture image list
-// of ImageLists; equal bullets share one.
+// The number of lists kept so far.
+int RVXMLKeptImageListCount();
+// Gives the picture of every bullet of the document (cells, notes and boxes included) a
+// single-picture image list of ImageLists, the save's own; equal bullets share one. The document
+// is not changed.
 void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists);
 
 // ---- document content (RVXMLContent.cpp, RVXMLTables.cpp) -------------------------------------
