@@ -139,6 +139,8 @@ void TImgListList::LoadFromXML(TXMLTag* Node, bool AllowAnyFile) {
 }
 
 void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists) {
+  // Without a bullet anywhere the walk would find none: most saves skip it.
+  if (TRVBulletItemInfo::CountAlive() == 0) return;
   std::vector<rvxmlimages_detail::TBullet> bullets;
   if (TRVDataRootProperties* rp = Document->GetRootProperties())
     for (const TRVExtraDocument& e : rp->ExtraDocumentEntries())

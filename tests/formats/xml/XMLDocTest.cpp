@@ -1277,6 +1277,30 @@ TEST(XMLDocItems, SavingLeavesTheBulletsAndTheKeptListsAsTheyWere) {
   a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
 }
 
+// A save looks for bullets only while one exists somewhere: every bullet and hot spot, made in
+// code or read from a file, is counted as long as it lives, and a document read while the first is
+// gone still has its bullets saved.
+TEST(XMLDocItems, BulletsAreCountedWhileTheyLiveAndSavedWhateverMadeThem) {
+  const int before = TRVBulletItemInfo::CountAlive();
+  std::string saved;
+  auto b = std::make_unique<TEditorDoc>();
+  {
+    TEditorDoc a;
+    AddStyles(a.Sheet);
+    Bullets(*a.Data());
+    a.E->Format();
+    EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 3);
+    saved = SaveXML(a.E.get());
+    LoadXML(b->E.get(), saved);
+    EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 6);
+  }
+  EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 3);
+  b->E->Format();
+  EXPECT_EQ(SaveXML(b->E.get()), saved);
+  b.reset();
+  EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before);
+}
+
 // Styles named in the file are the target's styles of those names, also after a merge moved them.
 TEST(XMLDocInsert, StylesByNameAreTheTargetsOwn) {
   TEditorDoc src, dst;
