@@ -57,12 +57,12 @@ constexpr int RVXMLMaxDocumentDepth = 64;
 
 // Names of the tree are 8-bit ASCII; values UTF-16.
 TRVUnicodeString RVXMLStr(const char* S);
-void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value);
+void RVXMLAddAttr(TXMLTag* Tag, std::string_view Name, const TRVUnicodeString& Value);
 // A tree written as it is built gets the decimal digits as they are written (an attribute of
 // plain text), any other the text as its value.
-void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value);
-void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value);
-TXMLTag* RVXMLAddChild(TXMLTag* Parent, const char* Name);
+void RVXMLAddIntAttr(TXMLTag* Tag, std::string_view Name, std::int64_t Value);
+void RVXMLAddColorAttr(TXMLTag* Tag, std::string_view Name, TColor Value);
+TXMLTag* RVXMLAddChild(TXMLTag* Parent, std::string_view Name);
 // The attribute's name lower-cased (names are ASCII).
 TRVAnsiString RVXMLLowerName(const TRVAnsiString& Name);
 TRVUnicodeString RVXMLLowerValue(const TRVUnicodeString& Value);
@@ -84,15 +84,15 @@ void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream);
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);
 // An attribute holding Bytes as hexadecimal text. A tree written as it is built gets the bytes
 // themselves, made digits only as the element is written; any other gets the text as its value.
-void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes);
+void RVXMLAddHexAttr(TXMLTag* Tag, std::string_view Name, TRVRawByteString Bytes);
 // The same with the bytes Source writes into a stream. A tree written as it is built calls Source
 // only as the element is written and has its bytes made digits straight into the output, so
 // whatever Source reads must stay as it is until then; any other calls it at once.
-void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source);
+void RVXMLAddHexSourceAttr(TXMLTag* Tag, std::string_view Name, TXMLHexSource Source);
 // The same with the stream form of a graphic (which, as above, must stay as it is until its
 // element is written), or with the bytes of a memory stream.
-void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic);
-void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream);
+void RVXMLAddGraphicAttr(TXMLTag* Tag, std::string_view Name, TGraphic* Graphic);
+void RVXMLAddStreamAttr(TXMLTag* Tag, std::string_view Name, TMemoryStream& Stream);
 std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
 
 // Picture files beside the XML file. The first Folder + Base + N + "." + Ext (N = 1, 2...) that
