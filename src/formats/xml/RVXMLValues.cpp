@@ -37,7 +37,9 @@ int HexDigit(char16_t c) {
 
 TRVUnicodeString RVXMLStr(const char* S) { return AsciiToUnicode(S); }
 
-void RVXMLAddAttr(TXMLTag* Tag, std::string_view Name, const TRVUnicodeString& Value) { Tag->Attr.AddAttr(Name, Value); }
+void RVXMLAddAttr(TXMLTag* Tag, std::string_view Name, const TRVUnicodeString& Value) {
+  Tag->Attr.AddAttr(Name, Value);
+}
 
 void RVXMLAddIntAttr(TXMLTag* Tag, std::string_view Name, std::int64_t Value) {
   if (Tag->Root && Tag->Root->WritesAsBuilt()) {
@@ -50,7 +52,9 @@ void RVXMLAddIntAttr(TXMLTag* Tag, std::string_view Name, std::int64_t Value) {
   }
 }
 
-void RVXMLAddColorAttr(TXMLTag* Tag, std::string_view Name, TColor Value) { Tag->Attr.AddAttr(Name, ColorToString(Value)); }
+void RVXMLAddColorAttr(TXMLTag* Tag, std::string_view Name, TColor Value) {
+  Tag->Attr.AddAttr(Name, ColorToString(Value));
+}
 
 TXMLTag* RVXMLAddChild(TXMLTag* Parent, std::string_view Name) {
   return Parent->Items.AddTag(Name, Parent, Parent->Root, false);
