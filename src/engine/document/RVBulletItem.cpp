@@ -1,5 +1,7 @@
 #include "engine/document/RVBulletItem.h"
 
+#include <atomic>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVFMisc.h"
@@ -7,7 +9,18 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 
-TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData) : TRVRectItemInfo(ARVData) { StyleNo = ItemKindBullet; }
+namespace rvbulletitem_detail {
+std::atomic<int> Alive{0};
+}  // namespace rvbulletitem_detail
+
+TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData) : TRVRectItemInfo(ARVData) {
+  StyleNo = ItemKindBullet;
+  rvbulletitem_detail::Alive.fetch_add(1, std::memory_order_relaxed);
+}
+
+TRVBulletItemInfo::~TRVBulletItemInfo() { rvbulletitem_detail::Alive.fetch_sub(1, std::memory_order_relaxed); }
+
+int TRVBulletItemInfo::CountAlive() { return rvbulletitem_detail::Alive.load(std::memory_order_relaxed); }
 
 TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData, int AImageIndex, TCustomImageList* AImageList,
                                      TRVVAlign AVAlign)

@@ -11,6 +11,11 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
  public:
   explicit TRVBulletItemInfo(TCustomRVData* ARVData);
   TRVBulletItemInfo(TCustomRVData* ARVData, int AImageIndex, TCustomImageList* AImageList, TRVVAlign AVAlign);
+  ~TRVBulletItemInfo() override;
+
+  // How many bullets and hot spots exist in the process: with none, no document holds one, and a
+  // writer that gathers the bullets' pictures before the content need not look for them.
+  static int CountAlive();
 
   virtual int GetImageIndexForState(bool Hot) { (void)Hot; return ImageIndex; }
 

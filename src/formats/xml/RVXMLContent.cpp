@@ -211,7 +211,7 @@ bool WriteItemElement(TXMLTag* Parent, TCustomRVData* RVData, int ItemNo, const 
       WriteRectAttrs(n, RVData, ItemNo, Ctx);
       if (b->NoHTMLImageSize) RVXMLAddAttr(n, "htmlimagesize", u"0");
       if (!b->Alt.empty()) RVXMLAddAttr(n, "alt", b->Alt);
-      RVXMLAddIntAttr(n, "img", Ctx.ImageLists ? Ctx.ImageLists->IndexOf(b->ImageList) : -1);
+      RVXMLAddIntAttr(n, "img", Ctx.ImageLists ? Ctx.ImageLists->PositionOf(b) : -1);
       break;
     }
     case ItemKindHotspot: {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -56,12 +57,12 @@ constexpr int RVXMLMaxDocumentDepth = 64;
 
 // Names of the tree are 8-bit ASCII; values UTF-16.
 TRVUnicodeString RVXMLStr(const char* S);
-void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value);
+void RVXMLAddAttr(TXMLTag* Tag, std::string_view Name, const TRVUnicodeString& Value);
 // A tree written as it is built gets the decimal digits as they are written (an attribute of
 // plain text), any other the text as its value.
-void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value);
-void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value);
-TXMLTag* RVXMLAddChild(TXMLTag* Parent, const char* Name);
+void RVXMLAddIntAttr(TXMLTag* Tag, std::string_view Name, std::int64_t Value);
+void RVXMLAddColorAttr(TXMLTag* Tag, std::string_view Name, TColor Value);
+TXMLTag* RVXMLAddChild(TXMLTag* Parent, std::string_view Name);
 // The attribute's name lower-cased (names are ASCII).
 TRVAnsiString RVXMLLowerName(const TRVAnsiString& Name);
 TRVUnicodeString RVXMLLowerValue(const TRVUnicodeString& Value);
@@ -83,15 +84,15 @@ void RVXMLHexToStream(const TRVUnicodeString& Hex, TMemoryStream& Stream);
 TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic);
 // An attribute holding Bytes as hexadecimal text. A tree written as it is built gets the bytes
 // themselves, made digits only as the element is written; any other gets the text as its value.
-void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes);
+void RVXMLAddHexAttr(TXMLTag* Tag, std::string_view Name, TRVRawByteString Bytes);
 // The same with the bytes Source writes into a stream. A tree written as it is built calls Source
 // only as the element is written and has its bytes made digits straight into the output, so
 // whatever Source reads must stay as it is until then; any other calls it at once.
-void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source);
+void RVXMLAddHexSourceAttr(TXMLTag* Tag, std::string_view Name, TXMLHexSource Source);
 // The same with the stream form of a graphic (which, as above, must stay as it is until its
 // element is written), or with the bytes of a memory stream.
-void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic);
-void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream);
+void RVXMLAddGraphicAttr(TXMLTag* Tag, std::string_view Name, TGraphic* Graphic);
+void RVXMLAddStreamAttr(TXMLTag* Tag, std::string_view Name, TMemoryStream& Stream);
 std::unique_ptr<TGraphic> RVXMLGraphicFromHex(const TRVUnicodeString& ClassName, const TRVUnicodeString& Hex);
 
 // Picture files beside the XML file. The first Folder + Base + N + "." + Ext (N = 1, 2...) that
@@ -125,27 +126,45 @@ std::unique_ptr<TGraphic> RVXMLLoadPictureFileOrNone(const TRVUnicodeString& Fol
 
 // ---- image lists of bullets and hotspots (RVXMLImages.cpp) ------------------------------------
 
-// Image lists of one picture each. They outlive the list: bullets refer to them. A process-wide
+// Image lists of one picture each, the form the format stores bullets' pictures in.
+// Reading: the lists read outlive the list, since the bullets read refer to them; a process-wide
 // keeper owns them (RVXMLKeepImageList) so that nothing leaks and nothing dangles.
+// Saving: the lists are the save's own and go with it; the document's bullets are left as they
+// are, each found by PositionOf.
 class TImgListList {
  public:
+  TImgListList();
+  TImgListList(const TImgListList&) = delete;
+  TImgListList& operator=(const TImgListList&) = delete;
+  ~TImgListList();
+  // A list kept for the rest of the process (reading).
   TCustomImageList* Add(int Width, int Height);
+  // A list freed with this one (saving).
+  TCustomImageList* AddOwn(int Width, int Height);
   TCustomImageList* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
   int Count() const { return static_cast<int>(FItems.size()); }
   int IndexOf(const TCustomImageList* List) const;
+  // The list Bullet's picture is saved in, -1 when it has none.
+  int PositionOf(const TCustomRVItemInfo* Bullet) const;
+  void SetPosition(const TCustomRVItemInfo* Bullet, int Index) { FPositions[Bullet] = Index; }
   void LoadFromXML(TXMLTag* Node, bool AllowAnyFile);
   void SaveToXML(TXMLTag* Node, bool SaveToFiles);
 
  private:
   std::vector<TCustomImageList*> FItems;
+  std::vector<std::unique_ptr<TCustomImageList>> FOwn;
+  std::unordered_map<const TCustomRVItemInfo*, int> FPositions;
 };
 // An image list made by the format, kept alive for the rest of the process. Its Tag (from
 // RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it again.
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List);
 constexpr int RVXMLImageListTagBase = 0x52580000;
 TCustomImageList* RVXMLFindImageList(int Tag);
-// Gives every bullet of the document (cells, notes and boxes included) a single-picture image list
-// of ImageLists; equal bullets share one.
+// The number of lists kept so far.
+int RVXMLKeptImageListCount();
+// Gives the picture of every bullet of the document (cells, notes and boxes included) a
+// single-picture image list of ImageLists, the save's own; equal bullets share one. The document
+// is not changed.
 void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists);
 
 // ---- document content (RVXMLContent.cpp, RVXMLTables.cpp) -------------------------------------

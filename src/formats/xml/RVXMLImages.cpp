@@ -1,5 +1,6 @@
-// The image lists of bullets: collected into single-picture lists before the content is written,
-// stored in the "bullets" element, read back before the content is read.
+// The image lists of bullets: their pictures gathered into single-picture lists of the save's own
+// before the content is written, stored in the "bullets" element, read back before the content
+// is read.
 #include <mutex>
 
 #include "engine/document/RVBulletItem.h"
@@ -25,26 +26,26 @@ struct TBullet {
   TCustomImageList* ImgList;
 };
 
+// Bullets of one walk that show the same picture of the same list share a saved list.
 void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bullets) {
   ForEachItemReadingAhead(*Doc, [&](TCustomRVItemInfo* item) {
     if (item->StyleNo >= 0) return;  // text: most items, and never a bullet or a note
     if (item->StyleNo == ItemKindBullet) {
       auto* b = static_cast<TRVBulletItemInfo*>(item);
       if (!b->ImageList || b->ImageIndex < 0 || b->ImageIndex >= b->ImageList->Count()) return;
-      if (Lists.IndexOf(b->ImageList) >= 0 && b->ImageIndex == 0) return;
+      if (Lists.PositionOf(b) >= 0) return;
       int pos = -1;
       for (const TBullet& r : Bullets)
         if (r.OldImgIndex == b->ImageIndex && r.ImgList == b->ImageList) pos = r.ImgIndex;
       if (pos < 0) {
         TBitmap bmp;
         b->ImageList->GetBitmap(b->ImageIndex, &bmp);
-        TCustomImageList* list = Lists.Add(bmp.GetWidth(), bmp.GetHeight());
+        TCustomImageList* list = Lists.AddOwn(bmp.GetWidth(), bmp.GetHeight());
         list->AddMasked(&bmp, bmp.GetPixel(0, 0));
         pos = Lists.Count() - 1;
         Bullets.push_back({b->ImageIndex, pos, b->ImageList});
       }
-      b->ImageList = Lists.Get(pos);
-      b->ImageIndex = 0;
+      Lists.SetPosition(b, pos);
     } else if (item->StyleNo == ItemKindTable) {
       auto* t = static_cast<TRVTableItemInfo*>(item);
       for (int r = 0; r < t->RowCount(); ++r)
@@ -72,6 +73,25 @@ TCustomImageList* RVXMLFindImageList(int Tag) {
   auto& kept = rvxmlimages_detail::Keeper();
   const std::int64_t i = static_cast<std::int64_t>(Tag) - RVXMLImageListTagBase;
   return i >= 0 && i < static_cast<std::int64_t>(kept.size()) ? kept[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+int RVXMLKeptImageListCount() {
+  std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
+  return static_cast<int>(rvxmlimages_detail::Keeper().size());
+}
+
+TImgListList::TImgListList() = default;
+TImgListList::~TImgListList() = default;
+
+TCustomImageList* TImgListList::AddOwn(int Width, int Height) {
+  FOwn.push_back(std::make_unique<TCustomImageList>(Width, Height));
+  FItems.push_back(FOwn.back().get());
+  return FItems.back();
+}
+
+int TImgListList::PositionOf(const TCustomRVItemInfo* Bullet) const {
+  const auto it = FPositions.find(Bullet);
+  return it == FPositions.end() ? -1 : it->second;
 }
 
 TCustomImageList* TImgListList::Add(int Width, int Height) {
@@ -119,6 +139,8 @@ void TImgListList::LoadFromXML(TXMLTag* Node, bool AllowAnyFile) {
 }
 
 void CollectBulletImages(TCustomRVData* Document, TImgListList& ImageLists) {
+  // Without a bullet anywhere the walk would find none: most saves skip it.
+  if (TRVBulletItemInfo::CountAlive() == 0) return;
   std::vector<rvxmlimages_detail::TBullet> bullets;
   if (TRVDataRootProperties* rp = Document->GetRootProperties())
     for (const TRVExtraDocument& e : rp->ExtraDocumentEntries())

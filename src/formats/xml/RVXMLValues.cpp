@@ -37,9 +37,11 @@ int HexDigit(char16_t c) {
 
 TRVUnicodeString RVXMLStr(const char* S) { return AsciiToUnicode(S); }
 
-void RVXMLAddAttr(TXMLTag* Tag, const char* Name, const TRVUnicodeString& Value) { Tag->Attr.AddAttr(Name, Value); }
+void RVXMLAddAttr(TXMLTag* Tag, std::string_view Name, const TRVUnicodeString& Value) {
+  Tag->Attr.AddAttr(Name, Value);
+}
 
-void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value) {
+void RVXMLAddIntAttr(TXMLTag* Tag, std::string_view Name, std::int64_t Value) {
   if (Tag->Root && Tag->Root->WritesAsBuilt()) {
     // The digits as they are written: nothing reads the value back.
     char digits[24];
@@ -50,9 +52,11 @@ void RVXMLAddIntAttr(TXMLTag* Tag, const char* Name, std::int64_t Value) {
   }
 }
 
-void RVXMLAddColorAttr(TXMLTag* Tag, const char* Name, TColor Value) { Tag->Attr.AddAttr(Name, ColorToString(Value)); }
+void RVXMLAddColorAttr(TXMLTag* Tag, std::string_view Name, TColor Value) {
+  Tag->Attr.AddAttr(Name, ColorToString(Value));
+}
 
-TXMLTag* RVXMLAddChild(TXMLTag* Parent, const char* Name) {
+TXMLTag* RVXMLAddChild(TXMLTag* Parent, std::string_view Name) {
   return Parent->Items.AddTag(Name, Parent, Parent->Root, false);
 }
 
@@ -157,14 +161,14 @@ TRVUnicodeString RVXMLGraphicToHex(TGraphic* Graphic) {
   return RVXMLBytesToHex(rvxmlvalues_detail::StreamBytes(m));
 }
 
-void RVXMLAddHexAttr(TXMLTag* Tag, const char* Name, TRVRawByteString Bytes) {
+void RVXMLAddHexAttr(TXMLTag* Tag, std::string_view Name, TRVRawByteString Bytes) {
   if (Tag->Root && Tag->Root->WritesAsBuilt())
     Tag->Attr.AddHexAttr(Name, std::move(Bytes));
   else
     Tag->Attr.AddAttr(Name, RVXMLBytesToHex(Bytes));
 }
 
-void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source) {
+void RVXMLAddHexSourceAttr(TXMLTag* Tag, std::string_view Name, TXMLHexSource Source) {
   if (Tag->Root && Tag->Root->WritesAsBuilt()) {
     Tag->Attr.AddHexSourceAttr(Name, std::move(Source));
     return;
@@ -174,11 +178,11 @@ void RVXMLAddHexSourceAttr(TXMLTag* Tag, const char* Name, TXMLHexSource Source)
   RVXMLAddStreamAttr(Tag, Name, m);
 }
 
-void RVXMLAddGraphicAttr(TXMLTag* Tag, const char* Name, TGraphic* Graphic) {
+void RVXMLAddGraphicAttr(TXMLTag* Tag, std::string_view Name, TGraphic* Graphic) {
   RVXMLAddHexSourceAttr(Tag, Name, [Graphic](TStream& s) { Graphic->SaveToStream(s); });
 }
 
-void RVXMLAddStreamAttr(TXMLTag* Tag, const char* Name, TMemoryStream& Stream) {
+void RVXMLAddStreamAttr(TXMLTag* Tag, std::string_view Name, TMemoryStream& Stream) {
   RVXMLAddHexAttr(Tag, Name, rvxmlvalues_detail::StreamBytes(Stream));
 }
 

@@ -142,18 +142,44 @@ std::string RVFOf(TCustomViroZere* V) {
   const TRVFOptions saved = rp->RVFOptions;
   rp->RVFOptions.Include(rvfoSaveTextStyles);
   rp->RVFOptions.Include(rvfoSaveParaStyles);
-  // Image lists are named by their tags, which tell lists apart, not pictures: written as 0.
+  // Image lists are named by their tags, which tell lists apart, not pictures: written as 0. So is
+  // a bullet's position in its list: the XML format keeps each picture in a list of its own (see
+  // BulletPictures for the pictures).
   std::vector<std::pair<TCustomImageList*, int>> tags;
+  std::vector<std::pair<TRVBulletItemInfo*, int>> positions;
   for (int i = 0; i < d->ItemCount(); ++i)
-    if (auto* b = dynamic_cast<TRVBulletItemInfo*>(d->GetItem(i)))
+    if (auto* b = dynamic_cast<TRVBulletItemInfo*>(d->GetItem(i))) {
       if (b->ImageList) {
         tags.emplace_back(b->ImageList, b->ImageList->Tag);
         b->ImageList->Tag = 0;
       }
+      if (b->StyleNo == ItemKindBullet) {
+        positions.emplace_back(b, b->ImageIndex);
+        b->ImageIndex = 0;
+      }
+    }
   d->SaveRVFToStream(&m, false, clNone, nullptr, nullptr, true);
   for (auto it = tags.rbegin(); it != tags.rend(); ++it) it->first->Tag = it->second;
+  for (auto [b, index] : positions) b->ImageIndex = index;
   rp->RVFOptions = saved;
   return Bytes(m);
+}
+
+// The picture each bullet of the document shows: its size and pixels.
+std::vector<std::string> BulletPictures(TCustomViroZere* V) {
+  std::vector<std::string> r;
+  TCustomRVData* d = V->GetRVData();
+  for (int i = 0; i < d->ItemCount(); ++i) {
+    auto* b = dynamic_cast<TRVBulletItemInfo*>(d->GetItem(i));
+    if (!b || b->StyleNo != ItemKindBullet || !b->ImageList) continue;
+    TBitmap bmp;
+    b->ImageList->GetBitmap(b->ImageIndex, &bmp);
+    std::string s = std::to_string(bmp.GetWidth()) + "x" + std::to_string(bmp.GetHeight()) + ":";
+    for (int y = 0; y < bmp.GetHeight(); ++y)
+      for (int x = 0; x < bmp.GetWidth(); ++x) s += std::to_string(bmp.GetPixel(x, y)) + " ";
+    r.push_back(s);
+  }
+  return r;
 }
 
 // ---- the documents of the round trip ----
@@ -396,6 +422,7 @@ TEST_P(XMLDocRoundTrip, SaveLoadSaveGivesTheSameDocumentAndBytes) {
   EXPECT_EQ(x1, x2);
   ASSERT_EQ(a.Data()->ItemCount(), b.Data()->ItemCount());
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
+  EXPECT_EQ(BulletPictures(a.E.get()), BulletPictures(b.E.get()));
   for (int i = 0; i < a.Data()->ItemCount(); ++i) {
     if (auto* t = dynamic_cast<TRVTableItemInfo*>(b.Data()->GetItem(i))) {
       EXPECT_TRUE(CheckTableInvariants(*t));
@@ -858,6 +885,7 @@ TEST_F(XMLDocFiles, PicturesSavedAsFilesComeBack) {
   ASSERT_NE(b.E->GetBackgroundBitmap(), nullptr);
   EXPECT_EQ(b.E->GetBackgroundStyle(), bsCentered);
   EXPECT_EQ(RVFOf(a.E.get()), RVFOf(b.E.get()));
+  EXPECT_EQ(BulletPictures(a.E.get()), BulletPictures(b.E.get()));
 }
 
 // A picture file that is refused (outside the document's folder, not a regular file, too large),
@@ -1198,6 +1226,79 @@ TEST(XMLDocInsert, InsertedBulletsAndHotspotsKeepTheirPictures) {
       EXPECT_EQ(b->ImageList->GetWidth(), 4);
     }
   EXPECT_EQ(bullets, 3);
+}
+
+// Saving gives each bullet's picture a list of one in the file without touching the document: its
+// bullets keep their own lists and positions, the native format writes the same bytes after the
+// saves as before, and repeated saves keep no list for the rest of the process.
+TEST(XMLDocItems, SavingLeavesTheBulletsAndTheKeptListsAsTheyWere) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  Bullets(*a.Data());
+  TRVTableItemInfo* t = AddTable(*a.Data(), 1, 2);
+  Bullets(*t->GetCells(0, 1));
+  auto fn = std::make_unique<TRVFootnoteItemInfo>(a.Data(), 2, 0, false);
+  fn->GetDocument()->AddItem(u"", std::make_unique<TRVNoteReferenceItemInfo>(fn->GetDocument(), 2));
+  Bullets(*fn->GetDocument());
+  a.Data()->AddItem(u"fn", std::move(fn));
+  TRVPlainRootData header(&a.Sheet);
+  Bullets(header);
+  a.Data()->GetRootProperties()->GetExtraDocumentsList()->AddObject(u"header", &header);
+  a.E->Format();
+  // Every bullet's list and position, in the document, its cell, its note and the header.
+  std::vector<std::pair<TCustomImageList*, int>> before;
+  std::function<void(TCustomRVData&, std::vector<std::pair<TCustomImageList*, int>>&)> bullets =
+      [&](TCustomRVData& D, std::vector<std::pair<TCustomImageList*, int>>& Out) {
+        for (int i = 0; i < D.ItemCount(); ++i) {
+          TCustomRVItemInfo* item = D.GetItem(i);
+          if (auto* b = dynamic_cast<TRVBulletItemInfo*>(item)) Out.emplace_back(b->ImageList, b->ImageIndex);
+          if (auto* tt = dynamic_cast<TRVTableItemInfo*>(item)) bullets(*tt->GetCells(0, 1), Out);
+          if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) bullets(*n->GetDocument(), Out);
+        }
+      };
+  bullets(*a.Data(), before);
+  bullets(header, before);
+  ASSERT_EQ(before.size(), 12u);
+  const std::string rvf = RVFOf(a.E.get());
+  const int kept = RVXMLKeptImageListCount();
+  const std::string first = SaveXML(a.E.get());
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(SaveXML(a.E.get()), first) << k;
+  std::vector<std::pair<TCustomImageList*, int>> after;
+  bullets(*a.Data(), after);
+  bullets(header, after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(RVFOf(a.E.get()), rvf);
+  EXPECT_EQ(RVXMLKeptImageListCount(), kept);
+  // The file holds a list of one picture for each walk's picture: the header's, then the one the
+  // document's bullets share with its cell's and its note's.
+  std::size_t lists = 0;
+  for (std::size_t at = first.find("<img>"); at != std::string::npos; at = first.find("<img>", at + 1)) ++lists;
+  EXPECT_EQ(lists, 2u);
+  a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
+}
+
+// A save looks for bullets only while one exists somewhere: every bullet and hot spot, made in
+// code or read from a file, is counted as long as it lives, and a document read while the first is
+// gone still has its bullets saved.
+TEST(XMLDocItems, BulletsAreCountedWhileTheyLiveAndSavedWhateverMadeThem) {
+  const int before = TRVBulletItemInfo::CountAlive();
+  std::string saved;
+  auto b = std::make_unique<TEditorDoc>();
+  {
+    TEditorDoc a;
+    AddStyles(a.Sheet);
+    Bullets(*a.Data());
+    a.E->Format();
+    EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 3);
+    saved = SaveXML(a.E.get());
+    LoadXML(b->E.get(), saved);
+    EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 6);
+  }
+  EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before + 3);
+  b->E->Format();
+  EXPECT_EQ(SaveXML(b->E.get()), saved);
+  b.reset();
+  EXPECT_EQ(TRVBulletItemInfo::CountAlive(), before);
 }
 
 // Styles named in the file are the target's styles of those names, also after a merge moved them.
