@@ -390,12 +390,13 @@ TEST(RTFBuilder, AFinishedReadLeavesItsPropertiesHoldingNothingOfIt) {
   TMemoryStream s;
   s.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
   s.SetPosition(0);
-  ASSERT_EQ(props->ReadFromStream(&s, &doc, false), rtf_ec_OK);
+  ASSERT_EQ(props->ReadFromStream(&s, &doc, /*InsertMode=*/false), rtf_ec_OK);
   ASSERT_GE(sheet.TextStyles()->Count(), 3000);
   const std::size_t afterRead = HeapInUse();
   props.reset();
   const std::size_t without = HeapInUse();
   props = std::make_unique<TRVRTFReaderProperties>(&doc);
   const std::size_t fresh = HeapInUse() - without;
-  EXPECT_LE(afterRead - without, fresh + (std::size_t{64} << 10)) << "the read left " << (afterRead - without) / 1024 << " KB";
+  EXPECT_LE(afterRead - without, fresh + (std::size_t{64} << 10))
+      << "the read left " << (afterRead - without) / 1024 << " KB";
 }
