@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -396,7 +397,7 @@ TEST(RTFBuilder, AFinishedReadLeavesItsPropertiesHoldingNothingOfIt) {
   props.reset();
   const std::size_t without = HeapInUse();
   props = std::make_unique<TRVRTFReaderProperties>(&doc);
-  const std::size_t fresh = HeapInUse() - without;
-  EXPECT_LE(afterRead - without, fresh + (std::size_t{64} << 10))
-      << "the read left " << (afterRead - without) / 1024 << " KB";
+  const std::size_t withNew = std::max(HeapInUse(), without);
+  EXPECT_LE(afterRead, withNew + (std::size_t{64} << 10))
+      << "the read left " << (afterRead > withNew ? (afterRead - withNew) / 1024 : 0) << " KB";
 }
