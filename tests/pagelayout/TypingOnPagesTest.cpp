@@ -2,6 +2,7 @@
 // changed and makes the pages again only when lines moved, so after every key the pages must be
 // those a fresh pagination makes and the buffer must show what a repaint of the whole view shows.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -196,6 +197,33 @@ TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
     }
     EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10);
   }
+}
+
+// The heap's bytes in use, every thread's arena and the blocks mapped on their own.
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Keys typed into a paragraph that fills the view, each painted: the texts a line had before a
+// key are drawn no more, and what was kept for drawing and measuring them is let go of at the
+// caches' bounds. Once the first few hundred keys have filled those caches, 600 more add their
+// text and undo records, not the runs and shapes of every text the lines had on the way (at a
+// bound of four times the size they grew the heap by 6 MB and more).
+TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
+  ClickOnPage2(3);
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  const auto type = [&](int From, int To) {
+    for (int k = From; k < To; ++k) {
+      Type(k % 5 == 4 ? u' ' : static_cast<char16_t>(u'a' + k % 26));
+      ProcessMessages(0);
+    }
+  };
+  type(0, 320);
+  const std::size_t before = HeapInUse();
+  type(320, 920);
+  const std::size_t after = HeapInUse();
+  EXPECT_LT(after, before + (std::size_t{5} << 19)) << "the heap grew by " << (after - before) / 1024 << " KB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));

@@ -297,6 +297,12 @@ void TRVRTFReaderProperties::DoneReading() {
   FStyleTemplateToTemplateMap.reset();
   FRTFParaStyleTemplate = nullptr;
   FParaStyleTemplate = nullptr;
+  // The styles found for the read's formattings go with it (a long document's thousands of keys
+  // were held until the next read); a read begins with none.
+  std::unordered_map<std::string, int>().swap(FTextStyleCache);
+  FTextStyleCacheSheet = nullptr;
+  FTextStyleCacheCount = -1;
+  FTemplatedStyleCacheState = {};
   CurrentRVData = RVData;
   RVStyle = RVData ? RVData->GetRVStyle() : nullptr;
 }

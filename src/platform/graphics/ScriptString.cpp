@@ -154,7 +154,10 @@ void GiveBackAnalysis(std::unique_ptr<TScriptStringAnalysis> a) {
 
 constexpr int MaxDrawnLength = 1024;  // longer runs are not kept
 std::atomic<std::uint64_t> DrawnGeneration{0};
-std::atomic<std::size_t> DrawnLimit{16u << 20};
+// About four screens of text at full size with the strip's thumbnails: the runs of what is on screen
+// and of what was scrolled past a moment ago. Typing leaves a line's old texts behind, drawn no
+// more; at a larger bound they filled it, some 60 KB a key.
+std::atomic<std::size_t> DrawnLimit{4u << 20};
 
 std::size_t RunBytes(const TDrawnRun& r) {
   std::size_t b = sizeof(TDrawnRun) + 64 + r.Text.capacity() * sizeof(char16_t) + r.Dx.capacity() * sizeof(int) +

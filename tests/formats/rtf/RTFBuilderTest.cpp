@@ -1,7 +1,11 @@
 // The RTF builder: entry points, placing items, text runs and tabs, the three ways of choosing
 // text and paragraph styles, and the page settings of a load.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -356,4 +360,44 @@ TEST(RTFBuilder, FileErrorsAreAnswered) {
   EXPECT_EQ(d.Read("{\\rtf1 x"), rtf_ec_OK);
   EXPECT_EQ(d.Text(), u"x");
   EXPECT_EQ(d.Props.GetWarnings(), TRVRTFWarnings{rtf_w_Truncated});
+}
+
+namespace {
+
+// The heap's bytes in use, every thread's arena and the blocks mapped on their own.
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+}  // namespace
+
+// The reader's properties live on with their editor for the next read: once a read is done they
+// hold no more than new ones do, not the styles found for each of its formattings (3,000 here,
+// as many as a long document has).
+TEST(RTFBuilder, AFinishedReadLeavesItsPropertiesHoldingNothingOfIt) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i)
+    body += "{\\fs" + std::to_string(8 + i % 100) + (i / 100 & 1 ? "\\b" : "") + (i / 100 & 2 ? "\\i" : "") +
+            (i / 100 & 4 ? "\\ul" : "") + (i / 100 & 8 ? "\\strike" : "") + (i / 100 & 16 ? "\\super" : "") + " word}";
+  const std::string rtf = BuilderRtf(body + "\\par");
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  TRVFlags f = doc.GetFlags();
+  f.Include(rvflRoot);
+  doc.SetFlags(f);
+  auto props = std::make_unique<TRVRTFReaderProperties>(&doc);
+  props->SetTextStyleMode(rvrsAddIfNeeded);
+  TMemoryStream s;
+  s.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+  s.SetPosition(0);
+  ASSERT_EQ(props->ReadFromStream(&s, &doc, /*InsertMode=*/false), rtf_ec_OK);
+  ASSERT_GE(sheet.TextStyles()->Count(), 3000);
+  const std::size_t afterRead = HeapInUse();
+  props.reset();
+  const std::size_t without = HeapInUse();
+  props = std::make_unique<TRVRTFReaderProperties>(&doc);
+  const std::size_t withNew = std::max(HeapInUse(), without);
+  EXPECT_LE(afterRead, withNew + (std::size_t{64} << 10))
+      << "the read left " << (afterRead > withNew ? (afterRead - withNew) / 1024 : 0) << " KB";
 }
