@@ -724,7 +724,7 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
 }
 
 void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double,
-                                   double, bool UseWordPainters, bool Printing, const TRect&) {
+                                   double, bool UseWordPainters, bool Printing, const TRect& PaintRect) {
   using namespace srvnotes_detail;
   if (PageNo < 1 || PageNo > Pages.PageCount() || PageNo > static_cast<int>(PageNoteStart.size()) ||
       !PageNoteStart[static_cast<std::size_t>(PageNo - 1)] || !FViroZereEdit || !ACanvas)
@@ -732,6 +732,8 @@ void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   RVNPaint->SetStyle(FViroZereEdit->GetStyle());
   const int T0 = Pages.FPageHeight100Pix - OffY - Pages.GetFooterOffs(PageNo) - Pages.Records[i].FootNoteHeight;
+  // Nothing of the area (its separator line starts below T0) is in the part painted.
+  if (PaintRect.Bottom + 2 - OffY < T0) return;
   int Y = T0 + 10;
   const int M = Pages.MirrorMargins && PageNo % 2 == 0
                     ? Pages.GetRightMargin100Pix(PageNo) - Pages.GetLeftMargin100Pix(PageNo)

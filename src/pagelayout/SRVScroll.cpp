@@ -539,7 +539,13 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
     UpdateBuffer();
   };
   E->OnVScrolled = [this](TObject* Sender) {
-    SetVScrollPosInternal(FVScrollPos);
+    // The editor's step may have changed with its height (a line more that crossed the bar's
+    // limit): the position counted in the old step is taken over in the new one, or the view
+    // would jump pages ahead until the ranges are set again.
+    const int step = GetVSmallStep();
+    SetVScrollPosInternal(FRangeVSmallStep != 0 && step != FRangeVSmallStep
+                              ? SRVRound(Pages.OffsetDocY / static_cast<float>(step))
+                              : FVScrollPos);
     SyncPagesView();
     if (FStoredOnVScrolled) FStoredOnVScrolled(Sender);
   };

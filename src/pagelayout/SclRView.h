@@ -989,6 +989,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& PageNo, TRect& RectNote);
   bool GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote);
   // The footnote area and the endnotes of a page on any canvas (page coordinates minus OffX, OffY).
+  // The footnotes are left out when PaintRect (page coordinates) ends above their area: a key
+  // typed high on a page repaints its line, not the notes the clip would cut away.
   void DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double ScaleY,
                      double ScaleX, bool UseWordPainters, bool Printing, const TRect& PaintRect);
   void DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double ScaleY,

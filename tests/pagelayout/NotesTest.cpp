@@ -3,6 +3,8 @@
 // painting with the separator, hit tests and the note editor.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/foundation/RVClasses.h"
 #include "pagelayout/SRVInterface.h"
 #include "platform/base/SysUtils.h"
@@ -192,6 +194,17 @@ TEST(NotesOnPages, ThreeFootnotesStackAtTheFootWithTheSeparator) {
   EXPECT_EQ(ink(0, sepY), 0);  // nothing above the separator
   // The bodies went back into their notes.
   EXPECT_EQ(f[2]->GetDocument()->ItemCount(), 3);
+  // A repaint of the page above the area (a key typed there) leaves the footnotes out; one that
+  // reaches the separator draws them.
+  for (const auto& [bottom, drawn] : {std::pair{sepY - 12, false}, std::pair{sepY + 1, true}}) {
+    SCOPED_TRACE(bottom);
+    c->Brush().SetStyle(bsSolid);
+    c->Brush().SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 400, 300));
+    t.SRV->DrawFootnotes(c, 1, false, 0, 0, 1, 1, false, false, TRect(0, 0, 400, bottom));
+    bmp.Flush();
+    EXPECT_EQ(ink(0, 300) > 0, drawn);
+  }
 
   // Hit test: the second footnote's band at zoom 100.
   const TRect pc = t.SRV->Pages.GetPageClientRect(1);

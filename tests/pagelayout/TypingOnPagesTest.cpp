@@ -226,6 +226,34 @@ TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
   EXPECT_LT(after, before + (std::size_t{5} << 19)) << "the heap grew by " << (after - before) / 1024 << " KB";
 }
 
+// A line more can make the editor's height cross the limit of its scroll bar, and its scroll step
+// grows with the key: the view stays on the page and the place shown, with no passing jump to a
+// page further down (each jump recentred the thumbnail strip and told the status bar of a page
+// that was never on screen).
+TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
+  for (const int factor : {2, 3}) {
+    SCOPED_TRACE("step times " + std::to_string(factor));
+    const int step = Editor->GetVSmallStep();
+    SRV->SetVScrollPos(0);
+    ClickOnPage2(3);
+    const int page = SRV->GetScrolledPage();
+    const float offset = SRV->GetOffsetDocY();
+    ASSERT_GT(offset, 0.0f);
+    std::vector<int> told;
+    SRV->OnPageScrolled = [&](TObject*) { told.push_back(SRV->GetScrolledPage()); };
+    Editor->SetVSmallStep(step * factor);
+    ASSERT_EQ(Editor->GetVSmallStep(), step * factor);
+    ASSERT_TRUE(Editor->OnVScrolled);
+    Editor->OnVScrolled(Editor);
+    EXPECT_EQ(SRV->GetScrolledPage(), page);
+    EXPECT_NEAR(SRV->GetOffsetDocY(), offset, step * factor);
+    EXPECT_TRUE(told.empty()) << "first told page " << told.front();
+    SRV->OnPageScrolled = nullptr;
+    Editor->SetVSmallStep(step);
+    Editor->OnVScrolled(Editor);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
 
 // The printer's first question loads the printing system: a view's first picture leaves the

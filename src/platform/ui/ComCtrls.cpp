@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -638,11 +640,75 @@ class THintFilter : public QObject {
   TStatusBar* FBar;
 };
 
+// A field of the bar: a framed text in a width of its own. A new text paints the field and
+// nothing else: its height comes from the font alone and its width is fixed, so the bar is not
+// laid out again for it (the caret's column changes with every key typed).
+class TStatusPanel : public QFrame {
+ public:
+  explicit TStatusPanel(QWidget* Parent) : QFrame(Parent) {
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Opaque: a new text paints the field, not the bar beneath it as well.
+    setAutoFillBackground(true);
+  }
+  const QString& text() const { return FText; }
+  void setText(const QString& Text) {
+    if (Text == FText) return;
+    FText = Text;
+    update(contentsRect());
+  }
+  void setAlignment(Qt::Alignment A) {
+    FAlignment = A;
+    update(contentsRect());
+  }
+  // The room a text takes beside the frame, as a framed label leaves it.
+  int indent() const { return fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2; }
+  QSize sizeHint() const override {
+    const QFontMetrics m = fontMetrics();
+    return {m.horizontalAdvance(FText) + 2 * (indent() + frameWidth()), m.height() + 2 * frameWidth()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  int Paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    ++Paints;
+    QFrame::paintEvent(E);
+    QPainter p(this);
+    const int in = indent();
+    style()->drawItemText(&p, contentsRect().adjusted(in, 0, -in, 0), static_cast<int>(FAlignment), palette(),
+                          isEnabled(), FText, foregroundRole());
+  }
+  void changeEvent(QEvent* E) override {
+    QFrame::changeEvent(E);
+    if (E->type() == QEvent::FontChange || E->type() == QEvent::StyleChange) updateGeometry();
+  }
+
+ private:
+  QString FText;
+  Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// Counts the bar's own paints and layouts (what the tests read).
+class TBarWatch : public QObject {
+ public:
+  int Paints = 0, Layouts = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Paint) ++Paints;
+    if (E->type() == QEvent::LayoutRequest) ++Layouts;
+    return false;
+  }
+};
+
 struct TStatusBarData {
+  TBarWatch Watch;
   QPointer<QMainWindow> Host;
   std::unique_ptr<THintFilter> Filter;
   QPointer<QStatusBar> Bar;
-  std::vector<QPointer<QLabel>> Panels;
+  std::vector<QPointer<TStatusPanel>> Panels;
   QPointer<QLabel> Simple;
   QString SimpleText;
   ~TStatusBarData() {
@@ -655,6 +721,7 @@ TAVRELO_CLASS_INFO(TStatusBar, TComponent)
 
 TStatusBar::TStatusBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make_unique<TStatusBarData>()) {
   FData->Bar = new QStatusBar();
+  FData->Bar->installEventFilter(&FData->Watch);
   FData->Bar->setSizeGripEnabled(true);
   FData->Simple = new QLabel(FData->Bar);
   FData->Simple->hide();
@@ -679,11 +746,9 @@ void TStatusBar::SetWindow(TWinControl* Form) {
 constexpr const char* PanelWidthProperty = "tavrelopadPanelWidth";
 
 void TStatusBar::AddPanel(int Width, TAlignment Alignment) {
-  auto* l = new QLabel(FData->Bar);
+  auto* l = new TStatusPanel(FData->Bar);
   l->setFixedWidth(Width);
   l->setProperty(PanelWidthProperty, Width);
-  l->setFrameShape(QFrame::StyledPanel);
-  l->setFrameShadow(QFrame::Sunken);
   l->setAlignment(Qt::AlignVCenter | (Alignment == taRightJustify ? Qt::AlignRight
                                       : Alignment == taCenter     ? Qt::AlignHCenter
                                                                   : Qt::AlignLeft));
@@ -696,27 +761,27 @@ int TStatusBar::PanelCount() const { return static_cast<int>(FData->Panels.size(
 
 int TStatusBar::PanelWidth(int Index) const {
   if (Index < 0 || Index >= PanelCount()) IndexError(Index);
-  QLabel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
   return l ? l->minimumWidth() : 0;
 }
 
 UnicodeString TStatusBar::PanelText(int Index) const {
   if (Index < 0 || Index >= PanelCount()) IndexError(Index);
-  QLabel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
   return l ? FromQ(l->text()) : UnicodeString();
 }
 
 void TStatusBar::SetPanelText(int Index, const UnicodeString& v) {
   if (Index < 0 || Index >= PanelCount()) IndexError(Index);
-  QLabel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
   if (!l) return;
-  l->setText(ToQ(v));
+  const QString text = ToQ(v);
+  if (text == l->text()) return;
+  l->setText(text);
   // The panel keeps the width it was given, and widens for a text that a language makes longer
-  // rather than cutting it.
-  const QFontMetrics metrics = l->fontMetrics();
-  const int needed = metrics.horizontalAdvance(l->text()) + metrics.horizontalAdvance(QLatin1Char('x')) +
-                     2 * (l->frameWidth() + l->margin());
-  l->setFixedWidth(std::max(l->property(PanelWidthProperty).toInt(), needed));
+  // rather than cutting it; only a change of width lays the bar out again.
+  const int width = std::max(l->property(PanelWidthProperty).toInt(), l->sizeHint().width());
+  if (width != l->minimumWidth() || width != l->maximumWidth()) l->setFixedWidth(width);
 }
 
 void TStatusBar::SetSimplePanel(bool v) {
@@ -739,6 +804,16 @@ void TStatusBar::Repaint() {
 }
 
 bool TStatusBar::SimpleTextShown() const { return FSimplePanel; }
+
+int TStatusBar::PanelPaintCount(int Index) const {
+  if (Index < 0 || Index >= PanelCount()) IndexError(Index);
+  TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  return l ? l->Paints : 0;
+}
+
+int TStatusBar::BarPaintCount() const { return FData->Watch.Paints; }
+
+int TStatusBar::BarLayoutCount() const { return FData->Watch.Layouts; }
 
 // ---- progress ----------------------------------------------------------------------------------
 

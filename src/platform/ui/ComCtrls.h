@@ -283,6 +283,10 @@ class TStatusBar : public TComponent {
   void Repaint();
   // What the bar shows now (tests): the simple text in simple mode, else the panels' texts.
   bool SimpleTextShown() const;
+  // The paints of panel Index, and the bar's own paints and layouts, so far (tests).
+  int PanelPaintCount(int Index) const;
+  int BarPaintCount() const;
+  int BarLayoutCount() const;
   // The long hint of the command or control under the pointer (empty when it leaves), as the
   // window's bars and menus announce it; the bar shows nothing by itself.
   std::function<void(const UnicodeString& LongHint)> OnHint;

@@ -17,6 +17,9 @@
 namespace srvpagescroll_detail {
 
 constexpr std::uintptr_t DelayTimer = 1;
+// Following the editor to the page it shows, once for a burst of changes (keys, a drag).
+constexpr std::uintptr_t FollowTimer = 2;
+constexpr unsigned FollowDelay = 50;
 
 bool Meet(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
@@ -41,6 +44,7 @@ TSRVPageScroll::TSRVPageScroll(TComponent* AOwner) : TRVScroller(AOwner), FBuffe
 
 TSRVPageScroll::~TSRVPageScroll() {
   StopDelay();
+  if (FFollowPending && HandleAllocated()) SRVStopTimer(this, FollowTimer);
   Unbind();
 }
 
@@ -614,8 +618,27 @@ void TSRVPageScroll::EdCurrentPageChange(TObject* Sender) {
 
 void TSRVPageScroll::EdPageScrolled(TObject* Sender) {
   TSViroZereEdit* E = FSViroZereEdit;
-  if (AutoScrolled && E && E->GetCanUpdate() && !EditorPaginating()) ScrollToPage(E->GetScrolledPage());
+  if (AutoScrolled && E && E->GetCanUpdate() && !EditorPaginating()) {
+    // The strip follows a moment later, once for all the changes of the moment: a key that
+    // scrolls the editor is painted without waiting for the strip, and a page passed on the way
+    // is not drawn.
+    if (HandleAllocated()) {
+      if (!FFollowPending) SRVStartTimer(this, FollowTimer, FollowDelay);
+      FFollowPending = true;
+    } else {
+      Follow();
+    }
+  }
   if (FStoredPageScrolled) FStoredPageScrolled(Sender);
+}
+
+void TSRVPageScroll::Follow() {
+  if (FFollowPending && HandleAllocated()) SRVStopTimer(this, FollowTimer);
+  FFollowPending = false;
+  TSViroZereEdit* E = FSViroZereEdit;
+  if (!E || !E->GetCanUpdate() || EditorPaginating()) return;
+  // The strip scrolls (and renders) only when the page differs from the one it shows.
+  ScrollToPage(E->GetScrolledPage());
 }
 
 void TSRVPageScroll::EdFullRedraw(TObject* Sender) {
@@ -681,6 +704,10 @@ void TSRVPageScroll::Dispatch(TMessage& Message) {
         DelayTick();
         return;
       }
+      if (Message.WParam == FollowTimer) {
+        Follow();
+        return;
+      }
       break;
     case WM_PSREPAINTPAGE: ProcessOneRequest(); return;
     case WM_ERASEBKGND: Message.Result = 1; return;
@@ -691,6 +718,8 @@ void TSRVPageScroll::Dispatch(TMessage& Message) {
     case WM_DESTROY:
       FQueue.clear();
       StopDelay();
+      if (FFollowPending) SRVStopTimer(this, FollowTimer);
+      FFollowPending = false;
       if (FPicturesPending) {
         // Nothing will come to render them: the pages are rendered as they are drawn.
         FPicturesPending = FFullRedraw = false;
@@ -719,5 +748,8 @@ void TSRVPageScroll::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   if (page <= E->GetPageCount()) E->SetVScrollPos(top / step);
   SetHScrollPos(h);
   SetVPos(v, false);
+  // The strip stays where it was clicked.
+  if (FFollowPending && HandleAllocated()) SRVStopTimer(this, FollowTimer);
+  FFollowPending = false;
   EndUpdate();
 }

@@ -11,7 +11,9 @@
 // (a file opened, the whole text laid out again) renders nothing at once either: the pages show
 // blank until the same delay has passed, so the editor paints its own first screen before the strip
 // renders any picture; then the pages in view are rendered first and the rest of the window one
-// page per message.
+// page per message. The strip follows the page the editor shows a moment after it changed (timer
+// 2, FollowDelay), once for the keys or scroll steps of that moment, and only when the page it
+// scrolls to is another than the one it shows.
 #pragma once
 
 #include <memory>
@@ -124,6 +126,8 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   void StartDelay();
   void StopDelay();
   void DelayTick();
+  // Scrolls to the editor's page shown, when a change of it waits (timer 2).
+  void Follow();
   void ProcessOneRequest();
   void DrawPageNumberBox(TCanvas* C, int PageNo, const TRect& PageRect, const TPoint& Cell);
   TSize NumberBoxSize() const;
@@ -156,6 +160,7 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   TPSAlignText FAlignText = psatBottom;
   bool FDelayTimerActive = false, FChangedWhileDelayed = false, FFullRedraw = false;
   bool FPicturesPending = false;
+  bool FFollowPending = false;  // the editor showed another page: the strip follows on timer 2
   int FRenderCount = 0;
   int FDrawnPageCount = 0;  // the page count of the last full redraw
   // A full redraw asked for and not made yet: it is made when the strip paints (a window being

@@ -3,12 +3,15 @@
 // simple text, and the progress bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/MainWindow.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
 
@@ -123,6 +126,49 @@ TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
   EXPECT_EQ(strip.BandStyle(3) & RBBS_BREAK, 0);
   EXPECT_THROW(strip.BandToolBar(4), EListError);
   EXPECT_EQ(strip.FindToolBar(u"ToolBar9"), nullptr);
+}
+
+// The caret's column changes with every key: a new text in a panel paints that panel alone and
+// does not lay the bar out again (nor paint the bar); the same text again paints nothing; a text
+// wider than the panel still widens it.
+TEST_F(Bars, ANewPanelTextPaintsOnlyItsPanel) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "needs a window-system session";
+  TMainWindowForm form(&Owner);
+  form.SetBounds(0, 0, 700, 300);
+  TStatusBar bar(&Owner);
+  for (int w : {100, 80, 64, 64, 64}) bar.AddPanel(w);
+  bar.AddPanel(96, taRightJustify);
+  bar.SetWindow(&form);
+  form.Show();
+  for (int i = 0; i < bar.PanelCount(); ++i) bar.SetPanelText(i, u"Col 1");
+  ProcessMessages(0);
+  ASSERT_GT(bar.PanelPaintCount(3), 0) << "the bar is not shown";
+  const int width = bar.PanelWidth(3);
+  auto paints = [&] {
+    std::vector<int> all{bar.BarPaintCount(), bar.BarLayoutCount()};
+    for (int i = 0; i < bar.PanelCount(); ++i) all.push_back(bar.PanelPaintCount(i));
+    return all;
+  };
+  struct Case {
+    const char16_t* Text;
+    int PanelPaints;
+  };
+  for (const Case& c : {Case{u"Col 2", 1}, Case{u"Col 13", 1}, Case{u"Col 140", 1}, Case{u"Col 140", 0}}) {
+    SCOPED_TRACE(UnicodeToUtf8(c.Text));
+    std::vector<int> expected = paints();
+    expected[2 + 3] += c.PanelPaints;
+    bar.SetPanelText(3, c.Text);
+    ProcessMessages(0);
+    EXPECT_EQ(bar.PanelText(3), c.Text);
+    // A panel may be painted more than once by the window system; nothing else is.
+    std::vector<int> now = paints();
+    if (c.PanelPaints) now[2 + 3] = std::min(now[2 + 3], expected[2 + 3]);
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(bar.PanelWidth(3), width);
+  }
+  bar.SetPanelText(3, u"Angezeigte Seite 1234 von 5678");
+  ProcessMessages(0);
+  EXPECT_GT(bar.PanelWidth(3), width);
 }
 
 TEST_F(Bars, StatusBarPanelsAndSimpleText) {

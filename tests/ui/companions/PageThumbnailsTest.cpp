@@ -3,6 +3,7 @@
 // click that goes to a page, and new pages following typing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -174,6 +175,47 @@ TEST_F(PageThumbnails, AClickOnAPageGoesThereAndAClickBesideDoesNothing) {
   const TRect shown = SRV->Pages.GetPageClientRect(3);
   EXPECT_LT(shown.Top, SRV->GetClientHeight());
   EXPECT_GT(shown.Bottom, 0);
+}
+
+// The editor passing over pages (keys that scroll it, a drag) moves the strip once, a moment after
+// the first change, to the page the editor shows then: nothing is rendered or scrolled on the way,
+// a page left and come back to moves nothing, and the strip then shows the editor's page.
+TEST_F(PageThumbnails, TheStripFollowsTheEditorOnceAfterABurstOfPages) {
+  ASSERT_NO_FATAL_FAILURE(Load(40));
+  Strip->SetSViroZereEdit(nullptr);
+  Strip->SetSViroZereEdit(SRV.get());
+  const int step = std::max(1, SRV->GetVSmallStep());
+  auto showPage = [&](int Page) {
+    const int top = SRV->Pages.GetPageClientRect(Page).Top + static_cast<int>(SRV->GetOffsetDocY());
+    SRV->SetVScrollPos(top / step);
+    ASSERT_EQ(SRV->GetScrolledPage(), Page);
+  };
+  auto follows = [&] {
+    return static_cast<int>(std::count_if(Timers.begin(), Timers.end(), [](const auto& T) { return T.first == 2; }));
+  };
+  const int rendered = Strip->RenderCount(), firstCached = Strip->FirstCachedPage();
+  const TRect page1 = Strip->GetPageClientRect(1);
+  for (const int page : {5, 9, 14, 20}) ASSERT_NO_FATAL_FAILURE(showPage(page));
+  EXPECT_EQ(follows(), 1);
+  EXPECT_EQ(Strip->GetPageClientRect(1), page1) << "the strip scrolled on the way";
+  EXPECT_EQ(Strip->RenderCount(), rendered);
+  Strip->Perform(WM_TIMER, 2, 0);
+  const TRect shown = Strip->GetPageClientRect(20);
+  EXPECT_GE(shown.Top, 0);
+  EXPECT_LT(shown.Top, Strip->GetClientHeight() / 2);
+  EXPECT_GT(Strip->FirstCachedPage(), firstCached);
+  EXPECT_LE(Strip->FirstCachedPage(), 20);
+  EXPECT_GE(Strip->LastCachedPage(), 20);
+  EXPECT_TRUE(Strip->CachedImageOf(20));
+  EXPECT_TRUE(ThumbnailShowsText(20));
+  // There and back again: the strip stays.
+  const int renderedThere = Strip->RenderCount();
+  ASSERT_NO_FATAL_FAILURE(showPage(21));
+  ASSERT_NO_FATAL_FAILURE(showPage(20));
+  EXPECT_EQ(follows(), 2);
+  Strip->Perform(WM_TIMER, 2, 0);
+  EXPECT_EQ(Strip->GetPageClientRect(20), shown);
+  EXPECT_EQ(Strip->RenderCount(), renderedThere);
 }
 
 TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
