@@ -143,7 +143,6 @@ class TImgListList {
   TCustomImageList* AddOwn(int Width, int Height);
   TCustomImageList* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
   int Count() const { return static_cast<int>(FItems.size()); }
-  int IndexOf(const TCustomImageList* List) const;
   // The list Bullet's picture is saved in, -1 when it has none.
   int PositionOf(const TCustomRVItemInfo* Bullet) const;
   void SetPosition(const TCustomRVItemInfo* Bullet, int Index) { FPositions[Bullet] = Index; }

@@ -100,12 +100,6 @@ TCustomImageList* TImgListList::Add(int Width, int Height) {
   return list;
 }
 
-int TImgListList::IndexOf(const TCustomImageList* List) const {
-  for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i] == List) return static_cast<int>(i);
-  return -1;
-}
-
 void TImgListList::SaveToXML(TXMLTag* Node, bool SaveToFiles) {
   for (TCustomImageList* list : FItems) {
     TBitmap bmp;
