@@ -1,5 +1,6 @@
 #include "platform/ui/ComCtrls.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -656,6 +657,8 @@ class TStatusPanel : public QFrame {
   void setText(const QString& Text) {
     if (Text == FText) return;
     FText = Text;
+    // What assistive technology reads of the field, as it reads a label's text.
+    setAccessibleName(Text);
     update(contentsRect());
   }
   void setAlignment(Qt::Alignment A) {
@@ -809,6 +812,13 @@ int TStatusBar::PanelPaintCount(int Index) const {
   if (Index < 0 || Index >= PanelCount()) IndexError(Index);
   TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
   return l ? l->Paints : 0;
+}
+
+UnicodeString TStatusBar::PanelAccessibleName(int Index) const {
+  if (Index < 0 || Index >= PanelCount()) IndexError(Index);
+  TStatusPanel* l = FData->Panels[static_cast<std::size_t>(Index)];
+  QAccessibleInterface* a = l ? QAccessible::queryAccessibleInterface(l) : nullptr;
+  return a ? FromQ(a->text(QAccessible::Name)) : UnicodeString();
 }
 
 int TStatusBar::BarPaintCount() const { return FData->Watch.Paints; }

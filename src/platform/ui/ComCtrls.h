@@ -285,6 +285,8 @@ class TStatusBar : public TComponent {
   bool SimpleTextShown() const;
   // The paints of panel Index, and the bar's own paints and layouts, so far (tests).
   int PanelPaintCount(int Index) const;
+  // The name assistive technology reads for panel Index.
+  UnicodeString PanelAccessibleName(int Index) const;
   int BarPaintCount() const;
   int BarLayoutCount() const;
   // The long hint of the command or control under the pointer (empty when it leaves), as the

@@ -169,6 +169,9 @@ TEST_F(Bars, ANewPanelTextPaintsOnlyItsPanel) {
   bar.SetPanelText(3, u"Angezeigte Seite 1234 von 5678");
   ProcessMessages(0);
   EXPECT_GT(bar.PanelWidth(3), width);
+  // Assistive technology reads each field's text, as it reads a label's.
+  EXPECT_EQ(bar.PanelAccessibleName(3), u"Angezeigte Seite 1234 von 5678");
+  EXPECT_EQ(bar.PanelAccessibleName(0), u"Col 1");
 }
 
 TEST_F(Bars, StatusBarPanelsAndSimpleText) {
