@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/editor/RVEditRVData.h"
@@ -451,7 +452,8 @@ bool TSViroZereEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mous
   if (TCustomRVControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
   if (SRVOSMajorVersion <= 9) return false;
   bool handled = false;
-  auto event = std::move(OnMouseWheel);
+  // Taken out and left empty (a moved-from handler need not be), so the routine sees none.
+  auto event = std::exchange(OnMouseWheel, nullptr);
   struct Restore {
     decltype(OnMouseWheel)& E;
     decltype(OnMouseWheel) Saved;
