@@ -17,10 +17,12 @@
 namespace {
 
 void ConnectShellForms(TMainForm& Form) {
-  // One export form for the window's life, so its page size and margins stay as last chosen.
-  auto pdf = std::make_shared<TfPDF>(nullptr);
+  // One export form for the window's life, so its page size and margins stay as last chosen;
+  // made at the first export rather than before the window first shows.
+  auto pdf = std::make_shared<std::unique_ptr<TfPDF>>();
   Form.ExportToPdf = [pdf](TStream* Document, const UnicodeString& FileName) {
-    return pdf->ShowModalEx(Document, FileName) == mrOk;
+    if (!*pdf) *pdf = std::make_unique<TfPDF>(nullptr);
+    return (*pdf)->ShowModalEx(Document, FileName) == mrOk;
   };
   Form.ShowConfigForm = [&Form]() -> int {
     TFormConfig config(nullptr, ProgramSettings());

@@ -17,12 +17,16 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <unordered_set>
 #include <vector>
@@ -827,23 +831,18 @@ struct TRawGlyph {
   bool SafeBreak = false;  // the text may be cut before this glyph without changing the result
 };
 
-// Script and zero-width class of the characters of the basic plane, from one table.
+// Script and zero-width class of the characters of the basic plane, from one table. The table is
+// filled by blocks of 256 characters when a character of the block is first asked about: a text
+// in a few scripts pays for those blocks, not for the 65,536 look-ups of the whole plane (a few
+// milliseconds of a start that draws only a window's captions). Any thread may ask; a block is
+// filled under the table's lock and published by its flag.
 class TCharTable {
  public:
-  TCharTable() : FEntry(0x10000) {
-    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
-    std::uint16_t idx = 0;
-    for (char32_t c = 0; c < 0x10000; ++c) {
-      const hb_script_t sc = hb_unicode_script(uf, c);
-      if (FScripts.empty() || FScripts[idx] != sc) {
-        auto it = std::find(FScripts.begin(), FScripts.end(), sc);
-        if (it == FScripts.end()) it = FScripts.insert(FScripts.end(), sc);
-        idx = static_cast<std::uint16_t>(it - FScripts.begin());
-      }
-      const int8_t t = u_charType(static_cast<UChar32>(c));
-      const bool zw = t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_FORMAT_CHAR;
-      FEntry[c] = static_cast<std::uint16_t>(idx | (zw ? 0x8000 : 0));
-      if (c < LatinBlocks * 64 && !zw && (sc == HB_SCRIPT_LATIN || sc == HB_SCRIPT_COMMON)) {
+  TCharTable() : FEntry(new std::uint16_t[0x10000]) {
+    for (char32_t c = 0; c < LatinBlocks * 64; ++c) {
+      const std::uint16_t e = Entry(c);
+      const hb_script_t sc = FScripts[e & 0x7FFF];
+      if (!(e & 0x8000) && (sc == HB_SCRIPT_LATIN || sc == HB_SCRIPT_COMMON)) {
         std::uint64_t* mask = sc == HB_SCRIPT_LATIN ? FLatin : FCommon;
         mask[c >> 6] |= std::uint64_t(1) << (c & 63);
       }
@@ -856,13 +855,13 @@ class TCharTable {
   const std::uint64_t* Latin() const { return FLatin; }
   const std::uint64_t* Common() const { return FCommon; }
   hb_script_t Script(char32_t c) const {
-    if (c < 0x10000) return FScripts[FEntry[c] & 0x7FFF];
+    if (c < 0x10000) return FScripts[Entry(c) & 0x7FFF];
     return hb_unicode_script(hb_unicode_funcs_get_default(), c);
   }
   // Both at once, from one look-up.
   hb_script_t ScriptAndWidth(char32_t c, bool& zeroWidth) const {
     if (c < 0x10000) {
-      const std::uint16_t e = FEntry[c];
+      const std::uint16_t e = Entry(c);
       zeroWidth = e & 0x8000;
       return FScripts[e & 0x7FFF];
     }
@@ -870,14 +869,47 @@ class TCharTable {
     return Script(c);
   }
   bool ZeroWidth(char32_t c) const {
-    if (c < 0x10000) return FEntry[c] & 0x8000;
+    if (c < 0x10000) return Entry(c) & 0x8000;
     const int8_t t = u_charType(static_cast<UChar32>(c));
     return t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_FORMAT_CHAR;
   }
 
  private:
-  std::vector<std::uint16_t> FEntry;
-  std::vector<hb_script_t> FScripts;
+  static constexpr std::size_t BlockBits = 8;
+  static constexpr std::size_t Blocks = 0x10000 >> BlockBits;
+  // More than the scripts of the basic plane; the index has 15 bits.
+  static constexpr std::size_t MaxScripts = 1024;
+  std::uint16_t Entry(char32_t c) const {
+    if (!FReady[c >> BlockBits].load(std::memory_order_acquire)) Fill(c >> BlockBits);
+    return FEntry[c];
+  }
+  void Fill(std::size_t block) const {
+    std::lock_guard lock(FFillLock);
+    if (FReady[block].load(std::memory_order_relaxed)) return;
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    std::uint16_t idx = 0;
+    for (char32_t c = static_cast<char32_t>(block << BlockBits); c < ((block + 1) << BlockBits); ++c) {
+      const hb_script_t sc = hb_unicode_script(uf, c);
+      if (FScripts[idx] != sc || FScriptCount == 0) {
+        std::size_t i = 0;
+        while (i < FScriptCount && FScripts[i] != sc) ++i;
+        // (The basic plane has far fewer scripts than the table's room.)
+        if (i == FScriptCount && FScriptCount < MaxScripts) FScripts[FScriptCount++] = sc;
+        idx = static_cast<std::uint16_t>(std::min(i, MaxScripts - 1));
+      }
+      const int8_t t = u_charType(static_cast<UChar32>(c));
+      const bool zw = t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_FORMAT_CHAR;
+      FEntry[c] = static_cast<std::uint16_t>(idx | (zw ? 0x8000 : 0));
+    }
+    FReady[block].store(true, std::memory_order_release);
+  }
+  // Written under FFillLock only; an entry and the script it names are read after its block's
+  // flag was seen set.
+  mutable std::unique_ptr<std::uint16_t[]> FEntry;
+  mutable std::array<hb_script_t, MaxScripts> FScripts{};
+  mutable std::size_t FScriptCount = 0;
+  mutable std::array<std::atomic<bool>, Blocks> FReady{};
+  mutable std::mutex FFillLock;
   std::uint64_t FLatin[LatinBlocks] = {}, FCommon[LatinBlocks] = {};
 };
 

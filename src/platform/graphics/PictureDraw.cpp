@@ -55,8 +55,8 @@ void TBitmap::AllocateStorage() {
       if (FDevice->DC) SelectObject(FDevice->DC, dib);
       if (FDevice->Dib) DeleteObject(FDevice->Dib);
       FDevice->Dib = dib;
+      // A new device bitmap comes cleared: its pixels are not written again here.
       FData = static_cast<std::uint8_t*>(mem);
-      std::memset(FData, 0, size);
       FBits.clear();
       FBits.shrink_to_fit();
       return;
@@ -82,7 +82,15 @@ void* TBitmap::GetHandle() {
   if (!FDevice) {
     // Devices draw on 24 and 32 bits; other formats become 32 bits for them.
     if (PixelFormatBits(FPixelFormat) < 24) SetPixelFormat(pf32bit);
-    const std::vector<std::uint8_t> keep(Data(), Data() + DataSize());
+    // The pixels move to the device's bitmap: the buffer that held them is handed over rather
+    // than copied, so that a bitmap made and drawn on at once (a window's paint buffer) touches
+    // its size in memory twice, not four times.
+    std::vector<std::uint8_t> keep;
+    if (FData == FBits.data() && FBits.size() == DataSize())
+      keep.swap(FBits);
+    else
+      keep.assign(Data(), Data() + DataSize());
+    FData = keep.data();
     FDevice = std::make_unique<TBitmapStorage>();
     AllocateStorage();
     if (!keep.empty() && DataSize() == keep.size()) std::memcpy(Data(), keep.data(), keep.size());

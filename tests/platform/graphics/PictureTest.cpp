@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/ComponentStream.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -152,6 +153,34 @@ TEST(PictureTest, ResizingKeepsTheSharedPixelsAndWhitensTheRest) {
               << "row " << y;
         }
     }
+  }
+}
+
+// A bitmap's first canvas moves its pixels into the device's bitmap: every byte set before is
+// there after, the scan lines are the device's own, and what the canvas draws lands beside them.
+TEST(PictureTest, TheFirstCanvasKeepsThePixelsSetBeforeIt) {
+  for (TPixelFormat format : {pf24bit, pf32bit, pfDevice, pf8bit}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    TBitmap b(9, 6);
+    b.SetPixelFormat(format);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 9; ++x)
+        if ((x + y) % 3) b.SetPixel(x, y, (x * 29 + y * 7) % 2 ? 0x336699 : 0x00CC00);
+    std::vector<std::vector<TColor>> before(6, std::vector<TColor>(9));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 9; ++x) before[y][x] = b.GetPixel(x, y);
+    TCanvas* canvas = b.GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    auto* dib = static_cast<HBITMAP>(b.GetHandle());
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(b.ScanLine(2), GetBitmapScanLine(dib, 2));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 9; ++x) EXPECT_EQ(b.GetPixel(x, y), before[y][x]) << x << "," << y;
+    canvas->Brush().SetColor(0x0000FF);
+    canvas->FillRect(TRect(0, 0, 2, 2));
+    b.Flush();
+    EXPECT_EQ(b.GetPixel(1, 1), 0x0000FF);
+    EXPECT_EQ(b.GetPixel(5, 4), before[4][5]);
   }
 }
 
