@@ -1,10 +1,10 @@
 #include "platform/ui/Clipbrd.h"
 
+#include <QtGui/private/qinternalmimedata_p.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QtGui/private/qinternalmimedata_p.h>
 #include <algorithm>
 #include <cstring>
 #include <map>

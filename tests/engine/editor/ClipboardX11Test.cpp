@@ -141,9 +141,9 @@ TEST_F(ClipboardX11, X11APictureOfferedIsSeenByItsTypeAloneAndPasted) {
   ASSERT_TRUE(OfferWithXclip("image/png", png));
   const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "clipboard-look";
   fs::remove(report);
-  const std::string cmd = "TAVRELO_CLIPBOARD_LOOK_TO='" + report.string() + "' '" +
-                          fs::read_symlink("/proc/self/exe").string() +
-                          "' --gtest_filter=ClipboardX11.X11APictureOfferedIsSeenByItsTypeAloneAndPasted >/dev/null 2>&1";
+  const std::string cmd =
+      "TAVRELO_CLIPBOARD_LOOK_TO='" + report.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+      "' --gtest_filter=ClipboardX11.X11APictureOfferedIsSeenByItsTypeAloneAndPasted >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(report);
   std::stringstream seen;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/base/ComponentStream.h"
@@ -790,7 +790,8 @@ TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
   namespace fs = std::filesystem;
   const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "png-plugins";
   fs::remove(report);
-  const std::string cmd = "TAVRELO_PNG_PLUGINS_TO='" + report.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+  const std::string cmd = "TAVRELO_PNG_PLUGINS_TO='" + report.string() + "' '" +
+                          fs::read_symlink("/proc/self/exe").string() +
                           "' --gtest_filter=PngImage.ReadingLoadsNoImageFormatPlugin >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(report);

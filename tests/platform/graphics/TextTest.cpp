@@ -560,7 +560,8 @@ TEST(FontFiles, AFaceIsMappedOnceAndMeasuresAndDraws) {
   namespace fs = std::filesystem;
   const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "font-maps";
   fs::remove(report);
-  const std::string cmd = "TAVRELO_FONT_MAPS_TO='" + report.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+  const std::string cmd = "TAVRELO_FONT_MAPS_TO='" + report.string() + "' '" +
+                          fs::read_symlink("/proc/self/exe").string() +
                           "' --gtest_filter=FontFiles.AFaceIsMappedOnceAndMeasuresAndDraws >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(report);
