@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -764,8 +765,10 @@ TEST(PictureTest, DecodersKeepToThePixelBudget) {
 
 // A PNG picture is read by the toolkit's own reader, named, without asking every image-format
 // plug-in whether it reads PNG too (which loads them all with their libraries: a document's
-// pictures drawn did). A process of its own reads one and tells what it loaded.
+// pictures drawn did). A process of its own reads one written here and tells what it loaded.
 TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
+  namespace fs = std::filesystem;
+  const fs::path png = fs::path(TAVRELO_TEST_OUTPUT) / "plugins-test.png";
   auto plugins = [] {
     std::ifstream in("/proc/self/maps");
     std::set<std::string> r;
@@ -774,12 +777,10 @@ TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
     return r;
   };
   if (const char* report = std::getenv("TAVRELO_PNG_PLUGINS_TO")) {
-    TPixelImage img;
-    img.Resize(5, 3, 0xFF336699u);
-    img.At(4, 2) = 0xFFFF0000u;
-    const std::string png = EncodePng(img);
+    std::ifstream file(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::set<std::string> before = plugins();
-    const TPixelImage back = DecodePng(png);
+    const TPixelImage back = DecodePng(bytes);
     std::ofstream out(report);
     out << (back.Width == 5 && back.Height == 3 && back.At(4, 2) == 0xFFFF0000u && back.At(0, 0) == 0xFF336699u)
         << '\n';
@@ -787,7 +788,10 @@ TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
       if (!before.count(p)) out << p << '\n';
     return;
   }
-  namespace fs = std::filesystem;
+  TPixelImage img;
+  img.Resize(5, 3, 0xFF336699u);
+  img.At(4, 2) = 0xFFFF0000u;
+  std::ofstream(png, std::ios::binary) << EncodePng(img);
   const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "png-plugins";
   fs::remove(report);
   const std::string cmd = "TAVRELO_PNG_PLUGINS_TO='" + report.string() + "' '" +
