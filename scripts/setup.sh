@@ -13,6 +13,9 @@ PACKAGES=(
   lld
   # libraries
   qt6-base-dev libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev
+  # the toolkit's internal headers: the clipboard's offered types as named, without the image
+  # types whose listing loads every image-format plug-in
+  qt6-base-private-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev
   # picture decoders of the imaging-component class (TIFF and others)
   qt6-image-formats-plugins

@@ -643,11 +643,11 @@ void ReadBreakElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
   AddItemFromXML(Node->Value, std::move(item), Ctx);
 }
 
-// A single-picture image list of Graphic's size, masked by its top-left pixel.
-int AddMaskedToList(TCustomImageList*& List, TGraphic* Graphic) {
+// Adds Graphic masked by its top-left pixel to List, made of its size when there is none yet.
+int AddMaskedToList(std::unique_ptr<TCustomImageList>& List, TGraphic* Graphic) {
   std::unique_ptr<TBitmap> bmp = GraphicHandler->ToBitmap(Graphic);
   if (!bmp || bmp->GetWidth() <= 0 || bmp->GetHeight() <= 0) return -1;
-  if (!List) List = RVXMLKeepImageList(std::make_unique<TCustomImageList>(bmp->GetWidth(), bmp->GetHeight()));
+  if (!List) List = std::make_unique<TCustomImageList>(bmp->GetWidth(), bmp->GetHeight());
   const TColor mask = bmp->GetPixel(0, 0);
   return List->AddMasked(bmp.get(), mask);
 }
@@ -689,11 +689,11 @@ void ReadBulletElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hotspot) {
   if (item->VShiftAbs) item->VShift = Ctx.ConvertLength(item->VShift);
   if (Hotspot && normal) {
     auto* h = static_cast<TRVHotspotItemInfo*>(item.get());
-    TCustomImageList* list = nullptr;
+    std::unique_ptr<TCustomImageList> list;
     if (AddMaskedToList(list, normal.get()) >= 0) {
-      h->ImageList = list;
       h->ImageIndex = h->HotImageIndex = 0;
       if (hot && AddMaskedToList(list, hot.get()) >= 0) h->HotImageIndex = 1;
+      h->ImageList = RVXMLKeepImageList(std::move(list));
     }
   }
   RVXMLFinishParaNo(item.get(), Ctx);

@@ -137,8 +137,8 @@ class TImgListList {
   TImgListList(const TImgListList&) = delete;
   TImgListList& operator=(const TImgListList&) = delete;
   ~TImgListList();
-  // A list kept for the rest of the process (reading).
-  TCustomImageList* Add(int Width, int Height);
+  // A list kept for the rest of the process (reading): List, or the kept one of the same content.
+  TCustomImageList* Add(std::unique_ptr<TCustomImageList> List);
   // A list freed with this one (saving).
   TCustomImageList* AddOwn(int Width, int Height);
   TCustomImageList* Get(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
@@ -154,8 +154,10 @@ class TImgListList {
   std::vector<std::unique_ptr<TCustomImageList>> FOwn;
   std::unordered_map<const TCustomRVItemInfo*, int> FPositions;
 };
-// An image list made by the format, kept alive for the rest of the process. Its Tag (from
-// RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it again.
+// An image list made by the format, complete, kept alive for the rest of the process. Its Tag
+// (from RVXMLImageListTagBase on) names it in the native format, and RVXMLFindImageList finds it
+// again. A list of the same size and pictures as one kept already is not kept again: that one is
+// answered, so that reading files again and again keeps no more than their distinct pictures.
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List);
 constexpr int RVXMLImageListTagBase = 0x52580000;
 TCustomImageList* RVXMLFindImageList(int Tag);

@@ -1,7 +1,10 @@
 // The image lists of bullets: their pictures gathered into single-picture lists of the save's own
 // before the content is written, stored in the "bullets" element, read back before the content
 // is read.
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "engine/document/RVBulletItem.h"
 #include "engine/document/RVItemWalk.h"
@@ -18,6 +21,26 @@ std::mutex KeeperLock;
 std::vector<std::unique_ptr<TCustomImageList>>& Keeper() {
   static auto* lists = new std::vector<std::unique_ptr<TCustomImageList>>();
   return *lists;
+}
+// The kept lists by their content: a file read again finds the lists its first read kept.
+std::unordered_map<std::string, TCustomImageList*>& KeptByContent() {
+  static auto* lists = new std::unordered_map<std::string, TCustomImageList*>();
+  return *lists;
+}
+
+// Everything that decides what a list draws: its size and each picture's pixels.
+std::string ContentKey(const TCustomImageList& List) {
+  std::string key;
+  auto put = [&key](const void* data, std::size_t size) { key.append(static_cast<const char*>(data), size); };
+  const int head[3] = {List.GetWidth(), List.GetHeight(), List.Count()};
+  put(head, sizeof head);
+  for (int i = 0; i < List.Count(); ++i) {
+    const TPixelImage img = List.GetImage(i);
+    const int size[3] = {img.Width, img.Height, img.HasAlpha ? 1 : 0};
+    put(size, sizeof size);
+    put(img.Pixels.data(), img.Pixels.size() * sizeof(std::uint32_t));
+  }
+  return key;
 }
 
 struct TBullet {
@@ -60,11 +83,15 @@ void Collect(TCustomRVData* Doc, TImgListList& Lists, std::vector<TBullet>& Bull
 }  // namespace rvxmlimages_detail
 
 TCustomImageList* RVXMLKeepImageList(std::unique_ptr<TCustomImageList> List) {
+  std::string key = rvxmlimages_detail::ContentKey(*List);
   std::lock_guard<std::mutex> lock(rvxmlimages_detail::KeeperLock);
+  auto& byContent = rvxmlimages_detail::KeptByContent();
+  if (auto it = byContent.find(key); it != byContent.end()) return it->second;
   TCustomImageList* raw = List.get();
   auto& kept = rvxmlimages_detail::Keeper();
   raw->Tag = RVXMLImageListTagBase + static_cast<int>(kept.size());
   kept.push_back(std::move(List));
+  byContent.emplace(std::move(key), raw);
   return raw;
 }
 
@@ -94,8 +121,8 @@ int TImgListList::PositionOf(const TCustomRVItemInfo* Bullet) const {
   return it == FPositions.end() ? -1 : it->second;
 }
 
-TCustomImageList* TImgListList::Add(int Width, int Height) {
-  TCustomImageList* list = RVXMLKeepImageList(std::make_unique<TCustomImageList>(Width, Height));
+TCustomImageList* TImgListList::Add(std::unique_ptr<TCustomImageList> List) {
+  TCustomImageList* list = RVXMLKeepImageList(std::move(List));
   FItems.push_back(list);
   return list;
 }
@@ -127,8 +154,9 @@ void TImgListList::LoadFromXML(TXMLTag* Node, bool AllowAnyFile) {
       continue;
     std::unique_ptr<TBitmap> bmp = g ? GraphicHandler->ToBitmap(g.get()) : nullptr;
     const int w = bmp ? bmp->GetWidth() : 0, h = bmp ? bmp->GetHeight() : 0;
-    TCustomImageList* list = Add(w > 0 ? w : 16, h > 0 ? h : 16);
+    auto list = std::make_unique<TCustomImageList>(w > 0 ? w : 16, h > 0 ? h : 16);
     if (w > 0 && h > 0) list->AddMasked(bmp.get(), bmp->GetPixel(0, 0));
+    Add(std::move(list));
   }
 }
 

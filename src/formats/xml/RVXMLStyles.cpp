@@ -495,7 +495,7 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
     if (std::unique_ptr<TGraphic> g = RVXMLGraphicFromHexOrNone(cls, hex)) lv->GetPicture()->TakeGraphic(std::move(g));
   if (lv->ListType == rvlstImageList || lv->ListType == rvlstImageListCounter) {
     lv->ImageIndex = 0;
-    TCustomImageList* list = nullptr;
+    std::unique_ptr<TCustomImageList> list;
     for (int i = 0; i < m->Items.Count(); ++i) {
       TXMLTag* im = m->Items.Get(i);
       if (RVXMLLowerName(im->Name) != "img") continue;
@@ -506,10 +506,10 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
         g = RVXMLLoadPictureFileOrNone(m->Root->BaseFilePath, a->Value, R.AllowAnyFile);
       std::unique_ptr<TBitmap> bmp = g ? GraphicHandler->ToBitmap(g.get()) : nullptr;
       if (!bmp || bmp->GetWidth() <= 0 || bmp->GetHeight() <= 0) continue;
-      if (!list) list = RVXMLKeepImageList(std::make_unique<TCustomImageList>(bmp->GetWidth(), bmp->GetHeight()));
+      if (!list) list = std::make_unique<TCustomImageList>(bmp->GetWidth(), bmp->GetHeight());
       list->Add(bmp.get(), nullptr);
     }
-    if (list) lv->ImageList = list;
+    if (list) lv->ImageList = RVXMLKeepImageList(std::move(list));
   }
 }
 

@@ -289,8 +289,10 @@ std::u16string SubstituteFaceName(const std::u16string& face) {
 // ---- faces ----------------------------------------------------------------------------------------
 
 // FreeType reads outlines and tables (under the font lock); the shaper reads the file through a
-// face of its own, which is safe to use from several threads at once.
+// face of its own, which is safe to use from several threads at once. Both read the one mapping of
+// the file that Blob holds (two mappings of it each had pages of their own in memory).
 struct TFontFaceImpl {
+  hb_blob_t* Blob = nullptr;
   FT_Face Ft = nullptr;
   hb_font_t* Hb = nullptr;
   bool OwnEncoding = false;  // Hb looks symbols up through OwnEncodingFuncs
@@ -298,6 +300,7 @@ struct TFontFaceImpl {
   ~TFontFaceImpl() {
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
+    if (Blob) hb_blob_destroy(Blob);
   }
 };
 
@@ -312,17 +315,23 @@ std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
   if (it != cache.end()) return it->second;
   std::shared_ptr<TFontFace> f(new TFontFace());
   FT_Face ft = nullptr;
-  if (FT_New_Face(FreeType().Lib, file.c_str(), index, &ft) != 0 || !ft) {
+  hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  if (!data || length == 0 ||
+      FT_New_Memory_Face(FreeType().Lib, reinterpret_cast<const FT_Byte*>(data), static_cast<FT_Long>(length), index,
+                         &ft) != 0 ||
+      !ft) {
+    hb_blob_destroy(blob);
     cache[key] = nullptr;
     return nullptr;
   }
+  f->FImpl->Blob = blob;
   f->FImpl->Ft = ft;
   {
-    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
     hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index) & 0xFFFF);
     f->FImpl->Hb = hb_font_create(face);
     hb_face_destroy(face);
-    hb_blob_destroy(blob);
     if (index >> 16) hb_font_set_var_named_instance(f->FImpl->Hb, static_cast<unsigned>(index >> 16) - 1);
   }
   f->File = file;

@@ -34,6 +34,15 @@ const char* FormatName(TWICImageFormat f) {
   }
 }
 
+// A format the toolkit reads itself: named, it is read without asking every image-format plug-in
+// whether it reads it too (which loads them all, with their libraries).
+bool BuiltInFormat(const char* format) {
+  if (!format) return false;
+  for (const char* f : {"png", "bmp", "ppm", "pgm", "pbm", "xbm", "xpm"})
+    if (std::strcmp(format, f) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ToolkitDecode(std::string_view data, const char* format, TPixelImage& image) {
@@ -43,6 +52,7 @@ bool ToolkitDecode(std::string_view data, const char* format, TPixelImage& image
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    if (BuiltInFormat(format)) reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     // A declared size beyond the budget is refused before any pixel is allocated.
     if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() > PicturePixelBudget()) return false;
@@ -64,6 +74,7 @@ bool ToolkitDecode(std::string_view data, const char* format, TPixelImage& image
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
+  if (BuiltInFormat(format)) reader.setAutoDetectImageFormat(false);
   QImage q = reader.read();
   if (q.isNull()) return false;
   TPixelImage img;

@@ -1,5 +1,6 @@
 #include "platform/ui/Clipbrd.h"
 
+#include <QtGui/private/qinternalmimedata_p.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -177,18 +178,37 @@ std::u16string FromQString(const QString& s) {
 
 // ---- formats in the toolkit's MIME data -----------------------------------------------------------
 
+namespace {
+
+// The data of another program (the system's clipboard, a drag from outside) answers which types
+// it has with the image types the toolkit could convert it to added, and to list those the
+// toolkit loads every image-format plug-in. Whether a type is offered is read from the types as
+// their owner named them: a look at the clipboard loads no plug-in, reading a picture still does.
+class TOfferedTypes : public QInternalMimeData {
+ public:
+  static bool Offers(const QMimeData* md, const char* mime) {
+    const QString type = QString::fromLatin1(mime);
+    if (!md->inherits("QInternalMimeData")) return md->hasFormat(type);
+    const auto named = &TOfferedTypes::formats_sys;
+    return (static_cast<const QInternalMimeData*>(md)->*named)().contains(type);
+  }
+};
+
+bool Offers(const QMimeData* md, const std::string& mime) { return TOfferedTypes::Offers(md, mime.c_str()); }
+bool Offers(const QMimeData* md, const char* mime) { return TOfferedTypes::Offers(md, mime); }
+
+}  // namespace
+
 bool MimeHasClipboardFormat(const QMimeData* md, UINT format) {
   const TMapping m = MappingOf(format);
   if (m.Kind == TKind::Picture) {
     for (const char* mime : PictureMimes)
-      if (md->hasFormat(QString::fromLatin1(mime))) return true;
+      if (Offers(md, mime)) return true;
     return false;
   }
   if (m.Kind == TKind::FileList)
-    return md->hasFormat(QString::fromLatin1(m.Mime)) &&
-           !FileNamesFromUriList(md->data(QString::fromLatin1(m.Mime)).toStdString()).empty();
-  return md->hasFormat(QString::fromLatin1(m.Mime)) ||
-         (m.Kind == TKind::UriList && md->hasFormat(QString::fromLatin1(PrivateUrlMime)));
+    return Offers(md, m.Mime) && !FileNamesFromUriList(md->data(QString::fromLatin1(m.Mime)).toStdString()).empty();
+  return Offers(md, m.Mime) || (m.Kind == TKind::UriList && Offers(md, PrivateUrlMime));
 }
 
 bool MimeClipboardFormatBlock(const QMimeData* md, UINT format, std::string& Block) {

@@ -8,8 +8,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/graphics/PainterBackend.h"
 #include "platform/ui/GuiSession.h"
@@ -63,7 +67,27 @@ class TPagedBackend : public TPainterBackend {
 
 TPrinter* GPrinter = nullptr;
 
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether the printing system's questions are worth asking: a window session, and a printing
+// system that could answer.
+bool AskPrintingSystem() { return GuiSessionRunning() && PrintingSystemPresent(); }
+
 }  // namespace
+
+bool PrintingSystemPresent() {
+  // A server named by the environment or a client configuration, or the local server's socket or
+  // configuration folder: any of these, and the system is asked as before.
+  const char* server = std::getenv("CUPS_SERVER");
+  if (server && *server) return true;
+  if (PathExists("/etc/cups") || PathExists("/run/cups/cups.sock") || PathExists("/var/run/cups/cups.sock"))
+    return true;
+  const char* home = std::getenv("HOME");
+  return home && *home && PathExists(std::string(home) + "/.cups");
+}
 
 struct TPrinter::TJob {
   std::unique_ptr<QPagedPaintDevice> Device;
@@ -84,7 +108,7 @@ TPrinter::~TPrinter() {
 TStrings* TPrinter::GetPrinters() {
   if (!FPrinters) {
     FPrinters = std::make_unique<TStringList>();
-    if (GuiSessionRunning())
+    if (AskPrintingSystem())
       for (const QString& n : QPrinterInfo::availablePrinterNames()) FPrinters->Add(UStr(n));
   }
   return FPrinters.get();
@@ -102,7 +126,7 @@ void TPrinter::SetPrinterIndex(int index) {
 UnicodeString TPrinter::GetPrinterName() {
   if (!FOutputFileName.empty()) return FOutputFileName;
   if (FPrinterIndex >= 0) return GetPrinters()->Get(FPrinterIndex);
-  if (!GuiSessionRunning()) return UnicodeString();
+  if (!AskPrintingSystem()) return UnicodeString();
   return UStr(QPrinterInfo::defaultPrinterName());
 }
 
@@ -147,7 +171,7 @@ void TPrinter::SetCopies(int copies) { FCopies = std::max(copies, 1); }
 
 int TPrinter::GetMaxCopies() {
   if (!FOutputFileName.empty()) return 1;
-  if (!GuiSessionRunning()) return 0;
+  if (!AskPrintingSystem()) return 0;
   const QPrinterInfo info = FPrinterIndex >= 0 ? QPrinterInfo::printerInfo(QStr(GetPrinters()->Get(FPrinterIndex)))
                                                : QPrinterInfo::defaultPrinter();
   if (info.isNull()) return 0;
@@ -207,7 +231,7 @@ std::vector<TPrinterPaper> TPrinter::GetPapers() {
     for (QPageSize::PageSizeId id : kFilePapers) papers.push_back(PaperEntry(QPageSize(id)));
     return papers;
   }
-  if (!GuiSessionRunning()) return papers;
+  if (!AskPrintingSystem()) return papers;
   const QPrinterInfo info = FPrinterIndex >= 0 ? QPrinterInfo::printerInfo(QStr(GetPrinters()->Get(FPrinterIndex)))
                                                : QPrinterInfo::defaultPrinter();
   if (info.isNull()) return papers;
@@ -237,7 +261,7 @@ TPrinterMetrics TPrinter::DeviceMetrics() {
     m.PhysicalOffsetY = FFileMargins[1];
     m.PageWidth = std::max(m.PhysicalWidth - FFileMargins[0] - FFileMargins[2], 1);
     m.PageHeight = std::max(m.PhysicalHeight - FFileMargins[1] - FFileMargins[3], 1);
-  } else if (GuiSessionRunning()) {
+  } else if (AskPrintingSystem()) {
     const QPrinterInfo info = FPrinterIndex >= 0
                                   ? QPrinterInfo::printerInfo(QStr(GetPrinters()->Get(FPrinterIndex)))
                                   : QPrinterInfo::defaultPrinter();
@@ -307,7 +331,7 @@ void TPrinter::BeginDoc() {
     writer->setCreator(QStringLiteral("Tavrelopad"));
     job->Device = std::move(writer);
   } else {
-    if (!GuiSessionRunning()) throw EPrinter(std::string_view("There is no default printer currently selected"));
+    if (!AskPrintingSystem()) throw EPrinter(std::string_view("There is no default printer currently selected"));
     const QPrinterInfo info = FPrinterIndex >= 0
                                   ? QPrinterInfo::printerInfo(QStr(GetPrinters()->Get(FPrinterIndex)))
                                   : QPrinterInfo::defaultPrinter();

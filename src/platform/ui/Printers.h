@@ -6,7 +6,9 @@
 //
 // Output can go to a PDF file instead of a printer (SetOutputFileName): the toolkit's own PDF
 // output then serves as the printer, with the paper, resolution and unprintable margins set here.
-// Without any printer the metrics are those of an A4 sheet at 600 pixels per inch.
+// Without any printer the metrics are those of an A4 sheet at 600 pixels per inch; where no
+// printing system is in place (PrintingSystemPresent) it is not asked at all, and its client
+// libraries stay unloaded.
 #pragma once
 
 #include <memory>
@@ -134,6 +136,11 @@ class TPrinter : public TObject {
 };
 
 TAVRELO_EXCEPTION(EPrinter, Exception)
+
+// Whether a printing system could answer here: a server named by the environment or a client
+// configuration, or a local server's socket or configuration. Without one the printer object
+// answers as a system naming no printer would, without loading the system's libraries.
+bool PrintingSystemPresent();
 
 // The process's printer object, made on first use; SetPrinter replaces it and answers the old one
 // (the caller owns it).

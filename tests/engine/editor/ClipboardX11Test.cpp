@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/editor/RVEdit.h"
@@ -13,6 +17,8 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
 #include "support/X11TestUtil.h"
@@ -24,6 +30,15 @@ inline const bool ScreenResolutionFixed = (ScreenPixelsPerInchOverride = 96, tru
 using x11_test_util::RunServingClipboard;
 
 using x11_test_util::OfferWithXclip;
+
+// The toolkit's image-format plug-ins mapped into this process.
+std::set<std::string> ImagePluginsMapped() {
+  std::ifstream in("/proc/self/maps");
+  std::set<std::string> r;
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t at = line.find("/imageformats/"); at != std::string::npos) r.insert(line.substr(at + 14));
+  return r;
+}
 
 struct ClipboardX11 : ::testing::Test {
   TRVStyle Sheet{nullptr};
@@ -102,6 +117,46 @@ TEST_F(ClipboardX11, X11TextAndHtmlFromAnotherProgram) {
   EXPECT_FALSE(Editor->CanPaste());
   Editor->Paste();
   EXPECT_EQ(Items(), "0:ab/0:cdx\xC3\xA9/0:y");
+}
+
+// A picture another program offers: whether the clipboard holds one is read from the types it
+// offers, so the commands' look at the clipboard loads none of the toolkit's image-format plug-ins
+// (a process of its own, started after the offer, shows it); the picture is still pasted.
+TEST_F(ClipboardX11, X11APictureOfferedIsSeenByItsTypeAloneAndPasted) {
+  namespace fs = std::filesystem;
+  if (const char* report = std::getenv("TAVRELO_CLIPBOARD_LOOK_TO")) {
+    const std::set<std::string> before = ImagePluginsMapped();
+    const bool picture = Clipboard()->HasFormat(CF_BITMAP);
+    const bool text = Clipboard()->HasFormat(CF_UNICODETEXT);
+    std::ofstream out(report);
+    out << picture << text << '\n';
+    for (const std::string& p : ImagePluginsMapped())
+      if (!before.count(p)) out << p << '\n';
+    Editor.reset();  // the clipboard stays the other program's
+    return;
+  }
+  TPixelImage image;
+  image.Resize(6, 4, 0xFF2040A0u);
+  const std::string png = EncodePng(image);
+  ASSERT_TRUE(OfferWithXclip("image/png", png));
+  const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "clipboard-look";
+  fs::remove(report);
+  const std::string cmd =
+      "TAVRELO_CLIPBOARD_LOOK_TO='" + report.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+      "' --gtest_filter=ClipboardX11.X11APictureOfferedIsSeenByItsTypeAloneAndPasted >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(report);
+  std::stringstream seen;
+  seen << in.rdbuf();
+  // A picture, no text, and no plug-in loaded by the look.
+  EXPECT_EQ(seen.str(), "10\n");
+  Open(u"ab", 0, u"cd");
+  CaretAtEnd();
+  ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  ASSERT_TRUE(Editor->PasteBitmap(false));
+  TRVEditRVData* D = Editor->GetEditRVData();
+  ASSERT_EQ(D->ItemCount(), 3);
+  EXPECT_EQ(D->GetItem(2)->StyleNo, ItemKindPicture);
 }
 
 // The native format goes out to another program and comes back from it, item for item.

@@ -1277,6 +1277,49 @@ TEST(XMLDocItems, SavingLeavesTheBulletsAndTheKeptListsAsTheyWere) {
   a.Data()->GetRootProperties()->SetExtraDocumentsList(nullptr);
 }
 
+// Pictures read for bullets, hot spots and picture lists are kept for the rest of the process
+// (the native format names their lists): a file read again and again keeps no more lists than its
+// first read did, and each read's items show the same lists and save the same file.
+TEST(XMLDocItems, ReadingAFileAgainKeepsNoMoreImageLists) {
+  TEditorDoc a;
+  AddStyles(a.Sheet);
+  Bullets(*a.Data());
+  TRVListLevel* lv = a.Sheet.ListStyles()->Add()->Levels()->Add();
+  lv->ListType = rvlstImageList;
+  static TCustomImageList markers(4, 3);
+  if (markers.Count() == 0) {
+    markers.Add(SmallBitmap(clRed).get(), nullptr);
+    markers.Add(SmallBitmap(clBlue).get(), nullptr);
+  }
+  lv->ImageList = &markers;
+  a.E->Format();
+  const std::string saved = SaveXML(a.E.get());
+  auto listsOf = [](TEditorDoc& d) {
+    std::vector<TCustomImageList*> lists;
+    for (int i = 0; i < d.Data()->ItemCount(); ++i)
+      if (auto* b = dynamic_cast<TRVBulletItemInfo*>(d.Data()->GetItem(i))) lists.push_back(b->ImageList);
+    lists.push_back(d.Sheet.ListStyles()->Items(d.Sheet.ListStyles()->Count() - 1)->Levels()->Items(0)->ImageList);
+    return lists;
+  };
+  TEditorDoc b, c;
+  LoadXML(b.E.get(), saved);
+  const int kept = RVXMLKeptImageListCount();
+  const std::vector<TCustomImageList*> first = listsOf(b);
+  ASSERT_EQ(first.size(), 4u);
+  for (TCustomImageList* l : first) ASSERT_NE(l, nullptr);
+  EXPECT_NE(first[0], first[2]);  // the bullets' picture and the hot spot's two
+  EXPECT_EQ(first[3]->Count(), 2);
+  for (int k = 0; k < 3; ++k) {
+    LoadXML(c.E.get(), saved);
+    EXPECT_EQ(RVXMLKeptImageListCount(), kept) << k;
+    EXPECT_EQ(listsOf(c), first) << k;
+  }
+  b.E->Format();
+  c.E->Format();
+  EXPECT_EQ(SaveXML(c.E.get()), SaveXML(b.E.get()));
+  EXPECT_EQ(RVFOf(c.E.get()), RVFOf(b.E.get()));
+}
+
 // A save looks for bullets only while one exists somewhere: every bullet and hot spot, made in
 // code or read from a file, is counted as long as it lives, and a document read while the first is
 // gone still has its bullets saved.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "support/GdiFixture.h"
@@ -526,4 +531,42 @@ TEST(TextDrawing, LinesSpanRunsOfEitherDirectionAtAnyScale) {
         EXPECT_TRUE(above);
         EXPECT_TRUE(below);
       }
+}
+
+// A face the engine opens is read through one mapping of its file, by the outlines and by the
+// shaper alike (two mappings each kept pages of their own in memory). A process of its own
+// measures and draws in a face nothing else there has opened, and counts the file's mappings.
+TEST(FontFiles, AFaceIsMappedOnceAndMeasuresAndDraws) {
+  if (const char* report = std::getenv("TAVRELO_FONT_MAPS_TO")) {
+    TSurface s(200, 40);
+    SetBkMode(s.DC, TRANSPARENT);
+    TFontScope f(s.DC, MakeLogFont(u"Liberation Mono", -20));
+    const std::u16string text = u"Mapped once";
+    SIZE size{};
+    GetTextExtentPoint32W(s.DC, text.c_str(), static_cast<int>(text.size()), &size);
+    TextOutW(s.DC, 5, 5, text.c_str(), static_cast<int>(text.size()));
+    const int ink = s.InkRight();
+    std::ifstream in("/proc/self/maps");
+    std::set<std::string> files;
+    int mappings = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("LiberationMono-Regular") != std::string::npos) {
+        ++mappings;
+        files.insert(line.substr(line.find('/')));
+      }
+    std::ofstream(report) << (size.cx > 0) << (ink > 5) << ' ' << files.size() << ' ' << mappings;
+    return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "font-maps";
+  fs::remove(report);
+  const std::string cmd = "TAVRELO_FONT_MAPS_TO='" + report.string() + "' '" +
+                          fs::read_symlink("/proc/self/exe").string() +
+                          "' --gtest_filter=FontFiles.AFaceIsMappedOnceAndMeasuresAndDraws >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(report);
+  std::string seen;
+  std::getline(in, seen);
+  // Measured and drawn; one file, in one mapping.
+  EXPECT_EQ(seen, "11 1 1");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Printers.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -27,6 +30,28 @@ std::string RunCapture(const std::string& cmd) {
 bool HaveTool(const char* name) { return !RunCapture(std::string("command -v ") + name).empty(); }
 
 std::string OutPath(const char* name) { return std::string(TAVRELO_TEST_OUTPUT) + "/" + name; }
+
+// What a person's printer object answers: the sheet's metrics, the printers named, the default
+// printer's name, its copies and papers.
+std::string Answers(TPrinter& prn) {
+  const TPrinterMetrics m = prn.GetMetrics();
+  std::ostringstream out;
+  out << m.PixelsPerInchX << ' ' << m.PixelsPerInchY << ' ' << m.PhysicalWidth << ' ' << m.PhysicalHeight << ' '
+      << m.PhysicalOffsetX << ' ' << m.PhysicalOffsetY << ' ' << m.PageWidth << ' ' << m.PageHeight << " printers "
+      << prn.GetPrinters()->Count() << " name '" << UnicodeToUtf8(prn.GetPrinterName()) << "' copies "
+      << prn.GetMaxCopies() << " papers " << prn.GetPapers().size();
+  return out.str();
+}
+
+// The printing system's client libraries mapped into this process.
+std::string PrintingLibrariesMapped() {
+  std::ifstream in("/proc/self/maps");
+  std::string r;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("/printsupport/") != std::string::npos || line.find("libcups") != std::string::npos)
+      r += line.substr(line.find('/')) + "\n";
+  return r;
+}
 
 }  // namespace
 
@@ -132,4 +157,35 @@ TEST(Printer, AbortRemovesTheFile) {
   EXPECT_TRUE(prn.GetAborted());
   std::ifstream f(path);
   EXPECT_FALSE(f.good());
+}
+
+// Where no printing system is in place (no server configured, no local server's socket or
+// configuration) the printer object asks nothing: a process of its own loads none of the system's
+// libraries and answers as one whose printing system, asked, names no printer.
+TEST(Printer, WithoutAPrintingSystemNothingOfItIsLoadedAndTheAnswersAreTheSame) {
+  if (const char* report = std::getenv("TAVRELO_PRINTER_LOOK_TO")) {
+    const std::string before = PrintingLibrariesMapped();
+    TPrinter prn;
+    const std::string answers = Answers(prn);
+    std::ofstream(report) << answers << '\n' << (PrintingLibrariesMapped() == before ? "" : PrintingLibrariesMapped());
+    return;
+  }
+  if (PrintingSystemPresent()) GTEST_SKIP() << "this machine has a printing system";
+  namespace fs = std::filesystem;
+  const fs::path report = OutPath("printer-look");
+  fs::remove(report);
+  const std::string cmd = "TAVRELO_PRINTER_LOOK_TO='" + report.string() + "' '" +
+                          fs::read_symlink("/proc/self/exe").string() +
+                          "' --gtest_filter=Printer.WithoutAPrintingSystemNothingOfItIsLoadedAndTheAnswersAreTheSame "
+                          ">/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(report);
+  std::stringstream seen;
+  seen << in.rdbuf();
+  // The same questions asked of a system that is configured and names none (its server missing).
+  TScopedEnv server("CUPS_SERVER", "/nonexistent/tavrelo-printing.sock");
+  ASSERT_TRUE(PrintingSystemPresent());
+  TPrinter asked;
+  EXPECT_EQ(seen.str(), Answers(asked) + "\n");
+  EXPECT_EQ(Answers(asked), "600 600 4960 7015 130 150 4676 6700 printers 0 name '' copies 0 papers 0");
 }
