@@ -906,7 +906,7 @@ class TCaretBar : public QWidget {
   void KeepBlinking() {
     if (!FShown) return;
     if (!FBlink) {
-      SetLit(true);
+      SetLit(/*Value=*/true);
       // The desktop's flash time is a whole on-off period; 0 or less means a caret that does not
       // blink.
       const int flash = QApplication::cursorFlashTime();
@@ -1002,7 +1002,7 @@ BOOL DestroyCaret() {
   TSystemCaret& c = SystemCaret();
   const bool had = CaretOf(nullptr) != nullptr;
   // The bar stays, empty, for the next caret of its window.
-  if (c.Bar) c.Bar->SetShown(false);
+  if (c.Bar) c.Bar->SetShown(/*Value=*/false);
   c.Owner = nullptr;
   return had;
 }

@@ -135,8 +135,8 @@ TEST_F(ActionBase, AnUpdatePassFindsTheEditorOnceAndTheNextPassFindsItAgain) {
   Counting.GetViroZereEdit()->Format();
   std::vector<TSeenAction*> text, main;
   for (int k = 0; k < 10; ++k) {
-    text.push_back(new TSeenAction(&Form, false));
-    main.push_back(new TSeenAction(&Form, true));
+    text.push_back(new TSeenAction(&Form, /*MainDoc=*/false));
+    main.push_back(new TSeenAction(&Form, /*MainDoc=*/true));
     text.back()->SetActionList(&List);
     main.back()->SetActionList(&List);
   }
