@@ -250,12 +250,14 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
     Key = 0;
     return;
   }
-  if (HandleAllocated()) {
-    TPoint p;
-    GetCursorPos(&p);
-    ScreenToClient(GetHandle(), &p);
-    MouseMove(Shift, p.X, p.Y);
-  }
+  // A modifier changes what the pointer shows at once (a link under it with Ctrl), and a button
+  // held goes on with its drag; any other key changes the text under the pointer, so the pointer
+  // is brought up to date after it, when the key goes up: asking the window system where the
+  // pointer is before the key would make every typed character wait for the answer.
+  if (Key == ShiftKey || Key == CtrlKey || Key == AltKey || FState.Contains(srvs_IsMouseDown))
+    PointerMovedToItself(Shift);
+  else
+    FPointerAfterKey = true;
   if (FStoredOnKeyDown) FStoredOnKeyDown(Sender, Key, Shift);
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
 }
@@ -264,18 +266,25 @@ void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Sh
   const bool escape = Key == EscapeKey && FState.Contains(srvs_IsMouseDown);
   if (escape) {
     FState.Exclude(srvs_MouseDownSize).Exclude(srvs_IsMouseDown);
-    if (HandleAllocated()) {
-      TPoint p;
-      GetCursorPos(&p);
-      ScreenToClient(GetHandle(), &p);
-      MouseMove(Shift, p.X, p.Y);
-    }
+    FPointerAfterKey = false;
+    PointerMovedToItself(Shift);
     UpdateBuffer();
+  } else if (FPointerAfterKey) {
+    FPointerAfterKey = false;
+    PointerMovedToItself(Shift);
   }
   if ((Key == DeleteKey || Key == BackspaceKey) && isStopCursor() && FActiveEditor && !FActiveEditor->SelectionExists())
     StartCursor();
   if (FStoredOnKeyUp) FStoredOnKeyUp(Sender, Key, Shift);
   if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TSViroZereEdit::PointerMovedToItself(TShiftState Shift) {
+  if (!HandleAllocated()) return;
+  TPoint p;
+  GetCursorPos(&p);
+  ScreenToClient(GetHandle(), &p);
+  MouseMove(Shift, p.X, p.Y);
 }
 
 void TSViroZereEdit::InnerEditorSelect(TObject* Sender) {

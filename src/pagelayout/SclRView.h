@@ -1442,6 +1442,12 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void InnerEditorCaretMove(TObject* Sender);
   void InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  // The pointer's shape and hover state brought up to date where the pointer is now, as a move of
+  // it there does.
+  void PointerMovedToItself(TShiftState Shift);
+  // A key other than Shift, Ctrl or Alt went down with no button held: the pointer is brought up
+  // to date when it goes up, after the key's change and its paint.
+  bool FPointerAfterKey = false;
   void InnerEditorSelect(TObject* Sender);
   void InnerEditorExit(TObject* Sender);
   // The control took the focus: it goes on to the active editor.

@@ -24,13 +24,19 @@
 
 namespace {
 
-// Remembers the parts of the window it was asked to paint (the clip box of each paint).
+// Remembers the parts of the window it was asked to paint (the clip box of each paint), and counts
+// the pointer's moves it handles.
 class TPaintRecordingSRV : public TSViroZereEdit {
  public:
   using TSViroZereEdit::TSViroZereEdit;
   std::vector<TRect> Painted;
+  int PointerMoves = 0;
 
  protected:
+  void MouseMove(TShiftState Shift, int X, int Y) override {
+    ++PointerMoves;
+    TSViroZereEdit::MouseMove(Shift, X, Y);
+  }
   void Paint() override {
     RECT box{};
     GetClipBox(GetCanvas()->GetHandle(), &box);
@@ -210,6 +216,25 @@ std::size_t HeapInUse() {
 // caches' bounds. Once the first few hundred keys have filled those caches, 600 more add their
 // text and undo records, not the runs and shapes of every text the lines had on the way (at a
 // bound of four times the size they grew the heap by 6 MB and more).
+// A typed character does not wait for the window system to say where the pointer is: the pointer's
+// shape and hover are brought up to date once, when the key goes up, after its change and paint.
+// A modifier brings it up to date at once (Ctrl shows a link's hand under the pointer).
+TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
+  ClickOnPage2(3);
+  const std::u16string text = Editor->GetRVData()->GetItemTextW(Editor->GetEditRVData()->GetCurItemNo());
+  const int before = SRV->PointerMoves;
+  Editor->Perform(WM_KEYDOWN, 'X', 0);
+  Editor->Perform(WM_CHAR, u'x', 0);
+  EXPECT_EQ(SRV->PointerMoves, before);
+  EXPECT_NE(Editor->GetRVData()->GetItemTextW(Editor->GetEditRVData()->GetCurItemNo()), text) << "no key typed";
+  Editor->Perform(WM_KEYUP, 'X', 0);
+  EXPECT_EQ(SRV->PointerMoves, before + 1);
+  Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
+  EXPECT_EQ(SRV->PointerMoves, before + 2);
+  Editor->Perform(WM_KEYUP, VK_CONTROL, 0);
+  EXPECT_EQ(SRV->PointerMoves, before + 2);
+}
+
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
   ClickOnPage2(3);
   ASSERT_EQ(SRV->GetCurrentPage(), 2);

@@ -80,6 +80,21 @@ std::vector<TCustomActionList*>& AllLists() {
 }
 int IdleUpdates = 0;
 bool Updating = false;
+// The pass being run (0: none) and the last number given.
+unsigned CurrentPass = 0, LastPass = 0;
+
+// Numbers an update pass for its length, unless it runs inside one already.
+struct TUpdatePassScope {
+  bool Outer = CurrentPass == 0;
+  TUpdatePassScope() {
+    if (Outer) CurrentPass = ++LastPass == 0 ? ++LastPass : LastPass;
+  }
+  ~TUpdatePassScope() {
+    if (Outer) CurrentPass = 0;
+  }
+  TUpdatePassScope(const TUpdatePassScope&) = delete;
+  TUpdatePassScope& operator=(const TUpdatePassScope&) = delete;
+};
 // Whether something may have changed what the commands show since their last update: the first
 // idle moment after it updates them, an idle moment with nothing new does not.
 bool UpdatesDue = true;
@@ -493,6 +508,7 @@ void TCustomActionList::SetShortCutWindow(TWinControl* Window) {
 
 void TCustomActionList::UpdateActions() {
   if (FState != asNormal) return;
+  const TUpdatePassScope Pass;
   TObject* Target = FindActionTarget();
   // An update may add or remove actions of the list (rare); work on a copy of the list.
   const std::vector<TContainedAction*> actions = FActions;
@@ -522,6 +538,7 @@ void UpdateAllActionLists() {
   const bool was = Updating;
   Updating = true;
   UpdatesDue = false;
+  const TUpdatePassScope Pass;
   // Lists may go while others update (an update that closes a window): walk a copy and skip
   // the ones no longer registered.
   const std::vector<TCustomActionList*> lists = AllLists();
@@ -533,6 +550,8 @@ void UpdateAllActionLists() {
 int IdleActionUpdateCount() { return IdleUpdates; }
 
 void ActionUpdatesDue() { UpdatesDue = true; }
+
+unsigned ActionUpdatePass() { return CurrentPass; }
 
 void RunEventLoopFor(int Milliseconds) {
   if (!GuiSessionRunning()) return;

@@ -227,6 +227,11 @@ void UpdateAllActionLists();
 void ActionUpdatesDue();
 // The number of idle update passes run so far (tests).
 int IdleActionUpdateCount();
+// While action lists are updated (UpdateAllActionLists, or one list's UpdateActions), a number
+// of that pass, new for each; 0 outside one. The updates only read the state of the program, so
+// what an update works out from the focused control alone (the editor it stands for) holds for
+// the rest of the pass and may be kept under this number.
+unsigned ActionUpdatePass();
 // Runs the event loop for about Milliseconds, waiting for events as the program's own loop does
 // (so it goes idle); ProcessMessages only takes what is pending and never waits.
 void RunEventLoopFor(int Milliseconds);

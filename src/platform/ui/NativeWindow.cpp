@@ -875,12 +875,15 @@ BOOL IsTimerSet(HWND Wnd, std::uintptr_t IDEvent) {
 namespace {
 
 unsigned CaretBlinkTimeoutMs = 10000;
+int CaretWidgets = 0;
 
 // A bar over the client area, filled with the text colour, that blinks while shown. It lets the
 // mouse through so that clicks reach the client area under it. Left alone (neither shown again
-// nor moved) for the blink timeout, it stays shown and its timer stops: a blink shows and hides a
-// widget, and each showing asks the X server where the pointer is, so a window left with its
-// caret would never be idle.
+// nor moved) for the blink timeout, it stays shown and its timer stops. Its widget is shown once
+// and stays on the screen while the bar lives: being hidden, and each half of a blink, only
+// paints it empty or filled. Showing a widget asks the X server where the pointer is, so a caret
+// shown and hidden as a widget would keep an idle window busy and make every typed key (which
+// makes the caret again) wait for the server.
 class TCaretBar : public QWidget {
  public:
   explicit TCaretBar(QWidget* parent) : QWidget(parent) {
@@ -892,7 +895,7 @@ class TCaretBar : public QWidget {
   void SetShown(bool Value) {
     FShown = Value;
     StopBlinking();
-    setVisible(Value);
+    SetLit(Value);
     if (!Value) return;
     raise();
     KeepBlinking();
@@ -903,7 +906,7 @@ class TCaretBar : public QWidget {
   void KeepBlinking() {
     if (!FShown) return;
     if (!FBlink) {
-      setVisible(true);
+      SetLit(/*Value=*/true);
       // The desktop's flash time is a whole on-off period; 0 or less means a caret that does not
       // blink.
       const int flash = QApplication::cursorFlashTime();
@@ -914,20 +917,28 @@ class TCaretBar : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Text)); }
+  void paintEvent(QPaintEvent*) override {
+    if (FLit) QPainter(this).fillRect(rect(), palette().color(QPalette::Text));
+  }
   void timerEvent(QTimerEvent* e) override {
     if (e->timerId() != FBlink) return;
-    // Hidden or not of its own (a window not on the screen shows no child, blinking or not).
-    setVisible(isHidden());
-    if (--FTicksLeft <= 0 && !isHidden()) StopBlinking();
+    SetLit(!FLit);
+    if (--FTicksLeft <= 0 && FLit) StopBlinking();
   }
 
  private:
+  // Filled or empty; the widget goes on the screen the first time it is filled.
+  void SetLit(bool Value) {
+    if (Value && isHidden()) setVisible(true);
+    if (Value == FLit) return;
+    FLit = Value;
+    update();
+  }
   void StopBlinking() {
     if (FBlink) killTimer(FBlink);
     FBlink = 0;
   }
-  bool FShown = false;
+  bool FShown = false, FLit = false;
   int FBlink = 0;
   int FHalfPeriodMs = 500;
   int FTicksLeft = 0;
@@ -976,7 +987,13 @@ BOOL CreateCaret(HWND Wnd, int Width, int Height) {
   TSystemCaret& c = SystemCaret();
   c.Owner = Wnd;
   c.Rect = TRect(0, 0, std::max(Width, 0), std::max(Height, 0));
-  c.Bar = new TCaretBar(w->Client());  // owned by the client area, or freed by DestroyCaret
+  // The bar a caret of the same window left is taken again (an editor makes its caret anew at
+  // every key), another window's goes.
+  if (c.Bar && c.Bar->parentWidget() != w->Client()) delete c.Bar.data();
+  if (!c.Bar) {
+    c.Bar = new TCaretBar(w->Client());  // owned by the client area, or freed above
+    ++CaretWidgets;
+  }
   c.Bar->setGeometry(0, 0, c.Rect.Width(), c.Rect.Height());
   return TRUE;
 }
@@ -984,8 +1001,8 @@ BOOL CreateCaret(HWND Wnd, int Width, int Height) {
 BOOL DestroyCaret() {
   TSystemCaret& c = SystemCaret();
   const bool had = CaretOf(nullptr) != nullptr;
-  delete c.Bar.data();
-  c.Bar = nullptr;
+  // The bar stays, empty, for the next caret of its window.
+  if (c.Bar) c.Bar->SetShown(/*Value=*/false);
   c.Owner = nullptr;
   return had;
 }
@@ -1033,6 +1050,8 @@ bool IsCaretBlinking() {
 }
 
 void SetCaretBlinkTimeout(unsigned Milliseconds) { CaretBlinkTimeoutMs = Milliseconds; }
+
+int CaretWidgetsMade() { return CaretWidgets; }
 
 void WaitMessage() {
   if (GuiSessionRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

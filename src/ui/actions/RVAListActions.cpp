@@ -122,7 +122,6 @@ void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
   TCustomViroZereEdit* E = GetControl(Target);
   TCustomViroZereEdit* T = E ? E->GetTopLevelEditor() : nullptr;
   if (T) {
-    std::unique_ptr<TRVListLevelCollection> levels = GetLevelsInUnits(T->GetStyle());
     TCustomRVData* data = T->GetRVData();
     int s = 0, so = 0, e = 0, eo = 0;
     T->GetSelectionBounds(s, so, e, eo, /*Normalize=*/true);
@@ -139,7 +138,9 @@ void TrvActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
         checked = false;
       } else if (listOfFirst < 0) {
         listOfFirst = listNo;
-        checked = T->GetStyle()->ListStyles()->Items(listNo)->Levels()->IsSimpleEqual(levels.get());
+        // The command's levels are copied only for a selection in a list (not for every update).
+        checked =
+            T->GetStyle()->ListStyles()->Items(listNo)->Levels()->IsSimpleEqual(GetLevelsInUnits(T->GetStyle()).get());
       } else {
         checked = listNo == listOfFirst;
       }

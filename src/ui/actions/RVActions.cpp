@@ -14,6 +14,16 @@ namespace {
 // without finishing a pending layout, since the update reads only what the laid-out part holds.
 thread_local int GReadingStateOnly = 0;
 
+// The editor found for a control in the current update pass of the commands, one for each answer
+// to RequiresMainDoc: every command of the pass asks for the same focused control (or the same
+// default control), and finding its editor takes several casts across the control classes.
+struct TEditorOfPass {
+  unsigned Pass = 0;
+  TObject* Control = nullptr;
+  TCustomViroZereEdit* Editor = nullptr;
+};
+thread_local TEditorOfPass GEditorOfPass[2];
+
 TCustomRVControl* AskActiveEditor(TCustomRVControl* Control, bool MainDoc) {
   if (GReadingStateOnly > 0)
     if (auto* InParts = dynamic_cast<IRVLayoutInParts*>(Control)) return InParts->SRVGetActiveEditorAsLaidOut(MainDoc);
@@ -88,13 +98,22 @@ TObject* ChooseTarget(TCustomRVControl* Own, TRVAControlPanel* Panel, TObject* T
 }  // namespace
 
 TCustomViroZereEdit* TrvAction::GetControl(TObject* Target) {
-  auto* Control = dynamic_cast<TCustomRVControl*>(ChooseTarget(FControl, GetControlPanel(), Target));
-  return Control ? RVAGetActiveEditor(Control, RequiresMainDoc()) : nullptr;
+  TObject* Chosen = ChooseTarget(FControl, GetControlPanel(), Target);
+  const bool MainDoc = RequiresMainDoc();
+  const unsigned Pass = GReadingStateOnly > 0 ? ActionUpdatePass() : 0;
+  TEditorOfPass& Kept = GEditorOfPass[MainDoc ? 1 : 0];
+  if (Pass && Kept.Pass == Pass && Kept.Control == Chosen) return Kept.Editor;
+  auto* Control = dynamic_cast<TCustomRVControl*>(Chosen);
+  TCustomViroZereEdit* Editor = Control ? RVAGetActiveEditor(Control, MainDoc) : nullptr;
+  if (Pass) Kept = {Pass, Chosen, Editor};
+  return Editor;
 }
 
 bool TrvAction::HandlesTarget(TObject* Target) {
-  auto* Control = dynamic_cast<TCustomRVControl*>(ChooseTarget(FControl, GetControlPanel(), Target));
-  return Control && GetControl(Control);
+  // The object chosen is chosen again by GetControl, and one that is no editor's control
+  // yields none.
+  TObject* Chosen = ChooseTarget(FControl, GetControlPanel(), Target);
+  return Chosen && GetControl(Chosen);
 }
 
 bool TrvAction::IsAvailable() const {

@@ -8,14 +8,17 @@
 
 std::function<std::uintptr_t(HWND, std::uintptr_t, UINT)> SRVSetTimerHook;
 
-void SRVStartTimer(TWinControl* Control, std::uintptr_t Id, unsigned Period) {
+void SRVStartTimer(TWinControl* Control, std::uintptr_t Id, unsigned Period, bool Quiet) {
   HWND wnd = nullptr;
   try {
     wnd = Control->GetHandle();
   } catch (const EInvalidOperation&) {
     wnd = nullptr;  // no window system: no timer
   }
-  const std::uintptr_t r = !wnd ? 0 : SRVSetTimerHook ? SRVSetTimerHook(wnd, Id, Period) : SetTimer(wnd, Id, Period);
+  const std::uintptr_t r = !wnd              ? 0
+                           : SRVSetTimerHook ? SRVSetTimerHook(wnd, Id, Period)
+                           : Quiet           ? SetQuietTimer(wnd, Id, Period)
+                                             : SetTimer(wnd, Id, Period);
   if (!r) throw EOutOfResources(u"Out of resource for installing timer");
 }
 

@@ -43,8 +43,9 @@ struct TSRVBusyScope {
 };
 
 // Window timers of the skinned controls. A timer that cannot be set (no window, or the window
-// system refuses) raises EOutOfResources "Out of resource for installing timer".
-void SRVStartTimer(TWinControl* Control, std::uintptr_t Id, unsigned Period);
+// system refuses) raises EOutOfResources "Out of resource for installing timer". A quiet timer's
+// ticks change nothing the commands show: they set off no idle update of the commands.
+void SRVStartTimer(TWinControl* Control, std::uintptr_t Id, unsigned Period, bool Quiet = false);
 void SRVStopTimer(TWinControl* Control, std::uintptr_t Id);
 // Tests replace how a timer is set (nil: the window system's SetTimer).
 extern std::function<std::uintptr_t(HWND, std::uintptr_t, UINT)> SRVSetTimerHook;

@@ -506,7 +506,7 @@ void TSRVPageScroll::EdPaintPage(TObject* Sender, int PageNo, const TRect& PageR
           isNew = true;
         }
       }
-      if (isNew || FChangeDelay > 0) StartDelay();
+      if (isNew || FChangeDelay > 0) StartEditDelay();
       if (!FDelayTimerActive && HandleAllocated()) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
     }
   }
@@ -557,7 +557,7 @@ void TSRVPageScroll::EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo,
       queued = true;
     }
     if (queued) {
-      StartDelay();
+      StartEditDelay();
       if (!FDelayTimerActive && HandleAllocated()) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
     }
     if (Count != FDrawnPageCount) RedrawAll();
@@ -623,7 +623,7 @@ void TSRVPageScroll::EdPageScrolled(TObject* Sender) {
     // scrolls the editor is painted without waiting for the strip, and a page passed on the way
     // is not drawn.
     if (HandleAllocated()) {
-      if (!FFollowPending) SRVStartTimer(this, FollowTimer, FollowDelay);
+      if (!FFollowPending) SRVStartTimer(this, FollowTimer, FollowDelay, /*Quiet=*/true);
       FFollowPending = true;
     } else {
       Follow();
@@ -644,7 +644,7 @@ void TSRVPageScroll::Follow() {
 void TSRVPageScroll::EdFullRedraw(TObject* Sender) {
   TSViroZereEdit* E = FSViroZereEdit;
   if (!E || !E->GetCanUpdate()) return;
-  StartDelay();
+  StartEditDelay();
   FQueue.clear();
   if (FDelayTimerActive) {
     FFullRedraw = true;
@@ -668,7 +668,19 @@ void TSRVPageScroll::StartDelay() {
     FChangedWhileDelayed = true;
     return;
   }
-  SRVStartTimer(this, DelayTimer, static_cast<unsigned>(FChangeDelay));
+  SRVStartTimer(this, DelayTimer, static_cast<unsigned>(FChangeDelay), /*Quiet=*/true);
+  FDelayTimerActive = true;
+  FChangedWhileDelayed = false;
+}
+
+void TSRVPageScroll::StartEditDelay() {
+  if (!HandleAllocated() || FChangeDelay <= 0) return;
+  if (FPicturesPending) {
+    StartDelay();
+    return;
+  }
+  // Set again, so that its one tick comes a whole EditDelay after this change.
+  SRVStartTimer(this, DelayTimer, static_cast<unsigned>(std::max(FEditDelay, FChangeDelay)), /*Quiet=*/true);
   FDelayTimerActive = true;
   FChangedWhileDelayed = false;
 }

@@ -6,10 +6,11 @@
 // pictures that follows the pages in view (moving only when the view moved by CacheScrollLimit
 // pages, keeping the pictures it still needs), draws into one off-screen buffer, and renders only
 // the parts of pages the editor repainted: each repaint is queued per page (merged with one
-// already queued), and the queue is worked off one ChangeDelay after the last change (timer 1), on
-// the GUI thread between events, so typing never waits for it. A change of the whole document
+// already queued), and the queue is worked off once the edits have paused for EditDelay (timer 1,
+// started again by every change), on the GUI thread between events: typing never waits for it,
+// and a burst of keys renders the page once, when the person pauses. A change of the whole document
 // (a file opened, the whole text laid out again) renders nothing at once either: the pages show
-// blank until the same delay has passed, so the editor paints its own first screen before the strip
+// blank until ChangeDelay has passed (a tick with no change in it), so the editor paints its own first screen before the strip
 // renders any picture; then the pages in view are rendered first and the rest of the window one
 // page per message. The strip follows the page the editor shows a moment after it changed (timer
 // 2, FollowDelay), once for the keys or scroll steps of that moment, and only when the page it
@@ -63,6 +64,10 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   void SetCacheScrollLimit(int Value);
   int GetChangeDelay() const { return FChangeDelay; }
   void SetChangeDelay(int Value) { FChangeDelay = Value; }
+  // The pause after the last edit (a repaint of a page, pages changed, the whole strip to redraw)
+  // before the strip renders it, in milliseconds; at least ChangeDelay.
+  int GetEditDelay() const { return FEditDelay; }
+  void SetEditDelay(int Value) { FEditDelay = Value; }
   int GetPageWidth() const { return FPageWidth; }
   void SetPageWidth(int Value);
   int GetPageHeight() const { return FPageHeight; }
@@ -124,6 +129,8 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   void MoveCache(int Delta);
   void Recentre();
   void StartDelay();
+  // For an edit: the delay starts again, EditDelay long (a document's first pictures keep theirs).
+  void StartEditDelay();
   void StopDelay();
   void DelayTick();
   // Scrolls to the editor's page shown, when a change of it waits (timer 2).
@@ -154,7 +161,7 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   std::unique_ptr<TBitmap> FBuffer;
   std::vector<std::unique_ptr<TBitmap>> FPageCache;
   int FBPage = 1;
-  int FCachedPagesCount = 10, FCacheScrollLimit = 1, FChangeDelay = 100;
+  int FCachedPagesCount = 10, FCacheScrollLimit = 1, FChangeDelay = 100, FEditDelay = 500;
   int FPageWidth = 150, FPageHeight = 200, FColumns = 1;
   TPSScrollType FScrollType = psstVertical;
   TPSAlignText FAlignText = psatBottom;

@@ -147,9 +147,42 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
   EXPECT_FALSE(SetCaretPos(0, 0));
 }
 
-// Each blink shows or hides a widget, which asks the X server where the pointer is: a caret left
-// alone stops blinking, shown, so that an idle window makes no calls; moving or showing it again
-// starts the blinking again.
+// An editor makes its caret anew at every key (destroyed, made, placed, shown): the caret's widget
+// is kept for its window, so that no key shows a new widget (which asks the X server where the
+// pointer is); another window's caret has a widget of its own, and each keeps its state.
+TEST(SystemCaret, ACaretMadeAgainForItsWindowKeepsItsWidget) {
+  TBarsControl a(nullptr), b(nullptr);
+  a.SetBounds(0, 0, 200, 100);
+  a.SetVisible(/*v=*/true);
+  HWND ha = a.GetHandle(), hb = b.GetHandle();
+  struct TRestore {
+    ~TRestore() { DestroyCaret(); }
+  } restore;
+  const int before = CaretWidgetsMade();
+  for (int key = 0; key < 5; ++key) {
+    HideCaret(ha);
+    DestroyCaret();
+    ASSERT_TRUE(CreateCaret(ha, 1, 10 + key));
+    bool shown = true;
+    EXPECT_EQ(GetCaretWindow(nullptr, &shown), ha);
+    EXPECT_FALSE(shown) << "a new caret is hidden";
+    ASSERT_TRUE(SetCaretPos(4 * key, 3));
+    ASSERT_TRUE(ShowCaret(ha));
+    TRect r;
+    GetCaretWindow(&r, &shown);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(r, TRect(4 * key, 3, 4 * key + 1, 13 + key));
+    EXPECT_TRUE(IsCaretBlinking());
+  }
+  EXPECT_EQ(CaretWidgetsMade(), before + 1);
+  ASSERT_TRUE(CreateCaret(hb, 1, 10));
+  EXPECT_EQ(CaretWidgetsMade(), before + 2);
+  EXPECT_FALSE(ShowCaret(ha)) << "the first window's caret went";
+  EXPECT_FALSE(IsCaretBlinking());
+}
+
+// Each blink paints the caret's bar again: a caret left alone stops blinking, shown, so that an
+// idle window does nothing; moving or showing it again starts the blinking again.
 TEST(SystemCaret, LeftAloneItStopsBlinkingShownAndBlinksAgainWhenMoved) {
   TBarsControl a(nullptr);
   a.SetBounds(0, 0, 200, 100);

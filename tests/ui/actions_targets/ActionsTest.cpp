@@ -98,6 +98,77 @@ TEST_F(ActionBase, HeaderEditorIsTheTargetOfFormattingAndTheMainDocumentOfSaving
   EXPECT_EQ(Save->Worked, Main);
 }
 
+// A page-layout editor that counts how often an update asks it for its active editor.
+class TCountingSRV : public TSViroZereEdit {
+ public:
+  using TSViroZereEdit::TSViroZereEdit;
+  TCustomRVControl* SRVGetActiveEditorAsLaidOut(bool MainDoc) override {
+    ++Asked;
+    return TSViroZereEdit::SRVGetActiveEditorAsLaidOut(MainDoc);
+  }
+  int Asked = 0;
+};
+
+// A command that notes the editor its update finds.
+class TSeenAction : public TrvAction {
+ public:
+  TSeenAction(TComponent* AOwner, bool MainDoc) : TrvAction(AOwner), FMainDoc(MainDoc) {}
+  bool RequiresMainDoc() const override { return FMainDoc; }
+  void UpdateTarget(TObject* Target) override {
+    Seen = GetControl(Target);
+    TrvAction::UpdateTarget(Target);
+  }
+  TCustomViroZereEdit* Seen = nullptr;
+
+ private:
+  bool FMainDoc;
+};
+
+// An update pass of the commands finds the focused control's editor once for all of them (once for
+// those that work on the main document), and the next pass finds it again: a header started, the
+// focus moved to another editor or to nothing, each command sees what it sees without the pass.
+TEST_F(ActionBase, AnUpdatePassFindsTheEditorOnceAndTheNextPassFindsItAgain) {
+  TCountingSRV Counting{nullptr};
+  Counting.SetParent(&Host);
+  Counting.RefreshMarginUnit();
+  Counting.GetViroZereEdit()->AddNL(u"Counted", 0, 0);
+  Counting.GetViroZereEdit()->Format();
+  std::vector<TSeenAction*> text, main;
+  for (int k = 0; k < 10; ++k) {
+    text.push_back(new TSeenAction(&Form, /*MainDoc=*/false));
+    main.push_back(new TSeenAction(&Form, /*MainDoc=*/true));
+    text.back()->SetActionList(&List);
+    main.back()->SetActionList(&List);
+  }
+  const auto pass = [&](TCustomViroZereEdit* Text, TCustomViroZereEdit* MainDoc) {
+    Counting.Asked = 0;
+    for (TSeenAction* a : text) a->Seen = nullptr;
+    for (TSeenAction* a : main) a->Seen = nullptr;
+    UpdateAllActionLists();
+    for (TSeenAction* a : text) {
+      EXPECT_EQ(a->Seen, Text);
+      EXPECT_EQ(a->GetEnabled(), Text != nullptr);
+    }
+    for (TSeenAction* a : main) EXPECT_EQ(a->Seen, MainDoc);
+    EXPECT_EQ(Format->GetEnabled(), Text != nullptr);
+    return Counting.Asked;
+  };
+  Focused = &Counting;
+  EXPECT_EQ(pass(Counting.GetViroZereEdit(), Counting.GetViroZereEdit()), 2);
+  ASSERT_TRUE(Counting.StartEditing(srvrveHeader));
+  ASSERT_NE(Counting.GetRVHeader(), nullptr);
+  EXPECT_EQ(pass(Counting.GetRVHeader(), Counting.GetViroZereEdit()), 2);
+  Focused = SRV.get();
+  EXPECT_EQ(pass(Main, Main), 0);
+  Focused = nullptr;
+  EXPECT_EQ(pass(nullptr, nullptr), 0);
+  Focused = &Counting;
+  EXPECT_EQ(pass(Counting.GetRVHeader(), Counting.GetViroZereEdit()), 2);
+  EXPECT_EQ(ActionUpdatePass(), 0u);
+  for (TSeenAction* a : text) a->SetActionList(nullptr);
+  for (TSeenAction* a : main) a->SetActionList(nullptr);
+}
+
 TEST_F(ActionBase, TableCellEditorIsTheInnermostTarget) {
   TRVStyle Sheet{nullptr};
   Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));

@@ -16,6 +16,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "support/Patience.h"
 #include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVControl.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -116,7 +117,10 @@ TEST_F(PageThumbnails, TheCacheHoldsOnlyTheDocumentsPages) {
   EXPECT_FALSE(Strip->CachedImageOf(3));
 }
 
-TEST_F(PageThumbnails, RepaintsOfOnePageMergeAndWaitForTheDelay) {
+// Repaints of a page while a person types wait for a pause: the delay starts again, half a second
+// long, with every change, so a burst of keys (one every quarter of a second, say) renders nothing
+// until it is over, and then once.
+TEST_F(PageThumbnails, RepaintsOfOnePageMergeAndWaitForThePauseAfterTheLast) {
   const TRect page1 = SRV->Pages.GetPageClientRect(1);
   const TRect pr(page1.Left, page1.Top, page1.Right, page1.Bottom);
   ASSERT_TRUE(SRV->PSPaintPage);
@@ -124,9 +128,11 @@ TEST_F(PageThumbnails, RepaintsOfOnePageMergeAndWaitForTheDelay) {
   SRV->PSPaintPage(SRV.get(), 1, pr, TRect(pr.Left + 10, pr.Top + 10, pr.Left + 50, pr.Top + 30), nullptr, false,
                    false);
   ASSERT_EQ(Timers.size(), 1u);
-  EXPECT_EQ(Timers[0], std::make_pair(std::uintptr_t{1}, 100u));
+  EXPECT_EQ(Timers[0], std::make_pair(std::uintptr_t{1}, 500u));
   SRV->PSPaintPage(SRV.get(), 1, pr, TRect(pr.Left + 100, pr.Top + 200, pr.Left + 150, pr.Top + 260), nullptr, false,
                    false);
+  ASSERT_EQ(Timers.size(), 2u) << "the second change did not start the delay again";
+  EXPECT_EQ(Timers[1], std::make_pair(std::uintptr_t{1}, 500u));
   ASSERT_EQ(Strip->QueuedRequests(), 1);
   const TPSPaintPage& q = Strip->Queue().front();
   EXPECT_EQ(q.PageNo, 1);
@@ -134,13 +140,44 @@ TEST_F(PageThumbnails, RepaintsOfOnePageMergeAndWaitForTheDelay) {
   EXPECT_EQ(q.Page.Top, 10);
   EXPECT_GE(q.Page.Right, 150);
   EXPECT_GE(q.Page.Bottom, 260);
-  // A change during the delay puts the work off for one more tick.
-  Tick();
   EXPECT_EQ(Strip->RenderCount(), rendered);
-  EXPECT_EQ(Strip->QueuedRequests(), 1);
+  // The one tick after the pause renders the merged part once.
   Tick();
   EXPECT_EQ(Strip->QueuedRequests(), 0);
   EXPECT_EQ(Strip->RenderCount(), rendered + 1);
+  // A document's first pictures keep the short delay, whose ticks wait for one without a change.
+  Timers.clear();
+  ASSERT_NO_FATAL_FAILURE(Load(4));
+  ASSERT_TRUE(Strip->PicturesPending());
+  ASSERT_FALSE(Timers.empty());
+  EXPECT_EQ(Timers.back(), std::make_pair(std::uintptr_t{1}, 100u));
+}
+
+// The strip's rendering changes nothing the commands show: its timers are quiet, so the tick that
+// renders a page after a pause sets off no idle update of the commands.
+TEST_F(PageThumbnails, TheStripsTickSetsOffNoUpdateOfTheCommands) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "no window-system session";
+  SRVSetTimerHook = nullptr;
+  Strip->SetChangeDelay(10);
+  Strip->SetEditDelay(20);
+  TActionList List{&Host};
+  auto* A = new TAction(&Host);
+  A->SetActionList(&List);
+  const auto updatesOver = [](int Milliseconds) {
+    const int before = IdleActionUpdateCount();
+    RunEventLoopFor(Milliseconds);
+    return IdleActionUpdateCount() - before;
+  };
+  ASSERT_TRUE(patience::Until([&] { return updatesOver(30) == 0; }, [] {}, /*Limit=*/20)) << "the updates never settle";
+  const TRect page1 = SRV->Pages.GetPageClientRect(1);
+  const int rendered = Strip->RenderCount(), updates = IdleActionUpdateCount();
+  SRV->PSPaintPage(SRV.get(), 1, page1, TRect(page1.Left + 10, page1.Top + 10, page1.Left + 50, page1.Top + 30),
+                   nullptr, false, false);
+  ASSERT_TRUE(patience::Until([&] { return Strip->RenderCount() > rendered; }, [] { RunEventLoopFor(10); }))
+      << "the strip never rendered the page";
+  RunEventLoopFor(30);
+  EXPECT_EQ(IdleActionUpdateCount(), updates);
+  EXPECT_EQ(Strip->QueuedRequests(), 0);
 }
 
 TEST_F(PageThumbnails, TheGridPlacesPagesAndTheirNumbers) {
