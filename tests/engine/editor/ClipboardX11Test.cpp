@@ -21,6 +21,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/GuiSession.h"
+#include "support/OwnProcess.h"
 #include "support/X11TestUtil.h"
 
 namespace clipboard_x11_test {
@@ -31,14 +32,7 @@ using x11_test_util::RunServingClipboard;
 
 using x11_test_util::OfferWithXclip;
 
-// The toolkit's image-format plug-ins mapped into this process.
-std::set<std::string> ImagePluginsMapped() {
-  std::ifstream in("/proc/self/maps");
-  std::set<std::string> r;
-  for (std::string line; std::getline(in, line);)
-    if (const std::size_t at = line.find("/imageformats/"); at != std::string::npos) r.insert(line.substr(at + 14));
-  return r;
-}
+using own_process::ImagePluginsMapped;
 
 struct ClipboardX11 : ::testing::Test {
   TRVStyle Sheet{nullptr};
@@ -123,7 +117,6 @@ TEST_F(ClipboardX11, X11TextAndHtmlFromAnotherProgram) {
 // offers, so the commands' look at the clipboard loads none of the toolkit's image-format plug-ins
 // (a process of its own, started after the offer, shows it); the picture is still pasted.
 TEST_F(ClipboardX11, X11APictureOfferedIsSeenByItsTypeAloneAndPasted) {
-  namespace fs = std::filesystem;
   if (const char* report = std::getenv("TAVRELO_CLIPBOARD_LOOK_TO")) {
     const std::set<std::string> before = ImagePluginsMapped();
     const bool picture = Clipboard()->HasFormat(CF_BITMAP);
@@ -139,17 +132,8 @@ TEST_F(ClipboardX11, X11APictureOfferedIsSeenByItsTypeAloneAndPasted) {
   image.Resize(6, 4, 0xFF2040A0u);
   const std::string png = EncodePng(image);
   ASSERT_TRUE(OfferWithXclip("image/png", png));
-  const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "clipboard-look";
-  fs::remove(report);
-  const std::string cmd =
-      "TAVRELO_CLIPBOARD_LOOK_TO='" + report.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-      "' --gtest_filter=ClipboardX11.X11APictureOfferedIsSeenByItsTypeAloneAndPasted >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(report);
-  std::stringstream seen;
-  seen << in.rdbuf();
   // A picture, no text, and no plug-in loaded by the look.
-  EXPECT_EQ(seen.str(), "10\n");
+  EXPECT_EQ(own_process::RunAlone("TAVRELO_CLIPBOARD_LOOK_TO"), "10\n");
   Open(u"ab", 0, u"cd");
   CaretAtEnd();
   ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));

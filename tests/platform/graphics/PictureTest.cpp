@@ -25,6 +25,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/WicImage.h"
+#include "support/OwnProcess.h"
 
 namespace {
 
@@ -798,22 +799,15 @@ TEST(PictureTest, DecodersKeepToThePixelBudget) {
 TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
   namespace fs = std::filesystem;
   const fs::path png = fs::path(TAVRELO_TEST_OUTPUT) / "plugins-test.png";
-  auto plugins = [] {
-    std::ifstream in("/proc/self/maps");
-    std::set<std::string> r;
-    for (std::string line; std::getline(in, line);)
-      if (const std::size_t at = line.find("/imageformats/"); at != std::string::npos) r.insert(line.substr(at + 14));
-    return r;
-  };
   if (const char* report = std::getenv("TAVRELO_PNG_PLUGINS_TO")) {
     std::ifstream file(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::set<std::string> before = plugins();
+    const std::set<std::string> before = own_process::ImagePluginsMapped();
     const TPixelImage back = DecodePng(bytes);
     std::ofstream out(report);
     out << (back.Width == 5 && back.Height == 3 && back.At(4, 2) == 0xFFFF0000u && back.At(0, 0) == 0xFF336699u)
         << '\n';
-    for (const std::string& p : plugins())
+    for (const std::string& p : own_process::ImagePluginsMapped())
       if (!before.count(p)) out << p << '\n';
     return;
   }
@@ -821,14 +815,5 @@ TEST(PngImage, ReadingLoadsNoImageFormatPlugin) {
   img.Resize(5, 3, 0xFF336699u);
   img.At(4, 2) = 0xFFFF0000u;
   std::ofstream(png, std::ios::binary) << EncodePng(img);
-  const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "png-plugins";
-  fs::remove(report);
-  const std::string cmd = "TAVRELO_PNG_PLUGINS_TO='" + report.string() + "' '" +
-                          fs::read_symlink("/proc/self/exe").string() +
-                          "' --gtest_filter=PngImage.ReadingLoadsNoImageFormatPlugin >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(report);
-  std::stringstream seen;
-  seen << in.rdbuf();
-  EXPECT_EQ(seen.str(), "1\n");  // read back as written, nothing loaded
+  EXPECT_EQ(own_process::RunAlone("TAVRELO_PNG_PLUGINS_TO"), "1\n");  // read back as written, nothing loaded
 }

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/GdiFixture.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/ScriptString.h"
+#include "support/GdiFixture.h"
+#include "support/OwnProcess.h"
 
 namespace {
 
@@ -546,27 +547,11 @@ TEST(FontFiles, AFaceIsMappedOnceAndMeasuresAndDraws) {
     GetTextExtentPoint32W(s.DC, text.c_str(), static_cast<int>(text.size()), &size);
     TextOutW(s.DC, 5, 5, text.c_str(), static_cast<int>(text.size()));
     const int ink = s.InkRight();
-    std::ifstream in("/proc/self/maps");
-    std::set<std::string> files;
-    int mappings = 0;
-    for (std::string line; std::getline(in, line);)
-      if (line.find("LiberationMono-Regular") != std::string::npos) {
-        ++mappings;
-        files.insert(line.substr(line.find('/')));
-      }
-    std::ofstream(report) << (size.cx > 0) << (ink > 5) << ' ' << files.size() << ' ' << mappings;
+    const std::vector<std::string> mappings = own_process::MappedPaths("LiberationMono-Regular");
+    const std::set<std::string> files(mappings.begin(), mappings.end());
+    std::ofstream(report) << (size.cx > 0) << (ink > 5) << ' ' << files.size() << ' ' << mappings.size();
     return;
   }
-  namespace fs = std::filesystem;
-  const fs::path report = fs::path(TAVRELO_TEST_OUTPUT) / "font-maps";
-  fs::remove(report);
-  const std::string cmd = "TAVRELO_FONT_MAPS_TO='" + report.string() + "' '" +
-                          fs::read_symlink("/proc/self/exe").string() +
-                          "' --gtest_filter=FontFiles.AFaceIsMappedOnceAndMeasuresAndDraws >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(report);
-  std::string seen;
-  std::getline(in, seen);
   // Measured and drawn; one file, in one mapping.
-  EXPECT_EQ(seen, "11 1 1");
+  EXPECT_EQ(own_process::RunAlone("TAVRELO_FONT_MAPS_TO"), "11 1 1");
 }

@@ -12,6 +12,7 @@
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Printers.h"
+#include "support/OwnProcess.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -45,11 +46,9 @@ std::string Answers(TPrinter& prn) {
 
 // The printing system's client libraries mapped into this process.
 std::string PrintingLibrariesMapped() {
-  std::ifstream in("/proc/self/maps");
   std::string r;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("/printsupport/") != std::string::npos || line.find("libcups") != std::string::npos)
-      r += line.substr(line.find('/')) + "\n";
+  for (const char* part : {"/printsupport/", "libcups"})
+    for (const std::string& p : own_process::MappedPaths(part)) r += p + "\n";
   return r;
 }
 
@@ -171,21 +170,11 @@ TEST(Printer, WithoutAPrintingSystemNothingOfItIsLoadedAndTheAnswersAreTheSame) 
     return;
   }
   if (PrintingSystemPresent()) GTEST_SKIP() << "this machine has a printing system";
-  namespace fs = std::filesystem;
-  const fs::path report = OutPath("printer-look");
-  fs::remove(report);
-  const std::string cmd = "TAVRELO_PRINTER_LOOK_TO='" + report.string() + "' '" +
-                          fs::read_symlink("/proc/self/exe").string() +
-                          "' --gtest_filter=Printer.WithoutAPrintingSystemNothingOfItIsLoadedAndTheAnswersAreTheSame "
-                          ">/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(report);
-  std::stringstream seen;
-  seen << in.rdbuf();
+  const std::string seen = own_process::RunAlone("TAVRELO_PRINTER_LOOK_TO");
   // The same questions asked of a system that is configured and names none (its server missing).
   TScopedEnv server("CUPS_SERVER", "/nonexistent/tavrelo-printing.sock");
   ASSERT_TRUE(PrintingSystemPresent());
   TPrinter asked;
-  EXPECT_EQ(seen.str(), Answers(asked) + "\n");
+  EXPECT_EQ(seen, Answers(asked) + "\n");
   EXPECT_EQ(Answers(asked), "600 600 4960 7015 130 150 4676 6700 printers 0 name '' copies 0 papers 0");
 }
