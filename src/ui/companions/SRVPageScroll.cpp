@@ -668,9 +668,7 @@ void TSRVPageScroll::StartDelay() {
     FChangedWhileDelayed = true;
     return;
   }
-  SRVStartTimer(this, DelayTimer, static_cast<unsigned>(FChangeDelay), /*Quiet=*/true);
-  FDelayTimerActive = true;
-  FChangedWhileDelayed = false;
+  SetDelayTimer(static_cast<unsigned>(FChangeDelay));
 }
 
 void TSRVPageScroll::StartEditDelay() {
@@ -680,7 +678,11 @@ void TSRVPageScroll::StartEditDelay() {
     return;
   }
   // Set again, so that its one tick comes a whole EditDelay after this change.
-  SRVStartTimer(this, DelayTimer, static_cast<unsigned>(std::max(FEditDelay, FChangeDelay)), /*Quiet=*/true);
+  SetDelayTimer(static_cast<unsigned>(std::max(FEditDelay, FChangeDelay)));
+}
+
+void TSRVPageScroll::SetDelayTimer(unsigned Period) {
+  SRVStartTimer(this, DelayTimer, Period, /*Quiet=*/true);
   FDelayTimerActive = true;
   FChangedWhileDelayed = false;
 }

@@ -10,9 +10,9 @@
 // started again by every change), on the GUI thread between events: typing never waits for it,
 // and a burst of keys renders the page once, when the person pauses. A change of the whole document
 // (a file opened, the whole text laid out again) renders nothing at once either: the pages show
-// blank until ChangeDelay has passed (a tick with no change in it), so the editor paints its own first screen before the strip
-// renders any picture; then the pages in view are rendered first and the rest of the window one
-// page per message. The strip follows the page the editor shows a moment after it changed (timer
+// blank until ChangeDelay has passed with no change in it, so the editor paints its own first
+// screen before the strip renders any picture; then the pages in view are rendered first and the
+// rest of the window one page per message. The strip follows the page the editor shows a moment after it changed (timer
 // 2, FollowDelay), once for the keys or scroll steps of that moment, and only when the page it
 // scrolls to is another than the one it shows.
 #pragma once
@@ -131,6 +131,8 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   void StartDelay();
   // For an edit: the delay starts again, EditDelay long (a document's first pictures keep theirs).
   void StartEditDelay();
+  // Sets timer 1 for one tick Period from now, with nothing changed since.
+  void SetDelayTimer(unsigned Period);
   void StopDelay();
   void DelayTick();
   // Scrolls to the editor's page shown, when a change of it waits (timer 2).
