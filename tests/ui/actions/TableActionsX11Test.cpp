@@ -79,6 +79,16 @@ struct TableActionsX11 : EditorWindowX11 {
     return T && T->GetEditedCell(r, c) ? std::to_string(r) + "," + std::to_string(c) : "-";
   }
   static std::string Pos(int X, int Y) { return std::to_string(X) + " " + std::to_string(Y); }
+  // What the size grid's popup is doing, for a failure's message.
+  static std::string GridState(TfrmRVTableSize* d) {
+    if (!d) return "closed";
+    std::string s = d->IsShowing() ? "showing" : "hidden";
+    s += d->IsClosing() ? (d->Cancelled ? ", cancelled" : ", chosen") : ", open";
+    s += d->grid->GetMouseCapture() ? ", holds the pointer" : ", does not hold the pointer";
+    s += d->JustShown ? ", waits for the opening click's release" : "";
+    s += ", caption '" + UnicodeToUtf8(d->GetPanelCaption()) + "'";
+    return s;
+  }
 };
 
 TEST_F(TableActionsX11, DragTheSizeGridTypeMergeAndUndoStepByStep) {
@@ -116,7 +126,8 @@ TEST_F(TableActionsX11, DragTheSizeGridTypeMergeAndUndoStepByStep) {
   ASSERT_TRUE(WaitUntil([&] { return Insert.GetTableSizeDialog() && d->GetPanelCaption() == u"3 x 5"; }))
       << "the grid did not follow the held button";
   ASSERT_TRUE(RunCommand("xdotool mouseup 1"));
-  ASSERT_TRUE(WaitUntil([&] { return Table() != nullptr; })) << "the release inserted nothing";
+  ASSERT_TRUE(WaitUntil([&] { return Table() != nullptr; }))
+      << "the release inserted nothing; the grid: " << GridState(Insert.GetTableSizeDialog());
   EXPECT_EQ(Table()->RowCount(), 3);
   EXPECT_EQ(Table()->ColCount(), 5);
   States.push_back(State());
