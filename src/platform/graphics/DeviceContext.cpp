@@ -741,10 +741,13 @@ HBRUSH GetSysColorBrush(int index) {
 
 namespace {
 
-HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib) {
+// A bitmap of w x h pixels, cleared, or holding Pixels when they are given (taken over, not
+// copied: they must be exactly the bitmap's rows, Stride apart).
+HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYTE>* Pixels = nullptr) {
   if (w <= 0 || h <= 0 || (bpp != 24 && bpp != 32)) return nullptr;
   const std::int64_t stride = ((static_cast<std::int64_t>(w) * bpp + 31) / 32) * 4;
   if (stride * h > (std::int64_t(1) << 30)) return nullptr;
+  if (Pixels && Pixels->size() != static_cast<std::size_t>(stride * h)) return nullptr;
   auto* b = new TGdiBitmap();
   b->Width = w;
   b->Height = h;
@@ -752,11 +755,16 @@ HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib) {
   b->Stride = static_cast<int>(stride);
   b->TopDown = topDown;
   b->IsDib = dib;
-  try {
-    b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
-  } catch (...) {
-    delete b;
-    return nullptr;
+  if (Pixels) {
+    b->Memory = std::move(*Pixels);
+    Pixels->clear();
+  } else {
+    try {
+      b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
+    } catch (...) {
+      delete b;
+      return nullptr;
+    }
   }
   return Register(static_cast<TGdiObject*>(b));
 }
@@ -773,6 +781,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, vo
   if (!(h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && h.biBitCount == 32))) return nullptr;
   HBITMAP b = NewBitmap(h.biWidth, std::abs(h.biHeight), h.biBitCount, h.biHeight < 0, true);
   if (b && bits) *bits = static_cast<TGdiBitmap*>(b)->Memory.data();
+  return b;
+}
+
+HBITMAP CreateTopDownDIBFrom(int width, int height, int bits, std::vector<BYTE>& Pixels, void** mem) {
+  if (mem) *mem = nullptr;
+  HBITMAP b = NewBitmap(width, height, bits, true, true, &Pixels);
+  if (b && mem) *mem = static_cast<TGdiBitmap*>(b)->Memory.data();
   return b;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -346,6 +347,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // 32-bit, top-d
 // wide), for a window on a screen with finer pixels: contexts it is selected into draw text,
 // lines and pictures at its full resolution, and bitmaps compatible with them share its scale.
 HBITMAP CreateScaledBitmap(int width, int height, double scale);
+// A top-down device-independent bitmap of width x height at bits (24 or 32) a pixel whose pixels
+// are Pixels, taken over rather than copied (Pixels is left empty): its rows, each padded to four
+// bytes, top row first. Null, with Pixels untouched, when they are not exactly that size. mem
+// receives the bitmap's pixels, as CreateDIBSection's does.
+HBITMAP CreateTopDownDIBFrom(int width, int height, int bits, std::vector<BYTE>& Pixels, void** mem);
 // Pointer to row y (0 = top) of a bitmap, whichever way its rows lie in memory; null if out of
 // range or not a bitmap.
 BYTE* GetBitmapScanLine(HBITMAP bmp, int y);
