@@ -742,8 +742,10 @@ HBRUSH GetSysColorBrush(int index) {
 namespace {
 
 // A bitmap of w x h pixels, cleared, or holding Pixels when they are given (taken over, not
-// copied: they must be exactly the bitmap's rows, Stride apart).
-HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYTE>* Pixels = nullptr) {
+// copied: they must be exactly the bitmap's rows, Stride apart). Its cleared pixels are made in
+// Reuse's memory when that is given and large enough.
+HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYTE>* Pixels = nullptr,
+                  std::vector<BYTE>* Reuse = nullptr) {
   if (w <= 0 || h <= 0 || (bpp != 24 && bpp != 32)) return nullptr;
   const std::int64_t stride = ((static_cast<std::int64_t>(w) * bpp + 31) / 32) * 4;
   if (stride * h > (std::int64_t(1) << 30)) return nullptr;
@@ -760,6 +762,7 @@ HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYT
     Pixels->clear();
   } else {
     try {
+      if (Reuse && Reuse->capacity() >= static_cast<std::size_t>(stride * h)) b->Memory.swap(*Reuse);
       b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
     } catch (...) {
       delete b;
@@ -800,13 +803,24 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   return scale == 1 ? NewBitmap(width, height, 32, true, false) : CreateScaledBitmap(width, height, scale);
 }
 
-HBITMAP CreateScaledBitmap(int width, int height, double scale) {
+HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE>* Reuse) {
   if (!(scale >= 1 && scale <= 16)) scale = 1;
   if (width <= 0 || height <= 0) width = height = 1;
   HBITMAP b = NewBitmap(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)), 32,
-                        true, false);
+                        true, false, nullptr, Reuse);
   if (b) static_cast<TGdiBitmap*>(b)->Scale = scale;
   return b;
+}
+
+std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp) {
+  auto* b = GdiAs<TGdiBitmap>(bmp, OBJ_BITMAP);
+  if (!b || b->SelectedIn) return {};
+  std::vector<BYTE> pixels = std::move(b->Memory);
+  b->Memory.clear();
+  b->Width = b->Height = 1;
+  b->Stride = 4;
+  b->Memory.assign(4, 0);
+  return pixels;
 }
 
 BYTE* GetBitmapScanLine(HBITMAP bmp, int y) {
