@@ -789,7 +789,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, vo
 
 HBITMAP CreateTopDownDIBFrom(int width, int height, int bits, std::vector<BYTE>& Pixels, void** mem) {
   if (mem) *mem = nullptr;
-  HBITMAP b = NewBitmap(width, height, bits, true, true, &Pixels);
+  HBITMAP b = NewBitmap(width, height, bits, /*topDown=*/true, /*dib=*/true, &Pixels);
   if (b && mem) *mem = static_cast<TGdiBitmap*>(b)->Memory.data();
   return b;
 }
@@ -807,7 +807,7 @@ HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE
   if (!(scale >= 1 && scale <= 16)) scale = 1;
   if (width <= 0 || height <= 0) width = height = 1;
   HBITMAP b = NewBitmap(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)), 32,
-                        true, false, nullptr, Reuse);
+                        /*topDown=*/true, /*dib=*/false, /*Pixels=*/nullptr, Reuse);
   if (b) static_cast<TGdiBitmap*>(b)->Scale = scale;
   return b;
 }
