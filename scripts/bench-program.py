@@ -4,7 +4,8 @@
 Both programs run under one virtual X server, one after the other in alternating order, each
 pinned to the same core, each start a process of its own with fresh settings and runtime folders:
 
-- start: an empty start to the window painted, wall (from the launch) and the process's CPU, with
+- start: an empty start to the window painted, wall (from the launch), the process's CPU and its
+  page faults (where the program tells them), with
   the user's cache folder an earlier start of the same program left (as every start after a
   person's first one; each program has its own, warmed by one start before the rounds that is not
   counted);
@@ -36,8 +37,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-STAMP = re.compile(r"after ([0-9.]+) ms \(at ([0-9.]+) ms, CPU ([0-9.]+) ms\)")
-PLACED = re.compile(r"caret placed .*\(at ([0-9.]+) ms, CPU ([0-9.]+) ms\)")
+STAMP = re.compile(r"after ([0-9.]+) ms \(at ([0-9.]+) ms, CPU ([0-9.]+) ms(?:, ([0-9]+) page faults)?\)")
+PLACED = re.compile(r"caret placed .*\(at ([0-9.]+) ms, CPU ([0-9.]+) ms")
 
 
 def now_ms():
@@ -135,6 +136,8 @@ def empty_start(name, argv_empty, args, cache, results, prefix):
     m = STAMP.search(line)
     results.setdefault(prefix + " wall", []).append(float(m.group(2)) - run.started)
     results.setdefault(prefix + " CPU", []).append(float(m.group(3)))
+    if m.group(4):
+        results.setdefault(prefix + " page faults", []).append(float(m.group(4)))
 
 
 def warm_cache(name, argv_empty, args, cache):
@@ -233,9 +236,11 @@ def main():
             print("| measure | ours | plain widget program | ratio |")
             print("|---|---|---|---|")
             for k in ours:
+                if k not in theirs:
+                    continue
                 a, b = statistics.median(ours[k]), statistics.median(theirs[k])
                 ratio = a / b if b else float("inf")
-                unit = "" if k.endswith("%") or k.endswith("MB") else " ms"
+                unit = "" if k.endswith("%") or k.endswith("MB") or k.endswith("faults") else " ms"
                 print(f"| {k} | {a:.2f}{unit} | {b:.2f}{unit} | {ratio:.2f} |")
             print(flush=True)
     finally:

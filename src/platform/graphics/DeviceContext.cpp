@@ -741,10 +741,15 @@ HBRUSH GetSysColorBrush(int index) {
 
 namespace {
 
-HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib) {
+// A bitmap of w x h pixels, cleared, or holding Pixels when they are given (taken over, not
+// copied: they must be exactly the bitmap's rows, Stride apart). Its cleared pixels are made in
+// Reuse's memory when that is given and large enough.
+HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYTE>* Pixels = nullptr,
+                  std::vector<BYTE>* Reuse = nullptr) {
   if (w <= 0 || h <= 0 || (bpp != 24 && bpp != 32)) return nullptr;
   const std::int64_t stride = ((static_cast<std::int64_t>(w) * bpp + 31) / 32) * 4;
   if (stride * h > (std::int64_t(1) << 30)) return nullptr;
+  if (Pixels && Pixels->size() != static_cast<std::size_t>(stride * h)) return nullptr;
   auto* b = new TGdiBitmap();
   b->Width = w;
   b->Height = h;
@@ -752,11 +757,17 @@ HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib) {
   b->Stride = static_cast<int>(stride);
   b->TopDown = topDown;
   b->IsDib = dib;
-  try {
-    b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
-  } catch (...) {
-    delete b;
-    return nullptr;
+  if (Pixels) {
+    b->Memory = std::move(*Pixels);
+    Pixels->clear();
+  } else {
+    try {
+      if (Reuse && Reuse->capacity() >= static_cast<std::size_t>(stride * h)) b->Memory.swap(*Reuse);
+      b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
+    } catch (...) {
+      delete b;
+      return nullptr;
+    }
   }
   return Register(static_cast<TGdiObject*>(b));
 }
@@ -776,6 +787,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, vo
   return b;
 }
 
+HBITMAP CreateTopDownDIBFrom(int width, int height, int bits, std::vector<BYTE>& Pixels, void** mem) {
+  if (mem) *mem = nullptr;
+  HBITMAP b = NewBitmap(width, height, bits, /*topDown=*/true, /*dib=*/true, &Pixels);
+  if (b && mem) *mem = static_cast<TGdiBitmap*>(b)->Memory.data();
+  return b;
+}
+
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   TDeviceContext* c = dc ? DCLookup(dc) : nullptr;
   if (dc && !c) return nullptr;
@@ -785,13 +803,24 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   return scale == 1 ? NewBitmap(width, height, 32, true, false) : CreateScaledBitmap(width, height, scale);
 }
 
-HBITMAP CreateScaledBitmap(int width, int height, double scale) {
+HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE>* Reuse) {
   if (!(scale >= 1 && scale <= 16)) scale = 1;
   if (width <= 0 || height <= 0) width = height = 1;
   HBITMAP b = NewBitmap(static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale)), 32,
-                        true, false);
+                        /*topDown=*/true, /*dib=*/false, /*Pixels=*/nullptr, Reuse);
   if (b) static_cast<TGdiBitmap*>(b)->Scale = scale;
   return b;
+}
+
+std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp) {
+  auto* b = GdiAs<TGdiBitmap>(bmp, OBJ_BITMAP);
+  if (!b || b->SelectedIn) return {};
+  std::vector<BYTE> pixels = std::move(b->Memory);
+  b->Memory.clear();
+  b->Width = b->Height = 1;
+  b->Stride = 4;
+  b->Memory.assign(4, 0);
+  return pixels;
 }
 
 BYTE* GetBitmapScanLine(HBITMAP bmp, int y) {

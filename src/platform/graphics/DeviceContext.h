@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -345,7 +346,18 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // 32-bit, top-d
 // A bitmap of width x height device units at scale pixels a unit (ceil(width * scale) pixels
 // wide), for a window on a screen with finer pixels: contexts it is selected into draw text,
 // lines and pictures at its full resolution, and bitmaps compatible with them share its scale.
-HBITMAP CreateScaledBitmap(int width, int height, double scale);
+// Reuse, when given, lends its memory for the pixels if it is large enough (they are cleared all
+// the same; what it held is lost), else it is left alone: with TakeBitmapPixels a painter reuses one buffer for every
+// paint instead of clearing fresh memory each time.
+HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE>* Reuse = nullptr);
+// Takes a bitmap's pixels out (their memory, for a later CreateScaledBitmap's Reuse), leaving it
+// 1 x 1 and black; nothing for a bitmap selected into a context or not a bitmap.
+std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp);
+// A top-down device-independent bitmap of width x height at bits (24 or 32) a pixel whose pixels
+// are Pixels, taken over rather than copied (Pixels is left empty): its rows, each padded to four
+// bytes, top row first. Null, with Pixels untouched, when they are not exactly that size. mem
+// receives the bitmap's pixels, as CreateDIBSection's does.
+HBITMAP CreateTopDownDIBFrom(int width, int height, int bits, std::vector<BYTE>& Pixels, void** mem);
 // Pointer to row y (0 = top) of a bitmap, whichever way its rows lie in memory; null if out of
 // range or not a bitmap.
 BYTE* GetBitmapScanLine(HBITMAP bmp, int y);

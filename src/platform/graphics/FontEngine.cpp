@@ -532,17 +532,42 @@ struct TShapeCache {
   // Apart, and read without the lock: a text no way of its set holds the hash of is shaped
   // without waiting (they are written under the lock; a stale read only costs a lock or a shaping).
   std::vector<std::atomic<std::uint64_t>> Hashes = std::vector<std::atomic<std::uint64_t>>(2 * Sets);
-  std::vector<TSlot> Slots = std::vector<TSlot>(2 * Sets);
   std::vector<std::uint8_t> Recent = std::vector<std::uint8_t>(Sets, 0);  // the way used last
+  // The slots of the sets that share a lock, made when the first result of one of them is kept:
+  // the whole table (half a megabyte) was touched before the window's first text was drawn,
+  // while a start fills a few dozen sets.
+  std::array<std::atomic<TSlot*>, LockCount> Groups{};
+  static std::size_t InGroup(std::size_t set, std::size_t way) { return 2 * (set / LockCount) + way; }
+  // The set's two slots, if any result of their group was ever kept (read without the lock, to
+  // ask for them early).
+  const TSlot* SlotsIfMade(std::size_t set) const {
+    const TSlot* group = Groups[set % LockCount].load(std::memory_order_acquire);
+    return group ? group + InGroup(set, 0) : nullptr;
+  }
+  // A slot of the set, made with its group if need be; under LockOf(set).
+  TSlot& Slot(std::size_t set, std::size_t way) {
+    std::atomic<TSlot*>& group = Groups[set % LockCount];
+    TSlot* made = group.load(std::memory_order_relaxed);
+    if (!made) {
+      made = new TSlot[2 * (Sets / LockCount)];
+      group.store(made, std::memory_order_release);
+    }
+    return made[InGroup(set, way)];
+  }
+  ~TShapeCache() {
+    for (auto& group : Groups) delete[] group.load();
+  }
   // Empties the slots Which picks (by the slot), giving their bytes back to the budget.
   template <class TWhich>
   void Drop(TWhich Which) {
     std::size_t dropped = 0;
     for (std::size_t l = 0; l < LockCount; ++l) {
       std::lock_guard lock(Locks[l].M);
+      TSlot* group = Groups[l].load(std::memory_order_relaxed);
+      if (!group) continue;
       for (std::size_t set = l; set < Sets; set += LockCount)
         for (std::size_t way = 0; way < 2; ++way) {
-          TSlot& slot = Slots[2 * set + way];
+          TSlot& slot = group[InGroup(set, way)];
           if (!slot.Text || !Which(slot)) continue;
           dropped += slot.Bytes;
           slot = TSlot{};
@@ -1777,14 +1802,15 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
   const std::size_t set = static_cast<std::size_t>(hash % TShapeCache::Sets);
   // The set's slots are read when the result is kept, after shaping: asked for now, they have
   // arrived by then (the document's other data has long pushed them out of the processor's caches).
-  const char* const ways = reinterpret_cast<const char*>(&cache.Slots[2 * set]);
-  for (std::size_t at = 0; at < 2 * sizeof(TShapeCache::TSlot); at += 64) __builtin_prefetch(ways + at);
-  __builtin_prefetch(ways + 2 * sizeof(TShapeCache::TSlot) - 1);
+  if (const auto* const ways = reinterpret_cast<const char*>(cache.SlotsIfMade(set))) {
+    for (std::size_t at = 0; at < 2 * sizeof(TShapeCache::TSlot); at += 64) __builtin_prefetch(ways + at);
+    __builtin_prefetch(ways + 2 * sizeof(TShapeCache::TSlot) - 1);
+  }
   if (cache.Hashes[2 * set].load(std::memory_order_relaxed) == hash ||
       cache.Hashes[2 * set + 1].load(std::memory_order_relaxed) == hash) {
     std::lock_guard lock(cache.LockOf(set));
     for (std::size_t way = 0; way < 2; ++way) {
-      TShapeCache::TSlot& slot = cache.Slots[2 * set + way];
+      TShapeCache::TSlot& slot = cache.Slot(set, way);
       if (cache.Hashes[2 * set + way].load(std::memory_order_relaxed) == hash && slot.Text && slot.Font == FSerial &&
           KeyMatches(slot.Key, s, n, o)) {
         cache.Recent[set] = static_cast<std::uint8_t>(way);
@@ -1809,7 +1835,7 @@ std::shared_ptr<const TShapedText> TFontInstance::Shaped(const char16_t* s, int 
   {
     std::lock_guard lock(cache.LockOf(set));
     const std::size_t way = cache.Recent[set] ^ 1u;
-    TShapeCache::TSlot& slot = cache.Slots[2 * set + way];
+    TShapeCache::TSlot& slot = cache.Slot(set, way);
     // Kept within the budget of all fonts: at the bound a result replaces only a larger one.
     TCacheBudget& b = Budget();
     // Counted as the slot will hold it: the key's storage may be larger than the key.

@@ -82,16 +82,27 @@ void* TBitmap::GetHandle() {
   if (!FDevice) {
     // Devices draw on 24 and 32 bits; other formats become 32 bits for them.
     if (PixelFormatBits(FPixelFormat) < 24) SetPixelFormat(pf32bit);
-    // The pixels move to the device's bitmap: the buffer that held them is handed over rather
-    // than copied, so that a bitmap made and drawn on at once (a window's paint buffer) touches
-    // its size in memory twice, not four times.
+    // The pixels move to the device's bitmap: the buffer that holds them becomes the device
+    // bitmap's own, neither copied nor cleared again, so that a bitmap made and drawn on at once
+    // (a window's paint buffer) touches its size in memory once.
+    FDevice = std::make_unique<TBitmapStorage>();
+    const int bits = PixelFormatBits(FPixelFormat);
+    if (FData == FBits.data() && FBits.size() == DataSize() && bits >= 24 && FWidth > 0 && FHeight > 0) {
+      void* mem = nullptr;
+      if (HBITMAP dib = CreateTopDownDIBFrom(FWidth, FHeight, bits, FBits, &mem)) {
+        FDevice->Dib = dib;
+        FData = static_cast<std::uint8_t*>(mem);
+        FBits.clear();
+        FBits.shrink_to_fit();
+        return FDevice->Dib;
+      }
+    }
     std::vector<std::uint8_t> keep;
     if (FData == FBits.data() && FBits.size() == DataSize())
       keep.swap(FBits);
     else
       keep.assign(Data(), Data() + DataSize());
     FData = keep.data();
-    FDevice = std::make_unique<TBitmapStorage>();
     AllocateStorage();
     if (!keep.empty() && DataSize() == keep.size()) std::memcpy(Data(), keep.data(), keep.size());
   }

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -14,9 +16,12 @@ std::string PaintTimeStamp() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
   timespec cpu{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-  char text[80];
-  std::snprintf(text, sizeof text, "at %.1f ms, CPU %.1f ms", at,
-                static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  char text[120];
+  std::snprintf(text, sizeof text, "at %.1f ms, CPU %.1f ms, %ld page faults", at,
+                static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6,
+                usage.ru_minflt + usage.ru_majflt);
   return text;
 }
 

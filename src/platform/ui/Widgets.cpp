@@ -11,6 +11,8 @@
 #include <QStylePainter>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
@@ -38,12 +40,30 @@ TObject* ObjectOfWidget(const QWidget* Widget) {
   return v.isValid() ? reinterpret_cast<TObject*>(v.value<quintptr>()) : nullptr;
 }
 
+namespace {
+// The pixels' memory of this thread's last paint, lent to its next: the controls of a window
+// paint one after another, and each cleared fresh memory of its size (a page fault for every
+// 4 kB the first time). A paint larger than this gives its memory back.
+constexpr std::size_t KeptPaintBytes = 16u << 20;
+thread_local std::vector<BYTE> gPaintPixels;
+}  // namespace
+
 void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
                     const std::function<void(HDC)>& Paint) {
   if (R.isEmpty()) return;
   const double ratio = std::clamp(Ratio, 1.0, 16.0);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = dc ? CreateScaledBitmap(R.width(), R.height(), ratio) : nullptr;
+  // Grown, the memory is asked for at the largest size kept: only what a paint clears is touched,
+  // and the next, larger control's paint finds it large enough.
+  const std::size_t bytes = static_cast<std::size_t>(std::ceil(R.width() * ratio)) *
+                            static_cast<std::size_t>(std::ceil(R.height() * ratio)) * 4;
+  if (bytes <= KeptPaintBytes && gPaintPixels.capacity() < bytes) {
+    gPaintPixels.clear();
+    gPaintPixels.shrink_to_fit();
+    gPaintPixels.reserve(KeptPaintBytes);
+  }
+  HBITMAP bmp = dc ? CreateScaledBitmap(R.width(), R.height(), ratio, bytes <= KeptPaintBytes ? &gPaintPixels : nullptr)
+                   : nullptr;
   if (bmp) {
     HGDIOBJ old = SelectObject(dc, bmp);
     SetWindowOrgEx(dc, Origin.x(), Origin.y(), nullptr);
@@ -55,6 +75,10 @@ void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Orig
       QImage image(bits, info.bmWidth, info.bmHeight, GetBitmapStride(bmp), QImage::Format_RGB32);
       image.setDevicePixelRatio(ratio);
       Painter.drawImage(R.topLeft(), image);
+    }
+    if (bytes <= KeptPaintBytes) {
+      std::vector<BYTE> pixels = TakeBitmapPixels(bmp);
+      if (pixels.capacity() <= KeptPaintBytes) gPaintPixels.swap(pixels);
     }
     DeleteObject(bmp);
   }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
+#include "platform/graphics/DeviceContext.h"
 #include "support/GdiFixture.h"
 
 TEST(Clipping, NoClipDiffersFromAnEmptyClip) {
@@ -468,4 +470,40 @@ TEST(State, BadInputIsRefused) {
   EXPECT_EQ(GetStockObject(99), nullptr);
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock objects stay
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), OBJ_PEN);
+}
+
+// A painter lends one buffer to every paint's bitmap: the bitmap is made in it when it is large
+// enough, comes cleared whatever the buffer held, and gives the same memory back; a buffer too
+// small is left alone, and a bitmap still selected into a context keeps its pixels.
+TEST(Bitmaps, AScaledBitmapMadeInALentBufferIsClearedAndGivesTheBufferBack) {
+  std::vector<BYTE> lent(64 * 1024, 0xAB);
+  const BYTE* memory = lent.data();
+  HBITMAP b = CreateScaledBitmap(10, 6, 2.0, &lent);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetBitmapScanLine(b, 0), memory);
+  BITMAP info{};
+  ASSERT_NE(GetObjectW(b, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 20);
+  EXPECT_EQ(info.bmHeight, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20 * 4; ++x) ASSERT_EQ(GetBitmapScanLine(b, y)[x], 0) << x << "," << y;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  EXPECT_TRUE(TakeBitmapPixels(b).empty());
+  EXPECT_EQ(GetBitmapScanLine(b, 11), memory + 11 * 20 * 4);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::vector<BYTE> back = TakeBitmapPixels(b);
+  EXPECT_EQ(back.data(), memory);
+  DeleteObject(b);
+
+  std::vector<BYTE> small(16, 0xCD);
+  const BYTE* smallMemory = small.data();
+  HBITMAP c = CreateScaledBitmap(40, 40, 1.0, &small);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(GetBitmapScanLine(c, 0), smallMemory);
+  EXPECT_EQ(GetBitmapScanLine(c, 39)[40 * 4 - 1], 0);
+  EXPECT_EQ(small.data(), smallMemory);
+  EXPECT_EQ(small.size(), 16u);
+  DeleteObject(c);
 }

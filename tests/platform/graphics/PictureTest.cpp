@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/base/ComponentStream.h"
 #include "platform/graphics/DeviceContext.h"
@@ -164,6 +165,8 @@ TEST(PictureTest, ResizingKeepsTheSharedPixelsAndWhitensTheRest) {
 
 // A bitmap's first canvas moves its pixels into the device's bitmap: every byte set before is
 // there after, the scan lines are the device's own, and what the canvas draws lands beside them.
+// A format the device draws on as it is keeps its very rows (taken over, not copied into a
+// second buffer of the bitmap's size).
 TEST(PictureTest, TheFirstCanvasKeepsThePixelsSetBeforeIt) {
   for (TPixelFormat format : {pf24bit, pf32bit, pfDevice, pf8bit}) {
     SCOPED_TRACE(testing::Message() << "format " << format);
@@ -175,11 +178,13 @@ TEST(PictureTest, TheFirstCanvasKeepsThePixelsSetBeforeIt) {
     std::vector<std::vector<TColor>> before(6, std::vector<TColor>(9));
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 9; ++x) before[y][x] = b.GetPixel(x, y);
+    const std::uint8_t* rowBefore = std::as_const(b).ScanLine(2);
     TCanvas* canvas = b.GetCanvas();
     ASSERT_NE(canvas, nullptr);
     auto* dib = static_cast<HBITMAP>(b.GetHandle());
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(b.ScanLine(2), GetBitmapScanLine(dib, 2));
+    if (format == pf24bit || format == pf32bit) EXPECT_EQ(std::as_const(b).ScanLine(2), rowBefore);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 9; ++x) EXPECT_EQ(b.GetPixel(x, y), before[y][x]) << x << "," << y;
     canvas->Brush().SetColor(0x0000FF);
