@@ -980,6 +980,8 @@ bool IsQuietEvent(QObject* O, QEvent* E) {
 
 void MarkTimersQuiet(QObject* O) { O->setProperty(QuietTimersProperty, true); }
 
+bool HasQuietTimers(QObject* O) { return O && O->property(QuietTimersProperty).toBool(); }
+
 BOOL CreateCaret(HWND Wnd, int Width, int Height) {
   TNativeWindow* w = WindowOf(Wnd);
   if (!w || !w->Client()) return FALSE;
