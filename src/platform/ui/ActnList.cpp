@@ -141,10 +141,11 @@ bool ChangesNothingShown(QObject* O, QEvent* E) {
 }
 
 // Events that seldom change what the commands show: a key's release (the key's press did the
-// work), a worker's call handed to the main thread (the live spelling's marks) and a posted call of
-// an object whose timers are quiet. After them the stamp of the commands' inputs tells.
+// work), a worker's call handed to the main thread (the live spelling's marks), a posted call of
+// an object whose timers are quiet and a quiet posted message (a deferred repaint). After them the
+// stamp of the commands' inputs tells.
 bool SeldomChangesAnythingShown(QObject* O, QEvent* E) {
-  if (E->type() == QEvent::KeyRelease) return true;
+  if (E->type() == QEvent::KeyRelease || IsQuietPostedMessage(E)) return true;
   if (E->type() != QEvent::MetaCall) return false;
   return O == QCoreApplication::instance() || HasQuietTimers(O);
 }

@@ -185,5 +185,7 @@ bool IsQuietEvent(QObject* O, QEvent* E);
 void MarkTimersQuiet(QObject* O);
 // Whether O was marked with MarkTimersQuiet.
 bool HasQuietTimers(QObject* O);
+// Whether E is a message posted with PostQuietMessage.
+bool IsQuietPostedMessage(QEvent* E);
 
 void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, bool Refused, QPoint Global);

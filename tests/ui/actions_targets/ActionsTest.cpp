@@ -512,8 +512,8 @@ TEST(ActionLists, IdleMomentsUpdateOnlyAfterAChange) {
   ActionTargetHook = nullptr;
 }
 
-// After a key's release or a worker's call handed to the main thread (the live spelling's marks
-// come so), an idle moment updates the commands only when what their rules read changed: a call
+// After a key's release, a worker's call handed to the main thread (the live spelling's marks
+// come so) or a quiet posted message (a deferred repaint), an idle moment updates the commands only when what their rules read changed: a call
 // that changed nothing does no rule work, and each kind of change still shows in the command that
 // follows it.
 TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
@@ -525,6 +525,7 @@ TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
   for (TContainedAction* a : std::initializer_list<TContainedAction*>{Undo, Redo, CopyIt, SaveIt})
     a->SetActionList(&List);
   Focused = SRV.get();
+  Host.HandleNeeded();
   Main->ClearUndo();
   Main->SetModified(true);
   const auto settle = [] {
@@ -584,6 +585,18 @@ TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
     EXPECT_EQ(c.Follows->NativeEnabled(), c.Enabled);
     ASSERT_TRUE(settle());
   }
+  // A quiet posted message (a deferred repaint) alike: nothing changed, no update; a change made
+  // before it (no event told of it), an update.
+  const auto passesAfterQuietMessage = [&](const std::function<void()>& Change) {
+    const int before = IdleActionUpdateCount();
+    Change();
+    EXPECT_TRUE(PostQuietMessage(Host.GetHandle(), WM_USER + 1, 0, 0));
+    RunEventLoopFor(20);
+    return IdleActionUpdateCount() - before;
+  };
+  EXPECT_EQ(passesAfterQuietMessage([] {}), 0);
+  EXPECT_GT(passesAfterQuietMessage([&] { Main->SetModified(false); }), 0);
+  EXPECT_FALSE(SaveIt->GetEnabled());
   for (TContainedAction* a : std::initializer_list<TContainedAction*>{Undo, Redo, CopyIt, SaveIt})
     a->SetActionList(nullptr);
 }
