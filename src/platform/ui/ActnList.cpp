@@ -596,8 +596,7 @@ void AddActionInputStamp(const void* Key, std::function<std::uint64_t()> Stamp) 
 
 void RemoveActionInputStamp(const void* Key) {
   auto& parts = StampParts();
-  parts.erase(std::remove_if(parts.begin(), parts.end(), [Key](const auto& p) { return p.first == Key; }),
-              parts.end());
+  parts.erase(std::remove_if(parts.begin(), parts.end(), [Key](const auto& p) { return p.first == Key; }), parts.end());
 }
 
 std::uint64_t ActionInputStamp() {

@@ -572,8 +572,13 @@ const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::regist
 class TPostedMessageEvent : public QEvent {
  public:
   TPostedMessageEvent(Cardinal msg, WPARAM w, LPARAM l, std::unique_ptr<TObject> data, bool quiet = false)
-      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)),
-        Seq(++PostedSequence), Quiet(quiet) {
+      : QEvent(PostedMessageEvent),
+        Msg(msg),
+        WParam(w),
+        LParam(l),
+        Data(std::move(data)),
+        Seq(++PostedSequence),
+        Quiet(quiet) {
     if (Data) ++PostedDataCount;
   }
   ~TPostedMessageEvent() override {

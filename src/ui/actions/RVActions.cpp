@@ -66,8 +66,7 @@ std::uint64_t MixEditor(std::uint64_t S, TCustomViroZereEdit* E) {
     for (const int v : {D->ItemCount(), StartNo, StartOffs, EndNo, EndOffs, D->CaretDrawItemNo, D->CaretOffs,
                         D->FCurTextStyleNo, D->FCurParaStyleNo, static_cast<int>(Ed->UndoAction()),
                         static_cast<int>(Ed->RedoAction()), D->UndoList ? D->UndoList->Count() : -1,
-                        D->RedoList ? D->RedoList->Count() : -1, Ed->GetModified() ? 1 : 0,
-                        Ed->GetReadOnly() ? 1 : 0})
+                        D->RedoList ? D->RedoList->Count() : -1, Ed->GetModified() ? 1 : 0, Ed->GetReadOnly() ? 1 : 0})
       S = Mix(S, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
     if (Top == E) break;
   }
