@@ -527,7 +527,7 @@ TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
   Focused = SRV.get();
   Host.HandleNeeded();
   Main->ClearUndo();
-  Main->SetModified(true);
+  Main->SetModified(/*Value=*/true);
   const auto settle = [] {
     return patience::Until(
         [] {
@@ -573,8 +573,8 @@ TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
       {"redone", [&] { Main->Redo(); }, Redo, false},
       {"all selected", [&] { Main->SelectAll(); }, CopyIt, true},
       {"the selection dropped", [&] { Main->Deselect(); }, CopyIt, false},
-      {"saved", [&] { Main->SetModified(false); }, SaveIt, false},
-      {"changed again", [&] { Main->SetModified(true); }, SaveIt, true},
+      {"saved", [&] { Main->SetModified(/*Value=*/false); }, SaveIt, false},
+      {"changed again", [&] { Main->SetModified(/*Value=*/true); }, SaveIt, true},
       {"the focus gone", [&] { Focused = nullptr; }, Undo, false},
       {"the focus back", [&] { Focused = SRV.get(); }, Undo, true},
   };
@@ -595,7 +595,7 @@ TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
     return IdleActionUpdateCount() - before;
   };
   EXPECT_EQ(passesAfterQuietMessage([] {}), 0);
-  EXPECT_GT(passesAfterQuietMessage([&] { Main->SetModified(false); }), 0);
+  EXPECT_GT(passesAfterQuietMessage([&] { Main->SetModified(/*Value=*/false); }), 0);
   EXPECT_FALSE(SaveIt->GetEnabled());
   for (TContainedAction* a : std::initializer_list<TContainedAction*>{Undo, Redo, CopyIt, SaveIt})
     a->SetActionList(nullptr);
