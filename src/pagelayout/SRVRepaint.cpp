@@ -126,7 +126,7 @@ void TSViroZereEdit::InvalidateDeferred() {
 
 void TSViroZereEdit::PostRepaint() {
   if (HandleAllocated()) {
-    PostMessage(GetHandle(), WM_SRVREPAINT, 0, 0);
+    PostQuietMessage(GetHandle(), WM_SRVREPAINT, 0, 0);
     return;
   }
   // Without a window nothing is shown yet: its first paint draws everything, so nothing stays

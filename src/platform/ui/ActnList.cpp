@@ -98,7 +98,23 @@ struct TUpdatePassScope {
 // Whether something may have changed what the commands show since their last update: the first
 // idle moment after it updates them, an idle moment with nothing new does not.
 bool UpdatesDue = true;
+// Whether a key's release or a posted call came since the last update: the next idle moment
+// compares the stamp of the commands' inputs with the one taken after that update.
+bool StampCheckDue = false;
+std::uint64_t LastStamp = 0;
+int SkippedUpdates = 0;
 QPointer<QAbstractEventDispatcher> IdleDispatcher;
+
+// The parts of the stamp the libraries added, in the order added.
+std::vector<std::pair<const void*, std::function<std::uint64_t()>>>& StampParts() {
+  static std::vector<std::pair<const void*, std::function<std::uint64_t()>>> parts;
+  return parts;
+}
+
+std::uint64_t MixStamp(std::uint64_t Stamp, std::uint64_t Value) {
+  Stamp ^= Value + 0x9e3779b97f4a7c15ULL + (Stamp << 6) + (Stamp >> 2);
+  return Stamp;
+}
 
 // Events that change nothing the commands show: painting, geometry worked out again, the pointer
 // passing over without a button held, an object's own marks, and the ticks of quiet timers (a
@@ -124,6 +140,16 @@ bool ChangesNothingShown(QObject* O, QEvent* E) {
   }
 }
 
+// Events that seldom change what the commands show: a key's release (the key's press did the
+// work), a worker's call handed to the main thread (the live spelling's marks), a posted call of
+// an object whose timers are quiet and a quiet posted message (a deferred repaint). After them the
+// stamp of the commands' inputs tells.
+bool SeldomChangesAnythingShown(QObject* O, QEvent* E) {
+  if (E->type() == QEvent::KeyRelease || IsQuietPostedMessage(E)) return true;
+  if (E->type() != QEvent::MetaCall) return false;
+  return O == QCoreApplication::instance() || HasQuietTimers(O);
+}
+
 // Watches every event of the session for one that may change what the commands show.
 class TUpdateTrigger : public QObject {
  public:
@@ -133,7 +159,11 @@ class TUpdateTrigger : public QObject {
   bool eventFilter(QObject* O, QEvent* E) override {
     // What an update itself sets off (the controls showing a command's new state) changes
     // nothing more.
-    if (!UpdatesDue && !Updating && !ChangesNothingShown(O, E)) UpdatesDue = true;
+    if (UpdatesDue || Updating || ChangesNothingShown(O, E)) return false;
+    if (SeldomChangesAnythingShown(O, E))
+      StampCheckDue = true;
+    else
+      UpdatesDue = true;
     return false;
   }
 };
@@ -146,7 +176,15 @@ void EnsureIdleUpdates() {
   IdleDispatcher = d;
   UpdatesDue = true;
   QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [] {
-    if (Updating || !UpdatesDue || AllLists().empty()) return;
+    if (Updating || AllLists().empty()) return;
+    if (!UpdatesDue) {
+      if (!StampCheckDue) return;
+      StampCheckDue = false;
+      if (ActionInputStamp() == LastStamp) {
+        ++SkippedUpdates;
+        return;
+      }
+    }
     ++IdleUpdates;
     UpdateAllActionLists();
   });
@@ -544,8 +582,36 @@ void UpdateAllActionLists() {
   const std::vector<TCustomActionList*> lists = AllLists();
   for (TCustomActionList* l : lists)
     if (std::find(AllLists().begin(), AllLists().end(), l) != AllLists().end()) l->UpdateActions();
+  // What the commands now show was worked out from these inputs.
+  StampCheckDue = false;
+  LastStamp = ActionInputStamp();
   Updating = was;
 }
+
+void AddActionInputStamp(const void* Key, std::function<std::uint64_t()> Stamp) {
+  RemoveActionInputStamp(Key);
+  StampParts().emplace_back(Key, std::move(Stamp));
+  UpdatesDue = true;
+}
+
+void RemoveActionInputStamp(const void* Key) {
+  auto& parts = StampParts();
+  parts.erase(std::remove_if(parts.begin(), parts.end(), [Key](const auto& p) { return p.first == Key; }), parts.end());
+}
+
+std::uint64_t ActionInputStamp() {
+  std::uint64_t stamp = MixStamp(0, reinterpret_cast<std::uintptr_t>(FindActionTarget()));
+  if (GuiSessionRunning()) {
+    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::focusWidget()));
+    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeWindow()));
+    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeModalWidget()));
+    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activePopupWidget()));
+  }
+  for (const auto& part : StampParts()) stamp = MixStamp(stamp, part.second());
+  return stamp;
+}
+
+int SkippedActionUpdateCount() { return SkippedUpdates; }
 
 int IdleActionUpdateCount() { return IdleUpdates; }
 

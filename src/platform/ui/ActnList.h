@@ -10,6 +10,7 @@
 // (Widgets.h); null when nothing of this program has the focus.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -227,6 +228,19 @@ void UpdateAllActionLists();
 void ActionUpdatesDue();
 // The number of idle update passes run so far (tests).
 int IdleActionUpdateCount();
+// A key's release and a posted call (a worker's call handed to the main thread, a deferred call)
+// seldom change what the commands show: the idle moment after them updates the commands only when
+// the stamp of their inputs differs from the one taken after the last pass. The stamp joins the
+// focused control, the active and modal windows and every part added here (a library's summary of
+// the state its rules read: the editor's undo and redo, selection, caret, styles, modified state).
+// Key (any address) names the part for RemoveActionInputStamp.
+void AddActionInputStamp(const void* Key, std::function<std::uint64_t()> Stamp);
+void RemoveActionInputStamp(const void* Key);
+// The stamp as an idle moment takes it (tests).
+std::uint64_t ActionInputStamp();
+// The number of idle moments after a key's release or a posted call alone whose stamp was
+// unchanged, so that no update ran (tests).
+int SkippedActionUpdateCount();
 // While action lists are updated (UpdateAllActionLists, or one list's UpdateActions), a number
 // of that pass, new for each; 0 outside one. The updates only read the state of the program, so
 // what an update works out from the focused control alone (the editor it stands for) holds for

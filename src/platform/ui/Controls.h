@@ -494,6 +494,9 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 // destroyed with the message still queued. FALSE without a window (Data is then freed at once).
 BOOL PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<TObject> Data);
+// The same for a message that only brings the screen up to date (a deferred repaint): after it the
+// commands are updated only when the stamp of their inputs changed (ActnList.h).
+BOOL PostQuietMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 // How many messages with data wait in the queues now (for tests of their lifetime).
 int PostedMessageDataCount();
 // Takes the messages MsgFirst..MsgLast that wait for the window out of its queue: they are not

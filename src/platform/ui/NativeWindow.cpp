@@ -571,9 +571,14 @@ const QEvent::Type PostedMessageEvent = static_cast<QEvent::Type>(QEvent::regist
 // the event however the event ends: handled, or dropped with the window it was posted to.
 class TPostedMessageEvent : public QEvent {
  public:
-  TPostedMessageEvent(Cardinal msg, WPARAM w, LPARAM l, std::unique_ptr<TObject> data)
-      : QEvent(PostedMessageEvent), Msg(msg), WParam(w), LParam(l), Data(std::move(data)),
-        Seq(++PostedSequence) {
+  TPostedMessageEvent(Cardinal msg, WPARAM w, LPARAM l, std::unique_ptr<TObject> data, bool quiet = false)
+      : QEvent(PostedMessageEvent),
+        Msg(msg),
+        WParam(w),
+        LParam(l),
+        Data(std::move(data)),
+        Seq(++PostedSequence),
+        Quiet(quiet) {
     if (Data) ++PostedDataCount;
   }
   ~TPostedMessageEvent() override {
@@ -584,6 +589,7 @@ class TPostedMessageEvent : public QEvent {
   LPARAM LParam;
   std::unique_ptr<TObject> Data;
   std::uint64_t Seq;
+  bool Quiet;
 };
 
 QElapsedTimer& MessageClock() {
@@ -619,6 +625,17 @@ BOOL PostMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
   if (!w) return FALSE;
   QCoreApplication::postEvent(w, new TPostedMessageEvent(Msg, WParam, LParam, nullptr));
   return TRUE;
+}
+
+BOOL PostQuietMessage(HWND Wnd, Cardinal Msg, WPARAM WParam, LPARAM LParam) {
+  QWidget* w = NativeWidgetOf(Wnd);
+  if (!w) return FALSE;
+  QCoreApplication::postEvent(w, new TPostedMessageEvent(Msg, WParam, LParam, nullptr, /*quiet=*/true));
+  return TRUE;
+}
+
+bool IsQuietPostedMessage(QEvent* E) {
+  return E && E->type() == PostedMessageEvent && static_cast<TPostedMessageEvent*>(E)->Quiet;
 }
 
 BOOL PostMessageWithData(HWND Wnd, Cardinal Msg, WPARAM WParam, std::unique_ptr<TObject> Data) {
@@ -979,6 +996,8 @@ bool IsQuietEvent(QObject* O, QEvent* E) {
 }
 
 void MarkTimersQuiet(QObject* O) { O->setProperty(QuietTimersProperty, true); }
+
+bool HasQuietTimers(QObject* O) { return O && O->property(QuietTimersProperty).toBool(); }
 
 BOOL CreateCaret(HWND Wnd, int Width, int Height) {
   TNativeWindow* w = WindowOf(Wnd);

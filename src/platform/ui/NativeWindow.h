@@ -183,5 +183,9 @@ THintInfo HintInfoOf(TWinControl* Control, QPoint Local);
 // blinking bar gets.
 bool IsQuietEvent(QObject* O, QEvent* E);
 void MarkTimersQuiet(QObject* O);
+// Whether O was marked with MarkTimersQuiet.
+bool HasQuietTimers(QObject* O);
+// Whether E is a message posted with PostQuietMessage.
+bool IsQuietPostedMessage(QEvent* E);
 
 void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, bool Refused, QPoint Global);

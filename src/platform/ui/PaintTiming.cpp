@@ -1,5 +1,7 @@
 #include "platform/ui/PaintTiming.h"
 
+#include "platform/ui/NativeWindow.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -32,7 +34,10 @@ namespace {
 // first of them runs after that.
 class TKeyPaintReporter : public QObject {
  public:
-  TKeyPaintReporter(const char* Prefix, QObject* Parent) : QObject(Parent), FPrefix(Prefix) {}
+  TKeyPaintReporter(const char* Prefix, QObject* Parent) : QObject(Parent), FPrefix(Prefix) {
+    // Its report changes nothing the commands show.
+    MarkTimersQuiet(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* E) override {

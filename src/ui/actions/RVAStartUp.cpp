@@ -1,5 +1,6 @@
 #include "ui/actions/RVAStartUp.h"
 
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 
@@ -24,6 +25,9 @@ void RegisterActions() {
         RVAMessageBoxProc(Text.empty() ? GetRVAMessage(rvam_err_Title) : Text, UnicodeString(), MB_OK | MB_ICONERROR);
     };
   rva_panel_detail::CreateFallbackPanel();
+  // The editor's part of the stamp that spares the commands' updates after a key's release or a
+  // worker's call that changed nothing they show.
+  AddActionInputStamp(reinterpret_cast<const void*>(&RVAActionInputStamp), RVAActionInputStamp);
   RegisterItemPropDialogPages();
   RegisterItemPropTablePages();
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
@@ -33,4 +37,7 @@ void RegisterActions() {
   RegisterPageLayoutActions();
 }
 
-void ShutdownActions() { rva_panel_detail::DestroyFallbackPanel(); }
+void ShutdownActions() {
+  RemoveActionInputStamp(reinterpret_cast<const void*>(&RVAActionInputStamp));
+  rva_panel_detail::DestroyFallbackPanel();
+}

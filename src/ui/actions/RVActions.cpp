@@ -2,6 +2,8 @@
 
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/viewer/RVLayoutInParts.h"
@@ -43,6 +45,64 @@ TCustomViroZereEdit* RVAGetActiveEditor(TCustomRVControl* Control, bool MainDoc)
         if (auto* Owner = dynamic_cast<TCustomRVControl*>(Scale->GetSViroZereEdit()))
           if (Owner != Control) Active = AskActiveEditor(Owner, MainDoc);
   return dynamic_cast<TCustomViroZereEdit*>(Active);
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t Stamp, std::uint64_t Value) {
+  return Stamp ^ (Value + 0x9e3779b97f4a7c15ULL + (Stamp << 6) + (Stamp >> 2));
+}
+
+std::uint64_t MixEditor(std::uint64_t S, TCustomViroZereEdit* E) {
+  S = Mix(S, reinterpret_cast<std::uintptr_t>(E));
+  if (!E) return S;
+  TCustomViroZereEdit* Top = E->GetTopLevelEditor();
+  for (TCustomViroZereEdit* Ed : {E, Top}) {
+    TRVEditRVData* D = Ed->GetEditRVData();
+    S = Mix(S, reinterpret_cast<std::uintptr_t>(Ed));
+    if (!D) continue;
+    int StartNo = 0, StartOffs = 0, EndNo = 0, EndOffs = 0;
+    D->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, false);
+    for (const int v : {D->ItemCount(), StartNo, StartOffs, EndNo, EndOffs, D->CaretDrawItemNo, D->CaretOffs,
+                        D->FCurTextStyleNo, D->FCurParaStyleNo, static_cast<int>(Ed->UndoAction()),
+                        static_cast<int>(Ed->RedoAction()), D->UndoList ? D->UndoList->Count() : -1,
+                        D->RedoList ? D->RedoList->Count() : -1, Ed->GetModified() ? 1 : 0, Ed->GetReadOnly() ? 1 : 0})
+      S = Mix(S, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+    if (Top == E) break;
+  }
+  return S;
+}
+
+std::uint64_t MixControl(std::uint64_t S, TObject* Object) {
+  auto* Control = dynamic_cast<TCustomRVControl*>(Object);
+  S = Mix(S, reinterpret_cast<std::uintptr_t>(Control));
+  if (!Control) return S;
+  // Inside an update pass its commands found the editors already.
+  const auto editor = [&](bool MainDoc) {
+    const unsigned Pass = ActionUpdatePass();
+    const TEditorOfPass& Kept = GEditorOfPass[MainDoc ? 1 : 0];
+    if (Pass && Kept.Pass == Pass && Kept.Control == Object) return Kept.Editor;
+    return RVAGetActiveEditor(Control, MainDoc);
+  };
+  S = MixEditor(S, editor(false));
+  return MixEditor(S, editor(true));
+}
+
+}  // namespace
+
+std::uint64_t RVAActionInputStamp() {
+  // Read as the commands' updates read: nothing laid out on the way.
+  struct ReadingState {
+    ReadingState() { ++GReadingStateOnly; }
+    ~ReadingState() { --GReadingStateOnly; }
+  } Scope;
+  std::uint64_t S = MixControl(0, FindActionTarget());
+  if (TRVAControlPanel* Panel = MainRVAControlPanel()) {
+    S = Mix(S, Panel->ActionsEnabled ? 1 : 0);
+    S = Mix(S, static_cast<std::uint64_t>(Panel->UserInterface));
+    S = MixControl(S, Panel->GetDefaultControl());
+  }
+  return S;
 }
 
 // ---- TrvCustomAction ------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 // (a plain edit box, a read-only viewer) is not handled: the action is disabled for it.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 
 #include "platform/graphics/DeviceContext.h"
@@ -103,3 +105,8 @@ class TrvAction : public TrvCustomAction {
 // The editor a control works through, asked with MainDoc: an editor's root editor, or the
 // answer of the page-layout editor it belongs to; null for controls without one.
 TCustomViroZereEdit* RVAGetActiveEditor(TCustomRVControl* Control, bool MainDoc);
+// A stamp of the editor state the commands read (their part of the stamp of the commands' inputs,
+// ActnList.h): for the focused control's editor and the main control panel's default control, the
+// editor and its innermost cell editor, their undo and redo, selection, caret, current styles,
+// modified and read-only states, and the panel's switches. Registered by RegisterActions().
+std::uint64_t RVAActionInputStamp();

@@ -398,7 +398,8 @@ void TRVRuler::EditorCaretMoved() {
   if (HandleAllocated()) {
     if (!FTablePosted) {
       FTablePosted = true;
-      PostMessage(GetHandle(), WM_RULER_UPDATETABLE, 0, 0);
+      // The ruler alone shows what it reads.
+      PostQuietMessage(GetHandle(), WM_RULER_UPDATETABLE, 0, 0);
     }
   } else {
     UpdateTableEditor();

@@ -5,9 +5,11 @@
 // X11 cases do the same with the window system's own focus and keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/RVError.h"
@@ -18,12 +20,15 @@
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Widgets.h"
 #include "support/ActionsTestUtil.h"
 #include "support/Patience.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAEditActions.h"
+#include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -505,6 +510,95 @@ TEST(ActionLists, IdleMomentsUpdateOnlyAfterAChange) {
     EXPECT_TRUE(patience::Until([&] { return updatesOver(20) == 0; }, [] {}, /*Limit=*/10));
   }
   ActionTargetHook = nullptr;
+}
+
+// After a key's release, a worker's call handed to the main thread (the live spelling's marks
+// come so) or a quiet posted message (a deferred repaint), an idle moment updates the commands only when what their rules read changed: a call
+// that changed nothing does no rule work, and each kind of change still shows in the command that
+// follows it.
+TEST_F(ActionBase, AWorkersCallUpdatesTheCommandsOnlyWhenWhatTheyReadChanged) {
+  auto* Undo = new TrvActionUndo(&Form);
+  auto* Redo = new TrvActionRedo(&Form);
+  auto* CopyIt = new TrvActionCopy(&Form);
+  auto* SaveIt = new TrvActionSave(&Form);
+  SaveIt->DisableWhenUnmodified = true;
+  for (TContainedAction* a : std::initializer_list<TContainedAction*>{Undo, Redo, CopyIt, SaveIt})
+    a->SetActionList(&List);
+  Focused = SRV.get();
+  Host.HandleNeeded();
+  Main->ClearUndo();
+  Main->SetModified(/*Value=*/true);
+  const auto settle = [] {
+    return patience::Until(
+        [] {
+          const int before = IdleActionUpdateCount();
+          RunEventLoopFor(20);
+          return IdleActionUpdateCount() == before;
+        },
+        {}, /*Limit=*/10);
+  };
+  // Change runs on the main thread as a worker's call, then the loop goes idle: the number of
+  // update passes that followed.
+  const auto passesAfterWorkerCall = [](const std::function<void()>& Change) {
+    const int before = IdleActionUpdateCount();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      TThread::Synchronize(Change);
+      done = true;
+    });
+    const bool ran = patience::Until([&] { return done.load(); }, [] { RunEventLoopFor(5); });
+    worker.join();
+    EXPECT_TRUE(ran);
+    RunEventLoopFor(20);
+    return IdleActionUpdateCount() - before;
+  };
+  ASSERT_TRUE(settle()) << "the updates never settle";
+  ASSERT_FALSE(Undo->GetEnabled());
+  ASSERT_FALSE(CopyIt->GetEnabled());
+  ASSERT_TRUE(SaveIt->GetEnabled());
+
+  const int skipped = SkippedActionUpdateCount();
+  EXPECT_EQ(passesAfterWorkerCall([] {}), 0) << "a call that changed nothing updated the commands";
+  EXPECT_GT(SkippedActionUpdateCount(), skipped);
+
+  struct Case {
+    const char* Change;
+    std::function<void()> Make;
+    TCustomAction* Follows;
+    bool Enabled;
+  };
+  const std::vector<Case> cases = {
+      {"text typed", [&] { Main->InsertText(u"x"); }, Undo, true},
+      {"undone", [&] { Main->Undo(); }, Redo, true},
+      {"redone", [&] { Main->Redo(); }, Redo, false},
+      {"all selected", [&] { Main->SelectAll(); }, CopyIt, true},
+      {"the selection dropped", [&] { Main->Deselect(); }, CopyIt, false},
+      {"saved", [&] { Main->SetModified(/*Value=*/false); }, SaveIt, false},
+      {"changed again", [&] { Main->SetModified(/*Value=*/true); }, SaveIt, true},
+      {"the focus gone", [&] { Focused = nullptr; }, Undo, false},
+      {"the focus back", [&] { Focused = SRV.get(); }, Undo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Change);
+    EXPECT_GT(passesAfterWorkerCall(c.Make), 0);
+    EXPECT_EQ(c.Follows->GetEnabled(), c.Enabled);
+    EXPECT_EQ(c.Follows->NativeEnabled(), c.Enabled);
+    ASSERT_TRUE(settle());
+  }
+  // A quiet posted message (a deferred repaint) alike: nothing changed, no update; a change made
+  // before it (no event told of it), an update.
+  const auto passesAfterQuietMessage = [&](const std::function<void()>& Change) {
+    const int before = IdleActionUpdateCount();
+    Change();
+    EXPECT_TRUE(PostQuietMessage(Host.GetHandle(), WM_USER + 1, 0, 0));
+    RunEventLoopFor(20);
+    return IdleActionUpdateCount() - before;
+  };
+  EXPECT_EQ(passesAfterQuietMessage([] {}), 0);
+  EXPECT_GT(passesAfterQuietMessage([&] { Main->SetModified(/*Value=*/false); }), 0);
+  EXPECT_FALSE(SaveIt->GetEnabled());
+  for (TContainedAction* a : std::initializer_list<TContainedAction*>{Undo, Redo, CopyIt, SaveIt})
+    a->SetActionList(nullptr);
 }
 
 }  // namespace
