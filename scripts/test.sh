@@ -92,12 +92,11 @@ run "$sanitizer_dir" -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_SANITIZE=ON -DTAVRELO_ST
 prune "$sanitizer_dir"
 # The benchmarks are not tests (scripts/bench.sh builds and runs them), and the replay of the fuzz
 # corpus (whose faults the sanitizers find) has run in the first configuration already. This tree
-# compiles each library source alone, without unity units or precompiled header: its build is
-# then the proof that every source compiles on its own, which the header check would otherwise
-# give with a syntax pass of each source. (Measured: a source alone at -O2 costs less over its
-# share of a unit than that pass; under the sanitizers it costs about as much.)
+# compiles its libraries in units like the first; the proof that every source compiles on its own
+# is the header check's syntax pass of each source through the second compiler's front end, which
+# costs less than half of compiling the source alone at -O2 (docs/PERFORMANCE.md).
 run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=ON \
-    -DTAVRELO_LIBRARY_SOURCES_ALONE=ON -DTAVRELO_FUZZ_REPLAY=OFF
+    -DTAVRELO_FUZZ_REPLAY=OFF
 prune "${RELEASE_DIR:-build/release}"
 if [ -s "$failures" ]; then
   echo "== what failed"

@@ -184,7 +184,7 @@ void PutOOB(TBitWriter& w, const TTable& t) {
     if (t.Lines[i].Kind == 3) w.Put(t.Codes[i], t.Lines[i].PrefLen);
 }
 
-void App32(std::string& s, std::uint32_t v) {
+void AppWord32(std::string& s, std::uint32_t v) {
   for (int k = 24; k >= 0; k -= 8) s += static_cast<char>((v >> k) & 0xFF);
 }
 
@@ -299,8 +299,8 @@ std::string TJBig2SymbolDictionary::SegmentData() const {
   std::string out;
   out += '\x00';
   out += '\x11';
-  App32(out, static_cast<std::uint32_t>(Count()));
-  App32(out, static_cast<std::uint32_t>(Count()));
+  AppWord32(out, static_cast<std::uint32_t>(Count()));
+  AppWord32(out, static_cast<std::uint32_t>(Count()));
   // The collective bitmap: all symbols side by side, top-aligned.
   const int width = static_cast<int>(FDictionaryWidth), height = FMaxH;
   const int stride = (width + 7) / 8;
@@ -387,9 +387,9 @@ void TakeRegion(TBWImage& page, int x, int y, std::vector<TSpan>& spans, TImgBor
 }
 
 void SegmentHeader(std::string& out, std::uint32_t number, const std::string& typeAndRefs, std::uint32_t length) {
-  App32(out, number);
+  AppWord32(out, number);
   out += typeAndRefs;
-  App32(out, length);
+  AppWord32(out, length);
 }
 
 }  // namespace
@@ -443,10 +443,10 @@ void TJBIG2Compression::Execute(std::string& out, TBWImage& page) {
   const std::uint8_t pageNumber = FUseGlobalSD ? 1 : 0;
   // Page information: size, no resolution, combination operator overridden, no striping.
   std::string info;
-  App32(info, std::uint32_t(page.Width()));
-  App32(info, std::uint32_t(page.Height()));
-  App32(info, 0);
-  App32(info, 0);
+  AppWord32(info, std::uint32_t(page.Width()));
+  AppWord32(info, std::uint32_t(page.Height()));
+  AppWord32(info, 0);
+  AppWord32(info, 0);
   info += '\x40';
   info += std::string(2, '\0');
   if (FSymbols.empty()) {
@@ -461,16 +461,16 @@ void TJBIG2Compression::Execute(std::string& out, TBWImage& page) {
   out += info;
 
   std::string text;
-  App32(text, std::uint32_t(page.Width()));
-  App32(text, std::uint32_t(page.Height()));
-  App32(text, 0);
-  App32(text, 0);
+  AppWord32(text, std::uint32_t(page.Width()));
+  AppWord32(text, std::uint32_t(page.Height()));
+  AppWord32(text, 0);
+  AppWord32(text, 0);
   text += '\0';
   text += '\x0C';
   text += '\x19';
   text += '\x00';
   text += '\x10';
-  App32(text, std::uint32_t(FSymbols.size()));
+  AppWord32(text, std::uint32_t(FSymbols.size()));
   {
     TBitWriter w(text);
     // Symbol ID code lengths from the use counts, at most 31 bits as the standard allows.

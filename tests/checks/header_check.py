@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every source of the libraries, and every header, compiles on its own.
 
-Each .cpp under src/ is compiled alone with the compile command of the library it belongs to, so
-that neither a unity build nor the precompiled header is what makes it compile (the lint script
-and builds without them compile each source alone). Where the build itself compiles a source as a
+Each .cpp under src/ is compiled alone with the flags and include paths of the library it belongs
+to, so that neither a unity build nor the precompiled header is what makes it compile (the lint
+script and builds without them compile each source alone). The probes are syntax passes through
+clang's front end where it is installed, the build's compiler otherwise. Where the build itself compiles a source as a
 unit of its own with no forced include (TAVRELO_LIBRARY_SOURCES_ALONE), its object brought up to
 date by the build tool is that proof, and the source is not compiled a second time. A header that
 is the first thing a source includes (nothing before it but comments) is proven by that compile
@@ -21,6 +22,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,9 +32,25 @@ import compile_command
 DIRECTIVE = re.compile(r"\s*#\s*(\w+)\s*(.*)")
 
 
+# The probes are syntax passes through the second compiler's front end: it parses a source in
+# about two fifths of the time the build's compiler takes for a syntax pass of its own, and a
+# missing include or declaration fails it as it fails the build (both read the same standard
+# library's headers). Options of the build's compiler that it does not know are left out.
+FRONT_END = shutil.which("clang++")
+BUILD_COMPILER_ONLY = ("-fno-ipa-icf", "-Wno-subobject-linkage", "-Winvalid-pch")
+
+
 def compile_args(entry):
-    """The entry's command for a probe; sanitizers add nothing to a syntax check."""
-    return compile_command.compile_args(entry, keep_sanitizers=False)
+    """The entry's command for a probe; sanitizers add nothing to a syntax check, and a
+    precompiled header's language option (the first command of a library may be the one that
+    builds it) does not apply to a probe."""
+    args = compile_command.compile_args(entry, keep_sanitizers=False)
+    if "-x" in args:
+        k = args.index("-x")
+        del args[k:k + 2]
+    if FRONT_END:
+        args = [FRONT_END] + [a for a in args[1:] if a not in BUILD_COMPILER_ONLY]
+    return args
 
 
 def directives(path, count):

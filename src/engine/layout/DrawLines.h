@@ -11,6 +11,11 @@
 class TRVItemList;
 class TStream;
 
+// The formatting stream's numbers: signed 32-bit, little-endian. Reading answers false at the end
+// of the stream.
+void RVWriteStreamInt32(TStream* Stream, std::int32_t V);
+bool RVReadStreamInt32(TStream* Stream, std::int32_t& V);
+
 // Draw items in document order. The list frees draw items only in Delete, MarkForDelete and
 // FreeAll; Clear and the destructor free nothing (the formatted document owns its draw items, and
 // the floating lists only refer to them).

@@ -38,20 +38,6 @@ std::int32_t Get32(const std::uint8_t* p) {
                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void Write32(TStream* Stream, std::int32_t v) {
-  std::uint8_t b[4];
-  Put32(b, v);
-  Stream->WriteBuffer(b, 4);
-}
-
-// Reads a 32-bit value; false at the end of the stream.
-bool Read32(TStream* Stream, std::int32_t& v) {
-  std::uint8_t b[4];
-  if (Stream->Read(b, 4) != 4) return false;
-  v = Get32(b);
-  return true;
-}
-
 // The kind code of a draw item of one of the five classes the stream carries, -1 for any other
 // class (a printing draw item reports a kind code of its parent but carries more).
 int StreamKindOf(const TRVDrawLineInfo* d) {
@@ -154,13 +140,26 @@ struct TItemCheck {
 
 }  // namespace
 
+void RVWriteStreamInt32(TStream* Stream, std::int32_t V) {
+  std::uint8_t b[4];
+  Put32(b, V);
+  Stream->WriteBuffer(b, 4);
+}
+
+bool RVReadStreamInt32(TStream* Stream, std::int32_t& V) {
+  std::uint8_t b[4];
+  if (Stream->Read(b, 4) != 4) return false;
+  V = Get32(b);
+  return true;
+}
+
 bool TRVDrawLines::SaveToStream(TStream* Stream, const TRVItemList* Items) const {
   // Everything is gathered first, so that a list the stream cannot carry leaves Stream untouched
   // and each draw item is visited once.
   const int n = Count();
   TMemoryStream buf;
   buf.SetCapacity(8 + static_cast<std::int64_t>(n) * (4 + FieldBytes[1]));
-  Write32(&buf, n);
+  RVWriteStreamInt32(&buf, n);
   std::uint8_t rec[MaxRecordBytes];
   for (int i = 0; i < n; ++i) {
     const TRVDrawLineInfo* d = (*this)[i];
@@ -169,7 +168,7 @@ bool TRVDrawLines::SaveToStream(TStream* Stream, const TRVItemList* Items) const
     buf.WriteBuffer(rec, EncodeRecord(d, kind, rec));
     if (i == 0 || d->ItemNo != (*this)[i - 1]->ItemNo) Items->GetObject(d->ItemNo)->SaveFormattingToStream(&buf);
   }
-  Write32(&buf, EndMarker);
+  RVWriteStreamInt32(&buf, EndMarker);
   Stream->WriteBuffer(buf.Memory(), buf.GetSize());
   return true;
 }
@@ -178,7 +177,7 @@ bool TRVDrawLines::LoadFromStream(TStream* Stream, TRVItemList* Items) {
   Clear();
   try {
     std::int32_t n = 0;
-    if (!Items || !Read32(Stream, n)) return false;
+    if (!Items || !RVReadStreamInt32(Stream, n)) return false;
     // Every record takes at least 40 bytes, and the end marker follows them.
     const std::int64_t left = Stream->GetSize() - Stream->GetPosition();
     if (n < 0 || static_cast<std::int64_t>(n) * (4 + FieldBytes[0]) + 4 > left) return false;
@@ -196,7 +195,7 @@ bool TRVDrawLines::LoadFromStream(TStream* Stream, TRVItemList* Items) {
     };
     while (Count() < n) {
       std::int32_t v;
-      if (!Read32(Stream, v)) return fail();
+      if (!RVReadStreamInt32(Stream, v)) return fail();
       if (v == BlockMarker) {
         if (!blockMayFollow) return fail();
         readBlock();
@@ -212,10 +211,10 @@ bool TRVDrawLines::LoadFromStream(TStream* Stream, TRVItemList* Items) {
       Add(d.release());
     }
     std::int32_t v;
-    if (!Read32(Stream, v)) return fail();
+    if (!RVReadStreamInt32(Stream, v)) return fail();
     if (v == BlockMarker && blockMayFollow) {
       readBlock();
-      if (!Read32(Stream, v)) return fail();
+      if (!RVReadStreamInt32(Stream, v)) return fail();
     }
     if (v != EndMarker) return fail();
     return true;

@@ -124,6 +124,10 @@ struct TRVXorDrawingHandler {
 
 class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
  public:
+  // How deep the walks through nested documents (cells in cells) go at most, so that a cycle in a
+  // damaged document cannot make one endless.
+  static constexpr int MaxNestingDepth = 64;
+
   TCustomRVFormattedData();
   ~TCustomRVFormattedData() override;
 

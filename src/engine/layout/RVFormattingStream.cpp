@@ -6,24 +6,6 @@
 #include "engine/document/RVTextItems.h"
 #include "platform/base/Classes.h"
 
-namespace {
-
-void Write32(TStream* Stream, std::int32_t V) {
-  std::uint8_t b[4] = {static_cast<std::uint8_t>(V), static_cast<std::uint8_t>(V >> 8),
-                       static_cast<std::uint8_t>(V >> 16), static_cast<std::uint8_t>(V >> 24)};
-  Stream->WriteBuffer(b, 4);
-}
-
-bool Read32(TStream* Stream, std::int32_t& V) {
-  std::uint8_t b[4];
-  if (Stream->Read(b, 4) != 4) return false;
-  V = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
-  return true;
-}
-
-}  // namespace
-
 void TCustomRVFormattedData::Item2DrawItem(int ItemNo, int ItemOffs, int& DrawItemNo, int& DrawItemOffs) {
   DrawItemNo = -1;
   DrawItemOffs = 0;
@@ -59,10 +41,10 @@ bool TCustomRVFormattedData::SaveFormattingToStream(TStream* Stream) {
   const std::int64_t pos = Stream->GetPosition();
   bool ok = false;
   try {
-    Write32(Stream, LastItemFormatted);
-    Write32(Stream, DocumentWidth);
-    Write32(Stream, DocumentHeight);
-    Write32(Stream, TextWidth);
+    RVWriteStreamInt32(Stream, LastItemFormatted);
+    RVWriteStreamInt32(Stream, DocumentWidth);
+    RVWriteStreamInt32(Stream, DocumentHeight);
+    RVWriteStreamInt32(Stream, TextWidth);
     ok = DrawItems->SaveToStream(Stream, GetItems());
     if (!ok) {
       // A draw item the reader could not take back: nothing of this document stays written.
@@ -83,8 +65,9 @@ bool TCustomRVFormattedData::LoadFormattingFromStream(TStream* Stream) {
   std::int32_t last = 0, docWidth = 0, docHeight = 0, textWidth = 0;
   bool ok = false;
   try {
-    ok = Read32(Stream, last) && Read32(Stream, docWidth) && Read32(Stream, docHeight) && Read32(Stream, textWidth) &&
-         last >= -1 && last < ItemCount() && DrawItems->LoadFromStream(Stream, GetItems());
+    ok = RVReadStreamInt32(Stream, last) && RVReadStreamInt32(Stream, docWidth) &&
+         RVReadStreamInt32(Stream, docHeight) && RVReadStreamInt32(Stream, textWidth) && last >= -1 &&
+         last < ItemCount() && DrawItems->LoadFromStream(Stream, GetItems());
   } catch (...) {
     RVRethrowUnlessDataError();
     ok = false;

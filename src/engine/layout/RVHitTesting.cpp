@@ -17,12 +17,6 @@
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/FontInfo.h"
 
-namespace {
-
-constexpr int MaxNestingDepth = 64;
-
-}  // namespace
-
 static bool CaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<int>& Positions,
                       std::vector<int>* Lefts, std::vector<int>* Rights);
 

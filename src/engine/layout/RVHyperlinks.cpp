@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int MaxNestingDepth = 64;
-
 TCustomRVFormattedData* FormattedSub(TCustomRVData* Data) {
   if (!Data) return nullptr;
   if (TCustomRVData* d = Data->GetRVData())
@@ -18,7 +16,7 @@ TCustomRVFormattedData* FormattedSub(TCustomRVData* Data) {
 }
 
 bool FindJump(TCustomRVFormattedData* Data, int id, TCustomRVFormattedData*& RVData, int& ItemNo, int Depth) {
-  if (Depth > MaxNestingDepth) return false;
+  if (Depth > TCustomRVFormattedData::MaxNestingDepth) return false;
   TRVStyle* st = Data->GetRVStyle();
   for (int i = 0; i < Data->ItemCount(); ++i) {
     if (Data->IsInvisibleItem(i)) continue;

@@ -8,12 +8,6 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 
-namespace {
-
-constexpr int MaxNestingDepth = 64;
-
-}  // namespace
-
 TCustomRVFormattedData* RVFormattedOf(TCustomRVData* Data) {
   if (!Data) return nullptr;
   if (TCustomRVData* d = Data->GetRVData())

@@ -6,10 +6,6 @@
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 
-namespace {
-constexpr int MaxNestingDepth = 64;
-}  // namespace
-
 // ---- transforms --------------------------------------------------------------------------------
 
 void TCustomRVFormattedData::PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX,

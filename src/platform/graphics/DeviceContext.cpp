@@ -164,13 +164,6 @@ HBITMAP StockBitmap() {
   return bmp;
 }
 
-// Device coordinates far outside any surface (those of a damaged picture, mapped) are held where a
-// difference of two still fits an int; a NaN becomes 0.
-LONG Rnd(double v) {
-  constexpr double Limit = 1 << 29;
-  return v >= -Limit && v <= Limit ? static_cast<LONG>(std::floor(v + 0.5)) : v > 0 ? LONG(Limit) : v < 0 ? -LONG(Limit) : 0;
-}
-
 int RegionType(const QRegion& r) {
   if (r.isEmpty()) return NULLREGION;
   return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -1157,7 +1150,7 @@ BOOL LPtoDP(HDC dc, POINT* pts, int count) {
   for (int i = 0; i < count; ++i) {
     double x, y;
     c->S.LogicalToDevice.Map(pts[i].X, pts[i].Y, x, y);
-    pts[i] = TPoint(Rnd(x), Rnd(y));
+    pts[i] = TPoint(GdiRound(x), GdiRound(y));
   }
   return TRUE;
 }
@@ -1170,7 +1163,7 @@ BOOL DPtoLP(HDC dc, POINT* pts, int count) {
   if (det == 0) return FALSE;
   for (int i = 0; i < count; ++i) {
     const double x = pts[i].X - m.Dx, y = pts[i].Y - m.Dy;
-    pts[i] = TPoint(Rnd((x * m.M22 - y * m.M21) / det), Rnd((y * m.M11 - x * m.M12) / det));
+    pts[i] = TPoint(GdiRound((x * m.M22 - y * m.M21) / det), GdiRound((y * m.M11 - x * m.M12) / det));
   }
   return TRUE;
 }
@@ -1300,14 +1293,14 @@ QRegion DeviceRegionOf(const TDeviceContext* c, int l, int t, int r, int b) {
     double x1, y1, x2, y2;
     m.Map(l, t, x1, y1);
     m.Map(r, b, x2, y2);
-    return QRegion(NormRect(Rnd(x1), Rnd(y1), Rnd(x2), Rnd(y2)));
+    return QRegion(NormRect(GdiRound(x1), GdiRound(y1), GdiRound(x2), GdiRound(y2)));
   }
   QPolygon poly;
   const int xs[4] = {l, r, r, l}, ys[4] = {t, t, b, b};
   for (int i = 0; i < 4; ++i) {
     double x, y;
     m.Map(xs[i], ys[i], x, y);
-    poly << QPoint(Rnd(x), Rnd(y));
+    poly << QPoint(GdiRound(x), GdiRound(y));
   }
   return QRegion(poly);
 }
@@ -1354,7 +1347,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
   if (!c->S.HasClip) return TRUE;
   double dx, dy;
   c->S.LogicalToDevice.Map(x, y, dx, dy);
-  return c->Clip.contains(QPoint(Rnd(dx), Rnd(dy))) ? TRUE : FALSE;
+  return c->Clip.contains(QPoint(GdiRound(dx), GdiRound(dy))) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC dc, const RECT* r) {

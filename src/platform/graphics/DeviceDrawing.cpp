@@ -12,13 +12,6 @@ namespace {
 
 using Pt = TGdiFigure::Pt;
 
-// Device coordinates far outside any surface (those of a damaged picture, mapped) are held where a
-// difference of two still fits an int; a NaN becomes 0.
-LONG Rnd(double v) {
-  constexpr double Limit = 1 << 29;
-  return v >= -Limit && v <= Limit ? static_cast<LONG>(std::floor(v + 0.5)) : v > 0 ? LONG(Limit) : v < 0 ? -LONG(Limit) : 0;
-}
-
 TDeviceContext* Ctx(HDC dc) { return DCLookup(dc); }
 
 // Sends a shape, or adds it to the path under construction.
@@ -437,7 +430,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!c || !c->Backend || !c->Backend->GetPixels(v)) return CLR_INVALID;
   double dx, dy;
   c->S.LogicalToDevice.Map(x, y, dx, dy);
-  const int px = Rnd(dx), py = Rnd(dy);
+  const int px = GdiRound(dx), py = GdiRound(dy);
   if (c->S.HasClip && !c->Clip.contains(QPoint(px, py))) return CLR_INVALID;
   const double k = c->PixelScale();
   const int ix = static_cast<int>(px * k), iy = static_cast<int>(py * k);
@@ -564,7 +557,7 @@ TRect SourceRect(TDeviceContext* s, int sx, int sy, int sw, int sh) {
   s->S.LogicalToDevice.Map(sx, sy, x1, y1);
   s->S.LogicalToDevice.Map(sx + sw, sy + sh, x2, y2);
   const double k = s->PixelScale();
-  return TRect(Rnd(x1 * k), Rnd(y1 * k), Rnd(x2 * k), Rnd(y2 * k));
+  return TRect(GdiRound(x1 * k), GdiRound(y1 * k), GdiRound(x2 * k), GdiRound(y2 * k));
 }
 
 BOOL Blit(TImageKind kind, HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop,

@@ -6,12 +6,24 @@
 #include <QRegion>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/graphics/DeviceBackend.h"
 #include "platform/graphics/FontEngine.h"
+
+// A transformed coordinate rounded to the device's grid. Coordinates far outside any surface (those
+// of a damaged picture, mapped) are held where a difference of two still fits an int; a NaN
+// becomes 0.
+inline LONG GdiRound(double v) {
+  constexpr double Limit = 1 << 29;
+  return v >= -Limit && v <= Limit ? static_cast<LONG>(std::floor(v + 0.5))
+         : v > 0                   ? LONG(Limit)
+         : v < 0                   ? -LONG(Limit)
+                                   : 0;
+}
 
 class TGdiObject {
  public:

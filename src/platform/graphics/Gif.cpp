@@ -370,7 +370,7 @@ std::string TGIFImage::Encode() const {
     std::string packed;
     std::uint32_t bits = 0;
     int bitCount = 0, codeSize = minCode + 1, next = eoi + 1;
-    auto emit = [&](int code) {
+    auto putCode = [&](int code) {
       bits |= static_cast<std::uint32_t>(code) << bitCount;
       bitCount += codeSize;
       while (bitCount >= 8) {
@@ -380,7 +380,7 @@ std::string TGIFImage::Encode() const {
       }
     };
     std::map<std::uint32_t, int> dict;
-    emit(clear);
+    putCode(clear);
     int prefix = -1;
     for (std::uint8_t idx : f.Indices) {
       if (prefix < 0) {
@@ -393,21 +393,21 @@ std::string TGIFImage::Encode() const {
         prefix = it->second;
         continue;
       }
-      emit(prefix);
+      putCode(prefix);
       if (next < 4096) {
         dict.emplace(key, next);
         if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
         ++next;
       } else {
-        emit(clear);
+        putCode(clear);
         dict.clear();
         codeSize = minCode + 1;
         next = eoi + 1;
       }
       prefix = idx;
     }
-    if (prefix >= 0) emit(prefix);
-    emit(eoi);
+    if (prefix >= 0) putCode(prefix);
+    putCode(eoi);
     if (bitCount > 0) packed.push_back(static_cast<char>(bits & 0xFF));
     for (std::size_t p = 0; p < packed.size(); p += 255) {
       const std::size_t n = std::min<std::size_t>(255, packed.size() - p);

@@ -73,7 +73,7 @@ class TScriptCache {
 
 namespace {
 
-std::shared_ptr<const TFontInstance> FontOf(HDC dc) {
+std::shared_ptr<const TFontInstance> SelectedFontOf(HDC dc) {
   TDeviceContext* c = DCLookup(dc);
   if (!c) return nullptr;
   auto* f = c->SelectedFont();
@@ -326,7 +326,7 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* str, int length, int glyphs, int
   if (!ssa) return E_INVALIDARG;
   *ssa = nullptr;
   if (!str || length <= 0 || length > (1 << 26) || glyphs < length) return E_INVALIDARG;
-  auto font = FontOf(dc);
+  auto font = SelectedFontOf(dc);
   if (!font) return E_INVALIDARG;
   const auto* text = static_cast<const char16_t*>(str);
   std::unique_ptr<TScriptStringAnalysis> a = TakeAnalysis();
@@ -592,7 +592,7 @@ HRESULT ScriptLayout(int runs, const BYTE* levels, int* visualToLogical, int* lo
 HRESULT ScriptShape(HDC dc, SCRIPT_CACHE* cache, const WCHAR* str, int length, int maxGlyphs, SCRIPT_ANALYSIS* sa,
                     WORD* glyphs, WORD* logClust, SCRIPT_VISATTR* visAttr, int* glyphCount) {
   if (!str || length <= 0 || !glyphs || !logClust || !glyphCount || !cache) return E_INVALIDARG;
-  auto font = *cache && (*cache)->Font ? (*cache)->Font : FontOf(dc);
+  auto font = *cache && (*cache)->Font ? (*cache)->Font : SelectedFontOf(dc);
   if (!font) return E_PENDING;
   TShapeOptions opt;
   opt.RtlReading = sa && sa->fRTL;
@@ -631,7 +631,7 @@ HRESULT ScriptShape(HDC dc, SCRIPT_CACHE* cache, const WCHAR* str, int length, i
 HRESULT ScriptPlace(HDC dc, SCRIPT_CACHE* cache, const WORD* glyphs, int glyphCount, const SCRIPT_VISATTR*,
                     SCRIPT_ANALYSIS*, int* advance, GOFFSET* offsets, ABC* abc) {
   if (!glyphs || glyphCount <= 0 || !advance || !cache) return E_INVALIDARG;
-  auto font = *cache && (*cache)->Font ? (*cache)->Font : FontOf(dc);
+  auto font = *cache && (*cache)->Font ? (*cache)->Font : SelectedFontOf(dc);
   if (!font) return E_PENDING;
   if (!*cache) {
     *cache = new TScriptCache();
@@ -660,7 +660,7 @@ HRESULT ScriptTextOut(HDC dc, SCRIPT_CACHE* cache, int x, int y, UINT options, c
                       const int* advance, const int* justify, const GOFFSET* offsets) {
   TDeviceContext* c = DCLookup(dc);
   if (!c || !glyphs || glyphCount <= 0 || !advance) return E_INVALIDARG;
-  auto font = cache && *cache && (*cache)->Font ? (*cache)->Font : FontOf(dc);
+  auto font = cache && *cache && (*cache)->Font ? (*cache)->Font : SelectedFontOf(dc);
   if (!font) return E_INVALIDARG;
   std::vector<TPlacedGlyph> placed;
   std::vector<int> dx;
@@ -677,7 +677,7 @@ HRESULT ScriptTextOut(HDC dc, SCRIPT_CACHE* cache, int x, int y, UINT options, c
 
 HRESULT ScriptGetFontProperties(HDC dc, SCRIPT_CACHE* cache, SCRIPT_FONTPROPERTIES* props) {
   if (!props || !cache || props->cBytes != static_cast<int>(sizeof(SCRIPT_FONTPROPERTIES))) return E_INVALIDARG;
-  auto font = *cache && (*cache)->Font ? (*cache)->Font : FontOf(dc);
+  auto font = *cache && (*cache)->Font ? (*cache)->Font : SelectedFontOf(dc);
   if (!font) return E_PENDING;
   const TFontFace& F = font->Face(0);
   props->wgBlank = static_cast<WORD>(F.GlyphOf(U' '));
