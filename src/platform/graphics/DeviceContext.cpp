@@ -757,7 +757,7 @@ HBITMAP NewBitmap(int w, int h, int bpp, bool topDown, bool dib, std::vector<BYT
     try {
       if (Reuse && Reuse->capacity() >= static_cast<std::size_t>(stride * h)) b->Memory.swap(*Reuse);
       b->Memory.assign(static_cast<std::size_t>(stride * h), 0);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
       delete b;
       return nullptr;
     }

@@ -111,10 +111,6 @@ std::vector<std::pair<const void*, std::function<std::uint64_t()>>>& StampParts(
   return parts;
 }
 
-std::uint64_t MixStamp(std::uint64_t Stamp, std::uint64_t Value) {
-  Stamp ^= Value + 0x9e3779b97f4a7c15ULL + (Stamp << 6) + (Stamp >> 2);
-  return Stamp;
-}
 
 // Events that change nothing the commands show: painting, geometry worked out again, the pointer
 // passing over without a button held, an object's own marks, and the ticks of quiet timers (a
@@ -588,6 +584,10 @@ void UpdateAllActionLists() {
   Updating = was;
 }
 
+std::uint64_t MixActionInputStamp(std::uint64_t Stamp, std::uint64_t Value) {
+  return Stamp ^ (Value + 0x9e3779b97f4a7c15ULL + (Stamp << 6) + (Stamp >> 2));
+}
+
 void AddActionInputStamp(const void* Key, std::function<std::uint64_t()> Stamp) {
   RemoveActionInputStamp(Key);
   StampParts().emplace_back(Key, std::move(Stamp));
@@ -600,14 +600,14 @@ void RemoveActionInputStamp(const void* Key) {
 }
 
 std::uint64_t ActionInputStamp() {
-  std::uint64_t stamp = MixStamp(0, reinterpret_cast<std::uintptr_t>(FindActionTarget()));
+  std::uint64_t stamp = MixActionInputStamp(0, reinterpret_cast<std::uintptr_t>(FindActionTarget()));
   if (GuiSessionRunning()) {
-    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::focusWidget()));
-    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeWindow()));
-    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeModalWidget()));
-    stamp = MixStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activePopupWidget()));
+    stamp = MixActionInputStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::focusWidget()));
+    stamp = MixActionInputStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeWindow()));
+    stamp = MixActionInputStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activeModalWidget()));
+    stamp = MixActionInputStamp(stamp, reinterpret_cast<std::uintptr_t>(QApplication::activePopupWidget()));
   }
-  for (const auto& part : StampParts()) stamp = MixStamp(stamp, part.second());
+  for (const auto& part : StampParts()) stamp = MixActionInputStamp(stamp, part.second());
   return stamp;
 }
 

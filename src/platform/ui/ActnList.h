@@ -235,6 +235,8 @@ int IdleActionUpdateCount();
 // the state its rules read: the editor's undo and redo, selection, caret, styles, modified state).
 // Key (any address) names the part for RemoveActionInputStamp.
 void AddActionInputStamp(const void* Key, std::function<std::uint64_t()> Stamp);
+// Joins Value into a stamp; the parts added above make theirs with it.
+std::uint64_t MixActionInputStamp(std::uint64_t Stamp, std::uint64_t Value);
 void RemoveActionInputStamp(const void* Key);
 // The stamp as an idle moment takes it (tests).
 std::uint64_t ActionInputStamp();

@@ -49,17 +49,13 @@ TCustomViroZereEdit* RVAGetActiveEditor(TCustomRVControl* Control, bool MainDoc)
 
 namespace {
 
-std::uint64_t Mix(std::uint64_t Stamp, std::uint64_t Value) {
-  return Stamp ^ (Value + 0x9e3779b97f4a7c15ULL + (Stamp << 6) + (Stamp >> 2));
-}
-
 std::uint64_t MixEditor(std::uint64_t S, TCustomViroZereEdit* E) {
-  S = Mix(S, reinterpret_cast<std::uintptr_t>(E));
+  S = MixActionInputStamp(S, reinterpret_cast<std::uintptr_t>(E));
   if (!E) return S;
   TCustomViroZereEdit* Top = E->GetTopLevelEditor();
   for (TCustomViroZereEdit* Ed : {E, Top}) {
     TRVEditRVData* D = Ed->GetEditRVData();
-    S = Mix(S, reinterpret_cast<std::uintptr_t>(Ed));
+    S = MixActionInputStamp(S, reinterpret_cast<std::uintptr_t>(Ed));
     if (!D) continue;
     int StartNo = 0, StartOffs = 0, EndNo = 0, EndOffs = 0;
     D->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, false);
@@ -67,7 +63,7 @@ std::uint64_t MixEditor(std::uint64_t S, TCustomViroZereEdit* E) {
                         D->FCurTextStyleNo, D->FCurParaStyleNo, static_cast<int>(Ed->UndoAction()),
                         static_cast<int>(Ed->RedoAction()), D->UndoList ? D->UndoList->Count() : -1,
                         D->RedoList ? D->RedoList->Count() : -1, Ed->GetModified() ? 1 : 0, Ed->GetReadOnly() ? 1 : 0})
-      S = Mix(S, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+      S = MixActionInputStamp(S, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
     if (Top == E) break;
   }
   return S;
@@ -75,7 +71,7 @@ std::uint64_t MixEditor(std::uint64_t S, TCustomViroZereEdit* E) {
 
 std::uint64_t MixControl(std::uint64_t S, TObject* Object) {
   auto* Control = dynamic_cast<TCustomRVControl*>(Object);
-  S = Mix(S, reinterpret_cast<std::uintptr_t>(Control));
+  S = MixActionInputStamp(S, reinterpret_cast<std::uintptr_t>(Control));
   if (!Control) return S;
   // Inside an update pass its commands found the editors already.
   const auto editor = [&](bool MainDoc) {
@@ -98,8 +94,8 @@ std::uint64_t RVAActionInputStamp() {
   } Scope;
   std::uint64_t S = MixControl(0, FindActionTarget());
   if (TRVAControlPanel* Panel = MainRVAControlPanel()) {
-    S = Mix(S, Panel->ActionsEnabled ? 1 : 0);
-    S = Mix(S, static_cast<std::uint64_t>(Panel->UserInterface));
+    S = MixActionInputStamp(S, Panel->ActionsEnabled ? 1 : 0);
+    S = MixActionInputStamp(S, static_cast<std::uint64_t>(Panel->UserInterface));
     S = MixControl(S, Panel->GetDefaultControl());
   }
   return S;
