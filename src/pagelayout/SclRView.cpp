@@ -552,6 +552,9 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
   // the control reports a change as its own.
   E->OnChanging = [this](TCustomViroZereEdit* Sender, bool& CanEdit) { DoEditorChanging(Sender, CanEdit); };
   E->OnChange = [this](TObject* Sender) { DoEditorChange(Sender); };
+  // The main editor's templates are the control's: whoever follows them on the control (the
+  // style box, the style inspector) hears of a document read or reset in it.
+  E->RegisterStyleTemplatesChangeHandler(this, [this](TObject*) { FStyleTemplatesChangeHandlers->Execute(this); });
   // Entering the inner editor is the control's own entering: not stored.
   E->OnEnter = [this](TObject* Sender) {
     InnerEditorEntered();
@@ -568,6 +571,7 @@ void TSViroZereEdit::RestoreEditorEvents(TCustomViroZereEdit* E, bool All) {
   }
   UnhookInnerEditorMessages(E);
   if (E) {
+    E->UnregisterStyleTemplatesChangeHandler(this);
 #define TAVRELO_SRV_GIVE(Ev) E->Ev = FStored##Ev;
     TAVRELO_SRV_GIVE(OnGetScaleViroZereInterface)
     TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_GIVE)

@@ -73,7 +73,10 @@ class ProgramX11 : public testing::Test {
     // A light window manager, as on a desktop, when one is installed.
     if (std::system("command -v openbox > /dev/null") == 0) {
       Wm = Start({Shell("command -v openbox").substr(0, Shell("command -v openbox").find('\n')), "--sm-disable"}, {});
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The program starts once the window manager has taken the screen (it names its check
+      // window on the root window then): a window mapped while a loaded manager is still starting
+      // is a race of its own, not what these tests are about.
+      WaitFor([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos; });
     }
   }
   void TearDown() override {
@@ -102,6 +105,16 @@ class ProgramX11 : public testing::Test {
     for (char c : out) n += c == '\n';
     return n;
   }
+  // What a person would look at when the program's window is not seen: whether the program and
+  // the window manager still run, and every window of the program's class with its map state.
+  std::string WhyNoWindow(pid_t Program) {
+    auto state = [](pid_t p) { return std::string(p < 0 ? "none" : ::kill(p, 0) == 0 ? "running" : "ended"); };
+    std::string out = "program " + state(Program) + ", window manager " + state(Wm) + "; windows of its class:";
+    std::istringstream ids(Shell("xdotool search --class tavrelopad 2>&1"));
+    for (std::string id; std::getline(ids, id);)
+      out += "\n  " + id + ": " + Shell("xwininfo -id " + id + " 2>&1 | grep -E 'Map State|geometry|xwininfo:' | tr '\\n' ' '");
+    return out;
+  }
   fs::path Dir;
   std::string Runtime;
   std::vector<std::string> Env;
@@ -114,7 +127,7 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   std::ofstream(Dir / "b.txt") << "second";
   const pid_t first = Program({(Dir / "a.txt").string()});
   ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << State();
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << VisibleWindows() << " windows shown";
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << VisibleWindows() << " windows shown; " << WhyNoWindow(first);
   EXPECT_TRUE(fs::exists(Dir / "config" / "tavrelopad" / "settings.ini")) << "the first start wrote its settings";
   const auto launched = Clock::now();
   const pid_t second = Program({(Dir / "b.txt").string()});
