@@ -74,9 +74,12 @@ class ProgramX11 : public testing::Test {
     if (std::system("command -v openbox > /dev/null") == 0) {
       Wm = Start({Shell("command -v openbox").substr(0, Shell("command -v openbox").find('\n')), "--sm-disable"}, {});
       // The program starts once the window manager has taken the screen (it names its check
-      // window on the root window then): a window mapped while a loaded manager is still starting
-      // is a race of its own, not what these tests are about.
-      WaitFor([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos; });
+      // window on the root window then): a window mapped while the manager was still starting
+      // stayed unmapped for good, a plain toolkit program's as well (the manager's own race, met
+      // on a loaded machine where it took longer than a fixed wait).
+      WaitFor([] {
+        return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+      });
     }
   }
   void TearDown() override {
@@ -112,7 +115,8 @@ class ProgramX11 : public testing::Test {
     std::string out = "program " + state(Program) + ", window manager " + state(Wm) + "; windows of its class:";
     std::istringstream ids(Shell("xdotool search --class tavrelopad 2>&1"));
     for (std::string id; std::getline(ids, id);)
-      out += "\n  " + id + ": " + Shell("xwininfo -id " + id + " 2>&1 | grep -E 'Map State|geometry|xwininfo:' | tr '\\n' ' '");
+      out += "\n  " + id + ": " +
+             Shell("xwininfo -id " + id + " 2>&1 | grep -E 'Map State|geometry|xwininfo:' | tr '\\n' ' '");
     return out;
   }
   fs::path Dir;
@@ -127,7 +131,8 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   std::ofstream(Dir / "b.txt") << "second";
   const pid_t first = Program({(Dir / "a.txt").string()});
   ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << State();
-  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << VisibleWindows() << " windows shown; " << WhyNoWindow(first);
+  ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; }))
+      << VisibleWindows() << " windows shown; " << WhyNoWindow(first);
   EXPECT_TRUE(fs::exists(Dir / "config" / "tavrelopad" / "settings.ini")) << "the first start wrote its settings";
   const auto launched = Clock::now();
   const pid_t second = Program({(Dir / "b.txt").string()});

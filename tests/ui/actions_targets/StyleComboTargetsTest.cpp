@@ -9,8 +9,8 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
-#include "platform/base/Classes.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
