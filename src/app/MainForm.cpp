@@ -731,8 +731,7 @@ void TMainForm::InstallFileErrorDetails() {
 
 void TMainForm::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_MAIN_LINECOLPANELS) {
-    // The editor's caret moved since the message was posted: its place now.
-    FLineColDue = false;
+    // The caret's place now (it may have moved again since the message was posted).
     if (stat1 && ActiveEditor) UpdateLineColPanels();
     return;
   }

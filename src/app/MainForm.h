@@ -290,7 +290,6 @@ class TMainForm : public TMainWindowForm {
   // key's text without waiting for the bar (which is painted just after it). At once while the
   // window has no handle.
   void LaterLineColPanels();
-  bool FLineColDue = false;
   void SViroZereEdit1ChangeActiveEditor(TObject* Sender, TCustomViroZereEdit* Editor);
   void ShowHintInStatusBar(TObject* Sender);
   void SViroZereEdit1Progress(TObject* Sender, TRVLongOperation Operation, TRVProgressStage Stage,

@@ -58,11 +58,10 @@ void TMainForm::UpdateLineColPanels() {
 }
 
 void TMainForm::LaterLineColPanels() {
-  if (FLineColDue) return;
-  if (HandleAllocated() && PostQuietMessage(GetHandle(), WM_MAIN_LINECOLPANELS, 0, 0)) {
-    FLineColDue = true;
-    return;
-  }
+  // One message for each move (a key moves the caret once or twice): the bar reads the caret's
+  // place when the message comes, and an unchanged text paints nothing. A message lost with the
+  // window leaves nothing behind to wait for.
+  if (HandleAllocated() && PostQuietMessage(GetHandle(), WM_MAIN_LINECOLPANELS, 0, 0)) return;
   UpdateLineColPanels();
 }
 
