@@ -730,6 +730,11 @@ void TMainForm::InstallFileErrorDetails() {
 }
 
 void TMainForm::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_MAIN_LINECOLPANELS) {
+    // The caret's place now (it may have moved again since the message was posted).
+    if (stat1 && ActiveEditor) UpdateLineColPanels();
+    return;
+  }
   // While a text file is read in pieces the start's timers wait for their next turn: the command
   // line's files and the dictionaries come after it.
   if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmr1 || Message.WParam == tmrDictionaries)) return;

@@ -87,6 +87,9 @@ enum : int {
 };
 int DetectFileType(const UnicodeString& FileName);
 
+// Posted to the main window: the caret's line and column go to the status bar.
+constexpr Cardinal WM_MAIN_LINECOLPANELS = WM_USER + 0x300;
+
 class TMainForm : public TMainWindowForm {
  public:
   explicit TMainForm(TComponent* AOwner);
@@ -283,6 +286,10 @@ class TMainForm : public TMainWindowForm {
   void SViroZereEdit1CaretMove(TObject* Sender);
   // The status bar's line and column of the caret in the active editor.
   void UpdateLineColPanels();
+  // The same once the caret's move is on the screen: posted, so that a key's paint shows the
+  // key's text without waiting for the bar (which is painted just after it). At once while the
+  // window has no handle.
+  void LaterLineColPanels();
   void SViroZereEdit1ChangeActiveEditor(TObject* Sender, TCustomViroZereEdit* Editor);
   void ShowHintInStatusBar(TObject* Sender);
   void SViroZereEdit1Progress(TObject* Sender, TRVLongOperation Operation, TRVProgressStage Stage,

@@ -57,6 +57,14 @@ void TMainForm::UpdateLineColPanels() {
   stat1->SetPanelText(3, RVAFormat(GetSRVAMessage(srvam_ColX, RVAControlPanel1), {col}));
 }
 
+void TMainForm::LaterLineColPanels() {
+  // One message for each move (a key moves the caret once or twice): the bar reads the caret's
+  // place when the message comes, and an unchanged text paints nothing. A message lost with the
+  // window leaves nothing behind to wait for.
+  if (HandleAllocated() && PostQuietMessage(GetHandle(), WM_MAIN_LINECOLPANELS, 0, 0)) return;
+  UpdateLineColPanels();
+}
+
 void TMainForm::SViroZereEdit1PageScrolled(TObject* Sender) {
   if (!stat1 || !ActiveEditor || Sender != ActiveEditor) return;
   stat1->SetPanelText(0,
@@ -70,7 +78,7 @@ void TMainForm::SViroZereEdit1CaretMove(TObject* Sender) {
   // active editor comes from the control itself.
   TCustomViroZereEdit* inner = ActiveEditor->GetActiveEditor();
   if (Sender != ActiveEditor && (!inner || (Sender != inner && Sender != inner->GetTopLevelEditor()))) return;
-  UpdateLineColPanels();
+  LaterLineColPanels();
   UpdateSmartPopup();
   UpdateFontBoxes();
 }

@@ -274,7 +274,12 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   TMainForm form(nullptr);
   form.Show();
   ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
-  auto shown = [&](int Panel) { return UnicodeToUtf8(form.stat1->PanelText(Panel)); };
+  // What the bar shows once the change's messages are handled (the line and column follow a move
+  // of the caret just after it is painted).
+  auto shown = [&](int Panel) {
+    ProcessMessages(0);
+    return UnicodeToUtf8(form.stat1->PanelText(Panel));
+  };
   auto number = [&](int Panel) {
     const std::string s = shown(Panel);
     const std::size_t at = s.find_first_of("-0123456789");
@@ -300,6 +305,35 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   note->InsertText(u"\r");
   EXPECT_EQ(number(2), 2) << shown(2);
   EXPECT_EQ(number(3), 1) << shown(3);
+  edit->SetModified(/*Value=*/false);
+}
+
+// A typed key is painted without waiting for the status bar: the bar's column is painted just
+// after the key's paint, and then shows the caret's column, key after key.
+TEST_F(MainCommands, AKeysColumnReachesTheStatusBarJustAfterTheKeysPaint) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  auto column = [&] {
+    const std::string s = UnicodeToUtf8(form.stat1->PanelText(3));
+    const std::size_t at = s.find_first_of("-0123456789");
+    return at == std::string::npos ? -100 : std::stoi(s.substr(at));
+  };
+  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  edit->InsertText(u"Hello");
+  ProcessMessages(0);
+  ASSERT_EQ(column(), 6);
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE("key " + std::to_string(k));
+    RunEventLoopFor(20);
+    const int paints = form.stat1->PanelPaintCount(3);
+    edit->Perform(WM_CHAR, k == 3 ? u' ' : u'x', 0);
+    EXPECT_EQ(form.stat1->PanelPaintCount(3), paints) << "the key's paint waited for the status bar";
+    ProcessMessages(0);
+    EXPECT_EQ(column(), 6 + k);
+    EXPECT_TRUE(patience::Until([&] { return form.stat1->PanelPaintCount(3) > paints; }, [] { RunEventLoopFor(10); }))
+        << "the new column was not painted";
+  }
   edit->SetModified(/*Value=*/false);
 }
 

@@ -290,6 +290,22 @@ TBlendGlyph GlyphBlender() {
   return BlendGlyph;
 }
 
+// Whether Figure is an upright rectangle whose corners Device (no rotation or shear) maps onto
+// whole device pixels; Box is then the rectangle in the figure's coordinates. Filled without
+// smoothing, such a rectangle covers exactly the pixels between its mapped corners.
+bool WholePixelRectangle(const TGdiFigure& Figure, const QTransform& Device, QRectF& Box) {
+  if (Figure.Points.size() != 4 || Device.type() > QTransform::TxScale) return false;
+  const auto& q = Figure.Points;
+  const bool upright = q[0].Y == q[1].Y && q[1].X == q[2].X && q[2].Y == q[3].Y && q[3].X == q[0].X;
+  if (!upright || q[0].X == q[1].X || q[1].Y == q[2].Y) return false;
+  const QRectF box = QRectF(QPointF(q[0].X, q[0].Y), QPointF(q[2].X, q[2].Y)).normalized();
+  const QRectF mapped = Device.mapRect(box);
+  auto whole = [](double V) { return std::isfinite(V) && std::abs(V) < (1 << 29) && V == std::nearbyint(V); };
+  if (!whole(mapped.left()) || !whole(mapped.top()) || !whole(mapped.right()) || !whole(mapped.bottom())) return false;
+  Box = box;
+  return true;
+}
+
 QPainterPath ToPath(const TGdiOutline& outline, Qt::FillRule rule, bool closeAll) {
   QPainterPath path;
   path.setFillRule(rule);
@@ -523,6 +539,16 @@ void TPainterBackend::FillOutline(QPainter& p, const TDCState& dc, const TGdiOut
   QBrush qb = MakeBrush(dc, brush, t, none);
   if (none) return;
   p.setPen(Qt::NoPen);
+  // A single rectangle whose corners land on whole pixels of the device, unrotated, in one colour
+  // (a filled background, the desk beside a page) is filled as the rectangle: the pixels are
+  // those the path over it fills, without the path built and scanned.
+  if (outline.size() == 1 && qb.style() == Qt::SolidPattern && !p.testRenderHint(QPainter::Antialiasing)) {
+    QRectF box;
+    if (WholePixelRectangle(outline.front(), p.deviceTransform(), box)) {
+      p.fillRect(box, qb);
+      return;
+    }
+  }
   p.setBrush(qb);
   p.drawPath(ToPath(outline, dc.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill, true));
   p.setBrush(Qt::NoBrush);

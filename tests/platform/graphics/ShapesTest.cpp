@@ -30,6 +30,73 @@ TEST(Shapes, RightAndBottomEdgesAreExclusive) {
   }
 }
 
+// A filled rectangle covers the pixels a filled outline of the same rectangle covers, whatever
+// the mapping: whole pixels, fractional corners, mirrored, clipped, with a raster operation.
+TEST(Shapes, AFilledRectangleCoversThePixelsOfItsOutlineUnderEveryMapping) {
+  struct Case {
+    const char* name;
+    int windowExt, viewportExtX, viewportExtY;  // MM_ANISOTROPIC when windowExt > 0
+    POINT windowOrg, viewportOrg;
+    RECT clip;  // none when empty
+    RECT rect;
+  };
+  const Case cases[] = {
+      {"device units", 0, 0, 0, {0, 0}, {0, 0}, {}, {3, 2, 17, 9}},
+      {"moved origin", 0, 0, 0, {10, -4}, {0, 0}, {}, {13, 1, 20, 7}},
+      {"twice the size", 100, 200, 200, {0, 0}, {1, 1}, {}, {2, 1, 7, 6}},
+      {"one and a half, corners between pixels", 2, 3, 3, {0, 0}, {0, 0}, {}, {1, 1, 8, 5}},
+      {"one and a half, corners on pixels", 2, 3, 3, {0, 0}, {0, 0}, {}, {2, 2, 8, 6}},
+      {"half the size", 2, 1, 1, {0, 0}, {0, 0}, {}, {3, 3, 20, 14}},
+      {"mirrored", 1, -1, 1, {0, 0}, {23, 0}, {}, {2, 2, 9, 8}},
+      {"upside down, stretched", 1, 2, -1, {0, 0}, {0, 15}, {}, {1, 2, 6, 9}},
+      {"clipped", 0, 0, 0, {0, 0}, {0, 0}, {5, 3, 11, 7}, {2, 1, 20, 12}},
+  };
+  auto setUp = [](HDC dc, const Case& c) {
+    if (c.windowExt > 0) {
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, c.windowExt, c.windowExt, nullptr);
+      SetViewportExtEx(dc, c.viewportExtX, c.viewportExtY, nullptr);
+    }
+    SetWindowOrgEx(dc, c.windowOrg.X, c.windowOrg.Y, nullptr);
+    SetViewportOrgEx(dc, c.viewportOrg.X, c.viewportOrg.Y, nullptr);
+    if (c.clip.Right > c.clip.Left) IntersectClipRect(dc, c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
+  };
+  auto pixels = [](const TSurface& s) {
+    std::string all;
+    for (int y = 0; y < s.H; ++y) all += s.Row(y, 0, s.W) + "\n";
+    return all;
+  };
+  for (const Case& c : cases) {
+    for (const bool invert : {false, true}) {
+      TSurface rect(24, 16), outline(24, 16);
+      for (TSurface* s : {&rect, &outline}) {
+        s->Clear(invert ? 0x000000 : 0xFFFFFF);
+        setUp(s->DC, c);
+        SetROP2(s->DC, invert ? R2_NOT : R2_COPYPEN);
+      }
+      HBRUSH brush = CreateSolidBrush(RGB(40, 80, 120));
+      if (invert) {
+        InvertRect(rect.DC, &c.rect);
+      } else {
+        FillRect(rect.DC, &c.rect, brush);
+      }
+      // The same rectangle as an outline of five points (a corner on its top edge's middle).
+      const RECT& r = c.rect;
+      const POINT p[] = {{r.Left, r.Top}, {(r.Left + r.Right) / 2, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom},
+                         {r.Left, r.Bottom}};
+      SelectObject(outline.DC, GetStockObject(NULL_PEN));
+      HGDIOBJ old = SelectObject(outline.DC, invert ? GetStockObject(BLACK_BRUSH) : brush);
+      if (invert) SetROP2(outline.DC, R2_NOT);
+      Polygon(outline.DC, p, 5);
+      SelectObject(outline.DC, old);
+      DeleteObject(brush);
+      const std::string filled = pixels(rect);
+      EXPECT_EQ(filled, pixels(outline)) << c.name << (invert ? ", inverted" : "");
+      EXPECT_NE(filled.find(invert ? '.' : '#'), std::string::npos) << c.name;
+    }
+  }
+}
+
 TEST(Shapes, LinesReachingFarBeyondTheDeviceDrawTheirVisiblePart) {
   // Pixels of a line from far outside are the same as those of the line from the edge, the dash
   // pattern in step (the far start is a whole number of dash patterns away), and quick.
