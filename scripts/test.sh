@@ -7,7 +7,25 @@
 # default under CI=true) deletes each tree but its test logs once its tests have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The wall and CPU time of each step, printed at the end with the machine's cores, so that the log
+# of a run on another machine tells where its time went.
+timings=$(mktemp)
+step_started() {  # the step's start: wall clock and the CPU of the finished child processes so far
+  step_wall=$SECONDS
+  times > "$timings.now"
+  step_cpu=$(children_cpu)
+}
+step_ended() {  # step_ended <name>
+  times > "$timings.now"
+  printf '  %-44s %6d s %8d CPU-s\n' "$1" $((SECONDS - step_wall)) $(($(children_cpu) - step_cpu)) >> "$timings"
+}
+children_cpu() {  # the second line of `times`: the children's user and system time, as "XmY.YYYs"
+  awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] } printf "%d", s }' \
+    "$timings.now"
+}
+step_started
 bash scripts/setup.sh
+step_ended "packages installed (scripts/setup.sh)"
 JOBS=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 # The program starts in the desktop's language: the tests see the language a plain session gives
@@ -31,7 +49,7 @@ failures=$(mktemp)
 # document checks of the DOCX tests several times a test): the interpreter it chooses is looked up
 # once and started directly, the same one with the same modules.
 interpreter=$(mktemp -d)
-trap 'rm -rf "$failures" "$interpreter"' EXIT
+trap 'rm -rf "$failures" "$interpreter" "$timings" "$timings.now"' EXIT
 if py=$(command -v python3) && [ "$(head -c 2 "$py")" = '#!' ] && command -v pyenv > /dev/null &&
    chosen=$(pyenv which python3 2> /dev/null) && [ -x "$chosen" ]; then
   ln -s "$chosen" "$interpreter/python3"
@@ -46,21 +64,31 @@ if [ "${LINT:-1}" != 0 ]; then
      { git diff --name-only "$(git merge-base "$lint_base" HEAD)" --; git ls-files --others --exclude-standard; } |
        grep -qE '^(src|tests|bench|fuzz)/.*\.(cpp|h)$'; then
     echo "== lint of the changes against $lint_base"
+    step_started
     bash scripts/lint.sh "$lint_base" || status=1
+    step_ended "lint of the changes"
   fi
 fi
 run() {  # run <build dir> <cmake options...>
   local dir=$1
   shift
   echo "== $dir: $*"
+  step_started
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$JOBS"
+  step_ended "$dir built"
   # The live-spelling tests' build under the thread sanitizer (a tree of its own, run by CTest
   # in the configuration that runs the structure checks) is made here, not inside a test.
   if [ -f "$dir/CTestTestfile.cmake" ] && grep -q live_spelling_under_thread_sanitizer "$dir/CTestTestfile.cmake"; then
+    step_started
     bash tests/checks/tsan_live_spell.sh "$dir/tsan" "$JOBS" --build-only
+    step_ended "$dir/tsan built"
   fi
-  if ! ctest --test-dir "$dir" --output-on-failure -j "$JOBS"; then
+  step_started
+  local tested=0
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" || tested=$?
+  step_ended "$dir tested"
+  if [ "$tested" != 0 ]; then
     status=1
     {
       echo "== $dir: failed"
@@ -98,6 +126,9 @@ prune "$sanitizer_dir"
 run "${RELEASE_DIR:-build/release}" -DCMAKE_BUILD_TYPE=Release -DTAVRELO_BENCH=OFF -DTAVRELO_STRUCTURE_CHECKS=ON \
     -DTAVRELO_FUZZ_REPLAY=OFF
 prune "${RELEASE_DIR:-build/release}"
+echo "== time of each step: $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), JOBS=$JOBS"
+cat "$timings"
+printf '  %-44s %6d s\n' "the whole command" "$SECONDS"
 if [ -s "$failures" ]; then
   echo "== what failed"
   cat "$failures"
