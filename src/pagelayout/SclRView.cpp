@@ -165,7 +165,7 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   FMenuVertical->SetButtons(FMenuVButtons.get());
   for (auto* l : {&FChangeActiveEditorHandlers, &FHScrollHandlers, &FVScrollHandlers, &FZoomChangedHandlers,
                   &FCaretMoveHandlers, &FBiDiModeChangedHandlers, &FResizeCellHandlers, &FResizeTableHandlers,
-                  &FChangeHandlers, &FPageCountChangedHandlers, &FStyleTemplatesChangeHandlers})
+                  &FChangeHandlers, &FPageCountChangedHandlers})
     *l = std::make_unique<TRVEventHandlerList>();
   // 10. Colour and size.
   SetColor(static_cast<TColor>(0x99A8AC));
@@ -552,9 +552,6 @@ void TSViroZereEdit::TakeOverEditorEvents(TCustomViroZereEdit* E) {
   // the control reports a change as its own.
   E->OnChanging = [this](TCustomViroZereEdit* Sender, bool& CanEdit) { DoEditorChanging(Sender, CanEdit); };
   E->OnChange = [this](TObject* Sender) { DoEditorChange(Sender); };
-  // The main editor's templates are the control's: whoever follows them on the control (the
-  // style box, the style inspector) hears of a document read or reset in it.
-  E->RegisterStyleTemplatesChangeHandler(this, [this](TObject*) { FStyleTemplatesChangeHandlers->Execute(this); });
   // Entering the inner editor is the control's own entering: not stored.
   E->OnEnter = [this](TObject* Sender) {
     InnerEditorEntered();
@@ -571,7 +568,6 @@ void TSViroZereEdit::RestoreEditorEvents(TCustomViroZereEdit* E, bool All) {
   }
   UnhookInnerEditorMessages(E);
   if (E) {
-    E->UnregisterStyleTemplatesChangeHandler(this);
 #define TAVRELO_SRV_GIVE(Ev) E->Ev = FStored##Ev;
     TAVRELO_SRV_GIVE(OnGetScaleViroZereInterface)
     TAVRELO_SRV_FORWARDED_EVENTS(TAVRELO_SRV_GIVE)
@@ -673,12 +669,14 @@ void TSViroZereEdit::UnregisterSRVChangeActiveEditorHandler(TComponent* Componen
   FChangeActiveEditorHandlers->UnregisterHandler(Component);
 }
 
+// The templates are the main editor's: whoever follows them on the control (the style box, the
+// style inspector) is registered with it, and hears of a document read or reset there.
 void TSViroZereEdit::RegisterStyleTemplatesChangeHandler(TComponent* Component, std::function<void(TObject*)> Event) {
-  FStyleTemplatesChangeHandlers->RegisterHandler(Component, std::move(Event));
+  if (FViroZereEdit) FViroZereEdit->RegisterStyleTemplatesChangeHandler(Component, std::move(Event));
 }
 
 void TSViroZereEdit::UnregisterStyleTemplatesChangeHandler(TComponent* Component) {
-  FStyleTemplatesChangeHandlers->UnregisterHandler(Component);
+  if (FViroZereEdit) FViroZereEdit->UnregisterStyleTemplatesChangeHandler(Component);
 }
 
 void TSViroZereEdit::RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bool Check) {

@@ -1271,7 +1271,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::unique_ptr<TRVMemoryStream> FHFStream;
   std::unique_ptr<TRVEventHandlerList> FChangeActiveEditorHandlers, FHScrollHandlers, FVScrollHandlers,
       FZoomChangedHandlers, FCaretMoveHandlers, FBiDiModeChangedHandlers, FResizeCellHandlers, FResizeTableHandlers,
-      FChangeHandlers, FPageCountChangedHandlers, FStyleTemplatesChangeHandlers;
+      FChangeHandlers, FPageCountChangedHandlers;
 
   TCustomViroZereEdit* FViroZereEdit = nullptr;
   TCustomViroZereEdit* FActiveEditor = nullptr;
