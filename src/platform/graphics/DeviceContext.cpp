@@ -809,7 +809,6 @@ std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp) {
   auto* b = GdiAs<TGdiBitmap>(bmp, OBJ_BITMAP);
   if (!b || b->SelectedIn) return {};
   std::vector<BYTE> pixels = std::move(b->Memory);
-  b->Memory.clear();
   b->Width = b->Height = 1;
   b->Stride = 4;
   b->Memory.assign(4, 0);

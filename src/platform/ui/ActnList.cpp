@@ -111,7 +111,6 @@ std::vector<std::pair<const void*, std::function<std::uint64_t()>>>& StampParts(
   return parts;
 }
 
-
 // Events that change nothing the commands show: painting, geometry worked out again, the pointer
 // passing over without a button held, an object's own marks, and the ticks of quiet timers (a
 // caret's blink). Any other
