@@ -82,8 +82,8 @@ TEST(Shapes, AFilledRectangleCoversThePixelsOfItsOutlineUnderEveryMapping) {
       }
       // The same rectangle as an outline of five points (a corner on its top edge's middle).
       const RECT& r = c.rect;
-      const POINT p[] = {{r.Left, r.Top}, {(r.Left + r.Right) / 2, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom},
-                         {r.Left, r.Bottom}};
+      const POINT p[] = {
+          {r.Left, r.Top}, {(r.Left + r.Right) / 2, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
       SelectObject(outline.DC, GetStockObject(NULL_PEN));
       HGDIOBJ old = SelectObject(outline.DC, invert ? GetStockObject(BLACK_BRUSH) : brush);
       if (invert) SetROP2(outline.DC, R2_NOT);
