@@ -5,6 +5,7 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVFieldItems.h"
+#include "engine/document/RVItemStartUp.h"
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"

@@ -1,3 +1,4 @@
+#include "ui/spelling/RVSpellDialogsStartUp.h"
 #include "ui/spelling/RVSpellFormUtils.h"
 
 #include <memory>
