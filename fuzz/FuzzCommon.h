@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/document/RVItem.h"
+#include "engine/document/RVItemStartUp.h"
 #include "engine/foundation/RVStartUp.h"
-#include "engine/layout/RVAnimate.h"
-#include "engine/styles/RVStyleDraw.h"
+#include "engine/layout/RVLayoutStartUp.h"
+#include "engine/styles/RVStyleStartUp.h"
 #include "platform/base/Classes.h"
-#include "platform/graphics/Pictures.h"
+#include "platform/graphics/PictureStartUp.h"
 
 // In the replay program, which holds every target, each target's entry points carry its name
 // (TAVRELO_FUZZ_NAME, given to each target's file): the program's table finds them by it.

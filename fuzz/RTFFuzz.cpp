@@ -10,6 +10,7 @@
 #include "formats/rtf/RVRTFPictures.h"
 #include "formats/rtf/RVRTFReader.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzz::MaxInput) return 0;

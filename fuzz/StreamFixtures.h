@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/ComponentStream.h"
+#include "platform/graphics/PictureStartUp.h"
 #include "platform/graphics/Pictures.h"
 
 namespace fuzz {

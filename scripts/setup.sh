@@ -64,8 +64,9 @@ PACKAGES=(
   # install mode's desktop integration: the desktop's validator, MIME and database tools whose
   # answers its tests check (the update check's test server is the openssl tool above)
   desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
-  # the header check's syntax passes of the library sources (the second compiler's front end)
-  clang
+  # the header check's syntax passes of the library sources (the second compiler's front end, and
+  # its library, which the check loads to parse in its own process)
+  clang libclang1
   # the structure check that no two sources joined in a unity unit share a file-local name reads
   # the names with the tag generator
   universal-ctags

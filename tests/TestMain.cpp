@@ -1,6 +1,7 @@
 // The main of every test program: the application object is made here, on the main thread,
 // before any test runs, and the libraries the program links are registered in their order, as
-// the program's own main does. The build names those libraries (TAVRELO_LINKS_<library>).
+// the program's own main does (RegisterTestedLibraries, tests/TestRegistrations.cpp). This part is
+// the same for every test program and is compiled once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,51 +10,7 @@
 #include <string>
 
 #include "platform/ui/GuiSession.h"
-#ifdef TAVRELO_LINKS_platform_graphics
-#include "platform/graphics/Pictures.h"
-#endif
-#ifdef TAVRELO_LINKS_engine_foundation
-#include "engine/foundation/RVStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_engine_styles
-#include "engine/styles/RVStyleDraw.h"
-#endif
-#ifdef TAVRELO_LINKS_engine_document
-#include "engine/document/RVItem.h"
-#endif
-#ifdef TAVRELO_LINKS_engine_layout
-#include "engine/layout/RVAnimate.h"
-#endif
-#ifdef TAVRELO_LINKS_engine_tables
-#include "engine/tables/RVTableStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_formats_rtf
-#include "formats/rtf/RVRTFStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_formats_xml
-#include "formats/xml/RVXMLStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_formats_html
-#include "formats/html/RVHtmlStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_formats_docx
-#include "formats/docx/RVDocXStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_pagelayout
-#include "pagelayout/SRVStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_ui_actions
-#include "ui/actions/RVAStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_ui_companions
-#include "ui/companions/SRVCompanionsStartUp.h"
-#endif
-#ifdef TAVRELO_LINKS_spelling
-#include "spelling/RVHunSpell.h"
-#endif
-#ifdef TAVRELO_LINKS_ui_spelling
-#include "ui/spelling/RVSpellFormUtils.h"
-#endif
+#include "support/TestRegistrations.h"
 
 namespace {
 
@@ -94,50 +51,6 @@ int main(int argc, char** argv) {
   const TPrivateUserFolders folders;
   testing::InitGoogleTest(&argc, argv);
   TGuiSession session(argc, argv);
-#ifdef TAVRELO_LINKS_platform_graphics
-  RegisterPictureClasses();
-#endif
-#ifdef TAVRELO_LINKS_engine_foundation
-  RegisterFoundation();
-#endif
-#ifdef TAVRELO_LINKS_engine_styles
-  RegisterStyles();
-#endif
-#ifdef TAVRELO_LINKS_engine_document
-  RegisterBuiltInItemTypes();
-#endif
-#ifdef TAVRELO_LINKS_engine_layout
-  RegisterAnimators();
-#endif
-#ifdef TAVRELO_LINKS_engine_tables
-  RegisterTables();
-#endif
-#ifdef TAVRELO_LINKS_formats_rtf
-  RegisterRTF();
-#endif
-#ifdef TAVRELO_LINKS_formats_xml
-  RegisterXML();
-#endif
-#ifdef TAVRELO_LINKS_formats_html
-  RegisterHTML();
-#endif
-#ifdef TAVRELO_LINKS_formats_docx
-  RegisterDocX();
-#endif
-#ifdef TAVRELO_LINKS_pagelayout
-  RegisterPageLayout();
-#endif
-#ifdef TAVRELO_LINKS_ui_actions
-  RegisterActions();
-#endif
-#ifdef TAVRELO_LINKS_ui_companions
-  RegisterCompanions();
-#endif
-#ifdef TAVRELO_LINKS_spelling
-  RegisterSpelling();
-#endif
-#ifdef TAVRELO_LINKS_ui_spelling
-  RegisterSpellingDialogs();
-#endif
+  RegisterTestedLibraries();
   return RUN_ALL_TESTS();
 }

@@ -3,17 +3,17 @@
 // and registers what the libraries register.
 #include <benchmark/benchmark.h>
 
-#include "engine/document/RVItem.h"
+#include "engine/document/RVItemStartUp.h"
 #include "engine/foundation/RVStartUp.h"
-#include "engine/layout/RVAnimate.h"
-#include "engine/styles/RVStyleDraw.h"
+#include "engine/layout/RVLayoutStartUp.h"
+#include "engine/styles/RVStyleStartUp.h"
 #include "engine/tables/RVTableStartUp.h"
 #include "formats/docx/RVDocXStartUp.h"
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
-#include "platform/graphics/Pictures.h"
+#include "platform/graphics/PictureStartUp.h"
 #include "platform/ui/GuiSession.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/companions/SRVCompanionsStartUp.h"

@@ -13,6 +13,7 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "platform/base/HunspellLayer.h"
+#include "spelling/RVSpellStartUp.h"
 
 namespace rvhunspell_detail {
 

@@ -269,8 +269,3 @@ class TRVHunSpell : public TComponent {
 };
 
 // ==== interactive check: the enumerator of the component (RVHunSpellHelper.cpp) ====
-
-// ==== registration (RVHunSpell.cpp) ====
-
-// Makes the spelling component known by its class name; may be called more than once.
-void RegisterSpelling();

@@ -4,7 +4,8 @@
 Each .cpp under src/ is compiled alone with the flags and include paths of the library it belongs
 to, so that neither a unity build nor the precompiled header is what makes it compile (the lint
 script and builds without them compile each source alone). The probes are syntax passes through
-clang's front end where it is installed, the build's compiler otherwise. Where the build itself compiles a source as a
+clang's front end where it is installed (parsed in this process through its library where that is
+found beside it), the build's compiler otherwise. Where the build itself compiles a source as a
 unit of its own with no forced include (TAVRELO_LIBRARY_SOURCES_ALONE), its object brought up to
 date by the build tool is that proof, and the source is not compiled a second time. A header that
 is the first thing a source includes (nothing before it but comments) is proven by that compile
@@ -18,6 +19,7 @@ include guard (an `#ifndef` with the matching `#define`).
 Usage: header_check.py <build dir> <source dir>
 """
 import concurrent.futures
+import ctypes
 import json
 import os
 import re
@@ -26,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 import compile_command
 
@@ -38,6 +41,85 @@ DIRECTIVE = re.compile(r"\s*#\s*(\w+)\s*(.*)")
 # library's headers). Options of the build's compiler that it does not know are left out.
 FRONT_END = shutil.which("clang++")
 BUILD_COMPILER_ONLY = ("-fno-ipa-icf", "-Wno-subobject-linkage", "-Winvalid-pch")
+
+
+class InProcessFrontEnd:
+    """The same front end's library, loaded into this process: each probe is parsed here instead of
+    in a compiler started for it. A started compiler spends about a fifth of a second loading its
+    libraries and takes fresh memory for every parse; here the libraries load once and each parse
+    reuses the memory of the last, which costs about two fifths less CPU over the check. The parse
+    is the same one (the same arguments, nothing skipped); a probe fails on any error it reports."""
+    ERROR = 3  # the library's severities: ignored, note, warning, error, fatal
+
+    class String(ctypes.Structure):
+        _fields_ = [("data", ctypes.c_void_p), ("flags", ctypes.c_uint)]
+
+    def __init__(self, path):
+        lib = self.lib = ctypes.CDLL(path)
+        for name, result, params in (
+                ("clang_createIndex", ctypes.c_void_p, [ctypes.c_int, ctypes.c_int]),
+                ("clang_disposeIndex", None, [ctypes.c_void_p]),
+                ("clang_parseTranslationUnit2", ctypes.c_int,
+                 [ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p), ctypes.c_int,
+                  ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.POINTER(ctypes.c_void_p)]),
+                ("clang_disposeTranslationUnit", None, [ctypes.c_void_p]),
+                ("clang_getNumDiagnostics", ctypes.c_uint, [ctypes.c_void_p]),
+                ("clang_getDiagnostic", ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_uint]),
+                ("clang_getDiagnosticSeverity", ctypes.c_int, [ctypes.c_void_p]),
+                ("clang_formatDiagnostic", self.String, [ctypes.c_void_p, ctypes.c_uint]),
+                ("clang_defaultDiagnosticDisplayOptions", ctypes.c_uint, []),
+                ("clang_getCString", ctypes.c_char_p, [self.String]),
+                ("clang_disposeString", None, [self.String]),
+                ("clang_disposeDiagnostic", None, [ctypes.c_void_p])):
+            f = getattr(lib, name)
+            f.restype, f.argtypes = result, params
+        self.local = threading.local()  # an index for each thread: parses in threads of their own
+
+    @staticmethod
+    def find(front_end):
+        """The front end's own library (beside its program, so that both read the same built-in
+        headers), or None."""
+        if not front_end:
+            return None
+        lib_dir = os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(front_end))), "lib")
+        for name in ("libclang.so.1", "libclang.so"):
+            path = os.path.join(lib_dir, name)
+            if os.path.isfile(path):
+                try:
+                    return InProcessFrontEnd(path)
+                except (OSError, AttributeError):
+                    return None
+        return None
+
+    def errors(self, args, source, directory):
+        """The errors of a syntax pass of source with the compiler arguments (no compiler name),
+        relative paths taken from directory; an empty string when it parses cleanly."""
+        lib = self.lib
+        index = getattr(self.local, "index", None)
+        if index is None:
+            index = self.local.index = lib.clang_createIndex(0, 0)
+        argv = [a.encode() for a in [f"-working-directory={directory}"] + args]
+        unit = ctypes.c_void_p()
+        code = lib.clang_parseTranslationUnit2(index, source.encode(), (ctypes.c_char_p * len(argv))(*argv),
+                                               len(argv), None, 0, 0, ctypes.byref(unit))
+        if code != 0 or not unit:
+            return f"the front end could not parse it (error {code})"
+        found = []
+        try:
+            options = lib.clang_defaultDiagnosticDisplayOptions()
+            for k in range(lib.clang_getNumDiagnostics(unit)):
+                diagnostic = lib.clang_getDiagnostic(unit, k)
+                if lib.clang_getDiagnosticSeverity(diagnostic) >= self.ERROR:
+                    text = lib.clang_formatDiagnostic(diagnostic, options)
+                    found.append(lib.clang_getCString(text).decode(errors="replace"))
+                    lib.clang_disposeString(text)
+                lib.clang_disposeDiagnostic(diagnostic)
+        finally:
+            lib.clang_disposeTranslationUnit(unit)
+        return "\n".join(found)
+
+
+IN_PROCESS = InProcessFrontEnd.find(FRONT_END)
 
 
 def compile_args(entry):
@@ -218,10 +300,14 @@ def main():
             src = os.path.join(tmp, f"alone{i}.cpp")
             with open(src, "w") as f:
                 f.write(f'#include "{spelling}"\n#include "{spelling}"\n')
-        r = subprocess.run(compile_args(entry) + ["-fsyntax-only", src], cwd=entry["directory"],
-                           capture_output=True, text=True)
-        if r.returncode != 0:
-            return f"FAIL: {os.path.relpath(path, source)} does not compile on its own:\n{r.stderr[:3000]}"
+        if IN_PROCESS:
+            errors = IN_PROCESS.errors(compile_args(entry)[1:], src, entry["directory"])
+        else:
+            r = subprocess.run(compile_args(entry) + ["-fsyntax-only", src], cwd=entry["directory"],
+                               capture_output=True, text=True)
+            errors = r.stderr if r.returncode != 0 else ""
+        if errors:
+            return f"FAIL: {os.path.relpath(path, source)} does not compile on its own:\n{errors[:3000]}"
         return None
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:

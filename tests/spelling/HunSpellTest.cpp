@@ -21,6 +21,7 @@
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVISO8859.h"
 #include "spelling/RVKoi8.h"
+#include "spelling/RVSpellStartUp.h"
 #include "support/ScopedEnv.h"
 
 namespace {

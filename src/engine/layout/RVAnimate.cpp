@@ -8,6 +8,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/layout/RVGifAnimate.h"
+#include "engine/layout/RVLayoutStartUp.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/Graphics.h"
 

@@ -7,6 +7,7 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/RVStyleStartUp.h"
 
 TRVSpecialCharacters ShownSpecialCharacters{rvspcSpace, rvspcNBSP, rvspcTab, rvspcSoftHyphen};
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/PictureStartUp.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/WicImage.h"

@@ -1,4 +1,5 @@
 #include "ui/spelling/RVSpellFormUtils.h"
+#include "ui/spelling/RVSpellDialogsStartUp.h"
 
 #include <memory>
 

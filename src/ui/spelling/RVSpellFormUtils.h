@@ -24,7 +24,3 @@ void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText,
 
 // The plain text of an editor's whole document, paragraphs separated by CR LF.
 TRVUnicodeString GetEditorPlainText(TCustomViroZereEdit* Editor);
-
-// Makes these dialogs the ones the interactive spell check shows (RVSpellDialogFactory).
-// Idempotent; every main of a program with the spelling dialogs calls it.
-void RegisterSpellingDialogs();
