@@ -281,8 +281,11 @@ void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Sh
 
 void TSViroZereEdit::PointerMovedToItself(TShiftState Shift) {
   if (!HandleAllocated()) return;
+  // Where the pointer is as this program's own pointer events told it, with no round trip to the
+  // window system. Not known, the pointer is over no control of the program (another window, a
+  // scroll bar, a popup menu), where this control's shape and hover do not show: nothing to follow.
   TPoint p;
-  GetCursorPos(&p);
+  if (!GetKnownCursorPos(&p)) return;
   ScreenToClient(GetHandle(), &p);
   MouseMove(Shift, p.X, p.Y);
 }

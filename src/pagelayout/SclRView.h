@@ -1443,7 +1443,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   // The pointer's shape and hover state brought up to date where the pointer is now, as a move of
-  // it there does.
+  // it there does; nothing while the pointer is over no control of the program.
   void PointerMovedToItself(TShiftState Shift);
   // A key other than Shift, Ctrl or Alt went down with no button held: the pointer is brought up
   // to date when it goes up, after the key's change and its paint.

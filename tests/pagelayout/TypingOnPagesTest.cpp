@@ -16,6 +16,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Printers.h"
 #include "support/GeneratedDocument.h"
@@ -31,10 +32,12 @@ class TPaintRecordingSRV : public TSViroZereEdit {
   using TSViroZereEdit::TSViroZereEdit;
   std::vector<TRect> Painted;
   int PointerMoves = 0;
+  TPoint LastMove;
 
  protected:
   void MouseMove(TShiftState Shift, int X, int Y) override {
     ++PointerMoves;
+    LastMove = TPoint(X, Y);
     TSViroZereEdit::MouseMove(Shift, X, Y);
   }
   void Paint() override {
@@ -217,21 +220,32 @@ std::size_t HeapInUse() {
 // text and undo records, not the runs and shapes of every text the lines had on the way (at a
 // bound of four times the size they grew the heap by 6 MB and more).
 // A typed character does not wait for the window system to say where the pointer is: the pointer's
-// shape and hover are brought up to date once, when the key goes up, after its change and paint.
-// A modifier brings it up to date at once (Ctrl shows a link's hand under the pointer).
+// shape and hover are brought up to date once, when the key goes up, after its change and paint,
+// at the point where the pointer's own events last put it. A modifier brings it up to date at once
+// (Ctrl shows a link's hand under the pointer). With the pointer gone from the window, a key moves
+// nothing: there is no shape or hover of the control to show.
 TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
   ClickOnPage2(3);
+  const TPoint pointer(SRV->GetSRVClientRect().Left + 200, SRV->GetSRVClientRect().Top + 150);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Enter, pointer);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, pointer);
   const std::u16string text = Editor->GetRVData()->GetItemTextW(Editor->GetEditRVData()->GetCurItemNo());
   const int before = SRV->PointerMoves;
+  SRV->LastMove = TPoint(-1, -1);
   Editor->Perform(WM_KEYDOWN, 'X', 0);
   Editor->Perform(WM_CHAR, u'x', 0);
   EXPECT_EQ(SRV->PointerMoves, before);
   EXPECT_NE(Editor->GetRVData()->GetItemTextW(Editor->GetEditRVData()->GetCurItemNo()), text) << "no key typed";
   Editor->Perform(WM_KEYUP, 'X', 0);
   EXPECT_EQ(SRV->PointerMoves, before + 1);
+  EXPECT_EQ(SRV->LastMove, pointer);
   Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
   EXPECT_EQ(SRV->PointerMoves, before + 2);
   Editor->Perform(WM_KEYUP, VK_CONTROL, 0);
+  EXPECT_EQ(SRV->PointerMoves, before + 2);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Leave, pointer);
+  Type(u'y');
+  Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
   EXPECT_EQ(SRV->PointerMoves, before + 2);
 }
 

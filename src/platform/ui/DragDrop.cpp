@@ -297,6 +297,8 @@ DWORD RunToolkitDrag(QWidget* Client, QMimeData* Mime, DWORD OkEffects, IDropSou
   if (Source)
     QObject::connect(drag, &QDrag::actionChanged, [Source](Qt::DropAction a) { Source->GiveFeedback(EffectsOf(a)); });
   const Qt::DropAction def = (OkEffects & DROPEFFECT_MOVE) ? Qt::MoveAction : ActionOf(OkEffects);
+  // The drag has the pointer's events until the drop, wherever it goes.
+  ForgetPointer();
   const DWORD done = EffectsOf(drag->exec(ActionsOf(OkEffects), def)) & OkEffects;
   if (drag) drag->deleteLater();
   return done;

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
@@ -20,10 +22,78 @@ BOOL GetCursorPos(TPoint* point) {
   return 1;
 }
 
+namespace {
+// The pointer as the last pointer event of a control's client area found it, and that client
+// area; none once the pointer left it. Asking the window system is a round trip to it.
+struct TKnownPointer {
+  QPointer<QWidget> Over;
+  QPoint At;
+};
+TKnownPointer GKnownPointer;
+}  // namespace
+
+void NotePointerOver(QWidget* Client, QPointF Global) {
+  GKnownPointer.Over = Client;
+  GKnownPointer.At = Global.toPoint();
+}
+
+void NotePointerLeft(QWidget* Client) {
+  // Leaving comes before entering the next control, but a late leave of another one must not
+  // forget where the pointer is now.
+  if (GKnownPointer.Over == Client) GKnownPointer.Over = nullptr;
+}
+
+void ForgetPointer() { GKnownPointer.Over = nullptr; }
+
+BOOL GetKnownCursorPos(TPoint* point) {
+  if (!point || !GKnownPointer.Over) return 0;
+  // A popup menu has the pointer's events while it is open, wherever the pointer goes.
+  if (QApplication::activePopupWidget()) return 0;
+  *point = TPoint(GKnownPointer.At.x(), GKnownPointer.At.y());
+  return 1;
+}
+
 BOOL SetCursorPos(int X, int Y) {
   if (!GuiSessionRunning() || !QGuiApplication::primaryScreen()) return 0;
   QCursor::setPos(X, Y);
+  // A pointer moved off the control is told as it leaves, later.
+  if (GKnownPointer.Over) GKnownPointer.At = QPoint(X, Y);
   return 1;
+}
+
+void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt) {
+  QWidget* client = NativeClientOf(Wnd);
+  if (!client) return;
+  QWidget* top = client->window();
+  top->winId();
+  QWindow* window = top->windowHandle();
+  if (!window) return;
+  const QPointF global = client->mapToGlobal(QPointF(ClientPt.X, ClientPt.Y));
+  const QPointF local = window->mapFromGlobal(global);
+  switch (Kind) {
+    case TPointerEvent::Enter: {
+      QEnterEvent e(local, local, global);
+      QCoreApplication::sendEvent(window, &e);
+      return;
+    }
+    case TPointerEvent::Leave: {
+      QEvent e(QEvent::Leave);
+      QCoreApplication::sendEvent(window, &e);
+      return;
+    }
+    case TPointerEvent::Move:
+    case TPointerEvent::Press:
+    case TPointerEvent::Release: {
+      const QEvent::Type type = Kind == TPointerEvent::Move    ? QEvent::MouseMove
+                                : Kind == TPointerEvent::Press ? QEvent::MouseButtonPress
+                                                               : QEvent::MouseButtonRelease;
+      const Qt::MouseButton button = Kind == TPointerEvent::Move ? Qt::NoButton : Qt::LeftButton;
+      const Qt::MouseButtons held = Kind == TPointerEvent::Press ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent e(type, local, local, global, button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(window, &e);
+      return;
+    }
+  }
 }
 
 std::int16_t GetAsyncKeyState(int vKey) {

@@ -28,8 +28,21 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The pointer position in screen coordinates; false when the window system cannot tell.
 BOOL GetCursorPos(TPoint* point);
-// Moves the pointer to a screen point; false when the window system cannot.
+// The pointer position in screen coordinates as the last pointer event one of this program's
+// controls got told it (a move, a press, a release, the pointer coming in), without
+// asking the window system; false while the pointer is not over a control of the program: it left
+// them, went onto a scroll bar or into a popup menu, a drag carries it, or no event came yet.
+BOOL GetKnownCursorPos(TPoint* point);
+// Moves the pointer to a screen point; false when the window system cannot. A known position
+// follows it (until the window system tells where the pointer went).
 BOOL SetCursorPos(int X, int Y);
+
+// The pointer events of the window system, for tests: SendPointerEvent hands Wnd's top-level
+// window the event of the given kind at Wnd's client point, as the window system's input comes,
+// and the toolkit takes it from there (the control under the point gets it, with the entering
+// and leaving it causes). Leave is the pointer leaving the top-level window.
+enum class TPointerEvent { Enter, Move, Press, Release, Leave };
+void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt);
 // For VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons: the high bit is set while the key is
 // down; 0 for other keys, whose state the window system does not give outside input events.
 std::int16_t GetAsyncKeyState(int vKey);

@@ -256,9 +256,15 @@ void ActivateHint(TWinControl* Control, TPoint ScreenPos) {
   if (alive) ShowHintText(client, Control, info, refused, global);
 }
 
-void TClientArea::enterEvent(QEnterEvent*) { FOwner->Send(CM_MOUSEENTER, 0, 0); }
+void TClientArea::enterEvent(QEnterEvent* e) {
+  NotePointerOver(this, e->globalPosition());
+  FOwner->Send(CM_MOUSEENTER, 0, 0);
+}
 
-void TClientArea::leaveEvent(QEvent*) { FOwner->Send(CM_MOUSELEAVE, 0, 0); }
+void TClientArea::leaveEvent(QEvent*) {
+  NotePointerLeft(this);
+  FOwner->Send(CM_MOUSELEAVE, 0, 0);
+}
 
 void TClientArea::contextMenuEvent(QContextMenuEvent* e) {
   // From the keyboard both coordinates are -1, as the window system reports it.
@@ -289,6 +295,7 @@ void TClientArea::paintEvent(QPaintEvent* e) {
 }
 
 void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
+  NotePointerOver(this, e->globalPosition());
   Cardinal msg = 0;
   switch (e->button()) {
     case Qt::LeftButton: msg = WM_LBUTTONDOWN; break;
@@ -316,6 +323,8 @@ void TClientArea::mouseDoubleClickEvent(QMouseEvent* e) { MouseButton(e, 0, true
 void TClientArea::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, 1, false); }
 
 void TClientArea::mouseMoveEvent(QMouseEvent* e) {
+  // While a button is held the moves come here wherever the pointer is.
+  NotePointerOver(this, e->globalPosition());
   if (TNativeWindow* target = CaptureTarget(FOwner)) {
     target->Send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()),
                  PointParam(target->Client()->mapFromGlobal(e->globalPosition())));

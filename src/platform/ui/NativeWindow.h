@@ -170,6 +170,13 @@ struct TWindowHandleTag {
   std::unique_ptr<TNativeWindow> Widget;
 };
 
+// The pointer's known position (GetKnownCursorPos, Input.cpp): a control's client area notes the
+// global point of each pointer event it gets, and that the pointer left it.
+void NotePointerOver(QWidget* Client, QPointF Global);
+void NotePointerLeft(QWidget* Client);
+// The pointer's events go elsewhere from now on (a drag takes them): its position is not known.
+void ForgetPointer();
+
 // The widget of a handle made by a windowed control; null for a null handle.
 QWidget* NativeWidgetOf(HWND handle);
 // The client area of a handle: where the control paints and child windows live.

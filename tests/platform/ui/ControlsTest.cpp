@@ -7,6 +7,7 @@
 #include "support/GdiFixture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UserDraw.h"
 
@@ -148,6 +149,59 @@ TEST(ControlMessages, ThePointerIsWhereItWasMoved) {
     EXPECT_EQ(now, p);
   }
   SetCursorPos(was.X, was.Y);
+}
+
+// The pointer's events that reach the controls tell where it is, without asking the window system:
+// entering a control, moving over it and onto the next one, pressing and releasing there; leaving
+// the window, it is not known. A known position follows the pointer moved from the program.
+TEST(ControlMessages, ThePointerIsKnownFromTheEventsOfTheControlsUnderIt) {
+  TProbe top(nullptr);
+  top.SetBounds(20, 30, 300, 200);
+  TProbe left(nullptr), right(nullptr);
+  left.SetParent(&top);
+  left.SetBounds(0, 0, 150, 200);
+  right.SetParent(&top);
+  right.SetBounds(150, 0, 150, 200);
+  top.SetVisible(/*v=*/true);
+  ProcessMessages(0);
+  const auto screen = [](TProbe& c, TPoint p) {
+    ClientToScreen(c.GetHandle(), &p);
+    return p;
+  };
+  struct Step {
+    const char* name;
+    TProbe& over;
+    TPointerEvent kind;
+    TPoint at;
+    bool known;
+  };
+  const Step steps[] = {
+      {"entering", left, TPointerEvent::Enter, TPoint(5, 6), true},
+      {"moving", left, TPointerEvent::Move, TPoint(40, 70), true},
+      {"onto the next control", right, TPointerEvent::Move, TPoint(3, 90), true},
+      {"pressing", right, TPointerEvent::Press, TPoint(12, 91), true},
+      {"releasing", right, TPointerEvent::Release, TPoint(14, 95), true},
+      {"leaving the window", right, TPointerEvent::Leave, TPoint(14, 95), false},
+      {"coming back", left, TPointerEvent::Enter, TPoint(100, 10), true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    SendPointerEvent(s.over.GetHandle(), s.kind, s.at);
+    TPoint known(-1, -1);
+    ASSERT_EQ(GetKnownCursorPos(&known) != 0, s.known);
+    if (s.known) EXPECT_EQ(known, screen(s.over, s.at));
+  }
+  TPoint was;
+  ASSERT_TRUE(GetCursorPos(&was));
+  const TPoint to = screen(left, TPoint(60, 61));
+  ASSERT_TRUE(SetCursorPos(to.X, to.Y));
+  TPoint known;
+  ASSERT_TRUE(GetKnownCursorPos(&known));
+  EXPECT_EQ(known, to);
+  SendPointerEvent(left.GetHandle(), TPointerEvent::Leave, TPoint(60, 61));
+  EXPECT_FALSE(GetKnownCursorPos(&known));
+  SetCursorPos(was.X, was.Y);
+  ProcessMessages(0);
 }
 
 TEST(ControlMessages, TheContextPopupHandlerSeesThePointAndMayHandleTheRequest) {
