@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/GdiFixture.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UserDraw.h"
+#include "support/GdiFixture.h"
 
 namespace {
 
