@@ -30,6 +30,14 @@ struct TKnownPointer {
   QPoint At;
 };
 TKnownPointer GKnownPointer;
+
+// The window system's window of a widget's top-level window, made if it is not yet: where the
+// window system's own input events for the widget arrive.
+QWindow* TopLevelWindowOf(QWidget* w) {
+  QWidget* top = w->window();
+  top->winId();
+  return top->windowHandle();
+}
 }  // namespace
 
 void NotePointerOver(QWidget* Client, QPointF Global) {
@@ -64,9 +72,7 @@ BOOL SetCursorPos(int X, int Y) {
 void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt) {
   QWidget* client = NativeClientOf(Wnd);
   if (!client) return;
-  QWidget* top = client->window();
-  top->winId();
-  QWindow* window = top->windowHandle();
+  QWindow* window = TopLevelWindowOf(client);
   if (!window) return;
   const QPointF global = client->mapToGlobal(QPointF(ClientPt.X, ClientPt.Y));
   const QPointF local = window->mapFromGlobal(global);
@@ -138,9 +144,7 @@ BOOL SetKeyboardState(const BYTE* KeyState) {
 void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char) {
   QWidget* w = NativeWidgetOf(Wnd);
   if (!w) return;
-  QWidget* top = w->window();
-  top->winId();
-  QWindow* window = top->windowHandle();
+  QWindow* window = TopLevelWindowOf(w);
   if (!window) return;
   int key = 0;
   if ((VKey >= 'A' && VKey <= 'Z') || (VKey >= '0' && VKey <= '9'))
