@@ -58,7 +58,6 @@ class InProcessFrontEnd:
         lib = self.lib = ctypes.CDLL(path)
         for name, result, params in (
                 ("clang_createIndex", ctypes.c_void_p, [ctypes.c_int, ctypes.c_int]),
-                ("clang_disposeIndex", None, [ctypes.c_void_p]),
                 ("clang_parseTranslationUnit2", ctypes.c_int,
                  [ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p), ctypes.c_int,
                   ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.POINTER(ctypes.c_void_p)]),
