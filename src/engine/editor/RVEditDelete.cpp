@@ -109,13 +109,24 @@ bool TRVEditRVData::CanDelete() {
 
 bool TRVEditRVData::Reformat_(bool FullFormat, int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted,
                               bool ThisLevelOnly) {
-  if (FullFormat && CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) != DocumentWidth) {
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-    InvalidateDocument();
-    return true;
+  // Where the document's width lays out no line, the edited paragraphs are formatted alone and
+  // the document is widened when they need it; a document that could be narrower stays as wide
+  // as it is until it is formatted whole (only its area shows the difference).
+  if (FullFormat && !DocumentWidthLaysOutLines() && StartDrawItemNo >= 0 && StartDrawItemNo < DrawItems->Count()) {
+    const int n = DrawItems->Count(), items = ItemCount();
+    const int endItem = DrawItems->Get(std::clamp(EndDrawItemNo, StartDrawItemNo, n - 1))->ItemNo + ItemsInserted;
+    const int first = std::min(DrawItems->Get(StartDrawItemNo)->ItemNo, items - 1);
+    const int last = std::max(first, std::min(endItem, items - 1));
+    FormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted, ThisLevelOnly);
+    const int width = first >= 0 ? CalculateParaSectionsMinWidthDef(first, last, DocumentWidth) : 0;
+    if (width <= DocumentWidth || WidenWithoutFormatting(width)) return false;
+  } else if (!FullFormat || CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) == DocumentWidth) {
+    FormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted, ThisLevelOnly);
+    return false;
   }
-  FormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted, ThisLevelOnly);
-  return false;
+  Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+  InvalidateDocument();
+  return true;
 }
 
 bool TRVEditRVData::DeleteSelection_() {

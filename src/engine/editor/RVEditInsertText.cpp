@@ -285,13 +285,14 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
 
   const int Added = D.ItemCount() - OldCount;
   Full = Full || ParaStartDItem < 0 || D.CalculateMinItemsWidthPlusEx(First, Last, D.DocumentWidth) > D.DocumentWidth;
-  D.Reformat_(Full, ParaStartDItem, ParaEndDItem, Added, true);
+  // The markers after the insertion are numbered again unless everything was formatted.
+  const bool FormattedAll = D.Reformat_(Full, ParaStartDItem, ParaEndDItem, Added, true);
   if (CaretBefore)
     D.SetCaretAtItem(First, StartOffs);
   else
     D.SetCaretAtItem(CaretNo, CaretOffs);
   D.ChangeCaret({rvccScrollToCaret});
-  if (!Full && ParaMarker(D, First) >= 0) D.UpdateRangeAfterMarkersOrSeq(First, Last);
+  if (!FormattedAll && ParaMarker(D, First) >= 0) D.UpdateRangeAfterMarkersOrSeq(First, Last);
   SetBackLiveSpelling(D, First, StartOffs);
   D.DoAfterFormatAndCaretPositioning(true);
   return true;

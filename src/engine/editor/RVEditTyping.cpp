@@ -267,11 +267,14 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     }
   }
 
-  // Formatting: the caret's line, unless the paragraph no longer fits the document's width.
+  // Formatting: the caret's line, unless the paragraph no longer fits the document's width and
+  // that width lays out lines (where the lines break at a fixed text width, a word wider than the
+  // line widens only the document's area).
   const int NewLen = static_cast<int>(GetItemTextW(ItemNo).size());
   // Only whether the paragraph now needs more than the document's width matters: its narrower
   // pieces are not measured.
-  if (CalculateParaSectionsMinWidthDef(ItemNo, ItemNo, DocumentWidth) > DocumentWidth) {
+  const int NewMinWidth = CalculateParaSectionsMinWidthDef(ItemNo, ItemNo, DocumentWidth);
+  if (NewMinWidth > DocumentWidth && !WidenWithoutFormatting(NewMinWidth)) {
     Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     InvalidateDocument();
   } else {

@@ -280,6 +280,17 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   void FinishTabSection(TRVFormattingState& State);
   void ChangeDItemWidth(int DItemNo, int NewWidth);
 
+  // ---- the document's width after an edit (RVFormatting.cpp) ----
+  // Whether the document's width lays out any line. It does not where the lines break at a fixed
+  // text width and no paragraph keeps its lines unbroken (those are laid out at the document's
+  // width): there a wider or narrower document changes only the area's width, and a sub-document
+  // (a table's cell) never counts, its width sizing its table's columns.
+  bool DocumentWidthLaysOutLines();
+  // After an edit that made a paragraph need MinWidth, more than the document's width: where the
+  // document's width lays out no line, the document (and its area) is widened to it without a
+  // formatting and true is returned; false when the whole document must be formatted.
+  bool WidenWithoutFormatting(int MinWidth);
+
   // ---- minimal widths (RVMinWidths.cpp) ----
   // Beat: the answer is exact when it is wider than Beat, and otherwise any width up to Beat
   // (-1 for the exact answer).
@@ -847,6 +858,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // The scrolling area made the size of the document laid out (its height, and its width with the
   // margins), without formatting again from inside.
   void SetAreaToDocumentSize();
+  // Whether the text width stays where it is whatever the document's width (set by the options,
+  // or a maximal text width within the room); Room is the width between the margins.
+  bool TextWidthIsFixed(int Room, int MinText);
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

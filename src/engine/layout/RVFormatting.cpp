@@ -307,8 +307,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     // should they need a wider document than its lines were made for, they are made again with
     // the widths of the whole document. The check of a part's new area size (depth 1) keeps the
     // widths the part was just made with when its room is the same.
-    const bool textWidthFixed = GetOptions().Contains(rvoClientTextWidth) ||
-                                (GetMaxTextWidth() >= 1 && GetMaxTextWidth() <= std::max(std::max(room, 0), minText));
+    const bool textWidthFixed = TextWidthIsFixed(room, minText);
     const bool sameAsPart = depth > 0 && first == 0 && FPendingFormat && FPendingFormat->Room == room;
     for (bool widthsAhead = stopY > 0 && first == 0 && textWidthFixed;; widthsAhead = false) {
       if (!sameAsPart) {
@@ -547,6 +546,34 @@ bool TCustomRVFormattedData::FormatNextPart(int Milliseconds) {
   }
   CompletePendingFormat();
   return false;
+}
+
+bool TCustomRVFormattedData::TextWidthIsFixed(int Room, int MinText) {
+  return GetOptions().Contains(rvoClientTextWidth) ||
+         (GetMaxTextWidth() >= 1 && GetMaxTextWidth() <= std::max(std::max(Room, 0), MinText));
+}
+
+bool TCustomRVFormattedData::DocumentWidthLaysOutLines() {
+  TRVStyle* st = GetRVStyle();
+  if (!st || !GetFlags().Contains(rvflRoot) || !GetWordWrap() || State.Contains(rvstFormatting) || FPendingFormat)
+    return true;
+  TRVScreenAndDevice sad;
+  InitScreenAndDevice(GetFormatCanvas(), sad);
+  if (!TextWidthIsFixed(GetWidthRot() - GetDevLeftMargin(&sad) - GetDevRightMargin(&sad), GetMinTextWidth()))
+    return true;
+  TParaInfos* paras = st->ParaStyles();
+  for (int i = 0; i < paras->Count(); ++i)
+    if (paras->Items(i)->Options.Contains(rvpaoNoWrap)) return true;
+  return false;
+}
+
+bool TCustomRVFormattedData::WidenWithoutFormatting(int MinWidth) {
+  if (DocumentWidthLaysOutLines()) return false;
+  const int room = GetWidthRot();
+  DocumentWidth = std::max(DocumentWidth, MinWidth);
+  SetAreaToDocumentSize();
+  // A scroll bar that came with the wider area narrows the room the text width may follow.
+  return GetWidthRot() == room;
 }
 
 void TCustomRVFormattedData::SetAreaToDocumentSize() {

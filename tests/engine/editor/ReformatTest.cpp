@@ -421,3 +421,81 @@ TEST(ReformatAfterKeys, RandomKeyEditsOnListsAndLineBreaksGiveTheLayoutOfAFullFo
     RandomKeyEditsMatchAFullFormat(t, seed * 7, 250);
   }
 }
+
+// Where the lines break at a fixed text width (as on a page), a word typed wider than the line is
+// broken at the line's end whatever the document's width: the keys in and around it lay out its
+// paragraph alone, not the whole document, and leave the lines a full formatting makes. The
+// document is widened to the word as it grows; one that could be narrower after a key stays as
+// wide until the next full formatting.
+TEST(ReformatAfterKeys, KeysInAWordWiderThanAFixedTextWidthLayOutOnlyItsParagraph) {
+  // The text width a little wider than the room between the margins, as on a page shown narrower
+  // than itself.
+  TEditorDoc t(440);
+  TRVEditRVData& d = t.D();
+  GenerateDocument(d, {.Seed = 8, .Pages = 3, .Pictures = false});
+  t.Editor->SetMinTextWidth(420);
+  t.Editor->SetMaxTextWidth(420);
+  t.Editor->HandleNeeded();
+  t.Editor->Format();
+  int item = d.ItemCount() / 2;
+  while (item < d.ItemCount() && d.GetItem(item)->StyleNo < 0) ++item;
+  ASSERT_LT(item, d.ItemCount());
+  PlaceCaret(d, item, d.GetOffsAfterItem(item));
+  Type(d, u' ');
+  auto back = [&d] { d.OnBackSpacePress_(false, false, false, 0); };
+  auto left = [&d](int n) {
+    int no = 0, offs = 0, e = 0, eo = 0;
+    d.GetSelectionBounds(no, offs, e, eo, true);
+    PlaceCaret(d, no, offs - n);
+  };
+  // What the document's width is then, against that of a full formatting.
+  enum TWidth { Same, AtLeast, Any };
+  struct Step {
+    const char* Name;
+    std::function<void()> Key;
+    TWidth Width;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 90; ++i) steps.push_back({"a letter typed", [&] { Type(d, u'm'); }, Same});
+  steps.push_back({"Backspace", back, AtLeast});
+  steps.push_back({"Backspace", back, AtLeast});
+  steps.push_back({"Delete inside the word", [&] { left(20), d.OnDeletePress_(false, false); }, AtLeast});
+  steps.push_back({"a letter typed inside the word", [&] { Type(d, u'n'); }, Same});
+  steps.push_back({"Enter near the word's end", [&] { left(5), d.OnEnterPress_(false, false); }, AtLeast});
+  // Delete at the end of the longer half, the widest paragraph, which the join's width rule
+  // looks at.
+  steps.push_back({"Delete joining the halves",
+                   [&] { PlaceCaret(d, item, d.GetOffsAfterItem(item)), d.OnDeletePress_(false, false); }, Same});
+  steps.push_back({"a space typed inside the word", [&] { left(30), Type(d, u' '); }, AtLeast});
+  // The key's width rule looks at the paragraph before the key, narrower than the document.
+  steps.push_back({"Delete of that space", [&] { left(1), d.OnDeletePress_(false, false); }, Any});
+  // The layout without the document's width.
+  auto lines = [&t] {
+    const std::string s = t.Snapshot();
+    return s.substr(s.find(' '));
+  };
+  bool passed = false;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const Step& step = steps[k];
+    SCOPED_TRACE(std::to_string(k) + ": " + step.Name);
+    // The first line of the document, marked: a full formatting makes it again.
+    TRVDrawLineInfo* top = d.DrawItems->Get(0);
+    const int topLeft = top->Left;
+    top->Left = topLeft + 10000;
+    step.Key();
+    const bool kept = d.DrawItems->Get(0) == top;
+    EXPECT_TRUE(kept && top->Left == topLeft + 10000) << "the whole document was formatted";
+    if (kept) top->Left = topLeft;
+    passed = passed || d.CalculateParaSectionMinWidthDef(item) > 420;
+    const int width = d.DocumentWidth;
+    const std::string after = lines();
+    int no = 0, offs = 0, e = 0, eo = 0;
+    d.GetSelectionBounds(no, offs, e, eo, true);
+    d.Format(false);
+    if (step.Width == Same) EXPECT_EQ(width, d.DocumentWidth);
+    if (step.Width == AtLeast) EXPECT_GE(width, d.DocumentWidth);
+    ASSERT_EQ(FirstDifference(after, lines()), "");
+    PlaceCaret(d, no, offs);
+  }
+  EXPECT_TRUE(passed) << "the word never grew wider than the line";
+}
