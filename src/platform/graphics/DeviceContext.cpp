@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -575,7 +576,7 @@ int GetObjectW(HGDIOBJ obj, int size, void* buffer) {
       ds.dsBm.bmWidthBytes = b->Stride;
       ds.dsBm.bmPlanes = 1;
       ds.dsBm.bmBitsPixel = static_cast<WORD>(b->BitCount);
-      ds.dsBm.bmBits = b->IsDib ? b->Memory.data() : nullptr;
+      ds.dsBm.bmBits = b->IsDib ? b->Bits() : nullptr;
       if (b->IsDib && (!buffer || size >= static_cast<int>(sizeof(DIBSECTION)))) {
         ds.dsBmih.biWidth = b->Width;
         ds.dsBmih.biHeight = b->TopDown ? -b->Height : b->Height;
@@ -805,9 +806,22 @@ HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE
   return b;
 }
 
+HBITMAP CreateBitmapOnPixels(int width, int height, double scale, BYTE* Pixels, int Stride) {
+  if (width <= 0 || height <= 0 || !(scale >= 1 && scale <= 16) || !Pixels) return nullptr;
+  if (Stride % 4 != 0 || Stride / 4 < width || reinterpret_cast<std::uintptr_t>(Pixels) % 4 != 0) return nullptr;
+  auto* b = new TGdiBitmap();
+  b->Width = width;
+  b->Height = height;
+  b->BitCount = 32;
+  b->Stride = Stride;
+  b->Scale = scale;
+  b->Borrowed = Pixels;
+  return Register(static_cast<TGdiObject*>(b));
+}
+
 std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp) {
   auto* b = GdiAs<TGdiBitmap>(bmp, OBJ_BITMAP);
-  if (!b || b->SelectedIn) return {};
+  if (!b || b->SelectedIn || b->Borrowed) return {};
   std::vector<BYTE> pixels = std::move(b->Memory);
   b->Width = b->Height = 1;
   b->Stride = 4;

@@ -350,8 +350,16 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // 32-bit, top-d
 // the same; what it held is lost), else it is left alone: with TakeBitmapPixels a painter reuses one buffer for every
 // paint instead of clearing fresh memory each time.
 HBITMAP CreateScaledBitmap(int width, int height, double scale, std::vector<BYTE>* Reuse = nullptr);
+// A 32-bit bitmap of width x height pixels at scale pixels a device unit (as CreateScaledBitmap's)
+// drawing into memory lent to it: Pixels is its top row, each row Stride bytes after the one
+// above (a multiple of 4, at least width * 4), so that it may be a part of a larger image. Nothing
+// is cleared, and the bitmap never frees or moves the memory: the lender keeps it until the bitmap
+// is deleted and no context holds it any more. Null for a size or scale out of range, no memory or
+// memory not aligned to 4 bytes.
+HBITMAP CreateBitmapOnPixels(int width, int height, double scale, BYTE* Pixels, int Stride);
 // Takes a bitmap's pixels out (their memory, for a later CreateScaledBitmap's Reuse), leaving it
-// 1 x 1 and black; nothing for a bitmap selected into a context or not a bitmap.
+// 1 x 1 and black; nothing for a bitmap selected into a context, one on lent memory (which is not
+// its to give) or not a bitmap.
 std::vector<BYTE> TakeBitmapPixels(HBITMAP bmp);
 // A top-down device-independent bitmap of width x height at bits (24 or 32) a pixel whose pixels
 // are Pixels, taken over rather than copied (Pixels is left empty): its rows, each padded to four

@@ -76,11 +76,15 @@ class TGdiBitmap : public TGdiObject {
   double Scale = 1;
   bool TopDown = true;
   bool IsDib = false;
+  // The pixels are Memory, which the bitmap owns, or memory lent to it (Borrowed, not null), which
+  // stays its owner's: the bitmap draws into it and never frees or moves it.
   std::vector<BYTE> Memory;
+  BYTE* Borrowed = nullptr;
   TDeviceContext* SelectedIn = nullptr;
+  BYTE* Bits() { return Borrowed ? Borrowed : Memory.data(); }
   BYTE* Row(int y) {  // y = 0 is the top row
     const int r = TopDown ? y : Height - 1 - y;
-    return Memory.data() + static_cast<std::ptrdiff_t>(r) * Stride;
+    return Bits() + static_cast<std::ptrdiff_t>(r) * Stride;
   }
   TPixelView View() {
     TPixelView v;

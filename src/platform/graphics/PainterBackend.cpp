@@ -919,8 +919,8 @@ class TBitmapBackend : public TPainterBackend {
   QPainter* Painter() override {
     if (FPainter) return FPainter.get();
     auto* b = GdiAs<TGdiBitmap>(FBitmap, OBJ_BITMAP);
-    if (!b || b->Memory.empty()) return nullptr;
-    FImage = QImage(b->Memory.data(), b->Width, b->Height, b->Stride,
+    if (!b || !b->Bits()) return nullptr;
+    FImage = QImage(b->Bits(), b->Width, b->Height, b->Stride,
                     b->BitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     // A scaled bitmap (a window's on a finer screen) takes device units to its pixels.
     FBase = QTransform::fromScale(b->Scale, b->Scale) *

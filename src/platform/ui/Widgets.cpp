@@ -5,15 +5,19 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVariant>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/DlgForms.h"
@@ -46,12 +50,99 @@ namespace {
 // 4 kB the first time). A paint larger than this gives its memory back.
 constexpr std::size_t KeptPaintBytes = 16u << 20;
 thread_local std::vector<BYTE> gPaintPixels;
+
+// Where the device layer may draw R straight into the pixels of the image Painter paints (a
+// window's backing store): the painter draws into an image in memory of a 32-bit format the device
+// layer draws, with nothing between a drawn image and its pixels (no opacity, no other
+// composition, no clip of its own, a transform that only moves and scales by Ratio), and R's
+// corners fall on whole pixels of the image.
+struct TStraightTarget {
+  QImage* Image = nullptr;  // null: not so
+  QRect Pixels;             // R in the image's pixels
+  // The pixels of R outside the toolkit's clip of the paint (those of a control on top of this
+  // one): they keep what they hold.
+  QRegion Kept;
+};
+
+TStraightTarget StraightTarget(QPainter& Painter, const QRect& R, double Ratio) {
+  // A widget's painter draws into its window's backing store: the engine's device, not the
+  // painter's (which is the widget).
+  QPaintEngine* engine = Painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image) return {};
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return {};
+  if (Painter.opacity() != 1 || Painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      Painter.hasClipping())
+    return {};
+  const QTransform t = Painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != Ratio || t.m22() != Ratio) return {};
+  const QRectF at = t.mapRect(QRectF(R));
+  TStraightTarget target;
+  target.Pixels = at.toRect();
+  if (QRectF(target.Pixels) != at || !image->rect().contains(target.Pixels) || image->bytesPerLine() > INT_MAX)
+    return {};
+  if (const QRegion clip = engine->systemClip(); !clip.isEmpty()) {
+    target.Kept = QRegion(target.Pixels).subtracted(clip);
+    // Mostly clipped away (a control mostly covered): the part shown is drawn and copied.
+    qint64 kept = 0;
+    for (const QRect& q : target.Kept) kept += qint64(q.width()) * q.height();
+    if (kept * 4 > qint64(target.Pixels.width()) * target.Pixels.height()) return {};
+  }
+  target.Image = image;
+  return target;
+}
+
+// Paints R straight into the pixels of Target: they are cleared to opaque black, as the bitmap of
+// a paint is, and the device layer draws into them through a bitmap lent that memory; the kept
+// pixels are put back afterwards. False, with nothing changed, when no such bitmap could be made.
+bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, const std::function<void(HDC)>& Paint) {
+  QImage& image = *Target.Image;
+  const QRect& px = Target.Pixels;
+  // The painter made the image's memory its own when it began (so no other image shares it).
+  const qsizetype stride = image.bytesPerLine();
+  auto* bits = const_cast<uchar*>(image.constBits());
+  const auto at = [&](int x, int y) { return reinterpret_cast<std::uint32_t*>(bits + y * stride) + x; };
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = dc ? CreateBitmapOnPixels(px.width(), px.height(), Ratio,
+                                          reinterpret_cast<BYTE*>(at(px.left(), px.top())), static_cast<int>(stride))
+                   : nullptr;
+  if (!bmp) {
+    if (dc) DeleteDC(dc);
+    return false;
+  }
+  HGDIOBJ old = SelectObject(dc, bmp);
+  std::vector<std::uint32_t> kept;
+  for (const QRect& q : Target.Kept)
+    for (int y = q.top(); y <= q.bottom(); ++y) kept.insert(kept.end(), at(q.left(), y), at(q.left(), y) + q.width());
+  for (int y = px.top(); y <= px.bottom(); ++y) std::fill_n(at(px.left(), y), px.width(), 0xFF000000u);
+  // Whatever way the paint ends, the bitmap leaves the memory and what lies under other controls
+  // comes back.
+  const TFinally done([&] {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    // The device layer draws as on an opaque surface; a surface that keeps an alpha channel (a
+    // window of 32 bits) is left opaque whatever was written into the top byte.
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+      for (int y = px.top(); y <= px.bottom(); ++y)
+        for (std::uint32_t *p = at(px.left(), y), *end = p + px.width(); p != end; ++p) *p |= 0xFF000000u;
+    const std::uint32_t* from = kept.data();
+    for (const QRect& q : Target.Kept)
+      for (int y = q.top(); y <= q.bottom(); ++y, from += q.width()) std::copy_n(from, q.width(), at(q.left(), y));
+  });
+  SetWindowOrgEx(dc, Origin.x(), Origin.y(), nullptr);
+  Paint(dc);
+  return true;
+}
 }  // namespace
 
-void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
+bool PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
                     const std::function<void(HDC)>& Paint) {
-  if (R.isEmpty()) return;
+  if (R.isEmpty()) return false;
   const double ratio = std::clamp(Ratio, 1.0, 16.0);
+  if (const TStraightTarget target = StraightTarget(Painter, R, ratio); target.Image)
+    if (PaintStraight(target, ratio, Origin, Paint)) return true;
   HDC dc = CreateCompatibleDC(nullptr);
   // Grown, the memory is asked for at the largest size kept: only what a paint clears is touched,
   // and the next, larger control's paint finds it large enough.
@@ -83,6 +174,7 @@ void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Orig
     DeleteObject(bmp);
   }
   if (dc) DeleteDC(dc);
+  return false;
 }
 
 void SetCanvasFont(TCanvas& Canvas, const QFont& Font) {

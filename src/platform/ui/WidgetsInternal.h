@@ -29,8 +29,11 @@ TObject* ObjectOfWidget(const QWidget* Widget);
 
 // Paints through the device layer: Paint draws on a bitmap of R's size at Ratio device pixels
 // per unit (clamped to 1..16, so that text and pictures come at the screen's own pixels), whose
-// origin is moved to Origin; the bitmap is then drawn onto Painter at R.
-void PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
+// origin is moved to Origin and which starts black; the bitmap is then drawn onto Painter at R.
+// Where Painter draws into an image in memory (a window's backing store) that takes the bitmap's
+// pixels as they are, at R's place and scale with nothing clipped, the bitmap is that image's own
+// pixels under R instead, and no copy is made: true then. Nothing outside R changes either way.
+bool PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
                     const std::function<void(HDC)>& Paint);
 // The same through a canvas that starts with Font (SetCanvasFont).
 void PaintThroughCanvas(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin, const QFont& Font,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -470,6 +471,68 @@ TEST(State, BadInputIsRefused) {
   EXPECT_EQ(GetStockObject(99), nullptr);
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock objects stay
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), OBJ_PEN);
+}
+
+// A bitmap on lent memory (a part of a larger image, its rows that image's apart) draws into
+// exactly that part, at its scale, and nothing beside it; it clears nothing, gives no pixels
+// away, and the memory is its lender's after it is deleted, even while it was still selected.
+TEST(Bitmaps, ABitmapOnLentPixelsDrawsIntoThemAndNothingBeside) {
+  // An image of 16 x 12 pixels, 20 pixels a row; the bitmap is its part from (3, 2), 10 x 8
+  // pixels at 2 pixels a unit.
+  constexpr int Row = 20, Rows = 12, Left = 3, Top = 2, Width = 10, Height = 8;
+  constexpr std::uint32_t Before = 0x5A123456;
+  std::vector<std::uint32_t> image(Row * Rows, Before);
+  BYTE* first = reinterpret_cast<BYTE*>(image.data() + Top * Row + Left);
+  HBITMAP b = CreateBitmapOnPixels(Width, Height, 2.0, first, Row * 4);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetBitmapScanLine(b, 0), first);
+  EXPECT_EQ(GetBitmapScanLine(b, Height - 1), first + (Height - 1) * Row * 4);
+  EXPECT_EQ(GetBitmapStride(b), Row * 4);
+  BITMAP info{};
+  ASSERT_NE(GetObjectW(b, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, Width);
+  EXPECT_EQ(info.bmHeight, Height);
+  EXPECT_EQ(image[Top * Row + Left], Before) << "nothing is cleared";
+
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  EXPECT_TRUE(TakeBitmapPixels(b).empty());
+  // Far wider than the bitmap, in units: a unit is 2 x 2 pixels.
+  RECT all(-100, -100, 100, 100);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RECT dot(1, 1, 2, 2);
+  FillRect(dc, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  DeleteObject(b);  // still selected: freed when the context lets it go
+  EXPECT_EQ(GetPixel(dc, 1, 1), 0u);
+  EXPECT_EQ(GetPixel(dc, 4, 3), 0xFFFFFFu);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  for (int y = 0; y < Rows; ++y)
+    for (int x = 0; x < Row; ++x) {
+      const bool inside = x >= Left && x < Left + Width && y >= Top && y < Top + Height;
+      const bool dotted = x >= Left + 2 && x < Left + 4 && y >= Top + 2 && y < Top + 4;
+      const std::uint32_t want = !inside ? Before : dotted ? 0xFF000000u : 0xFFFFFFFFu;
+      ASSERT_EQ(image[y * Row + x], want) << x << "," << y;
+    }
+
+  // Refused: no memory, a size or scale out of range, rows closer than the width or not whole
+  // words, memory not aligned to a word.
+  struct Bad {
+    const char* name;
+    int w, h;
+    double scale;
+    BYTE* pixels;
+    int stride;
+  };
+  const Bad bad[] = {{"no memory", 4, 4, 1, nullptr, 16},
+                     {"zero width", 0, 4, 1, first, 80},
+                     {"negative height", 4, -1, 1, first, 80},
+                     {"scale below 1", 4, 4, 0.5, first, 80},
+                     {"scale not a number", 4, 4, std::nan(""), first, 80},
+                     {"rows too close", 21, 4, 1, first, 80},
+                     {"rows not whole words", 4, 4, 1, first, 18},
+                     {"memory not aligned", 4, 4, 1, first + 1, 80}};
+  for (const Bad& c : bad) EXPECT_EQ(CreateBitmapOnPixels(c.w, c.h, c.scale, c.pixels, c.stride), nullptr) << c.name;
 }
 
 // A painter lends one buffer to every paint's bitmap: the bitmap is made in it when it is large
