@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/SysUtils.h"
@@ -93,8 +94,8 @@ TStraightTarget StraightTarget(QPainter& Painter, const QRect& R, double Ratio) 
   return target;
 }
 
-// Paints R straight into the pixels of Target: they are cleared to opaque black, as the bitmap of
-// a paint is, and the device layer draws into them through a bitmap lent that memory; the kept
+// Paints R straight into the pixels of Target: they are cleared to black, as the bitmap of a paint
+// is, and the device layer draws into them through a bitmap lent that memory; the kept
 // pixels are put back afterwards. False, with nothing changed, when no such bitmap could be made.
 bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, const std::function<void(HDC)>& Paint) {
   QImage& image = *Target.Image;
@@ -115,7 +116,9 @@ bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, c
   std::vector<std::uint32_t> kept;
   for (const QRect& q : Target.Kept)
     for (int y = q.top(); y <= q.bottom(); ++y) kept.insert(kept.end(), at(q.left(), y), at(q.left(), y) + q.width());
-  for (int y = px.top(); y <= px.bottom(); ++y) std::fill_n(at(px.left(), y), px.width(), 0xFF000000u);
+  // Cleared as a paint bitmap is: all four bytes, as fast as memory is written.
+  const auto rowBytes = static_cast<std::size_t>(px.width()) * 4;
+  for (int y = px.top(); y <= px.bottom(); ++y) std::memset(at(px.left(), y), 0, rowBytes);
   // Whatever way the paint ends, the bitmap leaves the memory and what lies under other controls
   // comes back.
   const TFinally done([&] {
