@@ -83,9 +83,16 @@ void WindowPaint(benchmark::State& state, int Height) {
   HWND h = w->Control->GetHandle();
   int i = 0;
   for (auto _ : state) {
-    RECT r = Height >= kHeight ? RECT(0, 0, kWidth, kHeight) : Part(i++, Height);
+    RECT r = Height >= kHeight ? RECT(0, 0, kWidth, kHeight) : Part(i, Height);
     InvalidateRect(h, &r, FALSE);
     UpdateWindow(h);
+    // What else waits for the event loop is handled now and then, as the program's loop does
+    // between keys: left to pile up, each paint's look for its request went through all of it.
+    if (++i % 32 == 0) {
+      state.PauseTiming();
+      ProcessMessages(0);
+      state.ResumeTiming();
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
