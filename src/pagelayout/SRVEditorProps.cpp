@@ -152,11 +152,7 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   if (!main && !other) return;
   // Text typed into lines that kept their places: the pages are as they were (unless they were
   // already due before this format), and the reformat invalidated the lines it changed.
-  if (main && E->GetEditRVData()->LinesKeptPlaces && !FPaginationDueBeforeFormat && IsReady() &&
-      FState.Contains(srvs_CanCalculatePage)) {
-    FState.Exclude(srvs_NeedsPagination);
-    return;
-  }
+  if (main && KeepPagesOfKeptLines()) return;
   const bool busyScroll = FState.Contains(srvs_BusyScroll);
   FState.Include(srvs_BusyScroll);
   struct TRestore {
@@ -169,6 +165,15 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   } restore{FState, busyScroll};
   if (main) CalculatePageCount();
   UpdateBuffer();
+}
+
+bool TSViroZereEdit::KeepPagesOfKeptLines() {
+  TCustomViroZereEdit* E = FViroZereEdit;
+  if (!E || !E->GetEditRVData()->LinesKeptPlaces || FPaginationDueBeforeFormat || !IsReady() ||
+      !FState.Contains(srvs_CanCalculatePage))
+    return false;
+  FState.Exclude(srvs_NeedsPagination);
+  return true;
 }
 
 void TSViroZereEdit::RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event) {

@@ -387,6 +387,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void CalculatePageCount();
   // Paginates again from scratch and repaints (nothing while data refreshes are switched off).
   void RecalculatePages();
+  // How many paginations have run (each a walk over all of the main document's lines).
+  unsigned PaginationRuns() const { return FPaginationRuns; }
   // The page of the caret (1-based; -1 before the first pagination after loading).
   int GetCurrentPage() const { return FCurrentPage; }
   void SetCurrentPage(int Value);
@@ -606,6 +608,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void DoEngineChange(TObject* Editor, bool ClearRedo);
   // A document of the main, header, footer or note editor was formatted: the pages follow.
   void DoDocumentFormatted(TCustomRVData* RVData);
+  // Whether the main editor's format in progress only changed text inside lines that kept their
+  // places (and the pages were not due before it): the pages stand as they were, and the mark
+  // that they are due, set as the format began, is taken off.
+  bool KeepPagesOfKeptLines();
   void RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event);
   void UnregisterChangeHandler(TComponent* Component);
 

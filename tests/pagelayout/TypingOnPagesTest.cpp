@@ -150,6 +150,62 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
   EXPECT_GT(data->GetItemTextLength(item), length + 1) << "the first key already moved lines";
 }
 
+// Where every line of a paragraph stands and what its draw items are, and the document's height:
+// equal before and after a key when no line of the document moved.
+std::vector<int> ParagraphLines(TRVEditRVData& Data, int ItemNo) {
+  int first = ItemNo, last = ItemNo;
+  Data.ExpandToPara(ItemNo, ItemNo, first, last);
+  std::vector<int> r{Data.DrawItems->Count(), Data.DocumentHeight};
+  for (int i = Data.Item2FirstDrawItem(first); i <= Data.Item2LastDrawItem(last); ++i) {
+    const TRVDrawLineInfo* d = Data.DrawItems->Get(i);
+    r.insert(r.end(), {d->ItemNo, d->Top, d->Height, d->FromNewLine ? 1 : 0});
+  }
+  return r;
+}
+
+int Characters(TRVEditRVData& Data) {
+  int n = 0;
+  for (int i = 0; i < Data.ItemCount(); ++i) n += Data.GetItemTextLength(i);
+  return n;
+}
+
+// Backspace and Delete inside a word: a key that leaves every line where it was makes no pages
+// again (they were a walk over the whole document), and after every key the pages are those of a
+// fresh pagination and the buffer what a repaint of the whole view paints.
+TEST_P(TypingOnPages, BackspaceAndDeleteInAWordMakeThePagesAgainOnlyWhenLinesMoved) {
+  for (const WORD key : {WORD(VK_BACK), WORD(VK_DELETE)}) {
+    SCOPED_TRACE(key == VK_BACK ? "Backspace" : "Delete");
+    ClickOnPage2(3);
+    ASSERT_EQ(SRV->GetCurrentPage(), 2);
+    TRVEditRVData* data = Editor->GetEditRVData();
+    int kept = 0;
+    for (int k = 0; k < 12; ++k) {
+      SCOPED_TRACE("key " + std::to_string(k + 1));
+      const int item = data->GetCurItemNo(), offset = Editor->GetOffsetInCurItem();
+      // Inside the caret's text item: its first and last characters border another item.
+      if (offset <= 2 || offset >= data->GetOffsAfterItem(item) - 1) break;
+      const int length = Characters(*data);
+      const std::vector<int> lines = ParagraphLines(*data, item);
+      const unsigned runs = SRV->PaginationRuns();
+      Editor->Perform(WM_KEYDOWN, key, 0);
+      Editor->Perform(WM_KEYUP, key, 0);
+      SRV->Update();
+      ASSERT_EQ(Characters(*data), length - 1) << "the key did not delete one character";
+      const bool linesKept = ParagraphLines(*data, item) == lines;
+      kept += linesKept;
+      if (linesKept) EXPECT_EQ(SRV->PaginationRuns(), runs) << "the pages were made again";
+      const TPixelImage shown = Shown();
+      const std::vector<TPageBounds> pages = PagesOf(*SRV);
+      SRV->RecalculatePages();
+      EXPECT_EQ(PagesOf(*SRV), pages);
+      SRV->UpdateRect(SRV->Pages.ClientRect);
+      ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    }
+    EXPECT_GT(kept, 0) << "no key left the lines where they were";
+    while (Editor->UndoAction() != rvutNone) Editor->Undo();
+  }
+}
+
 // A key that leaves every line in its place paints the window again over the lines it changed,
 // not over the rest of its paragraph (a paragraph may fill the view), and the page's new text is
 // painted with the key itself, not in a second paint of the window after the key.

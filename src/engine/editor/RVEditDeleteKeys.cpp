@@ -166,10 +166,23 @@ bool DeleteCharacters(TRVEditRVData& D, int ItemNo, int Index, int Count) {
   int first, last;
   CaretReformatRange(D, first, last);
   const TRVUnicodeString oldText = D.GetItemTextW(ItemNo);
+  const TCustomRVItemInfo* item = D.GetItem(ItemNo);
+  const int styleNo = item->StyleNo;
+  const TRVTag tag = item->Tag;
   D.Do_DeleteSubstring(ItemNo, Index, Count);
   D.DoItemTextEdit(oldText, ItemNo);
   if (TCustomViroZere* v = Viewer(D)) v->AdjustLiveSpellingOnDelete(&D, ItemNo, Index, Count);
-  ReformatAfterKey(D, full, first, last, 0);
+  // Characters gone from a line that keep every line in its place leave the pages as they were,
+  // as a typed character does: only the changed lines are painted again.
+  struct TForget {
+    bool& Flag;
+    ~TForget() { Flag = false; }
+  } forget{D.LinesKeptPlaces};
+  if (full)
+    ReformatAfterKey(D, full, first, last, 0);
+  else
+    D.FormatTextOfParagraph(ItemNo, oldText, D.GetItem(ItemNo)->StyleNo == styleNo && D.GetItem(ItemNo)->Tag == tag,
+                            first, last);
   PlaceCaret(D, ItemNo, Index, false);
   D.DoAfterFormatAndCaretPositioning(true);
   return true;

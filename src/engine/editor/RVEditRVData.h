@@ -499,6 +499,12 @@ class TRVEditRVData : public TViroZereRVData {
   // what depends only on where the lines stand (the pages of a page-layout owner) is as it was,
   // and what the lines show was invalidated by the reformat.
   bool LinesKeptPlaces = false;
+  // Formats the draw items FirstDrawItemNo..LastDrawItemNo of the paragraph of ItemNo after its
+  // text changed from OldText (OnlyText: nothing but the item's text changed, not its style, tag or
+  // paragraph), and sets LinesKeptPlaces. A page-layout owner is given only the strip of the lines
+  // whose text changed when every line kept its place, and the whole view otherwise.
+  void FormatTextOfParagraph(int ItemNo, const TRVUnicodeString& OldText, bool OnlyText, int FirstDrawItemNo,
+                             int LastDrawItemNo);
 
  private:
   TCustomViroZereEdit* FEditor = nullptr;

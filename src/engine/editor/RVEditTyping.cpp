@@ -48,8 +48,7 @@ bool TypingRefused(TRVEditRVData& D) {
 
 // Calls the control's item-text-edit handler: true when it changed the tag or the style, which
 // it hands back in Tag and StyleNo.
-bool RunItemTextEditHandler(TRVEditRVData& D, const TRVUnicodeString& OldText, int ItemNo, TRVTag& Tag,
-                            int& StyleNo) {
+bool RunItemTextEditHandler(TRVEditRVData& D, const TRVUnicodeString& OldText, int ItemNo, TRVTag& Tag, int& StyleNo) {
   TCustomViroZereEdit* Editor = D.GetEditor();
   TCustomViroZereEdit* Root = Editor ? Editor->GetRootEditor() : nullptr;
   if (!Root || !Root->OnItemTextEdit || ItemNo < 0 || ItemNo >= D.ItemCount()) return false;
@@ -148,6 +147,45 @@ std::pair<int, int> ChangedLines(TRVEditRVData& D, const TParaLines& Lines, cons
 }
 
 }  // namespace typing_unit
+
+void TRVEditRVData::FormatTextOfParagraph(int ItemNo, const TRVUnicodeString& OldText, bool OnlyText,
+                                          int FirstDrawItemNo, int LastDrawItemNo) {
+  using namespace typing_unit;
+  // A page-layout owner is given the strip of the changed lines; when other lines moved after
+  // all, it is told to repaint everything, as any reformat tells it.
+  const TParaLines before = ParaLinesOf(*this, ItemNo);
+  const bool rectsOnly = OnlyText && before.Valid && GetScaleViroZereInterface();
+  // The pieces the lines showed: when every line keeps its place, only the lines whose pieces
+  // change are painted again, not the rest of the paragraph (which may fill the screen).
+  const std::vector<TPiece> piecesBefore = rectsOnly ? PiecesOf(*this, before, ItemNo, OldText) : std::vector<TPiece>();
+  {
+    struct TRects {
+      bool &Flag, &Hold;
+      ~TRects() { Flag = Hold = false; }
+    } rects{InvalidateHostRects, HoldHostRects};
+    InvalidateHostRects = rectsOnly;
+    HoldHostRects = rectsOnly;
+    HeldHostRect = TRect(0, 0, 0, 0);
+    FormatParas(FirstDrawItemNo, LastDrawItemNo, 0, /*ThisLevelOnly=*/true);
+  }
+  LinesKeptPlaces = OnlyText && before.Valid && before == ParaLinesOf(*this, ItemNo);
+  if (rectsOnly) {
+    TRect r = HeldHostRect;
+    if (LinesKeptPlaces) {
+      const auto [top, bottom] =
+          ChangedLines(*this, before, piecesBefore, PiecesOf(*this, before, ItemNo, GetItemTextW(ItemNo)));
+      // A few pixels around the lines take what their glyphs may draw beyond them.
+      constexpr int margin = 2;
+      r = top <= bottom ? TRect(0, top - GetVOffs() - margin, GetWidth(), bottom - GetVOffs() + margin)
+                        : TRect(0, 0, 0, 0);
+    }
+    InvalidateHostRects = true;
+    if (!r.IsEmpty()) InvalidateRect(r, false);
+    InvalidateHostRects = false;
+    if (!LinesKeptPlaces)
+      if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
+  }
+}
 
 void TRVEditRVData::KeyPress(WideChar& Key) {
   if (typing_unit::TypingRefused(*this)) {
@@ -280,41 +318,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   } else {
     int FirstDItem = CharEnds.Count() ? CharEnds.GetItem(0)->DrawItemNo : CaretDItem;
     int LastDItem = CharEnds.Count() ? CharEnds.GetItem(CharEnds.Count() - 1)->DrawItemNo : CaretDItem;
-    // A page-layout owner is given the strip of the changed lines; when other lines moved after
-    // all, it is told to repaint everything, as any reformat tells it.
-    const TParaLines before = ParaLinesOf(*this, ItemNo);
-    const bool rectsOnly = OnlyText && before.Valid && GetScaleViroZereInterface();
-    // The pieces the lines showed: when every line keeps its place, only the lines whose pieces
-    // change are painted again, not the rest of the paragraph (which may fill the screen).
-    const std::vector<TPiece> piecesBefore =
-        rectsOnly ? PiecesOf(*this, before, ItemNo, OldText) : std::vector<TPiece>();
-    {
-      struct TRects {
-        bool &Flag, &Hold;
-        ~TRects() { Flag = Hold = false; }
-      } rects{InvalidateHostRects, HoldHostRects};
-      InvalidateHostRects = rectsOnly;
-      HoldHostRects = rectsOnly;
-      HeldHostRect = TRect(0, 0, 0, 0);
-      FormatParas(std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem), 0, /*ThisLevelOnly=*/true);
-    }
-    LinesKeptPlaces = OnlyText && before.Valid && before == ParaLinesOf(*this, ItemNo);
-    if (rectsOnly) {
-      TRect r = HeldHostRect;
-      if (LinesKeptPlaces) {
-        const auto [top, bottom] =
-            ChangedLines(*this, before, piecesBefore, PiecesOf(*this, before, ItemNo, GetItemTextW(ItemNo)));
-        // A few pixels around the lines take what their glyphs may draw beyond them.
-        constexpr int margin = 2;
-        r = top <= bottom ? TRect(0, top - GetVOffs() - margin, GetWidth(), bottom - GetVOffs() + margin)
-                          : TRect(0, 0, 0, 0);
-      }
-      InvalidateHostRects = true;
-      if (!r.IsEmpty()) InvalidateRect(r, false);
-      InvalidateHostRects = false;
-      if (!LinesKeptPlaces)
-        if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
-    }
+    FormatTextOfParagraph(ItemNo, OldText, OnlyText, std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem));
   }
   struct TForget {
     bool& Flag;
