@@ -248,8 +248,9 @@ void UndoAll(TEditsDoc& d) {
   d.Editor->ClearUndo();
 }
 
+// The caret at the point, no selection.
 void Caret(TEditsDoc& d, int Item, int Offset) {
-  d.Data()->SetCaretAtItem(Item, Offset);
+  d.Editor->SetSelectionBounds(Item, Offset, Item, Offset);
   d.Data()->ChangeCaret();
 }
 

@@ -178,6 +178,10 @@ TEST_P(TypingOnPages, BackspaceAndDeleteInAWordMakeThePagesAgainOnlyWhenLinesMov
     ClickOnPage2(3);
     ASSERT_EQ(SRV->GetCurrentPage(), 2);
     TRVEditRVData* data = Editor->GetEditRVData();
+    // Each pass starts from a view painted whole: what the undo of the last pass left on screen is
+    // not what this test checks.
+    SRV->Update();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
     int kept = 0;
     for (int k = 0; k < 12; ++k) {
       SCOPED_TRACE("key " + std::to_string(k + 1));
