@@ -48,7 +48,8 @@ bool TypingRefused(TRVEditRVData& D) {
 
 // Calls the control's item-text-edit handler: true when it changed the tag or the style, which
 // it hands back in Tag and StyleNo.
-bool RunItemTextEditHandler(TRVEditRVData& D, const TRVUnicodeString& OldText, int ItemNo, TRVTag& Tag, int& StyleNo) {
+bool RunItemTextEditHandler(TRVEditRVData& D, const TRVUnicodeString& OldText, int ItemNo, TRVTag& Tag,
+                            int& StyleNo) {
   TCustomViroZereEdit* Editor = D.GetEditor();
   TCustomViroZereEdit* Root = Editor ? Editor->GetRootEditor() : nullptr;
   if (!Root || !Root->OnItemTextEdit || ItemNo < 0 || ItemNo >= D.ItemCount()) return false;
