@@ -1,5 +1,6 @@
-// Shared by the benchmark programs that open the generated RTF sample in the page-layout editor:
-// the sample, and its reading into the editor the way the program opens an RTF file.
+// Shared by the benchmark programs that work in the page-layout editor: the generated RTF sample
+// and its reading into the editor the way the program opens an RTF file, the control placed on a
+// window, and a click into a page's text.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "support/RTFSample.h"
 
 namespace {
@@ -38,6 +40,29 @@ inline bool OpenRTFInPageEditor(TForm& Form, TSViroZereEdit& SRV, const std::str
   SRV.HandleNeeded();
   SRV.Format();
   return read;
+}
+
+// A page-layout control filling Form, made Width x Height, showing one page column at a zoom of its
+// own; the form owns it.
+inline TSViroZereEdit* PlacePageView(TForm& Form, int Width = 1000, int Height = 800) {
+  Form.SetBounds(0, 0, Width, Height);
+  auto* SRV = new TSViroZereEdit(&Form);
+  SRV->SetParent(&Form);
+  SRV->GetViewProperty()->SetMaxPageColCount(1);
+  SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
+  SRV->SetBounds(0, 0, Form.GetClientWidth(), Form.GetClientHeight());
+  return SRV;
+}
+
+// A click of the left button Right and Down pixels from the top-left corner of the text of page
+// Page (shown in the view), as a person places the caret.
+inline void ClickOnPage(TSViroZereEdit& SRV, int Page, int Right, int Down) {
+  const TRect c = SRV.GetSRVClientRect();
+  const TRect r = SRV.Pages.GetPageClientRect(Page);
+  const int x = c.Left + r.Left + SRV.Pages.GetLeftMarginPix(Page) + Right;
+  const int y = c.Top + r.Top + SRV.Pages.GetTopMarginPix() + Down;
+  SRV.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+  SRV.Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
 }
 
 }  // namespace

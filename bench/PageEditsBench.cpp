@@ -32,6 +32,7 @@
 #include "platform/ui/Messages.h"
 #include "support/GeneratedDocument.h"
 
+#include "PageEditorBench.h"
 #include "ToolkitDocCopy.h"
 
 namespace {
@@ -62,12 +63,7 @@ struct TEditsDoc {
   explicit TEditsDoc(int APages) : Pages(APages) {
     RegisterPageLayout();
     Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 1000, 800);
-    SRV = new TSViroZereEdit(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV = PlacePageView(*Form);
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     TCustomRVData* doc = Editor->GetRVData();
@@ -108,12 +104,7 @@ struct TEditsDoc {
     // A click on the middle page: the control has the focus and shows the caret, as it does for
     // a person typing.
     ShowMidPage();
-    const TRect c = SRV->GetSRVClientRect();
-    const TRect r = SRV->Pages.GetPageClientRect(MidPage);
-    const int x = c.Left + r.Left + SRV->Pages.GetLeftMarginPix(MidPage) + 100;
-    const int y = c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 150;
-    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    ClickOnPage(*SRV, MidPage, 100, 150);
     ProcessMessages(50);
   }
 
@@ -390,13 +381,8 @@ const std::map<std::string, TEdit>& Edits() {
        {AtWord,
         [](TEditsDoc& d, const TTarget&) {
           static int n = 0;
-          const TRect c = d.SRV->GetSRVClientRect();
-          const TRect r = d.SRV->Pages.GetPageClientRect(d.MidPage);
-          const int x = c.Left + r.Left + d.SRV->Pages.GetLeftMarginPix(d.MidPage) + 60 + 37 * (n % 8);
-          const int y = c.Top + r.Top + d.SRV->Pages.GetTopMarginPix() + 100 + 19 * (n % 11);
+          ClickOnPage(*d.SRV, d.MidPage, 60 + 37 * (n % 8), 100 + 19 * (n % 11));
           ++n;
-          d.SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-          d.SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
         },
         [](TEditsDoc& d, const TTarget& t) { AtWord(d, t); }}},
       {"TypeInTableCell",

@@ -58,12 +58,7 @@ struct TThumbDoc {
   bool CaretOnPage150() {
     const int top = SRV->Pages.GetPageClientRect(kPage).Top + static_cast<int>(SRV->GetOffsetDocY());
     SRV->SetVScrollPos(top / SRV->GetVSmallStep());
-    const TRect c = SRV->GetSRVClientRect();
-    const TRect r = SRV->Pages.GetPageClientRect(kPage);
-    const int x = c.Left + r.Left + SRV->Pages.GetLeftMarginPix(kPage) + 100;
-    const int y = c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 150;
-    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    ClickOnPage(*SRV, kPage, 100, 150);
     ProcessMessages(50);
     ItemNo = SRV->GetViroZereEdit()->GetCurItemNo();
     Offset = SRV->GetViroZereEdit()->GetOffsetInCurItem();

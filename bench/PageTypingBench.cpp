@@ -16,6 +16,7 @@
 #include "platform/ui/Messages.h"
 #include "support/GeneratedDocument.h"
 
+#include "PageEditorBench.h"
 #include "ToolkitDocCopy.h"
 
 namespace {
@@ -33,12 +34,7 @@ struct TTypingDoc {
 
   TTypingDoc() {
     Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 1000, 800);
-    SRV = new TSViroZereEdit(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    SRV = PlacePageView(*Form);
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     Info = GenerateDocument(*Editor->GetRVData(), {.Seed = 11, .Pages = 300, .Pictures = true});
@@ -50,12 +46,7 @@ struct TTypingDoc {
     // Page 150 at the top of the view, and a click on its tenth line.
     const int top = SRV->Pages.GetPageClientRect(kPage).Top + static_cast<int>(SRV->GetOffsetDocY());
     SRV->SetVScrollPos(top / SRV->GetVSmallStep());
-    const TRect c = SRV->GetSRVClientRect();
-    const TRect r = SRV->Pages.GetPageClientRect(kPage);
-    const int x = c.Left + r.Left + SRV->Pages.GetLeftMarginPix(kPage) + 100;
-    const int y = c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 150;
-    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
-    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+    ClickOnPage(*SRV, kPage, 100, 150);
     ProcessMessages(50);
     ItemNo = Editor->GetCurItemNo();
     Offset = Editor->GetOffsetInCurItem();
