@@ -116,9 +116,35 @@ struct TSceneWindow {
   std::vector<std::uint32_t> OnScreen(int& Width, int& Height) {
     patience::Until([&] { return Top.Paints > 0 && Scene->Paints > 0 && Above->Paints > 0; },
                     [] { ProcessMessages(20); });
+    return Grab(Width, Height);
+  }
+  // The window's pixels on the screen as they are.
+  std::vector<std::uint32_t> Grab(int& Width, int& Height) {
     TPoint origin(0, 0);
     ClientToScreen(Top.GetHandle(), &origin);
     return GrabScreenPixels(origin.X, origin.Y, 200, 100, Width, Height);
+  }
+};
+
+// The scene's window, once it is on the screen and painted: First holds its pixels then, K the
+// screen pixels a unit.
+struct ControlPaint : ::testing::Test {
+  TSceneWindow W;
+  int Width = 0, Height = 0, K = 1;
+  std::vector<std::uint32_t> First;
+  void SetUp() override {
+    First = W.OnScreen(Width, Height);
+    if (W.Scene->Paints == 0) GTEST_SKIP() << "the window system paints no windows here";
+    ASSERT_FALSE(First.empty()) << "the window system gives no screen pixels";
+    K = Width / 200;
+  }
+  // Whether screen pixel (X, Y) of the window lies in the scene's control, or under the control on
+  // top of its corner.
+  bool InScene(int X, int Y) const { return X >= 20 * K && X < 140 * K && Y >= 15 * K && Y < 65 * K; }
+  bool Covered(int X, int Y) const { return X >= 120 * K && Y >= 50 * K && X < 160 * K && Y < 80 * K; }
+  std::vector<std::uint32_t> Shown() {
+    int w = 0, h = 0;
+    return W.Grab(w, h);
   }
 };
 
@@ -128,25 +154,24 @@ struct TSceneWindow {
 // parts of the scene far apart is drawn through a bitmap of the span of both and copied onto the
 // parts (the span's pixels between them are not the paint's to change): three such repaints cover
 // the scene, and each must bring back exactly the pixels the straight paint gave.
-TEST(ControlPaint, StraightIntoTheWindowGivesThePixelsOfTheCopiedBitmap) {
-  TSceneWindow w;
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> straight = w.OnScreen(width, height);
-  if (w.Scene->Paints == 0) GTEST_SKIP() << "the window system paints no windows here";
-  ASSERT_FALSE(straight.empty()) << "the window system gives no screen pixels";
-  const int k = width / 200;
+TEST_F(ControlPaint, StraightIntoTheWindowGivesThePixelsOfTheCopiedBitmap) {
+  const std::vector<std::uint32_t>& straight = First;
+  const int k = K, width = Width, height = Height;
+  TSceneWindow& w = W;
   EXPECT_EQ(w.Scene->PaintedWidth, 120 * k);
   EXPECT_GT(w.Scene->PaintedStride, 4 * w.Scene->PaintedWidth) << "painted into the window's rows";
   int scene = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t s = straight[static_cast<std::size_t>(y) * width + x];
-      const bool inScene = x >= 20 * k && x < 140 * k && y >= 15 * k && y < 65 * k;
-      const bool covered = x >= 120 * k && y >= 50 * k && x < 160 * k && y < 80 * k;
+      const bool inScene = InScene(x, y), covered = Covered(x, y);
       if (inScene && !covered) scene += s != 0x30A050u && s != 0x1020F0u;
       // Nothing of the scene past its control: the desk around it, the cover on top of it.
-      if (!inScene && !covered) ASSERT_EQ(s, 0x30A050u) << "at " << x << "," << y;
-      if (covered) ASSERT_EQ(s, 0x1020F0u) << "at " << x << "," << y;
+      if (covered) {
+        ASSERT_EQ(s, 0x1020F0u) << "at " << x << "," << y;
+      } else if (!inScene) {
+        ASSERT_EQ(s, 0x30A050u) << "at " << x << "," << y;
+      }
     }
   EXPECT_GT(scene, 120 * 50 * k * k / 2) << "the scene was not drawn";
 
@@ -162,10 +187,7 @@ TEST(ControlPaint, StraightIntoTheWindowGivesThePixelsOfTheCopiedBitmap) {
     ProcessMessages(0);
     EXPECT_EQ(w.Scene->PaintedWidth, (p[3] - p[0]) * k);
     EXPECT_EQ(w.Scene->PaintedStride, 4 * w.Scene->PaintedWidth) << "painted through a bitmap of its own";
-    TPoint origin(0, 0);
-    ClientToScreen(w.Top.GetHandle(), &origin);
-    int w2 = 0, h2 = 0;
-    const std::vector<std::uint32_t> copied = GrabScreenPixels(origin.X, origin.Y, 200, 100, w2, h2);
+    const std::vector<std::uint32_t> copied = Shown();
     ASSERT_EQ(copied.size(), straight.size());
     int differ = 0;
     std::string first;
@@ -177,12 +199,10 @@ TEST(ControlPaint, StraightIntoTheWindowGivesThePixelsOfTheCopiedBitmap) {
   }
 }
 
-TEST(ControlPaint, ARepaintUnderAControlOnTopLeavesThatControlsPixels) {
-  TSceneWindow w;
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> before = w.OnScreen(width, height);
-  if (w.Scene->Paints == 0) GTEST_SKIP() << "the window system paints no windows here";
-  ASSERT_FALSE(before.empty()) << "the window system gives no screen pixels";
+TEST_F(ControlPaint, ARepaintUnderAControlOnTopLeavesThatControlsPixels) {
+  const std::vector<std::uint32_t>& before = First;
+  const int k = K, width = Width, height = Height;
+  TSceneWindow& w = W;
   const int scenePaints = w.Scene->Paints, abovePaints = w.Above->Paints;
   // The scene paints its whole rectangle again, the control on top of its corner not at all; the
   // new paint fills the left half of the scene and past it, and leaves the rest black.
@@ -192,16 +212,11 @@ TEST(ControlPaint, ARepaintUnderAControlOnTopLeavesThatControlsPixels) {
   ProcessMessages(0);
   ASSERT_EQ(w.Above->Paints, abovePaints) << "the control on top was painted again: nothing left to keep";
   EXPECT_GT(w.Scene->PaintedStride, 4 * w.Scene->PaintedWidth) << "painted into the window's rows";
-  TPoint origin(0, 0);
-  ClientToScreen(w.Top.GetHandle(), &origin);
-  int w2 = 0, h2 = 0;
-  const std::vector<std::uint32_t> after = GrabScreenPixels(origin.X, origin.Y, 200, 100, w2, h2);
+  const std::vector<std::uint32_t> after = Shown();
   ASSERT_EQ(after.size(), before.size());
-  const int k = width / 200;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const bool inScene = x >= 20 * k && x < 140 * k && y >= 15 * k && y < 65 * k;
-      const bool covered = x >= 120 * k && y >= 50 * k && x < 160 * k && y < 80 * k;
+      const bool inScene = InScene(x, y), covered = Covered(x, y);
       const std::uint32_t a = after[static_cast<std::size_t>(y) * width + x];
       if (inScene && !covered)
         ASSERT_EQ(a, x < 80 * k ? 0xF0C000u : 0u) << "at " << x << "," << y;
