@@ -124,7 +124,8 @@ bool TRVEditRVData::Reformat_(bool FullFormat, int StartDrawItemNo, int EndDrawI
     FormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted, ThisLevelOnly);
     return false;
   }
-  Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+  Format_(/*OnlyResized=*/false, /*ForceFormat=*/true, /*NoScroll=*/false, 0, GetFormatCanvas(), /*OnlyTail=*/false,
+          /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false, /*AbsRotation=*/false);
   InvalidateDocument();
   return true;
 }

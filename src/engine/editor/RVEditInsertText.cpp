@@ -286,7 +286,7 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
   const int Added = D.ItemCount() - OldCount;
   Full = Full || ParaStartDItem < 0 || D.CalculateMinItemsWidthPlusEx(First, Last, D.DocumentWidth) > D.DocumentWidth;
   // The markers after the insertion are numbered again unless everything was formatted.
-  const bool FormattedAll = D.Reformat_(Full, ParaStartDItem, ParaEndDItem, Added, true);
+  const bool FormattedAll = D.Reformat_(Full, ParaStartDItem, ParaEndDItem, Added, /*ThisLevelOnly=*/true);
   if (CaretBefore)
     D.SetCaretAtItem(First, StartOffs);
   else

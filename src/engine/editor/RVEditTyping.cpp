@@ -181,7 +181,7 @@ void TRVEditRVData::FormatTextOfParagraph(int ItemNo, const TRVUnicodeString& Ol
                         : TRect(0, 0, 0, 0);
     }
     InvalidateHostRects = true;
-    if (!r.IsEmpty()) InvalidateRect(r, false);
+    if (!r.IsEmpty()) InvalidateRect(r, /*FromLiveSpelling=*/false);
     InvalidateHostRects = false;
     if (!LinesKeptPlaces)
       if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();

@@ -442,10 +442,11 @@ TEST(ReformatAfterKeys, KeysInAWordWiderThanAFixedTextWidthLayOutOnlyItsParagrap
   ASSERT_LT(item, d.ItemCount());
   PlaceCaret(d, item, d.GetOffsAfterItem(item));
   Type(d, u' ');
-  auto back = [&d] { d.OnBackSpacePress_(false, false, false, 0); };
+  auto back = [&d] { d.OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0); };
+  auto del = [&d] { d.OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false); };
   auto left = [&d](int n) {
     int no = 0, offs = 0, e = 0, eo = 0;
-    d.GetSelectionBounds(no, offs, e, eo, true);
+    d.GetSelectionBounds(no, offs, e, eo, /*ANormalize=*/true);
     PlaceCaret(d, no, offs - n);
   };
   // What the document's width is then, against that of a full formatting.
@@ -459,16 +460,16 @@ TEST(ReformatAfterKeys, KeysInAWordWiderThanAFixedTextWidthLayOutOnlyItsParagrap
   for (int i = 0; i < 90; ++i) steps.push_back({"a letter typed", [&] { Type(d, u'm'); }, Same});
   steps.push_back({"Backspace", back, AtLeast});
   steps.push_back({"Backspace", back, AtLeast});
-  steps.push_back({"Delete inside the word", [&] { left(20), d.OnDeletePress_(false, false); }, AtLeast});
+  steps.push_back({"Delete inside the word", [&] { left(20), del(); }, AtLeast});
   steps.push_back({"a letter typed inside the word", [&] { Type(d, u'n'); }, Same});
-  steps.push_back({"Enter near the word's end", [&] { left(5), d.OnEnterPress_(false, false); }, AtLeast});
+  steps.push_back(
+      {"Enter near the word's end", [&] { left(5), d.OnEnterPress_(/*Shift=*/false, /*Recursive=*/false); }, AtLeast});
   // Delete at the end of the longer half, the widest paragraph, which the join's width rule
   // looks at.
-  steps.push_back({"Delete joining the halves",
-                   [&] { PlaceCaret(d, item, d.GetOffsAfterItem(item)), d.OnDeletePress_(false, false); }, Same});
+  steps.push_back({"Delete joining the halves", [&] { PlaceCaret(d, item, d.GetOffsAfterItem(item)), del(); }, Same});
   steps.push_back({"a space typed inside the word", [&] { left(30), Type(d, u' '); }, AtLeast});
   // The key's width rule looks at the paragraph before the key, narrower than the document.
-  steps.push_back({"Delete of that space", [&] { left(1), d.OnDeletePress_(false, false); }, Any});
+  steps.push_back({"Delete of that space", [&] { left(1), del(); }, Any});
   // The layout without the document's width.
   auto lines = [&t] {
     const std::string s = t.Snapshot();
@@ -490,10 +491,13 @@ TEST(ReformatAfterKeys, KeysInAWordWiderThanAFixedTextWidthLayOutOnlyItsParagrap
     const int width = d.DocumentWidth;
     const std::string after = lines();
     int no = 0, offs = 0, e = 0, eo = 0;
-    d.GetSelectionBounds(no, offs, e, eo, true);
-    d.Format(false);
-    if (step.Width == Same) EXPECT_EQ(width, d.DocumentWidth);
-    if (step.Width == AtLeast) EXPECT_GE(width, d.DocumentWidth);
+    d.GetSelectionBounds(no, offs, e, eo, /*ANormalize=*/true);
+    d.Format(/*NoCaching=*/false);
+    if (step.Width == Same) {
+      EXPECT_EQ(width, d.DocumentWidth);
+    } else if (step.Width == AtLeast) {
+      EXPECT_GE(width, d.DocumentWidth);
+    }
     ASSERT_EQ(FirstDifference(after, lines()), "");
     PlaceCaret(d, no, offs);
   }
