@@ -207,9 +207,10 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
   if (!list) return;
   bool started = FirstNote == nullptr;
   for (int i = 0; i < list->Count(); ++i) {
+    // The notes before this page's first are passed over by address, without a cast each.
+    if (!started && list->Items(i) != FirstNote) continue;
     auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i));
     if (!note || (note->Hidden && !hidden)) continue;
-    if (!started && note != FirstNote) continue;
     started = true;
     if (TRVSidenoteItemInfo* n = SRVAsSidenote(note)) drawOne(n);
     if (note == EndNote) break;

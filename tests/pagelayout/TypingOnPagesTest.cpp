@@ -12,6 +12,7 @@
 #include "PageViewOnForm.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
@@ -148,6 +149,35 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
   }
   EXPECT_TRUE(moved) << "the keys never wrapped the paragraph onto a new line";
   EXPECT_GT(data->GetItemTextLength(item), length + 1) << "the first key already moved lines";
+}
+
+// Misspelled words' marks on the caret's line and the lines around it: after every key the
+// window shows them as a repaint of the whole view does (a key's repaint draws only the marks
+// that reach its part of the view).
+TEST_P(TypingOnPages, MisspelledWordsMarksAfterAKeyAreThoseOfAWholeRepaint) {
+  ClickOnPage2(3);
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  TRVEditRVData* data = Editor->GetEditRVData();
+  const int caretDraw = data->Item2FirstDrawItem(data->GetCurItemNo());
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  const TPixelImage unmarked = Shown();
+  for (int i = std::max(0, caretDraw - 12); i < std::min(data->DrawItems->Count(), caretDraw + 12); ++i) {
+    const TRVDrawLineInfo* d = data->DrawItems->Get(i);
+    TCustomRVItemInfo* item = data->GetItem(d->ItemNo);
+    if (item->StyleNo < 0 || d->TextLength <= 0) continue;
+    if (!item->WordPaintList) item->WordPaintList = std::make_unique<TRVWordPainterList>();
+    item->WordPaintList->Add(new TRVWordMisspellPainter(d->Offs, d->TextLength));
+  }
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ASSERT_GT(PixelsBeyondTolerance(Shown(), unmarked, 0), 0) << "no mark shows";
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE("key " + std::to_string(k + 1));
+    Type(k % 3 == 2 ? u' ' : u'x');
+    ProcessMessages(0);
+    const TPixelImage shown = Shown();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+  }
 }
 
 // Where every line of a paragraph stands and what its draw items are, and the document's height:

@@ -15,6 +15,10 @@ std::vector<TPoint> RVWavyLinePoints(const TRect& r) {
   return points;
 }
 
+TRect TRVWordMisspellPainter::DrawnBounds(const TRect& r) const {
+  return TRect(r.Left, r.Bottom - 2, r.Right + 1, r.Bottom + 1);
+}
+
 void TRVWordMisspellPainter::Draw(TCanvas* Canvas, TRVDrawLineInfo*, IRVWordPainterData* RVData,
                                   const TRect& r, int) {
   const std::vector<TPoint> points = RVWavyLinePoints(r);

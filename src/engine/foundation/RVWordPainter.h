@@ -38,6 +38,9 @@ class TRVWordPainter : public TObject {
   // is the painter's position in its list. Leaves the canvas as it found it.
   virtual void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData,
                     const TRect& r, int Index) = 0;
+  // The part of the canvas Draw may touch for r (a painter that changes nothing outside it may
+  // be left out where that part does not show): r itself unless a painter says less.
+  virtual TRect DrawnBounds(const TRect& r) const { return r; }
 
   int StartOffs;  // first marked character, counted from 1
   int Length;     // number of marked characters
@@ -49,6 +52,8 @@ class TRVWordMisspellPainter : public TRVWordPainter {
   using TRVWordPainter::TRVWordPainter;
   void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData, const TRect& r,
             int Index) override;
+  // The rows of the wavy line, r.Bottom - 2 to r.Bottom, and the columns r.Left to r.Right.
+  TRect DrawnBounds(const TRect& r) const override;
 };
 
 // The points of the wavy line for r: a zigzag of period 4 between r.Bottom - 2 and r.Bottom,

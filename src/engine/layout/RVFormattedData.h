@@ -26,6 +26,7 @@
 class TRVDrawLines;
 class TRVFloatingDrawItems;
 class TRVFontInfoCache;
+class TRVDrawItemMeasure;
 class TRVFontInfoCacheItem;
 class TCanvas;
 class TStream;
@@ -546,6 +547,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // The x of every caret boundary (0..TextLength) of a text draw item, relative to its Left, as
   // painting places the characters (justification included). False for other draw items.
   bool GetDrawItemCaretPositions(int DrawItemNo, std::vector<int>& Positions);
+  // The same, measured with Measure's font cache (made at its first use, kept for the next).
+  bool GetDrawItemCaretPositions(int DrawItemNo, std::vector<int>& Positions, TRVDrawItemMeasure& Measure);
   // The same, with the painted box of every character (left and right x, relative to Left, by
   // text index; a character of a right-to-left run has its start at the right). Lefts and
   // Rights stay empty when the drawing interface gives no boxes.
@@ -869,6 +872,26 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
                                int Depth);
 
  public:
+};
+
+// One font cache for the caret positions of many draw items of one document (a paint measures
+// every draw item that has marked words): made at the first measure and freed with this object,
+// rather than made and freed for each draw item. It lives no longer than a paint; the document's
+// styles and canvases must not change while it lives.
+class TRVDrawItemMeasure {
+ public:
+  explicit TRVDrawItemMeasure(TCustomRVFormattedData* AData);
+  ~TRVDrawItemMeasure();
+  TRVDrawItemMeasure(const TRVDrawItemMeasure&) = delete;
+  TRVDrawItemMeasure& operator=(const TRVDrawItemMeasure&) = delete;
+
+ private:
+  friend bool RVMeasureCaretData(TCustomRVFormattedData*, int, std::vector<int>&, std::vector<int>*, std::vector<int>*,
+                                 TRVDrawItemMeasure*);
+  TCustomRVFormattedData* Data;
+  TRVFontInfoCache* Cache = nullptr;
+  std::unique_ptr<TRVScreenAndDevice> SaD;
+  bool Made = false;
 };
 
 // The formatted document behind a document or an item's sub-document (nil when it is not formatted).

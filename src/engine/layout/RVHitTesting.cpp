@@ -17,8 +17,8 @@
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/FontInfo.h"
 
-static bool CaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<int>& Positions,
-                      std::vector<int>* Lefts, std::vector<int>* Rights);
+bool RVMeasureCaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<int>& Positions,
+                        std::vector<int>* Lefts, std::vector<int>* Rights, TRVDrawItemMeasure* Measure);
 
 // ---- selection across reformatting -----------------------------------------------------------------
 
@@ -501,17 +501,29 @@ int TCustomRVFormattedData::GetDrawItemAt(int X, int Y) {
 // ---- caret positions of a text draw item -----------------------------------------------------------------
 
 bool TCustomRVFormattedData::GetDrawItemCaretPositions(int DrawItemNo, std::vector<int>& Positions) {
-  return CaretData(this, DrawItemNo, Positions, nullptr, nullptr);
+  return RVMeasureCaretData(this, DrawItemNo, Positions, nullptr, nullptr, nullptr);
 }
 
 bool TCustomRVFormattedData::GetDrawItemCaretPositionsAndBoxes(int DrawItemNo, std::vector<int>& Positions,
                                                                std::vector<int>& Lefts, std::vector<int>& Rights) {
-  return CaretData(this, DrawItemNo, Positions, &Lefts, &Rights);
+  return RVMeasureCaretData(this, DrawItemNo, Positions, &Lefts, &Rights, nullptr);
 }
 
-// The caret positions of a text draw item and, when asked, its characters' painted boxes.
-static bool CaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<int>& Positions,
-                      std::vector<int>* Lefts, std::vector<int>* Rights) {
+bool TCustomRVFormattedData::GetDrawItemCaretPositions(int DrawItemNo, std::vector<int>& Positions,
+                                                       TRVDrawItemMeasure& Measure) {
+  return RVMeasureCaretData(this, DrawItemNo, Positions, nullptr, nullptr, &Measure);
+}
+
+TRVDrawItemMeasure::TRVDrawItemMeasure(TCustomRVFormattedData* AData) : Data(AData) {}
+
+TRVDrawItemMeasure::~TRVDrawItemMeasure() {
+  if (Cache) Data->DestroyFontInfoCache(Cache);
+}
+
+// The caret positions of a text draw item and, when asked, its characters' painted boxes; with
+// Measure, in its font cache (made here at its first use), otherwise in one made for this call.
+bool RVMeasureCaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<int>& Positions,
+                        std::vector<int>* Lefts, std::vector<int>* Rights, TRVDrawItemMeasure* Measure) {
   TCustomRVFormattedData* self = Data;
   TRVDrawLines* DrawItems = Data->DrawItems.get();
   Positions.clear();
@@ -550,35 +562,52 @@ static bool CaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<
   const int extra = spaceCount != 0 ? RVScaleUpForRef(d->Width - d->GetTextWidth(), useRef) : 0;
   const int leftNoExp = d->GetLeftNoExpandIndex() - 1, rightNoExp = d->GetRightNoExpandIndex() - 1;
   bool ok = false;
-  TRVFontInfoCache* cache = formatCanvas ? self->CreateFontInfoCache(drawCanvas, formatCanvas) : nullptr;
-  if (cache) {
-    TRVScreenAndDevice sad{};
-    try {
-      self->InitScreenAndDevice(formatCanvas, sad);
-      if (!cache->PSaD) cache->PSaD = &sad;
+  // The cache of this call alone is freed on every path; Measure's lives on with Measure.
+  struct TOwnCache {
+    TCustomRVFormattedData* Data;
+    TRVFontInfoCache* Cache = nullptr;
+    ~TOwnCache() {
+      if (Cache) Data->DestroyFontInfoCache(Cache);
+    }
+  } own{self};
+  TRVScreenAndDevice ownSad{};
+  TRVFontInfoCache* cache = nullptr;
+  if (Measure && Measure->Made) {
+    cache = Measure->Cache;
+  } else if (formatCanvas) {
+    TRVScreenAndDevice* sad = &ownSad;
+    if (Measure) {
+      Measure->Made = true;
+      Measure->SaD = std::make_unique<TRVScreenAndDevice>();
+      sad = Measure->SaD.get();
+      cache = Measure->Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas);
+    } else {
+      cache = own.Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas);
+    }
+    if (cache) {
+      self->InitScreenAndDevice(formatCanvas, *sad);
+      if (!cache->PSaD) cache->PSaD = sad;
       cache->Rotation = self->GetRealRotation(true);
       cache->UseVerticalFonts = self->UseVerticalFonts();
-      cache->CurParaBiDiMode = paraBiDi;
-      TRVFontInfoCacheItem* ci = cache->GetItems(style);
-      TRVGraphicInterface* gi = st->GetGraphicInterface();
-      if (ci && ci->Canvas) {
-        ok = gi->GetCaretPositions(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, Positions.data(),
-                                   leftNoExp, rightNoExp);
-        if (ok && Lefts && Rights) {
-          std::unique_ptr<TCustomRVGlyphDXData> dx =
-              gi->GetGlyphDX(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, false, true, leftNoExp,
-                             rightNoExp);
-          if (dx && static_cast<int>(dx->PXL.size()) == len && static_cast<int>(dx->PXR.size()) == len) {
-            *Lefts = dx->PXL;
-            *Rights = dx->PXR;
-          }
+    }
+  }
+  if (cache) {
+    cache->CurParaBiDiMode = paraBiDi;
+    TRVFontInfoCacheItem* ci = cache->GetItems(style);
+    TRVGraphicInterface* gi = st->GetGraphicInterface();
+    if (ci && ci->Canvas) {
+      ok = gi->GetCaretPositions(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, Positions.data(),
+                                 leftNoExp, rightNoExp);
+      if (ok && Lefts && Rights) {
+        std::unique_ptr<TCustomRVGlyphDXData> dx =
+            gi->GetGlyphDX(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, /*NeedDX=*/false,
+                           /*NeedCoords=*/true, leftNoExp, rightNoExp);
+        if (dx && static_cast<int>(dx->PXL.size()) == len && static_cast<int>(dx->PXR.size()) == len) {
+          *Lefts = dx->PXL;
+          *Rights = dx->PXR;
         }
       }
-    } catch (...) {
-      self->DestroyFontInfoCache(cache);
-      throw;
     }
-    self->DestroyFontInfoCache(cache);
   }
   if (ok) {
     for (int& p : Positions) p = RVScaleDownFromRef(p, useRef);

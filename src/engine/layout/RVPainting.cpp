@@ -564,25 +564,47 @@ void TRVDocPainter::PaintSign(int i) {
 // ---- step 11: word painters -------------------------------------------------------------------------------------
 
 void TRVDocPainter::PaintWordPainters() {
+  // Where the canvas is clipped (a repaint of a line), a mark whose pixels all lie outside the clip
+  // is left out, and so is the measuring of a draw item none of whose marks shows. The bounds are
+  // widened by two pixels for the rounding of a zoomed canvas.
+  std::optional<TRect> shown;
+  if (!ForMetafile) {
+    HDC dc = Canvas->GetHandle();
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    if (GetClipRgn(dc, probe) == 1 && GetClipBox(dc, &box) != ERROR)
+      shown = TRect(box.Left - 2, box.Top - 2, box.Right + 2, box.Bottom + 2);
+    DeleteObject(probe);
+  }
+  auto shows = [&](const TRect& Drawn) {
+    return !shown || (Drawn.Left < shown->Right && Drawn.Right > shown->Left && Drawn.Top < shown->Bottom &&
+                      Drawn.Bottom > shown->Top);
+  };
+  std::optional<TRVDrawItemMeasure> measure;
   std::vector<int> pos;
   for (int i = std::max(First, MinD); i <= Last && i <= MaxD; ++i) {
     TRVDrawLineInfo* d = (*DI)[i];
     if (UseClip && StrictBottom && Clip.Bottom < Top(i) + d->Height) break;
     TCustomRVItemInfo* item = D->GetItem(d->ItemNo);
     if (item->StyleNo < 0 || !item->WordPaintList || item->WordPaintList->Count() == 0 || d->TextLength <= 0) continue;
+    const int top = Top(i) - YS, bottom = top + d->Height;
     bool measured = false;
     for (int k = 0; k < item->WordPaintList->Count(); ++k) {
       TRVWordPainter* wp = item->WordPaintList->Get(k);
       const int a = std::max(wp->StartOffs, d->Offs), b = std::min(wp->StartOffs + wp->Length, d->Offs + d->TextLength);
       if (a >= b) continue;
+      // Across the whole clip first: whether the mark's rows can show, before it is measured.
+      if (shown && !shows(wp->DrawnBounds(TRect(shown->Left, top, shown->Right, bottom)))) continue;
       if (!measured) {
-        D->GetDrawItemCaretPositions(i, pos);
+        if (!measure) measure.emplace(D);
+        D->GetDrawItemCaretPositions(i, pos, *measure);
         measured = true;
       }
       if (pos.size() < static_cast<std::size_t>(d->TextLength) + 1) break;
       const int x1 = pos[static_cast<std::size_t>(a - d->Offs)], x2 = pos[static_cast<std::size_t>(b - d->Offs)];
       const int left = d->GetSpaceAtLeft() + d->Left - XS;
-      TRect r(left + std::min(x1, x2), Top(i) - YS, left + std::max(x1, x2), Top(i) - YS + d->Height);
+      TRect r(left + std::min(x1, x2), top, left + std::max(x1, x2), bottom);
+      if (!shows(wp->DrawnBounds(r))) continue;
       wp->Draw(Canvas, d, D, r, k);
     }
   }

@@ -93,6 +93,9 @@ TEST(WordPainter, MisspellingLineUnderTheMarkedRangeOnly) {
       ++red;
     }
   EXPECT_GT(red, 0);
+  // The bounds the painter gives for the rectangle hold every pixel it drew (a repaint of a part
+  // of the view leaves out the marks whose bounds lie outside that part).
+  EXPECT_EQ(list.Get(0)->DrawnBounds(TRect(10, 4, 30, 20)), TRect(10, 18, 31, 21));
   for (int x = 10; x < 30; ++x) {  // a column of the range is touched wherever the line runs
     bool any = false;
     for (int y = 18; y <= 20; ++y) any = any || bmp.GetPixel(x, y) == clRed;
