@@ -262,6 +262,8 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     d.SRV->UpdateCaretAndScroll(true);
     d.SRV->Update();
     ProcessMessages(0);
+    // The pages the last edit left to the timer's slices, made while a person pauses.
+    d.SRV->FinishPagination();
     state.ResumeTiming();
     Edit.Act(d, t);
     d.SRV->Update();
