@@ -90,6 +90,8 @@ struct TEditsDoc {
     header->AddNL(u"The running header of the document", 0, 0);
     header->SRVDocumentHeight = 20;
     Form->HandleNeeded();
+    // The view's own window, as in the program (its timers, the pages made in slices).
+    SRV->HandleNeeded();
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);

@@ -407,8 +407,7 @@ void TSViroZereEdit::StartLayoutInParts() {
 
 void TSViroZereEdit::StartLayoutTimer() {
   if (FLayoutTimerOn) return;
-  // A view on a window gets its own for the timer.
-  if (HandleAllocated() || (GetParent() && GetParent()->HandleAllocated())) {
+  if (HandleAllocated()) {
     FLayoutTimerOn = true;
     if (SetTimer(GetHandle(), LayoutTimerId, 1)) return;
     FLayoutTimerOn = false;

@@ -882,8 +882,9 @@ void TSViroZereEdit::CalculatePageCount() {
 
 int TSViroZereEdit::PagesForTheView() const {
   // The rest may wait where the place of a page does not depend on the pages before it, the
-  // first walk has been made, the view is on the screen, and the lines are all laid out.
-  if (!DeferPagination || !GetParent() || !GetParent()->HandleAllocated() || !GetCanUpdate() ||
+  // first walk has been made, the view has its window (for the timer) and may paint, and the
+  // lines are all laid out.
+  if (!DeferPagination || !HandleAllocated() || !GetCanUpdate() ||
       (Pages.MadePageCount() <= 0 && !Pages.PaginationPending()) || !Pages.PageViewMode || Pages.ShowPageBreaks || Pages.FreePosPage ||
       Pages.MaxPageColCount != 1 || IsLayoutPending())
     return 0;

@@ -47,6 +47,8 @@ struct PagesInSlices : ::testing::Test {
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 21, .Pages = DocumentPages, .Pictures = false});
     ShowPageViewForm(*Form, *SRV);
+    // The view's own window, as in the program: its timer makes the pages in slices.
+    SRV->HandleNeeded();
     SRV->PSPageChange = [this](TObject*, int, int, int Count) { StripCount = Count; };
     ASSERT_GT(SRV->GetPageCount(), EditPage + 8);
   }
