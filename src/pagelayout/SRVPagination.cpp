@@ -733,8 +733,8 @@ void TSRVPages::AdvancePagination(int StopAfterPage, int Ms) {
     bool& Flag;
     ~TGuard() { Flag = false; }
   } guard{FCalculating};
-  const auto deadline =
-      Ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms) : std::chrono::steady_clock::time_point{};
+  const auto deadline = Ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms)
+                               : std::chrono::steady_clock::time_point{};
   if (!FPending->Run(StopAfterPage, deadline)) {
     // The pages closed so far are the ones a reader may see.
     FPageCount = FPending->Pages();
@@ -885,8 +885,8 @@ int TSViroZereEdit::PagesForTheView() const {
   // first walk has been made, the view has its window (for the timer) and may paint, and the
   // lines are all laid out.
   if (!DeferPagination || !HandleAllocated() || !GetCanUpdate() ||
-      (Pages.MadePageCount() <= 0 && !Pages.PaginationPending()) || !Pages.PageViewMode || Pages.ShowPageBreaks || Pages.FreePosPage ||
-      Pages.MaxPageColCount != 1 || IsLayoutPending())
+      (Pages.MadePageCount() <= 0 && !Pages.PaginationPending()) || !Pages.PageViewMode || Pages.ShowPageBreaks ||
+      Pages.FreePosPage || Pages.MaxPageColCount != 1 || IsLayoutPending())
     return 0;
   // The pages down to the view's bottom, and one more.
   const double step = Pages.GetPageHeightPix() + static_cast<double>(TSRVPages::FHeightBetweenPageY);

@@ -118,7 +118,8 @@ const std::vector<TLineMovingEdit>& LineMovingEdits() {
   static const std::vector<TLineMovingEdit> edits = {
       {"Enter", {}, [](TCustomViroZereEdit* E) { Key(E, VK_RETURN); }},
       {"BackspaceJoin", ToParagraphStart, [](TCustomViroZereEdit* E) { Key(E, VK_BACK); }},
-      {"PasteParagraphs", {},
+      {"PasteParagraphs",
+       {},
        [](TCustomViroZereEdit* E) {
          const std::u16string text = u"A pasted line\r\nand a second pasted paragraph\r\nand a third";
          E->InsertTextBlockW(text.data(), text.size() * 2);
@@ -156,8 +157,7 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     StripCount = -1;
     edit.Act(Editor);
     SRV->Update();
-    ASSERT_TRUE(Editor->GetEditRVData()->DrawItems->Count() != lines ||
-                Editor->GetRVData()->DocumentHeight != height)
+    ASSERT_TRUE(Editor->GetEditRVData()->DrawItems->Count() != lines || Editor->GetRVData()->DocumentHeight != height)
         << "the edit moved no line";
     // (a) No walk made more pages than the view needs (a page break asks for the pages twice:
     // after its format and after its break is set).
