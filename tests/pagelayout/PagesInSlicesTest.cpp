@@ -66,7 +66,7 @@ struct PagesInSlices : ::testing::Test {
         break;
       }
     d->ChangeCaret();
-    SRV->UpdateCaretAndScroll(true);
+    SRV->UpdateCaretAndScroll(/*Scroll=*/true);
     SRV->FinishPagination();
     SRV->Update();
     ProcessMessages(0);
@@ -225,7 +225,7 @@ TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
          const int last = E->GetItemCount() - 1;
          E->SetSelectionBounds(last, E->GetOffsAfterItem(last), last, E->GetOffsAfterItem(last));
          E->GetEditRVData()->ChangeCaret();
-         S.UpdateCaretAndScroll(true);
+         S.UpdateCaretAndScroll(/*Scroll=*/true);
          S.Update();
          return S.GetCurrentPage();
        }},
