@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,10 +93,18 @@ struct TEditsDoc {
     Form->HandleNeeded();
     // The view's own window, as in the program (its timers, the pages made in slices).
     SRV->HandleNeeded();
+    // TAVRELO_BENCH_WHOLE_PAGINATION=1: every pagination walks the whole document (as before the
+    // pages were made in slices), for the same run's comparison.
+    if (const char* whole = std::getenv("TAVRELO_BENCH_WHOLE_PAGINATION"); whole && *whole == '1')
+      SRV->DeferPagination = false;
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     ProcessMessages(50);
+    // The layout in parts of a view with its window: the whole document before the middle page is
+    // looked for.
+    SRV->FinishLayout();
+    SRV->FinishPagination();
     MidPage = std::max(1, SRV->GetPageCount() / 2);
     FindTargets();
     MakeClips();
