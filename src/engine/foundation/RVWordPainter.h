@@ -36,7 +36,8 @@ class TRVWordPainter : public TObject {
   // r: the horizontal extent of the marked characters within the draw line ditem (one call per
   // range they occupy) and, vertically, the line's top and bottom, in canvas coordinates. Index
   // is the painter's position in its list. Leaves the canvas as it found it.
-  virtual void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData, const TRect& r, int Index) = 0;
+  virtual void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData,
+                    const TRect& r, int Index) = 0;
 
   int StartOffs;  // first marked character, counted from 1
   int Length;     // number of marked characters
@@ -46,7 +47,8 @@ class TRVWordPainter : public TObject {
 class TRVWordMisspellPainter : public TRVWordPainter {
  public:
   using TRVWordPainter::TRVWordPainter;
-  void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData, const TRect& r, int Index) override;
+  void Draw(TCanvas* Canvas, TRVDrawLineInfo* ditem, IRVWordPainterData* RVData, const TRect& r,
+            int Index) override;
 };
 
 // The points of the wavy line for r: a zigzag of period 4 between r.Bottom - 2 and r.Bottom,

@@ -565,8 +565,9 @@ static bool CaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vector<
         ok = gi->GetCaretPositions(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, Positions.data(),
                                    leftNoExp, rightNoExp);
         if (ok && Lefts && Rights) {
-          std::unique_ptr<TCustomRVGlyphDXData> dx = gi->GetGlyphDX(ci->Canvas, text, len, spaceCount, extra, bidi,
-                                                                    showSpecial, false, true, leftNoExp, rightNoExp);
+          std::unique_ptr<TCustomRVGlyphDXData> dx =
+              gi->GetGlyphDX(ci->Canvas, text, len, spaceCount, extra, bidi, showSpecial, false, true, leftNoExp,
+                             rightNoExp);
           if (dx && static_cast<int>(dx->PXL.size()) == len && static_cast<int>(dx->PXR.size()) == len) {
             *Lefts = dx->PXL;
             *Rights = dx->PXR;
