@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,10 +91,20 @@ struct TEditsDoc {
     header->AddNL(u"The running header of the document", 0, 0);
     header->SRVDocumentHeight = 20;
     Form->HandleNeeded();
+    // The view's own window, as in the program (its timers, the pages made in slices).
+    SRV->HandleNeeded();
+    // TAVRELO_BENCH_WHOLE_PAGINATION=1: every pagination walks the whole document (as before the
+    // pages were made in slices), for the same run's comparison.
+    if (const char* whole = std::getenv("TAVRELO_BENCH_WHOLE_PAGINATION"); whole && *whole == '1')
+      SRV->DeferPagination = false;
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     ProcessMessages(50);
+    // The layout in parts of a view with its window: the whole document before the middle page is
+    // looked for.
+    SRV->FinishLayout();
+    SRV->FinishPagination();
     MidPage = std::max(1, SRV->GetPageCount() / 2);
     FindTargets();
     MakeClips();
@@ -262,6 +273,8 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     d.SRV->UpdateCaretAndScroll(true);
     d.SRV->Update();
     ProcessMessages(0);
+    // The pages the last edit left to the timer's slices, made while a person pauses.
+    d.SRV->FinishPagination();
     state.ResumeTiming();
     Edit.Act(d, t);
     d.SRV->Update();

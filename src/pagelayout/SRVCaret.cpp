@@ -72,7 +72,7 @@ void TSViroZereEdit::GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretS
 }
 
 bool TSViroZereEdit::CalculateCaretPos() {
-  if (!IsReady() || !FActiveEditor || Pages.PageCount() <= 0) return false;
+  if (!IsReady() || !FActiveEditor || Pages.ViewPageCount() <= 0) return false;
   if (FViroZereEdit->GetRVData()->GetInplaceEditor()) return false;
   TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
   if (top && top->GetRVData() && top->GetRVData()->FPartialSelectedItem) return false;
@@ -198,10 +198,10 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   }
   if (NoCaret(FCaretRect)) {
     FOldCaretRect = TRect(-1, -1, -1, -1);
-    const int pages = Pages.PageCount();
+    const int pages = Pages.ViewPageCount();
     if (Pages.MainData) {
       CalculatePageCount();
-      if (Pages.PageCount() != pages) UpdateScrollRanges();
+      if (Pages.ViewPageCount() != pages) UpdateScrollRanges();
     }
   }
   if (FViewProperty->ViewMode != srvvmPreviewMode) {

@@ -163,7 +163,9 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
       S.Exclude(srvs_NoteChange);
     }
   } restore{FState, busyScroll};
-  if (main) CalculatePageCount();
+  // The pages may have been made since the format ended (a repaint of a scroll to the caret
+  // before this report): they are not made twice.
+  if (main && !FPagesMadeAfterFormat) CalculatePageCount();
   UpdateBuffer();
 }
 

@@ -402,20 +402,38 @@ void TSViroZereEdit::StartLayoutInParts() {
   TCustomViroZereEdit* E = FViroZereEdit;
   E->GetRVData()->OnWholeLayout = [this] { WholeLayoutMade(); };
   HookInnerEditorMessages(E);
-  if (!FLayoutTimerOn && HandleAllocated()) {
-    FLayoutTimerOn = true;
-    if (!SetTimer(GetHandle(), LayoutTimerId, 1)) {
-      FLayoutTimerOn = false;
-      FinishLayout();
-    }
-  }
+  StartLayoutTimer();
 }
 
+void TSViroZereEdit::StartLayoutTimer() {
+  if (FLayoutTimerOn) return;
+  if (HandleAllocated()) {
+    FLayoutTimerOn = true;
+    if (SetTimer(GetHandle(), LayoutTimerId, 1)) return;
+    FLayoutTimerOn = false;
+  }
+  // No timer: what waits is made at once.
+  FinishLayout();
+  FinishPagination();
+}
+
+// One slice: of the layout first, then of the pages, then their report.
 void TSViroZereEdit::LayoutTimerTick() {
-  if (IsLayoutPending())
+  if (IsLayoutPending()) {
     FViroZereEdit->GetRVData()->FormatNextPart(srvformatting_detail::LayoutSliceMs);
-  else
+  } else if (Pages.PaginationPending()) {
+    Pages.ContinuePagination(srvformatting_detail::LayoutSliceMs);
+  } else if (FPagesReportDue) {
+    const int viewCount = FReportedPageCount;
+    ReportPages();
+    // The view was laid out for the count before the edit.
+    if (HandleAllocated() && Pages.MadePageCount() != viewCount) {
+      UpdateScrollRanges();
+      if (GetCanUpdate()) UpdateBuffer();
+    }
+  } else {
     StopLayoutTimer();
+  }
 }
 
 void TSViroZereEdit::StopLayoutTimer() {

@@ -493,7 +493,8 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
     if (!data || !data->DrawItems || data->DrawItems->Count() == 0) continue;
     // Page numbers and counts take this page's values while the band paints.
     const int shownPageNo = PageNo + (FPageProperty ? FPageProperty->PageNoFromNumber : 1) - 1;
-    const TSRVPageFieldTexts fields(data, 0, data->DrawItems->Count() - 1, shownPageNo, Pages.PageCount());
+    const TSRVPageFieldTexts fields(data, 0, data->DrawItems->Count() - 1, shownPageNo,
+                                    PageCountForFields(data, 0, data->DrawItems->Count() - 1));
     if (FViroZereEdit) E->SetColor(FViroZereEdit->GetColor());
     // The text starts at the page's own left margin (mirrored on even pages).
     const int dx = Pages.GetLeftMargin100Pix(PageNo) - E->GetLeftMargin();

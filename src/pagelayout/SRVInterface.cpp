@@ -69,8 +69,12 @@ void TRVSRVInterface::DoOnRepaintRect(TObject* ViroZere, const TRect& R) {
 
 void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
   if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit) {
-    FOwner->FPaginationDueBeforeFormat = FOwner->FState.Contains(srvs_NeedsPagination);
+    // A walk still making pages reads the lines this format changes: it starts again at the end.
+    const bool pending = FOwner->Pages.PaginationPending();
+    FOwner->Pages.CancelPagination();
+    FOwner->FPaginationDueBeforeFormat = pending || FOwner->FState.Contains(srvs_NeedsPagination);
     FOwner->FState.Include(srvs_NeedsPagination);
+    FOwner->FPagesMadeAfterFormat = false;
   }
 }
 
@@ -179,7 +183,8 @@ void TRVSRVInterface::DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstD
   const int itemNo = (*data->DrawItems)[FirstDNo]->ItemNo;
   const int pageNo = o.GetPageNo(data, itemNo, data->GetOffsBeforeDrawItem(FirstDNo));
   if (pageNo < 1) return;
-  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, pageNo + pageNoFrom - 1, o.GetPageCount(), nullptr);
+  data->AdjustItemsPrintingWidth(FirstDNo, LastDNo, -1, pageNo + pageNoFrom - 1,
+                                 o.PageCountForFields(data, FirstDNo, LastDNo), nullptr);
 }
 
 TRVColorMode TRVSRVInterface::GetColorMode() { return FOwner ? FOwner->GetSRVColorMode() : rvcmColor; }

@@ -621,12 +621,16 @@ bool OuterItem(TCustomRVItemInfo* Note, TCustomRVData* Main, int& ItemNo, int& R
 }  // namespace srvnotes_detail
 
 void TSViroZereEdit::FillPageNoteBounds() {
-  const int count = Pages.PageCount();
+  // While the pages are made in slices, only the notes of the pages made so far are placed.
+  const bool pending = Pages.PaginationPending();
+  const int count = Pages.MadePageCount();
   PageNoteStart.assign(static_cast<std::size_t>(std::max(0, count)), nullptr);
   PageNoteEnd.assign(static_cast<std::size_t>(std::max(0, count)), nullptr);
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || count == 0 || !main->DrawItems) return;
-  const int textPages = count - std::max(0, Pages.EndnotePageCount() - 1);
+  const int textPages = pending ? count : count - std::max(0, Pages.EndnotePageCount() - 1);
+  const int madeDrawEnd = Pages.PendingStartDrawItemNo();
+  const TSRVPageRecord* open = pending ? &Pages.Records[static_cast<std::size_t>(count)] : nullptr;
   for (TCustomRVItemInfo* n : MainDocumentNotes()) {
     const int kind = SRVNoteKindOfItem(n);
     if (kind != 1 && kind != 3) continue;
@@ -634,6 +638,10 @@ void TSViroZereEdit::FillPageNoteBounds() {
     if (!srvnotes_detail::OuterItem(n, main, itemNo, row)) continue;
     int page = -1;
     TCustomRVItemInfo* outer = itemNo == -2 ? n : main->GetItem(itemNo);
+    if (pending && (outer->DrawItemNo < 0 || outer->DrawItemNo > madeDrawEnd ||
+                    (outer->DrawItemNo == madeDrawEnd &&
+                     (row < 0 || open->StartTableItem != itemNo || open->StartTableRow <= row))))
+      continue;
     if (row >= 0)
       for (int p = 0; p < textPages; ++p)
         if (Pages.Records[static_cast<std::size_t>(p)].StartTableItem == itemNo &&
@@ -726,7 +734,7 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
 void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double,
                                    double, bool UseWordPainters, bool Printing, const TRect& PaintRect) {
   using namespace srvnotes_detail;
-  if (PageNo < 1 || PageNo > Pages.PageCount() || PageNo > static_cast<int>(PageNoteStart.size()) ||
+  if (PageNo < 1 || PageNo > Pages.MadePageCount() || PageNo > static_cast<int>(PageNoteStart.size()) ||
       !PageNoteStart[static_cast<std::size_t>(PageNo - 1)] || !FViroZereEdit || !ACanvas)
     return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
@@ -777,6 +785,8 @@ std::vector<TCustomRVItemInfo*> Endnotes(const std::vector<TCustomRVItemInfo*>& 
 void TSViroZereEdit::DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double, double,
                                   bool UseWordPainters, bool Printing, const TRect&) {
   using namespace srvnotes_detail;
+  // The endnote pages come last: none is made while the pages are made in slices.
+  if (Pages.PaginationPending()) return;
   const int pages = Pages.PageCount(), endPages = Pages.EndnotePageCount();
   if (endPages <= 0 || !FViroZereEdit || !ACanvas || PageNo < 1 || PageNo > pages) return;
   const int e = PageNo + endPages - pages;  // 1-based endnote page

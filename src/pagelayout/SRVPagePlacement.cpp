@@ -1,6 +1,7 @@
 // Page placement of the page-layout editor: one column, a grid of several pages per row, or free
 // positions chosen by the application; page rectangles and the page under a point.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "pagelayout/SRVPages.h"
@@ -104,6 +105,8 @@ int TSRVPages::GetClosestPageAt(TPoint P) const {
   const int cols = std::max(1, PageColCount());
   const int rowHeight = std::max(1, SRVRound(FHeightBetweenPageY + GetPageHeightPix()));
   const int estimate = std::max(1, (P.Y - FBorderHeight) / rowHeight + 1);
+  // A point past the pages made so far: the pages down to it are made first.
+  EnsurePagesMade(std::min(estimate + 1, INT_MAX / 2) * cols);
   const int lastRow = (FPageCount - 1) / cols + 1;
   const int x = SRVRound(P.X - OffsetDocX), y = SRVRound(P.Y - OffsetDocY);
   // The estimate may be one row off (the column starts 10 pixels down, the grid 30): try it and
@@ -126,6 +129,8 @@ int TSRVPages::GetClosestPageAt(TPoint P) const {
 }
 
 int TSRVPages::GetRVPageNo(TPoint P) const {
+  // A point below the pages made so far is on a page still to be made.
+  EnsurePagesMadeBelow(P.Y);
   if (FPageCount <= 0) return 0;
   const int n = std::min<int>(FPageCount, static_cast<int>(Records.size()));
   if (n <= 0) return 0;

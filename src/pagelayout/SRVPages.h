@@ -9,7 +9,9 @@
 // main editor's scroll position) up to date before it asks anything.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -38,6 +40,11 @@ enum TSRVPagesWorkArea { srvpwaTextRect, srvpwaPageRect };
 
 class TSRVPages {
  public:
+  TSRVPages();
+  ~TSRVPages();
+  TSRVPages(const TSRVPages&) = delete;
+  TSRVPages& operator=(const TSRVPages&) = delete;
+
   // ---- inputs ------------------------------------------------------------------------------------
   // The main editor's formatted document (draw lines at 100 %), its top margin and text width.
   TCustomRVFormattedData* MainData = nullptr;
@@ -84,14 +91,52 @@ class TSRVPages {
       OnGetPagePos;
 
   // ==== pagination (SRVPagination.cpp) ====
-  // Cuts the main document into pages; the page count (an empty document has one page).
-  int CalculatePageCount();
+  // Cuts the main document into pages; the page count (an empty document has one page). With
+  // StopAfterPage > 0 the walk may stop once that many pages are closed: it keeps its state and
+  // is pending (answers -1) until ContinuePagination or a reader of the rest ends it.
+  int CalculatePageCount(int StopAfterPage = 0);
   // The text height of page n.
   int GetPageBudget(int PageNo) const;
   int GetHeaderOffs(int PageNo) const;
   int GetFooterOffs(int PageNo) const;
-  int PageCount() const { return FPageCount; }
-  int EndnotePageCount() const { return FEndnotePageCount; }
+  // The page count: a pending walk is ended first.
+  int PageCount() const {
+    FinishPagination();
+    return FPageCount;
+  }
+  int EndnotePageCount() const {
+    FinishPagination();
+    return FEndnotePageCount;
+  }
+
+  // ---- a walk in slices ----
+  // Whether the last walk stopped before the document's end. While it is pending, the records of
+  // the pages made (MadePageCount) are the new ones and no reader sees the others: PageCount and
+  // every reader beyond the made pages end the walk first.
+  bool PaginationPending() const { return FPending != nullptr; }
+  int MadePageCount() const { return FPageCount; }
+  // The count the view is laid out for: while a walk is pending, the last whole walk's count or
+  // the pages made, whichever is more (the scroll range and the pages the paint looks at).
+  int ViewPageCount() const { return FPending ? std::max(FPageCount, OldPageCount) : FPageCount; }
+  // Goes on with a pending walk for about Ms milliseconds; true once no walk is pending.
+  bool ContinuePagination(int Ms);
+  // While a walk is pending: the first draw line of the page it fills (nothing from it on is on a
+  // made page); otherwise -1.
+  int PendingStartDrawItemNo() const;
+  // Makes pages until page PageNo is made (or the walk ends).
+  void EnsurePagesMade(int PageNo) const;
+  // Makes pages until one whose band reaches below main-document coordinate Y is made.
+  void EnsurePagesMadeBelow(int Y) const;
+  void FinishPagination() const;
+  // Drops a pending walk (the document is being formatted again): the next walk starts afresh
+  // and still reports every page changed since the last whole walk.
+  void CancelPagination();
+  // Told when a pending walk has ended (the page count and the changed pages are final).
+  std::function<void()> OnPaginationEnded;
+  // Told when a pending walk made more pages (and not the end).
+  std::function<void()> OnPagesMade;
+  // Pages closed by the walks, counted (a walk that stops early closes fewer).
+  unsigned PagesClosed = 0;
 
   // The record of each page (index page number - 1). The vector grows ahead of the page count and
   // keeps records beyond it from earlier runs: read only the first PageCount(), or check for -1.
@@ -169,8 +214,16 @@ class TSRVPages {
   class TPaginator;
   // Grows the page records and the arrays that follow them to at least Needed entries.
   void GrowPageRecords(int Needed);
+  // Runs the pending walk until StopAfterPage pages are closed (0: the end) or the deadline
+  // (milliseconds, 0: none) passes; ends it at the document's end.
+  void AdvancePagination(int StopAfterPage, int Ms);
+  void EndPagination();
   int FPageCount = 0, FEndnotePageCount = 0, OldPageCount = 0;
   bool FCalculating = false;
+  std::unique_ptr<TPaginator> FPending;
+  // The bands of the last whole walk, kept by a walk that was dropped for the next one.
+  std::vector<TRect> FCarriedOldBands;
+  bool FHasCarriedOldBands = false;
 };
 
 // Halves to the even neighbour, as every conversion of the page-layout editor rounds.

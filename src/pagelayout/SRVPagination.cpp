@@ -4,6 +4,8 @@
 // room of footnotes, and tables split between rows with their heading rows repeated. Endnotes get
 // pages of their own after the text.
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <utility>
 
 #include "engine/document/RVItem.h"
@@ -163,11 +165,18 @@ void TSRVPages::GrowPageRecords(int Needed) {
 class TSRVPages::TPaginator {
  public:
   TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands);
-  // Cuts the text into pages and adds the endnote pages; answers the page count.
-  int Run();
+  // Cuts the text into pages and adds the endnote pages, from where the last call stopped: until
+  // StopAfterPage pages are closed (0: the end) or the Deadline passes (checked every few hundred
+  // lines; none when it is the clock's zero). True once the whole document is cut.
+  bool Run(int StopAfterPage, std::chrono::steady_clock::time_point Deadline);
+  // The pages closed so far; at the end, the page count.
+  int Pages() const { return p; }
   // The first and last page whose band differs from the previous run's (0: none found).
   int ChangedFrom() const { return FChangedFrom; }
   int ChangedTo() const { return FChangedTo; }
+  int PageStartDraw() const { return pageStartDraw; }
+  // The previous run's bands, given back when the walk is dropped unfinished.
+  std::vector<TRect> TakeOldBands() { return std::move(FOldBands); }
 
  private:
   using TSRVItemInfo = srvpagination_detail::TSRVItemInfo;
@@ -200,7 +209,9 @@ class TSRVPages::TPaginator {
   void NoteChanged(int PageIndex);
 
   void PaginateEmptyDocument();
-  void PaginateText();
+  void StartText();
+  // False when the walk stopped before the end (StopAfterPage pages closed, or the deadline).
+  bool PaginateText(int StopAfterPage, std::chrono::steady_clock::time_point Deadline);
   // Steps of the walk over one draw line.
   TLine EnterLine(int j);
   void TrackKeepChains(const TLine& L);
@@ -226,8 +237,10 @@ class TSRVPages::TPaginator {
   const TRVDrawLines& D;
   TRVStyle* Style;
   TParaInfos* Paras;
-  const std::vector<TRect> FOldBands;
+  std::vector<TRect> FOldBands;
   int FChangedFrom, FChangedTo = 0;
+  bool FStarted = false, FDone = false;
+  int j = 0;  // the draw line the walk examines next
 
   int p = 0;  // the page being filled
   int B = 0;  // its text height
@@ -262,16 +275,23 @@ void TSRVPages::TPaginator::NoteChanged(int PageIndex) {
   FChangedTo = std::max(FChangedTo, PageIndex + 1);
 }
 
-int TSRVPages::TPaginator::Run() {
-  P.GrowPageRecords(2);
-  B = P.GetPageBudget(1);
-  OpenPage({});
-  if (D.Count() == 0)
-    PaginateEmptyDocument();
-  else
-    PaginateText();
+bool TSRVPages::TPaginator::Run(int StopAfterPage, std::chrono::steady_clock::time_point Deadline) {
+  if (FDone) return true;
+  if (!FStarted) {
+    FStarted = true;
+    P.GrowPageRecords(2);
+    B = P.GetPageBudget(1);
+    OpenPage({});
+    if (D.Count() == 0) {
+      PaginateEmptyDocument();
+      AddEndnotePages();
+      return FDone = true;
+    }
+    StartText();
+  }
+  if (!PaginateText(StopAfterPage, Deadline)) return false;
   AddEndnotePages();
-  return p;
+  return FDone = true;
 }
 
 void TSRVPages::TPaginator::PaginateEmptyDocument() {
@@ -284,7 +304,7 @@ void TSRVPages::TPaginator::PaginateEmptyDocument() {
   p = 1;
 }
 
-void TSRVPages::TPaginator::PaginateText() {
+void TSRVPages::TPaginator::StartText() {
   S.MinTop = S.MaxBottom = P.MainTopMargin;
   S.Top = std::min(D[0]->Top, D[0]->GetObjectTop());
   // The first page shows its first line's text where every later page shows its own, a pixel
@@ -297,13 +317,22 @@ void TSRVPages::TPaginator::PaginateText() {
   pageStartDraw = 0;
   pageStartItem = D[0]->ItemNo;
   bandRight = P.FLeftMargin100Pix + P.MainTextWidth;
-  int j = 0;
+  j = 0;
+}
+
+bool TSRVPages::TPaginator::PaginateText(int StopAfterPage, std::chrono::steady_clock::time_point Deadline) {
+  // The walk stops only where a page has just been opened: its state is all in the members.
+  const bool timed = Deadline != std::chrono::steady_clock::time_point{};
+  unsigned lines = 0;
+  bool timeUp = false;
   while (j < D.Count()) {
+    if (j == pageStartDraw && (timeUp || (StopAfterPage > 0 && p >= StopAfterPage))) return false;
+    if (timed && !timeUp && (++lines & 255) == 0) timeUp = std::chrono::steady_clock::now() >= Deadline;
     TLine L = EnterLine(j);
     DecideBreak(L);
     if (P.PageViewMode && L.Splittable && (L.Overflow || L.Forced || L.PageBreak)) {
       const TSplit split = SplitTable(L);
-      if (split == TSplit::DocumentEnd) return;
+      if (split == TSplit::DocumentEnd) return true;
       if (split == TSplit::PageClosed) {
         j = S.DrawItemNo;
         continue;
@@ -316,6 +345,7 @@ void TSRVPages::TPaginator::PaginateText() {
     ++j;
   }
   CloseLastPage();
+  return true;
 }
 
 TSRVPages::TPaginator::TLine TSRVPages::TPaginator::EnterLine(int j) {
@@ -596,6 +626,7 @@ void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int TotalNoteHei
   page.EndItemNo = std::max(endItem, page.StartItemNo);
   page.FootNoteHeight = std::min(TotalNoteHeight, B + band.Top - heading - band.Bottom);
   if (page.FootNoteHeight < 0) page.FootNoteHeight = TotalNoteHeight;
+  ++P.PagesClosed;
   NoteChanged(p);
 }
 
@@ -668,27 +699,54 @@ void TSRVPages::TPaginator::AddEndnotePages() {
   P.FEndnotePageCount = e + 1;
 }
 
-int TSRVPages::CalculatePageCount() {
+TSRVPages::TSRVPages() = default;
+TSRVPages::~TSRVPages() = default;
+
+int TSRVPages::CalculatePageCount(int StopAfterPage) {
   if (FCalculating) return -1;
+  CancelPagination();
+  FMaxPosPage = {0, 0};
+  FEndnotePageCount = 0;
+  if (!MainData || !MainData->DrawItems) {
+    FPageCount = 0;
+    FHasCarriedOldBands = false;
+    FCarriedOldBands.clear();
+    return 0;
+  }
+  std::vector<TRect> oldBands;
+  if (FHasCarriedOldBands) {
+    oldBands = std::move(FCarriedOldBands);
+    FHasCarriedOldBands = false;
+  } else {
+    for (std::size_t i = 0; i < std::min<std::size_t>(Records.size(), static_cast<std::size_t>(OldPageCount)); ++i)
+      oldBands.push_back(Records[i].Band);
+  }
+  FPending = std::make_unique<TPaginator>(*this, std::move(oldBands));
+  AdvancePagination(StopAfterPage, 0);
+  return FPending ? -1 : FPageCount;
+}
+
+void TSRVPages::AdvancePagination(int StopAfterPage, int Ms) {
+  if (!FPending || FCalculating) return;
   FCalculating = true;
   struct TGuard {
     bool& Flag;
     ~TGuard() { Flag = false; }
   } guard{FCalculating};
-
-  FMaxPosPage = {0, 0};
-  FEndnotePageCount = 0;
-  if (!MainData || !MainData->DrawItems) {
-    FPageCount = 0;
-    return 0;
+  const auto deadline = Ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms)
+                               : std::chrono::steady_clock::time_point{};
+  if (!FPending->Run(StopAfterPage, deadline)) {
+    // The pages closed so far are the ones a reader may see.
+    FPageCount = FPending->Pages();
+    return;
   }
-  std::vector<TRect> oldBands;
-  for (std::size_t i = 0; i < std::min<std::size_t>(Records.size(), static_cast<std::size_t>(OldPageCount)); ++i)
-    oldBands.push_back(Records[i].Band);
-  TPaginator paginator(*this, std::move(oldBands));
-  FPageCount = paginator.Run();
-  int changedFrom = paginator.ChangedFrom(), changedTo = paginator.ChangedTo();
+  EndPagination();
+}
 
+void TSRVPages::EndPagination() {
+  FPageCount = FPending->Pages();
+  int changedFrom = FPending->ChangedFrom(), changedTo = FPending->ChangedTo();
+  FPending.reset();
   if (FreePosPage || MaxPageColCount != 1) PlaceAllPages();
   if (OldPageCount == 0 || FPageCount > OldPageCount) {
     if (changedFrom == 0) changedFrom = OldPageCount + 1;
@@ -698,11 +756,52 @@ int TSRVPages::CalculatePageCount() {
   ChangedFromPage = changedFrom;
   ChangedToPage = std::min(changedTo, FPageCount);
   OldPageCount = FPageCount;
-  return FPageCount;
+}
+
+bool TSRVPages::ContinuePagination(int Ms) {
+  if (!FPending) return true;
+  AdvancePagination(0, std::max(1, Ms));
+  if (FPending) {
+    if (OnPagesMade) OnPagesMade();
+    return false;
+  }
+  if (OnPaginationEnded) OnPaginationEnded();
+  return true;
+}
+
+void TSRVPages::EnsurePagesMade(int PageNo) const {
+  auto* self = const_cast<TSRVPages*>(this);
+  if (!FPending || FCalculating || PageNo <= FPageCount) return;
+  self->AdvancePagination(PageNo, 0);
+  if (FPending) {
+    if (OnPagesMade) OnPagesMade();
+  } else if (OnPaginationEnded) {
+    OnPaginationEnded();
+  }
+}
+
+void TSRVPages::EnsurePagesMadeBelow(int Y) const {
+  // A few pages at a time: the bands grow down the document.
+  while (FPending && !FCalculating &&
+         (FPageCount == 0 || Records[static_cast<std::size_t>(FPageCount - 1)].Band.Bottom <= Y))
+    EnsurePagesMade(FPageCount + 4);
+}
+
+int TSRVPages::PendingStartDrawItemNo() const { return FPending ? FPending->PageStartDraw() : -1; }
+
+void TSRVPages::FinishPagination() const { EnsurePagesMade(INT_MAX); }
+
+void TSRVPages::CancelPagination() {
+  if (!FPending) return;
+  // The pages told to the view are the last whole walk's: the next walk compares with them.
+  FCarriedOldBands = FPending->TakeOldBands();
+  FHasCarriedOldBands = true;
+  FPending.reset();
 }
 
 // ---- the control's pagination --------------------------------------------------------------------
 
+#include "engine/document/RVLabelItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
 
@@ -764,25 +863,96 @@ void TSViroZereEdit::CalculatePageCount() {
   } restore{FState, keepNote};
   UpdatePagesInput();
   InstallNoteHeights();
-  const int count = Pages.CalculatePageCount();
+  Pages.OnPagesMade = [this] { FollowMadePages(); };
+  Pages.OnPaginationEnded = [this] { PaginationEnded(); };
+  Pages.CalculatePageCount(PagesForTheView());
+  FState.Exclude(srvs_NeedsPagination);
+  FPagesMadeAfterFormat = !AnyEditorFormatting();
+  if (Pages.PaginationPending()) {
+    FollowMadePages();
+    // The count's report, which places the caret on its page again, waits for the slices: the
+    // caret's page may have changed (a page break set after the format).
+    CalculateCaretPos();
+    StartLayoutTimer();
+    return;
+  }
+  PaginationEnded();
+  ReportPages();
+}
+
+int TSViroZereEdit::PagesForTheView() const {
+  // The rest may wait where the place of a page does not depend on the pages before it, the
+  // first walk has been made, the view has its window (for the timer) and may paint, and the
+  // lines are all laid out.
+  if (!DeferPagination || !HandleAllocated() || !GetCanUpdate() ||
+      (Pages.MadePageCount() <= 0 && !Pages.PaginationPending()) || !Pages.PageViewMode || Pages.ShowPageBreaks ||
+      Pages.FreePosPage || Pages.MaxPageColCount != 1 || IsLayoutPending())
+    return 0;
+  // The pages down to the view's bottom, and one more.
+  const double step = Pages.GetPageHeightPix() + static_cast<double>(TSRVPages::FHeightBetweenPageY);
+  if (step <= 0) return 0;
+  const double bottom = std::max(0.0, static_cast<double>(Pages.OffsetDocY)) + Pages.ClientHeight();
+  return static_cast<int>(std::min(bottom / step, 1e6)) + 2;
+}
+
+int TSViroZereEdit::PageCountForFields(TCustomRVFormattedData* Data, int First, int Last) const {
+  if (!Pages.PaginationPending() || !Data || !Data->DrawItems) return Pages.PageCount();
+  const int last = std::min(Last, Data->DrawItems->Count() - 1);
+  for (int i = std::max(First, 0); i <= last; ++i) {
+    auto* label = dynamic_cast<TRVLabelItemInfo*>(Data->GetItem((*Data->DrawItems)[i]->ItemNo));
+    if (label && label->GetBoolValueEx(rvbpHasPrintingWidth, Data->GetRVStyle())) return Pages.PageCount();
+  }
+  return Pages.ViewPageCount();
+}
+
+void TSViroZereEdit::FollowMadePages() {
+  // The control's own per-page arrays follow the pages made.
   Pages.PlaceAllPages();
-  // The control's own per-page arrays grow with the pages.
   const std::size_t need = Pages.Records.size();
   FillPageNoteBounds();
   for (auto* a : {&PageNoteStart, &PageNoteEnd})
     if (a->size() < need) a->resize(need, nullptr);
   if (UsePageOrders.size() < need) UsePageOrders.resize(need, 0);
-  FState.Exclude(srvs_NeedsPagination);
+}
+
+void TSViroZereEdit::PaginationEnded() {
+  FollowMadePages();
+  // The changed pages of every walk since the last report are told together.
+  if (Pages.ChangedFromPage <= Pages.ChangedToPage) {
+    FUnreportedFrom = FUnreportedFrom > 0 ? std::min(FUnreportedFrom, Pages.ChangedFromPage) : Pages.ChangedFromPage;
+    FUnreportedTo = std::max(FUnreportedTo, Pages.ChangedToPage);
+  }
+  FPagesReportDue = true;
+  // Ended by a reader of a later page: the report waits for the timer, outside the reader.
+  if (!FReportingPages) StartLayoutTimer();
+}
+
+void TSViroZereEdit::ReportPages() {
+  if (!FPagesReportDue || Pages.PaginationPending()) return;
+  FPagesReportDue = false;
+  FReportingPages = true;
+  struct TRestore {
+    bool& Flag;
+    ~TRestore() { Flag = false; }
+  } restore{FReportingPages};
+  const int count = Pages.MadePageCount();
+  const int from = FUnreportedFrom, to = std::min(FUnreportedTo, count);
+  FUnreportedFrom = 0;
+  FUnreportedTo = 0;
   if (FCurrentPage > count) SetCurrentPage(count);
   // The strip hears of changed pages while painting is on; switching it on again reports them all.
-  if (PSPageChange && count > 0 && Pages.ChangedFromPage <= Pages.ChangedToPage && GetCanUpdate())
-    PSPageChange(this, Pages.ChangedFromPage, Pages.ChangedToPage, count);
+  if (PSPageChange && count > 0 && from > 0 && from <= to && GetCanUpdate()) PSPageChange(this, from, to, count);
   if (count != FReportedPageCount) {
     FReportedPageCount = count;
     OldPageCount = count;
     if (OnPageCountChanged) OnPageCountChanged(this);
     FPageCountChangedHandlers->Execute(this);
   }
+}
+
+void TSViroZereEdit::FinishPagination() {
+  Pages.FinishPagination();
+  ReportPages();
 }
 
 void TSViroZereEdit::RecalculatePages() {

@@ -89,7 +89,9 @@ int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uin
 // The last draw line of page i (0-based): the one before the next page's first, or that one
 // itself when the next page continues it (a table split between rows).
 int PageEndDrawItem(const TSRVPages& Pages, int i, int Count) {
-  for (int j = i + 1; j < Pages.PageCount() && j < static_cast<int>(Pages.Records.size()); ++j) {
+  // The next page is made first when the pages are made in slices.
+  Pages.EnsurePagesMade(i + 2);
+  for (int j = i + 1; j < Pages.MadePageCount() && j < static_cast<int>(Pages.Records.size()); ++j) {
     const std::size_t k = static_cast<std::size_t>(j);
     const int s = Pages.Records[k].StartDrawItemNo;
     if (s < 0) continue;
@@ -251,7 +253,8 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
                     box.Bottom + extraY + margin);
     }
     // The page numbers and counts on this page show its values.
-    const TSRVPageFieldTexts fields(data, first, last, PageNo + FPageProperty->PageNoFromNumber - 1, Pages.PageCount());
+    const TSRVPageFieldTexts fields(data, first, last, PageNo + FPageProperty->PageNoFromNumber - 1,
+                                    PageCountForFields(data, first, last));
     data->PaintTo(Canvas, lines, /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false, Printing,
                   UseWordPainters, extraX - lines.Left, extraY - lines.Top, first, last, nullptr, nullptr, ForMetafile);
     // The hyperlinks drawn, for the application to decorate.
@@ -409,7 +412,9 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
     return;
   }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
-  if (PageNo < 1 || PageNo > Pages.PageCount() || !data || !data->DrawItems || AnyEditorFormatting()) return;
+  // A page past those made so far is made first (the rest of the walk waits for the timer).
+  Pages.EnsurePagesMade(PageNo);
+  if (PageNo < 1 || PageNo > Pages.MadePageCount() || !data || !data->DrawItems || AnyEditorFormatting()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   if (Printing && (PageNo < GetFirstPageNo() || PageNo > GetLastPageNo())) return;
   const bool inRange = !Printing || Pages.Records[i].StartItemNo >= FMinPrintedItemNo;
@@ -560,7 +565,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     FPaintedCaretRect = TRect(0, 0, 0, 0);
   }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
-  const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.PageCount() > 0;
+  const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.ViewPageCount() > 0;
   // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
   // or leave any shape of desk, and it is filled first.
   const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
@@ -581,8 +586,11 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
     const bool limitToEditor =
         !total && FPageNoEditor > 0 && FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
-    for (int n = 1; n <= Pages.PageCount(); ++n) {
+    // While the pages are made in slices, those the view shows (and the one below) are made here.
+    for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
       if (limitToEditor && n != FPageNoEditor) continue;
+      Pages.EnsurePagesMade(n);
+      if (n > Pages.MadePageCount()) break;
       const TRect pr = Pages.GetPageClientRect(n);
       if (oneColumn && pr.Top >= area.Bottom) break;
       TRect part;

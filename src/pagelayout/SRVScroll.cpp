@@ -99,7 +99,8 @@ int TSViroZereEdit::VMaxScrollPos() {
       const int docHeight = FViroZereEdit->GetRVData() ? FViroZereEdit->GetRVData()->DocumentHeight : 0;
       h = SRVRound(docHeight * static_cast<double>(Pages.ZoomPercent) / 100 + 2.0 * gap);
     } else {
-      h = SRVRound(Pages.PageCount() * (Pages.GetPageHeightPix() + static_cast<double>(gap)) + gap);
+      // Pages made in slices: the range stays the last whole count's until the walk ends.
+      h = SRVRound(Pages.ViewPageCount() * (Pages.GetPageHeightPix() + static_cast<double>(gap)) + gap);
     }
   }
   int result = static_cast<int>(std::max(h, 0.0)) / step - 1;
@@ -207,9 +208,11 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
     page = FPageNoMouseMove;
   else
     page = Pages.GetClosestPageAt(TPoint(0, SRVRound(Pages.OffsetDocY)));
-  page = std::clamp(page, 1, std::max(1, Pages.PageCount()));
+  // (While the pages are made in slices, the page shown is made first.)
+  Pages.EnsurePagesMade(page);
+  page = std::clamp(page, 1, std::max(1, Pages.MadePageCount()));
   // The main editor stays on that page, so that its client coordinates reach it.
-  if (Pages.PageCount() > 0 && page <= static_cast<int>(Pages.Records.size())) {
+  if (Pages.MadePageCount() > 0 && page <= static_cast<int>(Pages.Records.size())) {
     int pos;
     if (Pages.PageViewMode || Pages.ShowPageBreaks) {
       pos = (Pages.Records[static_cast<std::size_t>(page - 1)].Band.Top - FViroZereEdit->GetTopMargin()) / step;
@@ -500,7 +503,7 @@ void TSViroZereEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (FState.Contains(srvs_CanUpdatePosition)) {
     ScrollBarV->SetLargeChange(std::max(1, GetSRVClientHeight() / GetVSmallStep()));
     FState.Exclude(srvs_HintScroll);
-    if (Pages.PageCount() > 0) {
+    if (Pages.ViewPageCount() > 0) {
       Pages.PlaceAllPages();
       UpdateScrollRanges();
     }
@@ -553,7 +556,7 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
   };
   E->OnResize = [this](TObject* Sender) {
     if (!HideTableIconAndHint()) {
-      if (FActiveEditor != FViroZereEdit) FPageNoEditor = std::clamp(FPageNoEditor, 0, Pages.PageCount());
+      if (FActiveEditor != FViroZereEdit) FPageNoEditor = std::clamp(FPageNoEditor, 0, Pages.ViewPageCount());
       UpdateBuffer();
     }
     if (FStoredOnResize) FStoredOnResize(Sender);
@@ -561,7 +564,7 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
   E->OnPaint = [this](TObject* Sender, TCanvas* Canvas, bool Prepaint) {
     {
       TStateGuard zoomMode(FState, srvs_CanZoomMode, false);
-      if (Pages.PageCount() > 0) {
+      if (Pages.ViewPageCount() > 0) {
         const int h = HMaxScrollPos();
         if (h != ScrollBarH->GetMax()) SetHScrollRange(h);
         ApplyVScrollRange(VMaxScrollPos());

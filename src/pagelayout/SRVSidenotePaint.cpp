@@ -59,7 +59,7 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
                                    TRVFloatPositionInText PositionInText, int OffY, int OffX, double ScaleY,
                                    double ScaleX, bool UseWordPainters, bool Printing, const TRect& PageRect,
                                    const TRect& PaintRect) {
-  if (PageNo < 1 || PageNo > Pages.PageCount() || !ViroZere || !ACanvas) return;
+  if (PageNo < 1 || PageNo > Pages.MadePageCount() || !ViroZere || !ACanvas) return;
   RVNPaint->SetStyle(ViroZere->GetStyle());
   if (ViroZere == FViroZereEdit) {
     const std::size_t i = static_cast<std::size_t>(PageNo - 1);

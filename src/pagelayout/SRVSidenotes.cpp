@@ -147,7 +147,7 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   if (main && n->GetParentRVData() == main && main->DrawItems && n->DrawItemNo >= 0 &&
       n->DrawItemNo < main->DrawItems->Count()) {
     const TRVDrawLines& D = *main->DrawItems;
-    const int band = RP <= Pages.PageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0;
+    const int band = RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0;
     const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin();
     const int dy = Pages.GetHeaderOffs(RP) - band;
     auto toPage = [&](int i) {

@@ -385,6 +385,16 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Paginates the main editor's formatted document (nothing while not ready or while page
   // calculation is switched off); raises the page-count change when the count changed.
   void CalculatePageCount();
+  // The pages a pagination must make before the paint (0: all of them).
+  int PagesForTheView() const;
+  // The control's per-page arrays after more pages were made; the end of a walk; its report (the
+  // page strip, the page count's handlers).
+  void FollowMadePages();
+  // The page count that draw lines First..Last show in their page fields: a walk making the pages
+  // in slices is ended only when they hold a field.
+  int PageCountForFields(TCustomRVFormattedData* Data, int First, int Last) const;
+  void PaginationEnded();
+  void ReportPages();
   // Paginates again from scratch and repaints (nothing while data refreshes are switched off).
   void RecalculatePages();
   // How many paginations have run (each a walk over all of the main document's lines).
@@ -505,6 +515,15 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // laid out (input, scrolling, the main editor handed out, printing) finishes the layout first.
   // Off: Format lays out the whole document at once.
   bool LayoutInParts = true;
+  // After an edit the pages are made down to the view's bottom and one more before the paint;
+  // the rest follows from the same timer in slices, and the page count and the changed pages
+  // are reported at the end. Whatever reads a page past those made (the page count, another
+  // page, printing) makes the rest first. Off: every pagination walks the whole document.
+  bool DeferPagination = true;
+  // Makes at once the pages that wait to be made, and reports them.
+  void FinishPagination();
+  // Whether pages are still to be made or reported by the timer's slices.
+  bool PaginationInSlices() const { return Pages.PaginationPending() || FPagesReportDue; }
   bool IsLayoutPending() const;
   // Lays out at once what waits to be laid out, then paginates and repaints.
   void FinishLayout();
@@ -1352,6 +1371,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // hook of the control that finishes the layout before input.
   static constexpr std::uintptr_t LayoutTimerId = 3;
   void StartLayoutInParts();
+  void StartLayoutTimer();
   void LayoutTimerTick();
   void StopLayoutTimer();
   void WholeLayoutMade();
@@ -1362,6 +1382,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TCustomViroZereEdit* FHookedEditor = nullptr;
   bool FLayoutTimerOn = false;
   int FReportedPageCount = 0;
+  // Pages changed by walks not reported yet (FUnreportedFrom 0: none), and whether a report waits.
+  int FUnreportedFrom = 0, FUnreportedTo = 0;
+  bool FPagesReportDue = false, FReportingPages = false;
   float FOldZoomPercent = 100;
   bool FShowingZoom = false;
   // While held (ApplyZoomMode), a zoom change is told once the hold ends: whether one came and
@@ -1384,6 +1407,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   unsigned FPaginationRuns = 0;  // counts the paginations that ran
   // The pages were already due to be made again when the main editor's last format began.
   bool FPaginationDueBeforeFormat = false;
+  // The pages were made since the main editor's last format ended (its report need not again).
+  bool FPagesMadeAfterFormat = false;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).

@@ -1,0 +1,251 @@
+// An edit that moves lines in a long document makes the pages down to the view's bottom (and one
+// more) before the paint; the rest are made from the control's timer in slices. What the view shows
+// must be what a fresh pagination and a whole repaint show, the pages at the end of the slices
+// those of a fresh pagination with their count reported, and whatever reads a later page while
+// the slices run must see the finished pages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PageViewOnForm.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "support/GeneratedDocument.h"
+#include "support/Patience.h"
+#include "support/PixelCompare.h"
+
+namespace {
+
+constexpr int DocumentPages = 40, EditPage = 20;
+
+struct TPageRecordOf {
+  TRect Band;
+  int Start, End, StartDraw, TableItem, TableRow, Notes;
+  bool operator==(const TPageRecordOf&) const = default;
+};
+
+struct PagesInSlices : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  TCustomViroZereEdit* Editor = nullptr;
+  int StripCount = 0;  // the page count the page strip was last told
+
+  void SetUp() override {
+    RegisterPageLayout();
+    Form = std::make_unique<TForm>(nullptr);
+    SRV = new TSViroZereEdit(Form.get());
+    PlacePageViewOnForm(*Form, *SRV, 100);
+    Editor = SRV->GetViroZereEdit();
+    SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
+    GenerateDocument(*Editor->GetRVData(), {.Seed = 21, .Pages = DocumentPages, .Pictures = false});
+    ShowPageViewForm(*Form, *SRV);
+    // The view's own window, as in the program: its timer makes the pages in slices.
+    SRV->HandleNeeded();
+    SRV->PSPageChange = [this](TObject*, int, int, int Count) { StripCount = Count; };
+    ASSERT_GT(SRV->GetPageCount(), EditPage + 8);
+  }
+  void TearDown() override { Form.reset(); }
+
+  // The edit's page at the top of the view, the caret in a body paragraph's word on it, and no
+  // walk pending.
+  void CaretOnEditPage() {
+    const int top = SRV->Pages.GetPageClientRect(EditPage).Top + static_cast<int>(SRV->GetOffsetDocY());
+    SRV->SetVScrollPos(top / SRV->GetVSmallStep());
+    TRVEditRVData* d = Editor->GetEditRVData();
+    for (int i = SRV->Pages.Records[EditPage - 1].StartItemNo + 1; i < d->ItemCount(); ++i)
+      if (d->IsParaStart(i) && d->GetItem(i)->StyleNo >= 0 && d->GetItemTextLength(i) > 40) {
+        Editor->SetSelectionBounds(i, 20, i, 20);
+        break;
+      }
+    d->ChangeCaret();
+    SRV->UpdateCaretAndScroll(/*Scroll=*/true);
+    SRV->FinishPagination();
+    SRV->Update();
+    ProcessMessages(0);
+  }
+  // The pages a pagination makes to show the view: those down to its bottom, and one more.
+  int PagesTheViewNeeds() const {
+    const double step = SRV->Pages.GetPageHeightPix() + static_cast<double>(TSRVPages::FHeightBetweenPageY);
+    return static_cast<int>((SRV->Pages.OffsetDocY + SRV->Pages.ClientHeight()) / step) + 2;
+  }
+  std::vector<TPageRecordOf> PagesNow() {
+    std::vector<TPageRecordOf> pages;
+    for (int n = 1; n <= SRV->GetPageCount(); ++n) {
+      const TSRVPageRecord& r = SRV->Pages.Records[static_cast<std::size_t>(n - 1)];
+      const std::size_t i = static_cast<std::size_t>(n - 1);
+      pages.push_back({r.Band, r.StartItemNo, r.EndItemNo, r.StartDrawItemNo, r.StartTableItem, r.StartTableRow,
+                       i < SRV->PageNoteStart.size() && SRV->PageNoteStart[i] ? 1 : 0});
+    }
+    return pages;
+  }
+  TPixelImage Shown() {
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  }
+  bool SlicesRunOut() {
+    return patience::Until([&] { return !SRV->PaginationInSlices(); }, [] { ProcessMessages(5); });
+  }
+};
+
+struct TLineMovingEdit {
+  const char* Name;
+  std::function<void(TCustomViroZereEdit*)> Prepare, Act;
+};
+
+void Key(TCustomViroZereEdit* E, WORD VK, char16_t Ch = 0) {
+  E->Perform(WM_KEYDOWN, VK, 0);
+  if (Ch) E->Perform(WM_CHAR, Ch, 0);
+  E->Perform(WM_KEYUP, VK, 0);
+}
+
+void ToParagraphStart(TCustomViroZereEdit* E) {
+  TRVEditRVData* d = E->GetEditRVData();
+  int i = d->GetCurItemNo();
+  while (i > 0 && !d->IsParaStart(i)) --i;
+  E->SetSelectionBounds(i, d->GetOffsBeforeItem(i), i, d->GetOffsBeforeItem(i));
+  d->ChangeCaret();
+}
+
+const std::vector<TLineMovingEdit>& LineMovingEdits() {
+  static const std::vector<TLineMovingEdit> edits = {
+      {"Enter", {}, [](TCustomViroZereEdit* E) { Key(E, VK_RETURN); }},
+      {"BackspaceJoin", ToParagraphStart, [](TCustomViroZereEdit* E) { Key(E, VK_BACK); }},
+      {"PasteParagraphs",
+       {},
+       [](TCustomViroZereEdit* E) {
+         const std::u16string text = u"A pasted line\r\nand a second pasted paragraph\r\nand a third";
+         E->InsertTextBlockW(text.data(), text.size() * 2);
+       }},
+      {"Undo", [](TCustomViroZereEdit* E) { Key(E, VK_RETURN); }, [](TCustomViroZereEdit* E) { E->Undo(); }},
+      {"Redo",
+       [](TCustomViroZereEdit* E) {
+         Key(E, VK_RETURN);
+         E->Undo();
+       },
+       [](TCustomViroZereEdit* E) { E->Redo(); }},
+      {"Bold",
+       [](TCustomViroZereEdit* E) {
+         const int i = E->GetEditRVData()->GetCurItemNo(), o = E->GetOffsetInCurItem();
+         E->SetSelectionBounds(i, o - 15, i, o + 15);
+       },
+       [](TCustomViroZereEdit* E) { E->ApplyTextStyle(gtsBold); }},
+      {"PageBreak", {}, [](TCustomViroZereEdit* E) { E->InsertPageBreak(); }},
+  };
+  return edits;
+}
+
+// After each edit: the walk stopped below the view, the view shows what a fresh pagination and a
+// whole repaint show, and once the slices ran out the pages are a fresh pagination's, their count
+// reported to the page count's handlers and the page strip.
+TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlices) {
+  for (const TLineMovingEdit& edit : LineMovingEdits()) {
+    SCOPED_TRACE(edit.Name);
+    CaretOnEditPage();
+    if (edit.Prepare) edit.Prepare(Editor);
+    SRV->FinishPagination();
+    ProcessMessages(0);
+    const int lines = Editor->GetEditRVData()->DrawItems->Count(), height = Editor->GetRVData()->DocumentHeight;
+    const unsigned closed = SRV->Pages.PagesClosed, runs = SRV->PaginationRuns();
+    StripCount = -1;
+    edit.Act(Editor);
+    SRV->Update();
+    ASSERT_TRUE(Editor->GetEditRVData()->DrawItems->Count() != lines || Editor->GetRVData()->DocumentHeight != height)
+        << "the edit moved no line";
+    // (a) No walk made more pages than the view needs (a page break asks for the pages twice:
+    // after its format and after its break is set).
+    EXPECT_TRUE(SRV->Pages.PaginationPending());
+    EXPECT_LE(SRV->Pages.PagesClosed - closed, (SRV->PaginationRuns() - runs) * PagesTheViewNeeds());
+    EXPECT_LE(SRV->PaginationRuns() - runs, 2u);
+    // (b) What the pages made so far paint is what a fresh pagination's paint: the view painted
+    // whole now and after the fresh pagination below.
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    const TPixelImage shown = Shown();
+    EXPECT_TRUE(SRV->Pages.PaginationPending());
+    // (c) The slices make the rest; their count is reported.
+    ASSERT_TRUE(SlicesRunOut());
+    const std::vector<TPageRecordOf> sliced = PagesNow();
+    SRV->RecalculatePages();
+    EXPECT_EQ(PagesNow(), sliced);
+    EXPECT_EQ(SRV->GetReportedPageCount(), SRV->GetPageCount());
+    if (StripCount >= 0) EXPECT_EQ(StripCount, SRV->GetPageCount());
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    while (Editor->UndoAction() != rvutNone) Editor->Undo();
+    SRV->FinishPagination();
+  }
+}
+
+// A key whose caret is below the view scrolls to it before the format's report: the scroll's
+// repaint makes the pages of the view it shows, not all of them.
+TEST_F(PagesInSlices, AKeyScrollingToTheCaretMakesOnlyThePagesOfTheView) {
+  CaretOnEditPage();
+  const int top = SRV->Pages.GetPageClientRect(EditPage - 6).Top + static_cast<int>(SRV->GetOffsetDocY());
+  SRV->SetVScrollPos(top / SRV->GetVSmallStep());
+  SRV->Update();
+  ProcessMessages(0);
+  const unsigned closed = SRV->Pages.PagesClosed;
+  Key(Editor, VK_RETURN);
+  SRV->Update();
+  EXPECT_GE(SRV->GetCurrentPage(), EditPage);
+  EXPECT_TRUE(SRV->Pages.PaginationPending());
+  EXPECT_LE(SRV->Pages.PagesClosed - closed, static_cast<unsigned>(PagesTheViewNeeds()));
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  const TPixelImage shown = Shown();
+  SRV->RecalculatePages();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+}
+
+// Whatever reads a page past those made, or their count, while the slices have not run sees the
+// pages of a fresh pagination.
+TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
+  struct TReader {
+    const char* Name;
+    std::function<int(TSViroZereEdit&)> Read;  // a page number it found
+  };
+  const std::vector<TReader> readers = {
+      {"page count", [](TSViroZereEdit& S) { return S.GetPageCount(); }},
+      {"go to the last page",
+       [](TSViroZereEdit& S) {
+         // The last page the view was laid out for: past those made.
+         S.SetCurPage(S.Pages.ViewPageCount());
+         return S.Pages.CurrentPage == S.Pages.ViewPageCount() ? S.GetPageCount() : -S.Pages.CurrentPage;
+       }},
+      {"the caret at the end",
+       [](TSViroZereEdit& S) {
+         TCustomViroZereEdit* E = S.GetViroZereEdit();
+         const int last = E->GetItemCount() - 1;
+         E->SetSelectionBounds(last, E->GetOffsAfterItem(last), last, E->GetOffsAfterItem(last));
+         E->GetEditRVData()->ChangeCaret();
+         S.UpdateCaretAndScroll(/*Scroll=*/true);
+         S.Update();
+         return S.GetCurrentPage();
+       }},
+      {"last page to print", [](TSViroZereEdit& S) { return S.GetLastPageNo(); }},
+  };
+  for (const TReader& reader : readers) {
+    SCOPED_TRACE(reader.Name);
+    CaretOnEditPage();
+    Key(Editor, VK_RETURN);
+    SRV->Update();
+    ASSERT_TRUE(SRV->Pages.PaginationPending());
+    const int found = reader.Read(*SRV);
+    EXPECT_FALSE(SRV->Pages.PaginationPending());
+    const std::vector<TPageRecordOf> pages = PagesNow();
+    SRV->RecalculatePages();
+    EXPECT_EQ(PagesNow(), pages);
+    EXPECT_EQ(found, SRV->GetPageCount());
+    while (Editor->UndoAction() != rvutNone) Editor->Undo();
+    SRV->FinishPagination();
+  }
+}
+
+}  // namespace
