@@ -68,7 +68,10 @@ enum TRVState : std::uint8_t {
   // The next character message is not typed (its key was handled otherwise).
   rvstIgnoreNextChar,
   // The selection is being rebuilt after a style or list change (no item resizer is made).
-  rvstInvalidSelection
+  rvstInvalidSelection,
+  // On the absolute root: hyperlinks answer the mouse but are not numbered yet (see
+  // NumberPendingJumps).
+  rvstJumpsPending
 };
 using TRVStates = TSet<TRVState, 40>;
 
@@ -710,6 +713,13 @@ class TCustomRVData : public TPersistent,
   virtual TCanvas* GetFormatCanvasEx(TCanvas* /*DefCanvas*/) { return nullptr; }
   // Sets the cursor of the parent control.
   virtual void SetCursor(TCursor /*Cursor*/) {}
+  // Numbers the hyperlinks of this document and those inside its items from 0 (a formatted
+  // document does).
+  virtual void NumberJumps() {}
+
+  // Numbers the hyperlinks of the whole tree when the root holds that back (rvstJumpsPending):
+  // whoever reads an item's JumpID or a document's FFirstJumpNo calls this first.
+  void NumberPendingJumps();
 
   // ---- fields ----
   int FFirstJumpNo = 0;
