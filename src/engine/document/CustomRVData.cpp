@@ -536,8 +536,8 @@ constexpr int ClearingLookAhead = 8;
 
 void TCustomRVData::NumberPendingJumps() {
   TCustomRVData* root = GetAbsoluteRootData();
-  if (!root || !root->State.Contains(rvstJumpsPending)) return;
-  root->State.Exclude(rvstJumpsPending);
+  if (!root || !root->FJumpsPending) return;
+  root->FJumpsPending = false;
   root->NumberJumps();
 }
 

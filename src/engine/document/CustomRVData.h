@@ -68,10 +68,7 @@ enum TRVState : std::uint8_t {
   // The next character message is not typed (its key was handled otherwise).
   rvstIgnoreNextChar,
   // The selection is being rebuilt after a style or list change (no item resizer is made).
-  rvstInvalidSelection,
-  // On the absolute root: hyperlinks answer the mouse but are not numbered yet (see
-  // NumberPendingJumps).
-  rvstJumpsPending
+  rvstInvalidSelection
 };
 using TRVStates = TSet<TRVState, 40>;
 
@@ -717,12 +714,15 @@ class TCustomRVData : public TPersistent,
   // document does).
   virtual void NumberJumps() {}
 
-  // Numbers the hyperlinks of the whole tree when the root holds that back (rvstJumpsPending):
+  // Numbers the hyperlinks of the whole tree when the root holds that back (FJumpsPending):
   // whoever reads an item's JumpID or a document's FFirstJumpNo calls this first.
   void NumberPendingJumps();
 
   // ---- fields ----
   int FFirstJumpNo = 0;
+  // On the absolute root: its hyperlinks answer the mouse but wait for NumberPendingJumps for
+  // their numbers.
+  bool FJumpsPending = false;
   TRVCPInfo* FirstCP = nullptr;
   TRVCPInfo* LastCP = nullptr;
   TRVCPInfo* NotAddedCP = nullptr;

@@ -149,14 +149,14 @@ void TRVEditRVData::FinalizeUndoGroup() {
   // that the list keeps the order in which the user made the changes.
   if (TCustomRVItemInfo* Item = GetChosenItem()) Item->FinalizeUndoGroup();
 }
-int TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) { return MakeJumpsInfo(IgnoreReadOnly, true); }
+int TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) { return MakeJumpsInfo(IgnoreReadOnly, /*NumberNow=*/true); }
 
-void TRVEditRVData::BuildJumpsInfoWhenRead() { MakeJumpsInfo(false, false); }
+void TRVEditRVData::BuildJumpsInfoWhenRead() { MakeJumpsInfo(/*IgnoreReadOnly=*/false, /*NumberNow=*/false); }
 
 int TRVEditRVData::MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow) {
   if (!IgnoreReadOnly && JumpsBlockedByReadOnly(*this)) return 0;
   if (ItemCapturesMouse(*this)) return 0;
-  ClearJumps(true);
+  ClearJumps(/*CallEvent=*/true);
   int Count = 0;
   TCustomRVData* Root = GetAbsoluteRootData();
   // The numbering walks every draw item of the tree: the root leaves it to the first reader (the
@@ -164,9 +164,9 @@ int TRVEditRVData::MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow) {
   // nothing in a long document. A cell editor numbers its own few items at once.
   if (NumberNow || Root != this) {
     BuildJumps(Count);
-    if (Root == this) State.Exclude(rvstJumpsPending);
+    if (Root == this) FJumpsPending = false;
   } else {
-    State.Include(rvstJumpsPending);
+    FJumpsPending = true;
   }
   Root->SetFlags(Root->GetFlags() + rvflUseJumps);
   Root->State.Include(rvstJumpsJustBuilt);

@@ -65,7 +65,7 @@ void TCustomRVFormattedData::ClearTemporal() {
   ClearJumps(false);
   nJmps = 0;
   // The layout numbers its hyperlinks again as it is made.
-  State.Exclude(rvstJumpsPending);
+  FJumpsPending = false;
   FActiveItem = nullptr;
   FCaptureMouseItem = nullptr;
   LastDIMovedAbove = -1;
