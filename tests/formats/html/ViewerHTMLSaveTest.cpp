@@ -10,8 +10,8 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
-#include "engine/styles/RVStyle.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/ui/Messages.h"
 
