@@ -555,3 +555,32 @@ void Register() {
 const bool kRegistered = (Register(), true);
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Home while something asks for a hyperlink's number as Ctrl goes down (the pointer resting
+// on a link does): the hyperlinks of the whole document are numbered then. Beside the Ctrl+Home
+// row above, where nothing asks and nothing is numbered.
+void CtrlHomeAskingALink(TEditsDoc& d, const TTarget&) {
+  d.Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
+  TCustomRVFormattedData* data = nullptr;
+  int item = -1;
+  d.Editor->GetJumpPointLocation(1, data, item);
+  benchmark::DoNotOptimize(item);
+  d.Editor->Perform(WM_KEYDOWN, VK_HOME, 0);
+  d.Editor->Perform(WM_KEYUP, VK_HOME, 0);
+  d.Editor->Perform(WM_KEYUP, VK_CONTROL, 0);
+}
+
+void RegisterLinkRows() {
+  static const TEdit edit{AtWord, CtrlHomeAskingALink, [](TEditsDoc& d, const TTarget& t) { AtWord(d, t); }};
+  benchmark::RegisterBenchmark("BM_PageEditCtrlHomeAskingALink", [](benchmark::State& s) { RunEdit(s, edit); })
+      ->Arg(30)
+      ->Arg(300)
+      ->Arg(3000)
+      ->Unit(benchmark::kMillisecond);
+}
+
+const bool kLinkRowsRegistered = (RegisterLinkRows(), true);
+
+}  // namespace

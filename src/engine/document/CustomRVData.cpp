@@ -534,6 +534,13 @@ void TCustomRVData::DeleteItems(int FirstItemNo, int Count) {
 // How many items ahead a walk over all items of a document asks for the next ones.
 constexpr int ClearingLookAhead = 8;
 
+void TCustomRVData::NumberPendingJumps() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (!root || !root->FJumpsPending) return;
+  root->FJumpsPending = false;
+  root->NumberJumps();
+}
+
 void TCustomRVData::Clear() {
   TStateScope clearing(State, rvstClearing);
   State.Exclude(rvstFirstParaAborted);

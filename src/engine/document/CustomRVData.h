@@ -710,9 +710,19 @@ class TCustomRVData : public TPersistent,
   virtual TCanvas* GetFormatCanvasEx(TCanvas* /*DefCanvas*/) { return nullptr; }
   // Sets the cursor of the parent control.
   virtual void SetCursor(TCursor /*Cursor*/) {}
+  // Numbers the hyperlinks of this document and those inside its items from 0 (a formatted
+  // document does).
+  virtual void NumberJumps() {}
+
+  // Numbers the hyperlinks of the whole tree when the root holds that back (FJumpsPending):
+  // whoever reads an item's JumpID or a document's FFirstJumpNo calls this first.
+  void NumberPendingJumps();
 
   // ---- fields ----
   int FFirstJumpNo = 0;
+  // On the absolute root: its hyperlinks answer the mouse but wait for NumberPendingJumps for
+  // their numbers.
+  bool FJumpsPending = false;
   TRVCPInfo* FirstCP = nullptr;
   TRVCPInfo* LastCP = nullptr;
   TRVCPInfo* NotAddedCP = nullptr;

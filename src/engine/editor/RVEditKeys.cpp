@@ -113,7 +113,7 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   } else if (Key == VK_CONTROL) {
     if (FEditorOptions.Contains(rvoCtrlJumps) && !Data->GetAbsoluteRootData()->GetFlags().Contains(rvflUseJumps)) {
       // Hyperlinks answer the mouse while Ctrl is held.
-      Data->BuildJumpsInfo(false);
+      Data->BuildJumpsInfoWhenRead();
       GenerateMouseMove();
     }
   } else if (edit_keys::KeyOnlyPasses(Key)) {

@@ -149,13 +149,25 @@ void TRVEditRVData::FinalizeUndoGroup() {
   // that the list keeps the order in which the user made the changes.
   if (TCustomRVItemInfo* Item = GetChosenItem()) Item->FinalizeUndoGroup();
 }
-int TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
+int TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) { return MakeJumpsInfo(IgnoreReadOnly, /*NumberNow=*/true); }
+
+void TRVEditRVData::BuildJumpsInfoWhenRead() { MakeJumpsInfo(/*IgnoreReadOnly=*/false, /*NumberNow=*/false); }
+
+int TRVEditRVData::MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow) {
   if (!IgnoreReadOnly && JumpsBlockedByReadOnly(*this)) return 0;
   if (ItemCapturesMouse(*this)) return 0;
-  ClearJumps(true);
+  ClearJumps(/*CallEvent=*/true);
   int Count = 0;
-  BuildJumps(Count);
   TCustomRVData* Root = GetAbsoluteRootData();
+  // The numbering walks every draw item of the tree: the root leaves it to the first reader (the
+  // pointer over a hyperlink, a click, a lookup by number, a save), so that a Ctrl press costs
+  // nothing in a long document. A cell editor numbers its own few items at once.
+  if (NumberNow || Root != this) {
+    BuildJumps(Count);
+    if (Root == this) FJumpsPending = false;
+  } else {
+    FJumpsPending = true;
+  }
   Root->SetFlags(Root->GetFlags() + rvflUseJumps);
   Root->State.Include(rvstJumpsJustBuilt);
   State.Exclude(rvstDrawHover);

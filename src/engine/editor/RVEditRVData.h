@@ -129,6 +129,9 @@ class TRVEditRVData : public TViroZereRVData {
   void FinalizeUndoGroup();
   // Hyperlink rectangles while Ctrl is held; the number of hyperlinks numbered.
   int BuildJumpsInfo(bool IgnoreReadOnly);
+  // The same for the Ctrl key: the hyperlinks are numbered when the first reader asks
+  // (NumberPendingJumps).
+  void BuildJumpsInfoWhenRead();
   void ClearJumpsInfo();
 
   // ==== primitive edits with undo (RVEditPrimitives.cpp) ====
@@ -507,5 +510,6 @@ class TRVEditRVData : public TViroZereRVData {
                              int LastDrawItemNo);
 
  private:
+  int MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow);
   TCustomViroZereEdit* FEditor = nullptr;
 };

@@ -64,6 +64,8 @@ void TCustomRVFormattedData::ClearTemporal() {
   DrawItems->Clear();
   ClearJumps(false);
   nJmps = 0;
+  // The layout numbers its hyperlinks again as it is made.
+  FJumpsPending = false;
   FActiveItem = nullptr;
   FCaptureMouseItem = nullptr;
   LastDIMovedAbove = -1;

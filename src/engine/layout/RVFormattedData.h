@@ -623,6 +623,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // ---- hyperlinks, focus, sub-documents and geometry (RVHyperlinks.cpp) ----
   // Numbers the hyperlinks of the document tree from StartJumpNo, which grows past them.
   void BuildJumps(int& StartJumpNo);
+  void NumberJumps() override {
+    int no = 0;
+    BuildJumps(no);
+  }
   // The document and item of the hyperlink with the id the control reports (nil, -1 when none).
   void GetJumpPointLocation(int id, TCustomRVFormattedData*& RVData, int& ItemNo);
   // Makes this sub-document the chosen one of the item that holds it.

@@ -63,6 +63,7 @@ void TCustomRVFormattedData::BuildJumps(int& StartJumpNo) {
 }
 
 void TCustomRVFormattedData::GetJumpPointLocation(int id, TCustomRVFormattedData*& RVData, int& ItemNo) {
+  NumberPendingJumps();
   RVData = nullptr;
   ItemNo = -1;
   if (!FindJump(this, id, RVData, ItemNo, 0)) {

@@ -162,6 +162,7 @@ void TCustomRVFormattedData::UpdateJumpHover(int NewDI, int PrevDI, bool JumpsJu
     if (LastJumpDIMovedAboveFirst >= 0) ClearJumpHover();
     return;
   }
+  NumberPendingJumps();
   DoRVMouseMove(item->JumpID + FFirstJumpNo);
   InvalidateHighlightedJump();
   LastJumpDIMovedAboveFirst = NewDI;
@@ -463,8 +464,10 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
     const TPoint p = ClientToScreen(TPoint(X, Y));
     DoRVRightClick(word, styleNo, p.X, p.Y);
   }
-  if (Button == mbLeft && LastJumpDIDowned >= 0 && LastJumpDIDowned == di && !selExisted && IsAssignedJump())
+  if (Button == mbLeft && LastJumpDIDowned >= 0 && LastJumpDIDowned == di && !selExisted && IsAssignedJump()) {
+    NumberPendingJumps();
     DoJump(item->JumpID + FFirstJumpNo);
+  }
   LastJumpDIDowned = -1;
   FClickedDrawItemNo = -1;
 }

@@ -226,6 +226,7 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
                            selected);
   const bool valid = startNo >= 0 && endNo >= startNo && endNo < Data.ItemCount();
   if (valid) {
+    Data.NumberPendingJumps();
     TBodyWriter w{&Data,        Stream,           st, SavingData, Data.GetRootEvents(), rp && rp->UseStyleTemplates,
                   HiddenParent, Data.FFirstJumpNo};
     w.FirstParaItem = Data.GetFirstParaItem(startNo);

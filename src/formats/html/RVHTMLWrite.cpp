@@ -134,6 +134,7 @@ TRVAnsiString rvhtmlwriter::GetHTMLLinkOpenTag(TCustomRVData& Data, int ItemNo, 
   if (!ev) return {};
   TCustomRVItemInfo* item = Data.GetItem(ItemNo);
   TRVUnicodeString target, extras;
+  Data.NumberPendingJumps();
   ev->WriteHyperlink(item->JumpID + Data.FFirstJumpNo, &Data, ItemNo, rvsfHTML, target, extras);
   if (target.empty() && extras.empty()) return {};
   const TRVAnsiString cls = ClassAttr.empty() ? TRVAnsiString() : " " + ClassAttr;

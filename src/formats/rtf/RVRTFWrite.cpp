@@ -757,6 +757,7 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
       bool fieldOpen = false;
       if (item->GetBoolValueEx(rvbpJump, st)) {
         TRVUnicodeString target, extras;
+        Data.NumberPendingJumps();
         if (w.Ev)
           w.Ev->WriteHyperlink(item->JumpID + Data.FFirstJumpNo, &Data, i, rvsfRTF, target, extras);
         else

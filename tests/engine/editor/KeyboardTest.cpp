@@ -3,6 +3,7 @@
 // Alt and the keypad, and the control's answers to the window system's questions about keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +277,93 @@ TEST_F(KeyboardFixture, CtrlHeldBuildsHyperlinkRectangles) {
     Up(VK_CONTROL);
     EXPECT_FALSE(Data->GetAbsoluteRootData()->GetFlags().Contains(rvflUseJumps));
   }
+}
+
+// Holding Ctrl does not walk the document: its hyperlinks are numbered when something first asks
+// for a number (the pointer over a link, a lookup by number), and then exactly as the
+// whole numbering does, a link typed since the last press included. The walk resets the numbers it
+// passes (the document's count, each link's id): numbers set beforehand show whether it ran.
+TEST_F(KeyboardFixture, CtrlNumbersHyperlinksWhenFirstAsked) {
+  constexpr int Unwalked = 99;
+  while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
+  Sheet.TextStyles()->Items(1)->Jump = true;
+  Editor->SetEditorOptions({rvoCtrlJumps});
+  std::vector<int> Reported;
+  Editor->OnRVMouseMove = [&](TObject*, int Id) {
+    if (Id >= 0) Reported.push_back(Id);
+  };
+  auto LinkIds = [&] {
+    std::vector<int> Ids;
+    for (int i = 0; i < Data->ItemCount(); ++i)
+      if (Data->GetItem(i)->GetBoolValueEx(rvbpJump, &Sheet)) Ids.push_back(Data->GetItem(i)->JumpID);
+    return Ids;
+  };
+  auto Press = [&] {
+    Data->nJmps = Unwalked;
+    for (int i = 0; i < Data->ItemCount(); ++i) Data->GetItem(i)->JumpID = Unwalked;
+    Reported.clear();
+    Down(VK_CONTROL, {ssCtrl});
+    EXPECT_TRUE(Data->GetFlags().Contains(rvflUseJumps));
+  };
+  auto PointAt = [&](int ItemNo) {
+    int X = 0, Y = 0;
+    ASSERT_TRUE(Data->GetItemClientCoords(ItemNo, X, Y));
+    Editor->Perform(WM_MOUSEMOVE, 0, MakeLParam(X + 3, Y + 3));
+  };
+  auto Lookup = [&](int Id) {
+    TCustomRVFormattedData* Found = nullptr;
+    int ItemNo = -1;
+    Editor->GetJumpPointLocation(Id, Found, ItemNo);
+    return Found == Data ? ItemNo : -1;
+  };
+
+  struct Case {
+    const char* Name;
+    bool Links;
+    std::function<void()> Read;  // what asks for a number while Ctrl is held; none: nothing does
+    std::vector<int> Reported;   // the numbers it was told
+  } const Cases[] = {
+      {"no links, the pointer over text", false, [&] { PointAt(0); }, {}},
+      {"links, nothing asks", true, nullptr, {}},
+      {"links, the pointer over text", true, [&] { PointAt(0); }, {}},
+      {"links, the pointer over the second", true, [&] { PointAt(3); }, {1}},
+      {"links, a lookup by number", true, [&] { EXPECT_EQ(Lookup(1), 3); }, {}},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Data->Clear();
+    if (c.Links) {
+      Data->AddNL(u"see ", 0, 0);
+      Data->AddNL(u"here", 1, -1);
+      Data->AddNL(u" or ", 0, -1);
+      Data->AddNL(u"there", 1, -1);
+    } else {
+      Data->AddNL(u"one two three", 0, 0);
+    }
+    Data->AddNL(u"four", 0, 0);
+    Editor->Format();
+    Press();
+    if (c.Read) c.Read();
+    EXPECT_EQ(Reported, c.Reported);
+    const bool Asked = !c.Reported.empty() || std::string(c.Name).find("lookup") != std::string::npos;
+    EXPECT_EQ(Data->nJmps, Asked ? 2 : Unwalked) << "the numbering walk ran only when a number was asked for";
+    if (c.Links) EXPECT_EQ(LinkIds(), Asked ? std::vector<int>({0, 1}) : std::vector<int>({Unwalked, Unwalked}));
+    Up(VK_CONTROL);
+    EXPECT_FALSE(Data->GetFlags().Contains(rvflUseJumps));
+  }
+
+  // A link typed after the last numbering is counted at the next press: it comes first now.
+  AllowChanges = true;
+  Data->SetCaretAtItem(0, Data->GetOffsBeforeItem(0));
+  Editor->SetCurTextStyleNo(1);
+  Editor->InsertText(u"new");
+  ASSERT_EQ(LinkIds().size(), 3u);
+  Press();
+  PointAt(Data->ItemCount() - 2);
+  EXPECT_EQ(Reported, std::vector<int>({2}));
+  EXPECT_EQ(LinkIds(), std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(Lookup(2), Data->ItemCount() - 2);
+  Up(VK_CONTROL);
 }
 
 // ---- characters by their code: Alt and the numeric keypad -----------------------------------------

@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
+#include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 
@@ -51,5 +55,41 @@ TEST(ViewerHTMLSave, BothWritersTakeTheViewersSettings) {
   v.SetStyle(nullptr);
   EXPECT_FALSE(v.SaveHTML(path.u16string(), u"Page", u"img", utf8));
   EXPECT_EQ(ReadAll(path), s);
+  std::filesystem::remove(path);
+}
+
+// A save while Ctrl is held in an editor writes each link with the number the whole numbering
+// gives: the press leaves the numbers to their first reader, and the writer is one. Numbers set
+// after the press stand for stale ones that the save must not report.
+TEST(ViewerHTMLSave, LinksSavedWhileCtrlIsHeldCarryTheirNumbers) {
+  TRVStyle sheet(nullptr);
+  sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+  while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
+  sheet.TextStyles()->Items(1)->Jump = true;
+  TViroZereEdit e(nullptr);
+  e.SetBounds(0, 0, 400, 300);
+  e.SetStyle(&sheet);
+  e.SetEditorOptions({rvoCtrlJumps});
+  e.AddNL(u"see ", 0, 0);
+  e.AddNL(u"here", 1, -1);
+  e.AddNL(u" or ", 0, -1);
+  e.AddNL(u"there", 1, -1);
+  e.Format();
+  std::vector<int> written;
+  e.OnWriteHyperlink = [&](TObject*, int Id, TCustomRVData*, int, TRVSaveFormat, TRVUnicodeString& Target,
+                           TRVUnicodeString&) {
+    written.push_back(Id);
+    Target = u"#a";
+  };
+  e.Perform(WM_KEYDOWN, VK_CONTROL, 0);
+  ASSERT_TRUE(e.GetRVData()->GetFlags().Contains(rvflUseJumps));
+  e.GetRVData()->GetItem(1)->JumpID = 99;
+  e.GetRVData()->GetItem(3)->JumpID = 99;
+  const std::filesystem::path path = std::filesystem::path(TAVRELO_TEST_OUTPUT) / "editor-links.html";
+  TRVSaveOptions utf8;
+  utf8.Include(rvsoUTF8);
+  ASSERT_TRUE(e.SaveHTML(path.u16string(), u"Links", u"img", utf8));
+  EXPECT_EQ(written, (std::vector<int>{0, 1}));
+  e.Perform(WM_KEYUP, VK_CONTROL, 0);
   std::filesystem::remove(path);
 }
