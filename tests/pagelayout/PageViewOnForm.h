@@ -2,6 +2,9 @@
 // view, one column of pages at a fixed zoom.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -23,4 +26,19 @@ inline void ShowPageViewForm(TForm& Form, TSViroZereEdit& SRV) {
   Form.SetVisible(true);
   ShowWindow(Form.GetHandle(), SW_SHOW);
   ProcessMessages(20);
+}
+
+// What the view's buffer holds: the pixels of the bitmap its context draws into. On a screen with
+// finer pixels that is a bitmap at the screen's pixels (the buffer's width times the scale), not
+// the buffer's own bitmap, which is then left as it was.
+inline TPixelImage ShownBuffer(TSViroZereEdit& SRV) {
+  TPixelImage image;
+  if (!SRV.bClientRect) return image;
+  const HBITMAP bitmap = GetCurrentObject(SRV.bClientRect->GetCanvas()->GetHandle(), OBJ_BITMAP);
+  BITMAP info{};
+  if (!GetObjectW(bitmap, sizeof info, &info) || info.bmBitsPixel != 32) return image;
+  image.Resize(info.bmWidth, info.bmHeight);
+  for (int y = 0; y < image.Height; ++y)
+    std::memcpy(&image.At(0, y), GetBitmapScanLine(bitmap, y), static_cast<std::size_t>(image.Width) * 4);
+  return image;
 }

@@ -85,9 +85,11 @@ struct TypingOnPages : ::testing::TestWithParam<int> {
     Editor->Perform(WM_KEYUP, 'X', 0);
     SRV->Update();
   }
-  TPixelImage Shown() {
-    SRV->bClientRect->Flush();
-    return SRV->bClientRect->ToPixels();
+  TPixelImage Shown() { return ShownBuffer(*SRV); }
+  // The point of the window that a pixel of Shown() lies on (the buffer may have finer pixels).
+  TPoint WindowPoint(const TPixelImage& Image, int X, int Y) const {
+    const TRect client = SRV->Pages.ClientRect;
+    return TPoint(client.Left + X * client.Width() / Image.Width, client.Top + Y * client.Height() / Image.Height);
   }
 };
 
@@ -117,7 +119,6 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
   const int item = data->GetCurItemNo(), lines = data->DrawItems->Count();
   const int length = data->GetItemTextLength(item);
   bool moved = false;
-  const TRect client = SRV->Pages.ClientRect;
   for (int k = 0; k < 120 && !moved; ++k) {
     SCOPED_TRACE("key " + std::to_string(k + 1));
     SRV->Update();
@@ -131,7 +132,7 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
     for (int y = 0; y < shown.Height; ++y)
       for (int x = 0; x < shown.Width; ++x) {
         if (shown.At(x, y) == before.At(x, y)) continue;
-        const TPoint p(x + client.Left, y + client.Top);
+        const TPoint p = WindowPoint(shown, x, y);
         bool in = false;
         for (const TRect& r : SRV->Painted)
           in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
@@ -260,7 +261,6 @@ TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
   }
   ASSERT_GE(lines, 5) << "the caret's paragraph should be several lines long";
   const double z = SRV->Pages.ZoomPercent / 100.0;
-  const TRect client = SRV->Pages.ClientRect;
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE("key " + std::to_string(k + 1));
     SRV->Update();
@@ -277,7 +277,7 @@ TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
       for (int x = 0; x < after.Width; ++x) {
         if (after.At(x, y) == before.At(x, y)) continue;
         ++changed;
-        const TPoint p(x + client.Left, y + client.Top);
+        const TPoint p = WindowPoint(after, x, y);
         bool in = false;
         for (const TRect& r : SRV->Painted)
           in = in || (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom);
@@ -392,8 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
 TEST(PrinterAreaOnPages, TheFirstPaintAsksNoPrinterAndTheAreaIsFramedOnceItIsShown) {
   RegisterPageLayout();
   const auto framePixels = [](TSViroZereEdit& SRV) {
-    SRV.bClientRect->Flush();
-    const TPixelImage shown = SRV.bClientRect->ToPixels();
+    const TPixelImage shown = ShownBuffer(SRV);
     return std::count(shown.Pixels.begin(), shown.Pixels.end(), 0xFFFF0000u);  // the area's pen, red
   };
   for (const bool askedBefore : {false, true}) {

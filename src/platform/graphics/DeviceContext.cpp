@@ -461,6 +461,7 @@ BOOL RestoreDC(HDC dc, int saved) {
   const HBITMAP oldBitmap = c->S.Bitmap;
   c->S = sv.State;
   c->Clip = sv.Clip;
+  ++c->Restores;
   if (c->S.Bitmap != oldBitmap) {
     if (auto* b = GdiAs<TGdiBitmap>(oldBitmap, OBJ_BITMAP)) b->SelectedIn = nullptr;
     if (auto* b = GdiAs<TGdiBitmap>(c->S.Bitmap, OBJ_BITMAP)) b->SelectedIn = c;
@@ -471,6 +472,11 @@ BOOL RestoreDC(HDC dc, int saved) {
   c->UpdateTransform();
   if (c->Backend) c->Backend->Restored(c->S, target);
   return TRUE;
+}
+
+std::uint64_t GetDCRestoreCount(HDC dc) {
+  const TDeviceContext* c = DCLookup(dc);
+  return c ? c->Restores : 0;
 }
 
 BOOL GdiFlush() { return TRUE; }

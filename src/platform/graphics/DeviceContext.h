@@ -394,6 +394,9 @@ void SetDeviceResolution(HDC dc, int ppiX, int ppiY);
 void SetDevicePhysicalPage(HDC dc, int width, int height, int offsetX, int offsetY);
 int SaveDC(HDC dc);                 // the new depth; 0 on failure
 BOOL RestoreDC(HDC dc, int saved);  // a positive level, or a negative count back from the top
+// How many times the context's state was put back by RestoreDC (0 for an unknown context): a
+// record kept of what is selected in the context is stale once this count has changed.
+std::uint64_t GetDCRestoreCount(HDC dc);
 BOOL GdiFlush();
 
 // ---- attributes ---------------------------------------------------------------------------------

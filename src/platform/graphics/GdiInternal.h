@@ -135,6 +135,7 @@ class TDeviceContext {
   int Width = 1, Height = 1;
   int PhysWidth = 0, PhysHeight = 0, PhysOffsetX = 0, PhysOffsetY = 0;
   std::vector<TSavedDC> Saved;
+  std::uint64_t Restores = 0;  // RestoreDC calls that put a saved state back
   COLORREF DCBrushColor = 0xFFFFFF, DCPenColor = 0;
   // Path under construction / finished.
   bool PathOpen = false, PathDone = false;

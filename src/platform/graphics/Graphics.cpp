@@ -368,7 +368,7 @@ HDC TCanvas::GetHandle() {
   // Formatting asks for the handle several times for every piece of text it measures; nearly
   // always everything is selected already.
   static constexpr TCanvasState All{csHandleValid, csFontValid, csPenValid, csBrushValid};
-  if (FHandle && All.SubsetOf(FState)) return FHandle;
+  if (FHandle && All.SubsetOf(FState) && GetDCRestoreCount(FHandle) == FRestoreCount) return FHandle;
   RequiredState(All);
   return FHandle;
 }
@@ -380,6 +380,7 @@ void TCanvas::SetHandle(HDC dc) {
   FState.Clear();
   if (dc) {
     FState.Include(csHandleValid);
+    FRestoreCount = GetDCRestoreCount(dc);
     FFont->SetPixelsPerInch(GetDeviceCaps(dc, LOGPIXELSY));
   }
 }
@@ -387,6 +388,12 @@ void TCanvas::SetHandle(HDC dc) {
 void TCanvas::RequiredState(TCanvasState req) {
   if (req.Contains(csHandleValid) && !FHandle) CreateHandle();
   if (!FHandle) return;
+  // A state put back in the context (RestoreDC) may hold other objects and colours than those
+  // the canvas selected: its own are selected again before it draws.
+  if (const std::uint64_t restores = GetDCRestoreCount(FHandle); restores != FRestoreCount) {
+    FRestoreCount = restores;
+    FState.Exclude(csFontValid).Exclude(csPenValid).Exclude(csBrushValid);
+  }
   if (req.Contains(csFontValid) && !FState.Contains(csFontValid)) {
     SelectObject(FHandle, FFont->GetHandle());
     SetTextColor(FHandle, ColorToRGB(FFont->GetColor()));

@@ -239,6 +239,7 @@ class TCanvas : public TObject {
 
   HDC FHandle = nullptr;
   TCanvasState FState;
+  std::uint64_t FRestoreCount = 0;  // the context's restores when FState was last checked
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TPen> FPen;
   std::unique_ptr<TBrush> FBrush;

@@ -79,6 +79,57 @@ TEST(Canvas, HandleCarriesTheObjectsSelectedAfterEachChange) {
   }
 }
 
+// A context's state put back (RestoreDC) may select other objects and colours than those the
+// canvas last selected in it: the canvas then selects its own again before it draws, so a drawing
+// with the same properties looks the same before and after the restore (a pen colour set again to
+// the value it had changed nothing, and the lines took the colour of the pen the restore put back).
+TEST(Canvas, DrawsWithItsOwnPropertiesAfterTheContextsStateIsRestored) {
+  struct TCase {
+    const char* What;
+    void (*Before)(TCanvas&);  // what the saved state has
+    void (*Set)(TCanvas&);     // set inside the saved state, and again after the restore
+    void (*Draw)(TCanvas&, int Top);
+  };
+  const auto line = [](TCanvas& C, int Top) {
+    C.MoveTo(2, Top + 10);
+    C.LineTo(38, Top + 10);
+  };
+  const auto text = [](TCanvas& C, int Top) { C.TextOut(4, Top + 2, u"HW"); };
+  const TCase cases[] = {
+      {"pen colour", [](TCanvas&) {}, [](TCanvas& C) { C.Pen().SetColor(static_cast<TColor>(0x3E3E3E)); }, line},
+      {"pen mode", [](TCanvas& C) { C.Pen().SetColor(static_cast<TColor>(0xFFFF00)); },
+       [](TCanvas& C) {
+         C.Pen().SetColor(static_cast<TColor>(0xFFFF00));
+         C.Pen().SetMode(pmXor);
+       },
+       line},
+      {"font colour", [](TCanvas&) {}, [](TCanvas& C) { C.Font().SetColor(clRed); }, text},
+      {"brush colour behind text", [](TCanvas&) {}, [](TCanvas& C) { C.Brush().SetColor(clYellow); }, text},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    TSurface s(40, 40);
+    TCanvas c(s.DC);
+    c.Font().SetName(u"Arial");
+    c.Font().SetHeight(-14);
+    k.Before(c);
+    const int saved = SaveDC(c.GetHandle());
+    k.Set(c);
+    k.Draw(c, 0);
+    ASSERT_TRUE(RestoreDC(s.DC, saved));
+    k.Set(c);
+    k.Draw(c, 20);
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        differ += s.At(x, y) != s.At(x, y + 20);
+        drawn += s.At(x, y) != 0xFFFFFFu;
+      }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // Styled text switches a canvas's font among a few sets of properties. Whatever handle the font
 // gives, made anew or kept from an earlier use of the same properties, it is the font of the
 // current properties (also after a handle was given to the font), selected in the context and
