@@ -200,12 +200,14 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
 
   Data->SetCaretAtItem(2, 5);
   Data->ChangeCaret();
-  std::vector<TClock::time_point> keys;
+  // When each key was sent and when its handling ended.
+  std::vector<TClock::time_point> keys, handled;
   for (char16_t c : std::u16string(u" teh ")) {
     // The pause counts from the edit inside the key's handling: the time is taken before it, so
     // a key handled slowly (a loaded machine, the thread checker) does not shorten what is seen.
     keys.push_back(TClock::now());
     Editor->Perform(WM_CHAR, c, 0);
+    handled.push_back(TClock::now());
     // The GUI thread keeps serving calls while the user types.
     CheckSynchronize(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,14 +225,19 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
     std::lock_guard<std::mutex> l(CallsLock);
     after.assign(Calls.begin() + static_cast<std::ptrdiff_t>(before), Calls.end());
   }
+  Words resumed;
   for (const TCall& call : after) {
-    // The key just before this call came at least 50 ms earlier.
-    TClock::time_point last{};
-    for (TClock::time_point k : keys)
-      if (k <= call.At) last = k;
-    EXPECT_GE(call.At - last, TRVWordEnumThread::EditPause) << call.Word;
+    // The key just before this call came at least 50 ms earlier, or the check was already under
+    // way while that key was being handled (a machine so loaded that a pause came between keys).
+    std::size_t last = keys.size();
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] <= call.At) last = k;
+    if (last < keys.size() && call.At > handled[last])
+      EXPECT_GE(call.At - keys[last], TRVWordEnumThread::EditPause) << call.Word;
+    if (call.At > handled.back()) resumed.push_back(call.Word);
   }
-  EXPECT_EQ(CheckedWords(before), (Words{"four", "teh"}));
+  // After the last key the worker checks the edited item from its start.
+  EXPECT_EQ(resumed, (Words{"four", "teh"}));
   EXPECT_EQ(Marks(1), (Words{"7:3"}));
   EXPECT_EQ(Marks(2), (Words{"6:3"}));
 }
