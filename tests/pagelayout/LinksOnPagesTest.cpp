@@ -1,0 +1,119 @@
+// Ctrl+click on a hyperlink of the page-layout editor, with the pointer's events as the window
+// system delivers them: a press on the view first moves the keyboard focus to the view (which
+// hands it back to its inner editor) and only then reaches the editor. Ctrl, held since before
+// the press, must still make the link answer the click.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "PageViewOnForm.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/layout/DrawLines.h"
+#include "pagelayout/SRVStartUp.h"
+#include "pagelayout/SclRView.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+struct LinksOnPages : ::testing::Test {
+  std::unique_ptr<TForm> Form;
+  TSViroZereEdit* SRV = nullptr;  // owned by the form
+  TCustomViroZereEdit* Editor = nullptr;
+  std::vector<int> Jumps;
+  int LinkItem = -1;
+
+  void SetUp() override {
+    RegisterPageLayout();
+    Form = std::make_unique<TForm>(nullptr);
+    SRV = new TSViroZereEdit(Form.get());
+    PlacePageViewOnForm(*Form, *SRV, 100);
+    Editor = SRV->GetViroZereEdit();
+    TRVStyle* sheet = SRV->GetInternalRVStyle();
+    while (sheet->TextStyles()->Count() < 2) sheet->TextStyles()->Add();
+    const int link = sheet->TextStyles()->Count();
+    sheet->TextStyles()->Add()->Jump = true;
+    TCustomRVData* d = Editor->GetRVData();
+    d->AddNL(u"Go to the ", 0, 0);
+    LinkItem = d->ItemCount();
+    d->AddNL(u"place below", link, -1, u"#below");
+    d->AddNL(u" now.", 0, -1);
+    d->AddNL(u"The end of the first paragraph.", 0, 0);
+    SRV->OnJump = [this](TObject*, int id) { Jumps.push_back(id); };
+    ShowPageViewForm(*Form, *SRV);
+  }
+  void TearDown() override {
+    const BYTE none[256] = {};
+    SetKeyboardState(none);
+    Form.reset();
+  }
+
+  // The middle of an item's first piece on the view.
+  TPoint OnView(int ItemNo) {
+    auto* d = static_cast<TCustomRVFormattedData*>(Editor->GetRVData());
+    const TRVDrawLineInfo* di = (*d->DrawItems)[d->Item2FirstDrawItem(ItemNo)];
+    int page = 0;
+    return SRV->ConvertRVToSRVOnPage(
+        Editor->DocumentToClient(TPoint(di->Left + di->Width / 2, di->Top + di->Height / 2)), Editor, false, page);
+  }
+  void Click(TPoint P) {
+    SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, P);
+    SendPointerEvent(SRV->GetHandle(), TPointerEvent::Press, P);
+    SendPointerEvent(SRV->GetHandle(), TPointerEvent::Release, P);
+    ProcessMessages(0);
+  }
+  void Ctrl(bool Down) {
+    BYTE state[256] = {};
+    if (Down) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    Editor->Perform(Down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, 0);
+  }
+  // The item the link's jump number names.
+  int JumpItem(int Id) {
+    TCustomRVFormattedData* data = nullptr;
+    int item = -1;
+    Editor->GetJumpPointLocation(Id, data, item);
+    return data == Editor->GetRVData() ? item : -1;
+  }
+};
+
+// Ctrl pressed in the editor (the focus already there from an earlier click), then a click on the
+// link: the view's press takes the focus and gives it back before the editor sees the press.
+TEST_F(LinksOnPages, CtrlClickOnALinkFollowsItThoughThePressMovesTheFocus) {
+  Click(OnView(LinkItem + 2));
+  ASSERT_TRUE(Editor->Focused()) << "the click did not give the inner editor the focus";
+  Jumps.clear();
+  Ctrl(true);
+  Click(OnView(LinkItem));
+  Ctrl(false);
+  ASSERT_EQ(Jumps.size(), 1u) << "the Ctrl+click did not follow the link";
+  EXPECT_EQ(JumpItem(Jumps[0]), LinkItem);
+  // Without Ctrl a click on the link only places the caret there.
+  Click(OnView(LinkItem));
+  EXPECT_EQ(Jumps.size(), 1u);
+  EXPECT_EQ(Editor->GetEditRVData()->GetCurItemNo(), LinkItem);
+}
+
+// The focus coming to the editor while Ctrl is held (from another control) makes the links answer
+// as Ctrl pressed in the editor does; Ctrl let go ends it.
+TEST_F(LinksOnPages, TheFocusComingWithCtrlHeldMakesTheLinksAnswer) {
+  Click(OnView(LinkItem + 2));
+  TCustomRVData* root = Editor->GetRVData()->GetAbsoluteRootData();
+  Editor->Perform(WM_KILLFOCUS, 0, 0);
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  Editor->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(root->GetFlags().Contains(rvflUseJumps));
+  Ctrl(false);
+  EXPECT_FALSE(root->GetFlags().Contains(rvflUseJumps));
+  // Without Ctrl the focus leaves the links as text.
+  Editor->Perform(WM_KILLFOCUS, 0, 0);
+  Editor->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_FALSE(root->GetFlags().Contains(rvflUseJumps));
+}
+
+}  // namespace
