@@ -131,6 +131,25 @@ TEST_F(LinksOnPages, TheFocusComingWithCtrlHeldMakesTheLinksAnswer) {
   EXPECT_FALSE(root->GetFlags().Contains(rvflUseJumps));
 }
 
+// The pointer over the link shows the link's cursor on the view while Ctrl is held, the text
+// cursor without it.
+TEST_F(LinksOnPages, ThePointerOverALinkShowsTheLinksCursorWhileCtrlIsHeld) {
+  Click(OnView(LinkItem + 2));
+  const TPoint p = OnView(LinkItem);
+  const int text = Editor->GetCursor();
+  const int hand =
+      SRV->GetInternalRVStyle()->TextStyles()->Items(Editor->GetRVData()->GetItemStyle(LinkItem))->JumpCursor;
+  ASSERT_NE(text, hand);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, p);
+  EXPECT_EQ(SRV->GetCursor(), text);
+  Ctrl(true);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 1, p.Y));
+  EXPECT_EQ(SRV->GetCursor(), hand);
+  Ctrl(false);
+  SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 2, p.Y));
+  EXPECT_EQ(SRV->GetCursor(), text);
+}
+
 struct LinksOnPagesX11 : ::testing::Test {
   std::unique_ptr<TForm> Form;
   TSViroZereEdit* SRV = nullptr;  // owned by the form
