@@ -142,10 +142,14 @@ TEST_F(LinksOnPages, ThePointerOverALinkShowsTheLinksCursorWhileCtrlIsHeld) {
   ASSERT_NE(text, hand);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, p);
   EXPECT_EQ(SRV->GetCursor(), text);
+  // Ctrl pressed with the pointer resting on the link shows the link's cursor at once.
   Ctrl(true);
+  EXPECT_EQ(SRV->GetCursor(), hand);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 1, p.Y));
   EXPECT_EQ(SRV->GetCursor(), hand);
+  // Let go, the text cursor comes back at once.
   Ctrl(false);
+  EXPECT_EQ(SRV->GetCursor(), text);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 2, p.Y));
   EXPECT_EQ(SRV->GetCursor(), text);
 }
