@@ -45,7 +45,7 @@ TPoint ItemOnView(TSViroZereEdit& SRV, int ItemNo) {
   const TRVDrawLineInfo* di = (*d->DrawItems)[d->Item2FirstDrawItem(ItemNo)];
   int page = 0;
   return SRV.ConvertRVToSRVOnPage(e->DocumentToClient(TPoint(di->Left + di->Width / 2, di->Top + di->Height / 2)), e,
-                                  false, page);
+                                  /*PageGiven=*/false, page);
 }
 
 // The item a jump number names in the main document (-1: another document or none).
@@ -101,9 +101,9 @@ TEST_F(LinksOnPages, CtrlClickOnALinkFollowsItThoughThePressMovesTheFocus) {
   Click(OnView(LinkItem + 2));
   ASSERT_TRUE(Editor->Focused()) << "the click did not give the inner editor the focus";
   Jumps.clear();
-  Ctrl(true);
+  Ctrl(/*Down=*/true);
   Click(OnView(LinkItem));
-  Ctrl(false);
+  Ctrl(/*Down=*/false);
   ASSERT_EQ(Jumps.size(), 1u) << "the Ctrl+click did not follow the link";
   EXPECT_EQ(JumpItem(Jumps[0]), LinkItem);
   // Without Ctrl a click on the link only places the caret there.
@@ -123,7 +123,7 @@ TEST_F(LinksOnPages, TheFocusComingWithCtrlHeldMakesTheLinksAnswer) {
   SetKeyboardState(state);
   Editor->Perform(WM_SETFOCUS, 0, 0);
   EXPECT_TRUE(root->GetFlags().Contains(rvflUseJumps));
-  Ctrl(false);
+  Ctrl(/*Down=*/false);
   EXPECT_FALSE(root->GetFlags().Contains(rvflUseJumps));
   // Without Ctrl the focus leaves the links as text.
   Editor->Perform(WM_KILLFOCUS, 0, 0);
@@ -143,12 +143,12 @@ TEST_F(LinksOnPages, ThePointerOverALinkShowsTheLinksCursorWhileCtrlIsHeld) {
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, p);
   EXPECT_EQ(SRV->GetCursor(), text);
   // Ctrl pressed with the pointer resting on the link shows the link's cursor at once.
-  Ctrl(true);
+  Ctrl(/*Down=*/true);
   EXPECT_EQ(SRV->GetCursor(), hand);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 1, p.Y));
   EXPECT_EQ(SRV->GetCursor(), hand);
   // Let go, the text cursor comes back at once.
-  Ctrl(false);
+  Ctrl(/*Down=*/false);
   EXPECT_EQ(SRV->GetCursor(), text);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Move, TPoint(p.X + 2, p.Y));
   EXPECT_EQ(SRV->GetCursor(), text);
@@ -172,7 +172,7 @@ struct LinksOnPagesX11 : ::testing::Test {
     LinkItem = FillWithLink(*SRV);
     SRV->OnJump = [this](TObject*, int id) { Jumps.push_back(id); };
     SRV->Format();
-    Form->SetVisible(true);
+    Form->SetVisible(/*v=*/true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
     SetForegroundWindow(Form->GetHandle());
     ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
