@@ -254,8 +254,13 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
   // held goes on with its drag; any other key changes the text under the pointer, so the pointer
   // is brought up to date after it, when the key goes up: asking the window system where the
   // pointer is before the key would make every typed character wait for the answer.
-  if (Key == ShiftKey || Key == CtrlKey || Key == AltKey || FState.Contains(srvs_IsMouseDown))
+  if (Key == ShiftKey || Key == CtrlKey || Key == AltKey || FState.Contains(srvs_IsMouseDown)) {
+    // The editor takes Ctrl after this handler: its links are made to answer first, so that the
+    // pointer resting on one shows the link's cursor now.
+    if (Key == CtrlKey)
+      if (auto* e = dynamic_cast<TCustomViroZereEdit*>(Sender)) e->StartCtrlJumps();
     PointerMovedToItself(Shift);
+  }
   else
     FPointerAfterKey = true;
   if (FStoredOnKeyDown) FStoredOnKeyDown(Sender, Key, Shift);
@@ -269,7 +274,9 @@ void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Sh
     FPointerAfterKey = false;
     PointerMovedToItself(Shift);
     UpdateBuffer();
-  } else if (FPointerAfterKey) {
+  } else if (FPointerAfterKey || Key == ShiftKey || Key == CtrlKey || Key == AltKey) {
+    // A modifier let go changes what the pointer shows as its press did (Ctrl's links no longer
+    // answer): the editor has taken the key before this handler.
     FPointerAfterKey = false;
     PointerMovedToItself(Shift);
   }

@@ -269,6 +269,9 @@ void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
     SelectLinesInLeft(Y);
   } else if (inText || Shift.Contains(ssLeft)) {
     PassMouseToEditor(mkMove, mbLeft, Shift, p);
+    // The shape the editor chose for what is under the pointer now (a hyperlink's hand while Ctrl
+    // is held), not its plain text cursor.
+    if (inText && !inLeft && FActiveEditor) cursor = FActiveEditor->TControl::GetCursor();
     if (Shift.Contains(ssLeft) && FState.Contains(srvs_IsMouseDown)) UpdateBuffer();  // the selection grows
   }
   if (cursor != GetCursor()) SetCursor(cursor);

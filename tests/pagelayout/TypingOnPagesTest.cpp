@@ -311,9 +311,10 @@ std::size_t HeapInUse() {
 // bound of four times the size they grew the heap by 6 MB and more).
 // A typed character does not wait for the window system to say where the pointer is: the pointer's
 // shape and hover are brought up to date once, when the key goes up, after its change and paint,
-// at the point where the pointer's own events last put it. A modifier brings it up to date at once
-// (Ctrl shows a link's hand under the pointer). With the pointer gone from the window, a key moves
-// nothing: there is no shape or hover of the control to show.
+// at the point where the pointer's own events last put it. A modifier brings it up to date at once,
+// pressed and let go (Ctrl shows a link's hand under the pointer, and its release the text cursor
+// again). With the pointer gone from the window, a key moves nothing: there is no shape or hover of
+// the control to show.
 TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
   ClickOnPage2(3);
   const TPoint pointer(SRV->GetSRVClientRect().Left + 200, SRV->GetSRVClientRect().Top + 150);
@@ -332,11 +333,11 @@ TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
   Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
   EXPECT_EQ(SRV->PointerMoves, before + 2);
   Editor->Perform(WM_KEYUP, VK_CONTROL, 0);
-  EXPECT_EQ(SRV->PointerMoves, before + 2);
+  EXPECT_EQ(SRV->PointerMoves, before + 3);
   SendPointerEvent(SRV->GetHandle(), TPointerEvent::Leave, pointer);
   Type(u'y');
   Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
-  EXPECT_EQ(SRV->PointerMoves, before + 2);
+  EXPECT_EQ(SRV->PointerMoves, before + 3);
 }
 
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {

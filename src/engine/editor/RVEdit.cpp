@@ -8,6 +8,7 @@
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/foundation/RVError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Input.h"
 
 namespace {
 // The text cursor (the window system's I-beam).
@@ -277,6 +278,9 @@ void TCustomViroZereEdit::Dispatch(TMessage& Message) {
       if (GetStyle() && !Data->NotFormatted() && !Data->GetAbsoluteRootData()->State.Contains(rvstClearing)) {
         Data->ChangeCaret({rvccForceCreate, rvccDontChangeStyle});
         Invalidate();
+        // Ctrl held while the focus comes (a Ctrl+click that moves the focus here) makes the
+        // hyperlinks answer the press that follows, as Ctrl pressed in the editor does.
+        if (GetKeyState(VK_CONTROL) < 0) StartCtrlJumps();
       }
       return;
     }

@@ -281,6 +281,10 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   void ProcessKeyPress(WideChar& Key);
   // The editor's shortcuts: Alt+X, undo and redo, cut, paste and the viewer's copy.
   void CopyOnShortcut(WORD& Key, TShiftState Shift) override;
+  // Hyperlinks answer the mouse while Ctrl is held: on Ctrl's press, and when the editor takes
+  // the focus with Ctrl already down (a click that moves the focus comes before its press reaches
+  // the editor, and losing the focus ended the links' answering).
+  void StartCtrlJumps();
 
  protected:
   void KeyDown(WORD& Key, TShiftState Shift) override;

@@ -111,11 +111,7 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
       return;
     }
   } else if (Key == VK_CONTROL) {
-    if (FEditorOptions.Contains(rvoCtrlJumps) && !Data->GetAbsoluteRootData()->GetFlags().Contains(rvflUseJumps)) {
-      // Hyperlinks answer the mouse while Ctrl is held.
-      Data->BuildJumpsInfoWhenRead();
-      GenerateMouseMove();
-    }
+    StartCtrlJumps();
   } else if (edit_keys::KeyOnlyPasses(Key)) {
     // nothing to do with the selection
   } else if (edit_keys::IsMovementKey(Key)) {
@@ -201,6 +197,14 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   if (GetCustomCaretInterval() > 0) Data->DrawCustomCaret();
   // Raised last: a cell editor's handler may close the editor.
   if (GetsOut && OnCaretGetOut) OnCaretGetOut(this, Direction);
+}
+
+void TCustomViroZereEdit::StartCtrlJumps() {
+  TRVEditRVData* Data = GetEditRVData();
+  if (!Data || !FEditorOptions.Contains(rvoCtrlJumps) || Data->GetAbsoluteRootData()->GetFlags().Contains(rvflUseJumps))
+    return;
+  Data->BuildJumpsInfoWhenRead();
+  GenerateMouseMove();
 }
 
 // ---- key up ---------------------------------------------------------------------------------------

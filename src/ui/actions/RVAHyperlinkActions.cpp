@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/layout/RVFormattedData.h"
@@ -11,6 +12,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "pagelayout/SclRView.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
@@ -530,6 +532,20 @@ void TrvActionInsertHyperlink::TerminateHyperlink(TCustomViroZereEdit* Editor) {
   if (T->GetOffsetInCurItem() >= T->GetOffsAfterItem(Item)) T->SetCurTextStyleNo(GetNormalStyleNo(T, Style));
 }
 
+namespace {
+
+// Scrolls the window that shows Root's document: the pages of the page-layout editor holding it
+// (its own window is not shown then), else Root itself.
+void ScrollShownToDrawItem(TCustomViroZereEdit* Root, TCustomRVFormattedData* Data, int DrawItemNo, bool ToCenter) {
+  std::shared_ptr<IRVScaleViroZereInterface> Scale = Root->GetRVData()->GetScaleViroZereInterface();
+  if (auto* Pages = Scale ? dynamic_cast<TSViroZereEdit*>(Scale->GetSViroZereEdit()) : nullptr)
+    Pages->ScrollToDrawItem(Data, DrawItemNo, ToCenter);
+  else
+    Root->ScrollToDrawItem(Data, DrawItemNo, ToCenter);
+}
+
+}  // namespace
+
 void TrvActionInsertHyperlink::GoToLink(TCustomViroZereEdit* Editor, int JumpId) {
   TCustomRVFormattedData* Data = nullptr;
   int ItemNo = -1;
@@ -557,7 +573,7 @@ void TrvActionInsertHyperlink::GoToLink(TCustomViroZereEdit* Editor, const Unico
         }
         At->SetSelectionBounds(ItemNo, At->GetOffsBeforeItem(ItemNo), ItemNo, At->GetOffsBeforeItem(ItemNo));
         if (auto* F = dynamic_cast<TCustomRVFormattedData*>(At->GetRVData()))
-          if (Path.empty()) Root->ScrollToDrawItem(F, F->Item2FirstDrawItem(ItemNo), ScrollToCenter);
+          if (Path.empty()) ScrollShownToDrawItem(Root, F, F->Item2FirstDrawItem(ItemNo), ScrollToCenter);
         At->Invalidate();
         Ok = true;
       }

@@ -1,7 +1,8 @@
 // Hyperlinks: addresses detected while typing (punctuation around them left out), typing on after
 // a link, inserting, editing and removing links, and following them: only web, mail and ftp
 // addresses reach the desktop, a local file is asked about and never run, bookmarks are found
-// also in table cells, anything else is refused with the message.
+// also in table cells (and a followed one is brought to the middle of the pages shown by a
+// page-layout editor), anything else is refused with the message.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,7 +13,9 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Forms.h"
 #include "support/EditorTestFixture.h"
+#include "support/PagedControl.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/dialogs/RVHypDlg.h"
 
@@ -158,6 +161,39 @@ TEST_F(Hyperlinks, BookmarksAreFoundInCellsAndAMissingOneIsReportedWithItsHash) 
   D.Init(&Editor);
   ASSERT_EQ(D.cmbTarget->Count(), 1);
   EXPECT_EQ(D.cmbTarget->ItemText(0), u"#Deep");
+}
+
+// In a page-layout editor the pages are what the window shows: the bookmark comes to the middle of
+// the view, not to the middle of the hidden inner editor, with the caret there.
+TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
+  TForm Form(nullptr);
+  Form.SetBounds(0, 0, 900, 700);
+  auto* SRV = new TSViroZereEdit(&Form);
+  SRV->SetParent(&Form);
+  SRV->SetBounds(0, 0, Form.GetClientWidth(), Form.GetClientHeight());
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  for (int i = 0; i < 200; ++i) {
+    if (i == 150) E->GetRVData()->AddCheckpoint(u"Far", /*RaiseEvent=*/false);
+    E->AddNL(u"A line of the document, number " + IntToStr(i), 0, 0);
+  }
+  Form.HandleNeeded();
+  ASSERT_GT(LayOutControlPages(*SRV), 3);
+  Form.SetVisible(/*v=*/true);
+  ShowWindow(Form.GetHandle(), SW_SHOW);
+  ProcessMessages(20);
+  const TRect client = SRV->GetSRVClientRect();
+  Link->GoToLink(E, u"#far");
+  ProcessMessages(20);
+  EXPECT_TRUE(Boxes.empty());
+  const int item = E->GetCurItemNo();
+  EXPECT_EQ(E->GetRVData()->GetItemTextW(item), u"A line of the document, number 150");
+  auto* D = static_cast<TCustomRVFormattedData*>(E->GetRVData());
+  const TRVDrawLineInfo* di = D->DrawItems->Get(D->Item2FirstDrawItem(item));
+  int page = 0;
+  const TPoint at =
+      SRV->ConvertRVToSRVOnPage(E->DocumentToClient(TPoint(di->Left, di->Top)), E, /*PageGiven=*/false, page);
+  EXPECT_GT(at.Y, client.Top + client.Height() / 3) << "page " << page;
+  EXPECT_LT(at.Y, client.Bottom - client.Height() / 3) << "page " << page;
 }
 
 TEST_F(Hyperlinks, InsertEditAndRemoveThroughTheCommand) {
