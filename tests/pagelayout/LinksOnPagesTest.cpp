@@ -182,12 +182,10 @@ struct LinksOnPagesX11 : ::testing::Test {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
   }
   std::string Screen(TPoint P) const {
-    ClientToScreen(SRV->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
 };
 

@@ -63,8 +63,7 @@ struct PageLayoutX11 : ::testing::Test {
   }
   // The screen point of a control point.
   std::string Screen(TPoint P) const {
-    ClientToScreen(SRV->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
   }
   TPoint PointOnPage(int n, int DX, int DY) const {
     const TRect c = SRV->GetSRVClientRect();
@@ -72,8 +71,7 @@ struct PageLayoutX11 : ::testing::Test {
     return TPoint(r.Left + c.Left + SRV->Pages.GetLeftMarginPix(n) + DX, r.Top + c.Top + DY);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
   void ScrollTo(int ViewY) { SRV->SetVScrollPos(ViewY / SRV->GetVSmallStep()); }
 };
@@ -164,8 +162,7 @@ struct TableOnPageX11 : ::testing::Test {
     return std::to_string(S.X) + " " + std::to_string(S.Y);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
 };
 

@@ -60,8 +60,7 @@ struct PageViewX11 : ::testing::Test {
   }
   TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
   std::string Screen(TPoint P) const {
-    ClientToScreen(SRV->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
   }
   TPoint PointOnPage(int n, int DX, int DY) const {
     const TRect c = SRV->GetSRVClientRect();
@@ -69,8 +68,7 @@ struct PageViewX11 : ::testing::Test {
     return TPoint(r.Left + c.Left + SRV->Pages.GetLeftMarginPix(n) + DX, r.Top + c.Top + DY);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
   // A click on page 1's text, which gives the editor the keyboard.
   void ClickIntoText() {

@@ -232,12 +232,10 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     return b.ToPixels();
   }
   std::string Screen(TPoint P) const {
-    ClientToScreen(SRV->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
 };
 

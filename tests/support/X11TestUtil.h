@@ -27,6 +27,19 @@ namespace x11_test_util {
 // True when Command exits with 0; its output is dropped.
 inline bool RunCommand(const std::string& Command) { return std::system((Command + " > /dev/null 2>&1").c_str()) == 0; }
 
+// A client point of a window on the screen, as xdotool's mousemove takes it ("X Y").
+inline std::string ScreenPointArgs(HWND Window, TPoint P) {
+  ClientToScreen(Window, &P);
+  return std::to_string(P.X) + " " + std::to_string(P.Y);
+}
+
+// Sends xdotool's input, then lets the program take it for SettleMs milliseconds.
+inline bool Xdotool(const std::string& Args, int SettleMs = 50) {
+  const bool ok = RunCommand("xdotool " + Args);
+  ProcessMessages(SettleMs);
+  return ok;
+}
+
 // Runs the event loop until Done holds (true) or Seconds pass (false).
 inline bool WaitUntil(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
   return patience::Until(

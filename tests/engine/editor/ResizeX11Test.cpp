@@ -63,8 +63,7 @@ struct ResizeX11 : EditorWindowX11 {
     return std::to_string(p.X) + " " + std::to_string(p.Y);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
 };
 

@@ -58,8 +58,7 @@ struct TableMouseX11 : EditorWindowX11 {
   }
   int ColWidth(int c) const { return Table->GetFormattingInfo()->ColWidths.Get(c); }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
 };
 

@@ -45,12 +45,10 @@ struct CompanionsX11 : ::testing::Test {
     Form.reset();
   }
   static std::string Screen(TWinControl* C, TPoint P) {
-    ClientToScreen(C->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(C->GetHandle(), P);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(60);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args, /*SettleMs=*/60)) << Args;
   }
   TSRVTabSet* Strip(int Tabs, int Width) {
     auto* s = new TSRVTabSet(Form.get());

@@ -92,12 +92,10 @@ struct RulerX11 : ::testing::Test {
     return ControlPoint(TPoint(l + c->FLeft + 30, t + c->FTop + 8));
   }
   static std::string Screen(TWinControl* C, TPoint P) {
-    ClientToScreen(C->GetHandle(), &P);
-    return std::to_string(P.X) + " " + std::to_string(P.Y);
+    return x11_test_util::ScreenPointArgs(C->GetHandle(), P);
   }
   void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::RunCommand("xdotool " + Args)) << Args;
-    ProcessMessages(50);
+    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
   }
   // A real drag on the ruler from one of its points to another.
   void DragOnRuler(TPoint From, TPoint To, const std::string& Between = "") {
