@@ -260,8 +260,7 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
     if (Key == CtrlKey)
       if (auto* e = dynamic_cast<TCustomViroZereEdit*>(Sender)) e->StartCtrlJumps();
     PointerMovedToItself(Shift);
-  }
-  else
+  } else
     FPointerAfterKey = true;
   if (FStoredOnKeyDown) FStoredOnKeyDown(Sender, Key, Shift);
   if (OnKeyDown) OnKeyDown(this, Key, Shift);

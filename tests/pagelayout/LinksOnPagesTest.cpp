@@ -181,12 +181,8 @@ struct LinksOnPagesX11 : ::testing::Test {
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
   }
-  std::string Screen(TPoint P) const {
-    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
-  }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  std::string Screen(TPoint P) const { return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P); }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
 };
 
 // Ctrl held from the X server's keyboard and the link clicked with its pointer, once with the

@@ -62,17 +62,13 @@ struct PageLayoutX11 : ::testing::Test {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
   }
   // The screen point of a control point.
-  std::string Screen(TPoint P) const {
-    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
-  }
+  std::string Screen(TPoint P) const { return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P); }
   TPoint PointOnPage(int n, int DX, int DY) const {
     const TRect c = SRV->GetSRVClientRect();
     const TRect r = SRV->Pages.GetPageClientRect(n);
     return TPoint(r.Left + c.Left + SRV->Pages.GetLeftMarginPix(n) + DX, r.Top + c.Top + DY);
   }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
   void ScrollTo(int ViewY) { SRV->SetVScrollPos(ViewY / SRV->GetVSmallStep()); }
 };
 
@@ -161,9 +157,7 @@ struct TableOnPageX11 : ::testing::Test {
     const TPoint S = CellOnScreen(SRV, Table, TableNo, Row, Col);
     return std::to_string(S.X) + " " + std::to_string(S.Y);
   }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
 };
 
 TEST_F(TableOnPageX11, ADragAcrossCellsSelectsTheCellsDraggedOverAndMergeJoinsThem) {

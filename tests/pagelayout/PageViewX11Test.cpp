@@ -59,17 +59,13 @@ struct PageViewX11 : ::testing::Test {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
   }
   TCustomViroZereEdit* Main() const { return SRV->GetViroZereEdit(); }
-  std::string Screen(TPoint P) const {
-    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
-  }
+  std::string Screen(TPoint P) const { return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P); }
   TPoint PointOnPage(int n, int DX, int DY) const {
     const TRect c = SRV->GetSRVClientRect();
     const TRect r = SRV->Pages.GetPageClientRect(n);
     return TPoint(r.Left + c.Left + SRV->Pages.GetLeftMarginPix(n) + DX, r.Top + c.Top + DY);
   }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
   // A click on page 1's text, which gives the editor the keyboard.
   void ClickIntoText() {
     SRV->SetVScrollPos(0);

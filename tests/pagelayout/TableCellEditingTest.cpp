@@ -231,12 +231,8 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     b.Flush();
     return b.ToPixels();
   }
-  std::string Screen(TPoint P) const {
-    return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P);
-  }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  std::string Screen(TPoint P) const { return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P); }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
 };
 
 TEST_F(PageTableEditingX11, ARealClickIntoACellTypingThereAndAClickOutKeepTheTextOnThePage) {

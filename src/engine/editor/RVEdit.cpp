@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "engine/document/DLines.h"
-#include "engine/layout/DrawLines.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/foundation/RVError.h"
+#include "engine/layout/DrawLines.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Input.h"
 

@@ -62,9 +62,7 @@ struct ResizeX11 : EditorWindowX11 {
     ClientToScreen(Editor->GetHandle(), &p);
     return std::to_string(p.X) + " " + std::to_string(p.Y);
   }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
 };
 
 TEST_F(ResizeX11, CornerDragKeepsTheProportionsEscapeCancelsUndoRestores) {

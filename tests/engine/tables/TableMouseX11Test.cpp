@@ -57,9 +57,7 @@ struct TableMouseX11 : EditorWindowX11 {
     return Screen(Cell->FLeft + Cell->FWidth / 2, Cell->FTop + Cell->FHeight / 2);
   }
   int ColWidth(int c) const { return Table->GetFormattingInfo()->ColWidths.Get(c); }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
 };
 
 TEST_F(TableMouseX11, DraggingAcrossCellsSelectsTheirRectangle) {

@@ -44,12 +44,8 @@ struct CompanionsX11 : ::testing::Test {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
     Form.reset();
   }
-  static std::string Screen(TWinControl* C, TPoint P) {
-    return x11_test_util::ScreenPointArgs(C->GetHandle(), P);
-  }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args, /*SettleMs=*/60)) << Args;
-  }
+  static std::string Screen(TWinControl* C, TPoint P) { return x11_test_util::ScreenPointArgs(C->GetHandle(), P); }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args, /*SettleMs=*/60)) << Args; }
   TSRVTabSet* Strip(int Tabs, int Width) {
     auto* s = new TSRVTabSet(Form.get());
     s->SetParent(Form.get());

@@ -91,12 +91,8 @@ struct RulerX11 : ::testing::Test {
     TRVTableCellData* c = Table->GetCells(Row, Col);
     return ControlPoint(TPoint(l + c->FLeft + 30, t + c->FTop + 8));
   }
-  static std::string Screen(TWinControl* C, TPoint P) {
-    return x11_test_util::ScreenPointArgs(C->GetHandle(), P);
-  }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args;
-  }
+  static std::string Screen(TWinControl* C, TPoint P) { return x11_test_util::ScreenPointArgs(C->GetHandle(), P); }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
   // A real drag on the ruler from one of its points to another.
   void DragOnRuler(TPoint From, TPoint To, const std::string& Between = "") {
     Xdo("mousemove " + Screen(Ruler, From) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +

@@ -53,12 +53,8 @@ struct ThumbnailsX11 : ::testing::Test {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
     Form.reset();
   }
-  static std::string Screen(TWinControl* C, TPoint P) {
-    return x11_test_util::ScreenPointArgs(C->GetHandle(), P);
-  }
-  void Xdo(const std::string& Args) {
-    ASSERT_TRUE(x11_test_util::Xdotool(Args, /*SettleMs=*/60)) << Args;
-  }
+  static std::string Screen(TWinControl* C, TPoint P) { return x11_test_util::ScreenPointArgs(C->GetHandle(), P); }
+  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args, /*SettleMs=*/60)) << Args; }
 };
 
 TEST_F(ThumbnailsX11, LinesTypedOntoANewPageMakeANewThumbnail) {
