@@ -4,6 +4,7 @@
 // thread inside a synchronised call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -236,8 +237,18 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
       EXPECT_GE(call.At - keys[last], TRVWordEnumThread::EditPause) << call.Word;
     if (call.At > handled.back()) resumed.push_back(call.Word);
   }
-  // After the last key the worker checks the edited item from its start.
-  EXPECT_EQ(resumed, (Words{"four", "teh"}));
+  // After the last key the worker checks the edited item from its start. On a machine so loaded
+  // that a pause came before the last key, a pass may have marked "teh" already; the check after
+  // the key keeps the item's marks and passes over marked words.
+  const bool markedBefore = std::any_of(after.begin(), after.end(), [&](const TCall& call) {
+    return call.Word == "teh" && call.At <= handled.back();
+  });
+  const Words whole{"four", "teh"};
+  EXPECT_TRUE(resumed == whole || (markedBefore && resumed == Words{"four"})) << [&] {
+    std::string r = "checked after the last key:";
+    for (const std::string& w : resumed) r += " " + w;
+    return r;
+  }();
   EXPECT_EQ(Marks(1), (Words{"7:3"}));
   EXPECT_EQ(Marks(2), (Words{"6:3"}));
 }
