@@ -240,9 +240,8 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   // After the last key the worker checks the edited item from its start. On a machine so loaded
   // that a pause came before the last key, a pass may have marked "teh" already; the check after
   // the key keeps the item's marks and passes over marked words.
-  const bool markedBefore = std::any_of(after.begin(), after.end(), [&](const TCall& call) {
-    return call.Word == "teh" && call.At <= handled.back();
-  });
+  const bool markedBefore = std::any_of(
+      after.begin(), after.end(), [&](const TCall& call) { return call.Word == "teh" && call.At <= handled.back(); });
   const Words whole{"four", "teh"};
   EXPECT_TRUE(resumed == whole || (markedBefore && resumed == Words{"four"})) << [&] {
     std::string r = "checked after the last key:";
