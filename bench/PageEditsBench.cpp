@@ -97,6 +97,10 @@ struct TEditsDoc {
     // pages were made in slices), for the same run's comparison.
     if (const char* whole = std::getenv("TAVRELO_BENCH_WHOLE_PAGINATION"); whole && *whole == '1')
       SRV->DeferPagination = false;
+    // TAVRELO_BENCH_PAGES_FROM_START=1: every pagination starts at page 1 (as before it resumed at
+    // the edit's page).
+    if (const char* fromStart = std::getenv("TAVRELO_BENCH_PAGES_FROM_START"); fromStart && *fromStart == '1')
+      SRV->Pages.ResumeWalks = false;
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
