@@ -277,11 +277,11 @@ TEST_F(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
     SRV->FinishPagination();
     CaretOnEditPage();
     const std::vector<TPageRecordOf> before = PagesNow();
-    SRV->SetCanCalculatePage(false);
+    SRV->SetCanCalculatePage(/*Value=*/false);
     change.Act();
     CaretOnEditPage();
     Key(Editor, VK_RETURN);
-    SRV->SetCanCalculatePage(true);
+    SRV->SetCanCalculatePage(/*Value=*/true);
     SRV->Update();
     EXPECT_LE(SRV->Pages.LastWalkFirstPage, 2);
     ASSERT_TRUE(SlicesRunOut());
