@@ -97,6 +97,10 @@ struct TEditsDoc {
     // pages were made in slices), for the same run's comparison.
     if (const char* whole = std::getenv("TAVRELO_BENCH_WHOLE_PAGINATION"); whole && *whole == '1')
       SRV->DeferPagination = false;
+    // TAVRELO_BENCH_PAGES_FROM_START=1: every pagination starts at page 1 (as before it resumed at
+    // the edit's page).
+    if (const char* fromStart = std::getenv("TAVRELO_BENCH_PAGES_FROM_START"); fromStart && *fromStart == '1')
+      SRV->Pages.ResumeWalks = false;
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
@@ -264,6 +268,8 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
   }
   const int items = d.Data()->ItemCount();
   std::size_t n = 0;
+  // Pages the walks closed between the edit and its paint.
+  double closed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const TTarget& t = d.Targets[n++ % d.Targets.size()];
@@ -275,11 +281,13 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     ProcessMessages(0);
     // The pages the last edit left to the timer's slices, made while a person pauses.
     d.SRV->FinishPagination();
+    const unsigned closedBefore = d.SRV->Pages.PagesClosed;
     state.ResumeTiming();
     Edit.Act(d, t);
     d.SRV->Update();
     ProcessMessages(0);
     state.PauseTiming();
+    closed += d.SRV->Pages.PagesClosed - closedBefore;
     if (Edit.Restore)
       Edit.Restore(d, t);
     else
@@ -293,6 +301,7 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     }
   }
   state.counters["pages"] = d.SRV->GetPageCount();
+  state.counters["closed"] = benchmark::Counter(closed, benchmark::Counter::kAvgIterations);
 }
 
 // ---- the edits -----------------------------------------------------------------------------------
