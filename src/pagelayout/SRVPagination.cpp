@@ -1134,6 +1134,8 @@ void TSViroZereEdit::ReportPages() {
 }
 
 void TSViroZereEdit::FinishPagination() {
+  // A format that dropped a walk left the pages to be made again (at the next paint): make them.
+  if (FState.Contains(srvs_NeedsPagination) && !AnyEditorFormatting()) CalculatePageCount();
   Pages.FinishPagination();
   ReportPages();
 }

@@ -363,4 +363,29 @@ TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
   }
 }
 
+// A whole format of the main editor while the slices run (its window resized or made, as when the
+// program opens a document) drops the walk; the pages are made again at the next paint. Asked to
+// make the waiting pages before that paint, the control makes them all: not the count the dropped
+// walk had reached.
+TEST_F(PagesInSlices, AFormatThatDroppedTheWalkLeavesItsPagesToBeFinished) {
+  CaretOnEditPage();
+  const int before = SRV->GetPageCount();
+  Key(Editor, VK_RETURN);
+  SRV->Update();
+  ASSERT_TRUE(SRV->Pages.PaginationPending());
+  Editor->Format();
+  ASSERT_FALSE(SRV->Pages.PaginationPending());
+  SRV->FinishPagination();
+  EXPECT_FALSE(SRV->PaginationInSlices());
+  const int count = SRV->GetPageCount(), reported = SRV->GetReportedPageCount();
+  const std::vector<TPageRecordOf> pages = PagesNow();
+  SRV->RecalculatePages();
+  ASSERT_EQ(count, SRV->GetPageCount());
+  EXPECT_EQ(PagesNow(), pages);
+  EXPECT_GE(count, before);
+  EXPECT_EQ(reported, count);
+  while (Editor->UndoAction() != rvutNone) Editor->Undo();
+  SRV->FinishPagination();
+}
+
 }  // namespace
