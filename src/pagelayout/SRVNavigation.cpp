@@ -10,6 +10,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace srvnavigation_detail {
 
@@ -515,10 +516,7 @@ void TSViroZereEdit::CheckCheckpointVisible() {
   RangeSearch = true;
   RangeSearchFirstY = 0;
   RangeSearchLastY = Pages.ClientHeight();
-  struct TOff {
-    bool& R;
-    ~TOff() { R = false; }
-  } off{RangeSearch};
+  const TClearOnExit off(RangeSearch);
   bool found = first >= 0 && FindNextCheckpoint(data, item, true);
   if (!found && kind == cpeAsSectionStart && first >= 0) {
     RangeSearch = false;
