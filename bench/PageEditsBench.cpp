@@ -473,6 +473,9 @@ const std::map<std::string, TEdit>& Edits() {
 struct TPeerEdit {
   std::function<void(TToolkitDocumentPeer&, const TTarget&, const TEditsDoc&)> Prepare, Act;
   bool Undo = true;  // taken back through the document's undo (else RemoveTyped)
+  // Where the view shows the document after the edit (y of the painted page); none: the middle
+  // page, where the edit is.
+  std::function<int(TToolkitDocumentPeer&, const TEditsDoc&)> ViewTop = {};
 };
 
 const std::map<std::string, TPeerEdit>& PeerEdits() {
@@ -525,6 +528,20 @@ const std::map<std::string, TPeerEdit>& PeerEdits() {
         [=](TToolkitDocumentPeer& p, const TTarget& t, const TEditsDoc& d) {
           p.Type(t.PeerParagraph, length(d, t) + t.WrapKeys - 1, u"x");
         }}},
+      // A caret moved to the document's start or end changes no text: the view of the first or
+      // the last page is painted.
+      {"CtrlHome",
+       {{},
+        [](TToolkitDocumentPeer&, const TTarget&, const TEditsDoc&) {},
+        false,
+        [](TToolkitDocumentPeer&, const TEditsDoc&) { return 0; }}},
+      {"CtrlEnd",
+       {{},
+        [](TToolkitDocumentPeer&, const TTarget&, const TEditsDoc&) {},
+        false,
+        [](TToolkitDocumentPeer& p, const TEditsDoc& d) {
+          return std::max(0, static_cast<int>(p.UpdateLayout()) - d.SRV->Pages.FPageHeight100Pix);
+        }}},
   };
   return edits;
 }
@@ -548,7 +565,7 @@ void RunPeer(benchmark::State& state, const TPeerEdit& Edit) {
     state.ResumeTiming();
     Edit.Act(p, t, d);
     p.UpdateLayout();
-    p.Paint(d.PeerTop, width, height);
+    p.Paint(Edit.ViewTop ? Edit.ViewTop(p, d) : d.PeerTop, width, height);
     state.PauseTiming();
     while (p.Undo()) {
     }

@@ -671,10 +671,11 @@ void TMainForm::WMSaveBandLayout() {
 
 // ---- icon sets ----------------------------------------------------------------------------------
 
-void TMainForm::ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
-                             TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
-                             TColor SearchToolWinColor, TColor SearchToolWinFontColor, TColor SearchToolSelColor,
-                             TColor SearchToolDownColor) {
+// The disabled list is not read: the bars grey a disabled command's icon themselves.
+void TMainForm::ChangeImages(TCustomImageList* ilNormal, [[maybe_unused]] TCustomImageList* ilDisabled,
+                             TCustomImageList* ilMenuH, TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin,
+                             int IconStyle, TColor SearchToolWinColor, TColor SearchToolWinFontColor,
+                             TColor SearchToolSelColor, TColor SearchToolDownColor) {
   // The commands the image lists hold a picture for (the smart popup and the style dialog show
   // it by its index); the bars' and menus' icons are the commands' icons (ApplyCommandIcons).
   const std::pair<const char16_t*, TSRVToolGlyph> glyphs[] = {{u"TrvActionNew", srvgNew},

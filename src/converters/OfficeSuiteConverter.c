@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,11 +76,21 @@ static int FindSuite(char* Out, size_t Size) {
   return 0;
 }
 
+/* Writes a path or an argument; 0 when it does not fit, so that no file is ever named by a path
+   cut short. */
+__attribute__((format(printf, 3, 4))) static int Format(char* Out, size_t Size, const char* Fmt, ...) {
+  va_list args;
+  va_start(args, Fmt);
+  const int n = vsnprintf(Out, Size, Fmt, args);
+  va_end(args);
+  return n >= 0 && (size_t)n < Size;
+}
+
 /* A fresh private folder for one conversion. */
 static int MakeWorkFolder(char* Out, size_t Size) {
   const char* base = getenv("TMPDIR");
   if (!base || base[0] != '/') base = "/tmp";
-  if ((size_t)snprintf(Out, Size, "%s/tavrelopad-cnv-XXXXXX", base) >= Size) return 0;
+  if (!Format(Out, Size, "%s/tavrelopad-cnv-XXXXXX", base)) return 0;
   return mkdtemp(Out) != NULL;
 }
 
@@ -94,14 +105,14 @@ static int RemoveEntry(const char* Path, const struct stat* St, int Flag, struct
 /* Only our own folders, made by mkdtemp, come here. */
 static void RemoveTree(const char* Dir) { nftw(Dir, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
-/* The profile folder the suite runs with: Dir gets the folder, Out the argument naming it. */
-static void ProfileFolder(char* Dir, size_t DirSize, char* Out, size_t Size) {
+/* The profile folder the suite runs with: Dir gets the folder, Out the argument naming it. 0 when
+   they do not fit. */
+static int ProfileFolder(char* Dir, size_t DirSize, char* Out, size_t Size) {
   const char* cache = getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/')
-    snprintf(Dir, DirSize, "%s/tavrelopad/office-profile", cache);
-  else
-    snprintf(Dir, DirSize, "%s/.cache/tavrelopad/office-profile", getenv("HOME") ? getenv("HOME") : "/tmp");
-  snprintf(Out, Size, "-env:UserInstallation=file://%s", Dir);
+  const int fits = cache && cache[0] == '/' ? Format(Dir, DirSize, "%s/tavrelopad/office-profile", cache)
+                                            : Format(Dir, DirSize, "%s/.cache/tavrelopad/office-profile",
+                                                     getenv("HOME") ? getenv("HOME") : "/tmp");
+  return fits && Format(Out, Size, "-env:UserInstallation=file://%s", Dir);
 }
 
 /* What the suite's wait asks the program between its looks: a negative answer stops the
@@ -125,9 +136,9 @@ static int MakeFolders(char* Path) {
    was cancelled or took too long. */
 static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context, time_t Start) {
   char lock[PATH_MAX + 8];
-  if ((size_t)snprintf(lock, sizeof lock, "%s.lock", Profile) >= sizeof lock) return -1;
+  if (!Format(lock, sizeof lock, "%s.lock", Profile)) return -1;
   char parent[PATH_MAX + 8];
-  snprintf(parent, sizeof parent, "%s", lock);
+  memcpy(parent, lock, sizeof parent);
   char* slash = strrchr(parent, '/');
   if (slash && slash != parent) {
     *slash = 0;
@@ -157,7 +168,7 @@ static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context,
 static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source, TKeepGoing KeepGoing,
                     void* Context) {
   char profileDir[PATH_MAX], profile[PATH_MAX + 64];
-  ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile);
+  if (!ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile)) return cnvWriteFailed;
   const time_t start = time(NULL);
   const int lock = LockProfile(profileDir, KeepGoing, Context, start);
   if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;
@@ -266,10 +277,13 @@ EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   if (!MakeWorkFolder(dir, sizeof dir)) return cnvWriteFailed;
   short result = cnvOk;
   /* The suite names its output after its input: a copy with a plain name keeps that predictable. */
-  snprintf(source, sizeof source, "%s/document.%s", dir, Extension(file));
-  snprintf(rtf, sizeof rtf, "%s/out", dir);
-  mkdir(rtf, 0700);
-  {
+  char outDir[PATH_MAX];
+  if (!Format(source, sizeof source, "%s/document.%s", dir, Extension(file)) ||
+      !Format(outDir, sizeof outDir, "%s/out", dir) || !Format(rtf, sizeof rtf, "%s/out/document.rtf", dir))
+    result = cnvWriteFailed;
+  else
+    mkdir(outDir, 0700);
+  if (result == cnvOk) {
     FILE* in = fopen(file, "rb");
     FILE* out = in ? fopen(source, "wb") : NULL;
     char buf[65536];
@@ -280,10 +294,7 @@ EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
     if (out && fclose(out) != 0) ok = 0;
     if (!ok) result = cnvNoFile;
   }
-  char outDir[PATH_MAX];
-  snprintf(outDir, sizeof outDir, "%s/out", dir);
   if (result == cnvOk) result = (short)RunSuite(suite, "rtf", outDir, source, ImportGoesOn, (void*)lpfnOut);
-  snprintf(rtf, sizeof rtf, "%s/out/document.rtf", dir);
   FILE* in = result == cnvOk ? fopen(rtf, "rb") : NULL;
   if (result == cnvOk && !in) result = cnvSuiteFailed;
   if (in) {
@@ -341,8 +352,16 @@ EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   if (!FindSuite(suite, sizeof suite)) return cnvNoSuite;
   if (!MakeWorkFolder(dir, sizeof dir)) return cnvWriteFailed;
   short result = cnvOk;
-  snprintf(rtf, sizeof rtf, "%s/document.rtf", dir);
-  FILE* out = fopen(rtf, "wb");
+  char lowered[16];
+  snprintf(lowered, sizeof lowered, "%s", ext);
+  for (char* c = lowered; *c; ++c)
+    if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
+  char temp[PATH_MAX + 32];
+  if (!Format(rtf, sizeof rtf, "%s/document.rtf", dir) || !Format(outDir, sizeof outDir, "%s/out", dir) ||
+      !Format(produced, sizeof produced, "%s/out/document.%s", dir, lowered) ||
+      !Format(temp, sizeof temp, "%s.XXXXXX", file))
+    result = cnvWriteFailed;
+  FILE* out = result == cnvOk ? fopen(rtf, "wb") : NULL;
   if (!out) result = cnvWriteFailed;
   while (result == cnvOk) {
     const long n = lpfnIn(0, 0);
@@ -353,21 +372,13 @@ EXPORTED short RtfToForeign32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
     RVCnvGlobalUnlock(ghBuff);
   }
   if (out && fclose(out) != 0 && result == cnvOk) result = cnvWriteFailed;
-  snprintf(outDir, sizeof outDir, "%s/out", dir);
-  mkdir(outDir, 0700);
+  if (result == cnvOk) mkdir(outDir, 0700);
   if (result == cnvOk) result = (short)RunSuite(suite, target, outDir, rtf, ExportGoesOn, (void*)lpfnIn);
-  char lowered[16];
-  snprintf(lowered, sizeof lowered, "%s", ext);
-  for (char* c = lowered; *c; ++c)
-    if (*c >= 'A' && *c <= 'Z') *c = (char)(*c - 'A' + 'a');
-  snprintf(produced, sizeof produced, "%s/out/document.%s", dir, lowered);
   if (result == cnvOk && access(produced, R_OK) != 0) result = cnvSuiteFailed;
   if (result == cnvOk) {
     /* Written beside the target under a name no one else can have (mkstemp) and renamed over
        it: a failure leaves the old file whole. The program gives a name in a private folder of
        its own and saves the result over the document itself, keeping its mode, owner and links. */
-    char temp[PATH_MAX + 32];
-    snprintf(temp, sizeof temp, "%s.XXXXXX", file);
     const int fd = mkostemp(temp, O_CLOEXEC);
     FILE* in = fd >= 0 ? fopen(produced, "rb") : NULL;
     FILE* t = in ? fdopen(fd, "wb") : NULL;

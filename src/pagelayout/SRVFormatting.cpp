@@ -251,7 +251,8 @@ void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TR
   const bool noteActive = FRVNote && FActiveEditor == FRVNote && FCurrentNote;
   auto sides = [&](int Value, void (TCustomViroZere::*Set)(int), int (TCustomViroZere::*Get)()) {
     if (Value == -1 || (E->*Get)() == Value) return;
-    for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter, RVHFPaint})
+    TCustomViroZereEdit* const editors[] = {E, FRVHeader, FRVFooter, RVHFPaint};
+    for (TCustomViroZereEdit* e : editors)
       if (e) (e->*Set)(Value);
     if (noteActive) {
       (FRVNote->*Set)(Value);

@@ -10,6 +10,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace srvnavigation_detail {
 
@@ -400,9 +401,15 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
   if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData ? RVData->GetSourceRVData() : nullptr);
-  if (!data || !data->DrawItems || DrawItemNo < 0 || DrawItemNo >= data->DrawItems->Count()) return;
+  // A table cell open for editing has lent its lines to its editor, which lays them out in the
+  // cell's place: the draw item is the editor's then.
+  const TCustomRVFormattedData* lines = data;
+  if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(RVData);
+      shown && shown != data && data && (!data->DrawItems || data->DrawItems->Count() == 0))
+    lines = shown;
+  if (!data || !lines->DrawItems || DrawItemNo < 0 || DrawItemNo >= lines->DrawItems->Count()) return;
   // The draw item's box in the main document's coordinates (climbing out of table cells).
-  const TRVDrawLineInfo* di = (*data->DrawItems)[DrawItemNo];
+  const TRVDrawLineInfo* di = (*lines->DrawItems)[DrawItemNo];
   TRect r(di->Left, di->Top, di->Left + di->Width, di->Top + di->Height);
   for (int guard = 0; data != main && guard < 64; ++guard) {
     auto* cell = dynamic_cast<TRVTableCellData*>(data);
@@ -509,10 +516,7 @@ void TSViroZereEdit::CheckCheckpointVisible() {
   RangeSearch = true;
   RangeSearchFirstY = 0;
   RangeSearchLastY = Pages.ClientHeight();
-  struct TOff {
-    bool& R;
-    ~TOff() { R = false; }
-  } off{RangeSearch};
+  const TClearOnExit off(RangeSearch);
   bool found = first >= 0 && FindNextCheckpoint(data, item, true);
   if (!found && kind == cpeAsSectionStart && first >= 0) {
     RangeSearch = false;

@@ -190,6 +190,29 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
   EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);
 }
 
+// A temporary folder whose name leaves room for the conversion's folder but not for the files
+// made in it: a conversion either way fails, the import as a write failure, and nothing is read
+// or written under a name cut short (the document keeps its text).
+TEST_F(OfficeSuiteFixture, ATemporaryFolderTooDeepForTheConversionsFilesFailsCleanly) {
+  // Folders nested down to 4,065 bytes: the conversion's folder (22 bytes more) fits a path, its
+  // "out/document.rtf" does not.
+  fs::path deep = Dir;
+  while (deep.string().size() < 4065)
+    deep /= std::string(std::min<std::size_t>(200, 4065 - deep.string().size() - 1), 'd');
+  ASSERT_EQ(deep.string().size(), 4065u);
+  fs::create_directories(deep);
+  const TScopedEnv tmp("TMPDIR", deep.c_str());
+  Write(Dir / "doc.docx", "old");
+  TRVOfficeConverter conv(nullptr);
+  EXPECT_FALSE(
+      conv.ImportRTF(Utf8ToUnicode((Dir / "doc.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+  EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
+  EXPECT_FALSE(Export(conv, Dir / "doc.docx", "{\\rtf1 new\\par}"));
+  EXPECT_EQ(ReadAll(Dir / "doc.docx"), "old");
+  // Nothing is left in the temporary folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 0);
+}
+
 // Two conversions at once (two copies of the program) share the suite's profile one after the
 // other: both succeed.
 TEST_F(OfficeSuiteFixture, TwoConversionsAtOnceBothSucceed) {

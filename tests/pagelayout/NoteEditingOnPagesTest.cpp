@@ -102,7 +102,10 @@ TEST_P(NoteEditingOnPages, ANewNoteBelowTheViewIsScrolledWhollyIntoIt) {
   ASSERT_LT(view.Height(), SRV->Pages.GetPageHeightPix()) << "the page fits the view: nothing to scroll";
   EXPECT_GE(note.Top, view.Top);
   EXPECT_LE(note.Bottom, view.Bottom) << "the note's last line is below what the view shows";
-  if (GetParam() == ItemKindFootnote) EXPECT_GT(SRV->Pages.OffsetDocY, 0);  // an endnote opens its own page
+  // An endnote opens its own page.
+  if (GetParam() == ItemKindFootnote) {
+    EXPECT_GT(SRV->Pages.OffsetDocY, 0);
+  }
 }
 
 TEST_P(NoteEditingOnPages, TheCaretsLineAndColumnAreThoseInTheNote) {

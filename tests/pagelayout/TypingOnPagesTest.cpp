@@ -228,7 +228,9 @@ TEST_P(TypingOnPages, BackspaceAndDeleteInAWordMakeThePagesAgainOnlyWhenLinesMov
       ASSERT_EQ(Characters(*data), length - 1) << "the key did not delete one character";
       const bool linesKept = ParagraphLines(*data, item) == lines;
       kept += linesKept;
-      if (linesKept) EXPECT_EQ(SRV->PaginationRuns(), runs) << "the pages were made again";
+      if (linesKept) {
+        EXPECT_EQ(SRV->PaginationRuns(), runs) << "the pages were made again";
+      }
       const TPixelImage shown = Shown();
       const std::vector<TPageBounds> pages = PagesOf(*SRV);
       SRV->RecalculatePages();

@@ -14,6 +14,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace delete_keys {
 
@@ -174,10 +175,7 @@ bool DeleteCharacters(TRVEditRVData& D, int ItemNo, int Index, int Count) {
   if (TCustomViroZere* v = Viewer(D)) v->AdjustLiveSpellingOnDelete(&D, ItemNo, Index, Count);
   // Characters gone from a line that keep every line in its place leave the pages as they were,
   // as a typed character does: only the changed lines are painted again.
-  struct TForget {
-    bool& Flag;
-    ~TForget() { Flag = false; }
-  } forget{D.LinesKeptPlaces};
+  const TClearOnExit forget(D.LinesKeptPlaces);
   if (full)
     ReformatAfterKey(D, full, first, last, 0);
   else

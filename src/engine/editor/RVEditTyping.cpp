@@ -16,6 +16,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace typing_unit {
 
@@ -321,10 +322,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     int LastDItem = CharEnds.Count() ? CharEnds.GetItem(CharEnds.Count() - 1)->DrawItemNo : CaretDItem;
     FormatTextOfParagraph(ItemNo, OldText, OnlyText, std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem));
   }
-  struct TForget {
-    bool& Flag;
-    ~TForget() { Flag = false; }
-  } forget{LinesKeptPlaces};
+  const TClearOnExit forget(LinesKeptPlaces);
   SetCaretAtItem(ItemNo, std::min(P + static_cast<int>(Text.size()), NewLen + 1));
   ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
   DoAfterFormatAndCaretPositioning(true);

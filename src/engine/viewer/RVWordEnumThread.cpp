@@ -12,6 +12,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace rvwordenum_detail {
 
@@ -501,10 +502,7 @@ void TRVWordEnumThread::HandOverWhenDue() {
 void TRVWordEnumThread::CallGUI(const std::function<void()>& Method) {
   Synchronize([this, &Method] {
     FServingCall = true;
-    struct TLeave {
-      bool& Flag;
-      ~TLeave() { Flag = false; }
-    } leave{FServingCall};
+    const TClearOnExit leave(FServingCall);
     Method();
   });
 }
@@ -514,10 +512,7 @@ void TRVWordEnumThread::ApplyFound() {
   // Painting may ask the worker's state again: the batch is applied once.
   if (FApplyingFound) return;
   FApplyingFound = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } leave{FApplyingFound};
+  const TClearOnExit leave(FApplyingFound);
   for (TFoundMarks& found : FFound) {
     TCustomRVData* items = Items(found.Data);
     if (found.ItemNo < 0 || found.ItemNo >= items->ItemCount()) continue;

@@ -34,6 +34,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/base/ScopeFlag.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Dialogs.h"
@@ -1062,10 +1063,7 @@ TModalResult TDlgForm::ShowModal() {
   EnsureLayout();
   if (FActiveControl) FActiveControl->SetFocus();
   FFormData->InModal = true;
-  struct TReset {
-    TDlgFormData* D;
-    ~TReset() { D->InModal = false; }
-  } reset{FFormData.get()};
+  const TClearOnExit reset(FFormData->InModal);
   FFormData->Window->exec();
   if (FModalResult == mrNone) FModalResult = mrCancel;
   return FModalResult;

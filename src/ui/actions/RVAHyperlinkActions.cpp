@@ -535,12 +535,14 @@ void TrvActionInsertHyperlink::TerminateHyperlink(TCustomViroZereEdit* Editor) {
 namespace {
 
 // Scrolls the window that shows Root's document: the pages of the page-layout editor holding it
-// (its own window is not shown then), else Root itself.
-void ScrollShownToDrawItem(TCustomViroZereEdit* Root, TCustomRVFormattedData* Data, int DrawItemNo, bool ToCenter) {
+// (its own window is not shown then), which place a table cell's lines too; else Root itself, for
+// a draw item of its own document (an open cell's editor keeps its caret in view).
+void ScrollShownToDrawItem(TCustomViroZereEdit* Root, TCustomRVFormattedData* Data, int DrawItemNo, bool InCell,
+                           bool ToCenter) {
   std::shared_ptr<IRVScaleViroZereInterface> Scale = Root->GetRVData()->GetScaleViroZereInterface();
   if (auto* Pages = Scale ? dynamic_cast<TSViroZereEdit*>(Scale->GetSViroZereEdit()) : nullptr)
     Pages->ScrollToDrawItem(Data, DrawItemNo, ToCenter);
-  else
+  else if (!InCell)
     Root->ScrollToDrawItem(Data, DrawItemNo, ToCenter);
 }
 
@@ -573,7 +575,7 @@ void TrvActionInsertHyperlink::GoToLink(TCustomViroZereEdit* Editor, const Unico
         }
         At->SetSelectionBounds(ItemNo, At->GetOffsBeforeItem(ItemNo), ItemNo, At->GetOffsBeforeItem(ItemNo));
         if (auto* F = dynamic_cast<TCustomRVFormattedData*>(At->GetRVData()))
-          if (Path.empty()) ScrollShownToDrawItem(Root, F, F->Item2FirstDrawItem(ItemNo), ScrollToCenter);
+          ScrollShownToDrawItem(Root, F, F->Item2FirstDrawItem(ItemNo), !Path.empty(), ScrollToCenter);
         At->Invalidate();
         Ok = true;
       }

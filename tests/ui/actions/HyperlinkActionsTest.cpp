@@ -164,36 +164,56 @@ TEST_F(Hyperlinks, BookmarksAreFoundInCellsAndAMissingOneIsReportedWithItsHash) 
 }
 
 // In a page-layout editor the pages are what the window shows: the bookmark comes to the middle of
-// the view, not to the middle of the hidden inner editor, with the caret there.
+// the view, not to the middle of the hidden inner editor, with the caret there; a bookmark in a
+// table cell too, with the cell open for editing.
 TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
-  TForm Form(nullptr);
-  Form.SetBounds(0, 0, 900, 700);
-  auto* SRV = new TSViroZereEdit(&Form);
-  SRV->SetParent(&Form);
-  SRV->SetBounds(0, 0, Form.GetClientWidth(), Form.GetClientHeight());
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  for (int i = 0; i < 200; ++i) {
-    if (i == 150) E->GetRVData()->AddCheckpoint(u"Far", /*RaiseEvent=*/false);
-    E->AddNL(u"A line of the document, number " + IntToStr(i), 0, 0);
+  for (const bool inCell : {false, true}) {
+    SCOPED_TRACE(inCell ? "in a table cell" : "in the text");
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 900, 700);
+    auto* SRV = new TSViroZereEdit(&Form);
+    SRV->SetParent(&Form);
+    SRV->SetBounds(0, 0, Form.GetClientWidth(), Form.GetClientHeight());
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TRVTableItemInfo* Table = nullptr;
+    for (int i = 0; i < 200; ++i) {
+      if (i == 150 && inCell) {
+        auto T = TRVTableItemInfo::CreateEx(2, 2, E->GetRVData());
+        Table = T.get();
+        TCustomRVData* Cell = Table->GetCells(1, 1)->GetRVData();
+        Cell->Clear();
+        Cell->AddCheckpoint(u"Far", /*RaiseEvent=*/false);
+        Cell->AddNL(u"A line of the document, number 150", 0, 0);
+        E->GetRVData()->AddItem(u"", std::move(T));
+        continue;
+      }
+      if (i == 150) E->GetRVData()->AddCheckpoint(u"Far", /*RaiseEvent=*/false);
+      E->AddNL(u"A line of the document, number " + IntToStr(i), 0, 0);
+    }
+    Form.HandleNeeded();
+    ASSERT_GT(LayOutControlPages(*SRV), 3);
+    Form.SetVisible(true);
+    ShowWindow(Form.GetHandle(), SW_SHOW);
+    ProcessMessages(20);
+    const TRect client = SRV->GetSRVClientRect();
+    Link->GoToLink(E, u"#far");
+    ProcessMessages(20);
+    EXPECT_TRUE(Boxes.empty());
+    // The editor the caret is in: the cell's when the bookmark is in one.
+    TCustomViroZereEdit* At = E;
+    if (Table) {
+      At = dynamic_cast<TCustomViroZereEdit*>(Table->GetInplaceEdit());
+      ASSERT_NE(At, nullptr) << "the cell is not open for editing";
+    }
+    const int item = At->GetCurItemNo();
+    EXPECT_EQ(At->GetRVData()->GetItemTextW(item), u"A line of the document, number 150");
+    auto* D = static_cast<TCustomRVFormattedData*>(At->GetRVData());
+    const TRVDrawLineInfo* di = D->DrawItems->Get(D->Item2FirstDrawItem(item));
+    int page = 0;
+    const TPoint at = SRV->ConvertRVToSRVOnPage(At->DocumentToClient(TPoint(di->Left, di->Top)), At, false, page);
+    EXPECT_GT(at.Y, client.Top + client.Height() / 3) << "page " << page;
+    EXPECT_LT(at.Y, client.Bottom - client.Height() / 3) << "page " << page;
   }
-  Form.HandleNeeded();
-  ASSERT_GT(LayOutControlPages(*SRV), 3);
-  Form.SetVisible(/*v=*/true);
-  ShowWindow(Form.GetHandle(), SW_SHOW);
-  ProcessMessages(20);
-  const TRect client = SRV->GetSRVClientRect();
-  Link->GoToLink(E, u"#far");
-  ProcessMessages(20);
-  EXPECT_TRUE(Boxes.empty());
-  const int item = E->GetCurItemNo();
-  EXPECT_EQ(E->GetRVData()->GetItemTextW(item), u"A line of the document, number 150");
-  auto* D = static_cast<TCustomRVFormattedData*>(E->GetRVData());
-  const TRVDrawLineInfo* di = D->DrawItems->Get(D->Item2FirstDrawItem(item));
-  int page = 0;
-  const TPoint at =
-      SRV->ConvertRVToSRVOnPage(E->DocumentToClient(TPoint(di->Left, di->Top)), E, /*PageGiven=*/false, page);
-  EXPECT_GT(at.Y, client.Top + client.Height() / 3) << "page " << page;
-  EXPECT_LT(at.Y, client.Bottom - client.Height() / 3) << "page " << page;
 }
 
 TEST_F(Hyperlinks, InsertEditAndRemoveThroughTheCommand) {
