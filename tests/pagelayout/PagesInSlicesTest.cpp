@@ -267,7 +267,7 @@ TEST_F(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
          TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
          ASSERT_NE(cell, Editor);
          for (int n = 0; n < 6; ++n) Key(cell, VK_RETURN);
-         table->CloseInplace(true);
+         table->CloseInplace(/*Unchoose=*/true);
        }},
   };
   for (const TChange& change : changes) {
