@@ -347,7 +347,9 @@ TEST_F(KeyboardFixture, CtrlNumbersHyperlinksWhenFirstAsked) {
     EXPECT_EQ(Reported, c.Reported);
     const bool Asked = !c.Reported.empty() || std::string(c.Name).find("lookup") != std::string::npos;
     EXPECT_EQ(Data->nJmps, Asked ? 2 : Unwalked) << "the numbering walk ran only when a number was asked for";
-    if (c.Links) EXPECT_EQ(LinkIds(), Asked ? std::vector<int>({0, 1}) : std::vector<int>({Unwalked, Unwalked}));
+    if (c.Links) {
+      EXPECT_EQ(LinkIds(), Asked ? std::vector<int>({0, 1}) : std::vector<int>({Unwalked, Unwalked}));
+    }
     Up(VK_CONTROL);
     EXPECT_FALSE(Data->GetFlags().Contains(rvflUseJumps));
   }

@@ -233,8 +233,9 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
     std::size_t last = keys.size();
     for (std::size_t k = 0; k < keys.size(); ++k)
       if (keys[k] <= call.At) last = k;
-    if (last < keys.size() && call.At > handled[last])
+    if (last < keys.size() && call.At > handled[last]) {
       EXPECT_GE(call.At - keys[last], TRVWordEnumThread::EditPause) << call.Word;
+    }
     if (call.At > handled.back()) resumed.push_back(call.Word);
   }
   // After the last key the worker checks the edited item from its start. On a machine so loaded

@@ -92,7 +92,9 @@ TEST(RTFTemplates, TheSameFormattingInOtherParagraphTemplatesLinksToThem) {
       EXPECT_EQ(d.TextStyleOf(i)->StyleTemplateId == emphasis->GetId(), emphasised);
       EXPECT_EQ(d.TextStyleOf(i)->Style.Contains(fsItalic), emphasised);
       // The same run in the same kind of paragraph a round later: the same style.
-      if (i >= first + 8) EXPECT_EQ(d.Doc.GetItem(i)->StyleNo, d.Doc.GetItem(i - 8)->StyleNo);
+      if (i >= first + 8) {
+        EXPECT_EQ(d.Doc.GetItem(i)->StyleNo, d.Doc.GetItem(i - 8)->StyleNo);
+      }
     }
     // The first and the last paragraph of a round share their template, the others do not.
     EXPECT_EQ(d.Doc.GetItem(first)->StyleNo, d.Doc.GetItem(first + 6)->StyleNo);

@@ -184,7 +184,9 @@ TEST(PictureTest, TheFirstCanvasKeepsThePixelsSetBeforeIt) {
     auto* dib = static_cast<HBITMAP>(b.GetHandle());
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(b.ScanLine(2), GetBitmapScanLine(dib, 2));
-    if (format == pf24bit || format == pf32bit) EXPECT_EQ(std::as_const(b).ScanLine(2), rowBefore);
+    if (format == pf24bit || format == pf32bit) {
+      EXPECT_EQ(std::as_const(b).ScanLine(2), rowBefore);
+    }
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 9; ++x) EXPECT_EQ(b.GetPixel(x, y), before[y][x]) << x << "," << y;
     canvas->Brush().SetColor(0x0000FF);

@@ -189,7 +189,9 @@ TEST(ControlMessages, ThePointerIsKnownFromTheEventsOfTheControlsUnderIt) {
     SendPointerEvent(s.over.GetHandle(), s.kind, s.at);
     TPoint known(-1, -1);
     ASSERT_EQ(GetKnownCursorPos(&known) != 0, s.known);
-    if (s.known) EXPECT_EQ(known, screen(s.over, s.at));
+    if (s.known) {
+      EXPECT_EQ(known, screen(s.over, s.at));
+    }
   }
   TPoint was;
   ASSERT_TRUE(GetCursorPos(&was));

@@ -63,7 +63,9 @@ struct DialogLanguagesX11 : ::testing::Test {
             << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption()) << "\" is clipped";
         EXPECT_GE(r.Bottom - r.Top, hint.cy)
             << Name << " page " << i << ": \"" << UnicodeToUtf8(c->GetCaption()) << "\" is cut at the bottom";
-        if (RightToLeft) EXPECT_TRUE(DlgControlRightToLeft(c)) << Name << ": " << UnicodeToUtf8(c->GetCaption());
+        if (RightToLeft) {
+          EXPECT_TRUE(DlgControlRightToLeft(c)) << Name << ": " << UnicodeToUtf8(c->GetCaption());
+        }
       }
       EXPECT_GT(checked, 0) << Name << " page " << i;
       const std::string png = EncodePng(DlgGrabForm(&Form));

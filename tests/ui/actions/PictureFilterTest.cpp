@@ -39,9 +39,10 @@ TEST_F(PictureFilter, EveryReadableKindInThePanelsLanguage) {
   EXPECT_EQ(Parts[0].substr(0, 15), u"Graphic files (");
   // Every extension a picture class reads is in the first entry's patterns.
   for (const char16_t* Ext : {u"bmp", u"ico", u"emf", u"wmf", u"jpg", u"jpeg", u"png", u"gif", u"tif", u"tiff"})
-    if (TPicture::FileFormatClass(Ext))
+    if (TPicture::FileFormatClass(Ext)) {
       EXPECT_NE((u";" + Parts[1] + u";").find(u";*." + UnicodeString(Ext) + u";"), UnicodeString::npos)
           << UnicodeToUtf8(Ext);
+    }
   // One entry per class: a class's extensions together.
   auto Has = [&](const UnicodeString& Name, const UnicodeString& Patterns) {
     for (std::size_t i = 2; i + 1 < Parts.size(); i += 2)

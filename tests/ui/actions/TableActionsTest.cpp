@@ -115,7 +115,9 @@ TEST_F(TableActions, InsertedColumnsKeepATableThatFitsInsideTheTextWidth) {
     Editor.Format();
     const int Before = Table->GetTableWidth();
     ASSERT_LE(Before, Room) << Name;
-    if (c.CellWidth == 0) ASSERT_GT(Before, Room - 40) << Name;
+    if (c.CellWidth == 0) {
+      ASSERT_GT(Before, Room - 40) << Name;
+    }
     EditAt(1, 1);
     ASSERT_TRUE(Run(*Action)) << Name;
     ASSERT_EQ(Table->ColCount(), 4) << Name;

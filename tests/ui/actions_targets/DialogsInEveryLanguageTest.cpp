@@ -128,7 +128,9 @@ TEST(DialogsInEveryLanguage, NothingIsCutAndNoAcceleratorIsShared) {
       std::unique_ptr<TDlgForm> form = d.Make(&panel);
       for (const std::string& f : dialog_fit::FaultsOfEveryPage(*form))
         if (++faultsOf[d.Name] <= 3) ADD_FAILURE() << name << ", " << d.Name << " " << f;
-      if (language == 0) EXPECT_EQ(DlgFormPixelRatio(form.get()), expectedRatio) << d.Name;
+      if (language == 0) {
+        EXPECT_EQ(DlgFormPixelRatio(form.get()), expectedRatio) << d.Name;
+      }
     }
   }
   for (const auto& [dialog, n] : faultsOf) ADD_FAILURE() << dialog << ": " << n << " faults in all";

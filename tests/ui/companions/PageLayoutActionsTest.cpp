@@ -240,7 +240,9 @@ TEST_F(PageLayoutActions, QuickPrintWithoutAPrinterAsksForThePdfFile) {
   quick->Execute();
   EXPECT_EQ(shown, 1);
   ASSERT_TRUE(std::filesystem::exists(File));
-  if (HaveTool("qpdf")) EXPECT_EQ(Shell("qpdf --show-npages '" + File + "'"), "3\n");
+  if (HaveTool("qpdf")) {
+    EXPECT_EQ(Shell("qpdf --show-npages '" + File + "'"), "3\n");
+  }
 }
 
 TEST_F(PageLayoutActions, LayoutsChangeOnlyTheViewAndEachKeepsItsZoom) {
