@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +98,10 @@ struct TEditsDoc {
     // pages were made in slices), for the same run's comparison.
     if (const char* whole = std::getenv("TAVRELO_BENCH_WHOLE_PAGINATION"); whole && *whole == '1')
       SRV->DeferPagination = false;
+    // TAVRELO_BENCH_PAGES_FROM_START=1: every pagination starts at page 1 (as before it resumed at
+    // the edit's page).
+    if (const char* fromStart = std::getenv("TAVRELO_BENCH_PAGES_FROM_START"); fromStart && *fromStart == '1')
+      SRV->Pages.ResumeWalks = false;
     SRV->Format();
     Form->SetVisible(true);
     ShowWindow(Form->GetHandle(), SW_SHOW);
@@ -256,6 +261,13 @@ void Caret(TEditsDoc& d, int Item, int Offset) {
   d.Data()->ChangeCaret();
 }
 
+// The process's CPU time so far, in ms.
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 void RunEdit(benchmark::State& state, const TEdit& Edit) {
   TEditsDoc& d = Doc(static_cast<int>(state.range(0)));
   if (d.Targets.size() < 16) {
@@ -264,6 +276,10 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
   }
   const int items = d.Data()->ItemCount();
   std::size_t n = 0;
+  // Pages the walks closed between the edit and the end of the messages it posted, and until its
+  // paint; the CPU time until the paint (the messages that run after it, the first of the timer's
+  // slices among them, are in the row's time but not in this one).
+  double closed = 0, closedToPaint = 0, msToPaint = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const TTarget& t = d.Targets[n++ % d.Targets.size()];
@@ -275,11 +291,18 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     ProcessMessages(0);
     // The pages the last edit left to the timer's slices, made while a person pauses.
     d.SRV->FinishPagination();
+    const unsigned closedBefore = d.SRV->Pages.PagesClosed;
     state.ResumeTiming();
+    const double cpuBefore = ProcessCpuMs();
     Edit.Act(d, t);
     d.SRV->Update();
+    const double cpuPainted = ProcessCpuMs();
+    const unsigned closedPainted = d.SRV->Pages.PagesClosed;
     ProcessMessages(0);
     state.PauseTiming();
+    closed += d.SRV->Pages.PagesClosed - closedBefore;
+    closedToPaint += closedPainted - closedBefore;
+    msToPaint += cpuPainted - cpuBefore;
     if (Edit.Restore)
       Edit.Restore(d, t);
     else
@@ -293,6 +316,9 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     }
   }
   state.counters["pages"] = d.SRV->GetPageCount();
+  state.counters["closed"] = benchmark::Counter(closed, benchmark::Counter::kAvgIterations);
+  state.counters["closedToPaint"] = benchmark::Counter(closedToPaint, benchmark::Counter::kAvgIterations);
+  state.counters["msToPaint"] = benchmark::Counter(msToPaint, benchmark::Counter::kAvgIterations);
 }
 
 // ---- the edits -----------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ struct TSRVPageRecord {
   int EndTableItem = -1, EndTableRow = -1;
   // The height of the page's footnote area (-1 on an endnote page).
   int FootNoteHeight = 0;
+  friend bool operator==(const TSRVPageRecord&, const TSRVPageRecord&) = default;
 };
 
 // How a point of the control lies on its page (ConvertSRVtoRVEx).
@@ -137,6 +138,14 @@ class TSRVPages {
   std::function<void()> OnPagesMade;
   // Pages closed by the walks, counted (a walk that stops early closes fewer).
   unsigned PagesClosed = 0;
+  // After an edit the walk starts at the last page that the changed lines leave as it was (the
+  // main document's draw lines keep the lowest one changed), keeping the pages before it; off:
+  // every walk starts at page 1.
+  bool ResumeWalks = true;
+  // The page (1-based) the last walk started at.
+  int LastWalkFirstPage = 1;
+  // The next walk starts at page 1 whatever changed.
+  void DropKeptPages() { FValidPages = 0; }
 
   // The record of each page (index page number - 1). The vector grows ahead of the page count and
   // keeps records beyond it from earlier runs: read only the first PageCount(), or check for -1.
@@ -221,6 +230,31 @@ class TSRVPages {
   int FPageCount = 0, FEndnotePageCount = 0, OldPageCount = 0;
   bool FCalculating = false;
   std::unique_ptr<TPaginator> FPending;
+  // ---- what the kept pages were made with ----
+  // The first page (0-based) a new walk may start at, 0 for the first; it takes the draw lines'
+  // change mark.
+  int ResumePageIndex();
+  // Whether the inputs a walk reads beside the draw lines are those the kept pages were made with.
+  bool KeptPagesHold(int PageIndex);
+  // Every resumed walk is compared with a whole one in the checked builds (abort on a difference).
+  void CheckResumedWalk();
+  // Text pages whose records hold for the document as it was when the change mark was last taken.
+  int FValidPages = 0;
+  const void* FValidLines = nullptr;
+  // Per page (grown with the records): the furthest draw line read before it opened, its text
+  // height, and where its footnotes start in FNotesRead.
+  std::vector<int> FPageOpenReach, FPageBudgets, FPageNotesStart;
+  // The footnotes the walk measured, in order: item number and height.
+  std::vector<std::pair<int, int>> FNotesRead;
+  // The rest of what the kept pages were made with.
+  struct TWalkInputs {
+    const void* Style = nullptr;
+    int TopMargin = 0, TextWidth = 0, PageWidth = 0, LeftMargin = 0;
+    bool PageView = true;
+    std::vector<unsigned char> ParaKeeps;
+    bool operator==(const TWalkInputs&) const = default;
+  } FValidInputs;
+  TWalkInputs CurrentInputs() const;
   // The bands of the last whole walk, kept by a walk that was dropped for the next one.
   std::vector<TRect> FCarriedOldBands;
   bool FHasCarriedOldBands = false;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/document/RVItem.h"
@@ -113,23 +115,34 @@ bool IsParaStart(TCustomRVFormattedData* Data, const TRVDrawLines& D, int j) {
   return j == 0 || (!it->GetSameAsPrev() && !it->GetBR());
 }
 
-// Lines of the paragraph starting at draw line j, counted up to Limit.
-int ParaLineCount(TCustomRVFormattedData* Data, const TRVDrawLines& D, int j, int Limit) {
-  int n = 1;
-  for (int k = j + 1; k < D.Count() && n < Limit; ++k) {
+// Lines of the paragraph starting at draw line j, counted up to Limit. Reach grows to the last
+// draw line read (the count when the walk ran to the end).
+int ParaLineCount(TCustomRVFormattedData* Data, const TRVDrawLines& D, int j, int Limit, int& Reach) {
+  int n = 1, k = j + 1;
+  for (; k < D.Count() && n < Limit; ++k) {
     if (IsParaStart(Data, D, k)) break;
     if (D[k]->FromNewLine) ++n;
   }
+  Reach = std::max(Reach, k);
   return n;
 }
 
 // Whether the line starting at draw line j is the last of its paragraph.
-bool IsLastParaLine(TCustomRVFormattedData* Data, const TRVDrawLines& D, int j) {
+bool IsLastParaLine(TCustomRVFormattedData* Data, const TRVDrawLines& D, int j, int& Reach) {
   for (int k = j + 1; k < D.Count(); ++k) {
+    Reach = std::max(Reach, k);
     if (IsParaStart(Data, D, k)) return true;
     if (D[k]->FromNewLine) return false;
   }
+  Reach = std::max(Reach, D.Count());
   return true;
+}
+
+// The keep options of a paragraph style as the walk reads them.
+unsigned char KeepBits(const TRVParaOptions& o) {
+  return static_cast<unsigned char>((o.Contains(rvpaoKeepLinesTogether) ? 1 : 0) |
+                                    (o.Contains(rvpaoKeepWithNext) ? 2 : 0) |
+                                    (o.Contains(rvpaoWidowOrphanControl) ? 4 : 0));
 }
 
 }  // namespace srvpagination_detail
@@ -157,6 +170,9 @@ void TSRVPages::GrowPageRecords(int Needed) {
   PageEndnoteEnd.resize(n, -1);
   PagePos.resize(n, TPoint{0, 0});
   PageZoomPercent.resize(n, ZoomPercent);
+  FPageOpenReach.resize(n, INT_MAX);
+  FPageBudgets.resize(n, -1);
+  FPageNotesStart.resize(n, 0);
 }
 
 // One run of the pagination: the walk over the main document's draw lines with the state of the
@@ -164,7 +180,9 @@ void TSRVPages::GrowPageRecords(int Needed) {
 // index of the page being filled.
 class TSRVPages::TPaginator {
  public:
-  TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands);
+  // From ResumePage (0-based, a text page the last walks left as it was) on, keeping the pages
+  // before it; 0: from the start.
+  TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands, int ResumePage = 0);
   // Cuts the text into pages and adds the endnote pages, from where the last call stopped: until
   // StopAfterPage pages are closed (0: the end) or the Deadline passes (checked every few hundred
   // lines; none when it is the clock's zero). True once the whole document is cut.
@@ -175,6 +193,9 @@ class TSRVPages::TPaginator {
   int ChangedFrom() const { return FChangedFrom; }
   int ChangedTo() const { return FChangedTo; }
   int PageStartDraw() const { return pageStartDraw; }
+  // The text pages (the endnote pages follow them) and the page the walk started at (0-based).
+  int TextPages() const { return FTextPages; }
+  int FirstPage() const { return FResumePage; }
   // The previous run's bands, given back when the walk is dropped unfinished.
   std::vector<TRect> TakeOldBands() { return std::move(FOldBands); }
 
@@ -210,6 +231,9 @@ class TSRVPages::TPaginator {
 
   void PaginateEmptyDocument();
   void StartText();
+  void StartAtPage(int PageIndex);
+  // Notes what page p was opened with (the walk resumes there later).
+  void NoteOpened();
   // False when the walk stopped before the end (StopAfterPage pages closed, or the deadline).
   bool PaginateText(int StopAfterPage, std::chrono::steady_clock::time_point Deadline);
   // Steps of the walk over one draw line.
@@ -240,7 +264,9 @@ class TSRVPages::TPaginator {
   std::vector<TRect> FOldBands;
   int FChangedFrom, FChangedTo = 0;
   bool FStarted = false, FDone = false;
-  int j = 0;  // the draw line the walk examines next
+  int FResumePage = 0, FTextPages = 0;
+  int j = 0;       // the draw line the walk examines next
+  int reach = -1;  // the furthest draw line read so far
 
   int p = 0;  // the page being filled
   int B = 0;  // its text height
@@ -254,14 +280,15 @@ class TSRVPages::TPaginator {
   srvpagination_detail::TTableRows table;
 };
 
-TSRVPages::TPaginator::TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands)
+TSRVPages::TPaginator::TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands, int ResumePage)
     : P(Pages),
       Data(Pages.MainData),
       D(*Pages.MainData->DrawItems),
       Style(Pages.MainData->GetRVStyle()),
       Paras(Style ? Style->ParaStyles() : nullptr),
       FOldBands(std::move(OldBands)),
-      FChangedFrom(Pages.OldPageCount > 0 ? 0 : 1) {}
+      FChangedFrom(Pages.OldPageCount > 0 ? 0 : 1),
+      FResumePage(ResumePage) {}
 
 TRVParaOptions TSRVPages::TPaginator::ParaOptions(int ItemNo) const {
   const int no = Data->GetItem(ItemNo)->ParaNo;
@@ -279,19 +306,57 @@ bool TSRVPages::TPaginator::Run(int StopAfterPage, std::chrono::steady_clock::ti
   if (FDone) return true;
   if (!FStarted) {
     FStarted = true;
-    P.GrowPageRecords(2);
-    B = P.GetPageBudget(1);
-    OpenPage({});
-    if (D.Count() == 0) {
-      PaginateEmptyDocument();
-      AddEndnotePages();
-      return FDone = true;
+    if (FResumePage > 0) {
+      StartAtPage(FResumePage);
+    } else {
+      FResumePage = 0;
+      P.GrowPageRecords(2);
+      P.FNotesRead.clear();
+      B = P.GetPageBudget(1);
+      OpenPage({});
+      NoteOpened();
+      if (D.Count() == 0) {
+        PaginateEmptyDocument();
+        FTextPages = p;
+        AddEndnotePages();
+        return FDone = true;
+      }
+      StartText();
     }
-    StartText();
   }
   if (!PaginateText(StopAfterPage, Deadline)) return false;
+  FTextPages = p;
   AddEndnotePages();
   return FDone = true;
+}
+
+void TSRVPages::TPaginator::NoteOpened() {
+  const std::size_t i = static_cast<std::size_t>(p);
+  P.FPageOpenReach[i] = reach;
+  P.FPageBudgets[i] = B;
+  P.FPageNotesStart[i] = static_cast<int>(P.FNotesRead.size());
+}
+
+// Page k opens as the walk that made it opened it: every page but the first starts with the state
+// reset at its first draw line and only what its record keeps (a table continued onto it).
+void TSRVPages::TPaginator::StartAtPage(int PageIndex) {
+  const TSRVPageRecord rec = P.Records[static_cast<std::size_t>(PageIndex)];
+  p = PageIndex;
+  reach = P.FPageOpenReach[static_cast<std::size_t>(p)];
+  P.FNotesRead.resize(static_cast<std::size_t>(P.FPageNotesStart[static_cast<std::size_t>(p)]));
+  B = P.GetPageBudget(p + 1);
+  OpenPage({rec.StartTableItem, rec.StartTableRow, rec.TableHeaderHeight});
+  NoteOpened();
+  pageStartDraw = j = rec.StartDrawItemNo;
+  S = TSRVItemInfo{};
+  S.DrawItemNo = j;
+  S.ItemNo = pageStartItem = D[j]->ItemNo;
+  S.Top = S.MinTop = S.MaxBottom = std::min(D[j]->Top, D[j]->GetObjectTop());
+  firstLine = true;
+  lineStarts = 0;
+  bandRight = P.FLeftMargin100Pix + P.MainTextWidth;
+  InfoRow.clear();
+  InfoRow.reserve(100);
 }
 
 void TSRVPages::TPaginator::PaginateEmptyDocument() {
@@ -349,6 +414,7 @@ bool TSRVPages::TPaginator::PaginateText(int StopAfterPage, std::chrono::steady_
 }
 
 TSRVPages::TPaginator::TLine TSRVPages::TPaginator::EnterLine(int j) {
+  reach = std::max(reach, j);
   TLine L;
   L.DrawNo = j;
   L.Draw = D[j];
@@ -434,6 +500,7 @@ void TSRVPages::TPaginator::PlaceLineTop(TLine& L) {
 void TSRVPages::TPaginator::AddLineFootnote(const TLine& L) {
   if (L.Item->StyleNo != ItemKindFootnote || !P.FootnoteHeight) return;
   const int lineNote = P.FootnoteHeight(L.Item);
+  P.FNotesRead.emplace_back(L.ItemNo, lineNote);
   if (lineNote <= 0) return;
   if (S.TotalNoteHeight == 0) S.TotalNoteHeight = 10;
   S.TotalNoteHeight += lineNote;
@@ -503,6 +570,7 @@ void TSRVPages::TPaginator::MoveTableToNextPage(const TLine& L) {
 // at row NextRow, below the repeated heading rows, or after the table when NextRow is -1.
 TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, int EndRow, int Bottom, int NextRow) {
   const int j = L.DrawNo;
+  reach = std::max(reach, j + 1);
   if (NextRow < 0) {
     // Nothing of the table is left for the next page.
     ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
@@ -563,7 +631,7 @@ void TSRVPages::TPaginator::ApplyKeepRules() {
         else if (o.Contains(rvpaoWidowOrphanControl) && !o.Contains(rvpaoKeepLinesTogether) &&
                  !o.Contains(rvpaoKeepWithNext) && !IsParaStart(Data, D, j)) {
           const int first = InfoRow[static_cast<std::size_t>(std::clamp(S.ParaRow, 0, cnt - 1))].DrawItemNo;
-          if (ParaLineCount(Data, D, first, 4) <= 3 || S.ParaLine == 2) offer(S.ParaRow);
+          if (ParaLineCount(Data, D, first, 4, reach) <= 3 || S.ParaLine == 2) offer(S.ParaRow);
         }
       }
       if (pass == 0 && S.IsKeepNext) offer(S.KeepParaRow);
@@ -581,7 +649,7 @@ void TSRVPages::TPaginator::ApplyKeepRules() {
 void TSRVPages::TPaginator::KeepWidowWithPreviousLine() {
   const TRVParaOptions so = ParaOptions(S.ItemNo);
   if (!so.Contains(rvpaoWidowOrphanControl) || so.Contains(rvpaoKeepLinesTogether) || so.Contains(rvpaoKeepWithNext) ||
-      S.ParaLine <= 2 || !srvpagination_detail::IsLastParaLine(Data, D, S.DrawItemNo) || InfoRow.size() < 3)
+      S.ParaLine <= 2 || !srvpagination_detail::IsLastParaLine(Data, D, S.DrawItemNo, reach) || InfoRow.size() < 3)
     return;
   const int k = static_cast<int>(InfoRow.size()) - 1;
   if (InfoRow[static_cast<std::size_t>(k)].DrawItemNo == S.DrawItemNo && k - 1 >= 1) {
@@ -647,6 +715,7 @@ void TSRVPages::TPaginator::StartNextPage(const TSRVItemInfo& Next, TTableStart 
   bandRight = P.FLeftMargin100Pix + P.MainTextWidth;
   InfoRow.clear();
   B = P.GetPageBudget(p + 1);
+  NoteOpened();
 }
 
 // The last text page ends below the last line and its paragraph's space after; in the continuous
@@ -711,8 +780,11 @@ int TSRVPages::CalculatePageCount(int StopAfterPage) {
     FPageCount = 0;
     FHasCarriedOldBands = false;
     FCarriedOldBands.clear();
+    FValidPages = 0;
     return 0;
   }
+  const int resume = ResumePageIndex();
+  LastWalkFirstPage = resume + 1;
   std::vector<TRect> oldBands;
   if (FHasCarriedOldBands) {
     oldBands = std::move(FCarriedOldBands);
@@ -721,7 +793,9 @@ int TSRVPages::CalculatePageCount(int StopAfterPage) {
     for (std::size_t i = 0; i < std::min<std::size_t>(Records.size(), static_cast<std::size_t>(OldPageCount)); ++i)
       oldBands.push_back(Records[i].Band);
   }
-  FPending = std::make_unique<TPaginator>(*this, std::move(oldBands));
+  FPending = std::make_unique<TPaginator>(*this, std::move(oldBands), resume);
+  // The pages the walk makes hold for the document as it is now; those it keeps already do.
+  FValidPages = resume;
   AdvancePagination(StopAfterPage, 0);
   return FPending ? -1 : FPageCount;
 }
@@ -737,7 +811,7 @@ void TSRVPages::AdvancePagination(int StopAfterPage, int Ms) {
                                : std::chrono::steady_clock::time_point{};
   if (!FPending->Run(StopAfterPage, deadline)) {
     // The pages closed so far are the ones a reader may see.
-    FPageCount = FPending->Pages();
+    FPageCount = FValidPages = FPending->Pages();
     return;
   }
   EndPagination();
@@ -745,6 +819,10 @@ void TSRVPages::AdvancePagination(int StopAfterPage, int Ms) {
 
 void TSRVPages::EndPagination() {
   FPageCount = FPending->Pages();
+  FValidPages = FPending->TextPages();
+#if defined(__SANITIZE_ADDRESS__)
+  if (FPending->FirstPage() > 0) CheckResumedWalk();
+#endif
   int changedFrom = FPending->ChangedFrom(), changedTo = FPending->ChangedTo();
   FPending.reset();
   if (FreePosPage || MaxPageColCount != 1) PlaceAllPages();
@@ -793,11 +871,116 @@ void TSRVPages::FinishPagination() const { EnsurePagesMade(INT_MAX); }
 
 void TSRVPages::CancelPagination() {
   if (!FPending) return;
+  FValidPages = FPending->Pages();
   // The pages told to the view are the last whole walk's: the next walk compares with them.
   FCarriedOldBands = FPending->TakeOldBands();
   FHasCarriedOldBands = true;
   FPending.reset();
 }
+
+// ---- resuming after an edit ----------------------------------------------------------------------
+
+TSRVPages::TWalkInputs TSRVPages::CurrentInputs() const {
+  TWalkInputs in;
+  TRVStyle* st = MainData ? MainData->GetRVStyle() : nullptr;
+  in.Style = st;
+  in.TopMargin = MainTopMargin;
+  in.TextWidth = MainTextWidth;
+  in.PageWidth = FPageWidth100Pix;
+  in.LeftMargin = FLeftMargin100Pix;
+  in.PageView = PageViewMode;
+  if (TParaInfos* paras = st ? st->ParaStyles() : nullptr) {
+    in.ParaKeeps.reserve(static_cast<std::size_t>(paras->Count()));
+    for (int i = 0; i < paras->Count(); ++i)
+      in.ParaKeeps.push_back(srvpagination_detail::KeepBits(paras->Items(i)->Options));
+  }
+  return in;
+}
+
+int TSRVPages::ResumePageIndex() {
+  TRVDrawLines* lines = MainData->DrawItems.get();
+  const int mark = lines->TakeChangeMark();
+  TWalkInputs inputs = CurrentInputs();
+  const bool sameInputs = inputs == FValidInputs;
+  const bool sameLines = FValidLines == lines;
+  FValidInputs = std::move(inputs);
+  FValidLines = lines;
+  // Nothing known to have changed in the lines (the change is elsewhere: the page setup, notes),
+  // or a walk that may not keep pages: from the start.
+  if (!ResumeWalks || !sameInputs || !sameLines || mark == INT_MAX || mark <= 0 || FValidPages < 2 || !PageViewMode ||
+      ShowPageBreaks)
+    return 0;
+  // The last kept page that opened before the walk read the first changed line.
+  const int valid = std::min(FValidPages, static_cast<int>(Records.size()));
+  const auto first = FPageOpenReach.begin() + 1, last = FPageOpenReach.begin() + valid;
+  int k = static_cast<int>(std::lower_bound(first, last, mark) - FPageOpenReach.begin()) - 1;
+  while (k > 0 && !KeptPagesHold(k)) k = 0;
+  if (k > 0 && Records[static_cast<std::size_t>(k)].StartDrawItemNo >= lines->Count()) k = 0;
+  return std::max(k, 0);
+}
+
+bool TSRVPages::KeptPagesHold(int PageIndex) {
+  // The text heights of the kept pages (their headers and footers), and their footnotes' heights.
+  for (int i = 0; i < PageIndex; ++i)
+    if (GetPageBudget(i + 1) != FPageBudgets[static_cast<std::size_t>(i)]) return false;
+  const int notes = FPageNotesStart[static_cast<std::size_t>(PageIndex)];
+  if (notes > 0) {
+    if (!FootnoteHeight) return false;
+    for (int n = 0; n < notes; ++n) {
+      const auto [itemNo, height] = FNotesRead[static_cast<std::size_t>(n)];
+      if (itemNo < 0 || itemNo >= MainData->ItemCount() || FootnoteHeight(MainData->GetItem(itemNo)) != height)
+        return false;
+    }
+  }
+  return true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The checked builds make every resumed walk again from page 1 and stop the program where the two
+// differ: a path that changed lines without lowering their mark shows up in any test that edits.
+void TSRVPages::CheckResumedWalk() {
+  const int count = FPageCount, endnotePages = FEndnotePageCount, textPages = FValidPages;
+  const std::vector<TSRVPageRecord> resumed(Records.begin(), Records.begin() + count);
+  const std::vector<int> endStart = PageEndnoteStart, endEnd = PageEndnoteEnd;
+  const std::vector<int> reachKept = FPageOpenReach, budgetsKept = FPageBudgets;
+  const unsigned closed = PagesClosed;
+  TPaginator whole(*this, {});
+  whole.Run(0, {});
+  auto fail = [&](const char* What, int PageNo) {
+    std::fprintf(stderr, "resumed pagination differs from a whole one: %s (page %d; pages %d, whole walk %d)\n", What,
+                 PageNo, count, whole.Pages());
+    std::abort();
+  };
+  if (whole.Pages() != count) fail("page count", 0);
+  if (whole.TextPages() != textPages) fail("text page count", 0);
+  if (FEndnotePageCount != endnotePages) fail("endnote page count", 0);
+  for (int i = 0; i < count; ++i) {
+    const TSRVPageRecord& a = resumed[static_cast<std::size_t>(i)];
+    const TSRVPageRecord& b = Records[static_cast<std::size_t>(i)];
+    if (!(a == b)) {
+      std::fprintf(stderr,
+                   "resumed page %d: band %d,%d-%d,%d items %d-%d draw %d table %d/%d/%d end %d/%d notes %d\n"
+                   "whole   page %d: band %d,%d-%d,%d items %d-%d draw %d table %d/%d/%d end %d/%d notes %d\n",
+                   i + 1, a.Band.Left, a.Band.Top, a.Band.Right, a.Band.Bottom, a.StartItemNo, a.EndItemNo,
+                   a.StartDrawItemNo, a.StartTableItem, a.StartTableRow, a.TableHeaderHeight, a.EndTableItem,
+                   a.EndTableRow, a.FootNoteHeight, i + 1, b.Band.Left, b.Band.Top, b.Band.Right, b.Band.Bottom,
+                   b.StartItemNo, b.EndItemNo, b.StartDrawItemNo, b.StartTableItem, b.StartTableRow,
+                   b.TableHeaderHeight, b.EndTableItem, b.EndTableRow, b.FootNoteHeight);
+      fail("page record", i + 1);
+    }
+  }
+  for (int e = 0; e < endnotePages; ++e)
+    if (PageEndnoteStart[static_cast<std::size_t>(e)] != endStart[static_cast<std::size_t>(e)] ||
+        PageEndnoteEnd[static_cast<std::size_t>(e)] != endEnd[static_cast<std::size_t>(e)])
+      fail("endnotes of a page", e + 1);
+  for (int i = 0; i < textPages; ++i)
+    if (FPageOpenReach[static_cast<std::size_t>(i)] != reachKept[static_cast<std::size_t>(i)] ||
+        FPageBudgets[static_cast<std::size_t>(i)] != budgetsKept[static_cast<std::size_t>(i)])
+      fail("what a page opened with", i + 1);
+  PagesClosed = closed;
+  FEndnotePageCount = endnotePages;
+}
+#endif
 
 // ---- the control's pagination --------------------------------------------------------------------
 
@@ -951,6 +1134,8 @@ void TSViroZereEdit::ReportPages() {
 }
 
 void TSViroZereEdit::FinishPagination() {
+  // A format that dropped a walk left the pages to be made again (at the next paint): make them.
+  if (FState.Contains(srvs_NeedsPagination) && !AnyEditorFormatting()) CalculatePageCount();
   Pages.FinishPagination();
   ReportPages();
 }
@@ -958,6 +1143,7 @@ void TSViroZereEdit::FinishPagination() {
 void TSViroZereEdit::RecalculatePages() {
   if (!FState.Contains(srvs_CanRefreshData) || ComponentState().Contains(csLoading)) return;
   OldPageCount = 0;
+  Pages.DropKeptPages();
   CalculatePageCount();
   UpdateBuffer();
 }

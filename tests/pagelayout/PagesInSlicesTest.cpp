@@ -1,5 +1,6 @@
-// An edit that moves lines in a long document makes the pages down to the view's bottom (and one
-// more) before the paint; the rest are made from the control's timer in slices. What the view shows
+// An edit that moves lines in a long document makes the pages from the edit's page down to the
+// view's bottom (and one more) before the paint, keeping the pages above the edit; the rest are
+// made from the control's timer in slices. What the view shows
 // must be what a fresh pagination and a whole repaint show, the pages at the end of the slices
 // those of a fresh pagination with their count reported, and whatever reads a later page while
 // the slices run must see the finished pages.
@@ -14,6 +15,9 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
@@ -160,9 +164,12 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     ASSERT_TRUE(Editor->GetEditRVData()->DrawItems->Count() != lines || Editor->GetRVData()->DocumentHeight != height)
         << "the edit moved no line";
     // (a) No walk made more pages than the view needs (a page break asks for the pages twice:
-    // after its format and after its break is set).
+    // after its format and after its break is set), and none walked again the pages above the
+    // edit's page: it started on that page or the one before.
     EXPECT_TRUE(SRV->Pages.PaginationPending());
-    EXPECT_LE(SRV->Pages.PagesClosed - closed, (SRV->PaginationRuns() - runs) * PagesTheViewNeeds());
+    EXPECT_GE(SRV->Pages.LastWalkFirstPage, EditPage - 1);
+    EXPECT_LE(SRV->Pages.PagesClosed - closed,
+              (SRV->PaginationRuns() - runs) * static_cast<unsigned>(PagesTheViewNeeds() - (EditPage - 2)));
     EXPECT_LE(SRV->PaginationRuns() - runs, 2u);
     // (b) What the pages made so far paint is what a fresh pagination's paint: the view painted
     // whole now and after the fresh pagination below.
@@ -179,6 +186,114 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     SRV->UpdateRect(SRV->Pages.ClientRect);
     EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
+    SRV->FinishPagination();
+  }
+}
+
+// A change above the view (on page 2 while the view shows page 20), then an Enter in the view before
+// the pages are made again: the walk starts no lower than the first change, and the pages are a
+// fresh pagination's. A path that changed the lines above without saying so would let the walk
+// start at the Enter's page.
+TEST_F(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
+  auto caretInParagraphOnPage = [this](int Page, int Nth) {
+    TRVEditRVData* d = Editor->GetEditRVData();
+    int found = 0;
+    for (int i = SRV->Pages.Records[static_cast<std::size_t>(Page - 1)].StartItemNo + 1; i < d->ItemCount(); ++i)
+      if (d->IsParaStart(i) && d->GetItem(i)->StyleNo >= 0 && d->GetItemTextLength(i) > 40 && found++ == Nth) {
+        Editor->SetSelectionBounds(i, 10, i, 10);
+        d->ChangeCaret();
+        return i;
+      }
+    return -1;
+  };
+  TRVTableItemInfo* table = nullptr;
+  struct TChange {
+    const char* Name;
+    std::function<void()> Prepare, Act;
+    // Whether the breaks of page 2 must move (the change keeps every line's place).
+    bool MovesBreak = false;
+  };
+  const std::vector<TChange> changes = {
+      {"undo of an edit on page 2",
+       [&] {
+         caretInParagraphOnPage(2, 0);
+         Key(Editor, VK_RETURN);
+         Key(Editor, VK_RETURN);
+       },
+       [&] {
+         Editor->Undo();
+         Editor->Undo();
+       }},
+      {"a paragraph style on the whole document",
+       {},
+       [&] {
+         Editor->SelectAll();
+         Editor->ApplyParaStyle(gpsHeading);
+       }},
+      {"a page break before an item on page 2",
+       {},
+       [&] {
+         const int i = caretInParagraphOnPage(2, 1);
+         Editor->SetSelectionBounds(i, 0, i, 0);
+         Editor->GetEditRVData()->ChangeCaret();
+         Editor->InsertPageBreak();
+       },
+       true},
+      {"keep with the next paragraph set by a paragraph style",
+       {},
+       [&] {
+         // The paragraph that ends page 2 gets a style of its own that keeps it with the next one.
+         TRVEditRVData* d = Editor->GetEditRVData();
+         const int lastDraw = SRV->Pages.Records[2].StartDrawItemNo - 1;
+         const int item = d->GetFirstParaItem((*d->DrawItems)[lastDraw]->ItemNo);
+         TRVStyle* st = Editor->GetStyle();
+         TParaInfo* keep = st->ParaStyles()->Add();
+         keep->Assign(st->ParaStyles()->Items(d->GetItem(item)->ParaNo));
+         keep->Options.Include(rvpaoKeepWithNext);
+         Editor->SetSelectionBounds(item, d->GetOffsBeforeItem(item), item, d->GetOffsBeforeItem(item));
+         d->ChangeCaret();
+         Editor->ApplyParaStyle(st->ParaStyles()->Count() - 1);
+       },
+       true},
+      {"a table cell's text growing the table on page 2",
+       [&] {
+         caretInParagraphOnPage(2, 0);
+         auto t = TRVTableItemInfo::CreateEx(2, 2, Editor->GetRVData());
+         table = t.get();
+         ASSERT_TRUE(Editor->InsertItem(u"", t.release()));
+       },
+       [&] {
+         table->EditCell(0, 0);
+         TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+         ASSERT_NE(cell, Editor);
+         for (int n = 0; n < 6; ++n) Key(cell, VK_RETURN);
+         table->CloseInplace(/*Unchoose=*/true);
+       }},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    CaretOnEditPage();
+    if (change.Prepare) change.Prepare();
+    SRV->FinishPagination();
+    CaretOnEditPage();
+    const std::vector<TPageRecordOf> before = PagesNow();
+    SRV->SetCanCalculatePage(/*Value=*/false);
+    change.Act();
+    CaretOnEditPage();
+    Key(Editor, VK_RETURN);
+    SRV->SetCanCalculatePage(/*Value=*/true);
+    SRV->Update();
+    EXPECT_LE(SRV->Pages.LastWalkFirstPage, 2);
+    ASSERT_TRUE(SlicesRunOut());
+    const std::vector<TPageRecordOf> made = PagesNow();
+    if (change.MovesBreak) {
+      EXPECT_NE(made[1], before[1]);
+    }
+    SRV->RecalculatePages();
+    EXPECT_EQ(PagesNow(), made);
+    // The next change starts from the document as it was (where every step can be undone).
+    for (int n = 0; n < 20 && Editor->UndoAction() != rvutNone; ++n) Editor->Undo();
+    Editor->ClearUndo();
     SRV->FinishPagination();
   }
 }
@@ -246,6 +361,31 @@ TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
     SRV->FinishPagination();
   }
+}
+
+// A whole format of the main editor while the slices run (its window resized or made, as when the
+// program opens a document) drops the walk; the pages are made again at the next paint. Asked to
+// make the waiting pages before that paint, the control makes them all: not the count the dropped
+// walk had reached.
+TEST_F(PagesInSlices, AFormatThatDroppedTheWalkLeavesItsPagesToBeFinished) {
+  CaretOnEditPage();
+  const int before = SRV->GetPageCount();
+  Key(Editor, VK_RETURN);
+  SRV->Update();
+  ASSERT_TRUE(SRV->Pages.PaginationPending());
+  Editor->Format();
+  ASSERT_FALSE(SRV->Pages.PaginationPending());
+  SRV->FinishPagination();
+  EXPECT_FALSE(SRV->PaginationInSlices());
+  const int count = SRV->GetPageCount(), reported = SRV->GetReportedPageCount();
+  const std::vector<TPageRecordOf> pages = PagesNow();
+  SRV->RecalculatePages();
+  ASSERT_EQ(count, SRV->GetPageCount());
+  EXPECT_EQ(PagesNow(), pages);
+  EXPECT_GE(count, before);
+  EXPECT_EQ(reported, count);
+  while (Editor->UndoAction() != rvutNone) Editor->Undo();
+  SRV->FinishPagination();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/editor/RVPropOrdinals.h"
 #include "engine/editor/RVUndoRecords.h"
 #include "engine/foundation/RVError.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -408,6 +409,11 @@ void TRVEditRVData::Do_PageBreak(int ItemNo, bool PageBreak) {
     Record(list, std::move(r), GetEditor());
   }
   item->SetPageBreakBefore(PageBreak);
+  // The lines keep their places, but the pages break before the item now (or no longer).
+  if (DrawItems) {
+    const int d = Item2FirstDrawItem(ItemNo);
+    DrawItems->LowerChangeMark(d < 0 ? 0 : d);
+  }
 }
 
 void TRVEditRVData::Do_ClearTextFlow(int ItemNo, bool ClearLeft, bool ClearRight) {

@@ -15,6 +15,7 @@ namespace {
 // ---- the gap --------------------------------------------------------------------------------------
 
 void TRVDrawLines::Insert(int Index, TRVDrawLineInfo* DrawItem) {
+  LowerChangeMark(Index);
   if (FDeletedCount > 0) {
     if (Index != FStartDeletedIndex) AssertionFailure();
     FList[static_cast<std::size_t>(Index)] = DrawItem;
@@ -28,6 +29,7 @@ void TRVDrawLines::Insert(int Index, TRVDrawLineInfo* DrawItem) {
 }
 
 void TRVDrawLines::Delete(int Index) {
+  LowerChangeMark(Index);
   if (FDeletedCount > 0) {
     if (Index != FStartDeletedIndex - 1) AssertionFailure();
     delete Get(Index);
@@ -48,6 +50,7 @@ void TRVDrawLines::MarkForDelete(int First, int Last) {
     CheckIndex(First);
     CheckIndex(Last);
   }
+  LowerChangeMark(First);
   for (int i = First; i <= Last; ++i) {
     delete (*this)[i];
     FList[static_cast<std::size_t>(i)] = nullptr;
@@ -58,6 +61,7 @@ void TRVDrawLines::MarkForDelete(int First, int Last) {
 
 void TRVDrawLines::DeleteMarked() {
   if (FDeletedCount > 0) {
+    LowerChangeMark(FStartDeletedIndex);
     const auto first = FList.begin() + FStartDeletedIndex;
     FList.erase(first, first + FDeletedCount);
   }
@@ -65,6 +69,7 @@ void TRVDrawLines::DeleteMarked() {
 }
 
 void TRVDrawLines::Clear() {
+  FChangeMark = 0;
   TList::Clear();
   CloseGap();
 }
@@ -143,7 +148,8 @@ void TRVFloatingDrawItems::MarkNonOverlapping(int Y, TRVIntegerList& Marks) cons
 
 int TRVFloatingDrawItems::GetFloatBottom() const {
   int r = 0;
-  for (int i = 0; i < Count(); ++i) r = i == 0 ? (*this)[i]->GetFloatBottom() : std::max(r, (*this)[i]->GetFloatBottom());
+  for (int i = 0; i < Count(); ++i)
+    r = i == 0 ? (*this)[i]->GetFloatBottom() : std::max(r, (*this)[i]->GetFloatBottom());
   return r;
 }
 

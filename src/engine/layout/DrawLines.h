@@ -3,6 +3,7 @@
 // stream, and the working list with which the formatter narrows lines around floating boxes.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/document/DLines.h"
@@ -29,14 +30,35 @@ class TRVDrawLines : public TList {
   TRVDrawLines() = default;
 
   TRVDrawLineInfo* Get(int Index) const { return static_cast<TRVDrawLineInfo*>(TList::Get(Index)); }
-  void Put(int Index, TRVDrawLineInfo* Value) { TList::Put(Index, Value); }
+  void Put(int Index, TRVDrawLineInfo* Value) {
+    LowerChangeMark(Index);
+    TList::Put(Index, Value);
+  }
   // Unchecked access for the hot loops (0 <= Index < Count()).
   TRVDrawLineInfo* operator[](int Index) const {
     return static_cast<TRVDrawLineInfo*>(FList[static_cast<std::size_t>(Index)]);
   }
   TRVDrawLineInfo* First() const { return Get(0); }
   TRVDrawLineInfo* Last() const { return Get(Count() - 1); }
-  int Add(TRVDrawLineInfo* DrawItem) { return TList::Add(DrawItem); }
+  int Add(TRVDrawLineInfo* DrawItem) {
+    LowerChangeMark(Count());
+    return TList::Add(DrawItem);
+  }
+
+  // The lowest draw item that may have changed (been inserted, removed, moved, resized, or had its
+  // item's paragraph options or page break changed) since the mark was last taken; INT_MAX when
+  // none. A new list counts as changed from its start. The list's own mutators lower it; so does
+  // the formatting wherever it changes draw items in place.
+  int ChangeMark() const { return FChangeMark; }
+  void LowerChangeMark(int Index) {
+    if (Index < FChangeMark) FChangeMark = Index < 0 ? 0 : Index;
+  }
+  // The mark, and from now on nothing changed.
+  int TakeChangeMark() {
+    const int m = FChangeMark;
+    FChangeMark = INT_MAX;
+    return m;
+  }
 
   // Without a gap an ordinary insertion; with one, Index must be the gap's start (otherwise
   // EViroZereError "Assertion failure", nothing changed) and DrawItem fills the gap's first entry.
@@ -93,6 +115,7 @@ class TRVDrawLines : public TList {
   }
   int FStartDeletedIndex = -1;
   int FDeletedCount = 0;
+  int FChangeMark = 0;
 };
 
 // The floating draw items (owned by a document's main list) that may reach the line being
@@ -126,8 +149,8 @@ class TRVFloatingDrawItems : public TRVDrawLines {
   // asks (boxes in ClearIgnore, which may be nil, never trigger a clear option). Boxes above Y are
   // removed from the list with AllowDelete, otherwise only passed over. Without a left box the
   // line starts at MinLeftIndent; without a right box it ends at MaxRightSide.
-  void AdjustLineSize(int MinLeftIndent, int MinWidth, const TRVDrawLines* ClearIgnore, bool ClearRight,
-                      bool ClearLeft, bool AllowDelete, int& LineWidth, int& LeftIndent, int& Y, int MaxRightSide);
+  void AdjustLineSize(int MinLeftIndent, int MinWidth, const TRVDrawLines* ClearIgnore, bool ClearRight, bool ClearLeft,
+                      bool AllowDelete, int& LineWidth, int& LeftIndent, int& Y, int MaxRightSide);
 
   // The forms the formatter calls while it may hold no list at all (nil does nothing, 0 bottom).
   static void RemoveNonOverlapping(TRVFloatingDrawItems* List, int Y) {

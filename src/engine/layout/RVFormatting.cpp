@@ -258,6 +258,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                                      bool AbsRotation) {
   (void)CallOnFormat;
   (void)AbsRotation;
+  // A whole format may move any line.
+  if (DrawItems) DrawItems->LowerChangeMark(0);
   if (AlreadyFormatted) {
     AlreadyFormatted = false;
     return false;

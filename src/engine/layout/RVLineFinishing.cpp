@@ -488,6 +488,7 @@ void TCustomRVFormattedData::ChangeDItemWidth(int DItemNo, int NewWidth) {
   int first = DItemNo, last = DItemNo;
   while (first > 0 && !DrawItems->Get(first)->FromNewLine) --first;
   while (last + 1 < DrawItems->Count() && !DrawItems->Get(last + 1)->FromNewLine) ++last;
+  DrawItems->LowerChangeMark(first);
   TRVStyle* st = GetRVStyle();
   const int paraNo = GetDisplayedParaNo(di->ItemNo);
   TParaInfo* para = st->ParaStyles()->Items(paraNo);

@@ -145,6 +145,12 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     if (First < itemCount) AdjustInItemsRange(First);
     Last = std::max(Last, -1);
     firstFormatted = First;
+    // Everything from the line before the range on may move or change (the lines below shift).
+    {
+      int mark = std::max(0, Start - 1);
+      while (mark > 0 && mark < n && !(*DrawItems)[mark]->FromNewLine) --mark;
+      DrawItems->LowerChangeMark(mark);
+    }
     // 3. Where the range starts and where the next line stood.
     TRVFormattingState S;
     InitFormattingState(S, GetFormatCanvas(), NoCaching, false, ThisLevelOnly);
