@@ -18,6 +18,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVPages.h"
+#include "platform/base/ScopeFlag.h"
 
 namespace srvpagination_detail {
 
@@ -803,10 +804,7 @@ int TSRVPages::CalculatePageCount(int StopAfterPage) {
 void TSRVPages::AdvancePagination(int StopAfterPage, int Ms) {
   if (!FPending || FCalculating) return;
   FCalculating = true;
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FCalculating};
+  const TClearOnExit guard(FCalculating);
   const auto deadline = Ms > 0 ? std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms)
                                : std::chrono::steady_clock::time_point{};
   if (!FPending->Run(StopAfterPage, deadline)) {
@@ -1114,10 +1112,7 @@ void TSViroZereEdit::ReportPages() {
   if (!FPagesReportDue || Pages.PaginationPending()) return;
   FPagesReportDue = false;
   FReportingPages = true;
-  struct TRestore {
-    bool& Flag;
-    ~TRestore() { Flag = false; }
-  } restore{FReportingPages};
+  const TClearOnExit restore(FReportingPages);
   const int count = Pages.MadePageCount();
   const int from = FUnreportedFrom, to = std::min(FUnreportedTo, count);
   FUnreportedFrom = 0;

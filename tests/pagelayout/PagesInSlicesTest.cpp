@@ -182,7 +182,9 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     SRV->RecalculatePages();
     EXPECT_EQ(PagesNow(), sliced);
     EXPECT_EQ(SRV->GetReportedPageCount(), SRV->GetPageCount());
-    if (StripCount >= 0) EXPECT_EQ(StripCount, SRV->GetPageCount());
+    if (StripCount >= 0) {
+      EXPECT_EQ(StripCount, SRV->GetPageCount());
+    }
     SRV->UpdateRect(SRV->Pages.ClientRect);
     EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
