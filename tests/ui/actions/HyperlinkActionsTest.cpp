@@ -192,7 +192,7 @@ TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
     }
     Form.HandleNeeded();
     ASSERT_GT(LayOutControlPages(*SRV), 3);
-    Form.SetVisible(true);
+    Form.SetVisible(/*v=*/true);
     ShowWindow(Form.GetHandle(), SW_SHOW);
     ProcessMessages(20);
     const TRect client = SRV->GetSRVClientRect();
@@ -210,7 +210,7 @@ TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
     auto* D = static_cast<TCustomRVFormattedData*>(At->GetRVData());
     const TRVDrawLineInfo* di = D->DrawItems->Get(D->Item2FirstDrawItem(item));
     int page = 0;
-    const TPoint at = SRV->ConvertRVToSRVOnPage(At->DocumentToClient(TPoint(di->Left, di->Top)), At, false, page);
+    const TPoint at = SRV->ConvertRVToSRVOnPage(At->DocumentToClient(TPoint(di->Left, di->Top)), At, /*PageGiven=*/false, page);
     EXPECT_GT(at.Y, client.Top + client.Height() / 3) << "page " << page;
     EXPECT_LT(at.Y, client.Bottom - client.Height() / 3) << "page " << page;
   }
