@@ -210,7 +210,8 @@ TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
     auto* D = static_cast<TCustomRVFormattedData*>(At->GetRVData());
     const TRVDrawLineInfo* di = D->DrawItems->Get(D->Item2FirstDrawItem(item));
     int page = 0;
-    const TPoint at = SRV->ConvertRVToSRVOnPage(At->DocumentToClient(TPoint(di->Left, di->Top)), At, /*PageGiven=*/false, page);
+    const TPoint at =
+        SRV->ConvertRVToSRVOnPage(At->DocumentToClient(TPoint(di->Left, di->Top)), At, /*PageGiven=*/false, page);
     EXPECT_GT(at.Y, client.Top + client.Height() / 3) << "page " << page;
     EXPECT_LT(at.Y, client.Bottom - client.Height() / 3) << "page " << page;
   }
