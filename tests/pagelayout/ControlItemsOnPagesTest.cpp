@@ -365,10 +365,7 @@ struct ControlItemsX11 : ::testing::Test {
     SRV->GetViewProperty()->SetMaxPageColCount(1);
     SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
   }
   void TearDown() override {

@@ -172,10 +172,7 @@ struct LinksOnPagesX11 : ::testing::Test {
     LinkItem = FillWithLink(*SRV);
     SRV->OnJump = [this](TObject*, int id) { Jumps.push_back(id); };
     SRV->Format();
-    Form->SetVisible(/*v=*/true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
   }
   void TearDown() override {

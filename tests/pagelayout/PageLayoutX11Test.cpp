@@ -52,10 +52,7 @@ struct PageLayoutX11 : ::testing::Test {
     SRV->HandleNeeded();
     page_layout_input::FillPages(*SRV, 3);
     ASSERT_EQ(SRV->GetPageCount(), 3);
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
   }
   void TearDown() override {
@@ -143,10 +140,7 @@ struct TableOnPageX11 : ::testing::Test {
     }
     rtf += "\\pard After the table.\\par}";
     ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, rtf, 100, Table, TableNo));
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
   }
   void TearDown() override {

@@ -49,10 +49,7 @@ struct PageViewX11 : ::testing::Test {
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
     SRV->HandleNeeded();
     page_layout_input::FillPages(*SRV, 4);
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
   }
   void TearDown() override {

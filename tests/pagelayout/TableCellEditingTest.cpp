@@ -203,10 +203,7 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     Load();
     if (HasFatalFailure()) return;
     StartSpelling();
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
     // Shown on a busy machine, the window may still be settling its size (the page drawn blank
     // meanwhile): the comparisons start from the page as it stands once the text is on it and

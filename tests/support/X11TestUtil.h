@@ -63,6 +63,15 @@ inline bool ShowFocused(TWinControl& Window) {
   return WaitUntil([&] { return Window.Focused(); });
 }
 
+// Shows a top-level window and brings it to the front; false if the X server has not shown it
+// within the wait.
+inline bool ShowInFront(TWinControl& Window) {
+  Window.SetVisible(/*v=*/true);
+  ShowWindow(Window.GetHandle(), SW_SHOW);
+  SetForegroundWindow(Window.GetHandle());
+  return WaitUntil([&] { return IsWindowVisible(Window.GetHandle()) != 0; });
+}
+
 // The keys the X server holds down, their key codes one a line (empty: none), read by
 // tests/checks/held_keys.py; with Release, it lets go of them. A key that a test pressed in a
 // window that closed before the key's release reached the server stays down, and the server

@@ -122,10 +122,7 @@ struct StyleComboX11 : ::testing::Test {
     Combo->SetBounds(ComboLeft, ComboTop, ComboWidth, ComboHeight);
     Combo->SetEditor(Editor);
     Combo->SetVisible(true);
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     Editor->Format();
     ProcessMessages(100);
     Editor->SetFocus();

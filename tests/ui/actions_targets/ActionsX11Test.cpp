@@ -57,10 +57,7 @@ struct ActionsX11 : ::testing::Test {
     if (!Receiver) Receiver = Focus;
     Form->HandleNeeded();
     List->SetShortCutWindow(Form.get());
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
     if (Focus) {
       Focus->SetFocus();

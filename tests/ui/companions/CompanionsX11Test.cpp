@@ -34,10 +34,7 @@ struct CompanionsX11 : ::testing::Test {
     Form->SetBounds(40, 40, 700, 500);
   }
   void Show() {
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(150);
   }
   void TearDown() override {

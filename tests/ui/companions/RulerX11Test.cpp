@@ -57,10 +57,7 @@ struct RulerX11 : ::testing::Test {
     Ruler->HandleNeeded();
     ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, RulerX11RTF, 100, Table, TableNo));
     Ruler->SetSViroZereEdit(SRV);
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(x11_test_util::WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
     // The caret into the first paragraph.
     Xdo("mousemove " + Screen(SRV, InItem(0)) + " click 1");

@@ -42,10 +42,7 @@ struct ThumbnailsX11 : ::testing::Test {
     Form->HandleNeeded();
     page_layout_input::FillPages(*SRV, 3);
     Strip->SetSViroZereEdit(SRV);
-    Form->SetVisible(true);
-    ShowWindow(Form->GetHandle(), SW_SHOW);
-    SetForegroundWindow(Form->GetHandle());
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Form->GetHandle()) != 0; }));
+    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(150);
   }
   void TearDown() override {
