@@ -64,10 +64,7 @@ struct LinksOnPages : ::testing::Test {
   int LinkItem = -1;
 
   void SetUp() override {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    SRV = new TSViroZereEdit(Form.get());
-    PlacePageViewOnForm(*Form, *SRV, 100);
+    SRV = MakePageViewForm(Form, 100);
     Editor = SRV->GetViroZereEdit();
     LinkItem = FillWithLink(*SRV);
     SRV->OnJump = [this](TObject*, int id) { Jumps.push_back(id); };

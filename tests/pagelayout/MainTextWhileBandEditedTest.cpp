@@ -26,10 +26,7 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
   TCustomViroZereEdit* Editor = nullptr;
 
   void SetUp() override {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    SRV = new TSViroZereEdit(Form.get());
-    PlacePageViewOnForm(*Form, *SRV, GetParam());
+    SRV = MakePageViewForm(Form, GetParam());
     Editor = SRV->GetViroZereEdit();
     // Formatted text: several fonts, sizes and weights, lists and headings.
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());

@@ -27,10 +27,7 @@ struct NoteEditingOnPages : ::testing::TestWithParam<int> {
   TCustomViroZereEdit* Editor = nullptr;
 
   void SetUp() override {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    SRV = new TSViroZereEdit(Form.get());
-    PlacePageViewOnForm(*Form, *SRV, 50);
+    SRV = MakePageViewForm(Form, 50);
     Editor = SRV->GetViroZereEdit();
     Editor->GetRVData()->AddNL(u"Hello world", 0, 0);
     ShowPageViewForm(*Form, *SRV);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
+#include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -17,6 +19,17 @@ inline void PlacePageViewOnForm(TForm& Form, TSViroZereEdit& SRV, int ZoomPercen
   SRV.GetViewProperty()->SetZoomMode(rvzmCustom);
   SRV.GetViewProperty()->SetZoomPercent(ZoomPercent);
   SRV.SetBounds(0, 0, Form.GetClientWidth(), Form.GetClientHeight());
+}
+
+// A new form in Form holding a new page view of the class View, placed at the zoom (the page
+// layout's classes registered first). The form owns the view.
+template <typename View = TSViroZereEdit>
+View* MakePageViewForm(std::unique_ptr<TForm>& Form, int ZoomPercent) {
+  RegisterPageLayout();
+  Form = std::make_unique<TForm>(nullptr);
+  auto* view = new View(Form.get());
+  PlacePageViewOnForm(*Form, *view, ZoomPercent);
+  return view;
 }
 
 // Lays the filled document out on its pages and shows the form, its first paint done.

@@ -43,10 +43,7 @@ struct PagesInSlices : ::testing::Test {
   int StripCount = 0;  // the page count the page strip was last told
 
   void SetUp() override {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    SRV = new TSViroZereEdit(Form.get());
-    PlacePageViewOnForm(*Form, *SRV, 100);
+    SRV = MakePageViewForm(Form, 100);
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 21, .Pages = DocumentPages, .Pictures = false});

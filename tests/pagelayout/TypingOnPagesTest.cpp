@@ -55,10 +55,7 @@ struct TypingOnPages : ::testing::TestWithParam<int> {
   TCustomViroZereEdit* Editor = nullptr;
 
   void SetUp() override {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    SRV = new TPaintRecordingSRV(Form.get());
-    PlacePageViewOnForm(*Form, *SRV, GetParam());
+    SRV = MakePageViewForm<TPaintRecordingSRV>(Form, GetParam());
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 12, .Pages = 6, .Pictures = false});
