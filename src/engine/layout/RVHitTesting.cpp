@@ -8,6 +8,7 @@
 // lines found are looked at one by one.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVClasses.h"
@@ -562,36 +563,20 @@ bool RVMeasureCaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vecto
   const int extra = spaceCount != 0 ? RVScaleUpForRef(d->Width - d->GetTextWidth(), useRef) : 0;
   const int leftNoExp = d->GetLeftNoExpandIndex() - 1, rightNoExp = d->GetRightNoExpandIndex() - 1;
   bool ok = false;
-  // The cache of this call alone is freed on every path; Measure's lives on with Measure.
-  struct TOwnCache {
-    TCustomRVFormattedData* Data;
-    TRVFontInfoCache* Cache = nullptr;
-    ~TOwnCache() {
-      if (Cache) Data->DestroyFontInfoCache(Cache);
-    }
-  } own{self};
-  TRVScreenAndDevice ownSad{};
-  TRVFontInfoCache* cache = nullptr;
-  if (Measure && Measure->Made) {
-    cache = Measure->Cache;
-  } else if (formatCanvas) {
-    TRVScreenAndDevice* sad = &ownSad;
-    if (Measure) {
-      Measure->Made = true;
-      Measure->SaD = std::make_unique<TRVScreenAndDevice>();
-      sad = Measure->SaD.get();
-      cache = Measure->Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas);
-    } else {
-      cache = own.Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas);
-    }
-    if (cache) {
-      self->InitScreenAndDevice(formatCanvas, *sad);
-      if (!cache->PSaD) cache->PSaD = sad;
-      cache->Rotation = self->GetRealRotation(true);
-      cache->UseVerticalFonts = self->UseVerticalFonts();
+  // Without a caller's measure, one of this call alone (its cache freed on every path).
+  std::optional<TRVDrawItemMeasure> own;
+  if (!Measure) Measure = &own.emplace(self);
+  if (!Measure->Made && formatCanvas) {
+    Measure->Made = true;
+    Measure->SaD = std::make_unique<TRVScreenAndDevice>();
+    if (TRVFontInfoCache* made = Measure->Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas)) {
+      self->InitScreenAndDevice(formatCanvas, *Measure->SaD);
+      if (!made->PSaD) made->PSaD = Measure->SaD.get();
+      made->Rotation = self->GetRealRotation(true);
+      made->UseVerticalFonts = self->UseVerticalFonts();
     }
   }
-  if (cache) {
+  if (TRVFontInfoCache* cache = Measure->Cache) {
     cache->CurParaBiDiMode = paraBiDi;
     TRVFontInfoCacheItem* ci = cache->GetItems(style);
     TRVGraphicInterface* gi = st->GetGraphicInterface();
