@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -256,8 +257,7 @@ class TSRVPages {
   } FValidInputs;
   TWalkInputs CurrentInputs() const;
   // The bands of the last whole walk, kept by a walk that was dropped for the next one.
-  std::vector<TRect> FCarriedOldBands;
-  bool FHasCarriedOldBands = false;
+  std::optional<std::vector<TRect>> FCarriedOldBands;
 };
 
 // Halves to the even neighbour, as every conversion of the page-layout editor rounds.

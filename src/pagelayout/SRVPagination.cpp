@@ -779,17 +779,16 @@ int TSRVPages::CalculatePageCount(int StopAfterPage) {
   FEndnotePageCount = 0;
   if (!MainData || !MainData->DrawItems) {
     FPageCount = 0;
-    FHasCarriedOldBands = false;
-    FCarriedOldBands.clear();
+    FCarriedOldBands.reset();
     FValidPages = 0;
     return 0;
   }
   const int resume = ResumePageIndex();
   LastWalkFirstPage = resume + 1;
   std::vector<TRect> oldBands;
-  if (FHasCarriedOldBands) {
-    oldBands = std::move(FCarriedOldBands);
-    FHasCarriedOldBands = false;
+  if (FCarriedOldBands) {
+    oldBands = std::move(*FCarriedOldBands);
+    FCarriedOldBands.reset();
   } else {
     for (std::size_t i = 0; i < std::min<std::size_t>(Records.size(), static_cast<std::size_t>(OldPageCount)); ++i)
       oldBands.push_back(Records[i].Band);
@@ -872,7 +871,6 @@ void TSRVPages::CancelPagination() {
   FValidPages = FPending->Pages();
   // The pages told to the view are the last whole walk's: the next walk compares with them.
   FCarriedOldBands = FPending->TakeOldBands();
-  FHasCarriedOldBands = true;
   FPending.reset();
 }
 
