@@ -249,18 +249,21 @@ void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TR
                        E->GetRightMargin() != FRightMargin100Pix || E->GetBottomMargin() != FBottomMargin100Pix;
   E->SetModified(E->GetModified() || (FState.Contains(srvs_CanCallOnChange) && differs));
   const bool noteActive = FRVNote && FActiveEditor == FRVNote && FCurrentNote;
-  auto sides = [&](int Value, void (TCustomViroZere::*Set)(int), int (TCustomViroZere::*Get)()) {
-    if (Value == -1 || (E->*Get)() == Value) return;
+  auto sides = [&](int Value, const auto& Set, const auto& Get) {
+    if (Value == -1 || Get(E) == Value) return;
     TCustomViroZereEdit* const editors[] = {E, FRVHeader, FRVFooter, RVHFPaint};
     for (TCustomViroZereEdit* e : editors)
-      if (e) (e->*Set)(Value);
+      if (e) Set(e, Value);
     if (noteActive) {
-      (FRVNote->*Set)(Value);
-      if (RVNPaint) (RVNPaint->*Set)(Value);
+      Set(FRVNote, Value);
+      if (RVNPaint) Set(RVNPaint, Value);
     }
   };
-  sides(L, &TCustomViroZere::SetLeftMargin, &TCustomViroZere::GetLeftMargin);
-  sides(R, &TCustomViroZere::SetRightMargin, &TCustomViroZere::GetRightMargin);
+  sides(
+      L, [](TCustomViroZere* V, int X) { V->SetLeftMargin(X); }, [](TCustomViroZere* V) { return V->GetLeftMargin(); });
+  sides(
+      R, [](TCustomViroZere* V, int X) { V->SetRightMargin(X); },
+      [](TCustomViroZere* V) { return V->GetRightMargin(); });
   if (T != -1 && T != E->GetTopMargin()) E->SetTopMargin(T);
   if (B != -1 && B != E->GetBottomMargin()) E->SetBottomMargin(B);
   const int W = TextWidth(FPageWidth100Pix, E->GetLeftMargin(), E->GetRightMargin());
