@@ -572,7 +572,7 @@ bool RVMeasureCaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vecto
     if (TRVFontInfoCache* made = Measure->Cache = self->CreateFontInfoCache(drawCanvas, formatCanvas)) {
       self->InitScreenAndDevice(formatCanvas, *Measure->SaD);
       if (!made->PSaD) made->PSaD = Measure->SaD.get();
-      made->Rotation = self->GetRealRotation(true);
+      made->Rotation = self->GetRealRotation(/*FromAbsRoot=*/true);
       made->UseVerticalFonts = self->UseVerticalFonts();
     }
   }
