@@ -156,7 +156,7 @@ class TIconDiskCache {
   bool Active() const { return !FFile.isEmpty(); }
   void Use(const QString& File, const QByteArray& Version) {
     FFile = File;
-    FTag = Version + '\n' + qVersion();
+    FTag = TagOf(Version);
     FLoaded = false;
     FDirty = false;
     FSavePending = false;
@@ -243,9 +243,13 @@ class TIconDiskCache {
     if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return;
     const QByteArray data = file.readAll();
     QHash<QByteArray, QImage> read;
-    if (Parse(data, read)) FPictures = std::move(read);
+    if (Parse(data, FTag, read)) FPictures = std::move(read);
   }
-  bool Parse(const QByteArray& Data, QHash<QByteArray, QImage>& Out) const {
+
+ public:
+  static QByteArray TagOf(const QByteArray& Version) { return Version + '\n' + qVersion(); }
+  // The pictures of a whole file of the version Tag; false when the file is to be ignored.
+  static bool Parse(const QByteArray& Data, const QByteArray& Tag, QHash<QByteArray, QImage>& Out) {
     if (Data.size() < 8 + 4 + 4 + 4 + 8 || std::memcmp(Data.constData(), Magic, 8) != 0) return false;
     const qsizetype body = Data.size() - 8;
     std::uint64_t check;
@@ -260,7 +264,7 @@ class TIconDiskCache {
     };
     std::uint32_t format = 0, tagSize = 0, count = 0;
     if (!get(&format, 4) || format != Format || !get(&tagSize, 4) ||
-        tagSize != static_cast<std::uint32_t>(FTag.size()) || at + tagSize > body || Data.mid(at, tagSize) != FTag)
+        tagSize != static_cast<std::uint32_t>(Tag.size()) || at + tagSize > body || Data.mid(at, tagSize) != Tag)
       return false;
     at += tagSize;
     if (!get(&count, 4) || count > MaxPictures * 4) return false;
@@ -278,6 +282,7 @@ class TIconDiskCache {
     return at == body;
   }
 
+ private:
   QString FFile;
   QByteArray FTag;
   bool FLoaded = false, FDirty = false, FSavePending = false, FQuitHooked = false;
@@ -412,6 +417,17 @@ void KeepCommandIconsIn(const UnicodeString& File, const UnicodeString& Version)
 }
 
 bool SaveKeptCommandIcons() { return TIconDiskCache::Instance().Save(); }
+
+int ReadKeptCommandIcons(const std::string& Data, const UnicodeString& Version) {
+  QHash<QByteArray, QImage> read;
+  const QByteArray bytes = QByteArray::fromRawData(Data.data(), static_cast<qsizetype>(Data.size()));
+  if (!TIconDiskCache::Parse(bytes, TIconDiskCache::TagOf(ToQ(Version).toUtf8()), read)) return -1;
+  return static_cast<int>(read.size());
+}
+
+std::string KeptCommandIconsTag(const UnicodeString& Version) {
+  return TIconDiskCache::TagOf(ToQ(Version).toUtf8()).toStdString();
+}
 
 long long CommandIconPicturesDrawn() { return PicturesDrawn; }
 

@@ -44,6 +44,11 @@ void KeepCommandIconsIn(const UnicodeString& File, const UnicodeString& Version)
 // Writes the kept pictures now when some were drawn since the last write; false when the write
 // failed (the file is left as it was).
 bool SaveKeptCommandIcons();
+// The kept pictures' file read as a start reads it: the number of pictures in Data when it is a
+// whole file of this Version (as KeepCommandIconsIn names it), -1 when a start would ignore it.
+int ReadKeptCommandIcons(const std::string& Data, const UnicodeString& Version);
+// The version tag such a file carries for Version (the program's and the toolkit's versions).
+std::string KeptCommandIconsTag(const UnicodeString& Version);
 // How many pictures the icons have taken from the theme or drawn in this process (not those
 // found among the kept ones).
 long long CommandIconPicturesDrawn();

@@ -176,6 +176,9 @@ TEST_F(KeptIcons, ADamagedOrStaleFileIsIgnoredAndWrittenAnew) {
   ASSERT_TRUE(SaveKeptCommandIcons());
   const std::string sound = Bytes();
   ASSERT_GT(sound.size(), 100u);
+  // The reader a start uses (the fuzz target's too) takes the file whole for its own version only.
+  EXPECT_EQ(ReadKeptCommandIcons(sound, u"1.2.0.0"), 8);
+  EXPECT_EQ(ReadKeptCommandIcons(sound, u"1.3.0.0"), -1);
   struct Case {
     const char* What;
     std::string Content;
