@@ -42,11 +42,19 @@ TCustomAction* Make(TComponent* Owner) {
   return new T(Owner);
 }
 
-// A command's record: its class and factory, its icon, its key with Ctrl (and Shift), its picture
-// in the image lists.
+// A command's shortcut: a key with Ctrl, or with Ctrl and Shift.
+struct TKeys {
+  WORD Key = 0;
+  bool Shift = false;
+};
+constexpr TKeys Ctrl(WORD Key) { return {Key, false}; }
+constexpr TKeys CtrlShift(WORD Key) { return {Key, true}; }
+
+// A command's record: its class and factory, its icon, its shortcut, its picture in the image
+// lists.
 template <typename T>
-TCommandRecord R(const char16_t* ThemeIcon, const char* Drawing, WORD Key = 0, bool Shift = false, int Glyph = -1) {
-  return {&T::StaticClassInfo, &Make<T>, ThemeIcon, Drawing, Key, Shift, Glyph};
+TCommandRecord R(const char16_t* ThemeIcon, const char* Drawing, TKeys Keys = {}, int Glyph = -1) {
+  return {&T::StaticClassInfo, &Make<T>, ThemeIcon, Drawing, Keys.Key, Keys.Shift, Glyph};
 }
 
 template <typename T>
@@ -81,25 +89,25 @@ TCmdEntry Box(const char16_t* Name, const char16_t* ThemeIcon = nullptr, const c
 
 const std::vector<TCommandRecord>& CommandRecords() {
   static const std::vector<TCommandRecord> records = {
-      R<TrvActionNew>(u"document-new", "document-new", 'N', false, srvgNew),
-      R<TrvActionOpen>(u"document-open", "document-open", 'O', false, srvgOpen),
-      R<TrvActionSave>(u"document-save", "document-save", 'S', false, srvgSave),
-      R<TsrvActionQuickPrint>(u"document-print-direct", "document-print-direct", 0, false, srvgPrint),
-      R<TrvActionFind>(u"edit-find", "edit-find", 'F', false, srvgFind),
-      R<TrvActionReplace>(u"edit-find-replace", "edit-find-replace", 'H'),
-      R<TrvActionCut>(u"edit-cut", "edit-cut", 'X', false, srvgCut),
-      R<TrvActionCopy>(u"edit-copy", "edit-copy", 'C', false, srvgCopy),
-      R<TrvActionPaste>(u"edit-paste", "edit-paste", 'V', false, srvgPaste),
-      R<TrvActionUndo>(u"edit-undo", "edit-undo", 'Z', false, srvgUndo),
-      R<TrvActionRedo>(u"edit-redo", "edit-redo", 'Y', false, srvgRedo),
+      R<TrvActionNew>(u"document-new", "document-new", Ctrl('N'), srvgNew),
+      R<TrvActionOpen>(u"document-open", "document-open", Ctrl('O'), srvgOpen),
+      R<TrvActionSave>(u"document-save", "document-save", Ctrl('S'), srvgSave),
+      R<TsrvActionQuickPrint>(u"document-print-direct", "document-print-direct", {}, srvgPrint),
+      R<TrvActionFind>(u"edit-find", "edit-find", Ctrl('F'), srvgFind),
+      R<TrvActionReplace>(u"edit-find-replace", "edit-find-replace", Ctrl('H')),
+      R<TrvActionCut>(u"edit-cut", "edit-cut", Ctrl('X'), srvgCut),
+      R<TrvActionCopy>(u"edit-copy", "edit-copy", Ctrl('C'), srvgCopy),
+      R<TrvActionPaste>(u"edit-paste", "edit-paste", Ctrl('V'), srvgPaste),
+      R<TrvActionUndo>(u"edit-undo", "edit-undo", Ctrl('Z'), srvgUndo),
+      R<TrvActionRedo>(u"edit-redo", "edit-redo", Ctrl('Y'), srvgRedo),
       R<TrvActionInsertPicture>(u"insert-image", "insert-image"),
       R<TrvActionInsertTable>(u"insert-table", "insert-table"),
-      R<TrvActionInsertHyperlink>(u"insert-link", "insert-link", 'K'),
+      R<TrvActionInsertHyperlink>(u"insert-link", "insert-link", Ctrl('K')),
       R<TsrvActionInsertTextBox>(u"insert-text-frame", "insert-text-frame"),
-      R<TrvActionShowSpecialCharacters>(u"", "format-show-special", '8', true),
-      R<TrvActionFontBold>(u"format-text-bold", "format-text-bold", 'B', false, srvgBold),
-      R<TrvActionFontItalic>(u"format-text-italic", "format-text-italic", 'I', false, srvgItalic),
-      R<TrvActionFontUnderline>(u"format-text-underline", "format-text-underline", 'U', false, srvgUnderline),
+      R<TrvActionShowSpecialCharacters>(u"", "format-show-special", CtrlShift('8')),
+      R<TrvActionFontBold>(u"format-text-bold", "format-text-bold", Ctrl('B'), srvgBold),
+      R<TrvActionFontItalic>(u"format-text-italic", "format-text-italic", Ctrl('I'), srvgItalic),
+      R<TrvActionFontUnderline>(u"format-text-underline", "format-text-underline", Ctrl('U'), srvgUnderline),
       R<TrvActionFontStrikeout>(u"format-text-strikethrough", "format-text-strikethrough"),
       R<TrvActionFontOverline>(u"format-text-overline", "format-text-overline"),
       R<TrvActionSubscript>(u"format-text-subscript", "format-text-subscript"),
@@ -109,10 +117,10 @@ const std::vector<TCommandRecord>& CommandRecords() {
       R<TrvActionFontShrinkOnePoint>(u"format-font-size-less", "format-font-size-less"),
       R<TrvActionFontColor>(u"format-text-color", "format-text-color"),
       R<TrvActionFontBackColor>(u"format-text-highlight", "format-text-highlight"),
-      R<TrvActionAlignLeft>(u"format-justify-left", "format-justify-left", 'L'),
-      R<TrvActionAlignCenter>(u"format-justify-center", "format-justify-center", 'E'),
-      R<TrvActionAlignRight>(u"format-justify-right", "format-justify-right", 'R'),
-      R<TrvActionAlignJustify>(u"format-justify-fill", "format-justify-fill", 'J'),
+      R<TrvActionAlignLeft>(u"format-justify-left", "format-justify-left", Ctrl('L')),
+      R<TrvActionAlignCenter>(u"format-justify-center", "format-justify-center", Ctrl('E')),
+      R<TrvActionAlignRight>(u"format-justify-right", "format-justify-right", Ctrl('R')),
+      R<TrvActionAlignJustify>(u"format-justify-fill", "format-justify-fill", Ctrl('J')),
       R<TrvActionAlignDistribute>(u"", "format-justify-distribute"),
       R<TrvActionParaBullets>(u"format-list-unordered", "format-list-unordered"),
       R<TrvActionParaNumbering>(u"format-list-ordered", "format-list-ordered"),
@@ -144,19 +152,19 @@ const std::vector<TCommandRecord>& CommandRecords() {
       R<TsrvActionEditFooter>(u"", "page-footer"),
       R<TsrvActionEditMain>(u"", "page-main-text"),
       R<TsrvActionThumbnails>(u"view-preview", "view-thumbnails"),
-      R<TsrvActionPreview>(u"document-print-preview", "document-print-preview", 0, false, srvgZoom),
+      R<TsrvActionPreview>(u"document-print-preview", "document-print-preview", {}, srvgZoom),
       R<TrvActionSaveAs>(u"document-save-as", "document-save-as"),
       R<TrvActionExport>(u"document-export", "document-export"),
       R<TsrvActionPageSetup>(u"document-page-setup", "document-page-setup"),
-      R<TsrvActionPrint>(u"document-print", "document-print", 'P', false, srvgPrint),
+      R<TsrvActionPrint>(u"document-print", "document-print", Ctrl('P'), srvgPrint),
       R<TrvActionPasteAsText>(u"", "edit-paste-as-text"),
-      R<TrvActionPasteSpecial>(u"edit-paste-special", "edit-paste-special", 'V', true),
-      R<TrvActionFindNext>(u"edit-find-next", "edit-find-next", VK_F1 + 2),
+      R<TrvActionPasteSpecial>(u"edit-paste-special", "edit-paste-special", CtrlShift('V')),
+      R<TrvActionFindNext>(u"edit-find-next", "edit-find-next", Ctrl(VK_F1 + 2)),
       R<TrvActionCharCase>(u"format-text-capitalize", "format-text-case"),
-      R<TrvActionInsertPageBreak>(u"insert-page-break", "insert-page-break", VK_RETURN),
+      R<TrvActionInsertPageBreak>(u"insert-page-break", "insert-page-break", Ctrl(VK_RETURN)),
       R<TrvActionRemovePageBreak>(u"", "remove-page-break"),
-      R<TrvActionSelectAll>(u"edit-select-all", "edit-select-all", 'A'),
-      R<TrvActionFontEx>(u"preferences-desktop-font", "format-text-font", 'D'),
+      R<TrvActionSelectAll>(u"edit-select-all", "edit-select-all", Ctrl('A')),
+      R<TrvActionFontEx>(u"preferences-desktop-font", "format-text-font", Ctrl('D')),
       R<TrvActionFontAllCaps>(u"format-text-uppercase", "format-text-allcaps"),
       R<TrvActionFontShrink>(u"", "format-font-shrink"),
       R<TrvActionFontGrow>(u"", "format-font-grow"),
@@ -307,7 +315,8 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
       {u"ToolBar7",
        6,
        u"ToolBar7",
-       {A<TsrvActionThumbnails>(), A<TsrvActionPreview>(), Box(u"btnPageFormat", u"", "page-size"), Box(u"cmbZoom"), Box(u"cmbUnits")}},
+       {A<TsrvActionThumbnails>(), A<TsrvActionPreview>(), Box(u"btnPageFormat", u"", "page-size"), Box(u"cmbZoom"),
+        Box(u"cmbUnits")}},
   };
   return bars;
 }

@@ -16,13 +16,13 @@ class TCustomAction;
 struct TClassInfo;
 
 struct TCommandRecord {
-  const TClassInfo& (*Class)();              // the action's class
+  const TClassInfo& (*Class)();               // the action's class
   TCustomAction* (*Make)(TComponent* Owner);  // makes the window's action of that class
-  const char16_t* ThemeIcon;                 // the icon theme's name of its picture; empty: none
-  const char* Drawing;                       // the program's own drawing (src/app/icons); null: no icon
-  WORD Key = 0;                              // its shortcut with Ctrl; 0: none
-  bool Shift = false;                        // the shortcut with Shift as well
-  int Glyph = -1;                            // its picture in the icon sets' image lists; -1: none
+  const char16_t* ThemeIcon;                  // the icon theme's name of its picture; empty: none
+  const char* Drawing;                        // the program's own drawing (src/app/icons); null: no icon
+  WORD Key = 0;                               // its shortcut with Ctrl; 0: none
+  bool Shift = false;                         // the shortcut with Shift as well
+  int Glyph = -1;                             // its picture in the icon sets' image lists; -1: none
 };
 
 // Every command of the window, in the order of their first place in the bars and menus.

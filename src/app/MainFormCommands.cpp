@@ -82,6 +82,7 @@ TCustomAction* TMainForm::CommandOf(const TCommandRecord& Record) {
     if (own && &own->ClassInfo() == &cls) a = own;
   if (!a) {
     a = Record.Make(this);
+    if (!a) return nullptr;
     if (auto* rva = dynamic_cast<TrvCustomAction*>(a)) rva->SetControlPanel(RVAControlPanel1);
     a->SetActionList(ActionList1);
   }

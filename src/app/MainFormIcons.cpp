@@ -36,5 +36,6 @@ void TMainForm::ApplyCommandIcons(int IconSet) {
   if (MainMenu1)
     for (const TCmdEntry& e : MainMenuTable())
       if (e.Kind == ckFixed && e.Drawing)
-        if (TMenuEntry* entry = MainMenu1->Items().Find(e.Name)) entry->SetIcon(CommandIconOf(e.ThemeIcon, e.Drawing, look));
+        if (TMenuEntry* entry = MainMenu1->Items().Find(e.Name))
+          entry->SetIcon(CommandIconOf(e.ThemeIcon, e.Drawing, look));
 }
