@@ -55,6 +55,7 @@ class TsrvActionPrint;
 class TsrvActionQuickPrint;
 class TsrvActionThumbnails;
 class TRVStyle;
+struct TCommandRecord;
 
 // Tool-bar strip, tool bars, menus, status bar (the commands' part fills these in).
 class TCoolBar;
@@ -351,14 +352,14 @@ class TMainForm : public TMainWindowForm {
   // What the status bar shows as the hint line (the long part after "|").
   UnicodeString ApplicationHint;
   void SetApplicationHint(const UnicodeString& Hint);
-  // Command classes of the menus and tool bars that this build of the program does not have.
-  std::vector<UnicodeString> MissingCommands;
   // The window's command of an action class (null when it has none).
-  TCustomAction* FindCommand(const UnicodeString& ClassName) const;
+  TCustomAction* FindCommand(const TClassInfo& Class) const;
   template <typename T>
   T* Command() const {
-    return dynamic_cast<T*>(FindCommand(T::StaticClassInfo().ClassName));
+    return dynamic_cast<T*>(FindCommand(T::StaticClassInfo()));
   }
+  // The same by the class's name, for tests and scripts that name a command.
+  TCustomAction* FindCommand(const UnicodeString& ClassName) const;
   // The forms of the Tools and Help menus, set by the program (nothing happens while unset).
   // ShowConfigForm answers the options form's modal result.
   std::function<int()> ShowConfigForm;
@@ -376,8 +377,9 @@ class TMainForm : public TMainWindowForm {
   void LocalizeUntitledDocuments();
   // The control panel's and the toolkit's language (the texts follow with Localize).
   bool UseLanguage(const UnicodeString& Name);
-  TCustomAction* CommandOf(const UnicodeString& ClassName);
-  std::map<UnicodeString, TCustomAction*> FCommands;
+  // The window's command of a record, made at the first call.
+  TCustomAction* CommandOf(const TCommandRecord& Record);
+  std::map<const TClassInfo*, TCustomAction*> FCommands;
   TToolButton* FDropDownButton = nullptr;
   TToolButton* FPickerButton = nullptr;
   TCustomImageList* FSmartPopupImages = nullptr;

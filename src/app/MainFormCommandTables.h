@@ -1,6 +1,9 @@
-// What the main window's menus and tool bars hold, as data: the commands by the class of their
-// action, separators, submenus, entries with fixed texts and the boxes of the tool bars. The
-// window builds its bars from these tables; tests check them against the action classes.
+// The main window's commands as data. One record per command holds everything the window needs
+// of it besides its place: the action class and the factory that makes it, its icon, its
+// shortcut and its picture in the image lists (the caption and hints are the action class's own
+// catalogue texts). The menus and tool bars place the commands by their class, with separators,
+// submenus, entries of the window's own and the boxes of the tool bars. The window builds its
+// commands, bars, menus, icons and keys from these tables; tests check them against the bars.
 #pragma once
 
 #include <vector>
@@ -8,13 +11,32 @@
 #include "engine/document/RVDocParams.h"
 #include "platform/base/Types.h"
 
+class TComponent;
+class TCustomAction;
+struct TClassInfo;
+
+struct TCommandRecord {
+  const TClassInfo& (*Class)();               // the action's class
+  TCustomAction* (*Make)(TComponent* Owner);  // makes the window's action of that class
+  const char16_t* ThemeIcon;                  // the icon theme's name of its picture; empty: none
+  const char* Drawing;                        // the program's own drawing (src/app/icons); null: no icon
+  WORD Key = 0;                               // its shortcut with Ctrl; 0: none
+  bool Shift = false;                         // the shortcut with Shift as well
+  int Glyph = -1;                             // its picture in the icon sets' image lists; -1: none
+};
+
+// Every command of the window, in the order of their first place in the bars and menus.
+const std::vector<TCommandRecord>& CommandRecords();
+// The record of a class; null when the window has no such command.
+const TCommandRecord* CommandRecordOf(const TClassInfo& Class);
+
 enum TCmdKind {
-  ckAction,     // Name: the action's class
+  ckAction,     // Class: the command's class
   ckSeparator,  //
   ckSubmenu,    // Name: the entry's name, Text: its design caption, Msg: its catalogue text (-1: fixed)
   ckEnd,        // ends the submenu
-  ckFixed,      // an entry of its own: Name, Text (fixed caption)
-  ckControl,    // a box or button of the tool bar: Name
+  ckFixed,      // an entry of its own: Name, Text (fixed caption), its icon
+  ckControl,    // a box or button of the tool bar: Name (and an icon for a button)
 };
 
 struct TCmdEntry {
@@ -22,7 +44,10 @@ struct TCmdEntry {
   const char16_t* Name = nullptr;
   const char16_t* Text = nullptr;
   int Msg = -1;
-  bool DropDown = false;  // a tool button with a drop-down arrow
+  bool DropDown = false;                   // a tool button with a drop-down arrow
+  const TClassInfo& (*Class)() = nullptr;  // ckAction: the command's class (its record's)
+  const char16_t* ThemeIcon = nullptr;     // ckFixed, ckControl: the icon theme's name of its picture
+  const char* Drawing = nullptr;           // ckFixed, ckControl: the program's drawing; null: no icon
 };
 
 struct TToolBarTable {
@@ -37,7 +62,7 @@ const std::vector<TToolBarTable>& MainToolBarTables();
 // The main menu: top-level submenus with their entries.
 const std::vector<TCmdEntry>& MainMenuTable();
 // Every action class the tables name, once each, in order of first appearance.
-std::vector<UnicodeString> TableActionClasses();
+std::vector<const TClassInfo*> TableActionClasses();
 
 // ---- rules of the boxes and buttons -------------------------------------------------------------
 
@@ -49,7 +74,7 @@ int ZoomBoxIndexFor(TRVZoomMode ZoomMode, float ZoomPercent, const std::vector<U
 // positive number).
 bool ZoomBoxChoice(int Index, int Count, const UnicodeString& Text, TRVZoomMode& ZoomMode, float& ZoomPercent);
 // The class of the command the smart popup button offers for an item of kind StyleNo; null for none.
-const char16_t* SmartPopupCommandClass(int StyleNo);
+const TClassInfo* SmartPopupCommandClass(int StyleNo);
 // The kinds of the search palette the browse buttons step through (SRVBrowse.h): -1 and 0 pages;
 // -1 for the kinds whose buttons do nothing (footnotes, endnotes) or the text search (5).
 int BrowseKindFor(int VToolButtonIndex);

@@ -55,245 +55,42 @@
 
 namespace {
 
-using TActionFactory = TCustomAction* (*)(TComponent*);
-
-template <typename T>
-TCustomAction* Make(TComponent* Owner) {
-  return new T(Owner);
-}
-
-struct TBuiltInAction {
-  const TClassInfo& (*Class)();
-  TActionFactory Factory;
-};
-
-template <typename T>
-TBuiltInAction Built() {
-  return {&T::StaticClassInfo, &Make<T>};
-}
-
-// The action classes this program is built with. A class not listed here is looked up by its
-// registered name when the window is made (commands that other parts of the program add).
-const std::map<UnicodeString, TActionFactory>& BuiltInActions() {
-  static const std::map<UnicodeString, TActionFactory> m = [] {
-    const TBuiltInAction classes[] = {
-        Built<TrvActionNew>(),
-        Built<TrvActionOpen>(),
-        Built<TrvActionSave>(),
-        Built<TrvActionSaveAs>(),
-        Built<TrvActionExport>(),
-        Built<TsrvActionQuickPrint>(),
-        Built<TsrvActionPrint>(),
-        Built<TsrvActionPageSetup>(),
-        Built<TrvActionFind>(),
-        Built<TrvActionFindNext>(),
-        Built<TrvActionReplace>(),
-        Built<TrvActionCut>(),
-        Built<TrvActionCopy>(),
-        Built<TrvActionPaste>(),
-        Built<TrvActionPasteAsText>(),
-        Built<TrvActionPasteSpecial>(),
-        Built<TrvActionUndo>(),
-        Built<TrvActionRedo>(),
-        Built<TrvActionCharCase>(),
-        Built<TrvActionInsertPageBreak>(),
-        Built<TrvActionRemovePageBreak>(),
-        Built<TrvActionSelectAll>(),
-        Built<TrvActionInsertPicture>(),
-        Built<TrvActionInsertTable>(),
-        Built<TrvActionInsertHyperlink>(),
-        Built<TrvActionShowSpecialCharacters>(),
-        Built<TrvActionFontBold>(),
-        Built<TrvActionFontItalic>(),
-        Built<TrvActionFontUnderline>(),
-        Built<TrvActionFontStrikeout>(),
-        Built<TrvActionFontOverline>(),
-        Built<TrvActionFontAllCaps>(),
-        Built<TrvActionSubscript>(),
-        Built<TrvActionSuperscript>(),
-        Built<TrvActionHide>(),
-        Built<TrvActionFontGrow>(),
-        Built<TrvActionFontShrink>(),
-        Built<TrvActionFontGrowOnePoint>(),
-        Built<TrvActionFontShrinkOnePoint>(),
-        Built<TrvActionFontColor>(),
-        Built<TrvActionFontBackColor>(),
-        Built<TrvActionFontEx>(),
-        Built<TrvActionAlignLeft>(),
-        Built<TrvActionAlignCenter>(),
-        Built<TrvActionAlignRight>(),
-        Built<TrvActionAlignJustify>(),
-        Built<TrvActionAlignDistribute>(),
-        Built<TrvActionParaBullets>(),
-        Built<TrvActionParaNumbering>(),
-        Built<TrvActionParaList>(),
-        Built<TrvActionIndentDec>(),
-        Built<TrvActionIndentInc>(),
-        Built<TrvActionParaColor>(),
-        Built<TrvActionParagraph>(),
-        Built<TrvActionParaBorder>(),
-        Built<TrvActionWordWrap>(),
-        Built<TrvActionLineSpacing100>(),
-        Built<TrvActionLineSpacing150>(),
-        Built<TrvActionLineSpacing200>(),
-        Built<TrvActionClearLeft>(),
-        Built<TrvActionClearRight>(),
-        Built<TrvActionClearBoth>(),
-        Built<TrvActionClearNone>(),
-        Built<TrvActionClearTextFormat>(),
-        Built<TrvActionClearFormat>(),
-        Built<TrvActionStyleInspector>(),
-        Built<TrvActionBackground>(),
-        Built<TrvActionColor>(),
-        Built<TrvActionFillColor>(),
-        Built<TrvActionRemoveHyperlinks>(),
-        Built<TsrvActionLineNumbers>(),
-        Built<TrvActionVAlign>(),
-        Built<TrvActionInsertCaption>(),
-        Built<TrvActionItemProperties>(),
-        Built<TrvActionInsertFile>(),
-        Built<TrvActionInsertHLine>(),
-        Built<TrvActionInsertSymbol>(),
-        Built<TrvActionInsertNumber>(),
-        Built<TrvActionInsertPageNumber>(),
-        Built<TrvActionInsertPageCount>(),
-        Built<TsrvActionEditNote>(),
-        Built<TsrvActionReturnToNote>(),
-        Built<TrvActionTableInsertColLeft>(),
-        Built<TrvActionTableInsertColRight>(),
-        Built<TrvActionTableInsertRowsAbove>(),
-        Built<TrvActionTableInsertRowsBelow>(),
-        Built<TrvActionTableDeleteRows>(),
-        Built<TrvActionTableDeleteCols>(),
-        Built<TrvActionTableDeleteTable>(),
-        Built<TrvActionTableToText>(),
-        Built<TrvActionTableSplit>(),
-        Built<TrvActionTableMergeCells>(),
-        Built<TrvActionTableSplitCells>(),
-        Built<TrvActionTableSort>(),
-        Built<TrvActionTableSelectTable>(),
-        Built<TrvActionTableSelectCols>(),
-        Built<TrvActionTableSelectRows>(),
-        Built<TrvActionTableSelectCell>(),
-        Built<TrvActionTableGrid>(),
-        Built<TrvActionTableCellVAlignTop>(),
-        Built<TrvActionTableCellVAlignMiddle>(),
-        Built<TrvActionTableCellVAlignBottom>(),
-        Built<TrvActionTableCellVAlignDefault>(),
-        Built<TrvActionTableCellRotationNone>(),
-        Built<TrvActionTableCellRotation90>(),
-        Built<TrvActionTableCellRotation180>(),
-        Built<TrvActionTableCellRotation270>(),
-        Built<TrvActionTableCellVerticalFonts>(),
-        Built<TrvActionTableCellReverseLineOrder>(),
-        Built<TrvActionTableCellLeftBorder>(),
-        Built<TrvActionTableCellRightBorder>(),
-        Built<TrvActionTableCellTopBorder>(),
-        Built<TrvActionTableCellBottomBorder>(),
-        Built<TrvActionTableCellAllBorders>(),
-        Built<TrvActionTableCellNoBorders>(),
-        Built<TsrvActionOrientationPortrait>(),
-        Built<TsrvActionOrientationLandscape>(),
-        Built<TsrvActionEditHeader>(),
-        Built<TsrvActionEditFooter>(),
-        Built<TsrvActionEditMain>(),
-        Built<TsrvActionThumbnails>(),
-        Built<TsrvActionPreview>(),
-        Built<TsrvActionLayoutDraft>(),
-        Built<TsrvActionLayoutWeb>(),
-        Built<TsrvActionLayoutPrint>(),
-    };
-    std::map<UnicodeString, TActionFactory> byName;
-    for (const TBuiltInAction& a : classes) byName.emplace(a.Class().ClassName, a.Factory);
-    return byName;
-  }();
-  return m;
-}
-
 // Zoom box entries before the two localized ones.
 const char16_t* const ZoomItems[] = {u"25", u"50", u"75", u"100", u"150", u"200", u"500"};
 
 }  // namespace
 
-TCustomAction* TMainForm::FindCommand(const UnicodeString& ClassName) const {
-  auto it = FCommands.find(ClassName);
+TCustomAction* TMainForm::FindCommand(const TClassInfo& Class) const {
+  auto it = FCommands.find(&Class);
   return it == FCommands.end() ? nullptr : it->second;
 }
 
-TCustomAction* TMainForm::CommandOf(const UnicodeString& ClassName) {
-  if (TCustomAction* a = FindCommand(ClassName)) return a;
-  // The file commands the window made itself.
-  for (TCustomAction* a : std::initializer_list<TCustomAction*>{rvActionNew1, rvActionOpen1, rvActionSave1,
-                                                                rvActionSaveAs1, rvActionExport1, srvActionPrint1,
-                                                                srvActionQuickPrint1, srvActionThumbnails1})
-    if (a && a->ClassName() == ClassName) {
-      FCommands[ClassName] = a;
-      return a;
-    }
+TCustomAction* TMainForm::FindCommand(const UnicodeString& ClassName) const {
+  for (const auto& [cls, a] : FCommands)
+    if (cls->ClassName == ClassName) return a;
+  return nullptr;
+}
+
+TCustomAction* TMainForm::CommandOf(const TCommandRecord& Record) {
+  const TClassInfo& cls = Record.Class();
+  if (TCustomAction* a = FindCommand(cls)) return a;
   TCustomAction* a = nullptr;
-  const auto& builtIn = BuiltInActions();
-  if (auto f = builtIn.find(ClassName); f != builtIn.end()) {
-    a = f->second(this);
-  } else if (const TClassInfo* cls = GetClass(ClassName); cls && cls->Create) {
-    std::unique_ptr<TPersistent> made = cls->Create();
-    if (auto* ca = dynamic_cast<TCustomAction*>(made.get())) {
-      static_cast<void>(made.release());  // the window owns it from here
-      InsertComponent(ca);
-      a = ca;
-    }
-  }
+  // The file commands the window made itself.
+  for (TCustomAction* own : std::initializer_list<TCustomAction*>{rvActionNew1, rvActionOpen1, rvActionSave1,
+                                                                  rvActionSaveAs1, rvActionExport1, srvActionPrint1,
+                                                                  srvActionQuickPrint1, srvActionThumbnails1})
+    if (own && &own->ClassInfo() == &cls) a = own;
   if (!a) {
-    if (std::find(MissingCommands.begin(), MissingCommands.end(), ClassName) == MissingCommands.end())
-      MissingCommands.push_back(ClassName);
-    return nullptr;
+    a = Record.Make(this);
+    if (!a) return nullptr;
+    if (auto* rva = dynamic_cast<TrvCustomAction*>(a)) rva->SetControlPanel(RVAControlPanel1);
+    a->SetActionList(ActionList1);
   }
-  if (auto* rva = dynamic_cast<TrvCustomAction*>(a)) rva->SetControlPanel(RVAControlPanel1);
-  a->SetActionList(ActionList1);
-  FCommands[ClassName] = a;
+  if (Record.Key && !a->GetShortCut())
+    a->SetShortCut(ShortCut(Record.Key, Record.Shift ? TShiftState{ssCtrl, ssShift} : TShiftState{ssCtrl}));
+  FCommands[&cls] = a;
   return a;
 }
-
-namespace {
-
-// The usual keys of a word processor's commands (with Ctrl; Shift as well where marked).
-struct TCommandKey {
-  const TClassInfo& (*Class)();
-  WORD Key;
-  bool Shift = false;
-};
-
-template <typename T>
-TCommandKey Key(WORD Key, bool Shift = false) {
-  return {&T::StaticClassInfo, Key, Shift};
-}
-
-const TCommandKey CommandKeys[] = {Key<TrvActionNew>('N'),
-                                   Key<TrvActionOpen>('O'),
-                                   Key<TrvActionSave>('S'),
-                                   Key<TsrvActionPrint>('P'),
-                                   Key<TrvActionFind>('F'),
-                                   Key<TrvActionFindNext>(VK_F1 + 2),
-                                   Key<TrvActionReplace>('H'),
-                                   Key<TrvActionUndo>('Z'),
-                                   Key<TrvActionRedo>('Y'),
-                                   Key<TrvActionCut>('X'),
-                                   Key<TrvActionCopy>('C'),
-                                   Key<TrvActionPaste>('V'),
-                                   Key<TrvActionPasteSpecial>('V', /*Shift=*/true),
-                                   Key<TrvActionSelectAll>('A'),
-                                   Key<TrvActionFontBold>('B'),
-                                   Key<TrvActionFontItalic>('I'),
-                                   Key<TrvActionFontUnderline>('U'),
-                                   Key<TrvActionAlignLeft>('L'),
-                                   Key<TrvActionAlignCenter>('E'),
-                                   Key<TrvActionAlignRight>('R'),
-                                   Key<TrvActionAlignJustify>('J'),
-                                   Key<TrvActionInsertHyperlink>('K'),
-                                   Key<TrvActionFontEx>('D'),
-                                   Key<TrvActionInsertPageBreak>(VK_RETURN),
-                                   Key<TrvActionShowSpecialCharacters>('8', /*Shift=*/true)};
-
-}  // namespace
 
 void TMainForm::CreateCommands() {
   CreateActions();
@@ -306,16 +103,9 @@ void TMainForm::CreateCommands() {
 }
 
 void TMainForm::CreateActions() {
-  // Every command of the tables, once.
-  for (const UnicodeString& cls : TableActionClasses()) CommandOf(cls);
-  // Commands that no bar shows but the window runs (layouts, zooms of the zoom menu).
-  for (const TClassInfo* cls : {&TsrvActionLayoutDraft::StaticClassInfo(), &TsrvActionLayoutWeb::StaticClassInfo(),
-                                &TsrvActionLayoutPrint::StaticClassInfo()})
-    CommandOf(cls->ClassName);
-  for (const TCommandKey& k : CommandKeys)
-    if (TCustomAction* a = FindCommand(k.Class().ClassName))
-      if (!a->GetShortCut())
-        a->SetShortCut(ShortCut(k.Key, k.Shift ? TShiftState{ssCtrl, ssShift} : TShiftState{ssCtrl}));
+  // Every command of the window, once: those of the bars and menus, and those the window runs
+  // itself (the layouts of the page view's bar).
+  for (const TCommandRecord& r : CommandRecords()) CommandOf(r);
 }
 
 void TMainForm::CreateCommandBoxes() {
@@ -431,7 +221,7 @@ void TMainForm::CreateToolBars() {
       if (e.Kind == ckSeparator) {
         bar->AddSeparator();
       } else if (e.Kind == ckAction) {
-        TCustomAction* a = FindCommand(e.Name);
+        TCustomAction* a = FindCommand(e.Class());
         if (!a) continue;
         TToolButton& b = bar->AddButton(a, e.DropDown ? tbsDropDown : tbsButton);
         if (e.DropDown) {
@@ -478,7 +268,7 @@ void TMainForm::CreateMainMenu() {
       case ckEnd: stack.pop_back(); break;
       case ckSeparator: top.AddSeparator(); break;
       case ckAction:
-        if (TCustomAction* a = FindCommand(e.Name)) top.AddAction(a);
+        if (TCustomAction* a = FindCommand(e.Class())) top.AddAction(a);
         break;
       case ckFixed: {
         const UnicodeString name = e.Name;
@@ -678,26 +468,10 @@ void TMainForm::ChangeImages(TCustomImageList* ilNormal, [[maybe_unused]] TCusto
                              TColor SearchToolSelColor, TColor SearchToolDownColor) {
   // The commands the image lists hold a picture for (the smart popup and the style dialog show
   // it by its index); the bars' and menus' icons are the commands' icons (ApplyCommandIcons).
-  const std::pair<const char16_t*, TSRVToolGlyph> glyphs[] = {{u"TrvActionNew", srvgNew},
-                                                              {u"TrvActionOpen", srvgOpen},
-                                                              {u"TrvActionSave", srvgSave},
-                                                              {u"TsrvActionQuickPrint", srvgPrint},
-                                                              {u"TsrvActionPrint", srvgPrint},
-                                                              {u"TrvActionUndo", srvgUndo},
-                                                              {u"TrvActionRedo", srvgRedo},
-                                                              {u"TrvActionCut", srvgCut},
-                                                              {u"TrvActionCopy", srvgCopy},
-                                                              {u"TrvActionPaste", srvgPaste},
-                                                              {u"TrvActionFontBold", srvgBold},
-                                                              {u"TrvActionFontItalic", srvgItalic},
-                                                              {u"TrvActionFontUnderline", srvgUnderline},
-                                                              {u"TrvActionFind", srvgFind},
-                                                              {u"TsrvActionPreview", srvgZoom}};
-  for (const auto& [cls, glyph] : glyphs) {
-    TCustomAction* a = FindCommand(cls);
-    if (!a || !ilNormal || glyph >= ilNormal->Count()) continue;
-    a->SetImageIndex(glyph);
-  }
+  if (ilNormal)
+    for (const TCommandRecord& r : CommandRecords())
+      if (TCustomAction* a = FindCommand(r.Class()); a && r.Glyph >= 0 && r.Glyph < ilNormal->Count())
+        a->SetImageIndex(r.Glyph);
   if (auto* si = Command<TrvActionStyleInspector>()) si->SetImages(ilNormal);
   if (cmbStyles) cmbStyles->SetImages(ilNormal);
   std::vector<TSViroZereEdit*> editors = Editors;

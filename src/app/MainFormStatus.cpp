@@ -340,14 +340,13 @@ void TMainForm::SViroZereEdit1VMenuClickButton(TObject* Sender, TSRVToolButton* 
 
 void TMainForm::SViroZereEdit1HMenuClickButton(TObject*, TSRVToolButton* Button) {
   if (!Button || !ActiveEditor) return;
-  const char16_t* cls = nullptr;
+  TCustomAction* a = nullptr;
   switch (Button->GetIndex()) {
-    case 0: cls = u"TsrvActionLayoutDraft"; break;
-    case 1: cls = u"TsrvActionLayoutWeb"; break;
-    case 2: cls = u"TsrvActionLayoutPrint"; break;
+    case 0: a = Command<TsrvActionLayoutDraft>(); break;
+    case 1: a = Command<TsrvActionLayoutWeb>(); break;
+    case 2: a = Command<TsrvActionLayoutPrint>(); break;
     default: return;
   }
-  TCustomAction* a = FindCommand(cls);
   if (!a) return;
   TSViroZereEdit* editor = ActiveEditor;
   const bool could = editor->GetCanUpdate();
@@ -367,8 +366,8 @@ void TMainForm::UpdateSmartPopup() {
   if (!ActiveEditor) return;
   TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
   if (!edit || edit->GetLineCount() < 1) return;
-  const char16_t* cls = SmartPopupCommandClass(edit->GetCurItemStyle());
-  SmartPopupAction = cls ? FindCommand(cls) : nullptr;
+  const TClassInfo* cls = SmartPopupCommandClass(edit->GetCurItemStyle());
+  SmartPopupAction = cls ? FindCommand(*cls) : nullptr;
   auto* action = dynamic_cast<TCustomAction*>(SmartPopupAction);
   if (action) {
     TRVSmartPopupProperties* p = edit->GetSmartPopupProperties();

@@ -30,9 +30,6 @@
 
 namespace {
 
-// The commands other parts of the program add; this build may not have them yet.
-const std::set<UnicodeString> Optional = {};
-
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;
   void SetUp() override {
@@ -50,12 +47,12 @@ struct MainCommands : ::testing::Test {
 
 TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
   TMainForm form(nullptr);
-  for (const UnicodeString& cls : TableActionClasses()) {
-    if (form.FindCommand(cls)) continue;
-    EXPECT_TRUE(Optional.count(cls)) << "no command " << std::string(cls.begin(), cls.end());
-    EXPECT_NE(std::find(form.MissingCommands.begin(), form.MissingCommands.end(), cls), form.MissingCommands.end());
+  // Every class the bars and menus place has its record, and the window made its command.
+  for (const TClassInfo* cls : TableActionClasses()) {
+    EXPECT_NE(CommandRecordOf(*cls), nullptr) << "no record of " << UnicodeToUtf8(cls->ClassName);
+    EXPECT_NE(form.FindCommand(*cls), nullptr) << "no command " << UnicodeToUtf8(cls->ClassName);
   }
-  // Each bar holds its table's items in order: missing commands are left out, nothing else.
+  // Each bar holds its table's items in order, nothing else.
   TToolBar* bars[] = {form.ToolBar1, form.ToolBar2, form.ToolBar3, form.ToolBar4,
                       form.ToolBar5, form.ToolBar6, form.ToolBar7};
   const auto& tables = MainToolBarTables();
@@ -67,13 +64,12 @@ TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
     EXPECT_EQ(bar->GetTag(), static_cast<int>(b));
     int item = 0;
     for (const TCmdEntry& e : tables[b].Items) {
-      if (e.Kind == ckAction && !form.FindCommand(e.Name)) continue;
       ASSERT_LT(item, bar->ItemCount()) << "bar " << b;
       switch (e.Kind) {
         case ckSeparator: EXPECT_EQ(bar->ItemKind(item), tikSeparator) << "bar " << b << " item " << item; break;
         case ckAction:
           ASSERT_NE(bar->ItemButton(item), nullptr);
-          EXPECT_EQ(bar->ItemButton(item)->GetAction(), form.FindCommand(e.Name));
+          EXPECT_EQ(bar->ItemButton(item)->GetAction(), form.FindCommand(e.Class()));
           break;
         default: EXPECT_NE(bar->ItemKind(item), tikSeparator); break;
       }
@@ -195,11 +191,11 @@ TEST(MainCommandRules, SmartPopupAndBrowseKinds) {
         Case{ItemKindEndnote, u"TsrvActionEditNote"}, Case{ItemKindHorizontalLine, u"TrvActionItemProperties"},
         Case{ItemKindPicture, u"TrvActionItemProperties"}, Case{ItemKindHotPicture, u"TrvActionItemProperties"},
         Case{0, nullptr}, Case{ItemKindTable, nullptr}, Case{ItemKindHotspot, nullptr}}) {
-    const char16_t* got = SmartPopupCommandClass(c.StyleNo);
+    const TClassInfo* got = SmartPopupCommandClass(c.StyleNo);
     if (!c.Class)
       EXPECT_EQ(got, nullptr) << c.StyleNo;
     else
-      EXPECT_EQ(UnicodeString(got ? got : u""), c.Class) << c.StyleNo;
+      EXPECT_EQ(got ? got->ClassName : u"", c.Class) << c.StyleNo;
   }
   EXPECT_EQ(BrowseKindFor(-1), srvbkPages);
   EXPECT_EQ(BrowseKindFor(0), srvbkPages);
