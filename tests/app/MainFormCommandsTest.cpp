@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "app/MainForm.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Widgets.h"
+#include "support/DialogFit.h"
 #include "support/Patience.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVBrowse.h"
@@ -385,6 +389,58 @@ TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
   form.MainMenu1->Items().Find(u"N39")->Click();
   EXPECT_EQ(config, 3);
   EXPECT_EQ(about, 1);
+}
+
+// Every menu of the window in every interface language: no two entries of one menu (the menu
+// bar's menus among them) share an accelerator, and every entry whose English text has one has
+// one, so that each is reached from the keyboard. The English texts are the design's own wording:
+// a few of them share a letter in one menu and a few have none (and so none in any language).
+TEST_F(MainCommands, EveryMenuEntryHasAnAcceleratorOfItsOwnInEveryLanguage) {
+  TMainForm form(nullptr);
+  std::vector<std::string> faults;
+  std::string language;
+  bool english = true;
+  std::set<std::string> withoutInEnglish;  // the entries (by their places) whose English text has none
+  // With TAVRELO_MENU_FAULTS set, the faults and every menu's captions (language code, menu, caption
+  // on a line) are written to that file and the next, for a translator's tool.
+  std::string menus;
+  std::function<void(TMenuEntry&, const std::string&, const std::string&)> check =
+      [&](TMenuEntry& Menu, const std::string& Path, const std::string& Place) {
+        std::map<char32_t, std::string> taken;
+        for (int i = 0; i < Menu.Count(); ++i) {
+          TMenuEntry& e = Menu.Items(i);
+          if (e.IsSeparator() || !e.GetVisible()) continue;
+          const std::string caption = UnicodeToUtf8(e.GetCaption()), place = Place + "/" + std::to_string(i);
+          menus += language + "\t" + Path + "\t" + caption + "\n";
+          const char32_t a = dialog_fit::Accelerator(e.GetCaption());
+          if (!a) {
+            if (english)
+              withoutInEnglish.insert(place);
+            else if (!withoutInEnglish.count(place))
+              faults.push_back(language + ": " + Path + "\"" + caption + "\" has no accelerator");
+          } else if (const auto [at, added] = taken.emplace(a, caption); !added && !english) {
+            faults.push_back(language + ": " + Path + "\"" + caption + "\" and \"" + at->second + "\" share one");
+          }
+          if (e.IsSubmenu()) check(e, Path + caption + " > ", place);
+        }
+      };
+  ASSERT_EQ(GetRVALanguageCode(0), "en_US");
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    language = GetRVALanguageCode(i);
+    english = i == 0;
+    ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    form.Localize();
+    check(form.MainMenu1->Items(), "", "");
+  }
+  EXPECT_LE(withoutInEnglish.size(), 4u) << "more English menu entries without an accelerator";
+  if (const char* dump = std::getenv("TAVRELO_MENU_FAULTS")) {
+    std::ofstream out(dump);
+    for (const std::string& f : faults) out << f << "\n";
+    std::ofstream(std::string(dump) + ".menus") << menus;
+  }
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: "
+                              << ::testing::PrintToString(std::vector<std::string>(
+                                     faults.begin(), faults.begin() + std::min<std::size_t>(faults.size(), 20)));
 }
 
 }  // namespace
