@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/DlgInspect.h"
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/SpinEdit.h"
@@ -33,6 +37,8 @@
 #include "ui/actions/dialogs/RVFourSidesDlg.h"
 #include "ui/actions/dialogs/RVHypDlg.h"
 #include "ui/actions/dialogs/RVInsertSymbolDlg.h"
+#include "ui/actions/dialogs/RVItemPropDlg.h"
+#include "ui/actions/dialogs/RVItemPropTable.h"
 #include "ui/actions/dialogs/RVListGallery2.h"
 #include "ui/actions/dialogs/RVNumSeqDlg.h"
 #include "ui/actions/dialogs/RVParaBrdrDlg.h"
@@ -74,6 +80,35 @@ TDialogMaker ListDialog(const char* Name, bool Bullets) {
           }};
 }
 
+// The object properties of a cell of a table: the table's, rows', cells' and the cell's own pages.
+TDialogMaker TablePropertiesDialog() {
+  return {"table properties", [](TRVAControlPanel* Panel) {
+            struct TTableHost {
+              TRVStyle Sheet{nullptr};
+              TPanel Host{nullptr};
+              TViroZereEdit Editor{nullptr};
+              TRVTableItemInfo* Table = nullptr;
+              TTableHost() {
+                Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+                Host.SetBounds(0, 0, 600, 400);
+                Editor.SetBounds(0, 0, 580, 380);
+                Editor.SetParent(&Host);
+                Editor.SetStyle(&Sheet);
+                Editor.AddNL(u"x", 0, 0);
+                auto t = TRVTableItemInfo::CreateEx(2, 2, Editor.GetRVData());
+                Table = t.get();
+                Editor.GetRVData()->AddItem(u"", std::move(t));
+                Editor.Format();
+                Table->Select(0, 0, 0, 1);
+              }
+            };
+            static TTableHost host;
+            auto form = std::make_unique<TfrmRVItemProp>(nullptr, Panel);
+            form->FindPages<TRVTablePages>()->SetTable(host.Table, /*TableOnly=*/false);
+            return std::unique_ptr<TDlgForm>(std::move(form));
+          }};
+}
+
 const std::vector<TDialogMaker>& Dialogs() {
   static const std::vector<TDialogMaker> dialogs = {
       Dialog<TfrmRVFont>("font"),
@@ -110,6 +145,7 @@ const std::vector<TDialogMaker>& Dialogs() {
       Dialog<TfrmSRVPageSetup>("page setup"),
       ListDialog("customize list (bullets)", /*Bullets=*/true),
       ListDialog("customize list (numbers)", /*Bullets=*/false),
+      TablePropertiesDialog(),
   };
   return dialogs;
 }
