@@ -12,6 +12,7 @@
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/DlgInspect.h"
 #include "platform/ui/DlgPages.h"
+#include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
 
 namespace dialog_fit {
@@ -53,6 +54,10 @@ inline std::vector<std::string> Faults(TDlgForm& Form, TDlgPageControl* Pages) {
     if (!DlgControlShowing(c) || dynamic_cast<TDlgTabSheet*>(c) || dynamic_cast<TDlgPageControl*>(c)) continue;
     // A disabled control cannot be reached by its accelerator.
     if (HasCaption(c) && c->GetEnabled()) take(c->GetCaption());
+    // A group of picture tiles: each enabled tile by its own accelerator.
+    if (auto* tiles = dynamic_cast<TRVOfficeRadioGroup*>(c); tiles && c->GetEnabled())
+      for (int i = 0; i < tiles->Items().Count(); ++i)
+        if (tiles->Items().Items(i).Enabled) take(tiles->Items().Items(i).Caption);
     // Texts and numbers whole: labels, check boxes, radio buttons, spin boxes.
     const bool text =
         dynamic_cast<TDlgLabel*>(c) || dynamic_cast<TDlgCheckBox*>(c) || dynamic_cast<TDlgRadioButton*>(c);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyleHints>
 #include <QTimer>
@@ -236,6 +237,7 @@ class TDlgCustomWidget : public QWidget {
   QSize sizeHint() const override { return Preferred; }
   QSize minimumSizeHint() const override { return Preferred; }
   void Detach() { FControl = nullptr; }
+  TDlgCustomControl* Control() const { return FControl; }
   QSize Preferred{100, 21};
   TDlgAccessibleRole Role;
   bool Inside = false;
@@ -861,6 +863,22 @@ void TDlgCustomControl::SetPreferredSize(int Width, int Height, bool FixedHeight
   w->setSizePolicy(QSizePolicy::Preferred, FixedHeight ? QSizePolicy::Fixed : QSizePolicy::Preferred);
   w->updateGeometry();
   if (!w->parentWidget() || !w->parentWidget()->layout()) w->resize(w->Preferred);
+}
+void TDlgCustomControl::SetAccelerators(const std::vector<UnicodeString>& Captions) {
+  auto* w = dynamic_cast<TDlgCustomWidget*>(FData->Widget.data());
+  if (!w) return;
+  for (QShortcut* old : w->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  for (std::size_t i = 0; i < Captions.size(); ++i) {
+    const QKeySequence keys = QKeySequence::mnemonic(widgets_detail::ToQ(Captions[i]));
+    if (keys.isEmpty()) continue;
+    auto* shortcut = new QShortcut(keys, w);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int index = static_cast<int>(i);
+    // Through the widget, which may outlive its control.
+    QObject::connect(shortcut, &QShortcut::activated, w, [w, index] {
+      if (TDlgCustomControl* c = w->Control()) RunDlgHandler([&] { c->AcceleratorPressed(index); });
+    });
+  }
 }
 void TDlgCustomControl::SimulateKey(WORD Key, TShiftState Shift) {
   RunDlgHandler([&] {

@@ -310,7 +310,13 @@ class TDlgCustomControl : public TDlgControl {
   void SimulateMouseUp(int X, int Y, TMouseButton Button = mbLeft);
   void SimulateWheel(int Delta);
 
+  // The accelerators of the control's own parts (a group's tiles): the "&" of each caption.
+  // Alt and that letter, while the control is shown in its window, runs AcceleratorPressed with
+  // the caption's index; a caption without one adds none. Replaces the accelerators set before.
+  void SetAccelerators(const std::vector<UnicodeString>& Captions);
+
   // The handlers run through RunDlgHandler (an error becomes a message).
+  virtual void AcceleratorPressed(int /*Index*/) {}
   virtual void Paint(TCanvas& /*Canvas*/) {}
   virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
   virtual void MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}

@@ -39,7 +39,16 @@ void TRVOfficeRadioGroup::SetCaption(const UnicodeString& v) {
 
 void TRVOfficeRadioGroup::ItemsChanged() {
   FItemIndex = std::clamp(FItemIndex, -1, FItems.Count() - 1);
+  std::vector<UnicodeString> captions;
+  for (int i = 0; i < FItems.Count(); ++i) captions.push_back(FItems.Items(i).Caption);
+  SetAccelerators(captions);
   Invalidate();
+}
+
+void TRVOfficeRadioGroup::AcceleratorPressed(int Index) {
+  if (Index < 0 || Index >= FItems.Count() || !GetEnabled() || !FItems.Items(Index).Enabled) return;
+  SetFocus();
+  SetItemIndex(Index);
 }
 
 void TRVOfficeRadioGroup::SetItemIndex(int v) {

@@ -1,7 +1,8 @@
 // Choosing among pictures: a group of picture tiles (TRVOfficeRadioGroup), each a framed picture
 // from an image list with its caption below (or above) it and a coloured frame when chosen. The
 // tiles stand in columns, filled column by column; the arrow keys move among the enabled tiles,
-// and a dialog may paint previews into the tiles (OnCustomDraw). Setting ItemIndex from code
+// a tile's accelerator ("&" in its caption, with Alt) chooses it, and a dialog may paint previews
+// into the tiles (OnCustomDraw). Setting ItemIndex from code
 // reports the click as a choice by the user does.
 #pragma once
 
@@ -87,6 +88,8 @@ class TRVOfficeRadioGroup : public TDlgCustomControl {
   bool KeyDown(WORD& Key, TShiftState Shift) override;
   void FocusChanged(bool /*Focused*/) override { Invalidate(); }
   UnicodeString HintAt(int X, int Y) override;
+  // A tile's accelerator chooses it (when enabled) and moves the focus to the group.
+  void AcceleratorPressed(int Index) override;
 
  private:
   friend class TOfficeGroupItems;

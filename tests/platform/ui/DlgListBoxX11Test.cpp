@@ -1,6 +1,7 @@
 // The dialog list box under the window system's own pointer and keys: a click on a line tells the
 // change once, with the clicked line as the chosen one (as the arrow keys and SetItemIndex do).
-// Skipped on other window systems (CTest entry test_platform_ui_x11).
+// The picture tiles of a group are chosen by their accelerators. Skipped on other window systems
+// (CTest entry test_platform_ui_x11).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/DlgInspect.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/OfficeRadio.h"
 #include "support/X11TestUtil.h"
 
 namespace dlg_list_box_x11_test {
@@ -58,6 +60,41 @@ TEST_F(DlgListBoxX11, AClickedLineIsTheChosenOneWhenTheChangeIsTold) {
   told.clear();
   list->SetItemIndex(1);
   EXPECT_EQ(told, std::vector<int>{1});
+  form.Hide();
+}
+
+// Alt and a tile's accelerator choose that tile, a disabled tile is not chosen, and a letter no
+// tile has chooses nothing; the group takes the focus from the control that had it.
+TEST_F(DlgListBoxX11, AltAndATilesAcceleratorChooseIt) {
+  TDlgForm form(nullptr);
+  auto* edit = new TDlgEdit(&form);
+  auto* tiles = new TRVOfficeRadioGroup(&form);
+  tiles->SetColumns(3);
+  tiles->SetPreferredSize(240, 90);
+  for (const char16_t* caption : {u"&Hochformat", u"&Querformat", u"&Gesperrt"}) tiles->Items().Add().Caption = caption;
+  tiles->Items().Items(2).Enabled = false;
+  tiles->Items().Changed();
+  tiles->SetItemIndex(0);
+  form.Place(edit, 0, 0);
+  form.Place(tiles, 1, 0);
+  int clicks = 0;
+  tiles->OnClick = [&](TObject*) { ++clicks; };
+  form.Show();
+  ASSERT_TRUE(WaitUntil([&] { return form.IsShowing() && DlgFormExposed(&form); }));
+  edit->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }));
+  ASSERT_TRUE(RunCommand("xdotool key alt+q"));
+  EXPECT_TRUE(WaitUntil([&] { return tiles->GetItemIndex() == 1; })) << "Alt+Q chose no tile";
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(WaitUntil([&] { return tiles->Focused(); }));
+  for (const char* keys : {"alt+g", "alt+x"}) {
+    ASSERT_TRUE(RunCommand(std::string("xdotool key ") + keys));
+    ASSERT_TRUE(RunCommand("xdotool key alt+h"));
+    EXPECT_TRUE(WaitUntil([&] { return tiles->GetItemIndex() == 0; })) << keys;
+    ASSERT_TRUE(RunCommand("xdotool key alt+q"));
+    EXPECT_TRUE(WaitUntil([&] { return tiles->GetItemIndex() == 1; })) << keys;
+  }
+  EXPECT_EQ(clicks, 5) << "the disabled tile or a letter of none was chosen";
   form.Hide();
 }
 
