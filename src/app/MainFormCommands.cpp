@@ -42,7 +42,6 @@
 #include "ui/actions/RVATableProps.h"
 #include "ui/actions/RVATableSort.h"
 #include "ui/actions/SRVActions.h"
-#include "ui/actions/dialogs/RVListGallery.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/RVRuler.h"
 #include "ui/companions/SRVImages.h"

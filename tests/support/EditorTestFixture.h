@@ -13,6 +13,7 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/DlgForms.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/EditorOnPanel.h"

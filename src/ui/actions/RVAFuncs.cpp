@@ -22,6 +22,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
 #include "ui/actions/RVAPlugins.h"
+#include "ui/actions/dialogs/RVIntegerDlg.h"
 
 // ---- the two hooks ----------------------------------------------------------------------------
 
@@ -520,29 +521,6 @@ UnicodeString GetHTMLImagesFolder(const UnicodeString& FileName, bool Create, bo
 bool IsValidSeqName(const UnicodeString& Name) { return !Name.empty() && Name[0] != u'@'; }
 
 // ---- the integer prompt ---------------------------------------------------------------------------
-
-TAVRELO_CLASS_INFO(TfrmRVInteger, TfrmRVBase)
-
-TfrmRVInteger::TfrmRVInteger(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
-    : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors) {
-  GroupBox1 = new TDlgGroupBox(this);
-  se = NewLabelledSpinEdit(lbl, 1, 100, 1);
-  GroupBox1->Place(lbl, 0, 0);
-  GroupBox1->Place(se, 0, 1);
-  GroupBox1->SetColumnStretch(1, 1);
-  Place(GroupBox1, 0, 0);
-  AddOkCancelButtons(btnOk, btnCancel);
-  SetActiveControl(se);
-  FormCreate();
-}
-
-void TfrmRVInteger::Localize() {
-  TfrmRVBase::Localize();
-  LocalizeOkCancelButtons(btnOk, btnCancel);
-}
-
-int TfrmRVInteger::GetValue() const { return static_cast<int>(se->AsInteger()); }
-void TfrmRVInteger::SetValue(int v) { se->SetValue(v); }
 
 bool AskInteger(const UnicodeString& Caption, const UnicodeString& Label, int& Value, int HelpContext,
                 TComponent* Owner, TRVAControlPanel* Panel) {

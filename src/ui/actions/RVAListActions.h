@@ -3,6 +3,7 @@
 // neighbouring list of the same levels), and the spell check handed to the spelling plug-in.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "engine/styles/ListInfo.h"
@@ -70,3 +71,24 @@ class TrvActionSpellingCheck : public TrvAction {
 // The nine default levels of the toggles at Step (in the panel's UnitsProgram).
 void FillDefaultBulletLevels(TRVListLevelCollection* Levels, TRVStyleLength Step);
 void FillDefaultNumberingLevels(TRVListLevelCollection* Levels, TRVStyleLength Step);
+
+// The bullets and numbering command: the gallery of lists (dialogs/RVListGallery.h), or the simple
+// one-level dialog in the HTML interface, and the chosen list applied.
+class TrvActionParaList : public TrvAction {
+  TAVRELO_PERSISTENT(TrvActionParaList, TrvAction)
+ public:
+  explicit TrvActionParaList(TComponent* AOwner);
+  ~TrvActionParaList() override;
+  bool AllowedInTextUI() const override { return false; }
+  void ExecuteTarget(TObject* Target) override;
+  void ConvertToPixels() override;
+  void ConvertToTwips() override;
+
+  TRVStyleLength IndentStep = 24;
+  bool UpdateAllActionsOnForm = true;
+  TrvActionParaBullets* ActionParaBullets = nullptr;
+  TrvActionParaNumbering* ActionParaNumbering = nullptr;
+  // The gallery's entries as the user last left them (0 bulleted, 1 numbered); made by the gallery
+  // on its first opening.
+  std::array<std::unique_ptr<TRVStyle>, 2> ModifiedTemplates;
+};

@@ -282,30 +282,3 @@ TAVRELO_CELL_ACTION(TrvActionTableCellAllBorders, TrvActionTableCellBorder)
 TAVRELO_CELL_ACTION(TrvActionTableCellNoBorders, TrvActionTableCellBorder)
 #undef TAVRELO_CELL_ACTION
 
-// ---- the split dialog --------------------------------------------------------------------------
-
-// How to split table cells: into a number of rows and columns (optionally merging first), or back
-// into the original cells.
-class TfrmRVSplit : public TfrmRVBase {
-  TAVRELO_PERSISTENT(TfrmRVSplit, TfrmRVBase)
- public:
-  TfrmRVSplit(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors = false);
-  void Localize() override;
-  // Shows the group of the chosen mode.
-  void UpdatePanels();
-  TDlgGroupBox* GroupBox1;
-  TDlgRadioButton* rbSplit;
-  TDlgRadioButton* rbUnmerge;
-  TDlgGroupBox* panSplit;
-  TDlgLabel* lblColumns;
-  TRVSpinEdit* seColumns;
-  TDlgLabel* lblRows;
-  TRVSpinEdit* seRows;
-  TDlgCheckBox* cbMerge;
-  TDlgGroupBox* panUnmerge;
-  TDlgCheckBox* cbUnmergeRows;
-  TDlgCheckBox* cbUnmergeCols;
-  TDlgButton* btnOk;
-  TDlgButton* btnCancel;
-  int HelpContext = 92000;
-};

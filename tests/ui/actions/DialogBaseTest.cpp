@@ -16,6 +16,7 @@
 #include "ui/actions/dialogs/RVColorCombo.h"
 #include "ui/actions/dialogs/RVColorGrid.h"
 #include "ui/actions/dialogs/RVDlgBase.h"
+#include "ui/actions/dialogs/RVIntegerDlg.h"
 #include "ui/texts/RVALocalize.h"
 
 namespace {

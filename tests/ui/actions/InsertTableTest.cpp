@@ -8,6 +8,7 @@
 #include "platform/ui/ActnList.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAInsertTable.h"
+#include "ui/actions/dialogs/RVInsTableDlg.h"
 
 namespace {
 

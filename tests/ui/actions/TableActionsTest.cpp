@@ -13,6 +13,8 @@
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVATableActions.h"
+#include "ui/actions/dialogs/RVIntegerDlg.h"
+#include "ui/actions/dialogs/RVSplitDlg.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATableActions.h"
 #include "ui/actions/RVATextFuncs.h"
+#include "ui/actions/dialogs/RVInsTableDlg.h"
 
 namespace {
 

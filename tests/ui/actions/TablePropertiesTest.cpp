@@ -17,6 +17,7 @@
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVATableProps.h"
 #include "ui/actions/dialogs/RVColorCombo.h"
+#include "ui/actions/dialogs/RVInsTableDlg.h"
 #include "ui/actions/dialogs/RVItemPropTable.h"
 #include "ui/actions/dialogs/RVTableDlgs.h"
 #include "ui/texts/RVALocalize.h"

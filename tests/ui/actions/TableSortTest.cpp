@@ -9,6 +9,7 @@
 #include "../../support/TableActionsTestUtil.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVATableSort.h"
+#include "ui/actions/dialogs/RVTableSortDlg.h"
 
 namespace {
 

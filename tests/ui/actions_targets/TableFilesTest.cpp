@@ -15,6 +15,7 @@
 #include "support/TableActionsTestUtil.h"
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVATableActions.h"
+#include "ui/actions/dialogs/RVInsTableDlg.h"
 
 namespace {
 

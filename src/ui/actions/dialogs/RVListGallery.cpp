@@ -14,7 +14,6 @@
 #include "ui/texts/RVALocalize.h"
 
 TAVRELO_CLASS_INFO(TfrmRVListGallery, TfrmRVBase)
-TAVRELO_CLASS_INFO(TrvActionParaList, TrvAction)
 
 namespace {
 constexpr int PreviewWidth = 67, PreviewHeight = 93;
@@ -430,105 +429,5 @@ void TfrmRVListGallery::GetListStyle(TRVListInfo*& ListStyle, int& ListNo, int& 
     StartFrom = static_cast<int>(seStartFrom->AsInteger());
     UseStartFrom = StartFrom != 1;
     ListNo = -1;
-  }
-}
-
-// ---- the paragraph-list command -------------------------------------------------------------------------------
-
-TrvActionParaList::TrvActionParaList(TComponent* AOwner) : TrvAction(AOwner) { FMessageID = rvam_act_ParaList; }
-
-TrvActionParaList::~TrvActionParaList() = default;
-
-void TrvActionParaList::ConvertToPixels() {
-  TRVStyle from(nullptr);
-  from.Units = GetControlPanel()->UnitsProgram;
-  IndentStep = from.GetAsPixels(IndentStep);
-  for (auto& m : ModifiedTemplates)
-    if (m) m->ConvertToDifferentUnits(rvstuPixels);
-}
-
-void TrvActionParaList::ConvertToTwips() {
-  TRVStyle from(nullptr);
-  from.Units = GetControlPanel()->UnitsProgram;
-  IndentStep = from.GetAsDifferentUnits(IndentStep, rvstuTwips);
-  for (auto& m : ModifiedTemplates)
-    if (m) m->ConvertToDifferentUnits(rvstuTwips);
-}
-
-void TrvActionParaList::ExecuteTarget(TObject* Target) {
-  TCustomViroZereEdit* E = GetControl(Target);
-  if (!E) return;
-  TRVListInfo* style = nullptr;
-  int listNo = -1, startFrom = 1, level = -1;
-  bool useStartFrom = false;
-  std::unique_ptr<TRVListInfo> simple;
-  // The chosen list style lives in the gallery: it stays until the list is applied.
-  std::unique_ptr<TfrmRVListGallery> gallery;
-  if (GetControlPanel()->UserInterface == rvauiHTML) {
-    // The HTML interface's simple dialog: a one-level list at a chosen level.
-    TfrmRVListGallery2 frm(GetDialogOwner(E), GetControlPanelProperty(), E->GetUseVCLThemes());
-    frm.Init(E, E->GetStyle()->DifferentUnitsToUnits(IndentStep, GetControlPanel()->UnitsProgram));
-    if (frm.ShowModal() != mrOk) return;
-    simple = frm.GetListStyle(listNo, level, startFrom, useStartFrom);
-    style = simple.get();
-  } else {
-    gallery = std::make_unique<TfrmRVListGallery>(GetDialogOwner(E), this, E->GetUseVCLThemes());
-    gallery->InitStyles(E);
-    if (gallery->ShowModal() != mrOk) return;
-    gallery->GetListStyle(style, listNo, startFrom, useStartFrom);
-  }
-  if (!style) {
-    E->RemoveLists(/*ARecursive=*/false);
-    return;
-  }
-  TRVListInfos* lists = E->GetStyle()->ListStyles();
-  TRVAControlPanel* panel = GetControlPanel();
-  int index = listNo;
-  const bool numbered = style->HasNumbering();
-  if (index < 0) {
-    if (numbered) {
-      // An equal list style that no paragraph uses yet.
-      std::vector<bool> used(static_cast<std::size_t>(lists->Count()), false);
-      TCustomRVData* data = E->GetRVData();
-      for (int i = 0; i < data->ItemCount(); ++i) {
-        int l = -1, level = 0, start = 0;
-        bool us = false;
-        if (data->IsParaStart(i) && data->GetListMarkerInfo(i, l, level, start, us) >= 0 && l >= 0 &&
-            l < lists->Count())
-          used[static_cast<std::size_t>(l)] = true;
-      }
-      for (int i = 0; i < lists->Count() && index < 0; ++i)
-        if (!used[static_cast<std::size_t>(i)] &&
-            lists->Items(i)->IsSimpleEqual(style, /*IgnoreReferences=*/false, /*IgnoreID=*/true))
-          index = i;
-      if (index < 0) index = panel->DoOnStyleNeeded(this, E->GetStyle(), style);
-      if (index < 0) {
-        TRVListInfo* added = lists->Add();
-        added->Assign(style);
-        added->Standard = false;
-        panel->DoOnAddStyle(this, added);
-        index = added->GetIndex();
-      }
-    } else {
-      index = panel->DoOnStyleNeeded(this, E->GetStyle(), style);
-      if (index < 0) {
-        const int count = lists->Count();
-        index = lists->FindSuchStyle(style, /*AddIfNotFound=*/true);
-        if (lists->Count() > count) panel->DoOnAddStyle(this, lists->Items(index));
-      }
-    }
-  }
-  if (numbered)
-    E->ApplyListStyle(index, level, startFrom, useStartFrom, /*ARecursive=*/false);
-  else
-    E->ApplyListStyle(index, level, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
-  // The toggle of that kind now applies this list.
-  TrvActionCustomParaListSwitcher* toggle =
-      numbered ? static_cast<TrvActionCustomParaListSwitcher*>(ActionParaNumbering) : ActionParaBullets;
-  if (toggle && (!numbered || lists->Items(index)->AllNumbered())) {
-    TRVListLevelCollection levels;
-    levels.Assign(lists->Items(index)->Levels());
-    if (panel->UnitsProgram != E->GetStyle()->Units) levels.ConvertToDifferentUnits(panel->UnitsProgram, E->GetStyle());
-    toggle->SetListLevels(&levels);
   }
 }

@@ -2,8 +2,8 @@
 // previews drawn by the report renderer (cached for the dialog's life, at the screen's pixels),
 // next to "None"; the lists of the paragraphs around the selection take the slots their names
 // give, so that they can be continued, restarted or edited; an entry can be customized (and the
-// customization stays in the paragraph-list command for later openings) or reset. And the
-// paragraph-list command that opens it.
+// customization stays in the paragraph-list command for later openings) or reset. The
+// paragraph-list command (RVAListActions.h) opens it.
 #pragma once
 
 #include <array>
@@ -61,23 +61,4 @@ class TfrmRVListGallery : public TfrmRVBase {
   TRVStyle* SourceRVStyle = nullptr;
   std::array<std::array<std::unique_ptr<TBitmap>, 8>, 2> FPreviews;
   double FPreviewScale = 1;
-};
-
-class TrvActionParaList : public TrvAction {
-  TAVRELO_PERSISTENT(TrvActionParaList, TrvAction)
- public:
-  explicit TrvActionParaList(TComponent* AOwner);
-  ~TrvActionParaList() override;
-  bool AllowedInTextUI() const override { return false; }
-  void ExecuteTarget(TObject* Target) override;
-  void ConvertToPixels() override;
-  void ConvertToTwips() override;
-
-  TRVStyleLength IndentStep = 24;
-  bool UpdateAllActionsOnForm = true;
-  TrvActionParaBullets* ActionParaBullets = nullptr;
-  TrvActionParaNumbering* ActionParaNumbering = nullptr;
-  // The gallery's entries as the user last left them (0 bulleted, 1 numbered); made by the gallery
-  // on its first opening.
-  std::array<std::unique_ptr<TRVStyle>, 2> ModifiedTemplates;
 };
