@@ -107,8 +107,8 @@ static int OwnGroup(gid_t Gid) {
    the way (not Last) only with the sticky bit. */
 static int TrustedFolder(const struct stat* St, int Last) {
   if (!S_ISDIR(St->st_mode) || (St->st_uid != geteuid() && St->st_uid != 0)) return 0;
-  const int open = (St->st_mode & S_IWOTH) || ((St->st_mode & S_IWGRP) && !OwnGroup(St->st_gid));
-  return !open || (!Last && (St->st_mode & S_ISVTX));
+  const int writable = (St->st_mode & S_IWOTH) || ((St->st_mode & S_IWGRP) && !OwnGroup(St->st_gid));
+  return !writable || (!Last && (St->st_mode & S_ISVTX));
 }
 
 /* The check the program makes of every folder it keeps files in, for this module, which does not

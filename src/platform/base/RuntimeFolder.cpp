@@ -76,8 +76,8 @@ bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() ||
 bool TrustedFolder(const std::string& Path, const struct stat& St, bool Last, std::string* Why) {
   if (!S_ISDIR(St.st_mode)) return Fail(Why, Path + " is not a folder");
   if (!OwnedByUsOrRoot(St)) return Fail(Why, Path + " belongs to another user");
-  const bool open = (St.st_mode & S_IWOTH) != 0 || ((St.st_mode & S_IWGRP) != 0 && !IsOwnGroup(St.st_gid));
-  if (open && (Last || (St.st_mode & S_ISVTX) == 0)) return Fail(Why, Path + " is open to other users");
+  const bool writable = (St.st_mode & S_IWOTH) != 0 || ((St.st_mode & S_IWGRP) != 0 && !IsOwnGroup(St.st_gid));
+  if (writable && (Last || (St.st_mode & S_ISVTX) == 0)) return Fail(Why, Path + " is open to other users");
   return true;
 }
 
