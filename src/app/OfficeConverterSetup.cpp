@@ -81,6 +81,7 @@ int RemoveStaleConversionFolders() {
   std::vector<std::string> bases{TemporaryFolderBase()};
   if (bases[0] != "/tmp") bases.emplace_back("/tmp");
   for (const std::string& base : bases)
-    for (const char* prefix : {"tavrelopad-cnv-", "tavrelopad-export-"}) removed += RemoveStaleWorkFolders(base, prefix);
+    for (const char* prefix : {"tavrelopad-cnv-", "tavrelopad-export-"})
+      removed += RemoveStaleWorkFolders(base, prefix);
   return removed;
 }

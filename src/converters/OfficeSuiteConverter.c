@@ -186,8 +186,7 @@ static int ProfileFolder(char* Dir, size_t DirSize, char* Out, size_t Size) {
   char buf[16384];
   struct passwd pw, *user = NULL;
   /* Without $HOME the home folder is the password database's. */
-  if ((!home || home[0] != '/') && getpwuid_r(geteuid(), &pw, buf, sizeof buf, &user) == 0 && user)
-    home = user->pw_dir;
+  if ((!home || home[0] != '/') && getpwuid_r(geteuid(), &pw, buf, sizeof buf, &user) == 0 && user) home = user->pw_dir;
   int fits;
   if (cache && cache[0] == '/')
     fits = Format(Dir, DirSize, "%s/tavrelopad/office-profile", cache);

@@ -227,7 +227,8 @@ TEST(FileAssocFolders, FoldersAnotherUserMadeFirstGetNothing) {
     const fs::path theirs = dir / c.Theirs;
     fs::create_directories(theirs);
     ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
-    if (::chown(theirs.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "this system cannot give a file to the user nobody";
+    if (::chown(theirs.c_str(), Nobody, Nobody) != 0)
+      GTEST_SKIP() << "this system cannot give a file to the user nobody";
     const std::string data = c.Data ? (dir / c.Data).string() : "", config = c.Config ? (dir / c.Config).string() : "";
     const TScopedEnv home("HOME", (dir / "home").c_str()), d("XDG_DATA_HOME", c.Data ? data.c_str() : nullptr),
         g("XDG_CONFIG_HOME", c.Config ? config.c_str() : nullptr);

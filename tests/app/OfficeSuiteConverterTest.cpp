@@ -353,8 +353,8 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
   const struct {
     const char* Name;
-    const char* Theirs;      // the folder the other user made, under Dir
-    const char* CacheHome;   // $XDG_CACHE_HOME under Dir; null: unset
+    const char* Theirs;     // the folder the other user made, under Dir
+    const char* CacheHome;  // $XDG_CACHE_HOME under Dir; null: unset
   } cases[] = {
       {"the cache folder", "theirs", "theirs"},
       {"the home folder's .cache", "home/.cache", nullptr},
@@ -378,8 +378,8 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
     EXPECT_FALSE(
         conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
     EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
-    EXPECT_EQ(Names(theirs), (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile",
-                                                       "tavrelopad/office-profile/macro"}));
+    EXPECT_EQ(Names(theirs),
+              (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile", "tavrelopad/office-profile/macro"}));
   }
 }
 
@@ -400,16 +400,16 @@ TEST_F(OfficeSuiteFixture, AKilledConversionsWorkingFolderIsRemovedAtTheNextStar
     for (const auto& e : fs::directory_iterator(tmp)) during.push_back(e.path().filename().string());
     TThread::Synchronize([&] { conv.Cancel(); });
   });
-  EXPECT_FALSE(conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+  EXPECT_FALSE(
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
   canceller.join();
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(during[0].rfind("tavrelopad-cnv-" + std::to_string(::getpid()) + "-", 0), 0u) << during[0];
   EXPECT_TRUE(fs::is_empty(tmp));
 
   // What a killed run leaves: a folder named by a process that has ended.
-  ASSERT_EQ(std::system(("bash -c 'mkdir -m 700 \"" + tmp.string() +
-                         "/tavrelopad-cnv-$$-abc123\" && echo text > \"" + tmp.string() +
-                         "/tavrelopad-cnv-$$-abc123/document.rtf\"'")
+  ASSERT_EQ(std::system(("bash -c 'mkdir -m 700 \"" + tmp.string() + "/tavrelopad-cnv-$$-abc123\" && echo text > \"" +
+                         tmp.string() + "/tavrelopad-cnv-$$-abc123/document.rtf\"'")
                             .c_str()),
             0);
   const std::string running = "tavrelopad-cnv-" + std::to_string(::getppid()) + "-abc123";

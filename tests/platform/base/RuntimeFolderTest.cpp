@@ -207,9 +207,7 @@ TEST(TrustedFolders, EveryComponentOfThePathIsChecked) {
        },
        akFile, "f", false},
       {"a folder another user made first", true,
-       [](const std::string& p) {
-         ASSERT_TRUE(AsAnotherUser([&] { return ::mkdir((p + "/a").c_str(), 0755) == 0; }));
-       },
+       [](const std::string& p) { ASSERT_TRUE(AsAnotherUser([&] { return ::mkdir((p + "/a").c_str(), 0755) == 0; })); },
        akMake, "a/b", false},
       {"a folder another user made first, open to all", true,
        [](const std::string& p) {
