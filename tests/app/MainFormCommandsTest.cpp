@@ -39,7 +39,8 @@ struct MainCommands : ::testing::Test {
     // In a folder of its own: the settings store takes no file straight in a folder open to all.
     std::string templ = (std::filesystem::temp_directory_path() / "tavrelo-mwcmd-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    Store = std::filesystem::path(templ) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".conf");
+    Store = std::filesystem::path(templ) /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".conf");
     ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
