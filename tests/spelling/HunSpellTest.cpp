@@ -876,7 +876,8 @@ TEST(HunSpellLists, TheListStaysOutOfOtherUsersFolders) {
     const TScopedEnv home("HOME", nullptr), data("XDG_DATA_HOME", nullptr);
     const passwd* pw = ::getpwuid(::geteuid());
     ASSERT_NE(pw, nullptr);
-    EXPECT_EQ(N(TRVHunSpell(nullptr).CustomDicPath()), std::string(pw->pw_dir) + "/.local/share/tavrelopad/customdic.txt");
+    EXPECT_EQ(N(TRVHunSpell(nullptr).CustomDicPath()),
+              std::string(pw->pw_dir) + "/.local/share/tavrelopad/customdic.txt");
   }
   constexpr uid_t Nobody = 65534;
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
