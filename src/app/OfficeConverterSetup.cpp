@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "formats/rtf/RVOfficeCnv.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 
 const char* const OfficeConverterPluginName = "tavrelopad-office-converter.so";
@@ -70,4 +72,16 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
   // The list stays in memory: no file that someone else could replace names the library.
   RVAddOfficeConverterList(Utf8ToUnicode(text));
   return true;
+}
+
+int RemoveStaleConversionFolders() {
+  // The plug-in's folders and the component's (see OfficeSuiteConverter.c and RVOfficeCnv.cpp),
+  // in the temporary folder of this run and in /tmp, where a run without $TMPDIR put them.
+  int removed = 0;
+  std::vector<std::string> bases{TemporaryFolderBase()};
+  if (bases[0] != "/tmp") bases.emplace_back("/tmp");
+  for (const std::string& base : bases)
+    for (const char* prefix : {"tavrelopad-cnv-", "tavrelopad-export-"})
+      removed += RemoveStaleWorkFolders(base, prefix);
+  return removed;
 }

@@ -24,3 +24,8 @@ bool RegisterOfficeConverters(const std::string& PluginDir = std::string());
 // Whether a converter of the lists is one that RegisterOfficeConverters listed (its library is
 // the plug-in): the window names those in its own language.
 bool IsOwnOfficeConverter(const std::string& LibraryPath);
+
+// Removes the working folders that conversions of this user's earlier runs, killed in the middle,
+// left in the temporary folder with whole documents in them (the plug-in's and the converter
+// component's): only real folders of this user whose process has ended. Answers how many.
+int RemoveStaleConversionFolders();

@@ -161,12 +161,14 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   }
   TSingleInstance instance(ExecutablePath(argc > 0 ? argv[0] : nullptr));
   if (CheckSingleInstance(instance, args)) return 0;
+  RemoveStaleConversionFolders();
 
   TGuiSession session(argc, argv);
   RegisterProgramLibraries();
   // The bars' icons as the last start drew them, so that this one reads neither the icon theme
   // nor the drawings before the window shows.
-  KeepCommandIconsIn(UserCacheHome() + u"/tavrelopad/command-icons", FormatVersion(ReadOwnVersion()));
+  if (const UnicodeString cache = UserCacheHome(); !cache.empty())
+    KeepCommandIconsIn(cache + u"/tavrelopad/command-icons", FormatVersion(ReadOwnVersion()));
   TMainForm form(nullptr);
   form.SetProgramArguments(args);
   const bool timing = std::getenv("TAVRELOPAD_STARTUP_TIMING") != nullptr;

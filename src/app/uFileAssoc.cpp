@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Classes.h"
 #include "platform/base/RunProgram.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 #include "ui/texts/RVAProgramTexts.h"
 
@@ -27,20 +27,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-UnicodeString EnvFolder(const char* Variable, const char* UnderHome) {
-  const char* v = std::getenv(Variable);
-  if (v && *v == '/') return Utf8ToUnicode(v);
-  const char* home = std::getenv("HOME");
-  return Utf8ToUnicode(std::string(home && *home ? home : "/tmp") + "/" + UnderHome);
-}
-
 fs::path NativePath(const UnicodeString& Name) { return fs::path(UnicodeToUtf8(Name)); }
 
+// Where a file may be written: into the user's own folders only where no other user can change
+// the folders or the name (install mode); into the install step's prefix as it is, which is
+// the administrator's.
+enum TWhere { wrUsers, wrPrefix };
+
 // Writes Data to FileName through the safe save, making its folders first.
-bool WriteFile(const fs::path& FileName, const std::string& Data) {
-  std::error_code ec;
-  fs::create_directories(FileName.parent_path(), ec);
-  if (ec) return false;
+bool WriteFile(const fs::path& FileName, const std::string& Data, TWhere Where) {
+  if (Where == wrUsers) {
+    if (!MakeSafeFolders(FileName.parent_path().string()) || !IsSafeFile(FileName.string())) return false;
+  } else {
+    std::error_code ec;
+    fs::create_directories(FileName.parent_path(), ec);
+    if (ec) return false;
+  }
   return RVSaveFileSafely(Utf8ToUnicode(FileName.string()), [&](TStream* Stream) {
     return Stream->Write(Data.data(), static_cast<std::int64_t>(Data.size())) == static_cast<std::int64_t>(Data.size());
   });
@@ -105,9 +107,9 @@ std::string KeyOf(const std::string& Line) {
 
 }  // namespace
 
-UnicodeString UserDataHome() { return EnvFolder("XDG_DATA_HOME", ".local/share"); }
-UnicodeString UserConfigHome() { return EnvFolder("XDG_CONFIG_HOME", ".config"); }
-UnicodeString UserCacheHome() { return EnvFolder("XDG_CACHE_HOME", ".cache"); }
+UnicodeString UserDataHome() { return Utf8ToUnicode(UserFolder("XDG_DATA_HOME", ".local/share")); }
+UnicodeString UserConfigHome() { return Utf8ToUnicode(UserFolder("XDG_CONFIG_HOME", ".config")); }
+UnicodeString UserCacheHome() { return Utf8ToUnicode(UserFolder("XDG_CACHE_HOME", ".cache")); }
 
 UnicodeString QuoteExecArgument(const UnicodeString& ProgramPath) {
   // The Exec key's quoting: an argument with a blank or a reserved character is quoted, and in
@@ -263,18 +265,26 @@ std::string AddMimeAppsEntries(const std::string& Text, const std::string& Secti
   return SetMimeAppsList(Text, Section, Type, list);
 }
 
-bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath) {
+namespace {
+
+bool WriteDesktopFilesTo(const UnicodeString& DataFolder, const UnicodeString& ProgramPath, TWhere Where) {
   if (HasControlCharacter(ProgramPath)) return false;
   const fs::path data = NativePath(DataFolder);
-  bool ok =
-      WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName), UnicodeToUtf8(DesktopEntryText(ProgramPath)));
-  ok &= WriteFile(data / "mime" / "packages" / "tavrelopad.xml", UnicodeToUtf8(MimePackageText()));
+  bool ok = WriteFile(data / "applications" / UnicodeToUtf8(kDesktopEntryName),
+                      UnicodeToUtf8(DesktopEntryText(ProgramPath)), Where);
+  ok &= WriteFile(data / "mime" / "packages" / "tavrelopad.xml", UnicodeToUtf8(MimePackageText()), Where);
   for (int i = 0; i < AppIconFileCount; ++i) {
     const TAppIconFile& icon = AppIconFiles[i];
     ok &= WriteFile(data / "icons" / "hicolor" / icon.Folder / "apps" / (std::string("tavrelopad") + icon.Extension),
-                    std::string(reinterpret_cast<const char*>(icon.Data), icon.Length));
+                    std::string(reinterpret_cast<const char*>(icon.Data), icon.Length), Where);
   }
   return ok;
+}
+
+}  // namespace
+
+bool WriteDesktopFiles(const UnicodeString& DataFolder, const UnicodeString& ProgramPath) {
+  return WriteDesktopFilesTo(DataFolder, ProgramPath, wrPrefix);
 }
 
 bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::function<void(const UnicodeString&)>& Say) {
@@ -285,7 +295,11 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
     if (Say) Say(GetRVAProgramMessage(rvpm_inst_ControlCharacter));
     return false;
   }
-  const fs::path data = NativePath(UserDataHome()), config = NativePath(UserConfigHome());
+  // Nothing goes where another user could have made the folders first or can change them (a home
+  // folder that cannot be found gives no folders at all).
+  const UnicodeString dataHome = UserDataHome(), configHome = UserConfigHome();
+  if (!MakeSafeFolders(UnicodeToUtf8(dataHome)) || !MakeSafeFolders(UnicodeToUtf8(configHome))) return false;
+  const fs::path data = NativePath(dataHome), config = NativePath(configHome);
   const std::string entryName = UnicodeToUtf8(kDesktopEntryName);
   bool ok = true;
   const fs::path entry = data / "applications" / entryName;
@@ -294,7 +308,7 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
     if (kept.empty()) return false;  // the user's entry is never overwritten
     if (Say) Say(Format(GetRVAProgramMessage(rvpm_inst_OwnEntryKept), {Utf8ToUnicode(kept.string())}));
   }
-  ok &= WriteDesktopFiles(UserDataHome(), program);
+  ok &= WriteDesktopFilesTo(dataHome, program, wrUsers);
 
   // The defaults. The application each type had before stays among the type's associations.
   const fs::path mimeapps = config / "mimeapps.list";
@@ -319,7 +333,7 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
       if (e != entryName) entries.push_back(e);
     text = AddMimeAppsEntries(text, "Added Associations", UnicodeToUtf8(FileAssociations[i].MimeType), entries);
   }
-  if (text != ReadFile(mimeapps) || !fs::exists(mimeapps)) ok &= WriteFile(mimeapps, text);
+  if (text != ReadFile(mimeapps) || !fs::exists(mimeapps)) ok &= WriteFile(mimeapps, text, wrUsers);
 
   // The databases the desktop reads: what changed becomes visible without a new session.
   if (ProgramOnPath(u"update-desktop-database"))

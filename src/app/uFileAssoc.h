@@ -30,7 +30,8 @@ inline constexpr const char16_t* kDesktopEntryName = u"tavrelopad.desktop";
 // The native format's MIME type.
 inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
 
-// The user's data, configuration and cache folders of the desktop's conventions.
+// The user's data, configuration and cache folders of the desktop's conventions (UserFolder:
+// empty when the user has no home folder).
 UnicodeString UserDataHome();
 UnicodeString UserConfigHome();
 UnicodeString UserCacheHome();

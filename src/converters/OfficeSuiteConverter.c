@@ -1,14 +1,17 @@
 /* A text converter that hands the file to the office suite's headless converter (soffice
    --convert-to) and takes RTF back, or gives it RTF to write the file's own format (by the target
    file's extension: doc, docx or odt). The suite runs with a profile of its own under the user's
-   cache folder, so that a suite the user has open does not take the conversion over; one
+   cache folder, so that a suite the user has open does not take the conversion over (and only
+   where no other user can change the folders on its way, as the program checks its own); one
    conversion at a time uses it (a lock beside it). While the suite runs, the program's callback
    is asked now and then with nothing to move, so that the program can cancel. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdarg.h>
@@ -86,11 +89,81 @@ __attribute__((format(printf, 3, 4))) static int Format(char* Out, size_t Size, 
   return n >= 0 && (size_t)n < Size;
 }
 
-/* A fresh private folder for one conversion. */
+/* The user's own group: the user's group, of the user's name, naming no other member. */
+static int OwnGroup(gid_t Gid) {
+  char buf[16384];
+  struct passwd pw, *user = NULL;
+  struct group gr, *grp = NULL;
+  if (getpwuid_r(geteuid(), &pw, buf, sizeof buf / 2, &user) != 0 || !user || user->pw_gid != Gid) return 0;
+  if (getgrgid_r(Gid, &gr, buf + sizeof buf / 2, sizeof buf / 2, &grp) != 0 || !grp ||
+      strcmp(grp->gr_name, user->pw_name) != 0)
+    return 0;
+  for (char** m = grp->gr_mem; m && *m; ++m)
+    if (strcmp(*m, user->pw_name) != 0) return 0;
+  return 1;
+}
+
+/* A folder of this user or root that no one else may write into; one open to all is passed over on
+   the way (not Last) only with the sticky bit. */
+static int TrustedFolder(const struct stat* St, int Last) {
+  if (!S_ISDIR(St->st_mode) || (St->st_uid != geteuid() && St->st_uid != 0)) return 0;
+  const int writable = (St->st_mode & S_IWOTH) || ((St->st_mode & S_IWGRP) && !OwnGroup(St->st_gid));
+  return !writable || (!Last && (St->st_mode & S_ISVTX));
+}
+
+/* The check the program makes of every folder it keeps files in, for this module, which does not
+   link the program: every folder on the path, links followed, passes TrustedFolder, and a link is
+   followed only when it is this user's or root's. With Make, missing folders are made (0700) on the
+   way; with Parent, the folder itself is one to make fresh folders in and may be open to all with
+   the sticky bit. */
+static int SafeFolder(const char* Path, int Make, int Parent) {
+  char at[PATH_MAX] = "", rest[2 * PATH_MAX], name[PATH_MAX], next[PATH_MAX];
+  struct stat st;
+  int links = 0;
+  if (!Path || Path[0] != '/' || !Format(rest, sizeof rest, "%s", Path)) return 0;
+  if (lstat("/", &st) != 0 || !TrustedFolder(&st, 0)) return 0;
+  for (;;) {
+    const char* p = rest + strspn(rest, "/");
+    if (!*p) return 1;
+    const size_t len = strcspn(p, "/");
+    if (len >= sizeof name) return 0;
+    memcpy(name, p, len);
+    name[len] = 0;
+    memmove(rest, p + len, strlen(p + len) + 1);
+    const int last = rest[strspn(rest, "/")] == 0;
+    if (strcmp(name, ".") == 0) continue;
+    if (strcmp(name, "..") == 0) {
+      char* slash = strrchr(at, '/');
+      if (slash) *slash = 0;
+      continue;
+    }
+    if (!Format(next, sizeof next, "%s/%s", at, name)) return 0;
+    if (lstat(next, &st) != 0 &&
+        (errno != ENOENT || !Make || (mkdir(next, 0700) != 0 && errno != EEXIST) || lstat(next, &st) != 0))
+      return 0;
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX], joined[2 * PATH_MAX];
+      if ((st.st_uid != geteuid() && st.st_uid != 0) || ++links > 40) return 0;
+      const ssize_t n = readlink(next, target, sizeof target - 1);
+      if (n <= 0) return 0;
+      target[n] = 0;
+      if (!Format(joined, sizeof joined, "%s/%s", target, rest)) return 0;
+      memcpy(rest, joined, strlen(joined) + 1);
+      if (target[0] == '/') at[0] = 0;
+      continue;
+    }
+    if (!TrustedFolder(&st, last && !Parent)) return 0;
+    memcpy(at, next, strlen(next) + 1);
+  }
+}
+
+/* A fresh private folder for one conversion, in $TMPDIR when no other user can change it, else in
+   /tmp. Its name carries the process's number, so that the program's next start removes it when
+   the program was killed before it could. */
 static int MakeWorkFolder(char* Out, size_t Size) {
   const char* base = getenv("TMPDIR");
-  if (!base || base[0] != '/') base = "/tmp";
-  if (!Format(Out, Size, "%s/tavrelopad-cnv-XXXXXX", base)) return 0;
+  if (!base || base[0] != '/' || !SafeFolder(base, 0, 1)) base = "/tmp";
+  if (!Format(Out, Size, "%s/tavrelopad-cnv-%ld-XXXXXX", base, (long)getpid())) return 0;
   return mkdtemp(Out) != NULL;
 }
 
@@ -109,26 +182,22 @@ static void RemoveTree(const char* Dir) { nftw(Dir, RemoveEntry, 16, FTW_DEPTH |
    they do not fit. */
 static int ProfileFolder(char* Dir, size_t DirSize, char* Out, size_t Size) {
   const char* cache = getenv("XDG_CACHE_HOME");
-  const int fits = cache && cache[0] == '/' ? Format(Dir, DirSize, "%s/tavrelopad/office-profile", cache)
-                                            : Format(Dir, DirSize, "%s/.cache/tavrelopad/office-profile",
-                                                     getenv("HOME") ? getenv("HOME") : "/tmp");
+  const char* home = getenv("HOME");
+  char buf[16384];
+  struct passwd pw, *user = NULL;
+  /* Without $HOME the home folder is the password database's. */
+  if ((!home || home[0] != '/') && getpwuid_r(geteuid(), &pw, buf, sizeof buf, &user) == 0 && user) home = user->pw_dir;
+  int fits;
+  if (cache && cache[0] == '/')
+    fits = Format(Dir, DirSize, "%s/tavrelopad/office-profile", cache);
+  else
+    fits = home && home[0] == '/' && Format(Dir, DirSize, "%s/.cache/tavrelopad/office-profile", home);
   return fits && Format(Out, Size, "-env:UserInstallation=file://%s", Dir);
 }
 
 /* What the suite's wait asks the program between its looks: a negative answer stops the
    conversion (the program cancelled it). */
 typedef int (*TKeepGoing)(void* Context);
-
-static int MakeFolders(char* Path) {
-  for (char* p = Path + 1; *p; ++p) {
-    if (*p != '/') continue;
-    *p = 0;
-    const int r = mkdir(Path, 0700);
-    *p = '/';
-    if (r != 0 && errno != EEXIST) return 0;
-  }
-  return mkdir(Path, 0700) == 0 || errno == EEXIST;
-}
 
 /* The suite's profile serves one conversion at a time: a lock file beside it, held while the suite
    runs, makes another conversion (another copy of the program) wait for its turn. Answers the
@@ -137,13 +206,6 @@ static int MakeFolders(char* Path) {
 static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context, time_t Start) {
   char lock[PATH_MAX + 8];
   if (!Format(lock, sizeof lock, "%s.lock", Profile)) return -1;
-  char parent[PATH_MAX + 8];
-  memcpy(parent, lock, sizeof parent);
-  char* slash = strrchr(parent, '/');
-  if (slash && slash != parent) {
-    *slash = 0;
-    MakeFolders(parent);
-  }
   const int fd = open(lock, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   for (;;) {
@@ -168,7 +230,9 @@ static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context,
 static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source, TKeepGoing KeepGoing,
                     void* Context) {
   char profileDir[PATH_MAX], profile[PATH_MAX + 64];
-  if (!ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile)) return cnvWriteFailed;
+  /* A profile another user could have made or can change would run their macros as this user. */
+  if (!ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile) || !SafeFolder(profileDir, 1, 0))
+    return cnvWriteFailed;
   const time_t start = time(NULL);
   const int lock = LockProfile(profileDir, KeepGoing, Context, start);
   if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;

@@ -13,6 +13,7 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "platform/base/HunspellLayer.h"
+#include "platform/base/RuntimeFolder.h"
 #include "spelling/RVSpellStartUp.h"
 
 namespace rvhunspell_detail {
@@ -389,7 +390,8 @@ bool TRVHunSpell::SaveCustomDic() {
     std::filesystem::remove(file, ec);
     return !ec;
   }
-  std::filesystem::create_directories(file.parent_path(), ec);
+  // Only where no other user can change the folders or the file.
+  if (!MakeSafeFolders(file.parent_path().string()) || !IsSafeFile(file.string())) return false;
   const std::string bytes = WordFileBytes(*FCustomDic);
   return RVSaveFileSafely(path, [&bytes](TStream* s) {
     s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));

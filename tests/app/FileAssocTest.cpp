@@ -198,3 +198,44 @@ TEST_F(TAssocFixture, InstallKeepsTheUsersOwnEntryAndRefusesControlCharacters) {
     EXPECT_EQ(AssocSlurp(entry), before);
   }
 }
+
+namespace {
+
+// Install mode writes nothing into folders another user made first (here in a folder open to all,
+// as /tmp is, where such folders end up without $HOME): not the data folder, not the configuration
+// folder, whether named by the variables or found under the home folder.
+TEST(FileAssocFolders, FoldersAnotherUserMadeFirstGetNothing) {
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
+  const fs::path dir = fs::path(TAVRELO_TEST_OUTPUT) / ("assoc-theirs-" + std::to_string(getpid()));
+  const struct {
+    const char* Name;
+    const char* Theirs;  // the folder the other user made, under dir
+    const char* Data;    // $XDG_DATA_HOME under dir; null: unset
+    const char* Config;  // $XDG_CONFIG_HOME under dir; null: unset
+  } cases[] = {
+      {"the data folder", "theirs", "theirs", "config"},
+      {"the configuration folder", "theirs", "data", "theirs"},
+      {"the home folder's .local", "home/.local", nullptr, "config"},
+      {"the home folder's .config", "home/.config", "data", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    ASSERT_EQ(::chmod((dir / "home").c_str(), 01777), 0);
+    const fs::path theirs = dir / c.Theirs;
+    fs::create_directories(theirs);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+    if (::chown(theirs.c_str(), Nobody, Nobody) != 0)
+      GTEST_SKIP() << "this system cannot give a file to the user nobody";
+    const std::string data = c.Data ? (dir / c.Data).string() : "", config = c.Config ? (dir / c.Config).string() : "";
+    const TScopedEnv home("HOME", (dir / "home").c_str()), d("XDG_DATA_HOME", c.Data ? data.c_str() : nullptr),
+        g("XDG_CONFIG_HOME", c.Config ? config.c_str() : nullptr);
+    EXPECT_FALSE(RegisterFileAssociations(u"/usr/bin/tavrelopad"));
+    EXPECT_TRUE(fs::is_empty(theirs)) << "written into another user's folder";
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -37,15 +37,15 @@ namespace {
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;
   void SetUp() override {
-    Store = std::filesystem::temp_directory_path() /
-            ("tavrelo-mwcmd-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".conf");
-    std::filesystem::remove(Store);
+    // In a folder of its own: the settings store takes no file straight in a folder open to all.
+    std::string templ = (std::filesystem::temp_directory_path() / "tavrelo-mwcmd-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    Store = std::filesystem::path(templ) /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".conf");
     ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
-    std::filesystem::remove(Store);
-    std::filesystem::remove(Store.string() + ".lock");
+    if (!Store.empty()) std::filesystem::remove_all(Store.parent_path());
   }
 };
 

@@ -41,15 +41,16 @@ struct MainWindowX11 : ::testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entry)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    Store = std::filesystem::temp_directory_path() / ("tavrelo-mwcmd-x11-" + std::to_string(::getpid()) + ".conf");
-    std::filesystem::remove(Store);
+    // In a folder of its own: the settings store takes no file straight in a folder open to all.
+    std::string templ = (std::filesystem::temp_directory_path() / "tavrelo-mwcmd-x11-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    Store = std::filesystem::path(templ) / "settings.conf";
     ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
-    if (!Store.empty()) std::filesystem::remove(Store);
-    if (!Store.empty()) std::filesystem::remove(Store.string() + ".lock");
+    if (!Store.empty()) std::filesystem::remove_all(Store.parent_path());
   }
   static void Screenshot(const std::string& Name) {
     RunCommand("command -v import && import -window root mainwindow-" + Name + ".png");

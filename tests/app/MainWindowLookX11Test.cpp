@@ -65,12 +65,14 @@ struct LookFixture : ::testing::Test {
   void SetUp() override {
     if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (the program's X11 test entries)";
     ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-    Store = std::filesystem::temp_directory_path() / ("tavrelo-look-x11-" + std::to_string(::getpid()) + ".conf");
-    std::filesystem::remove(Store);
+    // In a folder of its own: the settings store takes no file straight in a folder open to all.
+    std::string templ = (std::filesystem::temp_directory_path() / "tavrelo-look-x11-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    Store = std::filesystem::path(templ) / "settings.conf";
     ProgramSettings().Load(UnicodeString(Store.u16string()));
   }
   void TearDown() override {
-    if (!Store.empty()) std::filesystem::remove(Store);
+    if (!Store.empty()) std::filesystem::remove_all(Store.parent_path());
   }
   // The window shown with its client Width x Height (0: as it opens) and painted.
   std::unique_ptr<TMainForm> ShowMain(int Width = 0, int Height = 0) {

@@ -2,7 +2,9 @@
 // office suite: a script that converts by copying, and, as asked, checks that no other
 // conversion uses its profile at the same time, hangs, or leaves a child running. The plug-in is
 // listed as the program lists it (RegisterOfficeConverters) and run through the converter
-// component, or through its entry points directly where two conversions run at once.
+// component, or through its entry points directly where two conversions run at once. A profile
+// folder another user made first is never used; the working folders of a killed run are removed
+// at the next start.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -340,6 +343,80 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
   RVAMessageBoxProc = kept;
+}
+
+// The suite's profile runs macros as the person: one in a folder another user made first (in a
+// folder open to all, as /tmp is, where it went without $HOME), whether named by $XDG_CACHE_HOME
+// or found under the home folder, is not used, and the conversion fails without running the suite.
+TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
+  const struct {
+    const char* Name;
+    const char* Theirs;     // the folder the other user made, under Dir
+    const char* CacheHome;  // $XDG_CACHE_HOME under Dir; null: unset
+  } cases[] = {
+      {"the cache folder", "theirs", "theirs"},
+      {"the home folder's .cache", "home/.cache", nullptr},
+  };
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Dir / "home");
+    fs::create_directories(Dir / "home");
+    ASSERT_EQ(::chmod((Dir / "home").c_str(), 01777), 0);
+    const fs::path theirs = Dir / c.Theirs, profile = theirs / "tavrelopad" / "office-profile";
+    fs::create_directories(profile);
+    Write(profile / "macro", "planted");
+    for (const fs::path& d : {theirs, theirs / "tavrelopad", profile}) {
+      ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+      if (::chown(d.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "this system cannot give a file to the user nobody";
+    }
+    const TScopedEnv home("HOME", (Dir / "home").c_str());
+    Cache.emplace("XDG_CACHE_HOME", c.CacheHome ? theirs.c_str() : nullptr);
+    TRVOfficeConverter conv(nullptr);
+    EXPECT_FALSE(
+        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+    EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
+    EXPECT_EQ(Names(theirs),
+              (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile", "tavrelopad/office-profile/macro"}));
+  }
+}
+
+// A conversion's working folder (which holds the whole document) carries the number of the
+// process that made it; one left by a process that has ended (a program killed in the middle) is
+// removed at the next start, and that of a running one stays.
+TEST_F(OfficeSuiteFixture, AKilledConversionsWorkingFolderIsRemovedAtTheNextStart) {
+  const fs::path tmp = Dir / "tmp";
+  fs::create_directories(tmp);
+  ASSERT_EQ(::chmod(tmp.c_str(), 0700), 0);
+  const TScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  SetMode("hang");
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  TRVOfficeConverter conv(nullptr);
+  std::vector<std::string> during;
+  std::thread canceller([&] {
+    PidIn(Dir / "child.pid");
+    for (const auto& e : fs::directory_iterator(tmp)) during.push_back(e.path().filename().string());
+    TThread::Synchronize([&] { conv.Cancel(); });
+  });
+  EXPECT_FALSE(
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+  canceller.join();
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind("tavrelopad-cnv-" + std::to_string(::getpid()) + "-", 0), 0u) << during[0];
+  EXPECT_TRUE(fs::is_empty(tmp));
+
+  // What a killed run leaves: a folder named by a process that has ended.
+  ASSERT_EQ(std::system(("bash -c 'mkdir -m 700 \"" + tmp.string() + "/tavrelopad-cnv-$$-abc123\" && echo text > \"" +
+                         tmp.string() + "/tavrelopad-cnv-$$-abc123/document.rtf\"'")
+                            .c_str()),
+            0);
+  const std::string running = "tavrelopad-cnv-" + std::to_string(::getppid()) + "-abc123";
+  fs::create_directory(tmp / running);
+  // (/tmp is swept too, where earlier runs may have left some.)
+  EXPECT_GE(RemoveStaleConversionFolders(), 1);
+  EXPECT_EQ(Names(tmp), std::vector<std::string>{running});
 }
 
 }  // namespace office_suite_test

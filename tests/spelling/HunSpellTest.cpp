@@ -3,7 +3,9 @@
 // list file, and dictionaries in the encodings a dictionary may name.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -865,6 +867,30 @@ TEST(HunSpellLists, ListPathUnderTheUsersDataFolder) {
   if (home && *home) {
     EXPECT_EQ(N(TRVHunSpell(nullptr).CustomDicPath()), std::string(home) + "/.local/share/tavrelopad/customdic.txt");
   }
+}
+
+// Without $HOME the list goes under the password database's home folder, never under the
+// program's; a data folder another user made first (or can write) gets no words of the person.
+TEST(HunSpellLists, TheListStaysOutOfOtherUsersFolders) {
+  {
+    const TScopedEnv home("HOME", nullptr), data("XDG_DATA_HOME", nullptr);
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(N(TRVHunSpell(nullptr).CustomDicPath()),
+              std::string(pw->pw_dir) + "/.local/share/tavrelopad/customdic.txt");
+  }
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
+  const fs::path theirs = TestFolder() / "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+  if (::chown(theirs.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "this system cannot give a file to the user nobody";
+  const TScopedEnv data("XDG_DATA_HOME", theirs.c_str());
+  TRVHunSpell speller(nullptr);
+  speller.CustomDic().Add(u"secret");
+  EXPECT_FALSE(speller.SaveCustomDic());
+  EXPECT_TRUE(fs::is_empty(theirs));
+  speller.CustomDic().Clear();
 }
 
 TEST(HunSpell, DictionaryFolder) {

@@ -1,7 +1,5 @@
 #include "formats/rtf/RVOfficeCnv.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "formats/rtf/RVTextConverterAPI.h"
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/IniFiles.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/Controls.h"
@@ -114,37 +113,13 @@ std::string ModuleName() {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("tavrelopad");
 }
 
-// Whether Name may say what the program runs: a file (links followed) and the folder it lies in,
-// each belonging to this user or to the system, that nobody else may change. A list or a library
-// that another user could have written is never taken.
-// The user's own group, of the user's name and no other member (the group a user gets where every
-// user has one): its write permission lets nobody else write.
-bool PrivateGroup(gid_t Gid) {
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* user = nullptr;
-  group gr{};
-  group* grp = nullptr;
-  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size() / 2, &user) != 0 || !user || user->pw_gid != Gid)
-    return false;
-  if (::getgrgid_r(Gid, &gr, buf.data() + buf.size() / 2, buf.size() / 2, &grp) != 0 || !grp) return false;
-  return std::string_view(grp->gr_name) == user->pw_name && (!grp->gr_mem || !grp->gr_mem[0]);
-}
-
-bool OwnedSafely(const struct stat& St) {
-  if (St.st_uid != ::geteuid() && St.st_uid != 0) return false;
-  if (St.st_mode & S_IWOTH) return false;
-  return (St.st_mode & S_IWGRP) == 0 || PrivateGroup(St.st_gid);
-}
-
+// Whether Name may say what the program runs: a plain file that no other user can change, nor
+// the folders on its way or where its links lead (IsSafeFile). A list or a library that another
+// user could have written is never taken.
 bool Trusted(const TRVUnicodeString& Name) {
   const std::string path = UnicodeToUtf8(Name);
-  if (path.empty() || path[0] != '/') return false;
   struct stat file {};
-  struct stat folder {};
-  if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !OwnedSafely(file)) return false;
-  const std::string dir = path.substr(0, std::max<std::size_t>(path.find_last_of('/'), 1));
-  return ::stat(dir.c_str(), &folder) == 0 && OwnedSafely(folder);
+  return IsSafeFile(path) && ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode);
 }
 
 std::uint8_t Percent(long Value) { return static_cast<std::uint8_t>(std::clamp(Value, 0L, 100L)); }
@@ -197,11 +172,12 @@ struct TConversion {
   std::vector<HGLOBAL> Blocks;
 };
 
-// A fresh folder only this user may enter (mkdtemp), removed with what is in it.
+// A fresh folder only this user may enter (mkdtemp), removed with what is in it. Its name carries
+// the process's number, so that the next start removes it when the program was killed before it
+// could (RemoveStaleWorkFolders).
 struct TExportFolder {
   TExportFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tavrelopad-export-XXXXXX";
+    std::string pattern = TemporaryFolderBase() + "/tavrelopad-export-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw ERVOfficeConverterError("No temporary folder for the converter");
     Name = pattern;
   }
@@ -351,10 +327,9 @@ std::vector<TRVUnicodeString> RVOfficeConverterSettingsFiles() {
   // Only absolute folders count: a relative one would make the settings, and so the libraries
   // they name, depend on the folder the program was started in.
   auto absolute = [](const TRVUnicodeString& Dir) { return !Dir.empty() && Dir[0] == u'/'; };
-  const char* home = std::getenv("HOME");
-  const TRVUnicodeString defaultHome = Utf8ToUnicode(std::string(home ? home : "") + "/.config");
-  const TRVUnicodeString userDir = EnvOr("XDG_CONFIG_HOME", "");
-  files.push_back((absolute(userDir) ? userDir : defaultHome) + tail);
+  // The home folder from the password database when $HOME is unset.
+  if (const std::string userDir = UserFolder("XDG_CONFIG_HOME", ".config"); !userDir.empty())
+    files.push_back(Utf8ToUnicode(userDir) + tail);
   const TRVUnicodeString dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
   std::size_t start = 0;
   while (start <= dirs.size()) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 
 namespace hunspell_layer_detail {
@@ -163,16 +164,9 @@ UnicodeString ProgramFolder() {
 }
 
 UnicodeString UserDataFolder(const UnicodeString& Subfolder) {
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  // Only an absolute path counts; a relative one is to be ignored.
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return UnicodeString();
-    base = std::string(home) + "/.local/share";
-  }
+  // Only an absolute $XDG_DATA_HOME counts; without $HOME the password database's home folder.
+  std::string base = UserFolder("XDG_DATA_HOME", ".local/share");
+  if (base.empty()) return UnicodeString();
   if (base.back() != '/') base += '/';
   UnicodeString result = Utf8ToUnicode(base) + Subfolder;
   if (!Subfolder.empty() && result.back() != u'/') result += u'/';

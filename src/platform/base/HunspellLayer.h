@@ -36,5 +36,6 @@ const char* hunspell_get_dic_encoding(void* Handle);
 // The program's own folder, with a trailing "/".
 UnicodeString ProgramFolder();
 // The folder for the user's data of the program Subfolder: $XDG_DATA_HOME/Subfolder, or
-// ~/.local/share/Subfolder; with a trailing "/". It is not created here.
+// ~/.local/share/Subfolder (UserFolder); with a trailing "/"; empty without a home folder. It is
+// not created here.
 UnicodeString UserDataFolder(const UnicodeString& Subfolder);

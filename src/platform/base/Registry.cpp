@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
 
@@ -74,6 +75,36 @@ bool UnquoteString(const std::string& s, std::string& out) {
   return true;
 }
 
+// Writes Bytes to FileName through the safe save with the permissions Mode from the start, so
+// that a copy of a private file is never readable by others, not even for a moment.
+bool CopyWithMode(const UnicodeString& FileName, const std::string& Bytes, unsigned Mode) {
+  int fd = -1;
+  UnicodeString temp;
+  try {
+    temp = CreateTemporaryBeside(FileName, fd);
+  } catch (const EStreamError&) {
+    return false;
+  }
+  bool ok = ::fchmod(fd, Mode) == 0;
+  for (std::size_t done = 0; ok && done < Bytes.size();) {
+    const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ReplaceWithTemporary(temp, FileName);
+  if (!ok) {
+    const int error = errno;
+    ::unlink(FileNameToNative(temp).c_str());
+    errno = error;
+    return false;
+  }
+  // A copy with other names was written in place and kept its own mode.
+  ::chmod(FileNameToNative(SaveTargetOf(FileName)).c_str(), Mode);
+  return true;
+}
+
 }  // namespace registry_detail
 
 using namespace registry_detail;
@@ -83,19 +114,22 @@ TRegistry::TRegistry(const UnicodeString& FileName) : FFileName(FileName) { Relo
 TRegistry::~TRegistry() = default;
 
 UnicodeString TRegistry::UserFileName(const UnicodeString& Program) {
-  std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
-    base = x;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "/tmp") + "/.config";
-  }
+  const std::string base = UserFolder("XDG_CONFIG_HOME", ".config");
+  if (base.empty()) return UnicodeString();
   return Utf8ToUnicode(base) + u"/" + Program + u"/settings.ini";
 }
 
-TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes) const {
+TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes, unsigned* Mode, std::string* Why) const {
   Bytes.clear();
   const std::string path = UnicodeToUtf8(FFileName);
+  // A file another user could have put or could change (in a folder open to others, or behind a
+  // link of theirs) is neither read nor written.
+  if (std::string why; !IsSafeFile(path, &why)) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return fsMissing;
+    if (Why) *Why = why;
+    return fsRefused;
+  }
   // Not blocking on a pipe or a device put at the name: only a plain file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fsMissing : fsUnreadable;
@@ -103,6 +137,8 @@ TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes) const {
   TFileState state = fsRead;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
     state = fsUnreadable;
+  else if (Mode)
+    *Mode = st.st_mode & 0777;
   char buf[16384];
   while (state == fsRead) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -211,6 +247,7 @@ bool TRegistry::Parse(const std::string& Text, std::vector<TKey>& Keys) {
 void TRegistry::Reload() {
   std::string bytes;
   const TFileState state = ReadFile(bytes);
+  // A refused file reads as an empty store; writing it is refused too.
   FDamaged = state == fsUnreadable;
   if (state == fsRead)
     FDamaged = !Parse(bytes, FKeys);
@@ -258,9 +295,10 @@ void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
   const auto fail = [this](const std::string& Why) {
     return ERegistryException(u"Unable to write to " + FFileName + u": " + Utf8ToUnicode(Why));
   };
-  std::error_code ec;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // Only into folders no other user can change.
+  std::string why;
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  if (!MakeSafeFolders(parent, &why)) throw fail(why);
   // Copies of the program (and threads with stores of their own) take turns: each reads what the
   // others wrote, changes its own values and writes, under a lock on a file beside the store.
   const std::string lockName = path + ".lock";
@@ -274,10 +312,12 @@ void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
     }
   const TFinally unlock([lock] { ::close(lock); });
   std::string bytes;
-  const TFileState state = ReadFile(bytes);
+  unsigned mode = 0600;
+  const TFileState state = ReadFile(bytes, &mode, &why);
+  if (state == fsRefused) throw fail(why);
   std::vector<TKey> keys;
   const bool damaged = state == fsUnreadable || (state == fsRead && !Parse(bytes, keys));
-  if (damaged) KeepAside(state, bytes);
+  if (damaged) KeepAside(state, bytes, mode);
   Change(keys);
   const std::string text = FormatKeys(keys);
   const bool ok = SaveFileSafely(FFileName, [&text](TStream* Stream) {
@@ -289,15 +329,14 @@ void TRegistry::Update(const std::function<void(std::vector<TKey>&)>& Change) {
   FDamaged = false;
 }
 
-void TRegistry::KeepAside(TFileState State, const std::string& Bytes) {
+void TRegistry::KeepAside(TFileState State, const std::string& Bytes, unsigned Mode) {
   const UnicodeString copy = FFileName + u".bad";
   bool ok;
-  if (State == fsRead) {
-    // A copy, so that a linked store stays linked.
-    ok = SaveFileSafely(copy, [&Bytes](TStream* Stream) {
-      Stream->WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
-      return true;
-    });
+  if (std::string why; !IsSafeFile(UnicodeToUtf8(copy), &why)) {
+    throw ERegistryException(u"Unable to keep " + FFileName + u" aside as " + copy + u": " + Utf8ToUnicode(why));
+  } else if (State == fsRead) {
+    // A copy, so that a linked store stays linked; readable by no one the file itself was not.
+    ok = CopyWithMode(copy, Bytes, Mode);
   } else {
     // What cannot be read (no plain file, too large, no permission) is moved aside whole; a
     // folder at the name is left alone (and the write fails on it).

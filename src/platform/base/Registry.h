@@ -7,12 +7,15 @@
 //
 // Every write reads the file again under a lock (a file "<name>.lock" beside it), changes only
 // the value written and saves through the safe save (SaveFileSafely), so two copies of a program
-// keep each other's values, and a linked file stays linked with its mode. Readers of a value that
+// keep each other's values, and a linked file stays linked with its mode. The file is used only
+// where no other user can change it or where its name leads (IsSafeFile): one in a folder open to
+// others, or behind a link of theirs, reads as an empty store and is never written (nor are the
+// folders made where others could have made them first). Readers of a value that
 // is missing, of another type or of another size raise ERegistryException: callers that keep
 // defaults catch it (or ask GetDataType and GetDataSize first). A file that cannot be read gives
 // an empty store; lines that cannot be read are skipped. Before such a file is replaced, it is
-// kept aside as "<name>.bad" (copied; moved when it cannot be read at all), so no byte a person
-// put there is lost.
+// kept aside as "<name>.bad" (copied with the file's own permissions; moved when it cannot be read
+// at all), so no byte a person put there is lost.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +42,9 @@ class TRegistry : public TObject {
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
-  // The user's store of a program: $XDG_CONFIG_HOME (else ~/.config) + "/" + Program +
-  // "/settings.ini".
+  // The user's store of a program: $XDG_CONFIG_HOME (else ~/.config, the home folder taken from
+  // the password database when $HOME is unset) + "/" + Program + "/settings.ini"; empty when the
+  // user has no home folder.
   static UnicodeString UserFileName(const UnicodeString& Program);
 
   const UnicodeString& GetFileName() const { return FFileName; }
@@ -95,8 +99,10 @@ class TRegistry : public TObject {
     UnicodeString Name;  // as first written
     std::vector<std::pair<UnicodeString, TValue>> Values;
   };
-  enum TFileState { fsMissing, fsRead, fsUnreadable };
-  TFileState ReadFile(std::string& Bytes) const;
+  // fsRefused: a file in a folder others can change, or behind a link of theirs.
+  enum TFileState { fsMissing, fsRead, fsUnreadable, fsRefused };
+  // Mode gets a file's permissions when it was read; Why the reason a file was refused.
+  TFileState ReadFile(std::string& Bytes, unsigned* Mode = nullptr, std::string* Why = nullptr) const;
   // Fills Keys from the file's text; false when a line could not be read (it is skipped).
   static bool Parse(const std::string& Text, std::vector<TKey>& Keys);
   static std::string FormatKeys(const std::vector<TKey>& Keys);
@@ -104,7 +110,8 @@ class TRegistry : public TObject {
   // writes it and takes it as the store's content. Raises ERegistryException on failure, leaving
   // the store's content as it was.
   void Update(const std::function<void(std::vector<TKey>&)>& Change);
-  void KeepAside(TFileState State, const std::string& Bytes);
+  // Mode: the permissions of the file kept aside, which its copy gets.
+  void KeepAside(TFileState State, const std::string& Bytes, unsigned Mode);
   const TValue* Find(const UnicodeString& Name) const;
   const TValue& Get(const UnicodeString& Name, TRegDataType Type) const;
   void Put(const UnicodeString& Name, TValue Value);

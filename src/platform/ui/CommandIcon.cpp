@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,6 +22,7 @@
 #include <cstring>
 
 #include "platform/base/Classes.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeSave.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
@@ -143,7 +143,7 @@ QByteArray ThemeState() {
 // of everything that decides its pixels (the theme's state, the icon's name and drawing, its look,
 // size, mode and state, the palette's colours); the file belongs to one version of the program and
 // of the toolkit. A file that is damaged, short or of another version is ignored as a whole and
-// written anew.
+// written anew; one in a folder that another user can change is neither read nor written.
 //   file: "TVRICONS" u32 format, u32 tag length, tag, u32 count,
 //         count x (16-byte digest, u16 width, u16 height, width x height premultiplied ARGB32),
 //         u64 check of all the bytes before it
@@ -211,7 +211,9 @@ class TIconDiskCache {
     }
     const std::uint64_t check = Check(data);
     data.append(reinterpret_cast<const char*>(&check), sizeof check);
-    QDir().mkpath(QFileInfo(FFile).absolutePath());
+    // Only into a folder no other user can change (nor made where another could have made it first).
+    if (!MakeSafeFolders(QFileInfo(FFile).absolutePath().toStdString()) || !IsSafeFile(FFile.toStdString()))
+      return false;
     const bool saved = SaveFileSafely(widgets_detail::FromQ(FFile), [&data](TStream* Out) {
       Out->WriteBuffer(data.constData(), data.size());
       return true;
@@ -239,6 +241,8 @@ class TIconDiskCache {
   void Load() {
     if (FLoaded) return;
     FLoaded = true;
+    // Pictures another user could have put there are not shown.
+    if (!IsSafeFile(QFileInfo(FFile).absoluteFilePath().toStdString())) return;
     QFile file(FFile);
     if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return;
     const QByteArray data = file.readAll();

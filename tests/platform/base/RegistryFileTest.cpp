@@ -1,6 +1,7 @@
 // The settings store's file as it is shared and kept: saved as documents are (links, mode), read
 // again before every write under a lock (other copies of the program write it too), and kept aside
-// when it cannot be read whole.
+// when it cannot be read whole, with the file's own permissions. A folder another user made first
+// is neither read nor written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "platform/base/Registry.h"
 #include "support/FileSums.h"
+#include "support/ScopedEnv.h"
 
 namespace registry_file_test {
 
@@ -132,6 +134,84 @@ TEST(SettingsStore, AFileItCannotReadWholeIsKeptAsideBeforeItIsReplaced) {
     EXPECT_FALSE(reg.OpenKey(u"Software\\Tavrelopad", true));
     EXPECT_TRUE(fs::is_directory(file / "inside"));
     EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+  }
+}
+
+// The copy of a damaged file is readable by no one the file itself was not, whether a copy of an
+// earlier one stood there with wider permissions or none did.
+TEST(SettingsStore, TheCopyKeptAsideHasTheFilesPermissions) {
+  const struct {
+    mode_t File;
+    int EarlierCopy;  // the permissions of a copy already there; -1: none
+  } cases[] = {{0600, -1}, {0600, 0644}, {0640, -1}, {0644, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.File) + " " + std::to_string(c.EarlierCopy));
+    const fs::path file = Fresh("kept-mode") / "settings.ini", copy = file.string() + ".bad";
+    std::ofstream(file, std::ios::binary) << "[broken\nSecret=sz:\"x\"\n";
+    ASSERT_EQ(::chmod(file.c_str(), c.File), 0);
+    if (c.EarlierCopy >= 0) {
+      std::ofstream(copy) << "earlier";
+      ASSERT_EQ(::chmod(copy.c_str(), static_cast<mode_t>(c.EarlierCopy)), 0);
+    }
+    TRegistry reg(Utf8ToUnicode(file.string()));
+    ASSERT_TRUE(reg.Repair());
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.File);
+    EXPECT_EQ(ReadWholeFile(copy), "[broken\nSecret=sz:\"x\"\n");
+  }
+}
+
+// With neither $HOME nor $XDG_CONFIG_HOME pointing anywhere trusted (here: a home folder open to all,
+// as /tmp is), a configuration folder another user made there first, with a file or a link to the
+// person's private store planted in it, is neither read nor written: nothing of the person's
+// reaches it, and no copy is made.
+TEST(SettingsStore, AFolderAnotherUserMadeFirstIsNeitherReadNorWritten) {
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
+  const fs::path dir = Fresh("planted"), home = dir / "home", own = dir / "own";
+  fs::create_directories(home);
+  ASSERT_EQ(::chmod(home.c_str(), 01777), 0);
+  fs::create_directories(own);
+  ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+  const std::string secret = "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nSecret=sz:\"mine\"\n";
+  const std::string planted = "[HKEY_CURRENT_USER\\Software\\Tavrelopad]\nPlanted=sz:\"theirs\"\n";
+  const struct {
+    const char* Name;
+    bool Link;
+  } cases[] = {{"a planted file", false}, {"a planted link to the person's store", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(home / ".config");
+    std::ofstream(own / "settings.ini") << secret;
+    ASSERT_EQ(::chmod((own / "settings.ini").c_str(), 0600), 0);
+    // The other user's folders, open to all.
+    const fs::path folder = home / ".config" / "tavrelopad";
+    fs::create_directories(folder);
+    for (const fs::path& d : {home / ".config", folder}) {
+      ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+      if (::lchown(d.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "this system cannot give a file to the user nobody";
+    }
+    const fs::path file = folder / "settings.ini";
+    if (c.Link)
+      fs::create_symlink(own / "settings.ini", file);
+    else
+      std::ofstream(file) << planted;
+    ASSERT_EQ(::lchown(file.c_str(), Nobody, Nobody), 0);
+
+    const TScopedEnv h("HOME", home.c_str()), x("XDG_CONFIG_HOME", nullptr);
+    const UnicodeString name = TRegistry::UserFileName(u"tavrelopad");
+    EXPECT_EQ(name, Utf8ToUnicode(file.string()));
+    TRegistry reg(name);
+    EXPECT_FALSE(reg.Damaged());
+    EXPECT_FALSE(reg.HasValues()) << "another user's values were read";
+    EXPECT_FALSE(reg.OpenKey(u"Software\\Tavrelopad", true));
+    EXPECT_EQ(ReadWholeFile(own / "settings.ini"), secret);
+    struct stat st {};
+    ASSERT_EQ(::stat((own / "settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file.string() + ".bad")));
+    EXPECT_FALSE(fs::exists(own / "settings.ini.bad"));
   }
 }
 

@@ -4,6 +4,7 @@
 // no icon. The toolkit's SVG reader draws them (scripts/setup.sh installs it).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
 #include <filesystem>
@@ -216,6 +217,27 @@ TEST_F(KeptIcons, ADamagedOrStaleFileIsIgnoredAndWrittenAnew) {
   Start();
   EXPECT_TRUE(Same(Draw(), plain));
   EXPECT_FALSE(SaveKeptCommandIcons());
+}
+
+// Pictures in a cache folder another user made first (or can write) are not shown: someone else's
+// pictures would stand for the commands. Nothing is written there either.
+TEST_F(KeptIcons, AFolderAnotherUserCanWriteIsNeitherReadNorWritten) {
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (the user nobody)";
+  const std::vector<TPixelImage> plain = Draw();
+  Start();
+  Draw();
+  ASSERT_TRUE(SaveKeptCommandIcons());
+  const std::string sound = Bytes();
+  const std::filesystem::path cache = File.parent_path();
+  ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+  if (::chown(cache.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "this system cannot give a file to the user nobody";
+  Start();
+  const long long before = CommandIconPicturesDrawn();
+  EXPECT_TRUE(Same(Draw(), plain));
+  EXPECT_EQ(CommandIconPicturesDrawn() - before, 8) << "the pictures in another user's folder were taken";
+  EXPECT_FALSE(SaveKeptCommandIcons());
+  EXPECT_EQ(Bytes(), sound);
 }
 
 }  // namespace
