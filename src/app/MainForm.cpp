@@ -200,7 +200,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
   OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
 
-  InstallDocumentFormats();
+  RegisterProgramDocumentFormats();
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
@@ -596,12 +596,20 @@ void TMainForm::OpenDocument(TObject*) {
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
   // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
   // before anything changes: the tab keeps its document.
-  if (const int type = DetectFileType(Path); type == dftNone || type == dftNotRegular) {
+  const int type = DetectFileType(Path);
+  if (type == dftNone || type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
   FFileContext = Path;
-  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, ffiCustom);
+  // The type is told once: a format the commands read themselves goes to them as that format;
+  // office documents and text (the code page, the size, the pieces) come back to the window's
+  // custom operation with their type.
+  const TRVADocumentFormat* format = FindDocumentFormat(type);
+  const bool own = format && format->OpenFormat != ffiCustom && type != dftText;
+  FDetectedType = own ? dftNone : type;
+  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, own ? format->OpenFormat : ffiCustom);
+  FDetectedType = dftNone;
   FFileContext.clear();
   return ok;
 }

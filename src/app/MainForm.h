@@ -23,6 +23,7 @@
 #include "platform/ui/MainWindow.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/companions/RVRulerBase.h"
@@ -73,19 +74,10 @@ class TSRVImageSet;
 class TCustomAction;
 class TFontInfo;
 
-// The document types DetectFileType tells by a file's first bytes.
-enum : int {
-  dftNone = 0,        // missing or unreadable
-  dftOle = 1,         // D0 CF 11 E0: an OLE compound file
-  dftZip = 2,         // 50 4B 03 04: a ZIP package
-  dftRtf = 3,         // "{\rt"
-  dftRvf = 4,         // "-8 1"
-  dftText = 5,        // anything else, or shorter than four bytes
-  dftHtml = 6,        // a doctype or an <html> element first (after a byte-order mark and blanks)
-  dftXml = 7,         // the root element of the program's XML documents
-  dftNotRegular = 8,  // a device, a pipe, a socket: never opened, so never waited on
-};
-int DetectFileType(const UnicodeString& FileName);
+// Gives the formats table the program's own XML reader and writer and its HTML reader (the Open
+// dialog lists them, documents read through them are saved back in their format). Idempotent;
+// the main window calls it when it is made.
+void RegisterProgramDocumentFormats();
 
 // Posted to the main window: the caret's line and column go to the status bar.
 constexpr Cardinal WM_MAIN_LINECOLPANELS = WM_USER + 0x300;
@@ -157,9 +149,6 @@ class TMainForm : public TMainWindowForm {
   void BuildFileFilters();
   // The 1-based position of the PDF entry among the custom filters of Export.
   int PdfExportFilterIndex() const { return FPdfExportFilterIndex; }
-  // Gives the control panel the program's own XML and HTML readers (the Open dialog lists them,
-  // documents read through them are saved back in their format).
-  void InstallDocumentFormats();
   // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
   // styles), in pieces, with the progress bar and the file named in the status bar. The window
   // paints between the pieces and Escape stops the reading: the editor is then emptied and the
@@ -428,9 +417,9 @@ class TMainForm : public TMainWindowForm {
   // k at k - 1; -1 for the PDF pair); the converters whose format a built-in entry writes follow
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
-  // The program's own XML and HTML readers (and the XML writer) on the control panel.
-  std::unique_ptr<TRVXMLComponent> FXMLComponent;
-  std::unique_ptr<TRVHTMLComponent> FHTMLComponent;
+  // The type of the file of the command line being opened, told before it was handed to the Open
+  // command (dftNone: the custom operation tells it itself).
+  int FDetectedType = dftNone;
   UnicodeString FLastFileError;
   // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
   // keeps it for saving); 0 for none chosen.

@@ -1,11 +1,6 @@
 // The main window's answer to the file commands' custom operations: a file opened by what its
 // first bytes say, office documents through the installed text converters, and PDF export.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +20,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVActions.h"
 #include "ui/texts/RVALocalize.h"
@@ -99,114 +95,11 @@ bool LooksBinaryUtf16(const std::string& Bytes) {
   return false;
 }
 
-bool StartsWithNoCase(std::string_view Text, std::string_view Prefix) {
-  if (Text.size() < Prefix.size()) return false;
-  for (std::size_t i = 0; i < Prefix.size(); ++i) {
-    char c = Text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != Prefix[i]) return false;
-  }
-  return true;
-}
-
-// Whether Head starts with the element Name: "<name" followed by a blank, "/" or ">".
-bool StartsWithElement(std::string_view Head, std::string_view Name) {
-  if (Head.size() < Name.size() + 2 || Head[0] != '<' || !StartsWithNoCase(Head.substr(1), Name)) return false;
-  const char next = Head[Name.size() + 1];
-  return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
-}
-
-// What markup Head opens with, after a UTF-8 byte-order mark, blanks, the XML declaration and
-// comments: an HTML page, the program's XML, or nothing known (dftText).
-int MarkupType(std::string_view Head) {
-  if (Head.substr(0, 3) == "\xEF\xBB\xBF") Head.remove_prefix(3);
-  while (true) {
-    const std::size_t start = Head.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) return dftText;
-    Head.remove_prefix(start);
-    std::string_view end;
-    if (Head.substr(0, 2) == "<?")
-      end = "?>";
-    else if (Head.substr(0, 4) == "<!--")
-      end = "-->";
-    else
-      break;
-    const std::size_t close = Head.find(end);
-    if (close == std::string_view::npos) return dftText;
-    Head.remove_prefix(close + end.size());
-  }
-  if (StartsWithNoCase(Head, "<!doctype html") || StartsWithElement(Head, "html")) return dftHtml;
-  if (StartsWithElement(Head, "rvxml")) return dftXml;
-  return dftText;
-}
-
 }  // namespace main_form_files_detail
 
 using namespace main_form_files_detail;
 
-int DetectFileType(const UnicodeString& FileName) {
-  // Opened without waiting and checked on what was opened: a pipe or a device is never read.
-  const int fd = ::open(UnicodeToUtf8(FileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return dftNone;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return dftNone;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return dftNotRegular;
-  }
-  // Enough of the start for a byte-order mark, an XML declaration and a comment or two.
-  std::string head(1024, '\0');
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return dftNone;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  head.resize(got);
-  if (got < 4) return dftText;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
-  if (b(0) == 0xD0 && b(1) == 0xCF && b(2) == 0x11 && b(3) == 0xE0) return dftOle;
-  if (b(0) == 0x50 && b(1) == 0x4B && b(2) == 0x03 && b(3) == 0x04) return dftZip;
-  if (b(0) == 0x7B && b(1) == 0x5C && b(2) == 0x72 && b(3) == 0x74) return dftRtf;
-  if (b(0) == 0x2D && b(1) == 0x38 && b(2) == 0x20 && b(3) == 0x31) return dftRvf;
-  return MarkupType(head);
-}
-
 namespace main_form_files_detail {
-
-// The program's own XML documents on the control panel: opened, saved and exported.
-class TShellXMLComponent : public TRVXMLComponent {
- public:
-  using TRVXMLComponent::TRVXMLComponent;
-  bool LoadFromFile(const UnicodeString& FileName, TCustomViroZere* Viewer) override {
-    TViroZereXML xml;
-    return xml.LoadFromFile(FileName, Viewer);
-  }
-  bool SaveToFile(const UnicodeString& FileName, TCustomViroZere* Viewer) override {
-    TViroZereXML xml;
-    return xml.SaveToFile(FileName, Viewer);
-  }
-  TRVFileFormatOperations GetSupportedOperations() const override { return {rvffoLoad, rvffoSave, rvffoExport}; }
-};
-
-// HTML pages opened through the importer; pasting and inserting HTML stay as they are.
-class TShellHTMLComponent : public TRVHTMLComponent {
- public:
-  using TRVHTMLComponent::TRVHTMLComponent;
-  bool LoadFromFile(const UnicodeString& FileName, TCustomViroZere* Viewer) override {
-    return RVLoadHTMLFile(FileName, Viewer);
-  }
-  TRVFileFormatOperations GetSupportedOperations() const override { return {rvffoLoad}; }
-};
 
 // The masks of the formats the save dialogs write themselves: a converter of one of them is not
 // listed a second time.
@@ -255,11 +148,17 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   return whole;
 }
 
-void TMainForm::InstallDocumentFormats() {
-  FXMLComponent = std::make_unique<TShellXMLComponent>(nullptr);
-  FHTMLComponent = std::make_unique<TShellHTMLComponent>(nullptr);
-  RVAControlPanel1->SetXMLComponent(FXMLComponent.get());
-  RVAControlPanel1->SetHTMLComponent(FHTMLComponent.get());
+void RegisterProgramDocumentFormats() {
+  RegisterDocumentReader(dftXml, [](const UnicodeString& FileName, TCustomViroZere* Viewer) {
+    TViroZereXML xml;
+    return xml.LoadFromFile(FileName, Viewer);
+  });
+  RegisterDocumentWriter(dftXml, [](const UnicodeString& FileName, TCustomViroZere* Viewer) {
+    TViroZereXML xml;
+    return xml.SaveToFile(FileName, Viewer);
+  });
+  // Pages are read through the importer; pasting and inserting HTML stay as they are.
+  RegisterDocumentReader(dftHtml, RVLoadHTMLFile);
 }
 
 int TMainForm::FindImportConverterIndex(const UnicodeString& Mask) {
@@ -338,7 +237,9 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
   FFileContext = FileName;
   switch (Operation) {
     case rvafoOpen: {
-      const int type = DetectFileType(FileName);
+      // A file of the command line comes with its type told already.
+      const int type = FDetectedType != dftNone ? FDetectedType : DetectFileType(FileName);
+      FDetectedType = dftNone;
       CustomFilterIndex = FindImportConverterIndex(ExtensionMask(FileName));
       switch (type) {
         case dftNone:
@@ -350,15 +251,15 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
           FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1);
           break;
         case dftHtml:
-          SaveFormat = ffeHTMLCSS;
-          CustomFilterIndex = 0;
-          Success = RVLoadHTMLFile(FileName, Edit);
-          break;
         case dftXml:
-          SaveFormat = ffeXML;
+        case dftRtf:
+        case dftRvf: {
+          // The formats the commands read themselves, through the formats table.
+          SaveFormat = FindDocumentFormat(type)->SaveFormat;
           CustomFilterIndex = 0;
-          Success = FXMLComponent && FXMLComponent->LoadFromFile(FileName, Edit);
+          Success = ReadDocumentFile(Edit, FileName, type, RVAControlPanel1);
           break;
+        }
         case dftOle:
         case dftZip: {
           const int import = CustomFilterIndex;
@@ -383,16 +284,6 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
             if (FSaveFilterConverters[k] == exportIndex) CustomFilterIndex = static_cast<int>(k) + 1;
           break;
         }
-        case dftRtf:
-          SaveFormat = ffeRTF;
-          CustomFilterIndex = FindImportConverterIndex(u"*.rtf");
-          Success = Edit->LoadRTF(FileName);
-          break;
-        case dftRvf:
-          SaveFormat = ffeRVF;
-          CustomFilterIndex = FindImportConverterIndex(u"*.rvf");
-          Success = Edit->LoadRVF(FileName);
-          break;
         default: {
           CustomFilterIndex = FindImportConverterIndex(u"*.txt");
           const int style = Edit->GetCurTextStyleNo(), para = Edit->GetCurParaStyleNo();

@@ -1064,6 +1064,20 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   EXPECT_EQ(ReadWholeFile(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
 }
 
+// A page named .htm or .html that does not open with a doctype or <html> (a help page that starts
+// with a link) opens through the HTML import, not as text showing its tags.
+TEST_F(MainFormFixture, APageWithoutItsHtmlElementOpensAsAPage) {
+  const fs::path dir = Fresh("page_fragment");
+  Write(dir / "help.htm", "<a href=\"index.html\">Contents</a>\n<h1>Help</h1>\n<p>Read <b>this</b> first.</p>\n");
+  std::vector<UnicodeString> args{u"prog", U(dir / "help.htm")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  const std::string text = DocText(Tab(0));
+  EXPECT_NE(text.find("Contents"), std::string::npos) << text;
+  EXPECT_NE(text.find("Read this first."), std::string::npos) << text;
+  EXPECT_EQ(text.find('<'), std::string::npos) << "tags shown as text: " << text;
+  EXPECT_EQ(Info(0)->FileFormat, ffeHTMLCSS);
+}
+
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
 // opens through it, and a document opened so is saved back through the same format's converter.
 TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
