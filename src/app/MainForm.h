@@ -393,6 +393,15 @@ class TMainForm : public TMainWindowForm {
   void ReportKeptAsideSettings();
   static UnicodeString WhyUnreadable(const UnicodeString& FileName);
   static UnicodeString WhyUnwritable(const UnicodeString& FileName);
+  // The system's error Error in words: the catalogue's for a full or read-only disk, else the
+  // system's own text.
+  static UnicodeString SystemErrorText(int Error);
+  // Why the office converter's last conversion failed, in words where the code says more than a
+  // number (called off, out of time, the target not written).
+  UnicodeString ConverterFailure(bool Writing) const;
+  // The converter's codes the window tells in words: the person called it off, the suite did not
+  // finish in time, the converted file could not replace the target.
+  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterNotSaved = 4;
 
  private:
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;

@@ -17,6 +17,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
 #include "ui/actions/RVAChoosers.h"
@@ -229,6 +230,16 @@ void TMainForm::BuildFileFilters() {
 
 void TMainForm::rvcConverting(TObject*, int Percent) { ProgressSet(Percent); }
 
+UnicodeString TMainForm::ConverterFailure(bool Writing) const {
+  const int code = rvc->ErrorCode();
+  if (code == ConverterCancelled) return GetRVAProgramMessage(rvpm_file_ConversionCancelled, RVAControlPanel1);
+  if (code == ConverterTimedOut) return GetRVAProgramMessage(rvpm_file_ConversionTimedOut, RVAControlPanel1);
+  // The converted file could not replace the target: the system's reason, when it gave one.
+  if (Writing && code == ConverterNotSaved && LastSaveError() != 0) return SystemErrorText(LastSaveError());
+  return RVAFormat(GetRVAProgramMessage(Writing ? rvpm_file_WriterFailed : rvpm_file_ReaderFailed, RVAControlPanel1),
+                   {code});
+}
+
 void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZereEdit* Edit,
                                                     const UnicodeString& FileName, TRVAFileOperation Operation,
                                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
@@ -272,9 +283,9 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
           ProgressStart();
           Success = rvc->ImportRV(FileName, Edit, import);
           ProgressEnd();
-          if (!Success)
-            FLastFileError =
-                RVAFormat(GetRVAProgramMessage(rvpm_file_ReaderFailed, RVAControlPanel1), {rvc->ErrorCode()});
+          // Stopped by the person: no error to tell.
+          if (!Success && rvc->ErrorCode() == ConverterCancelled) FReadingStopped = true;
+          if (!Success) FLastFileError = ConverterFailure(/*Writing=*/false);
           // Saved back through the export converter of the same format (its 1-based pair in the
           // save filters' list), or nowhere.
           const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);
@@ -403,8 +414,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
       ProgressStart();
       Success = rvc->ExportRV(FileName, Edit, index);
       ProgressEnd();
-      if (!Success)
-        FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_WriterFailed, RVAControlPanel1), {rvc->ErrorCode()});
+      if (!Success) FLastFileError = ConverterFailure(/*Writing=*/true);
       break;
     }
     case rvafoInsert: break;

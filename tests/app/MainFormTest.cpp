@@ -3,13 +3,17 @@
 // start, the close questions, export routing, and the style templates of a new document.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +39,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeSave.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -1076,6 +1081,78 @@ TEST_F(MainFormFixture, APageWithoutItsHtmlElementOpensAsAPage) {
   EXPECT_NE(text.find("Read this first."), std::string::npos) << text;
   EXPECT_EQ(text.find('<'), std::string::npos) << "tags shown as text: " << text;
   EXPECT_EQ(Info(0)->FileFormat, ffeHTMLCSS);
+}
+
+// A save that fails says why in words, after the heading of the catalogue's message alone (not
+// the generic list of possible reasons): the system's reason of a failed write, a full disk in
+// the catalogue's words.
+TEST_F(MainFormFixture, AFailedSaveSaysWhyAndOnlyWhy) {
+  const fs::path dir = Fresh("failed_save");
+  for (int i = 0; i < 100; ++i) Tab(0)->InsertText(u"A line of text that makes the file grow. ", /*CaretBefore=*/false);
+  std::vector<int> mapping;
+  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(dir / "big.rvf");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRVF, 0);
+    return true;
+  };
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  // Files of this process may not grow beyond 512 bytes while it saves: the write fails as on a
+  // full disk, with the system's own reason.
+  rlimit kept{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto signalKept = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = Form->rvActionSaveAs1->SaveAs(Tab(0));
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, signalKept);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(fs::exists(dir / "big.rvf"));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  const std::string& box = boxes.Texts[0];
+  const UnicodeString generic = GetRVAMessage(rvam_err_ErrorSavingFile, Form->RVAControlPanel1);
+  const UnicodeString heading = generic.substr(0, generic.find(u'\r'));
+  EXPECT_EQ(box.rfind(UnicodeToUtf8(heading), 0), 0u) << box;
+  EXPECT_EQ(box.find(UnicodeToUtf8(generic)), std::string::npos) << "the generic reasons before the real one: " << box;
+  EXPECT_NE(box.find((dir / "big.rvf").string()), std::string::npos) << box;
+  EXPECT_NE(box.find(std::strerror(EFBIG)), std::string::npos) << box;
+  // A full or read-only disk in the catalogue's words.
+  EXPECT_EQ(TMainForm::SystemErrorText(ENOSPC), GetRVAProgramMessage(rvpm_file_DiskFull));
+  EXPECT_EQ(TMainForm::SystemErrorText(EDQUOT), GetRVAProgramMessage(rvpm_file_DiskFull));
+  EXPECT_EQ(TMainForm::SystemErrorText(EROFS), GetRVAProgramMessage(rvpm_file_ReadOnlyDisk));
+}
+
+// The office converter's failures in words: called off by the person, out of time, and a
+// converted file that could not replace the target with the disk's reason; other codes keep
+// their number.
+TEST_F(MainFormFixture, TheConvertersFailuresAreToldInWords) {
+  const fs::path dir = Fresh("converter_words");
+  struct {
+    int Code;
+    bool Writing;
+    TRVAProgramMessageID Words;
+  } const cases[] = {{TMainForm::ConverterCancelled, false, rvpm_file_ConversionCancelled},
+                     {TMainForm::ConverterCancelled, true, rvpm_file_ConversionCancelled},
+                     {TMainForm::ConverterTimedOut, false, rvpm_file_ConversionTimedOut},
+                     {TMainForm::ConverterTimedOut, true, rvpm_file_ConversionTimedOut}};
+  for (const auto& c : cases) {
+    Form->rvc->SetErrorCode(c.Code);
+    EXPECT_EQ(Form->ConverterFailure(c.Writing), GetRVAProgramMessage(c.Words, Form->RVAControlPanel1)) << c.Code;
+  }
+  // The save routine met a full disk.
+  EXPECT_FALSE(SaveFileSafely(U(dir / "target.doc"), [](TStream*) {
+    errno = ENOSPC;
+    return false;
+  }));
+  Form->rvc->SetErrorCode(TMainForm::ConverterNotSaved);
+  EXPECT_EQ(Form->ConverterFailure(/*Writing=*/true), GetRVAProgramMessage(rvpm_file_DiskFull));
+  Form->rvc->SetErrorCode(-3);
+  EXPECT_NE(Form->ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
+  Form->rvc->SetErrorCode(0);
 }
 
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
