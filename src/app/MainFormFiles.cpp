@@ -214,6 +214,8 @@ void TMainForm::BuildFileFilters() {
     exportFilter += c->Name + u" (" + c->Filter + u")|" + c->Filter;
     FSaveFilterConverters.push_back(i);
   }
+  // DOCX is written by the program's own writer.
+  rvActionSaveAs1->Filter.Include(ffeDocX);
   rvActionSaveAs1->CustomFilter = exportFilter;
   rvActionExport1->CustomFilter = exportFilter;
   rvActionExport1->Filter.Exclude(ffeOfficeConverters);
@@ -286,6 +288,12 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
           // Stopped by the person: no error to tell.
           if (!Success && rvc->ErrorCode() == ConverterCancelled) FReadingStopped = true;
           if (!Success) FLastFileError = ConverterFailure(/*Writing=*/false);
+          if (Success && LowerAscii(ExtensionMask(FileName)) == u"*.docx") {
+            // The program writes DOCX itself: saved back by its own writer.
+            SaveFormat = ffeDocX;
+            CustomFilterIndex = 0;
+            break;
+          }
           // Saved back through the export converter of the same format (its 1-based pair in the
           // save filters' list), or nowhere.
           const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);

@@ -1055,18 +1055,56 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
   EXPECT_NE(ReadWholeFile(dir / "old.doc").find("added"), std::string::npos) << ReadWholeFile(dir / "old.doc");
   EXPECT_NE(ReadWholeFile(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
-  // .docx has no export converter here: Save asks for a name and a format first.
+  // .docx has no export converter here, but the program writes DOCX itself: Save writes it back
+  // as DOCX under its own name, without asking for a name or a format.
   EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
-  EXPECT_FALSE(Info(1)->Defined);
+  EXPECT_TRUE(Info(1)->Defined);
+  EXPECT_EQ(Info(1)->FileFormat, ffeDocX);
   int dialogs = 0;
   FileDialogHook = [&](TFileDialogRequest&) {
     ++dialogs;
     return false;
   };
   Tab(1)->SetModified(/*Value=*/true);
+  boxes.Texts.clear();
   Form->rvActionSave1->ExecuteTarget(Tab(1));
-  EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(ReadWholeFile(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  const std::string saved = ReadWholeFile(dir / "new.docx");
+  EXPECT_EQ(saved.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(saved.find("word/document.xml"), std::string::npos) << "written by the program's DOCX writer";
+  EXPECT_FALSE(Tab(1)->GetModified());
+}
+
+// Save As lists DOCX once, written by the program's own writer (the converters' DOCX entry is not
+// listed besides it); the document is then saved as DOCX by Save.
+TEST_F(MainFormFixture, SaveAsOffersDocxWrittenByTheProgram) {
+  const fs::path dir = Fresh("save_as_docx");
+  std::vector<int> mapping;
+  const UnicodeString filter = GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping,
+                                             Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1, nullptr);
+  ASSERT_EQ(std::count(mapping.begin(), mapping.end(), ffeDocX), 1) << UnicodeToUtf8(filter);
+  EXPECT_EQ(Form->rvActionSaveAs1->CustomFilter.find(u"*.docx"), UnicodeString::npos)
+      << UnicodeToUtf8(Form->rvActionSaveAs1->CustomFilter);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(dir / "letter.docx");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeDocX, 0);
+    return true;
+  };
+  Tab(0)->InsertText(u"Dear reader", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+  EXPECT_EQ(Info(0)->FileFormat, ffeDocX);
+  EXPECT_EQ(Info(0)->FileName, U(dir / "letter.docx"));
+  const std::string saved = ReadWholeFile(dir / "letter.docx");
+  EXPECT_EQ(saved.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(saved.find("word/document.xml"), std::string::npos);
+  Tab(0)->InsertText(u" and more", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  EXPECT_FALSE(Tab(0)->GetModified());
+  EXPECT_EQ(ReadWholeFile(dir / "letter.docx").substr(0, 4), std::string("PK\x03\x04", 4));
 }
 
 // A page named .htm or .html that does not open with a doctype or <html> (a help page that starts
@@ -1177,8 +1215,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   std::vector<UnicodeString> args{u"prog", U(dir / "in.docx")};
   ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
-  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
-  // Saved back through the DOCX converter: still a ZIP package, and it reads back.
+  EXPECT_EQ(Info(0)->FileFormat, ffeDocX) << "saved back by the program's own DOCX writer";
+  // Saved back as DOCX: still a ZIP package, and it reads back.
   Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true));
